@@ -12,7 +12,8 @@ struct Rgb {
 };
 
 // Preset colours for the life of the process; only the three setters change
-// them. Drawing needs a current context, so one thread uses them at a time.
+// them. Unguarded: they are set and used by the thread that draws, which is
+// the one owning the current OpenGL context.
 Rgb presetColours[3] = {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, {1.0, 0.0, 0.0}};
 
 Point3 difference(const Point3& to, const Point3& from)
@@ -28,7 +29,7 @@ Point3 cross(const Point3& u, const Point3& v)
 // Scales v to unit length; false (v untouched) when it has none to scale.
 bool normalise(Point3& v)
 {
-    const double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    const double length = std::hypot(v.x, v.y, v.z);
     if (!(length > 0.0) || !std::isfinite(length)) return false;
     v = {v.x / length, v.y / length, v.z / length};
     return true;
@@ -41,10 +42,12 @@ void emitVertex(float s, float t, const Point3& normal, const Point3& corner)
     glVertex3f(float(corner.x), float(corner.y), float(corner.z));
 }
 
+// Written so that a NaN request also ends at the narrowest width rather than
+// reaching OpenGL.
 double clampLineWidth(double width)
 {
     if (width > GLDRAW_MAX_LINE_WIDTH) width = GLDRAW_MAX_LINE_WIDTH;
-    if (width < GLDRAW_MIN_LINE_WIDTH) width = GLDRAW_MIN_LINE_WIDTH;
+    if (!(width >= GLDRAW_MIN_LINE_WIDTH)) width = GLDRAW_MIN_LINE_WIDTH;
     return width;
 }
 
