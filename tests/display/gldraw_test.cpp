@@ -241,6 +241,39 @@ TEST_F(GldrawTriangle, IsLitByItsUnitFaceNormal)
     glDisable(GL_LIGHTING);
 }
 
+// The normal OpenGL holds after the triangle was emitted.
+static std::array<float, 3> normalAfterTriangle(const Point3& a, const Point3& b, const Point3& c)
+{
+    glNormal3f(0.3f, 0.3f, 0.3f);
+    glBegin(GL_TRIANGLES);
+    GLDRAWTriangle(&a, &b, &c);
+    glEnd();
+    std::array<float, 3> normal{-1, -1, -1};
+    glGetFloatv(GL_CURRENT_NORMAL, normal.data());
+    return normal;
+}
+
+TEST_F(GldrawTriangle, NormalFollowsTheWindingAtAnyScale)
+{
+    struct Case {
+        const char* what;
+        Point3 a, b, c;
+        std::array<float, 3> normal;
+    };
+    const Case cases[] = {
+        {"unit, clockwise seen from +z", {0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, -1}},
+        {"in the xz plane", {0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}},
+        {"huge coordinates", {0, 0, 0}, {0, 1e200, 0}, {1e200, 0, 0}, {0, 0, -1}},
+        {"tiny coordinates", {0, 0, 0}, {1e-200, 0, 0}, {0, 0, 1e-200}, {0, -1, 0}},
+    };
+    for (const Case& c : cases) {
+        const std::array<float, 3> normal = normalAfterTriangle(c.a, c.b, c.c);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(normal[k], c.normal[k], 1e-6) << c.what;
+        }
+    }
+}
+
 TEST_F(GldrawTriangle, DegenerateCornersGetTheNormalPlusZ)
 {
     struct Case {
@@ -255,12 +288,7 @@ TEST_F(GldrawTriangle, DegenerateCornersGetTheNormalPlusZ)
         {"folded back on itself", {0, 0, 0}, {2, 0, 0}, {1, 0, 0}},
     };
     for (const Case& c : cases) {
-        glNormal3f(0.3f, 0.3f, 0.3f);
-        glBegin(GL_TRIANGLES);
-        GLDRAWTriangle(&c.a, &c.b, &c.c);
-        glEnd();
-        GLfloat normal[3] = {-1, -1, -1};
-        glGetFloatv(GL_CURRENT_NORMAL, normal);
+        const std::array<float, 3> normal = normalAfterTriangle(c.a, c.b, c.c);
         EXPECT_EQ(normal[0], 0.0f) << c.what;
         EXPECT_EQ(normal[1], 0.0f) << c.what;
         EXPECT_EQ(normal[2], 1.0f) << c.what;
