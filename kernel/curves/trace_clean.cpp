@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "kernel/contours/trace_closed.h"
-#include "kernel/curves/arc.h"
+#include "kernel/curves/arc_eval.h"
 #include "kernel/curves/point_ops.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/curves/trace_measure.h"

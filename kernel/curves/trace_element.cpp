@@ -3,7 +3,7 @@
 
 #include "kernel/curves/trace_element.h"
 
-#include "kernel/curves/arc.h"
+#include "kernel/curves/arc_eval.h"
 #include "kernel/curves/point_ops.h"
 #include "kernel/foundation/csys.h"
 #include "kernel/foundation/status.h"
@@ -22,7 +22,7 @@ bool unitXY(Point3 v, Point3* out)
     v.z = 0.0;
     double len = ptLenXY(v);
     if (len <= 1e-14) return false;
-    *out = ptScale(v, 1.0 / len);
+    *out = pm::scale(v, 1.0 / len);
     return true;
 }
 
@@ -41,10 +41,10 @@ bool arcEndNormals(const TraceEle* ele, Point3* startNormal, Point3* endNormal)
     Point3 centre;
     pttoabs(&frame, &arc.centre, &centre);
     Point3 s, e;
-    if (!unitXY(ptSub(centre, p0), &s) || !unitXY(ptSub(centre, p2), &e)) return false;
+    if (!unitXY(pm::sub(centre, p0), &s) || !unitXY(pm::sub(centre, p2), &e)) return false;
     if (clockwise) {
-        s = ptScale(s, -1.0);
-        e = ptScale(e, -1.0);
+        s = pm::scale(s, -1.0);
+        e = pm::scale(e, -1.0);
     }
     *startNormal = s;
     // A circle ends where it starts.
@@ -104,7 +104,7 @@ void TRACEElementNormals(const TraceEle* ele, Point3* startNormal, Point3* endNo
     *startNormal = *endNormal = *startTangent = *endTangent = zero;
     if (ele->kind == TELE_LINE) {
         Point3 t;
-        if (!unitXY(ptSub(ele->pts[1]->pos, ele->pts[0]->pos), &t)) return;
+        if (!unitXY(pm::sub(ele->pts[1]->pos, ele->pts[0]->pos), &t)) return;
         Point3 n{-t.y, t.x, 0.0};
         *startNormal = *endNormal = n;
         *startTangent = *endTangent = t;

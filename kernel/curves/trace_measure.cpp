@@ -2,7 +2,7 @@
 
 #include "kernel/curves/trace_measure.h"
 
-#include "kernel/curves/arc.h"
+#include "kernel/curves/arc_eval.h"
 #include "kernel/curves/point_ops.h"
 #include "kernel/curves/segment.h"
 #include "kernel/curves/trace_element.h"
@@ -22,9 +22,9 @@ bool isMid(RNode* node) { return (TRACEPointOf(node)->flags & TRACEPT_ARC_MID) !
 // Unit direction of d, or false when d is not longer than 1e-14.
 bool unitOf(const Point3& d, Point3* out)
 {
-    double len = ptLen(d);
+    double len = pm::length(d);
     if (len <= 1e-14) return false;
-    *out = ptScale(d, 1.0 / len);
+    *out = pm::scale(d, 1.0 / len);
     return true;
 }
 
@@ -37,7 +37,7 @@ void elementEndTangent(const TraceEle& ele, double t, Point3* tangent)
             KRT_OK)
             *tangent = dir;
     } else if (ele.kind == TELE_LINE) {
-        unitOf(ptSub(ele.pts[1]->pos, ele.pts[0]->pos), tangent);
+        unitOf(pm::sub(ele.pts[1]->pos, ele.pts[0]->pos), tangent);
     }
 }
 
@@ -69,9 +69,9 @@ int pointInElement(const TraceEle& ele, double along, double length, Point3* poi
         return ARCEvalPointTangent(arcKind(ele), &ele.pts[0]->pos, &ele.pts[1]->pos, &ele.pts[2]->pos, t, point,
                                    tangent);
     }
-    Point3 dir = ptSub(ele.pts[1]->pos, ele.pts[0]->pos);
+    Point3 dir = pm::sub(ele.pts[1]->pos, ele.pts[0]->pos);
     unitOf(dir, &dir);
-    *point = ptAdd(ele.pts[0]->pos, ptScale(dir, along));
+    *point = pm::add(ele.pts[0]->pos, pm::scale(dir, along));
     *tangent = dir;
     return KRT_OK;
 }
@@ -87,7 +87,7 @@ RNode* firstApart(Trace* trace, RNode* b)
 // Unit direction from a to p in space, false when they lie within 1e-14.
 bool directionFrom(RNode* a, RNode* p, Point3* dir)
 {
-    return unitOf(ptSub(TRACEPointOf(p)->pos, TRACEPointOf(a)->pos), dir);
+    return unitOf(pm::sub(TRACEPointOf(p)->pos, TRACEPointOf(a)->pos), dir);
 }
 
 }  // namespace
@@ -141,7 +141,7 @@ int TRACEFrameAtDistance(double t, TracePt*, TracePt*, RNode* start, RNode*, Tra
         }
         if (ele.kind != TELE_LINE) continue;
         Point3 dir;
-        if (!unitOf(ptSub(ele.pts[1]->pos, ele.pts[0]->pos), &dir)) continue;
+        if (!unitOf(pm::sub(ele.pts[1]->pos, ele.pts[0]->pos), &dir)) continue;
         *tangent = dir;
         *normal = Point3{dir.y, -dir.x, 0.0};
         break;
@@ -245,20 +245,20 @@ int TRACEGetPlaneNormal(double tol, Trace* trace, int* planar, Point3* normal)
     for (RNode* p = a->next; p != trace->head; p = p->next) {
         Point3 v;
         if (!directionFrom(a, p, &v)) continue;
-        Point3 c = ptCross(u, v);
-        if (ptLen(c) >= 1e-14) {
+        Point3 c = pm::cross(u, v);
+        if (pm::length(c) >= 1e-14) {
             candidate = c;
-            candidateLen = ptLen(c);
+            candidateLen = pm::length(c);
             break;
         }
     }
     if (candidateLen == 0.0) return KRT_ERR_DEGENERATE;
-    *normal = ptScale(candidate, 1.0 / candidateLen);
+    *normal = pm::scale(candidate, 1.0 / candidateLen);
     for (RNode* p = a->next; p != trace->head; p = p->next) {
         Point3 v, w;
         if (!directionFrom(a, p, &v)) continue;
-        if (!unitOf(ptCross(u, v), &w)) continue;
-        if (std::fabs(1.0 - std::fabs(ptDot(w, *normal))) > tol) return KRT_OK;
+        if (!unitOf(pm::cross(u, v), &w)) continue;
+        if (std::fabs(1.0 - std::fabs(pm::dot(w, *normal))) > tol) return KRT_OK;
     }
     *planar = 1;
     return KRT_OK;

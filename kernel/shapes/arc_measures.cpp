@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "kernel/curves/arc.h"
+#include "kernel/curves/arc_eval.h"
 #include "kernel/foundation/csys.h"
 #include "kernel/foundation/status.h"
 
