@@ -57,6 +57,8 @@ struct IteratorCase {
     std::vector<Expected> elements;  // in forward order
 };
 
+void PrintTo(const IteratorCase& c, std::ostream* os) { *os << c.name; }
+
 class IteratorTest : public ::testing::TestWithParam<IteratorCase> {};
 
 TEST_P(IteratorTest, ForwardAndBackwardHandOutTheSameElements)
