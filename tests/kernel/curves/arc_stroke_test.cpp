@@ -395,3 +395,35 @@ TEST(ArcBoxXYFrom3Points, ArcsThatCrossAnAxisAndThatDoNot)
 }
 
 } // namespace
+
+namespace {
+
+// The area terms (y(i) - y(i-1)) (x(i) + x(i-1)) / 2 over consecutive points, as the trace area sums take them.
+double areaTerms(const Points& pts)
+{
+    double sum = 0;
+    for (int i = 1; i < pts.count(); ++i)
+        sum += (pts[i].y - pts[i - 1].y) * (pts[i].x + pts[i - 1].x) / 2;
+    return sum;
+}
+
+TEST(ArcStrokeAreaSums, TessellationRunsFromTheFirstPointSoTheSignFollowsTheTrace)
+{
+    TOLLoadPreset(1);
+    Points pts;
+    // A half disc of radius 1 about (1, 0): arc over the top, then the diameter back.
+    const Point3 right = {2, 0, 0}, top = {1, 1, 0}, left = {0, 0, 0};
+    ASSERT_EQ(ARCTessellate(kMillimetreTol, &right, &top, &left, pts.get()), KRT_OK);
+    const double closingLine = (right.y - left.y) * (right.x + left.x) / 2; // 0: the diameter lies on y = 0
+    const double ccw = areaTerms(pts) + closingLine;
+    EXPECT_GT(ccw, 0);
+    EXPECT_NEAR(ccw, kPi / 2, kMillimetreTol * kPi); // inscribed: short by at most the tolerance over the length
+    ASSERT_EQ(ARCTessellate(kMillimetreTol, &left, &top, &right, pts.get()), KRT_OK);
+    EXPECT_NEAR(areaTerms(pts) + closingLine, -ccw, 1e-12);
+    // A full circle through a clockwise triple runs clockwise.
+    ASSERT_EQ(ARCTessellateCircle(kMillimetreTol, &left, &top, &right, pts.get()), KRT_OK);
+    EXPECT_NEAR(areaTerms(pts), -kPi, kMillimetreTol * ARC_TWO_PI);
+    TOLLoadPreset(0);
+}
+
+} // namespace
