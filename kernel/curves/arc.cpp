@@ -16,7 +16,7 @@ namespace {
 // Refusal length of the unit cross product in the space builders.
 constexpr double kMinNormal = 1e-6;
 
-// Polar angle of v in XY, in [0, 2 pi).
+// Polar angle of the direction (x, y), in [0, 2 pi).
 double polarAngle(double y, double x)
 {
     double a = std::atan2(y, x);
@@ -133,7 +133,7 @@ int ARCFrom3Points3D(const Point3* p0, const Point3* p1, const Point3* p2, Arc* 
     if (status != KRT_OK)
         return status;
     Csys local;
-    local.origin = *p1;
+    local.origin = *p1; // the middle point: the frame's origin for every arc built in space
     if ((status = FRAMEFromZ(&n, &local.axes)) != KRT_OK)
         return status;
     const Point3* pts[3] = {p0, p1, p2};
