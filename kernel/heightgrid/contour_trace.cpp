@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "kernel/curves/trace_list.h"
+#include "kernel/foundation/ring_nodes.h"
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/tolerance.h"
@@ -38,8 +39,8 @@ GBuffNode cornerNode(int i, int j, int corner) {
 
 // The edges next to e counter-clockwise (the one starting at e's end) and
 // clockwise (the one ending at e's start).
-int nextEdge(int e) { return e % 4 + 1; }
-int prevEdge(int e) { return (e + 2) % 4 + 1; }
+int ccwEdge(int e) { return e % 4 + 1; }
+int cwEdge(int e) { return (e + 2) % 4 + 1; }
 
 uint32_t usedBit(int e) { return (e >= 1 && e <= 4) ? static_cast<uint32_t>(GBUFF_TS_USED1) << (e - 1) : 0u; }
 
@@ -52,12 +53,40 @@ int usedCount(uint32_t state) {
 
 // The edge test on edge e of cell (i, j), called with the edge's nodes in counter-clockwise order.
 bool isBoundary(GBuff* grid, int i, int j, int e, void* context, GBuffEdgeTest edgeTest) {
-    const GBuffNode a = cornerNode(i, j, e), b = cornerNode(i, j, nextEdge(e));
+    const GBuffNode a = cornerNode(i, j, e), b = cornerNode(i, j, ccwEdge(e));
     return edgeTest(context, grid, a.i, a.j, b.i, b.j) != 0;
 }
 
-// Bit e - 1 set for every boundary edge e of the cell, tested in the order 1 to 4.
+// The default edge test on two flag words.
+int boundaryOfWords(uint32_t a, uint32_t b) {
+    const bool touchedA = a & GBUFF_TOUCHED, touchedB = b & GBUFF_TOUCHED;
+    const bool outsideA = a & GBUFF_OUTSIDE, outsideB = b & GBUFF_OUTSIDE;
+    const bool markA = a & GBUFF_MARK, markB = b & GBUFF_MARK;
+    if (!touchedA && !touchedB)
+        return 0;
+    if (outsideA && outsideB)
+        return 0;
+    if (markA != markB)
+        return 1;
+    if (markA)
+        return 0;
+    if (touchedA != touchedB)
+        return 1;
+    return outsideA != outsideB ? 1 : 0;
+}
+
+// Bit e - 1 set for every boundary edge e of the cell, tested in the order 1
+// to 4. The default test depends on nothing but the two flag words, so it is
+// worked out here from the four corner words without the calls.
 int boundaryEdges(GBuff* grid, int i, int j, void* context, GBuffEdgeTest edgeTest, int* count) {
+    if (edgeTest == GBUFFIsBoundaryEdge) {
+        const uint32_t* c = grid->flags + GBUFFNodeIndex(grid, i, j);
+        const uint32_t w1 = c[0], w4 = c[1], w2 = c[grid->ny], w3 = c[grid->ny + 1];
+        const int mask = boundaryOfWords(w1, w2) | boundaryOfWords(w2, w3) << 1 | boundaryOfWords(w3, w4) << 2 |
+                         boundaryOfWords(w4, w1) << 3;
+        *count = __builtin_popcount(static_cast<unsigned>(mask));
+        return mask;
+    }
     int mask = 0;
     *count = 0;
     for (int e = 1; e <= 4; ++e)
@@ -96,16 +125,16 @@ int secondPassExit(uint32_t state, int e) {
 
 // Saddle on a grid with heights: turn towards the higher corner of the entry edge.
 int heightRuleExit(const GBuff* grid, int i, int j, int e) {
-    const GBuffNode a = cornerNode(i, j, e), b = cornerNode(i, j, nextEdge(e));
+    const GBuffNode a = cornerNode(i, j, e), b = cornerNode(i, j, ccwEdge(e));
     const float ha = grid->heights[GBUFFNodeIndex(grid, a.i, a.j)];
     const float hb = grid->heights[GBUFFNodeIndex(grid, b.i, b.j)];
-    return ha < hb ? nextEdge(e) : prevEdge(e);
+    return ha < hb ? ccwEdge(e) : cwEdge(e);
 }
 
 // Midpoint of edge e of cell (i, j) at z = 0.
 Point3 edgeMidpoint(const GBuff* grid, int i, int j, int e) {
     const Point3 a = GBUFFNodePoint(grid, cornerNode(i, j, e).i, cornerNode(i, j, e).j);
-    const Point3 b = GBUFFNodePoint(grid, cornerNode(i, j, nextEdge(e)).i, cornerNode(i, j, nextEdge(e)).j);
+    const Point3 b = GBUFFNodePoint(grid, cornerNode(i, j, ccwEdge(e)).i, cornerNode(i, j, ccwEdge(e)).j);
     return {(a.x + b.x) / 2, (a.y + b.y) / 2, 0.0};
 }
 
@@ -116,7 +145,7 @@ Point3 minus(Point3 a, Point3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 // emitter may report success without a point; the walk then has no
 // direction and no last point, and takes the higher-numbered candidate.
 int directionRuleExit(const GBuff* grid, int i, int j, int e, Trace* trace) {
-    const int lo = prevEdge(e), hi = nextEdge(e);
+    const int lo = cwEdge(e), hi = ccwEdge(e);
     const int higher = lo > hi ? lo : hi;
     const int points = trace ? LSTCount(trace) : 0;
     if (points == 0)
@@ -135,29 +164,24 @@ int directionRuleExit(const GBuff* grid, int i, int j, int e, Trace* trace) {
     return higher;
 }
 
-// The default edge test on two flag words.
-int boundaryOfWords(uint32_t a, uint32_t b) {
-    const bool touchedA = a & GBUFF_TOUCHED, touchedB = b & GBUFF_TOUCHED;
-    const bool outsideA = a & GBUFF_OUTSIDE, outsideB = b & GBUFF_OUTSIDE;
-    const bool markA = a & GBUFF_MARK, markB = b & GBUFF_MARK;
-    if (!touchedA && !touchedB)
-        return 0;
-    if (outsideA && outsideB)
-        return 0;
-    if (markA != markB)
-        return 1;
-    if (markA)
-        return 0;
-    if (touchedA != touchedB)
-        return 1;
-    return outsideA != outsideB ? 1 : 0;
-}
-
 // Under the default edge test a cell whose four corners agree on the bits
 // the test reads has no boundary edge, so it cannot start a contour.
 bool uniformCell(const uint32_t* column, const uint32_t* nextColumn, int j) {
     const uint32_t w = column[j];
     return (((w ^ column[j + 1]) | (w ^ nextColumn[j]) | (w ^ nextColumn[j + 1])) & kEdgeBits) == 0;
+}
+
+// Cells passed over at once when all of them are uniform.
+constexpr int kSkipRun = 16;
+
+// Whether the kSkipRun cells from j on are all uniform (one branch for the run).
+bool uniformRun(const uint32_t* column, const uint32_t* nextColumn, int j) {
+    uint32_t differ = 0;
+    for (int k = j; k < j + kSkipRun; ++k) {
+        const uint32_t w = column[k];
+        differ |= (w ^ column[k + 1]) | (w ^ nextColumn[k]) | (w ^ nextColumn[k + 1]);
+    }
+    return (differ & kEdgeBits) == 0;
 }
 
 // The cell range in which contours are started.
@@ -184,37 +208,61 @@ CellWindow cellWindow(const GBuff* grid, const Box* window) {
 }
 
 // What one tracing call works with.
+//
+// Point nodes are recycled: the traces handed back in the output list are
+// emptied and their nodes gathered into one pool, from which every run
+// draws and to which it returns what it did not use. A contour takes two
+// traces (one per run) and keeps one, so nodes left with the traces would
+// pile up in the output list call after call while other runs allocated new
+// ones.
 struct TraceCall {
     GBuff* grid;
     void* edgeContext;
     GBuffEdgeTest edgeTest;
     void* emitContext;
     GBuffPointEmitter emit;
-    TraceNode** list;      // output list whose traces are reused, head first
-    Trace* spare = nullptr; // a reused trace taken and not needed after all
+    TraceNode** list;            // output list whose traces are reused, head first
+    Trace* spare = nullptr;      // a reused trace taken and not needed after all (no nodes)
+    RNode* pool = nullptr;       // spare point nodes for the next run
     TraceNode* found = nullptr;  // the contours of this call, in the order found
 };
 
-// A trace for a new run: the spare one, else the head trace of the output list, else none.
+// Moves a trace's spare nodes into the pool.
+void poolSpareNodes(TraceCall& call, Trace* trace) {
+    if (!trace || !trace->spare)
+        return;
+    LSTNodeConcat(trace->spare, &call.pool);
+    trace->spare = nullptr;
+}
+
+// A trace for a new run: the spare one, else the head trace of the output
+// list, else a new one when there are pooled nodes for it, else none (the
+// emitter creates it). The pooled nodes go with it.
 Trace* takeTrace(TraceCall& call) {
-    if (call.spare) {
-        Trace* trace = call.spare;
-        call.spare = nullptr;
-        return trace;
-    }
+    Trace* trace = call.spare;
+    call.spare = nullptr;
     TraceNode* node = nullptr;
-    if (LSTNodePop(call.list, &node) != KRT_OK || !node)
-        return nullptr;
-    Trace* trace = node->trace;
-    std::free(node);
+    if (!trace && LSTNodePop(call.list, &node) == KRT_OK && node) {
+        trace = node->trace;
+        std::free(node);
+    }
+    if (!call.pool)
+        return trace;
+    if (!trace) {
+        if (LSTCreate(sizeof(TracePt), &trace) != KRT_OK)
+            return nullptr;  // the emitter will try to make its own
+    }
+    LSTNodeConcat(call.pool, &trace->spare);
+    call.pool = nullptr;
     return trace;
 }
 
-// Keeps an unneeded trace, emptied, for the next run.
+// Keeps an unneeded trace, emptied, for the next run; its nodes go to the pool.
 void giveBack(TraceCall& call, Trace* trace) {
     if (!trace)
         return;
     LSTClear(trace);
+    poolSpareNodes(call, trace);
     if (!call.spare)
         call.spare = trace;
     else
@@ -235,6 +283,7 @@ Trace* firstRun(TraceCall& call, int i, int j, int edge, bool* started) {
         if (!emitPoint(call, i, j, edge, &trace) || !GBUFFCrossEdge(call.grid, &i, &j, &edge))
             break;
     }
+    poolSpareNodes(call, trace);  // for the second run
     return trace;
 }
 
@@ -247,7 +296,7 @@ Trace* secondRun(TraceCall& call, int i, int j, int edge) {
     return trace;
 }
 
-bool isEmpty(Trace* trace) { return !trace || LSTCount(trace) == 0; }
+bool isEmpty(Trace* trace) { return !trace || !trace->head; }
 
 // The contour through start cell (i, j): the second run backwards, then the first run forwards.
 int traceContour(TraceCall& call, int i, int j, int edge) {
@@ -281,7 +330,21 @@ int traceContour(TraceCall& call, int i, int j, int edge) {
         return status;
     }
     node->trace = second ? second : first;
+    poolSpareNodes(call, node->trace);
     return LSTNodeAppend(node, &call.found);
+}
+
+// Nodes left in the pool stay with the last trace of the output list for the
+// next call.
+void settlePool(TraceCall& call) {
+    if (!call.pool)
+        return;
+    TraceNode* last = call.found ? call.found->prev : (*call.list ? (*call.list)->prev : nullptr);
+    Trace* keeper = last ? last->trace : nullptr;
+    if (keeper) {
+        LSTNodeConcat(call.pool, &keeper->spare);
+        call.pool = nullptr;
+    }
 }
 
 // The spare trace goes back to the head of the output list, where it came from.
@@ -298,22 +361,28 @@ int returnSpare(TraceCall& call) {
     return LSTNodePrepend(node, call.list);
 }
 
+void freePool(TraceCall& call) { RNODEFreeRing(&call.pool); }
+
 // Drops what this call found; the output list keeps the traces not yet taken.
 int abandon(TraceCall& call, int status) {
     TRACEListFree(&call.found);
     LSTDestroy(&call.spare);
+    freePool(call);
     return status;
 }
 
-void emptyTraces(TraceNode* list) {
-    TraceNode* node = list;
+// Empties every trace of the output list into the pool.
+void emptyTraces(TraceCall& call) {
+    TraceNode* node = *call.list;
     if (!node)
         return;
     do {
-        if (node->trace)
+        if (node->trace) {
             LSTClear(node->trace);
+            poolSpareNodes(call, node->trace);
+        }
         node = node->next;
-    } while (node != list);
+    } while (node != *call.list);
 }
 
 // Walks the window column by column and traces a contour from every start cell.
@@ -327,6 +396,10 @@ int scanWindow(TraceCall& call, const CellWindow& w, void* filterContext, GBuffC
         const uint32_t* column = grid->flags + GBUFFNodeIndex(grid, i, 0);
         const uint32_t* nextColumn = column + grid->ny;
         for (int j = w.j0; j < w.j1; ++j) {
+            if (quickSkip && j + kSkipRun <= w.j1 && uniformRun(column, nextColumn, j)) {
+                j += kSkipRun - 1;
+                continue;
+            }
             if (quickSkip && uniformCell(column, nextColumn, j))
                 continue;
             int edge = 0;
@@ -356,13 +429,15 @@ int GBUFFTraceContoursFiltered(GBuff* grid, const Box* window, void* classifyCon
     }
     GBUFFClearTraceState(grid);
     const CellWindow w = cellWindow(grid, window);
-    emptyTraces(*list);
     TraceCall call{grid, edgeContext, edgeTest, emitContext, emit, list};
+    emptyTraces(call);
     int status = scanWindow(call, w, filterContext, filter);
     if (status == KRT_OK)
         status = returnSpare(call);
     if (status != KRT_OK)
         return abandon(call, status);
+    settlePool(call);
+    freePool(call);  // without any trace to keep them
     return LSTNodeConcat(call.found, list);
 }
 

@@ -1,5 +1,6 @@
 #include "kernel/heightgrid/gbuff.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -122,10 +123,24 @@ void lowerMargins(GBuff* grid, const double widened[6]) {
         lowerMarginRun(grid, grid->nx, grid->ny, j, x0, grid->dx, widened[0], widened[1]);
 }
 
-// Clears `clear` and sets `set` in every flag word.
+// Words looked at together by updateFlags.
+constexpr int32_t kFlagBlock = 64;
+
+// Clears `clear` and sets `set` in every flag word. Blocks that already read
+// so are only read: the tracer clears its states on every call, and a grid
+// mostly holds none.
 void updateFlags(GBuff* grid, uint32_t clear, uint32_t set) {
-    for (int32_t k = 0; k < grid->nnodes; ++k)
-        grid->flags[k] = (grid->flags[k] & ~clear) | set;
+    uint32_t* words = grid->flags;
+    for (int32_t start = 0; start < grid->nnodes; start += kFlagBlock) {
+        const int32_t end = std::min(grid->nnodes, start + kFlagBlock);
+        uint32_t change = 0;
+        for (int32_t k = start; k < end; ++k)
+            change |= (words[k] & clear) | (~words[k] & set);
+        if (change == 0)
+            continue;
+        for (int32_t k = start; k < end; ++k)
+            words[k] = (words[k] & ~clear) | set;
+    }
 }
 
 }  // namespace

@@ -290,6 +290,35 @@ TEST_F(Contours, UnneededReusedTracesStayAheadOfNewContours) {
     EXPECT_EQ(pointsOf(now[1]).size(), 6u);
 }
 
+// Point nodes held by the traces of a list, in use and spare.
+int heldNodes(TraceNode* list) {
+    int held = 0;
+    for (Trace* t : tracesOf(list))
+        held += t ? LSTCount(t) + LSTNodeCount(t->spare) : 0;
+    return held;
+}
+
+TEST_F(Contours, RepeatedCallsRecycleTheirPointNodes) {
+    grid = makeGrid(40, 30);
+    for (int k = 0; k < 6; ++k)  // blocks of different sizes, so contour lengths differ
+        for (int i = 2 + 6 * k; i < 4 + 6 * k + k % 3; ++i)
+            for (int j = 3; j < 5 + 3 * k; ++j)
+                mark(grid, i, j);
+    for (int i = 0; i < 40; i += 2)  // open contours along the border, with saddles
+        mark(grid, i, (i / 2) % 2 == 0 ? 0 : 1);
+    ASSERT_EQ(traceMarks(grid, &list), KRT_OK);
+    const int points = heldNodes(list);
+    const int contours = TRACEListCount(list);
+    ASSERT_EQ(traceMarks(grid, &list), KRT_OK);
+    const int held = heldNodes(list);
+    EXPECT_LE(held, points + 2 * contours);
+    for (int call = 0; call < 3; ++call) {  // the same contours again: no node more
+        ASSERT_EQ(traceMarks(grid, &list), KRT_OK);
+        ASSERT_EQ(TRACEListCount(list), contours);
+        EXPECT_EQ(heldNodes(list), held) << "call " << call;
+    }
+}
+
 TEST_F(Contours, AbortReturnsItsOwnStatusAndHandsOutNothingNew) {
     grid = makeGrid(8, 8);
     mark(grid, 3, 3);
