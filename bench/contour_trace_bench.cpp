@@ -74,6 +74,24 @@ int midpointEmitter(void*, GBuff* grid, int i, int j, int edge, Trace** trace) {
     return LSTAppend(*trace, &pt) == KRT_OK;
 }
 
+// Counts the points instead of storing them: what the walk costs without
+// the point records.
+int countingEmitter(void* context, GBuff*, int, int, int, Trace**) {
+    ++*static_cast<long*>(context);
+    return 1;
+}
+
+void BM_TraceWalkOnly(benchmark::State& state) {
+    GBuff* grid = scene().grid;
+    TraceNode* list = nullptr;
+    long points = 0;
+    for (auto _ : state) {
+        if (GBUFFTraceAllContours(grid, nullptr, nullptr, &points, countingEmitter, &list) != KRT_OK)
+            state.SkipWithError("tracing failed");
+    }
+    state.counters["points"] = static_cast<double>(points) / static_cast<double>(state.iterations());
+}
+
 // The raster-to-vector edge test, as a caller's callback: not both outside, exactly one marked.
 int markEdge(void*, GBuff* grid, int i1, int j1, int i2, int j2) {
     const uint32_t a = grid->flags[GBUFFNodeIndex(grid, i1, j1)], b = grid->flags[GBUFFNodeIndex(grid, i2, j2)];
@@ -129,6 +147,7 @@ void BM_TraceContours(benchmark::State& state, bool defaultTest, const std::stri
 BENCHMARK(BM_OnePassFlagRead)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TraceContours, default_edge_test, true, "BM_TraceContours/default_edge_test")
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TraceWalkOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TraceContours, callback_edge_test, false, "BM_TraceContours/callback_edge_test")
     ->Unit(benchmark::kMillisecond);
 
@@ -174,12 +193,14 @@ void printSummary() {
     const double read = g_millis["BM_OnePassFlagRead"];
     const double traced = g_millis["BM_TraceContours/default_edge_test"];
     const double callback = g_millis["BM_TraceContours/callback_edge_test"];
+    const double walk = g_millis["BM_TraceWalkOnly"];
     long cvContours = 0;
     const double cv = openCvMillis(&cvContours);
     std::printf("\n%d x %d grid, nodes darker than %d marked\n", kSide, kSide, kThreshold);
     std::printf("  one pass reading every flag word      %9.2f ms\n", read);
     std::printf("  tracer, default edge test             %9.2f ms  (%.2fx the read pass, %ld contours)\n", traced,
                 traced / read, g_contours["BM_TraceContours/default_edge_test"]);
+    std::printf("  tracer walk only, points counted      %9.2f ms  (%.2fx the read pass)\n", walk, walk / read);
     std::printf("  tracer, caller's edge-test callback   %9.2f ms  (%.2fx the read pass, %ld contours)\n", callback,
                 callback / read, g_contours["BM_TraceContours/callback_edge_test"]);
     if (cv < 0)

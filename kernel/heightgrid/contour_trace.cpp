@@ -57,22 +57,18 @@ bool isBoundary(GBuff* grid, int i, int j, int e, void* context, GBuffEdgeTest e
     return edgeTest(context, grid, a.i, a.j, b.i, b.j) != 0;
 }
 
-// The default edge test on two flag words.
+// The default edge test on two flag words: no boundary when neither node is
+// touched or both are outside; else a boundary when exactly one is marked,
+// or, neither being marked, when exactly one is touched or exactly one is
+// outside. Written without branches: the walk calls it four times a cell.
 int boundaryOfWords(uint32_t a, uint32_t b) {
-    const bool touchedA = a & GBUFF_TOUCHED, touchedB = b & GBUFF_TOUCHED;
-    const bool outsideA = a & GBUFF_OUTSIDE, outsideB = b & GBUFF_OUTSIDE;
-    const bool markA = a & GBUFF_MARK, markB = b & GBUFF_MARK;
-    if (!touchedA && !touchedB)
-        return 0;
-    if (outsideA && outsideB)
-        return 0;
-    if (markA != markB)
-        return 1;
-    if (markA)
-        return 0;
-    if (touchedA != touchedB)
-        return 1;
-    return outsideA != outsideB ? 1 : 0;
+    const uint32_t differ = a ^ b;
+    const int reached = (a | b) & GBUFF_TOUCHED ? 1 : 0;
+    const int bothOutside = a & b & GBUFF_OUTSIDE ? 1 : 0;
+    const int markDiffers = differ & GBUFF_MARK ? 1 : 0;
+    const int unmarked = a & GBUFF_MARK ? 0 : 1;
+    const int otherDiffers = differ & (GBUFF_TOUCHED | GBUFF_OUTSIDE) ? 1 : 0;
+    return reached & (1 - bothOutside) & (markDiffers | (unmarked & otherDiffers));
 }
 
 // Bit e - 1 set for every boundary edge e of the cell, tested in the order 1

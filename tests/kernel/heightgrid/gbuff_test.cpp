@@ -232,6 +232,29 @@ TEST_F(FlagGrid, ResetZeroesHeightsAndFlags) {
     EXPECT_EQ(words(), (std::vector<uint32_t>{0, 0, 0, 0}));
 }
 
+// Flag passes work through the words in blocks and leave blocks that need
+// no change alone: scattered words over several blocks, and a last block
+// that is not full.
+TEST(GBuffFlags, PassesReachEveryWordOfLargeGrids) {
+    const Box box = makeBox(0, 0, 0, 14, 12, 0);
+    GridHolder h;
+    ASSERT_EQ(GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, 1, 14, 12, &h.grid), KRT_OK);
+    const int n = h.grid->nnodes;
+    ASSERT_EQ(n, 15 * 13);
+    const int scattered[4] = {0, 63, 64, n - 1};
+    for (int k : scattered)
+        h.grid->flags[k] = GBUFF_TRACESTATE | GBUFF_MARK;
+    ASSERT_EQ(GBUFFClearTraceState(h.grid), KRT_OK);
+    for (int k = 0; k < n; ++k) {
+        const bool hit = k == 0 || k == 63 || k == 64 || k == n - 1;
+        ASSERT_EQ(h.grid->flags[k], hit ? uint32_t(GBUFF_MARK) : 0u) << k;
+    }
+    ASSERT_EQ(GBUFFMarkAll(h.grid), KRT_OK);
+    ASSERT_EQ(GBUFFSetOutside(1, h.grid), KRT_OK);
+    for (int k = 0; k < n; ++k)
+        ASSERT_EQ(h.grid->flags[k], uint32_t(GBUFF_MARK | GBUFF_OUTSIDE)) << k;
+}
+
 TEST(GBuffFlags, NullGridsAndGridsWithoutFlags) {
     EXPECT_EQ(GBUFFAllocFlags(nullptr), KRT_ERR_ARG);
     EXPECT_EQ(GBUFFClearFlags(nullptr), KRT_ERR_ARG);
