@@ -95,16 +95,17 @@ int boundaryEdges(GBuff* grid, int i, int j, void* context, GBuffEdgeTest edgeTe
 
 bool hasEdge(int mask, int e) { return e >= 1 && e <= 4 && (mask & (1 << (e - 1))); }
 
-// The exit of a cell with two boundary edges entered through e: the other
-// one, or when e is not among them the first found in e's preference order.
+// The exit of a cell with two boundary edges entered through e (1 to 4):
+// the other one, or when e is not among them the first found in e's
+// preference order.
 int passageExit(int mask, int e) {
-    static const int preference[5][4] = {{1, 2, 3, 4}, {3, 2, 4, 0}, {4, 3, 1, 0}, {1, 2, 4, 0}, {2, 1, 3, 0}};
+    static const int preference[5][3] = {{0, 0, 0}, {3, 2, 4}, {4, 3, 1}, {1, 2, 4}, {2, 1, 3}};
     if (hasEdge(mask, e)) {
         for (int k = 1; k <= 4; ++k)
             if (k != e && hasEdge(mask, k))
                 return k;
     }
-    for (int k : preference[(e >= 1 && e <= 4) ? e : 0])
+    for (int k : preference[e])
         if (hasEdge(mask, k))
             return k;
     return 0;
@@ -143,11 +144,11 @@ Point3 minus(Point3 a, Point3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 int directionRuleExit(const GBuff* grid, int i, int j, int e, Trace* trace) {
     const int lo = cwEdge(e), hi = ccwEdge(e);
     const int higher = lo > hi ? lo : hi;
-    const int points = trace ? LSTCount(trace) : 0;
-    if (points == 0)
+    if (!trace || !trace->head)
         return higher;
-    const Point3 last = TRACEPointOf(trace->head->prev)->pos;
-    const Point3 cutvec = points >= 2 ? minus(last, TRACEPointOf(trace->head->prev->prev)->pos) : Point3{0, 0, 0};
+    RNode* lastNode = trace->head->prev;
+    const Point3 last = TRACEPointOf(lastNode)->pos;
+    const Point3 cutvec = lastNode != trace->head ? minus(last, TRACEPointOf(lastNode->prev)->pos) : Point3{0, 0, 0};
     const Point3 mid = edgeMidpoint(grid, i, j, e);
     const Point3 midLo = edgeMidpoint(grid, i, j, lo), midHi = edgeMidpoint(grid, i, j, hi);
     const double pLo = dot(cutvec, minus(midLo, mid)), pHi = dot(cutvec, minus(midHi, mid));
@@ -456,7 +457,7 @@ int GBUFFIsBoundaryEdge(void* /*context*/, GBuff* grid, int i1, int j1, int i2, 
 
 int GBUFFIsStartCell(GBuff* grid, int i, int j, void* filterContext, GBuffCellFilter filter, void* edgeContext,
                      GBuffEdgeTest edgeTest, int* edge) {
-    if (GBUFFCellState(grid, i, j) != 0)
+    if (!grid || !grid->flags || !edgeTest || !edge || !cellInGrid(grid, i, j) || GBUFFCellState(grid, i, j) != 0)
         return 0;
     if (filter) {
         uint32_t& word = cellWord(grid, i, j);
@@ -476,6 +477,8 @@ int GBUFFIsStartCell(GBuff* grid, int i, int j, void* filterContext, GBuffCellFi
 }
 
 int GBUFFNextEdge(GBuff* grid, int i, int j, Trace* trace, void* edgeContext, GBuffEdgeTest edgeTest, int* edge) {
+    if (!grid || !grid->flags || !edgeTest || !edge || *edge < 1 || *edge > 4 || !cellInGrid(grid, i, j))
+        return 0;
     uint32_t state = GBUFFCellState(grid, i, j);
     if (state == GBUFF_TS_DEADEND || state == GBUFF_TS_PASSED)
         return 0;
@@ -514,7 +517,7 @@ int GBUFFNextEdge(GBuff* grid, int i, int j, Trace* trace, void* edgeContext, GB
 }
 
 int GBUFFCrossEdge(const GBuff* grid, int* i, int* j, int* edge) {
-    if (!cellInGrid(grid, *i, *j))
+    if (!grid || !i || !j || !edge || !cellInGrid(grid, *i, *j))
         return 0;
     switch (*edge) {
     case 1: *j -= 1; *edge = 3; break;

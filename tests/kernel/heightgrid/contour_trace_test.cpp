@@ -467,6 +467,16 @@ TEST(NextEdge, TwoEdgesAndThreeEdges) {
     EXPECT_EQ(edge, 2);  // the higher of the two
     mask = 0b1111;
     EXPECT_EQ(GBUFFIsStartCell(grid, 1, 1, nullptr, nullptr, &mask, chosenEdges, &edge), 0);
+    // Cells off the grid and entry edges that are no edge give no step and change nothing.
+    mask = 0b0011;
+    edge = 0;
+    EXPECT_EQ(GBUFFNextEdge(grid, 1, 1, nullptr, &mask, chosenEdges, &edge), 0);
+    edge = 5;
+    EXPECT_EQ(GBUFFNextEdge(grid, 1, 1, nullptr, &mask, chosenEdges, &edge), 0);
+    EXPECT_EQ(GBUFFCellState(grid, 1, 1), 0u);
+    edge = 1;
+    EXPECT_EQ(GBUFFNextEdge(grid, 3, 1, nullptr, &mask, chosenEdges, &edge), 0);
+    EXPECT_EQ(GBUFFIsStartCell(grid, -1, 0, nullptr, nullptr, &mask, chosenEdges, &edge), 0);
     GBUFFFree(&grid);
 }
 
