@@ -1,9 +1,10 @@
 // Contour tracing of a 4096 x 4096 height grid classified from a thresholded
 // image, beside one pass that reads every flag word of the grid and beside
-// OpenCV's findContours on the same image as an 8-bit mask.
+// OpenCV's findContours on the same image as an 8-bit mask. Two images: a
+// busy one (about a million contour points) and a broad one (large shapes),
+// since the tracer's cost is one scan of the grid plus a share per point.
 
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -22,26 +23,30 @@ namespace {
 
 constexpr int kSide = 4096;
 constexpr uint8_t kThreshold = 128;
+constexpr int kImages = 2;
+const char* const kImageNames[kImages] = {"busy", "broad"};
 
-// A smooth grey picture with detail at several scales, node (i, j) at i * side + j.
-std::vector<uint8_t> makeImage(int side) {
+// A grey picture, node (i, j) at i * side + j: detail at several scales, or broad shapes only.
+std::vector<uint8_t> makeImage(int side, bool busy) {
     std::vector<uint8_t> grey(static_cast<size_t>(side) * side);
     for (int i = 0; i < side; ++i)
         for (int j = 0; j < side; ++j) {
-            const double v = 128 + 50 * std::sin(i / 41.0) * std::cos(j / 57.0) +
-                             40 * std::sin((i + 2 * j) / 133.0) + 25 * std::cos((3 * i - j) / 19.0) +
-                             12 * std::sin(i * 0.37 + std::cos(j * 0.23) * 3);
+            double v = 128 + 50 * std::sin(i / 41.0) * std::cos(j / 57.0) + 40 * std::sin((i + 2 * j) / 133.0);
+            if (busy)
+                v += 25 * std::cos((3 * i - j) / 19.0) + 12 * std::sin(i * 0.37 + std::cos(j * 0.23) * 3);
+            else
+                v = 128 + 60 * std::sin(i / 300.0) * std::cos(j / 410.0) + 50 * std::sin((i + 2 * j) / 900.0);
             grey[static_cast<size_t>(i) * side + j] = static_cast<uint8_t>(std::fmax(0, std::fmin(255, v)));
         }
     return grey;
 }
 
-// The grid over the image and its threshold classification.
+// The grid over an image and its threshold classification.
 struct Scene {
-    std::vector<uint8_t> grey = makeImage(kSide);
+    std::vector<uint8_t> grey;
     GBuff* grid = nullptr;
 
-    Scene() {
+    explicit Scene(bool busy) : grey(makeImage(kSide, busy)) {
         const Box box{{0, 0, 0, kSide - 1.0, kSide - 1.0, 0}};
         if (GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, 1.0, kSide - 1.0, kSide - 1.0, &grid) != KRT_OK)
             std::abort();
@@ -57,9 +62,9 @@ struct Scene {
     }
 };
 
-Scene& scene() {
-    static Scene s;
-    return s;
+Scene& scene(int image) {
+    static Scene busy(true), broad(false);
+    return image == 0 ? busy : broad;
 }
 
 // Appends the midpoint of the edge, creating the trace on first use.
@@ -74,22 +79,10 @@ int midpointEmitter(void*, GBuff* grid, int i, int j, int edge, Trace** trace) {
     return LSTAppend(*trace, &pt) == KRT_OK;
 }
 
-// Counts the points instead of storing them: what the walk costs without
-// the point records.
+// Counts the points instead of storing them: what the walk costs without the point records.
 int countingEmitter(void* context, GBuff*, int, int, int, Trace**) {
     ++*static_cast<long*>(context);
     return 1;
-}
-
-void BM_TraceWalkOnly(benchmark::State& state) {
-    GBuff* grid = scene().grid;
-    TraceNode* list = nullptr;
-    long points = 0;
-    for (auto _ : state) {
-        if (GBUFFTraceAllContours(grid, nullptr, nullptr, &points, countingEmitter, &list) != KRT_OK)
-            state.SkipWithError("tracing failed");
-    }
-    state.counters["points"] = static_cast<double>(points) / static_cast<double>(state.iterations());
 }
 
 // The raster-to-vector edge test, as a caller's callback: not both outside, exactly one marked.
@@ -100,22 +93,20 @@ int markEdge(void*, GBuff* grid, int i1, int j1, int i2, int j2) {
     return ((a ^ b) & GBUFF_MARK) ? 1 : 0;
 }
 
+// Milliseconds per iteration and contour counts, by benchmark name and image.
 std::map<std::string, double> g_millis;
 std::map<std::string, long> g_contours;
 
-void countContours(benchmark::State& state, const std::string& name, TraceNode* list) {
-    long points = 0;
-    const int count = TRACEListCount(list);
-    TraceNode* node = list;
-    for (int k = 0; k < count; ++k, node = node->next)
-        points += node->trace ? LSTCount(node->trace) : 0;
-    state.counters["contours"] = count;
-    state.counters["points"] = static_cast<double>(points);
-    g_contours[name] = count;
+std::string key(const std::string& name, const std::string& image) {
+    std::string k = name;
+    k += '/';
+    k += image;
+    return k;
 }
+std::string key(const std::string& name, int image) { return key(name, std::to_string(image)); }
 
 void BM_OnePassFlagRead(benchmark::State& state) {
-    const GBuff* grid = scene().grid;
+    const GBuff* grid = scene(static_cast<int>(state.range(0))).grid;
     for (auto _ : state) {
         uint32_t acc = 0;
         for (int k = 0; k < grid->nnodes; ++k)
@@ -124,13 +115,21 @@ void BM_OnePassFlagRead(benchmark::State& state) {
     }
 }
 
-void BM_TraceContours(benchmark::State& state, bool defaultTest, const std::string& name) {
-    GBuff* grid = scene().grid;
+enum TraceMode { kDefaultTest, kCallbackTest, kWalkOnly };
+
+void BM_Trace(benchmark::State& state, TraceMode mode, const char* name) {
+    const int image = static_cast<int>(state.range(0));
+    GBuff* grid = scene(image).grid;
     TraceNode* list = nullptr;
+    long counted = 0;
     auto trace = [&] {
-        return defaultTest ? GBUFFTraceAllContours(grid, nullptr, nullptr, nullptr, midpointEmitter, &list)
-                           : GBUFFTraceContours(grid, nullptr, nullptr, nullptr, nullptr, markEdge, nullptr,
-                                                midpointEmitter, &list);
+        switch (mode) {
+        case kDefaultTest: return GBUFFTraceAllContours(grid, nullptr, nullptr, nullptr, midpointEmitter, &list);
+        case kCallbackTest:
+            return GBUFFTraceContours(grid, nullptr, nullptr, nullptr, nullptr, markEdge, nullptr, midpointEmitter,
+                                      &list);
+        default: return GBUFFTraceAllContours(grid, nullptr, nullptr, &counted, countingEmitter, &list);
+        }
     };
     // The first call allocates the point nodes; the timed calls reuse them
     // through the traces handed back in the list, as a caller tracing again would.
@@ -140,31 +139,40 @@ void BM_TraceContours(benchmark::State& state, bool defaultTest, const std::stri
         if (trace() != KRT_OK)
             state.SkipWithError("tracing failed");
     }
-    countContours(state, name, list);
+    long points = 0;
+    const int count = TRACEListCount(list);
+    TraceNode* node = list;
+    for (int k = 0; k < count; ++k, node = node->next)
+        points += node->trace ? LSTCount(node->trace) : 0;
+    state.counters["contours"] = count;
+    state.counters["points"] = static_cast<double>(mode == kWalkOnly ? counted / (state.iterations() + 1) : points);
+    g_contours[key(name, image)] = count;
     TRACEListFree(&list);
 }
 
-BENCHMARK(BM_OnePassFlagRead)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_TraceContours, default_edge_test, true, "BM_TraceContours/default_edge_test")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TraceWalkOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_TraceContours, callback_edge_test, false, "BM_TraceContours/callback_edge_test")
-    ->Unit(benchmark::kMillisecond);
+void BM_TraceDefaultTest(benchmark::State& state) { BM_Trace(state, kDefaultTest, "BM_TraceDefaultTest"); }
+void BM_TraceWalkOnly(benchmark::State& state) { BM_Trace(state, kWalkOnly, "BM_TraceWalkOnly"); }
+void BM_TraceCallbackTest(benchmark::State& state) { BM_Trace(state, kCallbackTest, "BM_TraceCallbackTest"); }
 
-// Console output, keeping each benchmark's time per iteration in milliseconds.
+BENCHMARK(BM_OnePassFlagRead)->DenseRange(0, kImages - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TraceDefaultTest)->DenseRange(0, kImages - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TraceWalkOnly)->DenseRange(0, kImages - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TraceCallbackTest)->DenseRange(0, kImages - 1)->Unit(benchmark::kMillisecond);
+
+// Console output, keeping each benchmark's time per iteration.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration)
-                g_millis[run.run_name.function_name] = run.GetAdjustedRealTime();
+                g_millis[key(run.run_name.function_name, run.run_name.args)] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
 };
 
-// OpenCV's findContours on the same mask, timed inside python; negative when it cannot run.
-double openCvMillis(long* contours) {
-    const Scene& s = scene();
+// OpenCV's findContours on the image's mask, timed inside python; negative when it cannot run.
+double openCvMillis(int image, long* contours) {
+    const Scene& s = scene(image);
     char path[] = "/tmp/kestrova_benchmaskXXXXXX";
     const int fd = mkstemp(path);
     if (fd < 0)
@@ -189,25 +197,33 @@ double openCvMillis(long* contours) {
     return millis;
 }
 
+void printLine(const char* what, double millis, double read, long contours) {
+    std::printf("  %-38s %9.2f ms  %6.2fx the read pass", what, millis, millis / read);
+    if (contours >= 0)
+        std::printf(", %ld contours", contours);
+    std::printf("\n");
+}
+
 void printSummary() {
-    const double read = g_millis["BM_OnePassFlagRead"];
-    const double traced = g_millis["BM_TraceContours/default_edge_test"];
-    const double callback = g_millis["BM_TraceContours/callback_edge_test"];
-    const double walk = g_millis["BM_TraceWalkOnly"];
-    long cvContours = 0;
-    const double cv = openCvMillis(&cvContours);
-    std::printf("\n%d x %d grid, nodes darker than %d marked\n", kSide, kSide, kThreshold);
-    std::printf("  one pass reading every flag word      %9.2f ms\n", read);
-    std::printf("  tracer, default edge test             %9.2f ms  (%.2fx the read pass, %ld contours)\n", traced,
-                traced / read, g_contours["BM_TraceContours/default_edge_test"]);
-    std::printf("  tracer walk only, points counted      %9.2f ms  (%.2fx the read pass)\n", walk, walk / read);
-    std::printf("  tracer, caller's edge-test callback   %9.2f ms  (%.2fx the read pass, %ld contours)\n", callback,
-                callback / read, g_contours["BM_TraceContours/callback_edge_test"]);
-    if (cv < 0)
-        std::printf("  OpenCV findContours                   not run (python3-opencv missing)\n");
-    else
-        std::printf("  OpenCV findContours (8-bit mask)      %9.2f ms  (tracer / OpenCV %.2f, %ld contours)\n", cv,
-                    traced / cv, cvContours);
+    for (int image = 0; image < kImages; ++image) {
+        const double read = g_millis[key("BM_OnePassFlagRead", image)];
+        if (read <= 0)
+            continue;
+        std::printf("\n%s image, %d x %d grid, nodes darker than %d marked\n", kImageNames[image], kSide, kSide,
+                    kThreshold);
+        std::printf("  %-38s %9.2f ms\n", "one pass reading every flag word", read);
+        printLine("tracer, default edge test", g_millis[key("BM_TraceDefaultTest", image)], read,
+                  g_contours[key("BM_TraceDefaultTest", image)]);
+        printLine("tracer walk only, points counted", g_millis[key("BM_TraceWalkOnly", image)], read, -1);
+        printLine("tracer, caller's edge-test callback", g_millis[key("BM_TraceCallbackTest", image)], read,
+                  g_contours[key("BM_TraceCallbackTest", image)]);
+        long cvContours = 0;
+        const double cv = openCvMillis(image, &cvContours);
+        if (cv < 0)
+            std::printf("  OpenCV findContours                    not run (python3-opencv missing)\n");
+        else
+            printLine("OpenCV findContours (8-bit mask)", cv, read, cvContours);
+    }
 }
 
 }  // namespace
@@ -216,7 +232,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    scene();
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
