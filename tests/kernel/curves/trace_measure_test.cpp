@@ -11,13 +11,6 @@ namespace {
 
 const double kPi = 3.141592653589793;
 
-void expectPoint(const Point3& got, double x, double y, double z, double tol = 1e-12)
-{
-    EXPECT_NEAR(got.x, x, tol);
-    EXPECT_NEAR(got.y, y, tol);
-    EXPECT_NEAR(got.z, z, tol);
-}
-
 struct LengthCase {
     const char* name;
     std::vector<TP> points;
