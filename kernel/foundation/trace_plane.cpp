@@ -4,12 +4,17 @@
 
 #include <cmath>
 
+#include "kernel/contours/trace_copy.h"
+#include "kernel/curves/trace_centroid.h"
 #include "kernel/curves/trace_closest.h"
+#include "kernel/curves/trace_convert.h"
 #include "kernel/curves/trace_measure.h"
+#include "kernel/foundation/csys.h"
 #include "kernel/foundation/point_math.h"
 #include "kernel/foundation/ring.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/vector.h"
+#include "kernel/shapes/arc_fitting.h"
 
 namespace {
 
@@ -230,6 +235,33 @@ int lineInPairPlane(const PairResult& linePair, const PairResult& planePair, Csy
 
 } // namespace
 
+int G3DTraceCentroid(Trace* trace, Point3* centroid)
+{
+    *centroid = {0.0, 0.0, 0.0};
+    int planar = 0;
+    Point3 normal{0.0, 0.0, 0.0};
+    int status = TRACEGetPlaneNormal(kPlanarTol, trace, &planar, &normal);
+    if (status != KRT_OK)
+        return status;
+    if (!planar)
+        return KRT_ERR_ARG;
+    Csys frame{};
+    if ((status = FRAMEFromZ(&normal, &frame.axes)) != KRT_OK)
+        return status;
+    Trace* copy = nullptr;
+    if ((status = TRCFIXCopyTrace(trace, &copy)) != KRT_OK)
+        return status;
+    Point3 tangent{0.0, 0.0, 0.0};
+    TRACEGetPointTangent(0, trace, &frame.origin, &tangent);
+    // The centroid is an XY computation: in the plane's own frame it holds for a contour in any plane.
+    TRACETransformCsys(0, &frame, copy);
+    Point3 local{0.0, 0.0, 0.0};
+    TRACEGetCentroid(copy, &local);
+    LSTDestroy(&copy);
+    pttoabs(&frame, &local, centroid);
+    return KRT_OK;
+}
+
 int G3DClassifyTrace(Trace* trace, int* kind, Point3* normal)
 {
     if (!trace)
@@ -411,5 +443,18 @@ int G3DCommonPlaneOfThreeTraces(Trace* first, Trace* second, Trace* third, Csys*
     if (!G3DCsysPlanesCoincide(&p12.plane, &p23.plane))
         return G3D_ERR_NOT_COPLANAR;
     *plane = p12.plane;
+    return KRT_OK;
+}
+
+int G3DFitArcsIfPlanar(double tol, double minArcLength, Trace* trace)
+{
+    int planar = 0;
+    Point3 normal{0.0, 0.0, 0.0};
+    const int status = TRACEGetPlaneNormal(kPlanarTol, trace, &planar, &normal);
+    if (status != KRT_OK)
+        return status;
+    // Arcs are fitted in the trace's own plane only; the fitter's outcome leaves the trace valid either way.
+    if (planar)
+        FITFitArcs(tol, minArcLength, trace);
     return KRT_OK;
 }
