@@ -108,18 +108,30 @@ int singleTrace(Trace* trace, int kind, Csys* plane, Point3* linePoint, Point3* 
     return answer(0, KRT_ERR_COLLINEAR, status);
 }
 
-// Two straight traces: the plane of their start directions through the second one's start.
+// Two straight traces: the plane of their start directions through the second one's start. Parallel lines span
+// the plane through both; a plane is handed out only when the first line lies in it too (skew lines share none).
 int twoStraight(Trace* first, Trace* second, Csys* plane, Point3* linePoint, Point3* lineDirection, int* status)
 {
     const Point3 t1 = startDirection(first), t2 = startDirection(second);
-    const Point3 origin = startPoint(second);
+    const Point3 origin = startPoint(second), start1 = startPoint(first);
     Point3 n = pm::cross(t1, t2);
     if (!makeUnit(&n)) {
-        setLine(origin, t1, linePoint, lineDirection);
-        return answer(0, KRT_ERR_COLLINEAR, status);
+        n = pm::cross(t1, pm::sub(origin, start1));
+        if (!makeUnit(&n)) {
+            setLine(origin, t1, linePoint, lineDirection);
+            return answer(0, KRT_ERR_COLLINEAR, status);
+        }
     }
-    const int frameStatus = planeFrame(origin, n, plane);
-    return answer(frameStatus == KRT_OK, frameStatus, status);
+    Csys both{};
+    const int frameStatus = planeFrame(origin, n, &both);
+    if (frameStatus != KRT_OK)
+        return answer(0, frameStatus, status);
+    Point3 dir = t1;
+    int lineStatus = KRT_OK;
+    if (!G3DLineInCsysPlane(&both, &start1, &dir, &lineStatus))
+        return answer(0, G3D_ERR_NOT_COPLANAR, status);
+    *plane = both;
+    return answer(1, KRT_OK, status);
 }
 
 // Two planar traces: one plane when their planes coincide.

@@ -250,7 +250,7 @@ TEST(TracePlane, CommonPlaneOfTwoTraces)
     OwnedTrace point({{9, 1, 0}});
     OwnedTrace pointAbove({{9, 1, 4}});
     OwnedTrace pointOnSquare({{1, 0, 0}});
-    OwnedTrace crossingLine({{0, 0, 0}, {0, 0, 5}});
+    OwnedTrace crossingLine({{5, 1, -2}, {5, 1, 3}});
     OwnedTrace parallelLine({{0, 7, 0}, {0, 8, 0}});
     OwnedTrace bent({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 1}});
 
@@ -294,11 +294,20 @@ TEST(TracePlane, CommonPlaneOfTwoTraces)
     // Two straight traces.
     o = common(lineInPlane.t, crossingLine.t);
     EXPECT_EQ(o.yes, 1);
-    expectNear(o.plane.origin, {0, 0, 0}, 0.0);
+    expectNear(o.plane.origin, {5, 1, -2}, 0.0);
     EXPECT_NEAR(std::fabs(o.plane.axes.m[6]), 1.0, 1e-15);
+    // Parallel lines span one plane; lines on one line only give that line; skew lines share no plane.
     o = common(lineInPlane.t, parallelLine.t);
+    EXPECT_EQ(o.yes, 1);
+    EXPECT_NEAR(std::fabs(o.plane.axes.m[8]), 1.0, 1e-15);
+    OwnedTrace sameLine({{5, 7, 0}, {5, 9, 0}});
+    o = common(lineInPlane.t, sameLine.t);
     EXPECT_EQ(o.status, KRT_ERR_COLLINEAR);
-    expectNear(o.lp, {0, 7, 0}, 0.0);
+    expectNear(o.lp, {5, 7, 0}, 0.0);
+    OwnedTrace skew({{0, 5, 3}, {0, 15, 3}}), across({{0, 0, 0}, {10, 0, 0}});
+    o = common(across.t, skew.t);
+    EXPECT_EQ(o.yes, 0);
+    EXPECT_EQ(o.status, G3D_ERR_NOT_COPLANAR);
 
     // A planar trace and a point.
     EXPECT_EQ(common(square.t, point.t).yes, 1);
