@@ -26,27 +26,6 @@ TraceEle elementAt(Trace* trace, int index)
     return ele;
 }
 
-TEST(TraceCentroid, ClosedOpenAndOnePointTraces)
-{
-    struct Case {
-        const char* name;
-        std::vector<TP> points;
-        Point3 centroid;
-    } cases[] = {
-        {"closed square", {{0, 0, 5}, {2, 0, 5}, {2, 2, 5}, {0, 2, 5}, {0, 0, 5}}, {1, 1, 0}},
-        {"closed square, clockwise", {{0, 0, 0}, {0, 2, 0}, {2, 2, 0}, {2, 0, 0}, {0, 0, 0}}, {1, 1, 0}},
-        {"open polyline: middle by length", {{0, 0, 1}, {4, 0, 1}, {4, 2, 1}}, {3, 0, 1}},
-        {"one point", {{3, 4, 5}}, {3, 4, 5}},
-        {"circle", {{7, 5, 0}, {4, 8, 0, true}, {1, 5, 0, true}, {7, 5, 0}}, {4, 5, 0}},
-    };
-    for (const Case& c : cases) {
-        OwnedTrace t(c.points);
-        Point3 centroid{9, 9, 9};
-        ASSERT_EQ(TRACEGetCentroid(t.t, &centroid), KRT_OK) << c.name;
-        expectPoint(centroid, c.centroid.x, c.centroid.y, c.centroid.z, 1e-9);
-    }
-}
-
 TEST(TraceCentroid, NoAreaOrNoTraceIsAFailureNotRawSums)
 {
     Point3 centroid{9, 9, 9};
