@@ -57,6 +57,24 @@ void Counted(int32_t& count, int32_t& highWater)
         highWater = count;
 }
 
+// Selection sort by position: for each place, the first smallest of the rest
+// (by the comparator on what `itemAt` gives) is swapped in.
+template <typename ItemAt, typename Swap>
+int SelectionSort(int count, ARRCompareFn compare, ItemAt itemAt, Swap swap)
+{
+    for (int i = 0; i < count; ++i) {
+        int candidate = i;
+        for (int j = i + 1; j < count; ++j) {
+            if (compare(itemAt(candidate), itemAt(j)) > 0)
+                candidate = j;
+        }
+        int status = swap(i, candidate);
+        if (status != KRT_OK)
+            return status;
+    }
+    return KRT_OK;
+}
+
 } // namespace
 
 int ARRChunkCreate(int elemSize, int blockSize, ChunkArray** outArray)
@@ -234,32 +252,16 @@ int ARRChunkSort(ARRCompareFn compare, ChunkArray* array)
 {
     if (array == nullptr || compare == nullptr)
         return KRT_ERR_EMPTY;
-    for (int i = 0; i < array->count; ++i) {
-        int candidate = i;
-        for (int j = i + 1; j < array->count; ++j) {
-            if (compare(ARRChunkGetAt(array, candidate), ARRChunkGetAt(array, j)) > 0)
-                candidate = j;
-        }
-        int status = ARRChunkSwap(array, i, candidate);
-        if (status != KRT_OK)
-            return status;
-    }
-    return KRT_OK;
+    return SelectionSort(array->count, compare, [array](int i) { return ARRChunkGetAt(array, i); },
+                         [array](int i, int j) { return ARRChunkSwap(array, i, j); });
 }
 
 int ARRChunkPtrSort(ARRCompareFn compare, ChunkPtrArray* array)
 {
     if (array == nullptr || compare == nullptr)
         return KRT_ERR_EMPTY;
-    for (int i = 0; i < array->count; ++i) {
-        int candidate = i;
-        for (int j = i + 1; j < array->count; ++j) {
-            if (compare(ARRChunkPtrGetAt(array, candidate), ARRChunkPtrGetAt(array, j)) > 0)
-                candidate = j;
-        }
-        ARRChunkPtrSwap(array, i, candidate);
-    }
-    return KRT_OK;
+    return SelectionSort(array->count, compare, [array](int i) { return ARRChunkPtrGetAt(array, i); },
+                         [array](int i, int j) { return ARRChunkPtrSwap(array, i, j); });
 }
 
 int ARRChunkMemory(ChunkArray* array)

@@ -33,6 +33,18 @@ void LinkAfter(ListNode* node, ListNode* before)
     after->prev = node;
 }
 
+// Links `node` after `position`; without a position, makes it a one-node ring in `emptySlot`.
+void LinkAfterOrStart(ListNode* node, ListNode* position, ListNode** emptySlot)
+{
+    if (position != nullptr) {
+        LinkAfter(node, position);
+        return;
+    }
+    node->next = node;
+    node->prev = node;
+    *emptySlot = node;
+}
+
 // Takes `node` out of the ring it is in and leaves it linked to itself.
 void UnlinkSelf(ListNode* node)
 {
@@ -68,15 +80,10 @@ int LSTNodeAppend(void* node, void* headSlot)
 {
     if (node == nullptr || headSlot == nullptr)
         return KRT_OK;
-    ListNode* item = AsNode(node);
-    ListNode*& head = *HeadSlot(headSlot);
-    if (head == nullptr) {
-        item->next = item;
-        item->prev = item;
-        head = item;
-        return KRT_OK;
-    }
-    LinkAfter(item, head->prev);
+    ListNode* head = *HeadSlot(headSlot);
+    // The new last node goes after the old last one, which is the head's prev.
+    ListNode* position = head != nullptr ? head->prev : nullptr;
+    LinkAfterOrStart(AsNode(node), position, HeadSlot(headSlot));
     return KRT_OK;
 }
 
@@ -84,15 +91,7 @@ int LSTNodeInsertAfter(void* node, void* positionSlot)
 {
     if (node == nullptr || positionSlot == nullptr)
         return KRT_OK;
-    ListNode* item = AsNode(node);
-    ListNode*& position = *HeadSlot(positionSlot);
-    if (position == nullptr) {
-        item->next = item;
-        item->prev = item;
-        position = item;
-        return KRT_OK;
-    }
-    LinkAfter(item, position);
+    LinkAfterOrStart(AsNode(node), *HeadSlot(positionSlot), HeadSlot(positionSlot));
     return KRT_OK;
 }
 

@@ -5,11 +5,34 @@
 
 namespace {
 
-std::mutex observerMutex;
-MessageBoxObserverFn boxObserver = nullptr;
-void* boxContext = nullptr;
-MessageBeepObserverFn beepObserver = nullptr;
-void* beepContext = nullptr;
+// An installable observer: a function and its context, swapped under a lock.
+template <typename Fn>
+class Observer {
+public:
+    Fn Install(Fn fn, void* context)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Fn previous = fn_;
+        fn_ = fn;
+        context_ = context;
+        return previous;
+    }
+    // The installed function and its context, read together.
+    Fn Current(void** context)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        *context = context_;
+        return fn_;
+    }
+
+private:
+    std::mutex mutex_;
+    Fn fn_ = nullptr;
+    void* context_ = nullptr;
+};
+
+Observer<MessageBoxObserverFn> boxObserver;
+Observer<MessageBeepObserverFn> beepObserver;
 
 const char* IconName(DWORD style)
 {
@@ -44,24 +67,15 @@ void PrintBox(const MSGBOXPARAMSW* params)
 
 MessageBoxObserverFn SetMessageBoxObserver(MessageBoxObserverFn observer, void* context)
 {
-    std::lock_guard<std::mutex> lock(observerMutex);
-    MessageBoxObserverFn previous = boxObserver;
-    boxObserver = observer;
-    boxContext = context;
-    return previous;
+    return boxObserver.Install(observer, context);
 }
 
 int MessageBoxIndirectW(const MSGBOXPARAMSW* params)
 {
     if (params == nullptr)
         return 0;
-    MessageBoxObserverFn observer;
-    void* context;
-    {
-        std::lock_guard<std::mutex> lock(observerMutex);
-        observer = boxObserver;
-        context = boxContext;
-    }
+    void* context = nullptr;
+    MessageBoxObserverFn observer = boxObserver.Current(&context);
     if (observer != nullptr)
         return observer(params, context);
     PrintBox(params);
@@ -76,22 +90,13 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
 
 MessageBeepObserverFn SetMessageBeepObserver(MessageBeepObserverFn observer, void* context)
 {
-    std::lock_guard<std::mutex> lock(observerMutex);
-    MessageBeepObserverFn previous = beepObserver;
-    beepObserver = observer;
-    beepContext = context;
-    return previous;
+    return beepObserver.Install(observer, context);
 }
 
 BOOL MessageBeep(UINT type)
 {
-    MessageBeepObserverFn observer;
-    void* context;
-    {
-        std::lock_guard<std::mutex> lock(observerMutex);
-        observer = beepObserver;
-        context = beepContext;
-    }
+    void* context = nullptr;
+    MessageBeepObserverFn observer = beepObserver.Current(&context);
     if (observer != nullptr)
         observer(type, context);
     else

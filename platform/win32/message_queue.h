@@ -1,10 +1,8 @@
 #pragma once
 // The calling thread's message queue: post, peek and take messages.
 
-#include "platform/win32/win_types.h"
+#include "platform/win32/window.h"
 
-constexpr UINT WM_NULL = 0x0000;
-constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT PM_NOREMOVE = 0x0000;
 constexpr UINT PM_REMOVE = 0x0001;
 

@@ -6,7 +6,6 @@
 
 #include "platform/win32/window.h"
 
-constexpr UINT WM_USER = 0x0400;
 constexpr UINT PBM_SETRANGE = WM_USER + 1;  // lParam: low word minimum, high word maximum; returns the old range
 constexpr UINT PBM_SETPOS = WM_USER + 2;    // wParam: new position; returns the old position
 constexpr UINT PBM_DELTAPOS = WM_USER + 3;  // wParam: increment; returns the old position

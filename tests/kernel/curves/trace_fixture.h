@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "kernel/curves/trace.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/foundation/status.h"
@@ -88,3 +90,11 @@ struct PresetScope {
 
 constexpr int PRESET_INCH = 0;
 constexpr int PRESET_MM = 1;
+
+// Expects a point to match (x, y, z) within tol per coordinate.
+inline void expectPoint(const Point3& got, double x, double y, double z, double tol = 1e-12)
+{
+    EXPECT_NEAR(got.x, x, tol);
+    EXPECT_NEAR(got.y, y, tol);
+    EXPECT_NEAR(got.z, z, tol);
+}
