@@ -72,7 +72,8 @@ private:
     // "%e" of the C locale: one digit, the point, six digits, a signed exponent of at least two digits.
     static char* number(char* at, char* end, double value)
     {
-        const auto result = std::to_chars(at, end - 1, value, std::chars_format::scientific, 6);
+        // Adding zero turns -0 into 0: a flat facet's normal reads (0, 0, 1).
+        const auto result = std::to_chars(at, end - 1, value + 0.0, std::chars_format::scientific, 6);
         return result.ec == std::errc() ? result.ptr : append(at, end, "nan");
     }
 
