@@ -16,7 +16,7 @@ namespace {
 // Refusal length of the unit cross product in the space builders.
 constexpr double kMinNormal = 1e-6;
 
-// Polar angle of v in XY, in [0, 2 pi).
+// Polar angle of the direction (x, y), in [0, 2 pi).
 double polarAngle(double y, double x)
 {
     double a = std::atan2(y, x);
@@ -34,22 +34,22 @@ void toFramePlane(const Csys& frame, const Point3* pts[3], Point3 local[3])
     }
 }
 
-// The unit normal of the plane in which p0 -> p1 -> p2 turns counter-clockwise; -12 when the turn vanishes.
-int turnNormal(const Point3& p0, const Point3& p1, const Point3& p2, Point3* n)
+// Unit normal u x v of two directions, with u made unit on the way; -3 for a direction without length,
+// -12 when the unit cross product is shorter than 1e-6 (the directions are in line).
+int unitNormalOf(Point3 u, Point3 v, Point3* n, Point3* unitU)
 {
-    Point3 d0 = pm::sub(p1, p0);
-    Point3 d1 = pm::sub(p2, p1);
-    int status = VECNormalize(&d0);
+    int status = VECNormalize(&u);
     if (status != KRT_OK)
         return status;
-    if ((status = VECNormalize(&d1)) != KRT_OK)
+    if ((status = VECNormalize(&v)) != KRT_OK)
         return status;
-    Point3 c = pm::cross(d0, d1);
+    Point3 c = pm::cross(u, v);
     if (pm::length(c) < kMinNormal)
         return KRT_ERR_COLLINEAR;
     if ((status = VECNormalize(&c)) != KRT_OK)
         return status;
     *n = c;
+    *unitU = u;
     return KRT_OK;
 }
 
@@ -127,13 +127,13 @@ int ARCCircleFrom3Points2D(const Point3* p0, const Point3* p1, const Point3* p2,
 
 int ARCFrom3Points3D(const Point3* p0, const Point3* p1, const Point3* p2, Arc* arc, Csys* frame)
 {
-    Point3 n;
-    int status = turnNormal(*p0, *p1, *p2, &n);
+    // The frame's z follows the points' own turn, so they run counter-clockwise in it.
+    Point3 n, unused;
+    int status = unitNormalOf(pm::sub(*p1, *p0), pm::sub(*p2, *p1), &n, &unused);
     if (status != KRT_OK)
         return status;
-    // The frame's z follows the points' own turn, so they run counter-clockwise in it.
     Csys local;
-    local.origin = *p1;
+    local.origin = *p1; // the middle point: the frame's origin for every arc built in space
     if ((status = FRAMEFromZ(&n, &local.axes)) != KRT_OK)
         return status;
     const Point3* pts[3] = {p0, p1, p2};
@@ -158,17 +158,9 @@ int ARCCircleFrom3Points3D(const Point3* p0, const Point3* p1, const Point3* p2,
 int ARCFromCenterEnds3D(int clockwise, const Point3* centre, const Point3* start, const Point3* end, Arc* arc,
                         Csys* frame)
 {
-    Point3 u0 = pm::sub(*start, *centre);
-    Point3 u1 = pm::sub(*end, *centre);
-    int status = VECNormalize(&u0);
+    Point3 n, u0;
+    int status = unitNormalOf(pm::sub(*start, *centre), pm::sub(*end, *centre), &n, &u0);
     if (status != KRT_OK)
-        return status;
-    if ((status = VECNormalize(&u1)) != KRT_OK)
-        return status;
-    Point3 n = pm::cross(u0, u1);
-    if (pm::length(n) < kMinNormal)
-        return KRT_ERR_COLLINEAR;
-    if ((status = VECNormalize(&n)) != KRT_OK)
         return status;
     Csys local;
     local.origin = *centre;

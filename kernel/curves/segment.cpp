@@ -31,6 +31,25 @@ void clampToSegment(const Point3& a, const Point3& b, Point3* foot, double* t)
     }
 }
 
+// Projection of a point on a line, in XY or in space.
+using Projector = int (*)(const Point3*, const Point3*, const Point3*, Point3*, double*, double*);
+
+// The closest point of segment ab: the projection, replaced by the nearer end when it leaves the segment.
+int closestPoint(Projector project, double (*measure)(const Point3&, const Point3&), const Point3* p,
+                 const Point3* a, const Point3* b, Point3* foot, double* t, double* dist)
+{
+    *t = -1.0;
+    Point3 f;
+    const int status = project(p, a, b, &f, t, nullptr);
+    if (status != KRT_OK)
+        return status;
+    clampToSegment(*a, *b, &f, t);
+    if (dist)
+        *dist = measure(*p, f);
+    *foot = f;
+    return KRT_OK;
+}
+
 } // namespace
 
 int SEGProjectToLine2D(const Point3* p, const Point3* a, const Point3* b, Point3* foot, double* t, double* dist)
@@ -77,30 +96,12 @@ int SEGProjectToLine3D(const Point3* p, const Point3* a, const Point3* b, Point3
 
 int SEGClosestPoint2D(const Point3* p, const Point3* a, const Point3* b, Point3* foot, double* t, double* dist)
 {
-    *t = -1.0;
-    Point3 f;
-    const int status = SEGProjectToLine2D(p, a, b, &f, t, nullptr);
-    if (status != KRT_OK)
-        return status;
-    clampToSegment(*a, *b, &f, t);
-    if (dist)
-        *dist = ptDistXY(*p, f);
-    *foot = f;
-    return KRT_OK;
+    return closestPoint(SEGProjectToLine2D, ptDistXY, p, a, b, foot, t, dist);
 }
 
 int SEGClosestPoint3D(const Point3* p, const Point3* a, const Point3* b, Point3* foot, double* t, double* dist)
 {
-    *t = -1.0;
-    Point3 f;
-    const int status = SEGProjectToLine3D(p, a, b, &f, t, nullptr);
-    if (status != KRT_OK)
-        return status;
-    clampToSegment(*a, *b, &f, t);
-    if (dist)
-        *dist = ptDist(*p, f);
-    *foot = f;
-    return KRT_OK;
+    return closestPoint(SEGProjectToLine3D, ptDist, p, a, b, foot, t, dist);
 }
 
 int SEGOrientation2D(const Point3* o, const Point3* p1, const Point3* p2, int* turn)

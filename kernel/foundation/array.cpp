@@ -42,7 +42,8 @@ void Counted(ElemArray* array)
 
 int ARRCreate(int elemSize, int capacity, int growStep, ElemArray** outArray)
 {
-    if (outArray == nullptr || capacity <= 0 || elemSize == 0)
+    // A negative element size would turn every copy into a huge one: refused like 0.
+    if (outArray == nullptr || capacity <= 0 || elemSize <= 0)
         return KRT_ERR_ARG;
     ElemArray* array = static_cast<ElemArray*>(std::calloc(1, sizeof(ElemArray)));
     if (array == nullptr)

@@ -10,7 +10,7 @@
 // Copies of fixed-size elements in one zero-filled block.
 struct ElemArray {
     void* data;         // capacity x elemSize bytes
-    int32_t elemSize;   // bytes per element, non-zero
+    int32_t elemSize;   // bytes per element, positive
     int32_t count;      // elements in use
     int32_t capacity;   // elements the block holds
     int32_t highWater;  // largest count since creation or the last clear
@@ -30,7 +30,7 @@ struct PtrArray {
 typedef int (*ARRCompareFn)(const void* first, const void* second);
 
 // ---- ElemArray ----
-// New array of `capacity` zero elements; -2 for capacity <= 0 or size 0; -7; *outArray set only on success.
+// New array of `capacity` zero elements; -2 for capacity or size <= 0; -7; *outArray set only on success.
 int ARRCreate(int elemSize, int capacity, int growStep, ElemArray** outArray);
 // Frees the block and the header; nothing for null.
 void ARRFree(ElemArray* array);

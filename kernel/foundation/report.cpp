@@ -42,8 +42,6 @@ std::once_flag beepTypeRead;
 std::mutex logMutex;
 wchar_t logFileName[KRT_LOG_NAME_CHARS] = L"";
 
-wchar_t errorReport[KRT_REPORT_CHARS];
-wchar_t textReport[KRT_REPORT_CHARS];
 
 // Copies `text` into a buffer of `capacity` characters, cut to fit; the characters copied.
 int CopyCut(wchar_t* buffer, int capacity, const std::wstring& text)
@@ -103,8 +101,10 @@ int KRTReportError(int status)
 {
     int stringId = DEFAULT_STRING_ID;
     KRTErrorStringId(status, &stringId);
-    CopyCut(errorReport, KRT_REPORT_CHARS, L"User Toolkit Error Message: " + std::to_wstring(stringId));
-    KRTLog(errorReport);
+    // Each report formats into a buffer of its own call, so reports from two threads never share one.
+    wchar_t report[KRT_REPORT_CHARS];
+    CopyCut(report, KRT_REPORT_CHARS, L"User Toolkit Error Message: " + std::to_wstring(stringId));
+    KRTLog(report);
     KRTSetLastStatus(status);
     if (KRTIsQuiet())
         return status;
@@ -114,18 +114,20 @@ int KRTReportError(int status)
 int KRTReportText(const wchar_t* text)
 {
     const std::wstring shown = text != nullptr ? text : L"";
-    CopyCut(textReport, KRT_REPORT_CHARS, L"User Toolkit Error Message: " + shown);
-    KRTLog(textReport);
+    wchar_t report[KRT_REPORT_CHARS];
+    CopyCut(report, KRT_REPORT_CHARS, L"User Toolkit Error Message: " + shown);
+    KRTLog(report);
     if (KRTIsQuiet())
         return 0;
-    CopyCut(textReport, KRT_REPORT_CHARS, shown);
-    return AfxMessageBox(textReport, MB_OK, 0);
+    CopyCut(report, KRT_REPORT_CHARS, shown);
+    return AfxMessageBox(report, MB_OK, 0);
 }
 
 int KRTReportSystemCode(int stringId)
 {
-    CopyCut(textReport, KRT_REPORT_CHARS, L"User Message System Code: " + std::to_wstring(stringId));
-    KRTLog(textReport);
+    wchar_t report[KRT_REPORT_CHARS];
+    CopyCut(report, KRT_REPORT_CHARS, L"User Message System Code: " + std::to_wstring(stringId));
+    KRTLog(report);
     if (KRTIsQuiet())
         return 0;
     return AfxMessageBox(static_cast<UINT>(stringId), MB_OK);

@@ -255,6 +255,8 @@ int LSTNodeSort(LSTNodeCompareFn compare, void* headSlot)
 {
     if (headSlot == nullptr)
         return KRT_ERR_EMPTY;
+    if (compare == nullptr)
+        return KRT_ERR_ARG;
     ListNode*& remaining = *HeadSlot(headSlot);
     ListNode* sorted = nullptr;
     while (remaining != nullptr) {

@@ -87,7 +87,7 @@ void LSTNodeLast(void* node, void* outNode);
 int LSTNodeCount(void* head);
 // The node at a 0-based index; null for a negative index or one past the end.
 void LSTNodeAt(void* head, int index, void* outNode);
-// Selection-sorts the ring with the comparator; 0; -9 for a null slot.
+// Selection-sorts the ring with the comparator; 0; -9 for a null slot; -2 for a null comparator.
 int LSTNodeSort(LSTNodeCompareFn compare, void* headSlot);
 
 // ---- Ring ----

@@ -7,31 +7,17 @@
 #include <cmath>
 #include <string>
 
+#include "curve_test_util.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/tolerance.h"
 
 namespace {
 
+using curvetest::expectPoint;
+using curvetest::recordAt;
+
 constexpr double kPi = 3.141592653589793;
 const double kR2 = std::sqrt(0.5);
-
-void expectPoint(const Point3& p, double x, double y, double z, double tol = 1e-6)
-{
-    EXPECT_NEAR(p.x, x, tol);
-    EXPECT_NEAR(p.y, y, tol);
-    EXPECT_NEAR(p.z, z, tol);
-}
-
-Arc recordAt(Point3 centre, double radius, double start, double end, int clockwise)
-{
-    Arc arc = {};
-    arc.centre = centre;
-    arc.radius = radius;
-    arc.startAngle = start;
-    arc.endAngle = end;
-    arc.clockwise = clockwise;
-    return arc;
-}
 
 class ArcEval : public ::testing::Test {
 protected:
@@ -55,11 +41,11 @@ TEST_P(ArcEvalThreePoints, InSpaceAndInXY)
     const Point3 p0 = {0, 0, 0}, p1 = {1, 1, 0}, p2 = {2, 0, 0};
     Point3 point, tangent;
     ASSERT_EQ(ARCEvalPointTangent(ARC_KIND_ARC, &p0, &p1, &p2, c.t, &point, &tangent), KRT_OK);
-    expectPoint(point, c.point.x, c.point.y, c.point.z);
-    expectPoint(tangent, c.tangent.x, c.tangent.y, c.tangent.z);
+    expectPoint(point, c.point.x, c.point.y, c.point.z, 1e-6);
+    expectPoint(tangent, c.tangent.x, c.tangent.y, c.tangent.z, 1e-6);
     ASSERT_EQ(ARCEvalPointTangent2D(ARC_KIND_ARC, &p0, &p1, &p2, c.t, &point, &tangent), KRT_OK);
-    expectPoint(point, c.point.x, c.point.y, c.point.z);
-    expectPoint(tangent, c.tangent.x, c.tangent.y, c.tangent.z);
+    expectPoint(point, c.point.x, c.point.y, c.point.z, 1e-6);
+    expectPoint(tangent, c.tangent.x, c.tangent.y, c.tangent.z, 1e-6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Params, ArcEvalThreePoints,

@@ -8,19 +8,15 @@
 #include <string>
 
 #include "kernel/foundation/csys.h"
+#include "curve_test_util.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/tolerance.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using curvetest::expectPoint;
 
-void expectPoint(const Point3& p, double x, double y, double z, double tol = 1e-12)
-{
-    EXPECT_NEAR(p.x, x, tol);
-    EXPECT_NEAR(p.y, y, tol);
-    EXPECT_NEAR(p.z, z, tol);
-}
+constexpr double kPi = 3.141592653589793;
 
 // A record whose every field holds a marker, to see what a builder writes.
 Arc markedArc()

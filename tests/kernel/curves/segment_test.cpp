@@ -6,17 +6,13 @@
 
 #include <cmath>
 
+#include "curve_test_util.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/tolerance.h"
 
 namespace {
 
-void expectPoint(const Point3& p, double x, double y, double z, double tol = 1e-12)
-{
-    EXPECT_NEAR(p.x, x, tol);
-    EXPECT_NEAR(p.y, y, tol);
-    EXPECT_NEAR(p.z, z, tol);
-}
+using curvetest::expectPoint;
 
 TEST(SegmentProjection, InXYTheFootKeepsTheStartZ)
 {

@@ -66,6 +66,7 @@ TEST(ElemArray, CreateChecksArgumentsAndDefaultsStep)
     ElemArray* untouched = reinterpret_cast<ElemArray*>(0x1);
     EXPECT_EQ(ARRCreate(4, 0, 1, &untouched), KRT_ERR_ARG);
     EXPECT_EQ(ARRCreate(0, 5, 1, &untouched), KRT_ERR_ARG);
+    EXPECT_EQ(ARRCreate(-8, 5, 1, &untouched), KRT_ERR_ARG);
     EXPECT_EQ(untouched, reinterpret_cast<ElemArray*>(0x1));
     for (int step : {0, -3}) {
         ElemArray* array = MakeInts({1, 2, 3, 4, 5}, 5, step);

@@ -12,6 +12,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kernel/foundation/report.h"
@@ -252,4 +253,28 @@ TEST(Beep, ReadsBeepTypeOnceAndSoundsStandardBeep)
     EXPECT_EQ(beeps, 3);
     EXPECT_EQ(lastBeep, 0xFFFFFFFFu);
     SetMessageBeepObserver(nullptr, nullptr);
+}
+
+TEST_F(ReportTest, TwoThreadsLoggingWriteWholeLines)
+{
+    UseLog();
+    KRTSetQuiet();
+    auto logMany = [](const wchar_t* text) {
+        for (int i = 0; i < 200; ++i)
+            KRTReportText(text);
+    };
+    std::thread a(logMany, L"from the worker");
+    std::thread b(logMany, L"from the interface");
+    a.join();
+    b.join();
+    std::istringstream lines(ReadFile(logPath));
+    std::string line;
+    int count = 0;
+    const std::regex whole(R"(\S+: User Toolkit Error Message: from the (worker|interface))");
+    while (std::getline(lines, line)) {
+        EXPECT_TRUE(std::regex_match(line, whole)) << line;
+        ++count;
+    }
+    EXPECT_EQ(count, 400);
+    EXPECT_TRUE(boxes.empty());
 }

@@ -282,6 +282,10 @@ TEST(NodeRing, SortOrdersByComparator)
     EXPECT_EQ(LSTNodeSort(CompareItems, &empty), KRT_OK);
     EXPECT_EQ(empty, nullptr);
     EXPECT_EQ(LSTNodeSort(CompareItems, nullptr), KRT_ERR_EMPTY);
+    Item* unsorted = MakeItems({2, 1});
+    EXPECT_EQ(LSTNodeSort(nullptr, &unsorted), KRT_ERR_ARG);
+    EXPECT_EQ(Values(unsorted), (std::vector<int>{2, 1}));
+    LSTNodeFreeAll(&unsorted);
 }
 
 TEST(NodeRing, SortDoesNotKeepOrderOfEqualNodes)
