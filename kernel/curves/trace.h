@@ -57,6 +57,9 @@ struct TraceNode {
     int32_t userData[11];  // zero-filled on creation, copied with the node
 };
 
+// A list of traces: the pointer to its first node (null when empty); its address is a TraceNode**.
+using TraceList = TraceNode*;
+
 // A point cursor over one trace; start it as {trace, first node, null}.
 struct TracePtCursor {
     Trace* trace;

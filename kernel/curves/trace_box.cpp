@@ -24,14 +24,8 @@ void growByElement(const TraceEle& ele, Box* box)
     BOXInit(&part);
     const Point3& p0 = ele.pts[0]->pos;
     if (ele.kind == TELE_ARC || ele.kind == TELE_CIRCLE) {
-        int kind = ele.kind == TELE_ARC ? 1 : 0;
-        if (ARCGetBox(kind, &p0, &ele.pts[1]->pos, &ele.pts[2]->pos, &part) != KRT_OK) {
-            // No tessellation to box: the defining points still bound what is known of the element.
-            BOXInit(&part);
-            BOXAddPoint(&p0, &part);
-            BOXAddPoint(&ele.pts[1]->pos, &part);
-            BOXAddPoint(&ele.pts[2]->pos, &part);
-        }
+        // A failing arc box still covers the three defining points.
+        ARCGetBox(ele.kind == TELE_ARC ? 1 : 0, &p0, &ele.pts[1]->pos, &ele.pts[2]->pos, &part);
     } else if (ele.kind == TELE_LINE) {
         SEGGetBox(&p0, &ele.pts[1]->pos, &part);
     } else {

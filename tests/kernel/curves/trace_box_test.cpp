@@ -66,6 +66,17 @@ TEST(TraceBox, LinesAndAnArcInTheInchPreset)
     EXPECT_EQ(box.v[5], 4.0);
 }
 
+TEST(TraceBox, ArcThatCannotBeBuiltIsBoxedByItsPoints)
+{
+    // Box a real circle first so that the shared arc scratch points hold another arc's points.
+    OwnedTrace circle(circleAt341());
+    Box box;
+    ASSERT_EQ(TRACEGetBox(circle.t, &box), KRT_OK);
+    OwnedTrace trace({{0, 0, 0}, {0, 0, 0, true}, {2, 0, 0}});
+    ASSERT_EQ(TRACEGetBox(trace.t, &box), KRT_OK);
+    expectBox(box, {0, 0, 0, 2, 0, 0}, 0);
+}
+
 TEST(TraceBox, MissingAndEmptyTraces)
 {
     Box box{{7, 7, 7, 7, 7, 7}};
