@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 
 #include "kernel/foundation/status.h"
 #include "kernel/heightgrid/contour_trace.h"

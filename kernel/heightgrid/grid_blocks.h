@@ -49,7 +49,7 @@ int GBUFFBuildAllBlockTriangles(GBuff* grid);
 int GBUFFBlockWindow(const GBuff* grid, int* i0, int* i1, int* j0, int* j1);
 // Rebuilds the window widened to whole blocks; 0 (also for a one-node window), -2 (bad window), -7.
 int GBUFFRebuildBlockTriangles(GBuff* grid, int i0, int i1, int j0, int j1);
-// When node (i, j) stands and lies on the block lattice of size d, rebuilds the block window from it; n is unused.
+// When node (i, j) stands and i, j are multiples of d, rebuilds the window (i, i + d, j, j + d); n is unused; 0, -2, -7.
 int GBUFFRebuildBlocksAtNode(GBuff* grid, int i, int j, int n, int d);
 // Copies the non-empty records of the blocks round a standing node into out[0..7]; store must be the grid's own.
 void GBUFFGetNodeTriangles(const GBuff* grid, int i, int j, int n, int d, GBuffBlockTri* const* store,

@@ -1,7 +1,6 @@
 #include "kernel/heightgrid/grid_window.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <new>
 #include <unordered_set>
 #include <vector>
