@@ -14,26 +14,14 @@
 #include "kernel/foundation/fio.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/stream_fixture.h"
+#include "byte_layout.h"
 
 namespace {
 
 using kestrova_test::Bytes;
+using kestrova_test::Concat;
+using kestrova_test::Le32;
 using kestrova_test::StreamTest;
-
-Bytes Le32(uint32_t value)
-{
-    return {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-            static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
-}
-
-Bytes Concat(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const Bytes& part : parts) {
-        all.insert(all.end(), part.begin(), part.end());
-    }
-    return all;
-}
 
 using FioTest = StreamTest;
 

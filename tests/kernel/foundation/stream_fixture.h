@@ -14,12 +14,11 @@
 #include <tuple>
 #include <vector>
 
+#include "byte_layout.h"
 #include "kernel/foundation/fio.h"
 #include "platform/opennurbs/ON_BinaryArchive.h"
 
 namespace kestrova_test {
-
-using Bytes = std::vector<unsigned char>;
 
 // Streams of one mode, with the mode selected while the object lives.
 class StreamMedia {

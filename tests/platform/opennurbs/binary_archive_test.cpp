@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "byte_layout.h"
 #include "platform/opennurbs/ON_BinaryArchive.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using kestrova_test::Bytes;
+using kestrova_test::Concat;
+using kestrova_test::Le32;
 
 enum class Medium { File, Buffer };
 
@@ -64,21 +67,6 @@ private:
     std::FILE* fp_ = nullptr;
     std::unique_ptr<ON_BinaryArchive> archive_;
 };
-
-Bytes Le32(uint32_t value)
-{
-    return {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-            static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
-}
-
-Bytes Concat(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const Bytes& part : parts) {
-        all.insert(all.end(), part.begin(), part.end());
-    }
-    return all;
-}
 
 class BinaryArchiveTest : public ::testing::TestWithParam<Medium> {};
 
