@@ -1,0 +1,71 @@
+#pragma once
+// Chunk arrays: growable arrays kept in a ring of equal blocks, so that an
+// element's address stays valid for the life of the array. `ChunkArray` holds
+// element copies (element k of a block at byte 2 x k x elemSize), and
+// `ChunkPtrArray` holds pointers it does not own. Negative indexes are refused.
+
+#include <cstdint>
+
+#include "kernel/foundation/array.h"
+#include "kernel/foundation/ring.h"
+
+// Element copies in a ring of blocks of `blockSize` slots.
+struct ChunkArray {
+    RNode* blocks;       // block nodes in index order; each node's data is its block
+    int32_t elemSize;    // bytes per element
+    int32_t count;       // elements in use
+    int32_t highWater;   // largest count since creation or the last clear
+    int32_t capacity;    // blocks x blockSize
+    int32_t blockSize;   // elements per block, positive
+};
+
+// Pointers in a ring of blocks of `blockSize` slots.
+struct ChunkPtrArray {
+    RNode* blocks;       // block nodes in index order
+    int32_t count;       // pointers in use
+    int32_t highWater;   // largest count since creation or the last clear
+    int32_t capacity;    // blocks x blockSize
+    int32_t blockSize;   // pointers per block, positive
+};
+
+// New array with one block; -2 for a size or block size not positive; -7; *outArray set only on success.
+int ARRChunkCreate(int elemSize, int blockSize, ChunkArray** outArray);
+// New pointer array with one block; -2 for a block size not positive; -7.
+int ARRChunkPtrCreate(int blockSize, ChunkPtrArray** outArray);
+// Frees every block, block node and the header; nothing for null.
+void ARRChunkFree(ChunkArray* array);
+// Frees every block, block node and the header (never what the slots point to); nothing for null.
+void ARRChunkPtrFree(ChunkPtrArray* array);
+// Adds a block at the end of the block ring; 0; -2 for null; -7 with the array unchanged.
+int ARRChunkAddBlock(ChunkArray* array);
+// Adds a pointer block at the end of the block ring; 0; -2 for null; -7 with the array unchanged.
+int ARRChunkPtrAddBlock(ChunkPtrArray* array);
+// Copies the element to the end, adding a block when full; -2 for null arguments; -7.
+int ARRChunkAppend(const void* element, ChunkArray* array);
+// Stores a non-null pointer at the end, adding a block when full; -2 for null arguments; -7.
+int ARRChunkPtrAppend(void* pointer, ChunkPtrArray* array);
+// Address of element `index`; null for an index outside 0..count-1.
+void* ARRChunkGetAt(ChunkArray* array, int index);
+// The pointer stored at `index`; null for an index outside 0..count-1.
+void* ARRChunkPtrGetAt(ChunkPtrArray* array, int index);
+// Overwrites the pointer at an index inside 0..count-1; other indexes change nothing.
+void ARRChunkPtrSetAt(ChunkPtrArray* array, int index, void* pointer);
+// Address of element `index` given the address of element index - 1 (walks without block lookups);
+// null for a negative index or a block that does not exist.
+void* ARRChunkNextAt(ChunkArray* array, int index, void* previous);
+// Empties the array, zeroing every block; blocks kept.
+void ARRChunkClear(ChunkArray* array);
+// Empties the array, nulling every slot; blocks kept.
+void ARRChunkPtrClear(ChunkPtrArray* array);
+// Exchanges two elements; -2 for null or an index outside 0..count-1; -7.
+int ARRChunkSwap(ChunkArray* array, int first, int second);
+// Exchanges two pointers; -2 for null or an index outside 0..count-1.
+int ARRChunkPtrSwap(ChunkPtrArray* array, int first, int second);
+// Selection-sorts the elements (the comparator gets element addresses); -9 for null.
+int ARRChunkSort(ARRCompareFn compare, ChunkArray* array);
+// Selection-sorts the pointers (the comparator gets the stored pointers); -9 for null.
+int ARRChunkPtrSort(ARRCompareFn compare, ChunkPtrArray* array);
+// Statistics figure in bytes: header plus, per block, its nominal size and one block node; 0 for null.
+int ARRChunkMemory(ChunkArray* array);
+// Statistics figure in bytes of the stored 32-bit layout: 24 + per block 4 x blockSize + 12; 0 for null.
+int ARRChunkPtrMemory(ChunkPtrArray* array);

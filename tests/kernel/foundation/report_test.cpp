@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <algorithm>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kernel/foundation/report.h"
+#include "kernel/foundation/status.h"
+#include "platform/mfc/afx_message_box.h"
+
+namespace {
+
+struct ShownBox {
+    std::wstring text;
+    DWORD style;
+    DWORD helpId;
+};
+
+int RecordBox(const MSGBOXPARAMSW* params, void* context)
+{
+    static_cast<std::vector<ShownBox>*>(context)->push_back(
+        ShownBox{params->lpszText, params->dwStyle, params->dwContextHelpId});
+    return IDOK;
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Observes message boxes and logs to a fresh file of its own.
+class ReportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetMessageBoxObserver(RecordBox, &boxes);
+        dir = std::filesystem::temp_directory_path() /
+              ("kestrova_report_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+        logPath = dir / "kernel.log";
+        KRTClearQuiet();
+    }
+    void TearDown() override
+    {
+        SetMessageBoxObserver(nullptr, nullptr);
+        KRTSetLogFile(L"");
+        KRTClearQuiet();
+        std::filesystem::remove_all(dir);
+    }
+    void UseLog() { ASSERT_EQ(KRTSetLogFile(logPath.wstring().c_str()), 0); }
+
+    std::vector<ShownBox> boxes;
+    std::filesystem::path dir;
+    std::filesystem::path logPath;
+};
+
+const std::regex stampedLine(R"(\d{1,2}/\d{1,2}/\d{4}-\d{1,2}:\d{1,2}:\d{1,2}: (.*)\n)");
+
+} // namespace
+
+TEST(ErrorStringId, MapsStatusesToMessageIds)
+{
+    struct Case { int status; int id; };
+    for (Case c : {Case{-1, 61496}, Case{-7, 61479}, Case{-15, 61487}, Case{-27, 61487}, Case{-53, 62085},
+                   Case{-101, 61488}, Case{-501, 62011}, Case{0, 61489}, Case{5, 61489}, Case{-37, 61489},
+                   Case{-1000, 61489}}) {
+        int id = 0;
+        EXPECT_EQ(KRTErrorStringId(c.status, &id), KRT_OK);
+        EXPECT_EQ(id, c.id) << "status " << c.status;
+    }
+}
+
+TEST_F(ReportTest, ReportErrorLogsIdAndShowsStopBox)
+{
+    UseLog();
+    EXPECT_EQ(KRTReportError(KRT_ERR_NOMEM), IDOK);
+    std::smatch line;
+    const std::string log = ReadFile(logPath);
+    ASSERT_TRUE(std::regex_match(log, line, stampedLine)) << log;
+    EXPECT_EQ(line[1], "User Toolkit Error Message: 61479");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].helpId, 61479u);
+    EXPECT_EQ(boxes[0].style, MB_ICONSTOP | MB_OK);
+    EXPECT_EQ(boxes[0].text, FindResourceString(AfxGetResourceHandle(), 61479));
+    EXPECT_FALSE(boxes[0].text.empty());
+    EXPECT_EQ(KRTLastStatus(), KRT_ERR_NOMEM);
+}
+
+TEST_F(ReportTest, StatusesWithoutOwnMessageReportDefaultId)
+{
+    for (int status : {0, 5}) {
+        boxes.clear();
+        KRTReportError(status);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].helpId, 61489u) << status;
+    }
+}
+
+TEST_F(ReportTest, QuietReportOnlyLogsAndReturnsStatus)
+{
+    UseLog();
+    KRTSetQuiet();
+    EXPECT_EQ(KRTIsQuiet(), 1);
+    KRTSetLastStatus(0);
+    EXPECT_EQ(KRTReportError(KRT_ERR_READ), KRT_ERR_READ);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(KRTLastStatus(), KRT_ERR_READ);
+    std::smatch line;
+    const std::string log = ReadFile(logPath);
+    ASSERT_TRUE(std::regex_match(log, line, stampedLine)) << log;
+    EXPECT_EQ(line[1], "User Toolkit Error Message: 62008");
+    KRTClearQuiet();
+    EXPECT_EQ(KRTIsQuiet(), 0);
+}
+
+TEST_F(ReportTest, ReportTextShowsTextAsGivenWithoutIcon)
+{
+    UseLog();
+    KRTReportText(L"100% done %s %n");  // caller text is never a format
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"100% done %s %n");
+    EXPECT_EQ(boxes[0].style, MB_OK);
+    EXPECT_EQ(boxes[0].helpId, 0u);
+    std::smatch line;
+    const std::string log = ReadFile(logPath);
+    ASSERT_TRUE(std::regex_match(log, line, stampedLine)) << log;
+    EXPECT_EQ(line[1], "User Toolkit Error Message: 100% done %s %n");
+}
+
+TEST_F(ReportTest, LongTextsAreCutToTheReportBuffer)
+{
+    UseLog();
+    const std::wstring longText(5000, L'x');
+    KRTReportText(longText.c_str());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, std::wstring(KRT_REPORT_CHARS - 1, L'x'));
+    std::smatch line;
+    const std::string log = ReadFile(logPath);
+    ASSERT_TRUE(std::regex_match(log, line, stampedLine));
+    EXPECT_EQ(line[1].length(), static_cast<std::size_t>(KRT_REPORT_CHARS - 1));
+}
+
+TEST_F(ReportTest, ReportSystemCodeShowsStringOfId)
+{
+    UseLog();
+    KRTReportSystemCode(62292);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"Rename");
+    EXPECT_EQ(boxes[0].style & MB_ICONMASK, 0u);
+    std::smatch line;
+    const std::string log = ReadFile(logPath);
+    ASSERT_TRUE(std::regex_match(log, line, stampedLine));
+    EXPECT_EQ(line[1], "User Message System Code: 62292");
+    KRTSetQuiet();
+    EXPECT_EQ(KRTReportSystemCode(62292), 0);
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(ReportTest, NoLogFileNameWritesNoFile)
+{
+    KRTSetLogFile(L"");
+    EXPECT_EQ(KRTLog(L"nothing"), 0);
+    KRTReportError(KRT_ERR_ARG);
+    EXPECT_FALSE(std::filesystem::exists(logPath));
+}
+
+TEST_F(ReportTest, SetLogFileTruncatesWithoutDeleting)
+{
+    { std::ofstream(logPath) << "old line 1\nold line 2\n"; }
+    struct stat before{};
+    ASSERT_EQ(::stat(logPath.c_str(), &before), 0);
+    UseLog();
+    struct stat after{};
+    ASSERT_EQ(::stat(logPath.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);  // the same file, emptied
+    EXPECT_EQ(after.st_size, 0);
+    KRTLog(L"fresh \u00e9");
+    std::smatch line;
+    const std::string log = ReadFile(logPath);
+    ASSERT_TRUE(std::regex_match(log, line, stampedLine)) << log;
+    EXPECT_EQ(line[1], "fresh \xc3\xa9");  // UTF-8
+    KRTLog(L"second");
+    const std::string both = ReadFile(logPath);
+    EXPECT_EQ(std::count(both.begin(), both.end(), '\n'), 2);
+}
+
+TEST_F(ReportTest, SetLogFileRefusesNamesThatDoNotFitOrCannotBeCreated)
+{
+    UseLog();
+    const std::wstring tooLong(KRT_LOG_NAME_CHARS, L'a');
+    EXPECT_EQ(KRTSetLogFile(tooLong.c_str()), -1);
+    KRTLog(L"still logged");  // the old log stays in use
+    EXPECT_NE(ReadFile(logPath).find("still logged"), std::string::npos);
+    const std::wstring unreachable = (dir / "missing" / "kernel.log").wstring();
+    EXPECT_EQ(KRTSetLogFile(unreachable.c_str()), -1);
+    EXPECT_EQ(KRTLog(L"lost"), 0);  // an unopenable log is a no-op
+}
+
+TEST(TimeStamp, FormatsWithoutLeadingZerosAndIsBounded)
+{
+    wchar_t buffer[KRT_TIMESTAMP_CHARS];
+    const int written = KRTTimeStamp(buffer);
+    EXPECT_EQ(written, static_cast<int>(std::wcslen(buffer)));
+    const std::wregex form(LR"(([1-9]|1[0-2])/([1-9]|[12]\d|3[01])/\d{4}-([0-9]|1\d|2[0-3]):([0-9]|[1-5]\d):([0-9]|[1-5]\d))");
+    EXPECT_TRUE(std::regex_match(std::wstring(buffer), form)) << buffer;
+
+    wchar_t small[6];
+    std::wmemset(small, L'#', 6);
+    EXPECT_EQ(KRTTimeStamp(small, 5), 4);
+    EXPECT_EQ(small[4], L'\0');
+    EXPECT_EQ(small[5], L'#');
+}
+
+namespace {
+
+int beeps = 0;
+UINT lastBeep = 0;
+void CountBeep(UINT type, void*)
+{
+    ++beeps;
+    lastBeep = type;
+}
+
+} // namespace
+
+TEST(Beep, ReadsBeepTypeOnceAndSoundsStandardBeep)
+{
+    SetMessageBeepObserver(CountBeep, nullptr);
+    ::setenv("QERNA_BEEP_TYPE", "1", 1);
+    EXPECT_EQ(KRTBeepType(), -1);
+    KRTBeep();
+    EXPECT_EQ(KRTBeepType(), 1);
+    ::setenv("QERNA_BEEP_TYPE", "0", 1);
+    KRTBeep();
+    EXPECT_EQ(KRTBeepType(), 1);  // read once only
+    ::unsetenv("QERNA_BEEP_TYPE");
+    KRTBeep();
+    EXPECT_EQ(beeps, 3);
+    EXPECT_EQ(lastBeep, 0xFFFFFFFFu);
+    SetMessageBeepObserver(nullptr, nullptr);
+}
+
+TEST_F(ReportTest, TwoThreadsLoggingWriteWholeLines)
+{
+    UseLog();
+    KRTSetQuiet();
+    auto logMany = [](const wchar_t* text) {
+        for (int i = 0; i < 200; ++i)
+            KRTReportText(text);
+    };
+    std::thread a(logMany, L"from the worker");
+    std::thread b(logMany, L"from the interface");
+    a.join();
+    b.join();
+    std::istringstream lines(ReadFile(logPath));
+    std::string line;
+    int count = 0;
+    const std::regex whole(R"(\S+: User Toolkit Error Message: from the (worker|interface))");
+    while (std::getline(lines, line)) {
+        EXPECT_TRUE(std::regex_match(line, whole)) << line;
+        ++count;
+    }
+    EXPECT_EQ(count, 400);
+    EXPECT_TRUE(boxes.empty());
+}
