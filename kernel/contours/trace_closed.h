@@ -1,0 +1,11 @@
+#pragma once
+// Closed tests of a trace and closing a trace by appending its start point.
+
+#include "kernel/curves/trace.h"
+
+// 1 when the start and end points lie within 1e-14 of each other in XY; 0 otherwise, for no trace and when an end cannot be taken.
+int TRCQIsClosed(Trace* trace);
+// 1 when the start and end points lie within 1e-14 of each other in space; 0 otherwise and for no trace.
+int TRCQIsClosed3D(Trace* trace);
+// Appends a copy of the first point when the ends lie more than 1e-14 apart in XY; the append's status, 0 when closed; -2 for no trace.
+int TRCFIXCloseByPoint(Trace* trace);

@@ -1,0 +1,32 @@
+// Trace lists: node rings of TraceNode that own their traces.
+
+#include "kernel/curves/trace_list.h"
+
+#include "kernel/foundation/status.h"
+
+int TRACEListFree(TraceNode** list)
+{
+    if (!list || !*list) return KRT_OK;
+    TraceNode* node = *list;
+    do {
+        LSTDestroy(&node->trace);
+        node = node->next;
+    } while (node != *list);
+    LSTNodeFreeAll(list);
+    *list = nullptr;
+    return KRT_OK;
+}
+
+int TRACEListCount(TraceNode* first)
+{
+    return LSTNodeCount(first);
+}
+
+int TRACEListMaxStamp(TraceNode* first)
+{
+    if (!first) return -1;
+    int best = first->stamp;
+    for (TraceNode* node = first->next; node != first; node = node->next)
+        if (node->stamp > best) best = node->stamp;
+    return best;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Walkers over every point of a trace and every trace of a list, for the
+// trace modules that apply one operation to all of them.
+
+#include "kernel/curves/trace.h"
+
+// Calls fn(TracePt*) on every point of the trace in path order; nothing for no trace.
+template <typename Fn>
+void TRACEForEachPoint(Trace* trace, Fn fn)
+{
+    if (!trace || !trace->head) return;
+    RNode* node = trace->head;
+    do {
+        fn(TRACEPointOf(node));
+        node = node->next;
+    } while (node != trace->head);
+}
+
+// Calls fn(Trace*) on the trace of every node of the list in order; nothing for no list.
+template <typename Fn>
+void TRACEForEachTrace(TraceNode* first, Fn fn)
+{
+    if (!first) return;
+    TraceNode* node = first;
+    do {
+        fn(node->trace);
+        node = node->next;
+    } while (node != first);
+}

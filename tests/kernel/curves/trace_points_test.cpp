@@ -1,0 +1,111 @@
+// Point flags, heights, the point cursor and trace lists.
+
+#include <gtest/gtest.h>
+
+#include "kernel/curves/trace_fixture.h"
+#include "kernel/curves/trace_list.h"
+#include "kernel/curves/trace_points.h"
+
+namespace {
+
+TEST(TracePoints, SetPointFlagsKeepsArcMiddles)
+{
+    OwnedTrace trace({{0, 0, 0}, {1, 1, 0, true}, {2, 0, 0}});
+    TRACEPointOf(trace.t->head)->flags = 0x40 | 0x02;
+    TRACESetPointFlags(0, trace.t);
+    std::vector<RNode*> nodes = nodesOf(trace.t);
+    EXPECT_EQ(TRACEPointOf(nodes[0])->flags, 0);
+    EXPECT_EQ(TRACEPointOf(nodes[1])->flags, TRACEPT_ARC_MID);
+    TRACESetPointFlags(0x08, trace.t);
+    EXPECT_EQ(TRACEPointOf(nodes[0])->flags, 0x08);
+    EXPECT_EQ(TRACEPointOf(nodes[1])->flags, 0x08 | TRACEPT_ARC_MID);
+    EXPECT_EQ(TRACECountElements(trace.t), 1) << "the arc survives";
+    TRACESetPointFlags(1, nullptr);
+}
+
+TEST(TracePoints, SetAndOffsetZ)
+{
+    OwnedTrace trace({{0, 0, 1}, {1, 0, 2}});
+    TRACESetZ(5.0, trace.t);
+    for (const Point3& p : positionsOf(trace.t)) EXPECT_EQ(p.z, 5.0);
+    TRACEOffsetZ(-1.5, trace.t);
+    for (const Point3& p : positionsOf(trace.t)) EXPECT_EQ(p.z, 3.5);
+    TRACESetZ(1.0, nullptr);
+    TRACEOffsetZ(1.0, nullptr);
+}
+
+TEST(TracePoints, PointFlagKind)
+{
+    const struct {
+        int flags;
+        int kind;
+    } cases[] = {{0, 1}, {0x02, 2}, {0x02 | 0x10, 2}, {0x02 | 0x40, 1}, {0x40, 1}, {0x01, 1}};
+    for (const auto& c : cases) EXPECT_EQ(TRACEPointFlagKind(&c.flags), c.kind) << c.flags;
+}
+
+TEST(TracePoints, AllPointsFlagged)
+{
+    OwnedTrace trace({{0, 0, 0}, {1, 0, 0}});
+    OwnedTrace empty(std::vector<TP>{});
+    EXPECT_EQ(TRACEAllPointsFlagged(nullptr, 0x04), 0);
+    EXPECT_EQ(TRACEAllPointsFlagged(empty.t, 0x04), 1);
+    EXPECT_EQ(TRACEAllPointsFlagged(trace.t, 0x04), 0);
+    TRACEPointOf(trace.t->head)->flags = 0x04;
+    EXPECT_EQ(TRACEAllPointsFlagged(trace.t, 0x04), 0);
+    TRACEPointOf(trace.t->head->next)->flags = 0x06;
+    EXPECT_EQ(TRACEAllPointsFlagged(trace.t, 0x04), 1);
+    EXPECT_EQ(TRACEAllPointsFlagged(trace.t, 0x0C), 1) << "one shared bit is enough";
+}
+
+TEST(TracePoints, CursorNextReportsWhetherMoreFollow)
+{
+    OwnedTrace trace({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+    TRACEPointOf(trace.t->head->next)->flags = 0x08;
+    TracePtCursor cursor{trace.t, trace.t->head, nullptr};
+    Point3 p{};
+    int flag = -1;
+    EXPECT_EQ(TRACEPtCursorNext(&cursor, &p, &flag), 1);
+    EXPECT_EQ(p.x, 0.0);
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(TRACEPtCursorNext(&cursor, &p, &flag), 1);
+    EXPECT_EQ(p.x, 1.0);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(TRACEPtCursorNext(&cursor, &p, &flag), 0);
+    EXPECT_EQ(p.x, 2.0) << "the last point is handed out with 0";
+    EXPECT_EQ(cursor.current, trace.t->head->prev);
+
+    TracePtCursor none{nullptr, nullptr, nullptr};
+    flag = -1;
+    EXPECT_EQ(TRACEPtCursorNext(&none, &p, &flag), 0);
+    EXPECT_EQ(flag, 0);
+}
+
+TEST(TracePoints, CursorStepHandsOutEveryPointOnce)
+{
+    OwnedTrace trace({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+    TracePtCursor cursor{trace.t, trace.t->head, nullptr};
+    Point3 p{};
+    std::vector<double> xs;
+    while (TRACEPtCursorStep(&cursor, &p)) xs.push_back(p.x);
+    EXPECT_EQ(xs, (std::vector<double>{0, 1, 2}));
+    TracePtCursor none{nullptr, nullptr, nullptr};
+    EXPECT_EQ(TRACEPtCursorStep(&none, &p), 0);
+}
+
+TEST(TraceList, CountMaxStampAndFree)
+{
+    OwnedList list;
+    EXPECT_EQ(TRACEListCount(list.first), 0);
+    EXPECT_EQ(TRACEListMaxStamp(list.first), -1);
+    list.add(makeTrace({{0, 0, 0}, {1, 0, 0}}), 5);
+    list.add(makeTrace({{0, 0, 0}}), 9);
+    list.add(nullptr, 9);
+    EXPECT_EQ(TRACEListCount(list.first), 3);
+    EXPECT_EQ(TRACEListMaxStamp(list.first), 9);
+    EXPECT_EQ(TRACEListFree(&list.first), KRT_OK);
+    EXPECT_EQ(list.first, nullptr);
+    EXPECT_EQ(TRACEListFree(&list.first), KRT_OK);
+    EXPECT_EQ(TRACEListFree(nullptr), KRT_OK);
+}
+
+}  // namespace
