@@ -9,6 +9,7 @@
 #include "kernel/contours/intersections.h"
 #include "kernel/contours/trace_split.h"
 #include "kernel/curves/arc.h"
+#include "kernel/curves/trace_area.h"
 
 using contourtest::elementsOf;
 using contourtest::OwnedIntersections;
@@ -133,6 +134,59 @@ TEST(SplitTrace, FigureEightGivesTwoClosedLoopsWithTheOriginalAreas)
     // The lobes turn opposite ways: the signed area of the eight cancels, their absolute areas add up.
     EXPECT_NEAR(polygonArea(eight.t), 0.0, 1e-12);
     EXPECT_NEAR(lobes, 2.0, 1e-12);
+}
+
+TEST(SplitTrace, FigureEightWithAnArcLobeKeepsTheLobeAreas)
+{
+    // Left lobe: the triangle (0,0), (1,1), (0,2), area 1. Right lobe: the triangle (1,1), (2,2), (2,0) and the
+    // half disc of radius 1 bulging to the right, area 1 + pi / 2.
+    OwnedTrace eight({{0, 0, 0}, {2, 2, 0}, {3, 1, 0, true}, {2, 0, 0}, {0, 2, 0}, {0, 0, 0}});
+    OwnedIntersections isects;
+    ASSERT_EQ(TRCQSelfIntersections(eight.t, isects.a), KRT_OK);
+    ASSERT_EQ(isects.count(), 1);
+    OwnedList out;
+    ASSERT_EQ(TRCFIXSplitAtSelfIntersections(isects.a, eight.t, &out.first), KRT_OK);
+    std::vector<Trace*> pieces = tracesOf(out.first);
+    ASSERT_EQ(pieces.size(), 2u);
+    double areas[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(TRACEGetArea(pieces[i], &areas[i]), KRT_OK);  // closed, or the area would be refused
+        EXPECT_EQ(elementsOf(pieces[i]).size(), 3u);
+    }
+    // The arc is measured by its stroke, so allow the stroke's shortfall.
+    EXPECT_NEAR(areas[0], 1.0 + M_PI / 2.0, 0.01);
+    EXPECT_NEAR(areas[1], 1.0, 1e-12);
+    EXPECT_NEAR(areas[0] + areas[1], 2.0 + M_PI / 2.0, 0.01);
+    // The arc survives uncut with its own middle point.
+    EXPECT_EQ(elementsOf(pieces[0])[1].kind, TELE_ARC);
+    expectPoint(elementsOf(pieces[0])[1].pts[1]->pos, 3, 1, 0);
+}
+
+TEST(SplitTrace, CrossingAtTheClosingJointCutsOnlyTheEnds)
+{
+    // A line through the start point of a closed square meets its first element at 0 and its last at 1.
+    OwnedTrace square({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0, 0, 0}});
+    OwnedTrace line({{-1, 1, 0}, {1, -1, 0}});
+    OwnedIntersections isects;
+    ASSERT_EQ(TRCQIntersectTraces(square.t, line.t, isects.a), KRT_OK);
+    ASSERT_EQ(isects.count(), 2);
+    EXPECT_EQ(isects.at(0).first.eleIndex, 0);
+    EXPECT_EQ(isects.at(0).first.param, 0.0);
+    EXPECT_EQ(isects.at(1).first.eleIndex, 4);  // moved past the last element onto the end point
+    EXPECT_EQ(isects.at(1).first.param, 0.0);
+    EXPECT_EQ(isects.at(1).first.startNode, square.t->head->prev);
+    OwnedList out;
+    ASSERT_EQ(TRCFIXSplitAtSelfIntersections(isects.a, square.t, &out.first), KRT_OK);
+    std::vector<Trace*> pieces = tracesOf(out.first);
+    ASSERT_EQ(pieces.size(), 1u);
+    expectPositions(pieces[0], {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0, 0, 0}});
+    EXPECT_EQ(cutMarks(pieces[0]), (std::vector<int>{1, 0, 0, 0, 1}));
+    // The line is cut in two at the joint.
+    OwnedList lineOut;
+    ASSERT_EQ(TRCFIXSplitAtSelfIntersections(isects.a, line.t, &lineOut.first), KRT_OK);
+    std::vector<Trace*> halves = tracesOf(lineOut.first);
+    ASSERT_EQ(halves.size(), 3u);  // the two reports of the joint make a one-point piece between them
+    expectPositions(halves[1], {{0, 0, 0}});
 }
 
 TEST(SplitTrace, ClosedTraceWithOnePlaceKeepsTwoPieces)
