@@ -193,7 +193,8 @@ int FITRelaxLinear(int mode, double factor, double maxStep, double tol, FitDista
     if (tooFewPoints(*trace) || !(tol > 0.0)) return KRT_OK;
     const Relax r = relaxOf(mode, factor, maxStep, lengthDist, deviationDist);
     for (int pass = 0; pass < FIT_LINEAR_PASS_LIMIT; ++pass) {
-        KRTStepProgress();
+        // A cancelled operation stops smoothing at the next pass; its caller reports the abort.
+        if (KRTStepProgress()) break;
         if (linearPass(r, *trace) < tol) break;
     }
     return KRT_OK;
@@ -206,7 +207,7 @@ int FITRelaxCubic(int mode, double factor, double maxStep, double tol, FitDistan
     if (tooFewPoints(*trace) || !(tol > 0.0)) return KRT_OK;
     const Relax r = relaxOf(mode, factor, maxStep, lengthDist, deviationDist);
     for (int pass = 0; pass < FIT_CUBIC_PASS_LIMIT; ++pass)
-        if (cubicPass(r, *trace) < tol) break;
+        if (KRTIsAborted() || cubicPass(r, *trace) < tol) break;
     return KRT_OK;
 }
 
@@ -247,7 +248,7 @@ int FITSmoothTraceList(int linearPlan, int cubicPlan, int linearHeight, int cubi
     if (!first) return KRT_OK;
     TraceNode* node = first;
     do {
-        KRTStepProgress();
+        if (KRTStepProgress()) return KRT_OK;
         const int status = FITSmoothTrace(linearPlan, cubicPlan, linearHeight, cubicHeight, planFactor, heightFactor,
                                           planStep, heightStep, planTol, heightTol, &node->trace);
         if (status != KRT_OK) return status;
