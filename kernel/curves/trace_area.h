@@ -1,0 +1,7 @@
+#pragma once
+// The area enclosed by a closed trace in XY, arcs and circles included.
+
+#include "kernel/curves/trace.h"
+
+// 0 and the absolute XY area of a closed trace (lines by trapezoids, arcs by their stroke); -2 with area 0 for an open or missing trace.
+int TRACEGetArea(Trace* trace, double* area);

@@ -1,0 +1,10 @@
+#pragma once
+// Centre and radius of the circle through an arc or full-circle element of a
+// trace, given by its three defining trace points (start, middle, next).
+
+#include "kernel/curves/trace.h"
+
+// 0 and the world centre of the circle through the three points; -9 for a null point; -12 for collinear points (centre untouched); other builder failures returned.
+int SHAPEArcCenter(const TracePt* p0, const TracePt* p1, const TracePt* p2, Point3* centre);
+// 0, world centre and radius of the element's circle; -9 for a null point; -1 when the middle point is no arc middle point; builder failures returned (outputs untouched).
+int SHAPEArcCenterRadius(const TracePt* p0, const TracePt* p1, const TracePt* p2, Point3* centre, double* radius);

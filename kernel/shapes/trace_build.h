@@ -1,0 +1,19 @@
+#pragma once
+// Building new traces and one-node trace lists from plain points, shared by
+// the shape constructors. Built points are zero in every field but the
+// position and, for an arc middle point, TRACEPT_ARC_MID.
+
+#include "kernel/curves/trace.h"
+
+// A point to append: its position and whether it is an arc middle point.
+struct ShapePoint {
+    Point3 pos;
+    bool arcMid;
+};
+
+// 0 and *out a new trace of the points in order; -7 (nothing handed out, the partial trace destroyed); -2 for count < 1 or null arguments.
+int SHAPEBuildTrace(const ShapePoint* points, int count, Trace** out);
+// 0 and *node a new zero-filled one-node TraceList holding the trace; -9 for a null trace; -7 when the node cannot be allocated.
+int SHAPEMakeTraceNode(Trace* trace, TraceNode** node);
+// SHAPEBuildTrace wrapped by SHAPEMakeTraceNode; on any failure nothing is handed out and nothing leaks.
+int SHAPEBuildTraceList(const ShapePoint* points, int count, TraceNode** node);
