@@ -9,6 +9,7 @@
 #include "kernel/curves/circle_intersect.h"
 #include "kernel/curves/point_ops.h"
 #include "kernel/curves/segment.h"
+#include "kernel/curves/turn_param.h"
 #include "kernel/foundation/status.h"
 
 namespace {
@@ -24,24 +25,10 @@ Point3 unitIfLong(const Point3& v)
     return len > kShort ? pm::scale(v, 1.0 / len) : v;
 }
 
-// Full-turn parameter of p: the whole circle from the first defining point, in [0, 1).
+// Full-turn parameter of p: the whole circle from the first defining point (a clockwise record's end angle).
 int fullTurnParam(const Arc* arc, const Point3& p, double* t)
 {
-    double a0 = arc->startAngle, a1 = arc->endAngle;
-    if (arc->clockwise == 1)
-        a0 = a1 - ARC_TWO_PI;
-    else
-        a1 = a0 + ARC_TWO_PI;
-    const int status = ARCParamAtPoint(arc, a0, a1, 0, &p, t);
-    if (status != KRT_OK)
-        return status;
-    if (*t <= -kZero)
-        *t += 1.0;
-    else if (*t >= 1.0 + kZero)
-        *t -= 1.0;
-    if (arc->clockwise == 1)
-        *t = 1.0 - *t;
-    return KRT_OK;
+    return ARCTurnParamFrom(arc, arc->clockwise == 1 ? arc->endAngle - ARC_TWO_PI : arc->startAngle, &p, t);
 }
 
 // Closest points of two circles that do not meet: on the line of centres, facing each other when apart, on the

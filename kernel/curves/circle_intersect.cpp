@@ -7,6 +7,7 @@
 
 #include "kernel/curves/arc_eval.h"
 #include "kernel/curves/line_arc_intersect.h"
+#include "kernel/curves/turn_param.h"
 #include "kernel/foundation/status.h"
 
 namespace {
@@ -222,22 +223,6 @@ int spanHits(const SpanPair& sp, Hits& hits, int* count)
     return status;
 }
 
-// Parameter of p on the full circle of the record measured from its start angle, one turn = 1, reversed when clockwise.
-int circleParamFromStart(const Arc* arc, const Point3& p, double* c)
-{
-    const double s = arc->startAngle;
-    const int status = ARCParamAtPoint(arc, s, s + ARC_TWO_PI, 0, &p, c);
-    if (status != KRT_OK)
-        return status;
-    if (*c <= -kZero)
-        *c += 1.0;
-    else if (*c >= 1.0 + kZero)
-        *c -= 1.0;
-    if (arc->clockwise == 1)
-        *c = 1.0 - *c;
-    return KRT_OK;
-}
-
 int buildArcs(const Point3* p0, const Point3* p1, const Point3* p2, const Point3* q0, const Point3* q1,
               const Point3* q2, Arc* arc1, Arc* arc2)
 {
@@ -312,8 +297,8 @@ int ISECTCircleCircle(const Point3* p0, const Point3* p1, const Point3* p2, cons
         return status;
     // Every written result, the second end of a shared stretch included, is measured from each circle's start.
     for (int i = 0; i < hits.n; ++i) {
-        if ((status = circleParamFromStart(&arc1, hits.at[i].p, &hits.at[i].u)) != KRT_OK ||
-            (status = circleParamFromStart(&arc2, hits.at[i].p, &hits.at[i].w)) != KRT_OK)
+        if ((status = ARCTurnParamFrom(&arc1, arc1.startAngle, &hits.at[i].p, &hits.at[i].u)) != KRT_OK ||
+            (status = ARCTurnParamFrom(&arc2, arc2.startAngle, &hits.at[i].p, &hits.at[i].w)) != KRT_OK)
             return status;
     }
     *count = found;

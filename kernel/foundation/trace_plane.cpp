@@ -4,12 +4,17 @@
 
 #include <cmath>
 
+#include "kernel/contours/trace_copy.h"
+#include "kernel/curves/trace_centroid.h"
 #include "kernel/curves/trace_closest.h"
+#include "kernel/curves/trace_convert.h"
 #include "kernel/curves/trace_measure.h"
+#include "kernel/foundation/csys.h"
 #include "kernel/foundation/point_math.h"
 #include "kernel/foundation/ring.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/vector.h"
+#include "kernel/shapes/arc_fitting.h"
 
 namespace {
 
@@ -103,18 +108,30 @@ int singleTrace(Trace* trace, int kind, Csys* plane, Point3* linePoint, Point3* 
     return answer(0, KRT_ERR_COLLINEAR, status);
 }
 
-// Two straight traces: the plane of their start directions through the second one's start.
+// Two straight traces: the plane of their start directions through the second one's start. Parallel lines span
+// the plane through both; a plane is handed out only when the first line lies in it too (skew lines share none).
 int twoStraight(Trace* first, Trace* second, Csys* plane, Point3* linePoint, Point3* lineDirection, int* status)
 {
     const Point3 t1 = startDirection(first), t2 = startDirection(second);
-    const Point3 origin = startPoint(second);
+    const Point3 origin = startPoint(second), start1 = startPoint(first);
     Point3 n = pm::cross(t1, t2);
     if (!makeUnit(&n)) {
-        setLine(origin, t1, linePoint, lineDirection);
-        return answer(0, KRT_ERR_COLLINEAR, status);
+        n = pm::cross(t1, pm::sub(origin, start1));
+        if (!makeUnit(&n)) {
+            setLine(origin, t1, linePoint, lineDirection);
+            return answer(0, KRT_ERR_COLLINEAR, status);
+        }
     }
-    const int frameStatus = planeFrame(origin, n, plane);
-    return answer(frameStatus == KRT_OK, frameStatus, status);
+    Csys both{};
+    const int frameStatus = planeFrame(origin, n, &both);
+    if (frameStatus != KRT_OK)
+        return answer(0, frameStatus, status);
+    Point3 dir = t1;
+    int lineStatus = KRT_OK;
+    if (!G3DLineInCsysPlane(&both, &start1, &dir, &lineStatus))
+        return answer(0, G3D_ERR_NOT_COPLANAR, status);
+    *plane = both;
+    return answer(1, KRT_OK, status);
 }
 
 // Two planar traces: one plane when their planes coincide.
@@ -229,6 +246,33 @@ int lineInPairPlane(const PairResult& linePair, const PairResult& planePair, Csy
 }
 
 } // namespace
+
+int G3DTraceCentroid(Trace* trace, Point3* centroid)
+{
+    *centroid = {0.0, 0.0, 0.0};
+    int planar = 0;
+    Point3 normal{0.0, 0.0, 0.0};
+    int status = TRACEGetPlaneNormal(kPlanarTol, trace, &planar, &normal);
+    if (status != KRT_OK)
+        return status;
+    if (!planar)
+        return KRT_ERR_ARG;
+    Csys frame{};
+    if ((status = FRAMEFromZ(&normal, &frame.axes)) != KRT_OK)
+        return status;
+    Trace* copy = nullptr;
+    if ((status = TRCFIXCopyTrace(trace, &copy)) != KRT_OK)
+        return status;
+    Point3 tangent{0.0, 0.0, 0.0};
+    TRACEGetPointTangent(0, trace, &frame.origin, &tangent);
+    // The centroid is an XY computation: in the plane's own frame it holds for a contour in any plane.
+    TRACETransformCsys(0, &frame, copy);
+    Point3 local{0.0, 0.0, 0.0};
+    TRACEGetCentroid(copy, &local);
+    LSTDestroy(&copy);
+    pttoabs(&frame, &local, centroid);
+    return KRT_OK;
+}
 
 int G3DClassifyTrace(Trace* trace, int* kind, Point3* normal)
 {
@@ -411,5 +455,18 @@ int G3DCommonPlaneOfThreeTraces(Trace* first, Trace* second, Trace* third, Csys*
     if (!G3DCsysPlanesCoincide(&p12.plane, &p23.plane))
         return G3D_ERR_NOT_COPLANAR;
     *plane = p12.plane;
+    return KRT_OK;
+}
+
+int G3DFitArcsIfPlanar(double tol, double minArcLength, Trace* trace)
+{
+    int planar = 0;
+    Point3 normal{0.0, 0.0, 0.0};
+    const int status = TRACEGetPlaneNormal(kPlanarTol, trace, &planar, &normal);
+    if (status != KRT_OK)
+        return status;
+    // Arcs are fitted in the trace's own plane only; the fitter's outcome leaves the trace valid either way.
+    if (planar)
+        FITFitArcs(tol, minArcLength, trace);
     return KRT_OK;
 }

@@ -28,6 +28,8 @@ enum TracePlaneKind : int {
     TRACE_PLANE_POINT = 3,        // a single point
 };
 
+// 0 and the area centroid (in world coordinates) of a planar trace; -2 when not planar; the centroid is zero on every failure.
+int G3DTraceCentroid(Trace* trace, Point3* centroid);
 // 0 and the trace's TracePlaneKind with its unit plane normal (planar kinds); -2 for no trace; the plane query's other failures.
 int G3DClassifyTrace(Trace* trace, int* kind, Point3* normal);
 // 1 and the trace's plane at its start point; 0 with the status of the classification, point query or frame.
@@ -52,3 +54,5 @@ int G3DCommonPlaneOfTraces(Trace* first, Trace* second, int* kind1, int* kind2, 
                            Point3* lineDirection, int* status);
 // 0 and the common plane of three traces; -4 when they share none; -12 when only lines are determined and no plane follows.
 int G3DCommonPlaneOfThreeTraces(Trace* first, Trace* second, Trace* third, Csys* plane);
+// 0 after fitting arcs into the trace (FITFitArcs with tol and minArcLength) when it is planar; the plane query's failure.
+int G3DFitArcsIfPlanar(double tol, double minArcLength, Trace* trace);

@@ -40,6 +40,19 @@ void expectUnwritten(const Point3& p, double u, double w, const std::string& nam
     EXPECT_EQ(w, 9) << name;
 }
 
+// A result pair as expected when it was written (z 0), else still holding the marker.
+void expectResult(bool written, const Point3& p, double u, double w, const Point3& ep, double eu, double ew,
+                  const std::string& name)
+{
+    if (!written) {
+        expectUnwritten(p, u, w, name);
+        return;
+    }
+    expectPoint(p, ep.x, ep.y, 0, 1e-9);
+    EXPECT_NEAR(u, eu, 1e-9) << name;
+    EXPECT_NEAR(w, ew, 1e-9) << name;
+}
+
 struct CircleCase {
     const char* name;
     Point3 c1;
@@ -147,20 +160,8 @@ TEST(CircleIntersect, ArcArcTable)
         if (c.count == 3) {
             EXPECT_EQ(r.ends, c.ends) << c.name;
         }
-        if (written >= 1) {
-            expectPoint(r.p1, c.p1.x, c.p1.y, 0, 1e-9);
-            EXPECT_NEAR(r.u1, c.u1, 1e-9) << c.name;
-            EXPECT_NEAR(r.w1, c.w1, 1e-9) << c.name;
-        } else {
-            expectUnwritten(r.p1, r.u1, r.w1, c.name);
-        }
-        if (written >= 2) {
-            expectPoint(r.p2, c.p2.x, c.p2.y, 0, 1e-9);
-            EXPECT_NEAR(r.u2, c.u2, 1e-9) << c.name;
-            EXPECT_NEAR(r.w2, c.w2, 1e-9) << c.name;
-        } else {
-            expectUnwritten(r.p2, r.u2, r.w2, c.name);
-        }
+        expectResult(written >= 1, r.p1, r.u1, r.w1, c.p1, c.u1, c.w1, c.name);
+        expectResult(written >= 2, r.p2, r.u2, r.w2, c.p2, c.u2, c.w2, c.name);
     }
 }
 
@@ -322,20 +323,8 @@ TEST(CircleIntersect, LineEllipseTable)
                   KRT_OK)
             << c.name;
         ASSERT_EQ(r.count, c.count) << c.name;
-        if (c.count >= 1) {
-            expectPoint(r.p1, c.p1.x, c.p1.y, 0, 1e-9);
-            EXPECT_NEAR(r.u1, c.t1, 1e-9) << c.name;
-            EXPECT_NEAR(r.w1, c.e1, 1e-9) << c.name;
-        } else {
-            expectUnwritten(r.p1, r.u1, r.w1, c.name);
-        }
-        if (c.count == 2) {
-            expectPoint(r.p2, c.p2.x, c.p2.y, 0, 1e-9);
-            EXPECT_NEAR(r.u2, c.t2, 1e-9) << c.name;
-            EXPECT_NEAR(r.w2, c.e2, 1e-9) << c.name;
-        } else {
-            expectUnwritten(r.p2, r.u2, r.w2, c.name);
-        }
+        expectResult(c.count >= 1, r.p1, r.u1, r.w1, c.p1, c.t1, c.e1, c.name);
+        expectResult(c.count == 2, r.p2, r.u2, r.w2, c.p2, c.t2, c.e2, c.name);
     }
 }
 

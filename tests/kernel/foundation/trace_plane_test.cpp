@@ -8,6 +8,7 @@
 
 #include "../curves/trace_fixture.h"
 #include "geometry_test_util.h"
+#include "kernel/curves/trace_element.h"
 #include "kernel/foundation/status.h"
 
 namespace {
@@ -249,7 +250,7 @@ TEST(TracePlane, CommonPlaneOfTwoTraces)
     OwnedTrace point({{9, 1, 0}});
     OwnedTrace pointAbove({{9, 1, 4}});
     OwnedTrace pointOnSquare({{1, 0, 0}});
-    OwnedTrace crossingLine({{0, 0, 0}, {0, 0, 5}});
+    OwnedTrace crossingLine({{5, 1, -2}, {5, 1, 3}});
     OwnedTrace parallelLine({{0, 7, 0}, {0, 8, 0}});
     OwnedTrace bent({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 1}});
 
@@ -293,11 +294,20 @@ TEST(TracePlane, CommonPlaneOfTwoTraces)
     // Two straight traces.
     o = common(lineInPlane.t, crossingLine.t);
     EXPECT_EQ(o.yes, 1);
-    expectNear(o.plane.origin, {0, 0, 0}, 0.0);
+    expectNear(o.plane.origin, {5, 1, -2}, 0.0);
     EXPECT_NEAR(std::fabs(o.plane.axes.m[6]), 1.0, 1e-15);
+    // Parallel lines span one plane; lines on one line only give that line; skew lines share no plane.
     o = common(lineInPlane.t, parallelLine.t);
+    EXPECT_EQ(o.yes, 1);
+    EXPECT_NEAR(std::fabs(o.plane.axes.m[8]), 1.0, 1e-15);
+    OwnedTrace sameLine({{5, 7, 0}, {5, 9, 0}});
+    o = common(lineInPlane.t, sameLine.t);
     EXPECT_EQ(o.status, KRT_ERR_COLLINEAR);
-    expectNear(o.lp, {0, 7, 0}, 0.0);
+    expectNear(o.lp, {5, 7, 0}, 0.0);
+    OwnedTrace skew({{0, 5, 3}, {0, 15, 3}}), across({{0, 0, 0}, {10, 0, 0}});
+    o = common(across.t, skew.t);
+    EXPECT_EQ(o.yes, 0);
+    EXPECT_EQ(o.status, G3D_ERR_NOT_COPLANAR);
 
     // A planar trace and a point.
     EXPECT_EQ(common(square.t, point.t).yes, 1);
@@ -350,6 +360,128 @@ TEST(TracePlane, CommonPlaneOfThreeTraces)
     EXPECT_EQ(G3DCommonPlaneOfThreeTraces(pointInPlane.t, line.t, square.t, &plane), KRT_OK);
     EXPECT_EQ(G3DCommonPlaneOfThreeTraces(p1.t, line.t, square.t, &plane), G3D_ERR_NOT_COPLANAR);
     EXPECT_EQ(G3DCommonPlaneOfThreeTraces(square.t, pointInPlane.t, line.t, &plane), KRT_OK);
+}
+
+} // namespace
+
+namespace {
+
+// Area centroid of a planar polygon in space, independently: a fan of triangles from the first vertex, each
+// weighted by its signed area along the polygon's Newell normal.
+Point3 polygonCentroid3D(const std::vector<Point3>& pts)
+{
+    const Point3 n = newellNormal(pts);
+    double total = 0;
+    Point3 sum{0, 0, 0};
+    for (size_t i = 1; i + 1 < pts.size(); ++i) {
+        const Point3 e1{pts[i].x - pts[0].x, pts[i].y - pts[0].y, pts[i].z - pts[0].z};
+        const Point3 e2{pts[i + 1].x - pts[0].x, pts[i + 1].y - pts[0].y, pts[i + 1].z - pts[0].z};
+        const double a = 0.5 * dot(cross(e1, e2), n);
+        total += a;
+        sum.x += a * (pts[0].x + pts[i].x + pts[i + 1].x) / 3;
+        sum.y += a * (pts[0].y + pts[i].y + pts[i + 1].y) / 3;
+        sum.z += a * (pts[0].z + pts[i].z + pts[i + 1].z) / 3;
+    }
+    return {sum.x / total, sum.y / total, sum.z / total};
+}
+
+TEST(TraceCentroid3D, TiltedAndRaisedSquares)
+{
+    // A square of side 2 in the plane x + z = 1, tilted 45 degrees: its centre.
+    const double h = std::sqrt(2.0);
+    OwnedTrace tilted({{0, 0, 1}, {h, 0, 1 - h}, {h, 2, 1 - h}, {0, 2, 1}, {0, 0, 1}});
+    Point3 c{9, 9, 9};
+    ASSERT_EQ(G3DTraceCentroid(tilted.t, &c), KRT_OK);
+    expectNear(c, {h / 2, 1, 1 - h / 2}, 1e-12);
+    OwnedTrace raised({{0, 0, 5}, {2, 0, 5}, {2, 2, 5}, {0, 2, 5}, {0, 0, 5}});
+    ASSERT_EQ(G3DTraceCentroid(raised.t, &c), KRT_OK);
+    expectNear(c, {1, 1, 5}, 1e-12);
+}
+
+TEST(TraceCentroid3D, RandomPolygonsInRandomPlanesMatchAFanComputation)
+{
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> uni(-1.0, 1.0);
+    for (int i = 0; i < 60; ++i) {
+        const Point3 origin{uni(rng) * 50, uni(rng) * 50, uni(rng) * 50};
+        const Csys f = frameOf(origin, {uni(rng), uni(rng), uni(rng)});
+        const Point3 x = rowOf(f.axes, 0), y = rowOf(f.axes, 1);
+        // A star-shaped (often non-convex) polygon around a point of the plane, either direction.
+        std::vector<Point3> pts;
+        const int n = 5 + i % 7;
+        const double dir = (i % 2) ? 1.0 : -1.0;
+        for (int k = 0; k < n; ++k) {
+            const double a = dir * 2 * M_PI * k / n, r = 1 + 3 * std::fabs(uni(rng));
+            const double u = 2 + r * std::cos(a), v = -1 + r * std::sin(a);
+            pts.push_back({origin.x + u * x.x + v * y.x, origin.y + u * x.y + v * y.y, origin.z + u * x.z + v * y.z});
+        }
+        std::vector<Point3> closed = pts;
+        closed.push_back(pts[0]);
+        OwnedTrace tr(toTP(closed));
+        Point3 c{};
+        ASSERT_EQ(G3DTraceCentroid(tr.t, &c), KRT_OK) << "case " << i;
+        expectNear(c, polygonCentroid3D(pts), 1e-9, "random polygon");
+    }
+}
+
+TEST(TraceCentroid3D, CircleInATiltedPlaneAndFailures)
+{
+    // A full circle of radius 2 about (1, 2, 3) in a tilted plane: its centre, within the stroke tolerance.
+    const Csys f = frameOf({1, 2, 3}, {1, 2, 2});
+    const Point3 x = rowOf(f.axes, 0), y = rowOf(f.axes, 1);
+    auto at = [&](double a) {
+        return TP{1 + 2 * (std::cos(a) * x.x + std::sin(a) * y.x), 2 + 2 * (std::cos(a) * x.y + std::sin(a) * y.y),
+                  3 + 2 * (std::cos(a) * x.z + std::sin(a) * y.z)};
+    };
+    TP m1 = at(2 * M_PI / 3), m2 = at(4 * M_PI / 3);
+    m1.mid = m2.mid = true;
+    OwnedTrace circle({at(0), m1, m2, at(0)});
+    Point3 c{};
+    ASSERT_EQ(G3DTraceCentroid(circle.t, &c), KRT_OK);
+    expectNear(c, {1, 2, 3}, 0.004);
+
+    // Bent out of its plane: not planar, centroid zero.
+    OwnedTrace bent({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 1}, {0, 0, 0}});
+    c = {9, 9, 9};
+    EXPECT_EQ(G3DTraceCentroid(bent.t, &c), KRT_ERR_ARG);
+    expectNear(c, {0, 0, 0}, 0.0);
+    c = {9, 9, 9};
+    OwnedTrace straight({{0, 0, 0}, {1, 1, 1}});
+    EXPECT_EQ(G3DTraceCentroid(straight.t, &c), KRT_ERR_COLLINEAR);
+    expectNear(c, {0, 0, 0}, 0.0);
+    EXPECT_EQ(G3DTraceCentroid(nullptr, &c), KRT_ERR_ARG);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<TP> sampledArc(double radius, int n, double zStep)
+{
+    std::vector<TP> pts;
+    for (int i = 0; i <= n; ++i) {
+        const double a = M_PI * i / n;
+        pts.push_back({radius * std::cos(a), radius * std::sin(a), zStep * i});
+    }
+    return pts;
+}
+
+TEST(TracePlaneFit, ArcsAreFittedOnlyIntoPlanarTraces)
+{
+    OwnedTrace flat(sampledArc(10, 48, 0.0));
+    ASSERT_EQ(G3DFitArcsIfPlanar(0.05, 0.0, flat.t), KRT_OK);
+    EXPECT_TRUE(TRACEHasArcs(flat.t));
+    EXPECT_LT(LSTCount(flat.t), 49);
+
+    // A helix-like run leaves its plane: untouched.
+    OwnedTrace rising(sampledArc(10, 48, 0.5));
+    ASSERT_EQ(G3DFitArcsIfPlanar(0.05, 0.0, rising.t), KRT_OK);
+    EXPECT_FALSE(TRACEHasArcs(rising.t));
+    EXPECT_EQ(LSTCount(rising.t), 49);
+
+    OwnedTrace straight({{0, 0, 0}, {1, 0, 0}});
+    EXPECT_EQ(G3DFitArcsIfPlanar(0.01, 0.1, straight.t), KRT_ERR_COLLINEAR);
+    EXPECT_EQ(G3DFitArcsIfPlanar(0.01, 0.1, nullptr), KRT_ERR_ARG);
 }
 
 } // namespace

@@ -1,0 +1,236 @@
+// Trace sets and rails.
+
+#include "kernel/foundation/trace_rails.h"
+
+#include <cmath>
+
+#include "kernel/contours/trace_copy.h"
+#include "kernel/curves/arc_eval.h"
+#include "kernel/curves/segment.h"
+#include "kernel/curves/trace_closest.h"
+#include "kernel/curves/trace_list.h"
+#include "kernel/curves/trace_measure.h"
+#include "kernel/foundation/csys.h"
+#include "kernel/foundation/point_math.h"
+#include "kernel/foundation/ring.h"
+#include "kernel/foundation/status.h"
+#include "kernel/foundation/trace_plane.h"
+#include "kernel/shapes/arc_traces.h"
+#include "kernel/shapes/trace_build.h"
+
+namespace {
+
+constexpr double kZero = 1e-14;
+
+// Wraps a new trace in a one-node list; the trace is destroyed when no node can be made.
+int wrapInNode(Trace* trace, TraceNode** node)
+{
+    const int status = SHAPEMakeTraceNode(trace, node);
+    if (status != KRT_OK)
+        LSTDestroy(&trace);
+    return status;
+}
+
+// The one-node list of one element, running in the trace's direction.
+int elementNode(const TraceEle& ele, TraceNode** node)
+{
+    if (ele.kind == TELE_ARC || ele.kind == TELE_CIRCLE) {
+        // A circle becomes the arc through its first three points.
+        Trace* arc = nullptr;
+        const int status = SHAPEMakeArcTrace(&ele.pts[0]->pos, &ele.pts[1]->pos, &ele.pts[2]->pos, &arc);
+        return status != KRT_OK ? status : wrapInNode(arc, node);
+    }
+    const ShapePoint line[2] = {{ele.pts[0]->pos, false}, {TRACEPointOf(ele.endNode)->pos, false}};
+    return SHAPEBuildTraceList(line, 2, node);
+}
+
+// New nodes for every element, collected in their own list.
+int explodeElements(Trace* trace, TraceNode** made)
+{
+    RNode* cursor = nullptr;
+    TraceEle ele{};
+    while (TRACENextElement(trace, &cursor, &ele)) {
+        if (ele.kind == TELE_POINT)
+            continue;
+        TraceNode* node = nullptr;
+        const int status = elementNode(ele, &node);
+        if (status != KRT_OK)
+            return status;
+        LSTNodeAppend(node, made);
+    }
+    return KRT_OK;
+}
+
+// A node holding a copy of the trace.
+int copyNode(Trace* trace, TraceNode** node)
+{
+    Trace* copy = nullptr;
+    const int status = TRCFIXCopyTrace(trace, &copy);
+    return status != KRT_OK ? status : wrapInNode(copy, node);
+}
+
+bool hasSecondElement(Trace* trace)
+{
+    RNode* cursor = nullptr;
+    TraceEle ele{};
+    return TRACENextElement(trace, &cursor, &ele) && TRACENextElement(trace, &cursor, &ele);
+}
+
+// The closest location of q on the rail and the rail's direction there.
+Point3 railDirectionAt(Trace* rail, const Point3& q)
+{
+    Point3 closest{0, 0, 0}, point{0, 0, 0}, tangent{0, 0, 0}, normal{0, 0, 0};
+    double dist = 0.0, t = 0.0;
+    TracePt *s1 = nullptr, *s2 = nullptr;
+    RNode *start = nullptr, *next = nullptr;
+    TRACEClosestPoint3D(&q, rail, &closest, &dist, &t, &s1, &s2, &start, &next);
+    TRACEFrameAtDistance(t, s1, s2, start, next, rail, &point, &tangent, &normal);
+    return tangent;
+}
+
+// Moves the start (rail running along the section direction) or the end of the copy's first element onto q.
+void snapFirstElement(Trace* rail, Trace* copy, const Point3& q, const Point3& sectionDir)
+{
+    RNode* cursor = nullptr;
+    TraceEle ele{};
+    if (!TRACENextElement(copy, &cursor, &ele))
+        return;
+    const Point3 d = railDirectionAt(rail, q);
+    RNode* moved = pm::dot(d, sectionDir) > 0.0 ? ele.startNode : ele.endNode;
+    TRACEPointOf(moved)->pos = q;
+}
+
+double distanceTo(Trace* rail, const Point3& q)
+{
+    Point3 closest{0, 0, 0};
+    double dist = 0.0, t = 0.0;
+    TracePt *s1 = nullptr, *s2 = nullptr;
+    RNode *start = nullptr, *next = nullptr;
+    TRACEClosestPoint3D(&q, rail, &closest, &dist, &t, &s1, &s2, &start, &next);
+    return dist;
+}
+
+bool planarOrStraight(int kind) { return kind == TRACE_PLANE_PLANAR || kind == TRACE_PLANE_STRAIGHT; }
+
+} // namespace
+
+int G3DExplodeTrace(Trace* trace, TraceNode** list)
+{
+    if (!trace)
+        return KRT_ERR_ARG;
+    TraceNode* made = nullptr;
+    int status = KRT_OK;
+    if (!hasSecondElement(trace)) {
+        TraceNode* node = nullptr;
+        if ((status = copyNode(trace, &node)) == KRT_OK)
+            made = node;
+    } else {
+        status = explodeElements(trace, &made);
+    }
+    if (status != KRT_OK) {
+        // Only what this call made is released; the caller's nodes stay as they were.
+        TRACEListFree(&made);
+        return status;
+    }
+    LSTNodeConcat(made, list);
+    return KRT_OK;
+}
+
+int G3DArcExtendedParam(const Arc* arc, double startAngle, double endAngle, int clockwise, const Point3* p,
+                        double* param)
+{
+    double onArc = 0.0;
+    const int status = ARCParamAtPoint(arc, startAngle, endAngle, 0, p, &onArc);
+    if (status != KRT_OK)
+        return status;
+    // Measure off the arc from whichever end is nearer along the circle: past the end on the scale of the
+    // complementary arc (above 1), before the start on the arc's own scale (below 0).
+    const double sweep = endAngle > startAngle ? endAngle - startAngle : endAngle + ARC_TWO_PI - startAngle;
+    double offset = std::atan2(p->y - arc->centre.y, p->x - arc->centre.x) - startAngle;
+    offset = std::fmod(offset, ARC_TWO_PI);
+    if (offset < 0.0)
+        offset += ARC_TWO_PI;
+    double value = offset / sweep;
+    if (offset > sweep + kZero) {
+        const double past = offset - sweep, before = ARC_TWO_PI - offset;
+        value = past <= before ? 1.0 + past / (ARC_TWO_PI - sweep) : -before / sweep;
+    }
+    *param = clockwise == 1 ? 1.0 - value : value;
+    return KRT_OK;
+}
+
+int G3DIsEndCandidate(int count, int number, double param)
+{
+    if (count == 1)
+        return 1;
+    if (number == 1)
+        return param <= 0.0 ? 1 : 0;
+    if (number == count)
+        return param >= 1.0 ? 1 : 0;
+    // An inner element has no open end to project past.
+    return KRT_ERR_ARG;
+}
+
+int G3DElementEndCandidate(const Point3* point, const TraceEle* ele, int number, int count, int* answer)
+{
+    double param = 0.0;
+    if (ele->kind == TELE_LINE) {
+        Point3 foot{0, 0, 0};
+        double dist = 0.0;
+        SEGProjectToLine3D(point, &ele->pts[0]->pos, &ele->pts[1]->pos, &foot, &param, &dist);
+    } else if (ele->kind == TELE_ARC || ele->kind == TELE_CIRCLE) {
+        Arc arc{};
+        Csys frame{};
+        const Point3 *p0 = &ele->pts[0]->pos, *p1 = &ele->pts[1]->pos, *p2 = &ele->pts[2]->pos;
+        int status = ele->kind == TELE_ARC ? ARCFrom3Points3D(p0, p1, p2, &arc, &frame)
+                                           : ARCCircleFrom3Points3D(p0, p1, p2, &arc, &frame);
+        if (status != KRT_OK)
+            return status;
+        Point3 local{0, 0, 0};
+        ptfromabs(&frame, point, &local);
+        if ((status = G3DArcExtendedParam(&arc, arc.startAngle, arc.endAngle, arc.clockwise, &local, &param)) !=
+            KRT_OK)
+            return status;
+    }
+    const int candidate = G3DIsEndCandidate(count, number, param);
+    if (candidate < 0)
+        return candidate;
+    *answer = candidate;
+    return KRT_OK;
+}
+
+int G3DSnapRailsToSection(Trace* rail1, Trace* rail2, Trace* section, TraceNode** out1, TraceNode** out2)
+{
+    *out1 = *out2 = nullptr;
+    if (!rail1 || !rail2 || !section)
+        return KRT_ERR_ARG;
+    Point3 s{0, 0, 0}, ts{0, 0, 0}, e{0, 0, 0}, te{0, 0, 0};
+    int status = TRACEGetPointTangent(0, section, &s, &ts);
+    if (status == KRT_OK)
+        status = TRACEGetPointTangent(1, section, &e, &te);
+    if (status != KRT_OK)
+        return status;
+    const Point3 u = pm::scale(ts, -1.0);
+    int k1 = TRACE_PLANE_NONE, k2 = TRACE_PLANE_NONE, planeStatus = KRT_OK;
+    Csys plane{};
+    Point3 lp{0, 0, 0}, ld{0, 0, 0};
+    if (!G3DCommonPlaneOfTraces(rail1, rail2, &k1, &k2, &plane, &lp, &ld, &planeStatus) || !planarOrStraight(k1) ||
+        !planarOrStraight(k2))
+        return G3D_ERR_NO_TRACE;
+    TraceNode *n1 = nullptr, *n2 = nullptr;
+    if ((status = copyNode(rail1, &n1)) != KRT_OK)
+        return status;
+    if ((status = copyNode(rail2, &n2)) != KRT_OK) {
+        TRACEListFree(&n1);
+        return status;
+    }
+    // The section end farther from the first rail belongs to the second rail.
+    const bool startOnFirst = distanceTo(rail1, e) > distanceTo(rail1, s);
+    const Point3& q1 = startOnFirst ? s : e;
+    const Point3& q2 = startOnFirst ? e : s;
+    snapFirstElement(rail1, n1->trace, q1, startOnFirst ? u : te);
+    snapFirstElement(rail2, n2->trace, q2, startOnFirst ? te : u);
+    *out1 = n1;
+    *out2 = n2;
+    return KRT_OK;
+}

@@ -1,0 +1,189 @@
+#include "kernel/foundation/trace_rails.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../curves/trace_fixture.h"
+#include "kernel/foundation/status.h"
+#include "kernel/foundation/trace_plane.h"
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+std::vector<TraceNode*> nodesOfList(TraceNode* first)
+{
+    std::vector<TraceNode*> out;
+    if (!first)
+        return out;
+    TraceNode* n = first;
+    do {
+        out.push_back(n);
+        n = n->next;
+    } while (n != first);
+    return out;
+}
+
+TEST(TraceRails, ExplodePolylineKeepsTheCallersNodesAndTheDirection)
+{
+    OwnedTrace poly({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 2}});
+    OwnedList list;
+    list.add(makeTrace({{9, 9, 9}}), 42);
+    ASSERT_EQ(G3DExplodeTrace(poly.t, &list.first), KRT_OK);
+    const auto nodes = nodesOfList(list.first);
+    ASSERT_EQ(nodes.size(), 4u);
+    EXPECT_EQ(nodes[0]->stamp, 42);
+    const Point3 want[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 2}};
+    for (int i = 0; i < 3; ++i) {
+        const auto pts = positionsOf(nodes[i + 1]->trace);
+        ASSERT_EQ(pts.size(), 2u);
+        expectPoint(pts[0], want[i].x, want[i].y, want[i].z, 0.0);
+        expectPoint(pts[1], want[i + 1].x, want[i + 1].y, want[i + 1].z, 0.0);
+        EXPECT_EQ(nodes[i + 1]->stamp, 0);
+    }
+}
+
+TEST(TraceRails, ExplodeSingleElementAndArcs)
+{
+    OwnedTrace line({{0, 0, 0}, {3, 4, 0}});
+    OwnedList one;
+    ASSERT_EQ(G3DExplodeTrace(line.t, &one.first), KRT_OK);
+    ASSERT_EQ(TRACEListCount(one.first), 1);
+    const auto copy = positionsOf(one.first->trace);
+    ASSERT_EQ(copy.size(), 2u);
+    expectPoint(copy[1], 3, 4, 0, 0.0);
+
+    // Line, arc, full circle: three traces; the circle becomes the arc through its first three points.
+    OwnedTrace mixed({{-1, 0, 0}, {0, 0, 0}, {1, 1, 0, true}, {2, 0, 0}, {3, 1, 0, true}, {2, 2, 0, true}, {2, 0, 0}});
+    OwnedList parts;
+    ASSERT_EQ(G3DExplodeTrace(mixed.t, &parts.first), KRT_OK);
+    const auto nodes = nodesOfList(parts.first);
+    ASSERT_EQ(nodes.size(), 3u);
+    const auto arc = nodesOf(nodes[1]->trace);
+    ASSERT_EQ(arc.size(), 3u);
+    EXPECT_TRUE(TRACEPointOf(arc[1])->flags & TRACEPT_ARC_MID);
+    expectPoint(TRACEPointOf(arc[2])->pos, 2, 0, 0, 0.0);
+    const auto circleArc = positionsOf(nodes[2]->trace);
+    ASSERT_EQ(circleArc.size(), 3u);
+    expectPoint(circleArc[0], 2, 0, 0, 0.0);
+    expectPoint(circleArc[1], 3, 1, 0, 0.0);
+    expectPoint(circleArc[2], 2, 2, 0, 0.0);
+
+    // No trace: refused, and the caller's list is kept.
+    OwnedList kept;
+    kept.add(makeTrace({{1, 1, 1}}));
+    EXPECT_EQ(G3DExplodeTrace(nullptr, &kept.first), KRT_ERR_ARG);
+    EXPECT_EQ(TRACEListCount(kept.first), 1);
+}
+
+TEST(TraceRails, ArcExtendedParameter)
+{
+    Arc quarter{};
+    quarter.radius = 1;
+    quarter.startAngle = 0;
+    quarter.endAngle = kPi / 2;
+    struct {
+        double angle, want;
+    } cases[] = {
+        {kPi / 4, 0.5},               // on the arc
+        {kPi, 1 + 1.0 / 3.0},         // nearer past the end: 1 + the complementary arc's parameter
+        {kPi * 1.75, -0.5},           // nearer before the start
+    };
+    for (const auto& c : cases) {
+        const Point3 p{std::cos(c.angle), std::sin(c.angle), 0};
+        double param = 99;
+        ASSERT_EQ(G3DArcExtendedParam(&quarter, quarter.startAngle, quarter.endAngle, 0, &p, &param), KRT_OK);
+        EXPECT_NEAR(param, c.want, 1e-12) << "angle " << c.angle;
+    }
+    Arc flat = quarter;
+    double param = 99;
+    const Point3 p{1, 0, 0};
+    EXPECT_NE(G3DArcExtendedParam(&flat, 1.0, 1.0, 0, &p, &param), KRT_OK);
+}
+
+TEST(TraceRails, EndCandidates)
+{
+    EXPECT_EQ(G3DIsEndCandidate(3, 1, -0.2), 1);
+    EXPECT_EQ(G3DIsEndCandidate(3, 1, 0.2), 0);
+    EXPECT_EQ(G3DIsEndCandidate(3, 3, 0.9), 0);
+    EXPECT_EQ(G3DIsEndCandidate(3, 3, 1.2), 1);
+    EXPECT_EQ(G3DIsEndCandidate(1, 1, 0.5), 1);
+    EXPECT_EQ(G3DIsEndCandidate(3, 2, 5.0), KRT_ERR_ARG);
+
+    OwnedTrace tr({{0, 0, 0}, {1, 0, 0}, {1, 1, 0, true}, {0, 1, 0}});
+    RNode* cursor = nullptr;
+    TraceEle line{}, arc{};
+    ASSERT_TRUE(TRACENextElement(tr.t, &cursor, &line));
+    arc = line;
+    ASSERT_TRUE(TRACENextElement(tr.t, &cursor, &arc));
+    int answer = -1;
+    const Point3 before{-1, 0.5, 0}, inside{0.5, 1, 0};
+    ASSERT_EQ(G3DElementEndCandidate(&before, &line, 1, 2, &answer), KRT_OK);
+    EXPECT_EQ(answer, 1);
+    ASSERT_EQ(G3DElementEndCandidate(&inside, &line, 1, 2, &answer), KRT_OK);
+    EXPECT_EQ(answer, 0);
+    // The half circle about (1, 0.5) from (1, 0) to (0, 1)... through (1, 1): past its end lies (0, 0.5)+.
+    const Point3 pastEnd{-0.2, 0.2, 0}, onArc{1.5, 0.5, 0};
+    ASSERT_EQ(G3DElementEndCandidate(&pastEnd, &arc, 2, 2, &answer), KRT_OK);
+    EXPECT_EQ(answer, 1);
+    ASSERT_EQ(G3DElementEndCandidate(&onArc, &arc, 2, 2, &answer), KRT_OK);
+    EXPECT_EQ(answer, 0);
+    answer = -1;
+    EXPECT_EQ(G3DElementEndCandidate(&onArc, &arc, 2, 3, &answer), KRT_ERR_ARG);
+    EXPECT_EQ(answer, -1);
+}
+
+TEST(TraceRails, SnapRailsToASlantedSection)
+{
+    OwnedTrace rail1({{0, 0, 0}, {10, 0, 0}});
+    OwnedTrace rail2({{0, 5, 0}, {10, 5, 0}});
+    OwnedTrace section({{3, 0, 0}, {4, 5, 0}});
+    TraceNode *a = reinterpret_cast<TraceNode*>(1), *b = reinterpret_cast<TraceNode*>(1);
+    ASSERT_EQ(G3DSnapRailsToSection(rail1.t, rail2.t, section.t, &a, &b), KRT_OK);
+    OwnedList owned;
+    owned.first = a;
+    LSTNodeAppend(b, &owned.first);
+    // Against the section's start direction the first rail ends at the section's start; the second starts at its end.
+    const auto p1 = positionsOf(a->trace), p2 = positionsOf(b->trace);
+    expectPoint(p1[0], 0, 0, 0, 0.0);
+    expectPoint(p1[1], 3, 0, 0, 0.0);
+    expectPoint(p2[0], 4, 5, 0, 0.0);
+    expectPoint(p2[1], 10, 5, 0, 0.0);
+    // The callers' rails are untouched.
+    expectPoint(positionsOf(rail1.t)[1], 10, 0, 0, 0.0);
+
+    // The section given the other way round pairs its ends with the rails by distance: the same result.
+    OwnedTrace reversed({{4, 5, 0}, {3, 0, 0}});
+    ASSERT_EQ(G3DSnapRailsToSection(rail1.t, rail2.t, reversed.t, &a, &b), KRT_OK);
+    OwnedList owned2;
+    owned2.first = a;
+    LSTNodeAppend(b, &owned2.first);
+    expectPoint(positionsOf(a->trace)[1], 3, 0, 0, 0.0);
+    expectPoint(positionsOf(b->trace)[0], 4, 5, 0, 0.0);
+
+    // Rails running the other way: the first rail now starts at the section, the second ends there.
+    OwnedTrace back1({{10, 0, 0}, {0, 0, 0}}), back2({{10, 5, 0}, {0, 5, 0}});
+    ASSERT_EQ(G3DSnapRailsToSection(back1.t, back2.t, section.t, &a, &b), KRT_OK);
+    OwnedList owned3;
+    owned3.first = a;
+    LSTNodeAppend(b, &owned3.first);
+    expectPoint(positionsOf(a->trace)[0], 3, 0, 0, 0.0);
+    expectPoint(positionsOf(a->trace)[1], 0, 0, 0, 0.0);
+    expectPoint(positionsOf(b->trace)[0], 10, 5, 0, 0.0);
+    expectPoint(positionsOf(b->trace)[1], 4, 5, 0, 0.0);
+}
+
+TEST(TraceRails, SnapRefusals)
+{
+    OwnedTrace rail1({{0, 0, 0}, {10, 0, 0}});
+    OwnedTrace skew({{0, 5, 3}, {0, 15, 3}});
+    OwnedTrace section({{3, 0, 0}, {4, 5, 0}});
+    TraceNode *a = reinterpret_cast<TraceNode*>(1), *b = reinterpret_cast<TraceNode*>(1);
+    EXPECT_EQ(G3DSnapRailsToSection(rail1.t, skew.t, section.t, &a, &b), G3D_ERR_NO_TRACE);
+    EXPECT_EQ(a, nullptr);
+    EXPECT_EQ(b, nullptr);
+    EXPECT_EQ(G3DSnapRailsToSection(rail1.t, nullptr, section.t, &a, &b), KRT_ERR_ARG);
+}
+
+} // namespace
