@@ -123,6 +123,14 @@ bool counts(double s, double t)
     return s > lo && s < hi && t > lo && t < hi;
 }
 
+// Whether both raw solutions name one place: the same XY point and the same parameters within 1e-14.
+bool sameSolution(const RawSolutions& raw)
+{
+    return std::fabs(raw.point[0].x - raw.point[1].x) <= ZERO_TOL &&
+           std::fabs(raw.point[0].y - raw.point[1].y) <= ZERO_TOL && std::fabs(raw.s[0] - raw.s[1]) <= ZERO_TOL &&
+           std::fabs(raw.t[0] - raw.t[1]) <= ZERO_TOL;
+}
+
 // The raw solutions of the pair; false when an underlying computation failed or nothing was found.
 bool solve(const TraceEle* a, const TraceEle* b, RawSolutions* raw)
 {
@@ -173,7 +181,8 @@ int TRCQIntersectElements(const TraceEle* a, const TraceEle* b, Point3* p1, doub
     RawSolutions raw;
     if (!a || !b || !solve(a, b, &raw)) return KRT_OK;
     const bool firstCounts = counts(raw.s[0], raw.t[0]);
-    const bool secondCounts = counts(raw.s[1], raw.t[1]);
+    // A segment leaving a circle from a point on it has that point reported twice by the circle routine.
+    const bool secondCounts = counts(raw.s[1], raw.t[1]) && !(firstCounts && sameSolution(raw));
     *count = (firstCounts ? 1 : 0) + (secondCounts ? 1 : 0);
     Point3 first = {raw.point[0].x, raw.point[0].y, a->pts[0]->pos.z};
     Point3 second = {raw.point[1].x, raw.point[1].y, b->pts[0]->pos.z};

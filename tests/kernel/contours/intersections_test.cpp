@@ -58,6 +58,8 @@ TEST(ElementCrossings, Table)
          {{0.5, R3, 0, (R3 + 2) / 4, 2.0 / 3.0}}},
         {"arc ending on the start of a line that runs into its circle", UPPER_ARC, {{-1, 0, 0}, {0, -0.5, 0}},
          {{-1, 0, 0, 1, 0}}},
+        {"line leaving a circle from a point on it: one crossing", UNIT_CIRCLE, {{-1, 0, 0}, {-2, -1, 0}},
+         {{-1, 0, 0, 0.5, 0}}},
         {"two arcs", UPPER_ARC, {{2, 0, 0}, {1, 1, 0, true}, {0, 0, 0}}, {{0.5, R3, 0, 1.0 / 3.0, 2.0 / 3.0}}},
         {"circle against a clockwise circle",
          UNIT_CIRCLE,
