@@ -17,5 +17,6 @@ enum KrtStatus : int {
     KRT_ERR_SEEK = -19,       // a record length is negative, the record cannot be skipped
     KRT_ERR_SPLIT = -25,      // splitting a self-intersecting trace failed
     KRT_ERR_OPEN_REGION = -26,// a region stayed open
+    KRT_ERR_ABORTED = -34,    // the running operation was aborted or cancelled
     KRT_ERR_NLIB = -53,       // an NLib construction or check failed
 };
