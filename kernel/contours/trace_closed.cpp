@@ -1,4 +1,4 @@
-// Closed tests and closing by a point. Every test uses the fixed zero
+// Closed tests and closing by a point or by a snap. Every test uses the fixed zero
 // tolerance 1e-14.
 
 #include "kernel/contours/trace_closed.h"
@@ -40,4 +40,13 @@ int TRCFIXCloseByPoint(Trace* trace)
     if (!traceEnds(trace, &start, &end)) return KRT_OK;
     if (ptDistXY(start, end) <= 1e-14) return KRT_OK;
     return LSTAppend(trace, TRACEPointOf(trace->head));
+}
+
+void TRCFIXCloseBySnap(double tolerance, Trace* trace)
+{
+    if (!trace || !trace->head) return;
+    TracePt* first = TRACEPointOf(trace->head);
+    TracePt* last = TRACEPointOf(trace->head->prev);
+    const double gap = ptDistXY(first->pos, last->pos);
+    if (gap > 1e-14 && gap <= tolerance) last->pos = first->pos;
 }
