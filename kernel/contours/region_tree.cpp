@@ -6,8 +6,8 @@
 #include "kernel/contours/trace_closed.h"
 #include "kernel/contours/trace_copy.h"
 #include "kernel/curves/trace_box.h"
-#include "kernel/curves/trace_list.h"
 #include "kernel/foundation/box.h"
+#include "kernel/foundation/region_lists.h"
 #include "kernel/foundation/status.h"
 
 namespace {
@@ -78,10 +78,11 @@ int firstDecidingMiddle(Trace* a, Trace* b, int* inside) {
     return KRT_OK;
 }
 
-// Frees one loop node taken out of a tree, with the list it owns.
+// Frees one loop node taken out of a tree, with the lists it owns.
 void releaseLoopNode(Loop* loop) {
-    TRACEListFree(&loop->tracelist);
-    std::free(loop);
+    loop->innerloops = nullptr;
+    loop->next = loop->prev = loop;
+    LSTFreePartList(&loop);
 }
 
 // Moves the loops of `ring` whose test says so into `inner`, drops duplicates

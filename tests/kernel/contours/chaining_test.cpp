@@ -13,6 +13,7 @@
 #include "kernel/curves/trace_list.h"
 #include "kernel/curves/trace_measure.h"
 #include "kernel/foundation/status.h"
+#include "tests/kernel/contours/test_points.h"
 #include "tests/kernel/curves/trace_fixture.h"
 
 namespace {
@@ -28,12 +29,7 @@ std::vector<std::vector<Point3>> listPoints(TraceNode* first)
     return out;
 }
 
-std::vector<Point3> pts(const std::vector<TP>& tps)
-{
-    std::vector<Point3> out;
-    for (const TP& p : tps) out.push_back({p.x, p.y, p.z});
-    return out;
-}
+std::vector<Point3> pts(const std::vector<TP>& tps) { return positionsOfPoints(tps); }
 
 void expectPoints(const std::vector<Point3>& got, const std::vector<Point3>& want, const char* what)
 {

@@ -13,6 +13,7 @@
 #include "kernel/curves/trace_closest.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/foundation/status.h"
+#include "tests/kernel/contours/test_points.h"
 #include "tests/kernel/curves/trace_fixture.h"
 
 namespace {
@@ -25,17 +26,25 @@ std::vector<Point3> simplified(const std::vector<TP>& points, double tol)
     return positionsOf(t.t);
 }
 
-std::vector<Point3> xyz(const std::vector<TP>& points)
-{
-    std::vector<Point3> out;
-    for (const TP& p : points) out.push_back({p.x, p.y, p.z});
-    return out;
-}
+std::vector<Point3> xyz(const std::vector<TP>& points) { return positionsOfPoints(points); }
 
 void expectSame(const std::vector<Point3>& got, const std::vector<Point3>& want, const char* what)
 {
     ASSERT_EQ(got.size(), want.size()) << what;
     for (size_t i = 0; i < got.size(); ++i) expectPoint(got[i], want[i].x, want[i].y, want[i].z, 0.0);
+}
+
+// One thinning case: input, tolerance and the expected output.
+struct SimplifyCase {
+    const char* name;
+    std::vector<TP> in;
+    double tol;
+    std::vector<TP> out;
+};
+
+void expectCases(const std::vector<SimplifyCase>& cases)
+{
+    for (const SimplifyCase& c : cases) expectSame(simplified(c.in, c.tol), xyz(c.out), c.name);
 }
 
 // Circle of radius 1 about (3, 0): the point at the given angle in degrees.
@@ -49,13 +58,7 @@ TP onCircle(double degrees, bool mid = false)
 
 TEST(TraceSimplify, LinePoints)
 {
-    struct Case {
-        const char* name;
-        std::vector<TP> in;
-        double tol;
-        std::vector<TP> out;
-    };
-    const std::vector<Case> cases = {
+    expectCases({
         {"collinear middle goes", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, 1e-9, {{0, 0, 0}, {2, 0, 0}}},
         {"a point at exactly tol goes", {{0, 0, 0}, {1, 0.5, 0}, {2, 0, 0}}, 0.5, {{0, 0, 0}, {2, 0, 0}}},
         {"a point just beyond tol stays", {{0, 0, 0}, {1, 0.5000001, 0}, {2, 0, 0}}, 0.5,
@@ -66,18 +69,11 @@ TEST(TraceSimplify, LinePoints)
          {{0, 0, 0}, {2, 0, 0}, {3, -0.15, 0}}},
         {"distances are in space", {{0, 0, 0}, {1, 0, 0.3}, {2, 0, 0}}, 0.2, {{0, 0, 0}, {1, 0, 0.3}, {2, 0, 0}}},
         {"two points stay", {{0, 0, 0}, {0, 0, 0}}, 1.0, {{0, 0, 0}, {0, 0, 0}}},
-    };
-    for (const Case& c : cases) expectSame(simplified(c.in, c.tol), xyz(c.out), c.name);
+    });
 }
 
 TEST(TraceSimplify, ArcsAndCircles)
 {
-    struct Case {
-        const char* name;
-        std::vector<TP> in;
-        double tol;
-        std::vector<TP> out;
-    };
     const std::vector<TP> nearlyFull = {onCircle(0), onCircle(180, true), onCircle(350)};
     // The lower half circle from (2, 0) to (4, 0) whose middle point sits 10 degrees from its start, close to the chord.
     const std::vector<TP> lopsided = {onCircle(180), onCircle(190, true), onCircle(360), {5, 0, 0}};
@@ -85,7 +81,7 @@ TEST(TraceSimplify, ArcsAndCircles)
                                      {5, 0, 0}, {6, 0, 0}};
     std::vector<TP> twoArcsOut = twoArcs;
     twoArcsOut.erase(twoArcsOut.begin() + 5);
-    const std::vector<Case> cases = {
+    expectCases({
         {"a shallow arc becomes a line", {{0, 0, 0}, {1, 0.01, 0, true}, {2, 0, 0}}, 0.02, {{0, 0, 0}, {2, 0, 0}}},
         {"a nearly full arc keeps its middle", nearlyFull, 0.01, nearlyFull},
         {"an arc whose middle point lies near its chord is judged as an arc", lopsided, 0.2, lopsided},
@@ -97,8 +93,7 @@ TEST(TraceSimplify, ArcsAndCircles)
          {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}}},
         {"collinear arc points become a line", {{0, 0, 0}, {1, 0, 0, true}, {2, 0, 0}, {3, 1, 0}}, 1e-9,
          {{0, 0, 0}, {2, 0, 0}, {3, 1, 0}}},
-    };
-    for (const Case& c : cases) expectSame(simplified(c.in, c.tol), xyz(c.out), c.name);
+    });
 }
 
 TEST(TraceSimplify, TheCallbackDecidesLineRemovals)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -127,6 +128,49 @@ TEST_F(Scan, TreeLowestHeightFollowsTheFirstIslandOnly) {
     EXPECT_EQ(lowest, 4.0);
     outer.islands[0]->innerloops = nullptr;
     outer.islands[1]->innerloops = nullptr;
+}
+
+// The fill's column-wise writer and the context's row spans must agree node
+// for node: a star with islands and spans that touch, on a grid of 601 rows
+// (more than one block of rows).
+TEST(ScanAgainstFill, SpansAndVerticesAreTheFilledNodes) {
+    GBuff* grid = unitGrid(601, 601);
+    std::vector<XY> star;
+    for (int k = 0; k < 46; ++k) {
+        const double a = 2 * M_PI * k / 46, r = (k % 2) ? 120 : 290;
+        star.push_back({300.3 + r * std::cos(a), 300.7 + r * std::sin(a)});
+    }
+    Region region(star, {{{250, 250}, {280, 250}, {280, 280}, {250, 280}}, {{280, 250}, {310, 262}, {280, 280}}});
+    ASSERT_EQ(GBUFFFillRegion(&region.outer, grid), KRT_OK);
+    std::vector<int> expected(601 * 601, 0);
+    GBuffScan* scan = nullptr;
+    ASSERT_EQ(GBUFFScanCreate(&scan), KRT_OK);
+    int ymin = 0, ymax = 0, c0 = 0, c1 = 0;
+    ASSERT_EQ(GBUFFScanLoadRegion(&region.outer, grid, scan, &ymin, &ymax), KRT_OK);
+    for (int r = ymin; r <= ymax; ++r) {
+        ASSERT_EQ(GBUFFScanBeginRow(grid, r, scan), KRT_OK);
+        while (GBUFFScanNextSpan(scan, &c0, &c1))
+            for (int c = c0; c <= c1; ++c)
+                expected[c * 601 + r] = 1;
+    }
+    std::vector<Trace*> traces{region.outer.trace};
+    for (Loop* island : region.islands)
+        traces.push_back(island->trace);
+    for (Trace* trace : traces)
+        for (int k = 0; k < LSTCount(trace); ++k) {
+            int i = 0, j = 0;
+            if (GBUFFVertexNode(grid, static_cast<TracePt*>(LSTGetAt(trace, k)), &i, &j))
+                expected[i * 601 + j] = 1;
+        }
+    int inside = 0;
+    for (int k = 0; k < 601 * 601; ++k) {
+        ASSERT_EQ(!(grid->flags[k] & GBUFF_OUTSIDE), expected[k] == 1) << k / 601 << "," << k % 601;
+        inside += expected[k];
+    }
+    EXPECT_GT(inside, 50000);
+    GBUFFScanFree(&scan);
+    EXPECT_EQ(scan, nullptr);
+    GBUFFFree(&grid);
 }
 
 }  // namespace
