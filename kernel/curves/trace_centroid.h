@@ -1,7 +1,9 @@
 #pragma once
-// The area centroid of a trace in XY.
+// The area centroid of a closed trace in XY (arcs and circles by their
+// stroke), the middle by length of an open trace, the point of a one-point
+// trace.
 
 #include "kernel/curves/trace.h"
 
-// The area centroid (z 0) of a closed trace, arcs by their stroke; the middle by length of an open trace; the point of a one-point trace; zero for no trace.
-void TRACEGetCentroid(Trace* trace, Point3* centroid);
+// 0 and the centroid (z 0 for a closed trace); -2 no trace, -3 a closed trace without area, an arc sum's failure; *centroid stays zero on failure.
+int TRACEGetCentroid(Trace* trace, Point3* centroid);

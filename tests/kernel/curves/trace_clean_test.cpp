@@ -21,28 +21,23 @@ std::vector<double> coordsOf(Trace* trace)
     return out;
 }
 
-TEST(TraceClean, RoundingThenRemovalDropsThePointRoundedOntoItsNeighbour)
+// Rounding to nine decimals, then removing zero-length elements, as region preparation does.
+TEST(TraceClean, RoundingThenRemovalDropsOnlyPointsRoundedOntoTheirNeighbour)
 {
-    OwnedTrace trace({{0, 0, 0}, {0.9999999996, 0, 0}, {1, 0, 0}, {1, 1, 0}});
-    TRACERoundCoords(trace.t);
-    ASSERT_EQ(TRACERemoveDegenerate(&trace.t), KRT_OK);
-    ASSERT_NE(trace.t, nullptr);
-    EXPECT_EQ(LSTCount(trace.t), 3);
-    double length = 0;
-    EXPECT_EQ(TRACEGetLength(trace.t, &length), KRT_OK);
-    EXPECT_DOUBLE_EQ(length, 2.0);
-}
-
-TEST(TraceClean, RoundingKeepsAPointTwoBillionthsAway)
-{
-    OwnedTrace trace({{0, 0, 0}, {0.999999998, 0, 0}, {1, 0, 0}, {1, 1, 0}});
-    TRACERoundCoords(trace.t);
-    ASSERT_EQ(TRACERemoveDegenerate(&trace.t), KRT_OK);
-    ASSERT_NE(trace.t, nullptr);
-    EXPECT_EQ(LSTCount(trace.t), 4);
-    double length = 0;
-    EXPECT_EQ(TRACEGetLength(trace.t, &length), KRT_OK);
-    EXPECT_NEAR(length, 2.0, 1e-15);
+    const struct {
+        double secondX;
+        int pointsLeft;
+    } cases[] = {{0.9999999996, 3}, {0.999999998, 4}};
+    for (const auto& c : cases) {
+        OwnedTrace trace({{0, 0, 0}, {c.secondX, 0, 0}, {1, 0, 0}, {1, 1, 0}});
+        TRACERoundCoords(trace.t);
+        ASSERT_EQ(TRACERemoveDegenerate(&trace.t), KRT_OK);
+        ASSERT_NE(trace.t, nullptr);
+        EXPECT_EQ(LSTCount(trace.t), c.pointsLeft) << c.secondX;
+        double length = 0;
+        EXPECT_EQ(TRACEGetLength(trace.t, &length), KRT_OK);
+        EXPECT_NEAR(length, 2.0, 1e-15) << c.secondX;
+    }
 }
 
 struct DegenerateCase {

@@ -27,29 +27,22 @@ void expectElement(const TraceEle& ele, const Expected& want, const std::vector<
         EXPECT_EQ(ele.pts[i], TRACEPointOf(nodes[want.pts[i]])) << "slot " << i;
 }
 
-std::vector<TraceEle> walkForward(Trace* trace)
+// Every element a walk hands out; the cursor must end on the node the walk continues from.
+std::vector<TraceEle> walk(Trace* trace, bool forward)
 {
     std::vector<TraceEle> out;
     TraceEle ele{};
     RNode* cursor = nullptr;
-    while (TRACENextElement(trace, &cursor, &ele)) {
-        EXPECT_EQ(cursor, ele.endNode);
+    while (forward ? TRACENextElement(trace, &cursor, &ele) : TRACEPrevElement(trace, &cursor, &ele)) {
+        EXPECT_EQ(cursor, forward ? ele.endNode : ele.startNode);
         out.push_back(ele);
     }
     return out;
 }
 
-std::vector<TraceEle> walkBackward(Trace* trace)
-{
-    std::vector<TraceEle> out;
-    TraceEle ele{};
-    RNode* cursor = nullptr;
-    while (TRACEPrevElement(trace, &cursor, &ele)) {
-        EXPECT_EQ(cursor, ele.startNode);
-        out.push_back(ele);
-    }
-    return out;
-}
+std::vector<TraceEle> walkForward(Trace* trace) { return walk(trace, true); }
+
+std::vector<TraceEle> walkBackward(Trace* trace) { return walk(trace, false); }
 
 struct IteratorCase {
     const char* name;
