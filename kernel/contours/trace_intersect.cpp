@@ -6,8 +6,9 @@
 #include <utility>
 
 #include "kernel/curves/arc.h"
-#include "kernel/curves/arc_closest.h"
-#include "kernel/curves/arc_intersect.h"
+#include "kernel/curves/circle_closest.h"
+#include "kernel/curves/circle_intersect.h"
+#include "kernel/curves/line_arc_intersect.h"
 #include "kernel/curves/arc_stroke.h"
 #include "kernel/curves/seg_intersect.h"
 #include "kernel/curves/segment.h"
