@@ -146,12 +146,12 @@ TraceLoc normalizedPlace(Trace* trace, const TraceEle* ele, const Point3& point,
     loc.startNode = ele->startNode;
     loc.point = point;
     loc.param = param;
-    loc.index = ele->index;
+    loc.eleIndex = ele->index;
     // A place at the very end of its element is the start of the next one.
     if (std::fabs(param - 1.0) <= kZero) {
         loc.startNode = ele->endNode;
         loc.param = 0.0;
-        loc.index = ele->index + 1;
+        loc.eleIndex = ele->index + 1;
     }
     return loc;
 }
@@ -209,8 +209,8 @@ int TRCQAddIntersection(const Point3* point0, Trace* trace0, RNode* node0, doubl
     return ARRAppend(&rec, array);
 }
 
-int TRCQAddNormalizedIntersection(const Point3* point, Trace* trace0, const TraceEle* ele0, RNode* cursor0,
-                                  double param0, Trace* trace1, const TraceEle* ele1, RNode* cursor1, double param1,
+int TRCQAddNormalizedIntersection(const Point3* point, Trace* trace0, const TraceEle* ele0, RNode* const* cursor0,
+                                  double param0, Trace* trace1, const TraceEle* ele1, RNode* const* cursor1, double param1,
                                   ElemArray* array)
 {
     if (!trace0 || !ele0 || !cursor0 || !trace1 || !ele1 || !cursor1)
@@ -228,7 +228,7 @@ int TRCQIntersectTraces(Trace* trace0, Trace* trace1, ElemArray* array)
         return KRT_OK;
     return scanCrossings(trace0, trace1,
                          [&](const Point3& p, const TraceEle& a, RNode* ca, double s, const TraceEle& b, RNode* cb,
-                             double t) { return TRCQAddNormalizedIntersection(&p, trace0, &a, ca, s, trace1, &b, cb, t, array); });
+                             double t) { return TRCQAddNormalizedIntersection(&p, trace0, &a, &ca, s, trace1, &b, &cb, t, array); });
 }
 
 int TRCQTracesCross(double, Trace* trace0, Trace* trace1, int* flag)

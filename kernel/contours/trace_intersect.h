@@ -15,7 +15,7 @@ struct TraceLoc {
     RNode* startNode;  // node where the element holding the place begins (not owned)
     Point3 point;      // the place
     double param;      // 0 at the element's first point, 1 at its last
-    int32_t index;     // element index, from 0 in iterator order
+    int32_t eleIndex;  // element index, from 0 in iterator order
 };
 
 // One crossing of two traces (built zero-filled).
@@ -35,8 +35,8 @@ int TRCQAddIntersection(const Point3* point0, Trace* trace0, RNode* node0, doubl
                         const Point3* point1, Trace* trace1, RNode* node1, double param1, int index1,
                         ElemArray* array);
 // Appends one Intersection of the two elements' places at `point`, a place at an element's very end moved to the next element's start; -9 for missing arguments.
-int TRCQAddNormalizedIntersection(const Point3* point, Trace* trace0, const TraceEle* ele0, RNode* cursor0,
-                                  double param0, Trace* trace1, const TraceEle* ele1, RNode* cursor1, double param1,
+int TRCQAddNormalizedIntersection(const Point3* point, Trace* trace0, const TraceEle* ele0, RNode* const* cursor0,
+                                  double param0, Trace* trace1, const TraceEle* ele1, RNode* const* cursor1, double param1,
                                   ElemArray* array);
 // 0 and every crossing of the two traces appended (no trace: none); a failed append's status.
 int TRCQIntersectTraces(Trace* trace0, Trace* trace1, ElemArray* array);

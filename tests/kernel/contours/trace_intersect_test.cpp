@@ -63,7 +63,7 @@ TEST(TraceIntersect, TracesVertexCrossingsAndOverlaps)
         EXPECT_EQ(f.at(i).kind, 1);
         EXPECT_EQ(f.at(i).first.startNode, nodesOf(poly.t)[1]);
         EXPECT_EQ(f.at(i).first.param, 0.0);
-        EXPECT_EQ(f.at(i).first.index, 1);
+        EXPECT_EQ(f.at(i).first.eleIndex, 1);
         EXPECT_EQ(f.at(i).second.trace, through.t);
         EXPECT_NEAR(f.at(i).second.param, 0.5, 1e-14);
     }
@@ -72,7 +72,7 @@ TEST(TraceIntersect, TracesVertexCrossingsAndOverlaps)
     ARRClear(f.arr);
     ASSERT_EQ(TRCQIntersectTraces(poly.t, atEnd.t, f.arr), KRT_OK);
     ASSERT_EQ(f.arr->count, 1);
-    EXPECT_EQ(f.at(0).first.index, 2);
+    EXPECT_EQ(f.at(0).first.eleIndex, 2);
     EXPECT_EQ(f.at(0).first.param, 0.0);
     // Collinear overlapping lines: the two ends of the shared stretch; touching end to end: none.
     OwnedTrace overlap({{1, 0, 0}, {3, 0, 0}});
@@ -120,7 +120,7 @@ TEST(TraceIntersect, AddIntersectionChecksItsPlaces)
     EXPECT_EQ(f.arr->count, 0);
     ASSERT_EQ(TRCQAddIntersection(&p, tr.t, tr.t->head, 0.5, 0, &p, tr.t, tr.t->head, 0.25, 3, f.arr), KRT_OK);
     ASSERT_EQ(f.arr->count, 1);
-    EXPECT_EQ(f.at(0).second.index, 3);
+    EXPECT_EQ(f.at(0).second.eleIndex, 3);
     EXPECT_EQ(f.at(0).second.param, 0.25);
 }
 
