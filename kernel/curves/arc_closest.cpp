@@ -39,6 +39,20 @@ double distSqXY(const Point3& a, const Point3& b) { return (a.x - b.x) * (a.x - 
 
 } // namespace
 
+int ARCProjectPoint(const Point3* p, const Arc* arc, double radius, double a0, double a1, int clockwise, Point3* point,
+                    double* t, double* dist)
+{
+    Point3 d = pm::sub(*p, arc->centre);
+    const double len = pm::length(d);
+    if (len >= kZero)
+        d = pm::scale(d, 1.0 / len);
+    *point = pm::addScaled(arc->centre, d, radius);
+    const int status = ARCParamAtPoint(arc, a0, a1, clockwise, point, t);
+    if (status == KRT_OK && dist)
+        *dist = ptDist(*p, *point);
+    return status;
+}
+
 int ARCClosestPointInSpan(const Point3* p, const Arc* arc, double radius, double a0, double a1, int clockwise,
                           Point3* point, double* t, double* dist)
 {

@@ -7,6 +7,9 @@
 #include "kernel/curves/arc.h"
 #include "kernel/foundation/types.h"
 
+// 0 and p projected from the centre onto the circle (in space; the sweep does not limit it), its arc parameter and distance (dist may be null).
+int ARCProjectPoint(const Point3* p, const Arc* arc, double radius, double a0, double a1, int clockwise, Point3* point,
+                    double* t, double* dist);
 // 0 and the XY point of the sweep a0..a1 nearest to p (the nearer end when p's angle is off the sweep), its parameter and XY distance (0 within the squared distance tolerance; dist may be null); only x and y of *point are written.
 int ARCClosestPointInSpan(const Point3* p, const Arc* arc, double radius, double a0, double a1, int clockwise,
                           Point3* point, double* t, double* dist);

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "kernel/curves/arc.h"
-#include "kernel/curves/line_arc_intersect.h"
+#include "kernel/curves/arc_intersect.h"
 #include "kernel/foundation/status.h"
 
 namespace {

@@ -3,17 +3,21 @@
 #include "kernel/foundation/trace_rails.h"
 
 #include <cmath>
+#include <vector>
 
 #include "kernel/contours/trace_copy.h"
+#include "kernel/contours/trace_intersect.h"
 #include "kernel/curves/arc_eval.h"
 #include "kernel/curves/segment.h"
 #include "kernel/curves/trace_closest.h"
+#include "kernel/curves/trace_convert.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/curves/trace_measure.h"
 #include "kernel/foundation/csys.h"
 #include "kernel/foundation/point_math.h"
 #include "kernel/foundation/ring.h"
 #include "kernel/foundation/status.h"
+#include "kernel/foundation/tolerance.h"
 #include "kernel/foundation/trace_plane.h"
 #include "kernel/shapes/arc_traces.h"
 #include "kernel/shapes/trace_build.h"
@@ -110,6 +114,114 @@ double distanceTo(Trace* rail, const Point3& q)
     return dist;
 }
 
+// Planarity tolerance of the trace plane query.
+constexpr double kPlanarTol = 1e-6;
+
+// Whether the trace lies in a plane across the direction; straight and one-point traces count as horizontal.
+int liesAcross(Trace* trace, const Point3& direction, bool* across)
+{
+    int planar = 0;
+    Point3 normal{0, 0, 0};
+    int status = TRACEGetPlaneNormal(kPlanarTol, trace, &planar, &normal);
+    if (status == KRT_ERR_COLLINEAR || status == KRT_ERR_DEGENERATE) {
+        planar = 1;
+        normal = {0, 0, 1};
+        status = KRT_OK;
+    }
+    *across = status == KRT_OK && planar && TOLEqualWithin(std::fabs(pm::dot(normal, direction)), 1.0, kPlanarTol);
+    return status;
+}
+
+// Index of the element that begins at `start`.
+int elementIndexAt(Trace* trace, RNode* start)
+{
+    RNode* cursor = nullptr;
+    TraceEle ele{};
+    while (TRACENextElement(trace, &cursor, &ele))
+        if (ele.startNode == start)
+            return ele.index;
+    return 0;
+}
+
+// The crossing of a one-point copy: the point itself when it lies on the trace in XY.
+int pointOnTrace(Trace* trace, Trace* copy, ElemArray* found)
+{
+    RNode* node = copy->head;
+    const Point3 p = TRACEPointOf(node)->pos;
+    Point3 closest{0, 0, 0};
+    double dist = 0.0, t = 0.0;
+    TracePt *s1 = nullptr, *s2 = nullptr;
+    RNode *start = nullptr, *next = nullptr;
+    TRACEClosestPoint2D(&p, trace, &closest, &dist, &t, &s1, &s2, &start, &next);
+    if (dist > kZero || !start)
+        return KRT_OK;
+    return TRCQAddIntersection(&closest, trace, start, t, elementIndexAt(trace, start), &p, copy, node, 0.0, 0,
+                               found);
+}
+
+// Records of the working array name the copy; they are handed out naming the list's own trace at the same node.
+void renameCopy(ElemArray* found, Trace* copy, Trace* original)
+{
+    Intersection* recs = static_cast<Intersection*>(found->data);
+    for (int i = 0; i < found->count; ++i) {
+        TraceLoc& loc = recs[i].second;
+        if (loc.trace != copy)
+            continue;
+        const int at = LSTIndexOf(loc.startNode, copy);
+        loc.trace = original;
+        loc.startNode = nullptr;
+        RNode* node = original->head;
+        for (int k = 0; node && k <= at; ++k, node = node->next)
+            if (k == at)
+                loc.startNode = node;
+    }
+}
+
+// The crossings of `trace` with one list trace taken into the frame, appended to result.
+int crossingsWithListTrace(Trace* trace, Trace* listTrace, const Csys* frame, ElemArray* work, ElemArray* result)
+{
+    Trace* copy = nullptr;
+    int status = TRCFIXCopyTrace(listTrace, &copy);
+    if (status != KRT_OK)
+        return status;
+    TRACETransformCsys(0, frame, copy);
+    ARRClear(work);
+    if (LSTCount(copy) == 1) {
+        status = pointOnTrace(trace, copy, work);
+    } else {
+        int cross = 0;
+        TRCQTracesCross(kZero, trace, copy, &cross);
+        if (cross)
+            status = TRCQIntersectTraces(trace, copy, work);
+    }
+    renameCopy(work, copy, listTrace);
+    const Intersection* recs = static_cast<const Intersection*>(work->data);
+    for (int i = 0; i < work->count && status == KRT_OK; ++i)
+        status = ARRAppend(&recs[i], result);
+    LSTDestroy(&copy);
+    return status;
+}
+
+// Keeps a record only when its first point lies at least 1e-7 from the first point of every earlier record.
+void dropDuplicates(ElemArray* result)
+{
+    Intersection* recs = static_cast<Intersection*>(result->data);
+    const int n = result->count;
+    std::vector<Intersection> kept;
+    for (int i = 0; i < n; ++i) {
+        bool duplicate = false;
+        for (int j = 0; j < i && !duplicate; ++j) {
+            const Point3 d = pm::sub(recs[i].first.point, recs[j].first.point);
+            duplicate = pm::dot(d, d) < kZero;
+        }
+        if (!duplicate)
+            kept.push_back(recs[i]);
+    }
+    for (size_t i = 0; i < kept.size(); ++i)
+        recs[i] = kept[i];
+    ARRTruncate(result, static_cast<int>(kept.size()));
+}
+
 bool planarOrStraight(int kind) { return kind == TRACE_PLANE_PLANAR || kind == TRACE_PLANE_STRAIGHT; }
 
 } // namespace
@@ -134,6 +246,32 @@ int G3DExplodeTrace(Trace* trace, TraceNode** list)
     }
     LSTNodeConcat(made, list);
     return KRT_OK;
+}
+
+int G3DIntersectTraceWithList(Trace* skip, Trace* trace, const Point3* direction, const Csys* frame, TraceNode** list,
+                              ElemArray* result)
+{
+    if (!trace || !list || !result)
+        return KRT_ERR_ARG;
+    if (!*list)
+        return KRT_OK;
+    ARRClear(result);
+    ElemArray* work = nullptr;
+    int status = ARRCreate(sizeof(Intersection), 10, 10, &work);
+    if (status != KRT_OK)
+        return status;
+    TraceNode* node = *list;
+    do {
+        Trace* listTrace = node->trace;
+        bool across = false;
+        if (listTrace != skip && (status = liesAcross(listTrace, *direction, &across)) == KRT_OK && across)
+            status = crossingsWithListTrace(trace, listTrace, frame, work, result);
+        node = node->next;
+    } while (status == KRT_OK && node != *list);
+    if (status == KRT_OK)
+        dropDuplicates(result);
+    ARRFree(work);
+    return status;
 }
 
 int G3DArcExtendedParam(const Arc* arc, double startAngle, double endAngle, int clockwise, const Point3* p,

@@ -13,6 +13,9 @@
 
 // 0 and one new trace per element (a copy of the whole trace when it has at most one) appended to *list; -2 no trace; on failure only the nodes this call added are freed.
 int G3DExplodeTrace(Trace* trace, TraceNode** list);
+// 0 and the crossings (Intersection records) of `trace` (in the frame's coordinates) with every trace of *list lying in a plane across `direction`, taken into the frame; -2 for a missing trace, list or array; 0 (array untouched) for an empty list.
+int G3DIntersectTraceWithList(Trace* skip, Trace* trace, const Point3* direction, const Csys* frame, TraceNode** list,
+                              ElemArray* result);
 // 0 and *param: the arc parameter of p (in the arc's frame; 0 at the first point), above 1 past the end (complementary arc's scale) or below 0 before the start, whichever end is nearer along the circle.
 int G3DArcExtendedParam(const Arc* arc, double startAngle, double endAngle, int clockwise, const Point3* p,
                         double* param);

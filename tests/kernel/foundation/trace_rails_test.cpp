@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "../curves/trace_fixture.h"
+#include "kernel/contours/trace_intersect.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/trace_plane.h"
 
@@ -184,6 +185,66 @@ TEST(TraceRails, SnapRefusals)
     EXPECT_EQ(a, nullptr);
     EXPECT_EQ(b, nullptr);
     EXPECT_EQ(G3DSnapRailsToSection(rail1.t, nullptr, section.t, &a, &b), KRT_ERR_ARG);
+}
+
+} // namespace
+
+namespace {
+
+struct Records {
+    ElemArray* arr = nullptr;
+    Records() { ARRCreate(sizeof(Intersection), 10, 10, &arr); }
+    ~Records() { ARRFree(arr); }
+    const Intersection& at(int i) const { return static_cast<const Intersection*>(arr->data)[i]; }
+};
+
+TEST(TraceRails, IntersectTraceWithListAcrossADirection)
+{
+    // The frame: origin (0, 0, 5), world axes. The trace is given in frame coordinates.
+    const Csys frame{{0, 0, 5}, Matrix3{{1, 0, 0, 0, 1, 0, 0, 0, 1}}};
+    const Point3 up{0, 0, 1};
+    OwnedTrace probe({{0, -5, 0}, {0, 5, 0}});
+    OwnedList list;
+    list.add(makeTrace({{-3, 1, 5}, {3, 1, 5}}));                        // horizontal, crosses at (0, 1)
+    list.add(makeTrace({{-3, 1 + 1e-9, 5}, {3, 1 + 1e-9, 5}}));          // crosses 1e-9 away: a duplicate
+    list.add(makeTrace({{-3, -2, 5}, {3, -2, 5}, {3, -2, 9}}));          // in a vertical plane: not across
+    list.add(makeTrace({{0, 3, 5}}));                                   // one point lying on the probe
+    list.add(makeTrace({{-3, -4, 5}, {3, -4, 5}}));                      // the trace left out
+    Trace* skip = list.first->prev->trace;
+    Records r;
+    ASSERT_EQ(G3DIntersectTraceWithList(skip, probe.t, &up, &frame, &list.first, r.arr), KRT_OK);
+    ASSERT_EQ(r.arr->count, 2);
+    expectPoint(r.at(0).first.point, 0, 1, 0, 1e-12);
+    EXPECT_EQ(r.at(0).first.trace, probe.t);
+    // The second place names the list's own trace, not a working copy.
+    EXPECT_EQ(r.at(0).second.trace, list.first->trace);
+    EXPECT_EQ(r.at(0).second.startNode, list.first->trace->head);
+    expectPoint(r.at(1).first.point, 0, 3, 0, 1e-12);
+    EXPECT_EQ(r.at(1).second.trace, list.first->next->next->next->trace);
+
+    // A sloped direction matches no trace of the list; the old contents are cleared.
+    const Point3 sloped{0, 0.6, 0.8};
+    ASSERT_EQ(G3DIntersectTraceWithList(nullptr, probe.t, &sloped, &frame, &list.first, r.arr), KRT_OK);
+    EXPECT_EQ(r.arr->count, 0);
+}
+
+TEST(TraceRails, IntersectTraceWithListRefusals)
+{
+    const Csys frame{{0, 0, 0}, Matrix3{{1, 0, 0, 0, 1, 0, 0, 0, 1}}};
+    const Point3 up{0, 0, 1};
+    OwnedTrace probe({{0, -5, 0}, {0, 5, 0}});
+    OwnedList list;
+    list.add(makeTrace({{-3, 1, 0}, {3, 1, 0}}));
+    Records r;
+    EXPECT_EQ(G3DIntersectTraceWithList(nullptr, nullptr, &up, &frame, &list.first, r.arr), KRT_ERR_ARG);
+    EXPECT_EQ(G3DIntersectTraceWithList(nullptr, probe.t, &up, &frame, nullptr, r.arr), KRT_ERR_ARG);
+    EXPECT_EQ(G3DIntersectTraceWithList(nullptr, probe.t, &up, &frame, &list.first, nullptr), KRT_ERR_ARG);
+    // An empty list leaves the array as it was.
+    ASSERT_EQ(G3DIntersectTraceWithList(nullptr, probe.t, &up, &frame, &list.first, r.arr), KRT_OK);
+    ASSERT_EQ(r.arr->count, 1);
+    TraceNode* empty = nullptr;
+    EXPECT_EQ(G3DIntersectTraceWithList(nullptr, probe.t, &up, &frame, &empty, r.arr), KRT_OK);
+    EXPECT_EQ(r.arr->count, 1);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Segment-circle and segment-arc crossings in XY.
 
-#include "kernel/curves/line_arc_intersect.h"
+#include "kernel/curves/arc_intersect.h"
 
 #include <cmath>
 #include <utility>
@@ -233,4 +233,201 @@ int ISECTLineCircle(const Point3* a0, const Point3* a1, const Point3* q0, const 
     if (*count == 2)
         return circleParamFromStart(&arc, *p2, c2);
     return KRT_OK;
+}
+
+namespace {
+
+// Points of two circles: the chord's foot and half-length, or a single touching point.
+int circleCrossingPoints(const Point3& c1, double r1, const Point3& c2, double r2, Point3* p1, Point3* p2)
+{
+    const Point3 d{c2.x - c1.x, c2.y - c1.y, 0.0};
+    const double D = std::hypot(d.x, d.y);
+    if (D <= kZero)
+        return std::fabs(r1 - r2) <= kZero ? 3 : 0;
+    const Point3 u{d.x / D, d.y / D, 0.0};
+    if (D - r1 - r2 > kZero)
+        return 0;
+    if (std::fabs(D - (r1 + r2)) <= kZero || std::fabs(r1 - (D + r2)) <= kZero) {
+        *p1 = {c1.x + r1 * u.x, c1.y + r1 * u.y, 0.0};
+        return 1;
+    }
+    if (r1 - (D + r2) > kZero || r2 - (D + r1) > kZero)
+        return 0;
+    if (std::fabs(r2 - (D + r1)) <= kZero) {
+        *p1 = {c1.x - r1 * u.x, c1.y - r1 * u.y, 0.0};
+        return 1;
+    }
+    // The chord's foot and half-length, by the formula that stays accurate for the centres' positions.
+    double x = 0.0, h2 = 0.0;
+    Point3 foot{};
+    if (D - r1 > kZero && D - r2 > kZero) {
+        x = (r2 * r2 + D * D - r1 * r1) / (2.0 * D);
+        h2 = r2 * r2 - x * x;
+        foot = {c1.x + (D - x) * u.x, c1.y + (D - x) * u.y, 0.0};
+    } else if (r1 > r2) {
+        x = (r1 * r1 - r2 * r2 - D * D) / (2.0 * D);
+        h2 = r2 * r2 - x * x;
+        foot = {c1.x + (D + x) * u.x, c1.y + (D + x) * u.y, 0.0};
+    } else {
+        x = (r2 * r2 - r1 * r1 - D * D) / (2.0 * D);
+        h2 = r1 * r1 - x * x;
+        foot = {c2.x - (D + x) * u.x, c2.y - (D + x) * u.y, 0.0};
+    }
+    if (h2 < 0.0) {
+        *p1 = foot;
+        return 1;
+    }
+    const double h = std::sqrt(h2);
+    *p1 = {foot.x - h * u.y, foot.y + h * u.x, 0.0};
+    *p2 = {foot.x + h * u.y, foot.y - h * u.x, 0.0};
+    return 2;
+}
+
+// One side of a span crossing: the arc parameter of angle g on the span s..e, reversed when clockwise.
+struct Span {
+    const Arc* arc;
+    double r, s, e;
+    int cw;
+};
+
+bool inSpan(const Span& span, double g)
+{
+    int in = 0;
+    ISECTAngleInSpan(span.s, span.e, g, &in);
+    return in != 0;
+}
+
+// A shared end of two arcs on one circle: angle `end` of `other` when it lies in `on`'s span.
+int sharedEnd(const Span& on, double end, double otherParam, bool onFirst, Point3* p, double* u, double* w,
+              int* found)
+{
+    if (!inSpan(on, end))
+        return KRT_OK;
+    double t = 0.0;
+    int status = ARCAngleToParam(on.s, on.e, end, &t);
+    if (status == KRT_OK)
+        status = ARCPointAtParam(on.arc, on.r, on.s, on.e, 0, t, p);
+    if (status != KRT_OK)
+        return status;
+    if (on.cw == 1)
+        t = 1.0 - t;
+    *(onFirst ? u : w) = t;
+    *(onFirst ? w : u) = otherParam;
+    ++*found;
+    return KRT_OK;
+}
+
+// Shared ends of two arcs on one circle, at most two, into the two result pairs.
+int collectSharedEnds(const Span& a, const Span& b, Point3* p1, double* u1, double* w1, Point3* p2, double* u2,
+                      double* w2)
+{
+    int found = 0;
+    Point3* pts[2] = {p1, p2};
+    double* us[2] = {u1, u2};
+    double* ws[2] = {w1, w2};
+    struct {
+        const Span& on;
+        double end, other;
+        bool onFirst;
+    } tries[4] = {
+        {a, b.s, b.cw == 1 ? 1.0 : 0.0, true},
+        {a, b.e, b.cw == 1 ? 0.0 : 1.0, true},
+        {b, a.s, a.cw == 1 ? 1.0 : 0.0, false},
+        {b, a.e, a.cw == 1 ? 0.0 : 1.0, false},
+    };
+    for (int i = 0; i < 4 && found < 2; ++i) {
+        const int status = sharedEnd(tries[i].on, tries[i].end, tries[i].other, tries[i].onFirst, pts[found],
+                                     us[found], ws[found], &found);
+        if (status != KRT_OK)
+            return status;
+    }
+    return KRT_OK;
+}
+
+// Converts full-circle parameters (c on a, k on b) of one point into span parameters; false when off either span.
+bool toSpanParams(const Span& a, const Span& b, double* c, double* k, int* status)
+{
+    const double g = *c * ARC_TWO_PI, h = *k * ARC_TWO_PI;
+    if (!inSpan(a, g) || !inSpan(b, h))
+        return false;
+    *status = spanParam(a.s, a.e, a.cw, g, c);
+    if (*status == KRT_OK)
+        *status = spanParam(b.s, b.e, b.cw, h, k);
+    return true;
+}
+
+} // namespace
+
+int ISECTCircleCircleRadii(const Arc* arc1, double r1, const Arc* arc2, double r2, Point3* p1, double* c1, double* k1,
+                           Point3* p2, double* c2, double* k2, int* count)
+{
+    *count = circleCrossingPoints(arc1->centre, r1, arc2->centre, r2, p1, p2);
+    if (*count == 0 || *count == 3)
+        return KRT_OK;
+    int status = circleParam(arc1, *p1, c1);
+    if (status == KRT_OK)
+        status = circleParam(arc2, *p1, k1);
+    if (status != KRT_OK || *count == 1)
+        return status;
+    if ((status = circleParam(arc1, *p2, c2)) == KRT_OK)
+        status = circleParam(arc2, *p2, k2);
+    if (status == KRT_OK && *c2 < *c1) {
+        std::swap(*p1, *p2);
+        std::swap(*c1, *c2);
+        std::swap(*k1, *k2);
+    }
+    return status;
+}
+
+int ISECTArcArcSpans(const Arc* arc1, double r1, double s1, double e1, int cw1, const Arc* arc2, double r2, double s2,
+                     double e2, int cw2, Point3* p1, double* u1, double* w1, Point3* p2, double* u2, double* w2,
+                     int* count)
+{
+    int status = ISECTCircleCircleRadii(arc1, r1, arc2, r2, p1, u1, w1, p2, u2, w2, count);
+    if (status != KRT_OK || *count == 0)
+        return status;
+    const Span a{arc1, r1, s1, e1, cw1}, b{arc2, r2, s2, e2, cw2};
+    if (*count == 3) {
+        status = collectSharedEnds(a, b, p1, u1, w1, p2, u2, w2);
+    } else if (toSpanParams(a, b, u1, w1, &status)) {
+        if (status == KRT_OK && *count == 2 && !toSpanParams(a, b, u2, w2, &status))
+            *count = 1;
+    } else if (*count == 2) {
+        // The first point is off an arc: the second takes its slot when it is on both.
+        *p1 = *p2;
+        *u1 = *u2;
+        *w1 = *w2;
+        *count = toSpanParams(a, b, u1, w1, &status) ? 1 : 0;
+    } else {
+        *count = 0;
+    }
+    if (status == KRT_OK && *count >= 2 && *u2 < *u1) {
+        std::swap(*p1, *p2);
+        std::swap(*u1, *u2);
+        std::swap(*w1, *w2);
+    }
+    return status;
+}
+
+int ISECTCircleCircle(const Point3* p0, const Point3* p1, const Point3* p2, const Point3* q0, const Point3* q1,
+                      const Point3* q2, Point3* r1, double* c1, double* k1, Point3* r2, double* c2, double* k2,
+                      int* count)
+{
+    Arc a{}, b{};
+    int status = ARCFrom3Points2D(p0, p1, p2, &a);
+    if (status == KRT_OK)
+        status = ARCFrom3Points2D(q0, q1, q2, &b);
+    if (status != KRT_OK) {
+        *count = 0;
+        return status;
+    }
+    status = ISECTArcArcSpans(&a, a.radius, 0.0, ARC_TWO_PI, a.clockwise, &b, b.radius, 0.0, ARC_TWO_PI, b.clockwise,
+                              r1, c1, k1, r2, c2, k2, count);
+    if (status != KRT_OK || *count == 0)
+        return status;
+    if ((status = circleParamFromStart(&a, *r1, c1)) == KRT_OK)
+        status = circleParamFromStart(&b, *r1, k1);
+    if (status == KRT_OK && *count == 2 && (status = circleParamFromStart(&a, *r2, c2)) == KRT_OK)
+        status = circleParamFromStart(&b, *r2, k2);
+    return status;
 }

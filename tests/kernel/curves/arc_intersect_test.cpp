@@ -1,4 +1,4 @@
-#include "kernel/curves/line_arc_intersect.h"
+#include "kernel/curves/arc_intersect.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +161,99 @@ TEST(LineArcIntersect, CircleParametersFromTheCirclesStart)
     const Point3 s0{0, 0, 0}, s1{1, 1, 0}, s2{2, 2, 0};
     count = 7;
     EXPECT_EQ(ISECTLineCircle(&a0, &a1, &s0, &s1, &s2, &p1, &t1, &c1, &p2, &t2, &c2, &count), KRT_ERR_COLLINEAR);
+    EXPECT_EQ(count, 0);
+}
+
+} // namespace
+
+namespace {
+
+Arc circleRecord(double x, double y)
+{
+    Arc a{};
+    a.centre = {x, y, 0};
+    return a;
+}
+
+TEST(CircleIntersect, CirclesByRadii)
+{
+    struct {
+        const char* name;
+        Point3 c2;
+        double r1, r2;
+        int count;
+        Point3 p1;
+    } cases[] = {
+        {"touching outside", {2, 0, 0}, 1, 1, 1, {1, 0, 0}},
+        {"apart", {3, 0, 0}, 1, 1, 0, {}},
+        {"inside without touching", {0.2, 0, 0}, 2, 1, 0, {}},
+        {"touching inside", {1, 0, 0}, 2, 1, 1, {2, 0, 0}},
+        {"one circle", {0, 0, 0}, 1, 1, 3, {}},
+        {"secant", {1, 0, 0}, 1, 1, 2, {0.5, 0.8660254037844386, 0}},
+        {"secant, centre inside the other", {0.5, 0, 0}, 2, 1.8, 2, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Arc a = circleRecord(0, 0), b = circleRecord(c.c2.x, c.c2.y);
+        Point3 p1{}, p2{};
+        double c1 = 0, k1 = 0, c2 = 0, k2 = 0;
+        int count = -1;
+        ASSERT_EQ(ISECTCircleCircleRadii(&a, c.r1, &b, c.r2, &p1, &c1, &k1, &p2, &c2, &k2, &count), KRT_OK);
+        ASSERT_EQ(count, c.count);
+        if (count == 1 || (count == 2 && c.p1.x != 0)) {
+            EXPECT_NEAR(p1.x, c.p1.x, 1e-14);
+            EXPECT_NEAR(p1.y, c.p1.y, 1e-14);
+        }
+        if (count == 2) {
+            // Both points lie on both circles, ordered by the parameter on the first.
+            for (const Point3* p : {&p1, &p2}) {
+                EXPECT_NEAR(std::hypot(p->x, p->y), c.r1, 1e-12);
+                EXPECT_NEAR(std::hypot(p->x - c.c2.x, p->y - c.c2.y), c.r2, 1e-12);
+            }
+            EXPECT_LT(c1, c2);
+            EXPECT_NEAR(c1 * 2 * kPi, std::atan2(p1.y, p1.x) < 0 ? std::atan2(p1.y, p1.x) + 2 * kPi
+                                                                  : std::atan2(p1.y, p1.x), 1e-12);
+        }
+    }
+}
+
+TEST(CircleIntersect, ArcSpansAndThreePointCircles)
+{
+    // Two quarter arcs of radius 1 about (0,0) and (1,0): their circles cross at (0.5, +-0.866); only the upper
+    // crossing lies on both the arc from 0 to 90 degrees and the arc from 90 to 180 degrees about (1, 0).
+    const Point3 a0{1, 0, 0}, a1{std::sqrt(0.5), std::sqrt(0.5), 0}, a2{0, 1, 0};
+    const Point3 b0{1, 1, 0}, b1{1 - std::sqrt(0.5), std::sqrt(0.5), 0}, b2{0, 0, 0};
+    Arc A{}, B{};
+    ASSERT_EQ(ARCFrom3Points2D(&a0, &a1, &a2, &A), KRT_OK);
+    ASSERT_EQ(ARCFrom3Points2D(&b0, &b1, &b2, &B), KRT_OK);
+    Point3 p1{}, p2{};
+    double u1 = 0, w1 = 0, u2 = 0, w2 = 0;
+    int count = -1;
+    ASSERT_EQ(ISECTArcArcSpans(&A, A.radius, A.startAngle, A.endAngle, A.clockwise, &B, B.radius, B.startAngle,
+                               B.endAngle, B.clockwise, &p1, &u1, &w1, &p2, &u2, &w2, &count),
+              KRT_OK);
+    ASSERT_EQ(count, 1);
+    EXPECT_NEAR(p1.y, std::sqrt(0.75), 1e-12);
+    EXPECT_NEAR(u1, 2.0 / 3.0, 1e-12);  // 60 of 90 degrees
+    EXPECT_NEAR(w1, 1.0 / 3.0, 1e-12);  // 120 degrees is a third of the way from 90 to 180
+
+    // Full circles through three points: parameters from each circle's first point.
+    const Point3 c0{1, 0, 0}, c1{0, 1, 0}, c2{-1, 0, 0};
+    const Point3 d0{2, 0, 0}, d1{1, 1, 0}, d2{0, 0, 0};
+    double k1 = 0, k2 = 0, e1 = 0, e2 = 0;
+    ASSERT_EQ(ISECTCircleCircle(&c0, &c1, &c2, &d0, &d1, &d2, &p1, &e1, &k1, &p2, &e2, &k2, &count), KRT_OK);
+    ASSERT_EQ(count, 2);
+    EXPECT_NEAR(e1, 1.0 / 6.0, 1e-12);
+    EXPECT_NEAR(k1, 1.0 / 3.0, 1e-12);
+    EXPECT_NEAR(e2, 5.0 / 6.0, 1e-12);
+    EXPECT_NEAR(k2, 2.0 / 3.0, 1e-12);
+    // Identical circles: count 3 with two shared points on the circle.
+    ASSERT_EQ(ISECTCircleCircle(&c0, &c1, &c2, &c2, &c1, &c0, &p1, &e1, &k1, &p2, &e2, &k2, &count), KRT_OK);
+    EXPECT_EQ(count, 3);
+    EXPECT_NEAR(std::hypot(p1.x, p1.y), 1.0, 1e-12);
+    const Point3 s0{0, 0, 0}, s1{1, 1, 0}, s2{2, 2, 0};
+    EXPECT_EQ(ISECTCircleCircle(&c0, &c1, &c2, &s0, &s1, &s2, &p1, &e1, &k1, &p2, &e2, &k2, &count),
+              KRT_ERR_COLLINEAR);
     EXPECT_EQ(count, 0);
 }
 
