@@ -103,7 +103,9 @@ TEST(ContourCleanUp, SquareKeepsItsStraightSides)
     EXPECT_GE(lines, 4 * 5);
     for (const TP& p : stair) {
         const double fromCorner = std::fmin(std::fabs(p.x - 5), std::fabs(p.x - 25)) + std::fmin(std::fabs(p.y - 5), std::fabs(p.y - 25));
-        if (fromCorner >= 3) EXPECT_LE(traceDistance(square, {p.x, p.y, 0}), 2 * 0.1) << p.x << " " << p.y;
+        if (fromCorner >= 3) {
+            EXPECT_LE(traceDistance(square, {p.x, p.y, 0}), 2 * 0.1) << p.x << " " << p.y;
+        }
     }
     // Orientation kept; the area moves by less than the radial band times the perimeter.
     const double area = signedArea(square);

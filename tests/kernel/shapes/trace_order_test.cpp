@@ -2,25 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "kernel/foundation/status.h"
 #include "kernel/shapes/trace_order.h"
 #include "tests/kernel/curves/trace_fixture.h"
+#include "tests/kernel/shapes/list_check.h"
 
 namespace {
-
-std::vector<int> stampsOf(TraceNode* first)
-{
-    std::vector<int> out;
-    if (!first) return out;
-    TraceNode* n = first;
-    do {
-        out.push_back(n->stamp);
-        n = n->next;
-    } while (n != first);
-    return out;
-}
 
 TEST(TraceOrder, NearestTraceEnd)
 {
