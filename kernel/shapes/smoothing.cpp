@@ -125,46 +125,50 @@ double moveCentre(const Relax& r, RNode* centre, const Point3& ideal)
     return move;
 }
 
-// One pass of the linear relaxation; the largest move made.
-double linearPass(const Relax& r, Trace* trace)
+// One pass over the ring from its first node: `visit` may move each node in turn (later windows see the
+// moves) and returns the move it made; the pass returns the largest.
+template <typename Visit>
+double relaxPass(Trace* trace, Visit visit)
 {
     double largest = 0.0;
     RNode* centre = trace->head;
     do {
-        if (stepsLongEnough(r, stepBy(centre, -2), 5)) {
-            const Neighbours m1 = around(centre->prev), c = around(centre), p1 = around(centre->next);
-            const Point3 ideal = linearIdeal(r, c);
-            const double dev = relativeDeviation(r, c, ideal);
-            const double devM1 = relativeDeviation(r, m1, linearIdeal(r, m1));
-            const double devP1 = relativeDeviation(r, p1, linearIdeal(r, p1));
-            if (dev > kMinDeviation && dev >= std::max(devM1, devP1) - kTiny)
-                largest = std::max(largest, moveCentre(r, centre, ideal));
-        }
+        largest = std::max(largest, visit(centre));
         centre = centre->next;
     } while (centre != trace->head);
     return largest;
 }
 
-// One pass of the cubic relaxation; the largest move made.
+// One pass of the linear relaxation: a node moves when its deviation is a local maximum of three.
+double linearPass(const Relax& r, Trace* trace)
+{
+    return relaxPass(trace, [&r](RNode* centre) {
+        if (!stepsLongEnough(r, stepBy(centre, -2), 5)) return 0.0;
+        const Neighbours m1 = around(centre->prev), c = around(centre), p1 = around(centre->next);
+        const Point3 ideal = linearIdeal(r, c);
+        const double dev = relativeDeviation(r, c, ideal);
+        const double devM1 = relativeDeviation(r, m1, linearIdeal(r, m1));
+        const double devP1 = relativeDeviation(r, p1, linearIdeal(r, p1));
+        if (!(dev > kMinDeviation && dev >= std::max(devM1, devP1) - kTiny)) return 0.0;
+        return moveCentre(r, centre, ideal);
+    });
+}
+
+// One pass of the cubic relaxation: a node moves when its deviation is a local maximum of five.
 double cubicPass(const Relax& r, Trace* trace)
 {
-    double largest = 0.0;
-    RNode* centre = trace->head;
-    do {
-        if (stepsLongEnough(r, stepBy(centre, -4), 9)) {
-            const Neighbours c = around(centre);
-            const Point3 ideal = cubicIdeal(r, c);
-            const double dev = relativeDeviation(r, c, ideal);
-            bool localMax = dev + kTiny > kMinDeviation;
-            for (int offset : {-2, -1, 1, 2}) {
-                const Neighbours n = around(stepBy(centre, offset));
-                if (relativeDeviation(r, n, cubicIdeal(r, n)) > dev + kTiny) localMax = false;
-            }
-            if (localMax) largest = std::max(largest, moveCentre(r, centre, ideal));
+    return relaxPass(trace, [&r](RNode* centre) {
+        if (!stepsLongEnough(r, stepBy(centre, -4), 9)) return 0.0;
+        const Neighbours c = around(centre);
+        const Point3 ideal = cubicIdeal(r, c);
+        const double dev = relativeDeviation(r, c, ideal);
+        if (!(dev + kTiny > kMinDeviation)) return 0.0;
+        for (int offset : {-2, -1, 1, 2}) {
+            const Neighbours n = around(stepBy(centre, offset));
+            if (relativeDeviation(r, n, cubicIdeal(r, n)) > dev + kTiny) return 0.0;
         }
-        centre = centre->next;
-    } while (centre != trace->head);
-    return largest;
+        return moveCentre(r, centre, ideal);
+    });
 }
 
 // Fewer than three points have no two distinct neighbours to interpolate between.
@@ -189,7 +193,8 @@ int FITRelaxLinear(int mode, double factor, double maxStep, double tol, FitDista
     if (tooFewPoints(*trace) || !(tol > 0.0)) return KRT_OK;
     const Relax r = relaxOf(mode, factor, maxStep, lengthDist, deviationDist);
     for (int pass = 0; pass < FIT_LINEAR_PASS_LIMIT; ++pass) {
-        KRTStepProgress();
+        // A cancelled operation stops smoothing at the next pass; its caller reports the abort.
+        if (KRTStepProgress()) break;
         if (linearPass(r, *trace) < tol) break;
     }
     return KRT_OK;
@@ -202,7 +207,7 @@ int FITRelaxCubic(int mode, double factor, double maxStep, double tol, FitDistan
     if (tooFewPoints(*trace) || !(tol > 0.0)) return KRT_OK;
     const Relax r = relaxOf(mode, factor, maxStep, lengthDist, deviationDist);
     for (int pass = 0; pass < FIT_CUBIC_PASS_LIMIT; ++pass)
-        if (cubicPass(r, *trace) < tol) break;
+        if (KRTIsAborted() || cubicPass(r, *trace) < tol) break;
     return KRT_OK;
 }
 
@@ -243,7 +248,7 @@ int FITSmoothTraceList(int linearPlan, int cubicPlan, int linearHeight, int cubi
     if (!first) return KRT_OK;
     TraceNode* node = first;
     do {
-        KRTStepProgress();
+        if (KRTStepProgress()) return KRT_OK;
         const int status = FITSmoothTrace(linearPlan, cubicPlan, linearHeight, cubicHeight, planFactor, heightFactor,
                                           planStep, heightStep, planTol, heightTol, &node->trace);
         if (status != KRT_OK) return status;

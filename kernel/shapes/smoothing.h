@@ -5,7 +5,9 @@
 // height mode moves z; points are never added, removed or re-flagged. Every
 // trace is treated as a ring: its first point's neighbours are its last ones.
 // A tolerance of 0 or less means no smoothing; each relaxation ends after at
-// most FIT_LINEAR_PASS_LIMIT (linear) or FIT_CUBIC_PASS_LIMIT (cubic) passes.
+// most FIT_LINEAR_PASS_LIMIT (linear) or FIT_CUBIC_PASS_LIMIT (cubic) passes,
+// and at the next pass once the running operation is aborted (the caller
+// reports the abort).
 
 #include "kernel/curves/trace.h"
 

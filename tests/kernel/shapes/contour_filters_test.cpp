@@ -6,6 +6,7 @@
 
 #include "kernel/shapes/contour_filters.h"
 #include "tests/kernel/curves/trace_fixture.h"
+#include "tests/kernel/shapes/list_check.h"
 
 namespace {
 
@@ -15,17 +16,6 @@ Trace* square(double s, double z = 0, double endZ = 0)
     return makeTrace({{0, 0, z}, {s, 0, z}, {s, s, z}, {0, s, z}, {0, 0, endZ}});
 }
 
-std::vector<int> stampsOf(TraceNode* first)
-{
-    std::vector<int> out;
-    if (!first) return out;
-    TraceNode* n = first;
-    do {
-        out.push_back(n->stamp);
-        n = n->next;
-    } while (n != first);
-    return out;
-}
 
 TEST(DropSmallTraces, ClosedByAreaOpenByLength)
 {

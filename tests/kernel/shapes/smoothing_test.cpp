@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
 #include "kernel/shapes/smoothing.h"
 #include "tests/kernel/shapes/staircase.h"
@@ -123,6 +124,22 @@ TEST(Smoothing, DegenerateTracesAndNonPositiveTolerancesChangeNothing)
     EXPECT_EQ(FITRelaxCubic(0, 0.4, 1, 1, FITDistanceXY, FITDistanceXY, &none), KRT_OK);
     EXPECT_EQ(FITSmoothTrace(1, 1, 1, 1, 0.4, 0.5, 10, 10, 1, 1, nullptr), KRT_OK);
     EXPECT_EQ(smoothAsTraced(1.0, nullptr), KRT_OK);
+}
+
+TEST(Smoothing, AnAbortedOperationStopsSmoothing)
+{
+    const auto stair = staircaseDisk(20, 10, 6);
+    OwnedList list;
+    list.add(makeTrace(stair));
+    KRTBeginOperation();
+    KRTRequestAbort();
+    EXPECT_EQ(smoothAsTraced(1.0, list.first), KRT_OK);
+    Trace* t = list.first->trace;
+    EXPECT_EQ(FITRelaxLinear(FIT_MODE_PLAN, 0.4, 0.25, 0.1, FITDistanceXY, FITDistanceXY, &t), KRT_OK);
+    EXPECT_EQ(FITRelaxCubic(FIT_MODE_PLAN, 0.8, 0.25, 0.1, FITDistanceXY, FITDistanceXY, &t), KRT_OK);
+    KRTEndOperation();
+    const auto pos = positionsOf(t);
+    for (size_t i = 0; i < stair.size(); ++i) expectPoint(pos[i], stair[i].x, stair[i].y, 0, 0);
 }
 
 TEST(Smoothing, EndsWhenMovesNeverFallBelowTheTolerance)
