@@ -23,5 +23,8 @@ int G3DArcExtendedParam(const Arc* arc, double startAngle, double endAngle, int 
 int G3DIsEndCandidate(int count, int number, double param);
 // 0 and *answer 1 when the point projects beyond the open end of the element (number from 1 of count); a construction's or G3DIsEndCandidate's failure.
 int G3DElementEndCandidate(const Point3* point, const TraceEle* ele, int number, int count, int* answer);
+// 0 and the piece of each rail that runs on from the section's end on it (first rail piece at the section's start when that rail is nearer); the direction becomes the section's plane normal when flag is set; -2 null trace; -1 rails not in one plane as planar or straight traces; -9 when no piece meets the section; a plane query's failure.
+int G3DTrimRailsAtSection(Trace* rail1, Trace* rail2, Trace* section, TraceNode** out1, TraceNode** out2,
+                          Point3* direction, int flag);
 // 0 and two new nodes with copies of the rails whose first elements start or end at the section's ends; -2 null trace; -1 rails not in one plane as planar or straight traces.
 int G3DSnapRailsToSection(Trace* rail1, Trace* rail2, Trace* section, TraceNode** out1, TraceNode** out2);

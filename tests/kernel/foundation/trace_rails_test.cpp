@@ -5,7 +5,8 @@
 #include <cmath>
 
 #include "../curves/trace_fixture.h"
-#include "kernel/contours/trace_intersect.h"
+#include "kernel/contours/intersections.h"
+#include "kernel/contours/trace_split.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/trace_plane.h"
 
@@ -245,6 +246,116 @@ TEST(TraceRails, IntersectTraceWithListRefusals)
     TraceNode* empty = nullptr;
     EXPECT_EQ(G3DIntersectTraceWithList(nullptr, probe.t, &up, &frame, &empty, r.arr), KRT_OK);
     EXPECT_EQ(r.arr->count, 1);
+}
+
+} // namespace
+
+namespace {
+
+// Owns the two outputs of a rail preparation.
+struct RailPieces {
+    TraceNode* a = reinterpret_cast<TraceNode*>(1);
+    TraceNode* b = reinterpret_cast<TraceNode*>(1);
+    ~RailPieces()
+    {
+        if (a != reinterpret_cast<TraceNode*>(1))
+            TRACEListFree(&a);
+        if (b != reinterpret_cast<TraceNode*>(1))
+            TRACEListFree(&b);
+    }
+};
+
+TEST(TraceRails, TrimRailsAtASection)
+{
+    OwnedTrace rail1({{0, 0, 0}, {10, 0, 0}});
+    OwnedTrace rail2({{0, 5, 0}, {10, 5, 0}});
+    OwnedTrace section({{3, 0, 0}, {4, 5, 0}});
+    Point3 up{0, 0, 1};
+    RailPieces r;
+    ASSERT_EQ(G3DTrimRailsAtSection(rail1.t, rail2.t, section.t, &r.a, &r.b, &up, 0), KRT_OK);
+    ASSERT_EQ(TRACEListCount(r.a), 1);
+    ASSERT_EQ(TRACEListCount(r.b), 1);
+    const auto p1 = positionsOf(r.a->trace), p2 = positionsOf(r.b->trace);
+    ASSERT_EQ(p1.size(), 2u);
+    ASSERT_EQ(p2.size(), 2u);
+    expectPoint(p1[0], 0, 0, 0, 1e-12);
+    expectPoint(p1[1], 3, 0, 0, 1e-12);
+    expectPoint(p2[0], 4, 5, 0, 1e-12);
+    expectPoint(p2[1], 10, 5, 0, 1e-12);
+    // The cut ends carry the cut mark; the callers' rails are untouched.
+    EXPECT_TRUE(TRACEPointOf(nodesOf(r.a->trace)[1])->flags & TRACEPT_CUT);
+    EXPECT_EQ(positionsOf(rail1.t).size(), 2u);
+    expectPoint(up, 0, 0, 1, 0.0);
+
+    // A section starting on the second rail: that rail is the near one and comes out first.
+    OwnedTrace reversed({{4, 5, 0}, {3, 0, 0}});
+    RailPieces q;
+    ASSERT_EQ(G3DTrimRailsAtSection(rail1.t, rail2.t, reversed.t, &q.a, &q.b, &up, 0), KRT_OK);
+    for (const Point3& p : positionsOf(q.a->trace))
+        EXPECT_NEAR(p.y, 5.0, 1e-12);
+    for (const Point3& p : positionsOf(q.b->trace))
+        EXPECT_NEAR(p.y, 0.0, 1e-12);
+}
+
+TEST(TraceRails, TrimRailsTakesTheSectionPlaneWhenAsked)
+{
+    // A bent section in the plane z = 2 between rails at z = 2.
+    OwnedTrace rail1({{0, 0, 2}, {10, 0, 2}});
+    OwnedTrace rail2({{10, 5, 2}, {0, 5, 2}});
+    OwnedTrace section({{3, 0, 2}, {2, 2.5, 2}, {4, 5, 2}});
+    Point3 dir{1, 0, 0};
+    RailPieces r;
+    ASSERT_EQ(G3DTrimRailsAtSection(rail1.t, rail2.t, section.t, &r.a, &r.b, &dir, 1), KRT_OK);
+    EXPECT_NEAR(std::fabs(dir.z), 1.0, 1e-15);
+    ASSERT_NE(r.a, nullptr);
+    ASSERT_NE(r.b, nullptr);
+    for (const Point3& p : positionsOf(r.a->trace))
+        EXPECT_NEAR(p.z, 2.0, 1e-12);
+    // Each output touches its section end.
+    const auto a = positionsOf(r.a->trace), b = positionsOf(r.b->trace);
+    EXPECT_TRUE(std::hypot(a.front().x - 3, a.front().y) < 1e-9 || std::hypot(a.back().x - 3, a.back().y) < 1e-9);
+    EXPECT_TRUE(std::hypot(b.front().x - 4, b.front().y - 5) < 1e-9 ||
+                std::hypot(b.back().x - 4, b.back().y - 5) < 1e-9);
+}
+
+TEST(TraceRails, TrimRailsRefusals)
+{
+    OwnedTrace rail1({{0, 0, 0}, {10, 0, 0}});
+    OwnedTrace rail2({{0, 5, 0}, {10, 5, 0}});
+    OwnedTrace skew({{0, 5, 3}, {0, 15, 3}});
+    OwnedTrace point({{0, 5, 0}});
+    OwnedTrace section({{3, 0, 0}, {4, 5, 0}});
+    OwnedTrace offRails({{3, -1, 0}, {4, 6, 0}});
+    Point3 up{0, 0, 1};
+    {
+        RailPieces r;
+        EXPECT_EQ(G3DTrimRailsAtSection(rail1.t, nullptr, section.t, &r.a, &r.b, &up, 0), KRT_ERR_ARG);
+        EXPECT_EQ(r.a, nullptr);
+        EXPECT_EQ(r.b, nullptr);
+    }
+    {
+        // No common plane: a failure, not success with nothing handed out.
+        RailPieces r;
+        EXPECT_EQ(G3DTrimRailsAtSection(rail1.t, skew.t, section.t, &r.a, &r.b, &up, 0), G3D_ERR_NOT_COPLANAR);
+        EXPECT_EQ(r.a, nullptr);
+    }
+    {
+        RailPieces r;
+        EXPECT_EQ(G3DTrimRailsAtSection(rail1.t, point.t, section.t, &r.a, &r.b, &up, 0), G3D_ERR_NO_TRACE);
+    }
+    {
+        // The section's ends do not touch the rails: no piece runs on from them.
+        RailPieces r;
+        EXPECT_EQ(G3DTrimRailsAtSection(rail1.t, rail2.t, offRails.t, &r.a, &r.b, &up, 0), KRT_ERR_EMPTY);
+        EXPECT_EQ(r.a, nullptr);
+        EXPECT_EQ(r.b, nullptr);
+    }
+    {
+        // A straight section has no plane normal to take.
+        RailPieces r;
+        EXPECT_EQ(G3DTrimRailsAtSection(rail1.t, rail2.t, section.t, &r.a, &r.b, &up, 1), KRT_ERR_COLLINEAR);
+        expectPoint(up, 0, 0, 1, 0.0);
+    }
 }
 
 } // namespace
