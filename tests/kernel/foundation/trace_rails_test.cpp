@@ -14,6 +14,19 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
+// Owns the two outputs of a rail preparation.
+struct RailPieces {
+    TraceNode* a = reinterpret_cast<TraceNode*>(1);
+    TraceNode* b = reinterpret_cast<TraceNode*>(1);
+    ~RailPieces()
+    {
+        if (a != reinterpret_cast<TraceNode*>(1))
+            TRACEListFree(&a);
+        if (b != reinterpret_cast<TraceNode*>(1))
+            TRACEListFree(&b);
+    }
+};
+
 std::vector<TraceNode*> nodesOfList(TraceNode* first)
 {
     std::vector<TraceNode*> out;
@@ -141,39 +154,32 @@ TEST(TraceRails, SnapRailsToASlantedSection)
     OwnedTrace rail1({{0, 0, 0}, {10, 0, 0}});
     OwnedTrace rail2({{0, 5, 0}, {10, 5, 0}});
     OwnedTrace section({{3, 0, 0}, {4, 5, 0}});
-    TraceNode *a = reinterpret_cast<TraceNode*>(1), *b = reinterpret_cast<TraceNode*>(1);
-    ASSERT_EQ(G3DSnapRailsToSection(rail1.t, rail2.t, section.t, &a, &b), KRT_OK);
-    OwnedList owned;
-    owned.first = a;
-    LSTNodeAppend(b, &owned.first);
-    // Against the section's start direction the first rail ends at the section's start; the second starts at its end.
-    const auto p1 = positionsOf(a->trace), p2 = positionsOf(b->trace);
-    expectPoint(p1[0], 0, 0, 0, 0.0);
-    expectPoint(p1[1], 3, 0, 0, 0.0);
-    expectPoint(p2[0], 4, 5, 0, 0.0);
-    expectPoint(p2[1], 10, 5, 0, 0.0);
+    OwnedTrace reversed({{4, 5, 0}, {3, 0, 0}});
+    OwnedTrace back1({{10, 0, 0}, {0, 0, 0}}), back2({{10, 5, 0}, {0, 5, 0}});
+    struct {
+        const char* name;
+        Trace *r1, *r2, *sec;
+        Point3 a0, a1, b0, b1;
+    } cases[] = {
+        // Against the section's start direction the first rail ends at the section's start; the second starts at its end.
+        {"rails along x", rail1.t, rail2.t, section.t, {0, 0, 0}, {3, 0, 0}, {4, 5, 0}, {10, 5, 0}},
+        // The section given the other way round pairs its ends with the rails by distance: the same result.
+        {"section reversed", rail1.t, rail2.t, reversed.t, {0, 0, 0}, {3, 0, 0}, {4, 5, 0}, {10, 5, 0}},
+        // Rails running the other way: the first rail now starts at the section, the second ends there.
+        {"rails reversed", back1.t, back2.t, section.t, {3, 0, 0}, {0, 0, 0}, {10, 5, 0}, {4, 5, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RailPieces r;
+        ASSERT_EQ(G3DSnapRailsToSection(c.r1, c.r2, c.sec, &r.a, &r.b), KRT_OK);
+        const auto p1 = positionsOf(r.a->trace), p2 = positionsOf(r.b->trace);
+        expectPoint(p1[0], c.a0.x, c.a0.y, c.a0.z, 0.0);
+        expectPoint(p1[1], c.a1.x, c.a1.y, c.a1.z, 0.0);
+        expectPoint(p2[0], c.b0.x, c.b0.y, c.b0.z, 0.0);
+        expectPoint(p2[1], c.b1.x, c.b1.y, c.b1.z, 0.0);
+    }
     // The callers' rails are untouched.
     expectPoint(positionsOf(rail1.t)[1], 10, 0, 0, 0.0);
-
-    // The section given the other way round pairs its ends with the rails by distance: the same result.
-    OwnedTrace reversed({{4, 5, 0}, {3, 0, 0}});
-    ASSERT_EQ(G3DSnapRailsToSection(rail1.t, rail2.t, reversed.t, &a, &b), KRT_OK);
-    OwnedList owned2;
-    owned2.first = a;
-    LSTNodeAppend(b, &owned2.first);
-    expectPoint(positionsOf(a->trace)[1], 3, 0, 0, 0.0);
-    expectPoint(positionsOf(b->trace)[0], 4, 5, 0, 0.0);
-
-    // Rails running the other way: the first rail now starts at the section, the second ends there.
-    OwnedTrace back1({{10, 0, 0}, {0, 0, 0}}), back2({{10, 5, 0}, {0, 5, 0}});
-    ASSERT_EQ(G3DSnapRailsToSection(back1.t, back2.t, section.t, &a, &b), KRT_OK);
-    OwnedList owned3;
-    owned3.first = a;
-    LSTNodeAppend(b, &owned3.first);
-    expectPoint(positionsOf(a->trace)[0], 3, 0, 0, 0.0);
-    expectPoint(positionsOf(a->trace)[1], 0, 0, 0, 0.0);
-    expectPoint(positionsOf(b->trace)[0], 10, 5, 0, 0.0);
-    expectPoint(positionsOf(b->trace)[1], 4, 5, 0, 0.0);
 }
 
 TEST(TraceRails, SnapRefusals)
@@ -181,11 +187,11 @@ TEST(TraceRails, SnapRefusals)
     OwnedTrace rail1({{0, 0, 0}, {10, 0, 0}});
     OwnedTrace skew({{0, 5, 3}, {0, 15, 3}});
     OwnedTrace section({{3, 0, 0}, {4, 5, 0}});
-    TraceNode *a = reinterpret_cast<TraceNode*>(1), *b = reinterpret_cast<TraceNode*>(1);
-    EXPECT_EQ(G3DSnapRailsToSection(rail1.t, skew.t, section.t, &a, &b), G3D_ERR_NO_TRACE);
-    EXPECT_EQ(a, nullptr);
-    EXPECT_EQ(b, nullptr);
-    EXPECT_EQ(G3DSnapRailsToSection(rail1.t, nullptr, section.t, &a, &b), KRT_ERR_ARG);
+    RailPieces r;
+    EXPECT_EQ(G3DSnapRailsToSection(rail1.t, skew.t, section.t, &r.a, &r.b), G3D_ERR_NO_TRACE);
+    EXPECT_EQ(r.a, nullptr);
+    EXPECT_EQ(r.b, nullptr);
+    EXPECT_EQ(G3DSnapRailsToSection(rail1.t, nullptr, section.t, &r.a, &r.b), KRT_ERR_ARG);
 }
 
 } // namespace
@@ -251,19 +257,6 @@ TEST(TraceRails, IntersectTraceWithListRefusals)
 } // namespace
 
 namespace {
-
-// Owns the two outputs of a rail preparation.
-struct RailPieces {
-    TraceNode* a = reinterpret_cast<TraceNode*>(1);
-    TraceNode* b = reinterpret_cast<TraceNode*>(1);
-    ~RailPieces()
-    {
-        if (a != reinterpret_cast<TraceNode*>(1))
-            TRACEListFree(&a);
-        if (b != reinterpret_cast<TraceNode*>(1))
-            TRACEListFree(&b);
-    }
-};
 
 TEST(TraceRails, TrimRailsAtASection)
 {
