@@ -157,6 +157,30 @@ TEST_F(ArcFitting, SShapeSplitsWhereTheTurnFlips)
     expectAllWithin(t.t, input, tol);
 }
 
+TEST_F(ArcFitting, ACollinearCandidateEndsTheRunBeforeItsHead)
+{
+    // Six points on a circle, then a point on the extension of the chord from the first to the fourth: the
+    // candidate ending there has collinear tail, middle and head. The run before it becomes the arc; the
+    // collinear point is no part of any arc and the points after it are still fitted.
+    auto input = arcPoints(0, 0, 10, 0, 0.5, 5, 0.0, &rng);
+    const Point3 p0{input[0].x, input[0].y, 0}, p3{input[3].x, input[3].y, 0};
+    input.push_back({p3.x + 1.5 * (p3.x - p0.x), p3.y + 1.5 * (p3.y - p0.y), 0});
+    const auto tailArc = arcPoints(input.back().x - 4, input.back().y, 4, 0, kPi / 2, 10, 0.0, &rng);
+    input.insert(input.end(), tailArc.begin() + 1, tailArc.end());
+    OwnedTrace t(input);
+    ASSERT_EQ(FITFitArcs(tol, 0.0, t.t), KRT_OK);
+    const auto nodes = nodesOf(t.t);
+    ASSERT_GE(nodes.size(), 4u);
+    EXPECT_EQ(TRACEPointOf(nodes[1])->flags, TRACEPT_ARC_MID);
+    expectPoint(TRACEPointOf(nodes[2])->pos, input[5].x, input[5].y, 0, 0);
+    // The first arc is a true arc: its middle lies off the chord p0-p5 by the arc's sagitta (about 0.31).
+    const Point3 m = TRACEPointOf(nodes[1])->pos;
+    EXPECT_GT(segmentDistance(m, p0, {input[5].x, input[5].y, 0}), 0.25);
+    expectPoint(TRACEPointOf(nodes[3])->pos, input[6].x, input[6].y, 0, 0);
+    EXPECT_EQ(elementKinds(t.t).back(), TELE_ARC);
+    expectAllWithin(t.t, input, tol);
+}
+
 TEST_F(ArcFitting, SmallAndStraightTracesStayAsTheyAre)
 {
     const std::vector<std::vector<TP>> cases = {
