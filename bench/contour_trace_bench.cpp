@@ -221,8 +221,11 @@ void printSummary() {
         const double cv = openCvMillis(image, &cvContours);
         if (cv < 0)
             std::printf("  OpenCV findContours                    not run (python3-opencv missing)\n");
-        else
+        else {
             printLine("OpenCV findContours (8-bit mask)", cv, read, cvContours);
+            std::printf("  %-38s %9.2f\n", "tracer (default edge test) / OpenCV",
+                        g_millis[key("BM_TraceDefaultTest", image)] / cv);
+        }
     }
 }
 

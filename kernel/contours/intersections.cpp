@@ -41,13 +41,47 @@ struct Solution {
     double s, t;
 };
 
+// The boxes of a trace's elements by element index, made once per search so that an arc is not tessellated
+// again for every pair; when they cannot be kept, each box is made when it is needed.
+struct ElementBoxes {
+    ElemArray* boxes = nullptr;
+
+    explicit ElementBoxes(Trace* trace)
+    {
+        const int count = TRACECountElements(trace);
+        if (count <= 0 || ARRCreate(sizeof(Box), count, 10, &boxes) != KRT_OK) return;
+        RNode* cursor = nullptr;
+        TraceEle ele{};
+        while (TRACENextElement(trace, &cursor, &ele)) {
+            Box box;
+            TRCQGetElementBox(&ele, &box);
+            if (ARRAppend(&box, boxes) != KRT_OK) {
+                ARRFree(boxes);
+                boxes = nullptr;
+                return;
+            }
+        }
+    }
+    ElementBoxes(const ElementBoxes&) = delete;
+    ElementBoxes& operator=(const ElementBoxes&) = delete;
+    ~ElementBoxes() { ARRFree(boxes); }
+
+    Box of(const TraceEle& ele) const
+    {
+        Box box;
+        if (boxes && ele.index >= 0 && ele.index < boxes->count)
+            box = static_cast<const Box*>(boxes->data)[ele.index];
+        else
+            TRCQGetElementBox(&ele, &box);
+        return box;
+    }
+};
+
 // Intersects a and b when their boxes meet and hands each counted solution to visit(solution), which
 // returns SCAN_GO_ON, SCAN_STOP or a failure status; the first non-continuing answer is returned.
 template <typename Visit>
-int visitPair(const TraceEle* a, const Box& boxA, const TraceEle* b, Visit visit)
+int visitPair(const TraceEle* a, const Box& boxA, const TraceEle* b, const Box& boxB, Visit visit)
 {
-    Box boxB;
-    TRCQGetElementBox(b, &boxB);
     if (!boxesMeet(boxA, boxB)) return SCAN_GO_ON;
     Solution sol[2];
     int count = 0;
@@ -65,19 +99,21 @@ int visitPair(const TraceEle* a, const Box& boxA, const TraceEle* b, Visit visit
 template <typename OnA, typename OnB, typename Visit>
 int scanElements(Trace* trace0, Trace* trace1, bool self, OnA onA, OnB onB, Visit visit)
 {
+    const ElementBoxes boxes0(trace0);
+    const ElementBoxes others(self ? nullptr : trace1);
+    const ElementBoxes& boxes1 = self ? boxes0 : others;
     RNode* cursorA = nullptr;
     TraceEle a{};
     while (TRACENextElement(trace0, &cursorA, &a)) {
         onA(a);
         if (elementLength(&a) < ZERO_TOL) continue;
-        Box boxA;
-        TRCQGetElementBox(&a, &boxA);
+        const Box boxA = boxes0.of(a);
         RNode* cursorB = self ? cursorA : nullptr;
         TraceEle b = a;
         while (TRACENextElement(trace1, &cursorB, &b)) {
             onB(b);
             if ((self && b.index < a.index + 2) || elementLength(&b) < ZERO_TOL) continue;
-            const int step = visitPair(&a, boxA, &b, [&](const Solution& sol) {
+            const int step = visitPair(&a, boxA, &b, boxes1.of(b), [&](const Solution& sol) {
                 return visit(a, cursorA, b, cursorB, sol);
             });
             if (step != SCAN_GO_ON) return step;

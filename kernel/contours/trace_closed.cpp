@@ -1,4 +1,4 @@
-// Closed tests and closing by a point. Every test uses the fixed zero
+// Closed tests and closing by a point or by a snap. Every test uses the fixed zero
 // tolerance 1e-14.
 
 #include "kernel/contours/trace_closed.h"
