@@ -3,24 +3,33 @@
 #include "kernel/foundation/trace_rails.h"
 
 #include <cmath>
+#include <vector>
 
 #include "kernel/contours/trace_copy.h"
+#include "kernel/contours/intersections.h"
+#include "kernel/contours/trace_split.h"
 #include "kernel/curves/arc_eval.h"
 #include "kernel/curves/segment.h"
 #include "kernel/curves/trace_closest.h"
+#include "kernel/curves/trace_convert.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/curves/trace_measure.h"
 #include "kernel/foundation/csys.h"
 #include "kernel/foundation/point_math.h"
 #include "kernel/foundation/ring.h"
 #include "kernel/foundation/status.h"
+#include "kernel/foundation/tolerance.h"
+#include "kernel/foundation/vector.h"
 #include "kernel/foundation/trace_plane.h"
 #include "kernel/shapes/arc_traces.h"
 #include "kernel/shapes/trace_build.h"
+#include "kernel/shapes/trace_shapes.h"
 
 namespace {
 
 constexpr double kZero = 1e-14;
+// A piece end this close to a section end in XY touches it.
+constexpr double kTouch = 1e-6;
 
 // Wraps a new trace in a one-node list; the trace is destroyed when no node can be made.
 int wrapInNode(Trace* trace, TraceNode** node)
@@ -40,8 +49,8 @@ int elementNode(const TraceEle& ele, TraceNode** node)
         const int status = SHAPEMakeArcTrace(&ele.pts[0]->pos, &ele.pts[1]->pos, &ele.pts[2]->pos, &arc);
         return status != KRT_OK ? status : wrapInNode(arc, node);
     }
-    const ShapePoint line[2] = {{ele.pts[0]->pos, false}, {TRACEPointOf(ele.endNode)->pos, false}};
-    return SHAPEBuildTraceList(line, 2, node);
+    int made = 0;
+    return SHAPEMakeLineTraceList(&ele.pts[0]->pos, &TRACEPointOf(ele.endNode)->pos, node, &made);
 }
 
 // New nodes for every element, collected in their own list.
@@ -110,6 +119,214 @@ double distanceTo(Trace* rail, const Point3& q)
     return dist;
 }
 
+// Planarity tolerance of the trace plane query.
+constexpr double kPlanarTol = 1e-6;
+
+// Whether the trace lies in a plane across the direction; straight and one-point traces count as horizontal.
+int liesAcross(Trace* trace, const Point3& direction, bool* across)
+{
+    int planar = 0;
+    Point3 normal{0, 0, 0};
+    int status = TRACEGetPlaneNormal(kPlanarTol, trace, &planar, &normal);
+    if (status == KRT_ERR_COLLINEAR || status == KRT_ERR_DEGENERATE) {
+        planar = 1;
+        normal = {0, 0, 1};
+        status = KRT_OK;
+    }
+    *across = status == KRT_OK && planar && TOLEqualWithin(std::fabs(pm::dot(normal, direction)), 1.0, kPlanarTol);
+    return status;
+}
+
+// Index of the element that begins at `start`.
+int elementIndexAt(Trace* trace, RNode* start)
+{
+    RNode* cursor = nullptr;
+    TraceEle ele{};
+    while (TRACENextElement(trace, &cursor, &ele))
+        if (ele.startNode == start)
+            return ele.index;
+    return 0;
+}
+
+// The crossing of a one-point copy: the point itself when it lies on the trace in XY.
+int pointOnTrace(Trace* trace, Trace* copy, ElemArray* found)
+{
+    RNode* node = copy->head;
+    const Point3 p = TRACEPointOf(node)->pos;
+    Point3 closest{0, 0, 0};
+    double dist = 0.0, t = 0.0;
+    TracePt *s1 = nullptr, *s2 = nullptr;
+    RNode *start = nullptr, *next = nullptr;
+    TRACEClosestPoint2D(&p, trace, &closest, &dist, &t, &s1, &s2, &start, &next);
+    if (dist > kZero || !start)
+        return KRT_OK;
+    return TRCQAddIntersection(&closest, trace, start, t, elementIndexAt(trace, start), &p, copy, node, 0.0, 0,
+                               found);
+}
+
+// Records of the working array name the copy; they are handed out naming the list's own trace at the same node.
+void renameCopy(ElemArray* found, Trace* copy, Trace* original)
+{
+    Intersection* recs = static_cast<Intersection*>(found->data);
+    for (int i = 0; i < found->count; ++i) {
+        TraceLoc& loc = recs[i].second;
+        if (loc.trace != copy)
+            continue;
+        const int at = LSTIndexOf(loc.startNode, copy);
+        loc.trace = original;
+        loc.startNode = nullptr;
+        RNode* node = original->head;
+        for (int k = 0; node && k <= at; ++k, node = node->next)
+            if (k == at)
+                loc.startNode = node;
+    }
+}
+
+// The crossings of `trace` with one list trace taken into the frame, appended to result.
+int crossingsWithListTrace(Trace* trace, Trace* listTrace, const Csys* frame, ElemArray* work, ElemArray* result)
+{
+    Trace* copy = nullptr;
+    int status = TRCFIXCopyTrace(listTrace, &copy);
+    if (status != KRT_OK)
+        return status;
+    TRACETransformCsys(0, frame, copy);
+    ARRClear(work);
+    if (LSTCount(copy) == 1) {
+        status = pointOnTrace(trace, copy, work);
+    } else {
+        int cross = 0;
+        TRCQTracesCross(kZero, trace, copy, &cross);
+        if (cross)
+            status = TRCQIntersectTraces(trace, copy, work);
+    }
+    renameCopy(work, copy, listTrace);
+    const Intersection* recs = static_cast<const Intersection*>(work->data);
+    for (int i = 0; i < work->count && status == KRT_OK; ++i)
+        status = ARRAppend(&recs[i], result);
+    LSTDestroy(&copy);
+    return status;
+}
+
+// Keeps a record only when its first point lies at least 1e-7 from the first point of every earlier record.
+void dropDuplicates(ElemArray* result)
+{
+    Intersection* recs = static_cast<Intersection*>(result->data);
+    const int n = result->count;
+    std::vector<Intersection> kept;
+    for (int i = 0; i < n; ++i) {
+        bool duplicate = false;
+        for (int j = 0; j < i && !duplicate; ++j) {
+            const Point3 d = pm::sub(recs[i].first.point, recs[j].first.point);
+            duplicate = pm::dot(d, d) < kZero;
+        }
+        if (!duplicate)
+            kept.push_back(recs[i]);
+    }
+    for (size_t i = 0; i < kept.size(); ++i)
+        recs[i] = kept[i];
+    ARRTruncate(result, static_cast<int>(kept.size()));
+}
+
+// Copies of the rails and the section taken into the working frame, released together.
+struct FrameCopies {
+    Trace* rail1 = nullptr;
+    Trace* rail2 = nullptr;
+    Trace* section = nullptr;
+    ~FrameCopies()
+    {
+        LSTDestroy(&rail1);
+        LSTDestroy(&rail2);
+        LSTDestroy(&section);
+    }
+};
+
+int copyIntoFrame(Trace* trace, const Csys& frame, Trace** copy)
+{
+    const int status = TRCFIXCopyTrace(trace, copy);
+    if (status == KRT_OK)
+        TRACETransformCsys(0, &frame, *copy);
+    return status;
+}
+
+// The working frame of the trim: axes about the direction, at the section's start unless the direction is vertical.
+int trimFrame(const Point3& direction, const Point3& start, Csys* frame)
+{
+    frame->origin = {0, 0, 0};
+    if (std::fabs(std::fabs(direction.z) - 1.0) > kZero)
+        frame->origin = start;
+    return FRAMEFromZ(&direction, &frame->axes);
+}
+
+double distanceXY(Trace* rail, const Point3& p, TraceLoc* at)
+{
+    Point3 closest{0, 0, 0};
+    double dist = 0.0, t = 0.0;
+    TracePt *s1 = nullptr, *s2 = nullptr;
+    RNode *start = nullptr, *next = nullptr;
+    TRACEClosestPoint2D(&p, rail, &closest, &dist, &t, &s1, &s2, &start, &next);
+    if (at)
+        *at = TraceLoc{rail, start, closest, t, start ? elementIndexAt(rail, start) : 0};
+    return dist;
+}
+
+// The pieces of the rail cut where it comes closest to p.
+int cutRailAt(Trace* rail, const Point3& p, TraceNode** pieces)
+{
+    ElemArray* cuts = nullptr;
+    int status = ARRCreate(sizeof(Intersection), 10, 10, &cuts);
+    if (status != KRT_OK)
+        return status;
+    Intersection cut{};
+    cut.kind = 1;
+    distanceXY(rail, p, &cut.first);
+    status = cut.first.startNode ? ARRAppend(&cut, cuts) : KRT_OK;
+    if (status == KRT_OK)
+        status = TRCFIXSplitAtSelfIntersections(cuts, rail, pieces);
+    ARRFree(cuts);
+    return status;
+}
+
+// Takes out of the pieces the first one that touches p and leaves it in the section's direction: at its start
+// (tested against its reversed start direction times `startSign`) or at its end (its end direction times `endSign`).
+TraceNode* pieceLeaving(TraceNode** pieces, const Point3& p, const Point3& sectionDir, double startSign,
+                        double endSign)
+{
+    TraceNode* node = *pieces;
+    if (!node)
+        return nullptr;
+    do {
+        Point3 s{0, 0, 0}, ts{0, 0, 0}, e{0, 0, 0}, te{0, 0, 0};
+        TRACEGetPointTangent(0, node->trace, &s, &ts);
+        TRACEGetPointTangent(1, node->trace, &e, &te);
+        Point3 test{0, 0, 0};
+        bool touches = true;
+        if (std::hypot(s.x - p.x, s.y - p.y) <= kTouch)
+            test = pm::scale(ts, startSign);
+        else if (std::hypot(e.x - p.x, e.y - p.y) <= kTouch)
+            test = pm::scale(te, endSign);
+        else
+            touches = false;
+        if (touches && pm::dot(sectionDir, test) > 0.0) {
+            LSTNodeUnlink(node, pieces);
+            node->next = node->prev = node;
+            return node;
+        }
+        node = node->next;
+    } while (node != *pieces);
+    return nullptr;
+}
+
+int trimmedPiece(Trace* rail, const Point3& p, const Point3& sectionDir, double startSign, double endSign,
+                 const Csys& frame, TraceNode** out)
+{
+    TraceNode* pieces = nullptr;
+    const int status = cutRailAt(rail, p, &pieces);
+    if (status == KRT_OK && (*out = pieceLeaving(&pieces, p, sectionDir, startSign, endSign)))
+        TRACETransformCsys(1, &frame, (*out)->trace);
+    TRACEListFree(&pieces);
+    return status;
+}
+
 bool planarOrStraight(int kind) { return kind == TRACE_PLANE_PLANAR || kind == TRACE_PLANE_STRAIGHT; }
 
 } // namespace
@@ -134,6 +351,32 @@ int G3DExplodeTrace(Trace* trace, TraceNode** list)
     }
     LSTNodeConcat(made, list);
     return KRT_OK;
+}
+
+int G3DIntersectTraceWithList(Trace* skip, Trace* trace, const Point3* direction, const Csys* frame, TraceNode** list,
+                              ElemArray* result)
+{
+    if (!trace || !list || !result)
+        return KRT_ERR_ARG;
+    if (!*list)
+        return KRT_OK;
+    ARRClear(result);
+    ElemArray* work = nullptr;
+    int status = ARRCreate(sizeof(Intersection), 10, 10, &work);
+    if (status != KRT_OK)
+        return status;
+    TraceNode* node = *list;
+    do {
+        Trace* listTrace = node->trace;
+        bool across = false;
+        if (listTrace != skip && (status = liesAcross(listTrace, *direction, &across)) == KRT_OK && across)
+            status = crossingsWithListTrace(trace, listTrace, frame, work, result);
+        node = node->next;
+    } while (status == KRT_OK && node != *list);
+    if (status == KRT_OK)
+        dropDuplicates(result);
+    ARRFree(work);
+    return status;
 }
 
 int G3DArcExtendedParam(const Arc* arc, double startAngle, double endAngle, int clockwise, const Point3* p,
@@ -196,6 +439,60 @@ int G3DElementEndCandidate(const Point3* point, const TraceEle* ele, int number,
     if (candidate < 0)
         return candidate;
     *answer = candidate;
+    return KRT_OK;
+}
+
+int G3DTrimRailsAtSection(Trace* rail1, Trace* rail2, Trace* section, TraceNode** out1, TraceNode** out2,
+                          Point3* direction, int flag)
+{
+    *out1 = *out2 = nullptr;
+    if (!rail1 || !rail2 || !section)
+        return KRT_ERR_ARG;
+    int status = KRT_OK;
+    if (flag) {
+        int planar = 0;
+        Point3 normal{0, 0, 0};
+        if ((status = TRACEGetPlaneNormal(kPlanarTol, section, &planar, &normal)) != KRT_OK)
+            return status;
+        *direction = normal;
+    }
+    Point3 s{0, 0, 0}, ts{0, 0, 0};
+    if ((status = TRACEGetPointTangent(0, section, &s, &ts)) != KRT_OK)
+        return status;
+    Csys frame{};
+    if ((status = trimFrame(*direction, s, &frame)) != KRT_OK)
+        return status;
+    int k1 = TRACE_PLANE_NONE, k2 = TRACE_PLANE_NONE, planeStatus = KRT_OK;
+    Point3 lp{0, 0, 0}, ld{0, 0, 0};
+    if (!G3DCommonPlaneOfTraces(rail1, rail2, &k1, &k2, &frame, &lp, &ld, &planeStatus))
+        return planeStatus != KRT_OK ? planeStatus : G3D_ERR_NOT_COPLANAR;
+    if (!planarOrStraight(k1) || !planarOrStraight(k2))
+        return G3D_ERR_NO_TRACE;
+    FrameCopies c;
+    if ((status = copyIntoFrame(rail1, frame, &c.rail1)) != KRT_OK ||
+        (status = copyIntoFrame(rail2, frame, &c.rail2)) != KRT_OK ||
+        (status = copyIntoFrame(section, frame, &c.section)) != KRT_OK)
+        return status;
+    Point3 p{0, 0, 0}, e{0, 0, 0}, te{0, 0, 0};
+    TRACEGetPointTangent(0, c.section, &p, &ts);
+    TRACEGetPointTangent(1, c.section, &e, &te);
+    // The rail nearer the section's start (the second on a tie) is cut there, the other at the section's end.
+    const bool firstNear = distanceXY(c.rail1, p, nullptr) < distanceXY(c.rail2, p, nullptr);
+    Trace* near = firstNear ? c.rail1 : c.rail2;
+    Trace* far = firstNear ? c.rail2 : c.rail1;
+    TraceNode *a = nullptr, *b = nullptr;
+    status = trimmedPiece(near, p, ts, -1.0, 1.0, frame, &a);
+    if (status == KRT_OK)
+        status = trimmedPiece(far, e, te, 1.0, -1.0, frame, &b);
+    if (status == KRT_OK && (!a || !b))
+        status = KRT_ERR_EMPTY;  // a rail has no piece running on from the section
+    if (status != KRT_OK) {
+        TRACEListFree(&a);
+        TRACEListFree(&b);
+        return status;
+    }
+    *out1 = a;
+    *out2 = b;
     return KRT_OK;
 }
 

@@ -5,12 +5,27 @@
 #include <cmath>
 
 #include "../curves/trace_fixture.h"
+#include "kernel/contours/intersections.h"
+#include "kernel/contours/trace_split.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/trace_plane.h"
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
+
+// Owns the two outputs of a rail preparation.
+struct RailPieces {
+    TraceNode* a = reinterpret_cast<TraceNode*>(1);
+    TraceNode* b = reinterpret_cast<TraceNode*>(1);
+    ~RailPieces()
+    {
+        if (a != reinterpret_cast<TraceNode*>(1))
+            TRACEListFree(&a);
+        if (b != reinterpret_cast<TraceNode*>(1))
+            TRACEListFree(&b);
+    }
+};
 
 std::vector<TraceNode*> nodesOfList(TraceNode* first)
 {
@@ -139,39 +154,32 @@ TEST(TraceRails, SnapRailsToASlantedSection)
     OwnedTrace rail1({{0, 0, 0}, {10, 0, 0}});
     OwnedTrace rail2({{0, 5, 0}, {10, 5, 0}});
     OwnedTrace section({{3, 0, 0}, {4, 5, 0}});
-    TraceNode *a = reinterpret_cast<TraceNode*>(1), *b = reinterpret_cast<TraceNode*>(1);
-    ASSERT_EQ(G3DSnapRailsToSection(rail1.t, rail2.t, section.t, &a, &b), KRT_OK);
-    OwnedList owned;
-    owned.first = a;
-    LSTNodeAppend(b, &owned.first);
-    // Against the section's start direction the first rail ends at the section's start; the second starts at its end.
-    const auto p1 = positionsOf(a->trace), p2 = positionsOf(b->trace);
-    expectPoint(p1[0], 0, 0, 0, 0.0);
-    expectPoint(p1[1], 3, 0, 0, 0.0);
-    expectPoint(p2[0], 4, 5, 0, 0.0);
-    expectPoint(p2[1], 10, 5, 0, 0.0);
+    OwnedTrace reversed({{4, 5, 0}, {3, 0, 0}});
+    OwnedTrace back1({{10, 0, 0}, {0, 0, 0}}), back2({{10, 5, 0}, {0, 5, 0}});
+    struct {
+        const char* name;
+        Trace *r1, *r2, *sec;
+        Point3 a0, a1, b0, b1;
+    } cases[] = {
+        // Against the section's start direction the first rail ends at the section's start; the second starts at its end.
+        {"rails along x", rail1.t, rail2.t, section.t, {0, 0, 0}, {3, 0, 0}, {4, 5, 0}, {10, 5, 0}},
+        // The section given the other way round pairs its ends with the rails by distance: the same result.
+        {"section reversed", rail1.t, rail2.t, reversed.t, {0, 0, 0}, {3, 0, 0}, {4, 5, 0}, {10, 5, 0}},
+        // Rails running the other way: the first rail now starts at the section, the second ends there.
+        {"rails reversed", back1.t, back2.t, section.t, {3, 0, 0}, {0, 0, 0}, {10, 5, 0}, {4, 5, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RailPieces r;
+        ASSERT_EQ(G3DSnapRailsToSection(c.r1, c.r2, c.sec, &r.a, &r.b), KRT_OK);
+        const auto p1 = positionsOf(r.a->trace), p2 = positionsOf(r.b->trace);
+        expectPoint(p1[0], c.a0.x, c.a0.y, c.a0.z, 0.0);
+        expectPoint(p1[1], c.a1.x, c.a1.y, c.a1.z, 0.0);
+        expectPoint(p2[0], c.b0.x, c.b0.y, c.b0.z, 0.0);
+        expectPoint(p2[1], c.b1.x, c.b1.y, c.b1.z, 0.0);
+    }
     // The callers' rails are untouched.
     expectPoint(positionsOf(rail1.t)[1], 10, 0, 0, 0.0);
-
-    // The section given the other way round pairs its ends with the rails by distance: the same result.
-    OwnedTrace reversed({{4, 5, 0}, {3, 0, 0}});
-    ASSERT_EQ(G3DSnapRailsToSection(rail1.t, rail2.t, reversed.t, &a, &b), KRT_OK);
-    OwnedList owned2;
-    owned2.first = a;
-    LSTNodeAppend(b, &owned2.first);
-    expectPoint(positionsOf(a->trace)[1], 3, 0, 0, 0.0);
-    expectPoint(positionsOf(b->trace)[0], 4, 5, 0, 0.0);
-
-    // Rails running the other way: the first rail now starts at the section, the second ends there.
-    OwnedTrace back1({{10, 0, 0}, {0, 0, 0}}), back2({{10, 5, 0}, {0, 5, 0}});
-    ASSERT_EQ(G3DSnapRailsToSection(back1.t, back2.t, section.t, &a, &b), KRT_OK);
-    OwnedList owned3;
-    owned3.first = a;
-    LSTNodeAppend(b, &owned3.first);
-    expectPoint(positionsOf(a->trace)[0], 3, 0, 0, 0.0);
-    expectPoint(positionsOf(a->trace)[1], 0, 0, 0, 0.0);
-    expectPoint(positionsOf(b->trace)[0], 10, 5, 0, 0.0);
-    expectPoint(positionsOf(b->trace)[1], 4, 5, 0, 0.0);
 }
 
 TEST(TraceRails, SnapRefusals)
@@ -179,11 +187,168 @@ TEST(TraceRails, SnapRefusals)
     OwnedTrace rail1({{0, 0, 0}, {10, 0, 0}});
     OwnedTrace skew({{0, 5, 3}, {0, 15, 3}});
     OwnedTrace section({{3, 0, 0}, {4, 5, 0}});
-    TraceNode *a = reinterpret_cast<TraceNode*>(1), *b = reinterpret_cast<TraceNode*>(1);
-    EXPECT_EQ(G3DSnapRailsToSection(rail1.t, skew.t, section.t, &a, &b), G3D_ERR_NO_TRACE);
-    EXPECT_EQ(a, nullptr);
-    EXPECT_EQ(b, nullptr);
-    EXPECT_EQ(G3DSnapRailsToSection(rail1.t, nullptr, section.t, &a, &b), KRT_ERR_ARG);
+    RailPieces r;
+    EXPECT_EQ(G3DSnapRailsToSection(rail1.t, skew.t, section.t, &r.a, &r.b), G3D_ERR_NO_TRACE);
+    EXPECT_EQ(r.a, nullptr);
+    EXPECT_EQ(r.b, nullptr);
+    EXPECT_EQ(G3DSnapRailsToSection(rail1.t, nullptr, section.t, &r.a, &r.b), KRT_ERR_ARG);
+}
+
+} // namespace
+
+namespace {
+
+struct Records {
+    ElemArray* arr = nullptr;
+    Records() { ARRCreate(sizeof(Intersection), 10, 10, &arr); }
+    ~Records() { ARRFree(arr); }
+    const Intersection& at(int i) const { return static_cast<const Intersection*>(arr->data)[i]; }
+};
+
+TEST(TraceRails, IntersectTraceWithListAcrossADirection)
+{
+    // The frame: origin (0, 0, 5), world axes. The trace is given in frame coordinates.
+    const Csys frame{{0, 0, 5}, Matrix3{{1, 0, 0, 0, 1, 0, 0, 0, 1}}};
+    const Point3 up{0, 0, 1};
+    OwnedTrace probe({{0, -5, 0}, {0, 5, 0}});
+    OwnedList list;
+    list.add(makeTrace({{-3, 1, 5}, {3, 1, 5}}));                        // horizontal, crosses at (0, 1)
+    list.add(makeTrace({{-3, 1 + 1e-9, 5}, {3, 1 + 1e-9, 5}}));          // crosses 1e-9 away: a duplicate
+    list.add(makeTrace({{-3, -2, 5}, {3, -2, 5}, {3, -2, 9}}));          // in a vertical plane: not across
+    list.add(makeTrace({{0, 3, 5}}));                                   // one point lying on the probe
+    list.add(makeTrace({{-3, -4, 5}, {3, -4, 5}}));                      // the trace left out
+    Trace* skip = list.first->prev->trace;
+    Records r;
+    ASSERT_EQ(G3DIntersectTraceWithList(skip, probe.t, &up, &frame, &list.first, r.arr), KRT_OK);
+    ASSERT_EQ(r.arr->count, 2);
+    expectPoint(r.at(0).first.point, 0, 1, 0, 1e-12);
+    EXPECT_EQ(r.at(0).first.trace, probe.t);
+    // The second place names the list's own trace, not a working copy.
+    EXPECT_EQ(r.at(0).second.trace, list.first->trace);
+    EXPECT_EQ(r.at(0).second.startNode, list.first->trace->head);
+    expectPoint(r.at(1).first.point, 0, 3, 0, 1e-12);
+    EXPECT_EQ(r.at(1).second.trace, list.first->next->next->next->trace);
+
+    // A sloped direction matches no trace of the list; the old contents are cleared.
+    const Point3 sloped{0, 0.6, 0.8};
+    ASSERT_EQ(G3DIntersectTraceWithList(nullptr, probe.t, &sloped, &frame, &list.first, r.arr), KRT_OK);
+    EXPECT_EQ(r.arr->count, 0);
+}
+
+TEST(TraceRails, IntersectTraceWithListRefusals)
+{
+    const Csys frame{{0, 0, 0}, Matrix3{{1, 0, 0, 0, 1, 0, 0, 0, 1}}};
+    const Point3 up{0, 0, 1};
+    OwnedTrace probe({{0, -5, 0}, {0, 5, 0}});
+    OwnedList list;
+    list.add(makeTrace({{-3, 1, 0}, {3, 1, 0}}));
+    Records r;
+    EXPECT_EQ(G3DIntersectTraceWithList(nullptr, nullptr, &up, &frame, &list.first, r.arr), KRT_ERR_ARG);
+    EXPECT_EQ(G3DIntersectTraceWithList(nullptr, probe.t, &up, &frame, nullptr, r.arr), KRT_ERR_ARG);
+    EXPECT_EQ(G3DIntersectTraceWithList(nullptr, probe.t, &up, &frame, &list.first, nullptr), KRT_ERR_ARG);
+    // An empty list leaves the array as it was.
+    ASSERT_EQ(G3DIntersectTraceWithList(nullptr, probe.t, &up, &frame, &list.first, r.arr), KRT_OK);
+    ASSERT_EQ(r.arr->count, 1);
+    TraceNode* empty = nullptr;
+    EXPECT_EQ(G3DIntersectTraceWithList(nullptr, probe.t, &up, &frame, &empty, r.arr), KRT_OK);
+    EXPECT_EQ(r.arr->count, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TraceRails, TrimRailsAtASection)
+{
+    OwnedTrace rail1({{0, 0, 0}, {10, 0, 0}});
+    OwnedTrace rail2({{0, 5, 0}, {10, 5, 0}});
+    OwnedTrace section({{3, 0, 0}, {4, 5, 0}});
+    Point3 up{0, 0, 1};
+    RailPieces r;
+    ASSERT_EQ(G3DTrimRailsAtSection(rail1.t, rail2.t, section.t, &r.a, &r.b, &up, 0), KRT_OK);
+    ASSERT_EQ(TRACEListCount(r.a), 1);
+    ASSERT_EQ(TRACEListCount(r.b), 1);
+    const auto p1 = positionsOf(r.a->trace), p2 = positionsOf(r.b->trace);
+    ASSERT_EQ(p1.size(), 2u);
+    ASSERT_EQ(p2.size(), 2u);
+    expectPoint(p1[0], 0, 0, 0, 1e-12);
+    expectPoint(p1[1], 3, 0, 0, 1e-12);
+    expectPoint(p2[0], 4, 5, 0, 1e-12);
+    expectPoint(p2[1], 10, 5, 0, 1e-12);
+    // The cut ends carry the cut mark; the callers' rails are untouched.
+    EXPECT_TRUE(TRACEPointOf(nodesOf(r.a->trace)[1])->flags & TRACEPT_CUT);
+    EXPECT_EQ(positionsOf(rail1.t).size(), 2u);
+    expectPoint(up, 0, 0, 1, 0.0);
+
+    // A section starting on the second rail: that rail is the near one and comes out first.
+    OwnedTrace reversed({{4, 5, 0}, {3, 0, 0}});
+    RailPieces q;
+    ASSERT_EQ(G3DTrimRailsAtSection(rail1.t, rail2.t, reversed.t, &q.a, &q.b, &up, 0), KRT_OK);
+    for (const Point3& p : positionsOf(q.a->trace))
+        EXPECT_NEAR(p.y, 5.0, 1e-12);
+    for (const Point3& p : positionsOf(q.b->trace))
+        EXPECT_NEAR(p.y, 0.0, 1e-12);
+}
+
+TEST(TraceRails, TrimRailsTakesTheSectionPlaneWhenAsked)
+{
+    // A bent section in the plane z = 2 between rails at z = 2.
+    OwnedTrace rail1({{0, 0, 2}, {10, 0, 2}});
+    OwnedTrace rail2({{10, 5, 2}, {0, 5, 2}});
+    OwnedTrace section({{3, 0, 2}, {2, 2.5, 2}, {4, 5, 2}});
+    Point3 dir{1, 0, 0};
+    RailPieces r;
+    ASSERT_EQ(G3DTrimRailsAtSection(rail1.t, rail2.t, section.t, &r.a, &r.b, &dir, 1), KRT_OK);
+    EXPECT_NEAR(std::fabs(dir.z), 1.0, 1e-15);
+    ASSERT_NE(r.a, nullptr);
+    ASSERT_NE(r.b, nullptr);
+    for (const Point3& p : positionsOf(r.a->trace))
+        EXPECT_NEAR(p.z, 2.0, 1e-12);
+    // Each output touches its section end.
+    const auto a = positionsOf(r.a->trace), b = positionsOf(r.b->trace);
+    EXPECT_TRUE(std::hypot(a.front().x - 3, a.front().y) < 1e-9 || std::hypot(a.back().x - 3, a.back().y) < 1e-9);
+    EXPECT_TRUE(std::hypot(b.front().x - 4, b.front().y - 5) < 1e-9 ||
+                std::hypot(b.back().x - 4, b.back().y - 5) < 1e-9);
+}
+
+TEST(TraceRails, TrimRailsRefusals)
+{
+    OwnedTrace rail1({{0, 0, 0}, {10, 0, 0}});
+    OwnedTrace rail2({{0, 5, 0}, {10, 5, 0}});
+    OwnedTrace skew({{0, 5, 3}, {0, 15, 3}});
+    OwnedTrace point({{0, 5, 0}});
+    OwnedTrace section({{3, 0, 0}, {4, 5, 0}});
+    OwnedTrace offRails({{3, -1, 0}, {4, 6, 0}});
+    Point3 up{0, 0, 1};
+    {
+        RailPieces r;
+        EXPECT_EQ(G3DTrimRailsAtSection(rail1.t, nullptr, section.t, &r.a, &r.b, &up, 0), KRT_ERR_ARG);
+        EXPECT_EQ(r.a, nullptr);
+        EXPECT_EQ(r.b, nullptr);
+    }
+    {
+        // No common plane: a failure, not success with nothing handed out.
+        RailPieces r;
+        EXPECT_EQ(G3DTrimRailsAtSection(rail1.t, skew.t, section.t, &r.a, &r.b, &up, 0), G3D_ERR_NOT_COPLANAR);
+        EXPECT_EQ(r.a, nullptr);
+    }
+    {
+        RailPieces r;
+        EXPECT_EQ(G3DTrimRailsAtSection(rail1.t, point.t, section.t, &r.a, &r.b, &up, 0), G3D_ERR_NO_TRACE);
+    }
+    {
+        // The section's ends do not touch the rails: no piece runs on from them.
+        RailPieces r;
+        EXPECT_EQ(G3DTrimRailsAtSection(rail1.t, rail2.t, offRails.t, &r.a, &r.b, &up, 0), KRT_ERR_EMPTY);
+        EXPECT_EQ(r.a, nullptr);
+        EXPECT_EQ(r.b, nullptr);
+    }
+    {
+        // A straight section has no plane normal to take.
+        RailPieces r;
+        EXPECT_EQ(G3DTrimRailsAtSection(rail1.t, rail2.t, section.t, &r.a, &r.b, &up, 1), KRT_ERR_COLLINEAR);
+        expectPoint(up, 0, 0, 1, 0.0);
+    }
 }
 
 } // namespace
