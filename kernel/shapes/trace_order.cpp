@@ -7,6 +7,8 @@
 
 #include "kernel/contours/trace_copy.h"
 #include "kernel/curves/trace_box.h"
+#include "kernel/curves/trace_closest.h"
+#include "kernel/curves/trace_join.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/curves/trace_measure.h"
 #include "kernel/curves/trace_walk.h"
@@ -158,6 +160,23 @@ int SHAPECompareStartDistance(const void* first, const void* second)
     if (da > db) return 1;
     if (da < db) return -1;
     return 0;
+}
+
+int SHAPEStartTraceNearPoint(const Point3* point, Trace* trace)
+{
+    if (!trace) return KRT_ERR_EMPTY;
+    if (!point) return KRT_ERR_ARG;
+    TraceLoc loc{};
+    loc.trace = trace;
+    double distance = 0.0;
+    TracePt* firstSlot = nullptr;
+    TracePt* secondSlot = nullptr;
+    RNode* next = nullptr;
+    TRACEClosestPoint3D(point, trace, &loc.point, &distance, &loc.param, &firstSlot, &secondSlot, &loc.startNode,
+                        &next);
+    // A trace without elements has no nearest point to start from.
+    if (!loc.startNode) return KRT_OK;
+    return TRACEStartAtLocation(&loc, trace);
 }
 
 int SHAPENodeListBox(CutGroup* first, Box* box)

@@ -18,6 +18,8 @@ int SHAPEFindLeftmostTrace(TraceNode* first, TraceNode** out, Point3* endPoint);
 int SHAPEOrderTracesByNearest(int fromLeftmost, TraceNode** list);
 // Sort comparator over two TraceNode* addresses: 1 when the first trace starts farther from the shared reference point, -1 nearer, 0 equal or unreadable.
 int SHAPECompareStartDistance(const void* first, const void* second);
+// Makes the point of the closed trace nearest the given point (in space) its new start; -9 for no trace; open traces stay.
+int SHAPEStartTraceNearPoint(const Point3* point, Trace* trace);
 // *box = the box of all traces of all groups of the ring; -9 for no ring.
 int SHAPENodeListBox(CutGroup* first, Box* box);
 // Translates every group's traces by the vector, then appends to *out a copied node with a copied trace for every one of them; stops at the first allocation failure (returned).

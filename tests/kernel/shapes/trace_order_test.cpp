@@ -109,6 +109,22 @@ TEST(TraceOrder, CompareStartDistanceFromTheReference)
     EXPECT_EQ(SHAPECompareStartDistance(&a, &none), 0);
 }
 
+TEST(TraceOrder, StartClosedTraceNearAPoint)
+{
+    // Closed square; the point nearest (2, 1.2) is the middle of the second side.
+    OwnedTrace square({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0, 0, 0}});
+    const Point3 p{2.5, 1.0, 0};
+    ASSERT_EQ(SHAPEStartTraceNearPoint(&p, square.t), KRT_OK);
+    const auto pos = positionsOf(square.t);
+    expectPoint(pos.front(), 2, 1, 0);
+    expectPoint(pos.back(), 2, 1, 0);
+    // An open trace stays as it is.
+    OwnedTrace open({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}});
+    ASSERT_EQ(SHAPEStartTraceNearPoint(&p, open.t), KRT_OK);
+    expectPoint(positionsOf(open.t).front(), 0, 0, 0);
+    EXPECT_EQ(SHAPEStartTraceNearPoint(&p, nullptr), KRT_ERR_EMPTY);
+}
+
 // A ring of two cut groups holding two and one traces.
 struct Groups : ::testing::Test {
     CutGroup* first = nullptr;

@@ -1,0 +1,132 @@
+// The clean-up of contours traced from a small image by the height-grid
+// contour tracer: small contours dropped, the rest smoothed and fitted.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "kernel/contours/trace_closed.h"
+#include "kernel/curves/trace_walk.h"
+#include "kernel/foundation/status.h"
+#include "kernel/heightgrid/contour_trace.h"
+#include "kernel/shapes/arc_fitting.h"
+#include "kernel/shapes/contour_filters.h"
+#include "kernel/shapes/smoothing.h"
+#include "tests/kernel/shapes/fit_check.h"
+#include "tests/kernel/shapes/staircase.h"
+
+namespace {
+
+const double kPi = 3.141592653589793;
+
+// The raster-to-vector edge test: not both outside, exactly one marked.
+int markEdge(void*, GBuff* grid, int i1, int j1, int i2, int j2)
+{
+    const uint32_t a = grid->flags[GBUFFNodeIndex(grid, i1, j1)], b = grid->flags[GBUFFNodeIndex(grid, i2, j2)];
+    if ((a & GBUFF_OUTSIDE) && (b & GBUFF_OUTSIDE)) return 0;
+    return ((a ^ b) & GBUFF_MARK) ? 1 : 0;
+}
+
+// Appends the middle of the cell edge, as the raster-to-vector tracing places its points.
+int midpointEmitter(void*, GBuff* grid, int i, int j, int edge, Trace** trace)
+{
+    static const int di[5] = {0, 0, 1, 1, 0}, dj[5] = {0, 0, 0, 1, 1};
+    const int a = edge, b = edge % 4 + 1;
+    const Point3 pa = GBUFFNodePoint(grid, i + di[a], j + dj[a]);
+    const Point3 pb = GBUFFNodePoint(grid, i + di[b], j + dj[b]);
+    TracePt pt{};
+    pt.pos = Point3{(pa.x + pb.x) / 2, (pa.y + pb.y) / 2, 0};
+    if (!*trace && LSTCreate(sizeof(TracePt), trace) != KRT_OK) return 0;
+    return LSTAppend(*trace, &pt) == KRT_OK;
+}
+
+struct TracedImage : ::testing::Test {
+    GBuff* grid = nullptr;
+    OwnedList list;
+    void TearDown() override { GBUFFFree(&grid); }
+
+    // A 48 x 48 image at unit spacing: a disk of radius 14 about (20, 20), one dark pixel at (42, 42)
+    // and a 6 x 3 block at (36..41, 4..6).
+    void traceImage()
+    {
+        const Box box{{0, 0, 0, 47, 47, 0}};
+        ASSERT_EQ(GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, 1, 47, 47, &grid), KRT_OK);
+        for (int i = 0; i < 48; ++i)
+            for (int j = 0; j < 48; ++j) {
+                const bool dark = std::hypot(i - 20.0, j - 20.0) < 14.0 || (i == 42 && j == 42) ||
+                                  (i >= 36 && i <= 41 && j >= 4 && j <= 6);
+                if (dark) grid->flags[GBUFFNodeIndex(grid, i, j)] |= GBUFF_MARK;
+            }
+        ASSERT_EQ(GBUFFTraceContours(grid, nullptr, nullptr, nullptr, nullptr, markEdge, nullptr, midpointEmitter,
+                                     &list.first),
+                  KRT_OK);
+    }
+};
+
+// Root-mean-square plan deviation from the circle, sampled along the finely stroked trace.
+double sampledDeviation(Trace* trace, double cx, double cy, double r)
+{
+    Trace* stroked = nullptr;
+    EXPECT_EQ(TRACEStroke(1e-3, trace, &stroked), KRT_OK);
+    const auto pts = positionsOf(stroked);
+    LSTDestroy(&stroked);
+    double squares = 0.0, weight = 0.0;
+    for (size_t i = 1; i < pts.size(); ++i) {
+        const double length = std::hypot(pts[i].x - pts[i - 1].x, pts[i].y - pts[i - 1].y);
+        for (int k = 0; k < 10; ++k) {
+            const double f = (k + 0.5) / 10;
+            const double d = std::hypot(pts[i - 1].x + f * (pts[i].x - pts[i - 1].x) - cx,
+                                        pts[i - 1].y + f * (pts[i].y - pts[i - 1].y) - cy) - r;
+            squares += d * d * length / 10;
+            weight += length / 10;
+        }
+    }
+    return std::sqrt(squares / weight);
+}
+
+TEST_F(TracedImage, DropSmoothAndFitTheTracedContours)
+{
+    PresetScope mm(PRESET_MM);
+    traceImage();
+    ASSERT_EQ(TRACEListCount(list.first), 3);
+    // Find the disk's contour: the one with the largest area.
+    Trace* disk = nullptr;
+    double diskArea = 0.0;
+    TRACEForEachTrace(list.first, [&](Trace* t) {
+        const double a = std::fabs(signedArea(t));
+        if (a > diskArea) {
+            diskArea = a;
+            disk = t;
+        }
+    });
+    ASSERT_NE(disk, nullptr);
+    // The traced outline runs between dark and light nodes: measure against its own mean radius.
+    double radius = 0.0;
+    const auto traced = positionsOf(disk);
+    for (const Point3& p : traced) radius += std::hypot(p.x - 20, p.y - 20) / traced.size();
+    const double before = sampledDeviation(disk, 20, 20, radius);
+    const size_t tracedPoints = nodesOf(disk).size();
+    const double tracedArea = signedArea(disk);
+
+    const double c = 1.0;
+    ASSERT_EQ(OFFSETDropSmallTraces(7 * c, 10 * c * c, &list.first), KRT_OK);
+    ASSERT_EQ(TRACEListCount(list.first), 2);  // the single pixel's contour is gone
+    ASSERT_EQ(FITSmoothTraceList(1, 1, 0, 0, 0.4, 0.0, c / 4, 0.0, c / 10, 0.0, list.first), KRT_OK);
+    ASSERT_EQ(FITFitArcsList(0.1, 0.0, list.first), KRT_OK);
+
+    EXPECT_EQ(TRCQIsClosed(disk), 1);
+    int curved = 0;
+    for (int k : elementKinds(disk)) curved += k == TELE_ARC || k == TELE_CIRCLE;
+    const double after = sampledDeviation(disk, 20, 20, radius);
+    std::printf("traced disk: radius %.3f, %zu points, deviation %.3f; fitted: %zu points, %d curved, deviation %.3f\n",
+                radius, tracedPoints, before, nodesOf(disk).size(), curved, after);
+    EXPECT_GT(curved, 0);
+    EXPECT_LT(nodesOf(disk).size(), tracedPoints / 2);
+    EXPECT_LT(after, 0.9 * before);
+    const double area = signedArea(disk);
+    EXPECT_GT(area * tracedArea, 0.0);
+    EXPECT_NEAR(area, tracedArea, 0.02 * std::fabs(tracedArea));
+    EXPECT_NEAR(std::fabs(area), kPi * 14 * 14, 0.03 * kPi * 14 * 14);
+}
+
+}  // namespace
