@@ -1,0 +1,53 @@
+#pragma once
+// Walks over a finished region tree: orientation and reversal, depth numbers,
+// boxes, the nearest point of a loop and its islands, conversions back into
+// trace lists, flattening, filters by turning sense and point marking.
+
+#include "kernel/contours/region_tree.h"
+
+// Nearest point of a loop or its islands, with the element it lies on.
+struct RegionClosest {
+    Loop* loop;         // the loop whose trace holds the point
+    Point3 point;       // the nearest point
+    double distance;    // its XY distance
+    TracePt* first;     // first and second point of the nearest element
+    TracePt* second;
+    RNode* startNode;   // the element's start node and the node after it
+    RNode* nextNode;
+    double parameter;   // parameter on the element
+};
+
+// Top-ring loops counter-clockwise, islands clockwise, and so on down; 0 for a null ring, or the sense's status.
+int RGNOrientTree(Loop* ring);
+// Reverses every trace of the tree.
+void RGNReverseTree(Loop* ring);
+// Writes the depth of every loop, the top ring one deeper than *depth (which is restored).
+void RGNNumberDepths(Loop* ring, int* depth);
+// Nearest point in XY on the loop's trace or an island's trace; ties keep the loop, then the earlier island.
+void RGNClosestPointOnLoop(const Point3* point, Loop* loop, Loop* islands, RegionClosest* out);
+// Widens the box by every trace of the tree; -9 for a null ring.
+int RGNTreeBoxAdd(Loop* ring, Box* box);
+// The box of a loop's trace and of everything inside it; -9 for a null loop.
+int RGNLoopBox(Loop* loop, Box* box);
+// The box of the traces of one ring, not descending; -9 for a null ring.
+int RGNRingBox(Loop* ring, Box* box);
+// Appends copies of the loop's trace and its islands' traces to the list; 0 or a copy's status, -7.
+int RGNLoopCopyToTraceList(Loop* loop, TraceNode** list);
+// Appends copies of every trace of the tree, depth first; 0 for a null ring, a copy's status, -7.
+int RGNTreeCopyToTraceList(Loop* ring, TraceNode** list);
+// Moves the loop's trace and its islands' traces into new nodes of the list; 0, -7.
+int RGNLoopMoveToTraceList(Loop* loop, TraceNode** list);
+// Moves every trace of the tree into new nodes of the list; 0 for a null ring, -7.
+int RGNTreeMoveToTraceList(Loop* ring, TraceNode** list);
+// Moves every loop of the tree into one flat ring, each loop before what lies inside it.
+void RGNFlattenTree(Loop** ring, Loop** out);
+// Consumes the tree, keeping loops turning as wanted and islands turning against their loop; -9, -7, a sense's status.
+int RGNSelectByTurn(int turn, Loop** ring, TraceNode** list);
+// RGNSelectByTurn with islands turning as wanted promoted in place of their loop; -9, -7, a sense's status.
+int RGNSelectByTurnPromote(int turn, Loop** ring, TraceNode** list);
+// Consumes the tree, keeping islands that turn against their parent as loops of their own; -9, -7, a sense's status.
+int RGNSelectAlternatingTurns(Loop** ring, TraceNode** list);
+// Removes islands turning as their loop, their inner loops moving up, at every level; 0 for a null ring, a sense's status.
+int RGNMergeSameTurnIslands(Loop* ring);
+// Flags word of every point: 2 on the traces of the ring, 1 on their islands', then the same for every island's inner loops; 0.
+int RGNMarkTreePoints(Loop* ring);
