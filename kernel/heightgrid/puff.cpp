@@ -4,10 +4,13 @@
 
 #include <cfloat>
 #include <cmath>
+#include <new>
+#include <vector>
 
 #include "kernel/contours/region_prep.h"
 #include "kernel/contours/region_tree.h"
 #include "kernel/curves/arc.h"
+#include "kernel/curves/segment_tree.h"
 #include "kernel/curves/trace_closest.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/foundation/region_lists.h"
@@ -55,21 +58,51 @@ double NearestCurve(const Point3& p, const Loop* region, TraceNode* details) {
     return d;
 }
 
-// Stores every inside node's distance to the nearest curve in its height; returns the largest.
-double DistancePass(GBuff* grid, const Loop* region, TraceNode* details) {
-    double dmax = 0.0;
+// The traces a region's nodes are measured against: its own, its islands', every detail.
+std::vector<Trace*> RegionTraces(const Loop* region, TraceNode* details) {
+    std::vector<Trace*> traces{region->trace};
+    if (const Loop* island = region->innerloops) {
+        do {
+            traces.push_back(island->trace);
+            island = island->next;
+        } while (island != region->innerloops);
+    }
+    if (TraceNode* node = details) {
+        do {
+            traces.push_back(node->trace);
+            node = node->next;
+        } while (node != details);
+    }
+    return traces;
+}
+
+// Stores every inside node's distance to the nearest curve in its height; returns the largest. The
+// curves are stroked, so a segment tree answers each node with the same distance the walk over every
+// element would; traces that still hold arcs are walked.
+int DistancePass(GBuff* grid, const Loop* region, TraceNode* details, double* dmax) {
+    *dmax = 0.0;
+    SegTree* tree = nullptr;
+    try {
+        const std::vector<Trace*> traces = RegionTraces(region, details);
+        const int status = SEGTREEBuild(traces.data(), static_cast<int>(traces.size()), &tree);
+        if (status == KRT_ERR_NOMEM)
+            return status;
+    } catch (const std::bad_alloc&) {
+        return KRT_ERR_NOMEM;
+    }
     for (int i = 0; i < grid->nx; ++i)
         for (int j = 0; j < grid->ny; ++j) {
             const int n = GBUFFNodeIndex(grid, i, j);
             if (!Inside(grid, n))
                 continue;
             const Point3 p{grid->range[0] + i * grid->dx, grid->range[2] + j * grid->dy, grid->heights[n]};
-            const double d = NearestCurve(p, region, details);
-            if (d > dmax)
-                dmax = d;
+            const double d = tree ? SEGTREENearest(tree, &p) : NearestCurve(p, region, details);
+            if (d > *dmax)
+                *dmax = d;
             grid->heights[n] = static_cast<float>(d);
         }
-    return dmax;
+    SEGTREEFree(&tree);
+    return KRT_OK;
 }
 
 double ProfileHeight(int shape, double t, double R, double H, double M) {
@@ -102,7 +135,9 @@ int PuffRegion(GBuff* grid, const Loop* region, TraceNode* details, int shape, d
     int status = GBUFFFillRegion(region, grid);
     if (status != KRT_OK)
         return status;
-    const double dmax = DistancePass(grid, region, details);
+    double dmax = 0.0;
+    if ((status = DistancePass(grid, region, details, &dmax)) != KRT_OK)
+        return status;
     if (!(dmax > 0.0)) {
         FlattenInside(grid);
         return KRT_OK;

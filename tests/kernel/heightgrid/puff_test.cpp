@@ -10,6 +10,7 @@
 
 #include "kernel/foundation/status.h"
 #include "kernel/heightgrid/puff.h"
+#include "kernel/curves/trace_closest.h"
 #include "kernel/shapes/arc_traces.h"
 #include "tests/kernel/heightgrid/grid_test_grid.h"
 #include "tests/kernel/heightgrid/relief_test_curves.h"
@@ -166,4 +167,39 @@ TEST(Puff, RegionWithoutDepthStaysAtZero) {
     EXPECT_EQ(HeightAt(g, 10, 11), 0.0f);
     ASSERT_NE(g->flags, nullptr);
     EXPECT_FALSE(g->flags[GBUFFNodeIndex(g, 10, 9)] & GBUFF_OUTSIDE);  // the region did hold a node
+}
+
+// The distances the builder keeps (no profile) equal the walk over every element of the curves, on
+// nodes of varying height.
+TEST(Puff, DistancesEqualTheElementWalk) {
+    const std::vector<Point3> outer{{2, 3, 0},   {14, 1.5, 0},   {28.5, 4, 0}, {27, 16.25, 0},
+                                    {29, 28, 0}, {15.5, 27, 0},  {3, 29, 0},   {2, 3, 0}};
+    const std::vector<Point3> island{{10, 10, 0}, {14.75, 11, 0}, {12, 15.5, 0}, {10, 10, 0}};
+    const std::vector<Point3> detail{{18, 6, 0}, {22, 12.5, 0}, {19.25, 20, 0}};
+    auto h = [](int i, int j) { return ((i + j) % 3) * 0.25; };
+    OwnedGrid g(makeGrid(121, 121, 0.25, 0, 0, 0, h));
+    OwnedList borders({Polyline(outer), Polyline(island)});
+    OwnedList details({Polyline(detail)});
+    ASSERT_EQ(RELIEFBuildPuff(g, borders.head, details.head, 3, 0, 1.0, 1.0, nullptr, 1.0), KRT_OK);
+    std::vector<Trace*> curves{borders.head->trace, borders.head->next->trace, details.head->trace};
+    int compared = 0;
+    for (int i = 0; i < g->nx; ++i)
+        for (int j = 0; j < g->ny; ++j) {
+            const int n = GBUFFNodeIndex(g, i, j);
+            if (g->flags[n] & GBUFF_OUTSIDE)
+                continue;
+            const Point3 p{i * 0.25, j * 0.25, h(i, j)};
+            double best = 1e300;
+            for (Trace* t : curves) {
+                Point3 c;
+                double d, param;
+                TracePt *a, *b;
+                RNode *s, *e;
+                TRACEClosestPoint3D(&p, t, &c, &d, &param, &a, &b, &s, &e);
+                best = std::min(best, d);
+            }
+            ++compared;
+            ASSERT_EQ(g->heights[n], static_cast<float>(best)) << i << "," << j;
+        }
+    EXPECT_GT(compared, 8000);
 }
