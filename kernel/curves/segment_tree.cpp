@@ -48,26 +48,42 @@ int BuildNode(SegTree* t, int first, int count) {
     return index;
 }
 
-double BoxDistance(const SegTreeNode& n, const Point3& p) {
+// Squared distance from p to the box; 0 inside.
+double BoxDistance2(const double lo[3], const double hi[3], const Point3& p) {
     double s = 0.0;
     for (int c = 0; c < 3; ++c) {
-        const double d = p[c] < n.lo[c] ? n.lo[c] - p[c] : (p[c] > n.hi[c] ? p[c] - n.hi[c] : 0.0);
+        const double d = p[c] < lo[c] ? lo[c] - p[c] : (p[c] > hi[c] ? p[c] - hi[c] : 0.0);
         s += d * d;
     }
-    return std::sqrt(s);
+    return s;
 }
 
-// True when nothing in the box can come below best, with room for the rounding of either measure.
-bool Beyond(double boxDistance, double best) { return boxDistance - 1e-9 * (1.0 + best) > best; }
+// Squared distance beyond which nothing can come below best, with room for the rounding of either measure.
+double PruneBound2(double best) {
+    const double bound = best + 1e-9 * (1.0 + best);
+    return bound * bound;
+}
 
-void Measure(SegTree* t, int s, const Point3& p, double* best) {
+// The search state of one query.
+struct Query {
+    Point3 p;
+    double best = kFar;
+    double bound2 = PruneBound2(kFar);
+};
+
+void Measure(SegTree* t, int s, Query* q) {
+    double lo[3], hi[3];
+    SegmentBox(t, s, lo, hi);
+    if (BoxDistance2(lo, hi, q->p) > q->bound2)
+        return;  // the segment's own box is already too far
     Point3 foot;
     double param;
     double d = kFar;
-    if (SEGClosestPoint3D(&p, t->a[s], t->b[s], &foot, &param, &d) != KRT_OK)
+    if (SEGClosestPoint3D(&q->p, t->a[s], t->b[s], &foot, &param, &d) != KRT_OK)
         return;
-    if (d < *best) {
-        *best = d;
+    if (d < q->best) {
+        q->best = d;
+        q->bound2 = PruneBound2(d);
         t->last = s;
     }
 }
@@ -125,30 +141,36 @@ int SEGTREEBuild(Trace* const* traces, int ntraces, SegTree** out) {
 }
 
 double SEGTREENearest(SegTree* t, const Point3* p) {
-    double best = kFar;
     if (!t || !p || t->nsegs == 0)
-        return best;
+        return kFar;
+    Query q;
+    q.p = *p;
     if (t->last >= 0)
-        Measure(t, t->last, *p, &best);
-    int stack[128];
+        Measure(t, t->last, &q);
+    struct Entry {
+        int node;
+        double d2;  // squared distance to the node's box
+    };
+    Entry stack[128];
     int top = 0;
-    stack[top++] = 0;
+    stack[top++] = {0, BoxDistance2(t->nodes[0].lo, t->nodes[0].hi, q.p)};
     while (top > 0) {
-        const SegTreeNode& n = t->nodes[stack[--top]];
-        if (Beyond(BoxDistance(n, *p), best))
+        const Entry e = stack[--top];
+        if (e.d2 > q.bound2)
             continue;
+        const SegTreeNode& n = t->nodes[e.node];
         if (n.left < 0) {
             for (int k = n.first; k < n.first + n.count; ++k)
-                Measure(t, t->order[k], *p, &best);
+                Measure(t, t->order[k], &q);
             continue;
         }
         // The nearer child goes on top so that it is searched first and tightens the bound.
-        const double dl = BoxDistance(t->nodes[n.left], *p);
-        const double dr = BoxDistance(t->nodes[n.right], *p);
-        stack[top++] = dl <= dr ? n.right : n.left;
-        stack[top++] = dl <= dr ? n.left : n.right;
+        const Entry l{n.left, BoxDistance2(t->nodes[n.left].lo, t->nodes[n.left].hi, q.p)};
+        const Entry r{n.right, BoxDistance2(t->nodes[n.right].lo, t->nodes[n.right].hi, q.p)};
+        stack[top++] = l.d2 <= r.d2 ? r : l;
+        stack[top++] = l.d2 <= r.d2 ? l : r;
     }
-    return best;
+    return q.best;
 }
 
 void SEGTREEFree(SegTree** tree) {
