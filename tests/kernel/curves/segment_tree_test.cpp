@@ -1,0 +1,79 @@
+// Segment tree: nearest distances equal, bit for bit, those of the walk over
+// every element of the same traces.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "kernel/curves/segment_tree.h"
+#include "kernel/curves/trace_closest.h"
+#include "kernel/foundation/ring.h"
+#include "kernel/foundation/status.h"
+#include "kernel/shapes/arc_traces.h"
+
+namespace {
+
+Trace* RandomPolyline(std::mt19937& rng, int n, double spread) {
+    std::uniform_real_distribution<double> u(-spread, spread);
+    Trace* t = nullptr;
+    EXPECT_EQ(LSTCreate(sizeof(TracePt), &t), KRT_OK);
+    TracePt pt{};
+    pt.pos = {u(rng), u(rng), u(rng) * 0.1};
+    for (int k = 0; k < n; ++k) {
+        EXPECT_EQ(LSTAppend(t, &pt), KRT_OK);
+        if (k % 7 == 3)
+            continue;  // a repeated point: a zero-length element
+        pt.pos = {pt.pos.x + u(rng) * 0.2, pt.pos.y + u(rng) * 0.2, pt.pos.z + u(rng) * 0.01};
+    }
+    return t;
+}
+
+double Walk(const std::vector<Trace*>& traces, const Point3& p) {
+    double best = 1e300;
+    for (Trace* t : traces) {
+        Point3 c;
+        double d, param;
+        TracePt *a, *b;
+        RNode *s, *e;
+        TRACEClosestPoint3D(&p, t, &c, &d, &param, &a, &b, &s, &e);
+        if (d < best)
+            best = d;
+    }
+    return best;
+}
+
+}  // namespace
+
+TEST(SegmentTree, NearestEqualsTheElementWalkExactly) {
+    std::mt19937 rng(7);
+    std::vector<Trace*> traces;
+    for (int k = 0; k < 5; ++k)
+        traces.push_back(RandomPolyline(rng, 300, 50.0));
+    SegTree* tree = nullptr;
+    ASSERT_EQ(SEGTREEBuild(traces.data(), 5, &tree), KRT_OK);
+    std::uniform_real_distribution<double> u(-70.0, 70.0);
+    for (int q = 0; q < 5000; ++q) {
+        // Runs of nearby queries, as the grid walk makes them, and jumps.
+        const Point3 p = q % 50 == 0 ? Point3{u(rng), u(rng), 0.0} : Point3{u(rng) * 0.01, u(rng), u(rng) * 0.01};
+        ASSERT_EQ(SEGTREENearest(tree, &p), Walk(traces, p)) << q;
+    }
+    SEGTREEFree(&tree);
+    EXPECT_EQ(tree, nullptr);
+    for (Trace* t : traces)
+        LSTDestroy(&t);
+}
+
+TEST(SegmentTree, ArcsAreNotIndexedAndEmptyTreesAreFar) {
+    const Point3 a{0, 0, 0}, m{1, 1, 0}, b{2, 0, 0};
+    Trace* arc = nullptr;
+    ASSERT_EQ(SHAPEMakeArcTrace(&a, &m, &b, &arc), KRT_OK);
+    SegTree* tree = nullptr;
+    EXPECT_EQ(SEGTREEBuild(&arc, 1, &tree), KRT_ERR_ARG);
+    EXPECT_EQ(tree, nullptr);
+    LSTDestroy(&arc);
+    ASSERT_EQ(SEGTREEBuild(nullptr, 0, &tree), KRT_OK);
+    const Point3 p{1, 1, 1};
+    EXPECT_EQ(SEGTREENearest(tree, &p), 1e10);
+    SEGTREEFree(&tree);
+}

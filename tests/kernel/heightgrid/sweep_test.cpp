@@ -1,0 +1,241 @@
+// Sweep builder: cross-sections of straight, L-shaped and closed rails
+// against the section formulas, plateau fill, joints of collinear segments,
+// and the refused inputs.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "kernel/foundation/status.h"
+#include "kernel/heightgrid/sweep.h"
+#include "tests/kernel/heightgrid/grid_test_grid.h"
+#include "tests/kernel/heightgrid/relief_test_curves.h"
+
+using gridtest::makeGrid;
+using gridtest::OwnedGrid;
+using relieftest::ExpectAllFinite;
+using relieftest::HeightAt;
+using relieftest::OwnedList;
+using relieftest::Polyline;
+
+namespace {
+
+constexpr double kW = 2.0;  // section half-width
+constexpr double kH = 1.0;  // section height
+
+double SectionCurveZ(int type, double x);
+
+// Height a fresh grid (all 0) takes at distance x across the rail: the section where it rises above 0.
+double SectionZ(int type, double x) { return std::max(0.0, SectionCurveZ(type, x)); }
+
+// Height of the symmetric sections (mode 2) at distance x across the rail; 0 beyond the feet.
+double SectionCurveZ(int type, double x) {
+    x = std::fabs(x);
+    if (x >= kW)
+        return 0.0;
+    switch (type) {
+    case SECTION_LINEAR:
+        return kH * (1.0 - x / kW);
+    case SECTION_CONVEX_ARC: {
+        const double c = (kH * kH - kW * kW) / (2.0 * kH);  // centre below the apex on the axis
+        const double r = kH - c;
+        return c + std::sqrt(r * r - x * x);
+    }
+    case SECTION_CONCAVE_ARC: {
+        // Circle through the foot (w, 0), the middle (c w, c h) and the apex (0, h); the hollow is its lower
+        // side, which dips below 0 near the foot when w > h.
+        const double k = 1.0 - std::cos(M_PI / 4.0);
+        const double ax = kW, az = 0, bx = k * kW, bz = k * kH, cx = 0, cz = kH;
+        const double d = 2 * (ax * (bz - cz) + bx * (cz - az) + cx * (az - bz));
+        const double ux = ((ax * ax + az * az) * (bz - cz) + (bx * bx + bz * bz) * (cz - az) +
+                           (cx * cx + cz * cz) * (az - bz)) / d;
+        const double uz = ((ax * ax + az * az) * (cx - bx) + (bx * bx + bz * bz) * (ax - cx) +
+                           (cx * cx + cz * cz) * (bx - ax)) / d;
+        const double r = std::hypot(ax - ux, az - uz);
+        return uz - std::sqrt(r * r - (x - ux) * (x - ux));
+    }
+    default:
+        return kH * std::sqrt(1.0 - (x / kW) * (x / kW));
+    }
+}
+
+const double kA[3] = {kW, 0, 0};
+const double kB[3] = {0, 0, kH};
+
+struct SectionCase {
+    int type;
+    const char* name;
+};
+const SectionCase kSections[] = {{SECTION_LINEAR, "Linear"},
+                                 {SECTION_CONVEX_ARC, "Convex Arc"},
+                                 {SECTION_CONCAVE_ARC, "Concave Arc"},
+                                 {SECTION_ELLIPTICAL_ARC, "Elliptical Arc"}};
+
+// Checks the cross-section through (x, y) across a rail running along x (across = y) or along y (across = x).
+void ExpectCrossSection(const GBuff* g, int type, double x, double y, bool acrossY) {
+    for (double s = -3.0; s <= 3.0; s += g->dx) {
+        const double px = acrossY ? x : x + s;
+        const double py = acrossY ? y + s : y;
+        EXPECT_NEAR(HeightAt(g, px, py), SectionZ(type, s), 0.02) << "offset " << s;
+    }
+}
+
+int SweepRails(GBuff* g, std::vector<Trace*> rails, int type) {
+    OwnedList list(rails);
+    return RELIEFSweepTraces(SWEEP_MODE_BOUNDARY, g, &list.head, nullptr, kA, kB, type, 0, 0);
+}
+
+}  // namespace
+
+TEST(Sweep, StraightRailFollowsEachSection) {
+    for (const SectionCase& c : kSections) {
+        SCOPED_TRACE(c.name);
+        OwnedGrid g(makeGrid(121, 81, 0.25));
+        ASSERT_EQ(SweepRails(g, {Polyline({{5, 10, 0}, {25, 10, 0}})}, c.type), KRT_OK);
+        ExpectAllFinite(g);
+        ExpectCrossSection(g, c.type, 15.0, 10.0, true);
+        ExpectCrossSection(g, c.type, 8.0, 10.0, true);
+        // The end caps: the section turned about the rail's ends.
+        EXPECT_NEAR(HeightAt(g, 25.0, 10.0), kH, 0.02);
+        EXPECT_GT(HeightAt(g, 26.0, 10.0), 0.0f);
+        EXPECT_EQ(HeightAt(g, 27.5, 10.0), 0.0f);
+        EXPECT_EQ(HeightAt(g, 15.0, 13.0), 0.0f);
+    }
+}
+
+TEST(Sweep, LShapedRailKeepsTheSectionOnBothLegs) {
+    for (const SectionCase& c : kSections) {
+        SCOPED_TRACE(c.name);
+        OwnedGrid g(makeGrid(121, 121, 0.25));
+        ASSERT_EQ(SweepRails(g, {Polyline({{5, 5, 0}, {20, 5, 0}, {20, 25, 0}})}, c.type), KRT_OK);
+        ExpectAllFinite(g);
+        ExpectCrossSection(g, c.type, 12.0, 5.0, true);
+        ExpectCrossSection(g, c.type, 20.0, 15.0, false);
+        // The outer corner is covered by the joint, never above the section's height.
+        EXPECT_GT(HeightAt(g, 20.75, 4.25), 0.0f);
+        EXPECT_LE(HeightAt(g, 20.75, 4.25), kH + 1e-6);
+    }
+}
+
+TEST(Sweep, ClosedRailWithFillMakesAPlateau) {
+    for (const SectionCase& c : kSections) {
+        SCOPED_TRACE(c.name);
+        OwnedGrid g(makeGrid(121, 121, 0.25));
+        OwnedList rails({relieftest::Rectangle(5, 5, 25, 25)});
+        ASSERT_EQ(RELIEFBuildSweep(g, rails.head, nullptr, kA, kB, c.type, 0, 1), KRT_OK);
+        ExpectAllFinite(g);
+        EXPECT_FLOAT_EQ(HeightAt(g, 15, 15), kH);
+        EXPECT_FLOAT_EQ(HeightAt(g, 6, 15), kH);
+        // Outside, the section falls off across the rail.
+        for (double s = 0.25; s <= 3.0; s += 0.25) {
+            EXPECT_NEAR(HeightAt(g, 5 - s, 15), SectionZ(c.type, s), 0.02) << s;
+            EXPECT_NEAR(HeightAt(g, 15, 25 + s), SectionZ(c.type, s), 0.02) << s;
+        }
+        EXPECT_EQ(HeightAt(g, 1, 1), 0.0f);
+        // The rail's input list is left as it was.
+        EXPECT_EQ(LSTCount(rails.head->trace), 5);
+    }
+}
+
+TEST(Sweep, ClosedRailWithoutFillSweepsOnlyTheBoundary) {
+    OwnedGrid g(makeGrid(121, 121, 0.25));
+    ASSERT_EQ(SweepRails(g, {relieftest::Rectangle(5, 5, 25, 25)}, SECTION_ELLIPTICAL_ARC), KRT_OK);
+    ExpectAllFinite(g);
+    EXPECT_EQ(HeightAt(g, 15, 15), 0.0f);
+    ExpectCrossSection(g, SECTION_ELLIPTICAL_ARC, 15.0, 5.0, true);
+    ExpectCrossSection(g, SECTION_ELLIPTICAL_ARC, 25.0, 15.0, false);
+    // The first corner gets a cap, the others joints: all four corners are covered.
+    for (const Point3 p : {Point3{4.5, 4.5, 0}, Point3{25.5, 4.5, 0}, Point3{25.5, 25.5, 0}, Point3{4.5, 25.5, 0}})
+        EXPECT_GT(HeightAt(g, p.x, p.y), 0.5f) << p.x << "," << p.y;
+}
+
+TEST(Sweep, FilledRegionKeepsItsIsland) {
+    OwnedGrid g(makeGrid(121, 121, 0.25, 0, 0, 0, [](int, int) { return -1.0; }));
+    OwnedList rails({relieftest::Rectangle(2, 2, 28, 28), relieftest::Rectangle(10, 10, 20, 20)});
+    ASSERT_EQ(RELIEFBuildSweep(g, rails.head, nullptr, kA, kB, SECTION_CONVEX_ARC, 0, 1), KRT_OK);
+    ExpectAllFinite(g);
+    EXPECT_FLOAT_EQ(HeightAt(g, 6, 6), kH);
+    EXPECT_FLOAT_EQ(HeightAt(g, 15, 15), -1.0f);  // island centre untouched
+    EXPECT_FLOAT_EQ(HeightAt(g, 13, 15), -1.0f);  // beyond the island's swept roof
+    EXPECT_NEAR(HeightAt(g, 11, 15), SectionZ(SECTION_CONVEX_ARC, 1.0), 0.02);
+}
+
+TEST(Sweep, OpenRailOfAFilledSweepUsesTheOneSidedLinearSection) {
+    OwnedGrid g(makeGrid(121, 81, 0.25));
+    OwnedList rails({Polyline({{5, 10, 0}, {25, 10, 0}})});
+    ASSERT_EQ(RELIEFBuildSweep(g, rails.head, nullptr, kA, kB, SECTION_LINEAR, 0, 1), KRT_OK);
+    ExpectAllFinite(g);
+    // Points B + A = (w, 0, h) and S + A = (0, 0, 0): a ramp rising to h at w on one side of the rail.
+    const float left = HeightAt(g, 15, 11), right = HeightAt(g, 15, 9);
+    EXPECT_NEAR(std::max(left, right), 0.5, 0.02);
+    EXPECT_EQ(std::min(left, right), 0.0f);
+}
+
+TEST(Sweep, ThousandCollinearPointsGiveNoNaN) {
+    std::vector<Point3> pts;
+    for (int k = 0; k < 1000; ++k)
+        pts.push_back({3.0 + k * 0.025, 10.0, 0.0});
+    for (const SectionCase& c : kSections) {
+        SCOPED_TRACE(c.name);
+        OwnedGrid g(makeGrid(61, 41, 0.5));
+        ASSERT_EQ(SweepRails(g, {Polyline(pts)}, c.type), KRT_OK);
+        ExpectAllFinite(g);
+        ExpectCrossSection(g, c.type, 15.0, 10.0, true);
+    }
+}
+
+TEST(Sweep, CrossingRailsKeepTheHigherRidge) {
+    OwnedGrid g(makeGrid(121, 121, 0.25));
+    ASSERT_EQ(SweepRails(g, {Polyline({{5, 15, 0}, {25, 15, 0}}), Polyline({{15, 5, 0}, {15, 25, 0}})},
+                         SECTION_CONVEX_ARC),
+              KRT_OK);
+    EXPECT_NEAR(HeightAt(g, 15, 15), kH, 1e-3);
+    EXPECT_NEAR(HeightAt(g, 16, 15.5), SectionZ(SECTION_CONVEX_ARC, 0.5), 0.02);
+}
+
+TEST(Sweep, RefusedInputs) {
+    OwnedGrid g(makeGrid(21, 21, 1.0));
+    EXPECT_EQ(RELIEFBuildSweep(g, nullptr, nullptr, kA, kB, SECTION_LINEAR, 0, 0), KRT_ERR_ARG);
+    TraceNode* none = nullptr;
+    EXPECT_EQ(RELIEFSweepTraces(2, g, &none, nullptr, kA, kB, SECTION_LINEAR, 0, 0), KRT_ERR_ARG);
+    EXPECT_EQ(SweepRails(g, {Polyline({{2, 2, 0}, {8, 2, 0}})}, 7), KRT_ERR_ARG);
+    Trace* section = nullptr;
+    EXPECT_EQ(RELIEFBuildSweepSection(2, kA, kB, -1, 0, 0, &section), KRT_ERR_ARG);
+    EXPECT_EQ(section, nullptr);
+
+    // A vertical direction has no turn about the vertical axis.
+    Point3 pts[3] = {{-1, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+    const SweepPlaced sp{pts, 3};
+    const Point3 v{10, 10, 0}, up{0, 0, 1}, east{1, 0, 0}, z{0, 0, 1};
+    EXPECT_EQ(RELIEFSweepAroundVertex(&sp, &v, &up, &east, SECTION_LINEAR, g, &z), KRT_ERR_DEGENERATE);
+    // No turn at all adds nothing.
+    EXPECT_EQ(RELIEFSweepAroundVertex(&sp, &v, &east, &east, SECTION_LINEAR, g, &z), KRT_OK);
+    for (int n = 0; n < 21 * 21; ++n)
+        EXPECT_EQ(g->heights[n], 0.0f);
+}
+
+TEST(Sweep, SectionTracesHoldTheirPoints) {
+    Trace* s = nullptr;
+    ASSERT_EQ(RELIEFBuildSweepSection(2, kA, kB, SECTION_LINEAR, 0, 0, &s), KRT_OK);
+    ASSERT_EQ(LSTCount(s), 3);
+    EXPECT_EQ(TRACEPointOf(s->head->next)->pos.z, kH);
+    LSTDestroy(&s);
+    ASSERT_EQ(RELIEFBuildSweepSection(0, kA, kB, SECTION_LINEAR, 0, 0, &s), KRT_OK);
+    ASSERT_EQ(LSTCount(s), 2);
+    EXPECT_EQ(TRACEPointOf(s->head)->pos.x, kW);
+    EXPECT_EQ(TRACEPointOf(s->head)->pos.z, kH);
+    EXPECT_EQ(TRACEPointOf(s->head->next)->pos.x, 0.0);
+    LSTDestroy(&s);
+    ASSERT_EQ(RELIEFBuildSweepSection(2, kA, kB, SECTION_ELLIPTICAL_ARC, 0, 0, &s), KRT_OK);
+    EXPECT_EQ(LSTCount(s), 51);
+    LSTDestroy(&s);
+    // The concave section never rises above the apex, whatever the width.
+    const double wide[3] = {8, 0, 0};
+    ASSERT_EQ(RELIEFBuildSweepSection(2, wide, kB, SECTION_CONCAVE_ARC, 0, 0, &s), KRT_OK);
+    RNode* node = s->head;
+    for (int k = LSTCount(s); k > 0; --k, node = node->next)
+        EXPECT_LE(TRACEPointOf(node)->pos.z, kH + 1e-9);
+    LSTDestroy(&s);
+}
