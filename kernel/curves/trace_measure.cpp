@@ -238,7 +238,7 @@ int TRACEGetPlaneNormal(double tol, Trace* trace, int* planar, Point3* normal)
     RNode* b = trace->head;
     RNode* a = firstApart(trace, b);
     if (!a) return KRT_ERR_DEGENERATE;
-    Point3 u;
+    Point3 u{};
     directionFrom(b, a, &u);
     Point3 candidate{};
     double candidateLen = 0.0;

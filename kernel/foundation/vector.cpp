@@ -82,9 +82,14 @@ int VECNormalize(Point3* v)
 
 void VECToFloat(Point3* v)
 {
-    v->x = static_cast<float>(v->x);
-    v->y = static_cast<float>(v->y);
-    v->z = static_cast<float>(v->z);
+    // The round trip goes through a volatile float: g++ 12 at -O2 and above
+    // drops the plain double-float-double stores of x and y as if they
+    // changed nothing.
+    double* components[3] = {&v->x, &v->y, &v->z};
+    for (double* c : components) {
+        volatile float single = static_cast<float>(*c);
+        *c = single;
+    }
 }
 
 int VECCollinear(const Point3* p1, const Point3* p2, const Point3* p3, int* collinear)
