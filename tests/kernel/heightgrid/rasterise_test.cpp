@@ -119,8 +119,9 @@ TEST(Rasterise, SegmentTriangleRaisesOnlyItsLine) {
     EXPECT_EQ(GBUFFRasteriseTriangle(&p, &q, &r, g), 0);
     for (int i = 0; i < 11; ++i) {
         for (int j = 0; j < 11; ++j) {
-            if (j != 5)
+            if (j != 5) {
                 EXPECT_EQ(H(g, i, j), 0.0f);
+            }
         }
     }
     ExpectAllFinite(g);
