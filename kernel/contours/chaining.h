@@ -1,0 +1,81 @@
+#pragma once
+// Chaining of open traces end to start into longer traces. The traces of a
+// list become the edges of a directed endpoint graph: every trace runs from a
+// node at its start point to a node at its end point, and nodes closer than
+// a tolerance in XY are merged. Walks follow the traces' own directions (no
+// trace is reversed); at a junction the walk takes the sharpest right turn,
+// or the sharpest left one when asked, separating traces that leave along
+// the same tangent by where the shorter one departs from the longer one. A
+// walk that comes back to a node where its own path began a branch, and
+// would go on along that branch, is cut into a closed loop there.
+
+#include <cstdint>
+
+#include "kernel/curves/trace.h"
+#include "kernel/foundation/array.h"
+#include "kernel/foundation/types.h"
+
+struct ChainBranch;
+
+// A node of the endpoint graph; allocated zero-filled; a node ring addressed by its first node.
+struct ChainNode {
+    ChainNode* next;           // ring links
+    ChainNode* prev;
+    Point3 pt;                 // the end point the node was made for; merging never moves it
+    ChainBranch* inbranches;   // ring of branches whose trace ends here
+    ChainBranch* outbranches;  // ring of branches whose trace starts here
+    int16_t merged;            // 1 once merged into another node (only inside the merge)
+};
+
+// One member of the branch pair of a trace: one sits in its start node's outbranches, its twin in its end node's inbranches.
+struct ChainBranch {
+    ChainBranch* next;     // ring links of the node ring it is in
+    ChainBranch* prev;
+    ChainBranch* twin;     // the other member of the pair
+    ChainNode* endnode;    // node at the trace's end (in walk direction)
+    ChainNode* startnode;  // node at the trace's start (in walk direction)
+    Trace* trace;          // borrowed from the caller's list; never freed by the graph
+    int32_t set;           // input set of the trace, 0 or 1
+    int16_t used;          // 1 while the pair belongs to the walk or a finished chain (set on both members)
+    int16_t reversed;      // 1 when the pair runs against its trace
+};
+
+// One link of a chain: a ring of links holds the chain's branches in walk order.
+struct ChainLink {
+    ChainLink* next;
+    ChainLink* prev;
+    ChainBranch* branch;
+};
+
+// Start chooser of a walk: a node and its branch to start from, both null when none is left.
+typedef void (*ChainStartFn)(void* context, ChainNode* first, ChainNode** node, ChainBranch** branch);
+// Next chooser of a walk: the branch that continues after `current`, null when the chain ends.
+typedef void (*ChainNextFn)(void* context, ChainBranch* current, ChainBranch** next);
+
+// Replaces the list's traces by one joined trace per chain (leftturns 0 prefers right turns); -2 for no list address; -7.
+int CHAINJoinTraces(double tol, int leftturns, TraceNode** list);
+// Sets aside the traces of length at most 1e-14, joins the others end to start within tol (right turns), appends the set-aside ones; -2; -7.
+int CHAINJoinTraceList(double tol, TraceNode** list);
+// 0 and *nodes a new graph: a start node, an end node and a branch pair per trace of the list; -7 (nothing handed out).
+int CHAINBuildGraph(TraceNode* first, ChainNode** nodes);
+// 0; merges every node into the first earlier live node within tol in XY and frees the merged ones; -2 for no address.
+int CHAINMergeNodes(double tol, ChainNode** nodes);
+// 0 and one ChainLink ring per chain appended to `chains`, walking until the start chooser finds nothing; -7 or an array's status.
+int CHAINWalkGraph(void* context, ChainStartFn start, ChainNextFn next, ChainNode** nodes, PtrArray* path,
+                   PtrArray* chains);
+// Start chooser: a free start of an open chain first, then a pass-through node, then any node with a free out-branch.
+void CHAINStartOpenFirst(void* context, ChainNode* first, ChainNode** node, ChainBranch** branch);
+// Next chooser (context: address of the int leftturns): the free out-branch of the end node with the sharpest turn to the preferred side.
+void CHAINNextByTurn(void* context, ChainBranch* current, ChainBranch** next);
+// 0 and the signed XY turn in degrees from the end of from's trace to the start of to's, in (-180, 180], left positive.
+int CHAINTurnAngle(ChainBranch* from, ChainBranch* to, double* angle);
+// Makes the candidate the choice when it turns off to the preferred side of the choice where the shorter trace first departs from the longer.
+void CHAINResolveOverlap(int leftturns, ChainBranch* current, ChainBranch* candidate, ChainBranch** choice);
+// 0; joins every chain into its first branch's trace and replaces the list by one node per chain (chains emptied); -7 with the list untouched.
+int CHAINChainsToTraceList(PtrArray* chains, TraceNode** list);
+// 0; moves next's trace onto the end of first's and relinks the graph so that first stands for both; nothing when they share a trace.
+int CHAINJoinBranches(ChainBranch* first, ChainBranch* next);
+// Frees every node with both of its branch rings and nulls *nodes; traces are not touched.
+void CHAINFreeGraph(ChainNode** nodes);
+// Frees the link rings held by the chains array and clears it.
+void CHAINFreeChains(PtrArray* chains);

@@ -1,0 +1,279 @@
+// Directed chaining of open traces: joins, the turn rule at junctions, the
+// cut of loops out of walks, overlapping departures, the tolerance, and
+// pieces of several loops given in random order.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "kernel/contours/chaining.h"
+#include "kernel/curves/trace_list.h"
+#include "kernel/curves/trace_measure.h"
+#include "kernel/foundation/status.h"
+#include "tests/kernel/curves/trace_fixture.h"
+
+namespace {
+
+std::vector<std::vector<Point3>> listPoints(TraceNode* first)
+{
+    std::vector<std::vector<Point3>> out;
+    TraceNode* n = first;
+    if (n) do {
+            out.push_back(positionsOf(n->trace));
+            n = n->next;
+        } while (n != first);
+    return out;
+}
+
+std::vector<Point3> pts(const std::vector<TP>& tps)
+{
+    std::vector<Point3> out;
+    for (const TP& p : tps) out.push_back({p.x, p.y, p.z});
+    return out;
+}
+
+void expectPoints(const std::vector<Point3>& got, const std::vector<Point3>& want, const char* what)
+{
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_DOUBLE_EQ(got[i].x, want[i].x) << what << " point " << i;
+        EXPECT_DOUBLE_EQ(got[i].y, want[i].y) << what << " point " << i;
+        EXPECT_DOUBLE_EQ(got[i].z, want[i].z) << what << " point " << i;
+    }
+}
+
+std::vector<Point3> concat(std::vector<Point3> a, const std::vector<Point3>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Chains the traces given in this order and returns the points of the output traces.
+std::vector<std::vector<Point3>> chain(const std::vector<std::vector<TP>>& traces, int leftturns, double tol = 1e-6)
+{
+    OwnedList list;
+    for (const auto& t : traces) list.add(makeTrace(t));
+    EXPECT_EQ(CHAINJoinTraces(tol, leftturns, &list.first), KRT_OK);
+    return listPoints(list.first);
+}
+
+const std::vector<TP> kArrive = {{-1, 0, 0}, {0, 0, 0}};
+const std::vector<TP> kLeft = {{0, 0, 0}, {1, 1, 0}};
+const std::vector<TP> kRight = {{0, 0, 0}, {1, -1, 0}};
+
+} // namespace
+
+TEST(Chaining, EmptyAndMissingLists)
+{
+    TraceNode* list = nullptr;
+    EXPECT_EQ(CHAINJoinTraces(1e-6, 0, &list), KRT_OK);
+    EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(CHAINJoinTraces(1e-6, 0, nullptr), KRT_ERR_ARG);
+    EXPECT_EQ(CHAINJoinTraceList(1e-6, &list), KRT_OK);
+    EXPECT_EQ(CHAINJoinTraceList(1e-6, nullptr), KRT_ERR_ARG);
+}
+
+TEST(Chaining, SingleOpenAndClosedTracesComeBackUnchanged)
+{
+    for (const auto& shape : {std::vector<TP>{{0, 0, 0}, {1, 0, 0}, {2, 1, 0}},
+                              std::vector<TP>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}}}) {
+        OwnedList list;
+        list.add(makeTrace(shape), 42);
+        Trace* trace = list.first->trace;
+        ASSERT_EQ(CHAINJoinTraces(1e-6, 0, &list.first), KRT_OK);
+        ASSERT_EQ(TRACEListCount(list.first), 1);
+        EXPECT_EQ(list.first->trace, trace);
+        EXPECT_EQ(list.first->stamp, 0) << "a new list node carries nothing of the old one";
+        expectPoints(positionsOf(trace), pts(shape), "unchanged");
+    }
+}
+
+TEST(Chaining, JoinsEndToStartWithinTheToleranceInXY)
+{
+    const std::vector<TP> a = {{0, 0, 0}, {1, 0, 0}};
+    const std::vector<TP> b = {{1 + 5e-7, 0, 9}, {2, 1, 9}};
+    // Given B first: the walk still starts at A's free start.
+    auto out = chain({b, a}, 0);
+    ASSERT_EQ(out.size(), 1u);
+    expectPoints(out[0], concat(pts(a), pts(b)), "A then B, both junction points kept");
+
+    // Ends that meet, or starts that meet, are never joined: no trace is reversed.
+    EXPECT_EQ(chain({a, {{2, 1, 0}, {1, 0, 0}}}, 0).size(), 2u);
+    EXPECT_EQ(chain({a, {{0, 0, 0}, {-1, 1, 0}}}, 0).size(), 2u);
+
+    // A gap of exactly the tolerance merges; a larger one does not.
+    EXPECT_EQ(chain({a, {{1.5, 0, 0}, {2, 1, 0}}}, 0, 0.5).size(), 1u);
+    EXPECT_EQ(chain({a, {{1.5000001, 0, 0}, {2, 1, 0}}}, 0, 0.5).size(), 2u);
+}
+
+TEST(Chaining, MergingComparesWithTheSurvivingNodeOnly)
+{
+    // B's start lies within the tolerance of A's end, C's start within it of B's start but not of A's end.
+    const std::vector<TP> a = {{-5, 0, 0}, {0, 0, 0}};
+    const std::vector<TP> b = {{0.6, 0, 0}, {0.6, 5, 0}};
+    const std::vector<TP> c = {{1.2, 0, 0}, {1.2, -5, 0}};
+    auto out = chain({a, b, c}, 0, 1.0);
+    ASSERT_EQ(out.size(), 2u);
+    expectPoints(out[0], concat(pts(a), pts(b)), "A then B");
+    expectPoints(out[1], pts(c), "C alone");
+}
+
+TEST(Chaining, TheTurnRuleDecidesAtAJunction)
+{
+    auto right = chain({kArrive, kLeft, kRight}, 0);
+    ASSERT_EQ(right.size(), 2u);
+    expectPoints(right[0], concat(pts(kArrive), pts(kRight)), "right turn taken");
+    expectPoints(right[1], pts(kLeft), "left branch alone");
+    auto left = chain({kArrive, kRight, kLeft}, 1);
+    ASSERT_EQ(left.size(), 2u);
+    expectPoints(left[0], concat(pts(kArrive), pts(kLeft)), "left turn taken");
+    expectPoints(left[1], pts(kRight), "right branch alone");
+}
+
+TEST(Chaining, ALoopIsCutOutOfTheWalkThatReachesIt)
+{
+    const std::vector<TP> a = {{-3, 0, 0}, {0, 0, 0}};             // free start to P
+    const std::vector<TP> b = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}};   // P to Q
+    const std::vector<TP> c = {{2, 2, 0}, {0, 2, 0}, {0, 0, 0}};   // Q back to P
+    auto out = chain({a, b, c}, 0);
+    ASSERT_EQ(out.size(), 2u);
+    expectPoints(out[0], concat(pts(b), pts(c)), "the loop first");
+    expectPoints(out[1], pts(a), "the lead-in after it");
+}
+
+TEST(Chaining, DeparturesAlongOneTangentTurnOffToThePreferredSide)
+{
+    const std::vector<TP> longLeft = {{0, 0, 0}, {2, 0, 0}, {3, 1, 0}};
+    const std::vector<TP> shortRight = {{0, 0, 0}, {1, 0, 0}, {2, -1, 0}};
+    for (int order = 0; order < 2; ++order) {
+        const auto& first = order == 0 ? longLeft : shortRight;
+        const auto& second = order == 0 ? shortRight : longLeft;
+        auto r = chain({kArrive, first, second}, 0);
+        ASSERT_EQ(r.size(), 2u);
+        expectPoints(r[0], concat(pts(kArrive), pts(shortRight)), "right turns: the one parting to the right");
+        auto l = chain({kArrive, first, second}, 1);
+        ASSERT_EQ(l.size(), 2u);
+        expectPoints(l[0], concat(pts(kArrive), pts(longLeft)), "left turns: the one parting to the left");
+    }
+    // The shorter lies along the longer throughout: the first in the junction's ring stays.
+    const std::vector<TP> along = {{0, 0, 0}, {1, 0, 0}};
+    for (int lt : {0, 1}) {
+        auto a = chain({kArrive, longLeft, along}, lt);
+        expectPoints(a[0], concat(pts(kArrive), pts(longLeft)), "first of the ring");
+        auto b = chain({kArrive, along, longLeft}, lt);
+        expectPoints(b[0], concat(pts(kArrive), pts(along)), "first of the ring");
+    }
+}
+
+TEST(Chaining, TurnAngles)
+{
+    OwnedTrace in(kArrive), straight(std::vector<TP>{{0, 0, 0}, {1, 0, 0}}), back(std::vector<TP>{{0, 0, 0}, {-1, 0, 0}}),
+        left(kLeft), right(kRight);
+    ChainBranch from{};
+    from.trace = in.t;
+    struct Case {
+        Trace* to;
+        double degrees;
+    };
+    for (const Case& c : {Case{straight.t, 0}, Case{back.t, 180}, Case{left.t, 45}, Case{right.t, -45}}) {
+        ChainBranch to{};
+        to.trace = c.to;
+        double angle = 99;
+        EXPECT_EQ(CHAINTurnAngle(&from, &to, &angle), KRT_OK);
+        EXPECT_NEAR(angle, c.degrees, 1e-12);
+    }
+}
+
+TEST(Chaining, JoinTraceListSetsZeroLengthTracesAside)
+{
+    OwnedList list;
+    list.add(makeTrace({{5, 5, 0}, {5, 5, 0}}));
+    list.add(makeTrace({{1, 0, 0}, {2, 0, 0}}));
+    list.add(makeTrace({{0, 0, 0}, {1, 0, 0}}));
+    ASSERT_EQ(CHAINJoinTraceList(1e-6, &list.first), KRT_OK);
+    auto out = listPoints(list.first);
+    ASSERT_EQ(out.size(), 2u);
+    expectPoints(out[0], {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {2, 0, 0}}, "joined");
+    expectPoints(out[1], {{5, 5, 0}, {5, 5, 0}}, "set aside, at the end");
+}
+
+namespace {
+
+// Consecutive points closer than tol dropped, and the closing repeat of the first.
+std::vector<Point3> corners(const std::vector<Point3>& points, double tol)
+{
+    std::vector<Point3> out;
+    for (const Point3& p : points)
+        if (out.empty() || std::hypot(p.x - out.back().x, p.y - out.back().y) > tol) out.push_back(p);
+    if (out.size() > 1 && std::hypot(out.front().x - out.back().x, out.front().y - out.back().y) <= tol) out.pop_back();
+    return out;
+}
+
+// Whether b is a rotation of a, point by point within tol.
+bool sameCycle(const std::vector<Point3>& a, const std::vector<Point3>& b, double tol)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t shift = 0; shift < a.size(); ++shift) {
+        bool all = true;
+        for (size_t i = 0; i < a.size() && all; ++i) {
+            const Point3& p = a[i];
+            const Point3& q = b[(i + shift) % b.size()];
+            all = std::hypot(p.x - q.x, p.y - q.y) <= tol;
+        }
+        if (all) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(Chaining, PiecesOfSeveralLoopsInRandomOrderJoinIntoTheLoops)
+{
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> jitter(-3e-7, 3e-7);
+    for (int round = 0; round < 20; ++round) {
+        // Loops far apart, each run in a random direction: polygons of 3 to 8 corners on circles.
+        std::vector<std::vector<Point3>> loops;
+        for (int k = 0; k < 4; ++k) {
+            const int n = 3 + static_cast<int>(rng() % 6);
+            std::vector<Point3> loop;
+            for (int i = 0; i < n; ++i) {
+                const double a = 6.283185307179586 * (i + 0.3 * (rng() % 3)) / n;
+                loop.push_back({20.0 * k + 3 * std::cos(a), 5 * round + 2 * std::sin(a), 0});
+            }
+            if (rng() % 2) std::reverse(loop.begin(), loop.end());
+            loops.push_back(loop);
+        }
+        // Cut every loop into pieces of one to three edges, ends nudged within the tolerance.
+        std::vector<std::vector<TP>> pieces;
+        for (const auto& loop : loops) {
+            const size_t n = loop.size();
+            size_t i = 0;
+            while (i < n) {
+                const size_t len = std::min<size_t>(1 + rng() % 3, n - i);
+                std::vector<TP> piece;
+                for (size_t j = i; j <= i + len; ++j) {
+                    const Point3& p = loop[j % n];
+                    piece.push_back({p.x + jitter(rng), p.y + jitter(rng), 0});
+                }
+                pieces.push_back(piece);
+                i += len;
+            }
+        }
+        std::shuffle(pieces.begin(), pieces.end(), rng);
+        auto out = chain(pieces, static_cast<int>(round % 2));
+        ASSERT_EQ(out.size(), loops.size()) << "round " << round;
+        std::vector<bool> matched(loops.size(), false);
+        for (const auto& trace : out) {
+            const std::vector<Point3> c = corners(trace, 1e-5);
+            bool found = false;
+            for (size_t k = 0; k < loops.size() && !found; ++k)
+                if (!matched[k] && sameCycle(loops[k], c, 1e-5)) matched[k] = found = true;
+            EXPECT_TRUE(found) << "round " << round;
+            EXPECT_LE(std::hypot(trace.front().x - trace.back().x, trace.front().y - trace.back().y), 1e-6);
+        }
+    }
+}
