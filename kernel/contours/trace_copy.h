@@ -5,3 +5,5 @@
 
 // 0 and *out a new trace with copies of all points, in order and with all fields; -2 for no trace; *out null on failure.
 int TRCFIXCopyTrace(Trace* trace, Trace** out);
+// 0 and *out a new list of byte copies of the nodes, each with its own deep copy of the trace (null stays null); -2 for no list; -7 or a copy's status, the partial list freed and *out null.
+int TRCFIXCopyTraceList(TraceNode* list, TraceNode** out);

@@ -14,19 +14,22 @@ const TracePt* pointOf(const RNode* node) { return static_cast<const TracePt*>(n
 
 int traceCount(Trace* trace) { return (trace && trace->head) ? LSTCount(trace) : 0; }
 
-// Rows of one block of the scan: one bit per row in a 64-bit word per column.
-constexpr int kBlockRows = 64;
+// Rows of one block of the scan: one bit per row in kBlockWords 64-bit words
+// per column. A block writes 2 KB of each column at a time, which keeps the
+// page and cache-line traffic of the column-wise write close to a plain pass.
+constexpr int kBlockWords = 8;
+constexpr int kBlockRows = 64 * kBlockWords;
 
 // Clears a span of one row in the block's column toggles: the running XOR over
 // the columns then yields one inside bit per row and column.
-void toggleSpan(uint64_t* delta, int c0, int c1, uint64_t bit) {
-    delta[c0] ^= bit;
-    delta[c1 + 1] ^= bit;
+void toggleSpan(uint64_t* delta, int c0, int c1, int word, uint64_t bit) {
+    delta[c0 * kBlockWords + word] ^= bit;
+    delta[(c1 + 1) * kBlockWords + word] ^= bit;
 }
 
 // Adds the merged spans of the current row to the toggles: spans that touch or
 // overlap are joined first, since toggles of overlapping spans would cancel.
-void addRowSpans(const PtrArray* active, uint64_t* delta, uint64_t bit) {
+void addRowSpans(const PtrArray* active, uint64_t* delta, int word, uint64_t bit) {
     int c0 = 0, c1 = 0, a = 0, b = -2;
     for (int n = 0; GBUFFSpanAt(active, n, &c0, &c1); ++n) {
         if (c1 < c0)
@@ -36,24 +39,60 @@ void addRowSpans(const PtrArray* active, uint64_t* delta, uint64_t bit) {
             continue;
         }
         if (b >= a)
-            toggleSpan(delta, a, b, bit);
+            toggleSpan(delta, a, b, word, bit);
         a = c0;
         b = c1;
     }
     if (b >= a)
-        toggleSpan(delta, a, b, bit);
+        toggleSpan(delta, a, b, word, bit);
+}
+
+// GBUFF_OUTSIDE words for the eight rows of one byte of inside bits.
+struct OutsideBytes {
+    uint32_t words[256][8];
+    OutsideBytes() {
+        for (int v = 0; v < 256; ++v)
+            for (int b = 0; b < 8; ++b)
+                words[v][b] = ((v >> b) & 1) ? 0u : static_cast<uint32_t>(GBUFF_OUTSIDE);
+    }
+};
+
+void writeMixedColumn(uint32_t* column, uint64_t inside, int rows) {
+    static const OutsideBytes table;
+    constexpr uint32_t keep = ~static_cast<uint32_t>(GBUFF_OUTSIDE);
+    for (int b0 = 0; b0 < rows; b0 += 8) {
+        const uint32_t* words = table.words[(inside >> b0) & 0xFF];
+        const int n = rows - b0 < 8 ? rows - b0 : 8;
+        for (int b = 0; b < n; ++b)
+            column[b0 + b] = (column[b0 + b] & keep) | words[b];
+    }
+}
+
+void writeRows(uint32_t* column, uint64_t inside, int rows) {
+    constexpr uint32_t keep = ~static_cast<uint32_t>(GBUFF_OUTSIDE);
+    const uint64_t full = rows == 64 ? ~uint64_t{0} : ((uint64_t{1} << rows) - 1);
+    const uint64_t bits = inside & full;
+    if (bits == 0) {
+        for (int b = 0; b < rows; ++b)
+            column[b] |= GBUFF_OUTSIDE;
+    } else if (bits == full) {
+        for (int b = 0; b < rows; ++b)
+            column[b] &= keep;
+    } else {
+        writeMixedColumn(column, bits, rows);
+    }
 }
 
 // Writes the block's rows of every column: GBUFF_OUTSIDE set where the inside
-// bit is clear, other bits kept. Columns are contiguous, so this is one pass.
+// bit is clear, other bits kept. Columns are contiguous, so this is one pass;
+// most columns are wholly inside or outside over 64 rows.
 void writeBlock(GBuff* grid, const uint64_t* delta, int j0, int rows) {
-    uint64_t inside = 0;
+    uint64_t inside[kBlockWords] = {};
     for (int i = 0; i < grid->nx; ++i) {
-        inside ^= delta[i];
         uint32_t* column = grid->flags + static_cast<size_t>(i) * grid->ny + j0;
-        for (int b = 0; b < rows; ++b) {
-            const uint32_t out = static_cast<uint32_t>(((~inside) >> b) & 1u) << 3;
-            column[b] = (column[b] & ~static_cast<uint32_t>(GBUFF_OUTSIDE)) | out;
+        for (int w = 0; w * 64 < rows; ++w) {
+            inside[w] ^= delta[i * kBlockWords + w];
+            writeRows(column + w * 64, inside[w], std::min(64, rows - w * 64));
         }
     }
 }
@@ -286,7 +325,7 @@ int GBUFFScanEdges(GBuff* grid, ElemArray* edgearray, int ymin, int ymax) {
     int status = GBUFFRowWalkBegin(edgearray, &walk);
     uint64_t* delta = nullptr;
     if (status == KRT_OK) {
-        delta = static_cast<uint64_t*>(std::malloc(sizeof(uint64_t) * (grid->nx + 1)));
+        delta = static_cast<uint64_t*>(std::malloc(sizeof(uint64_t) * kBlockWords * (grid->nx + 1)));
         if (!delta)
             status = KRT_ERR_NOMEM;
     }
@@ -297,15 +336,15 @@ int GBUFFScanEdges(GBuff* grid, ElemArray* edgearray, int ymin, int ymax) {
     }
     ymin = std::max(ymin, 0);
     ymax = std::min(ymax, grid->ny - 1);
-    // Rows are scanned in blocks of 64 and written column by column, since a
+    // Rows are scanned in blocks and written column by column, since a
     // column's nodes are contiguous: setting and clearing GBUFF_OUTSIDE then
     // costs one pass over the flag words.
     for (int j0 = 0; j0 < grid->ny; j0 += kBlockRows) {
         const int rows = std::min(kBlockRows, grid->ny - j0);
-        std::memset(delta, 0, sizeof(uint64_t) * (grid->nx + 1));
+        std::memset(delta, 0, sizeof(uint64_t) * kBlockWords * (grid->nx + 1));
         for (int r = std::max(j0, ymin); r <= std::min(j0 + rows - 1, ymax); ++r) {
             GBUFFRowWalkRow(grid, r, &walk);
-            addRowSpans(walk.active, delta, uint64_t{1} << (r - j0));
+            addRowSpans(walk.active, delta, (r - j0) / 64, uint64_t{1} << ((r - j0) % 64));
         }
         writeBlock(grid, delta, j0, rows);
     }

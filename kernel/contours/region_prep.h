@@ -1,0 +1,17 @@
+#pragma once
+// Region preparation: copies the caller's curves and cleans the copies into
+// closed, simple boundary traces (or open rails) ready for the region tree.
+
+#include "kernel/curves/trace.h"
+
+// Flags of TRCFIXPrepareRegions.
+enum TrcfixPrepFlags : int {
+    TRCFIX_PREP_ALLOW_OPEN = 1,          // traces that stay open pass on open (snapped at 1e-6)
+    TRCFIX_PREP_NO_SPLIT = 2,            // no self-intersection test; traces go on whole
+    TRCFIX_PREP_KEEP_Z = 4,              // z left as it is
+    TRCFIX_PREP_KEEP_DEGENERATE = 8,     // zero-length elements stay
+};
+
+// 0 and *out the prepared list (null when nothing survived); -2 (no input), -25 (cutting into loops failed),
+// -26 (a region stayed open), or a step's status; *out written only on success, the input never changed.
+int TRCFIXPrepareRegions(int flags, double tol, TraceNode* input, TraceNode** out);
