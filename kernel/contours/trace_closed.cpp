@@ -41,12 +41,3 @@ int TRCFIXCloseByPoint(Trace* trace)
     if (ptDistXY(start, end) <= 1e-14) return KRT_OK;
     return LSTAppend(trace, TRACEPointOf(trace->head));
 }
-
-void TRCFIXCloseBySnap(double tolerance, Trace* trace)
-{
-    if (!trace || !trace->head) return;
-    TracePt* first = TRACEPointOf(trace->head);
-    TracePt* last = TRACEPointOf(trace->head->prev);
-    const double gap = ptDistXY(first->pos, last->pos);
-    if (gap > 1e-14 && gap <= tolerance) last->pos = first->pos;
-}

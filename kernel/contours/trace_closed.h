@@ -1,6 +1,5 @@
 #pragma once
-// Closed tests of a trace and closing a trace by appending its start point or
-// by snapping its end point onto it.
+// Closed tests of a trace and closing a trace by appending its start point.
 
 #include "kernel/curves/trace.h"
 
@@ -10,5 +9,3 @@ int TRCQIsClosed(Trace* trace);
 int TRCQIsClosed3D(Trace* trace);
 // Appends a copy of the first point when the ends lie more than 1e-14 apart in XY; the append's status, 0 when closed; -2 for no trace.
 int TRCFIXCloseByPoint(Trace* trace);
-// Moves the last point onto the first (x, y and z) when their XY gap is more than 1e-14 and at most the tolerance.
-void TRCFIXCloseBySnap(double tolerance, Trace* trace);
