@@ -31,6 +31,7 @@ const std::string& FilePath()
     return path;
 }
 
+
 void CheckList(TraceNode* first)
 {
     for (TraceNode* node = first; node; node = node->next == first ? nullptr : node->next) {
@@ -61,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TraceNode* first = nullptr;
     int duplicates = -1;
     const int status = RGNFILERead(name.c_str(), &first, &duplicates);
+    std::remove(path.c_str());
     Check(status == KRT_OK || status == KRT_ERR_READ);
     if (status == KRT_OK) {
         Check(duplicates >= 0);
