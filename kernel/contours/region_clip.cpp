@@ -147,7 +147,8 @@ int RGNClipTrace(TraceNode* item, Loop* loop, Loop* /*islands*/, ElemArray* foun
         setHeights(trace, found, flat);
     }
     if (found->count == 0) {
-        if (!hasTwoDistinctPoints(trace)) return KRT_OK;
+        // A trace without points still fails its middle-point test below.
+        if (trace && trace->head && !hasTwoDistinctPoints(trace)) return KRT_OK;
         bool keep = false;
         status = middleInRegion(trace, loop, &keep);
         if (status != KRT_OK || !keep) return status;

@@ -10,22 +10,13 @@
 #include "kernel/contours/intersections.h"
 #include "kernel/contours/region_clip.h"
 #include "kernel/curves/trace_measure.h"
+#include "tests/kernel/contours/region_fixture.h"
 #include "tests/kernel/curves/trace_fixture.h"
 
 namespace {
 
-Trace* square(double lo, double hi)
-{
-    return makeTrace({{lo, lo, 0}, {hi, lo, 0}, {hi, hi, 0}, {lo, hi, 0}, {lo, lo, 0}});
-}
-
-Loop* makeLoop(Trace* trace)
-{
-    Loop* loop = static_cast<Loop*>(calloc(1, sizeof(Loop)));
-    loop->next = loop->prev = loop;
-    loop->trace = trace;
-    return loop;
-}
+using regiontest::makeLoop;
+using regiontest::square;
 
 // The square (0,0)-(10,10) with the island (4,4)-(6,6).
 struct Region {

@@ -16,17 +16,12 @@
 #include "kernel/contours/intersections.h"
 #include "kernel/contours/region_clip.h"
 #include "kernel/curves/trace_measure.h"
+#include "tests/kernel/contours/region_fixture.h"
 #include "tests/kernel/curves/trace_fixture.h"
 
 namespace {
 
-Loop* makeLoop(Trace* trace)
-{
-    Loop* loop = static_cast<Loop*>(calloc(1, sizeof(Loop)));
-    loop->next = loop->prev = loop;
-    loop->trace = trace;
-    return loop;
-}
+using regiontest::makeLoop;
 
 // The square (0,0)-(20,20) with a circular island of radius 3 about (10,10)
 // and a square island (14,2)-(18,6).
