@@ -14,6 +14,8 @@ namespace {
 
 // Straight traces shorter than this are never cut; ends within it are at one height.
 constexpr double kShort = 1e-6;
+// Points closer than this are one point.
+constexpr double kDistinct = 1e-14;
 
 Intersection* intersectionAt(ElemArray* found, int i)
 {
@@ -72,6 +74,20 @@ int middleInRegion(Trace* trace, Loop* loop, bool* keep)
     return status;
 }
 
+// A cut at or next to a vertex can leave a piece that has no extent; such a
+// piece is no path and is never handed out.
+bool hasTwoDistinctPoints(Trace* trace)
+{
+    if (!trace || !trace->head) return false;
+    const Point3& first = TRACEPointOf(trace->head)->pos;
+    for (RNode* node = trace->head->next; node != trace->head; node = node->next) {
+        const Point3& p = TRACEPointOf(node)->pos;
+        const double dx = p.x - first.x, dy = p.y - first.y, dz = p.z - first.z;
+        if (dx * dx + dy * dy + dz * dz > kDistinct * kDistinct) return true;
+    }
+    return false;
+}
+
 // Appends a deep copy of the one node (not of the ring it may belong to).
 int appendCopy(TraceNode* item, TraceNode** out)
 {
@@ -89,7 +105,8 @@ int keepInsidePieces(TraceNode** pieces, Loop* loop, TraceNode** out)
     TraceNode* piece = nullptr;
     while (LSTNodePop(pieces, &piece) == KRT_OK) {
         bool keep = false;
-        int status = middleInRegion(piece->trace, loop, &keep);
+        int status = KRT_OK;
+        if (hasTwoDistinctPoints(piece->trace)) status = middleInRegion(piece->trace, loop, &keep);
         if (status != KRT_OK || !keep) TRACEListFree(&piece);
         if (status != KRT_OK) {
             TRACEListFree(pieces);
@@ -130,6 +147,8 @@ int RGNClipTrace(TraceNode* item, Loop* loop, Loop* /*islands*/, ElemArray* foun
         setHeights(trace, found, flat);
     }
     if (found->count == 0) {
+        // A trace without points still fails its middle-point test below.
+        if (trace && trace->head && !hasTwoDistinctPoints(trace)) return KRT_OK;
         bool keep = false;
         status = middleInRegion(trace, loop, &keep);
         if (status != KRT_OK || !keep) return status;

@@ -83,6 +83,11 @@ std::string Utf8(const wchar_t* text)
 
 } // namespace
 
+std::string KRTUtf8(const wchar_t* text)
+{
+    return Utf8(text != nullptr ? text : L"");
+}
+
 int KRTErrorStringId(int status, int* outStringId)
 {
     int id = DEFAULT_STRING_ID;

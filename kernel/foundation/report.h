@@ -3,6 +3,8 @@
 // a message box showing the message string of the status. Reports switched to
 // quiet go to the log only. Log lines are written as UTF-8 text.
 
+#include <string>
+
 // Capacity, in wide characters with the terminator, of each report buffer.
 enum { KRT_REPORT_CHARS = 2048, KRT_LOG_NAME_CHARS = 1024, KRT_TIMESTAMP_CHARS = 1024 };
 
@@ -35,3 +37,5 @@ int KRTTimeStamp(wchar_t* buffer, int bufferChars = KRT_TIMESTAMP_CHARS);
 void KRTBeep();
 // The beep type: -1 before the first beep, then 0 or 1.
 int KRTBeepType();
+// The UTF-8 bytes of a wide text (file names for fopen); unpaired surrogates become U+FFFD.
+std::string KRTUtf8(const wchar_t* text);

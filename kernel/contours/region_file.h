@@ -1,0 +1,21 @@
+#pragma once
+// The region text file (".zrn"): a debug dump of traces, one block of points
+// per trace between "REGION START" and "REGION END", after a "VERSION 2.0"
+// line when a whole list is written. Lines end with CR LF on disk; points are
+// "%.6f,%.6f,%.6f", an arc middle point followed by ", 1".
+
+#include <cstdio>
+
+#include "kernel/curves/trace.h"
+
+// Longest line the reader takes, in characters without the line end.
+constexpr int RGNFILE_MAX_LINE = 1023;
+
+// 0; creates or truncates the file and writes the version line and one block per trace with points; -8; -16.
+int RGNFILEWrite(const wchar_t* fileName, TraceNode* first);
+// 0 (also for no trace, which writes nothing); writes one block to an open file; -16 when a write fails.
+int RGNFILEWriteTrace(std::FILE* file, Trace* trace);
+// 0; appends one block to the file (nothing done for no trace); -8; -16.
+int RGNFILEAppendTrace(const wchar_t* fileName, Trace* trace);
+// 0; appends the file's traces to the list, dropping (and counting in *duplicates) any already in it; -8; -18 for a malformed file; -7.
+int RGNFILERead(const wchar_t* fileName, TraceNode** list, int* duplicates);

@@ -1,0 +1,26 @@
+#pragma once
+// Loops of a region tree made by hand for the clipping tests.
+
+#include <cstdlib>
+
+#include "kernel/contours/region_tree.h"
+#include "tests/kernel/curves/trace_fixture.h"
+
+namespace regiontest {
+
+// A closed square trace from (lo, lo) to (hi, hi), counter-clockwise.
+inline Trace* square(double lo, double hi)
+{
+    return makeTrace({{lo, lo, 0}, {hi, lo, 0}, {hi, hi, 0}, {lo, hi, 0}, {lo, lo, 0}});
+}
+
+// A zero-filled loop on the trace, linked to itself; free it with free().
+inline Loop* makeLoop(Trace* trace)
+{
+    Loop* loop = static_cast<Loop*>(calloc(1, sizeof(Loop)));
+    loop->next = loop->prev = loop;
+    loop->trace = trace;
+    return loop;
+}
+
+}  // namespace regiontest
