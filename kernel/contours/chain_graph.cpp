@@ -20,29 +20,15 @@ int addTrace(Trace* trace, ChainNode** nodes)
     TRACEGetPointTangent(1, trace, &end, &tangent);
     ChainNode* from = static_cast<ChainNode*>(calloc(1, sizeof(ChainNode)));
     ChainNode* to = static_cast<ChainNode*>(calloc(1, sizeof(ChainNode)));
-    ChainBranch* out = static_cast<ChainBranch*>(calloc(1, sizeof(ChainBranch)));
-    ChainBranch* in = static_cast<ChainBranch*>(calloc(1, sizeof(ChainBranch)));
-    if (!from || !to || !out || !in) {
+    if (!from || !to || CHAINLinkBranchPair(trace, from, to) != KRT_OK) {
         free(from);
         free(to);
-        free(out);
-        free(in);
         return KRT_ERR_NOMEM;
     }
     from->next = from->prev = from;
     to->next = to->prev = to;
     from->pt = start;
     to->pt = end;
-    for (ChainBranch* b : {out, in}) {
-        b->next = b->prev = b;
-        b->trace = trace;
-        b->startnode = from;
-        b->endnode = to;
-    }
-    out->twin = in;
-    in->twin = out;
-    LSTNodeAppend(out, &from->outbranches);
-    LSTNodeAppend(in, &to->inbranches);
     LSTNodeAppend(from, nodes);
     LSTNodeAppend(to, nodes);
     return KRT_OK;
@@ -150,4 +136,26 @@ void CHAINFreeGraph(ChainNode** nodes)
         free(n);
     }
     *nodes = nullptr;
+}
+
+int CHAINLinkBranchPair(Trace* trace, ChainNode* from, ChainNode* to)
+{
+    ChainBranch* out = static_cast<ChainBranch*>(calloc(1, sizeof(ChainBranch)));
+    ChainBranch* in = static_cast<ChainBranch*>(calloc(1, sizeof(ChainBranch)));
+    if (!out || !in) {
+        free(out);
+        free(in);
+        return KRT_ERR_NOMEM;
+    }
+    for (ChainBranch* b : {out, in}) {
+        b->next = b->prev = b;
+        b->trace = trace;
+        b->startnode = from;
+        b->endnode = to;
+    }
+    out->twin = in;
+    in->twin = out;
+    LSTNodeAppend(out, &from->outbranches);
+    LSTNodeAppend(in, &to->inbranches);
+    return KRT_OK;
 }

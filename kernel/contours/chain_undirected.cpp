@@ -35,29 +35,6 @@ double distance(const Point3& a, const Point3& b)
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
 }
 
-// Links a branch pair for the trace from one node to the other, as the plain graph links them; -7.
-int linkPair(Trace* trace, ChainNode* from, ChainNode* to)
-{
-    ChainBranch* out = static_cast<ChainBranch*>(calloc(1, sizeof(ChainBranch)));
-    ChainBranch* in = static_cast<ChainBranch*>(calloc(1, sizeof(ChainBranch)));
-    if (!out || !in) {
-        free(out);
-        free(in);
-        return KRT_ERR_NOMEM;
-    }
-    for (ChainBranch* b : {out, in}) {
-        b->next = b->prev = b;
-        b->trace = trace;
-        b->startnode = from;
-        b->endnode = to;
-    }
-    out->twin = in;
-    in->twin = out;
-    LSTNodeAppend(out, &from->outbranches);
-    LSTNodeAppend(in, &to->inbranches);
-    return KRT_OK;
-}
-
 void markUsed(ChainBranch* b, int16_t used)
 {
     b->used = used;
@@ -274,7 +251,7 @@ int CHAINBuildHashedGraph(double tol, TraceNode* first, ChainNode** nodes)
                 if (status == KRT_OK) {
                     from->pt = start;
                     to->pt = end;
-                    status = linkPair(item->trace, from, to);
+                    status = CHAINLinkBranchPair(item->trace, from, to);
                 }
                 if (status != KRT_OK) break;
             }

@@ -58,6 +58,8 @@ int CHAINJoinTraces(double tol, int leftturns, TraceNode** list);
 int CHAINJoinTraceList(double tol, TraceNode** list);
 // 0 and *nodes a new graph: a start node, an end node and a branch pair per trace of the list; -7 (nothing handed out).
 int CHAINBuildGraph(TraceNode* first, ChainNode** nodes);
+// Links an out and an in branch of the trace between two graph nodes; -7 with nothing linked.
+int CHAINLinkBranchPair(Trace* trace, ChainNode* from, ChainNode* to);
 // 0; merges every node into the first earlier live node within tol in XY and frees the merged ones; -2 for no address.
 int CHAINMergeNodes(double tol, ChainNode** nodes);
 // 0 and one ChainLink ring per chain appended to `chains`, walking until the start chooser finds nothing; -7 or an array's status.
