@@ -17,25 +17,7 @@ namespace {
 
 using regiontest::makeLoop;
 using regiontest::square;
-
-// The square (0,0)-(10,10) with the island (4,4)-(6,6).
-struct Region {
-    OwnedTrace outer{square(0, 10)};
-    OwnedTrace hole{square(4, 6)};
-    Loop* loop = makeLoop(outer.t);
-    ElemArray* found = nullptr;
-    Region()
-    {
-        loop->innerloops = makeLoop(hole.t);
-        ARRCreate(sizeof(Intersection), 10, 10, &found);
-    }
-    ~Region()
-    {
-        free(loop->innerloops);
-        free(loop);
-        ARRFree(found);
-    }
-};
+using Region = regiontest::ClipRegion;
 
 // Frees every ring an array holds and the array; the summed length of the rings' traces and their count.
 double drain(PtrArray* array, int* traces)

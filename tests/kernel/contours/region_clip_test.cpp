@@ -7,41 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "kernel/contours/intersections.h"
+#include "tests/kernel/contours/region_fixture.h"
 #include "tests/kernel/curves/trace_fixture.h"
 
 namespace {
 
-Trace* square(double lo, double hi, double z = 0)
-{
-    return makeTrace({{lo, lo, z}, {hi, lo, z}, {hi, hi, z}, {lo, hi, z}, {lo, lo, z}});
-}
-
-Loop* makeLoop(Trace* trace)
-{
-    Loop* loop = static_cast<Loop*>(calloc(1, sizeof(Loop)));
-    loop->next = loop->prev = loop;
-    loop->trace = trace;
-    return loop;
-}
-
-// The square (0,0)-(10,10) with the island (4,4)-(6,6); the region owns its traces for the test.
-struct Region {
-    OwnedTrace outer{square(0, 10)};
-    OwnedTrace hole{square(4, 6)};
-    Loop* loop = makeLoop(outer.t);
-    ElemArray* found = nullptr;
-    Region()
-    {
-        loop->innerloops = makeLoop(hole.t);
-        ARRCreate(sizeof(Intersection), 10, 10, &found);
-    }
-    ~Region()
-    {
-        free(loop->innerloops);
-        free(loop);
-        ARRFree(found);
-    }
-};
+using regiontest::makeLoop;
+using regiontest::square;
+using Region = regiontest::ClipRegion;
 
 // Clips a new trace of the points and returns the first and last position of every kept piece.
 std::vector<std::pair<Point3, Point3>> clip(Region& region, const std::vector<TP>& points, int* status)

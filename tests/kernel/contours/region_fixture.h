@@ -3,7 +3,9 @@
 
 #include <cstdlib>
 
+#include "kernel/contours/intersections.h"
 #include "kernel/contours/region_tree.h"
+#include "kernel/foundation/array.h"
 #include "tests/kernel/curves/trace_fixture.h"
 
 namespace regiontest {
@@ -22,5 +24,25 @@ inline Loop* makeLoop(Trace* trace)
     loop->trace = trace;
     return loop;
 }
+
+// The square (0,0)-(10,10) with the island (4,4)-(6,6) and an array for the
+// crossings a clip finds; the region owns its traces for the test.
+struct ClipRegion {
+    OwnedTrace outer{square(0, 10)};
+    OwnedTrace hole{square(4, 6)};
+    Loop* loop = makeLoop(outer.t);
+    ElemArray* found = nullptr;
+    ClipRegion()
+    {
+        loop->innerloops = makeLoop(hole.t);
+        ARRCreate(sizeof(Intersection), 10, 10, &found);
+    }
+    ~ClipRegion()
+    {
+        free(loop->innerloops);
+        free(loop);
+        ARRFree(found);
+    }
+};
 
 }  // namespace regiontest

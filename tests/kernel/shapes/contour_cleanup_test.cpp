@@ -28,28 +28,6 @@ int cleanUp(double c, double smoothTol, double fitTol, TraceNode** list)
     return FITFitArcsList(fitTol, 0.0, *list);
 }
 
-// Root-mean-square plan deviation from the circle of radius r about (cx, cy), sampled evenly along the
-// finely stroked trace (ten samples per stroked segment).
-double sampledCircleDeviation(Trace* trace, double cx, double cy, double r)
-{
-    Trace* stroked = nullptr;
-    EXPECT_EQ(TRACEStroke(1e-3, trace, &stroked), KRT_OK);
-    const auto pts = positionsOf(stroked);
-    LSTDestroy(&stroked);
-    double squares = 0.0, weight = 0.0;
-    for (size_t i = 1; i < pts.size(); ++i) {
-        const double length = std::hypot(pts[i].x - pts[i - 1].x, pts[i].y - pts[i - 1].y);
-        for (int k = 0; k < 10; ++k) {
-            const double f = (k + 0.5) / 10;
-            const double x = pts[i - 1].x + f * (pts[i].x - pts[i - 1].x), y = pts[i - 1].y + f * (pts[i].y - pts[i - 1].y);
-            const double d = std::hypot(x - cx, y - cy) - r;
-            squares += d * d * length / 10;
-            weight += length / 10;
-        }
-    }
-    return std::sqrt(squares / weight);
-}
-
 TEST(ContourCleanUp, StaircaseDiskBecomesFewArcsCloseToTheCircle)
 {
     PresetScope mm(PRESET_MM);

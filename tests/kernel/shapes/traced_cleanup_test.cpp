@@ -63,27 +63,6 @@ struct TracedImage : ::testing::Test {
     }
 };
 
-// Root-mean-square plan deviation from the circle, sampled along the finely stroked trace.
-double sampledDeviation(Trace* trace, double cx, double cy, double r)
-{
-    Trace* stroked = nullptr;
-    EXPECT_EQ(TRACEStroke(1e-3, trace, &stroked), KRT_OK);
-    const auto pts = positionsOf(stroked);
-    LSTDestroy(&stroked);
-    double squares = 0.0, weight = 0.0;
-    for (size_t i = 1; i < pts.size(); ++i) {
-        const double length = std::hypot(pts[i].x - pts[i - 1].x, pts[i].y - pts[i - 1].y);
-        for (int k = 0; k < 10; ++k) {
-            const double f = (k + 0.5) / 10;
-            const double d = std::hypot(pts[i - 1].x + f * (pts[i].x - pts[i - 1].x) - cx,
-                                        pts[i - 1].y + f * (pts[i].y - pts[i - 1].y) - cy) - r;
-            squares += d * d * length / 10;
-            weight += length / 10;
-        }
-    }
-    return std::sqrt(squares / weight);
-}
-
 TEST_F(TracedImage, DropSmoothAndFitTheTracedContours)
 {
     PresetScope mm(PRESET_MM);
@@ -104,7 +83,7 @@ TEST_F(TracedImage, DropSmoothAndFitTheTracedContours)
     double radius = 0.0;
     const auto traced = positionsOf(disk);
     for (const Point3& p : traced) radius += std::hypot(p.x - 20, p.y - 20) / traced.size();
-    const double before = sampledDeviation(disk, 20, 20, radius);
+    const double before = sampledCircleDeviation(disk, 20, 20, radius);
     const size_t tracedPoints = nodesOf(disk).size();
     const double tracedArea = signedArea(disk);
 
@@ -117,7 +96,7 @@ TEST_F(TracedImage, DropSmoothAndFitTheTracedContours)
     EXPECT_EQ(TRCQIsClosed(disk), 1);
     int curved = 0;
     for (int k : elementKinds(disk)) curved += k == TELE_ARC || k == TELE_CIRCLE;
-    const double after = sampledDeviation(disk, 20, 20, radius);
+    const double after = sampledCircleDeviation(disk, 20, 20, radius);
     std::printf("traced disk: radius %.3f, %zu points, deviation %.3f; fitted: %zu points, %d curved, deviation %.3f\n",
                 radius, tracedPoints, before, nodesOf(disk).size(), curved, after);
     EXPECT_GT(curved, 0);
