@@ -27,7 +27,8 @@ constexpr int kImages = 2;
 const char* const kImageNames[kImages] = {"busy", "broad"};
 
 // A grey picture, node (i, j) at i * side + j: detail at several scales, or broad shapes only.
-std::vector<uint8_t> makeImage(int side, bool busy) {
+std::vector<uint8_t> makeImage(int side, bool busy)
+{
     std::vector<uint8_t> grey(static_cast<size_t>(side) * side);
     for (int i = 0; i < side; ++i)
         for (int j = 0; j < side; ++j) {
@@ -46,50 +47,52 @@ struct Scene {
     std::vector<uint8_t> grey;
     GBuff* grid = nullptr;
 
-    explicit Scene(bool busy) : grey(makeImage(kSide, busy)) {
+    explicit Scene(bool busy) : grey(makeImage(kSide, busy))
+    {
         const Box box{{0, 0, 0, kSide - 1.0, kSide - 1.0, 0}};
-        if (GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, 1.0, kSide - 1.0, kSide - 1.0, &grid) != KRT_OK)
-            std::abort();
+        if (GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, 1.0, kSide - 1.0, kSide - 1.0, &grid) != KRT_OK) std::abort();
         GBUFFClassifyNodes(grid, this, darkPixel);
         // The default edge test looks only at nodes the source reaches.
-        for (int k = 0; k < grid->nnodes; ++k)
-            grid->flags[k] |= GBUFF_TOUCHED;
+        for (int k = 0; k < grid->nnodes; ++k) grid->flags[k] |= GBUFF_TOUCHED;
     }
     ~Scene() { GBUFFFree(&grid); }
 
-    static int darkPixel(void* context, GBuff* grid, int i, int j) {
+    static int darkPixel(void* context, GBuff* grid, int i, int j)
+    {
         return static_cast<Scene*>(context)->grey[GBUFFNodeIndex(grid, i, j)] < kThreshold;
     }
 };
 
-Scene& scene(int image) {
+Scene& scene(int image)
+{
     static Scene busy(true), broad(false);
     return image == 0 ? busy : broad;
 }
 
 // Appends the midpoint of the edge, creating the trace on first use.
-int midpointEmitter(void*, GBuff* grid, int i, int j, int edge, Trace** trace) {
+int midpointEmitter(void*, GBuff* grid, int i, int j, int edge, Trace** trace)
+{
     static const int di[5] = {0, 0, 1, 1, 0}, dj[5] = {0, 0, 0, 1, 1};
     const int a = edge, b = edge % 4 + 1;
     TracePt pt{};
     pt.pos = Point3{grid->range[0] + (i + (di[a] + di[b]) * 0.5) * grid->dx,
                     grid->range[2] + (j + (dj[a] + dj[b]) * 0.5) * grid->dy, 0};
-    if (!*trace && LSTCreate(sizeof(TracePt), trace) != KRT_OK)
-        return 0;
+    if (!*trace && LSTCreate(sizeof(TracePt), trace) != KRT_OK) return 0;
     return LSTAppend(*trace, &pt) == KRT_OK;
 }
 
 // Counts the points instead of storing them: what the walk costs without the point records.
-int countingEmitter(void* context, GBuff*, int, int, int, Trace**) {
+int countingEmitter(void* context, GBuff*, int, int, int, Trace**)
+{
     ++*static_cast<long*>(context);
     return 1;
 }
 
 // The raster-to-vector edge test, as a caller's callback: not both outside, exactly one marked.
-int markEdge(void*, GBuff* grid, int i1, int j1, int i2, int j2) {
+int markEdge(void*, GBuff* grid, int i1, int j1, int i2, int j2)
+{
     const uint32_t a = grid->flags[GBUFFNodeIndex(grid, i1, j1)], b = grid->flags[GBUFFNodeIndex(grid, i2, j2)];
-    if ((a & GBUFF_OUTSIDE) && (b & GBUFF_OUTSIDE))
-        return 0;
+    if ((a & GBUFF_OUTSIDE) && (b & GBUFF_OUTSIDE)) return 0;
     return ((a ^ b) & GBUFF_MARK) ? 1 : 0;
 }
 
@@ -97,7 +100,8 @@ int markEdge(void*, GBuff* grid, int i1, int j1, int i2, int j2) {
 std::map<std::string, double> g_millis;
 std::map<std::string, long> g_contours;
 
-std::string key(const std::string& name, const std::string& image) {
+std::string key(const std::string& name, const std::string& image)
+{
     std::string k = name;
     k += '/';
     k += image;
@@ -105,19 +109,20 @@ std::string key(const std::string& name, const std::string& image) {
 }
 std::string key(const std::string& name, int image) { return key(name, std::to_string(image)); }
 
-void BM_OnePassFlagRead(benchmark::State& state) {
+void BM_OnePassFlagRead(benchmark::State& state)
+{
     const GBuff* grid = scene(static_cast<int>(state.range(0))).grid;
     for (auto _ : state) {
         uint32_t acc = 0;
-        for (int k = 0; k < grid->nnodes; ++k)
-            acc |= grid->flags[k];
+        for (int k = 0; k < grid->nnodes; ++k) acc |= grid->flags[k];
         benchmark::DoNotOptimize(acc);
     }
 }
 
 enum TraceMode { kDefaultTest, kCallbackTest, kWalkOnly };
 
-void BM_Trace(benchmark::State& state, TraceMode mode, const char* name) {
+void BM_Trace(benchmark::State& state, TraceMode mode, const char* name)
+{
     const int image = static_cast<int>(state.range(0));
     GBuff* grid = scene(image).grid;
     TraceNode* list = nullptr;
@@ -133,17 +138,14 @@ void BM_Trace(benchmark::State& state, TraceMode mode, const char* name) {
     };
     // The first call allocates the point nodes; the timed calls reuse them
     // through the traces handed back in the list, as a caller tracing again would.
-    if (trace() != KRT_OK)
-        state.SkipWithError("tracing failed");
+    if (trace() != KRT_OK) state.SkipWithError("tracing failed");
     for (auto _ : state) {
-        if (trace() != KRT_OK)
-            state.SkipWithError("tracing failed");
+        if (trace() != KRT_OK) state.SkipWithError("tracing failed");
     }
     long points = 0;
     const int count = TRACEListCount(list);
     TraceNode* node = list;
-    for (int k = 0; k < count; ++k, node = node->next)
-        points += node->trace ? LSTCount(node->trace) : 0;
+    for (int k = 0; k < count; ++k, node = node->next) points += node->trace ? LSTCount(node->trace) : 0;
     state.counters["contours"] = count;
     state.counters["points"] = static_cast<double>(mode == kWalkOnly ? counted / (state.iterations() + 1) : points);
     g_contours[key(name, image)] = count;
@@ -162,7 +164,8 @@ BENCHMARK(BM_TraceCallbackTest)->DenseRange(0, kImages - 1)->Unit(benchmark::kMi
 // Console output, keeping each benchmark's time per iteration.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration)
                 g_millis[key(run.run_name.function_name, run.run_name.args)] = run.GetAdjustedRealTime();
@@ -171,44 +174,41 @@ public:
 };
 
 // OpenCV's findContours on the image's mask, timed inside python; negative when it cannot run.
-double openCvMillis(int image, long* contours) {
+double openCvMillis(int image, long* contours)
+{
     const Scene& s = scene(image);
     char path[] = "/tmp/kestrova_benchmaskXXXXXX";
     const int fd = mkstemp(path);
-    if (fd < 0)
-        return -1;
+    if (fd < 0) return -1;
     std::vector<uint8_t> mask(s.grey.size());
-    for (size_t k = 0; k < mask.size(); ++k)
-        mask[k] = s.grey[k] < kThreshold ? 255 : 0;
+    for (size_t k = 0; k < mask.size(); ++k) mask[k] = s.grey[k] < kThreshold ? 255 : 0;
     const bool written = write(fd, mask.data(), mask.size()) == static_cast<ssize_t>(mask.size());
     close(fd);
-    const std::string cmd = std::string("/usr/bin/python3 ") + KESTROVA_BENCH_DIR + "/opencv_find_contours.py " +
-                            path + " " + std::to_string(kSide) + " " + std::to_string(kSide) + " 5";
+    const std::string cmd = std::string("/usr/bin/python3 ") + KESTROVA_BENCH_DIR + "/opencv_find_contours.py " + path +
+                            " " + std::to_string(kSide) + " " + std::to_string(kSide) + " 5";
     FILE* pipe = written ? popen(cmd.c_str(), "r") : nullptr;
     double millis = -1;
     long points = 0;
     if (pipe) {
-        if (std::fscanf(pipe, "%lf %ld %ld", &millis, contours, &points) != 3)
-            millis = -1;
-        if (pclose(pipe) != 0)
-            millis = -1;
+        if (std::fscanf(pipe, "%lf %ld %ld", &millis, contours, &points) != 3) millis = -1;
+        if (pclose(pipe) != 0) millis = -1;
     }
     std::remove(path);
     return millis;
 }
 
-void printLine(const char* what, double millis, double read, long contours) {
+void printLine(const char* what, double millis, double read, long contours)
+{
     std::printf("  %-38s %9.2f ms  %6.2fx the read pass", what, millis, millis / read);
-    if (contours >= 0)
-        std::printf(", %ld contours", contours);
+    if (contours >= 0) std::printf(", %ld contours", contours);
     std::printf("\n");
 }
 
-void printSummary() {
+void printSummary()
+{
     for (int image = 0; image < kImages; ++image) {
         const double read = g_millis[key("BM_OnePassFlagRead", image)];
-        if (read <= 0)
-            continue;
+        if (read <= 0) continue;
         std::printf("\n%s image, %d x %d grid, nodes darker than %d marked\n", kImageNames[image], kSide, kSide,
                     kThreshold);
         std::printf("  %-38s %9.2f ms\n", "one pass reading every flag word", read);
@@ -229,12 +229,12 @@ void printSummary() {
     }
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -23,10 +23,10 @@ constexpr int kSide = 2048;
 constexpr int kSegments = 2000;
 constexpr double kCell = 1.0;
 
-TraceNode* WavyBorder() {
+TraceNode* WavyBorder()
+{
     Trace* trace = nullptr;
-    if (LSTCreate(sizeof(TracePt), &trace) != 0)
-        return nullptr;
+    if (LSTCreate(sizeof(TracePt), &trace) != 0) return nullptr;
     for (int k = 0; k <= kSegments; ++k) {
         const double a = 2.0 * M_PI * (k % kSegments) / kSegments;
         const double r = 880.0 + 60.0 * std::sin(7.0 * a);
@@ -41,7 +41,8 @@ TraceNode* WavyBorder() {
     return node;
 }
 
-GBuff* FreshGrid() {
+GBuff* FreshGrid()
+{
     const double len = (kSide - 1) * kCell;
     const Box box{{0.0, 0.0, 0.0, len, len, 1.0}};
     GBuff* grid = nullptr;
@@ -49,9 +50,10 @@ GBuff* FreshGrid() {
     return grid;
 }
 
-GBuff* g_last = nullptr;  // the grid of the last run, for the mask handed to python
+GBuff* g_last = nullptr; // the grid of the last run, for the mask handed to python
 
-void BM_PuffEllipsoidal(benchmark::State& state) {
+void BM_PuffEllipsoidal(benchmark::State& state)
+{
     TraceNode* border = WavyBorder();
     GBuff* grid = FreshGrid();
     for (auto _ : state) {
@@ -70,23 +72,22 @@ BENCHMARK(BM_PuffEllipsoidal)->Unit(benchmark::kMillisecond)->Iterations(3);
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
     double millis = -1;
-    void ReportRuns(const std::vector<Run>& runs) override {
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                millis = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration) millis = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
 };
 
 // SciPy's distance transform and profile on the same inside mask, best of three; negative when it cannot run.
-double SciPyMillis(const GBuff* grid, double* dmax) {
+double SciPyMillis(const GBuff* grid, double* dmax)
+{
     char path[] = "/tmp/kestrova_puffmaskXXXXXX";
     const int fd = mkstemp(path);
-    if (fd < 0)
-        return -1;
+    if (fd < 0) return -1;
     std::vector<uint8_t> mask(static_cast<size_t>(grid->nx) * grid->ny);
-    for (size_t k = 0; k < mask.size(); ++k)
-        mask[k] = grid->flags && !(grid->flags[k] & GBUFF_OUTSIDE) ? 1 : 0;
+    for (size_t k = 0; k < mask.size(); ++k) mask[k] = grid->flags && !(grid->flags[k] & GBUFF_OUTSIDE) ? 1 : 0;
     const bool written = write(fd, mask.data(), mask.size()) == static_cast<ssize_t>(mask.size());
     close(fd);
     const std::string cmd = std::string("/usr/bin/python3 ") + KESTROVA_BENCH_DIR + "/scipy_puff_profile.py " + path +
@@ -95,26 +96,23 @@ double SciPyMillis(const GBuff* grid, double* dmax) {
     FILE* pipe = written ? popen(cmd.c_str(), "r") : nullptr;
     double millis = -1;
     if (pipe) {
-        if (std::fscanf(pipe, "%lf %lf", &millis, dmax) != 2)
-            millis = -1;
-        if (pclose(pipe) != 0)
-            millis = -1;
+        if (std::fscanf(pipe, "%lf %lf", &millis, dmax) != 2) millis = -1;
+        if (pclose(pipe) != 0) millis = -1;
     }
     std::remove(path);
     return millis;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (!g_last)
-        return 0;
+    if (!g_last) return 0;
     std::printf("\n%d x %d grid, %d-segment border, ellipsoidal profile\n", kSide, kSide, kSegments);
     std::printf("  %-44s %9.1f ms\n", "puff builder (preparation, fill, distance, profile)", reporter.millis);
     double dmax = 0;

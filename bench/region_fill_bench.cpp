@@ -28,7 +28,8 @@ constexpr int kIslandPoints = 40;
 using Polygon = std::vector<Point3>;
 
 // A wavy ring around a centre.
-Polygon wavyRing(double cx, double cy, double radius, double wave, int waves, int points) {
+Polygon wavyRing(double cx, double cy, double radius, double wave, int waves, int points)
+{
     Polygon p;
     for (int k = 0; k < points; ++k) {
         const double a = 2 * M_PI * k / points;
@@ -38,7 +39,8 @@ Polygon wavyRing(double cx, double cy, double radius, double wave, int waves, in
     return p;
 }
 
-std::vector<Polygon> makePolygons() {
+std::vector<Polygon> makePolygons()
+{
     std::vector<Polygon> polys{wavyRing(2048.3, 2047.6, 1900, 60, 37, kOuterPoints)};
     for (int k = 0; k < kIslands; ++k) {
         const int gx = k % 7, gy = k / 7;
@@ -47,14 +49,13 @@ std::vector<Polygon> makePolygons() {
     return polys;
 }
 
-Trace* toTrace(const Polygon& p) {
+Trace* toTrace(const Polygon& p)
+{
     std::vector<ShapePoint> sp;
-    for (const Point3& q : p)
-        sp.push_back({q, false});
+    for (const Point3& q : p) sp.push_back({q, false});
     sp.push_back({p.front(), false});
     Trace* trace = nullptr;
-    if (SHAPEBuildTrace(sp.data(), static_cast<int>(sp.size()), &trace) != KRT_OK)
-        std::abort();
+    if (SHAPEBuildTrace(sp.data(), static_cast<int>(sp.size()), &trace) != KRT_OK) std::abort();
     return trace;
 }
 
@@ -64,7 +65,8 @@ struct Scene {
     Loop outer{};
     std::vector<Loop> islands;
 
-    Scene() : islands(kIslands) {
+    Scene() : islands(kIslands)
+    {
         const Box box{{0, 0, 0, kSide - 1.0, kSide - 1.0, 0}};
         if (GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, 1.0, kSide - 1.0, kSide - 1.0, &grid) != KRT_OK ||
             GBUFFAllocFlags(grid) != KRT_OK)
@@ -77,42 +79,43 @@ struct Scene {
             LSTNodeAppend(&islands[k], &outer.innerloops);
         }
     }
-    ~Scene() {
+    ~Scene()
+    {
         LSTDestroy(&outer.trace);
-        for (Loop& island : islands)
-            LSTDestroy(&island.trace);
+        for (Loop& island : islands) LSTDestroy(&island.trace);
         GBUFFFree(&grid);
     }
-    long insideCount() const {
+    long insideCount() const
+    {
         long n = 0;
-        for (int k = 0; k < grid->nnodes; ++k)
-            n += !(grid->flags[k] & GBUFF_OUTSIDE);
+        for (int k = 0; k < grid->nnodes; ++k) n += !(grid->flags[k] & GBUFF_OUTSIDE);
         return n;
     }
 };
 
-Scene& scene() {
+Scene& scene()
+{
     static Scene s;
     return s;
 }
 
 std::map<std::string, double> g_millis;
 
-void BM_OnePassFlagWrite(benchmark::State& state) {
+void BM_OnePassFlagWrite(benchmark::State& state)
+{
     GBuff* grid = scene().grid;
     for (auto _ : state) {
         uint32_t* flags = grid->flags;
-        for (int k = 0; k < grid->nnodes; ++k)
-            flags[k] |= GBUFF_OUTSIDE;
+        for (int k = 0; k < grid->nnodes; ++k) flags[k] |= GBUFF_OUTSIDE;
         benchmark::ClobberMemory();
     }
 }
 
-void BM_FillRegion(benchmark::State& state) {
+void BM_FillRegion(benchmark::State& state)
+{
     Scene& s = scene();
     for (auto _ : state) {
-        if (GBUFFFillRegion(&s.outer, s.grid) != KRT_OK)
-            state.SkipWithError("fill failed");
+        if (GBUFFFillRegion(&s.outer, s.grid) != KRT_OK) state.SkipWithError("fill failed");
         benchmark::ClobberMemory();
     }
     state.counters["inside"] = static_cast<double>(s.insideCount());
@@ -123,28 +126,26 @@ BENCHMARK(BM_FillRegion)->Unit(benchmark::kMillisecond);
 
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                g_millis[run.run_name.function_name] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration) g_millis[run.run_name.function_name] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
 };
 
 // OpenCV's fillPoly of the same polygons, timed inside python; negative when it cannot run.
-double openCvMillis(long* inside) {
+double openCvMillis(long* inside)
+{
     char path[] = "/tmp/kestrova_benchpolyXXXXXX";
     const int fd = mkstemp(path);
-    if (fd < 0)
-        return -1;
+    if (fd < 0) return -1;
     close(fd);
     FILE* out = std::fopen(path, "w");
-    if (!out)
-        return -1;
+    if (!out) return -1;
     for (const Polygon& p : scene().polygons) {
         std::fprintf(out, "%zu\n", p.size());
-        for (const Point3& q : p)
-            std::fprintf(out, "%.6f %.6f\n", q.x, q.y);
+        for (const Point3& q : p) std::fprintf(out, "%.6f %.6f\n", q.x, q.y);
     }
     std::fclose(out);
     // The grid's node (i, j) is the mask's pixel (row j, column i).
@@ -153,23 +154,20 @@ double openCvMillis(long* inside) {
     FILE* pipe = popen(cmd.c_str(), "r");
     double millis = -1;
     if (pipe) {
-        if (std::fscanf(pipe, "%lf %ld", &millis, inside) != 2)
-            millis = -1;
-        if (pclose(pipe) != 0)
-            millis = -1;
+        if (std::fscanf(pipe, "%lf %ld", &millis, inside) != 2) millis = -1;
+        if (pclose(pipe) != 0) millis = -1;
     }
     std::remove(path);
     return millis;
 }
 
-void printSummary() {
+void printSummary()
+{
     const double write = g_millis["BM_OnePassFlagWrite"];
     const double fill = g_millis["BM_FillRegion"];
-    if (write <= 0)
-        return;
+    if (write <= 0) return;
     long segments = 0;
-    for (const Polygon& p : scene().polygons)
-        segments += static_cast<long>(p.size());
+    for (const Polygon& p : scene().polygons) segments += static_cast<long>(p.size());
     std::printf("\n%d x %d grid, one region of %ld segments with %d islands\n", kSide, kSide, segments, kIslands);
     std::printf("  %-36s %9.2f ms\n", "one pass writing every flag word", write);
     std::printf("  %-36s %9.2f ms  %6.2fx the write pass, %ld nodes inside\n", "region fill", fill, fill / write,
@@ -183,12 +181,12 @@ void printSummary() {
                     cv / write, cvInside);
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     // The scene is built and its flag words touched once before any timing.
     GBUFFSetOutside(1, scene().grid);
     RecordingReporter reporter;

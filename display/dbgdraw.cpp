@@ -28,7 +28,4 @@ void VIEWProjectPoint(const Point3*, int* windowX, int* windowY)
     if (windowY) *windowY = VIEW_NO_PROJECTION;
 }
 
-int VIEWEdgeInPickRegion(const MeshVertex*, const MeshVertex*, int)
-{
-    return 0;
-}
+int VIEWEdgeInPickRegion(const MeshVertex*, const MeshVertex*, int) { return 0; }

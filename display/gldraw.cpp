@@ -16,10 +16,7 @@ struct Rgb {
 // the one owning the current OpenGL context.
 Rgb presetColours[3] = {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, {1.0, 0.0, 0.0}};
 
-Point3 difference(const Point3& to, const Point3& from)
-{
-    return {to.x - from.x, to.y - from.y, to.z - from.z};
-}
+Point3 difference(const Point3& to, const Point3& from) { return {to.x - from.x, to.y - from.y, to.z - from.z}; }
 
 Point3 cross(const Point3& u, const Point3& v)
 {
@@ -83,20 +80,11 @@ Point3 faceNormal(const Point3& a, const Point3& b, const Point3& c)
 
 } // namespace
 
-void GLDRAWSetColor0(double r, double g, double b)
-{
-    presetColours[0] = {r, g, b};
-}
+void GLDRAWSetColor0(double r, double g, double b) { presetColours[0] = {r, g, b}; }
 
-void GLDRAWSetColor1(double r, double g, double b)
-{
-    presetColours[1] = {r, g, b};
-}
+void GLDRAWSetColor1(double r, double g, double b) { presetColours[1] = {r, g, b}; }
 
-void GLDRAWSetColor2(double r, double g, double b)
-{
-    presetColours[2] = {r, g, b};
-}
+void GLDRAWSetColor2(double r, double g, double b) { presetColours[2] = {r, g, b}; }
 
 void GLDRAWSetColor(int preset)
 {

@@ -78,7 +78,4 @@ const ResourceModule kestrovaModule{stringTable, static_cast<int>(sizeof(stringT
 
 } // namespace
 
-HINSTANCE KestrovaResources()
-{
-    return &kestrovaModule;
-}
+HINSTANCE KestrovaResources() { return &kestrovaModule; }

@@ -20,12 +20,12 @@
 
 namespace {
 
-constexpr double kCell = 0.25;  // node spacing in model units (millimetres)
+constexpr double kCell = 0.25; // node spacing in model units (millimetres)
 
-Trace* Polyline(const std::vector<Point3>& pts) {
+Trace* Polyline(const std::vector<Point3>& pts)
+{
     Trace* trace = nullptr;
-    if (LSTCreate(sizeof(TracePt), &trace) != 0)
-        return nullptr;
+    if (LSTCreate(sizeof(TracePt), &trace) != 0) return nullptr;
     for (const Point3& p : pts) {
         TracePt pt{};
         pt.pos = p;
@@ -38,7 +38,8 @@ Trace* Polyline(const std::vector<Point3>& pts) {
 }
 
 // A closed star of `tips` points about (cx, cy) between radii r0 and r1.
-Trace* Star(double cx, double cy, double r0, double r1, int tips) {
+Trace* Star(double cx, double cy, double r0, double r1, int tips)
+{
     std::vector<Point3> pts;
     for (int k = 0; k <= 2 * tips; ++k) {
         const double a = M_PI * k / tips + M_PI / 2.0;
@@ -49,14 +50,16 @@ Trace* Star(double cx, double cy, double r0, double r1, int tips) {
     return Polyline(pts);
 }
 
-Trace* Circle(double cx, double cy, double r) {
+Trace* Circle(double cx, double cy, double r)
+{
     const Point3 c{cx, cy, 0}, x{1, 0, 0}, z{0, 0, 1};
     Trace* t = nullptr;
     return SHAPEMakeCircleTrace(&c, r, &x, &z, &t) == 0 ? t : nullptr;
 }
 
 // A trace list owning the given traces; null when any is missing or a node cannot be made.
-TraceNode* ListOf(const std::vector<Trace*>& traces) {
+TraceNode* ListOf(const std::vector<Trace*>& traces)
+{
     TraceNode* head = nullptr;
     for (Trace* t : traces) {
         auto* node = static_cast<TraceNode*>(std::calloc(1, sizeof(TraceNode)));
@@ -70,66 +73,62 @@ TraceNode* ListOf(const std::vector<Trace*>& traces) {
         node->trace = t;
         LSTNodeAppend(node, &head);
     }
-    if (LSTNodeCount(head) != static_cast<int>(traces.size()))
-        TRACEListFree(&head);
+    if (LSTNodeCount(head) != static_cast<int>(traces.size())) TRACEListFree(&head);
     return head;
 }
 
-GBuff* FreshGrid(double xlen, double ylen) {
+GBuff* FreshGrid(double xlen, double ylen)
+{
     const Box box{{0.0, 0.0, 0.0, xlen, ylen, 10.0}};
     GBuff* grid = nullptr;
-    if (GBUFFBuildExactRangeBuff(&box, Point3{}, 0.01, kCell, xlen, ylen, &grid) != 0)
-        return nullptr;
+    if (GBUFFBuildExactRangeBuff(&box, Point3{}, 0.01, kCell, xlen, ylen, &grid) != 0) return nullptr;
     return grid;
 }
 
 // Writes the grid's whole node window as STL and reports its triangle count in *facets.
-int WriteStl(const GBuff* grid, const std::string& path, long* facets) {
+int WriteStl(const GBuff* grid, const std::string& path, long* facets)
+{
     std::FILE* file = std::fopen(path.c_str(), "w");
-    if (!file)
-        return -8;
+    if (!file) return -8;
     int status = GBUFFWriteStlText(file, grid, 0, grid->nx - 1, 0, grid->ny - 1);
-    if (std::fclose(file) != 0 && status == 0)
-        status = -16;
-    if (status != 0)
-        return status;
+    if (std::fclose(file) != 0 && status == 0) status = -16;
+    if (status != 0) return status;
     file = std::fopen(path.c_str(), "r");
-    if (!file)
-        return -8;
+    if (!file) return -8;
     char line[256];
     *facets = 0;
     while (std::fgets(line, sizeof line, file))
-        if (std::strncmp(line, " ENDFACET", 9) == 0)
-            ++*facets;
+        if (std::strncmp(line, " ENDFACET", 9) == 0) ++*facets;
     std::fclose(file);
     return 0;
 }
 
 // Puff: a round cushion with a star-shaped hole and a crease across it.
-int BuildPuff(GBuff* grid) {
+int BuildPuff(GBuff* grid)
+{
     TraceNode* borders = ListOf({Circle(20, 20, 16), Star(20, 20, 2.5, 6, 5)});
     TraceNode* details = ListOf({Polyline({{4, 20, 0}, {11, 20, 0}})});
     int status = borders && details ? 0 : -7;
-    if (status == 0)
-        status = RELIEFBuildPuff(grid, borders, details, PUFF_ELLIPSOIDAL, 0, 25.0, 50.0, nullptr, 5.0);
+    if (status == 0) status = RELIEFBuildPuff(grid, borders, details, PUFF_ELLIPSOIDAL, 0, 25.0, 50.0, nullptr, 5.0);
     TRACEListFree(&borders);
     TRACEListFree(&details);
     return status;
 }
 
 // Sweep: a filled star plateau with a rounded rim and an open zig-zag ridge.
-int BuildSweep(GBuff* grid) {
+int BuildSweep(GBuff* grid)
+{
     TraceNode* rails = ListOf({Star(16, 22, 6, 12, 5), Polyline({{32, 6, 0}, {36, 18, 0}, {32, 30, 0}, {36, 40, 0}})});
     const double a[3] = {1.5, 0.0, 0.0};
     const double b[3] = {0.0, 0.0, 3.0};
     int status = rails ? 0 : -7;
-    if (status == 0)
-        status = RELIEFBuildSweep(grid, rails, nullptr, a, b, SECTION_CONVEX_ARC, 0, 1);
+    if (status == 0) status = RELIEFBuildSweep(grid, rails, nullptr, a, b, SECTION_CONVEX_ARC, 0, 1);
     TRACEListFree(&rails);
     return status;
 }
 
-int Run(const std::string& outdir, const char* name, double xlen, double ylen, int (*build)(GBuff*)) {
+int Run(const std::string& outdir, const char* name, double xlen, double ylen, int (*build)(GBuff*))
+{
     GBuff* grid = FreshGrid(xlen, ylen);
     if (!grid) {
         std::fprintf(stderr, "%s: the grid could not be made\n", name);
@@ -138,8 +137,7 @@ int Run(const std::string& outdir, const char* name, double xlen, double ylen, i
     int status = build(grid);
     long facets = 0;
     const std::string path = outdir + "/" + name + ".stl";
-    if (status == 0)
-        status = WriteStl(grid, path, &facets);
+    if (status == 0) status = WriteStl(grid, path, &facets);
     if (status == 0)
         std::printf("%s: %s (%ld triangles, grid %d x %d)\n", name, path.c_str(), facets, grid->nx, grid->ny);
     else
@@ -148,9 +146,10 @@ int Run(const std::string& outdir, const char* name, double xlen, double ylen, i
     return status == 0 ? 0 : 1;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <output directory>\n", argv[0]);
         return 2;

@@ -38,4 +38,4 @@ inline Bytes Concat(std::initializer_list<Bytes> parts)
     return all;
 }
 
-}  // namespace kestrova_test
+} // namespace kestrova_test

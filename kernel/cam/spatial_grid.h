@@ -15,12 +15,12 @@ struct PartGeom;
 
 // Kind bits of the entity lists a grid's cells carry.
 enum GridKind : int32_t {
-    GRID_VERTICES = 0x1,           // mesh vertices (a point hash: the bucket's points)
-    GRID_EDGES = 0x10,             // mesh edges
-    GRID_TRIANGLES = 0x100,        // mesh triangles
-    GRID_TRI_OFFSETS = 0x1000,     // triangle offsets of the tool offsets
-    GRID_EDGE_OFFSETS = 0x10000,   // edge offsets of the tool offsets
-    GRID_VERTEX_OFFSETS = 0x100000,// vertex offsets of the tool offsets
+    GRID_VERTICES = 0x1,            // mesh vertices (a point hash: the bucket's points)
+    GRID_EDGES = 0x10,              // mesh edges
+    GRID_TRIANGLES = 0x100,         // mesh triangles
+    GRID_TRI_OFFSETS = 0x1000,      // triangle offsets of the tool offsets
+    GRID_EDGE_OFFSETS = 0x10000,    // edge offsets of the tool offsets
+    GRID_VERTEX_OFFSETS = 0x100000, // vertex offsets of the tool offsets
 };
 
 // Number of entity lists of a cell.
@@ -33,17 +33,17 @@ struct GridCell {
 
 // An entity grid over a part, or a point hash (kinds 0, part null, nx = ny = 0).
 struct SpatialGrid {
-    int32_t stamp;      // change stamp from KRTNextId
-    int32_t kinds;      // GridKind bits the cells carry; 0 for a point hash
-    PartGeom* part;     // the indexed part (not owned); null for a point hash
-    double cell;        // edge length of a square cell
-    double xmin, xmax;  // x range covered by the cells
-    double ymin, ymax;  // y range covered by the cells
-    double zmin, zmax;  // z range of the accepted entities
-    int32_t nx;         // cells along x; 0 for a point hash
-    int32_t ny;         // cells along y; 0 for a point hash
-    GridCell* cells;    // owned: nx x ny cells, cell (i, j) at i x ny + j; for a point hash its buckets
-    int32_t ncells;     // cells in the cell array (nx x ny, or the bucket count); the free walks this many
+    int32_t stamp;     // change stamp from KRTNextId
+    int32_t kinds;     // GridKind bits the cells carry; 0 for a point hash
+    PartGeom* part;    // the indexed part (not owned); null for a point hash
+    double cell;       // edge length of a square cell
+    double xmin, xmax; // x range covered by the cells
+    double ymin, ymax; // y range covered by the cells
+    double zmin, zmax; // z range of the accepted entities
+    int32_t nx;        // cells along x; 0 for a point hash
+    int32_t ny;        // cells along y; 0 for a point hash
+    GridCell* cells;   // owned: nx x ny cells, cell (i, j) at i x ny + j; for a point hash its buckets
+    int32_t ncells;    // cells in the cell array (nx x ny, or the bucket count); the free walks this many
 };
 
 // Bucket count both users of the point hash pass.

@@ -156,8 +156,8 @@ int CHAINTraceMidInRegion(Trace* trace, Loop* region, Loop* islands, int* inside
     Point3 middle{};
     Point3 tangent{};
     RNode* last = trace->head->prev;
-    status = TRACEPointAtDistance(trace, trace->head, &TRACEPointOf(trace->head)->pos, last,
-                                  &TRACEPointOf(last)->pos, &node, &middle, &tangent);
+    status = TRACEPointAtDistance(trace, trace->head, &TRACEPointOf(trace->head)->pos, last, &TRACEPointOf(last)->pos,
+                                  &node, &middle, &tangent);
     if (status != KRT_OK) {
         return status;
     }

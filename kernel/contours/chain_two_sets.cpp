@@ -91,7 +91,7 @@ int appendGroup(TraceNode** list, CutGroup** groups)
 // Walks one group from the start branch; the group's list gets the walked traces.
 int walkGroup(WalkKind kind, ChainNextFn next, int* reverse, ChainBranch* current, TraceNode** group)
 {
-    ChainBranch* bridgeFrom = nullptr;  // the last first-set branch taken after the start
+    ChainBranch* bridgeFrom = nullptr; // the last first-set branch taken after the start
     markUsed(current);
     while (true) {
         if (kind == WalkKind::Alternating && *reverse) LSTReverse(current->trace);

@@ -18,13 +18,13 @@
 namespace {
 
 constexpr double kHashTolerance = 1e-6;
-constexpr int kBucketWord = 2;  // the bucket's list that holds its nodes
+constexpr int kBucketWord = 2; // the bucket's list that holds its nodes
 
 unsigned bitsOf(double value, int decimals)
 {
     float f = static_cast<float>(value);
     if (decimals > 0) f = static_cast<float>(TOLRoundDecimals(f, decimals));
-    f += 0.0f;  // -0 hashes as +0
+    f += 0.0f; // -0 hashes as +0
     uint32_t bits = 0;
     std::memcpy(&bits, &f, sizeof bits);
     return bits;
@@ -294,8 +294,10 @@ void CHAINStartUndirected(ChainNode* first, ChainNode** node, ChainBranch** bran
             ChainBranch* out = nullptr;
             ChainBranch* in = nullptr;
             if (pass == 0) {
-                if (outs == 1 && ins == 0 && !n->outbranches->used) out = n->outbranches;
-                else if (outs == 0 && ins == 1 && !n->inbranches->used) in = n->inbranches;
+                if (outs == 1 && ins == 0 && !n->outbranches->used)
+                    out = n->outbranches;
+                else if (outs == 0 && ins == 1 && !n->inbranches->used)
+                    in = n->inbranches;
             } else if (pass == 2 || outs + ins > 2) {
                 out = firstFree(n->outbranches);
                 if (!out) in = firstFree(n->inbranches);

@@ -19,25 +19,25 @@ struct ChainBranch;
 
 // A node of the endpoint graph; allocated zero-filled; a node ring addressed by its first node.
 struct ChainNode {
-    ChainNode* next;           // ring links
+    ChainNode* next; // ring links
     ChainNode* prev;
-    Point3 pt;                 // the end point the node was made for; merging never moves it
-    ChainBranch* inbranches;   // ring of branches whose trace ends here
-    ChainBranch* outbranches;  // ring of branches whose trace starts here
-    int16_t merged;            // 1 once merged into another node (only inside the merge)
+    Point3 pt;                // the end point the node was made for; merging never moves it
+    ChainBranch* inbranches;  // ring of branches whose trace ends here
+    ChainBranch* outbranches; // ring of branches whose trace starts here
+    int16_t merged;           // 1 once merged into another node (only inside the merge)
 };
 
 // One member of the branch pair of a trace: one sits in its start node's outbranches, its twin in its end node's inbranches.
 struct ChainBranch {
-    ChainBranch* next;     // ring links of the node ring it is in
+    ChainBranch* next; // ring links of the node ring it is in
     ChainBranch* prev;
-    ChainBranch* twin;     // the other member of the pair
-    ChainNode* endnode;    // node at the trace's end (in walk direction)
-    ChainNode* startnode;  // node at the trace's start (in walk direction)
-    Trace* trace;          // borrowed from the caller's list; never freed by the graph
-    int32_t set;           // input set of the trace, 0 or 1
-    int16_t used;          // 1 while the pair belongs to the walk or a finished chain (set on both members)
-    int16_t reversed;      // 1 when the pair runs against its trace
+    ChainBranch* twin;    // the other member of the pair
+    ChainNode* endnode;   // node at the trace's end (in walk direction)
+    ChainNode* startnode; // node at the trace's start (in walk direction)
+    Trace* trace;         // borrowed from the caller's list; never freed by the graph
+    int32_t set;          // input set of the trace, 0 or 1
+    int16_t used;         // 1 while the pair belongs to the walk or a finished chain (set on both members)
+    int16_t reversed;     // 1 when the pair runs against its trace
 };
 
 // One link of a chain: a ring of links holds the chain's branches in walk order.

@@ -26,17 +26,17 @@ bool isCurve(const TraceEle* ele) { return ele->kind == TELE_ARC || ele->kind ==
 // Both raw solutions of one element pair, in the order the curve routine gave them.
 struct RawSolutions {
     Point3 point[2] = {};
-    double s[2] = {-1.0, -1.0};  // on element a
-    double t[2] = {-1.0, -1.0};  // on element b
-    int reported = 0;            // how many the curve routine reported (3: one circle)
+    double s[2] = {-1.0, -1.0}; // on element a
+    double t[2] = {-1.0, -1.0}; // on element b
+    int reported = 0;           // how many the curve routine reported (3: one circle)
 };
 
 // The crossings of two arcs or circles, taken as the full circles through their first three points.
 bool curveCurve(const TraceEle* a, const TraceEle* b, RawSolutions* raw)
 {
     const int status = ISECTCircleCircle(&a->pts[0]->pos, &a->pts[1]->pos, &a->pts[2]->pos, &b->pts[0]->pos,
-                                         &b->pts[1]->pos, &b->pts[2]->pos, &raw->point[0], &raw->s[0],
-                                         &raw->t[0], &raw->point[1], &raw->s[1], &raw->t[1], &raw->reported);
+                                         &b->pts[1]->pos, &b->pts[2]->pos, &raw->point[0], &raw->s[0], &raw->t[0],
+                                         &raw->point[1], &raw->s[1], &raw->t[1], &raw->reported);
     return status == KRT_OK;
 }
 
@@ -44,9 +44,9 @@ bool curveCurve(const TraceEle* a, const TraceEle* b, RawSolutions* raw)
 bool lineCurve(const TraceEle* line, const TraceEle* curve, bool lineIsA, RawSolutions* raw)
 {
     double onLine[2] = {-1.0, -1.0}, onCurve[2] = {-1.0, -1.0};
-    const int status = ISECTLineCircle(&line->pts[0]->pos, &line->pts[1]->pos, &curve->pts[0]->pos,
-                                       &curve->pts[1]->pos, &curve->pts[2]->pos, &raw->point[0], &onLine[0],
-                                       &onCurve[0], &raw->point[1], &onLine[1], &onCurve[1], &raw->reported);
+    const int status = ISECTLineCircle(&line->pts[0]->pos, &line->pts[1]->pos, &curve->pts[0]->pos, &curve->pts[1]->pos,
+                                       &curve->pts[2]->pos, &raw->point[0], &onLine[0], &onCurve[0], &raw->point[1],
+                                       &onLine[1], &onCurve[1], &raw->reported);
     if (status != KRT_OK) return false;
     for (int i = 0; i < 2; ++i) {
         raw->s[i] = lineIsA ? onLine[i] : onCurve[i];
@@ -61,8 +61,8 @@ void lineLine(const TraceEle* a, const TraceEle* b, RawSolutions* raw)
     int kind = ISECT_NONE;
     Point3 p2 = {};
     double s2 = -1.0, t2 = -1.0;
-    ISECTSegmentSegment(&a->pts[0]->pos, &a->pts[1]->pos, &b->pts[0]->pos, &b->pts[1]->pos, &raw->point[0],
-                        &raw->s[0], &raw->t[0], &p2, &s2, &t2, &kind);
+    ISECTSegmentSegment(&a->pts[0]->pos, &a->pts[1]->pos, &b->pts[0]->pos, &b->pts[1]->pos, &raw->point[0], &raw->s[0],
+                        &raw->t[0], &p2, &s2, &t2, &kind);
     if (kind == ISECT_CROSS) {
         raw->reported = 1;
     } else if (kind == ISECT_OVERLAP) {
@@ -145,7 +145,7 @@ bool solve(const TraceEle* a, const TraceEle* b, RawSolutions* raw)
         lineLine(a, b, raw);
         return raw->reported > 0;
     } else {
-        return false;  // a point element crosses nothing
+        return false; // a point element crosses nothing
     }
     if (raw->reported == 0) return false;
     if (raw->reported == 1) raw->s[1] = raw->t[1] = -1.0;
@@ -154,22 +154,19 @@ bool solve(const TraceEle* a, const TraceEle* b, RawSolutions* raw)
     return remeasure(a, true, n, raw) && remeasure(b, false, n, raw);
 }
 
-}  // namespace
+} // namespace
 
 void TRCQGetElementBox(const TraceEle* ele, Box* box)
 {
     if (!ele) return;
     BOXInit(box);
     switch (ele->kind) {
-    case TELE_LINE:
-        SEGGetBox(&ele->pts[0]->pos, &ele->pts[1]->pos, box);
-        break;
+    case TELE_LINE: SEGGetBox(&ele->pts[0]->pos, &ele->pts[1]->pos, box); break;
     case TELE_ARC:
     case TELE_CIRCLE:
         ARCGetBox(ele->kind == TELE_ARC ? 1 : 0, &ele->pts[0]->pos, &ele->pts[1]->pos, &ele->pts[2]->pos, box);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -113,9 +113,8 @@ int scanElements(Trace* trace0, Trace* trace1, bool self, OnA onA, OnB onB, Visi
         while (TRACENextElement(trace1, &cursorB, &b)) {
             onB(b);
             if ((self && b.index < a.index + 2) || elementLength(&b) < ZERO_TOL) continue;
-            const int step = visitPair(&a, boxA, &b, boxes1.of(b), [&](const Solution& sol) {
-                return visit(a, cursorA, b, cursorB, sol);
-            });
+            const int step = visitPair(&a, boxA, &b, boxes1.of(b),
+                                       [&](const Solution& sol) { return visit(a, cursorA, b, cursorB, sol); });
             if (step != SCAN_GO_ON) return step;
         }
     }
@@ -128,10 +127,9 @@ void noHook(const TraceEle&) {}
 template <typename Visit>
 int scanSelf(Trace* trace, Visit visit)
 {
-    return scanElements(trace, trace, true, noHook, noHook,
-                        [&](const TraceEle& a, RNode*, const TraceEle& b, RNode*, const Solution& sol) {
-                            return visit(a, b, sol);
-                        });
+    return scanElements(
+        trace, trace, true, noHook, noHook,
+        [&](const TraceEle& a, RNode*, const TraceEle& b, RNode*, const Solution& sol) { return visit(a, b, sol); });
 }
 
 // Every element a of trace0 against every element b of trace1.
@@ -166,11 +164,10 @@ bool isJoint(Trace* trace, const EndElements& ends, const TraceEle& a, const Tra
 // Converts a scan's answer into a status.
 int statusOf(int step) { return step < 0 ? step : KRT_OK; }
 
-}  // namespace
+} // namespace
 
 int TRCQAddIntersection(const Point3* point0, Trace* trace0, RNode* node0, double param0, int index0,
-                        const Point3* point1, Trace* trace1, RNode* node1, double param1, int index1,
-                        ElemArray* array)
+                        const Point3* point1, Trace* trace1, RNode* node1, double param1, int index1, ElemArray* array)
 {
     if (!trace0 || !node0 || !trace1 || !node1 || !point0 || !point1) return KRT_ERR_EMPTY;
     Intersection record{};
@@ -189,7 +186,7 @@ TraceLoc normalizedPlace(Trace* trace, const TraceEle* ele, const Point3& point,
     return {trace, ele->startNode, point, param, ele->index};
 }
 
-}  // namespace
+} // namespace
 
 int TRCQAddNormalizedIntersection(const Point3* point, Trace* trace0, const TraceEle* ele0, RNode* const* cursor0,
                                   double param0, Trace* trace1, const TraceEle* ele1, RNode* const* cursor1,
@@ -235,13 +232,12 @@ int TRCQIsSelfIntersecting(Trace* trace, int* flag)
 int TRCQIntersectTraces(Trace* trace0, Trace* trace1, ElemArray* array)
 {
     if (!trace0 || !trace1) return KRT_OK;
-    const int step = scanPair(trace0, trace1,
-                              [&](const TraceEle& a, RNode* cursorA, const TraceEle& b, RNode* cursorB,
-                                  const Solution& sol) {
-                                  const int status = TRCQAddNormalizedIntersection(
-                                      &sol.point, trace0, &a, &cursorA, sol.s, trace1, &b, &cursorB, sol.t, array);
-                                  return status == KRT_OK ? static_cast<int>(SCAN_GO_ON) : status;
-                              });
+    const int step = scanPair(
+        trace0, trace1, [&](const TraceEle& a, RNode* cursorA, const TraceEle& b, RNode* cursorB, const Solution& sol) {
+            const int status = TRCQAddNormalizedIntersection(&sol.point, trace0, &a, &cursorA, sol.s, trace1, &b,
+                                                             &cursorB, sol.t, array);
+            return status == KRT_OK ? static_cast<int>(SCAN_GO_ON) : status;
+        });
     return statusOf(step);
 }
 
@@ -278,7 +274,7 @@ struct Window {
     bool holds(double u) const { return u > lo - JOINT_TOL && u < hi + JOINT_TOL; }
 };
 
-}  // namespace
+} // namespace
 
 int TRCQTracesCrossInside(double tol, Trace* trace0, Trace* trace1, int* flag)
 {
@@ -334,7 +330,7 @@ int appendCrossingsWith(Trace* trace, Trace* other, ElemArray* scratch, ElemArra
     return status;
 }
 
-}  // namespace
+} // namespace
 
 int TRCQIntersectWithList(Trace* trace, TraceNode* list, ElemArray* array)
 {

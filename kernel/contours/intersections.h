@@ -14,18 +14,18 @@
 
 // A place on a trace; built zero-filled. Places on one trace order by element index, then parameter.
 struct TraceLoc {
-    Trace* trace;       // the trace the place lies on (not owned)
-    RNode* startNode;   // node where the element holding the place begins (not owned)
-    Point3 point;       // the place
-    double param;       // fraction of the element from its first point (of the full turn for a circle)
-    int32_t eleIndex;   // index of the element in iterator order, from 0
+    Trace* trace;     // the trace the place lies on (not owned)
+    RNode* startNode; // node where the element holding the place begins (not owned)
+    Point3 point;     // the place
+    double param;     // fraction of the element from its first point (of the full turn for a circle)
+    int32_t eleIndex; // index of the element in iterator order, from 0
 };
 
 // One crossing of two traces; built zero-filled. A self-crossing names one trace twice with one point.
 struct Intersection {
-    int32_t kind;     // always 1 as written here
-    TraceLoc first;   // the place on the first trace
-    TraceLoc second;  // the place on the second trace
+    int32_t kind;    // always 1 as written here
+    TraceLoc first;  // the place on the first trace
+    TraceLoc second; // the place on the second trace
 };
 
 // Empty box, then the XY-and-z box of a line, arc or circle element; a point element leaves it empty; nothing for no element.
@@ -35,8 +35,7 @@ int TRCQIntersectElements(const TraceEle* a, const TraceEle* b, Point3* p1, doub
                           double* s2, double* t2, int* count);
 // Appends one Intersection (kind 1) of the two places as given; the append's status; -9 for a missing trace, node or point.
 int TRCQAddIntersection(const Point3* point0, Trace* trace0, RNode* node0, double param0, int index0,
-                        const Point3* point1, Trace* trace1, RNode* node1, double param1, int index1,
-                        ElemArray* array);
+                        const Point3* point1, Trace* trace1, RNode* node1, double param1, int index1, ElemArray* array);
 // Appends one Intersection of the point on both elements, a place at an element's very end moved to the next element's start; -9 for a missing argument.
 int TRCQAddNormalizedIntersection(const Point3* point, Trace* trace0, const TraceEle* ele0, RNode* const* cursor0,
                                   double param0, Trace* trace1, const TraceEle* ele1, RNode* const* cursor1,

@@ -25,7 +25,7 @@ namespace {
 constexpr double kZero = 1e-14;
 constexpr double kRangeHigh = 1.00000000000001;
 constexpr double kShortElement = 1e-6;
-constexpr double kRayTurn = 0.19198621771937627;  // 11 degrees
+constexpr double kRayTurn = 0.19198621771937627; // 11 degrees
 
 bool inRange(double v) { return v > -kZero && v < kRangeHigh; }
 bool atElementEnd(double t) { return std::fabs(t) <= kZero || std::fabs(t - 1.0) <= kZero; }
@@ -68,8 +68,8 @@ bool arcHits(const Point3* rs, const Point3* re, const TraceEle* ele, ArcHit hit
 {
     const Point3 q0 = flat(ele->pts[0]), q1 = flat(ele->pts[1]), q2 = flat(ele->pts[2]);
     int found = 0;
-    if (ISECTLineCircle(rs, re, &q0, &q1, &q2, &hits[0].x, &hits[0].s, &hits[0].t, &hits[1].x, &hits[1].s,
-                        &hits[1].t, &found) != KRT_OK ||
+    if (ISECTLineCircle(rs, re, &q0, &q1, &q2, &hits[0].x, &hits[0].s, &hits[0].t, &hits[1].x, &hits[1].s, &hits[1].t,
+                        &found) != KRT_OK ||
         found == 0)
         return false;
     Arc arc{};
@@ -78,7 +78,7 @@ bool arcHits(const Point3* rs, const Point3* re, const TraceEle* ele, ArcHit hit
     double u = 0, d = 0;
     SEGProjectToLine2D(&arc.centre, rs, re, &foot, &u, &d);
     if (found == 1 && std::fabs(d - arc.radius) < kZero) {
-        *degenerate = 1;  // the ray only touches the circle
+        *degenerate = 1; // the ray only touches the circle
         return false;
     }
     *n = 0;
@@ -204,8 +204,8 @@ int TRCQPointOutsideBox(const Point3* point, const Box* box, double tol, int* re
     return KRT_OK;
 }
 
-int TRCQRayCrossElement(const Point3* rayStart, const Point3* rayEnd, const TraceEle* ele, int* count,
-                        int* degenerate, int* result)
+int TRCQRayCrossElement(const Point3* rayStart, const Point3* rayEnd, const TraceEle* ele, int* count, int* degenerate,
+                        int* result)
 {
     *degenerate = 0;
     if (ele->kind == TELE_ARC || ele->kind == TELE_CIRCLE)

@@ -33,8 +33,8 @@ int WriteLine(std::FILE* file, const char* text)
 int WritePoint(std::FILE* file, const TracePt* point)
 {
     const char* arcMark = (point->flags & TRACEPT_ARC_MID) != 0 ? ", 1" : "";
-    const int written = std::fprintf(file, "%.6f,%.6f,%.6f%s%s", point->pos.x, point->pos.y, point->pos.z,
-                                     arcMark, kLineEnd);
+    const int written =
+        std::fprintf(file, "%.6f,%.6f,%.6f%s%s", point->pos.x, point->pos.y, point->pos.z, arcMark, kLineEnd);
     return written < 0 ? KRT_ERR_WRITE_TEXT : KRT_OK;
 }
 
@@ -44,9 +44,9 @@ int WritePoint(std::FILE* file, const TracePt* point)
 struct ReadState {
     bool firstLine = true;
     int version = 0;
-    const wchar_t* keyword = L"REGION";  // block keyword in capitals
+    const wchar_t* keyword = L"REGION"; // block keyword in capitals
     const wchar_t* keywordSmall = L"region";
-    Trace* open = nullptr;  // block being read
+    Trace* open = nullptr; // block being read
     int duplicates = 0;
 };
 

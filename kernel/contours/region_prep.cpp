@@ -20,10 +20,10 @@
 
 namespace {
 
-int appendTrace(Trace** trace, TraceNode** list) {
+int appendTrace(Trace** trace, TraceNode** list)
+{
     TraceNode* node = static_cast<TraceNode*>(std::calloc(1, sizeof(TraceNode)));
-    if (!node)
-        return KRT_ERR_NOMEM;
+    if (!node) return KRT_ERR_NOMEM;
     node->next = node->prev = node;
     node->trace = *trace;
     *trace = nullptr;
@@ -33,52 +33,46 @@ int appendTrace(Trace** trace, TraceNode** list) {
 
 // Steps 1 to 5 on one input trace: copy, round, flatten, de-degenerate,
 // simplify. *copy is null when the trace vanished.
-int cleanCopy(int flags, double tol, Trace* source, Trace** copy) {
+int cleanCopy(int flags, double tol, Trace* source, Trace** copy)
+{
     int status = TRCFIXCopyTrace(source, copy);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     TRACERoundCoords(*copy);
     Box box{};
     TRACEGetBox(*copy, &box);
-    if (!(flags & TRCFIX_PREP_KEEP_Z) && box.v[5] - box.v[2] > 1e-14)
-        TRCFIXSetHeight(box.v[5], *copy);
+    if (!(flags & TRCFIX_PREP_KEEP_Z) && box.v[5] - box.v[2] > 1e-14) TRCFIXSetHeight(box.v[5], *copy);
     if (!(flags & TRCFIX_PREP_KEEP_DEGENERATE)) {
         status = TRACERemoveDegenerate(copy);
-        if (status != KRT_OK || !*copy)
-            return status;
+        if (status != KRT_OK || !*copy) return status;
     }
-    if (tol != 0)
-        status = TRCFIXSimplify(tol, 0, nullptr, *copy);
+    if (tol != 0) status = TRCFIXSimplify(tol, 0, nullptr, *copy);
     return status;
 }
 
 // Step 6: the copy, or the loops it is cut into, onto the chain list. An open
 // curve that may stay open keeps its open pieces beside its loops.
-int splitOnto(int flags, double tol, Trace** copy, TraceNode** chain) {
-    if (flags & TRCFIX_PREP_NO_SPLIT)
-        return appendTrace(copy, chain);
+int splitOnto(int flags, double tol, Trace** copy, TraceNode** chain)
+{
+    if (flags & TRCFIX_PREP_NO_SPLIT) return appendTrace(copy, chain);
     int crosses = 0;
     int status = TRCQIsSelfIntersecting(*copy, &crosses);
-    if (status != KRT_OK)
-        return status;
-    if (!crosses)
-        return appendTrace(copy, chain);
+    if (status != KRT_OK) return status;
+    if (!crosses) return appendTrace(copy, chain);
     TraceNode* loops = nullptr;
     const bool keepOpen = (flags & TRCFIX_PREP_ALLOW_OPEN) && !TRCQIsClosed(*copy);
     status = keepOpen ? TRCFIXSplitIntoLoopsKeepOpen(tol, copy, &loops) : TRCFIXSplitIntoLoops(tol, copy, &loops);
     LSTNodeConcat(loops, chain);
-    if (*copy)
-        LSTDestroy(copy);
+    if (*copy) LSTDestroy(copy);
     return status != KRT_OK ? KRT_ERR_SPLIT : KRT_OK;
 }
 
 // Snaps every trace of the list at tol; 1 when all are closed afterwards.
-bool snapAll(double tol, TraceNode* list) {
+bool snapAll(double tol, TraceNode* list)
+{
     bool closed = true;
     TraceNode* node = list;
     do {
-        if (!TRCQIsClosed(node->trace))
-            TRCFIXCloseBySnap(tol, node->trace);
+        if (!TRCQIsClosed(node->trace)) TRCFIXCloseBySnap(tol, node->trace);
         closed = closed && TRCQIsClosed(node->trace);
         node = node->next;
     } while (node != list);
@@ -86,22 +80,20 @@ bool snapAll(double tol, TraceNode* list) {
 }
 
 // Steps 8 and 9: close the chained traces, joining ends where one stays open.
-int closeChain(int flags, TraceNode** chain) {
+int closeChain(int flags, TraceNode** chain)
+{
     double arcTol = 0.001;
     TOLGet(TOL_ARC, &arcTol);
     bool stayedOpen = false;
     TraceNode* node = *chain;
     do {
-        if (!TRCQIsClosed(node->trace))
-            TRCFIXCloseBySnap(arcTol, node->trace);
+        if (!TRCQIsClosed(node->trace)) TRCFIXCloseBySnap(arcTol, node->trace);
         stayedOpen = !TRCQIsClosed(node->trace);
         node = node->next;
     } while (!stayedOpen && node != *chain);
-    if (!stayedOpen)
-        return KRT_OK;
+    if (!stayedOpen) return KRT_OK;
     const int status = TRACEJoinEnds(0.001, chain);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     if (flags & TRCFIX_PREP_ALLOW_OPEN) {
         snapAll(1e-6, *chain);
         return KRT_OK;
@@ -110,16 +102,14 @@ int closeChain(int flags, TraceNode** chain) {
 }
 
 // Steps 1 to 9 for one input trace, the result appended to *output.
-int prepareOne(int flags, double tol, Trace* source, TraceNode** output) {
+int prepareOne(int flags, double tol, Trace* source, TraceNode** output)
+{
     Trace* copy = nullptr;
     TraceNode* chain = nullptr;
     int status = cleanCopy(flags, tol, source, &copy);
-    if (status == KRT_OK && copy)
-        status = splitOnto(flags, tol, &copy, &chain);
-    if (status == KRT_OK && chain)
-        status = CHAINJoinTraces(1e-6, 0, &chain);
-    if (status == KRT_OK && chain)
-        status = closeChain(flags, &chain);
+    if (status == KRT_OK && copy) status = splitOnto(flags, tol, &copy, &chain);
+    if (status == KRT_OK && chain) status = CHAINJoinTraces(1e-6, 0, &chain);
+    if (status == KRT_OK && chain) status = closeChain(flags, &chain);
     if (status == KRT_OK)
         LSTNodeConcat(chain, output);
     else
@@ -128,11 +118,11 @@ int prepareOne(int flags, double tol, Trace* source, TraceNode** output) {
     return status;
 }
 
-}  // namespace
+} // namespace
 
-int TRCFIXPrepareRegions(int flags, double tol, TraceNode* input, TraceNode** out) {
-    if (!input || !out)
-        return KRT_ERR_ARG;
+int TRCFIXPrepareRegions(int flags, double tol, TraceNode* input, TraceNode** out)
+{
+    if (!input || !out) return KRT_ERR_ARG;
     TraceNode* output = nullptr;
     TraceNode* node = input;
     do {

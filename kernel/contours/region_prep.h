@@ -6,10 +6,10 @@
 
 // Flags of TRCFIXPrepareRegions.
 enum TrcfixPrepFlags : int {
-    TRCFIX_PREP_ALLOW_OPEN = 1,          // traces that stay open pass on open (snapped at 1e-6)
-    TRCFIX_PREP_NO_SPLIT = 2,            // no self-intersection test; traces go on whole
-    TRCFIX_PREP_KEEP_Z = 4,              // z left as it is
-    TRCFIX_PREP_KEEP_DEGENERATE = 8,     // zero-length elements stay
+    TRCFIX_PREP_ALLOW_OPEN = 1,      // traces that stay open pass on open (snapped at 1e-6)
+    TRCFIX_PREP_NO_SPLIT = 2,        // no self-intersection test; traces go on whole
+    TRCFIX_PREP_KEEP_Z = 4,          // z left as it is
+    TRCFIX_PREP_KEEP_DEGENERATE = 8, // zero-length elements stay
 };
 
 // 0 and *out the prepared list (null when nothing survived); -2 (no input), -25 (cutting into loops failed),

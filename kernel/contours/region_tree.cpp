@@ -14,38 +14,40 @@ namespace {
 
 const Point3& posOf(const RNode* node) { return static_cast<const TracePt*>(node->data)->pos; }
 
-int newLoop(Trace* trace, Loop** out) {
+int newLoop(Trace* trace, Loop** out)
+{
     Loop* loop = static_cast<Loop*>(std::calloc(1, sizeof(Loop)));
-    if (!loop)
-        return KRT_ERR_NOMEM;
+    if (!loop) return KRT_ERR_NOMEM;
     loop->next = loop->prev = loop;
     loop->trace = trace;
     *out = loop;
     return KRT_OK;
 }
 
-Loop* popLoop(Loop** ring) {
+Loop* popLoop(Loop** ring)
+{
     Loop* loop = nullptr;
     LSTNodePop(ring, &loop);
     return loop;
 }
 
 // XY box of a trace (z extents 0).
-void flatBox(Trace* trace, Box* box) {
+void flatBox(Trace* trace, Box* box)
+{
     *box = Box{};
     TRACEGetBox(trace, box);
     box->v[2] = box->v[5] = 0;
 }
 
 // Where the first point of a that is not on b lies; -1 when all lie on b.
-int firstDecidingPoint(Trace* a, Trace* b, int* inside) {
+int firstDecidingPoint(Trace* a, Trace* b, int* inside)
+{
     *inside = -1;
     RNode* node = a->head;
     do {
         int result = -1;
         const int status = TRCQPointInTrace(&posOf(node), b, &result);
-        if (status != KRT_OK)
-            return status;
+        if (status != KRT_OK) return status;
         if (result != -1) {
             *inside = result;
             return KRT_OK;
@@ -57,19 +59,18 @@ int firstDecidingPoint(Trace* a, Trace* b, int* inside) {
 
 // With every point of a on b, the middles of a's lines tell a chord across b
 // (a diamond touching a square's sides) from a shared side.
-int firstDecidingMiddle(Trace* a, Trace* b, int* inside) {
+int firstDecidingMiddle(Trace* a, Trace* b, int* inside)
+{
     RNode* cursor = nullptr;
     TraceEle ele;
     while (TRACENextElement(a, &cursor, &ele)) {
-        if (ele.kind != TELE_LINE)
-            continue;
+        if (ele.kind != TELE_LINE) continue;
         const Point3& p = ele.pts[0]->pos;
         const Point3& q = ele.pts[1]->pos;
         const Point3 middle{(p.x + q.x) / 2, (p.y + q.y) / 2, (p.z + q.z) / 2};
         int result = -1;
         const int status = TRCQPointInTrace(&middle, b, &result);
-        if (status != KRT_OK)
-            return status;
+        if (status != KRT_OK) return status;
         if (result != -1) {
             *inside = result;
             return KRT_OK;
@@ -79,7 +80,8 @@ int firstDecidingMiddle(Trace* a, Trace* b, int* inside) {
 }
 
 // Frees one loop node taken out of a tree, with the lists it owns.
-void releaseLoopNode(Loop* loop) {
+void releaseLoopNode(Loop* loop)
+{
     loop->innerloops = nullptr;
     loop->next = loop->prev = loop;
     LSTFreePartList(&loop);
@@ -88,11 +90,11 @@ void releaseLoopNode(Loop* loop) {
 // Moves the loops of `ring` whose test says so into `inner`, drops duplicates
 // (handing their islands to `loop`), keeps the others; results computed first
 // so that a failing test changes nothing.
-int gatherInside(int mode, Loop* loop, Loop** ring) {
+int gatherInside(int mode, Loop* loop, Loop** ring)
+{
     const int count = LSTNodeCount(*ring);
     int* results = static_cast<int*>(std::malloc(sizeof(int) * (count > 0 ? count : 1)));
-    if (!results)
-        return KRT_ERR_NOMEM;
+    if (!results) return KRT_ERR_NOMEM;
     Loop* l = *ring;
     for (int k = 0; k < count; ++k, l = l->next) {
         int status = KRT_OK;
@@ -129,9 +131,9 @@ int gatherInside(int mode, Loop* loop, Loop** ring) {
     return KRT_OK;
 }
 
-int insertByMode(int mode, Loop** loopSlot, Loop** ring) {
-    if (!loopSlot || !*loopSlot || !ring)
-        return KRT_ERR_EMPTY;
+int insertByMode(int mode, Loop** loopSlot, Loop** ring)
+{
+    if (!loopSlot || !*loopSlot || !ring) return KRT_ERR_EMPTY;
     Loop* loop = *loopSlot;
     if (!*ring) {
         *ring = loop;
@@ -142,8 +144,7 @@ int insertByMode(int mode, Loop** loopSlot, Loop** ring) {
     do {
         int inside = 0;
         const int status = RGNLoopInLoop(loop, l, &inside);
-        if (status != KRT_OK)
-            return status;
+        if (status != KRT_OK) return status;
         if (inside == 1) {
             if (!l->innerloops) {
                 l->innerloops = loop;
@@ -155,14 +156,14 @@ int insertByMode(int mode, Loop** loopSlot, Loop** ring) {
         l = l->next;
     } while (l != *ring);
     const int status = gatherInside(mode, loop, ring);
-    if (status == KRT_OK)
-        *loopSlot = nullptr;
+    if (status == KRT_OK) *loopSlot = nullptr;
     return status;
 }
 
 // Builds a tree from the loops of `source` onto `tree`; on a failure the
 // unplaced loop and the rest of `source` are put back behind the tree.
-int buildInto(int mode, Loop** source, Loop** tree) {
+int buildInto(int mode, Loop** source, Loop** tree)
+{
     while (*source) {
         Loop* loop = popLoop(source);
         const int status = insertByMode(mode, &loop, tree);
@@ -177,11 +178,11 @@ int buildInto(int mode, Loop** source, Loop** tree) {
 }
 
 // Appends the loop to `out`, then the boundaries nested in its islands, depth first.
-void appendWithLifted(Loop* loop, Loop** out) {
+void appendWithLifted(Loop* loop, Loop** out)
+{
     LSTNodeAppend(loop, out);
     Loop* island = loop->innerloops;
-    if (!island)
-        return;
+    if (!island) return;
     do {
         Loop* nested = island->innerloops;
         island->innerloops = nullptr;
@@ -190,21 +191,19 @@ void appendWithLifted(Loop* loop, Loop** out) {
     } while (island != loop->innerloops);
 }
 
-int loopsFromList(TraceNode* list, bool copies, Loop** ring) {
-    if (!list)
-        return KRT_OK;
+int loopsFromList(TraceNode* list, bool copies, Loop** ring)
+{
+    if (!list) return KRT_OK;
     TraceNode* node = list;
     do {
         Trace* trace = node->trace;
         if (copies) {
             const int status = TRCFIXCopyTrace(node->trace, &trace);
-            if (status != KRT_OK)
-                return status;
+            if (status != KRT_OK) return status;
         }
         Loop* loop = nullptr;
         if (newLoop(trace, &loop) != KRT_OK) {
-            if (copies)
-                LSTDestroy(&trace);
+            if (copies) LSTDestroy(&trace);
             return KRT_ERR_NOMEM;
         }
         LSTNodeAppend(loop, ring);
@@ -213,37 +212,34 @@ int loopsFromList(TraceNode* list, bool copies, Loop** ring) {
     return KRT_OK;
 }
 
-}  // namespace
+} // namespace
 
-int RGNLoopsFromTraces(TraceNode* list, Loop** ring) {
-    if (!list || !ring)
-        return KRT_ERR_EMPTY;
+int RGNLoopsFromTraces(TraceNode* list, Loop** ring)
+{
+    if (!list || !ring) return KRT_ERR_EMPTY;
     return loopsFromList(list, false, ring);
 }
 
-int RGNTraceInTrace(Trace* a, Trace* b, int* inside) {
+int RGNTraceInTrace(Trace* a, Trace* b, int* inside)
+{
     *inside = 0;
-    if (!a || !b)
-        return KRT_ERR_EMPTY;
-    if (!a->head)
-        return KRT_OK;
+    if (!a || !b) return KRT_ERR_EMPTY;
+    if (!a->head) return KRT_OK;
     Box boxA, boxB;
     flatBox(a, &boxA);
     flatBox(b, &boxB);
     int overlap = 0;
     BOXOverlap(&boxA, &boxB, &overlap);
-    if (!overlap)
-        return KRT_OK;
+    if (!overlap) return KRT_OK;
     int status = firstDecidingPoint(a, b, inside);
-    if (status == KRT_OK && *inside == -1)
-        status = firstDecidingMiddle(a, b, inside);
+    if (status == KRT_OK && *inside == -1) status = firstDecidingMiddle(a, b, inside);
     return status;
 }
 
-int RGNLoopInLoop(Loop* a, Loop* b, int* inside) {
+int RGNLoopInLoop(Loop* a, Loop* b, int* inside)
+{
     *inside = 0;
-    if (!a || !b)
-        return KRT_ERR_EMPTY;
+    if (!a || !b) return KRT_ERR_EMPTY;
     return RGNTraceInTrace(a->trace, b->trace, inside);
 }
 
@@ -251,20 +247,19 @@ int RGNInsertLoop(Loop** loop, Loop** ring) { return insertByMode(1, loop, ring)
 
 int RGNInsertLoopByMode(int mode, Loop** loop, Loop** ring) { return insertByMode(mode == 1 ? 1 : 0, loop, ring); }
 
-int RGNBuildTree(Loop** ring) {
-    if (!ring)
-        return KRT_ERR_EMPTY;
+int RGNBuildTree(Loop** ring)
+{
+    if (!ring) return KRT_ERR_EMPTY;
     Loop* tree = popLoop(ring);
     const int status = tree ? buildInto(1, ring, &tree) : KRT_OK;
     *ring = tree;
     return status;
 }
 
-int RGNBuildTreeWithOpen(Loop** ring) {
-    if (!ring)
-        return KRT_ERR_EMPTY;
-    if (LSTNodeCount(*ring) < 2)
-        return KRT_OK;
+int RGNBuildTreeWithOpen(Loop** ring)
+{
+    if (!ring) return KRT_ERR_EMPTY;
+    if (LSTNodeCount(*ring) < 2) return KRT_OK;
     Loop* closed = nullptr;
     Loop* open = nullptr;
     while (*ring) {
@@ -281,9 +276,9 @@ int RGNBuildTreeWithOpen(Loop** ring) {
     return status;
 }
 
-int RGNLiftNestedBoundaries(Loop** ring) {
-    if (!ring)
-        return KRT_ERR_EMPTY;
+int RGNLiftNestedBoundaries(Loop** ring)
+{
+    if (!ring) return KRT_ERR_EMPTY;
     Loop* work = *ring;
     Loop* result = nullptr;
     while (work) {
@@ -302,31 +297,29 @@ int RGNLiftNestedBoundaries(Loop** ring) {
     return KRT_OK;
 }
 
-int RGNCollectNestedBoundaries(Loop** ring, Loop** out) {
-    if (!ring || !out)
-        return KRT_ERR_EMPTY;
-    while (*ring)
-        appendWithLifted(popLoop(ring), out);
+int RGNCollectNestedBoundaries(Loop** ring, Loop** out)
+{
+    if (!ring || !out) return KRT_ERR_EMPTY;
+    while (*ring) appendWithLifted(popLoop(ring), out);
     return KRT_OK;
 }
 
-int RGNLiftNestedBoundariesDepthFirst(Loop** ring) {
-    if (!ring)
-        return KRT_ERR_EMPTY;
+int RGNLiftNestedBoundariesDepthFirst(Loop** ring)
+{
+    if (!ring) return KRT_ERR_EMPTY;
     Loop* result = nullptr;
     RGNCollectNestedBoundaries(ring, &result);
     *ring = result;
     return KRT_OK;
 }
 
-int RGNPointInLoop(const Point3* point, Loop* loop, Loop* islands, int* inside) {
+int RGNPointInLoop(const Point3* point, Loop* loop, Loop* islands, int* inside)
+{
     *inside = 0;
-    if (!loop || !loop->trace)
-        return KRT_ERR_EMPTY;
+    if (!loop || !loop->trace) return KRT_ERR_EMPTY;
     Box box;
     flatBox(loop->trace, &box);
-    if (point->x < box.v[0] || point->x > box.v[3] || point->y < box.v[1] || point->y > box.v[4])
-        return KRT_OK;
+    if (point->x < box.v[0] || point->x > box.v[3] || point->y < box.v[1] || point->y > box.v[4]) return KRT_OK;
     int result = 0;
     int status = TRCQPointInTrace(point, loop->trace, &result);
     if (status != KRT_OK || result != 1) {
@@ -337,8 +330,7 @@ int RGNPointInLoop(const Point3* point, Loop* loop, Loop* islands, int* inside) 
     if (island) {
         do {
             status = TRCQPointInTrace(point, island->trace, &result);
-            if (status != KRT_OK)
-                return status;
+            if (status != KRT_OK) return status;
             if (result != 0) {
                 *inside = result == 1 ? 0 : -1;
                 return KRT_OK;
@@ -350,20 +342,18 @@ int RGNPointInLoop(const Point3* point, Loop* loop, Loop* islands, int* inside) 
     return KRT_OK;
 }
 
-int RGNPointInTree(const Point3* point, Loop* ring, int* inside) {
-    if (*inside != 0 || !ring)
-        return KRT_OK;
+int RGNPointInTree(const Point3* point, Loop* ring, int* inside)
+{
+    if (*inside != 0 || !ring) return KRT_OK;
     Loop* loop = ring;
     do {
         int status = RGNPointInLoop(point, loop, loop->innerloops, inside);
-        if (status != KRT_OK || *inside != 0)
-            return status;
+        if (status != KRT_OK || *inside != 0) return status;
         Loop* island = loop->innerloops;
         if (island) {
             do {
                 status = RGNPointInTree(point, island->innerloops, inside);
-                if (status != KRT_OK || *inside != 0)
-                    return status;
+                if (status != KRT_OK || *inside != 0) return status;
                 island = island->next;
             } while (island != loop->innerloops);
         }
@@ -372,31 +362,31 @@ int RGNPointInTree(const Point3* point, Loop* ring, int* inside) {
     return KRT_OK;
 }
 
-int RGNHolderLoopsFromTraces(RegionHolder* holder) {
-    if (!holder)
-        return KRT_ERR_EMPTY;
+int RGNHolderLoopsFromTraces(RegionHolder* holder)
+{
+    if (!holder) return KRT_ERR_EMPTY;
     return loopsFromList(holder->traces, false, &holder->sharedloops);
 }
 
-int RGNBuildHolderTree(RegionHolder* holder) {
+int RGNBuildHolderTree(RegionHolder* holder)
+{
     const int status = RGNHolderLoopsFromTraces(holder);
     return status == KRT_OK ? RGNBuildTree(&holder->sharedloops) : status;
 }
 
-int RGNHolderLoopsFromCopies(RegionHolder* holder) {
-    if (!holder)
-        return KRT_ERR_EMPTY;
+int RGNHolderLoopsFromCopies(RegionHolder* holder)
+{
+    if (!holder) return KRT_ERR_EMPTY;
     return loopsFromList(holder->traces, true, &holder->copiedloops);
 }
 
-int RGNBuildHolderTrees(RegionHolder* ring) {
-    if (!ring)
-        return KRT_ERR_EMPTY;
+int RGNBuildHolderTrees(RegionHolder* ring)
+{
+    if (!ring) return KRT_ERR_EMPTY;
     RegionHolder* holder = ring;
     do {
         const int status = RGNBuildHolderTree(holder);
-        if (status != KRT_OK)
-            return status;
+        if (status != KRT_OK) return status;
         holder = holder->next;
     } while (holder != ring);
     return KRT_OK;

@@ -25,9 +25,9 @@ struct RegionHolder {
     RegionHolder* next;
     RegionHolder* prev;
     void* unused[2];
-    TraceNode* traces;    // the boundary traces
-    Loop* sharedloops;    // loops made on the holder's own traces
-    Loop* copiedloops;    // loops made on copies of the traces (each loop owns its copy)
+    TraceNode* traces; // the boundary traces
+    Loop* sharedloops; // loops made on the holder's own traces
+    Loop* copiedloops; // loops made on copies of the traces (each loop owns its copy)
 };
 
 // Results of the containment tests: 1 inside, 0 outside, -1 on the boundary.

@@ -14,7 +14,8 @@
 
 namespace {
 
-Loop* popLoop(Loop** ring) {
+Loop* popLoop(Loop** ring)
+{
     Loop* loop = nullptr;
     LSTNodePop(ring, &loop);
     return loop;
@@ -22,92 +23,94 @@ Loop* popLoop(Loop** ring) {
 
 // Calls fn on every loop of a ring (the ring must not change meanwhile); stops at a non-zero status.
 template <typename Fn>
-int eachLoop(Loop* ring, Fn fn) {
+int eachLoop(Loop* ring, Fn fn)
+{
     Loop* loop = ring;
-    if (!loop)
-        return KRT_OK;
+    if (!loop) return KRT_OK;
     do {
         Loop* next = loop->next;
         const int status = fn(loop);
-        if (status != KRT_OK)
-            return status;
+        if (status != KRT_OK) return status;
         loop = next;
     } while (loop != ring);
     return KRT_OK;
 }
 
-int appendNode(Trace* trace, TraceNode** list) {
+int appendNode(Trace* trace, TraceNode** list)
+{
     TraceNode* node = static_cast<TraceNode*>(std::calloc(1, sizeof(TraceNode)));
-    if (!node)
-        return KRT_ERR_NOMEM;
+    if (!node) return KRT_ERR_NOMEM;
     node->next = node->prev = node;
     node->trace = trace;
     LSTNodeAppend(node, list);
     return KRT_OK;
 }
 
-int copyOnto(Loop* loop, TraceNode** list) {
-    if (!loop->trace)
-        return KRT_OK;
+int copyOnto(Loop* loop, TraceNode** list)
+{
+    if (!loop->trace) return KRT_OK;
     Trace* copy = nullptr;
     int status = TRCFIXCopyTrace(loop->trace, &copy);
-    if (status == KRT_OK && (status = appendNode(copy, list)) != KRT_OK)
-        LSTDestroy(&copy);
+    if (status == KRT_OK && (status = appendNode(copy, list)) != KRT_OK) LSTDestroy(&copy);
     return status;
 }
 
-int moveOnto(Loop* loop, TraceNode** list) {
-    if (!loop->trace)
-        return KRT_OK;
+int moveOnto(Loop* loop, TraceNode** list)
+{
+    if (!loop->trace) return KRT_OK;
     const int status = appendNode(loop->trace, list);
-    if (status == KRT_OK)
-        loop->trace = nullptr;
+    if (status == KRT_OK) loop->trace = nullptr;
     return status;
 }
 
 // Frees one loop taken out of a tree with the lists it owns, its islands left alone.
-void freeLoopNode(Loop* loop) {
+void freeLoopNode(Loop* loop)
+{
     loop->innerloops = nullptr;
     loop->next = loop->prev = loop;
     LSTFreePartList(&loop);
 }
 
 // Drops a loop of a consumed tree: its trace is destroyed with it.
-void dropLoop(Loop* loop) {
+void dropLoop(Loop* loop)
+{
     LSTDestroy(&loop->trace);
     freeLoopNode(loop);
 }
 
-int senseOf(Loop* loop, int* sense) {
+int senseOf(Loop* loop, int* sense)
+{
     *sense = 0;
     return G3DTraceTurn(loop->trace, sense);
 }
 
-void widen(Box* box, const Box& by) {
+void widen(Box* box, const Box& by)
+{
     for (int k = 0; k < 3; ++k) {
         box->v[k] = std::min(box->v[k], by.v[k]);
         box->v[k + 3] = std::max(box->v[k + 3], by.v[k + 3]);
     }
 }
 
-void widenByTrace(Box* box, Trace* trace) {
-    if (!trace || !trace->head)
-        return;
+void widenByTrace(Box* box, Trace* trace)
+{
+    if (!trace || !trace->head) return;
     Box b{};
     TRACEGetBox(trace, &b);
     widen(box, b);
 }
 
-void emptyBox(Box* box) {
+void emptyBox(Box* box)
+{
     for (int k = 0; k < 3; ++k) {
         box->v[k] = DBL_MAX;
         box->v[k + 3] = -DBL_MAX;
     }
 }
 
-void markTrace(Trace* trace, int32_t flags) {
-    if (!trace || !trace->head)
-        return;
+void markTrace(Trace* trace, int32_t flags)
+{
+    if (!trace || !trace->head) return;
     RNode* node = trace->head;
     do {
         static_cast<TracePt*>(node->data)->flags = flags;
@@ -118,7 +121,8 @@ void markTrace(Trace* trace, int32_t flags) {
 // The second pass of the turn filters for one loop L of sense t: its islands
 // sorted into kept and dropped. Returns 1 when L was replaced by a promoted
 // island (L freed), 0 when L survives.
-int sortIslands(int turn, bool promote, Loop* loop, int t, Loop** work, int* status) {
+int sortIslands(int turn, bool promote, Loop* loop, int t, Loop** work, int* status)
+{
     Loop* islands = loop->innerloops;
     loop->innerloops = nullptr;
     while (islands) {
@@ -148,9 +152,9 @@ int sortIslands(int turn, bool promote, Loop* loop, int t, Loop** work, int* sta
     return 0;
 }
 
-int selectByTurn(int turn, bool promote, Loop** ring, TraceNode** list) {
-    if (!ring || !list)
-        return KRT_ERR_EMPTY;
+int selectByTurn(int turn, bool promote, Loop** ring, TraceNode** list)
+{
+    if (!ring || !list) return KRT_ERR_EMPTY;
     Loop* work = *ring;
     int status = KRT_OK;
     const int count = LSTNodeCount(work);
@@ -171,10 +175,8 @@ int selectByTurn(int turn, bool promote, Loop** ring, TraceNode** list) {
         Loop* loop = popLoop(&work);
         int t = 0;
         status = senseOf(loop, &t);
-        if (status == KRT_OK && sortIslands(turn, promote, loop, t, &work, &status))
-            continue;
-        if (status == KRT_OK)
-            status = moveOnto(loop, list);
+        if (status == KRT_OK && sortIslands(turn, promote, loop, t, &work, &status)) continue;
+        if (status == KRT_OK) status = moveOnto(loop, list);
         if (status != KRT_OK) {
             LSTNodePrepend(loop, &work);
             break;
@@ -187,29 +189,27 @@ int selectByTurn(int turn, bool promote, Loop** ring, TraceNode** list) {
     return status;
 }
 
-}  // namespace
+} // namespace
 
-int RGNOrientTree(Loop* ring) {
+int RGNOrientTree(Loop* ring)
+{
     return eachLoop(ring, [](Loop* loop) {
         int sense = 0;
         int status = senseOf(loop, &sense);
-        if (status != KRT_OK)
-            return status;
-        if (sense != 1)
-            LSTReverse(loop->trace);
+        if (status != KRT_OK) return status;
+        if (sense != 1) LSTReverse(loop->trace);
         return eachLoop(loop->innerloops, [](Loop* island) {
             int ti = 0;
             const int st = senseOf(island, &ti);
-            if (st != KRT_OK)
-                return st;
-            if (ti != -1)
-                LSTReverse(island->trace);
+            if (st != KRT_OK) return st;
+            if (ti != -1) LSTReverse(island->trace);
             return RGNOrientTree(island->innerloops);
         });
     });
 }
 
-void RGNReverseTree(Loop* ring) {
+void RGNReverseTree(Loop* ring)
+{
     eachLoop(ring, [](Loop* loop) {
         LSTReverse(loop->trace);
         RGNReverseTree(loop->innerloops);
@@ -217,7 +217,8 @@ void RGNReverseTree(Loop* ring) {
     });
 }
 
-void RGNNumberDepths(Loop* ring, int* depth) {
+void RGNNumberDepths(Loop* ring, int* depth)
+{
     *depth += 1;
     eachLoop(ring, [depth](Loop* loop) {
         loop->depth = *depth;
@@ -227,7 +228,8 @@ void RGNNumberDepths(Loop* ring, int* depth) {
     *depth -= 1;
 }
 
-void RGNClosestPointOnLoop(const Point3* point, Loop* loop, Loop* islands, RegionClosest* out) {
+void RGNClosestPointOnLoop(const Point3* point, Loop* loop, Loop* islands, RegionClosest* out)
+{
     *out = RegionClosest{};
     out->distance = DBL_MAX;
     auto consider = [point, out](Loop* candidate) {
@@ -235,40 +237,36 @@ void RGNClosestPointOnLoop(const Point3* point, Loop* loop, Loop* islands, Regio
         c.loop = candidate;
         TRACEClosestPoint2D(point, candidate->trace, &c.point, &c.distance, &c.parameter, &c.first, &c.second,
                             &c.startNode, &c.nextNode);
-        if (!out->loop || c.distance < out->distance)
-            *out = c;
+        if (!out->loop || c.distance < out->distance) *out = c;
         return KRT_OK;
     };
-    if (!loop)
-        return;
+    if (!loop) return;
     consider(loop);
     eachLoop(islands, consider);
 }
 
-int RGNTreeBoxAdd(Loop* ring, Box* box) {
-    if (!ring)
-        return KRT_ERR_EMPTY;
+int RGNTreeBoxAdd(Loop* ring, Box* box)
+{
+    if (!ring) return KRT_ERR_EMPTY;
     return eachLoop(ring, [box](Loop* loop) {
         widenByTrace(box, loop->trace);
-        if (loop->innerloops)
-            RGNTreeBoxAdd(loop->innerloops, box);
+        if (loop->innerloops) RGNTreeBoxAdd(loop->innerloops, box);
         return KRT_OK;
     });
 }
 
-int RGNLoopBox(Loop* loop, Box* box) {
-    if (!loop)
-        return KRT_ERR_EMPTY;
+int RGNLoopBox(Loop* loop, Box* box)
+{
+    if (!loop) return KRT_ERR_EMPTY;
     emptyBox(box);
     widenByTrace(box, loop->trace);
-    if (loop->innerloops)
-        RGNTreeBoxAdd(loop->innerloops, box);
+    if (loop->innerloops) RGNTreeBoxAdd(loop->innerloops, box);
     return KRT_OK;
 }
 
-int RGNRingBox(Loop* ring, Box* box) {
-    if (!ring)
-        return KRT_ERR_EMPTY;
+int RGNRingBox(Loop* ring, Box* box)
+{
+    if (!ring) return KRT_ERR_EMPTY;
     emptyBox(box);
     return eachLoop(ring, [box](Loop* loop) {
         widenByTrace(box, loop->trace);
@@ -276,48 +274,45 @@ int RGNRingBox(Loop* ring, Box* box) {
     });
 }
 
-int RGNLoopCopyToTraceList(Loop* loop, TraceNode** list) {
-    if (!loop || !list)
-        return KRT_ERR_EMPTY;
+int RGNLoopCopyToTraceList(Loop* loop, TraceNode** list)
+{
+    if (!loop || !list) return KRT_ERR_EMPTY;
     const int status = copyOnto(loop, list);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     return eachLoop(loop->innerloops, [list](Loop* island) { return copyOnto(island, list); });
 }
 
-int RGNTreeCopyToTraceList(Loop* ring, TraceNode** list) {
-    if (!list)
-        return KRT_ERR_EMPTY;
+int RGNTreeCopyToTraceList(Loop* ring, TraceNode** list)
+{
+    if (!list) return KRT_ERR_EMPTY;
     return eachLoop(ring, [list](Loop* loop) {
         const int status = copyOnto(loop, list);
         return status != KRT_OK ? status : RGNTreeCopyToTraceList(loop->innerloops, list);
     });
 }
 
-int RGNLoopMoveToTraceList(Loop* loop, TraceNode** list) {
-    if (!loop || !list)
-        return KRT_ERR_EMPTY;
+int RGNLoopMoveToTraceList(Loop* loop, TraceNode** list)
+{
+    if (!loop || !list) return KRT_ERR_EMPTY;
     const int status = moveOnto(loop, list);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     return eachLoop(loop->innerloops, [list](Loop* island) { return moveOnto(island, list); });
 }
 
-int RGNTreeMoveToTraceList(Loop* ring, TraceNode** list) {
-    if (!list)
-        return KRT_ERR_EMPTY;
+int RGNTreeMoveToTraceList(Loop* ring, TraceNode** list)
+{
+    if (!list) return KRT_ERR_EMPTY;
     return eachLoop(ring, [list](Loop* loop) {
         const int status = RGNLoopMoveToTraceList(loop, list);
-        if (status != KRT_OK)
-            return status;
+        if (status != KRT_OK) return status;
         return eachLoop(loop->innerloops,
                         [list](Loop* island) { return RGNTreeMoveToTraceList(island->innerloops, list); });
     });
 }
 
-void RGNFlattenTree(Loop** ring, Loop** out) {
-    if (!ring || !out)
-        return;
+void RGNFlattenTree(Loop** ring, Loop** out)
+{
+    if (!ring || !out) return;
     while (*ring) {
         Loop* loop = popLoop(ring);
         LSTNodeAppend(loop, out);
@@ -329,9 +324,9 @@ int RGNSelectByTurn(int turn, Loop** ring, TraceNode** list) { return selectByTu
 
 int RGNSelectByTurnPromote(int turn, Loop** ring, TraceNode** list) { return selectByTurn(turn, true, ring, list); }
 
-int RGNSelectAlternatingTurns(Loop** ring, TraceNode** list) {
-    if (!ring || !list)
-        return KRT_ERR_EMPTY;
+int RGNSelectAlternatingTurns(Loop** ring, TraceNode** list)
+{
+    if (!ring || !list) return KRT_ERR_EMPTY;
     Loop* work = *ring;
     Loop* kept = nullptr;
     int status = KRT_OK;
@@ -384,12 +379,12 @@ int RGNSelectAlternatingTurns(Loop** ring, TraceNode** list) {
     return status;
 }
 
-int RGNMergeSameTurnIslands(Loop* ring) {
+int RGNMergeSameTurnIslands(Loop* ring)
+{
     return eachLoop(ring, [](Loop* loop) {
         int t = 0;
         int status = senseOf(loop, &t);
-        if (status != KRT_OK)
-            return status;
+        if (status != KRT_OK) return status;
         Loop* others = nullptr;
         while (loop->innerloops && status == KRT_OK) {
             Loop* island = popLoop(&loop->innerloops);
@@ -410,7 +405,8 @@ int RGNMergeSameTurnIslands(Loop* ring) {
     });
 }
 
-int RGNMarkTreePoints(Loop* ring) {
+int RGNMarkTreePoints(Loop* ring)
+{
     return eachLoop(ring, [](Loop* loop) {
         markTrace(loop->trace, 2);
         return eachLoop(loop->innerloops, [](Loop* island) {

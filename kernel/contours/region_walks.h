@@ -7,14 +7,14 @@
 
 // Nearest point of a loop or its islands, with the element it lies on.
 struct RegionClosest {
-    Loop* loop;         // the loop whose trace holds the point
-    Point3 point;       // the nearest point
-    double distance;    // its XY distance
-    TracePt* first;     // first and second point of the nearest element
+    Loop* loop;      // the loop whose trace holds the point
+    Point3 point;    // the nearest point
+    double distance; // its XY distance
+    TracePt* first;  // first and second point of the nearest element
     TracePt* second;
-    RNode* startNode;   // the element's start node and the node after it
+    RNode* startNode; // the element's start node and the node after it
     RNode* nextNode;
-    double parameter;   // parameter on the element
+    double parameter; // parameter on the element
 };
 
 // Top-ring loops counter-clockwise, islands clockwise, and so on down; 0 for a null ring, or the sense's status.

@@ -37,14 +37,14 @@ bool closable(double tol, Trace* trace, int* status)
     return length > 2.0 * tol;
 }
 
-}  // namespace
+} // namespace
 
 int TRCQAllClosed(TraceNode* ring)
 {
     if (!ring) return KRT_ERR_EMPTY;
     TraceNode* node = ring;
     do {
-        if (!TRCQIsClosed(node->trace)) return -1;  // an open trace
+        if (!TRCQIsClosed(node->trace)) return -1; // an open trace
         node = node->next;
     } while (node != ring);
     return KRT_OK;

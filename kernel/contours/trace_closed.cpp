@@ -17,7 +17,7 @@ bool traceEnds(Trace* trace, Point3* start, Point3* end)
            TRACEGetPointTangent(1, trace, end, &tangent) == KRT_OK;
 }
 
-}  // namespace
+} // namespace
 
 int TRCQIsClosed(Trace* trace)
 {

@@ -38,7 +38,7 @@ int insertCrossing(double z, RNode* p, Trace* trace)
     const Point3& b = TRACEPointOf(p->next)->pos;
     const double t = (z - a->pos.z) / (b.z - a->pos.z);
     TracePt crossing = *a;
-    crossing.flags &= ~TRACEPT_ARC_MID;  // a copied arc-middle flag would turn the next line into an arc
+    crossing.flags &= ~TRACEPT_ARC_MID; // a copied arc-middle flag would turn the next line into an arc
     crossing.pos = {a->pos.x + t * (b.x - a->pos.x), a->pos.y + t * (b.y - a->pos.y), z};
     return LSTInsertAfter(p, trace, &crossing);
 }

@@ -64,7 +64,8 @@ int appendRun(Trace* trace, RNode* from, RNode* to, Trace* out, bool clearCut)
     for (int i = 0; i <= limit; ++i) {
         TracePt* p = TRACEPointOf(node);
         if (clearCut) p->flags &= ~TRACEPT_CUT;
-        const bool repeatsTail = node == trace->head && i > 0 && ptDist(p->pos, TRACEPointOf(trace->head->prev)->pos) <= kZero;
+        const bool repeatsTail =
+            node == trace->head && i > 0 && ptDist(p->pos, TRACEPointOf(trace->head->prev)->pos) <= kZero;
         if (!repeatsTail) {
             const int status = LSTAppend(out, p);
             if (status != KRT_OK) return status;
@@ -72,7 +73,7 @@ int appendRun(Trace* trace, RNode* from, RNode* to, Trace* out, bool clearCut)
         if (node == to) return KRT_OK;
         node = node->next;
     }
-    return KRT_ERR_ARG;  // `to` is no node of the trace
+    return KRT_ERR_ARG; // `to` is no node of the trace
 }
 
 int pieceForward(Trace* trace, const TraceLoc* s, const TraceLoc* e, Trace* out)
@@ -210,9 +211,8 @@ int TRCFIXExtractPiece(Trace* trace, RNode* node0, const Point3* point0, double 
     if (!trace || !trace->head || !node0 || !node1 || !point0 || !point1) return KRT_ERR_ARG;
     if (node0 == node1 && (ptDist(*point0, *point1) <= kZero || std::fabs(param0 - param1) <= kZero)) return KRT_OK;
     if (node0 != node1)
-        return buildTrace(out, [&](Trace* t) {
-            return extractAcross(trace, node0, *point0, param0, node1, *point1, param1, t);
-        });
+        return buildTrace(
+            out, [&](Trace* t) { return extractAcross(trace, node0, *point0, param0, node1, *point1, param1, t); });
     return buildTrace(out, [&](Trace* t) {
         TracePt a = movedCopy(node0, *point0, TRACEPT_CUT), b = movedCopy(node0, *point1, TRACEPT_CUT);
         int status = LSTAppend(t, &a);

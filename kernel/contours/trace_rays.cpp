@@ -39,8 +39,8 @@ int sectionCrossings(const TraceEle& ele, const Point3* q, const Point3* n, Poin
         return G3DArcSection(&ele.pts[0]->pos, &ele.pts[1]->pos, &ele.pts[2]->pos, q, n, &x[0], &t[0], &x[1], &t[1],
                              count);
     if (ele.kind == TELE_CIRCLE)
-        return G3DCircleSection(&ele.pts[0]->pos, &ele.pts[1]->pos, &ele.pts[2]->pos, q, n, &x[0], &t[0], &x[1],
-                                &t[1], count);
+        return G3DCircleSection(&ele.pts[0]->pos, &ele.pts[1]->pos, &ele.pts[2]->pos, q, n, &x[0], &t[0], &x[1], &t[1],
+                                count);
     return KRT_OK;
 }
 

@@ -103,7 +103,7 @@ int markRemovals(double tol, int user, TrcSimplifyFn allow, Trace* trace)
         }
         RNode* kept = nullptr;
         TRCFIXNextKept(trace, candidate, &kept);
-        if (kept == head) return KRT_OK;  // the candidate is the last point
+        if (kept == head) return KRT_OK; // the candidate is the last point
         if (runWithin(tol, anchor, kept) &&
             (!allow || allow(user, TRACEPointOf(candidate), TRACEPointOf(anchor), TRACEPointOf(kept))))
             mark(TRACEPointOf(candidate));
@@ -156,7 +156,7 @@ int splitTrace(TraceNode* holder, TraceNode** results)
         int status = LSTSplitAfter(cut, rest, &tail);
         TraceNode* piece = nullptr;
         if (status == KRT_OK && !marked(cut) && !(piece = newNode(rest))) {
-            LSTMoveAll(tail, rest);  // put the run back together: nothing is lost
+            LSTMoveAll(tail, rest); // put the run back together: nothing is lost
             LSTDestroy(&tail);
             status = KRT_ERR_NOMEM;
         }

@@ -69,11 +69,11 @@ struct Cutter {
     Trace* trace;
     RNode* first;
     RNode* last;
-    TraceNode* pieces = nullptr;  // the pieces made so far, in order
-    RNode* cursor = nullptr;      // node where the element after the current one begins
-    TraceEle current{};           // element of the last place handled
-    bool hasCurrent = false;      // false: no element begins there, the place counts as on a line
-    Trace* piece = nullptr;       // the piece under construction
+    TraceNode* pieces = nullptr; // the pieces made so far, in order
+    RNode* cursor = nullptr;     // node where the element after the current one begins
+    TraceEle current{};          // element of the last place handled
+    bool hasCurrent = false;     // false: no element begins there, the place counts as on a line
+    Trace* piece = nullptr;      // the piece under construction
 
     // Makes the element beginning at `node` current and moves the cursor to its end.
     void takeElementAt(RNode* node, int index)
@@ -93,8 +93,8 @@ struct Cutter {
         if (!*has) return KRT_OK;
         Point3 tangent;
         const int kind = current.kind == TELE_ARC ? ARC_KIND_ARC : ARC_KIND_CIRCLE;
-        return ARCEvalPointTangent(kind, &current.pts[0]->pos, &current.pts[1]->pos, &current.pts[2]->pos, t,
-                                   point, &tangent);
+        return ARCEvalPointTangent(kind, &current.pts[0]->pos, &current.pts[1]->pos, &current.pts[2]->pos, t, point,
+                                   &tangent);
     }
 
     // Appends the middle point of the current curve's rest after parameter q, taking the record at `node`;
@@ -161,8 +161,7 @@ struct Cutter {
     int between(const TraceLoc& q, const TraceLoc& p)
     {
         int status = LSTCreate(sizeof(TracePt), &piece);
-        if (status == KRT_OK)
-            status = appendVariant(piece, *TRACEPointOf(q.startNode), q.point, TRACEPT_CUT, 0);
+        if (status == KRT_OK) status = appendVariant(piece, *TRACEPointOf(q.startNode), q.point, TRACEPT_CUT, 0);
         if (status != KRT_OK) return status;
         if (q.startNode == p.startNode) return finishWithin(p, q.param);
         status = appendRestMiddle(q.startNode, q.param);
@@ -180,8 +179,7 @@ struct Cutter {
             return KRT_OK;
         }
         int status = LSTCreate(sizeof(TracePt), &piece);
-        if (status == KRT_OK)
-            status = appendVariant(piece, *TRACEPointOf(p.startNode), p.point, TRACEPT_CUT, 0);
+        if (status == KRT_OK) status = appendVariant(piece, *TRACEPointOf(p.startNode), p.point, TRACEPT_CUT, 0);
         if (status == KRT_OK) status = appendRestMiddle(p.startNode, p.param);
         if (status == KRT_OK) status = copyRun(piece, cursor, last, last);
         if (status == KRT_OK) status = appendPiece(&piece, &pieces);
@@ -267,7 +265,7 @@ int cutAtPlaces(Trace* trace, const ElemArray* places, Cutter* cutter)
     return status;
 }
 
-}  // namespace
+} // namespace
 
 int TRCFIXSplitAtSelfIntersections(ElemArray* intersections, Trace* trace, TraceNode** out)
 {

@@ -60,7 +60,7 @@ int cutListInPlace(ElemArray* array, TraceNode** list)
     return KRT_OK;
 }
 
-}  // namespace
+} // namespace
 
 int TRCFIXSplitAtMutualIntersections(TraceNode** list)
 {

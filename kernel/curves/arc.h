@@ -22,13 +22,13 @@ constexpr double ARC_TWO_PI = 6.283185307179586;
 
 // A circular arc or circle; a plain value in the caller's storage.
 struct Arc {
-    Point3 centre;      // centre (built in XY: z is the mean z of the points; built in space: frame coordinates, z 0)
-    Point3 normal;      // plane-normal slot, never written by the builders
-    Point3 refDir;      // in-plane reference-direction slot, never written by the builders
-    double startAngle;  // radians, where the counter-clockwise sweep begins
-    double endAngle;    // radians, where the counter-clockwise sweep ends
-    double radius;      // circle radius
-    int32_t clockwise;  // 1 when the defining points turn clockwise in XY
+    Point3 centre;     // centre (built in XY: z is the mean z of the points; built in space: frame coordinates, z 0)
+    Point3 normal;     // plane-normal slot, never written by the builders
+    Point3 refDir;     // in-plane reference-direction slot, never written by the builders
+    double startAngle; // radians, where the counter-clockwise sweep begins
+    double endAngle;   // radians, where the counter-clockwise sweep ends
+    double radius;     // circle radius
+    int32_t clockwise; // 1 when the defining points turn clockwise in XY
 };
 
 // Arc through three points worked in XY; -3 coincident, -12 collinear, -2 no single centre or ends off the radius.

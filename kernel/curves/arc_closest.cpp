@@ -30,8 +30,7 @@ double polarAngle(const Point3& p, const Point3& centre)
 
 bool angleInSweep(double theta, double a0, double a1)
 {
-    if (a0 + kZero < a1)
-        return a0 <= theta && theta <= a1;
+    if (a0 + kZero < a1) return a0 <= theta && theta <= a1;
     return theta >= a0 || theta <= a1;
 }
 
@@ -44,8 +43,7 @@ int ARCClosestPointInSpan(const Point3* p, const Arc* arc, double radius, double
 {
     double distTol = 0.0;
     int status = TOLGet(TOL_DIST, &distTol);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     const Point3& c = arc->centre;
     const double theta = polarAngle(*p, c);
     const double end = a1 > kTurnHigh ? a1 - ARC_TWO_PI : a1;
@@ -66,10 +64,8 @@ int ARCClosestPointInSpan(const Point3* p, const Arc* arc, double radius, double
         *dist = q > distTol ? std::sqrt(q) : 0.0;
     }
     status = ARCAngleToParam(a0, a1, angle, t);
-    if (status != KRT_OK)
-        return status;
-    if (clockwise == 1)
-        *t = 1.0 - *t;
+    if (status != KRT_OK) return status;
+    if (clockwise == 1) *t = 1.0 - *t;
     return KRT_OK;
 }
 
@@ -86,8 +82,7 @@ int ARCClosestPoint2D(int kind, const Point3* p, const Point3* p0, const Point3*
     if (status != KRT_OK) {
         double d = 0.0;
         SEGClosestPoint2D(p, p0, p2, point, t, &d);
-        if (dist)
-            *dist = d;
+        if (dist) *dist = d;
         return KRT_OK;
     }
     return ARCClosestPoint(p, &arc, point, t, dist);
@@ -98,15 +93,13 @@ int ARCClosestPoint3D(int kind, const Point3* p, const Point3* p0, const Point3*
 {
     Arc arc{};
     Csys frame{};
-    int status = kind == 1 ? ARCFrom3Points3D(p0, p1, p2, &arc, &frame)
-                           : ARCCircleFrom3Points3D(p0, p1, p2, &arc, &frame);
-    if (status != KRT_OK)
-        return SEGClosestPoint3D(p, p0, p2, point, t, dist);
+    int status =
+        kind == 1 ? ARCFrom3Points3D(p0, p1, p2, &arc, &frame) : ARCCircleFrom3Points3D(p0, p1, p2, &arc, &frame);
+    if (status != KRT_OK) return SEGClosestPoint3D(p, p0, p2, point, t, dist);
     Point3 local;
     ptfromabs(&frame, p, &local);
     Point3 onArc{0.0, 0.0, 0.0};
-    if ((status = ARCClosestPoint(&local, &arc, &onArc, t, nullptr)) != KRT_OK)
-        return status;
+    if ((status = ARCClosestPoint(&local, &arc, &onArc, t, nullptr)) != KRT_OK) return status;
     onArc.z = 0.0;
     pttoabs(&frame, &onArc, point);
     *dist = ptDist(*p, *point);

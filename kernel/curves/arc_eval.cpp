@@ -23,8 +23,7 @@ int checkSweep(double a0, double a1)
 {
     double distTol = 0.0;
     const int status = TOLGet(TOL_DIST, &distTol);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     return std::fabs(a0 - a1) <= distTol ? KRT_ERR_DEGENERATE : KRT_OK;
 }
 
@@ -32,11 +31,9 @@ int checkSweep(double a0, double a1)
 double angleAtParam(double a0, double a1, int clockwise, double t)
 {
     const double u = clockwise == 1 ? 1.0 - t : t;
-    if (a0 < a1)
-        return a0 + u * (a1 - a0);
+    if (a0 < a1) return a0 + u * (a1 - a0);
     double angle = a0 + u * (a1 + ARC_TWO_PI - a0);
-    if (angle > ARC_TWO_PI)
-        angle -= ARC_TWO_PI;
+    if (angle > ARC_TWO_PI) angle -= ARC_TWO_PI;
     return angle;
 }
 
@@ -66,14 +63,13 @@ int buildSpaceArc(int kind, const Point3* p0, const Point3* p1, const Point3* p2
 
 int evalRecord(const Arc& arc, double t, Point3* point, Point3* tangent)
 {
-    return ARCEvalAtParam(&arc, arc.radius, arc.startAngle, arc.endAngle, arc.clockwise, t, point, tangent,
-                          nullptr);
+    return ARCEvalAtParam(&arc, arc.radius, arc.startAngle, arc.endAngle, arc.clockwise, t, point, tangent, nullptr);
 }
 
 // World point and tangent of the arc through three points in space, or of their chord when no arc can be made
 // (*onArc false); the chord answer reports success.
-int evalSpace(int kind, const Point3& p0, const Point3& p1, const Point3& p2, double t, Point3* point,
-              Point3* tangent, bool* onArc)
+int evalSpace(int kind, const Point3& p0, const Point3& p1, const Point3& p2, double t, Point3* point, Point3* tangent,
+              bool* onArc)
 {
     Arc arc = {};
     Csys frame;
@@ -84,8 +80,7 @@ int evalSpace(int kind, const Point3& p0, const Point3& p1, const Point3& p2, do
     }
     Point3 local, localTangent;
     const int status = evalRecord(arc, t, &local, &localTangent);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     pttoabs(&frame, &local, point);
     *tangent = directionToWorld(frame, localTangent);
     *onArc = true;
@@ -98,10 +93,8 @@ int ARCAngleToParam(double a0, double a1, double c, double* t)
 {
     double angleTol = 0.0;
     const int status = TOLGet(TOL_ANGLE, &angleTol);
-    if (status != KRT_OK)
-        return status;
-    if (std::fabs(a0 - a1) <= angleTol)
-        return KRT_ERR_DEGENERATE;
+    if (status != KRT_OK) return status;
+    if (std::fabs(a0 - a1) <= angleTol) return KRT_ERR_DEGENERATE;
     if (sameAngle(a0, c, angleTol)) {
         *t = 0.0;
     } else if (sameAngle(a1, c, angleTol)) {
@@ -110,8 +103,7 @@ int ARCAngleToParam(double a0, double a1, double c, double* t)
         *t = (c - a0) / (a1 - a0);
     } else {
         double span = a1 + ARC_TWO_PI - a0;
-        if (std::fabs(span) <= angleTol)
-            span = ARC_TWO_PI;
+        if (std::fabs(span) <= angleTol) span = ARC_TWO_PI;
         // An angle below the end lies in the part of the sweep after angle 0.
         *t = a1 > c ? (c + ARC_TWO_PI - a0) / span : (c - a0) / span;
     }
@@ -121,14 +113,11 @@ int ARCAngleToParam(double a0, double a1, double c, double* t)
 int ARCParamAtPoint(const Arc* arc, double a0, double a1, int clockwise, const Point3* p, double* t)
 {
     int status = checkSweep(a0, a1);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     double c = std::atan2(p->y - arc->centre.y, p->x - arc->centre.x);
-    if (c < 0.0)
-        c += ARC_TWO_PI;
+    if (c < 0.0) c += ARC_TWO_PI;
     double param = 0.0;
-    if ((status = ARCAngleToParam(a0, a1, c, &param)) != KRT_OK)
-        return status;
+    if ((status = ARCAngleToParam(a0, a1, c, &param)) != KRT_OK) return status;
     *t = clockwise == 1 ? 1.0 - param : param;
     return KRT_OK;
 }
@@ -137,16 +126,13 @@ int ARCEvalAtParam(const Arc* arc, double radius, double a0, double a1, int cloc
                    Point3* tangent, double* angle)
 {
     const int status = checkSweep(a0, a1);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     const double a = angleAtParam(a0, a1, clockwise, t);
     const double c = std::cos(a), s = std::sin(a);
     *point = {arc->centre.x + radius * c, arc->centre.y + radius * s, 0.0};
     // The direction of increasing t: backwards along the sweep for a clockwise arc.
-    if (tangent)
-        *tangent = clockwise == 1 ? Point3{s, -c, 0.0} : Point3{-s, c, 0.0};
-    if (angle)
-        *angle = a;
+    if (tangent) *tangent = clockwise == 1 ? Point3{s, -c, 0.0} : Point3{-s, c, 0.0};
+    if (angle) *angle = a;
     return KRT_OK;
 }
 
@@ -154,12 +140,9 @@ int ARCPointAtParam(const Arc* arc, double radius, double a0, double a1, int clo
 {
     double distTol = 0.0;
     int status = TOLGet(TOL_DIST, &distTol);
-    if (status != KRT_OK)
-        return status;
-    if ((status = checkSweep(a0, a1)) != KRT_OK)
-        return status;
-    if (std::fabs(radius) <= distTol)
-        return KRT_ERR_DEGENERATE;
+    if (status != KRT_OK) return status;
+    if ((status = checkSweep(a0, a1)) != KRT_OK) return status;
+    if (std::fabs(radius) <= distTol) return KRT_ERR_DEGENERATE;
     const double a = angleAtParam(a0, a1, clockwise, t);
     *point = {arc->centre.x + radius * std::cos(a), arc->centre.y + radius * std::sin(a), arc->centre.z};
     return KRT_OK;
@@ -176,8 +159,8 @@ int ARCEvalPointTangent2D(int kind, const Point3* p0, const Point3* p1, const Po
                           Point3* tangent)
 {
     Arc arc = {};
-    const int built = kind == ARC_KIND_ARC ? ARCFrom3Points2D(p0, p1, p2, &arc)
-                                           : ARCCircleFrom3Points2D(p0, p1, p2, &arc);
+    const int built =
+        kind == ARC_KIND_ARC ? ARCFrom3Points2D(p0, p1, p2, &arc) : ARCCircleFrom3Points2D(p0, p1, p2, &arc);
     if (built != KRT_OK) {
         chordFallback(*p0, {p2->x - p0->x, p2->y - p0->y, 0.0}, t, point, tangent);
         return KRT_OK;
@@ -185,21 +168,19 @@ int ARCEvalPointTangent2D(int kind, const Point3* p0, const Point3* p1, const Po
     return evalRecord(arc, t, point, tangent);
 }
 
-int ARCEvalPointTangentNormal(int kind, const Point3* p0, const Point3* p1, const Point3* p2, double t,
-                              Point3* point, Point3* tangent, Point3* sideNormal)
+int ARCEvalPointTangentNormal(int kind, const Point3* p0, const Point3* p1, const Point3* p2, double t, Point3* point,
+                              Point3* tangent, Point3* sideNormal)
 {
     bool onArc = false;
     const int status = evalSpace(kind, *p0, *p1, *p2, t, point, tangent, &onArc);
-    if (status == KRT_OK && onArc)
-        *sideNormal = {tangent->y, -tangent->x, 0.0};
+    if (status == KRT_OK && onArc) *sideNormal = {tangent->y, -tangent->x, 0.0};
     return status;
 }
 
 int ARCSpanLength(const Arc* arc, double* length)
 {
     double sweep = arc->endAngle - arc->startAngle;
-    if (sweep <= 0.0)
-        sweep += ARC_TWO_PI;
+    if (sweep <= 0.0) sweep += ARC_TWO_PI;
     *length = std::fabs(arc->radius * sweep);
     return KRT_OK;
 }
@@ -220,7 +201,6 @@ int ARCGetLengthXY(const Point3* p0, const Point3* p1, const Point3* p2, double*
 {
     Arc arc = {};
     const int status = ARCFrom3Points2D(p0, p1, p2, &arc);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     return ARCSpanLength(&arc, length);
 }

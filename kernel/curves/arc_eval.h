@@ -10,8 +10,8 @@
 
 // Element kinds accepted by the three-point evaluators.
 enum ArcKind : int {
-    ARC_KIND_CIRCLE = 0,  // the full circle through the three points
-    ARC_KIND_ARC = 1,     // the arc from the first through the middle to the last point
+    ARC_KIND_CIRCLE = 0, // the full circle through the three points
+    ARC_KIND_ARC = 1,    // the arc from the first through the middle to the last point
 };
 
 // t of angle c on the sweep a0..a1 (no clockwise handling, no clamping); -3 when a0 and a1 coincide within TOL_ANGLE.
@@ -30,8 +30,8 @@ int ARCEvalPointTangent(int kind, const Point3* p0, const Point3* p1, const Poin
 int ARCEvalPointTangent2D(int kind, const Point3* p0, const Point3* p1, const Point3* p2, double t, Point3* point,
                           Point3* tangent);
 // ARCEvalPointTangent plus the right-hand XY side normal of the tangent (not written on the chord fallback).
-int ARCEvalPointTangentNormal(int kind, const Point3* p0, const Point3* p1, const Point3* p2, double t,
-                              Point3* point, Point3* tangent, Point3* sideNormal);
+int ARCEvalPointTangentNormal(int kind, const Point3* p0, const Point3* p1, const Point3* p2, double t, Point3* point,
+                              Point3* tangent, Point3* sideNormal);
 // 0; radius times the counter-clockwise sweep (equal angles measure as a full circle).
 int ARCSpanLength(const Arc* arc, double* length);
 // 0 always; length of the arc (or circle) through three points in space, or the chord when no arc can be made.

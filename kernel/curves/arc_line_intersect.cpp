@@ -25,13 +25,10 @@ int ISECTArcLine(const Point3* q0, const Point3* q1, const Point3* q2, const Poi
                  double* f1, double* g1, Point3* p2, double* f2, double* g2, int* count)
 {
     const int status = ISECTLineArc(a0, a1, q0, q1, q2, p1, f1, g1, p2, f2, g2, count);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     // Only the pairs that carry results are turned round.
-    if (*count >= 1)
-        std::swap(*f1, *g1);
-    if (*count >= 2)
-        std::swap(*f2, *g2);
+    if (*count >= 1) std::swap(*f1, *g1);
+    if (*count >= 2) std::swap(*f2, *g2);
     return KRT_OK;
 }
 
@@ -40,8 +37,7 @@ int ISECTAngleInSpanTol(double a, double b, double g, int* in)
     *in = 0;
     double tol = 0.0;
     const int status = TOLGet(TOL_ANGLE, &tol);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     if (atAngle(g, a, tol) || atAngle(g, b, tol))
         *in = 1;
     else if (b <= a)

@@ -22,10 +22,8 @@ constexpr double kHalfPi = ARC_TWO_PI / 4.0;
 int segmentCount(double r, double tol, double sweep, int lo)
 {
     double n = std::trunc(std::sqrt(r / (tol * 0.5)) * (sweep * 0.75));
-    if (!(n >= lo))
-        n = lo;
-    if (n > kMaxSegments)
-        n = kMaxSegments;
+    if (!(n >= lo)) n = lo;
+    if (n > kMaxSegments) n = kMaxSegments;
     return static_cast<int>(n);
 }
 
@@ -41,8 +39,7 @@ int strokeByRecurrence(const Point3& centre, double r, double a0, double sweep, 
     for (int i = 0; i <= count; ++i) {
         const Point3 p = {centre.x + cur.x, centre.y + cur.y, centre.z + cur.z};
         const int status = ARRAppend(&p, pts);
-        if (status != KRT_OK)
-            return status;
+        if (status != KRT_OK) return status;
         const Point3 next = {k * cur.x - prev.x, k * cur.y - prev.y, k * cur.z - prev.z};
         prev = cur;
         cur = next;
@@ -56,15 +53,13 @@ Point3* pointsOf(ElemArray* pts) { return static_cast<Point3*>(pts->data); }
 void pointsToWorld(const Csys& frame, ElemArray* pts)
 {
     Point3* p = pointsOf(pts);
-    for (int i = 0; i < pts->count; ++i)
-        pttoabs(&frame, &p[i], &p[i]);
+    for (int i = 0; i < pts->count; ++i) pttoabs(&frame, &p[i], &p[i]);
 }
 
 // Counter-clockwise sweep of a record, a full turn when the angles are equal.
 double recordSweep(const Arc& arc)
 {
-    return arc.startAngle < arc.endAngle ? arc.endAngle - arc.startAngle
-                                         : arc.endAngle + (ARC_TWO_PI - arc.startAngle);
+    return arc.startAngle < arc.endAngle ? arc.endAngle - arc.startAngle : arc.endAngle + (ARC_TWO_PI - arc.startAngle);
 }
 
 // The box spanned by three points.
@@ -80,8 +75,7 @@ void boxOfPoints(ElemArray* pts, double tol, Box* box)
     const Point3* p = pointsOf(pts);
     Box b;
     SEGGetBox(&p[0], &p[0], &b);
-    for (int i = 1; i < pts->count; ++i)
-        BOXAddPoint(&p[i], &b);
+    for (int i = 1; i < pts->count; ++i) BOXAddPoint(&p[i], &b);
     for (int axis = 0; axis < 3; ++axis) {
         if (b.v[axis + 3] - b.v[axis] > 1e-14) {
             b.v[axis] -= tol;
@@ -122,8 +116,7 @@ void ARCGetScratchPoints(ElemArray** out)
     // Per thread: the user-interface thread (picking, hit tests) and the regeneration worker (trace boxes)
     // both fill it, and neither may see the other's points.
     thread_local ScratchHolder scratch;
-    if (!scratch.array)
-        ARRCreate(static_cast<int>(sizeof(Point3)), 100, 100, &scratch.array);
+    if (!scratch.array) ARRCreate(static_cast<int>(sizeof(Point3)), 100, 100, &scratch.array);
     *out = scratch.array;
 }
 
@@ -142,8 +135,7 @@ int ARCStrokeCircle(double tol, double radius, const Arc* arc, ElemArray* pts)
 int ARCStrokeCircleInFrame(double tol, const Arc* arc, const Csys* frame, ElemArray* pts)
 {
     const int status = ARCStrokeCircle(tol, arc->radius, arc, pts);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     pointsToWorld(*frame, pts);
     return KRT_OK;
 }
@@ -151,8 +143,7 @@ int ARCStrokeCircleInFrame(double tol, const Arc* arc, const Csys* frame, ElemAr
 int ARCStrokeInFrame(double tol, const Arc* arc, const Csys* frame, ElemArray* pts)
 {
     const int status = ARCStrokeSpan(tol, arc, arc->radius, arc->startAngle, recordSweep(*arc), pts);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     pointsToWorld(*frame, pts);
     return KRT_OK;
 }
@@ -160,17 +151,14 @@ int ARCStrokeInFrame(double tol, const Arc* arc, const Csys* frame, ElemArray* p
 int ARCStrokeSpanByCount(double, const Point3* centre, double radius, double a0, double sweep, int count,
                          ElemArray* pts)
 {
-    if (count < 1)
-        return KRT_ERR_ARG;
-    if (count > kMaxSegments)
-        count = kMaxSegments;
+    if (count < 1) return KRT_ERR_ARG;
+    if (count > kMaxSegments) count = kMaxSegments;
     return strokeByRecurrence(*centre, radius, a0, sweep, count, pts);
 }
 
 int ARCCirclePoints(double, double radius, const Point3* centre, int count, ElemArray* pts)
 {
-    if (count < 1)
-        return KRT_ERR_ARG;
+    if (count < 1) return KRT_ERR_ARG;
     return strokeByRecurrence(*centre, radius, 0.0, ARC_TWO_PI, count, pts);
 }
 
@@ -182,14 +170,11 @@ int ARCTessellate(double tol, const Point3* p0, const Point3* p1, const Point3* 
     if (status == KRT_ERR_COLLINEAR) {
         // Points in line stand for the straight chord from the first to the last.
         ARRClear(pts);
-        if ((status = ARRAppend(p0, pts)) != KRT_OK)
-            return status;
+        if ((status = ARRAppend(p0, pts)) != KRT_OK) return status;
         return ARRAppend(p2, pts);
     }
-    if (status != KRT_OK)
-        return status;
-    if ((status = ARCStrokeSpan(tol, &arc, arc.radius, arc.startAngle, recordSweep(arc), pts)) != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
+    if ((status = ARCStrokeSpan(tol, &arc, arc.radius, arc.startAngle, recordSweep(arc), pts)) != KRT_OK) return status;
     pointsToWorld(frame, pts);
     return KRT_OK;
 }
@@ -199,10 +184,8 @@ int ARCTessellateCircle(double tol, const Point3* p0, const Point3* p1, const Po
     Arc arc = {};
     Csys frame;
     int status = ARCCircleFrom3Points3D(p0, p1, p2, &arc, &frame);
-    if (status != KRT_OK)
-        return status;
-    if ((status = ARCStrokeSpan(tol, &arc, arc.radius, arc.startAngle, ARC_TWO_PI, pts)) != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
+    if ((status = ARCStrokeSpan(tol, &arc, arc.radius, arc.startAngle, ARC_TWO_PI, pts)) != KRT_OK) return status;
     pointsToWorld(frame, pts);
     return KRT_OK;
 }
@@ -211,12 +194,10 @@ int ARCGetBox(int kind, const Point3* p0, const Point3* p1, const Point3* p2, Bo
 {
     double tol = 0.0;
     int status = TOLGet(TOL_ARC, &tol);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     ElemArray* pts = nullptr;
     ARCGetScratchPoints(&pts);
-    if (!pts)
-        return KRT_ERR_NOMEM;
+    if (!pts) return KRT_ERR_NOMEM;
     status = kind == 1 ? ARCTessellate(tol, p0, p1, p2, pts) : ARCTessellateCircle(tol, p0, p1, p2, pts);
     if (status == KRT_ERR_COLLINEAR) {
         boxOfThree(p0, p1, p2, box);
@@ -228,8 +209,7 @@ int ARCGetBox(int kind, const Point3* p0, const Point3* p1, const Point3* p2, Bo
         boxOfThree(p0, p1, p2, box);
         return status;
     }
-    if (pts->count == 0)
-        return -1; // the stroke produced no points
+    if (pts->count == 0) return -1; // the stroke produced no points
     boxOfPoints(pts, tol, box);
     return KRT_OK;
 }
@@ -244,22 +224,19 @@ void ARCGetBoxXY(const Arc* arc, Box* box)
     const int q1 = quadrantOf(a1);
     // A full-circle record (end = start + 2 pi) passes all four extremes.
     if (a1 - a0 >= ARC_TWO_PI || (q0 == q1 && a0 > a1)) {
-        for (int k = 0; k < 4; ++k)
-            takeExtreme(*arc, k, box);
+        for (int k = 0; k < 4; ++k) takeExtreme(*arc, k, box);
         return;
     }
     // Going counter-clockwise from quadrant q0 to q1 passes the boundaries q0 + 1 .. q1 (mod 4).
-    for (int q = q0; q != q1; q = (q + 1) % 4)
-        takeExtreme(*arc, (q + 1) % 4, box);
+    for (int q = q0; q != q1; q = (q + 1) % 4) takeExtreme(*arc, (q + 1) % 4, box);
 }
 
 int ARCGetBoxXYFrom3Points(const Point3* p0, const Point3* p1, const Point3* p2, Box* box)
 {
     Arc arc = {};
-    const int status = ARCTurnSense(p0, p1, p2) == -1 ? ARCFrom3Points2D(p2, p1, p0, &arc)
-                                                       : ARCFrom3Points2D(p0, p1, p2, &arc);
-    if (status != KRT_OK)
-        return status;
+    const int status =
+        ARCTurnSense(p0, p1, p2) == -1 ? ARCFrom3Points2D(p2, p1, p0, &arc) : ARCFrom3Points2D(p0, p1, p2, &arc);
+    if (status != KRT_OK) return status;
     ARCGetBoxXY(&arc, box);
     return KRT_OK;
 }

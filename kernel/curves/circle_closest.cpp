@@ -54,17 +54,14 @@ int ARCProjectPoint(const Point3* p, const Arc* arc, double radius, double a0, d
 {
     Point3 d = pm::sub(*p, arc->centre);
     const double len = pm::length(d);
-    if (len >= kZero)
-        d = pm::scale(d, 1.0 / len);
+    if (len >= kZero) d = pm::scale(d, 1.0 / len);
     const Point3 onCircle = pm::addScaled(arc->centre, d, radius);
     double param = 0.0;
     const int status = ARCParamAtPoint(arc, a0, a1, clockwise, &onCircle, &param);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     *point = onCircle;
     *t = param;
-    if (dist)
-        *dist = ptDist(*p, onCircle);
+    if (dist) *dist = ptDist(*p, onCircle);
     return KRT_OK;
 }
 
@@ -73,8 +70,7 @@ int ARCCircleClosestPoint(const Point3* p, const Point3* p0, const Point3* p1, c
 {
     Arc arc{};
     const int status = ARCFrom3Points2D(p0, p1, p2, &arc);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     const Point3 d = pm::sub(*p, arc.centre);
     const double len = pm::length(d);
     if (len > kShort) {
@@ -93,12 +89,10 @@ int ARCSegmentCircleClosest(const Point3* s0, const Point3* s1, const Point3* p0
 {
     Arc arc{};
     int status = ARCFrom3Points2D(p0, p1, p2, &arc);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     Point3 foot{}, onCircle{};
     double along = 0.0, gap = 0.0;
-    if ((status = SEGClosestPoint2D(&arc.centre, s0, s1, &foot, &along, &gap)) != KRT_OK)
-        return status;
+    if ((status = SEGClosestPoint2D(&arc.centre, s0, s1, &foot, &along, &gap)) != KRT_OK) return status;
     if (gap > kShort) {
         onCircle = pm::addScaled(arc.centre, unitIfLong(pm::sub(foot, arc.centre)), arc.radius);
         gap -= arc.radius;
@@ -107,8 +101,7 @@ int ARCSegmentCircleClosest(const Point3* s0, const Point3* s1, const Point3* p0
         gap = arc.radius;
     }
     double param = 0.0;
-    if ((status = fullTurnParam(&arc, onCircle, &param)) != KRT_OK)
-        return status;
+    if ((status = fullTurnParam(&arc, onCircle, &param)) != KRT_OK) return status;
     *dist = std::fabs(gap);
     *ts = along;
     *ps = foot;
@@ -122,8 +115,7 @@ int ARCCircleCircleClosest(const Point3* a0, const Point3* a1, const Point3* a2,
 {
     Arc a{}, b{};
     int status = ARCFrom3Points2D(a0, a1, a2, &a);
-    if (status != KRT_OK || (status = ARCFrom3Points2D(b0, b1, b2, &b)) != KRT_OK)
-        return status;
+    if (status != KRT_OK || (status = ARCFrom3Points2D(b0, b1, b2, &b)) != KRT_OK) return status;
     const Point3 s = pm::sub(b.centre, a.centre);
     const double m = pm::length(s);
     Point3 onA{}, onB{};

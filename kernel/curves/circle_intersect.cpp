@@ -44,16 +44,14 @@ void writeHits(const Hits& hits, int written, Point3* p1, double* u1, double* w1
 
 void orderByFirstParam(Hits& hits)
 {
-    if (hits.n == 2 && hits.at[1].u < hits.at[0].u)
-        std::swap(hits.at[0], hits.at[1]);
+    if (hits.n == 2 && hits.at[1].u < hits.at[0].u) std::swap(hits.at[0], hits.at[1]);
 }
 
 // Parameter of a polar angle on the span a..b, reversed for a clockwise record.
 int spanParam(double a, double b, int cw, double angle, double* u)
 {
     const int status = ARCAngleToParam(a, b, angle, u);
-    if (status == KRT_OK && cw == 1)
-        *u = 1.0 - *u;
+    if (status == KRT_OK && cw == 1) *u = 1.0 - *u;
     return status;
 }
 
@@ -68,16 +66,14 @@ void circleCrossPoints(const Point3& c1, double r1, const Point3& c2, double r2,
         return;
     }
     // With different radii about one centre the containment test below reports no crossing; no direction exists.
-    if (D == 0.0 || D - r1 - r2 > kZero)
-        return;
+    if (D == 0.0 || D - r1 - r2 > kZero) return;
     const double ux = dx / D, uy = dy / D;
     auto along = [&](const Point3& from, double k) { return Point3{from.x + k * ux, from.y + k * uy, 0.0}; };
     if (std::fabs(D - (r1 + r2)) <= kZero) {
         hits = {{{along(c1, r1), 0.0, 0.0}}, 1};
         return;
     }
-    if (r1 - (D + r2) > kZero || r2 - (D + r1) > kZero)
-        return;
+    if (r1 - (D + r2) > kZero || r2 - (D + r1) > kZero) return;
     if (std::fabs(r1 - (D + r2)) <= kZero) {
         hits = {{{along(c1, r1), 0.0, 0.0}}, 1};
         return;
@@ -115,8 +111,7 @@ void circleCrossPoints(const Point3& c1, double r1, const Point3& c2, double r2,
 int circleHits(const Arc* arc1, double r1, const Arc* arc2, double r2, Hits& hits)
 {
     circleCrossPoints(arc1->centre, r1, arc2->centre, r2, hits);
-    if (hits.n == 3)
-        return KRT_OK;
+    if (hits.n == 3) return KRT_OK;
     for (int i = 0; i < hits.n; ++i) {
         int status = ARCParamAtPoint(arc1, 0.0, ARC_TWO_PI, 0, &hits.at[i].p, &hits.at[i].u);
         if (status != KRT_OK || (status = ARCParamAtPoint(arc2, 0.0, ARC_TWO_PI, 0, &hits.at[i].p, &hits.at[i].w)))
@@ -142,15 +137,13 @@ int sharedEnd(const Arc* other, double r, double s, double e, int cw, double ang
 {
     int in = 0;
     int status = ISECTAngleInSpan(s, e, angle, &in);
-    if (status != KRT_OK || !in)
-        return status;
+    if (status != KRT_OK || !in) return status;
     double param = 0.0;
     Point3 point{};
     if ((status = ARCAngleToParam(s, e, angle, &param)) != KRT_OK ||
         (status = ARCPointAtParam(other, r, s, e, 0, param, &point)) != KRT_OK)
         return status;
-    if (cw == 1)
-        param = 1.0 - param;
+    if (cw == 1) param = 1.0 - param;
     Hit& hit = hits.at[hits.n++];
     hit.p = point;
     hit.u = endOfFirst ? ownParam : param;
@@ -164,8 +157,7 @@ int sharedEnds(const SpanPair& sp, Hits& hits)
     hits.n = 0;
     const double startW = sp.cw2 == 1 ? 1.0 : 0.0, startU = sp.cw1 == 1 ? 1.0 : 0.0;
     int status = sharedEnd(sp.arc1, sp.r1, sp.s1, sp.e1, sp.cw1, sp.s2, startW, false, hits);
-    if (status == KRT_OK)
-        status = sharedEnd(sp.arc1, sp.r1, sp.s1, sp.e1, sp.cw1, sp.e2, 1.0 - startW, false, hits);
+    if (status == KRT_OK) status = sharedEnd(sp.arc1, sp.r1, sp.s1, sp.e1, sp.cw1, sp.e2, 1.0 - startW, false, hits);
     if (status == KRT_OK && hits.n < 2)
         status = sharedEnd(sp.arc2, sp.r2, sp.s2, sp.e2, sp.cw2, sp.s1, startU, true, hits);
     if (status == KRT_OK && hits.n < 2)
@@ -197,10 +189,8 @@ int keepInSpans(const SpanPair& sp, Hits& hits)
     for (int i = 0; i < hits.n; ++i) {
         int in = 0;
         const int status = toSpanParams(sp, hits.at[i], &in);
-        if (status != KRT_OK)
-            return status;
-        if (in)
-            kept.at[kept.n++] = hits.at[i];
+        if (status != KRT_OK) return status;
+        if (in) kept.at[kept.n++] = hits.at[i];
     }
     hits = kept;
     return KRT_OK;
@@ -209,8 +199,7 @@ int keepInSpans(const SpanPair& sp, Hits& hits)
 int spanHits(const SpanPair& sp, Hits& hits, int* count)
 {
     int status = circleHits(sp.arc1, sp.r1, sp.arc2, sp.r2, hits);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     if (hits.n == 3) {
         *count = 3;
         status = sharedEnds(sp, hits);
@@ -218,8 +207,7 @@ int spanHits(const SpanPair& sp, Hits& hits, int* count)
         status = keepInSpans(sp, hits);
         *count = hits.n;
     }
-    if (status == KRT_OK)
-        orderByFirstParam(hits);
+    if (status == KRT_OK) orderByFirstParam(hits);
     return status;
 }
 
@@ -238,8 +226,7 @@ int ISECTCircleCircleRadii(const Arc* arc1, double r1, const Arc* arc2, double r
     *count = 0;
     Hits hits{};
     const int status = circleHits(arc1, r1, arc2, r2, hits);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     *count = hits.n;
     writeHits(hits, hits.n == 3 ? 0 : hits.n, p1, c1, k1, p2, c2, k2);
     return KRT_OK;
@@ -250,17 +237,14 @@ int ISECTArcArcSpans(const Arc* arc1, double r1, double s1, double e1, int cw1, 
                      int* count, int* endCount)
 {
     *count = 0;
-    if (endCount)
-        *endCount = 0;
+    if (endCount) *endCount = 0;
     const SpanPair sp{arc1, r1, s1, e1, cw1, arc2, r2, s2, e2, cw2};
     Hits hits{};
     int found = 0;
     const int status = spanHits(sp, hits, &found);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     *count = found;
-    if (found == 3 && endCount)
-        *endCount = hits.n;
+    if (found == 3 && endCount) *endCount = hits.n;
     writeHits(hits, hits.n, p1, u1, w1, p2, u2, w2);
     return KRT_OK;
 }
@@ -270,12 +254,10 @@ int ISECTArcArc(const Point3* p0, const Point3* p1, const Point3* p2, const Poin
                 int* endCount)
 {
     *count = 0;
-    if (endCount)
-        *endCount = 0;
+    if (endCount) *endCount = 0;
     Arc arc1{}, arc2{};
     const int status = buildArcs(p0, p1, p2, q0, q1, q2, &arc1, &arc2);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     return ISECTArcArcSpans(&arc1, arc1.radius, arc1.startAngle, arc1.endAngle, arc1.clockwise, &arc2, arc2.radius,
                             arc2.startAngle, arc2.endAngle, arc2.clockwise, r1, u1, w1, r2, u2, w2, count, endCount);
 }
@@ -287,14 +269,12 @@ int ISECTCircleCircle(const Point3* p0, const Point3* p1, const Point3* p2, cons
     *count = 0;
     Arc arc1{}, arc2{};
     int status = buildArcs(p0, p1, p2, q0, q1, q2, &arc1, &arc2);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     const SpanPair sp{&arc1, arc1.radius, 0.0, ARC_TWO_PI, arc1.clockwise,
                       &arc2, arc2.radius, 0.0, ARC_TWO_PI, arc2.clockwise};
     Hits hits{};
     int found = 0;
-    if ((status = spanHits(sp, hits, &found)) != KRT_OK)
-        return status;
+    if ((status = spanHits(sp, hits, &found)) != KRT_OK) return status;
     // Every written result, the second end of a shared stretch included, is measured from each circle's start.
     for (int i = 0; i < hits.n; ++i) {
         if ((status = ARCTurnParamFrom(&arc1, arc1.startAngle, &hits.at[i].p, &hits.at[i].u)) != KRT_OK ||

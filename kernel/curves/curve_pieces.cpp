@@ -45,8 +45,7 @@ double eccentricAngle(double x, double y, double ry)
 
 int SEGQuadBezierPoint(const Point3* const ctrl[3], double t, Point3* out)
 {
-    if (outsideUnit(t))
-        return KRT_ERR_ARG;
+    if (outsideUnit(t)) return KRT_ERR_ARG;
     const double s = 1.0 - t;
     const Point3 h1 = blend(*ctrl[0], *ctrl[1], s, t);
     const Point3 h2 = blend(*ctrl[1], *ctrl[2], s, t);
@@ -56,8 +55,7 @@ int SEGQuadBezierPoint(const Point3* const ctrl[3], double t, Point3* out)
 
 int SEGCubicBezierPoint(const Point3* const ctrl[4], double t, Point3* out)
 {
-    if (outsideUnit(t))
-        return KRT_ERR_ARG;
+    if (outsideUnit(t)) return KRT_ERR_ARG;
     const double s = 1.0 - t;
     const Point3 h1 = blend(*ctrl[0], *ctrl[1], s, t);
     const Point3 h2 = blend(*ctrl[1], *ctrl[2], s, t);
@@ -70,8 +68,7 @@ int SEGEllipsePoint(const Ellipse* ellipse, double a, Point3* out)
 {
     Matrix3 axes{};
     const int status = FRAMEFromXZ(&ellipse->xDir, &ellipse->normal, &axes);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     const double lx = ellipse->radiusX * std::cos(a);
     const double ly = ellipse->radiusY * std::sin(a);
     const Point3 offset = pm::add(pm::scale(pm::row(axes, 0), lx), pm::scale(pm::row(axes, 1), ly));
@@ -84,17 +81,14 @@ int SEGEllipseParamAtPoint(const Point3* centre, double phi, double ry, double a
 {
     double distTol = 0.0;
     int status = TOLGet(TOL_DIST, &distTol);
-    if (status != KRT_OK)
-        return status;
-    if (std::fabs(a - b) <= distTol)
-        return KRT_ERR_DEGENERATE;
+    if (status != KRT_OK) return status;
+    if (std::fabs(a - b) <= distTol) return KRT_ERR_DEGENERATE;
     const double qx = p->x - centre->x, qy = p->y - centre->y;
     const double c = std::cos(phi), s = std::sin(phi);
     const double x = qx * c + qy * s;
     const double y = qy * c - qx * s;
     double param = 0.0;
-    if ((status = ARCAngleToParam(a, b, eccentricAngle(x, y, ry), &param)) != KRT_OK)
-        return status;
+    if ((status = ARCAngleToParam(a, b, eccentricAngle(x, y, ry), &param)) != KRT_OK) return status;
     *u = reversed == 1 ? 1.0 - param : param;
     return KRT_OK;
 }

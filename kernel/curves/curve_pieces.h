@@ -7,13 +7,13 @@
 
 // An ellipse in space.
 struct Ellipse {
-    Point3 centre;   // centre
-    Point3 normal;   // z direction of the ellipse's frame
-    Point3 xDir;     // direction of the local x axis, perpendicular to the normal
-    double spare0;   // not read by the evaluators
-    double spare1;   // not read by the evaluators
-    double radiusY;  // radius along the local y axis
-    double radiusX;  // radius along the local x axis
+    Point3 centre;  // centre
+    Point3 normal;  // z direction of the ellipse's frame
+    Point3 xDir;    // direction of the local x axis, perpendicular to the normal
+    double spare0;  // not read by the evaluators
+    double spare1;  // not read by the evaluators
+    double radiusY; // radius along the local y axis
+    double radiusX; // radius along the local x axis
 };
 
 // 0 and the point at t of the quadratic piece ctrl[0..2] (de Casteljau); -2 for t outside 0..1 (out untouched).

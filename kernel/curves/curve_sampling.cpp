@@ -17,8 +17,7 @@ constexpr double kClosedSpan = 1e-6;
 
 void sortParameters(double* array, int count)
 {
-    if (array && count > 1)
-        std::qsort(array, static_cast<size_t>(count), sizeof(double), SEGCompareParameters);
+    if (array && count > 1) std::qsort(array, static_cast<size_t>(count), sizeof(double), SEGCompareParameters);
 }
 
 int subdivide(void* curve, SEGCurveEvalFn evaluate, double tol, double ta, double tb, int depth, double** array,
@@ -27,13 +26,10 @@ int subdivide(void* curve, SEGCurveEvalFn evaluate, double tol, double ta, doubl
     int flat = 0;
     int status = SEGIsPieceFlat(curve, evaluate, tol, ta, tb, &flat);
     // Past the depth limit the piece holds a jump no bisection can flatten: it is kept as it is.
-    if (status != KRT_OK || flat || depth >= SEG_MAX_SUBDIVISION_DEPTH)
-        return status;
+    if (status != KRT_OK || flat || depth >= SEG_MAX_SUBDIVISION_DEPTH) return status;
     const double mid = (ta + tb) / 2.0;
-    if ((status = SEGAddParameter(mid, array, count)) != KRT_OK)
-        return status;
-    if ((status = subdivide(curve, evaluate, tol, ta, mid, depth + 1, array, count)) != KRT_OK)
-        return status;
+    if ((status = SEGAddParameter(mid, array, count)) != KRT_OK) return status;
+    if ((status = subdivide(curve, evaluate, tol, ta, mid, depth + 1, array, count)) != KRT_OK) return status;
     return subdivide(curve, evaluate, tol, mid, tb, depth + 1, array, count);
 }
 
@@ -48,35 +44,30 @@ int sampleBetweenCusps(const CurveTessArgs& args, double tol, const double* cusp
                        int* resultCount)
 {
     *result = static_cast<double*>(std::malloc(sizeof(double) * static_cast<size_t>(numCusps)));
-    if (!*result)
-        return KRT_ERR_NOMEM;
+    if (!*result) return KRT_ERR_NOMEM;
     std::memcpy(*result, cusps, sizeof(double) * static_cast<size_t>(numCusps));
     *resultCount = numCusps;
     for (int k = 1; k < numCusps; ++k) {
         const int status =
             SEGSubdivideUntilFlat(args.curve, args.evaluate, tol, cusps[k - 1], cusps[k], result, resultCount);
-        if (status != KRT_OK)
-            return status;
+        if (status != KRT_OK) return status;
     }
     sortParameters(*result, *resultCount);
     return KRT_OK;
 }
 
 // Everything after the cusps are known; owns neither array.
-int sampleCurve(const CurveTessArgs& args, double tol, double** cusps, int* numCusps, double** result,
-                int* resultCount)
+int sampleCurve(const CurveTessArgs& args, double tol, double** cusps, int* numCusps, double** result, int* resultCount)
 {
     Point3 spt{}, ept{};
     int status = args.evaluate(args.curve, args.t0, &spt);
-    if (status != KRT_OK || (status = args.evaluate(args.curve, args.t1, &ept)) != KRT_OK)
-        return status;
+    if (status != KRT_OK || (status = args.evaluate(args.curve, args.t1, &ept)) != KRT_OK) return status;
     const double dx = ept.x - spt.x, dy = ept.y - spt.y, dz = ept.z - spt.z;
     const double dist = std::sqrt(dx * dx + dy * dy + dz * dz);
     const double span = std::fabs(args.t0 - args.t1);
     if (span > kClosedSpan && dist <= tol && *numCusps == 2) {
         // A closed curve: its ends coincide, so the first chord test must not see it as flat.
-        if ((status = SEGAddParameter((args.t0 + args.t1) / 2.0, cusps, numCusps)) != KRT_OK)
-            return status;
+        if ((status = SEGAddParameter((args.t0 + args.t1) / 2.0, cusps, numCusps)) != KRT_OK) return status;
         sortParameters(*cusps, *numCusps);
     } else if (span <= tol && dist <= tol && *numCusps == 2) {
         // A curve too small to sample: its cusps are the answer, and the cusp array becomes the output.
@@ -93,35 +84,28 @@ int sampleCurve(const CurveTessArgs& args, double tol, double** cusps, int* numC
 
 int SEGTessellateCurve(CurveTessArgs args)
 {
-    if (!args.params || !args.count)
-        return KRT_ERR_ARG;
+    if (!args.params || !args.count) return KRT_ERR_ARG;
     std::free(*args.params);
     *args.params = nullptr;
     *args.count = 0;
-    if (!args.curve || !args.evaluate)
-        return KRT_ERR_EMPTY;
+    if (!args.curve || !args.evaluate) return KRT_ERR_EMPTY;
     const SEGCurveCuspsFn cuspsFn = args.cusps ? args.cusps : SEGDefaultCusps;
-    if (args.t0 == args.t1)
-        return KRT_OK;
-    if (!(args.t0 < args.t1))
-        return KRT_ERR_ARG;
+    if (args.t0 == args.t1) return KRT_OK;
+    if (!(args.t0 < args.t1)) return KRT_ERR_ARG;
     double tol = args.tolerance;
     int status = KRT_OK;
-    if (tol == 0.0 && (status = TOLGet(TOL_ARC, &tol)) != KRT_OK)
-        return status;
+    if (tol == 0.0 && (status = TOLGet(TOL_ARC, &tol)) != KRT_OK) return status;
 
     double* cusps = nullptr;
     int numCusps = 0;
     status = cuspsFn(args.curve, args.t0, args.t1, &cusps, &numCusps);
     if (status == KRT_OK) {
         sortParameters(cusps, numCusps);
-        if (!cuspsSpanRange(cusps, numCusps, args.t0, args.t1))
-            status = KRT_ERR_ARG;
+        if (!cuspsSpanRange(cusps, numCusps, args.t0, args.t1)) status = KRT_ERR_ARG;
     }
     double* result = nullptr;
     int resultCount = 0;
-    if (status == KRT_OK)
-        status = sampleCurve(args, tol, &cusps, &numCusps, &result, &resultCount);
+    if (status == KRT_OK) status = sampleCurve(args, tol, &cusps, &numCusps, &result, &resultCount);
     std::free(cusps);
     if (status != KRT_OK) {
         std::free(result);
@@ -136,8 +120,7 @@ int SEGDefaultCusps(void* /*curve*/, double t0, double t1, double** array, int* 
 {
     *count = 0;
     double* pair = static_cast<double*>(std::calloc(2, sizeof(double)));
-    if (!pair)
-        return KRT_ERR_NOMEM;
+    if (!pair) return KRT_ERR_NOMEM;
     pair[0] = t0;
     pair[1] = t1;
     *array = pair;
@@ -148,13 +131,10 @@ int SEGDefaultCusps(void* /*curve*/, double t0, double t1, double** array, int* 
 int SEGAddParameter(double value, double** array, int* count)
 {
     for (int i = 0; i < *count; ++i)
-        if ((*array)[i] == value)
-            return KRT_OK;
+        if ((*array)[i] == value) return KRT_OK;
     double* grown = static_cast<double*>(std::calloc(static_cast<size_t>(*count) + 1, sizeof(double)));
-    if (!grown)
-        return KRT_ERR_NOMEM;
-    if (*count > 0)
-        std::memcpy(grown, *array, sizeof(double) * static_cast<size_t>(*count));
+    if (!grown) return KRT_ERR_NOMEM;
+    if (*count > 0) std::memcpy(grown, *array, sizeof(double) * static_cast<size_t>(*count));
     grown[*count] = value;
     std::free(*array);
     *array = grown;
@@ -179,21 +159,17 @@ int SEGIsPieceFlat(void* curve, SEGCurveEvalFn evaluate, double tol, double ta, 
     *flat = 1;
     Point3 p{}, q{};
     int status = evaluate(curve, ta, &p);
-    if (status != KRT_OK || (status = evaluate(curve, tb, &q)) != KRT_OK)
-        return status;
+    if (status != KRT_OK || (status = evaluate(curve, tb, &q)) != KRT_OK) return status;
     const double dx = q.x - p.x, dy = q.y - p.y, dz = q.z - p.z;
-    if (tol * tol > dx * dx + dy * dy + dz * dz)
-        return KRT_OK;
+    if (tol * tol > dx * dx + dy * dy + dz * dz) return KRT_OK;
     const double step = (tb - ta) / 4.0;
     double t = ta;
     for (int i = 0; i < 3; ++i) {
         t += step;
         Point3 at{}, foot{};
         double along = 0.0, dist = 0.0;
-        if ((status = evaluate(curve, t, &at)) != KRT_OK)
-            return status;
-        if ((status = SEGProjectToLine3D(&at, &p, &q, &foot, &along, &dist)) != KRT_OK)
-            return status;
+        if ((status = evaluate(curve, t, &at)) != KRT_OK) return status;
+        if ((status = SEGProjectToLine3D(&at, &p, &q, &foot, &along, &dist)) != KRT_OK) return status;
         if (dist > tol) {
             *flat = 0;
             return KRT_OK;

@@ -14,14 +14,14 @@ typedef int (*SEGCurveCuspsFn)(void* curve, double t0, double t1, double** cusps
 
 // The request of SEGTessellateCurve, passed by value.
 struct CurveTessArgs {
-    void* curve;               // the caller's curve, handed unchanged to both callbacks; not null
-    double tolerance;          // chord tolerance; 0 selects TOL_ARC
-    double t0;                 // first parameter of the range
-    double t1;                 // last parameter of the range, greater than t0
-    double** params;           // out: new array of sorted parameters; an array held on entry is freed first
-    int* count;                // out: number of parameters
-    SEGCurveEvalFn evaluate;   // point of the curve at t; not null
-    SEGCurveCuspsFn cusps;     // cusp parameters; null selects SEGDefaultCusps
+    void* curve;             // the caller's curve, handed unchanged to both callbacks; not null
+    double tolerance;        // chord tolerance; 0 selects TOL_ARC
+    double t0;               // first parameter of the range
+    double t1;               // last parameter of the range, greater than t0
+    double** params;         // out: new array of sorted parameters; an array held on entry is freed first
+    int* count;              // out: number of parameters
+    SEGCurveEvalFn evaluate; // point of the curve at t; not null
+    SEGCurveCuspsFn cusps;   // cusp parameters; null selects SEGDefaultCusps
 };
 
 // Deepest bisection of one piece: a curve that never tests flat (a jump wider than the tolerance) stops here.

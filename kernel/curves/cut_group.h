@@ -8,9 +8,9 @@
 
 // A group of a group list (a node ring addressed by its first group); allocated zero-filled.
 struct CutGroup {
-    CutGroup* next;     // ring links
+    CutGroup* next; // ring links
     CutGroup* prev;
-    int32_t reserved;   // zero, not read
-    TraceNode* traces;  // the group's traces (owned); null when empty
-    int32_t reserved2;  // zero, not read
+    int32_t reserved;  // zero, not read
+    TraceNode* traces; // the group's traces (owned); null when empty
+    int32_t reserved2; // zero, not read
 };

@@ -73,8 +73,7 @@ void keepOnSegment(Point3* p1, double* t1, double* c1, Point3* p2, double* t2, d
 int spanParam(double a, double b, int cw, double angle, double* u)
 {
     const int status = ARCAngleToParam(a, b, angle, u);
-    if (status == KRT_OK && cw == 1)
-        *u = 1.0 - *u;
+    if (status == KRT_OK && cw == 1) *u = 1.0 - *u;
     return status;
 }
 
@@ -90,21 +89,19 @@ int circleParamFromStart(const Arc* arc, const Point3& p, double* c)
 {
     const double s = arc->startAngle;
     const int status = ARCParamAtPoint(arc, s, s + ARC_TWO_PI, 0, &p, c);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     if (*c <= -kZero)
         *c += 1.0;
     else if (*c >= kRangeHigh)
         *c -= 1.0;
-    if (arc->clockwise == 1)
-        *c = 1.0 - *c;
+    if (arc->clockwise == 1) *c = 1.0 - *c;
     return KRT_OK;
 }
 
 } // namespace
 
-int ISECTSegmentCircle(const Point3* a0, const Point3* a1, const Arc* arc, double r, Point3* p1, double* t1,
-                       double* c1, Point3* p2, double* t2, double* c2, int* count)
+int ISECTSegmentCircle(const Point3* a0, const Point3* a1, const Arc* arc, double r, Point3* p1, double* t1, double* c1,
+                       Point3* p2, double* t2, double* c2, int* count)
 {
     const Point3& C = arc->centre;
     const Point3 d{a1->x - a0->x, a1->y - a0->y, 0.0};
@@ -115,8 +112,7 @@ int ISECTSegmentCircle(const Point3* a0, const Point3* a1, const Arc* arc, doubl
         return KRT_ERR_DEGENERATE;
     }
     double t = (d.x * (C.x - a0->x) + d.y * (C.y - a0->y)) / L;
-    if (std::fabs(t) <= 1e-13)
-        t = 0.0;
+    if (std::fabs(t) <= 1e-13) t = 0.0;
     const Point3 foot{a0->x + t * d.x, a0->y + t * d.y, 0.0};
     const double h0 = ptDistXY(foot, C);
     if (h0 - r > kZero) {
@@ -143,11 +139,9 @@ int ISECTSegmentCircle(const Point3* a0, const Point3* a1, const Arc* arc, doubl
     const double k = s / std::sqrt(L);
     const Point3 along{d.x * k, d.y * k, 0.0};
     int status = secantPoint(*a1, 1.0, foot, along, arc, r, a0, a1, d, p1, t1, c1);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     status = secantPoint(*a0, 0.0, foot, pm::scale(along, -1.0), arc, r, a0, a1, d, p2, t2, c2);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     keepOnSegment(p1, t1, c1, p2, t2, c2, count);
     return KRT_OK;
 }
@@ -169,8 +163,7 @@ int ISECTSegmentArcSpan(const Point3* a0, const Point3* a1, const Arc* arc, doub
 {
     double c1 = 0.0, c2 = 0.0;
     int status = ISECTSegmentCircle(a0, a1, arc, r, p1, t1, &c1, p2, t2, &c2, count);
-    if (status != KRT_OK || *count == 0)
-        return status;
+    if (status != KRT_OK || *count == 0) return status;
     int in1 = 0, in2 = 0;
     ISECTAngleInSpan(a, b, c1 * ARC_TWO_PI, &in1);
     if (*count == 1) {
@@ -182,8 +175,7 @@ int ISECTSegmentArcSpan(const Point3* a0, const Point3* a1, const Arc* arc, doub
     }
     ISECTAngleInSpan(a, b, c2 * ARC_TWO_PI, &in2);
     if (in1) {
-        if ((status = spanParam(a, b, cw, c1 * ARC_TWO_PI, u1)) != KRT_OK)
-            return status;
+        if ((status = spanParam(a, b, cw, c1 * ARC_TWO_PI, u1)) != KRT_OK) return status;
         if (!in2) {
             *count = 1;
             return KRT_OK;
@@ -224,13 +216,10 @@ int ISECTLineCircle(const Point3* a0, const Point3* a1, const Point3* q0, const 
         *count = 0;
         return status;
     }
-    status = ISECTSegmentArcSpan(a0, a1, &arc, arc.radius, 0.0, ARC_TWO_PI, arc.clockwise, p1, t1, c1, p2, t2, c2,
-                                 count);
-    if (status != KRT_OK || *count == 0)
-        return status;
-    if ((status = circleParamFromStart(&arc, *p1, c1)) != KRT_OK)
-        return status;
-    if (*count == 2)
-        return circleParamFromStart(&arc, *p2, c2);
+    status =
+        ISECTSegmentArcSpan(a0, a1, &arc, arc.radius, 0.0, ARC_TWO_PI, arc.clockwise, p1, t1, c1, p2, t2, c2, count);
+    if (status != KRT_OK || *count == 0) return status;
+    if ((status = circleParamFromStart(&arc, *p1, c1)) != KRT_OK) return status;
+    if (*count == 2) return circleParamFromStart(&arc, *p2, c2);
     return KRT_OK;
 }

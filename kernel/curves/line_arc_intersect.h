@@ -9,8 +9,8 @@
 #include "kernel/foundation/types.h"
 
 // 0 and the crossings of segment a0a1 with the circle (arc's centre, radius r), circle parameter c = polar angle / 2 pi; KRT_ERR_DEGENERATE for a segment without length.
-int ISECTSegmentCircle(const Point3* a0, const Point3* a1, const Arc* arc, double r, Point3* p1, double* t1,
-                       double* c1, Point3* p2, double* t2, double* c2, int* count);
+int ISECTSegmentCircle(const Point3* a0, const Point3* a1, const Arc* arc, double r, Point3* p1, double* t1, double* c1,
+                       Point3* p2, double* t2, double* c2, int* count);
 // 0 and the crossings with the arc span a..b (clockwise flag cw reverses the arc parameter).
 int ISECTSegmentArcSpan(const Point3* a0, const Point3* a1, const Arc* arc, double r, double a, double b, int cw,
                         Point3* p1, double* t1, double* u1, Point3* p2, double* t2, double* u2, int* count);

@@ -33,8 +33,7 @@ int crossingAt(double t, const Point3& q0, const Point3& d, const Point3& centre
     static const Point3 origin{0.0, 0.0, 0.0};
     const Point3 local{q0.x + t * d.x, q0.y + t * d.y, 0.0};
     const int status = SEGEllipseParamAtPoint(&origin, 0.0, ry, 0.0, ARC_TWO_PI, 0, &local, e);
-    if (status == KRT_OK)
-        *p = toWorld(local, centre, c, s);
+    if (status == KRT_OK) *p = toWorld(local, centre, c, s);
     return status;
 }
 
@@ -46,15 +45,13 @@ int ISECTLineEllipse(const Point3* a0, const Point3* a1, const Point3* centre, d
     *count = 0;
     double distTol = 0.0;
     int status = TOLGet(TOL_DIST, &distTol);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     const double eps = distTol * distTol;
     const double c = std::cos(phi), s = std::sin(phi);
     const Point3 q0 = toLocal(*a0, *centre, c, s), q1 = toLocal(*a1, *centre, c, s);
     const Point3 d{q1.x - q0.x, q1.y - q0.y, 0.0};
     // A line needs two distinct points, an ellipse two positive radii: otherwise the quadratic has no leading term.
-    if (std::hypot(d.x, d.y) <= kZero || !(rx > 0.0) || !(ry > 0.0))
-        return KRT_ERR_DEGENERATE;
+    if (std::hypot(d.x, d.y) <= kZero || !(rx > 0.0) || !(ry > 0.0)) return KRT_ERR_DEGENERATE;
     const double rx2 = rx * rx, ry2 = ry * ry;
     const double A = d.y * d.y * rx2 + d.x * d.x * ry2;
     const double B = 2.0 * (rx2 * d.y * q0.y + ry2 * d.x * q0.x);
@@ -62,14 +59,12 @@ int ISECTLineEllipse(const Point3* a0, const Point3* a1, const Point3* centre, d
     const double Q = B * B - 4.0 * A * K;
     if (std::fabs(Q) < eps) {
         const double t = -B / (2.0 * A);
-        if ((status = crossingAt(t, q0, d, *centre, ry, c, s, p1, e1)) != KRT_OK)
-            return status;
+        if ((status = crossingAt(t, q0, d, *centre, ry, c, s, p1, e1)) != KRT_OK) return status;
         *t1 = t;
         *count = 1;
         return KRT_OK;
     }
-    if (Q < 0.0)
-        return KRT_OK;
+    if (Q < 0.0) return KRT_OK;
     const double root = std::sqrt(Q);
     const double ta = (-B + root) / (2.0 * A), tb = (-B - root) / (2.0 * A);
     Point3 pa{}, pb{};

@@ -54,8 +54,7 @@ void parallelCase(const Point3* a0, const Point3* a1, const Point3* b0, const Po
     *kind = ISECT_OVERLAP;
     int numints = 0;
     ISECTCollinearOverlap(a0, a1, b0, b1, type[0], type[1], type[2], type[3], p, tA, tB, p2, tA2, tB2, &numints);
-    if (numints != 2)
-        *kind = ISECT_PARALLEL;
+    if (numints != 2) *kind = ISECT_PARALLEL;
 }
 
 // An end point of `other` on the axis-parallel line of `seg` (given by axis 0 for vertical, 1 for
@@ -95,10 +94,8 @@ bool exactCases(const Point3* a0, const Point3* a1, const Point3* b0, const Poin
 
 double snapParam(double t)
 {
-    if (std::fabs(t) <= kSnap)
-        return 0.0;
-    if (std::fabs(1.0 - t) <= kSnap)
-        return 1.0;
+    if (std::fabs(t) <= kSnap) return 0.0;
+    if (std::fabs(1.0 - t) <= kSnap) return 1.0;
     return t;
 }
 
@@ -111,14 +108,10 @@ void generalCrossing(const Point3* a0, const Point3* a1, const Point3* b0, const
     *tA = snapParam((e.y * dB.x - e.x * dB.y) / den);
     *tB = snapParam((e.y * dA.x - e.x * dA.y) / den);
     Point3 q = {a0->x + *tA * dA.x, a0->y + *tA * dA.y, 0.0};
-    if (a1->x == a0->x)
-        q.x = a0->x;
-    if (a1->y == a0->y)
-        q.y = a0->y;
-    if (b1->x == b0->x)
-        q.x = b0->x;
-    if (b1->y == b0->y)
-        q.y = b0->y;
+    if (a1->x == a0->x) q.x = a0->x;
+    if (a1->y == a0->y) q.y = a0->y;
+    if (b1->x == b0->x) q.x = b0->x;
+    if (b1->y == b0->y) q.y = b0->y;
     *p = q;
 }
 
@@ -132,23 +125,21 @@ struct OverlapCandidate {
 // Parameter of q on segment s0s1 by x, or by y when the segment is vertical.
 double paramAlong(const Point3& q, const Point3& s0, const Point3& s1)
 {
-    if (std::fabs(s1.x - s0.x) <= kZero)
-        return (q.y - s0.y) / (s1.y - s0.y);
+    if (std::fabs(s1.x - s0.x) <= kZero) return (q.y - s0.y) / (s1.y - s0.y);
     return (q.x - s0.x) / (s1.x - s0.x);
 }
 
 } // namespace
 
-int ISECTSegmentSegment(const Point3* a0, const Point3* a1, const Point3* b0, const Point3* b1, Point3* p,
-                        double* tA, double* tB, Point3* p2, double* tA2, double* tB2, int* kind)
+int ISECTSegmentSegment(const Point3* a0, const Point3* a1, const Point3* b0, const Point3* b1, Point3* p, double* tA,
+                        double* tB, Point3* p2, double* tA2, double* tB2, int* kind)
 {
     *kind = ISECT_NONE;
     const Point3 dA = {a1->x - a0->x, a1->y - a0->y, 0.0};
     const Point3 dB = {b1->x - b0->x, b1->y - b0->y, 0.0};
     const double lenA = ptLenXY(dA);
     const double lenB = ptLenXY(dB);
-    if (lenA <= kZero && lenB <= kZero)
-        return KRT_OK;
+    if (lenA <= kZero && lenB <= kZero) return KRT_OK;
     if (lenA <= kZero) {
         pointAgainstSegment(*a0, *a1, b0, b1, p, tA, tB, kind);
         return KRT_OK;
@@ -162,8 +153,7 @@ int ISECTSegmentSegment(const Point3* a0, const Point3* a1, const Point3* b0, co
         parallelCase(a0, a1, b0, b1, p, tA, tB, p2, tA2, tB2, kind);
         return KRT_OK;
     }
-    if (!exactCases(a0, a1, b0, b1, dA, dB, p, tA, tB))
-        generalCrossing(a0, a1, b0, b1, dA, dB, p, tA, tB);
+    if (!exactCases(a0, a1, b0, b1, dA, dB, p, tA, tB)) generalCrossing(a0, a1, b0, b1, dA, dB, p, tA, tB);
     *kind = (inRange(*tA) && inRange(*tB)) ? ISECT_CROSS : ISECT_LINES_CROSS;
     return KRT_OK;
 }
@@ -208,9 +198,9 @@ int ISECTPointOnSegment2D(const Point3* a, const Point3* b, const Point3* p, int
     return KRT_OK;
 }
 
-int ISECTCollinearOverlap(const Point3* a0, const Point3* a1, const Point3* b0, const Point3* b1, int type0,
-                          int type1, int type2, int type3, Point3* p, double* tA, double* tB, Point3* p2, double* tA2,
-                          double* tB2, int* numints)
+int ISECTCollinearOverlap(const Point3* a0, const Point3* a1, const Point3* b0, const Point3* b1, int type0, int type1,
+                          int type2, int type3, Point3* p, double* tA, double* tB, Point3* p2, double* tA2, double* tB2,
+                          int* numints)
 {
     *numints = 0;
     OverlapCandidate found[2];
@@ -221,18 +211,15 @@ int ISECTCollinearOverlap(const Point3* a0, const Point3* a1, const Point3* b0, 
     const Point3* endsA[2] = {a0, a1};
     const int typesA[2] = {type0, type1};
     for (int i = 0; i < 2; ++i) {
-        if (typesA[i] == ISECT_PT_OFF)
-            continue;
+        if (typesA[i] == ISECT_PT_OFF) continue;
         found[n++] = {*endsA[i], double(i), paramAlong(*endsA[i], *b0, *b1)};
         if (typesA[i] == ISECT_PT_AT_START)
             wantB0 = false;
         else if (typesA[i] == ISECT_PT_AT_END)
             wantB1 = false;
     }
-    if (wantB0 && n < 2)
-        found[n++] = {*b0, paramAlong(*b0, *a0, *a1), 0.0};
-    if (wantB1 && n < 2)
-        found[n++] = {*b1, paramAlong(*b1, *a0, *a1), 1.0};
+    if (wantB0 && n < 2) found[n++] = {*b0, paramAlong(*b0, *a0, *a1), 0.0};
+    if (wantB1 && n < 2) found[n++] = {*b1, paramAlong(*b1, *a0, *a1), 1.0};
 
     if (n == 2) {
         const int first = found[0].tA > found[1].tA ? 1 : 0;
@@ -263,8 +250,7 @@ int ISECTLineLine2D(const Point3* a0, const Point3* a1, const Point3* b0, const 
     const double dAx = a1->x - a0->x, dAy = a1->y - a0->y;
     const double dBx = b1->x - b0->x, dBy = b1->y - b0->y;
     const double den = dBx * dAy - dBy * dAx;
-    if (std::fabs(den) <= kZero)
-        return KRT_OK;
+    if (std::fabs(den) <= kZero) return KRT_OK;
     *kind = ISECT_LINES_CROSS;
     const double ex = b0->x - a0->x, ey = b0->y - a0->y;
     const double nA = dBx * ey - dBy * ex;
@@ -273,7 +259,6 @@ int ISECTLineLine2D(const Point3* a0, const Point3* a1, const Point3* b0, const 
     *tB = std::fabs(nB) <= kZero ? 0.0 : nB / den;
     p->x = a0->x + *tA * dAx;
     p->y = a0->y + *tA * dAy;
-    if (inRange(*tA) && inRange(*tB))
-        *kind = ISECT_CROSS;
+    if (inRange(*tA) && inRange(*tB)) *kind = ISECT_CROSS;
     return KRT_OK;
 }

@@ -35,17 +35,15 @@ void clampToSegment(const Point3& a, const Point3& b, Point3* foot, double* t)
 using Projector = int (*)(const Point3*, const Point3*, const Point3*, Point3*, double*, double*);
 
 // The closest point of segment ab: the projection, replaced by the nearer end when it leaves the segment.
-int closestPoint(Projector project, double (*measure)(const Point3&, const Point3&), const Point3* p,
-                 const Point3* a, const Point3* b, Point3* foot, double* t, double* dist)
+int closestPoint(Projector project, double (*measure)(const Point3&, const Point3&), const Point3* p, const Point3* a,
+                 const Point3* b, Point3* foot, double* t, double* dist)
 {
     *t = -1.0;
     Point3 f;
     const int status = project(p, a, b, &f, t, nullptr);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     clampToSegment(*a, *b, &f, t);
-    if (dist)
-        *dist = measure(*p, f);
+    if (dist) *dist = measure(*p, f);
     *foot = f;
     return KRT_OK;
 }
@@ -67,8 +65,7 @@ int SEGProjectToLine2D(const Point3* p, const Point3* a, const Point3* b, Point3
         f = {a->x + along * u.x, a->y + along * u.y, a->z};
         *t = along / len;
     }
-    if (dist)
-        *dist = ptDistXY(*p, f);
+    if (dist) *dist = ptDistXY(*p, f);
     *foot = f;
     return KRT_OK;
 }
@@ -88,8 +85,7 @@ int SEGProjectToLine3D(const Point3* p, const Point3* a, const Point3* b, Point3
         f = pm::add(*a, pm::scale(u, along));
         *t = along / len;
     }
-    if (dist)
-        *dist = ptDist(*p, f);
+    if (dist) *dist = ptDist(*p, f);
     *foot = f;
     return KRT_OK;
 }
@@ -110,8 +106,7 @@ int SEGOrientation2D(const Point3* o, const Point3* p1, const Point3* p2, int* t
     const Point3 u1 = pm::sub(*p1, *o);
     const Point3 u2 = pm::sub(*p2, *o);
     // The threshold is on the squared length on purpose: callers pass grid-scale points.
-    if (u1.x * u1.x + u1.y * u1.y <= kZero || u2.x * u2.x + u2.y * u2.y <= kZero)
-        return KRT_OK;
+    if (u1.x * u1.x + u1.y * u1.y <= kZero || u2.x * u2.x + u2.y * u2.y <= kZero) return KRT_OK;
     const double c = u1.y * u2.x;
     const double k = u1.x * u2.y;
     if (c - k > kZero)
@@ -128,8 +123,7 @@ int SEGTurnSign2D(double tol, const Point3* p, const Point3* q, const Point3* r,
     Point3 v = flatXY(pm::sub(*r, *p));
     const double lenU = ptLenXY(u);
     const double lenV = ptLenXY(v);
-    if (lenU <= tol || lenV <= tol)
-        return KRT_OK;
+    if (lenU <= tol || lenV <= tol) return KRT_OK;
     u = pm::scale(u, 1.0 / lenU);
     v = pm::scale(v, 1.0 / lenV);
     const double sine = u.x * v.y - u.y * v.x;
@@ -145,16 +139,12 @@ int SEGPointsCollinear(const Point3* p, const Point3* q, const Point3* r, int* f
     *flag = 1;
     double dotTol = 0.0;
     int status = TOLGet(TOL_COLLINEAR, &dotTol);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     Point3 u = pm::sub(*q, *p);
-    if ((status = VECNormalize(&u)) != KRT_OK)
-        return status;
+    if ((status = VECNormalize(&u)) != KRT_OK) return status;
     Point3 v = pm::sub(*r, *q);
-    if ((status = VECNormalize(&v)) != KRT_OK)
-        return status;
-    if (std::fabs(std::fabs(pm::dot(u, v)) - 1.0) > dotTol)
-        *flag = 0;
+    if ((status = VECNormalize(&v)) != KRT_OK) return status;
+    if (std::fabs(std::fabs(pm::dot(u, v)) - 1.0) > dotTol) *flag = 0;
     return KRT_OK;
 }
 
@@ -217,13 +207,11 @@ void SEGLineLineClosest3D(const Point3* a0, const Point3* a1, const Point3* b0, 
     *status = 0;
     Point3 uA = pm::sub(*a1, *a0);
     const double lenA = pm::length(uA);
-    if (lenA <= kZero)
-        return;
+    if (lenA <= kZero) return;
     uA = pm::scale(uA, 1.0 / lenA);
     Point3 uB = pm::sub(*b1, *b0);
     const double lenB = pm::length(uB);
-    if (lenB <= kZero)
-        return;
+    if (lenB <= kZero) return;
     uB = pm::scale(uB, 1.0 / lenB);
 
     Point3 binorm = pm::cross(uA, uB);
@@ -246,11 +234,9 @@ void SEGLineLineClosest3D(const Point3* a0, const Point3* a1, const Point3* b0, 
 
     int hit = 0;
     G3DLinePlane(a0, a1, b0, &planeNormal1, pA, tA, &hit);
-    if (!hit)
-        return;
+    if (!hit) return;
     G3DLinePlane(b0, b1, a0, &planeNormal0, pB, tB, &hit);
-    if (!hit)
-        return;
+    if (!hit) return;
     *dist = ptDist(*pA, *pB);
     *status = *dist <= kZero ? 1 : 2;
 }

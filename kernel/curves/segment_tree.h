@@ -8,23 +8,23 @@
 
 // One node of the tree: a box and either two children or a run of segments.
 struct SegTreeNode {
-    double lo[3];   // box minimum
-    double hi[3];   // box maximum
-    int32_t left;   // child indices, -1 for a leaf
+    double lo[3]; // box minimum
+    double hi[3]; // box maximum
+    int32_t left; // child indices, -1 for a leaf
     int32_t right;
-    int32_t first;  // leaf: first entry of the tree's segment order
-    int32_t count;  // leaf: number of segments
+    int32_t first; // leaf: first entry of the tree's segment order
+    int32_t count; // leaf: number of segments
 };
 
 // The tree; segment k runs from a[k] to b[k], points borrowed from the traces it was built from.
 struct SegTree {
-    SegTreeNode* nodes;  // owned
+    SegTreeNode* nodes; // owned
     int32_t nnodes;
-    const Point3** a;    // owned array of borrowed points
+    const Point3** a; // owned array of borrowed points
     const Point3** b;
-    int32_t* order;      // owned; segment indices as the leaves take them
+    int32_t* order; // owned; segment indices as the leaves take them
     int32_t nsegs;
-    int32_t last;        // segment nearest to the previous query, a first bound for the next; -1 none
+    int32_t last; // segment nearest to the previous query, a first bound for the next; -1 none
 };
 
 // Collects every line element of the traces (trace pointers, count of them); 0, -2 (an arc or circle: not indexed), -7.

@@ -21,7 +21,7 @@ void setPoints(TraceEle* ele, RNode* a, RNode* b, RNode* c, RNode* d)
     if (d) ele->pts[3] = TRACEPointOf(d);
 }
 
-}  // namespace
+} // namespace
 
 int TRACENextElement(Trace* trace, RNode** cursor, TraceEle* ele)
 {
@@ -177,7 +177,7 @@ int findValid(int (*step)(Trace*, RNode**, TraceEle*), double tol, Trace* trace,
     return KRT_ERR_ARG;
 }
 
-}  // namespace
+} // namespace
 
 int TRACENextValidElement(double tol, Trace* trace, RNode** cursor, TraceEle* ele)
 {

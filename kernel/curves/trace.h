@@ -19,13 +19,13 @@ constexpr int32_t TRACEPT_ARC_MID = 0x10;
 
 // One point of a trace. Builders start from a zero-filled record.
 struct TracePt {
-    int32_t flags;  // TRACEPT_ARC_MID (0x10); other bits belong to the callers
-    Point3 pos;     // position
-    double value;   // scalar carried with the point, never transformed
-    Point3 sidePt;  // second point beside the position (moved and scaled with it)
-    Point3 auxPt;   // third point (moved and scaled with the position)
-    Point3 normal;  // direction vector (never translated)
-    Point3 auxVec;  // second direction vector (never translated)
+    int32_t flags; // TRACEPT_ARC_MID (0x10); other bits belong to the callers
+    Point3 pos;    // position
+    double value;  // scalar carried with the point, never transformed
+    Point3 sidePt; // second point beside the position (moved and scaled with it)
+    Point3 auxPt;  // third point (moved and scaled with the position)
+    Point3 normal; // direction vector (never translated)
+    Point3 auxVec; // second direction vector (never translated)
 };
 
 // A trace is a Ring of TracePt; its reserved word is an integer tag.
@@ -33,28 +33,28 @@ using Trace = Ring;
 
 // Element kinds of TraceEle.
 enum TraceEleKind : int32_t {
-    TELE_POINT = 1,   // the only element of a one-point trace
-    TELE_LINE = 2,    // start, end
-    TELE_ARC = 3,     // start, middle, end
-    TELE_CIRCLE = 4,  // start, first middle, second middle, end
+    TELE_POINT = 1,  // the only element of a one-point trace
+    TELE_LINE = 2,   // start, end
+    TELE_ARC = 3,    // start, middle, end
+    TELE_CIRCLE = 4, // start, first middle, second middle, end
 };
 
 // One element as the iterators hand it out; pointers point into the trace.
 struct TraceEle {
-    int32_t kind;       // TraceEleKind
-    int32_t index;      // element number, 0 for the first element
-    RNode* startNode;   // node of the element's first point
-    RNode* endNode;     // node of the element's last point
-    TracePt* pts[4];    // the element's points in path order; unused slots keep what they held
+    int32_t kind;     // TraceEleKind
+    int32_t index;    // element number, 0 for the first element
+    RNode* startNode; // node of the element's first point
+    RNode* endNode;   // node of the element's last point
+    TracePt* pts[4];  // the element's points in path order; unused slots keep what they held
 };
 
 // A node of a TraceList; a list is addressed by its first node (null when empty).
 struct TraceNode {
-    TraceNode* next;       // ring links
+    TraceNode* next; // ring links
     TraceNode* prev;
-    Trace* trace;          // owned by the node
-    int32_t stamp;         // change stamp
-    int32_t userData[11];  // zero-filled on creation, copied with the node
+    Trace* trace;         // owned by the node
+    int32_t stamp;        // change stamp
+    int32_t userData[11]; // zero-filled on creation, copied with the node
 };
 
 // A list of traces: the pointer to its first node (null when empty); its address is a TraceNode**.
@@ -63,8 +63,8 @@ using TraceList = TraceNode*;
 // A point cursor over one trace; start it as {trace, first node, null}.
 struct TracePtCursor {
     Trace* trace;
-    RNode* next;     // node to hand out next
-    RNode* current;  // node handed out last
+    RNode* next;    // node to hand out next
+    RNode* current; // node handed out last
 };
 
 // The point held by a node of a trace.

@@ -68,7 +68,7 @@ int unionOverList(TraceNode* first, Box* box, BoxOf boxOf)
     return KRT_OK;
 }
 
-}  // namespace
+} // namespace
 
 int TRACEGetBox(Trace* trace, Box* box)
 {
@@ -106,6 +106,5 @@ int TRACEGetBoxInCsys(const Csys* csys, Trace* trace, Box* box)
 
 int TRACEListGetBoxInCsys(const Csys* csys, TraceNode* first, Box* box)
 {
-    return unionOverList(first, box,
-                         [csys](Trace* trace, Box* part) { return TRACEGetBoxInCsys(csys, trace, part); });
+    return unionOverList(first, box, [csys](Trace* trace, Box* part) { return TRACEGetBoxInCsys(csys, trace, part); });
 }

@@ -32,8 +32,7 @@ int closedTraceSums(Trace* trace, double* area, Point3* moments)
         } else if (ele.kind == TELE_ARC || ele.kind == TELE_CIRCLE) {
             const int status = SHAPEArcCentroidSum(ele.kind, &ele.pts[0]->pos, &ele.pts[1]->pos, &ele.pts[2]->pos,
                                                    &anchor, area, moments);
-            if (status != KRT_OK)
-                return status;
+            if (status != KRT_OK) return status;
         }
     }
     return KRT_OK;
@@ -44,23 +43,19 @@ int closedTraceSums(Trace* trace, double* area, Point3* moments)
 int TRACEGetCentroid(Trace* trace, Point3* centroid)
 {
     *centroid = {0.0, 0.0, 0.0};
-    if (!trace)
-        return KRT_ERR_ARG;
+    if (!trace) return KRT_ERR_ARG;
     Point3 point{}, tangent{};
     if (hasOnePoint(trace) || !TRCQIsClosed(trace)) {
         const int status = TRACEGetPointTangent(hasOnePoint(trace) ? 0 : 2, trace, &point, &tangent);
-        if (status == KRT_OK)
-            *centroid = point;
+        if (status == KRT_OK) *centroid = point;
         return status;
     }
     double area = 0.0;
     Point3 moments{0.0, 0.0, 0.0};
     const int status = closedTraceSums(trace, &area, &moments);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     // Without area there is nothing to divide by: the sums are no centroid.
-    if (!(std::fabs(area) > kZero))
-        return KRT_ERR_DEGENERATE;
+    if (!(std::fabs(area) > kZero)) return KRT_ERR_DEGENERATE;
     *centroid = {moments.x / (3.0 * area), moments.y / (3.0 * area), 0.0};
     return KRT_OK;
 }

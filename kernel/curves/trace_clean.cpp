@@ -29,10 +29,8 @@ int pointsToRemove(const TraceEle& ele)
         if (ARCGetLength(1, &p0, &ele.pts[1]->pos, &ele.pts[2]->pos, &length) != KRT_OK || TOLEqual(length, 0.0))
             return 2;
         return 0;
-    case TELE_LINE:
-        return TOLEqual(ptDist(ele.pts[1]->pos, p0), 0.0) ? 1 : 0;
-    default:
-        return 0;
+    case TELE_LINE: return TOLEqual(ptDist(ele.pts[1]->pos, p0), 0.0) ? 1 : 0;
+    default: return 0;
     }
 }
 
@@ -84,7 +82,7 @@ double traceLength(Trace* trace)
     return length;
 }
 
-}  // namespace
+} // namespace
 
 int TRACERemoveDegenerate(Trace** trace)
 {

@@ -11,7 +11,8 @@ namespace {
 // Distance a trace without elements reports.
 constexpr double kFar = 1e10;
 
-using ArcClosestFn = int (*)(int, const Point3*, const Point3*, const Point3*, const Point3*, Point3*, double*, double*);
+using ArcClosestFn = int (*)(int, const Point3*, const Point3*, const Point3*, const Point3*, Point3*, double*,
+                             double*);
 using SegClosestFn = int (*)(const Point3*, const Point3*, const Point3*, Point3*, double*, double*);
 
 int closestPoint(ArcClosestFn arcFn, SegClosestFn segFn, const Point3* point, Trace* trace, Point3* closest,
@@ -25,14 +26,13 @@ int closestPoint(ArcClosestFn arcFn, SegClosestFn segFn, const Point3* point, Tr
         Point3 candidate{0.0, 0.0, 0.0};
         double t = 0.0, d = kFar;
         if (ele.kind == TELE_ARC || ele.kind == TELE_CIRCLE)
-            arcFn(ele.kind == TELE_ARC ? 1 : 0, point, &ele.pts[0]->pos, &ele.pts[1]->pos, &ele.pts[2]->pos,
-                  &candidate, &t, &d);
+            arcFn(ele.kind == TELE_ARC ? 1 : 0, point, &ele.pts[0]->pos, &ele.pts[1]->pos, &ele.pts[2]->pos, &candidate,
+                  &t, &d);
         else if (ele.kind == TELE_LINE)
             segFn(point, &ele.pts[0]->pos, &ele.pts[1]->pos, &candidate, &t, &d);
         else
             continue;
-        if (!(d < *distance))
-            continue;
+        if (!(d < *distance)) continue;
         *closest = candidate;
         *distance = d;
         *parameter = t;

@@ -78,7 +78,7 @@ Point3 convertDirection(int direction, const Csys* csys, const Point3& v)
     return result;
 }
 
-}  // namespace
+} // namespace
 
 void TRACERoundCoords(Trace* trace)
 {
@@ -89,10 +89,7 @@ void TRACERoundCoords(Trace* trace)
     });
 }
 
-void TRACEListRoundCoords(TraceNode* first)
-{
-    TRACEForEachTrace(first, TRACERoundCoords);
-}
+void TRACEListRoundCoords(TraceNode* first) { TRACEForEachTrace(first, TRACERoundCoords); }
 
 int TRACEStroke(double tol, Trace* trace, Trace** out)
 {

@@ -50,8 +50,7 @@ int paramOnElement(const TraceEle* e, const Point3& p, double* t)
 {
     Arc arc{};
     const int status = ARCFrom3Points2D(&pos(e, 0), &pos(e, 1), &pos(e, 2), &arc);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     Point3 projected{};
     return ARCProjectPoint(&p, &arc, arc.radius, arc.startAngle, arc.endAngle, arc.clockwise, &projected, t, nullptr);
 }
@@ -77,7 +76,8 @@ int arcEndToCircle(const TraceEle* arc, const TraceEle* circle, Point3* onArc, P
 {
     double dStart = 0.0, dEnd = 0.0;
     Point3 qStart{}, qEnd{};
-    int status = ARCCircleClosestPoint(&pos(arc, 0), &pos(circle, 0), &pos(circle, 1), &pos(circle, 2), &dStart, &qStart);
+    int status =
+        ARCCircleClosestPoint(&pos(arc, 0), &pos(circle, 0), &pos(circle, 1), &pos(circle, 2), &dStart, &qStart);
     if (status != KRT_OK ||
         (status = ARCCircleClosestPoint(&pos(arc, 2), &pos(circle, 0), &pos(circle, 1), &pos(circle, 2), &dEnd, &qEnd)))
         return status;
@@ -119,8 +119,7 @@ int curveLinePair(const TraceEle* curve, const TraceEle* line, double* dist, Poi
     double tc = 0.0;
     int status = ARCSegmentCircleClosest(&pos(line, 0), &pos(line, 1), &pos(curve, 0), &pos(curve, 1), &pos(curve, 2),
                                          dist, tl, pl, &tc, pc);
-    if (status != KRT_OK || (status = paramOnElement(curve, *pc, &tc)) != KRT_OK)
-        return status;
+    if (status != KRT_OK || (status = paramOnElement(curve, *pc, &tc)) != KRT_OK) return status;
     if (isArc(curve) && !insideArc(tc)) {
         SEGNearestEnds(&pos(curve, 0), &pos(curve, 2), &pos(line, 0), &pos(line, 1), dist, pc, pl);
         // The line's point is now one of its ends: its parameter follows it.
@@ -131,12 +130,9 @@ int curveLinePair(const TraceEle* curve, const TraceEle* line, double* dist, Poi
 
 int elementApproach(const TraceEle* a, const TraceEle* b, Approach& r)
 {
-    if (isCurved(a) && isCurved(b))
-        return curvedPair(a, b, r);
-    if (isCurved(a))
-        return curveLinePair(a, b, &r.dist, &r.pA, &r.pB, &r.tB);
-    if (isCurved(b))
-        return curveLinePair(b, a, &r.dist, &r.pB, &r.pA, &r.tA);
+    if (isCurved(a) && isCurved(b)) return curvedPair(a, b, r);
+    if (isCurved(a)) return curveLinePair(a, b, &r.dist, &r.pA, &r.pB, &r.tB);
+    if (isCurved(b)) return curveLinePair(b, a, &r.dist, &r.pB, &r.pA, &r.tA);
     SEGSegmentDistance2D(&pos(a, 0), &pos(a, 1), &pos(b, 0), &pos(b, 1), &r.dist, &r.tA, &r.pA, &r.tB, &r.pB);
     return KRT_OK;
 }
@@ -165,12 +161,10 @@ bool pathDirection(Trace* trace, RNode* start, const Point3& closest, Point3* di
     TRACEElementAtNode(&cursor, &ele);
     if (isCurved(&ele)) {
         Arc arc{};
-        if (ARCFrom3Points2D(&pos(&ele, 0), &pos(&ele, 1), &pos(&ele, 2), &arc) != KRT_OK)
-            return false;
+        if (ARCFrom3Points2D(&pos(&ele, 0), &pos(&ele, 1), &pos(&ele, 2), &arc) != KRT_OK) return false;
         const double rx = closest.x - arc.centre.x, ry = closest.y - arc.centre.y;
         const double len = std::hypot(rx, ry);
-        if (len <= kZero)
-            return false;
+        if (len <= kZero) return false;
         const double sense = arc.clockwise == 1 ? -1.0 : 1.0;
         *dir = {-ry / len * sense, rx / len * sense, 0.0};
         return true;
@@ -191,12 +185,10 @@ bool pathDirection(Trace* trace, RNode* start, const Point3& closest, Point3* di
 
 int TRACEClosestEnds(Trace* first, Trace* second, int* pairing, double* distance)
 {
-    if (!first || !second)
-        return KRT_ERR_ARG;
+    if (!first || !second) return KRT_ERR_ARG;
     Point3 s1{}, e1{}, s2{}, e2{};
     int status = traceEnds(first, &s1, &e1);
-    if (status != KRT_OK || (status = traceEnds(second, &s2, &e2)) != KRT_OK)
-        return status;
+    if (status != KRT_OK || (status = traceEnds(second, &s2, &e2)) != KRT_OK) return status;
     const double candidates[4] = {distSq(e1, s2), distSq(e1, e2), distSq(s1, s2), distSq(s1, e2)};
     double best = kFarSquared, nearest = candidates[0];
     int bestPairing = -1;
@@ -209,33 +201,27 @@ int TRACEClosestEnds(Trace* first, Trace* second, int* pairing, double* distance
     }
     // Ends this far apart do not pair; the distance still tells how far they are.
     *distance = std::sqrt(nearest);
-    if (bestPairing < 0)
-        return KRT_ERR_EMPTY;
+    if (bestPairing < 0) return KRT_ERR_EMPTY;
     *pairing = bestPairing;
     return KRT_OK;
 }
 
 int TRACEPointSide2D(const Point3* point, Trace* trace)
 {
-    if (!trace || !point)
-        return 0;
+    if (!trace || !point) return 0;
     Point3 closest{};
     double distance = 0.0, parameter = 0.0;
     TracePt *firstSlot = nullptr, *secondSlot = nullptr;
     RNode *start = nullptr, *next = nullptr;
     TRACEClosestPoint2D(point, trace, &closest, &distance, &parameter, &firstSlot, &secondSlot, &start, &next);
-    if (!start || distance <= kZero)
-        return 0;
+    if (!start || distance <= kZero) return 0;
     Point3 dir{};
-    if (!pathDirection(trace, start, closest, &dir))
-        return 0;
+    if (!pathDirection(trace, start, closest, &dir)) return 0;
     const double dx = point->x - closest.x, dy = point->y - closest.y;
     const double len = std::hypot(dx, dy);
-    if (len <= kZero)
-        return 0;
+    if (len <= kZero) return 0;
     const double s = (dx * dir.y - dy * dir.x) / len;
-    if (std::fabs(s) <= kZero)
-        return 0;
+    if (std::fabs(s) <= kZero) return 0;
     return s > 0.0 ? -1 : 1;
 }
 
@@ -243,18 +229,15 @@ void TRACEMinDistance(Trace* a, Trace* b, double* distance, double* paramA, Poin
                       RNode* nodesA[2], double* paramB, Point3* pointB, TracePt* endsB[2], RNode* nodesB[2])
 {
     *distance = *paramA = *paramB = DBL_MAX;
-    if (!a || !b)
-        return;
+    if (!a || !b) return;
     RNode* cursorA = nullptr;
     TraceEle eleA{};
     while (TRACENextElement(a, &cursorA, &eleA)) {
-        if (!longEnough(&eleA))
-            continue;
+        if (!longEnough(&eleA)) continue;
         RNode* cursorB = nullptr;
         TraceEle eleB{};
         while (TRACENextElement(b, &cursorB, &eleB)) {
-            if (!longEnough(&eleB))
-                continue;
+            if (!longEnough(&eleB)) continue;
             Approach r;
             if (TRACEElementDistance2D(&eleA, &eleB, &r.dist, &r.pA, &r.pB, &r.tA, &r.tB) != KRT_OK ||
                 !(r.dist < *distance))
@@ -280,19 +263,14 @@ int TRACEElementDistance2D(const TraceEle* a, const TraceEle* b, double* distanc
                            double* paramA, double* paramB)
 {
     *distance = DBL_MAX;
-    if (!a || !b)
-        return KRT_ERR_EMPTY;
+    if (!a || !b) return KRT_ERR_EMPTY;
     // A point element has no second point to measure with.
-    if (!measurable(a) || !measurable(b))
-        return KRT_ERR_ARG;
+    if (!measurable(a) || !measurable(b)) return KRT_ERR_ARG;
     Approach r;
     int status = elementApproach(a, b, r);
-    if (status == KRT_OK && isCurved(a))
-        status = paramOnElement(a, r.pA, &r.tA);
-    if (status == KRT_OK && isCurved(b))
-        status = paramOnElement(b, r.pB, &r.tB);
-    if (status != KRT_OK)
-        return status;
+    if (status == KRT_OK && isCurved(a)) status = paramOnElement(a, r.pA, &r.tA);
+    if (status == KRT_OK && isCurved(b)) status = paramOnElement(b, r.pB, &r.tB);
+    if (status != KRT_OK) return status;
     *distance = r.dist;
     *pointA = r.pA;
     *pointB = r.pB;

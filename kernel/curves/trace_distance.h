@@ -8,10 +8,10 @@
 
 // Pairing codes of TRACEClosestEnds.
 enum TraceEndPairing : int {
-    TRACE_PAIR_END_START = 0,    // end of the first trace to start of the second
-    TRACE_PAIR_END_END = 1,      // end to end
-    TRACE_PAIR_START_START = 2,  // start to start
-    TRACE_PAIR_START_END = 3,    // start of the first to end of the second
+    TRACE_PAIR_END_START = 0,   // end of the first trace to start of the second
+    TRACE_PAIR_END_END = 1,     // end to end
+    TRACE_PAIR_START_START = 2, // start to start
+    TRACE_PAIR_START_END = 3,   // start of the first to end of the second
 };
 
 // 0, the closest pairing of the two traces' ends (earlier code on a tie) and its 3-D distance; -2 no trace; -9 (true distance, pairing untouched) when no pair is within 1e5.

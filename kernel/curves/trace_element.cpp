@@ -52,7 +52,7 @@ bool arcEndNormals(const TraceEle* ele, Point3* startNormal, Point3* endNormal)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int TRACEElementLength(const TraceEle* ele, double* length)
 {
@@ -63,11 +63,8 @@ int TRACEElementLength(const TraceEle* ele, double* length)
     case TELE_CIRCLE:
         ARCGetLength(arcKind(ele), &ele->pts[0]->pos, &ele->pts[1]->pos, &ele->pts[2]->pos, length);
         break;
-    case TELE_LINE:
-        *length = ptDist(ele->pts[1]->pos, ele->pts[0]->pos);
-        break;
-    default:
-        break;
+    case TELE_LINE: *length = ptDist(ele->pts[1]->pos, ele->pts[0]->pos); break;
+    default: break;
     }
     return KRT_OK;
 }

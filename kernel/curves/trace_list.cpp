@@ -17,10 +17,7 @@ int TRACEListFree(TraceNode** list)
     return KRT_OK;
 }
 
-int TRACEListCount(TraceNode* first)
-{
-    return LSTNodeCount(first);
-}
+int TRACEListCount(TraceNode* first) { return LSTNodeCount(first); }
 
 int TRACEListMaxStamp(TraceNode* first)
 {

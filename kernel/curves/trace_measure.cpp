@@ -90,7 +90,7 @@ bool directionFrom(RNode* a, RNode* p, Point3* dir)
     return unitOf(pm::sub(TRACEPointOf(p)->pos, TRACEPointOf(a)->pos), dir);
 }
 
-}  // namespace
+} // namespace
 
 int TRACEGetPointTangent(int which, Trace* trace, Point3* point, Point3* tangent)
 {
@@ -117,8 +117,7 @@ int TRACEGetPointTangent(int which, Trace* trace, Point3* point, Point3* tangent
         TRACEPointAtDistance(trace, first, &firstPos, last, &lastPos, &node, point, tangent);
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return KRT_OK;
 }
@@ -168,15 +167,9 @@ int TRACEMidPoint(Trace* trace, Point3* point)
     return KRT_OK;
 }
 
-int TRACEGetLength(Trace* trace, double* length)
-{
-    return sumLength(trace, false, length);
-}
+int TRACEGetLength(Trace* trace, double* length) { return sumLength(trace, false, length); }
 
-int TRACEGetLengthXY(Trace* trace, double* length)
-{
-    return sumLength(trace, true, length);
-}
+int TRACEGetLengthXY(Trace* trace, double* length) { return sumLength(trace, true, length); }
 
 int TRACEGetLengthBetween(Trace* trace, RNode* from, RNode* to, double* length)
 {

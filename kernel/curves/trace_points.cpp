@@ -19,10 +19,7 @@ void TRACEOffsetZ(double dz, Trace* trace)
     TRACEForEachPoint(trace, [dz](TracePt* pt) { pt->pos.z += dz; });
 }
 
-int TRACEPointFlagKind(const int* flags)
-{
-    return ((*flags & 0x02) && !(*flags & 0x40)) ? 2 : 1;
-}
+int TRACEPointFlagKind(const int* flags) { return ((*flags & 0x02) && !(*flags & 0x40)) ? 2 : 1; }
 
 int TRACEAllPointsFlagged(Trace* trace, int mask)
 {

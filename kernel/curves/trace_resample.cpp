@@ -33,8 +33,7 @@ Point3 moveTowards(const Point3& from, const Point3& to, double r)
 // The walk ran out of trace: 0 when it moved nowhere, else the cursor on the last point.
 int finishAtEnd(Trace* trace, double walked, double lastStep, RNode** node, TracePt* position)
 {
-    if (walked == 0.0 && lastStep == 0.0)
-        return 0;
+    if (walked == 0.0 && lastStep == 0.0) return 0;
     *node = trace->head->prev;
     position->pos = posOf(*node);
     return 1;
@@ -44,8 +43,8 @@ int finishAtEnd(Trace* trace, double walked, double lastStep, RNode** node, Trac
 struct CurvedElement {
     Arc arc;
     Csys frame;
-    double sweep;   // counter-clockwise sweep in the frame, radians
-    double length;  // length along the circle
+    double sweep;  // counter-clockwise sweep in the frame, radians
+    double length; // length along the circle
 };
 
 // The element's circle and its length; false when its points make no arc.
@@ -54,12 +53,10 @@ bool curvedElement(const TraceEle& ele, CurvedElement* out)
     const Point3 *p0 = &ele.pts[0]->pos, *p1 = &ele.pts[1]->pos, *p2 = &ele.pts[2]->pos;
     const int status = ele.kind == TELE_CIRCLE ? ARCCircleFrom3Points3D(p0, p1, p2, &out->arc, &out->frame)
                                                : ARCFrom3Points3D(p0, p1, p2, &out->arc, &out->frame);
-    if (status != KRT_OK)
-        return false;
+    if (status != KRT_OK) return false;
     // The sweep wraps through 0 when the end angle is below the start angle.
     out->sweep = out->arc.endAngle - out->arc.startAngle;
-    if (out->sweep <= 0.0)
-        out->sweep += ARC_TWO_PI;
+    if (out->sweep <= 0.0) out->sweep += ARC_TWO_PI;
     ARCSpanLength(&out->arc, &out->length);
     return true;
 }
@@ -72,8 +69,8 @@ struct WalkElement {
     TraceEle ele;
     bool curved;
     CurvedElement circle;
-    double skipped;    // length of a curved element already behind the cursor
-    Point3 lineStart;  // where a straight element is measured from
+    double skipped;   // length of a curved element already behind the cursor
+    Point3 lineStart; // where a straight element is measured from
     double length;
 };
 
@@ -84,11 +81,9 @@ double lengthBehindCursor(const CurvedElement& c, const Point3& cursorPos)
     ptfromabs(&c.frame, &cursorPos, &local);
     double off = std::atan2(local.y - c.arc.centre.y, local.x - c.arc.centre.x) - c.arc.startAngle;
     off = std::fmod(off, ARC_TWO_PI);
-    if (off < 0.0)
-        off += ARC_TWO_PI;
+    if (off < 0.0) off += ARC_TWO_PI;
     // A cursor a rounding error before the start is at the start.
-    if (off > c.sweep || off > ARC_TWO_PI - 1e-9)
-        return 0.0;
+    if (off > c.sweep || off > ARC_TWO_PI - 1e-9) return 0.0;
     return off * c.arc.radius;
 }
 
@@ -109,12 +104,11 @@ void measureElement(const TraceEle& ele, const Point3* cursorPos, WalkElement* w
 
 Point3 pointAlong(const WalkElement& w, double r)
 {
-    if (!w.curved)
-        return moveTowards(w.lineStart, elementEnd(w.ele), r);
+    if (!w.curved) return moveTowards(w.lineStart, elementEnd(w.ele), r);
     const CurvedElement& c = w.circle;
     const double angle = c.arc.startAngle + c.sweep * (c.length > 0.0 ? (w.skipped + r) / c.length : 0.0);
-    const Point3 local{c.arc.centre.x + c.arc.radius * std::cos(angle),
-                       c.arc.centre.y + c.arc.radius * std::sin(angle), 0.0};
+    const Point3 local{c.arc.centre.x + c.arc.radius * std::cos(angle), c.arc.centre.y + c.arc.radius * std::sin(angle),
+                       0.0};
     Point3 world;
     pttoabs(&c.frame, &local, &world);
     return world;
@@ -130,9 +124,9 @@ int appendAt(Trace* out, const TracePt& pattern, const Point3& pos)
 
 // The points of the source in order, for the resampling walk.
 struct PointWalk {
-    RNode* next;  // source node the walk heads for; null when the source is used up
+    RNode* next; // source node the walk heads for; null when the source is used up
     RNode* last;
-    Point3 prev;  // the walk's current position
+    Point3 prev; // the walk's current position
 };
 
 void advancePast(PointWalk* w)
@@ -172,23 +166,19 @@ int buildEven(Trace* source, int m, double s, Trace** out)
 {
     Trace* result = nullptr;
     int status = LSTCreate(sizeof(TracePt), &result);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     RNode* first = source->head;
     RNode* last = first->prev;
     status = LSTAppend(result, TRACEPointOf(first));
     PointWalk walk{first->next, last, posOf(first)};
-    if (first == last)
-        walk.next = nullptr;
+    if (first == last) walk.next = nullptr;
     const TracePt& pattern = *TRACEPointOf(first->next);
     for (int i = 0; i < m && status == KRT_OK; ++i) {
         Point3 placed;
-        if (!nextEvenPoint(&walk, s, &placed))
-            break;
+        if (!nextEvenPoint(&walk, s, &placed)) break;
         status = appendAt(result, pattern, placed);
     }
-    if (status == KRT_OK)
-        status = LSTAppend(result, TRACEPointOf(last));
+    if (status == KRT_OK) status = LSTAppend(result, TRACEPointOf(last));
     if (status != KRT_OK) {
         LSTDestroy(&result);
         return status;
@@ -201,14 +191,12 @@ int buildEven(Trace* source, int m, double s, Trace** out)
 bool evenLayout(double length, const double* spacing, const int* pieces, int* m, double* s)
 {
     if (pieces) {
-        if (*pieces < 2)
-            return false;
+        if (*pieces < 2) return false;
         *m = *pieces - 1;
         *s = length / *pieces;
         return true;
     }
-    if (length < *spacing)
-        return false;
+    if (length < *spacing) return false;
     *m = static_cast<int>(length / *spacing);
     *s = length / (*m + 1);
     return true;
@@ -218,8 +206,7 @@ bool evenLayout(double length, const double* spacing, const int* pieces, int* m,
 
 int TRACEAdvanceCursorByPoints(Trace* trace, double distance, RNode** node, TracePt* position)
 {
-    if (!trace || !trace->head)
-        return 0;
+    if (!trace || !trace->head) return 0;
     RNode* last = trace->head->prev;
     RNode* at = *node ? *node : trace->head;
     Point3 prev = *node ? position->pos : posOf(at);
@@ -241,8 +228,7 @@ int TRACEAdvanceCursorByPoints(Trace* trace, double distance, RNode** node, Trac
 
 int TRACEAdvanceCursor(Trace* trace, double distance, RNode** node, TracePt* position)
 {
-    if (!trace || !trace->head)
-        return 0;
+    if (!trace || !trace->head) return 0;
     const Point3 cursorPos = position->pos;
     const bool fromCursor = *node != nullptr;
     RNode* cursor = *node;
@@ -266,14 +252,11 @@ int TRACEAdvanceCursor(Trace* trace, double distance, RNode** node, TracePt* pos
 
 int TRACEResampleEven(Trace* trace, const double* spacing, const int* pieces, Trace** out)
 {
-    if (!trace || !trace->head)
-        return KRT_ERR_EMPTY;
-    if ((!spacing && !pieces) || (pieces && *pieces < 0) || (spacing && !(*spacing > kZero)))
-        return KRT_ERR_ARG;
+    if (!trace || !trace->head) return KRT_ERR_EMPTY;
+    if ((!spacing && !pieces) || (pieces && *pieces < 0) || (spacing && !(*spacing > kZero))) return KRT_ERR_ARG;
     double chordTol = 0.0;
     int status = TOLGet(TOL_ARC, &chordTol);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     Trace* stroked = nullptr;
     Trace* source = trace;
     if (TRACEHasArcs(trace)) {
@@ -289,8 +272,7 @@ int TRACEResampleEven(Trace* trace, const double* spacing, const int* pieces, Tr
     if (status == KRT_OK) {
         int m = 0;
         double s = 0.0;
-        if (!evenLayout(length, spacing, pieces, &m, &s))
-            m = 0;
+        if (!evenLayout(length, spacing, pieces, &m, &s)) m = 0;
         status = buildEven(source, m, s, out);
     }
     LSTDestroy(&stroked);
@@ -299,15 +281,12 @@ int TRACEResampleEven(Trace* trace, const double* spacing, const int* pieces, Tr
 
 int TRACERampZ(double startZ, double endZ, Trace* trace)
 {
-    if (!trace)
-        return KRT_OK;
+    if (!trace) return KRT_OK;
     double length = 0.0;
     int status = TRACEGetLengthXY(trace, &length);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     // Without XY length there is nothing to spread the heights along.
-    if (!(length > kZero))
-        return KRT_ERR_DEGENERATE;
+    if (!(length > kZero)) return KRT_ERR_DEGENERATE;
     RNode* first = trace->head;
     RNode* node = first;
     double covered = 0.0;

@@ -76,7 +76,7 @@ int AppendNode(Trace* trace, TraceNode** list)
     return status;
 }
 
-}  // namespace
+} // namespace
 
 int TRACEWrite(double version, FioHandle stream, Trace* trace)
 {

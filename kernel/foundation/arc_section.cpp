@@ -23,8 +23,7 @@ int sectionSegment(const Point3* a0, const Point3* a1, const Point3* a2, const P
 {
     Arc circle{};
     const int status = ARCFrom3Points2D(a0, a1, a2, &circle);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     const double len = std::hypot(v.x, v.y);
     const Point3 u{v.x / len, v.y / len, 0.0};
     const double along = (circle.centre.x - q->x) * u.x + (circle.centre.y - q->y) * u.y;
@@ -41,16 +40,13 @@ int section(CrossFn cross, const Point3* a0, const Point3* a1, const Point3* a2,
     *count = 0;
     // The horizontal direction lying in the plane: n x (0, 0, 1).
     const Point3 v{n->y, -n->x, 0.0};
-    if (std::hypot(v.x, v.y) <= kZero)
-        return KRT_OK;
+    if (std::hypot(v.x, v.y) <= kZero) return KRT_OK;
     Point3 s0{}, s1{};
     int status = sectionSegment(a0, a1, a2, q, v, &s0, &s1);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     double lineT1 = 0.0, lineT2 = 0.0;
     status = cross(&s0, &s1, a0, a1, a2, x1, &lineT1, t1, x2, &lineT2, t2, count);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     const double z = (a0->z + a1->z + a2->z) / 3.0;
     x1->z = z;
     x2->z = z;
@@ -65,8 +61,8 @@ int G3DArcSection(const Point3* a0, const Point3* a1, const Point3* a2, const Po
     return section(ISECTLineArc, a0, a1, a2, q, n, x1, t1, x2, t2, count);
 }
 
-int G3DCircleSection(const Point3* a0, const Point3* a1, const Point3* a2, const Point3* q, const Point3* n,
-                     Point3* x1, double* t1, Point3* x2, double* t2, int* count)
+int G3DCircleSection(const Point3* a0, const Point3* a1, const Point3* a2, const Point3* q, const Point3* n, Point3* x1,
+                     double* t1, Point3* x2, double* t2, int* count)
 {
     return section(ISECTLineCircle, a0, a1, a2, q, n, x1, t1, x2, t2, count);
 }

@@ -11,5 +11,5 @@
 int G3DArcSection(const Point3* a0, const Point3* a1, const Point3* a2, const Point3* q, const Point3* n, Point3* x1,
                   double* t1, Point3* x2, double* t2, int* count);
 // The same on the full circle through the three points (one turn = 1 from the circle's start, reversed when clockwise).
-int G3DCircleSection(const Point3* a0, const Point3* a1, const Point3* a2, const Point3* q, const Point3* n,
-                     Point3* x1, double* t1, Point3* x2, double* t2, int* count);
+int G3DCircleSection(const Point3* a0, const Point3* a1, const Point3* a2, const Point3* q, const Point3* n, Point3* x1,
+                     double* t1, Point3* x2, double* t2, int* count);

@@ -13,10 +13,7 @@ char* At(ElemArray* array, int index)
     return static_cast<char*>(array->data) + static_cast<std::size_t>(index) * array->elemSize;
 }
 
-std::size_t Bytes(const ElemArray* array, int count)
-{
-    return static_cast<std::size_t>(count) * array->elemSize;
-}
+std::size_t Bytes(const ElemArray* array, int count) { return static_cast<std::size_t>(count) * array->elemSize; }
 
 void ZeroFrom(ElemArray* array, int index)
 {
@@ -26,16 +23,14 @@ void ZeroFrom(ElemArray* array, int index)
 
 int GrowWhenFull(ElemArray* array)
 {
-    if (array->count < array->capacity)
-        return KRT_OK;
+    if (array->count < array->capacity) return KRT_OK;
     return ARRGrow(array, array->capacity + array->growStep);
 }
 
 void Counted(ElemArray* array)
 {
     ++array->count;
-    if (array->highWater < array->count)
-        array->highWater = array->count;
+    if (array->highWater < array->count) array->highWater = array->count;
 }
 
 } // namespace
@@ -43,11 +38,9 @@ void Counted(ElemArray* array)
 int ARRCreate(int elemSize, int capacity, int growStep, ElemArray** outArray)
 {
     // A negative element size would turn every copy into a huge one: refused like 0.
-    if (outArray == nullptr || capacity <= 0 || elemSize <= 0)
-        return KRT_ERR_ARG;
+    if (outArray == nullptr || capacity <= 0 || elemSize <= 0) return KRT_ERR_ARG;
     ElemArray* array = static_cast<ElemArray*>(std::calloc(1, sizeof(ElemArray)));
-    if (array == nullptr)
-        return KRT_ERR_NOMEM;
+    if (array == nullptr) return KRT_ERR_NOMEM;
     array->data = std::calloc(static_cast<std::size_t>(capacity), static_cast<std::size_t>(elemSize));
     if (array->data == nullptr) {
         std::free(array);
@@ -62,8 +55,7 @@ int ARRCreate(int elemSize, int capacity, int growStep, ElemArray** outArray)
 
 void ARRFree(ElemArray* array)
 {
-    if (array == nullptr)
-        return;
+    if (array == nullptr) return;
     std::free(array->data);
     std::free(array);
 }
@@ -75,10 +67,8 @@ int ARRAppend(const void* element, ElemArray* array)
 
 int ARRInsertAt(const void* element, int index, ElemArray* array)
 {
-    if (array == nullptr || element == nullptr || index < 0 || index > array->count)
-        return KRT_ERR_ARG;
-    if (GrowWhenFull(array) != KRT_OK)
-        return KRT_ERR_NOMEM;
+    if (array == nullptr || element == nullptr || index < 0 || index > array->count) return KRT_ERR_ARG;
+    if (GrowWhenFull(array) != KRT_OK) return KRT_ERR_NOMEM;
     std::memmove(At(array, index + 1), At(array, index), Bytes(array, array->count - index));
     std::memcpy(At(array, index), element, array->elemSize);
     Counted(array);
@@ -87,8 +77,7 @@ int ARRInsertAt(const void* element, int index, ElemArray* array)
 
 int ARRRemoveAt(ElemArray* array, int index)
 {
-    if (array == nullptr || index < 0 || index >= array->count)
-        return KRT_OK;
+    if (array == nullptr || index < 0 || index >= array->count) return KRT_OK;
     std::memmove(At(array, index), At(array, index + 1), Bytes(array, array->count - index - 1));
     --array->count;
     ZeroFrom(array, array->count);
@@ -97,10 +86,8 @@ int ARRRemoveAt(ElemArray* array, int index)
 
 int ARRDropThrough(ElemArray* array, int index)
 {
-    if (array == nullptr || index < 0 || index >= array->count)
-        return KRT_OK;
-    if (index == array->count - 1)
-        return ARRClear(array);
+    if (array == nullptr || index < 0 || index >= array->count) return KRT_OK;
+    if (index == array->count - 1) return ARRClear(array);
     const int rest = array->count - index - 1;
     std::memmove(At(array, 0), At(array, index + 1), Bytes(array, rest));
     array->count = rest;
@@ -110,8 +97,7 @@ int ARRDropThrough(ElemArray* array, int index)
 
 int ARRTruncate(ElemArray* array, int newCount)
 {
-    if (array == nullptr || newCount < 0 || newCount >= array->count)
-        return KRT_OK;
+    if (array == nullptr || newCount < 0 || newCount >= array->count) return KRT_OK;
     array->count = newCount;
     ZeroFrom(array, newCount);
     return KRT_OK;
@@ -121,11 +107,9 @@ int ARRSwap(ElemArray* array, int first, int second)
 {
     if (array == nullptr || first < 0 || second < 0 || first >= array->count || second >= array->count)
         return KRT_ERR_ARG;
-    if (first == second)
-        return KRT_OK;
+    if (first == second) return KRT_OK;
     void* scratch = std::malloc(static_cast<std::size_t>(array->elemSize));
-    if (scratch == nullptr)
-        return KRT_ERR_NOMEM;
+    if (scratch == nullptr) return KRT_ERR_NOMEM;
     std::memcpy(scratch, At(array, first), array->elemSize);
     std::memcpy(At(array, first), At(array, second), array->elemSize);
     std::memcpy(At(array, second), scratch, array->elemSize);
@@ -135,24 +119,20 @@ int ARRSwap(ElemArray* array, int first, int second)
 
 int ARRReverse(ElemArray* array)
 {
-    if (array == nullptr)
-        return KRT_ERR_ARG;
+    if (array == nullptr) return KRT_ERR_ARG;
     for (int i = 0; i < array->count / 2; ++i) {
         int status = ARRSwap(array, i, array->count - 1 - i);
-        if (status != KRT_OK)
-            return status;
+        if (status != KRT_OK) return status;
     }
     return KRT_OK;
 }
 
 int ARRCopy(ElemArray* array, ElemArray** outArray)
 {
-    if (array == nullptr || outArray == nullptr)
-        return KRT_ERR_ARG;
+    if (array == nullptr || outArray == nullptr) return KRT_ERR_ARG;
     ElemArray* copy = nullptr;
     int status = ARRCreate(array->elemSize, array->capacity, array->growStep, &copy);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     std::memcpy(copy->data, array->data, Bytes(array, array->count));
     copy->count = array->count;
     copy->highWater = array->highWater;
@@ -162,17 +142,13 @@ int ARRCopy(ElemArray* array, ElemArray** outArray)
 
 int ARRMoveAll(ElemArray* target, ElemArray* source)
 {
-    if (target == nullptr || source == nullptr || target->elemSize != source->elemSize)
-        return KRT_ERR_ARG;
-    if (target == source)
-        return KRT_OK;
+    if (target == nullptr || source == nullptr || target->elemSize != source->elemSize) return KRT_ERR_ARG;
+    if (target == source) return KRT_OK;
     const int total = target->count + source->count;
-    if (total > target->capacity && ARRGrow(target, total) != KRT_OK)
-        return KRT_ERR_NOMEM;
+    if (total > target->capacity && ARRGrow(target, total) != KRT_OK) return KRT_ERR_NOMEM;
     std::memcpy(At(target, target->count), source->data, Bytes(source, source->count));
     target->count = total;
-    if (target->highWater < total)
-        target->highWater = total;
+    if (target->highWater < total) target->highWater = total;
     source->count = 0;
     ZeroFrom(source, 0);
     return KRT_OK;
@@ -180,8 +156,7 @@ int ARRMoveAll(ElemArray* target, ElemArray* source)
 
 int ARRClear(ElemArray* array)
 {
-    if (array == nullptr)
-        return KRT_ERR_ARG;
+    if (array == nullptr) return KRT_ERR_ARG;
     ZeroFrom(array, 0);
     array->count = 0;
     array->highWater = 0;
@@ -190,39 +165,26 @@ int ARRClear(ElemArray* array)
 
 int ARRSort(ElemArray* array, ARRCompareFn compare)
 {
-    if (array == nullptr || compare == nullptr)
-        return KRT_ERR_ARG;
+    if (array == nullptr || compare == nullptr) return KRT_ERR_ARG;
     if (array->count > 1)
-        std::qsort(array->data, static_cast<std::size_t>(array->count), static_cast<std::size_t>(array->elemSize), compare);
+        std::qsort(array->data, static_cast<std::size_t>(array->count), static_cast<std::size_t>(array->elemSize),
+                   compare);
     return KRT_OK;
 }
 
-int ARRCount(ElemArray* array)
-{
-    return array != nullptr ? array->count : 0;
-}
+int ARRCount(ElemArray* array) { return array != nullptr ? array->count : 0; }
 
-int ARRBytesUsed(ElemArray* array)
-{
-    return array != nullptr ? array->count * array->elemSize : 0;
-}
+int ARRBytesUsed(ElemArray* array) { return array != nullptr ? array->count * array->elemSize : 0; }
 
-int ARRBytesAllocated(ElemArray* array)
-{
-    return array != nullptr ? array->capacity * array->elemSize : 0;
-}
+int ARRBytesAllocated(ElemArray* array) { return array != nullptr ? array->capacity * array->elemSize : 0; }
 
 int ARRGrow(ElemArray* array, int newCapacity)
 {
-    if (array == nullptr)
-        return KRT_ERR_ARG;
-    if (newCapacity <= array->capacity)
-        return KRT_OK;
+    if (array == nullptr) return KRT_ERR_ARG;
+    if (newCapacity <= array->capacity) return KRT_OK;
     void* block = std::calloc(static_cast<std::size_t>(newCapacity), static_cast<std::size_t>(array->elemSize));
-    if (block == nullptr)
-        return KRT_ERR_NOMEM;
-    if (array->data != nullptr)
-        std::memcpy(block, array->data, Bytes(array, array->capacity));
+    if (block == nullptr) return KRT_ERR_NOMEM;
+    if (array->data != nullptr) std::memcpy(block, array->data, Bytes(array, array->capacity));
     std::free(array->data);
     array->data = block;
     array->capacity = newCapacity;
@@ -231,10 +193,8 @@ int ARRGrow(ElemArray* array, int newCapacity)
 
 int ARRShrink(ElemArray* array)
 {
-    if (array == nullptr)
-        return KRT_ERR_ARG;
-    if (array->count == array->capacity)
-        return KRT_OK;
+    if (array == nullptr) return KRT_ERR_ARG;
+    if (array->count == array->capacity) return KRT_OK;
     if (array->count == 0) {
         // An empty array keeps no block; the next append grows it again.
         std::free(array->data);
@@ -243,8 +203,7 @@ int ARRShrink(ElemArray* array)
         return KRT_OK;
     }
     void* block = std::realloc(array->data, Bytes(array, array->count));
-    if (block == nullptr)
-        return KRT_ERR_NOMEM;
+    if (block == nullptr) return KRT_ERR_NOMEM;
     array->data = block;
     array->capacity = array->count;
     return KRT_OK;

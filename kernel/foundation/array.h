@@ -9,21 +9,21 @@
 
 // Copies of fixed-size elements in one zero-filled block.
 struct ElemArray {
-    void* data;         // capacity x elemSize bytes
-    int32_t elemSize;   // bytes per element, positive
-    int32_t count;      // elements in use
-    int32_t capacity;   // elements the block holds
-    int32_t highWater;  // largest count since creation or the last clear
-    int32_t growStep;   // elements added when full (5 when created with <= 0)
+    void* data;        // capacity x elemSize bytes
+    int32_t elemSize;  // bytes per element, positive
+    int32_t count;     // elements in use
+    int32_t capacity;  // elements the block holds
+    int32_t highWater; // largest count since creation or the last clear
+    int32_t growStep;  // elements added when full (5 when created with <= 0)
 };
 
 // Pointers the array does not own, in one null-filled slot block.
 struct PtrArray {
-    void** slots;       // capacity pointer slots
-    int32_t count;      // slots in use
-    int32_t capacity;   // slots allocated
-    int32_t highWater;  // largest count since creation or the last clear
-    int32_t growStep;   // slots added when full (5 when created with <= 0)
+    void** slots;      // capacity pointer slots
+    int32_t count;     // slots in use
+    int32_t capacity;  // slots allocated
+    int32_t highWater; // largest count since creation or the last clear
+    int32_t growStep;  // slots added when full (5 when created with <= 0)
 };
 
 // Comparator of two elements or two slots, as for qsort.

@@ -14,8 +14,7 @@ void BOXInit(Box* box)
 int BOXIsSet(const Box* box)
 {
     for (int i = 0; i < 3; ++i)
-        if (box->v[i] == DBL_MAX || box->v[i + 3] == -DBL_MAX)
-            return 0;
+        if (box->v[i] == DBL_MAX || box->v[i + 3] == -DBL_MAX) return 0;
     return 1;
 }
 
@@ -38,10 +37,8 @@ void BOXGrowXYZ(Box* box, const Point3* margins)
 void BOXAddPoint(const Point3* point, Box* box)
 {
     for (int i = 0; i < 3; ++i) {
-        if (box->v[i] > (*point)[i])
-            box->v[i] = (*point)[i];
-        if (box->v[i + 3] < (*point)[i])
-            box->v[i + 3] = (*point)[i];
+        if (box->v[i] > (*point)[i]) box->v[i] = (*point)[i];
+        if (box->v[i + 3] < (*point)[i]) box->v[i + 3] = (*point)[i];
     }
 }
 
@@ -61,8 +58,7 @@ namespace {
 int overlapOn(const Box* a, const Box* b, int axes)
 {
     for (int i = 0; i < axes; ++i)
-        if (b->v[i + 3] < a->v[i] || b->v[i] > a->v[i + 3])
-            return 0;
+        if (b->v[i + 3] < a->v[i] || b->v[i] > a->v[i + 3]) return 0;
     return 1;
 }
 
@@ -70,8 +66,7 @@ int overlapOn(const Box* a, const Box* b, int axes)
 int containsOn(const double* point, const Box* box, int axes)
 {
     for (int i = 0; i < axes; ++i)
-        if (!(box->v[i] <= point[i] && point[i] <= box->v[i + 3]))
-            return 0;
+        if (!(box->v[i] <= point[i] && point[i] <= box->v[i + 3])) return 0;
     return 1;
 }
 
@@ -89,8 +84,7 @@ int cornersInside(const Box* inner, const Box* outer, int axes)
     int inside = 0;
     for (int c = 0; c < corners; ++c) {
         double corner[3];
-        for (int i = 0; i < axes; ++i)
-            corner[i] = (c >> i) & 1 ? centre[i] + half[i] : centre[i] - half[i];
+        for (int i = 0; i < axes; ++i) corner[i] = (c >> i) & 1 ? centre[i] + half[i] : centre[i] - half[i];
         inside += containsOn(corner, outer, axes);
     }
     return inside == corners ? 1 : 0;
@@ -161,22 +155,19 @@ void BOXRayHit(const Box* box, const Point3* origin, const Point3* direction, in
     // reaches last.
     double t[3];
     for (int i = 0; i < 3; ++i)
-        t[i] = (side[i] != SIDE_MIDDLE && (*direction)[i] != 0.0) ? (candidate[i] - (*origin)[i]) / (*direction)[i]
-                                                                   : -1.0;
+        t[i] =
+            (side[i] != SIDE_MIDDLE && (*direction)[i] != 0.0) ? (candidate[i] - (*origin)[i]) / (*direction)[i] : -1.0;
     int chosen = 0;
     for (int i = 1; i < 3; ++i)
-        if (t[i] > t[chosen])
-            chosen = i;
+        if (t[i] > t[chosen]) chosen = i;
     *hit = 0;
-    if (t[chosen] < 0.0)
-        return;
+    if (t[chosen] < 0.0) return;
     // The entry point must lie within the box on every axis: otherwise the
     // ray passes the box by.
     Point3 p;
     for (int i = 0; i < 3; ++i) {
         p[i] = i == chosen ? candidate[i] : (*origin)[i] + t[chosen] * (*direction)[i];
-        if (!(box->v[i] <= p[i] && p[i] <= box->v[i + 3]))
-            return;
+        if (!(box->v[i] <= p[i] && p[i] <= box->v[i + 3])) return;
     }
     *point = p;
     *hit = 1;
@@ -236,7 +227,6 @@ int BOXOrientedDisjoint(const Matrix3* rot, const Point3* pos, const Point3* hal
     if (separatedOnB(o, 2)) return 6;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-            if (separatedOnEdges(o, i, j))
-                return 7 + 3 * i + j;
+            if (separatedOnEdges(o, i, j)) return 7 + 3 * i + j;
     return 0;
 }

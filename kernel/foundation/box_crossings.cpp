@@ -34,17 +34,15 @@ bool crossEdge(const Point3* a, const Point3* b, const Point3* e0, const Point3*
     Point3 p2{};
     double tEdge = 0.0, tA2 = 0.0, tB2 = 0.0;
     int kind = ISECT_NONE;
-    if (ISECTSegmentSegment(a, b, e0, e1, p, tLine, &tEdge, &p2, &tA2, &tB2, &kind) != 0)
-        return false;
-    if (kind != ISECT_CROSS && kind != ISECT_LINES_CROSS)
-        return false;
+    if (ISECTSegmentSegment(a, b, e0, e1, p, tLine, &tEdge, &p2, &tA2, &tB2, &kind) != 0) return false;
+    if (kind != ISECT_CROSS && kind != ISECT_LINES_CROSS) return false;
     return tEdge > kEdgeLow && tEdge < kEdgeHigh;
 }
 
 } // namespace
 
-void BOXIntersectLineXY(const Box* box, const Point3* a, const Point3* b, Point3* point1, double* par1,
-                        Point3* point2, double* par2, int* count)
+void BOXIntersectLineXY(const Box* box, const Point3* a, const Point3* b, Point3* point1, double* par1, Point3* point2,
+                        double* par2, int* count)
 {
     *count = 0;
     Point3 from[4], to[4];
@@ -52,16 +50,14 @@ void BOXIntersectLineXY(const Box* box, const Point3* a, const Point3* b, Point3
     for (int i = 0; i < 4; ++i) {
         Point3 p{};
         double t = 0.0;
-        if (!crossEdge(a, b, &from[i], &to[i], &p, &t))
-            continue;
+        if (!crossEdge(a, b, &from[i], &to[i], &p, &t)) continue;
         if (*count == 0) {
             *point1 = p;
             *par1 = t;
             *count = 1;
             continue;
         }
-        if (std::hypot(p.x - point1->x, p.y - point1->y) <= kSameCrossing)
-            continue;
+        if (std::hypot(p.x - point1->x, p.y - point1->y) <= kSameCrossing) continue;
         *point2 = p;
         *par2 = t;
         *count = 2;

@@ -11,36 +11,27 @@ namespace {
 // Locates slot `index % blockSize` of block `index / blockSize`; null when there is no such block.
 char* SlotAddress(RNode* blocks, int blockSize, std::size_t slotBytes, int index)
 {
-    if (index < 0)
-        return nullptr;
+    if (index < 0) return nullptr;
     RNode* block = nullptr;
     LSTNodeAt(blocks, index / blockSize, &block);
-    if (block == nullptr)
-        return nullptr;
+    if (block == nullptr) return nullptr;
     return static_cast<char*>(block->data) + static_cast<std::size_t>(index % blockSize) * slotBytes;
 }
 
-std::size_t ElemSlotBytes(const ChunkArray* array)
-{
-    return 2 * static_cast<std::size_t>(array->elemSize);
-}
+std::size_t ElemSlotBytes(const ChunkArray* array) { return 2 * static_cast<std::size_t>(array->elemSize); }
 
 void** PtrSlot(ChunkPtrArray* array, int index)
 {
     return reinterpret_cast<void**>(SlotAddress(array->blocks, array->blockSize, sizeof(void*), index));
 }
 
-bool InRange(int index, int count)
-{
-    return index >= 0 && index < count;
-}
+bool InRange(int index, int count) { return index >= 0 && index < count; }
 
 // Adds a block of `blockBytes` nominal bytes (allocated at twice that) to a block ring.
 int AddBlock(RNode** blocks, std::size_t blockBytes)
 {
     RNode* node = RNODENew(static_cast<int>(blockBytes));
-    if (node == nullptr)
-        return KRT_ERR_NOMEM;
+    if (node == nullptr) return KRT_ERR_NOMEM;
     return LSTNodeAppend(node, blocks);
 }
 
@@ -53,8 +44,7 @@ void ZeroBlocks(RNode* blocks, std::size_t blockBytes)
 void Counted(int32_t& count, int32_t& highWater)
 {
     ++count;
-    if (highWater < count)
-        highWater = count;
+    if (highWater < count) highWater = count;
 }
 
 // Selection sort by position: for each place, the first smallest of the rest
@@ -65,12 +55,10 @@ int SelectionSort(int count, ARRCompareFn compare, ItemAt itemAt, Swap swap)
     for (int i = 0; i < count; ++i) {
         int candidate = i;
         for (int j = i + 1; j < count; ++j) {
-            if (compare(itemAt(candidate), itemAt(j)) > 0)
-                candidate = j;
+            if (compare(itemAt(candidate), itemAt(j)) > 0) candidate = j;
         }
         int status = swap(i, candidate);
-        if (status != KRT_OK)
-            return status;
+        if (status != KRT_OK) return status;
     }
     return KRT_OK;
 }
@@ -79,11 +67,9 @@ int SelectionSort(int count, ARRCompareFn compare, ItemAt itemAt, Swap swap)
 
 int ARRChunkCreate(int elemSize, int blockSize, ChunkArray** outArray)
 {
-    if (outArray == nullptr || elemSize <= 0 || blockSize <= 0)
-        return KRT_ERR_ARG;
+    if (outArray == nullptr || elemSize <= 0 || blockSize <= 0) return KRT_ERR_ARG;
     ChunkArray* array = static_cast<ChunkArray*>(std::calloc(1, sizeof(ChunkArray)));
-    if (array == nullptr)
-        return KRT_ERR_NOMEM;
+    if (array == nullptr) return KRT_ERR_NOMEM;
     array->elemSize = elemSize;
     array->blockSize = blockSize;
     if (ARRChunkAddBlock(array) != KRT_OK) {
@@ -96,11 +82,9 @@ int ARRChunkCreate(int elemSize, int blockSize, ChunkArray** outArray)
 
 int ARRChunkPtrCreate(int blockSize, ChunkPtrArray** outArray)
 {
-    if (outArray == nullptr || blockSize <= 0)
-        return KRT_ERR_ARG;
+    if (outArray == nullptr || blockSize <= 0) return KRT_ERR_ARG;
     ChunkPtrArray* array = static_cast<ChunkPtrArray*>(std::calloc(1, sizeof(ChunkPtrArray)));
-    if (array == nullptr)
-        return KRT_ERR_NOMEM;
+    if (array == nullptr) return KRT_ERR_NOMEM;
     array->blockSize = blockSize;
     if (ARRChunkPtrAddBlock(array) != KRT_OK) {
         std::free(array);
@@ -112,46 +96,38 @@ int ARRChunkPtrCreate(int blockSize, ChunkPtrArray** outArray)
 
 void ARRChunkFree(ChunkArray* array)
 {
-    if (array == nullptr)
-        return;
+    if (array == nullptr) return;
     RNODEFreeRing(&array->blocks);
     std::free(array);
 }
 
 void ARRChunkPtrFree(ChunkPtrArray* array)
 {
-    if (array == nullptr)
-        return;
+    if (array == nullptr) return;
     RNODEFreeRing(&array->blocks);
     std::free(array);
 }
 
 int ARRChunkAddBlock(ChunkArray* array)
 {
-    if (array == nullptr)
-        return KRT_ERR_ARG;
+    if (array == nullptr) return KRT_ERR_ARG;
     int status = AddBlock(&array->blocks, static_cast<std::size_t>(array->blockSize) * array->elemSize);
-    if (status == KRT_OK)
-        array->capacity += array->blockSize;
+    if (status == KRT_OK) array->capacity += array->blockSize;
     return status;
 }
 
 int ARRChunkPtrAddBlock(ChunkPtrArray* array)
 {
-    if (array == nullptr)
-        return KRT_ERR_ARG;
+    if (array == nullptr) return KRT_ERR_ARG;
     int status = AddBlock(&array->blocks, static_cast<std::size_t>(array->blockSize) * sizeof(void*));
-    if (status == KRT_OK)
-        array->capacity += array->blockSize;
+    if (status == KRT_OK) array->capacity += array->blockSize;
     return status;
 }
 
 int ARRChunkAppend(const void* element, ChunkArray* array)
 {
-    if (array == nullptr || element == nullptr)
-        return KRT_ERR_ARG;
-    if (array->count == array->capacity && ARRChunkAddBlock(array) != KRT_OK)
-        return KRT_ERR_NOMEM;
+    if (array == nullptr || element == nullptr) return KRT_ERR_ARG;
+    if (array->count == array->capacity && ARRChunkAddBlock(array) != KRT_OK) return KRT_ERR_NOMEM;
     char* slot = SlotAddress(array->blocks, array->blockSize, ElemSlotBytes(array), array->count);
     std::memcpy(slot, element, array->elemSize);
     Counted(array->count, array->highWater);
@@ -160,10 +136,8 @@ int ARRChunkAppend(const void* element, ChunkArray* array)
 
 int ARRChunkPtrAppend(void* pointer, ChunkPtrArray* array)
 {
-    if (array == nullptr || pointer == nullptr)
-        return KRT_ERR_ARG;
-    if (array->count == array->capacity && ARRChunkPtrAddBlock(array) != KRT_OK)
-        return KRT_ERR_NOMEM;
+    if (array == nullptr || pointer == nullptr) return KRT_ERR_ARG;
+    if (array->count == array->capacity && ARRChunkPtrAddBlock(array) != KRT_OK) return KRT_ERR_NOMEM;
     *PtrSlot(array, array->count) = pointer;
     Counted(array->count, array->highWater);
     return KRT_OK;
@@ -171,28 +145,24 @@ int ARRChunkPtrAppend(void* pointer, ChunkPtrArray* array)
 
 void* ARRChunkGetAt(ChunkArray* array, int index)
 {
-    if (array == nullptr || !InRange(index, array->count))
-        return nullptr;
+    if (array == nullptr || !InRange(index, array->count)) return nullptr;
     return SlotAddress(array->blocks, array->blockSize, ElemSlotBytes(array), index);
 }
 
 void* ARRChunkPtrGetAt(ChunkPtrArray* array, int index)
 {
-    if (array == nullptr || !InRange(index, array->count))
-        return nullptr;
+    if (array == nullptr || !InRange(index, array->count)) return nullptr;
     return *PtrSlot(array, index);
 }
 
 void ARRChunkPtrSetAt(ChunkPtrArray* array, int index, void* pointer)
 {
-    if (array != nullptr && InRange(index, array->count))
-        *PtrSlot(array, index) = pointer;
+    if (array != nullptr && InRange(index, array->count)) *PtrSlot(array, index) = pointer;
 }
 
 void* ARRChunkNextAt(ChunkArray* array, int index, void* previous)
 {
-    if (array == nullptr || index < 0)
-        return nullptr;
+    if (array == nullptr || index < 0) return nullptr;
     if (index % array->blockSize != 0)
         return previous != nullptr ? static_cast<char*>(previous) + ElemSlotBytes(array) : nullptr;
     return SlotAddress(array->blocks, array->blockSize, ElemSlotBytes(array), index);
@@ -200,8 +170,7 @@ void* ARRChunkNextAt(ChunkArray* array, int index, void* previous)
 
 void ARRChunkClear(ChunkArray* array)
 {
-    if (array == nullptr)
-        return;
+    if (array == nullptr) return;
     // The whole block is zeroed, not only its first half, so that no stale
     // element bytes outlive the clear.
     ZeroBlocks(array->blocks, static_cast<std::size_t>(array->blockSize) * array->elemSize);
@@ -211,8 +180,7 @@ void ARRChunkClear(ChunkArray* array)
 
 void ARRChunkPtrClear(ChunkPtrArray* array)
 {
-    if (array == nullptr)
-        return;
+    if (array == nullptr) return;
     ZeroBlocks(array->blocks, static_cast<std::size_t>(array->blockSize) * sizeof(void*));
     array->count = 0;
     array->highWater = 0;
@@ -220,13 +188,10 @@ void ARRChunkPtrClear(ChunkPtrArray* array)
 
 int ARRChunkSwap(ChunkArray* array, int first, int second)
 {
-    if (array == nullptr || !InRange(first, array->count) || !InRange(second, array->count))
-        return KRT_ERR_ARG;
-    if (first == second)
-        return KRT_OK;
+    if (array == nullptr || !InRange(first, array->count) || !InRange(second, array->count)) return KRT_ERR_ARG;
+    if (first == second) return KRT_OK;
     void* scratch = std::calloc(2, static_cast<std::size_t>(array->elemSize));
-    if (scratch == nullptr)
-        return KRT_ERR_NOMEM;
+    if (scratch == nullptr) return KRT_ERR_NOMEM;
     void* a = ARRChunkGetAt(array, first);
     void* b = ARRChunkGetAt(array, second);
     std::memcpy(scratch, a, array->elemSize);
@@ -238,8 +203,7 @@ int ARRChunkSwap(ChunkArray* array, int first, int second)
 
 int ARRChunkPtrSwap(ChunkPtrArray* array, int first, int second)
 {
-    if (array == nullptr || !InRange(first, array->count) || !InRange(second, array->count))
-        return KRT_ERR_ARG;
+    if (array == nullptr || !InRange(first, array->count) || !InRange(second, array->count)) return KRT_ERR_ARG;
     void** a = PtrSlot(array, first);
     void** b = PtrSlot(array, second);
     void* kept = *a;
@@ -250,31 +214,29 @@ int ARRChunkPtrSwap(ChunkPtrArray* array, int first, int second)
 
 int ARRChunkSort(ARRCompareFn compare, ChunkArray* array)
 {
-    if (array == nullptr || compare == nullptr)
-        return KRT_ERR_EMPTY;
-    return SelectionSort(array->count, compare, [array](int i) { return ARRChunkGetAt(array, i); },
-                         [array](int i, int j) { return ARRChunkSwap(array, i, j); });
+    if (array == nullptr || compare == nullptr) return KRT_ERR_EMPTY;
+    return SelectionSort(
+        array->count, compare, [array](int i) { return ARRChunkGetAt(array, i); },
+        [array](int i, int j) { return ARRChunkSwap(array, i, j); });
 }
 
 int ARRChunkPtrSort(ARRCompareFn compare, ChunkPtrArray* array)
 {
-    if (array == nullptr || compare == nullptr)
-        return KRT_ERR_EMPTY;
-    return SelectionSort(array->count, compare, [array](int i) { return ARRChunkPtrGetAt(array, i); },
-                         [array](int i, int j) { return ARRChunkPtrSwap(array, i, j); });
+    if (array == nullptr || compare == nullptr) return KRT_ERR_EMPTY;
+    return SelectionSort(
+        array->count, compare, [array](int i) { return ARRChunkPtrGetAt(array, i); },
+        [array](int i, int j) { return ARRChunkPtrSwap(array, i, j); });
 }
 
 int ARRChunkMemory(ChunkArray* array)
 {
-    if (array == nullptr)
-        return 0;
+    if (array == nullptr) return 0;
     const int perBlock = array->blockSize * array->elemSize + static_cast<int>(sizeof(RNode));
     return static_cast<int>(sizeof(ChunkArray)) + LSTNodeCount(array->blocks) * perBlock;
 }
 
 int ARRChunkPtrMemory(ChunkPtrArray* array)
 {
-    if (array == nullptr)
-        return 0;
+    if (array == nullptr) return 0;
     return 24 + LSTNodeCount(array->blocks) * (4 * array->blockSize + 12);
 }

@@ -11,21 +11,21 @@
 
 // Element copies in a ring of blocks of `blockSize` slots.
 struct ChunkArray {
-    RNode* blocks;       // block nodes in index order; each node's data is its block
-    int32_t elemSize;    // bytes per element
-    int32_t count;       // elements in use
-    int32_t highWater;   // largest count since creation or the last clear
-    int32_t capacity;    // blocks x blockSize
-    int32_t blockSize;   // elements per block, positive
+    RNode* blocks;     // block nodes in index order; each node's data is its block
+    int32_t elemSize;  // bytes per element
+    int32_t count;     // elements in use
+    int32_t highWater; // largest count since creation or the last clear
+    int32_t capacity;  // blocks x blockSize
+    int32_t blockSize; // elements per block, positive
 };
 
 // Pointers in a ring of blocks of `blockSize` slots.
 struct ChunkPtrArray {
-    RNode* blocks;       // block nodes in index order
-    int32_t count;       // pointers in use
-    int32_t highWater;   // largest count since creation or the last clear
-    int32_t capacity;    // blocks x blockSize
-    int32_t blockSize;   // pointers per block, positive
+    RNode* blocks;     // block nodes in index order
+    int32_t count;     // pointers in use
+    int32_t highWater; // largest count since creation or the last clear
+    int32_t capacity;  // blocks x blockSize
+    int32_t blockSize; // pointers per block, positive
 };
 
 // New array with one block; -2 for a size or block size not positive; -7; *outArray set only on success.

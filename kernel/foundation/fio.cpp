@@ -45,7 +45,7 @@ int StdioRemaining(std::FILE* fp, int64_t* remaining)
     return KRT_OK;
 }
 
-}  // namespace
+} // namespace
 
 void FIOSetMode(int mode)
 {

@@ -16,8 +16,8 @@
 
 // What a stream handle is.
 enum FioMode : int {
-    FIO_STDIO = 0,    // a C FILE*
-    FIO_ARCHIVE = 1,  // an ON_BinaryArchive*
+    FIO_STDIO = 0,   // a C FILE*
+    FIO_ARCHIVE = 1, // an ON_BinaryArchive*
 };
 
 // An opaque stream handle: a FILE* or an ON_BinaryArchive*, as the mode says.
@@ -25,8 +25,8 @@ typedef void* FioHandle;
 
 // Record header in front of a record body: 8 bytes on the stream, tag first.
 struct FioIndex {
-    int32_t tag;     // record kind, chosen by the writer
-    int32_t length;  // body bytes after the header; -1 while the body is being written
+    int32_t tag;    // record kind, chosen by the writer
+    int32_t length; // body bytes after the header; -1 while the body is being written
 };
 
 // A record being written with a back-patched header.

@@ -9,16 +9,12 @@ const double knownVersions[3] = {1.5, 1.0, 0.0};
 
 } // namespace
 
-double KRTKernelVersion()
-{
-    return knownVersions[0];
-}
+double KRTKernelVersion() { return knownVersions[0]; }
 
 int KRTIsKnownVersion(double version)
 {
     for (double known : knownVersions) {
-        if (version == known)
-            return 1;
+        if (version == known) return 1;
     }
     return 0;
 }
@@ -36,9 +32,7 @@ int KRTKernelVersionParts(int* outMajor, int* outMinor)
         minor = minor * 10.0 + std::floor(scaled);
         fraction = scaled - std::floor(scaled);
     }
-    if (outMajor != nullptr)
-        *outMajor = static_cast<int>(major);
-    if (outMinor != nullptr)
-        *outMinor = static_cast<int>(minor);
+    if (outMajor != nullptr) *outMajor = static_cast<int>(major);
+    if (outMinor != nullptr) *outMinor = static_cast<int>(minor);
     return static_cast<int>(minor);
 }

@@ -7,8 +7,8 @@ enum { NLIB_STACK_LISTS = 37 };
 
 // One allocation node as the walkers see it: an owner word, then the link.
 struct NlibAllocNode {
-    void* owner;          // belongs to the node's owner; never touched by the walkers
-    NlibAllocNode* next;  // next node of the same list; null at the end
+    void* owner;         // belongs to the node's owner; never touched by the walkers
+    NlibAllocNode* next; // next node of the same list; null at the end
 };
 
 // The 37 allocation list heads, in their fixed order; a null head is an empty list.

@@ -9,11 +9,9 @@
 
 int LSTStackCreate(int elemSize, NodeStack** outStack)
 {
-    if (outStack == nullptr || elemSize <= 0)
-        return KRT_ERR_ARG;
+    if (outStack == nullptr || elemSize <= 0) return KRT_ERR_ARG;
     NodeStack* stack = static_cast<NodeStack*>(std::calloc(1, sizeof(NodeStack)));
-    if (stack == nullptr)
-        return KRT_ERR_NOMEM;
+    if (stack == nullptr) return KRT_ERR_NOMEM;
     stack->elemSize = elemSize;
     *outStack = stack;
     return KRT_OK;
@@ -21,11 +19,9 @@ int LSTStackCreate(int elemSize, NodeStack** outStack)
 
 int LSTStackPush(NodeStack* stack, const void* element)
 {
-    if (stack == nullptr || element == nullptr)
-        return KRT_ERR_ARG;
+    if (stack == nullptr || element == nullptr) return KRT_ERR_ARG;
     RNode* node = RNODETakeSpare(&stack->spare, stack->elemSize);
-    if (node == nullptr)
-        return KRT_ERR_NOMEM;
+    if (node == nullptr) return KRT_ERR_NOMEM;
     std::memcpy(node->data, element, stack->elemSize);
     LSTNodeAppend(node, &stack->live);
     stack->top = node;
@@ -34,26 +30,20 @@ int LSTStackPush(NodeStack* stack, const void* element)
 
 int LSTStackPop(NodeStack* stack, void* destination)
 {
-    if (stack == nullptr || stack->top == nullptr)
-        return 0;
+    if (stack == nullptr || stack->top == nullptr) return 0;
     RNode* top = stack->top;
-    if (destination != nullptr)
-        std::memcpy(destination, top->data, stack->elemSize);
+    if (destination != nullptr) std::memcpy(destination, top->data, stack->elemSize);
     LSTNodeUnlink(top, &stack->live);
     LSTNodeAppend(top, &stack->spare);
     stack->top = stack->live != nullptr ? stack->live->prev : nullptr;
     return 1;
 }
 
-int LSTStackCount(NodeStack* stack)
-{
-    return stack != nullptr ? LSTNodeCount(stack->live) : 0;
-}
+int LSTStackCount(NodeStack* stack) { return stack != nullptr ? LSTNodeCount(stack->live) : 0; }
 
 int LSTStackReset(NodeStack* stack)
 {
-    if (stack == nullptr)
-        return KRT_OK;
+    if (stack == nullptr) return KRT_OK;
     LSTNodeConcat(stack->live, &stack->spare);
     stack->live = nullptr;
     stack->top = nullptr;
@@ -62,8 +52,7 @@ int LSTStackReset(NodeStack* stack)
 
 int LSTStackDestroy(NodeStack** stackSlot)
 {
-    if (stackSlot == nullptr || *stackSlot == nullptr)
-        return KRT_OK;
+    if (stackSlot == nullptr || *stackSlot == nullptr) return KRT_OK;
     NodeStack* stack = *stackSlot;
     RNODEFreeRing(&stack->live);
     RNODEFreeRing(&stack->spare);

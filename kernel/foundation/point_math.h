@@ -15,7 +15,10 @@ inline Point3 sub(const Point3& a, const Point3& b) { return {a.x - b.x, a.y - b
 // a scaled by k.
 inline Point3 scale(const Point3& a, double k) { return {a.x * k, a.y * k, a.z * k}; }
 // a + k b.
-inline Point3 addScaled(const Point3& a, const Point3& b, double k) { return {a.x + k * b.x, a.y + k * b.y, a.z + k * b.z}; }
+inline Point3 addScaled(const Point3& a, const Point3& b, double k)
+{
+    return {a.x + k * b.x, a.y + k * b.y, a.z + k * b.z};
+}
 // Dot product.
 inline double dot(const Point3& a, const Point3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 // Cross product a x b.
@@ -35,6 +38,9 @@ inline void setRow(Matrix3& m, int i, const Point3& r)
     m.m[3 * i + 2] = r.z;
 }
 // m times the column vector v (row i dotted with v).
-inline Point3 apply(const Matrix3& m, const Point3& v) { return {dot(row(m, 0), v), dot(row(m, 1), v), dot(row(m, 2), v)}; }
+inline Point3 apply(const Matrix3& m, const Point3& v)
+{
+    return {dot(row(m, 0), v), dot(row(m, 1), v), dot(row(m, 2), v)};
+}
 
 } // namespace pm

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double kZero = 1e-14;  // the kernel's test for zero
+constexpr double kZero = 1e-14; // the kernel's test for zero
 
 } // namespace
 
@@ -19,8 +19,7 @@ int G3DLinePlane(const Point3* p0, const Point3* p1, const Point3* q, const Poin
     const Point3 d = pm::sub(*p1, *p0);
     const double den = pm::dot(*n, d);
     // Parallel, lying in the plane, or a degenerate line: no single crossing.
-    if (std::fabs(den) <= kZero)
-        return KRT_OK;
+    if (std::fabs(den) <= kZero) return KRT_OK;
     const double s = pm::dot(*n, pm::sub(*q, *p0)) / den;
     *x = pm::addScaled(*p0, d, s);
     *t = s;
@@ -33,11 +32,9 @@ int G3DPlaneFrom3Points(const Point3* p0, const Point3* p1, const Point3* p2, do
     Point3 e1 = pm::sub(*p1, *p0);
     Point3 e2 = pm::sub(*p2, *p0);
     int status = VECNormalize(&e1);
-    if (status == KRT_OK)
-        status = VECNormalize(&e2);
+    if (status == KRT_OK) status = VECNormalize(&e2);
     Point3 n = pm::cross(e1, e2);
-    if (status == KRT_OK)
-        status = VECNormalize(&n);
+    if (status == KRT_OK) status = VECNormalize(&n);
     if (status != KRT_OK) {
         eq[0] = eq[1] = eq[2] = eq[3] = 0.0;
         return status;
@@ -82,8 +79,7 @@ int G3DPlanePlaneLine(const Point3* pa, const Point3* na, const Point3* pb, cons
     const Point3 d = pm::cross(*na, *nb);
     const double lenSq = pm::dot(d, d);
     // The threshold applies to the squared length of the cross product.
-    if (lenSq <= kZero)
-        return KRT_OK;
+    if (lenSq <= kZero) return KRT_OK;
     const Point3 w = pm::sub(pm::scale(*na, eb[3]), pm::scale(*nb, ea[3]));
     *x = pm::scale(pm::cross(w, d), 1.0 / lenSq);
     *dir = d;
@@ -96,8 +92,7 @@ int G3DSegmentCylinder(const Point3* p0, const Point3* p1, const Point3* b, cons
 {
     const Point3 seg = pm::sub(*p1, *p0);
     const double len = pm::length(seg);
-    if (len <= kZero)
-        return 0;
+    if (len <= kZero) return 0;
     const Point3 u = pm::scale(seg, 1.0 / len);
     const Point3 rc = pm::sub(*p0, *b);
     Point3 m = pm::cross(u, *a);
@@ -111,12 +106,11 @@ int G3DSegmentCylinder(const Point3* p0, const Point3* p1, const Point3* b, cons
     }
     m = pm::scale(m, 1.0 / ln);
     const double dperp = std::fabs(pm::dot(rc, m));
-    if (dperp > r)
-        return 0;
+    if (dperp > r) return 0;
     const Point3 o = pm::cross(rc, *a);
     const double tc = -pm::dot(o, m) / ln;
     Point3 w = pm::cross(m, *a);
-    VECNormalize(&w);  // m and a are unit and perpendicular: w is already close to unit
+    VECNormalize(&w); // m and a are unit and perpendicular: w is already close to unit
     const double s = std::fabs(std::sqrt(r * r - dperp * dperp) / pm::dot(u, w));
     *tin = (tc - s) / len;
     *tout = (tc + s) / len;
@@ -130,8 +124,7 @@ int G3DLineSphere(const Point3* o, const Point3* d, const Point3* c, double r, d
 {
     const double A = pm::dot(*d, *d);
     // A zero direction is no line: report no crossing instead of dividing by zero.
-    if (std::sqrt(A) <= kZero)
-        return 0;
+    if (std::sqrt(A) <= kZero) return 0;
     const Point3 v = pm::sub(*o, *c);
     const double B = pm::dot(*d, v);
     const double C = pm::dot(v, v);
@@ -155,8 +148,7 @@ int G3DLineSphere(const Point3* o, const Point3* d, const Point3* c, double r, d
 int G3DRayPlane(const Point3* o, const Point3* d, const Point3* p, const Point3* n, double* t, Point3* x)
 {
     const double den = pm::dot(*d, *n);
-    if (std::fabs(den) <= kZero)
-        return 0;
+    if (std::fabs(den) <= kZero) return 0;
     *t = (pm::dot(*p, *n) - pm::dot(*o, *n)) / den;
     *x = pm::addScaled(*o, *d, *t);
     return 1;
@@ -190,8 +182,7 @@ void G3DOrientedRectCorners(const double m[4], const Point3* centre, const Point
 {
     const Point3 ax{m[0], m[2], 0.0}, ay{m[1], m[3], 0.0}, c{centre->x, centre->y, 0.0};
     const double sx[4] = {-1, 1, 1, -1}, sy[4] = {-1, -1, 1, 1};
-    for (int i = 0; i < 4; ++i)
-        corners[i] = pm::addScaled(pm::addScaled(c, ax, sx[i] * half->x), ay, sy[i] * half->y);
+    for (int i = 0; i < 4; ++i) corners[i] = pm::addScaled(pm::addScaled(c, ax, sx[i] * half->x), ay, sy[i] * half->y);
 }
 
 int G3DOrientedRectsDisjoint(const Matrix3* R, const Point3* T, const Point3* ha, const Point3* hb)
@@ -200,13 +191,9 @@ int G3DOrientedRectsDisjoint(const Matrix3* R, const Point3* T, const Point3* ha
     // The margin keeps near-parallel sides from producing a false separation.
     const double e00 = std::fabs(r00) + 1e-6, e01 = std::fabs(r01) + 1e-6;
     const double e10 = std::fabs(r10) + 1e-6, e11 = std::fabs(r11) + 1e-6;
-    if (std::fabs(T->x) > ha->x + hb->x * e00 + hb->y * e01)
-        return 1;
-    if (std::fabs(T->x * r00 + T->y * r10) > hb->x + ha->x * e00 + ha->y * e10)
-        return 1;
-    if (std::fabs(T->y) > ha->y + hb->x * e10 + hb->y * e11)
-        return 1;
-    if (std::fabs(T->x * r01 + T->y * r11) > hb->y + ha->x * e01 + ha->y * e11)
-        return 1;
+    if (std::fabs(T->x) > ha->x + hb->x * e00 + hb->y * e01) return 1;
+    if (std::fabs(T->x * r00 + T->y * r10) > hb->x + ha->x * e00 + ha->y * e10) return 1;
+    if (std::fabs(T->y) > ha->y + hb->x * e10 + hb->y * e11) return 1;
+    if (std::fabs(T->x * r01 + T->y * r11) > hb->y + ha->x * e01 + ha->y * e11) return 1;
     return 0;
 }

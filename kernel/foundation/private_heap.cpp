@@ -11,17 +11,10 @@ HANDLE KRTHeapCreate(int initialSize)
 
 void* KRTHeapAlloc(HANDLE heap, int bytes)
 {
-    if (bytes < 0)
-        return nullptr;
+    if (bytes < 0) return nullptr;
     return HeapAlloc(heap, HEAP_ZERO_MEMORY | HEAP_NO_SERIALIZE, static_cast<SIZE_T>(bytes));
 }
 
-int KRTHeapFree(HANDLE heap, void* block)
-{
-    return HeapFree(heap, HEAP_NO_SERIALIZE, block);
-}
+int KRTHeapFree(HANDLE heap, void* block) { return HeapFree(heap, HEAP_NO_SERIALIZE, block); }
 
-int KRTHeapDestroy(HANDLE heap)
-{
-    return HeapDestroy(heap);
-}
+int KRTHeapDestroy(HANDLE heap) { return HeapDestroy(heap); }

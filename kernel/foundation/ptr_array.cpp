@@ -10,8 +10,9 @@ namespace {
 
 ElemArray ViewOf(const PtrArray* array)
 {
-    return ElemArray{array->slots, static_cast<int32_t>(sizeof(void*)), array->count,
-                     array->capacity, array->highWater, array->growStep};
+    return ElemArray{array->slots,     static_cast<int32_t>(sizeof(void*)),
+                     array->count,     array->capacity,
+                     array->highWater, array->growStep};
 }
 
 void StoreView(const ElemArray& view, PtrArray* array)
@@ -37,63 +38,55 @@ int OnView(PtrArray* array, Operation operation)
 
 int ARRPtrCreate(int capacity, int growStep, PtrArray** outArray)
 {
-    if (outArray == nullptr || capacity <= 0)
-        return KRT_ERR_ARG;
+    if (outArray == nullptr || capacity <= 0) return KRT_ERR_ARG;
     ElemArray* created = nullptr;
     int status = ARRCreate(static_cast<int>(sizeof(void*)), capacity, growStep, &created);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     PtrArray* array = static_cast<PtrArray*>(std::calloc(1, sizeof(PtrArray)));
     if (array == nullptr) {
         ARRFree(created);
         return KRT_ERR_NOMEM;
     }
     StoreView(*created, array);
-    std::free(created);  // the block now belongs to the pointer array
+    std::free(created); // the block now belongs to the pointer array
     *outArray = array;
     return KRT_OK;
 }
 
 void ARRPtrFree(PtrArray* array)
 {
-    if (array == nullptr)
-        return;
+    if (array == nullptr) return;
     std::free(array->slots);
     std::free(array);
 }
 
 int ARRPtrAppend(void* pointer, PtrArray* array)
 {
-    if (array == nullptr)
-        return KRT_ERR_ARG;
+    if (array == nullptr) return KRT_ERR_ARG;
     return OnView(array, [&](ElemArray* view) { return ARRAppend(&pointer, view); });
 }
 
 int ARRPtrInsertAt(void* pointer, int index, PtrArray* array)
 {
-    if (array == nullptr || pointer == nullptr)
-        return KRT_ERR_ARG;
+    if (array == nullptr || pointer == nullptr) return KRT_ERR_ARG;
     return OnView(array, [&](ElemArray* view) { return ARRInsertAt(&pointer, index, view); });
 }
 
 int ARRPtrRemoveAt(PtrArray* array, int index)
 {
-    if (array == nullptr)
-        return KRT_OK;
+    if (array == nullptr) return KRT_OK;
     return OnView(array, [&](ElemArray* view) { return ARRRemoveAt(view, index); });
 }
 
 int ARRPtrDropThrough(PtrArray* array, int index)
 {
-    if (array == nullptr)
-        return KRT_OK;
+    if (array == nullptr) return KRT_OK;
     return OnView(array, [&](ElemArray* view) { return ARRDropThrough(view, index); });
 }
 
 int ARRPtrTruncate(PtrArray* array, int newCount)
 {
-    if (array == nullptr)
-        return KRT_OK;
+    if (array == nullptr) return KRT_OK;
     return OnView(array, [&](ElemArray* view) { return ARRTruncate(view, newCount); });
 }
 
@@ -109,22 +102,18 @@ int ARRPtrSwap(PtrArray* array, int first, int second)
 
 int ARRPtrReverse(PtrArray* array)
 {
-    if (array == nullptr)
-        return KRT_ERR_ARG;
-    for (int i = 0; i < array->count / 2; ++i)
-        ARRPtrSwap(array, i, array->count - 1 - i);
+    if (array == nullptr) return KRT_ERR_ARG;
+    for (int i = 0; i < array->count / 2; ++i) ARRPtrSwap(array, i, array->count - 1 - i);
     return KRT_OK;
 }
 
 int ARRPtrCopy(PtrArray* array, PtrArray** outArray)
 {
-    if (array == nullptr || outArray == nullptr)
-        return KRT_ERR_ARG;
+    if (array == nullptr || outArray == nullptr) return KRT_ERR_ARG;
     ElemArray view = ViewOf(array);
     ElemArray* copied = nullptr;
     int status = ARRCopy(&view, &copied);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     PtrArray* copy = static_cast<PtrArray*>(std::calloc(1, sizeof(PtrArray)));
     if (copy == nullptr) {
         ARRFree(copied);
@@ -138,10 +127,8 @@ int ARRPtrCopy(PtrArray* array, PtrArray** outArray)
 
 int ARRPtrMoveAll(PtrArray* target, PtrArray* source)
 {
-    if (target == nullptr || source == nullptr)
-        return KRT_ERR_ARG;
-    if (target == source)
-        return KRT_OK;
+    if (target == nullptr || source == nullptr) return KRT_ERR_ARG;
+    if (target == source) return KRT_OK;
     ElemArray sourceView = ViewOf(source);
     int status = OnView(target, [&](ElemArray* view) { return ARRMoveAll(view, &sourceView); });
     StoreView(sourceView, source);
@@ -150,33 +137,26 @@ int ARRPtrMoveAll(PtrArray* target, PtrArray* source)
 
 int ARRPtrClear(PtrArray* array)
 {
-    if (array == nullptr)
-        return KRT_ERR_ARG;
+    if (array == nullptr) return KRT_ERR_ARG;
     return OnView(array, [](ElemArray* view) { return ARRClear(view); });
 }
 
 int ARRPtrSort(PtrArray* array, ARRCompareFn compare)
 {
-    if (array == nullptr)
-        return KRT_ERR_ARG;
+    if (array == nullptr) return KRT_ERR_ARG;
     return OnView(array, [&](ElemArray* view) { return ARRSort(view, compare); });
 }
 
-int ARRPtrCount(PtrArray* array)
-{
-    return array != nullptr ? array->count : 0;
-}
+int ARRPtrCount(PtrArray* array) { return array != nullptr ? array->count : 0; }
 
 int ARRPtrGrow(PtrArray* array, int newCapacity)
 {
-    if (array == nullptr)
-        return KRT_ERR_ARG;
+    if (array == nullptr) return KRT_ERR_ARG;
     return OnView(array, [&](ElemArray* view) { return ARRGrow(view, newCapacity); });
 }
 
 int ARRPtrShrink(PtrArray* array)
 {
-    if (array == nullptr)
-        return KRT_ERR_ARG;
+    if (array == nullptr) return KRT_ERR_ARG;
     return OnView(array, [](ElemArray* view) { return ARRShrink(view); });
 }

@@ -21,17 +21,16 @@ struct StatusString {
 };
 
 const StatusString statusStrings[] = {
-    {-1, 61496}, {-2, 61497}, {-3, 61495}, {-4, 61498}, {-5, 61477}, {-6, 61478},
-    {-7, 61479}, {-8, 61480}, {-9, 61481}, {-10, 61482}, {-11, 61483}, {-12, 61484},
-    {-13, 61485}, {-14, 61486}, {-15, 61487}, {-16, 62006}, {-17, 62009}, {-18, 62008},
-    {-19, 62010}, {-20, 62022}, {-21, 62034}, {-22, 62043}, {-23, 62080}, {-24, 62081},
-    {-25, 62218}, {-26, 62219}, {-27, 61487}, {-28, 62231}, {-29, 61499}, {-30, 61500},
-    {-31, 61501}, {-32, 61502}, {-33, 62235}, {-34, 61490}, {-35, 62326}, {-36, 62327},
-    {-38, 62328}, {-39, 62329}, {-50, 62012}, {-51, 62051}, {-53, 62085}, {-54, 62083},
-    {-55, 62084}, {-56, 62185}, {-57, 62196}, {-58, 62228}, {-59, 62633}, {-61, 62265},
-    {-62, 62266}, {-63, 62292}, {-64, 62293}, {-65, 62283}, {-76, 62294}, {-77, 62295},
-    {-78, 62296}, {-101, 61488}, {-150, 62102}, {-151, 62097}, {-152, 62098}, {-153, 62100},
-    {-154, 62099}, {-155, 62101}, {-450, 62267}, {-451, 62268}, {-500, 62036}, {-501, 62011},
+    {-1, 61496},   {-2, 61497},   {-3, 61495},   {-4, 61498},   {-5, 61477},   {-6, 61478},   {-7, 61479},
+    {-8, 61480},   {-9, 61481},   {-10, 61482},  {-11, 61483},  {-12, 61484},  {-13, 61485},  {-14, 61486},
+    {-15, 61487},  {-16, 62006},  {-17, 62009},  {-18, 62008},  {-19, 62010},  {-20, 62022},  {-21, 62034},
+    {-22, 62043},  {-23, 62080},  {-24, 62081},  {-25, 62218},  {-26, 62219},  {-27, 61487},  {-28, 62231},
+    {-29, 61499},  {-30, 61500},  {-31, 61501},  {-32, 61502},  {-33, 62235},  {-34, 61490},  {-35, 62326},
+    {-36, 62327},  {-38, 62328},  {-39, 62329},  {-50, 62012},  {-51, 62051},  {-53, 62085},  {-54, 62083},
+    {-55, 62084},  {-56, 62185},  {-57, 62196},  {-58, 62228},  {-59, 62633},  {-61, 62265},  {-62, 62266},
+    {-63, 62292},  {-64, 62293},  {-65, 62283},  {-76, 62294},  {-77, 62295},  {-78, 62296},  {-101, 61488},
+    {-150, 62102}, {-151, 62097}, {-152, 62098}, {-153, 62100}, {-154, 62099}, {-155, 62101}, {-450, 62267},
+    {-451, 62268}, {-500, 62036}, {-501, 62011},
 };
 
 std::atomic<int> quiet{0};
@@ -42,13 +41,11 @@ std::once_flag beepTypeRead;
 std::mutex logMutex;
 wchar_t logFileName[KRT_LOG_NAME_CHARS] = L"";
 
-
 // Copies `text` into a buffer of `capacity` characters, cut to fit; the characters copied.
 int CopyCut(wchar_t* buffer, int capacity, const std::wstring& text)
 {
-    const int length = static_cast<int>(text.size() < static_cast<std::size_t>(capacity)
-                                            ? text.size()
-                                            : static_cast<std::size_t>(capacity - 1));
+    const int length = static_cast<int>(
+        text.size() < static_cast<std::size_t>(capacity) ? text.size() : static_cast<std::size_t>(capacity - 1));
     std::wmemcpy(buffer, text.data(), length);
     buffer[length] = L'\0';
     return length;
@@ -60,8 +57,7 @@ std::string Utf8(const wchar_t* text)
     std::string bytes;
     for (; *text != L'\0'; ++text) {
         char32_t c = static_cast<char32_t>(*text);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            c = 0xFFFD;
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
         if (c < 0x80) {
             bytes += static_cast<char>(c);
         } else if (c < 0x800) {
@@ -83,10 +79,7 @@ std::string Utf8(const wchar_t* text)
 
 } // namespace
 
-std::string KRTUtf8(const wchar_t* text)
-{
-    return Utf8(text != nullptr ? text : L"");
-}
+std::string KRTUtf8(const wchar_t* text) { return Utf8(text != nullptr ? text : L""); }
 
 int KRTErrorStringId(int status, int* outStringId)
 {
@@ -97,8 +90,7 @@ int KRTErrorStringId(int status, int* outStringId)
             break;
         }
     }
-    if (outStringId != nullptr)
-        *outStringId = id;
+    if (outStringId != nullptr) *outStringId = id;
     return KRT_OK;
 }
 
@@ -111,8 +103,7 @@ int KRTReportError(int status)
     CopyCut(report, KRT_REPORT_CHARS, L"User Toolkit Error Message: " + std::to_wstring(stringId));
     KRTLog(report);
     KRTSetLastStatus(status);
-    if (KRTIsQuiet())
-        return status;
+    if (KRTIsQuiet()) return status;
     return AfxMessageBox(static_cast<UINT>(stringId), MB_ICONSTOP | MB_OK, static_cast<UINT>(stringId));
 }
 
@@ -122,8 +113,7 @@ int KRTReportText(const wchar_t* text)
     wchar_t report[KRT_REPORT_CHARS];
     CopyCut(report, KRT_REPORT_CHARS, L"User Toolkit Error Message: " + shown);
     KRTLog(report);
-    if (KRTIsQuiet())
-        return 0;
+    if (KRTIsQuiet()) return 0;
     CopyCut(report, KRT_REPORT_CHARS, shown);
     return AfxMessageBox(report, MB_OK, 0);
 }
@@ -133,51 +123,31 @@ int KRTReportSystemCode(int stringId)
     wchar_t report[KRT_REPORT_CHARS];
     CopyCut(report, KRT_REPORT_CHARS, L"User Message System Code: " + std::to_wstring(stringId));
     KRTLog(report);
-    if (KRTIsQuiet())
-        return 0;
+    if (KRTIsQuiet()) return 0;
     return AfxMessageBox(static_cast<UINT>(stringId), MB_OK);
 }
 
-void KRTSetQuiet()
-{
-    quiet.store(1);
-}
+void KRTSetQuiet() { quiet.store(1); }
 
-void KRTClearQuiet()
-{
-    quiet.store(0);
-}
+void KRTClearQuiet() { quiet.store(0); }
 
-int KRTIsQuiet()
-{
-    return quiet.load();
-}
+int KRTIsQuiet() { return quiet.load(); }
 
-void KRTSetLastStatus(int status)
-{
-    lastStatus.store(status);
-}
+void KRTSetLastStatus(int status) { lastStatus.store(status); }
 
-int KRTLastStatus()
-{
-    return lastStatus.load();
-}
+int KRTLastStatus() { return lastStatus.load(); }
 
 int KRTSetLogFile(const wchar_t* name)
 {
-    if (name == nullptr)
-        name = L"";
+    if (name == nullptr) name = L"";
     // A cut name would name another file: a name that does not fit is refused.
-    if (std::wcslen(name) >= KRT_LOG_NAME_CHARS)
-        return -1;
+    if (std::wcslen(name) >= KRT_LOG_NAME_CHARS) return -1;
     std::lock_guard<std::mutex> lock(logMutex);
     std::wcscpy(logFileName, name);
-    if (name[0] == L'\0')
-        return 0;
+    if (name[0] == L'\0') return 0;
     // Start the log empty by truncating the file, never by deleting it.
     std::FILE* file = std::fopen(Utf8(name).c_str(), "w");
-    if (file == nullptr)
-        return -1;
+    if (file == nullptr) return -1;
     std::fclose(file);
     return 0;
 }
@@ -185,11 +155,9 @@ int KRTSetLogFile(const wchar_t* name)
 int KRTLog(const wchar_t* text)
 {
     std::lock_guard<std::mutex> lock(logMutex);
-    if (logFileName[0] == L'\0')
-        return 0;
+    if (logFileName[0] == L'\0') return 0;
     std::FILE* file = std::fopen(Utf8(logFileName).c_str(), "a+");
-    if (file == nullptr)
-        return 0;
+    if (file == nullptr) return 0;
     wchar_t stamp[KRT_TIMESTAMP_CHARS];
     KRTTimeStamp(stamp, KRT_TIMESTAMP_CHARS);
     std::fprintf(file, "%s: %s\n", Utf8(stamp).c_str(), Utf8(text != nullptr ? text : L"").c_str());
@@ -199,8 +167,7 @@ int KRTLog(const wchar_t* text)
 
 int KRTTimeStamp(wchar_t* buffer, int bufferChars)
 {
-    if (buffer == nullptr || bufferChars <= 0)
-        return 0;
+    if (buffer == nullptr || bufferChars <= 0) return 0;
     SYSTEMTIME now{};
     GetLocalTime(&now);
     const std::wstring stamp = std::to_wstring(now.wMonth) + L"/" + std::to_wstring(now.wDay) + L"/" +
@@ -219,7 +186,4 @@ void KRTBeep()
     MessageBeep(0xFFFFFFFF);
 }
 
-int KRTBeepType()
-{
-    return beepType.load();
-}
+int KRTBeepType() { return beepType.load(); }

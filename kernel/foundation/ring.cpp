@@ -7,20 +7,13 @@
 
 namespace {
 
-ListNode** HeadSlot(void* slot)
-{
-    return static_cast<ListNode**>(slot);
-}
+ListNode** HeadSlot(void* slot) { return static_cast<ListNode**>(slot); }
 
-ListNode* AsNode(void* node)
-{
-    return static_cast<ListNode*>(node);
-}
+ListNode* AsNode(void* node) { return static_cast<ListNode*>(node); }
 
 void SetOut(void* outNode, ListNode* node)
 {
-    if (outNode != nullptr)
-        *static_cast<ListNode**>(outNode) = node;
+    if (outNode != nullptr) *static_cast<ListNode**>(outNode) = node;
 }
 
 // Links `node` between `before` and `before->next`.
@@ -69,8 +62,7 @@ void JoinRings(ListNode* head, ListNode* tail)
 
 int LSTNodePrepend(void* node, void* headSlot)
 {
-    if (node == nullptr)
-        return KRT_OK;
+    if (node == nullptr) return KRT_OK;
     LSTNodeAppend(node, headSlot);
     *HeadSlot(headSlot) = AsNode(node);
     return KRT_OK;
@@ -78,8 +70,7 @@ int LSTNodePrepend(void* node, void* headSlot)
 
 int LSTNodeAppend(void* node, void* headSlot)
 {
-    if (node == nullptr || headSlot == nullptr)
-        return KRT_OK;
+    if (node == nullptr || headSlot == nullptr) return KRT_OK;
     ListNode* head = *HeadSlot(headSlot);
     // The new last node goes after the old last one, which is the head's prev.
     ListNode* position = head != nullptr ? head->prev : nullptr;
@@ -89,16 +80,14 @@ int LSTNodeAppend(void* node, void* headSlot)
 
 int LSTNodeInsertAfter(void* node, void* positionSlot)
 {
-    if (node == nullptr || positionSlot == nullptr)
-        return KRT_OK;
+    if (node == nullptr || positionSlot == nullptr) return KRT_OK;
     LinkAfterOrStart(AsNode(node), *HeadSlot(positionSlot), HeadSlot(positionSlot));
     return KRT_OK;
 }
 
 int LSTNodeSpliceAfter(void* ring, void* positionSlot)
 {
-    if (ring == nullptr || positionSlot == nullptr)
-        return KRT_OK;
+    if (ring == nullptr || positionSlot == nullptr) return KRT_OK;
     ListNode*& position = *HeadSlot(positionSlot);
     if (position == nullptr) {
         position = AsNode(ring);
@@ -112,10 +101,8 @@ int LSTNodeSpliceAfter(void* ring, void* positionSlot)
 
 int LSTNodeConcat(void* ring, void* headSlot)
 {
-    if (headSlot == nullptr)
-        return KRT_ERR_EMPTY;
-    if (ring == nullptr)
-        return KRT_OK;
+    if (headSlot == nullptr) return KRT_ERR_EMPTY;
+    if (ring == nullptr) return KRT_OK;
     ListNode*& head = *HeadSlot(headSlot);
     if (head == nullptr)
         head = AsNode(ring);
@@ -126,8 +113,7 @@ int LSTNodeConcat(void* ring, void* headSlot)
 
 int LSTNodeCutFrom(void* node, void* headSlot)
 {
-    if (node == nullptr || headSlot == nullptr || *HeadSlot(headSlot) == nullptr)
-        return KRT_OK;
+    if (node == nullptr || headSlot == nullptr || *HeadSlot(headSlot) == nullptr) return KRT_OK;
     ListNode*& head = *HeadSlot(headSlot);
     ListNode* cut = AsNode(node);
     if (cut == head) {
@@ -145,22 +131,18 @@ int LSTNodeCutFrom(void* node, void* headSlot)
 
 int LSTNodeUnlink(void* node, void* headSlot)
 {
-    if (headSlot == nullptr || *HeadSlot(headSlot) == nullptr)
-        return KRT_ERR_EMPTY;
-    if (node == nullptr)
-        return KRT_OK;
+    if (headSlot == nullptr || *HeadSlot(headSlot) == nullptr) return KRT_ERR_EMPTY;
+    if (node == nullptr) return KRT_OK;
     ListNode*& head = *HeadSlot(headSlot);
     ListNode* item = AsNode(node);
-    if (item == head)
-        head = (item->next == item) ? nullptr : item->next;
+    if (item == head) head = (item->next == item) ? nullptr : item->next;
     UnlinkSelf(item);
     return KRT_OK;
 }
 
 int LSTNodeFilter(LSTNodePredicateFn predicate, LSTNodeFreeFn freeNode, void* headSlot)
 {
-    if (headSlot == nullptr)
-        return KRT_OK;
+    if (headSlot == nullptr) return KRT_OK;
     ListNode* kept = nullptr;
     ListNode* node = nullptr;
     while (LSTNodePop(headSlot, &node) == KRT_OK) {
@@ -178,8 +160,7 @@ int LSTNodeFilter(LSTNodePredicateFn predicate, LSTNodeFreeFn freeNode, void* he
 
 int LSTNodePop(void* headSlot, void* outNode)
 {
-    if (headSlot == nullptr || *HeadSlot(headSlot) == nullptr)
-        return KRT_ERR_EMPTY;
+    if (headSlot == nullptr || *HeadSlot(headSlot) == nullptr) return KRT_ERR_EMPTY;
     ListNode* head = *HeadSlot(headSlot);
     LSTNodeUnlink(head, headSlot);
     SetOut(outNode, head);
@@ -189,15 +170,13 @@ int LSTNodePop(void* headSlot, void* outNode)
 int LSTNodeFreeAll(void* headSlot)
 {
     ListNode* node = nullptr;
-    while (LSTNodePop(headSlot, &node) == KRT_OK)
-        std::free(node);
+    while (LSTNodePop(headSlot, &node) == KRT_OK) std::free(node);
     return KRT_OK;
 }
 
 int LSTNodeReverse(void* headSlot)
 {
-    if (headSlot == nullptr || *HeadSlot(headSlot) == nullptr)
-        return KRT_OK;
+    if (headSlot == nullptr || *HeadSlot(headSlot) == nullptr) return KRT_OK;
     ListNode*& head = *HeadSlot(headSlot);
     ListNode* node = head;
     do {
@@ -206,24 +185,17 @@ int LSTNodeReverse(void* headSlot)
         node->prev = next;
         node = next;
     } while (node != head);
-    head = head->next;  // the old last node, now after the old head
+    head = head->next; // the old last node, now after the old head
     return KRT_OK;
 }
 
-void LSTNodeFirst(void* head, void* outNode)
-{
-    SetOut(outNode, AsNode(head));
-}
+void LSTNodeFirst(void* head, void* outNode) { SetOut(outNode, AsNode(head)); }
 
-void LSTNodeLast(void* node, void* outNode)
-{
-    SetOut(outNode, node != nullptr ? AsNode(node)->prev : nullptr);
-}
+void LSTNodeLast(void* node, void* outNode) { SetOut(outNode, node != nullptr ? AsNode(node)->prev : nullptr); }
 
 int LSTNodeCount(void* head)
 {
-    if (head == nullptr)
-        return 0;
+    if (head == nullptr) return 0;
     int count = 0;
     ListNode* node = AsNode(head);
     do {
@@ -253,17 +225,14 @@ void LSTNodeAt(void* head, int index, void* outNode)
 
 int LSTNodeSort(LSTNodeCompareFn compare, void* headSlot)
 {
-    if (headSlot == nullptr)
-        return KRT_ERR_EMPTY;
-    if (compare == nullptr)
-        return KRT_ERR_ARG;
+    if (headSlot == nullptr) return KRT_ERR_EMPTY;
+    if (compare == nullptr) return KRT_ERR_ARG;
     ListNode*& remaining = *HeadSlot(headSlot);
     ListNode* sorted = nullptr;
     while (remaining != nullptr) {
         ListNode* candidate = remaining;
         for (ListNode* node = remaining->next; node != remaining; node = node->next) {
-            if (compare(candidate, node) > 0)
-                candidate = node;
+            if (compare(candidate, node) > 0) candidate = node;
         }
         // Popping the candidate makes its follower the head of the remaining ring.
         ListNode* follower = candidate->next;

@@ -24,24 +24,24 @@ struct ListNode {
 struct RNode {
     RNode* next;
     RNode* prev;
-    void* data;  // zero-filled buffer of twice the element size; the first half holds the element
+    void* data; // zero-filled buffer of twice the element size; the first half holds the element
 };
 
 // A ring of element copies with a ring of spare nodes reused before allocating.
 struct Ring {
-    RNode* head;        // live ring in list order; null when empty (first word: a Ring* is a head slot)
-    RNode* spare;       // spare nodes with their buffers, reused first-released first-reused
-    int32_t elemSize;   // bytes per element, positive
-    int32_t reserved;   // zero after creation; untouched by the ring operations (traces keep a tag here)
-    RNode* extra;       // a third node ring, freed with its buffers on destroy when not null
+    RNode* head;      // live ring in list order; null when empty (first word: a Ring* is a head slot)
+    RNode* spare;     // spare nodes with their buffers, reused first-released first-reused
+    int32_t elemSize; // bytes per element, positive
+    int32_t reserved; // zero after creation; untouched by the ring operations (traces keep a tag here)
+    RNode* extra;     // a third node ring, freed with its buffers on destroy when not null
 };
 
 // A stack of element copies; the top is the last node of the live ring.
 struct NodeStack {
-    RNode* live;       // stacked nodes, oldest first
-    RNode* spare;      // spare nodes with their buffers
-    int32_t elemSize;  // bytes per element, positive
-    RNode* top;        // last pushed node; null when the stack is empty
+    RNode* live;      // stacked nodes, oldest first
+    RNode* spare;     // spare nodes with their buffers
+    int32_t elemSize; // bytes per element, positive
+    RNode* top;       // last pushed node; null when the stack is empty
 };
 
 // A node of a singly linked, null-terminated chain.

@@ -7,8 +7,7 @@
 RNode* RNODENew(int bufferUnit)
 {
     RNode* node = static_cast<RNode*>(std::calloc(1, sizeof(RNode)));
-    if (node == nullptr)
-        return nullptr;
+    if (node == nullptr) return nullptr;
     node->data = std::calloc(2, static_cast<std::size_t>(bufferUnit));
     if (node->data == nullptr) {
         std::free(node);
@@ -22,8 +21,7 @@ RNode* RNODENew(int bufferUnit)
 RNode* RNODETakeSpare(RNode** spareSlot, int bufferUnit)
 {
     RNode* node = nullptr;
-    if (LSTNodePop(spareSlot, &node) == KRT_OK)
-        return node;
+    if (LSTNodePop(spareSlot, &node) == KRT_OK) return node;
     return RNODENew(bufferUnit);
 }
 

@@ -51,20 +51,11 @@ void KRTResetRunState()
     progressSteps.store(0);
 }
 
-int KRTIsOperationRunning()
-{
-    return operationRunning.load();
-}
+int KRTIsOperationRunning() { return operationRunning.load(); }
 
-int KRTIsAborted()
-{
-    return abortRequested.load();
-}
+int KRTIsAborted() { return abortRequested.load(); }
 
-void KRTRequestAbort()
-{
-    abortRequested.store(1);
-}
+void KRTRequestAbort() { abortRequested.store(1); }
 
 int KRTPollAbort()
 {
@@ -72,31 +63,22 @@ int KRTPollAbort()
     return KRTIsAborted();
 }
 
-void KRTSetOperationTag(int tag)
-{
-    operationTag.store(tag);
-}
+void KRTSetOperationTag(int tag) { operationTag.store(tag); }
 
-int KRTOperationTag()
-{
-    return operationTag.load();
-}
+int KRTOperationTag() { return operationTag.load(); }
 
 int KRTStepProgress()
 {
     // The first step after a reset only counts; every later one advances the control.
-    if (progressSteps.fetch_add(1) != 0)
-        StepGlobalProgressCtrl();
+    if (progressSteps.fetch_add(1) != 0) StepGlobalProgressCtrl();
     return KRTIsAborted();
 }
 
 void KRTPumpMessages()
 {
-    if (!KRTIsOperationRunning())
-        return;
+    if (!KRTIsOperationRunning()) return;
     CWinApp* app = AfxGetApp();
-    if (app == nullptr)
-        return;
+    if (app == nullptr) return;
     MSG waiting;
     while (PeekMessageW(&waiting, nullptr, 0, 0, PM_NOREMOVE)) {
         if (!app->PumpMessage()) {
@@ -105,34 +87,25 @@ void KRTPumpMessages()
             return;
         }
     }
-    for (LONG idleCount = 0; app->OnIdle(idleCount); ++idleCount) {
-    }
+    for (LONG idleCount = 0; app->OnIdle(idleCount); ++idleCount) {}
 }
 
-void SetGlobalProgressCtrl(HWND progressCtrl)
-{
-    globalProgressCtrl.store(progressCtrl);
-}
+void SetGlobalProgressCtrl(HWND progressCtrl) { globalProgressCtrl.store(progressCtrl); }
 
 void SetGlobalProgressPos(int position)
 {
     HWND control = globalProgressCtrl.load();
-    if (control != nullptr)
-        SendMessageW(control, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+    if (control != nullptr) SendMessageW(control, PBM_SETPOS, static_cast<WPARAM>(position), 0);
 }
 
 int StepGlobalProgressCtrl()
 {
     HWND control = globalProgressCtrl.load();
-    if (control == nullptr)
-        return 0;
+    if (control == nullptr) return 0;
     return static_cast<int>(SendMessageW(control, PBM_STEPIT, 0, 0));
 }
 
-int KRTNextId()
-{
-    return nextId.fetch_add(1);
-}
+int KRTNextId() { return nextId.fetch_add(1); }
 
 int KRTSetNextId(int next)
 {
@@ -143,7 +116,6 @@ int KRTSetNextId(int next)
 int KRTReserveIds(int next)
 {
     int current = nextId.load();
-    while (current < next && !nextId.compare_exchange_weak(current, next)) {
-    }
+    while (current < next && !nextId.compare_exchange_weak(current, next)) {}
     return current < next ? next : current;
 }

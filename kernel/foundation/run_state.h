@@ -14,11 +14,11 @@ enum { KRT_TIMER_NAME_CHARS = 258 };
 
 // One named profiling timer.
 struct KrtTimer {
-    KrtTimer* next;                      // next timer, in order of first use
-    wchar_t name[KRT_TIMER_NAME_CHARS];  // the timer's name
-    int32_t runs;                        // completed start/stop pairs
-    double totalSeconds;                 // summed run time
-    double startClock;                   // clock of the last start, in milliseconds
+    KrtTimer* next;                     // next timer, in order of first use
+    wchar_t name[KRT_TIMER_NAME_CHARS]; // the timer's name
+    int32_t runs;                       // completed start/stop pairs
+    double totalSeconds;                // summed run time
+    double startClock;                  // clock of the last start, in milliseconds
 };
 
 // ---- Run state ----

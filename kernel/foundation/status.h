@@ -4,19 +4,19 @@
 
 enum KrtStatus : int {
     KRT_OK = 0,
-    KRT_ERR_OPEN = -1,        // opening a debug dump file failed
-    KRT_ERR_ARG = -2,         // bad argument: null record, index out of range, size not positive
-    KRT_ERR_DEGENERATE = -3,  // zero-length vector, coincident points, not perpendicular
-    KRT_ERR_NOMEM = -7,       // out of memory
-    KRT_ERR_NOFILE = -8,      // opening a file failed (import, region file)
-    KRT_ERR_EMPTY = -9,       // empty list, or object not found
-    KRT_ERR_COLLINEAR = -12,  // three points are collinear, no arc through them
-    KRT_ERR_WRITE_TEXT = -16, // a formatted text write failed
-    KRT_ERR_WRITE = -17,      // a binary write wrote fewer items than asked
-    KRT_ERR_READ = -18,       // a binary read came back short, or a version is not supported
-    KRT_ERR_SEEK = -19,       // a record length is negative, the record cannot be skipped
-    KRT_ERR_SPLIT = -25,      // splitting a self-intersecting trace failed
-    KRT_ERR_OPEN_REGION = -26,// a region stayed open
-    KRT_ERR_ABORTED = -34,    // the running operation was aborted or cancelled
-    KRT_ERR_NLIB = -53,       // an NLib construction or check failed
+    KRT_ERR_OPEN = -1,         // opening a debug dump file failed
+    KRT_ERR_ARG = -2,          // bad argument: null record, index out of range, size not positive
+    KRT_ERR_DEGENERATE = -3,   // zero-length vector, coincident points, not perpendicular
+    KRT_ERR_NOMEM = -7,        // out of memory
+    KRT_ERR_NOFILE = -8,       // opening a file failed (import, region file)
+    KRT_ERR_EMPTY = -9,        // empty list, or object not found
+    KRT_ERR_COLLINEAR = -12,   // three points are collinear, no arc through them
+    KRT_ERR_WRITE_TEXT = -16,  // a formatted text write failed
+    KRT_ERR_WRITE = -17,       // a binary write wrote fewer items than asked
+    KRT_ERR_READ = -18,        // a binary read came back short, or a version is not supported
+    KRT_ERR_SEEK = -19,        // a record length is negative, the record cannot be skipped
+    KRT_ERR_SPLIT = -25,       // splitting a self-intersecting trace failed
+    KRT_ERR_OPEN_REGION = -26, // a region stayed open
+    KRT_ERR_ABORTED = -34,     // the running operation was aborted or cancelled
+    KRT_ERR_NLIB = -53,        // an NLib construction or check failed
 };

@@ -17,8 +17,7 @@ double timingStart = 0.0;
 KrtTimer* Find(const wchar_t* name)
 {
     for (KrtTimer* timer = timers; timer != nullptr; timer = timer->next) {
-        if (std::wcsncmp(timer->name, name, KRT_TIMER_NAME_CHARS - 1) == 0)
-            return timer;
+        if (std::wcsncmp(timer->name, name, KRT_TIMER_NAME_CHARS - 1) == 0) return timer;
     }
     return nullptr;
 }
@@ -26,13 +25,11 @@ KrtTimer* Find(const wchar_t* name)
 KrtTimer* Append(const wchar_t* name)
 {
     KrtTimer* timer = static_cast<KrtTimer*>(std::calloc(1, sizeof(KrtTimer)));
-    if (timer == nullptr)
-        return nullptr;
+    if (timer == nullptr) return nullptr;
     std::wcsncpy(timer->name, name, KRT_TIMER_NAME_CHARS - 1);
     timer->name[KRT_TIMER_NAME_CHARS - 1] = L'\0';
     KrtTimer** link = &timers;
-    while (*link != nullptr)
-        link = &(*link)->next;
+    while (*link != nullptr) link = &(*link)->next;
     *link = timer;
     return timer;
 }
@@ -48,10 +45,7 @@ void FreeTimers()
 
 } // namespace
 
-double KRTClock()
-{
-    return static_cast<double>(std::clock()) * 1000.0 / CLOCKS_PER_SEC;
-}
+double KRTClock() { return static_cast<double>(std::clock()) * 1000.0 / CLOCKS_PER_SEC; }
 
 void KRTTimersReset()
 {
@@ -69,38 +63,31 @@ void KRTTimersFree()
 
 int KRTTimerStart(const wchar_t* name)
 {
-    if (name == nullptr)
-        return KRT_ERR_ARG;
+    if (name == nullptr) return KRT_ERR_ARG;
     std::lock_guard<std::mutex> lock(timerMutex);
     KrtTimer* timer = Find(name);
-    if (timer == nullptr)
-        timer = Append(name);
-    if (timer == nullptr)
-        return KRT_ERR_NOMEM;
+    if (timer == nullptr) timer = Append(name);
+    if (timer == nullptr) return KRT_ERR_NOMEM;
     timer->startClock = KRTClock();
     return KRT_OK;
 }
 
 void KRTTimerStop(const wchar_t* name)
 {
-    if (name == nullptr)
-        return;
+    if (name == nullptr) return;
     std::lock_guard<std::mutex> lock(timerMutex);
     KrtTimer* timer = Find(name);
-    if (timer == nullptr)
-        return;
+    if (timer == nullptr) return;
     timer->totalSeconds += (KRTClock() - timer->startClock) / 1000.0;
     ++timer->runs;
 }
 
 double KRTTimerReport(const wchar_t* name)
 {
-    if (name == nullptr)
-        return 0.0;
+    if (name == nullptr) return 0.0;
     std::lock_guard<std::mutex> lock(timerMutex);
     KrtTimer* timer = Find(name);
-    if (timer == nullptr || timer->runs == 0)
-        return 0.0;
+    if (timer == nullptr || timer->runs == 0) return 0.0;
     return timer->totalSeconds / timer->runs;
 }
 

@@ -32,10 +32,8 @@ double roundSnapped(double x)
 {
     const double c = std::ceil(x);
     const double f = std::floor(x);
-    if (c - x <= 1e-14)
-        return c;
-    if (x - f <= 1e-14)
-        return f;
+    if (c - x <= 1e-14) return c;
+    if (x - f <= 1e-14) return f;
     return (x - f <= c - x) ? f : c;
 }
 
@@ -45,24 +43,21 @@ void TOLLoadPreset(int preset)
 {
     gPreset.store(preset, std::memory_order_release);
     const double* values = kPresets[preset == 0 ? 0 : 1];
-    for (int i = 0; i < TOL_SLOT_COUNT; ++i)
-        gSlots[i].store(values[i], std::memory_order_release);
+    for (int i = 0; i < TOL_SLOT_COUNT; ++i) gSlots[i].store(values[i], std::memory_order_release);
 }
 
 int TOLGetPreset() { return gPreset.load(std::memory_order_acquire); }
 
 int TOLGet(int slot, double* out)
 {
-    if (!slotInRange(slot) || out == nullptr)
-        return KRT_ERR_ARG;
+    if (!slotInRange(slot) || out == nullptr) return KRT_ERR_ARG;
     *out = gSlots[slot].load(std::memory_order_acquire);
     return KRT_OK;
 }
 
 int TOLSet(int slot, double value)
 {
-    if (!slotInRange(slot))
-        return KRT_ERR_ARG;
+    if (!slotInRange(slot)) return KRT_ERR_ARG;
     gSlots[slot].store(value, std::memory_order_release);
     return KRT_OK;
 }
@@ -80,10 +75,8 @@ double TOLRoundDecimals(double x, int decimals)
     // One multiplication per decimal (not a single power of ten): the
     // rounding of each step is part of the result callers compare against.
     double scaled = x;
-    for (int i = 0; i < decimals; ++i)
-        scaled *= 10.0;
+    for (int i = 0; i < decimals; ++i) scaled *= 10.0;
     double result = roundSnapped(scaled);
-    for (int i = 0; i < decimals; ++i)
-        result /= 10.0;
+    for (int i = 0; i < decimals; ++i) result /= 10.0;
     return result;
 }

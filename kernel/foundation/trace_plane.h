@@ -21,11 +21,11 @@ constexpr int G3D_ERR_NOT_COPLANAR = -4;
 
 // The plane kind of a trace.
 enum TracePlaneKind : int {
-    TRACE_PLANE_NONE = -1,        // no trace given
-    TRACE_PLANE_NOT_PLANAR = 0,   // the points leave every plane
-    TRACE_PLANE_PLANAR = 1,       // the points lie in one plane
-    TRACE_PLANE_STRAIGHT = 2,     // two points: only a line
-    TRACE_PLANE_POINT = 3,        // a single point
+    TRACE_PLANE_NONE = -1,      // no trace given
+    TRACE_PLANE_NOT_PLANAR = 0, // the points leave every plane
+    TRACE_PLANE_PLANAR = 1,     // the points lie in one plane
+    TRACE_PLANE_STRAIGHT = 2,   // two points: only a line
+    TRACE_PLANE_POINT = 3,      // a single point
 };
 
 // 0 and the area centroid (in world coordinates) of a planar trace; -2 when not planar; the centroid is zero on every failure.

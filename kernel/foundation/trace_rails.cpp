@@ -35,8 +35,7 @@ constexpr double kTouch = 1e-6;
 int wrapInNode(Trace* trace, TraceNode** node)
 {
     const int status = SHAPEMakeTraceNode(trace, node);
-    if (status != KRT_OK)
-        LSTDestroy(&trace);
+    if (status != KRT_OK) LSTDestroy(&trace);
     return status;
 }
 
@@ -59,12 +58,10 @@ int explodeElements(Trace* trace, TraceNode** made)
     RNode* cursor = nullptr;
     TraceEle ele{};
     while (TRACENextElement(trace, &cursor, &ele)) {
-        if (ele.kind == TELE_POINT)
-            continue;
+        if (ele.kind == TELE_POINT) continue;
         TraceNode* node = nullptr;
         const int status = elementNode(ele, &node);
-        if (status != KRT_OK)
-            return status;
+        if (status != KRT_OK) return status;
         LSTNodeAppend(node, made);
     }
     return KRT_OK;
@@ -102,8 +99,7 @@ void snapFirstElement(Trace* rail, Trace* copy, const Point3& q, const Point3& s
 {
     RNode* cursor = nullptr;
     TraceEle ele{};
-    if (!TRACENextElement(copy, &cursor, &ele))
-        return;
+    if (!TRACENextElement(copy, &cursor, &ele)) return;
     const Point3 d = railDirectionAt(rail, q);
     RNode* moved = pm::dot(d, sectionDir) > 0.0 ? ele.startNode : ele.endNode;
     TRACEPointOf(moved)->pos = q;
@@ -143,8 +139,7 @@ int elementIndexAt(Trace* trace, RNode* start)
     RNode* cursor = nullptr;
     TraceEle ele{};
     while (TRACENextElement(trace, &cursor, &ele))
-        if (ele.startNode == start)
-            return ele.index;
+        if (ele.startNode == start) return ele.index;
     return 0;
 }
 
@@ -158,10 +153,8 @@ int pointOnTrace(Trace* trace, Trace* copy, ElemArray* found)
     TracePt *s1 = nullptr, *s2 = nullptr;
     RNode *start = nullptr, *next = nullptr;
     TRACEClosestPoint2D(&p, trace, &closest, &dist, &t, &s1, &s2, &start, &next);
-    if (dist > kZero || !start)
-        return KRT_OK;
-    return TRCQAddIntersection(&closest, trace, start, t, elementIndexAt(trace, start), &p, copy, node, 0.0, 0,
-                               found);
+    if (dist > kZero || !start) return KRT_OK;
+    return TRCQAddIntersection(&closest, trace, start, t, elementIndexAt(trace, start), &p, copy, node, 0.0, 0, found);
 }
 
 // Records of the working array name the copy; they are handed out naming the list's own trace at the same node.
@@ -170,15 +163,13 @@ void renameCopy(ElemArray* found, Trace* copy, Trace* original)
     Intersection* recs = static_cast<Intersection*>(found->data);
     for (int i = 0; i < found->count; ++i) {
         TraceLoc& loc = recs[i].second;
-        if (loc.trace != copy)
-            continue;
+        if (loc.trace != copy) continue;
         const int at = LSTIndexOf(loc.startNode, copy);
         loc.trace = original;
         loc.startNode = nullptr;
         RNode* node = original->head;
         for (int k = 0; node && k <= at; ++k, node = node->next)
-            if (k == at)
-                loc.startNode = node;
+            if (k == at) loc.startNode = node;
     }
 }
 
@@ -187,8 +178,7 @@ int crossingsWithListTrace(Trace* trace, Trace* listTrace, const Csys* frame, El
 {
     Trace* copy = nullptr;
     int status = TRCFIXCopyTrace(listTrace, &copy);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     TRACETransformCsys(0, frame, copy);
     ARRClear(work);
     if (LSTCount(copy) == 1) {
@@ -196,13 +186,11 @@ int crossingsWithListTrace(Trace* trace, Trace* listTrace, const Csys* frame, El
     } else {
         int cross = 0;
         TRCQTracesCross(kZero, trace, copy, &cross);
-        if (cross)
-            status = TRCQIntersectTraces(trace, copy, work);
+        if (cross) status = TRCQIntersectTraces(trace, copy, work);
     }
     renameCopy(work, copy, listTrace);
     const Intersection* recs = static_cast<const Intersection*>(work->data);
-    for (int i = 0; i < work->count && status == KRT_OK; ++i)
-        status = ARRAppend(&recs[i], result);
+    for (int i = 0; i < work->count && status == KRT_OK; ++i) status = ARRAppend(&recs[i], result);
     LSTDestroy(&copy);
     return status;
 }
@@ -219,11 +207,9 @@ void dropDuplicates(ElemArray* result)
             const Point3 d = pm::sub(recs[i].first.point, recs[j].first.point);
             duplicate = pm::dot(d, d) < kZero;
         }
-        if (!duplicate)
-            kept.push_back(recs[i]);
+        if (!duplicate) kept.push_back(recs[i]);
     }
-    for (size_t i = 0; i < kept.size(); ++i)
-        recs[i] = kept[i];
+    for (size_t i = 0; i < kept.size(); ++i) recs[i] = kept[i];
     ARRTruncate(result, static_cast<int>(kept.size()));
 }
 
@@ -243,8 +229,7 @@ struct FrameCopies {
 int copyIntoFrame(Trace* trace, const Csys& frame, Trace** copy)
 {
     const int status = TRCFIXCopyTrace(trace, copy);
-    if (status == KRT_OK)
-        TRACETransformCsys(0, &frame, *copy);
+    if (status == KRT_OK) TRACETransformCsys(0, &frame, *copy);
     return status;
 }
 
@@ -252,8 +237,7 @@ int copyIntoFrame(Trace* trace, const Csys& frame, Trace** copy)
 int trimFrame(const Point3& direction, const Point3& start, Csys* frame)
 {
     frame->origin = {0, 0, 0};
-    if (std::fabs(std::fabs(direction.z) - 1.0) > kZero)
-        frame->origin = start;
+    if (std::fabs(std::fabs(direction.z) - 1.0) > kZero) frame->origin = start;
     return FRAMEFromZ(&direction, &frame->axes);
 }
 
@@ -264,8 +248,7 @@ double distanceXY(Trace* rail, const Point3& p, TraceLoc* at)
     TracePt *s1 = nullptr, *s2 = nullptr;
     RNode *start = nullptr, *next = nullptr;
     TRACEClosestPoint2D(&p, rail, &closest, &dist, &t, &s1, &s2, &start, &next);
-    if (at)
-        *at = TraceLoc{rail, start, closest, t, start ? elementIndexAt(rail, start) : 0};
+    if (at) *at = TraceLoc{rail, start, closest, t, start ? elementIndexAt(rail, start) : 0};
     return dist;
 }
 
@@ -274,26 +257,22 @@ int cutRailAt(Trace* rail, const Point3& p, TraceNode** pieces)
 {
     ElemArray* cuts = nullptr;
     int status = ARRCreate(sizeof(Intersection), 10, 10, &cuts);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     Intersection cut{};
     cut.kind = 1;
     distanceXY(rail, p, &cut.first);
     status = cut.first.startNode ? ARRAppend(&cut, cuts) : KRT_OK;
-    if (status == KRT_OK)
-        status = TRCFIXSplitAtSelfIntersections(cuts, rail, pieces);
+    if (status == KRT_OK) status = TRCFIXSplitAtSelfIntersections(cuts, rail, pieces);
     ARRFree(cuts);
     return status;
 }
 
 // Takes out of the pieces the first one that touches p and leaves it in the section's direction: at its start
 // (tested against its reversed start direction times `startSign`) or at its end (its end direction times `endSign`).
-TraceNode* pieceLeaving(TraceNode** pieces, const Point3& p, const Point3& sectionDir, double startSign,
-                        double endSign)
+TraceNode* pieceLeaving(TraceNode** pieces, const Point3& p, const Point3& sectionDir, double startSign, double endSign)
 {
     TraceNode* node = *pieces;
-    if (!node)
-        return nullptr;
+    if (!node) return nullptr;
     do {
         Point3 s{0, 0, 0}, ts{0, 0, 0}, e{0, 0, 0}, te{0, 0, 0};
         TRACEGetPointTangent(0, node->trace, &s, &ts);
@@ -333,14 +312,12 @@ bool planarOrStraight(int kind) { return kind == TRACE_PLANE_PLANAR || kind == T
 
 int G3DExplodeTrace(Trace* trace, TraceNode** list)
 {
-    if (!trace)
-        return KRT_ERR_ARG;
+    if (!trace) return KRT_ERR_ARG;
     TraceNode* made = nullptr;
     int status = KRT_OK;
     if (!hasSecondElement(trace)) {
         TraceNode* node = nullptr;
-        if ((status = copyNode(trace, &node)) == KRT_OK)
-            made = node;
+        if ((status = copyNode(trace, &node)) == KRT_OK) made = node;
     } else {
         status = explodeElements(trace, &made);
     }
@@ -356,15 +333,12 @@ int G3DExplodeTrace(Trace* trace, TraceNode** list)
 int G3DIntersectTraceWithList(Trace* skip, Trace* trace, const Point3* direction, const Csys* frame, TraceNode** list,
                               ElemArray* result)
 {
-    if (!trace || !list || !result)
-        return KRT_ERR_ARG;
-    if (!*list)
-        return KRT_OK;
+    if (!trace || !list || !result) return KRT_ERR_ARG;
+    if (!*list) return KRT_OK;
     ARRClear(result);
     ElemArray* work = nullptr;
     int status = ARRCreate(sizeof(Intersection), 10, 10, &work);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     TraceNode* node = *list;
     do {
         Trace* listTrace = node->trace;
@@ -373,8 +347,7 @@ int G3DIntersectTraceWithList(Trace* skip, Trace* trace, const Point3* direction
             status = crossingsWithListTrace(trace, listTrace, frame, work, result);
         node = node->next;
     } while (status == KRT_OK && node != *list);
-    if (status == KRT_OK)
-        dropDuplicates(result);
+    if (status == KRT_OK) dropDuplicates(result);
     ARRFree(work);
     return status;
 }
@@ -384,15 +357,13 @@ int G3DArcExtendedParam(const Arc* arc, double startAngle, double endAngle, int 
 {
     double onArc = 0.0;
     const int status = ARCParamAtPoint(arc, startAngle, endAngle, 0, p, &onArc);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     // Measure off the arc from whichever end is nearer along the circle: past the end on the scale of the
     // complementary arc (above 1), before the start on the arc's own scale (below 0).
     const double sweep = endAngle > startAngle ? endAngle - startAngle : endAngle + ARC_TWO_PI - startAngle;
     double offset = std::atan2(p->y - arc->centre.y, p->x - arc->centre.x) - startAngle;
     offset = std::fmod(offset, ARC_TWO_PI);
-    if (offset < 0.0)
-        offset += ARC_TWO_PI;
+    if (offset < 0.0) offset += ARC_TWO_PI;
     double value = offset / sweep;
     if (offset > sweep + kZero) {
         const double past = offset - sweep, before = ARC_TWO_PI - offset;
@@ -404,12 +375,9 @@ int G3DArcExtendedParam(const Arc* arc, double startAngle, double endAngle, int 
 
 int G3DIsEndCandidate(int count, int number, double param)
 {
-    if (count == 1)
-        return 1;
-    if (number == 1)
-        return param <= 0.0 ? 1 : 0;
-    if (number == count)
-        return param >= 1.0 ? 1 : 0;
+    if (count == 1) return 1;
+    if (number == 1) return param <= 0.0 ? 1 : 0;
+    if (number == count) return param >= 1.0 ? 1 : 0;
     // An inner element has no open end to project past.
     return KRT_ERR_ARG;
 }
@@ -427,17 +395,14 @@ int G3DElementEndCandidate(const Point3* point, const TraceEle* ele, int number,
         const Point3 *p0 = &ele->pts[0]->pos, *p1 = &ele->pts[1]->pos, *p2 = &ele->pts[2]->pos;
         int status = ele->kind == TELE_ARC ? ARCFrom3Points3D(p0, p1, p2, &arc, &frame)
                                            : ARCCircleFrom3Points3D(p0, p1, p2, &arc, &frame);
-        if (status != KRT_OK)
-            return status;
+        if (status != KRT_OK) return status;
         Point3 local{0, 0, 0};
         ptfromabs(&frame, point, &local);
-        if ((status = G3DArcExtendedParam(&arc, arc.startAngle, arc.endAngle, arc.clockwise, &local, &param)) !=
-            KRT_OK)
+        if ((status = G3DArcExtendedParam(&arc, arc.startAngle, arc.endAngle, arc.clockwise, &local, &param)) != KRT_OK)
             return status;
     }
     const int candidate = G3DIsEndCandidate(count, number, param);
-    if (candidate < 0)
-        return candidate;
+    if (candidate < 0) return candidate;
     *answer = candidate;
     return KRT_OK;
 }
@@ -446,28 +411,23 @@ int G3DTrimRailsAtSection(Trace* rail1, Trace* rail2, Trace* section, TraceNode*
                           Point3* direction, int flag)
 {
     *out1 = *out2 = nullptr;
-    if (!rail1 || !rail2 || !section)
-        return KRT_ERR_ARG;
+    if (!rail1 || !rail2 || !section) return KRT_ERR_ARG;
     int status = KRT_OK;
     if (flag) {
         int planar = 0;
         Point3 normal{0, 0, 0};
-        if ((status = TRACEGetPlaneNormal(kPlanarTol, section, &planar, &normal)) != KRT_OK)
-            return status;
+        if ((status = TRACEGetPlaneNormal(kPlanarTol, section, &planar, &normal)) != KRT_OK) return status;
         *direction = normal;
     }
     Point3 s{0, 0, 0}, ts{0, 0, 0};
-    if ((status = TRACEGetPointTangent(0, section, &s, &ts)) != KRT_OK)
-        return status;
+    if ((status = TRACEGetPointTangent(0, section, &s, &ts)) != KRT_OK) return status;
     Csys frame{};
-    if ((status = trimFrame(*direction, s, &frame)) != KRT_OK)
-        return status;
+    if ((status = trimFrame(*direction, s, &frame)) != KRT_OK) return status;
     int k1 = TRACE_PLANE_NONE, k2 = TRACE_PLANE_NONE, planeStatus = KRT_OK;
     Point3 lp{0, 0, 0}, ld{0, 0, 0};
     if (!G3DCommonPlaneOfTraces(rail1, rail2, &k1, &k2, &frame, &lp, &ld, &planeStatus))
         return planeStatus != KRT_OK ? planeStatus : G3D_ERR_NOT_COPLANAR;
-    if (!planarOrStraight(k1) || !planarOrStraight(k2))
-        return G3D_ERR_NO_TRACE;
+    if (!planarOrStraight(k1) || !planarOrStraight(k2)) return G3D_ERR_NO_TRACE;
     FrameCopies c;
     if ((status = copyIntoFrame(rail1, frame, &c.rail1)) != KRT_OK ||
         (status = copyIntoFrame(rail2, frame, &c.rail2)) != KRT_OK ||
@@ -482,10 +442,8 @@ int G3DTrimRailsAtSection(Trace* rail1, Trace* rail2, Trace* section, TraceNode*
     Trace* far = firstNear ? c.rail2 : c.rail1;
     TraceNode *a = nullptr, *b = nullptr;
     status = trimmedPiece(near, p, ts, -1.0, 1.0, frame, &a);
-    if (status == KRT_OK)
-        status = trimmedPiece(far, e, te, 1.0, -1.0, frame, &b);
-    if (status == KRT_OK && (!a || !b))
-        status = KRT_ERR_EMPTY;  // a rail has no piece running on from the section
+    if (status == KRT_OK) status = trimmedPiece(far, e, te, 1.0, -1.0, frame, &b);
+    if (status == KRT_OK && (!a || !b)) status = KRT_ERR_EMPTY; // a rail has no piece running on from the section
     if (status != KRT_OK) {
         TRACEListFree(&a);
         TRACEListFree(&b);
@@ -499,14 +457,11 @@ int G3DTrimRailsAtSection(Trace* rail1, Trace* rail2, Trace* section, TraceNode*
 int G3DSnapRailsToSection(Trace* rail1, Trace* rail2, Trace* section, TraceNode** out1, TraceNode** out2)
 {
     *out1 = *out2 = nullptr;
-    if (!rail1 || !rail2 || !section)
-        return KRT_ERR_ARG;
+    if (!rail1 || !rail2 || !section) return KRT_ERR_ARG;
     Point3 s{0, 0, 0}, ts{0, 0, 0}, e{0, 0, 0}, te{0, 0, 0};
     int status = TRACEGetPointTangent(0, section, &s, &ts);
-    if (status == KRT_OK)
-        status = TRACEGetPointTangent(1, section, &e, &te);
-    if (status != KRT_OK)
-        return status;
+    if (status == KRT_OK) status = TRACEGetPointTangent(1, section, &e, &te);
+    if (status != KRT_OK) return status;
     const Point3 u = pm::scale(ts, -1.0);
     int k1 = TRACE_PLANE_NONE, k2 = TRACE_PLANE_NONE, planeStatus = KRT_OK;
     Csys plane{};
@@ -515,8 +470,7 @@ int G3DSnapRailsToSection(Trace* rail1, Trace* rail2, Trace* section, TraceNode*
         !planarOrStraight(k2))
         return G3D_ERR_NO_TRACE;
     TraceNode *n1 = nullptr, *n2 = nullptr;
-    if ((status = copyNode(rail1, &n1)) != KRT_OK)
-        return status;
+    if ((status = copyNode(rail1, &n1)) != KRT_OK) return status;
     if ((status = copyNode(rail2, &n2)) != KRT_OK) {
         TRACEListFree(&n1);
         return status;

@@ -8,9 +8,9 @@
 
 // Mirror planes of XFMMirrorTrace, each through the mirror point.
 enum XfmMirrorType : int {
-    XFM_MIRROR_XY = 0,  // z negated
-    XFM_MIRROR_XZ = 1,  // y negated
-    XFM_MIRROR_YZ = 2,  // x negated
+    XFM_MIRROR_XY = 0, // z negated
+    XFM_MIRROR_XZ = 1, // y negated
+    XFM_MIRROR_YZ = 2, // x negated
 };
 
 // Rotates pos, sidePt and auxPt about the axis (unit length expected) through the centre; nothing for no trace or angle 0.

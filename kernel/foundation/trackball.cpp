@@ -30,8 +30,7 @@ void dragAxisAngle(double x1, double y1, double x2, double y2, Point3* axis, dou
 
 void setIdentity(Matrix3* m)
 {
-    for (int i = 0; i < 9; ++i)
-        m->m[i] = (i % 4 == 0) ? 1.0 : 0.0;
+    for (int i = 0; i < 9; ++i) m->m[i] = (i % 4 == 0) ? 1.0 : 0.0;
 }
 
 } // namespace
@@ -45,8 +44,7 @@ void G3DTrackballSetSize(double radius)
 double G3DTrackballZ(double r, double x, double y)
 {
     const double d = std::sqrt(x * x + y * y);
-    if (r * 0.7071067811865476 > d)
-        return std::sqrt(r * r - d * d);
+    if (r * 0.7071067811865476 > d) return std::sqrt(r * r - d * d);
     const double t = r / 1.4142135623730951;
     return t * t / d;
 }
@@ -124,17 +122,15 @@ void G3DQuatMultiply(const double q1[4], const double q2[4], double out[4])
 void G3DQuatRenormalize(double q[4])
 {
     const double len = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
-    if (len < kZero)
-        return;
-    for (int i = 0; i < 4; ++i)
-        q[i] /= len;
+    if (len < kZero) return;
+    for (int i = 0; i < 4; ++i) q[i] /= len;
 }
 
 void G3DQuatToMatrix(const double q[4], Matrix3* m)
 {
     const double x = q[0], y = q[1], z = q[2], w = q[3];
-    const double r[9] = {1.0 - 2.0 * (y * y + z * z), 2.0 * (x * y - z * w),         2.0 * (z * x + y * w),
-                         2.0 * (x * y + z * w),         1.0 - 2.0 * (z * z + x * x), 2.0 * (y * z - x * w),
-                         2.0 * (z * x - y * w),         2.0 * (y * z + x * w),         1.0 - 2.0 * (y * y + x * x)};
+    const double r[9] = {1.0 - 2.0 * (y * y + z * z), 2.0 * (x * y - z * w),       2.0 * (z * x + y * w),
+                         2.0 * (x * y + z * w),       1.0 - 2.0 * (z * z + x * x), 2.0 * (y * z - x * w),
+                         2.0 * (z * x - y * w),       2.0 * (y * z + x * w),       1.0 - 2.0 * (y * y + x * x)};
     std::copy(r, r + 9, m->m);
 }

@@ -13,7 +13,7 @@ void UNITToCentimetres(int code, double value, double* out)
     case UNIT_INCHES: *out = value * 2.54; return;
     case UNIT_MILLIMETRES: *out = value / 10; return;
     case UNIT_METRES: *out = value * 100; return;
-    default: *out = value; return;  // centimetres, none and unknown codes
+    default: *out = value; return; // centimetres, none and unknown codes
     }
 }
 
@@ -61,8 +61,7 @@ double UNITToDisplay(int code, double value)
 {
     // Only units that differ from their display unit are converted; unknown
     // codes have no known scale and are left alone.
-    if (code < UNIT_FEET || code > UNIT_METRES || code == UNIT_INCHES || code == UNIT_MILLIMETRES)
-        return value;
+    if (code < UNIT_FEET || code > UNIT_METRES || code == UNIT_INCHES || code == UNIT_MILLIMETRES) return value;
     int display = UNIT_INCHES;
     UNITDefaultDisplay(code, &display);
     double out = value;

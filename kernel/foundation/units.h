@@ -5,7 +5,7 @@
 
 // The kernel's length unit codes.
 enum UnitCode : int {
-    UNIT_NONE = 0,         // no conversion
+    UNIT_NONE = 0, // no conversion
     UNIT_FEET = 1,
     UNIT_MILES = 2,
     UNIT_KILOMETRES = 3,

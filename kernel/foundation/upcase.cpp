@@ -6,9 +6,7 @@
 
 wchar_t* KRTUpcase(wchar_t* text)
 {
-    if (text == nullptr)
-        return nullptr;
-    for (wchar_t* c = text; *c != L'\0'; ++c)
-        *c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(*c)));
+    if (text == nullptr) return nullptr;
+    for (wchar_t* c = text; *c != L'\0'; ++c) *c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(*c)));
     return text;
 }

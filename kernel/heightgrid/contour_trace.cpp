@@ -22,16 +22,17 @@ constexpr double kIndexLimit = 1e9;
 uint32_t& cellWord(GBuff* grid, int i, int j) { return grid->flags[GBUFFNodeIndex(grid, i, j)]; }
 
 // Replaces the whole trace state field of cell (i, j).
-void setCellState(GBuff* grid, int i, int j, uint32_t state) {
+void setCellState(GBuff* grid, int i, int j, uint32_t state)
+{
     uint32_t& word = cellWord(grid, i, j);
-    word = (word & ~static_cast<uint32_t>(GBUFF_TRACESTATE)) |
-           ((state << GBUFF_TRACESTATE_SHIFT) & GBUFF_TRACESTATE);
+    word = (word & ~static_cast<uint32_t>(GBUFF_TRACESTATE)) | ((state << GBUFF_TRACESTATE_SHIFT) & GBUFF_TRACESTATE);
 }
 
 bool cellInGrid(const GBuff* grid, int i, int j) { return i >= 0 && j >= 0 && i < grid->nx - 1 && j < grid->ny - 1; }
 
 // Node of corner 1..4 of cell (i, j).
-GBuffNode cornerNode(int i, int j, int corner) {
+GBuffNode cornerNode(int i, int j, int corner)
+{
     static const int di[5] = {0, 0, 1, 1, 0};
     static const int dj[5] = {0, 0, 0, 1, 1};
     return {i + di[corner], j + dj[corner]};
@@ -44,15 +45,16 @@ int cwEdge(int e) { return (e + 2) % 4 + 1; }
 
 uint32_t usedBit(int e) { return (e >= 1 && e <= 4) ? static_cast<uint32_t>(GBUFF_TS_USED1) << (e - 1) : 0u; }
 
-int usedCount(uint32_t state) {
+int usedCount(uint32_t state)
+{
     int n = 0;
-    for (int e = 1; e <= 4; ++e)
-        n += (state & usedBit(e)) ? 1 : 0;
+    for (int e = 1; e <= 4; ++e) n += (state & usedBit(e)) ? 1 : 0;
     return n;
 }
 
 // The edge test on edge e of cell (i, j), called with the edge's nodes in counter-clockwise order.
-bool isBoundary(GBuff* grid, int i, int j, int e, void* context, GBuffEdgeTest edgeTest) {
+bool isBoundary(GBuff* grid, int i, int j, int e, void* context, GBuffEdgeTest edgeTest)
+{
     const GBuffNode a = cornerNode(i, j, e), b = cornerNode(i, j, ccwEdge(e));
     return edgeTest(context, grid, a.i, a.j, b.i, b.j) != 0;
 }
@@ -61,7 +63,8 @@ bool isBoundary(GBuff* grid, int i, int j, int e, void* context, GBuffEdgeTest e
 // touched or both are outside; else a boundary when exactly one is marked,
 // or, neither being marked, when exactly one is touched or exactly one is
 // outside. Written without branches: the walk calls it four times a cell.
-int boundaryOfWords(uint32_t a, uint32_t b) {
+int boundaryOfWords(uint32_t a, uint32_t b)
+{
     const uint32_t differ = a ^ b;
     const int reached = (a | b) & GBUFF_TOUCHED ? 1 : 0;
     const int bothOutside = a & b & GBUFF_OUTSIDE ? 1 : 0;
@@ -74,7 +77,8 @@ int boundaryOfWords(uint32_t a, uint32_t b) {
 // Bit e - 1 set for every boundary edge e of the cell, tested in the order 1
 // to 4. The default test depends on nothing but the two flag words, so it is
 // worked out here from the four corner words without the calls.
-int boundaryEdges(GBuff* grid, int i, int j, void* context, GBuffEdgeTest edgeTest, int* count) {
+int boundaryEdges(GBuff* grid, int i, int j, void* context, GBuffEdgeTest edgeTest, int* count)
+{
     if (edgeTest == GBUFFIsBoundaryEdge) {
         const uint32_t* c = grid->flags + GBUFFNodeIndex(grid, i, j);
         const uint32_t w1 = c[0], w4 = c[1], w2 = c[grid->ny], w3 = c[grid->ny + 1];
@@ -98,30 +102,30 @@ bool hasEdge(int mask, int e) { return e >= 1 && e <= 4 && (mask & (1 << (e - 1)
 // The exit of a cell with two boundary edges entered through e (1 to 4):
 // the other one, or when e is not among them the first found in e's
 // preference order.
-int passageExit(int mask, int e) {
+int passageExit(int mask, int e)
+{
     static const int preference[5][3] = {{0, 0, 0}, {3, 2, 4}, {4, 3, 1}, {1, 2, 4}, {2, 1, 3}};
     if (hasEdge(mask, e)) {
         for (int k = 1; k <= 4; ++k)
-            if (k != e && hasEdge(mask, k))
-                return k;
+            if (k != e && hasEdge(mask, k)) return k;
     }
     for (int k : preference[e])
-        if (hasEdge(mask, k))
-            return k;
+        if (hasEdge(mask, k)) return k;
     return 0;
 }
 
 // Saddle passed for the second time: the unused edge other than the entry.
-int secondPassExit(uint32_t state, int e) {
+int secondPassExit(uint32_t state, int e)
+{
     int exit = 0;
     for (int k = 1; k <= 4; ++k)
-        if (k != e && !(state & usedBit(k)))
-            exit = k;
+        if (k != e && !(state & usedBit(k))) exit = k;
     return exit;
 }
 
 // Saddle on a grid with heights: turn towards the higher corner of the entry edge.
-int heightRuleExit(const GBuff* grid, int i, int j, int e) {
+int heightRuleExit(const GBuff* grid, int i, int j, int e)
+{
     const GBuffNode a = cornerNode(i, j, e), b = cornerNode(i, j, ccwEdge(e));
     const float ha = grid->heights[GBUFFNodeIndex(grid, a.i, a.j)];
     const float hb = grid->heights[GBUFFNodeIndex(grid, b.i, b.j)];
@@ -129,7 +133,8 @@ int heightRuleExit(const GBuff* grid, int i, int j, int e) {
 }
 
 // Midpoint of edge e of cell (i, j) at z = 0.
-Point3 edgeMidpoint(const GBuff* grid, int i, int j, int e) {
+Point3 edgeMidpoint(const GBuff* grid, int i, int j, int e)
+{
     const Point3 a = GBUFFNodePoint(grid, cornerNode(i, j, e).i, cornerNode(i, j, e).j);
     const Point3 b = GBUFFNodePoint(grid, cornerNode(i, j, ccwEdge(e)).i, cornerNode(i, j, ccwEdge(e)).j);
     return {(a.x + b.x) / 2, (a.y + b.y) / 2, 0.0};
@@ -141,29 +146,28 @@ Point3 minus(Point3 a, Point3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 // Saddle on a grid without heights: keep going the way the trace runs. An
 // emitter may report success without a point; the walk then has no
 // direction and no last point, and takes the higher-numbered candidate.
-int directionRuleExit(const GBuff* grid, int i, int j, int e, Trace* trace) {
+int directionRuleExit(const GBuff* grid, int i, int j, int e, Trace* trace)
+{
     const int lo = cwEdge(e), hi = ccwEdge(e);
     const int higher = lo > hi ? lo : hi;
-    if (!trace || !trace->head)
-        return higher;
+    if (!trace || !trace->head) return higher;
     RNode* lastNode = trace->head->prev;
     const Point3 last = TRACEPointOf(lastNode)->pos;
     const Point3 cutvec = lastNode != trace->head ? minus(last, TRACEPointOf(lastNode->prev)->pos) : Point3{0, 0, 0};
     const Point3 mid = edgeMidpoint(grid, i, j, e);
     const Point3 midLo = edgeMidpoint(grid, i, j, lo), midHi = edgeMidpoint(grid, i, j, hi);
     const double pLo = dot(cutvec, minus(midLo, mid)), pHi = dot(cutvec, minus(midHi, mid));
-    if (std::fabs(pLo - pHi) > kProjectionTie)
-        return pLo > pHi ? lo : hi;
+    if (std::fabs(pLo - pHi) > kProjectionTie) return pLo > pHi ? lo : hi;
     const Point3 toLo = minus(midLo, last), toHi = minus(midHi, last);
     const double dLo = dot(toLo, toLo), dHi = dot(toHi, toHi);
-    if (dLo != dHi)
-        return dLo < dHi ? lo : hi;
+    if (dLo != dHi) return dLo < dHi ? lo : hi;
     return higher;
 }
 
 // Under the default edge test a cell whose four corners agree on the bits
 // the test reads has no boundary edge, so it cannot start a contour.
-bool uniformCell(const uint32_t* column, const uint32_t* nextColumn, int j) {
+bool uniformCell(const uint32_t* column, const uint32_t* nextColumn, int j)
+{
     const uint32_t w = column[j];
     return (((w ^ column[j + 1]) | (w ^ nextColumn[j]) | (w ^ nextColumn[j + 1])) & kEdgeBits) == 0;
 }
@@ -172,7 +176,8 @@ bool uniformCell(const uint32_t* column, const uint32_t* nextColumn, int j) {
 constexpr int kSkipRun = 16;
 
 // Whether the kSkipRun cells from j on are all uniform (one branch for the run).
-bool uniformRun(const uint32_t* column, const uint32_t* nextColumn, int j) {
+bool uniformRun(const uint32_t* column, const uint32_t* nextColumn, int j)
+{
     uint32_t differ = 0;
     for (int k = j; k < j + kSkipRun; ++k) {
         const uint32_t w = column[k];
@@ -186,15 +191,16 @@ struct CellWindow {
     int i0, i1, j0, j1;
 };
 
-int roundedIndex(double offset, double spacing) {
+int roundedIndex(double offset, double spacing)
+{
     const double v = TOLRound(offset / spacing);
     return static_cast<int>(std::fmax(-kIndexLimit, std::fmin(kIndexLimit, v)));
 }
 
-CellWindow cellWindow(const GBuff* grid, const Box* window) {
+CellWindow cellWindow(const GBuff* grid, const Box* window)
+{
     CellWindow w{0, grid->nx - 1, 0, grid->ny - 1};
-    if (!window)
-        return w;
+    if (!window) return w;
     const double xlo = std::fmin(window->v[0], window->v[3]), xhi = std::fmax(window->v[0], window->v[3]);
     const double ylo = std::fmin(window->v[1], window->v[4]), yhi = std::fmax(window->v[1], window->v[4]);
     w.i0 = std::max(0, roundedIndex(xlo - grid->range[0], grid->dx) - 2);
@@ -218,16 +224,16 @@ struct TraceCall {
     GBuffEdgeTest edgeTest;
     void* emitContext;
     GBuffPointEmitter emit;
-    TraceNode** list;            // output list whose traces are reused, head first
-    Trace* spare = nullptr;      // a reused trace taken and not needed after all (no nodes)
-    RNode* pool = nullptr;       // spare point nodes for the next run
-    TraceNode* found = nullptr;  // the contours of this call, in the order found
+    TraceNode** list;           // output list whose traces are reused, head first
+    Trace* spare = nullptr;     // a reused trace taken and not needed after all (no nodes)
+    RNode* pool = nullptr;      // spare point nodes for the next run
+    TraceNode* found = nullptr; // the contours of this call, in the order found
 };
 
 // Moves a trace's spare nodes into the pool.
-void poolSpareNodes(TraceCall& call, Trace* trace) {
-    if (!trace || !trace->spare)
-        return;
+void poolSpareNodes(TraceCall& call, Trace* trace)
+{
+    if (!trace || !trace->spare) return;
     LSTNodeConcat(trace->spare, &call.pool);
     trace->spare = nullptr;
 }
@@ -235,7 +241,8 @@ void poolSpareNodes(TraceCall& call, Trace* trace) {
 // A trace for a new run: the spare one, else the head trace of the output
 // list, else a new one when there are pooled nodes for it, else none (the
 // emitter creates it). The pooled nodes go with it.
-Trace* takeTrace(TraceCall& call) {
+Trace* takeTrace(TraceCall& call)
+{
     Trace* trace = call.spare;
     call.spare = nullptr;
     TraceNode* node = nullptr;
@@ -243,11 +250,9 @@ Trace* takeTrace(TraceCall& call) {
         trace = node->trace;
         std::free(node);
     }
-    if (!call.pool)
-        return trace;
+    if (!call.pool) return trace;
     if (!trace) {
-        if (LSTCreate(sizeof(TracePt), &trace) != KRT_OK)
-            return nullptr;  // the emitter will try to make its own
+        if (LSTCreate(sizeof(TracePt), &trace) != KRT_OK) return nullptr; // the emitter will try to make its own
     }
     LSTNodeConcat(call.pool, &trace->spare);
     call.pool = nullptr;
@@ -255,9 +260,9 @@ Trace* takeTrace(TraceCall& call) {
 }
 
 // Keeps an unneeded trace, emptied, for the next run; its nodes go to the pool.
-void giveBack(TraceCall& call, Trace* trace) {
-    if (!trace)
-        return;
+void giveBack(TraceCall& call, Trace* trace)
+{
+    if (!trace) return;
     LSTClear(trace);
     poolSpareNodes(call, trace);
     if (!call.spare)
@@ -266,41 +271,42 @@ void giveBack(TraceCall& call, Trace* trace) {
         LSTDestroy(&trace);
 }
 
-bool emitPoint(TraceCall& call, int i, int j, int edge, Trace** trace) {
+bool emitPoint(TraceCall& call, int i, int j, int edge, Trace** trace)
+{
     return call.emit(call.emitContext, call.grid, i, j, edge, trace) != 0;
 }
 
 // First run: from the start edge through the start cell's other boundary edge onward.
-Trace* firstRun(TraceCall& call, int i, int j, int edge, bool* started) {
+Trace* firstRun(TraceCall& call, int i, int j, int edge, bool* started)
+{
     Trace* trace = takeTrace(call);
     *started = emitPoint(call, i, j, edge, &trace);
-    if (!*started)
-        return trace;
+    if (!*started) return trace;
     while (GBUFFNextEdge(call.grid, i, j, trace, call.edgeContext, call.edgeTest, &edge)) {
-        if (!emitPoint(call, i, j, edge, &trace) || !GBUFFCrossEdge(call.grid, &i, &j, &edge))
-            break;
+        if (!emitPoint(call, i, j, edge, &trace) || !GBUFFCrossEdge(call.grid, &i, &j, &edge)) break;
     }
-    poolSpareNodes(call, trace);  // for the second run
+    poolSpareNodes(call, trace); // for the second run
     return trace;
 }
 
 // Second run: from the start edge the other way, across it first.
-Trace* secondRun(TraceCall& call, int i, int j, int edge) {
+Trace* secondRun(TraceCall& call, int i, int j, int edge)
+{
     Trace* trace = takeTrace(call);
     while (emitPoint(call, i, j, edge, &trace) && GBUFFCrossEdge(call.grid, &i, &j, &edge) &&
-           GBUFFNextEdge(call.grid, i, j, trace, call.edgeContext, call.edgeTest, &edge)) {
-    }
+           GBUFFNextEdge(call.grid, i, j, trace, call.edgeContext, call.edgeTest, &edge)) {}
     return trace;
 }
 
 bool isEmpty(Trace* trace) { return !trace || !trace->head; }
 
 // The contour through start cell (i, j): the second run backwards, then the first run forwards.
-int traceContour(TraceCall& call, int i, int j, int edge) {
+int traceContour(TraceCall& call, int i, int j, int edge)
+{
     bool started = false;
     Trace* first = firstRun(call, i, j, edge, &started);
     if (!started) {
-        giveBack(call, first);  // the start cell stays unvisited
+        giveBack(call, first); // the start cell stays unvisited
         return KRT_OK;
     }
     Trace* second = secondRun(call, i, j, edge);
@@ -312,8 +318,7 @@ int traceContour(TraceCall& call, int i, int j, int edge) {
         giveBack(call, second);
         second = nullptr;
     }
-    if (!first && !second)
-        return KRT_OK;
+    if (!first && !second) return KRT_OK;
     TraceNode* node = static_cast<TraceNode*>(std::calloc(1, sizeof(TraceNode)));
     int status = node ? KRT_OK : KRT_ERR_NOMEM;
     if (status == KRT_OK && first && second) {
@@ -333,9 +338,9 @@ int traceContour(TraceCall& call, int i, int j, int edge) {
 
 // Nodes left in the pool stay with the last trace of the output list for the
 // next call.
-void settlePool(TraceCall& call) {
-    if (!call.pool)
-        return;
+void settlePool(TraceCall& call)
+{
+    if (!call.pool) return;
     TraceNode* last = call.found ? call.found->prev : (*call.list ? (*call.list)->prev : nullptr);
     Trace* keeper = last ? last->trace : nullptr;
     if (keeper) {
@@ -345,9 +350,9 @@ void settlePool(TraceCall& call) {
 }
 
 // The spare trace goes back to the head of the output list, where it came from.
-int returnSpare(TraceCall& call) {
-    if (!call.spare)
-        return KRT_OK;
+int returnSpare(TraceCall& call)
+{
+    if (!call.spare) return KRT_OK;
     TraceNode* node = static_cast<TraceNode*>(std::calloc(1, sizeof(TraceNode)));
     if (!node) {
         LSTDestroy(&call.spare);
@@ -361,7 +366,8 @@ int returnSpare(TraceCall& call) {
 void freePool(TraceCall& call) { RNODEFreeRing(&call.pool); }
 
 // Drops what this call found; the output list keeps the traces not yet taken.
-int abandon(TraceCall& call, int status) {
+int abandon(TraceCall& call, int status)
+{
     TRACEListFree(&call.found);
     LSTDestroy(&call.spare);
     freePool(call);
@@ -369,10 +375,10 @@ int abandon(TraceCall& call, int status) {
 }
 
 // Empties every trace of the output list into the pool.
-void emptyTraces(TraceCall& call) {
+void emptyTraces(TraceCall& call)
+{
     TraceNode* node = *call.list;
-    if (!node)
-        return;
+    if (!node) return;
     do {
         if (node->trace) {
             LSTClear(node->trace);
@@ -383,12 +389,12 @@ void emptyTraces(TraceCall& call) {
 }
 
 // Walks the window column by column and traces a contour from every start cell.
-int scanWindow(TraceCall& call, const CellWindow& w, void* filterContext, GBuffCellFilter filter) {
+int scanWindow(TraceCall& call, const CellWindow& w, void* filterContext, GBuffCellFilter filter)
+{
     GBuff* grid = call.grid;
     const bool quickSkip = call.edgeTest == GBUFFIsBoundaryEdge && !filter;
     for (int i = w.i0; i < w.i1; ++i) {
-        if (KRTIsAborted())
-            return KRT_ERR_ABORTED;
+        if (KRTIsAborted()) return KRT_ERR_ABORTED;
         KRTStepProgress();
         const uint32_t* column = grid->flags + GBUFFNodeIndex(grid, i, 0);
         const uint32_t* nextColumn = column + grid->ny;
@@ -397,72 +403,69 @@ int scanWindow(TraceCall& call, const CellWindow& w, void* filterContext, GBuffC
                 j += kSkipRun - 1;
                 continue;
             }
-            if (quickSkip && uniformCell(column, nextColumn, j))
-                continue;
+            if (quickSkip && uniformCell(column, nextColumn, j)) continue;
             int edge = 0;
-            if (!GBUFFIsStartCell(grid, i, j, filterContext, filter, call.edgeContext, call.edgeTest, &edge))
-                continue;
+            if (!GBUFFIsStartCell(grid, i, j, filterContext, filter, call.edgeContext, call.edgeTest, &edge)) continue;
             const int status = traceContour(call, i, j, edge);
-            if (status != KRT_OK)
-                return status;
+            if (status != KRT_OK) return status;
         }
     }
     return KRT_OK;
 }
 
-}  // namespace
+} // namespace
 
 int GBUFFTraceContoursFiltered(GBuff* grid, const Box* window, void* classifyContext, GBuffNodePredicate classify,
-                               void* filterContext, GBuffCellFilter filter, void* edgeContext,
-                               GBuffEdgeTest edgeTest, void* emitContext, GBuffPointEmitter emit,
-                               TraceNode** list) {
+                               void* filterContext, GBuffCellFilter filter, void* edgeContext, GBuffEdgeTest edgeTest,
+                               void* emitContext, GBuffPointEmitter emit, TraceNode** list)
+{
     if (!grid || !grid->flags || !edgeTest || !emit || !list || grid->nx < 1 || grid->ny < 1 ||
         static_cast<long long>(grid->nx) * grid->ny > grid->nnodes || !(grid->dx > 0) || !(grid->dy > 0))
         return KRT_ERR_ARG;
     if (classify) {
         const int status = GBUFFClassifyNodes(grid, classifyContext, classify);
-        if (status != KRT_OK)
-            return status;
+        if (status != KRT_OK) return status;
     }
     GBUFFClearTraceState(grid);
     const CellWindow w = cellWindow(grid, window);
     TraceCall call{grid, edgeContext, edgeTest, emitContext, emit, list};
     emptyTraces(call);
     int status = scanWindow(call, w, filterContext, filter);
-    if (status == KRT_OK)
-        status = returnSpare(call);
-    if (status != KRT_OK)
-        return abandon(call, status);
+    if (status == KRT_OK) status = returnSpare(call);
+    if (status != KRT_OK) return abandon(call, status);
     settlePool(call);
-    freePool(call);  // without any trace to keep them
+    freePool(call); // without any trace to keep them
     return LSTNodeConcat(call.found, list);
 }
 
 int GBUFFTraceContours(GBuff* grid, const Box* window, void* classifyContext, GBuffNodePredicate classify,
                        void* edgeContext, GBuffEdgeTest edgeTest, void* emitContext, GBuffPointEmitter emit,
-                       TraceNode** list) {
-    return GBUFFTraceContoursFiltered(grid, window, classifyContext, classify, nullptr, nullptr, edgeContext,
-                                      edgeTest, emitContext, emit, list);
+                       TraceNode** list)
+{
+    return GBUFFTraceContoursFiltered(grid, window, classifyContext, classify, nullptr, nullptr, edgeContext, edgeTest,
+                                      emitContext, emit, list);
 }
 
 int GBUFFTraceAllContours(GBuff* grid, void* classifyContext, GBuffNodePredicate classify, void* emitContext,
-                          GBuffPointEmitter emit, TraceNode** list) {
-    return GBUFFTraceContours(grid, nullptr, classifyContext, classify, nullptr, GBUFFIsBoundaryEdge, emitContext,
-                              emit, list);
+                          GBuffPointEmitter emit, TraceNode** list)
+{
+    return GBUFFTraceContours(grid, nullptr, classifyContext, classify, nullptr, GBUFFIsBoundaryEdge, emitContext, emit,
+                              list);
 }
 
-int GBUFFIsBoundaryEdge(void* /*context*/, GBuff* grid, int i1, int j1, int i2, int j2) {
+int GBUFFIsBoundaryEdge(void* /*context*/, GBuff* grid, int i1, int j1, int i2, int j2)
+{
     return boundaryOfWords(grid->flags[GBUFFNodeIndex(grid, i1, j1)], grid->flags[GBUFFNodeIndex(grid, i2, j2)]);
 }
 
 int GBUFFIsStartCell(GBuff* grid, int i, int j, void* filterContext, GBuffCellFilter filter, void* edgeContext,
-                     GBuffEdgeTest edgeTest, int* edge) {
+                     GBuffEdgeTest edgeTest, int* edge)
+{
     if (!grid || !grid->flags || !edgeTest || !edge || !cellInGrid(grid, i, j) || GBUFFCellState(grid, i, j) != 0)
         return 0;
     if (filter) {
         uint32_t& word = cellWord(grid, i, j);
-        if (word & GBUFF_CELLMARK)
-            return 0;
+        if (word & GBUFF_CELLMARK) return 0;
         if (filter(filterContext, grid, i, j)) {
             word |= GBUFF_CELLMARK;
             return 0;
@@ -470,20 +473,17 @@ int GBUFFIsStartCell(GBuff* grid, int i, int j, void* filterContext, GBuffCellFi
     }
     int count = 0;
     const int mask = boundaryEdges(grid, i, j, edgeContext, edgeTest, &count);
-    if (count != 2)
-        return 0;
-    *edge = hasEdge(mask, 4) ? 4 : hasEdge(mask, 3) ? 3 : 2;  // the higher of the two
+    if (count != 2) return 0;
+    *edge = hasEdge(mask, 4) ? 4 : hasEdge(mask, 3) ? 3 : 2; // the higher of the two
     return 1;
 }
 
-int GBUFFNextEdge(GBuff* grid, int i, int j, Trace* trace, void* edgeContext, GBuffEdgeTest edgeTest, int* edge) {
-    if (!grid || !grid->flags || !edgeTest || !edge || *edge < 1 || *edge > 4 || !cellInGrid(grid, i, j))
-        return 0;
+int GBUFFNextEdge(GBuff* grid, int i, int j, Trace* trace, void* edgeContext, GBuffEdgeTest edgeTest, int* edge)
+{
+    if (!grid || !grid->flags || !edgeTest || !edge || *edge < 1 || *edge > 4 || !cellInGrid(grid, i, j)) return 0;
     uint32_t state = GBUFFCellState(grid, i, j);
-    if (state == GBUFF_TS_DEADEND || state == GBUFF_TS_PASSED)
-        return 0;
-    if ((state & GBUFF_TS_SADDLE) && usedCount(state) == 4)
-        return 0;
+    if (state == GBUFF_TS_DEADEND || state == GBUFF_TS_PASSED) return 0;
+    if ((state & GBUFF_TS_SADDLE) && usedCount(state) == 4) return 0;
     int count = 0;
     const int mask = boundaryEdges(grid, i, j, edgeContext, edgeTest, &count);
     const int entry = *edge;
@@ -497,13 +497,11 @@ int GBUFFNextEdge(GBuff* grid, int i, int j, Trace* trace, void* edgeContext, GB
         return 1;
     }
     if (count == 3) {
-        if (state == 0)
-            setCellState(grid, i, j, GBUFF_TS_BLOCKED);
+        if (state == 0) setCellState(grid, i, j, GBUFF_TS_BLOCKED);
         *edge = 0;
         return 0;
     }
-    if (state == 0)
-        state = GBUFF_TS_SADDLE;
+    if (state == 0) state = GBUFF_TS_SADDLE;
     int exit = 0;
     if (usedCount(state) == 2)
         exit = secondPassExit(state, entry);
@@ -516,14 +514,26 @@ int GBUFFNextEdge(GBuff* grid, int i, int j, Trace* trace, void* edgeContext, GB
     return 1;
 }
 
-int GBUFFCrossEdge(const GBuff* grid, int* i, int* j, int* edge) {
-    if (!grid || !i || !j || !edge || !cellInGrid(grid, *i, *j))
-        return 0;
+int GBUFFCrossEdge(const GBuff* grid, int* i, int* j, int* edge)
+{
+    if (!grid || !i || !j || !edge || !cellInGrid(grid, *i, *j)) return 0;
     switch (*edge) {
-    case 1: *j -= 1; *edge = 3; break;
-    case 2: *i += 1; *edge = 4; break;
-    case 3: *j += 1; *edge = 1; break;
-    case 4: *i -= 1; *edge = 2; break;
+    case 1:
+        *j -= 1;
+        *edge = 3;
+        break;
+    case 2:
+        *i += 1;
+        *edge = 4;
+        break;
+    case 3:
+        *j += 1;
+        *edge = 1;
+        break;
+    case 4:
+        *i -= 1;
+        *edge = 2;
+        break;
     default: return 0;
     }
     return cellInGrid(grid, *i, *j) ? 1 : 0;

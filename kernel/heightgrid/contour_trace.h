@@ -16,11 +16,11 @@
 
 // Trace states of a cell (value of the GBUFF_TRACESTATE field).
 enum GBuffTraceState : uint32_t {
-    GBUFF_TS_DEADEND = 1,  // visited; fewer than two boundary edges
-    GBUFF_TS_PASSED = 2,   // visited; two boundary edges; a contour went through
-    GBUFF_TS_BLOCKED = 3,  // visited; three boundary edges; a contour stopped here
-    GBUFF_TS_SADDLE = 4,   // four boundary edges; may be passed twice
-    GBUFF_TS_USED1 = 8,    // added to GBUFF_TS_SADDLE: edge 1 of the saddle used
+    GBUFF_TS_DEADEND = 1, // visited; fewer than two boundary edges
+    GBUFF_TS_PASSED = 2,  // visited; two boundary edges; a contour went through
+    GBUFF_TS_BLOCKED = 3, // visited; three boundary edges; a contour stopped here
+    GBUFF_TS_SADDLE = 4,  // four boundary edges; may be passed twice
+    GBUFF_TS_USED1 = 8,   // added to GBUFF_TS_SADDLE: edge 1 of the saddle used
     GBUFF_TS_USED2 = 16,
     GBUFF_TS_USED3 = 32,
     GBUFF_TS_USED4 = 64,
@@ -34,7 +34,8 @@ typedef int (*GBuffEdgeTest)(void* context, GBuff* grid, int i1, int j1, int i2,
 typedef int (*GBuffPointEmitter)(void* context, GBuff* grid, int i, int j, int edge, Trace** trace);
 
 // The trace state of cell (i, j).
-inline uint32_t GBUFFCellState(const GBuff* grid, int i, int j) {
+inline uint32_t GBUFFCellState(const GBuff* grid, int i, int j)
+{
     return (grid->flags[GBUFFNodeIndex(grid, i, j)] & GBUFF_TRACESTATE) >> GBUFF_TRACESTATE_SHIFT;
 }
 
@@ -44,9 +45,8 @@ int GBUFFTraceContours(GBuff* grid, const Box* window, void* classifyContext, GB
                        TraceNode** list);
 // As GBUFFTraceContours with a cell filter that marks and skips the cells it accepts.
 int GBUFFTraceContoursFiltered(GBuff* grid, const Box* window, void* classifyContext, GBuffNodePredicate classify,
-                               void* filterContext, GBuffCellFilter filter, void* edgeContext,
-                               GBuffEdgeTest edgeTest, void* emitContext, GBuffPointEmitter emit,
-                               TraceNode** list);
+                               void* filterContext, GBuffCellFilter filter, void* edgeContext, GBuffEdgeTest edgeTest,
+                               void* emitContext, GBuffPointEmitter emit, TraceNode** list);
 // GBUFFTraceContours over the whole grid with GBUFFIsBoundaryEdge as the edge test.
 int GBUFFTraceAllContours(GBuff* grid, void* classifyContext, GBuffNodePredicate classify, void* emitContext,
                           GBuffPointEmitter emit, TraceNode** list);

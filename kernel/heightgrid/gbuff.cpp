@@ -19,7 +19,8 @@ constexpr double kCellSlack = 1e-12;
 constexpr int64_t kMaxNodes = INT32_MAX;
 
 // The box widened by the margin: x and y on both sides, z only at the top.
-void widenedRange(const Box* box, Point3 margin, double range[6]) {
+void widenedRange(const Box* box, Point3 margin, double range[6])
+{
     GBUFFRangeFromBox(box, range);
     range[0] -= margin.x;
     range[1] += margin.x;
@@ -29,33 +30,33 @@ void widenedRange(const Box* box, Point3 margin, double range[6]) {
 }
 
 // Whole cells in a length, allowing a rounding error of the division.
-double cellsIn(double length, double cell) {
+double cellsIn(double length, double cell)
+{
     const double cells = length / cell;
     return cells + kCellSlack * std::fmax(1.0, std::fabs(cells));
 }
 
 // Node count of a lattice of `cells` cells (truncated); 0 when no lattice can be held.
-int32_t nodeCount(double cells) {
-    if (!std::isfinite(cells) || cells <= -1.0 || cells >= static_cast<double>(kMaxNodes - 1))
-        return 0;
+int32_t nodeCount(double cells)
+{
+    if (!std::isfinite(cells) || cells <= -1.0 || cells >= static_cast<double>(kMaxNodes - 1)) return 0;
     return static_cast<int32_t>(std::trunc(cells)) + 1;
 }
 
 // Node count whose last node reaches the end of `cells` cells (cellsIn already applied).
-int32_t coveringNodeCount(double cells) {
-    if (cells < 0.0)
-        return 0;
+int32_t coveringNodeCount(double cells)
+{
+    if (cells < 0.0) return 0;
     int32_t n = nodeCount(cells);
-    if (n > 0 && cells - (n - 1) > 2 * kCellSlack * std::fmax(1.0, cells))
-        n += 1;
+    if (n > 0 && cells - (n - 1) > 2 * kCellSlack * std::fmax(1.0, cells)) n += 1;
     return n;
 }
 
 // A zero-filled, initialised record of a grid built over a box.
-int newBoxGrid(const double range[6], double tol, double cell, GBuff** out) {
+int newBoxGrid(const double range[6], double tol, double cell, GBuff** out)
+{
     GBuff* grid = static_cast<GBuff*>(std::calloc(1, sizeof(GBuff)));
-    if (!grid)
-        return KRT_ERR_NOMEM;
+    if (!grid) return KRT_ERR_NOMEM;
     GBUFFInit(grid);
     grid->content = GBUFF_CONTENT_HEIGHTS;
     grid->tol = tol;
@@ -71,51 +72,45 @@ int newBoxGrid(const double range[6], double tol, double cell, GBuff** out) {
 }
 
 // Allocates the heights (all `height`) and flag words of nx * ny nodes and takes the id.
-int allocBoxArrays(GBuff* grid, int32_t nx, int32_t ny, float height) {
-    if (nx < 1 || ny < 1 || static_cast<int64_t>(nx) * ny > kMaxNodes)
-        return KRT_ERR_ARG;
+int allocBoxArrays(GBuff* grid, int32_t nx, int32_t ny, float height)
+{
+    if (nx < 1 || ny < 1 || static_cast<int64_t>(nx) * ny > kMaxNodes) return KRT_ERR_ARG;
     grid->nx = nx;
     grid->ny = ny;
     const int32_t n = nx * ny;
     grid->heights = static_cast<float*>(std::calloc(static_cast<size_t>(n), sizeof(float)));
-    if (!grid->heights)
-        return KRT_ERR_NOMEM;
+    if (!grid->heights) return KRT_ERR_NOMEM;
     grid->nnodes = n;
     if (height != 0.0f)
-        for (int32_t k = 0; k < n; ++k)
-            grid->heights[k] = height;
+        for (int32_t k = 0; k < n; ++k) grid->heights[k] = height;
     const int status = GBUFFAllocFlags(grid);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     grid->id = KRTNextId();
     return KRT_OK;
 }
 
 // Builds the record and arrays, freeing the half-built grid on failure.
-int finishBoxGrid(const double range[6], double tol, double cell, int32_t nx, int32_t ny, float height,
-                  GBuff** grid) {
+int finishBoxGrid(const double range[6], double tol, double cell, int32_t nx, int32_t ny, float height, GBuff** grid)
+{
     int status = newBoxGrid(range, tol, cell, grid);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     status = allocBoxArrays(*grid, nx, ny, height);
-    if (status != KRT_OK)
-        GBUFFFree(grid);
+    if (status != KRT_OK) GBUFFFree(grid);
     return status;
 }
 
 // Gives `basez` to the margin nodes of one line of nodes: from each end inward
 // while the node's coordinate lies strictly outside [lo, hi].
-void lowerMarginRun(GBuff* grid, int count, int stride, int first, double start, double step, double lo,
-                    double hi) {
+void lowerMarginRun(GBuff* grid, int count, int stride, int first, double start, double step, double lo, double hi)
+{
     const float base = static_cast<float>(grid->basez);
-    for (int k = 0; k < count && start + k * step < lo; ++k)
-        grid->heights[first + k * stride] = base;
-    for (int k = count - 1; k >= 0 && start + k * step > hi; --k)
-        grid->heights[first + k * stride] = base;
+    for (int k = 0; k < count && start + k * step < lo; ++k) grid->heights[first + k * stride] = base;
+    for (int k = count - 1; k >= 0 && start + k * step > hi; --k) grid->heights[first + k * stride] = base;
 }
 
 // Lowers every column and row of the grid outside the widened box to `basez`.
-void lowerMargins(GBuff* grid, const double widened[6]) {
+void lowerMargins(GBuff* grid, const double widened[6])
+{
     const double x0 = grid->range[0], y0 = grid->range[2];
     for (int i = 0; i < grid->nx; ++i)
         lowerMarginRun(grid, grid->ny, 1, i * grid->ny, y0, grid->dy, widened[2], widened[3]);
@@ -129,25 +124,23 @@ constexpr int32_t kFlagBlock = 64;
 // Clears `clear` and sets `set` in every flag word. Blocks that already read
 // so are only read: the tracer clears its states on every call, and a grid
 // mostly holds none.
-void updateFlags(GBuff* grid, uint32_t clear, uint32_t set) {
+void updateFlags(GBuff* grid, uint32_t clear, uint32_t set)
+{
     uint32_t* words = grid->flags;
     for (int32_t start = 0; start < grid->nnodes; start += kFlagBlock) {
         const int32_t end = std::min(grid->nnodes, start + kFlagBlock);
         uint32_t change = 0;
-        for (int32_t k = start; k < end; ++k)
-            change |= (words[k] & clear) | (~words[k] & set);
-        if (change == 0)
-            continue;
-        for (int32_t k = start; k < end; ++k)
-            words[k] = (words[k] & ~clear) | set;
+        for (int32_t k = start; k < end; ++k) change |= (words[k] & clear) | (~words[k] & set);
+        if (change == 0) continue;
+        for (int32_t k = start; k < end; ++k) words[k] = (words[k] & ~clear) | set;
     }
 }
 
-}  // namespace
+} // namespace
 
-GBuff* GBUFFInit(GBuff* grid) {
-    if (!grid)
-        return grid;
+GBuff* GBUFFInit(GBuff* grid)
+{
+    if (!grid) return grid;
     grid->tool = nullptr;
     grid->heights = nullptr;
     grid->normals = nullptr;
@@ -155,8 +148,7 @@ GBuff* GBUFFInit(GBuff* grid) {
     grid->blocktris = nullptr;
     grid->blockaux = nullptr;
     grid->flags = nullptr;
-    for (double& v : grid->range)
-        v = 0.0;
+    for (double& v : grid->range) v = 0.0;
     grid->cell = grid->dx = grid->dy = grid->tol = grid->basez = grid->floorz = 0.0;
     grid->content = grid->nx = grid->ny = grid->nnodes = grid->nblocktris = 0;
     grid->blockstep = 1;
@@ -165,28 +157,26 @@ GBuff* GBUFFInit(GBuff* grid) {
 }
 
 int GBUFFBuildExactRangeBuff(const Box* box, Point3 margin, double tol, double cell, double xlen, double ylen,
-                             GBuff** out) {
-    if (!box || !out || !(cell > kMinCell))
-        return KRT_ERR_ARG;
+                             GBuff** out)
+{
+    if (!box || !out || !(cell > kMinCell)) return KRT_ERR_ARG;
     // The node counts follow from the lengths, not from the range: the
     // callers pass a box whose extents equal the lengths. A negative or
     // unbounded length gives no lattice at all.
     const int32_t nx = nodeCount(cellsIn(xlen, cell));
     const int32_t ny = nodeCount(cellsIn(ylen, cell));
-    if (nx < 1 || ny < 1)
-        return KRT_ERR_ARG;
+    if (nx < 1 || ny < 1) return KRT_ERR_ARG;
     double range[6];
     widenedRange(box, margin, range);
     GBuff* grid = nullptr;
     const int status = finishBoxGrid(range, tol, cell, nx, ny, 0.0f, &grid);
-    if (status == KRT_OK)
-        *out = grid;
+    if (status == KRT_OK) *out = grid;
     return status;
 }
 
-int GBUFFBuildBoxBuff(const Box* box, Point3 margin, double tol, double cell, GBuff** out) {
-    if (!box || !out || !(cell > kMinCell))
-        return KRT_ERR_ARG;
+int GBUFFBuildBoxBuff(const Box* box, Point3 margin, double tol, double cell, GBuff** out)
+{
+    if (!box || !out || !(cell > kMinCell)) return KRT_ERR_ARG;
     double widened[6];
     widenedRange(box, margin, widened);
     double range[6];
@@ -200,86 +190,77 @@ int GBUFFBuildBoxBuff(const Box* box, Point3 margin, double tol, double cell, GB
     const int32_t ny = coveringNodeCount(cellsIn(range[3] - range[2], cell));
     GBuff* grid = nullptr;
     const int status = finishBoxGrid(range, tol, cell, nx, ny, static_cast<float>(range[5]), &grid);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     lowerMargins(grid, widened);
     *out = grid;
     return KRT_OK;
 }
 
-int GBUFFAllocFlags(GBuff* grid) {
-    if (!grid)
-        return KRT_ERR_ARG;
-    if (grid->flags)
-        return KRT_OK;
-    if (grid->nnodes <= 0)
-        return KRT_ERR_ARG;
+int GBUFFAllocFlags(GBuff* grid)
+{
+    if (!grid) return KRT_ERR_ARG;
+    if (grid->flags) return KRT_OK;
+    if (grid->nnodes <= 0) return KRT_ERR_ARG;
     grid->flags = static_cast<uint32_t*>(std::calloc(static_cast<size_t>(grid->nnodes), sizeof(uint32_t)));
     return grid->flags ? KRT_OK : KRT_ERR_NOMEM;
 }
 
-int GBUFFClearFlags(GBuff* grid) {
-    if (!grid)
-        return KRT_ERR_ARG;
-    if (grid->flags)
-        std::memset(grid->flags, 0, static_cast<size_t>(grid->nnodes) * sizeof(uint32_t));
+int GBUFFClearFlags(GBuff* grid)
+{
+    if (!grid) return KRT_ERR_ARG;
+    if (grid->flags) std::memset(grid->flags, 0, static_cast<size_t>(grid->nnodes) * sizeof(uint32_t));
     return KRT_OK;
 }
 
-int GBUFFReset(GBuff* grid) {
-    if (!grid)
-        return KRT_ERR_ARG;
+int GBUFFReset(GBuff* grid)
+{
+    if (!grid) return KRT_ERR_ARG;
     const size_t n = grid->nnodes > 0 ? static_cast<size_t>(grid->nnodes) : 0;
-    if (grid->heights)
-        std::memset(grid->heights, 0, n * sizeof(float));
-    if (grid->normals)
-        std::memset(grid->normals, 0, n * sizeof(Point3));
+    if (grid->heights) std::memset(grid->heights, 0, n * sizeof(float));
+    if (grid->normals) std::memset(grid->normals, 0, n * sizeof(Point3));
     GBUFFClearFlags(grid);
     grid->id = KRTNextId();
     return KRT_OK;
 }
 
-int GBUFFClearTraceState(GBuff* grid) {
-    if (!grid)
-        return KRT_ERR_ARG;
-    if (grid->flags)
-        updateFlags(grid, GBUFF_TRACESTATE, 0);
+int GBUFFClearTraceState(GBuff* grid)
+{
+    if (!grid) return KRT_ERR_ARG;
+    if (grid->flags) updateFlags(grid, GBUFF_TRACESTATE, 0);
     return KRT_OK;
 }
 
-int GBUFFClearMarks(GBuff* grid) {
-    if (!grid)
-        return KRT_ERR_ARG;
-    if (grid->flags)
-        updateFlags(grid, GBUFF_MARK, 0);
+int GBUFFClearMarks(GBuff* grid)
+{
+    if (!grid) return KRT_ERR_ARG;
+    if (grid->flags) updateFlags(grid, GBUFF_MARK, 0);
     return KRT_OK;
 }
 
-int GBUFFSetOutside(int value, GBuff* grid) {
-    if (!grid)
-        return KRT_ERR_ARG;
-    if (grid->flags)
-        updateFlags(grid, GBUFF_OUTSIDE, (value & 1) ? GBUFF_OUTSIDE : 0u);
+int GBUFFSetOutside(int value, GBuff* grid)
+{
+    if (!grid) return KRT_ERR_ARG;
+    if (grid->flags) updateFlags(grid, GBUFF_OUTSIDE, (value & 1) ? GBUFF_OUTSIDE : 0u);
     return KRT_OK;
 }
 
-int GBUFFMarkAll(GBuff* grid) {
-    if (!grid || !grid->flags)
-        return KRT_ERR_ARG;
+int GBUFFMarkAll(GBuff* grid)
+{
+    if (!grid || !grid->flags) return KRT_ERR_ARG;
     updateFlags(grid, 0, GBUFF_MARK);
     return KRT_OK;
 }
 
-int GBUFFClearCellMarks(GBuff* grid) {
-    if (!grid || !grid->flags)
-        return KRT_ERR_ARG;
+int GBUFFClearCellMarks(GBuff* grid)
+{
+    if (!grid || !grid->flags) return KRT_ERR_ARG;
     updateFlags(grid, GBUFF_CELLMARK, 0);
     return KRT_OK;
 }
 
-int GBUFFFree(GBuff** grid) {
-    if (!grid || !*grid)
-        return KRT_OK;
+int GBUFFFree(GBuff** grid)
+{
+    if (!grid || !*grid) return KRT_OK;
     GBuff* g = *grid;
     std::free(g->heights);
     std::free(g->normals);
@@ -291,9 +272,9 @@ int GBUFFFree(GBuff** grid) {
     return KRT_OK;
 }
 
-void GBUFFTranslate(GBuff* grid, Point3 vector) {
-    if (!grid)
-        return;
+void GBUFFTranslate(GBuff* grid, Point3 vector)
+{
+    if (!grid) return;
     grid->basez += vector.z;
     Box box;
     GBUFFBoxFromRange(grid->range, &box);
@@ -302,17 +283,15 @@ void GBUFFTranslate(GBuff* grid, Point3 vector) {
         box.v[k + 3] += vector[k];
     }
     GBUFFRangeFromBox(&box, grid->range);
-    if (!grid->heights)
-        return;
+    if (!grid->heights) return;
     const float dz = static_cast<float>(vector.z);
     const int32_t n = grid->nx * grid->ny;
-    for (int32_t k = 0; k < n; ++k)
-        grid->heights[k] += dz;
+    for (int32_t k = 0; k < n; ++k) grid->heights[k] += dz;
 }
 
-int GBUFFAverage(const GBuff* a, const GBuff* b, GBuff* out) {
-    if (!a || !b || !out)
-        return -1;
+int GBUFFAverage(const GBuff* a, const GBuff* b, GBuff* out)
+{
+    if (!a || !b || !out) return -1;
     // Each grid is read with its own ny, so b and out need at least a's
     // columns and rows, and all three need their heights.
     if (!a->heights || !b->heights || !out->heights || b->nx < a->nx || b->ny < a->ny || out->nx < a->nx ||
@@ -326,9 +305,9 @@ int GBUFFAverage(const GBuff* a, const GBuff* b, GBuff* out) {
     return KRT_OK;
 }
 
-void GBUFFIndexRange(int axis, const GBuff* grid, const double* p, const double* q, int* lo, int* hi) {
-    if (!lo || !hi)
-        return;
+void GBUFFIndexRange(int axis, const GBuff* grid, const double* p, const double* q, int* lo, int* hi)
+{
+    if (!lo || !hi) return;
     if (!grid || !p || !q || (axis != 0 && axis != 1) || !(grid->cell > kMinCell)) {
         *lo = 0;
         *hi = -1;
@@ -346,33 +325,33 @@ void GBUFFIndexRange(int axis, const GBuff* grid, const double* p, const double*
     const double limit = static_cast<double>(n) + 1.0;
     const double ca = std::fmax(std::fmin(fa, limit), -limit);
     double first = std::floor(ca);
-    if (ca - first > kCellSlack)
-        first += 1.0;
+    if (ca - first > kCellSlack) first += 1.0;
     const double last = std::floor(std::fmax(std::fmin(fb + kCellSlack, limit), -limit));
     int l = static_cast<int>(first);
     int h = static_cast<int>(last);
-    if (l < 0)
-        l = 0;
-    if (h >= n)
-        h = n - 1;
+    if (l < 0) l = 0;
+    if (h >= n) h = n - 1;
     *lo = l;
     *hi = h;
 }
 
-void GBUFFRangeFromBox(const Box* box, double range[6]) {
+void GBUFFRangeFromBox(const Box* box, double range[6])
+{
     for (int k = 0; k < 3; ++k) {
         range[2 * k] = std::fmin(box->v[k], box->v[k + 3]);
         range[2 * k + 1] = std::fmax(box->v[k], box->v[k + 3]);
     }
 }
 
-void GBUFFBoxFromRange(const double range[6], Box* box) {
+void GBUFFBoxFromRange(const double range[6], Box* box)
+{
     for (int k = 0; k < 3; ++k) {
         box->v[k] = range[2 * k];
         box->v[k + 3] = range[2 * k + 1];
     }
 }
 
-Point3 GBUFFNodePoint(const GBuff* grid, int i, int j) {
+Point3 GBUFFNodePoint(const GBuff* grid, int i, int j)
+{
     return {grid->range[0] + i * grid->dx, grid->range[2] + j * grid->dy, 0.0};
 }

@@ -11,16 +11,16 @@
 
 #include "kernel/foundation/types.h"
 
-struct MTool;          // cutter a grid was made with (machining side); never owned
-struct GBuffBlockTri;  // triangle record of the block triangulation
+struct MTool;         // cutter a grid was made with (machining side); never owned
+struct GBuffBlockTri; // triangle record of the block triangulation
 
 // Flag bits of the per-node flag word (all other bits are 0).
 enum GBuffCellFlags : uint32_t {
-    GBUFF_MARK = 0x2,            // node marked: the foreground contour tracing outlines
-    GBUFF_CELLMARK = 0x4,        // the cell whose first node this is was accepted by a cell predicate
-    GBUFF_OUTSIDE = 0x8,         // node outside the region being filled
-    GBUFF_TOUCHED = 0x10,        // the part or the cutter reaches this node
-    GBUFF_TRACESTATE = 0x1FE0,   // 8-bit trace state of contour tracing, bits 5 to 12
+    GBUFF_MARK = 0x2,          // node marked: the foreground contour tracing outlines
+    GBUFF_CELLMARK = 0x4,      // the cell whose first node this is was accepted by a cell predicate
+    GBUFF_OUTSIDE = 0x8,       // node outside the region being filled
+    GBUFF_TOUCHED = 0x10,      // the part or the cutter reaches this node
+    GBUFF_TRACESTATE = 0x1FE0, // 8-bit trace state of contour tracing, bits 5 to 12
 };
 
 // Shift of the trace state inside the flag word.
@@ -39,7 +39,7 @@ enum GBuffKind : int32_t {
 enum GBuffContent : int32_t {
     GBUFF_CONTENT_HEIGHTS = 0x1,
     GBUFF_CONTENT_NORMALS = 0x10,
-    GBUFF_CONTENT_DIMENSIONS = 0x100,  // dimensions only, no arrays
+    GBUFF_CONTENT_DIMENSIONS = 0x100, // dimensions only, no arrays
 };
 
 // A grid node by its indices.

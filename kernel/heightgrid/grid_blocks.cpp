@@ -21,8 +21,8 @@ struct BlockNodes {
 
 BlockNodes blockNodes(int I, int M, int s)
 {
-    return {{I, M},         {I, M + s},         {I, M + 2 * s},         {I + s, M},        {I + s, M + s},
-            {I + s, M + 2 * s}, {I + 2 * s, M}, {I + 2 * s, M + s}, {I + 2 * s, M + 2 * s}};
+    return {{I, M},         {I, M + s},         {I, M + 2 * s},        {I + s, M}, {I + s, M + s}, {I + s, M + 2 * s},
+            {I + 2 * s, M}, {I + 2 * s, M + s}, {I + 2 * s, M + 2 * s}};
 }
 
 // One side of a block: its corners A and B, its middle node P and its two record slots.
@@ -39,7 +39,7 @@ void clearRecord(GBuffBlockTri* rec) { *rec = {kEmpty, kEmpty, kEmpty, kEmpty, k
 struct BlockBuild {
     const GBuff* grid;
     int mode;
-    double tol;  // straightness tolerance
+    double tol; // straightness tolerance
     GBuffBlockTri* recs[GBUFF_BLOCK_RECORDS];
 
     bool stands(const GBuffNode& a) const { return GBUFFNodesStand(grid, &a, nullptr, nullptr) != 0; }
@@ -99,10 +99,8 @@ void rebuildBlock(BlockBuild& bb, int I, int M, int s)
     const bool diagonal = sidesStraight || (bb.mode <= 1 && allStand);
     if (diagonal) coverDiagonally(bb, n);
     if (diagonal && bb.mode != 1) return;
-    const BlockSide sides[4] = {{n.nw, n.ne, n.n, 0, 1},
-                                {n.ne, n.se, n.e, 2, 3},
-                                {n.se, n.sw, n.s, 4, 5},
-                                {n.sw, n.nw, n.w, 6, 7}};
+    const BlockSide sides[4] = {
+        {n.nw, n.ne, n.n, 0, 1}, {n.ne, n.se, n.e, 2, 3}, {n.se, n.sw, n.s, 4, 5}, {n.sw, n.nw, n.w, 6, 7}};
     for (const BlockSide& side : sides) fanSide(bb, side, n.cc);
 }
 
@@ -123,10 +121,7 @@ bool recordInGrid(const GBuff* grid, const GBuffBlockTri* rec)
            GBUFFNodeInGrid(grid, {rec->i2, rec->j2});
 }
 
-bool onContour(const GBuff* grid, int i, int j)
-{
-    return grid->flags && GBUFFCellState(grid, i, j) == GBUFF_TS_PASSED;
-}
+bool onContour(const GBuff* grid, int i, int j) { return grid->flags && GBUFFCellState(grid, i, j) == GBUFF_TS_PASSED; }
 
 } // namespace
 
@@ -263,8 +258,8 @@ int GBUFFGetBlockTriangle(const GBuff* grid, int index, Point3 corners[3], int* 
     corners[1] = GBUFFNodePosition(grid, {rec->i1, rec->j1});
     corners[2] = GBUFFNodePosition(grid, {rec->i2, rec->j2});
     if (onContourOut)
-        *onContourOut = onContour(grid, rec->i0, rec->j0) && onContour(grid, rec->i1, rec->j1) &&
-                        onContour(grid, rec->i2, rec->j2);
+        *onContourOut =
+            onContour(grid, rec->i0, rec->j0) && onContour(grid, rec->i1, rec->j1) && onContour(grid, rec->i2, rec->j2);
     return 1;
 }
 

@@ -11,9 +11,9 @@
 
 // Corner types of a drawn triangle, from the trace state of the corner's node.
 enum GBuffCornerType : int {
-    GBUFF_CORNER_PLAIN = 0,       // no contour at this node
-    GBUFF_CORNER_ON_CONTOUR = 1,  // a contour passed through the node's cell
-    GBUFF_CORNER_BLOCKED = 2,     // a contour stopped in the node's cell
+    GBUFF_CORNER_PLAIN = 0,      // no contour at this node
+    GBUFF_CORNER_ON_CONTOUR = 1, // a contour passed through the node's cell
+    GBUFF_CORNER_BLOCKED = 2,    // a contour stopped in the node's cell
 };
 
 // 1 with the positions and corner types of three nodes of the grid, or 0 when one lies outside it.

@@ -193,7 +193,8 @@ int GBUFFWriteStlText(std::FILE* file, const GBuff* grid, int i0, int i1, int j0
 
 int GBUFFWriteStlFacet(std::FILE* file, const GBuff* grid, GBuffNode a, GBuffNode b, GBuffNode c)
 {
-    if (!file || !grid || !grid->heights || !GBUFFNodeInGrid(grid, a) || !GBUFFNodeInGrid(grid, b) || !GBUFFNodeInGrid(grid, c))
+    if (!file || !grid || !grid->heights || !GBUFFNodeInGrid(grid, a) || !GBUFFNodeInGrid(grid, b) ||
+        !GBUFFNodeInGrid(grid, c))
         return KRT_ERR_ARG;
     StlWriter out(file);
     writeTop(out, grid, {a, b, c});

@@ -41,7 +41,7 @@ int collectWindow(const GBuff* grid, int i0, int i1, int j0, int j1, TriList& tr
     if (oddColumns)
         for (int j = j0; j < j1; ++j) addCell(tris, i1 - 1, j);
     if (oddRows) {
-        const int rowEnd = oddColumns ? i1 - 1 : i1;  // the corner cell is already made
+        const int rowEnd = oddColumns ? i1 - 1 : i1; // the corner cell is already made
         for (int i = i0; i < rowEnd; ++i) addCell(tris, i, j1 - 1);
     }
     return KRT_OK;
@@ -81,8 +81,8 @@ bool middleNode(GBuffNode p, GBuffNode q, GBuffNode* m)
 // of the spacings.
 NodeTri facingUp(const GBuff* grid, const NodeTri& t)
 {
-    const int64_t turn = static_cast<int64_t>(t.b.i - t.a.i) * (t.c.j - t.a.j) -
-                         static_cast<int64_t>(t.b.j - t.a.j) * (t.c.i - t.a.i);
+    const int64_t turn =
+        static_cast<int64_t>(t.b.i - t.a.i) * (t.c.j - t.a.j) - static_cast<int64_t>(t.b.j - t.a.j) * (t.c.i - t.a.i);
     const bool flipped = (grid->dx < 0) != (grid->dy < 0);
     return (turn < 0) != flipped ? NodeTri{t.a, t.c, t.b} : t;
 }
@@ -147,8 +147,7 @@ int GBUFFWindowInGrid(const GBuff* grid, int i0, int i1, int j0, int j1)
     return i0 >= 0 && j0 >= 0 && i0 <= i1 && j0 <= j1 && i1 < grid->nx && j1 < grid->ny;
 }
 
-int GBUFFForEachWindowTriangle(const GBuff* grid, int i0, int i1, int j0, int j1, GBuffTriangleSink sink,
-                               void* context)
+int GBUFFForEachWindowTriangle(const GBuff* grid, int i0, int i1, int j0, int j1, GBuffTriangleSink sink, void* context)
 {
     if (!sink || !GBUFFWindowInGrid(grid, i0, i1, j0, j1)) return KRT_ERR_ARG;
     try {

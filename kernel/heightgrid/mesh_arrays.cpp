@@ -20,68 +20,71 @@ struct Block {
     GBuffNode nw, nn, ne, ww, cc, ee, sw, ss, se;
 };
 
-Block blockAround(int i, int j) {
-    return {{i - 1, j + 1}, {i, j + 1}, {i + 1, j + 1}, {i - 1, j}, {i, j},
-            {i + 1, j},     {i - 1, j - 1}, {i, j - 1}, {i + 1, j - 1}};
+Block blockAround(int i, int j)
+{
+    return {{i - 1, j + 1}, {i, j + 1},     {i + 1, j + 1}, {i - 1, j},    {i, j},
+            {i + 1, j},     {i - 1, j - 1}, {i, j - 1},     {i + 1, j - 1}};
 }
 
 // Hands out triangles in order; the first failing sink ends it.
-int emit(const BlockTri* tris, int count, const GBuff* grid, GBuffTriangleSink sink, void* context) {
+int emit(const BlockTri* tris, int count, const GBuff* grid, GBuffTriangleSink sink, void* context)
+{
     for (int k = 0; k < count; ++k) {
         const int status = sink(context, grid, tris[k].a, tris[k].b, tris[k].c);
-        if (status != KRT_OK)
-            return status;
+        if (status != KRT_OK) return status;
     }
     return KRT_OK;
 }
 
 // Appends the three vertex numbers of a triangle.
-int appendTriangle(ElemArray* indices, int32_t ka, int32_t kb, int32_t kc) {
+int appendTriangle(ElemArray* indices, int32_t ka, int32_t kb, int32_t kc)
+{
     const int32_t corners[3] = {ka, kb, kc};
     for (int32_t k : corners) {
         const int status = ARRAppend(&k, indices);
-        if (status != KRT_OK)
-            return status;
+        if (status != KRT_OK) return status;
     }
     return KRT_OK;
 }
 
 // Appends a triangle turned counter-clockwise seen from +z. The lattice's
 // spacings are positive, so the turn in node indices is the turn in space.
-int appendTriangleUp(const GBuff* grid, GBuffNode a, GBuffNode b, GBuffNode c, ElemArray* indices) {
-    const long long turn = static_cast<long long>(b.i - a.i) * (c.j - a.j) -
-                           static_cast<long long>(b.j - a.j) * (c.i - a.i);
+int appendTriangleUp(const GBuff* grid, GBuffNode a, GBuffNode b, GBuffNode c, ElemArray* indices)
+{
+    const long long turn =
+        static_cast<long long>(b.i - a.i) * (c.j - a.j) - static_cast<long long>(b.j - a.j) * (c.i - a.i);
     return turn < 0 ? lAddTriIndices(grid, a, c, b, indices) : lAddTriIndices(grid, a, b, c, indices);
 }
 
 // Block-rule sink that appends to an index array.
-int appendSink(void* context, const GBuff* grid, GBuffNode a, GBuffNode b, GBuffNode c) {
+int appendSink(void* context, const GBuff* grid, GBuffNode a, GBuffNode b, GBuffNode c)
+{
     return appendTriangleUp(grid, a, b, c, static_cast<ElemArray*>(context));
 }
 
 // The node count as an int, or 0 when the grid has no usable nodes.
-int nodeCountOf(const GBuff* grid) {
-    if (!grid || !grid->heights || grid->nx < 1 || grid->ny < 1)
-        return 0;
+int nodeCountOf(const GBuff* grid)
+{
+    if (!grid || !grid->heights || grid->nx < 1 || grid->ny < 1) return 0;
     const int64_t n = static_cast<int64_t>(grid->nx) * grid->ny;
     return n <= grid->nnodes ? static_cast<int>(n) : 0;
 }
 
 // Index capacity: six per cell (an upper bound for both forms), at least one.
-int indexCapacity(const GBuff* grid, int* capacity) {
+int indexCapacity(const GBuff* grid, int* capacity)
+{
     const int64_t cells = static_cast<int64_t>(grid->nx - 1) * (grid->ny - 1);
-    if (cells * 6 > INT32_MAX)
-        return KRT_ERR_NOMEM;
+    if (cells * 6 > INT32_MAX) return KRT_ERR_NOMEM;
     *capacity = cells > 0 ? static_cast<int>(cells * 6) : 1;
     return KRT_OK;
 }
 
 // Vertex array of every node, node (i, j) as vertex i * ny + j.
-int buildVertices(const GBuff* grid, int nodes, ElemArray** out) {
+int buildVertices(const GBuff* grid, int nodes, ElemArray** out)
+{
     ElemArray* vertices = nullptr;
     int status = ARRCreate(sizeof(Point3), nodes, kGrowStep, &vertices);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     for (int i = 0; i < grid->nx && status == KRT_OK; ++i)
         for (int j = 0; j < grid->ny && status == KRT_OK; ++j) {
             Point3 p = GBUFFNodePoint(grid, i, j);
@@ -97,7 +100,8 @@ int buildVertices(const GBuff* grid, int nodes, ElemArray** out) {
 }
 
 // Two triangles for cell (i, j), split along the diagonal from (i, j + 1) to (i + 1, j).
-int appendCell(const GBuff* grid, int i, int j, ElemArray* indices) {
+int appendCell(const GBuff* grid, int i, int j, ElemArray* indices)
+{
     const int32_t k00 = GBUFFNodeIndex(grid, i, j), k01 = k00 + 1;
     const int32_t k10 = GBUFFNodeIndex(grid, i + 1, j), k11 = k10 + 1;
     const int status = appendTriangle(indices, k00, k10, k01);
@@ -105,57 +109,52 @@ int appendCell(const GBuff* grid, int i, int j, ElemArray* indices) {
 }
 
 // Two triangles per cell over the whole grid.
-int appendAllCells(const GBuff* grid, ElemArray* indices) {
+int appendAllCells(const GBuff* grid, ElemArray* indices)
+{
     for (int i = 0; i + 1 < grid->nx; ++i)
         for (int j = 0; j + 1 < grid->ny; ++j) {
             const int status = appendCell(grid, i, j, indices);
-            if (status != KRT_OK)
-                return status;
+            if (status != KRT_OK) return status;
         }
     return KRT_OK;
 }
 
 // The blocks of 2 x 2 cells, then the last column and row of cells that the
 // blocks leave over when a count of cells is odd, two triangles each.
-int appendAdaptive(const GBuff* grid, double tol, ElemArray* indices) {
+int appendAdaptive(const GBuff* grid, double tol, ElemArray* indices)
+{
     for (int i = 1; i < grid->nx - 1; i += 2)
         for (int j = 1; j < grid->ny - 1; j += 2) {
             const int status = GBUFFApplyBlockRule(grid, i, j, tol, appendSink, indices);
-            if (status != KRT_OK)
-                return status;
+            if (status != KRT_OK) return status;
         }
     const bool oddColumns = (grid->nx - 1) % 2 == 1;
     const bool oddRows = (grid->ny - 1) % 2 == 1;
     int status = KRT_OK;
     if (oddColumns)
-        for (int j = 0; j + 1 < grid->ny && status == KRT_OK; ++j)
-            status = appendCell(grid, grid->nx - 2, j, indices);
+        for (int j = 0; j + 1 < grid->ny && status == KRT_OK; ++j) status = appendCell(grid, grid->nx - 2, j, indices);
     if (oddRows) {
-        const int lastI = oddColumns ? grid->nx - 2 : grid->nx - 1;  // the corner cell is made once
-        for (int i = 0; i < lastI && status == KRT_OK; ++i)
-            status = appendCell(grid, i, grid->ny - 2, indices);
+        const int lastI = oddColumns ? grid->nx - 2 : grid->nx - 1; // the corner cell is made once
+        for (int i = 0; i < lastI && status == KRT_OK; ++i) status = appendCell(grid, i, grid->ny - 2, indices);
     }
     return status;
 }
 
 // Builds both arrays with the given way of making the triangles.
 template <typename Fill>
-int buildArrays(const GBuff* grid, Fill fill, ElemArray** vertices, ElemArray** indices) {
+int buildArrays(const GBuff* grid, Fill fill, ElemArray** vertices, ElemArray** indices)
+{
     const int nodes = nodeCountOf(grid);
-    if (nodes == 0 || !vertices || !indices)
-        return KRT_ERR_ARG;
+    if (nodes == 0 || !vertices || !indices) return KRT_ERR_ARG;
     int capacity = 0;
     int status = indexCapacity(grid, &capacity);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     ElemArray* tris = nullptr;
     status = ARRCreate(sizeof(int32_t), capacity, kGrowStep, &tris);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     ElemArray* verts = nullptr;
     status = buildVertices(grid, nodes, &verts);
-    if (status == KRT_OK)
-        status = fill(grid, tris);
+    if (status == KRT_OK) status = fill(grid, tris);
     if (status != KRT_OK) {
         ARRFree(tris);
         ARRFree(verts);
@@ -166,19 +165,18 @@ int buildArrays(const GBuff* grid, Fill fill, ElemArray** vertices, ElemArray** 
     return KRT_OK;
 }
 
-}  // namespace
+} // namespace
 
-int GBUFFBuildMeshArrays(const GBuff* grid, ElemArray** vertices, ElemArray** indices) {
+int GBUFFBuildMeshArrays(const GBuff* grid, ElemArray** vertices, ElemArray** indices)
+{
     return buildArrays(grid, appendAllCells, vertices, indices);
 }
 
-int GBUFFBuildAdaptiveMeshArrays(const GBuff* grid, ElemArray** vertices, ElemArray** indices) {
-    if (vertices)
-        *vertices = nullptr;
-    if (indices)
-        *indices = nullptr;
-    if (!grid)
-        return KRT_ERR_ARG;
+int GBUFFBuildAdaptiveMeshArrays(const GBuff* grid, ElemArray** vertices, ElemArray** indices)
+{
+    if (vertices) *vertices = nullptr;
+    if (indices) *indices = nullptr;
+    if (!grid) return KRT_ERR_ARG;
     // A thousandth of the grid tolerance: only blocks planar to that
     // precision (flat areas, constant slopes) are merged.
     const double tol = grid->tol / 1000.0;
@@ -186,21 +184,23 @@ int GBUFFBuildAdaptiveMeshArrays(const GBuff* grid, ElemArray** vertices, ElemAr
     return buildArrays(grid, fill, vertices, indices);
 }
 
-int GBUFFIsStraightRun(const GBuff* grid, GBuffNode n1, GBuffNode n2, GBuffNode n3, double tol) {
+int GBUFFIsStraightRun(const GBuff* grid, GBuffNode n1, GBuffNode n2, GBuffNode n3, double tol)
+{
     const double h1 = grid->heights[GBUFFNodeIndex(grid, n1.i, n1.j)];
     const double h2 = grid->heights[GBUFFNodeIndex(grid, n2.i, n2.j)];
     const double h3 = grid->heights[GBUFFNodeIndex(grid, n3.i, n3.j)];
     return std::fabs((h2 - h1) - (h3 - h2)) < tol ? 1 : 0;
 }
 
-int lAddTriIndices(const GBuff* grid, GBuffNode a, GBuffNode b, GBuffNode c, ElemArray* indices) {
-    if (!grid || !indices)
-        return KRT_ERR_ARG;
+int lAddTriIndices(const GBuff* grid, GBuffNode a, GBuffNode b, GBuffNode c, ElemArray* indices)
+{
+    if (!grid || !indices) return KRT_ERR_ARG;
     return appendTriangle(indices, GBUFFNodeIndex(grid, a.i, a.j), GBUFFNodeIndex(grid, b.i, b.j),
                           GBUFFNodeIndex(grid, c.i, c.j));
 }
 
-int GBUFFApplyBlockRule(const GBuff* grid, int i, int j, double tol, GBuffTriangleSink sink, void* context) {
+int GBUFFApplyBlockRule(const GBuff* grid, int i, int j, double tol, GBuffTriangleSink sink, void* context)
+{
     if (!grid || !grid->heights || !sink || i < 1 || j < 1 || i + 1 >= grid->nx || j + 1 >= grid->ny)
         return KRT_ERR_ARG;
     const Block b = blockAround(i, j);
@@ -220,12 +220,10 @@ int GBUFFApplyBlockRule(const GBuff* grid, int i, int j, double tol, GBuffTriang
         }
         return emit(e8, 8, grid, sink, context);
     }
-    if (!straight(b.ww, b.cc, b.ee))
-        return emit(e8, 8, grid, sink, context);
+    if (!straight(b.ww, b.cc, b.ee)) return emit(e8, 8, grid, sink, context);
     const BlockTri upper[2] = {{b.nw, b.ee, b.ne}, {b.nw, b.ee, b.ww}};
     int status = northStraight ? emit(upper, 2, grid, sink, context) : emit(e8, 4, grid, sink, context);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     const BlockTri lower[2] = {{b.ww, b.se, b.ee}, {b.ww, b.se, b.sw}};
     return straight(b.sw, b.ss, b.se) ? emit(lower, 2, grid, sink, context) : emit(e8 + 4, 4, grid, sink, context);
 }

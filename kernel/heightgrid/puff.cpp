@@ -26,7 +26,8 @@ namespace {
 bool Inside(const GBuff* grid, int n) { return !(grid->flags[n] & GBUFF_OUTSIDE); }
 
 // Smaller of d and the distance from p to the trace.
-void NearerTrace(const Point3& p, Trace* trace, double* d) {
+void NearerTrace(const Point3& p, Trace* trace, double* d)
+{
     Point3 closest;
     double dist = DBL_MAX;
     double param;
@@ -35,12 +36,12 @@ void NearerTrace(const Point3& p, Trace* trace, double* d) {
     RNode* s;
     RNode* e;
     TRACEClosestPoint3D(&p, trace, &closest, &dist, &param, &a, &b, &s, &e);
-    if (dist < *d)
-        *d = dist;
+    if (dist < *d) *d = dist;
 }
 
 // Distance from p to the nearest of the region's trace, its islands' traces and every detail trace.
-double NearestCurve(const Point3& p, const Loop* region, TraceNode* details) {
+double NearestCurve(const Point3& p, const Loop* region, TraceNode* details)
+{
     double d = DBL_MAX;
     NearerTrace(p, region->trace, &d);
     if (const Loop* island = region->innerloops) {
@@ -59,7 +60,8 @@ double NearestCurve(const Point3& p, const Loop* region, TraceNode* details) {
 }
 
 // The traces a region's nodes are measured against: its own, its islands', every detail.
-std::vector<Trace*> RegionTraces(const Loop* region, TraceNode* details) {
+std::vector<Trace*> RegionTraces(const Loop* region, TraceNode* details)
+{
     std::vector<Trace*> traces{region->trace};
     if (const Loop* island = region->innerloops) {
         do {
@@ -79,43 +81,40 @@ std::vector<Trace*> RegionTraces(const Loop* region, TraceNode* details) {
 // Stores every inside node's distance to the nearest curve in its height; returns the largest. The
 // curves are stroked, so a segment tree answers each node with the same distance the walk over every
 // element would; traces that still hold arcs are walked.
-int DistancePass(GBuff* grid, const Loop* region, TraceNode* details, double* dmax) {
+int DistancePass(GBuff* grid, const Loop* region, TraceNode* details, double* dmax)
+{
     *dmax = 0.0;
     SegTree* tree = nullptr;
     try {
         const std::vector<Trace*> traces = RegionTraces(region, details);
         const int status = SEGTREEBuild(traces.data(), static_cast<int>(traces.size()), &tree);
-        if (status == KRT_ERR_NOMEM)
-            return status;
+        if (status == KRT_ERR_NOMEM) return status;
     } catch (const std::bad_alloc&) {
         return KRT_ERR_NOMEM;
     }
     for (int i = 0; i < grid->nx; ++i)
         for (int j = 0; j < grid->ny; ++j) {
             const int n = GBUFFNodeIndex(grid, i, j);
-            if (!Inside(grid, n))
-                continue;
+            if (!Inside(grid, n)) continue;
             const Point3 p{grid->range[0] + i * grid->dx, grid->range[2] + j * grid->dy, grid->heights[n]};
             const double d = tree ? SEGTREENearest(tree, &p) : NearestCurve(p, region, details);
-            if (d > *dmax)
-                *dmax = d;
+            if (d > *dmax) *dmax = d;
             grid->heights[n] = static_cast<float>(d);
         }
     SEGTREEFree(&tree);
     return KRT_OK;
 }
 
-double ProfileHeight(int shape, double t, double R, double H, double M) {
-    if (shape == PUFF_ELLIPSOIDAL)
-        return std::sin(std::acos(1.0 - t)) * H / R * M;
+double ProfileHeight(int shape, double t, double R, double H, double M)
+{
+    if (shape == PUFF_ELLIPSOIDAL) return std::sin(std::acos(1.0 - t)) * H / R * M;
     return H * (1.0 - (1.0 - t) * (1.0 - t)) / R * M;
 }
 
-int ProfilePass(GBuff* grid, int shape, double R, double H, double dmax, double M) {
-    if (shape == PUFF_SPHERICAL)
-        return RELIEFApplySphericalProfile(grid, H, R, dmax, M);
-    if (shape != PUFF_ELLIPSOIDAL && shape != PUFF_PARABOLOIDAL)
-        return KRT_OK;  // no profile: the distances stay
+int ProfilePass(GBuff* grid, int shape, double R, double H, double dmax, double M)
+{
+    if (shape == PUFF_SPHERICAL) return RELIEFApplySphericalProfile(grid, H, R, dmax, M);
+    if (shape != PUFF_ELLIPSOIDAL && shape != PUFF_PARABOLOIDAL) return KRT_OK; // no profile: the distances stay
     for (int n = 0; n < grid->nx * grid->ny; ++n)
         if (Inside(grid, n))
             grid->heights[n] = static_cast<float>(ProfileHeight(shape, grid->heights[n] / dmax, R, H, M));
@@ -123,21 +122,20 @@ int ProfilePass(GBuff* grid, int shape, double R, double H, double dmax, double 
 }
 
 // Sets every inside node to 0: a region whose nodes all lie on its curves has no depth to profile.
-void FlattenInside(GBuff* grid) {
+void FlattenInside(GBuff* grid)
+{
     for (int n = 0; n < grid->nx * grid->ny; ++n)
-        if (Inside(grid, n))
-            grid->heights[n] = 0.0f;
+        if (Inside(grid, n)) grid->heights[n] = 0.0f;
 }
 
-int PuffRegion(GBuff* grid, const Loop* region, TraceNode* details, int shape, double R, double H, double M) {
+int PuffRegion(GBuff* grid, const Loop* region, TraceNode* details, int shape, double R, double H, double M)
+{
     KRTStepProgress();
     GBUFFClearFlags(grid);
     int status = GBUFFFillRegion(region, grid);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     double dmax = 0.0;
-    if ((status = DistancePass(grid, region, details, &dmax)) != KRT_OK)
-        return status;
+    if ((status = DistancePass(grid, region, details, &dmax)) != KRT_OK) return status;
     if (!(dmax > 0.0)) {
         FlattenInside(grid);
         return KRT_OK;
@@ -146,43 +144,39 @@ int PuffRegion(GBuff* grid, const Loop* region, TraceNode* details, int shape, d
 }
 
 int PrepareCurves(double tol, TraceNode* borders, TraceNode* details, TraceNode** preparedBorders,
-                  TraceNode** preparedDetails) {
+                  TraceNode** preparedDetails)
+{
     int status = TRCFIXPrepareRegions(TRCFIX_PREP_KEEP_Z, tol / 2.0, borders, preparedBorders);
-    if (status == KRT_OK)
-        status = SHAPEStrokeTraceList(tol, preparedBorders);
+    if (status == KRT_OK) status = SHAPEStrokeTraceList(tol, preparedBorders);
     if (status == KRT_OK && details) {
         status = TRCFIXPrepareRegions(TRCFIX_PREP_ALLOW_OPEN, tol, details, preparedDetails);
-        if (status == KRT_OK)
-            status = SHAPEStrokeTraceList(tol / 2.0, preparedDetails);
+        if (status == KRT_OK) status = SHAPEStrokeTraceList(tol / 2.0, preparedDetails);
     }
     return status;
 }
 
-int BuildTree(TraceNode* borders, Loop** tree) {
+int BuildTree(TraceNode* borders, Loop** tree)
+{
     KRTStepProgress();
     int status = RGNLoopsFromTraces(borders, tree);
     KRTStepProgress();
-    if (status == KRT_OK)
-        status = RGNBuildTree(tree);
-    if (status == KRT_OK)
-        status = RGNLiftNestedBoundaries(tree);
+    if (status == KRT_OK) status = RGNBuildTree(tree);
+    if (status == KRT_OK) status = RGNLiftNestedBoundaries(tree);
     return status;
 }
 
-}  // namespace
+} // namespace
 
-int RELIEFApplySphericalProfile(GBuff* grid, double H, double R, double dmax, double maxHeight) {
-    if (!grid || !grid->heights || !grid->flags || !(R > 0.0) || !(dmax > 0.0))
-        return KRT_ERR_ARG;
+int RELIEFApplySphericalProfile(GBuff* grid, double H, double R, double dmax, double maxHeight)
+{
+    if (!grid || !grid->heights || !grid->flags || !(R > 0.0) || !(dmax > 0.0)) return KRT_ERR_ARG;
     const double k = H / R;
     const Point3 p0{0.0, 0.0, 0.0}, p1{1.0, k, 0.0}, p2{2.0, 0.0, 0.0};
     Arc arc{};
-    if (int status = ARCFrom3Points2D(&p0, &p1, &p2, &arc); status != KRT_OK)
-        return status;
+    if (int status = ARCFrom3Points2D(&p0, &p1, &p2, &arc); status != KRT_OK) return status;
     const double r = arc.radius;
     for (int n = 0; n < grid->nx * grid->ny; ++n) {
-        if (!Inside(grid, n))
-            continue;
+        if (!Inside(grid, n)) continue;
         const double t = grid->heights[n] / dmax;
         const double v = r - (t + (r - 1.0));
         grid->heights[n] = static_cast<float>((std::sqrt(r * r - v * v) - (r - k)) * maxHeight);
@@ -190,24 +184,20 @@ int RELIEFApplySphericalProfile(GBuff* grid, double H, double R, double dmax, do
     return KRT_OK;
 }
 
-int RELIEFBuildPuff(GBuff* grid, TraceNode* borders, TraceNode* details, int shape, int /*combine*/, double R,
-                    double H, const Csys* /*frame*/, double maxHeight) {
-    if (!borders || LSTNodeCount(borders) == 0 || !grid || !grid->heights)
-        return KRT_ERR_ARG;
+int RELIEFBuildPuff(GBuff* grid, TraceNode* borders, TraceNode* details, int shape, int /*combine*/, double R, double H,
+                    const Csys* /*frame*/, double maxHeight)
+{
+    if (!borders || LSTNodeCount(borders) == 0 || !grid || !grid->heights) return KRT_ERR_ARG;
     // The profile divides by R: a half-width of zero or less has no profile.
-    if (!(R > 0.0) || !std::isfinite(R) || !std::isfinite(H) || !std::isfinite(maxHeight))
-        return KRT_ERR_ARG;
+    if (!(R > 0.0) || !std::isfinite(R) || !std::isfinite(H) || !std::isfinite(maxHeight)) return KRT_ERR_ARG;
     double tol = 0.0;
     int status = TOLGet(TOL_ARC, &tol);
     TraceNode* preparedBorders = nullptr;
     TraceNode* preparedDetails = nullptr;
     Loop* tree = nullptr;
-    if (status == KRT_OK)
-        status = PrepareCurves(tol, borders, details, &preparedBorders, &preparedDetails);
-    if (status == KRT_OK)
-        status = BuildTree(preparedBorders, &tree);
-    if (status == KRT_OK)
-        status = GBUFFAllocFlags(grid);
+    if (status == KRT_OK) status = PrepareCurves(tol, borders, details, &preparedBorders, &preparedDetails);
+    if (status == KRT_OK) status = BuildTree(preparedBorders, &tree);
+    if (status == KRT_OK) status = GBUFFAllocFlags(grid);
     if (status == KRT_OK && tree) {
         const Loop* region = tree;
         do {

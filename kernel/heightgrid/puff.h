@@ -10,9 +10,9 @@
 
 // Profile of height against relative depth t (0 at the boundary, 1 at the deepest node).
 enum PuffShape : int {
-    PUFF_SPHERICAL = 0,     // circular arc through (0, 0), (1, H/R), (2, 0)
-    PUFF_ELLIPSOIDAL = 1,   // quarter ellipse sqrt(1 - (1 - t)^2), scaled by H/R
-    PUFF_PARABOLOIDAL = 2,  // parabola 1 - (1 - t)^2, scaled by H/R
+    PUFF_SPHERICAL = 0,    // circular arc through (0, 0), (1, H/R), (2, 0)
+    PUFF_ELLIPSOIDAL = 1,  // quarter ellipse sqrt(1 - (1 - t)^2), scaled by H/R
+    PUFF_PARABOLOIDAL = 2, // parabola 1 - (1 - t)^2, scaled by H/R
 };
 
 // Puffs every region of the borders (details crease it); 0, -2 (no border, R <= 0), -7, -12 (spherical with H 0) or a callee's status.

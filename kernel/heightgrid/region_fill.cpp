@@ -22,62 +22,60 @@ constexpr int kBlockRows = 64 * kBlockWords;
 
 // Clears a span of one row in the block's column toggles: the running XOR over
 // the columns then yields one inside bit per row and column.
-void toggleSpan(uint64_t* delta, int c0, int c1, int word, uint64_t bit) {
+void toggleSpan(uint64_t* delta, int c0, int c1, int word, uint64_t bit)
+{
     delta[c0 * kBlockWords + word] ^= bit;
     delta[(c1 + 1) * kBlockWords + word] ^= bit;
 }
 
 // Adds the merged spans of the current row to the toggles: spans that touch or
 // overlap are joined first, since toggles of overlapping spans would cancel.
-void addRowSpans(const PtrArray* active, uint64_t* delta, int word, uint64_t bit) {
+void addRowSpans(const PtrArray* active, uint64_t* delta, int word, uint64_t bit)
+{
     int c0 = 0, c1 = 0, a = 0, b = -2;
     for (int n = 0; GBUFFSpanAt(active, n, &c0, &c1); ++n) {
-        if (c1 < c0)
-            std::swap(c0, c1);
+        if (c1 < c0) std::swap(c0, c1);
         if (b >= a && c0 <= b + 1) {
             b = std::max(b, c1);
             continue;
         }
-        if (b >= a)
-            toggleSpan(delta, a, b, word, bit);
+        if (b >= a) toggleSpan(delta, a, b, word, bit);
         a = c0;
         b = c1;
     }
-    if (b >= a)
-        toggleSpan(delta, a, b, word, bit);
+    if (b >= a) toggleSpan(delta, a, b, word, bit);
 }
 
 // GBUFF_OUTSIDE words for the eight rows of one byte of inside bits.
 struct OutsideBytes {
     uint32_t words[256][8];
-    OutsideBytes() {
+    OutsideBytes()
+    {
         for (int v = 0; v < 256; ++v)
-            for (int b = 0; b < 8; ++b)
-                words[v][b] = ((v >> b) & 1) ? 0u : static_cast<uint32_t>(GBUFF_OUTSIDE);
+            for (int b = 0; b < 8; ++b) words[v][b] = ((v >> b) & 1) ? 0u : static_cast<uint32_t>(GBUFF_OUTSIDE);
     }
 };
 
-void writeMixedColumn(uint32_t* column, uint64_t inside, int rows) {
+void writeMixedColumn(uint32_t* column, uint64_t inside, int rows)
+{
     static const OutsideBytes table;
     constexpr uint32_t keep = ~static_cast<uint32_t>(GBUFF_OUTSIDE);
     for (int b0 = 0; b0 < rows; b0 += 8) {
         const uint32_t* words = table.words[(inside >> b0) & 0xFF];
         const int n = rows - b0 < 8 ? rows - b0 : 8;
-        for (int b = 0; b < n; ++b)
-            column[b0 + b] = (column[b0 + b] & keep) | words[b];
+        for (int b = 0; b < n; ++b) column[b0 + b] = (column[b0 + b] & keep) | words[b];
     }
 }
 
-void writeRows(uint32_t* column, uint64_t inside, int rows) {
+void writeRows(uint32_t* column, uint64_t inside, int rows)
+{
     constexpr uint32_t keep = ~static_cast<uint32_t>(GBUFF_OUTSIDE);
     const uint64_t full = rows == 64 ? ~uint64_t{0} : ((uint64_t{1} << rows) - 1);
     const uint64_t bits = inside & full;
     if (bits == 0) {
-        for (int b = 0; b < rows; ++b)
-            column[b] |= GBUFF_OUTSIDE;
+        for (int b = 0; b < rows; ++b) column[b] |= GBUFF_OUTSIDE;
     } else if (bits == full) {
-        for (int b = 0; b < rows; ++b)
-            column[b] &= keep;
+        for (int b = 0; b < rows; ++b) column[b] &= keep;
     } else {
         writeMixedColumn(column, bits, rows);
     }
@@ -86,7 +84,8 @@ void writeRows(uint32_t* column, uint64_t inside, int rows) {
 // Writes the block's rows of every column: GBUFF_OUTSIDE set where the inside
 // bit is clear, other bits kept. Columns are contiguous, so this is one pass;
 // most columns are wholly inside or outside over 64 rows.
-void writeBlock(GBuff* grid, const uint64_t* delta, int j0, int rows) {
+void writeBlock(GBuff* grid, const uint64_t* delta, int j0, int rows)
+{
     uint64_t inside[kBlockWords] = {};
     for (int i = 0; i < grid->nx; ++i) {
         uint32_t* column = grid->flags + static_cast<size_t>(i) * grid->ny + j0;
@@ -97,9 +96,9 @@ void writeBlock(GBuff* grid, const uint64_t* delta, int j0, int rows) {
     }
 }
 
-void clearVertexNodes(Trace* trace, GBuff* grid) {
-    if (!traceCount(trace))
-        return;
+void clearVertexNodes(Trace* trace, GBuff* grid)
+{
+    if (!traceCount(trace)) return;
     RNode* node = trace->head;
     do {
         int i = 0, j = 0;
@@ -109,13 +108,15 @@ void clearVertexNodes(Trace* trace, GBuff* grid) {
     } while (node != trace->head);
 }
 
-int createEdgeArray(int points, ElemArray** out) {
+int createEdgeArray(int points, ElemArray** out)
+{
     return ARRCreate(static_cast<int>(sizeof(GBuffEdge)), points, points, out);
 }
 
-}  // namespace
+} // namespace
 
-void GBUFFNodeIndex(int axis, const GBuff* grid, double value, int* index) {
+void GBUFFNodeIndex(int axis, const GBuff* grid, double value, int* index)
+{
     const double origin = axis == 0 ? grid->range[0] : grid->range[2];
     const double step = axis == 0 ? grid->dx : grid->dy;
     const int count = axis == 0 ? grid->nx : grid->ny;
@@ -128,20 +129,22 @@ void GBUFFNodeIndex(int axis, const GBuff* grid, double value, int* index) {
     *index = std::max(k, 0);
 }
 
-void GBUFFEdgeSlope(const GBuff* grid, const Point3* lower, const Point3* upper, double* slope) {
+void GBUFFEdgeSlope(const GBuff* grid, const Point3* lower, const Point3* upper, double* slope)
+{
     const double rise = std::fabs(upper->y - lower->y);
     *slope = rise <= 1e-14 ? 0.0 : (upper->x - lower->x) * grid->cell / rise;
 }
 
-int GBUFFCompareCrossings(const void* a, const void* b) {
+int GBUFFCompareCrossings(const void* a, const void* b)
+{
     const int ca = (*static_cast<GBuffEdge* const*>(a))->col;
     const int cb = (*static_cast<GBuffEdge* const*>(b))->col;
     return ca < cb ? -1 : (ca > cb ? 1 : 0);
 }
 
-int GBUFFAdvanceEdge(int row, const GBuff* grid, GBuffEdge* edge) {
-    if (row < edge->firstrow || row >= edge->lastrow)
-        return 0;
+int GBUFFAdvanceEdge(int row, const GBuff* grid, GBuffEdge* edge)
+{
+    if (row < edge->firstrow || row >= edge->lastrow) return 0;
     // The crossing is taken where the row's line meets the edge, not by
     // stepping a slope from the lower end's node: a long, nearly flat edge
     // would otherwise drift by most of a cell per row.
@@ -156,9 +159,9 @@ int GBUFFAdvanceEdge(int row, const GBuff* grid, GBuffEdge* edge) {
     return 1;
 }
 
-int GBUFFAddTraceEdges(Trace* trace, const GBuff* grid, ElemArray* edgearray, int* ymin, int* ymax) {
-    if (!traceCount(trace))
-        return KRT_OK;
+int GBUFFAddTraceEdges(Trace* trace, const GBuff* grid, ElemArray* edgearray, int* ymin, int* ymax)
+{
+    if (!traceCount(trace)) return KRT_OK;
     RNode* node = trace->head;
     do {
         const Point3* p = &pointOf(node)->pos;
@@ -167,8 +170,7 @@ int GBUFFAddTraceEdges(Trace* trace, const GBuff* grid, ElemArray* edgearray, in
         int jp = 0, jn = 0;
         GBUFFNodeIndex(1, grid, p->y, &jp);
         GBUFFNodeIndex(1, grid, n->y, &jn);
-        if (jp == jn)
-            continue;
+        if (jp == jn) continue;
         const Point3* lower = jp < jn ? p : n;
         const Point3* upper = jp < jn ? n : p;
         GBuffEdge edge{};
@@ -184,13 +186,13 @@ int GBUFFAddTraceEdges(Trace* trace, const GBuff* grid, ElemArray* edgearray, in
         *ymin = std::min(*ymin, edge.firstrow);
         *ymax = std::max(*ymax, edge.lastrow);
         const int status = ARRAppend(&edge, edgearray);
-        if (status != KRT_OK)
-            return status;
+        if (status != KRT_OK) return status;
     } while (node != trace->head);
     return KRT_OK;
 }
 
-int GBUFFAddRegionEdges(const Loop* region, const GBuff* grid, ElemArray* edgearray, int* ymin, int* ymax) {
+int GBUFFAddRegionEdges(const Loop* region, const GBuff* grid, ElemArray* edgearray, int* ymin, int* ymax)
+{
     int status = GBUFFAddTraceEdges(region->trace, grid, edgearray, ymin, ymax);
     const Loop* island = region->innerloops;
     if (island) {
@@ -203,20 +205,20 @@ int GBUFFAddRegionEdges(const Loop* region, const GBuff* grid, ElemArray* edgear
     return status;
 }
 
-int GBUFFAddTraceListEdges(TraceNode* list, const GBuff* grid, ElemArray* edgearray, int* ymin, int* ymax) {
+int GBUFFAddTraceListEdges(TraceNode* list, const GBuff* grid, ElemArray* edgearray, int* ymin, int* ymax)
+{
     TraceNode* node = list;
-    if (!node)
-        return KRT_OK;
+    if (!node) return KRT_OK;
     do {
         const int status = GBUFFAddTraceEdges(node->trace, grid, edgearray, ymin, ymax);
-        if (status != KRT_OK)
-            return status;
+        if (status != KRT_OK) return status;
         node = node->next;
     } while (node != list);
     return KRT_OK;
 }
 
-int GBUFFRegionPointCount(const Loop* region) {
+int GBUFFRegionPointCount(const Loop* region)
+{
     int count = traceCount(region->trace);
     const Loop* island = region->innerloops;
     if (island) {
@@ -228,11 +230,11 @@ int GBUFFRegionPointCount(const Loop* region) {
     return count;
 }
 
-int GBUFFTraceListPointCount(TraceNode* list) {
+int GBUFFTraceListPointCount(TraceNode* list)
+{
     int count = 0;
     TraceNode* node = list;
-    if (!node)
-        return 0;
+    if (!node) return 0;
     do {
         count += traceCount(node->trace);
         node = node->next;
@@ -240,17 +242,18 @@ int GBUFFTraceListPointCount(TraceNode* list) {
     return count;
 }
 
-int GBUFFVertexNode(const GBuff* grid, const TracePt* point, int* i, int* j) {
+int GBUFFVertexNode(const GBuff* grid, const TracePt* point, int* i, int* j)
+{
     const double ri = TOLRound((point->pos.x - grid->range[0]) / grid->dx);
     const double rj = TOLRound((point->pos.y - grid->range[2]) / grid->dy);
-    if (!(ri >= 0 && ri < grid->nx && rj >= 0 && rj < grid->ny))
-        return 0;
+    if (!(ri >= 0 && ri < grid->nx && rj >= 0 && rj < grid->ny)) return 0;
     *i = static_cast<int>(ri);
     *j = static_cast<int>(rj);
     return 1;
 }
 
-void GBUFFSortCrossings(PtrArray* active) {
+void GBUFFSortCrossings(PtrArray* active)
+{
     void** slots = active->slots;
     for (int k = 1; k < active->count; ++k) {
         void* moving = slots[k];
@@ -263,31 +266,29 @@ void GBUFFSortCrossings(PtrArray* active) {
     }
 }
 
-int GBUFFSpanAt(const PtrArray* active, int n, int* c0, int* c1) {
-    const int pairs = active->count / 2;  // an odd last crossing has no partner
-    if (n < 0 || n >= pairs)
-        return 0;
+int GBUFFSpanAt(const PtrArray* active, int n, int* c0, int* c1)
+{
+    const int pairs = active->count / 2; // an odd last crossing has no partner
+    if (n < 0 || n >= pairs) return 0;
     *c0 = static_cast<GBuffEdge*>(active->slots[2 * n])->col;
     *c1 = static_cast<GBuffEdge*>(active->slots[2 * n + 1])->col;
     return 1;
 }
 
-int GBUFFRowWalkBegin(ElemArray* edgearray, GBuffRowWalk* walk) {
+int GBUFFRowWalkBegin(ElemArray* edgearray, GBuffRowWalk* walk)
+{
     std::memset(walk, 0, sizeof(*walk));
-    if (!edgearray || edgearray->count == 0)
-        return KRT_ERR_ARG;
+    if (!edgearray || edgearray->count == 0) return KRT_ERR_ARG;
     walk->edges = static_cast<GBuffEdge*>(edgearray->data);
     walk->nedges = edgearray->count;
     walk->order = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * walk->nedges));
-    if (!walk->order)
-        return KRT_ERR_NOMEM;
+    if (!walk->order) return KRT_ERR_NOMEM;
     const int status = ARRPtrCreate(walk->nedges, walk->nedges, &walk->active);
     if (status != KRT_OK) {
         GBUFFRowWalkEnd(walk);
         return status;
     }
-    for (int k = 0; k < walk->nedges; ++k)
-        walk->order[k] = k;
+    for (int k = 0; k < walk->nedges; ++k) walk->order[k] = k;
     const GBuffEdge* edges = walk->edges;
     std::sort(walk->order, walk->order + walk->nedges, [edges](int32_t a, int32_t b) {
         return edges[a].firstrow != edges[b].firstrow ? edges[a].firstrow < edges[b].firstrow : a < b;
@@ -295,7 +296,8 @@ int GBUFFRowWalkBegin(ElemArray* edgearray, GBuffRowWalk* walk) {
     return KRT_OK;
 }
 
-void GBUFFRowWalkRow(const GBuff* grid, int row, GBuffRowWalk* walk) {
+void GBUFFRowWalkRow(const GBuff* grid, int row, GBuffRowWalk* walk)
+{
     PtrArray* active = walk->active;
     // The active list has room for every edge, so appends here cannot fail.
     while (walk->nextin < walk->nedges && walk->edges[walk->order[walk->nextin]].firstrow <= row)
@@ -303,31 +305,29 @@ void GBUFFRowWalkRow(const GBuff* grid, int row, GBuffRowWalk* walk) {
     int kept = 0;
     for (int k = 0; k < active->count; ++k) {
         GBuffEdge* edge = static_cast<GBuffEdge*>(active->slots[k]);
-        if (GBUFFAdvanceEdge(row, grid, edge))
-            active->slots[kept++] = edge;
+        if (GBUFFAdvanceEdge(row, grid, edge)) active->slots[kept++] = edge;
     }
     active->count = kept;
     GBUFFSortCrossings(active);
 }
 
-void GBUFFRowWalkEnd(GBuffRowWalk* walk) {
+void GBUFFRowWalkEnd(GBuffRowWalk* walk)
+{
     std::free(walk->order);
     walk->order = nullptr;
-    if (walk->active)
-        ARRPtrFree(walk->active);
+    if (walk->active) ARRPtrFree(walk->active);
     walk->active = nullptr;
 }
 
-int GBUFFScanEdges(GBuff* grid, ElemArray* edgearray, int ymin, int ymax) {
-    if (!grid || !grid->flags)
-        return KRT_ERR_ARG;
+int GBUFFScanEdges(GBuff* grid, ElemArray* edgearray, int ymin, int ymax)
+{
+    if (!grid || !grid->flags) return KRT_ERR_ARG;
     GBuffRowWalk walk;
     int status = GBUFFRowWalkBegin(edgearray, &walk);
     uint64_t* delta = nullptr;
     if (status == KRT_OK) {
         delta = static_cast<uint64_t*>(std::malloc(sizeof(uint64_t) * kBlockWords * (grid->nx + 1)));
-        if (!delta)
-            status = KRT_ERR_NOMEM;
+        if (!delta) status = KRT_ERR_NOMEM;
     }
     if (status != KRT_OK) {
         GBUFFRowWalkEnd(&walk);
@@ -353,19 +353,16 @@ int GBUFFScanEdges(GBuff* grid, ElemArray* edgearray, int ymin, int ymax) {
     return KRT_OK;
 }
 
-int GBUFFFillRegion(const Loop* region, GBuff* grid) {
-    if (!region || !traceCount(region->trace))
-        return KRT_OK;
-    if (!grid || !grid->flags)
-        return KRT_ERR_ARG;
+int GBUFFFillRegion(const Loop* region, GBuff* grid)
+{
+    if (!region || !traceCount(region->trace)) return KRT_OK;
+    if (!grid || !grid->flags) return KRT_ERR_ARG;
     ElemArray* edges = nullptr;
     int status = createEdgeArray(traceCount(region->trace), &edges);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     int ymin = grid->ny - 1, ymax = 0;
     status = GBUFFAddRegionEdges(region, grid, edges, &ymin, &ymax);
-    if (status == KRT_OK)
-        status = GBUFFScanEdges(grid, edges, ymin, ymax);
+    if (status == KRT_OK) status = GBUFFScanEdges(grid, edges, ymin, ymax);
     if (status == KRT_OK) {
         clearVertexNodes(region->trace, grid);
         const Loop* island = region->innerloops;
@@ -380,20 +377,17 @@ int GBUFFFillRegion(const Loop* region, GBuff* grid) {
     return status;
 }
 
-int GBUFFFillTraceList(TraceNode* list, GBuff* grid) {
+int GBUFFFillTraceList(TraceNode* list, GBuff* grid)
+{
     const int points = GBUFFTraceListPointCount(list);
-    if (points == 0)
-        return KRT_OK;
-    if (!grid || !grid->flags)
-        return KRT_ERR_ARG;
+    if (points == 0) return KRT_OK;
+    if (!grid || !grid->flags) return KRT_ERR_ARG;
     ElemArray* edges = nullptr;
     int status = createEdgeArray(points, &edges);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     int ymin = grid->ny - 1, ymax = 0;
     status = GBUFFAddTraceListEdges(list, grid, edges, &ymin, &ymax);
-    if (status == KRT_OK)
-        status = GBUFFScanEdges(grid, edges, ymin, ymax);
+    if (status == KRT_OK) status = GBUFFScanEdges(grid, edges, ymin, ymax);
     if (status == KRT_OK) {
         TraceNode* node = list;
         do {

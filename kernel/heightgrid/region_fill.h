@@ -11,15 +11,15 @@
 
 // One boundary segment whose end points fall on different node rows.
 struct GBuffEdge {
-    int32_t firstrow;  // node row of the lower end point
-    int32_t lastrow;   // node row of the upper end point; always greater than firstrow
-    int32_t col0;      // node column of the lower end point
-    double slope;      // x advance per node row: (xu - xl) * cell / |yu - yl|, 0 when |yu - yl| <= 1e-14
-    double x;          // x of the edge's crossing on the current row
-    int32_t col;       // node column of that crossing
-    double xlow;       // lower end point
+    int32_t firstrow; // node row of the lower end point
+    int32_t lastrow;  // node row of the upper end point; always greater than firstrow
+    int32_t col0;     // node column of the lower end point
+    double slope;     // x advance per node row: (xu - xl) * cell / |yu - yl|, 0 when |yu - yl| <= 1e-14
+    double x;         // x of the edge's crossing on the current row
+    int32_t col;      // node column of that crossing
+    double xlow;      // lower end point
     double ylow;
-    double xhigh;      // upper end point
+    double xhigh; // upper end point
     double yhigh;
 };
 
@@ -42,11 +42,11 @@ int GBUFFCompareCrossings(const void* a, const void* b);
 
 // Row-by-row walk over an edge table: the sorted crossings of each row in turn.
 struct GBuffRowWalk {
-    GBuffEdge* edges;  // the table's edges (not owned)
+    GBuffEdge* edges; // the table's edges (not owned)
     int32_t nedges;
-    int32_t* order;    // edge indices by first row; owned
-    int32_t nextin;    // next entry of order not yet active
-    PtrArray* active;  // edges taking part in the current row, sorted by column; owned
+    int32_t* order;   // edge indices by first row; owned
+    int32_t nextin;   // next entry of order not yet active
+    PtrArray* active; // edges taking part in the current row, sorted by column; owned
 };
 // Prepares a walk whose rows start at or above ymin; 0, -2 (no edge), -7.
 int GBUFFRowWalkBegin(ElemArray* edgearray, GBuffRowWalk* walk);

@@ -8,11 +8,11 @@
 
 // A loaded edge table and the crossings of its current row.
 struct GBuffScan {
-    int32_t ymin;           // first node row of the loaded edges
-    int32_t ymax;           // last node row of the loaded edges
-    ElemArray* edgearray;   // GBuffEdge records; owned
-    PtrArray* activeedges;  // crossings of the current row, by column; owned
-    int32_t cursor;         // index of the next crossing pair to hand out
+    int32_t ymin;          // first node row of the loaded edges
+    int32_t ymax;          // last node row of the loaded edges
+    ElemArray* edgearray;  // GBuffEdge records; owned
+    PtrArray* activeedges; // crossings of the current row, by column; owned
+    int32_t cursor;        // index of the next crossing pair to hand out
 };
 
 // 0 and a new context with both arrays; -7, or the array creation's status; *out set only on success.

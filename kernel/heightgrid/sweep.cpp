@@ -26,10 +26,10 @@
 
 namespace {
 
-constexpr double kMinStep = 1e-6;      // segments and chords shorter than this are skipped
-constexpr double kMinTurn = 1e-9;      // joints turning by less than this (radians) add nothing
-constexpr double kMinPerp = 1e-12;     // horizontal part of a direction below which no revolution exists
-constexpr double kArcChord = 0.01;     // chord tolerance for rail arcs, in model units
+constexpr double kMinStep = 1e-6;  // segments and chords shorter than this are skipped
+constexpr double kMinTurn = 1e-9;  // joints turning by less than this (radians) add nothing
+constexpr double kMinPerp = 1e-12; // horizontal part of a direction below which no revolution exists
+constexpr double kArcChord = 0.01; // chord tolerance for rail arcs, in model units
 constexpr int kRevolutionSteps = 10;
 
 Point3 Sub(const Point3& a, const Point3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -42,45 +42,45 @@ struct SectionBuffers {
     SweepPlaced local{nullptr, 0};
     SweepPlaced first{nullptr, 0};
     SweepPlaced second{nullptr, 0};
-    ~SectionBuffers() {
+    ~SectionBuffers()
+    {
         delete[] local.pts;
         delete[] first.pts;
         delete[] second.pts;
     }
 };
 
-int LoadSection(Trace* section, SectionBuffers* buf) {
+int LoadSection(Trace* section, SectionBuffers* buf)
+{
     const int n = LSTCount(section);
     buf->local.pts = new (std::nothrow) Point3[n > 0 ? n : 1];
     buf->first.pts = new (std::nothrow) Point3[n > 0 ? n : 1];
     buf->second.pts = new (std::nothrow) Point3[n > 0 ? n : 1];
-    if (!buf->local.pts || !buf->first.pts || !buf->second.pts)
-        return KRT_ERR_NOMEM;
+    if (!buf->local.pts || !buf->first.pts || !buf->second.pts) return KRT_ERR_NOMEM;
     int k = 0;
     RNode* node = section->head;
-    for (int left = n; left > 0; --left, node = node->next)
-        buf->local.pts[k++] = TRACEPointOf(node)->pos;
+    for (int left = n; left > 0; --left, node = node->next) buf->local.pts[k++] = TRACEPointOf(node)->pos;
     buf->local.count = n;
     return KRT_OK;
 }
 
 // Direction d1 turned by t about the vertical; a vertical part of d1 is counted once more.
-Point3 TurnedDirection(const Point3& d1, const Point3& par, double t) {
-    const Point3 side{-d1.y, d1.x, 0.0};  // Z' x d1
+Point3 TurnedDirection(const Point3& d1, const Point3& par, double t)
+{
+    const Point3 side{-d1.y, d1.x, 0.0}; // Z' x d1
     const double c = std::cos(t);
     const double s = std::sin(t);
     return {c * d1.x + s * side.x + par.x, c * d1.y + s * side.y + par.y, c * d1.z + s * side.z + par.z};
 }
 
-int RasteriseBand(const SweepPlaced& c1, const SweepPlaced& c2, GBuff* grid) {
+int RasteriseBand(const SweepPlaced& c1, const SweepPlaced& c2, GBuff* grid)
+{
     const int n = c1.count;
     for (int i = 1; i < n; ++i) {
         const Point3& next = c2.pts[(i + 1) % n];
         int status = GBUFFRasteriseTriangle(&c1.pts[i - 1], &next, &c2.pts[i], grid);
-        if (status == KRT_OK)
-            status = GBUFFRasteriseTriangle(&c1.pts[i - 1], &c1.pts[i], &next, grid);
-        if (status != KRT_OK)
-            return status;
+        if (status == KRT_OK) status = GBUFFRasteriseTriangle(&c1.pts[i - 1], &c1.pts[i], &next, grid);
+        if (status != KRT_OK) return status;
     }
     return KRT_OK;
 }
@@ -94,91 +94,84 @@ struct RailWalk {
     Point3 prev;
 };
 
-int Revolve(RailWalk* w, const Point3& v, const Point3& d1, const Point3& d2) {
+int Revolve(RailWalk* w, const Point3& v, const Point3& d1, const Point3& d2)
+{
     SweepPlaced section = w->buf->local;
     return RELIEFSweepAroundVertex(&section, &v, &d1, &d2, w->type, w->grid, &w->z);
 }
 
 // Extrudes the section along start..end; b is the unit direction end to start and comes back forward.
-int Extrude(RailWalk* w, const Point3& start, const Point3& end, Point3* b) {
+int Extrude(RailWalk* w, const Point3& start, const Point3& end, Point3* b)
+{
     RELIEFPlaceSection(&w->buf->local, &start, b, &w->z, &w->buf->first);
     return RELIEFSweepSegment(&start, &end, &w->buf->first, b, w->grid);
 }
 
 // Unit direction from q to p in *b; false when the two are closer than kMinStep.
-bool BackDirection(const Point3& p, const Point3& q, Point3* b) {
+bool BackDirection(const Point3& p, const Point3& q, Point3* b)
+{
     const Point3 d = Sub(p, q);
     const double len = Len(d);
-    if (len < kMinStep)
-        return false;
+    if (len < kMinStep) return false;
     *b = Scale(d, 1.0 / len);
     return true;
 }
 
-int WalkLine(RailWalk* w, const TraceEle& e, int* state, bool closed) {
+int WalkLine(RailWalk* w, const TraceEle& e, int* state, bool closed)
+{
     const Point3 p0 = e.pts[0]->pos;
     const Point3 p1 = e.pts[1]->pos;
     Point3 b;
-    if (!BackDirection(p0, p1, &b))
-        return KRT_OK;
+    if (!BackDirection(p0, p1, &b)) return KRT_OK;
     int status = KRT_OK;
     if (*state == 1)
         status = Revolve(w, p0, b, Neg(b));
     else if (*state == 2)
         status = Revolve(w, p0, b, w->prev);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     w->prev = b;
-    if ((status = Extrude(w, p0, p1, &b)) != KRT_OK)
-        return status;
+    if ((status = Extrude(w, p0, p1, &b)) != KRT_OK) return status;
     *state = 2;
-    if (!closed)
-        status = Revolve(w, p1, b, Neg(b));
+    if (!closed) status = Revolve(w, p1, b, Neg(b));
     return status;
 }
 
-int WalkArc(RailWalk* w, const TraceEle& e, ElemArray* pts, int* state) {
+int WalkArc(RailWalk* w, const TraceEle& e, ElemArray* pts, int* state)
+{
     *state = 3;
     const Point3* p = &e.pts[0]->pos;
     int status = e.kind == TELE_ARC ? ARCTessellate(kArcChord, p, &e.pts[1]->pos, &e.pts[2]->pos, pts)
                                     : ARCTessellateCircle(kArcChord, p, &e.pts[1]->pos, &e.pts[2]->pos, pts);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     const Point3* q = static_cast<const Point3*>(pts->data);
     const int n = pts->count;
     for (int k = 0; k + 1 < n; ++k) {
         Point3 b;
-        if (!BackDirection(q[k], q[k + 1], &b))
-            continue;
+        if (!BackDirection(q[k], q[k + 1], &b)) continue;
         if (k == 0 || k == n - 2) {
             w->prev = Neg(b);
             status = Revolve(w, k == 0 ? q[0] : q[n - 1], b, w->prev);
         }
-        if (status == KRT_OK && k != 0)
-            status = Revolve(w, q[k], b, w->prev);
-        if (status != KRT_OK)
-            return status;
+        if (status == KRT_OK && k != 0) status = Revolve(w, q[k], b, w->prev);
+        if (status != KRT_OK) return status;
         w->prev = b;
-        if ((status = Extrude(w, q[k], q[k + 1], &b)) != KRT_OK)
-            return status;
+        if ((status = Extrude(w, q[k], q[k + 1], &b)) != KRT_OK) return status;
     }
     return KRT_OK;
 }
 
 int SweepOneTrace(int mode, GBuff* grid, Trace* trace, const Point3& z, const double* A, const double* B, int type,
-                  int fill, ElemArray* pts) {
+                  int fill, ElemArray* pts)
+{
     int sense = 0;
-    if (G3DTraceTurn(trace, &sense) == KRT_OK && sense == 1)
-        LSTReverse(trace);
+    if (G3DTraceTurn(trace, &sense) == KRT_OK && sense == 1) LSTReverse(trace);
     Trace* section = nullptr;
     int status = RELIEFBuildSweepSection(mode, A, B, type, fill, TRCQIsClosed3D(trace), &section);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     SectionBuffers buf;
     status = LoadSection(section, &buf);
     LSTDestroy(&section);
-    if (status != KRT_OK || buf.local.count == 0)
-        return status;
+    if (status != KRT_OK || buf.local.count == 0) return status;
     RailWalk walk{&buf, grid, z, type, {0, 0, 0}};
     const bool closed = TRCQIsClosed(trace) != 0;
     int state = 1;
@@ -186,25 +179,24 @@ int SweepOneTrace(int mode, GBuff* grid, Trace* trace, const Point3& z, const do
     TraceEle e{};
     for (;;) {
         KRTStepProgress();
-        if (!TRACENextElement(trace, &cursor, &e))
-            break;
+        if (!TRACENextElement(trace, &cursor, &e)) break;
         if (e.kind == TELE_LINE)
             status = WalkLine(&walk, e, &state, closed);
         else if (e.kind == TELE_ARC || e.kind == TELE_CIRCLE)
             status = WalkArc(&walk, e, pts, &state);
-        if (status != KRT_OK)
-            return status;
+        if (status != KRT_OK) return status;
     }
     return KRT_OK;
 }
 
-Point3 FrameZ(const Csys* frame) {
-    if (!frame)
-        return {0.0, 0.0, 1.0};
+Point3 FrameZ(const Csys* frame)
+{
+    if (!frame) return {0.0, 0.0, 1.0};
     return {frame->axes.m[6], frame->axes.m[7], frame->axes.m[8]};
 }
 
-TraceNode* NewNode(Trace* trace) {
+TraceNode* NewNode(Trace* trace)
+{
     TraceNode* node = static_cast<TraceNode*>(std::calloc(1, sizeof(TraceNode)));
     if (node) {
         node->next = node;
@@ -215,15 +207,14 @@ TraceNode* NewNode(Trace* trace) {
 }
 
 // Copies every prepared trace into the closed or the open list.
-int SplitByClosure(TraceNode* prepared, TraceNode** closedList, TraceNode** openList) {
-    if (!prepared)
-        return KRT_OK;
+int SplitByClosure(TraceNode* prepared, TraceNode** closedList, TraceNode** openList)
+{
+    if (!prepared) return KRT_OK;
     TraceNode* node = prepared;
     do {
         Trace* copy = nullptr;
         int status = TRCFIXCopyTrace(node->trace, &copy);
-        if (status != KRT_OK)
-            return status;
+        if (status != KRT_OK) return status;
         TraceNode* made = NewNode(copy);
         if (!made) {
             LSTDestroy(&copy);
@@ -236,8 +227,9 @@ int SplitByClosure(TraceNode* prepared, TraceNode** closedList, TraceNode** open
 }
 
 // Sweeps one boundary trace on its own through a borrowed single node.
-int SweepBoundary(GBuff* grid, Trace* trace, const Csys* frame, const double* A, const double* B, int type,
-                  int combine, int fill) {
+int SweepBoundary(GBuff* grid, Trace* trace, const Csys* frame, const double* A, const double* B, int type, int combine,
+                  int fill)
+{
     TraceNode single{};
     single.next = &single;
     single.prev = &single;
@@ -246,42 +238,35 @@ int SweepBoundary(GBuff* grid, Trace* trace, const Csys* frame, const double* A,
     return RELIEFSweepTraces(SWEEP_MODE_BOUNDARY, grid, &list, frame, A, B, type, combine, fill);
 }
 
-int FillPlateau(const Loop* loop, GBuff* grid, double height) {
+int FillPlateau(const Loop* loop, GBuff* grid, double height)
+{
     KRTStepProgress();
     GBUFFClearFlags(grid);
     KRTStepProgress();
     const int status = GBUFFFillRegion(loop, grid);
-    if (status != KRT_OK)
-        return status;
+    if (status != KRT_OK) return status;
     const float h = static_cast<float>(height);
     for (int n = 0; n < grid->nx * grid->ny; ++n)
-        if (!(grid->flags[n] & GBUFF_OUTSIDE))
-            grid->heights[n] = h;
+        if (!(grid->flags[n] & GBUFF_OUTSIDE)) grid->heights[n] = h;
     return KRT_OK;
 }
 
 int SweepRegions(GBuff* grid, TraceNode* closedList, const Csys* frame, const double* A, const double* B, int type,
-                 int combine, int fill, Loop** tree) {
+                 int combine, int fill, Loop** tree)
+{
     int status = RGNLoopsFromTraces(closedList, tree);
-    if (status == KRT_OK)
-        status = RGNBuildTree(tree);
-    if (status == KRT_OK)
-        status = RGNLiftNestedBoundaries(tree);
-    if (status == KRT_OK)
-        status = GBUFFAllocFlags(grid);
-    if (status != KRT_OK || !*tree)
-        return status;
+    if (status == KRT_OK) status = RGNBuildTree(tree);
+    if (status == KRT_OK) status = RGNLiftNestedBoundaries(tree);
+    if (status == KRT_OK) status = GBUFFAllocFlags(grid);
+    if (status != KRT_OK || !*tree) return status;
     Loop* loop = *tree;
     do {
-        if ((status = FillPlateau(loop, grid, B[2])) != KRT_OK)
-            return status;
-        if ((status = SweepBoundary(grid, loop->trace, frame, A, B, type, combine, fill)) != KRT_OK)
-            return status;
+        if ((status = FillPlateau(loop, grid, B[2])) != KRT_OK) return status;
+        if ((status = SweepBoundary(grid, loop->trace, frame, A, B, type, combine, fill)) != KRT_OK) return status;
         if (Loop* island = loop->innerloops) {
             do {
                 status = SweepBoundary(grid, island->trace, frame, A, B, type, combine, fill);
-                if (status != KRT_OK)
-                    return status;
+                if (status != KRT_OK) return status;
                 island = island->next;
             } while (island != loop->innerloops);
         }
@@ -290,12 +275,12 @@ int SweepRegions(GBuff* grid, TraceNode* closedList, const Csys* frame, const do
     return KRT_OK;
 }
 
-}  // namespace
+} // namespace
 
 int RELIEFSweepSegment(const Point3* start, const Point3* end, const SweepPlaced* placed, Point3* direction,
-                       GBuff* grid) {
-    if (!start || !end || !placed || !direction || !grid)
-        return KRT_ERR_ARG;
+                       GBuff* grid)
+{
+    if (!start || !end || !placed || !direction || !grid) return KRT_ERR_ARG;
     *direction = Neg(*direction);
     const Point3 shift = Scale(*direction, Len(Sub(*start, *end)));
     const Point3* c = placed->pts;
@@ -303,33 +288,28 @@ int RELIEFSweepSegment(const Point3* start, const Point3* end, const SweepPlaced
         const Point3 a2{c[k - 1].x + shift.x, c[k - 1].y + shift.y, c[k - 1].z + shift.z};
         const Point3 b2{c[k].x + shift.x, c[k].y + shift.y, c[k].z + shift.z};
         int status = GBUFFRasteriseTriangle(&c[k - 1], &c[k], &a2, grid);
-        if (status == KRT_OK)
-            status = GBUFFRasteriseTriangle(&a2, &b2, &c[k], grid);
-        if (status != KRT_OK)
-            return status;
+        if (status == KRT_OK) status = GBUFFRasteriseTriangle(&a2, &b2, &c[k], grid);
+        if (status != KRT_OK) return status;
     }
     return KRT_OK;
 }
 
 int RELIEFSweepAroundVertex(const SweepPlaced* section, const Point3* V, const Point3* d1, const Point3* d2, int type,
-                            GBuff* grid, const Point3* zaxis) {
-    if (!section || !V || !d1 || !d2 || !grid || !zaxis || section->count <= 0)
-        return KRT_ERR_ARG;
+                            GBuff* grid, const Point3* zaxis)
+{
+    if (!section || !V || !d1 || !d2 || !grid || !zaxis || section->count <= 0) return KRT_ERR_ARG;
     const double offset = type == SECTION_LINEAR ? M_PI : 0.0;
     // Rounding can push the dot product of two unit vectors past +-1.
     const double dot = std::fmax(-1.0, std::fmin(1.0, d1->x * d2->x + d1->y * d2->y + d1->z * d2->z));
     double theta = M_PI;
     if (std::fabs(dot + 1.0) > 1e-14) {
         theta = std::acos(dot);
-        if (!(d1->x * d2->y - d1->y * d2->x > 0.0))
-            theta = -theta;
+        if (!(d1->x * d2->y - d1->y * d2->x > 0.0)) theta = -theta;
     }
-    if (std::fabs(theta) < kMinTurn)
-        return KRT_OK;  // collinear neighbours: the segments already meet
+    if (std::fabs(theta) < kMinTurn) return KRT_OK; // collinear neighbours: the segments already meet
     const Point3 par{0.0, 0.0, d1->z};
     const double perp = std::hypot(d1->x, d1->y);
-    if (perp < kMinPerp)
-        return KRT_ERR_DEGENERATE;  // a vertical direction has no turn about the vertical
+    if (perp < kMinPerp) return KRT_ERR_DEGENERATE; // a vertical direction has no turn about the vertical
     const int n = section->count;
     Point3* first = new (std::nothrow) Point3[n];
     Point3* second = new (std::nothrow) Point3[n];
@@ -349,19 +329,16 @@ int RELIEFSweepAroundVertex(const SweepPlaced* section, const Point3* V, const P
 }
 
 int RELIEFSweepTraces(int mode, GBuff* grid, TraceNode** list, const Csys* frame, const double* A, const double* B,
-                      int type, int /*combine*/, int fill) {
+                      int type, int /*combine*/, int fill)
+{
     KRTStepProgress();
-    if (!grid || !list || !A || !B)
-        return KRT_ERR_ARG;
+    if (!grid || !list || !A || !B) return KRT_ERR_ARG;
     ElemArray* pts = nullptr;
     int status = ARRCreate(sizeof(Point3), 100, 100, &pts);
-    if (status != KRT_OK)
-        return status;
-    if (*list)
-        status = TRACEJoinEnds(1e-6, list);
+    if (status != KRT_OK) return status;
+    if (*list) status = TRACEJoinEnds(1e-6, list);
     KRTStepProgress();
-    if (status == KRT_OK && !*list)
-        status = KRT_ERR_ARG;
+    if (status == KRT_OK && !*list) status = KRT_ERR_ARG;
     const Point3 z = FrameZ(frame);
     if (status == KRT_OK) {
         TraceNode* node = *list;
@@ -377,21 +354,18 @@ int RELIEFSweepTraces(int mode, GBuff* grid, TraceNode** list, const Csys* frame
 }
 
 int RELIEFBuildSweep(GBuff* grid, TraceNode* rails, const Csys* frame, const double* A, const double* B, int type,
-                     int combine, int fill) {
-    if (!rails || LSTNodeCount(rails) == 0 || !grid || !A || !B)
-        return KRT_ERR_ARG;
+                     int combine, int fill)
+{
+    if (!rails || LSTNodeCount(rails) == 0 || !grid || !A || !B) return KRT_ERR_ARG;
     double tol = 0.0;
     int status = TOLGet(TOL_ARC, &tol);
     TraceNode* prepared = nullptr;
     TraceNode* closedList = nullptr;
     TraceNode* openList = nullptr;
     Loop* tree = nullptr;
-    if (status == KRT_OK)
-        status = TRCFIXPrepareRegions(TRCFIX_PREP_ALLOW_OPEN, tol, rails, &prepared);
-    if (status == KRT_OK)
-        status = SHAPEStrokeTraceList(tol, &prepared);
-    if (status == KRT_OK)
-        status = SplitByClosure(prepared, &closedList, &openList);
+    if (status == KRT_OK) status = TRCFIXPrepareRegions(TRCFIX_PREP_ALLOW_OPEN, tol, rails, &prepared);
+    if (status == KRT_OK) status = SHAPEStrokeTraceList(tol, &prepared);
+    if (status == KRT_OK) status = SplitByClosure(prepared, &closedList, &openList);
     if (status == KRT_OK && openList)
         status = RELIEFSweepTraces(SWEEP_MODE_OPEN, grid, &openList, frame, A, B, type, combine, fill);
     if (status == KRT_OK && closedList)

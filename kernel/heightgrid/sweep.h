@@ -12,10 +12,10 @@
 
 // Cross-section shapes; A = (w, 0, 0) is the foot and B = (0, 0, h) the apex for the arcs.
 enum SweepSection : int {
-    SECTION_LINEAR = 0,          // the polyline A, B, S (mode 2) or B + A, S + A (other modes)
-    SECTION_CONVEX_ARC = 1,      // the arc S, B, A
-    SECTION_CONCAVE_ARC = 2,     // two hollow quarter arcs meeting at the apex
-    SECTION_ELLIPTICAL_ARC = 3,  // half ellipse of half-width a_x and height b_z
+    SECTION_LINEAR = 0,         // the polyline A, B, S (mode 2) or B + A, S + A (other modes)
+    SECTION_CONVEX_ARC = 1,     // the arc S, B, A
+    SECTION_CONCAVE_ARC = 2,    // two hollow quarter arcs meeting at the apex
+    SECTION_ELLIPTICAL_ARC = 3, // half ellipse of half-width a_x and height b_z
 };
 
 // Sweep mode of RELIEFSweepTraces for open rails of a filled sweep; it only selects the linear section's form.
@@ -25,7 +25,7 @@ constexpr int SWEEP_MODE_BOUNDARY = 2;
 
 // A section placed along a rail: its points in world coordinates.
 struct SweepPlaced {
-    Point3* pts;  // count points; owned by whoever made the array
+    Point3* pts; // count points; owned by whoever made the array
     int count;
 };
 

@@ -31,7 +31,7 @@ int nodesBetween(RNode* first, RNode* last)
 // A candidate or accepted circle.
 struct Circle {
     Point3 centre;
-    Point3 normal;  // zero: no circle
+    Point3 normal; // zero: no circle
     double radius;
 };
 
@@ -67,7 +67,7 @@ int emitRun(double minArcLength, Trace* trace, RNode* first, RNode* last, const 
     return FITReplaceRunByArc(trace, first, last, &c.centre, &c.normal, c.radius);
 }
 
-}  // namespace
+} // namespace
 
 int FITFindRunBoundary(Trace* trace, RNode* start, RNode** /*current*/, RNode** boundary, int* count)
 {
@@ -156,7 +156,7 @@ int FITArcTooShort(double minArcLength, RNode* first, RNode* last, const Point3*
     const Point3 toLast = pm::sub(posOf(last), *centre);
     double angle = 0.0;
     if (VECAngleBetween(&toFirst, &toLast, normal, &angle) != KRT_OK) return 0;
-    if (angle == 0.0) angle = kTwoPi;  // a run that closes is a full turn
+    if (angle == 0.0) angle = kTwoPi; // a run that closes is a full turn
     return angle * radius < minArcLength ? 1 : 0;
 }
 
@@ -175,8 +175,8 @@ int FITReplaceRunByArc(Trace* trace, RNode* first, RNode* last, const Point3* ce
     return insertMiddle(trace, first, middle);
 }
 
-int FITReplaceRunByCircle(Trace* trace, RNode* first, RNode* last, const Point3* /*centre*/,
-                          const Point3* /*normal*/, double /*radius*/)
+int FITReplaceRunByCircle(Trace* trace, RNode* first, RNode* last, const Point3* /*centre*/, const Point3* /*normal*/,
+                          double /*radius*/)
 {
     const int n = nodesBetween(first, last);
     if (n < 4) return KRT_ERR_ARG;
@@ -271,7 +271,7 @@ struct Fitter {
     }
 };
 
-}  // namespace
+} // namespace
 
 int FITFitArcs(double tol, double minArcLength, Trace* trace)
 {

@@ -29,7 +29,7 @@ bool onArc(const Arc& arc, const Point3& local)
     return t > -1e-14 && t < 1.00000000000001;
 }
 
-}  // namespace
+} // namespace
 
 int SHAPEArcMidPoint(const TracePt* p0, const TracePt* p1, const TracePt* p2, Point3* point)
 {

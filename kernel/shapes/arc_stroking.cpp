@@ -39,7 +39,7 @@ void rotateNodes(TraceNode** list, int count)
     }
 }
 
-}  // namespace
+} // namespace
 
 int SHAPEStrokeTraceList(double tol, TraceNode** list)
 {
@@ -114,7 +114,8 @@ int strokeElement(double tol, Trace* trace, const TraceEle& ele, ElemArray* pts)
     int status = elementCircle(ele, &arc, &centre);
     if (status != KRT_OK) return status;
     const Point3 p0 = ele.pts[0]->pos, p1 = ele.pts[1]->pos, p2 = ele.pts[2]->pos;
-    status = ele.kind == TELE_ARC ? ARCTessellate(tol, &p0, &p1, &p2, pts) : ARCTessellateCircle(tol, &p0, &p1, &p2, pts);
+    status =
+        ele.kind == TELE_ARC ? ARCTessellate(tol, &p0, &p1, &p2, pts) : ARCTessellateCircle(tol, &p0, &p1, &p2, pts);
     if (status != KRT_OK) return status;
 
     // The middle nodes go back to the ring's spares; the end nodes stay.
@@ -134,7 +135,7 @@ int strokeElement(double tol, Trace* trace, const TraceEle& ele, ElemArray* pts)
     return KRT_OK;
 }
 
-}  // namespace
+} // namespace
 
 int SHAPEStrokeArcsInPlace(double tol, Trace* trace)
 {

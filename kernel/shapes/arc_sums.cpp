@@ -33,7 +33,7 @@ int forEachChord(int kind, const Point3* p0, const Point3* p1, const Point3* p2,
     return KRT_OK;
 }
 
-}  // namespace
+} // namespace
 
 int SHAPEArcAreaSum(int kind, const Point3* p0, const Point3* p1, const Point3* p2, double* sum)
 {
@@ -48,8 +48,8 @@ int SHAPEArcCrossSum(int kind, const Point3* p0, const Point3* p1, const Point3*
     return forEachChord(kind, p0, p1, p2, [sum](const Point3& a, const Point3& b) { *sum += a.x * b.y - a.y * b.x; });
 }
 
-int SHAPEArcCentroidSum(int kind, const Point3* p0, const Point3* p1, const Point3* p2, const Point3* ref,
-                        double* area, Point3* moments)
+int SHAPEArcCentroidSum(int kind, const Point3* p0, const Point3* p1, const Point3* p2, const Point3* ref, double* area,
+                        Point3* moments)
 {
     if (!ref || !area || !moments) return KRT_ERR_EMPTY;
     const Point3 r = *ref;

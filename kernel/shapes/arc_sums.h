@@ -13,5 +13,5 @@ int SHAPEArcAreaSum(int kind, const Point3* p0, const Point3* p1, const Point3* 
 // Adds a.x b.y - a.y b.x over the stroked chords a-b to *sum; -1 (sum unchanged) when the stroke yields no point.
 int SHAPEArcCrossSum(int kind, const Point3* p0, const Point3* p1, const Point3* p2, double* sum);
 // Adds the triangle-fan terms about ref (twice the areas to *area, six times the moments to moments->x, ->y); -1 when the stroke yields no point.
-int SHAPEArcCentroidSum(int kind, const Point3* p0, const Point3* p1, const Point3* p2, const Point3* ref,
-                        double* area, Point3* moments);
+int SHAPEArcCentroidSum(int kind, const Point3* p0, const Point3* p1, const Point3* p2, const Point3* ref, double* area,
+                        Point3* moments);

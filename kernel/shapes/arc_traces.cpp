@@ -52,7 +52,7 @@ Csys worldFrame()
     return frame;
 }
 
-}  // namespace
+} // namespace
 
 int SHAPEMakeArcTrace(const Point3* p1, const Point3* p2, const Point3* p3, Trace** out)
 {
@@ -89,8 +89,7 @@ int SHAPEMakeArcTrace2D(const Point3* p1, const Point3* p2, const Point3* p3, Tr
     ShapePoint pts[3] = {};
     const double params[3] = {0.0, 0.5, 1.0};
     for (int i = 0; i < 3; ++i) {
-        status = ARCPointAtParam(&arc, arc.radius, arc.startAngle, arc.endAngle, arc.clockwise, params[i],
-                                 &pts[i].pos);
+        status = ARCPointAtParam(&arc, arc.radius, arc.startAngle, arc.endAngle, arc.clockwise, params[i], &pts[i].pos);
         if (status != KRT_OK) return status;
         pts[i].arcMid = i == 1;
     }

@@ -30,7 +30,7 @@ int filterList(TraceNode** list, Keep keep)
     return KRT_OK;
 }
 
-}  // namespace
+} // namespace
 
 int OFFSETDropSmallTraces(double minLength, double minArea, TraceNode** list)
 {

@@ -36,7 +36,7 @@ void turnXY(Point3* p, double c, double s)
     p->y = -x * s + y * c;
 }
 
-}  // namespace
+} // namespace
 
 int SHAPERotateTraceAboutZ(double angle, Trace* trace)
 {

@@ -87,8 +87,8 @@ Point3 cubicIdeal(const Relax& r, const Neighbours& n)
 // Deviation of n.x from its ideal relative to the span it sits in; 0 when that span has no length.
 double relativeDeviation(const Relax& r, const Neighbours& n, const Point3& ideal)
 {
-    const double span = r.mode == FIT_MODE_PLAN ? FITDistanceXY(&n.l1, &n.r1)
-                                                : r.lengthDist(&n.x, &n.l1) + r.lengthDist(&n.r1, &n.x);
+    const double span =
+        r.mode == FIT_MODE_PLAN ? FITDistanceXY(&n.l1, &n.r1) : r.lengthDist(&n.x, &n.l1) + r.lengthDist(&n.r1, &n.x);
     if (span <= kTiny) return 0.0;
     return r.deviationDist(&n.x, &ideal) / span;
 }
@@ -120,7 +120,7 @@ double moveCentre(const Relax& r, RNode* centre, const Point3& ideal)
 {
     const Point3 target = corrected(r, posOf(centre), ideal);
     const double move = r.deviationDist(&target, &posOf(centre));
-    if (move > r.maxStep) return 0.0;  // corners stay
+    if (move > r.maxStep) return 0.0; // corners stay
     posOf(centre) = target;
     return move;
 }
@@ -180,7 +180,7 @@ Relax relaxOf(int mode, double factor, double maxStep, FitDistanceFn lengthDist,
             deviationDist ? deviationDist : (mode == FIT_MODE_PLAN ? FITDistanceXY : FITDistanceZ)};
 }
 
-}  // namespace
+} // namespace
 
 double FITDistanceXY(const Point3* a, const Point3* b) { return std::hypot(a->x - b->x, a->y - b->y); }
 

@@ -13,8 +13,8 @@
 
 // Relaxation modes.
 enum FitSmoothMode : int {
-    FIT_MODE_PLAN = 0,    // x and y move; deviations measured in plan
-    FIT_MODE_HEIGHT = 1,  // z moves; deviations measured in z
+    FIT_MODE_PLAN = 0,   // x and y move; deviations measured in plan
+    FIT_MODE_HEIGHT = 1, // z moves; deviations measured in z
 };
 
 // Most passes one linear relaxation runs.

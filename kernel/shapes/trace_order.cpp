@@ -65,7 +65,7 @@ int nearestStart(TraceNode* first, const Point3& from, TraceNode** out)
     return status;
 }
 
-}  // namespace
+} // namespace
 
 int SHAPEFindNearestTraceEnd(const Point3* point, TraceNode* first, TraceNode** out, int* atStart)
 {
@@ -212,7 +212,7 @@ int appendCopy(TraceNode* node, TraceNode** out)
     return LSTNodeAppend(copy, out);
 }
 
-}  // namespace
+} // namespace
 
 int SHAPETranslateCopyNodeLists(const Point3* vector, CutGroup* first, TraceNode** out)
 {

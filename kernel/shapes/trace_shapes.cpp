@@ -32,7 +32,7 @@ Point3 cornerMiddle(const Point3& b, const Point3& a2, const Point3& c, double r
     return pm::addScaled(c, w, r / pm::length(w));
 }
 
-}  // namespace
+} // namespace
 
 int SHAPEMakePointTraceList(const Point3* point, TraceNode** out, int* status)
 {

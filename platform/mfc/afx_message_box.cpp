@@ -18,15 +18,9 @@ LPCWSTR Caption()
 
 } // namespace
 
-HINSTANCE AfxGetResourceHandle()
-{
-    return resourceModule.load();
-}
+HINSTANCE AfxGetResourceHandle() { return resourceModule.load(); }
 
-void AfxSetResourceHandle(HINSTANCE module)
-{
-    resourceModule.store(module);
-}
+void AfxSetResourceHandle(HINSTANCE module) { resourceModule.store(module); }
 
 int AfxMessageBox(LPCWSTR text, UINT type, UINT helpId)
 {

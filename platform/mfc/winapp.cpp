@@ -11,23 +11,15 @@ std::atomic<CWinApp*> currentApp{nullptr};
 BOOL CWinThread::PumpMessage()
 {
     MSG msg;
-    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-        return FALSE;
-    if (msg.message == WM_QUIT)
-        return FALSE;
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) return FALSE;
+    if (msg.message == WM_QUIT) return FALSE;
     DispatchMessageW(&msg);
     return TRUE;
 }
 
-BOOL CWinThread::OnIdle(LONG)
-{
-    return FALSE;
-}
+BOOL CWinThread::OnIdle(LONG) { return FALSE; }
 
-CWinApp::CWinApp(LPCWSTR appName) : m_pszAppName(appName)
-{
-    currentApp.store(this);
-}
+CWinApp::CWinApp(LPCWSTR appName) : m_pszAppName(appName) { currentApp.store(this); }
 
 CWinApp::~CWinApp()
 {
@@ -35,7 +27,4 @@ CWinApp::~CWinApp()
     currentApp.compare_exchange_strong(self, nullptr);
 }
 
-CWinApp* AfxGetApp()
-{
-    return currentApp.load();
-}
+CWinApp* AfxGetApp() { return currentApp.load(); }

@@ -23,7 +23,7 @@ public:
     CWinApp(const CWinApp&) = delete;
     CWinApp& operator=(const CWinApp&) = delete;
 
-    LPCWSTR m_pszAppName;  // the title of the application's message boxes
+    LPCWSTR m_pszAppName; // the title of the application's message boxes
 };
 
 // The process's application, or null when none exists.

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::uint32_t kOpenChunkLength = 0xFFFFFFFFu;  // -1 as stored until EndWrite3dmChunk
+constexpr std::uint32_t kOpenChunkLength = 0xFFFFFFFFu; // -1 as stored until EndWrite3dmChunk
 constexpr std::uint64_t kChunkHeaderSize = 8;
 constexpr std::uint32_t kLastCodePoint = 0x10FFFF;
 
@@ -70,7 +70,7 @@ std::wstring DecodeUtf16(const std::vector<std::uint16_t>& units)
     return text;
 }
 
-}  // namespace
+} // namespace
 
 // ---- ON_BinaryArchive ----
 
@@ -80,15 +80,9 @@ ON_BinaryArchive::~ON_BinaryArchive() = default;
 
 ON::archive_mode ON_BinaryArchive::Mode() const { return m_mode; }
 
-bool ON_BinaryArchive::ReadMode() const
-{
-    return m_mode == ON::read || m_mode == ON::readwrite;
-}
+bool ON_BinaryArchive::ReadMode() const { return m_mode == ON::read || m_mode == ON::readwrite; }
 
-bool ON_BinaryArchive::WriteMode() const
-{
-    return m_mode == ON::write || m_mode == ON::readwrite;
-}
+bool ON_BinaryArchive::WriteMode() const { return m_mode == ON::write || m_mode == ON::readwrite; }
 
 int ON_BinaryArchive::Archive3dmVersion() const { return m_3dm_version; }
 
@@ -116,10 +110,7 @@ std::uint64_t ON_BinaryArchive::SeekLowerBound() const
     return chunk != nullptr ? chunk->bodyStart : 0;
 }
 
-std::uint64_t ON_BinaryArchive::SeekUpperBound() const
-{
-    return ReadLimit();
-}
+std::uint64_t ON_BinaryArchive::SeekUpperBound() const { return ReadLimit(); }
 
 std::uint64_t ON_BinaryArchive::BytesRemaining() const
 {
@@ -134,7 +125,7 @@ bool ON_BinaryArchive::WriteBytes(std::size_t count, const void* bytes)
     }
     const OpenChunk* chunk = InnermostChunk();
     if (chunk != nullptr && !chunk->writing) {
-        return false;  // a chunk being read is not rewritten
+        return false; // a chunk being read is not rewritten
     }
     if (count == 0) {
         return true;
@@ -187,30 +178,15 @@ bool ON_BinaryArchive::ReadUInt32(std::uint32_t* value)
     return true;
 }
 
-bool ON_BinaryArchive::WriteChar(std::size_t count, const char* bytes)
-{
-    return WriteBytes(count, bytes);
-}
+bool ON_BinaryArchive::WriteChar(std::size_t count, const char* bytes) { return WriteBytes(count, bytes); }
 
-bool ON_BinaryArchive::WriteChar(std::size_t count, const unsigned char* bytes)
-{
-    return WriteBytes(count, bytes);
-}
+bool ON_BinaryArchive::WriteChar(std::size_t count, const unsigned char* bytes) { return WriteBytes(count, bytes); }
 
-bool ON_BinaryArchive::ReadString(std::size_t count, char* bytes)
-{
-    return ReadBytes(count, bytes);
-}
+bool ON_BinaryArchive::ReadString(std::size_t count, char* bytes) { return ReadBytes(count, bytes); }
 
-bool ON_BinaryArchive::ReadString(std::size_t count, unsigned char* bytes)
-{
-    return ReadBytes(count, bytes);
-}
+bool ON_BinaryArchive::ReadString(std::size_t count, unsigned char* bytes) { return ReadBytes(count, bytes); }
 
-bool ON_BinaryArchive::WriteInt(int value)
-{
-    return WriteUInt32(static_cast<std::uint32_t>(value));
-}
+bool ON_BinaryArchive::WriteInt(int value) { return WriteUInt32(static_cast<std::uint32_t>(value)); }
 
 bool ON_BinaryArchive::ReadInt(int* value)
 {
@@ -357,7 +333,7 @@ bool ON_BinaryArchive::BeginRead3dmChunk(unsigned int* typecode, int* length)
         return false;
     }
     if (stored < 0 || static_cast<std::uint64_t>(stored) > BytesRemaining()) {
-        m_position = header;  // a length the medium cannot hold: the header is corrupt
+        m_position = header; // a length the medium cannot hold: the header is corrupt
         return false;
     }
     m_chunks.push_back(OpenChunk{false, header, m_position, m_position + static_cast<std::uint64_t>(stored)});

@@ -117,10 +117,10 @@ protected:
 
 private:
     struct OpenChunk {
-        bool writing;             // opened by BeginWrite3dmChunk
-        std::uint64_t header;     // position of the chunk header
-        std::uint64_t bodyStart;  // first body byte
-        std::uint64_t end;        // read: end of the body; write: end of what was written
+        bool writing;            // opened by BeginWrite3dmChunk
+        std::uint64_t header;    // position of the chunk header
+        std::uint64_t bodyStart; // first body byte
+        std::uint64_t end;       // read: end of the body; write: end of what was written
     };
 
     bool WriteBytes(std::size_t count, const void* bytes);

@@ -5,12 +5,10 @@
 
 void GetLocalTime(SYSTEMTIME* time)
 {
-    if (time == nullptr)
-        return;
+    if (time == nullptr) return;
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto millis =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     std::tm fields{};
     localtime_r(&seconds, &fields);
     time->wYear = static_cast<WORD>(fields.tm_year + 1900);

@@ -58,9 +58,8 @@ int DefaultButton(DWORD style)
 void PrintBox(const MSGBOXPARAMSW* params)
 {
     std::fprintf(stderr, "[message box] %ls: %ls (icon %s, help id %u)\n",
-                 params->lpszCaption ? params->lpszCaption : L"",
-                 params->lpszText ? params->lpszText : L"", IconName(params->dwStyle),
-                 static_cast<unsigned>(params->dwContextHelpId));
+                 params->lpszCaption ? params->lpszCaption : L"", params->lpszText ? params->lpszText : L"",
+                 IconName(params->dwStyle), static_cast<unsigned>(params->dwContextHelpId));
 }
 
 } // namespace
@@ -72,12 +71,10 @@ MessageBoxObserverFn SetMessageBoxObserver(MessageBoxObserverFn observer, void* 
 
 int MessageBoxIndirectW(const MSGBOXPARAMSW* params)
 {
-    if (params == nullptr)
-        return 0;
+    if (params == nullptr) return 0;
     void* context = nullptr;
     MessageBoxObserverFn observer = boxObserver.Current(&context);
-    if (observer != nullptr)
-        return observer(params, context);
+    if (observer != nullptr) return observer(params, context);
     PrintBox(params);
     return DefaultButton(params->dwStyle);
 }

@@ -27,12 +27,12 @@ constexpr int IDNO = 7;
 
 // The description of one message box.
 struct MSGBOXPARAMSW {
-    UINT cbSize;            // size of this record
-    HWND hwndOwner;         // owner window, or null
-    LPCWSTR lpszText;       // the message
-    LPCWSTR lpszCaption;    // the title, or null
-    DWORD dwStyle;          // MB_* buttons and icon
-    DWORD dwContextHelpId;  // help context of the box
+    UINT cbSize;           // size of this record
+    HWND hwndOwner;        // owner window, or null
+    LPCWSTR lpszText;      // the message
+    LPCWSTR lpszCaption;   // the title, or null
+    DWORD dwStyle;         // MB_* buttons and icon
+    DWORD dwContextHelpId; // help context of the box
 };
 
 // Receives every box shown while installed and returns the button pressed.

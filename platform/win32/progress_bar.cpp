@@ -2,10 +2,8 @@
 
 int ProgressBarWindow::ClampedPosition(long position) const
 {
-    if (position < minimum_)
-        return minimum_;
-    if (position > maximum_)
-        return maximum_;
+    if (position < minimum_) return minimum_;
+    if (position > maximum_) return maximum_;
     return static_cast<int>(position);
 }
 
@@ -21,9 +19,7 @@ LRESULT ProgressBarWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPa
         position_ = ClampedPosition(position_);
         return oldRange;
     }
-    case PBM_SETPOS:
-        position_ = ClampedPosition(static_cast<int>(wParam));
-        return oldPosition;
+    case PBM_SETPOS: position_ = ClampedPosition(static_cast<int>(wParam)); return oldPosition;
     case PBM_DELTAPOS:
         position_ = ClampedPosition(static_cast<long>(position_) + static_cast<int>(wParam));
         return oldPosition;
@@ -38,8 +34,7 @@ LRESULT ProgressBarWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPa
         position_ = next > maximum_ ? minimum_ : ClampedPosition(next);
         return oldPosition;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

@@ -6,11 +6,11 @@
 
 #include "platform/win32/window.h"
 
-constexpr UINT PBM_SETRANGE = WM_USER + 1;  // lParam: low word minimum, high word maximum; returns the old range
-constexpr UINT PBM_SETPOS = WM_USER + 2;    // wParam: new position; returns the old position
-constexpr UINT PBM_DELTAPOS = WM_USER + 3;  // wParam: increment; returns the old position
-constexpr UINT PBM_SETSTEP = WM_USER + 4;   // wParam: new step; returns the old step
-constexpr UINT PBM_STEPIT = WM_USER + 5;    // advances by the step; returns the old position
+constexpr UINT PBM_SETRANGE = WM_USER + 1; // lParam: low word minimum, high word maximum; returns the old range
+constexpr UINT PBM_SETPOS = WM_USER + 2;   // wParam: new position; returns the old position
+constexpr UINT PBM_DELTAPOS = WM_USER + 3; // wParam: increment; returns the old position
+constexpr UINT PBM_SETSTEP = WM_USER + 4;  // wParam: new step; returns the old step
+constexpr UINT PBM_STEPIT = WM_USER + 5;   // advances by the step; returns the old position
 
 // Packs two 16-bit values into an LPARAM, low word first.
 constexpr LPARAM MAKELPARAM(int low, int high)

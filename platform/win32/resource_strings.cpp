@@ -5,23 +5,20 @@
 
 LPCWSTR FindResourceString(HINSTANCE module, UINT id)
 {
-    if (module == nullptr || module->strings == nullptr)
-        return nullptr;
+    if (module == nullptr || module->strings == nullptr) return nullptr;
     const ResourceString* first = module->strings;
     const ResourceString* last = first + module->count;
-    const ResourceString* found = std::lower_bound(
-        first, last, id, [](const ResourceString& entry, UINT key) { return entry.id < key; });
+    const ResourceString* found =
+        std::lower_bound(first, last, id, [](const ResourceString& entry, UINT key) { return entry.id < key; });
     return (found != last && found->id == id) ? found->text : nullptr;
 }
 
 int LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int bufferSize)
 {
-    if (buffer == nullptr || bufferSize <= 0)
-        return 0;
+    if (buffer == nullptr || bufferSize <= 0) return 0;
     buffer[0] = L'\0';
     LPCWSTR text = FindResourceString(module, id);
-    if (text == nullptr)
-        return 0;
+    if (text == nullptr) return 0;
     const int length = static_cast<int>(std::min<std::size_t>(std::wcslen(text), bufferSize - 1));
     std::wmemcpy(buffer, text, length);
     buffer[length] = L'\0';

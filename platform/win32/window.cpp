@@ -2,7 +2,6 @@
 
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (window == nullptr)
-        return 0;
+    if (window == nullptr) return 0;
     return window->HandleMessage(message, wParam, lParam);
 }

@@ -5,7 +5,7 @@
 
 constexpr UINT WM_NULL = 0x0000;
 constexpr UINT WM_QUIT = 0x0012;
-constexpr UINT WM_USER = 0x0400;  // first message id free for private use
+constexpr UINT WM_USER = 0x0400; // first message id free for private use
 
 // A window: anything that answers messages. Subclasses hold the window's state.
 class WindowObject {

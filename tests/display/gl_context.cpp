@@ -15,10 +15,7 @@ struct GlContext::Handles {
 
 // The software OpenGL driver keeps allocations past its last context; they
 // are the driver's, not the code under test's.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:swrast_dri.so\nleak:libGLX_mesa.so\n";
-}
+extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\nleak:libGLX_mesa.so\n"; }
 
 namespace {
 
@@ -46,12 +43,21 @@ std::unique_ptr<GlContext> GlContext::create(int width, int height, std::string&
         why = std::string("cannot open X display ") + name;
         return nullptr;
     }
-    const int attributes[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
-                              GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
-                              GLX_DEPTH_SIZE, 24, None};
+    const int attributes[] = {GLX_DRAWABLE_TYPE,
+                              GLX_PBUFFER_BIT,
+                              GLX_RENDER_TYPE,
+                              GLX_RGBA_BIT,
+                              GLX_RED_SIZE,
+                              8,
+                              GLX_GREEN_SIZE,
+                              8,
+                              GLX_BLUE_SIZE,
+                              8,
+                              GLX_DEPTH_SIZE,
+                              24,
+                              None};
     int count = 0;
-    GLXFBConfig* configs = glXChooseFBConfig(handles->display, DefaultScreen(handles->display),
-                                             attributes, &count);
+    GLXFBConfig* configs = glXChooseFBConfig(handles->display, DefaultScreen(handles->display), attributes, &count);
     std::unique_ptr<GlContext> result(new GlContext(std::move(handles)));
     Handles& h = *result->handles_;
     if (!configs || count == 0) {

@@ -335,7 +335,8 @@ TEST_F(GldrawLines, SetLineWidthClampsAndReturnsTheOldWidth)
         double requested;
         float kept;
     };
-    const Case cases[] = {{25, 10}, {10, 10}, {10.5, 10}, {3, 3}, {0.5, 0.5}, {0.1, 0.5}, {0, 0.5}, {-4, 0.5}, {std::nan(""), 0.5}};
+    const Case cases[] = {{25, 10}, {10, 10},  {10.5, 10},         {3, 3}, {0.5, 0.5}, {0.1, 0.5},
+                          {0, 0.5}, {-4, 0.5}, {std::nan(""), 0.5}};
     float before = 1.0f;
     glLineWidth(before);
     for (const Case& c : cases) {

@@ -71,7 +71,7 @@ void WalkChunks(ON_BinaryArchive& archive, int depth)
     }
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

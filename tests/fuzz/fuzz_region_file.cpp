@@ -31,7 +31,6 @@ const std::string& FilePath()
     return path;
 }
 
-
 void CheckList(TraceNode* first)
 {
     for (TraceNode* node = first; node; node = node->next == first ? nullptr : node->next) {

@@ -55,7 +55,7 @@ void ReadRecord(FioHandle stream, double version, bool list, size_t size)
     }
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

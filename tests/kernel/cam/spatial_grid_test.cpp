@@ -34,11 +34,9 @@ TEST(PointHash, BucketIndexes)
         unsigned bucket;
     };
     const Case cases[] = {
-        {{1, 2, 3}, 70506},  // patterns 0x3F800000, 0x40000000, 0x40400000: 81950247 + 97612893 + 153990875
-        {{0, 0, 0}, 0},
-        {{-0.0, 0, 0}, 0},   // negative zero hashes as zero
-        {{-0.0, -0.0, -0.0}, 0},
-        {{1 + 1e-12, 2, 3}, 70506},  // the same single-precision value
+        {{1, 2, 3}, 70506}, // patterns 0x3F800000, 0x40000000, 0x40400000: 81950247 + 97612893 + 153990875
+        {{0, 0, 0}, 0},          {{-0.0, 0, 0}, 0},          // negative zero hashes as zero
+        {{-0.0, -0.0, -0.0}, 0}, {{1 + 1e-12, 2, 3}, 70506}, // the same single-precision value
     };
     for (const Case& c : cases)
         EXPECT_EQ(SGRIDHashPoint(SGRID_HASH_BUCKETS, &c.p), c.bucket) << c.p.x << " " << c.p.y << " " << c.p.z;
@@ -84,7 +82,7 @@ TEST(PointHash, FindsPointsOfTheSameBucketWithin1e6PerAxis)
         EXPECT_EQ(first->x, p.x);
         const int before = count;
         const Point3 q{p.x + nudge(rng), p.y + nudge(rng), p.z + nudge(rng)};
-        if (!sameFloats(p, q)) continue;  // a different bucket may keep its own entry
+        if (!sameFloats(p, q)) continue; // a different bucket may keep its own entry
         ++nearbyChecked;
         MeshVertex* again = nullptr;
         ASSERT_EQ(SGRIDFindOrAddPoint(hash.h, SGRID_HASH_BUCKETS, table.data(), &count, &q, &again), KRT_OK);
@@ -109,7 +107,7 @@ TEST(PointHash, ToleranceBoundaryAndZeros)
         bool same;
     };
     const Case cases[] = {
-        {{1e-6, 0, 0}, true},  // exactly the tolerance still matches
+        {{1e-6, 0, 0}, true}, // exactly the tolerance still matches
         {{0, -1e-6, 1e-6}, true},
         {{1.0000001e-6, 0, 0}, false},
         {{0, 0, -1.0000001e-6}, false},
@@ -157,7 +155,7 @@ TEST(PointHash, CompactsAVertexTableInPlace)
     EXPECT_EQ(table[1].x, 2.0);
     EXPECT_EQ(table[2].x, 5.0);
     EXPECT_EQ(table[2].z, 5.0);
-    EXPECT_EQ(table[2].flags, 102u);  // only the position is written into an entry
+    EXPECT_EQ(table[2].flags, 102u); // only the position is written into an entry
 }
 
 TEST(PointHash, RefusesMissingArgumentsAndAForeignBucketCount)

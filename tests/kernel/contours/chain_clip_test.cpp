@@ -70,9 +70,9 @@ TEST(ChainClip, ListClipKeepsInsidePiecesAndCutsTheBoundaries)
 {
     Region region;
     OwnedList list;
-    list.add(makeTrace({{-2, 5, 0}, {12, 5, 0}}));  // crosses shell and island: 4 + 4 inside
-    list.add(makeTrace({{1, 1, 0}, {3, 1, 0}}));    // wholly inside, crosses nothing
-    list.add(makeTrace({{20, 1, 0}, {30, 1, 0}}));  // wholly outside
+    list.add(makeTrace({{-2, 5, 0}, {12, 5, 0}})); // crosses shell and island: 4 + 4 inside
+    list.add(makeTrace({{1, 1, 0}, {3, 1, 0}}));   // wholly inside, crosses nothing
+    list.add(makeTrace({{20, 1, 0}, {30, 1, 0}})); // wholly outside
     PtrArray* cut = nullptr;
     PtrArray* inside = nullptr;
     ASSERT_EQ(CHAINClipTracesByRegion(region.loop, region.found, &list.first, &cut, &inside), KRT_OK);
@@ -129,4 +129,4 @@ TEST(RegionClipPieces, TraceWithoutExtentGivesNoPiece)
     EXPECT_EQ(out.first, nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -76,7 +76,7 @@ TEST(ChainTwoSets, AlternatingChainWalksASecondSetTraceBackwards)
 {
     Sets s;
     s.add(s.first, {{{0, 0, 0}, {1, 0, 0}}, {{1, 1, 0}, {0, 1, 0}}});
-    s.add(s.second, {{{1, 1, 0}, {1, 0, 0}}});  // touches the first trace's end with its end
+    s.add(s.second, {{{1, 1, 0}, {1, 0, 0}}}); // touches the first trace's end with its end
     ASSERT_EQ(CHAINJoinAlternating(s.first, s.second, &s.groups), KRT_OK);
     const auto groups = s.groupList();
     ASSERT_EQ(groups.size(), 1u);
@@ -94,7 +94,7 @@ TEST(ChainTwoSets, OddFirstSetListsAreReversedBeforeAlternating)
 {
     Sets s;
     s.add(s.first, {{{0, 0, 0}, {1, 0, 0}}});
-    s.add(s.first, {{{0, 1, 0}, {1, 1, 0}}});  // position 1: walked from (1,1)
+    s.add(s.first, {{{0, 1, 0}, {1, 1, 0}}}); // position 1: walked from (1,1)
     s.add(s.second, {{{1, 0, 0}, {1, 1, 0}}});
     ASSERT_EQ(CHAINJoinAlternating(s.first, s.second, &s.groups), KRT_OK);
     const auto groups = s.groupList();
@@ -108,7 +108,7 @@ TEST(ChainTwoSets, LoneFirstSetTraceIsAGroupOfItsOwn)
 {
     Sets s;
     s.add(s.first, {{{0, 0, 0}, {1, 0, 0}}, {{5, 5, 0}, {6, 5, 0}}});
-    s.add(s.second, {{{1, 0, 0}, {1, 1, 0}}});  // leads nowhere: not taken
+    s.add(s.second, {{{1, 0, 0}, {1, 1, 0}}}); // leads nowhere: not taken
     ASSERT_EQ(CHAINJoinAlternating(s.first, s.second, &s.groups), KRT_OK);
     const auto groups = s.groupList();
     ASSERT_EQ(groups.size(), 2u);
@@ -166,4 +166,4 @@ TEST(ChainTwoSets, ManyGroupsDoNotDeepenTheStack)
     EXPECT_EQ(s.groupList().size(), 4000u);
 }
 
-}  // namespace
+} // namespace

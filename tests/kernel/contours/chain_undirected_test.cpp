@@ -35,7 +35,7 @@ TEST(ChainUndirected, TwoTracesEndingTogetherBecomeOneWithTheSecondReversed)
 TEST(ChainUndirected, FreeTraceStaysAndShortTracesComeLast)
 {
     OwnedList list;
-    list.add(makeTrace({{5, 5, 0}, {5, 5, 0}}));  // no length: set aside
+    list.add(makeTrace({{5, 5, 0}, {5, 5, 0}})); // no length: set aside
     list.add(makeTrace({{0, 0, 0}, {3, 4, 0}}));
     ASSERT_EQ(CHAINJoinTracesUndirected(1e-9, &list.first), KRT_OK);
     const auto traces = tracesOf(list.first);
@@ -48,7 +48,7 @@ TEST(ChainUndirected, LoopOfTracesClosesIntoOneTrace)
 {
     OwnedList list;
     list.add(makeTrace({{0, 0, 0}, {1, 0, 0}}));
-    list.add(makeTrace({{1, 1, 0}, {1, 0, 0}}));  // against the loop's sense
+    list.add(makeTrace({{1, 1, 0}, {1, 0, 0}})); // against the loop's sense
     list.add(makeTrace({{1, 1, 0}, {0, 0, 0}}));
     ASSERT_EQ(CHAINJoinTracesUndirected(1e-9, &list.first), KRT_OK);
     const auto traces = tracesOf(list.first);
@@ -61,7 +61,8 @@ TEST(ChainUndirected, LoopOfTracesClosesIntoOneTrace)
 TEST(ChainUndirected, TolerancesAboveTheHashsRoundCoordinates)
 {
     const Point3 a{1.0001, 2.0002, 0}, b{1.0002, 2.0001, 0};
-    EXPECT_EQ(CHAINHashPointRounded(0.001, CHAIN_HASH_BUCKETS, &a), CHAINHashPointRounded(0.001, CHAIN_HASH_BUCKETS, &b));
+    EXPECT_EQ(CHAINHashPointRounded(0.001, CHAIN_HASH_BUCKETS, &a),
+              CHAINHashPointRounded(0.001, CHAIN_HASH_BUCKETS, &b));
     EXPECT_LT(CHAINHashPointRounded(0.001, CHAIN_HASH_BUCKETS, &a), static_cast<unsigned>(CHAIN_HASH_BUCKETS));
 
     OwnedList coarse;
@@ -97,7 +98,7 @@ TEST(ChainUndirected, ChainOfATraceComesAsJoinedCopyAndItsTraces)
     OwnedList list;
     list.add(makeTrace({{0, 0, 0}, {1, 0, 0}}));
     list.add(makeTrace({{2, 0, 0}, {1, 0, 0}}));
-    list.add(makeTrace({{10, 10, 0}, {11, 10, 0}}));  // another chain
+    list.add(makeTrace({{10, 10, 0}, {11, 10, 0}})); // another chain
     Trace* second = list.first->next->trace;
     TraceNode* joined = nullptr;
     TraceNode* chain = nullptr;
@@ -119,4 +120,4 @@ TEST(ChainUndirected, ChainOfATraceComesAsJoinedCopyAndItsTraces)
     EXPECT_EQ(chain, nullptr);
 }
 
-}  // namespace
+} // namespace

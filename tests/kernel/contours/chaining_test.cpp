@@ -131,9 +131,9 @@ TEST(Chaining, TheTurnRuleDecidesAtAJunction)
 
 TEST(Chaining, ALoopIsCutOutOfTheWalkThatReachesIt)
 {
-    const std::vector<TP> a = {{-3, 0, 0}, {0, 0, 0}};             // free start to P
-    const std::vector<TP> b = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}};   // P to Q
-    const std::vector<TP> c = {{2, 2, 0}, {0, 2, 0}, {0, 0, 0}};   // Q back to P
+    const std::vector<TP> a = {{-3, 0, 0}, {0, 0, 0}};           // free start to P
+    const std::vector<TP> b = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}}; // P to Q
+    const std::vector<TP> c = {{2, 2, 0}, {0, 2, 0}, {0, 0, 0}}; // Q back to P
     auto out = chain({a, b, c}, 0);
     ASSERT_EQ(out.size(), 2u);
     expectPoints(out[0], concat(pts(b), pts(c)), "the loop first");
@@ -166,8 +166,8 @@ TEST(Chaining, DeparturesAlongOneTangentTurnOffToThePreferredSide)
 
 TEST(Chaining, TurnAngles)
 {
-    OwnedTrace in(kArrive), straight(std::vector<TP>{{0, 0, 0}, {1, 0, 0}}), back(std::vector<TP>{{0, 0, 0}, {-1, 0, 0}}),
-        left(kLeft), right(kRight);
+    OwnedTrace in(kArrive), straight(std::vector<TP>{{0, 0, 0}, {1, 0, 0}}),
+        back(std::vector<TP>{{0, 0, 0}, {-1, 0, 0}}), left(kLeft), right(kRight);
     ChainBranch from{};
     from.trace = in.t;
     struct Case {

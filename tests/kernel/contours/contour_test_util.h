@@ -57,4 +57,4 @@ inline std::vector<Trace*> tracesOf(TraceNode* first)
     return out;
 }
 
-}  // namespace contourtest
+} // namespace contourtest

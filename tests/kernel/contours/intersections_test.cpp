@@ -16,7 +16,7 @@ using contourtest::OwnedIntersections;
 
 namespace {
 
-const double R3 = std::sqrt(3.0) / 2.0;  // sin 60 degrees
+const double R3 = std::sqrt(3.0) / 2.0; // sin 60 degrees
 const double H = std::sqrt(0.5);
 
 struct Expected {
@@ -25,7 +25,7 @@ struct Expected {
 
 struct ElementCase {
     const char* name;
-    std::vector<TP> a, b;  // each trace holds exactly one element
+    std::vector<TP> a, b; // each trace holds exactly one element
     std::vector<Expected> solutions;
 };
 
@@ -45,8 +45,7 @@ TEST(ElementCrossings, Table)
          {{2, 0, 1, 0.5, 0}, {4, 0, 2, 1, 0.5}}},
         {"collinear lines touching end to end", {{0, 0, 0}, {1, 0, 0}}, {{1, 0, 0}, {2, 0, 0}}, {}},
         {"crossing 1e-10 beyond an end", {{0, 0, 0}, {1, 0, 0}}, {{1 + 1e-10, -1, 0}, {1 + 1e-10, 1, 0}}, {}},
-        {"line secant to a circle", {{-2, 0, 0}, {2, 0, 0}}, UNIT_CIRCLE,
-         {{-1, 0, 0, 0.25, 0.5}, {1, 0, 0, 0.75, 0}}},
+        {"line secant to a circle", {{-2, 0, 0}, {2, 0, 0}}, UNIT_CIRCLE, {{-1, 0, 0, 0.25, 0.5}, {1, 0, 0, 0.75, 0}}},
         {"line tangent to a circle", {{-2, 1, 0}, {2, 1, 0}}, UNIT_CIRCLE, {{0, 1, 0, 0.5, 0.25}}},
         {"line through an arc's circle, one crossing off the arc comes second",
          {{0, -2, 0}, {0, 2, 0}},
@@ -56,9 +55,13 @@ TEST(ElementCrossings, Table)
          {{0.5, -2, 0}, {0.5, 2, 0}},
          {{-1, 0, 0}, {0, 1, 0, true}, {1, 0, 0}},
          {{0.5, R3, 0, (R3 + 2) / 4, 2.0 / 3.0}}},
-        {"arc ending on the start of a line that runs into its circle", UPPER_ARC, {{-1, 0, 0}, {0, -0.5, 0}},
+        {"arc ending on the start of a line that runs into its circle",
+         UPPER_ARC,
+         {{-1, 0, 0}, {0, -0.5, 0}},
          {{-1, 0, 0, 1, 0}}},
-        {"line leaving a circle from a point on it: one crossing", UNIT_CIRCLE, {{-1, 0, 0}, {-2, -1, 0}},
+        {"line leaving a circle from a point on it: one crossing",
+         UNIT_CIRCLE,
+         {{-1, 0, 0}, {-2, -1, 0}},
          {{-1, 0, 0, 0.5, 0}}},
         {"two arcs", UPPER_ARC, {{2, 0, 0}, {1, 1, 0, true}, {0, 0, 0}}, {{0.5, R3, 0, 1.0 / 3.0, 2.0 / 3.0}}},
         {"circle against a clockwise circle",
@@ -66,8 +69,10 @@ TEST(ElementCrossings, Table)
          {{2, 0, 0}, {1, -1, 0, true}, {0, 0, 0, true}, {2, 0, 0}},
          {{0.5, R3, 0, 1.0 / 6.0, 2.0 / 3.0}, {0.5, -R3, 0, 5.0 / 6.0, 1.0 / 3.0}}},
         {"point element", {{0, 0, 0}}, {{-1, 0, 0}, {1, 0, 0}}, {}},
-        {"arc of collinear points crosses nothing", {{-1, 0, 0}, {0, 0, 0, true}, {1, 0, 0}},
-         {{0, -1, 0}, {0, 1, 0}}, {}},
+        {"arc of collinear points crosses nothing",
+         {{-1, 0, 0}, {0, 0, 0, true}, {1, 0, 0}},
+         {{0, -1, 0}, {0, 1, 0}},
+         {}},
     };
     for (const ElementCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,9 +107,9 @@ TEST(ElementCrossings, BoxesOfElements)
     expectPoint(box.maxCorner(), 2, 0, 3);
     TRCQGetElementBox(&elementsOf(arc.t)[0], &box);
     EXPECT_NEAR(box.v[1], 0.0, 0.02);
-    EXPECT_NEAR(box.v[4], 1.0, 0.02);  // the arc's top, not only its points
+    EXPECT_NEAR(box.v[4], 1.0, 0.02); // the arc's top, not only its points
     TRCQGetElementBox(&elementsOf(point.t)[0], &box);
-    EXPECT_GT(box.v[0], box.v[3]);  // empty
+    EXPECT_GT(box.v[0], box.v[3]); // empty
     Box untouched = box;
     TRCQGetElementBox(nullptr, &box);
     EXPECT_EQ(std::memcmp(&box, &untouched, sizeof box), 0);
@@ -131,7 +136,8 @@ TEST(SelfIntersections, Table)
         {"closed square: corners and the closing joint are joints",
          {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}},
          {}},
-        {"figure-eight of four lines", {{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 0}},
+        {"figure-eight of four lines",
+         {{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 0}},
          {{0, 0.5, 2, 0.5, 1, 1}}},
         {"trace touching itself at a vertex: every pair of elements meeting there",
          {{0, 0, 0}, {3, 0, 0}, {1, 1, 0}, {3, 3, 0}, {0, 3, 0}, {1, 1, 0}, {-1, 0.5, 0}},
@@ -145,7 +151,8 @@ TEST(SelfIntersections, Table)
         {"crossing beside the closing joint of a line and an arc still counts",
          {{1, 0, 0}, {-1, 2, 0}, {-1, 0, 0}, {-0.6, 0.8, 0, true}, {1, 0, 0}},
          {{0, 0.5, 2, 0.5, 0, 1}}},
-        {"open trace whose end lies on its first element", {{0, 0, 0}, {4, 0, 0}, {4, 2, 0}, {2, 0, 0}},
+        {"open trace whose end lies on its first element",
+         {{0, 0, 0}, {4, 0, 0}, {4, 2, 0}, {2, 0, 0}},
          {{0, 0.5, 2, 1, 2, 0}}},
     };
     for (const SelfCase& c : cases) {
@@ -219,7 +226,7 @@ TEST(TraceCrossings, VertexCrossingIsReportedOncePerElementAndKeptOnceInAList)
     ASSERT_EQ(found.count(), 1);
     EXPECT_EQ(found.at(0).first.trace, corner.t);
     EXPECT_EQ(found.at(0).second.trace, list.first->trace);
-    list.first->next->trace = nullptr;  // the corner is owned by its OwnedTrace
+    list.first->next->trace = nullptr; // the corner is owned by its OwnedTrace
 }
 
 TEST(TraceCrossings, CrossingAtTheVeryEndNamesTheEndPoint)
@@ -230,7 +237,7 @@ TEST(TraceCrossings, CrossingAtTheVeryEndNamesTheEndPoint)
     ASSERT_EQ(TRCQIntersectTraces(path.t, line.t, found.a), KRT_OK);
     ASSERT_EQ(found.count(), 1);
     const TraceLoc& place = found.at(0).first;
-    EXPECT_EQ(place.eleIndex, 2);  // the number of elements
+    EXPECT_EQ(place.eleIndex, 2); // the number of elements
     EXPECT_EQ(place.param, 0.0);
     EXPECT_EQ(place.startNode, path.t->head->prev);
     expectPoint(place.point, 2, 2, 0);
@@ -333,4 +340,4 @@ TEST(TraceLocations, OrderByElementThenParameter)
     }
 }
 
-}  // namespace
+} // namespace

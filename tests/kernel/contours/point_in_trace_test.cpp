@@ -21,13 +21,13 @@
 
 namespace {
 
-const double kC = std::cos(0.19198621771937627);  // the first ray direction, 11 degrees from x
+const double kC = std::cos(0.19198621771937627); // the first ray direction, 11 degrees from x
 const double kS = std::sin(0.19198621771937627);
 const double kH = std::sqrt(0.5);
 
 const std::vector<TP> kUnitSquare = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}};
 // The square -1..1 whose corner at (1, 1) is the quarter of the unit circle from (1, 0) to (0, 1).
-const std::vector<TP> kQuarterArcSquare = {{-1, -1, 0}, {1, -1, 0}, {1, 0, 0}, {kH, kH, 0, true},
+const std::vector<TP> kQuarterArcSquare = {{-1, -1, 0}, {1, -1, 0}, {1, 0, 0},  {kH, kH, 0, true},
                                            {0, 1, 0},   {-1, 1, 0}, {-1, -1, 0}};
 // The circle of radius 1 about the origin as one full-circle element.
 const std::vector<TP> kUnitCircle = {{1, 0, 0}, {0, 1, 0, true}, {-1, 0, 0, true}, {1, 0, 0}};
@@ -101,7 +101,7 @@ TEST(PointInTrace, RaysThroughAVertexOrAlongAnEdgeAreRetried)
     RNode* cursor = nullptr;
     TraceEle ele{};
     TRACENextElement(p.t, &cursor, &ele);
-    TRACENextElement(p.t, &cursor, &ele);  // (4, 0) to (4 + 2c, 2s), far from the ray from (1, 0.1)
+    TRACENextElement(p.t, &cursor, &ele); // (4, 0) to (4 + 2c, 2s), far from the ray from (1, 0.1)
     const Point3 start{1, 0.1, 0}, end{1 + 100 * kC, 0.1 + 100 * kS, 0};
     int count = 0, degenerate = 0, result = 0;
     TRCQRayCrossElement(&start, &end, &ele, &count, &degenerate, &result);
@@ -142,24 +142,23 @@ TEST(PointInTrace, CirclesAndArcs)
                                  {"outside", 2, 0, 0},
                                  {"outside near the circle, inside the box", 0.75, 0.75, 0},
                              });
-    expectCases(kQuarterArcSquare,
-                {
-                    {"on the arc's circle but off the arc, inside the square", -0.8, 0.6, 1},
-                    {"on the arc's circle, below the square's bottom edge: inside", 0.6, -0.8, 1},
-                    {"on the arc", 0.6, 0.8, -1},
-                    {"outside the arc, inside the box", 0.9, 0.9, 0},
-                    {"inside the arc", 0.65, 0.65, 1},
-                    {"at the arc's end", 1, 0, -1},
-                });
+    expectCases(kQuarterArcSquare, {
+                                       {"on the arc's circle but off the arc, inside the square", -0.8, 0.6, 1},
+                                       {"on the arc's circle, below the square's bottom edge: inside", 0.6, -0.8, 1},
+                                       {"on the arc", 0.6, 0.8, -1},
+                                       {"outside the arc, inside the box", 0.9, 0.9, 0},
+                                       {"inside the arc", 0.65, 0.65, 1},
+                                       {"at the arc's end", 1, 0, -1},
+                                   });
     // Rays through the joint (0, 2) of two half circles of the circle of radius 2.5 about (0, -0.5).
     const std::vector<TP> halves = {{0, -3, 0}, {2.5, -0.5, 0, true}, {0, 2, 0}, {-2.5, -0.5, 0, true}, {0, -3, 0}};
     OwnedTrace h(halves);
     for (double back : {3.0, 0.5}) {
-        const double px = -back * kC, py = 2 - back * kS;  // the first ray from here passes through the joint
+        const double px = -back * kC, py = 2 - back * kS; // the first ray from here passes through the joint
         EXPECT_EQ(pointIn(px, py, h.t), std::hypot(px, py + 0.5) < 2.5 ? 1 : 0) << back;
         RNode* cursor = nullptr;
         TraceEle ele{};
-        TRACENextElement(h.t, &cursor, &ele);  // the right half, ending at the joint
+        TRACENextElement(h.t, &cursor, &ele); // the right half, ending at the joint
         const Point3 start{px, py, 0}, end{px + 100 * kC, py + 100 * kS, 0};
         int count = 0, degenerate = 0, result = 0;
         TRCQRayCrossElement(&start, &end, &ele, &count, &degenerate, &result);
@@ -299,22 +298,34 @@ bool askShapely(const std::vector<std::vector<Point3>>& rings, const std::vector
 
 std::vector<TP> reversed(std::vector<TP> points) { return {points.rbegin(), points.rend()}; }
 
-const double kQ = 1 - kH;  // offset of a rounded corner's arc middle from the corner's square
+const double kQ = 1 - kH; // offset of a rounded corner's arc middle from the corner's square
 
 std::vector<Region> regions()
 {
     return {
         {"square with a quarter-arc corner", {kQuarterArcSquare}},
         {"rounded plate with a circle, a triangle and a lens as holes",
-         {{{1, 0, 0}, {9, 0, 0}, {9 + kH, kQ, 0, true}, {10, 1, 0}, {10, 5, 0}, {9 + kH, 5 + kH, 0, true},
-           {9, 6, 0}, {1, 6, 0}, {kQ, 5 + kH, 0, true}, {0, 5, 0}, {0, 1, 0}, {kQ, kQ, 0, true}, {1, 0, 0}},
+         {{{1, 0, 0},
+           {9, 0, 0},
+           {9 + kH, kQ, 0, true},
+           {10, 1, 0},
+           {10, 5, 0},
+           {9 + kH, 5 + kH, 0, true},
+           {9, 6, 0},
+           {1, 6, 0},
+           {kQ, 5 + kH, 0, true},
+           {0, 5, 0},
+           {0, 1, 0},
+           {kQ, kQ, 0, true},
+           {1, 0, 0}},
           {{4.2, 3, 0}, {3, 4.2, 0, true}, {1.8, 3, 0, true}, {4.2, 3, 0}},
           {{6, 1.5, 0}, {8.5, 1.5, 0}, {7, 3.8, 0}, {6, 1.5, 0}},
           {{6.5, 4.6, 0}, {7.5, 5.3, 0, true}, {8.5, 4.6, 0}, {7.5, 4.15, 0, true}, {6.5, 4.6, 0}}}},
         {"half disc with a dent, clockwise",
          {reversed({{-2, 0, 0}, {-1, 0, 0}, {0, 1, 0, true}, {1, 0, 0}, {2, 0, 0}, {0, 2, 0, true}, {-2, 0, 0}})}},
-        {"ring of two circles", {{{2, 0, 0}, {0, 2, 0, true}, {-2, 0, 0, true}, {2, 0, 0}},
-                                 {{0, 1, 0}, {-1, 0, 0, true}, {0, -1, 0, true}, {0, 1, 0}}}},
+        {"ring of two circles",
+         {{{2, 0, 0}, {0, 2, 0, true}, {-2, 0, 0, true}, {2, 0, 0}},
+          {{0, 1, 0}, {-1, 0, 0, true}, {0, -1, 0, true}, {0, 1, 0}}}},
         {"zigzag with an arc edge",
          {{{0, 0, 0}, {2, 2, 0}, {4, 0, 0}, {6, 2, 0}, {6, 4, 0}, {3, 5.5, 0, true}, {0, 4, 0}, {0, 0, 0}}}},
     };
@@ -348,7 +359,7 @@ TEST(PointInTraceShapely, RandomPointsAgreeAwayFromTheBoundary)
             GTEST_SKIP() << why;
         }
         for (size_t i = 0; i < points.size(); ++i) {
-            if (answers[i].distance < 1e-3) continue;  // the stroked outline differs from the arcs by far less
+            if (answers[i].distance < 1e-3) continue; // the stroked outline differs from the arcs by far less
             ++compared;
             EXPECT_EQ(regionAnswer(traces, points[i]), answers[i].inside)
                 << region.name << " at (" << points[i].x << ", " << points[i].y << ")";

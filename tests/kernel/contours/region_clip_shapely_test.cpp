@@ -147,15 +147,15 @@ double lengthOf(TraceNode* first, int* count)
 
 // Paths crossing the shell and both islands, open, never tangent to a boundary.
 const std::vector<std::vector<TP>> kPaths = {
-    {{-5, 10, 0}, {25, 10.5, 0}},                       // through the circle
-    {{-2, 4, 0}, {16, 4, 0}, {16, 25, 0}},              // into the box island, then out of the shell
-    {{2, 2, 0}, {5, 5, 0}},                             // wholly inside
-    {{10.5, 9.5, 0}, {11, 10, 0}},                      // wholly inside the circle
-    {{-3, -3, 0}, {10, 25, 0}, {30, 15, 0}},            // in and out twice
-    {{4, 16, 0}, {10, 22, 0, true}, {16, 16, 0}},       // an arc leaving and re-entering the shell
-    {{5, 10, 0}, {10, 5, 0, true}, {15, 10, 0}},        // a half circle wholly inside
-    {{8, 6, 0}, {12, 10, 0, true}, {8, 14, 0}},         // an arc crossing the circle island twice
-    {{15, -1, 0}, {17, 3, 0}, {15, 5, 0}, {19, 7, 0}},  // zig-zag through the box island
+    {{-5, 10, 0}, {25, 10.5, 0}},                      // through the circle
+    {{-2, 4, 0}, {16, 4, 0}, {16, 25, 0}},             // into the box island, then out of the shell
+    {{2, 2, 0}, {5, 5, 0}},                            // wholly inside
+    {{10.5, 9.5, 0}, {11, 10, 0}},                     // wholly inside the circle
+    {{-3, -3, 0}, {10, 25, 0}, {30, 15, 0}},           // in and out twice
+    {{4, 16, 0}, {10, 22, 0, true}, {16, 16, 0}},      // an arc leaving and re-entering the shell
+    {{5, 10, 0}, {10, 5, 0, true}, {15, 10, 0}},       // a half circle wholly inside
+    {{8, 6, 0}, {12, 10, 0, true}, {8, 14, 0}},        // an arc crossing the circle island twice
+    {{15, -1, 0}, {17, 3, 0}, {15, 5, 0}, {19, 7, 0}}, // zig-zag through the box island
 };
 
 TEST(RegionClipShapely, PiecesInsideARegionWithIslandsMatchShapely)
@@ -207,4 +207,4 @@ TEST(RegionClipShapely, PiecesInsideARegionWithIslandsMatchShapely)
     if (!ran) GTEST_SKIP() << why;
 }
 
-}  // namespace
+} // namespace

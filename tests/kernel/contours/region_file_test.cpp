@@ -72,7 +72,7 @@ TEST(RegionFile, WrittenTracesWithArcsReadBackPointByPoint)
     TempFile file("roundtrip");
     OwnedList written;
     for (const auto& shape : kShapes) written.add(makeTrace(shape));
-    written.add(makeTrace({}));  // no points: no block
+    written.add(makeTrace({})); // no points: no block
     ASSERT_EQ(RGNFILEWrite(file.wide.c_str(), written.first), KRT_OK);
 
     const std::string text = file.read();
@@ -159,7 +159,7 @@ TEST(RegionFile, RepeatedRegionsAreDroppedAndCounted)
                "REGION,START\n4,5,6\n1,2,3\nREGION,END\n"
                "REGION,START\n7,7,7\n8,8,8\nREGION,END\n");
     OwnedList read;
-    read.add(makeTrace({{7, 7, 7}, {8, 8, 8}}));  // already in the list: counts as a repeat
+    read.add(makeTrace({{7, 7, 7}, {8, 8, 8}})); // already in the list: counts as a repeat
     int duplicates = -1;
     ASSERT_EQ(RGNFILERead(file.wide.c_str(), &read.first, &duplicates), KRT_OK);
     EXPECT_EQ(duplicates, 2);
@@ -177,15 +177,18 @@ struct ReadCase {
 TEST(RegionFile, ReadsBothSeparatorsSpellingsAndArcMarks)
 {
     const ReadCase cases[] = {
-        {"comma form", "VERSION,2.0\r\nREGION,START\r\n1,2,3, 1\r\n4,5,6\r\nREGION,END\r\n",
+        {"comma form",
+         "VERSION,2.0\r\nREGION,START\r\n1,2,3, 1\r\n4,5,6\r\nREGION,END\r\n",
          {{{1, 2, 3, true}, {4, 5, 6}}}},
         {"small letters", "version 2.0\nregion start\n1,2,3\nregion end\n", {{{1, 2, 3}}}},
         {"no version", "REGION START\n1,2,3, 1\nREGION END\n", {{{1, 2, 3, false}}}},
         {"polyline", "POLYLINE,START\n1,2,3\n2,3,4\nPOLYLINE,END\n", {{{1, 2, 3}, {2, 3, 4}}}},
-        {"mark zero after arc", "VERSION 2.0\nREGION START\n0,0,0\n1,1,0, 1\n2,0,0, 0\nREGION END\n",
+        {"mark zero after arc",
+         "VERSION 2.0\nREGION START\n0,0,0\n1,1,0, 1\n2,0,0, 0\nREGION END\n",
          {{{0, 0, 0}, {1, 1, 0, true}, {2, 0, 0}}}},
         {"blank lines and empty word", "VERSION 2.0\n\nREGION START\n1,2,3\nREGION \nREGION END\n\n", {{{1, 2, 3}}}},
-        {"blanks around numbers", "VERSION 2.0\nREGION START\n 1.5 , -2e1 ,3\t, 1\nREGION END\n",
+        {"blanks around numbers",
+         "VERSION 2.0\nREGION START\n 1.5 , -2e1 ,3\t, 1\nREGION END\n",
          {{{1.5, -20, 3, true}}}},
         {"empty block", "VERSION 2.0\nREGION START\nREGION END\n", {}},
     };
@@ -272,4 +275,4 @@ TEST(RegionFile, ManyPointsReadBackInOrder)
     EXPECT_DOUBLE_EQ(points[count - 1].x, count - 0.5);
 }
 
-}  // namespace
+} // namespace

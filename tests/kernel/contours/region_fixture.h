@@ -45,4 +45,4 @@ struct ClipRegion {
     }
 };
 
-}  // namespace regiontest
+} // namespace regiontest

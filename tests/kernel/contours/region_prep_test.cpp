@@ -21,27 +21,29 @@ struct Prep : ::testing::Test {
     TraceNode* input = nullptr;
     TraceNode* out = nullptr;
     double savedArc = 0;
-    void SetUp() override {
+    void SetUp() override
+    {
         TOLGet(TOL_ARC, &savedArc);
         TOLSet(TOL_ARC, 0.001);
     }
-    ~Prep() override {
+    ~Prep() override
+    {
         TOLSet(TOL_ARC, savedArc);
         TRACEListFree(&out);
         TRACEListFree(&input);
     }
-    void add(const Pts& pts) {
+    void add(const Pts& pts)
+    {
         std::vector<ShapePoint> sp;
-        for (const Point3& p : pts)
-            sp.push_back({p, false});
+        for (const Point3& p : pts) sp.push_back({p, false});
         TraceNode* node = nullptr;
         ASSERT_EQ(SHAPEBuildTraceList(sp.data(), int(sp.size()), &node), KRT_OK);
         LSTNodeAppend(node, &input);
     }
-    std::vector<Point3> points(Trace* trace) {
+    std::vector<Point3> points(Trace* trace)
+    {
         std::vector<Point3> p;
-        for (int k = 0; k < LSTCount(trace); ++k)
-            p.push_back(static_cast<TracePt*>(LSTGetAt(trace, k))->pos);
+        for (int k = 0; k < LSTCount(trace); ++k) p.push_back(static_cast<TracePt*>(LSTGetAt(trace, k))->pos);
         return p;
     }
 };
@@ -50,14 +52,16 @@ const Pts kEight{{0, 0, 0}, {8, 4, 0}, {8, 0, 0}, {0, 2, 0}, {0, 0, 0}};
 
 TEST_F(Prep, NoInputIsRefused) { EXPECT_EQ(TRCFIXPrepareRegions(4, 0, nullptr, &out), KRT_ERR_ARG); }
 
-TEST_F(Prep, TracesThatVanishLeaveANullList) {
+TEST_F(Prep, TracesThatVanishLeaveANullList)
+{
     add({{1, 1, 0}, {1, 1, 0}});
     out = reinterpret_cast<TraceNode*>(0);
     ASSERT_EQ(TRCFIXPrepareRegions(4, 0, input, &out), KRT_OK);
     EXPECT_EQ(out, nullptr);
 }
 
-TEST_F(Prep, FigureEightIsCutUnlessSplittingIsOff) {
+TEST_F(Prep, FigureEightIsCutUnlessSplittingIsOff)
+{
     add(kEight);
     ASSERT_EQ(TRCFIXPrepareRegions(4, 0, input, &out), KRT_OK);
     EXPECT_EQ(TRACEListCount(out), 2);
@@ -67,7 +71,8 @@ TEST_F(Prep, FigureEightIsCutUnlessSplittingIsOff) {
     EXPECT_EQ(LSTCount(out->trace), 5);
 }
 
-TEST_F(Prep, NearlyClosedSquaresSnapOrFail) {
+TEST_F(Prep, NearlyClosedSquaresSnapOrFail)
+{
     struct Case {
         double miss;
         int flags;
@@ -89,14 +94,16 @@ TEST_F(Prep, NearlyClosedSquaresSnapOrFail) {
     }
 }
 
-TEST_F(Prep, HalvesGivenAsTwoCurvesAreNotJoined) {
+TEST_F(Prep, HalvesGivenAsTwoCurvesAreNotJoined)
+{
     add({{0, 0, 0}, {5, 5, 0}, {10, 0, 0}});
     add({{10, 0, 0}, {5, -5, 0}, {0, 0, 0}});
     EXPECT_EQ(TRCFIXPrepareRegions(4, 0, input, &out), KRT_ERR_OPEN_REGION);
     EXPECT_EQ(out, nullptr);
 }
 
-TEST_F(Prep, ZIsFlattenedToTheHighestUnlessKept) {
+TEST_F(Prep, ZIsFlattenedToTheHighestUnlessKept)
+{
     add({{0, 0, 0}, {10, 0, 2}, {10, 10, 0}, {0, 0, 0}});
     for (int flags : {0, 4}) {
         TraceNode* result = nullptr;
@@ -108,7 +115,8 @@ TEST_F(Prep, ZIsFlattenedToTheHighestUnlessKept) {
     }
 }
 
-TEST_F(Prep, InputIsLeftAsItWas) {
+TEST_F(Prep, InputIsLeftAsItWas)
+{
     add(kEight);
     add({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0.005, 0}});
     const std::vector<Point3> before = points(input->trace);
@@ -123,7 +131,8 @@ TEST_F(Prep, InputIsLeftAsItWas) {
 }
 
 // An open rail with a curl: with open traces allowed its tails are kept beside its loop.
-TEST_F(Prep, OpenCurveCrossingItselfKeepsItsOpenPieces) {
+TEST_F(Prep, OpenCurveCrossingItselfKeepsItsOpenPieces)
+{
     add({{0, 0, 0}, {4, 0, 0}, {4, 2, 0}, {2, 2, 0}, {2, -2, 0}});
     ASSERT_EQ(TRCFIXPrepareRegions(1, 0, input, &out), KRT_OK);
     double total = 0;
@@ -137,4 +146,4 @@ TEST_F(Prep, OpenCurveCrossingItselfKeepsItsOpenPieces) {
     EXPECT_NEAR(total, 12, 1e-9);
 }
 
-}  // namespace
+} // namespace

@@ -16,22 +16,24 @@ struct XY {
 };
 
 // A closed polygon trace: the first point repeated at the end.
-Trace* closedPolygon(const std::vector<XY>& pts) {
+Trace* closedPolygon(const std::vector<XY>& pts)
+{
     std::vector<ShapePoint> sp;
-    for (const XY& p : pts)
-        sp.push_back({{p.x, p.y, 0}, false});
+    for (const XY& p : pts) sp.push_back({{p.x, p.y, 0}, false});
     sp.push_back(sp.front());
     Trace* trace = nullptr;
     EXPECT_EQ(SHAPEBuildTrace(sp.data(), int(sp.size()), &trace), KRT_OK);
     return trace;
 }
 
-std::vector<XY> square(double x0, double y0, double side) {
+std::vector<XY> square(double x0, double y0, double side)
+{
     return {{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}};
 }
 
 // Frees the loop nodes of a tree (never the traces, which the list owns).
-void freeTree(Loop** ring) {
+void freeTree(Loop** ring)
+{
     while (*ring) {
         Loop* loop = nullptr;
         LSTNodePop(ring, &loop);
@@ -44,24 +46,28 @@ void freeTree(Loop** ring) {
 struct Trees : ::testing::Test {
     TraceNode* list = nullptr;
     Loop* ring = nullptr;
-    Trace* add(const std::vector<XY>& pts) {
+    Trace* add(const std::vector<XY>& pts)
+    {
         TraceNode* node = nullptr;
         Trace* trace = closedPolygon(pts);
         EXPECT_EQ(SHAPEMakeTraceNode(trace, &node), KRT_OK);
         LSTNodeAppend(node, &list);
         return trace;
     }
-    void build() {
+    void build()
+    {
         ASSERT_EQ(RGNLoopsFromTraces(list, &ring), KRT_OK);
         ASSERT_EQ(RGNBuildTree(&ring), KRT_OK);
     }
-    ~Trees() override {
+    ~Trees() override
+    {
         freeTree(&ring);
         TRACEListFree(&list);
     }
 };
 
-std::vector<Trace*> traces(Loop* ring) {
+std::vector<Trace*> traces(Loop* ring)
+{
     std::vector<Trace*> out;
     Loop* loop = ring;
     if (loop) {
@@ -73,14 +79,16 @@ std::vector<Trace*> traces(Loop* ring) {
     return out;
 }
 
-TEST_F(Trees, SingleTraceGivesOneLoopWithoutIslands) {
+TEST_F(Trees, SingleTraceGivesOneLoopWithoutIslands)
+{
     Trace* a = add(square(0, 0, 4));
     build();
     EXPECT_EQ(traces(ring), std::vector<Trace*>{a});
     EXPECT_EQ(ring->innerloops, nullptr);
 }
 
-TEST_F(Trees, DisjointLoopsEndUpInReverseOrder) {
+TEST_F(Trees, DisjointLoopsEndUpInReverseOrder)
+{
     Trace* a = add(square(0, 0, 1));
     Trace* b = add(square(2, 0, 1));
     Trace* c = add(square(4, 0, 1));
@@ -88,7 +96,8 @@ TEST_F(Trees, DisjointLoopsEndUpInReverseOrder) {
     EXPECT_EQ(traces(ring), (std::vector<Trace*>{c, b, a}));
 }
 
-TEST_F(Trees, NestedSquaresThenLiftedToTwoLevels) {
+TEST_F(Trees, NestedSquaresThenLiftedToTwoLevels)
+{
     Trace* inner = add(square(4, 4, 2));
     Trace* outer = add(square(0, 0, 10));
     Trace* middle = add(square(2, 2, 6));
@@ -103,7 +112,8 @@ TEST_F(Trees, NestedSquaresThenLiftedToTwoLevels) {
     EXPECT_EQ(ring->next->innerloops, nullptr);
 }
 
-TEST_F(Trees, DuplicateKeepsTheLaterLoopWithTheEarlierOnesIslands) {
+TEST_F(Trees, DuplicateKeepsTheLaterLoopWithTheEarlierOnesIslands)
+{
     add(square(0, 0, 10));
     Trace* island = add(square(3, 3, 2));
     Trace* again = add(square(0, 0, 10));
@@ -112,7 +122,8 @@ TEST_F(Trees, DuplicateKeepsTheLaterLoopWithTheEarlierOnesIslands) {
     EXPECT_EQ(traces(ring->innerloops), std::vector<Trace*>{island});
 }
 
-TEST_F(Trees, DiamondTouchingTheSidesIsAnIslandNotADuplicate) {
+TEST_F(Trees, DiamondTouchingTheSidesIsAnIslandNotADuplicate)
+{
     Trace* box = add(square(0, 0, 4));
     Trace* diamond = add({{2, 0}, {4, 2}, {2, 4}, {0, 2}});
     build();
@@ -123,7 +134,8 @@ TEST_F(Trees, DiamondTouchingTheSidesIsAnIslandNotADuplicate) {
     EXPECT_EQ(inside, 0);
 }
 
-TEST_F(Trees, LoopSharingASideIsPlacedByItsFirstPointOffTheOther) {
+TEST_F(Trees, LoopSharingASideIsPlacedByItsFirstPointOffTheOther)
+{
     Trace* big = add(square(0, 0, 4));
     Trace* half = add({{0, 0}, {2, 0}, {2, 4}, {0, 4}});
     int inside = 0;
@@ -134,9 +146,10 @@ TEST_F(Trees, LoopSharingASideIsPlacedByItsFirstPointOffTheOther) {
     EXPECT_EQ(traces(ring->innerloops), std::vector<Trace*>{half});
 }
 
-TEST_F(Trees, BoxesThatDoNotOverlapAreOutsideWithoutAPointTest) {
+TEST_F(Trees, BoxesThatDoNotOverlapAreOutsideWithoutAPointTest)
+{
     Trace* a = add(square(0, 0, 1));
-    Trace* b = add(square(1, 0, 1));  // boxes touch: tested point by point
+    Trace* b = add(square(1, 0, 1)); // boxes touch: tested point by point
     Trace* far = add(square(9, 9, 1));
     int inside = -5;
     ASSERT_EQ(RGNTraceInTrace(a, far, &inside), KRT_OK);
@@ -145,7 +158,8 @@ TEST_F(Trees, BoxesThatDoNotOverlapAreOutsideWithoutAPointTest) {
     EXPECT_EQ(inside, 0);
 }
 
-TEST_F(Trees, PointInLoopWithIslands) {
+TEST_F(Trees, PointInLoopWithIslands)
+{
     add(square(0, 0, 10));
     add(square(3, 3, 4));
     build();
@@ -160,7 +174,8 @@ TEST_F(Trees, PointInLoopWithIslands) {
     }
 }
 
-TEST_F(Trees, PointInTreeReachesBoundariesInsideIslands) {
+TEST_F(Trees, PointInTreeReachesBoundariesInsideIslands)
+{
     add(square(0, 0, 10));
     add(square(2, 2, 6));
     add(square(4, 4, 2));
@@ -176,7 +191,8 @@ TEST_F(Trees, PointInTreeReachesBoundariesInsideIslands) {
     }
 }
 
-TEST_F(Trees, DepthFirstLiftPutsLiftedLoopsBehindTheirOuterLoop) {
+TEST_F(Trees, DepthFirstLiftPutsLiftedLoopsBehindTheirOuterLoop)
+{
     Trace* outer1 = add(square(0, 0, 10));
     Trace* island1 = add(square(2, 2, 6));
     Trace* nested1 = add(square(4, 4, 2));
@@ -187,7 +203,8 @@ TEST_F(Trees, DepthFirstLiftPutsLiftedLoopsBehindTheirOuterLoop) {
     (void)island1;
 }
 
-TEST_F(Trees, FailingTestPutsEveryLoopBack) {
+TEST_F(Trees, FailingTestPutsEveryLoopBack)
+{
     add(square(0, 0, 10));
     add(square(2, 2, 2));
     add(square(20, 0, 1));
@@ -206,7 +223,8 @@ TEST_F(Trees, FailingTestPutsEveryLoopBack) {
     EXPECT_EQ(count, 4);
 }
 
-TEST_F(Trees, ArgumentsAreChecked) {
+TEST_F(Trees, ArgumentsAreChecked)
+{
     EXPECT_EQ(RGNLoopsFromTraces(nullptr, &ring), KRT_ERR_EMPTY);
     EXPECT_EQ(ring, nullptr);
     EXPECT_EQ(RGNBuildTree(nullptr), KRT_ERR_EMPTY);
@@ -217,7 +235,8 @@ TEST_F(Trees, ArgumentsAreChecked) {
     EXPECT_EQ(RGNBuildHolderTrees(nullptr), KRT_ERR_EMPTY);
 }
 
-TEST_F(Trees, OpenTracesArePlacedByTheirBoxes) {
+TEST_F(Trees, OpenTracesArePlacedByTheirBoxes)
+{
     Trace* outer = add(square(0, 0, 10));
     ShapePoint open[] = {{{2, 2, 0}, false}, {{4, 3, 0}, false}, {{3, 5, 0}, false}};
     TraceNode* node = nullptr;
@@ -229,7 +248,8 @@ TEST_F(Trees, OpenTracesArePlacedByTheirBoxes) {
     EXPECT_EQ(traces(ring->innerloops), std::vector<Trace*>{node->trace});
 }
 
-TEST_F(Trees, HolderLoopsShareOrCopyTheTraces) {
+TEST_F(Trees, HolderLoopsShareOrCopyTheTraces)
+{
     Trace* a = add(square(0, 0, 10));
     add(square(2, 2, 2));
     RegionHolder holder{};
@@ -243,10 +263,9 @@ TEST_F(Trees, HolderLoopsShareOrCopyTheTraces) {
     ASSERT_EQ(copies.size(), 2u);
     EXPECT_NE(copies[0], a);
     EXPECT_EQ(LSTCount(copies[0]), LSTCount(a));
-    for (Trace* copy : copies)
-        LSTDestroy(&copy);
+    for (Trace* copy : copies) LSTDestroy(&copy);
     freeTree(&holder.sharedloops);
     freeTree(&holder.copiedloops);
 }
 
-}  // namespace
+} // namespace

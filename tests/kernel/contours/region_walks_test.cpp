@@ -14,39 +14,43 @@
 namespace {
 
 // A closed square, counter-clockwise unless asked otherwise.
-Trace* square(double x0, double y0, double side, bool clockwise = false) {
+Trace* square(double x0, double y0, double side, bool clockwise = false)
+{
     std::vector<ShapePoint> sp{{{x0, y0, 0}, false},
                                {{x0 + side, y0, 0}, false},
                                {{x0 + side, y0 + side, 0}, false},
                                {{x0, y0 + side, 0}, false},
                                {{x0, y0, 0}, false}};
-    if (clockwise)
-        std::swap(sp[1], sp[3]);
+    if (clockwise) std::swap(sp[1], sp[3]);
     Trace* trace = nullptr;
     EXPECT_EQ(SHAPEBuildTrace(sp.data(), 5, &trace), KRT_OK);
     return trace;
 }
 
-Loop* loopOn(Trace* trace) {
+Loop* loopOn(Trace* trace)
+{
     Loop* loop = static_cast<Loop*>(std::calloc(1, sizeof(Loop)));
     loop->next = loop->prev = loop;
     loop->trace = trace;
     return loop;
 }
 
-Loop* islandOf(Loop* parent, Trace* trace) {
+Loop* islandOf(Loop* parent, Trace* trace)
+{
     Loop* loop = loopOn(trace);
     LSTNodeAppend(loop, &parent->innerloops);
     return loop;
 }
 
-int sense(Trace* trace) {
+int sense(Trace* trace)
+{
     int s = 0;
     EXPECT_EQ(G3DTraceTurn(trace, &s), KRT_OK);
     return s;
 }
 
-std::vector<Trace*> listTraces(TraceNode* list) {
+std::vector<Trace*> listTraces(TraceNode* list)
+{
     std::vector<Trace*> out;
     TraceNode* node = list;
     if (node) {
@@ -62,7 +66,8 @@ std::vector<Trace*> listTraces(TraceNode* list) {
 struct OwnedTree : ::testing::Test {
     Loop* ring = nullptr;
     TraceNode* list = nullptr;
-    ~OwnedTree() override {
+    ~OwnedTree() override
+    {
         Loop* flat = nullptr;
         RGNFlattenTree(&ring, &flat);
         while (flat) {
@@ -75,7 +80,8 @@ struct OwnedTree : ::testing::Test {
     }
 };
 
-TEST_F(OwnedTree, OrientAlternatesTheSenseByLevel) {
+TEST_F(OwnedTree, OrientAlternatesTheSenseByLevel)
+{
     Trace* outer = square(0, 0, 10, true);
     Trace* island = square(2, 2, 6, false);
     Trace* inner = square(4, 4, 2, true);
@@ -91,7 +97,8 @@ TEST_F(OwnedTree, OrientAlternatesTheSenseByLevel) {
     EXPECT_EQ(sense(inner), -1);
 }
 
-TEST_F(OwnedTree, OrientReversesADegenerateOuterTrace) {
+TEST_F(OwnedTree, OrientReversesADegenerateOuterTrace)
+{
     std::vector<ShapePoint> sp{{{0, 0, 0}, false}, {{5, 0, 0}, false}, {{0, 0, 0}, false}, {{1, 0, 0}, false}};
     Trace* flat = nullptr;
     ASSERT_EQ(SHAPEBuildTrace(sp.data(), 4, &flat), KRT_OK);
@@ -100,7 +107,8 @@ TEST_F(OwnedTree, OrientReversesADegenerateOuterTrace) {
     EXPECT_EQ(static_cast<TracePt*>(LSTGetAt(flat, 0))->pos.x, 1.0);
 }
 
-TEST_F(OwnedTree, SelectByTurnKeepsTheOuterLoopPromoteTheIsland) {
+TEST_F(OwnedTree, SelectByTurnKeepsTheOuterLoopPromoteTheIsland)
+{
     for (bool promote : {false, true}) {
         Trace* outer = square(0, 0, 10);
         Trace* island = square(2, 2, 6);
@@ -113,7 +121,8 @@ TEST_F(OwnedTree, SelectByTurnKeepsTheOuterLoopPromoteTheIsland) {
     }
 }
 
-TEST_F(OwnedTree, DroppedIslandsHandTheirInnerLoopsOn) {
+TEST_F(OwnedTree, DroppedIslandsHandTheirInnerLoopsOn)
+{
     Trace* outer = square(0, 0, 10);
     Trace* island = square(2, 2, 6);
     Trace* inner = square(4, 4, 2, true);
@@ -124,11 +133,12 @@ TEST_F(OwnedTree, DroppedIslandsHandTheirInnerLoopsOn) {
     EXPECT_EQ(listTraces(list), (std::vector<Trace*>{outer, inner}));
 }
 
-TEST_F(OwnedTree, AlternatingTurnsKeepsEveryLevelThatAlternates) {
+TEST_F(OwnedTree, AlternatingTurnsKeepsEveryLevelThatAlternates)
+{
     Trace* outer = square(0, 0, 20);
     Trace* hole = square(2, 2, 10, true);
     Trace* inner = square(4, 4, 2);
-    Trace* same = square(14, 14, 4);  // turns as its parent: dropped
+    Trace* same = square(14, 14, 4); // turns as its parent: dropped
     ring = loopOn(outer);
     Loop* h = islandOf(ring, hole);
     islandOf(h, inner);
@@ -136,10 +146,11 @@ TEST_F(OwnedTree, AlternatingTurnsKeepsEveryLevelThatAlternates) {
     ASSERT_EQ(RGNSelectAlternatingTurns(&ring, &list), KRT_OK);
     EXPECT_EQ(listTraces(list), (std::vector<Trace*>{outer, hole, inner}));
     (void)s;
-    LSTDestroy(&same);  // released loops keep their traces
+    LSTDestroy(&same); // released loops keep their traces
 }
 
-TEST_F(OwnedTree, MergeSameTurnIslandsLiftsTheirInnerLoops) {
+TEST_F(OwnedTree, MergeSameTurnIslandsLiftsTheirInnerLoops)
+{
     Trace* outer = square(0, 0, 20);
     Trace* same = square(2, 2, 10);
     Trace* inner = square(4, 4, 2, true);
@@ -159,7 +170,8 @@ TEST_F(OwnedTree, MergeSameTurnIslandsLiftsTheirInnerLoops) {
     LSTDestroy(&same);
 }
 
-TEST_F(OwnedTree, ConversionsCopyOrMoveDepthFirst) {
+TEST_F(OwnedTree, ConversionsCopyOrMoveDepthFirst)
+{
     Trace* outer = square(0, 0, 20);
     Trace* a = square(2, 2, 4);
     Trace* b = square(10, 10, 4);
@@ -182,7 +194,8 @@ TEST_F(OwnedTree, ConversionsCopyOrMoveDepthFirst) {
     EXPECT_EQ(ring->trace, nullptr);
 }
 
-TEST_F(OwnedTree, DepthsBoxesMarksAndFlattening) {
+TEST_F(OwnedTree, DepthsBoxesMarksAndFlattening)
+{
     Trace* outer = square(0, 0, 20);
     Trace* island = square(2, 2, 10);
     Trace* inner = square(4, 4, 2);
@@ -205,7 +218,8 @@ TEST_F(OwnedTree, DepthsBoxesMarksAndFlattening) {
     ASSERT_EQ(RGNMarkTreePoints(ring), KRT_OK);
     EXPECT_EQ(static_cast<TracePt*>(LSTGetAt(outer, 0))->flags, 2);
     EXPECT_EQ(static_cast<TracePt*>(LSTGetAt(island, 0))->flags, 1);
-    EXPECT_EQ(static_cast<TracePt*>(LSTGetAt(inner, 0))->flags, 2);  // a boundary inside an island is marked as a top loop
+    EXPECT_EQ(static_cast<TracePt*>(LSTGetAt(inner, 0))->flags,
+              2); // a boundary inside an island is marked as a top loop
     Loop* flat = nullptr;
     RGNFlattenTree(&ring, &flat);
     EXPECT_EQ(LSTNodeCount(flat), 3);
@@ -213,12 +227,13 @@ TEST_F(OwnedTree, DepthsBoxesMarksAndFlattening) {
     ring = flat;
 }
 
-TEST_F(OwnedTree, ClosestPointTieGoesToTheLoop) {
+TEST_F(OwnedTree, ClosestPointTieGoesToTheLoop)
+{
     Trace* outer = square(0, 0, 10);
     Trace* island = square(4, 4, 2);
     ring = loopOn(outer);
     islandOf(ring, island);
-    const Point3 p{2, 5, 0};  // 2 from the outer side and 2 from the island
+    const Point3 p{2, 5, 0}; // 2 from the outer side and 2 from the island
     RegionClosest c;
     RGNClosestPointOnLoop(&p, ring, ring->innerloops, &c);
     EXPECT_EQ(c.loop, ring);
@@ -228,4 +243,4 @@ TEST_F(OwnedTree, ClosestPointTieGoesToTheLoop) {
     EXPECT_EQ(c.loop->trace, island);
 }
 
-}  // namespace
+} // namespace

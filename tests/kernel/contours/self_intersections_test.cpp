@@ -21,10 +21,10 @@ struct XY {
     double x, y;
 };
 
-Trace* polyline(const std::vector<XY>& pts) {
+Trace* polyline(const std::vector<XY>& pts)
+{
     std::vector<ShapePoint> sp;
-    for (const XY& p : pts)
-        sp.push_back({{p.x, p.y, 0}, false});
+    for (const XY& p : pts) sp.push_back({{p.x, p.y, 0}, false});
     Trace* trace = nullptr;
     EXPECT_EQ(SHAPEBuildTrace(sp.data(), int(sp.size()), &trace), KRT_OK);
     return trace;
@@ -35,11 +35,11 @@ Trace* figureEight() { return polyline({{0, 0}, {8, 4}, {8, 0}, {0, 2}, {0, 0}})
 Trace* unitSquare() { return polyline({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}); }
 
 // Areas of the closed traces of a list, ascending.
-std::vector<double> areas(TraceNode* list) {
+std::vector<double> areas(TraceNode* list)
+{
     std::vector<double> out;
     TraceNode* node = list;
-    if (!node)
-        return out;
+    if (!node) return out;
     do {
         double a = 0;
         if (TRCQIsClosed(node->trace)) {
@@ -52,7 +52,8 @@ std::vector<double> areas(TraceNode* list) {
     return out;
 }
 
-double totalLength(TraceNode* list) {
+double totalLength(TraceNode* list)
+{
     double total = 0;
     TraceNode* node = list;
     do {
@@ -64,7 +65,8 @@ double totalLength(TraceNode* list) {
     return total;
 }
 
-TEST(SplitIntoLoops, FigureEightGivesItsTwoLobesAndLeavesTheTraceWithTheCaller) {
+TEST(SplitIntoLoops, FigureEightGivesItsTwoLobesAndLeavesTheTraceWithTheCaller)
+{
     Trace* trace = figureEight();
     TraceNode* loops = nullptr;
     ASSERT_EQ(TRCFIXSplitIntoLoops(0, &trace, &loops), KRT_OK);
@@ -82,7 +84,8 @@ TEST(SplitIntoLoops, FigureEightGivesItsTwoLobesAndLeavesTheTraceWithTheCaller) 
     LSTDestroy(&trace);
 }
 
-TEST(SplitIntoLoops, SmallLobesAreDroppedByArea) {
+TEST(SplitIntoLoops, SmallLobesAreDroppedByArea)
+{
     Trace* trace = figureEight();
     TraceNode* loops = nullptr;
     ASSERT_EQ(TRCFIXSplitIntoLoops(2, &trace, &loops), KRT_OK);
@@ -93,7 +96,8 @@ TEST(SplitIntoLoops, SmallLobesAreDroppedByArea) {
     LSTDestroy(&trace);
 }
 
-TEST(SplitIntoLoops, TraceThatCrossesNowhereBecomesTheOnlyMember) {
+TEST(SplitIntoLoops, TraceThatCrossesNowhereBecomesTheOnlyMember)
+{
     Trace* trace = unitSquare();
     Trace* given = trace;
     TraceNode* loops = nullptr;
@@ -109,7 +113,8 @@ TEST(SplitIntoLoops, TraceThatCrossesNowhereBecomesTheOnlyMember) {
 }
 
 // An open curve with a curl: a tail, a 2 x 2 loop, another tail, 12 long in all.
-TEST(SplitIntoLoops, OpenPiecesAreKeptOnlyWhenAsked) {
+TEST(SplitIntoLoops, OpenPiecesAreKeptOnlyWhenAsked)
+{
     for (bool keep : {false, true}) {
         Trace* trace = polyline({{0, 0}, {4, 0}, {4, 2}, {2, 2}, {2, -2}});
         TraceNode* pieces = nullptr;
@@ -127,7 +132,8 @@ TEST(SplitIntoLoops, OpenPiecesAreKeptOnlyWhenAsked) {
     }
 }
 
-TEST(ResolveSelfIntersections, KeepsTheLongestLoop) {
+TEST(ResolveSelfIntersections, KeepsTheLongestLoop)
+{
     Trace* trace = figureEight();
     ASSERT_EQ(TRCFIXResolveSelfIntersections(&trace), KRT_OK);
     double a = 0;
@@ -143,7 +149,8 @@ TEST(ResolveSelfIntersections, KeepsTheLongestLoop) {
     EXPECT_EQ(TRCFIXResolveSelfIntersections(nullptr), KRT_ERR_ARG);
 }
 
-TEST(ResolveSelfIntersections, ListKeepsOrderAndEveryNode) {
+TEST(ResolveSelfIntersections, ListKeepsOrderAndEveryNode)
+{
     TraceNode* list = nullptr;
     TraceNode* a = nullptr;
     TraceNode* b = nullptr;
@@ -159,7 +166,8 @@ TEST(ResolveSelfIntersections, ListKeepsOrderAndEveryNode) {
     EXPECT_EQ(TRCFIXResolveSelfIntersectionsList(nullptr), KRT_ERR_ARG);
 }
 
-TEST(SplitSelfIntersecting, ClosedFigureEightGivesTwoOpenPiecesAndStaysWhole) {
+TEST(SplitSelfIntersecting, ClosedFigureEightGivesTwoOpenPiecesAndStaysWhole)
+{
     Trace* trace = figureEight();
     TraceNode* pieces = nullptr;
     ASSERT_EQ(TRCFIXSplitSelfIntersecting(trace, &pieces), KRT_OK);
@@ -172,7 +180,8 @@ TEST(SplitSelfIntersecting, ClosedFigureEightGivesTwoOpenPiecesAndStaysWhole) {
     LSTDestroy(&trace);
 }
 
-TEST(CopyTraceList, DeepCopiesNodesAndTraces) {
+TEST(CopyTraceList, DeepCopiesNodesAndTraces)
+{
     TraceNode* list = nullptr;
     TraceNode* a = nullptr;
     ASSERT_EQ(SHAPEMakeTraceNode(unitSquare(), &a), KRT_OK);
@@ -197,4 +206,4 @@ TEST(CopyTraceList, DeepCopiesNodesAndTraces) {
     EXPECT_EQ(copy, nullptr);
 }
 
-}  // namespace
+} // namespace

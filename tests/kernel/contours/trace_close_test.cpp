@@ -71,7 +71,7 @@ TEST(CloseTraces, NearlyClosedNeedsABentLongTrace)
         const TracePt* last = TRACEPointOf(trace.t->head->prev);
         if (c.closes) {
             expectPoint(last->pos, 0, 0, 0, 0);
-            EXPECT_EQ(last->value, 8.0);  // the whole record is copied
+            EXPECT_EQ(last->value, 8.0); // the whole record is copied
         } else {
             EXPECT_EQ(last->value, 0.0);
         }
@@ -85,10 +85,10 @@ TEST(CloseTraces, NearlyClosedNeedsABentLongTrace)
 TEST(CloseTraces, SeparateClosableMovesAndClosesInOrder)
 {
     OwnedList in, out;
-    in.add(makeTrace({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 0, 0}}), 1);    // closed
-    in.add(makeTrace({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 3, 0}}), 2);    // open
-    in.add(makeTrace({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0.2, 0, 0}}), 3);  // closable
-    in.add(makeTrace({{0, 0, 0}, {4, 0, 0}, {0.2, 0, 0}}), 4);             // straight
+    in.add(makeTrace({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 0, 0}}), 1);   // closed
+    in.add(makeTrace({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 3, 0}}), 2);   // open
+    in.add(makeTrace({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0.2, 0, 0}}), 3); // closable
+    in.add(makeTrace({{0, 0, 0}, {4, 0, 0}, {0.2, 0, 0}}), 4);            // straight
     EXPECT_EQ(TRCFIXSeparateClosable(0.5, &in.first, &out.first), KRT_OK);
     ASSERT_EQ(LSTNodeCount(in.first), 2);
     ASSERT_EQ(LSTNodeCount(out.first), 2);
@@ -113,4 +113,4 @@ TEST(CloseTraces, SeparateClosableReportsAFailedStraightnessTest)
     EXPECT_EQ(out.first, nullptr);
 }
 
-}  // namespace
+} // namespace

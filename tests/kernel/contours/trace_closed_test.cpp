@@ -47,7 +47,7 @@ TEST(TraceClosed, ClosedInXYAndInSpace)
         int closed, closed3D;
     } cases[] = {
         {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}}, 1, 1},
-        {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 2}}, 1, 0},  // ends differ only in z
+        {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 2}}, 1, 0}, // ends differ only in z
         {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1e-15, 0}}, 1, 1},
         {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1e-13, 0}}, 0, 0},
         {{{1, 0, 0}, {0, 1, 0, true}, {-1, 0, 0, true}, {1, 0, 0}}, 1, 1},
@@ -80,4 +80,4 @@ TEST(TraceClosed, CloseByPointAppendsTheStartOnce)
     EXPECT_EQ(empty.t->head, nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -95,7 +95,7 @@ TEST(TracePieces, ExtractPiece)
 {
     OwnedTrace t(std::vector<TP>{{0, 0, 0}, {2, 0, 0}, {3, 1, 0, true}, {4, 0, 0}, {5, 0, 0}});
     const auto nodes = nodesOf(t.t);
-    TRACEPointOf(nodes[1])->flags |= TRACEPT_CUT;  // an old cut point inside the piece
+    TRACEPointOf(nodes[1])->flags |= TRACEPT_CUT; // an old cut point inside the piece
     Trace* piece = reinterpret_cast<Trace*>(0x1);
     const Point3 p0{1, 0, 0}, p1{1, 0, 0};
     // Both places at one parameter of one element: no piece.

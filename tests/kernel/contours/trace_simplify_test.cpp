@@ -61,11 +61,17 @@ TEST(TraceSimplify, LinePoints)
     expectCases({
         {"collinear middle goes", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, 1e-9, {{0, 0, 0}, {2, 0, 0}}},
         {"a point at exactly tol goes", {{0, 0, 0}, {1, 0.5, 0}, {2, 0, 0}}, 0.5, {{0, 0, 0}, {2, 0, 0}}},
-        {"a point just beyond tol stays", {{0, 0, 0}, {1, 0.5000001, 0}, {2, 0, 0}}, 0.5,
+        {"a point just beyond tol stays",
+         {{0, 0, 0}, {1, 0.5000001, 0}, {2, 0, 0}},
+         0.5,
          {{0, 0, 0}, {1, 0.5000001, 0}, {2, 0, 0}}},
-        {"a run grows from one anchor while every point fits", {{0, 0, 0}, {1, 0.01, 0}, {2, -0.01, 0}, {3, 0, 0}},
-         0.05, {{0, 0, 0}, {3, 0, 0}}},
-        {"B goes, C stays: B lies too far from AD", {{0, 0, 0}, {1, 0.1, 0}, {2, 0, 0}, {3, -0.15, 0}}, 0.12,
+        {"a run grows from one anchor while every point fits",
+         {{0, 0, 0}, {1, 0.01, 0}, {2, -0.01, 0}, {3, 0, 0}},
+         0.05,
+         {{0, 0, 0}, {3, 0, 0}}},
+        {"B goes, C stays: B lies too far from AD",
+         {{0, 0, 0}, {1, 0.1, 0}, {2, 0, 0}, {3, -0.15, 0}},
+         0.12,
          {{0, 0, 0}, {2, 0, 0}, {3, -0.15, 0}}},
         {"distances are in space", {{0, 0, 0}, {1, 0, 0.3}, {2, 0, 0}}, 0.2, {{0, 0, 0}, {1, 0, 0.3}, {2, 0, 0}}},
         {"two points stay", {{0, 0, 0}, {0, 0, 0}}, 1.0, {{0, 0, 0}, {0, 0, 0}}},
@@ -77,8 +83,8 @@ TEST(TraceSimplify, ArcsAndCircles)
     const std::vector<TP> nearlyFull = {onCircle(0), onCircle(180, true), onCircle(350)};
     // The lower half circle from (2, 0) to (4, 0) whose middle point sits 10 degrees from its start, close to the chord.
     const std::vector<TP> lopsided = {onCircle(180), onCircle(190, true), onCircle(360), {5, 0, 0}};
-    const std::vector<TP> twoArcs = {{0, 0, 0}, {1, 1, 0, true}, {2, 0, 0}, onCircle(190, true), onCircle(360),
-                                     {5, 0, 0}, {6, 0, 0}};
+    const std::vector<TP> twoArcs = {{0, 0, 0},     {1, 1, 0, true}, {2, 0, 0}, onCircle(190, true),
+                                     onCircle(360), {5, 0, 0},       {6, 0, 0}};
     std::vector<TP> twoArcsOut = twoArcs;
     twoArcsOut.erase(twoArcsOut.begin() + 5);
     expectCases({
@@ -87,11 +93,16 @@ TEST(TraceSimplify, ArcsAndCircles)
         {"an arc whose middle point lies near its chord is judged as an arc", lopsided, 0.2, lopsided},
         {"consecutive arcs stay, the line point after them goes", twoArcs, 0.2, twoArcsOut},
         {"a circle without radius loses both middles",
-         {{0, 0, 0}, {1, 1, 0}, {1, 1, 0, true}, {1, 1, 0, true}, {1, 1, 0}, {2, 0, 0}}, 1e-9,
+         {{0, 0, 0}, {1, 1, 0}, {1, 1, 0, true}, {1, 1, 0, true}, {1, 1, 0}, {2, 0, 0}},
+         1e-9,
          {{0, 0, 0}, {1, 1, 0}, {1, 1, 0}, {2, 0, 0}}},
-        {"a real circle stays", {{0, 0, 0}, {1, 0, 0, true}, {1, 1, 0, true}, {0, 0, 0}}, 0.1,
+        {"a real circle stays",
+         {{0, 0, 0}, {1, 0, 0, true}, {1, 1, 0, true}, {0, 0, 0}},
+         0.1,
          {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}}},
-        {"collinear arc points become a line", {{0, 0, 0}, {1, 0, 0, true}, {2, 0, 0}, {3, 1, 0}}, 1e-9,
+        {"collinear arc points become a line",
+         {{0, 0, 0}, {1, 0, 0, true}, {2, 0, 0}, {3, 1, 0}},
+         1e-9,
          {{0, 0, 0}, {2, 0, 0}, {3, 1, 0}}},
     });
 }

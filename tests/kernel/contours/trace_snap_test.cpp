@@ -11,7 +11,7 @@ namespace {
 
 struct SnapCase {
     const char* name;
-    double dx, dy;  // end point minus start point in XY
+    double dx, dy; // end point minus start point in XY
     double tolerance;
     bool snapped;
 };
@@ -35,7 +35,7 @@ TEST_P(TraceSnap, MovesTheEndOntoTheStartOnlyForGapsAboveZeroUpToTheTolerance)
         EXPECT_EQ(last->pos.x, 2 + snap.dx);
         EXPECT_EQ(last->pos.z, 4.0);
     }
-    EXPECT_EQ(last->value, 6.5);  // only the position moves
+    EXPECT_EQ(last->value, 6.5); // only the position moves
     EXPECT_EQ(last->flags, 0);
 }
 
@@ -55,4 +55,4 @@ TEST(TraceSnapEdges, MissingOrEmptyTracesAreLeftAlone)
     EXPECT_EQ(empty.t->head, nullptr);
 }
 
-}  // namespace
+} // namespace

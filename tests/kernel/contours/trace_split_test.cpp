@@ -24,8 +24,8 @@ void addPlace(OwnedIntersections& isects, Trace* trace, int index, double param,
     static Trace* const elsewhere = reinterpret_cast<Trace*>(0x10);
     std::vector<TraceEle> ele = elementsOf(trace);
     RNode* node = index < static_cast<int>(ele.size()) ? ele[index].startNode : trace->head->prev;
-    ASSERT_EQ(TRCQAddIntersection(&point, trace, node, param, index, &point, elsewhere,
-                                  reinterpret_cast<RNode*>(0x10), 0, 0, isects.a),
+    ASSERT_EQ(TRCQAddIntersection(&point, trace, node, param, index, &point, elsewhere, reinterpret_cast<RNode*>(0x10),
+                                  0, 0, isects.a),
               KRT_OK);
 }
 
@@ -60,7 +60,7 @@ TEST(SplitTrace, NoPlaceGivesOneUnmarkedCopyWithTheTag)
         EXPECT_EQ(cutMarks(pieces[0]), (std::vector<int>{0, 0, 0}));
         EXPECT_EQ(pieces[0]->reserved, 9);
     }
-    EXPECT_EQ(cutMarks(trace.t), (std::vector<int>{0, 0, 0}));  // cleared in the input as it was copied
+    EXPECT_EQ(cutMarks(trace.t), (std::vector<int>{0, 0, 0})); // cleared in the input as it was copied
 }
 
 TEST(SplitTrace, OpenLineCutInTheMiddle)
@@ -150,7 +150,7 @@ TEST(SplitTrace, FigureEightWithAnArcLobeKeepsTheLobeAreas)
     ASSERT_EQ(pieces.size(), 2u);
     double areas[2] = {};
     for (int i = 0; i < 2; ++i) {
-        ASSERT_EQ(TRACEGetArea(pieces[i], &areas[i]), KRT_OK);  // closed, or the area would be refused
+        ASSERT_EQ(TRACEGetArea(pieces[i], &areas[i]), KRT_OK); // closed, or the area would be refused
         EXPECT_EQ(elementsOf(pieces[i]).size(), 3u);
     }
     // The arc is measured by its stroke, so allow the stroke's shortfall.
@@ -172,7 +172,7 @@ TEST(SplitTrace, CrossingAtTheClosingJointCutsOnlyTheEnds)
     ASSERT_EQ(isects.count(), 2);
     EXPECT_EQ(isects.at(0).first.eleIndex, 0);
     EXPECT_EQ(isects.at(0).first.param, 0.0);
-    EXPECT_EQ(isects.at(1).first.eleIndex, 4);  // moved past the last element onto the end point
+    EXPECT_EQ(isects.at(1).first.eleIndex, 4); // moved past the last element onto the end point
     EXPECT_EQ(isects.at(1).first.param, 0.0);
     EXPECT_EQ(isects.at(1).first.startNode, square.t->head->prev);
     OwnedList out;
@@ -185,7 +185,7 @@ TEST(SplitTrace, CrossingAtTheClosingJointCutsOnlyTheEnds)
     OwnedList lineOut;
     ASSERT_EQ(TRCFIXSplitAtSelfIntersections(isects.a, line.t, &lineOut.first), KRT_OK);
     std::vector<Trace*> halves = tracesOf(lineOut.first);
-    ASSERT_EQ(halves.size(), 3u);  // the two reports of the joint make a one-point piece between them
+    ASSERT_EQ(halves.size(), 3u); // the two reports of the joint make a one-point piece between them
     expectPositions(halves[1], {{0, 0, 0}});
 }
 
@@ -223,8 +223,8 @@ TEST(SplitTrace, CutArcKeepsItsMiddlePointsOnTheCircle)
         EXPECT_LT(offCircle(ele[0].pts[1]->pos), 1e-12);
         EXPECT_EQ(ele[0].pts[1]->flags & (TRACEPT_ARC_MID | TRACEPT_CUT), TRACEPT_ARC_MID);
     }
-    EXPECT_NEAR(degrees(elementsOf(pieces[0])[0].pts[1]->pos), 36.0, 1e-9);   // parameter 0.2
-    EXPECT_NEAR(degrees(elementsOf(pieces[1])[0].pts[1]->pos), 126.0, 1e-9);  // parameter 0.7
+    EXPECT_NEAR(degrees(elementsOf(pieces[0])[0].pts[1]->pos), 36.0, 1e-9);  // parameter 0.2
+    EXPECT_NEAR(degrees(elementsOf(pieces[1])[0].pts[1]->pos), 126.0, 1e-9); // parameter 0.7
     EXPECT_EQ(cutMarks(pieces[0]), (std::vector<int>{0, 0, 1}));
     EXPECT_EQ(cutMarks(pieces[1]), (std::vector<int>{1, 0, 0}));
 }
@@ -255,9 +255,8 @@ TEST(SplitTrace, CutCircleBecomesArcsOnTheCircle)
             const double angle = degrees(ele[k].pts[1]->pos);
             EXPECT_NEAR(std::fabs(angle) > 179.0 ? 180.0 : angle, middles[i][k], 1e-9);
             Arc record = {};
-            ASSERT_EQ(ARCFrom3Points2D(&ele[k].pts[0]->pos, &ele[k].pts[1]->pos, &ele[k].pts[2]->pos, &record),
-                      KRT_OK);
-            EXPECT_EQ(record.clockwise, 1);  // the pieces run the way the circle ran
+            ASSERT_EQ(ARCFrom3Points2D(&ele[k].pts[0]->pos, &ele[k].pts[1]->pos, &ele[k].pts[2]->pos, &record), KRT_OK);
+            EXPECT_EQ(record.clockwise, 1); // the pieces run the way the circle ran
         }
         const std::vector<int> marks = cutMarks(pieces[i]);
         EXPECT_EQ(marks.front(), 1);
@@ -360,4 +359,4 @@ TEST(SplitLists, PairOfListsAndListByRing)
     EXPECT_EQ(TRCFIXSplitListByList(ring.first, &empty), KRT_ERR_ARG);
 }
 
-}  // namespace
+} // namespace

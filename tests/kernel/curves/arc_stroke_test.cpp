@@ -42,8 +42,7 @@ double distance(const Point3& a, const Point3& b)
 double worstRadialError(const Points& pts, const Point3& centre, double radius)
 {
     double worst = 0;
-    for (int i = 0; i < pts.count(); ++i)
-        worst = std::fmax(worst, std::fabs(distance(pts[i], centre) - radius));
+    for (int i = 0; i < pts.count(); ++i) worst = std::fmax(worst, std::fabs(distance(pts[i], centre) - radius));
     return worst;
 }
 
@@ -94,8 +93,7 @@ TEST_P(ArcStrokeQuarter, SegmentCountFollowsThePresetsArcTolerance)
     TOLLoadPreset(0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Presets, ArcStrokeQuarter,
-                         ::testing::Values(QuarterCase{1, 16}, QuarterCase{0, 52}),
+INSTANTIATE_TEST_SUITE_P(Presets, ArcStrokeQuarter, ::testing::Values(QuarterCase{1, 16}, QuarterCase{0, 52}),
                          [](const ::testing::TestParamInfo<QuarterCase>& info) {
                              return std::string(info.param.preset == 1 ? "millimetre" : "inch");
                          });
@@ -210,8 +208,7 @@ TEST_F(ArcStroke, InFrameGoesToWorldAndIgnoresTheClockwiseFlag)
     EXPECT_LE(distance(pts[pts.count() - 1], p2), 1e-12);
     ASSERT_EQ(ARCStrokeCircleInFrame(kInchTol, &arc, &frame, pts.get()), KRT_OK);
     EXPECT_LE(worstRadialError(pts, {1, 0, 0}, 1), 1e-12);
-    for (int i = 0; i < pts.count(); ++i)
-        EXPECT_NEAR(pts[i].z, 0, 1e-12);
+    for (int i = 0; i < pts.count(); ++i) EXPECT_NEAR(pts[i].z, 0, 1e-12);
 }
 
 TEST_F(ArcStroke, TessellateInATiltedPlane)
@@ -224,8 +221,7 @@ TEST_F(ArcStroke, TessellateInATiltedPlane)
     EXPECT_LE(distance(pts[0], p0), 1e-12);
     EXPECT_LE(distance(pts[pts.count() - 1], p2), 1e-12);
     EXPECT_LE(worstRadialError(pts, centre, 2), 1e-12);
-    for (int i = 0; i < pts.count(); ++i)
-        EXPECT_NEAR(pts[i].x + pts[i].z, 4, 1e-12);
+    for (int i = 0; i < pts.count(); ++i) EXPECT_NEAR(pts[i].x + pts[i].z, 4, 1e-12);
     // The middle of the polyline is on p1's side.
     EXPECT_GT(pts[pts.count() / 2].y, 3.9);
 }
@@ -279,8 +275,7 @@ TEST_F(ArcStroke, ScratchArrayIsPerThread)
 
 void expectBox(const Box& box, const double (&expected)[6], double tol = 1e-12)
 {
-    for (int i = 0; i < 6; ++i)
-        EXPECT_NEAR(box.v[i], expected[i], tol) << "bound " << i;
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(box.v[i], expected[i], tol) << "bound " << i;
 }
 
 TEST_F(ArcStroke, BoxOfAQuarterArcIsWidenedOnItsNonFlatAxes)
@@ -362,9 +357,10 @@ INSTANTIATE_TEST_SUITE_P(
     Sweeps, ArcBoxXY,
     ::testing::Values(
         // Passes angle 0 only: max x from the extreme, the rest from the end points.
-        BoxXYCase{"passesZero", kA, 0.1,
-                  {1 + 2 * std::cos(kA), 2 + 2 * std::sin(kA), 0, 3, 2 + 2 * std::sin(0.1), 0}},
-        BoxXYCase{"sameQuadrant", 0.1, 0.2,
+        BoxXYCase{"passesZero", kA, 0.1, {1 + 2 * std::cos(kA), 2 + 2 * std::sin(kA), 0, 3, 2 + 2 * std::sin(0.1), 0}},
+        BoxXYCase{"sameQuadrant",
+                  0.1,
+                  0.2,
                   {1 + 2 * std::cos(0.2), 2 + 2 * std::sin(0.1), 0, 1 + 2 * std::cos(0.1), 2 + 2 * std::sin(0.2), 0}},
         BoxXYCase{"sameQuadrantWrapping", 0.2, 0.1, {-1, 0, 0, 3, 4, 0}},
         BoxXYCase{"upperHalf", 0, kPi, {-1, 2, 0, 3, 4, 0}},
@@ -402,8 +398,7 @@ namespace {
 double areaTerms(const Points& pts)
 {
     double sum = 0;
-    for (int i = 1; i < pts.count(); ++i)
-        sum += (pts[i].y - pts[i - 1].y) * (pts[i].x + pts[i - 1].x) / 2;
+    for (int i = 1; i < pts.count(); ++i) sum += (pts[i].y - pts[i - 1].y) * (pts[i].x + pts[i - 1].x) / 2;
     return sum;
 }
 

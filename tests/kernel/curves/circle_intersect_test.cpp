@@ -19,7 +19,7 @@ using curvetest::expectPoint;
 using curvetest::recordAt;
 
 constexpr double kPi = 3.141592653589793;
-const double kS3 = std::sqrt(3.0) / 2.0;  // sin 60 degrees
+const double kS3 = std::sqrt(3.0) / 2.0; // sin 60 degrees
 
 Point3 polar(double cx, double cy, double r, double degrees)
 {
@@ -60,15 +60,27 @@ struct CircleCase {
     Point3 c2;
     double r2;
     int count;
-    Point3 p1, p2;  // expected points (as many as count says, for counts 1 and 2)
+    Point3 p1, p2; // expected points (as many as count says, for counts 1 and 2)
 };
 
 // Radii of 1 unless said; parameters are checked against the points' polar angles.
 const CircleCase kCircleCases[] = {
     {"secant, upper point first", {0, 0, 0}, 1, {1, 0, 0}, 1, 2, {0.5, kS3, 0}, {0.5, -kS3, 0}},
-    {"secant, second centre inside the first", {0, 0, 0}, 2, {1.5, 0, 0}, 1, 2, {1.75, std::sqrt(0.9375), 0},
+    {"secant, second centre inside the first",
+     {0, 0, 0},
+     2,
+     {1.5, 0, 0},
+     1,
+     2,
+     {1.75, std::sqrt(0.9375), 0},
      {1.75, -std::sqrt(0.9375), 0}},
-    {"secant, first centre inside the second", {1.5, 0, 0}, 1, {0, 0, 0}, 2, 2, {1.75, std::sqrt(0.9375), 0},
+    {"secant, first centre inside the second",
+     {1.5, 0, 0},
+     1,
+     {0, 0, 0},
+     2,
+     2,
+     {1.75, std::sqrt(0.9375), 0},
      {1.75, -std::sqrt(0.9375), 0}},
     {"touching from outside", {0, 0, 0}, 1, {2, 0, 0}, 1, 1, {1, 0, 0}, {}},
     {"second touches the first from inside", {0, 0, 0}, 2, {1, 0, 0}, 1, 1, {2, 0, 0}, {}},
@@ -114,9 +126,9 @@ TEST(CircleIntersect, CircleCircleRadiiTable)
 
 struct ArcCase {
     const char* name;
-    Point3 a0, a1, a2;  // first arc
-    Point3 b0, b1, b2;  // second arc
-    int count, ends;    // ends only for count 3
+    Point3 a0, a1, a2; // first arc
+    Point3 b0, b1, b2; // second arc
+    int count, ends;   // ends only for count 3
     Point3 p1;
     double u1, w1;
     Point3 p2;
@@ -124,17 +136,81 @@ struct ArcCase {
 };
 
 const ArcCase kArcCases[] = {
-    {"upper halves cross once", polar(0, 0, 1, 0), polar(0, 0, 1, 90), polar(0, 0, 1, 180), polar(1, 0, 1, 0),
-     polar(1, 0, 1, 90), polar(1, 0, 1, 180), 1, 0, {0.5, kS3, 0}, 1.0 / 3, 2.0 / 3, {}, 0, 0},
-    {"clockwise second arc runs from its first point", polar(0, 0, 1, 0), polar(0, 0, 1, 90), polar(0, 0, 1, 180),
-     polar(1, 0, 1, 180), polar(1, 0, 1, 90), polar(1, 0, 1, 0), 1, 0, {0.5, kS3, 0}, 1.0 / 3, 1.0 / 3, {}, 0, 0},
-    {"span wrapping through 0 meets the other at both its ends", polar(0, 0, 1, 300), polar(0, 0, 1, 0),
-     polar(0, 0, 1, 60), polar(1, 0, 1, 90), polar(1, 0, 1, 180), polar(1, 0, 1, 270), 2, 0, {0.5, -kS3, 0}, 0.0,
-     5.0 / 6, {0.5, kS3, 0}, 1.0, 1.0 / 6},
-    {"circle crossings off both spans", polar(0, 0, 1, 0), polar(0, 0, 1, 45), polar(0, 0, 1, 90), polar(1, 0, 1, 0),
-     polar(1, 0, 1, 45), polar(1, 0, 1, 90), 0, 0, {}, 0, 0, {}, 0, 0},
-    {"tangent arcs", polar(0, 0, 1, -90), polar(0, 0, 1, 0), polar(0, 0, 1, 90), polar(2, 0, 1, 90),
-     polar(2, 0, 1, 180), polar(2, 0, 1, 270), 1, 0, {1, 0, 0}, 0.5, 0.5, {}, 0, 0},
+    {"upper halves cross once",
+     polar(0, 0, 1, 0),
+     polar(0, 0, 1, 90),
+     polar(0, 0, 1, 180),
+     polar(1, 0, 1, 0),
+     polar(1, 0, 1, 90),
+     polar(1, 0, 1, 180),
+     1,
+     0,
+     {0.5, kS3, 0},
+     1.0 / 3,
+     2.0 / 3,
+     {},
+     0,
+     0},
+    {"clockwise second arc runs from its first point",
+     polar(0, 0, 1, 0),
+     polar(0, 0, 1, 90),
+     polar(0, 0, 1, 180),
+     polar(1, 0, 1, 180),
+     polar(1, 0, 1, 90),
+     polar(1, 0, 1, 0),
+     1,
+     0,
+     {0.5, kS3, 0},
+     1.0 / 3,
+     1.0 / 3,
+     {},
+     0,
+     0},
+    {"span wrapping through 0 meets the other at both its ends",
+     polar(0, 0, 1, 300),
+     polar(0, 0, 1, 0),
+     polar(0, 0, 1, 60),
+     polar(1, 0, 1, 90),
+     polar(1, 0, 1, 180),
+     polar(1, 0, 1, 270),
+     2,
+     0,
+     {0.5, -kS3, 0},
+     0.0,
+     5.0 / 6,
+     {0.5, kS3, 0},
+     1.0,
+     1.0 / 6},
+    {"circle crossings off both spans",
+     polar(0, 0, 1, 0),
+     polar(0, 0, 1, 45),
+     polar(0, 0, 1, 90),
+     polar(1, 0, 1, 0),
+     polar(1, 0, 1, 45),
+     polar(1, 0, 1, 90),
+     0,
+     0,
+     {},
+     0,
+     0,
+     {},
+     0,
+     0},
+    {"tangent arcs",
+     polar(0, 0, 1, -90),
+     polar(0, 0, 1, 0),
+     polar(0, 0, 1, 90),
+     polar(2, 0, 1, 90),
+     polar(2, 0, 1, 180),
+     polar(2, 0, 1, 270),
+     1,
+     0,
+     {1, 0, 0},
+     0.5,
+     0.5,
+     {},
+     0,
+     0},
     {"one circle, overlapping spans", polar(0, 0, 1, 0), polar(0, 0, 1, 45), polar(0, 0, 1, 90), polar(0, 0, 1, 45),
      polar(0, 0, 1, 90), polar(0, 0, 1, 135), 3, 2, polar(0, 0, 1, 45), 0.5, 0.0, polar(0, 0, 1, 90), 1.0, 0.5},
     {"one circle, second span inside the first", polar(0, 0, 1, 0), polar(0, 0, 1, 90), polar(0, 0, 1, 180),
@@ -143,8 +219,21 @@ const ArcCase kArcCases[] = {
     // The touching point is found as the second arc's start and again as the first arc's end.
     {"one circle, touching end to end", polar(0, 0, 1, 0), polar(0, 0, 1, 45), polar(0, 0, 1, 90), polar(0, 0, 1, 90),
      polar(0, 0, 1, 135), polar(0, 0, 1, 180), 3, 2, polar(0, 0, 1, 90), 1.0, 0.0, polar(0, 0, 1, 90), 1.0, 0.0},
-    {"one circle, apart", polar(0, 0, 1, 0), polar(0, 0, 1, 45), polar(0, 0, 1, 90), polar(0, 0, 1, 180),
-     polar(0, 0, 1, 225), polar(0, 0, 1, 270), 3, 0, {}, 0, 0, {}, 0, 0},
+    {"one circle, apart",
+     polar(0, 0, 1, 0),
+     polar(0, 0, 1, 45),
+     polar(0, 0, 1, 90),
+     polar(0, 0, 1, 180),
+     polar(0, 0, 1, 225),
+     polar(0, 0, 1, 270),
+     3,
+     0,
+     {},
+     0,
+     0,
+     {},
+     0,
+     0},
 };
 
 TEST(CircleIntersect, ArcArcTable)
@@ -189,7 +278,7 @@ TEST(CircleIntersect, CircleParametersFromEachCirclesStart)
               KRT_OK);
     ASSERT_EQ(r.count, 2);
     expectPoint(r.p1, 0.5, kS3, 0, 1e-12);
-    EXPECT_NEAR(r.u1, 11.0 / 12, 1e-12);  // 60 degrees is 330 degrees on from 90
+    EXPECT_NEAR(r.u1, 11.0 / 12, 1e-12); // 60 degrees is 330 degrees on from 90
     EXPECT_NEAR(r.w1, 1.0 / 3, 1e-12);
     expectPoint(r.p2, 0.5, -kS3, 0, 1e-12);
     EXPECT_NEAR(r.u2, 7.0 / 12, 1e-12);
@@ -220,14 +309,38 @@ TEST(CircleIntersect, SegmentAgainstArcSpansTable)
         Point3 p1;
         double t1, u1;
     } cases[] = {
-        {"span wrapping through 0 holds angle 0", {0, 0, 0}, {2, 0, 0}, 1.5 * kPi, 0.5 * kPi, 0, 1, {1, 0, 0}, 0.5,
+        {"span wrapping through 0 holds angle 0",
+         {0, 0, 0},
+         {2, 0, 0},
+         1.5 * kPi,
+         0.5 * kPi,
+         0,
+         1,
+         {1, 0, 0},
+         0.5,
          0.5},
         {"span wrapping through 0 misses angle pi", {0, 0, 0}, {-2, 0, 0}, 1.5 * kPi, 0.5 * kPi, 0, 0, {}, 0, 0},
         {"crossing at the span's start snaps to 0", {0, 0, 0}, {0, 2, 0}, 0.5 * kPi, kPi, 0, 1, {0, 1, 0}, 0.5, 0.0},
-        {"crossing at 2 pi is the start of a span from 0", {0, 0, 0}, {2, 0, 0}, 0, 0.5 * kPi, 0, 1, {1, 0, 0}, 0.5,
+        {"crossing at 2 pi is the start of a span from 0",
+         {0, 0, 0},
+         {2, 0, 0},
+         0,
+         0.5 * kPi,
+         0,
+         1,
+         {1, 0, 0},
+         0.5,
          0.0},
-        {"clockwise span reverses the arc parameter", {0, 0, 0}, {2, 0, 0}, 1.5 * kPi, 0.5 * kPi, 1, 1, {1, 0, 0},
-         0.5, 0.5},
+        {"clockwise span reverses the arc parameter",
+         {0, 0, 0},
+         {2, 0, 0},
+         1.5 * kPi,
+         0.5 * kPi,
+         1,
+         1,
+         {1, 0, 0},
+         0.5,
+         0.5},
         {"segment ending on the arc", {0, 0, 0}, {0, -1, 0}, kPi, 1.75 * kPi, 0, 1, {0, -1, 0}, 1.0, 2.0 / 3},
         {"crossings off the span", {-2, -2, 0}, {2, 2, 0}, 0, 0.2 * kPi, 0, 0, {}, 0, 0},
     };
@@ -252,9 +365,9 @@ TEST(CircleIntersect, ArcLineTurnsTheParametersRound)
     const Point3 q0 = polar(0, 0, 1, 0), q1 = polar(0, 0, 1, 90), q2 = polar(0, 0, 1, 180);
     const Point3 a0{-2, 0.5, 0}, a1{2, 0.5, 0};
     Pairs line, arc;
-    ASSERT_EQ(ISECTLineArc(&a0, &a1, &q0, &q1, &q2, &line.p1, &line.u1, &line.w1, &line.p2, &line.u2, &line.w2,
-                           &line.count),
-              KRT_OK);
+    ASSERT_EQ(
+        ISECTLineArc(&a0, &a1, &q0, &q1, &q2, &line.p1, &line.u1, &line.w1, &line.p2, &line.u2, &line.w2, &line.count),
+        KRT_OK);
     ASSERT_EQ(ISECTArcLine(&q0, &q1, &q2, &a0, &a1, &arc.p1, &arc.u1, &arc.w1, &arc.p2, &arc.u2, &arc.w2, &arc.count),
               KRT_OK);
     ASSERT_EQ(line.count, 2);
@@ -263,7 +376,7 @@ TEST(CircleIntersect, ArcLineTurnsTheParametersRound)
     EXPECT_EQ(arc.w1, line.u1);
     EXPECT_EQ(arc.u2, line.w2);
     EXPECT_EQ(arc.w2, line.u2);
-    EXPECT_NEAR(arc.u1, 5.0 / 6, 1e-12);  // (-0.866, 0.5) at 150 degrees comes first along the segment
+    EXPECT_NEAR(arc.u1, 5.0 / 6, 1e-12); // (-0.866, 0.5) at 150 degrees comes first along the segment
 
     // One crossing on the segment: the first pair carries it, arc parameter first.
     const Point3 b0{0, 0.5, 0}, b1{2, 0.5, 0};
@@ -281,7 +394,7 @@ TEST(CircleIntersect, AngleInSpanWithTheAngleTolerance)
         double a, b, g;
         int in;
     } cases[] = {
-        {5, 1, 0.5, 1},  {5, 1, 3, 0},        {0, 1, 2 * kPi, 1},      {1, 2, 2 + 5e-10, 1},
+        {5, 1, 0.5, 1},      {5, 1, 3, 0},         {0, 1, 2 * kPi, 1},         {1, 2, 2 + 5e-10, 1},
         {1, 2, 2 + 2e-9, 0}, {1, 2, 1 - 5e-10, 1}, {2 * kPi - 1e-10, 1, 0, 1},
     };
     for (const Case& c : cases) {
@@ -307,19 +420,55 @@ TEST(CircleIntersect, LineEllipseTable)
         Point3 p2;
         double t2, e2;
     } cases[] = {
-        {"secant along the major axis", {-3, 0, 0}, {3, 0, 0}, {0, 0, 0}, 1, 2, 0, 2, {2, 0, 0}, 5.0 / 6, 0.0,
-         {-2, 0, 0}, 1.0 / 6, 0.5},
+        {"secant along the major axis",
+         {-3, 0, 0},
+         {3, 0, 0},
+         {0, 0, 0},
+         1,
+         2,
+         0,
+         2,
+         {2, 0, 0},
+         5.0 / 6,
+         0.0,
+         {-2, 0, 0},
+         1.0 / 6,
+         0.5},
         {"tangent at the top", {-3, 1, 0}, {3, 1, 0}, {0, 0, 0}, 1, 2, 0, 1, {0, 1, 0}, 0.5, 0.25, {}, 0, 0},
         {"missing", {-3, 2, 0}, {3, 2, 0}, {0, 0, 0}, 1, 2, 0, 0, {}, 0, 0, {}, 0, 0},
-        {"line beyond the points", {0, 5, 0}, {0, 4, 0}, {0, 0, 0}, 1, 2, 0, 2, {0, -1, 0}, 6.0, 0.75, {0, 1, 0},
-         4.0, 0.25},
-        {"rotated and moved", {10, 15, 0}, {10, 16, 0}, {10, 10, 0}, 1, 2, kPi / 2, 2, {10, 12, 0}, -3.0, 0.0,
-         {10, 8, 0}, -7.0, 0.5},
+        {"line beyond the points",
+         {0, 5, 0},
+         {0, 4, 0},
+         {0, 0, 0},
+         1,
+         2,
+         0,
+         2,
+         {0, -1, 0},
+         6.0,
+         0.75,
+         {0, 1, 0},
+         4.0,
+         0.25},
+        {"rotated and moved",
+         {10, 15, 0},
+         {10, 16, 0},
+         {10, 10, 0},
+         1,
+         2,
+         kPi / 2,
+         2,
+         {10, 12, 0},
+         -3.0,
+         0.0,
+         {10, 8, 0},
+         -7.0,
+         0.5},
     };
     for (const Case& c : cases) {
         Pairs r;
-        ASSERT_EQ(ISECTLineEllipse(&c.a0, &c.a1, &c.centre, c.ry, c.rx, c.phi, &r.p1, &r.u1, &r.w1, &r.p2, &r.u2,
-                                   &r.w2, &r.count),
+        ASSERT_EQ(ISECTLineEllipse(&c.a0, &c.a1, &c.centre, c.ry, c.rx, c.phi, &r.p1, &r.u1, &r.w1, &r.p2, &r.u2, &r.w2,
+                                   &r.count),
                   KRT_OK)
             << c.name;
         ASSERT_EQ(r.count, c.count) << c.name;

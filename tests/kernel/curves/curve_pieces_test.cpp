@@ -67,7 +67,7 @@ TEST(CurvePieces, EllipseWithoutFrameIsRefused)
 {
     Ellipse e{};
     e.normal = {0, 0, 1};
-    e.xDir = {1, 0, 1};  // not perpendicular to the normal
+    e.xDir = {1, 0, 1}; // not perpendicular to the normal
     e.radiusX = e.radiusY = 1;
     Point3 out{7, 7, 7};
     EXPECT_EQ(SEGEllipsePoint(&e, 0, &out), KRT_ERR_DEGENERATE);

@@ -37,7 +37,7 @@ int kinkEval(void*, double t, Point3* p)
 int kinkCusps(void*, double t0, double t1, double** cusps, int* count)
 {
     double* a = static_cast<double*>(std::malloc(3 * sizeof(double)));
-    a[0] = t1;  // delivered unsorted on purpose
+    a[0] = t1; // delivered unsorted on purpose
     a[1] = 0.3;
     a[2] = t0;
     *cusps = a;
@@ -149,7 +149,7 @@ TEST(CurveSampling, CuspsAreKeptAndNoPieceSpansOne)
 
 TEST(CurveSampling, EmptyRangeGivesNoArrayAndReleasesTheOldOne)
 {
-    double* out = static_cast<double*>(std::malloc(4 * sizeof(double)));  // freed by the call (ASan checks)
+    double* out = static_cast<double*>(std::malloc(4 * sizeof(double))); // freed by the call (ASan checks)
     int count = 4;
     EXPECT_EQ(SEGTessellateCurve({&dummyCurve, 0.01, 0.5, 0.5, &out, &count, lineEval, nullptr}), KRT_OK);
     EXPECT_EQ(out, nullptr);

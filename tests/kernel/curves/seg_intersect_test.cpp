@@ -64,8 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         SegSegCase{"aEndOnVerticalB", {0, 0, 2}, {1, 1, 5}, {1, 3, 0}, {1, -1, 0}, 0, {1, 1, 5}, 1, 0.5, N, U, U},
         // Kind 1: the lines cross outside a segment; the vertical B lends its exact x.
         SegSegCase{"linesCross", {0, 0, 0}, {1, 0, 0}, {2, -1, 0}, {2, 1, 0}, 1, {2, 0, 0}, 2, 0.5, N, U, U},
-        SegSegCase{"linesCrossBeyondBoth", {0, 0, 0}, {1, 1, 0}, {3, 0, 0}, {2, 1, 0}, 1, {1.5, 1.5, 0}, 1.5, 1.5,
-                   N, U, U},
+        SegSegCase{
+            "linesCrossBeyondBoth", {0, 0, 0}, {1, 1, 0}, {3, 0, 0}, {2, 1, 0}, 1, {1.5, 1.5, 0}, 1.5, 1.5, N, U, U},
         // An end point on the other's axis-parallel line, but beyond that segment: exact point, kind 1.
         SegSegCase{"exactButOutside", {0, 0, 0}, {2, 0, 0}, {3, 0, 4}, {4, 1, 0}, 1, {3, 0, 4}, 1.5, 0, N, U, U},
         // Kind 2: parallel apart; nothing written.
@@ -75,11 +75,11 @@ INSTANTIATE_TEST_SUITE_P(
         SegSegCase{"endToEnd", {0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {2, 0, 0}, 2, {1, 0, 0}, 1, 0, {1, 0, 0}, 0, 0},
         // Kind 3: a shared stretch, ordered by tA.
         SegSegCase{"overlap", {0, 0, 0}, {2, 0, 0}, {1, 0, 0}, {3, 0, 0}, 3, {1, 0, 0}, 0.5, 0, {2, 0, 0}, 1, 0.5},
-        SegSegCase{"reversedInside", {0, 0, 0}, {4, 0, 0}, {3, 0, 0}, {1, 0, 0}, 3, {1, 0, 0}, 0.25, 1, {3, 0, 0},
-                   0.75, 0},
+        SegSegCase{
+            "reversedInside", {0, 0, 0}, {4, 0, 0}, {3, 0, 0}, {1, 0, 0}, 3, {1, 0, 0}, 0.25, 1, {3, 0, 0}, 0.75, 0},
         SegSegCase{"identical", {0, 0, 0}, {0, 1, 0}, {0, 0, 0}, {0, 1, 0}, 3, {0, 0, 0}, 0, 0, {0, 1, 0}, 1, 1},
-        SegSegCase{"verticalOverlap", {0, 0, 0}, {0, 2, 0}, {0, 1, 0}, {0, 5, 0}, 3, {0, 1, 0}, 0.5, 0, {0, 2, 0}, 1,
-                   0.25},
+        SegSegCase{
+            "verticalOverlap", {0, 0, 0}, {0, 2, 0}, {0, 1, 0}, {0, 5, 0}, 3, {0, 1, 0}, 0.5, 0, {0, 2, 0}, 1, 0.25},
         // Kind -1 and 0 for point-like segments.
         SegSegCase{"pointOnB", {1, 1, 0}, {1, 1, 0}, {0, 0, 0}, {2, 2, 0}, 0, {1, 1, 0}, 0, 0.5, N, U, U},
         SegSegCase{"pointOnA", {0, 0, 0}, {2, 2, 0}, {1, 1, 0}, {1, 1, 0}, 0, {1, 1, 0}, 0.5, 0, N, U, U},
@@ -137,9 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
     Positions, PointOnSegment,
     ::testing::Values(PointOnSegmentCase{"left", {1, 1, 0}, 1, 0}, PointOnSegmentCase{"right", {1, -1, 0}, -1, 0},
                       PointOnSegmentCase{"behindStart", {-1, 0, 0}, -1, 0},
-                      PointOnSegmentCase{"beyondEnd", {3, 0, 0}, 1, 0},
-                      PointOnSegmentCase{"atStart", {0, 0, 5}, 0, 2}, PointOnSegmentCase{"atEnd", {2, 0, 0}, 0, 3},
-                      PointOnSegmentCase{"inside", {0.5, 0, 0}, 0, 1}),
+                      PointOnSegmentCase{"beyondEnd", {3, 0, 0}, 1, 0}, PointOnSegmentCase{"atStart", {0, 0, 5}, 0, 2},
+                      PointOnSegmentCase{"atEnd", {2, 0, 0}, 0, 3}, PointOnSegmentCase{"inside", {0.5, 0, 0}, 0, 1}),
     [](const ::testing::TestParamInfo<PointOnSegmentCase>& info) { return std::string(info.param.name); });
 
 TEST(PointOnSegmentDegenerate, ReportsTypeMinusOneAndLeavesCcw)

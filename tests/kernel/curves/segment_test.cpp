@@ -146,8 +146,7 @@ TEST(SegmentBox, SpansBothPoints)
     Box box;
     EXPECT_EQ(SEGGetBox(&a, &b, &box), KRT_OK);
     const double expected[6] = {1, -1, -5, 3, 4, 2};
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(box.v[i], expected[i]);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(box.v[i], expected[i]);
 }
 
 TEST(SegmentDistance, CrossingSegmentsGiveTheFirstBestEndCandidate)
@@ -157,7 +156,7 @@ TEST(SegmentDistance, CrossingSegmentsGiveTheFirstBestEndCandidate)
     Point3 pA, pB;
     SEGSegmentDistance2D(&a0, &a1, &b0, &b1, &d, &tA, &pA, &tB, &pB);
     EXPECT_NEAR(d, std::sqrt(2.0), 1e-12); // not 0: crossings are not detected
-    EXPECT_EQ(tA, 0.0);                     // all four tie, the first candidate stays
+    EXPECT_EQ(tA, 0.0);                    // all four tie, the first candidate stays
     expectPoint(pA, 0, 0, 0);
     EXPECT_NEAR(tB, 0.5, 1e-12);
     expectPoint(pB, 1, 1, 0);
@@ -226,8 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineClosestCase{"crossing", {0, 0, 0}, {2, 0, 0}, {1, -1, 0}, {1, 1, 0}, 1, 0, 0.5, 0.5, {1, 0, 0}, {1, 0, 0}},
         LineClosestCase{"skew", {0, 0, 0}, {1, 0, 0}, {2, -1, 3}, {2, 1, 3}, 2, 3, 2, 0.5, {2, 0, 0}, {2, 0, 3}},
         // A zero-length line: nothing is written.
-        LineClosestCase{"degenerate", {1, 1, 1}, {1, 1, 1}, {0, 0, 0}, {1, 0, 0}, 0, -1, -1, -1, {-9, -9, -9},
-                        {-9, -9, -9}}),
+        LineClosestCase{
+            "degenerate", {1, 1, 1}, {1, 1, 1}, {0, 0, 0}, {1, 0, 0}, 0, -1, -1, -1, {-9, -9, -9}, {-9, -9, -9}}),
     [](const ::testing::TestParamInfo<LineClosestCase>& info) { return std::string(info.param.name); });
 
 } // namespace

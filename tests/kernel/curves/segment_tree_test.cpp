@@ -14,7 +14,8 @@
 
 namespace {
 
-Trace* RandomPolyline(std::mt19937& rng, int n, double spread) {
+Trace* RandomPolyline(std::mt19937& rng, int n, double spread)
+{
     std::uniform_real_distribution<double> u(-spread, spread);
     Trace* t = nullptr;
     EXPECT_EQ(LSTCreate(sizeof(TracePt), &t), KRT_OK);
@@ -22,14 +23,14 @@ Trace* RandomPolyline(std::mt19937& rng, int n, double spread) {
     pt.pos = {u(rng), u(rng), u(rng) * 0.1};
     for (int k = 0; k < n; ++k) {
         EXPECT_EQ(LSTAppend(t, &pt), KRT_OK);
-        if (k % 7 == 3)
-            continue;  // a repeated point: a zero-length element
+        if (k % 7 == 3) continue; // a repeated point: a zero-length element
         pt.pos = {pt.pos.x + u(rng) * 0.2, pt.pos.y + u(rng) * 0.2, pt.pos.z + u(rng) * 0.01};
     }
     return t;
 }
 
-double Walk(const std::vector<Trace*>& traces, const Point3& p) {
+double Walk(const std::vector<Trace*>& traces, const Point3& p)
+{
     double best = 1e300;
     for (Trace* t : traces) {
         Point3 c;
@@ -37,19 +38,18 @@ double Walk(const std::vector<Trace*>& traces, const Point3& p) {
         TracePt *a, *b;
         RNode *s, *e;
         TRACEClosestPoint3D(&p, t, &c, &d, &param, &a, &b, &s, &e);
-        if (d < best)
-            best = d;
+        if (d < best) best = d;
     }
     return best;
 }
 
-}  // namespace
+} // namespace
 
-TEST(SegmentTree, NearestEqualsTheElementWalkExactly) {
+TEST(SegmentTree, NearestEqualsTheElementWalkExactly)
+{
     std::mt19937 rng(7);
     std::vector<Trace*> traces;
-    for (int k = 0; k < 5; ++k)
-        traces.push_back(RandomPolyline(rng, 300, 50.0));
+    for (int k = 0; k < 5; ++k) traces.push_back(RandomPolyline(rng, 300, 50.0));
     SegTree* tree = nullptr;
     ASSERT_EQ(SEGTREEBuild(traces.data(), 5, &tree), KRT_OK);
     std::uniform_real_distribution<double> u(-70.0, 70.0);
@@ -60,11 +60,11 @@ TEST(SegmentTree, NearestEqualsTheElementWalkExactly) {
     }
     SEGTREEFree(&tree);
     EXPECT_EQ(tree, nullptr);
-    for (Trace* t : traces)
-        LSTDestroy(&t);
+    for (Trace* t : traces) LSTDestroy(&t);
 }
 
-TEST(SegmentTree, ArcsAreNotIndexedAndEmptyTreesAreFar) {
+TEST(SegmentTree, ArcsAreNotIndexedAndEmptyTreesAreFar)
+{
     const Point3 a{0, 0, 0}, m{1, 1, 0}, b{2, 0, 0};
     Trace* arc = nullptr;
     ASSERT_EQ(SHAPEMakeArcTrace(&a, &m, &b, &arc), KRT_OK);

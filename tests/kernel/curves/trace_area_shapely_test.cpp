@@ -26,10 +26,7 @@ namespace {
 // (0,0), (10,0), (10,10), an arc through (5,15) to (0,10), back to (0,0).
 const std::vector<TP> kArchedSquare = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {5, 15, 0, true}, {0, 10, 0}, {0, 0, 0}};
 
-std::vector<TP> reversed(std::vector<TP> points)
-{
-    return {points.rbegin(), points.rend()};
-}
+std::vector<TP> reversed(std::vector<TP> points) { return {points.rbegin(), points.rend()}; }
 
 // The trace's outline as the area sums see it: lines as they are, arcs and circles stroked at TOL_ARC.
 std::vector<Point3> strokedOutline(Trace* trace)
@@ -48,7 +45,8 @@ std::vector<Point3> strokedOutline(Trace* trace)
             continue;
         }
         const Point3 *p0 = &ele.pts[0]->pos, *p1 = &ele.pts[1]->pos, *p2 = &ele.pts[2]->pos;
-        EXPECT_EQ(ele.kind == TELE_ARC ? ARCTessellate(tol, p0, p1, p2, pts) : ARCTessellateCircle(tol, p0, p1, p2, pts),
+        EXPECT_EQ(ele.kind == TELE_ARC ? ARCTessellate(tol, p0, p1, p2, pts)
+                                       : ARCTessellateCircle(tol, p0, p1, p2, pts),
                   KRT_OK);
         const Point3* q = static_cast<const Point3*>(pts->data);
         for (int i = outline.empty() ? 0 : 1; i < pts->count; ++i) outline.push_back(q[i]);
@@ -108,8 +106,8 @@ const ShapeCase kShapes[] = {
     {"arched square", kArchedSquare},
     {"arched square, clockwise", reversed(kArchedSquare)},
     {"circle of radius 3 about (4, 5)", {{7, 5, 0}, {4, 8, 0, true}, {1, 5, 0, true}, {7, 5, 0}}},
-    {"half disc with a dent", {{-2, 0, 0}, {-1, 0, 0}, {0, 1, 0, true}, {1, 0, 0}, {2, 0, 0}, {0, 2, 0, true},
-                               {-2, 0, 0}}},
+    {"half disc with a dent",
+     {{-2, 0, 0}, {-1, 0, 0}, {0, 1, 0, true}, {1, 0, 0}, {2, 0, 0}, {0, 2, 0, true}, {-2, 0, 0}}},
     {"L shape", {{0, 0, 0}, {4, 0, 0}, {4, 1, 0}, {1, 1, 0}, {1, 3, 0}, {0, 3, 0}, {0, 0, 0}}},
 };
 

@@ -40,4 +40,4 @@ TEST(TraceArea, ArcsCountByTheirStroke)
     EXPECT_NEAR(area, 4 * M_PI, 4 * M_PI * 0.01);
 }
 
-}  // namespace
+} // namespace

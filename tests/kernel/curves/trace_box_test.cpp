@@ -149,4 +149,4 @@ TEST(TraceBox, ListFrameBox)
     EXPECT_EQ(TRACEListGetBoxInCsys(&frame, nullptr, &box), KRT_ERR_EMPTY);
 }
 
-}  // namespace
+} // namespace

@@ -43,7 +43,7 @@ TEST(TraceClean, RoundingThenRemovalDropsOnlyPointsRoundedOntoTheirNeighbour)
 struct DegenerateCase {
     const char* name;
     std::vector<TP> points;
-    std::vector<double> after;  // coordinates left; empty: the trace is destroyed
+    std::vector<double> after; // coordinates left; empty: the trace is destroyed
 };
 
 void PrintTo(const DegenerateCase& c, std::ostream* os) { *os << c.name; }
@@ -67,21 +67,19 @@ INSTANTIATE_TEST_SUITE_P(
     Traces, RemoveDegenerateTest,
     ::testing::Values(
         DegenerateCase{"RepeatedStart", {{0, 0, 0}, {0, 0, 0}, {1, 0, 0}}, {0, 0, 0, 1, 0, 0}},
-        DegenerateCase{"TwoEqualPoints", {{2, 2, 2}, {2, 2, 2}}, {}},
-        DegenerateCase{"OnePoint", {{2, 2, 2}}, {}},
-        DegenerateCase{"RunOfEqualPoints", {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}, {2, 0, 0}},
-                       {0, 0, 0, 1, 0, 0, 2, 0, 0}},
+        DegenerateCase{"TwoEqualPoints", {{2, 2, 2}, {2, 2, 2}}, {}}, DegenerateCase{"OnePoint", {{2, 2, 2}}, {}},
+        DegenerateCase{
+            "RunOfEqualPoints", {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {0, 0, 0, 1, 0, 0, 2, 0, 0}},
         DegenerateCase{"RepeatedEnd", {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}}, {0, 0, 0, 1, 0, 0}},
         DegenerateCase{"LineOf1e-15IsRemoved", {{0, 0, 0}, {1e-15, 0, 0}, {1, 0, 0}}, {0, 0, 0, 1, 0, 0}},
         DegenerateCase{"LineOf1e-13Stays", {{0, 0, 0}, {1e-13, 0, 0}, {1, 0, 0}}, {0, 0, 0, 1e-13, 0, 0, 1, 0, 0}},
-        DegenerateCase{"CoincidentArcIsRemovedWithMiddleAndEnd", {{0, 0, 0}, {5, 5, 5}, {5, 5, 5, true}, {5, 5, 5},
-                                                                   {6, 5, 5}},
+        DegenerateCase{"CoincidentArcIsRemovedWithMiddleAndEnd",
+                       {{0, 0, 0}, {5, 5, 5}, {5, 5, 5, true}, {5, 5, 5}, {6, 5, 5}},
                        {0, 0, 0, 5, 5, 5, 6, 5, 5}},
-        DegenerateCase{"CoincidentCircleIsRemoved", {{1, 1, 0}, {1, 1, 0, true}, {1, 1, 0, true}, {1, 1, 0},
-                                                     {2, 1, 0}},
+        DegenerateCase{"CoincidentCircleIsRemoved",
+                       {{1, 1, 0}, {1, 1, 0, true}, {1, 1, 0, true}, {1, 1, 0}, {2, 1, 0}},
                        {1, 1, 0, 2, 1, 0}},
-        DegenerateCase{"RealArcStays", {{0, 0, 0}, {1, 1, 0, true}, {2, 0, 0}, {2, 0, 0}},
-                       {0, 0, 0, 1, 1, 0, 2, 0, 0}},
+        DegenerateCase{"RealArcStays", {{0, 0, 0}, {1, 1, 0, true}, {2, 0, 0}, {2, 0, 0}}, {0, 0, 0, 1, 1, 0, 2, 0, 0}},
         DegenerateCase{"ZeroArcThenZeroLine", {{3, 0, 0}, {3, 0, 0, true}, {3, 0, 0}, {3, 0, 0}}, {}}),
     [](const ::testing::TestParamInfo<DegenerateCase>& info) {
         std::string name = info.param.name;
@@ -242,4 +240,4 @@ TEST(TraceListFilters, EmptyAndMissingLists)
     EXPECT_EQ(TRACEListSeparateClosed(&empty, nullptr), KRT_ERR_ARG);
 }
 
-}  // namespace
+} // namespace

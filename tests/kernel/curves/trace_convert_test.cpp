@@ -16,9 +16,8 @@ TEST(TraceRound, NineDecimalsBelowTheCeiling)
     const struct {
         double in, out;
     } cases[] = {
-        {1.0000000004, 1.0},        {-2.5000000006, -2.500000001}, {0.9999999996, 1.0},
-        {0.999999998, 0.999999998}, {-0.9999999996, -1.0},         {123.4567890123, 123.456789012},
-        {-7.0, -7.0},               {2.0000000005, 2.000000001},
+        {1.0000000004, 1.0},   {-2.5000000006, -2.500000001},   {0.9999999996, 1.0}, {0.999999998, 0.999999998},
+        {-0.9999999996, -1.0}, {123.4567890123, 123.456789012}, {-7.0, -7.0},        {2.0000000005, 2.000000001},
     };
     for (const auto& c : cases) {
         OwnedTrace trace({{c.in, c.in, c.in}});
@@ -166,7 +165,7 @@ TEST(TraceTransform, IntoAndOutOfAFrameRestoresPositionAndNormal)
     EXPECT_NEAR(pt->normal.y, m[4], 1e-15);
     EXPECT_NEAR(pt->normal.z, m[7], 1e-15);
 
-    TRACETransformCsys(2, &frame, trace.t);  // any non-zero direction is "out of the frame"
+    TRACETransformCsys(2, &frame, trace.t); // any non-zero direction is "out of the frame"
     EXPECT_NEAR(pt->pos.x, 4, 1e-12);
     EXPECT_NEAR(pt->pos.y, -5, 1e-12);
     EXPECT_NEAR(pt->pos.z, 6, 1e-12);
@@ -194,4 +193,4 @@ TEST(TraceTransform, ListFormAndMissingFrame)
     TRACETransformCsys(0, &shift, nullptr);
 }
 
-}  // namespace
+} // namespace

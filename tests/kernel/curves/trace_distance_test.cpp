@@ -58,7 +58,8 @@ TEST(TraceClosestPoint, PointBesideTheClosingElementOfTheSquare)
 
     // In space the same element wins, with the distance through the height.
     const Point3 above{1, 2, 5};
-    ASSERT_EQ(TRACEClosestPoint3D(&above, t.t, &closest, &distance, &parameter, &first, &second, &start, &next), KRT_OK);
+    ASSERT_EQ(TRACEClosestPoint3D(&above, t.t, &closest, &distance, &parameter, &first, &second, &start, &next),
+              KRT_OK);
     EXPECT_NEAR(distance, std::sqrt(26.0), 1e-12);
     expectPoint(closest, 0, 2, 0);
     EXPECT_NEAR(parameter, 0.8, 1e-12);
@@ -77,8 +78,11 @@ TEST(TraceClosestEnds, PairingsInOrder)
         {"end to end", {{0, 0, 0}, {10, 0, 0}}, {{20, 5, 0}, {10, 2, 0}}, TRACE_PAIR_END_END, 2},
         {"start to start", {{0, 0, 0}, {10, 0, 0}}, {{0, 0, 3}, {-20, 5, 0}}, TRACE_PAIR_START_START, 3},
         {"start to end", {{0, 0, 0}, {10, 0, 0}}, {{-20, 5, 0}, {-4, 0, 0}}, TRACE_PAIR_START_END, 4},
-        {"end-start and start-end tie: the earlier wins", {{0, 0, 0}, {10, 0, 0}}, {{11, 0, 0}, {-1, 0, 0}},
-         TRACE_PAIR_END_START, 1},
+        {"end-start and start-end tie: the earlier wins",
+         {{0, 0, 0}, {10, 0, 0}},
+         {{11, 0, 0}, {-1, 0, 0}},
+         TRACE_PAIR_END_START,
+         1},
     };
     for (const Case& c : cases) {
         OwnedTrace a(c.first), b(c.second);
@@ -150,18 +154,48 @@ TEST(TraceElementDistance, CasesByKind)
         Point3 pA, pB;
         double tA, tB;
     } cases[] = {
-        {"arcs whose circles come closest off both: nearest ends", upperLeft.t, lowerRightOf5.t, std::sqrt(29.0),
-         {0, 1, 0}, {5, -1, 0}, 0, 0},
-        {"first arc's point on it, second's off: the second's nearer end", rightHalf.t, topOf3.t,
-         std::hypot(2 - std::sqrt(0.75), 0.5), {1, 0, 0}, {3 - std::sqrt(0.75), 0.5, 0}, 0.5, 1},
-        {"arc facing away from a line: nearest ends, line parameter of the end", rightHalf.t, leftLine.t, 3,
-         {0, -1, 0}, {-3, -1, 0}, 0, 0},
+        {"arcs whose circles come closest off both: nearest ends",
+         upperLeft.t,
+         lowerRightOf5.t,
+         std::sqrt(29.0),
+         {0, 1, 0},
+         {5, -1, 0},
+         0,
+         0},
+        {"first arc's point on it, second's off: the second's nearer end",
+         rightHalf.t,
+         topOf3.t,
+         std::hypot(2 - std::sqrt(0.75), 0.5),
+         {1, 0, 0},
+         {3 - std::sqrt(0.75), 0.5, 0},
+         0.5,
+         1},
+        {"arc facing away from a line: nearest ends, line parameter of the end",
+         rightHalf.t,
+         leftLine.t,
+         3,
+         {0, -1, 0},
+         {-3, -1, 0},
+         0,
+         0},
         {"line against an arc facing away", leftLine.t, rightHalf.t, 3, {-3, -1, 0}, {0, -1, 0}, 0, 0},
         // A circle's parameter is taken on the arc through its first three points, here the upper half.
-        {"arc facing away from a circle: its start on a tie", rightHalf.t, circleAtMinus3.t, std::sqrt(10.0) - 1,
-         {0, -1, 0}, {-3 + 3 * k, -k, 0}, 0, (2 * M_PI - std::atan(1.0 / 3)) / M_PI},
-        {"crossing lines: the nearest end to the other segment, not 0", diagonal.t, antiDiagonal.t, std::sqrt(8.0),
-         {0, 0, 0}, {2, 2, 0}, 0, 0.5},
+        {"arc facing away from a circle: its start on a tie",
+         rightHalf.t,
+         circleAtMinus3.t,
+         std::sqrt(10.0) - 1,
+         {0, -1, 0},
+         {-3 + 3 * k, -k, 0},
+         0,
+         (2 * M_PI - std::atan(1.0 / 3)) / M_PI},
+        {"crossing lines: the nearest end to the other segment, not 0",
+         diagonal.t,
+         antiDiagonal.t,
+         std::sqrt(8.0),
+         {0, 0, 0},
+         {2, 2, 0},
+         0,
+         0.5},
     };
     for (const Case& c : cases) {
         const TraceEle a = elementAt(c.a, 0), b = elementAt(c.b, 0);

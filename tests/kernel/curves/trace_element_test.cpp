@@ -42,14 +42,12 @@ TEST_P(ElementLengthTest, MatchesClosedForm)
 
 INSTANTIATE_TEST_SUITE_P(
     Elements, ElementLengthTest,
-    ::testing::Values(LengthCase{"Point", {{1, 2, 3}}, 0.0},
-                      LengthCase{"Line3D", {{1, 1, 1}, {2, 3, 3}}, 3.0},
-                      LengthCase{"QuarterArcRadius2", {{2, 0, 0}, {2 * kRootHalf, 2 * kRootHalf, 0, true}, {0, 2, 0}},
-                                 kPi},
+    ::testing::Values(LengthCase{"Point", {{1, 2, 3}}, 0.0}, LengthCase{"Line3D", {{1, 1, 1}, {2, 3, 3}}, 3.0},
+                      LengthCase{
+                          "QuarterArcRadius2", {{2, 0, 0}, {2 * kRootHalf, 2 * kRootHalf, 0, true}, {0, 2, 0}}, kPi},
                       LengthCase{"ClockwiseHalfArc", {{-1, 0, 5}, {0, 1, 5, true}, {1, 0, 5}}, kPi},
                       // The fourth point of a circle does not change its length.
-                      LengthCase{"CircleRadius3", {{3, 0, 0}, {0, 3, 0, true}, {-3, 0, 0, true}, {7, 7, 7}},
-                                 6 * kPi},
+                      LengthCase{"CircleRadius3", {{3, 0, 0}, {0, 3, 0, true}, {-3, 0, 0, true}, {7, 7, 7}}, 6 * kPi},
                       LengthCase{"CollinearArcIsItsChord", {{0, 0, 0}, {1, 0, 0, true}, {4, 0, 0}}, 4.0}),
     [](const ::testing::TestParamInfo<LengthCase>& info) { return info.param.name; });
 
@@ -150,29 +148,36 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NormalCase{"LineAlongX", {{0, 0, 0}, {2, 0, 5}}, {0, 1, 0}, {0, 1, 0}, {1, 0, 0}, {1, 0, 0}},
         NormalCase{"VerticalLineHasNone", {{1, 1, 0}, {1, 1, 3}}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
-        NormalCase{"CounterClockwiseArc", {{1, 0, 0}, {0, 1, 0, true}, {-1, 0, 0}}, {-1, 0, 0}, {1, 0, 0}, {0, 1, 0},
+        NormalCase{"CounterClockwiseArc",
+                   {{1, 0, 0}, {0, 1, 0, true}, {-1, 0, 0}},
+                   {-1, 0, 0},
+                   {1, 0, 0},
+                   {0, 1, 0},
                    {0, -1, 0}},
-        NormalCase{"ClockwiseArc", {{-1, 0, 0}, {0, 1, 0, true}, {1, 0, 0}}, {-1, 0, 0}, {1, 0, 0}, {0, 1, 0},
-                   {0, -1, 0}},
-        NormalCase{"CircleEndsAsItStarts", {{1, 0, 0}, {0, 1, 0, true}, {-1, 0, 0, true}, {1, 0, 0}}, {-1, 0, 0},
-                   {-1, 0, 0}, {0, 1, 0}, {0, 1, 0}},
+        NormalCase{
+            "ClockwiseArc", {{-1, 0, 0}, {0, 1, 0, true}, {1, 0, 0}}, {-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}},
+        NormalCase{"CircleEndsAsItStarts",
+                   {{1, 0, 0}, {0, 1, 0, true}, {-1, 0, 0, true}, {1, 0, 0}},
+                   {-1, 0, 0},
+                   {-1, 0, 0},
+                   {0, 1, 0},
+                   {0, 1, 0}},
         NormalCase{"PointHasNone", {{1, 2, 3}}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}),
     [](const ::testing::TestParamInfo<NormalCase>& info) { return info.param.name; });
 
 TEST(TraceElement, AppendElementCopiesPointsAndWritesNormals)
 {
-    OwnedTrace source({{0, 0, 0}, {1, 1, 0, true}, {2, 0, 0}, {3, 0, 0}, {4, 1, 0, true}, {3, 2, 0, true},
-                       {3, 0, 0}});
+    OwnedTrace source({{0, 0, 0}, {1, 1, 0, true}, {2, 0, 0}, {3, 0, 0}, {4, 1, 0, true}, {3, 2, 0, true}, {3, 0, 0}});
     OwnedTrace out(nullptr);
     const Point3 sn{1, 0, 0}, en{0, 1, 0};
     TraceEle ele{};
     RNode* cursor = nullptr;
-    ASSERT_EQ(TRACENextElement(source.t, &cursor, &ele), 1);  // the arc
+    ASSERT_EQ(TRACENextElement(source.t, &cursor, &ele), 1); // the arc
     TRACEAppendElement(&ele, &sn, &en, &out.t);
     ASSERT_NE(out.t, nullptr) << "a null output trace is created";
     ASSERT_EQ(LSTCount(out.t), 3);
-    ASSERT_EQ(TRACENextElement(source.t, &cursor, &ele), 1);  // the line
-    ASSERT_EQ(TRACENextElement(source.t, &cursor, &ele), 1);  // the circle
+    ASSERT_EQ(TRACENextElement(source.t, &cursor, &ele), 1); // the line
+    ASSERT_EQ(TRACENextElement(source.t, &cursor, &ele), 1); // the circle
     TRACEAppendElement(&ele, &sn, &en, &out.t);
     ASSERT_EQ(LSTCount(out.t), 7);
 
@@ -207,4 +212,4 @@ TEST(TraceElement, AppendPointElementAndNoOutput)
     expectPoint(TRACEPointOf(out.t->head)->pos, 4, 5, 6, 0);
 }
 
-}  // namespace
+} // namespace

@@ -49,10 +49,10 @@ std::vector<Point3> startsOf(CutGroup* group)
 TEST(TraceGroups, JoinMovesAMeetingGroupsTracesBehindTheGroupBefore)
 {
     OwnedGroups groups;
-    groups.add(makeGroup({line({0, 0, 0}, {0.5, 0, 0}), line({0.5, 0, 0}, {1, 0, 0})}));  // A
-    groups.add(makeGroup({line({1 + 5e-7, 0, 0}, {2, 0, 0})}));                           // B
-    groups.add(makeGroup({}));                                                             // no traces
-    groups.add(makeGroup({line({5, 5, 0}, {6, 5, 0})}));                                  // C
+    groups.add(makeGroup({line({0, 0, 0}, {0.5, 0, 0}), line({0.5, 0, 0}, {1, 0, 0})})); // A
+    groups.add(makeGroup({line({1 + 5e-7, 0, 0}, {2, 0, 0})}));                          // B
+    groups.add(makeGroup({}));                                                           // no traces
+    groups.add(makeGroup({line({5, 5, 0}, {6, 5, 0})}));                                 // C
     ASSERT_EQ(TRACEGroupsJoinByEnds(&groups.first), KRT_OK);
     ASSERT_EQ(LSTNodeCount(groups.first), 2);
     const std::vector<Point3> a = startsOf(groups.first);
@@ -68,9 +68,9 @@ TEST(TraceGroups, JoinComparesOnlyWithTheGroupKeptJustBefore)
     OwnedGroups groups;
     groups.add(makeGroup({line({0, 0, 0}, {1, 0, 0})}));
     groups.add(makeGroup({line({3, 0, 0}, {4, 0, 0})}));
-    groups.add(makeGroup({line({1, 0, 0}, {2, 0, 0})}));  // meets the first, not the second
-    groups.add(makeGroup({line({2, 0, 0}, {2, 1e-7, 0}), line({2, 0, 0}, {2, 1, 0})}));  // tiny piece dropped
-    groups.add(makeGroup({line({2, 1, 0}, {2, 1, 0})}));  // only a zero-length trace: the group vanishes
+    groups.add(makeGroup({line({1, 0, 0}, {2, 0, 0})})); // meets the first, not the second
+    groups.add(makeGroup({line({2, 0, 0}, {2, 1e-7, 0}), line({2, 0, 0}, {2, 1, 0})})); // tiny piece dropped
+    groups.add(makeGroup({line({2, 1, 0}, {2, 1, 0})})); // only a zero-length trace: the group vanishes
     ASSERT_EQ(TRACEGroupsJoinByEnds(&groups.first), KRT_OK);
     ASSERT_EQ(LSTNodeCount(groups.first), 3);
     EXPECT_EQ(startsOf(groups.first).size(), 1u);

@@ -13,7 +13,7 @@ namespace {
 struct Expected {
     int kind;
     int index;
-    std::vector<int> pts;  // indexes into the trace's points, in path order
+    std::vector<int> pts; // indexes into the trace's points, in path order
 };
 
 // Checks one handed-out element against its expectation.
@@ -47,7 +47,7 @@ std::vector<TraceEle> walkBackward(Trace* trace) { return walk(trace, false); }
 struct IteratorCase {
     const char* name;
     std::vector<TP> points;
-    std::vector<Expected> elements;  // in forward order
+    std::vector<Expected> elements; // in forward order
 };
 
 void PrintTo(const IteratorCase& c, std::ostream* os) { *os << c.name; }
@@ -78,20 +78,28 @@ INSTANTIATE_TEST_SUITE_P(
     Traces, IteratorTest,
     ::testing::Values(
         IteratorCase{"OnePoint", {{1, 2, 3}}, {{P, 0, {0, 0}}}},
-        IteratorCase{"Polyline", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
-                     {{L, 0, {0, 1}}, {L, 1, {1, 2}}, {L, 2, {2, 3}}}},
+        IteratorCase{
+            "Polyline", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{L, 0, {0, 1}}, {L, 1, {1, 2}}, {L, 2, {2, 3}}}},
         IteratorCase{"OneArc", {{0, 0, 0}, {1, 1, 0, true}, {2, 0, 0}}, {{A, 0, {0, 1, 2}}}},
-        IteratorCase{"OneCircle", {{1, 0, 0}, {0, 1, 0, true}, {-1, 0, 0, true}, {1, 0, 0}},
-                     {{C, 0, {0, 1, 2, 3}}}},
+        IteratorCase{"OneCircle", {{1, 0, 0}, {0, 1, 0, true}, {-1, 0, 0, true}, {1, 0, 0}}, {{C, 0, {0, 1, 2, 3}}}},
         // Starts with an arc, then a line, a circle and a line.
-        IteratorCase{"StartsWithArc",
-                     {{0, 0, 0}, {1, 1, 0, true}, {2, 0, 0}, {3, 0, 0}, {4, 1, 0, true}, {3, 2, 0, true},
-                      {3, 0, 0}, {5, 0, 0}},
-                     {{A, 0, {0, 1, 2}}, {L, 1, {2, 3}}, {C, 2, {3, 4, 5, 6}}, {L, 3, {6, 7}}}},
+        IteratorCase{
+            "StartsWithArc",
+            {{0, 0, 0}, {1, 1, 0, true}, {2, 0, 0}, {3, 0, 0}, {4, 1, 0, true}, {3, 2, 0, true}, {3, 0, 0}, {5, 0, 0}},
+            {{A, 0, {0, 1, 2}}, {L, 1, {2, 3}}, {C, 2, {3, 4, 5, 6}}, {L, 3, {6, 7}}}},
         // Starts with a line, holds a circle and an arc and ends with an arc.
         IteratorCase{"EndsWithArc",
-                     {{0, 0, 0}, {1, 0, 0}, {2, 1, 0, true}, {1, 2, 0, true}, {1, 0, 0}, {2, 0, 0},
-                      {3, 1, 0, true}, {4, 0, 0}, {5, 0, 0}, {6, -1, 0, true}, {7, 0, 0}},
+                     {{0, 0, 0},
+                      {1, 0, 0},
+                      {2, 1, 0, true},
+                      {1, 2, 0, true},
+                      {1, 0, 0},
+                      {2, 0, 0},
+                      {3, 1, 0, true},
+                      {4, 0, 0},
+                      {5, 0, 0},
+                      {6, -1, 0, true},
+                      {7, 0, 0}},
                      {{L, 0, {0, 1}},
                       {C, 1, {1, 2, 3, 4}},
                       {L, 2, {4, 5}},
@@ -100,11 +108,18 @@ INSTANTIATE_TEST_SUITE_P(
                       {A, 5, {8, 9, 10}}}},
         // Two arcs back to back and a circle directly after them.
         IteratorCase{"ArcArcCircle",
-                     {{0, 0, 0}, {1, 1, 0, true}, {2, 0, 0}, {3, -1, 0, true}, {4, 0, 0}, {5, 1, 0, true},
-                      {6, 0, 0, true}, {4, 0, 0}},
+                     {{0, 0, 0},
+                      {1, 1, 0, true},
+                      {2, 0, 0},
+                      {3, -1, 0, true},
+                      {4, 0, 0},
+                      {5, 1, 0, true},
+                      {6, 0, 0, true},
+                      {4, 0, 0}},
                      {{A, 0, {0, 1, 2}}, {A, 1, {2, 3, 4}}, {C, 2, {4, 5, 6, 7}}}},
         // Closing is no wrap-around: five points, four elements.
-        IteratorCase{"ClosedSquare", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}},
+        IteratorCase{"ClosedSquare",
+                     {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}},
                      {{L, 0, {0, 1}}, {L, 1, {1, 2}}, {L, 2, {2, 3}}, {L, 3, {3, 4}}}}),
     [](const ::testing::TestParamInfo<IteratorCase>& info) { return info.param.name; });
 
@@ -184,8 +199,15 @@ TEST(TraceIterator, InsertedPointsAfterTheCursorAreSeen)
 // The element that holds a node, taken on every node of a circle and an arc.
 TEST(TraceIterator, ElementAtNodeFindsTheElementFromAnyOfItsNodes)
 {
-    OwnedTrace trace({{0, 0, 0}, {1, 0, 0}, {2, 1, 0, true}, {1, 2, 0, true}, {1, 0, 0}, {2, 0, 0},
-                      {3, 1, 0, true}, {4, 0, 0}, {5, 0, 0}});
+    OwnedTrace trace({{0, 0, 0},
+                      {1, 0, 0},
+                      {2, 1, 0, true},
+                      {1, 2, 0, true},
+                      {1, 0, 0},
+                      {2, 0, 0},
+                      {3, 1, 0, true},
+                      {4, 0, 0},
+                      {5, 0, 0}});
     std::vector<RNode*> nodes = nodesOf(trace.t);
     struct Case {
         int node;
@@ -195,12 +217,12 @@ TEST(TraceIterator, ElementAtNodeFindsTheElementFromAnyOfItsNodes)
         std::vector<int> pts;
     };
     const Case cases[] = {
-        {1, TELE_CIRCLE, 1, 4, {1, 2, 3}},  // boundary before a circle
-        {2, TELE_CIRCLE, 1, 4, {1, 2, 3}},  // first middle point
-        {3, TELE_CIRCLE, 1, 4, {1, 2, 3}},  // second middle point
-        {5, TELE_ARC, 5, 7, {5, 6, 7}},     // boundary before an arc
-        {6, TELE_ARC, 5, 7, {5, 6, 7}},     // arc middle point
-        {7, TELE_LINE, 7, 8, {7, 8}},       // boundary before a line
+        {1, TELE_CIRCLE, 1, 4, {1, 2, 3}}, // boundary before a circle
+        {2, TELE_CIRCLE, 1, 4, {1, 2, 3}}, // first middle point
+        {3, TELE_CIRCLE, 1, 4, {1, 2, 3}}, // second middle point
+        {5, TELE_ARC, 5, 7, {5, 6, 7}},    // boundary before an arc
+        {6, TELE_ARC, 5, 7, {5, 6, 7}},    // arc middle point
+        {7, TELE_LINE, 7, 8, {7, 8}},      // boundary before a line
         {0, TELE_LINE, 0, 1, {0, 1}},
     };
     for (const Case& c : cases) {
@@ -280,4 +302,4 @@ TEST_F(ValidElementTest, NextValidElementIs)
     EXPECT_EQ(TRACENextValidElementIs(1e-14, trace.t, &third, &first), 0) << "none follows the last";
 }
 
-}  // namespace
+} // namespace

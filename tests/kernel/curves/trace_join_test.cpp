@@ -39,10 +39,10 @@ Trace* line(double x0, double y0, double x1, double y1) { return makeTrace({{x0,
 TEST(TraceJoinEnds, FourSidesInAnyDirectionCloseOneCounterClockwiseSquare)
 {
     OwnedList list;
-    list.add(line(0, 0, 10, 0));    // A
-    list.add(line(10, 10, 10, 0));  // B, reversed
-    list.add(line(10, 10, 0, 10));  // C
-    list.add(line(0, 0, 0, 10));    // D, reversed
+    list.add(line(0, 0, 10, 0));   // A
+    list.add(line(10, 10, 10, 0)); // B, reversed
+    list.add(line(10, 10, 0, 10)); // C
+    list.add(line(0, 0, 0, 10));   // D, reversed
     ASSERT_EQ(TRACEJoinEnds(0.001, &list.first), KRT_OK);
     ASSERT_EQ(TRACEListCount(list.first), 1);
     Trace* square = list.first->trace;
@@ -69,7 +69,7 @@ TEST(TraceJoinEnds, StartMeetingStartReversesThePartnerAndKeepsOneNode)
     OwnedList list;
     list.add(line(5, 0, 6, 0));
     list.add(line(5, 0, 4, 0));
-    list.add(line(6, 0, 6, 1));  // meets the joined trace's end only after the restart
+    list.add(line(6, 0, 6, 1)); // meets the joined trace's end only after the restart
     ASSERT_EQ(TRACEJoinEnds(0.01, &list.first), KRT_OK);
     ASSERT_EQ(TRACEListCount(list.first), 1);
     expectPositions(list.first->trace, {{4, 0, 0}, {5, 0, 0}, {6, 0, 0}, {6, 1, 0}});
@@ -116,10 +116,10 @@ TEST(TraceJoinEnds, MissingOrEmptyListIsAnArgumentError)
 TEST(TraceJoinEndToStart, JoinsFollowersButNeverReverses)
 {
     OwnedList list;
-    list.add(line(1, 0, 2, 0));   // follows the second
+    list.add(line(1, 0, 2, 0)); // follows the second
     list.add(line(0, 0, 1, 0));
-    list.add(line(5, 0, 4, 0));   // far from every end
-    list.add(line(3, 0, 2, 0));   // ends where the joined trace ends: opposite direction, stays
+    list.add(line(5, 0, 4, 0)); // far from every end
+    list.add(line(3, 0, 2, 0)); // ends where the joined trace ends: opposite direction, stays
     ASSERT_EQ(TRACEJoinEndToStart(0.01, &list.first), KRT_OK);
     // The follower's node went; the first trace now leads from (0,0).
     ASSERT_EQ(TRACEListCount(list.first), 3);
@@ -131,8 +131,8 @@ TEST(TraceJoinEndToStart, JoinsFollowersButNeverReverses)
 TEST(TraceJoinIntoList, LoosePieceBetweenTwoOpenTracesJoinsAllThree)
 {
     OwnedList list;
-    list.add(line(0, 0, 1, 0));  // predecessor
-    list.add(line(2, 0, 3, 0));  // successor
+    list.add(line(0, 0, 1, 0)); // predecessor
+    list.add(line(2, 0, 3, 0)); // successor
     list.add(line(9, 9, 8, 8));
     TraceNode* loose = makeNode(line(1, 0, 2, 0));
     ASSERT_EQ(TRACEJoinIntoList(0.01, &loose, &list.first), KRT_OK);
@@ -217,14 +217,8 @@ TEST(TraceStartAtLocation, ArcSplitIntoTwoArcsAtTheLocation)
     ASSERT_EQ(TRACEStartAtLocation(&loc, disc.t), KRT_OK);
     EXPECT_EQ(loc.startNode, s);
     const double h = std::sqrt(0.5);
-    expectPositions(disc.t, {{0, 1, 0},
-                             {-h, h, 0, true},
-                             {-1, 0, 0},
-                             {-1, 0, 0},
-                             {1, 0, 0},
-                             {h, h, 0, true},
-                             {0, 1, 0}},
-                    1e-9);
+    expectPositions(disc.t,
+                    {{0, 1, 0}, {-h, h, 0, true}, {-1, 0, 0}, {-1, 0, 0}, {1, 0, 0}, {h, h, 0, true}, {0, 1, 0}}, 1e-9);
     EXPECT_EQ(nodesOf(disc.t)[4], s);
 }
 
@@ -238,11 +232,9 @@ TEST(TraceStartAtLocation, FullCircleRestartsAtTheLocationAndDropsItsOldStart)
     ASSERT_EQ(TRACEStartAtLocation(&loc, circle.t), KRT_OK);
     // L', P1 at 1/4 + 1/3 of the turn, P2 at 1/4 + 2/3, L.
     const double a1 = 2 * M_PI * (0.25 + 1.0 / 3.0), a2 = 2 * M_PI * (0.25 + 2.0 / 3.0);
-    expectPositions(circle.t, {{0, 1, 0},
-                               {std::cos(a1), std::sin(a1), 0, true},
-                               {std::cos(a2), std::sin(a2), 0, true},
-                               {0, 1, 0}},
-                    1e-9);
+    expectPositions(
+        circle.t, {{0, 1, 0}, {std::cos(a1), std::sin(a1), 0, true}, {std::cos(a2), std::sin(a2), 0, true}, {0, 1, 0}},
+        1e-9);
     EXPECT_EQ(loc.startNode, circle.t->head);
 }
 

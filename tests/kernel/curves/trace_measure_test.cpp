@@ -35,18 +35,17 @@ TEST_P(TraceLengthTest, MatchesClosedForm)
 INSTANTIATE_TEST_SUITE_P(
     Traces, TraceLengthTest,
     ::testing::Values(
-        LengthCase{"OnePoint", {{1, 2, 3}}, 0, 0},
-        LengthCase{"Empty", {}, 0, 0},
+        LengthCase{"OnePoint", {{1, 2, 3}}, 0, 0}, LengthCase{"Empty", {}, 0, 0},
         LengthCase{"Polyline3D", {{0, 0, 0}, {3, 4, 0}, {3, 4, 12}}, 17, 5},
         LengthCase{"RisingInZOnly", {{1, 1, 0}, {1, 1, 7}}, 7, 0},
         // A half circle of radius 2, a line of 3 and a full circle of radius 2.
         LengthCase{"ArcLineCircle",
-                   {{2, 0, 0}, {0, 2, 0, true}, {-2, 0, 0}, {-5, 0, 0}, {-7, 2, 0, true}, {-9, 0, 0, true},
-                    {-5, 0, 0}},
-                   2 * kPi + 3 + 4 * kPi, 2 * kPi + 3 + 4 * kPi},
+                   {{2, 0, 0}, {0, 2, 0, true}, {-2, 0, 0}, {-5, 0, 0}, {-7, 2, 0, true}, {-9, 0, 0, true}, {-5, 0, 0}},
+                   2 * kPi + 3 + 4 * kPi,
+                   2 * kPi + 3 + 4 * kPi},
         // An arc in a tilted plane keeps its length in space, also for the XY measure.
-        LengthCase{"TiltedQuarterArc", {{1, 0, 0}, {std::sqrt(0.5), 0, std::sqrt(0.5), true}, {0, 0, 1}}, kPi / 2,
-                   kPi / 2}),
+        LengthCase{
+            "TiltedQuarterArc", {{1, 0, 0}, {std::sqrt(0.5), 0, std::sqrt(0.5), true}, {0, 0, 1}}, kPi / 2, kPi / 2}),
     [](const ::testing::TestParamInfo<LengthCase>& info) { return info.param.name; });
 
 TEST(TraceMeasure, LengthOfNoTrace)
@@ -106,15 +105,39 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PointTangentCase{"OnePoint", {{1, 2, 3}}, {1, 2, 3}, {0, 0, 0}, {1, 2, 3}, {0, 0, 0}, {1, 2, 3}, {0, 0, 0}},
         // Lengths 1 and 3: the middle lies 1 unit into the second segment.
-        PointTangentCase{"Polyline", {{0, 0, 0}, {1, 0, 0}, {1, 3, 0}}, {0, 0, 0}, {1, 0, 0}, {1, 3, 0}, {0, 1, 0},
-                         {1, 1, 0}, {0, 1, 0}},
-        PointTangentCase{"ShortFirstAndLastElements", {{0, 0, 0}, {0, 0, 0}, {0, 2, 0}, {2, 2, 0}, {2, 2, 0}},
-                         {0, 0, 0}, {0, 1, 0}, {2, 2, 0}, {1, 0, 0}, {0, 2, 0}, {0, 1, 0}},
-        PointTangentCase{"HalfCircleArc", {{1, 0, 0}, {0, 1, 0, true}, {-1, 0, 0}}, {1, 0, 0}, {0, 1, 0},
-                         {-1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {-1, 0, 0}},
+        PointTangentCase{"Polyline",
+                         {{0, 0, 0}, {1, 0, 0}, {1, 3, 0}},
+                         {0, 0, 0},
+                         {1, 0, 0},
+                         {1, 3, 0},
+                         {0, 1, 0},
+                         {1, 1, 0},
+                         {0, 1, 0}},
+        PointTangentCase{"ShortFirstAndLastElements",
+                         {{0, 0, 0}, {0, 0, 0}, {0, 2, 0}, {2, 2, 0}, {2, 2, 0}},
+                         {0, 0, 0},
+                         {0, 1, 0},
+                         {2, 2, 0},
+                         {1, 0, 0},
+                         {0, 2, 0},
+                         {0, 1, 0}},
+        PointTangentCase{"HalfCircleArc",
+                         {{1, 0, 0}, {0, 1, 0, true}, {-1, 0, 0}},
+                         {1, 0, 0},
+                         {0, 1, 0},
+                         {-1, 0, 0},
+                         {0, -1, 0},
+                         {0, 1, 0},
+                         {-1, 0, 0}},
         // A closed trace of one full circle: equal end tangents, the middle opposite the start.
-        PointTangentCase{"FullCircle", {{3, 0, 1}, {0, 3, 1, true}, {-3, 0, 1, true}, {3, 0, 1}}, {3, 0, 1},
-                         {0, 1, 0}, {3, 0, 1}, {0, 1, 0}, {-3, 0, 1}, {0, -1, 0}}),
+        PointTangentCase{"FullCircle",
+                         {{3, 0, 1}, {0, 3, 1, true}, {-3, 0, 1, true}, {3, 0, 1}},
+                         {3, 0, 1},
+                         {0, 1, 0},
+                         {3, 0, 1},
+                         {0, 1, 0},
+                         {-3, 0, 1},
+                         {0, -1, 0}}),
     [](const ::testing::TestParamInfo<PointTangentCase>& info) { return info.param.name; });
 
 TEST(TraceMeasure, PointTangentWithoutTraceOrPoints)
@@ -147,7 +170,7 @@ TEST(TraceMeasure, FrameAtDistanceOnLinesAndArcs)
     expectPoint(nrm, 1, 0, 0);
     // On the arc about (6, 7) at its middle: travelling +x, the right-hand normal is -y.
     ASSERT_EQ(TRACEFrameAtDistance(0.5, nullptr, nullptr, n[2], n[3], trace.t, &p, &t, &nrm), KRT_OK);
-    expectPoint(p, 5, 5, 0);  // the point is the trace's first point
+    expectPoint(p, 5, 5, 0); // the point is the trace's first point
     expectPoint(t, 1, 0, 0);
     expectPoint(nrm, 0, -1, 0);
 
@@ -196,7 +219,7 @@ TEST(TraceMeasure, MidPointErrors)
     EXPECT_EQ(TRACEMidPoint(empty.t, &mid), KRT_ERR_ARG);
     OwnedTrace point({{1, 1, 1}});
     EXPECT_EQ(TRACEMidPoint(point.t, &mid), KRT_OK);
-    expectPoint(mid, 4, 4, 4, 0);  // no point apart from its predecessor: output untouched
+    expectPoint(mid, 4, 4, 4, 0); // no point apart from its predecessor: output untouched
 }
 
 TEST(TraceMeasure, PointAtDistanceBetweenNodes)
@@ -267,14 +290,26 @@ const double kTiltNz = 1 / std::sqrt(1 + kLift * kLift);
 INSTANTIATE_TEST_SUITE_P(
     Traces, PlaneNormalTest,
     ::testing::Values(
-        PlaneCase{"CounterClockwiseSquare", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}}, 1e-9, KRT_OK, 1,
+        PlaneCase{"CounterClockwiseSquare",
+                  {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}},
+                  1e-9,
+                  KRT_OK,
+                  1,
                   {0, 0, 1}},
-        PlaneCase{"ClockwiseSquare", {{0, 0, 2}, {0, 1, 2}, {1, 1, 2}, {1, 0, 2}, {0, 0, 2}}, 1e-9, KRT_OK, 1,
-                  {0, 0, -1}},
-        PlaneCase{"LiftedCornerFails", {{0, 0, 0}, {1, 0, 0}, {1, 1, kLift}, {0, 1, 0}, {0, 0, 0}}, 1e-3, KRT_OK, 0,
+        PlaneCase{
+            "ClockwiseSquare", {{0, 0, 2}, {0, 1, 2}, {1, 1, 2}, {1, 0, 2}, {0, 0, 2}}, 1e-9, KRT_OK, 1, {0, 0, -1}},
+        PlaneCase{"LiftedCornerFails",
+                  {{0, 0, 0}, {1, 0, 0}, {1, 1, kLift}, {0, 1, 0}, {0, 0, 0}},
+                  1e-3,
+                  KRT_OK,
+                  0,
                   {0, kTiltNy, kTiltNz}},
-        PlaneCase{"LiftedCornerWithinTolerance", {{0, 0, 0}, {1, 0, 0}, {1, 1, kLift}, {0, 1, 0}, {0, 0, 0}}, 1e-2,
-                  KRT_OK, 1, {0, kTiltNy, kTiltNz}},
+        PlaneCase{"LiftedCornerWithinTolerance",
+                  {{0, 0, 0}, {1, 0, 0}, {1, 1, kLift}, {0, 1, 0}, {0, 0, 0}},
+                  1e-2,
+                  KRT_OK,
+                  1,
+                  {0, kTiltNy, kTiltNz}},
         PlaneCase{"RepeatedStart", {{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, 1e-9, KRT_OK, 1, {0, 0, 1}},
         PlaneCase{"Collinear", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, 1e-9, KRT_ERR_DEGENERATE, 0, {0, 0, 0}},
         PlaneCase{"AllCoincident", {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, 1e-9, KRT_ERR_DEGENERATE, 0, {0, 0, 0}},
@@ -319,8 +354,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StraightCase{"Bent", {{0, 0, 0}, {1, 0.01, 0}, {2, 0, 0}}, 1e-3, KRT_OK, 0},
                       StraightCase{"BentWithinTolerance", {{0, 0, 0}, {1, 0.01, 0}, {2, 0, 0}}, 0.02, KRT_OK, 1},
                       // The arc's middle point counts although it is no element boundary.
-                      StraightCase{"ArcMiddleOffTheLine", {{0, 0, 0}, {1, 0.5, 0, true}, {2, 0, 0}}, 0.1, KRT_OK,
-                                   0},
+                      StraightCase{"ArcMiddleOffTheLine", {{0, 0, 0}, {1, 0.5, 0, true}, {2, 0, 0}}, 0.1, KRT_OK, 0},
                       StraightCase{"ToleranceAboveLength", {{0, 0, 0}, {1, 0, 0}}, 2.0, KRT_ERR_DEGENERATE, 0},
                       StraightCase{"OnePoint", {{0, 0, 0}}, 1e-9, KRT_ERR_DEGENERATE, 0}),
     [](const ::testing::TestParamInfo<StraightCase>& info) { return info.param.name; });
@@ -332,4 +366,4 @@ TEST(TraceMeasure, StraightOfNoTrace)
     EXPECT_EQ(straight, 0);
 }
 
-}  // namespace
+} // namespace

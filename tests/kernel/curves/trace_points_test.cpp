@@ -108,4 +108,4 @@ TEST(TraceList, CountMaxStampAndFree)
     EXPECT_EQ(TRACEListFree(nullptr), KRT_OK);
 }
 
-}  // namespace
+} // namespace

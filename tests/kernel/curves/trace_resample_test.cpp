@@ -38,8 +38,7 @@ TEST(TraceAdvanceCursorByPoints, StepsInSpaceAndArcMiddlesAsPoints)
     expectPoint(pos.pos, 0, 0, 2);
     EXPECT_EQ(node, nodes[0]);
     // Repeated short walks add up to one long walk.
-    for (int i = 0; i < 5; ++i)
-        ASSERT_EQ(TRACEAdvanceCursorByPoints(tr.t, 1.0, &node, &pos), 1);
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(TRACEAdvanceCursorByPoints(tr.t, 1.0, &node, &pos), 1);
     expectPoint(pos.pos, 2, 3, 2);
     EXPECT_EQ(node, nodes[2]);
 }
@@ -69,7 +68,7 @@ TEST(TraceAdvanceCursor, ArcsAndCirclesAlongTheirCircles)
     OwnedTrace arc({{2, 0, 1}, {0, 2, 1, true}, {-2, 0, 1}, {-2, -3, 1}});
     RNode* node = nullptr;
     TracePt pos{};
-    ASSERT_EQ(TRACEAdvanceCursor(arc.t, kPi / 2, &node, &pos), 1);  // a quarter of the half circle: 45 degrees
+    ASSERT_EQ(TRACEAdvanceCursor(arc.t, kPi / 2, &node, &pos), 1); // a quarter of the half circle: 45 degrees
     expectPoint(pos.pos, std::sqrt(2.0), std::sqrt(2.0), 1, 1e-12);
     EXPECT_EQ(node, arc.t->head);
     // From inside the arc the walk goes on from the cursor.
@@ -113,8 +112,7 @@ TEST(TraceResampleEven, PiecesAndSpacingOnALine)
         OwnedTrace owned(out);
         const auto pts = positionsOf(out);
         ASSERT_EQ(pts.size(), 5u);
-        for (size_t i = 0; i < pts.size(); ++i)
-            expectPoint(pts[i], want[i], 0, 0);
+        for (size_t i = 0; i < pts.size(); ++i) expectPoint(pts[i], want[i], 0, 0);
     }
 }
 
@@ -127,7 +125,7 @@ TEST(TraceResampleEven, PolylineCornersAndShortTraces)
     OwnedTrace owned(out);
     const auto pts = positionsOf(out);
     ASSERT_EQ(pts.size(), 4u);
-    expectPoint(pts[1], 2, 0, 0, 1e-9);  // a corner hit within 1e-6 is the corner itself
+    expectPoint(pts[1], 2, 0, 0, 1e-9); // a corner hit within 1e-6 is the corner itself
     expectPoint(pts[2], 2, 2, 0, 1e-9);
     expectPoint(pts[3], 0, 2, 0);
 
@@ -160,8 +158,7 @@ TEST(TraceResampleEven, ArcsAreStrokedFirst)
     for (const Point3& p : pts) {
         EXPECT_NEAR(std::hypot(p.x, p.y), 5.0, 2 * tol);
     }
-    for (RNode* n : nodesOf(out))
-        EXPECT_EQ(TRACEPointOf(n)->flags & TRACEPT_ARC_MID, 0);
+    for (RNode* n : nodesOf(out)) EXPECT_EQ(TRACEPointOf(n)->flags & TRACEPT_ARC_MID, 0);
     expectPoint(pts[4], 0, 5, 0, 2 * tol);
 }
 

@@ -29,10 +29,8 @@ const std::vector<TP> kArc = {{1, 2, 3}, {4, 5, 6, true}, {7, 8, 9}};
 // The 88 bytes of kArc written with version 4.0.
 Bytes ArcBytesV4()
 {
-    return Concat({Le32(3),
-                   LeDouble(1), LeDouble(2), LeDouble(3), Le32(0),
-                   LeDouble(4), LeDouble(5), LeDouble(6), Le32(0x10),
-                   LeDouble(7), LeDouble(8), LeDouble(9), Le32(0)});
+    return Concat({Le32(3), LeDouble(1), LeDouble(2), LeDouble(3), Le32(0), LeDouble(4), LeDouble(5), LeDouble(6),
+                   Le32(0x10), LeDouble(7), LeDouble(8), LeDouble(9), Le32(0)});
 }
 
 // Owns a trace read back by a test.
@@ -110,13 +108,12 @@ TEST_P(TraceStreamTest, VersionBelow4DropsTheFlags)
     OwnedTrace arc(kArc);
     const Bytes bytes = Written(3.0, arc.t);
     EXPECT_EQ(bytes.size(), 76u);
-    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 28),
-              Concat({Le32(3), LeDouble(1), LeDouble(2), LeDouble(3)}));
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 28), Concat({Le32(3), LeDouble(1), LeDouble(2), LeDouble(3)}));
 
     ReadTrace back;
     ASSERT_EQ(TRACERead(3.0, StreamHolding(bytes), &back.t), KRT_OK);
     EXPECT_EQ(FlagsOf(back.t), (std::vector<int>{0, 0, 0}));
-    EXPECT_EQ(TRACECountElements(back.t), 2);  // the arc is now two lines
+    EXPECT_EQ(TRACECountElements(back.t), 2); // the arc is now two lines
 }
 
 TEST_P(TraceStreamTest, ReadingWithAnotherVersionFails)
@@ -194,8 +191,8 @@ TEST_P(TraceStreamTest, ListOfNoTracesReadsAsNoList)
 
 struct SnapCase {
     const char* name;
-    double gap;     // XY distance of the end point from the start point
-    bool snapped;   // whether the end comes back on the start
+    double gap;   // XY distance of the end point from the start point
+    bool snapped; // whether the end comes back on the start
 };
 
 void PrintTo(const SnapCase& snap, std::ostream* os) { *os << snap.name; }
@@ -215,7 +212,7 @@ TEST_P(TraceListSnapTest, NearlyClosedTracesAreSnappedShut)
     ASSERT_EQ(p.size(), 4u);
     if (snap.snapped) {
         EXPECT_EQ(p[3].x, 1.0);
-        EXPECT_EQ(p[3].z, 0.0);  // z follows the start point too
+        EXPECT_EQ(p[3].z, 0.0); // z follows the start point too
     } else {
         EXPECT_EQ(p[3].x, 1 + snap.gap);
         EXPECT_EQ(p[3].z, 2.0);
@@ -257,9 +254,9 @@ TEST_P(TraceStreamTest, EveryCutOfAListFailsWithoutAList)
 
 struct CorruptCase {
     const char* name;
-    size_t offset;   // byte offset of the count field in the list stream
-    uint32_t value;  // what is stored there instead
-    int status;      // what the reader reports
+    size_t offset;  // byte offset of the count field in the list stream
+    uint32_t value; // what is stored there instead
+    int status;     // what the reader reports
 };
 
 void PrintTo(const CorruptCase& corrupt, std::ostream* os) { *os << corrupt.name; }
@@ -281,7 +278,7 @@ const CorruptCase kCorruptCases[] = {
     {"ListCountNegative", 0, 0xFFFFFFFFu, KRT_ERR_READ},
     {"ListCountMostNegative", 0, 0x80000000u, KRT_ERR_READ},
     {"ListCountHuge", 0, 0x7FFFFFFFu, KRT_ERR_READ},
-    {"ListCountOneTooMany", 0, 3, KRT_ERR_WRITE},  // the third trace's count is cut
+    {"ListCountOneTooMany", 0, 3, KRT_ERR_WRITE}, // the third trace's count is cut
     {"FirstTraceCountNegative", 4, 0xFFFFFFFFu, KRT_ERR_READ},
     {"FirstTraceCountHuge", 4, 0x7FFFFFFFu, KRT_ERR_READ},
     {"FirstTraceCountBeyondTheStream", 4, 7, KRT_ERR_READ},
@@ -308,4 +305,4 @@ TEST_P(TraceStreamTest, WritingToAStreamThatRefusesFails)
 INSTANTIATE_TEST_SUITE_P(Modes, TraceStreamTest, ::testing::Values(FIO_STDIO, FIO_ARCHIVE),
                          kestrova_test::StreamModeName);
 
-}  // namespace
+} // namespace

@@ -103,7 +103,7 @@ TEST(ArcSection, SlantedPlanesThroughLargeCirclesFromFarAway)
         const double theta = uni(rng) * 3.2;
         const Point3 n{1e-3 * std::cos(theta), 1e-3 * std::sin(theta), 0.3};
         const Point3 dir{std::sin(theta), -std::cos(theta), 0};
-        const double offset = 0.9 * r * uni(rng);  // the plane's distance from the centre, always a secant
+        const double offset = 0.9 * r * uni(rng); // the plane's distance from the centre, always a secant
         const double far = 1e4 * uni(rng);
         const Point3 q{c.x + offset * std::cos(theta) + far * dir.x, c.y + offset * std::sin(theta) + far * dir.y, 0};
         const Result res = circleSection(a0, a1, a2, q, n);

@@ -11,8 +11,7 @@ ElemArray* MakeInts(std::vector<int> values, int capacity = 5, int step = 0)
 {
     ElemArray* array = nullptr;
     EXPECT_EQ(ARRCreate(sizeof(int), capacity, step, &array), KRT_OK);
-    for (int v : values)
-        EXPECT_EQ(ARRAppend(&v, array), KRT_OK);
+    for (int v : values) EXPECT_EQ(ARRAppend(&v, array), KRT_OK);
     return array;
 }
 
@@ -27,16 +26,12 @@ bool TailZero(ElemArray* array)
 {
     const int* data = static_cast<const int*>(array->data);
     for (int i = array->count; i < array->capacity; ++i) {
-        if (data[i] != 0)
-            return false;
+        if (data[i] != 0) return false;
     }
     return true;
 }
 
-int CompareInts(const void* a, const void* b)
-{
-    return *static_cast<const int*>(a) - *static_cast<const int*>(b);
-}
+int CompareInts(const void* a, const void* b) { return *static_cast<const int*>(a) - *static_cast<const int*>(b); }
 
 int A = 1, B = 2, C = 3, D = 4;
 
@@ -44,15 +39,11 @@ PtrArray* MakePtrs(std::vector<void*> pointers)
 {
     PtrArray* array = nullptr;
     EXPECT_EQ(ARRPtrCreate(4, 0, &array), KRT_OK);
-    for (void* p : pointers)
-        EXPECT_EQ(ARRPtrAppend(p, array), KRT_OK);
+    for (void* p : pointers) EXPECT_EQ(ARRPtrAppend(p, array), KRT_OK);
     return array;
 }
 
-std::vector<void*> Used(PtrArray* array)
-{
-    return std::vector<void*>(array->slots, array->slots + array->count);
-}
+std::vector<void*> Used(PtrArray* array) { return std::vector<void*>(array->slots, array->slots + array->count); }
 
 int CompareTargets(const void* a, const void* b)
 {
@@ -85,7 +76,7 @@ TEST(ElemArray, AppendAndInsertCheckArguments)
     ElemArray* array = MakeInts({1, 3});
     int two = 2, four = 4, zero = 0;
     EXPECT_EQ(ARRInsertAt(&two, 1, array), KRT_OK);
-    EXPECT_EQ(ARRInsertAt(&four, array->count, array), KRT_OK);  // at the count: an append
+    EXPECT_EQ(ARRInsertAt(&four, array->count, array), KRT_OK); // at the count: an append
     EXPECT_EQ(ARRInsertAt(&zero, 0, array), KRT_OK);
     EXPECT_EQ(Used(array), (std::vector<int>{0, 1, 2, 3, 4}));
     EXPECT_EQ(ARRInsertAt(&four, array->count + 1, array), KRT_ERR_ARG);
@@ -125,7 +116,7 @@ TEST(ElemArray, RemoveDropTruncateZeroVacatedPlaces)
     EXPECT_EQ(Used(array), (std::vector<int>{4, 5}));
     EXPECT_TRUE(TailZero(array));
     EXPECT_EQ(array->highWater, 7);
-    ARRDropThrough(array, 1);  // through the last: a clear
+    ARRDropThrough(array, 1); // through the last: a clear
     EXPECT_EQ(array->count, 0);
     EXPECT_EQ(array->highWater, 0);
     ARRFree(array);
@@ -149,8 +140,7 @@ TEST(ElemArray, SwapAndReverse)
 TEST(ElemArray, CopyKeepsShapeAndContents)
 {
     ElemArray* array = MakeInts({}, 500, 100);
-    for (int v : {9, 8, 7, 6})
-        ARRAppend(&v, array);
+    for (int v : {9, 8, 7, 6}) ARRAppend(&v, array);
     ARRTruncate(array, 3);
     ElemArray* copy = nullptr;
     ASSERT_EQ(ARRCopy(array, &copy), KRT_OK);
@@ -263,7 +253,7 @@ TEST(PtrArray, AppendInsertAndArguments)
     EXPECT_EQ(ARRPtrInsertAt(&B, 1, array), KRT_OK);
     EXPECT_EQ(ARRPtrInsertAt(nullptr, 0, array), KRT_ERR_ARG);
     EXPECT_EQ(ARRPtrInsertAt(&D, 6, array), KRT_ERR_ARG);
-    EXPECT_EQ(ARRPtrAppend(&D, array), KRT_OK);  // grows past the capacity of 4
+    EXPECT_EQ(ARRPtrAppend(&D, array), KRT_OK); // grows past the capacity of 4
     EXPECT_EQ(Used(array), (std::vector<void*>{&A, &B, nullptr, &C, &D}));
     EXPECT_EQ(array->capacity, 9);
     EXPECT_EQ(ARRPtrAppend(&D, nullptr), KRT_ERR_ARG);
@@ -329,7 +319,7 @@ TEST(PtrArray, CopyMoveAllClearGrow)
     EXPECT_EQ(ARRPtrClear(array), KRT_OK);
     EXPECT_EQ(array->count, 0);
     EXPECT_EQ(array->slots[0], nullptr);
-    EXPECT_EQ(A, 1);  // clearing leaves the pointed-to records alone
+    EXPECT_EQ(A, 1); // clearing leaves the pointed-to records alone
     EXPECT_EQ(ARRPtrClear(nullptr), KRT_ERR_ARG);
     ARRPtrFree(copy);
     ARRPtrFree(array);

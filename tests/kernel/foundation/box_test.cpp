@@ -17,8 +17,7 @@ Box cube(double lo, double hi) { return makeBox(lo, lo, lo, hi, hi, hi); }
 
 void expectBox(const Box& got, const Box& want, double tol = 0.0)
 {
-    for (int i = 0; i < 6; ++i)
-        EXPECT_NEAR(got.v[i], want.v[i], tol) << "value " << i;
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(got.v[i], want.v[i], tol) << "value " << i;
 }
 
 TEST(Box, EmptySetAndGrow)
@@ -33,8 +32,7 @@ TEST(Box, EmptySetAndGrow)
     EXPECT_EQ(BOXIsSet(&b), 1);
     expectBox(b, makeBox(1.5, -2, 0.25, 1.5, -2, 0.25));
     BOXGrow(&b, 0.5);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(b.v[i + 3] - b.v[i], 1.0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(b.v[i + 3] - b.v[i], 1.0);
     const Point3 margins{1, 0, -0.25};
     BOXGrowXYZ(&b, &margins);
     expectBox(b, makeBox(0, -2.5, 0, 3, -1.5, 0.5));
@@ -47,7 +45,10 @@ TEST(Box, PartlySetIsNotSet)
 {
     Box b;
     BOXInit(&b);
-    b.v[0] = 0; b.v[3] = 1; b.v[1] = 0; b.v[4] = 1;
+    b.v[0] = 0;
+    b.v[3] = 1;
+    b.v[1] = 0;
+    b.v[4] = 1;
     EXPECT_EQ(BOXIsSet(&b), 0);
     b.v[2] = 0;
     EXPECT_EQ(BOXIsSet(&b), 0);
@@ -60,8 +61,7 @@ TEST(Box, AddPointsAtMillimetreAndSubMillimetreScale)
     const Point3 mm[] = {{250.0, -12.7, 3.0}, {-0.0004, 120.5, 0.0002}, {17.0, 0.0, -30.0}};
     Box b;
     BOXInit(&b);
-    for (const Point3& p : mm)
-        BOXAddPoint(&p, &b);
+    for (const Point3& p : mm) BOXAddPoint(&p, &b);
     expectBox(b, makeBox(-0.0004, -12.7, -30.0, 250.0, 120.5, 3.0));
     int in = 0;
     for (const Point3& p : mm) {
@@ -86,13 +86,15 @@ TEST(Box, Union)
 TEST(Box, OverlapIsInclusive)
 {
     const Box unit = cube(0, 1);
-    struct Row { Box other; int overlap, overlapXY; };
+    struct Row {
+        Box other;
+        int overlap, overlapXY;
+    };
     const Row rows[] = {
-        {makeBox(1, 0, 0, 2, 1, 1), 1, 1},            // shares a face
-        {makeBox(1, 1, 1, 2, 2, 2), 1, 1},            // shares a corner
-        {makeBox(1.000001, 0, 0, 2, 1, 1), 0, 0},
-        {makeBox(0.2, 0.2, 5, 0.8, 0.8, 6), 0, 1},    // apart in z only
-        {makeBox(-1, -1, -1, 2, 2, 2), 1, 1},         // encloses
+        {makeBox(1, 0, 0, 2, 1, 1), 1, 1},                                                      // shares a face
+        {makeBox(1, 1, 1, 2, 2, 2), 1, 1},                                                      // shares a corner
+        {makeBox(1.000001, 0, 0, 2, 1, 1), 0, 0},    {makeBox(0.2, 0.2, 5, 0.8, 0.8, 6), 0, 1}, // apart in z only
+        {makeBox(-1, -1, -1, 2, 2, 2), 1, 1},                                                   // encloses
         {makeBox(0.4, -3, 0.4, 0.6, -2, 0.6), 0, 0},
     };
     for (const Row& r : rows) {
@@ -109,10 +111,13 @@ TEST(Box, OverlapIsInclusive)
 TEST(Box, ContainsPoint)
 {
     const Box b = makeBox(0, 0, 0, 25.4, 12.7, 1);
-    struct Row { Point3 p; int in, inXY; };
+    struct Row {
+        Point3 p;
+        int in, inXY;
+    };
     const Row rows[] = {
-        {{0, 0, 0}, 1, 1}, {{25.4, 12.7, 1}, 1, 1}, {{10, 5, 0.5}, 1, 1},
-        {{25.400001, 5, 0.5}, 0, 0}, {{10, 5, 1.5}, 0, 1}, {{-1e-12, 5, 0.5}, 0, 0},
+        {{0, 0, 0}, 1, 1},           {{25.4, 12.7, 1}, 1, 1}, {{10, 5, 0.5}, 1, 1},
+        {{25.400001, 5, 0.5}, 0, 0}, {{10, 5, 1.5}, 0, 1},    {{-1e-12, 5, 0.5}, 0, 0},
     };
     for (const Row& r : rows) {
         int in = -1, inXY = -1;
@@ -132,7 +137,10 @@ TEST(Box, ContainsPoint)
 
 TEST(Box, InsideFollowsCentreAndHalfSizeArithmetic)
 {
-    struct Row { Box inner, outer; int inside, insideXY; };
+    struct Row {
+        Box inner, outer;
+        int inside, insideXY;
+    };
     const Row rows[] = {
         {cube(0, 1), cube(0, 1), 1, 1},
         // the rebuilt low corner is 0.09999999999999998, below 0.1
@@ -156,7 +164,11 @@ TEST(Box, Transform)
     const Matrix3 quarterZ{{0, -1, 0, 1, 0, 0, 0, 0, 1}};
     const Point3 zero{0, 0, 0}, shift{10, -5, 0.5};
     const Box b = makeBox(0, 0, 0, 1, 2, 3);
-    struct Row { const Matrix3* m; const Point3* t; Box expected; };
+    struct Row {
+        const Matrix3* m;
+        const Point3* t;
+        Box expected;
+    };
     const Row rows[] = {
         {&identity, &zero, b},
         {&quarterZ, &zero, makeBox(-2, 0, 0, 0, 1, 3)},
@@ -189,7 +201,12 @@ TEST(Box, Transform)
 TEST(Box, RayHitStatedCases)
 {
     const Box unit = cube(0, 1);
-    struct Row { const char* what; Point3 origin, dir; int hit; Point3 point; };
+    struct Row {
+        const char* what;
+        Point3 origin, dir;
+        int hit;
+        Point3 point;
+    };
     const Row rows[] = {
         {"inside", {0.5, 0.5, 0.5}, {1, 0, 0}, 1, {0.5, 0.5, 0.5}},
         {"on a face", {1, 0.5, 0.5}, {1, 0, 0}, 1, {1, 0.5, 0.5}},
@@ -225,13 +242,11 @@ bool slabHit(const Box& b, const Point3& o, const Point3& d, double* tEntry)
     double t0 = 0.0, t1 = INFINITY;
     for (int i = 0; i < 3; ++i) {
         if (d[i] == 0.0) {
-            if (o[i] < b.v[i] || o[i] > b.v[i + 3])
-                return false;
+            if (o[i] < b.v[i] || o[i] > b.v[i + 3]) return false;
             continue;
         }
         double ta = (b.v[i] - o[i]) / d[i], tb = (b.v[i + 3] - o[i]) / d[i];
-        if (ta > tb)
-            std::swap(ta, tb);
+        if (ta > tb) std::swap(ta, tb);
         t0 = std::fmax(t0, ta);
         t1 = std::fmin(t1, tb);
     }
@@ -248,8 +263,7 @@ TEST(Box, RayHitAgreesWithSlabTest)
     for (int n = 0; n < 4000; ++n) {
         const Point3 o{pos(rng), pos(rng), pos(rng)};
         Point3 d{dir(rng), dir(rng), dir(rng)};
-        if (n % 5 == 0)
-            d[n % 3] = 0.0;  // axis-parallel rays too
+        if (n % 5 == 0) d[n % 3] = 0.0; // axis-parallel rays too
         double t = 0;
         const bool want = slabHit(b, o, d, &t);
         // skip rays that graze an edge within rounding of either test
@@ -259,8 +273,7 @@ TEST(Box, RayHitAgreesWithSlabTest)
             double tg;
             grazing |= slabHit(g, o, d, &tg) != want;
         }
-        if (grazing)
-            continue;
+        if (grazing) continue;
         int hit = -1;
         Point3 p{};
         BOXRayHit(&b, &o, &d, &hit, &p);
@@ -286,7 +299,13 @@ TEST(Box, OrientedDisjoint)
                               t * k.z * k.x - sk * k.y, t * k.z * k.y + sk * k.x, ck + t * k.z * k.z}};
     const Point3 half{0.5, 0.5, 0.5};
     const Point3 rod{0.05, 0.05, 2.0}, slab{2.0, 2.0, 0.05};
-    struct Row { const char* what; const Matrix3* r; Point3 pos; Point3 ha, hb; int expected; };
+    struct Row {
+        const char* what;
+        const Matrix3* r;
+        Point3 pos;
+        Point3 ha, hb;
+        int expected;
+    };
     const Row rows[] = {
         {"close on x", &identity, {0.9, 0, 0}, half, half, 0},
         {"apart on x", &identity, {1.1, 0, 0}, half, half, 1},
@@ -294,10 +313,14 @@ TEST(Box, OrientedDisjoint)
         {"apart on z", &identity, {0, 0, 1.1}, half, half, 4},
         {"same centre turned", &turnedDiag, {0, 0, 0}, half, half, 0},
         {"same centre turned z", &turnedZ, {0, 0, 0}, rod, slab, 0},
-        {"separated on B x", &turnedZ, {0.75 * c + 1.2 * c, 0.75 * s + 1.2 * s, 0}, {0.75, 0.75, 0.1}, {0.2, 2, 0.1}, 2},
+        {"separated on B x",
+         &turnedZ,
+         {0.75 * c + 1.2 * c, 0.75 * s + 1.2 * s, 0},
+         {0.75, 0.75, 0.1},
+         {0.2, 2, 0.1},
+         2},
     };
-    for (const Row& r : rows)
-        EXPECT_EQ(BOXOrientedDisjoint(r.r, &r.pos, &r.ha, &r.hb), r.expected) << r.what;
+    for (const Row& r : rows) EXPECT_EQ(BOXOrientedDisjoint(r.r, &r.pos, &r.ha, &r.hb), r.expected) << r.what;
 }
 
 // Reference: the separating-axis test written with explicit axis vectors.
@@ -308,24 +331,19 @@ int referenceSeparatingAxis(const Point3 bAxes[3], const Point3& t, const Point3
 {
     const Point3 aAxes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     Point3 axes[16];
-    const int faceOrder[6][2] = {{0, 0}, {1, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 2}};  // (B?, index) for tests 1..6
-    for (int k = 0; k < 6; ++k)
-        axes[k + 1] = faceOrder[k][0] ? bAxes[faceOrder[k][1]] : aAxes[faceOrder[k][1]];
+    const int faceOrder[6][2] = {{0, 0}, {1, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 2}}; // (B?, index) for tests 1..6
+    for (int k = 0; k < 6; ++k) axes[k + 1] = faceOrder[k][0] ? bAxes[faceOrder[k][1]] : aAxes[faceOrder[k][1]];
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            axes[7 + 3 * i + j] = cross(aAxes[i], bAxes[j]);
+        for (int j = 0; j < 3; ++j) axes[7 + 3 * i + j] = cross(aAxes[i], bAxes[j]);
     for (int k = 1; k <= 15; ++k) {
         const Point3& l = axes[k];
-        if (dot(l, l) < 1e-6)
-            continue;  // near-parallel edges: no usable axis
+        if (dot(l, l) < 1e-6) continue; // near-parallel edges: no usable axis
         const double radius = ha.x * std::fabs(dot(aAxes[0], l)) + ha.y * std::fabs(dot(aAxes[1], l)) +
                               ha.z * std::fabs(dot(aAxes[2], l)) + hb.x * std::fabs(dot(bAxes[0], l)) +
                               hb.y * std::fabs(dot(bAxes[1], l)) + hb.z * std::fabs(dot(bAxes[2], l));
         const double distance = std::fabs(dot(t, l));
-        if (std::fabs(distance - radius) < 1e-4)
-            return -1;
-        if (distance > radius)
-            return k;
+        if (std::fabs(distance - radius) < 1e-4) return -1;
+        if (distance > radius) return k;
     }
     return 0;
 }
@@ -342,13 +360,11 @@ TEST(Box, OrientedDisjointAgreesWithExplicitAxes)
                                  rodrigues({0, 0, 1}, k, angle)};
         Matrix3 r;
         for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                r.m[3 * i + j] = bAxes[j][i];  // column j is B's axis j
+            for (int j = 0; j < 3; ++j) r.m[3 * i + j] = bAxes[j][i]; // column j is B's axis j
         const Point3 t{2.5 * u(rng), 2.5 * u(rng), 2.5 * u(rng)};
         const Point3 ha{size(rng), size(rng), size(rng)}, hb{size(rng), size(rng), size(rng)};
         const int want = referenceSeparatingAxis(bAxes, t, ha, hb);
-        if (want < 0)
-            continue;
+        if (want < 0) continue;
         ++compared;
         edgeAxes += want >= 7;
         overlaps += want == 0;

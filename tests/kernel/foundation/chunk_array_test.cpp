@@ -16,23 +16,18 @@ ChunkArray* MakeInts(std::vector<int> values, int blockSize)
 {
     ChunkArray* array = nullptr;
     EXPECT_EQ(ARRChunkCreate(sizeof(int), blockSize, &array), KRT_OK);
-    for (int v : values)
-        EXPECT_EQ(ARRChunkAppend(&v, array), KRT_OK);
+    for (int v : values) EXPECT_EQ(ARRChunkAppend(&v, array), KRT_OK);
     return array;
 }
 
 std::vector<int> Values(ChunkArray* array)
 {
     std::vector<int> values;
-    for (int i = 0; i < array->count; ++i)
-        values.push_back(*static_cast<int*>(ARRChunkGetAt(array, i)));
+    for (int i = 0; i < array->count; ++i) values.push_back(*static_cast<int*>(ARRChunkGetAt(array, i)));
     return values;
 }
 
-int CompareInts(const void* a, const void* b)
-{
-    return *static_cast<const int*>(a) - *static_cast<const int*>(b);
-}
+int CompareInts(const void* a, const void* b) { return *static_cast<const int*>(a) - *static_cast<const int*>(b); }
 
 } // namespace
 
@@ -59,7 +54,7 @@ TEST(ChunkArray, AppendAddsBlocksAndKeepsAddresses)
     }
     EXPECT_EQ(LSTNodeCount(array->blocks), 2);
     EXPECT_EQ(array->capacity, 8);
-    EXPECT_EQ(ARRChunkGetAt(array, 4), array->blocks->next->data);  // start of the second block
+    EXPECT_EQ(ARRChunkGetAt(array, 4), array->blocks->next->data); // start of the second block
     EXPECT_EQ(static_cast<char*>(ARRChunkGetAt(array, 1)) - static_cast<char*>(ARRChunkGetAt(array, 0)),
               static_cast<long>(2 * sizeof(Twelve)));
     for (int i = 0; i < 5; ++i) {
@@ -91,7 +86,7 @@ TEST(ChunkArray, NextAtWalksEveryElement)
         at = ARRChunkNextAt(array, i, at);
         EXPECT_EQ(at, ARRChunkGetAt(array, i)) << i;
     }
-    EXPECT_EQ(ARRChunkNextAt(array, 9, nullptr), nullptr);  // a fourth block does not exist
+    EXPECT_EQ(ARRChunkNextAt(array, 9, nullptr), nullptr); // a fourth block does not exist
     ARRChunkFree(array);
 }
 
@@ -126,8 +121,7 @@ TEST(ChunkArray, MemoryFigures)
     ChunkArray* array = nullptr;
     ASSERT_EQ(ARRChunkCreate(8, 100, &array), KRT_OK);
     char element[8] = {};
-    for (int i = 0; i < 201; ++i)
-        ARRChunkAppend(element, array);
+    for (int i = 0; i < 201; ++i) ARRChunkAppend(element, array);
     EXPECT_EQ(LSTNodeCount(array->blocks), 3);
     EXPECT_EQ(ARRChunkMemory(array), static_cast<int>(sizeof(ChunkArray) + 3 * (800 + sizeof(RNode))));
     EXPECT_EQ(ARRChunkMemory(nullptr), 0);
@@ -145,8 +139,7 @@ TEST(ChunkPtrArray, AppendGetSetSwapSortClear)
     int values[5] = {50, 10, 40, 20, 30};
     ChunkPtrArray* array = nullptr;
     ASSERT_EQ(ARRChunkPtrCreate(2, &array), KRT_OK);
-    for (int& v : values)
-        ASSERT_EQ(ARRChunkPtrAppend(&v, array), KRT_OK);
+    for (int& v : values) ASSERT_EQ(ARRChunkPtrAppend(&v, array), KRT_OK);
     EXPECT_EQ(ARRChunkPtrAppend(nullptr, array), KRT_ERR_ARG);
     EXPECT_EQ(array->capacity, 6);
     EXPECT_EQ(ARRChunkPtrGetAt(array, 4), &values[4]);
@@ -154,8 +147,8 @@ TEST(ChunkPtrArray, AppendGetSetSwapSortClear)
     EXPECT_EQ(ARRChunkPtrGetAt(array, -1), nullptr);
 
     ARRChunkPtrSetAt(array, 0, &values[1]);
-    ARRChunkPtrSetAt(array, 5, &values[0]);   // past the count: nothing
-    ARRChunkPtrSetAt(array, -1, &values[0]);  // negative: nothing
+    ARRChunkPtrSetAt(array, 5, &values[0]);  // past the count: nothing
+    ARRChunkPtrSetAt(array, -1, &values[0]); // negative: nothing
     EXPECT_EQ(ARRChunkPtrGetAt(array, 0), &values[1]);
     EXPECT_EQ(array->count, 5);
     ARRChunkPtrSetAt(array, 0, &values[0]);
@@ -167,8 +160,7 @@ TEST(ChunkPtrArray, AppendGetSetSwapSortClear)
     // The comparator receives the stored pointers themselves.
     EXPECT_EQ(ARRChunkPtrSort(CompareInts, array), KRT_OK);
     std::vector<int> sorted;
-    for (int i = 0; i < array->count; ++i)
-        sorted.push_back(*static_cast<int*>(ARRChunkPtrGetAt(array, i)));
+    for (int i = 0; i < array->count; ++i) sorted.push_back(*static_cast<int*>(ARRChunkPtrGetAt(array, i)));
     EXPECT_EQ(sorted, (std::vector<int>{10, 20, 30, 40, 50}));
 
     ARRChunkPtrClear(array);

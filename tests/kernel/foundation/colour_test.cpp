@@ -15,11 +15,14 @@ void expectRGB(const ColorRGB& c, int r, int g, int b)
 
 TEST(Colours, SetRGBClampsSixteenBitChannels)
 {
-    struct Row { int r, g, b; int er, eg, eb; };
+    struct Row {
+        int r, g, b;
+        int er, eg, eb;
+    };
     const Row rows[] = {
-        {300, -1, 128, 255, 255, 128},   // -1 taken as 65535
+        {300, -1, 128, 255, 255, 128}, // -1 taken as 65535
         {0, 255, 256, 0, 255, 255},
-        {65536 + 7, 65535, 12, 7, 255, 12},  // only the low 16 bits count
+        {65536 + 7, 65535, 12, 7, 255, 12}, // only the low 16 bits count
     };
     for (const Row& r : rows) {
         ColorRGB c{};
@@ -53,11 +56,14 @@ TEST(Colours, IntegerAndRealChannels)
     EXPECT_DOUBLE_EQ(real.blue, 0.2);
     EXPECT_EQ(real.alpha, 1.0);
 
-    struct Row { ColorRGBA in; int r, g, b; };
+    struct Row {
+        ColorRGBA in;
+        int r, g, b;
+    };
     const Row rows[] = {
-        {{0.999, 0.5, 0, 0.3}, 254, 127, 0},  // truncated toward zero
+        {{0.999, 0.5, 0, 0.3}, 254, 127, 0}, // truncated toward zero
         {{1, 1, 1, 1}, 255, 255, 255},
-        {{1.5, -0.5, NAN, 1}, 255, 0, 0},     // out of range held to 0..255
+        {{1.5, -0.5, NAN, 1}, 255, 0, 0}, // out of range held to 0..255
     };
     for (const Row& r : rows) {
         ColorRGB c{};
@@ -72,16 +78,18 @@ TEST(Colours, ColorRefRoundTrip)
     CLRFromColorRef(&c, 0x00332211);
     expectRGB(c, 0x11, 0x22, 0x33);
     EXPECT_EQ(CLRToColorRef(c), 0x00332211u);
-    CLRFromColorRef(&c, 0xFF00FF80);  // the top byte is not a channel
+    CLRFromColorRef(&c, 0xFF00FF80); // the top byte is not a channel
     expectRGB(c, 0x80, 0xFF, 0x00);
     EXPECT_EQ(CLRToColorRef(c), 0x0000FF80u);
 }
 
 TEST(Colours, PrimaryTable)
 {
-    struct Row { int index, r, g, b; };
+    struct Row {
+        int index, r, g, b;
+    };
     const Row rows[] = {
-        {0, 255, 0, 0}, {1, 0, 0, 255}, {2, 0, 255, 0}, {3, 0, 255, 255}, {4, 255, 0, 0},
+        {0, 255, 0, 0},   {1, 0, 0, 255},   {2, 0, 255, 0},     {3, 0, 255, 255},    {4, 255, 0, 0},
         {5, 255, 0, 255}, {6, 255, 255, 0}, {7, 255, 255, 255}, {-1, 255, 255, 255},
     };
     for (const Row& r : rows) {
@@ -93,14 +101,15 @@ TEST(Colours, PrimaryTable)
 
 TEST(Colours, Palette)
 {
-    struct Row { int index; COLORREF colour; };
-    const Row rows[] = {
-        {0, 0x8080FF}, {7, 0xFF80FF}, {8, 0x0000FF}, {23, 0x8000FF}, {29, 0xA00000},
-        {38, 0x400040}, {40, 0x000000}, {45, 0xC0C0C0}, {46, 0x400040},
-        {47, 0xFFFFFF}, {-1, 0xFFFFFF}, {1000, 0xFFFFFF},
+    struct Row {
+        int index;
+        COLORREF colour;
     };
-    for (const Row& r : rows)
-        EXPECT_EQ(CLRPaletteColor(r.index), r.colour) << "index " << r.index;
+    const Row rows[] = {
+        {0, 0x8080FF},  {7, 0xFF80FF},  {8, 0x0000FF},  {23, 0x8000FF}, {29, 0xA00000}, {38, 0x400040},
+        {40, 0x000000}, {45, 0xC0C0C0}, {46, 0x400040}, {47, 0xFFFFFF}, {-1, 0xFFFFFF}, {1000, 0xFFFFFF},
+    };
+    for (const Row& r : rows) EXPECT_EQ(CLRPaletteColor(r.index), r.colour) << "index " << r.index;
 }
 
 } // namespace

@@ -96,8 +96,8 @@ TEST(OrientTracesBySide, PutsSidePointsRightForZeroLeftForOne)
     for (int side : {0, 1}) {
         SCOPED_TRACE(side);
         OwnedList list;
-        list.add(withSides({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {0, 1, 0}));   // left of travel
-        list.add(withSides({{0, 5, 0}, {1, 5, 0}, {2, 5, 0}}, {0, -1, 0}));  // right of travel
+        list.add(withSides({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {0, 1, 0}));  // left of travel
+        list.add(withSides({{0, 5, 0}, {1, 5, 0}, {2, 5, 0}}, {0, -1, 0})); // right of travel
         ASSERT_EQ(G3DOrientTracesBySide(side, list.first), KRT_OK);
         TraceNode* node = list.first;
         do {
@@ -126,7 +126,7 @@ TEST(AverageTrace, MidpointsBetweenTheEndsAndCopiesOfShortTraces)
     expectPoint(pts[2], 2, 1, 1);
     expectPoint(pts[3], 1, 2, 2);
     expectPoint(pts[4], 0, 2, 4);
-    EXPECT_EQ(TRACEPointOf(averaged.t->head->next)->value, 9.0);  // other fields come from input point i
+    EXPECT_EQ(TRACEPointOf(averaged.t->head->next)->value, 9.0); // other fields come from input point i
 
     OwnedTrace three({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
     Trace* copy = nullptr;

@@ -30,7 +30,7 @@ TEST(Csys, StatedConversions)
     const Point3 q{0, 0, 1};
     ptfromabs(&turned, &q, &out);
     expectNear(out, {-1, 0, 0}, 0);
-    pttoabs(&turned, &out, &out);  // in place
+    pttoabs(&turned, &out, &out); // in place
     expectNear(out, q, 0);
 }
 
@@ -39,10 +39,13 @@ TEST(Csys, StatedConversions)
 // conversion takes world points back.
 TEST(Csys, FrameMapsAgainstIndependentComposition)
 {
-    struct Row { Point3 origin, z; double tol; };
+    struct Row {
+        Point3 origin, z;
+        double tol;
+    };
     const Row rows[] = {
-        {{250.0, -120.0, 35.0}, {0.2, -0.4, 1.0}, 1e-12},  // millimetres
-        {{9.84, -4.72, 1.38}, {1, 1, 1}, 1e-13},           // inches
+        {{250.0, -120.0, 35.0}, {0.2, -0.4, 1.0}, 1e-12}, // millimetres
+        {{9.84, -4.72, 1.38}, {1, 1, 1}, 1e-13},          // inches
         {{0.0004, 0.0002, -0.0001}, {0, 1, 0}, 1e-17},    // sub-millimetre
         {{0, 0, 0}, {-3, 0.5, -0.2}, 1e-14},
     };
@@ -94,7 +97,11 @@ TEST(Csys, RotatedFrameMatchesRodrigues)
 TEST(Bisector, Directions)
 {
     const double h = std::sqrt(0.5);
-    struct Row { Point3 a, b; int status; Point3 out; };
+    struct Row {
+        Point3 a, b;
+        int status;
+        Point3 out;
+    };
     const Row rows[] = {
         {{1, 0, 0}, {0, 1, 0}, KRT_OK, {h, h, 0}},
         {{2, 0, 0}, {0, 0, 5}, KRT_OK, {h, 0, h}},

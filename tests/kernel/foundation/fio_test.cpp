@@ -108,7 +108,7 @@ struct SkipCase {
     const char* name;
     int32_t length;
     int status;
-    int landsAt;  // position after the call
+    int landsAt; // position after the call
 };
 
 void PrintTo(const SkipCase& skip, std::ostream* os) { *os << skip.name; }
@@ -185,7 +185,7 @@ TEST_P(FioTest, ShortReadInArchiveModeReadsNothing)
         EXPECT_EQ(got, 0u);
         EXPECT_EQ(FIOTell(reader), 0);
     } else {
-        EXPECT_EQ(got, 2u);  // the file library reports the whole items it got
+        EXPECT_EQ(got, 2u); // the file library reports the whole items it got
     }
 }
 
@@ -245,7 +245,7 @@ TEST(FioModeTest, ScopeRestoresStdioModeAfterADocument)
     {
         FioModeScope document(FIO_ARCHIVE);
         EXPECT_EQ(FIOGetMode(), FIO_ARCHIVE);
-        FIOSetMode(FIO_ARCHIVE);  // document code may select it again inside
+        FIOSetMode(FIO_ARCHIVE); // document code may select it again inside
         {
             FioModeScope nested(FIO_STDIO);
             EXPECT_EQ(FIOGetMode(), FIO_STDIO);
@@ -264,4 +264,4 @@ TEST(FioModeTest, AnotherThreadKeepsStdioModeWhileADocumentStreams)
     EXPECT_EQ(seen, FIO_STDIO);
 }
 
-}  // namespace
+} // namespace

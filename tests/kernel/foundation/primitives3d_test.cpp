@@ -17,7 +17,13 @@ const Point3 kUntouched{42, 42, 42};
 TEST(LinePlane, Crossings)
 {
     const Point3 q{0, 0, 1}, up{0, 0, 1};
-    struct Row { const char* what; Point3 p0, p1; int flag; double t; Point3 x; };
+    struct Row {
+        const char* what;
+        Point3 p0, p1;
+        int flag;
+        double t;
+        Point3 x;
+    };
     const Row rows[] = {
         {"through", {0, 0, 0}, {0, 0, 2}, 1, 0.5, {0, 0, 1}},
         {"plane beyond p1", {1, 2, 0}, {1, 2, 0.25}, 1, 4.0, {1, 2, 1}},
@@ -43,8 +49,7 @@ TEST(Planes, EquationsHaveOppositeSigns)
     double fromPoints[4], fromNormal[4];
     ASSERT_EQ(G3DPlaneFrom3Points(&p0, &p1, &p2, fromPoints), KRT_OK);
     G3DPlaneEquation(&p0, &n, fromNormal);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(fromPoints[i], fromNormal[i]);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(fromPoints[i], fromNormal[i]);
     EXPECT_EQ(fromPoints[3], 2.0);
     EXPECT_EQ(fromNormal[3], -2.0);
     // the normal is used unchanged by G3DPlaneEquation
@@ -56,39 +61,43 @@ TEST(Planes, EquationsHaveOppositeSigns)
 
 TEST(Planes, FromThreePointsSatisfiesEveryPoint)
 {
-    const Point3 sets[][3] = {{{250, 10, 3}, {260, 12, 4}, {251, 30, -2}},          // millimetres
-                              {{9.8, 0.4, 0.1}, {10.2, 0.5, 0.2}, {9.9, 1.2, -0.1}},  // inches
-                              {{0.0001, 0, 0}, {0.0004, 0.0001, 0}, {0, 0.0003, 0.0002}}};  // sub-mm
+    const Point3 sets[][3] = {{{250, 10, 3}, {260, 12, 4}, {251, 30, -2}},                 // millimetres
+                              {{9.8, 0.4, 0.1}, {10.2, 0.5, 0.2}, {9.9, 1.2, -0.1}},       // inches
+                              {{0.0001, 0, 0}, {0.0004, 0.0001, 0}, {0, 0.0003, 0.0002}}}; // sub-mm
     for (const auto& s : sets) {
         double eq[4];
         ASSERT_EQ(G3DPlaneFrom3Points(&s[0], &s[1], &s[2], eq), KRT_OK);
         EXPECT_NEAR(eq[0] * eq[0] + eq[1] * eq[1] + eq[2] * eq[2], 1.0, 1e-15);
-        for (const Point3& p : s)
-            EXPECT_NEAR(eq[0] * p.x + eq[1] * p.y + eq[2] * p.z, eq[3], 1e-12);
+        for (const Point3& p : s) EXPECT_NEAR(eq[0] * p.x + eq[1] * p.y + eq[2] * p.z, eq[3], 1e-12);
     }
 }
 
 TEST(Planes, FromThreePointsRefusesDegenerateInput)
 {
-    struct Row { Point3 p0, p1, p2; };
+    struct Row {
+        Point3 p0, p1, p2;
+    };
     const Row rows[] = {
         {{0, 0, 0}, {0, 0, 0}, {1, 1, 0}},
         {{0, 0, 0}, {1, 1, 0}, {0, 0, 0}},
         {{0, 0, 0}, {1, 0, 0}, {3, 0, 0}},
-        {{0, 0, 0}, {1e-7, 0, 0}, {0, 1, 0}},  // shorter than the distance tolerance
+        {{0, 0, 0}, {1e-7, 0, 0}, {0, 1, 0}}, // shorter than the distance tolerance
     };
     for (const Row& r : rows) {
         double eq[4] = {9, 9, 9, 9};
         EXPECT_EQ(G3DPlaneFrom3Points(&r.p0, &r.p1, &r.p2, eq), KRT_ERR_DEGENERATE);
-        for (double v : eq)
-            EXPECT_EQ(v, 0.0);
+        for (double v : eq) EXPECT_EQ(v, 0.0);
     }
 }
 
 TEST(Planes, PointPlaneDistance)
 {
     const Point3 p0{0, 0, 0}, n{0, 0, 1};
-    struct Row { Point3 q; double dist; Point3 proj; };
+    struct Row {
+        Point3 q;
+        double dist;
+        Point3 proj;
+    };
     const Row rows[] = {
         {{3, 4, 2}, 2, {3, 4, 0}},
         {{3, 4, -0.0002}, 0.0002, {3, 4, 0}},
@@ -115,7 +124,10 @@ TEST(Planes, PlanePlaneLine)
     expectNear(dir, {0, 1, 0}, 1e-15);
 
     // nearly parallel unit normals: the threshold is on the squared length
-    struct Row { double angle; int flag; };
+    struct Row {
+        double angle;
+        int flag;
+    };
     for (const Row& r : {Row{5e-8, 0}, Row{1e-6, 1}}) {
         const Point3 tilted{std::sin(r.angle), 0, std::cos(r.angle)};
         const Point3 raised{0, 0, 1};
@@ -141,7 +153,15 @@ TEST(Planes, PlanePlaneLine)
 TEST(Cylinder, SegmentCrossings)
 {
     const Point3 base{0, 0, 0}, axis{0, 0, 1};
-    struct Row { const char* what; Point3 p0, p1; double r; int result; double tin, tout; Point3 xin, xout; bool points; };
+    struct Row {
+        const char* what;
+        Point3 p0, p1;
+        double r;
+        int result;
+        double tin, tout;
+        Point3 xin, xout;
+        bool points;
+    };
     const Row rows[] = {
         {"across", {-2, 0, 0}, {2, 0, 0}, 1, 1, 0.25, 0.75, {-1, 0, 0}, {1, 0, 0}, true},
         {"across, oblique to axis", {-2, 0, -2}, {2, 0, 2}, 1, 1, 0.25, 0.75, {-1, 0, -1}, {1, 0, 1}, true},
@@ -150,8 +170,16 @@ TEST(Cylinder, SegmentCrossings)
         {"segment short of it still reports", {-3, 0, 0}, {-2, 0, 0}, 1, 1, 2.0, 4.0, {-1, 0, 0}, {1, 0, 0}, true},
         {"parallel on surface", {1, 0, -1}, {1, 0, 3}, 1, 1, 0, 1, {}, {}, false},
         {"parallel inside", {0.5, 0, -1}, {0.5, 0, 3}, 1, 0, 0, 1, {}, {}, false},
-        {"sub-mm cylinder", {-0.002, 0, 0.0001}, {0.002, 0, 0.0001}, 0.001, 1, 0.25, 0.75, {-0.001, 0, 0.0001},
-         {0.001, 0, 0.0001}, true},
+        {"sub-mm cylinder",
+         {-0.002, 0, 0.0001},
+         {0.002, 0, 0.0001},
+         0.001,
+         1,
+         0.25,
+         0.75,
+         {-0.001, 0, 0.0001},
+         {0.001, 0, 0.0001},
+         true},
     };
     for (const Row& r : rows) {
         double tin = 42, tout = 42;
@@ -172,14 +200,17 @@ TEST(Cylinder, SegmentCrossings)
 TEST(Sphere, LineCrossings)
 {
     const Point3 centre{0, 0, 0};
-    struct Row { const char* what; Point3 o, d; double r; int count; double t1, t2; };
+    struct Row {
+        const char* what;
+        Point3 o, d;
+        double r;
+        int count;
+        double t1, t2;
+    };
     const Row rows[] = {
-        {"through centre", {-3, 0, 0}, {1, 0, 0}, 1, 2, 4, 2},
-        {"long direction", {-3, 0, 0}, {2, 0, 0}, 1, 2, 2, 1},
-        {"tangent", {-3, 1, 0}, {1, 0, 0}, 1, 1, 3, 3},
-        {"misses", {-3, 1.5, 0}, {1, 0, 0}, 1, 0, 42, 42},
-        {"from inside", {0, 0, 0}, {0, 0, 1}, 2, 2, 2, -2},
-        {"zero direction", {0, 0, 0}, {0, 0, 0}, 1, 0, 42, 42},
+        {"through centre", {-3, 0, 0}, {1, 0, 0}, 1, 2, 4, 2}, {"long direction", {-3, 0, 0}, {2, 0, 0}, 1, 2, 2, 1},
+        {"tangent", {-3, 1, 0}, {1, 0, 0}, 1, 1, 3, 3},        {"misses", {-3, 1.5, 0}, {1, 0, 0}, 1, 0, 42, 42},
+        {"from inside", {0, 0, 0}, {0, 0, 1}, 2, 2, 2, -2},    {"zero direction", {0, 0, 0}, {0, 0, 0}, 1, 0, 42, 42},
     };
     for (const Row& r : rows) {
         double t1 = 42, t2 = 42;
@@ -199,10 +230,15 @@ TEST(Sphere, LineCrossings)
 TEST(RayPlane, HitsAndParallel)
 {
     const Point3 p{0, 0, 5}, n{0, 0, 1};
-    struct Row { Point3 o, d; int hit; double t; Point3 x; };
+    struct Row {
+        Point3 o, d;
+        int hit;
+        double t;
+        Point3 x;
+    };
     const Row rows[] = {
         {{1, 1, 0}, {0, 0, 1}, 1, 5, {1, 1, 5}},
-        {{1, 1, 0}, {0, 0, -2}, 1, -2.5, {1, 1, 5}},  // behind the origin: reported, not clamped
+        {{1, 1, 0}, {0, 0, -2}, 1, -2.5, {1, 1, 5}}, // behind the origin: reported, not clamped
         {{1, 1, 0}, {1, 0, 0}, 0, 42, {42, 42, 42}},
     };
     for (const Row& r : rows) {
@@ -216,18 +252,17 @@ TEST(RayPlane, HitsAndParallel)
 
 TEST(Rectangles, CornersRoundTrip)
 {
-    const double a = 0.5;  // turn of the rectangle
+    const double a = 0.5; // turn of the rectangle
     const double c = std::cos(a), s = std::sin(a);
     const Point3 centre{10, -4, 7}, half{3, 1.5, 0};
-    const double m[4] = {c, -s, s, c};  // columns: x axis (c, s), y axis (-s, c)
+    const double m[4] = {c, -s, s, c}; // columns: x axis (c, s), y axis (-s, c)
     Point3 corners[4];
     G3DOrientedRectCorners(m, &centre, &half, corners);
     const Point3 want[4] = {{10 - 3 * c + 1.5 * s, -4 - 3 * s - 1.5 * c, 0},
                             {10 + 3 * c + 1.5 * s, -4 + 3 * s - 1.5 * c, 0},
                             {10 + 3 * c - 1.5 * s, -4 + 3 * s + 1.5 * c, 0},
                             {10 - 3 * c - 1.5 * s, -4 - 3 * s + 1.5 * c, 0}};
-    for (int i = 0; i < 4; ++i)
-        expectNear(corners[i], want[i], 1e-14);
+    for (int i = 0; i < 4; ++i) expectNear(corners[i], want[i], 1e-14);
 
     Matrix3 axes;
     Point3 back, backHalf;
@@ -235,8 +270,7 @@ TEST(Rectangles, CornersRoundTrip)
     expectNear(back, {10, -4, 0}, 1e-14);
     expectNear(backHalf, half, 1e-14);
     const double expected[9] = {c, -s, 0, s, c, 0, 0, 0, 0};
-    for (int i = 0; i < 9; ++i)
-        EXPECT_NEAR(axes.m[i], expected[i], 1e-15) << i;
+    for (int i = 0; i < 9; ++i) EXPECT_NEAR(axes.m[i], expected[i], 1e-15) << i;
 }
 
 TEST(Rectangles, DegenerateSidesKeepZeroAxes)
@@ -258,7 +292,13 @@ TEST(Rectangles, Disjoint)
     const Matrix3 identity{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
     const Matrix3 turned{{h, -h, 0, h, h, 0, 0, 0, 1}};
     const Point3 one{1, 1, 0}, thin{2, 0.1, 0};
-    struct Row { const char* what; const Matrix3* r; Point3 t; Point3 ha, hb; int expected; };
+    struct Row {
+        const char* what;
+        const Matrix3* r;
+        Point3 t;
+        Point3 ha, hb;
+        int expected;
+    };
     const Row rows[] = {
         {"touching edges", &identity, {2, 0, 0}, one, one, 0},
         {"apart", &identity, {2.1, 0, 0}, one, one, 1},
@@ -268,8 +308,7 @@ TEST(Rectangles, Disjoint)
         {"sub-mm apart", &identity, {0.00021, 0, 0}, {0.0001, 0.0001, 0}, {0.0001, 0.0001, 0}, 1},
         {"sub-mm overlap", &identity, {0.00019, 0, 0}, {0.0001, 0.0001, 0}, {0.0001, 0.0001, 0}, 0},
     };
-    for (const Row& r : rows)
-        EXPECT_EQ(G3DOrientedRectsDisjoint(r.r, &r.t, &r.ha, &r.hb), r.expected) << r.what;
+    for (const Row& r : rows) EXPECT_EQ(G3DOrientedRectsDisjoint(r.r, &r.t, &r.ha, &r.hb), r.expected) << r.what;
 }
 
 } // namespace

@@ -117,9 +117,9 @@ struct ClipRegion : testing::Test {
 TEST_F(ClipRegion, EveryTraceIsReplacedByItsInsidePiecesInOrder)
 {
     OwnedList list;
-    list.add(makeTrace({{-5, 5, 0}, {15, 5, 0}}));   // two pieces around the island
-    list.add(makeTrace({{20, 0, 0}, {30, 0, 0}}));   // outside: gone
-    list.add(makeTrace({{1, 1, 0}, {2, 1, 0}}));     // inside: kept whole
+    list.add(makeTrace({{-5, 5, 0}, {15, 5, 0}})); // two pieces around the island
+    list.add(makeTrace({{20, 0, 0}, {30, 0, 0}})); // outside: gone
+    list.add(makeTrace({{1, 1, 0}, {2, 1, 0}}));   // inside: kept whole
     ASSERT_EQ(G3DClipTraceListByRegion(found, region, &list.first), KRT_OK);
     const std::vector<double> xs = firstXs(list.first);
     ASSERT_EQ(xs.size(), 3u);
@@ -142,13 +142,13 @@ TEST_F(ClipRegion, AFailingTraceGoesBackToTheHeadAndNothingIsLost)
 {
     OwnedList list;
     list.add(makeTrace({{1, 1, 0}, {2, 1, 0}}));
-    list.add(makeTrace({}));  // no points: its middle point cannot be taken
+    list.add(makeTrace({})); // no points: its middle point cannot be taken
     list.add(makeTrace({{3, 3, 0}, {3, 2, 0}}));
     Trace* failing = list.first->next->trace;
     EXPECT_NE(G3DClipTraceListByRegion(found, region, &list.first), KRT_OK);
     ASSERT_EQ(TRACEListCount(list.first), 3);
     EXPECT_EQ(list.first->trace, failing);
     const std::vector<double> xs = firstXs(list.first);
-    EXPECT_EQ(xs[1], 3.0);   // not yet visited
-    EXPECT_EQ(xs[2], 1.0);   // the clipped piece of the first trace
+    EXPECT_EQ(xs[1], 3.0); // not yet visited
+    EXPECT_EQ(xs[2], 1.0); // the clipped piece of the first trace
 }

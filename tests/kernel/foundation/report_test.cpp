@@ -48,9 +48,9 @@ protected:
     void SetUp() override
     {
         SetMessageBoxObserver(RecordBox, &boxes);
-        dir = std::filesystem::temp_directory_path() /
-              ("kestrova_report_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            std::filesystem::temp_directory_path() / ("kestrova_report_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir);
         logPath = dir / "kernel.log";
         KRTClearQuiet();
@@ -75,10 +75,13 @@ const std::regex stampedLine(R"(\d{1,2}/\d{1,2}/\d{4}-\d{1,2}:\d{1,2}:\d{1,2}: (
 
 TEST(ErrorStringId, MapsStatusesToMessageIds)
 {
-    struct Case { int status; int id; };
-    for (Case c : {Case{-1, 61496}, Case{-7, 61479}, Case{-15, 61487}, Case{-27, 61487}, Case{-53, 62085},
-                   Case{-101, 61488}, Case{-501, 62011}, Case{0, 61489}, Case{5, 61489}, Case{-37, 61489},
-                   Case{-1000, 61489}}) {
+    struct Case {
+        int status;
+        int id;
+    };
+    for (Case c :
+         {Case{-1, 61496}, Case{-7, 61479}, Case{-15, 61487}, Case{-27, 61487}, Case{-53, 62085}, Case{-101, 61488},
+          Case{-501, 62011}, Case{0, 61489}, Case{5, 61489}, Case{-37, 61489}, Case{-1000, 61489}}) {
         int id = 0;
         EXPECT_EQ(KRTErrorStringId(c.status, &id), KRT_OK);
         EXPECT_EQ(id, c.id) << "status " << c.status;
@@ -131,7 +134,7 @@ TEST_F(ReportTest, QuietReportOnlyLogsAndReturnsStatus)
 TEST_F(ReportTest, ReportTextShowsTextAsGivenWithoutIcon)
 {
     UseLog();
-    KRTReportText(L"100% done %s %n");  // caller text is never a format
+    KRTReportText(L"100% done %s %n"); // caller text is never a format
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, L"100% done %s %n");
     EXPECT_EQ(boxes[0].style, MB_OK);
@@ -181,19 +184,21 @@ TEST_F(ReportTest, NoLogFileNameWritesNoFile)
 
 TEST_F(ReportTest, SetLogFileTruncatesWithoutDeleting)
 {
-    { std::ofstream(logPath) << "old line 1\nold line 2\n"; }
-    struct stat before{};
+    {
+        std::ofstream(logPath) << "old line 1\nold line 2\n";
+    }
+    struct stat before {};
     ASSERT_EQ(::stat(logPath.c_str(), &before), 0);
     UseLog();
-    struct stat after{};
+    struct stat after {};
     ASSERT_EQ(::stat(logPath.c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino);  // the same file, emptied
+    EXPECT_EQ(after.st_ino, before.st_ino); // the same file, emptied
     EXPECT_EQ(after.st_size, 0);
     KRTLog(L"fresh \u00e9");
     std::smatch line;
     const std::string log = ReadFile(logPath);
     ASSERT_TRUE(std::regex_match(log, line, stampedLine)) << log;
-    EXPECT_EQ(line[1], "fresh \xc3\xa9");  // UTF-8
+    EXPECT_EQ(line[1], "fresh \xc3\xa9"); // UTF-8
     KRTLog(L"second");
     const std::string both = ReadFile(logPath);
     EXPECT_EQ(std::count(both.begin(), both.end(), '\n'), 2);
@@ -204,11 +209,11 @@ TEST_F(ReportTest, SetLogFileRefusesNamesThatDoNotFitOrCannotBeCreated)
     UseLog();
     const std::wstring tooLong(KRT_LOG_NAME_CHARS, L'a');
     EXPECT_EQ(KRTSetLogFile(tooLong.c_str()), -1);
-    KRTLog(L"still logged");  // the old log stays in use
+    KRTLog(L"still logged"); // the old log stays in use
     EXPECT_NE(ReadFile(logPath).find("still logged"), std::string::npos);
     const std::wstring unreachable = (dir / "missing" / "kernel.log").wstring();
     EXPECT_EQ(KRTSetLogFile(unreachable.c_str()), -1);
-    EXPECT_EQ(KRTLog(L"lost"), 0);  // an unopenable log is a no-op
+    EXPECT_EQ(KRTLog(L"lost"), 0); // an unopenable log is a no-op
 }
 
 TEST(TimeStamp, FormatsWithoutLeadingZerosAndIsBounded)
@@ -216,7 +221,8 @@ TEST(TimeStamp, FormatsWithoutLeadingZerosAndIsBounded)
     wchar_t buffer[KRT_TIMESTAMP_CHARS];
     const int written = KRTTimeStamp(buffer);
     EXPECT_EQ(written, static_cast<int>(std::wcslen(buffer)));
-    const std::wregex form(LR"(([1-9]|1[0-2])/([1-9]|[12]\d|3[01])/\d{4}-([0-9]|1\d|2[0-3]):([0-9]|[1-5]\d):([0-9]|[1-5]\d))");
+    const std::wregex form(
+        LR"(([1-9]|1[0-2])/([1-9]|[12]\d|3[01])/\d{4}-([0-9]|1\d|2[0-3]):([0-9]|[1-5]\d):([0-9]|[1-5]\d))");
     EXPECT_TRUE(std::regex_match(std::wstring(buffer), form)) << buffer;
 
     wchar_t small[6];
@@ -247,7 +253,7 @@ TEST(Beep, ReadsBeepTypeOnceAndSoundsStandardBeep)
     EXPECT_EQ(KRTBeepType(), 1);
     ::setenv("QERNA_BEEP_TYPE", "0", 1);
     KRTBeep();
-    EXPECT_EQ(KRTBeepType(), 1);  // read once only
+    EXPECT_EQ(KRTBeepType(), 1); // read once only
     ::unsetenv("QERNA_BEEP_TYPE");
     KRTBeep();
     EXPECT_EQ(beeps, 3);
@@ -260,8 +266,7 @@ TEST_F(ReportTest, TwoThreadsLoggingWriteWholeLines)
     UseLog();
     KRTSetQuiet();
     auto logMany = [](const wchar_t* text) {
-        for (int i = 0; i < 200; ++i)
-            KRTReportText(text);
+        for (int i = 0; i < 200; ++i) KRTReportText(text);
     };
     std::thread a(logMany, L"from the worker");
     std::thread b(logMany, L"from the interface");

@@ -26,8 +26,7 @@ Item* NewItem(int value)
 Item* MakeItems(std::vector<int> values)
 {
     Item* head = nullptr;
-    for (int v : values)
-        LSTNodeAppend(NewItem(v), &head);
+    for (int v : values) LSTNodeAppend(NewItem(v), &head);
     return head;
 }
 
@@ -35,8 +34,7 @@ Item* MakeItems(std::vector<int> values)
 std::vector<int> Values(Item* head)
 {
     std::vector<int> values;
-    if (head == nullptr)
-        return values;
+    if (head == nullptr) return values;
     Item* node = head;
     do {
         EXPECT_EQ(node->next->prev, node);
@@ -49,8 +47,7 @@ std::vector<int> Values(Item* head)
 std::vector<int> Values(Ring* ring)
 {
     std::vector<int> values;
-    for (int i = 0, n = LSTCount(ring); i < n; ++i)
-        values.push_back(*static_cast<int*>(LSTGetAt(ring, i)));
+    for (int i = 0, n = LSTCount(ring); i < n; ++i) values.push_back(*static_cast<int*>(LSTGetAt(ring, i)));
     return values;
 }
 
@@ -58,8 +55,7 @@ std::vector<int> Values(Ring* ring)
 std::vector<RNode*> Nodes(RNode* head)
 {
     std::vector<RNode*> nodes;
-    for (int i = 0, n = LSTNodeCount(head); i < n; ++i, head = head->next)
-        nodes.push_back(head);
+    for (int i = 0, n = LSTNodeCount(head); i < n; ++i, head = head->next) nodes.push_back(head);
     return nodes;
 }
 
@@ -67,8 +63,7 @@ Ring* MakeRing(std::vector<int> values)
 {
     Ring* ring = nullptr;
     EXPECT_EQ(LSTCreate(sizeof(int), &ring), KRT_OK);
-    for (int v : values)
-        EXPECT_EQ(LSTAppend(ring, &v), KRT_OK);
+    for (int v : values) EXPECT_EQ(LSTAppend(ring, &v), KRT_OK);
     return ring;
 }
 
@@ -83,10 +78,7 @@ int CompareTens(const void* first, const void* second)
     return static_cast<const Item*>(first)->value / 10 - static_cast<const Item*>(second)->value / 10;
 }
 
-int IsOdd(void* node)
-{
-    return static_cast<Item*>(node)->value % 2;
-}
+int IsOdd(void* node) { return static_cast<Item*>(node)->value % 2; }
 
 std::vector<int> freedByCallback;
 void RecordAndFree(void* nodeSlot)
@@ -229,9 +221,9 @@ TEST(NodeRing, FilterDropsAcceptedNodesAndKeepsOrder)
     EXPECT_EQ(Values(head), (std::vector<int>{2, 4, 6}));
     EXPECT_EQ(freedByCallback, (std::vector<int>{1, 3, 5}));
 
-    LSTNodeFilter(IsOdd, nullptr, &head);  // nothing odd left: nothing freed
+    LSTNodeFilter(IsOdd, nullptr, &head); // nothing odd left: nothing freed
     EXPECT_EQ(Values(head), (std::vector<int>{2, 4, 6}));
-    LSTNodeFilter(nullptr, nullptr, &head);  // no predicate: every node goes
+    LSTNodeFilter(nullptr, nullptr, &head); // no predicate: every node goes
     EXPECT_EQ(head, nullptr);
 }
 
@@ -259,7 +251,10 @@ TEST(NodeRing, FirstLastCountAndIndexes)
     EXPECT_EQ(LSTNodeCount(head), 3);
     EXPECT_EQ(LSTNodeCount(nullptr), 0);
 
-    struct Case { int index; int value; };  // value 0: no node
+    struct Case {
+        int index;
+        int value;
+    }; // value 0: no node
     for (Case c : {Case{0, 1}, Case{2, 3}, Case{3, 0}, Case{-1, 0}, Case{100, 0}}) {
         Item* at = reinterpret_cast<Item*>(0x1);
         LSTNodeAt(head, c.index, &at);
@@ -327,7 +322,7 @@ TEST(Ring, ElementsAreCopiesInBuffersOfTwiceTheSize)
     value = 6;
     EXPECT_EQ(*static_cast<int*>(LSTGetAt(ring, 0)), 5);
     int* buffer = static_cast<int*>(ring->head->data);
-    EXPECT_EQ(buffer[1], 0);  // second half zero-filled
+    EXPECT_EQ(buffer[1], 0); // second half zero-filled
     LSTDestroy(&ring);
 }
 
@@ -352,8 +347,7 @@ TEST(Ring, ClearedNodesAreReusedFirstReleasedFirstReused)
     LSTClear(ring);
     EXPECT_EQ(LSTCount(ring), 0);
     EXPECT_EQ(Nodes(ring->spare), before);
-    for (int v : {7, 8, 9})
-        LSTAppend(ring, &v);
+    for (int v : {7, 8, 9}) LSTAppend(ring, &v);
     EXPECT_EQ(Nodes(ring->head), before);
     EXPECT_EQ(Values(ring), (std::vector<int>{7, 8, 9}));
     EXPECT_EQ(ring->spare, nullptr);
@@ -385,16 +379,14 @@ TEST(Ring, RemoveWhileWalking)
     RNode* node = ring->head;
     for (int i = 0, n = LSTCount(ring); i < n; ++i) {
         RNode* next = node->next;
-        if (*static_cast<int*>(node->data) % 2 == 0)
-            LSTRemove(node, ring);
+        if (*static_cast<int*>(node->data) % 2 == 0) LSTRemove(node, ring);
         node = next;
     }
     EXPECT_EQ(Values(ring), (std::vector<int>{1, 3, 5}));
     EXPECT_EQ(LSTNodeCount(ring->spare), 3);
 
     // Removing every node, head first, empties the ring.
-    while (ring->head != nullptr)
-        LSTRemove(ring->head, ring);
+    while (ring->head != nullptr) LSTRemove(ring->head, ring);
     EXPECT_EQ(LSTCount(ring), 0);
     EXPECT_EQ(LSTNodeCount(ring->spare), 6);
     LSTDestroy(&ring);
@@ -450,7 +442,10 @@ TEST(Ring, UnlinkAndLinkNodeAfter)
 TEST(Ring, GetAtIndexes)
 {
     Ring* ring = MakeRing({10, 20, 30});
-    struct Case { int index; int value; };  // value 0: null
+    struct Case {
+        int index;
+        int value;
+    }; // value 0: null
     for (Case c : {Case{-1, 10}, Case{-50, 10}, Case{0, 10}, Case{2, 30}, Case{3, 0}, Case{4, 0}}) {
         void* at = LSTGetAt(ring, c.index);
         if (c.value == 0)
@@ -521,7 +516,7 @@ TEST(Ring, SplitAfter)
     EXPECT_EQ(tail->elemSize, ring->elemSize);
     Ring* split = tail;
     EXPECT_EQ(LSTSplitAfter(nullptr, ring, &tail), KRT_ERR_ARG);
-    EXPECT_EQ(tail, nullptr);  // cleared before the check
+    EXPECT_EQ(tail, nullptr); // cleared before the check
     LSTDestroy(&split);
     LSTDestroy(&ring);
 }
@@ -588,8 +583,7 @@ TEST(Ring, CreateReservedFillsSpareRing)
     ASSERT_EQ(LSTCreateReserved(sizeof(int), 3, &ring), KRT_OK);
     std::vector<RNode*> spares = Nodes(ring->spare);
     EXPECT_EQ(spares.size(), 3u);
-    for (int v : {1, 2, 3})
-        LSTAppend(ring, &v);
+    for (int v : {1, 2, 3}) LSTAppend(ring, &v);
     EXPECT_EQ(Nodes(ring->head), spares);
     LSTDestroy(&ring);
 
@@ -612,7 +606,7 @@ TEST(Ring, CreateOnPoolStartsWithPoolAsSpares)
 
     Ring* ring = nullptr;
     ASSERT_EQ(LSTCreateOnPool(sizeof(int), &poolHead, &ring), KRT_OK);
-    EXPECT_EQ(poolHead, pool[0]);  // the caller's slot is not cleared
+    EXPECT_EQ(poolHead, pool[0]); // the caller's slot is not cleared
     EXPECT_EQ(Nodes(ring->spare), pool);
     int v = 5;
     LSTAppend(ring, &v);
@@ -632,7 +626,7 @@ TEST(Ring, DestroyFreesExtraRing)
     ring->extra = donor->head;
     donor->head = nullptr;
     LSTDestroy(&donor);
-    LSTDestroy(&ring);  // the leak checker fails the test if the extra ring leaks
+    LSTDestroy(&ring); // the leak checker fails the test if the extra ring leaks
     EXPECT_EQ(ring, nullptr);
 }
 
@@ -700,8 +694,7 @@ Link* NewLink(int value)
 std::vector<int> ChainValues(Link* head)
 {
     std::vector<int> values;
-    for (; head != nullptr; head = head->next)
-        values.push_back(head->value);
+    for (; head != nullptr; head = head->next) values.push_back(head->value);
     return values;
 }
 
@@ -750,8 +743,8 @@ TEST(NlibStackWalkers, AppendMovesEveryListAndEmptiesSource)
     NlibAllocNode nodes[4] = {};
     NlibStack from{};
     NlibStack to{};
-    from.lists[0] = &nodes[0];     // into an empty target list
-    from.lists[36] = &nodes[1];    // after the target's two nodes
+    from.lists[0] = &nodes[0];  // into an empty target list
+    from.lists[36] = &nodes[1]; // after the target's two nodes
     nodes[1].next = &nodes[2];
     to.lists[36] = &nodes[3];
     NlibAllocNode targetSecond{};
@@ -762,10 +755,9 @@ TEST(NlibStackWalkers, AppendMovesEveryListAndEmptiesSource)
     EXPECT_EQ(to.lists[36], &nodes[3]);
     EXPECT_EQ(targetSecond.next, &nodes[1]);
     EXPECT_EQ(nodes[2].next, nullptr);
-    for (NlibAllocNode* head : from.lists)
-        EXPECT_EQ(head, nullptr);
-    LSTWalkNlibStack(&to);  // walks to every end without changing anything
+    for (NlibAllocNode* head : from.lists) EXPECT_EQ(head, nullptr);
+    LSTWalkNlibStack(&to); // walks to every end without changing anything
     EXPECT_EQ(to.lists[36], &nodes[3]);
-    EXPECT_EQ(LSTAppendNlibStack(&to, &to), &to);  // a stack onto itself changes nothing
+    EXPECT_EQ(LSTAppendNlibStack(&to, &to), &to); // a stack onto itself changes nothing
     EXPECT_EQ(nodes[2].next, nullptr);
 }

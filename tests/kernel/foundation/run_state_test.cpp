@@ -21,10 +21,8 @@ class CountingProgressBar : public ProgressBarWindow {
 public:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message == PBM_STEPIT)
-            ++steps;
-        if (message == PBM_SETPOS)
-            ++positions;
+        if (message == PBM_STEPIT) ++steps;
+        if (message == PBM_SETPOS) ++positions;
         return ProgressBarWindow::HandleMessage(message, wParam, lParam);
     }
     int steps = 0;
@@ -43,13 +41,11 @@ TEST_F(RunStateTest, TenStepsOfAnOperationSendNineStepMessagesAndNoneAfterItsEnd
     CountingProgressBar bar;
     SendMessageW(&bar, PBM_SETSTEP, 1, 0);
     KRTBeginProgressOperation(&bar);
-    for (int i = 0; i < 10; ++i)
-        KRTStepProgress();
+    for (int i = 0; i < 10; ++i) KRTStepProgress();
     EXPECT_EQ(bar.steps, 9);
     EXPECT_EQ(bar.Position(), 9);
     KRTEndProgressOperation();
-    for (int i = 0; i < 5; ++i)
-        KRTStepProgress();
+    for (int i = 0; i < 5; ++i) KRTStepProgress();
     EXPECT_EQ(bar.steps, 9);
     EXPECT_EQ(bar.Position(), 9);
 }
@@ -63,8 +59,8 @@ TEST_F(RunStateTest, ThreeStepsStepTheControlTwice)
     KRTStepProgress();
     KRTStepProgress();
     EXPECT_EQ(bar.steps, 2);
-    EXPECT_EQ(bar.Position(), 20);  // the control's own step of 10
-    KRTResetRunState();               // the count restarts: the next step only counts
+    EXPECT_EQ(bar.Position(), 20); // the control's own step of 10
+    KRTResetRunState();            // the count restarts: the next step only counts
     KRTStepProgress();
     EXPECT_EQ(bar.steps, 2);
 }
@@ -72,12 +68,12 @@ TEST_F(RunStateTest, ThreeStepsStepTheControlTwice)
 TEST_F(RunStateTest, GlobalProgressControlPositionAndStep)
 {
     CountingProgressBar bar;
-    SetGlobalProgressPos(30);  // no control yet: nothing
+    SetGlobalProgressPos(30); // no control yet: nothing
     EXPECT_EQ(StepGlobalProgressCtrl(), 0);
     SetGlobalProgressCtrl(&bar);
     SetGlobalProgressPos(30);
     EXPECT_EQ(bar.positions, 1);
-    EXPECT_EQ(StepGlobalProgressCtrl(), 30);  // the answer is the old position
+    EXPECT_EQ(StepGlobalProgressCtrl(), 30); // the answer is the old position
     EXPECT_EQ(bar.Position(), 40);
     SetGlobalProgressCtrl(nullptr);
     EXPECT_EQ(StepGlobalProgressCtrl(), 0);
@@ -93,7 +89,7 @@ TEST_F(RunStateTest, BeginEndAndAbortFlags)
     EXPECT_EQ(KRTOperationTag(), 7);
     KRTRequestAbort();
     EXPECT_EQ(KRTIsAborted(), 1);
-    EXPECT_EQ(KRTStepProgress(), 1);  // steps report the abort to the loop
+    EXPECT_EQ(KRTStepProgress(), 1); // steps report the abort to the loop
     EXPECT_EQ(KRTPollAbort(), 1);
     KRTResetRunState();
     EXPECT_EQ(KRTIsOperationRunning(), 1);
@@ -113,8 +109,7 @@ TEST_F(RunStateTest, AbortFromAnotherThreadReachesTheWorkerLoop)
 {
     KRTBeginOperation();
     std::thread worker([] {
-        while (KRTStepProgress() == 0)
-            std::this_thread::yield();
+        while (KRTStepProgress() == 0) std::this_thread::yield();
     });
     KRTRequestAbort();
     worker.join();
@@ -201,8 +196,12 @@ TEST(Ids, TwoThreadsNeverDrawTheSameId)
 {
     constexpr int perThread = 20000;
     std::vector<int> first, second;
-    std::thread a([&] { for (int i = 0; i < perThread; ++i) first.push_back(KRTNextId()); });
-    std::thread b([&] { for (int i = 0; i < perThread; ++i) second.push_back(KRTNextId()); });
+    std::thread a([&] {
+        for (int i = 0; i < perThread; ++i) first.push_back(KRTNextId());
+    });
+    std::thread b([&] {
+        for (int i = 0; i < perThread; ++i) second.push_back(KRTNextId());
+    });
     a.join();
     b.join();
     std::set<int> all(first.begin(), first.end());
@@ -213,7 +212,10 @@ TEST(Ids, TwoThreadsNeverDrawTheSameId)
 TEST(Version, KnownVersionsAndParts)
 {
     EXPECT_EQ(KRTKernelVersion(), 1.5);
-    struct Case { double version; int known; };
+    struct Case {
+        double version;
+        int known;
+    };
     for (Case c : {Case{1.5, 1}, Case{1.0, 1}, Case{0.0, 1}, Case{1.25, 0}, Case{2.0, 0}, Case{1.5000001, 0}})
         EXPECT_EQ(KRTIsKnownVersion(c.version), c.known) << c.version;
     int major = 0, minor = 0;
@@ -282,8 +284,8 @@ TEST(PrivateHeap, ZeroedBlocksAndTwoThreads)
     a.join();
     b.join();
     EXPECT_NE(KRTHeapFree(heap, block), 0);
-    EXPECT_EQ(KRTHeapFree(heap, block), 0);  // not a block of the heap any more
-    KRTHeapAlloc(heap, 32);                  // freed with the heap
+    EXPECT_EQ(KRTHeapFree(heap, block), 0); // not a block of the heap any more
+    KRTHeapAlloc(heap, 32);                 // freed with the heap
     EXPECT_NE(KRTHeapDestroy(heap), 0);
 }
 
@@ -298,9 +300,8 @@ TEST(Upcase, UpperCasesWideCharactersInPlace)
 TEST(Upcase, UpperCasesBeyondTheSingleByteRangeInAUnicodeLocale)
 {
     const std::string previous = std::setlocale(LC_CTYPE, nullptr);
-    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr)
-        GTEST_SKIP() << "the C.UTF-8 locale is not available";
-    wchar_t text[] = L"\u00e9t\u00e9 \u0101\u0434";  // Latin-1, Latin Extended-A, Cyrillic
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "the C.UTF-8 locale is not available";
+    wchar_t text[] = L"\u00e9t\u00e9 \u0101\u0434"; // Latin-1, Latin Extended-A, Cyrillic
     KRTUpcase(text);
     std::setlocale(LC_CTYPE, previous.c_str());
     EXPECT_STREQ(text, L"\u00c9T\u00c9 \u0100\u0414");

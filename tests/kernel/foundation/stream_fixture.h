@@ -167,4 +167,4 @@ std::string StreamCaseName(const ::testing::TestParamInfo<std::tuple<int, Case>>
     return ModeName(std::get<0>(info.param)) + std::get<1>(info.param).name;
 }
 
-}  // namespace kestrova_test
+} // namespace kestrova_test

@@ -12,8 +12,8 @@ struct NumberCase {
 TEST(StringToDouble, ReadsTheLeadingNumberAndZeroWhenThereIsNone)
 {
     const NumberCase cases[] = {
-        {L"3.5abc", 3.5}, {L"  -2e3", -2000.0}, {L"7", 7.0},  {L"1,5", 1.0}, {L"", 0.0},
-        {L"abc", 0.0},    {L".", 0.0},          {L"-", 0.0},  {L"+.25x", 0.25},
+        {L"3.5abc", 3.5}, {L"  -2e3", -2000.0}, {L"7", 7.0}, {L"1,5", 1.0},    {L"", 0.0},
+        {L"abc", 0.0},    {L".", 0.0},          {L"-", 0.0}, {L"+.25x", 0.25},
     };
     for (const NumberCase& c : cases) {
         EXPECT_DOUBLE_EQ(StringToDouble(c.text), c.value);
@@ -36,4 +36,4 @@ TEST(StringToDouble, EndPointsPastTheNumberOrStaysAtTheText)
     EXPECT_EQ(end, letters);
 }
 
-}  // namespace
+} // namespace

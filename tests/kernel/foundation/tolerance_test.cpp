@@ -33,21 +33,23 @@ TEST_F(ToleranceTable, StartsWithInchPreset)
 
 TEST_F(ToleranceTable, PresetsHoldTheirValues)
 {
-    struct Row { int slot; double inch; double mm; };
+    struct Row {
+        int slot;
+        double inch;
+        double mm;
+    };
     const Row rows[] = {
-        {TOL_ZERO, 1e-14, 1e-14},   {TOL_DIST, 1e-6, 9.999999999999999e-06},
-        {TOL_SLOT2, 1e-12, 1e-10},  {TOL_COLLINEAR, 5e-7, 5e-7},
-        {TOL_SLOT4, 5e-7, 5e-7},    {TOL_SLOT5, 1e-8, 1e-8},
-        {TOL_ANGLE, 1e-9, 1e-9},    {TOL_ARC, 0.001, 0.01},
+        {TOL_ZERO, 1e-14, 1e-14},  {TOL_DIST, 1e-6, 9.999999999999999e-06},
+        {TOL_SLOT2, 1e-12, 1e-10}, {TOL_COLLINEAR, 5e-7, 5e-7},
+        {TOL_SLOT4, 5e-7, 5e-7},   {TOL_SLOT5, 1e-8, 1e-8},
+        {TOL_ANGLE, 1e-9, 1e-9},   {TOL_ARC, 0.001, 0.01},
     };
     TOLLoadPreset(1);
     EXPECT_EQ(TOLGetPreset(), 1);
-    for (const Row& r : rows)
-        EXPECT_EQ(slot(r.slot), r.mm) << "slot " << r.slot;
+    for (const Row& r : rows) EXPECT_EQ(slot(r.slot), r.mm) << "slot " << r.slot;
     TOLLoadPreset(0);
     EXPECT_EQ(TOLGetPreset(), 0);
-    for (const Row& r : rows)
-        EXPECT_EQ(slot(r.slot), r.inch) << "slot " << r.slot;
+    for (const Row& r : rows) EXPECT_EQ(slot(r.slot), r.inch) << "slot " << r.slot;
 }
 
 TEST_F(ToleranceTable, AnyNonZeroPresetLoadsMillimetresAndIsRemembered)
@@ -75,8 +77,7 @@ TEST_F(ToleranceTable, BadSlotIsRefusedAndChangesNothing)
         EXPECT_EQ(out, 42.0);
         EXPECT_EQ(TOLSet(bad, 7.0), KRT_ERR_ARG);
     }
-    for (int s = 0; s < TOL_SLOT_COUNT; ++s)
-        EXPECT_NE(slot(s), 7.0);
+    for (int s = 0; s < TOL_SLOT_COUNT; ++s) EXPECT_NE(slot(s), 7.0);
     EXPECT_EQ(TOLGet(TOL_ARC, nullptr), KRT_ERR_ARG);
 }
 
@@ -100,14 +101,11 @@ TEST_F(ToleranceTable, WorkerReadsWhileInterfaceSwitchesPresets)
             double arc = 0.0, dist = 0.0;
             TOLGet(TOL_ARC, &arc);
             TOLGet(TOL_DIST, &dist);
-            if (arc != 0.001 && arc != 0.01)
-                ++bad;
-            if (dist != 1e-6 && dist != 9.999999999999999e-06)
-                ++bad;
+            if (arc != 0.001 && arc != 0.01) ++bad;
+            if (dist != 1e-6 && dist != 9.999999999999999e-06) ++bad;
         }
     });
-    for (int i = 0; i < 20000; ++i)
-        TOLLoadPreset(i & 1);
+    for (int i = 0; i < 20000; ++i) TOLLoadPreset(i & 1);
     stop = true;
     worker.join();
     EXPECT_EQ(bad.load(), 0);
@@ -115,10 +113,12 @@ TEST_F(ToleranceTable, WorkerReadsWhileInterfaceSwitchesPresets)
 
 TEST(TolerantCompare, FixedLiteralsAreInclusive)
 {
-    struct Row { double a, b; int equal, within1e6; };
+    struct Row {
+        double a, b;
+        int equal, within1e6;
+    };
     const Row rows[] = {
-        {0.0, 1e-14, 1, 1}, {0.0, 2e-14, 0, 1}, {0.0, 1e-6, 0, 1},
-        {0.0, 1.1e-6, 0, 0}, {-3.0, -3.0, 1, 1},
+        {0.0, 1e-14, 1, 1}, {0.0, 2e-14, 0, 1}, {0.0, 1e-6, 0, 1}, {0.0, 1.1e-6, 0, 0}, {-3.0, -3.0, 1, 1},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(TOLEqual(r.a, r.b), r.equal) << r.a << " " << r.b;
@@ -133,7 +133,13 @@ TEST(TolerantCompare, FixedLiteralsAreInclusive)
 // scale, while the unit's distance slot is what decides geometric equality.
 TEST_F(ToleranceTable, ComparisonsAtMillimetreInchAndSubMillimetreScale)
 {
-    struct Row { const char* what; int preset; double a, b; int withinDist; int equal; };
+    struct Row {
+        const char* what;
+        int preset;
+        double a, b;
+        int withinDist;
+        int equal;
+    };
     const Row rows[] = {
         // millimetre document, metre-sized part
         {"mm 1000 vs +9e-6", 1, 1000.0, 1000.000009, 1, 0},
@@ -160,41 +166,57 @@ TEST_F(ToleranceTable, ComparisonsAtMillimetreInchAndSubMillimetreScale)
 
 TEST(TolerantRound, WholeNumbers)
 {
-    struct Row { double x, expected; };
-    const Row rows[] = {
-        {2.5, 2.0}, {-2.5, -3.0}, {2.6, 3.0}, {2.4, 2.0}, {-2.6, -3.0},
-        {2.999999999999999, 3.0}, {3.000000000000001, 3.0}, {4.0, 4.0},
-        {-0.0000000000000005, 0.0}, {0.5, 0.0},
+    struct Row {
+        double x, expected;
     };
-    for (const Row& r : rows)
-        EXPECT_EQ(TOLRound(r.x), r.expected) << r.x;
+    const Row rows[] = {
+        {2.5, 2.0},
+        {-2.5, -3.0},
+        {2.6, 3.0},
+        {2.4, 2.0},
+        {-2.6, -3.0},
+        {2.999999999999999, 3.0},
+        {3.000000000000001, 3.0},
+        {4.0, 4.0},
+        {-0.0000000000000005, 0.0},
+        {0.5, 0.0},
+    };
+    for (const Row& r : rows) EXPECT_EQ(TOLRound(r.x), r.expected) << r.x;
 }
 
 TEST(TolerantRound, Decimals)
 {
-    struct Row { double x; int n; double expected; };
-    const Row rows[] = {
-        {1.225, 2, 1.22},  // scales to exactly 122.5: the half goes down
-        {1.235, 2, 1.24},  // scales to 123.50000000000001: not a half
-        {-1.25, 1, -1.3},  // -12.5 goes down to -13
-        {2.5, 0, 2.0},     {2.5, -3, 2.0},
-        {0.125, 2, 0.12}, {12.3456, 2, 12.35}, {7.0, 5, 7.0},
+    struct Row {
+        double x;
+        int n;
+        double expected;
     };
-    for (const Row& r : rows)
-        EXPECT_EQ(TOLRoundDecimals(r.x, r.n), r.expected) << r.x << " to " << r.n;
-    for (double x : {2.6, -2.5, 3.000000000000001})
-        EXPECT_EQ(TOLRoundDecimals(x, 0), TOLRound(x));
+    const Row rows[] = {
+        {1.225, 2, 1.22}, // scales to exactly 122.5: the half goes down
+        {1.235, 2, 1.24}, // scales to 123.50000000000001: not a half
+        {-1.25, 1, -1.3}, // -12.5 goes down to -13
+        {2.5, 0, 2.0},    {2.5, -3, 2.0}, {0.125, 2, 0.12}, {12.3456, 2, 12.35}, {7.0, 5, 7.0},
+    };
+    for (const Row& r : rows) EXPECT_EQ(TOLRoundDecimals(r.x, r.n), r.expected) << r.x << " to " << r.n;
+    for (double x : {2.6, -2.5, 3.000000000000001}) EXPECT_EQ(TOLRoundDecimals(x, 0), TOLRound(x));
 }
 
 TEST(FileNameIndex, LastSeparator)
 {
-    struct Row { const wchar_t* path; int expected; };
-    const Row rows[] = {
-        {L"C:\\dir\\image.bmp", 7}, {L"a/b", 2}, {L"name.bmp", 0},
-        {L"dir\\", 4}, {L"", 0}, {L"a/b\\c", 4}, {nullptr, 0},
+    struct Row {
+        const wchar_t* path;
+        int expected;
     };
-    for (const Row& r : rows)
-        EXPECT_EQ(FIOFileNameIndex(r.path), r.expected);
+    const Row rows[] = {
+        {L"C:\\dir\\image.bmp", 7},
+        {L"a/b", 2},
+        {L"name.bmp", 0},
+        {L"dir\\", 4},
+        {L"", 0},
+        {L"a/b\\c", 4},
+        {nullptr, 0},
+    };
+    for (const Row& r : rows) EXPECT_EQ(FIOFileNameIndex(r.path), r.expected);
 }
 
 } // namespace

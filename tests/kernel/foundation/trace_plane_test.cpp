@@ -42,8 +42,7 @@ Point3 newellNormal(const std::vector<Point3>& pts)
 std::vector<TP> toTP(const std::vector<Point3>& pts)
 {
     std::vector<TP> out;
-    for (const Point3& p : pts)
-        out.push_back({p.x, p.y, p.z});
+    for (const Point3& p : pts) out.push_back({p.x, p.y, p.z});
     return out;
 }
 
@@ -142,15 +141,13 @@ TEST(TracePlane, PerpendicularPointAndLineTests)
     EXPECT_EQ(G3DLineInCsysPlane(&f, &inPlane, &up, &status), 0);
     EXPECT_EQ(G3DLineInCsysPlane(&f, &offPlane, &along, &status), 0);
     Csys noZ = f;
-    for (int i = 6; i < 9; ++i)
-        noZ.axes.m[i] = 0;
+    for (int i = 6; i < 9; ++i) noZ.axes.m[i] = 0;
     EXPECT_EQ(G3DLineInCsysPlane(&noZ, &inPlane, &along, &status), 0);
     EXPECT_EQ(status, KRT_ERR_DEGENERATE);
 
     Csys copy{};
     G3DCopyCsys(&f, &copy);
-    for (int i = 0; i < 9; ++i)
-        EXPECT_EQ(copy.axes.m[i], f.axes.m[i]);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(copy.axes.m[i], f.axes.m[i]);
     expectNear(copy.origin, f.origin, 0.0);
 }
 
@@ -165,8 +162,7 @@ TEST(TracePlane, PlanesCoincide)
     EXPECT_EQ(G3DCsysPlanesCoincide(&a, &parallel), 0);
     EXPECT_EQ(G3DCsysPlanesCoincide(&a, &tilted), 0);
     Csys flat = a;
-    for (int i = 6; i < 9; ++i)
-        flat.axes.m[i] = 0;
+    for (int i = 6; i < 9; ++i) flat.axes.m[i] = 0;
     EXPECT_EQ(G3DCsysPlanesCoincide(&a, &flat), 0);
 }
 

@@ -20,18 +20,15 @@ struct RailPieces {
     TraceNode* b = reinterpret_cast<TraceNode*>(1);
     ~RailPieces()
     {
-        if (a != reinterpret_cast<TraceNode*>(1))
-            TRACEListFree(&a);
-        if (b != reinterpret_cast<TraceNode*>(1))
-            TRACEListFree(&b);
+        if (a != reinterpret_cast<TraceNode*>(1)) TRACEListFree(&a);
+        if (b != reinterpret_cast<TraceNode*>(1)) TRACEListFree(&b);
     }
 };
 
 std::vector<TraceNode*> nodesOfList(TraceNode* first)
 {
     std::vector<TraceNode*> out;
-    if (!first)
-        return out;
+    if (!first) return out;
     TraceNode* n = first;
     do {
         out.push_back(n);
@@ -101,9 +98,9 @@ TEST(TraceRails, ArcExtendedParameter)
     struct {
         double angle, want;
     } cases[] = {
-        {kPi / 4, 0.5},               // on the arc
-        {kPi, 1 + 1.0 / 3.0},         // nearer past the end: 1 + the complementary arc's parameter
-        {kPi * 1.75, -0.5},           // nearer before the start
+        {kPi / 4, 0.5},       // on the arc
+        {kPi, 1 + 1.0 / 3.0}, // nearer past the end: 1 + the complementary arc's parameter
+        {kPi * 1.75, -0.5},   // nearer before the start
     };
     for (const auto& c : cases) {
         const Point3 p{std::cos(c.angle), std::sin(c.angle), 0};
@@ -212,11 +209,11 @@ TEST(TraceRails, IntersectTraceWithListAcrossADirection)
     const Point3 up{0, 0, 1};
     OwnedTrace probe({{0, -5, 0}, {0, 5, 0}});
     OwnedList list;
-    list.add(makeTrace({{-3, 1, 5}, {3, 1, 5}}));                        // horizontal, crosses at (0, 1)
-    list.add(makeTrace({{-3, 1 + 1e-9, 5}, {3, 1 + 1e-9, 5}}));          // crosses 1e-9 away: a duplicate
-    list.add(makeTrace({{-3, -2, 5}, {3, -2, 5}, {3, -2, 9}}));          // in a vertical plane: not across
-    list.add(makeTrace({{0, 3, 5}}));                                   // one point lying on the probe
-    list.add(makeTrace({{-3, -4, 5}, {3, -4, 5}}));                      // the trace left out
+    list.add(makeTrace({{-3, 1, 5}, {3, 1, 5}}));               // horizontal, crosses at (0, 1)
+    list.add(makeTrace({{-3, 1 + 1e-9, 5}, {3, 1 + 1e-9, 5}})); // crosses 1e-9 away: a duplicate
+    list.add(makeTrace({{-3, -2, 5}, {3, -2, 5}, {3, -2, 9}})); // in a vertical plane: not across
+    list.add(makeTrace({{0, 3, 5}}));                           // one point lying on the probe
+    list.add(makeTrace({{-3, -4, 5}, {3, -4, 5}}));             // the trace left out
     Trace* skip = list.first->prev->trace;
     Records r;
     ASSERT_EQ(G3DIntersectTraceWithList(skip, probe.t, &up, &frame, &list.first, r.arr), KRT_OK);
@@ -284,10 +281,8 @@ TEST(TraceRails, TrimRailsAtASection)
     OwnedTrace reversed({{4, 5, 0}, {3, 0, 0}});
     RailPieces q;
     ASSERT_EQ(G3DTrimRailsAtSection(rail1.t, rail2.t, reversed.t, &q.a, &q.b, &up, 0), KRT_OK);
-    for (const Point3& p : positionsOf(q.a->trace))
-        EXPECT_NEAR(p.y, 5.0, 1e-12);
-    for (const Point3& p : positionsOf(q.b->trace))
-        EXPECT_NEAR(p.y, 0.0, 1e-12);
+    for (const Point3& p : positionsOf(q.a->trace)) EXPECT_NEAR(p.y, 5.0, 1e-12);
+    for (const Point3& p : positionsOf(q.b->trace)) EXPECT_NEAR(p.y, 0.0, 1e-12);
 }
 
 TEST(TraceRails, TrimRailsTakesTheSectionPlaneWhenAsked)
@@ -302,8 +297,7 @@ TEST(TraceRails, TrimRailsTakesTheSectionPlaneWhenAsked)
     EXPECT_NEAR(std::fabs(dir.z), 1.0, 1e-15);
     ASSERT_NE(r.a, nullptr);
     ASSERT_NE(r.b, nullptr);
-    for (const Point3& p : positionsOf(r.a->trace))
-        EXPECT_NEAR(p.z, 2.0, 1e-12);
+    for (const Point3& p : positionsOf(r.a->trace)) EXPECT_NEAR(p.z, 2.0, 1e-12);
     // Each output touches its section end.
     const auto a = positionsOf(r.a->trace), b = positionsOf(r.b->trace);
     EXPECT_TRUE(std::hypot(a.front().x - 3, a.front().y) < 1e-9 || std::hypot(a.back().x - 3, a.back().y) < 1e-9);

@@ -35,10 +35,7 @@ TracePt* first(Trace* trace) { return TRACEPointOf(trace->head); }
 void expectSame(const Point3& got, const Point3& want) { expectPoint(got, want.x, want.y, want.z); }
 
 // Line, arc, line: (0,0) -> (2,0), arc through (3,1) to (2,2), line to (0,2).
-Trace* traceWithArc()
-{
-    return makeTrace({{0, 0, 0.5}, {2, 0, 0.5}, {3, 1, 0.5, true}, {2, 2, 0.5}, {0, 2, 0.5}});
-}
+Trace* traceWithArc() { return makeTrace({{0, 0, 0.5}, {2, 0, 0.5}, {3, 1, 0.5, true}, {2, 2, 0.5}, {0, 2, 0.5}}); }
 
 } // namespace
 
@@ -180,10 +177,14 @@ TEST(TraceTransform, AnArcStaysTheArcThroughItsThreeTransformedPoints)
         {"rotate", [&](Trace* t) { XFMRotateTrace(t, &centre, &axis, angle); },
          [&](Point3 p) { return pm::add(rotate(pm::sub(p, centre)), centre); }},
         {"mirror", [&](Trace* t) { XFMMirrorTrace(t, XFM_MIRROR_YZ, &mirror); },
-         [&](Point3 p) { return Point3{2 * mirror.x - p.x, p.y, p.z}; }},
+         [&](Point3 p) {
+             return Point3{2 * mirror.x - p.x, p.y, p.z};
+         }},
         {"scale", [&](Trace* t) { XFMScaleTraceUniform(t, -1.5); }, [&](Point3 p) { return pm::scale(p, -1.5); }},
         {"frame", [&](Trace* t) { ASSERT_EQ(XFMTransformTrace(t, &origin, &xDir, &yDir), KRT_OK); },
-         [&](Point3 p) { return Point3{p.y - 1, p.z, p.x - 1}; }},
+         [&](Point3 p) {
+             return Point3{p.y - 1, p.z, p.x - 1};
+         }},
     };
     for (const ArcCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,10 +202,12 @@ TEST(TraceTransform, AnArcStaysTheArcThroughItsThreeTransformedPoints)
         const Point3* q = &TRACEPointOf(b[1])->pos;
         for (double t : {0.2, 0.5, 0.9}) {
             Point3 was, now, tangent;
-            ASSERT_EQ(ARCEvalPointTangent(ARC_KIND_ARC, &p[0], &TRACEPointOf(a[2])->pos, &TRACEPointOf(a[3])->pos, t, &was,
-                                          &tangent), KRT_OK);
-            ASSERT_EQ(ARCEvalPointTangent(ARC_KIND_ARC, &q[0], &TRACEPointOf(b[2])->pos, &TRACEPointOf(b[3])->pos, t, &now,
-                                          &tangent), KRT_OK);
+            ASSERT_EQ(ARCEvalPointTangent(ARC_KIND_ARC, &p[0], &TRACEPointOf(a[2])->pos, &TRACEPointOf(a[3])->pos, t,
+                                          &was, &tangent),
+                      KRT_OK);
+            ASSERT_EQ(ARCEvalPointTangent(ARC_KIND_ARC, &q[0], &TRACEPointOf(b[2])->pos, &TRACEPointOf(b[3])->pos, t,
+                                          &now, &tangent),
+                      KRT_OK);
             const Point3 want = c.onPoint(was);
             expectPoint(now, want.x, want.y, want.z, 1e-9);
         }

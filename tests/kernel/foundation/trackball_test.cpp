@@ -13,8 +13,7 @@ using namespace testgeom;
 
 void expectMatrixNear(const Matrix3& got, const Matrix3& want, double tol)
 {
-    for (int i = 0; i < 9; ++i)
-        EXPECT_NEAR(got.m[i], want.m[i], tol) << "element " << i;
+    for (int i = 0; i < 9; ++i) EXPECT_NEAR(got.m[i], want.m[i], tol) << "element " << i;
 }
 
 // Restores the default radius so that the order of tests does not matter.
@@ -156,16 +155,14 @@ TEST_F(Trackball, ProductIsFirstRotationThenSecond)
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
             double sum = 0;
-            for (int k = 0; k < 3; ++k)
-                sum += mb.m[3 * i + k] * ma.m[3 * k + j];
+            for (int k = 0; k < 3; ++k) sum += mb.m[3 * i + k] * ma.m[3 * k + j];
             EXPECT_NEAR(mp.m[3 * i + j], sum, 1e-14) << i << "," << j;
         }
     // Identity first gives the second quaternion; the output may be an input.
     const double identity[4] = {0, 0, 0, 1};
     double same[4] = {qb[0], qb[1], qb[2], qb[3]};
     G3DQuatMultiply(identity, same, same);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_NEAR(same[i], qb[i], 1e-15);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(same[i], qb[i], 1e-15);
 }
 
 TEST_F(Trackball, RenormalizeDividesByTheLength)
@@ -179,8 +176,7 @@ TEST_F(Trackball, RenormalizeDividesByTheLength)
     EXPECT_DOUBLE_EQ(r[3], 0.8);
     double zero[4] = {0, 0, 0, 0};
     G3DQuatRenormalize(zero);
-    for (double v : zero)
-        EXPECT_EQ(v, 0.0);
+    for (double v : zero) EXPECT_EQ(v, 0.0);
 }
 
 TEST_F(Trackball, EveryNinetyEighthProductIsRescaled)
@@ -194,8 +190,7 @@ TEST_F(Trackball, EveryNinetyEighthProductIsRescaled)
         G3DQuatMultiply(one, two, out);
         const bool rescaled = out[3] == 1.0;
         EXPECT_TRUE(rescaled || out[3] == 2.0);
-        if (!rescaled)
-            continue;
+        if (!rescaled) continue;
         if (firstRescaled < 0)
             firstRescaled = i;
         else

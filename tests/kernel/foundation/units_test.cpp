@@ -6,12 +6,24 @@ namespace {
 
 TEST(Units, ToAndFromCentimetres)
 {
-    struct Row { int code; double value, cm; };
+    struct Row {
+        int code;
+        double value, cm;
+    };
     const Row rows[] = {
-        {UNIT_FEET, 1, 30.48},          {UNIT_MILES, 1, 160934.4},  {UNIT_KILOMETRES, 1, 100000},
-        {UNIT_MICRONS, 1, 0.0001},      {UNIT_MICROINCHES, 1, 2.54e-6}, {UNIT_MILS, 1, 0.00254},
-        {UNIT_INCHES, 1, 2.54},         {UNIT_MILLIMETRES, 25.4, 2.54}, {UNIT_CENTIMETRES, 7, 7},
-        {UNIT_METRES, 0.5, 50},         {UNIT_NONE, 3, 3},          {11, 5, 5}, {-1, 5, 5},
+        {UNIT_FEET, 1, 30.48},
+        {UNIT_MILES, 1, 160934.4},
+        {UNIT_KILOMETRES, 1, 100000},
+        {UNIT_MICRONS, 1, 0.0001},
+        {UNIT_MICROINCHES, 1, 2.54e-6},
+        {UNIT_MILS, 1, 0.00254},
+        {UNIT_INCHES, 1, 2.54},
+        {UNIT_MILLIMETRES, 25.4, 2.54},
+        {UNIT_CENTIMETRES, 7, 7},
+        {UNIT_METRES, 0.5, 50},
+        {UNIT_NONE, 3, 3},
+        {11, 5, 5},
+        {-1, 5, 5},
     };
     for (const Row& r : rows) {
         double cm = -1, back = -1;
@@ -24,13 +36,18 @@ TEST(Units, ToAndFromCentimetres)
 
 TEST(Units, Convert)
 {
-    struct Row { int from; double value; int to; double expected; };
+    struct Row {
+        int from;
+        double value;
+        int to;
+        double expected;
+    };
     const Row rows[] = {
         {UNIT_INCHES, 1.0, UNIT_MILLIMETRES, 25.4},
         {UNIT_FEET, 1.0, UNIT_INCHES, 12.0},
         {UNIT_NONE, 3.0, UNIT_MILLIMETRES, 3.0},
         {UNIT_MILLIMETRES, 3.0, UNIT_NONE, 3.0},
-        {11, 5.0, UNIT_MILLIMETRES, 50.0},  // unknown code: taken as centimetres
+        {11, 5.0, UNIT_MILLIMETRES, 50.0}, // unknown code: taken as centimetres
         {UNIT_MILS, 1000.0, UNIT_INCHES, 1.0},
         {UNIT_MICROINCHES, 1e6, UNIT_MILS, 1000.0},
         {UNIT_MILES, 1.0, UNIT_FEET, 5280.0},
@@ -50,12 +67,22 @@ TEST(Units, Convert)
 
 TEST(Units, DisplayUnits)
 {
-    struct Row { int code, display; };
+    struct Row {
+        int code, display;
+    };
     const Row rows[] = {
-        {UNIT_NONE, UNIT_INCHES},      {UNIT_FEET, UNIT_INCHES},        {UNIT_MILES, UNIT_INCHES},
-        {UNIT_KILOMETRES, UNIT_MILLIMETRES}, {UNIT_MICRONS, UNIT_MILLIMETRES}, {UNIT_MICROINCHES, UNIT_INCHES},
-        {UNIT_MILS, UNIT_INCHES},      {UNIT_INCHES, UNIT_INCHES},      {UNIT_MILLIMETRES, UNIT_MILLIMETRES},
-        {UNIT_CENTIMETRES, UNIT_MILLIMETRES}, {UNIT_METRES, UNIT_MILLIMETRES}, {42, UNIT_INCHES},
+        {UNIT_NONE, UNIT_INCHES},
+        {UNIT_FEET, UNIT_INCHES},
+        {UNIT_MILES, UNIT_INCHES},
+        {UNIT_KILOMETRES, UNIT_MILLIMETRES},
+        {UNIT_MICRONS, UNIT_MILLIMETRES},
+        {UNIT_MICROINCHES, UNIT_INCHES},
+        {UNIT_MILS, UNIT_INCHES},
+        {UNIT_INCHES, UNIT_INCHES},
+        {UNIT_MILLIMETRES, UNIT_MILLIMETRES},
+        {UNIT_CENTIMETRES, UNIT_MILLIMETRES},
+        {UNIT_METRES, UNIT_MILLIMETRES},
+        {42, UNIT_INCHES},
     };
     for (const Row& r : rows) {
         int out = -1;
@@ -66,15 +93,17 @@ TEST(Units, DisplayUnits)
 
 TEST(Units, ToDisplay)
 {
-    struct Row { int code; double value, expected; };
-    const Row rows[] = {
-        {UNIT_MILES, 1.0, 63360.0}, {UNIT_INCHES, 2.0, 2.0},  {UNIT_FEET, 2.0, 24.0},
-        {UNIT_MILS, 500.0, 0.5},    {UNIT_MICROINCHES, 2e6, 2.0},
-        {UNIT_KILOMETRES, 0.001, 1000.0}, {UNIT_MICRONS, 20.0, 0.02}, {UNIT_CENTIMETRES, 2.5, 25.0},
-        {UNIT_METRES, 1.2, 1200.0}, {UNIT_MILLIMETRES, 7.0, 7.0}, {UNIT_NONE, 7.0, 7.0}, {99, 7.0, 7.0},
+    struct Row {
+        int code;
+        double value, expected;
     };
-    for (const Row& r : rows)
-        EXPECT_DOUBLE_EQ(UNITToDisplay(r.code, r.value), r.expected) << "code " << r.code;
+    const Row rows[] = {
+        {UNIT_MILES, 1.0, 63360.0},   {UNIT_INCHES, 2.0, 2.0},       {UNIT_FEET, 2.0, 24.0},
+        {UNIT_MILS, 500.0, 0.5},      {UNIT_MICROINCHES, 2e6, 2.0},  {UNIT_KILOMETRES, 0.001, 1000.0},
+        {UNIT_MICRONS, 20.0, 0.02},   {UNIT_CENTIMETRES, 2.5, 25.0}, {UNIT_METRES, 1.2, 1200.0},
+        {UNIT_MILLIMETRES, 7.0, 7.0}, {UNIT_NONE, 7.0, 7.0},         {99, 7.0, 7.0},
+    };
+    for (const Row& r : rows) EXPECT_DOUBLE_EQ(UNITToDisplay(r.code, r.value), r.expected) << "code " << r.code;
 }
 
 } // namespace

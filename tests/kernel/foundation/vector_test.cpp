@@ -22,7 +22,12 @@ protected:
 
 TEST_F(Vectors, NormalizeUsesPerComponentDistanceTolerance)
 {
-    struct Row { int preset; Point3 in; int status; Point3 out; };
+    struct Row {
+        int preset;
+        Point3 in;
+        int status;
+        Point3 out;
+    };
     const Row rows[] = {
         {0, {3, 4, 0}, KRT_OK, {0.6, 0.8, 0}},
         {0, {0, 0, 0}, KRT_ERR_DEGENERATE, {0, 0, 0}},
@@ -52,10 +57,13 @@ TEST(VectorsMisc, ToFloatRoundsToSinglePrecision)
 
 TEST_F(Vectors, Collinear)
 {
-    struct Row { Point3 p1, p2, p3; int status, flag; };
+    struct Row {
+        Point3 p1, p2, p3;
+        int status, flag;
+    };
     const Row rows[] = {
         {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, KRT_OK, 1},
-        {{0, 0, 0}, {1, 0, 0}, {0.5, 0, 0}, KRT_OK, 1},  // reversal
+        {{0, 0, 0}, {1, 0, 0}, {0.5, 0, 0}, KRT_OK, 1}, // reversal
         {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, KRT_OK, 0},
         {{0, 0, 0}, {0, 0, 0}, {1, 1, 0}, KRT_ERR_DEGENERATE, 1},
         {{0, 0, 0}, {1, 1, 1}, {1, 1, 1}, KRT_ERR_DEGENERATE, 1},
@@ -71,7 +79,12 @@ TEST_F(Vectors, Collinear)
 TEST(VectorsMisc, AngleBetween)
 {
     const Point3 x{1, 0, 0}, y{0, 1, 0}, down{0, 0, -1}, up{0, 0, 1};
-    struct Row { Point3 from, to; const Point3* normal; int status; double angle; };
+    struct Row {
+        Point3 from, to;
+        const Point3* normal;
+        int status;
+        double angle;
+    };
     const Row rows[] = {
         {x, y, nullptr, KRT_OK, kPi / 2},
         {x, y, &down, KRT_OK, 3 * kPi / 2},
@@ -91,7 +104,10 @@ TEST(VectorsMisc, AngleBetween)
 
 TEST(VectorsMisc, AngleXY)
 {
-    struct Row { Point3 from, to; double sine, cosine, degrees; };
+    struct Row {
+        Point3 from, to;
+        double sine, cosine, degrees;
+    };
     const Row rows[] = {
         {{1, 0, 0}, {0, -1, 0}, -1, 0, 270},
         {{0, 0, 0}, {1, 1, 0}, 0, 0, 0},
@@ -114,12 +130,12 @@ TEST(VectorsMisc, AngleXY)
 
 TEST(VectorsMisc, PlaneNormal)
 {
-    struct Row { Point3 p0, p1, p2, normal; };
+    struct Row {
+        Point3 p0, p1, p2, normal;
+    };
     const Row rows[] = {
-        {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 1}},
-        {{0, 0, 0}, {1, 0, 0}, {1, -1, 0}, {0, 0, -1}},
-        {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 0, 0}},
-        {{1, 1, 1}, {1, 1, 1}, {2, 0, 0}, {0, 0, 0}},
+        {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 1}}, {{0, 0, 0}, {1, 0, 0}, {1, -1, 0}, {0, 0, -1}},
+        {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 0, 0}}, {{1, 1, 1}, {1, 1, 1}, {2, 0, 0}, {0, 0, 0}},
         {{0, 0, 5}, {0, 3, 5}, {0, 3, 9}, {1, 0, 0}},
     };
     for (const Row& r : rows) {
@@ -131,16 +147,18 @@ TEST(VectorsMisc, PlaneNormal)
 
 TEST(VectorsMisc, RaysConverge)
 {
-    struct Row { Point3 p0, d0, p1, d1; int expected; };
-    const Row rows[] = {
-        {{0, 0, 0}, {1, 0, 0}, {5, 0, 0}, {-1, 0, 0}, 1},  // head-on
-        {{0, 0, 0}, {-1, 0, 0}, {5, 0, 0}, {1, 0, 0}, 0},  // back to back
-        {{0, 0, 0}, {1, 0, 0}, {5, 0, 0}, {1, 0, 0}, 0},   // same direction
-        {{0, 0, 0}, {0, 1, 0}, {5, 0, 0}, {0, 1, 0}, 0},   // same direction, side by side
-        {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 1, 0}, 0},   // common start
+    struct Row {
+        Point3 p0, d0, p1, d1;
+        int expected;
     };
-    for (const Row& r : rows)
-        EXPECT_EQ(VECRaysConverge(&r.p0, &r.d0, &r.p1, &r.d1), r.expected);
+    const Row rows[] = {
+        {{0, 0, 0}, {1, 0, 0}, {5, 0, 0}, {-1, 0, 0}, 1}, // head-on
+        {{0, 0, 0}, {-1, 0, 0}, {5, 0, 0}, {1, 0, 0}, 0}, // back to back
+        {{0, 0, 0}, {1, 0, 0}, {5, 0, 0}, {1, 0, 0}, 0},  // same direction
+        {{0, 0, 0}, {0, 1, 0}, {5, 0, 0}, {0, 1, 0}, 0},  // same direction, side by side
+        {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 1, 0}, 0},  // common start
+    };
+    for (const Row& r : rows) EXPECT_EQ(VECRaysConverge(&r.p0, &r.d0, &r.p1, &r.d1), r.expected);
     // Sideways first ray with the second heading away: w . d0 = 0 > -1e-14 gives 1.
     const Point3 p0{0, 0, 0}, d0{0, 1, 0}, p1{5, 0, 0}, d1{1, 0, 0};
     EXPECT_EQ(VECRaysConverge(&p0, &d0, &p1, &d1), 1);
@@ -148,7 +166,12 @@ TEST(VectorsMisc, RaysConverge)
 
 TEST_F(Vectors, EqualityAtMillimetreInchAndSubMillimetreScale)
 {
-    struct Row { const char* what; int preset; Point3 a, b; int withinDist, equal; };
+    struct Row {
+        const char* what;
+        int preset;
+        Point3 a, b;
+        int withinDist, equal;
+    };
     const Row rows[] = {
         {"mm corner", 1, {250.0, 120.5, 30.0}, {250.000008, 120.5, 29.999992}, 1, 0},
         {"mm corner off", 1, {250.0, 120.5, 30.0}, {250.0, 120.50002, 30.0}, 0, 0},
@@ -185,13 +208,15 @@ TEST(VectorsMisc, ZeroAndDistance)
 
 TEST(VectorsMisc, ChordAngle)
 {
-    struct Row { double radius, height; int status; double angle; };
+    struct Row {
+        double radius, height;
+        int status;
+        double angle;
+    };
     const Row rows[] = {
-        {1, 1, KRT_OK, kPi},
-        {1, 0, KRT_OK, 0},
-        {2, 1, KRT_OK, 2 * kPi / 3},  // chord at half the radius: 120 degrees
-        {1, 1.5, KRT_ERR_ARG, 0},
-        {1, -0.1, KRT_ERR_ARG, 0},
+        {1, 1, KRT_OK, kPi},         {1, 0, KRT_OK, 0},
+        {2, 1, KRT_OK, 2 * kPi / 3}, // chord at half the radius: 120 degrees
+        {1, 1.5, KRT_ERR_ARG, 0},    {1, -0.1, KRT_ERR_ARG, 0},
         {1, NAN, KRT_ERR_ARG, 0},
     };
     for (const Row& r : rows) {
@@ -220,7 +245,7 @@ TEST(Frames, FromZEdgeCases)
 
 TEST(Frames, FromZIsRightHandedAlongAnyDirection)
 {
-    const Point3 dirs[] = {{1, 0, 0},  {0, -1, 0},   {0, 0, -3},    {1, 1, 1},          {0.3, 0.91, 0.1},
+    const Point3 dirs[] = {{1, 0, 0},       {0, -1, 0},  {0, 0, -3},   {1, 1, 1},           {0.3, 0.91, 0.1},
                            {0.3, 0.9, 0.1}, {-2, 5, -7}, {1e-5, 0, 0}, {25.4, -12.7, 0.001}};
     for (const Point3& d : dirs) {
         Matrix3 m;
@@ -237,8 +262,7 @@ TEST(Frames, RefusedDirectionsZeroTheAxes)
     Matrix3 m;
     auto expectZeroed = [&](int status, const char* what) {
         EXPECT_EQ(status, KRT_ERR_DEGENERATE) << what;
-        for (double v : m.m)
-            EXPECT_EQ(v, 0.0) << what;
+        for (double v : m.m) EXPECT_EQ(v, 0.0) << what;
         m = Matrix3{{9, 9, 9, 9, 9, 9, 9, 9, 9}};
     };
     m = Matrix3{{9, 9, 9, 9, 9, 9, 9, 9, 9}};

@@ -26,7 +26,8 @@ namespace {
 using Points = std::vector<std::pair<double, double>>;
 
 // A grid of nx x ny nodes at unit spacing from the origin, all heights 0.
-GBuff* makeGrid(int nx, int ny) {
+GBuff* makeGrid(int nx, int ny)
+{
     const Box box{{0, 0, 0, double(nx - 1), double(ny - 1), 0}};
     GBuff* grid = nullptr;
     EXPECT_EQ(GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, 1, nx - 1, ny - 1, &grid), KRT_OK);
@@ -36,32 +37,31 @@ GBuff* makeGrid(int nx, int ny) {
 void mark(GBuff* grid, int i, int j) { grid->flags[GBUFFNodeIndex(grid, i, j)] |= GBUFF_MARK; }
 
 // The raster-to-vector edge test: not both outside, exactly one marked.
-int markEdge(void*, GBuff* grid, int i1, int j1, int i2, int j2) {
+int markEdge(void*, GBuff* grid, int i1, int j1, int i2, int j2)
+{
     const uint32_t a = grid->flags[GBUFFNodeIndex(grid, i1, j1)], b = grid->flags[GBUFFNodeIndex(grid, i2, j2)];
-    if ((a & GBUFF_OUTSIDE) && (b & GBUFF_OUTSIDE))
-        return 0;
+    if ((a & GBUFF_OUTSIDE) && (b & GBUFF_OUTSIDE)) return 0;
     return ((a ^ b) & GBUFF_MARK) ? 1 : 0;
 }
 
 // Appends the midpoint of the edge; with a countdown in the context, fails once it reaches 0.
-int midpointEmitter(void* context, GBuff* grid, int i, int j, int edge, Trace** trace) {
-    if (context && (*static_cast<int*>(context))-- <= 0)
-        return 0;
+int midpointEmitter(void* context, GBuff* grid, int i, int j, int edge, Trace** trace)
+{
+    if (context && (*static_cast<int*>(context))-- <= 0) return 0;
     static const int di[5] = {0, 0, 1, 1, 0}, dj[5] = {0, 0, 0, 1, 1};
     const int a = edge, b = edge % 4 + 1;
     const Point3 pa = GBUFFNodePoint(grid, i + di[a], j + dj[a]);
     const Point3 pb = GBUFFNodePoint(grid, i + di[b], j + dj[b]);
     TracePt pt{};
     pt.pos = Point3{(pa.x + pb.x) / 2, (pa.y + pb.y) / 2, 0};
-    if (!*trace && LSTCreate(sizeof(TracePt), trace) != KRT_OK)
-        return 0;
+    if (!*trace && LSTCreate(sizeof(TracePt), trace) != KRT_OK) return 0;
     return LSTAppend(*trace, &pt) == KRT_OK;
 }
 
-Points pointsOf(Trace* trace) {
+Points pointsOf(Trace* trace)
+{
     Points pts;
-    if (!trace || !trace->head)
-        return pts;
+    if (!trace || !trace->head) return pts;
     RNode* node = trace->head;
     do {
         const Point3 p = TRACEPointOf(node)->pos;
@@ -71,10 +71,10 @@ Points pointsOf(Trace* trace) {
     return pts;
 }
 
-std::vector<Trace*> tracesOf(TraceNode* list) {
+std::vector<Trace*> tracesOf(TraceNode* list)
+{
     std::vector<Trace*> traces;
-    if (!list)
-        return traces;
+    if (!list) return traces;
     TraceNode* node = list;
     do {
         traces.push_back(node->trace);
@@ -83,28 +83,31 @@ std::vector<Trace*> tracesOf(TraceNode* list) {
     return traces;
 }
 
-double signedArea(const Points& p) {
+double signedArea(const Points& p)
+{
     double twice = 0;
-    for (size_t k = 0; k + 1 < p.size(); ++k)
-        twice += p[k].first * p[k + 1].second - p[k + 1].first * p[k].second;
+    for (size_t k = 0; k + 1 < p.size(); ++k) twice += p[k].first * p[k + 1].second - p[k + 1].first * p[k].second;
     return twice / 2;
 }
 
 // Traces with the raster-to-vector callbacks.
-int traceMarks(GBuff* grid, TraceNode** list, const Box* window = nullptr, int* emitBudget = nullptr) {
+int traceMarks(GBuff* grid, TraceNode** list, const Box* window = nullptr, int* emitBudget = nullptr)
+{
     return GBUFFTraceContours(grid, window, nullptr, nullptr, nullptr, markEdge, emitBudget, midpointEmitter, list);
 }
 
 struct Contours : ::testing::Test {
     GBuff* grid = nullptr;
     TraceNode* list = nullptr;
-    void TearDown() override {
+    void TearDown() override
+    {
         TRACEListFree(&list);
         GBUFFFree(&grid);
     }
 };
 
-TEST_F(Contours, NoMarkedNodeNoContourAndReusedTracesStayEmpty) {
+TEST_F(Contours, NoMarkedNodeNoContourAndReusedTracesStayEmpty)
+{
     grid = makeGrid(6, 5);
     mark(grid, 2, 2);
     ASSERT_EQ(traceMarks(grid, &list), KRT_OK);
@@ -117,7 +120,8 @@ TEST_F(Contours, NoMarkedNodeNoContourAndReusedTracesStayEmpty) {
     EXPECT_EQ(LSTCount(list->trace), 0);
 }
 
-TEST_F(Contours, OneMarkedNodeGivesSixPointsCounterClockwise) {
+TEST_F(Contours, OneMarkedNodeGivesSixPointsCounterClockwise)
+{
     grid = makeGrid(7, 6);
     mark(grid, 3, 2);
     ASSERT_EQ(traceMarks(grid, &list), KRT_OK);
@@ -131,32 +135,32 @@ TEST_F(Contours, OneMarkedNodeGivesSixPointsCounterClockwise) {
     EXPECT_EQ(GBUFFCellState(grid, 0, 0), 0u);
 }
 
-TEST_F(Contours, BlockOnTheBorderGivesAnOpenTraceEndingOnBorderEdges) {
+TEST_F(Contours, BlockOnTheBorderGivesAnOpenTraceEndingOnBorderEdges)
+{
     grid = makeGrid(6, 6);
     for (int i = 0; i < 2; ++i)
-        for (int j = 2; j < 4; ++j)
-            mark(grid, i, j);
+        for (int j = 2; j < 4; ++j) mark(grid, i, j);
     ASSERT_EQ(traceMarks(grid, &list), KRT_OK);
     ASSERT_EQ(TRACEListCount(list), 1);
     const Points p = pointsOf(list->trace);
     ASSERT_GE(p.size(), 3u);
-    EXPECT_EQ(p.front().first, 0.0);  // both ends on the left border, x = 0
+    EXPECT_EQ(p.front().first, 0.0); // both ends on the left border, x = 0
     EXPECT_EQ(p.back().first, 0.0);
     EXPECT_NE(p.front(), p.back());
     // The start point stands twice where the two runs meet.
     int doubled = 0;
-    for (size_t k = 0; k + 1 < p.size(); ++k)
-        doubled += p[k] == p[k + 1] ? 1 : 0;
+    for (size_t k = 0; k + 1 < p.size(); ++k) doubled += p[k] == p[k + 1] ? 1 : 0;
     EXPECT_EQ(doubled, 1);
 }
 
 // Nodes (2, 2) and (3, 3) touch only diagonally: cell (2, 2) is a saddle.
-TEST_F(Contours, SaddleOnEqualHeightsTurnsToThePreviousEdge) {
+TEST_F(Contours, SaddleOnEqualHeightsTurnsToThePreviousEdge)
+{
     grid = makeGrid(6, 6);
     mark(grid, 2, 2);
     mark(grid, 3, 3);
     ASSERT_EQ(traceMarks(grid, &list), KRT_OK);
-    ASSERT_EQ(TRACEListCount(list), 2);  // the marked nodes stay apart
+    ASSERT_EQ(TRACEListCount(list), 2); // the marked nodes stay apart
     // Both saddle passes used two edges each.
     EXPECT_EQ(GBUFFCellState(grid, 2, 2),
               uint32_t(GBUFF_TS_SADDLE | GBUFF_TS_USED1 | GBUFF_TS_USED2 | GBUFF_TS_USED3 | GBUFF_TS_USED4));
@@ -167,7 +171,8 @@ TEST_F(Contours, SaddleOnEqualHeightsTurnsToThePreviousEdge) {
     }
 }
 
-TEST_F(Contours, SaddleStepsEnterByOneLeaveByFourThenTwoAndThree) {
+TEST_F(Contours, SaddleStepsEnterByOneLeaveByFourThenTwoAndThree)
+{
     grid = makeGrid(4, 4);
     mark(grid, 1, 1);
     mark(grid, 2, 2);
@@ -179,14 +184,15 @@ TEST_F(Contours, SaddleStepsEnterByOneLeaveByFourThenTwoAndThree) {
     ASSERT_EQ(GBUFFNextEdge(grid, 1, 1, nullptr, nullptr, markEdge, &edge), 1);
     EXPECT_EQ(edge, 3);
     edge = 3;
-    EXPECT_EQ(GBUFFNextEdge(grid, 1, 1, nullptr, nullptr, markEdge, &edge), 0);  // all four used
+    EXPECT_EQ(GBUFFNextEdge(grid, 1, 1, nullptr, nullptr, markEdge, &edge), 0); // all four used
 }
 
-TEST_F(Contours, SaddleHeightsTurnTowardsTheHigherCorner) {
+TEST_F(Contours, SaddleHeightsTurnTowardsTheHigherCorner)
+{
     grid = makeGrid(4, 4);
     mark(grid, 1, 1);
     mark(grid, 2, 2);
-    grid->heights[GBUFFNodeIndex(grid, 2, 1)] = 1.0f;  // corner 2 above corner 1
+    grid->heights[GBUFFNodeIndex(grid, 2, 1)] = 1.0f; // corner 2 above corner 1
     int edge = 1;
     ASSERT_EQ(GBUFFNextEdge(grid, 1, 1, nullptr, nullptr, markEdge, &edge), 1);
     EXPECT_EQ(edge, 2);
@@ -194,7 +200,8 @@ TEST_F(Contours, SaddleHeightsTurnTowardsTheHigherCorner) {
 
 // Without heights the walk keeps its direction: a trace coming from below
 // into the bottom edge goes on to the side it is heading for.
-TEST_F(Contours, SaddleWithoutHeightsFollowsTheDirectionOfTravel) {
+TEST_F(Contours, SaddleWithoutHeightsFollowsTheDirectionOfTravel)
+{
     grid = makeGrid(4, 4);
     std::free(grid->heights);
     grid->heights = nullptr;
@@ -205,7 +212,7 @@ TEST_F(Contours, SaddleWithoutHeightsFollowsTheDirectionOfTravel) {
     TracePt pt{};
     pt.pos = Point3{1.0, 0.5, 0};
     LSTAppend(trace, &pt);
-    pt.pos = Point3{1.5, 1.0, 0};  // running right and up into edge 1 of cell (1, 1)
+    pt.pos = Point3{1.5, 1.0, 0}; // running right and up into edge 1 of cell (1, 1)
     LSTAppend(trace, &pt);
     int edge = 1;
     ASSERT_EQ(GBUFFNextEdge(grid, 1, 1, trace, nullptr, markEdge, &edge), 1);
@@ -230,11 +237,11 @@ TEST_F(Contours, SaddleWithoutHeightsFollowsTheDirectionOfTravel) {
               uint32_t(GBUFF_TS_SADDLE | GBUFF_TS_USED1 | GBUFF_TS_USED2 | GBUFF_TS_USED3 | GBUFF_TS_USED4));
 }
 
-TEST_F(Contours, WindowLimitsOnlyWhereContoursStart) {
+TEST_F(Contours, WindowLimitsOnlyWhereContoursStart)
+{
     grid = makeGrid(30, 10);
     for (int i = 3; i < 20; ++i)
-        for (int j = 3; j < 6; ++j)
-            mark(grid, i, j);
+        for (int j = 3; j < 6; ++j) mark(grid, i, j);
     mark(grid, 26, 5);
     // x from 22 to 23, widened by two cells: cells 20 to 24 hold no cell of either contour.
     Box window{{23, 9, 0, 22, 0, 0}};
@@ -246,20 +253,19 @@ TEST_F(Contours, WindowLimitsOnlyWhereContoursStart) {
     ASSERT_EQ(TRACEListCount(list), 1);
     const Points p = pointsOf(list->trace);
     EXPECT_EQ(p.front(), p.back());
-    EXPECT_DOUBLE_EQ(signedArea(p), 17 * 3 - 4 * 0.125);  // corners cut by the diagonals
+    EXPECT_DOUBLE_EQ(signedArea(p), 17 * 3 - 4 * 0.125); // corners cut by the diagonals
 }
 
-TEST_F(Contours, TracingTwiceGivesTheSameContoursInReusedTraces) {
+TEST_F(Contours, TracingTwiceGivesTheSameContoursInReusedTraces)
+{
     grid = makeGrid(12, 12);
     mark(grid, 2, 2);
-    for (int i = 5; i < 9; ++i)
-        mark(grid, i, 7);
+    for (int i = 5; i < 9; ++i) mark(grid, i, 7);
     ASSERT_EQ(traceMarks(grid, &list), KRT_OK);
     const std::vector<Trace*> first = tracesOf(list);
     ASSERT_EQ(first.size(), 2u);
     std::vector<Points> before;
-    for (Trace* t : first)
-        before.push_back(pointsOf(t));
+    for (Trace* t : first) before.push_back(pointsOf(t));
     ASSERT_EQ(traceMarks(grid, &list), KRT_OK);
     const std::vector<Trace*> second = tracesOf(list);
     ASSERT_EQ(second.size(), 2u);
@@ -271,10 +277,10 @@ TEST_F(Contours, TracingTwiceGivesTheSameContoursInReusedTraces) {
     EXPECT_EQ(second[0], first[1]);
 }
 
-TEST_F(Contours, UnneededReusedTracesStayAheadOfNewContours) {
+TEST_F(Contours, UnneededReusedTracesStayAheadOfNewContours)
+{
     grid = makeGrid(12, 12);
-    for (int k = 0; k < 3; ++k)
-        mark(grid, 2 + 3 * k, 2);
+    for (int k = 0; k < 3; ++k) mark(grid, 2 + 3 * k, 2);
     ASSERT_EQ(traceMarks(grid, &list), KRT_OK);
     ASSERT_EQ(TRACEListCount(list), 3);
     const std::vector<Trace*> old = tracesOf(list);
@@ -291,20 +297,20 @@ TEST_F(Contours, UnneededReusedTracesStayAheadOfNewContours) {
 }
 
 // Point nodes held by the traces of a list, in use and spare.
-int heldNodes(TraceNode* list) {
+int heldNodes(TraceNode* list)
+{
     int held = 0;
-    for (Trace* t : tracesOf(list))
-        held += t ? LSTCount(t) + LSTNodeCount(t->spare) : 0;
+    for (Trace* t : tracesOf(list)) held += t ? LSTCount(t) + LSTNodeCount(t->spare) : 0;
     return held;
 }
 
-TEST_F(Contours, RepeatedCallsRecycleTheirPointNodes) {
+TEST_F(Contours, RepeatedCallsRecycleTheirPointNodes)
+{
     grid = makeGrid(40, 30);
-    for (int k = 0; k < 6; ++k)  // blocks of different sizes, so contour lengths differ
+    for (int k = 0; k < 6; ++k) // blocks of different sizes, so contour lengths differ
         for (int i = 2 + 6 * k; i < 4 + 6 * k + k % 3; ++i)
-            for (int j = 3; j < 5 + 3 * k; ++j)
-                mark(grid, i, j);
-    for (int i = 0; i < 40; i += 2)  // open contours along the border, with saddles
+            for (int j = 3; j < 5 + 3 * k; ++j) mark(grid, i, j);
+    for (int i = 0; i < 40; i += 2) // open contours along the border, with saddles
         mark(grid, i, (i / 2) % 2 == 0 ? 0 : 1);
     ASSERT_EQ(traceMarks(grid, &list), KRT_OK);
     const int points = heldNodes(list);
@@ -312,14 +318,15 @@ TEST_F(Contours, RepeatedCallsRecycleTheirPointNodes) {
     ASSERT_EQ(traceMarks(grid, &list), KRT_OK);
     const int held = heldNodes(list);
     EXPECT_LE(held, points + 2 * contours);
-    for (int call = 0; call < 3; ++call) {  // the same contours again: no node more
+    for (int call = 0; call < 3; ++call) { // the same contours again: no node more
         ASSERT_EQ(traceMarks(grid, &list), KRT_OK);
         ASSERT_EQ(TRACEListCount(list), contours);
         EXPECT_EQ(heldNodes(list), held) << "call " << call;
     }
 }
 
-TEST_F(Contours, AbortReturnsItsOwnStatusAndHandsOutNothingNew) {
+TEST_F(Contours, AbortReturnsItsOwnStatusAndHandsOutNothingNew)
+{
     grid = makeGrid(8, 8);
     mark(grid, 3, 3);
     KRTBeginOperation();
@@ -329,17 +336,18 @@ TEST_F(Contours, AbortReturnsItsOwnStatusAndHandsOutNothingNew) {
     EXPECT_EQ(status, KRT_ERR_ABORTED);
     EXPECT_NE(status, KRT_OK);
     EXPECT_EQ(list, nullptr);
-    ASSERT_EQ(traceMarks(grid, &list), KRT_OK);  // no contours is success, with a contour here
+    ASSERT_EQ(traceMarks(grid, &list), KRT_OK); // no contours is success, with a contour here
     EXPECT_EQ(TRACEListCount(list), 1);
 }
 
-TEST_F(Contours, FailingEmitterSkipsTheStartCellOrCutsTheContourShort) {
+TEST_F(Contours, FailingEmitterSkipsTheStartCellOrCutsTheContourShort)
+{
     grid = makeGrid(8, 8);
     mark(grid, 3, 3);
     int budget = 0;
     ASSERT_EQ(traceMarks(grid, &list, nullptr, &budget), KRT_OK);
     EXPECT_EQ(TRACEListCount(list), 0);
-    budget = 3;  // start point, then two more of the first run
+    budget = 3; // start point, then two more of the first run
     ASSERT_EQ(traceMarks(grid, &list, nullptr, &budget), KRT_OK);
     ASSERT_EQ(TRACEListCount(list), 1);
     EXPECT_EQ(pointsOf(list->trace).size(), 3u);
@@ -347,7 +355,8 @@ TEST_F(Contours, FailingEmitterSkipsTheStartCellOrCutsTheContourShort) {
 
 int acceptAll(void*, GBuff*, int, int) { return 1; }
 
-TEST_F(Contours, CellFilterMarksTheCellsItExcludes) {
+TEST_F(Contours, CellFilterMarksTheCellsItExcludes)
+{
     grid = makeGrid(8, 8);
     mark(grid, 3, 3);
     ASSERT_EQ(GBUFFTraceContoursFiltered(grid, nullptr, nullptr, nullptr, nullptr, acceptAll, nullptr, markEdge,
@@ -355,38 +364,40 @@ TEST_F(Contours, CellFilterMarksTheCellsItExcludes) {
               KRT_OK);
     EXPECT_EQ(TRACEListCount(list), 0);
     EXPECT_TRUE(grid->flags[GBUFFNodeIndex(grid, 0, 0)] & GBUFF_CELLMARK);
-    EXPECT_FALSE(grid->flags[GBUFFNodeIndex(grid, 7, 7)] & GBUFF_CELLMARK);  // no cell starts there
+    EXPECT_FALSE(grid->flags[GBUFFNodeIndex(grid, 7, 7)] & GBUFF_CELLMARK); // no cell starts there
 }
 
 int insideDisc(void*, GBuff*, int i, int j) { return (i - 5) * (i - 5) + (j - 5) * (j - 5) <= 4; }
 
-int touchedMarkEdge(void* context, GBuff* grid, int i1, int j1, int i2, int j2) {
+int touchedMarkEdge(void* context, GBuff* grid, int i1, int j1, int i2, int j2)
+{
     return GBUFFIsBoundaryEdge(context, grid, i1, j1, i2, j2);
 }
 
-TEST_F(Contours, ClassifierMarksFirstAndDefaultTestNeedsTouchedNodes) {
+TEST_F(Contours, ClassifierMarksFirstAndDefaultTestNeedsTouchedNodes)
+{
     grid = makeGrid(11, 11);
-    mark(grid, 0, 0);  // cleared by the classification
+    mark(grid, 0, 0); // cleared by the classification
     ASSERT_EQ(GBUFFTraceAllContours(grid, nullptr, insideDisc, nullptr, midpointEmitter, &list), KRT_OK);
-    EXPECT_EQ(TRACEListCount(list), 0);  // nothing touched: no boundary
+    EXPECT_EQ(TRACEListCount(list), 0); // nothing touched: no boundary
     EXPECT_FALSE(grid->flags[0] & GBUFF_MARK);
-    for (int k = 0; k < grid->nnodes; ++k)
-        grid->flags[k] |= GBUFF_TOUCHED;
+    for (int k = 0; k < grid->nnodes; ++k) grid->flags[k] |= GBUFF_TOUCHED;
     ASSERT_EQ(GBUFFTraceAllContours(grid, nullptr, insideDisc, nullptr, midpointEmitter, &list), KRT_OK);
     ASSERT_EQ(TRACEListCount(list), 1);
     const double area = signedArea(pointsOf(list->trace));
     // The same contour through a wrapper, which takes the slow path of the walk.
     TraceNode* other = nullptr;
-    ASSERT_EQ(GBUFFTraceContours(grid, nullptr, nullptr, nullptr, nullptr, touchedMarkEdge, nullptr,
-                                 midpointEmitter, &other),
-              KRT_OK);
+    ASSERT_EQ(
+        GBUFFTraceContours(grid, nullptr, nullptr, nullptr, nullptr, touchedMarkEdge, nullptr, midpointEmitter, &other),
+        KRT_OK);
     ASSERT_EQ(TRACEListCount(other), 1);
     EXPECT_EQ(pointsOf(other->trace), pointsOf(list->trace));
     EXPECT_GT(area, 0);
     TRACEListFree(&other);
 }
 
-TEST(BoundaryEdge, DefaultTestTable) {
+TEST(BoundaryEdge, DefaultTestTable)
+{
     GBuff* grid = makeGrid(2, 1);
     const uint32_t M = GBUFF_MARK, O = GBUFF_OUTSIDE, T = GBUFF_TOUCHED;
     struct Case {
@@ -394,9 +405,8 @@ TEST(BoundaryEdge, DefaultTestTable) {
         int boundary;
     };
     const Case cases[] = {
-        {M, 0, 0},          {M | O, O, 0},       {T | M, 0, 1},      {T | M, T | M, 0},
-        {T | O | M, T | O, 0}, {T | O | M, T, 1}, {T, 0, 1},          {T, T, 0},
-        {T | O, T, 1},      {T | O, T | O, 0},   {T | M, T | O, 1},  {0, 0, 0},
+        {M, 0, 0}, {M | O, O, 0}, {T | M, 0, 1}, {T | M, T | M, 0}, {T | O | M, T | O, 0}, {T | O | M, T, 1},
+        {T, 0, 1}, {T, T, 0},     {T | O, T, 1}, {T | O, T | O, 0}, {T | M, T | O, 1},     {0, 0, 0},
     };
     for (const Case& c : cases) {
         grid->flags[0] = c.a;
@@ -407,15 +417,15 @@ TEST(BoundaryEdge, DefaultTestTable) {
     GBUFFFree(&grid);
 }
 
-TEST(CrossEdge, StepsToTheNeighbourAndRenumbersTheEdge) {
-    GBuff* grid = makeGrid(4, 4);  // cells 0..2
+TEST(CrossEdge, StepsToTheNeighbourAndRenumbersTheEdge)
+{
+    GBuff* grid = makeGrid(4, 4); // cells 0..2
     struct Case {
         int i, j, edge;
         int ok, ni, nj, nedge;
     };
-    const Case cases[] = {{1, 1, 1, 1, 1, 0, 3}, {1, 1, 2, 1, 2, 1, 4}, {1, 1, 3, 1, 1, 2, 1},
-                          {1, 1, 4, 1, 0, 1, 2}, {0, 0, 1, 0, 0, -1, 3}, {2, 2, 2, 0, 3, 2, 4},
-                          {1, 1, 0, 0, 1, 1, 0}, {3, 1, 4, 0, 3, 1, 4}};
+    const Case cases[] = {{1, 1, 1, 1, 1, 0, 3},  {1, 1, 2, 1, 2, 1, 4}, {1, 1, 3, 1, 1, 2, 1}, {1, 1, 4, 1, 0, 1, 2},
+                          {0, 0, 1, 0, 0, -1, 3}, {2, 2, 2, 0, 3, 2, 4}, {1, 1, 0, 0, 1, 1, 0}, {3, 1, 4, 0, 3, 1, 4}};
     for (const Case& c : cases) {
         int i = c.i, j = c.j, edge = c.edge;
         EXPECT_EQ(GBUFFCrossEdge(grid, &i, &j, &edge), c.ok);
@@ -427,7 +437,8 @@ TEST(CrossEdge, StepsToTheNeighbourAndRenumbersTheEdge) {
 }
 
 // An edge test that declares chosen edges of cell (1, 1) boundaries.
-int chosenEdges(void* context, GBuff*, int i1, int j1, int i2, int j2) {
+int chosenEdges(void* context, GBuff*, int i1, int j1, int i2, int j2)
+{
     const int mask = *static_cast<int*>(context);
     const int lo_i = std::min(i1, i2), lo_j = std::min(j1, j2);
     int edge = 0;
@@ -438,7 +449,8 @@ int chosenEdges(void* context, GBuff*, int i1, int j1, int i2, int j2) {
     return edge && (mask & (1 << (edge - 1))) ? 1 : 0;
 }
 
-TEST(NextEdge, TwoEdgesAndThreeEdges) {
+TEST(NextEdge, TwoEdgesAndThreeEdges)
+{
     GBuff* grid = makeGrid(4, 4);
     struct Case {
         int mask, entry, ok, exit;
@@ -446,10 +458,10 @@ TEST(NextEdge, TwoEdgesAndThreeEdges) {
     };
     const Case cases[] = {
         {0b0011, 1, 1, 2, GBUFF_TS_PASSED},  {0b0011, 2, 1, 1, GBUFF_TS_PASSED},
-        {0b1010, 1, 1, 2, GBUFF_TS_PASSED},  // entry not a boundary edge: by 1, try 3, 2, 4
-        {0b1001, 2, 1, 4, GBUFF_TS_PASSED},  // by 2, try 4, 3, 1
-        {0b0011, 3, 1, 1, GBUFF_TS_PASSED},  // by 3, try 1, 2, 4
-        {0b0101, 4, 1, 1, GBUFF_TS_PASSED},  // by 4, try 2, 1, 3
+        {0b1010, 1, 1, 2, GBUFF_TS_PASSED}, // entry not a boundary edge: by 1, try 3, 2, 4
+        {0b1001, 2, 1, 4, GBUFF_TS_PASSED}, // by 2, try 4, 3, 1
+        {0b0011, 3, 1, 1, GBUFF_TS_PASSED}, // by 3, try 1, 2, 4
+        {0b0101, 4, 1, 1, GBUFF_TS_PASSED}, // by 4, try 2, 1, 3
         {0b0111, 1, 0, 0, GBUFF_TS_BLOCKED}, {0b0001, 1, 0, 1, GBUFF_TS_DEADEND},
     };
     for (const Case& c : cases) {
@@ -464,7 +476,7 @@ TEST(NextEdge, TwoEdgesAndThreeEdges) {
     EXPECT_EQ(GBUFFNextEdge(grid, 1, 1, nullptr, &mask, chosenEdges, &edge), 0);
     GBUFFClearTraceState(grid);
     EXPECT_EQ(GBUFFIsStartCell(grid, 1, 1, nullptr, nullptr, &mask, chosenEdges, &edge), 1);
-    EXPECT_EQ(edge, 2);  // the higher of the two
+    EXPECT_EQ(edge, 2); // the higher of the two
     mask = 0b1111;
     EXPECT_EQ(GBUFFIsStartCell(grid, 1, 1, nullptr, nullptr, &mask, chosenEdges, &edge), 0);
     // Cells off the grid and entry edges that are no edge give no step and change nothing.
@@ -480,19 +492,18 @@ TEST(NextEdge, TwoEdgesAndThreeEdges) {
     GBUFFFree(&grid);
 }
 
-TEST(TraceContours, RefusesMissingArguments) {
+TEST(TraceContours, RefusesMissingArguments)
+{
     GBuff* grid = makeGrid(3, 3);
     TraceNode* list = nullptr;
-    EXPECT_EQ(GBUFFTraceContours(nullptr, nullptr, nullptr, nullptr, nullptr, markEdge, nullptr, midpointEmitter,
-                                 &list),
-              KRT_ERR_ARG);
-    EXPECT_EQ(GBUFFTraceContours(grid, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, midpointEmitter,
-                                 &list),
+    EXPECT_EQ(
+        GBUFFTraceContours(nullptr, nullptr, nullptr, nullptr, nullptr, markEdge, nullptr, midpointEmitter, &list),
+        KRT_ERR_ARG);
+    EXPECT_EQ(GBUFFTraceContours(grid, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, midpointEmitter, &list),
               KRT_ERR_ARG);
     EXPECT_EQ(GBUFFTraceContours(grid, nullptr, nullptr, nullptr, nullptr, markEdge, nullptr, nullptr, &list),
               KRT_ERR_ARG);
-    EXPECT_EQ(GBUFFTraceContours(grid, nullptr, nullptr, nullptr, nullptr, markEdge, nullptr, midpointEmitter,
-                                 nullptr),
+    EXPECT_EQ(GBUFFTraceContours(grid, nullptr, nullptr, nullptr, nullptr, markEdge, nullptr, midpointEmitter, nullptr),
               KRT_ERR_ARG);
     GBUFFFree(&grid);
 }
@@ -503,12 +514,14 @@ struct ContourSummary {
     int closed;
     double area;
     int distinct;
-    bool operator<(const ContourSummary& o) const {
+    bool operator<(const ContourSummary& o) const
+    {
         return std::tie(closed, distinct, area) < std::tie(o.closed, o.distinct, o.area);
     }
 };
 
-std::vector<ContourSummary> summarise(TraceNode* list) {
+std::vector<ContourSummary> summarise(TraceNode* list)
+{
     std::vector<ContourSummary> out;
     for (Trace* t : tracesOf(list)) {
         const Points p = pointsOf(t);
@@ -521,8 +534,9 @@ std::vector<ContourSummary> summarise(TraceNode* list) {
 }
 
 // Runs the reference script; false (with a reason) when it cannot run.
-bool referenceContours(const std::vector<std::string>& mask, const char* connected,
-                       std::vector<ContourSummary>* out, std::string* why) {
+bool referenceContours(const std::vector<std::string>& mask, const char* connected, std::vector<ContourSummary>* out,
+                       std::string* why)
+{
     char inPath[] = "/tmp/kestrova_maskXXXXXX";
     const int fd = mkstemp(inPath);
     if (fd < 0) {
@@ -534,8 +548,7 @@ bool referenceContours(const std::vector<std::string>& mask, const char* connect
     {
         std::ofstream f(inPath);
         f << mask.size() << " " << mask[0].size() << "\n";
-        for (const std::string& row : mask)
-            f << row << "\n";
+        for (const std::string& row : mask) f << row << "\n";
     }
     const std::string cmd = std::string("/usr/bin/python3 ") + KESTROVA_TEST_TOOLS + "/find_contours.py " + inPath +
                             " " + outPath + " " + connected;
@@ -543,14 +556,13 @@ bool referenceContours(const std::vector<std::string>& mask, const char* connect
     std::remove(inPath);
     if (rc != 0) {
         *why = WIFEXITED(rc) && WEXITSTATUS(rc) == 3 ? "python3 with numpy and scikit-image is not installed"
-                                                      : "the reference script failed";
+                                                     : "the reference script failed";
         std::remove(outPath.c_str());
         return false;
     }
     std::ifstream f(outPath);
     ContourSummary s{};
-    while (f >> s.closed >> s.area >> s.distinct)
-        out->push_back(s);
+    while (f >> s.closed >> s.area >> s.distinct) out->push_back(s);
     std::remove(outPath.c_str());
     std::sort(out->begin(), out->end());
     return true;
@@ -560,14 +572,14 @@ bool referenceContours(const std::vector<std::string>& mask, const char* connect
 // border, many with a partner rectangle touching one of its corners only
 // diagonally (a saddle cell), some with a single-node hole. Inverted, the
 // rectangles are the unmarked nodes in a marked field.
-std::vector<std::string> rectanglesMask(int blocksX, int blocksY, unsigned seed, bool invert) {
+std::vector<std::string> rectanglesMask(int blocksX, int blocksY, unsigned seed, bool invert)
+{
     std::mt19937 rng(seed);
     const int nx = 8 * blocksX + 1, ny = 8 * blocksY + 1;
     std::vector<std::string> mask(nx, std::string(ny, '0'));
     auto fill = [&](int i0, int j0, int w, int h) {
         for (int i = i0; i < i0 + w; ++i)
-            for (int j = j0; j < j0 + h; ++j)
-                mask[i][j] = '1';
+            for (int j = j0; j < j0 + h; ++j) mask[i][j] = '1';
     };
     for (int bx = 0; bx < blocksX; ++bx)
         for (int by = 0; by < blocksY; ++by) {
@@ -575,9 +587,9 @@ std::vector<std::string> rectanglesMask(int blocksX, int blocksY, unsigned seed,
             const int i0 = 8 * bx + 1, j0 = 8 * by + 3;
             fill(i0, j0, w, h);
             switch (rng() % 4) {
-            case 0: fill(i0 + w, j0 + h, w2, h2); break;    // touching the upper right corner
-            case 1: fill(i0 + w, j0 - h2, w2, h2); break;   // touching the lower right corner
-            case 2:                                         // a ring with a one-node hole
+            case 0: fill(i0 + w, j0 + h, w2, h2); break;  // touching the upper right corner
+            case 1: fill(i0 + w, j0 - h2, w2, h2); break; // touching the lower right corner
+            case 2:                                       // a ring with a one-node hole
                 fill(i0 + w, j0 - 2, 3, 3);
                 mask[i0 + w + 1][j0 - 1] = '0';
                 break;
@@ -586,8 +598,7 @@ std::vector<std::string> rectanglesMask(int blocksX, int blocksY, unsigned seed,
         }
     if (invert)
         for (std::string& row : mask)
-            for (char& c : row)
-                c = c == '1' ? '0' : '1';
+            for (char& c : row) c = c == '1' ? '0' : '1';
     return mask;
 }
 
@@ -604,7 +615,8 @@ class AgainstScikitImage : public Contours, public ::testing::WithParamInterface
 // counter-clockwise around what they enclose: the enclosed side stays
 // face-connected at saddles. For marked rectangles that is scikit-image's
 // "low" (unmarked nodes joined at saddles), for unmarked ones its "high".
-TEST_P(AgainstScikitImage, SameContoursAndAreasSaddlesKeepTheEnclosedSideApart) {
+TEST_P(AgainstScikitImage, SameContoursAndAreasSaddlesKeepTheEnclosedSideApart)
+{
     const ScikitCase c = GetParam();
     const std::vector<std::string> mask = rectanglesMask(6, 5, c.seed, c.invert);
     const int nx = int(mask.size()), ny = int(mask[0].size());
@@ -615,13 +627,11 @@ TEST_P(AgainstScikitImage, SameContoursAndAreasSaddlesKeepTheEnclosedSideApart) 
     grid = makeGrid(nx, ny);
     for (int i = 0; i < nx; ++i)
         for (int j = 0; j < ny; ++j)
-            if (mask[i][j] == '1')
-                mark(grid, i, j);
+            if (mask[i][j] == '1') mark(grid, i, j);
     ASSERT_EQ(traceMarks(grid, &list), KRT_OK);
     int saddles = 0;
     for (int i = 0; i + 1 < nx; ++i)
-        for (int j = 0; j + 1 < ny; ++j)
-            saddles += (GBUFFCellState(grid, i, j) & GBUFF_TS_SADDLE) ? 1 : 0;
+        for (int j = 0; j + 1 < ny; ++j) saddles += (GBUFFCellState(grid, i, j) & GBUFF_TS_SADDLE) ? 1 : 0;
     EXPECT_GT(saddles, 0) << "the mask should exercise the saddle rule";
     const std::vector<ContourSummary> ours = summarise(list);
     ASSERT_EQ(ours.size(), reference.size());
@@ -640,4 +650,4 @@ INSTANTIATE_TEST_SUITE_P(Masks, AgainstScikitImage,
                          ::testing::Values(ScikitCase{1, false}, ScikitCase{2, false}, ScikitCase{3, false},
                                            ScikitCase{1, true}, ScikitCase{2, true}, ScikitCase{4, true}));
 
-}  // namespace
+} // namespace

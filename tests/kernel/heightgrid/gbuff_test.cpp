@@ -12,9 +12,7 @@
 
 namespace {
 
-Box makeBox(double x0, double y0, double z0, double x1, double y1, double z1) {
-    return Box{{x0, y0, z0, x1, y1, z1}};
-}
+Box makeBox(double x0, double y0, double z0, double x1, double y1, double z1) { return Box{{x0, y0, z0, x1, y1, z1}}; }
 
 // Frees the grid when a test ends early.
 struct GridHolder {
@@ -22,7 +20,8 @@ struct GridHolder {
     ~GridHolder() { GBUFFFree(&grid); }
 };
 
-TEST(GBuffInit, ResetsFieldsButKeepsIdKindAndSource) {
+TEST(GBuffInit, ResetsFieldsButKeepsIdKindAndSource)
+{
     GBuff other{};
     GBuff grid;
     std::memset(&grid, 0x5A, sizeof(grid));
@@ -47,8 +46,9 @@ TEST(GBuffInit, ResetsFieldsButKeepsIdKindAndSource) {
     EXPECT_EQ(grid.floorz, 0.0);
 }
 
-TEST(GBuffExactRange, FreshGridIsZeroAndCarriesTheWidenedBox) {
-    const Box box = makeBox(10, 0, 3, 0, 5, -1);  // corners either way round
+TEST(GBuffExactRange, FreshGridIsZeroAndCarriesTheWidenedBox)
+{
+    const Box box = makeBox(10, 0, 3, 0, 5, -1); // corners either way round
     GridHolder h;
     ASSERT_EQ(GBUFFBuildExactRangeBuff(&box, Point3{1, 2, 0.5}, 0.1, 0.25, 10, 5, &h.grid), KRT_OK);
     const GBuff& g = *h.grid;
@@ -61,7 +61,7 @@ TEST(GBuffExactRange, FreshGridIsZeroAndCarriesTheWidenedBox) {
     EXPECT_DOUBLE_EQ(g.range[1], 11);
     EXPECT_DOUBLE_EQ(g.range[2], -2);
     EXPECT_DOUBLE_EQ(g.range[3], 7);
-    EXPECT_DOUBLE_EQ(g.range[4], -1);  // the z minimum is not widened
+    EXPECT_DOUBLE_EQ(g.range[4], -1); // the z minimum is not widened
     EXPECT_DOUBLE_EQ(g.range[5], 3.5);
     EXPECT_DOUBLE_EQ(g.basez, -1);
     EXPECT_DOUBLE_EQ(g.floorz, -1);
@@ -89,7 +89,8 @@ void PrintTo(const ExactCase& c, std::ostream* os) { *os << "length " << c.len <
 
 class GBuffExactCounts : public ::testing::TestWithParam<ExactCase> {};
 
-TEST_P(GBuffExactCounts, NodeCountsAndPositions) {
+TEST_P(GBuffExactCounts, NodeCountsAndPositions)
+{
     const ExactCase c = GetParam();
     const Box box = makeBox(2, -3, 0, 2 + c.len, -3 + c.len, 1);
     GridHolder h;
@@ -111,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(Cells, GBuffExactCounts,
                                            ExactCase{3, 0.1, 31}, ExactCase{10, 0.3, 34}, ExactCase{1, 0.4, 3},
                                            ExactCase{0.2, 0.5, 1}));
 
-TEST(GBuffExactRange, RefusesTinyCellsAndImpossibleLengths) {
+TEST(GBuffExactRange, RefusesTinyCellsAndImpossibleLengths)
+{
     const Box box = makeBox(0, 0, 0, 1, 1, 1);
     GBuff* grid = reinterpret_cast<GBuff*>(0x1);
     EXPECT_EQ(GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, 1e-14, 1, 1, &grid), KRT_ERR_ARG);
@@ -119,14 +121,15 @@ TEST(GBuffExactRange, RefusesTinyCellsAndImpossibleLengths) {
     EXPECT_EQ(GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, 0.1, -5, 1, &grid), KRT_ERR_ARG);
     EXPECT_EQ(GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, 0.1, 1e300, 1, &grid), KRT_ERR_ARG);
     EXPECT_EQ(GBUFFBuildExactRangeBuff(nullptr, Point3{}, 0.1, 0.1, 1, 1, &grid), KRT_ERR_ARG);
-    EXPECT_EQ(grid, reinterpret_cast<GBuff*>(0x1));  // untouched on failure
+    EXPECT_EQ(grid, reinterpret_cast<GBuff*>(0x1)); // untouched on failure
     grid = nullptr;
     ASSERT_EQ(GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, 1.0000001e-14, 0, 0, &grid), KRT_OK);
     EXPECT_EQ(grid->nx, 1);
     GBUFFFree(&grid);
 }
 
-TEST(GBuffExactRange, EachGridTakesANewId) {
+TEST(GBuffExactRange, EachGridTakesANewId)
+{
     const Box box = makeBox(0, 0, 0, 1, 1, 0);
     GridHolder a, b;
     ASSERT_EQ(GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, 0.5, 1, 1, &a.grid), KRT_OK);
@@ -137,7 +140,8 @@ TEST(GBuffExactRange, EachGridTakesANewId) {
     EXPECT_GT(b.grid->id, before);
 }
 
-TEST(GBuffBoxBuff, MarginRowAndColumnAtBaseHeight) {
+TEST(GBuffBoxBuff, MarginRowAndColumnAtBaseHeight)
+{
     const Box box = makeBox(0, 0, 0, 1, 1, 2);
     GridHolder h;
     ASSERT_EQ(GBUFFBuildBoxBuff(&box, Point3{}, 0.01, 0.25, &h.grid), KRT_OK);
@@ -163,7 +167,8 @@ TEST(GBuffBoxBuff, MarginRowAndColumnAtBaseHeight) {
 
 // A cell that does not divide the box: the lattice still reaches the top of
 // its range, and the node beyond it is a margin node at base height.
-TEST(GBuffBoxBuff, CoversItsRangeWhenTheCellDoesNotDivideIt) {
+TEST(GBuffBoxBuff, CoversItsRangeWhenTheCellDoesNotDivideIt)
+{
     const Box box = makeBox(0, 0, -1, 1, 0.5, 3);
     GridHolder h;
     ASSERT_EQ(GBUFFBuildBoxBuff(&box, Point3{0.1, 0, 1}, 0.01, 0.3, &h.grid), KRT_OK);
@@ -181,7 +186,8 @@ TEST(GBuffBoxBuff, CoversItsRangeWhenTheCellDoesNotDivideIt) {
         }
 }
 
-TEST(GBuffBoxBuff, RefusesTinyCells) {
+TEST(GBuffBoxBuff, RefusesTinyCells)
+{
     const Box box = makeBox(0, 0, 0, 1, 1, 1);
     GBuff* grid = nullptr;
     EXPECT_EQ(GBUFFBuildBoxBuff(&box, Point3{}, 0.1, 1e-14, &grid), KRT_ERR_ARG);
@@ -191,22 +197,23 @@ TEST(GBuffBoxBuff, RefusesTinyCells) {
 // A grid of 2 x 2 nodes whose flag words a test sets by hand.
 struct FlagGrid : ::testing::Test {
     GridHolder h;
-    void SetUp() override {
+    void SetUp() override
+    {
         const Box box = makeBox(0, 0, 0, 1, 1, 0);
         ASSERT_EQ(GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, 1, 1, 1, &h.grid), KRT_OK);
         const uint32_t words[4] = {0x1FFE, 0x0, GBUFF_MARK | GBUFF_OUTSIDE, GBUFF_TRACESTATE};
-        for (int k = 0; k < 4; ++k)
-            h.grid->flags[k] = words[k];
+        for (int k = 0; k < 4; ++k) h.grid->flags[k] = words[k];
     }
     std::vector<uint32_t> words() const { return {h.grid->flags, h.grid->flags + 4}; }
 };
 
-TEST_F(FlagGrid, OperationsTouchOnlyTheirBits) {
+TEST_F(FlagGrid, OperationsTouchOnlyTheirBits)
+{
     ASSERT_EQ(GBUFFClearTraceState(h.grid), KRT_OK);
     EXPECT_EQ(words(), (std::vector<uint32_t>{0x1E, 0, 0xA, 0}));
     ASSERT_EQ(GBUFFClearMarks(h.grid), KRT_OK);
     EXPECT_EQ(words(), (std::vector<uint32_t>{0x1C, 0, 0x8, 0}));
-    ASSERT_EQ(GBUFFSetOutside(2, h.grid), KRT_OK);  // only the lowest bit counts
+    ASSERT_EQ(GBUFFSetOutside(2, h.grid), KRT_OK); // only the lowest bit counts
     EXPECT_EQ(words(), (std::vector<uint32_t>{0x14, 0, 0, 0}));
     ASSERT_EQ(GBUFFSetOutside(1, h.grid), KRT_OK);
     EXPECT_EQ(words(), (std::vector<uint32_t>{0x1C, 0x8, 0x8, 0x8}));
@@ -218,14 +225,16 @@ TEST_F(FlagGrid, OperationsTouchOnlyTheirBits) {
     EXPECT_EQ(words(), (std::vector<uint32_t>{0, 0, 0, 0}));
 }
 
-TEST_F(FlagGrid, AllocFlagsKeepsExistingWords) {
+TEST_F(FlagGrid, AllocFlagsKeepsExistingWords)
+{
     uint32_t* before = h.grid->flags;
     ASSERT_EQ(GBUFFAllocFlags(h.grid), KRT_OK);
     EXPECT_EQ(h.grid->flags, before);
     EXPECT_EQ(words()[0], 0x1FFEu);
 }
 
-TEST_F(FlagGrid, ResetZeroesHeightsAndFlags) {
+TEST_F(FlagGrid, ResetZeroesHeightsAndFlags)
+{
     h.grid->heights[3] = 5.0f;
     ASSERT_EQ(GBUFFReset(h.grid), KRT_OK);
     EXPECT_EQ(h.grid->heights[3], 0.0f);
@@ -235,15 +244,15 @@ TEST_F(FlagGrid, ResetZeroesHeightsAndFlags) {
 // Flag passes work through the words in blocks and leave blocks that need
 // no change alone: scattered words over several blocks, and a last block
 // that is not full.
-TEST(GBuffFlags, PassesReachEveryWordOfLargeGrids) {
+TEST(GBuffFlags, PassesReachEveryWordOfLargeGrids)
+{
     const Box box = makeBox(0, 0, 0, 14, 12, 0);
     GridHolder h;
     ASSERT_EQ(GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, 1, 14, 12, &h.grid), KRT_OK);
     const int n = h.grid->nnodes;
     ASSERT_EQ(n, 15 * 13);
     const int scattered[4] = {0, 63, 64, n - 1};
-    for (int k : scattered)
-        h.grid->flags[k] = GBUFF_TRACESTATE | GBUFF_MARK;
+    for (int k : scattered) h.grid->flags[k] = GBUFF_TRACESTATE | GBUFF_MARK;
     ASSERT_EQ(GBUFFClearTraceState(h.grid), KRT_OK);
     for (int k = 0; k < n; ++k) {
         const bool hit = k == 0 || k == 63 || k == 64 || k == n - 1;
@@ -251,11 +260,11 @@ TEST(GBuffFlags, PassesReachEveryWordOfLargeGrids) {
     }
     ASSERT_EQ(GBUFFMarkAll(h.grid), KRT_OK);
     ASSERT_EQ(GBUFFSetOutside(1, h.grid), KRT_OK);
-    for (int k = 0; k < n; ++k)
-        ASSERT_EQ(h.grid->flags[k], uint32_t(GBUFF_MARK | GBUFF_OUTSIDE)) << k;
+    for (int k = 0; k < n; ++k) ASSERT_EQ(h.grid->flags[k], uint32_t(GBUFF_MARK | GBUFF_OUTSIDE)) << k;
 }
 
-TEST(GBuffFlags, NullGridsAndGridsWithoutFlags) {
+TEST(GBuffFlags, NullGridsAndGridsWithoutFlags)
+{
     EXPECT_EQ(GBUFFAllocFlags(nullptr), KRT_ERR_ARG);
     EXPECT_EQ(GBUFFClearFlags(nullptr), KRT_ERR_ARG);
     EXPECT_EQ(GBUFFReset(nullptr), KRT_ERR_ARG);
@@ -281,7 +290,8 @@ TEST(GBuffFlags, NullGridsAndGridsWithoutFlags) {
     std::free(bare.flags);
 }
 
-TEST(GBuffFree, NullsThePointerAndAcceptsNull) {
+TEST(GBuffFree, NullsThePointerAndAcceptsNull)
+{
     EXPECT_EQ(GBUFFFree(nullptr), KRT_OK);
     GBuff* grid = nullptr;
     EXPECT_EQ(GBUFFFree(&grid), KRT_OK);
@@ -295,7 +305,8 @@ TEST(GBuffFree, NullsThePointerAndAcceptsNull) {
     EXPECT_EQ(grid, nullptr);
 }
 
-TEST(GBuffTranslate, MovesRangeBaseAndHeights) {
+TEST(GBuffTranslate, MovesRangeBaseAndHeights)
+{
     const Box box = makeBox(0, 0, 1, 2, 1, 3);
     GridHolder h;
     ASSERT_EQ(GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, 1, 2, 1, &h.grid), KRT_OK);
@@ -303,34 +314,32 @@ TEST(GBuffTranslate, MovesRangeBaseAndHeights) {
     const int id = h.grid->id;
     GBUFFTranslate(h.grid, Point3{1, -2, 0.5});
     const double expected[6] = {1, 3, -2, -1, 1.5, 3.5};
-    for (int k = 0; k < 6; ++k)
-        EXPECT_DOUBLE_EQ(h.grid->range[k], expected[k]);
+    for (int k = 0; k < 6; ++k) EXPECT_DOUBLE_EQ(h.grid->range[k], expected[k]);
     EXPECT_DOUBLE_EQ(h.grid->basez, 1.5);
     EXPECT_DOUBLE_EQ(h.grid->floorz, 1.0);
     EXPECT_EQ(h.grid->heights[0], 0.5f);
     EXPECT_EQ(h.grid->heights[1], 3.0f);
     EXPECT_EQ(h.grid->id, id);
-    GBUFFTranslate(nullptr, Point3{1, 1, 1});  // nothing to move
+    GBUFFTranslate(nullptr, Point3{1, 1, 1}); // nothing to move
 }
 
-TEST(GBuffAverage, AveragesOverTheFirstGridsNodesWithEachGridsOwnLayout) {
+TEST(GBuffAverage, AveragesOverTheFirstGridsNodesWithEachGridsOwnLayout)
+{
     const Box small = makeBox(0, 0, 0, 1, 1, 0);
     const Box large = makeBox(0, 0, 0, 2, 2, 0);
     GridHolder a, b, out;
     ASSERT_EQ(GBUFFBuildExactRangeBuff(&small, Point3{}, 0.1, 1, 1, 1, &a.grid), KRT_OK);
     ASSERT_EQ(GBUFFBuildExactRangeBuff(&large, Point3{}, 0.1, 1, 2, 2, &b.grid), KRT_OK);
     ASSERT_EQ(GBUFFBuildExactRangeBuff(&large, Point3{}, 0.1, 1, 2, 2, &out.grid), KRT_OK);
-    for (int k = 0; k < 4; ++k)
-        a.grid->heights[k] = static_cast<float>(k);
-    for (int k = 0; k < 9; ++k)
-        b.grid->heights[k] = 10.0f * k;
+    for (int k = 0; k < 4; ++k) a.grid->heights[k] = static_cast<float>(k);
+    for (int k = 0; k < 9; ++k) b.grid->heights[k] = 10.0f * k;
     ASSERT_EQ(GBUFFAverage(a.grid, b.grid, out.grid), KRT_OK);
     // (i, j) of a is a[i*2+j]; of b and out it is [i*3+j].
     EXPECT_EQ(out.grid->heights[0], 0.0f);
     EXPECT_EQ(out.grid->heights[1], 5.5f);
     EXPECT_EQ(out.grid->heights[3], 16.0f);
     EXPECT_EQ(out.grid->heights[4], 21.5f);
-    EXPECT_EQ(out.grid->heights[2], 0.0f);  // outside a's nodes: untouched
+    EXPECT_EQ(out.grid->heights[2], 0.0f); // outside a's nodes: untouched
 
     // Grids smaller than the first one are refused, with nothing written.
     EXPECT_EQ(GBUFFAverage(b.grid, a.grid, out.grid), KRT_ERR_ARG);
@@ -345,14 +354,15 @@ TEST(GBuffAverage, AveragesOverTheFirstGridsNodesWithEachGridsOwnLayout) {
 struct IndexCase {
     double p, q;
     int lo, hi;
-    int hiY;  // along y, which has 21 nodes
+    int hiY; // along y, which has 21 nodes
 };
 
 void PrintTo(const IndexCase& c, std::ostream* os) { *os << "[" << c.p << ", " << c.q << "]"; }
 
 class GBuffIndexRangeCases : public ::testing::TestWithParam<IndexCase> {};
 
-TEST_P(GBuffIndexRangeCases, NodesWithinTheInterval) {
+TEST_P(GBuffIndexRangeCases, NodesWithinTheInterval)
+{
     const IndexCase c = GetParam();
     const Box box = makeBox(0, 0, 0, 1, 2, 0);
     GridHolder h;
@@ -363,7 +373,7 @@ TEST_P(GBuffIndexRangeCases, NodesWithinTheInterval) {
     GBUFFIndexRange(0, h.grid, p, q, &lo, &hi);
     EXPECT_EQ(lo, c.lo);
     EXPECT_EQ(hi, c.hi);
-    GBUFFIndexRange(0, h.grid, q, p, &lo, &hi);  // either way round
+    GBUFFIndexRange(0, h.grid, q, p, &lo, &hi); // either way round
     EXPECT_EQ(lo, c.lo);
     EXPECT_EQ(hi, c.hi);
     // The same along y, whose node count is larger.
@@ -379,7 +389,8 @@ INSTANTIATE_TEST_SUITE_P(Intervals, GBuffIndexRangeCases,
                                            IndexCase{-0.05, -0.01, 0, -1, -1}, IndexCase{0, 0, 0, 0, 0},
                                            IndexCase{1.0, 1.0, 10, 10, 10}));
 
-TEST(GBuffIndexRange, IntervalsBeyondTheGridAreEmpty) {
+TEST(GBuffIndexRange, IntervalsBeyondTheGridAreEmpty)
+{
     const Box box = makeBox(0, 0, 0, 1, 1, 0);
     GridHolder h;
     ASSERT_EQ(GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, 0.1, 1, 1, &h.grid), KRT_OK);
@@ -388,7 +399,7 @@ TEST(GBuffIndexRange, IntervalsBeyondTheGridAreEmpty) {
         const double p[2] = {c[0], c[0]}, q[2] = {c[1], c[1]};
         int lo = 0, hi = 0;
         GBUFFIndexRange(1, h.grid, p, q, &lo, &hi);
-        if (c[0] == 1e300) {  // the whole grid
+        if (c[0] == 1e300) { // the whole grid
             EXPECT_EQ(lo, 0);
             EXPECT_EQ(hi, 10);
         } else {
@@ -397,25 +408,25 @@ TEST(GBuffIndexRange, IntervalsBeyondTheGridAreEmpty) {
     }
 }
 
-TEST(GBuffIndexRange, BadArgumentsGiveAnEmptyRange) {
+TEST(GBuffIndexRange, BadArgumentsGiveAnEmptyRange)
+{
     const double p[2] = {0, 0}, q[2] = {1, 1};
     int lo = 3, hi = 3;
     GBUFFIndexRange(0, nullptr, p, q, &lo, &hi);
     EXPECT_GT(lo, hi);
 }
 
-TEST(GBuffRange, ConversionsBetweenRangeAndBox) {
+TEST(GBuffRange, ConversionsBetweenRangeAndBox)
+{
     const Box box = makeBox(3, -1, 5, 1, 2, -4);
     double range[6];
     GBUFFRangeFromBox(&box, range);
     const double expected[6] = {1, 3, -1, 2, -4, 5};
-    for (int k = 0; k < 6; ++k)
-        EXPECT_EQ(range[k], expected[k]);
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(range[k], expected[k]);
     Box back;
     GBUFFBoxFromRange(range, &back);
     const double corners[6] = {1, -1, -4, 3, 2, 5};
-    for (int k = 0; k < 6; ++k)
-        EXPECT_EQ(back.v[k], corners[k]);
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(back.v[k], corners[k]);
     // The box is written without re-ordering the pairs.
     const double reversed[6] = {2, 1, 0, 0, 0, 0};
     GBUFFBoxFromRange(reversed, &back);
@@ -423,4 +434,4 @@ TEST(GBuffRange, ConversionsBetweenRangeAndBox) {
     EXPECT_EQ(back.v[3], 1);
 }
 
-}  // namespace
+} // namespace

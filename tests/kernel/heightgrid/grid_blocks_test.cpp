@@ -68,7 +68,7 @@ TEST(BlockSettings, DefaultsRecordCountAndRefusals)
     EXPECT_EQ(grid->nblocktris, 5 * 3 * 8);
     EXPECT_EQ(GBUFFSetBlockSettings(grid, 2, 1), KRT_OK);
     EXPECT_EQ(grid->blockmode, 1);
-    EXPECT_EQ(grid->nblocktris, 2 * 1 * 8);  // blocks of 4 cells: 10 / 4 by 6 / 4
+    EXPECT_EQ(grid->nblocktris, 2 * 1 * 8); // blocks of 4 cells: 10 / 4 by 6 / 4
     EXPECT_EQ(GBUFFSetBlockSettings(nullptr, 0, 0), KRT_ERR_ARG);
     EXPECT_EQ(GBUFFSetBlockSettings(grid, -1, 0), KRT_ERR_ARG);
     EXPECT_EQ(GBUFFFreeBlocks(nullptr), KRT_ERR_ARG);
@@ -110,7 +110,7 @@ TEST(BlockStore, GridFreeReleasesTheRecords)
 TEST(BlockStore, ReadsStayInsideTheStore)
 {
     OwnedGrid grid(makeGrid(5, 5));
-    EXPECT_EQ(GBUFFBlockRecordAt(grid, 0), nullptr);  // no store yet
+    EXPECT_EQ(GBUFFBlockRecordAt(grid, 0), nullptr); // no store yet
     ASSERT_EQ(GBUFFBuildAllBlockTriangles(grid), KRT_OK);
     EXPECT_NE(GBUFFBlockRecordAt(grid, 31), nullptr);
     EXPECT_EQ(GBUFFBlockRecordAt(grid, 32), nullptr);
@@ -118,7 +118,7 @@ TEST(BlockStore, ReadsStayInsideTheStore)
     GBuffBlockTri* recs[8];
     EXPECT_EQ(GBUFFBlockRecords(grid, 1, 1, recs), 1);
     EXPECT_EQ(GBUFFBlockRecords(grid, 2, 0, recs), 0);
-    EXPECT_EQ(GBUFFBlockRecords(grid, 0, 2, recs), 0);  // would wrap into the next row
+    EXPECT_EQ(GBUFFBlockRecords(grid, 0, 2, recs), 0); // would wrap into the next row
     // A count raised by hand does not widen what is read.
     grid->nblocktris = 1000;
     EXPECT_EQ(GBUFFBlockRecordAt(grid, 40), nullptr);
@@ -160,21 +160,32 @@ TEST(BlockBuild, BlockRulesByModeAndShape)
         std::vector<GBuffBlockTri> want;
     };
     const std::vector<Row> rows = {
-        {"planar, mode 3: split along NW-SE", 3, flat,
-         {tri(SE, NW, NE), tri(NW, SE, SW), e, e, e, e, e, e}},
+        {"planar, mode 3: split along NW-SE", 3, flat, {tri(SE, NW, NE), tri(NW, SE, SW), e, e, e, e, e, e}},
         {"planar, mode 2", 2, flat, {tri(SE, NW, NE), tri(NW, SE, SW), e, e, e, e, e, e}},
-        {"planar, mode 1: side fans replace and add", 1, flat,
+        {"planar, mode 1: side fans replace and add",
+         1,
+         flat,
          {tri(CC, NW, N), tri(NW, SE, SW), tri(NE, SE, CC), e, tri(SE, SW, CC), e, tri(SW, NW, CC), e}},
-        {"side N bent, mode 3: its fan split at N", 3, northBent,
+        {"side N bent, mode 3: its fan split at N",
+         3,
+         northBent,
          {tri(CC, NW, N), tri(NE, CC, N), tri(NE, SE, CC), e, tri(SE, SW, CC), e, tri(SW, NW, CC), e}},
-        {"side N bent, mode 2: one fan per side", 2, northBent,
+        {"side N bent, mode 2: one fan per side",
+         2,
+         northBent,
          {tri(NW, NE, CC), e, tri(NE, SE, CC), e, tri(SE, SW, CC), e, tri(SW, NW, CC), e}},
-        {"NE below the floor: half fans where half a side stands", 3, cornerLow,
+        {"NE below the floor: half fans where half a side stands",
+         3,
+         cornerLow,
          {tri(CC, NW, N), e, e, tri(SE, CC, E), tri(SE, SW, CC), e, tri(SW, NW, CC), e}},
         {"centre below the floor: empty", 3, centreLow, {e, e, e, e, e, e, e, e}},
-        {"centre bump, sides straight: four round the centre", 3, centreBump,
+        {"centre bump, sides straight: four round the centre",
+         3,
+         centreBump,
          {tri(NE, SE, CC), tri(NW, NE, CC), tri(SW, NW, CC), tri(SE, SW, CC), e, e, e, e}},
-        {"NW-SE bent, SW-NE straight: split along SW-NE", 3, saddle,
+        {"NW-SE bent, SW-NE straight: split along SW-NE",
+         3,
+         saddle,
          {tri(SW, NE, SE), tri(NE, SW, NW), e, e, e, e, e, e}},
     };
     for (const Row& r : rows) {
@@ -237,7 +248,8 @@ TEST(BlockBuild, EveryCellIsCoveredExactlyOnce)
 
 TEST(BlockBuild, NodesBelowTheFloorLeaveHolesButNeverOverlaps)
 {
-    OwnedGrid grid(makeGrid(9, 9, 1.0, 0, 0, 0, [](int i, int j) { return (i * 5 + j * 3) % 7 == 0 ? -1.0 : bumpyHeight(i, j); }));
+    OwnedGrid grid(
+        makeGrid(9, 9, 1.0, 0, 0, 0, [](int i, int j) { return (i * 5 + j * 3) % 7 == 0 ? -1.0 : bumpyHeight(i, j); }));
     ASSERT_EQ(GBUFFBuildAllBlockTriangles(grid), KRT_OK);
     std::vector<int> counts;
     double area = 0;
@@ -254,8 +266,7 @@ TEST(BlockBuild, OnlyBlocksInsideTheWindowAreBuilt)
     // Window rounded down to (2, 4, 0, 4): blocks (1, 0) and (1, 1).
     ASSERT_EQ(GBUFFBuildBlockTriangles(grid, 3, 5, 1, 5), KRT_OK);
     for (int bi = 0; bi < 4; ++bi)
-        for (int bj = 0; bj < 4; ++bj)
-            EXPECT_EQ(blockIsEmpty(grid, bi, bj), !(bi == 1 && bj <= 1)) << bi << "," << bj;
+        for (int bj = 0; bj < 4; ++bj) EXPECT_EQ(blockIsEmpty(grid, bi, bj), !(bi == 1 && bj <= 1)) << bi << "," << bj;
     // A window reaching past the grid is clipped to it.
     EXPECT_EQ(GBUFFBuildBlockTriangles(grid, -7, 100, 6, 100), KRT_OK);
     EXPECT_FALSE(blockIsEmpty(grid, 0, 3));
@@ -297,7 +308,7 @@ TEST(BlockRebuild, AtANodeRebuildsFromTheNodesBlock)
 {
     OwnedGrid grid(makeGrid(9, 9, 1.0, 0, 0, 0, [](int i, int j) { return i == 4 && j == 6 ? -1.0 : 1.0; }));
     ASSERT_EQ(GBUFFSetBlockSettings(grid, 0, 0), KRT_OK);
-    ASSERT_EQ(GBUFFBuildBlockTriangles(grid, 0, 0, 0, 0), KRT_OK);  // makes the store, builds nothing
+    ASSERT_EQ(GBUFFBuildBlockTriangles(grid, 0, 0, 0, 0), KRT_OK); // makes the store, builds nothing
     // Not on the block lattice, and below the floor: nothing happens.
     EXPECT_EQ(GBUFFRebuildBlocksAtNode(grid, 3, 2, 8, 2), KRT_OK);
     EXPECT_EQ(GBUFFRebuildBlocksAtNode(grid, 4, 6, 8, 2), KRT_OK);
@@ -324,7 +335,10 @@ protected:
         ASSERT_EQ(GBUFFBuildAllBlockTriangles(grid_), KRT_OK);
         for (int k = 0; k < 32; ++k) ASSERT_NE(GBUFFBlockRecordAt(grid_, k)->i0, -1) << k;
     }
-    GBuffBlockTri record(int bi, int bj, int slot) const { return *GBUFFBlockRecordAt(grid_, (bi * 2 + bj) * 8 + slot); }
+    GBuffBlockTri record(int bi, int bj, int slot) const
+    {
+        return *GBUFFBlockRecordAt(grid_, (bi * 2 + bj) * 8 + slot);
+    }
     OwnedGrid grid_;
 };
 
@@ -333,7 +347,7 @@ TEST_F(NodeTriangles, CopiesTheRecordsRoundTheNodeByItsPlace)
     const GBuffBlockTri mark{7, 7, 7, 7, 7, 7};
     struct Row {
         int i, j;
-        std::vector<std::array<int, 3>> want;  // block i, block j, slot per out entry; -1 leaves it
+        std::vector<std::array<int, 3>> want; // block i, block j, slot per out entry; -1 leaves it
     };
     const std::vector<Row> rows = {
         {2, 2, {{1, 1, 0}, {1, 1, 1}, {1, 1, 2}, {1, 1, 3}, {1, 1, 4}, {1, 1, 5}, {1, 1, 6}, {1, 1, 7}}},
@@ -377,7 +391,7 @@ TEST(BlockTriangle, PositionsAndContourCorners)
     ASSERT_EQ(GBUFFBuildAllBlockTriangles(grid), KRT_OK);
     Point3 c[3];
     int on = -1;
-    ASSERT_EQ(GBUFFGetBlockTriangle(grid, 0, c, &on), 1);  // planar: (SE, NW, NE)
+    ASSERT_EQ(GBUFFGetBlockTriangle(grid, 0, c, &on), 1); // planar: (SE, NW, NE)
     EXPECT_EQ(on, 0);
     EXPECT_DOUBLE_EQ(c[0].x, 10.0);
     EXPECT_DOUBLE_EQ(c[0].y, 21.0);
@@ -389,10 +403,10 @@ TEST(BlockTriangle, PositionsAndContourCorners)
     for (GBuffNode n : {SE, NW, NE}) setTraceState(grid, n.i, n.j, GBUFF_TS_PASSED);
     ASSERT_EQ(GBUFFGetBlockTriangle(grid, 0, c, &on), 1);
     EXPECT_EQ(on, 1);
-    setTraceState(grid, NE.i, NE.j, GBUFF_TS_BLOCKED);  // only the passed state counts
+    setTraceState(grid, NE.i, NE.j, GBUFF_TS_BLOCKED); // only the passed state counts
     ASSERT_EQ(GBUFFGetBlockTriangle(grid, 0, c, &on), 1);
     EXPECT_EQ(on, 0);
-    EXPECT_EQ(GBUFFGetBlockTriangle(grid, 2, c, &on), 0);  // empty record
+    EXPECT_EQ(GBUFFGetBlockTriangle(grid, 2, c, &on), 0); // empty record
     EXPECT_EQ(GBUFFGetBlockTriangle(nullptr, 0, c, &on), 0);
     // A record pointing outside the grid is not read.
     GBUFFSetBlockTri({0, 0}, {5, 0}, {0, 1}, GBUFFBlockRecordAt(grid, 2));
@@ -411,7 +425,7 @@ TEST(BlockRecords, SetAdjacentSplitAndCopy)
     EXPECT_EQ(rec, (GBuffBlockTri{5, 6, 1, 2, 9, 9}));
     GBUFFCopyBlockTri(&other, &rec);
     EXPECT_EQ(other, rec);
-    GBUFFCopyBlockTri(&other, nullptr);  // null records are ignored
+    GBUFFCopyBlockTri(&other, nullptr); // null records are ignored
     GBUFFSplitBlockTri(nullptr, {0, 0}, &other);
     EXPECT_EQ(other, rec);
 }

@@ -40,7 +40,10 @@ protected:
         GLDRAWSetColor2(1, 0, 0);
         GlPixelTest::TearDown();
     }
-    static GBuff* grid(double height) { return makeGrid(7, 7, 8.0, 8, 8, 0, [=](int, int) { return height; }); }
+    static GBuff* grid(double height)
+    {
+        return makeGrid(7, 7, 8.0, 8, 8, 0, [=](int, int) { return height; });
+    }
     static void markNodes(GBuff* g, int i0, int i1, int j0, int j1, uint32_t state)
     {
         for (int i = i0; i <= i1; ++i)
@@ -52,8 +55,8 @@ protected:
 TEST_F(GridDrawing, ShadedGridIsColouredWhereTheContourRuns)
 {
     OwnedGrid g(grid(10.0));
-    markNodes(g, 0, 2, 0, 2, GBUFF_TS_PASSED);  // block (0, 0) lies on the contour
-    setTraceState(g, 6, 6, GBUFF_TS_BLOCKED);   // a contour stopped at the far corner
+    markNodes(g, 0, 2, 0, 2, GBUFF_TS_PASSED); // block (0, 0) lies on the contour
+    setTraceState(g, 6, 6, GBUFF_TS_BLOCKED);  // a contour stopped at the far corner
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     ASSERT_EQ(GBUFFDrawShadedBlocks(g, 0, 6, 0, 6), KRT_OK);
@@ -62,7 +65,8 @@ TEST_F(GridDrawing, ShadedGridIsColouredWhereTheContourRuns)
     EXPECT_EQ(at(52, 52), kColour2) << "the triangle touching the blocked node";
     EXPECT_EQ(at(44, 44), kColour0) << "its neighbour across the block's diagonal";
     EXPECT_EQ(at(32, 32), kColour0);
-    for (const auto& p : {std::array<int, 2>{4, 4}, {60, 60}, {4, 32}, {32, 60}}) EXPECT_EQ(at(p[0], p[1]), kBackground);
+    for (const auto& p : {std::array<int, 2>{4, 4}, {60, 60}, {4, 32}, {32, 60}})
+        EXPECT_EQ(at(p[0], p[1]), kBackground);
     EXPECT_EQ(drawnRowsInColumn(30), 48);
 }
 
@@ -72,12 +76,12 @@ TEST_F(GridDrawing, BottomFacesFaceDownAndOnlyUnderRaisedTriangles)
     OwnedGrid g(makeGrid(7, 7, 8.0, 8, 8, 0, [](int i, int) { return i <= 2 ? 0.0 : 10.0; }));
     markNodes(g, 4, 6, 0, 6, GBUFF_TS_PASSED);
     glEnable(GL_CULL_FACE);
-    glCullFace(GL_FRONT);  // what faces away from the viewer above: the bottom
+    glCullFace(GL_FRONT); // what faces away from the viewer above: the bottom
     ASSERT_EQ(GBUFFDrawShadedBlocks(g, 0, 6, 0, 6), KRT_OK);
     EXPECT_EQ(at(52, 32), kColour0);
     EXPECT_EQ(at(16, 32), kBackground) << "no bottom under triangles on the base";
     glClear(GL_COLOR_BUFFER_BIT);
-    glCullFace(GL_BACK);  // the top, every triangle facing up
+    glCullFace(GL_BACK); // the top, every triangle facing up
     ASSERT_EQ(GBUFFDrawShadedBlocks(g, 0, 6, 0, 6), KRT_OK);
     EXPECT_EQ(at(52, 32), kColour1);
     EXPECT_EQ(at(16, 32), kColour0);
@@ -121,7 +125,7 @@ TEST_F(GridDrawing, ColourOfATriangleFromItsCornerTypesAndHeights)
     for (const Row& r : rows) {
         glClear(GL_COLOR_BUFFER_BIT);
         glBegin(GL_TRIANGLES);
-        GLDRAWSetColor(2);  // whatever was set before must not show through
+        GLDRAWSetColor(2); // whatever was set before must not show through
         GBUFFDrawColouredTriangle({16, 16, r.z[0]}, {48, 16, r.z[1]}, {32, 48, r.z[2]}, r.types[0], r.types[1],
                                   r.types[2]);
         glEnd();
@@ -134,10 +138,10 @@ TEST_F(GridDrawing, ShadedTriangleBelowTheBaseIsNotDrawn)
     OwnedGrid g(grid(-3.0));
     glBegin(GL_TRIANGLES);
     GBUFFDrawShadedTriangle(g, {0, 0}, {6, 0}, {0, 6});
-    GBUFFDrawShadedTriangle(g, {0, 0}, {7, 0}, {0, 6});  // reaches outside the grid
+    GBUFFDrawShadedTriangle(g, {0, 0}, {7, 0}, {0, 6}); // reaches outside the grid
     glEnd();
     EXPECT_EQ(drawnRowsInColumn(20), 0);
-    setHeight(g, 6, 0, 4.0);  // one corner up: drawn, raised to the base where below it
+    setHeight(g, 6, 0, 4.0); // one corner up: drawn, raised to the base where below it
     glBegin(GL_TRIANGLES);
     GBUFFDrawShadedTriangle(g, {0, 0}, {6, 0}, {0, 6});
     glEnd();
@@ -148,7 +152,7 @@ TEST_F(GridDrawing, BlockTrianglesAreDrawnFromTheStore)
 {
     OwnedGrid g(grid(10.0));
     markNodes(g, 0, 2, 0, 2, GBUFF_TS_PASSED);
-    ASSERT_EQ(GBUFFDrawBlockTriangles(g), KRT_OK);  // no store yet: nothing
+    ASSERT_EQ(GBUFFDrawBlockTriangles(g), KRT_OK); // no store yet: nothing
     EXPECT_EQ(drawnRowsInColumn(16), 0);
     ASSERT_EQ(GBUFFBuildAllBlockTriangles(g), KRT_OK);
     ASSERT_EQ(GBUFFDrawBlockTriangles(g), KRT_OK);

@@ -58,7 +58,7 @@ private:
 struct Facet {
     Point3 normal;
     std::array<Point3, 3> corner;
-    std::array<std::string, 3> key;  // the vertex as written: equal text, equal vertex
+    std::array<std::string, 3> key; // the vertex as written: equal text, equal vertex
 };
 
 // Parses STL text of the exact line forms, failing the test on any other line.
@@ -116,7 +116,9 @@ double dot(const Point3& a, const Point3& b) { return a.x * b.x + a.y * b.y + a.
 // heights below the base count as the base.
 double volumeUnderGrid(const GBuff* grid, int i0, int i1, int j0, int j1)
 {
-    auto h = [&](int i, int j) { return std::max(0.0, double(grid->heights[GBUFFNodeIndex(grid, i, j)]) - grid->basez); };
+    auto h = [&](int i, int j) {
+        return std::max(0.0, double(grid->heights[GBUFFNodeIndex(grid, i, j)]) - grid->basez);
+    };
     const double half = grid->dx * grid->dy / 2;
     double volume = 0;
     for (int i = i0; i < i1; ++i)
@@ -154,8 +156,8 @@ void expectClosedSolid(const std::vector<Facet>& facets, bool sphere)
     }
     EXPECT_EQ(edges % 2, 0u);
     if (sphere) {
-        const long euler = static_cast<long>(vertices.size()) - static_cast<long>(edges / 2) +
-                           static_cast<long>(facets.size());
+        const long euler =
+            static_cast<long>(vertices.size()) - static_cast<long>(edges / 2) + static_cast<long>(facets.size());
         EXPECT_EQ(euler, 2);
     }
 }
@@ -174,23 +176,22 @@ TEST(StlText, SmallFlatWindowGivesTopBottomAndWalls)
     ASSERT_EQ(GBUFFWriteStlText(out.get(), grid, 0, 2, 0, 2), KRT_OK);
     const std::string text = out.text();
     // The two top facets of the planar block, both facing up.
-    const std::string top =
-        "SOLID\n"
-        " FACET NORMAL 0.000000e+00 0.000000e+00 1.000000e+00\n"
-        "   OUTER LOOP\n"
-        "     VERTEX   0.000000e+00 2.000000e+00 1.000000e+00\n"
-        "     VERTEX   2.000000e+00 0.000000e+00 1.000000e+00\n"
-        "     VERTEX   2.000000e+00 2.000000e+00 1.000000e+00\n"
-        "   ENDLOOP\n"
-        " ENDFACET\n"
-        " FACET NORMAL 0.000000e+00 0.000000e+00 1.000000e+00\n"
-        "   OUTER LOOP\n"
-        "     VERTEX   0.000000e+00 2.000000e+00 1.000000e+00\n"
-        "     VERTEX   0.000000e+00 0.000000e+00 1.000000e+00\n"
-        "     VERTEX   2.000000e+00 0.000000e+00 1.000000e+00\n"
-        "   ENDLOOP\n"
-        " ENDFACET\n"
-        " FACET NORMAL 0.000000e+00 0.000000e+00 -1.000000e+00\n";
+    const std::string top = "SOLID\n"
+                            " FACET NORMAL 0.000000e+00 0.000000e+00 1.000000e+00\n"
+                            "   OUTER LOOP\n"
+                            "     VERTEX   0.000000e+00 2.000000e+00 1.000000e+00\n"
+                            "     VERTEX   2.000000e+00 0.000000e+00 1.000000e+00\n"
+                            "     VERTEX   2.000000e+00 2.000000e+00 1.000000e+00\n"
+                            "   ENDLOOP\n"
+                            " ENDFACET\n"
+                            " FACET NORMAL 0.000000e+00 0.000000e+00 1.000000e+00\n"
+                            "   OUTER LOOP\n"
+                            "     VERTEX   0.000000e+00 2.000000e+00 1.000000e+00\n"
+                            "     VERTEX   0.000000e+00 0.000000e+00 1.000000e+00\n"
+                            "     VERTEX   2.000000e+00 0.000000e+00 1.000000e+00\n"
+                            "   ENDLOOP\n"
+                            " ENDFACET\n"
+                            " FACET NORMAL 0.000000e+00 0.000000e+00 -1.000000e+00\n";
     EXPECT_EQ(text.substr(0, top.size()), top);
     const std::vector<Facet> facets = parseStl(text);
     EXPECT_EQ(facets.size(), 2u + 2u + 4u * 2u);
@@ -201,7 +202,7 @@ TEST(StlText, SmallFlatWindowGivesTopBottomAndWalls)
 TEST(StlText, GridOnItsBaseWritesAnEmptySolid)
 {
     OwnedGrid grid(makeGrid(5, 4, 1.0, 0, 0, 2.5));
-    setHeight(grid, 1, 1, 1.0);  // below the base counts as on it
+    setHeight(grid, 1, 1, 1.0); // below the base counts as on it
     TextFile out;
     ASSERT_EQ(GBUFFWriteStlText(out.get(), grid, 0, 4, 0, 3), KRT_OK);
     EXPECT_EQ(out.text(), "SOLID\nENDSOLID\n");

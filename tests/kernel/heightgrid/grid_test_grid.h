@@ -33,8 +33,7 @@ inline GBuff* makeGrid(int nx, int ny, double cell = 1.0, double x0 = 0.0, doubl
     EXPECT_EQ(grid->nx, nx);
     EXPECT_EQ(grid->ny, ny);
     for (int i = 0; i < nx; ++i)
-        for (int j = 0; j < ny; ++j)
-            grid->heights[GBUFFNodeIndex(grid, i, j)] = static_cast<float>(h ? h(i, j) : base);
+        for (int j = 0; j < ny; ++j) grid->heights[GBUFFNodeIndex(grid, i, j)] = static_cast<float>(h ? h(i, j) : base);
     return grid;
 }
 
@@ -55,8 +54,8 @@ inline void setTraceState(GBuff* grid, int i, int j, uint32_t state)
 inline double bumpyHeight(int i, int j)
 {
     const int pattern = (i * 7 + j * 3 + (i * j) % 5) % 9;
-    if (i < 4 && j < 4) return 2.0;                      // a flat corner
-    if (i >= 8 && j < 6) return 1.0 + 0.5 * i;           // a planar slope
+    if (i < 4 && j < 4) return 2.0;            // a flat corner
+    if (i >= 8 && j < 6) return 1.0 + 0.5 * i; // a planar slope
     return 1.0 + 0.5 * (pattern % 4) + (pattern == 7 ? 2.0 : 0.0);
 }
 

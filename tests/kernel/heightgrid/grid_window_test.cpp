@@ -32,7 +32,8 @@ std::vector<Tri> windowTriangles(const GBuff* grid, int i0, int i1, int j0, int 
 // Twice the signed plan area of a triangle from the node positions.
 double turn(const GBuff* grid, const Tri& t)
 {
-    const Point3 a = GBUFFNodePosition(grid, t[0]), b = GBUFFNodePosition(grid, t[1]), c = GBUFFNodePosition(grid, t[2]);
+    const Point3 a = GBUFFNodePosition(grid, t[0]), b = GBUFFNodePosition(grid, t[1]),
+                 c = GBUFFNodePosition(grid, t[2]);
     return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
 }
 
@@ -146,7 +147,7 @@ TEST(WindowTriangles, NodeQueries)
     EXPECT_EQ(GBUFFNodeInGrid(nullptr, {0, 0}), 0);
     EXPECT_EQ(GBUFFWindowInGrid(grid, 0, 2, 0, 3), 1);
     EXPECT_EQ(GBUFFWindowInGrid(grid, 0, 2, 0, 4), 0);
-    grid->nnodes = 5;  // arrays shorter than the lattice: not read
+    grid->nnodes = 5; // arrays shorter than the lattice: not read
     EXPECT_EQ(GBUFFWindowInGrid(grid, 0, 1, 0, 1), 0);
     grid->nnodes = 12;
 }

@@ -13,15 +13,15 @@
 namespace {
 
 // A grid of nx x ny nodes from (1, 2) at spacing 0.5 and 0.25, heights h(i, j).
-GBuff* makeGrid(int nx, int ny, const std::function<float(int, int)>& h = nullptr) {
+GBuff* makeGrid(int nx, int ny, const std::function<float(int, int)>& h = nullptr)
+{
     const Box box{{1, 2, 0, 1 + 0.5 * (nx - 1), 2 + 0.5 * (ny - 1), 1}};
     GBuff* grid = nullptr;
     EXPECT_EQ(GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, 0.5, 0.5 * (nx - 1), 0.5 * (ny - 1), &grid), KRT_OK);
-    grid->dy = 0.25;  // unequal spacings show that positions follow dx and dy
+    grid->dy = 0.25; // unequal spacings show that positions follow dx and dy
     if (h)
         for (int i = 0; i < nx; ++i)
-            for (int j = 0; j < ny; ++j)
-                grid->heights[GBUFFNodeIndex(grid, i, j)] = h(i, j);
+            for (int j = 0; j < ny; ++j) grid->heights[GBUFFNodeIndex(grid, i, j)] = h(i, j);
     return grid;
 }
 
@@ -29,7 +29,8 @@ GBuff* makeGrid(int nx, int ny, const std::function<float(int, int)>& h = nullpt
 struct Mesh {
     ElemArray* vertices = nullptr;
     ElemArray* indices = nullptr;
-    ~Mesh() {
+    ~Mesh()
+    {
         ARRFree(vertices);
         ARRFree(indices);
     }
@@ -37,11 +38,13 @@ struct Mesh {
     int32_t index(int k) const { return static_cast<const int32_t*>(indices->data)[k]; }
     int triangles() const { return indices->count / 3; }
     // Twice the signed plan area of triangle t (positive counter-clockwise seen from +z).
-    double turn(int t) const {
+    double turn(int t) const
+    {
         const Point3 &a = vertex(index(3 * t)), &b = vertex(index(3 * t + 1)), &c = vertex(index(3 * t + 2));
         return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
     }
-    bool covers(int t, double x, double y) const {
+    bool covers(int t, double x, double y) const
+    {
         const Point3 &a = vertex(index(3 * t)), &b = vertex(index(3 * t + 1)), &c = vertex(index(3 * t + 2));
         auto side = [&](const Point3& p, const Point3& q) { return (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x); };
         return side(a, b) > 0 && side(b, c) > 0 && side(c, a) > 0;
@@ -50,7 +53,8 @@ struct Mesh {
 
 // Every triangle faces up, the triangles' plan areas add up to the grid's and
 // sample points inside every cell lie in exactly one triangle: no holes, no overlaps.
-void expectCoverUp(const GBuff* grid, const Mesh& mesh) {
+void expectCoverUp(const GBuff* grid, const Mesh& mesh)
+{
     double area = 0;
     for (int t = 0; t < mesh.triangles(); ++t) {
         EXPECT_GT(mesh.turn(t), 0) << "triangle " << t << " faces down";
@@ -63,8 +67,7 @@ void expectCoverUp(const GBuff* grid, const Mesh& mesh) {
             for (const auto& o : offsets) {
                 const double x = grid->range[0] + (i + o[0]) * grid->dx, y = grid->range[2] + (j + o[1]) * grid->dy;
                 int hits = 0;
-                for (int t = 0; t < mesh.triangles(); ++t)
-                    hits += mesh.covers(t, x, y) ? 1 : 0;
+                for (int t = 0; t < mesh.triangles(); ++t) hits += mesh.covers(t, x, y) ? 1 : 0;
                 EXPECT_EQ(hits, 1) << "cell " << i << "," << j;
             }
 }
@@ -77,7 +80,8 @@ void PrintTo(const GridSize& s, std::ostream* os) { *os << s.nx << "x" << s.ny; 
 
 class PlainMesh : public ::testing::TestWithParam<GridSize> {};
 
-TEST_P(PlainMesh, EveryNodeAVertexAndTwoUpwardTrianglesPerCell) {
+TEST_P(PlainMesh, EveryNodeAVertexAndTwoUpwardTrianglesPerCell)
+{
     const GridSize s = GetParam();
     GBuff* grid = makeGrid(s.nx, s.ny, [](int i, int j) { return float(i * i - 3 * j); });
     Mesh mesh;
@@ -101,25 +105,26 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PlainMesh,
                          ::testing::Values(GridSize{2, 2}, GridSize{3, 5}, GridSize{6, 4}, GridSize{1, 4},
                                            GridSize{4, 1}, GridSize{1, 1}));
 
-TEST(PlainMesh, TwoByTwoGridIndices) {
+TEST(PlainMesh, TwoByTwoGridIndices)
+{
     GBuff* grid = makeGrid(2, 2);
     Mesh mesh;
     ASSERT_EQ(GBUFFBuildMeshArrays(grid, &mesh.vertices, &mesh.indices), KRT_OK);
     ASSERT_EQ(mesh.indices->count, 6);
     // Split along the diagonal from (0, 1) to (1, 0), both counter-clockwise.
     const int32_t expected[6] = {0, 2, 1, 2, 3, 1};
-    for (int k = 0; k < 6; ++k)
-        EXPECT_EQ(mesh.index(k), expected[k]);
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(mesh.index(k), expected[k]);
     GBUFFFree(&grid);
 }
 
-TEST(MeshArrays, RefuseGridsWithoutNodes) {
+TEST(MeshArrays, RefuseGridsWithoutNodes)
+{
     ElemArray* v = reinterpret_cast<ElemArray*>(0x10);
     ElemArray* t = reinterpret_cast<ElemArray*>(0x10);
     EXPECT_EQ(GBUFFBuildMeshArrays(nullptr, &v, &t), KRT_ERR_ARG);
-    EXPECT_EQ(v, reinterpret_cast<ElemArray*>(0x10));  // untouched
+    EXPECT_EQ(v, reinterpret_cast<ElemArray*>(0x10)); // untouched
     EXPECT_EQ(GBUFFBuildAdaptiveMeshArrays(nullptr, &v, &t), KRT_ERR_ARG);
-    EXPECT_EQ(v, nullptr);  // nulled first
+    EXPECT_EQ(v, nullptr); // nulled first
     EXPECT_EQ(t, nullptr);
     GBuff empty{};
     GBUFFInit(&empty);
@@ -127,7 +132,8 @@ TEST(MeshArrays, RefuseGridsWithoutNodes) {
     EXPECT_EQ(GBUFFBuildAdaptiveMeshArrays(&empty, &v, &t), KRT_ERR_ARG);
 }
 
-TEST(MeshArrays, FlagWordsMakeNoDifference) {
+TEST(MeshArrays, FlagWordsMakeNoDifference)
+{
     auto h = [](int i, int j) { return float((i * 7 + j * 3) % 5); };
     GBuff* plain = makeGrid(5, 6, h);
     GBuff* flagged = makeGrid(5, 6, h);
@@ -138,14 +144,14 @@ TEST(MeshArrays, FlagWordsMakeNoDifference) {
         ASSERT_EQ(build(plain, &a.vertices, &a.indices), KRT_OK);
         ASSERT_EQ(build(flagged, &b.vertices, &b.indices), KRT_OK);
         ASSERT_EQ(a.indices->count, b.indices->count);
-        for (int k = 0; k < a.indices->count; ++k)
-            EXPECT_EQ(a.index(k), b.index(k));
+        for (int k = 0; k < a.indices->count; ++k) EXPECT_EQ(a.index(k), b.index(k));
     }
     GBUFFFree(&plain);
     GBUFFFree(&flagged);
 }
 
-TEST(AdaptiveMesh, FlatBlocksTakeTwoTrianglesAlongTheNorthWestDiagonal) {
+TEST(AdaptiveMesh, FlatBlocksTakeTwoTrianglesAlongTheNorthWestDiagonal)
+{
     GBuff* grid = makeGrid(5, 5, [](int, int) { return 2.0f; });
     Mesh mesh;
     ASSERT_EQ(GBUFFBuildAdaptiveMeshArrays(grid, &mesh.vertices, &mesh.indices), KRT_OK);
@@ -165,7 +171,8 @@ TEST(AdaptiveMesh, FlatBlocksTakeTwoTrianglesAlongTheNorthWestDiagonal) {
     GBUFFFree(&grid);
 }
 
-TEST(AdaptiveMesh, ConstantSlopeMergesRoughSurfaceDoesNot) {
+TEST(AdaptiveMesh, ConstantSlopeMergesRoughSurfaceDoesNot)
+{
     GBuff* slope = makeGrid(5, 5, [](int i, int j) { return 0.5f * i + 0.25f * j; });
     GBuff* rough = makeGrid(5, 5, [](int i, int j) { return float((i * 3 + j * j) % 4); });
     Mesh a, b;
@@ -183,7 +190,8 @@ class AdaptiveCover : public ::testing::TestWithParam<GridSize> {};
 
 // Odd cell counts leave a last column or row of cells beside the blocks; it
 // is covered cell by cell, so the mesh has no holes.
-TEST_P(AdaptiveCover, NoHolesForAnyCellCount) {
+TEST_P(AdaptiveCover, NoHolesForAnyCellCount)
+{
     const GridSize s = GetParam();
     for (bool flat : {true, false}) {
         GBuff* grid = makeGrid(s.nx, s.ny, [flat](int i, int j) { return flat ? 1.0f : float((i * j) % 3); });
@@ -200,28 +208,31 @@ INSTANTIATE_TEST_SUITE_P(Sizes, AdaptiveCover,
                                            GridSize{7, 6}, GridSize{5, 8}, GridSize{1, 3}));
 
 // Records the triangles the block rule hands out.
-int recordTriangle(void* context, const GBuff*, GBuffNode a, GBuffNode b, GBuffNode c) {
+int recordTriangle(void* context, const GBuff*, GBuffNode a, GBuffNode b, GBuffNode c)
+{
     static_cast<std::vector<std::vector<int>>*>(context)->push_back({a.i, a.j, b.i, b.j, c.i, c.j});
     return KRT_OK;
 }
 
 int refuseTriangle(void*, const GBuff*, GBuffNode, GBuffNode, GBuffNode) { return KRT_ERR_NOMEM; }
 
-TEST(BlockRule, StraightMiddleRowSplitsEachHalfByItsOuterRow) {
+TEST(BlockRule, StraightMiddleRowSplitsEachHalfByItsOuterRow)
+{
     // Middle and top rows straight, bottom row and the sides not.
-    const float h[3][3] = {{0, 0, 0}, {0, 1, 2}, {0, 2, 0}};  // h[2 - j][i]: top, middle, bottom rows
+    const float h[3][3] = {{0, 0, 0}, {0, 1, 2}, {0, 2, 0}}; // h[2 - j][i]: top, middle, bottom rows
     GBuff* grid = makeGrid(3, 3, [&](int i, int j) { return h[2 - j][i]; });
     std::vector<std::vector<int>> tris;
     ASSERT_EQ(GBUFFApplyBlockRule(grid, 1, 1, 1e-4, recordTriangle, &tris), KRT_OK);
     const std::vector<std::vector<int>> expected = {
         {0, 2, 2, 1, 2, 2}, {0, 2, 2, 1, 0, 1},  // upper half: (NW, EE, NE), (NW, EE, WW)
         {0, 1, 1, 0, 1, 1}, {0, 1, 1, 0, 0, 0},  // lower half: first (WW, SS, CC), (WW, SS, SW) of E8
-        {1, 1, 2, 0, 2, 1}, {1, 1, 2, 0, 1, 0}};  // then (CC, SE, EE), (CC, SE, SS)
+        {1, 1, 2, 0, 2, 1}, {1, 1, 2, 0, 1, 0}}; // then (CC, SE, EE), (CC, SE, SS)
     EXPECT_EQ(tris, expected);
     GBUFFFree(&grid);
 }
 
-TEST(BlockRule, PlanarBlockTwoTrianglesInTheRulesOrder) {
+TEST(BlockRule, PlanarBlockTwoTrianglesInTheRulesOrder)
+{
     GBuff* grid = makeGrid(3, 3, [](int, int) { return 0.0f; });
     std::vector<std::vector<int>> tris;
     ASSERT_EQ(GBUFFApplyBlockRule(grid, 1, 1, 1e-4, recordTriangle, &tris), KRT_OK);
@@ -231,23 +242,25 @@ TEST(BlockRule, PlanarBlockTwoTrianglesInTheRulesOrder) {
     GBuff* ridge = makeGrid(3, 3, [](int i, int j) { return (i + j == 2) ? 0.0f : (i == 0 ? 1.0f : -1.0f); });
     tris.clear();
     ASSERT_EQ(GBUFFApplyBlockRule(ridge, 1, 1, 1e-4, recordTriangle, &tris), KRT_OK);
-    EXPECT_EQ(tris.size(), 8u);  // sides not straight, middle row not straight: E8
+    EXPECT_EQ(tris.size(), 8u); // sides not straight, middle row not straight: E8
     EXPECT_EQ(GBUFFApplyBlockRule(grid, 1, 1, 1e-4, refuseTriangle, nullptr), KRT_ERR_NOMEM);
     EXPECT_EQ(GBUFFApplyBlockRule(grid, 0, 1, 1e-4, recordTriangle, &tris), KRT_ERR_ARG);
     GBUFFFree(&grid);
     GBUFFFree(&ridge);
 }
 
-TEST(StraightRun, SecondDifferenceBelowTheToleranceStrictly) {
-    GBuff* grid = makeGrid(3, 1, [](int i, int) { return float(i * i); });  // 0, 1, 4
+TEST(StraightRun, SecondDifferenceBelowTheToleranceStrictly)
+{
+    GBuff* grid = makeGrid(3, 1, [](int i, int) { return float(i * i); }); // 0, 1, 4
     const GBuffNode a{0, 0}, b{1, 0}, c{2, 0};
-    EXPECT_EQ(GBUFFIsStraightRun(grid, a, b, c, 2.0), 0);  // |1 - 3| = 2 is not below 2
+    EXPECT_EQ(GBUFFIsStraightRun(grid, a, b, c, 2.0), 0); // |1 - 3| = 2 is not below 2
     EXPECT_EQ(GBUFFIsStraightRun(grid, a, b, c, 2.0001), 1);
     EXPECT_EQ(GBUFFIsStraightRun(grid, c, b, a, 2.0001), 1);
     GBUFFFree(&grid);
 }
 
-TEST(AddTriIndices, AppendsVertexNumbersInTheGivenOrder) {
+TEST(AddTriIndices, AppendsVertexNumbersInTheGivenOrder)
+{
     GBuff* grid = makeGrid(3, 4);
     ElemArray* indices = nullptr;
     ASSERT_EQ(ARRCreate(sizeof(int32_t), 3, 10, &indices), KRT_OK);
@@ -262,4 +275,4 @@ TEST(AddTriIndices, AppendsVertexNumbersInTheGivenOrder) {
     GBUFFFree(&grid);
 }
 
-}  // namespace
+} // namespace

@@ -27,16 +27,15 @@ using relieftest::SegmentDistance;
 namespace {
 
 // Profile height at relative depth t with k = H / R and maximum height M.
-double Profile(int shape, double t, double k, double M) {
+double Profile(int shape, double t, double k, double M)
+{
     switch (shape) {
     case PUFF_SPHERICAL: {
         const double r = (1.0 + k * k) / (2.0 * k);
         return (std::sqrt(r * r - (1.0 - t) * (1.0 - t)) - (r - k)) * M;
     }
-    case PUFF_ELLIPSOIDAL:
-        return std::sqrt(1.0 - (1.0 - t) * (1.0 - t)) * k * M;
-    default:
-        return (1.0 - (1.0 - t) * (1.0 - t)) * k * M;
+    case PUFF_ELLIPSOIDAL: return std::sqrt(1.0 - (1.0 - t) * (1.0 - t)) * k * M;
+    default: return (1.0 - (1.0 - t) * (1.0 - t)) * k * M;
     }
 }
 
@@ -47,17 +46,19 @@ struct ShapeCase {
 const ShapeCase kShapes[] = {
     {PUFF_SPHERICAL, "Spherical"}, {PUFF_ELLIPSOIDAL, "Ellipsoidal"}, {PUFF_PARABOLOIDAL, "Paraboloidal"}};
 
-Trace* Circle(double cx, double cy, double r) {
+Trace* Circle(double cx, double cy, double r)
+{
     const Point3 c{cx, cy, 0}, x{1, 0, 0}, z{0, 0, 1};
     Trace* t = nullptr;
     EXPECT_EQ(SHAPEMakeCircleTrace(&c, r, &x, &z, &t), KRT_OK);
     return t;
 }
 
-}  // namespace
+} // namespace
 
 // H = 50, R = 25 (k = 2), M = 5: the centre reaches 10; the spherical border sits at (k^2 - 1) / k x M.
-TEST(Puff, CircleFollowsEachProfile) {
+TEST(Puff, CircleFollowsEachProfile)
+{
     const double k = 2.0, M = 5.0;
     for (const ShapeCase& c : kShapes) {
         SCOPED_TRACE(c.name);
@@ -79,7 +80,8 @@ TEST(Puff, CircleFollowsEachProfile) {
 }
 
 // Every inside node against the profile of its exact distance to the outer square or the hole.
-TEST(Puff, SquareWithHoleFollowsEachProfileEverywhere) {
+TEST(Puff, SquareWithHoleFollowsEachProfileEverywhere)
+{
     const double k = 0.5, M = 2.0;
     const std::vector<Point3> outer{{5, 5, 0}, {25, 5, 0}, {25, 25, 0}, {5, 25, 0}, {5, 5, 0}};
     const std::vector<Point3> hole{{12, 12, 0}, {18, 12, 0}, {18, 18, 0}, {12, 18, 0}, {12, 12, 0}};
@@ -94,17 +96,17 @@ TEST(Puff, SquareWithHoleFollowsEachProfileEverywhere) {
         for (int i = 0; i < g->nx; ++i)
             for (int j = 0; j < g->ny; ++j) {
                 const Point3 p{i * 0.25, j * 0.25, 0};
-                const bool in = p.x >= 5 && p.x <= 25 && p.y >= 5 && p.y <= 25 &&
-                                !(p.x > 12 && p.x < 18 && p.y > 12 && p.y < 18);
-                if (!in)
-                    continue;
+                const bool in =
+                    p.x >= 5 && p.x <= 25 && p.y >= 5 && p.y <= 25 && !(p.x > 12 && p.x < 18 && p.y > 12 && p.y < 18);
+                if (!in) continue;
                 double d = 1e300;
                 for (size_t s = 0; s + 1 < outer.size(); ++s)
-                    d = std::min({d, SegmentDistance(p, outer[s], outer[s + 1]), SegmentDistance(p, hole[s], hole[s + 1])});
+                    d = std::min(
+                        {d, SegmentDistance(p, outer[s], outer[s + 1]), SegmentDistance(p, hole[s], hole[s + 1])});
                 dist[GBUFFNodeIndex(g, i, j)] = d;
                 dmax = std::max(dmax, d);
             }
-        ASSERT_NEAR(dmax, 4.0, 1e-9);  // node (9, 9): 4 from the outer square, 4.24 from the hole corner
+        ASSERT_NEAR(dmax, 4.0, 1e-9); // node (9, 9): 4 from the outer square, 4.24 from the hole corner
         int compared = 0;
         for (int n = 0; n < g->nx * g->ny; ++n) {
             if (dist[n] < 0) {
@@ -115,22 +117,24 @@ TEST(Puff, SquareWithHoleFollowsEachProfileEverywhere) {
             EXPECT_NEAR(g->heights[n], Profile(c.shape, dist[n] / dmax, k, M), 1e-5) << n;
         }
         EXPECT_GT(compared, 5000);
-        EXPECT_NEAR(HeightAt(g, 15, 15), 0.0, 0.0);  // the hole keeps its height
+        EXPECT_NEAR(HeightAt(g, 15, 15), 0.0, 0.0); // the hole keeps its height
     }
 }
 
-TEST(Puff, DetailCurveCreasesTheCushion) {
+TEST(Puff, DetailCurveCreasesTheCushion)
+{
     OwnedGrid g(makeGrid(121, 121, 0.25));
     OwnedList borders({Rectangle(5, 5, 25, 25)});
     OwnedList details({Polyline({{5, 15, 0}, {25, 15, 0}})});
     ASSERT_EQ(RELIEFBuildPuff(g, borders.head, details.head, PUFF_PARABOLOIDAL, 0, 1.0, 1.0, nullptr, 1.0), KRT_OK);
     ExpectAllFinite(g);
     EXPECT_NEAR(HeightAt(g, 15, 15), 0.0, 1e-6);
-    EXPECT_NEAR(HeightAt(g, 15, 10), 1.0, 1e-5);  // deepest: 5 from the border and from the crease
+    EXPECT_NEAR(HeightAt(g, 15, 10), 1.0, 1e-5); // deepest: 5 from the border and from the crease
     EXPECT_NEAR(HeightAt(g, 15, 20), 1.0, 1e-5);
 }
 
-TEST(Puff, UnknownShapeKeepsDistances) {
+TEST(Puff, UnknownShapeKeepsDistances)
+{
     OwnedGrid g(makeGrid(121, 121, 0.25));
     OwnedList borders({Rectangle(5, 5, 25, 25)});
     ASSERT_EQ(RELIEFBuildPuff(g, borders.head, nullptr, 3, 0, 25.0, 50.0, nullptr, 5.0), KRT_OK);
@@ -138,26 +142,26 @@ TEST(Puff, UnknownShapeKeepsDistances) {
     EXPECT_NEAR(HeightAt(g, 7, 15), 2.0, 1e-5);
 }
 
-TEST(Puff, RefusedInputsLeaveTheGrid) {
+TEST(Puff, RefusedInputsLeaveTheGrid)
+{
     OwnedGrid g(makeGrid(41, 41, 0.5, 0, 0, 0, [](int, int) { return 3.0; }));
     OwnedList borders({Rectangle(5, 5, 15, 15)});
     EXPECT_EQ(RELIEFBuildPuff(g, nullptr, nullptr, PUFF_SPHERICAL, 0, 25, 50, nullptr, 5), KRT_ERR_ARG);
     EXPECT_EQ(RELIEFBuildPuff(g, borders.head, nullptr, PUFF_SPHERICAL, 0, 0.0, 50, nullptr, 5), KRT_ERR_ARG);
     EXPECT_EQ(RELIEFBuildPuff(g, borders.head, nullptr, PUFF_SPHERICAL, 0, -1.0, 50, nullptr, 5), KRT_ERR_ARG);
-    for (int n = 0; n < 41 * 41; ++n)
-        ASSERT_EQ(g->heights[n], 3.0f);
+    for (int n = 0; n < 41 * 41; ++n) ASSERT_EQ(g->heights[n], 3.0f);
     // A spherical profile without rise has no arc: -12 once the region holds distances.
     EXPECT_EQ(RELIEFBuildPuff(g, borders.head, nullptr, PUFF_SPHERICAL, 0, 25, 0.0, nullptr, 5), KRT_ERR_COLLINEAR);
     ExpectAllFinite(g);
     OwnedList open({Polyline({{5, 5, 0}, {15, 5, 0}, {15, 15, 0}})});
     OwnedGrid fresh(makeGrid(41, 41, 0.5));
     EXPECT_NE(RELIEFBuildPuff(fresh, open.head, nullptr, PUFF_ELLIPSOIDAL, 0, 25, 50, nullptr, 5), KRT_OK);
-    for (int n = 0; n < 41 * 41; ++n)
-        ASSERT_EQ(fresh->heights[n], 0.0f);
+    for (int n = 0; n < 41 * 41; ++n) ASSERT_EQ(fresh->heights[n], 0.0f);
 }
 
 // A sliver whose only inside nodes lie on its border has no depth: they end at 0, never NaN.
-TEST(Puff, RegionWithoutDepthStaysAtZero) {
+TEST(Puff, RegionWithoutDepthStaysAtZero)
+{
     // On a fresh grid the distances are measured from height 0, so every inside node is 0 from the border.
     OwnedGrid g(makeGrid(21, 21, 1.0));
     OwnedList borders({Polyline({{10, 9, 0}, {10.2, 10, 0}, {10, 11, 0}, {10, 9, 0}})});
@@ -166,14 +170,15 @@ TEST(Puff, RegionWithoutDepthStaysAtZero) {
     EXPECT_EQ(HeightAt(g, 10, 9), 0.0f);
     EXPECT_EQ(HeightAt(g, 10, 11), 0.0f);
     ASSERT_NE(g->flags, nullptr);
-    EXPECT_FALSE(g->flags[GBUFFNodeIndex(g, 10, 9)] & GBUFF_OUTSIDE);  // the region did hold a node
+    EXPECT_FALSE(g->flags[GBUFFNodeIndex(g, 10, 9)] & GBUFF_OUTSIDE); // the region did hold a node
 }
 
 // The distances the builder keeps (no profile) equal the walk over every element of the curves, on
 // nodes of varying height.
-TEST(Puff, DistancesEqualTheElementWalk) {
-    const std::vector<Point3> outer{{2, 3, 0},   {14, 1.5, 0},   {28.5, 4, 0}, {27, 16.25, 0},
-                                    {29, 28, 0}, {15.5, 27, 0},  {3, 29, 0},   {2, 3, 0}};
+TEST(Puff, DistancesEqualTheElementWalk)
+{
+    const std::vector<Point3> outer{{2, 3, 0},   {14, 1.5, 0},  {28.5, 4, 0}, {27, 16.25, 0},
+                                    {29, 28, 0}, {15.5, 27, 0}, {3, 29, 0},   {2, 3, 0}};
     const std::vector<Point3> island{{10, 10, 0}, {14.75, 11, 0}, {12, 15.5, 0}, {10, 10, 0}};
     const std::vector<Point3> detail{{18, 6, 0}, {22, 12.5, 0}, {19.25, 20, 0}};
     auto h = [](int i, int j) { return ((i + j) % 3) * 0.25; };
@@ -186,8 +191,7 @@ TEST(Puff, DistancesEqualTheElementWalk) {
     for (int i = 0; i < g->nx; ++i)
         for (int j = 0; j < g->ny; ++j) {
             const int n = GBUFFNodeIndex(g, i, j);
-            if (g->flags[n] & GBUFF_OUTSIDE)
-                continue;
+            if (g->flags[n] & GBUFF_OUTSIDE) continue;
             const Point3 p{i * 0.25, j * 0.25, h(i, j)};
             double best = 1e300;
             for (Trace* t : curves) {

@@ -17,10 +17,10 @@ struct XY {
     double x, y;
 };
 
-inline Trace* polygon(const std::vector<XY>& pts) {
+inline Trace* polygon(const std::vector<XY>& pts)
+{
     std::vector<ShapePoint> sp;
-    for (const XY& p : pts)
-        sp.push_back({{p.x, p.y, 0}, false});
+    for (const XY& p : pts) sp.push_back({{p.x, p.y, 0}, false});
     Trace* trace = nullptr;
     EXPECT_EQ(SHAPEBuildTrace(sp.data(), int(sp.size()), &trace), KRT_OK);
     return trace;
@@ -30,7 +30,8 @@ inline Trace* polygon(const std::vector<XY>& pts) {
 struct Region {
     Loop outer{};
     std::vector<Loop*> islands;
-    explicit Region(const std::vector<XY>& pts, const std::vector<std::vector<XY>>& holes = {}) {
+    explicit Region(const std::vector<XY>& pts, const std::vector<std::vector<XY>>& holes = {})
+    {
         outer.next = outer.prev = &outer;
         outer.trace = polygon(pts);
         for (const auto& hole : holes) {
@@ -41,7 +42,8 @@ struct Region {
             islands.push_back(island);
         }
     }
-    ~Region() {
+    ~Region()
+    {
         LSTDestroy(&outer.trace);
         for (Loop* island : islands) {
             LSTDestroy(&island->trace);
@@ -50,7 +52,8 @@ struct Region {
     }
 };
 
-inline GBuff* unitGrid(int nx, int ny) {
+inline GBuff* unitGrid(int nx, int ny)
+{
     const Box box{{0, 0, 0, double(nx - 1), double(ny - 1), 0}};
     GBuff* grid = nullptr;
     EXPECT_EQ(GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, 1, nx - 1, ny - 1, &grid), KRT_OK);
@@ -61,11 +64,11 @@ inline GBuff* unitGrid(int nx, int ny) {
 inline bool inside(const GBuff* grid, int i, int j) { return !(grid->flags[i * grid->ny + j] & GBUFF_OUTSIDE); }
 
 // Row j as a string of '#' (inside) and '.' (outside), column 0 first.
-inline std::string row(const GBuff* grid, int j) {
+inline std::string row(const GBuff* grid, int j)
+{
     std::string s;
-    for (int i = 0; i < grid->nx; ++i)
-        s += inside(grid, i, j) ? '#' : '.';
+    for (int i = 0; i < grid->nx; ++i) s += inside(grid, i, j) ? '#' : '.';
     return s;
 }
 
-}  // namespace regiontest
+} // namespace regiontest

@@ -27,13 +27,15 @@ using Ring = std::vector<ShapePoint>;
 
 ShapePoint at(double x, double y, bool mid = false) { return {{x, y, 0}, mid}; }
 
-void appendTrace(const Ring& pts, TraceNode** list) {
+void appendTrace(const Ring& pts, TraceNode** list)
+{
     TraceNode* node = nullptr;
     ASSERT_EQ(SHAPEBuildTraceList(pts.data(), int(pts.size()), &node), KRT_OK);
     LSTNodeAppend(node, list);
 }
 
-Ring closed(Ring pts) {
+Ring closed(Ring pts)
+{
     pts.push_back(pts.front());
     return pts;
 }
@@ -53,7 +55,8 @@ const Ring kIslands[3] = {
 };
 
 // The same curves as Shapely rings, the arc finely sampled.
-std::vector<std::vector<Point3>> referenceRings() {
+std::vector<std::vector<Point3>> referenceRings()
+{
     std::vector<Point3> outer{{5, 5, 0}, {55, 5, 0}};
     for (int k = 0; k <= 400; ++k) {
         const double a = M_PI / 2 * k / 400;
@@ -63,26 +66,24 @@ std::vector<std::vector<Point3>> referenceRings() {
     std::vector<std::vector<Point3>> rings{outer};
     for (const Ring& island : kIslands) {
         std::vector<Point3> r;
-        for (size_t k = 0; k + 1 < island.size(); ++k)
-            r.push_back(island[k].pos);
+        for (size_t k = 0; k + 1 < island.size(); ++k) r.push_back(island[k].pos);
         rings.push_back(r);
     }
     return rings;
 }
 
 // Shapely's answer per node: inside flag and distance to the nearest ring; empty when Shapely is missing.
-bool reference(const GBuff* grid, std::vector<int>* inside, std::vector<double>* distance) {
+bool reference(const GBuff* grid, std::vector<int>* inside, std::vector<double>* distance)
+{
     char path[] = "/tmp/kestrova_regionXXXXXX";
     const int fd = mkstemp(path);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     FILE* f = fdopen(fd, "w");
     std::fprintf(f, "G %.17g %.17g %.17g %.17g %d %d\n", grid->range[0], grid->range[2], grid->dx, grid->dy, grid->nx,
                  grid->ny);
     for (const auto& ring : referenceRings()) {
         std::fprintf(f, "R");
-        for (const Point3& p : ring)
-            std::fprintf(f, " %.17g %.17g", p.x, p.y);
+        for (const Point3& p : ring) std::fprintf(f, " %.17g %.17g", p.x, p.y);
         std::fprintf(f, "\n");
     }
     std::fclose(f);
@@ -99,7 +100,8 @@ bool reference(const GBuff* grid, std::vector<int>* inside, std::vector<double>*
     return rc == 0 && int(inside->size()) == grid->nx * grid->ny;
 }
 
-void freeTree(Loop** ring) {
+void freeTree(Loop** ring)
+{
     while (*ring) {
         Loop* loop = nullptr;
         LSTNodePop(ring, &loop);
@@ -108,19 +110,18 @@ void freeTree(Loop** ring) {
     }
 }
 
-TEST(RegionRoad, CurvesToCellsMatchShapely) {
+TEST(RegionRoad, CurvesToCellsMatchShapely)
+{
     double arcTol = 0;
     ASSERT_EQ(TOLGet(TOL_ARC, &arcTol), KRT_OK);
     // The open pieces of the outer boundary are chained into one curve first:
     // the preparation joins only the pieces of one input curve.
     TraceNode* outer = nullptr;
-    for (const Ring& piece : kPieces)
-        appendTrace(piece, &outer);
+    for (const Ring& piece : kPieces) appendTrace(piece, &outer);
     ASSERT_EQ(CHAINJoinTraces(1e-6, 0, &outer), KRT_OK);
     ASSERT_EQ(TRACEListCount(outer), 1);
     TraceNode* curves = outer;
-    for (const Ring& island : kIslands)
-        appendTrace(island, &curves);
+    for (const Ring& island : kIslands) appendTrace(island, &curves);
 
     TraceNode* prepared = nullptr;
     ASSERT_EQ(TRCFIXPrepareRegions(TRCFIX_PREP_KEEP_Z, arcTol / 2, curves, &prepared), KRT_OK);
@@ -131,7 +132,7 @@ TEST(RegionRoad, CurvesToCellsMatchShapely) {
     ASSERT_EQ(RGNLoopsFromTraces(prepared, &tree), KRT_OK);
     ASSERT_EQ(RGNBuildTree(&tree), KRT_OK);
     ASSERT_EQ(RGNLiftNestedBoundaries(&tree), KRT_OK);
-    ASSERT_EQ(LSTNodeCount(tree), 2);  // the outer boundary and the boundary inside its first island
+    ASSERT_EQ(LSTNodeCount(tree), 2); // the outer boundary and the boundary inside its first island
 
     const Box box{{0, 0, 0, 60, 60, 0}};
     GBuff* grid = nullptr;
@@ -142,8 +143,7 @@ TEST(RegionRoad, CurvesToCellsMatchShapely) {
     Loop* region = tree;
     do {
         ASSERT_EQ(GBUFFFillRegion(region, grid), KRT_OK);
-        for (int k = 0; k < nodes; ++k)
-            filled[k] |= !(grid->flags[k] & GBUFF_OUTSIDE);
+        for (int k = 0; k < nodes; ++k) filled[k] |= !(grid->flags[k] & GBUFF_OUTSIDE);
         region = region->next;
     } while (region != tree);
 
@@ -155,8 +155,7 @@ TEST(RegionRoad, CurvesToCellsMatchShapely) {
     const double band = 0.5 * grid->dx + chordTol + 1e-9;
     int compared = 0, insideCount = 0, mismatches = 0;
     for (int k = 0; haveReference && k < nodes; ++k) {
-        if (distance[k] <= band)
-            continue;
+        if (distance[k] <= band) continue;
         ++compared;
         insideCount += expected[k];
         if (filled[k] != expected[k] && ++mismatches <= 10)
@@ -166,11 +165,10 @@ TEST(RegionRoad, CurvesToCellsMatchShapely) {
     TRACEListFree(&prepared);
     TRACEListFree(&curves);
     GBUFFFree(&grid);
-    if (!haveReference)
-        GTEST_SKIP() << "python3 with shapely is not available";
+    if (!haveReference) GTEST_SKIP() << "python3 with shapely is not available";
     EXPECT_EQ(mismatches, 0);
     EXPECT_GT(compared, 10000);
     EXPECT_GT(insideCount, 5000);
 }
 
-}  // namespace
+} // namespace

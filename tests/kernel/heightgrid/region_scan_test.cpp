@@ -18,17 +18,19 @@ struct Scan : ::testing::Test {
     GBuff* grid = unitGrid(11, 11);
     GBuffScan* scan = nullptr;
     void SetUp() override { ASSERT_EQ(GBUFFScanCreate(&scan), KRT_OK); }
-    ~Scan() override {
+    ~Scan() override
+    {
         GBUFFScanFree(&scan);
         GBUFFFree(&grid);
     }
-    void setHeights(float value) {
-        for (int k = 0; k < grid->nx * grid->ny; ++k)
-            grid->heights[k] = value;
+    void setHeights(float value)
+    {
+        for (int k = 0; k < grid->nx * grid->ny; ++k) grid->heights[k] = value;
     }
 };
 
-TEST_F(Scan, SquareGivesOneSpanPerRowAndNoneOnItsTopRow) {
+TEST_F(Scan, SquareGivesOneSpanPerRowAndNoneOnItsTopRow)
+{
     Region square({{2, 2}, {8, 2}, {8, 8}, {2, 8}});
     int ymin = -1, ymax = -1;
     ASSERT_EQ(GBUFFScanLoadRegion(&square.outer, grid, scan, &ymin, &ymax), KRT_OK);
@@ -46,7 +48,8 @@ TEST_F(Scan, SquareGivesOneSpanPerRowAndNoneOnItsTopRow) {
     }
 }
 
-TEST_F(Scan, SpansStartAgainAfterTheLast) {
+TEST_F(Scan, SpansStartAgainAfterTheLast)
+{
     Region region({{1, 1}, {9, 1}, {9, 9}, {1, 9}}, {{{3, 3}, {3, 7}, {7, 7}, {7, 3}}});
     int ymin = 0, ymax = 0;
     ASSERT_EQ(GBUFFScanLoadRegion(&region.outer, grid, scan, &ymin, &ymax), KRT_OK);
@@ -63,7 +66,8 @@ TEST_F(Scan, SpansStartAgainAfterTheLast) {
     }
 }
 
-TEST_F(Scan, LoadersRefuseMissingArgumentsAndKeepTablesOnEmptyInput) {
+TEST_F(Scan, LoadersRefuseMissingArgumentsAndKeepTablesOnEmptyInput)
+{
     int ymin = 0, ymax = 0;
     EXPECT_EQ(GBUFFScanLoadRegion(nullptr, grid, scan, &ymin, &ymax), KRT_ERR_ARG);
     EXPECT_EQ(GBUFFScanLoadTraceList(nullptr, grid, scan, &ymin, &ymax), KRT_ERR_ARG);
@@ -75,10 +79,11 @@ TEST_F(Scan, LoadersRefuseMissingArgumentsAndKeepTablesOnEmptyInput) {
     EXPECT_EQ(scan->edgearray->count, 2);
 }
 
-TEST_F(Scan, LowestHeightInsideARegion) {
+TEST_F(Scan, LowestHeightInsideARegion)
+{
     setHeights(5);
-    grid->heights[4 * 11 + 5] = 1;   // inside
-    grid->heights[0] = -3;           // outside
+    grid->heights[4 * 11 + 5] = 1; // inside
+    grid->heights[0] = -3;         // outside
     Region square({{2, 2}, {8, 2}, {8, 8}, {2, 8}});
     double lowest = DBL_MAX;
     ASSERT_EQ(GBUFFRegionLowestHeight(&square.outer, grid, &lowest), KRT_OK);
@@ -88,24 +93,25 @@ TEST_F(Scan, LowestHeightInsideARegion) {
     EXPECT_EQ(lowest, 0.0);
 }
 
-TEST_F(Scan, LowestHeightLeavesTheFlagsAsTheyWere) {
+TEST_F(Scan, LowestHeightLeavesTheFlagsAsTheyWere)
+{
     setHeights(2);
     grid->flags[3] = GBUFF_MARK;
     Region square({{2, 2}, {8, 2}, {8, 8}, {2, 8}});
     double lowest = DBL_MAX;
     ASSERT_EQ(GBUFFRegionLowestHeight(&square.outer, grid, &lowest), KRT_OK);
     EXPECT_EQ(lowest, 2.0);
-    for (int k = 0; k < 121; ++k)
-        ASSERT_EQ(grid->flags[k], k == 3 ? uint32_t(GBUFF_MARK) : 0u) << k;
+    for (int k = 0; k < 121; ++k) ASSERT_EQ(grid->flags[k], k == 3 ? uint32_t(GBUFF_MARK) : 0u) << k;
     Region flat({{1, 4.6}, {9, 5.4}});
     EXPECT_EQ(GBUFFRegionLowestHeight(&flat.outer, grid, &lowest), KRT_ERR_ARG);
     EXPECT_EQ(grid->flags[5], 0u);
 }
 
-TEST_F(Scan, IslandHolesAndTopVerticesCountAsTheFillHasThem) {
+TEST_F(Scan, IslandHolesAndTopVerticesCountAsTheFillHasThem)
+{
     setHeights(5);
-    grid->heights[5 * 11 + 5] = -1;  // inside the island: not part of the region
-    grid->heights[9 * 11 + 9] = 3;   // a top corner: a boundary point
+    grid->heights[5 * 11 + 5] = -1; // inside the island: not part of the region
+    grid->heights[9 * 11 + 9] = 3;  // a top corner: a boundary point
     Region region({{1, 1}, {9, 1}, {9, 9}, {1, 9}}, {{{3, 3}, {3, 7}, {7, 7}, {7, 3}}});
     double lowest = DBL_MAX;
     ASSERT_EQ(GBUFFRegionLowestHeight(&region.outer, grid, &lowest), KRT_OK);
@@ -113,10 +119,11 @@ TEST_F(Scan, IslandHolesAndTopVerticesCountAsTheFillHasThem) {
 }
 
 // The chain follows only the first island's first nested boundary.
-TEST_F(Scan, TreeLowestHeightFollowsTheFirstIslandOnly) {
+TEST_F(Scan, TreeLowestHeightFollowsTheFirstIslandOnly)
+{
     setHeights(5);
-    grid->heights[2 * 11 + 2] = 4;  // inside the boundary nested in the first island
-    grid->heights[8 * 11 + 8] = 1;  // inside the boundary nested in the second island
+    grid->heights[2 * 11 + 2] = 4; // inside the boundary nested in the first island
+    grid->heights[8 * 11 + 8] = 1; // inside the boundary nested in the second island
     Region outer({{0, 0}, {10, 0}, {10, 10}, {0, 10}},
                  {{{1, 1}, {4, 1}, {4, 4}, {1, 4}}, {{6, 6}, {10, 6}, {10, 10}, {6, 10}}});
     Region nested1({{1.6, 1.6}, {3.4, 1.6}, {3.4, 3.4}, {1.6, 3.4}});
@@ -133,7 +140,8 @@ TEST_F(Scan, TreeLowestHeightFollowsTheFirstIslandOnly) {
 // The fill's column-wise writer and the context's row spans must agree node
 // for node: a star with islands and spans that touch, on a grid of 601 rows
 // (more than one block of rows).
-TEST(ScanAgainstFill, SpansAndVerticesAreTheFilledNodes) {
+TEST(ScanAgainstFill, SpansAndVerticesAreTheFilledNodes)
+{
     GBuff* grid = unitGrid(601, 601);
     std::vector<XY> star;
     for (int k = 0; k < 46; ++k) {
@@ -150,17 +158,14 @@ TEST(ScanAgainstFill, SpansAndVerticesAreTheFilledNodes) {
     for (int r = ymin; r <= ymax; ++r) {
         ASSERT_EQ(GBUFFScanBeginRow(grid, r, scan), KRT_OK);
         while (GBUFFScanNextSpan(scan, &c0, &c1))
-            for (int c = c0; c <= c1; ++c)
-                expected[c * 601 + r] = 1;
+            for (int c = c0; c <= c1; ++c) expected[c * 601 + r] = 1;
     }
     std::vector<Trace*> traces{region.outer.trace};
-    for (Loop* island : region.islands)
-        traces.push_back(island->trace);
+    for (Loop* island : region.islands) traces.push_back(island->trace);
     for (Trace* trace : traces)
         for (int k = 0; k < LSTCount(trace); ++k) {
             int i = 0, j = 0;
-            if (GBUFFVertexNode(grid, static_cast<TracePt*>(LSTGetAt(trace, k)), &i, &j))
-                expected[i * 601 + j] = 1;
+            if (GBUFFVertexNode(grid, static_cast<TracePt*>(LSTGetAt(trace, k)), &i, &j)) expected[i * 601 + j] = 1;
         }
     int inside = 0;
     for (int k = 0; k < 601 * 601; ++k) {
@@ -173,4 +178,4 @@ TEST(ScanAgainstFill, SpansAndVerticesAreTheFilledNodes) {
     GBUFFFree(&grid);
 }
 
-}  // namespace
+} // namespace

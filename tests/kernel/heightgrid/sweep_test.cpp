@@ -22,8 +22,8 @@ using relieftest::Polyline;
 
 namespace {
 
-constexpr double kW = 2.0;  // section half-width
-constexpr double kH = 1.0;  // section height
+constexpr double kW = 2.0; // section half-width
+constexpr double kH = 1.0; // section height
 
 double SectionCurveZ(int type, double x);
 
@@ -31,15 +31,14 @@ double SectionCurveZ(int type, double x);
 double SectionZ(int type, double x) { return std::max(0.0, SectionCurveZ(type, x)); }
 
 // Height of the symmetric sections (mode 2) at distance x across the rail; 0 beyond the feet.
-double SectionCurveZ(int type, double x) {
+double SectionCurveZ(int type, double x)
+{
     x = std::fabs(x);
-    if (x >= kW)
-        return 0.0;
+    if (x >= kW) return 0.0;
     switch (type) {
-    case SECTION_LINEAR:
-        return kH * (1.0 - x / kW);
+    case SECTION_LINEAR: return kH * (1.0 - x / kW);
     case SECTION_CONVEX_ARC: {
-        const double c = (kH * kH - kW * kW) / (2.0 * kH);  // centre below the apex on the axis
+        const double c = (kH * kH - kW * kW) / (2.0 * kH); // centre below the apex on the axis
         const double r = kH - c;
         return c + std::sqrt(r * r - x * x);
     }
@@ -49,15 +48,14 @@ double SectionCurveZ(int type, double x) {
         const double k = 1.0 - std::cos(M_PI / 4.0);
         const double ax = kW, az = 0, bx = k * kW, bz = k * kH, cx = 0, cz = kH;
         const double d = 2 * (ax * (bz - cz) + bx * (cz - az) + cx * (az - bz));
-        const double ux = ((ax * ax + az * az) * (bz - cz) + (bx * bx + bz * bz) * (cz - az) +
-                           (cx * cx + cz * cz) * (az - bz)) / d;
-        const double uz = ((ax * ax + az * az) * (cx - bx) + (bx * bx + bz * bz) * (ax - cx) +
-                           (cx * cx + cz * cz) * (bx - ax)) / d;
+        const double ux =
+            ((ax * ax + az * az) * (bz - cz) + (bx * bx + bz * bz) * (cz - az) + (cx * cx + cz * cz) * (az - bz)) / d;
+        const double uz =
+            ((ax * ax + az * az) * (cx - bx) + (bx * bx + bz * bz) * (ax - cx) + (cx * cx + cz * cz) * (bx - ax)) / d;
         const double r = std::hypot(ax - ux, az - uz);
         return uz - std::sqrt(r * r - (x - ux) * (x - ux));
     }
-    default:
-        return kH * std::sqrt(1.0 - (x / kW) * (x / kW));
+    default: return kH * std::sqrt(1.0 - (x / kW) * (x / kW));
     }
 }
 
@@ -74,7 +72,8 @@ const SectionCase kSections[] = {{SECTION_LINEAR, "Linear"},
                                  {SECTION_ELLIPTICAL_ARC, "Elliptical Arc"}};
 
 // Checks the cross-section through (x, y) across a rail running along x (across = y) or along y (across = x).
-void ExpectCrossSection(const GBuff* g, int type, double x, double y, bool acrossY) {
+void ExpectCrossSection(const GBuff* g, int type, double x, double y, bool acrossY)
+{
     for (double s = -3.0; s <= 3.0; s += g->dx) {
         const double px = acrossY ? x : x + s;
         const double py = acrossY ? y + s : y;
@@ -82,14 +81,16 @@ void ExpectCrossSection(const GBuff* g, int type, double x, double y, bool acros
     }
 }
 
-int SweepRails(GBuff* g, std::vector<Trace*> rails, int type) {
+int SweepRails(GBuff* g, std::vector<Trace*> rails, int type)
+{
     OwnedList list(rails);
     return RELIEFSweepTraces(SWEEP_MODE_BOUNDARY, g, &list.head, nullptr, kA, kB, type, 0, 0);
 }
 
-}  // namespace
+} // namespace
 
-TEST(Sweep, StraightRailFollowsEachSection) {
+TEST(Sweep, StraightRailFollowsEachSection)
+{
     for (const SectionCase& c : kSections) {
         SCOPED_TRACE(c.name);
         OwnedGrid g(makeGrid(121, 81, 0.25));
@@ -105,7 +106,8 @@ TEST(Sweep, StraightRailFollowsEachSection) {
     }
 }
 
-TEST(Sweep, LShapedRailKeepsTheSectionOnBothLegs) {
+TEST(Sweep, LShapedRailKeepsTheSectionOnBothLegs)
+{
     for (const SectionCase& c : kSections) {
         SCOPED_TRACE(c.name);
         OwnedGrid g(makeGrid(121, 121, 0.25));
@@ -119,7 +121,8 @@ TEST(Sweep, LShapedRailKeepsTheSectionOnBothLegs) {
     }
 }
 
-TEST(Sweep, ClosedRailWithFillMakesAPlateau) {
+TEST(Sweep, ClosedRailWithFillMakesAPlateau)
+{
     for (const SectionCase& c : kSections) {
         SCOPED_TRACE(c.name);
         OwnedGrid g(makeGrid(121, 121, 0.25));
@@ -139,7 +142,8 @@ TEST(Sweep, ClosedRailWithFillMakesAPlateau) {
     }
 }
 
-TEST(Sweep, ClosedRailWithoutFillSweepsOnlyTheBoundary) {
+TEST(Sweep, ClosedRailWithoutFillSweepsOnlyTheBoundary)
+{
     OwnedGrid g(makeGrid(121, 121, 0.25));
     ASSERT_EQ(SweepRails(g, {relieftest::Rectangle(5, 5, 25, 25)}, SECTION_ELLIPTICAL_ARC), KRT_OK);
     ExpectAllFinite(g);
@@ -151,18 +155,20 @@ TEST(Sweep, ClosedRailWithoutFillSweepsOnlyTheBoundary) {
         EXPECT_GT(HeightAt(g, p.x, p.y), 0.5f) << p.x << "," << p.y;
 }
 
-TEST(Sweep, FilledRegionKeepsItsIsland) {
+TEST(Sweep, FilledRegionKeepsItsIsland)
+{
     OwnedGrid g(makeGrid(121, 121, 0.25, 0, 0, 0, [](int, int) { return -1.0; }));
     OwnedList rails({relieftest::Rectangle(2, 2, 28, 28), relieftest::Rectangle(10, 10, 20, 20)});
     ASSERT_EQ(RELIEFBuildSweep(g, rails.head, nullptr, kA, kB, SECTION_CONVEX_ARC, 0, 1), KRT_OK);
     ExpectAllFinite(g);
     EXPECT_FLOAT_EQ(HeightAt(g, 6, 6), kH);
-    EXPECT_FLOAT_EQ(HeightAt(g, 15, 15), -1.0f);  // island centre untouched
-    EXPECT_FLOAT_EQ(HeightAt(g, 13, 15), -1.0f);  // beyond the island's swept roof
+    EXPECT_FLOAT_EQ(HeightAt(g, 15, 15), -1.0f); // island centre untouched
+    EXPECT_FLOAT_EQ(HeightAt(g, 13, 15), -1.0f); // beyond the island's swept roof
     EXPECT_NEAR(HeightAt(g, 11, 15), SectionZ(SECTION_CONVEX_ARC, 1.0), 0.02);
 }
 
-TEST(Sweep, OpenRailOfAFilledSweepUsesTheOneSidedLinearSection) {
+TEST(Sweep, OpenRailOfAFilledSweepUsesTheOneSidedLinearSection)
+{
     OwnedGrid g(makeGrid(121, 81, 0.25));
     OwnedList rails({Polyline({{5, 10, 0}, {25, 10, 0}})});
     ASSERT_EQ(RELIEFBuildSweep(g, rails.head, nullptr, kA, kB, SECTION_LINEAR, 0, 1), KRT_OK);
@@ -173,10 +179,10 @@ TEST(Sweep, OpenRailOfAFilledSweepUsesTheOneSidedLinearSection) {
     EXPECT_EQ(std::min(left, right), 0.0f);
 }
 
-TEST(Sweep, ThousandCollinearPointsGiveNoNaN) {
+TEST(Sweep, ThousandCollinearPointsGiveNoNaN)
+{
     std::vector<Point3> pts;
-    for (int k = 0; k < 1000; ++k)
-        pts.push_back({3.0 + k * 0.025, 10.0, 0.0});
+    for (int k = 0; k < 1000; ++k) pts.push_back({3.0 + k * 0.025, 10.0, 0.0});
     for (const SectionCase& c : kSections) {
         SCOPED_TRACE(c.name);
         OwnedGrid g(makeGrid(61, 41, 0.5));
@@ -186,16 +192,18 @@ TEST(Sweep, ThousandCollinearPointsGiveNoNaN) {
     }
 }
 
-TEST(Sweep, CrossingRailsKeepTheHigherRidge) {
+TEST(Sweep, CrossingRailsKeepTheHigherRidge)
+{
     OwnedGrid g(makeGrid(121, 121, 0.25));
-    ASSERT_EQ(SweepRails(g, {Polyline({{5, 15, 0}, {25, 15, 0}}), Polyline({{15, 5, 0}, {15, 25, 0}})},
-                         SECTION_CONVEX_ARC),
-              KRT_OK);
+    ASSERT_EQ(
+        SweepRails(g, {Polyline({{5, 15, 0}, {25, 15, 0}}), Polyline({{15, 5, 0}, {15, 25, 0}})}, SECTION_CONVEX_ARC),
+        KRT_OK);
     EXPECT_NEAR(HeightAt(g, 15, 15), kH, 1e-3);
     EXPECT_NEAR(HeightAt(g, 16, 15.5), SectionZ(SECTION_CONVEX_ARC, 0.5), 0.02);
 }
 
-TEST(Sweep, RefusedInputs) {
+TEST(Sweep, RefusedInputs)
+{
     OwnedGrid g(makeGrid(21, 21, 1.0));
     EXPECT_EQ(RELIEFBuildSweep(g, nullptr, nullptr, kA, kB, SECTION_LINEAR, 0, 0), KRT_ERR_ARG);
     TraceNode* none = nullptr;
@@ -212,11 +220,11 @@ TEST(Sweep, RefusedInputs) {
     EXPECT_EQ(RELIEFSweepAroundVertex(&sp, &v, &up, &east, SECTION_LINEAR, g, &z), KRT_ERR_DEGENERATE);
     // No turn at all adds nothing.
     EXPECT_EQ(RELIEFSweepAroundVertex(&sp, &v, &east, &east, SECTION_LINEAR, g, &z), KRT_OK);
-    for (int n = 0; n < 21 * 21; ++n)
-        EXPECT_EQ(g->heights[n], 0.0f);
+    for (int n = 0; n < 21 * 21; ++n) EXPECT_EQ(g->heights[n], 0.0f);
 }
 
-TEST(Sweep, SectionTracesHoldTheirPoints) {
+TEST(Sweep, SectionTracesHoldTheirPoints)
+{
     Trace* s = nullptr;
     ASSERT_EQ(RELIEFBuildSweepSection(2, kA, kB, SECTION_LINEAR, 0, 0, &s), KRT_OK);
     ASSERT_EQ(LSTCount(s), 3);
@@ -235,7 +243,6 @@ TEST(Sweep, SectionTracesHoldTheirPoints) {
     const double wide[3] = {8, 0, 0};
     ASSERT_EQ(RELIEFBuildSweepSection(2, wide, kB, SECTION_CONCAVE_ARC, 0, 0, &s), KRT_OK);
     RNode* node = s->head;
-    for (int k = LSTCount(s); k > 0; --k, node = node->next)
-        EXPECT_LE(TRACEPointOf(node)->pos.z, kH + 1e-9);
+    for (int k = LSTCount(s); k > 0; --k, node = node->next) EXPECT_LE(TRACEPointOf(node)->pos.z, kH + 1e-9);
     LSTDestroy(&s);
 }

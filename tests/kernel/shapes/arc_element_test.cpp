@@ -149,4 +149,4 @@ TEST(Rotate, TraceAboutZTurnsClockwise)
     EXPECT_EQ(SHAPERotateTraceAboutZ(1.0, nullptr), KRT_ERR_EMPTY);
 }
 
-}  // namespace
+} // namespace

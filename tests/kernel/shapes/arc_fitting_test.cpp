@@ -203,7 +203,7 @@ TEST_F(ArcFitting, SmallAndStraightTracesStayAsTheyAre)
 
 TEST_F(ArcFitting, ArcsShorterThanTheMinimumStayAsPoints)
 {
-    const auto input = arcPoints(0, 0, 2, 0, kPi / 2, 12, 0.0, &rng);  // arc length pi
+    const auto input = arcPoints(0, 0, 2, 0, kPi / 2, 12, 0.0, &rng); // arc length pi
     OwnedTrace kept(input);
     ASSERT_EQ(FITFitArcs(tol, 3.2, kept.t), KRT_OK);
     EXPECT_EQ(positionsOf(kept.t).size(), input.size());
@@ -271,4 +271,4 @@ TEST(ArcFitParts, ReplaceRunByCircleKeepsTheSense)
     EXPECT_GT(signedArea(t.t), 0.0);
 }
 
-}  // namespace
+} // namespace

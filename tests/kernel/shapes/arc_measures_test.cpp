@@ -97,4 +97,4 @@ TEST(ArcMeasures, ExtremePointErrors)
     EXPECT_EQ(SHAPEArcExtremePoints(&a, nullptr, &b, pts, &count), KRT_ERR_EMPTY);
 }
 
-}  // namespace
+} // namespace

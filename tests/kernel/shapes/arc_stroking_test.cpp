@@ -21,7 +21,8 @@ int strokeCount(int kind, const Point3& a, const Point3& b, const Point3& c)
 {
     ElemArray* pts = nullptr;
     EXPECT_EQ(ARRCreate(sizeof(Point3), 25, 25, &pts), KRT_OK);
-    const int status = kind == TELE_ARC ? ARCTessellate(kTol, &a, &b, &c, pts) : ARCTessellateCircle(kTol, &a, &b, &c, pts);
+    const int status =
+        kind == TELE_ARC ? ARCTessellate(kTol, &a, &b, &c, pts) : ARCTessellateCircle(kTol, &a, &b, &c, pts);
     EXPECT_EQ(status, KRT_OK);
     const int count = pts->count;
     ARRFree(pts);
@@ -32,8 +33,7 @@ int strokeCount(int kind, const Point3& a, const Point3& b, const Point3& c)
 std::vector<TP> mixedPoints()
 {
     const double h = std::sqrt(0.5);
-    return {{0, 0, 0},     {1, 0, 0},      {1 + h, 1 - h, 0, true}, {2, 1, 0},
-            {3, 2, 0, true}, {4, 1, 0, true}, {2, 1, 0}};
+    return {{0, 0, 0}, {1, 0, 0}, {1 + h, 1 - h, 0, true}, {2, 1, 0}, {3, 2, 0, true}, {4, 1, 0, true}, {2, 1, 0}};
 }
 
 TEST(StrokeInPlace, ReplacesMiddlesByTheStrokeAndKeepsEndNodes)
@@ -131,7 +131,7 @@ TEST(StrokeList, CopyKeepsTheSourceAndSharesNoTrace)
     list.add(curved, 7);
     list.add(plain, 8);
     OwnedList copy;
-    copy.first = reinterpret_cast<TraceNode*>(0x1);  // overwritten with the result
+    copy.first = reinterpret_cast<TraceNode*>(0x1); // overwritten with the result
     ASSERT_EQ(SHAPECopyStrokedTraceList(kTol, list.first, &copy.first), KRT_OK);
     ASSERT_EQ(TRACEListCount(copy.first), 2);
     EXPECT_EQ(copy.first->stamp, 7);
@@ -149,4 +149,4 @@ TEST(StrokeList, CopyKeepsTheSourceAndSharesNoTrace)
     EXPECT_EQ(out, nullptr);
 }
 
-}  // namespace
+} // namespace

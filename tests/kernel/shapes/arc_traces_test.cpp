@@ -85,8 +85,11 @@ TEST(ArcTraces, ByAngle)
         const Point3* start;
         double degrees;
         int status;
-    } cases[] = {{&s, 360.0, KRT_ERR_ARG}, {&s, -360.0, KRT_ERR_ARG}, {&s, 0.0, KRT_ERR_ARG},
-                 {&o, 90.0, KRT_ERR_ARG},  {&high, 90.0, KRT_ERR_DEGENERATE}};
+    } cases[] = {{&s, 360.0, KRT_ERR_ARG},
+                 {&s, -360.0, KRT_ERR_ARG},
+                 {&s, 0.0, KRT_ERR_ARG},
+                 {&o, 90.0, KRT_ERR_ARG},
+                 {&high, 90.0, KRT_ERR_DEGENERATE}};
     for (const Bad& c : cases) {
         SCOPED_TRACE(c.degrees);
         EXPECT_EQ(SHAPEMakeArcTraceAngle(&o, c.start, c.degrees, &none), c.status);
@@ -183,4 +186,4 @@ TEST(ArcTraces, TraceNodeWrapsOneTrace)
     EXPECT_EQ(none, nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -80,7 +80,8 @@ TEST(ContourCleanUp, SquareKeepsItsStraightSides)
     for (int k : elementKinds(square)) lines += k == TELE_LINE;
     EXPECT_GE(lines, 4 * 5);
     for (const TP& p : stair) {
-        const double fromCorner = std::fmin(std::fabs(p.x - 5), std::fabs(p.x - 25)) + std::fmin(std::fabs(p.y - 5), std::fabs(p.y - 25));
+        const double fromCorner =
+            std::fmin(std::fabs(p.x - 5), std::fabs(p.x - 25)) + std::fmin(std::fabs(p.y - 5), std::fabs(p.y - 25));
         if (fromCorner >= 3) {
             EXPECT_LE(traceDistance(square, {p.x, p.y, 0}), 2 * 0.1) << p.x << " " << p.y;
         }
@@ -91,4 +92,4 @@ TEST(ContourCleanUp, SquareKeepsItsStraightSides)
     EXPECT_NEAR(area, before, 2 * 0.1 * 80);
 }
 
-}  // namespace
+} // namespace

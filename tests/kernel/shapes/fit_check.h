@@ -96,7 +96,8 @@ inline double sampledCircleDeviation(Trace* trace, double cx, double cy, double 
         const double length = std::hypot(pts[i].x - pts[i - 1].x, pts[i].y - pts[i - 1].y);
         for (int k = 0; k < 10; ++k) {
             const double f = (k + 0.5) / 10;
-            const double x = pts[i - 1].x + f * (pts[i].x - pts[i - 1].x), y = pts[i - 1].y + f * (pts[i].y - pts[i - 1].y);
+            const double x = pts[i - 1].x + f * (pts[i].x - pts[i - 1].x),
+                         y = pts[i - 1].y + f * (pts[i].y - pts[i - 1].y);
             const double d = std::hypot(x - cx, y - cy) - r;
             squares += d * d * length / 10;
             weight += length / 10;

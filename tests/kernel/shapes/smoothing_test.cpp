@@ -151,4 +151,4 @@ TEST(Smoothing, EndsWhenMovesNeverFallBelowTheTolerance)
     EXPECT_EQ(FITSmoothTraceXY(1, 1, 0.99, 1e9, 1e-300, &t.t), KRT_OK);
 }
 
-}  // namespace
+} // namespace

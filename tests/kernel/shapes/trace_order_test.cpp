@@ -17,7 +17,7 @@ TEST(TraceOrder, NearestTraceEnd)
     OwnedList list;
     list.add(makeTrace({{0, 0, 0}, {10, 0, 0}}), 1);
     list.add(makeTrace({{5, 5, 0}, {20, 20, 0}}), 2);
-    list.add(makeTrace({{6, 5, 0}, {4, 5, 0}}), 3);  // as near as trace 2's start: the earlier wins
+    list.add(makeTrace({{6, 5, 0}, {4, 5, 0}}), 3); // as near as trace 2's start: the earlier wins
     TraceNode* found = nullptr;
     int atStart = -1;
     const Point3 p{5, 4, 0};
@@ -52,7 +52,7 @@ TEST(TraceOrder, LeftmostAndNearestChain)
 {
     OwnedList list;
     list.add(makeTrace({{10, 0, 0}, {11, 0, 0}}), 1);
-    list.add(makeTrace({{-5, 0, 0}, {0, 0, 0}}), 2);  // leftmost, ends at the origin
+    list.add(makeTrace({{-5, 0, 0}, {0, 0, 0}}), 2); // leftmost, ends at the origin
     list.add(makeTrace({{20, 0, 0}, {30, 0, 0}}), 3);
     list.add(makeTrace({{1, 0, 0}, {9, 0, 0}}), 4);
     TraceNode* found = nullptr;
@@ -93,7 +93,7 @@ TEST(TraceOrder, AnUnreadableTraceLosesNothing)
 TEST(TraceOrder, CompareStartDistanceFromTheReference)
 {
     OwnedList list;
-    list.add(makeTrace({{-5, 0, 0}, {0, 0, 0}}), 1);  // leftmost: reference point (0, 0, 0)
+    list.add(makeTrace({{-5, 0, 0}, {0, 0, 0}}), 1); // leftmost: reference point (0, 0, 0)
     list.add(makeTrace({{3, 0, 0}, {9, 0, 0}}), 2);
     list.add(makeTrace({{0, 3, 0}, {9, 0, 0}}), 3);
     TraceNode* found = nullptr;
@@ -180,4 +180,4 @@ TEST_F(Groups, TranslateThenCopy)
     EXPECT_EQ(SHAPETranslateCopyNodeLists(&v, first, nullptr), KRT_OK);
 }
 
-}  // namespace
+} // namespace

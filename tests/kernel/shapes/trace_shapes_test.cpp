@@ -113,4 +113,4 @@ TEST(TraceShapes, Polyline)
     ARRFree(pts);
 }
 
-}  // namespace
+} // namespace

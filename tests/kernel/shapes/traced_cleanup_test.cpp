@@ -89,7 +89,7 @@ TEST_F(TracedImage, DropSmoothAndFitTheTracedContours)
 
     const double c = 1.0;
     ASSERT_EQ(OFFSETDropSmallTraces(7 * c, 10 * c * c, &list.first), KRT_OK);
-    ASSERT_EQ(TRACEListCount(list.first), 2);  // the single pixel's contour is gone
+    ASSERT_EQ(TRACEListCount(list.first), 2); // the single pixel's contour is gone
     ASSERT_EQ(FITSmoothTraceList(1, 1, 0, 0, 0.4, 0.0, c / 4, 0.0, c / 10, 0.0, list.first), KRT_OK);
     ASSERT_EQ(FITFitArcsList(0.1, 0.0, list.first), KRT_OK);
 
@@ -108,4 +108,4 @@ TEST_F(TracedImage, DropSmoothAndFitTheTracedContours)
     EXPECT_NEAR(std::fabs(area), kPi * 14 * 14, 0.03 * kPi * 14 * 14);
 }
 
-}  // namespace
+} // namespace

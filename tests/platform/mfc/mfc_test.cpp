@@ -40,7 +40,7 @@ TEST_F(AfxMessageBoxTest, StringIdLoadsTextFromThePluginResources)
 {
     EXPECT_EQ(AfxGetResourceHandle(), KestrovaResources());
     EXPECT_EQ(AfxMessageBox(61479u, MB_OK | MB_ICONSTOP, 61479u), IDNO);
-    EXPECT_EQ(AfxMessageBox(62292u), IDNO);  // help id defaults to the string id
+    EXPECT_EQ(AfxMessageBox(62292u), IDNO); // help id defaults to the string id
     AfxMessageBox(62292u, MB_OK, 5u);
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0].text, L"There is not enough memory to complete the operation.");
@@ -68,7 +68,7 @@ TEST_F(AfxMessageBoxTest, ResourceHandleCanBeSwitched)
     const ResourceModule language{strings, 1};
     AfxSetResourceHandle(&language);
     AfxMessageBox(61479u, MB_OK | MB_ICONSTOP, 61479u);
-    AfxMessageBox(61480u);  // a string the module lacks shows empty
+    AfxMessageBox(61480u); // a string the module lacks shows empty
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, L"Kein Speicher.");
     EXPECT_EQ(boxes[1].text, L"");
@@ -76,12 +76,12 @@ TEST_F(AfxMessageBoxTest, ResourceHandleCanBeSwitched)
 
 TEST(StringTable, EveryStatusMessageIdHasAText)
 {
-    const UINT ids[] = {61477, 61478, 61479, 61480, 61481, 61482, 61483, 61484, 61485, 61486, 61487, 61488,
-                        61489, 61490, 61495, 61496, 61497, 61498, 61499, 61500, 61501, 61502, 62006, 62008,
-                        62009, 62010, 62011, 62012, 62022, 62034, 62036, 62043, 62051, 62080, 62081, 62083,
-                        62084, 62085, 62097, 62098, 62099, 62100, 62101, 62102, 62185, 62196, 62218, 62219,
-                        62228, 62231, 62235, 62265, 62266, 62267, 62268, 62283, 62292, 62293, 62294, 62295,
-                        62296, 62326, 62327, 62328, 62329, 62633};
+    const UINT ids[] = {61477, 61478, 61479, 61480, 61481, 61482, 61483, 61484, 61485, 61486, 61487,
+                        61488, 61489, 61490, 61495, 61496, 61497, 61498, 61499, 61500, 61501, 61502,
+                        62006, 62008, 62009, 62010, 62011, 62012, 62022, 62034, 62036, 62043, 62051,
+                        62080, 62081, 62083, 62084, 62085, 62097, 62098, 62099, 62100, 62101, 62102,
+                        62185, 62196, 62218, 62219, 62228, 62231, 62235, 62265, 62266, 62267, 62268,
+                        62283, 62292, 62293, 62294, 62295, 62296, 62326, 62327, 62328, 62329, 62633};
     for (UINT id : ids) {
         LPCWSTR text = FindResourceString(KestrovaResources(), id);
         ASSERT_NE(text, nullptr) << id;
@@ -97,11 +97,11 @@ TEST(WinApp, RegistersWhileAliveAndPumpsOneMessage)
     {
         CWinApp app;
         EXPECT_EQ(AfxGetApp(), &app);
-        EXPECT_EQ(app.PumpMessage(), FALSE);  // nothing waiting
+        EXPECT_EQ(app.PumpMessage(), FALSE); // nothing waiting
         PostMessageW(nullptr, WM_USER, 0, 0);
         PostQuitMessage(0);
         EXPECT_EQ(app.PumpMessage(), TRUE);
-        EXPECT_EQ(app.PumpMessage(), FALSE);  // WM_QUIT ends the loop
+        EXPECT_EQ(app.PumpMessage(), FALSE); // WM_QUIT ends the loop
         EXPECT_EQ(app.OnIdle(0), FALSE);
     }
     EXPECT_EQ(AfxGetApp(), nullptr);

@@ -84,8 +84,10 @@ TEST_P(BinaryArchiveTest, WritesEachValueInItsDocumentedLayout)
         {'a', 0, 'z'},
         {0xFE, 0xFF, 0xFF, 0xFF},
         {0, 0, 0, 0, 0, 0, 0xF0, 0x3F},
-        Le32(4), {0x41, 0x00, 0xE9, 0x00, 0x3D, 0xD8, 0x00, 0xDE},
-        Le32(1), Le32(5),
+        Le32(4),
+        {0x41, 0x00, 0xE9, 0x00, 0x3D, 0xD8, 0x00, 0xDE},
+        Le32(1),
+        Le32(5),
     });
     EXPECT_EQ(archive.Contents(), expected);
     EXPECT_EQ(archive->CurrentPosition(), expected.size());
@@ -159,8 +161,12 @@ TEST_P(BinaryArchiveTest, ChunksAreBackPatchedAndNest)
     EXPECT_FALSE(archive->EndWrite3dmChunk());
 
     const Bytes expected = Concat({
-        Le32(0x40008000u), Le32(20), Le32(7),
-        Le32(5), Le32(8), {0, 0, 0, 0, 0, 0, 0, 0x40},
+        Le32(0x40008000u),
+        Le32(20),
+        Le32(7),
+        Le32(5),
+        Le32(8),
+        {0, 0, 0, 0, 0, 0, 0, 0x40},
     });
     EXPECT_EQ(archive.Contents(), expected);
     EXPECT_EQ(archive->CurrentPosition(), expected.size());
@@ -230,7 +236,7 @@ TEST_P(BinaryArchiveTest, SeeksFromStartAndFromCurrentPosition)
     ASSERT_TRUE(archive->SeekFromCurrentPosition(-8));
     ASSERT_TRUE(archive->ReadInt(&value));
     EXPECT_EQ(value, 2);
-    EXPECT_TRUE(archive->SeekFromStart(12));  // the end itself is a position
+    EXPECT_TRUE(archive->SeekFromStart(12)); // the end itself is a position
     EXPECT_FALSE(archive->SeekFromStart(13));
     EXPECT_FALSE(archive->SeekFromCurrentPosition(1));
     EXPECT_FALSE(archive->SeekFromCurrentPosition(-13));
@@ -268,12 +274,13 @@ const CorruptCase kCorruptChunks[] = {
     {"HugeLength", Concat({Le32(1), Le32(0x7FFFFFFFu), Le32(0)})},
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Media, CorruptChunkTest,
-    ::testing::Combine(::testing::Values(Medium::File, Medium::Buffer), ::testing::ValuesIn(kCorruptChunks)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param) == Medium::File ? "File" : "Buffer") + std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(Media, CorruptChunkTest,
+                         ::testing::Combine(::testing::Values(Medium::File, Medium::Buffer),
+                                            ::testing::ValuesIn(kCorruptChunks)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) == Medium::File ? "File" : "Buffer") +
+                                    std::get<1>(info.param).name;
+                         });
 
 TEST_P(BinaryArchiveTest, CorruptTextCountsFailWithoutReading)
 {
@@ -369,4 +376,4 @@ TEST(BinaryFileTest, NullFileFailsEveryCall)
     EXPECT_FALSE(archive.SeekFromCurrentPosition(1));
 }
 
-}  // namespace
+} // namespace

@@ -32,16 +32,16 @@ TEST(ProgressBar, AnswersMessagesWithOldValuesAndKeepsPositionInRange)
         int position;
     };
     const Case cases[] = {
-        {PBM_SETRANGE, 0, MAKELPARAM(10, 50), MAKELPARAM(0, 100), 10},  // position pulled into range
+        {PBM_SETRANGE, 0, MAKELPARAM(10, 50), MAKELPARAM(0, 100), 10}, // position pulled into range
         {PBM_SETPOS, 30, 0, 10, 30},
-        {PBM_SETPOS, 80, 0, 30, 50},   // clamped to the maximum
-        {PBM_SETPOS, 5, 0, 50, 10},    // clamped to the minimum
-        {PBM_SETSTEP, 15, 0, 10, 10},  // answers the old step
+        {PBM_SETPOS, 80, 0, 30, 50},  // clamped to the maximum
+        {PBM_SETPOS, 5, 0, 50, 10},   // clamped to the minimum
+        {PBM_SETSTEP, 15, 0, 10, 10}, // answers the old step
         {PBM_STEPIT, 0, 0, 10, 25},
         {PBM_STEPIT, 0, 0, 25, 40},
-        {PBM_STEPIT, 0, 0, 40, 10},    // past the maximum: wraps to the minimum
+        {PBM_STEPIT, 0, 0, 40, 10}, // past the maximum: wraps to the minimum
         {PBM_DELTAPOS, 7, 0, 10, 17},
-        {WM_USER + 99, 0, 0, 0, 17},   // unknown messages change nothing
+        {WM_USER + 99, 0, 0, 0, 17}, // unknown messages change nothing
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SendMessageW(&bar, c.message, c.wParam, c.lParam), c.answer) << c.message;
@@ -79,7 +79,11 @@ TEST(MessageBox, ObserverSeesTextStyleAndHelpId)
 
 TEST(MessageBox, UnobservedBoxGoesToStandardErrorWithDefaultButton)
 {
-    struct Case { UINT style; int answer; const char* icon; };
+    struct Case {
+        UINT style;
+        int answer;
+        const char* icon;
+    };
     for (Case c : {Case{MB_OK | MB_ICONSTOP, IDOK, "stop"}, Case{MB_YESNO | MB_ICONQUESTION, IDYES, "question"},
                    Case{MB_OKCANCEL, IDOK, "none"}}) {
         MSGBOXPARAMSW params{sizeof(MSGBOXPARAMSW), nullptr, L"Disk full", L"Kestrova", c.style, 61479};
@@ -96,10 +100,7 @@ TEST(MessageBox, UnobservedBoxGoesToStandardErrorWithDefaultButton)
 namespace {
 
 std::vector<UINT> beeps;
-void RecordBeep(UINT type, void*)
-{
-    beeps.push_back(type);
-}
+void RecordBeep(UINT type, void*) { beeps.push_back(type); }
 
 } // namespace
 
@@ -139,9 +140,9 @@ TEST(MessageQueue, PeekFiltersRemovesAndDispatches)
     EXPECT_EQ(msg.hwnd, &first);
     EXPECT_EQ(msg.wParam, 1u);
     EXPECT_EQ(msg.lParam, 2);
-    EXPECT_TRUE(PeekMessageW(&msg, &second, 0, 0, PM_REMOVE));  // by window
+    EXPECT_TRUE(PeekMessageW(&msg, &second, 0, 0, PM_REMOVE)); // by window
     EXPECT_EQ(msg.message, WM_USER + 2);
-    EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_USER + 5, WM_USER + 9, PM_REMOVE));  // by range
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_USER + 5, WM_USER + 9, PM_REMOVE)); // by range
     EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_USER, WM_USER + 1, PM_REMOVE));
     EXPECT_EQ(DispatchMessageW(&msg), 42);
     EXPECT_EQ(first.messages, (std::vector<UINT>{WM_USER + 1}));
@@ -162,7 +163,7 @@ TEST(MessageQueue, EachThreadHasItsOwnQueue)
     ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.message, WM_QUIT);
     EXPECT_EQ(msg.wParam, 4u);
-    EXPECT_EQ(DispatchMessageW(&msg), 0);  // no window
+    EXPECT_EQ(DispatchMessageW(&msg), 0); // no window
 }
 
 TEST(Heap, BlocksAreZeroedTrackedAndBounded)
@@ -171,15 +172,14 @@ TEST(Heap, BlocksAreZeroedTrackedAndBounded)
     ASSERT_NE(heap, nullptr);
     unsigned char* block = static_cast<unsigned char*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, 60));
     ASSERT_NE(block, nullptr);
-    for (int i = 0; i < 60; ++i)
-        EXPECT_EQ(block[i], 0);
-    EXPECT_EQ(HeapAlloc(heap, 0, 41), nullptr);  // past the maximum size
+    for (int i = 0; i < 60; ++i) EXPECT_EQ(block[i], 0);
+    EXPECT_EQ(HeapAlloc(heap, 0, 41), nullptr); // past the maximum size
     void* rest = HeapAlloc(heap, 0, 40);
     EXPECT_NE(rest, nullptr);
     int outside = 0;
     EXPECT_EQ(HeapFree(heap, 0, &outside), FALSE);
     EXPECT_EQ(HeapFree(heap, 0, block), TRUE);
-    EXPECT_NE(HeapAlloc(heap, 0, 60), nullptr);  // room again; freed by HeapDestroy
+    EXPECT_NE(HeapAlloc(heap, 0, 60), nullptr); // room again; freed by HeapDestroy
     EXPECT_EQ(HeapDestroy(heap), TRUE);
     EXPECT_EQ(HeapDestroy(nullptr), FALSE);
     EXPECT_EQ(HeapAlloc(nullptr, 0, 1), nullptr);
