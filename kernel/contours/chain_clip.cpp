@@ -1,6 +1,6 @@
 #include "kernel/contours/chain_clip.h"
 
-#include "kernel/contours/intersections.h"
+#include "kernel/curves/intersections.h"
 #include "kernel/contours/trace_split.h"
 #include "kernel/curves/trace_join.h"
 #include "kernel/curves/trace_list.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "kernel/contours/trace_copy.h"
+#include "kernel/curves/trace_copy.h"
 #include "kernel/curves/trace_clean.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/curves/trace_measure.h"

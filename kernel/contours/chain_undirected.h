@@ -4,7 +4,7 @@
 // within the tolerance in its bucket; a walk that needs a trace backwards
 // flips its branch pair and reverses the trace when the chain is joined.
 
-#include "kernel/cam/spatial_grid.h"
+#include "kernel/foundation/spatial_grid.h"
 #include "kernel/contours/chaining.h"
 
 // Buckets of the point hash the graph is built through.

@@ -2,8 +2,8 @@
 
 #include "kernel/contours/region_clip.h"
 
-#include "kernel/contours/intersections.h"
-#include "kernel/contours/trace_copy.h"
+#include "kernel/curves/intersections.h"
+#include "kernel/curves/trace_copy.h"
 #include "kernel/contours/trace_split.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/curves/trace_measure.h"

@@ -3,11 +3,11 @@
 #include <cstdlib>
 
 #include "kernel/contours/chaining.h"
-#include "kernel/contours/intersections.h"
+#include "kernel/curves/intersections.h"
 #include "kernel/contours/self_intersections.h"
-#include "kernel/contours/trace_close.h"
-#include "kernel/contours/trace_closed.h"
-#include "kernel/contours/trace_copy.h"
+#include "kernel/curves/trace_close.h"
+#include "kernel/curves/trace_closed.h"
+#include "kernel/curves/trace_copy.h"
 #include "kernel/contours/trace_edits.h"
 #include "kernel/contours/trace_simplify.h"
 #include "kernel/curves/trace_box.h"

@@ -3,11 +3,11 @@
 #include <cstdlib>
 
 #include "kernel/contours/point_in_trace.h"
-#include "kernel/contours/trace_closed.h"
-#include "kernel/contours/trace_copy.h"
+#include "kernel/curves/trace_closed.h"
+#include "kernel/curves/trace_copy.h"
 #include "kernel/curves/trace_box.h"
 #include "kernel/foundation/box.h"
-#include "kernel/foundation/region_lists.h"
+#include "kernel/contours/region_lists.h"
 #include "kernel/foundation/status.h"
 
 namespace {

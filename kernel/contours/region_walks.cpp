@@ -4,12 +4,12 @@
 #include <cfloat>
 #include <cstdlib>
 
-#include "kernel/contours/trace_copy.h"
+#include "kernel/curves/trace_copy.h"
 #include "kernel/curves/trace_box.h"
 #include "kernel/curves/trace_closest.h"
 #include "kernel/curves/trace_list.h"
-#include "kernel/foundation/contour_utils.h"
-#include "kernel/foundation/region_lists.h"
+#include "kernel/curves/contour_utils.h"
+#include "kernel/contours/region_lists.h"
 #include "kernel/foundation/status.h"
 
 namespace {

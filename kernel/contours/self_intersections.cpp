@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "kernel/contours/chaining.h"
-#include "kernel/contours/intersections.h"
-#include "kernel/contours/trace_close.h"
-#include "kernel/contours/trace_closed.h"
+#include "kernel/curves/intersections.h"
+#include "kernel/curves/trace_close.h"
+#include "kernel/curves/trace_closed.h"
 #include "kernel/contours/trace_split.h"
 #include "kernel/curves/trace_area.h"
 #include "kernel/curves/trace_list.h"

@@ -5,8 +5,8 @@
 #include <cfloat>
 #include <cstdlib>
 
-#include "kernel/contours/intersections.h"
-#include "kernel/contours/trace_closed.h"
+#include "kernel/curves/intersections.h"
+#include "kernel/curves/trace_closed.h"
 #include "kernel/curves/trace_closest.h"
 #include "kernel/curves/trace_distance.h"
 #include "kernel/curves/trace_join.h"

@@ -6,7 +6,7 @@
 // point record of the source with its position replaced; a part of an arc or
 // circle gets a middle point evaluated on the source element.
 
-#include "kernel/contours/intersections.h"
+#include "kernel/curves/intersections.h"
 #include "kernel/curves/trace.h"
 #include "kernel/foundation/types.h"
 

@@ -11,7 +11,7 @@
 #include "kernel/curves/point_ops.h"
 #include "kernel/curves/seg_intersect.h"
 #include "kernel/curves/trace_box.h"
-#include "kernel/foundation/arc_section.h"
+#include "kernel/curves/arc_section.h"
 #include "kernel/foundation/array.h"
 #include "kernel/foundation/primitives3d.h"
 #include "kernel/foundation/status.h"

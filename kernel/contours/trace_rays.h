@@ -3,7 +3,7 @@
 // section plane nearest to a point, and a point halfway between the trace
 // and its next crossing along a ray cast from a point of the trace.
 
-#include "kernel/contours/intersections.h"
+#include "kernel/curves/intersections.h"
 #include "kernel/curves/trace.h"
 #include "kernel/foundation/types.h"
 

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "kernel/contours/intersections.h"
-#include "kernel/contours/trace_closed.h"
+#include "kernel/curves/intersections.h"
+#include "kernel/curves/trace_closed.h"
 #include "kernel/curves/arc_eval.h"
 #include "kernel/curves/point_ops.h"
 #include "kernel/curves/trace_clean.h"

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "kernel/contours/intersections.h"
+#include "kernel/curves/intersections.h"
 #include "kernel/contours/trace_split.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/foundation/status.h"

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "kernel/contours/trace_closed.h"
+#include "kernel/curves/trace_closed.h"
 #include "kernel/foundation/status.h"
-#include "kernel/shapes/arc_sums.h"
+#include "kernel/curves/arc_sums.h"
 
 int TRACEGetArea(Trace* trace, double* area)
 {

@@ -4,7 +4,7 @@
 
 #include "kernel/curves/trace_box.h"
 
-#include "kernel/contours/trace_copy.h"
+#include "kernel/curves/trace_copy.h"
 #include "kernel/curves/arc_stroke.h"
 #include "kernel/curves/segment.h"
 #include "kernel/curves/trace_convert.h"

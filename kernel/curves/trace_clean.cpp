@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "kernel/contours/trace_closed.h"
+#include "kernel/curves/trace_closed.h"
 #include "kernel/curves/arc_eval.h"
 #include "kernel/curves/point_ops.h"
 #include "kernel/curves/trace_list.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "kernel/contours/trace_closed.h"
+#include "kernel/curves/trace_closed.h"
 #include "kernel/curves/arc_stroke.h"
 #include "kernel/curves/trace_walk.h"
 #include "kernel/foundation/array.h"

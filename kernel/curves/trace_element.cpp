@@ -7,7 +7,7 @@
 #include "kernel/curves/point_ops.h"
 #include "kernel/foundation/csys.h"
 #include "kernel/foundation/status.h"
-#include "kernel/shapes/arc_measures.h"
+#include "kernel/curves/arc_measures.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "kernel/contours/trace_closed.h"
+#include "kernel/curves/trace_closed.h"
 #include "kernel/curves/arc_eval.h"
 #include "kernel/curves/trace_clean.h"
 #include "kernel/curves/trace_distance.h"

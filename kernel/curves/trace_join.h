@@ -3,7 +3,7 @@
 // traces of a list, reversing every trace of a list, and re-starting a closed
 // trace at a location on it.
 
-#include "kernel/contours/intersections.h"
+#include "kernel/curves/intersections.h"
 #include "kernel/curves/trace.h"
 
 // 0; reverses the point order of every trace, the list order stays; -2 for no list.

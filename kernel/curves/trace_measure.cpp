@@ -7,7 +7,7 @@
 #include "kernel/curves/segment.h"
 #include "kernel/curves/trace_element.h"
 #include "kernel/foundation/status.h"
-#include "kernel/shapes/arc_measures.h"
+#include "kernel/curves/arc_measures.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "kernel/contours/trace_close.h"
+#include "kernel/curves/trace_close.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/foundation/status.h"
 

@@ -13,7 +13,7 @@
 #include "kernel/curves/segment_tree.h"
 #include "kernel/curves/trace_closest.h"
 #include "kernel/curves/trace_list.h"
-#include "kernel/foundation/region_lists.h"
+#include "kernel/contours/region_lists.h"
 #include "kernel/foundation/ring.h"
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"

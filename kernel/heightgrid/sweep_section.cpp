@@ -8,7 +8,7 @@
 #include "kernel/foundation/ring.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/tolerance.h"
-#include "kernel/foundation/trace_translate.h"
+#include "kernel/curves/trace_translate.h"
 #include "kernel/heightgrid/sweep.h"
 #include "kernel/shapes/arc_traces.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "kernel/contours/trace_closed.h"
+#include "kernel/curves/trace_closed.h"
 #include "kernel/curves/trace_area.h"
 #include "kernel/curves/trace_measure.h"
 #include "kernel/foundation/status.h"

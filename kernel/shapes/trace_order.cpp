@@ -5,7 +5,7 @@
 #include <cfloat>
 #include <cstdlib>
 
-#include "kernel/contours/trace_copy.h"
+#include "kernel/curves/trace_copy.h"
 #include "kernel/curves/trace_box.h"
 #include "kernel/curves/trace_closest.h"
 #include "kernel/curves/trace_join.h"
@@ -15,7 +15,7 @@
 #include "kernel/foundation/box.h"
 #include "kernel/foundation/point_math.h"
 #include "kernel/foundation/status.h"
-#include "kernel/foundation/trace_translate.h"
+#include "kernel/curves/trace_translate.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kernel/contours/intersections.h"
+#include "kernel/curves/intersections.h"
 #include "kernel/contours/region_clip.h"
 #include "kernel/curves/trace_measure.h"
 #include "tests/kernel/contours/region_fixture.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "kernel/contours/intersections.h"
+#include "kernel/curves/intersections.h"
 #include "kernel/curves/trace_fixture.h"
 
 namespace contourtest {

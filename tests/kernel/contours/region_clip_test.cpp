@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kernel/contours/intersections.h"
+#include "kernel/curves/intersections.h"
 #include "tests/kernel/contours/region_fixture.h"
 #include "tests/kernel/curves/trace_fixture.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "kernel/contours/intersections.h"
+#include "kernel/curves/intersections.h"
 #include "kernel/contours/region_tree.h"
 #include "kernel/foundation/array.h"
 #include "tests/kernel/curves/trace_fixture.h"

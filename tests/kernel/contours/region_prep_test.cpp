@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "kernel/contours/trace_closed.h"
+#include "kernel/curves/trace_closed.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/curves/trace_measure.h"
 #include "kernel/foundation/status.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "kernel/curves/trace_list.h"
-#include "kernel/foundation/contour_utils.h"
-#include "kernel/foundation/region_lists.h"
+#include "kernel/curves/contour_utils.h"
+#include "kernel/contours/region_lists.h"
 #include "kernel/foundation/status.h"
 #include "kernel/shapes/trace_build.h"
 

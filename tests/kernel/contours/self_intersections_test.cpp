@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "kernel/contours/trace_closed.h"
-#include "kernel/contours/trace_copy.h"
+#include "kernel/curves/trace_closed.h"
+#include "kernel/curves/trace_copy.h"
 #include "kernel/curves/trace_area.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/curves/trace_measure.h"

@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "kernel/contours/trace_close.h"
+#include "kernel/curves/trace_close.h"
 #include "kernel/curves/trace_fixture.h"
 
 namespace {

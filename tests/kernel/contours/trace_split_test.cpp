@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "kernel/contours/contour_test_util.h"
-#include "kernel/contours/intersections.h"
+#include "kernel/curves/intersections.h"
 #include "kernel/contours/trace_split.h"
 #include "kernel/curves/arc.h"
 #include "kernel/curves/trace_area.h"

@@ -8,7 +8,7 @@
 #include "kernel/foundation/array.h"
 #include "kernel/foundation/status.h"
 #include "kernel/shapes/arc_centre.h"
-#include "kernel/shapes/arc_sums.h"
+#include "kernel/curves/arc_sums.h"
 #include "kernel/shapes/rotate.h"
 #include "tests/kernel/curves/trace_fixture.h"
 

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "kernel/contours/trace_closed.h"
+#include "kernel/curves/trace_closed.h"
 #include "kernel/foundation/status.h"
 #include "kernel/shapes/arc_fitting.h"
 #include "kernel/shapes/contour_filters.h"

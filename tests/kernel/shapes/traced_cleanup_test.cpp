@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "kernel/contours/trace_closed.h"
+#include "kernel/curves/trace_closed.h"
 #include "kernel/curves/trace_walk.h"
 #include "kernel/foundation/status.h"
 #include "kernel/heightgrid/contour_trace.h"
