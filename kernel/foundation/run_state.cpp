@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "platform/mfc/winapp.h"
+#include "platform/mfc/CWinApp.h"
 #include "platform/win32/message_queue.h"
 #include "platform/win32/progress_bar.h"
 

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "platform/mfc/winapp.h"
+#include "platform/mfc/CWinApp.h"
 #include "resources/string_table.h"
 
 namespace {

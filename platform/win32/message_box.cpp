@@ -11,24 +11,24 @@ class Observer {
 public:
     Fn Install(Fn fn, void* context)
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        Fn previous = fn_;
-        fn_ = fn;
-        context_ = context;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Fn previous = m_fn;
+        m_fn = fn;
+        m_context = context;
         return previous;
     }
     // The installed function and its context, read together.
     Fn Current(void** context)
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        *context = context_;
-        return fn_;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        *context = m_context;
+        return m_fn;
     }
 
 private:
-    std::mutex mutex_;
-    Fn fn_ = nullptr;
-    void* context_ = nullptr;
+    std::mutex m_mutex;
+    Fn m_fn = nullptr;
+    void* m_context = nullptr;
 };
 
 Observer<MessageBoxObserverFn> boxObserver;

@@ -31,9 +31,9 @@ public:
 private:
     int ClampedPosition(long position) const;
 
-    mutable std::mutex mutex_;
-    int minimum_ = 0;
-    int maximum_ = 100;
-    int step_ = 10;
-    int position_ = 0;
+    mutable std::mutex m_mutex;
+    int m_minimum = 0;
+    int m_maximum = 100;
+    int m_step = 10;
+    int m_position = 0;
 };

@@ -10,7 +10,7 @@
 
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
-#include "platform/mfc/winapp.h"
+#include "platform/mfc/CWinApp.h"
 #include "platform/win32/message_queue.h"
 #include "platform/win32/progress_bar.h"
 

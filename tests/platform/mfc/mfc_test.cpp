@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/mfc/afx_message_box.h"
-#include "platform/mfc/winapp.h"
+#include "platform/mfc/CWinApp.h"
 #include "resources/string_table.h"
 
 namespace {

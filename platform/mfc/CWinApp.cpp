@@ -1,4 +1,4 @@
-#include "platform/mfc/winapp.h"
+#include "platform/mfc/CWinApp.h"
 
 #include <atomic>
 

@@ -1,0 +1,6 @@
+#pragma once
+// Everything of the MFC substitute in one include.
+
+#include "platform/win32/windows.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/mfc/afx_message_box.h"

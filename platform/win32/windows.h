@@ -1,0 +1,11 @@
+#pragma once
+// Everything of the Win32 substitute in one include.
+
+#include "platform/win32/win_types.h"
+#include "platform/win32/heap.h"
+#include "platform/win32/local_time.h"
+#include "platform/win32/message_box.h"
+#include "platform/win32/message_queue.h"
+#include "platform/win32/progress_bar.h"
+#include "platform/win32/resource_strings.h"
+#include "platform/win32/window.h"
