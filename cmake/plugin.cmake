@@ -1,0 +1,31 @@
+# The object layer above the kernel is one library, the plug-in: its classes
+# call each other across these folders. Tests link the static form; the host
+# loads the shared form, a file named Kestrova.rhp.
+set(KESTROVA_OBJECT_LAYER project database plugin dialogs display framework MFCExtensions dimensions)
+set(KESTROVA_PLUGIN_SOURCES "")
+foreach(dir IN LISTS KESTROVA_OBJECT_LAYER)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  list(APPEND KESTROVA_PLUGIN_SOURCES ${srcs})
+endforeach()
+# display/ also holds the kernel's own drawing target, which stays apart.
+list(FILTER KESTROVA_PLUGIN_SOURCES EXCLUDE REGEX "/display/(dbgdraw|gldraw|viewhooks)\\.cpp$")
+
+if(KESTROVA_PLUGIN_SOURCES)
+  set(KESTROVA_PLUGIN_DEPS kernel)
+  foreach(dep IN ITEMS kestrova_win32 kestrova_mfc kestrova_opennurbs kestrova_rhino kestrova_nlib kestrova_cximage
+                       kestrova_resources kestrova_kdraw decimation)
+    if(TARGET ${dep})
+      list(APPEND KESTROVA_PLUGIN_DEPS ${dep})
+    endif()
+  endforeach()
+
+  add_library(kestrova_plugin_static STATIC ${KESTROVA_PLUGIN_SOURCES})
+  target_include_directories(kestrova_plugin_static PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(kestrova_plugin_static PUBLIC ${KESTROVA_PLUGIN_DEPS})
+
+  add_library(Kestrova SHARED ${KESTROVA_PLUGIN_SOURCES})
+  target_include_directories(Kestrova PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(Kestrova PUBLIC ${KESTROVA_PLUGIN_DEPS})
+  set_target_properties(Kestrova PROPERTIES PREFIX "" SUFFIX ".rhp" OUTPUT_NAME Kestrova
+                                            LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+endif()
