@@ -11,15 +11,15 @@
 constexpr int32_t CHAIN_TAG_FIRST_SET = 101;
 constexpr int32_t CHAIN_TAG_SECOND_SET = 103;
 
-// 0; appends one group per alternating chain (first-set lists at odd positions reversed first); -2 for a missing array; -7.
+// 0; appends one group per alternating chain (first-set lists at odd positions reversed first); KRT_ERR_ARG for a missing array; KRT_ERR_NOMEM.
 int CHAINJoinAlternating(PtrArray* firstSet, PtrArray* secondSet, CutGroup** groups);
-// 0; appends one group per bridged chain of first-set traces (every first-set list reversed when asked); -2; -7.
+// 0; appends one group per bridged chain of first-set traces (every first-set list reversed when asked); KRT_ERR_ARG; KRT_ERR_NOMEM.
 int CHAINJoinBridged(int reverseFirstSet, PtrArray* firstSet, PtrArray* secondSet, CutGroup** groups);
-// 0 and *nodes the graph of every trace of both sets, branches marked with their set (0 or 1); -2; -7 (nothing handed out).
+// 0 and *nodes the graph of every trace of both sets, branches marked with their set (0 or 1); KRT_ERR_ARG; KRT_ERR_NOMEM (nothing handed out).
 int CHAINBuildGraphTwoSets(PtrArray* firstSet, PtrArray* secondSet, ChainNode** nodes);
-// 0; walks groups until the start chooser finds nothing, reversing second-set traces walked backwards; -7.
+// 0; walks groups until the start chooser finds nothing, reversing second-set traces walked backwards; KRT_ERR_NOMEM.
 int CHAINWalkAlternating(ChainStartFn start, ChainNextFn next, ChainNode** nodes, CutGroup** groups);
-// 0; walks groups without reversal, ending a group where the bridge test fails; -7.
+// 0; walks groups without reversal, ending a group where the bridge test fails; KRT_ERR_NOMEM.
 int CHAINWalkBridged(ChainStartFn start, ChainNextFn next, ChainNode** nodes, CutGroup** groups);
 // Start chooser: the first free first-set outgoing branch in node ring order; nulls when none.
 void CHAINStartFirstSet(void* context, ChainNode* first, ChainNode** node, ChainBranch** branch);

@@ -52,17 +52,17 @@ typedef void (*ChainStartFn)(void* context, ChainNode* first, ChainNode** node, 
 // Next chooser of a walk: the branch that continues after `current`, null when the chain ends.
 typedef void (*ChainNextFn)(void* context, ChainBranch* current, ChainBranch** next);
 
-// Replaces the list's traces by one joined trace per chain (leftturns 0 prefers right turns); -2 for no list address; -7.
+// Replaces the list's traces by one joined trace per chain (leftturns 0 prefers right turns); KRT_ERR_ARG for no list address; KRT_ERR_NOMEM.
 int CHAINJoinTraces(double tol, int leftturns, TraceNode** list);
-// Sets aside the traces of length at most 1e-14, joins the others end to start within tol (right turns), appends the set-aside ones; -2; -7.
+// Sets aside the traces of length at most 1e-14, joins the others end to start within tol (right turns), appends the set-aside ones; KRT_ERR_ARG; KRT_ERR_NOMEM.
 int CHAINJoinTraceList(double tol, TraceNode** list);
-// 0 and *nodes a new graph: a start node, an end node and a branch pair per trace of the list; -7 (nothing handed out).
+// 0 and *nodes a new graph: a start node, an end node and a branch pair per trace of the list; KRT_ERR_NOMEM (nothing handed out).
 int CHAINBuildGraph(TraceNode* first, ChainNode** nodes);
-// Links an out and an in branch of the trace between two graph nodes; -7 with nothing linked.
+// Links an out and an in branch of the trace between two graph nodes; KRT_ERR_NOMEM with nothing linked.
 int CHAINLinkBranchPair(Trace* trace, ChainNode* from, ChainNode* to);
-// 0; merges every node into the first earlier live node within tol in XY and frees the merged ones; -2 for no address.
+// 0; merges every node into the first earlier live node within tol in XY and frees the merged ones; KRT_ERR_ARG for no address.
 int CHAINMergeNodes(double tol, ChainNode** nodes);
-// 0 and one ChainLink ring per chain appended to `chains`, walking until the start chooser finds nothing; -7 or an array's status.
+// 0 and one ChainLink ring per chain appended to `chains`, walking until the start chooser finds nothing; KRT_ERR_NOMEM or an array's status.
 int CHAINWalkGraph(void* context, ChainStartFn start, ChainNextFn next, ChainNode** nodes, PtrArray* path,
                    PtrArray* chains);
 // Start chooser: a free start of an open chain first, then a pass-through node, then any node with a free out-branch.
@@ -73,7 +73,7 @@ void CHAINNextByTurn(void* context, ChainBranch* current, ChainBranch** next);
 int CHAINTurnAngle(ChainBranch* from, ChainBranch* to, double* angle);
 // Makes the candidate the choice when it turns off to the preferred side of the choice where the shorter trace first departs from the longer.
 void CHAINResolveOverlap(int leftturns, ChainBranch* current, ChainBranch* candidate, ChainBranch** choice);
-// 0; joins every chain into its first branch's trace and replaces the list by one node per chain (chains emptied); -7 with the list untouched.
+// 0; joins every chain into its first branch's trace and replaces the list by one node per chain (chains emptied); KRT_ERR_NOMEM with the list untouched.
 int CHAINChainsToTraceList(PtrArray* chains, TraceNode** list);
 // 0; moves next's trace onto the end of first's and relinks the graph so that first stands for both; nothing when they share a trace.
 int CHAINJoinBranches(ChainBranch* first, ChainBranch* next);

@@ -25,27 +25,27 @@ void RGNReverseTree(Loop* ring);
 void RGNNumberDepths(Loop* ring, int* depth);
 // Nearest point in XY on the loop's trace or an island's trace; ties keep the loop, then the earlier island.
 void RGNClosestPointOnLoop(const Point3* point, Loop* loop, Loop* islands, RegionClosest* out);
-// Widens the box by every trace of the tree; -9 for a null ring.
+// Widens the box by every trace of the tree; KRT_ERR_EMPTY for a null ring.
 int RGNTreeBoxAdd(Loop* ring, Box* box);
-// The box of a loop's trace and of everything inside it; -9 for a null loop.
+// The box of a loop's trace and of everything inside it; KRT_ERR_EMPTY for a null loop.
 int RGNLoopBox(Loop* loop, Box* box);
-// The box of the traces of one ring, not descending; -9 for a null ring.
+// The box of the traces of one ring, not descending; KRT_ERR_EMPTY for a null ring.
 int RGNRingBox(Loop* ring, Box* box);
-// Appends copies of the loop's trace and its islands' traces to the list; 0 or a copy's status, -7.
+// Appends copies of the loop's trace and its islands' traces to the list; 0 or a copy's status, KRT_ERR_NOMEM.
 int RGNLoopCopyToTraceList(Loop* loop, TraceNode** list);
-// Appends copies of every trace of the tree, depth first; 0 for a null ring, a copy's status, -7.
+// Appends copies of every trace of the tree, depth first; 0 for a null ring, a copy's status, KRT_ERR_NOMEM.
 int RGNTreeCopyToTraceList(Loop* ring, TraceNode** list);
-// Moves the loop's trace and its islands' traces into new nodes of the list; 0, -7.
+// Moves the loop's trace and its islands' traces into new nodes of the list; 0, KRT_ERR_NOMEM.
 int RGNLoopMoveToTraceList(Loop* loop, TraceNode** list);
-// Moves every trace of the tree into new nodes of the list; 0 for a null ring, -7.
+// Moves every trace of the tree into new nodes of the list; 0 for a null ring, KRT_ERR_NOMEM.
 int RGNTreeMoveToTraceList(Loop* ring, TraceNode** list);
 // Moves every loop of the tree into one flat ring, each loop before what lies inside it.
 void RGNFlattenTree(Loop** ring, Loop** out);
-// Consumes the tree, keeping loops turning as wanted and islands turning against their loop; -9, -7, a sense's status.
+// Consumes the tree, keeping loops turning as wanted and islands turning against their loop; KRT_ERR_EMPTY, KRT_ERR_NOMEM, a sense's status.
 int RGNSelectByTurn(int turn, Loop** ring, TraceNode** list);
-// RGNSelectByTurn with islands turning as wanted promoted in place of their loop; -9, -7, a sense's status.
+// RGNSelectByTurn with islands turning as wanted promoted in place of their loop; KRT_ERR_EMPTY, KRT_ERR_NOMEM, a sense's status.
 int RGNSelectByTurnPromote(int turn, Loop** ring, TraceNode** list);
-// Consumes the tree, keeping islands that turn against their parent as loops of their own; -9, -7, a sense's status.
+// Consumes the tree, keeping islands that turn against their parent as loops of their own; KRT_ERR_EMPTY, KRT_ERR_NOMEM, a sense's status.
 int RGNSelectAlternatingTurns(Loop** ring, TraceNode** list);
 // Removes islands turning as their loop, their inner loops moving up, at every level; 0 for a null ring, a sense's status.
 int RGNMergeSameTurnIslands(Loop* ring);

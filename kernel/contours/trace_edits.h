@@ -16,13 +16,13 @@ int TRCFIXSetHeightList(double z, TraceNode* first);
 int TRCFIXClampToHeight(double z, Trace* trace);
 // 0; TRCFIXClampToHeight on every trace of the list, stopping at the first failure.
 int TRCFIXClampListToHeight(double z, TraceNode* first);
-// 0; restarts a trace closed in space at its point nearest the reference's start; -9 when either is missing; the restart's status.
+// 0; restarts a trace closed in space at its point nearest the reference's start; KRT_ERR_EMPTY when either is missing; the restart's status.
 int TRCFIXAlignStartPoint(Trace* reference, Trace* trace);
-// 0; restarts b at its point nearest to a (at the height of b's start) and hands out the nearest point of a; -9 when a or b is missing.
+// 0; restarts b at its point nearest to a (at the height of b's start) and hands out the nearest point of a; KRT_ERR_EMPTY when a or b is missing.
 int TRCFIXStartNearTrace(Trace* a, Point3* nearestOnA, Trace* b);
 // 1 when a trace of the list has exactly the same positions in the same order (flags not compared), else 0.
 int TRCQTraceInList(Trace* trace, TraceNode* first);
 // 1 when the trace crosses a trace of the list, else 0.
 int TRCQCrossesAny(Trace* trace, TraceNode* first);
-// 0; appends the node in *item to the last group's list (a first group made when there is none) and nulls *item; -2; -7.
+// 0; appends the node in *item to the last group's list (a first group made when there is none) and nulls *item; KRT_ERR_ARG; KRT_ERR_NOMEM.
 int TRCFIXAddToLastGroup(TraceNode** item, CutGroup** groups);

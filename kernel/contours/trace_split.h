@@ -14,11 +14,11 @@
 // Flag bit of a TracePt: a trace was cut at this point.
 constexpr int32_t TRACEPT_CUT = 0x40;
 
-// Appends the pieces of the trace cut at every place of the Intersection array on it (null or empty: one copy) to *out; 0 for no trace; -2 for no out list; a failed allocation's status.
+// Appends the pieces of the trace cut at every place of the Intersection array on it (null or empty: one copy) to *out; 0 for no trace; KRT_ERR_ARG for no out list; a failed allocation's status.
 int TRCFIXSplitAtSelfIntersections(ElemArray* intersections, Trace* trace, TraceNode** out);
-// Replaces the list by the pieces of its traces cut at their crossings with one another; -2 for a missing or empty list; on failure the list is unchanged.
+// Replaces the list by the pieces of its traces cut at their crossings with one another; KRT_ERR_ARG for a missing or empty list; on failure the list is unchanged.
 int TRCFIXSplitAtMutualIntersections(TraceNode** list);
-// Replaces each list by the pieces of its traces cut at the crossings between a trace of a and one of b; -2 unless both lists are non-empty.
+// Replaces each list by the pieces of its traces cut at the crossings between a trace of a and one of b; KRT_ERR_ARG unless both lists are non-empty.
 int TRCFIXSplitListPairAtIntersections(TraceNode** a, TraceNode** b);
-// Replaces b by the pieces of its traces cut at their crossings with the traces of the ring (read only); -2 for a missing ring or b.
+// Replaces b by the pieces of its traces cut at their crossings with the traces of the ring (read only); KRT_ERR_ARG for a missing ring or b.
 int TRCFIXSplitListByList(TraceNode* ring, TraceNode** b);

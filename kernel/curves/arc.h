@@ -31,9 +31,9 @@ struct Arc {
     int32_t clockwise; // 1 when the defining points turn clockwise in XY
 };
 
-// Arc through three points worked in XY; -3 coincident, -12 collinear, -2 no single centre or ends off the radius.
+// Arc through three points worked in XY; KRT_ERR_DEGENERATE coincident, KRT_ERR_COLLINEAR collinear, KRT_ERR_ARG no single centre or ends off the radius.
 int ARCFrom3Points2D(const Point3* p0, const Point3* p1, const Point3* p2, Arc* arc);
-// Arc (XY) from centre, ends, radius and clockwise flag; -3 ends within TOL_DIST, -2 an end off the radius.
+// Arc (XY) from centre, ends, radius and clockwise flag; KRT_ERR_DEGENERATE ends within TOL_DIST, KRT_ERR_ARG an end off the radius.
 int ARCFromCenterEnds2D(const Point3* centre, const Point3* first, const Point3* last, double radius, int clockwise,
                         Arc* arc);
 // Full circle through three points worked in XY (end = start + 2 pi).
@@ -42,10 +42,10 @@ int ARCCircleFrom3Points2D(const Point3* p0, const Point3* p1, const Point3* p2,
 int ARCFrom3Points3D(const Point3* p0, const Point3* p1, const Point3* p2, Arc* arc, Csys* frame);
 // Full circle through three points in space, with its frame.
 int ARCCircleFrom3Points3D(const Point3* p0, const Point3* p1, const Point3* p2, Arc* arc, Csys* frame);
-// Arc from centre and ends in space (frame x toward the start); -12 when start, centre and end are in line.
+// Arc from centre and ends in space (frame x toward the start); KRT_ERR_COLLINEAR when start, centre and end are in line.
 int ARCFromCenterEnds3D(int clockwise, const Point3* centre, const Point3* start, const Point3* end, Arc* arc,
                         Csys* frame);
-// Full circle on the diameter p0p1 in the given frame; -3 for a diameter shorter than 1e-14.
+// Full circle on the diameter p0p1 in the given frame; KRT_ERR_DEGENERATE for a diameter shorter than 1e-14.
 int ARCCircleOnDiameter(const Point3* p0, const Point3* p1, const Csys* frameIn, Arc* arc, Csys* frameOut);
 // World centre and unit plane normal of the arc through three points.
 int ARCCenterNormal3D(const Point3* p0, const Point3* p1, const Point3* p2, Point3* centre, Point3* normal);

@@ -14,14 +14,14 @@ enum ArcKind : int {
     ARC_KIND_ARC = 1,    // the arc from the first through the middle to the last point
 };
 
-// t of angle c on the sweep a0..a1 (no clockwise handling, no clamping); -3 when a0 and a1 coincide within TOL_ANGLE.
+// t of angle c on the sweep a0..a1 (no clockwise handling, no clamping); KRT_ERR_DEGENERATE when a0 and a1 coincide within TOL_ANGLE.
 int ARCAngleToParam(double a0, double a1, double c, double* t);
-// Parameter of p's polar angle about the arc's centre; -3 when a0 and a1 coincide within TOL_DIST.
+// Parameter of p's polar angle about the arc's centre; KRT_ERR_DEGENERATE when a0 and a1 coincide within TOL_DIST.
 int ARCParamAtPoint(const Arc* arc, double a0, double a1, int clockwise, const Point3* p, double* t);
-// Point (z 0) and unit tangent (tangent, angle may be null) at t about the arc's centre; -3 when a0 ~ a1.
+// Point (z 0) and unit tangent (tangent, angle may be null) at t about the arc's centre; KRT_ERR_DEGENERATE when a0 ~ a1.
 int ARCEvalAtParam(const Arc* arc, double radius, double a0, double a1, int clockwise, double t, Point3* point,
                    Point3* tangent, double* angle);
-// Point at t with the centre's z; -3 when a0 ~ a1 or the radius is within TOL_DIST of 0.
+// Point at t with the centre's z; KRT_ERR_DEGENERATE when a0 ~ a1 or the radius is within TOL_DIST of 0.
 int ARCPointAtParam(const Arc* arc, double radius, double a0, double a1, int clockwise, double t, Point3* point);
 // World point and unit tangent at t of the arc (or circle) through three points in space; chord when no arc.
 int ARCEvalPointTangent(int kind, const Point3* p0, const Point3* p1, const Point3* p2, double t, Point3* point,

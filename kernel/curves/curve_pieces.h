@@ -16,12 +16,12 @@ struct Ellipse {
     double radiusX; // radius along the local x axis
 };
 
-// 0 and the point at t of the quadratic piece ctrl[0..2] (de Casteljau); -2 for t outside 0..1 (out untouched).
+// 0 and the point at t of the quadratic piece ctrl[0..2] (de Casteljau); KRT_ERR_ARG for t outside 0..1 (out untouched).
 int SEGQuadBezierPoint(const Point3* const ctrl[3], double t, Point3* out);
-// 0 and the point at t of the cubic piece ctrl[0..3] (de Casteljau); -2 for t outside 0..1 (out untouched).
+// 0 and the point at t of the cubic piece ctrl[0..3] (de Casteljau); KRT_ERR_ARG for t outside 0..1 (out untouched).
 int SEGCubicBezierPoint(const Point3* const ctrl[4], double t, Point3* out);
 // 0 and the point of the ellipse at eccentric angle a; FRAMEFromXZ's failure (out untouched) for a bad frame.
 int SEGEllipsePoint(const Ellipse* ellipse, double a, Point3* out);
-// 0 and parameter u of p on the span a..b of the XY ellipse about centre rotated by phi (y radius ry); -3 empty span.
+// 0 and parameter u of p on the span a..b of the XY ellipse about centre rotated by phi (y radius ry); KRT_ERR_DEGENERATE empty span.
 int SEGEllipseParamAtPoint(const Point3* centre, double phi, double ry, double a, double b, int reversed,
                            const Point3* p, double* u);

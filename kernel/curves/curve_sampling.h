@@ -27,11 +27,11 @@ struct CurveTessArgs {
 // Deepest bisection of one piece: a curve that never tests flat (a jump wider than the tolerance) stops here.
 constexpr int SEG_MAX_SUBDIVISION_DEPTH = 40;
 
-// 0 and the sorted sample parameters through params and count; -9 no curve or evaluator, -2 bad range or cusps, -7 no memory.
+// 0 and the sorted sample parameters through params and count; KRT_ERR_EMPTY no curve or evaluator, KRT_ERR_ARG bad range or cusps, KRT_ERR_NOMEM no memory.
 int SEGTessellateCurve(CurveTessArgs args);
-// 0 and a new array {t0, t1} with count 2; -7 when it cannot be allocated.
+// 0 and a new array {t0, t1} with count 2; KRT_ERR_NOMEM when it cannot be allocated.
 int SEGDefaultCusps(void* curve, double t0, double t1, double** array, int* count);
-// 0 and value appended unless an equal value is present; -7 (array unchanged) when the array cannot grow.
+// 0 and value appended unless an equal value is present; KRT_ERR_NOMEM (array unchanged) when the array cannot grow.
 int SEGAddParameter(double value, double** array, int* count);
 // -1, 0 or 1 as the double at a is below, equal to or above the one at b (ascending order for qsort).
 int SEGCompareParameters(const void* a, const void* b);

@@ -33,20 +33,20 @@ void TRCQGetElementBox(const TraceEle* ele, Box* box);
 // Always 0; up to two crossings of elements a and b (s on a, t on b), *count 0, 1 or 2; a counting solution always comes first.
 int TRCQIntersectElements(const TraceEle* a, const TraceEle* b, Point3* p1, double* s1, double* t1, Point3* p2,
                           double* s2, double* t2, int* count);
-// Appends one Intersection (kind 1) of the two places as given; the append's status; -9 for a missing trace, node or point.
+// Appends one Intersection (kind 1) of the two places as given; the append's status; KRT_ERR_EMPTY for a missing trace, node or point.
 int TRCQAddIntersection(const Point3* point0, Trace* trace0, RNode* node0, double param0, int index0,
                         const Point3* point1, Trace* trace1, RNode* node1, double param1, int index1, ElemArray* array);
-// Appends one Intersection of the point on both elements, a place at an element's very end moved to the next element's start; -9 for a missing argument.
+// Appends one Intersection of the point on both elements, a place at an element's very end moved to the next element's start; KRT_ERR_EMPTY for a missing argument.
 int TRCQAddNormalizedIntersection(const Point3* point, Trace* trace0, const TraceEle* ele0, RNode* const* cursor0,
                                   double param0, Trace* trace1, const TraceEle* ele1, RNode* const* cursor1,
                                   double param1, ElemArray* array);
-// Appends every crossing of the trace with itself (joints of neighbouring elements and the closing joint left out); -9 for no trace.
+// Appends every crossing of the trace with itself (joints of neighbouring elements and the closing joint left out); KRT_ERR_EMPTY for no trace.
 int TRCQSelfIntersections(Trace* trace, ElemArray* array);
-// 0 and *flag 1 when the trace crosses itself, else 0; -9 for no trace (flag 0).
+// 0 and *flag 1 when the trace crosses itself, else 0; KRT_ERR_EMPTY for no trace (flag 0).
 int TRCQIsSelfIntersecting(Trace* trace, int* flag);
 // Appends every crossing of trace0's elements with trace1's; 0 with nothing for a missing trace; a failed append's status.
 int TRCQIntersectTraces(Trace* trace0, Trace* trace1, ElemArray* array);
-// Clears the array and fills it with the crossings of the trace with every other trace of the list, duplicates per pair dropped; -2 for a missing argument or empty list.
+// Clears the array and fills it with the crossings of the trace with every other trace of the list, duplicates per pair dropped; KRT_ERR_ARG for a missing argument or empty list.
 int TRCQIntersectWithList(Trace* trace, TraceNode* list, ElemArray* array);
 // 0 and *flag 1 when the traces cross anywhere (the tolerance is not used); flag 0 for a missing trace.
 int TRCQTracesCross(double tol, Trace* trace0, Trace* trace1, int* flag);

@@ -27,7 +27,7 @@ struct SegTree {
     int32_t last; // segment nearest to the previous query, a first bound for the next; -1 none
 };
 
-// Collects every line element of the traces (trace pointers, count of them); 0, -2 (an arc or circle: not indexed), -7.
+// Collects every line element of the traces (trace pointers, count of them); 0, KRT_ERR_ARG (an arc or circle: not indexed), KRT_ERR_NOMEM.
 int SEGTREEBuild(Trace* const* traces, int ntraces, SegTree** out);
 // Distance from p to the nearest segment (1e10 when there is none), as the element walk measures it.
 double SEGTREENearest(SegTree* tree, const Point3* p);

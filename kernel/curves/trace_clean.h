@@ -7,7 +7,7 @@
 
 // 0 or the first failing status; zero-length elements removed; a trace left with one point is destroyed and *trace nulled.
 int TRACERemoveDegenerate(Trace** trace);
-// 0; unlinks and frees the point node after `node`; -9 when the node, its successor or the trace is missing.
+// 0; unlinks and frees the point node after `node`; KRT_ERR_EMPTY when the node, its successor or the trace is missing.
 int TRACERemoveNextPoint(RNode* node, Trace** trace);
 // 1 when the trace has fewer than two points or no measurable non-zero length (also for no trace), else 0.
 int TRACEIsDegenerate(Trace* trace);

@@ -6,7 +6,7 @@
 
 #include "kernel/curves/trace.h"
 
-// 0 when every trace of the ring is closed in XY; -1 at the first that is not; -9 for no ring.
+// 0 when every trace of the ring is closed in XY; -1 at the first that is not; KRT_ERR_EMPTY for no ring.
 int TRCQAllClosed(TraceNode* ring);
 // Moves the last point onto the first (x, y, z) when their XY gap is above 1e-14 and at most tol.
 void TRCFIXCloseBySnap(double tol, Trace* trace);
@@ -16,5 +16,5 @@ void TRCFIXCloseBySnapList(double tol, TraceNode* ring);
 void TRCFIXCloseNearlyClosed(double tol, Trace* trace);
 // TRCFIXCloseNearlyClosed on every trace of the ring.
 void TRCFIXCloseNearlyClosedList(double tol, TraceNode* ring);
-// Moves every closed or closable trace of *in (closing it) to the tail of *out, the rest staying in order; the last straightness test's status; -2 for no out list.
+// Moves every closed or closable trace of *in (closing it) to the tail of *out, the rest staying in order; the last straightness test's status; KRT_ERR_ARG for no out list.
 int TRCFIXSeparateClosable(double tol, TraceNode** in, TraceNode** out);

@@ -7,5 +7,5 @@
 int TRCQIsClosed(Trace* trace);
 // 1 when the start and end points lie within 1e-14 of each other in space; 0 otherwise and for no trace.
 int TRCQIsClosed3D(Trace* trace);
-// Appends a copy of the first point when the ends lie more than 1e-14 apart in XY; the append's status, 0 when closed; -2 for no trace.
+// Appends a copy of the first point when the ends lie more than 1e-14 apart in XY; the append's status, 0 when closed; KRT_ERR_ARG for no trace.
 int TRCFIXCloseByPoint(Trace* trace);

@@ -9,7 +9,7 @@
 void TRACERoundCoords(Trace* trace);
 // TRACERoundCoords on every trace of the list.
 void TRACEListRoundCoords(TraceNode* first);
-// 0 and *out a new trace of points only, arcs and circles stroked within tol; -9 for no trace; the first failing status (partial output kept).
+// 0 and *out a new trace of points only, arcs and circles stroked within tol; KRT_ERR_EMPTY for no trace; the first failing status (partial output kept).
 int TRACEStroke(double tol, Trace* trace, Trace** out);
 // Converts every position and normal into the frame (direction 0) or out of it (any other value).
 void TRACETransformCsys(int direction, const Csys* csys, Trace* trace);

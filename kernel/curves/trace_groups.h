@@ -10,7 +10,7 @@
 int TRACEGroupFree(CutGroup** group);
 // 0; frees every group with its traces, nulls the list pointer.
 int TRACEListFreeGroups(CutGroup** list);
-// 0 and the start (which 0) or end (other) point and unit tangent of the group's first or last trace; -2 when no node holds a trace.
+// 0 and the start (which 0) or end (other) point and unit tangent of the group's first or last trace; KRT_ERR_ARG when no node holds a trace.
 int TRACEGroupEnd(int which, CutGroup* group, Point3* point, Point3* tangent);
 // 0 or the first failing append; every group's traces appended into its first trace, which stays its only node.
 int TRACEGroupsMergeTraces(CutGroup* first);

@@ -28,21 +28,21 @@ struct ChunkPtrArray {
     int32_t blockSize; // pointers per block, positive
 };
 
-// New array with one block; -2 for a size or block size not positive; -7; *outArray set only on success.
+// New array with one block; KRT_ERR_ARG for a size or block size not positive; KRT_ERR_NOMEM; *outArray set only on success.
 int ARRChunkCreate(int elemSize, int blockSize, ChunkArray** outArray);
-// New pointer array with one block; -2 for a block size not positive; -7.
+// New pointer array with one block; KRT_ERR_ARG for a block size not positive; KRT_ERR_NOMEM.
 int ARRChunkPtrCreate(int blockSize, ChunkPtrArray** outArray);
 // Frees every block, block node and the header; nothing for null.
 void ARRChunkFree(ChunkArray* array);
 // Frees every block, block node and the header (never what the slots point to); nothing for null.
 void ARRChunkPtrFree(ChunkPtrArray* array);
-// Adds a block at the end of the block ring; 0; -2 for null; -7 with the array unchanged.
+// Adds a block at the end of the block ring; 0; KRT_ERR_ARG for null; KRT_ERR_NOMEM with the array unchanged.
 int ARRChunkAddBlock(ChunkArray* array);
-// Adds a pointer block at the end of the block ring; 0; -2 for null; -7 with the array unchanged.
+// Adds a pointer block at the end of the block ring; 0; KRT_ERR_ARG for null; KRT_ERR_NOMEM with the array unchanged.
 int ARRChunkPtrAddBlock(ChunkPtrArray* array);
-// Copies the element to the end, adding a block when full; -2 for null arguments; -7.
+// Copies the element to the end, adding a block when full; KRT_ERR_ARG for null arguments; KRT_ERR_NOMEM.
 int ARRChunkAppend(const void* element, ChunkArray* array);
-// Stores a non-null pointer at the end, adding a block when full; -2 for null arguments; -7.
+// Stores a non-null pointer at the end, adding a block when full; KRT_ERR_ARG for null arguments; KRT_ERR_NOMEM.
 int ARRChunkPtrAppend(void* pointer, ChunkPtrArray* array);
 // Address of element `index`; null for an index outside 0..count-1.
 void* ARRChunkGetAt(ChunkArray* array, int index);
@@ -57,13 +57,13 @@ void* ARRChunkNextAt(ChunkArray* array, int index, void* previous);
 void ARRChunkClear(ChunkArray* array);
 // Empties the array, nulling every slot; blocks kept.
 void ARRChunkPtrClear(ChunkPtrArray* array);
-// Exchanges two elements; -2 for null or an index outside 0..count-1; -7.
+// Exchanges two elements; KRT_ERR_ARG for null or an index outside 0..count-1; KRT_ERR_NOMEM.
 int ARRChunkSwap(ChunkArray* array, int first, int second);
-// Exchanges two pointers; -2 for null or an index outside 0..count-1.
+// Exchanges two pointers; KRT_ERR_ARG for null or an index outside 0..count-1.
 int ARRChunkPtrSwap(ChunkPtrArray* array, int first, int second);
-// Selection-sorts the elements (the comparator gets element addresses); -9 for null.
+// Selection-sorts the elements (the comparator gets element addresses); KRT_ERR_EMPTY for null.
 int ARRChunkSort(ARRCompareFn compare, ChunkArray* array);
-// Selection-sorts the pointers (the comparator gets the stored pointers); -9 for null.
+// Selection-sorts the pointers (the comparator gets the stored pointers); KRT_ERR_EMPTY for null.
 int ARRChunkPtrSort(ARRCompareFn compare, ChunkPtrArray* array);
 // Statistics figure in bytes: header plus, per block, its nominal size and one block node; 0 for null.
 int ARRChunkMemory(ChunkArray* array);

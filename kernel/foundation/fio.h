@@ -61,17 +61,17 @@ int FIOTell(FioHandle stream);
 size_t FIORead(void* buffer, size_t size, size_t count, FioHandle stream);
 // Writes count items of size bytes; the number of items written (archive mode: all or 0).
 size_t FIOWrite(const void* data, size_t size, size_t count, FioHandle stream);
-// Bytes left to read from the current position (archive mode: in the open chunk); 0 or -19.
+// Bytes left to read from the current position (archive mode: in the open chunk); 0 or KRT_ERR_SEEK.
 int FIORemaining(FioHandle stream, int64_t* remaining);
 
 // Reads a record header; 1 and the index filled when both words came, else 0 and it is untouched.
 int FIOReadIndex(FioHandle stream, FioIndex* index);
-// Writes a record header; 0, or -17 when fewer than both words were written.
+// Writes a record header; 0, or KRT_ERR_WRITE when fewer than both words were written.
 int FIOWriteIndex(FioHandle stream, const FioIndex* index);
-// Passes over a record body; -19 when its length is negative, exceeds what remains or the seek fails.
+// Passes over a record body; KRT_ERR_SEEK when its length is negative, exceeds what remains or the seek fails.
 int FIOSkipRecord(FioHandle stream, const FioIndex* index);
 
-// Starts a record: notes the position, writes the header {tag, -1}; 0 or -17.
+// Starts a record: notes the position, writes the header {tag, -1}; 0 or KRT_ERR_WRITE.
 int FIOBeginRecord(FioHandle stream, int32_t tag, FioRecord* record);
-// Ends a record: patches the header with the body length, returns to the end; 0 or -17.
+// Ends a record: patches the header with the body length, returns to the end; 0 or KRT_ERR_WRITE.
 int FIOEndRecord(FioHandle stream, const FioRecord* record);

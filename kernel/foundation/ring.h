@@ -65,15 +65,15 @@ int LSTNodeAppend(void* node, void* headSlot);
 int LSTNodeInsertAfter(void* node, void* positionSlot);
 // Links a whole ring after the node in the slot (its head first); an empty slot receives it; 0.
 int LSTNodeSpliceAfter(void* ring, void* positionSlot);
-// Links a whole ring at the end of the ring in the slot; 0; -9 for a null slot.
+// Links a whole ring at the end of the ring in the slot; 0; KRT_ERR_EMPTY for a null slot.
 int LSTNodeConcat(void* ring, void* headSlot);
 // Cuts the ring before the node: the node and its followers up to the last form their own ring; 0.
 int LSTNodeCutFrom(void* node, void* headSlot);
-// Takes the node out of its ring, moving the head when needed; 0; -9 for a null slot or empty ring.
+// Takes the node out of its ring, moving the head when needed; 0; KRT_ERR_EMPTY for a null slot or empty ring.
 int LSTNodeUnlink(void* node, void* headSlot);
 // Drops every node the predicate accepts (all for a null predicate) through the callback or free(); 0.
 int LSTNodeFilter(LSTNodePredicateFn predicate, LSTNodeFreeFn freeNode, void* headSlot);
-// Unlinks the head node into *outNode, linked to itself; 0; -9 for a null slot or empty ring.
+// Unlinks the head node into *outNode, linked to itself; 0; KRT_ERR_EMPTY for a null slot or empty ring.
 int LSTNodePop(void* headSlot, void* outNode);
 // Pops and frees every node (only the nodes themselves); 0.
 int LSTNodeFreeAll(void* headSlot);
@@ -87,39 +87,39 @@ void LSTNodeLast(void* node, void* outNode);
 int LSTNodeCount(void* head);
 // The node at a 0-based index; null for a negative index or one past the end.
 void LSTNodeAt(void* head, int index, void* outNode);
-// Selection-sorts the ring with the comparator; 0; -9 for a null slot; -2 for a null comparator.
+// Selection-sorts the ring with the comparator; 0; KRT_ERR_EMPTY for a null slot; KRT_ERR_ARG for a null comparator.
 int LSTNodeSort(LSTNodeCompareFn compare, void* headSlot);
 
 // ---- Ring ----
-// New empty ring; -2 for a size not positive, -7; *outRing set only on success.
+// New empty ring; KRT_ERR_ARG for a size not positive, KRT_ERR_NOMEM; *outRing set only on success.
 int LSTCreate(int elemSize, Ring** outRing);
 // As LSTCreate; a non-empty node ring in *poolSlot becomes the new ring's spare ring.
 int LSTCreateOnPool(int elemSize, RNode** poolSlot, Ring** outRing);
-// New ring with `count` spare nodes made in advance; -2 for size < 1 or count < 0; -7.
+// New ring with `count` spare nodes made in advance; KRT_ERR_ARG for size < 1 or count < 0; KRT_ERR_NOMEM.
 int LSTCreateReserved(int elemSize, int count, Ring** outRing);
 // Frees live, spare and extra nodes with their buffers and the header; nulls the slot; 0.
 int LSTDestroy(Ring** ringSlot);
 // Moves every live node, in order, to the tail of the spare ring; 0.
 int LSTClear(Ring* ring);
-// Copies the element into a node linked as the first; 0, or -7.
+// Copies the element into a node linked as the first; 0, or KRT_ERR_NOMEM.
 int LSTPrepend(Ring* ring, const void* element);
-// Copies the element into a node linked as the last; 0, or -7.
+// Copies the element into a node linked as the last; 0, or KRT_ERR_NOMEM.
 int LSTAppend(Ring* ring, const void* element);
-// Copies the element into a node linked after `node` (a node of the ring); 0, or -7.
+// Copies the element into a node linked after `node` (a node of the ring); 0, or KRT_ERR_NOMEM.
 int LSTInsertAfter(RNode* node, Ring* ring, const void* element);
-// Overwrites a node's element with a copy; 0; -2 for a null node, ring or element.
+// Overwrites a node's element with a copy; 0; KRT_ERR_ARG for a null node, ring or element.
 int LSTSetElement(RNode* node, Ring* ring, const void* element);
 // Unlinks the node (no search) and appends it to the spare ring; 0.
 int LSTRemove(RNode* node, Ring* ring);
-// As LSTRemove when the node is found in the live ring; 0 found or not; -2 for a null ring.
+// As LSTRemove when the node is found in the live ring; 0 found or not; KRT_ERR_ARG for a null ring.
 int LSTRemoveIfPresent(RNode* node, Ring* ring);
-// Unlinks a node found in the live ring and leaves it to the caller; 0 found or not; -2.
+// Unlinks a node found in the live ring and leaves it to the caller; 0 found or not; KRT_ERR_ARG.
 int LSTDetach(RNode* node, Ring* ring);
-// Unlinks the node without searching, moving the head when needed; 0; -2 for a null node.
+// Unlinks the node without searching, moving the head when needed; 0; KRT_ERR_ARG for a null node.
 int LSTUnlinkNode(RNode* node, Ring* ring);
-// Links a node as the last of the live ring; 0; -2 for a null node.
+// Links a node as the last of the live ring; 0; KRT_ERR_ARG for a null node.
 int LSTLinkNode(RNode* node, Ring* ring);
-// Links a node after another node of a ring; 0; -2 for a null node.
+// Links a node after another node of a ring; 0; KRT_ERR_ARG for a null node.
 int LSTLinkNodeAfter(RNode* node, RNode* after);
 // Number of elements (the ring must exist).
 int LSTCount(Ring* ring);
@@ -129,21 +129,21 @@ int LSTReverse(Ring* ring);
 void* LSTGetAt(Ring* ring, int index);
 // 0-based position of the node in the live ring; -1 when absent.
 int LSTIndexOf(RNode* node, Ring* ring);
-// New ring holding copies of all elements in order; -2 for a null ring.
+// New ring holding copies of all elements in order; KRT_ERR_ARG for a null ring.
 int LSTCopy(Ring* ring, Ring** outRing);
-// Moves the nodes after `node` into a new ring (none made when `node` is the last); -2 for a null node.
+// Moves the nodes after `node` into a new ring (none made when `node` is the last); KRT_ERR_ARG for a null node.
 int LSTSplitAfter(RNode* node, Ring* ring, Ring** outRing);
-// Moves the live and spare rings of `from` to the ends of those of `to`; -2 when either is null.
+// Moves the live and spare rings of `from` to the ends of those of `to`; KRT_ERR_ARG when either is null.
 int LSTMoveAll(Ring* from, Ring* to);
-// LSTMoveAll, then destroys the source and nulls its slot; -2 for a null slot or ring.
+// LSTMoveAll, then destroys the source and nulls its slot; KRT_ERR_ARG for a null slot or ring.
 int LSTMergeInto(Ring** fromSlot, Ring** toSlot);
-// Splices the source's live ring after `node` when found in `to`; always destroys the source; -2.
+// Splices the source's live ring after `node` when found in `to`; always destroys the source; KRT_ERR_ARG.
 int LSTInsertRingAfter(Ring** fromSlot, RNode* node, Ring* to);
 
 // ---- NodeStack ----
-// New empty stack; -2 for a size not positive, -7.
+// New empty stack; KRT_ERR_ARG for a size not positive, KRT_ERR_NOMEM.
 int LSTStackCreate(int elemSize, NodeStack** outStack);
-// Pushes a copy of the element; 0, or -7.
+// Pushes a copy of the element; 0, or KRT_ERR_NOMEM.
 int LSTStackPush(NodeStack* stack, const void* element);
 // Pops the top into `destination`; 1 when popped, 0 for an empty stack.
 int LSTStackPop(NodeStack* stack, void* destination);
@@ -161,13 +161,13 @@ NlibStack* LSTAppendNlibStack(NlibStack* from, NlibStack* to);
 void LSTWalkNlibStack(NlibStack* stack);
 
 // ---- Singly linked chains (null-terminated; head slot = address of the first-node pointer) ----
-// Hands out the first node with its link cleared; -9 for an empty chain.
+// Hands out the first node with its link cleared; KRT_ERR_EMPTY for an empty chain.
 int LSTSListPop(void* headSlot, void* outNode);
-// Removes the node from the chain; 0 found or not; -9 for an empty chain or a null node.
+// Removes the node from the chain; 0 found or not; KRT_ERR_EMPTY for an empty chain or a null node.
 int LSTSListRemove(void* node, void* headSlot);
 // Pops and frees (free()) every node; 0.
 int LSTSListFreeAll(void* headSlot);
-// Links the node at the end of the chain (as the head of an empty chain); 0; -2 for a null node.
+// Links the node at the end of the chain (as the head of an empty chain); 0; KRT_ERR_ARG for a null node.
 int LSTSListAppend(void* node, void* headSlot);
 // Links a whole chain at the end of the chain; 0.
 int LSTSListConcat(void* chain, void* headSlot);

@@ -80,7 +80,7 @@ double KRTClock();
 void KRTTimersReset();
 // Frees all timers; the timing start becomes 0.
 void KRTTimersFree();
-// Starts the named timer (made on first use); 0; -2 for a null name; -7 with the list unchanged.
+// Starts the named timer (made on first use); 0; KRT_ERR_ARG for a null name; KRT_ERR_NOMEM with the list unchanged.
 int KRTTimerStart(const wchar_t* name);
 // Stops the named timer, adding the run to its total; nothing for a name never started.
 void KRTTimerStop(const wchar_t* name);

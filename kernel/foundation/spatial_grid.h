@@ -49,11 +49,11 @@ struct SpatialGrid {
 // Bucket count both users of the point hash pass.
 constexpr int SGRID_HASH_BUCKETS = 81397;
 
-// 0 and a new empty point hash of `buckets` buckets in *out (set only on success); -2 for buckets < 1; -7.
+// 0 and a new empty point hash of `buckets` buckets in *out (set only on success); KRT_ERR_ARG for buckets < 1; KRT_ERR_NOMEM.
 int SGRIDCreateHash(int buckets, SpatialGrid** out);
 // Bucket index 0..buckets-1 of the point from its single-precision bit patterns (-0 and +0 alike); 0 for no buckets.
 unsigned SGRIDHashPoint(unsigned buckets, const Point3* point);
-// 0 and *found = the entry of the point's bucket within 1e-6 per axis, or a new entry table[*count] (count raised); -2 for a missing argument or a bucket count the hash was not made with; a list failure's status.
+// 0 and *found = the entry of the point's bucket within 1e-6 per axis, or a new entry table[*count] (count raised); KRT_ERR_ARG for a missing argument or a bucket count the hash was not made with; a list failure's status.
 int SGRIDFindOrAddPoint(SpatialGrid* hash, int buckets, MeshVertex* table, int* count, const Point3* point,
                         MeshVertex** found);
 // Frees every cell list, the cell array and the record, and nulls *grid; nothing for a null address or record.

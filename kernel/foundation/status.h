@@ -1,10 +1,17 @@
 #pragma once
 // Kernel status codes: every kernel function returns one of these (0 success,
-// negative failure) and hands its results through out-parameters.
+// negative failure) and hands its results through out-parameters. Headers name
+// codes by these names; each call's comment says which it returns and when.
+// Calls that also pass on "a step's status" may hand back any code below.
+//
+// A module with a failure of its own names it beside its calls, with a number
+// not used here: G3D_ERR_NOT_COPLANAR (-4) and G3D_ERR_NO_TRACE (-1, a plane
+// test given no trace) in kernel/shapes/trace_plane.h.
 
 enum KrtStatus : int {
     KRT_OK = 0,
-    KRT_ERR_OPEN = -1,         // opening a debug dump file failed
+    KRT_ERR_FAIL = -1,         // generic failure: a call's own check failed; its header says which
+    KRT_ERR_OPEN = -1,         // the same code where opening a debug dump file or the log file failed
     KRT_ERR_ARG = -2,          // bad argument: null record, index out of range, size not positive
     KRT_ERR_DEGENERATE = -3,   // zero-length vector, coincident points, not perpendicular
     KRT_ERR_NOMEM = -7,        // out of memory

@@ -39,7 +39,7 @@ inline uint32_t GBUFFCellState(const GBuff* grid, int i, int j)
     return (grid->flags[GBUFFNodeIndex(grid, i, j)] & GBUFF_TRACESTATE) >> GBUFF_TRACESTATE_SHIFT;
 }
 
-// Traces every contour started inside the window (null: the whole grid) into list; 0, -2, -7, KRT_ERR_ABORTED.
+// Traces every contour started inside the window (null: the whole grid) into list; 0, KRT_ERR_ARG, KRT_ERR_NOMEM, KRT_ERR_ABORTED.
 int GBUFFTraceContours(GBuff* grid, const Box* window, void* classifyContext, GBuffNodePredicate classify,
                        void* edgeContext, GBuffEdgeTest edgeTest, void* emitContext, GBuffPointEmitter emit,
                        TraceNode** list);

@@ -84,32 +84,32 @@ struct GBuff {
 
 // Resets the fields of a zero-filled record (keeps id, kind, source); returns the same pointer.
 GBuff* GBUFFInit(GBuff* grid);
-// New grid over the widened box with node counts from xlen and ylen; 0, -2 (bad cell or lengths), -7.
+// New grid over the widened box with node counts from xlen and ylen; 0, KRT_ERR_ARG (bad cell or lengths), KRT_ERR_NOMEM.
 int GBUFFBuildExactRangeBuff(const Box* box, Point3 margin, double tol, double cell, double xlen, double ylen,
                              GBuff** out);
-// New grid starting one cell below the widened box and covering it, top height inside; 0, -2, -7.
+// New grid starting one cell below the widened box and covering it, top height inside; 0, KRT_ERR_ARG, KRT_ERR_NOMEM.
 int GBUFFBuildBoxBuff(const Box* box, Point3 margin, double tol, double cell, GBuff** out);
-// Allocates nnodes zeroed flag words when there are none; 0, -2 (null grid), -7.
+// Allocates nnodes zeroed flag words when there are none; 0, KRT_ERR_ARG (null grid), KRT_ERR_NOMEM.
 int GBUFFAllocFlags(GBuff* grid);
-// Sets every flag word to 0 when flags exist; 0, -2 (null grid).
+// Sets every flag word to 0 when flags exist; 0, KRT_ERR_ARG (null grid).
 int GBUFFClearFlags(GBuff* grid);
-// Zeroes heights, normals and flags where present and takes a new id; 0, -2.
+// Zeroes heights, normals and flags where present and takes a new id; 0, KRT_ERR_ARG.
 int GBUFFReset(GBuff* grid);
-// Clears the trace state bits of every word; 0 (also without flags), -2 (null grid).
+// Clears the trace state bits of every word; 0 (also without flags), KRT_ERR_ARG (null grid).
 int GBUFFClearTraceState(GBuff* grid);
-// Clears GBUFF_MARK of every word; 0 (also without flags), -2.
+// Clears GBUFF_MARK of every word; 0 (also without flags), KRT_ERR_ARG.
 int GBUFFClearMarks(GBuff* grid);
-// Sets GBUFF_OUTSIDE of every word to the lowest bit of value; 0 (also without flags), -2.
+// Sets GBUFF_OUTSIDE of every word to the lowest bit of value; 0 (also without flags), KRT_ERR_ARG.
 int GBUFFSetOutside(int value, GBuff* grid);
-// Sets GBUFF_MARK of every word; 0, -2 (null grid or no flags).
+// Sets GBUFF_MARK of every word; 0, KRT_ERR_ARG (null grid or no flags).
 int GBUFFMarkAll(GBuff* grid);
-// Clears GBUFF_CELLMARK of every word; 0, -2 (null grid or no flags).
+// Clears GBUFF_CELLMARK of every word; 0, KRT_ERR_ARG (null grid or no flags).
 int GBUFFClearCellMarks(GBuff* grid);
 // Frees the grid and all it owns and nulls the caller's pointer; 0.
 int GBUFFFree(GBuff** grid);
 // Moves the grid by a vector: range, basez and heights.
 void GBUFFTranslate(GBuff* grid, Point3 vector);
-// out = (a + b) / 2 node by node over a's nodes; 0, -1 (null grid), -2 (b or out too small, no heights).
+// out = (a + b) / 2 node by node over a's nodes; 0, -1 (null grid), KRT_ERR_ARG (b or out too small, no heights).
 int GBUFFAverage(const GBuff* a, const GBuff* b, GBuff* out);
 // Node indices lo..hi of the grid along axis (0 x, 1 y) lying within [p[axis], q[axis]]; lo > hi when none.
 void GBUFFIndexRange(int axis, const GBuff* grid, const double* p, const double* q, int* lo, int* hi);

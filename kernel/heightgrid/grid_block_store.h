@@ -11,13 +11,13 @@
 
 struct GBuffBlockTri;
 
-// 0 and the record count the grid's block step gives: ((nx - 1) / d) * ((ny - 1) / d) * 8; -2 (step < 1 or too many).
+// 0 and the record count the grid's block step gives: ((nx - 1) / d) * ((ny - 1) / d) * 8; KRT_ERR_ARG (step < 1 or too many).
 int GBUFFBlockRecordCount(const GBuff* grid, int64_t* count);
 // Number of records the grid's store holds; 0 without a store.
 int64_t GBUFFBlockStoreSize(const GBuff* grid);
 // 1 when the grid has a store made for its block step and node counts, else 0.
 int GBUFFBlockStoreFits(const GBuff* grid);
-// Makes the store hold the record count of the grid's block step (new records empty), keeping a fitting one; 0, -2, -7.
+// Makes the store hold the record count of the grid's block step (new records empty), keeping a fitting one; 0, KRT_ERR_ARG, KRT_ERR_NOMEM.
 int GBUFFEnsureBlockStore(GBuff* grid);
 // Frees both arrays of the store and nulls them; nblocktris is left to the caller.
 void GBUFFReleaseBlockStore(GBuff* grid);

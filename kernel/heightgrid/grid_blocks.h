@@ -35,30 +35,30 @@ inline constexpr int GBUFF_BLOCK_DEFAULT_MODE = 3;
 // Triangle records per block.
 inline constexpr int GBUFF_BLOCK_RECORDS = 8;
 
-// Sets blockstep (1 for 0), blockmode (3 for 0) and nblocktris; a store of another size is released; 0, -2.
+// Sets blockstep (1 for 0), blockmode (3 for 0) and nblocktris; a store of another size is released; 0, KRT_ERR_ARG.
 int GBUFFSetBlockSettings(GBuff* grid, int step, int mode);
-// Resets step and mode to the defaults and releases the block store; 0, -2 (null grid).
+// Resets step and mode to the defaults and releases the block store; 0, KRT_ERR_ARG (null grid).
 int GBUFFFreeBlocks(GBuff* grid);
 // 1 when every given node (null pointers skipped) lies in the grid with a height at or above floorz, else 0.
 int GBUFFNodesStand(const GBuff* grid, const GBuffNode* a, const GBuffNode* b, const GBuffNode* c);
-// Rebuilds the blocks lying in the node window (clipped to the grid), creating the store when needed; 0, -2, -7.
+// Rebuilds the blocks lying in the node window (clipped to the grid), creating the store when needed; 0, KRT_ERR_ARG, KRT_ERR_NOMEM.
 int GBUFFBuildBlockTriangles(GBuff* grid, int i0, int i1, int j0, int j1);
-// Default settings, then every block of the grid; 0, -2, -7.
+// Default settings, then every block of the grid; 0, KRT_ERR_ARG, KRT_ERR_NOMEM.
 int GBUFFBuildAllBlockTriangles(GBuff* grid);
-// Checks a node window (-2 when reversed or outside the grid) and widens it to whole blocks; 0, -2.
+// Checks a node window (-2 when reversed or outside the grid) and widens it to whole blocks; 0, KRT_ERR_ARG.
 int GBUFFBlockWindow(const GBuff* grid, int* i0, int* i1, int* j0, int* j1);
-// Rebuilds the window widened to whole blocks; 0 (also for a one-node window), -2 (bad window), -7.
+// Rebuilds the window widened to whole blocks; 0 (also for a one-node window), KRT_ERR_ARG (bad window), KRT_ERR_NOMEM.
 int GBUFFRebuildBlockTriangles(GBuff* grid, int i0, int i1, int j0, int j1);
-// When node (i, j) stands and i, j are multiples of d, rebuilds the window (i, i + d, j, j + d); n is unused; 0, -2, -7.
+// When node (i, j) stands and i, j are multiples of d, rebuilds the window (i, i + d, j, j + d); n is unused; 0, KRT_ERR_ARG, KRT_ERR_NOMEM.
 int GBUFFRebuildBlocksAtNode(GBuff* grid, int i, int j, int n, int d);
 // Copies the non-empty records of the blocks round a standing node into out[0..7]; store must be the grid's own.
 void GBUFFGetNodeTriangles(const GBuff* grid, int i, int j, int n, int d, GBuffBlockTri* const* store,
                            GBuffBlockTri out[GBUFF_BLOCK_RECORDS]);
 // 1 with the corner positions and *onContour (all three corners passed by a contour) for a filled record, else 0.
 int GBUFFGetBlockTriangle(const GBuff* grid, int index, Point3 corners[3], int* onContour);
-// Draws every record of the store; 0, -2 (null grid).
+// Draws every record of the store; 0, KRT_ERR_ARG (null grid).
 int GBUFFDrawBlockTriangles(const GBuff* grid);
-// Draws the records of every block of the window widened as by the rebuild; 0, -2.
+// Draws the records of every block of the window widened as by the rebuild; 0, KRT_ERR_ARG.
 int GBUFFDrawBlockTrianglesIn(const GBuff* grid, int i0, int i1, int j0, int j1);
 // Draws one record inside an open GL_TRIANGLES bracket, coloured by its contour corners.
 void GBUFFDrawBlockTriangle(const GBuff* grid, const GBuffBlockTri* tri);

@@ -18,7 +18,7 @@ enum GBuffCornerType : int {
 
 // 1 with the positions and corner types of three nodes of the grid, or 0 when one lies outside it.
 int GBUFFShadedCorners(const GBuff* grid, GBuffNode a, GBuffNode b, GBuffNode c, Point3 p[3], int types[3]);
-// Draws the window as a shaded solid with bottom faces; 0, -2 (bad grid or window), -7.
+// Draws the window as a shaded solid with bottom faces; 0, KRT_ERR_ARG (bad grid or window), KRT_ERR_NOMEM.
 int GBUFFDrawShadedBlocks(const GBuff* grid, int i0, int i1, int j0, int j1);
 // Draws one grid triangle, raised to the base height, and its reversed bottom face when it stands clear of it.
 void GBUFFDrawShadedTriangle(const GBuff* grid, GBuffNode a, GBuffNode b, GBuffNode c);

@@ -16,7 +16,7 @@
 
 #include "kernel/heightgrid/gbuff.h"
 
-// Writes the solid of the window; 0, -2 (bad file, grid or window), -7, -16 (a write failed).
+// Writes the solid of the window; 0, KRT_ERR_ARG (bad file, grid or window), KRT_ERR_NOMEM, KRT_ERR_WRITE_TEXT (a write failed).
 int GBUFFWriteStlText(std::FILE* file, const GBuff* grid, int i0, int i1, int j0, int j1);
-// Writes the top facet of nodes a, b, c facing up, or nothing when it lies on the base height; 0, -2, -16.
+// Writes the top facet of nodes a, b, c facing up, or nothing when it lies on the base height; 0, KRT_ERR_ARG, KRT_ERR_WRITE_TEXT.
 int GBUFFWriteStlFacet(std::FILE* file, const GBuff* grid, GBuffNode a, GBuffNode b, GBuffNode c);

@@ -15,8 +15,8 @@ enum PuffShape : int {
     PUFF_PARABOLOIDAL = 2, // parabola 1 - (1 - t)^2, scaled by H/R
 };
 
-// Puffs every region of the borders (details crease it); 0, -2 (no border, R <= 0), -7, -12 (spherical with H 0) or a callee's status.
+// Puffs every region of the borders (details crease it); 0, KRT_ERR_ARG (no border, R <= 0), KRT_ERR_NOMEM, KRT_ERR_COLLINEAR (spherical with H 0) or a callee's status.
 int RELIEFBuildPuff(GBuff* grid, TraceNode* borders, TraceNode* details, int shape, int combine, double R, double H,
                     const Csys* frame, double maxHeight);
-// The spherical profile over every node without GBUFF_OUTSIDE, heights read as distances; 0, -2, or the arc's status.
+// The spherical profile over every node without GBUFF_OUTSIDE, heights read as distances; 0, KRT_ERR_ARG, or the arc's status.
 int RELIEFApplySphericalProfile(GBuff* grid, double H, double R, double dmax, double maxHeight);

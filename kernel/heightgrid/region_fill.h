@@ -23,13 +23,13 @@ struct GBuffEdge {
     double yhigh;
 };
 
-// Sets GBUFF_OUTSIDE on every node, then clears it inside the region and at its boundary points; 0, -2, -7.
+// Sets GBUFF_OUTSIDE on every node, then clears it inside the region and at its boundary points; 0, KRT_ERR_ARG, KRT_ERR_NOMEM.
 int GBUFFFillRegion(const Loop* region, GBuff* grid);
-// The same for every closed trace of a list taken together, even-odd; 0, -2, -7.
+// The same for every closed trace of a list taken together, even-odd; 0, KRT_ERR_ARG, KRT_ERR_NOMEM.
 int GBUFFFillTraceList(TraceNode* list, GBuff* grid);
 // Appends one edge per segment of the closed trace that spans node rows and widens ymin..ymax; 0 or the append's status.
 int GBUFFAddTraceEdges(Trace* trace, const GBuff* grid, ElemArray* edgearray, int* ymin, int* ymax);
-// GBUFF_OUTSIDE on every node, cleared on the spans of rows ymin..ymax; 0, -2 (no edge, no flags), -7.
+// GBUFF_OUTSIDE on every node, cleared on the spans of rows ymin..ymax; 0, KRT_ERR_ARG (no edge, no flags), KRT_ERR_NOMEM.
 int GBUFFScanEdges(GBuff* grid, ElemArray* edgearray, int ymin, int ymax);
 // 1 and the edge's x and col brought to the row when the edge takes part in it (first row in, last row out), else 0.
 int GBUFFAdvanceEdge(int row, const GBuff* grid, GBuffEdge* edge);
@@ -48,7 +48,7 @@ struct GBuffRowWalk {
     int32_t nextin;   // next entry of order not yet active
     PtrArray* active; // edges taking part in the current row, sorted by column; owned
 };
-// Prepares a walk whose rows start at or above ymin; 0, -2 (no edge), -7.
+// Prepares a walk whose rows start at or above ymin; 0, KRT_ERR_ARG (no edge), KRT_ERR_NOMEM.
 int GBUFFRowWalkBegin(ElemArray* edgearray, GBuffRowWalk* walk);
 // Makes the row current (rows in increasing order): walk->active holds its crossings by column.
 void GBUFFRowWalkRow(const GBuff* grid, int row, GBuffRowWalk* walk);

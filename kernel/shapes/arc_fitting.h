@@ -18,7 +18,7 @@ int FITFitArcsList(double tol, double minArcLength, TraceNode* first);
 int FITFitArcs(double tol, double minArcLength, Trace* trace);
 // *boundary = the trace's last node, *count = nodes from start to it inclusive; `current` is not written.
 int FITFindRunBoundary(Trace* trace, RNode* start, RNode** current, RNode** boundary, int* count);
-// Circle through three points (radius set to 0 first); -12 for collinear points, or the arc builder's status.
+// Circle through three points (radius set to 0 first); KRT_ERR_COLLINEAR for collinear points, or the arc builder's status.
 int FITCircleThrough3Points(const Point3* p1, const Point3* p2, const Point3* p3, Point3* centre, Point3* normal,
                             double* radius);
 // 1 when the run tail..head keeps the good circle's sense, does not turn back, lies on the circle and covers its arc.
@@ -33,9 +33,9 @@ int FITRunCoversArc(double tol, RNode* tail, RNode* middle, RNode* head, const P
 // 1 when the run first..last may not become an arc: fewer than 4 nodes, or its arc is shorter than minArcLength.
 int FITArcTooShort(double minArcLength, RNode* first, RNode* last, const Point3* centre, const Point3* normal,
                    double radius);
-// Replaces the nodes strictly between first and last by one arc middle point (a full circle when the ends meet within TOL_ARC); -2 for fewer than 3 nodes; the insertion's status.
+// Replaces the nodes strictly between first and last by one arc middle point (a full circle when the ends meet within TOL_ARC); KRT_ERR_ARG for fewer than 3 nodes; the insertion's status.
 int FITReplaceRunByArc(Trace* trace, RNode* first, RNode* last, const Point3* centre, const Point3* normal,
                        double radius);
-// Replaces the nodes strictly between first and last by two arc middle points at a third and two thirds, in travel order; -2 for fewer than 4 nodes.
+// Replaces the nodes strictly between first and last by two arc middle points at a third and two thirds, in travel order; KRT_ERR_ARG for fewer than 4 nodes.
 int FITReplaceRunByCircle(Trace* trace, RNode* first, RNode* last, const Point3* centre, const Point3* normal,
                           double radius);

@@ -42,9 +42,9 @@ int FITSmoothTrace(int linearPlan, int cubicPlan, int linearHeight, int cubicHei
 int FITSmoothTraceXY(int linear, int cubic, double factor, double maxStep, double tol, Trace** trace);
 // Height smoothing: linear, then cubic relaxation with factor f, each when switched on.
 int FITSmoothTraceZ(int linear, int cubic, double factor, double maxStep, double tol, Trace** trace);
-// Relaxation towards the two-neighbour interpolation; -2 for a null address, 0 otherwise.
+// Relaxation towards the two-neighbour interpolation; KRT_ERR_ARG for a null address, 0 otherwise.
 int FITRelaxLinear(int mode, double factor, double maxStep, double tol, FitDistanceFn lengthDist,
                    FitDistanceFn deviationDist, Trace** trace);
-// Relaxation towards the four-neighbour cubic interpolation; -2 for a null address, 0 otherwise.
+// Relaxation towards the four-neighbour cubic interpolation; KRT_ERR_ARG for a null address, 0 otherwise.
 int FITRelaxCubic(int mode, double factor, double maxStep, double tol, FitDistanceFn lengthDist,
                   FitDistanceFn deviationDist, Trace** trace);

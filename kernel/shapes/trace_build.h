@@ -11,9 +11,9 @@ struct ShapePoint {
     bool arcMid;
 };
 
-// 0 and *out a new trace of the points in order; -7 (nothing handed out, the partial trace destroyed); -2 for count < 1 or null arguments.
+// 0 and *out a new trace of the points in order; KRT_ERR_NOMEM (nothing handed out, the partial trace destroyed); KRT_ERR_ARG for count < 1 or null arguments.
 int SHAPEBuildTrace(const ShapePoint* points, int count, Trace** out);
-// 0 and *node a new zero-filled one-node TraceList holding the trace; -9 for a null trace; -7 when the node cannot be allocated.
+// 0 and *node a new zero-filled one-node TraceList holding the trace; KRT_ERR_EMPTY for a null trace; KRT_ERR_NOMEM when the node cannot be allocated.
 int SHAPEMakeTraceNode(Trace* trace, TraceNode** node);
 // SHAPEBuildTrace wrapped by SHAPEMakeTraceNode; on any failure nothing is handed out and nothing leaks.
 int SHAPEBuildTraceList(const ShapePoint* points, int count, TraceNode** node);
