@@ -9,7 +9,7 @@
 
 // Copies of fixed-size elements in one zero-filled block.
 struct ElemArray {
-    void* data;        // capacity x elemSize bytes
+    void* data;        // capacity x elemSize bytes; owned
     int32_t elemSize;  // bytes per element, positive
     int32_t count;     // elements in use
     int32_t capacity;  // elements the block holds
@@ -19,7 +19,7 @@ struct ElemArray {
 
 // Pointers the array does not own, in one null-filled slot block.
 struct PtrArray {
-    void** slots;      // capacity pointer slots
+    void** slots;      // capacity pointer slots; the block owned, what the slots point to never
     int32_t count;     // slots in use
     int32_t capacity;  // slots allocated
     int32_t highWater; // largest count since creation or the last clear
@@ -29,7 +29,7 @@ struct PtrArray {
 // Comparator of two elements or two slots, as for qsort.
 typedef int (*ARRCompareFn)(const void* first, const void* second);
 
-// ---- ElemArray ----
+// ---- ElemArray (array.cpp) ----
 // New array of `capacity` zero elements; KRT_ERR_ARG for capacity or size <= 0; KRT_ERR_NOMEM; *outArray set only on success.
 int ARRCreate(int elemSize, int capacity, int growStep, ElemArray** outArray);
 // Frees the block and the header; nothing for null.
@@ -67,7 +67,7 @@ int ARRGrow(ElemArray* array, int newCapacity);
 // Resizes the block to exactly `count` places (an empty array keeps no block); KRT_ERR_ARG for null; KRT_ERR_NOMEM.
 int ARRShrink(ElemArray* array);
 
-// ---- PtrArray ----
+// ---- PtrArray (ptr_array.cpp): each call runs its ElemArray twin on the slot block ----
 // New array of `capacity` null slots; KRT_ERR_ARG for capacity <= 0; KRT_ERR_NOMEM; *outArray set only on success.
 int ARRPtrCreate(int capacity, int growStep, PtrArray** outArray);
 // Frees the slot block and the header (never what the slots point to); nothing for null.

@@ -6,6 +6,7 @@
 
 #include "kernel/foundation/types.h"
 
+// ---- Building ----
 // Makes the box empty: +DBL_MAX in the min values, -DBL_MAX in the max values.
 void BOXInit(Box* box);
 // 1 when none of the six values still equals its empty value, else 0.
@@ -20,6 +21,10 @@ void BOXGrowXYZ(Box* box, const Point3* margins);
 void BOXAddPoint(const Point3* point, Box* box);
 // *out = the box enclosing a and b; out may be a or b.
 void BOXUnion(const Box* a, const Box* b, Box* out);
+// *out = the axis-aligned box of in under p -> m p + t; out may be in.
+void BOXTransform(const Box* in, const Matrix3* m, const Point3* t, Box* out);
+
+// ---- Tests ----
 // *out = 1 when the boxes share at least a point (touching counts), else 0.
 void BOXOverlap(const Box* a, const Box* b, int* out);
 // The same on x and y only.
@@ -32,8 +37,6 @@ void BOXContainsPointXY(const double* point, const Box* box, int* out);
 void BOXInside(const Box* inner, const Box* outer, int* out);
 // The same with the four XY corners.
 void BOXInsideXY(const Box* inner, const Box* outer, int* out);
-// *out = the axis-aligned box of in under p -> m p + t; out may be in.
-void BOXTransform(const Box* in, const Matrix3* m, const Point3* t, Box* out);
 // *hit = 1 and *point = first point of the box along the ray (the origin when inside), or *hit = 0 with *point untouched.
 void BOXRayHit(const Box* box, const Point3* origin, const Point3* direction, int* hit, Point3* point);
 // 0 when box A (at the origin, half sizes halfA) and box B (axes rot, centre pos, half sizes halfB) overlap, else the first separating axis 1..15.

@@ -8,16 +8,17 @@
 // The Windows 32-bit colour: red in bits 0-7, green in 8-15, blue in 16-23.
 typedef uint32_t COLORREF;
 
-// Integer channels, 0..255 in use.
+// Integer channels.
 struct ColorRGB {
-    uint16_t red, green, blue;
+    uint16_t red, green, blue; // 0..255 in use
 };
 
-// Real channels, 0..1.
+// Real channels.
 struct ColorRGBA {
-    double red, green, blue, alpha;
+    double red, green, blue, alpha; // 0..1 each
 };
 
+// ---- Setting and converting ----
 // Stores each channel taken as an unsigned 16-bit value and clamped to at most 255.
 void CLRSetRGB(int red, int green, int blue, ColorRGB* out);
 // Stores each channel clamped to 0..1 (a NaN becomes 1).
@@ -30,6 +31,8 @@ void CLRRGBAToRGB(const ColorRGBA* in, ColorRGB* out);
 COLORREF CLRToColorRef(ColorRGB colour);
 // Splits a COLORREF into its three channels.
 void CLRFromColorRef(ColorRGB* out, COLORREF ref);
+
+// ---- Tables ----
 // Fills *out from the primary-colour table (white for an unknown index) and returns out.
 ColorRGB* CLRIndexColor(ColorRGB* out, int index);
 // The palette colour of an index; white outside 0..46.

@@ -28,7 +28,7 @@ constexpr int GRID_LIST_COUNT = 6;
 
 // One cell (or bucket): one list per GridKind, in the order of the kind bits; null until used.
 struct GridCell {
-    ChunkPtrArray* lists[GRID_LIST_COUNT];
+    ChunkPtrArray* lists[GRID_LIST_COUNT]; // owned by the grid; the entities listed are not
 };
 
 // An entity grid over a part, or a point hash (kinds 0, part null, nx = ny = 0).
@@ -49,12 +49,15 @@ struct SpatialGrid {
 // Bucket count both users of the point hash pass.
 constexpr int SGRID_HASH_BUCKETS = 81397;
 
+// ---- Point hash ----
 // 0 and a new empty point hash of `buckets` buckets in *out (set only on success); KRT_ERR_ARG for buckets < 1; KRT_ERR_NOMEM.
 int SGRIDCreateHash(int buckets, SpatialGrid** out);
-// Bucket index 0..buckets-1 of the point from its single-precision bit patterns (-0 and +0 alike); 0 for no buckets.
-unsigned SGRIDHashPoint(unsigned buckets, const Point3* point);
 // 0 and *found = the entry of the point's bucket within 1e-6 per axis, or a new entry table[*count] (count raised); KRT_ERR_ARG for a missing argument or a bucket count the hash was not made with; a list failure's status.
 int SGRIDFindOrAddPoint(SpatialGrid* hash, int buckets, MeshVertex* table, int* count, const Point3* point,
                         MeshVertex** found);
+// Bucket index 0..buckets-1 of the point from its single-precision bit patterns (-0 and +0 alike); 0 for no buckets.
+unsigned SGRIDHashPoint(unsigned buckets, const Point3* point);
+
+// ---- Freeing ----
 // Frees every cell list, the cell array and the record, and nulls *grid; nothing for a null address or record.
 void SGRIDFree(SpatialGrid** grid);

@@ -25,6 +25,7 @@ enum TolSlot : int {
 // Number of slots in the tolerance table.
 constexpr int TOL_SLOT_COUNT = 8;
 
+// ---- Tolerance table ----
 // Remembers preset and loads all slots: preset 0 (inch documents) for 0, preset 1 (millimetre) for any other value.
 void TOLLoadPreset(int preset);
 // The argument of the last TOLLoadPreset call, exactly as passed (0 before any call).
@@ -33,6 +34,8 @@ int TOLGetPreset();
 int TOLGet(int slot, double* out);
 // 0 and the slot overwritten; KRT_ERR_ARG for a slot outside 0..7 (nothing written).
 int TOLSet(int slot, double value);
+
+// ---- Tolerant comparisons and rounding ----
 // 1 when abs(a - b) <= 1e-14, else 0.
 int TOLEqual(double a, double b);
 // 1 when abs(a - b) <= tol, else 0.

@@ -18,13 +18,16 @@ enum UnitCode : int {
     UNIT_METRES = 10,
 };
 
+// ---- Display ----
+// The value converted into its code's display unit (unchanged for inches, millimetres and unknown codes).
+double UNITToDisplay(int code, double value);
+// *out = the display unit of a code: millimetres for metric codes, inches for every other code.
+void UNITDefaultDisplay(int code, int* out);
+
+// ---- Conversions through centimetres ----
+// *out = value converted from one unit to another through centimetres; unchanged when either code is 0.
+void UNITConvert(int from, double value, int to, double* out);
 // *out = value (in unit code) in centimetres; a code outside 1..10 passes the value through.
 void UNITToCentimetres(int code, double value, double* out);
 // *out = centimetres in unit code; a code outside 1..10 passes the value through.
 void UNITFromCentimetres(int code, double centimetres, double* out);
-// *out = value converted from one unit to another through centimetres; unchanged when either code is 0.
-void UNITConvert(int from, double value, int to, double* out);
-// *out = the display unit of a code: millimetres for metric codes, inches for every other code.
-void UNITDefaultDisplay(int code, int* out);
-// The value converted into its code's display unit (unchanged for inches, millimetres and unknown codes).
-double UNITToDisplay(int code, double value);
