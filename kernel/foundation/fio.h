@@ -36,6 +36,7 @@ struct FioRecord {
     int32_t bodyStart;   // position of the first body byte
 };
 
+// ---- Stream mode ----
 // Sets the mode to FIO_STDIO or FIO_ARCHIVE; any other value is ignored.
 void FIOSetMode(int mode);
 // The current mode of the calling thread.
@@ -53,7 +54,21 @@ private:
     int previous_;
 };
 
-// Seeks by offset from the start (origin 0) or the current position (origin 1); 0 on success.
+// ---- Records ----
+// Starts a record: notes the position, writes the header {tag, -1}; 0 or KRT_ERR_WRITE.
+int FIOBeginRecord(FioHandle stream, int32_t tag, FioRecord* record);
+// Ends a record: patches the header with the body length, returns to the end; 0 or KRT_ERR_WRITE.
+int FIOEndRecord(FioHandle stream, const FioRecord* record);
+// Reads a record header; 1 and the index filled when both words came, else 0 and it is untouched.
+int FIOReadIndex(FioHandle stream, FioIndex* index);
+// Writes a record header; 0, or KRT_ERR_WRITE when fewer than both words were written.
+int FIOWriteIndex(FioHandle stream, const FioIndex* index);
+// Passes over a record body; 0, KRT_ERR_SEEK when its length is negative, exceeds what remains or the seek fails.
+int FIOSkipRecord(FioHandle stream, const FioIndex* index);
+
+
+// ---- Raw stream operations: the steps of the record calls ----
+// Seeks by offset from the start (origin 0) or the current position (origin 1); 0, non-zero (no status) on failure.
 int FIOSeek(FioHandle stream, int32_t offset, int origin);
 // The current byte position, or -1 when it cannot be told.
 int FIOTell(FioHandle stream);
@@ -61,17 +76,5 @@ int FIOTell(FioHandle stream);
 size_t FIORead(void* buffer, size_t size, size_t count, FioHandle stream);
 // Writes count items of size bytes; the number of items written (archive mode: all or 0).
 size_t FIOWrite(const void* data, size_t size, size_t count, FioHandle stream);
-// Bytes left to read from the current position (archive mode: in the open chunk); 0 or KRT_ERR_SEEK.
+// Bytes left to read from the current position (archive mode: in the open chunk); 0, KRT_ERR_ARG (null argument), KRT_ERR_SEEK.
 int FIORemaining(FioHandle stream, int64_t* remaining);
-
-// Reads a record header; 1 and the index filled when both words came, else 0 and it is untouched.
-int FIOReadIndex(FioHandle stream, FioIndex* index);
-// Writes a record header; 0, or KRT_ERR_WRITE when fewer than both words were written.
-int FIOWriteIndex(FioHandle stream, const FioIndex* index);
-// Passes over a record body; KRT_ERR_SEEK when its length is negative, exceeds what remains or the seek fails.
-int FIOSkipRecord(FioHandle stream, const FioIndex* index);
-
-// Starts a record: notes the position, writes the header {tag, -1}; 0 or KRT_ERR_WRITE.
-int FIOBeginRecord(FioHandle stream, int32_t tag, FioRecord* record);
-// Ends a record: patches the header with the body length, returns to the end; 0 or KRT_ERR_WRITE.
-int FIOEndRecord(FioHandle stream, const FioRecord* record);

@@ -8,10 +8,10 @@ enum { NLIB_STACK_LISTS = 37 };
 // One allocation node as the walkers see it: an owner word, then the link.
 struct NlibAllocNode {
     void* owner;         // belongs to the node's owner; never touched by the walkers
-    NlibAllocNode* next; // next node of the same list; null at the end
+    NlibAllocNode* next; // next node of the same list (NLib's, never the walkers'); null at the end
 };
 
 // The 37 allocation list heads, in their fixed order; a null head is an empty list.
 struct NlibStack {
-    NlibAllocNode* lists[NLIB_STACK_LISTS];
+    NlibAllocNode* lists[NLIB_STACK_LISTS]; // first node of each list; the nodes belong to NLib
 };

@@ -141,13 +141,13 @@ int KRTSetLogFile(const wchar_t* name)
 {
     if (name == nullptr) name = L"";
     // A cut name would name another file: a name that does not fit is refused.
-    if (std::wcslen(name) >= KRT_LOG_NAME_CHARS) return -1;
+    if (std::wcslen(name) >= KRT_LOG_NAME_CHARS) return KRT_ERR_OPEN;
     std::lock_guard<std::mutex> lock(logMutex);
     std::wcscpy(logFileName, name);
     if (name[0] == L'\0') return 0;
     // Start the log empty by truncating the file, never by deleting it.
     std::FILE* file = std::fopen(Utf8(name).c_str(), "w");
-    if (file == nullptr) return -1;
+    if (file == nullptr) return KRT_ERR_OPEN;
     std::fclose(file);
     return 0;
 }

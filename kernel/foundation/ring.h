@@ -1,8 +1,8 @@
 #pragma once
-// Ring lists: intrusive node rings, the universal element ring `Ring`, the
-// element stack `NodeStack`, walkers over NLib allocation lists and singly
-// linked chains. Node rings are circular and doubly linked; a null head is the
-// empty ring and the last node is the head's `prev`.
+// Ring lists: the universal element ring `Ring`, the element stack
+// `NodeStack`, singly linked chains and walkers over NLib allocation lists,
+// all on intrusive node rings. Node rings are circular and doubly linked; a
+// null head is the empty ring and the last node is the head's `prev`.
 //
 // Node-ring primitives take untyped pointers so that any record beginning with
 // the two links (traces, loops, parts, chunk blocks) can be passed as it is:
@@ -16,37 +16,37 @@
 
 // The first two words of every kernel list node.
 struct ListNode {
-    ListNode* next;
-    ListNode* prev;
+    ListNode* next; // next node of the ring; the ring's owner owns every node
+    ListNode* prev; // previous node; the head's prev is the last node
 };
 
 // A node of a Ring or a NodeStack: the links, then a private element copy.
 struct RNode {
-    RNode* next;
-    RNode* prev;
-    void* data; // zero-filled buffer of twice the element size; the first half holds the element
+    RNode* next; // next node of its ring (live or spare); owned by the Ring or NodeStack
+    RNode* prev; // previous node of its ring
+    void* data;  // zero-filled buffer of twice the element size, the first half the element; owned by the node
 };
 
 // A ring of element copies with a ring of spare nodes reused before allocating.
 struct Ring {
-    RNode* head;      // live ring in list order; null when empty (first word: a Ring* is a head slot)
-    RNode* spare;     // spare nodes with their buffers, reused first-released first-reused
+    RNode* head;      // live ring in list order, owned; null when empty (first word: a Ring* is a head slot)
+    RNode* spare;     // spare nodes with their buffers, owned, reused first-released first-reused
     int32_t elemSize; // bytes per element, positive
     int32_t reserved; // zero after creation; untouched by the ring operations (traces keep a tag here)
-    RNode* extra;     // a third node ring, freed with its buffers on destroy when not null
+    RNode* extra;     // a third node ring, owned: freed with its buffers on destroy when not null
 };
 
 // A stack of element copies; the top is the last node of the live ring.
 struct NodeStack {
-    RNode* live;      // stacked nodes, oldest first
-    RNode* spare;     // spare nodes with their buffers
+    RNode* live;      // stacked nodes, oldest first; owned
+    RNode* spare;     // spare nodes with their buffers; owned
     int32_t elemSize; // bytes per element, positive
-    RNode* top;       // last pushed node; null when the stack is empty
+    RNode* top;       // last pushed node (a node of live); null when the stack is empty
 };
 
 // A node of a singly linked, null-terminated chain.
 struct SListNode {
-    SListNode* next;
+    SListNode* next; // next node; null at the end; the chain's owner owns every node
 };
 
 // Comparator of two nodes: positive when the first belongs after the second.
@@ -56,41 +56,7 @@ typedef int (*LSTNodePredicateFn)(void* node);
 // Free callback of LSTNodeFilter: receives the address of the node pointer.
 typedef void (*LSTNodeFreeFn)(void* nodeSlot);
 
-// ---- Node-ring primitives ----
-// Links the node before the head and makes it the head; 0 (nothing for a null node).
-int LSTNodePrepend(void* node, void* headSlot);
-// Links the node as the new last node (the head of an empty ring); 0.
-int LSTNodeAppend(void* node, void* headSlot);
-// Links the node after the node in the slot; an empty slot receives a one-node ring; 0.
-int LSTNodeInsertAfter(void* node, void* positionSlot);
-// Links a whole ring after the node in the slot (its head first); an empty slot receives it; 0.
-int LSTNodeSpliceAfter(void* ring, void* positionSlot);
-// Links a whole ring at the end of the ring in the slot; 0; KRT_ERR_EMPTY for a null slot.
-int LSTNodeConcat(void* ring, void* headSlot);
-// Cuts the ring before the node: the node and its followers up to the last form their own ring; 0.
-int LSTNodeCutFrom(void* node, void* headSlot);
-// Takes the node out of its ring, moving the head when needed; 0; KRT_ERR_EMPTY for a null slot or empty ring.
-int LSTNodeUnlink(void* node, void* headSlot);
-// Drops every node the predicate accepts (all for a null predicate) through the callback or free(); 0.
-int LSTNodeFilter(LSTNodePredicateFn predicate, LSTNodeFreeFn freeNode, void* headSlot);
-// Unlinks the head node into *outNode, linked to itself; 0; KRT_ERR_EMPTY for a null slot or empty ring.
-int LSTNodePop(void* headSlot, void* outNode);
-// Pops and frees every node (only the nodes themselves); 0.
-int LSTNodeFreeAll(void* headSlot);
-// Reverses the ring: the old last node becomes the head; 0.
-int LSTNodeReverse(void* headSlot);
-// Hands out the head.
-void LSTNodeFirst(void* head, void* outNode);
-// Hands out the node before the given one (the last when given the head); null for a null node.
-void LSTNodeLast(void* node, void* outNode);
-// Number of nodes; 0 for null.
-int LSTNodeCount(void* head);
-// The node at a 0-based index; null for a negative index or one past the end.
-void LSTNodeAt(void* head, int index, void* outNode);
-// Selection-sorts the ring with the comparator; 0; KRT_ERR_EMPTY for a null slot; KRT_ERR_ARG for a null comparator.
-int LSTNodeSort(LSTNodeCompareFn compare, void* headSlot);
-
-// ---- Ring ----
+// ---- Ring (ring_list.cpp) ----
 // New empty ring; KRT_ERR_ARG for a size not positive, KRT_ERR_NOMEM; *outRing set only on success.
 int LSTCreate(int elemSize, Ring** outRing);
 // As LSTCreate; a non-empty node ring in *poolSlot becomes the new ring's spare ring.
@@ -140,7 +106,7 @@ int LSTMergeInto(Ring** fromSlot, Ring** toSlot);
 // Splices the source's live ring after `node` when found in `to`; always destroys the source; KRT_ERR_ARG.
 int LSTInsertRingAfter(Ring** fromSlot, RNode* node, Ring* to);
 
-// ---- NodeStack ----
+// ---- NodeStack (node_stack.cpp) ----
 // New empty stack; KRT_ERR_ARG for a size not positive, KRT_ERR_NOMEM.
 int LSTStackCreate(int elemSize, NodeStack** outStack);
 // Pushes a copy of the element; 0, or KRT_ERR_NOMEM.
@@ -154,13 +120,7 @@ int LSTStackReset(NodeStack* stack);
 // Frees live and spare nodes with their buffers and the header; nulls the slot; 0.
 int LSTStackDestroy(NodeStack** stackSlot);
 
-// ---- NLib allocation stack walkers ----
-// Appends each of the 37 lists of `from` to the matching list of `to`, then empties `from`; returns `from`.
-NlibStack* LSTAppendNlibStack(NlibStack* from, NlibStack* to);
-// Walks each of the 37 lists to its last node; changes nothing.
-void LSTWalkNlibStack(NlibStack* stack);
-
-// ---- Singly linked chains (null-terminated; head slot = address of the first-node pointer) ----
+// ---- Singly linked chains (chains.cpp): null-terminated; head slot = address of the first-node pointer ----
 // Hands out the first node with its link cleared; KRT_ERR_EMPTY for an empty chain.
 int LSTSListPop(void* headSlot, void* outNode);
 // Removes the node from the chain; 0 found or not; KRT_ERR_EMPTY for an empty chain or a null node.
@@ -171,3 +131,43 @@ int LSTSListFreeAll(void* headSlot);
 int LSTSListAppend(void* node, void* headSlot);
 // Links a whole chain at the end of the chain; 0.
 int LSTSListConcat(void* chain, void* headSlot);
+
+// ---- NLib allocation stack walkers (chains.cpp) ----
+// Appends each of the 37 lists of `from` to the matching list of `to`, then empties `from`; returns `from`.
+NlibStack* LSTAppendNlibStack(NlibStack* from, NlibStack* to);
+// Walks each of the 37 lists to its last node; changes nothing.
+void LSTWalkNlibStack(NlibStack* stack);
+
+// ---- Node-ring primitives (ring.cpp): the steps of the calls above ----
+// Links the node before the head and makes it the head; 0 (nothing for a null node).
+int LSTNodePrepend(void* node, void* headSlot);
+// Links the node as the new last node (the head of an empty ring); 0.
+int LSTNodeAppend(void* node, void* headSlot);
+// Links the node after the node in the slot; an empty slot receives a one-node ring; 0.
+int LSTNodeInsertAfter(void* node, void* positionSlot);
+// Links a whole ring after the node in the slot (its head first); an empty slot receives it; 0.
+int LSTNodeSpliceAfter(void* ring, void* positionSlot);
+// Links a whole ring at the end of the ring in the slot; 0; KRT_ERR_EMPTY for a null slot.
+int LSTNodeConcat(void* ring, void* headSlot);
+// Cuts the ring before the node: the node and its followers up to the last form their own ring; 0.
+int LSTNodeCutFrom(void* node, void* headSlot);
+// Takes the node out of its ring, moving the head when needed; 0; KRT_ERR_EMPTY for a null slot or empty ring.
+int LSTNodeUnlink(void* node, void* headSlot);
+// Drops every node the predicate accepts (all for a null predicate) through the callback or free(); 0.
+int LSTNodeFilter(LSTNodePredicateFn predicate, LSTNodeFreeFn freeNode, void* headSlot);
+// Unlinks the head node into *outNode, linked to itself; 0; KRT_ERR_EMPTY for a null slot or empty ring.
+int LSTNodePop(void* headSlot, void* outNode);
+// Pops and frees every node (only the nodes themselves); 0.
+int LSTNodeFreeAll(void* headSlot);
+// Reverses the ring: the old last node becomes the head; 0.
+int LSTNodeReverse(void* headSlot);
+// Hands out the head.
+void LSTNodeFirst(void* head, void* outNode);
+// Hands out the node before the given one (the last when given the head); null for a null node.
+void LSTNodeLast(void* node, void* outNode);
+// Number of nodes; 0 for null.
+int LSTNodeCount(void* head);
+// The node at a 0-based index; null for a negative index or one past the end.
+void LSTNodeAt(void* head, int index, void* outNode);
+// Selection-sorts the ring with the comparator; 0; KRT_ERR_EMPTY for a null slot; KRT_ERR_ARG for a null comparator.
+int LSTNodeSort(LSTNodeCompareFn compare, void* headSlot);
