@@ -31,24 +31,29 @@ struct Arc {
     int32_t clockwise; // 1 when the defining points turn clockwise in XY
 };
 
+// ---- Builders in space (each works the arc in XY in a frame of its own) ----
+// World centre and unit plane normal of the arc through three points; 0 or ARCFrom3Points3D's failure.
+int ARCCenterNormal3D(const Point3* p0, const Point3* p1, const Point3* p2, Point3* centre, Point3* normal);
+// Full circle through three points in space, with its frame; 0 or ARCFrom3Points3D's failure.
+int ARCCircleFrom3Points3D(const Point3* p0, const Point3* p1, const Point3* p2, Arc* arc, Csys* frame);
+// Arc through three points in space, in the XY plane of the returned frame (origin at p1); 0, KRT_ERR_DEGENERATE or KRT_ERR_COLLINEAR when the points span no plane, ARCFrom3Points2D's failures.
+int ARCFrom3Points3D(const Point3* p0, const Point3* p1, const Point3* p2, Arc* arc, Csys* frame);
+// Arc from centre and ends in space (frame x toward the start); KRT_ERR_COLLINEAR when start, centre and end are in line, KRT_ERR_DEGENERATE when an end is the centre.
+int ARCFromCenterEnds3D(int clockwise, const Point3* centre, const Point3* start, const Point3* end, Arc* arc,
+                        Csys* frame);
+// Full circle on the diameter p0p1 in the given frame; KRT_ERR_DEGENERATE for a diameter shorter than 1e-14.
+int ARCCircleOnDiameter(const Point3* p0, const Point3* p1, const Csys* frameIn, Arc* arc, Csys* frameOut);
+
+// ---- Builders in XY ----
+// Full circle through three points worked in XY (end = start + 2 pi); 0 or ARCFrom3Points2D's failure.
+int ARCCircleFrom3Points2D(const Point3* p0, const Point3* p1, const Point3* p2, Arc* arc);
 // Arc through three points worked in XY; KRT_ERR_DEGENERATE coincident, KRT_ERR_COLLINEAR collinear, KRT_ERR_ARG no single centre or ends off the radius.
 int ARCFrom3Points2D(const Point3* p0, const Point3* p1, const Point3* p2, Arc* arc);
 // Arc (XY) from centre, ends, radius and clockwise flag; KRT_ERR_DEGENERATE ends within TOL_DIST, KRT_ERR_ARG an end off the radius.
 int ARCFromCenterEnds2D(const Point3* centre, const Point3* first, const Point3* last, double radius, int clockwise,
                         Arc* arc);
-// Full circle through three points worked in XY (end = start + 2 pi).
-int ARCCircleFrom3Points2D(const Point3* p0, const Point3* p1, const Point3* p2, Arc* arc);
-// Arc through three points in space, in the XY plane of the returned frame (origin at p1).
-int ARCFrom3Points3D(const Point3* p0, const Point3* p1, const Point3* p2, Arc* arc, Csys* frame);
-// Full circle through three points in space, with its frame.
-int ARCCircleFrom3Points3D(const Point3* p0, const Point3* p1, const Point3* p2, Arc* arc, Csys* frame);
-// Arc from centre and ends in space (frame x toward the start); KRT_ERR_COLLINEAR when start, centre and end are in line.
-int ARCFromCenterEnds3D(int clockwise, const Point3* centre, const Point3* start, const Point3* end, Arc* arc,
-                        Csys* frame);
-// Full circle on the diameter p0p1 in the given frame; KRT_ERR_DEGENERATE for a diameter shorter than 1e-14.
-int ARCCircleOnDiameter(const Point3* p0, const Point3* p1, const Csys* frameIn, Arc* arc, Csys* frameOut);
-// World centre and unit plane normal of the arc through three points.
-int ARCCenterNormal3D(const Point3* p0, const Point3* p1, const Point3* p2, Point3* centre, Point3* normal);
+
+// ---- Turning sense ----
 // Always 0; *out 1 when the frame's z axis points downwards (0 when arc or frame is null).
 int ARCIsClockwise(const Arc* arc, const Csys* frame, int* out);
 // 1 or -1 by the sign of the z of (p1 - p0) x (p2 - p1) on unit directions (>= 0 gives 1); 0 when a step has no length.

@@ -7,6 +7,7 @@
 #include "kernel/curves/arc.h"
 #include "kernel/foundation/types.h"
 
+// ---- Projections and closest approaches ----
 // 0 and p projected on the record's circle (3-D direction from the centre), its parameter on a0..a1 (not clamped) and the 3-D distance (dist may be null).
 int ARCProjectPoint(const Point3* p, const Arc* arc, double radius, double a0, double a1, int clockwise, Point3* point,
                     double* t, double* dist);

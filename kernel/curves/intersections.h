@@ -28,11 +28,23 @@ struct Intersection {
     TraceLoc second; // the place on the second trace
 };
 
-// Empty box, then the XY-and-z box of a line, arc or circle element; a point element leaves it empty; nothing for no element.
-void TRCQGetElementBox(const TraceEle* ele, Box* box);
-// Always 0; up to two crossings of elements a and b (s on a, t on b), *count 0, 1 or 2; a counting solution always comes first.
-int TRCQIntersectElements(const TraceEle* a, const TraceEle* b, Point3* p1, double* s1, double* t1, Point3* p2,
-                          double* s2, double* t2, int* count);
+// ---- Trace crossings (intersections.cpp) ----
+// Clears the array and fills it with the crossings of the trace with every other trace of the list, duplicates per pair dropped; KRT_ERR_ARG for a missing argument or empty list.
+int TRCQIntersectWithList(Trace* trace, TraceNode* list, ElemArray* array);
+// Appends every crossing of trace0's elements with trace1's; 0 with nothing for a missing trace; a failed append's status.
+int TRCQIntersectTraces(Trace* trace0, Trace* trace1, ElemArray* array);
+// Appends every crossing of the trace with itself (joints of neighbouring elements and the closing joint left out); KRT_ERR_EMPTY for no trace.
+int TRCQSelfIntersections(Trace* trace, ElemArray* array);
+// 0 and *flag 1 when the trace crosses itself, else 0; KRT_ERR_EMPTY for no trace (flag 0).
+int TRCQIsSelfIntersecting(Trace* trace, int* flag);
+// 0 and *flag 1 when the traces cross anywhere (the tolerance is not used); flag 0 for a missing trace.
+int TRCQTracesCross(double tol, Trace* trace0, Trace* trace1, int* flag);
+// 0 and *flag 1 when the traces cross away from their ends (within tol of an end does not count); the valid-element search's failure.
+int TRCQTracesCrossInside(double tol, Trace* trace0, Trace* trace1, int* flag);
+// -1, 0 or 1 ordering two TraceLoc by element index, then parameter; the comparator for ARRSort.
+int TRCQCompareLocations(const void* a, const void* b);
+
+// ---- Recording a crossing (intersections.cpp) ----
 // Appends one Intersection (kind 1) of the two places as given; the append's status; KRT_ERR_EMPTY for a missing trace, node or point.
 int TRCQAddIntersection(const Point3* point0, Trace* trace0, RNode* node0, double param0, int index0,
                         const Point3* point1, Trace* trace1, RNode* node1, double param1, int index1, ElemArray* array);
@@ -40,17 +52,10 @@ int TRCQAddIntersection(const Point3* point0, Trace* trace0, RNode* node0, doubl
 int TRCQAddNormalizedIntersection(const Point3* point, Trace* trace0, const TraceEle* ele0, RNode* const* cursor0,
                                   double param0, Trace* trace1, const TraceEle* ele1, RNode* const* cursor1,
                                   double param1, ElemArray* array);
-// Appends every crossing of the trace with itself (joints of neighbouring elements and the closing joint left out); KRT_ERR_EMPTY for no trace.
-int TRCQSelfIntersections(Trace* trace, ElemArray* array);
-// 0 and *flag 1 when the trace crosses itself, else 0; KRT_ERR_EMPTY for no trace (flag 0).
-int TRCQIsSelfIntersecting(Trace* trace, int* flag);
-// Appends every crossing of trace0's elements with trace1's; 0 with nothing for a missing trace; a failed append's status.
-int TRCQIntersectTraces(Trace* trace0, Trace* trace1, ElemArray* array);
-// Clears the array and fills it with the crossings of the trace with every other trace of the list, duplicates per pair dropped; KRT_ERR_ARG for a missing argument or empty list.
-int TRCQIntersectWithList(Trace* trace, TraceNode* list, ElemArray* array);
-// 0 and *flag 1 when the traces cross anywhere (the tolerance is not used); flag 0 for a missing trace.
-int TRCQTracesCross(double tol, Trace* trace0, Trace* trace1, int* flag);
-// 0 and *flag 1 when the traces cross away from their ends (within tol of an end does not count); the valid-element search's failure.
-int TRCQTracesCrossInside(double tol, Trace* trace0, Trace* trace1, int* flag);
-// -1, 0 or 1 ordering two TraceLoc by element index, then parameter; the comparator for ARRSort.
-int TRCQCompareLocations(const void* a, const void* b);
+
+// ---- Element crossings (element_crossings.cpp): the steps of the calls above ----
+// Empty box, then the XY-and-z box of a line, arc or circle element; a point element leaves it empty; nothing for no element.
+void TRCQGetElementBox(const TraceEle* ele, Box* box);
+// Always 0; up to two crossings of elements a and b (s on a, t on b), *count 0, 1 or 2; a counting solution always comes first.
+int TRCQIntersectElements(const TraceEle* a, const TraceEle* b, Point3* p1, double* s1, double* t1, Point3* p2,
+                          double* s2, double* t2, int* count);

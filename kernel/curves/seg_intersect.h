@@ -25,15 +25,18 @@ enum IsectPointType : int {
     ISECT_PT_AT_END = 3,      // at the end
 };
 
+// ---- Segments and lines ----
 // 0; classified intersection of A (a0a1) and B (b0b1): point with tA, tB, and for overlaps a second point.
 int ISECTSegmentSegment(const Point3* a0, const Point3* a1, const Point3* b0, const Point3* b1, Point3* p, double* tA,
                         double* tB, Point3* p2, double* tA2, double* tB2, int* kind);
+// 0; crossing of the two lines without refinement (x, y written); kind -1 parallel, 0 within both, 1 outside.
+int ISECTLineLine2D(const Point3* a0, const Point3* a1, const Point3* b0, const Point3* b1, Point3* p, double* tA,
+                    double* tB, int* kind);
+
+// ---- Steps of ISECTSegmentSegment ----
 // 0; side of p against segment ab (ccw 1 left, -1 right or behind a, 0 on it, 1 beyond b) and its IsectPointType.
 int ISECTPointOnSegment2D(const Point3* a, const Point3* b, const Point3* p, int* ccw, int* type);
 // 0; up to two shared points of collinear segments, ordered by tA, counted in numints.
 int ISECTCollinearOverlap(const Point3* a0, const Point3* a1, const Point3* b0, const Point3* b1, int type0, int type1,
                           int type2, int type3, Point3* p, double* tA, double* tB, Point3* p2, double* tA2, double* tB2,
                           int* numints);
-// 0; crossing of the two lines without refinement (x, y written); kind -1 parallel, 0 within both, 1 outside.
-int ISECTLineLine2D(const Point3* a0, const Point3* a1, const Point3* b0, const Point3* b1, Point3* p, double* tA,
-                    double* tB, int* kind);
