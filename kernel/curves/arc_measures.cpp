@@ -13,11 +13,11 @@ namespace {
 
 bool isMid(const TracePt* pt) { return (pt->flags & TRACEPT_ARC_MID) != 0; }
 
-// Checks the three points of an element: -9 for a missing one, -1 for an unflagged middle.
+// Checks the three points of an element: KRT_ERR_EMPTY for a missing one, KRT_ERR_FAIL for an unflagged middle.
 int checkElement(const TracePt* p0, const TracePt* p1, const TracePt* p2)
 {
     if (!p0 || !p1 || !p2) return KRT_ERR_EMPTY;
-    if (!isMid(p1)) return -1;
+    if (!isMid(p1)) return KRT_ERR_FAIL;
     return KRT_OK;
 }
 

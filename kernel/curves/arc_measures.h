@@ -5,7 +5,8 @@
 
 #include "kernel/curves/trace.h"
 
-// 0 and the point at parameter 0.5 of the element; KRT_ERR_EMPTY for a null point; -1 when p1 is no arc middle point; an evaluation failure is returned with *point untouched.
+// ---- Arc element measures ----
+// 0 and the point at parameter 0.5 of the element; KRT_ERR_EMPTY for a null point; KRT_ERR_FAIL when p1 is no arc middle point; an evaluation failure is returned with *point untouched.
 int SHAPEArcMidPoint(const TracePt* p0, const TracePt* p1, const TracePt* p2, Point3* point);
-// 0 and the element's points at the angles 0, 90, 180, 270 degrees of its own frame that lie on it; KRT_ERR_EMPTY null point; -1 unflagged middle; collinear points give 0 and none.
+// 0 and the element's points at the angles 0, 90, 180, 270 degrees of its own frame that lie on it; KRT_ERR_EMPTY null point; KRT_ERR_FAIL unflagged middle; collinear points give 0 and none.
 int SHAPEArcExtremePoints(const TracePt* a, const TracePt* b, const TracePt* c, Point3 points[4], int* count);

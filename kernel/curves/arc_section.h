@@ -7,6 +7,7 @@
 
 #include "kernel/foundation/types.h"
 
+// ---- Sections ----
 // Status of the line-arc crossing (0) and up to two crossings with their arc parameters (0 at a0, 1 at a2); a horizontal plane gives 0 with count 0.
 int G3DArcSection(const Point3* a0, const Point3* a1, const Point3* a2, const Point3* q, const Point3* n, Point3* x1,
                   double* t1, Point3* x2, double* t2, int* count);

@@ -209,7 +209,7 @@ int ARCGetBox(int kind, const Point3* p0, const Point3* p1, const Point3* p2, Bo
         boxOfThree(p0, p1, p2, box);
         return status;
     }
-    if (pts->count == 0) return -1; // the stroke produced no points
+    if (pts->count == 0) return KRT_ERR_FAIL; // the stroke produced no points
     boxOfPoints(pts, tol, box);
     return KRT_OK;
 }

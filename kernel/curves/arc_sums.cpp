@@ -27,7 +27,7 @@ int forEachChord(int kind, const Point3* p0, const Point3* p1, const Point3* p2,
         term(*p0, *p2);
         return KRT_OK;
     }
-    if (pts->count == 0) return -1;
+    if (pts->count == 0) return KRT_ERR_FAIL;
     const Point3* q = static_cast<const Point3*>(pts->data);
     for (int i = 1; i < pts->count; ++i) term(q[i - 1], q[i]);
     return KRT_OK;

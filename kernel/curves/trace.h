@@ -43,15 +43,15 @@ enum TraceEleKind : int32_t {
 struct TraceEle {
     int32_t kind;     // TraceEleKind
     int32_t index;    // element number, 0 for the first element
-    RNode* startNode; // node of the element's first point
-    RNode* endNode;   // node of the element's last point
-    TracePt* pts[4];  // the element's points in path order; unused slots keep what they held
+    RNode* startNode; // node of the element's first point (into the trace)
+    RNode* endNode;   // node of the element's last point (into the trace)
+    TracePt* pts[4];  // the element's points in path order (into the trace); unused slots keep what they held
 };
 
 // A node of a TraceList; a list is addressed by its first node (null when empty).
 struct TraceNode {
-    TraceNode* next; // ring links
-    TraceNode* prev;
+    TraceNode* next;      // next node of the list ring; the list owns every node
+    TraceNode* prev;      // previous node; the first node's prev is the last
     Trace* trace;         // owned by the node
     int32_t stamp;        // change stamp
     int32_t userData[11]; // zero-filled on creation, copied with the node
@@ -62,11 +62,12 @@ using TraceList = TraceNode*;
 
 // A point cursor over one trace; start it as {trace, first node, null}.
 struct TracePtCursor {
-    Trace* trace;
-    RNode* next;    // node to hand out next
-    RNode* current; // node handed out last
+    Trace* trace;   // the trace walked; borrowed
+    RNode* next;    // node to hand out next (into the trace)
+    RNode* current; // node handed out last (into the trace)
 };
 
+// ---- Points ----
 // The point held by a node of a trace.
 inline TracePt* TRACEPointOf(RNode* node) { return static_cast<TracePt*>(node->data); }
 

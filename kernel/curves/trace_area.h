@@ -3,5 +3,6 @@
 
 #include "kernel/curves/trace.h"
 
+// ---- Area ----
 // 0 and the absolute XY area of a closed trace (lines by trapezoids, arcs by their stroke); KRT_ERR_ARG with area 0 for an open or missing trace.
 int TRACEGetArea(Trace* trace, double* area);

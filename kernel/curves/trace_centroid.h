@@ -5,5 +5,6 @@
 
 #include "kernel/curves/trace.h"
 
+// ---- Centroid ----
 // 0 and the centroid (z 0 for a closed trace); KRT_ERR_ARG no trace, KRT_ERR_DEGENERATE a closed trace without area, an arc sum's failure; *centroid stays zero on failure.
 int TRACEGetCentroid(Trace* trace, Point3* centroid);

@@ -44,7 +44,7 @@ int TRCQAllClosed(TraceNode* ring)
     if (!ring) return KRT_ERR_EMPTY;
     TraceNode* node = ring;
     do {
-        if (!TRCQIsClosed(node->trace)) return -1; // an open trace
+        if (!TRCQIsClosed(node->trace)) return KRT_ERR_FAIL; // an open trace
         node = node->next;
     } while (node != ring);
     return KRT_OK;

@@ -6,6 +6,7 @@
 #include "kernel/curves/intersections.h"
 #include "kernel/curves/trace.h"
 
+// ---- Joining, reversing and re-starting ----
 // 0; reverses the point order of every trace, the list order stays; KRT_ERR_ARG for no list.
 int TRACEListReverse(TraceNode* first);
 // 0 or the first failing status; joins open traces whose ends meet within tol, reversing where needed; KRT_ERR_ARG for no or an empty list.

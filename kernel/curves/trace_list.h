@@ -3,6 +3,7 @@
 
 #include "kernel/curves/trace.h"
 
+// ---- Lists ----
 // 0; destroys every trace, frees every node and nulls the list pointer.
 int TRACEListFree(TraceNode** list);
 // Number of nodes; 0 for none.

@@ -12,11 +12,14 @@
 #include "kernel/curves/trace.h"
 #include "kernel/foundation/fio.h"
 
-// Writes one trace; no trace writes nothing and returns 0; KRT_ERR_WRITE at the first short write.
-int TRACEWrite(double version, FioHandle stream, Trace* trace);
-// Reads one trace into *out; no stream or a count of 0: 0 and no trace; KRT_ERR_WRITE count cut, KRT_ERR_READ points cut or a bad count.
-int TRACERead(double version, FioHandle stream, Trace** out);
+// ---- Trace lists ----
 // Writes the trace count and every trace of the list; no list writes nothing and returns 0; KRT_ERR_WRITE or the first failing status.
 int TRACEListWrite(double version, FioHandle stream, TraceNode* first);
 // Reads a trace list into *out, dropping empty traces and snapping nearly closed ones shut; count 0: 0 and no list.
 int TRACEListRead(double version, FioHandle stream, TraceNode** out);
+
+// ---- Single traces ----
+// Writes one trace; no trace writes nothing and returns 0; KRT_ERR_WRITE at the first short write.
+int TRACEWrite(double version, FioHandle stream, Trace* trace);
+// Reads one trace into *out; no stream or a count of 0: 0 and no trace; KRT_ERR_WRITE count cut, KRT_ERR_READ points cut or a bad count.
+int TRACERead(double version, FioHandle stream, Trace** out);

@@ -13,6 +13,19 @@ enum XfmMirrorType : int {
     XFM_MIRROR_YZ = 2, // x negated
 };
 
+// ---- Trace lists ----
+// XFMRotateTrace on every trace, then a fresh stamp on the head node; nothing for no list.
+void XFMRotateTraceList(TraceNode* first, const Point3* centre, const Point3* axis, double angle);
+// XFMMirrorTrace on every trace, then a fresh stamp on the head node; nothing for no list.
+void XFMMirrorTraceList(TraceNode* first, int type, const Point3* mirrorPoint);
+// XFMScaleTraceUniform on every trace, then a fresh stamp on the head node; nothing for no list.
+void XFMScaleTraceList(TraceNode* first, double factor);
+// XFMScaleTrace on every trace, then a fresh stamp on the head node; nothing for no list.
+void XFMScaleTraceListXYZ(TraceNode* first, double fx, double fy, double fz);
+// XFMTransformTrace on every trace, then a fresh stamp on the head node; 0 also for no list; the frame builder's status (nothing changed).
+int XFMTransformTraceList(TraceNode* first, const Point3* origin, const Point3* xDir, const Point3* yDir);
+
+// ---- Single traces ----
 // Rotates pos, sidePt and auxPt about the axis (unit length expected) through the centre; nothing for no trace or angle 0.
 void XFMRotateTrace(Trace* trace, const Point3* centre, const Point3* axis, double angle);
 // Mirrors pos in the plane the type names through the mirror point; any other type leaves the trace as it is.
@@ -24,13 +37,3 @@ void XFMScaleTrace(Trace* trace, double fx, double fy, double fz);
 // 0 and the five triples replaced by their coordinates in the frame; the frame builder's status (trace untouched) for bad directions.
 int XFMTransformTrace(Trace* trace, const Point3* origin, const Point3* xDir, const Point3* yDir);
 
-// XFMRotateTrace on every trace, then a fresh stamp on the head node; nothing for no list.
-void XFMRotateTraceList(TraceNode* first, const Point3* centre, const Point3* axis, double angle);
-// XFMMirrorTrace on every trace, then a fresh stamp on the head node; nothing for no list.
-void XFMMirrorTraceList(TraceNode* first, int type, const Point3* mirrorPoint);
-// XFMScaleTraceUniform on every trace, then a fresh stamp on the head node; nothing for no list.
-void XFMScaleTraceList(TraceNode* first, double factor);
-// XFMScaleTrace on every trace, then a fresh stamp on the head node; nothing for no list.
-void XFMScaleTraceListXYZ(TraceNode* first, double fx, double fy, double fz);
-// XFMTransformTrace on every trace, then a fresh stamp on the head node; 0 also for no list; the frame builder's status (nothing changed).
-int XFMTransformTraceList(TraceNode* first, const Point3* origin, const Point3* xDir, const Point3* yDir);

@@ -4,6 +4,7 @@
 
 #include "kernel/curves/trace.h"
 
+// ---- Walkers ----
 // Calls fn(TracePt*) on every point of the trace in path order; nothing for no trace.
 template <typename Fn>
 void TRACEForEachPoint(Trace* trace, Fn fn)
