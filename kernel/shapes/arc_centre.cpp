@@ -22,7 +22,7 @@ int SHAPEArcCenter(const TracePt* p0, const TracePt* p1, const TracePt* p2, Poin
 int SHAPEArcCenterRadius(const TracePt* p0, const TracePt* p1, const TracePt* p2, Point3* centre, double* radius)
 {
     if (!p0 || !p1 || !p2 || !centre || !radius) return KRT_ERR_EMPTY;
-    if (!(p1->flags & TRACEPT_ARC_MID)) return -1;
+    if (!(p1->flags & TRACEPT_ARC_MID)) return KRT_ERR_FAIL;
     // Arc or circle, the circle through the three points is the same one.
     Arc arc{};
     Csys frame{};

@@ -12,10 +12,13 @@
 
 #include "kernel/curves/trace.h"
 
+// ---- Fitting ----
 // FITFitArcs on every trace of the list in order; the first nonzero status; 0 for an empty list.
 int FITFitArcsList(double tol, double minArcLength, TraceNode* first);
 // Fits one trace in place; 0, or the first failing insertion's status.
 int FITFitArcs(double tol, double minArcLength, Trace* trace);
+
+// ---- Steps of the fit ----
 // *boundary = the trace's last node, *count = nodes from start to it inclusive; `current` is not written.
 int FITFindRunBoundary(Trace* trace, RNode* start, RNode** current, RNode** boundary, int* count);
 // Circle through three points (radius set to 0 first); KRT_ERR_COLLINEAR for collinear points, or the arc builder's status.

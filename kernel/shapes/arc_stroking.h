@@ -4,6 +4,7 @@
 
 #include "kernel/curves/trace.h"
 
+// ---- Stroking ----
 // Replaces, in list order, every trace holding an arc or circle by its stroked copy; KRT_ERR_ARG null address; a failing stroke leaves that trace (unchanged) and the order in the list and returns its status.
 int SHAPEStrokeTraceList(double tol, TraceNode** list);
 // *out (set empty first) = a new list of copied nodes holding stroked copies of the traces; KRT_ERR_NOMEM; a failing stroke frees the new list and returns its status.

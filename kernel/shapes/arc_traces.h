@@ -7,6 +7,7 @@
 #include "kernel/curves/arc.h"
 #include "kernel/curves/trace.h"
 
+// ---- Arc and circle traces ----
 // The arc p1, p2 (middle), p3; KRT_ERR_NOMEM when memory runs out.
 int SHAPEMakeArcTrace(const Point3* p1, const Point3* p2, const Point3* p3, Trace** out);
 // The full circle p1, p2, p3 (both middles), p1.

@@ -6,6 +6,7 @@
 
 #include "kernel/curves/trace.h"
 
+// ---- Filters ----
 // Drops closed traces (XY) of area <= minArea and open traces of length <= minLength; 0.
 int OFFSETDropSmallTraces(double minLength, double minArea, TraceNode** list);
 // Drops open traces, closed traces of area <= minArea and, when maxArea is given, of area > *maxArea; 0.

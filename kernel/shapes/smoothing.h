@@ -25,11 +25,8 @@ constexpr int FIT_CUBIC_PASS_LIMIT = 20;
 // A distance between two points.
 typedef double (*FitDistanceFn)(const Point3* a, const Point3* b);
 
-// Distance of two points in plan (x and y only).
-double FITDistanceXY(const Point3* a, const Point3* b);
-// |a.z - b.z|.
-double FITDistanceZ(const Point3* a, const Point3* b);
 
+// ---- Smoothing ----
 // FITSmoothTrace on every trace of the list in order, stepping the progress once per trace; the first nonzero status; 0 for no list.
 int FITSmoothTraceList(int linearPlan, int cubicPlan, int linearHeight, int cubicHeight, double planFactor,
                        double heightFactor, double planStep, double heightStep, double planTol, double heightTol,
@@ -38,6 +35,8 @@ int FITSmoothTraceList(int linearPlan, int cubicPlan, int linearHeight, int cubi
 int FITSmoothTrace(int linearPlan, int cubicPlan, int linearHeight, int cubicHeight, double planFactor,
                    double heightFactor, double planStep, double heightStep, double planTol, double heightTol,
                    Trace** trace);
+
+// ---- Steps: plan and height passes, relaxations, distances ----
 // Plan smoothing: linear relaxation with factor f, then cubic with 2 f, each when switched on.
 int FITSmoothTraceXY(int linear, int cubic, double factor, double maxStep, double tol, Trace** trace);
 // Height smoothing: linear, then cubic relaxation with factor f, each when switched on.
@@ -48,3 +47,7 @@ int FITRelaxLinear(int mode, double factor, double maxStep, double tol, FitDista
 // Relaxation towards the four-neighbour cubic interpolation; KRT_ERR_ARG for a null address, 0 otherwise.
 int FITRelaxCubic(int mode, double factor, double maxStep, double tol, FitDistanceFn lengthDist,
                   FitDistanceFn deviationDist, Trace** trace);
+// Distance of two points in plan (x and y only).
+double FITDistanceXY(const Point3* a, const Point3* b);
+// |a.z - b.z|.
+double FITDistanceZ(const Point3* a, const Point3* b);

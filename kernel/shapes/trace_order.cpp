@@ -101,7 +101,7 @@ int SHAPESetListTag(int tag, TraceNode* first)
 
 int SHAPEFindLeftmostTrace(TraceNode* first, TraceNode** out, Point3* endPoint)
 {
-    if (!first) return -1;
+    if (!first) return KRT_ERR_FAIL;
     double best = DBL_MAX;
     TraceNode* found = nullptr;
     forEachNode(first, [&](TraceNode* node) {
@@ -112,7 +112,7 @@ int SHAPEFindLeftmostTrace(TraceNode* first, TraceNode** out, Point3* endPoint)
             found = node;
         }
     });
-    if (!found) return -1;
+    if (!found) return KRT_ERR_FAIL;
     Point3 end{};
     const int status = endOf(1, found->trace, &end);
     if (status != KRT_OK) return status;
