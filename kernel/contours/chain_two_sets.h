@@ -8,13 +8,16 @@
 #include "kernel/curves/cut_group.h"
 
 // Tags of a group's list nodes (in the node's stamp word): the set a trace came from.
-constexpr int32_t CHAIN_TAG_FIRST_SET = 101;
-constexpr int32_t CHAIN_TAG_SECOND_SET = 103;
+constexpr int32_t CHAIN_TAG_FIRST_SET = 101;  // the trace came from the first set
+constexpr int32_t CHAIN_TAG_SECOND_SET = 103; // the trace came from the second set
 
+// ---- Joining ----
 // 0; appends one group per alternating chain (first-set lists at odd positions reversed first); KRT_ERR_ARG for a missing array; KRT_ERR_NOMEM.
 int CHAINJoinAlternating(PtrArray* firstSet, PtrArray* secondSet, CutGroup** groups);
 // 0; appends one group per bridged chain of first-set traces (every first-set list reversed when asked); KRT_ERR_ARG; KRT_ERR_NOMEM.
 int CHAINJoinBridged(int reverseFirstSet, PtrArray* firstSet, PtrArray* secondSet, CutGroup** groups);
+
+// ---- Steps: the graph, the walks and their choosers ----
 // 0 and *nodes the graph of every trace of both sets, branches marked with their set (0 or 1); KRT_ERR_ARG; KRT_ERR_NOMEM (nothing handed out).
 int CHAINBuildGraphTwoSets(PtrArray* firstSet, PtrArray* secondSet, ChainNode** nodes);
 // 0; walks groups until the start chooser finds nothing, reversing second-set traces walked backwards; KRT_ERR_NOMEM.

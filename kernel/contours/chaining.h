@@ -19,21 +19,21 @@ struct ChainBranch;
 
 // A node of the endpoint graph; allocated zero-filled; a node ring addressed by its first node.
 struct ChainNode {
-    ChainNode* next; // ring links
-    ChainNode* prev;
+    ChainNode* next;          // next node of the graph's node ring; the graph owns every node
+    ChainNode* prev;          // previous node; the first node's prev is the last
     Point3 pt;                // the end point the node was made for; merging never moves it
-    ChainBranch* inbranches;  // ring of branches whose trace ends here
-    ChainBranch* outbranches; // ring of branches whose trace starts here
+    ChainBranch* inbranches;  // ring of branches whose trace ends here; owned by the node
+    ChainBranch* outbranches; // ring of branches whose trace starts here; owned by the node
     int16_t merged;           // 1 once merged into another node (only inside the merge)
 };
 
 // One member of the branch pair of a trace: one sits in its start node's outbranches, its twin in its end node's inbranches.
 struct ChainBranch {
-    ChainBranch* next; // ring links of the node ring it is in
-    ChainBranch* prev;
-    ChainBranch* twin;    // the other member of the pair
-    ChainNode* endnode;   // node at the trace's end (in walk direction)
-    ChainNode* startnode; // node at the trace's start (in walk direction)
+    ChainBranch* next;    // next branch of the node's branch ring it is in (the node owns the ring)
+    ChainBranch* prev;    // previous branch of that ring
+    ChainBranch* twin;    // the other member of the pair, in the other node's ring
+    ChainNode* endnode;   // node at the trace's end (in walk direction); the graph's
+    ChainNode* startnode; // node at the trace's start (in walk direction); the graph's
     Trace* trace;         // borrowed from the caller's list; never freed by the graph
     int32_t set;          // input set of the trace, 0 or 1
     int16_t used;         // 1 while the pair belongs to the walk or a finished chain (set on both members)
@@ -42,9 +42,9 @@ struct ChainBranch {
 
 // One link of a chain: a ring of links holds the chain's branches in walk order.
 struct ChainLink {
-    ChainLink* next;
-    ChainLink* prev;
-    ChainBranch* branch;
+    ChainLink* next;     // next link of the chain's ring; the chains array owns the ring
+    ChainLink* prev;     // previous link; the first link's prev is the last
+    ChainBranch* branch; // the branch walked; the graph's
 };
 
 // Start chooser of a walk: a node and its branch to start from, both null when none is left.
@@ -52,16 +52,29 @@ typedef void (*ChainStartFn)(void* context, ChainNode* first, ChainNode** node, 
 // Next chooser of a walk: the branch that continues after `current`, null when the chain ends.
 typedef void (*ChainNextFn)(void* context, ChainBranch* current, ChainBranch** next);
 
-// Replaces the list's traces by one joined trace per chain (leftturns 0 prefers right turns); KRT_ERR_ARG for no list address; KRT_ERR_NOMEM.
-int CHAINJoinTraces(double tol, int leftturns, TraceNode** list);
-// Sets aside the traces of length at most 1e-14, joins the others end to start within tol (right turns), appends the set-aside ones; KRT_ERR_ARG; KRT_ERR_NOMEM.
+// ---- Joining (chaining.cpp) ----
+// 0; sets aside the traces of length at most 1e-14, joins the others end to start within tol (right turns), appends the set-aside ones; KRT_ERR_ARG; KRT_ERR_NOMEM.
 int CHAINJoinTraceList(double tol, TraceNode** list);
+// 0; replaces the list's traces by one joined trace per chain (leftturns 0 prefers right turns); KRT_ERR_ARG for no list address; KRT_ERR_NOMEM.
+int CHAINJoinTraces(double tol, int leftturns, TraceNode** list);
+// 0; joins every chain into its first branch's trace and replaces the list by one node per chain (chains emptied); KRT_ERR_NOMEM with the list untouched.
+int CHAINChainsToTraceList(PtrArray* chains, TraceNode** list);
+// Frees the link rings held by the chains array and clears it.
+void CHAINFreeChains(PtrArray* chains);
+
+// ---- Endpoint graph (chain_graph.cpp) ----
 // 0 and *nodes a new graph: a start node, an end node and a branch pair per trace of the list; KRT_ERR_NOMEM (nothing handed out).
 int CHAINBuildGraph(TraceNode* first, ChainNode** nodes);
-// Links an out and an in branch of the trace between two graph nodes; KRT_ERR_NOMEM with nothing linked.
+// 0; links an out and an in branch of the trace between two graph nodes; KRT_ERR_NOMEM with nothing linked.
 int CHAINLinkBranchPair(Trace* trace, ChainNode* from, ChainNode* to);
 // 0; merges every node into the first earlier live node within tol in XY and frees the merged ones; KRT_ERR_ARG for no address.
 int CHAINMergeNodes(double tol, ChainNode** nodes);
+// 0; moves next's trace onto the end of first's and relinks the graph so that first stands for both; nothing when they share a trace.
+int CHAINJoinBranches(ChainBranch* first, ChainBranch* next);
+// Frees every node with both of its branch rings and nulls *nodes; traces are not touched.
+void CHAINFreeGraph(ChainNode** nodes);
+
+// ---- Walks (chain_walk.cpp) ----
 // 0 and one ChainLink ring per chain appended to `chains`, walking until the start chooser finds nothing; KRT_ERR_NOMEM or an array's status.
 int CHAINWalkGraph(void* context, ChainStartFn start, ChainNextFn next, ChainNode** nodes, PtrArray* path,
                    PtrArray* chains);
@@ -73,11 +86,3 @@ void CHAINNextByTurn(void* context, ChainBranch* current, ChainBranch** next);
 int CHAINTurnAngle(ChainBranch* from, ChainBranch* to, double* angle);
 // Makes the candidate the choice when it turns off to the preferred side of the choice where the shorter trace first departs from the longer.
 void CHAINResolveOverlap(int leftturns, ChainBranch* current, ChainBranch* candidate, ChainBranch** choice);
-// 0; joins every chain into its first branch's trace and replaces the list by one node per chain (chains emptied); KRT_ERR_NOMEM with the list untouched.
-int CHAINChainsToTraceList(PtrArray* chains, TraceNode** list);
-// 0; moves next's trace onto the end of first's and relinks the graph so that first stands for both; nothing when they share a trace.
-int CHAINJoinBranches(ChainBranch* first, ChainBranch* next);
-// Frees every node with both of its branch rings and nulls *nodes; traces are not touched.
-void CHAINFreeGraph(ChainNode** nodes);
-// Frees the link rings held by the chains array and clears it.
-void CHAINFreeChains(PtrArray* chains);

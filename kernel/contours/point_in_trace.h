@@ -20,6 +20,13 @@ struct TraceRay {
 // Number of ray directions tried before the last count decides.
 constexpr int TRCQ_RAY_TRIES = 36;
 
+// ---- Point against trace ----
+// 0 and *result 1 inside, 0 outside, -1 on the trace (within 1e-14); KRT_ERR_EMPTY for no trace.
+int TRCQPointInTrace(const Point3* point, Trace* trace, int* result);
+// 0 and *flag 1 when every tested point of b (stroked arcs, line starts, the last point) lies inside a or on it, both taken into the frame; KRT_ERR_EMPTY for a missing trace; a failing test's status.
+int TRCQAllPointsInside(const Csys* frame, Trace* a, Trace* b, int* flag);
+
+// ---- Ray steps, shared with the other ray queries ----
 // Sets the ray to its first direction (11 degrees from x) and its length from the box.
 void TRCQRayBegin(const Box* box, TraceRay* ray);
 // Turns the ray's direction by 11 degrees more.
@@ -27,12 +34,8 @@ void TRCQRayTurn(TraceRay* ray);
 // The ray's end point from a start point (z 0 on both).
 Point3 TRCQRayEnd(const Point3* start, const TraceRay* ray);
 
-// 0 and *result 1 inside, 0 outside, -1 on the trace (within 1e-14); KRT_ERR_EMPTY for no trace.
-int TRCQPointInTrace(const Point3* point, Trace* trace, int* result);
 // Always 0; adds the element's crossings with the ray to *count, *degenerate 1 when the ray meets it unreliably, *result -1 when the ray start lies on it.
 int TRCQRayCrossElement(const Point3* rayStart, const Point3* rayEnd, const TraceEle* ele, int* count, int* degenerate,
                         int* result);
 // Always 0; *result -1 when the point lies outside the box widened by tol in x or y, else unchanged.
 int TRCQPointOutsideBox(const Point3* point, const Box* box, double tol, int* result);
-// 0 and *flag 1 when every tested point of b (stroked arcs, line starts, the last point) lies inside a or on it, both taken into the frame; KRT_ERR_EMPTY for a missing trace; a failing test's status.
-int TRCQAllPointsInside(const Csys* frame, Trace* a, Trace* b, int* flag);

@@ -11,11 +11,14 @@
 // Longest line the reader takes, in characters without the line end.
 constexpr int RGNFILE_MAX_LINE = 1023;
 
+// ---- Files by name ----
 // 0; creates or truncates the file and writes the version line and one block per trace with points; KRT_ERR_NOFILE; KRT_ERR_WRITE_TEXT.
 int RGNFILEWrite(const wchar_t* fileName, TraceNode* first);
-// 0 (also for no trace, which writes nothing); writes one block to an open file; KRT_ERR_WRITE_TEXT when a write fails.
-int RGNFILEWriteTrace(std::FILE* file, Trace* trace);
 // 0; appends one block to the file (nothing done for no trace); KRT_ERR_NOFILE; KRT_ERR_WRITE_TEXT.
 int RGNFILEAppendTrace(const wchar_t* fileName, Trace* trace);
 // 0; appends the file's traces to the list, dropping (and counting in *duplicates) any already in it; KRT_ERR_NOFILE; KRT_ERR_READ for a malformed file; KRT_ERR_NOMEM.
 int RGNFILERead(const wchar_t* fileName, TraceNode** list, int* duplicates);
+
+// ---- Open files ----
+// 0 (also for no trace, which writes nothing); writes one block to an open file; KRT_ERR_WRITE_TEXT when a write fails.
+int RGNFILEWriteTrace(std::FILE* file, Trace* trace);
