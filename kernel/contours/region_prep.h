@@ -12,6 +12,6 @@ enum TrcfixPrepFlags : int {
     TRCFIX_PREP_KEEP_DEGENERATE = 8, // zero-length elements stay
 };
 
-// 0 and *out the prepared list (null when nothing survived); KRT_ERR_ARG (no input), KRT_ERR_SPLIT (cutting into loops failed),
-// KRT_ERR_OPEN_REGION (a region stayed open), or a step's status; *out written only on success, the input never changed.
+// ---- Preparing ----
+// 0 and *out the prepared list (null when nothing survived; set only on success, the input never changed); KRT_ERR_ARG (no input), KRT_ERR_SPLIT (cutting into loops failed), KRT_ERR_OPEN_REGION (a region stayed open), a step's status.
 int TRCFIXPrepareRegions(int flags, double tol, TraceNode* input, TraceNode** out);

@@ -7,38 +7,47 @@
 
 // Nearest point of a loop or its islands, with the element it lies on.
 struct RegionClosest {
-    Loop* loop;      // the loop whose trace holds the point
-    Point3 point;    // the nearest point
-    double distance; // its XY distance
-    TracePt* first;  // first and second point of the nearest element
-    TracePt* second;
-    RNode* startNode; // the element's start node and the node after it
-    RNode* nextNode;
+    Loop* loop;       // the loop whose trace holds the point; the tree's
+    Point3 point;     // the nearest point
+    double distance;  // its XY distance
+    TracePt* first;   // first point of the nearest element (into the loop's trace)
+    TracePt* second;  // second point of the nearest element (into the loop's trace)
+    RNode* startNode; // the element's start node (into the loop's trace)
+    RNode* nextNode;  // the node after it
     double parameter; // parameter on the element
 };
 
+// ---- Orientation and depth ----
 // Top-ring loops counter-clockwise, islands clockwise, and so on down; 0 for a null ring, or the sense's status.
 int RGNOrientTree(Loop* ring);
 // Reverses every trace of the tree.
 void RGNReverseTree(Loop* ring);
 // Writes the depth of every loop, the top ring one deeper than *depth (which is restored).
 void RGNNumberDepths(Loop* ring, int* depth);
+
+// ---- Nearest point ----
 // Nearest point in XY on the loop's trace or an island's trace; ties keep the loop, then the earlier island.
 void RGNClosestPointOnLoop(const Point3* point, Loop* loop, Loop* islands, RegionClosest* out);
-// Widens the box by every trace of the tree; KRT_ERR_EMPTY for a null ring.
-int RGNTreeBoxAdd(Loop* ring, Box* box);
-// The box of a loop's trace and of everything inside it; KRT_ERR_EMPTY for a null loop.
+
+// ---- Boxes ----
+// 0 and the box of a loop's trace and of everything inside it; KRT_ERR_EMPTY for a null loop.
 int RGNLoopBox(Loop* loop, Box* box);
-// The box of the traces of one ring, not descending; KRT_ERR_EMPTY for a null ring.
+// 0; widens the box by every trace of the tree; KRT_ERR_EMPTY for a null ring.
+int RGNTreeBoxAdd(Loop* ring, Box* box);
+// 0 and the box of the traces of one ring, not descending; KRT_ERR_EMPTY for a null ring.
 int RGNRingBox(Loop* ring, Box* box);
-// Appends copies of the loop's trace and its islands' traces to the list; 0 or a copy's status, KRT_ERR_NOMEM.
-int RGNLoopCopyToTraceList(Loop* loop, TraceNode** list);
+
+// ---- Back into trace lists ----
 // Appends copies of every trace of the tree, depth first; 0 for a null ring, a copy's status, KRT_ERR_NOMEM.
 int RGNTreeCopyToTraceList(Loop* ring, TraceNode** list);
-// Moves the loop's trace and its islands' traces into new nodes of the list; 0, KRT_ERR_NOMEM.
-int RGNLoopMoveToTraceList(Loop* loop, TraceNode** list);
+// Appends copies of the loop's trace and its islands' traces to the list; 0 or a copy's status, KRT_ERR_NOMEM.
+int RGNLoopCopyToTraceList(Loop* loop, TraceNode** list);
 // Moves every trace of the tree into new nodes of the list; 0 for a null ring, KRT_ERR_NOMEM.
 int RGNTreeMoveToTraceList(Loop* ring, TraceNode** list);
+// Moves the loop's trace and its islands' traces into new nodes of the list; 0, KRT_ERR_NOMEM.
+int RGNLoopMoveToTraceList(Loop* loop, TraceNode** list);
+
+// ---- Flattening and filters by turning sense ----
 // Moves every loop of the tree into one flat ring, each loop before what lies inside it.
 void RGNFlattenTree(Loop** ring, Loop** out);
 // Consumes the tree, keeping loops turning as wanted and islands turning against their loop; KRT_ERR_EMPTY, KRT_ERR_NOMEM, a sense's status.
@@ -49,5 +58,7 @@ int RGNSelectByTurnPromote(int turn, Loop** ring, TraceNode** list);
 int RGNSelectAlternatingTurns(Loop** ring, TraceNode** list);
 // Removes islands turning as their loop, their inner loops moving up, at every level; 0 for a null ring, a sense's status.
 int RGNMergeSameTurnIslands(Loop* ring);
+
+// ---- Marking ----
 // Flags word of every point: 2 on the traces of the ring, 1 on their islands', then the same for every island's inner loops; 0.
 int RGNMarkTreePoints(Loop* ring);

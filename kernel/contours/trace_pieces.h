@@ -10,6 +10,7 @@
 #include "kernel/curves/trace.h"
 #include "kernel/foundation/types.h"
 
+// ---- Pieces ----
 // 0 and *out the piece from start forward to end (mode 1), or from end forward to start reversed (any other mode); KRT_ERR_ARG for no trace or place.
 int TRCFIXPieceBetween(int mode, Trace* trace, const TraceLoc* start, const TraceLoc* end, Trace** out);
 // 0; appends to *list the trace from its start to the point and from the point to its end, both ends there flagged cut; KRT_ERR_ARG; KRT_ERR_NOMEM.
