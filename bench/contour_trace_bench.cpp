@@ -59,7 +59,7 @@ struct Scene {
 
     static int darkPixel(void* context, GBuff* grid, int i, int j)
     {
-        return static_cast<Scene*>(context)->grey[GBUFFNodeIndex(grid, i, j)] < kThreshold;
+        return static_cast<Scene*>(context)->grey[GBUFFNodeOffset(grid, i, j)] < kThreshold;
     }
 };
 
@@ -91,7 +91,7 @@ int countingEmitter(void* context, GBuff*, int, int, int, Trace**)
 // The raster-to-vector edge test, as a caller's callback: not both outside, exactly one marked.
 int markEdge(void*, GBuff* grid, int i1, int j1, int i2, int j2)
 {
-    const uint32_t a = grid->flags[GBUFFNodeIndex(grid, i1, j1)], b = grid->flags[GBUFFNodeIndex(grid, i2, j2)];
+    const uint32_t a = grid->flags[GBUFFNodeOffset(grid, i1, j1)], b = grid->flags[GBUFFNodeOffset(grid, i2, j2)];
     if ((a & GBUFF_OUTSIDE) && (b & GBUFF_OUTSIDE)) return 0;
     return ((a ^ b) & GBUFF_MARK) ? 1 : 0;
 }

@@ -9,7 +9,7 @@ int GBUFFClassifyNodes(GBuff* grid, void* context, GBuffNodePredicate predicate)
     GBUFFClearMarks(grid);
     for (int i = 0; i < grid->nx; ++i)
         for (int j = 0; j < grid->ny; ++j)
-            if (predicate(context, grid, i, j)) grid->flags[GBUFFNodeIndex(grid, i, j)] |= GBUFF_MARK;
+            if (predicate(context, grid, i, j)) grid->flags[GBUFFNodeOffset(grid, i, j)] |= GBUFF_MARK;
     return KRT_OK;
 }
 
@@ -20,7 +20,7 @@ int GBUFFClassifyCells(GBuff* grid, void* context, GBuffNodePredicate predicate)
     // nodes carry none and are left alone.
     for (int i = 0; i + 1 < grid->nx; ++i)
         for (int j = 0; j + 1 < grid->ny; ++j) {
-            uint32_t& word = grid->flags[GBUFFNodeIndex(grid, i, j)];
+            uint32_t& word = grid->flags[GBUFFNodeOffset(grid, i, j)];
             if (predicate(context, grid, i, j))
                 word |= GBUFF_CELLMARK;
             else
@@ -34,7 +34,7 @@ void GBUFFDrawCellMarks(const GBuff* grid)
     if (!grid || !grid->flags || !grid->heights) return;
     for (int i = 0; i < grid->nx; ++i)
         for (int j = 0; j < grid->ny; ++j) {
-            const int k = GBUFFNodeIndex(grid, i, j);
+            const int k = GBUFFNodeOffset(grid, i, j);
             if (!(grid->flags[k] & GBUFF_CELLMARK)) continue;
             Point3 p = GBUFFNodePoint(grid, i, j);
             p.z = grid->heights[k];

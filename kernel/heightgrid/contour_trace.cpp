@@ -19,7 +19,7 @@ constexpr double kProjectionTie = 1e-14;
 // Window indices are clamped to this before conversion to int.
 constexpr double kIndexLimit = 1e9;
 
-uint32_t& cellWord(GBuff* grid, int i, int j) { return grid->flags[GBUFFNodeIndex(grid, i, j)]; }
+uint32_t& cellWord(GBuff* grid, int i, int j) { return grid->flags[GBUFFNodeOffset(grid, i, j)]; }
 
 // Replaces the whole trace state field of cell (i, j).
 void setCellState(GBuff* grid, int i, int j, uint32_t state)
@@ -80,7 +80,7 @@ int boundaryOfWords(uint32_t a, uint32_t b)
 int boundaryEdges(GBuff* grid, int i, int j, void* context, GBuffEdgeTest edgeTest, int* count)
 {
     if (edgeTest == GBUFFIsBoundaryEdge) {
-        const uint32_t* c = grid->flags + GBUFFNodeIndex(grid, i, j);
+        const uint32_t* c = grid->flags + GBUFFNodeOffset(grid, i, j);
         const uint32_t w1 = c[0], w4 = c[1], w2 = c[grid->ny], w3 = c[grid->ny + 1];
         const int mask = boundaryOfWords(w1, w2) | boundaryOfWords(w2, w3) << 1 | boundaryOfWords(w3, w4) << 2 |
                          boundaryOfWords(w4, w1) << 3;
@@ -127,8 +127,8 @@ int secondPassExit(uint32_t state, int e)
 int heightRuleExit(const GBuff* grid, int i, int j, int e)
 {
     const GBuffNode a = cornerNode(i, j, e), b = cornerNode(i, j, ccwEdge(e));
-    const float ha = grid->heights[GBUFFNodeIndex(grid, a.i, a.j)];
-    const float hb = grid->heights[GBUFFNodeIndex(grid, b.i, b.j)];
+    const float ha = grid->heights[GBUFFNodeOffset(grid, a.i, a.j)];
+    const float hb = grid->heights[GBUFFNodeOffset(grid, b.i, b.j)];
     return ha < hb ? ccwEdge(e) : cwEdge(e);
 }
 
@@ -396,7 +396,7 @@ int scanWindow(TraceCall& call, const CellWindow& w, void* filterContext, GBuffC
     for (int i = w.i0; i < w.i1; ++i) {
         if (KRTIsAborted()) return KRT_ERR_ABORTED;
         KRTStepProgress();
-        const uint32_t* column = grid->flags + GBUFFNodeIndex(grid, i, 0);
+        const uint32_t* column = grid->flags + GBUFFNodeOffset(grid, i, 0);
         const uint32_t* nextColumn = column + grid->ny;
         for (int j = w.j0; j < w.j1; ++j) {
             if (quickSkip && j + kSkipRun <= w.j1 && uniformRun(column, nextColumn, j)) {
@@ -455,7 +455,7 @@ int GBUFFTraceAllContours(GBuff* grid, void* classifyContext, GBuffNodePredicate
 
 int GBUFFIsBoundaryEdge(void* /*context*/, GBuff* grid, int i1, int j1, int i2, int j2)
 {
-    return boundaryOfWords(grid->flags[GBUFFNodeIndex(grid, i1, j1)], grid->flags[GBUFFNodeIndex(grid, i2, j2)]);
+    return boundaryOfWords(grid->flags[GBUFFNodeOffset(grid, i1, j1)], grid->flags[GBUFFNodeOffset(grid, i2, j2)]);
 }
 
 int GBUFFIsStartCell(GBuff* grid, int i, int j, void* filterContext, GBuffCellFilter filter, void* edgeContext,

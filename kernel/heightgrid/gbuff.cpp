@@ -291,7 +291,7 @@ void GBUFFTranslate(GBuff* grid, Point3 vector)
 
 int GBUFFAverage(const GBuff* a, const GBuff* b, GBuff* out)
 {
-    if (!a || !b || !out) return -1;
+    if (!a || !b || !out) return KRT_ERR_FAIL;
     // Each grid is read with its own ny, so b and out need at least a's
     // columns and rows, and all three need their heights.
     if (!a->heights || !b->heights || !out->heights || b->nx < a->nx || b->ny < a->ny || out->nx < a->nx ||

@@ -37,15 +37,15 @@ enum GBuffKind : int32_t {
 
 // Content flags (`content`).
 enum GBuffContent : int32_t {
-    GBUFF_CONTENT_HEIGHTS = 0x1,
-    GBUFF_CONTENT_NORMALS = 0x10,
+    GBUFF_CONTENT_HEIGHTS = 0x1,      // heights present
+    GBUFF_CONTENT_NORMALS = 0x10,     // normals present
     GBUFF_CONTENT_DIMENSIONS = 0x100, // dimensions only, no arrays
 };
 
 // A grid node by its indices.
 struct GBuffNode {
-    int i;
-    int j;
+    int i; // node index along x
+    int j; // node index along y
 };
 
 // The height grid record.
@@ -74,27 +74,32 @@ struct GBuff {
     double basez;              // base height: minimum z of the box built over
     double floorz;             // height of nodes nothing covers
     GBuff* source;             // grid this one was derived from; not owned
-    void* scanstack;           // scan lists of the machining set-up; not released by GBUFFFree
-    void* scanpoints;
-    void* scanrecords;
-    void* scantracepts;
-    void* columnlists;
-    void* rowlists;
+    void* scanstack;           // scan lists of the machining set-up; owned there, not released by GBUFFFree
+    void* scanpoints;          // scan points of the machining set-up; owned there, not released by GBUFFFree
+    void* scanrecords;         // scan records of the machining set-up; owned there, not released by GBUFFFree
+    void* scantracepts;        // scan trace points of the machining set-up; owned there, not released by GBUFFFree
+    void* columnlists;         // column lists of the machining set-up; owned there, not released by GBUFFFree
+    void* rowlists;            // row lists of the machining set-up; owned there, not released by GBUFFFree
 };
 
-// Resets the fields of a zero-filled record (keeps id, kind, source); returns the same pointer.
-GBuff* GBUFFInit(GBuff* grid);
+// ---- Building, resetting and freeing ----
 // New grid over the widened box with node counts from xlen and ylen; 0, KRT_ERR_ARG (bad cell or lengths), KRT_ERR_NOMEM.
 int GBUFFBuildExactRangeBuff(const Box* box, Point3 margin, double tol, double cell, double xlen, double ylen,
                              GBuff** out);
 // New grid starting one cell below the widened box and covering it, top height inside; 0, KRT_ERR_ARG, KRT_ERR_NOMEM.
 int GBUFFBuildBoxBuff(const Box* box, Point3 margin, double tol, double cell, GBuff** out);
+// Frees the grid and all it owns and nulls the caller's pointer; 0.
+int GBUFFFree(GBuff** grid);
+// Resets the fields of a zero-filled record (keeps id, kind, source); returns the same pointer.
+GBuff* GBUFFInit(GBuff* grid);
+// Zeroes heights, normals and flags where present and takes a new id; 0, KRT_ERR_ARG.
+int GBUFFReset(GBuff* grid);
+
+// ---- Flag words ----
 // Allocates nnodes zeroed flag words when there are none; 0, KRT_ERR_ARG (null grid), KRT_ERR_NOMEM.
 int GBUFFAllocFlags(GBuff* grid);
 // Sets every flag word to 0 when flags exist; 0, KRT_ERR_ARG (null grid).
 int GBUFFClearFlags(GBuff* grid);
-// Zeroes heights, normals and flags where present and takes a new id; 0, KRT_ERR_ARG.
-int GBUFFReset(GBuff* grid);
 // Clears the trace state bits of every word; 0 (also without flags), KRT_ERR_ARG (null grid).
 int GBUFFClearTraceState(GBuff* grid);
 // Clears GBUFF_MARK of every word; 0 (also without flags), KRT_ERR_ARG.
@@ -105,12 +110,14 @@ int GBUFFSetOutside(int value, GBuff* grid);
 int GBUFFMarkAll(GBuff* grid);
 // Clears GBUFF_CELLMARK of every word; 0, KRT_ERR_ARG (null grid or no flags).
 int GBUFFClearCellMarks(GBuff* grid);
-// Frees the grid and all it owns and nulls the caller's pointer; 0.
-int GBUFFFree(GBuff** grid);
-// Moves the grid by a vector: range, basez and heights.
+
+// ---- Whole-grid operations ----
+// Moves the grid by a vector: range, basez and heights; nothing for a null grid.
 void GBUFFTranslate(GBuff* grid, Point3 vector);
-// out = (a + b) / 2 node by node over a's nodes; 0, -1 (null grid), KRT_ERR_ARG (b or out too small, no heights).
+// out = (a + b) / 2 node by node over a's nodes; 0, KRT_ERR_FAIL (null grid), KRT_ERR_ARG (b or out too small, no heights).
 int GBUFFAverage(const GBuff* a, const GBuff* b, GBuff* out);
+
+// ---- Lattice geometry ----
 // Node indices lo..hi of the grid along axis (0 x, 1 y) lying within [p[axis], q[axis]]; lo > hi when none.
 void GBUFFIndexRange(int axis, const GBuff* grid, const double* p, const double* q, int* lo, int* hi);
 // range = (xmin, xmax, ymin, ymax, zmin, zmax) from the box's two corners, each pair ordered.
@@ -119,5 +126,5 @@ void GBUFFRangeFromBox(const Box* box, double range[6]);
 void GBUFFBoxFromRange(const double range[6], Box* box);
 // Position of node (i, j) in the XY plane (z = 0).
 Point3 GBUFFNodePoint(const GBuff* grid, int i, int j);
-// Index of node (i, j) in the per-node arrays.
-inline int GBUFFNodeIndex(const GBuff* grid, int i, int j) { return i * grid->ny + j; }
+// Entry of node (i, j) in the per-node arrays (the nearest node of a coordinate is GBUFFNodeIndex, region_fill.h).
+inline int GBUFFNodeOffset(const GBuff* grid, int i, int j) { return i * grid->ny + j; }

@@ -167,7 +167,7 @@ int GBUFFNodesStand(const GBuff* grid, const GBuffNode* a, const GBuffNode* b, c
     for (const GBuffNode* node : {a, b, c}) {
         if (!node) continue;
         if (!GBUFFNodeInGrid(grid, *node)) return 0;
-        if (!(grid->heights[GBUFFNodeIndex(grid, node->i, node->j)] >= grid->floorz)) return 0;
+        if (!(grid->heights[GBUFFNodeOffset(grid, node->i, node->j)] >= grid->floorz)) return 0;
     }
     return 1;
 }

@@ -16,11 +16,14 @@ enum GBuffCornerType : int {
     GBUFF_CORNER_BLOCKED = 2,    // a contour stopped in the node's cell
 };
 
-// 1 with the positions and corner types of three nodes of the grid, or 0 when one lies outside it.
-int GBUFFShadedCorners(const GBuff* grid, GBuffNode a, GBuffNode b, GBuffNode c, Point3 p[3], int types[3]);
+// ---- Drawing ----
 // Draws the window as a shaded solid with bottom faces; 0, KRT_ERR_ARG (bad grid or window), KRT_ERR_NOMEM.
 int GBUFFDrawShadedBlocks(const GBuff* grid, int i0, int i1, int j0, int j1);
 // Draws one grid triangle, raised to the base height, and its reversed bottom face when it stands clear of it.
 void GBUFFDrawShadedTriangle(const GBuff* grid, GBuffNode a, GBuffNode b, GBuffNode c);
+
+// ---- Steps ----
+// 1 with the positions and corner types of three nodes of the grid, or 0 when one lies outside it.
+int GBUFFShadedCorners(const GBuff* grid, GBuffNode a, GBuffNode b, GBuffNode c, Point3 p[3], int types[3]);
 // Picks preset colour 2 (a blocked corner), 1 (on or below the contour) or 0 and draws the triangle as given.
 void GBUFFDrawColouredTriangle(Point3 p0, Point3 p1, Point3 p2, int t0, int t1, int t2);

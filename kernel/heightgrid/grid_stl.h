@@ -16,6 +16,7 @@
 
 #include "kernel/heightgrid/gbuff.h"
 
+// ---- STL text ----
 // Writes the solid of the window; 0, KRT_ERR_ARG (bad file, grid or window), KRT_ERR_NOMEM, KRT_ERR_WRITE_TEXT (a write failed).
 int GBUFFWriteStlText(std::FILE* file, const GBuff* grid, int i0, int i1, int j0, int j1);
 // Writes the top facet of nodes a, b, c facing up, or nothing when it lies on the base height; 0, KRT_ERR_ARG, KRT_ERR_WRITE_TEXT.

@@ -137,7 +137,7 @@ int GBUFFNodeInGrid(const GBuff* grid, GBuffNode n)
 Point3 GBUFFNodePosition(const GBuff* grid, GBuffNode n)
 {
     Point3 p = GBUFFNodePoint(grid, n.i, n.j);
-    p.z = grid->heights[GBUFFNodeIndex(grid, n.i, n.j)];
+    p.z = grid->heights[GBUFFNodeOffset(grid, n.i, n.j)];
     return p;
 }
 

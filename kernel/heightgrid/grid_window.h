@@ -11,12 +11,15 @@
 #include "kernel/heightgrid/gbuff.h"
 #include "kernel/heightgrid/mesh_arrays.h"
 
+// ---- Covering triangles ----
+// Hands every covering triangle of the window to the sink; 0, KRT_ERR_ARG (bad grid or window), KRT_ERR_NOMEM, or the sink's status.
+int GBUFFForEachWindowTriangle(const GBuff* grid, int i0, int i1, int j0, int j1, GBuffTriangleSink sink,
+                               void* context);
+
+// ---- Nodes and windows ----
 // 1 when node n lies in the grid, else 0.
 int GBUFFNodeInGrid(const GBuff* grid, GBuffNode n);
 // Position of node n: x, y of the lattice and z its height.
 Point3 GBUFFNodePosition(const GBuff* grid, GBuffNode n);
 // 1 when the node window lies in the grid with i0 <= i1 and j0 <= j1, else 0.
 int GBUFFWindowInGrid(const GBuff* grid, int i0, int i1, int j0, int j1);
-// Hands every covering triangle of the window to the sink; 0, KRT_ERR_ARG (bad grid or window), KRT_ERR_NOMEM, or the sink's status.
-int GBUFFForEachWindowTriangle(const GBuff* grid, int i0, int i1, int j0, int j1, GBuffTriangleSink sink,
-                               void* context);

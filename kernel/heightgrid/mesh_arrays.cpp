@@ -88,7 +88,7 @@ int buildVertices(const GBuff* grid, int nodes, ElemArray** out)
     for (int i = 0; i < grid->nx && status == KRT_OK; ++i)
         for (int j = 0; j < grid->ny && status == KRT_OK; ++j) {
             Point3 p = GBUFFNodePoint(grid, i, j);
-            p.z = grid->heights[GBUFFNodeIndex(grid, i, j)];
+            p.z = grid->heights[GBUFFNodeOffset(grid, i, j)];
             status = ARRAppend(&p, vertices);
         }
     if (status != KRT_OK) {
@@ -102,8 +102,8 @@ int buildVertices(const GBuff* grid, int nodes, ElemArray** out)
 // Two triangles for cell (i, j), split along the diagonal from (i, j + 1) to (i + 1, j).
 int appendCell(const GBuff* grid, int i, int j, ElemArray* indices)
 {
-    const int32_t k00 = GBUFFNodeIndex(grid, i, j), k01 = k00 + 1;
-    const int32_t k10 = GBUFFNodeIndex(grid, i + 1, j), k11 = k10 + 1;
+    const int32_t k00 = GBUFFNodeOffset(grid, i, j), k01 = k00 + 1;
+    const int32_t k10 = GBUFFNodeOffset(grid, i + 1, j), k11 = k10 + 1;
     const int status = appendTriangle(indices, k00, k10, k01);
     return status != KRT_OK ? status : appendTriangle(indices, k10, k11, k01);
 }
@@ -186,17 +186,17 @@ int GBUFFBuildAdaptiveMeshArrays(const GBuff* grid, ElemArray** vertices, ElemAr
 
 int GBUFFIsStraightRun(const GBuff* grid, GBuffNode n1, GBuffNode n2, GBuffNode n3, double tol)
 {
-    const double h1 = grid->heights[GBUFFNodeIndex(grid, n1.i, n1.j)];
-    const double h2 = grid->heights[GBUFFNodeIndex(grid, n2.i, n2.j)];
-    const double h3 = grid->heights[GBUFFNodeIndex(grid, n3.i, n3.j)];
+    const double h1 = grid->heights[GBUFFNodeOffset(grid, n1.i, n1.j)];
+    const double h2 = grid->heights[GBUFFNodeOffset(grid, n2.i, n2.j)];
+    const double h3 = grid->heights[GBUFFNodeOffset(grid, n3.i, n3.j)];
     return std::fabs((h2 - h1) - (h3 - h2)) < tol ? 1 : 0;
 }
 
 int lAddTriIndices(const GBuff* grid, GBuffNode a, GBuffNode b, GBuffNode c, ElemArray* indices)
 {
     if (!grid || !indices) return KRT_ERR_ARG;
-    return appendTriangle(indices, GBUFFNodeIndex(grid, a.i, a.j), GBUFFNodeIndex(grid, b.i, b.j),
-                          GBUFFNodeIndex(grid, c.i, c.j));
+    return appendTriangle(indices, GBUFFNodeOffset(grid, a.i, a.j), GBUFFNodeOffset(grid, b.i, b.j),
+                          GBUFFNodeOffset(grid, c.i, c.j));
 }
 
 int GBUFFApplyBlockRule(const GBuff* grid, int i, int j, double tol, GBuffTriangleSink sink, void* context)

@@ -13,13 +13,16 @@
 // Receives one triangle of the block rule, corners in the rule's order; 0 to go on, else a status that ends the walk.
 typedef int (*GBuffTriangleSink)(void* context, const GBuff* grid, GBuffNode a, GBuffNode b, GBuffNode c);
 
+// ---- Mesh arrays ----
 // Vertex array (Point3) of every node and index array (int32) of two triangles per cell; 0, KRT_ERR_ARG, KRT_ERR_NOMEM.
 int GBUFFBuildMeshArrays(const GBuff* grid, ElemArray** vertices, ElemArray** indices);
 // As GBUFFBuildMeshArrays with planar 2 x 2 blocks merged within tol / 1000; outputs null on failure; 0, KRT_ERR_ARG, KRT_ERR_NOMEM.
 int GBUFFBuildAdaptiveMeshArrays(const GBuff* grid, ElemArray** vertices, ElemArray** indices);
+
+// ---- Block rule, shared with the other block walkers ----
+// Hands the triangles covering the 2 x 2 block centred on node (i, j) to the sink; 0 or the sink's status.
+int GBUFFApplyBlockRule(const GBuff* grid, int i, int j, double tol, GBuffTriangleSink sink, void* context);
 // 1 when the second difference of the heights of the three nodes is below tol (strictly), else 0.
 int GBUFFIsStraightRun(const GBuff* grid, GBuffNode n1, GBuffNode n2, GBuffNode n3, double tol);
 // Appends the vertex numbers of a, b, c in this order; 0, KRT_ERR_ARG, KRT_ERR_NOMEM.
 int lAddTriIndices(const GBuff* grid, GBuffNode a, GBuffNode b, GBuffNode c, ElemArray* indices);
-// Hands the triangles covering the 2 x 2 block centred on node (i, j) to the sink; 0 or the sink's status.
-int GBUFFApplyBlockRule(const GBuff* grid, int i, int j, double tol, GBuffTriangleSink sink, void* context);

@@ -94,7 +94,7 @@ int DistancePass(GBuff* grid, const Loop* region, TraceNode* details, double* dm
     }
     for (int i = 0; i < grid->nx; ++i)
         for (int j = 0; j < grid->ny; ++j) {
-            const int n = GBUFFNodeIndex(grid, i, j);
+            const int n = GBUFFNodeOffset(grid, i, j);
             if (!Inside(grid, n)) continue;
             const Point3 p{grid->range[0] + i * grid->dx, grid->range[2] + j * grid->dy, grid->heights[n]};
             const double d = tree ? SEGTREENearest(tree, &p) : NearestCurve(p, region, details);

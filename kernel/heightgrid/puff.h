@@ -15,6 +15,7 @@ enum PuffShape : int {
     PUFF_PARABOLOIDAL = 2, // parabola 1 - (1 - t)^2, scaled by H/R
 };
 
+// ---- Puff ----
 // Puffs every region of the borders (details crease it); 0, KRT_ERR_ARG (no border, R <= 0), KRT_ERR_NOMEM, KRT_ERR_COLLINEAR (spherical with H 0) or a callee's status.
 int RELIEFBuildPuff(GBuff* grid, TraceNode* borders, TraceNode* details, int shape, int combine, double R, double H,
                     const Csys* frame, double maxHeight);

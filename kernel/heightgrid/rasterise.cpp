@@ -54,7 +54,7 @@ double SpanHeight(const Point3& minpt, const Point3& maxpt, int across, double v
 // Raises node (i, j) to h when it lies below.
 void Raise(GBuff* grid, int i, int j, double h)
 {
-    float& stored = grid->heights[GBUFFNodeIndex(grid, i, j)];
+    float& stored = grid->heights[GBUFFNodeOffset(grid, i, j)];
     const float value = static_cast<float>(h);
     if (stored < value) stored = value;
 }

@@ -15,6 +15,7 @@ struct GBuffScan {
     int32_t cursor;        // index of the next crossing pair to hand out
 };
 
+// ---- Scan context ----
 // 0 and a new context with both arrays; KRT_ERR_NOMEM, or the array creation's status; *out set only on success.
 int GBUFFScanCreate(GBuffScan** out);
 // Frees the context and nulls the caller's pointer; nothing for null.
@@ -27,9 +28,11 @@ int GBUFFScanLoadRegion(const Loop* region, const GBuff* grid, GBuffScan* scan, 
 int GBUFFScanBeginRow(const GBuff* grid, int row, GBuffScan* scan);
 // 1 and the next span's node columns c0..c1 of the current row; 0 (and back to the first span) when none is left.
 int GBUFFScanNextSpan(GBuffScan* scan, int* c0, int* c1);
-// Lowers *lowest to the lowest height of the span nodes of rows ymin..ymax; flags untouched; 0, KRT_ERR_ARG (no edge, no heights), KRT_ERR_NOMEM.
-int GBUFFScanLowestHeight(const GBuff* grid, ElemArray* edgearray, int ymin, int ymax, double* lowest);
-// Lowers *lowest to the lowest height inside the region and at its boundary points; 0, KRT_ERR_ARG, KRT_ERR_NOMEM.
-int GBUFFRegionLowestHeight(const Loop* region, const GBuff* grid, double* lowest);
+
+// ---- Lowest height ----
 // GBUFFRegionLowestHeight, then down the chain of first islands' first nested boundaries; 0 or the first failure.
 int GBUFFTreeLowestHeight(const Loop* region, const GBuff* grid, double* lowest);
+// Lowers *lowest to the lowest height inside the region and at its boundary points; 0, KRT_ERR_ARG, KRT_ERR_NOMEM.
+int GBUFFRegionLowestHeight(const Loop* region, const GBuff* grid, double* lowest);
+// Lowers *lowest to the lowest height of the span nodes of rows ymin..ymax; flags untouched; 0, KRT_ERR_ARG (no edge, no heights), KRT_ERR_NOMEM.
+int GBUFFScanLowestHeight(const GBuff* grid, ElemArray* edgearray, int ymin, int ymax, double* lowest);

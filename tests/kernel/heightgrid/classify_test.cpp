@@ -32,7 +32,7 @@ int recordDiagonal(void* context, GBuff*, int i, int j)
 struct Classify : ::testing::Test {
     GBuff* grid = makeGrid(3, 4);
     void TearDown() override { GBUFFFree(&grid); }
-    uint32_t word(int i, int j) const { return grid->flags[GBUFFNodeIndex(grid, i, j)]; }
+    uint32_t word(int i, int j) const { return grid->flags[GBUFFNodeOffset(grid, i, j)]; }
 };
 
 TEST_F(Classify, AlwaysMarksEveryNodeNeverClearsEarlierMarks)

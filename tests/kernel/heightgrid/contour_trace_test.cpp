@@ -34,12 +34,12 @@ GBuff* makeGrid(int nx, int ny)
     return grid;
 }
 
-void mark(GBuff* grid, int i, int j) { grid->flags[GBUFFNodeIndex(grid, i, j)] |= GBUFF_MARK; }
+void mark(GBuff* grid, int i, int j) { grid->flags[GBUFFNodeOffset(grid, i, j)] |= GBUFF_MARK; }
 
 // The raster-to-vector edge test: not both outside, exactly one marked.
 int markEdge(void*, GBuff* grid, int i1, int j1, int i2, int j2)
 {
-    const uint32_t a = grid->flags[GBUFFNodeIndex(grid, i1, j1)], b = grid->flags[GBUFFNodeIndex(grid, i2, j2)];
+    const uint32_t a = grid->flags[GBUFFNodeOffset(grid, i1, j1)], b = grid->flags[GBUFFNodeOffset(grid, i2, j2)];
     if ((a & GBUFF_OUTSIDE) && (b & GBUFF_OUTSIDE)) return 0;
     return ((a ^ b) & GBUFF_MARK) ? 1 : 0;
 }
@@ -192,7 +192,7 @@ TEST_F(Contours, SaddleHeightsTurnTowardsTheHigherCorner)
     grid = makeGrid(4, 4);
     mark(grid, 1, 1);
     mark(grid, 2, 2);
-    grid->heights[GBUFFNodeIndex(grid, 2, 1)] = 1.0f; // corner 2 above corner 1
+    grid->heights[GBUFFNodeOffset(grid, 2, 1)] = 1.0f; // corner 2 above corner 1
     int edge = 1;
     ASSERT_EQ(GBUFFNextEdge(grid, 1, 1, nullptr, nullptr, markEdge, &edge), 1);
     EXPECT_EQ(edge, 2);
@@ -363,8 +363,8 @@ TEST_F(Contours, CellFilterMarksTheCellsItExcludes)
                                          nullptr, midpointEmitter, &list),
               KRT_OK);
     EXPECT_EQ(TRACEListCount(list), 0);
-    EXPECT_TRUE(grid->flags[GBUFFNodeIndex(grid, 0, 0)] & GBUFF_CELLMARK);
-    EXPECT_FALSE(grid->flags[GBUFFNodeIndex(grid, 7, 7)] & GBUFF_CELLMARK); // no cell starts there
+    EXPECT_TRUE(grid->flags[GBUFFNodeOffset(grid, 0, 0)] & GBUFF_CELLMARK);
+    EXPECT_FALSE(grid->flags[GBUFFNodeOffset(grid, 7, 7)] & GBUFF_CELLMARK); // no cell starts there
 }
 
 int insideDisc(void*, GBuff*, int i, int j) { return (i - 5) * (i - 5) + (j - 5) * (j - 5) <= 4; }

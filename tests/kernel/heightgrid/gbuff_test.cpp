@@ -157,7 +157,7 @@ TEST(GBuffBoxBuff, MarginRowAndColumnAtBaseHeight)
     for (int i = 0; i < g.nx; ++i)
         for (int j = 0; j < g.ny; ++j) {
             const float expected = (i == 0 || j == 0) ? 0.0f : 2.0f;
-            EXPECT_EQ(g.heights[GBUFFNodeIndex(&g, i, j)], expected) << i << "," << j;
+            EXPECT_EQ(g.heights[GBUFFNodeOffset(&g, i, j)], expected) << i << "," << j;
         }
     EXPECT_EQ(g.kind, GBUFF_KIND_BOX);
     EXPECT_DOUBLE_EQ(g.basez, 0);
@@ -182,7 +182,7 @@ TEST(GBuffBoxBuff, CoversItsRangeWhenTheCellDoesNotDivideIt)
         for (int j = 0; j < g.ny; ++j) {
             const Point3 p = GBUFFNodePoint(&g, i, j);
             const bool inside = p.x >= -0.1 && p.x <= 1.1 && p.y >= 0 && p.y <= 0.5;
-            EXPECT_EQ(g.heights[GBUFFNodeIndex(&g, i, j)], inside ? 4.0f : -1.0f) << i << "," << j;
+            EXPECT_EQ(g.heights[GBUFFNodeOffset(&g, i, j)], inside ? 4.0f : -1.0f) << i << "," << j;
         }
 }
 

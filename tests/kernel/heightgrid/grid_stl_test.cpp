@@ -117,7 +117,7 @@ double dot(const Point3& a, const Point3& b) { return a.x * b.x + a.y * b.y + a.
 double volumeUnderGrid(const GBuff* grid, int i0, int i1, int j0, int j1)
 {
     auto h = [&](int i, int j) {
-        return std::max(0.0, double(grid->heights[GBUFFNodeIndex(grid, i, j)]) - grid->basez);
+        return std::max(0.0, double(grid->heights[GBUFFNodeOffset(grid, i, j)]) - grid->basez);
     };
     const double half = grid->dx * grid->dy / 2;
     double volume = 0;

@@ -33,18 +33,18 @@ inline GBuff* makeGrid(int nx, int ny, double cell = 1.0, double x0 = 0.0, doubl
     EXPECT_EQ(grid->nx, nx);
     EXPECT_EQ(grid->ny, ny);
     for (int i = 0; i < nx; ++i)
-        for (int j = 0; j < ny; ++j) grid->heights[GBUFFNodeIndex(grid, i, j)] = static_cast<float>(h ? h(i, j) : base);
+        for (int j = 0; j < ny; ++j) grid->heights[GBUFFNodeOffset(grid, i, j)] = static_cast<float>(h ? h(i, j) : base);
     return grid;
 }
 
 inline void setHeight(GBuff* grid, int i, int j, double h)
 {
-    grid->heights[GBUFFNodeIndex(grid, i, j)] = static_cast<float>(h);
+    grid->heights[GBUFFNodeOffset(grid, i, j)] = static_cast<float>(h);
 }
 
 inline void setTraceState(GBuff* grid, int i, int j, uint32_t state)
 {
-    uint32_t& word = grid->flags[GBUFFNodeIndex(grid, i, j)];
+    uint32_t& word = grid->flags[GBUFFNodeOffset(grid, i, j)];
     word = (word & ~static_cast<uint32_t>(GBUFF_TRACESTATE)) | (state << GBUFF_TRACESTATE_SHIFT);
 }
 

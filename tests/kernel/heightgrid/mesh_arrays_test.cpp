@@ -21,7 +21,7 @@ GBuff* makeGrid(int nx, int ny, const std::function<float(int, int)>& h = nullpt
     grid->dy = 0.25; // unequal spacings show that positions follow dx and dy
     if (h)
         for (int i = 0; i < nx; ++i)
-            for (int j = 0; j < ny; ++j) grid->heights[GBUFFNodeIndex(grid, i, j)] = h(i, j);
+            for (int j = 0; j < ny; ++j) grid->heights[GBUFFNodeOffset(grid, i, j)] = h(i, j);
     return grid;
 }
 

@@ -103,7 +103,7 @@ TEST(Puff, SquareWithHoleFollowsEachProfileEverywhere)
                 for (size_t s = 0; s + 1 < outer.size(); ++s)
                     d = std::min(
                         {d, SegmentDistance(p, outer[s], outer[s + 1]), SegmentDistance(p, hole[s], hole[s + 1])});
-                dist[GBUFFNodeIndex(g, i, j)] = d;
+                dist[GBUFFNodeOffset(g, i, j)] = d;
                 dmax = std::max(dmax, d);
             }
         ASSERT_NEAR(dmax, 4.0, 1e-9); // node (9, 9): 4 from the outer square, 4.24 from the hole corner
@@ -170,7 +170,7 @@ TEST(Puff, RegionWithoutDepthStaysAtZero)
     EXPECT_EQ(HeightAt(g, 10, 9), 0.0f);
     EXPECT_EQ(HeightAt(g, 10, 11), 0.0f);
     ASSERT_NE(g->flags, nullptr);
-    EXPECT_FALSE(g->flags[GBUFFNodeIndex(g, 10, 9)] & GBUFF_OUTSIDE); // the region did hold a node
+    EXPECT_FALSE(g->flags[GBUFFNodeOffset(g, 10, 9)] & GBUFF_OUTSIDE); // the region did hold a node
 }
 
 // The distances the builder keeps (no profile) equal the walk over every element of the curves, on
@@ -190,7 +190,7 @@ TEST(Puff, DistancesEqualTheElementWalk)
     int compared = 0;
     for (int i = 0; i < g->nx; ++i)
         for (int j = 0; j < g->ny; ++j) {
-            const int n = GBUFFNodeIndex(g, i, j);
+            const int n = GBUFFNodeOffset(g, i, j);
             if (g->flags[n] & GBUFF_OUTSIDE) continue;
             const Point3 p{i * 0.25, j * 0.25, h(i, j)};
             double best = 1e300;

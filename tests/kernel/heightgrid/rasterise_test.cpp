@@ -17,7 +17,7 @@ using gridtest::OwnedGrid;
 
 namespace {
 
-float H(const GBuff* g, int i, int j) { return g->heights[GBUFFNodeIndex(g, i, j)]; }
+float H(const GBuff* g, int i, int j) { return g->heights[GBUFFNodeOffset(g, i, j)]; }
 
 void ExpectAllFinite(const GBuff* g)
 {
@@ -71,7 +71,7 @@ TEST(Rasterise, NodesOnlyRise)
     ASSERT_EQ(GBUFFRasteriseTriangle(&a2, &b2, &c2, g), 0);
     for (int i = 0; i <= 10; ++i)
         for (int j = 0; j <= 10 - i; ++j)
-            EXPECT_FLOAT_EQ(H(g, i, j), before[GBUFFNodeIndex(g, i, j)] + 2.0f) << i << "," << j;
+            EXPECT_FLOAT_EQ(H(g, i, j), before[GBUFFNodeOffset(g, i, j)] + 2.0f) << i << "," << j;
     EXPECT_FLOAT_EQ(H(g, 6, 5), 0.0f);
 }
 

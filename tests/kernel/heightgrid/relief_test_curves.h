@@ -62,7 +62,7 @@ inline float HeightAt(const GBuff* g, double x, double y)
 {
     const int i = static_cast<int>(std::lround((x - g->range[0]) / g->dx));
     const int j = static_cast<int>(std::lround((y - g->range[2]) / g->dy));
-    return g->heights[GBUFFNodeIndex(g, i, j)];
+    return g->heights[GBUFFNodeOffset(g, i, j)];
 }
 
 // Distance in XY from p to segment a..b.

@@ -22,7 +22,7 @@ const double kPi = 3.141592653589793;
 // The raster-to-vector edge test: not both outside, exactly one marked.
 int markEdge(void*, GBuff* grid, int i1, int j1, int i2, int j2)
 {
-    const uint32_t a = grid->flags[GBUFFNodeIndex(grid, i1, j1)], b = grid->flags[GBUFFNodeIndex(grid, i2, j2)];
+    const uint32_t a = grid->flags[GBUFFNodeOffset(grid, i1, j1)], b = grid->flags[GBUFFNodeOffset(grid, i2, j2)];
     if ((a & GBUFF_OUTSIDE) && (b & GBUFF_OUTSIDE)) return 0;
     return ((a ^ b) & GBUFF_MARK) ? 1 : 0;
 }
@@ -55,7 +55,7 @@ struct TracedImage : ::testing::Test {
             for (int j = 0; j < 48; ++j) {
                 const bool dark = std::hypot(i - 20.0, j - 20.0) < 14.0 || (i == 42 && j == 42) ||
                                   (i >= 36 && i <= 41 && j >= 4 && j <= 6);
-                if (dark) grid->flags[GBUFFNodeIndex(grid, i, j)] |= GBUFF_MARK;
+                if (dark) grid->flags[GBUFFNodeOffset(grid, i, j)] |= GBUFF_MARK;
             }
         ASSERT_EQ(GBUFFTraceContours(grid, nullptr, nullptr, nullptr, nullptr, markEdge, nullptr, midpointEmitter,
                                      &list.first),
