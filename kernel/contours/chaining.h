@@ -31,7 +31,7 @@ struct ChainNode {
 struct ChainBranch {
     ChainBranch* next;    // next branch of the node's branch ring it is in (the node owns the ring)
     ChainBranch* prev;    // previous branch of that ring
-    ChainBranch* twin;    // the other member of the pair, in the other node's ring
+    ChainBranch* twin;    // the other member of the pair, owned by the other node's ring
     ChainNode* endnode;   // node at the trace's end (in walk direction); the graph's
     ChainNode* startnode; // node at the trace's start (in walk direction); the graph's
     Trace* trace;         // borrowed from the caller's list; never freed by the graph

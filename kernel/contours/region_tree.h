@@ -10,9 +10,9 @@
 
 // One node of a region tree; allocated zero-filled and linked to itself.
 struct Loop {
-    Loop* next;           // next loop of the same ring
+    Loop* next;           // next loop of the same ring; the tree owns every loop
     Loop* prev;           // previous loop of the same ring
-    Loop* innerloops;     // ring of loops lying directly inside this one; null when none
+    Loop* innerloops;     // ring of loops lying directly inside this one (the tree's); null when none
     Trace* trace;         // the boundary; borrowed from the caller's list
     TraceNode* tracelist; // traces owned by the node
     void* cutgroups;      // ring of trace groups owned by the node
@@ -29,7 +29,6 @@ struct RegionHolder {
     Loop* sharedloops;  // loops made on the holder's own traces; owned by the holder
     Loop* copiedloops;  // loops made on copies of the traces (each loop owns its copy); owned by the holder
 };
-
 
 // ---- Holders ----
 // RGNBuildHolderTree for each holder of the ring, stopping at the first failure; 0, KRT_ERR_EMPTY, KRT_ERR_NOMEM.

@@ -13,7 +13,7 @@ struct RegionClosest {
     TracePt* first;   // first point of the nearest element (into the loop's trace)
     TracePt* second;  // second point of the nearest element (into the loop's trace)
     RNode* startNode; // the element's start node (into the loop's trace)
-    RNode* nextNode;  // the node after it
+    RNode* nextNode;  // the node after it (into the loop's trace)
     double parameter; // parameter on the element
 };
 

@@ -21,7 +21,7 @@ int ARCEvalPointTangent(int kind, const Point3* p0, const Point3* p1, const Poin
 // The same with the arc built in XY (point z 0 on the arc, p0's z on the chord fallback).
 int ARCEvalPointTangent2D(int kind, const Point3* p0, const Point3* p1, const Point3* p2, double t, Point3* point,
                           Point3* tangent);
-// ARCEvalPointTangent plus the right-hand XY side normal of the tangent (not written on the chord fallback).
+// ARCEvalPointTangent plus the right-hand XY side normal of the tangent (not written on the chord fallback); its status.
 int ARCEvalPointTangentNormal(int kind, const Point3* p0, const Point3* p1, const Point3* p2, double t, Point3* point,
                               Point3* tangent, Point3* sideNormal);
 // 0 always; length of the arc (or circle) through three points in space, or the chord when no arc can be made.
@@ -41,4 +41,3 @@ int ARCEvalAtParam(const Arc* arc, double radius, double a0, double a1, int cloc
 int ARCPointAtParam(const Arc* arc, double radius, double a0, double a1, int clockwise, double t, Point3* point);
 // 0; radius times the counter-clockwise sweep (equal angles measure as a full circle).
 int ARCSpanLength(const Arc* arc, double* length);
-

@@ -28,7 +28,7 @@ int ARCTessellateCircle(double tol, const Point3* p0, const Point3* p1, const Po
 // ---- Arc records ----
 // The record's counter-clockwise sweep from its start angle (clockwise flag not consulted), points to world.
 int ARCStrokeInFrame(double tol, const Arc* arc, const Csys* frame, ElemArray* pts);
-// ARCStrokeCircle with the record's radius, points taken to world through the frame.
+// ARCStrokeCircle with the record's radius, points taken to world through the frame; its status.
 int ARCStrokeCircleInFrame(double tol, const Arc* arc, const Csys* frame, ElemArray* pts);
 // n + 1 points of the sweep s from angle a0 about the record's centre ([15, 99] segments); KRT_ERR_NOMEM with the points so far.
 int ARCStrokeSpan(double tol, const Arc* arc, double radius, double a0, double sweep, ElemArray* pts);

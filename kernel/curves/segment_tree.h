@@ -8,8 +8,8 @@
 
 // One node of the tree: a box and either two children or a run of segments.
 struct SegTreeNode {
-    double lo[3]; // box minimum
-    double hi[3]; // box maximum
+    double lo[3];  // box minimum
+    double hi[3];  // box maximum
     int32_t left;  // index of the first child in the tree's nodes; -1 for a leaf
     int32_t right; // index of the second child; -1 for a leaf
     int32_t first; // leaf: first entry of the tree's segment order
@@ -24,7 +24,7 @@ struct SegTree {
     const Point3** b;   // segment end points: the array owned, the points borrowed
     int32_t* order;     // owned; segment indices as the leaves take them
     int32_t nsegs;      // number of segments
-    int32_t last; // segment nearest to the previous query, a first bound for the next; -1 none
+    int32_t last;       // segment nearest to the previous query, a first bound for the next; -1 none
 };
 
 // ---- Tree ----

@@ -36,4 +36,3 @@ void XFMScaleTraceUniform(Trace* trace, double factor);
 void XFMScaleTrace(Trace* trace, double fx, double fy, double fz);
 // 0 and the five triples replaced by their coordinates in the frame; the frame builder's status (trace untouched) for bad directions.
 int XFMTransformTrace(Trace* trace, const Point3* origin, const Point3* xDir, const Point3* yDir);
-

@@ -66,7 +66,6 @@ int FIOWriteIndex(FioHandle stream, const FioIndex* index);
 // Passes over a record body; 0, KRT_ERR_SEEK when its length is negative, exceeds what remains or the seek fails.
 int FIOSkipRecord(FioHandle stream, const FioIndex* index);
 
-
 // ---- Raw stream operations: the steps of the record calls ----
 // Seeks by offset from the start (origin 0) or the current position (origin 1); 0, non-zero (no status) on failure.
 int FIOSeek(FioHandle stream, int32_t offset, int origin);

@@ -33,7 +33,6 @@ typedef int (*GBuffEdgeTest)(void* context, GBuff* grid, int i1, int j1, int i2,
 // Point emitter: appends the point of edge `edge` of cell (i, j) to *trace (creating it when null); non-zero on success.
 typedef int (*GBuffPointEmitter)(void* context, GBuff* grid, int i, int j, int edge, Trace** trace);
 
-
 // ---- Tracing ----
 // GBUFFTraceContours over the whole grid with GBUFFIsBoundaryEdge as the edge test; its status.
 int GBUFFTraceAllContours(GBuff* grid, void* classifyContext, GBuffNodePredicate classify, void* emitContext,

@@ -2,7 +2,9 @@
 // Constructors of one-element traces: a three-point arc (start, middle
 // flagged TRACEPT_ARC_MID, end) or a full circle (start, two flagged middles,
 // start again). Each hands the new trace out only on success; on failure the
-// partial trace is destroyed and *out is left as it was.
+// partial trace is destroyed and *out is left as it was. Every call returns 0,
+// KRT_ERR_EMPTY for a missing point, KRT_ERR_NOMEM when memory runs out, or
+// the failure of the arc or frame builder it uses, besides what is said below.
 
 #include "kernel/curves/arc.h"
 #include "kernel/curves/trace.h"

@@ -25,7 +25,6 @@ constexpr int FIT_CUBIC_PASS_LIMIT = 20;
 // A distance between two points.
 typedef double (*FitDistanceFn)(const Point3* a, const Point3* b);
 
-
 // ---- Smoothing ----
 // FITSmoothTrace on every trace of the list in order, stepping the progress once per trace; the first nonzero status; 0 for no list.
 int FITSmoothTraceList(int linearPlan, int cubicPlan, int linearHeight, int cubicHeight, double planFactor,
@@ -37,9 +36,9 @@ int FITSmoothTrace(int linearPlan, int cubicPlan, int linearHeight, int cubicHei
                    Trace** trace);
 
 // ---- Steps: plan and height passes, relaxations, distances ----
-// Plan smoothing: linear relaxation with factor f, then cubic with 2 f, each when switched on.
+// Plan smoothing: linear relaxation with factor f, then cubic with 2 f, each when switched on; 0 or the first failure.
 int FITSmoothTraceXY(int linear, int cubic, double factor, double maxStep, double tol, Trace** trace);
-// Height smoothing: linear, then cubic relaxation with factor f, each when switched on.
+// Height smoothing: linear, then cubic relaxation with factor f, each when switched on; 0 or the first failure.
 int FITSmoothTraceZ(int linear, int cubic, double factor, double maxStep, double tol, Trace** trace);
 // Relaxation towards the two-neighbour interpolation; KRT_ERR_ARG for a null address, 0 otherwise.
 int FITRelaxLinear(int mode, double factor, double maxStep, double tol, FitDistanceFn lengthDist,

@@ -3,7 +3,8 @@
 // line, a quadrilateral, the rectangle of a box, a rectangle with quarter-arc
 // corners, a polyline. On success the node is handed out (and the int
 // out-parameter, where there is one, set to 0); on failure nothing is handed
-// out and nothing is left allocated.
+// out and nothing is left allocated. Every call returns 0, KRT_ERR_ARG for a
+// missing argument or KRT_ERR_NOMEM, besides what is said below.
 
 #include "kernel/curves/trace.h"
 #include "kernel/foundation/array.h"

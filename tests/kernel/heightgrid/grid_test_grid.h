@@ -33,7 +33,8 @@ inline GBuff* makeGrid(int nx, int ny, double cell = 1.0, double x0 = 0.0, doubl
     EXPECT_EQ(grid->nx, nx);
     EXPECT_EQ(grid->ny, ny);
     for (int i = 0; i < nx; ++i)
-        for (int j = 0; j < ny; ++j) grid->heights[GBUFFNodeOffset(grid, i, j)] = static_cast<float>(h ? h(i, j) : base);
+        for (int j = 0; j < ny; ++j)
+            grid->heights[GBUFFNodeOffset(grid, i, j)] = static_cast<float>(h ? h(i, j) : base);
     return grid;
 }
 
