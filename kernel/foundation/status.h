@@ -4,9 +4,9 @@
 // codes by these names; each call's comment says which it returns and when.
 // Calls that also pass on "a step's status" may hand back any code below.
 //
-// A module with a failure of its own names it beside its calls, with a number
-// not used here: G3D_ERR_NOT_COPLANAR (-4) and G3D_ERR_NO_TRACE (-1, a plane
-// test given no trace) in kernel/shapes/trace_plane.h.
+// A module with a failure of its own names it beside its calls: in
+// kernel/shapes/trace_plane.h, G3D_ERR_NOT_COPLANAR (-4, a number not used
+// here) and G3D_ERR_NO_TRACE (-1, a plane test given no trace).
 
 enum KrtStatus : int {
     KRT_OK = 0,
