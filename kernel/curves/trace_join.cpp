@@ -43,6 +43,14 @@ int isOpen3D(double tol, Trace* trace, int* open)
     return KRT_OK;
 }
 
+// isOpen3D with tolerance kZero, then the ends of an open trace.
+int openEnds(Trace* trace, int* open, Point3* start, Point3* end)
+{
+    int status = isOpen3D(kZero, trace, open);
+    if (status == KRT_OK && *open) status = endsOf(trace, start, end);
+    return status;
+}
+
 // Unlinks the node from the list and frees it with whatever trace it still holds.
 void dropNode(TraceNode* node, TraceNode** list)
 {
@@ -110,13 +118,11 @@ int joinNearestStart(double tol, TraceNode* t, TraceNode** list, bool* joined)
     TraceNode* best = nullptr;
     double bestDistance = DBL_MAX;
     status = LSTForEachNodeWhileOk(*list, [&](TraceNode* u) -> int {
-        int open = 0;
         if (u == t) return KRT_OK;
-        int result = isOpen3D(kZero, u->trace, &open);
-        if (result != KRT_OK || !open) return result;
+        int open = 0;
         Point3 uStart, uEnd;
-        result = endsOf(u->trace, &uStart, &uEnd);
-        if (result != KRT_OK) return result;
+        const int result = openEnds(u->trace, &open, &uStart, &uEnd);
+        if (result != KRT_OK || !open) return result;
         const double d = ptDistXY(tEnd, uStart);
         if (d < bestDistance) {
             bestDistance = d;
@@ -208,11 +214,9 @@ int TRACEJoinIntoList(double tol, TraceNode** loose, TraceNode** list)
     double bestSuccessor = DBL_MAX, bestPredecessor = DBL_MAX;
     status = LSTForEachNodeWhileOk(*list, [&](TraceNode* m) -> int {
         int open = 0;
-        int result = isOpen3D(kZero, m->trace, &open);
-        if (result != KRT_OK || !open) return result;
         Point3 mStart, mEnd;
-        result = endsOf(m->trace, &mStart, &mEnd);
-        if (result != KRT_OK) return result;
+        const int result = openEnds(m->trace, &open, &mStart, &mEnd);
+        if (result != KRT_OK || !open) return result;
         const double d1 = ptDist(mStart, e);
         const double d2 = ptDist(mEnd, s);
         if (d1 < bestSuccessor && d1 < tol) {
