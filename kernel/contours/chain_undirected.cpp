@@ -2,7 +2,6 @@
 
 #include "kernel/contours/chain_undirected.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -11,6 +10,7 @@
 #include "kernel/curves/trace_clean.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/curves/trace_measure.h"
+#include "kernel/foundation/point_math.h"
 #include "kernel/foundation/ring.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/tolerance.h"
@@ -30,11 +30,6 @@ unsigned bitsOf(double value, int decimals)
     return bits;
 }
 
-double distance(const Point3& a, const Point3& b)
-{
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
-}
-
 void markUsed(ChainBranch* b, int16_t used)
 {
     b->used = used;
@@ -44,12 +39,7 @@ void markUsed(ChainBranch* b, int16_t used)
 // The first branch of the ring that is not used and not `except`.
 ChainBranch* firstFree(ChainBranch* ring, const ChainBranch* except = nullptr)
 {
-    ChainBranch* b = ring;
-    if (b) do {
-            if (!b->used && b != except) return b;
-            b = b->next;
-        } while (b != ring);
-    return nullptr;
+    return LSTFindNode(ring, [except](const ChainBranch* b) { return !b->used && b != except; });
 }
 
 int countOf(ChainBranch* ring) { return LSTNodeCount(ring); }
@@ -160,24 +150,19 @@ void freeNodesOnly(TraceNode** list)
 // The traces no walk has taken, back into a list (each sits in one outgoing member).
 void collectUnwalked(ChainNode* nodes, TraceNode** list)
 {
-    ChainNode* n = nodes;
-    if (n) do {
-            ChainBranch* b = n->outbranches;
-            if (b) do {
-                    if (b->trace) {
-                        TraceNode* node = newListNode();
-                        if (!node) {
-                            LSTDestroy(&b->trace);
-                        } else {
-                            node->trace = b->trace;
-                            LSTNodeAppend(node, list);
-                        }
-                        b->trace = b->twin->trace = nullptr;
-                    }
-                    b = b->next;
-                } while (b != n->outbranches);
-            n = n->next;
-        } while (n != nodes);
+    LSTForEachNode(nodes, [list](ChainNode* n) {
+        LSTForEachNode(n->outbranches, [list](ChainBranch* b) {
+            if (!b->trace) return;
+            TraceNode* node = newListNode();
+            if (!node) {
+                LSTDestroy(&b->trace);
+            } else {
+                node->trace = b->trace;
+                LSTNodeAppend(node, list);
+            }
+            b->trace = b->twin->trace = nullptr;
+        });
+    });
 }
 
 } // namespace
@@ -212,7 +197,7 @@ int CHAINFindOrAddNode(int buckets, double tol, SpatialGrid* hash, const Point3*
     }
     for (int i = 0; i < (*entries)->count; ++i) {
         ChainNode* candidate = static_cast<ChainNode*>(ARRChunkPtrGetAt(*entries, i));
-        if (distance(candidate->pt, *point) <= tol) {
+        if (ptDist(candidate->pt, *point) <= tol) {
             *node = candidate;
             return KRT_OK;
         }
@@ -238,25 +223,22 @@ int CHAINBuildHashedGraph(double tol, TraceNode* first, ChainNode** nodes)
     int status = SGRIDCreateHash(CHAIN_HASH_BUCKETS, &hash);
     if (status != KRT_OK) return status;
     ChainNode* graph = nullptr;
-    TraceNode* item = first;
-    if (item) do {
-            if (item->trace) {
-                Point3 start{}, end{}, tangent{};
-                TRACEGetPointTangent(0, item->trace, &start, &tangent);
-                TRACEGetPointTangent(1, item->trace, &end, &tangent);
-                ChainNode* from = nullptr;
-                ChainNode* to = nullptr;
-                status = CHAINFindOrAddNode(CHAIN_HASH_BUCKETS, tol, hash, &start, &from, &graph);
-                if (status == KRT_OK) status = CHAINFindOrAddNode(CHAIN_HASH_BUCKETS, tol, hash, &end, &to, &graph);
-                if (status == KRT_OK) {
-                    from->pt = start;
-                    to->pt = end;
-                    status = CHAINLinkBranchPair(item->trace, from, to);
-                }
-                if (status != KRT_OK) break;
-            }
-            item = item->next;
-        } while (item != first);
+    status = LSTForEachNodeWhileOk(first, [&](const TraceNode* item) -> int {
+        if (!item->trace) return KRT_OK;
+        Point3 start{}, end{}, tangent{};
+        TRACEGetPointTangent(0, item->trace, &start, &tangent);
+        TRACEGetPointTangent(1, item->trace, &end, &tangent);
+        ChainNode* from = nullptr;
+        ChainNode* to = nullptr;
+        int result = CHAINFindOrAddNode(CHAIN_HASH_BUCKETS, tol, hash, &start, &from, &graph);
+        if (result == KRT_OK) result = CHAINFindOrAddNode(CHAIN_HASH_BUCKETS, tol, hash, &end, &to, &graph);
+        if (result == KRT_OK) {
+            from->pt = start;
+            to->pt = end;
+            result = CHAINLinkBranchPair(item->trace, from, to);
+        }
+        return result;
+    });
     SGRIDFree(&hash);
     if (status != KRT_OK) {
         CHAINFreeGraph(&graph);
@@ -287,9 +269,8 @@ void CHAINStartUndirected(ChainNode* first, ChainNode** node, ChainBranch** bran
     *node = nullptr;
     *branch = nullptr;
     *reverse = 0;
-    for (int pass = 0; pass < 3 && first; ++pass) {
-        ChainNode* n = first;
-        do {
+    for (int pass = 0; pass < 3 && !*branch; ++pass) {
+        LSTFindNode(first, [&](ChainNode* n) {
             const int outs = countOf(n->outbranches), ins = countOf(n->inbranches);
             ChainBranch* out = nullptr;
             ChainBranch* in = nullptr;
@@ -302,14 +283,12 @@ void CHAINStartUndirected(ChainNode* first, ChainNode** node, ChainBranch** bran
                 out = firstFree(n->outbranches);
                 if (!out) in = firstFree(n->inbranches);
             }
-            if (out || in) {
-                *node = n;
-                *branch = out ? out : in;
-                *reverse = out ? 0 : 1;
-                return;
-            }
-            n = n->next;
-        } while (n != first);
+            if (!out && !in) return false;
+            *node = n;
+            *branch = out ? out : in;
+            *reverse = out ? 0 : 1;
+            return true;
+        });
     }
 }
 
@@ -352,26 +331,22 @@ void CHAINFindTraceBranch(Trace* trace, ChainNode* first, ChainNode** node, Chai
     *node = nullptr;
     *branch = nullptr;
     *reverse = 0;
-    ChainNode* n = first;
-    if (n && trace) do {
-            ChainBranch* b = n->outbranches;
-            if (b) do {
-                    if (b->trace == trace) {
-                        ChainNode* end = b->endnode;
-                        if (countOf(end->inbranches) + countOf(end->outbranches) < 2) {
-                            *node = end;
-                            *branch = b->twin;
-                            *reverse = 1;
-                        } else {
-                            *node = n;
-                            *branch = b;
-                        }
-                        return;
-                    }
-                    b = b->next;
-                } while (b != n->outbranches);
-            n = n->next;
-        } while (n != first);
+    if (!trace) return;
+    ChainBranch* b = nullptr; // the outgoing member that carries the trace
+    ChainNode* n = LSTFindNode(first, [&](ChainNode* candidate) {
+        b = LSTFindNode(candidate->outbranches, [trace](const ChainBranch* member) { return member->trace == trace; });
+        return b != nullptr;
+    });
+    if (!n) return;
+    ChainNode* end = b->endnode;
+    if (countOf(end->inbranches) + countOf(end->outbranches) < 2) {
+        *node = end;
+        *branch = b->twin;
+        *reverse = 1;
+    } else {
+        *node = n;
+        *branch = b;
+    }
 }
 
 int CHAINWalkFromTrace(Trace* trace, ChainNode** nodes, PtrArray* path, TraceNode** joined, TraceNode** chain)

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "kernel/contours/chaining.h"
-#include "kernel/curves/point_ops.h"
+#include "kernel/foundation/point_math.h"
 #include "kernel/curves/trace_closest.h"
 #include "kernel/curves/trace_measure.h"
 #include "kernel/foundation/ring.h"

@@ -9,7 +9,7 @@
 #include "kernel/curves/arc_stroke.h"
 #include "kernel/curves/circle_closest.h"
 #include "kernel/curves/line_arc_intersect.h"
-#include "kernel/curves/point_ops.h"
+#include "kernel/foundation/point_math.h"
 #include "kernel/curves/seg_intersect.h"
 #include "kernel/curves/segment.h"
 #include "kernel/curves/trace_box.h"

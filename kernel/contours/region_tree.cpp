@@ -7,12 +7,11 @@
 #include "kernel/curves/trace_copy.h"
 #include "kernel/curves/trace_box.h"
 #include "kernel/foundation/box.h"
+#include "kernel/foundation/point_math.h"
 #include "kernel/contours/region_lists.h"
 #include "kernel/foundation/status.h"
 
 namespace {
-
-const Point3& posOf(const RNode* node) { return static_cast<const TracePt*>(node->data)->pos; }
 
 int newLoop(Trace* trace, Loop** out)
 {
@@ -43,18 +42,14 @@ void flatBox(Trace* trace, Box* box)
 int firstDecidingPoint(Trace* a, Trace* b, int* inside)
 {
     *inside = -1;
-    RNode* node = a->head;
-    do {
+    int status = KRT_OK;
+    LSTFindNode(a->head, [&](const RNode* node) {
         int result = -1;
-        const int status = TRCQPointInTrace(&posOf(node), b, &result);
-        if (status != KRT_OK) return status;
-        if (result != -1) {
-            *inside = result;
-            return KRT_OK;
-        }
-        node = node->next;
-    } while (node != a->head);
-    return KRT_OK;
+        status = TRCQPointInTrace(&TRACEPointOf(node)->pos, b, &result);
+        if (status == KRT_OK && result != -1) *inside = result;
+        return status != KRT_OK || result != -1;
+    });
+    return status;
 }
 
 // With every point of a on b, the middles of a's lines tell a chord across b
@@ -65,9 +60,7 @@ int firstDecidingMiddle(Trace* a, Trace* b, int* inside)
     TraceEle ele;
     while (TRACENextElement(a, &cursor, &ele)) {
         if (ele.kind != TELE_LINE) continue;
-        const Point3& p = ele.pts[0]->pos;
-        const Point3& q = ele.pts[1]->pos;
-        const Point3 middle{(p.x + q.x) / 2, (p.y + q.y) / 2, (p.z + q.z) / 2};
+        const Point3 middle = ptMid(ele.pts[0]->pos, ele.pts[1]->pos);
         int result = -1;
         const int status = TRCQPointInTrace(&middle, b, &result);
         if (status != KRT_OK) return status;
@@ -95,21 +88,18 @@ int gatherInside(int mode, Loop* loop, Loop** ring)
     const int count = LSTNodeCount(*ring);
     int* results = static_cast<int*>(std::malloc(sizeof(int) * (count > 0 ? count : 1)));
     if (!results) return KRT_ERR_NOMEM;
-    Loop* l = *ring;
-    for (int k = 0; k < count; ++k, l = l->next) {
-        int status = KRT_OK;
-        if (mode == 1) {
-            status = RGNLoopInLoop(l, loop, &results[k]);
-        } else {
-            Box inner, outer;
-            flatBox(l->trace, &inner);
-            flatBox(loop->trace, &outer);
-            BOXInsideXY(&inner, &outer, &results[k]);
-        }
-        if (status != KRT_OK) {
-            std::free(results);
-            return status;
-        }
+    int* result = results;
+    const int status = LSTForEachNodeWhileOk(*ring, [&](Loop* l) -> int {
+        if (mode == 1) return RGNLoopInLoop(l, loop, result++);
+        Box inner, outer;
+        flatBox(l->trace, &inner);
+        flatBox(loop->trace, &outer);
+        BOXInsideXY(&inner, &outer, result++);
+        return KRT_OK;
+    });
+    if (status != KRT_OK) {
+        std::free(results);
+        return status;
     }
     Loop* keepers = nullptr;
     for (int k = 0; k < count; ++k) {
@@ -140,22 +130,22 @@ int insertByMode(int mode, Loop** loopSlot, Loop** ring)
         *loopSlot = nullptr;
         return KRT_OK;
     }
-    Loop* l = *ring;
-    do {
+    int status = KRT_OK;
+    Loop* holder = LSTFindNode(*ring, [&](Loop* l) {
         int inside = 0;
-        const int status = RGNLoopInLoop(loop, l, &inside);
-        if (status != KRT_OK) return status;
-        if (inside == 1) {
-            if (!l->innerloops) {
-                l->innerloops = loop;
-                *loopSlot = nullptr;
-                return KRT_OK;
-            }
-            return insertByMode(mode, loopSlot, &l->innerloops);
+        status = RGNLoopInLoop(loop, l, &inside);
+        return status != KRT_OK || inside == 1;
+    });
+    if (status != KRT_OK) return status;
+    if (holder) {
+        if (!holder->innerloops) {
+            holder->innerloops = loop;
+            *loopSlot = nullptr;
+            return KRT_OK;
         }
-        l = l->next;
-    } while (l != *ring);
-    const int status = gatherInside(mode, loop, ring);
+        return insertByMode(mode, loopSlot, &holder->innerloops);
+    }
+    status = gatherInside(mode, loop, ring);
     if (status == KRT_OK) *loopSlot = nullptr;
     return status;
 }
@@ -181,21 +171,16 @@ int buildInto(int mode, Loop** source, Loop** tree)
 void appendWithLifted(Loop* loop, Loop** out)
 {
     LSTNodeAppend(loop, out);
-    Loop* island = loop->innerloops;
-    if (!island) return;
-    do {
+    RGNForEachIsland(loop, [out](Loop* island) {
         Loop* nested = island->innerloops;
         island->innerloops = nullptr;
         RGNCollectNestedBoundaries(&nested, out);
-        island = island->next;
-    } while (island != loop->innerloops);
+    });
 }
 
 int loopsFromList(TraceNode* list, bool copies, Loop** ring)
 {
-    if (!list) return KRT_OK;
-    TraceNode* node = list;
-    do {
+    return LSTForEachNodeWhileOk(list, [copies, ring](TraceNode* node) -> int {
         Trace* trace = node->trace;
         if (copies) {
             const int status = TRCFIXCopyTrace(node->trace, &trace);
@@ -207,9 +192,8 @@ int loopsFromList(TraceNode* list, bool copies, Loop** ring)
             return KRT_ERR_NOMEM;
         }
         LSTNodeAppend(loop, ring);
-        node = node->next;
-    } while (node != list);
-    return KRT_OK;
+        return KRT_OK;
+    });
 }
 
 } // namespace
@@ -283,14 +267,10 @@ int RGNLiftNestedBoundaries(Loop** ring)
     Loop* result = nullptr;
     while (work) {
         Loop* loop = popLoop(&work);
-        Loop* island = loop->innerloops;
-        if (island) {
-            do {
-                LSTNodeConcat(island->innerloops, &work);
-                island->innerloops = nullptr;
-                island = island->next;
-            } while (island != loop->innerloops);
-        }
+        RGNForEachIsland(loop, [&work](Loop* island) {
+            LSTNodeConcat(island->innerloops, &work);
+            island->innerloops = nullptr;
+        });
         LSTNodeAppend(loop, &result);
     }
     *ring = result;
@@ -326,40 +306,29 @@ int RGNPointInLoop(const Point3* point, Loop* loop, Loop* islands, int* inside)
         *inside = status == KRT_OK ? result : 0;
         return status;
     }
-    Loop* island = islands;
-    if (island) {
-        do {
-            status = TRCQPointInTrace(point, island->trace, &result);
-            if (status != KRT_OK) return status;
-            if (result != 0) {
-                *inside = result == 1 ? 0 : -1;
-                return KRT_OK;
-            }
-            island = island->next;
-        } while (island != islands);
-    }
-    *inside = 1;
+    // The first island that holds the point or has it on its boundary decides.
+    const Loop* decider = LSTFindNode(islands, [&](const Loop* island) {
+        status = TRCQPointInTrace(point, island->trace, &result);
+        return status != KRT_OK || result != 0;
+    });
+    if (status != KRT_OK) return status;
+    *inside = !decider ? 1 : (result == 1 ? 0 : -1);
     return KRT_OK;
 }
 
 int RGNPointInTree(const Point3* point, Loop* ring, int* inside)
 {
     if (*inside != 0 || !ring) return KRT_OK;
-    Loop* loop = ring;
-    do {
-        int status = RGNPointInLoop(point, loop, loop->innerloops, inside);
-        if (status != KRT_OK || *inside != 0) return status;
-        Loop* island = loop->innerloops;
-        if (island) {
-            do {
-                status = RGNPointInTree(point, island->innerloops, inside);
-                if (status != KRT_OK || *inside != 0) return status;
-                island = island->next;
-            } while (island != loop->innerloops);
-        }
-        loop = loop->next;
-    } while (loop != ring);
-    return KRT_OK;
+    int status = KRT_OK;
+    // Stops at the first failure or decision; a decided point makes every later call return at once.
+    LSTFindNode(ring, [&](Loop* loop) {
+        status = RGNPointInLoop(point, loop, loop->innerloops, inside);
+        if (status == KRT_OK && *inside == 0)
+            status = RGNForEachIslandWhileOk(
+                loop, [&](const Loop* island) { return RGNPointInTree(point, island->innerloops, inside); });
+        return status != KRT_OK || *inside != 0;
+    });
+    return status;
 }
 
 int RGNHolderLoopsFromTraces(RegionHolder* holder)
@@ -383,11 +352,5 @@ int RGNHolderLoopsFromCopies(RegionHolder* holder)
 int RGNBuildHolderTrees(RegionHolder* ring)
 {
     if (!ring) return KRT_ERR_EMPTY;
-    RegionHolder* holder = ring;
-    do {
-        const int status = RGNBuildHolderTree(holder);
-        if (status != KRT_OK) return status;
-        holder = holder->next;
-    } while (holder != ring);
-    return KRT_OK;
+    return LSTForEachNodeWhileOk(ring, RGNBuildHolderTree);
 }

@@ -20,6 +20,19 @@ struct Loop {
     int32_t depth;        // nesting level, written by RGNNumberDepths
 };
 
+// Calls fn(Loop*) on every island of the loop (its innerloops ring) in order; nothing when it has none.
+template <typename Fn>
+void RGNForEachIsland(const Loop* loop, Fn fn)
+{
+    LSTForEachNode(loop->innerloops, fn);
+}
+// As RGNForEachIsland with fn returning a status: stops at the first one other than KRT_OK and returns it; KRT_OK else.
+template <typename Fn>
+int RGNForEachIslandWhileOk(const Loop* loop, Fn fn)
+{
+    return LSTForEachNodeWhileOk(loop->innerloops, fn);
+}
+
 // A holder of boundary traces and the loops made on them.
 struct RegionHolder {
     RegionHolder* next; // next holder of the caller's holder ring

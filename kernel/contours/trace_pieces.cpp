@@ -7,7 +7,7 @@
 
 #include "kernel/contours/trace_split.h"
 #include "kernel/curves/arc_eval.h"
-#include "kernel/curves/point_ops.h"
+#include "kernel/foundation/point_math.h"
 #include "kernel/curves/trace_clean.h"
 #include "kernel/curves/trace_measure.h"
 #include "kernel/foundation/ring.h"

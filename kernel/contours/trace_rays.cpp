@@ -8,7 +8,7 @@
 #include "kernel/contours/point_in_trace.h"
 #include "kernel/curves/arc_eval.h"
 #include "kernel/curves/line_arc_intersect.h"
-#include "kernel/curves/point_ops.h"
+#include "kernel/foundation/point_math.h"
 #include "kernel/curves/seg_intersect.h"
 #include "kernel/curves/trace_box.h"
 #include "kernel/curves/arc_section.h"

@@ -8,7 +8,7 @@
 
 #include "kernel/curves/arc.h"
 #include "kernel/curves/arc_eval.h"
-#include "kernel/curves/point_ops.h"
+#include "kernel/foundation/point_math.h"
 #include "kernel/curves/segment.h"
 #include "kernel/foundation/csys.h"
 #include "kernel/foundation/ring.h"

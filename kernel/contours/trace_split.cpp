@@ -11,7 +11,7 @@
 #include "kernel/curves/intersections.h"
 #include "kernel/curves/trace_closed.h"
 #include "kernel/curves/arc_eval.h"
-#include "kernel/curves/point_ops.h"
+#include "kernel/foundation/point_math.h"
 #include "kernel/curves/trace_clean.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/curves/trace_measure.h"

@@ -7,7 +7,7 @@
 
 #include "kernel/curves/arc_eval.h"
 #include "kernel/curves/circle_intersect.h"
-#include "kernel/curves/point_ops.h"
+#include "kernel/foundation/point_math.h"
 #include "kernel/curves/segment.h"
 #include "kernel/curves/turn_param.h"
 #include "kernel/foundation/status.h"

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "kernel/curves/arc_eval.h"
-#include "kernel/curves/point_ops.h"
+#include "kernel/foundation/point_math.h"
 #include "kernel/foundation/status.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "kernel/curves/point_ops.h"
+#include "kernel/foundation/point_math.h"
 #include "kernel/curves/segment.h"
 #include "kernel/foundation/status.h"
 

@@ -5,7 +5,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "kernel/curves/point_ops.h"
+#include "kernel/foundation/point_math.h"
 #include "kernel/foundation/primitives3d.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/tolerance.h"

@@ -70,6 +70,8 @@ struct TracePtCursor {
 // ---- Points ----
 // The point held by a node of a trace.
 inline TracePt* TRACEPointOf(RNode* node) { return static_cast<TracePt*>(node->data); }
+// The point held by a node of a trace, read only.
+inline const TracePt* TRACEPointOf(const RNode* node) { return static_cast<const TracePt*>(node->data); }
 
 // ---- Iteration ----
 // 1 and the next element after the cursor (null cursor: the first), 0 at the end; the cursor ends on the element's end node.

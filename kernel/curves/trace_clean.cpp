@@ -6,7 +6,7 @@
 
 #include "kernel/curves/trace_closed.h"
 #include "kernel/curves/arc_eval.h"
-#include "kernel/curves/point_ops.h"
+#include "kernel/foundation/point_math.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/curves/trace_measure.h"
 #include "kernel/foundation/status.h"

@@ -4,7 +4,7 @@
 #include "kernel/curves/trace_close.h"
 
 #include "kernel/curves/trace_closed.h"
-#include "kernel/curves/point_ops.h"
+#include "kernel/foundation/point_math.h"
 #include "kernel/curves/trace_measure.h"
 #include "kernel/curves/trace_walk.h"
 #include "kernel/foundation/status.h"

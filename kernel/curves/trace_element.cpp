@@ -4,7 +4,7 @@
 #include "kernel/curves/trace_element.h"
 
 #include "kernel/curves/arc_eval.h"
-#include "kernel/curves/point_ops.h"
+#include "kernel/foundation/point_math.h"
 #include "kernel/foundation/csys.h"
 #include "kernel/foundation/status.h"
 #include "kernel/curves/arc_measures.h"

@@ -3,7 +3,6 @@
 #include "kernel/curves/trace_join.h"
 
 #include <cfloat>
-#include <cmath>
 #include <cstdlib>
 
 #include "kernel/curves/trace_closed.h"
@@ -23,8 +22,6 @@ constexpr double kZero = 1e-14;
 // Start value of the partner search of TRACEJoinEnds: farther than any pair of ends.
 constexpr double kFarAway = 1e21;
 
-double distanceXY(const Point3& a, const Point3& b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
 // 0 and the start and end of the trace.
 int endsOf(Trace* trace, Point3* start, Point3* end)
 {
@@ -42,8 +39,16 @@ int isOpen3D(double tol, Trace* trace, int* open)
     Point3 start, end;
     int status = endsOf(trace, &start, &end);
     if (status != KRT_OK) return status;
-    *open = pm::length(pm::sub(end, start)) > tol;
+    *open = ptDist(end, start) > tol;
     return KRT_OK;
+}
+
+// isOpen3D with tolerance kZero, then the ends of an open trace.
+int openEnds(Trace* trace, int* open, Point3* start, Point3* end)
+{
+    int status = isOpen3D(kZero, trace, open);
+    if (status == KRT_OK && *open) status = endsOf(trace, start, end);
+    return status;
 }
 
 // Unlinks the node from the list and frees it with whatever trace it still holds.
@@ -100,6 +105,39 @@ int joinPair(TraceNode* t, const Partner& u, TraceNode** list)
     return KRT_OK;
 }
 
+// Appends to t's trace the open trace whose start lies nearest t's end in XY, when nearer than tol, and frees that
+// one's node; *joined tells whether it did. A trace closed in XY, or none, takes nothing.
+int joinNearestStart(double tol, TraceNode* t, TraceNode** list, bool* joined)
+{
+    *joined = false;
+    if (!t->trace) return KRT_OK;
+    Point3 tStart, tEnd;
+    int status = endsOf(t->trace, &tStart, &tEnd);
+    if (status != KRT_OK || ptDistXY(tStart, tEnd) <= kZero) return status;
+
+    TraceNode* best = nullptr;
+    double bestDistance = DBL_MAX;
+    status = LSTForEachNodeWhileOk(*list, [&](TraceNode* u) -> int {
+        if (u == t) return KRT_OK;
+        int open = 0;
+        Point3 uStart, uEnd;
+        const int result = openEnds(u->trace, &open, &uStart, &uEnd);
+        if (result != KRT_OK || !open) return result;
+        const double d = ptDistXY(tEnd, uStart);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = u;
+        }
+        return KRT_OK;
+    });
+    if (status != KRT_OK || !best || !(bestDistance < tol)) return status;
+    status = TRACEAppend(&best->trace, &t->trace);
+    if (status != KRT_OK) return status;
+    dropNode(best, list);
+    *joined = true;
+    return KRT_OK;
+}
+
 } // namespace
 
 int TRACEListReverse(TraceNode* first)
@@ -152,42 +190,13 @@ int TRACEJoinEndToStart(double tol, TraceNode** list)
     if (!list || !*list) return KRT_ERR_ARG;
     bool joined = true;
     while (joined) {
-        joined = false;
-        TraceNode* t = *list;
-        do {
-            if (!t->trace) continue;
-            Point3 tStart, tEnd;
-            int status = endsOf(t->trace, &tStart, &tEnd);
-            if (status != KRT_OK) return status;
-            if (distanceXY(tStart, tEnd) <= kZero) continue;
-
-            TraceNode* best = nullptr;
-            double bestDistance = DBL_MAX;
-            TraceNode* u = *list;
-            do {
-                int open = 0;
-                if (u == t) continue;
-                status = isOpen3D(kZero, u->trace, &open);
-                if (status != KRT_OK) return status;
-                if (!open) continue;
-                Point3 uStart, uEnd;
-                status = endsOf(u->trace, &uStart, &uEnd);
-                if (status != KRT_OK) return status;
-                const double d = distanceXY(tEnd, uStart);
-                if (d < bestDistance) {
-                    bestDistance = d;
-                    best = u;
-                }
-            } while ((u = u->next) != *list);
-
-            if (best && bestDistance < tol) {
-                status = TRACEAppend(&best->trace, &t->trace);
-                if (status != KRT_OK) return status;
-                dropNode(best, list);
-                joined = true;
-                break;
-            }
-        } while ((t = t->next) != *list);
+        int status = KRT_OK;
+        // A join may free the list's head, so the walk ends there and starts over.
+        LSTFindNode(*list, [&](TraceNode* t) {
+            status = joinNearestStart(tol, t, list, &joined);
+            return status != KRT_OK || joined;
+        });
+        if (status != KRT_OK) return status;
     }
     return KRT_OK;
 }
@@ -203,17 +212,13 @@ int TRACEJoinIntoList(double tol, TraceNode** loose, TraceNode** list)
     TraceNode* successor = nullptr;
     TraceNode* predecessor = nullptr;
     double bestSuccessor = DBL_MAX, bestPredecessor = DBL_MAX;
-    TraceNode* m = *list;
-    do {
+    status = LSTForEachNodeWhileOk(*list, [&](TraceNode* m) -> int {
         int open = 0;
-        status = isOpen3D(kZero, m->trace, &open);
-        if (status != KRT_OK) return status;
-        if (!open) continue;
         Point3 mStart, mEnd;
-        status = endsOf(m->trace, &mStart, &mEnd);
-        if (status != KRT_OK) return status;
-        const double d1 = pm::length(pm::sub(mStart, e));
-        const double d2 = pm::length(pm::sub(mEnd, s));
+        const int result = openEnds(m->trace, &open, &mStart, &mEnd);
+        if (result != KRT_OK || !open) return result;
+        const double d1 = ptDist(mStart, e);
+        const double d2 = ptDist(mEnd, s);
         if (d1 < bestSuccessor && d1 < tol) {
             bestSuccessor = d1;
             successor = m;
@@ -221,7 +226,9 @@ int TRACEJoinIntoList(double tol, TraceNode** loose, TraceNode** list)
             bestPredecessor = d2;
             predecessor = m;
         }
-    } while ((m = m->next) != *list);
+        return KRT_OK;
+    });
+    if (status != KRT_OK) return status;
 
     if (!successor && !predecessor) return KRT_OK;
     if (successor) {

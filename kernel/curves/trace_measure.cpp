@@ -3,7 +3,7 @@
 #include "kernel/curves/trace_measure.h"
 
 #include "kernel/curves/arc_eval.h"
-#include "kernel/curves/point_ops.h"
+#include "kernel/foundation/point_math.h"
 #include "kernel/curves/segment.h"
 #include "kernel/curves/trace_element.h"
 #include "kernel/foundation/status.h"

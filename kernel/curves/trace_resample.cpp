@@ -6,7 +6,7 @@
 
 #include "kernel/curves/arc.h"
 #include "kernel/curves/arc_eval.h"
-#include "kernel/curves/point_ops.h"
+#include "kernel/foundation/point_math.h"
 #include "kernel/curves/trace_convert.h"
 #include "kernel/curves/trace_element.h"
 #include "kernel/curves/trace_measure.h"

@@ -9,22 +9,12 @@
 template <typename Fn>
 void TRACEForEachPoint(Trace* trace, Fn fn)
 {
-    if (!trace || !trace->head) return;
-    RNode* node = trace->head;
-    do {
-        fn(TRACEPointOf(node));
-        node = node->next;
-    } while (node != trace->head);
+    if (trace) LSTForEachNode(trace->head, [&fn](RNode* node) { fn(TRACEPointOf(node)); });
 }
 
 // Calls fn(Trace*) on the trace of every node of the list in order; nothing for no list.
 template <typename Fn>
 void TRACEForEachTrace(TraceNode* first, Fn fn)
 {
-    if (!first) return;
-    TraceNode* node = first;
-    do {
-        fn(node->trace);
-        node = node->next;
-    } while (node != first);
+    LSTForEachNode(first, [&fn](TraceNode* node) { fn(node->trace); });
 }

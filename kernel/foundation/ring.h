@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "kernel/foundation/nlib_stack.h"
+#include "kernel/foundation/status.h"
 
 // The first two words of every kernel list node.
 struct ListNode {
@@ -171,3 +172,44 @@ int LSTNodeCount(void* head);
 void LSTNodeAt(void* head, int index, void* outNode);
 // Selection-sorts the ring with the comparator; 0; KRT_ERR_EMPTY for a null slot; KRT_ERR_ARG for a null comparator.
 int LSTNodeSort(LSTNodeCompareFn compare, void* headSlot);
+
+// ---- Walkers over node rings (any record beginning with the two links; a null head is the empty ring) ----
+// Calls fn(node) on every node from the head on, in ring order; fn must not unlink nodes.
+template <typename Node, typename Fn>
+void LSTForEachNode(Node* head, Fn fn)
+{
+    if (!head) return;
+    Node* node = head;
+    do {
+        fn(node);
+        node = node->next;
+    } while (node != head);
+}
+
+// As LSTForEachNode with fn returning a status: stops at the first one other than KRT_OK and returns it; KRT_OK else.
+template <typename Node, typename Fn>
+int LSTForEachNodeWhileOk(Node* head, Fn fn)
+{
+    if (!head) return KRT_OK;
+    Node* node = head;
+    do {
+        const int status = fn(node);
+        if (status != KRT_OK) return status;
+        node = node->next;
+    } while (node != head);
+    return KRT_OK;
+}
+
+// The first node from the head on for which pred(node) is true, null when none. The walk ends there, touching the
+// ring no further, so pred may unlink or free nodes in the call that returns true.
+template <typename Node, typename Pred>
+Node* LSTFindNode(Node* head, Pred pred)
+{
+    if (!head) return nullptr;
+    Node* node = head;
+    do {
+        if (pred(node)) return node;
+        node = node->next;
+    } while (node != head);
+    return nullptr;
+}

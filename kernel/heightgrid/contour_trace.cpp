@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "kernel/curves/trace_list.h"
+#include "kernel/curves/trace_walk.h"
+#include "kernel/foundation/point_math.h"
 #include "kernel/foundation/ring_nodes.h"
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
@@ -137,11 +139,10 @@ Point3 edgeMidpoint(const GBuff* grid, int i, int j, int e)
 {
     const Point3 a = GBUFFNodePoint(grid, cornerNode(i, j, e).i, cornerNode(i, j, e).j);
     const Point3 b = GBUFFNodePoint(grid, cornerNode(i, j, ccwEdge(e)).i, cornerNode(i, j, ccwEdge(e)).j);
-    return {(a.x + b.x) / 2, (a.y + b.y) / 2, 0.0};
+    Point3 mid = ptMid(a, b);
+    mid.z = 0.0;
+    return mid;
 }
-
-double dot(Point3 a, Point3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Point3 minus(Point3 a, Point3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
 // Saddle on a grid without heights: keep going the way the trace runs. An
 // emitter may report success without a point; the walk then has no
@@ -153,13 +154,13 @@ int directionRuleExit(const GBuff* grid, int i, int j, int e, Trace* trace)
     if (!trace || !trace->head) return higher;
     RNode* lastNode = trace->head->prev;
     const Point3 last = TRACEPointOf(lastNode)->pos;
-    const Point3 cutvec = lastNode != trace->head ? minus(last, TRACEPointOf(lastNode->prev)->pos) : Point3{0, 0, 0};
+    const Point3 cutvec = lastNode != trace->head ? pm::sub(last, TRACEPointOf(lastNode->prev)->pos) : Point3{0, 0, 0};
     const Point3 mid = edgeMidpoint(grid, i, j, e);
     const Point3 midLo = edgeMidpoint(grid, i, j, lo), midHi = edgeMidpoint(grid, i, j, hi);
-    const double pLo = dot(cutvec, minus(midLo, mid)), pHi = dot(cutvec, minus(midHi, mid));
+    const double pLo = pm::dot(cutvec, pm::sub(midLo, mid)), pHi = pm::dot(cutvec, pm::sub(midHi, mid));
     if (std::fabs(pLo - pHi) > kProjectionTie) return pLo > pHi ? lo : hi;
-    const Point3 toLo = minus(midLo, last), toHi = minus(midHi, last);
-    const double dLo = dot(toLo, toLo), dHi = dot(toHi, toHi);
+    const Point3 toLo = pm::sub(midLo, last), toHi = pm::sub(midHi, last);
+    const double dLo = pm::dot(toLo, toLo), dHi = pm::dot(toHi, toHi);
     if (dLo != dHi) return dLo < dHi ? lo : hi;
     return higher;
 }
@@ -377,15 +378,11 @@ int abandon(TraceCall& call, int status)
 // Empties every trace of the output list into the pool.
 void emptyTraces(TraceCall& call)
 {
-    TraceNode* node = *call.list;
-    if (!node) return;
-    do {
-        if (node->trace) {
-            LSTClear(node->trace);
-            poolSpareNodes(call, node->trace);
-        }
-        node = node->next;
-    } while (node != *call.list);
+    TRACEForEachTrace(*call.list, [&call](Trace* trace) {
+        if (!trace) return;
+        LSTClear(trace);
+        poolSpareNodes(call, trace);
+    });
 }
 
 // Walks the window column by column and traces a contour from every start cell.

@@ -13,6 +13,7 @@
 #include "kernel/curves/segment_tree.h"
 #include "kernel/curves/trace_closest.h"
 #include "kernel/curves/trace_list.h"
+#include "kernel/curves/trace_walk.h"
 #include "kernel/contours/region_lists.h"
 #include "kernel/foundation/ring.h"
 #include "kernel/foundation/run_state.h"
@@ -23,10 +24,10 @@
 
 namespace {
 
-bool Inside(const GBuff* grid, int n) { return !(grid->flags[n] & GBUFF_OUTSIDE); }
+bool isInside(const GBuff* grid, int n) { return !(grid->flags[n] & GBUFF_OUTSIDE); }
 
 // Smaller of d and the distance from p to the trace.
-void NearerTrace(const Point3& p, Trace* trace, double* d)
+void nearerTrace(const Point3& p, Trace* trace, double* d)
 {
     Point3 closest;
     double dist = DBL_MAX;
@@ -39,65 +40,44 @@ void NearerTrace(const Point3& p, Trace* trace, double* d)
     if (dist < *d) *d = dist;
 }
 
-// Distance from p to the nearest of the region's trace, its islands' traces and every detail trace.
-double NearestCurve(const Point3& p, const Loop* region, TraceNode* details)
+// Distance from p to the nearest of the traces.
+double nearestCurve(const Point3& p, const std::vector<Trace*>& traces)
 {
     double d = DBL_MAX;
-    NearerTrace(p, region->trace, &d);
-    if (const Loop* island = region->innerloops) {
-        do {
-            NearerTrace(p, island->trace, &d);
-            island = island->next;
-        } while (island != region->innerloops);
-    }
-    if (TraceNode* node = details) {
-        do {
-            NearerTrace(p, node->trace, &d);
-            node = node->next;
-        } while (node != details);
-    }
+    for (Trace* trace : traces) nearerTrace(p, trace, &d);
     return d;
 }
 
 // The traces a region's nodes are measured against: its own, its islands', every detail.
-std::vector<Trace*> RegionTraces(const Loop* region, TraceNode* details)
+std::vector<Trace*> regionTraces(const Loop* region, TraceNode* details)
 {
     std::vector<Trace*> traces{region->trace};
-    if (const Loop* island = region->innerloops) {
-        do {
-            traces.push_back(island->trace);
-            island = island->next;
-        } while (island != region->innerloops);
-    }
-    if (TraceNode* node = details) {
-        do {
-            traces.push_back(node->trace);
-            node = node->next;
-        } while (node != details);
-    }
+    RGNForEachIsland(region, [&traces](const Loop* island) { traces.push_back(island->trace); });
+    TRACEForEachTrace(details, [&traces](Trace* trace) { traces.push_back(trace); });
     return traces;
 }
 
 // Stores every inside node's distance to the nearest curve in its height; returns the largest. The
 // curves are stroked, so a segment tree answers each node with the same distance the walk over every
 // element would; traces that still hold arcs are walked.
-int DistancePass(GBuff* grid, const Loop* region, TraceNode* details, double* dmax)
+int distancePass(GBuff* grid, const Loop* region, TraceNode* details, double* dmax)
 {
     *dmax = 0.0;
     SegTree* tree = nullptr;
+    std::vector<Trace*> traces;
     try {
-        const std::vector<Trace*> traces = RegionTraces(region, details);
-        const int status = SEGTREEBuild(traces.data(), static_cast<int>(traces.size()), &tree);
-        if (status == KRT_ERR_NOMEM) return status;
+        traces = regionTraces(region, details);
     } catch (const std::bad_alloc&) {
         return KRT_ERR_NOMEM;
     }
+    const int status = SEGTREEBuild(traces.data(), static_cast<int>(traces.size()), &tree);
+    if (status == KRT_ERR_NOMEM) return status;
     for (int i = 0; i < grid->nx; ++i)
         for (int j = 0; j < grid->ny; ++j) {
             const int n = GBUFFNodeOffset(grid, i, j);
-            if (!Inside(grid, n)) continue;
+            if (!isInside(grid, n)) continue;
             const Point3 p{grid->range[0] + i * grid->dx, grid->range[2] + j * grid->dy, grid->heights[n]};
-            const double d = tree ? SEGTREENearest(tree, &p) : NearestCurve(p, region, details);
+            const double d = tree ? SEGTREENearest(tree, &p) : nearestCurve(p, traces);
             if (d > *dmax) *dmax = d;
             grid->heights[n] = static_cast<float>(d);
         }
@@ -105,45 +85,45 @@ int DistancePass(GBuff* grid, const Loop* region, TraceNode* details, double* dm
     return KRT_OK;
 }
 
-double ProfileHeight(int shape, double t, double R, double H, double M)
+double profileHeight(int shape, double t, double R, double H, double M)
 {
     if (shape == PUFF_ELLIPSOIDAL) return std::sin(std::acos(1.0 - t)) * H / R * M;
     return H * (1.0 - (1.0 - t) * (1.0 - t)) / R * M;
 }
 
-int ProfilePass(GBuff* grid, int shape, double R, double H, double dmax, double M)
+int profilePass(GBuff* grid, int shape, double R, double H, double dmax, double M)
 {
     if (shape == PUFF_SPHERICAL) return RELIEFApplySphericalProfile(grid, H, R, dmax, M);
     if (shape != PUFF_ELLIPSOIDAL && shape != PUFF_PARABOLOIDAL) return KRT_OK; // no profile: the distances stay
     for (int n = 0; n < grid->nx * grid->ny; ++n)
-        if (Inside(grid, n))
-            grid->heights[n] = static_cast<float>(ProfileHeight(shape, grid->heights[n] / dmax, R, H, M));
+        if (isInside(grid, n))
+            grid->heights[n] = static_cast<float>(profileHeight(shape, grid->heights[n] / dmax, R, H, M));
     return KRT_OK;
 }
 
 // Sets every inside node to 0: a region whose nodes all lie on its curves has no depth to profile.
-void FlattenInside(GBuff* grid)
+void flattenInside(GBuff* grid)
 {
     for (int n = 0; n < grid->nx * grid->ny; ++n)
-        if (Inside(grid, n)) grid->heights[n] = 0.0f;
+        if (isInside(grid, n)) grid->heights[n] = 0.0f;
 }
 
-int PuffRegion(GBuff* grid, const Loop* region, TraceNode* details, int shape, double R, double H, double M)
+int puffRegion(GBuff* grid, const Loop* region, TraceNode* details, int shape, double R, double H, double M)
 {
     KRTStepProgress();
     GBUFFClearFlags(grid);
     int status = GBUFFFillRegion(region, grid);
     if (status != KRT_OK) return status;
     double dmax = 0.0;
-    if ((status = DistancePass(grid, region, details, &dmax)) != KRT_OK) return status;
+    if ((status = distancePass(grid, region, details, &dmax)) != KRT_OK) return status;
     if (!(dmax > 0.0)) {
-        FlattenInside(grid);
+        flattenInside(grid);
         return KRT_OK;
     }
-    return ProfilePass(grid, shape, R, H, dmax, M);
+    return profilePass(grid, shape, R, H, dmax, M);
 }
 
-int PrepareCurves(double tol, TraceNode* borders, TraceNode* details, TraceNode** preparedBorders,
+int prepareCurves(double tol, TraceNode* borders, TraceNode* details, TraceNode** preparedBorders,
                   TraceNode** preparedDetails)
 {
     int status = TRCFIXPrepareRegions(TRCFIX_PREP_KEEP_Z, tol / 2.0, borders, preparedBorders);
@@ -155,7 +135,7 @@ int PrepareCurves(double tol, TraceNode* borders, TraceNode* details, TraceNode*
     return status;
 }
 
-int BuildTree(TraceNode* borders, Loop** tree)
+int buildTree(TraceNode* borders, Loop** tree)
 {
     KRTStepProgress();
     int status = RGNLoopsFromTraces(borders, tree);
@@ -176,7 +156,7 @@ int RELIEFApplySphericalProfile(GBuff* grid, double H, double R, double dmax, do
     if (int status = ARCFrom3Points2D(&p0, &p1, &p2, &arc); status != KRT_OK) return status;
     const double r = arc.radius;
     for (int n = 0; n < grid->nx * grid->ny; ++n) {
-        if (!Inside(grid, n)) continue;
+        if (!isInside(grid, n)) continue;
         const double t = grid->heights[n] / dmax;
         const double v = r - (t + (r - 1.0));
         grid->heights[n] = static_cast<float>((std::sqrt(r * r - v * v) - (r - k)) * maxHeight);
@@ -195,15 +175,13 @@ int RELIEFBuildPuff(GBuff* grid, TraceNode* borders, TraceNode* details, int sha
     TraceNode* preparedBorders = nullptr;
     TraceNode* preparedDetails = nullptr;
     Loop* tree = nullptr;
-    if (status == KRT_OK) status = PrepareCurves(tol, borders, details, &preparedBorders, &preparedDetails);
-    if (status == KRT_OK) status = BuildTree(preparedBorders, &tree);
+    if (status == KRT_OK) status = prepareCurves(tol, borders, details, &preparedBorders, &preparedDetails);
+    if (status == KRT_OK) status = buildTree(preparedBorders, &tree);
     if (status == KRT_OK) status = GBUFFAllocFlags(grid);
     if (status == KRT_OK && tree) {
-        const Loop* region = tree;
-        do {
-            status = PuffRegion(grid, region, preparedDetails, shape, R, H, maxHeight);
-            region = region->next;
-        } while (status == KRT_OK && region != tree);
+        status = LSTForEachNodeWhileOk(tree, [&](const Loop* region) {
+            return puffRegion(grid, region, preparedDetails, shape, R, H, maxHeight);
+        });
         KRTStepProgress();
     }
     TRACEListFree(&preparedBorders);

@@ -5,12 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kernel/curves/trace_walk.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/tolerance.h"
 
 namespace {
-
-const TracePt* pointOf(const RNode* node) { return static_cast<const TracePt*>(node->data); }
 
 int traceCount(Trace* trace) { return (trace && trace->head) ? LSTCount(trace) : 0; }
 
@@ -98,14 +97,12 @@ void writeBlock(GBuff* grid, const uint64_t* delta, int j0, int rows)
 
 void clearVertexNodes(Trace* trace, GBuff* grid)
 {
-    if (!traceCount(trace)) return;
-    RNode* node = trace->head;
-    do {
+    if (!trace) return;
+    LSTForEachNode(trace->head, [grid](const RNode* node) {
         int i = 0, j = 0;
-        if (GBUFFVertexNode(grid, pointOf(node), &i, &j))
+        if (GBUFFVertexNode(grid, TRACEPointOf(node), &i, &j))
             grid->flags[static_cast<size_t>(i) * grid->ny + j] &= ~static_cast<uint32_t>(GBUFF_OUTSIDE);
-        node = node->next;
-    } while (node != trace->head);
+    });
 }
 
 int createEdgeArray(int points, ElemArray** out)
@@ -161,16 +158,14 @@ int GBUFFAdvanceEdge(int row, const GBuff* grid, GBuffEdge* edge)
 
 int GBUFFAddTraceEdges(Trace* trace, const GBuff* grid, ElemArray* edgearray, int* ymin, int* ymax)
 {
-    if (!traceCount(trace)) return KRT_OK;
-    RNode* node = trace->head;
-    do {
-        const Point3* p = &pointOf(node)->pos;
-        const Point3* n = &pointOf(node->next)->pos;
-        node = node->next;
+    if (!trace) return KRT_OK;
+    return LSTForEachNodeWhileOk(trace->head, [&](const RNode* node) -> int {
+        const Point3* p = &TRACEPointOf(node)->pos;
+        const Point3* n = &TRACEPointOf(node->next)->pos;
         int jp = 0, jn = 0;
         GBUFFNodeIndex(1, grid, p->y, &jp);
         GBUFFNodeIndex(1, grid, n->y, &jn);
-        if (jp == jn) continue;
+        if (jp == jn) return KRT_OK;
         const Point3* lower = jp < jn ? p : n;
         const Point3* upper = jp < jn ? n : p;
         GBuffEdge edge{};
@@ -185,60 +180,36 @@ int GBUFFAddTraceEdges(Trace* trace, const GBuff* grid, ElemArray* edgearray, in
         edge.col = edge.col0;
         *ymin = std::min(*ymin, edge.firstrow);
         *ymax = std::max(*ymax, edge.lastrow);
-        const int status = ARRAppend(&edge, edgearray);
-        if (status != KRT_OK) return status;
-    } while (node != trace->head);
-    return KRT_OK;
+        return ARRAppend(&edge, edgearray);
+    });
 }
 
 int GBUFFAddRegionEdges(const Loop* region, const GBuff* grid, ElemArray* edgearray, int* ymin, int* ymax)
 {
-    int status = GBUFFAddTraceEdges(region->trace, grid, edgearray, ymin, ymax);
-    const Loop* island = region->innerloops;
-    if (island) {
-        do {
-            if (status == KRT_OK && island->trace)
-                status = GBUFFAddTraceEdges(island->trace, grid, edgearray, ymin, ymax);
-            island = island->next;
-        } while (island != region->innerloops);
-    }
-    return status;
+    const int status = GBUFFAddTraceEdges(region->trace, grid, edgearray, ymin, ymax);
+    if (status != KRT_OK) return status;
+    return RGNForEachIslandWhileOk(region, [&](const Loop* island) {
+        return island->trace ? GBUFFAddTraceEdges(island->trace, grid, edgearray, ymin, ymax) : KRT_OK;
+    });
 }
 
 int GBUFFAddTraceListEdges(TraceNode* list, const GBuff* grid, ElemArray* edgearray, int* ymin, int* ymax)
 {
-    TraceNode* node = list;
-    if (!node) return KRT_OK;
-    do {
-        const int status = GBUFFAddTraceEdges(node->trace, grid, edgearray, ymin, ymax);
-        if (status != KRT_OK) return status;
-        node = node->next;
-    } while (node != list);
-    return KRT_OK;
+    return LSTForEachNodeWhileOk(
+        list, [&](const TraceNode* node) { return GBUFFAddTraceEdges(node->trace, grid, edgearray, ymin, ymax); });
 }
 
 int GBUFFRegionPointCount(const Loop* region)
 {
     int count = traceCount(region->trace);
-    const Loop* island = region->innerloops;
-    if (island) {
-        do {
-            count += traceCount(island->trace);
-            island = island->next;
-        } while (island != region->innerloops);
-    }
+    RGNForEachIsland(region, [&count](const Loop* island) { count += traceCount(island->trace); });
     return count;
 }
 
 int GBUFFTraceListPointCount(TraceNode* list)
 {
     int count = 0;
-    TraceNode* node = list;
-    if (!node) return 0;
-    do {
-        count += traceCount(node->trace);
-        node = node->next;
-    } while (node != list);
+    TRACEForEachTrace(list, [&count](Trace* trace) { count += traceCount(trace); });
     return count;
 }
 
@@ -365,13 +336,7 @@ int GBUFFFillRegion(const Loop* region, GBuff* grid)
     if (status == KRT_OK) status = GBUFFScanEdges(grid, edges, ymin, ymax);
     if (status == KRT_OK) {
         clearVertexNodes(region->trace, grid);
-        const Loop* island = region->innerloops;
-        if (island) {
-            do {
-                clearVertexNodes(island->trace, grid);
-                island = island->next;
-            } while (island != region->innerloops);
-        }
+        RGNForEachIsland(region, [grid](const Loop* island) { clearVertexNodes(island->trace, grid); });
     }
     ARRFree(edges);
     return status;
@@ -388,13 +353,7 @@ int GBUFFFillTraceList(TraceNode* list, GBuff* grid)
     int ymin = grid->ny - 1, ymax = 0;
     status = GBUFFAddTraceListEdges(list, grid, edges, &ymin, &ymax);
     if (status == KRT_OK) status = GBUFFScanEdges(grid, edges, ymin, ymax);
-    if (status == KRT_OK) {
-        TraceNode* node = list;
-        do {
-            clearVertexNodes(node->trace, grid);
-            node = node->next;
-        } while (node != list);
-    }
+    if (status == KRT_OK) TRACEForEachTrace(list, [grid](Trace* trace) { clearVertexNodes(trace, grid); });
     ARRFree(edges);
     return status;
 }

@@ -12,7 +12,9 @@
 #include "kernel/curves/arc_stroke.h"
 #include "kernel/curves/trace_join.h"
 #include "kernel/curves/trace_list.h"
+#include "kernel/curves/trace_walk.h"
 #include "kernel/foundation/array.h"
+#include "kernel/foundation/point_math.h"
 #include "kernel/curves/contour_utils.h"
 #include "kernel/contours/region_lists.h"
 #include "kernel/foundation/ring.h"
@@ -32,10 +34,7 @@ constexpr double kMinPerp = 1e-12; // horizontal part of a direction below which
 constexpr double kArcChord = 0.01; // chord tolerance for rail arcs, in model units
 constexpr int kRevolutionSteps = 10;
 
-Point3 Sub(const Point3& a, const Point3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Point3 Neg(const Point3& a) { return {-a.x, -a.y, -a.z}; }
-double Len(const Point3& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
-Point3 Scale(const Point3& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+Point3 negated(const Point3& a) { return {-a.x, -a.y, -a.z}; }
 
 // Points of a section and two scratch copies for placing it.
 struct SectionBuffers {
@@ -50,7 +49,7 @@ struct SectionBuffers {
     }
 };
 
-int LoadSection(Trace* section, SectionBuffers* buf)
+int loadSection(Trace* section, SectionBuffers* buf)
 {
     const int n = LSTCount(section);
     buf->local.pts = new (std::nothrow) Point3[n > 0 ? n : 1];
@@ -58,14 +57,13 @@ int LoadSection(Trace* section, SectionBuffers* buf)
     buf->second.pts = new (std::nothrow) Point3[n > 0 ? n : 1];
     if (!buf->local.pts || !buf->first.pts || !buf->second.pts) return KRT_ERR_NOMEM;
     int k = 0;
-    RNode* node = section->head;
-    for (int left = n; left > 0; --left, node = node->next) buf->local.pts[k++] = TRACEPointOf(node)->pos;
+    TRACEForEachPoint(section, [buf, &k](const TracePt* point) { buf->local.pts[k++] = point->pos; });
     buf->local.count = n;
     return KRT_OK;
 }
 
 // Direction d1 turned by t about the vertical; a vertical part of d1 is counted once more.
-Point3 TurnedDirection(const Point3& d1, const Point3& par, double t)
+Point3 turnedDirection(const Point3& d1, const Point3& par, double t)
 {
     const Point3 side{-d1.y, d1.x, 0.0}; // Z' x d1
     const double c = std::cos(t);
@@ -73,7 +71,7 @@ Point3 TurnedDirection(const Point3& d1, const Point3& par, double t)
     return {c * d1.x + s * side.x + par.x, c * d1.y + s * side.y + par.y, c * d1.z + s * side.z + par.z};
 }
 
-int RasteriseBand(const SweepPlaced& c1, const SweepPlaced& c2, GBuff* grid)
+int rasteriseBand(const SweepPlaced& c1, const SweepPlaced& c2, GBuff* grid)
 {
     const int n = c1.count;
     for (int i = 1; i < n; ++i) {
@@ -94,49 +92,49 @@ struct RailWalk {
     Point3 prev;
 };
 
-int Revolve(RailWalk* w, const Point3& v, const Point3& d1, const Point3& d2)
+int revolve(RailWalk* w, const Point3& v, const Point3& d1, const Point3& d2)
 {
     SweepPlaced section = w->buf->local;
     return RELIEFSweepAroundVertex(&section, &v, &d1, &d2, w->type, w->grid, &w->z);
 }
 
 // Extrudes the section along start..end; b is the unit direction end to start and comes back forward.
-int Extrude(RailWalk* w, const Point3& start, const Point3& end, Point3* b)
+int extrude(RailWalk* w, const Point3& start, const Point3& end, Point3* b)
 {
     RELIEFPlaceSection(&w->buf->local, &start, b, &w->z, &w->buf->first);
     return RELIEFSweepSegment(&start, &end, &w->buf->first, b, w->grid);
 }
 
 // Unit direction from q to p in *b; false when the two are closer than kMinStep.
-bool BackDirection(const Point3& p, const Point3& q, Point3* b)
+bool backDirection(const Point3& p, const Point3& q, Point3* b)
 {
-    const Point3 d = Sub(p, q);
-    const double len = Len(d);
+    const Point3 d = pm::sub(p, q);
+    const double len = pm::length(d);
     if (len < kMinStep) return false;
-    *b = Scale(d, 1.0 / len);
+    *b = pm::scale(d, 1.0 / len);
     return true;
 }
 
-int WalkLine(RailWalk* w, const TraceEle& e, int* state, bool closed)
+int walkLine(RailWalk* w, const TraceEle& e, int* state, bool closed)
 {
     const Point3 p0 = e.pts[0]->pos;
     const Point3 p1 = e.pts[1]->pos;
     Point3 b;
-    if (!BackDirection(p0, p1, &b)) return KRT_OK;
+    if (!backDirection(p0, p1, &b)) return KRT_OK;
     int status = KRT_OK;
     if (*state == 1)
-        status = Revolve(w, p0, b, Neg(b));
+        status = revolve(w, p0, b, negated(b));
     else if (*state == 2)
-        status = Revolve(w, p0, b, w->prev);
+        status = revolve(w, p0, b, w->prev);
     if (status != KRT_OK) return status;
     w->prev = b;
-    if ((status = Extrude(w, p0, p1, &b)) != KRT_OK) return status;
+    if ((status = extrude(w, p0, p1, &b)) != KRT_OK) return status;
     *state = 2;
-    if (!closed) status = Revolve(w, p1, b, Neg(b));
+    if (!closed) status = revolve(w, p1, b, negated(b));
     return status;
 }
 
-int WalkArc(RailWalk* w, const TraceEle& e, ElemArray* pts, int* state)
+int walkArc(RailWalk* w, const TraceEle& e, ElemArray* pts, int* state)
 {
     *state = 3;
     const Point3* p = &e.pts[0]->pos;
@@ -147,20 +145,20 @@ int WalkArc(RailWalk* w, const TraceEle& e, ElemArray* pts, int* state)
     const int n = pts->count;
     for (int k = 0; k + 1 < n; ++k) {
         Point3 b;
-        if (!BackDirection(q[k], q[k + 1], &b)) continue;
+        if (!backDirection(q[k], q[k + 1], &b)) continue;
         if (k == 0 || k == n - 2) {
-            w->prev = Neg(b);
-            status = Revolve(w, k == 0 ? q[0] : q[n - 1], b, w->prev);
+            w->prev = negated(b);
+            status = revolve(w, k == 0 ? q[0] : q[n - 1], b, w->prev);
         }
-        if (status == KRT_OK && k != 0) status = Revolve(w, q[k], b, w->prev);
+        if (status == KRT_OK && k != 0) status = revolve(w, q[k], b, w->prev);
         if (status != KRT_OK) return status;
         w->prev = b;
-        if ((status = Extrude(w, q[k], q[k + 1], &b)) != KRT_OK) return status;
+        if ((status = extrude(w, q[k], q[k + 1], &b)) != KRT_OK) return status;
     }
     return KRT_OK;
 }
 
-int SweepOneTrace(int mode, GBuff* grid, Trace* trace, const Point3& z, const double* A, const double* B, int type,
+int sweepOneTrace(int mode, GBuff* grid, Trace* trace, const Point3& z, const double* A, const double* B, int type,
                   int fill, ElemArray* pts)
 {
     int sense = 0;
@@ -169,7 +167,7 @@ int SweepOneTrace(int mode, GBuff* grid, Trace* trace, const Point3& z, const do
     int status = RELIEFBuildSweepSection(mode, A, B, type, fill, TRCQIsClosed3D(trace), &section);
     if (status != KRT_OK) return status;
     SectionBuffers buf;
-    status = LoadSection(section, &buf);
+    status = loadSection(section, &buf);
     LSTDestroy(&section);
     if (status != KRT_OK || buf.local.count == 0) return status;
     RailWalk walk{&buf, grid, z, type, {0, 0, 0}};
@@ -181,21 +179,21 @@ int SweepOneTrace(int mode, GBuff* grid, Trace* trace, const Point3& z, const do
         KRTStepProgress();
         if (!TRACENextElement(trace, &cursor, &e)) break;
         if (e.kind == TELE_LINE)
-            status = WalkLine(&walk, e, &state, closed);
+            status = walkLine(&walk, e, &state, closed);
         else if (e.kind == TELE_ARC || e.kind == TELE_CIRCLE)
-            status = WalkArc(&walk, e, pts, &state);
+            status = walkArc(&walk, e, pts, &state);
         if (status != KRT_OK) return status;
     }
     return KRT_OK;
 }
 
-Point3 FrameZ(const Csys* frame)
+Point3 frameZ(const Csys* frame)
 {
     if (!frame) return {0.0, 0.0, 1.0};
     return {frame->axes.m[6], frame->axes.m[7], frame->axes.m[8]};
 }
 
-TraceNode* NewNode(Trace* trace)
+TraceNode* newNode(Trace* trace)
 {
     TraceNode* node = static_cast<TraceNode*>(std::calloc(1, sizeof(TraceNode)));
     if (node) {
@@ -207,27 +205,24 @@ TraceNode* NewNode(Trace* trace)
 }
 
 // Copies every prepared trace into the closed or the open list.
-int SplitByClosure(TraceNode* prepared, TraceNode** closedList, TraceNode** openList)
+int splitByClosure(TraceNode* prepared, TraceNode** closedList, TraceNode** openList)
 {
-    if (!prepared) return KRT_OK;
-    TraceNode* node = prepared;
-    do {
+    return LSTForEachNodeWhileOk(prepared, [closedList, openList](TraceNode* node) -> int {
         Trace* copy = nullptr;
         int status = TRCFIXCopyTrace(node->trace, &copy);
         if (status != KRT_OK) return status;
-        TraceNode* made = NewNode(copy);
+        TraceNode* made = newNode(copy);
         if (!made) {
             LSTDestroy(&copy);
             return KRT_ERR_NOMEM;
         }
         LSTNodeAppend(made, TRCQIsClosed3D(node->trace) ? closedList : openList);
-        node = node->next;
-    } while (node != prepared);
-    return KRT_OK;
+        return KRT_OK;
+    });
 }
 
 // Sweeps one boundary trace on its own through a borrowed single node.
-int SweepBoundary(GBuff* grid, Trace* trace, const Csys* frame, const double* A, const double* B, int type, int combine,
+int sweepBoundary(GBuff* grid, Trace* trace, const Csys* frame, const double* A, const double* B, int type, int combine,
                   int fill)
 {
     TraceNode single{};
@@ -238,7 +233,7 @@ int SweepBoundary(GBuff* grid, Trace* trace, const Csys* frame, const double* A,
     return RELIEFSweepTraces(SWEEP_MODE_BOUNDARY, grid, &list, frame, A, B, type, combine, fill);
 }
 
-int FillPlateau(const Loop* loop, GBuff* grid, double height)
+int fillPlateau(const Loop* loop, GBuff* grid, double height)
 {
     KRTStepProgress();
     GBUFFClearFlags(grid);
@@ -251,28 +246,22 @@ int FillPlateau(const Loop* loop, GBuff* grid, double height)
     return KRT_OK;
 }
 
-int SweepRegions(GBuff* grid, TraceNode* closedList, const Csys* frame, const double* A, const double* B, int type,
+int sweepRegions(GBuff* grid, TraceNode* closedList, const Csys* frame, const double* A, const double* B, int type,
                  int combine, int fill, Loop** tree)
 {
     int status = RGNLoopsFromTraces(closedList, tree);
     if (status == KRT_OK) status = RGNBuildTree(tree);
     if (status == KRT_OK) status = RGNLiftNestedBoundaries(tree);
     if (status == KRT_OK) status = GBUFFAllocFlags(grid);
-    if (status != KRT_OK || !*tree) return status;
-    Loop* loop = *tree;
-    do {
-        if ((status = FillPlateau(loop, grid, B[2])) != KRT_OK) return status;
-        if ((status = SweepBoundary(grid, loop->trace, frame, A, B, type, combine, fill)) != KRT_OK) return status;
-        if (Loop* island = loop->innerloops) {
-            do {
-                status = SweepBoundary(grid, island->trace, frame, A, B, type, combine, fill);
-                if (status != KRT_OK) return status;
-                island = island->next;
-            } while (island != loop->innerloops);
-        }
-        loop = loop->next;
-    } while (loop != *tree);
-    return KRT_OK;
+    if (status != KRT_OK) return status;
+    return LSTForEachNodeWhileOk(*tree, [&](const Loop* loop) {
+        int result = fillPlateau(loop, grid, B[2]);
+        if (result == KRT_OK) result = sweepBoundary(grid, loop->trace, frame, A, B, type, combine, fill);
+        if (result != KRT_OK) return result;
+        return RGNForEachIslandWhileOk(loop, [&](const Loop* island) {
+            return sweepBoundary(grid, island->trace, frame, A, B, type, combine, fill);
+        });
+    });
 }
 
 } // namespace
@@ -281,12 +270,12 @@ int RELIEFSweepSegment(const Point3* start, const Point3* end, const SweepPlaced
                        GBuff* grid)
 {
     if (!start || !end || !placed || !direction || !grid) return KRT_ERR_ARG;
-    *direction = Neg(*direction);
-    const Point3 shift = Scale(*direction, Len(Sub(*start, *end)));
+    *direction = negated(*direction);
+    const Point3 shift = pm::scale(*direction, ptDist(*start, *end));
     const Point3* c = placed->pts;
     for (int k = 1; k < placed->count; ++k) {
-        const Point3 a2{c[k - 1].x + shift.x, c[k - 1].y + shift.y, c[k - 1].z + shift.z};
-        const Point3 b2{c[k].x + shift.x, c[k].y + shift.y, c[k].z + shift.z};
+        const Point3 a2 = pm::add(c[k - 1], shift);
+        const Point3 b2 = pm::add(c[k], shift);
         int status = GBUFFRasteriseTriangle(&c[k - 1], &c[k], &a2, grid);
         if (status == KRT_OK) status = GBUFFRasteriseTriangle(&a2, &b2, &c[k], grid);
         if (status != KRT_OK) return status;
@@ -300,10 +289,10 @@ int RELIEFSweepAroundVertex(const SweepPlaced* section, const Point3* V, const P
     if (!section || !V || !d1 || !d2 || !grid || !zaxis || section->count <= 0) return KRT_ERR_ARG;
     const double offset = type == SECTION_LINEAR ? M_PI : 0.0;
     // Rounding can push the dot product of two unit vectors past +-1.
-    const double dot = std::fmax(-1.0, std::fmin(1.0, d1->x * d2->x + d1->y * d2->y + d1->z * d2->z));
+    const double cosine = std::fmax(-1.0, std::fmin(1.0, pm::dot(*d1, *d2)));
     double theta = M_PI;
-    if (std::fabs(dot + 1.0) > 1e-14) {
-        theta = std::acos(dot);
+    if (std::fabs(cosine + 1.0) > 1e-14) {
+        theta = std::acos(cosine);
         if (!(d1->x * d2->y - d1->y * d2->x > 0.0)) theta = -theta;
     }
     if (std::fabs(theta) < kMinTurn) return KRT_OK; // collinear neighbours: the segments already meet
@@ -315,13 +304,13 @@ int RELIEFSweepAroundVertex(const SweepPlaced* section, const Point3* V, const P
     Point3* second = new (std::nothrow) Point3[n];
     int status = first && second ? KRT_OK : KRT_ERR_NOMEM;
     for (int j = 0; j < kRevolutionSteps && status == KRT_OK; ++j) {
-        const Point3 y1 = TurnedDirection(*d1, par, j * theta / kRevolutionSteps + offset);
-        const Point3 y2 = TurnedDirection(*d1, par, (j + 1) * theta / kRevolutionSteps);
+        const Point3 y1 = turnedDirection(*d1, par, j * theta / kRevolutionSteps + offset);
+        const Point3 y2 = turnedDirection(*d1, par, (j + 1) * theta / kRevolutionSteps);
         SweepPlaced c1{first, n};
         SweepPlaced c2{second, n};
         RELIEFPlaceSection(section, V, &y1, zaxis, &c1);
         RELIEFPlaceSection(section, V, &y2, zaxis, &c2);
-        status = RasteriseBand(c1, c2, grid);
+        status = rasteriseBand(c1, c2, grid);
     }
     delete[] first;
     delete[] second;
@@ -339,13 +328,11 @@ int RELIEFSweepTraces(int mode, GBuff* grid, TraceNode** list, const Csys* frame
     if (*list) status = TRACEJoinEnds(1e-6, list);
     KRTStepProgress();
     if (status == KRT_OK && !*list) status = KRT_ERR_ARG;
-    const Point3 z = FrameZ(frame);
+    const Point3 z = frameZ(frame);
     if (status == KRT_OK) {
-        TraceNode* node = *list;
-        do {
-            status = SweepOneTrace(mode, grid, node->trace, z, A, B, type, fill, pts);
-            node = node->next;
-        } while (status == KRT_OK && node != *list);
+        status = LSTForEachNodeWhileOk(*list, [&](const TraceNode* node) {
+            return sweepOneTrace(mode, grid, node->trace, z, A, B, type, fill, pts);
+        });
     }
     KRTStepProgress();
     ARRFree(pts);
@@ -365,11 +352,11 @@ int RELIEFBuildSweep(GBuff* grid, TraceNode* rails, const Csys* frame, const dou
     Loop* tree = nullptr;
     if (status == KRT_OK) status = TRCFIXPrepareRegions(TRCFIX_PREP_ALLOW_OPEN, tol, rails, &prepared);
     if (status == KRT_OK) status = SHAPEStrokeTraceList(tol, &prepared);
-    if (status == KRT_OK) status = SplitByClosure(prepared, &closedList, &openList);
+    if (status == KRT_OK) status = splitByClosure(prepared, &closedList, &openList);
     if (status == KRT_OK && openList)
         status = RELIEFSweepTraces(SWEEP_MODE_OPEN, grid, &openList, frame, A, B, type, combine, fill);
     if (status == KRT_OK && closedList)
-        status = SweepRegions(grid, closedList, frame, A, B, type, combine, fill, &tree);
+        status = sweepRegions(grid, closedList, frame, A, B, type, combine, fill, &tree);
     LSTFreePartList(&tree);
     TRACEListFree(&closedList);
     TRACEListFree(&openList);

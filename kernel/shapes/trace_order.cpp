@@ -35,25 +35,13 @@ double distance2(const Point3& a, const Point3& b)
     return pm::dot(d, d);
 }
 
-template <typename Fn>
-void forEachNode(TraceNode* first, Fn fn)
-{
-    if (!first) return;
-    TraceNode* node = first;
-    do {
-        TraceNode* next = node->next;
-        fn(node);
-        node = next;
-    } while (node != first);
-}
-
 // The node of the list whose trace starts nearest `from` (a later one wins only when nearer by more than
 // 1e-14); the first failure to read a start is returned.
 int nearestStart(TraceNode* first, const Point3& from, TraceNode** out)
 {
     double best = DBL_MAX;
     int status = KRT_OK;
-    forEachNode(first, [&](TraceNode* node) {
+    LSTForEachNode(first, [&](TraceNode* node) {
         Point3 start{};
         if (status != KRT_OK || (status = endOf(0, node->trace, &start)) != KRT_OK) return;
         const double d = pm::length(pm::sub(start, from));
@@ -73,7 +61,7 @@ int SHAPEFindNearestTraceEnd(const Point3* point, TraceNode* first, TraceNode** 
     double best = DBL_MAX;
     TraceNode* found = nullptr;
     int startNearer = 0;
-    forEachNode(first, [&](TraceNode* node) {
+    LSTForEachNode(first, [&](TraceNode* node) {
         Point3 start{}, end{};
         if (endOf(0, node->trace, &start) != KRT_OK || endOf(1, node->trace, &end) != KRT_OK) return;
         const double ds = pm::length(pm::sub(start, *point));
@@ -104,7 +92,7 @@ int SHAPEFindLeftmostTrace(TraceNode* first, TraceNode** out, Point3* endPoint)
     if (!first) return KRT_ERR_FAIL;
     double best = DBL_MAX;
     TraceNode* found = nullptr;
-    forEachNode(first, [&](TraceNode* node) {
+    LSTForEachNode(first, [&](TraceNode* node) {
         Box box{};
         if (TRACEGetBox(node->trace, &box) != KRT_OK) return;
         if (box.v[0] < best) {
@@ -217,17 +205,10 @@ int appendCopy(TraceNode* node, TraceNode** out)
 int SHAPETranslateCopyNodeLists(const Point3* vector, CutGroup* first, TraceNode** out)
 {
     if (!first || !out || !vector) return KRT_OK;
-    CutGroup* group = first;
-    do {
+    return LSTForEachNodeWhileOk(first, [vector, out](CutGroup* group) {
         XFMTranslateTraceList(group->traces, vector);
-        int status = KRT_OK;
-        forEachNode(group->traces, [&](TraceNode* node) {
-            if (status == KRT_OK) status = appendCopy(node, out);
-        });
-        if (status != KRT_OK) return status;
-        group = group->next;
-    } while (group != first);
-    return KRT_OK;
+        return LSTForEachNodeWhileOk(group->traces, [out](TraceNode* node) { return appendCopy(node, out); });
+    });
 }
 
 int SHAPECountNodes(void* first) { return LSTNodeCount(first); }

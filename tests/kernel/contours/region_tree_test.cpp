@@ -268,4 +268,42 @@ TEST_F(Trees, HolderLoopsShareOrCopyTheTraces)
     freeTree(&holder.copiedloops);
 }
 
+TEST_F(Trees, IslandWalkersVisitOnlyTheDirectIslandsInRingOrder)
+{
+    add(square(0, 0, 20));
+    Trace* left = add(square(2, 2, 6));
+    Trace* right = add(square(12, 2, 6));
+    add(square(4, 4, 2)); // inside `left`: nested one level deeper, not an island of the outer loop
+    build();
+    ASSERT_EQ(LSTNodeCount(ring), 1);
+    std::vector<Trace*> seen;
+    RGNForEachIsland(ring, [&seen](Loop* island) { seen.push_back(island->trace); });
+    EXPECT_EQ(seen, traces(ring->innerloops));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE((seen == std::vector<Trace*>{left, right}) || (seen == std::vector<Trace*>{right, left}));
+
+    // The status walker stops at the first failure and hands it back.
+    seen.clear();
+    EXPECT_EQ(RGNForEachIslandWhileOk(ring,
+                                      [&seen](Loop* island) {
+                                          seen.push_back(island->trace);
+                                          return KRT_ERR_NOMEM;
+                                      }),
+              KRT_ERR_NOMEM);
+    EXPECT_EQ(seen.size(), 1u);
+
+    // A loop without islands calls nothing.
+    const Loop* leaf = ring->innerloops->trace == right ? ring->innerloops : ring->innerloops->next;
+    ASSERT_EQ(leaf->trace, right);
+    int calls = 0;
+    RGNForEachIsland(leaf, [&calls](Loop*) { ++calls; });
+    EXPECT_EQ(RGNForEachIslandWhileOk(leaf,
+                                      [&calls](Loop*) {
+                                          ++calls;
+                                          return KRT_ERR_ARG;
+                                      }),
+              KRT_OK);
+    EXPECT_EQ(calls, 0);
+}
+
 } // namespace

@@ -761,3 +761,75 @@ TEST(NlibStackWalkers, AppendMovesEveryListAndEmptiesSource)
     EXPECT_EQ(LSTAppendNlibStack(&to, &to), &to); // a stack onto itself changes nothing
     EXPECT_EQ(nodes[2].next, nullptr);
 }
+
+// ---- Walkers over node rings ----
+
+TEST(NodeRingWalkers, ForEachVisitsEveryNodeOnceFromTheHead)
+{
+    Item* head = MakeItems({3, 1, 4, 1, 5});
+    std::vector<int> seen;
+    LSTForEachNode(head, [&seen](Item* item) { seen.push_back(item->value); });
+    EXPECT_EQ(seen, (std::vector<int>{3, 1, 4, 1, 5}));
+    LSTForEachNode(head->next, [&seen](const Item* item) { seen.push_back(item->value); }); // any node may lead
+    EXPECT_EQ(seen, (std::vector<int>{3, 1, 4, 1, 5, 1, 4, 1, 5, 3}));
+    Item* empty = nullptr;
+    LSTForEachNode(empty, [](Item*) { ADD_FAILURE() << "called on an empty ring"; });
+    LSTNodeFreeAll(&head);
+}
+
+TEST(NodeRingWalkers, WhileOkStopsAtTheFirstFailureAndReturnsIt)
+{
+    Item* head = MakeItems({10, 20, 30, 40});
+    struct Case {
+        int failAt; // value whose call fails; 0 for none
+        int expected;
+        std::vector<int> visited;
+    } cases[] = {
+        {10, KRT_ERR_NOMEM, {10}},
+        {30, KRT_ERR_NOMEM, {10, 20, 30}},
+        {40, KRT_ERR_NOMEM, {10, 20, 30, 40}},
+        {0, KRT_OK, {10, 20, 30, 40}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> visited;
+        const int status = LSTForEachNodeWhileOk(head, [&](Item* item) {
+            visited.push_back(item->value);
+            return item->value == c.failAt ? KRT_ERR_NOMEM : KRT_OK;
+        });
+        EXPECT_EQ(status, c.expected) << c.failAt;
+        EXPECT_EQ(visited, c.visited) << c.failAt;
+    }
+    Item* empty = nullptr;
+    EXPECT_EQ(LSTForEachNodeWhileOk(empty, [](Item*) { return KRT_ERR_ARG; }), KRT_OK);
+    LSTNodeFreeAll(&head);
+}
+
+TEST(NodeRingWalkers, FindStopsAtTheFirstMatchSoTheCallMayFreeIt)
+{
+    Item* head = MakeItems({3, 1, 4, 1, 5});
+    std::vector<int> visited;
+    Item* found = LSTFindNode(head, [&](Item* item) {
+        visited.push_back(item->value);
+        return item->value == 1;
+    });
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found, head->next); // the first of the two
+    EXPECT_EQ(visited, (std::vector<int>{3, 1}));
+
+    // The matching call unlinks and frees its node, the head among them: the walk must not touch it again.
+    for (int value : {4, 3}) {
+        Item* freed = LSTFindNode(head, [&head, value](Item* item) {
+            if (item->value != value) return false;
+            LSTNodeUnlink(item, &head);
+            std::free(item);
+            return true;
+        });
+        EXPECT_NE(freed, nullptr);
+    }
+    EXPECT_EQ(Values(head), (std::vector<int>{1, 1, 5}));
+
+    EXPECT_EQ(LSTFindNode(head, [](const Item* item) { return item->value > 5; }), nullptr);
+    Item* empty = nullptr;
+    EXPECT_EQ(LSTFindNode(empty, [](Item*) { return true; }), nullptr);
+    LSTNodeFreeAll(&head);
+}
