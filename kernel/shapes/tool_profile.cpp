@@ -29,8 +29,9 @@ constexpr double kQuarter = kPi / 2.0;
 constexpr double kMinArcLength = 1e-9;
 // Segments the arc stroker puts on one arc at most.
 constexpr double kStrokerMaxSegments = 99.0;
-// Pieces one arc is cut into at most before stroking.
-constexpr double kMaxArcPieces = 4096.0;
+// Pieces one arc is cut into at most before stroking: 6336 segments, enough for a quarter circle of 8 m radius
+// within 0.001, while an absurd outline read from a file cannot run the stroke out of memory.
+constexpr double kMaxArcPieces = 64.0;
 // Gap under which a type-12 outline counts as planar, and its top as on the axis.
 constexpr double kPlaneTol = 1e-6;
 constexpr double kAxisTol = 1e-14;

@@ -105,6 +105,15 @@ private:
     int status_ = KRT_OK;
 };
 
+// The corner radius that derives the stored type again. A tapered ball stores its radius as corner radius, while
+// its ball, meeting the taper at the radius, is radius / cos a: given as stored it would come back a tapered bull.
+double derivingCorner(const MTool& tool)
+{
+    if (tool.type != TOOL_TAPER_BALL || tool.taperAngle == 0.0) return tool.cornerRadius;
+    const double c = std::cos(tool.taperAngle * 3.141592653589793 / 180.0);
+    return c > 1e-12 ? tool.cornerRadius / c : tool.cornerRadius;
+}
+
 // Reads the blocks the version holds into the zero-filled cutter, and a type-12 record's outline into *outline.
 int readFields(double version, FioHandle stream, MTool* tool, Trace** outline)
 {
@@ -208,7 +217,7 @@ int TOOLRead(double version, FioHandle stream, MTool** out)
         wchar_t name[TOOL_NAME_CHARS];
         U16CopyCut(name, TOOL_NAME_CHARS - 1, tool->name);
         status = TOOLSet(tool->type, name, tool->direction == TOOL_CLOCKWISE ? 1 : 0, 2.0 * tool->radius,
-                         tool->cornerRadius, tool->fluteLength, tool->totalLength, tool->taperAngle, tool->tipAngle,
+                         derivingCorner(*tool), tool->fluteLength, tool->totalLength, tool->taperAngle, tool->tipAngle,
                          tool->recessed, tool->ringWidth, tool->neckDiameter, tool->spareReal, outline, tool);
         tool->id = id;
     }

@@ -30,7 +30,7 @@ struct OwnedTool {
 };
 
 // The parameters of TOOLCreate, with a plain flat cutter as default.
-struct ToolSpec {
+struct CutterArgs {
     std::wstring name = L"T";
     int clockwise = 1;
     double diameter = 10.0;
@@ -47,13 +47,13 @@ struct ToolSpec {
     Trace* outline = nullptr;
 };
 
-inline int createTool(const ToolSpec& s, MTool** out)
+inline int createTool(const CutterArgs& s, MTool** out)
 {
     return TOOLCreate(s.name.c_str(), s.clockwise, s.diameter, s.corner, s.flute, s.total, s.taper, s.tip, s.recessed,
                       s.ring, s.type, s.neck, s.spare, s.outline, out);
 }
 
-inline int setTool(const ToolSpec& s, MTool* tool)
+inline int setTool(const CutterArgs& s, MTool* tool)
 {
     return TOOLSet(s.type, s.name.c_str(), s.clockwise, s.diameter, s.corner, s.flute, s.total, s.taper, s.tip,
                    s.recessed, s.ring, s.neck, s.spare, s.outline, tool);
@@ -63,46 +63,46 @@ inline int setTool(const ToolSpec& s, MTool* tool)
 inline std::vector<TP> stepOutline() { return {{0, 0, 0}, {3, 0, 0}, {3, 5, 0}, {1, 8, 0}}; }
 
 // One cutter of each type, named by its type.
-struct TypedSpec {
+struct TypedArgs {
     std::string name;
     int expectedType;
-    ToolSpec spec;
+    CutterArgs args;
 };
 
-inline std::vector<TypedSpec> everyTypeSpecs(Trace* outline)
+inline std::vector<TypedArgs> everyTypeArgs(Trace* outline)
 {
     const double taper = 10.0;
-    ToolSpec flat;
-    ToolSpec ball;
+    CutterArgs flat;
+    CutterArgs ball;
     ball.corner = 5.0;
-    ToolSpec bull;
+    CutterArgs bull;
     bull.corner = 2.0;
-    ToolSpec taperFlat;
+    CutterArgs taperFlat;
     taperFlat.taper = taper;
-    ToolSpec taperBall;
+    CutterArgs taperBall;
     taperBall.taper = taper;
     taperBall.corner = 5.0 / std::cos(taper * 3.141592653589793 / 180.0);
-    ToolSpec taperBull;
+    CutterArgs taperBull;
     taperBull.taper = taper;
     taperBull.corner = 2.0;
-    ToolSpec outlineFlat;
+    CutterArgs outlineFlat;
     outlineFlat.type = TOOL_FLAT_OUTLINE;
     outlineFlat.recessed = 1;
     outlineFlat.ring = 3.0;
-    ToolSpec necked;
+    CutterArgs necked;
     necked.type = TOOL_NECKED_FLAT;
     necked.neck = 4.0;
     necked.flute = 20.0;
-    ToolSpec undercut;
+    CutterArgs undercut;
     undercut.type = TOOL_UNDERCUT;
     undercut.diameter = 24.0;
     undercut.corner = 2.0;
     undercut.taper = taper;
-    ToolSpec head;
+    CutterArgs head;
     head.type = TOOL_HEAD_ON_NECK;
     head.corner = 5.0;
     head.neck = 4.0;
-    ToolSpec fromTrace;
+    CutterArgs fromTrace;
     fromTrace.type = TOOL_FROM_TRACE;
     fromTrace.outline = outline;
     fromTrace.spare = 0.25;

@@ -19,19 +19,19 @@ namespace {
 
 const double kDeg10 = 10 * 3.141592653589793 / 180;
 
-ToolSpec cornered(double corner, double taper = 0)
+CutterArgs cornered(double corner, double taper = 0)
 {
-    ToolSpec spec;
-    spec.corner = corner;
-    spec.taper = taper;
-    return spec;
+    CutterArgs args;
+    args.corner = corner;
+    args.taper = taper;
+    return args;
 }
 
 TEST(ToolGeometry, RadiusAtHeightOfStandardCutters)
 {
     struct Case {
         const char* name;
-        ToolSpec spec;
+        CutterArgs args;
         double height;
         double radius;
     };
@@ -54,7 +54,7 @@ TEST(ToolGeometry, RadiusAtHeightOfStandardCutters)
     };
     for (const Case& k : cases) {
         OwnedTool tool;
-        ASSERT_EQ(createTool(k.spec, &tool.t), KRT_OK) << k.name;
+        ASSERT_EQ(createTool(k.args, &tool.t), KRT_OK) << k.name;
         double radius = -1;
         ASSERT_EQ(TOOLGetRadiusAtHeight(tool.t, k.height, &radius), KRT_OK) << k.name;
         EXPECT_NEAR(radius, k.radius, 1e-12) << k.name;
@@ -64,7 +64,7 @@ TEST(ToolGeometry, RadiusAtHeightOfStandardCutters)
 TEST(ToolGeometry, RadiusAtHeightOfProfiledCuttersFromTheirOutline)
 {
     OwnedTrace outline(stepOutline());
-    const std::vector<TypedSpec> specs = everyTypeSpecs(outline.t);
+    const std::vector<TypedArgs> allArgs = everyTypeArgs(outline.t);
     struct Case {
         int type;
         double height;
@@ -84,11 +84,11 @@ TEST(ToolGeometry, RadiusAtHeightOfProfiledCuttersFromTheirOutline)
         {TOOL_UNDERCUT, 16.173648177666932, (6.648952860998977 + 11.969615506024416) / 2}, // half way up the side
     };
     for (const Case& k : cases) {
-        for (const TypedSpec& c : specs) {
+        for (const TypedArgs& c : allArgs) {
             if (c.expectedType != k.type) continue;
             SCOPED_TRACE(c.name + " at " + std::to_string(k.height));
             OwnedTool tool;
-            ASSERT_EQ(createTool(c.spec, &tool.t), KRT_OK);
+            ASSERT_EQ(createTool(c.args, &tool.t), KRT_OK);
             double radius = -1;
             ASSERT_EQ(TOOLGetRadiusAtHeight(tool.t, k.height, &radius), KRT_OK);
             EXPECT_NEAR(radius, k.radius, 1e-9);
@@ -99,7 +99,7 @@ TEST(ToolGeometry, RadiusAtHeightOfProfiledCuttersFromTheirOutline)
 TEST(ToolGeometry, RadiusAtHeightRefuses)
 {
     OwnedTrace outline(stepOutline());
-    ToolSpec necked;
+    CutterArgs necked;
     necked.type = TOOL_NECKED_FLAT;
     necked.neck = 4;
     OwnedTool tool;
@@ -122,7 +122,7 @@ TEST(ToolGeometry, HeightAtRadius)
 {
     struct Case {
         const char* name;
-        ToolSpec spec;
+        CutterArgs args;
         double distance;
         double height;
     };
@@ -143,7 +143,7 @@ TEST(ToolGeometry, HeightAtRadius)
     };
     for (const Case& k : cases) {
         OwnedTool tool;
-        ASSERT_EQ(createTool(k.spec, &tool.t), KRT_OK) << k.name;
+        ASSERT_EQ(createTool(k.args, &tool.t), KRT_OK) << k.name;
         double height = -1;
         ASSERT_EQ(TOOLGetHeightAtRadius(tool.t, k.distance, &height), KRT_OK) << k.name;
         EXPECT_NEAR(height, k.height, 1e-12) << k.name;
@@ -153,11 +153,11 @@ TEST(ToolGeometry, HeightAtRadius)
 // Along the cutting part the height at a radius undoes the radius at a height.
 TEST(ToolGeometry, HeightAndRadiusQueriesAgree)
 {
-    const ToolSpec specs[] = {cornered(5), cornered(2), cornered(0, 10), cornered(2, 10),
-                              cornered(5 / std::cos(kDeg10), 10)};
-    for (const ToolSpec& spec : specs) {
+    const CutterArgs allArgs[] = {cornered(5), cornered(2), cornered(0, 10), cornered(2, 10),
+                                  cornered(5 / std::cos(kDeg10), 10)};
+    for (const CutterArgs& args : allArgs) {
         OwnedTool tool;
-        ASSERT_EQ(createTool(spec, &tool.t), KRT_OK);
+        ASSERT_EQ(createTool(args, &tool.t), KRT_OK);
         for (double h = 0.05; h < 30; h += 0.35) {
             double radius = 0, height = 0;
             ASSERT_EQ(TOOLGetRadiusAtHeight(tool.t, h, &radius), KRT_OK);
@@ -173,11 +173,11 @@ TEST(ToolGeometry, HeightAndRadiusQueriesAgree)
 TEST(ToolGeometry, HeightAtRadiusRefuses)
 {
     OwnedTool flat;
-    ASSERT_EQ(createTool(ToolSpec{}, &flat.t), KRT_OK);
+    ASSERT_EQ(createTool(CutterArgs{}, &flat.t), KRT_OK);
     double height = -7;
     EXPECT_EQ(TOOLGetHeightAtRadius(flat.t, -0.5, &height), KRT_ERR_ARG);
     EXPECT_EQ(TOOLGetHeightAtRadius(flat.t, std::nan(""), &height), KRT_ERR_ARG);
-    ToolSpec necked;
+    CutterArgs necked;
     necked.type = TOOL_NECKED_FLAT;
     OwnedTool profiled;
     ASSERT_EQ(createTool(necked, &profiled.t), KRT_OK);
@@ -192,9 +192,9 @@ TEST(ToolGeometry, WidthsOfCut)
     ASSERT_EQ(createTool(cornered(2), &bull.t), KRT_OK);
     ASSERT_EQ(createTool(cornered(5), &ball.t), KRT_OK);
     ASSERT_EQ(createTool(cornered(0), &flat.t), KRT_OK);
-    ToolSpec neckedSpec;
-    neckedSpec.type = TOOL_NECKED_FLAT;
-    ASSERT_EQ(createTool(neckedSpec, &necked.t), KRT_OK);
+    CutterArgs neckedArgs;
+    neckedArgs.type = TOOL_NECKED_FLAT;
+    ASSERT_EQ(createTool(neckedArgs, &necked.t), KRT_OK);
     double w = 0;
     ASSERT_EQ(TOOLGetCutWidth(0, bull.t, &w), KRT_OK);
     EXPECT_NEAR(w, 6, 1e-12);
@@ -237,8 +237,8 @@ TEST(ToolGeometry, RadiusOrQuarterTop)
     OwnedTool straight, tapered, wide;
     ASSERT_EQ(createTool(cornered(2), &straight.t), KRT_OK);
     ASSERT_EQ(createTool(cornered(0, 10), &tapered.t), KRT_OK);
-    ToolSpec wideSpec = cornered(0, 45);
-    ASSERT_EQ(createTool(wideSpec, &wide.t), KRT_OK);
+    CutterArgs wideArgs = cornered(0, 45);
+    ASSERT_EQ(createTool(wideArgs, &wide.t), KRT_OK);
     EXPECT_EQ(TOOLGetRadiusOrQuarterTop(straight.t), 5.0);
     EXPECT_EQ(TOOLGetRadiusOrQuarterTop(tapered.t), 5.0);
     EXPECT_NEAR(TOOLGetRadiusOrQuarterTop(wide.t), 0.25 * 35, 1e-12);
@@ -339,7 +339,7 @@ TEST(ToolContact, TheCutterAtTheTipTouchesThePlaneAndStaysAboveIt)
 {
     struct Case {
         const char* name;
-        ToolSpec spec;
+        CutterArgs args;
     };
     const Case cases[] = {{"flat", cornered(0)},
                           {"ball", cornered(5)},
@@ -351,7 +351,7 @@ TEST(ToolContact, TheCutterAtTheTipTouchesThePlaneAndStaysAboveIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OwnedTool tool;
-        ASSERT_EQ(createTool(c.spec, &tool.t), KRT_OK);
+        ASSERT_EQ(createTool(c.args, &tool.t), KRT_OK);
         const std::vector<Piece> outline = cuttingPart(tool.t->exactProfile);
         const std::vector<Point3> samples = samplesOf(outline);
         int steep = 0;
@@ -380,7 +380,7 @@ TEST(ToolContact, TheCutterAtTheTipTouchesThePlaneAndStaysAboveIt)
             if (tool.t->taperTan * std::sin(tilt) > std::cos(tilt)) ++steep;
         }
         // The tapered cutters also met planes steeper than their sides.
-        if (c.spec.taper != 0) {
+        if (c.args.taper != 0) {
             EXPECT_GT(steep, 10);
         }
     }
@@ -414,9 +414,9 @@ TEST(ToolContact, RefusesWhatItCannotPlace)
     OwnedTrace outline(stepOutline());
     const Point3 P{1, 2, 3};
     const Point3 up{0, 0, 1};
-    for (const TypedSpec& c : everyTypeSpecs(outline.t)) {
+    for (const TypedArgs& c : everyTypeArgs(outline.t)) {
         OwnedTool tool;
-        ASSERT_EQ(createTool(c.spec, &tool.t), KRT_OK);
+        ASSERT_EQ(createTool(c.args, &tool.t), KRT_OK);
         Point3 tip{-1, -1, -1};
         const int status = TOOLGetContactPoint(tool.t, &P, &up, &tip);
         if (TOOLIsStandardType(c.expectedType)) {

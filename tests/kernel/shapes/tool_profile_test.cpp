@@ -219,12 +219,12 @@ TEST(ToolProfile, HeadOnNeckRefusesANeckWiderThanTheHead)
 
 TEST(ToolProfile, BallHeadHasTheBallsRadiusAtEveryHeightUpToItsCentre)
 {
-    ToolSpec spec;
-    spec.type = TOOL_HEAD_ON_NECK;
-    spec.corner = 5.0;
-    spec.neck = 4.0;
+    CutterArgs args;
+    args.type = TOOL_HEAD_ON_NECK;
+    args.corner = 5.0;
+    args.neck = 4.0;
     OwnedTool tool;
-    ASSERT_EQ(createTool(spec, &tool.t), KRT_OK);
+    ASSERT_EQ(createTool(args, &tool.t), KRT_OK);
     for (int i = 1; i <= 200; ++i) {
         const double h = 5.0 * i / 200;
         double radius = -1;
@@ -357,11 +357,11 @@ TEST(ToolProfile, LargeArcsKeepTheChordTolerance)
 TEST(ToolProfile, EveryCuttersStrokedProfileFollowsItsExactOne)
 {
     OwnedTrace outline(stepOutline());
-    for (const TypedSpec& c : everyTypeSpecs(outline.t)) {
+    for (const TypedArgs& c : everyTypeArgs(outline.t)) {
         if (c.expectedType == TOOL_FROM_TRACE) continue; // its exact profile is the user's drawing
         SCOPED_TRACE(c.name);
         OwnedTool tool;
-        ASSERT_EQ(createTool(c.spec, &tool.t), KRT_OK);
+        ASSERT_EQ(createTool(c.args, &tool.t), KRT_OK);
         ASSERT_NE(tool.t->strokedProfile, nullptr);
         ASSERT_NE(tool.t->exactProfile, nullptr);
         expectStrokedWithin(tool.t->exactProfile, tool.t->strokedProfile, TOOL_CREATE_CHORD_TOL);

@@ -38,12 +38,12 @@ TEST(Tool, StandardTypesFollowTheDimensions)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (int asked : {TOOL_DERIVED, TOOL_FLAT, TOOL_TAPER_BULL}) {
-            ToolSpec spec;
-            spec.corner = c.corner;
-            spec.taper = c.taper;
-            spec.type = asked;
+            CutterArgs args;
+            args.corner = c.corner;
+            args.taper = c.taper;
+            args.type = asked;
             OwnedTool tool;
-            ASSERT_EQ(createTool(spec, &tool.t), KRT_OK);
+            ASSERT_EQ(createTool(args, &tool.t), KRT_OK);
             EXPECT_EQ(tool.t->type, c.type);
             EXPECT_NEAR(tool.t->cornerRadius, c.storedCorner, 1e-12);
             EXPECT_EQ(tool.t->radius, 5.0);
@@ -54,7 +54,7 @@ TEST(Tool, StandardTypesFollowTheDimensions)
 
 TEST(Tool, DerivedValuesOfTaperedAndStraightCutters)
 {
-    ToolSpec taperFlat;
+    CutterArgs taperFlat;
     taperFlat.taper = 10;
     OwnedTool flat;
     ASSERT_EQ(createTool(taperFlat, &flat.t), KRT_OK);
@@ -63,7 +63,7 @@ TEST(Tool, DerivedValuesOfTaperedAndStraightCutters)
     EXPECT_NEAR(flat.t->taperCos, std::cos(kDeg10), 1e-15);
     EXPECT_NEAR(flat.t->taperSin, std::sin(kDeg10), 1e-15);
 
-    ToolSpec taperBull = taperFlat;
+    CutterArgs taperBull = taperFlat;
     taperBull.corner = 2;
     OwnedTool bull;
     ASSERT_EQ(createTool(taperBull, &bull.t), KRT_OK);
@@ -72,7 +72,7 @@ TEST(Tool, DerivedValuesOfTaperedAndStraightCutters)
     EXPECT_NEAR(bull.t->tangentHeight, (1 - std::sin(kDeg10)) * 2, 1e-12);
     EXPECT_NEAR(bull.t->taperLength, 30 - (1 - std::sin(kDeg10)) * 2, 1e-12);
 
-    ToolSpec straight;
+    CutterArgs straight;
     straight.corner = 2;
     OwnedTool plain;
     ASSERT_EQ(createTool(straight, &plain.t), KRT_OK);
@@ -84,22 +84,22 @@ TEST(Tool, DerivedValuesOfTaperedAndStraightCutters)
 
 TEST(Tool, KeepsWhatItIsGiven)
 {
-    ToolSpec spec;
-    spec.clockwise = 0;
-    spec.tip = 118;
-    spec.neck = 6;
-    spec.spare = 3.5;
+    CutterArgs args;
+    args.clockwise = 0;
+    args.tip = 118;
+    args.neck = 6;
+    args.spare = 3.5;
     OwnedTool ccw;
-    ASSERT_EQ(createTool(spec, &ccw.t), KRT_OK);
+    ASSERT_EQ(createTool(args, &ccw.t), KRT_OK);
     EXPECT_EQ(ccw.t->direction, TOOL_COUNTER_CLOCKWISE);
     EXPECT_EQ(ccw.t->tipAngle, 118.0);
     EXPECT_EQ(ccw.t->neckDiameter, 6.0);
     // Standard cutters take no spare value; profiled ones keep it.
     EXPECT_EQ(ccw.t->spareReal, 0.0);
-    spec.clockwise = 7;
-    spec.type = TOOL_NECKED_FLAT;
+    args.clockwise = 7;
+    args.type = TOOL_NECKED_FLAT;
     OwnedTool cw;
-    ASSERT_EQ(createTool(spec, &cw.t), KRT_OK);
+    ASSERT_EQ(createTool(args, &cw.t), KRT_OK);
     EXPECT_EQ(cw.t->direction, TOOL_CLOCKWISE);
     EXPECT_EQ(cw.t->spareReal, 3.5);
     EXPECT_EQ(cw.t->type, TOOL_NECKED_FLAT);
@@ -108,20 +108,20 @@ TEST(Tool, KeepsWhatItIsGiven)
 
 TEST(Tool, RecessedCentreNeedsAWidthWithinTheRadius)
 {
-    ToolSpec spec;
-    spec.recessed = 1;
-    spec.ring = 3;
+    CutterArgs args;
+    args.recessed = 1;
+    args.ring = 3;
     OwnedTool ring;
-    ASSERT_EQ(createTool(spec, &ring.t), KRT_OK);
+    ASSERT_EQ(createTool(args, &ring.t), KRT_OK);
     EXPECT_EQ(ring.t->recessed, 1);
     EXPECT_EQ(ring.t->ringWidth, 3.0);
-    spec.ring = 0;
+    args.ring = 0;
     OwnedTool noWidth;
-    ASSERT_EQ(createTool(spec, &noWidth.t), KRT_OK);
+    ASSERT_EQ(createTool(args, &noWidth.t), KRT_OK);
     EXPECT_EQ(noWidth.t->recessed, 0);
-    spec.ring = 5.5;
+    args.ring = 5.5;
     MTool* tooWide = nullptr;
-    EXPECT_EQ(createTool(spec, &tooWide), KRT_ERR_ARG);
+    EXPECT_EQ(createTool(args, &tooWide), KRT_ERR_ARG);
     EXPECT_EQ(tooWide, nullptr);
 }
 
@@ -130,79 +130,79 @@ TEST(Tool, RefusesBadParameters)
     const double nan = std::nan("");
     struct Case {
         const char* name;
-        ToolSpec spec;
+        CutterArgs args;
         int status;
     };
     std::vector<Case> cases;
     auto add = [&](const char* name, auto change, int status = KRT_ERR_ARG) {
-        ToolSpec spec;
-        change(spec);
-        cases.push_back({name, spec, status});
+        CutterArgs args;
+        change(args);
+        cases.push_back({name, args, status});
     };
-    add("corner above the radius", [](ToolSpec& s) { s.corner = 5.5; });
-    add("tapered corner above the radius", [](ToolSpec& s) {
+    add("corner above the radius", [](CutterArgs& s) { s.corner = 5.5; });
+    add("tapered corner above the radius", [](CutterArgs& s) {
         s.taper = 10;
         s.corner = 5.5 / std::cos(kDeg10);
     });
-    add("no length", [](ToolSpec& s) { s.total = 0; });
-    add("flutes as long as the cutter", [](ToolSpec& s) { s.flute = 50; });
-    add("negative flutes", [](ToolSpec& s) { s.flute = -1; });
-    add("no diameter", [](ToolSpec& s) { s.diameter = 0; });
-    add("negative taper of a profiled type", [](ToolSpec& s) {
+    add("no length", [](CutterArgs& s) { s.total = 0; });
+    add("flutes as long as the cutter", [](CutterArgs& s) { s.flute = 50; });
+    add("negative flutes", [](CutterArgs& s) { s.flute = -1; });
+    add("no diameter", [](CutterArgs& s) { s.diameter = 0; });
+    add("negative taper of a profiled type", [](CutterArgs& s) {
         s.type = TOOL_NECKED_FLAT;
         s.taper = -1;
     });
-    add("type 4", [](ToolSpec& s) { s.type = 4; });
-    add("type 13", [](ToolSpec& s) { s.type = 13; });
-    add("NaN diameter", [&](ToolSpec& s) { s.diameter = nan; });
-    add("infinite length", [](ToolSpec& s) { s.total = INFINITY; });
-    add("NaN tip angle", [&](ToolSpec& s) { s.tip = nan; });
+    add("type 4", [](CutterArgs& s) { s.type = 4; });
+    add("type 13", [](CutterArgs& s) { s.type = 13; });
+    add("NaN diameter", [&](CutterArgs& s) { s.diameter = nan; });
+    add("infinite length", [](CutterArgs& s) { s.total = INFINITY; });
+    add("NaN tip angle", [&](CutterArgs& s) { s.tip = nan; });
     add(
         "undercut narrowing to nothing",
-        [](ToolSpec& s) {
+        [](CutterArgs& s) {
             s.type = TOOL_UNDERCUT;
             s.corner = 2;
             s.taper = 10;
         },
         KRT_ERR_OPEN);
     add(
-        "outline type without outline", [](ToolSpec& s) { s.type = TOOL_FROM_TRACE; }, KRT_ERR_EMPTY);
+        "outline type without outline", [](CutterArgs& s) { s.type = TOOL_FROM_TRACE; }, KRT_ERR_EMPTY);
     for (const Case& c : cases) {
         MTool* tool = nullptr;
-        EXPECT_EQ(createTool(c.spec, &tool), c.status) << c.name;
+        EXPECT_EQ(createTool(c.args, &tool), c.status) << c.name;
         EXPECT_EQ(tool, nullptr) << c.name;
     }
-    EXPECT_EQ(createTool(ToolSpec{}, nullptr), KRT_ERR_ARG);
+    EXPECT_EQ(createTool(CutterArgs{}, nullptr), KRT_ERR_ARG);
 }
 
 TEST(Tool, OutlineLiftsTheLengthRule)
 {
     OwnedTrace outline(stepOutline());
-    ToolSpec spec;
-    spec.type = TOOL_FROM_TRACE;
-    spec.outline = outline.t;
-    spec.flute = 60;
+    CutterArgs args;
+    args.type = TOOL_FROM_TRACE;
+    args.outline = outline.t;
+    args.flute = 60;
     OwnedTool tool;
-    EXPECT_EQ(createTool(spec, &tool.t), KRT_OK);
+    EXPECT_EQ(createTool(args, &tool.t), KRT_OK);
 }
 
 TEST(Tool, TextsAreCutToTheirFieldsAtACharacterBoundary)
 {
-    ToolSpec spec;
-    spec.name = std::wstring(200, L'n');
+    CutterArgs args;
+    args.name = std::wstring(200, L'n');
     OwnedTool longName;
-    ASSERT_EQ(createTool(spec, &longName.t), KRT_OK);
+    ASSERT_EQ(createTool(args, &longName.t), KRT_OK);
     EXPECT_EQ(std::wcslen(longName.t->name), 128u);
 
     // 127 units, then a character of two units that would make 129: it goes whole.
-    spec.name = std::wstring(127, L'a') + L'\U0001F600' + L"b";
+    args.name = std::wstring(127, L'a') + L'\U0001F600' + L"b";
     OwnedTool pair;
-    ASSERT_EQ(createTool(spec, &pair.t), KRT_OK);
+    ASSERT_EQ(createTool(args, &pair.t), KRT_OK);
     EXPECT_EQ(std::wstring(pair.t->name), std::wstring(127, L'a'));
 
     // Re-setting cuts the same way; a null name is empty.
-    spec.name = std::wstring(126, L'c') + L'\U0001F600' + L"d";
-    ASSERT_EQ(setTool(spec, pair.t), KRT_OK);
+    args.name = std::wstring(126, L'c') + L'\U0001F600' + L"d";
+    ASSERT_EQ(setTool(args, pair.t), KRT_OK);
     EXPECT_EQ(std::wstring(pair.t->name), std::wstring(126, L'c') + L'\U0001F600');
     ASSERT_EQ(TOOLSet(TOOL_DERIVED, nullptr, 1, 10, 0, 30, 50, 0, 0, 0, 0, 0, 0, nullptr, pair.t), KRT_OK);
     EXPECT_EQ(pair.t->name[0], L'\0');
@@ -211,9 +211,9 @@ TEST(Tool, TextsAreCutToTheirFieldsAtACharacterBoundary)
 TEST(Tool, SetRebuildsAndRenewsOrChangesNothing)
 {
     OwnedTool tool;
-    ASSERT_EQ(createTool(ToolSpec{}, &tool.t), KRT_OK);
+    ASSERT_EQ(createTool(CutterArgs{}, &tool.t), KRT_OK);
     const int firstId = tool.t->id;
-    ToolSpec ball;
+    CutterArgs ball;
     ball.corner = 5;
     ball.name = L"B";
     ASSERT_EQ(setTool(ball, tool.t), KRT_OK);
@@ -228,10 +228,10 @@ TEST(Tool, SetRebuildsAndRenewsOrChangesNothing)
     std::vector<unsigned char> before(sizeof(MTool));
     std::memcpy(before.data(), tool.t, sizeof(MTool));
     OwnedTrace bent({{0, 0, 0}, {3, 0, 0}, {3, 5, 0}, {1, 8, 2}});
-    ToolSpec badOutline;
+    CutterArgs badOutline;
     badOutline.type = TOOL_FROM_TRACE;
     badOutline.outline = bent.t;
-    ToolSpec badCorner;
+    CutterArgs badCorner;
     badCorner.corner = 7;
     EXPECT_EQ(setTool(badOutline, tool.t), KRT_ERR_OPEN);
     EXPECT_EQ(setTool(badCorner, tool.t), KRT_ERR_ARG);
@@ -242,18 +242,18 @@ TEST(Tool, SetRebuildsAndRenewsOrChangesNothing)
 TEST(Tool, ResetKeepsTheFieldsCreationDoesNotTake)
 {
     OwnedTool tool;
-    ASSERT_EQ(createTool(ToolSpec{}, &tool.t), KRT_OK);
+    ASSERT_EQ(createTool(CutterArgs{}, &tool.t), KRT_OK);
     tool.t->toolNumber = 7;
     tool.t->flutes = 4;
     std::wcscpy(tool.t->material, L"Carbide");
     tool.t->spareReal = 2.5;
-    ASSERT_EQ(setTool(ToolSpec{}, tool.t), KRT_OK);
+    ASSERT_EQ(setTool(CutterArgs{}, tool.t), KRT_OK);
     EXPECT_EQ(tool.t->toolNumber, 7);
     EXPECT_EQ(tool.t->flutes, 4);
     EXPECT_EQ(std::wstring(tool.t->material), L"Carbide");
     // Re-setting a standard cutter leaves its spare value; a profiled one takes the given one.
     EXPECT_EQ(tool.t->spareReal, 2.5);
-    ToolSpec necked;
+    CutterArgs necked;
     necked.type = TOOL_NECKED_FLAT;
     necked.spare = 1.0;
     ASSERT_EQ(setTool(necked, tool.t), KRT_OK);
@@ -263,16 +263,16 @@ TEST(Tool, ResetKeepsTheFieldsCreationDoesNotTake)
 TEST(Tool, ProfiledCuttersAreTheSameCreatedOrReset)
 {
     OwnedTrace outline(stepOutline());
-    for (const TypedSpec& c : everyTypeSpecs(outline.t)) {
-        if (TOOLIsStandardType(c.spec.type)) continue;
+    for (const TypedArgs& c : everyTypeArgs(outline.t)) {
+        if (TOOLIsStandardType(c.args.type)) continue;
         SCOPED_TRACE(c.name);
-        ToolSpec spec = c.spec;
-        spec.taper = c.expectedType == TOOL_UNDERCUT ? 10 : 5;
+        CutterArgs args = c.args;
+        args.taper = c.expectedType == TOOL_UNDERCUT ? 10 : 5;
         OwnedTool created;
-        ASSERT_EQ(createTool(spec, &created.t), KRT_OK);
+        ASSERT_EQ(createTool(args, &created.t), KRT_OK);
         OwnedTool reset;
-        ASSERT_EQ(createTool(ToolSpec{}, &reset.t), KRT_OK);
-        ASSERT_EQ(setTool(spec, reset.t), KRT_OK);
+        ASSERT_EQ(createTool(CutterArgs{}, &reset.t), KRT_OK);
+        ASSERT_EQ(setTool(args, reset.t), KRT_OK);
         EXPECT_EQ(created.t->topRadius, reset.t->topRadius);
         EXPECT_EQ(created.t->taperCos, reset.t->taperCos);
         EXPECT_EQ(created.t->tangentX, reset.t->tangentX);
@@ -283,11 +283,11 @@ TEST(Tool, ProfiledCuttersAreTheSameCreatedOrReset)
 TEST(Tool, CopyOwnsCopiesOfBothProfiles)
 {
     OwnedTool source;
-    ToolSpec bull;
+    CutterArgs bull;
     bull.corner = 2;
     ASSERT_EQ(createTool(bull, &source.t), KRT_OK);
     OwnedTool copy;
-    ASSERT_EQ(createTool(ToolSpec{}, &copy.t), KRT_OK);
+    ASSERT_EQ(createTool(CutterArgs{}, &copy.t), KRT_OK);
     ASSERT_EQ(TOOLCopy(source.t, copy.t), KRT_OK);
     EXPECT_EQ(TOOLCompare(source.t, copy.t), 1);
     EXPECT_NE(copy.t->id, source.t->id);
@@ -330,11 +330,11 @@ TEST(Tool, OffsetCopiesGrowTheRadiiAndRoundFlatEnds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ToolSpec spec;
-        spec.corner = c.corner;
-        spec.taper = c.taper;
+        CutterArgs args;
+        args.corner = c.corner;
+        args.taper = c.taper;
         OwnedTool source;
-        ASSERT_EQ(createTool(spec, &source.t), KRT_OK);
+        ASSERT_EQ(createTool(args, &source.t), KRT_OK);
         OwnedTool grown;
         ASSERT_EQ(TOOLCreateOffset(source.t, c.distance, &grown.t), KRT_OK);
         EXPECT_EQ(grown.t->type, c.type);
@@ -356,9 +356,9 @@ TEST(Tool, OffsetCopiesGrowTheRadiiAndRoundFlatEnds)
 TEST(Tool, OffsetThatLeavesNoRadiusFailsForEveryType)
 {
     OwnedTrace outline(stepOutline());
-    for (const TypedSpec& c : everyTypeSpecs(outline.t)) {
+    for (const TypedArgs& c : everyTypeArgs(outline.t)) {
         OwnedTool source;
-        ASSERT_EQ(createTool(c.spec, &source.t), KRT_OK) << c.name;
+        ASSERT_EQ(createTool(c.args, &source.t), KRT_OK) << c.name;
         MTool* gone = nullptr;
         EXPECT_EQ(TOOLCreateOffset(source.t, -source.t->radius, &gone), KRT_ERR_TOOL_OFFSET) << c.name;
         EXPECT_EQ(gone, nullptr);
@@ -370,9 +370,9 @@ TEST(Tool, OffsetThatLeavesNoRadiusFailsForEveryType)
 TEST(Tool, CompareSeesTheShapeNotTheName)
 {
     OwnedTool a;
-    ASSERT_EQ(createTool(ToolSpec{}, &a.t), KRT_OK);
+    ASSERT_EQ(createTool(CutterArgs{}, &a.t), KRT_OK);
     OwnedTool copy;
-    ASSERT_EQ(createTool(ToolSpec{}, &copy.t), KRT_OK);
+    ASSERT_EQ(createTool(CutterArgs{}, &copy.t), KRT_OK);
     ASSERT_EQ(TOOLCopy(a.t, copy.t), KRT_OK);
     std::wcscpy(copy.t->name, L"other");
     copy.t->toolNumber = 3;
@@ -388,7 +388,7 @@ TEST(Tool, CompareSeesTheShapeNotTheName)
 TEST(Tool, FreeNullsThePointer)
 {
     MTool* tool = nullptr;
-    ASSERT_EQ(createTool(ToolSpec{}, &tool), KRT_OK);
+    ASSERT_EQ(createTool(CutterArgs{}, &tool), KRT_OK);
     EXPECT_EQ(TOOLFree(&tool), KRT_OK);
     EXPECT_EQ(tool, nullptr);
     EXPECT_EQ(TOOLFree(&tool), KRT_ERR_ARG);
@@ -406,11 +406,11 @@ TEST(Tool, StandardTypeCodes)
 TEST(Tool, BuildProfileReplacesBothOutlinesOnlyOnSuccess)
 {
     OwnedTrace outline(stepOutline());
-    ToolSpec spec;
-    spec.type = TOOL_FROM_TRACE;
-    spec.outline = outline.t;
+    CutterArgs args;
+    args.type = TOOL_FROM_TRACE;
+    args.outline = outline.t;
     OwnedTool tool;
-    ASSERT_EQ(createTool(spec, &tool.t), KRT_OK);
+    ASSERT_EQ(createTool(args, &tool.t), KRT_OK);
     Trace* stroked = tool.t->strokedProfile;
     OwnedTrace bent({{0, 0, 0}, {3, 0, 0}, {3, 5, 0}, {1, 8, 2}});
     EXPECT_EQ(TOOLBuildProfile(0.001, bent.t, tool.t), KRT_ERR_OPEN);
