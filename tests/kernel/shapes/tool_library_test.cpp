@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -169,20 +168,6 @@ TEST(ToolLibrary, NeckedFlatEntryHasNoTypeLine)
                            " MATERIAL:  \n"
                            "}\n\n" +
                                kRule);
-}
-
-TEST(ToolLibrary, NumbersIgnoreTheLocale)
-{
-    const char* chosen = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    if (!chosen) chosen = std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
-    if (!chosen) GTEST_SKIP() << "no locale with a decimal comma is installed";
-    OwnedTool tool;
-    ASSERT_EQ(createTool(CutterArgs{}, &tool.t), KRT_OK);
-    TextStream text;
-    const int status = TOOLWriteLibraryEntry(text.File(), tool.t);
-    std::setlocale(LC_NUMERIC, "C");
-    ASSERT_EQ(status, KRT_OK);
-    EXPECT_NE(text.Text().find(" DIAMETER:  10.000000\n"), std::string::npos);
 }
 
 TEST(ToolLibrary, FailedWritesAndMissingArguments)

@@ -170,6 +170,33 @@ TEST_P(ToolStreamTest, ShortWritesFail)
     EXPECT_TRUE(Contents().empty());
 }
 
+TEST_P(ToolStreamTest, OutlineCutterWithoutItsOutlineStillEndsItsRecord)
+{
+    OwnedTrace outline(stepOutline());
+    CutterArgs args;
+    args.type = TOOL_FROM_TRACE;
+    args.outline = outline.t;
+    OwnedTool source;
+    ASSERT_EQ(createTool(args, &source.t), KRT_OK);
+    OwnedTool grown;
+    ASSERT_EQ(TOOLCreateOffset(source.t, 1, &grown.t), KRT_OK);
+    ASSERT_EQ(grown.t->exactProfile, nullptr);
+    // An empty outline ends the record where a reader looks for its end; without an outline it cannot be built.
+    ToolNode* list = nullptr;
+    LSTNodeAppend(NodeOf(grown.t), &list);
+    grown.t = nullptr;
+    ReadList owner;
+    owner.first = list;
+    FioHandle stream = NewStream();
+    ASSERT_EQ(TOOLWriteList(stream, list), KRT_OK);
+    const Bytes bytes = Contents();
+    EXPECT_EQ(bytes.size(), 4u + 3234 + 2048 + 4);
+    EXPECT_EQ(Bytes(bytes.end() - 4, bytes.end()), Le32(0));
+    ToolNode* back = nullptr;
+    EXPECT_EQ(TOOLReadList(5.0, StreamHolding(bytes), &back), KRT_ERR_EMPTY);
+    EXPECT_EQ(back, nullptr);
+}
+
 TEST_P(ToolStreamTest, CutRecordsFailAndLeaveNoCutter)
 {
     OwnedTrace outline(stepOutline());
