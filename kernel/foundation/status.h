@@ -26,4 +26,5 @@ enum KrtStatus : int {
     KRT_ERR_OPEN_REGION = -26, // a region stayed open
     KRT_ERR_ABORTED = -34,     // the running operation was aborted or cancelled
     KRT_ERR_NLIB = -53,        // an NLib construction or check failed
+    KRT_ERR_TOOL_OFFSET = -101, // a cutter offset would leave no radius
 };
