@@ -12,8 +12,8 @@ namespace nlib_detail {
 
 namespace {
 
-// No single block may exceed this: larger requests are bad sizes, not memory to find.
-constexpr std::size_t kMaxBlockBytes = std::size_t{1} << 40;
+// No single block may exceed 4 GiB: larger requests are bad sizes, not memory to find.
+constexpr std::size_t kMaxBlockBytes = std::size_t{1} << 32;
 
 // Payloads start after the header at a 16-byte boundary (the header is two words).
 static_assert(sizeof(NlibAllocNode) == 16, "a block header is two 8-byte words");
