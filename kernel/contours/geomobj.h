@@ -16,6 +16,7 @@
 
 #include "kernel/curves/nlib_records.h"
 #include "kernel/curves/trace.h"
+#include "kernel/curves/trace_transform.h"
 #include "kernel/foundation/nlib_stack.h"
 #include "kernel/foundation/types.h"
 
