@@ -227,8 +227,8 @@ TEST(GeomObjMerge, TwoObjectsBecomeOneWithBothStacks)
         GEOMOBJAddTrace(makeTrace({{-2, 0, 0}, {-1, 0, 0}}), source);
         if (c.sourceStack) GEOMOBJAddCurve(curveOn(source->stack, 7.0), source);
         if (c.destinationStack) GEOMOBJAddCurve(curveOn(destination->stack, 3.0), destination);
-        const int blocks = (c.sourceStack ? blocksOn(source->stack) : 0) +
-                           (c.destinationStack ? blocksOn(destination->stack) : 0);
+        const int blocks =
+            (c.sourceStack ? blocksOn(source->stack) : 0) + (c.destinationStack ? blocksOn(destination->stack) : 0);
         const int stamp = destination->stamp;
 
         ASSERT_EQ(GEOMOBJMerge(&source, &destination), KRT_OK);

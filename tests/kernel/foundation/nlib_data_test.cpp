@@ -136,9 +136,9 @@ TEST(NlibFormulate, RefusalsHandNothingOut)
 NlibCurve* curveOn(NlibStack* stack, int p, std::vector<double> U, std::vector<NlibHPoint> Pw)
 {
     NlibCurve* curve = S_getcus(stack);
-    EXPECT_EQ(U_makcu2(curve, Pw.data(), static_cast<int>(Pw.size()) - 1, p, U.data(), static_cast<int>(U.size()) - 1,
-                       stack),
-              NLIB_OK);
+    EXPECT_EQ(
+        U_makcu2(curve, Pw.data(), static_cast<int>(Pw.size()) - 1, p, U.data(), static_cast<int>(U.size()) - 1, stack),
+        NLIB_OK);
     return curve;
 }
 
@@ -249,10 +249,10 @@ TEST(NlibSnap, ParametersNearOrBeyondTheEdgesMoveOntoThem)
         double u, v, snappedU, snappedV;
     };
     const Case cases[] = {
-        {t, 1.0, t, 1.0},                          // exactly the tolerance inside stays
-        {0.5 * t, 1.0, 0.0, 1.0},                  // nearer snaps
-        {-3.0, 2.0 + 5.0, 0.0, 2.0},               // beyond snaps
-        {0.5, 2.0 - 0.5 * t, 0.5, 2.0},            // near the high edge
+        {t, 1.0, t, 1.0},               // exactly the tolerance inside stays
+        {0.5 * t, 1.0, 0.0, 1.0},       // nearer snaps
+        {-3.0, 2.0 + 5.0, 0.0, 2.0},    // beyond snaps
+        {0.5, 2.0 - 0.5 * t, 0.5, 2.0}, // near the high edge
         {1.0 + 1e-3, 1e-300, 1.0, 0.0},
     };
     for (const Case& c : cases) {
