@@ -30,18 +30,6 @@ constexpr double kChainTolerance = 1e-6;
 // Picks consider points closer than this many pixels.
 constexpr int kPickLimit = 10000;
 
-// Calls fn(KdrCurve*&) on the slot of every curve of the ring.
-template <typename Fn>
-void forEachCurveSlot(Ring* curves, Fn fn)
-{
-    if (!curves || !curves->head) return;
-    RNode* node = curves->head;
-    do {
-        fn(*static_cast<KdrCurve**>(node->data));
-        node = node->next;
-    } while (node != curves->head);
-}
-
 // Box recomputed and a fresh stamp: what every in-place change of traces ends with.
 void renew(GeomObj* object)
 {
@@ -108,7 +96,7 @@ void GEOMOBJFree(GeomObj** object)
     GeomObj* o = *object;
     TRACEListFree(&o->traces);
     if (o->curves) {
-        forEachCurveSlot(o->curves, [](KdrCurve*& curve) {
+        NLIBForEachSlot<KdrCurve>(o->curves, [](KdrCurve*& curve) {
             NLIBFreeCurve(curve);
             curve = nullptr;
         });

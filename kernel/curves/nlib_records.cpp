@@ -11,24 +11,12 @@
 
 namespace {
 
-// Calls fn(T*&) on the slot of every element of a ring of T pointers, in order.
-template <typename T, typename Fn>
-void forEachSlot(Ring* list, Fn fn)
-{
-    if (!list || !list->head) return;
-    RNode* node = list->head;
-    do {
-        fn(*static_cast<T**>(node->data));
-        node = node->next;
-    } while (node != list->head);
-}
-
 // Releases each record of the list through `release`, nulling its slot, then destroys the list.
 template <typename T, typename Release>
 int releaseList(Ring** list, Release release)
 {
     if (!*list) return KRT_OK;
-    forEachSlot<T>(*list, [&](T*& record) {
+    NLIBForEachSlot<T>(*list, [&](T*& record) {
         release(record);
         record = nullptr;
     });
@@ -134,9 +122,9 @@ int NLIBFreeBrepList(Ring** list)
 void NLIBScaleBrep(double factor, NlibBrep* brep)
 {
     if (!brep) return;
-    forEachSlot<KdrSurface>(brep->surfaces, [factor](KdrSurface* s) { NLIBScaleSurface(factor, s); });
-    forEachSlot<NlibVertex>(brep->vertices, [factor](NlibVertex* v) { NLIBScaleVertex(factor, v); });
-    forEachSlot<KdrCurve>(brep->edgecurves, [factor](KdrCurve* c) { NLIBScaleCurve(factor, c); });
+    NLIBForEachSlot<KdrSurface>(brep->surfaces, [factor](KdrSurface* s) { NLIBScaleSurface(factor, s); });
+    NLIBForEachSlot<NlibVertex>(brep->vertices, [factor](NlibVertex* v) { NLIBScaleVertex(factor, v); });
+    NLIBForEachSlot<KdrCurve>(brep->edgecurves, [factor](KdrCurve* c) { NLIBScaleCurve(factor, c); });
 }
 
 int NLIBScaleCurve(double factor, KdrCurve* curve)
@@ -144,7 +132,7 @@ int NLIBScaleCurve(double factor, KdrCurve* curve)
     if (!curve) return KRT_OK;
     if (curve->subcurves) {
         int status = KRT_OK;
-        forEachSlot<KdrCurve>(curve->subcurves, [&](KdrCurve* sub) {
+        NLIBForEachSlot<KdrCurve>(curve->subcurves, [&](KdrCurve* sub) {
             const int result = NLIBScaleCurve(factor, sub);
             if (status == KRT_OK) status = result;
         });

@@ -113,6 +113,19 @@ struct NlibBrep {
     Ring* faces;      // NlibFace
 };
 
+// ---- Walking lists ----
+// Calls fn(T*&) on the slot of every element of a ring of T pointers, in order; nothing for no ring.
+template <typename T, typename Fn>
+void NLIBForEachSlot(Ring* list, Fn fn)
+{
+    if (!list || !list->head) return;
+    RNode* node = list->head;
+    do {
+        fn(*static_cast<T**>(node->data));
+        node = node->next;
+    } while (node != list->head);
+}
+
 // ---- Faces and materials ----
 // 0 and *out a new face with the default material; -7 (out untouched).
 int NLIBCreateFace(NlibFace** out);

@@ -8,16 +8,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 
 #include "kernel/contours/geomobj_stream.h"
 #include "kernel/curves/trace_box.h"
 #include "kernel/foundation/box.h"
-#include "kernel/foundation/fio.h"
 #include "kernel/foundation/status.h"
-#include "platform/opennurbs/ON_BinaryArchive.h"
+#include "tests/fuzz/fuzz_stream.h"
 
 namespace {
 
@@ -63,24 +61,8 @@ void ReadRecord(FioHandle stream, double version, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0) {
-        return 0;
-    }
-    const bool archiveMode = (data[0] & 1) != 0;
-    const double version = (data[0] & 2) != 0 ? 4.0 : 3.0;
-    const uint8_t* stream = data + 1;
-    const size_t streamSize = size - 1;
-    if (archiveMode) {
-        FioModeScope scope(FIO_ARCHIVE);
-        ON_BinaryArchiveBuffer archive(ON::read, stream, streamSize);
-        ReadRecord(&archive, version, streamSize);
-        return 0;
-    }
-    FioModeScope scope(FIO_STDIO);
-    std::FILE* fp = fmemopen(const_cast<uint8_t*>(stream), streamSize, "rb");
-    if (fp != nullptr) {
-        ReadRecord(fp, version, streamSize);
-        std::fclose(fp);
-    }
+    const double version = size > 0 && (data[0] & 2) != 0 ? 4.0 : 3.0;
+    FuzzOnStream(data, size,
+                 [version](FioHandle stream, size_t streamSize) { ReadRecord(stream, version, streamSize); });
     return 0;
 }

@@ -132,6 +132,19 @@ TEST(NlibFormulate, RefusalsHandNothingOut)
 
 // ---- Knot tolerances ----
 
+// Expects get(&tol) to give the status and, on success, the tolerance; a failure leaves the output alone.
+template <typename Get>
+void expectTolerance(Get get, int status, double expected)
+{
+    double tol = -1.0;
+    EXPECT_EQ(get(&tol), status);
+    if (status == KRT_OK) {
+        EXPECT_NEAR(tol, expected, 1e-12 * expected);
+    } else {
+        EXPECT_EQ(tol, -1.0);
+    }
+}
+
 // A curve through points with the given degree and knots, on the stack.
 NlibCurve* curveOn(NlibStack* stack, int p, std::vector<double> U, std::vector<NlibHPoint> Pw)
 {
@@ -178,13 +191,7 @@ TEST(NlibKnotTolerance, CurveTable)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        double tol = -1.0;
-        EXPECT_EQ(NLIBGetCurveKnotTol(c.curve, &tol), c.status);
-        if (c.status == KRT_OK) {
-            EXPECT_NEAR(tol, c.tol, 1e-12 * c.tol);
-        } else {
-            EXPECT_EQ(tol, -1.0);
-        }
+        expectTolerance([&c](double* tol) { return NLIBGetCurveKnotTol(c.curve, tol); }, c.status, c.tol);
     }
 }
 
@@ -219,13 +226,7 @@ TEST(NlibKnotTolerance, SurfaceTable)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        double tol = -1.0;
-        EXPECT_EQ(NLIBGetSurfaceKnotTol(c.surface, &tol), c.status);
-        if (c.status == KRT_OK) {
-            EXPECT_NEAR(tol, c.tol, 1e-12 * c.tol);
-        } else {
-            EXPECT_EQ(tol, -1.0);
-        }
+        expectTolerance([&c](double* tol) { return NLIBGetSurfaceKnotTol(c.surface, tol); }, c.status, c.tol);
     }
     // Every control point in one place.
     NlibHPoint** net = S_getc2d(1, 1, s.stack);
