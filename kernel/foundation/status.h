@@ -12,6 +12,7 @@ enum KrtStatus : int {
     KRT_OK = 0,
     KRT_ERR_FAIL = -1,         // generic failure: a call's own check failed; its header says which
     KRT_ERR_OPEN = -1,         // the same code where opening a debug dump file or the log file failed
+    KRT_ERR_TOO_FEW = -1,      // a degree, knot count or cusp count is too small
     KRT_ERR_ARG = -2,          // bad argument: null record, index out of range, size not positive
     KRT_ERR_DEGENERATE = -3,   // zero-length vector, coincident points, not perpendicular
     KRT_ERR_NOMEM = -7,        // out of memory

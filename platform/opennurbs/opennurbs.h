@@ -3,3 +3,4 @@
 
 #include "platform/opennurbs/ON.h"
 #include "platform/opennurbs/ON_BinaryArchive.h"
+#include "platform/opennurbs/ON_Object.h"

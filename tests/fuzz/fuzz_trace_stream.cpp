@@ -7,14 +7,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 
 #include "kernel/curves/trace_list.h"
 #include "kernel/curves/trace_stream.h"
-#include "kernel/foundation/fio.h"
 #include "kernel/foundation/status.h"
-#include "platform/opennurbs/ON_BinaryArchive.h"
+#include "tests/fuzz/fuzz_stream.h"
 
 namespace {
 
@@ -59,25 +57,10 @@ void ReadRecord(FioHandle stream, double version, bool list, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0) {
-        return 0;
-    }
-    const bool archiveMode = (data[0] & 1) != 0;
-    const double version = (data[0] & 2) != 0 ? 4.0 : 3.0;
-    const bool list = (data[0] & 4) != 0;
-    const uint8_t* stream = data + 1;
-    const size_t streamSize = size - 1;
-    if (archiveMode) {
-        FioModeScope scope(FIO_ARCHIVE);
-        ON_BinaryArchiveBuffer archive(ON::read, stream, streamSize);
-        ReadRecord(&archive, version, list, streamSize);
-        return 0;
-    }
-    FioModeScope scope(FIO_STDIO);
-    std::FILE* fp = fmemopen(const_cast<uint8_t*>(stream), streamSize, "rb");
-    if (fp != nullptr) {
-        ReadRecord(fp, version, list, streamSize);
-        std::fclose(fp);
-    }
+    const double version = size > 0 && (data[0] & 2) != 0 ? 4.0 : 3.0;
+    const bool list = size > 0 && (data[0] & 4) != 0;
+    FuzzOnStream(data, size, [version, list](FioHandle stream, size_t streamSize) {
+        ReadRecord(stream, version, list, streamSize);
+    });
     return 0;
 }
