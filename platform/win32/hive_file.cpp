@@ -37,6 +37,13 @@ void HiveKey::SetValue(std::wstring_view name, DWORD type, std::vector<BYTE> dat
     value.data = std::move(data);
 }
 
+bool HiveKey::AddValue(std::wstring name, DWORD type, std::vector<BYTE> data)
+{
+    if (!m_valueIndex.emplace(WideFolded(name), m_values.size()).second) return false;
+    m_values.emplace_back(std::move(name), type, std::move(data));
+    return true;
+}
+
 bool HiveKey::RemoveValue(std::wstring_view name)
 {
     auto it = m_valueIndex.find(WideFolded(name));
@@ -81,9 +88,15 @@ constexpr std::size_t kHexWrapColumn = 76;
 void appendQuoted(std::string& out, std::wstring_view text)
 {
     out += '"';
-    for (char c : Utf8FromWide(text)) {
-        if (c == '\\' || c == '"') out += '\\';
-        out += c;
+    const std::size_t start = out.size();
+    AppendUtf8(out, text);
+    if (out.find_first_of("\\\"", start) != std::string::npos) {
+        const std::string plain = out.substr(start);
+        out.resize(start);
+        for (char c : plain) {
+            if (c == '\\' || c == '"') out += '\\';
+            out += c;
+        }
     }
     out += '"';
 }
@@ -229,7 +242,8 @@ private:
 // Reads a quoted text starting at `text[0] == '"'`; sets `length` to the characters used.
 void readQuoted(std::string_view text, int line, std::wstring& out, std::size_t& length)
 {
-    std::string bytes;
+    std::string unescaped;
+    bool escapes = false;
     std::size_t k = 1;
     for (;; ++k) {
         if (k >= text.size()) throw ReadError{line, "open quote"};
@@ -239,12 +253,15 @@ void readQuoted(std::string_view text, int line, std::wstring& out, std::size_t&
             if (k + 1 >= text.size()) throw ReadError{line, "open quote"};
             const char escaped = text[++k];
             if (escaped != '\\' && escaped != '"') throw ReadError{line, std::string("bad escape \\") + escaped};
-            bytes += escaped;
-        } else {
-            bytes += c;
+            if (!escapes) unescaped.assign(text.substr(1, k - 2));
+            escapes = true;
+            unescaped += escaped;
+        } else if (escapes) {
+            unescaped += c;
         }
     }
-    if (!WideFromUtf8(bytes, out)) throw ReadError{line, "text is not UTF-8"};
+    if (!WideFromUtf8(escapes ? std::string_view(unescaped) : text.substr(1, k - 1), out))
+        throw ReadError{line, "text is not UTF-8"};
     for (wchar_t c : out)
         if (WideIsControl(c)) throw ReadError{line, "control character in quoted text"};
     length = k + 1;
@@ -342,15 +359,15 @@ private:
             if (name.size() > kHiveMaxValueName) throw ReadError{number, "value name too long"};
         }
         if (used >= line.size() || line[used] != '=') throw ReadError{number, "no = after the value name"};
-        if (key->FindValue(name) != nullptr) throw ReadError{number, "repeated value name"};
+        DWORD type;
+        std::vector<BYTE> bytes;
         std::string_view data = line.substr(used + 1);
         if (!data.empty() && data.front() == '"') {
             std::wstring text;
             readQuoted(data, number, text, used);
             if (used != data.size()) throw ReadError{number, "text after the closing quote"};
-            std::vector<BYTE> bytes;
+            type = kTypeSz;
             AppendUtf16(text, bytes);
-            key->SetValue(name, kTypeSz, std::move(bytes));
         } else if (data.substr(0, 6) == "dword:") {
             data.remove_prefix(6);
             if (data.size() != 8) throw ReadError{number, "dword needs eight hex digits"};
@@ -359,15 +376,16 @@ private:
                 if (hexValue(c) < 0) throw ReadError{number, "dword needs eight hex digits"};
                 v = v * 16 + static_cast<std::uint32_t>(hexValue(c));
             }
-            key->SetValue(name, kTypeDword,
-                          {static_cast<BYTE>(v), static_cast<BYTE>(v >> 8), static_cast<BYTE>(v >> 16),
-                           static_cast<BYTE>(v >> 24)});
+            type = kTypeDword;
+            bytes = {static_cast<BYTE>(v), static_cast<BYTE>(v >> 8), static_cast<BYTE>(v >> 16),
+                     static_cast<BYTE>(v >> 24)};
         } else if (data.substr(0, 3) == "hex") {
-            const DWORD type = ReadHexType(data, number);
-            key->SetValue(name, type, readHexBytes(GatherHex(data, number)));
+            type = ReadHexType(data, number);
+            bytes = readHexBytes(GatherHex(data, number));
         } else {
             throw ReadError{number, "unknown value form"};
         }
+        if (!key->AddValue(std::move(name), type, std::move(bytes))) throw ReadError{number, "repeated value name"};
     }
 
     // Reads "hex:" or "hex(N):" off the front of `data`; the type it names.

@@ -76,6 +76,8 @@ public:
     const HiveValue* FindValue(std::wstring_view name) const;
     // Sets a value: an existing one keeps its spelling and place, a new one goes last.
     void SetValue(std::wstring_view name, DWORD type, std::vector<BYTE> data);
+    // Adds a value that the key does not have yet; false, nothing changed, when it has one of that name.
+    bool AddValue(std::wstring name, DWORD type, std::vector<BYTE> data);
     // Removes the value of that name; false when there is none.
     bool RemoveValue(std::wstring_view name);
 

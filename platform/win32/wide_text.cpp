@@ -40,26 +40,39 @@ bool WideIsControl(wchar_t c)
 std::string Utf8FromWide(std::wstring_view text)
 {
     std::string out;
-    out.reserve(text.size());
+    AppendUtf8(out, text);
+    return out;
+}
+
+void AppendUtf8(std::string& out, std::wstring_view text)
+{
+    // Measured first and written in place: one growth of `out` per call.
+    std::size_t bytes = 0;
+    for (wchar_t element : text) {
+        const std::uint32_t c = isScalar(element) ? static_cast<std::uint32_t>(element) : kReplacement;
+        bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    }
+    std::size_t at = out.size();
+    out.resize(at + bytes);
+    char* p = out.data();
     for (wchar_t element : text) {
         const std::uint32_t c = isScalar(element) ? static_cast<std::uint32_t>(element) : kReplacement;
         if (c < 0x80) {
-            out += static_cast<char>(c);
+            p[at++] = static_cast<char>(c);
         } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            p[at++] = static_cast<char>(0xC0 | (c >> 6));
+            p[at++] = static_cast<char>(0x80 | (c & 0x3F));
         } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            p[at++] = static_cast<char>(0xE0 | (c >> 12));
+            p[at++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            p[at++] = static_cast<char>(0x80 | (c & 0x3F));
         } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            p[at++] = static_cast<char>(0xF0 | (c >> 18));
+            p[at++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            p[at++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            p[at++] = static_cast<char>(0x80 | (c & 0x3F));
         }
     }
-    return out;
 }
 
 bool WideFromUtf8(std::string_view bytes, std::wstring& out)

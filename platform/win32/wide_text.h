@@ -20,6 +20,8 @@ bool WideIsControl(wchar_t c);
 // ---- UTF-8 ----
 // The UTF-8 bytes of wide text; an element that is no scalar value becomes U+FFFD.
 std::string Utf8FromWide(std::wstring_view text);
+// Appends the UTF-8 bytes of wide text to `out`, as Utf8FromWide makes them.
+void AppendUtf8(std::string& out, std::wstring_view text);
 // Decodes strict UTF-8 (no overlong forms, surrogates or values above U+10FFFF) into `out`;
 // false, with `out` unchanged, for anything else.
 bool WideFromUtf8(std::string_view bytes, std::wstring& out);
