@@ -39,10 +39,11 @@ char16_t CRegValue::UnitAt(std::size_t k) const
 
 namespace {
 
-// The UTF-16LE of the strings, each followed by a NUL, then one more NUL.
+// The UTF-16LE of the strings, each followed by a NUL, then one more NUL; no strings are two NULs.
 std::vector<BYTE> multiStringBytes(const std::vector<LPCWSTR>& strings)
 {
     std::vector<BYTE> bytes;
+    if (strings.empty()) bytes.insert(bytes.end(), {0, 0});
     for (LPCWSTR text : strings) {
         AppendUtf16(text != nullptr ? text : L"", bytes);
         bytes.insert(bytes.end(), {0, 0});

@@ -1,5 +1,6 @@
 #include "platform/mfc/CString.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>

@@ -40,7 +40,7 @@ void HiveKey::SetValue(std::wstring_view name, DWORD type, std::vector<BYTE> dat
 bool HiveKey::AddValue(std::wstring name, DWORD type, std::vector<BYTE> data)
 {
     if (!m_valueIndex.emplace(WideFolded(name), m_values.size()).second) return false;
-    m_values.emplace_back(std::move(name), type, std::move(data));
+    m_values.push_back(HiveValue{std::move(name), type, std::move(data)});
     return true;
 }
 
