@@ -177,15 +177,6 @@ wchar_t WideUpper(wchar_t c)
     return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c;
 }
 
-wchar_t WideLower(wchar_t c)
-{
-    if (!isScalar(c)) return c;
-    const locale_t locale = caseLocale();
-    if (locale != static_cast<locale_t>(nullptr))
-        return static_cast<wchar_t>(towlower_l(static_cast<wint_t>(c), locale));
-    return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
-}
-
 std::wstring WideFolded(std::wstring_view text)
 {
     std::wstring folded(text);

@@ -39,8 +39,6 @@ bool WideFromUtf16Strict(const BYTE* bytes, std::size_t count, std::wstring& out
 // ---- Case ----
 // The upper-case form of one character (simple mapping).
 wchar_t WideUpper(wchar_t c);
-// The lower-case form of one character (simple mapping).
-wchar_t WideLower(wchar_t c);
 // The text with every character in upper case: the key under which names compare without case.
 std::wstring WideFolded(std::wstring_view text);
 // <0, 0 or >0 as `a` sorts before, with or after `b` when case is ignored.
