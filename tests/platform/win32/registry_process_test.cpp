@@ -109,6 +109,20 @@ TEST(RegistryProcesses, TwoWritersAtOnceLoseNothing)
     EXPECT_TRUE(Temporaries(folder).empty());
 }
 
+TEST(RegistryProcesses, ThreadsOfOneProcessShareOneRegistry)
+{
+    RegistryFolder folder;
+    int results[4] = {-1, -1, -1, -1};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t, &results] { results[t] = WriteValues(L"thread" + std::to_wstring(t) + L"-", 50); });
+    for (std::thread& thread : threads) thread.join();
+    for (int result : results) EXPECT_EQ(result, 0);
+    std::vector<std::wstring> names;
+    ASSERT_EQ(RaceValues(names), ERROR_SUCCESS);
+    EXPECT_EQ(names.size(), 200u);
+}
+
 TEST(RegistryProcesses, AWriterKilledMidLoopLeavesAReadableHive)
 {
     RegistryFolder folder;
