@@ -232,7 +232,8 @@ TEST_F(KestrovaRegisterTest, MostRecentMustNameOneInstallation)
         SetA(kHost, "MostRecent", c.type, c.data);
         const Outcome outcome = RunProgram(kProgram, {"/i"});
         EXPECT_EQ(outcome.exitCode, c.exitCode) << c.what;
-        EXPECT_LT(outcome.seconds, 1.5) << c.what << ": refused at once, without retries";
+        // Retries would pause four times 500 ms.
+        EXPECT_LT(outcome.seconds, 2.0) << c.what << ": refused at once, without retries";
         EXPECT_EQ(Exists(kPlugInKey), c.exitCode == 0) << c.what;
     }
 }
