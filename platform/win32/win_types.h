@@ -9,13 +9,21 @@ typedef unsigned int UINT;
 typedef uint32_t DWORD;
 typedef int32_t LONG;
 typedef uint16_t WORD;
+typedef uint8_t BYTE;
+typedef BYTE* LPBYTE;
+typedef const BYTE* LPCBYTE;
+typedef DWORD* LPDWORD;
 typedef std::size_t SIZE_T;
+typedef intptr_t INT_PTR;
 typedef uintptr_t WPARAM;
 typedef intptr_t LPARAM;
 typedef intptr_t LRESULT;
 typedef wchar_t WCHAR;
 typedef WCHAR* LPWSTR;
 typedef const WCHAR* LPCWSTR;
+typedef char CHAR;
+typedef CHAR* LPSTR;
+typedef const CHAR* LPCSTR;
 typedef void* HANDLE;
 typedef void* LPVOID;
 
@@ -33,3 +41,5 @@ typedef WindowObject* HWND;
 struct ResourceModule;
 // A module handle: the module's resources (its string table).
 typedef const ResourceModule* HINSTANCE;
+// A module handle names the same thing as an instance handle.
+typedef HINSTANCE HMODULE;

@@ -2,10 +2,14 @@
 // Everything of the Win32 substitute in one include.
 
 #include "platform/win32/win_types.h"
+#include "platform/win32/error_codes.h"
 #include "platform/win32/heap.h"
 #include "platform/win32/local_time.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/message_queue.h"
+#include "platform/win32/module_file.h"
 #include "platform/win32/progress_bar.h"
+#include "platform/win32/registry.h"
 #include "platform/win32/resource_strings.h"
+#include "platform/win32/sleep.h"
 #include "platform/win32/window.h"

@@ -1,0 +1,29 @@
+#pragma once
+// The registration tool: writes or removes the host's registry key through
+// which the host finds and loads the plug-in file beside this program.
+//
+//   KestrovaRegister /i   register: HKEY_LOCAL_MACHINE\<host key>\<MostRecent>\Plug-ins\<plug-in id>
+//                         gets "FileName" = <this program's folder>/Kestrova.rhp
+//   KestrovaRegister /u   unregister: that key and everything below it is removed
+//
+// Nothing is printed. Any other command line ends at once with exit code 0
+// and no registry access. Each registry step is tried five times, 500 ms
+// apart; a step that still fails ends the program with exit code 1, as does a
+// "MostRecent" that is not a plain installation name, a plug-in folder that
+// every user may write to (others could swap the file the host loads), and
+// for "/u" a key that exists but cannot be removed.
+
+#include "platform/win32/registry.h"
+
+// The host's own key below HKEY_LOCAL_MACHINE.
+constexpr char kHostKey[] = "Software\\McNeel\\Rhinoceros\\4.0";
+// The plug-in's id, upper case, no braces.
+constexpr char kPlugInId[] = "900B004D-582D-44B7-A17E-E9DC3504DCF0";
+// The plug-in file, beside this program.
+constexpr char kPlugInFile[] = "Kestrova.rhp";
+
+// The program: `argc` and `argv` as main gets them; returns the exit code.
+int KestrovaRegisterMain(int argc, char** argv);
+// Deletes the value `valueName` of the key `subKey` below `parent`, or with a null name that
+// key with all its sub-keys, deepest first; TRUE when done. `parent` stays open.
+BOOL DeleteRegistryTree(LPCSTR subKey, LPCSTR valueName, HKEY parent);

@@ -1,0 +1,255 @@
+// The registration tool, run as the program it is, on a registry of the test's own.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/win32/registry.h"
+#include "registry_folder.h"
+
+using kestrova_test::RegistryFolder;
+
+namespace {
+
+const std::string kProgram = KESTROVA_REGISTER_PROGRAM;
+const char kHost[] = "Software\\McNeel\\Rhinoceros\\4.0";
+const char kPlugIns[] = "Software\\McNeel\\Rhinoceros\\4.0\\4.0\\Plug-ins";
+const char kPlugInKey[] = "Software\\McNeel\\Rhinoceros\\4.0\\4.0\\Plug-ins\\900B004D-582D-44B7-A17E-E9DC3504DCF0";
+
+struct Outcome {
+    int exitCode = -1;
+    double seconds = 0;
+};
+
+// Runs the program with `args`; with `fileLimit` its files may not grow past that many bytes.
+// The program never prints: whatever it writes to standard output or error fails the test.
+Outcome RunProgram(const std::string& program, const std::vector<std::string>& args, long fileLimit = -1)
+{
+    const auto start = std::chrono::steady_clock::now();
+    FILE* output = std::tmpfile();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fileno(output), STDOUT_FILENO);
+        dup2(fileno(output), STDERR_FILENO);
+        if (fileLimit >= 0) {
+            std::signal(SIGXFSZ, SIG_IGN); // a write past the limit then fails instead of killing
+            const rlimit bound{static_cast<rlim_t>(fileLimit), static_cast<rlim_t>(fileLimit)};
+            setrlimit(RLIMIT_FSIZE, &bound);
+        }
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::string printed;
+    std::rewind(output);
+    for (int c; (c = std::fgetc(output)) != EOF;) printed += static_cast<char>(c);
+    std::fclose(output);
+    EXPECT_EQ(printed, "") << program << (args.empty() ? "" : " " + args[0]);
+    Outcome outcome;
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return outcome;
+}
+
+HKEY CreateA(const std::string& path)
+{
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    return key;
+}
+
+void SetA(const std::string& path, const char* name, DWORD type, const std::string& data)
+{
+    HKEY key = CreateA(path);
+    EXPECT_EQ(
+        RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(data.data()), static_cast<DWORD>(data.size())),
+        ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+// The host as installed: its key with "MostRecent" naming installation "4.0".
+void InstallHost() { SetA(kHost, "MostRecent", REG_SZ, "4.0"); }
+
+bool Exists(const std::string& path)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+}
+
+// A value as the narrow calls read it; "<missing>" when it cannot be read.
+std::string ValueA(const std::string& path, const char* name, DWORD* type = nullptr)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return "<missing>";
+    char data[4096];
+    DWORD size = sizeof data;
+    const LONG status = RegQueryValueExA(key, name, nullptr, type, reinterpret_cast<BYTE*>(data), &size);
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS ? std::string(data, size) : "<missing>";
+}
+
+std::string FolderOf(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
+
+// A copy of the program in a fresh folder of the given mode, removed afterwards.
+class ProgramCopy {
+public:
+    explicit ProgramCopy(mode_t mode)
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kestrova-register-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) return;
+        m_folder = pattern;
+        m_program = m_folder + "/KestrovaRegister";
+        std::filesystem::copy_file(kProgram, m_program);
+        chmod(m_folder.c_str(), mode);
+    }
+    ~ProgramCopy()
+    {
+        std::error_code ignored;
+        if (!m_folder.empty()) std::filesystem::remove_all(m_folder, ignored);
+    }
+    const std::string& Folder() const { return m_folder; }
+    const std::string& Program() const { return m_program; }
+
+private:
+    std::string m_folder;
+    std::string m_program;
+};
+
+class KestrovaRegisterTest : public ::testing::Test {
+protected:
+    RegistryFolder folder;
+};
+
+} // namespace
+
+TEST_F(KestrovaRegisterTest, AnyOtherCommandLineEndsAtOnceTouchingNothing)
+{
+    const std::vector<std::vector<std::string>> commandLines = {
+        {}, {"/I"}, {"/U"}, {"-i"}, {"-u"}, {"i"}, {"/install"}, {"/i "}, {""}, {"/i", "/u"}, {"/u", "extra"},
+    };
+    for (const auto& args : commandLines) {
+        const Outcome outcome = RunProgram(kProgram, args);
+        EXPECT_EQ(outcome.exitCode, 0) << (args.empty() ? "(none)" : args[0]);
+        EXPECT_TRUE(folder.Files().empty()) << (args.empty() ? "(none)" : args[0]) << ": the registry was touched";
+    }
+}
+
+TEST_F(KestrovaRegisterTest, InstallWritesThePlugInFileBesideTheProgram)
+{
+    InstallHost();
+    ASSERT_FALSE(Exists(kPlugIns));
+    EXPECT_EQ(RunProgram(kProgram, {"/i"}).exitCode, 0);
+    EXPECT_TRUE(Exists(kPlugIns));
+    DWORD type = 0;
+    const std::string expected = FolderOf(kProgram) + "/Kestrova.rhp";
+    EXPECT_EQ(ValueA(kPlugInKey, "FileName", &type), expected);
+    EXPECT_EQ(type, REG_SZ);
+    // Stored as the UTF-16 of the path and nothing more: no NUL.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kPlugInKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExW(key, L"FileName", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 2 * expected.size());
+    RegCloseKey(key);
+    // Again: the value is written over, whatever it held.
+    SetA(kPlugInKey, "FileName", REG_SZ, "/elsewhere/old.rhp");
+    EXPECT_EQ(RunProgram(kProgram, {"/i"}).exitCode, 0);
+    EXPECT_EQ(ValueA(kPlugInKey, "FileName"), expected);
+}
+
+TEST_F(KestrovaRegisterTest, UninstallRemovesThePlugInKeyWithWhatTheHostAddedBelowIt)
+{
+    InstallHost();
+    ASSERT_EQ(RunProgram(kProgram, {"/i"}).exitCode, 0);
+    SetA(std::string(kPlugInKey) + "\\CommandList\\Deeper", "Seen", REG_DWORD, std::string("\x01\0\0\0", 4));
+    SetA(kPlugInKey, "Name", REG_SZ, "Kestrova");
+    SetA(std::string(kPlugIns) + "\\11111111-2222-3333-4444-555555555555", "FileName", REG_SZ, "/other.rhp");
+    EXPECT_EQ(RunProgram(kProgram, {"/u"}).exitCode, 0);
+    EXPECT_FALSE(Exists(kPlugInKey));
+    EXPECT_TRUE(Exists(kPlugIns));
+    EXPECT_EQ(ValueA(std::string(kPlugIns) + "\\11111111-2222-3333-4444-555555555555", "FileName"), "/other.rhp");
+    EXPECT_EQ(ValueA(kHost, "MostRecent"), "4.0");
+    // Nothing left to remove is no failure.
+    EXPECT_EQ(RunProgram(kProgram, {"/u"}).exitCode, 0);
+}
+
+TEST_F(KestrovaRegisterTest, AKeyThatCannotBeRemovedFailsTheUninstall)
+{
+    InstallHost();
+    ASSERT_EQ(RunProgram(kProgram, {"/i"}).exitCode, 0);
+    const std::string before = kestrova_test::ReadFileBytes(folder.Hive());
+    // No file may grow at all: the registry cannot store the removal.
+    EXPECT_EQ(RunProgram(kProgram, {"/u"}, 0).exitCode, 1);
+    EXPECT_TRUE(Exists(kPlugInKey));
+    EXPECT_TRUE(kestrova_test::ReadFileBytes(folder.Hive()) == before);
+    ASSERT_EQ(RunProgram(kProgram, {"/u"}).exitCode, 0);
+    EXPECT_EQ(RunProgram(kProgram, {"/u"}, 0).exitCode, 0); // absent: nothing to store
+}
+
+TEST_F(KestrovaRegisterTest, WithoutTheHostKeyTheToolGivesUpAfterItsRetries)
+{
+    const Outcome outcome = RunProgram(kProgram, {"/i"});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_GE(outcome.seconds, 2.0); // four pauses of 500 ms between five attempts
+    EXPECT_TRUE(folder.Files().empty());
+}
+
+TEST_F(KestrovaRegisterTest, MostRecentMustNameOneInstallation)
+{
+    struct Case {
+        const char* what;
+        DWORD type;
+        std::string data;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"empty", REG_SZ, "", 1},
+        {"a path", REG_SZ, "4.0\\x", 1},
+        {"a number", REG_DWORD, std::string("\x04\0\0\0", 4), 1},
+        {"expandable text", REG_EXPAND_SZ, "4.0", 1},
+        {"only a NUL", REG_SZ, std::string("\0", 1), 1},
+        {"text with its NUL", REG_SZ, std::string("4.0\0", 4), 0},
+    };
+    for (const Case& c : cases) {
+        SetA(kHost, "MostRecent", c.type, c.data);
+        const Outcome outcome = RunProgram(kProgram, {"/i"});
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << c.what;
+        // Retries would pause four times 500 ms.
+        EXPECT_LT(outcome.seconds, 2.0) << c.what << ": refused at once, without retries";
+        EXPECT_EQ(Exists(kPlugInKey), c.exitCode == 0) << c.what;
+    }
+}
+
+TEST_F(KestrovaRegisterTest, AFolderEveryoneMayWriteIsRefused)
+{
+    InstallHost();
+    ProgramCopy open(0777);
+    ASSERT_FALSE(open.Folder().empty());
+    EXPECT_EQ(RunProgram(open.Program(), {"/i"}).exitCode, 1);
+    EXPECT_FALSE(Exists(kPlugInKey));
+    // With the sticky bit nobody can replace another's file: accepted.
+    ProgramCopy sticky(01777);
+    EXPECT_EQ(RunProgram(sticky.Program(), {"/i"}).exitCode, 0);
+    EXPECT_EQ(ValueA(kPlugInKey, "FileName"), sticky.Folder() + "/Kestrova.rhp");
+    // Unregistering from such a folder changes nothing anyone could exploit.
+    EXPECT_EQ(RunProgram(open.Program(), {"/u"}).exitCode, 0);
+    EXPECT_FALSE(Exists(kPlugInKey));
+}
