@@ -9,6 +9,7 @@ typedef unsigned int UINT;
 typedef uint32_t DWORD;
 typedef int32_t LONG;
 typedef uint16_t WORD;
+typedef uint8_t BYTE;
 typedef std::size_t SIZE_T;
 typedef uintptr_t WPARAM;
 typedef intptr_t LPARAM;
@@ -25,6 +26,14 @@ typedef void* LPVOID;
 #ifndef FALSE
 #define FALSE 0
 #endif
+
+// A rectangle in pixels: left and top edges inside, right and bottom just outside.
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
 
 class WindowObject;
 // A window handle: the window object itself.

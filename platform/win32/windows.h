@@ -2,6 +2,7 @@
 // Everything of the Win32 substitute in one include.
 
 #include "platform/win32/win_types.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/heap.h"
 #include "platform/win32/local_time.h"
 #include "platform/win32/message_box.h"
