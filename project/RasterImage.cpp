@@ -6,7 +6,10 @@
 
 CRasterImage::CRasterImage() = default;
 
-CRasterImage::CRasterImage(unsigned int width, unsigned int height) { Create(width, height, 4, CXIMAGE_FORMAT_UNKNOWN); }
+CRasterImage::CRasterImage(unsigned int width, unsigned int height)
+{
+    Create(width, height, 4, CXIMAGE_FORMAT_UNKNOWN);
+}
 
 CRasterImage::CRasterImage(std::FILE* file, DWORD imagetype) : CxImage(file, imagetype) {}
 

@@ -75,7 +75,7 @@ private:
     int32_t m_redWeight = 0;
     int32_t m_greenWeight = 0;
     int32_t m_blueWeight = 0;
-    CxImage* m_sourceImage = nullptr;       // the colour picture conversions read; borrowed
-    CxImage* m_grayImage = nullptr;         // the picture conversions write; borrowed
+    CxImage* m_sourceImage = nullptr;         // the colour picture conversions read; borrowed
+    CxImage* m_grayImage = nullptr;           // the picture conversions write; borrowed
     CRasterImage* m_resampledImage = nullptr; // made by a build that resamples; owned
 };

@@ -169,13 +169,7 @@ CxImage::CxImage(CxImage&& source) noexcept { *this = std::move(source); }
 CxImage& CxImage::operator=(CxImage&& source) noexcept
 {
     if (this == &source) return *this;
-    m_width = source.m_width;
-    m_height = source.m_height;
-    m_bpp = source.m_bpp;
-    m_stride = source.m_stride;
-    m_type = source.m_type;
-    m_xDpi = source.m_xDpi;
-    m_yDpi = source.m_yDpi;
+    TakeDescription(source);
     m_bits = std::move(source.m_bits);
     m_palette = std::move(source.m_palette);
     m_lastError = std::move(source.m_lastError);
@@ -184,6 +178,17 @@ CxImage& CxImage::operator=(CxImage&& source) noexcept
 }
 
 CxImage::~CxImage() = default;
+
+void CxImage::TakeDescription(const CxImage& source)
+{
+    m_width = source.m_width;
+    m_height = source.m_height;
+    m_bpp = source.m_bpp;
+    m_stride = source.m_stride;
+    m_type = source.m_type;
+    m_xDpi = source.m_xDpi;
+    m_yDpi = source.m_yDpi;
+}
 
 void CxImage::SetEmpty()
 {
@@ -253,13 +258,7 @@ void CxImage::Copy(const CxImage& source, bool copypixels, bool, bool)
         Fail("out of memory");
         return;
     }
-    m_width = source.m_width;
-    m_height = source.m_height;
-    m_bpp = source.m_bpp;
-    m_stride = source.m_stride;
-    m_type = source.m_type;
-    m_xDpi = source.m_xDpi;
-    m_yDpi = source.m_yDpi;
+    TakeDescription(source);
     m_lastError.clear();
 }
 
@@ -441,8 +440,7 @@ BYTE CxImage::GetPixelIndex(long x, long y) const
 
 void CxImage::SetPixelIndex(long x, long y, BYTE idx)
 {
-    if (m_bpp == 24 || idx >= m_palette.size() || x < 0 || y < 0 || x >= long(m_width) || y >= long(m_height))
-        return;
+    if (m_bpp == 24 || idx >= m_palette.size() || x < 0 || y < 0 || x >= long(m_width) || y >= long(m_height)) return;
     PutIndex(m_bits.data() + size_t(y) * m_stride, x, m_bpp, idx);
 }
 
@@ -551,7 +549,8 @@ bool CxImage::Resample(long newx, long newy, int mode, CxImage* iDst)
     result.m_yDpi = m_yDpi;
     // Source column of each target column: the one under the target pixel's centre.
     std::vector<DWORD> column(static_cast<size_t>(newx));
-    for (long d = 0; d < newx; ++d) column[d] = static_cast<DWORD>((2 * int64_t(d) + 1) * m_width / (2 * int64_t(newx)));
+    for (long d = 0; d < newx; ++d)
+        column[d] = static_cast<DWORD>((2 * int64_t(d) + 1) * m_width / (2 * int64_t(newx)));
     for (long d = 0; d < newy; ++d) {
         const DWORD sy = static_cast<DWORD>((2 * int64_t(d) + 1) * m_height / (2 * int64_t(newy)));
         const BYTE* from = GetBits(sy);

@@ -180,11 +180,13 @@ protected:
 private:
     bool DecodeFrom(cximage::ByteReader& reader, DWORD imagetype);
     void SetEmpty();
+    // Takes the source's size, depth, stride, type and resolution (not its bits or palette).
+    void TakeDescription(const CxImage& source);
 
     DWORD m_width = 0;
     DWORD m_height = 0;
-    WORD m_bpp = 0;                 // 0 when empty
-    DWORD m_stride = 0;             // bytes per row
+    WORD m_bpp = 0;     // 0 when empty
+    DWORD m_stride = 0; // bytes per row
     DWORD m_type = CXIMAGE_FORMAT_UNKNOWN;
     long m_xDpi = 0;
     long m_yDpi = 0;

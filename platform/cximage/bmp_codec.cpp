@@ -14,7 +14,10 @@ namespace {
 constexpr size_t kFileHeaderBytes = 14;
 
 uint16_t Le16(const BYTE* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Le32(const BYTE* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Le32(const BYTE* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 void PutLe32(BYTE* at, uint32_t v)
 {
@@ -59,7 +62,7 @@ struct Layout {
     uint32_t sizeImage = 0;
     int32_t xPelsPerMeter = 0;
     int32_t yPelsPerMeter = 0;
-    uint32_t colours = 0;    // colour-table entries in the file
+    uint32_t colours = 0;   // colour-table entries in the file
     uint32_t masks[3] = {}; // red, green, blue
 };
 
@@ -259,7 +262,8 @@ bool ReadRle(ByteReader& reader, const Layout& layout, CxImage& out, std::string
                 error = "truncated BMP run-length data";
                 return false;
             }
-            for (int k = 0; k < count; ++k) put(four ? ((k & 1) ? literal[k / 2] & 0x0F : literal[k / 2] >> 4) : literal[k]);
+            for (int k = 0; k < count; ++k)
+                put(four ? ((k & 1) ? literal[k / 2] & 0x0F : literal[k / 2] >> 4) : literal[k]);
         }
     }
     // Every row was reached; an end-of-picture code that follows belongs to the picture.

@@ -67,11 +67,11 @@ struct BITMAP {
 
 // What GetObjectW tells of a DIB section.
 struct DIBSECTION {
-    BITMAP dsBm;               // the bitmap
-    BITMAPINFOHEADER dsBmih;   // its header, biSizeImage filled in
-    DWORD dsBitfields[3];      // colour masks; zero for BI_RGB
-    HANDLE dshSection;         // file mapping: always null here
-    DWORD dsOffset;            // offset into the file mapping: 0
+    BITMAP dsBm;             // the bitmap
+    BITMAPINFOHEADER dsBmih; // its header, biSizeImage filled in
+    DWORD dsBitfields[3];    // colour masks; zero for BI_RGB
+    HANDLE dshSection;       // file mapping: always null here
+    DWORD dsOffset;          // offset into the file mapping: 0
 };
 
 // The device context of a window's client area (a null window: the screen); released with ReleaseDC.

@@ -48,23 +48,28 @@ const Conversion kConversions[] = {
     {"threshold:255,1", [](CReliefObject& r) { return r.ThresholdToBlackWhite(255, 1); }},
     {"threshold:255,0", [](CReliefObject& r) { return r.ThresholdToBlackWhite(255, 0); }},
     {"threshold:0,1", [](CReliefObject& r) { return r.ThresholdToBlackWhite(0, 1); }},
-    {"filterbw:0", [](CReliefObject& r) {
+    {"filterbw:0",
+     [](CReliefObject& r) {
          const int32_t flags[32] = {};
          return r.ColorFilterToBlackWhite(flags);
      }},
-    {"filterbw:0b1011", [](CReliefObject& r) {
+    {"filterbw:0b1011",
+     [](CReliefObject& r) {
          const int32_t flags[32] = {1, 1, 0, -1};
          return r.ColorFilterToBlackWhite(flags);
      }},
-    {"filtergrey:255,255,255,0,0", [](CReliefObject& r) {
+    {"filtergrey:255,255,255,0,0",
+     [](CReliefObject& r) {
          const int32_t flags[32] = {};
          return r.SetWeights(255, 255, 255), r.ColorFilterToGray(flags, 0);
      }},
-    {"filtergrey:200,100,50,1,0b110", [](CReliefObject& r) {
+    {"filtergrey:200,100,50,1,0b110",
+     [](CReliefObject& r) {
          int32_t flags[32] = {0, 1, 1};
          return r.SetWeights(200, 100, 50), r.ColorFilterToGray(flags, 1);
      }},
-    {"filtergrey:30,60,90,0,0xFFFFFFF0", [](CReliefObject& r) {
+    {"filtergrey:30,60,90,0,0xFFFFFFF0",
+     [](CReliefObject& r) {
          int32_t flags[32];
          for (int i = 0; i < 32; ++i) flags[i] = i < 4 ? 0 : 7;
          return r.SetWeights(30, 60, 90), r.ColorFilterToGray(flags, 0);
@@ -210,10 +215,18 @@ TEST(CollectColors, FirstPixelFirstThenColumnByColumnAppendingToTheArray)
     const Case cases[] = {
         {"one colour", 3, 2, {}, {}, {Rgb(0, 0, 0)}},
         {"column by column: (1, 0) before (0, 1)", 2, 2, {{0, 1, red}, {1, 0, green}}, {}, {Rgb(0, 0, 0), red, green}},
-        {"taller than wide: colours only in the upper rows", 2, 9, {{0, 8, red}, {1, 7, blue}, {1, 8, red}}, {},
+        {"taller than wide: colours only in the upper rows",
+         2,
+         9,
+         {{0, 8, red}, {1, 7, blue}, {1, 8, red}},
+         {},
          {Rgb(0, 0, 0), red, blue}},
-        {"pixel (0, 0) is appended even when held; others only when new", 2, 1, {{0, 0, grey}, {1, 0, blue}},
-         {grey, blue}, {grey, blue, grey}},
+        {"pixel (0, 0) is appended even when held; others only when new",
+         2,
+         1,
+         {{0, 0, grey}, {1, 0, blue}},
+         {grey, blue},
+         {grey, blue, grey}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -68,8 +68,8 @@ enum Refs { kPillow = 1, kOpenCv = 2, kBoth = 3 };
 
 struct DecodeCase {
     const char* name;
-    int refs;  // the references the decode must equal
-    WORD bpp;  // the depth the picture keeps
+    int refs;             // the references the decode must equal
+    WORD bpp;             // the depth the picture keeps
     const char* why = ""; // why a reference is left out
 };
 
@@ -193,10 +193,8 @@ TEST_F(ReferencePictures, DecodingFromAFileLeavesItJustPastThePicture)
         size_t unread; // bytes of the picture's file that stay unread
     };
     const Case cases[] = {
-        {"jpeg_420", CXIMAGE_FORMAT_JPG, 0},
-        {"jpeg_progressive", CXIMAGE_FORMAT_UNKNOWN, 0},
-        {"bmp24_info", CXIMAGE_FORMAT_BMP, 0},
-        {"bmp8_rle", CXIMAGE_FORMAT_UNKNOWN, 0},
+        {"jpeg_420", CXIMAGE_FORMAT_JPG, 0},           {"jpeg_progressive", CXIMAGE_FORMAT_UNKNOWN, 0},
+        {"bmp24_info", CXIMAGE_FORMAT_BMP, 0},         {"bmp8_rle", CXIMAGE_FORMAT_UNKNOWN, 0},
         {"gif_interlaced", CXIMAGE_FORMAT_UNKNOWN, 1}, // the trailer
     };
     const Bytes lead = {'l', 'e', 'a', 'd', '!'}, tail = {'T', 'A', 'I', 'L'};
@@ -348,8 +346,11 @@ TEST(RunLengthBmp, CodesPlacePixelsAndLeaveSkippedOnesAtIndexZero)
          BI_RLE4,
          {4, 0x12, 0, 2, 3, 1, 2, 0x55, 0, 0, 0, 5, 0x12, 0x34, 0x50, 0, 0, 1},
          {"0000000000", "1234500000", "0000000550", "1212000000"}},
-        {"a move past the top ends the picture", 8, BI_RLE8, {2, 3, 0, 2, 0, 9, 7, 7}, {"0000000000", "0000000000",
-                                                                                        "0000000000", "3300000000"}},
+        {"a move past the top ends the picture",
+         8,
+         BI_RLE8,
+         {2, 3, 0, 2, 0, 9, 7, 7},
+         {"0000000000", "0000000000", "0000000000", "3300000000"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

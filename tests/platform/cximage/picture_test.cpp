@@ -30,10 +30,12 @@ TEST(PictureCreate, DepthsSizesAndLimits)
         DWORD stride, colours;
     };
     const Case cases[] = {
-        {3, 2, 24, true, 12, 0},  {5, 1, 24, true, 16, 0}, {3, 2, 8, true, 4, 256}, {9, 2, 4, true, 8, 16},
-        {33, 1, 1, true, 8, 2},   {3, 2, 16, false, 0, 0}, {3, 2, 32, false, 0, 0}, {0, 2, 24, false, 0, 0},
-        {3, 0, 24, false, 0, 0},  {65536, 1, 1, false, 0, 0}, {65535, 1, 1, true, 8192, 2},
-        {65535, 4097, 1, false, 0, 0}, // 2^28 + 61439 pixels: past the limit
+        {3, 2, 24, true, 12, 0},      {5, 1, 24, true, 16, 0},
+        {3, 2, 8, true, 4, 256},      {9, 2, 4, true, 8, 16},
+        {33, 1, 1, true, 8, 2},       {3, 2, 16, false, 0, 0},
+        {3, 2, 32, false, 0, 0},      {0, 2, 24, false, 0, 0},
+        {3, 0, 24, false, 0, 0},      {65536, 1, 1, false, 0, 0},
+        {65535, 1, 1, true, 8192, 2}, {65535, 4097, 1, false, 0, 0}, // 2^28 + 61439 pixels: past the limit
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " at " << c.bpp);
@@ -95,9 +97,9 @@ TEST(PixelModel, PalettePicturesTakeTheNearestEntryLowerIndexOnATie)
         BYTE index;
     };
     const Case cases[] = {
-        {Rgb(100, 0, 0), 3}, {Rgb(90, 10, 0), 3}, {Rgb(0, 95, 0), 5}, {Rgb(50, 50, 0), 7},
-        {Rgb(10, 0, 0), 0},  // black is entry 0, the first of many black entries
-        {Rgb(75, 25, 0), 3}, // as near to entry 3 as to entry 7
+        {Rgb(100, 0, 0), 3}, {Rgb(90, 10, 0), 3}, {Rgb(0, 95, 0), 5},
+        {Rgb(50, 50, 0), 7}, {Rgb(10, 0, 0), 0}, // black is entry 0, the first of many black entries
+        {Rgb(75, 25, 0), 3},                     // as near to entry 3 as to entry 7
     };
     long x = 0;
     for (const Case& c : cases) {
@@ -127,8 +129,8 @@ TEST(StoredRecords, HeaderAndInformationBlockOfAThreeByTwoPicture)
     image.GetInfoBytes(info);
     // Size 40, width 3, height 2, one plane and 24 bits, BI_RGB, 12 x 2 bytes, 3780 and 2835 pixels per
     // metre (96 and 72 dpi), no palette entries, none important.
-    const kestrova_test::Bytes expectedHeader =
-        Concat({Le32(40), Le32(3), Le32(2), {1, 0, 24, 0}, Le32(0), Le32(24), Le32(3780), Le32(2835), Le32(0), Le32(0)});
+    const kestrova_test::Bytes expectedHeader = Concat(
+        {Le32(40), Le32(3), Le32(2), {1, 0, 24, 0}, Le32(0), Le32(24), Le32(3780), Le32(2835), Le32(0), Le32(0)});
     EXPECT_EQ(kestrova_test::Bytes(header, header + sizeof header), expectedHeader);
     kestrova_test::Bytes expectedInfo = Concat({Le32(12), Le32(0), Le32(3), Le32(2), Le32(24), Le32(96), Le32(72)});
     expectedInfo.resize(CXIMAGE_INFO_BYTES, 0);
@@ -137,8 +139,9 @@ TEST(StoredRecords, HeaderAndInformationBlockOfAThreeByTwoPicture)
     // The placeholder the raster image starts from: 4 bits, 16 entries, rows of 4 bytes, no resolution.
     ASSERT_TRUE(image.Create(3, 2, 4));
     image.GetHeaderBytes(header);
-    EXPECT_EQ(kestrova_test::Bytes(header, header + sizeof header),
-              Concat({Le32(40), Le32(3), Le32(2), {1, 0, 4, 0}, Le32(0), Le32(8), Le32(0), Le32(0), Le32(16), Le32(0)}));
+    EXPECT_EQ(
+        kestrova_test::Bytes(header, header + sizeof header),
+        Concat({Le32(40), Le32(3), Le32(2), {1, 0, 4, 0}, Le32(0), Le32(8), Le32(0), Le32(0), Le32(16), Le32(0)}));
     const BITMAPINFOHEADER h = image.GetBitmapInfoHeader();
     EXPECT_EQ(h.biSizeImage, 8u);
     EXPECT_EQ(h.biClrUsed, 16u);
@@ -199,10 +202,12 @@ TEST(Depth, DecreaseToThirtyTwoColoursKeepsPaletteColoursAndTakesTheNearest)
         RGBQUAD colour, nearest;
     };
     const Case cases[] = {
-        {Rgb(100, 100, 100), Rgb(96, 96, 96)}, {Rgb(200, 30, 10), Rgb(255, 0, 0)},
-        {Rgb(64, 0, 0), Rgb(0, 0, 0)},         // as near to black as to dark red: the lower index
+        {Rgb(100, 100, 100), Rgb(96, 96, 96)},
+        {Rgb(200, 30, 10), Rgb(255, 0, 0)},
+        {Rgb(64, 0, 0), Rgb(0, 0, 0)},            // as near to black as to dark red: the lower index
         {Rgb(112, 112, 112), Rgb(128, 128, 128)}, // as near to grey 96 as to 128: the lower index
-        {Rgb(250, 250, 250), Rgb(255, 255, 255)}, {Rgb(20, 140, 240), Rgb(0, 128, 255)},
+        {Rgb(250, 250, 250), Rgb(255, 255, 255)},
+        {Rgb(20, 140, 240), Rgb(0, 128, 255)},
     };
     for (size_t i = 0; i < std::size(cases); ++i) image.SetPixelColor(long(i), 2, cases[i].colour);
     const CxImage original = image;
@@ -247,8 +252,8 @@ TEST(Resample, NearestPixelEqualsNumpyIndexingAndPillowOnIntegerUpscales)
         long width, height;
         bool pillow; // an integer upscale, where Pillow's nearest pixel is the same rule
     };
-    const Size sizes[] = {{13, 7, true}, {26, 14, true}, {39, 7, true}, {5, 3, false},
-                          {20, 4, false}, {1, 1, false}, {6, 30, false}};
+    const Size sizes[] = {{13, 7, true},  {26, 14, true}, {39, 7, true}, {5, 3, false},
+                          {20, 4, false}, {1, 1, false},  {6, 30, false}};
     for (WORD bpp : {WORD(24), WORD(8)}) {
         SCOPED_TRACE(bpp);
         CxImage source = Pattern24(13, 7, 11);
@@ -354,9 +359,9 @@ TEST(Save, BmpAndPngReadBackEqualInPillow)
         long dpi;
     };
     const Case cases[] = {
-        {"rgb.bmp", 24, CXIMAGE_FORMAT_BMP, 96}, {"grey.bmp", 8, CXIMAGE_FORMAT_BMP, 0},
+        {"rgb.bmp", 24, CXIMAGE_FORMAT_BMP, 96},     {"grey.bmp", 8, CXIMAGE_FORMAT_BMP, 0},
         {"nibbles.bmp", 4, CXIMAGE_FORMAT_BMP, 300}, {"bits.bmp", 1, CXIMAGE_FORMAT_BMP, 72},
-        {"rgb.png", 24, CXIMAGE_FORMAT_PNG, 150}, {"palette.png", 8, CXIMAGE_FORMAT_PNG, 0},
+        {"rgb.png", 24, CXIMAGE_FORMAT_PNG, 150},    {"palette.png", 8, CXIMAGE_FORMAT_PNG, 0},
     };
     std::vector<CxImage> images;
     std::string command = "picture_reference.py read";
@@ -364,7 +369,8 @@ TEST(Save, BmpAndPngReadBackEqualInPillow)
         CxImage image = Pattern24(11, 6, 4);
         if (c.bpp < 24) {
             std::vector<RGBQUAD> palette;
-            for (int i = 0; i < (1 << c.bpp); ++i) palette.push_back(Rgb(i * 37 % 256, 255 - i * 11 % 256, i * 90 % 256));
+            for (int i = 0; i < (1 << c.bpp); ++i)
+                palette.push_back(Rgb(i * 37 % 256, 255 - i * 11 % 256, i * 90 % 256));
             ASSERT_TRUE(image.DecreaseBpp(c.bpp, false, palette.data(), 0));
         }
         image.SetXDPI(c.dpi);

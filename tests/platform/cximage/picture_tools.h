@@ -59,13 +59,12 @@ inline int RunCommand(const std::string& command, std::string* output)
 }
 
 // Runs one of the reference scripts; skips the test when its python modules are missing.
-#define RUN_REFERENCE(script_and_args, output)                                                                     \
-    do {                                                                                                           \
-        const int rc_ = ::picture_test::RunCommand(std::string("/usr/bin/python3 ") + KESTROVA_TEST_TOOLS "/" +         \
-                                                script_and_args,                                               \
-                                            output);                                                           \
-        if (rc_ == 3) GTEST_SKIP() << "reference modules missing: " << *(output);                                  \
-        ASSERT_EQ(rc_, 0) << *(output);                                                                            \
+#define RUN_REFERENCE(script_and_args, output)                                                                         \
+    do {                                                                                                               \
+        const int rc_ = ::picture_test::RunCommand(                                                                    \
+            std::string("/usr/bin/python3 ") + KESTROVA_TEST_TOOLS "/" + script_and_args, output);                     \
+        if (rc_ == 3) GTEST_SKIP() << "reference modules missing: " << *(output);                                      \
+        ASSERT_EQ(rc_, 0) << *(output);                                                                                \
     } while (0)
 
 inline bool SameColour(RGBQUAD a, RGBQUAD b)
@@ -115,8 +114,8 @@ inline std::string FirstDifference(const CxImage& a, const CxImage& b)
     for (long y = 0; y < long(a.GetHeight()); ++y)
         for (long x = 0; x < long(a.GetWidth()); ++x)
             if (!SameColour(a.GetPixelColor(x, y), b.GetPixelColor(x, y)))
-                return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + "): " +
-                       Describe(a.GetPixelColor(x, y)) + " against " + Describe(b.GetPixelColor(x, y));
+                return "pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                       "): " + Describe(a.GetPixelColor(x, y)) + " against " + Describe(b.GetPixelColor(x, y));
     return "";
 }
 
