@@ -98,7 +98,9 @@ bool Prepare(JpegJob* job)
         break;
     case JCS_YCbCr:
     case JCS_RGB: cinfo.out_color_space = JCS_EXT_BGR; break;
-    default: *job->error = "CMYK JPEG pictures are not supported"; return false;
+    case JCS_CMYK:
+    case JCS_YCCK: *job->error = "CMYK JPEG pictures are not supported"; return false;
+    default: *job->error = "unknown JPEG colour space"; return false;
     }
     if (!job->out->Create(cinfo.image_width, cinfo.image_height, bpp, CXIMAGE_FORMAT_JPG)) {
         *job->error = job->out->GetLastError();
