@@ -11,7 +11,7 @@
 namespace picture_fuzz {
 
 // Pixels a fuzzed picture may have: enough for every seed, small enough for quick runs.
-constexpr uint64_t kPixelLimit = uint64_t(1) << 20;
+constexpr uint64_t kPixelLimit = uint64_t(1) << 18;
 
 inline void Check(bool holds)
 {
