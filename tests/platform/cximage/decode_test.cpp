@@ -277,7 +277,7 @@ TEST_F(ReferencePictures, PicturesPastThePixelLimitAreRefusedBeforeDecoding)
 
 // ---- BMP files built here ----
 
-struct BmpSpec {
+struct BmpRecipe {
     int32_t width = 0, height = 0;
     uint16_t bpp = 8;
     uint32_t compression = BI_RGB;
@@ -290,20 +290,20 @@ void PutLe(Bytes& out, uint32_t value, int bytes)
     for (int i = 0; i < bytes; ++i) out.push_back(BYTE(value >> (8 * i)));
 }
 
-Bytes BmpBytes(const BmpSpec& spec)
+Bytes BmpBytes(const BmpRecipe& recipe)
 {
-    const uint32_t offset = 14 + 40 + 4 * uint32_t(spec.palette.size());
+    const uint32_t offset = 14 + 40 + 4 * uint32_t(recipe.palette.size());
     Bytes out = {'B', 'M'};
-    PutLe(out, offset + uint32_t(spec.pixels.size()), 4);
+    PutLe(out, offset + uint32_t(recipe.pixels.size()), 4);
     PutLe(out, 0, 4);
     PutLe(out, offset, 4);
-    for (uint32_t v : {40u, uint32_t(spec.width), uint32_t(spec.height)}) PutLe(out, v, 4);
+    for (uint32_t v : {40u, uint32_t(recipe.width), uint32_t(recipe.height)}) PutLe(out, v, 4);
     PutLe(out, 1, 2);
-    PutLe(out, spec.bpp, 2);
-    for (uint32_t v : {spec.compression, uint32_t(spec.pixels.size()), 0u, 0u, uint32_t(spec.palette.size()), 0u})
+    PutLe(out, recipe.bpp, 2);
+    for (uint32_t v : {recipe.compression, uint32_t(recipe.pixels.size()), 0u, 0u, uint32_t(recipe.palette.size()), 0u})
         PutLe(out, v, 4);
-    for (const RGBQUAD& c : spec.palette) out.insert(out.end(), {c.rgbBlue, c.rgbGreen, c.rgbRed, 0});
-    out.insert(out.end(), spec.pixels.begin(), spec.pixels.end());
+    for (const RGBQUAD& c : recipe.palette) out.insert(out.end(), {c.rgbBlue, c.rgbGreen, c.rgbRed, 0});
+    out.insert(out.end(), recipe.pixels.begin(), recipe.pixels.end());
     return out;
 }
 
@@ -354,22 +354,22 @@ TEST(RunLengthBmp, CodesPlacePixelsAndLeaveSkippedOnesAtIndexZero)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        BmpSpec spec;
-        spec.width = 10, spec.height = 4, spec.bpp = c.bpp, spec.compression = c.compression;
-        spec.palette = DistinctPalette(8);
-        spec.pixels = c.codes;
-        const Bytes file = BmpBytes(spec);
+        BmpRecipe recipe;
+        recipe.width = 10, recipe.height = 4, recipe.bpp = c.bpp, recipe.compression = c.compression;
+        recipe.palette = DistinctPalette(8);
+        recipe.pixels = c.codes;
+        const Bytes file = BmpBytes(recipe);
         CxImage image;
         ASSERT_TRUE(image.Decode(file.data(), DWORD(file.size()), CXIMAGE_FORMAT_BMP)) << image.GetLastError();
         EXPECT_EQ(image.GetBpp(), c.bpp);
         EXPECT_EQ(IndexRows(image), c.rows);
-        EXPECT_TRUE(SameColour(image.GetPixelColor(0, 0), spec.palette[c.rows.back()[0] - '0']));
+        EXPECT_TRUE(SameColour(image.GetPixelColor(0, 0), recipe.palette[c.rows.back()[0] - '0']));
     }
 }
 
 TEST(BmpHeaders, FieldsThatDisagreeWithTheBytesAreRefused)
 {
-    BmpSpec good;
+    BmpRecipe good;
     good.width = 3, good.height = 2, good.bpp = 8, good.palette = DistinctPalette(4);
     good.pixels = Bytes(8, 1);
     {
@@ -427,10 +427,10 @@ TEST(PictureFiles, LoadReportsMissingAndUnknownFilesAndTakesWidePaths)
     EXPECT_FALSE(image.Load((folder + "/notes.bmp").c_str()));
     EXPECT_STREQ(image.GetLastError(), "not a BMP, JPEG or GIF picture");
 
-    BmpSpec spec;
-    spec.width = 2, spec.height = 1, spec.bpp = 24, spec.pixels = {1, 2, 3, 4, 5, 6, 0, 0};
+    BmpRecipe recipe;
+    recipe.width = 2, recipe.height = 1, recipe.bpp = 24, recipe.pixels = {1, 2, 3, 4, 5, 6, 0, 0};
     const std::string narrow = folder + "/r\xC3\xA9lief \xE2\x82\xAC.bmp"; // "relief" with an acute e, a euro sign
-    ASSERT_TRUE(WriteFile(narrow, BmpBytes(spec)));
+    ASSERT_TRUE(WriteFile(narrow, BmpBytes(recipe)));
     const std::wstring wide = std::wstring(folder.begin(), folder.end()) + L"/r\u00E9lief \u20AC.bmp";
     ASSERT_TRUE(image.Load(wide.c_str(), CXIMAGE_FORMAT_UNKNOWN)) << image.GetLastError();
     EXPECT_TRUE(SameColour(image.GetPixelColor(1, 0), RGBQUAD{4, 5, 6, 0}));
