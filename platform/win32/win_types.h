@@ -34,6 +34,14 @@ typedef void* LPVOID;
 #define FALSE 0
 #endif
 
+// A rectangle in pixels: left and top edges inside, right and bottom just outside.
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+
 class WindowObject;
 // A window handle: the window object itself.
 typedef WindowObject* HWND;

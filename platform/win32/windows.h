@@ -3,6 +3,7 @@
 
 #include "platform/win32/win_types.h"
 #include "platform/win32/error_codes.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/heap.h"
 #include "platform/win32/local_time.h"
 #include "platform/win32/message_box.h"
