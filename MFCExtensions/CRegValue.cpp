@@ -43,12 +43,14 @@ namespace {
 std::vector<BYTE> multiStringBytes(const std::vector<LPCWSTR>& strings)
 {
     std::vector<BYTE> bytes;
-    if (strings.empty()) bytes.insert(bytes.end(), {0, 0});
+    // One UTF-16 NUL as two bytes (resize rather than an initialiser-list insert, which g++ 12 misreads at -O2).
+    auto appendNul = [&bytes] { bytes.resize(bytes.size() + 2, 0); };
+    if (strings.empty()) appendNul();
     for (LPCWSTR text : strings) {
         AppendUtf16(text != nullptr ? text : L"", bytes);
-        bytes.insert(bytes.end(), {0, 0});
+        appendNul();
     }
-    bytes.insert(bytes.end(), {0, 0});
+    appendNul();
     return bytes;
 }
 

@@ -816,15 +816,19 @@ TEST(NodeRingWalkers, FindStopsAtTheFirstMatchSoTheCallMayFreeIt)
     EXPECT_EQ(found, head->next); // the first of the two
     EXPECT_EQ(visited, (std::vector<int>{3, 1}));
 
-    // The matching call unlinks and frees its node, the head among them: the walk must not touch it again.
+    // The matching call unlinks its node, the head among them, and wrecks its links as a free would: the walk must
+    // not touch it again (under the sanitizers a read of a freed node would be caught the same way).
     for (int value : {4, 3}) {
-        Item* freed = LSTFindNode(head, [&head, value](Item* item) {
+        Item* unlinked = LSTFindNode(head, [&head, value](Item* item) {
             if (item->value != value) return false;
             LSTNodeUnlink(item, &head);
-            std::free(item);
+            item->next = nullptr;
+            item->prev = nullptr;
             return true;
         });
-        EXPECT_NE(freed, nullptr);
+        ASSERT_NE(unlinked, nullptr);
+        EXPECT_EQ(unlinked->value, value);
+        std::free(unlinked);
     }
     EXPECT_EQ(Values(head), (std::vector<int>{1, 1, 5}));
 

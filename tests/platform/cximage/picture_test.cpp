@@ -263,8 +263,10 @@ TEST(Resample, NearestPixelEqualsNumpyIndexingAndPillowOnIntegerUpscales)
         source.SetXDPI(200);
         const std::string path = folder + "/source" + std::to_string(bpp) + ".bmp";
         ASSERT_TRUE(source.Save(path.c_str(), CXIMAGE_FORMAT_BMP)) << source.GetLastError();
-        std::string command = "picture_reference.py resample " + path + " " + path, output;
-        for (const Size& s : sizes) command += " " + std::to_string(s.width) + "x" + std::to_string(s.height);
+        std::string command = "picture_reference.py resample ", output;
+        command.append(path).append(" ").append(path);
+        for (const Size& s : sizes)
+            command.append(" ").append(std::to_string(s.width)).append("x").append(std::to_string(s.height));
         RUN_REFERENCE(command, &output);
         for (const Size& s : sizes) {
             SCOPED_TRACE(testing::Message() << s.width << " x " << s.height);
