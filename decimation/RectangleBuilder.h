@@ -17,7 +17,10 @@
 // on the first flat nodes, a boundary rectangle takes in relief and boundary
 // nodes, a flat rectangle stops before the first relief node. A seed whose
 // grown rectangle keeps no extent in x or in y gets the one cell above and to
-// the right of it, so the grid is always covered.
+// the right of it, so the grid is always covered. A grown rectangle that
+// would reach into an existing face (the scans end at the first node of the
+// wrong kind, so a column or row can pass unexamined) gives up the lines that
+// do.
 //
 // The builder borrows the decimator's point list and edge maps and fills
 // them; the points and edges it makes belong to the decimator. Point ids run
@@ -91,6 +94,7 @@ public:
 
 private:
     bool AspectHolds(int w, int h) const;
+    void RetestAfterShrink();
     bool CheckCurrent();
     void SettleColumns();
     bool KindStops(int i, int j, bool* hit) const;
@@ -99,6 +103,7 @@ private:
     CDecimatorPoint* CornerAlong(CDecimatorPoint* seed, CDecimatorPoint* corner, int target, int dir);
     void Queue(CDecimatorPoint* p);
     void CoverRectangle(int i0, int j0, int i1, int j1);
+    bool KeepOffFaces();
     void MarkAlongChains(const CDecimatorPoint* corner);
     int CutFace(CDecimatorFace* face, bool acrossColumns, int at, CDecimatorFace** first, CDecimatorFace** second);
     int CutPosition(int lo, int hi, int worst, int across) const;
@@ -133,6 +138,7 @@ private:
     CDecimatorEdgeMap* m_columnEdges;        // the decimator's y-edges by column
     CDecimatorEdgeMap* m_rowEdges;           // the decimator's x-edges by row
     std::vector<CDecimatorFace*> m_touched;  // faces whose sides a split changed
+    std::vector<bool> m_cellTaken;           // cell (i, j) at i * (ny - 1) + j lies inside a face
     struct RangeCache {                      // heights range of the last rectangle measured
         int i0 = -1, j0 = -1, i1 = -1, j1 = -1;
         float lo = 0, hi = 0;

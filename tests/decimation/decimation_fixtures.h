@@ -1,11 +1,16 @@
 #pragma once
 // Grids and decimation runs shared by the decimator tests.
 
+#include <sys/wait.h>
+
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "decimation/MeshDecimator.h"
@@ -103,6 +108,66 @@ inline Result decimate(const Grid& g, const Settings& s, bool part, const std::f
     const int status = d.DecimateGrid(g.cell, g.heights.data(), g.mask.data(), g.nx, g.ny, g.xmin, g.ymin, 0.0,
                                       g.xmax(), g.ymax(), 1.0, abort);
     return collect(d, status);
+}
+
+inline void writeArray(std::FILE* f, const std::vector<double>& v)
+{
+    for (double x : v) std::fprintf(f, "%.17g ", x);
+    std::fprintf(f, "\n");
+}
+
+inline void writeInts(std::FILE* f, const int* v, std::size_t n)
+{
+    for (std::size_t k = 0; k < n; ++k) std::fprintf(f, "%d ", v[k]);
+    std::fprintf(f, "\n");
+}
+
+// One case of the property checker tools/decimation_properties.py: grid, settings, both parts, faces, slivers.
+inline void writeCase(std::FILE* f, const std::string& name, const Grid& g, const Settings& s, const Result& relief,
+                      const Result& flat)
+{
+    std::fprintf(f, "case %s\ngrid %d %d %.17g %.17g %.17g %.17g %.17g %.17g\nheights ", name.c_str(), g.nx, g.ny,
+                 g.cell, g.xmin, g.ymin, s.aspect, s.length, s.deviation);
+    for (float h : g.heights) std::fprintf(f, "%.9g ", double(h));
+    std::fprintf(f, "\nmask ");
+    writeInts(f, g.mask.data(), g.mask.size());
+    for (const auto& [part, r] : {std::pair<const char*, const Result*>{"relief", &relief}, {"flat", &flat}}) {
+        std::fprintf(f, "part %s %zu %d\n", part, r->vertices.size() / 3, r->triangles());
+        writeArray(f, r->vertices);
+        writeInts(f, r->indices.data(), r->indices.size());
+    }
+    std::fprintf(f, "faces %zu\n", relief.faces.size());
+    for (const auto& face : relief.faces) std::fprintf(f, "%d %d %d %d ", face[0], face[1], face[2], face[3]);
+    std::fprintf(f, "\n");
+    for (const auto& [part, r] : {std::pair<const char*, const Result*>{"relief", &relief}, {"flat", &flat}}) {
+        std::fprintf(f, "slivers %s %zu\n", part, r->slivers.size());
+        for (const auto& s5 : r->slivers) writeInts(f, s5.data(), 5);
+        if (r->slivers.empty()) std::fprintf(f, "\n");
+    }
+    std::fprintf(f, "end\n");
+}
+
+// Runs the checker over the file; the verdict per case name, or empty with *why when it cannot run.
+inline std::map<std::string, std::string> runChecker(const std::string& path, std::string* why)
+{
+    const std::string cmd = "/usr/bin/python3 " KESTROVA_TEST_TOOLS "/decimation_properties.py " + path + " 2>&1";
+    FILE* pipe = popen(cmd.c_str(), "r");
+    std::map<std::string, std::string> verdicts;
+    std::string output;
+    char line[4096];
+    while (pipe && std::fgets(line, sizeof line, pipe)) {
+        output += line;
+        std::string text(line);
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        const std::size_t space = text.find(' ');
+        if (space != std::string::npos) verdicts[text.substr(0, space)] = text.substr(space + 1);
+    }
+    const int rc = pipe ? pclose(pipe) : -1;
+    if (!WIFEXITED(rc) || WEXITSTATUS(rc) != 0) {
+        *why = "the checker did not run: " + output;
+        verdicts.clear();
+    }
+    return verdicts;
 }
 
 } // namespace dectest

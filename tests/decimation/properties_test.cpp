@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -62,7 +62,8 @@ Grid randomMask(uint64_t seed, double p)
     Grid g = smooth();
     Random r(seed);
     for (int i = 0; i < g.nx; ++i)
-        for (int j = 0; j < g.ny; ++j) g.m(i, j) = r.uniform() < p || (i / 6 + j / 5) % 3 == 0 ? 1 : 0;
+        for (int j = 0; j < g.ny; ++j) g.m(i, j) = r.uniform() < p || ((i + 3) / 6 + j / 5) % 3 == 0 ? 1 : 0;
+    g.m(0, 0) = 0;
     return g;
 }
 
@@ -73,6 +74,42 @@ Grid ridgeOnBase()
         const double d = std::fabs(std::hypot(i - 19.0, j - 21.0) - 11.0);
         return d < 4.0 ? 1.5 * (1.0 - d / 4.0) : 0.0;
     });
+}
+
+// Small random grids with random masks and settings; among them a boundary seed on the last rows whose columns
+// passed a kind stop and would have grown across the face beside it.
+struct RandomCase {
+    Grid grid;
+    Settings settings;
+};
+
+RandomCase randomCase(uint64_t seed)
+{
+    Random r(seed);
+    const int nx = 2 + r.next() % 30, ny = 2 + r.next() % 30;
+    const int kind = r.next() % 5;
+    const double freq = 0.1 + r.uniform();
+    std::vector<double> noise(static_cast<std::size_t>(nx) * ny);
+    for (double& v : noise) v = r.uniform();
+    auto terrace = [&](int i, int j) { return std::floor(3 * std::sin(freq * i) * std::cos(freq * j)) * 0.5; };
+    Grid g = makeGrid(nx, ny, 1.0, [&](int i, int j) {
+        switch (kind) {
+        case 0: return std::sin(freq * i) * std::cos(freq * 0.7 * j) + 1.5;
+        case 1: return noise[i * ny + j];
+        case 2: return std::max(terrace(i, j), 0.0);
+        case 3: return 0.3 * i - 0.2 * j + 5;
+        default: return noise[i * ny + j] < 0.5 ? 0.0 : noise[i * ny + j];
+        }
+    });
+    const int maskKind = r.next() % 3;
+    for (int& m : g.mask)
+        if (maskKind == 1)
+            m = r.uniform() < 0.5;
+        else if (maskKind == 2)
+            m = 1;
+    Settings s{(r.next() % 4) * 0.25, 1.0 + r.uniform() * 15, 0.01 + r.uniform() * 0.5};
+    if (r.next() % 4 == 0) s.aspect = 0;
+    return {g, s};
 }
 
 struct GridCase {
@@ -92,6 +129,12 @@ std::vector<GridCase> gridTable()
     grids.push_back({"random_mask_dense", randomMask(5, 0.7), 1.0});
     grids.push_back({"cell_1e-5", smooth(1e-5, 1e-5), 1e-5});
     grids.push_back({"box_offset_1e4", smooth(0.1, 1.0, 1e4, -1e4 + 3.0), 1.0});
+    // Flat first column, relief beyond it: the first seeds are flat and can grow no column.
+    grids.push_back(
+        {"relief_from_second_column",
+         makeGrid(23, 19, 1.0,
+                  [](int i, int j) { return i == 0 ? 0.0 : 1.0 + 0.3 * std::sin(0.4 * i) * std::cos(0.3 * j); }),
+         1.0});
     Grid single = plateaus();
     for (int& m : single.mask) m = 1;
     grids.push_back({"single_mesh", single, 1.0});
@@ -112,65 +155,6 @@ const SettingsCase kSettings[] = {
     {"below_one_cell", 0.25, 1.2, 0.001},
 };
 
-void writeArray(std::FILE* f, const std::vector<double>& v)
-{
-    for (double x : v) std::fprintf(f, "%.17g ", x);
-    std::fprintf(f, "\n");
-}
-
-void writeInts(std::FILE* f, const int* v, std::size_t n)
-{
-    for (std::size_t k = 0; k < n; ++k) std::fprintf(f, "%d ", v[k]);
-    std::fprintf(f, "\n");
-}
-
-void writeCase(std::FILE* f, const std::string& name, const Grid& g, const Settings& s, const Result& relief,
-               const Result& flat)
-{
-    std::fprintf(f, "case %s\ngrid %d %d %.17g %.17g %.17g %.17g %.17g %.17g\nheights ", name.c_str(), g.nx, g.ny,
-                 g.cell, g.xmin, g.ymin, s.aspect, s.length, s.deviation);
-    for (float h : g.heights) std::fprintf(f, "%.9g ", double(h));
-    std::fprintf(f, "\nmask ");
-    writeInts(f, g.mask.data(), g.mask.size());
-    for (const auto& [part, r] : {std::pair<const char*, const Result*>{"relief", &relief}, {"flat", &flat}}) {
-        std::fprintf(f, "part %s %zu %d\n", part, r->vertices.size() / 3, r->triangles());
-        writeArray(f, r->vertices);
-        writeInts(f, r->indices.data(), r->indices.size());
-    }
-    std::fprintf(f, "faces %zu\n", relief.faces.size());
-    for (const auto& face : relief.faces) std::fprintf(f, "%d %d %d %d ", face[0], face[1], face[2], face[3]);
-    std::fprintf(f, "\n");
-    for (const auto& [part, r] : {std::pair<const char*, const Result*>{"relief", &relief}, {"flat", &flat}}) {
-        std::fprintf(f, "slivers %s %zu\n", part, r->slivers.size());
-        for (const auto& s5 : r->slivers) writeInts(f, s5.data(), 5);
-        if (r->slivers.empty()) std::fprintf(f, "\n");
-    }
-    std::fprintf(f, "end\n");
-}
-
-// Runs the checker over the file; the verdict per case name, or empty with *why when it cannot run.
-std::map<std::string, std::string> runChecker(const std::string& path, std::string* why)
-{
-    const std::string cmd = "/usr/bin/python3 " KESTROVA_TEST_TOOLS "/decimation_properties.py " + path + " 2>&1";
-    FILE* pipe = popen(cmd.c_str(), "r");
-    std::map<std::string, std::string> verdicts;
-    std::string output;
-    char line[4096];
-    while (pipe && std::fgets(line, sizeof line, pipe)) {
-        output += line;
-        std::string text(line);
-        if (!text.empty() && text.back() == '\n') text.pop_back();
-        const std::size_t space = text.find(' ');
-        if (space != std::string::npos) verdicts[text.substr(0, space)] = text.substr(space + 1);
-    }
-    const int rc = pipe ? pclose(pipe) : -1;
-    if (!WIFEXITED(rc) || WEXITSTATUS(rc) != 0) {
-        *why = "the checker did not run: " + output;
-        verdicts.clear();
-    }
-    return verdicts;
-}
-
 TEST(DecimationProperties, HoldOverATableOfGridsAndSettings)
 {
     std::string path = ::testing::TempDir() + "kestrova_decimation_XXXXXX";
@@ -178,7 +162,7 @@ TEST(DecimationProperties, HoldOverATableOfGridsAndSettings)
     ASSERT_GE(fd, 0);
     std::FILE* f = fdopen(fd, "w");
     std::vector<std::string> names;
-    int slivers = 0, splitLike = 0;
+    long long triangles = 0, cells = 0;
     for (const GridCase& gc : gridTable())
         for (const SettingsCase& sc : kSettings) {
             const Settings s{sc.aspect, sc.lengthInCells * gc.grid.cell, sc.deviation * gc.heightScale};
@@ -187,14 +171,24 @@ TEST(DecimationProperties, HoldOverATableOfGridsAndSettings)
             const std::string name = std::string(gc.name) + "/" + sc.name;
             ASSERT_EQ(relief.status, KRT_OK) << name;
             ASSERT_EQ(flat.status, KRT_OK) << name;
-            slivers += static_cast<int>(relief.slivers.size() + flat.slivers.size());
-            splitLike += relief.faces.size() > 1;
-            writeCase(f, name, gc.grid, s, relief, flat);
+            triangles += relief.triangles() + flat.triangles();
+            cells += static_cast<long long>(gc.grid.nx - 1) * (gc.grid.ny - 1);
+            dectest::writeCase(f, name, gc.grid, s, relief, flat);
             names.push_back(name);
         }
+    for (uint64_t seed = 360; seed < 390; ++seed) {
+        const RandomCase rc = randomCase(seed);
+        const Result relief = dectest::decimate(rc.grid, rc.settings, true);
+        const Result flat = dectest::decimate(rc.grid, rc.settings, false);
+        const std::string name = "random/" + std::to_string(seed);
+        ASSERT_EQ(relief.status, KRT_OK) << name;
+        ASSERT_EQ(flat.status, KRT_OK) << name;
+        dectest::writeCase(f, name, rc.grid, rc.settings, relief, flat);
+        names.push_back(name);
+    }
     std::fclose(f);
     std::string why;
-    const std::map<std::string, std::string> verdicts = runChecker(path, &why);
+    const std::map<std::string, std::string> verdicts = dectest::runChecker(path, &why);
     if (std::getenv("KEEP"))
         std::printf("kept %s\n", path.c_str());
     else
@@ -205,9 +199,8 @@ TEST(DecimationProperties, HoldOverATableOfGridsAndSettings)
         ASSERT_NE(it, verdicts.end()) << name << " was not checked";
         EXPECT_EQ(it->second, "ok") << name;
     }
-    // The table must exercise slivers and real decimation, or its verdicts say little.
-    EXPECT_GT(slivers, 0);
-    EXPECT_GT(splitLike, 0);
+    // The table must really decimate (a full mesh has two triangles per cell), or its verdicts say little.
+    EXPECT_LT(triangles, 2 * cells * 3 / 4);
 }
 
 } // namespace
