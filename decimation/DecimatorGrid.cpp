@@ -5,6 +5,8 @@
 
 void CDecimatorGrid::SetBoxMin(double x, double y, double z)
 {
+    m_origin[0] = x;
+    m_origin[1] = y;
     m_box[0] = static_cast<float>(x);
     m_box[1] = static_cast<float>(y);
     m_box[2] = static_cast<float>(z);
@@ -30,8 +32,8 @@ int nearestIndex(double t)
 
 void CDecimatorGrid::ToNode(double x, double y, int* i, int* j) const
 {
-    *i = nearestIndex((x - m_box[0]) / m_cell);
-    *j = nearestIndex((y - m_box[1]) / m_cell);
+    *i = nearestIndex((x - m_origin[0]) / m_cell);
+    *j = nearestIndex((y - m_origin[1]) / m_cell);
 }
 
 bool CDecimatorGrid::IsReliefAt(double x, double y) const

@@ -37,10 +37,10 @@ public:
 
     // ---- Node geometry ----
 
-    // x of column i: i * cell + x minimum in double, stored as float.
-    float X(int i) const { return static_cast<float>(i * m_cell + m_box[0]); }
+    // x of column i: i * cell + x minimum in double (the minimum as given, not narrowed), stored as float.
+    float X(int i) const { return static_cast<float>(i * m_cell + m_origin[0]); }
     // y of row j, likewise.
-    float Y(int j) const { return static_cast<float>(j * m_cell + m_box[1]); }
+    float Y(int j) const { return static_cast<float>(j * m_cell + m_origin[1]); }
     float Z(int i, int j) const { return m_heights[Index(i, j)]; }
     // The node as a vertex: (x(i), y(j), z(i, j)).
     CVec3f NodePoint(int i, int j) const { return {X(i), Y(j), Z(i, j)}; }
@@ -77,5 +77,6 @@ private:
     const int* m_mask = nullptr;      // borrowed from the caller
     std::vector<bool> m_boundary;     // flat nodes that touch relief nodes from below or from the left
     float m_box[6] = {0, 0, 0, 0, 0, 0};
+    double m_origin[2] = {0, 0}; // x and y minimum as given: node positions round once, to float
     std::vector<bool> m_covered; // nodes inside or on the border of an accepted rectangle
 };

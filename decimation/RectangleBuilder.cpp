@@ -14,6 +14,8 @@ CRectangleBuilder::CRectangleBuilder(CDecimatorGrid* grid, double aspectRatio, d
       m_lastColumn(grid->GetNx() - 1), m_lastRow(grid->GetNy() - 1), m_points(points), m_columnEdges(columnEdges),
       m_rowEdges(rowEdges)
 {
+    if (m_lastColumn > 0 && m_lastRow > 0)
+        m_cellTaken.assign(static_cast<std::size_t>(m_lastColumn) * m_lastRow, false);
     Queue(NewPoint(0, 0));
 }
 
@@ -32,6 +34,7 @@ int CRectangleBuilder::Run(std::vector<CDecimatorFace*>* faces, const std::funct
         const bool relief = m_grid->IsRelief(seed->i, seed->j);
         const bool boundary = !relief && m_grid->IsBoundary(seed->i, seed->j);
         GrowRectangle(seed, relief, boundary);
+        if (!KeepOffFaces()) continue;
         if (m_i1 == m_i0 || m_j1 == m_j0) {
             // The one cell passes every test: a one-cell rectangle is within the length and has no node to measure.
             m_success = false;
@@ -237,6 +240,31 @@ void CRectangleBuilder::CoverRectangle(int i0, int j0, int i1, int j1)
 {
     for (int i = i0; i <= i1; ++i)
         for (int j = j0; j <= j1; ++j) m_grid->SetCovered(i, j);
+    for (int i = i0; i < i1; ++i)
+        for (int j = j0; j < j1; ++j) m_cellTaken[static_cast<std::size_t>(i) * m_lastRow + j] = true;
+}
+
+// Withdraws the far lines of the grown rectangle until none of its cells lies inside a face: all columns from the
+// first taken cell's column on, or all rows from the first taken cell's row on, whichever keeps more cells; the
+// smaller rectangle is tested again. False when the seed's own cell is taken (nothing can grow from it).
+bool CRectangleBuilder::KeepOffFaces()
+{
+    if (m_cellTaken[static_cast<std::size_t>(m_i0) * m_lastRow + m_j0]) return false;
+    for (;;) {
+        int firstColumn = m_i1, firstRow = m_j1;
+        for (int i = m_i0; i < m_i1; ++i)
+            for (int j = m_j0; j < m_j1; ++j)
+                if (m_cellTaken[static_cast<std::size_t>(i) * m_lastRow + j]) {
+                    firstColumn = std::min(firstColumn, i);
+                    firstRow = std::min(firstRow, j);
+                }
+        if (firstColumn == m_i1 && firstRow == m_j1) return true;
+        if ((firstColumn - m_i0) * (m_j1 - m_j0) >= (m_i1 - m_i0) * (firstRow - m_j0))
+            m_i1 = firstColumn;
+        else
+            m_j1 = firstRow;
+        RetestAfterShrink();
+    }
 }
 
 // ---- Growth ----
@@ -308,7 +336,13 @@ void CRectangleBuilder::GrowRectangle(CDecimatorPoint* seed, bool relief, bool b
             m_growColumns = m_growRows = false;
         }
     }
-    // A rectangle made smaller after its last test (a withdrawn line, a resolved stop) is tested again.
+    RetestAfterShrink();
+}
+
+// A rectangle made smaller after its last test (a withdrawn line, a resolved stop) is tested again, and made
+// smaller still, its longer side first, until it passes.
+void CRectangleBuilder::RetestAfterShrink()
+{
     for (;;) {
         const int w = m_i1 - m_i0, h = m_j1 - m_j0;
         if (w <= 0 || h <= 0) return;

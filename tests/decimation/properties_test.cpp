@@ -76,42 +76,6 @@ Grid ridgeOnBase()
     });
 }
 
-// Small random grids with random masks and settings; among them a boundary seed on the last rows whose columns
-// passed a kind stop and would have grown across the face beside it.
-struct RandomCase {
-    Grid grid;
-    Settings settings;
-};
-
-RandomCase randomCase(uint64_t seed)
-{
-    Random r(seed);
-    const int nx = 2 + r.next() % 30, ny = 2 + r.next() % 30;
-    const int kind = r.next() % 5;
-    const double freq = 0.1 + r.uniform();
-    std::vector<double> noise(static_cast<std::size_t>(nx) * ny);
-    for (double& v : noise) v = r.uniform();
-    auto terrace = [&](int i, int j) { return std::floor(3 * std::sin(freq * i) * std::cos(freq * j)) * 0.5; };
-    Grid g = makeGrid(nx, ny, 1.0, [&](int i, int j) {
-        switch (kind) {
-        case 0: return std::sin(freq * i) * std::cos(freq * 0.7 * j) + 1.5;
-        case 1: return noise[i * ny + j];
-        case 2: return std::max(terrace(i, j), 0.0);
-        case 3: return 0.3 * i - 0.2 * j + 5;
-        default: return noise[i * ny + j] < 0.5 ? 0.0 : noise[i * ny + j];
-        }
-    });
-    const int maskKind = r.next() % 3;
-    for (int& m : g.mask)
-        if (maskKind == 1)
-            m = r.uniform() < 0.5;
-        else if (maskKind == 2)
-            m = 1;
-    Settings s{(r.next() % 4) * 0.25, 1.0 + r.uniform() * 15, 0.01 + r.uniform() * 0.5};
-    if (r.next() % 4 == 0) s.aspect = 0;
-    return {g, s};
-}
-
 struct GridCase {
     const char* name;
     Grid grid;
@@ -177,7 +141,7 @@ TEST(DecimationProperties, HoldOverATableOfGridsAndSettings)
             names.push_back(name);
         }
     for (uint64_t seed = 360; seed < 390; ++seed) {
-        const RandomCase rc = randomCase(seed);
+        const dectest::RandomCase rc = dectest::randomCase(seed);
         const Result relief = dectest::decimate(rc.grid, rc.settings, true);
         const Result flat = dectest::decimate(rc.grid, rc.settings, false);
         const std::string name = "random/" + std::to_string(seed);
