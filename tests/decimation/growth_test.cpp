@@ -108,7 +108,7 @@ TEST(RectanglePass, RectangleTestGivesTheSameVerdictsGrowingOrAfresh)
     for (int i = 0; i < nx; ++i)
         for (int j = 0; j < ny; ++j) {
             // Flat terraces with a few bumps: the nearly-flat shortcut decides often, but not always.
-            const double bump = (i * 7 + j * 3) % 11 == 0 ? 0.04 : 0.0;
+            const double bump = (i * 7 + j * 3) % 11 == 0 ? 0.08 : 0.0;
             growing.heights[i * ny + j] = static_cast<float>(std::floor(i / 6.0) * 0.03 + bump);
         }
     int passes = 0, fails = 0;
