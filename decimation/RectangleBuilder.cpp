@@ -363,63 +363,10 @@ bool CRectangleBuilder::KindStops(int i, int j, bool* hit) const
 
 void CRectangleBuilder::ExtendColumn(int step, const CDecimatorPoint* columnCorner)
 {
-    if (!m_growColumns) return;
-    if (m_i1 == m_lastColumn) {
-        m_growColumns = false;
-        return;
-    }
-    ++m_i1;
-    if (step == m_columnLimit && columnCorner) {
-        // The rectangle reached the face that begins above the chain: the column stays, unscanned.
-        m_growColumns = false;
-        return;
-    }
-    if (!m_reliefSeed && !m_boundarySeed) {
-        for (int j = m_j0; j <= m_j1; ++j)
-            if (m_grid->IsRelief(m_i1, j)) {
-                --m_i1;
-                m_growColumns = false;
-                return;
-            }
-    }
-    bool tested = false;
-    for (int k = 0; k <= step; ++k) {
-        const int j = m_j0 + k;
-        if (j > m_lastRow || (!m_growRows && j > m_j1)) break;
-        if (KindStops(m_i1, j, &m_columnHit)) {
-            m_columnStop = k;
-            break;
-        }
-        if (m_grid->IsCovered(m_i1, j)) {
-            if (step > m_columnLimit) {
-                if (!IsPassable(m_i1, j, DEC_ALONG_Y)) {
-                    m_columnStop = k;
-                    m_growColumns = false;
-                    break;
-                }
-            } else if (k > 0) {
-                m_columnStop = k;
-                break;
-            }
-        }
-        if (!tested) {
-            tested = true;
-            if (!CheckCurrent()) {
-                --m_i1;
-                m_growColumns = false;
-                break;
-            }
-        }
-    }
-    if (!m_growRows && m_growColumns) {
-        if (m_columnStop >= 0 && m_columnStop < m_j1 - m_j0) m_growColumns = false;
-        if (m_columnHit) {
-            --m_i1;
-            m_growColumns = false;
-            m_columnHit = false;
-        }
-    }
+    ExtendLine(true, step, columnCorner);
 }
+
+void CRectangleBuilder::ExtendRow(int step, const CDecimatorPoint* rowCorner) { ExtendLine(false, step, rowCorner); }
 
 // When rows stop growing, a column stop below the final top row ends the columns too.
 void CRectangleBuilder::SettleColumns()
@@ -432,64 +379,85 @@ void CRectangleBuilder::SettleColumns()
     }
 }
 
-void CRectangleBuilder::ExtendRow(int step, const CDecimatorPoint* rowCorner)
+// One step across columns (the new column scanned upward from row j0) or rows (the new row scanned rightward from
+// column i0): mirror images, except that rows stopping in the scan also settle the columns. "Along" is the
+// growing direction, "across" the other one.
+void CRectangleBuilder::ExtendLine(bool columns, int step, const CDecimatorPoint* corner)
 {
-    if (!m_growRows) return;
-    if (m_j1 == m_lastRow) {
-        m_growRows = false;
+    bool& grow = columns ? m_growColumns : m_growRows;
+    const bool& acrossGrows = columns ? m_growRows : m_growColumns;
+    int& far = columns ? m_i1 : m_j1;
+    const int acrossStart = columns ? m_j0 : m_i0, acrossFar = columns ? m_j1 : m_i1;
+    const int last = columns ? m_lastColumn : m_lastRow, acrossLast = columns ? m_lastRow : m_lastColumn;
+    int& stop = columns ? m_columnStop : m_rowStop;
+    const int limit = columns ? m_columnLimit : m_rowLimit;
+    bool& hit = columns ? m_columnHit : m_rowHit;
+    auto node = [columns](int along, int across) {
+        return columns ? CIndexPair{along, across} : CIndexPair{across, along};
+    };
+    auto settle = [&] {
+        if (!columns) SettleColumns();
+    };
+    if (!grow) return;
+    if (far == last) {
+        grow = false;
         return;
     }
-    ++m_j1;
-    if (step == m_rowLimit && rowCorner) {
-        m_growRows = false;
-        SettleColumns();
+    ++far;
+    if (step == limit && corner) {
+        // The rectangle reached the face that begins beyond the chain: the line stays, unscanned.
+        grow = false;
+        settle();
         return;
     }
-    if (!m_reliefSeed && !m_boundarySeed) {
-        for (int i = m_i0; i <= m_i1; ++i)
-            if (m_grid->IsRelief(i, m_j1)) {
-                --m_j1;
-                m_growRows = false;
+    if (!m_reliefSeed && !m_boundarySeed)
+        for (int b = acrossStart; b <= acrossFar; ++b) {
+            const CIndexPair n = node(far, b);
+            if (m_grid->IsRelief(n.i, n.j)) {
+                --far;
+                grow = false;
                 return;
             }
-    }
+        }
     bool tested = false;
     for (int k = 0; k <= step; ++k) {
-        const int i = m_i0 + k;
-        if (i > m_lastColumn || (!m_growColumns && i > m_i1)) break;
-        if (KindStops(i, m_j1, &m_rowHit)) {
-            m_rowStop = k;
+        const int b = acrossStart + k;
+        if (b > acrossLast || (!acrossGrows && b > acrossFar)) break;
+        const CIndexPair n = node(far, b);
+        if (KindStops(n.i, n.j, &hit)) {
+            stop = k;
             break;
         }
-        if (m_grid->IsCovered(i, m_j1)) {
-            if (step > m_rowLimit) {
-                if (!IsPassable(i, m_j1, DEC_ALONG_X)) {
-                    m_rowStop = k;
-                    m_growRows = false;
-                    SettleColumns();
+        if (m_grid->IsCovered(n.i, n.j)) {
+            if (step > limit) {
+                if (!IsPassable(n.i, n.j, columns ? DEC_ALONG_Y : DEC_ALONG_X)) {
+                    stop = k;
+                    grow = false;
+                    settle();
                     break;
                 }
             } else if (k > 0) {
-                m_rowStop = k;
+                stop = k;
                 break;
             }
         }
+        // The rectangle test does not depend on the node: once per scan.
         if (!tested) {
             tested = true;
             if (!CheckCurrent()) {
-                --m_j1;
-                m_growRows = false;
-                SettleColumns();
+                --far;
+                grow = false;
+                settle();
                 break;
             }
         }
     }
-    if (!m_growColumns && m_growRows) {
-        if (m_rowStop >= 0 && m_rowStop < m_i1 - m_i0) m_growRows = false;
-        if (m_rowHit) {
-            --m_j1;
-            m_growRows = false;
-            m_rowHit = false;
+    if (!acrossGrows && grow) {
+        if (stop >= 0 && stop < acrossFar - acrossStart) grow = false;
+        if (hit) {
+            --far;
+            grow = false;
+            hit = false;
         }
     }
 }

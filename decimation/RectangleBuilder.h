@@ -97,6 +97,7 @@ private:
     void RetestAfterShrink();
     bool CheckCurrent();
     void SettleColumns();
+    void ExtendLine(bool columns, int step, const CDecimatorPoint* corner);
     bool KindStops(int i, int j, bool* hit) const;
     void HeightRange(int i0, int j0, int i1, int j1, float* lo, float* hi);
     CDecimatorPoint* NewPoint(int i, int j);

@@ -1,6 +1,10 @@
 #pragma once
 // A grid with a rectangle builder over it, for tests that place faces by hand.
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -63,6 +67,20 @@ struct Topology {
     }
 
     bool consistent() const { return CMeshDecimator::CheckTopology(points, columns, rows, faces); }
+
+    // Splits a face of the list at node (iw, jw): the pieces take its place; their rectangles, sorted.
+    std::vector<std::array<int, 4>> split(CDecimatorFace* face, int iw, int jw)
+    {
+        std::vector<CDecimatorFace*> pieces;
+        EXPECT_EQ(builder->SplitFace(face, iw, jw, &pieces), KRT_OK);
+        faces.erase(std::find(faces.begin(), faces.end(), face));
+        faces.insert(faces.end(), pieces.begin(), pieces.end());
+        std::vector<std::array<int, 4>> rects;
+        for (const CDecimatorFace* p : pieces)
+            rects.push_back({p->LowerLeft()->i, p->LowerLeft()->j, p->UpperRight()->i, p->UpperRight()->j});
+        std::sort(rects.begin(), rects.end());
+        return rects;
+    }
 };
 
 // The nodes of a side's points, in order.

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "tests/decimation/decimation_fixtures.h"
 #include "tests/decimation/topology_fixture.h"
 
 namespace {
@@ -108,14 +107,8 @@ TEST(DecimatorTopology, SplitFaceCutsAtTheWorstNodeAndKeepsNeighboursWhole)
     CDecimatorFace* a = t.face(0, 0, 8, 3);
     CDecimatorFace* above = t.face(0, 3, 8, 6);
     t.builder->TakeTouchedFaces();
-    std::vector<CDecimatorFace*> pieces;
-    ASSERT_EQ(t.builder->SplitFace(a, 3, 1, &pieces), KRT_OK); // an inner node: across the longer side
-    t.faces.erase(std::find(t.faces.begin(), t.faces.end(), a));
-    t.faces.insert(t.faces.end(), pieces.begin(), pieces.end());
-    std::vector<std::array<int, 4>> rects;
-    for (const CDecimatorFace* p : pieces) rects.push_back(dectest::faceRect(*p));
-    std::sort(rects.begin(), rects.end());
-    EXPECT_EQ(rects, (std::vector<std::array<int, 4>>{{0, 0, 3, 3}, {3, 0, 8, 3}}));
+    // An inner node: the cut runs across the longer side through it.
+    EXPECT_EQ(t.split(a, 3, 1), (std::vector<std::array<int, 4>>{{0, 0, 3, 3}, {3, 0, 8, 3}}));
     EXPECT_EQ(sideNodes(above->bottom), (Nodes{{0, 3}, {3, 3}, {8, 3}}));
     const std::vector<CDecimatorFace*> touched = t.builder->TakeTouchedFaces();
     EXPECT_NE(std::find(touched.begin(), touched.end(), above), touched.end());
@@ -127,15 +120,7 @@ TEST(DecimatorTopology, SplitFaceKeepsTheAspectRatio)
     // A node next to the left side of an 8 x 4 face: a cut there would leave a 1 x 4 piece.
     Topology t(10, 6, 0.5);
     CDecimatorFace* a = t.face(0, 0, 8, 4);
-    std::vector<CDecimatorFace*> pieces;
-    ASSERT_EQ(t.builder->SplitFace(a, 1, 2, &pieces), KRT_OK);
-    t.faces.erase(std::find(t.faces.begin(), t.faces.end(), a));
-    t.faces.insert(t.faces.end(), pieces.begin(), pieces.end());
-    ASSERT_EQ(pieces.size(), 2u);
-    std::vector<std::array<int, 4>> rects;
-    for (const CDecimatorFace* p : pieces) rects.push_back(dectest::faceRect(*p));
-    std::sort(rects.begin(), rects.end());
-    EXPECT_EQ(rects, (std::vector<std::array<int, 4>>{{0, 0, 2, 4}, {2, 0, 8, 4}}));
+    EXPECT_EQ(t.split(a, 1, 2), (std::vector<std::array<int, 4>>{{0, 0, 2, 4}, {2, 0, 8, 4}}));
     EXPECT_TRUE(t.consistent());
 }
 
@@ -144,13 +129,8 @@ TEST(DecimatorTopology, SplitFaceHalvesPiecesUntilTheyHoldTheAspectRatio)
     // Squares only: a 3 x 3 face can only become cells and one 2 x 2.
     Topology t(5, 5, 1.0);
     CDecimatorFace* a = t.face(0, 0, 3, 3);
-    std::vector<CDecimatorFace*> pieces;
-    ASSERT_EQ(t.builder->SplitFace(a, 1, 1, &pieces), KRT_OK);
-    t.faces.erase(std::find(t.faces.begin(), t.faces.end(), a));
-    t.faces.insert(t.faces.end(), pieces.begin(), pieces.end());
     int area = 0;
-    for (const CDecimatorFace* p : pieces) {
-        const auto r = dectest::faceRect(*p);
+    for (const auto& r : t.split(a, 1, 1)) {
         EXPECT_EQ(r[2] - r[0], r[3] - r[1]);
         area += (r[2] - r[0]) * (r[3] - r[1]);
     }
