@@ -11,13 +11,12 @@
 #include "kernel/contours/region_clip.h"
 #include "kernel/curves/trace_measure.h"
 #include "tests/kernel/contours/region_fixture.h"
-#include "tests/kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 
-using regiontest::makeLoop;
-using regiontest::square;
-using Region = regiontest::ClipRegion;
 
 // Frees every ring an array holds and the array; the summed length of the rings' traces and their count.
 double drain(PtrArray* array, int* traces)
@@ -42,7 +41,7 @@ double drain(PtrArray* array, int* traces)
 
 TEST(ChainClip, HalfwayPointDecidesInside)
 {
-    Region region;
+    SquareWithIsland region;
     struct Case {
         const char* name;
         std::vector<TP> points;
@@ -68,7 +67,7 @@ TEST(ChainClip, HalfwayPointDecidesInside)
 
 TEST(ChainClip, ListClipKeepsInsidePiecesAndCutsTheBoundaries)
 {
-    Region region;
+    SquareWithIsland region;
     OwnedList list;
     list.add(makeTrace({{-2, 5, 0}, {12, 5, 0}})); // crosses shell and island: 4 + 4 inside
     list.add(makeTrace({{1, 1, 0}, {3, 1, 0}}));   // wholly inside, crosses nothing
@@ -92,7 +91,7 @@ TEST(ChainClip, TraceOrderDoesNotDecideWhetherAnUncrossedTraceIsKept)
 {
     for (int crossingFirst = 0; crossingFirst < 2; ++crossingFirst) {
         SCOPED_TRACE(crossingFirst);
-        Region region;
+        SquareWithIsland region;
         OwnedList list;
         if (crossingFirst) list.add(makeTrace({{-2, 2, 0}, {2, 2, 0}}));
         list.add(makeTrace({{1, 8, 0}, {3, 8, 0}}));
@@ -109,7 +108,7 @@ TEST(ChainClip, TraceOrderDoesNotDecideWhetherAnUncrossedTraceIsKept)
 
 TEST(ChainClip, MissingArgumentsAndEmptyListsAreRefused)
 {
-    Region region;
+    SquareWithIsland region;
     TraceNode* empty = nullptr;
     PtrArray* cut = nullptr;
     PtrArray* inside = nullptr;
@@ -121,7 +120,7 @@ TEST(ChainClip, MissingArgumentsAndEmptyListsAreRefused)
 
 TEST(RegionClipPieces, TraceWithoutExtentGivesNoPiece)
 {
-    Region region;
+    SquareWithIsland region;
     OwnedList item;
     item.add(makeTrace({{2, 2, 0}, {2, 2, 0}, {2, 2, 0}}));
     OwnedList out;

@@ -16,22 +16,21 @@
 #include "kernel/curves/intersections.h"
 #include "kernel/contours/region_clip.h"
 #include "kernel/curves/trace_measure.h"
-#include "tests/kernel/contours/region_fixture.h"
-#include "tests/kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 
-using regiontest::makeLoop;
-
 // The square (0,0)-(20,20) with a circular island of radius 3 about (10,10)
 // and a square island (14,2)-(18,6).
-struct Region {
-    OwnedTrace outer{{{0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0}, {0, 0, 0}}};
-    OwnedTrace circle{{{13, 10, 0}, {10, 13, 0, true}, {7, 10, 0, true}, {13, 10, 0}}};
-    OwnedTrace box{{{14, 2, 0}, {18, 2, 0}, {18, 6, 0}, {14, 6, 0}, {14, 2, 0}}};
+struct TwoIslands {
+    OwnedTrace outer{makeRectangle(0, 0, 20, 20)};
+    OwnedTrace circle{makeCircle(10, 10, 3)};
+    OwnedTrace box{makeRectangle(14, 2, 18, 6)};
     Loop* loop = makeLoop(outer.t);
     ElemArray* found = nullptr;
-    Region()
+    TwoIslands()
     {
         Loop* first = makeLoop(circle.t);
         Loop* second = makeLoop(box.t);
@@ -39,11 +38,11 @@ struct Region {
         loop->innerloops = first;
         ARRCreate(sizeof(Intersection), 10, 10, &found);
     }
-    ~Region()
+    TwoIslands(const TwoIslands&) = delete;
+    TwoIslands& operator=(const TwoIslands&) = delete;
+    ~TwoIslands()
     {
-        free(loop->innerloops->next);
-        free(loop->innerloops);
-        free(loop);
+        freeLoopTree(&loop);
         ARRFree(found);
     }
     std::vector<Trace*> rings() const { return {outer.t, circle.t, box.t}; }
@@ -100,7 +99,7 @@ void writeStroked(FILE* f, char tag, Trace* trace)
 }
 
 // Shapely's piece count and inside length per path; false (with the reason) when it cannot run.
-bool askShapely(const Region& region, const std::vector<Trace*>& paths, std::vector<Answer>* out, std::string* why)
+bool askShapely(const TwoIslands& region, const std::vector<Trace*>& paths, std::vector<Answer>* out, std::string* why)
 {
     std::string path = ::testing::TempDir() + "kestrova_clip_XXXXXX";
     const int fd = mkstemp(path.data());
@@ -160,7 +159,7 @@ const std::vector<std::vector<TP>> kPaths = {
 
 TEST(RegionClipShapely, PiecesInsideARegionWithIslandsMatchShapely)
 {
-    Region region;
+    TwoIslands region;
     std::vector<OwnedTrace*> owned;
     std::vector<Trace*> paths;
     for (const auto& points : kPaths) {

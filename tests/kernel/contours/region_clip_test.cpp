@@ -8,16 +8,15 @@
 
 #include "kernel/curves/intersections.h"
 #include "tests/kernel/contours/region_fixture.h"
-#include "tests/kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 
-using regiontest::makeLoop;
-using regiontest::square;
-using Region = regiontest::ClipRegion;
 
 // Clips a new trace of the points and returns the first and last position of every kept piece.
-std::vector<std::pair<Point3, Point3>> clip(Region& region, const std::vector<TP>& points, int* status)
+std::vector<std::pair<Point3, Point3>> clip(SquareWithIsland& region, const std::vector<TP>& points, int* status)
 {
     OwnedList item;
     item.add(makeTrace(points));
@@ -38,7 +37,7 @@ std::vector<std::pair<Point3, Point3>> clip(Region& region, const std::vector<TP
 
 TEST(RegionClip, KeepsWholeTracesByTheirMiddlePoint)
 {
-    Region region;
+    SquareWithIsland region;
     struct Case {
         const char* name;
         std::vector<TP> points;
@@ -60,7 +59,7 @@ TEST(RegionClip, KeepsWholeTracesByTheirMiddlePoint)
 
 TEST(RegionClip, KeepsOnlyThePiecesInsideTheLoopAndOutsideItsIslands)
 {
-    Region region;
+    SquareWithIsland region;
     int status = 1;
     auto once = clip(region, {{-5, 2, 0}, {15, 2, 0}}, &status);
     ASSERT_EQ(status, KRT_OK);
@@ -79,7 +78,7 @@ TEST(RegionClip, KeepsOnlyThePiecesInsideTheLoopAndOutsideItsIslands)
 
 TEST(RegionClip, CutPointsTakeTheHeightOfTheClippedTrace)
 {
-    Region region;
+    SquareWithIsland region;
     int status = 1;
     // A flat trace at height 3 over a region at height 0, with a bend so it has a plane.
     auto flat = clip(region, {{-5, 2, 3}, {15, 2, 3}, {15, 8, 3}}, &status);
@@ -98,7 +97,7 @@ TEST(RegionClip, CutPointsTakeTheHeightOfTheClippedTrace)
 
 TEST(RegionClip, MissingArgumentsAreRefused)
 {
-    Region region;
+    SquareWithIsland region;
     OwnedList item;
     item.add(makeTrace({{1, 1, 0}, {2, 2, 0}}));
     TraceNode* out = nullptr;
@@ -110,7 +109,7 @@ TEST(RegionClip, MissingArgumentsAreRefused)
 
 TEST(RegionClip, IntersectionsWithTheLoopThenEachIsland)
 {
-    Region region;
+    SquareWithIsland region;
     OwnedList item;
     item.add(makeTrace({{-5, 5, 0}, {15, 5, 0}}));
     ASSERT_EQ(RGNIntersectTraceWithLoop(item.first, region.loop, region.loop->innerloops, region.found), KRT_OK);

@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include "kernel/contours/region_file.h"
-#include "kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
 #include "kernel/foundation/status.h"
+
+using namespace kestrova_test;
 
 namespace {
 

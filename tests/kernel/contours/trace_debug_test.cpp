@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "kernel/curves/trace_walk.h"
-#include "tests/kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 
@@ -25,14 +27,6 @@ std::vector<unsigned char> bytesOf(Trace* trace)
         bytes.insert(bytes.end(), raw, raw + sizeof(TracePt));
     }
     return bytes;
-}
-
-Loop* makeLoop(Trace* trace)
-{
-    Loop* loop = static_cast<Loop*>(calloc(1, sizeof(Loop)));
-    loop->next = loop->prev = loop;
-    loop->trace = trace;
-    return loop;
 }
 
 } // namespace
@@ -81,7 +75,7 @@ TEST(TraceDebugDraw, EveryRoutineLeavesWhatItDrawsUntouched)
     // Lines, an arc, a full circle, flagged points and a one-point trace.
     OwnedList list;
     list.add(makeTrace({{0, 0, 0}, {1, 0, 0}, {1.5, 0.5, 0, true}, {1, 1, 0}, {0, 0, 0}}));
-    list.add(makeTrace({{1, 0, 0}, {0, 1, 0, true}, {-1, 0, 0, true}, {1, 0, 0}}));
+    list.add(makeCircle(0, 0, 1));
     list.add(makeTrace({{3, 3, 3}}));
     TRACEPointOf(list.first->trace->head)->flags |= 1;
     std::vector<std::vector<unsigned char>> before;

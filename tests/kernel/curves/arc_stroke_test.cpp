@@ -8,13 +8,15 @@
 #include <thread>
 
 #include "kernel/curves/arc_eval.h"
-#include "curve_test_util.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/tolerance.h"
+#include "tests/kernel/curves/curve_test_util.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 
-using curvetest::recordAt;
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kInchTol = 0.001;

@@ -6,8 +6,10 @@
 #include <cmath>
 
 #include "kernel/curves/trace_box.h"
-#include "kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
 #include "kernel/foundation/box.h"
+
+using namespace kestrova_test;
 
 namespace {
 

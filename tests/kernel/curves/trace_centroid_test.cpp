@@ -4,7 +4,9 @@
 
 #include <cmath>
 
-#include "trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 

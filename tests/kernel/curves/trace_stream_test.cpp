@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "byte_layout.h"
-#include "kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
 #include "kernel/curves/trace_stream.h"
 #include "kernel/foundation/stream_fixture.h"
+
+using namespace kestrova_test;
 
 namespace {
 

@@ -5,12 +5,13 @@
 #include <cfloat>
 #include <cmath>
 
-#include "geometry_test_util.h"
+#include "tests/kernel/kernel_test_support.h"
 #include "kernel/foundation/status.h"
+
+using namespace kestrova_test;
 
 namespace {
 
-using namespace testgeom;
 
 const Point3 kUntouched{42, 42, 42};
 

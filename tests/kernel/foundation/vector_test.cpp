@@ -5,13 +5,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "geometry_test_util.h"
+#include "tests/kernel/kernel_test_support.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/tolerance.h"
 
+using namespace kestrova_test;
+
 namespace {
 
-using namespace testgeom;
 
 constexpr double kPi = 3.141592653589793;
 

@@ -8,8 +8,10 @@
 #include <ostream>
 #include <vector>
 
-#include "grid_test_grid.h"
+#include "tests/kernel/kernel_test_support.h"
 #include "kernel/heightgrid/grid_block_store.h"
+
+using namespace kestrova_test;
 
 // Records compare and print by their six values (found by gtest through the record's namespace).
 static bool operator==(const GBuffBlockTri& a, const GBuffBlockTri& b)
@@ -24,7 +26,6 @@ static std::ostream& operator<<(std::ostream& os, const GBuffBlockTri& t)
 
 namespace {
 
-using namespace gridtest;
 
 constexpr GBuffBlockTri kEmpty{-1, -1, -1, -1, -1, -1};
 

@@ -13,11 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "grid_test_grid.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 
-using namespace gridtest;
 
 // Heights that vary along j only, with single bumps at least three nodes
 // apart along i: every straight run of three nodes along i is level, so the

@@ -12,17 +12,10 @@
 #include "kernel/heightgrid/puff.h"
 #include "kernel/curves/trace_closest.h"
 #include "kernel/shapes/arc_traces.h"
-#include "tests/kernel/heightgrid/grid_test_grid.h"
-#include "tests/kernel/heightgrid/relief_test_curves.h"
+#include "tests/kernel/kernel_test_support.h"
 
-using gridtest::makeGrid;
-using gridtest::OwnedGrid;
-using relieftest::ExpectAllFinite;
-using relieftest::HeightAt;
-using relieftest::OwnedList;
-using relieftest::Polyline;
-using relieftest::Rectangle;
-using relieftest::SegmentDistance;
+using namespace kestrova_test;
+
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "kernel/heightgrid/rasterise.h"
-#include "tests/kernel/heightgrid/grid_test_grid.h"
+#include "tests/kernel/kernel_test_support.h"
 
-using gridtest::makeGrid;
-using gridtest::OwnedGrid;
+using namespace kestrova_test;
+
 
 namespace {
 

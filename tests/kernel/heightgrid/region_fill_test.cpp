@@ -9,11 +9,12 @@
 #include "kernel/curves/trace_list.h"
 #include "kernel/foundation/status.h"
 #include "kernel/shapes/trace_build.h"
-#include "tests/kernel/heightgrid/region_fixtures.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 
-using namespace regiontest;
 
 struct GridFixture : ::testing::Test {
     GBuff* grid = unitGrid(11, 11);

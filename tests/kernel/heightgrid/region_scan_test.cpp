@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "kernel/foundation/status.h"
-#include "tests/kernel/heightgrid/region_fixtures.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 
-using namespace regiontest;
 
 struct Scan : ::testing::Test {
     GBuff* grid = unitGrid(11, 11);

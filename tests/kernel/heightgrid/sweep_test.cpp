@@ -10,15 +10,10 @@
 
 #include "kernel/foundation/status.h"
 #include "kernel/heightgrid/sweep.h"
-#include "tests/kernel/heightgrid/grid_test_grid.h"
-#include "tests/kernel/heightgrid/relief_test_curves.h"
+#include "tests/kernel/kernel_test_support.h"
 
-using gridtest::makeGrid;
-using gridtest::OwnedGrid;
-using relieftest::ExpectAllFinite;
-using relieftest::HeightAt;
-using relieftest::OwnedList;
-using relieftest::Polyline;
+using namespace kestrova_test;
+
 
 namespace {
 
@@ -126,7 +121,7 @@ TEST(Sweep, ClosedRailWithFillMakesAPlateau)
     for (const SectionCase& c : kSections) {
         SCOPED_TRACE(c.name);
         OwnedGrid g(makeGrid(121, 121, 0.25));
-        OwnedList rails({relieftest::Rectangle(5, 5, 25, 25)});
+        OwnedList rails({makeRectangle(5, 5, 25, 25)});
         ASSERT_EQ(RELIEFBuildSweep(g, rails.head, nullptr, kA, kB, c.type, 0, 1), KRT_OK);
         ExpectAllFinite(g);
         EXPECT_FLOAT_EQ(HeightAt(g, 15, 15), kH);
@@ -145,7 +140,7 @@ TEST(Sweep, ClosedRailWithFillMakesAPlateau)
 TEST(Sweep, ClosedRailWithoutFillSweepsOnlyTheBoundary)
 {
     OwnedGrid g(makeGrid(121, 121, 0.25));
-    ASSERT_EQ(SweepRails(g, {relieftest::Rectangle(5, 5, 25, 25)}, SECTION_ELLIPTICAL_ARC), KRT_OK);
+    ASSERT_EQ(SweepRails(g, {makeRectangle(5, 5, 25, 25)}, SECTION_ELLIPTICAL_ARC), KRT_OK);
     ExpectAllFinite(g);
     EXPECT_EQ(HeightAt(g, 15, 15), 0.0f);
     ExpectCrossSection(g, SECTION_ELLIPTICAL_ARC, 15.0, 5.0, true);
@@ -158,7 +153,7 @@ TEST(Sweep, ClosedRailWithoutFillSweepsOnlyTheBoundary)
 TEST(Sweep, FilledRegionKeepsItsIsland)
 {
     OwnedGrid g(makeGrid(121, 121, 0.25, 0, 0, 0, [](int, int) { return -1.0; }));
-    OwnedList rails({relieftest::Rectangle(2, 2, 28, 28), relieftest::Rectangle(10, 10, 20, 20)});
+    OwnedList rails({makeRectangle(2, 2, 28, 28), makeRectangle(10, 10, 20, 20)});
     ASSERT_EQ(RELIEFBuildSweep(g, rails.head, nullptr, kA, kB, SECTION_CONVEX_ARC, 0, 1), KRT_OK);
     ExpectAllFinite(g);
     EXPECT_FLOAT_EQ(HeightAt(g, 6, 6), kH);

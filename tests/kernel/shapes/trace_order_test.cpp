@@ -7,8 +7,9 @@
 
 #include "kernel/foundation/status.h"
 #include "kernel/shapes/trace_order.h"
-#include "tests/kernel/curves/trace_fixture.h"
-#include "tests/kernel/shapes/list_check.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 

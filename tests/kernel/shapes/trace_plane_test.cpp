@@ -6,14 +6,14 @@
 #include <random>
 #include <vector>
 
-#include "../curves/trace_fixture.h"
-#include "kernel/foundation/geometry_test_util.h"
+#include "tests/kernel/kernel_test_support.h"
 #include "kernel/curves/trace_element.h"
 #include "kernel/foundation/status.h"
 
+using namespace kestrova_test;
+
 namespace {
 
-using namespace testgeom;
 
 Csys frameOf(const Point3& origin, const Point3& z)
 {

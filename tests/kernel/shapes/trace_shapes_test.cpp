@@ -7,7 +7,9 @@
 #include "kernel/foundation/array.h"
 #include "kernel/foundation/status.h"
 #include "kernel/shapes/trace_shapes.h"
-#include "tests/kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 
