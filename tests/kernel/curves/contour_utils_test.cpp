@@ -161,12 +161,11 @@ TEST(SmoothTrace, TwoPassesAddTwoPointsAndShortTracesStay)
     expectPoint(pts[4], 1, 4, 0);
     expectPoint(pts[5], 0, 4, 0);
 
-    Trace* shortTrace = makeTrace({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
-    Trace* before = shortTrace;
-    ASSERT_EQ(G3DSmoothTrace(&shortTrace), KRT_OK);
-    EXPECT_EQ(shortTrace, before);
-    EXPECT_EQ(LSTCount(shortTrace), 3);
-    LSTDestroy(&shortTrace);
+    OwnedTrace shortTrace({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
+    Trace* before = shortTrace.t;
+    ASSERT_EQ(G3DSmoothTrace(&shortTrace.t), KRT_OK);
+    EXPECT_EQ(shortTrace.t, before);
+    EXPECT_EQ(LSTCount(shortTrace.t), 3);
 
     Trace* none = nullptr;
     EXPECT_EQ(G3DSmoothTrace(&none), KRT_ERR_ARG);

@@ -11,6 +11,9 @@
 #include "kernel/foundation/ring.h"
 #include "kernel/foundation/status.h"
 #include "kernel/shapes/arc_traces.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 
@@ -48,9 +51,15 @@ double Walk(const std::vector<Trace*>& traces, const Point3& p)
 TEST(SegmentTree, NearestEqualsTheElementWalkExactly)
 {
     std::mt19937 rng(7);
-    std::vector<Trace*> traces;
-    for (int k = 0; k < 5; ++k) traces.push_back(RandomPolyline(rng, 300, 50.0));
+    OwnedList owned;
+    for (int k = 0; k < 5; ++k) owned.add(RandomPolyline(rng, 300, 50.0));
+    const std::vector<Trace*> traces = tracesOf(owned.first);
     SegTree* tree = nullptr;
+    // Freed however the test ends; freeing it by hand below is part of the test.
+    struct TreeOwner {
+        SegTree*& t;
+        ~TreeOwner() { SEGTREEFree(&t); }
+    } owner{tree};
     ASSERT_EQ(SEGTREEBuild(traces.data(), 5, &tree), KRT_OK);
     std::uniform_real_distribution<double> u(-70.0, 70.0);
     for (int q = 0; q < 5000; ++q) {
@@ -60,18 +69,16 @@ TEST(SegmentTree, NearestEqualsTheElementWalkExactly)
     }
     SEGTREEFree(&tree);
     EXPECT_EQ(tree, nullptr);
-    for (Trace* t : traces) LSTDestroy(&t);
 }
 
 TEST(SegmentTree, ArcsAreNotIndexedAndEmptyTreesAreFar)
 {
     const Point3 a{0, 0, 0}, m{1, 1, 0}, b{2, 0, 0};
-    Trace* arc = nullptr;
-    ASSERT_EQ(SHAPEMakeArcTrace(&a, &m, &b, &arc), KRT_OK);
+    OwnedTrace arc(nullptr);
+    ASSERT_EQ(SHAPEMakeArcTrace(&a, &m, &b, &arc.t), KRT_OK);
     SegTree* tree = nullptr;
-    EXPECT_EQ(SEGTREEBuild(&arc, 1, &tree), KRT_ERR_ARG);
+    EXPECT_EQ(SEGTREEBuild(&arc.t, 1, &tree), KRT_ERR_ARG);
     EXPECT_EQ(tree, nullptr);
-    LSTDestroy(&arc);
     ASSERT_EQ(SEGTREEBuild(nullptr, 0, &tree), KRT_OK);
     const Point3 p{1, 1, 1};
     EXPECT_EQ(SEGTREENearest(tree, &p), 1e10);
