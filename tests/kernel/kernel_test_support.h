@@ -64,6 +64,12 @@ inline TracePt tracePoint(double x, double y, double z, bool mid = false)
     return p;
 }
 
+// The box from corner (x0, y0, z0) to corner (x1, y1, z1), as given.
+inline Box makeBox(double x0, double y0, double z0, double x1, double y1, double z1)
+{
+    return Box{{x0, y0, z0, x1, y1, z1}};
+}
+
 // ---- Traces ----
 // Every builder returns a new trace (null when it cannot be allocated); the
 // caller owns it, most often through an OwnedTrace or an OwnedList.
@@ -262,6 +268,15 @@ inline void freeLoopTree(Loop** ring)
     }
 }
 
+// Owns the loop nodes of a tree for the length of a test; the traces stay with their owners.
+struct OwnedLoops {
+    Loop* first = nullptr;
+    OwnedLoops() = default;
+    OwnedLoops(const OwnedLoops&) = delete;
+    OwnedLoops& operator=(const OwnedLoops&) = delete;
+    ~OwnedLoops() { freeLoopTree(&first); }
+};
+
 // A region of one outer boundary and its islands, each a trace of the points as given; owns its loops and
 // traces. The outer loop lives in the record: pass &outer.
 struct Region {
@@ -362,6 +377,29 @@ inline std::string row(const GBuff* grid, int j)
     std::string s;
     for (int i = 0; i < grid->nx; ++i) s += inside(grid, i, j) ? '#' : '.';
     return s;
+}
+
+// The raster-to-vector edge test for GBUFFTraceContours: not both outside, exactly one marked.
+inline int markEdge(void*, GBuff* grid, int i1, int j1, int i2, int j2)
+{
+    const uint32_t a = grid->flags[GBUFFNodeIndex(grid, i1, j1)], b = grid->flags[GBUFFNodeIndex(grid, i2, j2)];
+    if ((a & GBUFF_OUTSIDE) && (b & GBUFF_OUTSIDE)) return 0;
+    return ((a ^ b) & GBUFF_MARK) ? 1 : 0;
+}
+
+// The point emitter for GBUFFTraceContours: appends the middle of the cell edge, as the raster-to-vector
+// tracing places its points. With a countdown (an int) as context it fails once the countdown reaches 0.
+inline int midpointEmitter(void* context, GBuff* grid, int i, int j, int edge, Trace** trace)
+{
+    if (context && (*static_cast<int*>(context))-- <= 0) return 0;
+    static const int di[5] = {0, 0, 1, 1, 0}, dj[5] = {0, 0, 0, 1, 1};
+    const int a = edge, b = edge % 4 + 1;
+    const Point3 pa = GBUFFNodePoint(grid, i + di[a], j + dj[a]);
+    const Point3 pb = GBUFFNodePoint(grid, i + di[b], j + dj[b]);
+    TracePt pt{};
+    pt.pos = Point3{(pa.x + pb.x) / 2, (pa.y + pb.y) / 2, 0};
+    if (!*trace && LSTCreate(sizeof(TracePt), trace) != KRT_OK) return 0;
+    return LSTAppend(*trace, &pt) == KRT_OK;
 }
 
 // ---- Tolerances ----

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/kernel/kernel_test_support.h"
+#include "kernel/heightgrid/contour_trace.h"
 #include "kernel/heightgrid/grid_block_store.h"
 
 using namespace kestrova_test;
@@ -102,10 +103,10 @@ TEST(BlockSettings, ChangingTheStepDropsTheStoreAndFreeingResetsEverything)
 TEST(BlockStore, GridFreeReleasesTheRecords)
 {
     // The leak checker fails this test if freeing the grid leaves records behind.
-    GBuff* grid = makeGrid(5, 5);
+    OwnedGrid grid(makeGrid(5, 5));
     ASSERT_EQ(GBUFFBuildAllBlockTriangles(grid), KRT_OK);
-    EXPECT_EQ(GBUFFFree(&grid), KRT_OK);
-    EXPECT_EQ(grid, nullptr);
+    EXPECT_EQ(GBUFFFree(&grid.grid), KRT_OK);
+    EXPECT_EQ(grid.grid, nullptr);
 }
 
 TEST(BlockStore, ReadsStayInsideTheStore)

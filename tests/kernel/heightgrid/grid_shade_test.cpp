@@ -9,6 +9,7 @@
 #include "display/gl_context.h"
 #include "display/gldraw.h"
 #include "tests/kernel/kernel_test_support.h"
+#include "kernel/heightgrid/contour_trace.h"
 #include "kernel/heightgrid/grid_blocks.h"
 
 using namespace kestrova_test;

@@ -105,11 +105,6 @@ std::vector<Facet> parseStl(const std::string& text)
 }
 
 Point3 sub(const Point3& a, const Point3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Point3 cross(const Point3& a, const Point3& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double dot(const Point3& a, const Point3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 // Volume between the base height and the grid's surface over the window:
 // each cell split along its diagonal from (i, j + 1) to (i + 1, j), except
