@@ -21,6 +21,7 @@
 #include "kernel/curves/cut_group.h"
 #include "kernel/curves/intersections.h"
 #include "kernel/curves/trace.h"
+#include "kernel/curves/trace_closest.h"
 #include "kernel/curves/trace_groups.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/foundation/array.h"
@@ -103,10 +104,7 @@ inline Trace* makeRectangle(double x0, double y0, double x1, double y1, double z
 }
 
 // The closed square of the given side from (x0, y0), counter-clockwise.
-inline Trace* makeSquare(double x0, double y0, double side)
-{
-    return makeRectangle(x0, y0, x0 + side, y0 + side);
-}
+inline Trace* makeSquare(double x0, double y0, double side) { return makeRectangle(x0, y0, x0 + side, y0 + side); }
 
 // The full circle of radius r about (cx, cy) at height z: from (cx + r, cy) counter-clockwise through
 // the middles (cx, cy + r) and (cx - r, cy) back to its start.
@@ -125,20 +123,25 @@ struct OwnedTrace {
     ~OwnedTrace() { LSTDestroy(&t); }
 };
 
-// ---- Walking traces ----
+// ---- Walking rings ----
 
-// The nodes of a trace in path order.
-inline std::vector<RNode*> nodesOf(Trace* trace)
+// The nodes of a ring (a trace's points, a trace list, a ring of loops or of cut groups) in order from the
+// first; none for a null ring.
+template <typename Node>
+std::vector<Node*> ringNodes(Node* first)
 {
-    std::vector<RNode*> nodes;
-    if (!trace || !trace->head) return nodes;
-    RNode* node = trace->head;
+    std::vector<Node*> nodes;
+    if (!first) return nodes;
+    Node* node = first;
     do {
         nodes.push_back(node);
         node = node->next;
-    } while (node != trace->head);
+    } while (node != first);
     return nodes;
 }
+
+// The nodes of a trace in path order.
+inline std::vector<RNode*> nodesOf(Trace* trace) { return ringNodes(trace ? trace->head : nullptr); }
 
 // The positions of a trace in path order.
 inline std::vector<Point3> positionsOf(Trace* trace)
@@ -190,12 +193,7 @@ template <typename Node>
 std::vector<Trace*> tracesOf(Node* first)
 {
     std::vector<Trace*> out;
-    if (!first) return out;
-    Node* node = first;
-    do {
-        out.push_back(node->trace);
-        node = node->next;
-    } while (node != first);
+    for (Node* node : ringNodes(first)) out.push_back(node->trace);
     return out;
 }
 
@@ -203,12 +201,7 @@ std::vector<Trace*> tracesOf(Node* first)
 inline std::vector<int> stampsOf(TraceNode* first)
 {
     std::vector<int> out;
-    if (!first) return out;
-    TraceNode* node = first;
-    do {
-        out.push_back(node->stamp);
-        node = node->next;
-    } while (node != first);
+    for (TraceNode* node : ringNodes(first)) out.push_back(node->stamp);
     return out;
 }
 
@@ -444,6 +437,21 @@ inline double segmentDistanceXY(const Point3& p, const Point3& a, const Point3& 
     double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0.0;
     t = std::fmax(0.0, std::fmin(1.0, t));
     return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+// The least distance from p to the traces, by the kernel's walk over every element of each.
+inline double nearestByWalk(const std::vector<Trace*>& traces, const Point3& p)
+{
+    double best = 1e300;
+    for (Trace* t : traces) {
+        Point3 c;
+        double d, param;
+        TracePt *a, *b;
+        RNode *s, *e;
+        TRACEClosestPoint3D(&p, t, &c, &d, &param, &a, &b, &s, &e);
+        if (d < best) best = d;
+    }
+    return best;
 }
 
 // Each coordinate of got within tol of want.

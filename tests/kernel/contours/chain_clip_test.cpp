@@ -17,7 +17,6 @@ using namespace kestrova_test;
 
 namespace {
 
-
 // Frees every ring an array holds and the array; the summed length of the rings' traces and their count.
 double drain(PtrArray* array, int* traces)
 {
@@ -25,14 +24,12 @@ double drain(PtrArray* array, int* traces)
     *traces = 0;
     for (int i = 0; array && i < array->count; ++i) {
         TraceNode* ring = static_cast<TraceNode*>(array->slots[i]);
-        TraceNode* node = ring;
-        do {
+        for (Trace* trace : tracesOf(ring)) {
             double length = 0.0;
-            TRACEGetLength(node->trace, &length);
+            TRACEGetLength(trace, &length);
             total += length;
             ++*traces;
-            node = node->next;
-        } while (node != ring);
+        }
         TRACEListFree(&ring);
     }
     ARRPtrFree(array);

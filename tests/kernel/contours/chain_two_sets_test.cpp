@@ -41,16 +41,7 @@ struct Sets {
         for (const auto& t : traces) lists.back()->add(makeTrace(t));
         ARRPtrAppend(lists.back()->first, set);
     }
-    std::vector<CutGroup*> groupList() const
-    {
-        std::vector<CutGroup*> out;
-        CutGroup* g = groups;
-        if (g) do {
-                out.push_back(g);
-                g = g->next;
-            } while (g != groups);
-        return out;
-    }
+    std::vector<CutGroup*> groupList() const { return ringNodes(groups); }
 };
 
 void expectFirstPoints(Trace* trace, double x0, double y0, double x1, double y1)

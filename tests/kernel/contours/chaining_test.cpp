@@ -22,11 +22,7 @@ namespace {
 std::vector<std::vector<Point3>> listPoints(TraceNode* first)
 {
     std::vector<std::vector<Point3>> out;
-    TraceNode* n = first;
-    if (n) do {
-            out.push_back(positionsOf(n->trace));
-            n = n->next;
-        } while (n != first);
+    for (Trace* trace : tracesOf(first)) out.push_back(positionsOf(trace));
     return out;
 }
 

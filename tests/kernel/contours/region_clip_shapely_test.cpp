@@ -133,14 +133,12 @@ double lengthOf(TraceNode* first, int* count)
 {
     double total = 0.0;
     *count = 0;
-    TraceNode* node = first;
-    if (node) do {
-            double length = 0.0;
-            TRACEGetLength(node->trace, &length);
-            total += length;
-            ++*count;
-            node = node->next;
-        } while (node != first);
+    for (Trace* trace : tracesOf(first)) {
+        double length = 0.0;
+        TRACEGetLength(trace, &length);
+        total += length;
+        ++*count;
+    }
     return total;
 }
 

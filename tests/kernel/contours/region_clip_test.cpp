@@ -14,7 +14,6 @@ using namespace kestrova_test;
 
 namespace {
 
-
 // Clips a new trace of the points and returns the first and last position of every kept piece.
 std::vector<std::pair<Point3, Point3>> clip(SquareWithIsland& region, const std::vector<TP>& points, int* status)
 {
@@ -23,13 +22,8 @@ std::vector<std::pair<Point3, Point3>> clip(SquareWithIsland& region, const std:
     OwnedList out;
     *status = RGNClipTrace(item.first, region.loop, nullptr, region.found, &out.first);
     std::vector<std::pair<Point3, Point3>> ends;
-    TraceNode* node = out.first;
-    if (node) {
-        do {
-            ends.push_back({TRACEPointOf(node->trace->head)->pos, TRACEPointOf(node->trace->head->prev)->pos});
-            node = node->next;
-        } while (node != out.first);
-    }
+    for (Trace* trace : tracesOf(out.first))
+        ends.push_back({TRACEPointOf(trace->head)->pos, TRACEPointOf(trace->head->prev)->pos});
     return ends;
 }
 

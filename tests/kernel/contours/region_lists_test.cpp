@@ -19,12 +19,7 @@ namespace {
 std::vector<double> firstXs(TraceNode* first)
 {
     std::vector<double> xs;
-    TraceNode* node = first;
-    if (!node) return xs;
-    do {
-        xs.push_back(node->trace && node->trace->head ? TRACEPointOf(node->trace->head)->pos.x : -99.0);
-        node = node->next;
-    } while (node != first);
+    for (Trace* trace : tracesOf(first)) xs.push_back(trace && trace->head ? TRACEPointOf(trace->head)->pos.x : -99.0);
     return xs;
 }
 
@@ -35,12 +30,7 @@ TEST(RegionRelease, FreesEveryLoopAtEveryDepthButNotBorrowedTraces)
 {
     OwnedList traces;
     for (int i = 0; i < 6; ++i) traces.add(makeRectangle(i, i, 20 - i, 20 - i));
-    std::vector<Trace*> t;
-    TraceNode* node = traces.first;
-    do {
-        t.push_back(node->trace);
-        node = node->next;
-    } while (node != traces.first);
+    const std::vector<Trace*> t = tracesOf(traces.first);
 
     Loop* tree = makeLoop(t[0]);
     LSTNodeAppend(makeLoop(t[1]), &tree);

@@ -137,13 +137,11 @@ TEST_F(Prep, OpenCurveCrossingItselfKeepsItsOpenPieces)
     add({{0, 0, 0}, {4, 0, 0}, {4, 2, 0}, {2, 2, 0}, {2, -2, 0}});
     ASSERT_EQ(TRCFIXPrepareRegions(1, 0, input, &out), KRT_OK);
     double total = 0;
-    TraceNode* node = out;
-    do {
+    for (Trace* trace : tracesOf(out)) {
         double length = 0;
-        ASSERT_EQ(TRACEGetLength(node->trace, &length), KRT_OK);
+        ASSERT_EQ(TRACEGetLength(trace, &length), KRT_OK);
         total += length;
-        node = node->next;
-    } while (node != out);
+    }
     EXPECT_NEAR(total, 12, 1e-9);
 }
 

@@ -173,11 +173,7 @@ TEST_F(Trees, FailingTestPutsEveryLoopBack)
     LSTNodeAppend(broken, &ring);
     EXPECT_EQ(RGNBuildTree(&ring), KRT_ERR_EMPTY);
     int count = 0;
-    Loop* loop = ring;
-    do {
-        count += 1 + LSTNodeCount(loop->innerloops);
-        loop = loop->next;
-    } while (loop != ring);
+    for (Loop* loop : ringNodes(ring)) count += 1 + LSTNodeCount(loop->innerloops);
     EXPECT_EQ(count, 4);
 }
 

@@ -28,16 +28,13 @@ Trace* unitSquare() { return makeSquare(0, 0, 1); }
 std::vector<double> areas(TraceNode* list)
 {
     std::vector<double> out;
-    TraceNode* node = list;
-    if (!node) return out;
-    do {
+    for (Trace* trace : tracesOf(list)) {
         double a = 0;
-        if (TRCQIsClosed(node->trace)) {
-            EXPECT_EQ(TRACEGetArea(node->trace, &a), KRT_OK);
+        if (TRCQIsClosed(trace)) {
+            EXPECT_EQ(TRACEGetArea(trace, &a), KRT_OK);
             out.push_back(std::fabs(a));
         }
-        node = node->next;
-    } while (node != list);
+    }
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -45,13 +42,11 @@ std::vector<double> areas(TraceNode* list)
 double totalLength(TraceNode* list)
 {
     double total = 0;
-    TraceNode* node = list;
-    do {
+    for (Trace* trace : tracesOf(list)) {
         double l = 0;
-        EXPECT_EQ(TRACEGetLength(node->trace, &l), KRT_OK);
+        EXPECT_EQ(TRACEGetLength(trace, &l), KRT_OK);
         total += l;
-        node = node->next;
-    } while (node != list);
+    }
     return total;
 }
 

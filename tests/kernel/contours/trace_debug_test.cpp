@@ -79,11 +79,7 @@ TEST(TraceDebugDraw, EveryRoutineLeavesWhatItDrawsUntouched)
     list.add(makeTrace({{3, 3, 3}}));
     TRACEPointOf(list.first->trace->head)->flags |= 1;
     std::vector<std::vector<unsigned char>> before;
-    TraceNode* node = list.first;
-    do {
-        before.push_back(bytesOf(node->trace));
-        node = node->next;
-    } while (node != list.first);
+    for (Trace* trace : tracesOf(list.first)) before.push_back(bytesOf(trace));
 
     CutGroup* group = static_cast<CutGroup*>(calloc(1, sizeof(CutGroup)));
     group->next = group->prev = group;
@@ -102,7 +98,7 @@ TEST(TraceDebugDraw, EveryRoutineLeavesWhatItDrawsUntouched)
     while (TRACENextElement(list.first->trace, &cursor, &ele)) KRTDebugDrawElement(2, &ele);
     TRACEForEachTrace(list.first, KRTDebugDrawTraceRails);
 
-    node = list.first;
+    TraceNode* node = list.first;
     for (const auto& bytes : before) {
         EXPECT_EQ(bytesOf(node->trace), bytes);
         node = node->next;

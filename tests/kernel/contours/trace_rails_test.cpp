@@ -27,25 +27,13 @@ struct RailPieces {
     }
 };
 
-std::vector<TraceNode*> nodesOfList(TraceNode* first)
-{
-    std::vector<TraceNode*> out;
-    if (!first) return out;
-    TraceNode* n = first;
-    do {
-        out.push_back(n);
-        n = n->next;
-    } while (n != first);
-    return out;
-}
-
 TEST(TraceRails, ExplodePolylineKeepsTheCallersNodesAndTheDirection)
 {
     OwnedTrace poly({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 2}});
     OwnedList list;
     list.add(makeTrace({{9, 9, 9}}), 42);
     ASSERT_EQ(G3DExplodeTrace(poly.t, &list.first), KRT_OK);
-    const auto nodes = nodesOfList(list.first);
+    const auto nodes = ringNodes(list.first);
     ASSERT_EQ(nodes.size(), 4u);
     EXPECT_EQ(nodes[0]->stamp, 42);
     const Point3 want[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 2}};
@@ -72,7 +60,7 @@ TEST(TraceRails, ExplodeSingleElementAndArcs)
     OwnedTrace mixed({{-1, 0, 0}, {0, 0, 0}, {1, 1, 0, true}, {2, 0, 0}, {3, 1, 0, true}, {2, 2, 0, true}, {2, 0, 0}});
     OwnedList parts;
     ASSERT_EQ(G3DExplodeTrace(mixed.t, &parts.first), KRT_OK);
-    const auto nodes = nodesOfList(parts.first);
+    const auto nodes = ringNodes(parts.first);
     ASSERT_EQ(nodes.size(), 3u);
     const auto arc = nodesOf(nodes[1]->trace);
     ASSERT_EQ(arc.size(), 3u);

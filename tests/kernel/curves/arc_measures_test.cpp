@@ -28,7 +28,8 @@ TEST(ArcMeasures, MidPointOfArcAndCircle)
 
 TEST(ArcMeasures, MidPointErrors)
 {
-    TracePt a = tracePoint(0, 0, 0), m = tracePoint(1, 1, 0, true), b = tracePoint(2, 0, 0), plain = tracePoint(1, 1, 0);
+    TracePt a = tracePoint(0, 0, 0), m = tracePoint(1, 1, 0, true), b = tracePoint(2, 0, 0),
+            plain = tracePoint(1, 1, 0);
     Point3 out{5, 5, 5};
     EXPECT_EQ(SHAPEArcMidPoint(nullptr, &m, &b, &out), KRT_ERR_EMPTY);
     EXPECT_EQ(SHAPEArcMidPoint(&a, &m, nullptr, &out), KRT_ERR_EMPTY);
@@ -74,7 +75,8 @@ TEST(ArcMeasures, ArcOverTheTopHasOneInnerQuadrantPoint)
 
 TEST(ArcMeasures, ExtremePointErrors)
 {
-    TracePt a = tracePoint(0, 0, 0), m = tracePoint(1, 0, 0, true), b = tracePoint(2, 0, 0), plain = tracePoint(1, 1, 0);
+    TracePt a = tracePoint(0, 0, 0), m = tracePoint(1, 0, 0, true), b = tracePoint(2, 0, 0),
+            plain = tracePoint(1, 1, 0);
     Point3 pts[4];
     int count = -1;
     EXPECT_EQ(SHAPEArcExtremePoints(&a, &m, &b, pts, &count), KRT_OK) << "collinear points give no points";

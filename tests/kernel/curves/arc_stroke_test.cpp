@@ -17,7 +17,6 @@ using namespace kestrova_test;
 
 namespace {
 
-
 constexpr double kPi = 3.141592653589793;
 constexpr double kInchTol = 0.001;
 constexpr double kMillimetreTol = 0.01;

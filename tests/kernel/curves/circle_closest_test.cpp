@@ -14,7 +14,6 @@ using namespace kestrova_test;
 
 namespace {
 
-
 constexpr double kPi = 3.141592653589793;
 
 Point3 polar(double cx, double cy, double r, double degrees)

@@ -18,7 +18,6 @@ using namespace kestrova_test;
 
 namespace {
 
-
 constexpr double kPi = 3.141592653589793;
 const double kS3 = std::sqrt(3.0) / 2.0; // sin 60 degrees
 

@@ -101,13 +101,11 @@ TEST(OrientTracesBySide, PutsSidePointsRightForZeroLeftForOne)
         list.add(withSides({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {0, 1, 0}));  // left of travel
         list.add(withSides({{0, 5, 0}, {1, 5, 0}, {2, 5, 0}}, {0, -1, 0})); // right of travel
         ASSERT_EQ(G3DOrientTracesBySide(side, list.first), KRT_OK);
-        TraceNode* node = list.first;
-        do {
+        for (Trace* trace : tracesOf(list.first)) {
             int sense = 0;
-            ASSERT_EQ(G3DTraceSideSense(node->trace, &sense), KRT_OK);
+            ASSERT_EQ(G3DTraceSideSense(trace, &sense), KRT_OK);
             EXPECT_EQ(sense, side == 1 ? -1 : 0);
-            node = node->next;
-        } while (node != list.first);
+        }
         // The left trace was reversed for side 0 only.
         EXPECT_EQ(TRACEPointOf(list.first->trace->head)->pos.x, side == 0 ? 2.0 : 0.0);
     }

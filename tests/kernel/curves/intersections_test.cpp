@@ -13,7 +13,6 @@
 
 using namespace kestrova_test;
 
-
 namespace {
 
 const double R3 = std::sqrt(3.0) / 2.0; // sin 60 degrees

@@ -14,7 +14,6 @@ using namespace kestrova_test;
 
 namespace {
 
-
 TEST(SegmentProjection, InXYTheFootKeepsTheStartZ)
 {
     const Point3 p = {2, 1, 5}, a = {0, 0, 1}, b = {1, 0, 3};

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "kernel/curves/segment_tree.h"
-#include "kernel/curves/trace_closest.h"
 #include "kernel/foundation/ring.h"
 #include "kernel/foundation/status.h"
 #include "kernel/shapes/arc_traces.h"
@@ -32,20 +31,6 @@ Trace* RandomPolyline(std::mt19937& rng, int n, double spread)
     return t;
 }
 
-double Walk(const std::vector<Trace*>& traces, const Point3& p)
-{
-    double best = 1e300;
-    for (Trace* t : traces) {
-        Point3 c;
-        double d, param;
-        TracePt *a, *b;
-        RNode *s, *e;
-        TRACEClosestPoint3D(&p, t, &c, &d, &param, &a, &b, &s, &e);
-        if (d < best) best = d;
-    }
-    return best;
-}
-
 } // namespace
 
 TEST(SegmentTree, NearestEqualsTheElementWalkExactly)
@@ -65,7 +50,7 @@ TEST(SegmentTree, NearestEqualsTheElementWalkExactly)
     for (int q = 0; q < 5000; ++q) {
         // Runs of nearby queries, as the grid walk makes them, and jumps.
         const Point3 p = q % 50 == 0 ? Point3{u(rng), u(rng), 0.0} : Point3{u(rng) * 0.01, u(rng), u(rng) * 0.01};
-        ASSERT_EQ(SEGTREENearest(tree, &p), Walk(traces, p)) << q;
+        ASSERT_EQ(SEGTREENearest(tree, &p), nearestByWalk(traces, p)) << q;
     }
     SEGTREEFree(&tree);
     EXPECT_EQ(tree, nullptr);

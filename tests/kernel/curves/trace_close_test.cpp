@@ -8,7 +8,6 @@
 
 using namespace kestrova_test;
 
-
 namespace {
 
 TEST(CloseTraces, AllClosed)

@@ -18,12 +18,7 @@ Trace* line(Point3 a, Point3 b) { return makeTrace({{a.x, a.y, a.z}, {b.x, b.y, 
 std::vector<Point3> startsOf(CutGroup* group)
 {
     std::vector<Point3> starts;
-    TraceNode* node = group->traces;
-    if (!node) return starts;
-    do {
-        starts.push_back(TRACEPointOf(node->trace->head)->pos);
-        node = node->next;
-    } while (node != group->traces);
+    for (Trace* trace : tracesOf(group->traces)) starts.push_back(TRACEPointOf(trace->head)->pos);
     return starts;
 }
 

@@ -222,8 +222,8 @@ TEST(TraceStartAtLocation, ArcSplitIntoTwoArcsAtTheLocation)
     ASSERT_EQ(TRACEStartAtLocation(&loc, disc.t), KRT_OK);
     EXPECT_EQ(loc.startNode, s);
     const double h = std::sqrt(0.5);
-    expectPointsAndArcs(disc.t,
-                    {{0, 1, 0}, {-h, h, 0, true}, {-1, 0, 0}, {-1, 0, 0}, {1, 0, 0}, {h, h, 0, true}, {0, 1, 0}}, 1e-9);
+    expectPointsAndArcs(
+        disc.t, {{0, 1, 0}, {-h, h, 0, true}, {-1, 0, 0}, {-1, 0, 0}, {1, 0, 0}, {h, h, 0, true}, {0, 1, 0}}, 1e-9);
     EXPECT_EQ(nodesOf(disc.t)[4], s);
 }
 

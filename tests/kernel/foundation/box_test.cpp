@@ -12,7 +12,6 @@ using namespace kestrova_test;
 
 namespace {
 
-
 Box cube(double lo, double hi) { return makeBox(lo, lo, lo, hi, hi, hi); }
 
 void expectBox(const Box& got, const Box& want, double tol = 0.0)

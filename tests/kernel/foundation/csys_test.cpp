@@ -12,7 +12,6 @@ using namespace kestrova_test;
 
 namespace {
 
-
 const Matrix3 kIdentity{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
 
 TEST(Csys, StatedConversions)

@@ -12,7 +12,6 @@ using namespace kestrova_test;
 
 namespace {
 
-
 const Point3 kUntouched{42, 42, 42};
 
 TEST(LinePlane, Crossings)

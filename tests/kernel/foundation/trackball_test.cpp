@@ -11,7 +11,6 @@ using namespace kestrova_test;
 
 namespace {
 
-
 void expectMatrixNear(const Matrix3& got, const Matrix3& want, double tol)
 {
     for (int i = 0; i < 9; ++i) EXPECT_NEAR(got.m[i], want.m[i], tol) << "element " << i;

@@ -15,7 +15,6 @@ using namespace kestrova_test;
 
 namespace {
 
-
 TEST(GBuffInit, ResetsFieldsButKeepsIdKindAndSource)
 {
     GBuff other{};

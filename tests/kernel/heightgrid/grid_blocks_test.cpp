@@ -27,7 +27,6 @@ static std::ostream& operator<<(std::ostream& os, const GBuffBlockTri& t)
 
 namespace {
 
-
 constexpr GBuffBlockTri kEmpty{-1, -1, -1, -1, -1, -1};
 
 // Block node names of the block with first node (0, 0) and step 1.

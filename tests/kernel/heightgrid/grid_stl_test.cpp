@@ -19,7 +19,6 @@ using namespace kestrova_test;
 
 namespace {
 
-
 // Heights that vary along j only, with single bumps at least three nodes
 // apart along i: every straight run of three nodes along i is level, so the
 // block rule merges only triangles that lie in one plane and the solid's

@@ -14,7 +14,6 @@ using namespace kestrova_test;
 
 namespace {
 
-
 using Tri = std::array<GBuffNode, 3>;
 
 int collect(void* context, const GBuff*, GBuffNode a, GBuffNode b, GBuffNode c)

@@ -10,12 +10,10 @@
 
 #include "kernel/foundation/status.h"
 #include "kernel/heightgrid/puff.h"
-#include "kernel/curves/trace_closest.h"
 #include "kernel/shapes/arc_traces.h"
 #include "tests/kernel/kernel_test_support.h"
 
 using namespace kestrova_test;
-
 
 namespace {
 
@@ -186,15 +184,7 @@ TEST(Puff, DistancesEqualTheElementWalk)
             const int n = GBUFFNodeIndex(g, i, j);
             if (g->flags[n] & GBUFF_OUTSIDE) continue;
             const Point3 p{i * 0.25, j * 0.25, h(i, j)};
-            double best = 1e300;
-            for (Trace* t : curves) {
-                Point3 c;
-                double d, param;
-                TracePt *a, *b;
-                RNode *s, *e;
-                TRACEClosestPoint3D(&p, t, &c, &d, &param, &a, &b, &s, &e);
-                best = std::min(best, d);
-            }
+            const double best = nearestByWalk(curves, p);
             ++compared;
             ASSERT_EQ(g->heights[n], static_cast<float>(best)) << i << "," << j;
         }

@@ -14,7 +14,6 @@
 
 using namespace kestrova_test;
 
-
 namespace {
 
 constexpr double kW = 2.0; // section half-width
@@ -190,9 +189,9 @@ TEST(Sweep, ThousandCollinearPointsGiveNoNaN)
 TEST(Sweep, CrossingRailsKeepTheHigherRidge)
 {
     OwnedGrid g(makeGrid(121, 121, 0.25));
-    ASSERT_EQ(
-        SweepRails(g, {makePolyline({{5, 15, 0}, {25, 15, 0}}), makePolyline({{15, 5, 0}, {15, 25, 0}})}, SECTION_CONVEX_ARC),
-        KRT_OK);
+    ASSERT_EQ(SweepRails(g, {makePolyline({{5, 15, 0}, {25, 15, 0}}), makePolyline({{15, 5, 0}, {15, 25, 0}})},
+                         SECTION_CONVEX_ARC),
+              KRT_OK);
     EXPECT_NEAR(heightAt(g, 15, 15), kH, 1e-3);
     EXPECT_NEAR(heightAt(g, 16, 15.5), SectionZ(SECTION_CONVEX_ARC, 0.5), 0.02);
 }

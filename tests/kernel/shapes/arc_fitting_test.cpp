@@ -44,18 +44,7 @@ void expectAllWithin(Trace* fitted, const std::vector<TP>& input, double tol)
         EXPECT_LE(traceDistance(fitted, {input[i].x, input[i].y, 0}), tol) << "input point " << i;
 }
 
-int spareCount(Trace* t)
-{
-    int n = 0;
-    if (RNode* s = t->spare) {
-        RNode* node = s;
-        do {
-            ++n;
-            node = node->next;
-        } while (node != s);
-    }
-    return n;
-}
+int spareCount(Trace* t) { return static_cast<int>(ringNodes(t->spare).size()); }
 
 struct ArcFitting : ::testing::Test {
     PresetScope mm{PRESET_MM};

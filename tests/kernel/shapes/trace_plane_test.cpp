@@ -14,7 +14,6 @@ using namespace kestrova_test;
 
 namespace {
 
-
 Csys frameOf(const Point3& origin, const Point3& z)
 {
     // An orthonormal frame with the given z, built here without the kernel.
