@@ -123,6 +123,9 @@ struct OwnedTrace {
     ~OwnedTrace() { LSTDestroy(&t); }
 };
 
+// Owns a ring of any records (a trace is a ring of TracePt) for the length of a test.
+using OwnedRing = OwnedTrace;
+
 // ---- Walking rings ----
 
 // The nodes of a ring (a trace's points, a trace list, a ring of loops or of cut groups) in order from the
@@ -225,17 +228,35 @@ struct OwnedGroups {
     void add(CutGroup* group) { LSTNodeAppend(group, &first); }
 };
 
-// ---- Intersections ----
+// ---- Arrays ----
+
+// Owns an ElemArray of T for the length of a test; a test that checks the creation creates it into `a`.
+template <typename T>
+struct OwnedArray {
+    ElemArray* a = nullptr;
+    OwnedArray() = default;
+    explicit OwnedArray(ElemArray* array) : a(array) {}
+    OwnedArray(const OwnedArray&) = delete;
+    OwnedArray& operator=(const OwnedArray&) = delete;
+    ~OwnedArray() { ARRFree(a); }
+    int count() const { return a->count; }
+    const T& at(int i) const { return static_cast<const T*>(a->data)[i]; }
+    const T& operator[](int i) const { return at(i); }
+};
+
+// Owns a PtrArray for the length of a test; what its slots point to stays with its owners.
+struct OwnedPtrArray {
+    PtrArray* a = nullptr;
+    OwnedPtrArray() = default;
+    explicit OwnedPtrArray(PtrArray* array) : a(array) {}
+    OwnedPtrArray(const OwnedPtrArray&) = delete;
+    OwnedPtrArray& operator=(const OwnedPtrArray&) = delete;
+    ~OwnedPtrArray() { ARRPtrFree(a); }
+};
 
 // An ElemArray of Intersection (capacity 10, grow step 10) freed at the end of the test.
-struct OwnedIntersections {
-    ElemArray* a = nullptr;
+struct OwnedIntersections : OwnedArray<Intersection> {
     OwnedIntersections() { ARRCreate(sizeof(Intersection), 10, 10, &a); }
-    OwnedIntersections(const OwnedIntersections&) = delete;
-    OwnedIntersections& operator=(const OwnedIntersections&) = delete;
-    ~OwnedIntersections() { ARRFree(a); }
-    int count() const { return a->count; }
-    const Intersection& at(int i) const { return static_cast<const Intersection*>(a->data)[i]; }
 };
 
 // ---- Regions ----

@@ -124,10 +124,9 @@ TEST(PointInTrace, LineExtensionsAndDegenerateTraces)
     EXPECT_EQ(pointIn(2, 2, single.t), 0) << "a one-point trace contains nothing, not even its point";
     EXPECT_EQ(pointIn(5, 5, single.t), 0);
 
-    Trace* empty = nullptr;
-    ASSERT_EQ(LSTCreate(sizeof(TracePt), &empty), KRT_OK);
-    EXPECT_EQ(pointIn(0, 0, empty), 0);
-    LSTDestroy(&empty);
+    OwnedTrace empty(nullptr);
+    ASSERT_EQ(LSTCreate(sizeof(TracePt), &empty.t), KRT_OK);
+    EXPECT_EQ(pointIn(0, 0, empty.t), 0);
     int result = 5;
     const Point3 p{0, 0, 0};
     EXPECT_EQ(TRCQPointInTrace(&p, nullptr, &result), KRT_ERR_EMPTY);

@@ -16,6 +16,7 @@
 #include "kernel/curves/intersections.h"
 #include "kernel/contours/region_clip.h"
 #include "kernel/curves/trace_measure.h"
+#include "tests/kernel/contours/region_fixture.h"
 #include "tests/kernel/kernel_test_support.h"
 
 using namespace kestrova_test;
@@ -158,12 +159,9 @@ const std::vector<std::vector<TP>> kPaths = {
 TEST(RegionClipShapely, PiecesInsideARegionWithIslandsMatchShapely)
 {
     TwoIslands region;
-    std::vector<OwnedTrace*> owned;
-    std::vector<Trace*> paths;
-    for (const auto& points : kPaths) {
-        owned.push_back(new OwnedTrace(points));
-        paths.push_back(owned.back()->t);
-    }
+    OwnedList owned;
+    for (const auto& points : kPaths) owned.add(makeTrace(points));
+    const std::vector<Trace*> paths = tracesOf(owned.first);
     std::vector<Answer> want;
     std::string why;
     const bool ran = askShapely(region, paths, &want, &why);
@@ -181,26 +179,13 @@ TEST(RegionClipShapely, PiecesInsideARegionWithIslandsMatchShapely)
         // The whole-list clip keeps the same inside length for the path.
         OwnedList list;
         list.add(makeTrace(kPaths[i]));
-        PtrArray* cut = nullptr;
-        PtrArray* inside = nullptr;
-        ASSERT_EQ(CHAINClipTracesByRegion(region.loop, region.found, &list.first, &cut, &inside), KRT_OK);
+        OwnedRings cut, inside;
+        ASSERT_EQ(CHAINClipTracesByRegion(region.loop, region.found, &list.first, &cut.a, &inside.a), KRT_OK);
         EXPECT_EQ(list.first, nullptr);
-        double total = 0.0;
-        for (int k = 0; k < inside->count; ++k) {
-            TraceNode* ring = static_cast<TraceNode*>(inside->slots[k]);
-            int pieces = 0;
-            total += lengthOf(ring, &pieces);
-            TRACEListFree(&ring);
-        }
+        int pieces = 0;
+        const double total = ringsLength(inside.a, &pieces);
         EXPECT_NEAR(total, want[i].length, 1e-4);
-        for (int k = 0; k < cut->count; ++k) {
-            TraceNode* ring = static_cast<TraceNode*>(cut->slots[k]);
-            TRACEListFree(&ring);
-        }
-        ARRPtrFree(cut);
-        ARRPtrFree(inside);
     }
-    for (OwnedTrace* t : owned) delete t;
     if (!ran) GTEST_SKIP() << why;
 }
 

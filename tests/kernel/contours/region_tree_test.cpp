@@ -168,9 +168,7 @@ TEST_F(Trees, FailingTestPutsEveryLoopBack)
     add(makeSquare(20, 0, 1));
     ASSERT_EQ(RGNLoopsFromTraces(list, &ring), KRT_OK);
     // A loop without a trace makes the point test fail.
-    Loop* broken = static_cast<Loop*>(std::calloc(1, sizeof(Loop)));
-    broken->next = broken->prev = broken;
-    LSTNodeAppend(broken, &ring);
+    LSTNodeAppend(makeLoop(nullptr), &ring);
     EXPECT_EQ(RGNBuildTree(&ring), KRT_ERR_EMPTY);
     int count = 0;
     for (Loop* loop : ringNodes(ring)) count += 1 + LSTNodeCount(loop->innerloops);

@@ -81,9 +81,8 @@ TEST(TraceDebugDraw, EveryRoutineLeavesWhatItDrawsUntouched)
     std::vector<std::vector<unsigned char>> before;
     for (Trace* trace : tracesOf(list.first)) before.push_back(bytesOf(trace));
 
-    CutGroup* group = static_cast<CutGroup*>(calloc(1, sizeof(CutGroup)));
-    group->next = group->prev = group;
-    group->traces = list.first;
+    CutGroup* group = makeGroup({});
+    group->traces = list.first; // borrowed: only the group is freed
     Loop* outer = makeLoop(list.first->trace);
     outer->innerloops = makeLoop(list.first->next->trace);
     outer->innerloops->innerloops = makeLoop(list.first->prev->trace);

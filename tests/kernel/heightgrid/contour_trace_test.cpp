@@ -162,27 +162,26 @@ TEST_F(Contours, SaddleWithoutHeightsFollowsTheDirectionOfTravel)
     grid->heights = nullptr;
     mark(grid, 1, 1);
     mark(grid, 2, 2);
-    Trace* trace = nullptr;
-    ASSERT_EQ(LSTCreate(sizeof(TracePt), &trace), KRT_OK);
+    OwnedTrace trace(nullptr);
+    ASSERT_EQ(LSTCreate(sizeof(TracePt), &trace.t), KRT_OK);
     TracePt pt{};
     pt.pos = Point3{1.0, 0.5, 0};
-    LSTAppend(trace, &pt);
+    LSTAppend(trace.t, &pt);
     pt.pos = Point3{1.5, 1.0, 0}; // running right and up into edge 1 of cell (1, 1)
-    LSTAppend(trace, &pt);
+    LSTAppend(trace.t, &pt);
     int edge = 1;
-    ASSERT_EQ(GBUFFNextEdge(grid, 1, 1, trace, nullptr, markEdge, &edge), 1);
+    ASSERT_EQ(GBUFFNextEdge(grid, 1, 1, trace.t, nullptr, markEdge, &edge), 1);
     EXPECT_EQ(edge, 2);
-    LSTDestroy(&trace);
+    LSTDestroy(&trace.t);
 
     // One point only: no direction; equal distances pick the higher-numbered candidate.
     GBUFFClearTraceState(grid);
-    ASSERT_EQ(LSTCreate(sizeof(TracePt), &trace), KRT_OK);
+    ASSERT_EQ(LSTCreate(sizeof(TracePt), &trace.t), KRT_OK);
     pt.pos = Point3{1.5, 1.0, 0};
-    LSTAppend(trace, &pt);
+    LSTAppend(trace.t, &pt);
     edge = 1;
-    ASSERT_EQ(GBUFFNextEdge(grid, 1, 1, trace, nullptr, markEdge, &edge), 1);
+    ASSERT_EQ(GBUFFNextEdge(grid, 1, 1, trace.t, nullptr, markEdge, &edge), 1);
     EXPECT_EQ(edge, 4);
-    LSTDestroy(&trace);
 
     // Walking the whole contour, the direction rule carries it straight on
     // through the saddle: the two diagonal nodes get one contour.

@@ -278,10 +278,14 @@ TEST(GBuffFlags, NullGridsAndGridsWithoutFlags)
     EXPECT_EQ(GBUFFMarkAll(&bare), KRT_ERR_ARG);
     EXPECT_EQ(GBUFFClearCellMarks(&bare), KRT_ERR_ARG);
     EXPECT_EQ(bare.flags, nullptr);
+    // The record lives on the stack: only the flag words it is given are freed, however the test ends.
+    struct FlagWords {
+        GBuff& g;
+        ~FlagWords() { std::free(g.flags); }
+    } release{bare};
     ASSERT_EQ(GBUFFAllocFlags(&bare), KRT_OK);
     ASSERT_NE(bare.flags, nullptr);
     EXPECT_EQ(bare.flags[3], 0u);
-    std::free(bare.flags);
 }
 
 TEST(GBuffFree, NullsThePointerAndAcceptsNull)

@@ -219,24 +219,23 @@ TEST(Sweep, RefusedInputs)
 
 TEST(Sweep, SectionTracesHoldTheirPoints)
 {
-    Trace* s = nullptr;
-    ASSERT_EQ(RELIEFBuildSweepSection(2, kA, kB, SECTION_LINEAR, 0, 0, &s), KRT_OK);
-    ASSERT_EQ(LSTCount(s), 3);
-    EXPECT_EQ(TRACEPointOf(s->head->next)->pos.z, kH);
-    LSTDestroy(&s);
-    ASSERT_EQ(RELIEFBuildSweepSection(0, kA, kB, SECTION_LINEAR, 0, 0, &s), KRT_OK);
-    ASSERT_EQ(LSTCount(s), 2);
-    EXPECT_EQ(TRACEPointOf(s->head)->pos.x, kW);
-    EXPECT_EQ(TRACEPointOf(s->head)->pos.z, kH);
-    EXPECT_EQ(TRACEPointOf(s->head->next)->pos.x, 0.0);
-    LSTDestroy(&s);
-    ASSERT_EQ(RELIEFBuildSweepSection(2, kA, kB, SECTION_ELLIPTICAL_ARC, 0, 0, &s), KRT_OK);
-    EXPECT_EQ(LSTCount(s), 51);
-    LSTDestroy(&s);
+    OwnedTrace s(nullptr);
+    ASSERT_EQ(RELIEFBuildSweepSection(2, kA, kB, SECTION_LINEAR, 0, 0, &s.t), KRT_OK);
+    ASSERT_EQ(LSTCount(s.t), 3);
+    EXPECT_EQ(TRACEPointOf(s.t->head->next)->pos.z, kH);
+    LSTDestroy(&s.t);
+    ASSERT_EQ(RELIEFBuildSweepSection(0, kA, kB, SECTION_LINEAR, 0, 0, &s.t), KRT_OK);
+    ASSERT_EQ(LSTCount(s.t), 2);
+    EXPECT_EQ(TRACEPointOf(s.t->head)->pos.x, kW);
+    EXPECT_EQ(TRACEPointOf(s.t->head)->pos.z, kH);
+    EXPECT_EQ(TRACEPointOf(s.t->head->next)->pos.x, 0.0);
+    LSTDestroy(&s.t);
+    ASSERT_EQ(RELIEFBuildSweepSection(2, kA, kB, SECTION_ELLIPTICAL_ARC, 0, 0, &s.t), KRT_OK);
+    EXPECT_EQ(LSTCount(s.t), 51);
+    LSTDestroy(&s.t);
     // The concave section never rises above the apex, whatever the width.
     const double wide[3] = {8, 0, 0};
-    ASSERT_EQ(RELIEFBuildSweepSection(2, wide, kB, SECTION_CONCAVE_ARC, 0, 0, &s), KRT_OK);
-    RNode* node = s->head;
-    for (int k = LSTCount(s); k > 0; --k, node = node->next) EXPECT_LE(TRACEPointOf(node)->pos.z, kH + 1e-9);
-    LSTDestroy(&s);
+    ASSERT_EQ(RELIEFBuildSweepSection(2, wide, kB, SECTION_CONCAVE_ARC, 0, 0, &s.t), KRT_OK);
+    RNode* node = s.t->head;
+    for (int k = LSTCount(s.t); k > 0; --k, node = node->next) EXPECT_LE(TRACEPointOf(node)->pos.z, kH + 1e-9);
 }

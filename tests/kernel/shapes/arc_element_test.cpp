@@ -80,13 +80,11 @@ TEST_F(CircleSums, SumsAddToTheRunningValueAndFollowTheStroke)
     // The area sum of a quarter arc matches the trapezoid sum over the very points the stroker gives.
     const double h = std::sqrt(0.5);
     Point3 a{1, 0, 0}, m{h, h, 0}, b{0, 1, 0};
-    ElemArray* pts = nullptr;
-    ASSERT_EQ(ARRCreate(sizeof(Point3), 10, 10, &pts), KRT_OK);
-    ASSERT_EQ(ARCTessellate(0.01, &a, &m, &b, pts), KRT_OK);
+    OwnedArray<Point3> pts;
+    ASSERT_EQ(ARRCreate(sizeof(Point3), 10, 10, &pts.a), KRT_OK);
+    ASSERT_EQ(ARCTessellate(0.01, &a, &m, &b, pts.a), KRT_OK);
     double expected = 5.0;
-    const Point3* q = static_cast<const Point3*>(pts->data);
-    for (int i = 1; i < pts->count; ++i) expected += (q[i].x + q[i - 1].x) * (q[i].y - q[i - 1].y) / 2;
-    ARRFree(pts);
+    for (int i = 1; i < pts.count(); ++i) expected += (pts[i].x + pts[i - 1].x) * (pts[i].y - pts[i - 1].y) / 2;
     double sum = 5.0;
     ASSERT_EQ(SHAPEArcAreaSum(TELE_ARC, &a, &m, &b, &sum), KRT_OK);
     EXPECT_DOUBLE_EQ(sum, expected);
