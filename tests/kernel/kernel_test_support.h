@@ -1,12 +1,22 @@
 #pragma once
 // What the kernel tests share: owners that free what a test made however the
-// test ends (a failed ASSERT returns at once, and the sanitizer run would
-// report anything left behind), builders of traces, lists, loops and grids,
-// walkers that turn rings into vectors for comparison, and a few checks.
+// test ends (a failed ASSERT returns at once, and the sanitizer run reports
+// anything left behind), builders of traces, lists, loops and grids, walkers
+// that turn rings into vectors for comparison, and a few checks.
 //
-// Builders make plain records, zero in every field they do not name. Walkers
-// read only. The arithmetic at the end is written without the kernel's own
-// helpers, so that results can be checked against a separate computation.
+// Builders make plain records, zero in every field they do not name, and hand
+// them to the caller; an owner takes whatever it holds when the test ends, so
+// a test may free or replace the record earlier itself. Walkers only read. The
+// arithmetic near the end is written without the kernel's own helpers, so that
+// results are checked against a separate computation.
+//
+// Sections: points; traces (makeTrace, makePolyline, makePolygon, makeRectangle,
+// makeSquare, makeCircle, OwnedTrace); walking rings (ringNodes, nodesOf,
+// positionsOf, elementsOf); trace lists and groups (makeNode, OwnedList,
+// tracesOf, stampsOf, makeGroup, OwnedGroups); arrays (OwnedArray,
+// OwnedPtrArray, OwnedIntersections); regions (makeLoop, freeLoopTree,
+// OwnedLoops, Region); grids (OwnedGrid, makeGrid, row, the raster-to-vector
+// callbacks); tolerances (PresetScope); arithmetic; checks.
 
 #include <gtest/gtest.h>
 
@@ -358,11 +368,13 @@ inline double bumpyHeight(int i, int j)
     return 1.0 + 0.5 * (pattern % 4) + (pattern == 7 ? 2.0 : 0.0);
 }
 
+// Sets the height of node (i, j).
 inline void setHeight(GBuff* grid, int i, int j, double h)
 {
     grid->heights[GBUFFNodeIndex(grid, i, j)] = static_cast<float>(h);
 }
 
+// Sets the tracer's state bits of node (i, j), keeping its other flags.
 inline void setTraceState(GBuff* grid, int i, int j, uint32_t state)
 {
     uint32_t& word = grid->flags[GBUFFNodeIndex(grid, i, j)];
@@ -377,6 +389,7 @@ inline float heightAt(const GBuff* g, double x, double y)
     return g->heights[GBUFFNodeIndex(g, i, j)];
 }
 
+// Every height of the grid is a finite number.
 inline void expectAllFinite(const GBuff* g)
 {
     for (int n = 0; n < g->nx * g->ny; ++n) ASSERT_TRUE(std::isfinite(g->heights[n])) << "node " << n;
@@ -427,7 +440,7 @@ struct PresetScope {
     ~PresetScope() { TOLLoadPreset(PRESET_INCH); }
 };
 
-// ---- Independent arithmetic and checks ----
+// ---- Arithmetic, written without the kernel ----
 
 inline double dot(const Point3& a, const Point3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 inline Point3 cross(const Point3& a, const Point3& b)
@@ -460,7 +473,10 @@ inline double segmentDistanceXY(const Point3& p, const Point3& a, const Point3& 
     return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
 }
 
-// The least distance from p to the traces, by the kernel's walk over every element of each.
+// ---- Checks ----
+
+// The least distance from p to the traces, by the kernel's walk over every element of each: the reference
+// for the faster searches.
 inline double nearestByWalk(const std::vector<Trace*>& traces, const Point3& p)
 {
     double best = 1e300;
