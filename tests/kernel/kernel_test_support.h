@@ -82,17 +82,20 @@ inline Box makeBox(double x0, double y0, double z0, double x1, double y1, double
 }
 
 // ---- Traces ----
-// Every builder returns a new trace (null when it cannot be allocated); the
-// caller owns it, most often through an OwnedTrace or an OwnedList.
+// Every builder returns a new trace, or null after a failed check when it
+// cannot be allocated; the caller owns it, most often through an OwnedTrace or
+// an OwnedList.
 
 // A trace of the given points in order (flags TRACEPT_ARC_MID where mid is set).
 inline Trace* makeTrace(const std::vector<TP>& points)
 {
     Trace* trace = nullptr;
-    if (LSTCreate(sizeof(TracePt), &trace) != KRT_OK) return nullptr;
+    const int created = LSTCreate(sizeof(TracePt), &trace);
+    EXPECT_EQ(created, KRT_OK);
+    if (created != KRT_OK) return nullptr;
     for (const TP& p : points) {
         const TracePt pt = tracePoint(p.x, p.y, p.z, p.mid);
-        LSTAppend(trace, &pt);
+        EXPECT_EQ(LSTAppend(trace, &pt), KRT_OK);
     }
     return trace;
 }
@@ -352,6 +355,7 @@ inline GBuff* makeGrid(int nx, int ny, double cell = 1.0, double x0 = 0.0, doubl
     EXPECT_EQ(GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, cell, cell * (nx - 1), cell * (ny - 1), &grid), KRT_OK);
     EXPECT_EQ(grid->nx, nx);
     EXPECT_EQ(grid->ny, ny);
+    EXPECT_EQ(GBUFFAllocFlags(grid), KRT_OK);
     for (int i = 0; i < nx; ++i)
         for (int j = 0; j < ny; ++j) grid->heights[GBUFFNodeIndex(grid, i, j)] = static_cast<float>(h ? h(i, j) : base);
     return grid;
