@@ -11,38 +11,15 @@
 #include "kernel/contours/region_clip.h"
 #include "kernel/curves/trace_measure.h"
 #include "tests/kernel/contours/region_fixture.h"
-#include "tests/kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 
-using regiontest::makeLoop;
-using regiontest::square;
-using Region = regiontest::ClipRegion;
-
-// Frees every ring an array holds and the array; the summed length of the rings' traces and their count.
-double drain(PtrArray* array, int* traces)
-{
-    double total = 0.0;
-    *traces = 0;
-    for (int i = 0; array && i < array->count; ++i) {
-        TraceNode* ring = static_cast<TraceNode*>(array->slots[i]);
-        TraceNode* node = ring;
-        do {
-            double length = 0.0;
-            TRACEGetLength(node->trace, &length);
-            total += length;
-            ++*traces;
-            node = node->next;
-        } while (node != ring);
-        TRACEListFree(&ring);
-    }
-    ARRPtrFree(array);
-    return total;
-}
-
 TEST(ChainClip, HalfwayPointDecidesInside)
 {
-    Region region;
+    SquareWithIsland region;
     struct Case {
         const char* name;
         std::vector<TP> points;
@@ -68,23 +45,22 @@ TEST(ChainClip, HalfwayPointDecidesInside)
 
 TEST(ChainClip, ListClipKeepsInsidePiecesAndCutsTheBoundaries)
 {
-    Region region;
+    SquareWithIsland region;
     OwnedList list;
     list.add(makeTrace({{-2, 5, 0}, {12, 5, 0}})); // crosses shell and island: 4 + 4 inside
     list.add(makeTrace({{1, 1, 0}, {3, 1, 0}}));   // wholly inside, crosses nothing
     list.add(makeTrace({{20, 1, 0}, {30, 1, 0}})); // wholly outside
-    PtrArray* cut = nullptr;
-    PtrArray* inside = nullptr;
-    ASSERT_EQ(CHAINClipTracesByRegion(region.loop, region.found, &list.first, &cut, &inside), KRT_OK);
+    OwnedRings cut, inside;
+    ASSERT_EQ(CHAINClipTracesByRegion(region.loop, region.found, &list.first, &cut.a, &inside.a), KRT_OK);
     EXPECT_EQ(list.first, nullptr);
-    ASSERT_NE(inside, nullptr);
-    EXPECT_EQ(inside->count, 2);
+    ASSERT_NE(inside.a, nullptr);
+    EXPECT_EQ(inside.a->count, 2);
     int traces = 0;
-    EXPECT_NEAR(drain(inside, &traces), 10.0, 1e-9);
+    EXPECT_NEAR(ringsLength(inside.a, &traces), 10.0, 1e-9);
     // Shell and island both cut at their two crossings: their whole perimeters come back.
-    ASSERT_NE(cut, nullptr);
-    EXPECT_EQ(cut->count, 2);
-    EXPECT_NEAR(drain(cut, &traces), 48.0, 1e-9);
+    ASSERT_NE(cut.a, nullptr);
+    EXPECT_EQ(cut.a->count, 2);
+    EXPECT_NEAR(ringsLength(cut.a, &traces), 48.0, 1e-9);
     EXPECT_GE(traces, 4);
 }
 
@@ -92,24 +68,22 @@ TEST(ChainClip, TraceOrderDoesNotDecideWhetherAnUncrossedTraceIsKept)
 {
     for (int crossingFirst = 0; crossingFirst < 2; ++crossingFirst) {
         SCOPED_TRACE(crossingFirst);
-        Region region;
+        SquareWithIsland region;
         OwnedList list;
         if (crossingFirst) list.add(makeTrace({{-2, 2, 0}, {2, 2, 0}}));
         list.add(makeTrace({{1, 8, 0}, {3, 8, 0}}));
         if (!crossingFirst) list.add(makeTrace({{-2, 2, 0}, {2, 2, 0}}));
-        PtrArray* cut = nullptr;
-        PtrArray* inside = nullptr;
-        ASSERT_EQ(CHAINClipTracesByRegion(region.loop, region.found, &list.first, &cut, &inside), KRT_OK);
+        OwnedRings cut, inside;
+        ASSERT_EQ(CHAINClipTracesByRegion(region.loop, region.found, &list.first, &cut.a, &inside.a), KRT_OK);
         int traces = 0;
-        EXPECT_NEAR(drain(inside, &traces), 4.0, 1e-9);
+        EXPECT_NEAR(ringsLength(inside.a, &traces), 4.0, 1e-9);
         EXPECT_EQ(traces, 2);
-        drain(cut, &traces);
     }
 }
 
 TEST(ChainClip, MissingArgumentsAndEmptyListsAreRefused)
 {
-    Region region;
+    SquareWithIsland region;
     TraceNode* empty = nullptr;
     PtrArray* cut = nullptr;
     PtrArray* inside = nullptr;
@@ -121,7 +95,7 @@ TEST(ChainClip, MissingArgumentsAndEmptyListsAreRefused)
 
 TEST(RegionClipPieces, TraceWithoutExtentGivesNoPiece)
 {
-    Region region;
+    SquareWithIsland region;
     OwnedList item;
     item.add(makeTrace({{2, 2, 0}, {2, 2, 0}, {2, 2, 0}}));
     OwnedList out;

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/kernel/contours/contour_test_util.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
-
-using contourtest::tracesOf;
 
 // The input lists of both sets and the output groups, all freed at the end.
 struct Sets {
@@ -41,28 +41,8 @@ struct Sets {
         for (const auto& t : traces) lists.back()->add(makeTrace(t));
         ARRPtrAppend(lists.back()->first, set);
     }
-    std::vector<CutGroup*> groupList() const
-    {
-        std::vector<CutGroup*> out;
-        CutGroup* g = groups;
-        if (g) do {
-                out.push_back(g);
-                g = g->next;
-            } while (g != groups);
-        return out;
-    }
+    std::vector<CutGroup*> groupList() const { return ringNodes(groups); }
 };
-
-std::vector<int> tagsOf(CutGroup* group)
-{
-    std::vector<int> tags;
-    TraceNode* n = group->traces;
-    if (n) do {
-            tags.push_back(n->stamp);
-            n = n->next;
-        } while (n != group->traces);
-    return tags;
-}
 
 void expectFirstPoints(Trace* trace, double x0, double y0, double x1, double y1)
 {
@@ -80,7 +60,7 @@ TEST(ChainTwoSets, AlternatingChainWalksASecondSetTraceBackwards)
     ASSERT_EQ(CHAINJoinAlternating(s.first, s.second, &s.groups), KRT_OK);
     const auto groups = s.groupList();
     ASSERT_EQ(groups.size(), 1u);
-    EXPECT_EQ(tagsOf(groups[0]), (std::vector<int>{101, 103, 101}));
+    EXPECT_EQ(stampsOf(groups[0]->traces), (std::vector<int>{101, 103, 101}));
     const auto traces = tracesOf(groups[0]->traces);
     expectFirstPoints(traces[0], 0, 0, 1, 0);
     expectFirstPoints(traces[1], 1, 0, 1, 1);
@@ -112,8 +92,8 @@ TEST(ChainTwoSets, LoneFirstSetTraceIsAGroupOfItsOwn)
     ASSERT_EQ(CHAINJoinAlternating(s.first, s.second, &s.groups), KRT_OK);
     const auto groups = s.groupList();
     ASSERT_EQ(groups.size(), 2u);
-    EXPECT_EQ(tagsOf(groups[0]), std::vector<int>{101});
-    EXPECT_EQ(tagsOf(groups[1]), std::vector<int>{101});
+    EXPECT_EQ(stampsOf(groups[0]->traces), std::vector<int>{101});
+    EXPECT_EQ(stampsOf(groups[1]->traces), std::vector<int>{101});
 }
 
 TEST(ChainTwoSets, BridgedChainNeedsTwoBridgesBetweenItsTraces)
@@ -130,7 +110,7 @@ TEST(ChainTwoSets, BridgedChainNeedsTwoBridgesBetweenItsTraces)
         const auto groups = s.groupList();
         if (bridges == 2) {
             ASSERT_EQ(groups.size(), 1u);
-            EXPECT_EQ(tagsOf(groups[0]), (std::vector<int>{101, 101}));
+            EXPECT_EQ(stampsOf(groups[0]->traces), (std::vector<int>{101, 101}));
         } else {
             ASSERT_EQ(groups.size(), 2u);
         }

@@ -5,21 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "kernel/curves/trace_measure.h"
-#include "tests/kernel/contours/contour_test_util.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
-
-using contourtest::tracesOf;
-
-void expectPositions(Trace* trace, const std::vector<Point3>& want)
-{
-    const std::vector<Point3> got = positionsOf(trace);
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) {
-        SCOPED_TRACE(i);
-        expectPoint(got[i], want[i].x, want[i].y, want[i].z);
-    }
-}
 
 TEST(ChainUndirected, TwoTracesEndingTogetherBecomeOneWithTheSecondReversed)
 {
@@ -100,24 +90,28 @@ TEST(ChainUndirected, ChainOfATraceComesAsJoinedCopyAndItsTraces)
     list.add(makeTrace({{2, 0, 0}, {1, 0, 0}}));
     list.add(makeTrace({{10, 10, 0}, {11, 10, 0}})); // another chain
     Trace* second = list.first->next->trace;
-    TraceNode* joined = nullptr;
-    TraceNode* chain = nullptr;
-    ASSERT_EQ(CHAINExtractChainOfTrace(1e-9, second, &list.first, &joined, &chain), KRT_OK);
-    ASSERT_EQ(TRACEListCount(joined), 1);
-    EXPECT_EQ(LSTCount(joined->trace), 4);
-    const auto chained = tracesOf(chain);
+    OwnedList joined;
+    // The chain's nodes borrow the list's traces: only the nodes are freed.
+    struct BorrowedNodes {
+        TraceNode* first = nullptr;
+        ~BorrowedNodes() { LSTNodeFreeAll(&first); }
+    } chain;
+    ASSERT_EQ(CHAINExtractChainOfTrace(1e-9, second, &list.first, &joined.first, &chain.first), KRT_OK);
+    ASSERT_EQ(TRACEListCount(joined.first), 1);
+    EXPECT_EQ(LSTCount(joined.first->trace), 4);
+    const auto chained = tracesOf(chain.first);
     ASSERT_EQ(chained.size(), 2u);
     EXPECT_TRUE((chained[0] == second) != (chained[1] == second));
     // The caller's list keeps every trace, in its own direction.
     EXPECT_EQ(TRACEListCount(list.first), 3);
     expectPositions(second, {{2, 0, 0}, {1, 0, 0}});
-    TRACEListFree(&joined);
-    LSTNodeFreeAll(&chain);
+    TRACEListFree(&joined.first);
+    LSTNodeFreeAll(&chain.first);
 
     OwnedTrace stranger({{7, 7, 0}, {8, 8, 0}});
-    ASSERT_EQ(CHAINExtractChainOfTrace(1e-9, stranger.t, &list.first, &joined, &chain), KRT_OK);
-    EXPECT_EQ(joined, nullptr);
-    EXPECT_EQ(chain, nullptr);
+    ASSERT_EQ(CHAINExtractChainOfTrace(1e-9, stranger.t, &list.first, &joined.first, &chain.first), KRT_OK);
+    EXPECT_EQ(joined.first, nullptr);
+    EXPECT_EQ(chain.first, nullptr);
 }
 
 } // namespace

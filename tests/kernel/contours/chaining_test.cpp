@@ -13,19 +13,16 @@
 #include "kernel/curves/trace_list.h"
 #include "kernel/curves/trace_measure.h"
 #include "kernel/foundation/status.h"
-#include "tests/kernel/contours/test_points.h"
-#include "tests/kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 
 std::vector<std::vector<Point3>> listPoints(TraceNode* first)
 {
     std::vector<std::vector<Point3>> out;
-    TraceNode* n = first;
-    if (n) do {
-            out.push_back(positionsOf(n->trace));
-            n = n->next;
-        } while (n != first);
+    for (Trace* trace : tracesOf(first)) out.push_back(positionsOf(trace));
     return out;
 }
 

@@ -12,11 +12,13 @@
 
 #include "byte_layout.h"
 #include "kernel/contours/geomobj_stream.h"
-#include "kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/stream_fixture.h"
+
+using namespace kestrova_test;
 
 namespace {
 

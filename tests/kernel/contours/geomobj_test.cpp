@@ -15,9 +15,9 @@
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
 #include "platform/nlib/nlib.h"
-#include "tests/kernel/contours/contour_test_util.h"
+#include "tests/kernel/kernel_test_support.h"
 
-using contourtest::tracesOf;
+using namespace kestrova_test;
 
 namespace {
 

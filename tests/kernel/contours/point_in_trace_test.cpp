@@ -17,7 +17,9 @@
 #include "kernel/contours/point_in_trace.h"
 #include "kernel/curves/arc_eval.h"
 #include "kernel/foundation/status.h"
-#include "tests/kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 
@@ -122,10 +124,9 @@ TEST(PointInTrace, LineExtensionsAndDegenerateTraces)
     EXPECT_EQ(pointIn(2, 2, single.t), 0) << "a one-point trace contains nothing, not even its point";
     EXPECT_EQ(pointIn(5, 5, single.t), 0);
 
-    Trace* empty = nullptr;
-    ASSERT_EQ(LSTCreate(sizeof(TracePt), &empty), KRT_OK);
-    EXPECT_EQ(pointIn(0, 0, empty), 0);
-    LSTDestroy(&empty);
+    OwnedTrace empty(nullptr);
+    ASSERT_EQ(LSTCreate(sizeof(TracePt), &empty.t), KRT_OK);
+    EXPECT_EQ(pointIn(0, 0, empty.t), 0);
     int result = 5;
     const Point3 p{0, 0, 0};
     EXPECT_EQ(TRCQPointInTrace(&p, nullptr, &result), KRT_ERR_EMPTY);
@@ -214,7 +215,7 @@ TEST(PointInTrace, AllPointsInside)
 namespace {
 
 // A region: its outline and its holes, each a trace of lines, arcs and circles.
-struct Region {
+struct ShapelyRegion {
     const char* name;
     std::vector<std::vector<TP>> rings;
 };
@@ -300,7 +301,7 @@ std::vector<TP> reversed(std::vector<TP> points) { return {points.rbegin(), poin
 
 const double kQ = 1 - kH; // offset of a rounded corner's arc middle from the corner's square
 
-std::vector<Region> regions()
+std::vector<ShapelyRegion> regions()
 {
     return {
         {"square with a quarter-arc corner", {kQuarterArcSquare}},
@@ -337,13 +338,14 @@ TEST(PointInTraceShapely, RandomPointsAgreeAwayFromTheBoundary)
 {
     std::mt19937 rng(20261214);
     int compared = 0;
-    for (const Region& region : regions()) {
-        std::vector<Trace*> traces;
+    for (const ShapelyRegion& region : regions()) {
+        OwnedList owned;
         std::vector<std::vector<Point3>> rings;
         for (const auto& ring : region.rings) {
-            traces.push_back(makeTrace(ring));
-            rings.push_back(stroked(traces.back()));
+            owned.add(makeTrace(ring));
+            rings.push_back(stroked(owned.first->prev->trace));
         }
+        const std::vector<Trace*> traces = tracesOf(owned.first);
         double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
         for (const Point3& p : rings[0]) {
             lo[0] = std::min(lo[0], p.x), lo[1] = std::min(lo[1], p.y);
@@ -354,17 +356,13 @@ TEST(PointInTraceShapely, RandomPointsAgreeAwayFromTheBoundary)
         for (int i = 0; i < 300; ++i) points.push_back({rx(rng), ry(rng), 0});
         std::vector<ShapelyAnswer> answers;
         std::string why;
-        if (!askShapely(rings, points, &answers, &why)) {
-            for (Trace*& t : traces) LSTDestroy(&t);
-            GTEST_SKIP() << why;
-        }
+        if (!askShapely(rings, points, &answers, &why)) GTEST_SKIP() << why;
         for (size_t i = 0; i < points.size(); ++i) {
             if (answers[i].distance < 1e-3) continue; // the stroked outline differs from the arcs by far less
             ++compared;
             EXPECT_EQ(regionAnswer(traces, points[i]), answers[i].inside)
                 << region.name << " at (" << points[i].x << ", " << points[i].y << ")";
         }
-        for (Trace*& t : traces) LSTDestroy(&t);
     }
     EXPECT_GT(compared, 1400);
 }

@@ -17,21 +17,21 @@
 #include "kernel/contours/region_clip.h"
 #include "kernel/curves/trace_measure.h"
 #include "tests/kernel/contours/region_fixture.h"
-#include "tests/kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 
-using regiontest::makeLoop;
-
 // The square (0,0)-(20,20) with a circular island of radius 3 about (10,10)
 // and a square island (14,2)-(18,6).
-struct Region {
-    OwnedTrace outer{{{0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0}, {0, 0, 0}}};
-    OwnedTrace circle{{{13, 10, 0}, {10, 13, 0, true}, {7, 10, 0, true}, {13, 10, 0}}};
-    OwnedTrace box{{{14, 2, 0}, {18, 2, 0}, {18, 6, 0}, {14, 6, 0}, {14, 2, 0}}};
+struct TwoIslands {
+    OwnedTrace outer{makeRectangle(0, 0, 20, 20)};
+    OwnedTrace circle{makeCircle(10, 10, 3)};
+    OwnedTrace box{makeRectangle(14, 2, 18, 6)};
     Loop* loop = makeLoop(outer.t);
     ElemArray* found = nullptr;
-    Region()
+    TwoIslands()
     {
         Loop* first = makeLoop(circle.t);
         Loop* second = makeLoop(box.t);
@@ -39,11 +39,11 @@ struct Region {
         loop->innerloops = first;
         ARRCreate(sizeof(Intersection), 10, 10, &found);
     }
-    ~Region()
+    TwoIslands(const TwoIslands&) = delete;
+    TwoIslands& operator=(const TwoIslands&) = delete;
+    ~TwoIslands()
     {
-        free(loop->innerloops->next);
-        free(loop->innerloops);
-        free(loop);
+        freeLoopTree(&loop);
         ARRFree(found);
     }
     std::vector<Trace*> rings() const { return {outer.t, circle.t, box.t}; }
@@ -100,7 +100,7 @@ void writeStroked(FILE* f, char tag, Trace* trace)
 }
 
 // Shapely's piece count and inside length per path; false (with the reason) when it cannot run.
-bool askShapely(const Region& region, const std::vector<Trace*>& paths, std::vector<Answer>* out, std::string* why)
+bool askShapely(const TwoIslands& region, const std::vector<Trace*>& paths, std::vector<Answer>* out, std::string* why)
 {
     std::string path = ::testing::TempDir() + "kestrova_clip_XXXXXX";
     const int fd = mkstemp(path.data());
@@ -134,14 +134,12 @@ double lengthOf(TraceNode* first, int* count)
 {
     double total = 0.0;
     *count = 0;
-    TraceNode* node = first;
-    if (node) do {
-            double length = 0.0;
-            TRACEGetLength(node->trace, &length);
-            total += length;
-            ++*count;
-            node = node->next;
-        } while (node != first);
+    for (Trace* trace : tracesOf(first)) {
+        double length = 0.0;
+        TRACEGetLength(trace, &length);
+        total += length;
+        ++*count;
+    }
     return total;
 }
 
@@ -160,13 +158,10 @@ const std::vector<std::vector<TP>> kPaths = {
 
 TEST(RegionClipShapely, PiecesInsideARegionWithIslandsMatchShapely)
 {
-    Region region;
-    std::vector<OwnedTrace*> owned;
-    std::vector<Trace*> paths;
-    for (const auto& points : kPaths) {
-        owned.push_back(new OwnedTrace(points));
-        paths.push_back(owned.back()->t);
-    }
+    TwoIslands region;
+    OwnedList owned;
+    for (const auto& points : kPaths) owned.add(makeTrace(points));
+    const std::vector<Trace*> paths = tracesOf(owned.first);
     std::vector<Answer> want;
     std::string why;
     const bool ran = askShapely(region, paths, &want, &why);
@@ -184,26 +179,13 @@ TEST(RegionClipShapely, PiecesInsideARegionWithIslandsMatchShapely)
         // The whole-list clip keeps the same inside length for the path.
         OwnedList list;
         list.add(makeTrace(kPaths[i]));
-        PtrArray* cut = nullptr;
-        PtrArray* inside = nullptr;
-        ASSERT_EQ(CHAINClipTracesByRegion(region.loop, region.found, &list.first, &cut, &inside), KRT_OK);
+        OwnedRings cut, inside;
+        ASSERT_EQ(CHAINClipTracesByRegion(region.loop, region.found, &list.first, &cut.a, &inside.a), KRT_OK);
         EXPECT_EQ(list.first, nullptr);
-        double total = 0.0;
-        for (int k = 0; k < inside->count; ++k) {
-            TraceNode* ring = static_cast<TraceNode*>(inside->slots[k]);
-            int pieces = 0;
-            total += lengthOf(ring, &pieces);
-            TRACEListFree(&ring);
-        }
+        int pieces = 0;
+        const double total = ringsLength(inside.a, &pieces);
         EXPECT_NEAR(total, want[i].length, 1e-4);
-        for (int k = 0; k < cut->count; ++k) {
-            TraceNode* ring = static_cast<TraceNode*>(cut->slots[k]);
-            TRACEListFree(&ring);
-        }
-        ARRPtrFree(cut);
-        ARRPtrFree(inside);
     }
-    for (OwnedTrace* t : owned) delete t;
     if (!ran) GTEST_SKIP() << why;
 }
 

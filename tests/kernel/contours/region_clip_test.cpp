@@ -8,29 +8,22 @@
 
 #include "kernel/curves/intersections.h"
 #include "tests/kernel/contours/region_fixture.h"
-#include "tests/kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 
-using regiontest::makeLoop;
-using regiontest::square;
-using Region = regiontest::ClipRegion;
-
 // Clips a new trace of the points and returns the first and last position of every kept piece.
-std::vector<std::pair<Point3, Point3>> clip(Region& region, const std::vector<TP>& points, int* status)
+std::vector<std::pair<Point3, Point3>> clip(SquareWithIsland& region, const std::vector<TP>& points, int* status)
 {
     OwnedList item;
     item.add(makeTrace(points));
     OwnedList out;
     *status = RGNClipTrace(item.first, region.loop, nullptr, region.found, &out.first);
     std::vector<std::pair<Point3, Point3>> ends;
-    TraceNode* node = out.first;
-    if (node) {
-        do {
-            ends.push_back({TRACEPointOf(node->trace->head)->pos, TRACEPointOf(node->trace->head->prev)->pos});
-            node = node->next;
-        } while (node != out.first);
-    }
+    for (Trace* trace : tracesOf(out.first))
+        ends.push_back({TRACEPointOf(trace->head)->pos, TRACEPointOf(trace->head->prev)->pos});
     return ends;
 }
 
@@ -38,7 +31,7 @@ std::vector<std::pair<Point3, Point3>> clip(Region& region, const std::vector<TP
 
 TEST(RegionClip, KeepsWholeTracesByTheirMiddlePoint)
 {
-    Region region;
+    SquareWithIsland region;
     struct Case {
         const char* name;
         std::vector<TP> points;
@@ -60,7 +53,7 @@ TEST(RegionClip, KeepsWholeTracesByTheirMiddlePoint)
 
 TEST(RegionClip, KeepsOnlyThePiecesInsideTheLoopAndOutsideItsIslands)
 {
-    Region region;
+    SquareWithIsland region;
     int status = 1;
     auto once = clip(region, {{-5, 2, 0}, {15, 2, 0}}, &status);
     ASSERT_EQ(status, KRT_OK);
@@ -79,7 +72,7 @@ TEST(RegionClip, KeepsOnlyThePiecesInsideTheLoopAndOutsideItsIslands)
 
 TEST(RegionClip, CutPointsTakeTheHeightOfTheClippedTrace)
 {
-    Region region;
+    SquareWithIsland region;
     int status = 1;
     // A flat trace at height 3 over a region at height 0, with a bend so it has a plane.
     auto flat = clip(region, {{-5, 2, 3}, {15, 2, 3}, {15, 8, 3}}, &status);
@@ -98,7 +91,7 @@ TEST(RegionClip, CutPointsTakeTheHeightOfTheClippedTrace)
 
 TEST(RegionClip, MissingArgumentsAreRefused)
 {
-    Region region;
+    SquareWithIsland region;
     OwnedList item;
     item.add(makeTrace({{1, 1, 0}, {2, 2, 0}}));
     TraceNode* out = nullptr;
@@ -110,7 +103,7 @@ TEST(RegionClip, MissingArgumentsAreRefused)
 
 TEST(RegionClip, IntersectionsWithTheLoopThenEachIsland)
 {
-    Region region;
+    SquareWithIsland region;
     OwnedList item;
     item.add(makeTrace({{-5, 5, 0}, {15, 5, 0}}));
     ASSERT_EQ(RGNIntersectTraceWithLoop(item.first, region.loop, region.loop->innerloops, region.found), KRT_OK);

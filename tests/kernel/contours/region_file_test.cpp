@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include "kernel/contours/region_file.h"
-#include "kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
 #include "kernel/foundation/status.h"
+
+using namespace kestrova_test;
 
 namespace {
 
@@ -86,12 +88,10 @@ TEST(RegionFile, WrittenTracesWithArcsReadBackPointByPoint)
     EXPECT_EQ(duplicates, 0);
     const auto traces = [&] {
         std::vector<Trace*> out;
-        TraceNode* node = read.first;
-        if (node) do {
-                out.push_back(node->trace);
-                EXPECT_EQ(node->stamp, 0);
-                node = node->next;
-            } while (node != read.first);
+        for (TraceNode* node : ringNodes(read.first)) {
+            out.push_back(node->trace);
+            EXPECT_EQ(node->stamp, 0);
+        }
         return out;
     }();
     ASSERT_EQ(traces.size(), kShapes.size());

@@ -1,48 +1,62 @@
 #pragma once
-// Loops of a region tree made by hand for the clipping tests.
+// The region the clipping tests cut traces with, and the rings of pieces the
+// whole-list clip hands back.
 
-#include <cstdlib>
-
-#include "kernel/curves/intersections.h"
 #include "kernel/contours/region_tree.h"
+#include "kernel/curves/intersections.h"
+#include "kernel/curves/trace_list.h"
+#include "kernel/curves/trace_measure.h"
 #include "kernel/foundation/array.h"
-#include "tests/kernel/curves/trace_fixture.h"
+#include "kernel/foundation/status.h"
+#include "tests/kernel/kernel_test_support.h"
 
-namespace regiontest {
-
-// A closed square trace from (lo, lo) to (hi, hi), counter-clockwise.
-inline Trace* square(double lo, double hi)
-{
-    return makeTrace({{lo, lo, 0}, {hi, lo, 0}, {hi, hi, 0}, {lo, hi, 0}, {lo, lo, 0}});
-}
-
-// A zero-filled loop on the trace, linked to itself; free it with free().
-inline Loop* makeLoop(Trace* trace)
-{
-    Loop* loop = static_cast<Loop*>(calloc(1, sizeof(Loop)));
-    loop->next = loop->prev = loop;
-    loop->trace = trace;
-    return loop;
-}
+namespace kestrova_test {
 
 // The square (0,0)-(10,10) with the island (4,4)-(6,6) and an array for the
 // crossings a clip finds; the region owns its traces for the test.
-struct ClipRegion {
-    OwnedTrace outer{square(0, 10)};
-    OwnedTrace hole{square(4, 6)};
+struct SquareWithIsland {
+    OwnedTrace outer{makeRectangle(0, 0, 10, 10)};
+    OwnedTrace hole{makeRectangle(4, 4, 6, 6)};
     Loop* loop = makeLoop(outer.t);
     ElemArray* found = nullptr;
-    ClipRegion()
+    SquareWithIsland()
     {
         loop->innerloops = makeLoop(hole.t);
-        ARRCreate(sizeof(Intersection), 10, 10, &found);
+        EXPECT_EQ(ARRCreate(sizeof(Intersection), 10, 10, &found), KRT_OK);
     }
-    ~ClipRegion()
+    SquareWithIsland(const SquareWithIsland&) = delete;
+    SquareWithIsland& operator=(const SquareWithIsland&) = delete;
+    ~SquareWithIsland()
     {
-        free(loop->innerloops);
-        free(loop);
+        freeLoopTree(&loop);
         ARRFree(found);
     }
 };
 
-} // namespace regiontest
+// Owns an array of trace lists, as the whole-list clip hands them out, with every list on it.
+struct OwnedRings : OwnedPtrArray {
+    ~OwnedRings()
+    {
+        for (int i = 0; a && i < a->count; ++i) {
+            TraceNode* ring = static_cast<TraceNode*>(a->slots[i]);
+            TRACEListFree(&ring);
+        }
+    }
+};
+
+// The summed length of the traces of every list the array holds, and their count.
+inline double ringsLength(const PtrArray* array, int* traces)
+{
+    double total = 0.0;
+    *traces = 0;
+    for (int i = 0; array && i < array->count; ++i)
+        for (Trace* trace : tracesOf(static_cast<TraceNode*>(array->slots[i]))) {
+            double length = 0.0;
+            TRACEGetLength(trace, &length);
+            total += length;
+            ++*traces;
+        }
+    return total;
+}
+
+} // namespace kestrova_test

@@ -8,41 +8,18 @@
 
 #include "kernel/curves/intersections.h"
 #include "kernel/curves/trace_groups.h"
-#include "tests/kernel/curves/trace_fixture.h"
+#include "tests/kernel/contours/region_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
-
-Trace* square(double lo, double hi)
-{
-    return makeTrace({{lo, lo, 0}, {hi, lo, 0}, {hi, hi, 0}, {lo, hi, 0}, {lo, lo, 0}});
-}
-
-Loop* makeLoop(Trace* trace)
-{
-    Loop* loop = static_cast<Loop*>(calloc(1, sizeof(Loop)));
-    loop->next = loop->prev = loop;
-    loop->trace = trace;
-    return loop;
-}
-
-CutGroup* makeGroup(Trace* trace)
-{
-    CutGroup* group = static_cast<CutGroup*>(calloc(1, sizeof(CutGroup)));
-    group->next = group->prev = group;
-    LSTNodeAppend(makeNode(trace), &group->traces);
-    return group;
-}
 
 // First x of every trace of the list, in order.
 std::vector<double> firstXs(TraceNode* first)
 {
     std::vector<double> xs;
-    TraceNode* node = first;
-    if (!node) return xs;
-    do {
-        xs.push_back(node->trace && node->trace->head ? TRACEPointOf(node->trace->head)->pos.x : -99.0);
-        node = node->next;
-    } while (node != first);
+    for (Trace* trace : tracesOf(first)) xs.push_back(trace && trace->head ? TRACEPointOf(trace->head)->pos.x : -99.0);
     return xs;
 }
 
@@ -52,13 +29,8 @@ std::vector<double> firstXs(TraceNode* first)
 TEST(RegionRelease, FreesEveryLoopAtEveryDepthButNotBorrowedTraces)
 {
     OwnedList traces;
-    for (int i = 0; i < 6; ++i) traces.add(square(i, 20 - i));
-    std::vector<Trace*> t;
-    TraceNode* node = traces.first;
-    do {
-        t.push_back(node->trace);
-        node = node->next;
-    } while (node != traces.first);
+    for (int i = 0; i < 6; ++i) traces.add(makeRectangle(i, i, 20 - i, 20 - i));
+    const std::vector<Trace*> t = tracesOf(traces.first);
 
     Loop* tree = makeLoop(t[0]);
     LSTNodeAppend(makeLoop(t[1]), &tree);
@@ -69,13 +41,13 @@ TEST(RegionRelease, FreesEveryLoopAtEveryDepthButNotBorrowedTraces)
     islandA->innerloops = makeLoop(t[4]);
     islandA->innerloops->innerloops = makeLoop(t[5]);
     // Lists owned by loops at several depths, cut loops owning their traces.
-    LSTNodeAppend(makeNode(square(0, 1)), &tree->tracelist);
-    tree->cutgroups = makeGroup(square(0, 2));
-    Loop* cut = makeLoop(square(0, 3));
-    cut->innerloops = makeLoop(square(1, 2));
+    LSTNodeAppend(makeNode(makeRectangle(0, 0, 1, 1)), &tree->tracelist);
+    tree->cutgroups = makeGroup({makeRectangle(0, 0, 2, 2)});
+    Loop* cut = makeLoop(makeRectangle(0, 0, 3, 3));
+    cut->innerloops = makeLoop(makeRectangle(1, 1, 2, 2));
     tree->cutloops = cut;
-    islandB->cutgroups = makeGroup(square(0, 4));
-    LSTNodeAppend(makeNode(square(0, 5)), &islandA->innerloops->tracelist);
+    islandB->cutgroups = makeGroup({makeRectangle(0, 0, 4, 4)});
+    LSTNodeAppend(makeNode(makeRectangle(0, 0, 5, 5)), &islandA->innerloops->tracelist);
 
     ASSERT_EQ(LSTFreePartList(&tree), KRT_OK);
     EXPECT_EQ(tree, nullptr);
@@ -88,30 +60,18 @@ TEST(RegionRelease, FreesEveryLoopAtEveryDepthButNotBorrowedTraces)
 
 TEST(RegionRelease, CutLoopsGoWithTheirTracesAndIslands)
 {
-    Loop* ring = makeLoop(square(0, 3));
-    LSTNodeAppend(makeLoop(square(0, 4)), &ring);
-    ring->innerloops = makeLoop(square(1, 2));
+    Loop* ring = makeLoop(makeRectangle(0, 0, 3, 3));
+    LSTNodeAppend(makeLoop(makeRectangle(0, 0, 4, 4)), &ring);
+    ring->innerloops = makeLoop(makeRectangle(1, 1, 2, 2));
     ring->innerloops->innerloops = makeLoop(nullptr);
     ASSERT_EQ(LSTFreeCutLoops(&ring), KRT_OK);
     EXPECT_EQ(ring, nullptr);
 }
 
 struct ClipRegion : testing::Test {
-    OwnedTrace outer{square(0, 10)};
-    OwnedTrace hole{square(4, 6)};
-    Loop* region = makeLoop(outer.t);
-    ElemArray* found = nullptr;
-    void SetUp() override
-    {
-        region->innerloops = makeLoop(hole.t);
-        ASSERT_EQ(ARRCreate(sizeof(Intersection), 10, 10, &found), KRT_OK);
-    }
-    void TearDown() override
-    {
-        free(region->innerloops);
-        free(region);
-        ARRFree(found);
-    }
+    SquareWithIsland clip;
+    Loop* region = clip.loop;
+    ElemArray* found = clip.found;
 };
 
 TEST_F(ClipRegion, EveryTraceIsReplacedByItsInsidePiecesInOrder)

@@ -11,6 +11,9 @@
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/tolerance.h"
 #include "kernel/shapes/trace_build.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 
@@ -82,15 +85,14 @@ TEST_F(Prep, NearlyClosedSquaresSnapOrFail)
     for (const Case& c : cases) {
         TRACEListFree(&input);
         add({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, c.miss, 0}});
-        TraceNode* result = nullptr;
-        ASSERT_EQ(TRCFIXPrepareRegions(c.flags, 0, input, &result), c.status) << c.miss;
+        OwnedList result;
+        ASSERT_EQ(TRCFIXPrepareRegions(c.flags, 0, input, &result.first), c.status) << c.miss;
         if (c.status == KRT_OK) {
-            ASSERT_EQ(TRACEListCount(result), 1);
-            EXPECT_EQ(bool(TRCQIsClosed(result->trace)), c.closed) << c.miss;
+            ASSERT_EQ(TRACEListCount(result.first), 1);
+            EXPECT_EQ(bool(TRCQIsClosed(result.first->trace)), c.closed) << c.miss;
         } else {
-            EXPECT_EQ(result, nullptr);
+            EXPECT_EQ(result.first, nullptr);
         }
-        TRACEListFree(&result);
     }
 }
 
@@ -106,12 +108,11 @@ TEST_F(Prep, ZIsFlattenedToTheHighestUnlessKept)
 {
     add({{0, 0, 0}, {10, 0, 2}, {10, 10, 0}, {0, 0, 0}});
     for (int flags : {0, 4}) {
-        TraceNode* result = nullptr;
-        ASSERT_EQ(TRCFIXPrepareRegions(flags, 0, input, &result), KRT_OK);
-        std::vector<Point3> p = points(result->trace);
+        OwnedList result;
+        ASSERT_EQ(TRCFIXPrepareRegions(flags, 0, input, &result.first), KRT_OK);
+        std::vector<Point3> p = points(result.first->trace);
         EXPECT_EQ(p[0].z, flags ? 0.0 : 2.0);
         EXPECT_EQ(p[1].z, 2.0);
-        TRACEListFree(&result);
     }
 }
 
@@ -136,13 +137,11 @@ TEST_F(Prep, OpenCurveCrossingItselfKeepsItsOpenPieces)
     add({{0, 0, 0}, {4, 0, 0}, {4, 2, 0}, {2, 2, 0}, {2, -2, 0}});
     ASSERT_EQ(TRCFIXPrepareRegions(1, 0, input, &out), KRT_OK);
     double total = 0;
-    TraceNode* node = out;
-    do {
+    for (Trace* trace : tracesOf(out)) {
         double length = 0;
-        ASSERT_EQ(TRACEGetLength(node->trace, &length), KRT_OK);
+        ASSERT_EQ(TRACEGetLength(trace, &length), KRT_OK);
         total += length;
-        node = node->next;
-    } while (node != out);
+    }
     EXPECT_NEAR(total, 12, 1e-9);
 }
 

@@ -10,34 +10,22 @@
 #include "kernel/contours/region_lists.h"
 #include "kernel/foundation/status.h"
 #include "kernel/shapes/trace_build.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 
 // A closed square, counter-clockwise unless asked otherwise.
 Trace* square(double x0, double y0, double side, bool clockwise = false)
 {
-    std::vector<ShapePoint> sp{{{x0, y0, 0}, false},
-                               {{x0 + side, y0, 0}, false},
-                               {{x0 + side, y0 + side, 0}, false},
-                               {{x0, y0 + side, 0}, false},
-                               {{x0, y0, 0}, false}};
-    if (clockwise) std::swap(sp[1], sp[3]);
-    Trace* trace = nullptr;
-    EXPECT_EQ(SHAPEBuildTrace(sp.data(), 5, &trace), KRT_OK);
-    return trace;
-}
-
-Loop* loopOn(Trace* trace)
-{
-    Loop* loop = static_cast<Loop*>(std::calloc(1, sizeof(Loop)));
-    loop->next = loop->prev = loop;
-    loop->trace = trace;
-    return loop;
+    if (!clockwise) return makeSquare(x0, y0, side);
+    return makePolygon({{x0, y0}, {x0, y0 + side}, {x0 + side, y0 + side}, {x0 + side, y0}});
 }
 
 Loop* islandOf(Loop* parent, Trace* trace)
 {
-    Loop* loop = loopOn(trace);
+    Loop* loop = makeLoop(trace);
     LSTNodeAppend(loop, &parent->innerloops);
     return loop;
 }
@@ -47,19 +35,6 @@ int sense(Trace* trace)
     int s = 0;
     EXPECT_EQ(G3DTraceTurn(trace, &s), KRT_OK);
     return s;
-}
-
-std::vector<Trace*> listTraces(TraceNode* list)
-{
-    std::vector<Trace*> out;
-    TraceNode* node = list;
-    if (node) {
-        do {
-            out.push_back(node->trace);
-            node = node->next;
-        } while (node != list);
-    }
-    return out;
 }
 
 // A tree whose loops own their traces: destroys what is left of both.
@@ -85,7 +60,7 @@ TEST_F(OwnedTree, OrientAlternatesTheSenseByLevel)
     Trace* outer = square(0, 0, 10, true);
     Trace* island = square(2, 2, 6, false);
     Trace* inner = square(4, 4, 2, true);
-    ring = loopOn(outer);
+    ring = makeLoop(outer);
     Loop* i = islandOf(ring, island);
     islandOf(i, inner);
     ASSERT_EQ(RGNOrientTree(ring), KRT_OK);
@@ -102,7 +77,7 @@ TEST_F(OwnedTree, OrientReversesADegenerateOuterTrace)
     std::vector<ShapePoint> sp{{{0, 0, 0}, false}, {{5, 0, 0}, false}, {{0, 0, 0}, false}, {{1, 0, 0}, false}};
     Trace* flat = nullptr;
     ASSERT_EQ(SHAPEBuildTrace(sp.data(), 4, &flat), KRT_OK);
-    ring = loopOn(flat);
+    ring = makeLoop(flat);
     ASSERT_EQ(RGNOrientTree(ring), KRT_OK);
     EXPECT_EQ(static_cast<TracePt*>(LSTGetAt(flat, 0))->pos.x, 1.0);
 }
@@ -112,11 +87,11 @@ TEST_F(OwnedTree, SelectByTurnKeepsTheOuterLoopPromoteTheIsland)
     for (bool promote : {false, true}) {
         Trace* outer = square(0, 0, 10);
         Trace* island = square(2, 2, 6);
-        ring = loopOn(outer);
+        ring = makeLoop(outer);
         islandOf(ring, island);
         ASSERT_EQ(promote ? RGNSelectByTurnPromote(1, &ring, &list) : RGNSelectByTurn(1, &ring, &list), KRT_OK);
         EXPECT_EQ(ring, nullptr);
-        EXPECT_EQ(listTraces(list), std::vector<Trace*>{promote ? island : outer});
+        EXPECT_EQ(tracesOf(list), std::vector<Trace*>{promote ? island : outer});
         TRACEListFree(&list);
     }
 }
@@ -126,11 +101,11 @@ TEST_F(OwnedTree, DroppedIslandsHandTheirInnerLoopsOn)
     Trace* outer = square(0, 0, 10);
     Trace* island = square(2, 2, 6);
     Trace* inner = square(4, 4, 2, true);
-    ring = loopOn(outer);
+    ring = makeLoop(outer);
     Loop* i = islandOf(ring, island);
     islandOf(i, inner);
     ASSERT_EQ(RGNSelectByTurn(1, &ring, &list), KRT_OK);
-    EXPECT_EQ(listTraces(list), (std::vector<Trace*>{outer, inner}));
+    EXPECT_EQ(tracesOf(list), (std::vector<Trace*>{outer, inner}));
 }
 
 TEST_F(OwnedTree, AlternatingTurnsKeepsEveryLevelThatAlternates)
@@ -139,12 +114,12 @@ TEST_F(OwnedTree, AlternatingTurnsKeepsEveryLevelThatAlternates)
     Trace* hole = square(2, 2, 10, true);
     Trace* inner = square(4, 4, 2);
     Trace* same = square(14, 14, 4); // turns as its parent: dropped
-    ring = loopOn(outer);
+    ring = makeLoop(outer);
     Loop* h = islandOf(ring, hole);
     islandOf(h, inner);
     Loop* s = islandOf(ring, same);
     ASSERT_EQ(RGNSelectAlternatingTurns(&ring, &list), KRT_OK);
-    EXPECT_EQ(listTraces(list), (std::vector<Trace*>{outer, hole, inner}));
+    EXPECT_EQ(tracesOf(list), (std::vector<Trace*>{outer, hole, inner}));
     (void)s;
     LSTDestroy(&same); // released loops keep their traces
 }
@@ -155,17 +130,12 @@ TEST_F(OwnedTree, MergeSameTurnIslandsLiftsTheirInnerLoops)
     Trace* same = square(2, 2, 10);
     Trace* inner = square(4, 4, 2, true);
     Trace* hole = square(14, 14, 4, true);
-    ring = loopOn(outer);
+    ring = makeLoop(outer);
     Loop* s = islandOf(ring, same);
     islandOf(s, inner);
     islandOf(ring, hole);
     ASSERT_EQ(RGNMergeSameTurnIslands(ring), KRT_OK);
-    std::vector<Trace*> islands;
-    Loop* l = ring->innerloops;
-    do {
-        islands.push_back(l->trace);
-        l = l->next;
-    } while (l != ring->innerloops);
+    const std::vector<Trace*> islands = tracesOf(ring->innerloops);
     EXPECT_EQ(islands, (std::vector<Trace*>{hole, inner}));
     LSTDestroy(&same);
 }
@@ -176,7 +146,7 @@ TEST_F(OwnedTree, ConversionsCopyOrMoveDepthFirst)
     Trace* a = square(2, 2, 4);
     Trace* b = square(10, 10, 4);
     Trace* nested = square(11, 11, 1);
-    ring = loopOn(outer);
+    ring = makeLoop(outer);
     islandOf(ring, a);
     Loop* lb = islandOf(ring, b);
     islandOf(lb, nested);
@@ -190,7 +160,7 @@ TEST_F(OwnedTree, ConversionsCopyOrMoveDepthFirst)
     EXPECT_EQ(TRACEListCount(list), 3);
     TRACEListFree(&list);
     ASSERT_EQ(RGNTreeMoveToTraceList(ring, &list), KRT_OK);
-    EXPECT_EQ(listTraces(list), (std::vector<Trace*>{outer, a, b, nested}));
+    EXPECT_EQ(tracesOf(list), (std::vector<Trace*>{outer, a, b, nested}));
     EXPECT_EQ(ring->trace, nullptr);
 }
 
@@ -199,7 +169,7 @@ TEST_F(OwnedTree, DepthsBoxesMarksAndFlattening)
     Trace* outer = square(0, 0, 20);
     Trace* island = square(2, 2, 10);
     Trace* inner = square(4, 4, 2);
-    ring = loopOn(outer);
+    ring = makeLoop(outer);
     Loop* i = islandOf(ring, island);
     Loop* n = islandOf(i, inner);
     int depth = 0;
@@ -231,7 +201,7 @@ TEST_F(OwnedTree, ClosestPointTieGoesToTheLoop)
 {
     Trace* outer = square(0, 0, 10);
     Trace* island = square(4, 4, 2);
-    ring = loopOn(outer);
+    ring = makeLoop(outer);
     islandOf(ring, island);
     const Point3 p{2, 5, 0}; // 2 from the outer side and 2 from the island
     RegionClosest c;

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "kernel/curves/trace_walk.h"
-#include "tests/kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 
@@ -25,14 +27,6 @@ std::vector<unsigned char> bytesOf(Trace* trace)
         bytes.insert(bytes.end(), raw, raw + sizeof(TracePt));
     }
     return bytes;
-}
-
-Loop* makeLoop(Trace* trace)
-{
-    Loop* loop = static_cast<Loop*>(calloc(1, sizeof(Loop)));
-    loop->next = loop->prev = loop;
-    loop->trace = trace;
-    return loop;
 }
 
 } // namespace
@@ -81,19 +75,14 @@ TEST(TraceDebugDraw, EveryRoutineLeavesWhatItDrawsUntouched)
     // Lines, an arc, a full circle, flagged points and a one-point trace.
     OwnedList list;
     list.add(makeTrace({{0, 0, 0}, {1, 0, 0}, {1.5, 0.5, 0, true}, {1, 1, 0}, {0, 0, 0}}));
-    list.add(makeTrace({{1, 0, 0}, {0, 1, 0, true}, {-1, 0, 0, true}, {1, 0, 0}}));
+    list.add(makeCircle(0, 0, 1));
     list.add(makeTrace({{3, 3, 3}}));
     TRACEPointOf(list.first->trace->head)->flags |= 1;
     std::vector<std::vector<unsigned char>> before;
-    TraceNode* node = list.first;
-    do {
-        before.push_back(bytesOf(node->trace));
-        node = node->next;
-    } while (node != list.first);
+    for (Trace* trace : tracesOf(list.first)) before.push_back(bytesOf(trace));
 
-    CutGroup* group = static_cast<CutGroup*>(calloc(1, sizeof(CutGroup)));
-    group->next = group->prev = group;
-    group->traces = list.first;
+    CutGroup* group = makeGroup({});
+    group->traces = list.first; // borrowed: only the group is freed
     Loop* outer = makeLoop(list.first->trace);
     outer->innerloops = makeLoop(list.first->next->trace);
     outer->innerloops->innerloops = makeLoop(list.first->prev->trace);
@@ -108,7 +97,7 @@ TEST(TraceDebugDraw, EveryRoutineLeavesWhatItDrawsUntouched)
     while (TRACENextElement(list.first->trace, &cursor, &ele)) KRTDebugDrawElement(2, &ele);
     TRACEForEachTrace(list.first, KRTDebugDrawTraceRails);
 
-    node = list.first;
+    TraceNode* node = list.first;
     for (const auto& bytes : before) {
         EXPECT_EQ(bytesOf(node->trace), bytes);
         node = node->next;

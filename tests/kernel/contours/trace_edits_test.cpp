@@ -8,7 +8,9 @@
 #include "kernel/contours/trace_edits.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/foundation/status.h"
-#include "tests/kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 TEST(TraceEdits, SetHeight)
 {
@@ -114,23 +116,18 @@ TEST(TraceEdits, TraceInListAndCrossesAny)
 
 TEST(TraceEdits, AddToLastGroup)
 {
-    CutGroup* groups = nullptr;
-    TraceNode* item = makeNode(makeTrace({{0, 0, 0}, {1, 0, 0}}));
-    ASSERT_EQ(TRCFIXAddToLastGroup(&item, &groups), KRT_OK);
-    EXPECT_EQ(item, nullptr);
-    ASSERT_NE(groups, nullptr);
+    OwnedGroups groups;
+    OwnedList item;
+    item.add(makeTrace({{0, 0, 0}, {1, 0, 0}}));
+    ASSERT_EQ(TRCFIXAddToLastGroup(&item.first, &groups.first), KRT_OK);
+    EXPECT_EQ(item.first, nullptr);
+    ASSERT_NE(groups.first, nullptr);
     // A second group at the tail receives the next item.
-    CutGroup* second = static_cast<CutGroup*>(calloc(1, sizeof(CutGroup)));
-    second->next = second->prev = second;
-    LSTNodeAppend(second, &groups);
-    item = makeNode(makeTrace({{2, 0, 0}, {3, 0, 0}}));
-    ASSERT_EQ(TRCFIXAddToLastGroup(&item, &groups), KRT_OK);
-    EXPECT_EQ(TRACEListCount(groups->traces), 1);
+    CutGroup* second = makeGroup({});
+    groups.add(second);
+    item.add(makeTrace({{2, 0, 0}, {3, 0, 0}}));
+    ASSERT_EQ(TRCFIXAddToLastGroup(&item.first, &groups.first), KRT_OK);
+    EXPECT_EQ(TRACEListCount(groups.first->traces), 1);
     EXPECT_EQ(TRACEListCount(second->traces), 1);
-    EXPECT_EQ(TRCFIXAddToLastGroup(nullptr, &groups), KRT_ERR_ARG);
-    CutGroup* g = nullptr;
-    while (LSTNodePop(&groups, &g) == KRT_OK) {
-        TRACEListFree(&g->traces);
-        free(g);
-    }
+    EXPECT_EQ(TRCFIXAddToLastGroup(nullptr, &groups.first), KRT_ERR_ARG);
 }

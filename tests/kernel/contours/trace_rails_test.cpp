@@ -4,11 +4,13 @@
 
 #include <cmath>
 
-#include "../curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
 #include "kernel/curves/intersections.h"
 #include "kernel/contours/trace_split.h"
 #include "kernel/foundation/status.h"
 #include "kernel/shapes/trace_plane.h"
+
+using namespace kestrova_test;
 
 namespace {
 
@@ -25,25 +27,13 @@ struct RailPieces {
     }
 };
 
-std::vector<TraceNode*> nodesOfList(TraceNode* first)
-{
-    std::vector<TraceNode*> out;
-    if (!first) return out;
-    TraceNode* n = first;
-    do {
-        out.push_back(n);
-        n = n->next;
-    } while (n != first);
-    return out;
-}
-
 TEST(TraceRails, ExplodePolylineKeepsTheCallersNodesAndTheDirection)
 {
     OwnedTrace poly({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 2}});
     OwnedList list;
     list.add(makeTrace({{9, 9, 9}}), 42);
     ASSERT_EQ(G3DExplodeTrace(poly.t, &list.first), KRT_OK);
-    const auto nodes = nodesOfList(list.first);
+    const auto nodes = ringNodes(list.first);
     ASSERT_EQ(nodes.size(), 4u);
     EXPECT_EQ(nodes[0]->stamp, 42);
     const Point3 want[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 2}};
@@ -70,7 +60,7 @@ TEST(TraceRails, ExplodeSingleElementAndArcs)
     OwnedTrace mixed({{-1, 0, 0}, {0, 0, 0}, {1, 1, 0, true}, {2, 0, 0}, {3, 1, 0, true}, {2, 2, 0, true}, {2, 0, 0}});
     OwnedList parts;
     ASSERT_EQ(G3DExplodeTrace(mixed.t, &parts.first), KRT_OK);
-    const auto nodes = nodesOfList(parts.first);
+    const auto nodes = ringNodes(parts.first);
     ASSERT_EQ(nodes.size(), 3u);
     const auto arc = nodesOf(nodes[1]->trace);
     ASSERT_EQ(arc.size(), 3u);
@@ -191,17 +181,6 @@ TEST(TraceRails, SnapRefusals)
     EXPECT_EQ(G3DSnapRailsToSection(rail1.t, nullptr, section.t, &r.a, &r.b), KRT_ERR_ARG);
 }
 
-} // namespace
-
-namespace {
-
-struct Records {
-    ElemArray* arr = nullptr;
-    Records() { ARRCreate(sizeof(Intersection), 10, 10, &arr); }
-    ~Records() { ARRFree(arr); }
-    const Intersection& at(int i) const { return static_cast<const Intersection*>(arr->data)[i]; }
-};
-
 TEST(TraceRails, IntersectTraceWithListAcrossADirection)
 {
     // The frame: origin (0, 0, 5), world axes. The trace is given in frame coordinates.
@@ -215,9 +194,9 @@ TEST(TraceRails, IntersectTraceWithListAcrossADirection)
     list.add(makeTrace({{0, 3, 5}}));                           // one point lying on the probe
     list.add(makeTrace({{-3, -4, 5}, {3, -4, 5}}));             // the trace left out
     Trace* skip = list.first->prev->trace;
-    Records r;
-    ASSERT_EQ(G3DIntersectTraceWithList(skip, probe.t, &up, &frame, &list.first, r.arr), KRT_OK);
-    ASSERT_EQ(r.arr->count, 2);
+    OwnedIntersections r;
+    ASSERT_EQ(G3DIntersectTraceWithList(skip, probe.t, &up, &frame, &list.first, r.a), KRT_OK);
+    ASSERT_EQ(r.a->count, 2);
     expectPoint(r.at(0).first.point, 0, 1, 0, 1e-12);
     EXPECT_EQ(r.at(0).first.trace, probe.t);
     // The second place names the list's own trace, not a working copy.
@@ -228,8 +207,8 @@ TEST(TraceRails, IntersectTraceWithListAcrossADirection)
 
     // A sloped direction matches no trace of the list; the old contents are cleared.
     const Point3 sloped{0, 0.6, 0.8};
-    ASSERT_EQ(G3DIntersectTraceWithList(nullptr, probe.t, &sloped, &frame, &list.first, r.arr), KRT_OK);
-    EXPECT_EQ(r.arr->count, 0);
+    ASSERT_EQ(G3DIntersectTraceWithList(nullptr, probe.t, &sloped, &frame, &list.first, r.a), KRT_OK);
+    EXPECT_EQ(r.a->count, 0);
 }
 
 TEST(TraceRails, IntersectTraceWithListRefusals)
@@ -239,16 +218,16 @@ TEST(TraceRails, IntersectTraceWithListRefusals)
     OwnedTrace probe({{0, -5, 0}, {0, 5, 0}});
     OwnedList list;
     list.add(makeTrace({{-3, 1, 0}, {3, 1, 0}}));
-    Records r;
-    EXPECT_EQ(G3DIntersectTraceWithList(nullptr, nullptr, &up, &frame, &list.first, r.arr), KRT_ERR_ARG);
-    EXPECT_EQ(G3DIntersectTraceWithList(nullptr, probe.t, &up, &frame, nullptr, r.arr), KRT_ERR_ARG);
+    OwnedIntersections r;
+    EXPECT_EQ(G3DIntersectTraceWithList(nullptr, nullptr, &up, &frame, &list.first, r.a), KRT_ERR_ARG);
+    EXPECT_EQ(G3DIntersectTraceWithList(nullptr, probe.t, &up, &frame, nullptr, r.a), KRT_ERR_ARG);
     EXPECT_EQ(G3DIntersectTraceWithList(nullptr, probe.t, &up, &frame, &list.first, nullptr), KRT_ERR_ARG);
     // An empty list leaves the array as it was.
-    ASSERT_EQ(G3DIntersectTraceWithList(nullptr, probe.t, &up, &frame, &list.first, r.arr), KRT_OK);
-    ASSERT_EQ(r.arr->count, 1);
+    ASSERT_EQ(G3DIntersectTraceWithList(nullptr, probe.t, &up, &frame, &list.first, r.a), KRT_OK);
+    ASSERT_EQ(r.a->count, 1);
     TraceNode* empty = nullptr;
-    EXPECT_EQ(G3DIntersectTraceWithList(nullptr, probe.t, &up, &frame, &empty, r.arr), KRT_OK);
-    EXPECT_EQ(r.arr->count, 1);
+    EXPECT_EQ(G3DIntersectTraceWithList(nullptr, probe.t, &up, &frame, &empty, r.a), KRT_OK);
+    EXPECT_EQ(r.a->count, 1);
 }
 
 } // namespace

@@ -8,7 +8,9 @@
 #include "kernel/contours/point_in_trace.h"
 #include "kernel/contours/trace_rays.h"
 #include "kernel/foundation/status.h"
-#include "tests/kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 const std::vector<TP> kSquare = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0}};
@@ -58,7 +60,7 @@ TEST(SpanMidpoint, HalfwayToTheNextCrossing)
     ASSERT_EQ(TRCQPointInTrace(&m, square.t, &inside), KRT_OK);
     EXPECT_EQ(inside, 1);
 
-    OwnedTrace circle(std::vector<TP>{{1, 0, 0}, {0, 1, 0, true}, {-1, 0, 0, true}, {1, 0, 0}});
+    OwnedTrace circle(makeCircle(0, 0, 1));
     ASSERT_EQ(TRCQSpanMidpoint(1e-3, circle.t, &m, &found), KRT_OK);
     ASSERT_EQ(found, 1);
     EXPECT_LT(std::hypot(m.x, m.y), 1.0);

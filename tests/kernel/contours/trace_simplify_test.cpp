@@ -13,8 +13,9 @@
 #include "kernel/curves/trace_closest.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/foundation/status.h"
-#include "tests/kernel/contours/test_points.h"
-#include "tests/kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 
@@ -260,13 +261,11 @@ TEST(TraceSimplify, SplitAtMarks)
     list.add(marked(seven, {}));
     ASSERT_EQ(TRCFIXSplitAtMarks(&list.first), KRT_OK);
     std::vector<std::vector<double>> xs;
-    TraceNode* n = list.first;
-    do {
+    for (Trace* trace : tracesOf(list.first)) {
         std::vector<double> row;
-        for (const Point3& p : positionsOf(n->trace)) row.push_back(p.x);
+        for (const Point3& p : positionsOf(trace)) row.push_back(p.x);
         xs.push_back(row);
-        n = n->next;
-    } while (n != list.first);
+    }
     const std::vector<std::vector<double>> want = {{0, 1}, {4, 5}, {9}, {1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 5, 6}};
     EXPECT_EQ(xs, want);
     EXPECT_EQ(TRCFIXSplitAtMarks(nullptr), KRT_OK);

@@ -5,7 +5,9 @@
 #include <ostream>
 
 #include "kernel/curves/trace_close.h"
-#include "kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 

@@ -5,18 +5,28 @@
 
 #include <cmath>
 
-#include "kernel/contours/contour_test_util.h"
+#include "tests/kernel/kernel_test_support.h"
 #include "kernel/curves/intersections.h"
 #include "kernel/contours/trace_split.h"
 #include "kernel/curves/arc.h"
 #include "kernel/curves/trace_area.h"
 
-using contourtest::elementsOf;
-using contourtest::OwnedIntersections;
-using contourtest::polygonArea;
-using contourtest::tracesOf;
+using namespace kestrova_test;
 
 namespace {
+
+// Signed area (shoelace, XY) of the polygon through a trace's points, closed from its last point to its first.
+double polygonArea(Trace* trace)
+{
+    const std::vector<Point3> p = positionsOf(trace);
+    double twice = 0.0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const Point3& a = p[i];
+        const Point3& b = p[(i + 1) % p.size()];
+        twice += a.x * b.y - b.x * a.y;
+    }
+    return twice * 0.5;
+}
 
 // Adds a crossing whose first place is on the trace and whose second is on no trace of the test.
 void addPlace(OwnedIntersections& isects, Trace* trace, int index, double param, const Point3& point)
@@ -35,13 +45,6 @@ std::vector<int> cutMarks(Trace* trace)
     std::vector<int> marks;
     for (RNode* node : nodesOf(trace)) marks.push_back((TRACEPointOf(node)->flags & TRACEPT_CUT) ? 1 : 0);
     return marks;
-}
-
-void expectPositions(Trace* trace, const std::vector<Point3>& expected)
-{
-    std::vector<Point3> got = positionsOf(trace);
-    ASSERT_EQ(got.size(), expected.size());
-    for (size_t i = 0; i < got.size(); ++i) expectPoint(got[i], expected[i].x, expected[i].y, expected[i].z, 1e-12);
 }
 
 TEST(SplitTrace, NoPlaceGivesOneUnmarkedCopyWithTheTag)

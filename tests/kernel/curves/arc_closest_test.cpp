@@ -6,7 +6,9 @@
 
 #include "kernel/curves/trace_closest.h"
 #include "kernel/foundation/status.h"
-#include "trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <cmath>
 #include <string>
 
-#include "curve_test_util.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/tolerance.h"
+#include "tests/kernel/curves/curve_test_util.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
-
-using curvetest::expectPoint;
-using curvetest::recordAt;
 
 constexpr double kPi = 3.141592653589793;
 const double kR2 = std::sqrt(0.5);

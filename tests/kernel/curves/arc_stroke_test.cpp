@@ -8,29 +8,22 @@
 #include <thread>
 
 #include "kernel/curves/arc_eval.h"
-#include "curve_test_util.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/tolerance.h"
+#include "tests/kernel/curves/curve_test_util.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
-
-using curvetest::recordAt;
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kInchTol = 0.001;
 constexpr double kMillimetreTol = 0.01;
 
-// An array owned by one test.
-class Points {
-public:
-    Points() { ARRCreate(sizeof(Point3), 10, 10, &array_); }
-    ~Points() { ARRFree(array_); }
-    ElemArray* get() const { return array_; }
-    int count() const { return array_->count; }
-    const Point3& operator[](int i) const { return static_cast<const Point3*>(array_->data)[i]; }
-
-private:
-    ElemArray* array_ = nullptr;
+// Points (capacity 10, grow step 10) owned by one test.
+struct Points : OwnedArray<Point3> {
+    Points() { ARRCreate(sizeof(Point3), 10, 10, &a); }
 };
 
 double distance(const Point3& a, const Point3& b)
@@ -80,7 +73,7 @@ TEST_P(ArcStrokeQuarter, SegmentCountFollowsThePresetsArcTolerance)
     Points pts;
     const Point3 centre = {3, -2, 0.5};
     const Point3 p0 = {4, -2, 0.5}, p1 = {3 + std::sqrt(0.5), -2 + std::sqrt(0.5), 0.5}, p2 = {3, -1, 0.5};
-    ASSERT_EQ(ARCTessellate(tol, &p0, &p1, &p2, pts.get()), KRT_OK);
+    ASSERT_EQ(ARCTessellate(tol, &p0, &p1, &p2, pts.a), KRT_OK);
     ASSERT_EQ(pts.count(), GetParam().segments + 1);
     EXPECT_LE(distance(pts[0], p0), 1e-12);
     EXPECT_LE(distance(pts[pts.count() - 1], p2), 1e-12);
@@ -88,7 +81,7 @@ TEST_P(ArcStrokeQuarter, SegmentCountFollowsThePresetsArcTolerance)
     EXPECT_LE(worstSagitta(pts, centre, 1), tol);
 
     const Arc arc = recordAt(centre, 1, 0, kPi / 2, 0);
-    ASSERT_EQ(ARCStrokeSpan(tol, &arc, 1, 0, kPi / 2, pts.get()), KRT_OK);
+    ASSERT_EQ(ARCStrokeSpan(tol, &arc, 1, 0, kPi / 2, pts.a), KRT_OK);
     EXPECT_EQ(pts.count(), GetParam().segments + 1);
     TOLLoadPreset(0);
 }
@@ -103,7 +96,7 @@ TEST_F(ArcStroke, LargeFullCircleIsCappedAt99Segments)
     TOLLoadPreset(1);
     const Point3 centre = {10, 20, 0};
     const Arc arc = recordAt(centre, 1000, 0, 0, 0);
-    ASSERT_EQ(ARCStrokeCircle(kMillimetreTol, 1000, &arc, pts.get()), KRT_OK);
+    ASSERT_EQ(ARCStrokeCircle(kMillimetreTol, 1000, &arc, pts.a), KRT_OK);
     ASSERT_EQ(pts.count(), 100);
     EXPECT_LE(worstRadialError(pts, centre, 1000), 1e-12 * 1000);
     EXPECT_LE(distance(pts[0], pts[99]), 1e-9); // closes onto the first point
@@ -111,7 +104,7 @@ TEST_F(ArcStroke, LargeFullCircleIsCappedAt99Segments)
     EXPECT_GT(worstSagitta(pts, centre, 1000), kMillimetreTol);
 
     const Point3 p0 = {1010, 20, 0}, p1 = {10, 1020, 0}, p2 = {-990, 20, 0};
-    ASSERT_EQ(ARCTessellateCircle(kMillimetreTol, &p0, &p1, &p2, pts.get()), KRT_OK);
+    ASSERT_EQ(ARCTessellateCircle(kMillimetreTol, &p0, &p1, &p2, pts.a), KRT_OK);
     EXPECT_EQ(pts.count(), 100);
 }
 
@@ -119,30 +112,30 @@ TEST_F(ArcStroke, CountRuleClampsAndTruncates)
 {
     const Arc arc = recordAt({0, 0, 0}, 1, 0, 0, 0);
     // sqrt(10 / 0.0005) x (pi/2 x 0.75) = 166.6, capped at 99.
-    ASSERT_EQ(ARCStrokeSpan(kInchTol, &arc, 10, 0, kPi / 2, pts.get()), KRT_OK);
+    ASSERT_EQ(ARCStrokeSpan(kInchTol, &arc, 10, 0, kPi / 2, pts.a), KRT_OK);
     EXPECT_EQ(pts.count(), 100);
     // sqrt(200) x 0.075 = 1.06, raised to 15.
-    ASSERT_EQ(ARCStrokeSpan(kMillimetreTol, &arc, 1, 0, 0.1, pts.get()), KRT_OK);
+    ASSERT_EQ(ARCStrokeSpan(kMillimetreTol, &arc, 1, 0, 0.1, pts.a), KRT_OK);
     EXPECT_EQ(pts.count(), 16);
     // sqrt(89.78 / 0.005) = 134.0, x 0.75 gives a computed count of exactly 100: capped to 99.
     const double r = 0.005 * 134.0 * 134.0;
-    ASSERT_EQ(ARCStrokeSpan(kMillimetreTol, &arc, r, 0, 1, pts.get()), KRT_OK);
+    ASSERT_EQ(ARCStrokeSpan(kMillimetreTol, &arc, r, 0, 1, pts.a), KRT_OK);
     EXPECT_EQ(pts.count(), 100);
     // A tiny circle: count 0 raised to 5, the last point back on the first.
-    ASSERT_EQ(ARCStrokeCircle(kMillimetreTol, 0.0001, &arc, pts.get()), KRT_OK);
+    ASSERT_EQ(ARCStrokeCircle(kMillimetreTol, 0.0001, &arc, pts.a), KRT_OK);
     ASSERT_EQ(pts.count(), 6);
     EXPECT_LE(distance(pts[0], pts[5]), 1e-15);
     // A circle of radius 1 under the millimetre preset: sqrt(200) x 4.712 = 66.6.
-    ASSERT_EQ(ARCStrokeCircle(kMillimetreTol, 1, &arc, pts.get()), KRT_OK);
+    ASSERT_EQ(ARCStrokeCircle(kMillimetreTol, 1, &arc, pts.a), KRT_OK);
     EXPECT_EQ(pts.count(), 67);
 }
 
 TEST_F(ArcStroke, DegenerateToleranceStillGivesACountInRange)
 {
     const Arc arc = recordAt({0, 0, 0}, 1, 0, 0, 0);
-    ASSERT_EQ(ARCStrokeSpan(0.0, &arc, 1, 0, 1, pts.get()), KRT_OK);
+    ASSERT_EQ(ARCStrokeSpan(0.0, &arc, 1, 0, 1, pts.a), KRT_OK);
     EXPECT_EQ(pts.count(), 100);
-    ASSERT_EQ(ARCStrokeSpan(-1.0, &arc, 1, 0, 1, pts.get()), KRT_OK);
+    ASSERT_EQ(ARCStrokeSpan(-1.0, &arc, 1, 0, 1, pts.a), KRT_OK);
     EXPECT_EQ(pts.count(), 16);
 }
 
@@ -151,7 +144,7 @@ TEST_F(ArcStroke, RecurrencePointsSitAtTheirAnglesAndAddTheWholeCentre)
     const Point3 centre = {1, 2, 3};
     const Arc arc = recordAt(centre, 2, 0, 0, 0);
     const double start = 5.5, sweep = 2.0; // wraps through angle 0
-    ASSERT_EQ(ARCStrokeSpan(kMillimetreTol, &arc, 2, start, sweep, pts.get()), KRT_OK);
+    ASSERT_EQ(ARCStrokeSpan(kMillimetreTol, &arc, 2, start, sweep, pts.a), KRT_OK);
     const int n = pts.count() - 1;
     ASSERT_GE(n, 15);
     for (int i = 0; i <= n; ++i) {
@@ -168,7 +161,7 @@ TEST_F(ArcStroke, RadiusOneArcsStayOnTheCircleAndWithinTheTolerance)
     for (double tol : {kInchTol, kMillimetreTol, 0.1}) {
         for (double sweep : {0.3, kPi / 2, kPi, 1.9 * kPi}) {
             const Arc arc = recordAt(centre, 1, 0, 0, 0);
-            ASSERT_EQ(ARCStrokeSpan(tol, &arc, 1, 0.7, sweep, pts.get()), KRT_OK);
+            ASSERT_EQ(ARCStrokeSpan(tol, &arc, 1, 0.7, sweep, pts.a), KRT_OK);
             EXPECT_LE(worstRadialError(pts, centre, 1), 1e-12) << tol << " " << sweep;
             if (pts.count() < 100) {
                 EXPECT_LE(worstSagitta(pts, centre, 1), tol) << tol << " " << sweep;
@@ -180,19 +173,19 @@ TEST_F(ArcStroke, RadiusOneArcsStayOnTheCircleAndWithinTheTolerance)
 TEST_F(ArcStroke, ByCountAndCirclePoints)
 {
     const Point3 centre = {1, 1, 0};
-    ASSERT_EQ(ARCStrokeSpanByCount(123.0, &centre, 2, 0, kPi, 4, pts.get()), KRT_OK);
+    ASSERT_EQ(ARCStrokeSpanByCount(123.0, &centre, 2, 0, kPi, 4, pts.a), KRT_OK);
     ASSERT_EQ(pts.count(), 5);
     EXPECT_NEAR(pts[2].x, 1, 1e-12);
     EXPECT_NEAR(pts[2].y, 3, 1e-12);
     EXPECT_NEAR(pts[4].x, -1, 1e-12);
-    ASSERT_EQ(ARCStrokeSpanByCount(0, &centre, 2, 0, kPi, 200, pts.get()), KRT_OK);
+    ASSERT_EQ(ARCStrokeSpanByCount(0, &centre, 2, 0, kPi, 200, pts.a), KRT_OK);
     EXPECT_EQ(pts.count(), 100);
-    ASSERT_EQ(ARCCirclePoints(0, 2, &centre, 150, pts.get()), KRT_OK);
+    ASSERT_EQ(ARCCirclePoints(0, 2, &centre, 150, pts.a), KRT_OK);
     EXPECT_EQ(pts.count(), 151); // no cap
     EXPECT_LE(distance(pts[0], pts[150]), 1e-12);
     // A count below 1 would divide the sweep by nothing: refused, the array untouched.
-    EXPECT_EQ(ARCStrokeSpanByCount(0, &centre, 2, 0, kPi, 0, pts.get()), KRT_ERR_ARG);
-    EXPECT_EQ(ARCCirclePoints(0, 2, &centre, -3, pts.get()), KRT_ERR_ARG);
+    EXPECT_EQ(ARCStrokeSpanByCount(0, &centre, 2, 0, kPi, 0, pts.a), KRT_ERR_ARG);
+    EXPECT_EQ(ARCCirclePoints(0, 2, &centre, -3, pts.a), KRT_ERR_ARG);
     EXPECT_EQ(pts.count(), 151);
 }
 
@@ -203,10 +196,10 @@ TEST_F(ArcStroke, InFrameGoesToWorldAndIgnoresTheClockwiseFlag)
     Csys frame;
     ASSERT_EQ(ARCFrom3Points3D(&p0, &p1, &p2, &arc, &frame), KRT_OK);
     arc.clockwise = 1;
-    ASSERT_EQ(ARCStrokeInFrame(kInchTol, &arc, &frame, pts.get()), KRT_OK);
+    ASSERT_EQ(ARCStrokeInFrame(kInchTol, &arc, &frame, pts.a), KRT_OK);
     EXPECT_LE(distance(pts[0], p0), 1e-12);
     EXPECT_LE(distance(pts[pts.count() - 1], p2), 1e-12);
-    ASSERT_EQ(ARCStrokeCircleInFrame(kInchTol, &arc, &frame, pts.get()), KRT_OK);
+    ASSERT_EQ(ARCStrokeCircleInFrame(kInchTol, &arc, &frame, pts.a), KRT_OK);
     EXPECT_LE(worstRadialError(pts, {1, 0, 0}, 1), 1e-12);
     for (int i = 0; i < pts.count(); ++i) EXPECT_NEAR(pts[i].z, 0, 1e-12);
 }
@@ -217,7 +210,7 @@ TEST_F(ArcStroke, TessellateInATiltedPlane)
     const double s = std::sqrt(0.5);
     const Point3 centre = {1, 2, 3};
     const Point3 p0 = {1 + 2 * s, 2, 3 - 2 * s}, p1 = {1, 4, 3}, p2 = {1 - 2 * s, 2, 3 + 2 * s};
-    ASSERT_EQ(ARCTessellate(kInchTol, &p0, &p1, &p2, pts.get()), KRT_OK);
+    ASSERT_EQ(ARCTessellate(kInchTol, &p0, &p1, &p2, pts.a), KRT_OK);
     EXPECT_LE(distance(pts[0], p0), 1e-12);
     EXPECT_LE(distance(pts[pts.count() - 1], p2), 1e-12);
     EXPECT_LE(worstRadialError(pts, centre, 2), 1e-12);
@@ -229,21 +222,21 @@ TEST_F(ArcStroke, TessellateInATiltedPlane)
 TEST_F(ArcStroke, CollinearPointsTessellateToTheChordButNotToACircle)
 {
     const Point3 p0 = {0, 0, 0}, p1 = {1, 1, 1}, p2 = {3, 3, 3};
-    ASSERT_EQ(ARCTessellate(kInchTol, &p0, &p1, &p2, pts.get()), KRT_OK);
+    ASSERT_EQ(ARCTessellate(kInchTol, &p0, &p1, &p2, pts.a), KRT_OK);
     ASSERT_EQ(pts.count(), 2);
     EXPECT_EQ(distance(pts[0], p0), 0.0);
     EXPECT_EQ(distance(pts[1], p2), 0.0);
-    EXPECT_EQ(ARCTessellateCircle(kInchTol, &p0, &p1, &p2, pts.get()), KRT_ERR_COLLINEAR);
+    EXPECT_EQ(ARCTessellateCircle(kInchTol, &p0, &p1, &p2, pts.a), KRT_ERR_COLLINEAR);
     EXPECT_EQ(pts.count(), 2); // untouched
     // Coincident points are passed on, the array untouched.
-    EXPECT_EQ(ARCTessellate(kInchTol, &p0, &p0, &p2, pts.get()), KRT_ERR_DEGENERATE);
+    EXPECT_EQ(ARCTessellate(kInchTol, &p0, &p0, &p2, pts.a), KRT_ERR_DEGENERATE);
     EXPECT_EQ(pts.count(), 2);
 }
 
 TEST_F(ArcStroke, TessellatedCircleStartsAndEndsAtTheFirstPoint)
 {
     const Point3 p0 = {1, 0, 0}, p1 = {0, 1, 0}, p2 = {-1, 0, 0};
-    ASSERT_EQ(ARCTessellateCircle(kMillimetreTol, &p0, &p1, &p2, pts.get()), KRT_OK);
+    ASSERT_EQ(ARCTessellateCircle(kMillimetreTol, &p0, &p1, &p2, pts.a), KRT_OK);
     EXPECT_EQ(pts.count(), 67); // the span clamp of a full turn: sqrt(200) x 4.712 = 66.6
     EXPECT_LE(distance(pts[0], p0), 1e-12);
     EXPECT_LE(distance(pts[pts.count() - 1], p0), 1e-12);
@@ -408,15 +401,15 @@ TEST(ArcStrokeAreaSums, TessellationRunsFromTheFirstPointSoTheSignFollowsTheTrac
     Points pts;
     // A half disc of radius 1 about (1, 0): arc over the top, then the diameter back.
     const Point3 right = {2, 0, 0}, top = {1, 1, 0}, left = {0, 0, 0};
-    ASSERT_EQ(ARCTessellate(kMillimetreTol, &right, &top, &left, pts.get()), KRT_OK);
+    ASSERT_EQ(ARCTessellate(kMillimetreTol, &right, &top, &left, pts.a), KRT_OK);
     const double closingLine = (right.y - left.y) * (right.x + left.x) / 2; // 0: the diameter lies on y = 0
     const double ccw = areaTerms(pts) + closingLine;
     EXPECT_GT(ccw, 0);
     EXPECT_NEAR(ccw, kPi / 2, kMillimetreTol * kPi); // inscribed: short by at most the tolerance over the length
-    ASSERT_EQ(ARCTessellate(kMillimetreTol, &left, &top, &right, pts.get()), KRT_OK);
+    ASSERT_EQ(ARCTessellate(kMillimetreTol, &left, &top, &right, pts.a), KRT_OK);
     EXPECT_NEAR(areaTerms(pts) + closingLine, -ccw, 1e-12);
     // A full circle through a clockwise triple runs clockwise.
-    ASSERT_EQ(ARCTessellateCircle(kMillimetreTol, &left, &top, &right, pts.get()), KRT_OK);
+    ASSERT_EQ(ARCTessellateCircle(kMillimetreTol, &left, &top, &right, pts.a), KRT_OK);
     EXPECT_NEAR(areaTerms(pts), -kPi, kMillimetreTol * ARC_TWO_PI);
     TOLLoadPreset(0);
 }

@@ -8,13 +8,13 @@
 #include <string>
 
 #include "kernel/foundation/csys.h"
-#include "curve_test_util.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/tolerance.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
-
-using curvetest::expectPoint;
 
 constexpr double kPi = 3.141592653589793;
 

@@ -6,13 +6,13 @@
 #include <cmath>
 
 #include "kernel/curves/circle_closest.h"
-#include "kernel/curves/curve_test_util.h"
 #include "kernel/foundation/status.h"
+#include "tests/kernel/curves/curve_test_util.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
-
-using curvetest::expectPoint;
-using curvetest::recordAt;
 
 constexpr double kPi = 3.141592653589793;
 

@@ -8,15 +8,15 @@
 #include "kernel/curves/arc_eval.h"
 #include "kernel/curves/arc_line_intersect.h"
 #include "kernel/curves/circle_intersect.h"
-#include "kernel/curves/curve_test_util.h"
 #include "kernel/curves/line_arc_intersect.h"
 #include "kernel/curves/line_ellipse_intersect.h"
 #include "kernel/foundation/status.h"
+#include "tests/kernel/curves/curve_test_util.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
-
-using curvetest::expectPoint;
-using curvetest::recordAt;
 
 constexpr double kPi = 3.141592653589793;
 const double kS3 = std::sqrt(3.0) / 2.0; // sin 60 degrees

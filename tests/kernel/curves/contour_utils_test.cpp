@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "kernel/foundation/tolerance.h"
-#include "tests/kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 
@@ -99,13 +101,11 @@ TEST(OrientTracesBySide, PutsSidePointsRightForZeroLeftForOne)
         list.add(withSides({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {0, 1, 0}));  // left of travel
         list.add(withSides({{0, 5, 0}, {1, 5, 0}, {2, 5, 0}}, {0, -1, 0})); // right of travel
         ASSERT_EQ(G3DOrientTracesBySide(side, list.first), KRT_OK);
-        TraceNode* node = list.first;
-        do {
+        for (Trace* trace : tracesOf(list.first)) {
             int sense = 0;
-            ASSERT_EQ(G3DTraceSideSense(node->trace, &sense), KRT_OK);
+            ASSERT_EQ(G3DTraceSideSense(trace, &sense), KRT_OK);
             EXPECT_EQ(sense, side == 1 ? -1 : 0);
-            node = node->next;
-        } while (node != list.first);
+        }
         // The left trace was reversed for side 0 only.
         EXPECT_EQ(TRACEPointOf(list.first->trace->head)->pos.x, side == 0 ? 2.0 : 0.0);
     }
@@ -159,12 +159,11 @@ TEST(SmoothTrace, TwoPassesAddTwoPointsAndShortTracesStay)
     expectPoint(pts[4], 1, 4, 0);
     expectPoint(pts[5], 0, 4, 0);
 
-    Trace* shortTrace = makeTrace({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
-    Trace* before = shortTrace;
-    ASSERT_EQ(G3DSmoothTrace(&shortTrace), KRT_OK);
-    EXPECT_EQ(shortTrace, before);
-    EXPECT_EQ(LSTCount(shortTrace), 3);
-    LSTDestroy(&shortTrace);
+    OwnedTrace shortTrace({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
+    Trace* before = shortTrace.t;
+    ASSERT_EQ(G3DSmoothTrace(&shortTrace.t), KRT_OK);
+    EXPECT_EQ(shortTrace.t, before);
+    EXPECT_EQ(LSTCount(shortTrace.t), 3);
 
     Trace* none = nullptr;
     EXPECT_EQ(G3DSmoothTrace(&none), KRT_ERR_ARG);

@@ -6,7 +6,9 @@
 
 #include "kernel/curves/curve_pieces.h"
 #include "kernel/foundation/status.h"
-#include "tests/kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 

@@ -8,7 +8,9 @@
 
 #include "kernel/curves/curve_sampling.h"
 #include "kernel/foundation/status.h"
-#include "tests/kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 
@@ -85,6 +87,15 @@ int dummyCurve = 0;
 struct Sampled {
     int status = 0;
     std::vector<double> params;
+};
+
+// A parameter array the sampling routines grow with malloc, freed at the end of the test.
+struct OwnedParams {
+    double* p = nullptr;
+    OwnedParams() = default;
+    OwnedParams(const OwnedParams&) = delete;
+    OwnedParams& operator=(const OwnedParams&) = delete;
+    ~OwnedParams() { std::free(p); }
 };
 
 Sampled sample(SEGCurveEvalFn eval, double t0, double t1, double tol, SEGCurveCuspsFn cusps = nullptr)
@@ -216,28 +227,26 @@ TEST(CurveSampling, ZeroToleranceFollowsTheDocumentUnit)
 
 TEST(CurveSampling, AddParameterSkipsPresentValues)
 {
-    double* a = nullptr;
+    OwnedParams a;
     int n = 0;
-    ASSERT_EQ(SEGAddParameter(0.25, &a, &n), KRT_OK);
-    ASSERT_EQ(SEGAddParameter(0.75, &a, &n), KRT_OK);
-    double* before = a;
-    ASSERT_EQ(SEGAddParameter(0.25, &a, &n), KRT_OK);
-    EXPECT_EQ(a, before);
+    ASSERT_EQ(SEGAddParameter(0.25, &a.p, &n), KRT_OK);
+    ASSERT_EQ(SEGAddParameter(0.75, &a.p, &n), KRT_OK);
+    double* before = a.p;
+    ASSERT_EQ(SEGAddParameter(0.25, &a.p, &n), KRT_OK);
+    EXPECT_EQ(a.p, before);
     ASSERT_EQ(n, 2);
-    EXPECT_EQ(a[0], 0.25);
-    EXPECT_EQ(a[1], 0.75);
-    std::free(a);
+    EXPECT_EQ(a.p[0], 0.25);
+    EXPECT_EQ(a.p[1], 0.75);
 }
 
 TEST(CurveSampling, DefaultCuspsAndComparison)
 {
-    double* a = nullptr;
+    OwnedParams a;
     int n = 0;
-    ASSERT_EQ(SEGDefaultCusps(nullptr, -1.0, 2.0, &a, &n), KRT_OK);
+    ASSERT_EQ(SEGDefaultCusps(nullptr, -1.0, 2.0, &a.p, &n), KRT_OK);
     ASSERT_EQ(n, 2);
-    EXPECT_EQ(a[0], -1.0);
-    EXPECT_EQ(a[1], 2.0);
-    std::free(a);
+    EXPECT_EQ(a.p[0], -1.0);
+    EXPECT_EQ(a.p[1], 2.0);
     const double x = 1.0, y = 2.0;
     EXPECT_EQ(SEGCompareParameters(&x, &y), -1);
     EXPECT_EQ(SEGCompareParameters(&y, &x), 1);

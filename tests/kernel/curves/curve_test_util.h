@@ -1,11 +1,9 @@
 #pragma once
-// Helpers shared by the curve tests.
-
-#include <gtest/gtest.h>
+// Arc records for the curve tests.
 
 #include "kernel/curves/arc.h"
 
-namespace curvetest {
+namespace kestrova_test {
 
 // An Arc record with the given fields and cleared direction slots.
 inline Arc recordAt(Point3 centre, double radius, double start, double end, int clockwise)
@@ -19,12 +17,4 @@ inline Arc recordAt(Point3 centre, double radius, double start, double end, int 
     return arc;
 }
 
-// Each coordinate of p within tol of (x, y, z).
-inline void expectPoint(const Point3& p, double x, double y, double z, double tol = 1e-12)
-{
-    EXPECT_NEAR(p.x, x, tol);
-    EXPECT_NEAR(p.y, y, tol);
-    EXPECT_NEAR(p.z, z, tol);
-}
-
-} // namespace curvetest
+} // namespace kestrova_test

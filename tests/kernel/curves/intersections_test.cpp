@@ -8,11 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kernel/contours/contour_test_util.h"
+#include "tests/kernel/kernel_test_support.h"
 #include "kernel/curves/intersections.h"
 
-using contourtest::elementsOf;
-using contourtest::OwnedIntersections;
+using namespace kestrova_test;
 
 namespace {
 

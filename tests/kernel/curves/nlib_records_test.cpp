@@ -10,7 +10,9 @@
 #include "kernel/curves/nlib_records.h"
 #include "kernel/foundation/status.h"
 #include "platform/nlib/nlib.h"
-#include "tests/kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 

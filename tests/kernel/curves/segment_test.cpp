@@ -6,13 +6,13 @@
 
 #include <cmath>
 
-#include "curve_test_util.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/tolerance.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
-
-using curvetest::expectPoint;
 
 TEST(SegmentProjection, InXYTheFootKeepsTheStartZ)
 {

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "kernel/curves/segment_tree.h"
-#include "kernel/curves/trace_closest.h"
 #include "kernel/foundation/ring.h"
 #include "kernel/foundation/status.h"
 #include "kernel/shapes/arc_traces.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 
@@ -29,49 +31,39 @@ Trace* RandomPolyline(std::mt19937& rng, int n, double spread)
     return t;
 }
 
-double Walk(const std::vector<Trace*>& traces, const Point3& p)
-{
-    double best = 1e300;
-    for (Trace* t : traces) {
-        Point3 c;
-        double d, param;
-        TracePt *a, *b;
-        RNode *s, *e;
-        TRACEClosestPoint3D(&p, t, &c, &d, &param, &a, &b, &s, &e);
-        if (d < best) best = d;
-    }
-    return best;
-}
-
 } // namespace
 
 TEST(SegmentTree, NearestEqualsTheElementWalkExactly)
 {
     std::mt19937 rng(7);
-    std::vector<Trace*> traces;
-    for (int k = 0; k < 5; ++k) traces.push_back(RandomPolyline(rng, 300, 50.0));
+    OwnedList owned;
+    for (int k = 0; k < 5; ++k) owned.add(RandomPolyline(rng, 300, 50.0));
+    const std::vector<Trace*> traces = tracesOf(owned.first);
     SegTree* tree = nullptr;
+    // Freed however the test ends; freeing it by hand below is part of the test.
+    struct TreeOwner {
+        SegTree*& t;
+        ~TreeOwner() { SEGTREEFree(&t); }
+    } owner{tree};
     ASSERT_EQ(SEGTREEBuild(traces.data(), 5, &tree), KRT_OK);
     std::uniform_real_distribution<double> u(-70.0, 70.0);
     for (int q = 0; q < 5000; ++q) {
         // Runs of nearby queries, as the grid walk makes them, and jumps.
         const Point3 p = q % 50 == 0 ? Point3{u(rng), u(rng), 0.0} : Point3{u(rng) * 0.01, u(rng), u(rng) * 0.01};
-        ASSERT_EQ(SEGTREENearest(tree, &p), Walk(traces, p)) << q;
+        ASSERT_EQ(SEGTREENearest(tree, &p), nearestByWalk(traces, p)) << q;
     }
     SEGTREEFree(&tree);
     EXPECT_EQ(tree, nullptr);
-    for (Trace* t : traces) LSTDestroy(&t);
 }
 
 TEST(SegmentTree, ArcsAreNotIndexedAndEmptyTreesAreFar)
 {
     const Point3 a{0, 0, 0}, m{1, 1, 0}, b{2, 0, 0};
-    Trace* arc = nullptr;
-    ASSERT_EQ(SHAPEMakeArcTrace(&a, &m, &b, &arc), KRT_OK);
+    OwnedTrace arc(nullptr);
+    ASSERT_EQ(SHAPEMakeArcTrace(&a, &m, &b, &arc.t), KRT_OK);
     SegTree* tree = nullptr;
-    EXPECT_EQ(SEGTREEBuild(&arc, 1, &tree), KRT_ERR_ARG);
+    EXPECT_EQ(SEGTREEBuild(&arc.t, 1, &tree), KRT_ERR_ARG);
     EXPECT_EQ(tree, nullptr);
-    LSTDestroy(&arc);
     ASSERT_EQ(SEGTREEBuild(nullptr, 0, &tree), KRT_OK);
     const Point3 p{1, 1, 1};
     EXPECT_EQ(SEGTREENearest(tree, &p), 1e10);

@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "kernel/curves/trace_area.h"
-#include "tests/kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 

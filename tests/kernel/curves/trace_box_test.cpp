@@ -6,8 +6,10 @@
 #include <cmath>
 
 #include "kernel/curves/trace_box.h"
-#include "kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
 #include "kernel/foundation/box.h"
+
+using namespace kestrova_test;
 
 namespace {
 
@@ -26,13 +28,10 @@ bool isEmptyBox(const Box& box)
            box.v[4] == -DBL_MAX && box.v[5] == -DBL_MAX;
 }
 
-// The closed circle about (3, 4) of radius 2 at z = 1, starting and ending at (5, 4, 1).
-std::vector<TP> circleAt341() { return {{5, 4, 1}, {3, 6, 1, true}, {1, 4, 1, true}, {5, 4, 1}}; }
-
 TEST(TraceBox, ClosedCircleUnderTheMillimetrePreset)
 {
     PresetScope mm(PRESET_MM);
-    OwnedTrace trace(circleAt341());
+    OwnedTrace trace(makeCircle(3, 4, 2, 1));
     Box box;
     ASSERT_EQ(TRACEGetBox(trace.t, &box), KRT_OK);
     // The tessellation reaches x = 1 and 5 and comes within the sagitta of y = 2 and 6; 0.01 widens x and y.
@@ -69,7 +68,7 @@ TEST(TraceBox, LinesAndAnArcInTheInchPreset)
 TEST(TraceBox, ArcThatCannotBeBuiltIsBoxedByItsPoints)
 {
     // Box a real circle first so that the shared arc scratch points hold another arc's points.
-    OwnedTrace circle(circleAt341());
+    OwnedTrace circle(makeCircle(3, 4, 2, 1));
     Box box;
     ASSERT_EQ(TRACEGetBox(circle.t, &box), KRT_OK);
     OwnedTrace trace({{0, 0, 0}, {0, 0, 0, true}, {2, 0, 0}});
@@ -110,7 +109,7 @@ TEST(TraceBox, ListBoxIsTheUnion)
 TEST(TraceBox, FrameBoxWithoutAFrameIsTheWorldBox)
 {
     PresetScope mm(PRESET_MM);
-    OwnedTrace trace(circleAt341());
+    OwnedTrace trace(makeCircle(3, 4, 2, 1));
     Box world, framed;
     ASSERT_EQ(TRACEGetBox(trace.t, &world), KRT_OK);
     ASSERT_EQ(TRACEGetBoxInCsys(nullptr, trace.t, &framed), KRT_OK);

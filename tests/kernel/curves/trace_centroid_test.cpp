@@ -4,7 +4,9 @@
 
 #include <cmath>
 
-#include "trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 
@@ -47,7 +49,7 @@ TEST(TraceCentroid, HalfDiscWithAnArc)
     EXPECT_NEAR(got.x, 10, 1e-9);
     EXPECT_NEAR(got.y, 20 + 4 * 3 / (3 * kPi), 4 * tol);
     // A full circle: its centre.
-    OwnedTrace circle({{5, 0, 0}, {0, 5, 0, true}, {-5, 0, 0, true}, {5, 0, 0}});
+    OwnedTrace circle(makeCircle(0, 0, 5));
     TRACEGetCentroid(circle.t, &got);
     EXPECT_NEAR(got.x, 0, 4 * tol);
     EXPECT_NEAR(got.y, 0, 4 * tol);

@@ -4,8 +4,10 @@
 
 #include "kernel/curves/trace_clean.h"
 #include "kernel/curves/trace_convert.h"
-#include "kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
 #include "kernel/curves/trace_measure.h"
+
+using namespace kestrova_test;
 
 namespace {
 
@@ -177,31 +179,20 @@ protected:
         list.add(makeTrace({{7, 7, 7}}), 4);
         list.add(makeTrace({{0, 0, 0}, {0, 3, 0}}), 5);
     }
-    static std::vector<int> stamps(TraceNode* first)
-    {
-        std::vector<int> out;
-        if (!first) return out;
-        TraceNode* node = first;
-        do {
-            out.push_back(node->stamp);
-            node = node->next;
-        } while (node != first);
-        return out;
-    }
 };
 
 TEST_F(ListFilterTest, DropDegenerate)
 {
     EXPECT_EQ(TRACEListDropDegenerate(&list.first), KRT_OK);
-    EXPECT_EQ(stamps(list.first), (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(stampsOf(list.first), (std::vector<int>{1, 3, 5}));
 }
 
 TEST_F(ListFilterTest, DropShort)
 {
     EXPECT_EQ(TRACEListDropShort(0.0, &list.first), KRT_OK);
-    EXPECT_EQ(stamps(list.first), (std::vector<int>{1, 3, 5})) << "minimum 0 drops only zero lengths";
+    EXPECT_EQ(stampsOf(list.first), (std::vector<int>{1, 3, 5})) << "minimum 0 drops only zero lengths";
     EXPECT_EQ(TRACEListDropShort(1.0, &list.first), KRT_OK);
-    EXPECT_EQ(stamps(list.first), (std::vector<int>{3, 5})) << "a length equal to the minimum is dropped";
+    EXPECT_EQ(stampsOf(list.first), (std::vector<int>{3, 5})) << "a length equal to the minimum is dropped";
     EXPECT_EQ(TRACEListDropShort(10.0, &list.first), KRT_OK);
     EXPECT_EQ(list.first, nullptr);
 }
@@ -209,23 +200,23 @@ TEST_F(ListFilterTest, DropShort)
 TEST_F(ListFilterTest, RemoveDegenerateFreesVanishedTraces)
 {
     EXPECT_EQ(TRACEListRemoveDegenerate(&list.first), KRT_OK);
-    EXPECT_EQ(stamps(list.first), (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(stampsOf(list.first), (std::vector<int>{1, 3, 5}));
 }
 
 TEST_F(ListFilterTest, SeparateEmptyKeepsOrder)
 {
     OwnedList second;
     EXPECT_EQ(TRACEListSeparateEmpty(&list.first, &second.first), KRT_OK);
-    EXPECT_EQ(stamps(list.first), (std::vector<int>{1, 3, 5}));
-    EXPECT_EQ(stamps(second.first), (std::vector<int>{2, 4}));
+    EXPECT_EQ(stampsOf(list.first), (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(stampsOf(second.first), (std::vector<int>{2, 4}));
 }
 
 TEST_F(ListFilterTest, SeparateClosed)
 {
     OwnedList second;
     EXPECT_EQ(TRACEListSeparateClosed(&list.first, &second.first), KRT_OK);
-    EXPECT_EQ(stamps(list.first), (std::vector<int>{1, 2, 4, 5}));
-    EXPECT_EQ(stamps(second.first), (std::vector<int>{3}));
+    EXPECT_EQ(stampsOf(list.first), (std::vector<int>{1, 2, 4, 5}));
+    EXPECT_EQ(stampsOf(second.first), (std::vector<int>{3}));
 }
 
 TEST(TraceListFilters, EmptyAndMissingLists)

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "kernel/contours/contour_test_util.h"
+#include "tests/kernel/kernel_test_support.h"
 #include "kernel/curves/trace_close.h"
 #include "kernel/curves/trace_closed.h"
 
-using contourtest::tracesOf;
+using namespace kestrova_test;
 
 namespace {
 

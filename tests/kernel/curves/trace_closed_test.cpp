@@ -4,7 +4,9 @@
 
 #include "kernel/curves/trace_closed.h"
 #include "kernel/curves/trace_copy.h"
-#include "kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 

@@ -6,8 +6,10 @@
 
 #include "kernel/curves/trace_convert.h"
 #include "kernel/curves/trace_element.h"
-#include "kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
 #include "kernel/curves/trace_measure.h"
+
+using namespace kestrova_test;
 
 namespace {
 

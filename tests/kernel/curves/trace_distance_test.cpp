@@ -10,7 +10,9 @@
 #include "kernel/curves/trace_closest.h"
 #include "kernel/curves/trace_distance.h"
 #include "kernel/foundation/status.h"
-#include "tests/kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 

@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "kernel/curves/trace_element.h"
-#include "kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 
@@ -62,7 +64,7 @@ TEST(TraceElement, HasArcs)
 {
     OwnedTrace lines({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
     OwnedTrace withArc({{0, 0, 0}, {1, 0, 0}, {2, 1, 0, true}, {3, 0, 0}});
-    OwnedTrace withCircle({{1, 0, 0}, {0, 1, 0, true}, {-1, 0, 0, true}, {1, 0, 0}});
+    OwnedTrace withCircle(makeCircle(0, 0, 1));
     OwnedTrace openArc({{0, 0, 0}, {1, 0, 0}, {2, 1, 0, true}});
     EXPECT_EQ(TRACEHasArcs(nullptr), 0);
     EXPECT_EQ(TRACEHasArcs(lines.t), 0);
@@ -75,7 +77,7 @@ TEST(TraceElement, Midpoints)
 {
     OwnedTrace line({{0, 0, 0}, {2, 4, 6}});
     OwnedTrace arc({{0, 0, 0}, {1 - kRootHalf, kRootHalf, 0, true}, {2, 0, 0}});
-    OwnedTrace circle({{1, 0, 2}, {0, 1, 2, true}, {-1, 0, 2, true}, {1, 0, 2}});
+    OwnedTrace circle(makeCircle(0, 0, 1, 2));
     OwnedTrace point({{3, 3, 3}});
     Point3 mid{};
     TraceEle ele = firstElement(line.t);
@@ -96,7 +98,7 @@ TEST(TraceElement, Midpoints)
 TEST(TraceElement, QuadrantPoints)
 {
     OwnedTrace quarter({{1, 0, 0}, {kRootHalf, kRootHalf, 0, true}, {0, 1, 0}});
-    OwnedTrace circle({{2, 1, 0}, {1, 2, 0, true}, {0, 1, 0, true}, {2, 1, 0}});
+    OwnedTrace circle(makeCircle(1, 1, 1));
     OwnedTrace line({{0, 0, 0}, {1, 0, 0}});
     Point3 pts[4];
     int count = -1;

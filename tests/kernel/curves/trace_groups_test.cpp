@@ -6,41 +6,19 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 
 Trace* line(Point3 a, Point3 b) { return makeTrace({{a.x, a.y, a.z}, {b.x, b.y, b.z}}); }
 
-// A zero-filled group holding the traces (a null entry gives a node without a trace).
-CutGroup* makeGroup(const std::vector<Trace*>& traces)
-{
-    CutGroup* group = static_cast<CutGroup*>(calloc(1, sizeof(CutGroup)));
-    group->next = group->prev = group;
-    for (Trace* trace : traces) LSTNodeAppend(makeNode(trace), &group->traces);
-    return group;
-}
-
-// Owns a group list for the length of a test.
-struct OwnedGroups {
-    CutGroup* first = nullptr;
-    void add(CutGroup* group) { LSTNodeAppend(group, &first); }
-    OwnedGroups() = default;
-    OwnedGroups(const OwnedGroups&) = delete;
-    OwnedGroups& operator=(const OwnedGroups&) = delete;
-    ~OwnedGroups() { TRACEListFreeGroups(&first); }
-};
-
 // The first position of every trace of the group, in order.
 std::vector<Point3> startsOf(CutGroup* group)
 {
     std::vector<Point3> starts;
-    TraceNode* node = group->traces;
-    if (!node) return starts;
-    do {
-        starts.push_back(TRACEPointOf(node->trace->head)->pos);
-        node = node->next;
-    } while (node != group->traces);
+    for (Trace* trace : tracesOf(group->traces)) starts.push_back(TRACEPointOf(trace->head)->pos);
     return starts;
 }
 

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "kernel/curves/trace_area.h"
-#include "tests/kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 
@@ -20,7 +22,8 @@ double signedTwiceArea(const std::vector<Point3>& pts)
     return sum;
 }
 
-void expectPositions(Trace* trace, const std::vector<TP>& want, double tol = 1e-12)
+// The points of a trace, one by one: positions within tol, arc middles where wanted.
+void expectPointsAndArcs(Trace* trace, const std::vector<TP>& want, double tol = 1e-12)
 {
     const std::vector<RNode*> nodes = nodesOf(trace);
     ASSERT_EQ(nodes.size(), want.size());
@@ -46,7 +49,7 @@ TEST(TraceJoinEnds, FourSidesInAnyDirectionCloseOneCounterClockwiseSquare)
     ASSERT_EQ(TRACEJoinEnds(0.001, &list.first), KRT_OK);
     ASSERT_EQ(TRACEListCount(list.first), 1);
     Trace* square = list.first->trace;
-    expectPositions(square, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}});
+    expectPointsAndArcs(square, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}});
     double area = 0.0;
     ASSERT_EQ(TRACEGetArea(square, &area), KRT_OK);
     EXPECT_NEAR(area, 100.0, 1e-9);
@@ -61,7 +64,7 @@ TEST(TraceJoinEnds, ReversedMiddlePieceThenFollowerMakeOneTrace)
     list.add(line(2, 0, 3, 0));
     ASSERT_EQ(TRACEJoinEnds(0.01, &list.first), KRT_OK);
     ASSERT_EQ(TRACEListCount(list.first), 1);
-    expectPositions(list.first->trace, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
+    expectPointsAndArcs(list.first->trace, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
 }
 
 TEST(TraceJoinEnds, StartMeetingStartReversesThePartnerAndKeepsOneNode)
@@ -72,7 +75,7 @@ TEST(TraceJoinEnds, StartMeetingStartReversesThePartnerAndKeepsOneNode)
     list.add(line(6, 0, 6, 1)); // meets the joined trace's end only after the restart
     ASSERT_EQ(TRACEJoinEnds(0.01, &list.first), KRT_OK);
     ASSERT_EQ(TRACEListCount(list.first), 1);
-    expectPositions(list.first->trace, {{4, 0, 0}, {5, 0, 0}, {6, 0, 0}, {6, 1, 0}});
+    expectPointsAndArcs(list.first->trace, {{4, 0, 0}, {5, 0, 0}, {6, 0, 0}, {6, 1, 0}});
 }
 
 TEST(TraceJoinEnds, ClosedTracesAreNeitherJoinedNorPartners)
@@ -104,10 +107,10 @@ TEST(TraceJoinEnds, MissingOrEmptyListIsAnArgumentError)
     EXPECT_EQ(TRACEJoinEndToStart(0.01, &empty), KRT_ERR_ARG);
     EXPECT_EQ(TRACEListReverse(nullptr), KRT_ERR_ARG);
     OwnedTrace square({{0, 0, 0}, {1, 0, 0}, {0, 0, 0}});
-    TraceNode* loose = makeNode(line(0, 0, 1, 0));
-    EXPECT_EQ(TRACEJoinIntoList(0.01, &loose, &empty), KRT_ERR_ARG);
-    EXPECT_NE(loose, nullptr);
-    TRACEListFree(&loose);
+    OwnedList loose;
+    loose.add(line(0, 0, 1, 0));
+    EXPECT_EQ(TRACEJoinIntoList(0.01, &loose.first, &empty), KRT_ERR_ARG);
+    EXPECT_NE(loose.first, nullptr);
     EXPECT_EQ(TRACEStartAtLocation(nullptr, square.t), KRT_ERR_ARG);
     TraceLoc loc{};
     EXPECT_EQ(TRACEStartAtLocation(&loc, nullptr), KRT_ERR_ARG);
@@ -123,9 +126,9 @@ TEST(TraceJoinEndToStart, JoinsFollowersButNeverReverses)
     ASSERT_EQ(TRACEJoinEndToStart(0.01, &list.first), KRT_OK);
     // The follower's node went; the first trace now leads from (0,0).
     ASSERT_EQ(TRACEListCount(list.first), 3);
-    expectPositions(list.first->trace, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
-    expectPositions(list.first->next->trace, {{5, 0, 0}, {4, 0, 0}});
-    expectPositions(list.first->prev->trace, {{3, 0, 0}, {2, 0, 0}});
+    expectPointsAndArcs(list.first->trace, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+    expectPointsAndArcs(list.first->next->trace, {{5, 0, 0}, {4, 0, 0}});
+    expectPointsAndArcs(list.first->prev->trace, {{3, 0, 0}, {2, 0, 0}});
 }
 
 TEST(TraceJoinIntoList, LoosePieceBetweenTwoOpenTracesJoinsAllThree)
@@ -134,27 +137,29 @@ TEST(TraceJoinIntoList, LoosePieceBetweenTwoOpenTracesJoinsAllThree)
     list.add(line(0, 0, 1, 0)); // predecessor
     list.add(line(2, 0, 3, 0)); // successor
     list.add(line(9, 9, 8, 8));
-    TraceNode* loose = makeNode(line(1, 0, 2, 0));
-    ASSERT_EQ(TRACEJoinIntoList(0.01, &loose, &list.first), KRT_OK);
-    EXPECT_EQ(loose, nullptr);
+    OwnedList loose;
+    loose.add(line(1, 0, 2, 0));
+    ASSERT_EQ(TRACEJoinIntoList(0.01, &loose.first, &list.first), KRT_OK);
+    EXPECT_EQ(loose.first, nullptr);
     ASSERT_EQ(TRACEListCount(list.first), 2);
-    expectPositions(list.first->trace, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
+    expectPointsAndArcs(list.first->trace, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
 }
 
 TEST(TraceJoinIntoList, OneSidedAndUnmatchedPieces)
 {
     OwnedList list;
     list.add(line(2, 0, 3, 0));
-    TraceNode* loose = makeNode(line(1, 0, 2, 0));
-    ASSERT_EQ(TRACEJoinIntoList(0.01, &loose, &list.first), KRT_OK);
-    EXPECT_EQ(loose, nullptr);
-    expectPositions(list.first->trace, {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
+    OwnedList loose;
+    loose.add(line(1, 0, 2, 0));
+    ASSERT_EQ(TRACEJoinIntoList(0.01, &loose.first, &list.first), KRT_OK);
+    EXPECT_EQ(loose.first, nullptr);
+    expectPointsAndArcs(list.first->trace, {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
 
-    TraceNode* far = makeNode(line(7, 7, 8, 8));
-    ASSERT_EQ(TRACEJoinIntoList(0.01, &far, &list.first), KRT_OK);
-    ASSERT_NE(far, nullptr);
+    OwnedList far;
+    far.add(line(7, 7, 8, 8));
+    ASSERT_EQ(TRACEJoinIntoList(0.01, &far.first, &list.first), KRT_OK);
+    ASSERT_NE(far.first, nullptr);
     EXPECT_EQ(TRACEListCount(list.first), 1);
-    TRACEListFree(&far);
 }
 
 TEST(TraceListReverse, ReversesEveryTraceInPlaceKeepingListOrder)
@@ -166,8 +171,8 @@ TEST(TraceListReverse, ReversesEveryTraceInPlaceKeepingListOrder)
     ASSERT_EQ(TRACEListReverse(list.first), KRT_OK);
     EXPECT_EQ(list.first, head);
     EXPECT_EQ(list.first->stamp, 1);
-    expectPositions(list.first->trace, {{1, 0, 0}, {0, 0, 0}});
-    expectPositions(list.first->next->trace, {{0, 2, 0}, {0, 1, 0}, {0, 0, 0}});
+    expectPointsAndArcs(list.first->trace, {{1, 0, 0}, {0, 0, 0}});
+    expectPointsAndArcs(list.first->next->trace, {{0, 2, 0}, {0, 1, 0}, {0, 0, 0}});
 }
 
 // ---- Re-starting closed traces ----
@@ -180,7 +185,7 @@ TEST(TraceStartAtLocation, OpenTraceAndFirstNodeAtZeroChangeNothing)
     loc.point = {1, 0.5, 0};
     loc.param = 0.5;
     ASSERT_EQ(TRACEStartAtLocation(&loc, open.t), KRT_OK);
-    expectPositions(open.t, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
+    expectPointsAndArcs(open.t, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
 
     OwnedTrace square({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}});
     loc.startNode = square.t->head;
@@ -201,7 +206,7 @@ TEST(TraceStartAtLocation, LineSplitInTwoIdenticalCopiesSecondStarts)
     ASSERT_EQ(TRACEStartAtLocation(&loc, square.t), KRT_OK);
     EXPECT_EQ(loc.startNode, s);
     // S, L, L, end in the ring; the second L starts, the first ends the trace.
-    expectPositions(square.t, {{2, 1, 0}, {2, 2, 0}, {0, 2, 0}, {0, 0, 0}, {0, 0, 0}, {2, 0, 0}, {2, 1, 0}});
+    expectPointsAndArcs(square.t, {{2, 1, 0}, {2, 2, 0}, {0, 2, 0}, {0, 0, 0}, {0, 0, 0}, {2, 0, 0}, {2, 1, 0}});
     EXPECT_EQ(nodesOf(square.t)[5], s);
 }
 
@@ -217,14 +222,14 @@ TEST(TraceStartAtLocation, ArcSplitIntoTwoArcsAtTheLocation)
     ASSERT_EQ(TRACEStartAtLocation(&loc, disc.t), KRT_OK);
     EXPECT_EQ(loc.startNode, s);
     const double h = std::sqrt(0.5);
-    expectPositions(disc.t,
-                    {{0, 1, 0}, {-h, h, 0, true}, {-1, 0, 0}, {-1, 0, 0}, {1, 0, 0}, {h, h, 0, true}, {0, 1, 0}}, 1e-9);
+    expectPointsAndArcs(
+        disc.t, {{0, 1, 0}, {-h, h, 0, true}, {-1, 0, 0}, {-1, 0, 0}, {1, 0, 0}, {h, h, 0, true}, {0, 1, 0}}, 1e-9);
     EXPECT_EQ(nodesOf(disc.t)[4], s);
 }
 
 TEST(TraceStartAtLocation, FullCircleRestartsAtTheLocationAndDropsItsOldStart)
 {
-    OwnedTrace circle({{1, 0, 0}, {0, 1, 0, true}, {-1, 0, 0, true}, {1, 0, 0}});
+    OwnedTrace circle(makeCircle(0, 0, 1));
     TraceLoc loc{};
     loc.startNode = circle.t->head;
     loc.point = {0, 1, 0};
@@ -232,7 +237,7 @@ TEST(TraceStartAtLocation, FullCircleRestartsAtTheLocationAndDropsItsOldStart)
     ASSERT_EQ(TRACEStartAtLocation(&loc, circle.t), KRT_OK);
     // L', P1 at 1/4 + 1/3 of the turn, P2 at 1/4 + 2/3, L.
     const double a1 = 2 * M_PI * (0.25 + 1.0 / 3.0), a2 = 2 * M_PI * (0.25 + 2.0 / 3.0);
-    expectPositions(
+    expectPointsAndArcs(
         circle.t, {{0, 1, 0}, {std::cos(a1), std::sin(a1), 0, true}, {std::cos(a2), std::sin(a2), 0, true}, {0, 1, 0}},
         1e-9);
     EXPECT_EQ(loc.startNode, circle.t->head);
@@ -247,6 +252,6 @@ TEST(TraceStartAtLocation, AtAnElementStartTheTraceStartsAndEndsThere)
     loc.point = {2, 2, 0};
     loc.param = 0.0;
     ASSERT_EQ(TRACEStartAtLocation(&loc, square.t), KRT_OK);
-    expectPositions(square.t, {{2, 2, 0}, {0, 2, 0}, {0, 0, 0}, {0, 0, 0}, {2, 0, 0}, {2, 2, 0}});
+    expectPointsAndArcs(square.t, {{2, 2, 0}, {0, 2, 0}, {0, 0, 0}, {0, 0, 0}, {2, 0, 0}, {2, 2, 0}});
     EXPECT_EQ(square.t->head->prev, s);
 }

@@ -4,8 +4,10 @@
 
 #include <cmath>
 
-#include "kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
 #include "kernel/curves/trace_measure.h"
+
+using namespace kestrova_test;
 
 namespace {
 

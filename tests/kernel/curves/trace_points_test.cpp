@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/curves/trace_points.h"
+
+using namespace kestrova_test;
 
 namespace {
 

@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "kernel/curves/trace_measure.h"
-#include "trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "byte_layout.h"
-#include "kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
 #include "kernel/curves/trace_stream.h"
 #include "kernel/foundation/stream_fixture.h"
+
+using namespace kestrova_test;
 
 namespace {
 
@@ -32,18 +34,6 @@ Bytes ArcBytesV4()
     return Concat({Le32(3), LeDouble(1), LeDouble(2), LeDouble(3), Le32(0), LeDouble(4), LeDouble(5), LeDouble(6),
                    Le32(0x10), LeDouble(7), LeDouble(8), LeDouble(9), Le32(0)});
 }
-
-// Owns a trace read back by a test.
-struct ReadTrace {
-    Trace* t = nullptr;
-    ~ReadTrace() { LSTDestroy(&t); }
-};
-
-// Owns a list read back by a test.
-struct ReadList {
-    TraceNode* first = nullptr;
-    ~ReadList() { TRACEListFree(&first); }
-};
 
 std::vector<int> FlagsOf(Trace* trace)
 {
@@ -73,7 +63,7 @@ TEST_P(TraceStreamTest, ArcWithVersion4IsTheGolden88Bytes)
 
 TEST_P(TraceStreamTest, GoldenBytesReadBackAsOneArc)
 {
-    ReadTrace back;
+    OwnedTrace back(nullptr);
     ASSERT_EQ(TRACERead(4.0, StreamHolding(ArcBytesV4()), &back.t), KRT_OK);
     ASSERT_NE(back.t, nullptr);
     EXPECT_EQ(FlagsOf(back.t), (std::vector<int>{0, 0x10, 0}));
@@ -95,7 +85,7 @@ TEST_P(TraceStreamTest, PointsReadBackWithOnlyPositionAndFlags)
         TRACEPointOf(node)->value = 7.5;
         TRACEPointOf(node)->normal = {0, 0, 1};
     }
-    ReadTrace back;
+    OwnedTrace back(nullptr);
     ASSERT_EQ(TRACERead(4.0, StreamHolding(Written(4.0, arc.t)), &back.t), KRT_OK);
     for (RNode* node : nodesOf(back.t)) {
         EXPECT_EQ(TRACEPointOf(node)->value, 0.0);
@@ -110,7 +100,7 @@ TEST_P(TraceStreamTest, VersionBelow4DropsTheFlags)
     EXPECT_EQ(bytes.size(), 76u);
     EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 28), Concat({Le32(3), LeDouble(1), LeDouble(2), LeDouble(3)}));
 
-    ReadTrace back;
+    OwnedTrace back(nullptr);
     ASSERT_EQ(TRACERead(3.0, StreamHolding(bytes), &back.t), KRT_OK);
     EXPECT_EQ(FlagsOf(back.t), (std::vector<int>{0, 0, 0}));
     EXPECT_EQ(TRACECountElements(back.t), 2); // the arc is now two lines
@@ -119,7 +109,7 @@ TEST_P(TraceStreamTest, VersionBelow4DropsTheFlags)
 TEST_P(TraceStreamTest, ReadingWithAnotherVersionFails)
 {
     OwnedTrace arc(kArc);
-    ReadTrace back;
+    OwnedTrace back(nullptr);
     // 72 bytes after the count cannot hold three 28-byte points.
     EXPECT_EQ(TRACERead(4.0, StreamHolding(Written(3.0, arc.t)), &back.t), KRT_ERR_READ);
     EXPECT_EQ(back.t, nullptr);
@@ -129,7 +119,7 @@ TEST_P(TraceStreamTest, LowestZBecomesZeroButOtherCoordinatesStay)
 {
     const double inf = std::numeric_limits<double>::infinity();
     OwnedTrace trace({{-DBL_MAX, 1, -DBL_MAX}, {2, -DBL_MAX, -inf}, {3, 3, -1e300}});
-    ReadTrace back;
+    OwnedTrace back(nullptr);
     ASSERT_EQ(TRACERead(4.0, StreamHolding(Written(4.0, trace.t)), &back.t), KRT_OK);
     const std::vector<Point3> p = positionsOf(back.t);
     ASSERT_EQ(p.size(), 3u);
@@ -169,7 +159,7 @@ TEST_P(TraceStreamTest, ListRoundTripDropsEmptyTracesAndKeepsOrder)
     EXPECT_EQ(bytes.size(), 4u + 88u + 4u + 60u);
     EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 4), Le32(3));
 
-    ReadList back;
+    OwnedList back;
     ASSERT_EQ(TRACEListRead(4.0, StreamHolding(bytes), &back.first), KRT_OK);
     ASSERT_EQ(TRACEListCount(back.first), 2);
     EXPECT_EQ(LSTCount(back.first->trace), 3);
@@ -184,7 +174,7 @@ TEST_P(TraceStreamTest, ListOfNoTracesReadsAsNoList)
     EXPECT_EQ(TRACEListRead(4.0, StreamHolding(Le32(0)), &untouched), KRT_OK);
     EXPECT_EQ(untouched, reinterpret_cast<TraceNode*>(0x10));
     // Traces that all read as empty give an empty list.
-    ReadList back;
+    OwnedList back;
     EXPECT_EQ(TRACEListRead(4.0, StreamHolding(Concat({Le32(2), Le32(0), Le32(0)})), &back.first), KRT_OK);
     EXPECT_EQ(back.first, nullptr);
 }
@@ -206,7 +196,7 @@ TEST_P(TraceListSnapTest, NearlyClosedTracesAreSnappedShut)
     list.add(makeTrace({{1, 1, 0}, {3, 1, 0}, {3, 3, 0}, {1 + snap.gap, 1, 2}}));
     FioHandle stream = NewStream();
     ASSERT_EQ(TRACEListWrite(4.0, stream, list.first), KRT_OK);
-    ReadList back;
+    OwnedList back;
     ASSERT_EQ(TRACEListRead(4.0, StreamHolding(Contents()), &back.first), KRT_OK);
     const std::vector<Point3> p = positionsOf(back.first->trace);
     ASSERT_EQ(p.size(), 4u);

@@ -12,7 +12,9 @@
 #include "kernel/foundation/point_math.h"
 #include "kernel/foundation/run_state.h"
 #include "kernel/curves/trace_translate.h"
-#include "tests/kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 

@@ -3,6 +3,9 @@
 #include <vector>
 
 #include "kernel/foundation/array.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 #include "kernel/foundation/status.h"
 
 namespace {
@@ -139,10 +142,12 @@ TEST(ElemArray, SwapAndReverse)
 
 TEST(ElemArray, CopyKeepsShapeAndContents)
 {
-    ElemArray* array = MakeInts({}, 500, 100);
+    OwnedArray<int> owned(MakeInts({}, 500, 100));
+    ElemArray* array = owned.a;
     for (int v : {9, 8, 7, 6}) ARRAppend(&v, array);
     ARRTruncate(array, 3);
-    ElemArray* copy = nullptr;
+    OwnedArray<int> ownedCopy;
+    ElemArray*& copy = ownedCopy.a;
     ASSERT_EQ(ARRCopy(array, &copy), KRT_OK);
     EXPECT_EQ(copy->capacity, 500);
     EXPECT_EQ(copy->count, 3);
@@ -151,14 +156,14 @@ TEST(ElemArray, CopyKeepsShapeAndContents)
     EXPECT_EQ(Used(copy), (std::vector<int>{9, 8, 7}));
     EXPECT_TRUE(TailZero(copy));
     EXPECT_EQ(ARRCopy(nullptr, &copy), KRT_ERR_ARG);
-    ARRFree(copy);
-    ARRFree(array);
 }
 
 TEST(ElemArray, MoveAllGrowsTargetExactlyAndEmptiesSource)
 {
-    ElemArray* target = MakeInts({1, 2, 3, 4}, 5);
-    ElemArray* source = MakeInts({5, 6, 7}, 5);
+    OwnedArray<int> ownedTarget(MakeInts({1, 2, 3, 4}, 5));
+    OwnedArray<int> ownedSource(MakeInts({5, 6, 7}, 5));
+    ElemArray* target = ownedTarget.a;
+    ElemArray* source = ownedSource.a;
     EXPECT_EQ(ARRMoveAll(target, source), KRT_OK);
     EXPECT_EQ(Used(target), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(target->capacity, 7);
@@ -167,9 +172,11 @@ TEST(ElemArray, MoveAllGrowsTargetExactlyAndEmptiesSource)
     EXPECT_EQ(source->highWater, 3);
     EXPECT_TRUE(TailZero(source));
 
-    ElemArray* wide = nullptr;
+    OwnedArray<char[16]> ownedWide;
+    ElemArray*& wide = ownedWide.a;
     ASSERT_EQ(ARRCreate(16, 2, 0, &wide), KRT_OK);
-    ElemArray* narrow = nullptr;
+    OwnedArray<char[8]> ownedNarrow;
+    ElemArray*& narrow = ownedNarrow.a;
     ASSERT_EQ(ARRCreate(8, 2, 0, &narrow), KRT_OK);
     char element[16] = {1};
     ARRAppend(element, wide);
@@ -178,10 +185,6 @@ TEST(ElemArray, MoveAllGrowsTargetExactlyAndEmptiesSource)
     EXPECT_EQ(wide->count, 1);
     EXPECT_EQ(narrow->count, 1);
     EXPECT_EQ(ARRMoveAll(nullptr, narrow), KRT_ERR_ARG);
-    ARRFree(wide);
-    ARRFree(narrow);
-    ARRFree(target);
-    ARRFree(source);
 }
 
 TEST(ElemArray, ClearSortAndSizes)
@@ -302,8 +305,10 @@ TEST(PtrArray, RemoveTruncateSwapReverseSort)
 
 TEST(PtrArray, CopyMoveAllClearGrow)
 {
-    PtrArray* array = MakePtrs({&A, &B});
-    PtrArray* copy = nullptr;
+    OwnedPtrArray owned(MakePtrs({&A, &B}));
+    PtrArray* array = owned.a;
+    OwnedPtrArray ownedCopy;
+    PtrArray*& copy = ownedCopy.a;
     ASSERT_EQ(ARRPtrCopy(array, &copy), KRT_OK);
     EXPECT_EQ(Used(copy), Used(array));
     EXPECT_EQ(copy->capacity, array->capacity);
@@ -321,7 +326,5 @@ TEST(PtrArray, CopyMoveAllClearGrow)
     EXPECT_EQ(array->slots[0], nullptr);
     EXPECT_EQ(A, 1); // clearing leaves the pointed-to records alone
     EXPECT_EQ(ARRPtrClear(nullptr), KRT_ERR_ARG);
-    ARRPtrFree(copy);
-    ARRPtrFree(array);
     ARRPtrFree(nullptr);
 }

@@ -6,13 +6,12 @@
 #include <cmath>
 #include <random>
 
-#include "geometry_test_util.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 
-using namespace testgeom;
-
-Box makeBox(double x0, double y0, double z0, double x1, double y1, double z1) { return Box{{x0, y0, z0, x1, y1, z1}}; }
 Box cube(double lo, double hi) { return makeBox(lo, lo, lo, hi, hi, hi); }
 
 void expectBox(const Box& got, const Box& want, double tol = 0.0)

@@ -4,13 +4,13 @@
 
 #include <cmath>
 
-#include "geometry_test_util.h"
+#include "tests/kernel/kernel_test_support.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/vector.h"
 
-namespace {
+using namespace kestrova_test;
 
-using namespace testgeom;
+namespace {
 
 const Matrix3 kIdentity{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
 

@@ -5,12 +5,12 @@
 #include <cfloat>
 #include <cmath>
 
-#include "geometry_test_util.h"
+#include "tests/kernel/kernel_test_support.h"
 #include "kernel/foundation/status.h"
 
-namespace {
+using namespace kestrova_test;
 
-using namespace testgeom;
+namespace {
 
 const Point3 kUntouched{42, 42, 42};
 

@@ -5,6 +5,9 @@
 
 #include "kernel/foundation/ring.h"
 #include "kernel/foundation/status.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 
@@ -301,7 +304,8 @@ TEST(Ring, CreateRejectsSizesThatAreNotPositive)
         EXPECT_EQ(LSTCreate(size, &ring), KRT_ERR_ARG) << size;
         EXPECT_EQ(ring, reinterpret_cast<Ring*>(0x1));
     }
-    Ring* ring = nullptr;
+    OwnedRing owned(nullptr);
+    Ring*& ring = owned.t;
     ASSERT_EQ(LSTCreate(12, &ring), KRT_OK);
     EXPECT_EQ(ring->head, nullptr);
     EXPECT_EQ(ring->spare, nullptr);
@@ -486,9 +490,11 @@ TEST(Ring, ReverseAndCount)
 
 TEST(Ring, CopyHoldsOwnCopiesWithoutSpares)
 {
-    Ring* ring = MakeRing({1, 2, 3, 4});
+    OwnedRing owned(MakeRing({1, 2, 3, 4}));
+    Ring* ring = owned.t;
     LSTRemove(ring->head->prev, ring);
-    Ring* copy = nullptr;
+    OwnedRing ownedCopy(nullptr);
+    Ring*& copy = ownedCopy.t;
     ASSERT_EQ(LSTCopy(ring, &copy), KRT_OK);
     EXPECT_EQ(Values(copy), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(copy->elemSize, ring->elemSize);
@@ -497,28 +503,25 @@ TEST(Ring, CopyHoldsOwnCopiesWithoutSpares)
     Ring* untouched = reinterpret_cast<Ring*>(0x1);
     EXPECT_EQ(LSTCopy(nullptr, &untouched), KRT_ERR_ARG);
     EXPECT_EQ(untouched, reinterpret_cast<Ring*>(0x1));
-    LSTDestroy(&ring);
-    LSTDestroy(&copy);
 }
 
 TEST(Ring, SplitAfter)
 {
-    Ring* ring = MakeRing({1, 2, 3});
+    OwnedRing owned(MakeRing({1, 2, 3}));
+    Ring* ring = owned.t;
     Ring* tail = reinterpret_cast<Ring*>(0x1);
     EXPECT_EQ(LSTSplitAfter(ring->head->prev, ring, &tail), KRT_OK);
     EXPECT_EQ(tail, nullptr);
     EXPECT_EQ(Values(ring), (std::vector<int>{1, 2, 3}));
 
     ASSERT_EQ(LSTSplitAfter(ring->head, ring, &tail), KRT_OK);
+    const OwnedRing split(tail);
     ASSERT_NE(tail, nullptr);
     EXPECT_EQ(Values(ring), (std::vector<int>{1}));
     EXPECT_EQ(Values(tail), (std::vector<int>{2, 3}));
     EXPECT_EQ(tail->elemSize, ring->elemSize);
-    Ring* split = tail;
     EXPECT_EQ(LSTSplitAfter(nullptr, ring, &tail), KRT_ERR_ARG);
     EXPECT_EQ(tail, nullptr); // cleared before the check
-    LSTDestroy(&split);
-    LSTDestroy(&ring);
 }
 
 TEST(Ring, MoveAllJoinsLiveAndSpareRings)
@@ -579,7 +582,8 @@ TEST(Ring, InsertRingAfterSplicesAndAlwaysDestroysSource)
 
 TEST(Ring, CreateReservedFillsSpareRing)
 {
-    Ring* ring = nullptr;
+    OwnedRing owned(nullptr);
+    Ring*& ring = owned.t;
     ASSERT_EQ(LSTCreateReserved(sizeof(int), 3, &ring), KRT_OK);
     std::vector<RNode*> spares = Nodes(ring->spare);
     EXPECT_EQ(spares.size(), 3u);
@@ -593,7 +597,6 @@ TEST(Ring, CreateReservedFillsSpareRing)
     EXPECT_EQ(untouched, reinterpret_cast<Ring*>(0x1));
     ASSERT_EQ(LSTCreateReserved(4, 0, &ring), KRT_OK);
     EXPECT_EQ(ring->spare, nullptr);
-    LSTDestroy(&ring);
 }
 
 TEST(Ring, CreateOnPoolStartsWithPoolAsSpares)
@@ -604,7 +607,8 @@ TEST(Ring, CreateOnPoolStartsWithPoolAsSpares)
     donor->head = nullptr;
     LSTDestroy(&donor);
 
-    Ring* ring = nullptr;
+    OwnedRing owned(nullptr);
+    Ring*& ring = owned.t;
     ASSERT_EQ(LSTCreateOnPool(sizeof(int), &poolHead, &ring), KRT_OK);
     EXPECT_EQ(poolHead, pool[0]); // the caller's slot is not cleared
     EXPECT_EQ(Nodes(ring->spare), pool);
@@ -616,7 +620,6 @@ TEST(Ring, CreateOnPoolStartsWithPoolAsSpares)
     RNode* emptyPool = nullptr;
     ASSERT_EQ(LSTCreateOnPool(sizeof(int), &emptyPool, &ring), KRT_OK);
     EXPECT_EQ(ring->spare, nullptr);
-    LSTDestroy(&ring);
 }
 
 TEST(Ring, DestroyFreesExtraRing)

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <limits>
 
-#include "geometry_test_util.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
-
-using namespace testgeom;
 
 void expectMatrixNear(const Matrix3& got, const Matrix3& want, double tol)
 {

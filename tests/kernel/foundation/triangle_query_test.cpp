@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "geometry_test_util.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
-
-using namespace testgeom;
 
 TEST(TriangleNormal, FollowsTheCornerOrderAndRefusesDegenerateTriangles)
 {

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "geometry_test_util.h"
+#include "tests/kernel/kernel_test_support.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/tolerance.h"
 
-namespace {
+using namespace kestrova_test;
 
-using namespace testgeom;
+namespace {
 
 constexpr double kPi = 3.141592653589793;
 

@@ -7,17 +7,11 @@
 #include <vector>
 
 #include "kernel/foundation/status.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
-
-// A grid of nx x ny nodes at unit spacing.
-GBuff* makeGrid(int nx, int ny)
-{
-    const Box box{{0, 0, 0, double(nx - 1), double(ny - 1), 0}};
-    GBuff* grid = nullptr;
-    EXPECT_EQ(GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, 1, nx - 1, ny - 1, &grid), KRT_OK);
-    return grid;
-}
 
 int always(void*, GBuff*, int, int) { return 1; }
 int never(void*, GBuff*, int, int) { return 0; }
@@ -30,8 +24,7 @@ int recordDiagonal(void* context, GBuff*, int i, int j)
 }
 
 struct Classify : ::testing::Test {
-    GBuff* grid = makeGrid(3, 4);
-    void TearDown() override { GBUFFFree(&grid); }
+    OwnedGrid grid{makeGrid(3, 4)};
     uint32_t word(int i, int j) const { return grid->flags[GBUFFNodeOffset(grid, i, j)]; }
 };
 

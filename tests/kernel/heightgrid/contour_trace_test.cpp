@@ -20,67 +20,22 @@
 #include "kernel/curves/trace_list.h"
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 
 using Points = std::vector<std::pair<double, double>>;
 
-// A grid of nx x ny nodes at unit spacing from the origin, all heights 0.
-GBuff* makeGrid(int nx, int ny)
-{
-    const Box box{{0, 0, 0, double(nx - 1), double(ny - 1), 0}};
-    GBuff* grid = nullptr;
-    EXPECT_EQ(GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, 1, nx - 1, ny - 1, &grid), KRT_OK);
-    return grid;
-}
-
 void mark(GBuff* grid, int i, int j) { grid->flags[GBUFFNodeOffset(grid, i, j)] |= GBUFF_MARK; }
 
-// The raster-to-vector edge test: not both outside, exactly one marked.
-int markEdge(void*, GBuff* grid, int i1, int j1, int i2, int j2)
-{
-    const uint32_t a = grid->flags[GBUFFNodeOffset(grid, i1, j1)], b = grid->flags[GBUFFNodeOffset(grid, i2, j2)];
-    if ((a & GBUFF_OUTSIDE) && (b & GBUFF_OUTSIDE)) return 0;
-    return ((a ^ b) & GBUFF_MARK) ? 1 : 0;
-}
-
-// Appends the midpoint of the edge; with a countdown in the context, fails once it reaches 0.
-int midpointEmitter(void* context, GBuff* grid, int i, int j, int edge, Trace** trace)
-{
-    if (context && (*static_cast<int*>(context))-- <= 0) return 0;
-    static const int di[5] = {0, 0, 1, 1, 0}, dj[5] = {0, 0, 0, 1, 1};
-    const int a = edge, b = edge % 4 + 1;
-    const Point3 pa = GBUFFNodePoint(grid, i + di[a], j + dj[a]);
-    const Point3 pb = GBUFFNodePoint(grid, i + di[b], j + dj[b]);
-    TracePt pt{};
-    pt.pos = Point3{(pa.x + pb.x) / 2, (pa.y + pb.y) / 2, 0};
-    if (!*trace && LSTCreate(sizeof(TracePt), trace) != KRT_OK) return 0;
-    return LSTAppend(*trace, &pt) == KRT_OK;
-}
-
+// The trace's positions in XY.
 Points pointsOf(Trace* trace)
 {
     Points pts;
-    if (!trace || !trace->head) return pts;
-    RNode* node = trace->head;
-    do {
-        const Point3 p = TRACEPointOf(node)->pos;
-        pts.push_back({p.x, p.y});
-        node = node->next;
-    } while (node != trace->head);
+    for (const Point3& p : positionsOf(trace)) pts.push_back({p.x, p.y});
     return pts;
-}
-
-std::vector<Trace*> tracesOf(TraceNode* list)
-{
-    std::vector<Trace*> traces;
-    if (!list) return traces;
-    TraceNode* node = list;
-    do {
-        traces.push_back(node->trace);
-        node = node->next;
-    } while (node != list);
-    return traces;
 }
 
 double signedArea(const Points& p)
@@ -207,27 +162,26 @@ TEST_F(Contours, SaddleWithoutHeightsFollowsTheDirectionOfTravel)
     grid->heights = nullptr;
     mark(grid, 1, 1);
     mark(grid, 2, 2);
-    Trace* trace = nullptr;
-    ASSERT_EQ(LSTCreate(sizeof(TracePt), &trace), KRT_OK);
+    OwnedTrace trace(nullptr);
+    ASSERT_EQ(LSTCreate(sizeof(TracePt), &trace.t), KRT_OK);
     TracePt pt{};
     pt.pos = Point3{1.0, 0.5, 0};
-    LSTAppend(trace, &pt);
+    LSTAppend(trace.t, &pt);
     pt.pos = Point3{1.5, 1.0, 0}; // running right and up into edge 1 of cell (1, 1)
-    LSTAppend(trace, &pt);
+    LSTAppend(trace.t, &pt);
     int edge = 1;
-    ASSERT_EQ(GBUFFNextEdge(grid, 1, 1, trace, nullptr, markEdge, &edge), 1);
+    ASSERT_EQ(GBUFFNextEdge(grid, 1, 1, trace.t, nullptr, markEdge, &edge), 1);
     EXPECT_EQ(edge, 2);
-    LSTDestroy(&trace);
+    LSTDestroy(&trace.t);
 
     // One point only: no direction; equal distances pick the higher-numbered candidate.
     GBUFFClearTraceState(grid);
-    ASSERT_EQ(LSTCreate(sizeof(TracePt), &trace), KRT_OK);
+    ASSERT_EQ(LSTCreate(sizeof(TracePt), &trace.t), KRT_OK);
     pt.pos = Point3{1.5, 1.0, 0};
-    LSTAppend(trace, &pt);
+    LSTAppend(trace.t, &pt);
     edge = 1;
-    ASSERT_EQ(GBUFFNextEdge(grid, 1, 1, trace, nullptr, markEdge, &edge), 1);
+    ASSERT_EQ(GBUFFNextEdge(grid, 1, 1, trace.t, nullptr, markEdge, &edge), 1);
     EXPECT_EQ(edge, 4);
-    LSTDestroy(&trace);
 
     // Walking the whole contour, the direction rule carries it straight on
     // through the saddle: the two diagonal nodes get one contour.
@@ -386,14 +340,13 @@ TEST_F(Contours, ClassifierMarksFirstAndDefaultTestNeedsTouchedNodes)
     ASSERT_EQ(TRACEListCount(list), 1);
     const double area = signedArea(pointsOf(list->trace));
     // The same contour through a wrapper, which takes the slow path of the walk.
-    TraceNode* other = nullptr;
-    ASSERT_EQ(
-        GBUFFTraceContours(grid, nullptr, nullptr, nullptr, nullptr, touchedMarkEdge, nullptr, midpointEmitter, &other),
-        KRT_OK);
-    ASSERT_EQ(TRACEListCount(other), 1);
-    EXPECT_EQ(pointsOf(other->trace), pointsOf(list->trace));
+    OwnedList other;
+    ASSERT_EQ(GBUFFTraceContours(grid, nullptr, nullptr, nullptr, nullptr, touchedMarkEdge, nullptr, midpointEmitter,
+                                 &other.first),
+              KRT_OK);
+    ASSERT_EQ(TRACEListCount(other.first), 1);
+    EXPECT_EQ(pointsOf(other.first->trace), pointsOf(list->trace));
     EXPECT_GT(area, 0);
-    TRACEListFree(&other);
 }
 
 TEST(BoundaryEdge, DefaultTestTable)

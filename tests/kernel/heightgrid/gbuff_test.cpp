@@ -9,16 +9,11 @@
 #include <vector>
 
 #include "kernel/foundation/status.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
-
-Box makeBox(double x0, double y0, double z0, double x1, double y1, double z1) { return Box{{x0, y0, z0, x1, y1, z1}}; }
-
-// Frees the grid when a test ends early.
-struct GridHolder {
-    GBuff* grid = nullptr;
-    ~GridHolder() { GBUFFFree(&grid); }
-};
 
 TEST(GBuffInit, ResetsFieldsButKeepsIdKindAndSource)
 {
@@ -49,7 +44,7 @@ TEST(GBuffInit, ResetsFieldsButKeepsIdKindAndSource)
 TEST(GBuffExactRange, FreshGridIsZeroAndCarriesTheWidenedBox)
 {
     const Box box = makeBox(10, 0, 3, 0, 5, -1); // corners either way round
-    GridHolder h;
+    OwnedGrid h;
     ASSERT_EQ(GBUFFBuildExactRangeBuff(&box, Point3{1, 2, 0.5}, 0.1, 0.25, 10, 5, &h.grid), KRT_OK);
     const GBuff& g = *h.grid;
     EXPECT_EQ(g.kind, GBUFF_KIND_BOX);
@@ -93,7 +88,7 @@ TEST_P(GBuffExactCounts, NodeCountsAndPositions)
 {
     const ExactCase c = GetParam();
     const Box box = makeBox(2, -3, 0, 2 + c.len, -3 + c.len, 1);
-    GridHolder h;
+    OwnedGrid h;
     ASSERT_EQ(GBUFFBuildExactRangeBuff(&box, Point3{0, 0, 0}, 0.1, c.cell, c.len, c.len, &h.grid), KRT_OK);
     EXPECT_EQ(h.grid->nx, c.nodes);
     EXPECT_EQ(h.grid->ny, c.nodes);
@@ -122,16 +117,15 @@ TEST(GBuffExactRange, RefusesTinyCellsAndImpossibleLengths)
     EXPECT_EQ(GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, 0.1, 1e300, 1, &grid), KRT_ERR_ARG);
     EXPECT_EQ(GBUFFBuildExactRangeBuff(nullptr, Point3{}, 0.1, 0.1, 1, 1, &grid), KRT_ERR_ARG);
     EXPECT_EQ(grid, reinterpret_cast<GBuff*>(0x1)); // untouched on failure
-    grid = nullptr;
-    ASSERT_EQ(GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, 1.0000001e-14, 0, 0, &grid), KRT_OK);
-    EXPECT_EQ(grid->nx, 1);
-    GBUFFFree(&grid);
+    OwnedGrid made;
+    ASSERT_EQ(GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, 1.0000001e-14, 0, 0, &made.grid), KRT_OK);
+    EXPECT_EQ(made->nx, 1);
 }
 
 TEST(GBuffExactRange, EachGridTakesANewId)
 {
     const Box box = makeBox(0, 0, 0, 1, 1, 0);
-    GridHolder a, b;
+    OwnedGrid a, b;
     ASSERT_EQ(GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, 0.5, 1, 1, &a.grid), KRT_OK);
     ASSERT_EQ(GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, 0.5, 1, 1, &b.grid), KRT_OK);
     EXPECT_GT(b.grid->id, a.grid->id);
@@ -143,7 +137,7 @@ TEST(GBuffExactRange, EachGridTakesANewId)
 TEST(GBuffBoxBuff, MarginRowAndColumnAtBaseHeight)
 {
     const Box box = makeBox(0, 0, 0, 1, 1, 2);
-    GridHolder h;
+    OwnedGrid h;
     ASSERT_EQ(GBUFFBuildBoxBuff(&box, Point3{}, 0.01, 0.25, &h.grid), KRT_OK);
     const GBuff& g = *h.grid;
     EXPECT_DOUBLE_EQ(g.range[0], -0.25);
@@ -170,7 +164,7 @@ TEST(GBuffBoxBuff, MarginRowAndColumnAtBaseHeight)
 TEST(GBuffBoxBuff, CoversItsRangeWhenTheCellDoesNotDivideIt)
 {
     const Box box = makeBox(0, 0, -1, 1, 0.5, 3);
-    GridHolder h;
+    OwnedGrid h;
     ASSERT_EQ(GBUFFBuildBoxBuff(&box, Point3{0.1, 0, 1}, 0.01, 0.3, &h.grid), KRT_OK);
     const GBuff& g = *h.grid;
     const Point3 last = GBUFFNodePoint(&g, g.nx - 1, g.ny - 1);
@@ -196,7 +190,7 @@ TEST(GBuffBoxBuff, RefusesTinyCells)
 
 // A grid of 2 x 2 nodes whose flag words a test sets by hand.
 struct FlagGrid : ::testing::Test {
-    GridHolder h;
+    OwnedGrid h;
     void SetUp() override
     {
         const Box box = makeBox(0, 0, 0, 1, 1, 0);
@@ -247,7 +241,7 @@ TEST_F(FlagGrid, ResetZeroesHeightsAndFlags)
 TEST(GBuffFlags, PassesReachEveryWordOfLargeGrids)
 {
     const Box box = makeBox(0, 0, 0, 14, 12, 0);
-    GridHolder h;
+    OwnedGrid h;
     ASSERT_EQ(GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, 1, 14, 12, &h.grid), KRT_OK);
     const int n = h.grid->nnodes;
     ASSERT_EQ(n, 15 * 13);
@@ -284,10 +278,14 @@ TEST(GBuffFlags, NullGridsAndGridsWithoutFlags)
     EXPECT_EQ(GBUFFMarkAll(&bare), KRT_ERR_ARG);
     EXPECT_EQ(GBUFFClearCellMarks(&bare), KRT_ERR_ARG);
     EXPECT_EQ(bare.flags, nullptr);
+    // The record lives on the stack: only the flag words it is given are freed, however the test ends.
+    struct FlagWords {
+        GBuff& g;
+        ~FlagWords() { std::free(g.flags); }
+    } release{bare};
     ASSERT_EQ(GBUFFAllocFlags(&bare), KRT_OK);
     ASSERT_NE(bare.flags, nullptr);
     EXPECT_EQ(bare.flags[3], 0u);
-    std::free(bare.flags);
 }
 
 TEST(GBuffFree, NullsThePointerAndAcceptsNull)
@@ -308,7 +306,7 @@ TEST(GBuffFree, NullsThePointerAndAcceptsNull)
 TEST(GBuffTranslate, MovesRangeBaseAndHeights)
 {
     const Box box = makeBox(0, 0, 1, 2, 1, 3);
-    GridHolder h;
+    OwnedGrid h;
     ASSERT_EQ(GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, 1, 2, 1, &h.grid), KRT_OK);
     h.grid->heights[1] = 2.5f;
     const int id = h.grid->id;
@@ -327,7 +325,7 @@ TEST(GBuffAverage, AveragesOverTheFirstGridsNodesWithEachGridsOwnLayout)
 {
     const Box small = makeBox(0, 0, 0, 1, 1, 0);
     const Box large = makeBox(0, 0, 0, 2, 2, 0);
-    GridHolder a, b, out;
+    OwnedGrid a, b, out;
     ASSERT_EQ(GBUFFBuildExactRangeBuff(&small, Point3{}, 0.1, 1, 1, 1, &a.grid), KRT_OK);
     ASSERT_EQ(GBUFFBuildExactRangeBuff(&large, Point3{}, 0.1, 1, 2, 2, &b.grid), KRT_OK);
     ASSERT_EQ(GBUFFBuildExactRangeBuff(&large, Point3{}, 0.1, 1, 2, 2, &out.grid), KRT_OK);
@@ -365,7 +363,7 @@ TEST_P(GBuffIndexRangeCases, NodesWithinTheInterval)
 {
     const IndexCase c = GetParam();
     const Box box = makeBox(0, 0, 0, 1, 2, 0);
-    GridHolder h;
+    OwnedGrid h;
     ASSERT_EQ(GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, 0.1, 1, 2, &h.grid), KRT_OK);
     ASSERT_EQ(h.grid->nx, 11);
     const double p[2] = {c.p, 0}, q[2] = {c.q, 0};
@@ -392,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(Intervals, GBuffIndexRangeCases,
 TEST(GBuffIndexRange, IntervalsBeyondTheGridAreEmpty)
 {
     const Box box = makeBox(0, 0, 0, 1, 1, 0);
-    GridHolder h;
+    OwnedGrid h;
     ASSERT_EQ(GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, 0.1, 1, 1, &h.grid), KRT_OK);
     const double cases[3][2] = {{5, 6}, {-6, -5}, {1e300, -1e300}};
     for (const auto& c : cases) {

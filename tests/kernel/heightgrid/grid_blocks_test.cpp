@@ -8,8 +8,11 @@
 #include <ostream>
 #include <vector>
 
-#include "grid_test_grid.h"
+#include "tests/kernel/kernel_test_support.h"
+#include "kernel/heightgrid/contour_trace.h"
 #include "kernel/heightgrid/grid_block_store.h"
+
+using namespace kestrova_test;
 
 // Records compare and print by their six values (found by gtest through the record's namespace).
 static bool operator==(const GBuffBlockTri& a, const GBuffBlockTri& b)
@@ -23,8 +26,6 @@ static std::ostream& operator<<(std::ostream& os, const GBuffBlockTri& t)
 }
 
 namespace {
-
-using namespace gridtest;
 
 constexpr GBuffBlockTri kEmpty{-1, -1, -1, -1, -1, -1};
 
@@ -101,10 +102,10 @@ TEST(BlockSettings, ChangingTheStepDropsTheStoreAndFreeingResetsEverything)
 TEST(BlockStore, GridFreeReleasesTheRecords)
 {
     // The leak checker fails this test if freeing the grid leaves records behind.
-    GBuff* grid = makeGrid(5, 5);
+    OwnedGrid grid(makeGrid(5, 5));
     ASSERT_EQ(GBUFFBuildAllBlockTriangles(grid), KRT_OK);
-    EXPECT_EQ(GBUFFFree(&grid), KRT_OK);
-    EXPECT_EQ(grid, nullptr);
+    EXPECT_EQ(GBUFFFree(&grid.grid), KRT_OK);
+    EXPECT_EQ(grid.grid, nullptr);
 }
 
 TEST(BlockStore, ReadsStayInsideTheStore)

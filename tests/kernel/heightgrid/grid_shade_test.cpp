@@ -8,12 +8,14 @@
 
 #include "display/gl_context.h"
 #include "display/gldraw.h"
-#include "grid_test_grid.h"
+#include "tests/kernel/kernel_test_support.h"
+#include "kernel/heightgrid/contour_trace.h"
 #include "kernel/heightgrid/grid_blocks.h"
+
+using namespace kestrova_test;
 
 namespace {
 
-using namespace gridtest;
 using Rgb = std::array<int, 3>;
 
 constexpr Rgb kColour0{0, 255, 0};

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "grid_test_grid.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
-
-using namespace gridtest;
 
 // Heights that vary along j only, with single bumps at least three nodes
 // apart along i: every straight run of three nodes along i is level, so the
@@ -104,11 +104,6 @@ std::vector<Facet> parseStl(const std::string& text)
 }
 
 Point3 sub(const Point3& a, const Point3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Point3 cross(const Point3& a, const Point3& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double dot(const Point3& a, const Point3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 // Volume between the base height and the grid's surface over the window:
 // each cell split along its diagonal from (i, j + 1) to (i + 1, j), except

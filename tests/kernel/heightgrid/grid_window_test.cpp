@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "grid_test_grid.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
-
-using namespace gridtest;
 
 using Tri = std::array<GBuffNode, 3>;
 

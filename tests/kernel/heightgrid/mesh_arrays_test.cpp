@@ -9,19 +9,18 @@
 #include <vector>
 
 #include "kernel/foundation/status.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 
 // A grid of nx x ny nodes from (1, 2) at spacing 0.5 and 0.25, heights h(i, j).
-GBuff* makeGrid(int nx, int ny, const std::function<float(int, int)>& h = nullptr)
+GBuff* meshGrid(int nx, int ny, const std::function<float(int, int)>& h = nullptr)
 {
-    const Box box{{1, 2, 0, 1 + 0.5 * (nx - 1), 2 + 0.5 * (ny - 1), 1}};
-    GBuff* grid = nullptr;
-    EXPECT_EQ(GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, 0.5, 0.5 * (nx - 1), 0.5 * (ny - 1), &grid), KRT_OK);
+    GBuff* grid = h ? makeGrid(nx, ny, 0.5, 1, 2, 0, [&h](int i, int j) { return double(h(i, j)); })
+                    : makeGrid(nx, ny, 0.5, 1, 2);
     grid->dy = 0.25; // unequal spacings show that positions follow dx and dy
-    if (h)
-        for (int i = 0; i < nx; ++i)
-            for (int j = 0; j < ny; ++j) grid->heights[GBUFFNodeOffset(grid, i, j)] = h(i, j);
     return grid;
 }
 
@@ -83,7 +82,7 @@ class PlainMesh : public ::testing::TestWithParam<GridSize> {};
 TEST_P(PlainMesh, EveryNodeAVertexAndTwoUpwardTrianglesPerCell)
 {
     const GridSize s = GetParam();
-    GBuff* grid = makeGrid(s.nx, s.ny, [](int i, int j) { return float(i * i - 3 * j); });
+    OwnedGrid grid(meshGrid(s.nx, s.ny, [](int i, int j) { return float(i * i - 3 * j); }));
     Mesh mesh;
     ASSERT_EQ(GBUFFBuildMeshArrays(grid, &mesh.vertices, &mesh.indices), KRT_OK);
     ASSERT_EQ(mesh.vertices->count, s.nx * s.ny);
@@ -98,7 +97,6 @@ TEST_P(PlainMesh, EveryNodeAVertexAndTwoUpwardTrianglesPerCell)
             EXPECT_DOUBLE_EQ(v.z, i * i - 3 * j);
         }
     expectCoverUp(grid, mesh);
-    GBUFFFree(&grid);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PlainMesh,
@@ -107,14 +105,13 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PlainMesh,
 
 TEST(PlainMesh, TwoByTwoGridIndices)
 {
-    GBuff* grid = makeGrid(2, 2);
+    OwnedGrid grid(meshGrid(2, 2));
     Mesh mesh;
     ASSERT_EQ(GBUFFBuildMeshArrays(grid, &mesh.vertices, &mesh.indices), KRT_OK);
     ASSERT_EQ(mesh.indices->count, 6);
     // Split along the diagonal from (0, 1) to (1, 0), both counter-clockwise.
     const int32_t expected[6] = {0, 2, 1, 2, 3, 1};
     for (int k = 0; k < 6; ++k) EXPECT_EQ(mesh.index(k), expected[k]);
-    GBUFFFree(&grid);
 }
 
 TEST(MeshArrays, RefuseGridsWithoutNodes)
@@ -135,8 +132,8 @@ TEST(MeshArrays, RefuseGridsWithoutNodes)
 TEST(MeshArrays, FlagWordsMakeNoDifference)
 {
     auto h = [](int i, int j) { return float((i * 7 + j * 3) % 5); };
-    GBuff* plain = makeGrid(5, 6, h);
-    GBuff* flagged = makeGrid(5, 6, h);
+    OwnedGrid plain(meshGrid(5, 6, h));
+    OwnedGrid flagged(meshGrid(5, 6, h));
     for (int k = 0; k < flagged->nnodes; ++k)
         flagged->flags[k] = (k % 3 ? GBUFF_MARK : GBUFF_OUTSIDE) | (uint32_t(k % 7) << GBUFF_TRACESTATE_SHIFT);
     for (auto build : {GBUFFBuildMeshArrays, GBUFFBuildAdaptiveMeshArrays}) {
@@ -146,13 +143,11 @@ TEST(MeshArrays, FlagWordsMakeNoDifference)
         ASSERT_EQ(a.indices->count, b.indices->count);
         for (int k = 0; k < a.indices->count; ++k) EXPECT_EQ(a.index(k), b.index(k));
     }
-    GBUFFFree(&plain);
-    GBUFFFree(&flagged);
 }
 
 TEST(AdaptiveMesh, FlatBlocksTakeTwoTrianglesAlongTheNorthWestDiagonal)
 {
-    GBuff* grid = makeGrid(5, 5, [](int, int) { return 2.0f; });
+    OwnedGrid grid(meshGrid(5, 5, [](int, int) { return 2.0f; }));
     Mesh mesh;
     ASSERT_EQ(GBUFFBuildAdaptiveMeshArrays(grid, &mesh.vertices, &mesh.indices), KRT_OK);
     EXPECT_EQ(mesh.vertices->count, 25);
@@ -168,13 +163,12 @@ TEST(AdaptiveMesh, FlatBlocksTakeTwoTrianglesAlongTheNorthWestDiagonal)
         EXPECT_TRUE(diagonal) << "triangle " << t;
     }
     expectCoverUp(grid, mesh);
-    GBUFFFree(&grid);
 }
 
 TEST(AdaptiveMesh, ConstantSlopeMergesRoughSurfaceDoesNot)
 {
-    GBuff* slope = makeGrid(5, 5, [](int i, int j) { return 0.5f * i + 0.25f * j; });
-    GBuff* rough = makeGrid(5, 5, [](int i, int j) { return float((i * 3 + j * j) % 4); });
+    OwnedGrid slope(meshGrid(5, 5, [](int i, int j) { return 0.5f * i + 0.25f * j; }));
+    OwnedGrid rough(meshGrid(5, 5, [](int i, int j) { return float((i * 3 + j * j) % 4); }));
     Mesh a, b;
     ASSERT_EQ(GBUFFBuildAdaptiveMeshArrays(slope, &a.vertices, &a.indices), KRT_OK);
     ASSERT_EQ(GBUFFBuildAdaptiveMeshArrays(rough, &b.vertices, &b.indices), KRT_OK);
@@ -182,8 +176,6 @@ TEST(AdaptiveMesh, ConstantSlopeMergesRoughSurfaceDoesNot)
     EXPECT_GT(b.triangles(), 8);
     expectCoverUp(slope, a);
     expectCoverUp(rough, b);
-    GBUFFFree(&slope);
-    GBUFFFree(&rough);
 }
 
 class AdaptiveCover : public ::testing::TestWithParam<GridSize> {};
@@ -194,12 +186,11 @@ TEST_P(AdaptiveCover, NoHolesForAnyCellCount)
 {
     const GridSize s = GetParam();
     for (bool flat : {true, false}) {
-        GBuff* grid = makeGrid(s.nx, s.ny, [flat](int i, int j) { return flat ? 1.0f : float((i * j) % 3); });
+        OwnedGrid grid(meshGrid(s.nx, s.ny, [flat](int i, int j) { return flat ? 1.0f : float((i * j) % 3); }));
         Mesh mesh;
         ASSERT_EQ(GBUFFBuildAdaptiveMeshArrays(grid, &mesh.vertices, &mesh.indices), KRT_OK);
         EXPECT_EQ(mesh.vertices->count, s.nx * s.ny);
         expectCoverUp(grid, mesh);
-        GBUFFFree(&grid);
     }
 }
 
@@ -220,7 +211,7 @@ TEST(BlockRule, StraightMiddleRowSplitsEachHalfByItsOuterRow)
 {
     // Middle and top rows straight, bottom row and the sides not.
     const float h[3][3] = {{0, 0, 0}, {0, 1, 2}, {0, 2, 0}}; // h[2 - j][i]: top, middle, bottom rows
-    GBuff* grid = makeGrid(3, 3, [&](int i, int j) { return h[2 - j][i]; });
+    OwnedGrid grid(meshGrid(3, 3, [&](int i, int j) { return h[2 - j][i]; }));
     std::vector<std::vector<int>> tris;
     ASSERT_EQ(GBUFFApplyBlockRule(grid, 1, 1, 1e-4, recordTriangle, &tris), KRT_OK);
     const std::vector<std::vector<int>> expected = {
@@ -228,41 +219,38 @@ TEST(BlockRule, StraightMiddleRowSplitsEachHalfByItsOuterRow)
         {0, 1, 1, 0, 1, 1}, {0, 1, 1, 0, 0, 0},  // lower half: first (WW, SS, CC), (WW, SS, SW) of E8
         {1, 1, 2, 0, 2, 1}, {1, 1, 2, 0, 1, 0}}; // then (CC, SE, EE), (CC, SE, SS)
     EXPECT_EQ(tris, expected);
-    GBUFFFree(&grid);
 }
 
 TEST(BlockRule, PlanarBlockTwoTrianglesInTheRulesOrder)
 {
-    GBuff* grid = makeGrid(3, 3, [](int, int) { return 0.0f; });
+    OwnedGrid grid(meshGrid(3, 3, [](int, int) { return 0.0f; }));
     std::vector<std::vector<int>> tris;
     ASSERT_EQ(GBUFFApplyBlockRule(grid, 1, 1, 1e-4, recordTriangle, &tris), KRT_OK);
     const std::vector<std::vector<int>> expected = {{0, 2, 2, 0, 2, 2}, {0, 2, 2, 0, 0, 0}};
     EXPECT_EQ(tris, expected);
     // The other diagonal when only it is straight.
-    GBuff* ridge = makeGrid(3, 3, [](int i, int j) { return (i + j == 2) ? 0.0f : (i == 0 ? 1.0f : -1.0f); });
+    OwnedGrid ridge(meshGrid(3, 3, [](int i, int j) { return (i + j == 2) ? 0.0f : (i == 0 ? 1.0f : -1.0f); }));
     tris.clear();
     ASSERT_EQ(GBUFFApplyBlockRule(ridge, 1, 1, 1e-4, recordTriangle, &tris), KRT_OK);
     EXPECT_EQ(tris.size(), 8u); // sides not straight, middle row not straight: E8
     EXPECT_EQ(GBUFFApplyBlockRule(grid, 1, 1, 1e-4, refuseTriangle, nullptr), KRT_ERR_NOMEM);
     EXPECT_EQ(GBUFFApplyBlockRule(grid, 0, 1, 1e-4, recordTriangle, &tris), KRT_ERR_ARG);
-    GBUFFFree(&grid);
-    GBUFFFree(&ridge);
 }
 
 TEST(StraightRun, SecondDifferenceBelowTheToleranceStrictly)
 {
-    GBuff* grid = makeGrid(3, 1, [](int i, int) { return float(i * i); }); // 0, 1, 4
+    OwnedGrid grid(meshGrid(3, 1, [](int i, int) { return float(i * i); })); // 0, 1, 4
     const GBuffNode a{0, 0}, b{1, 0}, c{2, 0};
     EXPECT_EQ(GBUFFIsStraightRun(grid, a, b, c, 2.0), 0); // |1 - 3| = 2 is not below 2
     EXPECT_EQ(GBUFFIsStraightRun(grid, a, b, c, 2.0001), 1);
     EXPECT_EQ(GBUFFIsStraightRun(grid, c, b, a, 2.0001), 1);
-    GBUFFFree(&grid);
 }
 
 TEST(AddTriIndices, AppendsVertexNumbersInTheGivenOrder)
 {
-    GBuff* grid = makeGrid(3, 4);
-    ElemArray* indices = nullptr;
+    OwnedGrid grid(meshGrid(3, 4));
+    Mesh mesh; // owns the index array
+    ElemArray*& indices = mesh.indices;
     ASSERT_EQ(ARRCreate(sizeof(int32_t), 3, 10, &indices), KRT_OK);
     ASSERT_EQ(lAddTriIndices(grid, GBuffNode{2, 1}, GBuffNode{0, 3}, GBuffNode{1, 0}, indices), KRT_OK);
     ASSERT_EQ(indices->count, 3);
@@ -271,8 +259,6 @@ TEST(AddTriIndices, AppendsVertexNumbersInTheGivenOrder)
     EXPECT_EQ(k[1], 3);
     EXPECT_EQ(k[2], 4);
     EXPECT_EQ(lAddTriIndices(grid, GBuffNode{0, 0}, GBuffNode{0, 0}, GBuffNode{0, 0}, nullptr), KRT_ERR_ARG);
-    ARRFree(indices);
-    GBUFFFree(&grid);
 }
 
 } // namespace

@@ -10,19 +10,10 @@
 
 #include "kernel/foundation/status.h"
 #include "kernel/heightgrid/puff.h"
-#include "kernel/curves/trace_closest.h"
 #include "kernel/shapes/arc_traces.h"
-#include "tests/kernel/heightgrid/grid_test_grid.h"
-#include "tests/kernel/heightgrid/relief_test_curves.h"
+#include "tests/kernel/kernel_test_support.h"
 
-using gridtest::makeGrid;
-using gridtest::OwnedGrid;
-using relieftest::ExpectAllFinite;
-using relieftest::HeightAt;
-using relieftest::OwnedList;
-using relieftest::Polyline;
-using relieftest::Rectangle;
-using relieftest::SegmentDistance;
+using namespace kestrova_test;
 
 namespace {
 
@@ -64,17 +55,17 @@ TEST(Puff, CircleFollowsEachProfile)
         SCOPED_TRACE(c.name);
         OwnedGrid g(makeGrid(121, 121, 0.25));
         OwnedList borders({Circle(15, 15, 10)});
-        ASSERT_EQ(RELIEFBuildPuff(g, borders.head, nullptr, c.shape, 0, 25.0, 50.0, nullptr, M), KRT_OK);
-        ExpectAllFinite(g);
-        EXPECT_NEAR(HeightAt(g, 15, 15), k * M, 1e-4);
-        EXPECT_NEAR(HeightAt(g, 25, 15), Profile(c.shape, 0.0, k, M), 0.05);
-        EXPECT_EQ(HeightAt(g, 26, 15), 0.0f);
-        EXPECT_EQ(HeightAt(g, 1, 1), 0.0f);
+        ASSERT_EQ(RELIEFBuildPuff(g, borders.first, nullptr, c.shape, 0, 25.0, 50.0, nullptr, M), KRT_OK);
+        expectAllFinite(g);
+        EXPECT_NEAR(heightAt(g, 15, 15), k * M, 1e-4);
+        EXPECT_NEAR(heightAt(g, 25, 15), Profile(c.shape, 0.0, k, M), 0.05);
+        EXPECT_EQ(heightAt(g, 26, 15), 0.0f);
+        EXPECT_EQ(heightAt(g, 1, 1), 0.0f);
         // Along a radius, away from the steep foot of the ellipse: the stroked circle lies within 0.01 of the true one.
         for (double rho = 0.0; rho <= 8.0; rho += 0.5) {
             const double t = (10.0 - rho) / 10.0;
-            EXPECT_NEAR(HeightAt(g, 15 - rho, 15), Profile(c.shape, t, k, M), 0.02) << rho;
-            EXPECT_NEAR(HeightAt(g, 15, 15 + rho), Profile(c.shape, t, k, M), 0.02) << rho;
+            EXPECT_NEAR(heightAt(g, 15 - rho, 15), Profile(c.shape, t, k, M), 0.02) << rho;
+            EXPECT_NEAR(heightAt(g, 15, 15 + rho), Profile(c.shape, t, k, M), 0.02) << rho;
         }
     }
 }
@@ -88,9 +79,9 @@ TEST(Puff, SquareWithHoleFollowsEachProfileEverywhere)
     for (const ShapeCase& c : kShapes) {
         SCOPED_TRACE(c.name);
         OwnedGrid g(makeGrid(121, 121, 0.25, 0, 0, 0, [](int, int) { return 0.0; }));
-        OwnedList borders({Polyline(outer), Polyline(hole)});
-        ASSERT_EQ(RELIEFBuildPuff(g, borders.head, nullptr, c.shape, 0, 20.0, 10.0, nullptr, M), KRT_OK);
-        ExpectAllFinite(g);
+        OwnedList borders({makePolyline(outer), makePolyline(hole)});
+        ASSERT_EQ(RELIEFBuildPuff(g, borders.first, nullptr, c.shape, 0, 20.0, 10.0, nullptr, M), KRT_OK);
+        expectAllFinite(g);
         std::vector<double> dist(g->nx * g->ny, -1.0);
         double dmax = 0.0;
         for (int i = 0; i < g->nx; ++i)
@@ -102,7 +93,7 @@ TEST(Puff, SquareWithHoleFollowsEachProfileEverywhere)
                 double d = 1e300;
                 for (size_t s = 0; s + 1 < outer.size(); ++s)
                     d = std::min(
-                        {d, SegmentDistance(p, outer[s], outer[s + 1]), SegmentDistance(p, hole[s], hole[s + 1])});
+                        {d, segmentDistanceXY(p, outer[s], outer[s + 1]), segmentDistanceXY(p, hole[s], hole[s + 1])});
                 dist[GBUFFNodeOffset(g, i, j)] = d;
                 dmax = std::max(dmax, d);
             }
@@ -117,45 +108,45 @@ TEST(Puff, SquareWithHoleFollowsEachProfileEverywhere)
             EXPECT_NEAR(g->heights[n], Profile(c.shape, dist[n] / dmax, k, M), 1e-5) << n;
         }
         EXPECT_GT(compared, 5000);
-        EXPECT_NEAR(HeightAt(g, 15, 15), 0.0, 0.0); // the hole keeps its height
+        EXPECT_NEAR(heightAt(g, 15, 15), 0.0, 0.0); // the hole keeps its height
     }
 }
 
 TEST(Puff, DetailCurveCreasesTheCushion)
 {
     OwnedGrid g(makeGrid(121, 121, 0.25));
-    OwnedList borders({Rectangle(5, 5, 25, 25)});
-    OwnedList details({Polyline({{5, 15, 0}, {25, 15, 0}})});
-    ASSERT_EQ(RELIEFBuildPuff(g, borders.head, details.head, PUFF_PARABOLOIDAL, 0, 1.0, 1.0, nullptr, 1.0), KRT_OK);
-    ExpectAllFinite(g);
-    EXPECT_NEAR(HeightAt(g, 15, 15), 0.0, 1e-6);
-    EXPECT_NEAR(HeightAt(g, 15, 10), 1.0, 1e-5); // deepest: 5 from the border and from the crease
-    EXPECT_NEAR(HeightAt(g, 15, 20), 1.0, 1e-5);
+    OwnedList borders({makeRectangle(5, 5, 25, 25)});
+    OwnedList details({makePolyline({{5, 15, 0}, {25, 15, 0}})});
+    ASSERT_EQ(RELIEFBuildPuff(g, borders.first, details.first, PUFF_PARABOLOIDAL, 0, 1.0, 1.0, nullptr, 1.0), KRT_OK);
+    expectAllFinite(g);
+    EXPECT_NEAR(heightAt(g, 15, 15), 0.0, 1e-6);
+    EXPECT_NEAR(heightAt(g, 15, 10), 1.0, 1e-5); // deepest: 5 from the border and from the crease
+    EXPECT_NEAR(heightAt(g, 15, 20), 1.0, 1e-5);
 }
 
 TEST(Puff, UnknownShapeKeepsDistances)
 {
     OwnedGrid g(makeGrid(121, 121, 0.25));
-    OwnedList borders({Rectangle(5, 5, 25, 25)});
-    ASSERT_EQ(RELIEFBuildPuff(g, borders.head, nullptr, 3, 0, 25.0, 50.0, nullptr, 5.0), KRT_OK);
-    EXPECT_NEAR(HeightAt(g, 15, 15), 10.0, 1e-5);
-    EXPECT_NEAR(HeightAt(g, 7, 15), 2.0, 1e-5);
+    OwnedList borders({makeRectangle(5, 5, 25, 25)});
+    ASSERT_EQ(RELIEFBuildPuff(g, borders.first, nullptr, 3, 0, 25.0, 50.0, nullptr, 5.0), KRT_OK);
+    EXPECT_NEAR(heightAt(g, 15, 15), 10.0, 1e-5);
+    EXPECT_NEAR(heightAt(g, 7, 15), 2.0, 1e-5);
 }
 
 TEST(Puff, RefusedInputsLeaveTheGrid)
 {
     OwnedGrid g(makeGrid(41, 41, 0.5, 0, 0, 0, [](int, int) { return 3.0; }));
-    OwnedList borders({Rectangle(5, 5, 15, 15)});
+    OwnedList borders({makeRectangle(5, 5, 15, 15)});
     EXPECT_EQ(RELIEFBuildPuff(g, nullptr, nullptr, PUFF_SPHERICAL, 0, 25, 50, nullptr, 5), KRT_ERR_ARG);
-    EXPECT_EQ(RELIEFBuildPuff(g, borders.head, nullptr, PUFF_SPHERICAL, 0, 0.0, 50, nullptr, 5), KRT_ERR_ARG);
-    EXPECT_EQ(RELIEFBuildPuff(g, borders.head, nullptr, PUFF_SPHERICAL, 0, -1.0, 50, nullptr, 5), KRT_ERR_ARG);
+    EXPECT_EQ(RELIEFBuildPuff(g, borders.first, nullptr, PUFF_SPHERICAL, 0, 0.0, 50, nullptr, 5), KRT_ERR_ARG);
+    EXPECT_EQ(RELIEFBuildPuff(g, borders.first, nullptr, PUFF_SPHERICAL, 0, -1.0, 50, nullptr, 5), KRT_ERR_ARG);
     for (int n = 0; n < 41 * 41; ++n) ASSERT_EQ(g->heights[n], 3.0f);
     // A spherical profile without rise has no arc: -12 once the region holds distances.
-    EXPECT_EQ(RELIEFBuildPuff(g, borders.head, nullptr, PUFF_SPHERICAL, 0, 25, 0.0, nullptr, 5), KRT_ERR_COLLINEAR);
-    ExpectAllFinite(g);
-    OwnedList open({Polyline({{5, 5, 0}, {15, 5, 0}, {15, 15, 0}})});
+    EXPECT_EQ(RELIEFBuildPuff(g, borders.first, nullptr, PUFF_SPHERICAL, 0, 25, 0.0, nullptr, 5), KRT_ERR_COLLINEAR);
+    expectAllFinite(g);
+    OwnedList open({makePolyline({{5, 5, 0}, {15, 5, 0}, {15, 15, 0}})});
     OwnedGrid fresh(makeGrid(41, 41, 0.5));
-    EXPECT_NE(RELIEFBuildPuff(fresh, open.head, nullptr, PUFF_ELLIPSOIDAL, 0, 25, 50, nullptr, 5), KRT_OK);
+    EXPECT_NE(RELIEFBuildPuff(fresh, open.first, nullptr, PUFF_ELLIPSOIDAL, 0, 25, 50, nullptr, 5), KRT_OK);
     for (int n = 0; n < 41 * 41; ++n) ASSERT_EQ(fresh->heights[n], 0.0f);
 }
 
@@ -164,11 +155,11 @@ TEST(Puff, RegionWithoutDepthStaysAtZero)
 {
     // On a fresh grid the distances are measured from height 0, so every inside node is 0 from the border.
     OwnedGrid g(makeGrid(21, 21, 1.0));
-    OwnedList borders({Polyline({{10, 9, 0}, {10.2, 10, 0}, {10, 11, 0}, {10, 9, 0}})});
-    ASSERT_EQ(RELIEFBuildPuff(g, borders.head, nullptr, PUFF_ELLIPSOIDAL, 0, 25, 50, nullptr, 5), KRT_OK);
-    ExpectAllFinite(g);
-    EXPECT_EQ(HeightAt(g, 10, 9), 0.0f);
-    EXPECT_EQ(HeightAt(g, 10, 11), 0.0f);
+    OwnedList borders({makePolyline({{10, 9, 0}, {10.2, 10, 0}, {10, 11, 0}, {10, 9, 0}})});
+    ASSERT_EQ(RELIEFBuildPuff(g, borders.first, nullptr, PUFF_ELLIPSOIDAL, 0, 25, 50, nullptr, 5), KRT_OK);
+    expectAllFinite(g);
+    EXPECT_EQ(heightAt(g, 10, 9), 0.0f);
+    EXPECT_EQ(heightAt(g, 10, 11), 0.0f);
     ASSERT_NE(g->flags, nullptr);
     EXPECT_FALSE(g->flags[GBUFFNodeOffset(g, 10, 9)] & GBUFF_OUTSIDE); // the region did hold a node
 }
@@ -183,25 +174,17 @@ TEST(Puff, DistancesEqualTheElementWalk)
     const std::vector<Point3> detail{{18, 6, 0}, {22, 12.5, 0}, {19.25, 20, 0}};
     auto h = [](int i, int j) { return ((i + j) % 3) * 0.25; };
     OwnedGrid g(makeGrid(121, 121, 0.25, 0, 0, 0, h));
-    OwnedList borders({Polyline(outer), Polyline(island)});
-    OwnedList details({Polyline(detail)});
-    ASSERT_EQ(RELIEFBuildPuff(g, borders.head, details.head, 3, 0, 1.0, 1.0, nullptr, 1.0), KRT_OK);
-    std::vector<Trace*> curves{borders.head->trace, borders.head->next->trace, details.head->trace};
+    OwnedList borders({makePolyline(outer), makePolyline(island)});
+    OwnedList details({makePolyline(detail)});
+    ASSERT_EQ(RELIEFBuildPuff(g, borders.first, details.first, 3, 0, 1.0, 1.0, nullptr, 1.0), KRT_OK);
+    std::vector<Trace*> curves{borders.first->trace, borders.first->next->trace, details.first->trace};
     int compared = 0;
     for (int i = 0; i < g->nx; ++i)
         for (int j = 0; j < g->ny; ++j) {
             const int n = GBUFFNodeOffset(g, i, j);
             if (g->flags[n] & GBUFF_OUTSIDE) continue;
             const Point3 p{i * 0.25, j * 0.25, h(i, j)};
-            double best = 1e300;
-            for (Trace* t : curves) {
-                Point3 c;
-                double d, param;
-                TracePt *a, *b;
-                RNode *s, *e;
-                TRACEClosestPoint3D(&p, t, &c, &d, &param, &a, &b, &s, &e);
-                best = std::min(best, d);
-            }
+            const double best = nearestByWalk(curves, p);
             ++compared;
             ASSERT_EQ(g->heights[n], static_cast<float>(best)) << i << "," << j;
         }

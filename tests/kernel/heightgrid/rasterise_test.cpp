@@ -10,19 +10,13 @@
 #include <vector>
 
 #include "kernel/heightgrid/rasterise.h"
-#include "tests/kernel/heightgrid/grid_test_grid.h"
+#include "tests/kernel/kernel_test_support.h"
 
-using gridtest::makeGrid;
-using gridtest::OwnedGrid;
+using namespace kestrova_test;
 
 namespace {
 
 float H(const GBuff* g, int i, int j) { return g->heights[GBUFFNodeOffset(g, i, j)]; }
-
-void ExpectAllFinite(const GBuff* g)
-{
-    for (int n = 0; n < g->nx * g->ny; ++n) ASSERT_TRUE(std::isfinite(g->heights[n])) << "node " << n;
-}
 
 struct Tri {
     Point3 a, b, c;
@@ -54,7 +48,7 @@ TEST(Rasterise, RightTriangleOnUnitLattice)
     EXPECT_FLOAT_EQ(H(g, 3, 4), 4.0f);
     EXPECT_FLOAT_EQ(H(g, 6, 5), 0.0f); // outside
     EXPECT_FLOAT_EQ(H(g, 10, 10), 0.0f);
-    ExpectAllFinite(g);
+    expectAllFinite(g);
 }
 
 TEST(Rasterise, NodesOnlyRise)
@@ -126,7 +120,7 @@ TEST(Rasterise, SegmentTriangleRaisesOnlyItsLine)
             }
         }
     }
-    ExpectAllFinite(g);
+    expectAllFinite(g);
 }
 
 TEST(Rasterise, RejectsNullAndNonFiniteInput)
@@ -137,7 +131,7 @@ TEST(Rasterise, RejectsNullAndNonFiniteInput)
     EXPECT_EQ(GBUFFRasteriseTriangle(nullptr, &q, &r, g), -2);
     EXPECT_EQ(GBUFFRasteriseTriangle(&p, &q, &r, nullptr), -2);
     EXPECT_EQ(GBUFFRasteriseTriangle(&p, &q, &bad, g), -2);
-    ExpectAllFinite(g);
+    expectAllFinite(g);
 }
 
 TEST(Rasterise, ScanTriangleReportsCarrierLineCrossings)
@@ -166,7 +160,7 @@ TEST(Rasterise, UpperEnvelopeMatchesDirectEvaluation)
         tris.push_back({{xy(rng), xy(rng), z(rng)}, {xy(rng), xy(rng), z(rng)}, {xy(rng), xy(rng), z(rng)}});
     OwnedGrid g(makeGrid(81, 81, 0.5, 0, 0, -10));
     for (const Tri& t : tris) ASSERT_EQ(GBUFFRasteriseTriangle(&t.a, &t.b, &t.c, g), 0);
-    ExpectAllFinite(g);
+    expectAllFinite(g);
     int compared = 0;
     for (int i = 0; i < 81; ++i)
         for (int j = 0; j < 81; ++j) {

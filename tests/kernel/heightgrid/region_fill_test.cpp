@@ -9,15 +9,14 @@
 #include "kernel/curves/trace_list.h"
 #include "kernel/foundation/status.h"
 #include "kernel/shapes/trace_build.h"
-#include "tests/kernel/heightgrid/region_fixtures.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 
-using namespace regiontest;
-
 struct GridFixture : ::testing::Test {
-    GBuff* grid = unitGrid(11, 11);
-    ~GridFixture() override { GBUFFFree(&grid); }
+    OwnedGrid grid{makeGrid(11, 11)};
 };
 
 struct RegionFill : GridFixture {};
@@ -44,7 +43,7 @@ TEST_F(RegionFill, TriangleHalvesRoundDown)
 TEST_F(RegionFill, IslandInteriorIsOutsideWhateverItsOrientation)
 {
     for (bool reversed : {false, true}) {
-        std::vector<XY> hole{{3, 3}, {3, 7}, {7, 7}, {7, 3}};
+        std::vector<TP> hole{{3, 3}, {3, 7}, {7, 7}, {7, 3}};
         if (reversed) hole = {{7, 3}, {7, 7}, {3, 7}, {3, 3}};
         Region region({{1, 1}, {9, 1}, {9, 9}, {1, 9}}, {hole});
         ASSERT_EQ(GBUFFFillRegion(&region.outer, grid), KRT_OK);
@@ -122,34 +121,32 @@ TEST_F(RegionFill, TraceListTakesIslandsAsFurtherTraces)
 {
     ShapePoint outer[] = {{{1, 1, 0}, false}, {{9, 1, 0}, false}, {{9, 9, 0}, false}, {{1, 9, 0}, false}};
     ShapePoint hole[] = {{{3, 3, 0}, false}, {{3, 7, 0}, false}, {{7, 7, 0}, false}, {{7, 3, 0}, false}};
-    TraceNode* list = nullptr;
+    OwnedList list;
     TraceNode* second = nullptr;
-    ASSERT_EQ(SHAPEBuildTraceList(outer, 4, &list), KRT_OK);
+    ASSERT_EQ(SHAPEBuildTraceList(outer, 4, &list.first), KRT_OK);
     ASSERT_EQ(SHAPEBuildTraceList(hole, 4, &second), KRT_OK);
-    LSTNodeAppend(second, &list);
-    ASSERT_EQ(GBUFFFillTraceList(list, grid), KRT_OK);
+    LSTNodeAppend(second, &list.first);
+    ASSERT_EQ(GBUFFFillTraceList(list.first, grid), KRT_OK);
     EXPECT_EQ(row(grid, 4), ".###...###.");
     EXPECT_EQ(row(grid, 7), ".#########.");
-    TRACEListFree(&list);
 }
 
 // A long edge rising 1.2 over 30 columns: its crossing with row 2 lies at x 15,
 // so row 2 is inside from column 15 to 30.
 TEST(RegionFillExact, LongFlatEdgeKeepsItsCells)
 {
-    GBuff* grid = unitGrid(31, 5);
+    OwnedGrid grid(makeGrid(31, 5));
     Region quad({{0, 0}, {30, 0}, {30, 2.6}, {0, 1.4}});
     ASSERT_EQ(GBUFFFillRegion(&quad.outer, grid), KRT_OK);
     int count = 0;
     for (int i = 0; i < 31; ++i) count += inside(grid, i, 2);
     EXPECT_EQ(count, 16);
     EXPECT_EQ(row(grid, 2), std::string(15, '.') + std::string(16, '#'));
-    GBUFFFree(&grid);
 }
 
 TEST(RegionFillEdges, AdvanceTakesFirstRowAndNeverTheLast)
 {
-    GBuff* grid = unitGrid(11, 11);
+    OwnedGrid grid(makeGrid(11, 11));
     GBuffEdge edge{};
     edge.firstrow = 2;
     edge.lastrow = 6;
@@ -168,7 +165,6 @@ TEST(RegionFillEdges, AdvanceTakesFirstRowAndNeverTheLast)
     EXPECT_EQ(index, 10);
     GBUFFNodeIndex(0, grid, 2.5, &index);
     EXPECT_EQ(index, 2);
-    GBUFFFree(&grid);
 }
 
 } // namespace

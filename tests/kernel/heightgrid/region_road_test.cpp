@@ -20,6 +20,9 @@
 #include "kernel/heightgrid/region_fill.h"
 #include "kernel/shapes/arc_stroking.h"
 #include "kernel/shapes/trace_build.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 
@@ -100,43 +103,34 @@ bool reference(const GBuff* grid, std::vector<int>* inside, std::vector<double>*
     return rc == 0 && int(inside->size()) == grid->nx * grid->ny;
 }
 
-void freeTree(Loop** ring)
-{
-    while (*ring) {
-        Loop* loop = nullptr;
-        LSTNodePop(ring, &loop);
-        freeTree(&loop->innerloops);
-        std::free(loop);
-    }
-}
-
 TEST(RegionRoad, CurvesToCellsMatchShapely)
 {
     double arcTol = 0;
     ASSERT_EQ(TOLGet(TOL_ARC, &arcTol), KRT_OK);
     // The open pieces of the outer boundary are chained into one curve first:
     // the preparation joins only the pieces of one input curve.
-    TraceNode* outer = nullptr;
+    OwnedList curves;
+    TraceNode*& outer = curves.first;
     for (const Ring& piece : kPieces) appendTrace(piece, &outer);
     ASSERT_EQ(CHAINJoinTraces(1e-6, 0, &outer), KRT_OK);
     ASSERT_EQ(TRACEListCount(outer), 1);
-    TraceNode* curves = outer;
-    for (const Ring& island : kIslands) appendTrace(island, &curves);
+    for (const Ring& island : kIslands) appendTrace(island, &curves.first);
 
-    TraceNode* prepared = nullptr;
-    ASSERT_EQ(TRCFIXPrepareRegions(TRCFIX_PREP_KEEP_Z, arcTol / 2, curves, &prepared), KRT_OK);
-    ASSERT_EQ(TRACEListCount(prepared), 4);
+    OwnedList prepared;
+    ASSERT_EQ(TRCFIXPrepareRegions(TRCFIX_PREP_KEEP_Z, arcTol / 2, curves.first, &prepared.first), KRT_OK);
+    ASSERT_EQ(TRACEListCount(prepared.first), 4);
     const double chordTol = 0.01;
-    ASSERT_EQ(SHAPEStrokeTraceList(chordTol, &prepared), KRT_OK);
-    Loop* tree = nullptr;
-    ASSERT_EQ(RGNLoopsFromTraces(prepared, &tree), KRT_OK);
+    ASSERT_EQ(SHAPEStrokeTraceList(chordTol, &prepared.first), KRT_OK);
+    OwnedLoops owned;
+    Loop*& tree = owned.first;
+    ASSERT_EQ(RGNLoopsFromTraces(prepared.first, &tree), KRT_OK);
     ASSERT_EQ(RGNBuildTree(&tree), KRT_OK);
     ASSERT_EQ(RGNLiftNestedBoundaries(&tree), KRT_OK);
     ASSERT_EQ(LSTNodeCount(tree), 2); // the outer boundary and the boundary inside its first island
 
     const Box box{{0, 0, 0, 60, 60, 0}};
-    GBuff* grid = nullptr;
-    ASSERT_EQ(GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, 0.5, 60, 60, &grid), KRT_OK);
+    OwnedGrid grid;
+    ASSERT_EQ(GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, 0.5, 60, 60, &grid.grid), KRT_OK);
     ASSERT_EQ(GBUFFAllocFlags(grid), KRT_OK);
     const int nodes = grid->nx * grid->ny;
     std::vector<int> filled(nodes, 0);
@@ -161,10 +155,6 @@ TEST(RegionRoad, CurvesToCellsMatchShapely)
         if (filled[k] != expected[k] && ++mismatches <= 10)
             ADD_FAILURE() << "node " << k / grid->ny << "," << k % grid->ny << " filled " << filled[k];
     }
-    freeTree(&tree);
-    TRACEListFree(&prepared);
-    TRACEListFree(&curves);
-    GBUFFFree(&grid);
     if (!haveReference) GTEST_SKIP() << "python3 with shapely is not available";
     EXPECT_EQ(mismatches, 0);
     EXPECT_GT(compared, 10000);

@@ -8,21 +8,17 @@
 #include <vector>
 
 #include "kernel/foundation/status.h"
-#include "tests/kernel/heightgrid/region_fixtures.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 
-using namespace regiontest;
-
 struct Scan : ::testing::Test {
-    GBuff* grid = unitGrid(11, 11);
+    OwnedGrid grid{makeGrid(11, 11)};
     GBuffScan* scan = nullptr;
     void SetUp() override { ASSERT_EQ(GBUFFScanCreate(&scan), KRT_OK); }
-    ~Scan() override
-    {
-        GBUFFScanFree(&scan);
-        GBUFFFree(&grid);
-    }
+    ~Scan() override { GBUFFScanFree(&scan); }
     void setHeights(float value)
     {
         for (int k = 0; k < grid->nx * grid->ny; ++k) grid->heights[k] = value;
@@ -142,8 +138,8 @@ TEST_F(Scan, TreeLowestHeightFollowsTheFirstIslandOnly)
 // (more than one block of rows).
 TEST(ScanAgainstFill, SpansAndVerticesAreTheFilledNodes)
 {
-    GBuff* grid = unitGrid(601, 601);
-    std::vector<XY> star;
+    OwnedGrid grid(makeGrid(601, 601));
+    std::vector<TP> star;
     for (int k = 0; k < 46; ++k) {
         const double a = 2 * M_PI * k / 46, r = (k % 2) ? 120 : 290;
         star.push_back({300.3 + r * std::cos(a), 300.7 + r * std::sin(a)});
@@ -152,6 +148,11 @@ TEST(ScanAgainstFill, SpansAndVerticesAreTheFilledNodes)
     ASSERT_EQ(GBUFFFillRegion(&region.outer, grid), KRT_OK);
     std::vector<int> expected(601 * 601, 0);
     GBuffScan* scan = nullptr;
+    // Freed however the test ends; freeing it by hand below is part of the test.
+    struct ScanOwner {
+        GBuffScan*& s;
+        ~ScanOwner() { GBUFFScanFree(&s); }
+    } owner{scan};
     ASSERT_EQ(GBUFFScanCreate(&scan), KRT_OK);
     int ymin = 0, ymax = 0, c0 = 0, c1 = 0;
     ASSERT_EQ(GBUFFScanLoadRegion(&region.outer, grid, scan, &ymin, &ymax), KRT_OK);
@@ -175,7 +176,6 @@ TEST(ScanAgainstFill, SpansAndVerticesAreTheFilledNodes)
     EXPECT_GT(inside, 50000);
     GBUFFScanFree(&scan);
     EXPECT_EQ(scan, nullptr);
-    GBUFFFree(&grid);
 }
 
 } // namespace

@@ -10,15 +10,9 @@
 
 #include "kernel/foundation/status.h"
 #include "kernel/heightgrid/sweep.h"
-#include "tests/kernel/heightgrid/grid_test_grid.h"
-#include "tests/kernel/heightgrid/relief_test_curves.h"
+#include "tests/kernel/kernel_test_support.h"
 
-using gridtest::makeGrid;
-using gridtest::OwnedGrid;
-using relieftest::ExpectAllFinite;
-using relieftest::HeightAt;
-using relieftest::OwnedList;
-using relieftest::Polyline;
+using namespace kestrova_test;
 
 namespace {
 
@@ -77,14 +71,14 @@ void ExpectCrossSection(const GBuff* g, int type, double x, double y, bool acros
     for (double s = -3.0; s <= 3.0; s += g->dx) {
         const double px = acrossY ? x : x + s;
         const double py = acrossY ? y + s : y;
-        EXPECT_NEAR(HeightAt(g, px, py), SectionZ(type, s), 0.02) << "offset " << s;
+        EXPECT_NEAR(heightAt(g, px, py), SectionZ(type, s), 0.02) << "offset " << s;
     }
 }
 
 int SweepRails(GBuff* g, std::vector<Trace*> rails, int type)
 {
     OwnedList list(rails);
-    return RELIEFSweepTraces(SWEEP_MODE_BOUNDARY, g, &list.head, nullptr, kA, kB, type, 0, 0);
+    return RELIEFSweepTraces(SWEEP_MODE_BOUNDARY, g, &list.first, nullptr, kA, kB, type, 0, 0);
 }
 
 } // namespace
@@ -94,15 +88,15 @@ TEST(Sweep, StraightRailFollowsEachSection)
     for (const SectionCase& c : kSections) {
         SCOPED_TRACE(c.name);
         OwnedGrid g(makeGrid(121, 81, 0.25));
-        ASSERT_EQ(SweepRails(g, {Polyline({{5, 10, 0}, {25, 10, 0}})}, c.type), KRT_OK);
-        ExpectAllFinite(g);
+        ASSERT_EQ(SweepRails(g, {makePolyline({{5, 10, 0}, {25, 10, 0}})}, c.type), KRT_OK);
+        expectAllFinite(g);
         ExpectCrossSection(g, c.type, 15.0, 10.0, true);
         ExpectCrossSection(g, c.type, 8.0, 10.0, true);
         // The end caps: the section turned about the rail's ends.
-        EXPECT_NEAR(HeightAt(g, 25.0, 10.0), kH, 0.02);
-        EXPECT_GT(HeightAt(g, 26.0, 10.0), 0.0f);
-        EXPECT_EQ(HeightAt(g, 27.5, 10.0), 0.0f);
-        EXPECT_EQ(HeightAt(g, 15.0, 13.0), 0.0f);
+        EXPECT_NEAR(heightAt(g, 25.0, 10.0), kH, 0.02);
+        EXPECT_GT(heightAt(g, 26.0, 10.0), 0.0f);
+        EXPECT_EQ(heightAt(g, 27.5, 10.0), 0.0f);
+        EXPECT_EQ(heightAt(g, 15.0, 13.0), 0.0f);
     }
 }
 
@@ -111,13 +105,13 @@ TEST(Sweep, LShapedRailKeepsTheSectionOnBothLegs)
     for (const SectionCase& c : kSections) {
         SCOPED_TRACE(c.name);
         OwnedGrid g(makeGrid(121, 121, 0.25));
-        ASSERT_EQ(SweepRails(g, {Polyline({{5, 5, 0}, {20, 5, 0}, {20, 25, 0}})}, c.type), KRT_OK);
-        ExpectAllFinite(g);
+        ASSERT_EQ(SweepRails(g, {makePolyline({{5, 5, 0}, {20, 5, 0}, {20, 25, 0}})}, c.type), KRT_OK);
+        expectAllFinite(g);
         ExpectCrossSection(g, c.type, 12.0, 5.0, true);
         ExpectCrossSection(g, c.type, 20.0, 15.0, false);
         // The outer corner is covered by the joint, never above the section's height.
-        EXPECT_GT(HeightAt(g, 20.75, 4.25), 0.0f);
-        EXPECT_LE(HeightAt(g, 20.75, 4.25), kH + 1e-6);
+        EXPECT_GT(heightAt(g, 20.75, 4.25), 0.0f);
+        EXPECT_LE(heightAt(g, 20.75, 4.25), kH + 1e-6);
     }
 }
 
@@ -126,55 +120,55 @@ TEST(Sweep, ClosedRailWithFillMakesAPlateau)
     for (const SectionCase& c : kSections) {
         SCOPED_TRACE(c.name);
         OwnedGrid g(makeGrid(121, 121, 0.25));
-        OwnedList rails({relieftest::Rectangle(5, 5, 25, 25)});
-        ASSERT_EQ(RELIEFBuildSweep(g, rails.head, nullptr, kA, kB, c.type, 0, 1), KRT_OK);
-        ExpectAllFinite(g);
-        EXPECT_FLOAT_EQ(HeightAt(g, 15, 15), kH);
-        EXPECT_FLOAT_EQ(HeightAt(g, 6, 15), kH);
+        OwnedList rails({makeRectangle(5, 5, 25, 25)});
+        ASSERT_EQ(RELIEFBuildSweep(g, rails.first, nullptr, kA, kB, c.type, 0, 1), KRT_OK);
+        expectAllFinite(g);
+        EXPECT_FLOAT_EQ(heightAt(g, 15, 15), kH);
+        EXPECT_FLOAT_EQ(heightAt(g, 6, 15), kH);
         // Outside, the section falls off across the rail.
         for (double s = 0.25; s <= 3.0; s += 0.25) {
-            EXPECT_NEAR(HeightAt(g, 5 - s, 15), SectionZ(c.type, s), 0.02) << s;
-            EXPECT_NEAR(HeightAt(g, 15, 25 + s), SectionZ(c.type, s), 0.02) << s;
+            EXPECT_NEAR(heightAt(g, 5 - s, 15), SectionZ(c.type, s), 0.02) << s;
+            EXPECT_NEAR(heightAt(g, 15, 25 + s), SectionZ(c.type, s), 0.02) << s;
         }
-        EXPECT_EQ(HeightAt(g, 1, 1), 0.0f);
+        EXPECT_EQ(heightAt(g, 1, 1), 0.0f);
         // The rail's input list is left as it was.
-        EXPECT_EQ(LSTCount(rails.head->trace), 5);
+        EXPECT_EQ(LSTCount(rails.first->trace), 5);
     }
 }
 
 TEST(Sweep, ClosedRailWithoutFillSweepsOnlyTheBoundary)
 {
     OwnedGrid g(makeGrid(121, 121, 0.25));
-    ASSERT_EQ(SweepRails(g, {relieftest::Rectangle(5, 5, 25, 25)}, SECTION_ELLIPTICAL_ARC), KRT_OK);
-    ExpectAllFinite(g);
-    EXPECT_EQ(HeightAt(g, 15, 15), 0.0f);
+    ASSERT_EQ(SweepRails(g, {makeRectangle(5, 5, 25, 25)}, SECTION_ELLIPTICAL_ARC), KRT_OK);
+    expectAllFinite(g);
+    EXPECT_EQ(heightAt(g, 15, 15), 0.0f);
     ExpectCrossSection(g, SECTION_ELLIPTICAL_ARC, 15.0, 5.0, true);
     ExpectCrossSection(g, SECTION_ELLIPTICAL_ARC, 25.0, 15.0, false);
     // The first corner gets a cap, the others joints: all four corners are covered.
     for (const Point3 p : {Point3{4.5, 4.5, 0}, Point3{25.5, 4.5, 0}, Point3{25.5, 25.5, 0}, Point3{4.5, 25.5, 0}})
-        EXPECT_GT(HeightAt(g, p.x, p.y), 0.5f) << p.x << "," << p.y;
+        EXPECT_GT(heightAt(g, p.x, p.y), 0.5f) << p.x << "," << p.y;
 }
 
 TEST(Sweep, FilledRegionKeepsItsIsland)
 {
     OwnedGrid g(makeGrid(121, 121, 0.25, 0, 0, 0, [](int, int) { return -1.0; }));
-    OwnedList rails({relieftest::Rectangle(2, 2, 28, 28), relieftest::Rectangle(10, 10, 20, 20)});
-    ASSERT_EQ(RELIEFBuildSweep(g, rails.head, nullptr, kA, kB, SECTION_CONVEX_ARC, 0, 1), KRT_OK);
-    ExpectAllFinite(g);
-    EXPECT_FLOAT_EQ(HeightAt(g, 6, 6), kH);
-    EXPECT_FLOAT_EQ(HeightAt(g, 15, 15), -1.0f); // island centre untouched
-    EXPECT_FLOAT_EQ(HeightAt(g, 13, 15), -1.0f); // beyond the island's swept roof
-    EXPECT_NEAR(HeightAt(g, 11, 15), SectionZ(SECTION_CONVEX_ARC, 1.0), 0.02);
+    OwnedList rails({makeRectangle(2, 2, 28, 28), makeRectangle(10, 10, 20, 20)});
+    ASSERT_EQ(RELIEFBuildSweep(g, rails.first, nullptr, kA, kB, SECTION_CONVEX_ARC, 0, 1), KRT_OK);
+    expectAllFinite(g);
+    EXPECT_FLOAT_EQ(heightAt(g, 6, 6), kH);
+    EXPECT_FLOAT_EQ(heightAt(g, 15, 15), -1.0f); // island centre untouched
+    EXPECT_FLOAT_EQ(heightAt(g, 13, 15), -1.0f); // beyond the island's swept roof
+    EXPECT_NEAR(heightAt(g, 11, 15), SectionZ(SECTION_CONVEX_ARC, 1.0), 0.02);
 }
 
 TEST(Sweep, OpenRailOfAFilledSweepUsesTheOneSidedLinearSection)
 {
     OwnedGrid g(makeGrid(121, 81, 0.25));
-    OwnedList rails({Polyline({{5, 10, 0}, {25, 10, 0}})});
-    ASSERT_EQ(RELIEFBuildSweep(g, rails.head, nullptr, kA, kB, SECTION_LINEAR, 0, 1), KRT_OK);
-    ExpectAllFinite(g);
+    OwnedList rails({makePolyline({{5, 10, 0}, {25, 10, 0}})});
+    ASSERT_EQ(RELIEFBuildSweep(g, rails.first, nullptr, kA, kB, SECTION_LINEAR, 0, 1), KRT_OK);
+    expectAllFinite(g);
     // Points B + A = (w, 0, h) and S + A = (0, 0, 0): a ramp rising to h at w on one side of the rail.
-    const float left = HeightAt(g, 15, 11), right = HeightAt(g, 15, 9);
+    const float left = heightAt(g, 15, 11), right = heightAt(g, 15, 9);
     EXPECT_NEAR(std::max(left, right), 0.5, 0.02);
     EXPECT_EQ(std::min(left, right), 0.0f);
 }
@@ -186,8 +180,8 @@ TEST(Sweep, ThousandCollinearPointsGiveNoNaN)
     for (const SectionCase& c : kSections) {
         SCOPED_TRACE(c.name);
         OwnedGrid g(makeGrid(61, 41, 0.5));
-        ASSERT_EQ(SweepRails(g, {Polyline(pts)}, c.type), KRT_OK);
-        ExpectAllFinite(g);
+        ASSERT_EQ(SweepRails(g, {makePolyline(pts)}, c.type), KRT_OK);
+        expectAllFinite(g);
         ExpectCrossSection(g, c.type, 15.0, 10.0, true);
     }
 }
@@ -195,11 +189,11 @@ TEST(Sweep, ThousandCollinearPointsGiveNoNaN)
 TEST(Sweep, CrossingRailsKeepTheHigherRidge)
 {
     OwnedGrid g(makeGrid(121, 121, 0.25));
-    ASSERT_EQ(
-        SweepRails(g, {Polyline({{5, 15, 0}, {25, 15, 0}}), Polyline({{15, 5, 0}, {15, 25, 0}})}, SECTION_CONVEX_ARC),
-        KRT_OK);
-    EXPECT_NEAR(HeightAt(g, 15, 15), kH, 1e-3);
-    EXPECT_NEAR(HeightAt(g, 16, 15.5), SectionZ(SECTION_CONVEX_ARC, 0.5), 0.02);
+    ASSERT_EQ(SweepRails(g, {makePolyline({{5, 15, 0}, {25, 15, 0}}), makePolyline({{15, 5, 0}, {15, 25, 0}})},
+                         SECTION_CONVEX_ARC),
+              KRT_OK);
+    EXPECT_NEAR(heightAt(g, 15, 15), kH, 1e-3);
+    EXPECT_NEAR(heightAt(g, 16, 15.5), SectionZ(SECTION_CONVEX_ARC, 0.5), 0.02);
 }
 
 TEST(Sweep, RefusedInputs)
@@ -208,7 +202,7 @@ TEST(Sweep, RefusedInputs)
     EXPECT_EQ(RELIEFBuildSweep(g, nullptr, nullptr, kA, kB, SECTION_LINEAR, 0, 0), KRT_ERR_ARG);
     TraceNode* none = nullptr;
     EXPECT_EQ(RELIEFSweepTraces(2, g, &none, nullptr, kA, kB, SECTION_LINEAR, 0, 0), KRT_ERR_ARG);
-    EXPECT_EQ(SweepRails(g, {Polyline({{2, 2, 0}, {8, 2, 0}})}, 7), KRT_ERR_ARG);
+    EXPECT_EQ(SweepRails(g, {makePolyline({{2, 2, 0}, {8, 2, 0}})}, 7), KRT_ERR_ARG);
     Trace* section = nullptr;
     EXPECT_EQ(RELIEFBuildSweepSection(2, kA, kB, -1, 0, 0, &section), KRT_ERR_ARG);
     EXPECT_EQ(section, nullptr);
@@ -225,24 +219,23 @@ TEST(Sweep, RefusedInputs)
 
 TEST(Sweep, SectionTracesHoldTheirPoints)
 {
-    Trace* s = nullptr;
-    ASSERT_EQ(RELIEFBuildSweepSection(2, kA, kB, SECTION_LINEAR, 0, 0, &s), KRT_OK);
-    ASSERT_EQ(LSTCount(s), 3);
-    EXPECT_EQ(TRACEPointOf(s->head->next)->pos.z, kH);
-    LSTDestroy(&s);
-    ASSERT_EQ(RELIEFBuildSweepSection(0, kA, kB, SECTION_LINEAR, 0, 0, &s), KRT_OK);
-    ASSERT_EQ(LSTCount(s), 2);
-    EXPECT_EQ(TRACEPointOf(s->head)->pos.x, kW);
-    EXPECT_EQ(TRACEPointOf(s->head)->pos.z, kH);
-    EXPECT_EQ(TRACEPointOf(s->head->next)->pos.x, 0.0);
-    LSTDestroy(&s);
-    ASSERT_EQ(RELIEFBuildSweepSection(2, kA, kB, SECTION_ELLIPTICAL_ARC, 0, 0, &s), KRT_OK);
-    EXPECT_EQ(LSTCount(s), 51);
-    LSTDestroy(&s);
+    OwnedTrace s(nullptr);
+    ASSERT_EQ(RELIEFBuildSweepSection(2, kA, kB, SECTION_LINEAR, 0, 0, &s.t), KRT_OK);
+    ASSERT_EQ(LSTCount(s.t), 3);
+    EXPECT_EQ(TRACEPointOf(s.t->head->next)->pos.z, kH);
+    LSTDestroy(&s.t);
+    ASSERT_EQ(RELIEFBuildSweepSection(0, kA, kB, SECTION_LINEAR, 0, 0, &s.t), KRT_OK);
+    ASSERT_EQ(LSTCount(s.t), 2);
+    EXPECT_EQ(TRACEPointOf(s.t->head)->pos.x, kW);
+    EXPECT_EQ(TRACEPointOf(s.t->head)->pos.z, kH);
+    EXPECT_EQ(TRACEPointOf(s.t->head->next)->pos.x, 0.0);
+    LSTDestroy(&s.t);
+    ASSERT_EQ(RELIEFBuildSweepSection(2, kA, kB, SECTION_ELLIPTICAL_ARC, 0, 0, &s.t), KRT_OK);
+    EXPECT_EQ(LSTCount(s.t), 51);
+    LSTDestroy(&s.t);
     // The concave section never rises above the apex, whatever the width.
     const double wide[3] = {8, 0, 0};
-    ASSERT_EQ(RELIEFBuildSweepSection(2, wide, kB, SECTION_CONCAVE_ARC, 0, 0, &s), KRT_OK);
-    RNode* node = s->head;
-    for (int k = LSTCount(s); k > 0; --k, node = node->next) EXPECT_LE(TRACEPointOf(node)->pos.z, kH + 1e-9);
-    LSTDestroy(&s);
+    ASSERT_EQ(RELIEFBuildSweepSection(2, wide, kB, SECTION_CONCAVE_ARC, 0, 0, &s.t), KRT_OK);
+    RNode* node = s.t->head;
+    for (int k = LSTCount(s.t); k > 0; --k, node = node->next) EXPECT_LE(TRACEPointOf(node)->pos.z, kH + 1e-9);
 }

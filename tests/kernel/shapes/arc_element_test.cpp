@@ -10,24 +10,18 @@
 #include "kernel/shapes/arc_centre.h"
 #include "kernel/curves/arc_sums.h"
 #include "kernel/shapes/rotate.h"
-#include "tests/kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 
 const double kPi = 3.141592653589793;
 
-TracePt tp(double x, double y, double z, bool mid = false)
-{
-    TracePt p{};
-    p.flags = mid ? TRACEPT_ARC_MID : 0;
-    p.pos = {x, y, z};
-    return p;
-}
-
 TEST(ArcCentre, CentreOfTiltedArcInWorldCoordinates)
 {
     // Circle of radius 2 about (1, 2, 3) in the plane x = 1.
-    TracePt a = tp(1, 4, 3), m = tp(1, 2, 5, true), b = tp(1, 0, 3);
+    TracePt a = tracePoint(1, 4, 3), m = tracePoint(1, 2, 5, true), b = tracePoint(1, 0, 3);
     Point3 c{};
     ASSERT_EQ(SHAPEArcCenter(&a, &m, &b, &c), KRT_OK);
     expectPoint(c, 1, 2, 3, 1e-9);
@@ -40,7 +34,7 @@ TEST(ArcCentre, CentreOfTiltedArcInWorldCoordinates)
 
 TEST(ArcCentre, FailuresLeaveTheCentreUntouched)
 {
-    TracePt a = tp(0, 0, 0), m = tp(1, 0, 0, true), b = tp(2, 0, 0);
+    TracePt a = tracePoint(0, 0, 0), m = tracePoint(1, 0, 0, true), b = tracePoint(2, 0, 0);
     const Point3 sentinel = {7, 8, 9};
     Point3 c = sentinel;
     // Collinear points: a failure, not a stale success.
@@ -49,7 +43,7 @@ TEST(ArcCentre, FailuresLeaveTheCentreUntouched)
     EXPECT_EQ(SHAPEArcCenter(nullptr, &m, &b, &c), KRT_ERR_EMPTY);
     double r = -1;
     EXPECT_EQ(SHAPEArcCenterRadius(&a, &m, &b, &c, &r), KRT_ERR_COLLINEAR);
-    TracePt plain = tp(0, 1, 0);
+    TracePt plain = tracePoint(0, 1, 0);
     EXPECT_EQ(SHAPEArcCenterRadius(&a, &plain, &b, &c, &r), -1);
     EXPECT_EQ(SHAPEArcCenterRadius(&a, &m, nullptr, &c, &r), KRT_ERR_EMPTY);
     expectPoint(c, 7, 8, 9, 0);
@@ -86,13 +80,11 @@ TEST_F(CircleSums, SumsAddToTheRunningValueAndFollowTheStroke)
     // The area sum of a quarter arc matches the trapezoid sum over the very points the stroker gives.
     const double h = std::sqrt(0.5);
     Point3 a{1, 0, 0}, m{h, h, 0}, b{0, 1, 0};
-    ElemArray* pts = nullptr;
-    ASSERT_EQ(ARRCreate(sizeof(Point3), 10, 10, &pts), KRT_OK);
-    ASSERT_EQ(ARCTessellate(0.01, &a, &m, &b, pts), KRT_OK);
+    OwnedArray<Point3> pts;
+    ASSERT_EQ(ARRCreate(sizeof(Point3), 10, 10, &pts.a), KRT_OK);
+    ASSERT_EQ(ARCTessellate(0.01, &a, &m, &b, pts.a), KRT_OK);
     double expected = 5.0;
-    const Point3* q = static_cast<const Point3*>(pts->data);
-    for (int i = 1; i < pts->count; ++i) expected += (q[i].x + q[i - 1].x) * (q[i].y - q[i - 1].y) / 2;
-    ARRFree(pts);
+    for (int i = 1; i < pts.count(); ++i) expected += (pts[i].x + pts[i - 1].x) * (pts[i].y - pts[i - 1].y) / 2;
     double sum = 5.0;
     ASSERT_EQ(SHAPEArcAreaSum(TELE_ARC, &a, &m, &b, &sum), KRT_OK);
     EXPECT_DOUBLE_EQ(sum, expected);

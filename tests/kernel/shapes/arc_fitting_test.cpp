@@ -9,6 +9,8 @@
 #include "kernel/shapes/arc_fitting.h"
 #include "tests/kernel/shapes/fit_check.h"
 
+using namespace kestrova_test;
+
 namespace {
 
 const double kPi = 3.141592653589793;
@@ -42,18 +44,7 @@ void expectAllWithin(Trace* fitted, const std::vector<TP>& input, double tol)
         EXPECT_LE(traceDistance(fitted, {input[i].x, input[i].y, 0}), tol) << "input point " << i;
 }
 
-int spareCount(Trace* t)
-{
-    int n = 0;
-    if (RNode* s = t->spare) {
-        RNode* node = s;
-        do {
-            ++n;
-            node = node->next;
-        } while (node != s);
-    }
-    return n;
-}
+int spareCount(Trace* t) { return static_cast<int>(ringNodes(t->spare).size()); }
 
 struct ArcFitting : ::testing::Test {
     PresetScope mm{PRESET_MM};
@@ -175,7 +166,7 @@ TEST_F(ArcFitting, ACollinearCandidateEndsTheRunBeforeItsHead)
     expectPoint(TRACEPointOf(nodes[2])->pos, input[5].x, input[5].y, 0, 0);
     // The first arc is a true arc: its middle lies off the chord p0-p5 by the arc's sagitta (about 0.31).
     const Point3 m = TRACEPointOf(nodes[1])->pos;
-    EXPECT_GT(segmentDistance(m, p0, {input[5].x, input[5].y, 0}), 0.25);
+    EXPECT_GT(segmentDistanceXY(m, p0, {input[5].x, input[5].y, 0}), 0.25);
     expectPoint(TRACEPointOf(nodes[3])->pos, input[6].x, input[6].y, 0, 0);
     EXPECT_EQ(elementKinds(t.t).back(), TELE_ARC);
     expectAllWithin(t.t, input, tol);

@@ -10,7 +10,9 @@
 #include "kernel/foundation/array.h"
 #include "kernel/foundation/status.h"
 #include "kernel/shapes/arc_stroking.h"
-#include "tests/kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 

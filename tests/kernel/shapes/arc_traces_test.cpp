@@ -8,7 +8,9 @@
 #include "kernel/foundation/status.h"
 #include "kernel/shapes/arc_traces.h"
 #include "kernel/shapes/trace_build.h"
-#include "tests/kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 

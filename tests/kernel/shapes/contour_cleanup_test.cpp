@@ -14,6 +14,8 @@
 #include "tests/kernel/shapes/fit_check.h"
 #include "tests/kernel/shapes/staircase.h"
 
+using namespace kestrova_test;
+
 namespace {
 
 const double kPi = 3.141592653589793;

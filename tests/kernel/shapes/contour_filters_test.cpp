@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "kernel/shapes/contour_filters.h"
-#include "tests/kernel/curves/trace_fixture.h"
-#include "tests/kernel/shapes/list_check.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 

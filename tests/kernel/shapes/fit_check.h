@@ -9,17 +9,9 @@
 
 #include "kernel/curves/arc.h"
 #include "kernel/curves/trace_convert.h"
-#include "tests/kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
 
-// Plan distance from p to the segment a-b.
-inline double segmentDistance(const Point3& p, const Point3& a, const Point3& b)
-{
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double len2 = dx * dx + dy * dy;
-    double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0.0;
-    t = std::fmax(0.0, std::fmin(1.0, t));
-    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
-}
+namespace kestrova_test {
 
 // Plan distance from p to the arc a-m-b (or the full circle through them).
 inline double arcDistance(const Point3& p, const Point3& a, const Point3& m, const Point3& b, bool circle)
@@ -27,7 +19,7 @@ inline double arcDistance(const Point3& p, const Point3& a, const Point3& m, con
     // Centre from the perpendicular bisectors of a-m and m-b.
     const double ax = m.x - a.x, ay = m.y - a.y, bx = b.x - m.x, by = b.y - m.y;
     const double det = ax * by - ay * bx;
-    if (std::fabs(det) < 1e-14) return segmentDistance(p, a, b);
+    if (std::fabs(det) < 1e-14) return segmentDistanceXY(p, a, b);
     const double ca = (ax * (a.x + m.x) + ay * (a.y + m.y)) / 2, cb = (bx * (m.x + b.x) + by * (m.y + b.y)) / 2;
     const double cx = (ca * by - ay * cb) / det, cy = (ax * cb - ca * bx) / det;
     const double r = std::hypot(a.x - cx, a.y - cy);
@@ -52,7 +44,7 @@ inline double traceDistance(Trace* trace, const Point3& p)
     TraceEle ele{};
     while (TRACENextElement(trace, &cursor, &ele)) {
         double d = best;
-        if (ele.kind == TELE_LINE) d = segmentDistance(p, ele.pts[0]->pos, ele.pts[1]->pos);
+        if (ele.kind == TELE_LINE) d = segmentDistanceXY(p, ele.pts[0]->pos, ele.pts[1]->pos);
         if (ele.kind == TELE_ARC || ele.kind == TELE_CIRCLE)
             d = arcDistance(p, ele.pts[0]->pos, ele.pts[1]->pos, ele.pts[2]->pos, ele.kind == TELE_CIRCLE);
         if (ele.kind == TELE_POINT) d = std::hypot(p.x - ele.pts[0]->pos.x, p.y - ele.pts[0]->pos.y);
@@ -105,3 +97,5 @@ inline double sampledCircleDeviation(Trace* trace, double cx, double cy, double 
     }
     return std::sqrt(squares / weight);
 }
+
+} // namespace kestrova_test

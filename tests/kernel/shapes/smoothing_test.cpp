@@ -9,6 +9,8 @@
 #include "kernel/shapes/smoothing.h"
 #include "tests/kernel/shapes/staircase.h"
 
+using namespace kestrova_test;
+
 namespace {
 
 // The raster-to-vector values for cell size c: both plan passes, factor 0.4, step c/4, tolerance c/10.

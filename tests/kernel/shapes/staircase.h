@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "tests/kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
+
+namespace kestrova_test {
 
 // The closed staircase around the pixels (i, j) in [0, n)^2 that `inside` accepts; one component without saddles.
 inline std::vector<TP> staircaseContour(int n, const std::function<bool(int, int)>& inside)
@@ -57,3 +59,5 @@ inline std::pair<double, double> circleDeviation(Trace* trace, double cx, double
     }
     return {largest, pts.empty() ? 0.0 : std::sqrt(squares / pts.size())};
 }
+
+} // namespace kestrova_test

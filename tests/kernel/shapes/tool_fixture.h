@@ -14,7 +14,9 @@
 #include "kernel/foundation/status.h"
 #include "kernel/shapes/tool.h"
 #include "kernel/shapes/tool_profile.h"
-#include "tests/kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 // Owns a cutter for the length of a test.
 struct OwnedTool {

@@ -12,8 +12,10 @@
 #include "kernel/shapes/tool.h"
 #include "kernel/shapes/tool_geometry.h"
 #include "kernel/shapes/tool_profile.h"
-#include "tests/kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
 #include "tests/kernel/shapes/tool_fixture.h"
+
+using namespace kestrova_test;
 
 namespace {
 

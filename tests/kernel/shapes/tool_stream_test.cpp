@@ -13,9 +13,11 @@
 #include "kernel/foundation/status.h"
 #include "kernel/shapes/tool.h"
 #include "kernel/shapes/tool_stream.h"
-#include "tests/kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
 #include "tests/kernel/foundation/stream_fixture.h"
 #include "tests/kernel/shapes/tool_fixture.h"
+
+using namespace kestrova_test;
 
 namespace {
 

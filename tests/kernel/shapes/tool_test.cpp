@@ -10,8 +10,10 @@
 
 #include "kernel/foundation/status.h"
 #include "kernel/shapes/tool.h"
-#include "tests/kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
 #include "tests/kernel/shapes/tool_fixture.h"
+
+using namespace kestrova_test;
 
 namespace {
 

@@ -7,8 +7,9 @@
 
 #include "kernel/foundation/status.h"
 #include "kernel/shapes/trace_order.h"
-#include "tests/kernel/curves/trace_fixture.h"
-#include "tests/kernel/shapes/list_check.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 
@@ -125,28 +126,14 @@ TEST(TraceOrder, StartClosedTraceNearAPoint)
     EXPECT_EQ(SHAPEStartTraceNearPoint(&p, nullptr), KRT_ERR_EMPTY);
 }
 
-// A ring of two cut groups holding two and one traces.
-struct Groups : ::testing::Test {
-    CutGroup* first = nullptr;
+// A ring of two cut groups holding two and one traces, freed with the fixture.
+struct Groups : ::testing::Test, OwnedGroups {
     void SetUp() override
     {
-        for (int g = 0; g < 2; ++g) {
-            CutGroup* group = static_cast<CutGroup*>(calloc(1, sizeof(CutGroup)));
-            group->next = group->prev = group;
-            LSTNodeAppend(group, &first);
-        }
+        for (int g = 0; g < 2; ++g) add(makeGroup({}));
         LSTNodeAppend(makeNode(makeTrace({{0, 0, 0}, {1, 2, 0}}), 1), &first->traces);
         LSTNodeAppend(makeNode(makeTrace({{-1, 0, 5}, {0, 0, 0}}), 2), &first->traces);
         LSTNodeAppend(makeNode(makeTrace({{3, 3, 1}, {4, 4, 1}}), 3), &first->next->traces);
-    }
-    void TearDown() override
-    {
-        while (first) {
-            CutGroup* group = nullptr;
-            LSTNodePop(&first, &group);
-            TRACEListFree(&group->traces);
-            free(group);
-        }
     }
 };
 

@@ -6,14 +6,13 @@
 #include <random>
 #include <vector>
 
-#include "../curves/trace_fixture.h"
-#include "kernel/foundation/geometry_test_util.h"
+#include "tests/kernel/kernel_test_support.h"
 #include "kernel/curves/trace_element.h"
 #include "kernel/foundation/status.h"
 
-namespace {
+using namespace kestrova_test;
 
-using namespace testgeom;
+namespace {
 
 Csys frameOf(const Point3& origin, const Point3& z)
 {
@@ -37,13 +36,6 @@ Point3 newellNormal(const std::vector<Point3>& pts)
         n.z += (a.x - b.x) * (a.y + b.y);
     }
     return unit(n);
-}
-
-std::vector<TP> toTP(const std::vector<Point3>& pts)
-{
-    std::vector<TP> out;
-    for (const Point3& p : pts) out.push_back({p.x, p.y, p.z});
-    return out;
 }
 
 const std::vector<TP> kSquareZ0 = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0, 0, 0}};
@@ -95,7 +87,7 @@ TEST(TracePlane, PlaneFramesOfRandomPlanarPolygonsMatchNewell)
         }
         std::vector<Point3> closed = pts;
         closed.push_back(pts[0]);
-        OwnedTrace tr(toTP(closed));
+        OwnedTrace tr(makePolyline(closed));
         Csys plane{};
         int status = 99;
         ASSERT_EQ(G3DTracePlaneFrame(tr.t, &plane, &status), 1) << "case " << i;
@@ -413,7 +405,7 @@ TEST(TraceCentroid3D, RandomPolygonsInRandomPlanesMatchAFanComputation)
         }
         std::vector<Point3> closed = pts;
         closed.push_back(pts[0]);
-        OwnedTrace tr(toTP(closed));
+        OwnedTrace tr(makePolyline(closed));
         Point3 c{};
         ASSERT_EQ(G3DTraceCentroid(tr.t, &c), KRT_OK) << "case " << i;
         expectNear(c, polygonCentroid3D(pts), 1e-9, "random polygon");

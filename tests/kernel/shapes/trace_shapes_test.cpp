@@ -7,7 +7,9 @@
 #include "kernel/foundation/array.h"
 #include "kernel/foundation/status.h"
 #include "kernel/shapes/trace_shapes.h"
-#include "tests/kernel/curves/trace_fixture.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
 
 namespace {
 
@@ -88,29 +90,28 @@ TEST(TraceShapes, RoundedRectangle)
 
 TEST(TraceShapes, Polyline)
 {
-    ElemArray* pts = nullptr;
-    ASSERT_EQ(ARRCreate(sizeof(Point3), 4, 4, &pts), KRT_OK);
+    OwnedArray<Point3> pts;
+    ASSERT_EQ(ARRCreate(sizeof(Point3), 4, 4, &pts.a), KRT_OK);
     const Point3 p[3] = {{0, 0, 1}, {1, 0, 2}, {1, 1, 3}};
-    for (const Point3& q : p) ARRAppend(&q, pts);
+    for (const Point3& q : p) ARRAppend(&q, pts.a);
     const double z = 7;
     OwnedList open, closed, flat;
     int flag = 9;
-    ASSERT_EQ(SHAPEMakePolylineTraceList(0, nullptr, pts, &open.first, &flag), KRT_OK);
+    ASSERT_EQ(SHAPEMakePolylineTraceList(0, nullptr, pts.a, &open.first, &flag), KRT_OK);
     EXPECT_EQ(flag, 0);
     expectOnlyTrace(open.first, {{0, 0, 1}, {1, 0, 2}, {1, 1, 3}});
-    ASSERT_EQ(SHAPEMakePolylineTraceList(1, &z, pts, &flat.first, &flag), KRT_OK);
+    ASSERT_EQ(SHAPEMakePolylineTraceList(1, &z, pts.a, &flat.first, &flag), KRT_OK);
     expectOnlyTrace(flat.first, {{0, 0, 7}, {1, 0, 7}, {1, 1, 7}, {0, 0, 7}});
     // Already closed in plan (ends differ only in z): no extra point.
     const Point3 back{0, 0, 9};
-    ARRAppend(&back, pts);
-    ASSERT_EQ(SHAPEMakePolylineTraceList(1, nullptr, pts, &closed.first, &flag), KRT_OK);
+    ARRAppend(&back, pts.a);
+    ASSERT_EQ(SHAPEMakePolylineTraceList(1, nullptr, pts.a, &closed.first, &flag), KRT_OK);
     expectOnlyTrace(closed.first, {{0, 0, 1}, {1, 0, 2}, {1, 1, 3}, {0, 0, 9}});
-    ARRClear(pts);
+    ARRClear(pts.a);
     TraceNode* none = nullptr;
-    EXPECT_EQ(SHAPEMakePolylineTraceList(1, nullptr, pts, &none, &flag), KRT_ERR_ARG);
+    EXPECT_EQ(SHAPEMakePolylineTraceList(1, nullptr, pts.a, &none, &flag), KRT_ERR_ARG);
     EXPECT_EQ(SHAPEMakePolylineTraceList(1, nullptr, nullptr, &none, &flag), KRT_ERR_ARG);
     EXPECT_EQ(none, nullptr);
-    ARRFree(pts);
 }
 
 } // namespace

@@ -15,42 +15,22 @@
 #include "tests/kernel/shapes/fit_check.h"
 #include "tests/kernel/shapes/staircase.h"
 
+using namespace kestrova_test;
+
 namespace {
 
 const double kPi = 3.141592653589793;
 
-// The raster-to-vector edge test: not both outside, exactly one marked.
-int markEdge(void*, GBuff* grid, int i1, int j1, int i2, int j2)
-{
-    const uint32_t a = grid->flags[GBUFFNodeOffset(grid, i1, j1)], b = grid->flags[GBUFFNodeOffset(grid, i2, j2)];
-    if ((a & GBUFF_OUTSIDE) && (b & GBUFF_OUTSIDE)) return 0;
-    return ((a ^ b) & GBUFF_MARK) ? 1 : 0;
-}
-
-// Appends the middle of the cell edge, as the raster-to-vector tracing places its points.
-int midpointEmitter(void*, GBuff* grid, int i, int j, int edge, Trace** trace)
-{
-    static const int di[5] = {0, 0, 1, 1, 0}, dj[5] = {0, 0, 0, 1, 1};
-    const int a = edge, b = edge % 4 + 1;
-    const Point3 pa = GBUFFNodePoint(grid, i + di[a], j + dj[a]);
-    const Point3 pb = GBUFFNodePoint(grid, i + di[b], j + dj[b]);
-    TracePt pt{};
-    pt.pos = Point3{(pa.x + pb.x) / 2, (pa.y + pb.y) / 2, 0};
-    if (!*trace && LSTCreate(sizeof(TracePt), trace) != KRT_OK) return 0;
-    return LSTAppend(*trace, &pt) == KRT_OK;
-}
-
 struct TracedImage : ::testing::Test {
-    GBuff* grid = nullptr;
+    OwnedGrid grid;
     OwnedList list;
-    void TearDown() override { GBUFFFree(&grid); }
 
     // A 48 x 48 image at unit spacing: a disk of radius 14 about (20, 20), one dark pixel at (42, 42)
     // and a 6 x 3 block at (36..41, 4..6).
     void traceImage()
     {
         const Box box{{0, 0, 0, 47, 47, 0}};
-        ASSERT_EQ(GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, 1, 47, 47, &grid), KRT_OK);
+        ASSERT_EQ(GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, 1, 47, 47, &grid.grid), KRT_OK);
         for (int i = 0; i < 48; ++i)
             for (int j = 0; j < 48; ++j) {
                 const bool dark = std::hypot(i - 20.0, j - 20.0) < 14.0 || (i == 42 && j == 42) ||
