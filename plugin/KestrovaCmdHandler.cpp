@@ -13,14 +13,6 @@ namespace {
 
 CKestrovaCmdHandler* instance = nullptr;
 
-// The operation a node of a list holds.
-Rop* ropAt(const RNode* node)
-{
-    Rop* rop = nullptr;
-    std::memcpy(&rop, node->data, sizeof(rop));
-    return rop;
-}
-
 } // namespace
 
 // ---- Singleton ----
@@ -68,7 +60,7 @@ Ring* CKestrovaCmdHandler::GetOperationList() const { return opman ? opman->oper
 
 Rop* CKestrovaCmdHandler::GetCurrentOperation() const
 {
-    return currentOps && LSTCount(currentOps) == 1 ? ropAt(currentOps->head) : nullptr;
+    return currentOps && LSTCount(currentOps) == 1 ? RopFromNode(currentOps->head) : nullptr;
 }
 
 Ring* CKestrovaCmdHandler::GetCurrentOperations() const
@@ -85,7 +77,7 @@ Ring* CKestrovaCmdHandler::GetCurrentOrAllOperations() const
 bool CKestrovaCmdHandler::IsCurrentOperation(const Rop* rop) const
 {
     if (!currentOps) return false;
-    return LSTFindNode(currentOps->head, [rop](RNode* node) { return ropAt(node) == rop; }) != nullptr;
+    return LSTFindNode(currentOps->head, [rop](RNode* node) { return RopFromNode(node) == rop; }) != nullptr;
 }
 
 int CKestrovaCmdHandler::SetCurrentOperation(Rop* rop)
@@ -96,7 +88,7 @@ int CKestrovaCmdHandler::SetCurrentOperation(Rop* rop)
         if (count > 0) LSTClear(currentOps);
         return KRT_OK;
     }
-    if (count == 1 && ropAt(currentOps->head) == rop) return KRT_OK;
+    if (count == 1 && RopFromNode(currentOps->head) == rop) return KRT_OK;
     LSTClear(currentOps);
     return LSTAppend(currentOps, &rop);
 }

@@ -9,18 +9,6 @@
 #include "plugin/KestrovaCmdHandler.h"
 #include "project/Rop.h"
 
-namespace {
-
-// The operation a node of the list holds.
-Rop* ropAt(const RNode* node)
-{
-    Rop* rop = nullptr;
-    std::memcpy(&rop, node->data, sizeof(rop));
-    return rop;
-}
-
-} // namespace
-
 CROpman::CROpman(CKestrovaCmdHandler* owner) : handler(owner), operations(nullptr), m_objects(10)
 {
     if (LSTCreate(static_cast<int>(sizeof(Rop*)), &operations) != KRT_OK) operations = nullptr;
@@ -41,14 +29,14 @@ CROpman::~CROpman()
 RNode* CROpman::FindNode(const Rop* op) const
 {
     if (!operations) return nullptr;
-    return LSTFindNode(operations->head, [op](RNode* node) { return ropAt(node) == op; });
+    return LSTFindNode(operations->head, [op](RNode* node) { return RopFromNode(node) == op; });
 }
 
 void CROpman::FreeOperationList(Ring* list)
 {
     if (!list) return;
     LSTForEachNode(list->head, [](RNode* node) {
-        Rop* rop = ropAt(node);
+        Rop* rop = RopFromNode(node);
         if (!rop) return;
         rop->FreeData();
         std::free(rop);
@@ -133,7 +121,7 @@ Rop* CROpman::FindProject(const Rop* op)
     Rop* project = nullptr;
     RNode* node = operations->head;
     for (int k = LSTCount(operations); k > 0; --k, node = node->next) {
-        Rop* rop = ropAt(node);
+        Rop* rop = RopFromNode(node);
         if (rop && rop->type == ROP_WORKSPACE) project = rop;
         if (rop == op) break;
     }

@@ -12,6 +12,7 @@
 // records and (the workspace) its display-mesh arrays.
 
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -224,6 +225,14 @@ static_assert(std::is_trivially_copyable_v<Rop> && std::is_trivially_copyable_v<
                   std::is_trivially_copyable_v<RopRasVecParams> && std::is_trivially_copyable_v<RopSweepParams> &&
                   std::is_trivially_copyable_v<RopPuffParams>,
               "operation records are copied byte for byte");
+
+// The operation a node of a list of operations holds.
+inline Rop* RopFromNode(const RNode* node)
+{
+    Rop* rop = nullptr;
+    std::memcpy(&rop, node->data, sizeof(rop));
+    return rop;
+}
 
 // Releases an object-reference record with its list and ids and nulls the slot; nothing for none.
 void RopFreeObjectRefs(RopObjectRefs** refs);

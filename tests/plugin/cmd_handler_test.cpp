@@ -22,17 +22,7 @@ using rop_test::OwnedRop;
 
 namespace {
 
-class CmdHandlerTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        handler = CKestrovaCmdHandler::GetInstance();
-        ASSERT_NE(handler, nullptr);
-    }
-    void TearDown() override { CKestrovaCmdHandler::ReleaseInstance(); }
-
-    CKestrovaCmdHandler* handler = nullptr;
-};
+using CmdHandlerTest = rop_test::HandlerTest;
 
 } // namespace
 

@@ -53,19 +53,7 @@ Rop* NewRelief(int nx, int ny, float height)
     return relief;
 }
 
-class DisplayMeshTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        handler = CKestrovaCmdHandler::GetInstance();
-        ASSERT_NE(handler, nullptr);
-        opman = handler->opman;
-    }
-    void TearDown() override { CKestrovaCmdHandler::ReleaseInstance(); }
-
-    CKestrovaCmdHandler* handler = nullptr;
-    CROpman* opman = nullptr;
-};
+using DisplayMeshTest = rop_test::HandlerTest;
 
 // Entries 3k .. 3k + 2 of an array.
 template <typename T>

@@ -1,6 +1,6 @@
 #pragma once
-// Helpers of the operation tests: records released however a test ends, and
-// small grids.
+// Helpers of the operation tests: records released however a test ends,
+// small grids, and a fresh command handler for each test.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,8 @@
 
 #include "kernel/foundation/status.h"
 #include "kernel/heightgrid/gbuff.h"
+#include "plugin/KestrovaCmdHandler.h"
+#include "project/ROpman.h"
 #include "project/Rop.h"
 
 namespace rop_test {
@@ -59,5 +61,21 @@ inline Rop* NewRop(int type, const wchar_t* name = nullptr)
     EXPECT_EQ(Rop::Create(type, name, nullptr, nullptr, nullptr, nullptr, nullptr, &rop), KRT_OK);
     return rop;
 }
+
+// A test with the handler and its operations manager, released afterwards so that the next test starts
+// from the construction defaults.
+class HandlerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        handler = CKestrovaCmdHandler::GetInstance();
+        ASSERT_NE(handler, nullptr);
+        opman = handler->opman;
+    }
+    void TearDown() override { CKestrovaCmdHandler::ReleaseInstance(); }
+
+    CKestrovaCmdHandler* handler = nullptr;
+    CROpman* opman = nullptr;
+};
 
 } // namespace rop_test

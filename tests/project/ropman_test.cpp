@@ -24,16 +24,8 @@ using rop_test::OwnedRop;
 
 namespace {
 
-class ROpmanTest : public ::testing::Test {
+class ROpmanTest : public rop_test::HandlerTest {
 protected:
-    void SetUp() override
-    {
-        handler = CKestrovaCmdHandler::GetInstance();
-        ASSERT_NE(handler, nullptr);
-        opman = handler->opman;
-    }
-    void TearDown() override { CKestrovaCmdHandler::ReleaseInstance(); }
-
     // Appends a new record of the kind to the manager's list.
     Rop* Add(int type, const wchar_t* name)
     {
@@ -53,9 +45,6 @@ protected:
         }
         return names;
     }
-
-    CKestrovaCmdHandler* handler = nullptr;
-    CROpman* opman = nullptr;
 };
 
 using Names = std::vector<std::wstring>;
