@@ -4,6 +4,7 @@ namespace {
 
 // Sorted by id: LoadStringW searches it by halves.
 const ResourceString stringTable[] = {
+    {33266, L"Raster To 3D Relief \n Create 3D Relief"},
     {61477, L"The operation failed (error -5)."},
     {61478, L"The operation failed (error -6)."},
     {61479, L"There is not enough memory to complete the operation."},
@@ -70,8 +71,17 @@ const ResourceString stringTable[] = {
     {62328, L"The operation failed (error -38)."},
     {62329, L"The operation failed (error -39)."},
     {62633, L"The operation failed (error -59)."},
+    {62636, L"Create"},
+    {62637, L"Unite"},
     {62638, L"Subtract"},
     {62639, L"Intersect"},
+    {62640, L"Linear"},
+    {62641, L"Concave Arc"},
+    {62642, L"Convex Arc"},
+    {62643, L"Elliptical Arc"},
+    {62644, L"Spherical"},
+    {62645, L"Ellipsoidal"},
+    {62646, L"Paraboloidal"},
 };
 
 const ResourceModule kestrovaModule{stringTable, static_cast<int>(sizeof(stringTable) / sizeof(stringTable[0]))};

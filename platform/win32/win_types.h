@@ -13,6 +13,8 @@ typedef uint8_t BYTE;
 typedef BYTE* LPBYTE;
 typedef const BYTE* LPCBYTE;
 typedef DWORD* LPDWORD;
+// A colour as 0x00BBGGRR: red in the low byte.
+typedef DWORD COLORREF;
 typedef std::size_t SIZE_T;
 typedef intptr_t INT_PTR;
 typedef uintptr_t WPARAM;

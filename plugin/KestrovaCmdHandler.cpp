@@ -1,0 +1,94 @@
+#include "plugin/KestrovaCmdHandler.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "kernel/foundation/ring.h"
+#include "kernel/foundation/status.h"
+#include "project/ROpman.h"
+#include "project/Rop.h"
+
+namespace {
+
+CKestrovaCmdHandler* instance = nullptr;
+
+} // namespace
+
+// ---- Singleton ----
+
+CKestrovaCmdHandler* CKestrovaCmdHandler::GetInstance()
+{
+    if (instance) return instance;
+    CKestrovaCmdHandler* handler = new (std::nothrow) CKestrovaCmdHandler();
+    if (!handler) return nullptr;
+    // Callers rely on every part of the handler: one that came out incomplete is not handed out.
+    if (!handler->opman || !handler->opman->operations || !handler->currentOps || !handler->selectedCurveRefs) {
+        delete handler;
+        return nullptr;
+    }
+    instance = handler;
+    return instance;
+}
+
+void CKestrovaCmdHandler::ReleaseInstance()
+{
+    delete instance;
+    instance = nullptr;
+}
+
+CKestrovaCmdHandler::CKestrovaCmdHandler()
+    : selectedCurveRefs(nullptr), dataBase(nullptr), opman(nullptr), currentOps(nullptr)
+{
+    opman = new (std::nothrow) CROpman(this);
+    if (LSTCreate(static_cast<int>(sizeof(Rop*)), &currentOps) != KRT_OK) currentOps = nullptr;
+    selectedCurveRefs = static_cast<RopObjectRefs*>(std::calloc(1, sizeof(RopObjectRefs)));
+    SetSettingDefaults();
+    baseZHeight = 0.001;
+}
+
+CKestrovaCmdHandler::~CKestrovaCmdHandler()
+{
+    RopFreeObjectRefs(&selectedCurveRefs);
+    delete opman;
+    LSTDestroy(&currentOps);
+}
+
+// ---- Operations ----
+
+Ring* CKestrovaCmdHandler::GetOperationList() const { return opman ? opman->operations : nullptr; }
+
+Rop* CKestrovaCmdHandler::GetCurrentOperation() const
+{
+    return currentOps && LSTCount(currentOps) == 1 ? RopFromNode(currentOps->head) : nullptr;
+}
+
+Ring* CKestrovaCmdHandler::GetCurrentOperations() const
+{
+    return currentOps && LSTCount(currentOps) > 0 ? currentOps : nullptr;
+}
+
+Ring* CKestrovaCmdHandler::GetCurrentOrAllOperations() const
+{
+    Ring* current = GetCurrentOperations();
+    return current ? current : GetOperationList();
+}
+
+bool CKestrovaCmdHandler::IsCurrentOperation(const Rop* rop) const
+{
+    if (!currentOps) return false;
+    return LSTFindNode(currentOps->head, [rop](RNode* node) { return RopFromNode(node) == rop; }) != nullptr;
+}
+
+int CKestrovaCmdHandler::SetCurrentOperation(Rop* rop)
+{
+    if (!currentOps) return KRT_ERR_NOMEM;
+    const int count = LSTCount(currentOps);
+    if (!rop) {
+        if (count > 0) LSTClear(currentOps);
+        return KRT_OK;
+    }
+    if (count == 1 && RopFromNode(currentOps->head) == rop) return KRT_OK;
+    LSTClear(currentOps);
+    return LSTAppend(currentOps, &rop);
+}

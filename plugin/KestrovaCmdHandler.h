@@ -1,0 +1,120 @@
+#pragma once
+// The command handler: the plug-in's one object for operations. It owns the
+// operations manager, keeps the set of current (selected) operations and
+// holds the defaults with which the parameter block of every new operation
+// is filled, with the user's display and export preferences. The defaults
+// follow the user: each regeneration copies an operation's parameters back
+// into them, and they are read from the registry when the plug-in loads and
+// written back when it unloads.
+//
+// Everything reaches the handler through GetInstance; it lives until the
+// process ends. Pairs (`name[2]`) are indexed by the unit index: element 0
+// holds the inch value, element 1 the millimetre value. Colours are
+// COLORREF values, 0x00BBGGRR.
+
+#include <cstdint>
+
+#include "platform/mfc/CString.h"
+#include "platform/win32/win_types.h"
+
+class CROpman;
+class MDataBase;
+struct Ring;
+struct Rop;
+struct RopObjectRefs;
+
+class CKestrovaCmdHandler {
+public:
+    // ---- Singleton ----
+    // The handler, made on the first call; null only when it cannot be made (a later call tries again).
+    static CKestrovaCmdHandler* GetInstance();
+    // Deletes the handler and forgets it.
+    static void ReleaseInstance();
+    virtual ~CKestrovaCmdHandler();
+    CKestrovaCmdHandler(const CKestrovaCmdHandler&) = delete;
+    CKestrovaCmdHandler& operator=(const CKestrovaCmdHandler&) = delete;
+
+    // ---- Settings (the registry below HKEY_CURRENT_USER) ----
+    // Reads every setting from base key `key` into the members and remembers the key. A value that is
+    // missing, of another type, out of range or not a number gives the setting's load default.
+    void LoadSettings(LPCWSTR key);
+    // Writes every setting under the remembered key; true when every value was written.
+    bool SaveSettings();
+
+    // ---- Operations ----
+    // The operations manager's list of every operation, in project order; null without one.
+    Ring* GetOperationList() const;
+    // The current operation when exactly one is current; null otherwise.
+    Rop* GetCurrentOperation() const;
+    // The current operations when there is at least one; null otherwise.
+    Ring* GetCurrentOperations() const;
+    // The current operations when there is at least one; otherwise every operation.
+    Ring* GetCurrentOrAllOperations() const;
+    // True when `rop` is one of the current operations.
+    bool IsCurrentOperation(const Rop* rop) const;
+    // Makes `rop` the only current operation; null clears the set. Nothing changes when the set already
+    // is just `rop`, or is empty and `rop` null. 0, or KRT_ERR_NOMEM (the set then empty).
+    int SetCurrentOperation(Rop* rop);
+
+    // ---- Members ----
+    RopObjectRefs* selectedCurveRefs; // spare object-reference record for the selected curves; owned
+    MDataBase* dataBase;              // the model database; null until it exists
+    CROpman* opman;                   // the operations manager, whose owner this is; owned
+    Ring* currentOps;                 // Rop pointers of the current operations, in the order added; owned
+    CString settingsKey;              // registry base key of the settings; empty until loaded
+
+    int gettingStarted;        // 1: no welcome window at load; 0: show it
+    int modelUnits;            // 0 inch, 1 millimetre
+    double projectLength[2];   // length of a new project
+    double projectWidth[2];    // width of a new project
+    int projectXSize[2];       // resolution of a new project (grid cells per unit)
+    CString reliefOpName;      // name of a new relief
+    int reliefOpType;          // CombineMode of a new relief
+    int reliefEditRed;         // grey weight of red of a new relief
+    int reliefEditGreen;       // grey weight of green
+    int reliefEditBlue;        // grey weight of blue
+    int reliefInvertColor;     // invert flag of a new relief
+    int reliefEditSmoothing;   // smoothing of a new relief
+    double reliefHeight[2];    // relief height of a new relief
+    CString rasvecOpName;      // name of a new raster-to-vector operation
+    int rasvecBooleanOpType;   // combine mode field of a new raster-to-vector block
+    int rasvecMaintainAspect;  // keep the picture's aspect
+    int rasvecFitArc;          // fit arcs
+    double rasvecSizeX[2];     // last picture width used
+    double rasvecSizeY[2];     // last picture height used
+    double rasvecTolerance[2]; // tracing tolerance
+    int rasvecEditThreshold;   // black-and-white threshold
+    int rasvecCheckArcFitting; // the arc-fitting check box
+    double rasvecArcFitTol[2]; // arc-fitting tolerance
+    int rasvecResolution[2];   // tracing resolution
+    CString sweepOpName;       // name of a new sweep
+    int sweepBooleanOpType;    // CombineMode of a new sweep
+    int sweepCrossSectionType; // SweepSection of a new sweep
+    double sweepCsScale;       // cross-section scale
+    double sweepEditScale[2];  // sweep scale
+    int sweepCheckFill;        // fill flag
+    double puffH;              // puff height value
+    double puffR;              // puff radius value
+    CString puffOpName;        // name of a new puff
+    int puffEditSmooth;        // puff smoothing
+    int puffCheckSmooth;       // the smoothing check box
+    double puffMaxHt[2];       // largest puff height
+    int puffSelectionType;     // PuffShape of a new puff
+    int puffBoolOpType;        // CombineMode of a new puff
+    COLORREF colorBase;        // base colour of the project mesh
+    COLORREF colorRelief;      // relief colour of the project mesh
+    double baseZHeight;        // heights within +-this show the base colour
+    int regenOnLoad;           // regenerate every project after a document is read
+    int reliefDisplayType;     // 0 relief colour only, 1 relief and base colours by height
+    int meshSingle;            // export the mesh with its base
+    int decimateCheck;         // decimate the mesh on export
+    float decimateAspectRatio; // decimation values for export
+    float decimateLimitingLength;
+    float decimateChordalDeviation;
+
+private:
+    // Makes the manager, the current set and the spare record, then sets every default.
+    CKestrovaCmdHandler();
+    // Sets every stored setting to its construction value.
+    void SetSettingDefaults();
+};

@@ -1,0 +1,141 @@
+#include "project/ROpman.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "kernel/foundation/run_state.h"
+#include "kernel/foundation/status.h"
+#include "platform/mfc/CString.h"
+#include "plugin/KestrovaCmdHandler.h"
+#include "project/Rop.h"
+
+CROpman::CROpman(CKestrovaCmdHandler* owner) : handler(owner), operations(nullptr), m_objects(10)
+{
+    if (LSTCreate(static_cast<int>(sizeof(Rop*)), &operations) != KRT_OK) operations = nullptr;
+}
+
+CROpman::CROpman() : handler(nullptr), operations(nullptr), m_objects(10) {}
+
+CROpman::~CROpman()
+{
+    if (operations) {
+        FreeOperationList(operations);
+        LSTDestroy(&operations);
+    }
+}
+
+// ---- The list ----
+
+RNode* CROpman::FindNode(const Rop* op) const
+{
+    if (!operations) return nullptr;
+    return LSTFindNode(operations->head, [op](RNode* node) { return RopFromNode(node) == op; });
+}
+
+void CROpman::FreeOperationList(Ring* list)
+{
+    if (!list) return;
+    LSTForEachNode(list->head, [](RNode* node) {
+        Rop* rop = RopFromNode(node);
+        if (!rop) return;
+        rop->FreeData();
+        std::free(rop);
+    });
+    LSTClear(list);
+}
+
+void CROpman::ClearOperations()
+{
+    FreeOperationList(operations);
+    if (handler) handler->SetCurrentOperation(nullptr);
+}
+
+void CROpman::Reset() { ClearOperations(); }
+
+int CROpman::AddOperation(Rop* op)
+{
+    if (!operations) return KRT_OK;
+    if (!op) return KRT_ERR_ARG;
+    if (FindNode(op)) return KRT_OK;
+    return LSTAppend(operations, &op);
+}
+
+void CROpman::RemoveOperation(Rop* op)
+{
+    if (!op) return;
+    // The node goes to the list's spare ring for reuse; the operation stays the caller's.
+    if (RNode* node = FindNode(op)) LSTRemove(node, operations);
+}
+
+int CROpman::InsertOperationAfter(Rop* after, Rop* op)
+{
+    if (!operations) return KRT_OK;
+    if (!op) return KRT_ERR_ARG;
+    RNode* node = FindNode(after);
+    // An operation listed twice would be freed twice.
+    if (!node || FindNode(op)) return KRT_OK;
+    return LSTInsertAfter(node, operations, &op);
+}
+
+int CROpman::PrependOperation(Rop* op)
+{
+    if (!operations) return KRT_OK;
+    if (!op) return KRT_ERR_ARG;
+    if (FindNode(op)) return KRT_OK;
+    return LSTPrepend(operations, &op);
+}
+
+bool CROpman::ContainsOperation(const Rop* op) const { return FindNode(op) != nullptr; }
+
+void CROpman::DestroyOperationList()
+{
+    if (!operations) return;
+    FreeOperationList(operations);
+    LSTDestroy(&operations);
+}
+
+void CROpman::SetOperationList(Ring** list)
+{
+    if (!list) return;
+    if (*list) {
+        if (*list != operations) {
+            DestroyOperationList();
+            operations = *list;
+        }
+        *list = nullptr;
+    } else {
+        FreeOperationList(operations);
+    }
+    if (handler) handler->SetCurrentOperation(nullptr);
+}
+
+int CROpman::CheckOperationType(int type) { return type >= ROP_RELIEF && type <= ROP_PUFF ? type : -1; }
+
+// ---- Projects ----
+
+Rop* CROpman::FindProject(const Rop* op)
+{
+    // Computations under a progress dialog ask this between their steps.
+    KRTStepProgress();
+    if (!operations) return nullptr;
+    Rop* project = nullptr;
+    RNode* node = operations->head;
+    for (int k = LSTCount(operations); k > 0; --k, node = node->next) {
+        Rop* rop = RopFromNode(node);
+        if (rop && rop->type == ROP_WORKSPACE) project = rop;
+        if (rop == op) break;
+    }
+    return project;
+}
+
+void CROpman::LoadCommandCaption(UINT id, wchar_t* out)
+{
+    if (!out) return;
+    CString text;
+    if (!text.LoadString(id)) text.Empty();
+    const int lineFeed = text.Find(L'\n');
+    const wchar_t* caption = lineFeed >= 0 ? text.GetString() + lineFeed + 1 : L"*****";
+    int n = 0;
+    for (; n + 1 < ROPMAN_CAPTION_CHARS && caption[n] != L'\0'; ++n) out[n] = caption[n];
+    out[n] = L'\0';
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The operations manager: every operation of the document in one ordered
+// list, which it owns. A project is a workspace operation with the
+// operations that follow it up to the next workspace; the browser keeps that
+// order as it inserts and removes operations. Raster-to-vector operations
+// sit in the same list and belong to the project before them.
+//
+// The manager also fills a project's display mesh (the four arrays of its
+// workspace block) from the grid of one of its operations: node (i, j) of
+// the grid is vertex k = i * ny + j, entries 3k .. 3k + 2 of the vertex,
+// normal and colour arrays.
+
+#include "kernel/foundation/ring.h"
+#include "kernel/foundation/types.h"
+#include "platform/mfc/CObList.h"
+#include "platform/win32/win_types.h"
+
+class CKestrovaCmdHandler;
+struct Rop;
+
+// Characters of LoadCommandCaption's output, terminator included.
+constexpr int ROPMAN_CAPTION_CHARS = 256;
+
+class CROpman {
+public:
+    // A manager owned by `handler`, with an empty list (null when it cannot be made).
+    explicit CROpman(CKestrovaCmdHandler* handler);
+    // A manager without owner or list.
+    CROpman();
+    // Frees every operation and the list.
+    virtual ~CROpman();
+    CROpman(const CROpman&) = delete;
+    CROpman& operator=(const CROpman&) = delete;
+
+    // ---- The list ----
+    // Frees every operation of `list` (data and record) and empties it; nothing for no list.
+    static void FreeOperationList(Ring* list);
+    // Frees every operation; then no operation is current.
+    void ClearOperations();
+    // ClearOperations.
+    void Reset();
+    // Appends `op` unless it is listed; 0 also when it was or there is no list; KRT_ERR_ARG for no `op`;
+    // KRT_ERR_NOMEM.
+    int AddOperation(Rop* op);
+    // Takes `op` out of the list without freeing it; nothing when it is not listed.
+    void RemoveOperation(Rop* op);
+    // Inserts `op` right after `after`; 0 also when `after` is not listed, `op` already is, or there is no
+    // list; KRT_ERR_ARG for no `op`; KRT_ERR_NOMEM.
+    int InsertOperationAfter(Rop* after, Rop* op);
+    // Puts `op` first unless it is listed; statuses as AddOperation.
+    int PrependOperation(Rop* op);
+    // True when `op` is listed.
+    bool ContainsOperation(const Rop* op) const;
+    // Frees every operation and the list itself (then null).
+    void DestroyOperationList();
+    // Frees every operation; then adopts *list (nulling it) when there is one; then no operation is current.
+    void SetOperationList(Ring** list);
+    // `type` for relief, raster-to-vector, sweep and puff; -1 otherwise.
+    static int CheckOperationType(int type);
+
+    // ---- Projects ----
+    // The last workspace at or before `op` in the list; for an operation not listed (or null) the last
+    // workspace of all; null when none qualifies. Steps the progress once.
+    Rop* FindProject(const Rop* op);
+    // Copies the text after the first line feed of string `id` into `out` (cut to 255 characters), or
+    // "*****" when the string has no line feed or does not exist.
+    static void LoadCommandCaption(UINT id, wchar_t* out);
+
+    // ---- Display mesh ----
+    // Heights, normals and colours of the project's mesh from `op`'s grid, with the handler's colour
+    // settings: 0; 0 without change when `op` is a workspace other than `project`; -1 when either is null,
+    // either lacks a grid, the grids differ in a node count, `op`'s grid has no heights or the project's
+    // arrays hold fewer than three entries per node.
+    int BuildDisplayMesh(Rop* op, Rop* project);
+    // Colours of the project's mesh from `op`'s grid: every node the relief colour, or with `byHeight` the
+    // base colour for heights within +-baseHeight. 0, or -1 on the conditions of BuildDisplayMesh.
+    int SetVertexColors(Rop* op, Rop* project, COLORREF reliefColor, COLORREF baseColor, double baseHeight,
+                        int byHeight);
+
+    CKestrovaCmdHandler* handler; // the owning handler; not owned
+    Ring* operations;             // Rop pointers in project order; owns the operations
+
+private:
+    // The node holding `op`; null when it is not listed.
+    RNode* FindNode(const Rop* op) const;
+
+    Point3 m_point1{}; // kept for the record's shape; nothing reads them
+    Point3 m_point2{};
+    CObList m_objects; // block size 10; nothing uses it
+};
