@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kernel/curves/curve_sampling.h"
 #include "kernel/curves/segment.h"
 #include "kernel/foundation/nlib_data.h"
 #include "kernel/foundation/point_math.h"
@@ -262,16 +263,7 @@ int NLIBCurveCusps(const NlibCurve* curve, double** cusps, int* count)
 int NLIBInsertParameter(double value, double** list, int* count)
 {
     if (!list || !count) return KRT_ERR_EMPTY;
-    for (int i = 0; i < *count; ++i)
-        if ((*list)[i] == value) return KRT_OK;
-    auto* longer = static_cast<double*>(std::calloc(static_cast<size_t>(*count) + 1, sizeof(double)));
-    if (!longer) return KRT_ERR_NOMEM;
-    if (*count > 0) std::memcpy(longer, *list, sizeof(double) * static_cast<size_t>(*count));
-    longer[*count] = value;
-    std::free(*list);
-    *list = longer;
-    ++*count;
-    return KRT_OK;
+    return SEGAddParameter(value, list, count);
 }
 
 int NLIBRefineSpan(const NlibCurve* curve, const NlibSurface* surface, double tol, double t0, double t1, double** list,

@@ -13,7 +13,9 @@
 #include "platform/nlib/nlib.h"
 #include "platform/opennurbs/opennurbs.h"
 #include "tests/platform/nlib/nlib_fixture.h"
+#include "tests/platform/opennurbs/host_curve_fixture.h"
 
+using host_test::hostCurve;
 using nlib_test::kPi;
 using nlib_test::OwnedStack;
 
@@ -40,20 +42,6 @@ std::vector<T*> recordsIn(Ring* list)
     std::vector<T*> out;
     NLIBForEachSlot<T>(list, [&out](T*& r) { out.push_back(r); });
     return out;
-}
-
-// A plain host curve through the points (z ignored in 2-D) with the host knots and, when given, weights.
-ON_NurbsCurve hostCurve(int dimension, int order, const std::vector<ON_3dPoint>& points,
-                        const std::vector<double>& knots, const std::vector<double>& weights = {})
-{
-    ON_NurbsCurve curve(dimension, !weights.empty(), order, static_cast<int>(points.size()));
-    for (int i = 0; i < curve.CVCount(); ++i) {
-        const double w = weights.empty() ? 1.0 : weights[i];
-        const double cv[4] = {points[i].x, points[i].y, dimension == 2 ? w : points[i].z, w};
-        curve.SetCV(i, ON::euclidean_rational, cv);
-    }
-    for (int i = 0; i < curve.KnotCount() && i < static_cast<int>(knots.size()); ++i) curve.SetKnot(i, knots[i]);
-    return curve;
 }
 
 std::vector<double> knotsOf(const NlibCurve* curve)

@@ -21,9 +21,11 @@
 #include "platform/nlib/nlib.h"
 #include "platform/opennurbs/opennurbs.h"
 #include "tests/platform/nlib/nlib_fixture.h"
+#include "tests/platform/opennurbs/host_curve_fixture.h"
 
 namespace approx_test {
 
+using host_test::hostCurve;
 using nlib_test::OwnedStack;
 
 // A trace freed when the test ends.
@@ -46,23 +48,6 @@ inline std::vector<TracePt> pointsOf(Trace* trace)
         node = node->next;
     } while (node != trace->head);
     return out;
-}
-
-// A host NURBS curve of the dimension and order through the points with the host knots (order + count - 2 of
-// them) and, when given, the weights (the curve is then rational).
-inline ON_NurbsCurve hostCurve(int dimension, int order, const std::vector<ON_3dPoint>& points,
-                               const std::vector<double>& knots, const std::vector<double>& weights = {})
-{
-    ON_NurbsCurve curve(dimension, !weights.empty(), order, static_cast<int>(points.size()));
-    for (int i = 0; i < curve.CVCount(); ++i) {
-        const double cv[4] = {points[i].x, points[i].y,
-                              dimension == 2 ? (weights.empty() ? 1.0 : weights[i]) : points[i].z,
-                              weights.empty() ? 1.0 : weights[i]};
-        EXPECT_TRUE(curve.SetCV(i, ON::euclidean_rational, cv)) << "control point " << i;
-    }
-    EXPECT_EQ(curve.KnotCount(), static_cast<int>(knots.size())) << "host knot count";
-    for (int i = 0; i < curve.KnotCount(); ++i) curve.SetKnot(i, knots[i]);
-    return curve;
 }
 
 // The record the host conversion makes of the curve, its NLib curve on the stack; the record's curve is null

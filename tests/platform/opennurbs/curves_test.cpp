@@ -8,25 +8,15 @@
 #include <vector>
 
 #include "platform/opennurbs/opennurbs.h"
+#include "tests/platform/opennurbs/host_curve_fixture.h"
+
+using host_test::hostCurve;
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
 double distance(const ON_3dPoint& a, const ON_3dPoint& b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z); }
-
-// A non-rational curve of the dimension and order through the points (z ignored in 2-D) with the knots.
-ON_NurbsCurve curveOf(int dimension, int order, const std::vector<ON_3dPoint>& points, const std::vector<double>& knots)
-{
-    ON_NurbsCurve curve(dimension, false, order, static_cast<int>(points.size()));
-    for (int i = 0; i < curve.CVCount(); ++i) {
-        const double cv[3] = {points[i].x, points[i].y, points[i].z};
-        EXPECT_TRUE(curve.SetCV(i, ON::not_rational, cv));
-    }
-    EXPECT_EQ(curve.KnotCount(), static_cast<int>(knots.size()));
-    for (int i = 0; i < curve.KnotCount(); ++i) curve.SetKnot(i, knots[i]);
-    return curve;
-}
 
 TEST(NurbsCurve, CreateRefusesWhatCannotBeACurve)
 {
@@ -91,7 +81,7 @@ TEST(NurbsCurve, SuperfluousKnotsRepeatClampedEndsAndExtendOthers)
     };
     for (const Case& c : cases) {
         std::vector<ON_3dPoint> points(c.count);
-        const ON_NurbsCurve curve = curveOf(3, c.order, points, c.knots);
+        const ON_NurbsCurve curve = hostCurve(3, c.order, points, c.knots);
         EXPECT_DOUBLE_EQ(curve.SuperfluousKnot(0), c.start) << "order " << c.order;
         EXPECT_DOUBLE_EQ(curve.SuperfluousKnot(1), c.end) << "order " << c.order;
     }
@@ -100,20 +90,20 @@ TEST(NurbsCurve, SuperfluousKnotsRepeatClampedEndsAndExtendOthers)
 TEST(NurbsCurve, ClosedAndPeriodic)
 {
     const std::vector<ON_3dPoint> square = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}};
-    const ON_NurbsCurve closedSquare = curveOf(3, 2, square, {0, 1, 2, 3, 4});
+    const ON_NurbsCurve closedSquare = hostCurve(3, 2, square, {0, 1, 2, 3, 4});
     EXPECT_TRUE(closedSquare.IsClosed());
     EXPECT_FALSE(closedSquare.IsPeriodic());
 
-    const ON_NurbsCurve openSquare = curveOf(3, 2, {square.begin(), square.end() - 1}, {0, 1, 2, 3});
+    const ON_NurbsCurve openSquare = hostCurve(3, 2, {square.begin(), square.end() - 1}, {0, 1, 2, 3});
     EXPECT_FALSE(openSquare.IsClosed());
 
-    const ON_NurbsCurve backAndForth = curveOf(3, 2, {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}}, {0, 1, 2});
+    const ON_NurbsCurve backAndForth = hostCurve(3, 2, {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}}, {0, 1, 2});
     EXPECT_FALSE(backAndForth.IsClosed()) << "a segment run back encloses nothing";
 
     // A uniform cubic whose last three control points repeat the first three closes smoothly.
     std::vector<ON_3dPoint> ring = {{2, 0, 0}, {0, 2, 0}, {-2, 0, 0}, {0, -2, 0}};
     for (int i = 0; i < 3; ++i) ring.push_back(ring[i]);
-    const ON_NurbsCurve periodic = curveOf(3, 4, ring, {-2, -1, 0, 1, 2, 3, 4, 5, 6});
+    const ON_NurbsCurve periodic = hostCurve(3, 4, ring, {-2, -1, 0, 1, 2, 3, 4, 5, 6});
     EXPECT_TRUE(periodic.IsPeriodic());
     EXPECT_TRUE(periodic.IsClosed());
     EXPECT_LT(distance(periodic.PointAtStart(), periodic.PointAtEnd()), 1e-12);
@@ -131,7 +121,7 @@ TEST(NurbsCurve, ClosedAndPeriodic)
 TEST(NurbsCurve, CubicBezierMidpointIsDeCasteljaus)
 {
     const std::vector<ON_3dPoint> p = {{0, 0, 0}, {1, 3, 0}, {3, 3, 1}, {4, 0, 2}};
-    const ON_NurbsCurve bezier = curveOf(3, 4, p, {0, 0, 0, 1, 1, 1});
+    const ON_NurbsCurve bezier = hostCurve(3, 4, p, {0, 0, 0, 1, 1, 1});
     const ON_3dPoint mid = bezier.PointAt(0.5);
     // (P0 + 3 P1 + 3 P2 + P3) / 8
     EXPECT_DOUBLE_EQ(mid.x, (0 + 3 * 1 + 3 * 3 + 4) / 8.0);
