@@ -10,4 +10,11 @@ public:
         write = 2,              // writes only (seeks allowed, to patch what was written)
         readwrite = 3,          // both, on one position
     };
+
+    // How control points are read from and written to NURBS curves and surfaces.
+    enum point_style : unsigned int {
+        unknown_point_style = 0, // refused
+        not_rational = 1,        // the Euclidean coordinates only
+        euclidean_rational = 3,  // the Euclidean coordinates, then the weight
+    };
 };

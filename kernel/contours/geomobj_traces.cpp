@@ -1,0 +1,64 @@
+// The curves of a geometry object approximated as its traces.
+
+#include "kernel/contours/geomobj_traces.h"
+
+#include "kernel/foundation/status.h"
+#include "kernel/shapes/curve_approx.h"
+
+namespace {
+
+// The trace of a compound: its sub-curves' traces moved one after another onto the first.
+int compoundTrace(double tol, const KdrCurve* compound, Trace** out)
+{
+    Trace* joined = nullptr;
+    int status = KRT_OK;
+    NLIBForEachSlot<KdrCurve>(compound->subcurves, [&](KdrCurve* sub) {
+        if (status != KRT_OK) return;
+        Trace* piece = nullptr;
+        status = NLIBCurveToTrace(tol, sub, &piece);
+        if (status != KRT_OK) return;
+        if (!joined) {
+            joined = piece;
+            return;
+        }
+        status = LSTMergeInto(&piece, &joined);
+        if (status != KRT_OK) LSTDestroy(&piece);
+    });
+    if (status != KRT_OK) {
+        LSTDestroy(&joined);
+        return status;
+    }
+    *out = joined;
+    return KRT_OK;
+}
+
+} // namespace
+
+int GEOMOBJTracesFromCurves(double tol, GeomObj* object)
+{
+    if (!object) return KRT_ERR_ARG;
+    return NLIBGeomObjCurvesToTraces(tol, object);
+}
+
+int NLIBGeomObjCurvesToTraces(double tol, GeomObj* object)
+{
+    if (!object) return KRT_ERR_ARG;
+    if (!object->curves) return KRT_OK;
+    int status = KRT_OK;
+    NLIBForEachSlot<KdrCurve>(object->curves, [&](KdrCurve* curve) {
+        if (status != KRT_OK) return;
+        if (!curve) {
+            status = KRT_ERR_EMPTY;
+            return;
+        }
+        Trace* trace = nullptr;
+        if (curve->curve || !curve->subcurves)
+            status = NLIBCurveToTrace(tol, curve, &trace);
+        else
+            status = compoundTrace(tol, curve, &trace);
+        // A compound whose list is empty makes no trace and adds nothing.
+        if (status == KRT_OK && trace) status = GEOMOBJAddTrace(trace, object);
+        if (status != KRT_OK) LSTDestroy(&trace);
+    });
+    return status;
+}

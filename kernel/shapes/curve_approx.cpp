@@ -1,0 +1,337 @@
+// NLib curves approximated as traces: arc recognition, cusps, adaptive halving.
+
+#include "kernel/shapes/curve_approx.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "kernel/curves/curve_sampling.h"
+#include "kernel/curves/segment.h"
+#include "kernel/foundation/nlib_data.h"
+#include "kernel/foundation/point_math.h"
+#include "kernel/foundation/status.h"
+#include "kernel/foundation/tolerance.h"
+#include "kernel/foundation/vector.h"
+#include "kernel/shapes/arc_traces.h"
+#include "platform/nlib/nlib_query.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// Points this close are one point of a trace; shorter normals make no arc.
+constexpr double kZero = 1e-14;
+// A sweep this close to 360 degrees, or ends this close together, make a full circle.
+constexpr double kCircle = 1e-6;
+// Halvings of one cusp span before it is kept as it is.
+constexpr int kMaxDepth = 60;
+
+// A growable parameter array on the C heap.
+struct Params {
+    double* values = nullptr;
+    int count = 0;
+    int capacity = 0;
+
+    Params() = default;
+    Params(const Params&) = delete;
+    Params& operator=(const Params&) = delete;
+    ~Params() { std::free(values); }
+
+    int append(double value)
+    {
+        if (count == capacity) {
+            const int grown = capacity < 16 ? 16 : capacity * 2;
+            auto* more = static_cast<double*>(std::realloc(values, sizeof(double) * grown));
+            if (!more) return KRT_ERR_NOMEM;
+            values = more;
+            capacity = grown;
+        }
+        values[count++] = value;
+        return KRT_OK;
+    }
+};
+
+// The tolerance a call works with: 0 is the arc chord slot; a negative or non-finite one is refused.
+int resolveTolerance(double tol, double* resolved)
+{
+    if (!std::isfinite(tol) || tol < 0.0) return KRT_ERR_ARG;
+    if (tol != 0.0) {
+        *resolved = tol;
+        return KRT_OK;
+    }
+    return TOLGet(TOL_ARC, resolved);
+}
+
+// The point the flatness test measures at t: the curve's, or on a surface the surface's at the curve's (u, v).
+int spanPoint(const NlibCurve* curve, const NlibSurface* surface, double t, Point3* out)
+{
+    NlibPoint p{};
+    if (N_curevn(curve, t, 1, &p) != NLIB_OK) return KRT_ERR_NLIB;
+    if (surface) {
+        double u = p.x, v = p.y;
+        if (N_surevn(surface, u, v, 1, 2, &p) != NLIB_OK) {
+            const int status = NLIBSnapToSurfaceDomain(surface, &u, &v);
+            if (status != KRT_OK) return status;
+            if (N_surevn(surface, u, v, 1, 2, &p) != NLIB_OK) return KRT_ERR_NLIB;
+        }
+    }
+    A_extpoc(p, &out->x, &out->y, &out->z);
+    return KRT_OK;
+}
+
+// Halves [t0, t1] until flat, appending each midpoint. A midpoint lies strictly inside a span that holds no listed
+// value, so it is new and needs no search of the list.
+int refine(const NlibCurve* curve, const NlibSurface* surface, double tol, double t0, double t1, int depth,
+           Params& params)
+{
+    if (depth >= kMaxDepth) return KRT_OK;
+    int flat = 1;
+    int status = NLIBIsSpanFlat(curve, surface, tol, t0, t1, &flat);
+    if (status != KRT_OK || flat) return status;
+    const double mid = 0.5 * (t0 + t1);
+    // Spans narrower than two representable steps cannot be halved further.
+    if (!(mid > t0 && mid < t1)) return KRT_OK;
+    status = params.append(mid);
+    if (status == KRT_OK) status = refine(curve, surface, tol, t0, mid, depth + 1, params);
+    if (status == KRT_OK) status = refine(curve, surface, tol, mid, t1, depth + 1, params);
+    return status;
+}
+
+// The polyline road shared by both approximations: cusps, the closed split, halving, sorting, evaluation.
+int approximateByHalving(int closed, double tol, const NlibCurve* curve, const NlibSurface* surface, Trace** out)
+{
+    double* cusps = nullptr;
+    int count = 0;
+    int status = NLIBCurveCusps(curve, &cusps, &count);
+    if (status != KRT_OK) return status;
+    // A closed curve with one span would run from a point back to itself: split it at its parameter midpoint.
+    if (count == 2 && closed) status = NLIBInsertParameter(0.5 * (cusps[0] + cusps[1]), &cusps, &count);
+    if (status == KRT_OK && count < 2) status = KRT_ERR_TOO_FEW;
+    if (status == KRT_OK) std::sort(cusps, cusps + count);
+    Params params;
+    for (int i = 0; status == KRT_OK && i < count; ++i) status = params.append(cusps[i]);
+    for (int i = 0; status == KRT_OK && i + 1 < count; ++i)
+        status = refine(curve, surface, tol, cusps[i], cusps[i + 1], 0, params);
+    std::free(cusps);
+    if (status != KRT_OK) return status;
+    std::sort(params.values, params.values + params.count);
+    Trace* trace = nullptr;
+    status = LSTCreate(sizeof(TracePt), &trace);
+    if (status == KRT_OK) status = NLIBTraceFromParameters(curve, params.values, params.count, trace);
+    if (status != KRT_OK) {
+        LSTDestroy(&trace);
+        return status;
+    }
+    *out = trace;
+    return KRT_OK;
+}
+
+int appendPoint(Trace* trace, const Point3& pos, int32_t flags)
+{
+    TracePt pt;
+    std::memset(&pt, 0, sizeof pt);
+    pt.flags = flags;
+    pt.pos = pos;
+    return LSTAppend(trace, &pt);
+}
+
+} // namespace
+
+// ---- Curves to traces ----
+
+int NLIBCurveToTrace(double tol, const KdrCurve* curve, Trace** out)
+{
+    if (!curve || !out) return KRT_ERR_EMPTY;
+    Trace* trace = nullptr;
+    const int status = NLIBApproximateCurve(curve->closed, tol, curve->curve, &trace);
+    if (status == KRT_OK) *out = trace;
+    return status;
+}
+
+int NLIBApproximateCurve(int closed, double tol, const NlibCurve* curve, Trace** out)
+{
+    if (!curve || !out) return KRT_ERR_EMPTY;
+    int status = resolveTolerance(tol, &tol);
+    if (status != KRT_OK) return status;
+    NlibPoint centre{}, vector{}, xDir{}, yDir{};
+    double radius = 0.0, sweep = 0.0;
+    int16_t kind = NLIB_KIND_FREEFORM;
+    N_curtyp(curve, tol, &centre, &vector, &xDir, &yDir, &radius, &sweep, &kind);
+    if (kind == NLIB_KIND_ARC) {
+        // An arc that makes no trace (directions without a frame) is sampled like any other curve.
+        Trace* arc = nullptr;
+        if (NLIBArcToTrace({centre.x, centre.y, centre.z}, curve, {vector.x, vector.y, vector.z},
+                           {xDir.x, xDir.y, xDir.z}, {yDir.x, yDir.y, yDir.z}, radius, sweep, &arc) == KRT_OK) {
+            *out = arc;
+            return KRT_OK;
+        }
+    }
+    return approximateByHalving(closed, tol, curve, nullptr, out);
+}
+
+int NLIBApproximateCurveOnSurface(int closed, double tol, const NlibCurve* curve, const NlibSurface* surface,
+                                  Trace** out)
+{
+    if (!curve || !surface || !out) return KRT_ERR_EMPTY;
+    const int status = resolveTolerance(tol, &tol);
+    if (status != KRT_OK) return status;
+    return approximateByHalving(closed, tol, curve, surface, out);
+}
+
+int NLIBArcToTrace(Point3 centre, const NlibCurve* /*curve*/, Point3 /*direction*/, Point3 xDir, Point3 yDir,
+                   double radius, double sweep, Trace** out)
+{
+    if (!out) return KRT_ERR_EMPTY;
+    Point3 normal = pm::cross(xDir, yDir);
+    const double length = pm::length(normal);
+    if (length <= kZero) return KRT_ERR_DEGENERATE;
+    normal = pm::scale(normal, 1.0 / length);
+    Csys frame{};
+    int status = FRAMEFromXZ(&xDir, &normal, &frame.axes);
+    if (status != KRT_OK) {
+        xDir = {1.0, 0.0, 0.0};
+        normal = {0.0, 0.0, 1.0};
+        status = FRAMEFromXZ(&xDir, &normal, &frame.axes);
+        if (status != KRT_OK) return status;
+    }
+    frame.origin = centre;
+    const double a = sweep * kPi / 180.0;
+    const Point3 start{radius, 0.0, 0.0};
+    const Point3 end{radius * std::cos(a), radius * std::sin(a), 0.0};
+    if (std::fabs(sweep - 360.0) <= kCircle || ptDist(start, end) <= kCircle)
+        return SHAPEMakeCircleTrace(&centre, radius, &xDir, &normal, out);
+    const Point3 mid{radius * std::cos(a / 2.0), radius * std::sin(a / 2.0), 0.0};
+    // Frame coordinates to world: origin + x X + y Y + z Z, the axes being the frame's rows.
+    const auto world = [&frame](const Point3& p) {
+        Point3 w = frame.origin;
+        for (int axis = 0; axis < 3; ++axis) w = pm::addScaled(w, pm::row(frame.axes, axis), p[axis]);
+        return w;
+    };
+    Trace* trace = nullptr;
+    status = LSTCreate(sizeof(TracePt), &trace);
+    if (status == KRT_OK) status = appendPoint(trace, world(start), 0);
+    if (status == KRT_OK) status = appendPoint(trace, world(mid), TRACEPT_ARC_MID);
+    if (status == KRT_OK) status = appendPoint(trace, world(end), 0);
+    if (status != KRT_OK) {
+        LSTDestroy(&trace);
+        return status;
+    }
+    *out = trace;
+    return KRT_OK;
+}
+
+// ---- Steps ----
+
+int NLIBCurveCusps(const NlibCurve* curve, double** cusps, int* count)
+{
+    if (!curve || !cusps || !count) return KRT_ERR_EMPTY;
+    int m = -1;
+    double* U = nullptr;
+    int16_t p = 0;
+    U_curknt(curve, &m, &U);
+    U_curdeg(curve, &p);
+    if (p < 1 || m < 3 || !U) return KRT_ERR_TOO_FEW;
+    auto* found = static_cast<double*>(std::calloc(static_cast<size_t>(m) + 1, sizeof(double)));
+    if (!found) return KRT_ERR_NOMEM;
+    int n = 0;
+    if (p == 1) {
+        for (int i = 1; i <= m - 1; ++i) found[n++] = U[i];
+    } else {
+        // The first value counts its own occurrence, later values start from 0 on their first one: so the first
+        // knot value is a cusp at p occurrences and every later one at p + 1.
+        double current = U[0];
+        int repeats = 0;
+        bool marked = false;
+        for (int i = 0; i <= m; ++i) {
+            if (U[i] == current) {
+                if (++repeats >= p) marked = true;
+                continue;
+            }
+            if (marked) found[n++] = U[i - 1];
+            marked = false;
+            current = U[i];
+            repeats = 0;
+        }
+        if (marked) found[n++] = U[m];
+    }
+    *cusps = found;
+    *count = n;
+    return KRT_OK;
+}
+
+int NLIBInsertParameter(double value, double** list, int* count)
+{
+    if (!list || !count) return KRT_ERR_EMPTY;
+    return SEGAddParameter(value, list, count);
+}
+
+int NLIBRefineSpan(const NlibCurve* curve, const NlibSurface* surface, double tol, double t0, double t1, double** list,
+                   int* count)
+{
+    if (!curve || !list || !count) return KRT_ERR_EMPTY;
+    Params midpoints;
+    int status = refine(curve, surface, tol, t0, t1, 0, midpoints);
+    if (status != KRT_OK || midpoints.count == 0) return status;
+    // Values the caller's list holds already are not repeated: look them up in a sorted copy.
+    Params held;
+    for (int i = 0; status == KRT_OK && i < *count; ++i) status = held.append((*list)[i]);
+    if (status != KRT_OK) return status;
+    std::sort(held.values, held.values + held.count);
+    auto* longer = static_cast<double*>(std::calloc(static_cast<size_t>(*count) + midpoints.count, sizeof(double)));
+    if (!longer) return KRT_ERR_NOMEM;
+    if (*count > 0) std::memcpy(longer, *list, sizeof(double) * static_cast<size_t>(*count));
+    int n = *count;
+    for (int i = 0; i < midpoints.count; ++i)
+        if (!std::binary_search(held.values, held.values + held.count, midpoints.values[i]))
+            longer[n++] = midpoints.values[i];
+    std::free(*list);
+    *list = longer;
+    *count = n;
+    return KRT_OK;
+}
+
+int NLIBIsSpanFlat(const NlibCurve* curve, const NlibSurface* surface, double tol, double t0, double t1, int* flat)
+{
+    if (!curve || !flat) return KRT_ERR_EMPTY;
+    Point3 p0{}, p1{};
+    int status = spanPoint(curve, surface, t0, &p0);
+    if (status == KRT_OK) status = spanPoint(curve, surface, t1, &p1);
+    if (status != KRT_OK) return status;
+    int result = 1;
+    const Point3 chord = pm::sub(p1, p0);
+    if (!(tol * tol > pm::dot(chord, chord))) {
+        const double step = (t1 - t0) * 0.25;
+        for (int k = 1; k <= 3; ++k) {
+            Point3 q{}, foot{};
+            double along = 0.0, dist = 0.0;
+            status = spanPoint(curve, surface, t0 + k * step, &q);
+            if (status != KRT_OK) return status;
+            SEGProjectToLine3D(&q, &p0, &p1, &foot, &along, &dist);
+            if (dist > tol) {
+                result = 0;
+                break;
+            }
+        }
+    }
+    *flat = result;
+    return KRT_OK;
+}
+
+int NLIBTraceFromParameters(const NlibCurve* curve, const double* params, int count, Trace* trace)
+{
+    if (!curve || !trace || (count > 0 && !params)) return KRT_ERR_EMPTY;
+    Point3 last{};
+    bool any = false;
+    for (int i = 0; i < count; ++i) {
+        NlibPoint p{};
+        if (N_curevn(curve, params[i], 1, &p) != NLIB_OK) return KRT_ERR_NLIB;
+        const Point3 pos{p.x, p.y, p.z};
+        if (any && ptDist(pos, last) <= kZero) continue;
+        const int status = appendPoint(trace, pos, 0);
+        if (status != KRT_OK) return status;
+        last = pos;
+        any = true;
+    }
+    return KRT_OK;
+}

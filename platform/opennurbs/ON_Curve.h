@@ -1,0 +1,35 @@
+#pragma once
+// The base of the geometry library's curves. Every curve can say how many
+// coordinates its points have, its degree, whether it closes and whether it
+// is periodic, and hand out its exact NURBS form when it has one (a poly-curve
+// has none: its segments have theirs).
+
+#include "platform/opennurbs/ON_3dPoint.h"
+#include "platform/opennurbs/ON_Object.h"
+
+class ON_NurbsCurve;
+
+class ON_Curve : public ON_Object {
+public:
+    // Coordinates per point: 2 for a curve in a surface's parameter plane, else 3.
+    virtual int Dimension() const = 0;
+    // Degree of the curve's polynomial pieces.
+    virtual int Degree() const = 0;
+    // True when the curve ends where it starts and is more than a point or a segment run back and forth.
+    virtual bool IsClosed() const;
+    // True when the curve is a periodic NURBS: its ends join with the continuity of its inside.
+    virtual bool IsPeriodic() const;
+    // 1 and nurbs set to the curve's exact NURBS form (same parameters); 0, nurbs untouched, when it has none.
+    // The tolerance is accepted for callers that pass one; every form here is exact.
+    virtual int GetNurbForm(ON_NurbsCurve& nurbs, double tolerance = 0.0) const = 0;
+    // The point at the start of the curve's domain; the origin for a curve without a NURBS form.
+    virtual ON_3dPoint PointAtStart() const;
+    // The point at the end of the curve's domain; the origin for a curve without a NURBS form.
+    virtual ON_3dPoint PointAtEnd() const;
+    // A copy on the heap; the caller deletes it.
+    virtual ON_Curve* DuplicateCurve() const = 0;
+
+    // The object as a curve, or null when it is not one.
+    static ON_Curve* Cast(ON_Object* object);
+    static const ON_Curve* Cast(const ON_Object* object);
+};

@@ -1,0 +1,29 @@
+#include "platform/opennurbs/ON_LineCurve.h"
+
+#include "platform/opennurbs/ON_NurbsCurve.h"
+
+ON_LineCurve::ON_LineCurve() = default;
+
+ON_LineCurve::ON_LineCurve(const ON_3dPoint& from, const ON_3dPoint& to) : m_from(from), m_to(to) {}
+
+int ON_LineCurve::Dimension() const { return m_dim; }
+
+int ON_LineCurve::Degree() const { return 1; }
+
+bool ON_LineCurve::IsClosed() const { return false; }
+
+int ON_LineCurve::GetNurbForm(ON_NurbsCurve& nurbs, double) const
+{
+    ON_NurbsCurve line;
+    if (!line.Create(m_dim, false, 2, 2)) return 0;
+    const double from[3] = {m_from.x, m_from.y, m_from.z};
+    const double to[3] = {m_to.x, m_to.y, m_to.z};
+    line.SetCV(0, ON::not_rational, from);
+    line.SetCV(1, ON::not_rational, to);
+    line.SetKnot(0, 0.0);
+    line.SetKnot(1, 1.0);
+    nurbs = line;
+    return 1;
+}
+
+ON_Curve* ON_LineCurve::DuplicateCurve() const { return new ON_LineCurve(*this); }

@@ -1,0 +1,23 @@
+#pragma once
+// A straight segment from one point to another over the domain [0, 1].
+
+#include "platform/opennurbs/ON_Curve.h"
+
+class ON_LineCurve : public ON_Curve {
+public:
+    ON_LineCurve();
+    ON_LineCurve(const ON_3dPoint& from, const ON_3dPoint& to);
+
+    int Dimension() const override;
+    // 1.
+    int Degree() const override;
+    // Never closed.
+    bool IsClosed() const override;
+    // Degree 1, two control points, knots 0, 1.
+    int GetNurbForm(ON_NurbsCurve& nurbs, double tolerance = 0.0) const override;
+    ON_Curve* DuplicateCurve() const override;
+
+    ON_3dPoint m_from; // start point
+    ON_3dPoint m_to;   // end point
+    int m_dim = 3;     // 2 for a segment in a parameter plane (z ignored)
+};

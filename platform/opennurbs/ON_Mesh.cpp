@@ -1,0 +1,58 @@
+#include "platform/opennurbs/ON_Mesh.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace {
+
+// Squared distance of two vertices, in double precision.
+double squaredDistance(const ON_3fPoint& a, const ON_3fPoint& b)
+{
+    double sum = 0.0;
+    for (int c = 0; c < 3; ++c) {
+        const double d = static_cast<double>(a[c]) - static_cast<double>(b[c]);
+        sum += d * d;
+    }
+    return sum;
+}
+
+} // namespace
+
+ON_Mesh::ON_Mesh() = default;
+
+int ON_Mesh::VertexCount() const { return static_cast<int>(m_V.size()); }
+
+int ON_Mesh::FaceCount() const { return static_cast<int>(m_F.size()); }
+
+int ON_Mesh::TriangleCount() const
+{
+    return static_cast<int>(std::count_if(m_F.begin(), m_F.end(), [](const ON_MeshFace& f) { return f.IsTriangle(); }));
+}
+
+int ON_Mesh::QuadCount() const { return FaceCount() - TriangleCount(); }
+
+bool ON_Mesh::ConvertQuadsToTriangles()
+{
+    const std::size_t faces = m_F.size();
+    const auto inside = [this](int i) { return i >= 0 && i < VertexCount(); };
+    for (std::size_t f = 0; f < faces; ++f) {
+        ON_MeshFace& face = m_F[f];
+        if (face.IsTriangle()) continue;
+        const int a = face.vi[0], b = face.vi[1], c = face.vi[2], d = face.vi[3];
+        const bool known = inside(a) && inside(b) && inside(c) && inside(d);
+        ON_MeshFace second;
+        if (!known || squaredDistance(m_V[b], m_V[d]) >= squaredDistance(m_V[a], m_V[c])) {
+            face = ON_MeshFace{{a, b, c, c}};
+            second = ON_MeshFace{{a, c, d, d}};
+        } else {
+            face = ON_MeshFace{{a, b, d, d}};
+            second = ON_MeshFace{{b, c, d, d}};
+        }
+        m_F.push_back(second);
+    }
+    return QuadCount() == 0;
+}
+
+ON_Mesh* ON_Mesh::Cast(ON_Object* object) { return dynamic_cast<ON_Mesh*>(object); }
+
+const ON_Mesh* ON_Mesh::Cast(const ON_Object* object) { return dynamic_cast<const ON_Mesh*>(object); }

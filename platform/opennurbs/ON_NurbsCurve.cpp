@@ -1,0 +1,132 @@
+#include "platform/opennurbs/ON_NurbsCurve.h"
+
+#include <cstddef>
+
+#include "platform/opennurbs/nurbs_detail.h"
+
+ON_NurbsCurve::ON_NurbsCurve() = default;
+
+ON_NurbsCurve::ON_NurbsCurve(int dimension, bool is_rational, int order, int cv_count)
+{
+    Create(dimension, is_rational, order, cv_count);
+}
+
+bool ON_NurbsCurve::Create(int dimension, bool is_rational, int order, int cv_count)
+{
+    if (dimension < 1 || order < 2 || cv_count < order) return false;
+    m_dim = dimension;
+    m_is_rat = is_rational;
+    m_order = order;
+    m_cv_count = cv_count;
+    m_knot.assign(static_cast<std::size_t>(order) + cv_count - 2, 0.0);
+    m_cv.assign(static_cast<std::size_t>(cv_count) * Stride(), 0.0);
+    if (m_is_rat)
+        for (int i = 0; i < cv_count; ++i) m_cv[static_cast<std::size_t>(i) * Stride() + m_dim] = 1.0;
+    return true;
+}
+
+int ON_NurbsCurve::Stride() const { return m_dim + (m_is_rat ? 1 : 0); }
+
+int ON_NurbsCurve::Dimension() const { return m_dim; }
+
+bool ON_NurbsCurve::IsRational() const { return m_is_rat; }
+
+int ON_NurbsCurve::Order() const { return m_order; }
+
+int ON_NurbsCurve::Degree() const { return m_order > 0 ? m_order - 1 : 0; }
+
+int ON_NurbsCurve::CVCount() const { return m_cv_count; }
+
+int ON_NurbsCurve::KnotCount() const { return static_cast<int>(m_knot.size()); }
+
+double ON_NurbsCurve::Knot(int i) const { return i >= 0 && i < KnotCount() ? m_knot[i] : 0.0; }
+
+bool ON_NurbsCurve::SetKnot(int i, double value)
+{
+    if (i < 0 || i >= KnotCount()) return false;
+    m_knot[i] = value;
+    return true;
+}
+
+double ON_NurbsCurve::SuperfluousKnot(int end) const
+{
+    return on_detail::superfluousKnot(m_order, KnotCount(), m_knot.data(), end);
+}
+
+const double* ON_NurbsCurve::CV(int i) const
+{
+    return i >= 0 && i < m_cv_count ? &m_cv[static_cast<std::size_t>(i) * Stride()] : nullptr;
+}
+
+bool ON_NurbsCurve::GetCV(int i, ON::point_style style, double* cv) const
+{
+    const double* stored = CV(i);
+    if (!stored || !cv || (style != ON::not_rational && style != ON::euclidean_rational)) return false;
+    const double w = m_is_rat ? stored[m_dim] : 1.0;
+    for (int c = 0; c < m_dim; ++c) cv[c] = m_is_rat && w != 0.0 ? stored[c] / w : stored[c];
+    if (style == ON::euclidean_rational) cv[m_dim] = w;
+    return true;
+}
+
+bool ON_NurbsCurve::SetCV(int i, ON::point_style style, const double* cv)
+{
+    if (i < 0 || i >= m_cv_count || !cv || (style != ON::not_rational && style != ON::euclidean_rational)) return false;
+    const double w = style == ON::euclidean_rational ? cv[m_dim] : 1.0;
+    if (!m_is_rat && w != 1.0) return false;
+    double* stored = &m_cv[static_cast<std::size_t>(i) * Stride()];
+    for (int c = 0; c < m_dim; ++c) stored[c] = m_is_rat ? w * cv[c] : cv[c];
+    if (m_is_rat) stored[m_dim] = w;
+    return true;
+}
+
+bool ON_NurbsCurve::IsPeriodic() const
+{
+    if (!on_detail::knotsArePeriodic(m_order, m_cv_count, m_knot.data())) return false;
+    const int p = Degree();
+    for (int i = 0; i < p; ++i) {
+        const double* head = CV(i);
+        const double* tail = CV(m_cv_count - p + i);
+        for (int c = 0; c < Stride(); ++c)
+            if (head[c] != tail[c]) return false;
+    }
+    return true;
+}
+
+bool ON_NurbsCurve::IsClosed() const
+{
+    if (m_order < 2) return false;
+    if (IsPeriodic()) return true;
+    const double t0 = Knot(m_order - 2), t1 = Knot(m_cv_count - 1);
+    const ON_3dPoint start = PointAt(t0);
+    if (!on_detail::pointsCoincide(start, PointAt(t1))) return false;
+    // Two inner points apart from the start and from each other: more than a point or a segment run back.
+    const ON_3dPoint a = PointAt(t0 + (t1 - t0) / 3.0), b = PointAt(t0 + 2.0 * (t1 - t0) / 3.0);
+    return !on_detail::pointsCoincide(start, a) && !on_detail::pointsCoincide(start, b) &&
+           !on_detail::pointsCoincide(a, b);
+}
+
+int ON_NurbsCurve::GetNurbForm(ON_NurbsCurve& nurbs, double) const
+{
+    if (m_order < 2) return 0;
+    if (&nurbs != this) nurbs = *this;
+    return 1;
+}
+
+ON_3dPoint ON_NurbsCurve::PointAtStart() const { return PointAt(Knot(m_order - 2)); }
+
+ON_3dPoint ON_NurbsCurve::PointAtEnd() const { return PointAt(Knot(m_cv_count - 1)); }
+
+ON_3dPoint ON_NurbsCurve::PointAt(double t) const
+{
+    if (m_order < 2) return ON_3dPoint();
+    const std::vector<double> U = on_detail::fullKnots(m_order, KnotCount(), m_knot.data());
+    const std::vector<double> h =
+        on_detail::deBoor(m_order, m_cv_count, U, Stride(), t, [this](int i) { return CV(i); });
+    return on_detail::euclidean(h.data(), m_dim, m_is_rat);
+}
+
+ON_Curve* ON_NurbsCurve::DuplicateCurve() const { return new ON_NurbsCurve(*this); }
+
+ON_NurbsCurve* ON_NurbsCurve::Cast(ON_Object* object) { return dynamic_cast<ON_NurbsCurve*>(object); }
+
+const ON_NurbsCurve* ON_NurbsCurve::Cast(const ON_Object* object) { return dynamic_cast<const ON_NurbsCurve*>(object); }

@@ -1,0 +1,99 @@
+#include "platform/opennurbs/ON_PolyCurve.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "platform/opennurbs/ON_NurbsCurve.h"
+#include "platform/opennurbs/nurbs_detail.h"
+
+ON_PolyCurve::ON_PolyCurve() = default;
+
+ON_PolyCurve::ON_PolyCurve(const ON_PolyCurve& other) : ON_Curve(other)
+{
+    for (const ON_Curve* segment : other.m_segment) m_segment.push_back(segment->DuplicateCurve());
+}
+
+ON_PolyCurve& ON_PolyCurve::operator=(const ON_PolyCurve& other)
+{
+    if (this != &other) {
+        ON_PolyCurve copy(other);
+        std::swap(m_segment, copy.m_segment);
+    }
+    return *this;
+}
+
+ON_PolyCurve::~ON_PolyCurve() { DeleteSegments(); }
+
+void ON_PolyCurve::DeleteSegments()
+{
+    for (ON_Curve* segment : m_segment) delete segment;
+    m_segment.clear();
+}
+
+bool ON_PolyCurve::Append(ON_Curve* segment)
+{
+    if (!segment) return false;
+    m_segment.push_back(segment);
+    return true;
+}
+
+int ON_PolyCurve::Count() const { return static_cast<int>(m_segment.size()); }
+
+ON_Curve* ON_PolyCurve::SegmentCurve(int i) const { return i >= 0 && i < Count() ? m_segment[i] : nullptr; }
+
+int ON_PolyCurve::Dimension() const
+{
+    int dimension = 0;
+    for (const ON_Curve* segment : m_segment) dimension = std::max(dimension, segment->Dimension());
+    return dimension;
+}
+
+int ON_PolyCurve::Degree() const
+{
+    int degree = 0;
+    for (const ON_Curve* segment : m_segment) degree = std::max(degree, segment->Degree());
+    return degree;
+}
+
+bool ON_PolyCurve::IsClosed() const
+{
+    if (m_segment.empty()) return false;
+    if (m_segment.size() == 1) return m_segment.front()->IsClosed();
+    const ON_3dPoint start = PointAtStart();
+    if (!on_detail::pointsCoincide(start, PointAtEnd())) return false;
+    // Points a third and two thirds along the chain apart from the start and from each other: the chain is
+    // more than a point or a segment run back along itself.
+    const ON_3dPoint a = PointAtFraction(1.0 / 3.0), b = PointAtFraction(2.0 / 3.0);
+    return !on_detail::pointsCoincide(start, a) && !on_detail::pointsCoincide(start, b) &&
+           !on_detail::pointsCoincide(a, b);
+}
+
+ON_3dPoint ON_PolyCurve::PointAtFraction(double f) const
+{
+    const int count = Count();
+    const int s = std::clamp(static_cast<int>(f * count), 0, count - 1);
+    const double local = f * count - s;
+    if (const ON_PolyCurve* nested = Cast(m_segment[s])) return nested->PointAtFraction(local);
+    ON_NurbsCurve nurbs;
+    if (!m_segment[s]->GetNurbForm(nurbs)) return ON_3dPoint();
+    const double t0 = nurbs.Knot(nurbs.Order() - 2), t1 = nurbs.Knot(nurbs.CVCount() - 1);
+    return nurbs.PointAt(t0 + local * (t1 - t0));
+}
+
+int ON_PolyCurve::GetNurbForm(ON_NurbsCurve&, double) const { return 0; }
+
+ON_3dPoint ON_PolyCurve::PointAtStart() const
+{
+    return m_segment.empty() ? ON_3dPoint() : m_segment.front()->PointAtStart();
+}
+
+ON_3dPoint ON_PolyCurve::PointAtEnd() const
+{
+    return m_segment.empty() ? ON_3dPoint() : m_segment.back()->PointAtEnd();
+}
+
+ON_Curve* ON_PolyCurve::DuplicateCurve() const { return new ON_PolyCurve(*this); }
+
+ON_PolyCurve* ON_PolyCurve::Cast(ON_Object* object) { return dynamic_cast<ON_PolyCurve*>(object); }
+
+const ON_PolyCurve* ON_PolyCurve::Cast(const ON_Object* object) { return dynamic_cast<const ON_PolyCurve*>(object); }

@@ -1,0 +1,50 @@
+#pragma once
+// A chain of curve segments, each owned by the poly-curve. It has no NURBS
+// form of its own: callers take its segments'.
+
+#include <vector>
+
+#include "platform/opennurbs/ON_Curve.h"
+
+class ON_PolyCurve : public ON_Curve {
+public:
+    ON_PolyCurve();
+    // Copies every segment.
+    ON_PolyCurve(const ON_PolyCurve& other);
+    ON_PolyCurve& operator=(const ON_PolyCurve& other);
+    // Deletes the segments.
+    ~ON_PolyCurve() override;
+
+    // Takes over the segment and appends it; false (nothing taken) for null.
+    bool Append(ON_Curve* segment);
+    // Number of segments.
+    int Count() const;
+    // Segment i; null outside 0..Count() - 1.
+    ON_Curve* SegmentCurve(int i) const;
+
+    // The largest of the segments' (0 without segments).
+    int Dimension() const override;
+    // The largest of the segments' (0 without segments).
+    int Degree() const override;
+    // One segment: its own answer. More: the last segment ends on the first one's start, and the points a third
+    // and two thirds along (each segment an equal share) differ from it and from each other.
+    bool IsClosed() const override;
+    // 0: a poly-curve has no NURBS form.
+    int GetNurbForm(ON_NurbsCurve& nurbs, double tolerance = 0.0) const override;
+    // The first segment's start; the origin without segments.
+    ON_3dPoint PointAtStart() const override;
+    // The last segment's end; the origin without segments.
+    ON_3dPoint PointAtEnd() const override;
+    ON_Curve* DuplicateCurve() const override;
+
+    // The object as a poly-curve, or null when it is not one.
+    static ON_PolyCurve* Cast(ON_Object* object);
+    static const ON_PolyCurve* Cast(const ON_Object* object);
+
+private:
+    void DeleteSegments();
+    // The point at the fraction f of the chain, each segment an equal share of it.
+    ON_3dPoint PointAtFraction(double f) const;
+
+    std::vector<ON_Curve*> m_segment; // owned, never null
+};

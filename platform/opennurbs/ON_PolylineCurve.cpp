@@ -1,0 +1,36 @@
+#include "platform/opennurbs/ON_PolylineCurve.h"
+
+#include "platform/opennurbs/ON_NurbsCurve.h"
+#include "platform/opennurbs/nurbs_detail.h"
+
+ON_PolylineCurve::ON_PolylineCurve() = default;
+
+ON_PolylineCurve::ON_PolylineCurve(const std::vector<ON_3dPoint>& points) : m_pline(points)
+{
+    for (std::size_t i = 0; i < points.size(); ++i) m_t.push_back(static_cast<double>(i));
+}
+
+int ON_PolylineCurve::Dimension() const { return m_dim; }
+
+int ON_PolylineCurve::Degree() const { return 1; }
+
+bool ON_PolylineCurve::IsClosed() const
+{
+    return m_pline.size() >= 4 && on_detail::pointsCoincide(m_pline.front(), m_pline.back());
+}
+
+int ON_PolylineCurve::GetNurbForm(ON_NurbsCurve& nurbs, double) const
+{
+    const int count = static_cast<int>(m_pline.size());
+    ON_NurbsCurve polyline;
+    if (m_t.size() != m_pline.size() || !polyline.Create(m_dim, false, 2, count)) return 0;
+    for (int i = 0; i < count; ++i) {
+        const double cv[3] = {m_pline[i].x, m_pline[i].y, m_pline[i].z};
+        polyline.SetCV(i, ON::not_rational, cv);
+        polyline.SetKnot(i, m_t[i]);
+    }
+    nurbs = polyline;
+    return 1;
+}
+
+ON_Curve* ON_PolylineCurve::DuplicateCurve() const { return new ON_PolylineCurve(*this); }

@@ -1,0 +1,27 @@
+#pragma once
+// A polyline: straight segments through its points, point i at parameter m_t[i].
+
+#include <vector>
+
+#include "platform/opennurbs/ON_Curve.h"
+
+class ON_PolylineCurve : public ON_Curve {
+public:
+    ON_PolylineCurve();
+    // The polyline through the points, point i at parameter i.
+    explicit ON_PolylineCurve(const std::vector<ON_3dPoint>& points);
+
+    int Dimension() const override;
+    // 1.
+    int Degree() const override;
+    // At least four points and the last one on the first.
+    bool IsClosed() const override;
+    // Degree 1 through the points with the parameters as knots; 0 for fewer than two points or a parameter
+    // count other than the point count.
+    int GetNurbForm(ON_NurbsCurve& nurbs, double tolerance = 0.0) const override;
+    ON_Curve* DuplicateCurve() const override;
+
+    std::vector<ON_3dPoint> m_pline; // the points
+    std::vector<double> m_t;         // one increasing parameter per point
+    int m_dim = 3;                   // 2 for a polyline in a parameter plane (z ignored)
+};

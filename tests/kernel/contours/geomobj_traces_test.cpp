@@ -1,0 +1,122 @@
+// A geometry object's curves approximated as its traces: one trace per curve in
+// order, compounds joined with their join points twice, and the first failure
+// stopping the walk with what was added kept.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "kernel/contours/geomobj_traces.h"
+#include "kernel/curves/host_nurbs.h"
+#include "kernel/foundation/status.h"
+#include "platform/opennurbs/opennurbs.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A geometry object with an NLib stack, freed when the test ends.
+struct OwnedObject {
+    GeomObj* o = nullptr;
+    OwnedObject()
+    {
+        EXPECT_EQ(GEOMOBJCreate(1, 7, &o), KRT_OK);
+        EXPECT_EQ(GEOMOBJCreateNurbs(o), KRT_OK);
+    }
+    OwnedObject(const OwnedObject&) = delete;
+    OwnedObject& operator=(const OwnedObject&) = delete;
+    ~OwnedObject() { GEOMOBJFree(&o); }
+};
+
+std::vector<Trace*> tracesOf(const GeomObj* object)
+{
+    std::vector<Trace*> out;
+    LSTForEachNode(object->traces, [&out](TraceNode* node) { out.push_back(node->trace); });
+    return out;
+}
+
+std::vector<Point3> positionsOf(Trace* trace)
+{
+    std::vector<Point3> out;
+    LSTForEachNode(trace->head, [&out](RNode* node) { out.push_back(TRACEPointOf(node)->pos); });
+    return out;
+}
+
+bool same(const Point3& a, const Point3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+TEST(GeomObjTraces, ObjectWithoutCurvesGivesNoTraces)
+{
+    OwnedObject object;
+    const int stamp = object.o->stamp;
+    EXPECT_EQ(GEOMOBJTracesFromCurves(0.01, object.o), KRT_OK);
+    EXPECT_EQ(GEOMOBJCountTraces(object.o), 0);
+    EXPECT_EQ(object.o->stamp, stamp);
+    EXPECT_EQ(GEOMOBJTracesFromCurves(0.01, nullptr), KRT_ERR_ARG);
+    EXPECT_EQ(NLIBGeomObjCurvesToTraces(0.01, nullptr), KRT_ERR_ARG);
+}
+
+TEST(GeomObjTraces, OneTracePerCurveInOrderWithCompoundsJoined)
+{
+    OwnedObject object;
+    const ON_LineCurve line(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0));
+    ON_PolyCurve twoPieces;
+    twoPieces.Append(new ON_LineCurve(ON_3dPoint(0, 5, 0), ON_3dPoint(2, 5, 0)));
+    twoPieces.Append(new ON_LineCurve(ON_3dPoint(2, 5, 0), ON_3dPoint(2, 7, 1)));
+    const ON_ArcCurve circle(ON_3dPoint(10, 10, 0), 3.0, 2.0 * kPi);
+    const ON_Point point(ON_3dPoint(-4, -4, -4));
+    ASSERT_EQ(ONCONVAddCurve(&line, &object.o->curves, object.o->stack), KRT_OK);
+    ASSERT_EQ(ONCONVAddPolyCurve(&twoPieces, &object.o->curves, object.o->stack), KRT_OK);
+    ASSERT_EQ(ONCONVAddCurve(&circle, &object.o->curves, object.o->stack), KRT_OK);
+    ASSERT_EQ(ONCONVAddPoint(&point, &object.o->curves, object.o->stack), KRT_OK);
+    ASSERT_EQ(GEOMOBJTracesFromCurves(0.01, object.o), KRT_OK);
+    const std::vector<Trace*> traces = tracesOf(object.o);
+    ASSERT_EQ(traces.size(), 4u);
+    EXPECT_EQ(positionsOf(traces[0]).size(), 2u);
+    const std::vector<Point3> joined = positionsOf(traces[1]);
+    ASSERT_EQ(joined.size(), 4u) << "two segments of two points each";
+    EXPECT_TRUE(same(joined[1], joined[2])) << "the join point twice";
+    EXPECT_TRUE(same(joined[1], {2, 5, 0}));
+    EXPECT_TRUE(same(joined[3], {2, 7, 1}));
+    EXPECT_EQ(positionsOf(traces[2]).size(), 4u) << "a full circle";
+    const std::vector<Point3> single = positionsOf(traces[3]);
+    ASSERT_EQ(single.size(), 1u) << "a point is a one-point trace";
+    EXPECT_TRUE(same(single[0], {-4, -4, -4}));
+    EXPECT_EQ(object.o->box.v[0], -4.0);
+    EXPECT_NEAR(object.o->box.v[4], 13.0, 0.01) << "the circle's top, as its stroke boxes it";
+    EXPECT_EQ(object.o->box.v[5], 1.0);
+}
+
+TEST(GeomObjTraces, FirstFailureStopsTheWalkAndKeepsWhatWasAdded)
+{
+    const ON_LineCurve line(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0));
+    ON_PolyCurve twoPieces;
+    twoPieces.Append(new ON_LineCurve(ON_3dPoint(0, 5, 0), ON_3dPoint(2, 5, 0)));
+    twoPieces.Append(new ON_LineCurve(ON_3dPoint(2, 5, 0), ON_3dPoint(2, 7, 0)));
+    struct Case {
+        const char* name;
+        int broken; // 0: a record with neither curve nor pieces; 1: a null record; 2: a compound with an empty piece
+    } cases[] = {{"record with nothing", 0}, {"null record", 1}, {"compound with an empty piece", 2}};
+    for (const Case& c : cases) {
+        OwnedObject object;
+        ASSERT_EQ(ONCONVAddCurve(&line, &object.o->curves, object.o->stack), KRT_OK);
+        if (c.broken == 2) {
+            ASSERT_EQ(ONCONVAddPolyCurve(&twoPieces, &object.o->curves, object.o->stack), KRT_OK);
+            KdrCurve* compound = *static_cast<KdrCurve**>(LSTGetAt(object.o->curves, 1));
+            auto* empty = static_cast<KdrCurve*>(std::calloc(1, sizeof(KdrCurve)));
+            ASSERT_EQ(LSTAppend(compound->subcurves, &empty), KRT_OK);
+        } else {
+            KdrCurve* broken = c.broken == 0 ? static_cast<KdrCurve*>(std::calloc(1, sizeof(KdrCurve))) : nullptr;
+            ASSERT_EQ(GEOMOBJAddCurve(broken, object.o), KRT_OK);
+            if (!broken) {
+                KdrCurve* none = nullptr;
+                ASSERT_EQ(LSTAppend(object.o->curves, &none), KRT_OK);
+            }
+        }
+        ASSERT_EQ(ONCONVAddCurve(&line, &object.o->curves, object.o->stack), KRT_OK);
+        EXPECT_EQ(GEOMOBJTracesFromCurves(0.01, object.o), KRT_ERR_EMPTY) << c.name;
+        EXPECT_EQ(GEOMOBJCountTraces(object.o), 1) << c.name << ": the first trace stays, nothing after the failure";
+    }
+}
+
+} // namespace
