@@ -7,7 +7,7 @@
 #include <cwchar>
 #include <new>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "kernel/contours/trace_edits.h"
 #include "kernel/curves/trace_list.h"
@@ -51,8 +51,22 @@ int WritePoint(std::FILE* file, const TracePt* point)
 // traces under the same key are compared point by point. Comparing each new
 // block with every trace read before made a file of 80k small blocks take
 // minutes.
+//
+// The keys sit in one open-addressed table rather than a node per trace: small
+// nodes freed between the traces' points left the heap so cut up that the
+// allocations of the next read grew slower with the size of the last one.
 class TraceIndex {
 public:
+    static constexpr uint64_t kHashStart = 0x84222325CBF29CE4u;
+
+    // Folds one position into a trace's hash, in order, so that reversed traces differ.
+    static uint64_t HashPoint(uint64_t hash, const Point3& pos)
+    {
+        hash = HashValue(hash, pos.x);
+        hash = HashValue(hash, pos.y);
+        return HashValue(hash, pos.z);
+    }
+
     // Keys the traces already in the list; 0 or KRT_ERR_NOMEM.
     int AddList(TraceNode* first)
     {
@@ -76,40 +90,33 @@ public:
     // 0; KRT_ERR_NOMEM with the index unchanged.
     int Add(Trace* trace, int count, uint64_t hash)
     {
-        try {
-            entries_.emplace(hash, Entry{count, trace});
-        } catch (const std::bad_alloc&) {
-            return KRT_ERR_NOMEM;
+        // At most half full, so that a probe meets an empty slot soon.
+        if (2 * (used_ + 1) > slots_.size()) {
+            const int status = Grow();
+            if (status != KRT_OK) return status;
         }
+        Place(Slot{hash, count, trace});
+        ++used_;
         return KRT_OK;
     }
 
     // True when a keyed trace has exactly the positions of the trace (count and hash its own).
     bool Holds(Trace* trace, int count, uint64_t hash) const
     {
-        const auto [first, last] = entries_.equal_range(hash);
-        for (auto it = first; it != last; ++it) {
-            if (it->second.count == count && TRCQSamePositions(trace, it->second.trace)) {
-                return true;
-            }
+        if (slots_.empty()) return false;
+        const size_t mask = slots_.size() - 1;
+        for (size_t at = hash & mask; slots_[at].trace != nullptr; at = (at + 1) & mask) {
+            const Slot& slot = slots_[at];
+            if (slot.hash == hash && slot.count == count && TRCQSamePositions(trace, slot.trace)) return true;
         }
         return false;
     }
 
-    static constexpr uint64_t kHashStart = 0x84222325CBF29CE4u;
-
-    // Folds one position into a trace's hash, in order, so that reversed traces differ.
-    static uint64_t HashPoint(uint64_t hash, const Point3& pos)
-    {
-        hash = HashValue(hash, pos.x);
-        hash = HashValue(hash, pos.y);
-        return HashValue(hash, pos.z);
-    }
-
 private:
-    struct Entry {
+    struct Slot {
+        uint64_t hash;
         int count;    // points of the trace
-        Trace* trace; // borrowed from the list
+        Trace* trace; // borrowed from the list; null for an empty slot
     };
 
     static uint64_t HashValue(uint64_t hash, double value)
@@ -124,7 +131,32 @@ private:
         return (hash ^ bits) * 0x9E3779B97F4A7C15u;
     }
 
-    std::unordered_multimap<uint64_t, Entry> entries_;
+    void Place(const Slot& slot)
+    {
+        const size_t mask = slots_.size() - 1;
+        size_t at = slot.hash & mask;
+        while (slots_[at].trace != nullptr) at = (at + 1) & mask;
+        slots_[at] = slot;
+    }
+
+    int Grow()
+    {
+        std::vector<Slot> old;
+        try {
+            std::vector<Slot> larger(slots_.empty() ? 64 : 2 * slots_.size(), Slot{0, 0, nullptr});
+            old.swap(slots_);
+            slots_.swap(larger);
+        } catch (const std::bad_alloc&) {
+            return KRT_ERR_NOMEM;
+        }
+        for (const Slot& slot : old) {
+            if (slot.trace != nullptr) Place(slot);
+        }
+        return KRT_OK;
+    }
+
+    std::vector<Slot> slots_; // a power of two of them, or none
+    size_t used_ = 0;
 };
 
 // What one read knows about the file so far.
@@ -218,7 +250,7 @@ bool ParseMark(const wchar_t* field, long* mark)
 // line is cut into its fields in place.
 int ParsePoint(wchar_t* line, int version, TracePt* point)
 {
-    wchar_t* fields[4];
+    wchar_t* fields[4] = {};
     int count = 0;
     for (wchar_t* start = line;;) {
         if (count == 4) {
