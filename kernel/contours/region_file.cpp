@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cwchar>
 #include <new>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -55,9 +56,14 @@ int WritePoint(std::FILE* file, const TracePt* point)
 // The keys sit in one open-addressed table rather than a node per trace: small
 // nodes freed between the traces' points left the heap so cut up that the
 // allocations of the next read grew slower with the size of the last one.
+//
+// The hash is keyed by a value drawn once per process: with a fixed hash a
+// file could be made of distinct traces that all share one run of the table,
+// and the read would be quadratic again.
 class TraceIndex {
 public:
-    static constexpr uint64_t kHashStart = 0x84222325CBF29CE4u;
+    // The hash of a trace without points.
+    static uint64_t HashStart() { return Key(); }
 
     // Folds one position into a trace's hash, in order, so that reversed traces differ.
     static uint64_t HashPoint(uint64_t hash, const Point3& pos)
@@ -74,7 +80,7 @@ public:
         TraceNode* node = first;
         if (node) do {
                 if (node->trace != nullptr && node->trace->head != nullptr) {
-                    uint64_t hash = kHashStart;
+                    uint64_t hash = HashStart();
                     int count = 0;
                     TRACEForEachPoint(node->trace, [&](TracePt* p) {
                         hash = HashPoint(hash, p->pos);
@@ -119,15 +125,31 @@ private:
         Trace* trace; // borrowed from the list; null for an empty slot
     };
 
+    static uint64_t Key()
+    {
+        static const uint64_t key = [] {
+            uint64_t drawn = 0x84222325CBF29CE4u ^ reinterpret_cast<uintptr_t>(&Key);
+            try {
+                std::random_device device;
+                drawn ^= (static_cast<uint64_t>(device()) << 32) ^ device();
+            } catch (...) {
+                // No entropy source: the address above still differs from run to run.
+            }
+            return drawn;
+        }();
+        return key;
+    }
+
     static uint64_t HashValue(uint64_t hash, double value)
     {
         // The comparison is ==: -0 must hash as +0. (A NaN never matches, whatever its hash.)
-        const double key = value == 0.0 ? 0.0 : value;
+        const double number = value == 0.0 ? 0.0 : value;
         uint64_t bits = 0;
-        std::memcpy(&bits, &key, sizeof bits);
+        std::memcpy(&bits, &number, sizeof bits);
+        bits ^= Key();
+        bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9u;
+        bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBu;
         bits ^= bits >> 31;
-        bits *= 0xBF58476D1CE4E5B9u;
-        bits ^= bits >> 29;
         return (hash ^ bits) * 0x9E3779B97F4A7C15u;
     }
 
@@ -329,7 +351,7 @@ int HandleBlockWord(ReadState* state, const wchar_t* word, TraceNode** list)
             return KRT_ERR_ABORTED;
         }
         state->openCount = 0;
-        state->openHash = TraceIndex::kHashStart;
+        state->openHash = TraceIndex::HashStart();
         return LSTCreate(static_cast<int>(sizeof(TracePt)), &state->open);
     }
     if (IsWord(word, length, L"END", L"end")) {
