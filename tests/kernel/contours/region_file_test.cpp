@@ -480,6 +480,15 @@ struct EndlessLineCase {
 
 TEST(RegionFile, ALineThatNeverEndsFailsAtOnce)
 {
+    {
+        SCOPED_TRACE("a file of one 10 MB line");
+        TempFile file("long_line");
+        file.write(std::string(10 << 20, '7'));
+        OwnedList read;
+        int duplicates = -7;
+        EXPECT_EQ(RGNFILERead(file.wide.c_str(), &read.first, &duplicates), KRT_ERR_READ);
+        EXPECT_EQ(read.first, nullptr);
+    }
     const EndlessLineCase cases[] = {
         {"digits", std::string(65536, '7')},
         {"NUL bytes", std::string(65536, '\0')},
