@@ -84,8 +84,6 @@ int readBody(double version, FioHandle stream, int32_t count, GeomObj** out)
     decodeName(units, object->name);
     TraceNode* traces = nullptr;
     status = TRACEListRead(version, stream, &traces);
-    // A short read of the list is a read failure, whatever status the list reader gives its counts.
-    if (status == KRT_ERR_WRITE) status = KRT_ERR_READ;
     if (status != KRT_OK) {
         GEOMOBJFree(&object);
         return status;

@@ -19,18 +19,6 @@ namespace {
 
 constexpr double kZero = 1e-14;
 
-bool samePositions(Trace* a, Trace* b)
-{
-    const int n = a && a->head ? LSTCount(a) : 0;
-    if (n != (b && b->head ? LSTCount(b) : 0)) return false;
-    RNode *p = n ? a->head : nullptr, *q = n ? b->head : nullptr;
-    for (int i = 0; i < n; ++i, p = p->next, q = q->next) {
-        const Point3 &u = TRACEPointOf(p)->pos, &v = TRACEPointOf(q)->pos;
-        if (u.x != v.x || u.y != v.y || u.z != v.z) return false;
-    }
-    return true;
-}
-
 // Inserts the point where p -> q passes through height z; the walk then goes on at q.
 int insertCrossing(double z, RNode* p, Trace* trace)
 {
@@ -125,11 +113,23 @@ int TRCFIXStartNearTrace(Trace* a, Point3* nearestOnA, Trace* b)
     return status;
 }
 
+int TRCQSamePositions(Trace* a, Trace* b)
+{
+    const int n = a && a->head ? LSTCount(a) : 0;
+    if (n != (b && b->head ? LSTCount(b) : 0)) return 0;
+    RNode *p = n ? a->head : nullptr, *q = n ? b->head : nullptr;
+    for (int i = 0; i < n; ++i, p = p->next, q = q->next) {
+        const Point3 &u = TRACEPointOf(p)->pos, &v = TRACEPointOf(q)->pos;
+        if (u.x != v.x || u.y != v.y || u.z != v.z) return 0;
+    }
+    return 1;
+}
+
 int TRCQTraceInList(Trace* trace, TraceNode* first)
 {
     TraceNode* node = first;
     if (node) do {
-            if (samePositions(trace, node->trace)) return 1;
+            if (TRCQSamePositions(trace, node->trace)) return 1;
             node = node->next;
         } while (node != first);
     return 0;

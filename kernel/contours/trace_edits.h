@@ -25,7 +25,10 @@ int TRCFIXAlignStartPoint(Trace* reference, Trace* trace);
 int TRCFIXStartNearTrace(Trace* a, Point3* nearestOnA, Trace* b);
 
 // ---- Tests against a list ----
-// 1 when a trace of the list has exactly the same positions in the same order (flags not compared), else 0.
+// 1 when both traces hold the same number of points at exactly the same positions in the same order (compared
+// with ==, so -0 matches +0 and a NaN matches nothing; flags not compared), else 0; no trace holds no points.
+int TRCQSamePositions(Trace* a, Trace* b);
+// 1 when a trace of the list has the same positions as the trace (TRCQSamePositions), else 0.
 int TRCQTraceInList(Trace* trace, TraceNode* first);
 // 1 when the trace crosses a trace of the list, else 0.
 int TRCQCrossesAny(Trace* trace, TraceNode* first);

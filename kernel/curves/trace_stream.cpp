@@ -29,12 +29,12 @@ bool HasFlags(double version) { return version >= kFlagsVersion; }
 
 int64_t PointSize(double version) { return HasFlags(version) ? 28 : 24; }
 
-// Reads a stored count; shortStatus when it is cut, -18 when it is negative
-// or more items of itemSize bytes than the stream still holds.
-int ReadCount(FioHandle stream, int64_t itemSize, int shortStatus, int32_t* count)
+// Reads a stored count; KRT_ERR_READ when it is cut, negative or more items
+// of itemSize bytes than the stream still holds.
+int ReadCount(FioHandle stream, int64_t itemSize, int32_t* count)
 {
     int32_t stored = 0;
-    if (FIORead(&stored, sizeof stored, 1, stream) != 1) return shortStatus;
+    if (FIORead(&stored, sizeof stored, 1, stream) != 1) return KRT_ERR_READ;
     if (stored < 0) return KRT_ERR_READ;
     int64_t remaining = 0;
     if (FIORemaining(stream, &remaining) == KRT_OK && stored > remaining / itemSize) return KRT_ERR_READ;
@@ -100,7 +100,7 @@ int TRACERead(double version, FioHandle stream, Trace** out)
     if (!stream) return KRT_OK;
     if (!out) return KRT_ERR_ARG;
     int32_t count = 0;
-    int status = ReadCount(stream, PointSize(version), KRT_ERR_WRITE, &count);
+    int status = ReadCount(stream, PointSize(version), &count);
     if (status != KRT_OK || count == 0) return status;
     Trace* trace = nullptr;
     status = LSTCreate(sizeof(TracePt), &trace);
@@ -133,7 +133,7 @@ int TRACEListRead(double version, FioHandle stream, TraceNode** out)
     if (!stream) return KRT_OK;
     if (!out) return KRT_ERR_ARG;
     int32_t count = 0;
-    int status = ReadCount(stream, kTraceCountSize, KRT_ERR_WRITE, &count);
+    int status = ReadCount(stream, kTraceCountSize, &count);
     if (status != KRT_OK || count == 0) return status;
     TraceNode* list = nullptr;
     for (int32_t i = 0; i < count && status == KRT_OK; ++i) {

@@ -15,11 +15,14 @@
 // ---- Trace lists ----
 // Writes the trace count and every trace of the list; no list writes nothing and returns 0; KRT_ERR_WRITE or the first failing status.
 int TRACEListWrite(double version, FioHandle stream, TraceNode* first);
-// Reads a trace list into *out, dropping empty traces and snapping nearly closed ones shut; count 0: 0 and no list.
+// Reads a trace list into *out, dropping empty traces and snapping nearly closed ones shut; no stream or a count of 0:
+// 0 and no list; KRT_ERR_READ for any cut, negative or oversized count or cut point; KRT_ERR_NOMEM; nothing handed out
+// on a failure.
 int TRACEListRead(double version, FioHandle stream, TraceNode** out);
 
 // ---- Single traces ----
 // Writes one trace; no trace writes nothing and returns 0; KRT_ERR_WRITE at the first short write.
 int TRACEWrite(double version, FioHandle stream, Trace* trace);
-// Reads one trace into *out; no stream or a count of 0: 0 and no trace; KRT_ERR_WRITE count cut, KRT_ERR_READ points cut or a bad count.
+// Reads one trace into *out; no stream or a count of 0: 0 and no trace; KRT_ERR_READ for a cut, negative or oversized
+// count or cut points (a read never reports KRT_ERR_WRITE); KRT_ERR_NOMEM; nothing handed out on a failure.
 int TRACERead(double version, FioHandle stream, Trace** out);

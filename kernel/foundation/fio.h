@@ -10,6 +10,10 @@
 // puts the previous mode back when it ends, so stand-alone kernel files
 // (region, mesh, tool-library files) always see stdio mode afterwards and a
 // worker thread's file output never sees a document's archive mode.
+//
+// The raw calls report short transfers as item counts. Record writers turn a
+// short write into KRT_ERR_WRITE and record readers turn every short read,
+// counts included, into KRT_ERR_READ: a read never reports a write failure.
 
 #include <cstddef>
 #include <cstdint>

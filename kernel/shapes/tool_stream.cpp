@@ -255,7 +255,7 @@ int TOOLReadList(double version, FioHandle stream, ToolNode** out)
     if (!stream || !out) return KRT_ERR_ARG;
     if (!goodVersion(version)) return KRT_ERR_READ;
     int32_t count = 0;
-    if (FIORead(&count, sizeof count, 1, stream) != 1) return KRT_ERR_WRITE;
+    if (FIORead(&count, sizeof count, 1, stream) != 1) return KRT_ERR_READ;
     if (count == 0) return KRT_OK;
     if (count < 0) return KRT_ERR_READ;
     int64_t remaining = 0;

@@ -47,8 +47,8 @@ int TOOLRead(double version, FioHandle stream, MTool** out);
 // ---- Lists ----
 // Writes the number of nodes holding a cutter, then their records in ring order; -17 or a record's status.
 int TOOLWriteList(FioHandle stream, ToolNode* first);
-// Reads a list into *out; a count of 0 leaves *out untouched and returns 0; -2 for no stream, -17 a cut count,
-// -18 a negative count or more records than the stream holds; a record's status, the partial list freed.
+// Reads a list into *out; a count of 0 leaves *out untouched and returns 0; -2 for no stream, -18 a cut or negative
+// count or more records than the stream holds; a record's status, the partial list freed.
 int TOOLReadList(double version, FioHandle stream, ToolNode** out);
 // Frees every cutter and node of the list and nulls the head; 0.
 int TOOLFreeList(ToolNode** first);

@@ -97,11 +97,10 @@ const ON_BinaryArchive::OpenChunk* ON_BinaryArchive::InnermostChunk() const
 
 std::uint64_t ON_BinaryArchive::ReadLimit() const
 {
+    // Inside a chunk, whether read or written, only its body counts: beyond a
+    // written chunk's end lie stale bytes of the medium, not part of the chunk.
     const OpenChunk* chunk = InnermostChunk();
-    if (chunk != nullptr && !chunk->writing) {
-        return chunk->end;
-    }
-    return MediumSize();
+    return chunk != nullptr ? chunk->end : MediumSize();
 }
 
 std::uint64_t ON_BinaryArchive::SeekLowerBound() const

@@ -21,9 +21,11 @@
 //
 // Positions are byte offsets from the start of the medium. While a chunk is
 // being read, reads and seeks stay inside its body; while one is being
-// written, seeks stay between its body start and the end of what was written.
-// Every read first checks that the bytes it needs remain (in the enclosing
-// chunk, or in the medium) and fails without moving when they do not.
+// written, seeks (and, in readwrite mode, reads) stay between its body start
+// and the end of what was written into it, whatever the medium holds beyond,
+// so its patched length counts only bytes written inside it. Every read first
+// checks that the bytes it needs remain (in the innermost open chunk, or in
+// the medium) and fails without moving when they do not.
 // A failed call returns false and leaves the position where it was.
 
 #include <cstddef>
@@ -102,7 +104,7 @@ public:
     virtual bool SeekFromCurrentPosition(std::int64_t offset);
     // Moves to offset bytes from the start, within the allowed range.
     virtual bool SeekFromStart(std::uint64_t offset);
-    // Bytes that remain readable from the current position (in the open chunk, or the medium).
+    // Bytes that remain readable from the current position (in the innermost open chunk, or the medium).
     std::uint64_t BytesRemaining() const;
 
 protected:

@@ -1,7 +1,8 @@
 // Fuzz target: the region text file reader on arbitrary bytes. The bytes are
 // written to a file of this process and read back. The reader must never
 // crash or leak; whatever it hands out must be traces with points and finite
-// coordinates; and a read that succeeds reports a duplicate count.
+// coordinates, no two of them at the same positions (repeats are dropped);
+// and a read that succeeds reports a duplicate count.
 
 #include <cmath>
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "kernel/contours/region_file.h"
+#include "kernel/contours/trace_edits.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/foundation/status.h"
 
@@ -35,6 +37,9 @@ void CheckList(TraceNode* first)
 {
     for (TraceNode* node = first; node; node = node->next == first ? nullptr : node->next) {
         Check(node->trace != nullptr && LSTCount(node->trace) > 0);
+        for (TraceNode* before = first; before != node; before = before->next) {
+            Check(!TRCQSamePositions(node->trace, before->trace));
+        }
         RNode* point = node->trace->head;
         do {
             const TracePt* p = TRACEPointOf(point);

@@ -225,8 +225,8 @@ TEST_P(TraceStreamTest, EveryCutOfATraceFailsWithoutATrace)
     for (size_t size = 0; size < whole.size(); ++size) {
         Trace* out = nullptr;
         const int status = TRACERead(4.0, StreamHolding(Bytes(whole.begin(), whole.begin() + size)), &out);
-        // The count itself cut reports the short count as the format always has.
-        EXPECT_EQ(status, size < 4 ? KRT_ERR_WRITE : KRT_ERR_READ) << "cut at " << size;
+        // A cut count is a short read like any other.
+        EXPECT_EQ(status, KRT_ERR_READ) << "cut at " << size;
         EXPECT_EQ(out, nullptr) << "cut at " << size;
     }
 }
@@ -237,7 +237,7 @@ TEST_P(TraceStreamTest, EveryCutOfAListFailsWithoutAList)
     for (size_t size = 0; size < whole.size(); ++size) {
         TraceNode* out = nullptr;
         const int status = TRACEListRead(4.0, StreamHolding(Bytes(whole.begin(), whole.begin() + size)), &out);
-        EXPECT_NE(status, KRT_OK) << "cut at " << size;
+        EXPECT_EQ(status, KRT_ERR_READ) << "cut at " << size;
         EXPECT_EQ(out, nullptr) << "cut at " << size;
     }
 }
@@ -268,7 +268,7 @@ const CorruptCase kCorruptCases[] = {
     {"ListCountNegative", 0, 0xFFFFFFFFu, KRT_ERR_READ},
     {"ListCountMostNegative", 0, 0x80000000u, KRT_ERR_READ},
     {"ListCountHuge", 0, 0x7FFFFFFFu, KRT_ERR_READ},
-    {"ListCountOneTooMany", 0, 3, KRT_ERR_WRITE}, // the third trace's count is cut
+    {"ListCountOneTooMany", 0, 3, KRT_ERR_READ}, // the third trace's count is cut
     {"FirstTraceCountNegative", 4, 0xFFFFFFFFu, KRT_ERR_READ},
     {"FirstTraceCountHuge", 4, 0x7FFFFFFFu, KRT_ERR_READ},
     {"FirstTraceCountBeyondTheStream", 4, 7, KRT_ERR_READ},

@@ -453,7 +453,7 @@ TEST_P(ToolListTest, CountsAndCutListsFailCleanly)
         {"negative count", Le32(static_cast<uint32_t>(-3)), KRT_ERR_READ},
         {"two announced, one there", Concat({Le32(2), GoldenFlatBytes()}), KRT_ERR_READ},
         {"a million announced", Concat({Le32(1000000), GoldenFlatBytes()}), KRT_ERR_READ},
-        {"cut count", Bytes{1, 0}, KRT_ERR_WRITE},
+        {"cut count", Bytes{1, 0}, KRT_ERR_READ},
         {"second record corrupt", Concat({Le32(2), GoldenFlatBytes(), Patched(GoldenFlatBytes(), 262, Le32(4))}),
          KRT_ERR_ARG},
     };

@@ -187,6 +187,54 @@ TEST_P(BinaryArchiveTest, ChunkLengthCountsBytesPatchedInsideTheBody)
     EXPECT_EQ(archive.Contents(), Concat({Le32(9), Le32(8), Le32(4), Le32(3)}));
 }
 
+TEST_P(BinaryArchiveTest, SeeksInAChunkBeingWrittenStopAtItsWrittenEnd)
+{
+    // The medium already holds bytes past what the chunks write: stale bytes
+    // that a seek inside a chunk must not reach, or the patched length would
+    // take them in.
+    const Bytes stale(40, 0xEE);
+    ArchiveOn archive(GetParam(), ON::write, stale);
+    ASSERT_TRUE(archive->BeginWrite3dmChunk(7)); // header at 0, body at 8
+    ASSERT_TRUE(archive->WriteInt(1));
+    EXPECT_FALSE(archive->SeekFromCurrentPosition(4));
+    EXPECT_FALSE(archive->SeekFromStart(20));
+    EXPECT_FALSE(archive->SeekFromStart(4)); // nor before the body
+    EXPECT_EQ(archive->CurrentPosition(), 12u);
+    EXPECT_TRUE(archive->SeekFromStart(8)); // anywhere in what was written
+    EXPECT_TRUE(archive->SeekFromCurrentPosition(4));
+
+    ASSERT_TRUE(archive->BeginWrite3dmChunk(8)); // header at 12, body at 20
+    ASSERT_TRUE(archive->WriteInt(2));
+    EXPECT_FALSE(archive->SeekFromStart(28));
+    EXPECT_FALSE(archive->SeekFromStart(8)); // the outer chunk's body is out of reach too
+    ASSERT_TRUE(archive->EndWrite3dmChunk());
+    EXPECT_FALSE(archive->SeekFromCurrentPosition(1));
+    ASSERT_TRUE(archive->EndWrite3dmChunk());
+    EXPECT_EQ(archive->CurrentPosition(), 24u);
+    // Outside every chunk the medium bounds seeks, stale bytes and all.
+    EXPECT_TRUE(archive->SeekFromStart(40));
+
+    const Bytes written = Concat({Le32(7), Le32(16), Le32(1), Le32(8), Le32(4), Le32(2)});
+    EXPECT_EQ(archive.Contents(), Concat({written, Bytes(stale.begin() + written.size(), stale.end())}));
+}
+
+TEST_P(BinaryArchiveTest, ReadsInAChunkBeingWrittenStopAtItsWrittenEnd)
+{
+    ArchiveOn archive(GetParam(), ON::readwrite, Bytes(32, 0xEE));
+    ASSERT_TRUE(archive->BeginWrite3dmChunk(7));
+    ASSERT_TRUE(archive->WriteInt(5));
+    EXPECT_EQ(archive->BytesRemaining(), 0u);
+    int value = 0;
+    EXPECT_FALSE(archive->ReadInt(&value));
+    ASSERT_TRUE(archive->SeekFromStart(8));
+    EXPECT_EQ(archive->BytesRemaining(), 4u);
+    ASSERT_TRUE(archive->ReadInt(&value));
+    EXPECT_EQ(value, 5);
+    EXPECT_FALSE(archive->ReadInt(&value));
+    ASSERT_TRUE(archive->EndWrite3dmChunk());
+    EXPECT_EQ(archive->BytesRemaining(), 20u);
+}
+
 TEST_P(BinaryArchiveTest, ReaderSkipsAChunkItDoesNotKnow)
 {
     const Bytes stored = Concat({Le32(77), Le32(12), Le32(1), Le32(2), Le32(3), Le32(42)});
