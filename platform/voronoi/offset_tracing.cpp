@@ -259,7 +259,7 @@ struct Tracer {
                     break;
                 }
             }
-            if (!closed || (onLeft && onRight) || (onLeft && !leftSide) || (onRight && !rightSide)) continue;
+            if (!closed || (onLeft && !leftSide) || (onRight && !rightSide)) continue;
             const int first = static_cast<int>(s.tables.elements.size());
             s.tables.elements.insert(s.tables.elements.end(), curve.begin(), curve.end());
             s.tables.curves.push_back({first, static_cast<int>(s.tables.elements.size()) - 1});

@@ -24,8 +24,9 @@
 // diagram cell by cell: a straight piece beside a segment, an arc about a
 // point. Each curve keeps its sites on its right, so arcs about points turn
 // clockwise, a curve on the left of the sites' direction runs with them and
-// one on the right against them. A curve is on one side when none of its
-// pieces lies on the other (pieces about a lone point belong to neither).
+// one on the right against them. A curve is given for a side when none of its
+// pieces lies on the other side: pieces about a lone point belong to neither,
+// and a curve round the open end of a chain lies on both.
 //
 // The tables are per thread: each thread has its own kit. Nothing here throws;
 // failures are the status numbers below, the kernel's numbers for the same
