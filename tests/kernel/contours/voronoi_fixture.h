@@ -3,8 +3,13 @@
 // after a test, traces of arcs and polygons, hand-made kit tables and the
 // points of a trace list.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -85,6 +90,32 @@ inline void handTables(double scale = 1.0, double shiftX = 0.0, double shiftY = 
     t.scale = scale;
     t.shiftX = shiftX;
     t.shiftY = shiftY;
+}
+
+// Runs a reference script of tests/tools on the input text; false (with the reason) when it cannot run.
+inline bool runTool(const char* script, const std::string& input, std::vector<std::string>* lines, std::string* why)
+{
+    std::string path = ::testing::TempDir() + "kestrova_voronoi_XXXXXX";
+    const int fd = mkstemp(path.data());
+    if (fd < 0) {
+        *why = "no temporary file";
+        return false;
+    }
+    FILE* f = fdopen(fd, "w");
+    std::fputs(input.c_str(), f);
+    std::fclose(f);
+    const std::string cmd = std::string("/usr/bin/python3 " KESTROVA_TEST_TOOLS "/") + script + " " + path + " 2>&1";
+    FILE* pipe = popen(cmd.c_str(), "r");
+    lines->clear();
+    char line[4096];
+    while (pipe && std::fgets(line, sizeof line, pipe)) lines->push_back(line);
+    const int rc = pipe ? pclose(pipe) : -1;
+    std::remove(path.c_str());
+    if (!WIFEXITED(rc) || WEXITSTATUS(rc) != 0) {
+        *why = std::string("python3 with shapely is not available: ") + (lines->empty() ? "" : lines->back());
+        return false;
+    }
+    return true;
 }
 
 } // namespace vortest
