@@ -24,6 +24,14 @@ int addArcPieces(const TraceEle& ele, double chordTolerance)
     int status = ele.kind == TELE_CIRCLE ? ARCCircleFrom3Points2D(p0, &ele.pts[1]->pos, &ele.pts[2]->pos, &arc)
                                          : ARCFrom3Points2D(p0, &ele.pts[1]->pos, &ele.pts[2]->pos, &arc);
     if (status != KRT_OK) return status;
+    if (ele.kind == TELE_CIRCLE) {
+        // The circle's record starts at its last defining point when it turns clockwise; the pieces start at its
+        // first point, where the trace enters it.
+        double a = std::atan2(p0->y - arc.centre.y, p0->x - arc.centre.x);
+        if (a < 0) a += ARC_TWO_PI;
+        arc.startAngle = a;
+        arc.endAngle = a + ARC_TWO_PI;
+    }
     const double sweep =
         arc.startAngle < arc.endAngle ? arc.endAngle - arc.startAngle : arc.endAngle + ARC_TWO_PI - arc.startAngle;
     int pieces = 1;
@@ -49,6 +57,10 @@ int VDOFFAddBoundarySites(Trace* trace)
     if (!trace) return KRT_ERR_EMPTY;
     double chordTolerance = 0.0;
     int status = TOLGet(TOL_ARC, &chordTolerance);
+    // Chords within half the chord tolerance: where an arc meets another element at a sharp corner, the offsets'
+    // corner lies farther from the true one than the chords lie from the arc (about 1.5 times for a corner of 37
+    // degrees), and the offsets are to stay within the tolerance.
+    chordTolerance *= 0.5;
     TraceEle ele{};
     RNode* cursor = nullptr;
     while (status == KRT_OK && TRACENextElement(trace, &cursor, &ele)) {

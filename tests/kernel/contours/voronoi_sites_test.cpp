@@ -58,6 +58,7 @@ TEST(VoronoiSites, ArcsEnterInEqualPiecesOfAtMostAQuarterTurn)
         {"180.1 degrees", arcPoints(0, 0, 5, 0.2, 180.1 * deg), 180.1 * deg, 3, 1},
         {"270 degrees, clockwise", arcPoints(0, 0, 5, 0.2, -270 * deg), 270 * deg, 3, -1},
         {"full circle", circle, 2 * kPi, 0, 1},
+        {"full circle, clockwise", reversed(circle), 2 * kPi, 0, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,7 +110,7 @@ TEST(VoronoiSites, OrientationFollowsTheArcsTurn)
     }
 }
 
-TEST(VoronoiSites, ArcsBecomeChordsWithinTheChordTolerance)
+TEST(VoronoiSites, ArcsBecomeChordsWithinHalfTheChordTolerance)
 {
     for (int preset : {PRESET_INCH, PRESET_MM}) {
         SCOPED_TRACE(preset);
@@ -125,8 +126,8 @@ TEST(VoronoiSites, ArcsBecomeChordsWithinTheChordTolerance)
             const VDPoint& b = kit.t().points[s.i2];
             largest = std::max(largest, 20 - std::hypot((a.x + b.x) / 2, (a.y + b.y) / 2));
         }
-        EXPECT_LE(largest, tol);
-        EXPECT_GT(largest, tol / 2); // no finer than the tolerance needs
+        EXPECT_LE(largest, tol / 2);
+        EXPECT_GT(largest, tol / 4); // no finer than that needs
     }
 }
 
