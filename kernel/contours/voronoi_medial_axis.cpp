@@ -3,6 +3,8 @@
 
 #include "kernel/contours/voronoi_bridge.h"
 
+#include <algorithm>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -130,10 +132,14 @@ int appendSampled(const Parabola& parabola, double threshold, double from, doubl
                   double y2, TraceNode** list)
 {
     if (!(from < to)) return KRT_OK;
+    // Sampling finer than a millionth of the parabola's own reach follows nothing the diagram holds and would only
+    // multiply the points of a long parabola beyond any use. A threshold of 0 asks for the chord tolerance.
+    const double finest = 1e-6 * to / API_Tables()->scale;
+    const double tolerance = threshold == 0.0 ? 0.0 : std::max(threshold / 2, finest);
     double* clearances = nullptr;
     int count = 0;
     Parabola copy = parabola;
-    int status = SEGTessellateCurve({&copy, threshold / 2, from, to, &clearances, &count, VDOFFParabolaPoint, nullptr});
+    int status = SEGTessellateCurve({&copy, tolerance, from, to, &clearances, &count, VDOFFParabolaPoint, nullptr});
     if (status == KRT_OK) status = VDOFFAppendSampledEdge(&parabola, x1, y1, x2, y2, clearances, count, list);
     std::free(clearances);
     return status;

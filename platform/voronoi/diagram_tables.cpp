@@ -89,7 +89,7 @@ int checkSites(const std::vector<Pt>& places, const std::vector<VDSegment>& segm
             if (a.segment >= 0 && b.segment >= 0) {
                 if (segmentsConflict(places, segments[static_cast<std::size_t>(a.segment)],
                                      segments[static_cast<std::size_t>(b.segment)]))
-                    return VD_ERR_CROSSING;
+                    return VD_ERR_DEGENERATE;
                 continue;
             }
             if (a.segment < 0 && b.segment < 0) continue; // lone points are distinct places
@@ -99,10 +99,143 @@ int checkSites(const std::vector<Pt>& places, const std::vector<VDSegment>& segm
             const IPt q = ipt(places[static_cast<std::size_t>(p.point)]);
             const IPt e1 = ipt(places[static_cast<std::size_t>(seg.i1)]);
             const IPt e2 = ipt(places[static_cast<std::size_t>(seg.i2)]);
-            if (orient(e1, e2, q) == 0 && within(q, e1, e2)) return VD_ERR_CROSSING;
+            if (orient(e1, e2, q) == 0 && within(q, e1, e2)) return VD_ERR_DEGENERATE;
         }
     }
     return VD_OK;
+}
+
+namespace {
+
+// Distance from q to a point or to a segment of the given tables.
+double pointDistance(const std::vector<VDPoint>& points, int i, Pt q)
+{
+    const VDPoint& p = points[static_cast<std::size_t>(i)];
+    return std::hypot(q.x - p.x, q.y - p.y);
+}
+
+double segmentDistance(const std::vector<VDPoint>& points, const VDSegment& seg, Pt q)
+{
+    const VDPoint& a = points[static_cast<std::size_t>(seg.i1)];
+    const VDPoint& b = points[static_cast<std::size_t>(seg.i2)];
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double len2 = dx * dx + dy * dy;
+    const double u = len2 > 0.0 ? std::clamp(((q.x - a.x) * dx + (q.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+    return std::hypot(q.x - (a.x + u * dx), q.y - (a.y + u * dy));
+}
+
+// The sites in a uniform grid of buckets, for "is any site nearer than r to q".
+struct SiteGrid {
+    const std::vector<VDPoint>& points;
+    const std::vector<VDSegment>& segments;
+    std::vector<int> sitePoints;   // point indices
+    std::vector<int> siteSegments; // segment indices
+    double x0 = 0, y0 = 0, cell = 1;
+    int nx = 1, ny = 1;
+    std::vector<std::vector<int>> buckets; // item: >= 0 a point of sitePoints, < 0 a segment ~index
+    std::vector<unsigned> seen;
+    unsigned stamp = 0;
+
+    void range(double lo, double hi, double origin, int n, int* a, int* b) const
+    {
+        *a = static_cast<int>(std::clamp(std::floor((lo - origin) / cell), 0.0, static_cast<double>(n - 1)));
+        *b = static_cast<int>(std::clamp(std::floor((hi - origin) / cell), 0.0, static_cast<double>(n - 1)));
+    }
+
+    void build()
+    {
+        double x1 = -INFINITY, y1 = -INFINITY;
+        x0 = y0 = INFINITY;
+        for (int p : sitePoints) {
+            const VDPoint& q = points[static_cast<std::size_t>(p)];
+            x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+        }
+        const double count = static_cast<double>(sitePoints.size() + siteSegments.size());
+        cell = std::max(
+            {(x1 - x0) / std::sqrt(count), (y1 - y0) / std::sqrt(count), (x1 - x0) / 1024, (y1 - y0) / 1024, 1.0});
+        nx = static_cast<int>((x1 - x0) / cell) + 1;
+        ny = static_cast<int>((y1 - y0) / cell) + 1;
+        buckets.assign(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny), {});
+        auto put = [&](int item, double ax, double ay, double bx, double by) {
+            int i0, i1, j0, j1;
+            range(std::min(ax, bx), std::max(ax, bx), x0, nx, &i0, &i1);
+            range(std::min(ay, by), std::max(ay, by), y0, ny, &j0, &j1);
+            for (int i = i0; i <= i1; ++i)
+                for (int j = j0; j <= j1; ++j) buckets[static_cast<std::size_t>(i) * ny + j].push_back(item);
+        };
+        for (std::size_t k = 0; k < sitePoints.size(); ++k) {
+            const VDPoint& q = points[static_cast<std::size_t>(sitePoints[k])];
+            put(static_cast<int>(k), q.x, q.y, q.x, q.y);
+        }
+        for (std::size_t k = 0; k < siteSegments.size(); ++k) {
+            const VDSegment& g = segments[static_cast<std::size_t>(siteSegments[k])];
+            const VDPoint& a = points[static_cast<std::size_t>(g.i1)];
+            const VDPoint& b = points[static_cast<std::size_t>(g.i2)];
+            put(~static_cast<int>(k), a.x, a.y, b.x, b.y);
+        }
+        seen.assign(sitePoints.size() + siteSegments.size(), 0);
+    }
+
+    bool anyNearer(Pt q, double r)
+    {
+        int i0, i1, j0, j1;
+        range(q.x - r, q.x + r, x0, nx, &i0, &i1);
+        range(q.y - r, q.y + r, y0, ny, &j0, &j1);
+        ++stamp;
+        for (int i = i0; i <= i1; ++i) {
+            for (int j = j0; j <= j1; ++j) {
+                for (int item : buckets[static_cast<std::size_t>(i) * ny + j]) {
+                    const std::size_t slot = item >= 0 ? static_cast<std::size_t>(item)
+                                                       : sitePoints.size() + static_cast<std::size_t>(~item);
+                    if (seen[slot] == stamp) continue;
+                    seen[slot] = stamp;
+                    const double dist =
+                        item >= 0 ? pointDistance(points, sitePoints[static_cast<std::size_t>(item)], q)
+                                  : segmentDistance(points, segments[static_cast<std::size_t>(siteSegments[~item])], q);
+                    if (dist < r) return true;
+                }
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+bool diagramHolds(const State& s, const Diagram& d, int turns, const std::vector<VDPoint>& points,
+                  const std::vector<VDSegment>& segments, const std::vector<int>& lone)
+{
+    SiteGrid grid{points, segments, {}, {}, 0, 0, 1, 1, 1, {}, {}, 0};
+    std::vector<char> isSite(points.size(), 0);
+    for (int p : lone) isSite[static_cast<std::size_t>(p)] = 1;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const VDSegment& g = segments[i];
+        if (g.i1 == g.i2) continue;
+        grid.siteSegments.push_back(static_cast<int>(i));
+        isSite[static_cast<std::size_t>(g.i1)] = isSite[static_cast<std::size_t>(g.i2)] = 1;
+    }
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (isSite[i]) grid.sitePoints.push_back(static_cast<int>(i));
+    grid.build();
+    using namespace boost::polygon;
+    for (const Vertex& v : d.vertices()) {
+        const Cell& cell = *v.incident_edge()->cell();
+        const std::size_t input = cell.source_index();
+        const Pt q = turned({v.x(), v.y()}, 4 - turns);
+        double r = 0.0;
+        if (cell.contains_segment()) {
+            r = segmentDistance(points, segments[static_cast<std::size_t>(s.inputToSegment[input])], q);
+        } else if (cell.source_category() == SOURCE_CATEGORY_SINGLE_POINT) {
+            r = pointDistance(points, s.inputToPoint[input], q);
+        } else {
+            const VDSegment& g = segments[static_cast<std::size_t>(s.inputToSegment[input])];
+            r = pointDistance(points, cell.source_category() == SOURCE_CATEGORY_SEGMENT_START_POINT ? g.i1 : g.i2, q);
+        }
+        // The library's vertices are good to far better than this; a contradicting site is nearer by much more.
+        const double limit = r - std::max(1.0, r * 1e-9);
+        if (limit > 0.0 && grid.anyNearer(q, limit)) return false;
+    }
+    return true;
 }
 
 void buildEdgeTables(State& s, double frameFactor)
@@ -126,7 +259,7 @@ void buildEdgeTables(State& s, double frameFactor)
     t.nodes.push_back({x0, y1, 0.0});
     for (int i = 0; i < 4; ++i) t.edges.push_back({i, (i + 1) % 4, {-1, -1}, {-1, -1}, 0});
     for (const Vertex& v : d.vertices()) {
-        const Pt q{v.x(), v.y()};
+        const Pt q = vertexAt(s, &v);
         t.nodes.push_back({q.x, q.y, clearanceTo(s, siteOf(s, *v.incident_edge()->cell()), q)});
     }
 

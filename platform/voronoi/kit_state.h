@@ -31,6 +31,7 @@ struct Ray {
 struct State {
     VDTables tables;
     double bound = 0.0;                 // largest coordinate accepted
+    int turns = 0;                      // quarter turns the library's input was rotated by (its vertices turn back)
     std::unique_ptr<Diagram> diagram;   // the library's diagram of the last computation; null without one
     std::vector<int> inputToPoint;      // the library's input index of a lone point -> point index
     std::vector<int> inputToSegment;    // the library's input index of a segment -> segment index
@@ -47,6 +48,19 @@ double defaultBound();
 VDSiteRef siteOf(const State& s, const Cell& cell);
 // Where a site lies: a point site's place, or a segment site's end points.
 Pt pointAt(const State& s, int index);
+
+// A place turned by quarter turns counter-clockwise about the origin (exact on whole kit units).
+inline Pt turned(Pt p, int turns)
+{
+    switch (turns & 3) {
+    case 1: return {-p.y, p.x};
+    case 2: return {-p.x, -p.y};
+    case 3: return {p.y, -p.x};
+    default: return p;
+    }
+}
+// A vertex of the library's diagram in the kit's frame.
+inline Pt vertexAt(const State& s, const Vertex* v) { return turned({v->x(), v->y()}, 4 - s.turns); }
 
 // Index of a half-edge in the diagram's edge array (twins are 2k and 2k + 1).
 inline std::size_t edgeIndex(const Diagram& d, const Edge* e) { return static_cast<std::size_t>(e - &d.edges()[0]); }
@@ -70,8 +84,12 @@ struct EdgeLine {
 bool edgeLine(const State& s, const Edge& e, EdgeLine* line);
 
 // ---- Steps of the computations ----
-// VD_OK or VD_ERR_CROSSING: no two segments cross or overlap, no lone point lies on a segment (integer places).
+// VD_OK or VD_ERR_DEGENERATE: no two segments cross or overlap, no lone point lies on a segment (integer places).
 int checkSites(const std::vector<Pt>& places, const std::vector<VDSegment>& segments, const std::vector<int>& lone);
+// True when no site lies nearer to a vertex of the diagram than the sites it was made from: the library's circles
+// are not exact, and for some near-degenerate inputs it places vertices that a nearer site contradicts.
+bool diagramHolds(const State& s, const Diagram& d, int turns, const std::vector<VDPoint>& points,
+                  const std::vector<VDSegment>& segments, const std::vector<int>& lone);
 // Fills the node and edge tables from the diagram.
 void buildEdgeTables(State& s, double frameFactor);
 // Fills the offset tables at distance t (kit units) on the sides asked.

@@ -76,7 +76,7 @@ struct Tracer {
         if (!edgeLine(s, e, &line)) {
             // No length: a crossing the classes demand sits on the vertex.
             const Vertex* v = e.vertex0() ? e.vertex0() : e.vertex1();
-            if (v && fromBelow != toBelow) add(pair, {v->x(), v->y()}, fromBelow ? 1 : 0);
+            if (v && fromBelow != toBelow) add(pair, vertexAt(s, v), fromBelow ? 1 : 0);
             return;
         }
         const VDSiteRef left = siteOf(s, *e.cell()), right = siteOf(s, *e.twin()->cell());
@@ -84,11 +84,13 @@ struct Tracer {
         double rootLo = 0.0, rootHi = 0.0, mid = 0.0;
         bool real = true;
         if (point.kind == VD_SITE_POINT) {
-            // |o + l d - p|^2 = t^2.
+            // |o + l d - p|^2 = t^2: l = -b +- sqrt(t^2 - h^2), h the distance of p from the line. Taken as b^2 - c,
+            // the root would cancel away for a vertex far out on the line.
             const Pt p = pointAt(s, point.index);
             const double ox = line.origin.x - p.x, oy = line.origin.y - p.y;
             const double b = line.dir.x * ox + line.dir.y * oy;
-            const double disc = b * b - (ox * ox + oy * oy - t * t);
+            const double h = line.dir.x * oy - line.dir.y * ox;
+            const double disc = (t - h) * (t + h);
             real = disc > 0.0;
             const double root = std::sqrt(std::max(disc, 0.0));
             rootLo = -b - root, rootHi = -b + root, mid = -b;
@@ -126,7 +128,8 @@ struct Tracer {
         if (!(dist > 0.0)) return;
         const Pt foot{p.x - dist * a, p.y - dist * b};
         auto branch = [&](const Vertex* v) {
-            const double l = b * (v->x() - p.x) - a * (v->y() - p.y);
+            const Pt q = vertexAt(s, v);
+            const double l = b * (q.x - p.x) - a * (q.y - p.y);
             return (l > 0) - (l < 0);
         };
         auto at = [&](int side) {
@@ -230,7 +233,7 @@ struct Tracer {
         // whose ends crossed over in rounding.
         if (!s.rays[static_cast<std::size_t>(site.index)].empty() && sweep > 1.5 * kPi) {
             *side = 0;
-            return {site.index, VD_OFF_LINE, x.at.x, x.at.y};
+            return {-1, VD_OFF_LINE, x.at.x, x.at.y};
         }
         double middle = from0 - sweep / 2;
         if (middle <= -kPi) middle += 2 * kPi;

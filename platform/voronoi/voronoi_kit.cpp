@@ -61,10 +61,11 @@ bool edgeLine(const State& s, const Edge& e, EdgeLine* line)
     const Vertex* v0 = e.vertex0();
     const Vertex* v1 = e.vertex1();
     if (v0 && v1) {
-        const double dx = v1->x() - v0->x(), dy = v1->y() - v0->y();
+        const Pt a = vertexAt(s, v0), b = vertexAt(s, v1);
+        const double dx = b.x - a.x, dy = b.y - a.y;
         const double len = std::hypot(dx, dy);
         if (!(len > 0.0)) return false;
-        *line = {{v0->x(), v0->y()}, {dx / len, dy / len}, 0.0, len};
+        *line = {a, {dx / len, dy / len}, 0.0, len};
         return true;
     }
     // An edge reaching infinity is the bisector of two points, or the normal of a segment through its own end.
@@ -93,9 +94,9 @@ bool edgeLine(const State& s, const Edge& e, EdgeLine* line)
         return false;
     }
     if (v0) {
-        *line = {{v0->x(), v0->y()}, dir, 0.0, INFINITY};
+        *line = {vertexAt(s, v0), dir, 0.0, INFINITY};
     } else if (v1) {
-        *line = {{v1->x(), v1->y()}, dir, -INFINITY, 0.0};
+        *line = {vertexAt(s, v1), dir, -INFINITY, 0.0};
     } else {
         *line = {on, dir, -INFINITY, INFINITY};
     }
@@ -235,26 +236,44 @@ int computeDiagram(State& s, double frameFactor)
     int status = checkSites(places, c.segments, c.lone);
     if (status != VD_OK) return status;
 
-    boost::polygon::voronoi_builder<int> builder;
+    // The library's diagram is checked against the sites; one that fails is built again from the input turned by a
+    // quarter turn, which changes the order the library sweeps it in.
+    std::unique_ptr<Diagram> diagram;
     std::vector<int> inputToPoint, inputToSegment;
-    for (int p : c.lone) {
-        const VDPoint& q = c.points[static_cast<std::size_t>(p)];
-        builder.insert_point(static_cast<int>(q.x), static_cast<int>(q.y));
-        inputToPoint.push_back(p);
-        inputToSegment.push_back(-1);
+    int turns = 0;
+    for (; turns < 4; ++turns) {
+        boost::polygon::voronoi_builder<int> builder;
+        inputToPoint.clear();
+        inputToSegment.clear();
+        for (int p : c.lone) {
+            const Pt q =
+                turned({c.points[static_cast<std::size_t>(p)].x, c.points[static_cast<std::size_t>(p)].y}, turns);
+            builder.insert_point(static_cast<int>(q.x), static_cast<int>(q.y));
+            inputToPoint.push_back(p);
+            inputToSegment.push_back(-1);
+        }
+        for (std::size_t i = 0; i < c.segments.size(); ++i) {
+            const VDSegment& seg = c.segments[i];
+            if (seg.i1 == seg.i2) continue;
+            const VDPoint& pa = c.points[static_cast<std::size_t>(seg.i1)];
+            const VDPoint& pb = c.points[static_cast<std::size_t>(seg.i2)];
+            const Pt a = turned({pa.x, pa.y}, turns), b = turned({pb.x, pb.y}, turns);
+            builder.insert_segment(static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x),
+                                   static_cast<int>(b.y));
+            inputToPoint.push_back(-1);
+            inputToSegment.push_back(static_cast<int>(i));
+        }
+        diagram = std::make_unique<Diagram>();
+        builder.construct(diagram.get());
+        s.inputToPoint = inputToPoint;
+        s.inputToSegment = inputToSegment;
+        if (diagramHolds(s, *diagram, turns, c.points, c.segments, c.lone)) break;
     }
-    for (std::size_t i = 0; i < c.segments.size(); ++i) {
-        const VDSegment& seg = c.segments[i];
-        if (seg.i1 == seg.i2) continue;
-        const VDPoint& a = c.points[static_cast<std::size_t>(seg.i1)];
-        const VDPoint& b = c.points[static_cast<std::size_t>(seg.i2)];
-        builder.insert_segment(static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x),
-                               static_cast<int>(b.y));
-        inputToPoint.push_back(-1);
-        inputToSegment.push_back(static_cast<int>(i));
+    if (turns == 4) {
+        s.inputToPoint.clear();
+        s.inputToSegment.clear();
+        return VD_ERR_DEGENERATE;
     }
-    auto diagram = std::make_unique<Diagram>();
-    builder.construct(diagram.get());
 
     s.tables.points = std::move(c.points);
     s.tables.segments = std::move(c.segments);
@@ -263,8 +282,7 @@ int computeDiagram(State& s, double frameFactor)
     s.tables.shiftX = f.shiftX;
     s.tables.shiftY = f.shiftY;
     s.canonical = std::move(c.canonical);
-    s.inputToPoint = std::move(inputToPoint);
-    s.inputToSegment = std::move(inputToSegment);
+    s.turns = turns;
     s.diagram = std::move(diagram);
     buildRays(s);
     buildEdgeTables(s, frameFactor);

@@ -37,10 +37,11 @@
 // Statuses of the kit's computations.
 enum VDStatus : int {
     VD_OK = 0,
-    VD_ERR_ARG = -2,      // a coordinate or distance that is not finite or lies beyond the coordinate bound
-    VD_ERR_CROSSING = -3, // segments cross or overlap, or a point lies on a segment: the diagram is undefined
-    VD_ERR_NOMEM = -7,    // out of memory
-    VD_ERR_EMPTY = -9,    // no site to build a diagram of, or no diagram to offset
+    VD_ERR_ARG = -2,        // a coordinate or distance that is not finite or lies beyond the coordinate bound
+    VD_ERR_DEGENERATE = -3, // segments cross or overlap, or a point lies on a segment: the diagram is undefined;
+                            // or the library gave no diagram that holds in any of four quarter turns
+    VD_ERR_NOMEM = -7,      // out of memory
+    VD_ERR_EMPTY = -9,      // no site to build a diagram of, or no diagram to offset
 };
 
 // Site kinds named by the edges.
@@ -104,7 +105,8 @@ struct VDOffsetCurve {
 
 // One element of an offset curve: the piece from its vertex to the next element's (after the last: the first's).
 struct VDOffsetElement {
-    int site;    // the point (kind 2), arc (kinds 6, 7) or segment (kind 0) the piece keeps its distance from
+    int site;    // the point (kind 2), arc (kinds 6, 7) or segment (kind 0) it keeps its distance from; -1 for a
+                 // straight piece too short to turn about its point
     int kind;    // VDOffsetKind
     double x, y; // the vertex, kit units
 };
@@ -143,8 +145,9 @@ void API_AddArcSite(double x1, double y1, double x2, double y2, double cx, doubl
                     double chordTolerance);
 
 // ---- Computations ----
-// The diagram of the sites entered, clipped at frameFactor box sizes around them; VD_OK, VD_ERR_EMPTY no site,
-// VD_ERR_ARG a coordinate beyond the bound, VD_ERR_CROSSING, VD_ERR_NOMEM. A failure leaves no diagram.
+// The diagram of the sites entered, clipped at frameFactor box sizes around them, each vertex checked against the
+// sites; VD_OK, VD_ERR_EMPTY no site, VD_ERR_ARG a coordinate beyond the bound, VD_ERR_DEGENERATE, VD_ERR_NOMEM.
+// A failure leaves no diagram.
 int API_ComputeDiagram(double frameFactor);
 // Discards the offset curves of an earlier request.
 void API_ResetOffsets();

@@ -148,14 +148,14 @@ TEST(VoronoiKitSites, UndefinedInputFailsAndLeavesNoDiagram)
         int status;
     };
     const Case cases[] = {
-        {"crossing", {{0, 0, 1, 1}, {0, 1, 1, 0}}, {}, VD_ERR_CROSSING},
-        {"end on the other's inside", {{0, 0, 2, 0}, {1, 0, 1, 1}}, {}, VD_ERR_CROSSING},
-        {"collinear overlap", {{0, 0, 2, 0}, {1, 0, 3, 0}}, {}, VD_ERR_CROSSING},
-        {"the same segment twice", {{0, 0, 2, 0}, {0, 0, 2, 0}}, {}, VD_ERR_CROSSING},
-        {"the same segment reversed", {{0, 0, 2, 0}, {2, 0, 0, 0}}, {}, VD_ERR_CROSSING},
-        {"folding back from a shared end", {{0, 0, 2, 0}, {2, 0, 1, 0}}, {}, VD_ERR_CROSSING},
-        {"a point on a segment", {{0, 0, 2, 0}}, {{1, 0}}, VD_ERR_CROSSING},
-        {"a bow tie", {{0, 0, 1, 1}, {1, 1, 1, 0}, {1, 0, 0, 1}, {0, 1, 0, 0}}, {}, VD_ERR_CROSSING},
+        {"crossing", {{0, 0, 1, 1}, {0, 1, 1, 0}}, {}, VD_ERR_DEGENERATE},
+        {"end on the other's inside", {{0, 0, 2, 0}, {1, 0, 1, 1}}, {}, VD_ERR_DEGENERATE},
+        {"collinear overlap", {{0, 0, 2, 0}, {1, 0, 3, 0}}, {}, VD_ERR_DEGENERATE},
+        {"the same segment twice", {{0, 0, 2, 0}, {0, 0, 2, 0}}, {}, VD_ERR_DEGENERATE},
+        {"the same segment reversed", {{0, 0, 2, 0}, {2, 0, 0, 0}}, {}, VD_ERR_DEGENERATE},
+        {"folding back from a shared end", {{0, 0, 2, 0}, {2, 0, 1, 0}}, {}, VD_ERR_DEGENERATE},
+        {"a point on a segment", {{0, 0, 2, 0}}, {{1, 0}}, VD_ERR_DEGENERATE},
+        {"a bow tie", {{0, 0, 1, 1}, {1, 1, 1, 0}, {1, 0, 0, 1}, {0, 1, 0, 0}}, {}, VD_ERR_DEGENERATE},
         {"a square corner", {{0, 1, 0, 0}, {0, 0, 1, 0}}, {}, VD_OK},
         {"collinear end to end", {{0, 0, 1, 0}, {1, 0, 2, 0}}, {}, VD_OK},
         {"a point beside a segment", {{0, 0, 2, 0}}, {{1, 1e-3}}, VD_OK},
@@ -216,6 +216,39 @@ TEST(VoronoiKitEdges, NodesAreEquidistantFromBothSitesAndSiteOneLiesOnTheRight)
         ++checkedSides;
     }
     EXPECT_GT(checkedSides, 8);
+}
+
+TEST(VoronoiKitEdges, NoSiteLiesNearerToANodeThanItsClearance)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::vector<double>> segments; // x1 y1 x2 y2
+        std::vector<XY> points;
+    };
+    // The second case once gave a vertex that a nearer segment end contradicted: the kit builds it again turned.
+    const Case cases[] = {
+        {"L shape with a point",
+         {{0, 0, 4, 0}, {4, 0, 4, 1}, {4, 1, 1, 1}, {1, 1, 1, 3}, {1, 3, 0, 3}, {0, 3, 0, 0}},
+         {{3, 0.5}}},
+        {"a near-upright stub beside long segments",
+         {{0, -256, -1, 255}, {-28014, 9289, 9289, 146}, {0, 0, 255, 100}},
+         {{0, 100}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Kit kit;
+        for (const auto& s : c.segments) API_AddSegmentSite(s[0], s[1], s[2], s[3]);
+        for (const XY& p : c.points) API_AddPointSite(p.x, p.y);
+        ASSERT_EQ(API_ComputeDiagram(1.0), VD_OK);
+        for (std::size_t n = 4; n < kit.t().nodes.size(); ++n) {
+            const XY p = kit.node(static_cast<int>(n));
+            double nearest = INFINITY;
+            for (const auto& s : c.segments) nearest = std::min(nearest, segDist(p, {s[0], s[1]}, {s[2], s[3]}));
+            for (const XY& q : c.points) nearest = std::min(nearest, dist(p, q));
+            const double r = kit.t().nodes[n].r / kit.t().scale;
+            EXPECT_NEAR(nearest, r, 1e-6 * (1 + r)) << "node " << n;
+        }
+    }
 }
 
 TEST(VoronoiKitOffsets, UnitSquareInsideAndOutside)
