@@ -427,8 +427,10 @@ int API_ComputeOff(double distance, int leftSide, int rightSide)
     if (!s.diagram) return VD_ERR_EMPTY;
     if (std::isnan(distance)) return VD_ERR_ARG;
     if (distance <= 1e-11) return VD_OK;
+    // The frame holds the sites within 2^28 units; a distance past 2^100 units would overflow the squares the tracing
+    // takes.
     const double t = distance * s.tables.scale;
-    if (!std::isfinite(t)) return VD_OK; // beyond every clearance the frame can hold
+    if (!(t <= std::ldexp(1.0, 100))) return VD_ERR_ARG;
     try {
         vdkit::traceOffsets(s, t, leftSide, rightSide);
     } catch (const std::bad_alloc&) {

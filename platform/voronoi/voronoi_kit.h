@@ -152,5 +152,6 @@ int API_ComputeDiagram(double frameFactor);
 // Discards the offset curves of an earlier request.
 void API_ResetOffsets();
 // The closed curves at the distance (model units) on the left and/or right of the sites; none for a distance of
-// 1e-11 or less; VD_OK, VD_ERR_EMPTY no diagram, VD_ERR_ARG a distance that is not finite, VD_ERR_NOMEM.
+// 1e-11 or less; VD_OK, VD_ERR_EMPTY no diagram, VD_ERR_ARG a distance that is not finite or so large against the
+// sites (2^72 times their extent) that the frame cannot hold it, VD_ERR_NOMEM.
 int API_ComputeOff(double distance, int leftSide, int rightSide);

@@ -162,7 +162,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     CheckDiagram(t);
     for (int side = 0; side < 3; ++side) {
-        Check(API_ComputeOff(distance, side != 1, side != 0) == VD_OK);
+        const int off = API_ComputeOff(distance, side != 1, side != 0);
+        Check(off == VD_OK || (off == VD_ERR_ARG && distance * t.scale > std::ldexp(1.0, 100)));
         CheckOffsets(t);
         TraceNode* traces = nullptr;
         Check(VDOFFReadOffsets(0.0, &traces) == KRT_OK);

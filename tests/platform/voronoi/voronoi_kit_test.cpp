@@ -290,6 +290,17 @@ TEST(VoronoiKitOffsets, UnitSquareInsideAndOutside)
     EXPECT_EQ(kit.t().curves.size(), 1u); // outwards there is no limit
 }
 
+TEST(VoronoiKitOffsets, ADistanceTheFrameCannotHoldIsRefused)
+{
+    // Sites 1e-300 across get the largest scale; a distance of a million would overflow the tracing's squares.
+    Kit kit;
+    API_AddSegmentSite(1e-300, 0, 1e-300, 1e-300);
+    API_AddSegmentSite(1e-300, 1e-300, 0, 0);
+    ASSERT_EQ(API_ComputeDiagram(1.0), VD_OK);
+    EXPECT_EQ(API_ComputeOff(1e6, 1, 1), VD_ERR_ARG);
+    EXPECT_TRUE(kit.t().curves.empty());
+}
+
 TEST(VoronoiKitOffsets, EveryPieceKeepsItsDistanceFromTheBoundary)
 {
     for (unsigned seed : {1u, 2u, 3u}) {
