@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include "kernel/contours/region_lists.h"
-#include "kernel/curves/arc_stroke.h"
 #include "kernel/curves/contour_utils.h"
 #include "kernel/curves/intersections.h"
 #include "kernel/curves/trace_area.h"
@@ -21,37 +20,12 @@
 #include "kernel/foundation/tolerance.h"
 #include "tests/kernel/contours/region_fixture.h"
 #include "tests/kernel/contours/voronoi_fixture.h"
+#include "tests/kernel/curves/stroke_fixture.h"
 #include "tests/kernel/shapes/tool_fixture.h"
 
 namespace {
 
 using namespace vortest;
-
-// The trace's outline with arcs and circles stroked at tol.
-std::vector<Point3> stroked(Trace* trace, double tol)
-{
-    ElemArray* pts = nullptr;
-    ARRCreate(sizeof(Point3), 100, 100, &pts);
-    std::vector<Point3> outline;
-    RNode* cursor = nullptr;
-    TraceEle ele{};
-    while (TRACENextElement(trace, &cursor, &ele)) {
-        if (outline.empty()) outline.push_back(ele.pts[0]->pos);
-        if (ele.kind == TELE_LINE) {
-            outline.push_back(ele.pts[1]->pos);
-            continue;
-        }
-        const Point3 *p0 = &ele.pts[0]->pos, *p1 = &ele.pts[1]->pos, *p2 = &ele.pts[2]->pos;
-        ARRClear(pts);
-        EXPECT_EQ(ele.kind == TELE_ARC ? ARCTessellate(tol, p0, p1, p2, pts)
-                                       : ARCTessellateCircle(tol, p0, p1, p2, pts),
-                  KRT_OK);
-        const Point3* q = static_cast<const Point3*>(pts->data);
-        for (int i = 1; i < pts->count; ++i) outline.push_back(q[i]);
-    }
-    ARRFree(pts);
-    return outline;
-}
 
 void writeRing(std::ostringstream& out, char tag, const std::vector<Point3>& ring)
 {
@@ -159,13 +133,13 @@ TEST(VoronoiOffset, AgainstShapelysBufferOnBothSides)
                 input << "N\nD " << (side == 1 ? -d : d) << "\n";
                 for (const auto& ring : shape.rings) {
                     OwnedTrace t(ring);
-                    writeRing(input, 'R', stroked(t.t, tol / 100));
+                    writeRing(input, 'R', strokedOutline(t.t, tol / 100));
                 }
                 for (Trace* loop : tracesOf(loops.first)) {
                     const std::vector<Pt> pts = pointsOf(loop);
                     EXPECT_EQ(pts.front().pos.x, pts.back().pos.x) << shape.name;
                     EXPECT_EQ(pts.front().pos.y, pts.back().pos.y) << shape.name;
-                    writeRing(input, 'L', stroked(loop, tol / 100));
+                    writeRing(input, 'L', strokedOutline(loop, tol / 100));
                 }
                 runs.push_back({shape.name + (side ? " inside by " : " outside by ") + std::to_string(d),
                                 TRACEListCount(loops.first)});
