@@ -12,11 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "kernel/curves/arc_stroke.h"
 #include "kernel/curves/trace_area.h"
 #include "kernel/curves/trace_centroid.h"
 #include "kernel/curves/trace_distance.h"
-#include "kernel/foundation/array.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/tolerance.h"
 #include "tests/kernel/curves/stroke_fixture.h"
