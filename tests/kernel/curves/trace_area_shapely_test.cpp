@@ -12,13 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "kernel/curves/arc_stroke.h"
 #include "kernel/curves/trace_area.h"
 #include "kernel/curves/trace_centroid.h"
 #include "kernel/curves/trace_distance.h"
-#include "kernel/foundation/array.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/tolerance.h"
+#include "tests/kernel/curves/stroke_fixture.h"
 #include "tests/kernel/kernel_test_support.h"
 
 using namespace kestrova_test;
@@ -30,31 +29,12 @@ const std::vector<TP> kArchedSquare = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {5, 1
 
 std::vector<TP> reversed(std::vector<TP> points) { return {points.rbegin(), points.rend()}; }
 
-// The trace's outline as the area sums see it: lines as they are, arcs and circles stroked at TOL_ARC.
-std::vector<Point3> strokedOutline(Trace* trace)
+// The chord tolerance the area sums stroke arcs at.
+double arcTolerance()
 {
     double tol = 0.0;
     TOLGet(TOL_ARC, &tol);
-    ElemArray* pts = nullptr;
-    ARRCreate(sizeof(Point3), 100, 100, &pts);
-    std::vector<Point3> outline;
-    RNode* cursor = nullptr;
-    TraceEle ele{};
-    while (TRACENextElement(trace, &cursor, &ele)) {
-        if (ele.kind == TELE_LINE) {
-            if (outline.empty()) outline.push_back(ele.pts[0]->pos);
-            outline.push_back(ele.pts[1]->pos);
-            continue;
-        }
-        const Point3 *p0 = &ele.pts[0]->pos, *p1 = &ele.pts[1]->pos, *p2 = &ele.pts[2]->pos;
-        EXPECT_EQ(ele.kind == TELE_ARC ? ARCTessellate(tol, p0, p1, p2, pts)
-                                       : ARCTessellateCircle(tol, p0, p1, p2, pts),
-                  KRT_OK);
-        const Point3* q = static_cast<const Point3*>(pts->data);
-        for (int i = outline.empty() ? 0 : 1; i < pts->count; ++i) outline.push_back(q[i]);
-    }
-    ARRFree(pts);
-    return outline;
+    return tol;
 }
 
 struct ShapelyMeasures {
@@ -120,7 +100,7 @@ TEST(TraceAreaShapely, AreaOrientationAndCentroidMatchTheStrokedPolygon)
         std::vector<std::vector<Point3>> outlines;
         for (const ShapeCase& c : kShapes) {
             OwnedTrace t(c.points);
-            outlines.push_back(strokedOutline(t.t));
+            outlines.push_back(strokedOutline(t.t, arcTolerance()));
         }
         std::vector<ShapelyMeasures> measured;
         std::string why;
