@@ -110,7 +110,6 @@ int MESHCompactEdges(Mesh* mesh)
         for (MeshEdge* e : {t.edge0, t.edge1, t.edge2})
             if (e && (e->flags & MESH_EDGE_DELETED)) t.flags |= MESH_TRIANGLE_FLAGGED;
     }
-    if (map.kept == count) return KRT_OK;
     for (int k = 0; k < count; ++k) {
         const MeshEdge& e = mesh->edges[k];
         if (e.flags & MESH_EDGE_DELETED) continue;
@@ -118,6 +117,7 @@ int MESHCompactEdges(Mesh* mesh)
             if (v && (v->flags & MESH_VERTEX_DELETED)) std::fputs("Ha! bad vertex found\n", stdout);
     }
     std::fflush(stdout);
+    if (map.kept == count) return KRT_OK;
     for (int k = 0; k < mesh->trianglecount; ++k) {
         MeshTriangle& t = mesh->triangles[k];
         for (MeshEdge** slot : {&t.edge0, &t.edge1, &t.edge2}) *slot = map.moved(*slot, mesh->edges, count);
