@@ -6,9 +6,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "kernel/curves/seg_intersect.h"
 #include "kernel/curves/triangle_distance.h"
-#include "kernel/foundation/csys.h"
 #include "kernel/foundation/point_math.h"
 #include "kernel/foundation/primitives3d.h"
 #include "kernel/foundation/status.h"
@@ -21,6 +19,8 @@ namespace {
 constexpr double kZero = 1e-14;
 // Slack of the summed-area test.
 constexpr double kAreaSlack = 1e-6;
+// A plane normal this short or shorter gives no direction (as a frame's axis would refuse it).
+constexpr double kShortNormal = 1e-6;
 
 Point3 position(const MeshVertex* v) { return {v->x, v->y, v->z}; }
 
@@ -45,13 +45,22 @@ bool betweenEndsXY(const Point3& p, const Point3& a, const Point3& b)
     return along >= -kZero && along <= length + kZero;
 }
 
-// A point of the frame with its local z dropped.
-Point3 flatInFrame(const Csys& frame, const Point3& p)
+// Where segment ab meets the plane (p, unit n): an end on the plane (within zero length) is the crossing
+// itself; a segment lying in the plane has none.
+bool edgeCrossing(const Point3& a, const Point3& b, const Point3& p, const Point3& n, Point3* x)
 {
-    Point3 local{};
-    ptfromabs(&frame, &p, &local);
-    local.z = 0;
-    return local;
+    double sa = pm::dot(pm::sub(a, p), n), sb = pm::dot(pm::sub(b, p), n);
+    if (std::fabs(sa) <= kZero) sa = 0;
+    if (std::fabs(sb) <= kZero) sb = 0;
+    if (sa == 0 && sb == 0) return false;
+    if ((sa > 0 && sb > 0) || (sa < 0 && sb < 0)) return false;
+    if (sa == 0)
+        *x = a;
+    else if (sb == 0)
+        *x = b;
+    else
+        *x = pm::addScaled(a, pm::sub(b, a), sa / (sa - sb));
+    return true;
 }
 
 } // namespace
@@ -125,34 +134,21 @@ int G3DPlaneTriangleSection(const MeshTriangle* triangle, const Point3* p, const
     int flag = 0;
     G3DPlanePlaneLine(&corner[0], &triangle->normal, p, n, &lp, &ld, &flag);
     if (!flag) return KRT_OK;
-    Csys frame{*p, {}};
-    if (FRAMEFromZ(n, &frame.axes) != KRT_OK) return KRT_ERR_DEGENERATE;
-    // The section line is unbounded: the piece handed to the segment crossing reaches past every corner.
-    const Point3 s = flatInFrame(frame, lp);
-    Point3 u = pm::sub(flatInFrame(frame, pm::add(lp, ld)), s);
-    const double ul = pm::length(u);
-    if (ul <= kZero) return KRT_OK;
-    u = pm::scale(u, 1.0 / ul);
-    double reach = 1.0;
-    for (const Point3& c : corner) reach = std::fmax(reach, ptDist(flatInFrame(frame, c), s) + 1.0);
-    const Point3 s0 = pm::addScaled(s, u, -reach), s1 = pm::addScaled(s, u, reach);
+    const double length = pm::length(*n);
+    if (!(length > kShortNormal)) return KRT_ERR_DEGENERATE;
+    const Point3 unit = pm::scale(*n, 1.0 / length);
+    // Each edge is cut by the plane itself, where its ends' signed distances change sign: the crossings lie on
+    // the whole (unbounded) section line, also when the triangle stands square to the plane.
     for (MeshEdge* e : {triangle->edge0, triangle->edge1, triangle->edge2}) {
         if (!e || !e->vert0 || !e->vert1) return KRT_ERR_ARG;
-        const Point3 e0 = flatInFrame(frame, position(e->vert0)), e1 = flatInFrame(frame, position(e->vert1));
-        Point3 x{}, other{};
-        double ta = 0, tb = 0, ta2 = 0, tb2 = 0;
-        int kind = ISECT_NONE;
-        ISECTSegmentSegment(&s0, &s1, &e0, &e1, &x, &ta, &tb, &other, &ta2, &tb2, &kind);
-        if (kind != ISECT_CROSS) continue;
-        x.z = 0; // the crossing lies in the cutting plane
-        Point3 world{};
-        pttoabs(&frame, &x, &world);
+        Point3 x{};
+        if (!edgeCrossing(position(e->vert0), position(e->vert1), *p, unit, &x)) continue;
         if (*count == 0) {
-            *x1 = world;
+            *x1 = x;
             *edge1 = e;
             *count = 1;
-        } else if (ptDist(world, *x1) > kZero) {
-            *x2 = world;
+        } else if (ptDist(x, *x1) > kZero) {
+            *x2 = x;
             *edge2 = e;
             *count = 2;
             break;

@@ -23,8 +23,8 @@ int G3DPointTriangleDistance(const MeshTriangle* triangle, const Point3* p, doub
 // 1 when the plane (p, n) cuts the triangle (a corner on the plane counts), 0 when all corners lie strictly on
 // one side, the planes are parallel or the triangle is missing or broken.
 int G3DPlaneCutsTriangle(const MeshTriangle* triangle, const Point3* p, const Point3* n);
-// 0 and the points where the plane (p, unit n) crosses the triangle's edges, in edge order, with their edges;
-// a crossing repeating the first (a corner on the plane) is counted once; *count 0, 1 or 2; KRT_ERR_DEGENERATE
-// with *count 0 for a normal of length 1e-6 or less.
+// 0 and the points where the plane (p, n) crosses the triangle's edges, in edge order, with their edges; a
+// corner on the plane is the crossing itself and is counted once, an edge lying in the plane has none;
+// *count 0, 1 or 2 (0 for parallel planes); KRT_ERR_DEGENERATE with *count 0 for a normal of length 1e-6 or less.
 int G3DPlaneTriangleSection(const MeshTriangle* triangle, const Point3* p, const Point3* n, Point3* x1,
                             MeshEdge** edge1, Point3* x2, MeshEdge** edge2, int32_t* count);
