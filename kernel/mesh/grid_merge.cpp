@@ -57,14 +57,13 @@ struct SortedCells {
     MeshVertex** entries = nullptr; // the runs
     int64_t* runStart = nullptr;    // cell c's run is entries[runStart[c] .. runStart[c + 1])
     int64_t* place = nullptr;       // index in entries of each vertex of the mesh
-    int32_t* cellOf = nullptr;      // cell of each vertex of the mesh
+    int32_t cells = 0;              // number of runs
 
     ~SortedCells()
     {
         std::free(entries);
         std::free(runStart);
         std::free(place);
-        std::free(cellOf);
     }
 
     int build(Mesh* mesh, SpatialGrid* grid, PtrArray* scratch)
@@ -75,8 +74,8 @@ struct SortedCells {
         entries = static_cast<MeshVertex**>(std::malloc(sizeof(MeshVertex*) * static_cast<size_t>(total + 1)));
         runStart = static_cast<int64_t*>(std::malloc(sizeof(int64_t) * (static_cast<size_t>(grid->ncells) + 1)));
         place = static_cast<int64_t*>(std::malloc(sizeof(int64_t) * (static_cast<size_t>(mesh->vertexcount) + 1)));
-        cellOf = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * (static_cast<size_t>(mesh->vertexcount) + 1)));
-        if (!entries || !runStart || !place || !cellOf) return KRT_ERR_NOMEM;
+        if (!entries || !runStart || !place) return KRT_ERR_NOMEM;
+        cells = grid->ncells;
         for (int k = 0; k < mesh->vertexcount; ++k) place[k] = -1;
         const MeshVertex* first = mesh->vertices;
         const MeshVertex* end = mesh->vertices + mesh->vertexcount;
@@ -92,7 +91,6 @@ struct SortedCells {
                 // Entries of other meshes of the part are not this merge's to move.
                 if (w < first || w >= end) continue;
                 place[w - first] = n;
-                cellOf[w - first] = c;
                 entries[n++] = w;
             }
         }
@@ -106,8 +104,11 @@ struct SortedCells {
 int takeInCopies(Mesh* mesh, const SortedCells& cells, MeshVertex* v, int strideRuns)
 {
     const int64_t at = cells.place[v - mesh->vertices];
-    const int32_t c = cells.cellOf[v - mesh->vertices];
-    const int64_t lo = cells.runStart[c], hi = cells.runStart[c + 1];
+    // The run holding v: the last run starting at or before its place (a search of a small, cached array
+    // costs less than a per-vertex record of cells written and read all over memory).
+    // The runs' ends include the total, which lies past every place: the search always finds a next run.
+    const int64_t* next = std::upper_bound(cells.runStart, cells.runStart + cells.cells + 1, at);
+    const int64_t lo = next[-1], hi = *next;
     for (int step : {-1, 1}) {
         for (int64_t q = at + step; q >= lo && q < hi; q += step) {
             MeshVertex* w = cells.entries[q];
