@@ -44,6 +44,23 @@ T* sameIndex(const T* record, const T* sourceBase, T* copyBase)
     return record ? copyBase + (record - sourceBase) : nullptr;
 }
 
+// Re-points an edge copied from `from` to the same indices of the other arrays.
+void repointEdge(MeshEdge& e, const Mesh* from, MeshVertex* vertices, MeshTriangle* triangles)
+{
+    e.vert0 = sameIndex(e.vert0, from->vertices, vertices);
+    e.vert1 = sameIndex(e.vert1, from->vertices, vertices);
+    e.tri0 = sameIndex(e.tri0, from->triangles, triangles);
+    e.tri1 = sameIndex(e.tri1, from->triangles, triangles);
+}
+
+// Re-points a triangle copied from `from` to the same indices of the other edge array.
+void repointTriangle(MeshTriangle& t, const Mesh* from, MeshEdge* edges)
+{
+    t.edge0 = sameIndex(t.edge0, from->edges, edges);
+    t.edge1 = sameIndex(t.edge1, from->edges, edges);
+    t.edge2 = sameIndex(t.edge2, from->edges, edges);
+}
+
 // New arrays of a grown mesh; the old ones stay until every reference is moved.
 struct GrownArrays {
     MeshVertex* vertices = nullptr;
@@ -71,9 +88,7 @@ struct GrownArrays {
 // Moves every record and reference of the mesh into the grown arrays, each to its own index.
 void moveInto(Mesh* mesh, const GrownArrays& to)
 {
-    const MeshVertex* v0 = mesh->vertices;
     const MeshEdge* e0 = mesh->edges;
-    const MeshTriangle* t0 = mesh->triangles;
     MeshEdge** const p0 = mesh->edgepool;
     for (int k = 0; k < mesh->vertexcount; ++k) {
         MeshVertex& v = to.vertices[k];
@@ -89,19 +104,12 @@ void moveInto(Mesh* mesh, const GrownArrays& to)
             for (int n = 0; n < v.edgelistcount; ++n) v.edgelist[n] = sameIndex(v.edgelist[n], e0, to.edges);
     }
     for (int k = 0; k < mesh->edgecount; ++k) {
-        MeshEdge& e = to.edges[k];
-        e = mesh->edges[k];
-        e.vert0 = sameIndex(e.vert0, v0, to.vertices);
-        e.vert1 = sameIndex(e.vert1, v0, to.vertices);
-        e.tri0 = sameIndex(e.tri0, t0, to.triangles);
-        e.tri1 = sameIndex(e.tri1, t0, to.triangles);
+        to.edges[k] = mesh->edges[k];
+        repointEdge(to.edges[k], mesh, to.vertices, to.triangles);
     }
     for (int k = 0; k < mesh->trianglecount; ++k) {
-        MeshTriangle& t = to.triangles[k];
-        t = mesh->triangles[k];
-        t.edge0 = sameIndex(t.edge0, e0, to.edges);
-        t.edge1 = sameIndex(t.edge1, e0, to.edges);
-        t.edge2 = sameIndex(t.edge2, e0, to.edges);
+        to.triangles[k] = mesh->triangles[k];
+        repointTriangle(to.triangles[k], mesh, to.edges);
     }
 }
 
@@ -246,23 +254,18 @@ int MESHCopy(const Mesh* source, Mesh** out)
             to.edgelist[n] = sameIndex(from.edgelist[n], source->edges, copy->edges);
         slot += from.edgelistcount;
     }
+    // Edges and triangles keep everything but their visit stamps, which start at 0.
     for (int k = 0; k < source->edgecount; ++k) {
-        const MeshEdge& from = source->edges[k];
         MeshEdge& to = copy->edges[k];
-        to.vert0 = sameIndex(from.vert0, source->vertices, copy->vertices);
-        to.vert1 = sameIndex(from.vert1, source->vertices, copy->vertices);
-        to.tri0 = sameIndex(from.tri0, source->triangles, copy->triangles);
-        to.tri1 = sameIndex(from.tri1, source->triangles, copy->triangles);
-        to.flags = from.flags;
+        to = source->edges[k];
+        repointEdge(to, source, copy->vertices, copy->triangles);
+        to.visitstamp = 0;
     }
     for (int k = 0; k < source->trianglecount; ++k) {
-        const MeshTriangle& from = source->triangles[k];
         MeshTriangle& to = copy->triangles[k];
-        to.edge0 = sameIndex(from.edge0, source->edges, copy->edges);
-        to.edge1 = sameIndex(from.edge1, source->edges, copy->edges);
-        to.edge2 = sameIndex(from.edge2, source->edges, copy->edges);
-        to.normal = from.normal;
-        to.flags = from.flags;
+        to = source->triangles[k];
+        repointTriangle(to, source, copy->edges);
+        to.visitstamp = 0;
     }
     copy->box = source->box;
     copy->stamp = source->stamp;
