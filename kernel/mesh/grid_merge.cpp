@@ -193,7 +193,7 @@ int SGRIDSortCellVertices(PtrArray* scratch, ChunkPtrArray* list)
     scratch->count = n;
     if (n > scratch->highWater) scratch->highWater = n;
     MeshVertex** first = reinterpret_cast<MeshVertex**>(scratch->slots);
-    std::sort(first, first + n, zBefore);
+    std::sort(first, first + n, [](const MeshVertex* a, const MeshVertex* b) { return zBefore(a, b); });
     n = 0;
     forEachSlot(list, [&](void*& slot) { slot = scratch->slots[n++]; });
     return KRT_OK;
@@ -210,11 +210,15 @@ int SGRIDAppendVertexEdge(MeshEdge* edge, MeshEdge*** list, int32_t* count)
 {
     if (!list || !edge || !count) return KRT_ERR_EMPTY;
     const int32_t c = *count;
-    // One more entry each time: the list stays exactly as long as its count.
-    MeshEdge** grown = static_cast<MeshEdge**>(std::realloc(*list, sizeof(MeshEdge*) * (static_cast<size_t>(c) + 1)));
-    if (!grown) return KRT_ERR_NOMEM;
-    grown[c] = edge;
-    *list = grown;
+    // A full list doubles its room: a keeper taking in copies one edge at a time allocates once or twice, not
+    // once per edge (which was as costly as the rest of the merge on a height field).
+    if (!*list || c + 1 > MESHOwnedListRoom(c)) {
+        const size_t room = static_cast<size_t>(MESHOwnedListRoom(c + 1));
+        MeshEdge** grown = static_cast<MeshEdge**>(std::realloc(*list, sizeof(MeshEdge*) * room));
+        if (!grown) return KRT_ERR_NOMEM;
+        *list = grown;
+    }
+    (*list)[c] = edge;
     *count = c + 1;
     return KRT_OK;
 }

@@ -33,6 +33,7 @@ int SGRIDSortCellVertices(PtrArray* scratch, ChunkPtrArray* list);
 // 1, -1 or 0 as the z of the first vertex is greater than, smaller than or equal to the second's; takes the
 // addresses of two vertex pointers.
 int SGRIDCompareVertexZ(const void* first, const void* second);
-// 0 with the edge stored at index *count of a list of the vertex's own, regrown to *count + 1 entries (the old
-// block freed); KRT_ERR_EMPTY for a null list address or edge; KRT_ERR_NOMEM with the list unchanged.
+// 0 with the edge stored at index *count of a list of the vertex's own (a null list is made), the block regrown
+// to MESHOwnedListRoom(*count + 1) entries when full (the old block freed); KRT_ERR_EMPTY for a null list
+// address, count or edge; KRT_ERR_NOMEM with the list unchanged.
 int SGRIDAppendVertexEdge(MeshEdge* edge, MeshEdge*** list, int32_t* count);

@@ -336,6 +336,13 @@ int MESHHasStrideRuns(const Mesh* mesh)
     return 1;
 }
 
+int MESHOwnedListRoom(int count)
+{
+    int room = 16;
+    while (room < count && room < (1 << 30)) room *= 2;
+    return room < count ? count : room;
+}
+
 int MESHAppendVertexEdge(Mesh* mesh, MeshVertex* vertex, MeshEdge* edge, int strideRuns)
 {
     if (!mesh || !vertex) return KRT_ERR_ARG;
@@ -349,7 +356,7 @@ int MESHAppendVertexEdge(Mesh* mesh, MeshVertex* vertex, MeshEdge* edge, int str
     }
     // The pooled run is full (or its size unknown): the list moves to a block of its own, and the pool
     // slots stay as they are.
-    MeshEdge** block = zeroArray<MeshEdge*>(static_cast<int64_t>(c) + 1);
+    MeshEdge** block = zeroArray<MeshEdge*>(MESHOwnedListRoom(c + 1));
     if (!block) return KRT_ERR_NOMEM;
     if (c > 0) std::memcpy(block, vertex->edgelist, sizeof(MeshEdge*) * static_cast<size_t>(c));
     block[c] = edge;

@@ -132,11 +132,16 @@ int MESHGetBox(const Mesh* mesh, Box* box);
 int MESHFlipNormalsUp(Mesh* mesh);
 
 // ---- Vertex edge lists, shared by the vertex merges (mesh.cpp) ----
+// Entries a list of a vertex's own has room for at a given count: the count rounded up to a power of two, at
+// least 16. Every owned list keeps at least this room (a compaction that shortens it keeps its block), so that
+// an append needs no record of the block's size and a list grows by doubling.
+int MESHOwnedListRoom(int count);
 // 1 when every vertex not owning its list holds run k x edgestride of the pool, as MESHAddTriangle hands them
 // out: only then may a list grow in place up to edgestride entries.
 int MESHHasStrideRuns(const Mesh* mesh);
 // 0 and the edge appended to the vertex's list: in place while the list lies in a stride run with room, else
-// in a block of the vertex's own (MESH_VERTEX_OWNS_LIST); KRT_ERR_NOMEM with the list unchanged.
+// in a block of the vertex's own (MESH_VERTEX_OWNS_LIST, grown by SGRIDAppendVertexEdge); KRT_ERR_NOMEM with the
+// list unchanged.
 int MESHAppendVertexEdge(Mesh* mesh, MeshVertex* vertex, MeshEdge* edge, int strideRuns);
 // 0 with every edge of `from` re-pointed from it to the keeper and appended to the keeper's list, then `from`
 // flagged deleted (it keeps its list); KRT_ERR_NOMEM at once, the edge being moved then naming the keeper

@@ -348,13 +348,16 @@ TEST(GridMerge, CellSortAndListGrowth)
         EXPECT_EQ(SGRIDCompareVertexZ(&pa, &pb), r.result);
     }
 
-    MeshEdge edges[3] = {};
+    // A list of a vertex's own grows by doubling its room: entries stay in order across every regrowth.
+    MeshEdge edges[40] = {};
     MeshEdge** owned = nullptr;
     int32_t count = 0;
     for (MeshEdge& e : edges) ASSERT_EQ(SGRIDAppendVertexEdge(&e, &owned, &count), KRT_OK);
-    EXPECT_EQ(count, 3);
-    EXPECT_EQ(owned[2], &edges[2]);
+    EXPECT_EQ(count, 40);
+    for (int k = 0; k < 40; ++k) EXPECT_EQ(owned[k], &edges[k]);
     EXPECT_EQ(SGRIDAppendVertexEdge(nullptr, &owned, &count), KRT_ERR_EMPTY);
+    for (const auto& [n, room] : {std::pair{0, 16}, {9, 16}, {16, 16}, {17, 32}, {33, 64}})
+        EXPECT_EQ(MESHOwnedListRoom(n), room) << n;
     std::free(owned);
 }
 

@@ -219,6 +219,22 @@ TEST(MeshFree, ReleasesOwnedListsAndNullsThePointer)
     EXPECT_EQ(MESHFree(nullptr), KRT_ERR_EMPTY);
 }
 
+TEST(MeshFree, AnOwnedListShortenedByACompactionStillGrowsSafely)
+{
+    // The centre of a fan owns a list of 18; a compaction that drops entries keeps the block, and later appends
+    // find room by the same rule (the sanitiser would see an overrun).
+    std::vector<Tri> fan;
+    for (int k = 0; k < 9; ++k) fan.push_back({{0, 0, 0}, {double(k + 1), 1, 0}, {double(k + 2), 1, 0}});
+    OwnedMesh mesh(finalised(fan));
+    ASSERT_NE(mesh.m, nullptr);
+    MeshVertex* centre = &mesh->vertices[0];
+    ASSERT_TRUE(centre->flags & MESH_VERTEX_OWNS_LIST);
+    centre->edgelistcount = 3;
+    for (int k = 0; k < 40; ++k) ASSERT_EQ(MESHAppendVertexEdge(mesh.m, centre, &mesh->edges[k % 9], 0), KRT_OK);
+    EXPECT_EQ(centre->edgelistcount, 43);
+    EXPECT_EQ(centre->edgelist[42], &mesh->edges[39 % 9]);
+}
+
 TEST(MeshReset, EmptiesTheMeshAndKeepsItsAllocations)
 {
     std::vector<Tri> fan;
