@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -45,8 +46,8 @@ Mesh* buildField(bool flat)
     return mesh;
 }
 
-std::map<std::string, double> g_millis;
 std::map<std::string, long> g_vertices;
+std::map<std::string, double> g_best; // best milliseconds of each benchmark
 
 int liveVertices(const Mesh* mesh)
 {
@@ -55,20 +56,23 @@ int liveVertices(const Mesh* mesh)
     return n;
 }
 
-// Times `step` on a freshly built mesh per iteration; the building is not timed.
+// Times `step` alone on a freshly built mesh per iteration, and keeps the best time, as the NumPy side does.
 template <typename Step>
 void timeOnFreshMeshes(benchmark::State& state, const char* name, bool flat, Step step)
 {
+    double best = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         Mesh* mesh = buildField(flat);
-        state.ResumeTiming();
-        if (step(mesh) != KRT_OK) state.SkipWithError("the step failed");
-        state.PauseTiming();
+        const auto start = std::chrono::steady_clock::now();
+        const int status = step(mesh);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        if (status != KRT_OK) state.SkipWithError("the step failed");
+        if (best == 0 || seconds < best) best = seconds;
         g_vertices[name] = liveVertices(mesh);
         MESHFree(&mesh);
-        state.ResumeTiming();
     }
+    g_best[name] = best * 1000.0;
 }
 
 void BM_MeshFinalize(benchmark::State& state) { timeOnFreshMeshes(state, "BM_MeshFinalize", false, MESHFinalize); }
@@ -81,19 +85,9 @@ void BM_MeshFinalizeFlatSheet(benchmark::State& state)
     timeOnFreshMeshes(state, "BM_MeshFinalizeFlatSheet", true, MESHFinalize);
 }
 
-BENCHMARK(BM_MeshFinalize)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_GridMergeAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_MeshFinalizeFlatSheet)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) g_millis[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
+BENCHMARK(BM_MeshFinalize)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_GridMergeAlone)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_MeshFinalizeFlatSheet)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 // NumPy's weld of the wavy field's stored corners, timed inside Python (best of 3); negative when it cannot run.
 double numpyMillis(long* distinct)
@@ -133,22 +127,22 @@ void printGoal(const char* name, double ratio, double limit)
 
 void printSummary()
 {
-    const double finalize = g_millis["BM_MeshFinalize"];
+    const double finalize = g_best["BM_MeshFinalize"];
     if (finalize <= 0) return;
     std::printf("\n%d triangles of a %d x %d height field, %d corners added one by one\n", 2 * kCellsX * kCellsY,
                 kCellsX, kCellsY, 6 * kCellsX * kCellsY);
-    std::printf("  %-44s %9.1f ms  %ld live vertices\n", "MESHFinalize, wavy field", finalize,
+    std::printf("  %-48s %9.1f ms  %ld live vertices\n", "MESHFinalize, wavy field (best of 3)", finalize,
                 g_vertices["BM_MeshFinalize"]);
-    std::printf("  %-44s %9.1f ms\n", "grid vertex merge alone, wavy field", g_millis["BM_GridMergeAlone"]);
-    std::printf("  %-44s %9.1f ms  %ld live vertices\n", "MESHFinalize, flat sheet",
-                g_millis["BM_MeshFinalizeFlatSheet"], g_vertices["BM_MeshFinalizeFlatSheet"]);
+    std::printf("  %-48s %9.1f ms\n", "grid vertex merge alone, wavy field (best of 3)", g_best["BM_GridMergeAlone"]);
+    std::printf("  %-48s %9.1f ms  %ld live vertices\n", "MESHFinalize, flat sheet (best of 3)",
+                g_best["BM_MeshFinalizeFlatSheet"], g_vertices["BM_MeshFinalizeFlatSheet"]);
     long distinct = 0;
     const double numpy = numpyMillis(&distinct);
     if (numpy < 0) {
-        std::printf("  NumPy weld                                   not run (python3-numpy missing)\n");
+        std::printf("  %-48s not run (python3-numpy missing)\n", "NumPy sort-based weld");
         return;
     }
-    std::printf("  %-44s %9.1f ms  %ld distinct corners\n", "NumPy sort-based weld (best of 3)", numpy, distinct);
+    std::printf("  %-48s %9.1f ms  %ld distinct corners\n", "NumPy sort-based weld (best of 3)", numpy, distinct);
     printGoal("mesh finalize within 2x a numpy weld", finalize / numpy, 2.0);
 }
 
@@ -158,8 +152,7 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printSummary();
     return 0;
