@@ -1,33 +1,20 @@
 #!/usr/bin/python3
 """Times a sort-based weld of triangle corners in NumPy, as a reference for
-the mesh finalisation's vertex merge: corners rounded to single precision,
-sorted with lexsort, runs of equal corners numbered, and the inverse map
-from corner to vertex built.
+the mesh finalisation's vertex merge: the weld the mesh tests compare with
+(tests/tools/mesh_weld.py: corners rounded to single precision, sorted with
+lexsort, runs of equal corners numbered, the inverse map from corner to
+vertex built).
 
 Usage: numpy_weld.py CORNERS REPEATS. CORNERS holds little-endian float64
 x, y, z per corner. Prints "<best milliseconds> <distinct corners>". Exit
 status 3 when NumPy is missing.
 """
+import os
 import sys
 import time
 
-try:
-    import numpy as np
-except ImportError as error:
-    print("missing python module: %s" % error, file=sys.stderr)
-    sys.exit(3)
-
-
-def weld(corners):
-    c = corners.astype(np.float32)
-    order = np.lexsort((c[:, 2], c[:, 1], c[:, 0]))
-    s = c[order]
-    starts = np.empty(len(s), dtype=bool)
-    starts[:1] = True
-    starts[1:] = np.any(s[1:] != s[:-1], axis=1)
-    inverse = np.empty(len(s), dtype=np.int64)
-    inverse[order] = np.cumsum(starts) - 1
-    return int(starts.sum()), inverse
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "tools"))
+from mesh_weld import np, weld  # noqa: E402  (exits with status 3 when NumPy is missing)
 
 
 def main(argv):

@@ -14,7 +14,7 @@ import sys
 try:
     import numpy as np
 except ImportError:
-    print("numpy is not installed")
+    print("numpy is not installed", file=sys.stderr)
     sys.exit(3)
 
 
