@@ -8,12 +8,16 @@
 
 namespace {
 
-// Locates slot `index % blockSize` of block `index / blockSize`; null when there is no such block.
-char* SlotAddress(RNode* blocks, int blockSize, std::size_t slotBytes, int index)
+// Locates slot `index % blockSize` of block `index / blockSize`; null when there is no such block. The last
+// block (capacity / blockSize - 1) is the head's prev: appends, which mostly write there, need no walk.
+char* SlotAddress(RNode* blocks, int blockSize, int capacity, std::size_t slotBytes, int index)
 {
     if (index < 0) return nullptr;
     RNode* block = nullptr;
-    LSTNodeAt(blocks, index / blockSize, &block);
+    if (blocks && index / blockSize == capacity / blockSize - 1)
+        block = blocks->prev;
+    else
+        LSTNodeAt(blocks, index / blockSize, &block);
     if (block == nullptr) return nullptr;
     return static_cast<char*>(block->data) + static_cast<std::size_t>(index % blockSize) * slotBytes;
 }
@@ -22,7 +26,8 @@ std::size_t ElemSlotBytes(const ChunkArray* array) { return 2 * static_cast<std:
 
 void** PtrSlot(ChunkPtrArray* array, int index)
 {
-    return reinterpret_cast<void**>(SlotAddress(array->blocks, array->blockSize, sizeof(void*), index));
+    return reinterpret_cast<void**>(
+        SlotAddress(array->blocks, array->blockSize, array->capacity, sizeof(void*), index));
 }
 
 bool InRange(int index, int count) { return index >= 0 && index < count; }
@@ -128,7 +133,7 @@ int ARRChunkAppend(const void* element, ChunkArray* array)
 {
     if (array == nullptr || element == nullptr) return KRT_ERR_ARG;
     if (array->count == array->capacity && ARRChunkAddBlock(array) != KRT_OK) return KRT_ERR_NOMEM;
-    char* slot = SlotAddress(array->blocks, array->blockSize, ElemSlotBytes(array), array->count);
+    char* slot = SlotAddress(array->blocks, array->blockSize, array->capacity, ElemSlotBytes(array), array->count);
     std::memcpy(slot, element, array->elemSize);
     Counted(array->count, array->highWater);
     return KRT_OK;
@@ -146,7 +151,7 @@ int ARRChunkPtrAppend(void* pointer, ChunkPtrArray* array)
 void* ARRChunkGetAt(ChunkArray* array, int index)
 {
     if (array == nullptr || !InRange(index, array->count)) return nullptr;
-    return SlotAddress(array->blocks, array->blockSize, ElemSlotBytes(array), index);
+    return SlotAddress(array->blocks, array->blockSize, array->capacity, ElemSlotBytes(array), index);
 }
 
 void* ARRChunkPtrGetAt(ChunkPtrArray* array, int index)
@@ -165,7 +170,7 @@ void* ARRChunkNextAt(ChunkArray* array, int index, void* previous)
     if (array == nullptr || index < 0) return nullptr;
     if (index % array->blockSize != 0)
         return previous != nullptr ? static_cast<char*>(previous) + ElemSlotBytes(array) : nullptr;
-    return SlotAddress(array->blocks, array->blockSize, ElemSlotBytes(array), index);
+    return SlotAddress(array->blocks, array->blockSize, array->capacity, ElemSlotBytes(array), index);
 }
 
 void ARRChunkClear(ChunkArray* array)

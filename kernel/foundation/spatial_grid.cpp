@@ -71,13 +71,21 @@ int SGRIDFindOrAddPoint(SpatialGrid* hash, int buckets, MeshVertex* table, int* 
     if (found) *found = nullptr;
     if (!hash || !hash->cells || !table || !count || !point || !found) return KRT_ERR_ARG;
     if (buckets < 1 || buckets != hash->ncells) return KRT_ERR_ARG;
+    ChunkPtrArray** list = &hash->cells[SGRIDHashPoint(static_cast<unsigned>(buckets), point)].lists[0];
+    return SGRIDFindOrAddInList(list, 10, table, count, point, found);
+}
+
+int SGRIDFindOrAddInList(ChunkPtrArray** list, int blockSize, MeshVertex* table, int* count, const Point3* point,
+                         MeshVertex** found)
+{
+    if (found) *found = nullptr;
+    if (!list || !table || !count || !point || !found) return KRT_ERR_ARG;
     // The point may be an entry of the table itself (a caller compacting in place): read it before writing.
     const Point3 p = *point;
-    ChunkPtrArray*& list = hash->cells[SGRIDHashPoint(static_cast<unsigned>(buckets), &p)].lists[0];
-    if (!list) {
-        const int status = ARRChunkPtrCreate(10, &list);
+    if (!*list) {
+        const int status = ARRChunkPtrCreate(blockSize, list);
         if (status != KRT_OK) return status;
-    } else if (MeshVertex* match = findInList(list, p)) {
+    } else if (MeshVertex* match = findInList(*list, p)) {
         *found = match;
         return KRT_OK;
     }
@@ -85,7 +93,7 @@ int SGRIDFindOrAddPoint(SpatialGrid* hash, int buckets, MeshVertex* table, int* 
     entry->x = p.x;
     entry->y = p.y;
     entry->z = p.z;
-    const int status = ARRChunkPtrAppend(entry, list);
+    const int status = ARRChunkPtrAppend(entry, *list);
     if (status != KRT_OK) return status;
     ++*count;
     *found = entry;

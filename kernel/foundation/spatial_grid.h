@@ -46,6 +46,16 @@ struct SpatialGrid {
     int32_t ncells;    // cells in the cell array (nx x ny, or the bucket count); the free walks this many
 };
 
+// One entity a grid query met, as a hit list (an ElemArray of GridHit) records it. A vertex, edge or triangle
+// is the mesh record; an offset is the tool-offset record, which begins with a pointer to the mesh record it
+// was built on.
+struct GridHit {
+    double reserved0; // 0 as the segment query writes it
+    int32_t kind;     // GridKind bit of the entity
+    void* entity;     // borrowed: the entity
+    double reserved1; // 0 as the segment query writes it
+};
+
 // Bucket count both users of the point hash pass.
 constexpr int SGRID_HASH_BUCKETS = 81397;
 
@@ -55,6 +65,10 @@ int SGRIDCreateHash(int buckets, SpatialGrid** out);
 // 0 and *found = the entry of the point's bucket within 1e-6 per axis, or a new entry table[*count] (count raised); KRT_ERR_ARG for a missing argument or a bucket count the hash was not made with; a list failure's status.
 int SGRIDFindOrAddPoint(SpatialGrid* hash, int buckets, MeshVertex* table, int* count, const Point3* point,
                         MeshVertex** found);
+// 0 and *found the first entry of the list within 1e-6 of the point per axis, else a new entry table[*count]
+// holding the point, appended to the list (made with blockSize when null) and counted; a list failure's status.
+int SGRIDFindOrAddInList(ChunkPtrArray** list, int blockSize, MeshVertex* table, int* count, const Point3* point,
+                         MeshVertex** found);
 // Bucket index 0..buckets-1 of the point from its single-precision bit patterns (-0 and +0 alike); 0 for no buckets.
 unsigned SGRIDHashPoint(unsigned buckets, const Point3* point);
 

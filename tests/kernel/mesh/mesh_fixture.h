@@ -1,0 +1,190 @@
+#pragma once
+// Meshes for the mesh tests: owners that free what a failed ASSERT leaves,
+// builders from triangle lists and from index arrays, live-record counts, a
+// reference check of every link, and the capture of standard output.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kernel/foundation/array.h"
+#include "kernel/foundation/status.h"
+#include "kernel/mesh/indexed_mesh.h"
+#include "kernel/mesh/mesh.h"
+#include "kernel/mesh/mesh_finalize.h"
+
+namespace meshtest {
+
+// A mesh freed at the end of the test.
+struct OwnedMesh {
+    Mesh* m = nullptr;
+    OwnedMesh() = default;
+    explicit OwnedMesh(Mesh* mesh) : m(mesh) {}
+    OwnedMesh(const OwnedMesh&) = delete;
+    OwnedMesh& operator=(const OwnedMesh&) = delete;
+    ~OwnedMesh() { MESHFree(&m); }
+    Mesh* operator->() const { return m; }
+};
+
+// An element array freed at the end of the test.
+struct OwnedArray {
+    ElemArray* a = nullptr;
+    OwnedArray(int elemSize, int capacity) { EXPECT_EQ(ARRCreate(elemSize, capacity, 0, &a), KRT_OK); }
+    OwnedArray(const OwnedArray&) = delete;
+    OwnedArray& operator=(const OwnedArray&) = delete;
+    ~OwnedArray() { ARRFree(a); }
+};
+
+struct Tri {
+    Point3 a, b, c;
+};
+
+// A mesh of the triangles added one by one with MESHAddTriangle (normal (0, 0, 1)), not finalised.
+inline Mesh* addTriangles(const std::vector<Tri>& tris, int units = 0)
+{
+    const int32_t capacity = static_cast<int32_t>(tris.size());
+    Mesh* mesh = nullptr;
+    EXPECT_EQ(MESHCreate(L"test", &capacity, &mesh), KRT_OK);
+    if (!mesh) return nullptr;
+    mesh->units = units;
+    const Point3 up{0, 0, 1};
+    for (const Tri& t : tris) {
+        const Point3 p[3] = {t.a, t.b, t.c};
+        EXPECT_EQ(MESHAddTriangle(p, &up, mesh), KRT_OK);
+    }
+    return mesh;
+}
+
+// The same, finalised.
+inline Mesh* finalised(const std::vector<Tri>& tris, int units = 0)
+{
+    Mesh* mesh = addTriangles(tris, units);
+    if (mesh) {
+        EXPECT_EQ(MESHFinalize(mesh), KRT_OK);
+    }
+    return mesh;
+}
+
+// Point and index arrays of plain values.
+struct Arrays {
+    std::vector<Point3> points;
+    std::vector<int32_t> indices;
+};
+
+inline Mesh* fromArrays(const Arrays& in, int* status = nullptr)
+{
+    OwnedArray points(sizeof(Point3), static_cast<int>(in.points.size()) + 1);
+    OwnedArray indices(sizeof(int32_t), static_cast<int>(in.indices.size()) + 1);
+    for (const Point3& p : in.points) ARRAppend(&p, points.a);
+    for (int32_t i : in.indices) ARRAppend(&i, indices.a);
+    Mesh* mesh = nullptr;
+    const int s = MESHCreateFromArrays(L"arrays", points.a, indices.a, &mesh);
+    if (status) {
+        *status = s;
+    } else {
+        EXPECT_EQ(s, KRT_OK);
+    }
+    return mesh;
+}
+
+inline const Arrays kUnitSquare{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 1, 2, 0, 2, 3}};
+
+// The unit cube, each face split along one diagonal, every triangle facing out.
+inline const Arrays kCube{
+    {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
+    {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4, 1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7}};
+
+inline int liveVertices(const Mesh* m)
+{
+    int n = 0;
+    for (int k = 0; k < m->vertexcount; ++k) n += (m->vertices[k].flags & MESH_VERTEX_DELETED) ? 0 : 1;
+    return n;
+}
+inline int liveEdges(const Mesh* m)
+{
+    int n = 0;
+    for (int k = 0; k < m->edgecount; ++k) n += (m->edges[k].flags & MESH_EDGE_DELETED) ? 0 : 1;
+    return n;
+}
+inline int liveTriangles(const Mesh* m)
+{
+    int n = 0;
+    for (int k = 0; k < m->trianglecount; ++k) n += (m->triangles[k].flags & MESH_TRIANGLE_FLAGGED) ? 0 : 1;
+    return n;
+}
+
+inline Point3 at(const MeshVertex* v) { return {v->x, v->y, v->z}; }
+
+// Loose records for tests that wire a triangle by hand.
+inline MeshEdge edgeOf(MeshVertex* a, MeshVertex* b)
+{
+    MeshEdge e{};
+    e.vert0 = a;
+    e.vert1 = b;
+    return e;
+}
+inline MeshTriangle triangleOf(MeshEdge* e0, MeshEdge* e1, MeshEdge* e2, Point3 normal = {0, 0, 1})
+{
+    MeshTriangle t{};
+    t.edge0 = e0;
+    t.edge1 = e1;
+    t.edge2 = e2;
+    t.normal = normal;
+    return t;
+}
+
+// The corners of triangle t in order, as points.
+inline std::vector<Point3> corners(const Mesh* m, int t)
+{
+    MeshVertex* v[3];
+    EXPECT_EQ(MESHGetTriangleVertices(&m->triangles[t], v), KRT_OK);
+    return {at(v[0]), at(v[1]), at(v[2])};
+}
+
+// The vertex indices of the corners of triangle t.
+inline std::vector<int> cornerIndices(const Mesh* m, int t)
+{
+    MeshVertex* v[3];
+    EXPECT_EQ(MESHGetTriangleVertices(&m->triangles[t], v), KRT_OK);
+    return {static_cast<int>(v[0] - m->vertices), static_cast<int>(v[1] - m->vertices),
+            static_cast<int>(v[2] - m->vertices)};
+}
+
+// Standard output written while fn runs.
+template <typename Fn>
+std::string stdoutOf(Fn fn)
+{
+    ::testing::internal::CaptureStdout();
+    fn();
+    return ::testing::internal::GetCapturedStdout();
+}
+
+// Written independently of the kernel: every live edge ends at live vertices that list it, and every
+// unflagged triangle's edges are live and carry it.
+inline void expectLinksHold(const Mesh* m, const char* what = "")
+{
+    for (int k = 0; k < m->edgecount; ++k) {
+        const MeshEdge& e = m->edges[k];
+        if (e.flags & MESH_EDGE_DELETED) continue;
+        for (const MeshVertex* v : {e.vert0, e.vert1}) {
+            ASSERT_TRUE(v >= m->vertices && v < m->vertices + m->vertexcount) << what << " edge " << k;
+            EXPECT_FALSE(v->flags & MESH_VERTEX_DELETED) << what << " edge " << k << " ends at a deleted vertex";
+            bool listed = false;
+            for (int n = 0; n < v->edgelistcount; ++n) listed = listed || v->edgelist[n] == &e;
+            EXPECT_TRUE(listed) << what << " edge " << k;
+        }
+    }
+    for (int k = 0; k < m->trianglecount; ++k) {
+        const MeshTriangle& t = m->triangles[k];
+        if (t.flags & MESH_TRIANGLE_FLAGGED) continue;
+        for (const MeshEdge* e : {t.edge0, t.edge1, t.edge2}) {
+            ASSERT_TRUE(e >= m->edges && e < m->edges + m->edgecount) << what << " triangle " << k;
+            EXPECT_FALSE(e->flags & MESH_EDGE_DELETED) << what << " triangle " << k << " uses a deleted edge";
+            EXPECT_TRUE(e->tri0 == &t || e->tri1 == &t) << what << " triangle " << k;
+        }
+    }
+}
+
+} // namespace meshtest
