@@ -385,14 +385,19 @@ void emptyTraces(TraceCall& call)
     });
 }
 
-// Walks the window column by column and traces a contour from every start cell.
-int scanWindow(TraceCall& call, const CellWindow& w, void* filterContext, GBuffCellFilter filter)
+// Calls visit(i, j) on the window's cells column by column, stopping at the
+// first status other than KRT_OK; abort is checked once per column. Under the
+// default edge test without a filter, cells whose corners agree on every bit
+// the test reads have no boundary edge and are passed over, sixteen at a time
+// where they can be.
+template <typename Visit>
+int forEachWindowCell(TraceCall& call, const CellWindow& w, GBuffCellFilter filter, bool stepProgress, Visit visit)
 {
     GBuff* grid = call.grid;
     const bool quickSkip = call.edgeTest == GBUFFIsBoundaryEdge && !filter;
     for (int i = w.i0; i < w.i1; ++i) {
         if (KRTIsAborted()) return KRT_ERR_ABORTED;
-        KRTStepProgress();
+        if (stepProgress) KRTStepProgress();
         const uint32_t* column = grid->flags + GBUFFNodeOffset(grid, i, 0);
         const uint32_t* nextColumn = column + grid->ny;
         for (int j = w.j0; j < w.j1; ++j) {
@@ -401,13 +406,68 @@ int scanWindow(TraceCall& call, const CellWindow& w, void* filterContext, GBuffC
                 continue;
             }
             if (quickSkip && uniformCell(column, nextColumn, j)) continue;
-            int edge = 0;
-            if (!GBUFFIsStartCell(grid, i, j, filterContext, filter, call.edgeContext, call.edgeTest, &edge)) continue;
-            const int status = traceContour(call, i, j, edge);
+            const int status = visit(i, j);
             if (status != KRT_OK) return status;
         }
     }
     return KRT_OK;
+}
+
+// Traces a contour from every start cell of the window.
+int scanWindow(TraceCall& call, const CellWindow& w, void* filterContext, GBuffCellFilter filter)
+{
+    return forEachWindowCell(call, w, filter, true, [&](int i, int j) -> int {
+        int edge = 0;
+        if (!GBUFFIsStartCell(call.grid, i, j, filterContext, filter, call.edgeContext, call.edgeTest, &edge))
+            return KRT_OK;
+        return traceContour(call, i, j, edge);
+    });
+}
+
+// A saddle from which a contour not yet followed can start: not excluded by
+// the filter, four boundary edges and fewer than four used; *edge the highest
+// unused one.
+bool isSaddleStart(TraceCall& call, int i, int j, void* filterContext, GBuffCellFilter filter, int* edge)
+{
+    GBuff* grid = call.grid;
+    const uint32_t state = GBUFFCellState(grid, i, j);
+    if (state != 0 && !((state & GBUFF_TS_SADDLE) && usedCount(state) < 4)) return false;
+    if (filter) {
+        uint32_t& word = cellWord(grid, i, j);
+        if (word & GBUFF_CELLMARK) return false;
+        if (filter(filterContext, grid, i, j)) {
+            word |= GBUFF_CELLMARK;
+            return false;
+        }
+    }
+    int count = 0;
+    boundaryEdges(grid, i, j, call.edgeContext, call.edgeTest, &count);
+    if (count != 4) return false;
+    for (int e = 4; e >= 1; --e)
+        if (!(state & usedBit(e))) {
+            *edge = e;
+            return true;
+        }
+    return false;
+}
+
+// A contour that runs through saddles only has no cell with two boundary
+// edges to start from (a node whose four diagonal neighbours are marked is
+// the smallest), so the scan never starts it. Once the scan is over, every
+// saddle with an edge left unused lies on such a contour: each is traced from
+// the first of its saddles in scan order, after all the others.
+int traceSaddleContours(TraceCall& call, const CellWindow& w, void* filterContext, GBuffCellFilter filter)
+{
+    return forEachWindowCell(call, w, filter, false, [&](int i, int j) -> int {
+        int edge = 0;
+        while (isSaddleStart(call, i, j, filterContext, filter, &edge)) {
+            const uint32_t before = GBUFFCellState(call.grid, i, j);
+            const int status = traceContour(call, i, j, edge);
+            if (status != KRT_OK) return status;
+            if (GBUFFCellState(call.grid, i, j) == before) break; // the emitter refused the start point
+        }
+        return KRT_OK;
+    });
 }
 
 } // namespace
@@ -428,6 +488,7 @@ int GBUFFTraceContoursFiltered(GBuff* grid, const Box* window, void* classifyCon
     TraceCall call{grid, edgeContext, edgeTest, emitContext, emit, list};
     emptyTraces(call);
     int status = scanWindow(call, w, filterContext, filter);
+    if (status == KRT_OK) status = traceSaddleContours(call, w, filterContext, filter);
     if (status == KRT_OK) status = returnSpare(call);
     if (status != KRT_OK) return abandon(call, status);
     settlePool(call);
@@ -480,7 +541,11 @@ int GBUFFNextEdge(GBuff* grid, int i, int j, Trace* trace, void* edgeContext, GB
     if (!grid || !grid->flags || !edgeTest || !edge || *edge < 1 || *edge > 4 || !cellInGrid(grid, i, j)) return 0;
     uint32_t state = GBUFFCellState(grid, i, j);
     if (state == GBUFF_TS_DEADEND || state == GBUFF_TS_PASSED) return 0;
-    if ((state & GBUFF_TS_SADDLE) && usedCount(state) == 4) return 0;
+    // A saddle edge already used has had its contour followed through the
+    // saddle: entering by it again (a closed contour's second run coming
+    // back across its start edge) must end the walk, not take an edge of the
+    // other contour.
+    if ((state & GBUFF_TS_SADDLE) && (usedCount(state) == 4 || (state & usedBit(*edge)))) return 0;
     int count = 0;
     const int mask = boundaryEdges(grid, i, j, edgeContext, edgeTest, &count);
     const int entry = *edge;

@@ -508,6 +508,130 @@ TEST(TraceContours, RefusesMissingArguments)
     GBUFFFree(&grid);
 }
 
+// ---- Every boundary edge once, every contour closed ----
+
+// A grid with one background node round the picture; '#' marks a node,
+// character k of line r being node (k + 1, r + 1).
+GBuff* pictureGrid(const std::vector<std::string>& picture)
+{
+    const int nx = int(picture[0].size()) + 2, ny = int(picture.size()) + 2;
+    GBuff* grid = makeGrid(nx, ny);
+    for (int r = 0; r < int(picture.size()); ++r)
+        for (int k = 0; k < int(picture[r].size()); ++k)
+            if (picture[r][k] == '#') mark(grid, k + 1, r + 1);
+    return grid;
+}
+
+std::string describe(std::pair<double, double> p)
+{
+    return "(" + std::to_string(p.first) + ", " + std::to_string(p.second) + ")";
+}
+
+// What is wrong with the traced contours of a picture with a background
+// border, empty when nothing is: each contour must be closed (its start
+// point twice at the front and once at the end), and the points of all
+// contours, without those repeats, must be the midpoints of the boundary
+// lattice edges, each exactly once.
+std::string coverFault(GBuff* grid, TraceNode* list)
+{
+    std::set<std::pair<double, double>> boundary;
+    for (int i = 0; i < grid->nx; ++i)
+        for (int j = 0; j < grid->ny; ++j) {
+            if (i + 1 < grid->nx && markEdge(nullptr, grid, i, j, i + 1, j)) boundary.insert({i + 0.5, double(j)});
+            if (j + 1 < grid->ny && markEdge(nullptr, grid, i, j, i, j + 1)) boundary.insert({double(i), j + 0.5});
+        }
+    std::set<std::pair<double, double>> seen;
+    int index = 0;
+    for (Trace* t : tracesOf(list)) {
+        const Points p = pointsOf(t);
+        if (p.size() < 6 || p.front() != p.back() || p[0] != p[1])
+            return "contour " + std::to_string(index) + " of " + std::to_string(p.size()) +
+                   " points is not closed: " + (p.empty() ? "" : describe(p.front()) + " to " + describe(p.back()));
+        for (size_t k = 1; k + 1 < p.size(); ++k) {
+            if (!boundary.count(p[k])) return describe(p[k]) + " is no boundary edge";
+            if (!seen.insert(p[k]).second) return describe(p[k]) + " emitted twice";
+        }
+        ++index;
+    }
+    if (seen.size() != boundary.size())
+        return std::to_string(boundary.size() - seen.size()) + " boundary edges never emitted";
+    return "";
+}
+
+int saddleCells(GBuff* grid)
+{
+    int saddles = 0;
+    for (int i = 0; i + 1 < grid->nx; ++i)
+        for (int j = 0; j + 1 < grid->ny; ++j) saddles += (GBUFFCellState(grid, i, j) & GBUFF_TS_SADDLE) ? 1 : 0;
+    return saddles;
+}
+
+TEST_F(Contours, SaddleEnteredThroughAUsedEdgeHasNoExit)
+{
+    grid = makeGrid(4, 4);
+    mark(grid, 1, 1);
+    mark(grid, 2, 2);
+    int edge = 1;
+    ASSERT_EQ(GBUFFNextEdge(grid, 1, 1, nullptr, nullptr, markEdge, &edge), 1);
+    ASSERT_EQ(edge, 4);
+    const uint32_t state = GBUFFCellState(grid, 1, 1);
+    edge = 4; // back the way the walk left
+    EXPECT_EQ(GBUFFNextEdge(grid, 1, 1, nullptr, nullptr, markEdge, &edge), 0);
+    EXPECT_EQ(edge, 4);
+    EXPECT_EQ(GBUFFCellState(grid, 1, 1), state);
+}
+
+// The middle node's contour runs round a saddle on either side; the left
+// shape's contour starts next to one of them and comes back through it by
+// its start edge, where its second run must stop.
+TEST_F(Contours, ClosedContourBackThroughASaddleByItsStartEdgeStaysOnItsOwn)
+{
+    grid = pictureGrid({"##.##", "#.#.#", "##.##"});
+    ASSERT_EQ(traceMarks(grid, &list), KRT_OK);
+    EXPECT_EQ(TRACEListCount(list), 3);
+    EXPECT_EQ(coverFault(grid, list), "");
+}
+
+struct RandomMaskCase {
+    unsigned seed;
+    int percentMarked;
+    bool heights; // without heights saddles follow the direction of travel
+};
+
+void PrintTo(const RandomMaskCase& c, std::ostream* os)
+{
+    *os << "seed " << c.seed << ", " << c.percentMarked << "% marked" << (c.heights ? "" : ", no heights");
+}
+
+std::vector<std::string> randomPicture(int width, int height, unsigned seed, int percentMarked)
+{
+    std::mt19937 rng(seed);
+    std::vector<std::string> picture(height, std::string(width, '.'));
+    for (std::string& line : picture)
+        for (char& c : line) c = int(rng() % 100) < percentMarked ? '#' : '.';
+    return picture;
+}
+
+class RandomMasks : public Contours, public ::testing::WithParamInterface<RandomMaskCase> {};
+
+TEST_P(RandomMasks, EveryBoundaryEdgeOnceAndEveryContourClosed)
+{
+    const RandomMaskCase c = GetParam();
+    grid = pictureGrid(randomPicture(40, 30, c.seed, c.percentMarked));
+    if (!c.heights) {
+        std::free(grid->heights);
+        grid->heights = nullptr;
+    }
+    ASSERT_EQ(traceMarks(grid, &list), KRT_OK);
+    EXPECT_GT(saddleCells(grid), 0) << "the mask should exercise the saddle rules";
+    EXPECT_EQ(coverFault(grid, list), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomMasks,
+                         ::testing::Values(RandomMaskCase{1, 50, true}, RandomMaskCase{2, 30, true},
+                                           RandomMaskCase{3, 70, true}, RandomMaskCase{4, 50, false},
+                                           RandomMaskCase{5, 30, false}, RandomMaskCase{6, 70, false}));
+
 // ---- Against scikit-image's marching squares on the same node mask ----
 
 struct ContourSummary {
