@@ -1,12 +1,13 @@
 // The edge masks of the contour tracer: one streaming pass over the flag
 // words, split into column ranges over threads.
 //
-// A range reads the flag words of its own columns only, and is the only one
-// to write them (clearing stale trace states). The edges along x of a range's
-// last column need the next range's first column, so they wait for a second
-// phase: under the default test they come from bit planes of that column the
-// next range kept in the first phase; a caller's test reads the flag words,
-// which by then nobody writes.
+// Under the default test the pass only reads the flag words: a range reads
+// its own columns and the first column of the next, and notes the trace
+// states it finds rather than clearing them, so that whoever writes the new
+// states clears the old ones in the same stroke. A caller's test may read
+// trace states, so under it they are cleared first: each range clears its
+// own columns, and the edges along x of a range's last column, which read the
+// next range's first column, wait for a second phase.
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -67,51 +68,57 @@ void clearStates(uint32_t* words, int count)
         if (words[k] & GBUFF_TRACESTATE) words[k] &= ~static_cast<uint32_t>(GBUFF_TRACESTATE);
 }
 
-// Planes of up to 64 flag words; true when a trace state is set among them.
-bool planesOf(const uint32_t* words, int count, Planes* out)
+// Planes of up to 64 flag words; the words holding a trace state, as bits.
+uint64_t planesOf(const uint32_t* words, int count, Planes* out)
 {
     Planes p{0, 0, 0};
-    uint32_t states = 0;
+    uint64_t states = 0;
     for (int k = 0; k < count; ++k) {
         const uint32_t w = words[k];
-        states |= w & GBUFF_TRACESTATE;
+        states |= static_cast<uint64_t>((w & GBUFF_TRACESTATE) != 0) << k;
         p.mark |= static_cast<uint64_t>((w >> bitIndex(GBUFF_MARK)) & 1u) << k;
         p.outside |= static_cast<uint64_t>((w >> bitIndex(GBUFF_OUTSIDE)) & 1u) << k;
         p.touched |= static_cast<uint64_t>((w >> bitIndex(GBUFF_TOUCHED)) & 1u) << k;
     }
     *out = p;
-    return states != 0;
+    return states;
 }
 
 #if defined(__SSE2__)
 // planesOf for 64 words, sixteen at a time: the low bytes of the words are
 // packed into one register, and each bit becomes a 16-bit mask by moving it
-// to the top of its byte.
-bool planesOf64(const uint32_t* words, Planes* out)
+// to the top of its byte. Words with a trace state are found by comparing
+// their state bits with zero, packed the same way.
+uint64_t planesOf64(const uint32_t* words, Planes* out)
 {
     static_assert(GBUFF_MARK < 0x80 && GBUFF_OUTSIDE < 0x80 && GBUFF_TOUCHED < 0x80, "the bits sit in the low byte");
     const __m128i lowBits = _mm_set1_epi32(0x7F); // below the saturation of both packs
     const __m128i stateBits = _mm_set1_epi32(static_cast<int>(GBUFF_TRACESTATE));
-    __m128i states = _mm_setzero_si128();
+    const __m128i zero = _mm_setzero_si128();
     Planes p{0, 0, 0};
+    uint64_t stateless = 0;
     for (int g = 0; g < 4; ++g) {
         const __m128i* at = reinterpret_cast<const __m128i*>(words + 16 * g);
         const __m128i a0 = _mm_loadu_si128(at), a1 = _mm_loadu_si128(at + 1);
         const __m128i a2 = _mm_loadu_si128(at + 2), a3 = _mm_loadu_si128(at + 3);
-        states =
-            _mm_or_si128(states, _mm_and_si128(_mm_or_si128(_mm_or_si128(a0, a1), _mm_or_si128(a2, a3)), stateBits));
         const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(_mm_and_si128(a0, lowBits), _mm_and_si128(a1, lowBits)),
                                               _mm_packs_epi32(_mm_and_si128(a2, lowBits), _mm_and_si128(a3, lowBits)));
+        // -1 where a word holds no state; the packs keep -1 and 0.
+        const __m128i none = _mm_packs_epi16(_mm_packs_epi32(_mm_cmpeq_epi32(_mm_and_si128(a0, stateBits), zero),
+                                                             _mm_cmpeq_epi32(_mm_and_si128(a1, stateBits), zero)),
+                                             _mm_packs_epi32(_mm_cmpeq_epi32(_mm_and_si128(a2, stateBits), zero),
+                                                             _mm_cmpeq_epi32(_mm_and_si128(a3, stateBits), zero)));
         const int shift = 16 * g;
+        stateless |= static_cast<uint64_t>(_mm_movemask_epi8(none)) << shift;
         p.mark |= static_cast<uint64_t>(_mm_movemask_epi8(_mm_slli_epi16(bytes, kMarkShift))) << shift;
         p.outside |= static_cast<uint64_t>(_mm_movemask_epi8(_mm_slli_epi16(bytes, kOutsideShift))) << shift;
         p.touched |= static_cast<uint64_t>(_mm_movemask_epi8(_mm_slli_epi16(bytes, kTouchedShift))) << shift;
     }
     *out = p;
-    return _mm_movemask_epi8(_mm_cmpeq_epi32(states, _mm_setzero_si128())) != 0xFFFF;
+    return ~stateless;
 }
 #else
-bool planesOf64(const uint32_t* words, Planes* out) { return planesOf(words, 64, out); }
+uint64_t planesOf64(const uint32_t* words, Planes* out) { return planesOf(words, 64, out); }
 #endif
 
 // Set bits of the words: the processor's popcount instruction where it has
@@ -142,7 +149,7 @@ long countBits(const uint64_t* words, long count)
     return bits;
 }
 
-// One pass, its column ranges and what the ranges hand each other.
+// One pass and its column ranges.
 struct MaskPass {
     GBuff* grid;
     void* edgeContext;
@@ -150,15 +157,12 @@ struct MaskPass {
     GBuffEdgeMasks* masks;
     int nx, ny, words;
     std::vector<int> rangeStart; // range r is columns rangeStart[r] .. rangeStart[r + 1] - 1
-    Planes* firstColumns;        // planes of each range's first column, `words` per range
-    Planes* lastColumns;         // planes of each range's last column
-    Planes* working;             // two columns of planes per range
     std::vector<long> edges;     // boundary edges found by each range
 
-    int ranges() const { return static_cast<int>(rangeStart.size()) - 1; }
     uint32_t* column(int i) const { return grid->flags + GBUFFNodeOffset(grid, i, 0); }
     uint64_t* alongX(int i) const { return masks->alongX + static_cast<long>(i) * words; }
     uint64_t* alongY(int i) const { return masks->alongY + static_cast<long>(i) * words; }
+    uint64_t* stale(int i) const { return masks->stale + static_cast<long>(i) * words; }
 
     // Bits of edges along y that exist in word w: node j + 1 must be in the column.
     uint64_t alongYValid(int w) const
@@ -167,15 +171,15 @@ struct MaskPass {
         return valid >= 64 ? ~0ull : valid <= 0 ? 0ull : (1ull << valid) - 1;
     }
 
-    // Planes of column i, clearing stale trace states on the way.
-    void readColumn(int i, Planes* out) const
+    // Planes of column i, and where its words hold trace states (when `states` is not null).
+    void readColumn(int i, Planes* out, uint64_t* states) const
     {
-        uint32_t* words0 = column(i);
+        const uint32_t* words0 = column(i);
         for (int w = 0; w < words; ++w) {
-            uint32_t* at = words0 + 64 * w;
+            const uint32_t* at = words0 + 64 * w;
             const int count = std::min(64, ny - 64 * w);
-            const bool stale = count == 64 ? planesOf64(at, &out[w]) : planesOf(at, count, &out[w]);
-            if (stale) clearStates(at, count);
+            const uint64_t found = count == 64 ? planesOf64(at, &out[w]) : planesOf(at, count, &out[w]);
+            if (states) states[w] = found;
         }
     }
 
@@ -197,70 +201,76 @@ struct MaskPass {
         for (int w = 0; w < words; ++w) out[w] = boundaryOf(planes[w], nextPlanes[w]);
     }
 
-    // The caller's test on every edge along y of column i, and along x when i + 1 < nx.
-    void testColumn(int i, bool withAlongX) const
+    // The default test on range r, reading the next range's first column
+    // too; nothing is written to the flag words. `planes` has room for two columns.
+    void defaultRange(int r, Planes* planes) const
     {
-        uint64_t* y = alongY(i);
-        uint64_t* x = alongX(i);
-        for (int w = 0; w < words; ++w) {
-            uint64_t ybits = 0, xbits = 0;
-            const int end = std::min(64, ny - 64 * w);
-            for (int b = 0; b < end; ++b) {
-                const int j = 64 * w + b;
-                if (j + 1 < ny && edgeTest(edgeContext, grid, i, j, i, j + 1)) ybits |= 1ull << b;
-                if (withAlongX && edgeTest(edgeContext, grid, i, j, i + 1, j)) xbits |= 1ull << b;
+        const int c0 = rangeStart[r], c1 = rangeStart[r + 1];
+        Planes* a = planes;
+        Planes* b = planes + words;
+        readColumn(c0, a, stale(c0));
+        for (int i = c0; i < c1; ++i) {
+            writeAlongY(i, a);
+            if (i + 1 < nx) {
+                readColumn(i + 1, b, i + 1 < c1 ? stale(i + 1) : nullptr);
+                writeAlongX(i, a, b);
+                std::swap(a, b);
+            } else {
+                std::memset(alongX(i), 0, sizeof(uint64_t) * words);
             }
-            y[w] = ybits;
-            if (withAlongX) x[w] = xbits;
         }
     }
 
-    // First phase of range r: everything that reads only its own columns.
-    void firstPhase(int r)
+    // Edges along x of column i (i + 1 < nx) by the caller's test.
+    void testAlongX(int i) const
+    {
+        uint64_t* x = alongX(i);
+        for (int w = 0; w < words; ++w) {
+            uint64_t bits = 0;
+            for (int b = 0, end = std::min(64, ny - 64 * w); b < end; ++b)
+                if (edgeTest(edgeContext, grid, i, 64 * w + b, i + 1, 64 * w + b)) bits |= 1ull << b;
+            x[w] = bits;
+        }
+    }
+
+    // Edges along y of column i by the caller's test.
+    void testAlongY(int i) const
+    {
+        uint64_t* y = alongY(i);
+        for (int w = 0; w < words; ++w) {
+            uint64_t bits = 0;
+            for (int b = 0, end = std::min(64, ny - 1 - 64 * w); b < end; ++b)
+                if (edgeTest(edgeContext, grid, i, 64 * w + b, i, 64 * w + b + 1)) bits |= 1ull << b;
+            y[w] = bits;
+        }
+    }
+
+    // First phase of range r under a caller's test: clear its trace states,
+    // then everything that reads only its own columns.
+    void callbackFirstPhase(int r) const
     {
         const int c0 = rangeStart[r], c1 = rangeStart[r + 1];
-        if (edgeTest != GBUFFIsBoundaryEdge) {
-            for (int i = c0; i < c1; ++i) clearStates(column(i), ny);
-            for (int i = c0; i < c1; ++i) testColumn(i, i + 1 < c1);
-            if (c1 == nx) std::memset(alongX(nx - 1), 0, sizeof(uint64_t) * words);
-            return;
-        }
-        Planes* a = working + static_cast<long>(2 * r) * words;
-        Planes* b = a + words;
-        readColumn(c0, a);
-        std::copy(a, a + words, firstColumns + static_cast<long>(r) * words);
         for (int i = c0; i < c1; ++i) {
-            writeAlongY(i, a);
-            if (i + 1 < c1) {
-                readColumn(i + 1, b);
-                writeAlongX(i, a, b);
-                std::swap(a, b);
-            }
+            clearStates(column(i), ny);
+            std::memset(stale(i), 0, sizeof(uint64_t) * words);
         }
-        std::copy(a, a + words, lastColumns + static_cast<long>(r) * words);
+        for (int i = c0; i < c1; ++i) {
+            testAlongY(i);
+            if (i + 1 < c1) testAlongX(i);
+        }
         if (c1 == nx) std::memset(alongX(nx - 1), 0, sizeof(uint64_t) * words);
     }
 
-    // Second phase of range r: the edges along x of its last column, then its count.
-    void secondPhase(int r)
+    // Second phase of range r under a caller's test: the edges along x of its last column.
+    void callbackSecondPhase(int r) const
     {
-        const int c0 = rangeStart[r], c1 = rangeStart[r + 1];
-        if (c1 < nx) {
-            if (edgeTest != GBUFFIsBoundaryEdge) {
-                uint64_t* x = alongX(c1 - 1);
-                for (int w = 0; w < words; ++w) {
-                    uint64_t bits = 0;
-                    for (int b = 0, end = std::min(64, ny - 64 * w); b < end; ++b)
-                        if (edgeTest(edgeContext, grid, c1 - 1, 64 * w + b, c1, 64 * w + b)) bits |= 1ull << b;
-                    x[w] = bits;
-                }
-            } else {
-                writeAlongX(c1 - 1, lastColumns + static_cast<long>(r) * words,
-                            firstColumns + static_cast<long>(r + 1) * words);
-            }
-        }
-        const long span = static_cast<long>(c1 - c0) * words;
-        edges[r] = countBits(alongX(c0), span) + countBits(alongY(c0), span);
+        if (rangeStart[r + 1] < nx) testAlongX(rangeStart[r + 1] - 1);
+    }
+
+    void count(int r)
+    {
+        const long span = static_cast<long>(rangeStart[r + 1] - rangeStart[r]) * words;
+        edges[r] = countBits(alongX(rangeStart[r]), span) + countBits(alongY(rangeStart[r]), span);
     }
 };
 
@@ -294,51 +304,50 @@ int GBUFFBuildEdgeMasks(GBuff* grid, void* edgeContext, GBuffEdgeTest edgeTest, 
     const int threads = threadCount(nodes);
     const int ranges = std::min(nx, threads > 1 ? threads * kRangesPerThread : 1);
     const int64_t columnWords = static_cast<int64_t>(nx) * words;
-    const int64_t scratchBytes =
-        edgeTest == GBUFFIsBoundaryEdge ? static_cast<int64_t>(4) * ranges * words * sizeof(Planes) : 0;
     // Memory is reused from an earlier grid when there is enough: fresh
     // pages cost a fault each, more than the pass spends on them.
     if (masks->capacity < columnWords) {
-        std::free(masks->alongX);
-        std::free(masks->alongY);
+        GBUFFFreeEdgeMasks(masks);
         masks->alongX = static_cast<uint64_t*>(std::malloc(columnWords * sizeof(uint64_t)));
         masks->alongY = static_cast<uint64_t*>(std::malloc(columnWords * sizeof(uint64_t)));
-        masks->capacity = masks->alongX && masks->alongY ? columnWords : 0;
-    }
-    if (masks->scratchBytes < scratchBytes) {
-        std::free(masks->scratch);
-        masks->scratch = std::malloc(scratchBytes);
-        masks->scratchBytes = masks->scratch ? scratchBytes : 0;
+        masks->stale = static_cast<uint64_t*>(std::malloc(columnWords * sizeof(uint64_t)));
+        if (!masks->alongX || !masks->alongY || !masks->stale) {
+            GBUFFFreeEdgeMasks(masks);
+            return KRT_ERR_NOMEM;
+        }
+        masks->capacity = columnWords;
     }
     masks->words = words;
     masks->edges = 0;
-    if (masks->capacity < columnWords || masks->scratchBytes < scratchBytes) {
-        GBUFFFreeEdgeMasks(masks);
-        return KRT_ERR_NOMEM;
-    }
-    MaskPass pass{grid, edgeContext, edgeTest, masks, nx, ny, words, {}, nullptr, nullptr, nullptr, {}};
-    if (scratchBytes > 0) {
-        const long perRange = static_cast<long>(ranges) * words;
-        pass.firstColumns = static_cast<Planes*>(masks->scratch);
-        pass.lastColumns = pass.firstColumns + perRange;
-        pass.working = pass.lastColumns + perRange;
-    }
+    MaskPass pass{grid, edgeContext, edgeTest, masks, nx, ny, words, {}, {}};
     for (int r = 0; r <= ranges; ++r) pass.rangeStart.push_back(static_cast<int>(static_cast<long>(nx) * r / ranges));
     pass.edges.assign(ranges, 0);
+    const bool byDefault = edgeTest == GBUFFIsBoundaryEdge;
     std::atomic<bool> aborted{false};
 #pragma omp parallel num_threads(threads) if (threads > 1)
     {
+        std::vector<Planes> planes(byDefault ? 2 * words : 0);
 #pragma omp for schedule(dynamic)
         for (int r = 0; r < ranges; ++r) {
             if (aborted.load(std::memory_order_relaxed) || KRTIsAborted()) {
                 aborted.store(true, std::memory_order_relaxed);
                 continue;
             }
-            pass.firstPhase(r);
+            if (byDefault) {
+                pass.defaultRange(r, planes.data());
+                pass.count(r);
+            } else {
+                pass.callbackFirstPhase(r);
+            }
         }
+        if (!byDefault) {
 #pragma omp for schedule(dynamic)
-        for (int r = 0; r < ranges; ++r)
-            if (!aborted.load(std::memory_order_relaxed)) pass.secondPhase(r);
+            for (int r = 0; r < ranges; ++r)
+                if (!aborted.load(std::memory_order_relaxed)) {
+                    pass.callbackSecondPhase(r);
+                    pass.count(r);
+                }
+        }
     }
     // Words past the lattice hold no node, but their trace states went with the others' before.
     if (nodes < grid->nnodes) clearStates(grid->flags + nodes, static_cast<int>(grid->nnodes - nodes));
@@ -352,6 +361,6 @@ void GBUFFFreeEdgeMasks(GBuffEdgeMasks* masks)
     if (!masks) return;
     std::free(masks->alongX);
     std::free(masks->alongY);
-    std::free(masks->scratch);
+    std::free(masks->stale);
     *masks = GBuffEdgeMasks{};
 }

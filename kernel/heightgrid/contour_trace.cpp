@@ -25,8 +25,11 @@ namespace {
 constexpr double kProjectionTie = 1e-14;
 // Window indices are clamped to this before conversion to int.
 constexpr double kIndexLimit = 1e9;
-// Grids with fewer nodes write their trace states on the calling thread alone.
-constexpr long kParallelNodes = 1 << 16;
+// Trace states are written on all threads when a call visits this many cells;
+// for fewer, waking the threads costs more than the writes.
+constexpr long kParallelCells = 1 << 15;
+// Columns between the one whose trace states are written and the one whose flag words are fetched meanwhile.
+constexpr int kWriteAhead = 2;
 
 // ---- Cells, edges and the rules of a step, shared by both walks ----
 
@@ -459,7 +462,7 @@ Scratch* takeScratch()
 void keepScratch(Scratch* scratch)
 {
     const Lattice& l = scratch->lattice;
-    const std::size_t bytes = sizeof(uint64_t) * (2 * l.masks.capacity + l.visitedWords) + l.masks.scratchBytes;
+    const std::size_t bytes = sizeof(uint64_t) * (3 * l.masks.capacity + l.visitedWords);
     if (bytes > kKeptScratchBytes) {
         delete scratch;
         return;
@@ -482,6 +485,7 @@ struct TraceCall {
     Trace* spare = nullptr;     // an unneeded trace, emptied, for the next run
     bool spareFromList = false; // the spare trace came from the output list
     TraceNode* found = nullptr; // the contours of this call, in the order found
+    long visits = 0;            // cells the walk looked at
 };
 
 // Empties a trace; its nodes go back to their blocks (or the heap).
@@ -575,6 +579,7 @@ bool step(TraceCall& call, Run& run, int i, int j, int* edge)
     if (byDirection && !emitCodes(call, run)) return false;
     run.steps.push_back({i, j, visited, static_cast<uint8_t>(used)});
     lattice.setVisited(i, j, true);
+    ++call.visits;
     if (count < 2 || count == 3) return false;
     if (count == 2) {
         *edge = passageExit(edges, entry);
@@ -740,21 +745,40 @@ int traceSaddleContours(TraceCall& call, const CellWindow& win, void* filterCont
     });
 }
 
-// Writes the state of every visited cell into its flag word (the pass that
-// made the masks cleared all others), column ranges on threads.
-void writeStates(TraceCall& call)
+// Writes the state of every visited cell into its flag word, and clears the
+// states an earlier call left in the others, column ranges on threads.
+void writeStates(TraceCall& call, long visitedCells)
 {
     const Lattice& lattice = call.lattice;
     GBuff* grid = call.grid;
-    const int columns = grid->nx - 1, words = lattice.words();
-    const bool threads = static_cast<long>(grid->nx) * grid->ny >= kParallelNodes;
+    const int columns = grid->nx, words = lattice.words();
+    const bool threads = visitedCells >= kParallelCells;
 #pragma omp parallel for schedule(dynamic, 16) if (threads)
     for (int i = 0; i < columns; ++i) {
+        const std::size_t column = static_cast<std::size_t>(i) * words;
+        // The cells to write are few and scattered in a column: the lines
+        // of a column further on are fetched while this one is written.
+        if (i + kWriteAhead < columns) {
+            const std::size_t ahead = column + static_cast<std::size_t>(kWriteAhead) * words;
+            const uint32_t* flags = grid->flags + GBUFFNodeOffset(grid, i + kWriteAhead, 0);
+            for (int w = 0; w < words; ++w) {
+                const uint64_t bits = lattice.visited[ahead + w] | lattice.masks.stale[ahead + w];
+                if (!bits) continue;
+                for (int line = 0; line < 4; ++line)
+                    if ((bits >> (16 * line)) & 0xFFFF) __builtin_prefetch(flags + 64 * w + 16 * line, 1);
+            }
+        }
         for (int w = 0; w < words; ++w) {
-            uint64_t bits = lattice.visited[static_cast<std::size_t>(i) * words + w];
+            const uint64_t visited = lattice.visited[column + w];
+            uint64_t bits = visited | lattice.masks.stale[column + w];
             while (bits) {
-                const int j = 64 * w + __builtin_ctzll(bits);
+                const int b = __builtin_ctzll(bits);
                 bits &= bits - 1;
+                const int j = 64 * w + b;
+                if (!((visited >> b) & 1)) {
+                    setCellState(grid, i, j, 0);
+                    continue;
+                }
                 const int edges = lattice.edgesOf(i, j);
                 setCellState(grid, i, j, visitedState(edges, edgeCount(edges) == 4 ? lattice.usedOf(i, j) : 0));
             }
@@ -797,12 +821,15 @@ int traceWithScratch(GBuff* grid, const Box* window, void* filterContext, GBuffC
                      GBuffEdgeTest edgeTest, void* emitContext, GBuffPointEmitter emit, TraceNode** list,
                      Scratch& scratch)
 {
-    TraceCall call{grid,          edgeContext,    edgeTest, emitContext, emit,  list,   scratch.lattice,
-                   scratch.first, scratch.second, {},       nullptr,     false, nullptr};
+    TraceCall call{grid,          edgeContext,    edgeTest, emitContext, emit,  list,    scratch.lattice,
+                   scratch.first, scratch.second, {},       nullptr,     false, nullptr, 0};
     emptyTraces(call);
     int status = GBUFFBuildEdgeMasks(grid, edgeContext, edgeTest, &call.lattice.masks);
     if (status == KRT_OK && !call.lattice.clearVisits(grid->nx)) status = KRT_ERR_NOMEM;
-    if (status != KRT_OK) return abandon(call, status);
+    if (status != KRT_OK) {
+        GBUFFClearTraceState(grid); // what the masks noted may be incomplete: every stale state goes
+        return abandon(call, status);
+    }
     // Without a window every boundary edge is a point, and each contour adds
     // two or three repeats: the nodes are made at once, their pages faulted
     // in on all threads rather than one at a time as the emitter fills them.
@@ -810,7 +837,7 @@ int traceWithScratch(GBuff* grid, const Box* window, void* filterContext, GBuffC
     const CellWindow win = cellWindow(grid, window);
     status = scanWindow(call, win, filterContext, filter);
     if (status == KRT_OK) status = traceSaddleContours(call, win, filterContext, filter);
-    writeStates(call);
+    writeStates(call, call.visits);
     if (status == KRT_OK) status = returnSpare(call);
     if (status != KRT_OK) return abandon(call, status);
     return LSTNodeConcat(call.found, list);

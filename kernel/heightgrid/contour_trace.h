@@ -11,18 +11,19 @@
 // counter-clockwise; 0 stands for no edge.
 //
 // How a call runs. One pass over the flag words turns the edge test into
-// two bit masks, one bit per lattice edge, and clears the trace states an
-// earlier call left where it finds them; it runs on several threads by
-// column ranges (OpenMP: OMP_NUM_THREADS, all cores by default) and polls the
-// abort flag once per range. The edge test is called there once per lattice
-// edge, lower node first, possibly from several threads at once: it must only
-// read. Start cells are then found 64 at a time in the masks, and each
-// contour is walked on the masks, its points recorded as (cell, edge) codes
-// and handed to the emitter, in walk order, on the calling thread. The point
-// nodes of the traces come from node blocks (ring_nodes.h): nodes of traces
-// passed back in the output list are reused, block by block. Last, every
-// visited cell's state goes to its flag word, where the block triangulation
-// and the shaded drawing read it.
+// two bit masks, one bit per lattice edge, and notes where an earlier call
+// left trace states; it runs on several threads by column ranges (OpenMP:
+// OMP_NUM_THREADS, all cores by default) and polls the abort flag once per
+// range. The edge test is called there once per lattice edge, lower node
+// first, possibly from several threads at once: it must only read. Start
+// cells are then found 64 at a time in the masks, and each contour is walked
+// on the masks, its points recorded as (cell, edge) codes and handed to the
+// emitter, in walk order, on the calling thread. The point nodes of the
+// traces come from node blocks (ring_nodes.h): nodes of traces passed back in
+// the output list are reused, block by block. Last, every visited cell's
+// state goes to its flag word, where the block triangulation and the shaded
+// drawing read it, and the states of the earlier call are cleared where no
+// new one replaces them.
 
 #include "kernel/curves/trace.h"
 #include "kernel/heightgrid/classify.h"
@@ -49,16 +50,16 @@ typedef int (*GBuffPointEmitter)(void* context, GBuff* grid, int i, int j, int e
 
 // The boundary edges of a grid as bits. Column i of each mask is `words`
 // 64-bit words; bit j % 64 of word j / 64 stands for the edge from node
-// (i, j) to (i + 1, j) in `alongX` and from node (i, j) to (i, j + 1) in
-// `alongY`. Bits of edges outside the lattice are 0.
+// (i, j) to (i + 1, j) in `alongX`, from node (i, j) to (i, j + 1) in
+// `alongY`, and for node (i, j) itself in `stale`. Bits of edges outside the
+// lattice are 0.
 struct GBuffEdgeMasks {
-    uint64_t* alongX;     // nx columns (the last one 0); owned
-    uint64_t* alongY;     // nx columns; owned
-    int32_t words;        // words per column, (ny + 63) / 64
-    int64_t edges;        // boundary edges in both masks
-    int64_t capacity;     // words allocated for each mask, kept for the next grid
-    void* scratch;        // what the column ranges hand each other; owned
-    int64_t scratchBytes; // bytes allocated for it
+    uint64_t* alongX; // nx columns (the last one 0); owned
+    uint64_t* alongY; // nx columns; owned
+    uint64_t* stale;  // nx columns: nodes whose flag word still holds a trace state; owned
+    int32_t words;    // words per column, (ny + 63) / 64
+    int64_t edges;    // boundary edges in both masks
+    int64_t capacity; // words allocated for each of the three, kept for the next grid
 };
 
 // ---- Tracing (contour_trace.cpp) ----
@@ -77,7 +78,8 @@ int GBUFFTraceContoursFiltered(GBuff* grid, const Box* window, void* classifyCon
 // ---- Edge masks (contour_masks.cpp) ----
 // The default edge test on the marked, outside and touched bits of the two nodes; 0 or 1.
 int GBUFFIsBoundaryEdge(void* context, GBuff* grid, int i1, int j1, int i2, int j2);
-// Fills *masks (zeroed, or filled before: its memory is reused) from the edge test and clears every trace state;
+// Fills *masks (zeroed, or filled before: its memory is reused) from the edge test. Trace states in the flag words
+// are marked in `stale` under the default test, and cleared first under a caller's test, which might read them;
 // 0, KRT_ERR_ARG, KRT_ERR_NOMEM, KRT_ERR_ABORTED (the masks then hold nothing of use).
 int GBUFFBuildEdgeMasks(GBuff* grid, void* edgeContext, GBuffEdgeTest edgeTest, GBuffEdgeMasks* masks);
 // Frees the masks' memory and zeroes the record.
