@@ -10,7 +10,8 @@
 // caller's edge test as a callback. Before any of that, one call is timed as
 // the process's first: the memory for its points comes from the system.
 // Goals: the repeated call within 1.0x OpenCV on the busy image and 1.3x on
-// the broad one, the first call within 2x OpenCV, the callback within 3x the
+// the broad one, the first call within 2x OpenCV (on a fresh grid, and for
+// the process's first call on the busy image), the callback within 3x the
 // default edge test.
 
 #include <benchmark/benchmark.h>
@@ -82,10 +83,14 @@ struct Scene {
         return grid;
     }
     // A grid made and classified as this one was, which no tracing has seen.
+    // Its heights are written, as those of a grid a caller traces are: left
+    // as the allocator gave them, their pages would be faulted in by the
+    // tracer's first reads, a cost of the grid's making, not of tracing.
     GBuff* freshGrid() const
     {
         GBuff* fresh = newGrid();
         std::copy(classified.begin(), classified.end(), fresh->flags);
+        std::copy(grid->heights, grid->heights + grid->nnodes, fresh->heights);
         return fresh;
     }
 
@@ -289,10 +294,15 @@ void printSummary(const RecordingReporter& reporter, double processFirst)
             std::printf("  OpenCV findContours                    not run (python3-opencv missing)\n");
             printGoalNotMeasured(name + " repeated call / OpenCV", repeatedLimit, "python3-opencv missing");
             printGoalNotMeasured(name + " first call / OpenCV", 2.0, "python3-opencv missing");
+            if (image == 0)
+                printGoalNotMeasured(name + " process's first call / OpenCV", 2.0, "python3-opencv missing");
         } else {
             printLine("OpenCV findContours (8-bit mask)", cv, read, cvContours);
             if (repeated > 0) printGoal(name + " repeated call / OpenCV", repeated / cv, repeatedLimit);
             if (first > 0) printGoal(name + " first call / OpenCV", first / cv, 2.0);
+            // The same goal for the very first call of the process, on the busy image.
+            if (image == 0 && processFirst > 0)
+                printGoal(name + " process's first call / OpenCV", processFirst / cv, 2.0);
         }
         if (callback > 0 && repeated > 0) printGoal(name + " callback / default edge test", callback / repeated, 3.0);
     }

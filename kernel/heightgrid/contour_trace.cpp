@@ -337,26 +337,30 @@ public:
     // Where the nodes of emptied traces go; their emptied blocks wait there for reuse.
     RNodeBlock** reclaimed() { return &reclaimed_; }
 
-    // Makes blocks for `count` nodes in all now; large reserves have their
-    // pages faulted in on all threads rather than one at a time as the
-    // emitter fills them.
+    // Makes blocks for `count` nodes in all now. Large reserves are made,
+    // and their pages faulted in, on all threads: fresh memory from the
+    // system costs its page faults and zeroing, far more than filling it,
+    // and the emitter would otherwise meet them one at a time.
     void reserve(long count)
     {
         queueReclaimed();
         long room = RNODEBlockRoom(current_);
         for (RNodeBlock* block : queued_) room += RNODEBlockRoom(block);
+        std::vector<int> sizes;
+        for (long left = count - room; left > 0; left -= sizes.back())
+            sizes.push_back(static_cast<int>(std::min<long>(left, hugeBlockNodes())));
         const std::size_t first = queued_.size();
-        while (room < count) {
-            const long size = std::min<long>(count - room, hugeBlockNodes());
-            RNodeBlock* block = RNODEBlockNew(static_cast<int>(size), sizeof(TracePt));
-            if (!block) break;
-            queued_.push_back(block);
-            room += size;
+        const long made = static_cast<long>(sizes.size());
+        const bool threads = made >= kPrefaultBlocks;
+        queued_.resize(first + made, nullptr);
+#pragma omp parallel for schedule(dynamic) if (threads)
+        for (long k = 0; k < made; ++k) {
+            RNodeBlock* block = RNODEBlockNew(sizes[k], sizeof(TracePt));
+            if (threads) RNODEBlockPrefault(block);
+            queued_[first + k] = block;
         }
-        const long made = static_cast<long>(queued_.size() - first);
-        if (made < kPrefaultBlocks) return;
-#pragma omp parallel for schedule(dynamic)
-        for (long k = 0; k < made; ++k) RNODEBlockPrefault(queued_[first + k]);
+        // Blocks the system refused leave no gap: the emitter allocates what they would have held.
+        queued_.erase(std::remove(queued_.begin() + static_cast<long>(first), queued_.end(), nullptr), queued_.end());
     }
 
     // Links `count` nodes at the end of the ring in the slot; fewer without memory (the emitter then allocates).
