@@ -2,11 +2,23 @@
 // image, beside one pass that reads every flag word of the grid and beside
 // OpenCV's findContours on the same image as an 8-bit mask. Two images: a
 // busy one (about a million contour points) and a broad one (large shapes),
-// since the tracer's cost is one scan of the grid plus a share per point.
+// since the tracer's cost is one pass over the grid plus a share per point.
+//
+// The tracer is timed on its first call on a fresh grid (a new grid, no
+// traces handed back to reuse), on a repeated call (the last call's traces
+// handed back), with the points counted rather than stored, and with a
+// caller's edge test as a callback. Before any of that, one call is timed as
+// the process's first: the memory for its points comes from the system.
+// Goals: the repeated call within 1.0x OpenCV on the busy image and 1.3x on
+// the broad one, the first call within 2x OpenCV (on a fresh grid, and for
+// the process's first call on the busy image), the callback within 3x the
+// default edge test.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +27,11 @@
 #include <string>
 #include <vector>
 
+#if __has_include(<omp.h>)
+#include <omp.h>
+#endif
+
+#include "bench/bench_goals.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/foundation/status.h"
 #include "kernel/heightgrid/contour_trace.h"
@@ -46,16 +63,36 @@ std::vector<uint8_t> makeImage(int side, bool busy)
 struct Scene {
     std::vector<uint8_t> grey;
     GBuff* grid = nullptr;
+    std::vector<uint32_t> classified; // the flag words before any tracing
 
     explicit Scene(bool busy) : grey(makeImage(kSide, busy))
     {
-        const Box box{{0, 0, 0, kSide - 1.0, kSide - 1.0, 0}};
-        if (GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, 1.0, kSide - 1.0, kSide - 1.0, &grid) != KRT_OK) std::abort();
+        grid = newGrid();
         GBUFFClassifyNodes(grid, this, darkPixel);
         // The default edge test looks only at nodes the source reaches.
         for (int k = 0; k < grid->nnodes; ++k) grid->flags[k] |= GBUFF_TOUCHED;
+        classified.assign(grid->flags, grid->flags + grid->nnodes);
     }
     ~Scene() { GBUFFFree(&grid); }
+
+    static GBuff* newGrid()
+    {
+        const Box box{{0, 0, 0, kSide - 1.0, kSide - 1.0, 0}};
+        GBuff* grid = nullptr;
+        if (GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, 1.0, kSide - 1.0, kSide - 1.0, &grid) != KRT_OK) std::abort();
+        return grid;
+    }
+    // A grid made and classified as this one was, which no tracing has seen.
+    // Its heights are written, as those of a grid a caller traces are: left
+    // as the allocator gave them, their pages would be faulted in by the
+    // tracer's first reads, a cost of the grid's making, not of tracing.
+    GBuff* freshGrid() const
+    {
+        GBuff* fresh = newGrid();
+        std::copy(classified.begin(), classified.end(), fresh->flags);
+        std::copy(grid->heights, grid->heights + grid->nnodes, fresh->heights);
+        return fresh;
+    }
 
     static int darkPixel(void* context, GBuff* grid, int i, int j)
     {
@@ -96,18 +133,10 @@ int markEdge(void*, GBuff* grid, int i1, int j1, int i2, int j2)
     return ((a ^ b) & GBUFF_MARK) ? 1 : 0;
 }
 
-// Milliseconds per iteration and contour counts, by benchmark name and image.
-std::map<std::string, double> g_millis;
+// Contour counts by benchmark name ("BM_Name/image").
 std::map<std::string, long> g_contours;
 
-std::string key(const std::string& name, const std::string& image)
-{
-    std::string k = name;
-    k += '/';
-    k += image;
-    return k;
-}
-std::string key(const std::string& name, int image) { return key(name, std::to_string(image)); }
+std::string runName(const char* function, int image) { return std::string(function) + "/" + std::to_string(image); }
 
 void BM_OnePassFlagRead(benchmark::State& state)
 {
@@ -121,57 +150,90 @@ void BM_OnePassFlagRead(benchmark::State& state)
 
 enum TraceMode { kDefaultTest, kCallbackTest, kWalkOnly };
 
+int traceGrid(GBuff* grid, TraceMode mode, long* counted, TraceNode** list)
+{
+    switch (mode) {
+    case kDefaultTest: return GBUFFTraceAllContours(grid, nullptr, nullptr, nullptr, midpointEmitter, list);
+    case kCallbackTest:
+        return GBUFFTraceContours(grid, nullptr, nullptr, nullptr, nullptr, markEdge, nullptr, midpointEmitter, list);
+    default: return GBUFFTraceAllContours(grid, nullptr, nullptr, counted, countingEmitter, list);
+    }
+}
+
+long pointsIn(TraceNode* list)
+{
+    long points = 0;
+    const int count = TRACEListCount(list);
+    TraceNode* node = list;
+    for (int k = 0; k < count; ++k, node = node->next) points += node->trace ? LSTCount(node->trace) : 0;
+    return points;
+}
+
+// Repeated calls: each hands the last call's traces back, as a caller
+// tracing again would, so their point nodes are reused. One untimed call
+// first makes them.
 void BM_Trace(benchmark::State& state, TraceMode mode, const char* name)
 {
     const int image = static_cast<int>(state.range(0));
     GBuff* grid = scene(image).grid;
     TraceNode* list = nullptr;
     long counted = 0;
-    auto trace = [&] {
-        switch (mode) {
-        case kDefaultTest: return GBUFFTraceAllContours(grid, nullptr, nullptr, nullptr, midpointEmitter, &list);
-        case kCallbackTest:
-            return GBUFFTraceContours(grid, nullptr, nullptr, nullptr, nullptr, markEdge, nullptr, midpointEmitter,
-                                      &list);
-        default: return GBUFFTraceAllContours(grid, nullptr, nullptr, &counted, countingEmitter, &list);
-        }
-    };
-    // The first call allocates the point nodes; the timed calls reuse them
-    // through the traces handed back in the list, as a caller tracing again would.
-    if (trace() != KRT_OK) state.SkipWithError("tracing failed");
+    if (traceGrid(grid, mode, &counted, &list) != KRT_OK) state.SkipWithError("tracing failed");
     for (auto _ : state) {
-        if (trace() != KRT_OK) state.SkipWithError("tracing failed");
+        if (traceGrid(grid, mode, &counted, &list) != KRT_OK) state.SkipWithError("tracing failed");
     }
-    long points = 0;
     const int count = TRACEListCount(list);
-    TraceNode* node = list;
-    for (int k = 0; k < count; ++k, node = node->next) points += node->trace ? LSTCount(node->trace) : 0;
     state.counters["contours"] = count;
-    state.counters["points"] = static_cast<double>(mode == kWalkOnly ? counted / (state.iterations() + 1) : points);
-    g_contours[key(name, image)] = count;
+    state.counters["points"] =
+        static_cast<double>(mode == kWalkOnly ? counted / (state.iterations() + 1) : pointsIn(list));
+    g_contours[runName(name, image)] = count;
     TRACEListFree(&list);
 }
 
-void BM_TraceDefaultTest(benchmark::State& state) { BM_Trace(state, kDefaultTest, "BM_TraceDefaultTest"); }
+void BM_TraceRepeatedCall(benchmark::State& state) { BM_Trace(state, kDefaultTest, "BM_TraceRepeatedCall"); }
 void BM_TraceWalkOnly(benchmark::State& state) { BM_Trace(state, kWalkOnly, "BM_TraceWalkOnly"); }
 void BM_TraceCallbackTest(benchmark::State& state) { BM_Trace(state, kCallbackTest, "BM_TraceCallbackTest"); }
 
+// First calls: a fresh grid each time and no traces to reuse; the traces are
+// freed afterwards, as a caller done with them would.
+void BM_TraceFirstCall(benchmark::State& state)
+{
+    const int image = static_cast<int>(state.range(0));
+    long points = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        GBuff* grid = scene(image).freshGrid();
+        TraceNode* list = nullptr;
+        state.ResumeTiming();
+        if (traceGrid(grid, kDefaultTest, nullptr, &list) != KRT_OK) state.SkipWithError("tracing failed");
+        state.PauseTiming();
+        points = pointsIn(list);
+        g_contours[runName("BM_TraceFirstCall", image)] = TRACEListCount(list);
+        TRACEListFree(&list);
+        GBUFFFree(&grid);
+        state.ResumeTiming();
+    }
+    state.counters["points"] = static_cast<double>(points);
+}
+
 BENCHMARK(BM_OnePassFlagRead)->DenseRange(0, kImages - 1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TraceDefaultTest)->DenseRange(0, kImages - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TraceFirstCall)->DenseRange(0, kImages - 1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TraceRepeatedCall)->DenseRange(0, kImages - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TraceWalkOnly)->DenseRange(0, kImages - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TraceCallbackTest)->DenseRange(0, kImages - 1)->Unit(benchmark::kMillisecond);
 
-// Console output, keeping each benchmark's time per iteration.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                g_millis[key(run.run_name.function_name, run.run_name.args)] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
+// The process's first call, on the busy image: nothing kept from an earlier call.
+double processFirstCallMillis()
+{
+    GBuff* grid = scene(0).freshGrid();
+    TraceNode* list = nullptr;
+    const auto start = std::chrono::steady_clock::now();
+    const int status = traceGrid(grid, kDefaultTest, nullptr, &list);
+    const double millis = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    TRACEListFree(&list);
+    GBUFFFree(&grid);
+    return status == KRT_OK ? millis : -1;
+}
 
 // OpenCV's findContours on the image's mask, timed inside python; negative when it cannot run.
 double openCvMillis(int image, long* contours)
@@ -204,28 +266,45 @@ void printLine(const char* what, double millis, double read, long contours)
     std::printf("\n");
 }
 
-void printSummary()
+void printSummary(const RecordingReporter& reporter, double processFirst)
 {
+#if __has_include(<omp.h>)
+    std::printf("\nthreads: %d (OMP_NUM_THREADS, else all cores)\n", omp_get_max_threads());
+#endif
+    if (processFirst >= 0)
+        std::printf("the process's first call, busy image: %.2f ms (its memory from the system)\n", processFirst);
     for (int image = 0; image < kImages; ++image) {
-        const double read = g_millis[key("BM_OnePassFlagRead", image)];
+        const std::string name = kImageNames[image];
+        const double read = reporter.time(runName("BM_OnePassFlagRead", image));
         if (read <= 0) continue;
-        std::printf("\n%s image, %d x %d grid, nodes darker than %d marked\n", kImageNames[image], kSide, kSide,
-                    kThreshold);
+        const double first = reporter.time(runName("BM_TraceFirstCall", image));
+        const double repeated = reporter.time(runName("BM_TraceRepeatedCall", image));
+        const double callback = reporter.time(runName("BM_TraceCallbackTest", image));
+        std::printf("\n%s image, %d x %d grid, nodes darker than %d marked\n", name.c_str(), kSide, kSide, kThreshold);
         std::printf("  %-38s %9.2f ms\n", "one pass reading every flag word", read);
-        printLine("tracer, default edge test", g_millis[key("BM_TraceDefaultTest", image)], read,
-                  g_contours[key("BM_TraceDefaultTest", image)]);
-        printLine("tracer walk only, points counted", g_millis[key("BM_TraceWalkOnly", image)], read, -1);
-        printLine("tracer, caller's edge-test callback", g_millis[key("BM_TraceCallbackTest", image)], read,
-                  g_contours[key("BM_TraceCallbackTest", image)]);
+        printLine("tracer, first call on a fresh grid", first, read, g_contours[runName("BM_TraceFirstCall", image)]);
+        printLine("tracer, repeated call", repeated, read, g_contours[runName("BM_TraceRepeatedCall", image)]);
+        printLine("tracer walk only, points counted", reporter.time(runName("BM_TraceWalkOnly", image)), read, -1);
+        printLine("tracer, caller's edge-test callback", callback, read,
+                  g_contours[runName("BM_TraceCallbackTest", image)]);
         long cvContours = 0;
         const double cv = openCvMillis(image, &cvContours);
-        if (cv < 0)
+        const double repeatedLimit = image == 0 ? 1.0 : 1.3;
+        if (cv < 0) {
             std::printf("  OpenCV findContours                    not run (python3-opencv missing)\n");
-        else {
+            printGoalNotMeasured(name + " repeated call / OpenCV", repeatedLimit, "python3-opencv missing");
+            printGoalNotMeasured(name + " first call / OpenCV", 2.0, "python3-opencv missing");
+            if (image == 0)
+                printGoalNotMeasured(name + " process's first call / OpenCV", 2.0, "python3-opencv missing");
+        } else {
             printLine("OpenCV findContours (8-bit mask)", cv, read, cvContours);
-            std::printf("  %-38s %9.2f\n", "tracer (default edge test) / OpenCV",
-                        g_millis[key("BM_TraceDefaultTest", image)] / cv);
+            if (repeated > 0) printGoal(name + " repeated call / OpenCV", repeated / cv, repeatedLimit);
+            if (first > 0) printGoal(name + " first call / OpenCV", first / cv, 2.0);
+            // The same goal for the very first call of the process, on the busy image.
+            if (image == 0 && processFirst > 0)
+                printGoal(name + " process's first call / OpenCV", processFirst / cv, 2.0);
         }
+        if (callback > 0 && repeated > 0) printGoal(name + " callback / default edge test", callback / repeated, 3.0);
     }
 }
 
@@ -235,9 +314,10 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    const double processFirst = processFirstCallMillis();
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    printSummary();
+    printSummary(reporter, processFirst);
     return 0;
 }

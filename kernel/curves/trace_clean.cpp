@@ -7,6 +7,7 @@
 #include "kernel/curves/trace_closed.h"
 #include "kernel/curves/arc_eval.h"
 #include "kernel/foundation/point_math.h"
+#include "kernel/foundation/ring_nodes.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/curves/trace_measure.h"
 #include "kernel/foundation/status.h"
@@ -109,8 +110,7 @@ int TRACERemoveNextPoint(RNode* node, Trace** trace)
     // A node linked to itself has no successor to remove.
     if (!next || next == node) return KRT_ERR_EMPTY;
     LSTUnlinkNode(next, *trace);
-    std::free(next->data);
-    std::free(next);
+    RNODEFree(next);
     return KRT_OK;
 }
 

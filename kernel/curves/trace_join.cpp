@@ -273,8 +273,7 @@ int insertMiddleAt(Trace* trace, RNode* s, const Point3& pos)
 void freeNode(Trace* trace, RNode* node)
 {
     LSTUnlinkNode(node, trace);
-    node->next = node->prev = node;
-    RNODEFreeRing(&node);
+    RNODEFree(node);
 }
 
 // Points on the element's arc or circle at two parameters.

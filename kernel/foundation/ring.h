@@ -8,7 +8,8 @@
 // the two links (traces, loops, parts, chunk blocks) can be passed as it is:
 // "node" is the record, "head slot" is the address of the caller's head pointer,
 // "out node" is the address of the caller's node pointer. Nodes freed by the
-// primitives must have been allocated with malloc/calloc.
+// primitives must have been allocated with malloc/calloc. Element nodes
+// (RNode) are freed only through ring_nodes.h, since some live in blocks.
 
 #include <cstdint>
 
@@ -21,11 +22,15 @@ struct ListNode {
     ListNode* prev; // previous node; the head's prev is the last node
 };
 
+struct RNodeBlock; // many nodes with their buffers in one allocation (ring_nodes.h)
+
 // A node of a Ring or a NodeStack: the links, then a private element copy.
 struct RNode {
-    RNode* next; // next node of its ring (live or spare); owned by the Ring or NodeStack
-    RNode* prev; // previous node of its ring
-    void* data;  // zero-filled buffer of twice the element size, the first half the element; owned by the node
+    RNode* next;       // next node of its ring (live or spare); owned by the Ring or NodeStack
+    RNode* prev;       // previous node of its ring
+    void* data;        // zero-filled buffer of twice the element size, the first half the element; owned by the node
+                       // (in a block: one element long, and owned by the block)
+    RNodeBlock* block; // the block holding node and buffer; null when each is a heap block of its own
 };
 
 // A ring of element copies with a ring of spare nodes reused before allocating.

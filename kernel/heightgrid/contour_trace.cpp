@@ -1,8 +1,15 @@
 #include "kernel/heightgrid/contour_trace.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <new>
+#include <vector>
+
+#ifdef _OPENMP
+#include <omp.h>
+#endif
 
 #include "kernel/curves/trace_list.h"
 #include "kernel/curves/trace_walk.h"
@@ -14,12 +21,17 @@
 
 namespace {
 
-// The bits the default edge test reads.
-constexpr uint32_t kEdgeBits = GBUFF_MARK | GBUFF_OUTSIDE | GBUFF_TOUCHED;
 // Projections of the direction rule closer than this count as equal.
 constexpr double kProjectionTie = 1e-14;
 // Window indices are clamped to this before conversion to int.
 constexpr double kIndexLimit = 1e9;
+// Trace states are written on all threads when a call visits this many cells;
+// for fewer, waking the threads costs more than the writes.
+constexpr long kParallelCells = 1 << 15;
+// Columns between the one whose trace states are written and the one whose flag words are fetched meanwhile.
+constexpr int kWriteAhead = 2;
+
+// ---- Cells, edges and the rules of a step, shared by both walks ----
 
 uint32_t& cellWord(GBuff* grid, int i, int j) { return grid->flags[GBUFFNodeOffset(grid, i, j)]; }
 
@@ -45,83 +57,52 @@ GBuffNode cornerNode(int i, int j, int corner)
 int ccwEdge(int e) { return e % 4 + 1; }
 int cwEdge(int e) { return (e + 2) % 4 + 1; }
 
-uint32_t usedBit(int e) { return (e >= 1 && e <= 4) ? static_cast<uint32_t>(GBUFF_TS_USED1) << (e - 1) : 0u; }
+// Bit e - 1 of a cell's set of edges (used or boundary).
+int edgeBit(int e) { return (e >= 1 && e <= 4) ? 1 << (e - 1) : 0; }
 
-int usedCount(uint32_t state)
+// Number of edges in a set of four.
+int edgeCount(int edges)
 {
-    int n = 0;
-    for (int e = 1; e <= 4; ++e) n += (state & usedBit(e)) ? 1 : 0;
-    return n;
+    static const int count[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+    return count[edges & 15];
 }
 
-// The edge test on edge e of cell (i, j), called with the edge's nodes in counter-clockwise order.
-bool isBoundary(GBuff* grid, int i, int j, int e, void* context, GBuffEdgeTest edgeTest)
-{
-    const GBuffNode a = cornerNode(i, j, e), b = cornerNode(i, j, ccwEdge(e));
-    return edgeTest(context, grid, a.i, a.j, b.i, b.j) != 0;
-}
+// The used edges of a saddle state, as a set of four.
+int usedEdges(uint32_t state) { return static_cast<int>(state / GBUFF_TS_USED1) & 15; }
 
-// The default edge test on two flag words: no boundary when neither node is
-// touched or both are outside; else a boundary when exactly one is marked,
-// or, neither being marked, when exactly one is touched or exactly one is
-// outside. Written without branches: the walk calls it four times a cell.
-int boundaryOfWords(uint32_t a, uint32_t b)
+// The state a visited cell is left in: by its number of boundary edges, and a saddle's used edges.
+uint32_t visitedState(int edges, int used)
 {
-    const uint32_t differ = a ^ b;
-    const int reached = (a | b) & GBUFF_TOUCHED ? 1 : 0;
-    const int bothOutside = a & b & GBUFF_OUTSIDE ? 1 : 0;
-    const int markDiffers = differ & GBUFF_MARK ? 1 : 0;
-    const int unmarked = a & GBUFF_MARK ? 0 : 1;
-    const int otherDiffers = differ & (GBUFF_TOUCHED | GBUFF_OUTSIDE) ? 1 : 0;
-    return reached & (1 - bothOutside) & (markDiffers | (unmarked & otherDiffers));
-}
-
-// Bit e - 1 set for every boundary edge e of the cell, tested in the order 1
-// to 4. The default test depends on nothing but the two flag words, so it is
-// worked out here from the four corner words without the calls.
-int boundaryEdges(GBuff* grid, int i, int j, void* context, GBuffEdgeTest edgeTest, int* count)
-{
-    if (edgeTest == GBUFFIsBoundaryEdge) {
-        const uint32_t* c = grid->flags + GBUFFNodeOffset(grid, i, j);
-        const uint32_t w1 = c[0], w4 = c[1], w2 = c[grid->ny], w3 = c[grid->ny + 1];
-        const int mask = boundaryOfWords(w1, w2) | boundaryOfWords(w2, w3) << 1 | boundaryOfWords(w3, w4) << 2 |
-                         boundaryOfWords(w4, w1) << 3;
-        *count = __builtin_popcount(static_cast<unsigned>(mask));
-        return mask;
+    switch (edgeCount(edges)) {
+    case 0:
+    case 1: return GBUFF_TS_DEADEND;
+    case 2: return GBUFF_TS_PASSED;
+    case 3: return GBUFF_TS_BLOCKED;
+    default: return GBUFF_TS_SADDLE | static_cast<uint32_t>(used) * GBUFF_TS_USED1;
     }
-    int mask = 0;
-    *count = 0;
-    for (int e = 1; e <= 4; ++e)
-        if (isBoundary(grid, i, j, e, context, edgeTest)) {
-            mask |= 1 << (e - 1);
-            ++*count;
-        }
-    return mask;
 }
-
-bool hasEdge(int mask, int e) { return e >= 1 && e <= 4 && (mask & (1 << (e - 1))); }
 
 // The exit of a cell with two boundary edges entered through e (1 to 4):
 // the other one, or when e is not among them the first found in e's
 // preference order.
-int passageExit(int mask, int e)
+int passageExit(int edges, int e)
 {
     static const int preference[5][3] = {{0, 0, 0}, {3, 2, 4}, {4, 3, 1}, {1, 2, 4}, {2, 1, 3}};
-    if (hasEdge(mask, e)) {
+    if (edges & edgeBit(e)) {
         for (int k = 1; k <= 4; ++k)
-            if (k != e && hasEdge(mask, k)) return k;
+            if (k != e && (edges & edgeBit(k))) return k;
     }
     for (int k : preference[e])
-        if (hasEdge(mask, k)) return k;
+        if (edges & edgeBit(k)) return k;
     return 0;
 }
 
-// Saddle passed for the second time: the unused edge other than the entry.
-int secondPassExit(uint32_t state, int e)
+// Saddle passed for the second time: the unused edge other than the entry (the highest of them).
+int secondPassExit(int used, int e)
 {
     int exit = 0;
     for (int k = 1; k <= 4; ++k)
-        if (k != e && !(state & usedBit(k))) exit = k;
+        if (k != e && !(used & edgeBit(k))) exit = k;
     return exit;
 }
 
@@ -165,27 +146,26 @@ int directionRuleExit(const GBuff* grid, int i, int j, int e, Trace* trace)
     return higher;
 }
 
-// Under the default edge test a cell whose four corners agree on the bits
-// the test reads has no boundary edge, so it cannot start a contour.
-bool uniformCell(const uint32_t* column, const uint32_t* nextColumn, int j)
+// The edge test on edge e of cell (i, j), called with the edge's nodes in counter-clockwise order.
+bool isBoundary(GBuff* grid, int i, int j, int e, void* context, GBuffEdgeTest edgeTest)
 {
-    const uint32_t w = column[j];
-    return (((w ^ column[j + 1]) | (w ^ nextColumn[j]) | (w ^ nextColumn[j + 1])) & kEdgeBits) == 0;
+    const GBuffNode a = cornerNode(i, j, e), b = cornerNode(i, j, ccwEdge(e));
+    return edgeTest(context, grid, a.i, a.j, b.i, b.j) != 0;
 }
 
-// Cells passed over at once when all of them are uniform.
-constexpr int kSkipRun = 16;
-
-// Whether the kSkipRun cells from j on are all uniform (one branch for the run).
-bool uniformRun(const uint32_t* column, const uint32_t* nextColumn, int j)
+// The boundary edges of cell (i, j) by the edge test, tested in the order 1 to 4.
+int boundaryEdges(GBuff* grid, int i, int j, void* context, GBuffEdgeTest edgeTest)
 {
-    uint32_t differ = 0;
-    for (int k = j; k < j + kSkipRun; ++k) {
-        const uint32_t w = column[k];
-        differ |= (w ^ column[k + 1]) | (w ^ nextColumn[k]) | (w ^ nextColumn[k + 1]);
-    }
-    return (differ & kEdgeBits) == 0;
+    int edges = 0;
+    for (int e = 1; e <= 4; ++e)
+        if (isBoundary(grid, i, j, e, context, edgeTest)) edges |= edgeBit(e);
+    return edges;
 }
+
+// The start edge of a cell with two boundary edges: the higher of the two.
+int startEdge(int edges) { return (edges & edgeBit(4)) ? 4 : (edges & edgeBit(3)) ? 3 : 2; }
+
+// ---- The window ----
 
 // The cell range in which contours are started.
 struct CellWindow {
@@ -211,14 +191,290 @@ CellWindow cellWindow(const GBuff* grid, const Box* window)
     return w;
 }
 
+// ---- The lattice as the walk sees it ----
+
+// Used edges of visited saddles by cell: few cells are saddles, so a small
+// open-addressing table serves them. A cell found with no used edge is an
+// unvisited one.
+class SaddleMap {
+public:
+    int get(uint64_t key) const
+    {
+        if (keys_.empty()) return 0;
+        for (std::size_t at = slot(key);; at = (at + 1) & (keys_.size() - 1)) {
+            if (keys_[at] == key) return used_[at];
+            if (keys_[at] == kEmpty) return 0;
+        }
+    }
+    // Forgets every cell, keeping the table's memory.
+    void clear()
+    {
+        std::fill(keys_.begin(), keys_.end(), kEmpty);
+        filled_ = 0;
+    }
+    void set(uint64_t key, int used)
+    {
+        if (2 * (filled_ + 1) > keys_.size()) grow();
+        std::size_t at = slot(key);
+        while (keys_[at] != key && keys_[at] != kEmpty) at = (at + 1) & (keys_.size() - 1);
+        if (keys_[at] == kEmpty) ++filled_;
+        keys_[at] = key;
+        used_[at] = static_cast<uint8_t>(used);
+    }
+
+private:
+    static constexpr uint64_t kEmpty = ~0ull;
+    std::size_t slot(uint64_t key) const { return (key * 0x9E3779B97F4A7C15ull >> 20) & (keys_.size() - 1); }
+    void grow()
+    {
+        std::vector<uint64_t> keys;
+        std::vector<uint8_t> used;
+        keys.swap(keys_);
+        used.swap(used_);
+        keys_.assign(std::max<std::size_t>(64, 2 * keys.size()), kEmpty);
+        used_.assign(keys_.size(), 0);
+        filled_ = 0;
+        for (std::size_t k = 0; k < keys.size(); ++k)
+            if (keys[k] != kEmpty) set(keys[k], used[k]);
+    }
+    std::vector<uint64_t> keys_;
+    std::vector<uint8_t> used_;
+    std::size_t filled_ = 0;
+};
+
+// The edge masks, which cells have been visited (one bit each, laid out as
+// the masks), and the used edges of visited saddles. Together they are each
+// cell's trace state: a visited cell's state follows from its number of
+// boundary edges, and a saddle's from its used edges.
+struct Lattice {
+    GBuffEdgeMasks masks{};
+    uint64_t* visited = nullptr; // a bit per cell, nx columns of masks.words; owned
+    std::size_t visitedWords = 0;
+    SaddleMap saddles;
+
+    ~Lattice()
+    {
+        GBUFFFreeEdgeMasks(&masks);
+        std::free(visited);
+    }
+    // Empties the visits for a grid whose masks are made; false without memory.
+    bool clearVisits(int nx)
+    {
+        const std::size_t words = static_cast<std::size_t>(nx) * masks.words;
+        if (visitedWords < words) {
+            std::free(visited);
+            visited = static_cast<uint64_t*>(std::malloc(words * sizeof(uint64_t)));
+            visitedWords = visited ? words : 0;
+            if (!visited) return false;
+        }
+        std::fill(visited, visited + words, 0ull);
+        saddles.clear();
+        return true;
+    }
+    int words() const { return masks.words; }
+    std::size_t at(int i, int j) const { return static_cast<std::size_t>(i) * masks.words + (j >> 6); }
+    uint64_t key(int i, int j) const { return static_cast<uint64_t>(i) << 32 | static_cast<uint32_t>(j); }
+
+    // Boundary edges of cell (i, j), bit e - 1 for edge e.
+    int edgesOf(int i, int j) const
+    {
+        const std::size_t w = at(i, j);
+        const int b = j & 63;
+        const uint64_t x = masks.alongX[w];
+        const int e1 = static_cast<int>(x >> b) & 1;
+        const int e3 = static_cast<int>(b < 63 ? x >> (b + 1) : masks.alongX[w + 1]) & 1;
+        const int e4 = static_cast<int>(masks.alongY[w] >> b) & 1;
+        const int e2 = static_cast<int>(masks.alongY[w + masks.words] >> b) & 1;
+        return e1 | e2 << 1 | e3 << 2 | e4 << 3;
+    }
+    // The four edges of the 64 cells of word w of column i, as bit sets e1..e4 (see edgesOf).
+    void edgeWords(int i, int w, uint64_t e[5]) const
+    {
+        const std::size_t k = static_cast<std::size_t>(i) * masks.words + w;
+        e[1] = masks.alongX[k];
+        e[3] = (masks.alongX[k] >> 1) | (w + 1 < masks.words ? masks.alongX[k + 1] << 63 : 0);
+        e[4] = masks.alongY[k];
+        e[2] = masks.alongY[k + masks.words];
+    }
+    bool isVisited(int i, int j) const { return (visited[at(i, j)] >> (j & 63)) & 1; }
+    void setVisited(int i, int j, bool on)
+    {
+        const uint64_t bit = 1ull << (j & 63);
+        if (on)
+            visited[at(i, j)] |= bit;
+        else
+            visited[at(i, j)] &= ~bit;
+    }
+    int usedOf(int i, int j) const { return saddles.get(key(i, j)); }
+};
+
+// The window's cells of word w of a column, as bits.
+uint64_t windowBits(const CellWindow& win, int w)
+{
+    const int lo = std::max(win.j0 - 64 * w, 0), hi = std::min(win.j1 - 64 * w, 64);
+    if (lo >= hi) return 0;
+    const uint64_t upTo = hi == 64 ? ~0ull : (1ull << hi) - 1;
+    return upTo & ~((1ull << lo) - 1);
+}
+
+// ---- Point nodes ----
+
+// Nodes for the points, from blocks: first those emptied out of the traces
+// passed back in the output list, then new ones, growing from small (a call
+// that finds little allocates little) to the size of a huge page.
+class NodeSupply {
+public:
+    static constexpr int kFirstBlock = 256;
+    // Reserves of fewer huge-page blocks are faulted in as they fill.
+    static constexpr long kPrefaultBlocks = 4;
+
+    ~NodeSupply()
+    {
+        RNODEBlockRelease(&current_);
+        for (RNodeBlock*& block : queued_) RNODEBlockRelease(&block);
+        while (RNodeBlock* block = RNODEBlockPop(&reclaimed_)) RNODEBlockRelease(&block);
+    }
+    // Where the nodes of emptied traces go; their emptied blocks wait there for reuse.
+    RNodeBlock** reclaimed() { return &reclaimed_; }
+
+    // Makes blocks for `count` nodes in all now. Large reserves are made,
+    // and their pages faulted in, on all threads: fresh memory from the
+    // system costs its page faults and zeroing, far more than filling it,
+    // and the emitter would otherwise meet them one at a time.
+    void reserve(long count)
+    {
+        queueReclaimed();
+        long room = RNODEBlockRoom(current_);
+        for (RNodeBlock* block : queued_) room += RNODEBlockRoom(block);
+        std::vector<int> sizes;
+        for (long left = count - room; left > 0; left -= sizes.back())
+            sizes.push_back(static_cast<int>(std::min<long>(left, hugeBlockNodes())));
+        const std::size_t first = queued_.size();
+        const long made = static_cast<long>(sizes.size());
+        const bool threads = made >= kPrefaultBlocks;
+        queued_.resize(first + made, nullptr);
+#pragma omp parallel for schedule(dynamic) if (threads)
+        for (long k = 0; k < made; ++k) {
+            RNodeBlock* block = RNODEBlockNew(sizes[k], sizeof(TracePt));
+            if (threads) RNODEBlockPrefault(block);
+            queued_[first + k] = block;
+        }
+        // Blocks the system refused leave no gap: the emitter allocates what they would have held.
+        queued_.erase(std::remove(queued_.begin() + static_cast<long>(first), queued_.end(), nullptr), queued_.end());
+    }
+
+    // Links `count` nodes at the end of the ring in the slot; fewer without memory (the emitter then allocates).
+    void take(int count, RNode** ringSlot)
+    {
+        while (count > 0) {
+            if (RNODEBlockRoom(current_) == 0 && !nextBlock(count)) return;
+            const int n = std::min(count, RNODEBlockRoom(current_));
+            RNODEBlockTake(current_, n, ringSlot);
+            count -= n;
+            handed_ += n;
+        }
+    }
+
+private:
+    static int hugeBlockNodes() { return RNODEBlockNodesIn(2l << 20, sizeof(TracePt)); }
+
+    void queueReclaimed()
+    {
+        while (RNodeBlock* block = RNODEBlockPop(&reclaimed_)) queued_.push_back(block);
+    }
+
+    bool nextBlock(int wanted)
+    {
+        RNODEBlockRelease(&current_);
+        queueReclaimed();
+        if (next_ < queued_.size()) {
+            current_ = queued_[next_];
+            queued_[next_++] = nullptr;
+            return true;
+        }
+        const long size = std::min<long>(hugeBlockNodes(), std::max<long>({kFirstBlock, handed_, wanted}));
+        current_ = RNODEBlockNew(static_cast<int>(size), sizeof(TracePt));
+        return current_ != nullptr;
+    }
+
+    RNodeBlock* reclaimed_ = nullptr;
+    RNodeBlock* current_ = nullptr;
+    std::vector<RNodeBlock*> queued_;
+    std::size_t next_ = 0;
+    long handed_ = 0;
+};
+
+// ---- One call ----
+
+// A point of a run: its cell and edge, handed to the emitter later.
+struct PointCode {
+    int32_t i, j, edge;
+};
+
+// What a cell was before a step of the walk looked at it.
+struct CellBefore {
+    int32_t i, j;
+    bool visited;
+    uint8_t used;
+};
+
+// One of the two runs of a contour. The walk records points as codes and
+// hands them to the emitter when the run ends, or earlier when the direction
+// rule needs the points so far. Code k is recorded after step k (the start
+// point, code 0, before any), so an emitter refusing code k ends the run
+// there once steps k + 1 and later are undone: as if the walk had stopped
+// when the emitter refused.
+struct Run {
+    Trace* trace = nullptr;
+    bool fromList = false; // the trace came from the output list
+    std::vector<PointCode> codes;
+    std::vector<CellBefore> steps; // step k is steps[k - 1]
+    std::size_t emitted = 0;       // codes handed to the emitter
+    bool refused = false;          // the emitter refused code `emitted`
+
+    void reset(Trace* t, bool listed)
+    {
+        trace = t;
+        fromList = listed;
+        codes.clear();
+        steps.clear();
+        emitted = 0;
+        refused = false;
+    }
+};
+
+// The memory a call works in, kept for the next call: masks, visits and
+// the runs' buffers, several megabytes for a large grid, whose first use
+// would cost a page fault every few kilobytes.
+struct Scratch {
+    Lattice lattice;
+    Run first, second; // the runs of the contour being traced
+};
+
+// Scratch larger than this is not kept.
+constexpr std::size_t kKeptScratchBytes = std::size_t(64) << 20;
+
+// One scratch is kept for the process; a call meanwhile on another thread makes its own.
+std::atomic<Scratch*> g_keptScratch{nullptr};
+
+Scratch* takeScratch()
+{
+    Scratch* scratch = g_keptScratch.exchange(nullptr);
+    return scratch ? scratch : new (std::nothrow) Scratch;
+}
+
+void keepScratch(Scratch* scratch)
+{
+    const Lattice& l = scratch->lattice;
+    const std::size_t bytes = sizeof(uint64_t) * (3 * l.masks.capacity + l.visitedWords);
+    if (bytes > kKeptScratchBytes) {
+        delete scratch;
+        return;
+    }
+    delete g_keptScratch.exchange(scratch);
+}
+
 // What one tracing call works with.
-//
-// Point nodes are recycled: the traces handed back in the output list are
-// emptied and their nodes gathered into one pool, from which every run
-// draws and to which it returns what it did not use. A contour takes two
-// traces (one per run) and keeps one, so nodes left with the traces would
-// pile up in the output list call after call while other runs allocated new
-// ones.
 struct TraceCall {
     GBuff* grid;
     void* edgeContext;
@@ -226,77 +482,142 @@ struct TraceCall {
     void* emitContext;
     GBuffPointEmitter emit;
     TraceNode** list;           // output list whose traces are reused, head first
-    Trace* spare = nullptr;     // a reused trace taken and not needed after all (no nodes)
-    RNode* pool = nullptr;      // spare point nodes for the next run
+    Lattice& lattice;           // masks and visits
+    Run& first;                 // the runs of the contour being traced
+    Run& second;                //
+    NodeSupply nodes;           // point nodes
+    Trace* spare = nullptr;     // an unneeded trace, emptied, for the next run
+    bool spareFromList = false; // the spare trace came from the output list
     TraceNode* found = nullptr; // the contours of this call, in the order found
+    long visits = 0;            // cells the walk looked at
 };
 
-// Moves a trace's spare nodes into the pool.
-void poolSpareNodes(TraceCall& call, Trace* trace)
+// Empties a trace; its nodes go back to their blocks (or the heap).
+void emptyTrace(TraceCall& call, Trace* trace)
 {
-    if (!trace || !trace->spare) return;
-    LSTNodeConcat(trace->spare, &call.pool);
-    trace->spare = nullptr;
+    LSTClear(trace);
+    RNODEReclaimRing(&trace->spare, sizeof(TracePt), call.nodes.reclaimed());
 }
 
-// A trace for a new run: the spare one, else the head trace of the output
-// list, else a new one when there are pooled nodes for it, else none (the
-// emitter creates it). The pooled nodes go with it.
-Trace* takeTrace(TraceCall& call)
+// Starts a run in a trace: the spare one, else the head trace of the output
+// list, else a new one (none without memory: the emitter then makes one).
+void startRun(TraceCall& call, Run& run)
 {
     Trace* trace = call.spare;
+    bool fromList = call.spareFromList;
     call.spare = nullptr;
     TraceNode* node = nullptr;
     if (!trace && LSTNodePop(call.list, &node) == KRT_OK && node) {
         trace = node->trace;
+        fromList = true;
         std::free(node);
     }
-    if (!call.pool) return trace;
     if (!trace) {
-        if (LSTCreate(sizeof(TracePt), &trace) != KRT_OK) return nullptr; // the emitter will try to make its own
+        fromList = false;
+        if (LSTCreate(sizeof(TracePt), &trace) != KRT_OK) trace = nullptr;
     }
-    LSTNodeConcat(call.pool, &trace->spare);
-    call.pool = nullptr;
-    return trace;
+    run.reset(trace, fromList);
 }
 
-// Keeps an unneeded trace, emptied, for the next run; its nodes go to the pool.
-void giveBack(TraceCall& call, Trace* trace)
+// Keeps an unneeded trace, emptied, for the next run.
+void giveBack(TraceCall& call, Trace* trace, bool fromList)
 {
     if (!trace) return;
-    LSTClear(trace);
-    poolSpareNodes(call, trace);
-    if (!call.spare)
+    emptyTrace(call, trace);
+    if (!call.spare) {
         call.spare = trace;
-    else
+        call.spareFromList = fromList;
+    } else {
         LSTDestroy(&trace);
+    }
 }
 
-bool emitPoint(TraceCall& call, int i, int j, int edge, Trace** trace)
+// Undoes the run's steps from step `from` on, latest first.
+void undoSteps(TraceCall& call, Run& run, std::size_t from)
 {
-    return call.emit(call.emitContext, call.grid, i, j, edge, trace) != 0;
+    Lattice& lattice = call.lattice;
+    while (run.steps.size() > from) {
+        const CellBefore& before = run.steps.back();
+        lattice.setVisited(before.i, before.j, before.visited);
+        if (edgeCount(lattice.edgesOf(before.i, before.j)) == 4)
+            lattice.saddles.set(lattice.key(before.i, before.j), before.used);
+        run.steps.pop_back();
+    }
+}
+
+// Hands the codes not yet emitted to the emitter, into nodes taken for them
+// in one piece. When the emitter refuses one, the run ends there.
+bool emitCodes(TraceCall& call, Run& run)
+{
+    if (run.refused) return false;
+    if (run.trace) call.nodes.take(static_cast<int>(run.codes.size() - run.emitted), &run.trace->spare);
+    for (; run.emitted < run.codes.size(); ++run.emitted) {
+        const PointCode& c = run.codes[run.emitted];
+        if (!call.emit(call.emitContext, call.grid, c.i, c.j, c.edge, &run.trace)) {
+            run.refused = true;
+            undoSteps(call, run, run.emitted);
+            run.codes.resize(run.emitted);
+            return false;
+        }
+    }
+    return true;
+}
+
+// GBUFFNextEdge on the lattice: 1 when the walk entering cell (i, j) through
+// *edge leaves it, *edge then the exit; the cell's state is kept in the run first.
+bool step(TraceCall& call, Run& run, int i, int j, int* edge)
+{
+    Lattice& lattice = call.lattice;
+    const int entry = *edge;
+    const bool visited = lattice.isVisited(i, j);
+    const int edges = lattice.edgesOf(i, j);
+    const int count = edgeCount(edges);
+    const int used = count == 4 && visited ? lattice.usedOf(i, j) : 0;
+    if (visited && count < 4) return false; // a dead end, passed or blocked
+    // A saddle edge already used has had its contour followed through the
+    // saddle: entering by it again (a closed contour's second run coming
+    // back across its start edge) ends the walk.
+    if (used & edgeBit(entry)) return false;
+    // The direction rule reads the points so far: they are emitted first.
+    const bool byDirection = count == 4 && edgeCount(used) != 2 && !call.grid->heights;
+    if (byDirection && !emitCodes(call, run)) return false;
+    run.steps.push_back({i, j, visited, static_cast<uint8_t>(used)});
+    lattice.setVisited(i, j, true);
+    ++call.visits;
+    if (count < 2 || count == 3) return false;
+    if (count == 2) {
+        *edge = passageExit(edges, entry);
+        return true;
+    }
+    int exit = 0;
+    if (edgeCount(used) == 2)
+        exit = secondPassExit(used, entry);
+    else if (byDirection)
+        exit = directionRuleExit(call.grid, i, j, entry, run.trace);
+    else
+        exit = heightRuleExit(call.grid, i, j, entry);
+    lattice.saddles.set(lattice.key(i, j), used | edgeBit(entry) | edgeBit(exit));
+    *edge = exit;
+    return true;
 }
 
 // First run: from the start edge through the start cell's other boundary edge onward.
-Trace* firstRun(TraceCall& call, int i, int j, int edge, bool* started)
+void firstRun(TraceCall& call, Run& run, int i, int j, int edge)
 {
-    Trace* trace = takeTrace(call);
-    *started = emitPoint(call, i, j, edge, &trace);
-    if (!*started) return trace;
-    while (GBUFFNextEdge(call.grid, i, j, trace, call.edgeContext, call.edgeTest, &edge)) {
-        if (!emitPoint(call, i, j, edge, &trace) || !GBUFFCrossEdge(call.grid, &i, &j, &edge)) break;
+    run.codes.push_back({i, j, edge});
+    while (step(call, run, i, j, &edge)) {
+        run.codes.push_back({i, j, edge});
+        if (!GBUFFCrossEdge(call.grid, &i, &j, &edge)) break;
     }
-    poolSpareNodes(call, trace); // for the second run
-    return trace;
+    emitCodes(call, run);
 }
 
 // Second run: from the start edge the other way, across it first.
-Trace* secondRun(TraceCall& call, int i, int j, int edge)
+void secondRun(TraceCall& call, Run& run, int i, int j, int edge)
 {
-    Trace* trace = takeTrace(call);
-    while (emitPoint(call, i, j, edge, &trace) && GBUFFCrossEdge(call.grid, &i, &j, &edge) &&
-           GBUFFNextEdge(call.grid, i, j, trace, call.edgeContext, call.edgeTest, &edge)) {}
-    return trace;
+    run.codes.push_back({i, j, edge});
+    while (GBUFFCrossEdge(call.grid, &i, &j, &edge) && step(call, run, i, j, &edge)) run.codes.push_back({i, j, edge});
+    emitCodes(call, run);
 }
 
 bool isEmpty(Trace* trace) { return !trace || !trace->head; }
@@ -304,19 +625,22 @@ bool isEmpty(Trace* trace) { return !trace || !trace->head; }
 // The contour through start cell (i, j): the second run backwards, then the first run forwards.
 int traceContour(TraceCall& call, int i, int j, int edge)
 {
-    bool started = false;
-    Trace* first = firstRun(call, i, j, edge, &started);
-    if (!started) {
-        giveBack(call, first); // the start cell stays unvisited
+    startRun(call, call.first);
+    firstRun(call, call.first, i, j, edge);
+    Trace* first = call.first.trace;
+    if (call.first.emitted == 0) {
+        giveBack(call, first, call.first.fromList); // the start cell stays unvisited
         return KRT_OK;
     }
-    Trace* second = secondRun(call, i, j, edge);
+    startRun(call, call.second);
+    secondRun(call, call.second, i, j, edge);
+    Trace* second = call.second.trace;
     if (isEmpty(first)) {
-        giveBack(call, first);
+        giveBack(call, first, call.first.fromList);
         first = nullptr;
     }
     if (isEmpty(second)) {
-        giveBack(call, second);
+        giveBack(call, second, call.second.fromList);
         second = nullptr;
     }
     if (!first && !second) return KRT_OK;
@@ -333,26 +657,143 @@ int traceContour(TraceCall& call, int i, int j, int edge)
         return status;
     }
     node->trace = second ? second : first;
-    poolSpareNodes(call, node->trace);
     return LSTNodeAppend(node, &call.found);
 }
 
-// Nodes left in the pool stay with the last trace of the output list for the
-// next call.
-void settlePool(TraceCall& call)
+// Calls visit(i, j), in scan order, on the window's cells whose bits
+// `candidates` sets, 64 cells (a word of a column) at a time, until it
+// returns a status other than KRT_OK. The bits of a word are computed before
+// its first visit: visit checks what a contour traced meanwhile changed.
+// Abort is checked once per column, and with `stepProgress` a progress step
+// counted.
+template <typename Candidates, typename Visit>
+int forEachCandidate(TraceCall& call, const CellWindow& win, bool stepProgress, Candidates candidates, Visit visit)
 {
-    if (!call.pool) return;
-    TraceNode* last = call.found ? call.found->prev : (*call.list ? (*call.list)->prev : nullptr);
-    Trace* keeper = last ? last->trace : nullptr;
-    if (keeper) {
-        LSTNodeConcat(call.pool, &keeper->spare);
-        call.pool = nullptr;
+    Lattice& lattice = call.lattice;
+    const int w0 = win.j0 >> 6, w1 = (win.j1 + 63) >> 6;
+    for (int i = win.i0; i < win.i1; ++i) {
+        if (KRTIsAborted()) return KRT_ERR_ABORTED;
+        if (stepProgress) KRTStepProgress();
+        for (int w = w0; w < w1; ++w) {
+            uint64_t e[5];
+            lattice.edgeWords(i, w, e);
+            uint64_t bits = candidates(e, lattice.visited[lattice.at(i, 64 * w)]) & windowBits(win, w);
+            while (bits) {
+                const int b = __builtin_ctzll(bits);
+                const int status = visit(i, 64 * w + b);
+                if (status != KRT_OK) return status;
+                bits &= ~(1ull << b);
+            }
+        }
+    }
+    return KRT_OK;
+}
+
+// Exactly two of four sets hold each bit.
+uint64_t exactlyTwo(const uint64_t e[5])
+{
+    const uint64_t s1 = e[1] ^ e[2], c1 = e[1] & e[2], s2 = e[3] ^ e[4], c2 = e[3] & e[4];
+    return ((c1 ^ c2) & ~(s1 | s2)) | (~(c1 | c2) & s1 & s2);
+}
+
+// GBUFFIsStartCell's filter: false when the cell carries the filter's mark or the filter now excludes it.
+bool passesFilter(GBuff* grid, int i, int j, void* filterContext, GBuffCellFilter filter)
+{
+    if (!filter) return true;
+    uint32_t& word = cellWord(grid, i, j);
+    if (word & GBUFF_CELLMARK) return false;
+    if (filter(filterContext, grid, i, j)) {
+        word |= GBUFF_CELLMARK;
+        return false;
+    }
+    return true;
+}
+
+// Traces a contour from every start cell of the window: unvisited, not
+// excluded by the filter (which is offered every unvisited cell, in order),
+// with exactly two boundary edges.
+int scanWindow(TraceCall& call, const CellWindow& win, void* filterContext, GBuffCellFilter filter)
+{
+    Lattice& lattice = call.lattice;
+    auto starts = [&](const uint64_t e[5], uint64_t visited) { return (filter ? ~0ull : exactlyTwo(e)) & ~visited; };
+    return forEachCandidate(call, win, true, starts, [&](int i, int j) {
+        if (lattice.isVisited(i, j) || !passesFilter(call.grid, i, j, filterContext, filter)) return int(KRT_OK);
+        const int edges = lattice.edgesOf(i, j);
+        if (edgeCount(edges) != 2) return int(KRT_OK);
+        return traceContour(call, i, j, startEdge(edges));
+    });
+}
+
+// A contour that runs through saddles only has no cell with two boundary
+// edges to start from (a node whose four diagonal neighbours are marked is
+// the smallest), so the scan never starts it. Once the scan is over, every
+// saddle with an edge left unused lies on such a contour: each is traced from
+// the first of its saddles in scan order, on the highest unused edge, after
+// all the others.
+int traceSaddleContours(TraceCall& call, const CellWindow& win, void* filterContext, GBuffCellFilter filter)
+{
+    Lattice& lattice = call.lattice;
+    auto saddles = [](const uint64_t e[5], uint64_t) { return e[1] & e[2] & e[3] & e[4]; };
+    return forEachCandidate(call, win, false, saddles, [&](int i, int j) {
+        for (;;) {
+            const bool visited = lattice.isVisited(i, j);
+            const int used = visited ? lattice.usedOf(i, j) : 0;
+            if (visited && edgeCount(used) != 2) return int(KRT_OK);
+            if (!passesFilter(call.grid, i, j, filterContext, filter)) return int(KRT_OK);
+            int edge = 4;
+            while (used & edgeBit(edge)) --edge;
+            const int status = traceContour(call, i, j, edge);
+            if (status != KRT_OK) return status;
+            if (lattice.isVisited(i, j) == visited && lattice.usedOf(i, j) == used) return int(KRT_OK); // refused
+        }
+    });
+}
+
+// Writes the state of every visited cell into its flag word, and clears the
+// states an earlier call left in the others, column ranges on threads.
+void writeStates(TraceCall& call, long visitedCells)
+{
+    const Lattice& lattice = call.lattice;
+    GBuff* grid = call.grid;
+    const int columns = grid->nx, words = lattice.words();
+    const bool threads = visitedCells >= kParallelCells;
+#pragma omp parallel for schedule(dynamic, 16) if (threads)
+    for (int i = 0; i < columns; ++i) {
+        const std::size_t column = static_cast<std::size_t>(i) * words;
+        // The cells to write are few and scattered in a column: the lines
+        // of a column further on are fetched while this one is written.
+        if (i + kWriteAhead < columns) {
+            const std::size_t ahead = column + static_cast<std::size_t>(kWriteAhead) * words;
+            const uint32_t* flags = grid->flags + GBUFFNodeOffset(grid, i + kWriteAhead, 0);
+            for (int w = 0; w < words; ++w) {
+                const uint64_t bits = lattice.visited[ahead + w] | lattice.masks.stale[ahead + w];
+                if (!bits) continue;
+                for (int line = 0; line < 4; ++line)
+                    if ((bits >> (16 * line)) & 0xFFFF) __builtin_prefetch(flags + 64 * w + 16 * line, 1);
+            }
+        }
+        for (int w = 0; w < words; ++w) {
+            const uint64_t visited = lattice.visited[column + w];
+            uint64_t bits = visited | lattice.masks.stale[column + w];
+            while (bits) {
+                const int b = __builtin_ctzll(bits);
+                bits &= bits - 1;
+                const int j = 64 * w + b;
+                if (!((visited >> b) & 1)) {
+                    setCellState(grid, i, j, 0);
+                    continue;
+                }
+                const int edges = lattice.edgesOf(i, j);
+                setCellState(grid, i, j, visitedState(edges, edgeCount(edges) == 4 ? lattice.usedOf(i, j) : 0));
+            }
+        }
     }
 }
 
-// The spare trace goes back to the head of the output list, where it came from.
+// A spare trace of the output list goes back to its head, where it came from; one made here goes.
 int returnSpare(TraceCall& call)
 {
+    if (call.spare && !call.spareFromList) LSTDestroy(&call.spare);
     if (!call.spare) return KRT_OK;
     TraceNode* node = static_cast<TraceNode*>(std::calloc(1, sizeof(TraceNode)));
     if (!node) {
@@ -364,50 +805,46 @@ int returnSpare(TraceCall& call)
     return LSTNodePrepend(node, call.list);
 }
 
-void freePool(TraceCall& call) { RNODEFreeRing(&call.pool); }
-
 // Drops what this call found; the output list keeps the traces not yet taken.
 int abandon(TraceCall& call, int status)
 {
     TRACEListFree(&call.found);
     LSTDestroy(&call.spare);
-    freePool(call);
     return status;
 }
 
-// Empties every trace of the output list into the pool.
+// Empties every trace of the output list; their nodes' blocks come back for this call's points.
 void emptyTraces(TraceCall& call)
 {
     TRACEForEachTrace(*call.list, [&call](Trace* trace) {
-        if (!trace) return;
-        LSTClear(trace);
-        poolSpareNodes(call, trace);
+        if (trace) emptyTrace(call, trace);
     });
 }
 
-// Walks the window column by column and traces a contour from every start cell.
-int scanWindow(TraceCall& call, const CellWindow& w, void* filterContext, GBuffCellFilter filter)
+int traceWithScratch(GBuff* grid, const Box* window, void* filterContext, GBuffCellFilter filter, void* edgeContext,
+                     GBuffEdgeTest edgeTest, void* emitContext, GBuffPointEmitter emit, TraceNode** list,
+                     Scratch& scratch)
 {
-    GBuff* grid = call.grid;
-    const bool quickSkip = call.edgeTest == GBUFFIsBoundaryEdge && !filter;
-    for (int i = w.i0; i < w.i1; ++i) {
-        if (KRTIsAborted()) return KRT_ERR_ABORTED;
-        KRTStepProgress();
-        const uint32_t* column = grid->flags + GBUFFNodeOffset(grid, i, 0);
-        const uint32_t* nextColumn = column + grid->ny;
-        for (int j = w.j0; j < w.j1; ++j) {
-            if (quickSkip && j + kSkipRun <= w.j1 && uniformRun(column, nextColumn, j)) {
-                j += kSkipRun - 1;
-                continue;
-            }
-            if (quickSkip && uniformCell(column, nextColumn, j)) continue;
-            int edge = 0;
-            if (!GBUFFIsStartCell(grid, i, j, filterContext, filter, call.edgeContext, call.edgeTest, &edge)) continue;
-            const int status = traceContour(call, i, j, edge);
-            if (status != KRT_OK) return status;
-        }
+    TraceCall call{grid,          edgeContext,    edgeTest, emitContext, emit,  list,    scratch.lattice,
+                   scratch.first, scratch.second, {},       nullptr,     false, nullptr, 0};
+    emptyTraces(call);
+    int status = GBUFFBuildEdgeMasks(grid, edgeContext, edgeTest, &call.lattice.masks);
+    if (status == KRT_OK && !call.lattice.clearVisits(grid->nx)) status = KRT_ERR_NOMEM;
+    if (status != KRT_OK) {
+        GBUFFClearTraceState(grid); // what the masks noted may be incomplete: every stale state goes
+        return abandon(call, status);
     }
-    return KRT_OK;
+    // Without a window every boundary edge is a point, and each contour adds
+    // two or three repeats: the nodes are made at once, their pages faulted
+    // in on all threads rather than one at a time as the emitter fills them.
+    if (!window) call.nodes.reserve(call.lattice.masks.edges + call.lattice.masks.edges / 32);
+    const CellWindow win = cellWindow(grid, window);
+    status = scanWindow(call, win, filterContext, filter);
+    if (status == KRT_OK) status = traceSaddleContours(call, win, filterContext, filter);
+    writeStates(call, call.visits);
+    if (status == KRT_OK) status = returnSpare(call);
+    if (status != KRT_OK) return abandon(call, status);
+    return LSTNodeConcat(call.found, list);
 }
 
 } // namespace
@@ -423,16 +860,12 @@ int GBUFFTraceContoursFiltered(GBuff* grid, const Box* window, void* classifyCon
         const int status = GBUFFClassifyNodes(grid, classifyContext, classify);
         if (status != KRT_OK) return status;
     }
-    GBUFFClearTraceState(grid);
-    const CellWindow w = cellWindow(grid, window);
-    TraceCall call{grid, edgeContext, edgeTest, emitContext, emit, list};
-    emptyTraces(call);
-    int status = scanWindow(call, w, filterContext, filter);
-    if (status == KRT_OK) status = returnSpare(call);
-    if (status != KRT_OK) return abandon(call, status);
-    settlePool(call);
-    freePool(call); // without any trace to keep them
-    return LSTNodeConcat(call.found, list);
+    Scratch* scratch = takeScratch();
+    if (!scratch) return KRT_ERR_NOMEM;
+    int status =
+        traceWithScratch(grid, window, filterContext, filter, edgeContext, edgeTest, emitContext, emit, list, *scratch);
+    keepScratch(scratch);
+    return status;
 }
 
 int GBUFFTraceContours(GBuff* grid, const Box* window, void* classifyContext, GBuffNodePredicate classify,
@@ -450,28 +883,17 @@ int GBUFFTraceAllContours(GBuff* grid, void* classifyContext, GBuffNodePredicate
                               list);
 }
 
-int GBUFFIsBoundaryEdge(void* /*context*/, GBuff* grid, int i1, int j1, int i2, int j2)
-{
-    return boundaryOfWords(grid->flags[GBUFFNodeOffset(grid, i1, j1)], grid->flags[GBUFFNodeOffset(grid, i2, j2)]);
-}
+// ---- Steps of a walk on the flag words ----
 
 int GBUFFIsStartCell(GBuff* grid, int i, int j, void* filterContext, GBuffCellFilter filter, void* edgeContext,
                      GBuffEdgeTest edgeTest, int* edge)
 {
     if (!grid || !grid->flags || !edgeTest || !edge || !cellInGrid(grid, i, j) || GBUFFCellState(grid, i, j) != 0)
         return 0;
-    if (filter) {
-        uint32_t& word = cellWord(grid, i, j);
-        if (word & GBUFF_CELLMARK) return 0;
-        if (filter(filterContext, grid, i, j)) {
-            word |= GBUFF_CELLMARK;
-            return 0;
-        }
-    }
-    int count = 0;
-    const int mask = boundaryEdges(grid, i, j, edgeContext, edgeTest, &count);
-    if (count != 2) return 0;
-    *edge = hasEdge(mask, 4) ? 4 : hasEdge(mask, 3) ? 3 : 2; // the higher of the two
+    if (!passesFilter(grid, i, j, filterContext, filter)) return 0;
+    const int edges = boundaryEdges(grid, i, j, edgeContext, edgeTest);
+    if (edgeCount(edges) != 2) return 0;
+    *edge = startEdge(edges);
     return 1;
 }
 
@@ -480,9 +902,10 @@ int GBUFFNextEdge(GBuff* grid, int i, int j, Trace* trace, void* edgeContext, GB
     if (!grid || !grid->flags || !edgeTest || !edge || *edge < 1 || *edge > 4 || !cellInGrid(grid, i, j)) return 0;
     uint32_t state = GBUFFCellState(grid, i, j);
     if (state == GBUFF_TS_DEADEND || state == GBUFF_TS_PASSED) return 0;
-    if ((state & GBUFF_TS_SADDLE) && usedCount(state) == 4) return 0;
-    int count = 0;
-    const int mask = boundaryEdges(grid, i, j, edgeContext, edgeTest, &count);
+    // Entering a saddle by an edge already used ends the walk (see step above).
+    if ((state & GBUFF_TS_SADDLE) && (usedEdges(state) & edgeBit(*edge))) return 0;
+    const int edges = boundaryEdges(grid, i, j, edgeContext, edgeTest);
+    const int count = edgeCount(edges);
     const int entry = *edge;
     if (count < 2) {
         setCellState(grid, i, j, GBUFF_TS_DEADEND);
@@ -490,7 +913,7 @@ int GBUFFNextEdge(GBuff* grid, int i, int j, Trace* trace, void* edgeContext, GB
     }
     if (count == 2) {
         setCellState(grid, i, j, GBUFF_TS_PASSED);
-        *edge = passageExit(mask, entry);
+        *edge = passageExit(edges, entry);
         return 1;
     }
     if (count == 3) {
@@ -499,14 +922,15 @@ int GBUFFNextEdge(GBuff* grid, int i, int j, Trace* trace, void* edgeContext, GB
         return 0;
     }
     if (state == 0) state = GBUFF_TS_SADDLE;
+    const int used = usedEdges(state);
     int exit = 0;
-    if (usedCount(state) == 2)
-        exit = secondPassExit(state, entry);
+    if (edgeCount(used) == 2)
+        exit = secondPassExit(used, entry);
     else if (grid->heights)
         exit = heightRuleExit(grid, i, j, entry);
     else
         exit = directionRuleExit(grid, i, j, entry, trace);
-    setCellState(grid, i, j, state | usedBit(entry) | usedBit(exit));
+    setCellState(grid, i, j, visitedState(15, used | edgeBit(entry) | edgeBit(exit)));
     *edge = exit;
     return 1;
 }

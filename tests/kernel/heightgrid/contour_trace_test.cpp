@@ -17,6 +17,10 @@
 #include <utility>
 #include <vector>
 
+#if __has_include(<omp.h>)
+#include <omp.h>
+#endif
+
 #include "kernel/curves/trace_list.h"
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
@@ -460,6 +464,341 @@ TEST(TraceContours, RefusesMissingArguments)
               KRT_ERR_ARG);
     GBUFFFree(&grid);
 }
+
+// ---- Every boundary edge once, every contour closed ----
+
+// A grid with one background node round the picture; '#' marks a node,
+// character k of line r being node (k + 1, r + 1).
+GBuff* pictureGrid(const std::vector<std::string>& picture)
+{
+    const int nx = int(picture[0].size()) + 2, ny = int(picture.size()) + 2;
+    GBuff* grid = makeGrid(nx, ny);
+    for (int r = 0; r < int(picture.size()); ++r)
+        for (int k = 0; k < int(picture[r].size()); ++k)
+            if (picture[r][k] == '#') mark(grid, k + 1, r + 1);
+    return grid;
+}
+
+std::string describe(std::pair<double, double> p)
+{
+    return "(" + std::to_string(p.first) + ", " + std::to_string(p.second) + ")";
+}
+
+// What is wrong with the traced contours of a picture with a background
+// border, empty when nothing is: each contour must be closed (its start
+// point twice at the front and once at the end), and the points of all
+// contours, without those repeats, must be the midpoints of the boundary
+// lattice edges, each exactly once.
+std::string coverFault(GBuff* grid, TraceNode* list)
+{
+    std::set<std::pair<double, double>> boundary;
+    for (int i = 0; i < grid->nx; ++i)
+        for (int j = 0; j < grid->ny; ++j) {
+            if (i + 1 < grid->nx && markEdge(nullptr, grid, i, j, i + 1, j)) boundary.insert({i + 0.5, double(j)});
+            if (j + 1 < grid->ny && markEdge(nullptr, grid, i, j, i, j + 1)) boundary.insert({double(i), j + 0.5});
+        }
+    std::set<std::pair<double, double>> seen;
+    int index = 0;
+    for (Trace* t : tracesOf(list)) {
+        const Points p = pointsOf(t);
+        if (p.size() < 6 || p.front() != p.back() || p[0] != p[1])
+            return "contour " + std::to_string(index) + " of " + std::to_string(p.size()) +
+                   " points is not closed: " + (p.empty() ? "" : describe(p.front()) + " to " + describe(p.back()));
+        for (size_t k = 1; k + 1 < p.size(); ++k) {
+            if (!boundary.count(p[k])) return describe(p[k]) + " is no boundary edge";
+            if (!seen.insert(p[k]).second) return describe(p[k]) + " emitted twice";
+        }
+        ++index;
+    }
+    if (seen.size() != boundary.size())
+        return std::to_string(boundary.size() - seen.size()) + " boundary edges never emitted";
+    return "";
+}
+
+int saddleCells(GBuff* grid)
+{
+    int saddles = 0;
+    for (int i = 0; i + 1 < grid->nx; ++i)
+        for (int j = 0; j + 1 < grid->ny; ++j) saddles += (GBUFFCellState(grid, i, j) & GBUFF_TS_SADDLE) ? 1 : 0;
+    return saddles;
+}
+
+TEST_F(Contours, SaddleEnteredThroughAUsedEdgeHasNoExit)
+{
+    grid = makeGrid(4, 4);
+    mark(grid, 1, 1);
+    mark(grid, 2, 2);
+    int edge = 1;
+    ASSERT_EQ(GBUFFNextEdge(grid, 1, 1, nullptr, nullptr, markEdge, &edge), 1);
+    ASSERT_EQ(edge, 4);
+    const uint32_t state = GBUFFCellState(grid, 1, 1);
+    edge = 4; // back the way the walk left
+    EXPECT_EQ(GBUFFNextEdge(grid, 1, 1, nullptr, nullptr, markEdge, &edge), 0);
+    EXPECT_EQ(edge, 4);
+    EXPECT_EQ(GBUFFCellState(grid, 1, 1), state);
+}
+
+// The middle node's contour runs round a saddle on either side; the left
+// shape's contour starts next to one of them and comes back through it by
+// its start edge, where its second run must stop.
+TEST_F(Contours, ClosedContourBackThroughASaddleByItsStartEdgeStaysOnItsOwn)
+{
+    grid = pictureGrid({"##.##", "#.#.#", "##.##"});
+    ASSERT_EQ(traceMarks(grid, &list), KRT_OK);
+    EXPECT_EQ(TRACEListCount(list), 3);
+    EXPECT_EQ(coverFault(grid, list), "");
+}
+
+struct RandomMaskCase {
+    unsigned seed;
+    int percentMarked;
+    bool heights; // without heights saddles follow the direction of travel
+};
+
+void PrintTo(const RandomMaskCase& c, std::ostream* os)
+{
+    *os << "seed " << c.seed << ", " << c.percentMarked << "% marked" << (c.heights ? "" : ", no heights");
+}
+
+std::vector<std::string> randomPicture(int width, int height, unsigned seed, int percentMarked)
+{
+    std::mt19937 rng(seed);
+    std::vector<std::string> picture(height, std::string(width, '.'));
+    for (std::string& line : picture)
+        for (char& c : line) c = int(rng() % 100) < percentMarked ? '#' : '.';
+    return picture;
+}
+
+class RandomMasks : public Contours, public ::testing::WithParamInterface<RandomMaskCase> {};
+
+TEST_P(RandomMasks, EveryBoundaryEdgeOnceAndEveryContourClosed)
+{
+    const RandomMaskCase c = GetParam();
+    grid = pictureGrid(randomPicture(40, 30, c.seed, c.percentMarked));
+    if (!c.heights) {
+        std::free(grid->heights);
+        grid->heights = nullptr;
+    }
+    ASSERT_EQ(traceMarks(grid, &list), KRT_OK);
+    EXPECT_GT(saddleCells(grid), 0) << "the mask should exercise the saddle rules";
+    EXPECT_EQ(coverFault(grid, list), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomMasks,
+                         ::testing::Values(RandomMaskCase{1, 50, true}, RandomMaskCase{2, 30, true},
+                                           RandomMaskCase{3, 70, true}, RandomMaskCase{4, 50, false},
+                                           RandomMaskCase{5, 30, false}, RandomMaskCase{6, 70, false}));
+
+// ---- The walk on edge masks against the walk on flag words ----
+
+// The tracer as it ran before the edge masks, one cell at a time on the flag
+// words through the public steps: the scan, two runs per contour, then the
+// contours of saddles only. The tracer no longer holds this walk, and it is
+// the measure of the one that replaced it: the same contours in the same
+// order, point for point, and the same flag words.
+struct Traced {
+    std::vector<Points> contours; // non-empty ones, in list order
+    std::vector<uint32_t> flags;
+};
+
+void referenceContour(GBuff* grid, int i, int j, int start, GBuffEdgeTest test, void* emitContext,
+                      GBuffPointEmitter emit, std::vector<Points>* out)
+{
+    Trace* first = nullptr;
+    Trace* second = nullptr;
+    int ci = i, cj = j, edge = start;
+    if (emit(emitContext, grid, ci, cj, edge, &first)) {
+        while (GBUFFNextEdge(grid, ci, cj, first, nullptr, test, &edge))
+            if (!emit(emitContext, grid, ci, cj, edge, &first) || !GBUFFCrossEdge(grid, &ci, &cj, &edge)) break;
+        ci = i, cj = j, edge = start;
+        while (emit(emitContext, grid, ci, cj, edge, &second) && GBUFFCrossEdge(grid, &ci, &cj, &edge) &&
+               GBUFFNextEdge(grid, ci, cj, second, nullptr, test, &edge)) {}
+    }
+    Points joined = pointsOf(second);
+    std::reverse(joined.begin(), joined.end());
+    const Points forward = pointsOf(first);
+    joined.insert(joined.end(), forward.begin(), forward.end());
+    if (!joined.empty()) out->push_back(joined);
+    LSTDestroy(&first);
+    LSTDestroy(&second);
+}
+
+int usedCount(uint32_t state)
+{
+    int n = 0;
+    for (int e = 1; e <= 4; ++e) n += (state & (GBUFF_TS_USED1 << (e - 1))) ? 1 : 0;
+    return n;
+}
+
+Traced referenceTrace(GBuff* grid, GBuffEdgeTest test, void* emitContext, GBuffPointEmitter emit)
+{
+    Traced traced;
+    GBUFFClearTraceState(grid);
+    for (int i = 0; i + 1 < grid->nx; ++i)
+        for (int j = 0; j + 1 < grid->ny; ++j) {
+            int edge = 0;
+            if (GBUFFIsStartCell(grid, i, j, nullptr, nullptr, nullptr, test, &edge))
+                referenceContour(grid, i, j, edge, test, emitContext, emit, &traced.contours);
+        }
+    for (int i = 0; i + 1 < grid->nx; ++i)
+        for (int j = 0; j + 1 < grid->ny; ++j)
+            for (;;) {
+                const uint32_t state = GBUFFCellState(grid, i, j);
+                if (state != 0 && !((state & GBUFF_TS_SADDLE) && usedCount(state) == 2)) break;
+                const int boundaries =
+                    test(nullptr, grid, i, j, i + 1, j) + test(nullptr, grid, i + 1, j, i + 1, j + 1) +
+                    test(nullptr, grid, i + 1, j + 1, i, j + 1) + test(nullptr, grid, i, j + 1, i, j);
+                if (boundaries != 4) break;
+                int edge = 4;
+                while (state & (GBUFF_TS_USED1 << (edge - 1))) --edge;
+                referenceContour(grid, i, j, edge, test, emitContext, emit, &traced.contours);
+                if (GBUFFCellState(grid, i, j) == state) break;
+            }
+    traced.flags.assign(grid->flags, grid->flags + grid->nnodes);
+    return traced;
+}
+
+Traced traceNow(GBuff* grid, GBuffEdgeTest test, void* emitContext, GBuffPointEmitter emit, TraceNode** list)
+{
+    Traced traced;
+    EXPECT_EQ(GBUFFTraceContours(grid, nullptr, nullptr, nullptr, nullptr, test, emitContext, emit, list), KRT_OK);
+    for (Trace* t : tracesOf(*list))
+        if (!pointsOf(t).empty()) traced.contours.push_back(pointsOf(t));
+    traced.flags.assign(grid->flags, grid->flags + grid->nnodes);
+    return traced;
+}
+
+// Where two tracings part, empty when they agree.
+std::string difference(const Traced& expected, const Traced& actual)
+{
+    for (size_t k = 0; k < std::min(expected.contours.size(), actual.contours.size()); ++k)
+        if (expected.contours[k] != actual.contours[k])
+            return "contour " + std::to_string(k) + " differs: " + std::to_string(expected.contours[k].size()) +
+                   " points expected, " + std::to_string(actual.contours[k].size()) + " traced";
+    if (expected.contours.size() != actual.contours.size())
+        return std::to_string(expected.contours.size()) + " contours expected, " +
+               std::to_string(actual.contours.size()) + " traced";
+    for (size_t k = 0; k < expected.flags.size(); ++k)
+        if (expected.flags[k] != actual.flags[k])
+            return "flag word " + std::to_string(k) + ": " + std::to_string(expected.flags[k]) + " expected, " +
+                   std::to_string(actual.flags[k]) + " left";
+    return "";
+}
+
+// The midpoint emitter refusing every `period`-th call: a refusal ends a run wherever it falls.
+struct Refusals {
+    int period;
+    int calls = 0;
+};
+
+int refusingEmitter(void* context, GBuff* grid, int i, int j, int edge, Trace** trace)
+{
+    Refusals* r = static_cast<Refusals*>(context);
+    if (++r->calls % r->period == 0) return 0;
+    return midpointEmitter(nullptr, grid, i, j, edge, trace);
+}
+
+enum class Picture { Noise, Blobs, AllBits };
+enum class Heights { Zero, Random, None };
+
+struct EqualCase {
+    const char* name;
+    int nx, ny;
+    Picture picture;
+    bool defaultTest; // else the raster-to-vector test as a caller's callback
+    Heights heights;
+    int refusalPeriod; // 0: the emitter never refuses
+    unsigned seed;
+};
+
+void PrintTo(const EqualCase& c, std::ostream* os) { *os << c.name; }
+
+// Flag words for a case: the picture in GBUFF_MARK (with the other bits the
+// default test reads, where it is used) and stale trace states here and there.
+void paint(GBuff* grid, const EqualCase& c)
+{
+    const uint32_t kMark = GBUFF_MARK, kOutside = GBUFF_OUTSIDE, kTouched = GBUFF_TOUCHED;
+    std::mt19937 rng(c.seed);
+    std::uniform_real_distribution<double> phase(0, 6.283);
+    const double p1 = phase(rng), p2 = phase(rng), p3 = phase(rng);
+    for (int i = 0; i < grid->nx; ++i)
+        for (int j = 0; j < grid->ny; ++j) {
+            uint32_t word = 0;
+            const unsigned r = rng();
+            switch (c.picture) {
+            case Picture::Noise: word = r % 100 < 45 ? kMark : 0; break;
+            case Picture::Blobs:
+                word = std::sin(i / 4.3 + p1) * std::cos(j / 3.7 + p2) + 0.6 * std::sin((i + 2 * j) / 7.0 + p3) > 0.2
+                           ? kMark
+                           : 0;
+                break;
+            case Picture::AllBits:
+                word = (r % 2 ? kMark : 0) | ((r >> 3) % 5 == 0 ? kOutside : 0) | ((r >> 6) % 10 < 7 ? kTouched : 0);
+                break;
+            }
+            if (c.defaultTest && c.picture != Picture::AllBits) word |= GBUFF_TOUCHED;
+            if ((r >> 10) % 20 == 0) word |= ((r >> 15) % 127 + 1) << GBUFF_TRACESTATE_SHIFT;
+            grid->flags[GBUFFNodeOffset(grid, i, j)] = word;
+            if (grid->heights)
+                grid->heights[GBUFFNodeOffset(grid, i, j)] = c.heights == Heights::Random ? (r >> 20) % 4 : 0;
+        }
+}
+
+class WalkOnMasks : public Contours, public ::testing::WithParamInterface<EqualCase> {};
+
+// Every thread count gives the reference's result, and so does a second call
+// handed back the first call's list (its nodes reused).
+TEST_P(WalkOnMasks, SameContoursPointsAndFlagWordsAsTheWalkOnFlagWords)
+{
+    const EqualCase c = GetParam();
+    grid = makeGrid(c.nx, c.ny);
+    if (c.heights == Heights::None) {
+        std::free(grid->heights);
+        grid->heights = nullptr;
+    }
+    paint(grid, c);
+    const std::vector<uint32_t> painted(grid->flags, grid->flags + grid->nnodes);
+    const GBuffEdgeTest test = c.defaultTest ? GBUFFIsBoundaryEdge : markEdge;
+    Refusals refusals{c.refusalPeriod > 0 ? c.refusalPeriod : 1 << 30};
+    const Traced expected = referenceTrace(grid, test, &refusals, refusingEmitter);
+    ASSERT_GT(expected.contours.size(), 3u);
+    EXPECT_GT(saddleCells(grid), 0) << "the picture should exercise the saddle rules";
+#if __has_include(<omp.h>)
+    const int threadsBefore = omp_get_max_threads();
+    const std::vector<int> threadCounts{1, 3, 8};
+#else
+    const std::vector<int> threadCounts{1};
+#endif
+    for (int threads : threadCounts) {
+#if __has_include(<omp.h>)
+        omp_set_num_threads(threads);
+#endif
+        for (int call = 0; call < 2; ++call) {
+            std::copy(painted.begin(), painted.end(), grid->flags);
+            refusals.calls = 0;
+            const Traced actual = traceNow(grid, test, &refusals, refusingEmitter, &list);
+            EXPECT_EQ(difference(expected, actual), "") << threads << " threads, call " << call + 1;
+        }
+        TRACEListFree(&list);
+    }
+#if __has_include(<omp.h>)
+    omp_set_num_threads(threadsBefore);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, WalkOnMasks,
+    ::testing::Values(EqualCase{"noise", 257, 256, Picture::Noise, false, Heights::Zero, 0, 1},
+                      EqualCase{"noise_default_test", 257, 256, Picture::Noise, true, Heights::Zero, 0, 2},
+                      EqualCase{"blobs_random_heights", 257, 256, Picture::Blobs, true, Heights::Random, 0, 3},
+                      EqualCase{"all_bits_blocked_cells", 257, 256, Picture::AllBits, true, Heights::Random, 0, 4},
+                      EqualCase{"noise_no_heights", 257, 256, Picture::Noise, false, Heights::None, 0, 5},
+                      EqualCase{"refusing_emitter", 257, 256, Picture::Noise, true, Heights::Zero, 97, 6},
+                      EqualCase{"refusing_no_heights", 257, 256, Picture::AllBits, true, Heights::None, 31, 7},
+                      EqualCase{"columns_of_129", 33, 129, Picture::Noise, false, Heights::Zero, 0, 8},
+                      EqualCase{"columns_of_64", 70, 64, Picture::Noise, true, Heights::Random, 0, 9},
+                      EqualCase{"columns_of_65", 70, 65, Picture::AllBits, true, Heights::None, 0, 10}),
+    [](const ::testing::TestParamInfo<EqualCase>& info) { return std::string(info.param.name); });
 
 // ---- Against scikit-image's marching squares on the same node mask ----
 
