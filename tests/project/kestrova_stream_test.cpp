@@ -567,12 +567,16 @@ TEST_P(StreamTest, DecoderFindsEveryFieldAtItsOffset)
          "4.reserved zero"});
     EXPECT_EQ(lines, expected);
 
-    // Seeds for the chunk reader's fuzz target, when asked for.
+    // Seeds for the chunk reader's fuzz target, when asked for: the first byte picks the version and
+    // whether a curve list is given.
     if (const char* seeds = std::getenv("KESTROVA_WRITE_FUZZ_SEEDS")) {
-        std::ofstream seed(std::string(seeds) + "/every_kind_" + VersionText(V()), std::ios::binary);
-        const char selector = V() == Version::V15 ? 0 : 1;
-        seed.write(&selector, 1);
-        seed.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        for (const char curves : {0, 2}) {
+            std::ofstream seed(std::string(seeds) + (curves ? "/with_curves_" : "/every_kind_") + VersionText(V()),
+                               std::ios::binary);
+            const char selector = static_cast<char>((V() == Version::V15 ? 0 : 1) | curves);
+            seed.write(&selector, 1);
+            seed.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
     }
 }
 
@@ -859,7 +863,7 @@ TEST(StreamImage, ZeroSizeIsNoPictureAndBadSizesFail)
         EXPECT_EQ(slot, nullptr);
         EXPECT_EQ(in.CurrentPosition(), 472u);
     }
-    // One side 0 is no picture either way: the block fails and the slot keeps what it held.
+    // A single side 0, or a negative one, fails the block and leaves the slot as it was.
     for (const auto& [height, width] : std::vector<std::pair<int32_t, int32_t>>{{0, 1}, {1, 0}, {-3, 2}, {2, -3}}) {
         Bytes bytes = out.Bytes();
         Put32(bytes, 0, height);
