@@ -475,10 +475,10 @@ std::string Format(const Point3& p) { return Format(p.x) + "," + Format(p.y) + "
 std::string Chars(const std::wstring& text, const std::wstring& tail = L"")
 {
     std::string out;
-    const auto add = [&out](const std::wstring& part) {
-        for (size_t k = 0; k < part.size(); ++k) {
+    const auto add = [&out](const std::wstring& units) {
+        for (size_t k = 0; k < units.size(); ++k) {
             char hex[16];
-            std::snprintf(hex, sizeof hex, k ? ".%x" : "%x", static_cast<unsigned>(part[k]));
+            std::snprintf(hex, sizeof hex, k ? ".%x" : "%x", static_cast<unsigned>(units[k]));
             out += hex;
         }
     };
