@@ -491,7 +491,10 @@ std::string Chars(const std::wstring& text, const std::wstring& tail = L"")
 std::string Flags(const int32_t (&flags)[ROP_FILTER_FLAGS])
 {
     std::string out;
-    for (int k = 0; k < ROP_FILTER_FLAGS; ++k) out += (k ? "," : "") + std::to_string(flags[k]);
+    for (int k = 0; k < ROP_FILTER_FLAGS; ++k) {
+        if (k) out += ',';
+        out += std::to_string(flags[k]);
+    }
     return out;
 }
 
