@@ -206,13 +206,13 @@ public:
     {
         bool matches = true;
         if (m_form == TextForm::Utf16) {
-            uint16_t units[KESTROVA_STREAM_MAGIC_CHARS];
+            uint16_t units[KESTROVA_STREAM_MAGIC_CHARS] = {};
             uint16_t expected[KESTROVA_STREAM_MAGIC_CHARS];
             Bytes(units, sizeof units);
             magicUnits(expected);
             for (int i = 0; i <= kMagicLength; ++i) matches = matches && units[i] == expected[i];
         } else {
-            unsigned char bytes[KESTROVA_STREAM_MAGIC_CHARS];
+            unsigned char bytes[KESTROVA_STREAM_MAGIC_CHARS] = {};
             unsigned char expected[KESTROVA_STREAM_MAGIC_CHARS];
             Bytes(bytes, sizeof bytes);
             magicBytes(expected);
