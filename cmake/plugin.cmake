@@ -1,10 +1,15 @@
 # The object layer above the kernel is one library, the plug-in: its classes
 # call each other across these folders. Tests link the static form; the host
-# loads the shared form, a file named Kestrova.rhp.
+# loads the shared form, a file named Kestrova.rhp. A project that builds the
+# layer from elsewhere (the fuzz targets) names the source root in
+# KESTROVA_ROOT and may ask for the static form alone.
+if(NOT DEFINED KESTROVA_ROOT)
+  set(KESTROVA_ROOT ${CMAKE_SOURCE_DIR})
+endif()
 set(KESTROVA_OBJECT_LAYER project database plugin dialogs display framework MFCExtensions dimensions)
 set(KESTROVA_PLUGIN_SOURCES "")
 foreach(dir IN LISTS KESTROVA_OBJECT_LAYER)
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${KESTROVA_ROOT}/${dir}/*.cpp)
   list(APPEND KESTROVA_PLUGIN_SOURCES ${srcs})
 endforeach()
 # display/ also holds the kernel's own drawing target, which stays apart.
@@ -20,12 +25,14 @@ if(KESTROVA_PLUGIN_SOURCES)
   endforeach()
 
   add_library(kestrova_plugin_static STATIC ${KESTROVA_PLUGIN_SOURCES})
-  target_include_directories(kestrova_plugin_static PUBLIC ${CMAKE_SOURCE_DIR})
+  target_include_directories(kestrova_plugin_static PUBLIC ${KESTROVA_ROOT})
   target_link_libraries(kestrova_plugin_static PUBLIC ${KESTROVA_PLUGIN_DEPS})
 
-  add_library(Kestrova SHARED ${KESTROVA_PLUGIN_SOURCES})
-  target_include_directories(Kestrova PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(Kestrova PUBLIC ${KESTROVA_PLUGIN_DEPS})
-  set_target_properties(Kestrova PROPERTIES PREFIX "" SUFFIX ".rhp" OUTPUT_NAME Kestrova
-                                            LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  if(NOT KESTROVA_PLUGIN_STATIC_ONLY)
+    add_library(Kestrova SHARED ${KESTROVA_PLUGIN_SOURCES})
+    target_include_directories(Kestrova PUBLIC ${KESTROVA_ROOT})
+    target_link_libraries(Kestrova PUBLIC ${KESTROVA_PLUGIN_DEPS})
+    set_target_properties(Kestrova PROPERTIES PREFIX "" SUFFIX ".rhp" OUTPUT_NAME Kestrova
+                                              LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  endif()
 endif()

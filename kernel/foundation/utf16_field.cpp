@@ -84,3 +84,37 @@ int U16DecodeField(const uint16_t* field, int fieldUnits, wchar_t* text, int tex
     text[chars] = L'\0';
     return chars;
 }
+
+int U16EncodeBuffer(const wchar_t* buffer, int bufferChars, uint16_t* field, int fieldUnits)
+{
+    const int written = U16EncodeField(buffer, bufferChars, field, fieldUnits);
+    if (!buffer || !field || bufferChars <= 0 || fieldUnits <= 0) return written;
+    int chars = 0;
+    while (chars < bufferChars && buffer[chars] != L'\0') ++chars;
+    // Only a text kept whole, with its terminator, is followed by what its buffer holds.
+    if (chars == bufferChars || U16UnitCount(buffer, chars) != written) return written;
+    int unit = written + 1;
+    for (int i = chars + 1; i < bufferChars && unit < fieldUnits; ++i, ++unit) {
+        const uint32_t c = static_cast<uint32_t>(buffer[i]);
+        field[unit] = static_cast<uint16_t>(c < 0x10000 && !isSurrogate(c) ? c : U16_REPLACEMENT);
+    }
+    return written;
+}
+
+int U16DecodeBuffer(const uint16_t* field, int fieldUnits, wchar_t* buffer, int bufferChars)
+{
+    if (!buffer || bufferChars <= 0) return 0;
+    for (int i = 0; i < bufferChars; ++i) buffer[i] = L'\0';
+    const int chars = U16DecodeField(field, fieldUnits, buffer, bufferChars);
+    if (!field) return chars;
+    // The decoded text takes as many units as it was read from; a zero unit right after them is the
+    // terminator (otherwise the text was cut and nothing follows it).
+    const int units = U16UnitCount(buffer, chars);
+    if (units >= fieldUnits || field[units] != 0) return chars;
+    int at = chars + 1;
+    for (int unit = units + 1; unit < fieldUnits && at < bufferChars; ++unit, ++at) {
+        const uint32_t c = field[unit];
+        buffer[at] = static_cast<wchar_t>(isSurrogate(c) ? static_cast<uint32_t>(U16_REPLACEMENT) : c);
+    }
+    return chars;
+}

@@ -22,3 +22,16 @@ int U16EncodeField(const wchar_t* text, int textChars, uint16_t* field, int fiel
 // Decodes a field of fieldUnits units (ending at its first zero unit, or at its length when there is none)
 // into `text` of textChars characters, cut to fieldUnits - 1 units and terminated; the characters written.
 int U16DecodeField(const uint16_t* field, int fieldUnits, wchar_t* text, int textChars);
+
+// ---- Whole buffers: the text and whatever its buffer holds after the terminator ----
+// Encodes a buffer of bufferChars characters into fieldUnits units as a buffer of 16-bit characters holds
+// it: the text (a pair for a character above U+FFFF), its terminator, then the buffer's characters after
+// the terminator one unit each (U+FFFD for any that is not one unit) while units remain. A text that does
+// not fit before the terminator within fieldUnits units, or fills its buffer, is cut at a character
+// boundary and followed by zeros only. Returns the units of text written.
+int U16EncodeBuffer(const wchar_t* buffer, int bufferChars, uint16_t* field, int fieldUnits);
+// Decodes such a field into a buffer of bufferChars characters: the text up to its first zero unit (cut to
+// fieldUnits - 1 units and to bufferChars - 1 characters; pairs joined, lone surrogates U+FFFD), its
+// terminator, then the units after the terminator one character each (surrogates U+FFFD) while the buffer
+// has room; zeros in the rest. Returns the characters of text written.
+int U16DecodeBuffer(const uint16_t* field, int fieldUnits, wchar_t* buffer, int bufferChars);

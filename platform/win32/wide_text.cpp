@@ -22,7 +22,29 @@ locale_t caseLocale()
     return locale;
 }
 
+// The characters of bytes 0x80 to 0x9F; the rest of the code page is Latin-1. An unassigned byte maps to
+// the control character of its own value, both ways, so that every byte survives a round trip.
+constexpr wchar_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
 } // namespace
+
+unsigned char Cp1252FromWide(wchar_t c)
+{
+    const auto v = static_cast<std::uint32_t>(c);
+    if (v < 0x80 || (v >= 0xA0 && v <= 0xFF)) return static_cast<unsigned char>(v);
+    for (unsigned i = 0; i < 32; ++i)
+        if (kCp1252High[i] == c) return static_cast<unsigned char>(0x80 + i);
+    return '?';
+}
+
+wchar_t WideFromCp1252(unsigned char byte)
+{
+    return byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : static_cast<wchar_t>(byte);
+}
 
 bool WideIsScalarText(std::wstring_view text)
 {

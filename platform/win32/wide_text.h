@@ -36,6 +36,13 @@ std::wstring WideFromUtf16(const BYTE* bytes, std::size_t count);
 // false, with `out` unchanged, otherwise.
 bool WideFromUtf16Strict(const BYTE* bytes, std::size_t count, std::wstring& out);
 
+// ---- Windows-1252 ----
+// The Windows-1252 byte of a character; '?' for a character the code page lacks. The five bytes the code
+// page leaves unassigned (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for the control characters of their value.
+unsigned char Cp1252FromWide(wchar_t c);
+// The character of a Windows-1252 byte (the inverse of Cp1252FromWide).
+wchar_t WideFromCp1252(unsigned char byte);
+
 // ---- Case ----
 // The upper-case form of one character (simple mapping).
 wchar_t WideUpper(wchar_t c);

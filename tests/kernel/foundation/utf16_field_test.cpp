@@ -72,4 +72,59 @@ TEST(Utf16Field, CopyCutsAtACharacterBoundary)
     EXPECT_EQ(std::wstring(text), L"\uFFFDq");
 }
 
+// A whole buffer: the text, its terminator and whatever the buffer holds after it, one unit per character.
+std::vector<uint16_t> EncodedBuffer(const std::vector<wchar_t>& buffer, int units)
+{
+    std::vector<uint16_t> field(units, 0xAAAA);
+    U16EncodeBuffer(buffer.data(), static_cast<int>(buffer.size()), field.data(), units);
+    return field;
+}
+
+std::vector<wchar_t> DecodedBuffer(const std::vector<uint16_t>& field, int chars)
+{
+    std::vector<wchar_t> buffer(chars, L'?');
+    U16DecodeBuffer(field.data(), static_cast<int>(field.size()), buffer.data(), chars);
+    return buffer;
+}
+
+TEST(Utf16Field, WholeBuffersKeepWhatFollowsTheTerminator)
+{
+    const wchar_t pair = static_cast<wchar_t>(0x1F600);
+    const wchar_t lone = static_cast<wchar_t>(0xDC00);
+    struct Case {
+        const char* what;
+        std::vector<wchar_t> buffer;
+        std::vector<uint16_t> field;
+        std::vector<wchar_t> readBack;
+    };
+    const Case cases[] = {
+        {"tail kept",
+         {'a', 0, 'x', 'y', 0, 'z', 0, 0},
+         {'a', 0, 'x', 'y', 0, 'z', 0, 0},
+         {'a', 0, 'x', 'y', 0, 'z', 0, 0}},
+        // A pair takes two units, so the tail moves up one unit and its last character falls off.
+        {"pair in the text",
+         {'a', pair, 0, 'x', 'y', 'w', 0, 0},
+         {'a', 0xD83D, 0xDE00, 0, 'x', 'y', 'w', 0},
+         {'a', pair, 0, 'x', 'y', 'w', 0, 0}},
+        {"pair in the tail",
+         {'a', 0, pair, lone, 'b', 0},
+         {'a', 0, 0xFFFD, 0xFFFD, 'b', 0},
+         {'a', 0, 0xFFFD, 0xFFFD, 'b', 0}},
+        // A text cut to fit carries nothing after its terminator.
+        {"text cut", {'a', 'b', pair, 0, 'x', 'y'}, {'a', 'b', 0, 0}, {'a', 'b', 0, 0, 0, 0}},
+        {"no terminator in the buffer", {'a', 'b', 'c'}, {'a', 'b', 'c', 0, 0, 0}, {'a', 'b', 'c', 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(EncodedBuffer(c.buffer, static_cast<int>(c.field.size())), c.field);
+        EXPECT_EQ(DecodedBuffer(c.field, static_cast<int>(c.readBack.size())), c.readBack);
+    }
+    // Read back, a field without a terminator has no tail; a lone half in the tail is the replacement.
+    EXPECT_EQ(DecodedBuffer({'a', 'b', 'c', 'd'}, 6), (std::vector<wchar_t>{'a', 'b', 'c', 0, 0, 0}));
+    EXPECT_EQ(DecodedBuffer({'a', 0, 0xD800, 'q'}, 4), (std::vector<wchar_t>{'a', 0, 0xFFFD, 'q'}));
+    // The buffer bounds the tail as well.
+    EXPECT_EQ(DecodedBuffer({'a', 0, 'x', 'y', 'z'}, 3), (std::vector<wchar_t>{'a', 0, 'x'}));
+}
+
 } // namespace

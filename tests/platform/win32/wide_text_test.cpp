@@ -70,3 +70,29 @@ TEST(WideText, NamesCompareWithoutCaseInEveryLocale)
     EXPECT_TRUE(WideIsControl(static_cast<wchar_t>(0x85)));
     EXPECT_FALSE(WideIsControl(L' '));
 }
+
+TEST(WideText, Windows1252KeepsEveryByteAndMarksWhatItLacks)
+{
+    struct Case {
+        wchar_t wide;
+        unsigned char byte;
+    };
+    const Case cases[] = {
+        {L'A', 'A'},
+        {L'\u00e9', 0xE9},
+        {L'\u00ff', 0xFF},
+        {L'\u20ac', 0x80},
+        {L'\u0160', 0x8A},
+        {L'\u2122', 0x99},
+        {L'\u0178', 0x9F},
+        {static_cast<wchar_t>(0x81), 0x81},
+        {L'\u2603', '?'},
+        {L'\u0100', '?'},
+        {static_cast<wchar_t>(0x1F600), '?'},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Cp1252FromWide(c.wide), c.byte) << static_cast<unsigned>(c.wide);
+    // Every byte comes back as itself.
+    for (int b = 0; b < 256; ++b) EXPECT_EQ(Cp1252FromWide(WideFromCp1252(static_cast<unsigned char>(b))), b) << b;
+    EXPECT_EQ(WideFromCp1252(0x80), L'\u20ac');
+    EXPECT_EQ(WideFromCp1252(0xA0), L'\u00a0');
+}
