@@ -2,6 +2,7 @@
 
 #include "kernel/heightgrid/puff.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <new>
@@ -159,7 +160,9 @@ int RELIEFApplySphericalProfile(GBuff* grid, double H, double R, double dmax, do
         if (!isInside(grid, n)) continue;
         const double t = grid->heights[n] / dmax;
         const double v = r - (t + (r - 1.0));
-        grid->heights[n] = static_cast<float>((std::sqrt(r * r - v * v) - (r - k)) * maxHeight);
+        // With H = R the computed radius can fall a rounding short of 1, which leaves r^2 - v^2 a
+        // hair below zero at the border (t = 0): that is the circle's foot, height 0, not NaN.
+        grid->heights[n] = static_cast<float>((std::sqrt(std::max(0.0, r * r - v * v)) - (r - k)) * maxHeight);
     }
     return KRT_OK;
 }
