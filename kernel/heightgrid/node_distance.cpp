@@ -16,8 +16,9 @@
 #include "kernel/foundation/point_math.h"
 #include "kernel/foundation/status.h"
 
-#ifdef _OPENMP
-// The candidates of a node are measured side by side; the least is the reduction.
+#if defined(_OPENMP) && !defined(__clang__)
+// The candidates of a node are measured side by side; the least is the reduction. (clang cannot vectorise the
+// least of doubles without giving up the order of NaNs, and warns where asked to.)
 #define KRT_SIMD_LEAST _Pragma("omp simd reduction(min : best)")
 #else
 #define KRT_SIMD_LEAST
