@@ -1,6 +1,8 @@
 // Puff builder over a 2048 x 2048 grid with a 2000-segment border (a wavy
 // ring), against the same ellipsoidal profile computed in python from SciPy's
-// exact Euclidean distance transform of the builder's own inside mask.
+// exact Euclidean distance transform of the builder's own inside mask. The
+// builder runs on one thread and on every core; the goals set each against
+// SciPy's single-threaded pipeline.
 
 #include <benchmark/benchmark.h>
 
@@ -9,8 +11,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
+
+#if __has_include(<omp.h>)
+#include <omp.h>
+#endif
 
 #include "kernel/curves/trace_list.h"
 #include "kernel/foundation/ring.h"
@@ -22,6 +29,27 @@ namespace {
 constexpr int kSide = 2048;
 constexpr int kSegments = 2000;
 constexpr double kCell = 1.0;
+constexpr int kGoalCores = 8;          // the all-cores goal holds for this many cores
+constexpr double kGoalOneThread = 0.8; // builder on one thread / SciPy
+constexpr double kGoalAllCores = 0.3;  // builder on kGoalCores threads / SciPy
+
+int cores()
+{
+#if __has_include(<omp.h>)
+    return omp_get_num_procs();
+#else
+    return 1;
+#endif
+}
+
+void useThreads(int n)
+{
+#if __has_include(<omp.h>)
+    omp_set_num_threads(n);
+#else
+    (void)n;
+#endif
+}
 
 TraceNode* WavyBorder()
 {
@@ -54,6 +82,7 @@ GBuff* g_last = nullptr; // the grid of the last run, for the mask handed to pyt
 
 void BM_PuffEllipsoidal(benchmark::State& state)
 {
+    useThreads(static_cast<int>(state.range(0)));
     TraceNode* border = WavyBorder();
     GBuff* grid = FreshGrid();
     for (auto _ : state) {
@@ -67,18 +96,31 @@ void BM_PuffEllipsoidal(benchmark::State& state)
     GBUFFFree(&g_last);
     g_last = grid;
 }
-BENCHMARK(BM_PuffEllipsoidal)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PuffEllipsoidal)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Arg(1)
+    ->Arg(cores() > 1 ? cores() : 2)
+    ->ArgName("threads");
 
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
-    double millis = -1;
+    std::map<int, double> millis; // by thread count
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) millis = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration) {
+                const std::string name = run.benchmark_name();
+                millis[std::atoi(name.c_str() + name.find("threads:") + 8)] = run.GetAdjustedRealTime();
+            }
         ConsoleReporter::ReportRuns(runs);
     }
 };
+
+void printGoal(const char* name, double ratio, double limit)
+{
+    std::printf("goal %s: %.2f (limit %.1f) %s\n", name, ratio, limit, ratio <= limit ? "met" : "not met");
+}
 
 // SciPy's distance transform and profile on the same inside mask, best of three; negative when it cannot run.
 double SciPyMillis(const GBuff* grid, double* dmax)
@@ -113,15 +155,26 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     if (!g_last) return 0;
-    std::printf("\n%d x %d grid, %d-segment border, ellipsoidal profile\n", kSide, kSide, kSegments);
-    std::printf("  %-44s %9.1f ms\n", "puff builder (preparation, fill, distance, profile)", reporter.millis);
+    std::printf("\n%d x %d grid, %d-segment border, ellipsoidal profile; %d cores\n", kSide, kSide, kSegments, cores());
+    for (const auto& [threads, millis] : reporter.millis)
+        std::printf("  puff builder (preparation, fill, distance, profile), %2d threads %9.1f ms\n", threads, millis);
     double dmax = 0;
     const double scipy = SciPyMillis(g_last, &dmax);
-    if (scipy < 0)
+    const auto one = reporter.millis.find(1), all = reporter.millis.find(cores());
+    if (scipy < 0) {
         std::printf("  SciPy distance transform and profile        not run (python3-scipy missing)\n");
-    else {
-        std::printf("  %-44s %9.1f ms (largest distance %.3f)\n", "SciPy exact EDT + profile, same mask", scipy, dmax);
-        std::printf("  %-44s %9.2f\n", "puff builder / SciPy", reporter.millis / scipy);
+        std::printf("goal puff 1 thread / SciPy: not measured (limit %.1f): no SciPy\n", kGoalOneThread);
+        std::printf("goal puff %d threads / SciPy: not measured (limit %.1f): no SciPy\n", kGoalCores, kGoalAllCores);
+    } else {
+        std::printf("  %-58s %9.1f ms (largest distance %.3f)\n", "SciPy exact EDT + profile, same mask, one thread",
+                    scipy, dmax);
+        if (one != reporter.millis.end()) printGoal("puff 1 thread / SciPy", one->second / scipy, kGoalOneThread);
+        if (cores() < kGoalCores || all == reporter.millis.end())
+            std::printf("goal puff %d threads / SciPy: not measured (limit %.1f): %d cores\n", kGoalCores,
+                        kGoalAllCores, cores());
+        else
+            printGoal(("puff " + std::to_string(cores()) + " threads / SciPy").c_str(), all->second / scipy,
+                      kGoalAllCores);
     }
     GBUFFFree(&g_last);
     return 0;

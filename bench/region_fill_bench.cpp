@@ -1,7 +1,8 @@
 // Region fill of a 4096 x 4096 height grid with one region of about 10 000
 // segments and 50 islands, beside one pass that writes every flag word of the
 // grid (the least a fill with one word per node can cost) and beside OpenCV's
-// fillPoly of the same polygons into an 8-bit mask.
+// fillPoly of the same polygons into an 8-bit mask. The goal compares the
+// least times of the write pass and the fill run in turn.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -10,6 +11,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,6 +27,7 @@ constexpr int kSide = 4096;
 constexpr int kOuterPoints = 8000;
 constexpr int kIslands = 50;
 constexpr int kIslandPoints = 40;
+constexpr double kGoal = 1.2; // the fill against one pass that writes every flag word
 
 using Polygon = std::vector<Point3>;
 
@@ -101,14 +105,16 @@ Scene& scene()
 
 std::map<std::string, double> g_millis;
 
+void writePass(GBuff* grid)
+{
+    uint32_t* flags = grid->flags;
+    for (int k = 0; k < grid->nnodes; ++k) flags[k] |= GBUFF_OUTSIDE;
+    benchmark::ClobberMemory();
+}
+
 void BM_OnePassFlagWrite(benchmark::State& state)
 {
-    GBuff* grid = scene().grid;
-    for (auto _ : state) {
-        uint32_t* flags = grid->flags;
-        for (int k = 0; k < grid->nnodes; ++k) flags[k] |= GBUFF_OUTSIDE;
-        benchmark::ClobberMemory();
-    }
+    for (auto _ : state) writePass(scene().grid);
 }
 
 void BM_FillRegion(benchmark::State& state)
@@ -121,8 +127,29 @@ void BM_FillRegion(benchmark::State& state)
     state.counters["inside"] = static_cast<double>(s.insideCount());
 }
 
+// The write pass and the fill in turn, each timed on its own, the least time of each kept: on a shared machine two
+// runs made one after the other can meet different loads, the two halves of one round hardly.
+void BM_FillBesideWrite(benchmark::State& state)
+{
+    Scene& s = scene();
+    double write = 1e300, fill = 1e300;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        writePass(s.grid);
+        auto t1 = std::chrono::steady_clock::now();
+        if (GBUFFFillRegion(&s.outer, s.grid) != KRT_OK) state.SkipWithError("fill failed");
+        benchmark::ClobberMemory();
+        auto t2 = std::chrono::steady_clock::now();
+        write = std::min(write, std::chrono::duration<double, std::milli>(t1 - t0).count());
+        fill = std::min(fill, std::chrono::duration<double, std::milli>(t2 - t1).count());
+    }
+    g_millis["least write"] = write;
+    g_millis["least fill"] = fill;
+}
+
 BENCHMARK(BM_OnePassFlagWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillRegion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillBesideWrite)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
@@ -179,6 +206,16 @@ void printSummary()
     else
         std::printf("  %-36s %9.2f ms  %6.2fx the write pass, %ld pixels inside\n", "OpenCV fillPoly (8-bit mask)", cv,
                     cv / write, cvInside);
+    const auto leastWrite = g_millis.find("least write"), leastFill = g_millis.find("least fill");
+    if (leastWrite == g_millis.end() || leastFill == g_millis.end()) {
+        std::printf("goal region fill / one write pass: not measured (BM_FillBesideWrite left out)\n");
+        return;
+    }
+    const double ratio = leastFill->second / leastWrite->second;
+    std::printf("  %-36s %9.2f ms against %.2f ms\n", "in turn, least of 40 rounds", leastFill->second,
+                leastWrite->second);
+    std::printf("goal region fill / one write pass: %.2f (limit %.1f) %s\n", ratio, kGoal,
+                ratio <= kGoal ? "met" : "not met");
 }
 
 } // namespace

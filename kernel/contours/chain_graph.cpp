@@ -1,8 +1,14 @@
 // The endpoint graph of the chaining: building it from a trace list, merging
 // nodes within a tolerance, joining branches and freeing it.
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
+#include <new>
+#include <vector>
 
 #include "kernel/contours/chaining.h"
 #include "kernel/foundation/point_math.h"
@@ -59,6 +65,161 @@ void mergeInto(ChainNode* a, ChainNode* b)
     b->merged = 1;
 }
 
+// Coordinates beyond this are compared one by one rather than through the grid, as are NaN and infinities, so
+// that one wild point neither coarsens the cells of all others nor overflows a cell index.
+constexpr double kGridReach = 0x1p50;
+// The cells span at least this share of the nodes' extent, so that cell indices stay small and exact enough.
+constexpr double kFinestShare = 0x1p-24;
+
+bool onGrid(double x, double y) { return std::fabs(x) <= kGridReach && std::fabs(y) <= kGridReach; }
+
+// One node of the merge, by ring index: its position copied beside it, so that comparisons do not chase nodes.
+struct MergeEntry {
+    double x, y;     // the node's position in XY
+    ChainNode* node; // the graph's
+    int32_t next;    // next survivor of the same cell, by ring index; -1 at the end
+};
+
+// One cell of the hash: its key and the first and last of its survivors; first -1 for an empty slot.
+struct CellSlot {
+    uint64_t key;
+    int32_t first;
+    int32_t last;
+};
+
+// The merge's arrays, kept by each thread between calls: a large graph would otherwise pay for fresh pages every
+// time, which costs more than the merge itself.
+struct MergeScratch {
+    std::vector<MergeEntry> entries;
+    std::vector<CellSlot> slots;
+    std::vector<int32_t> loose;     // survivors off the grid, in ring order
+    std::vector<int32_t> survivors; // every survivor in ring order, kept only when some node lies off the grid
+};
+
+// The surviving nodes by cell. A cell is at least four times the tolerance wide, so a node within the tolerance of
+// another lies in the same cell or, when it sits within the tolerance of a cell's side, across that side: most
+// queries look at one cell. Each cell lists its survivors in ring order.
+class SurvivorGrid {
+public:
+    SurvivorGrid(double tol, MergeScratch& scratch) : entries_(scratch.entries), slots_(scratch.slots)
+    {
+        double x1 = -INFINITY, y1 = -INFINITY;
+        for (const MergeEntry& e : entries_)
+            if (onGrid(e.x, e.y)) {
+                x0_ = std::min(x0_, e.x);
+                y0_ = std::min(y0_, e.y);
+                x1 = std::max(x1, e.x);
+                y1 = std::max(y1, e.y);
+            }
+        const double extent = x1 >= x0_ ? std::max(x1 - x0_, y1 - y0_) : 0.0;
+        cell_ = std::max({4.0 * tol, extent * kFinestShare, DBL_MIN});
+        // The reach of the tolerance in cells, widened far beyond the rounding of the scaled coordinates (a few
+        // units in 2^-53 of at most 2^24 cells).
+        reach_ = tol / cell_ + 1e-6;
+        // At most four slots in five in use, when every node survives.
+        size_t slots = 16;
+        for (shift_ = 60; 4 * slots < 5 * entries_.size(); --shift_) slots *= 2;
+        slots_.assign(slots, CellSlot{0, -1, -1});
+    }
+
+    // Adds a survivor (ring index k), after every survivor of a lower index.
+    void add(int32_t k)
+    {
+        const uint64_t key = pack(cellIndex(entries_[k].x, x0_), cellIndex(entries_[k].y, y0_));
+        CellSlot& s = slots_[find(key)];
+        s.key = key;
+        if (s.first < 0)
+            s.first = k;
+        else
+            entries_[s.last].next = k;
+        s.last = k;
+    }
+
+    // Calls visit(k) on the survivors of every cell that may hold one within the tolerance of (x, y), each cell in
+    // ring order, leaving a cell when visit returns true.
+    template <typename Visit>
+    void near(double x, double y, Visit visit) const
+    {
+        const double u = (x - x0_) / cell_, v = (y - y0_) / cell_;
+        const double fu = u - std::floor(u), fv = v - std::floor(v);
+        const int64_t iu = static_cast<int64_t>(std::floor(u)), iv = static_cast<int64_t>(std::floor(v));
+        for (int64_t du = fu < reach_ ? -1 : 0; du <= (1.0 - fu < reach_ ? 1 : 0); ++du)
+            for (int64_t dv = fv < reach_ ? -1 : 0; dv <= (1.0 - fv < reach_ ? 1 : 0); ++dv)
+                for (int32_t k = slots_[find(pack(iu + du, iv + dv))].first; k >= 0; k = entries_[k].next)
+                    if (visit(k)) break;
+    }
+
+private:
+    int64_t cellIndex(double v, double origin) const { return static_cast<int64_t>(std::floor((v - origin) / cell_)); }
+    static uint64_t pack(int64_t iu, int64_t iv)
+    {
+        return (static_cast<uint64_t>(iu) << 32) ^ static_cast<uint32_t>(iv);
+    }
+
+    // The slot holding the key, or the empty one where it would go.
+    size_t find(uint64_t key) const
+    {
+        const size_t mask = slots_.size() - 1;
+        // The high bits of the product depend on every bit of the key.
+        size_t h = (key * 0x9E3779B97F4A7C15ull) >> shift_;
+        while (slots_[h].first >= 0 && slots_[h].key != key) h = (h + 1) & mask;
+        return h;
+    }
+
+    std::vector<MergeEntry>& entries_;
+    std::vector<CellSlot>& slots_;
+    double x0_ = INFINITY, y0_ = INFINITY;
+    double cell_ = 1.0;
+    double reach_ = 1.0;
+    int shift_ = 60; // 64 less the bits of a slot index
+};
+
+// Merges every node into the survivor of lowest ring index within tol, as comparing each node with every later one
+// does: a node survives when no earlier survivor lies within tol, and a survivor never merges. Every array is sized
+// before the first merge, so that running out of memory leaves the graph as it was.
+void mergeInOrder(double tol, MergeScratch& scratch)
+{
+    std::vector<MergeEntry>& entries = scratch.entries;
+    const int32_t n = static_cast<int32_t>(entries.size());
+    const int32_t off = static_cast<int32_t>(
+        std::count_if(entries.begin(), entries.end(), [](const MergeEntry& e) { return !onGrid(e.x, e.y); }));
+    SurvivorGrid grid(tol, scratch);
+    scratch.loose.clear();
+    scratch.survivors.clear();
+    scratch.loose.reserve(off);
+    scratch.survivors.reserve(off > 0 ? n : 0);
+    for (int32_t b = 0; b < n; ++b) {
+        const Point3 p{entries[b].x, entries[b].y, 0.0};
+        int32_t target = -1;
+        auto consider = [&](int32_t a) {
+            if (target >= 0 && a > target) return true; // the rest of this cell comes later still
+            if (ptDistXY({entries[a].x, entries[a].y, 0.0}, p) <= tol) {
+                target = a;
+                return true;
+            }
+            return false;
+        };
+        const bool plain = onGrid(p.x, p.y);
+        if (plain) {
+            grid.near(p.x, p.y, consider);
+            for (int32_t a : scratch.loose)
+                if (consider(a)) break;
+        } else {
+            for (int32_t a : scratch.survivors)
+                if (consider(a)) break;
+        }
+        if (target >= 0) {
+            mergeInto(entries[target].node, entries[b].node);
+            continue;
+        }
+        if (off > 0) scratch.survivors.push_back(b);
+        if (plain)
+            grid.add(b);
+        else
+            scratch.loose.push_back(b);
+    }
+}
+
 } // namespace
 
 int CHAINBuildGraph(TraceNode* first, ChainNode** nodes)
@@ -83,14 +244,17 @@ int CHAINBuildGraph(TraceNode* first, ChainNode** nodes)
 int CHAINMergeNodes(double tol, ChainNode** nodes)
 {
     if (!nodes) return KRT_ERR_ARG;
-    ChainNode* head = *nodes;
-    if (!head) return KRT_OK;
-    // Each comparison is made against the surviving node's own position, so merges never chain through b.
-    for (ChainNode* a = head;; a = a->next) {
-        if (!a->merged)
-            for (ChainNode* b = a->next; b != head; b = b->next)
-                if (!b->merged && ptDistXY(a->pt, b->pt) <= tol) mergeInto(a, b);
-        if (a->next == head) break;
+    if (!*nodes) return KRT_OK;
+    // No distance lies within a negative or NaN tolerance: nothing merges.
+    if (tol >= 0.0) {
+        thread_local MergeScratch scratch;
+        try {
+            scratch.entries.clear();
+            LSTForEachNode(*nodes, [](ChainNode* n) { scratch.entries.push_back({n->pt.x, n->pt.y, n, -1}); });
+            mergeInOrder(tol, scratch);
+        } catch (const std::bad_alloc&) {
+            return KRT_ERR_NOMEM; // nothing merged: every array is sized before the first merge
+        }
     }
     ChainNode* rebuilt = nullptr;
     ChainNode* n = nullptr;

@@ -24,22 +24,33 @@ void setUsedPath(PtrArray* path, int from, int to, int16_t used)
     for (int i = from; i < to; ++i) setUsed(static_cast<ChainBranch*>(path->slots[i]), used);
 }
 
-// The first branch of the ring that is not used; null when none.
-ChainBranch* firstFree(ChainBranch* ring)
+// Calls visit(branch) on the node's start candidates in one pass of the start choice, in ring order, until it
+// returns true (then returns true): pass 0 the out-branch of a free start of an open chain (one way out, none in),
+// pass 1 that of a pass-through node (one way out, one in), pass 2 every out-branch.
+template <typename Visit>
+bool startCandidates(ChainNode* n, int pass, Visit visit)
 {
-    if (!ring) return nullptr;
-    ChainBranch* b = ring;
-    do {
-        if (!b->used) return b;
-        b = b->next;
-    } while (b != ring);
-    return nullptr;
+    ChainBranch* outs = n->outbranches;
+    if (!outs) return false;
+    if (pass == 2) return LSTFindNode(outs, visit) != nullptr;
+    const bool oneOut = outs->next == outs;
+    const bool ins = n->inbranches != nullptr, oneIn = ins && n->inbranches->next == n->inbranches;
+    return oneOut && (pass == 0 ? !ins : oneIn) && visit(outs);
+}
+
+// Whether some branch leaving the node is used: only then can a branch of the path start there, since every pair
+// of the path is marked used and its out-member sits in the ring of the node it starts from.
+bool anyUsed(ChainBranch* ring)
+{
+    return LSTFindNode(ring, [](const ChainBranch* b) { return b->used != 0; }) != nullptr;
 }
 
 // The closure test after the walk reached the end of the path's last branch: true when it closes a loop.
 bool closesLoop(void* context, ChainNextFn next, PtrArray* path)
 {
     ChainBranch* current = static_cast<ChainBranch*>(path->slots[path->count - 1]);
+    // Most steps reach a node the path has not left from; the scan below would cost the path's length each time.
+    if (!anyUsed(current->endnode->outbranches)) return false;
     for (int i = 0; i < path->count; ++i) {
         ChainBranch* begin = static_cast<ChainBranch*>(path->slots[i]);
         if (begin->startnode != current->endnode) continue;
@@ -153,24 +164,62 @@ void CHAINStartOpenFirst(void*, ChainNode* first, ChainNode** node, ChainBranch*
 {
     *node = nullptr;
     *branch = nullptr;
-    if (!first) return;
-    // Free starts of open chains, then pass-through nodes, then any node with a free way out.
-    for (int pass = 0; pass < 3; ++pass) {
-        ChainNode* n = first;
-        do {
-            const int outs = LSTNodeCount(n->outbranches), ins = LSTNodeCount(n->inbranches);
-            ChainBranch* b = nullptr;
-            if (pass == 0 && outs == 1 && ins == 0) b = firstFree(n->outbranches);
-            if (pass == 1 && outs == 1 && ins == 1) b = firstFree(n->outbranches);
-            if (pass == 2) b = firstFree(n->outbranches);
-            if (b) {
-                *node = n;
+    for (int pass = 0; pass < 3 && !*branch; ++pass)
+        *node = LSTFindNode(first, [pass, branch](ChainNode* n) {
+            return startCandidates(n, pass, [branch](ChainBranch* b) {
+                if (b->used) return false;
                 *branch = b;
-                return;
-            }
-            n = n->next;
-        } while (n != first);
+                return true;
+            });
+        });
+}
+
+int CHAINStartsBuild(ChainNode* first, ChainStarts* starts)
+{
+    *starts = ChainStarts{};
+    // Counted first, so that each list is one block of its final size.
+    LSTForEachNode(first, [starts](ChainNode* n) {
+        for (ChainStartList& list : starts->passes)
+            startCandidates(n, static_cast<int>(&list - starts->passes), [&list](ChainBranch*) {
+                ++list.capacity;
+                return false;
+            });
+    });
+    for (ChainStartList& list : starts->passes) {
+        list.starts = static_cast<ChainStart*>(malloc(sizeof(ChainStart) * (list.capacity + 1)));
+        if (!list.starts) {
+            CHAINStartsFree(starts);
+            return KRT_ERR_NOMEM;
+        }
     }
+    LSTForEachNode(first, [starts](ChainNode* n) {
+        for (ChainStartList& list : starts->passes)
+            startCandidates(n, static_cast<int>(&list - starts->passes), [&list, n](ChainBranch* b) {
+                list.starts[list.count++] = {n, b};
+                return false;
+            });
+    });
+    return KRT_OK;
+}
+
+void CHAINStartsNext(ChainStarts* starts, ChainNode** node, ChainBranch** branch)
+{
+    *node = nullptr;
+    *branch = nullptr;
+    for (ChainStartList& list : starts->passes) {
+        while (list.cursor < list.count && list.starts[list.cursor].branch->used) ++list.cursor;
+        if (list.cursor < list.count) {
+            *node = list.starts[list.cursor].node;
+            *branch = list.starts[list.cursor].branch;
+            return;
+        }
+    }
+}
+
+void CHAINStartsFree(ChainStarts* starts)
+{
+    for (ChainStartList& list : starts->passes) free(list.starts);
+    *starts = ChainStarts{};
 }
 
 void CHAINNextByTurn(void* context, ChainBranch* current, ChainBranch** next)

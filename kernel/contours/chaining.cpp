@@ -42,6 +42,22 @@ int joinChain(ChainLink* chain)
     return KRT_OK;
 }
 
+// The walk of CHAINJoinTraces: the turn preference for the next chooser, the start cursors for the start chooser.
+struct TurnWalk {
+    int leftturns;
+    ChainStarts starts;
+};
+
+void startOpenFirst(void* context, ChainNode*, ChainNode** node, ChainBranch** branch)
+{
+    CHAINStartsNext(&static_cast<TurnWalk*>(context)->starts, node, branch);
+}
+
+void nextByTurn(void* context, ChainBranch* current, ChainBranch** next)
+{
+    CHAINNextByTurn(&static_cast<TurnWalk*>(context)->leftturns, current, next);
+}
+
 } // namespace
 
 int CHAINChainsToTraceList(PtrArray* chains, TraceNode** list)
@@ -92,9 +108,12 @@ int CHAINJoinTraces(double tol, int leftturns, TraceNode** list)
     ChainNode* graph = nullptr;
     if (status == KRT_OK) status = CHAINBuildGraph(*list, &graph);
     if (status == KRT_OK) status = CHAINMergeNodes(tol, &graph);
-    if (status == KRT_OK)
-        status = CHAINWalkGraph(&leftturns, CHAINStartOpenFirst, CHAINNextByTurn, &graph, path, chains);
+    // The walk chooses its starts as CHAINStartOpenFirst does, through cursors that never rescan the graph.
+    TurnWalk walk{leftturns, ChainStarts{}};
+    if (status == KRT_OK) status = CHAINStartsBuild(graph, &walk.starts);
+    if (status == KRT_OK) status = CHAINWalkGraph(&walk, startOpenFirst, nextByTurn, &graph, path, chains);
     if (status == KRT_OK) status = CHAINChainsToTraceList(chains, list);
+    CHAINStartsFree(&walk.starts);
     CHAINFreeGraph(&graph);
     CHAINFreeChains(chains);
     ARRPtrFree(path);

@@ -47,6 +47,27 @@ struct ChainLink {
     ChainBranch* branch; // the branch walked; the graph's
 };
 
+// One start candidate: a node and one of its out-branches.
+struct ChainStart {
+    ChainNode* node;     // the graph's
+    ChainBranch* branch; // the graph's
+};
+
+// The start candidates of one pass of the start choice, in ring order, with a cursor that only moves forward.
+struct ChainStartList {
+    ChainStart* starts; // owned
+    int32_t count;      // candidates in the list
+    int32_t capacity;   // candidates the block holds
+    int32_t cursor;     // the first candidate not yet found used
+};
+
+// Where the walks of one chaining start, in the order of CHAINStartOpenFirst, without rescanning the graph for each
+// chain: the candidates of its three passes listed once. Valid while the graph keeps its shape and only finished
+// chains mark branches used between two calls, so that a branch once found used stays used.
+struct ChainStarts {
+    ChainStartList passes[3]; // free starts of open chains, pass-through nodes, every out-branch
+};
+
 // Start chooser of a walk: a node and its branch to start from, both null when none is left.
 typedef void (*ChainStartFn)(void* context, ChainNode* first, ChainNode** node, ChainBranch** branch);
 // Next chooser of a walk: the branch that continues after `current`, null when the chain ends.
@@ -80,6 +101,12 @@ int CHAINWalkGraph(void* context, ChainStartFn start, ChainNextFn next, ChainNod
                    PtrArray* chains);
 // Start chooser: a free start of an open chain first, then a pass-through node, then any node with a free out-branch.
 void CHAINStartOpenFirst(void* context, ChainNode* first, ChainNode** node, ChainBranch** branch);
+// 0 and the start candidates of the graph's three passes with their cursors at the front; KRT_ERR_NOMEM with nothing owned.
+int CHAINStartsBuild(ChainNode* first, ChainStarts* starts);
+// The start CHAINStartOpenFirst would choose now, found from the cursors; both null when no branch is left.
+void CHAINStartsNext(ChainStarts* starts, ChainNode** node, ChainBranch** branch);
+// Frees what the starts own.
+void CHAINStartsFree(ChainStarts* starts);
 // Next chooser (context: address of the int leftturns): the free out-branch of the end node with the sharpest turn to the preferred side.
 void CHAINNextByTurn(void* context, ChainBranch* current, ChainBranch** next);
 // 0 and the signed XY turn in degrees from the end of from's trace to the start of to's, in (-180, 180], left positive.

@@ -1,6 +1,7 @@
 // ElemArray: copies of fixed-size elements in one zero-filled block.
 #include "kernel/foundation/array.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,10 +16,13 @@ char* At(ElemArray* array, int index)
 
 std::size_t Bytes(const ElemArray* array, int count) { return static_cast<std::size_t>(count) * array->elemSize; }
 
+// Zeroes the elements from the index on. Those past the high-water mark (and the count) are zero already, so a
+// clear costs what was used since the last one, not the capacity: a walk that clears a path sized for every trace
+// after each short chain would otherwise grow with the square of the traces.
 void ZeroFrom(ElemArray* array, int index)
 {
-    if (array->data != nullptr && index < array->capacity)
-        std::memset(At(array, index), 0, Bytes(array, array->capacity - index));
+    const int end = std::min(array->capacity, std::max(array->count, array->highWater));
+    if (array->data != nullptr && index < end) std::memset(At(array, index), 0, Bytes(array, end - index));
 }
 
 int GrowWhenFull(ElemArray* array)

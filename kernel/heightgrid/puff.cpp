@@ -2,6 +2,7 @@
 
 #include "kernel/heightgrid/puff.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <new>
@@ -10,7 +11,6 @@
 #include "kernel/contours/region_prep.h"
 #include "kernel/contours/region_tree.h"
 #include "kernel/curves/arc.h"
-#include "kernel/curves/segment_tree.h"
 #include "kernel/curves/trace_closest.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/curves/trace_walk.h"
@@ -19,6 +19,7 @@
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/tolerance.h"
+#include "kernel/heightgrid/node_distance.h"
 #include "kernel/heightgrid/region_fill.h"
 #include "kernel/shapes/arc_stroking.h"
 
@@ -57,31 +58,28 @@ std::vector<Trace*> regionTraces(const Loop* region, TraceNode* details)
     return traces;
 }
 
-// Stores every inside node's distance to the nearest curve in its height; returns the largest. The
-// curves are stroked, so a segment tree answers each node with the same distance the walk over every
-// element would; traces that still hold arcs are walked.
+// Stores every inside node's distance to the nearest curve in its height; returns the largest. The curves are
+// stroked, so the nodes are measured against their straight elements; traces that still hold arcs are walked.
 int distancePass(GBuff* grid, const Loop* region, TraceNode* details, double* dmax)
 {
     *dmax = 0.0;
-    SegTree* tree = nullptr;
     std::vector<Trace*> traces;
     try {
         traces = regionTraces(region, details);
     } catch (const std::bad_alloc&) {
         return KRT_ERR_NOMEM;
     }
-    const int status = SEGTREEBuild(traces.data(), static_cast<int>(traces.size()), &tree);
-    if (status == KRT_ERR_NOMEM) return status;
+    const int status = GBUFFNearestDistances(grid, traces.data(), static_cast<int>(traces.size()), dmax);
+    if (status != KRT_ERR_ARG) return status;
     for (int i = 0; i < grid->nx; ++i)
         for (int j = 0; j < grid->ny; ++j) {
             const int n = GBUFFNodeOffset(grid, i, j);
             if (!isInside(grid, n)) continue;
             const Point3 p{grid->range[0] + i * grid->dx, grid->range[2] + j * grid->dy, grid->heights[n]};
-            const double d = tree ? SEGTREENearest(tree, &p) : nearestCurve(p, traces);
+            const double d = nearestCurve(p, traces);
             if (d > *dmax) *dmax = d;
             grid->heights[n] = static_cast<float>(d);
         }
-    SEGTREEFree(&tree);
     return KRT_OK;
 }
 
@@ -95,7 +93,9 @@ int profilePass(GBuff* grid, int shape, double R, double H, double dmax, double 
 {
     if (shape == PUFF_SPHERICAL) return RELIEFApplySphericalProfile(grid, H, R, dmax, M);
     if (shape != PUFF_ELLIPSOIDAL && shape != PUFF_PARABOLOIDAL) return KRT_OK; // no profile: the distances stay
-    for (int n = 0; n < grid->nx * grid->ny; ++n)
+    const int nodes = grid->nx * grid->ny;
+#pragma omp parallel for schedule(static)
+    for (int n = 0; n < nodes; ++n)
         if (isInside(grid, n))
             grid->heights[n] = static_cast<float>(profileHeight(shape, grid->heights[n] / dmax, R, H, M));
     return KRT_OK;
@@ -104,7 +104,9 @@ int profilePass(GBuff* grid, int shape, double R, double H, double dmax, double 
 // Sets every inside node to 0: a region whose nodes all lie on its curves has no depth to profile.
 void flattenInside(GBuff* grid)
 {
-    for (int n = 0; n < grid->nx * grid->ny; ++n)
+    const int nodes = grid->nx * grid->ny;
+#pragma omp parallel for schedule(static)
+    for (int n = 0; n < nodes; ++n)
         if (isInside(grid, n)) grid->heights[n] = 0.0f;
 }
 
@@ -155,11 +157,15 @@ int RELIEFApplySphericalProfile(GBuff* grid, double H, double R, double dmax, do
     Arc arc{};
     if (int status = ARCFrom3Points2D(&p0, &p1, &p2, &arc); status != KRT_OK) return status;
     const double r = arc.radius;
-    for (int n = 0; n < grid->nx * grid->ny; ++n) {
+    const int nodes = grid->nx * grid->ny;
+#pragma omp parallel for schedule(static)
+    for (int n = 0; n < nodes; ++n) {
         if (!isInside(grid, n)) continue;
         const double t = grid->heights[n] / dmax;
         const double v = r - (t + (r - 1.0));
-        grid->heights[n] = static_cast<float>((std::sqrt(r * r - v * v) - (r - k)) * maxHeight);
+        // With H = R the computed radius can fall a rounding short of 1, which leaves r^2 - v^2 a
+        // hair below zero at the border (t = 0): that is the circle's foot, height 0, not NaN.
+        grid->heights[n] = static_cast<float>((std::sqrt(std::max(0.0, r * r - v * v)) - (r - k)) * maxHeight);
     }
     return KRT_OK;
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "kernel/curves/trace_walk.h"
 #include "kernel/foundation/status.h"
@@ -11,25 +13,37 @@
 
 namespace {
 
-int traceCount(Trace* trace) { return (trace && trace->head) ? LSTCount(trace) : 0; }
+bool hasPoints(const Trace* trace) { return trace && trace->head; }
 
-// Rows of one block of the scan: one bit per row in kBlockWords 64-bit words
-// per column. A block writes 2 KB of each column at a time, which keeps the
-// page and cache-line traffic of the column-wise write close to a plain pass.
-constexpr int kBlockWords = 8;
-constexpr int kBlockRows = 64 * kBlockWords;
+// What the fill keeps from one call to the next, per thread: the edge table, and the inside toggles and vertex bits
+// of the whole grid as one block of rows (one bit per row, `words` 64-bit words per column), so that the flag words
+// are written in one sequential pass whatever the grid's height. The toggles and vertex bits are zero between calls:
+// the write pass clears what it reads. Fresh blocks for every fill would cost their pages each time.
+struct FillScratch {
+    ElemArray* edges = nullptr; // the edge table of the fill under way; empty between calls
+    std::vector<uint64_t>
+        toggles; // (nx + 1) columns of words: a span of a row toggles its first and one past its last column
+    std::vector<uint64_t> vertices; // nx columns of words: the boundary points' nearest nodes
+    std::vector<uint64_t> inside;   // one column of words: the running XOR of the toggles
+    ~FillScratch() { ARRFree(edges); }
+};
 
-// Clears a span of one row in the block's column toggles: the running XOR over
-// the columns then yields one inside bit per row and column.
-void toggleSpan(uint64_t* delta, int c0, int c1, int word, uint64_t bit)
+FillScratch& fillScratch()
 {
-    delta[c0 * kBlockWords + word] ^= bit;
-    delta[(c1 + 1) * kBlockWords + word] ^= bit;
+    thread_local FillScratch scratch;
+    return scratch;
 }
 
-// Adds the merged spans of the current row to the toggles: spans that touch or
-// overlap are joined first, since toggles of overlapping spans would cancel.
-void addRowSpans(const PtrArray* active, uint64_t* delta, int word, uint64_t bit)
+// Toggles a span of one row: the running XOR over the columns then yields one inside bit per row and column.
+void toggleSpan(uint64_t* toggles, size_t words, int c0, int c1, size_t word, uint64_t bit)
+{
+    toggles[c0 * words + word] ^= bit;
+    toggles[(c1 + 1) * words + word] ^= bit;
+}
+
+// Adds the merged spans of the current row to the toggles: spans that touch or overlap are joined first, since
+// toggles of overlapping spans would cancel.
+void addRowSpans(const PtrArray* active, uint64_t* toggles, size_t words, size_t word, uint64_t bit)
 {
     int c0 = 0, c1 = 0, a = 0, b = -2;
     for (int n = 0; GBUFFSpanAt(active, n, &c0, &c1); ++n) {
@@ -38,11 +52,21 @@ void addRowSpans(const PtrArray* active, uint64_t* delta, int word, uint64_t bit
             b = std::max(b, c1);
             continue;
         }
-        if (b >= a) toggleSpan(delta, a, b, word, bit);
+        if (b >= a) toggleSpan(toggles, words, a, b, word, bit);
         a = c0;
         b = c1;
     }
-    if (b >= a) toggleSpan(delta, a, b, word, bit);
+    if (b >= a) toggleSpan(toggles, words, a, b, word, bit);
+}
+
+// Marks the nearest node of every point of the trace that lies on the lattice.
+void markVertices(Trace* trace, const GBuff* grid, uint64_t* vertices, size_t words)
+{
+    if (!trace) return;
+    TRACEForEachPoint(trace, [&](const TracePt* point) {
+        int i = 0, j = 0;
+        if (GBUFFVertexNode(grid, point, &i, &j)) vertices[i * words + j / 64] |= uint64_t{1} << (j % 64);
+    });
 }
 
 // GBUFF_OUTSIDE words for the eight rows of one byte of inside bits.
@@ -80,34 +104,68 @@ void writeRows(uint32_t* column, uint64_t inside, int rows)
     }
 }
 
-// Writes the block's rows of every column: GBUFF_OUTSIDE set where the inside
-// bit is clear, other bits kept. Columns are contiguous, so this is one pass;
-// most columns are wholly inside or outside over 64 rows.
-void writeBlock(GBuff* grid, const uint64_t* delta, int j0, int rows)
+// Writes every column: GBUFF_OUTSIDE set where neither the inside bit nor the vertex bit is set, other bits kept.
+// Columns are contiguous, so this is one pass over the flag words; most 64-row words are wholly inside or outside.
+// The toggles and vertex bits read are cleared for the next fill.
+void writeColumns(GBuff* grid, FillScratch& s, size_t words)
 {
-    uint64_t inside[kBlockWords] = {};
+    std::fill(s.inside.begin(), s.inside.end(), 0);
     for (int i = 0; i < grid->nx; ++i) {
-        uint32_t* column = grid->flags + static_cast<size_t>(i) * grid->ny + j0;
-        for (int w = 0; w * 64 < rows; ++w) {
-            inside[w] ^= delta[i * kBlockWords + w];
-            writeRows(column + w * 64, inside[w], std::min(64, rows - w * 64));
+        uint32_t* column = grid->flags + static_cast<size_t>(i) * grid->ny;
+        uint64_t* toggles = &s.toggles[i * words];
+        uint64_t* vertices = &s.vertices[i * words];
+        for (size_t w = 0; w < words; ++w) {
+            s.inside[w] ^= toggles[w];
+            toggles[w] = 0;
+            writeRows(column + 64 * w, s.inside[w] | vertices[w],
+                      std::min<int>(64, grid->ny - static_cast<int>(64 * w)));
+            vertices[w] = 0;
         }
     }
+    std::fill_n(&s.toggles[grid->nx * words], words, 0); // the column past the last: only spans' ends land there
 }
 
-void clearVertexNodes(Trace* trace, GBuff* grid)
+// GBUFF_OUTSIDE on every node but those of the spans of rows ymin..ymax and, when given, the nearest nodes of the
+// points of the traces `mark` hands to its callback. Without an edge, or out of memory, every node is left outside.
+template <typename MarkTraces>
+int scanAndWrite(GBuff* grid, ElemArray* edgearray, int ymin, int ymax, MarkTraces mark)
 {
-    if (!trace) return;
-    LSTForEachNode(trace->head, [grid](const RNode* node) {
-        int i = 0, j = 0;
-        if (GBUFFVertexNode(grid, TRACEPointOf(node), &i, &j))
-            grid->flags[static_cast<size_t>(i) * grid->ny + j] &= ~static_cast<uint32_t>(GBUFF_OUTSIDE);
-    });
+    if (!grid || !grid->flags) return KRT_ERR_ARG;
+    GBuffRowWalk walk;
+    int status = GBUFFRowWalkBegin(edgearray, &walk);
+    FillScratch& s = fillScratch();
+    const size_t words = (static_cast<size_t>(grid->ny) + 63) / 64;
+    if (status == KRT_OK) try {
+            // Grown only: what lies beyond this grid's columns is zero already.
+            if (s.toggles.size() < (grid->nx + 1) * words) s.toggles.resize((grid->nx + 1) * words);
+            if (s.vertices.size() < grid->nx * words) s.vertices.resize(grid->nx * words);
+            s.inside.resize(words);
+        } catch (const std::bad_alloc&) {
+            status = KRT_ERR_NOMEM;
+        }
+    if (status != KRT_OK) {
+        GBUFFRowWalkEnd(&walk);
+        GBUFFSetOutside(1, grid);
+        return status;
+    }
+    ymin = std::max(ymin, 0);
+    ymax = std::min(ymax, grid->ny - 1);
+    for (int r = ymin; r <= ymax; ++r) {
+        GBUFFRowWalkRow(grid, r, &walk);
+        addRowSpans(walk.active, s.toggles.data(), words, r / 64, uint64_t{1} << (r % 64));
+    }
+    GBUFFRowWalkEnd(&walk);
+    mark([&](Trace* trace) { markVertices(trace, grid, s.vertices.data(), words); });
+    writeColumns(grid, s, words);
+    return KRT_OK;
 }
 
-int createEdgeArray(int points, ElemArray** out)
+// The fill's edge table, empty; null when it cannot be made.
+ElemArray* fillEdges()
 {
-    return ARRCreate(static_cast<int>(sizeof(GBuffEdge)), points, points, out);
+    FillScratch& s = fillScratch();
+    if (!s.edges) ARRCreate(static_cast<int>(sizeof(GBuffEdge)), 1024, 4096, &s.edges);
+    return s.edges;
 }
 
 } // namespace
@@ -201,15 +259,16 @@ int GBUFFAddTraceListEdges(TraceNode* list, const GBuff* grid, ElemArray* edgear
 
 int GBUFFRegionPointCount(const Loop* region)
 {
-    int count = traceCount(region->trace);
-    RGNForEachIsland(region, [&count](const Loop* island) { count += traceCount(island->trace); });
+    int count = hasPoints(region->trace) ? LSTCount(region->trace) : 0;
+    RGNForEachIsland(region,
+                     [&count](const Loop* island) { count += hasPoints(island->trace) ? LSTCount(island->trace) : 0; });
     return count;
 }
 
 int GBUFFTraceListPointCount(TraceNode* list)
 {
     int count = 0;
-    TRACEForEachTrace(list, [&count](Trace* trace) { count += traceCount(trace); });
+    TRACEForEachTrace(list, [&count](Trace* trace) { count += hasPoints(trace) ? LSTCount(trace) : 0; });
     return count;
 }
 
@@ -259,11 +318,23 @@ int GBUFFRowWalkBegin(ElemArray* edgearray, GBuffRowWalk* walk)
         GBUFFRowWalkEnd(walk);
         return status;
     }
-    for (int k = 0; k < walk->nedges; ++k) walk->order[k] = k;
+    // A stable counting sort by first row: the rows span the grid's height at most, and the order within a row is
+    // the table's, which the active list's crossings of equal column keep.
     const GBuffEdge* edges = walk->edges;
-    std::sort(walk->order, walk->order + walk->nedges, [edges](int32_t a, int32_t b) {
-        return edges[a].firstrow != edges[b].firstrow ? edges[a].firstrow < edges[b].firstrow : a < b;
-    });
+    int32_t lo = edges[0].firstrow, hi = edges[0].firstrow;
+    for (int k = 1; k < walk->nedges; ++k) {
+        lo = std::min(lo, edges[k].firstrow);
+        hi = std::max(hi, edges[k].firstrow);
+    }
+    int32_t* starts = static_cast<int32_t*>(std::calloc(static_cast<size_t>(hi - lo) + 2, sizeof(int32_t)));
+    if (!starts) {
+        GBUFFRowWalkEnd(walk);
+        return KRT_ERR_NOMEM;
+    }
+    for (int k = 0; k < walk->nedges; ++k) ++starts[edges[k].firstrow - lo + 1];
+    for (int32_t r = 1; r <= hi - lo; ++r) starts[r] += starts[r - 1];
+    for (int k = 0; k < walk->nedges; ++k) walk->order[starts[edges[k].firstrow - lo]++] = k;
+    std::free(starts);
     return KRT_OK;
 }
 
@@ -292,68 +363,37 @@ void GBUFFRowWalkEnd(GBuffRowWalk* walk)
 
 int GBUFFScanEdges(GBuff* grid, ElemArray* edgearray, int ymin, int ymax)
 {
-    if (!grid || !grid->flags) return KRT_ERR_ARG;
-    GBuffRowWalk walk;
-    int status = GBUFFRowWalkBegin(edgearray, &walk);
-    uint64_t* delta = nullptr;
-    if (status == KRT_OK) {
-        delta = static_cast<uint64_t*>(std::malloc(sizeof(uint64_t) * kBlockWords * (grid->nx + 1)));
-        if (!delta) status = KRT_ERR_NOMEM;
-    }
-    if (status != KRT_OK) {
-        GBUFFRowWalkEnd(&walk);
-        GBUFFSetOutside(1, grid);
-        return status;
-    }
-    ymin = std::max(ymin, 0);
-    ymax = std::min(ymax, grid->ny - 1);
-    // Rows are scanned in blocks and written column by column, since a
-    // column's nodes are contiguous: setting and clearing GBUFF_OUTSIDE then
-    // costs one pass over the flag words.
-    for (int j0 = 0; j0 < grid->ny; j0 += kBlockRows) {
-        const int rows = std::min(kBlockRows, grid->ny - j0);
-        std::memset(delta, 0, sizeof(uint64_t) * kBlockWords * (grid->nx + 1));
-        for (int r = std::max(j0, ymin); r <= std::min(j0 + rows - 1, ymax); ++r) {
-            GBUFFRowWalkRow(grid, r, &walk);
-            addRowSpans(walk.active, delta, (r - j0) / 64, uint64_t{1} << ((r - j0) % 64));
-        }
-        writeBlock(grid, delta, j0, rows);
-    }
-    std::free(delta);
-    GBUFFRowWalkEnd(&walk);
-    return KRT_OK;
+    return scanAndWrite(grid, edgearray, ymin, ymax, [](auto) {});
 }
 
 int GBUFFFillRegion(const Loop* region, GBuff* grid)
 {
-    if (!region || !traceCount(region->trace)) return KRT_OK;
+    if (!region || !hasPoints(region->trace)) return KRT_OK;
     if (!grid || !grid->flags) return KRT_ERR_ARG;
-    ElemArray* edges = nullptr;
-    int status = createEdgeArray(traceCount(region->trace), &edges);
-    if (status != KRT_OK) return status;
+    ElemArray* edges = fillEdges();
+    if (!edges) return KRT_ERR_NOMEM;
     int ymin = grid->ny - 1, ymax = 0;
-    status = GBUFFAddRegionEdges(region, grid, edges, &ymin, &ymax);
-    if (status == KRT_OK) status = GBUFFScanEdges(grid, edges, ymin, ymax);
-    if (status == KRT_OK) {
-        clearVertexNodes(region->trace, grid);
-        RGNForEachIsland(region, [grid](const Loop* island) { clearVertexNodes(island->trace, grid); });
-    }
-    ARRFree(edges);
+    int status = GBUFFAddRegionEdges(region, grid, edges, &ymin, &ymax);
+    if (status == KRT_OK)
+        status = scanAndWrite(grid, edges, ymin, ymax, [region](auto markTrace) {
+            markTrace(region->trace);
+            RGNForEachIsland(region, [&markTrace](const Loop* island) { markTrace(island->trace); });
+        });
+    ARRClear(edges);
     return status;
 }
 
 int GBUFFFillTraceList(TraceNode* list, GBuff* grid)
 {
-    const int points = GBUFFTraceListPointCount(list);
-    if (points == 0) return KRT_OK;
+    // Empty when no trace of the list holds a point; the first that does ends the test.
+    if (!LSTFindNode(list, [](const TraceNode* node) { return hasPoints(node->trace); })) return KRT_OK;
     if (!grid || !grid->flags) return KRT_ERR_ARG;
-    ElemArray* edges = nullptr;
-    int status = createEdgeArray(points, &edges);
-    if (status != KRT_OK) return status;
+    ElemArray* edges = fillEdges();
+    if (!edges) return KRT_ERR_NOMEM;
     int ymin = grid->ny - 1, ymax = 0;
-    status = GBUFFAddTraceListEdges(list, grid, edges, &ymin, &ymax);
-    if (status == KRT_OK) status = GBUFFScanEdges(grid, edges, ymin, ymax);
-    if (status == KRT_OK) TRACEForEachTrace(list, [grid](Trace* trace) { clearVertexNodes(trace, grid); });
-    ARRFree(edges);
+    int status = GBUFFAddTraceListEdges(list, grid, edges, &ymin, &ymax);
+    if (status == KRT_OK)
+        status = scanAndWrite(grid, edges, ymin, ymax, [list](auto markTrace) { TRACEForEachTrace(list, markTrace); });
+    ARRClear(edges);
     return status;
 }

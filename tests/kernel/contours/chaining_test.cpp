@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -269,4 +270,214 @@ TEST(Chaining, PiecesOfSeveralLoopsInRandomOrderJoinIntoTheLoops)
             EXPECT_LE(std::hypot(trace.front().x - trace.back().x, trace.front().y - trace.back().y), 1e-6);
         }
     }
+}
+
+namespace {
+
+// Frees a graph however the test ends.
+struct OwnedGraph {
+    ChainNode* nodes = nullptr;
+    OwnedGraph() = default;
+    OwnedGraph(const OwnedGraph&) = delete;
+    OwnedGraph& operator=(const OwnedGraph&) = delete;
+    ~OwnedGraph() { CHAINFreeGraph(&nodes); }
+};
+
+std::vector<ChainNode*> graphNodes(ChainNode* first) { return ringNodes(first); }
+
+// The list index of the trace each branch of the ring carries, in ring order.
+std::vector<int> branchTraces(ChainBranch* ring, const std::vector<Trace*>& traces)
+{
+    std::vector<int> out;
+    for (ChainBranch* b : ringNodes(ring))
+        out.push_back(static_cast<int>(std::find(traces.begin(), traces.end(), b->trace) - traces.begin()));
+    return out;
+}
+
+bool samePosition(const Point3& a, const Point3& b) { return std::memcmp(&a, &b, sizeof(Point3)) == 0; }
+
+// Traces between random points of a small lattice, each with a middle point off the line: the graph gets free
+// starts, pass-through nodes, junctions of several ways in and out, loops and lead-ins into loops.
+void addLatticeTraces(std::mt19937& rng, int count, int side, double jitter, OwnedList& list)
+{
+    std::uniform_int_distribution<int> corner(0, side - 1);
+    std::uniform_real_distribution<double> nudge(-jitter, jitter), bend(-0.3, 0.3);
+    for (int k = 0; k < count; ++k) {
+        const double x0 = corner(rng), y0 = corner(rng);
+        double x1 = corner(rng), y1 = corner(rng);
+        if (x1 == x0 && y1 == y0) x1 += 1; // no trace of zero length
+        list.add(makeTrace({{x0 + nudge(rng), y0 + nudge(rng)},
+                            {(x0 + x1) / 2 + bend(rng), (y0 + y1) / 2 + bend(rng)},
+                            {x1 + nudge(rng), y1 + nudge(rng)}}));
+    }
+}
+
+} // namespace
+
+// The merge against the rule it keeps, compared pair by pair here: a node merges into the earliest surviving node
+// within the tolerance in XY, the survivors keep their ring order, and each holds its own branches followed by those
+// of the nodes merged into it, in ring order. Exact distances at the tolerance, repeated points, wild coordinates
+// and tolerances that merge nothing or everything included.
+TEST(ChainingMerge, EqualsThePairwiseRule)
+{
+    const double nan = std::nan(""), inf = INFINITY;
+    struct Case {
+        const char* name;
+        double tol;
+        double spread; // x offsets in steps of spread / 4 tolerances (of 0.25 when tol is not a usable width)
+        bool wild;     // some coordinates NaN, infinite or beyond any grid
+    };
+    const Case cases[] = {
+        {"clusters at the chaining tolerance", 1e-6, 3.0, false},
+        {"tolerance far below the finest cell", 1e-12, 3.0, false},
+        {"offsets of exactly the tolerance", 0.25, 2.0, false},
+        {"zero tolerance, repeated points", 0.0, 0.0, false},
+        {"wild coordinates", 0.25, 2.0, true},
+        {"tolerance wider than the spread", 1e3, 1.0, true},
+        {"infinite tolerance", inf, 1.0, true},
+        {"negative tolerance", -1.0, 1.0, false},
+        {"NaN tolerance", nan, 1.0, false},
+    };
+    std::mt19937 rng(5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double unit = std::isfinite(c.tol) && c.tol > 0 ? c.tol : 0.25;
+        // Clusters about centres on a 1/1024 lattice over 32 units, which sums with the offsets exactly; the extent is
+        // small enough for cells of a few tolerances, so that clusters straddle cell sides.
+        std::uniform_int_distribution<int> centre(0, 32 * 1024 - 1), cluster(0, 59), steps(-3, 3), pick(0, 19);
+        std::vector<Point3> centres;
+        for (int k = 0; k < 60; ++k) centres.push_back({centre(rng) / 1024.0, centre(rng) / 1024.0, 0});
+        std::vector<Point3> at; // node k of the built graph: start (even k) or end (odd k) of trace k / 2
+        for (int k = 0; k < 800; ++k) {
+            const Point3& o = centres[cluster(rng)];
+            Point3 p{o.x + steps(rng) * unit * c.spread / 4, o.y + steps(rng) * unit / 4, 0};
+            if (c.wild && pick(rng) == 0) {
+                const double wild[] = {nan, inf, -inf, 1e300, -3e17};
+                (pick(rng) % 2 ? p.x : p.y) = wild[pick(rng) % 5];
+            }
+            at.push_back(p);
+        }
+        OwnedList list;
+        for (size_t t = 0; t < at.size(); t += 2) list.add(makeTrace({{at[t].x, at[t].y}, {at[t + 1].x, at[t + 1].y}}));
+        const std::vector<Trace*> traces = tracesOf(list.first);
+        OwnedGraph graph;
+        ASSERT_EQ(CHAINBuildGraph(list.first, &graph.nodes), KRT_OK);
+        const std::vector<ChainNode*> before = graphNodes(graph.nodes);
+        ASSERT_EQ(before.size(), at.size());
+        for (size_t k = 0; k < at.size(); ++k) ASSERT_TRUE(samePosition(before[k]->pt, at[k])) << k;
+
+        std::vector<int> into(at.size(), -1); // the survivor each node merges into; -1 for a survivor
+        for (size_t b = 0; b < at.size(); ++b)
+            for (size_t a = 0; a < b; ++a) {
+                const double dx = at[a].x - at[b].x, dy = at[a].y - at[b].y;
+                if (into[a] < 0 && std::sqrt(dx * dx + dy * dy) <= c.tol) {
+                    into[b] = static_cast<int>(a);
+                    break;
+                }
+            }
+        ASSERT_EQ(CHAINMergeNodes(c.tol, &graph.nodes), KRT_OK);
+
+        const std::vector<ChainNode*> after = graphNodes(graph.nodes);
+        size_t next = 0;
+        int merged = 0;
+        for (size_t a = 0; a < at.size(); ++a) {
+            if (into[a] >= 0) {
+                ++merged;
+                continue;
+            }
+            ASSERT_LT(next, after.size());
+            ChainNode* node = after[next++];
+            ASSERT_EQ(node, before[a]) << "survivor " << a;
+            std::vector<int> outs, ins;
+            for (size_t b = a; b < at.size(); ++b)
+                if (b == a || into[b] == static_cast<int>(a)) (b % 2 ? ins : outs).push_back(static_cast<int>(b / 2));
+            EXPECT_EQ(branchTraces(node->outbranches, traces), outs) << "survivor " << a;
+            EXPECT_EQ(branchTraces(node->inbranches, traces), ins) << "survivor " << a;
+            for (ChainBranch* b : ringNodes(node->outbranches)) EXPECT_EQ(b->twin->startnode, node);
+            for (ChainBranch* b : ringNodes(node->inbranches)) EXPECT_EQ(b->twin->endnode, node);
+        }
+        EXPECT_EQ(next, after.size());
+        if (c.tol >= 0 && c.tol < 1e3) {
+            EXPECT_GT(merged, 50) << "the case must merge";
+        }
+    }
+}
+
+// The start cursors of a walk against the scan of the whole ring, as finished chains use up branches: each call
+// finds the start the scan would find, whatever else got used in between.
+TEST(ChainingStarts, CursorsAgreeWithTheScanAsBranchesGetUsed)
+{
+    std::mt19937 rng(3);
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        OwnedList list;
+        addLatticeTraces(rng, 60, 5, 3e-7, list);
+        OwnedGraph graph;
+        ASSERT_EQ(CHAINBuildGraph(list.first, &graph.nodes), KRT_OK);
+        ASSERT_EQ(CHAINMergeNodes(1e-6, &graph.nodes), KRT_OK);
+        std::vector<ChainBranch*> outs;
+        for (ChainNode* n : graphNodes(graph.nodes))
+            for (ChainBranch* b : ringNodes(n->outbranches)) outs.push_back(b);
+        ChainStarts starts{};
+        ASSERT_EQ(CHAINStartsBuild(graph.nodes, &starts), KRT_OK);
+        int found = 0;
+        for (;;) {
+            ChainNode *scanNode = nullptr, *cursorNode = nullptr;
+            ChainBranch *scanBranch = nullptr, *cursorBranch = nullptr;
+            CHAINStartOpenFirst(nullptr, graph.nodes, &scanNode, &scanBranch);
+            CHAINStartsNext(&starts, &cursorNode, &cursorBranch);
+            ASSERT_EQ(cursorNode, scanNode) << "start " << found;
+            ASSERT_EQ(cursorBranch, scanBranch) << "start " << found;
+            if (!scanBranch) break;
+            ++found;
+            // The chain from here uses this branch and, often, others anywhere in the graph.
+            scanBranch->used = scanBranch->twin->used = 1;
+            for (int extra = static_cast<int>(rng() % 3); extra > 0; --extra) {
+                ChainBranch* b = outs[rng() % outs.size()];
+                b->used = b->twin->used = 1;
+            }
+        }
+        CHAINStartsFree(&starts);
+        EXPECT_GT(found, 5);
+    }
+}
+
+// The whole chaining against the walk composed of the same steps with the chooser that scans the ring for every
+// chain: the same traces, point for point, in the same order, for both turn preferences.
+TEST(ChainingWalk, JoinTracesEqualsTheWalkWithTheScanningChooser)
+{
+    int loops = 0;
+    for (int round = 0; round < 40; ++round) {
+        for (int leftturns : {0, 1}) {
+            SCOPED_TRACE(::testing::Message() << "round " << round << " leftturns " << leftturns);
+            OwnedList joined, reference;
+            std::mt19937 same(round);
+            addLatticeTraces(same, 50, 5, 3e-7, joined);
+            same.seed(round);
+            addLatticeTraces(same, 50, 5, 3e-7, reference);
+            ASSERT_EQ(CHAINJoinTraces(1e-6, leftturns, &joined.first), KRT_OK);
+
+            OwnedGraph graph;
+            OwnedPtrArray path, chains;
+            ASSERT_EQ(ARRPtrCreate(50, 10, &path.a), KRT_OK);
+            ASSERT_EQ(ARRPtrCreate(50, 10, &chains.a), KRT_OK);
+            ASSERT_EQ(CHAINBuildGraph(reference.first, &graph.nodes), KRT_OK);
+            ASSERT_EQ(CHAINMergeNodes(1e-6, &graph.nodes), KRT_OK);
+            int context = leftturns;
+            ASSERT_EQ(CHAINWalkGraph(&context, CHAINStartOpenFirst, CHAINNextByTurn, &graph.nodes, path.a, chains.a),
+                      KRT_OK);
+            ASSERT_EQ(CHAINChainsToTraceList(chains.a, &reference.first), KRT_OK);
+
+            const auto got = listPoints(joined.first), want = listPoints(reference.first);
+            ASSERT_EQ(got.size(), want.size());
+            for (size_t k = 0; k < got.size(); ++k) {
+                ASSERT_EQ(got[k].size(), want[k].size()) << "trace " << k;
+                for (size_t i = 0; i < got[k].size(); ++i) ASSERT_TRUE(samePosition(got[k][i], want[k][i]));
+                const Point3 &first = got[k].front(), &last = got[k].back();
+                if (got[k].size() > 3 && std::hypot(first.x - last.x, first.y - last.y) <= 1e-6) ++loops;
+            }
+            EXPECT_LT(got.size(), 50u) << "traces must join";
+        }
+    }
+    EXPECT_GT(loops, 20) << "walks must close loops";
 }

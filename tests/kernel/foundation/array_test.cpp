@@ -328,3 +328,22 @@ TEST(PtrArray, CopyMoveAllClearGrow)
     EXPECT_EQ(ARRPtrClear(nullptr), KRT_ERR_ARG);
     ARRPtrFree(nullptr);
 }
+
+// Callers compact the slots in place and lower the count themselves (the scan's active edges do): a later clear or
+// drop must still null every slot the array ever used, as well as the rest of the block.
+TEST(PtrArray, ClearsNullEverySlotUsedSinceTheLastClear)
+{
+    OwnedPtrArray owned(MakePtrs({&A, &B, &C, &D, &A, &B}));
+    PtrArray* array = owned.a;
+    ASSERT_EQ(ARRPtrGrow(array, 12), KRT_OK);
+    array->slots[0] = &D; // kept in place: the slots past the new count still hold pointers
+    array->count = 2;
+    ASSERT_EQ(ARRPtrClear(array), KRT_OK);
+    for (int i = 0; i < array->capacity; ++i) EXPECT_EQ(array->slots[i], nullptr) << i;
+
+    for (void* p : {&A, &B, &C, &D, &A}) ASSERT_EQ(ARRPtrAppend(p, array), KRT_OK);
+    array->count = 3;
+    ASSERT_EQ(ARRPtrDropThrough(array, 0), KRT_OK);
+    EXPECT_EQ(Used(array), (std::vector<void*>{&B, &C}));
+    for (int i = 2; i < array->capacity; ++i) EXPECT_EQ(array->slots[i], nullptr) << i;
+}

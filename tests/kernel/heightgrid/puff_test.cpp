@@ -190,3 +190,17 @@ TEST(Puff, DistancesEqualTheElementWalk)
         }
     EXPECT_GT(compared, 8000);
 }
+
+// With H = R the arc through (0, 0), (1, 1), (2, 0) is a half circle whose computed radius falls a rounding
+// short of 1: the nodes the border passes through (distance 0) must get 0, not NaN.
+TEST(Puff, HemisphereWithBorderThroughNodesStaysFinite)
+{
+    OwnedGrid g(makeGrid(121, 121, 0.25));
+    OwnedList borders({makeRectangle(5, 5, 25, 25)});
+    ASSERT_EQ(RELIEFBuildPuff(g, borders.first, nullptr, PUFF_SPHERICAL, 0, 25.0, 25.0, nullptr, 5.0), KRT_OK);
+    expectAllFinite(g);
+    EXPECT_NEAR(heightAt(g, 5, 15), 0.0, 1e-12);
+    EXPECT_NEAR(heightAt(g, 25, 25), 0.0, 1e-12);
+    EXPECT_NEAR(heightAt(g, 15, 15), 5.0, 1e-5);
+    EXPECT_NEAR(heightAt(g, 10, 15), Profile(PUFF_SPHERICAL, 0.5, 1.0, 5.0), 1e-5);
+}

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -165,6 +168,130 @@ TEST(RegionFillEdges, AdvanceTakesFirstRowAndNeverTheLast)
     EXPECT_EQ(index, 10);
     GBUFFNodeIndex(0, grid, 2.5, &index);
     EXPECT_EQ(index, 2);
+}
+
+// ---- Against the rules, row by row ----
+
+// The flags a fill leaves, computed one row at a time from the public steps: every node outside, then in each row
+// the crossings of the edges taking part (GBUFFAdvanceEdge) sorted and paired, both ends of a span inside, then
+// (with vertices) the nearest node of every boundary point. The status is what the fill returns.
+std::vector<uint32_t> fillByRows(const GBuff* grid, const std::vector<Trace*>& traces, bool vertices, int* status)
+{
+    std::vector<uint32_t> flags(grid->flags, grid->flags + grid->nnodes);
+    for (uint32_t& f : flags) f |= GBUFF_OUTSIDE;
+    ElemArray* edges = nullptr;
+    EXPECT_EQ(ARRCreate(static_cast<int>(sizeof(GBuffEdge)), 16, 16, &edges), KRT_OK);
+    int ymin = grid->ny - 1, ymax = 0;
+    for (Trace* t : traces) EXPECT_EQ(GBUFFAddTraceEdges(t, grid, edges, &ymin, &ymax), KRT_OK);
+    *status = edges->count > 0 ? KRT_OK : KRT_ERR_ARG;
+    const auto* table = static_cast<const GBuffEdge*>(edges->data);
+    for (int r = std::max(ymin, 0); *status == KRT_OK && r <= std::min(ymax, grid->ny - 1); ++r) {
+        std::vector<int> cols;
+        for (int k = 0; k < edges->count; ++k) {
+            GBuffEdge e = table[k];
+            if (GBUFFAdvanceEdge(r, grid, &e)) cols.push_back(e.col);
+        }
+        std::sort(cols.begin(), cols.end());
+        for (size_t k = 0; k + 1 < cols.size(); k += 2)
+            for (int c = cols[k]; c <= cols[k + 1]; ++c) flags[GBUFFNodeOffset(grid, c, r)] &= ~uint32_t{GBUFF_OUTSIDE};
+    }
+    ARRFree(edges);
+    if (*status == KRT_OK && vertices)
+        for (Trace* t : traces)
+            for (const Point3& p : positionsOf(t)) {
+                TracePt point{};
+                point.pos = p;
+                int i = 0, j = 0;
+                if (GBUFFVertexNode(grid, &point, &i, &j))
+                    flags[GBUFFNodeOffset(grid, i, j)] &= ~uint32_t{GBUFF_OUTSIDE};
+            }
+    return flags;
+}
+
+// A ring of n points about (cx, cy) at radii between r / 2 and r; some points snapped to nodes, some repeated, some
+// runs level, so that vertices fall on nodes, elements have no length and edges run along rows.
+std::vector<TP> randomRing(std::mt19937& rng, const GBuff* grid, double cx, double cy, double r, int n)
+{
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    std::vector<TP> ring;
+    for (int k = 0; k < n; ++k) {
+        const double a = 6.283185307179586 * (k + 0.8 * u(rng)) / n, rho = r * (0.5 + 0.5 * u(rng));
+        TP p{cx + rho * std::cos(a), cy + rho * std::sin(a)};
+        const double pick = u(rng);
+        if (pick < 0.2) { // onto the nearest node
+            p.x = grid->range[0] + std::round((p.x - grid->range[0]) / grid->dx) * grid->dx;
+            p.y = grid->range[2] + std::round((p.y - grid->range[2]) / grid->dy) * grid->dy;
+        } else if (pick < 0.3 && !ring.empty()) {
+            p.y = ring.back().y; // level with the last point
+        }
+        ring.push_back(p);
+        if (u(rng) < 0.05) ring.push_back(p); // repeated
+    }
+    return ring;
+}
+
+// The fill, the trace-list fill and the scan alone against the row rules on random regions with islands, partly
+// off the grid, over grids whose rows are not a whole number of words, with other flag bits set at random. Calls on
+// grids of every size follow one another, as callers' calls do.
+TEST(RegionFillAgainstRows, RandomRegionsNodeForNode)
+{
+    struct Size {
+        int nx, ny;
+        double cell;
+    };
+    const Size sizes[] = {{1, 1, 1.0},   {9, 1, 0.5},    {1, 12, 1.0},   {40, 63, 0.5},
+                          {33, 64, 1.0}, {50, 65, 0.25}, {20, 130, 1.0}, {129, 200, 0.3}};
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    int compared = 0, insideSeen = 0;
+    for (int round = 0; round < 12; ++round)
+        for (const Size& size : sizes) {
+            SCOPED_TRACE(::testing::Message() << "round " << round << ", " << size.nx << " x " << size.ny);
+            OwnedGrid grid(makeGrid(size.nx, size.ny, size.cell, -3.25, 1.5));
+            const double w = (size.nx - 1) * size.cell, h = (size.ny - 1) * size.cell;
+            const double cx = -3.25 + w * (u(rng) * 1.4 - 0.2), cy = 1.5 + h * (u(rng) * 1.4 - 0.2);
+            const double r = (0.2 + u(rng)) * std::max({w, h, 1.0});
+            std::vector<std::vector<TP>> holes;
+            for (int k = static_cast<int>(u(rng) * 4); k > 0; --k)
+                holes.push_back(randomRing(rng, grid, cx + r * (u(rng) - 0.5), cy + r * (u(rng) - 0.5), r * 0.3,
+                                           3 + static_cast<int>(u(rng) * 8)));
+            Region region(randomRing(rng, grid, cx, cy, r, 3 + static_cast<int>(u(rng) * 40)), holes);
+            std::vector<Trace*> traces{region.outer.trace};
+            for (Loop* island : region.islands) traces.push_back(island->trace);
+            for (int n = 0; n < grid->nnodes; ++n)
+                grid->flags[n] = static_cast<uint32_t>(rng()) & (GBUFF_OUTSIDE | GBUFF_MARK | GBUFF_TOUCHED);
+
+            for (int call = 0; call < 3; ++call) {
+                int status = 0;
+                const std::vector<uint32_t> want = fillByRows(grid, traces, call != 2, &status);
+                int got = 0;
+                if (call == 0) got = GBUFFFillRegion(&region.outer, grid);
+                if (call == 1) {
+                    OwnedList list;
+                    for (Trace* t : traces) list.add(t);
+                    got = GBUFFFillTraceList(list.first, grid);
+                    for (TraceNode* node : ringNodes(list.first)) node->trace = nullptr; // the region owns them
+                }
+                if (call == 2) {
+                    ElemArray* edges = nullptr;
+                    ASSERT_EQ(ARRCreate(static_cast<int>(sizeof(GBuffEdge)), 16, 16, &edges), KRT_OK);
+                    int ymin = grid->ny - 1, ymax = 0;
+                    for (Trace* t : traces) ASSERT_EQ(GBUFFAddTraceEdges(t, grid, edges, &ymin, &ymax), KRT_OK);
+                    got = GBUFFScanEdges(grid, edges, ymin, ymax);
+                    ARRFree(edges);
+                }
+                ASSERT_EQ(got, status) << "call " << call;
+                for (int n = 0; n < grid->nnodes; ++n) {
+                    ASSERT_EQ(grid->flags[n], want[n]) << "call " << call << ", node " << n;
+                    insideSeen += !(want[n] & GBUFF_OUTSIDE);
+                }
+                ++compared;
+                // The next call starts from other bits again.
+                for (int n = 0; n < grid->nnodes; ++n) grid->flags[n] ^= static_cast<uint32_t>(rng()) & GBUFF_MARK;
+            }
+        }
+    EXPECT_GT(insideSeen, 100000);
+    EXPECT_EQ(compared, 12 * 8 * 3);
 }
 
 } // namespace
