@@ -1,14 +1,20 @@
 #pragma once
-// CStringArray: a growable array of CString, indexed from 0. It stands alone
-// for now; it gains the common object base when the rest of the collection
-// classes arrive. An index outside the array throws std::out_of_range.
+// CStringArray: a growable array of CString, indexed from 0. Like every
+// collection it is a CObject, copied only through Copy. An index outside the
+// array throws std::out_of_range. Its Serialize writes the count and the
+// strings.
 
 #include <vector>
 
+#include "platform/mfc/CObject.h"
 #include "platform/mfc/CString.h"
 
-class CStringArray {
+class CStringArray : public CObject {
+    DECLARE_SERIAL(CStringArray)
 public:
+    CStringArray() = default;
+    void Serialize(CArchive& archive) override;
+
     // ---- Size ----
     INT_PTR GetSize() const { return static_cast<INT_PTR>(m_items.size()); }
     INT_PTR GetCount() const { return GetSize(); }

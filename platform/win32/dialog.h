@@ -58,6 +58,8 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, const DialogTemplate* dialog
                                 LPARAM param);
 // The same with template `id` of the module.
 HWND CreateDialogParamW(HINSTANCE instance, UINT id, HWND parent, DLGPROC procedure, LPARAM param);
+// The id of the template a dialog was made from; 0 for other windows.
+UINT GetDialogTemplateId(HWND dialog);
 // What a dialog does with a message its dialog procedure leaves alone.
 LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // Handles a message for the dialog or one of its descendants, keyboard navigation included; TRUE when the

@@ -178,6 +178,8 @@ HWND CreateDialogParamW(HINSTANCE instance, UINT id, HWND parent, DLGPROC proced
     return CreateDialogIndirectParamW(instance, FindResourceDialog(instance, id), parent, procedure, param);
 }
 
+UINT GetDialogTemplateId(HWND dialog) { return TemplateIdOf(dialog); }
+
 LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const DLGPROC procedure = reinterpret_cast<DLGPROC>(GetWindowLongPtrW(dialog, DWLP_DLGPROC));

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/win32/window_internal.h"
 
@@ -22,6 +23,8 @@ struct ThreadRecord {
     std::condition_variable resume;
     bool suspended = false;
     bool joined = false;
+    void (*joinCallback)(void*) = nullptr; // run once after the join
+    void* joinContext = nullptr;
     std::vector<std::weak_ptr<ThreadQueue>> waiters; // queues to wake when the thread ends
 };
 
@@ -59,16 +62,23 @@ void Finish(ThreadRecord& record, DWORD exitCode)
         if (std::shared_ptr<ThreadQueue> queue = weak.lock()) WakeQueue(*queue);
 }
 
-// Joins a finished thread once; the std::thread is done by then.
+// Joins a finished thread once (the std::thread is done by then), then runs its join callback.
 void Reap(const std::shared_ptr<ThreadRecord>& record)
 {
-    std::lock_guard<std::mutex> lock(record->mutex);
-    if (record->joined) return;
-    record->joined = true;
-    if (record->thread.joinable()) record->thread.join();
-    std::lock_guard<std::mutex> tableLock(Threads().mutex);
-    auto& unjoined = Threads().unjoined;
-    unjoined.erase(std::remove(unjoined.begin(), unjoined.end(), record), unjoined.end());
+    void (*callback)(void*) = nullptr;
+    void* context = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(record->mutex);
+        if (record->joined) return;
+        record->joined = true;
+        if (record->thread.joinable()) record->thread.join();
+        callback = std::exchange(record->joinCallback, nullptr);
+        context = record->joinContext;
+        std::lock_guard<std::mutex> tableLock(Threads().mutex);
+        auto& unjoined = Threads().unjoined;
+        unjoined.erase(std::remove(unjoined.begin(), unjoined.end(), record), unjoined.end());
+    }
+    if (callback != nullptr) callback(context);
 }
 
 bool WaitFor(const std::shared_ptr<ThreadRecord>& record, uint64_t deadlineMs)
@@ -150,6 +160,16 @@ DWORD GetThreadId(HANDLE thread)
 {
     std::shared_ptr<ThreadRecord> record = Find(thread);
     return record ? record->id : 0;
+}
+
+void SetThreadJoinCallback(HANDLE thread, void (*callback)(void*), void* context)
+{
+    std::shared_ptr<ThreadRecord> record = Find(thread);
+    if (!record) return;
+    std::lock_guard<std::mutex> lock(record->mutex);
+    if (record->joined) return;
+    record->joinCallback = callback;
+    record->joinContext = context;
 }
 
 BOOL CloseHandle(HANDLE handle)

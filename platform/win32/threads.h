@@ -37,6 +37,9 @@ DWORD WaitForSingleObject(HANDLE thread, DWORD milliseconds);
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
 // The id of the thread a handle names; 0 for a bad handle.
 DWORD GetThreadId(HANDLE thread);
+// Asks for `callback(context)` to run once, on the joining thread, right after the thread has been joined (by
+// WaitForSingleObject or JoinAllThreads); a null callback cancels it. The framework deletes thread objects so.
+void SetThreadJoinCallback(HANDLE thread, void (*callback)(void*), void* context);
 // Forgets a thread handle. A thread still running goes on and is joined by JoinAllThreads.
 BOOL CloseHandle(HANDLE handle);
 // Waits for every thread made by CreateThread that has not been joined, serving sent messages meanwhile.

@@ -13,6 +13,8 @@ typedef uint8_t BYTE;
 typedef BYTE* LPBYTE;
 typedef const BYTE* LPCBYTE;
 typedef DWORD* LPDWORD;
+typedef int* LPINT;
+typedef BOOL* LPBOOL;
 // A colour as 0x00BBGGRR: red in the low byte.
 typedef DWORD COLORREF;
 typedef std::size_t SIZE_T;
@@ -22,6 +24,8 @@ typedef intptr_t LONG_PTR;
 typedef uintptr_t ULONG_PTR;
 typedef ULONG_PTR DWORD_PTR;
 typedef int16_t SHORT;
+typedef int64_t LONGLONG;
+typedef uint64_t ULONGLONG;
 typedef uintptr_t WPARAM;
 typedef intptr_t LPARAM;
 typedef intptr_t LRESULT;

@@ -18,7 +18,7 @@ namespace {
 struct Table {
     std::mutex mutex;
     std::unordered_map<HWND, std::shared_ptr<WindowEntry>> windows;
-    std::vector<HWND> topLevel; // in creation (z) order
+    std::vector<HWND> topLevel; // in z order, the top first
     uintptr_t next = 0x20000;   // handle values: multiples of 4 from here, never reused
     std::vector<std::shared_ptr<const WindowClass>> classes;
 };
@@ -289,7 +289,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
             for (WindowEntry* e = parentEntry; e != nullptr && (e->style & WS_CHILD); e = EntryLocked(e->parent))
                 owner = e->parent;
             entry->owner = owner;
-            table.topLevel.push_back(entry->handle);
+            // A new top-level window comes to the top of the z order.
+            table.topLevel.insert(table.topLevel.begin(), entry->handle);
         }
         table.windows[entry->handle] = entry;
     }
@@ -422,6 +423,34 @@ HWND GetWindow(HWND window, UINT command)
     case GW_HWNDPREV: return (it == siblings->end() || it == siblings->begin()) ? nullptr : *(it - 1);
     default: return nullptr;
     }
+}
+
+BOOL EnumWindows(WNDENUMPROC callback, LPARAM context)
+{
+    if (callback == nullptr) return FALSE;
+    for (HWND top : TopLevelWindows())
+        if (IsWindow(top) && !callback(top, context)) return FALSE;
+    return TRUE;
+}
+
+namespace {
+
+bool EnumTree(HWND parent, WNDENUMPROC callback, LPARAM context)
+{
+    for (HWND child : ChildWindows(parent)) {
+        if (!IsWindow(child)) continue;
+        if (!callback(child, context)) return false;
+        if (!EnumTree(child, callback, context)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM context)
+{
+    if (callback == nullptr) return FALSE;
+    return EnumTree(parent, callback, context) ? TRUE : FALSE;
 }
 
 HWND GetDlgItem(HWND parent, int id)

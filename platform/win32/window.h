@@ -277,6 +277,11 @@ HWND SetParent(HWND window, HWND parent);
 HWND GetAncestor(HWND window, UINT flags);
 // First child, siblings in creation order, owner (GW_*).
 HWND GetWindow(HWND window, UINT command);
+typedef BOOL (*WNDENUMPROC)(HWND window, LPARAM context);
+// Calls `callback` for each top-level window in z order (the newest on top unless moved), until it returns FALSE.
+BOOL EnumWindows(WNDENUMPROC callback, LPARAM context);
+// Calls `callback` for each descendant of `parent`, depth first in z order, until it returns FALSE.
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM context);
 // The first child of `parent` with control id `id`; null when none.
 HWND GetDlgItem(HWND parent, int id);
 int GetDlgCtrlID(HWND window);

@@ -126,7 +126,7 @@ WindowEntry* EntryLocked(HWND window);
 std::shared_ptr<WindowEntry> FindEntry(HWND window);
 // TRUE when the calling thread owns the live window.
 bool OnOwnerThread(HWND window);
-// The top-level windows in creation order.
+// The top-level windows in z order, the top first.
 std::vector<HWND> TopLevelWindows();
 // The list of top-level windows itself; call with the table mutex held.
 std::vector<HWND>& TopLevelWindowsLocked();

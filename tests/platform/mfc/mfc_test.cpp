@@ -91,18 +91,21 @@ TEST(StringTable, EveryStatusMessageIdHasAText)
     EXPECT_STREQ(FindResourceString(KestrovaResources(), 62639), L"Intersect");
 }
 
-TEST(WinApp, RegistersWhileAliveAndPumpsOneMessage)
+TEST(WinApp, RegistersWhileAliveAndPumpsOneMessageAtATime)
 {
     EXPECT_EQ(AfxGetApp(), nullptr);
     {
         CWinApp app;
         EXPECT_EQ(AfxGetApp(), &app);
-        EXPECT_EQ(app.PumpMessage(), FALSE); // nothing waiting
+        EXPECT_EQ(AfxGetThread(), &app);
+        EXPECT_EQ(GetInterfaceThreadId(), GetCurrentThreadId());
         PostMessageW(nullptr, WM_USER, 0, 0);
         PostQuitMessage(0);
         EXPECT_EQ(app.PumpMessage(), TRUE);
         EXPECT_EQ(app.PumpMessage(), FALSE); // WM_QUIT ends the loop
-        EXPECT_EQ(app.OnIdle(0), FALSE);
+        EXPECT_EQ(app.OnIdle(0), TRUE);      // the idle update of commands, then more idle time
+        EXPECT_EQ(app.OnIdle(1), FALSE);     // the temporary objects go; no more idle time wanted
     }
     EXPECT_EQ(AfxGetApp(), nullptr);
+    EXPECT_EQ(GetInterfaceThreadId(), 0u);
 }

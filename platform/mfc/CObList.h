@@ -1,0 +1,15 @@
+#pragma once
+// CObList: a doubly linked list of CObject pointers (see CList). The list
+// never owns the objects it holds: removing an entry leaves the object
+// alone. Its Serialize writes every object with CArchive::WriteObject and
+// reads them back.
+
+#include "platform/mfc/CList.h"
+
+class CObList : public CList<CObject*, CObject*> {
+    DECLARE_SERIAL(CObList)
+public:
+    explicit CObList(INT_PTR blockSize = 10) : CList(blockSize) {}
+    ~CObList() override;
+    void Serialize(CArchive& archive) override;
+};
