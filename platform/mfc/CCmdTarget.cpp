@@ -16,28 +16,28 @@ BOOL DispatchCommand(CCmdTarget* target, UINT id, const AFX_MSGMAP_ENTRY* entry,
     using namespace afx_signatures;
     auto* notify = static_cast<AFX_NOTIFY*>(extra);
     switch (entry->nSig) {
-    case AfxSig_v_v: (target->*reinterpret_cast<Void CCmdTarget::*>(entry->pfn))(); return TRUE;
-    case AfxSig_b_v: return (target->*reinterpret_cast<Bool CCmdTarget::*>(entry->pfn))();
-    case AfxSig_v_u: (target->*reinterpret_cast<VoidId CCmdTarget::*>(entry->pfn))(id); return TRUE;
-    case AfxSig_b_u: return (target->*reinterpret_cast<BoolId CCmdTarget::*>(entry->pfn))(id);
+    case AfxSig_v_v: (target->*AfxHandlerFrom<Void CCmdTarget::*>(entry->pfn))(); return TRUE;
+    case AfxSig_b_v: return (target->*AfxHandlerFrom<Bool CCmdTarget::*>(entry->pfn))();
+    case AfxSig_v_u: (target->*AfxHandlerFrom<VoidId CCmdTarget::*>(entry->pfn))(id); return TRUE;
+    case AfxSig_b_u: return (target->*AfxHandlerFrom<BoolId CCmdTarget::*>(entry->pfn))(id);
     case AfxSig_cmdui:
         if (extra == nullptr) return FALSE;
-        (target->*reinterpret_cast<Update CCmdTarget::*>(entry->pfn))(static_cast<CCmdUI*>(extra));
+        (target->*AfxHandlerFrom<Update CCmdTarget::*>(entry->pfn))(static_cast<CCmdUI*>(extra));
         return TRUE;
     case AfxSig_v_nmhdr_pl:
         if (notify == nullptr) return FALSE;
-        (target->*reinterpret_cast<Notify CCmdTarget::*>(entry->pfn))(notify->pNMHDR, notify->pResult);
+        (target->*AfxHandlerFrom<Notify CCmdTarget::*>(entry->pfn))(notify->pNMHDR, notify->pResult);
         return TRUE;
     case AfxSig_b_nmhdr_pl:
         if (notify == nullptr) return FALSE;
-        return (target->*reinterpret_cast<NotifyEx CCmdTarget::*>(entry->pfn))(notify->pNMHDR, notify->pResult);
+        return (target->*AfxHandlerFrom<NotifyEx CCmdTarget::*>(entry->pfn))(notify->pNMHDR, notify->pResult);
     case AfxSig_v_u_nmhdr_pl:
         if (notify == nullptr) return FALSE;
-        (target->*reinterpret_cast<NotifyId CCmdTarget::*>(entry->pfn))(id, notify->pNMHDR, notify->pResult);
+        (target->*AfxHandlerFrom<NotifyId CCmdTarget::*>(entry->pfn))(id, notify->pNMHDR, notify->pResult);
         return TRUE;
     case AfxSig_b_u_nmhdr_pl:
         if (notify == nullptr) return FALSE;
-        return (target->*reinterpret_cast<NotifyIdEx CCmdTarget::*>(entry->pfn))(id, notify->pNMHDR, notify->pResult);
+        return (target->*AfxHandlerFrom<NotifyIdEx CCmdTarget::*>(entry->pfn))(id, notify->pNMHDR, notify->pResult);
     default: return FALSE;
     }
 }

@@ -117,8 +117,25 @@ protected:                                                                      
     return &messageMap;                                                                                                \
     }
 
+// A handler as the common type of the map entries; the dispatch casts it back to the signature its entry
+// names, so the conversion itself is deliberate.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wcast-function-type"
+template <typename Handler>
+AFX_PMSG AfxHandlerCast(Handler handler)
+{
+    return reinterpret_cast<AFX_PMSG>(handler);
+}
+// The entry's handler back as the signature its entry names.
+template <typename Handler>
+Handler AfxHandlerFrom(AFX_PMSG handler)
+{
+    return reinterpret_cast<Handler>(handler);
+}
+#pragma GCC diagnostic pop
+
 // The handler `member` as the common type, through a pointer of the exact signature `Sig` of class `Base`.
-#define AFX_HANDLER(Base, Sig, member) reinterpret_cast<AFX_PMSG>(static_cast<Sig Base::*>(&ThisClass::member))
+#define AFX_HANDLER(Base, Sig, member) AfxHandlerCast(static_cast<Sig Base::*>(&ThisClass::member))
 
 namespace afx_signatures {
 typedef void Void();

@@ -404,61 +404,59 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
         const UINT low = LOWORD(static_cast<DWORD_PTR>(wParam));
         const short high = static_cast<short>(HIWORD(static_cast<DWORD_PTR>(wParam)));
         switch (AfxSigOf(entry)) {
-        case AfxSig_wv_v: (this->*reinterpret_cast<afx_signatures::WVoid CWnd::*>(pfn))(); break;
+        case AfxSig_wv_v: (this->*AfxHandlerFrom<afx_signatures::WVoid CWnd::*>(pfn))(); break;
         case AfxSig_i_create:
-            answer = (this->*reinterpret_cast<afx_signatures::Create CWnd::*>(pfn))(
-                reinterpret_cast<LPCREATESTRUCTW>(lParam));
+            answer =
+                (this->*AfxHandlerFrom<afx_signatures::Create CWnd::*>(pfn))(reinterpret_cast<LPCREATESTRUCTW>(lParam));
             break;
         case AfxSig_v_u_i_i:
-            (this->*reinterpret_cast<afx_signatures::Size CWnd::*>(pfn))(static_cast<UINT>(wParam),
-                                                                         LOWORD(static_cast<DWORD_PTR>(lParam)),
-                                                                         HIWORD(static_cast<DWORD_PTR>(lParam)));
+            (this->*AfxHandlerFrom<afx_signatures::Size CWnd::*>(pfn))(static_cast<UINT>(wParam),
+                                                                       LOWORD(static_cast<DWORD_PTR>(lParam)),
+                                                                       HIWORD(static_cast<DWORD_PTR>(lParam)));
             break;
         case AfxSig_v_i_i:
-            (this->*reinterpret_cast<afx_signatures::Move CWnd::*>(pfn))(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+            (this->*AfxHandlerFrom<afx_signatures::Move CWnd::*>(pfn))(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
             break;
         case AfxSig_b_dc:
-            answer = (this->*reinterpret_cast<afx_signatures::Erase CWnd::*>(pfn))(
+            answer = (this->*AfxHandlerFrom<afx_signatures::Erase CWnd::*>(pfn))(
                 CDC::FromHandle(reinterpret_cast<HDC>(wParam)));
             break;
         case AfxSig_v_uptr:
-            (this->*reinterpret_cast<afx_signatures::Timer CWnd::*>(pfn))(static_cast<UINT_PTR>(wParam));
+            (this->*AfxHandlerFrom<afx_signatures::Timer CWnd::*>(pfn))(static_cast<UINT_PTR>(wParam));
             break;
         case AfxSig_v_u_l:
-            (this->*reinterpret_cast<afx_signatures::SysCommand CWnd::*>(pfn))(static_cast<UINT>(wParam), lParam);
+            (this->*AfxHandlerFrom<afx_signatures::SysCommand CWnd::*>(pfn))(static_cast<UINT>(wParam), lParam);
             break;
         case AfxSig_v_u_u_scroll:
-            (this->*reinterpret_cast<afx_signatures::Scroll CWnd::*>(pfn))(
+            (this->*AfxHandlerFrom<afx_signatures::Scroll CWnd::*>(pfn))(
                 low, static_cast<UINT>(static_cast<int>(high)),
                 static_cast<CScrollBar*>(lParam != 0 ? FromHandle(reinterpret_cast<HWND>(lParam)) : nullptr));
             break;
         case AfxSig_v_u_pt:
-            (this->*reinterpret_cast<afx_signatures::Mouse CWnd::*>(pfn))(static_cast<UINT>(wParam), CPoint(lParam));
+            (this->*AfxHandlerFrom<afx_signatures::Mouse CWnd::*>(pfn))(static_cast<UINT>(wParam), CPoint(lParam));
             break;
         case AfxSig_b_u_s_pt:
-            answer = (this->*reinterpret_cast<afx_signatures::Wheel CWnd::*>(pfn))(low, high, CPoint(lParam));
+            answer = (this->*AfxHandlerFrom<afx_signatures::Wheel CWnd::*>(pfn))(low, high, CPoint(lParam));
             break;
         case AfxSig_v_wnd:
-            (this->*reinterpret_cast<afx_signatures::Focus CWnd::*>(pfn))(FromHandle(reinterpret_cast<HWND>(wParam)));
+            (this->*AfxHandlerFrom<afx_signatures::Focus CWnd::*>(pfn))(FromHandle(reinterpret_cast<HWND>(wParam)));
             break;
         case AfxSig_v_b_u:
-            (this->*reinterpret_cast<afx_signatures::Show CWnd::*>(pfn))(static_cast<BOOL>(wParam),
-                                                                         static_cast<UINT>(lParam));
+            (this->*AfxHandlerFrom<afx_signatures::Show CWnd::*>(pfn))(static_cast<BOOL>(wParam),
+                                                                       static_cast<UINT>(lParam));
             break;
-        case AfxSig_v_b:
-            (this->*reinterpret_cast<afx_signatures::Enable CWnd::*>(pfn))(static_cast<BOOL>(wParam));
-            break;
+        case AfxSig_v_b: (this->*AfxHandlerFrom<afx_signatures::Enable CWnd::*>(pfn))(static_cast<BOOL>(wParam)); break;
         case AfxSig_h_v:
-            answer = reinterpret_cast<LRESULT>((this->*reinterpret_cast<afx_signatures::DragIcon CWnd::*>(pfn))());
+            answer = reinterpret_cast<LRESULT>((this->*AfxHandlerFrom<afx_signatures::DragIcon CWnd::*>(pfn))());
             break;
         case AfxSig_v_u_u_u:
-            (this->*reinterpret_cast<afx_signatures::Key CWnd::*>(pfn))(static_cast<UINT>(wParam),
-                                                                        LOWORD(static_cast<DWORD_PTR>(lParam)),
-                                                                        HIWORD(static_cast<DWORD_PTR>(lParam)));
+            (this->*AfxHandlerFrom<afx_signatures::Key CWnd::*>(pfn))(static_cast<UINT>(wParam),
+                                                                      LOWORD(static_cast<DWORD_PTR>(lParam)),
+                                                                      HIWORD(static_cast<DWORD_PTR>(lParam)));
             break;
-        case AfxSig_u_v: answer = (this->*reinterpret_cast<afx_signatures::DlgCode CWnd::*>(pfn))(); break;
+        case AfxSig_u_v: answer = (this->*AfxHandlerFrom<afx_signatures::DlgCode CWnd::*>(pfn))(); break;
         case AfxSig_l_w_l:
-            answer = (this->*reinterpret_cast<afx_signatures::Message CWnd::*>(pfn))(wParam, lParam);
+            answer = (this->*AfxHandlerFrom<afx_signatures::Message CWnd::*>(pfn))(wParam, lParam);
             break;
         default: return FALSE;
         }

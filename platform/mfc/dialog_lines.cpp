@@ -479,7 +479,7 @@ bool Mouse(const ScriptLine& line, std::wstring* reason)
         *reason = L"mouse: usage: mouse <control|.> down|up|move|dblclick <x> <y>";
         return false;
     }
-    POINT screen{x, y};
+    POINT screen{static_cast<LONG>(x), static_cast<LONG>(y)};
     ClientToScreen(window, &screen);
     SetCursorPos(screen.x, screen.y);
     const WPARAM buttons = action->second == WM_LBUTTONDOWN || action->second == WM_LBUTTONDBLCLK ? MK_LBUTTON : 0;

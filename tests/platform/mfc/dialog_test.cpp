@@ -42,11 +42,16 @@ const DialogItemTemplate everyKind[] = {
     {WC_BUTTON, L"Disabled", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED | WS_VISIBLE, 0, 140, 110, 50, 14, idDisabled},
 };
 
-const DialogTemplate everyKindTemplate{4711,     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
-                                       0,        10,
-                                       10,       200,
-                                       130,      L"Relief Settings",
-                                       nullptr,  everyKind,
+const DialogTemplate everyKindTemplate{4711,
+                                       WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+                                       0,
+                                       10,
+                                       10,
+                                       200,
+                                       130,
+                                       L"Relief Settings",
+                                       nullptr,
+                                       everyKind,
                                        static_cast<int>(std::size(everyKind))};
 
 // A dialog whose members are exchanged with every kind of control.
@@ -135,10 +140,10 @@ TEST_F(DialogLinesTest, ATemplateGivesControlsWithTheirIdsClassesTextsAndPixelRe
         LPCWSTR text;
     };
     const Expected expected[] = {
-        {IDOK, WC_BUTTON, L"&OK"},           {idInvert, WC_BUTTON, L"Invert"},   {idFilterOn, WC_BUTTON, L"Filter On"},
-        {idHeight, WC_EDIT, L"0.2"},         {idName, WC_EDIT, L"Relief"},       {idUnits, WC_COMBOBOX, L"Millimetres"},
-        {idShapes, WC_LISTBOX, L""},         {idSmooth, TRACKBAR_CLASS, L""},    {idSpin, UPDOWN_CLASS, L""},
-        {idProgress, PROGRESS_CLASS, L""},   {idTabs, WC_TABCONTROL, L""},       {idHidden, WC_BUTTON, L"Hidden"},
+        {IDOK, WC_BUTTON, L"&OK"},         {idInvert, WC_BUTTON, L"Invert"}, {idFilterOn, WC_BUTTON, L"Filter On"},
+        {idHeight, WC_EDIT, L"0.2"},       {idName, WC_EDIT, L"Relief"},     {idUnits, WC_COMBOBOX, L"Millimetres"},
+        {idShapes, WC_LISTBOX, L""},       {idSmooth, TRACKBAR_CLASS, L""},  {idSpin, UPDOWN_CLASS, L""},
+        {idProgress, PROGRESS_CLASS, L""}, {idTabs, WC_TABCONTROL, L""},     {idHidden, WC_BUTTON, L"Hidden"},
     };
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.id);
@@ -264,7 +269,9 @@ TEST(DialogLineSplit, WordsQuotesEscapesAndComments)
         std::vector<std::wstring> words;
         std::wstring reason;
         EXPECT_EQ(ScriptSplitLine(c.text, &words, &reason), c.ok);
-        if (c.ok) EXPECT_EQ(words, c.words);
-        else EXPECT_FALSE(reason.empty());
+        if (c.ok)
+            EXPECT_EQ(words, c.words);
+        else
+            EXPECT_FALSE(reason.empty());
     }
 }
