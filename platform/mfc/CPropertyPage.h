@@ -11,7 +11,8 @@
 // sheet; Cancel lets every page with a window reset (OnReset, OnCancel) and
 // ends it; Apply applies and keeps the sheet, and is enabled only while a
 // page has told the sheet it changed (SetModified). A modal sheet ends its
-// modal loop; a modeless sheet destroys its window. A modeless sheet hides
+// modal loop; a top-level modeless sheet destroys its window; a sheet nested
+// in a page (a child window) keeps it, as part of the page. A modeless sheet hides
 // and disables OK, Cancel and Apply when it is made.
 //
 // The sheet tells its pages what happens through WM_NOTIFY (PSN_*), and its
@@ -211,6 +212,9 @@ private:
     bool ApplyAll(bool closing);
     void PressOK();
     void PressCancel();
+    // Ends the sheet after OK or Cancel was pressed: a modal loop ends, a top-level modeless sheet's window goes,
+    // a sheet inside a page stays with the page.
+    void Finish(int result);
     void PressApply();
     void UpdateApplyButton();
 

@@ -319,7 +319,18 @@ void CPropertySheet::PressOK()
 {
     if (!LeaveActivePage() || !ApplyAll(true)) return;
     m_modified.clear();
-    EndDialog(IDOK);
+    UpdateApplyButton();
+    Finish(IDOK);
+}
+
+void CPropertySheet::Finish(int result)
+{
+    // A sheet inside a page is part of that page's window: pressing its OK or Cancel applies or resets its pages
+    // and leaves it to the page, whose own life ends it.
+    if (m_bModeless && (GetStyle() & WS_CHILD))
+        m_nModalResult = result;
+    else
+        EndDialog(result);
 }
 
 void CPropertySheet::PressCancel()
@@ -327,7 +338,7 @@ void CPropertySheet::PressCancel()
     if (NotifyPage(GetActivePage(), PSN_QUERYCANCEL) != 0) return;
     const std::vector<CPropertyPage*> pages = m_pages;
     for (CPropertyPage* page : pages) NotifyPage(page, PSN_RESET);
-    EndDialog(IDCANCEL);
+    Finish(IDCANCEL);
 }
 
 void CPropertySheet::PressApply()

@@ -151,7 +151,14 @@ HWND Target()
 // hidden window and what lies under it are passed over.
 HWND FindDescendant(HWND root, bool visibleOnly, bool (*matches)(HWND, const void*), const void* wanted)
 {
-    for (HWND child = GetWindow(root, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    // Siblings come in z order, which placing a window changes; handles grow with each window made, so their
+    // order is the creation order.
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(root, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+        children.push_back(child);
+    std::sort(children.begin(), children.end(),
+              [](HWND a, HWND b) { return reinterpret_cast<uintptr_t>(a) < reinterpret_cast<uintptr_t>(b); });
+    for (HWND child : children) {
         if (visibleOnly && !(GetWindowLongPtrW(child, GWL_STYLE) & WS_VISIBLE)) continue;
         if (matches(child, wanted)) return child;
         if (HWND inner = FindDescendant(child, visibleOnly, matches, wanted)) return inner;
