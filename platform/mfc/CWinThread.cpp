@@ -22,7 +22,13 @@ ExitHandlers& Handlers()
     return *handlers;
 }
 
-void DeleteAfterJoin(void* object) { delete static_cast<CWinThread*>(object); }
+// Whether the object goes with its thread is decided at the join: a thread made suspended may have its
+// m_bAutoDelete changed before it runs. An object its owner deletes cancels this first, in its destructor.
+void DeleteAfterJoin(void* object)
+{
+    auto* thread = static_cast<CWinThread*>(object);
+    if (thread->m_bAutoDelete) delete thread;
+}
 
 } // namespace
 
@@ -55,7 +61,7 @@ BOOL CWinThread::CreateThread(DWORD flags, UINT stackSize, void* security)
     if (m_hThread != nullptr) return FALSE;
     m_hThread = ::CreateThread(security, stackSize, &CWinThread::Start, this, flags, &m_nThreadID);
     if (m_hThread == nullptr) return FALSE;
-    if (m_bAutoDelete) SetThreadJoinCallback(m_hThread, DeleteAfterJoin, this);
+    SetThreadJoinCallback(m_hThread, DeleteAfterJoin, this);
     return TRUE;
 }
 
