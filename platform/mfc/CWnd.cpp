@@ -430,7 +430,9 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
         case AfxSig_v_u_u_scroll:
             (this->*AfxHandlerFrom<afx_signatures::Scroll CWnd::*>(pfn))(
                 low, static_cast<UINT>(static_cast<int>(high)),
-                static_cast<CScrollBar*>(lParam != 0 ? FromHandle(reinterpret_cast<HWND>(lParam)) : nullptr));
+                // The control is passed as the scroll bar it is for most senders; handlers of sliders cast it
+                // back to what it is, so it is handed over without a checked conversion.
+                reinterpret_cast<CScrollBar*>(lParam != 0 ? FromHandle(reinterpret_cast<HWND>(lParam)) : nullptr));
             break;
         case AfxSig_v_u_pt:
             (this->*AfxHandlerFrom<afx_signatures::Mouse CWnd::*>(pfn))(static_cast<UINT>(wParam), CPoint(lParam));
