@@ -197,6 +197,7 @@ void CArchive::WriteObject(const CObject* object)
 CObject* CArchive::ReadObject(const CRuntimeClass* requested)
 {
     if (!m_loading) AfxThrowArchiveException(CArchiveException::writeOnly);
+    m_madeObject = FALSE;
     WORD tag = 0;
     *this >> tag;
     if (tag == nullTag) return nullptr;
@@ -248,5 +249,6 @@ CObject* CArchive::ReadObject(const CRuntimeClass* requested)
         throw;
     }
     m_schema = outerSchema;
+    m_madeObject = TRUE;
     return object;
 }

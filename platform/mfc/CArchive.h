@@ -76,6 +76,8 @@ public:
     CObject* ReadObject(const CRuntimeClass* requested);
     // The schema of the object being read (for its Serialize); (UINT)-1 outside ReadObject.
     UINT GetObjectSchema() const { return m_schema; }
+    // TRUE when the last ReadObject made a new object (FALSE for null or a reference to one read before).
+    BOOL LastReadMadeObject() const { return m_madeObject; }
 
 private:
     void Need(void* buffer, UINT count);
@@ -85,6 +87,7 @@ private:
     CFile* m_file;
     bool m_loading;
     UINT m_schema = static_cast<UINT>(-1);
+    BOOL m_madeObject = FALSE;
     // Storing: references of the classes and objects written so far.
     std::unordered_map<const void*, DWORD> m_written;
     // Loading: what each reference names, in order (index 0 unused).

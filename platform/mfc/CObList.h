@@ -2,7 +2,8 @@
 // CObList: a doubly linked list of CObject pointers (see CList). The list
 // never owns the objects it holds: removing an entry leaves the object
 // alone. Its Serialize writes every object with CArchive::WriteObject and
-// reads them back.
+// reads them back; a read that fails deletes the objects it made, which no
+// one else can have seen.
 
 #include "platform/mfc/CList.h"
 

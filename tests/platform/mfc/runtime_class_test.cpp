@@ -192,6 +192,21 @@ TEST(Archive, DamagedInputThrowsAndMakesNothingItCannotFinish)
         CArchive archive(&file, CArchive::load);
         EXPECT_TRUE(ThrowsArchiveException([&] { archive.ReadObject(c.asked); }));
     }
+    // A list cut short after objects it made: they go with it (the leak check sees any left behind).
+    const std::vector<BYTE> list = Stored([](CArchive& archive) {
+        Marker a(1, L"Peak"), b(2, L"Ridge");
+        CObList markers;
+        markers.AddTail(&a);
+        markers.AddTail(&b);
+        markers.AddTail(&a);
+        archive << static_cast<const CObject*>(&markers);
+    });
+    for (std::size_t cut = 1; cut < list.size(); ++cut) {
+        CMemFile part(list.data(), static_cast<UINT>(cut));
+        CArchive archive(&part, CArchive::load);
+        EXPECT_TRUE(ThrowsArchiveException([&] { archive.ReadObject(nullptr); })) << cut;
+    }
+
     CMemFile file(good.data(), static_cast<UINT>(good.size()));
     CArchive archive(&file, CArchive::load);
     Marker* read = nullptr;
