@@ -197,7 +197,6 @@ void CArchive::WriteObject(const CObject* object)
 CObject* CArchive::ReadObject(const CRuntimeClass* requested)
 {
     if (!m_loading) AfxThrowArchiveException(CArchiveException::writeOnly);
-    m_madeObject = FALSE;
     WORD tag = 0;
     *this >> tag;
     if (tag == nullTag) return nullptr;
@@ -239,16 +238,27 @@ CObject* CArchive::ReadObject(const CRuntimeClass* requested)
     const std::size_t mine = m_loaded.size();
     m_loaded.push_back(Loaded{nullptr, object});
     const UINT outerSchema = m_schema;
+    const CObject* outerReading = m_reading;
+    m_madeWithin[object] = outerReading;
     m_schema = schema;
+    m_reading = object;
     try {
         object->Serialize(*this);
     } catch (...) {
         m_loaded[mine].object = nullptr;
+        m_madeWithin.erase(object);
         delete object;
         m_schema = outerSchema;
+        m_reading = outerReading;
         throw;
     }
     m_schema = outerSchema;
-    m_madeObject = TRUE;
+    m_reading = outerReading;
     return object;
+}
+
+BOOL CArchive::MadeWithin(const CObject* object, const CObject* container) const
+{
+    auto it = m_madeWithin.find(object);
+    return it != m_madeWithin.end() && it->second == container;
 }

@@ -76,8 +76,12 @@ public:
     CObject* ReadObject(const CRuntimeClass* requested);
     // The schema of the object being read (for its Serialize); (UINT)-1 outside ReadObject.
     UINT GetObjectSchema() const { return m_schema; }
-    // TRUE when the last ReadObject made a new object (FALSE for null or a reference to one read before).
-    BOOL LastReadMadeObject() const { return m_madeObject; }
+    // The object whose Serialize is reading now (through ReadObject); null at the top.
+    const CObject* CurrentlyReading() const { return m_reading; }
+    // TRUE when ReadObject made `object` while `container`'s Serialize was reading (null: at the top); FALSE for
+    // objects it did not make. A container whose read fails deletes what it made so, and tells the archive.
+    BOOL MadeWithin(const CObject* object, const CObject* container) const;
+    void ForgetObject(const CObject* object) { m_madeWithin.erase(object); }
 
 private:
     void Need(void* buffer, UINT count);
@@ -87,7 +91,8 @@ private:
     CFile* m_file;
     bool m_loading;
     UINT m_schema = static_cast<UINT>(-1);
-    BOOL m_madeObject = FALSE;
+    const CObject* m_reading = nullptr;
+    std::unordered_map<const CObject*, const CObject*> m_madeWithin; // what each object made was made inside
     // Storing: references of the classes and objects written so far.
     std::unordered_map<const void*, DWORD> m_written;
     // Loading: what each reference names, in order (index 0 unused).

@@ -5,6 +5,8 @@
 // reads them back; a read that fails deletes the objects it made, which no
 // one else can have seen.
 
+#include <unordered_set>
+
 #include "platform/mfc/CList.h"
 
 class CObList : public CList<CObject*, CObject*> {
@@ -13,4 +15,9 @@ public:
     explicit CObList(INT_PTR blockSize = 10) : CList(blockSize) {}
     ~CObList() override;
     void Serialize(CArchive& archive) override;
+
+private:
+    // Empties the list and deletes the objects `archive` made while `reader` was reading it (each once, those of
+    // lists among them too); `gone` holds what is deleted already.
+    void DeleteMade(CArchive& archive, const CObject* reader, std::unordered_set<const CObject*>& gone);
 };

@@ -14,6 +14,9 @@ public:
     CSize(SIZE size) : SIZE(size) {}
     BOOL operator==(SIZE other) const { return cx == other.cx && cy == other.cy; }
     BOOL operator!=(SIZE other) const { return !(*this == other); }
+    // The same for two of this class, so that C++20's reversed comparisons find one best match.
+    BOOL operator==(const CSize& other) const { return *this == static_cast<SIZE>(other); }
+    BOOL operator!=(const CSize& other) const { return !(*this == other); }
     CSize operator+(SIZE other) const { return CSize(cx + other.cx, cy + other.cy); }
     CSize operator-(SIZE other) const { return CSize(cx - other.cx, cy - other.cy); }
     CSize operator-() const { return CSize(-cx, -cy); }
@@ -34,6 +37,8 @@ public:
     void SetPoint(int newX, int newY) { x = newX, y = newY; }
     BOOL operator==(POINT other) const { return x == other.x && y == other.y; }
     BOOL operator!=(POINT other) const { return !(*this == other); }
+    BOOL operator==(const CPoint& other) const { return *this == static_cast<POINT>(other); }
+    BOOL operator!=(const CPoint& other) const { return !(*this == other); }
     void operator+=(SIZE size) { Offset(size.cx, size.cy); }
     void operator-=(SIZE size) { Offset(-size.cx, -size.cy); }
     void operator+=(POINT point) { Offset(point.x, point.y); }
@@ -129,6 +134,8 @@ public:
 
     BOOL operator==(const RECT& other) const { return EqualRect(&other); }
     BOOL operator!=(const RECT& other) const { return !EqualRect(&other); }
+    BOOL operator==(const CRect& other) const { return EqualRect(&other); }
+    BOOL operator!=(const CRect& other) const { return !EqualRect(&other); }
     void operator+=(POINT point) { OffsetRect(point); }
     void operator-=(POINT point) { OffsetRect(-point.x, -point.y); }
     void operator&=(const RECT& other) { IntersectRect(this, &other); }

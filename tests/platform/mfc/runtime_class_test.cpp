@@ -192,19 +192,37 @@ TEST(Archive, DamagedInputThrowsAndMakesNothingItCannotFinish)
         CArchive archive(&file, CArchive::load);
         EXPECT_TRUE(ThrowsArchiveException([&] { archive.ReadObject(c.asked); }));
     }
-    // A list cut short after objects it made: they go with it (the leak check sees any left behind).
+    // Lists cut short after objects they made, a list inside a list among them: what they made goes with them
+    // (the leak check sees anything left behind).
     const std::vector<BYTE> list = Stored([](CArchive& archive) {
         Marker a(1, L"Peak"), b(2, L"Ridge");
         CObList markers;
         markers.AddTail(&a);
         markers.AddTail(&b);
         markers.AddTail(&a);
-        archive << static_cast<const CObject*>(&markers);
+        CObList inner, outer;
+        inner.AddTail(&b);
+        outer.AddTail(static_cast<CObject*>(&inner));
+        outer.AddTail(&a);
+        archive << static_cast<const CObject*>(&markers) << static_cast<const CObject*>(&outer);
     });
     for (std::size_t cut = 1; cut < list.size(); ++cut) {
         CMemFile part(list.data(), static_cast<UINT>(cut));
         CArchive archive(&part, CArchive::load);
-        EXPECT_TRUE(ThrowsArchiveException([&] { archive.ReadObject(nullptr); })) << cut;
+        CObject* first = nullptr;
+        EXPECT_TRUE(ThrowsArchiveException([&] {
+            first = archive.ReadObject(nullptr);
+            archive.ReadObject(nullptr);
+        })) << cut;
+        // A list read whole belongs to the caller with what it holds.
+        if (auto* markers = DYNAMIC_DOWNCAST(CObList, first)) {
+            POSITION p = markers->GetHeadPosition();
+            CObject* a = markers->GetNext(p);
+            CObject* b = markers->GetNext(p);
+            delete a;
+            delete b;
+            delete markers;
+        }
     }
 
     CMemFile file(good.data(), static_cast<UINT>(good.size()));
