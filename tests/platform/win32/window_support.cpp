@@ -109,7 +109,8 @@ LRESULT NotificationProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         std::string line = NotifyName(header->code) + " " + std::to_string(header->idFrom);
         if (header->code == UDN_DELTAPOS) {
             const NMUPDOWN* change = reinterpret_cast<const NMUPDOWN*>(lParam);
-            line += " " + std::to_string(change->iDelta);
+            line += ' ';
+            line += std::to_string(change->iDelta);
         }
         lines.push_back(line);
         auto it = NotifyAnswers().find(header->code);
