@@ -228,12 +228,15 @@ TEST_F(KestrovaRegisterTest, MostRecentMustNameOneInstallation)
         {"only a NUL", REG_SZ, std::string("\0", 1), 1},
         {"text with its NUL", REG_SZ, std::string("4.0\0", 4), 0},
     };
+    // Retries pause four times 500 ms: a run that retries (no host key yet), timed on this machine as it is loaded
+    // now, is the yardstick a refusal at once must stay well below.
+    const Outcome retried = RunProgram(kProgram, {"/i"});
+    ASSERT_EQ(retried.exitCode, 1);
     for (const Case& c : cases) {
         SetA(kHost, "MostRecent", c.type, c.data);
         const Outcome outcome = RunProgram(kProgram, {"/i"});
         EXPECT_EQ(outcome.exitCode, c.exitCode) << c.what;
-        // Retries would pause four times 500 ms.
-        EXPECT_LT(outcome.seconds, 2.0) << c.what << ": refused at once, without retries";
+        EXPECT_LT(outcome.seconds, retried.seconds - 1.0) << c.what << ": refused at once, without retries";
         EXPECT_EQ(Exists(kPlugInKey), c.exitCode == 0) << c.what;
     }
 }
