@@ -4,7 +4,7 @@
 
 #include "platform/mfc/CWinApp.h"
 #include "platform/win32/message_queue.h"
-#include "platform/win32/progress_bar.h"
+#include "platform/win32/controls.h"
 
 namespace {
 

@@ -1,94 +1,45 @@
 #include "platform/mfc/CObList.h"
 
-#include <stdexcept>
+#include <unordered_set>
+#include <vector>
 
-CObList::CObList(INT_PTR blockSize) : m_blockSize(blockSize >= 1 ? blockSize : 10) {}
+#include "platform/mfc/CArchive.h"
+
+IMPLEMENT_SERIAL(CObList, CObject, 0)
 
 CObList::~CObList() = default;
 
-CObList::Node* CObList::ToNode(POSITION position)
+void CObList::DeleteMade(CArchive& archive, const CObject* reader, std::unordered_set<const CObject*>& gone)
 {
-    if (position == nullptr) throw std::out_of_range("CObList position");
-    return reinterpret_cast<Node*>(position);
-}
-
-CObList::Node* CObList::NewNode(Node* prev, Node* next, CObject* data)
-{
-    if (m_free == nullptr) {
-        // A whole block at once, its nodes chained onto the free list.
-        std::unique_ptr<Node[]> block(new Node[static_cast<std::size_t>(m_blockSize)]);
-        for (INT_PTR k = m_blockSize - 1; k >= 0; --k) {
-            block[k].next = m_free;
-            m_free = &block[k];
-        }
-        m_blocks.push_back(std::move(block));
+    std::vector<CObject*> made;
+    for (POSITION p = GetHeadPosition(); p != nullptr;) {
+        CObject* object = GetNext(p);
+        if (object != nullptr && archive.MadeWithin(object, reader) && gone.insert(object).second)
+            made.push_back(object);
     }
-    Node* node = m_free;
-    m_free = node->next;
-    node->prev = prev;
-    node->next = next;
-    node->data = data;
-    ++m_count;
-    return node;
+    RemoveAll();
+    for (auto it = made.rbegin(); it != made.rend(); ++it) {
+        if (auto* list = DYNAMIC_DOWNCAST(CObList, *it)) list->DeleteMade(archive, list, gone);
+        archive.ForgetObject(*it);
+        delete *it;
+    }
 }
 
-POSITION CObList::AddHead(CObject* newElement)
+void CObList::Serialize(CArchive& archive)
 {
-    Node* node = NewNode(nullptr, m_head, newElement);
-    if (m_head != nullptr)
-        m_head->prev = node;
-    else
-        m_tail = node;
-    m_head = node;
-    return ToPosition(node);
-}
-
-POSITION CObList::AddTail(CObject* newElement)
-{
-    Node* node = NewNode(m_tail, nullptr, newElement);
-    if (m_tail != nullptr)
-        m_tail->next = node;
-    else
-        m_head = node;
-    m_tail = node;
-    return ToPosition(node);
-}
-
-CObject*& CObList::GetNext(POSITION& position)
-{
-    Node* node = ToNode(position);
-    position = ToPosition(node->next);
-    return node->data;
-}
-
-CObject* CObList::GetNext(POSITION& position) const
-{
-    const Node* node = ToNode(position);
-    position = ToPosition(node->next);
-    return node->data;
-}
-
-CObject*& CObList::GetPrev(POSITION& position)
-{
-    Node* node = ToNode(position);
-    position = ToPosition(node->prev);
-    return node->data;
-}
-
-CObject* CObList::GetPrev(POSITION& position) const
-{
-    const Node* node = ToNode(position);
-    position = ToPosition(node->prev);
-    return node->data;
-}
-
-CObject*& CObList::GetAt(POSITION position) { return ToNode(position)->data; }
-
-CObject* CObList::GetAt(POSITION position) const { return ToNode(position)->data; }
-
-void CObList::RemoveAll()
-{
-    m_head = m_tail = m_free = nullptr;
-    m_count = 0;
-    m_blocks.clear();
+    if (archive.IsStoring()) {
+        archive.WriteCount(static_cast<DWORD_PTR>(GetCount()));
+        for (POSITION p = GetHeadPosition(); p != nullptr;) archive.WriteObject(GetNext(p));
+    } else {
+        // The objects this read makes belong to nobody until the list is complete: a failure deletes them, and
+        // what lists among them made in turn.
+        const CObject* self = archive.CurrentlyReading();
+        try {
+            for (DWORD_PTR count = archive.ReadCount(); count > 0; --count) AddTail(archive.ReadObject(nullptr));
+        } catch (...) {
+            std::unordered_set<const CObject*> gone;
+            DeleteMade(archive, self, gone);
+            throw;
+        }
+    }
 }

@@ -217,7 +217,7 @@ void CString::AppendFormat(LPCWSTR format, ...)
 
 BOOL CString::LoadString(UINT id)
 {
-    LPCWSTR text = FindResourceString(AfxGetResourceHandle(), id);
+    LPCWSTR text = AfxFindString(id);
     if (text == nullptr) return FALSE;
     m_text = text;
     return TRUE;

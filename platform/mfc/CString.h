@@ -85,7 +85,8 @@ public:
     void FormatV(LPCWSTR format, va_list args);
     // Appends the formatted arguments.
     void AppendFormat(LPCWSTR format, ...);
-    // Replaces the text with string `id` of the resource module; FALSE (text unchanged) without one.
+    // Replaces the text with string `id` (the current module's resources, then the host's, then the
+    // framework's own); FALSE (text unchanged) when none has it.
     BOOL LoadString(UINT id);
 
     // ---- Searching and parts ----

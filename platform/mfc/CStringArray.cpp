@@ -1,5 +1,7 @@
 #include "platform/mfc/CStringArray.h"
 
+#include "platform/mfc/CArchive.h"
+
 #include <stdexcept>
 
 std::size_t CStringArray::Checked(INT_PTR index) const
@@ -52,4 +54,21 @@ void CStringArray::RemoveAt(INT_PTR index, INT_PTR count)
 {
     if (index < 0 || count < 0 || index + count > GetSize()) throw std::out_of_range("CStringArray index");
     m_items.erase(m_items.begin() + index, m_items.begin() + index + count);
+}
+
+IMPLEMENT_SERIAL(CStringArray, CObject, 0)
+
+void CStringArray::Serialize(CArchive& archive)
+{
+    if (archive.IsStoring()) {
+        archive.WriteCount(m_items.size());
+        for (const CString& text : m_items) archive << text;
+    } else {
+        RemoveAll();
+        for (DWORD_PTR count = archive.ReadCount(); count > 0; --count) {
+            CString text;
+            archive >> text;
+            m_items.push_back(text);
+        }
+    }
 }

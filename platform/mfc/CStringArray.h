@@ -1,7 +1,8 @@
 #pragma once
 // CStringArray: a growable array of CString, indexed from 0. Like every
 // collection it is a CObject, copied only through Copy. An index outside the
-// array throws std::out_of_range.
+// array throws std::out_of_range. Its Serialize writes the count and the
+// strings.
 
 #include <vector>
 
@@ -9,8 +10,10 @@
 #include "platform/mfc/CString.h"
 
 class CStringArray : public CObject {
+    DECLARE_SERIAL(CStringArray)
 public:
     CStringArray() = default;
+    void Serialize(CArchive& archive) override;
 
     // ---- Size ----
     INT_PTR GetSize() const { return static_cast<INT_PTR>(m_items.size()); }

@@ -2,29 +2,45 @@
 
 #include <atomic>
 
+#include "platform/mfc/afx_module_state.h"
+#include "platform/mfc/afx_state.h"
+
+IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
+
 namespace {
 
 std::atomic<CWinApp*> currentApp{nullptr};
 
 } // namespace
 
-BOOL CWinThread::PumpMessage()
+CWinApp::CWinApp(LPCWSTR appName) : m_pszAppName(appName)
 {
-    MSG msg;
-    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) return FALSE;
-    if (msg.message == WM_QUIT) return FALSE;
-    DispatchMessageW(&msg);
-    return TRUE;
+    m_nThreadID = GetCurrentThreadId();
+    m_bAutoDelete = FALSE;
+    currentApp.store(this);
+    SetInterfaceThreadId(m_nThreadID);
+    AfxGetAppModuleState()->m_pCurrentWinApp = this;
+    AfxGetAppModuleState()->m_lpszCurrentAppName = appName;
 }
-
-BOOL CWinThread::OnIdle(LONG) { return FALSE; }
-
-CWinApp::CWinApp(LPCWSTR appName) : m_pszAppName(appName) { currentApp.store(this); }
 
 CWinApp::~CWinApp()
 {
+    // The application ends: running work is told to stop, and every thread is joined before anything goes.
+    AfxJoinAllThreads();
     CWinApp* self = this;
-    currentApp.compare_exchange_strong(self, nullptr);
+    if (currentApp.compare_exchange_strong(self, nullptr)) {
+        SetInterfaceThreadId(0);
+        AfxGetAppModuleState()->m_pCurrentWinApp = nullptr;
+        AfxGetAppModuleState()->m_lpszCurrentAppName = nullptr;
+    }
 }
 
 CWinApp* AfxGetApp() { return currentApp.load(); }
+
+CWnd* AfxGetMainWnd()
+{
+    CWinThread* thread = AfxGetThread();
+    if (thread != nullptr && thread->m_pMainWnd != nullptr) return thread->m_pMainWnd;
+    CWinApp* app = AfxGetApp();
+    return app != nullptr ? app->m_pMainWnd : nullptr;
+}

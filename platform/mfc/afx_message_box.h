@@ -2,15 +2,11 @@
 // AfxMessageBox: a message box titled with the application's name, with a
 // help context, its text given or loaded from the resource module.
 
+#include "platform/mfc/afx_module_state.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/resource_strings.h"
-
-// The module string ids are loaded from; the plug-in's resources until set.
-HINSTANCE AfxGetResourceHandle();
-// Makes `module` the module string ids are loaded from.
-void AfxSetResourceHandle(HINSTANCE module);
 // Shows `text` with MB_* style and help context; returns the button pressed.
 int AfxMessageBox(LPCWSTR text, UINT type = MB_OK, UINT helpId = 0);
-// Shows the string `promptId` of the resource module; help context `helpId`,
+// Shows the string `promptId` (the current module's resources, then the host's); help context `helpId`,
 // or the string id when `helpId` is (UINT)-1; returns the button pressed.
 int AfxMessageBox(UINT promptId, UINT type = MB_OK, UINT helpId = static_cast<UINT>(-1));

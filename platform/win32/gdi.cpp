@@ -1,5 +1,8 @@
 #include "platform/win32/gdi.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -8,11 +11,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/win32/message_queue.h"
+#include "platform/win32/window.h"
+
 namespace {
 
-// A device context: the window it draws into.
+// A device context: the window it draws into and the font selected.
 struct DeviceContext {
     HWND window = nullptr;
+    HGDIOBJ font = nullptr; // null: the stock GUI font
 };
 
 // A DIB section: its header as made, colour table and pixels.
@@ -23,7 +30,7 @@ struct DibSection {
     LONG stride = 0;
 };
 
-enum class Kind { deviceContext, dibSection };
+enum class Kind { deviceContext, dibSection, font };
 
 struct Entry {
     Kind kind;
@@ -51,6 +58,16 @@ public:
         if (it == m_entries.end() || it->second.kind != kind) return false;
         if (expectedDc != nullptr && it->second.dc.window != expectedDc->window) return false;
         m_entries.erase(it);
+        return true;
+    }
+    // Swaps the context's selected font; false when the context is dead.
+    bool SwapFont(std::uintptr_t handle, HGDIOBJ font, HGDIOBJ* old)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_entries.find(handle);
+        if (it == m_entries.end() || it->second.kind != Kind::deviceContext) return false;
+        *old = it->second.dc.font;
+        it->second.dc.font = font;
         return true;
     }
     bool Has(std::uintptr_t handle, Kind kind)
@@ -90,6 +107,60 @@ HandleTable& Table()
 }
 
 std::uintptr_t ValueOf(const void* handle) { return reinterpret_cast<std::uintptr_t>(handle); }
+
+HGDIOBJ StockFont()
+{
+    static const HGDIOBJ font = reinterpret_cast<HGDIOBJ>(Table().Add(Entry{Kind::font, DeviceContext{}, nullptr}));
+    return font;
+}
+
+// Advance widths of the stock GUI font: DejaVu Sans at 8 points and 96 dots per inch, through FreeType, each
+// character measured once. Without the font file every character counts as 6 pixels, the dialog base width.
+class FontMetrics {
+public:
+    int Advance(wchar_t c)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Open();
+        auto it = m_advances.find(c);
+        if (it != m_advances.end()) return it->second;
+        int advance = 6;
+        if (m_face != nullptr && FT_Load_Char(m_face, static_cast<FT_ULong>(c), FT_LOAD_DEFAULT) == 0)
+            advance = static_cast<int>((m_face->glyph->advance.x + 32) >> 6);
+        m_advances.emplace(c, advance);
+        return advance;
+    }
+    int LineHeight()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Open();
+        if (m_face == nullptr) return 13;
+        return static_cast<int>((m_face->size->metrics.ascender - m_face->size->metrics.descender + 63) >> 6);
+    }
+
+private:
+    void Open()
+    {
+        if (m_tried) return;
+        m_tried = true;
+        if (FT_Init_FreeType(&m_library) != 0) return;
+        if (FT_New_Face(m_library, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, &m_face) != 0 ||
+            FT_Set_Char_Size(m_face, 0, 8 * 64, 96, 96) != 0)
+            m_face = nullptr;
+    }
+
+    std::mutex m_mutex;
+    bool m_tried = false;
+    FT_Library m_library = nullptr;
+    FT_Face m_face = nullptr;
+    std::unordered_map<wchar_t, int> m_advances;
+};
+
+FontMetrics& GuiFont()
+{
+    static FontMetrics* metrics = new FontMetrics;
+    return *metrics;
+}
 
 } // namespace
 
@@ -157,4 +228,43 @@ int GetObjectW(HGDIOBJ object, int size, LPVOID out)
         return static_cast<int>(sizeof(BITMAP));
     }
     return 0;
+}
+
+HGDIOBJ GetStockObject(int index) { return index == DEFAULT_GUI_FONT ? StockFont() : nullptr; }
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
+{
+    if (!Table().Has(ValueOf(object), Kind::font)) return nullptr;
+    HGDIOBJ old = nullptr;
+    if (!Table().SwapFont(ValueOf(dc), object, &old)) return nullptr;
+    return old != nullptr ? old : StockFont();
+}
+
+BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, LPSIZE size)
+{
+    if (size == nullptr || !Table().Has(ValueOf(dc), Kind::deviceContext)) return FALSE;
+    int width = 0;
+    for (int i = 0; text != nullptr && i < count; ++i) width += GuiFont().Advance(text[i]);
+    *size = SIZE{width, GuiFont().LineHeight()};
+    return TRUE;
+}
+
+HDC BeginPaint(HWND window, LPPAINTSTRUCT paint)
+{
+    if (paint == nullptr || !IsWindow(window)) return nullptr;
+    *paint = PAINTSTRUCT{};
+    RECT pending{};
+    const BOOL needed = GetUpdateRect(window, &pending, FALSE);
+    HDC dc = GetDC(window);
+    paint->hdc = dc;
+    GetClientRect(window, &paint->rcPaint);
+    if (needed) paint->fErase = SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) == 0;
+    ValidateRect(window, nullptr);
+    return dc;
+}
+
+BOOL EndPaint(HWND window, const PAINTSTRUCT* paint)
+{
+    if (paint == nullptr) return FALSE;
+    return ReleaseDC(window, paint->hdc) != 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// GDI: device contexts taken from windows and device-independent bitmap
-// sections. Handles name entries of one process-wide table of live objects;
+// GDI: device contexts taken from windows, device-independent bitmap
+// sections, the stock GUI font and text measured in it. Handles name entries of one process-wide table of live objects;
 // a handle that names no live object of the right kind fails the call, as a
 // released or deleted one does on Windows, and no handle value is reused.
 // A DIB section's pixels are ordinary memory of this process, zero-filled
@@ -54,6 +54,20 @@ typedef HBITMAP__* HBITMAP;
 // Any GDI object.
 typedef void* HGDIOBJ;
 
+// Stock objects.
+constexpr int DEFAULT_GUI_FONT = 17; // DejaVu Sans, 8 points at 96 dots per inch
+
+// What BeginPaint hands out.
+struct PAINTSTRUCT {
+    HDC hdc;      // the window's device context until EndPaint
+    BOOL fErase;  // TRUE when the background still needs erasing
+    RECT rcPaint; // the area to paint: the whole client area
+    BOOL fRestore;
+    BOOL fIncUpdate;
+    BYTE rgbReserved[32];
+};
+typedef PAINTSTRUCT* LPPAINTSTRUCT;
+
 // What GetObjectW tells of a bitmap.
 struct BITMAP {
     LONG bmType;       // 0
@@ -82,6 +96,20 @@ int ReleaseDC(HWND window, HDC dc);
 // bits), its zero-filled pixels handed out through `bits`; null when the header is unfit, `dc` is not a
 // live device context or `section` names a file mapping (there are none). A null `dc` is allowed.
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset);
+// A stock object (DEFAULT_GUI_FONT); null for other indices. Stock objects are never deleted.
+HGDIOBJ GetStockObject(int index);
+// Selects a font into a device context; the font selected before (the stock GUI font at first), or null for a
+// dead context or an object that is not a font.
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+// The extent of the first `count` characters of `text` in the context's font: advance widths summed across,
+// the font's line height down. FALSE for a dead context.
+BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, LPSIZE size);
+// Begins painting a window: WM_ERASEBKGND when an erase is pending, the window validated, its device context
+// handed out through `paint`; null for a dead window.
+HDC BeginPaint(HWND window, LPPAINTSTRUCT paint);
+// Ends painting: releases the device context BeginPaint gave.
+BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
+
 // Deletes a bitmap and frees its pixels; FALSE for anything else.
 BOOL DeleteObject(HGDIOBJ object);
 // Copies a DIBSECTION (size at least its size) or a BITMAP (size at least that) of a bitmap into `out`;

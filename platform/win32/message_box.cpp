@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/win32/message_queue.h"
+
 namespace {
 
 // An installable observer: a function and its context, swapped under a lock.
@@ -45,16 +47,6 @@ const char* IconName(DWORD style)
     }
 }
 
-// The button an unattended box answers with: its first button.
-int DefaultButton(DWORD style)
-{
-    switch (style & MB_TYPEMASK) {
-    case MB_YESNO:
-    case MB_YESNOCANCEL: return IDYES;
-    default: return IDOK;
-    }
-}
-
 void PrintBox(const MSGBOXPARAMSW* params)
 {
     std::fprintf(stderr, "[message box] %ls: %ls (icon %s, help id %u)\n",
@@ -62,7 +54,43 @@ void PrintBox(const MSGBOXPARAMSW* params)
                  IconName(params->dwStyle), static_cast<unsigned>(params->dwContextHelpId));
 }
 
+struct BoxCall {
+    const MSGBOXPARAMSW* params;
+};
+
+int ShowHere(const MSGBOXPARAMSW* params)
+{
+    void* context = nullptr;
+    MessageBoxObserverFn observer = boxObserver.Current(&context);
+    if (observer != nullptr) return observer(params, context);
+    PrintBox(params);
+    return MessageBoxDefaultButton(params->dwStyle);
+}
+
 } // namespace
+
+int MessageBoxButtons(DWORD style, int buttons[3])
+{
+    static const int table[][3] = {
+        {IDOK, 0, 0},     {IDOK, IDCANCEL, 0},   {IDABORT, IDRETRY, IDIGNORE}, {IDYES, IDNO, IDCANCEL},
+        {IDYES, IDNO, 0}, {IDRETRY, IDCANCEL, 0}};
+    const DWORD type = style & MB_TYPEMASK;
+    const int* row = table[type < 6 ? type : 0];
+    int count = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (row[i] == 0) break;
+        buttons[count++] = row[i];
+    }
+    return count;
+}
+
+int MessageBoxDefaultButton(DWORD style)
+{
+    int buttons[3];
+    const int count = MessageBoxButtons(style, buttons);
+    const int index = static_cast<int>((style & MB_DEFMASK) >> 8);
+    return buttons[index < count ? index : 0];
+}
 
 MessageBoxObserverFn SetMessageBoxObserver(MessageBoxObserverFn observer, void* context)
 {
@@ -72,11 +100,15 @@ MessageBoxObserverFn SetMessageBoxObserver(MessageBoxObserverFn observer, void* 
 int MessageBoxIndirectW(const MSGBOXPARAMSW* params)
 {
     if (params == nullptr) return 0;
-    void* context = nullptr;
-    MessageBoxObserverFn observer = boxObserver.Current(&context);
-    if (observer != nullptr) return observer(params, context);
-    PrintBox(params);
-    return DefaultButton(params->dwStyle);
+    const DWORD interfaceThread = GetInterfaceThreadId();
+    if (interfaceThread != 0 && interfaceThread != GetCurrentThreadId()) {
+        BoxCall call{params};
+        const LRESULT answer = SendThreadCall(
+            interfaceThread, [](void* c) -> LRESULT { return ShowHere(static_cast<BoxCall*>(c)->params); }, &call);
+        if (answer != 0) return static_cast<int>(answer);
+        // The interface thread has ended: the box is shown here.
+    }
+    return ShowHere(params);
 }
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)

@@ -24,3 +24,11 @@ int LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int bufferSize)
     buffer[length] = L'\0';
     return length;
 }
+
+const DialogTemplate* FindResourceDialog(HINSTANCE module, UINT id)
+{
+    if (module == nullptr || module->dialogs == nullptr) return nullptr;
+    for (int i = 0; i < module->dialogCount; ++i)
+        if (module->dialogs[i].id == id) return &module->dialogs[i];
+    return nullptr;
+}

@@ -1,7 +1,8 @@
 #pragma once
-// Module resources as far as strings go: a module's string table, and
-// LoadStringW reading from it.
+// Module resources: a module's string table and dialog templates, and
+// LoadStringW reading from the table.
 
+#include "platform/win32/dialog_template.h"
 #include "platform/win32/win_types.h"
 
 // One string of a string table.
@@ -10,10 +11,12 @@ struct ResourceString {
     LPCWSTR text;
 };
 
-// The resources of one module: its string table, sorted by id.
+// The resources of one module: its string table, sorted by id, and its dialog templates.
 struct ResourceModule {
     const ResourceString* strings;
     int count;
+    const DialogTemplate* dialogs = nullptr;
+    int dialogCount = 0;
 };
 
 // The text of a string id in the module, or null when it has none.

@@ -7,7 +7,7 @@
 
 #include "kernel/foundation/run_state.h"
 #include "platform/cximage/picture_tools.h"
-#include "platform/win32/progress_bar.h"
+#include "platform/win32/controls.h"
 #include "project/RasterImage.h"
 #include "project/ReliefObject.h"
 
@@ -313,18 +313,21 @@ TEST(ReliefConversions, PalettePicturesGiveWhatTheirColoursGive)
 
 TEST(ReliefConversions, ProgressStepsOncePerColumnOfAThreshold)
 {
-    ProgressBarWindow bar;
-    SendMessageW(&bar, PBM_SETRANGE, 0, MAKELPARAM(0, 10000));
-    SendMessageW(&bar, PBM_SETSTEP, 1, 0);
+    const HWND bar = CreateWindowExW(0, PROGRESS_CLASS, nullptr, 0, 0, 0, 100, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(bar, nullptr);
+    SendMessageW(bar, PBM_SETRANGE, 0, MAKELPARAM(0, 10000));
+    SendMessageW(bar, PBM_SETSTEP, 1, 0);
+    const auto position = [bar] { return static_cast<int>(SendMessageW(bar, PBM_GETPOS, 0, 0)); };
     Pair p;
-    KRTBeginProgressOperation(&bar);
+    KRTBeginProgressOperation(bar);
     ASSERT_TRUE(p.relief.ThresholdToBlackWhite(100, 1));
     // The first step after the start only counts.
-    EXPECT_EQ(bar.Position(), int(p.source.GetWidth()) - 1);
+    EXPECT_EQ(position(), int(p.source.GetWidth()) - 1);
     p.relief.SetWeights(1, 1, 1);
     ASSERT_TRUE(p.relief.MakeGrayImage(0));
-    EXPECT_EQ(bar.Position(), int(p.source.GetWidth()) - 1 + 3);
+    EXPECT_EQ(position(), int(p.source.GetWidth()) - 1 + 3);
     KRTEndProgressOperation();
+    DestroyWindow(bar);
 }
 
 } // namespace

@@ -12,21 +12,38 @@
 #include "kernel/foundation/status.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win32/message_queue.h"
-#include "platform/win32/progress_bar.h"
+#include "platform/win32/controls.h"
 
 namespace {
 
-// A progress bar that also counts the step messages it receives.
-class CountingProgressBar : public ProgressBarWindow {
+// A progress bar that also counts the step messages it receives: the standard control subclassed.
+class CountingProgressBar {
 public:
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override
+    CountingProgressBar()
     {
-        if (message == PBM_STEPIT) ++steps;
-        if (message == PBM_SETPOS) ++positions;
-        return ProgressBarWindow::HandleMessage(message, wParam, lParam);
+        m_window = CreateWindowExW(0, PROGRESS_CLASS, nullptr, 0, 0, 0, 100, 10, nullptr, nullptr, nullptr, nullptr);
+        m_standard = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingProgressBar::Proc)));
+        SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     }
+    ~CountingProgressBar() { DestroyWindow(m_window); }
+    CountingProgressBar(const CountingProgressBar&) = delete;
+    CountingProgressBar& operator=(const CountingProgressBar&) = delete;
+    HWND Window() const { return m_window; }
+    int Position() const { return static_cast<int>(SendMessageW(m_window, PBM_GETPOS, 0, 0)); }
     int steps = 0;
     int positions = 0;
+
+private:
+    static LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        auto* self = reinterpret_cast<CountingProgressBar*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (message == PBM_STEPIT) ++self->steps;
+        if (message == PBM_SETPOS) ++self->positions;
+        return CallWindowProcW(self->m_standard, window, message, wParam, lParam);
+    }
+    HWND m_window = nullptr;
+    WNDPROC m_standard = nullptr;
 };
 
 class RunStateTest : public ::testing::Test {
@@ -39,8 +56,8 @@ protected:
 TEST_F(RunStateTest, TenStepsOfAnOperationSendNineStepMessagesAndNoneAfterItsEnd)
 {
     CountingProgressBar bar;
-    SendMessageW(&bar, PBM_SETSTEP, 1, 0);
-    KRTBeginProgressOperation(&bar);
+    SendMessageW(bar.Window(), PBM_SETSTEP, 1, 0);
+    KRTBeginProgressOperation(bar.Window());
     for (int i = 0; i < 10; ++i) KRTStepProgress();
     EXPECT_EQ(bar.steps, 9);
     EXPECT_EQ(bar.Position(), 9);
@@ -54,7 +71,7 @@ TEST_F(RunStateTest, ThreeStepsStepTheControlTwice)
 {
     CountingProgressBar bar;
     KRTBeginOperation();
-    SetGlobalProgressCtrl(&bar);
+    SetGlobalProgressCtrl(bar.Window());
     KRTStepProgress();
     KRTStepProgress();
     KRTStepProgress();
@@ -70,7 +87,7 @@ TEST_F(RunStateTest, GlobalProgressControlPositionAndStep)
     CountingProgressBar bar;
     SetGlobalProgressPos(30); // no control yet: nothing
     EXPECT_EQ(StepGlobalProgressCtrl(), 0);
-    SetGlobalProgressCtrl(&bar);
+    SetGlobalProgressCtrl(bar.Window());
     SetGlobalProgressPos(30);
     EXPECT_EQ(bar.positions, 1);
     EXPECT_EQ(StepGlobalProgressCtrl(), 30); // the answer is the old position
@@ -119,10 +136,35 @@ TEST_F(RunStateTest, AbortFromAnotherThreadReachesTheWorkerLoop)
 namespace {
 
 // A window that counts the messages dispatched to it.
-class CountingWindow : public WindowObject {
+class CountingWindow {
 public:
-    LRESULT HandleMessage(UINT, WPARAM, LPARAM) override { return ++received; }
+    CountingWindow()
+    {
+        static const bool registered = [] {
+            WNDCLASSW info{};
+            info.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+                if (message >= WM_USER) {
+                    auto* self = reinterpret_cast<CountingWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+                    return ++self->received;
+                }
+                return DefWindowProcW(window, message, wParam, lParam);
+            };
+            info.lpszClassName = L"KestrovaRunStateCounter";
+            return RegisterClassW(&info) != 0;
+        }();
+        (void)registered;
+        m_window =
+            CreateWindowExW(0, L"KestrovaRunStateCounter", nullptr, 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~CountingWindow() { DestroyWindow(m_window); }
+    CountingWindow(const CountingWindow&) = delete;
+    CountingWindow& operator=(const CountingWindow&) = delete;
+    HWND Window() const { return m_window; }
     int received = 0;
+
+private:
+    HWND m_window = nullptr;
 };
 
 // An application that wants three rounds of idle time.
@@ -142,7 +184,7 @@ TEST_F(RunStateTest, PumpMessagesOutsideAnOperationTouchesNothing)
 {
     TestApp app;
     CountingWindow window;
-    PostMessageW(&window, WM_USER, 0, 0);
+    PostMessageW(window.Window(), WM_USER, 0, 0);
     KRTPumpMessages();
     EXPECT_EQ(window.received, 0);
     EXPECT_TRUE(app.idleCounts.empty());
@@ -154,8 +196,8 @@ TEST_F(RunStateTest, PumpMessagesDispatchesThenIdles)
 {
     TestApp app;
     CountingWindow window;
-    PostMessageW(&window, WM_USER, 0, 0);
-    PostMessageW(&window, WM_USER + 1, 0, 0);
+    PostMessageW(window.Window(), WM_USER, 0, 0);
+    PostMessageW(window.Window(), WM_USER + 1, 0, 0);
     KRTBeginOperation();
     KRTPumpMessages();
     EXPECT_EQ(window.received, 2);
@@ -169,7 +211,7 @@ TEST_F(RunStateTest, PumpMessagesStopsAtQuitAndLeavesItQueued)
     TestApp app;
     CountingWindow window;
     PostQuitMessage(3);
-    PostMessageW(&window, WM_USER, 0, 0);
+    PostMessageW(window.Window(), WM_USER, 0, 0);
     KRTBeginOperation();
     KRTPumpMessages();
     EXPECT_TRUE(app.idleCounts.empty());

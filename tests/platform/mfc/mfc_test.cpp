@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/mfc/afx_message_box.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/mfc/afxwin.h"
 #include "resources/string_table.h"
 
 namespace {
@@ -91,18 +93,61 @@ TEST(StringTable, EveryStatusMessageIdHasAText)
     EXPECT_STREQ(FindResourceString(KestrovaResources(), 62639), L"Intersect");
 }
 
-TEST(WinApp, RegistersWhileAliveAndPumpsOneMessage)
+TEST(WinApp, RegistersWhileAliveAndPumpsOneMessageAtATime)
 {
     EXPECT_EQ(AfxGetApp(), nullptr);
     {
         CWinApp app;
         EXPECT_EQ(AfxGetApp(), &app);
-        EXPECT_EQ(app.PumpMessage(), FALSE); // nothing waiting
+        EXPECT_EQ(AfxGetThread(), &app);
+        EXPECT_EQ(GetInterfaceThreadId(), GetCurrentThreadId());
         PostMessageW(nullptr, WM_USER, 0, 0);
         PostQuitMessage(0);
         EXPECT_EQ(app.PumpMessage(), TRUE);
         EXPECT_EQ(app.PumpMessage(), FALSE); // WM_QUIT ends the loop
-        EXPECT_EQ(app.OnIdle(0), FALSE);
+        EXPECT_EQ(app.OnIdle(0), TRUE);      // the idle update of commands, then more idle time
+        EXPECT_EQ(app.OnIdle(1), FALSE);     // the temporary objects go; no more idle time wanted
     }
     EXPECT_EQ(AfxGetApp(), nullptr);
+    EXPECT_EQ(GetInterfaceThreadId(), 0u);
+}
+
+namespace {
+
+const ResourceString hostStrings[] = {{100, L"Host text"}, {62292, L"Host rename"}};
+const DialogItemTemplate noItems[] = {{WC_STATIC, L"", SS_LEFT, 0, 0, 0, 10, 10, 0xFFFF}};
+const DialogTemplate hostDialogs[] = {{900, WS_POPUP, 0, 0, 0, 50, 50, L"Host dialog", nullptr, noItems, 1}};
+const ResourceModule hostModule{hostStrings, 2, hostDialogs, 1};
+
+} // namespace
+
+TEST(ModuleState, ResourcesComeFromTheCurrentModuleThenTheHosts)
+{
+    AFX_MODULE_STATE* app = AfxGetAppModuleState();
+    HINSTANCE previous = app->m_hCurrentResourceHandle;
+    app->m_hCurrentResourceHandle = &hostModule; // the host's own resources
+    {
+        // Outside the plug-in's managed scope the host's resources answer.
+        EXPECT_EQ(AfxGetModuleState(), app);
+        EXPECT_STREQ(AfxFindString(62292), L"Host rename");
+        AFX_MANAGE_STATE(AfxGetStaticModuleState());
+        EXPECT_EQ(AfxGetModuleState(), AfxGetStaticModuleState());
+        EXPECT_EQ(AfxGetResourceHandle(), KestrovaResources());
+        EXPECT_STREQ(AfxFindString(62292), L"Rename");          // the plug-in's own first
+        EXPECT_STREQ(AfxFindString(100), L"Host text");         // then the host's
+        EXPECT_STREQ(AfxFindString(61713), L"Enter a number."); // then the framework's
+        EXPECT_EQ(AfxFindString(1), nullptr);
+        ASSERT_NE(AfxFindDialogTemplate(900), nullptr);
+        EXPECT_STREQ(AfxFindDialogTemplate(900)->caption, L"Host dialog");
+        EXPECT_EQ(AfxFindDialogTemplate(901), nullptr);
+        CString text;
+        EXPECT_TRUE(text.LoadString(100));
+        EXPECT_STREQ(text, L"Host text");
+    }
+    EXPECT_EQ(AfxGetModuleState(), app);
+    // Each thread has its own current module.
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    std::thread other([app] { EXPECT_EQ(AfxGetModuleState(), app); });
+    other.join();
+    app->m_hCurrentResourceHandle = previous;
 }

@@ -9,21 +9,37 @@
 #include "platform/win32/local_time.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/message_queue.h"
-#include "platform/win32/progress_bar.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/window.h"
+#include "window_support.h"
 #include "platform/win32/resource_strings.h"
+
+namespace {
+
+// A progress bar with no parent, as a status bar or a test makes one.
+HWND MakeProgressBar()
+{
+    return CreateWindowExW(0, PROGRESS_CLASS, nullptr, 0, 0, 0, 100, 10, nullptr, nullptr, nullptr, nullptr);
+}
+
+} // namespace
 
 TEST(ProgressBar, StartsAsTheStandardControl)
 {
-    ProgressBarWindow bar;
-    EXPECT_EQ(bar.Minimum(), 0);
-    EXPECT_EQ(bar.Maximum(), 100);
-    EXPECT_EQ(bar.Step(), 10);
-    EXPECT_EQ(bar.Position(), 0);
+    HWND bar = MakeProgressBar();
+    ASSERT_NE(bar, nullptr);
+    PBRANGE range{};
+    EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, TRUE, reinterpret_cast<LPARAM>(&range)), 0);
+    EXPECT_EQ(range.iLow, 0);
+    EXPECT_EQ(range.iHigh, 100);
+    EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(bar, PBM_SETSTEP, 1, 0), 10); // the old step
+    DestroyWindow(bar);
 }
 
 TEST(ProgressBar, AnswersMessagesWithOldValuesAndKeepsPositionInRange)
 {
-    ProgressBarWindow bar;
+    HWND bar = MakeProgressBar();
     struct Case {
         UINT message;
         WPARAM wParam;
@@ -41,13 +57,18 @@ TEST(ProgressBar, AnswersMessagesWithOldValuesAndKeepsPositionInRange)
         {PBM_STEPIT, 0, 0, 25, 40},
         {PBM_STEPIT, 0, 0, 40, 10}, // past the maximum: wraps to the minimum
         {PBM_DELTAPOS, 7, 0, 10, 17},
+        {PBM_SETRANGE32, 0, 5000, MAKELPARAM(10, 50), 17},
+        {PBM_SETBARCOLOR, 0, RGB(1, 2, 3), static_cast<LRESULT>(CLR_DEFAULT), 17},
+        {PBM_SETBARCOLOR, 0, RGB(4, 5, 6), RGB(1, 2, 3), 17},
         {WM_USER + 99, 0, 0, 0, 17}, // unknown messages change nothing
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(SendMessageW(&bar, c.message, c.wParam, c.lParam), c.answer) << c.message;
-        EXPECT_EQ(bar.Position(), c.position) << c.message;
+        EXPECT_EQ(SendMessageW(bar, c.message, c.wParam, c.lParam), c.answer) << c.message;
+        EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), c.position) << c.message;
     }
-    EXPECT_EQ(bar.Step(), 15);
+    EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 5000);
+    DestroyWindow(bar);
+    EXPECT_EQ(SendMessageW(bar, PBM_STEPIT, 0, 0), 0); // a destroyed bar answers nothing
     EXPECT_EQ(SendMessageW(nullptr, PBM_STEPIT, 0, 0), 0);
 }
 
@@ -115,38 +136,32 @@ TEST(MessageBeep, ObservedOrWrittenAsBell)
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "\a");
 }
 
-namespace {
-
-class Recorder : public WindowObject {
-public:
-    LRESULT HandleMessage(UINT message, WPARAM, LPARAM) override
-    {
-        messages.push_back(message);
-        return 42;
-    }
-    std::vector<UINT> messages;
-};
-
-} // namespace
-
 TEST(MessageQueue, PeekFiltersRemovesAndDispatches)
 {
-    Recorder first, second;
+    using win32_test::RecordingClass;
+    RecordingClass::Clear();
+    HWND first = win32_test::MakeRecordingWindow();
+    HWND second = win32_test::MakeRecordingWindow();
+    RecordingClass::Clear();
+    RecordingClass::Answer(WM_USER + 1) = 42;
     MSG msg{};
-    EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE));
-    PostMessageW(&first, WM_USER + 1, 1, 2);
-    PostMessageW(&second, WM_USER + 2, 0, 0);
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_USER, WM_USER + 10, PM_NOREMOVE));
+    PostMessageW(first, WM_USER + 1, 1, 2);
+    PostMessageW(second, WM_USER + 2, 0, 0);
     EXPECT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE));
-    EXPECT_EQ(msg.hwnd, &first);
+    EXPECT_EQ(msg.hwnd, first);
     EXPECT_EQ(msg.wParam, 1u);
     EXPECT_EQ(msg.lParam, 2);
-    EXPECT_TRUE(PeekMessageW(&msg, &second, 0, 0, PM_REMOVE)); // by window
+    EXPECT_TRUE(PeekMessageW(&msg, second, 0, 0, PM_REMOVE)); // by window
     EXPECT_EQ(msg.message, WM_USER + 2);
     EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_USER + 5, WM_USER + 9, PM_REMOVE)); // by range
     EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_USER, WM_USER + 1, PM_REMOVE));
     EXPECT_EQ(DispatchMessageW(&msg), 42);
-    EXPECT_EQ(first.messages, (std::vector<UINT>{WM_USER + 1}));
-    EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(RecordingClass::MessagesOf(first), (std::vector<UINT>{WM_USER + 1}));
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_USER, WM_USER + 10, PM_NOREMOVE));
+    DestroyWindow(first);
+    DestroyWindow(second);
+    win32_test::Pump();
 }
 
 TEST(MessageQueue, EachThreadHasItsOwnQueue)
@@ -160,8 +175,7 @@ TEST(MessageQueue, EachThreadHasItsOwnQueue)
     other.join();
     EXPECT_FALSE(otherSaw);
     MSG msg;
-    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
-    EXPECT_EQ(msg.message, WM_QUIT);
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(msg.wParam, 4u);
     EXPECT_EQ(DispatchMessageW(&msg), 0); // no window
 }

@@ -1,0 +1,177 @@
+#include "platform/mfc/CFrameWnd.h"
+
+#include <algorithm>
+
+#include "platform/mfc/CDC.h"
+#include "platform/mfc/afx_module_state.h"
+
+IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
+IMPLEMENT_DYNAMIC(CControlBar, CWnd)
+IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
+
+BEGIN_MESSAGE_MAP(CControlBar, CWnd)
+ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
+END_MESSAGE_MAP()
+
+namespace {
+
+// A status bar is as high as a line of the GUI font with room around it; panes sit inside its border.
+constexpr int paneBorder = 2;
+constexpr int paneGap = 2;
+
+} // namespace
+
+CFrameWnd::CFrameWnd() = default;
+
+CFrameWnd::~CFrameWnd() = default;
+
+CWnd* CFrameWnd::GetMessageBar() { return GetDescendantWindow(static_cast<int>(AFX_IDW_STATUS_BAR), TRUE); }
+
+void CFrameWnd::PostNcDestroy()
+{
+    // A frame window owns itself: it goes with its window.
+    delete this;
+}
+
+CControlBar::CControlBar() = default;
+
+CControlBar::~CControlBar() = default;
+
+int CControlBar::BarHeight() const
+{
+    CRect rect;
+    GetWindowRect(&rect);
+    return rect.Height();
+}
+
+LRESULT CControlBar::OnSizeParent(WPARAM, LPARAM lParam)
+{
+    auto* layout = reinterpret_cast<AFX_SIZEPARENTPARAMS*>(lParam);
+    if (layout == nullptr || !(GetStyle() & WS_VISIBLE)) return 0;
+    const int height = BarHeight();
+    CRect place(layout->rect);
+    if (m_dwStyle & CBRS_TOP) {
+        place.bottom = place.top + height;
+        layout->rect.top += height;
+    } else {
+        place.top = place.bottom - height;
+        layout->rect.bottom -= height;
+    }
+    if (!layout->bQuery) MoveWindow(&place, TRUE);
+    return 0;
+}
+
+CStatusBar::CStatusBar() { m_dwStyle = CBRS_BOTTOM; }
+
+CStatusBar::~CStatusBar() = default;
+
+int CStatusBar::BarHeight() const
+{
+    CClientDC dc(const_cast<CStatusBar*>(this));
+    return dc.GetTextExtent(L"Xy", 2).cy + 2 * (paneBorder + 2);
+}
+
+BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id)
+{
+    m_dwStyle = style & (CBRS_TOP | CBRS_BOTTOM);
+    if (m_dwStyle == 0) m_dwStyle = CBRS_BOTTOM;
+    CRect client;
+    if (parent != nullptr) parent->GetClientRect(&client);
+    if (!CWnd::CreateEx(0, AfxRegisterWndClass(0), nullptr, (style & ~(CBRS_TOP | CBRS_BOTTOM)) | WS_CHILD, client.left,
+                        client.bottom, client.Width(), 0, parent != nullptr ? parent->GetSafeHwnd() : nullptr,
+                        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id))))
+        return FALSE;
+    SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    const int height = BarHeight();
+    MoveWindow(client.left, m_dwStyle & CBRS_TOP ? client.top : client.bottom - height, client.Width(), height, FALSE);
+    return TRUE;
+}
+
+BOOL CStatusBar::SetIndicators(const UINT* ids, int count)
+{
+    m_panes.clear();
+    CClientDC dc(this);
+    for (int i = 0; i < count; ++i) {
+        Pane pane{ids[i], i == 0 ? SBPS_STRETCH | SBPS_NOBORDERS : SBPS_NORMAL, 0, CString()};
+        if (ids[i] != ID_SEPARATOR) {
+            LPCWSTR text = AfxFindString(ids[i]);
+            if (text == nullptr) return FALSE;
+            pane.width = dc.GetTextExtent(text, static_cast<int>(std::wcslen(text))).cx;
+        }
+        m_panes.push_back(pane);
+    }
+    Invalidate();
+    return TRUE;
+}
+
+int CStatusBar::CommandToIndex(UINT id) const
+{
+    for (std::size_t i = 0; i < m_panes.size(); ++i)
+        if (m_panes[i].id == id) return static_cast<int>(i);
+    return -1;
+}
+
+UINT CStatusBar::GetItemID(int index) const
+{
+    return index >= 0 && index < GetCount() ? m_panes[static_cast<std::size_t>(index)].id : 0;
+}
+
+void CStatusBar::GetItemRect(int index, LPRECT rect) const
+{
+    *rect = RECT{0, 0, 0, 0};
+    if (index < 0 || index >= GetCount()) return;
+    CRect client;
+    GetClientRect(&client);
+    // Fixed panes stand at the right in order; the stretching pane takes what is left at the left.
+    int fixed = 0;
+    for (const Pane& pane : m_panes)
+        if (!(pane.style & SBPS_STRETCH)) fixed += pane.width + 2 * paneBorder + paneGap;
+    int x = client.left;
+    for (int i = 0; i < GetCount(); ++i) {
+        const Pane& pane = m_panes[static_cast<std::size_t>(i)];
+        const int width =
+            (pane.style & SBPS_STRETCH) ? std::max(0, client.Width() - fixed - paneGap) : pane.width + 2 * paneBorder;
+        if (i == index) {
+            *rect = RECT{x, client.top + paneBorder, x + width, client.bottom - paneBorder};
+            return;
+        }
+        x += width + paneGap;
+    }
+}
+
+CString CStatusBar::GetPaneText(int index) const
+{
+    return index >= 0 && index < GetCount() ? m_panes[static_cast<std::size_t>(index)].text : CString();
+}
+
+BOOL CStatusBar::SetPaneText(int index, LPCWSTR text, BOOL update)
+{
+    if (index < 0 || index >= GetCount()) return FALSE;
+    m_panes[static_cast<std::size_t>(index)].text = text;
+    if (update) {
+        Invalidate();
+        UpdateWindow();
+    }
+    return TRUE;
+}
+
+void CStatusBar::GetPaneInfo(int index, UINT& id, UINT& style, int& width) const
+{
+    id = style = 0;
+    width = 0;
+    if (index < 0 || index >= GetCount()) return;
+    const Pane& pane = m_panes[static_cast<std::size_t>(index)];
+    id = pane.id;
+    style = pane.style;
+    width = pane.width;
+}
+
+void CStatusBar::SetPaneInfo(int index, UINT id, UINT style, int width)
+{
+    if (index < 0 || index >= GetCount()) return;
+    Pane& pane = m_panes[static_cast<std::size_t>(index)];
+    pane.id = id;
+    pane.style = style;
+    pane.width = width;
+    Invalidate();
+}

@@ -1,0 +1,781 @@
+#include "platform/mfc/dialog_lines.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <map>
+#include <mutex>
+
+#include "platform/mfc/CWinThread.h"
+#include "platform/win32/wide_text.h"
+
+namespace {
+
+// ---- Shared state ----
+
+struct AddedVerb {
+    ScriptVerb verb;
+    bool answersModalLoops;
+};
+
+struct ScriptState {
+    std::mutex mutex;
+    ScriptLineSource* source = nullptr;
+    int currentLine = 0;
+    DWORD quietLimit = 30000;
+    std::vector<HWND> modal;    // innermost last
+    HWND namedWindow = nullptr; // the last `window` line's
+    std::map<std::wstring, AddedVerb> verbs;
+};
+
+ScriptState& State()
+{
+    static ScriptState* state = new ScriptState;
+    return *state;
+}
+
+std::wstring Lower(std::wstring text)
+{
+    for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    return text;
+}
+
+std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
+
+bool IsNumber(const std::wstring& word, long* value)
+{
+    if (word.empty()) return false;
+    std::size_t i = (word[0] == L'-' || word[0] == L'+') ? 1 : 0;
+    if (i == word.size()) return false;
+    for (std::size_t k = i; k < word.size(); ++k)
+        if (!std::iswdigit(static_cast<wint_t>(word[k]))) return false;
+    try {
+        *value = std::stol(word);
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+std::wstring WithoutAmpersands(const std::wstring& text)
+{
+    std::wstring plain;
+    for (wchar_t c : text)
+        if (c != L'&') plain += c;
+    return plain;
+}
+
+std::wstring TextOf(HWND window)
+{
+    const int length = GetWindowTextLengthW(window);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    GetWindowTextW(window, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+std::wstring ClassOf(HWND window)
+{
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return name;
+}
+
+bool IsClass(HWND window, LPCWSTR className) { return WideCompareNoCase(ClassOf(window), className) == 0; }
+
+// How a script names a control in its messages: kind, id and caption.
+std::wstring Describe(HWND control)
+{
+    std::wstring kind = L"window";
+    const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE));
+    if (IsClass(control, WC_BUTTON)) {
+        switch (style & BS_TYPEMASK) {
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX:
+        case BS_3STATE:
+        case BS_AUTO3STATE: kind = L"check box"; break;
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON: kind = L"radio button"; break;
+        case BS_GROUPBOX: kind = L"group box"; break;
+        default: kind = L"button"; break;
+        }
+    } else if (IsClass(control, WC_EDIT)) {
+        kind = L"edit";
+    } else if (IsClass(control, WC_STATIC)) {
+        kind = L"label";
+    } else if (IsClass(control, WC_COMBOBOX)) {
+        kind = L"combo box";
+    } else if (IsClass(control, WC_LISTBOX)) {
+        kind = L"list box";
+    } else if (IsClass(control, TRACKBAR_CLASS)) {
+        kind = L"slider";
+    } else if (IsClass(control, UPDOWN_CLASS)) {
+        kind = L"spin";
+    } else if (IsClass(control, PROGRESS_CLASS)) {
+        kind = L"progress bar";
+    } else if (IsClass(control, WC_TABCONTROL)) {
+        kind = L"tab control";
+    }
+    std::wstring text = kind + L" " + std::to_wstring(GetDlgCtrlID(control));
+    const std::wstring caption = TextOf(control);
+    if (!caption.empty() && !IsClass(control, WC_EDIT)) text += L" " + Quoted(caption);
+    return text;
+}
+
+// ---- Targets ----
+
+HWND NewestVisibleTopLevel()
+{
+    HWND found = nullptr;
+    EnumWindows(
+        [](HWND window, LPARAM context) -> BOOL {
+            if (!IsWindowVisible(window)) return TRUE;
+            *reinterpret_cast<HWND*>(context) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+HWND Target()
+{
+    ScriptState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    while (!state.modal.empty() && !IsWindow(state.modal.back())) state.modal.pop_back();
+    if (!state.modal.empty()) return state.modal.back();
+    if (state.namedWindow != nullptr && IsWindow(state.namedWindow) && IsWindowVisible(state.namedWindow))
+        return state.namedWindow;
+    return NewestVisibleTopLevel();
+}
+
+// Depth first in creation order over the descendants of `root`: the first that matches. With `visibleOnly` a
+// hidden window and what lies under it are passed over.
+HWND FindDescendant(HWND root, bool visibleOnly, bool (*matches)(HWND, const void*), const void* wanted)
+{
+    // Siblings come in z order, which placing a window changes; handles grow with each window made, so their
+    // order is the creation order.
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(root, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+        children.push_back(child);
+    std::sort(children.begin(), children.end(),
+              [](HWND a, HWND b) { return reinterpret_cast<uintptr_t>(a) < reinterpret_cast<uintptr_t>(b); });
+    for (HWND child : children) {
+        if (visibleOnly && !(GetWindowLongPtrW(child, GWL_STYLE) & WS_VISIBLE)) continue;
+        if (matches(child, wanted)) return child;
+        if (HWND inner = FindDescendant(child, visibleOnly, matches, wanted)) return inner;
+    }
+    return nullptr;
+}
+
+bool MatchesIdOrCaption(HWND window, const void* wanted)
+{
+    const std::wstring& word = *static_cast<const std::wstring*>(wanted);
+    long id = 0;
+    if (IsNumber(word, &id)) return GetDlgCtrlID(window) == id;
+    return WithoutAmpersands(TextOf(window)) == WithoutAmpersands(word);
+}
+
+// The control a line names in the target: visible, enabled; else FALSE with the reason.
+bool FindControl(const std::wstring& verb, const std::wstring& word, HWND* control, std::wstring* reason)
+{
+    HWND target = Target();
+    if (target == nullptr) {
+        *reason = verb + L": no window is open";
+        return false;
+    }
+    HWND found = FindDescendant(target, true, MatchesIdOrCaption, &word);
+    if (found == nullptr) {
+        HWND hidden = FindDescendant(target, false, MatchesIdOrCaption, &word);
+        *reason = hidden != nullptr ? verb + L": " + Describe(hidden) + L" is hidden"
+                                    : verb + L": " + Quoted(TextOf(target)) + L" has no control " + word;
+        return false;
+    }
+    for (HWND w = found; w != nullptr && w != target; w = GetAncestor(w, GA_PARENT)) {
+        if (!IsWindowEnabled(w)) {
+            *reason = verb + L": " + Describe(found) + L" is disabled";
+            return false;
+        }
+    }
+    *control = found;
+    return true;
+}
+
+bool NeedWords(const ScriptLine& line, std::size_t count, const wchar_t* usage, std::wstring* reason)
+{
+    if (line.words.size() >= count) return true;
+    *reason = line.words[0] + L": usage: " + usage;
+    return false;
+}
+
+// Asks the control whether it takes the action, then posts it.
+bool Act(const std::wstring& verb, HWND control, WPARAM action, LPARAM argument, std::wstring* reason)
+{
+    if (SendMessageW(control, WM_USERACTION, action | UA_QUERY, argument) == 0) {
+        *reason = verb + L": " + Describe(control) + L" cannot take that";
+        return false;
+    }
+    PostUserAction(control, action, argument);
+    return true;
+}
+
+// ---- Verbs ----
+
+bool Click(const ScriptLine& line, std::wstring* reason)
+{
+    HWND control = nullptr;
+    if (!NeedWords(line, 2, L"click <id|\"caption\">", reason) ||
+        !FindControl(L"click", line.words[1], &control, reason))
+        return false;
+    return Act(L"click", control, UA_CLICK, 0, reason);
+}
+
+bool SetText(const ScriptLine& line, std::wstring* reason)
+{
+    HWND control = nullptr;
+    if (!NeedWords(line, 3, L"set <id> <text>", reason) || !FindControl(L"set", line.words[1], &control, reason))
+        return false;
+    std::wstring text = line.words[2];
+    for (std::size_t i = 3; i < line.words.size(); ++i) text += L" " + line.words[i];
+    if (SendMessageW(control, WM_USERACTION, UA_SETTEXT | UA_QUERY, 0) == 0) {
+        *reason = L"set: " + Describe(control) + L" takes no typed text";
+        return false;
+    }
+    PostUserText(control, text.c_str());
+    return true;
+}
+
+bool Check(const ScriptLine& line, std::wstring* reason)
+{
+    const bool check = Lower(line.words[0]) == L"check";
+    const std::wstring verb = check ? L"check" : L"uncheck";
+    HWND control = nullptr;
+    if (!NeedWords(line, 2, check ? L"check <id>" : L"uncheck <id>", reason) ||
+        !FindControl(verb, line.words[1], &control, reason))
+        return false;
+    return Act(verb, control, check ? UA_CHECK : UA_UNCHECK, 0, reason);
+}
+
+bool Choose(const ScriptLine& line, std::wstring* reason)
+{
+    HWND control = nullptr;
+    if (!NeedWords(line, 3, L"choose <id> <index|\"text\">", reason) ||
+        !FindControl(L"choose", line.words[1], &control, reason))
+        return false;
+    long index = 0;
+    if (!IsNumber(line.words[2], &index)) {
+        const UINT find = IsClass(control, WC_LISTBOX) ? LB_FINDSTRINGEXACT : CB_FINDSTRINGEXACT;
+        index = static_cast<long>(
+            SendMessageW(control, find, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(line.words[2].c_str())));
+        if (index < 0) {
+            *reason = L"choose: " + Describe(control) + L" has no entry " + Quoted(line.words[2]);
+            return false;
+        }
+    }
+    if (SendMessageW(control, WM_USERACTION, UA_CHOOSE | UA_QUERY, index) == 0) {
+        *reason = L"choose: " + Describe(control) + L" has no entry " + line.words[2];
+        return false;
+    }
+    PostUserAction(control, UA_CHOOSE, index);
+    return true;
+}
+
+bool Slide(const ScriptLine& line, std::wstring* reason)
+{
+    HWND control = nullptr;
+    long position = 0;
+    if (!NeedWords(line, 3, L"slide <id> <position>", reason) ||
+        !FindControl(L"slide", line.words[1], &control, reason))
+        return false;
+    if (!IsNumber(line.words[2], &position)) {
+        *reason = L"slide: " + Quoted(line.words[2]) + L" is not a position";
+        return false;
+    }
+    return Act(L"slide", control, UA_SLIDE, position, reason);
+}
+
+bool Spin(const ScriptLine& line, std::wstring* reason)
+{
+    HWND control = nullptr;
+    if (!NeedWords(line, 3, L"spin <id> up|down", reason) || !FindControl(L"spin", line.words[1], &control, reason))
+        return false;
+    const std::wstring way = Lower(line.words[2]);
+    if (way != L"up" && way != L"down") {
+        *reason = L"spin: " + Quoted(line.words[2]) + L" is neither up nor down";
+        return false;
+    }
+    return Act(L"spin", control, way == L"up" ? UA_SPIN_UP : UA_SPIN_DOWN, 0, reason);
+}
+
+bool IsTabControl(HWND window, const void*) { return IsClass(window, WC_TABCONTROL); }
+
+bool Tab(const ScriptLine& line, std::wstring* reason)
+{
+    if (!NeedWords(line, 2, L"tab <index|\"caption\">", reason)) return false;
+    HWND target = Target();
+    HWND tabs = target != nullptr ? FindDescendant(target, true, IsTabControl, nullptr) : nullptr;
+    if (tabs == nullptr) {
+        *reason = L"tab: no tab control is shown";
+        return false;
+    }
+    if (!IsWindowEnabled(tabs)) {
+        *reason = L"tab: " + Describe(tabs) + L" is disabled";
+        return false;
+    }
+    long index = -1;
+    if (!IsNumber(line.words[1], &index)) {
+        const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+        index = -1;
+        for (int i = 0; i < count && index < 0; ++i) {
+            wchar_t caption[256] = {};
+            TCITEMW item{TCIF_TEXT, 0, 0, caption, 256, 0, 0};
+            SendMessageW(tabs, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+            if (WithoutAmpersands(caption) == WithoutAmpersands(line.words[1])) index = i;
+        }
+    }
+    if (SendMessageW(tabs, WM_USERACTION, UA_SELECT_TAB | UA_QUERY, index) == 0) {
+        *reason = L"tab: " + Describe(tabs) + L" has no tab " + line.words[1];
+        return false;
+    }
+    PostUserAction(tabs, UA_SELECT_TAB, index);
+    return true;
+}
+
+// A key name's virtual key; 0 for an unknown name.
+int KeyCode(const std::wstring& name)
+{
+    static const std::map<std::wstring, int> keys = {
+        {L"tab", VK_TAB},       {L"enter", VK_RETURN},   {L"return", VK_RETURN}, {L"escape", VK_ESCAPE},
+        {L"esc", VK_ESCAPE},    {L"space", VK_SPACE},    {L"left", VK_LEFT},     {L"right", VK_RIGHT},
+        {L"up", VK_UP},         {L"down", VK_DOWN},      {L"home", VK_HOME},     {L"end", VK_END},
+        {L"delete", VK_DELETE}, {L"backspace", VK_BACK}, {L"pageup", VK_PRIOR},  {L"pagedown", VK_NEXT},
+    };
+    const std::wstring key = Lower(name);
+    auto it = keys.find(key);
+    if (it != keys.end()) return it->second;
+    if (key.size() == 1 && (std::iswalnum(static_cast<wint_t>(key[0]))))
+        return std::towupper(static_cast<wint_t>(key[0]));
+    if (key.size() >= 2 && key[0] == L'f') {
+        long n = 0;
+        if (IsNumber(key.substr(1), &n) && n >= 1 && n <= 12) return VK_F1 + static_cast<int>(n) - 1;
+    }
+    return 0;
+}
+
+bool Key(const ScriptLine& line, std::wstring* reason)
+{
+    if (!NeedWords(line, 2, L"key [Shift+][Ctrl+][Alt+]<name>", reason)) return false;
+    std::wstring name = line.words[1];
+    std::vector<int> modifiers;
+    for (;;) {
+        const std::size_t plus = name.find(L'+');
+        if (plus == std::wstring::npos || plus + 1 == name.size()) break;
+        const std::wstring modifier = Lower(name.substr(0, plus));
+        if (modifier == L"shift")
+            modifiers.push_back(VK_SHIFT);
+        else if (modifier == L"ctrl" || modifier == L"control")
+            modifiers.push_back(VK_CONTROL);
+        else if (modifier == L"alt")
+            modifiers.push_back(VK_MENU);
+        else
+            break;
+        name = name.substr(plus + 1);
+    }
+    const int key = KeyCode(name);
+    if (key == 0) {
+        *reason = L"key: " + Quoted(line.words[1]) + L" is not a key";
+        return false;
+    }
+    HWND target = Target();
+    if (target == nullptr) {
+        *reason = L"key: no window is open";
+        return false;
+    }
+    // The key goes to the focus when it lies in the target, else to the target itself.
+    HWND focus = GetFocus();
+    HWND receiver = focus != nullptr && (focus == target || IsChild(target, focus)) ? focus : target;
+    for (int modifier : modifiers) PostMessageW(receiver, WM_KEYDOWN, static_cast<WPARAM>(modifier), 1);
+    PostMessageW(receiver, WM_KEYDOWN, static_cast<WPARAM>(key), 1);
+    PostMessageW(receiver, WM_KEYUP, static_cast<WPARAM>(key), 0xC0000001);
+    for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
+        PostMessageW(receiver, WM_KEYUP, static_cast<WPARAM>(*it), 0xC0000001);
+    return true;
+}
+
+bool Close(const ScriptLine&, std::wstring* reason)
+{
+    HWND target = Target();
+    if (target == nullptr) {
+        *reason = L"close: no window is open";
+        return false;
+    }
+    PostMessageW(GetAncestor(target, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
+    return true;
+}
+
+struct NamedSearch {
+    const std::wstring* word;
+    long id;
+    bool byId;
+    HWND found;
+};
+
+bool NamesWindow(HWND window, const NamedSearch& search)
+{
+    if (!IsWindowVisible(window)) return false;
+    if (search.byId) return GetDialogTemplateId(window) == static_cast<UINT>(search.id);
+    return WithoutAmpersands(TextOf(window)) == WithoutAmpersands(*search.word);
+}
+
+bool Window(const ScriptLine& line, std::wstring* reason)
+{
+    if (!NeedWords(line, 2, L"window <\"caption\"|id>", reason)) return false;
+    NamedSearch search{&line.words[1], 0, false, nullptr};
+    search.byId = IsNumber(line.words[1], &search.id);
+    // Top-level windows first (the newest on top), then the pages and dialogs inside them.
+    EnumWindows(
+        [](HWND window, LPARAM context) -> BOOL {
+            auto* s = reinterpret_cast<NamedSearch*>(context);
+            if (NamesWindow(window, *s)) s->found = window;
+            return s->found == nullptr;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (search.found == nullptr) {
+        EnumWindows(
+            [](HWND top, LPARAM context) -> BOOL {
+                auto* s = reinterpret_cast<NamedSearch*>(context);
+                if (!IsWindowVisible(top)) return TRUE;
+                EnumChildWindows(
+                    top,
+                    [](HWND window, LPARAM inner) -> BOOL {
+                        auto* t = reinterpret_cast<NamedSearch*>(inner);
+                        const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
+                        if ((exStyle & WS_EX_CONTROLPARENT) && NamesWindow(window, *t)) t->found = window;
+                        return t->found == nullptr;
+                    },
+                    context);
+                return s->found == nullptr;
+            },
+            reinterpret_cast<LPARAM>(&search));
+    }
+    if (search.found == nullptr) {
+        *reason = L"window: no visible window " + (search.byId ? line.words[1] : Quoted(line.words[1]));
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().namedWindow = search.found;
+    return true;
+}
+
+bool Mouse(const ScriptLine& line, std::wstring* reason)
+{
+    if (!NeedWords(line, 5, L"mouse <control|.> down|up|move|dblclick <x> <y>", reason)) return false;
+    HWND window = nullptr;
+    if (line.words[1] == L".") {
+        window = Target();
+        if (window == nullptr) {
+            *reason = L"mouse: no window is open";
+            return false;
+        }
+    } else if (!FindControl(L"mouse", line.words[1], &window, reason)) {
+        return false;
+    }
+    static const std::map<std::wstring, UINT> actions = {
+        {L"down", WM_LBUTTONDOWN}, {L"up", WM_LBUTTONUP}, {L"move", WM_MOUSEMOVE}, {L"dblclick", WM_LBUTTONDBLCLK}};
+    auto action = actions.find(Lower(line.words[2]));
+    long x = 0, y = 0;
+    if (action == actions.end() || !IsNumber(line.words[3], &x) || !IsNumber(line.words[4], &y)) {
+        *reason = L"mouse: usage: mouse <control|.> down|up|move|dblclick <x> <y>";
+        return false;
+    }
+    POINT screen{static_cast<LONG>(x), static_cast<LONG>(y)};
+    ClientToScreen(window, &screen);
+    SetCursorPos(screen.x, screen.y);
+    const WPARAM buttons = action->second == WM_LBUTTONDOWN || action->second == WM_LBUTTONDBLCLK ? MK_LBUTTON : 0;
+    PostMessageW(window, action->second, buttons, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+    return true;
+}
+
+bool Wheel(const ScriptLine& line, std::wstring* reason)
+{
+    if (!NeedWords(line, 3, L"wheel <control|.> <delta>", reason)) return false;
+    HWND window = nullptr;
+    if (line.words[1] == L".") {
+        window = Target();
+        if (window == nullptr) {
+            *reason = L"wheel: no window is open";
+            return false;
+        }
+    } else if (!FindControl(L"wheel", line.words[1], &window, reason)) {
+        return false;
+    }
+    long delta = 0;
+    if (!IsNumber(line.words[2], &delta)) {
+        *reason = L"wheel: " + Quoted(line.words[2]) + L" is not a number";
+        return false;
+    }
+    // The wheel turns over the window's centre, in screen coordinates as the message gives them.
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    const POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    SetCursorPos(centre.x, centre.y);
+    PostMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<SHORT>(delta))),
+                 MAKELPARAM(static_cast<WORD>(centre.x), static_cast<WORD>(centre.y)));
+    return true;
+}
+
+bool AnswerOutsideABox(const ScriptLine&, std::wstring* reason)
+{
+    *reason = L"answer: no message box is open";
+    return false;
+}
+
+struct BuiltIn {
+    LPCWSTR name;
+    ScriptVerb verb;
+};
+
+const BuiltIn builtIns[] = {
+    {L"click", Click},   {L"set", SetText}, {L"check", Check}, {L"uncheck", Check}, {L"choose", Choose},
+    {L"slide", Slide},   {L"spin", Spin},   {L"tab", Tab},     {L"key", Key},       {L"close", Close},
+    {L"window", Window}, {L"mouse", Mouse}, {L"wheel", Wheel},
+};
+
+ScriptVerb FindVerb(const std::wstring& word, bool* answersModalLoops)
+{
+    const std::wstring key = Lower(word);
+    for (const BuiltIn& b : builtIns) {
+        if (key == b.name) {
+            *answersModalLoops = true;
+            return b.verb;
+        }
+    }
+    if (key == L"answer") {
+        *answersModalLoops = false;
+        return AnswerOutsideABox;
+    }
+    std::lock_guard<std::mutex> lock(State().mutex);
+    auto it = State().verbs.find(key);
+    if (it == State().verbs.end()) return nullptr;
+    *answersModalLoops = it->second.answersModalLoops;
+    return it->second.verb;
+}
+
+// ---- Message boxes ----
+
+int AnswerBox(const MSGBOXPARAMSW* params, void*)
+{
+    ScriptLineSource* source = ScriptGetLineSource();
+    const int fallback = MessageBoxDefaultButton(params->dwStyle);
+    if (source == nullptr) return fallback;
+    source->Print(std::wstring(L"message: ") + (params->lpszText != nullptr ? params->lpszText : L""));
+    ScriptLine line;
+    if (!source->PeekLine(&line) || line.words.empty() || Lower(line.words[0]) != L"answer") return fallback;
+    source->TakeLine();
+    {
+        std::lock_guard<std::mutex> lock(State().mutex);
+        State().currentLine = line.number;
+    }
+    static const std::map<std::wstring, int> names = {{L"ok", IDOK},        {L"cancel", IDCANCEL}, {L"yes", IDYES},
+                                                      {L"no", IDNO},        {L"abort", IDABORT},   {L"retry", IDRETRY},
+                                                      {L"ignore", IDIGNORE}};
+    auto name = line.words.size() >= 2 ? names.find(Lower(line.words[1])) : names.end();
+    int buttons[3];
+    const int count = MessageBoxButtons(params->dwStyle, buttons);
+    if (name != names.end())
+        for (int i = 0; i < count; ++i)
+            if (buttons[i] == name->second) return buttons[i];
+    source->ReportFailure(line.number, L"answer: " +
+                                           (line.words.size() >= 2 ? Quoted(line.words[1]) : std::wstring(L"nothing")) +
+                                           L" is not a button of the message box");
+    return fallback;
+}
+
+} // namespace
+
+// ---- Splitting ----
+
+bool ScriptSplitLine(const std::wstring& text, std::vector<std::wstring>* words, std::wstring* reason)
+{
+    words->clear();
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const wchar_t c = text[i];
+        if (std::iswspace(static_cast<wint_t>(c))) {
+            ++i;
+            continue;
+        }
+        if (c == L'#') break;
+        std::wstring word;
+        if (c == L'"') {
+            ++i;
+            bool closed = false;
+            while (i < text.size()) {
+                if (text[i] == L'\\' && i + 1 < text.size() && (text[i + 1] == L'"' || text[i + 1] == L'\\')) {
+                    word += text[i + 1];
+                    i += 2;
+                } else if (text[i] == L'"') {
+                    closed = true;
+                    ++i;
+                    break;
+                } else {
+                    word += text[i++];
+                }
+            }
+            if (!closed) {
+                if (reason != nullptr) *reason = L"a quote is not closed";
+                return false;
+            }
+        } else {
+            while (i < text.size() && !std::iswspace(static_cast<wint_t>(text[i])) && text[i] != L'"')
+                word += text[i++];
+        }
+        words->push_back(word);
+    }
+    return true;
+}
+
+void ScriptLineQueue::Add(const std::wstring& text)
+{
+    ScriptLine line;
+    line.number = static_cast<int>(m_lines.size()) + 1;
+    std::wstring reason;
+    if (!ScriptSplitLine(text, &line.words, &reason)) line.words = {L"#unsplittable", reason};
+    m_lines.push_back(line);
+}
+
+bool ScriptLineQueue::PeekLine(ScriptLine* line)
+{
+    // Lines without words (blank, comments) are passed over.
+    while (m_next < m_lines.size() && m_lines[m_next].words.empty()) ++m_next;
+    if (m_next >= m_lines.size()) return false;
+    *line = m_lines[m_next];
+    return true;
+}
+
+void ScriptLineQueue::TakeLine()
+{
+    if (m_next < m_lines.size()) ++m_next;
+}
+
+void ScriptLineQueue::ReportFailure(int lineNumber, const std::wstring& reason)
+{
+    failures.push_back(std::to_wstring(lineNumber) + L": " + reason);
+}
+
+void ScriptLineQueue::Print(const std::wstring& text) { printed.push_back(text); }
+
+// ---- State ----
+
+ScriptLineSource* ScriptSetLineSource(ScriptLineSource* source)
+{
+    ScriptLineSource* previous = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(State().mutex);
+        previous = State().source;
+        State().source = source;
+        State().currentLine = 0;
+        State().namedWindow = nullptr;
+    }
+    SetMessageBoxObserver(source != nullptr ? AnswerBox : nullptr, nullptr);
+    return previous;
+}
+
+ScriptLineSource* ScriptGetLineSource()
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    return State().source;
+}
+
+int ScriptCurrentLine()
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    return State().currentLine;
+}
+
+bool ScriptIsDialogLine(const ScriptLine& line)
+{
+    if (line.words.empty()) return false;
+    bool answers = false;
+    return FindVerb(line.words[0], &answers) != nullptr;
+}
+
+bool ScriptRunDialogLine(const ScriptLine& line, std::wstring* reason)
+{
+    std::wstring ignored;
+    if (reason == nullptr) reason = &ignored;
+    if (line.words.empty()) return true;
+    bool answers = false;
+    ScriptVerb verb = FindVerb(line.words[0], &answers);
+    if (verb == nullptr) {
+        *reason = Quoted(line.words[0]) + L" is not a dialog line";
+        return false;
+    }
+    return verb(line, reason);
+}
+
+void ScriptAddVerb(LPCWSTR name, ScriptVerb verb, bool answersModalLoops)
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().verbs[Lower(name != nullptr ? name : L"")] = AddedVerb{verb, answersModalLoops};
+}
+
+BOOL ScriptTakeAnswer()
+{
+    ScriptLineSource* source = ScriptGetLineSource();
+    ScriptLine line;
+    if (source == nullptr || !source->PeekLine(&line) || line.words.empty()) return FALSE;
+    bool answers = false;
+    if (FindVerb(line.words[0], &answers) == nullptr || !answers) return FALSE;
+    source->TakeLine();
+    {
+        std::lock_guard<std::mutex> lock(State().mutex);
+        State().currentLine = line.number;
+    }
+    std::wstring reason;
+    if (!ScriptRunDialogLine(line, &reason)) source->ReportFailure(line.number, reason);
+    return TRUE;
+}
+
+DWORD ScriptGetQuietLimit()
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    return State().quietLimit;
+}
+
+void ScriptSetQuietLimit(DWORD milliseconds)
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().quietLimit = milliseconds;
+}
+
+void ScriptRunToQuiescence()
+{
+    for (;;) {
+        MSG msg;
+        int dispatched = 0;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                return;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+            ++dispatched;
+        }
+        AfxRunIdle();
+        if (dispatched == 0 && !PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) return;
+    }
+}
+
+void ScriptPushModal(HWND window)
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().modal.push_back(window);
+}
+
+void ScriptPopModal(HWND window)
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    auto& modal = State().modal;
+    auto it = std::find(modal.rbegin(), modal.rend(), window);
+    if (it != modal.rend()) modal.erase(std::next(it).base());
+}

@@ -1,0 +1,113 @@
+#pragma once
+// The dialog lines of a script: what a user does in dialogs, sheets and
+// message boxes, written one action a line.
+//
+//   click <id|"caption">        set <id> <text>          check <id>  uncheck <id>
+//   choose <id> <index|"text">  slide <id> <position>    spin <id> up|down
+//   tab <index|"caption">       key <name>               close
+//   window <"caption"|id>       mouse <control|.> down|up|move|dblclick <x> <y>
+//   wheel <control|.> <delta>   answer ok|cancel|yes|no|abort|retry|ignore
+//
+// An action is the user's input through the queue: a line posts the input
+// it stands for to the control's thread, and the loop that runs there (a
+// modal loop, or the host's after each line) dispatches it with the
+// notifications it causes. `set` gives EN_CHANGE then EN_KILLFOCUS; `spin up`
+// UDN_DELTAPOS with iDelta -1 for the standard range; `tab` TCN_SELCHANGING
+// then TCN_SELCHANGE. Hidden and disabled controls refuse an action, and the
+// refusal names the control.
+//
+// Target: the innermost modal dialog, else the window the last `window` line
+// named, else the newest visible top-level window. Controls are found by id,
+// or by caption with '&' ignored, depth first in creation order over the
+// target's visible descendants, pages and nested sheets included.
+//
+// A modal loop that runs dry takes the next line when it is a dialog line
+// (ScriptTakeAnswer), else waits for a post, a sent message or a timer; past
+// the quiet limit with nothing arriving it sends the dialog WM_COMMAND
+// IDCANCEL, so that its own cancel path runs, and reports the line that
+// opened it as failed. A message box prints "message: <text>" and takes the
+// next line when it is `answer`, else its default button.
+//
+// Lines come from a ScriptLineSource (the host's script reader, a test);
+// other parts of the program add their own verbs (ScriptAddVerb).
+
+#include <string>
+#include <vector>
+
+#include "platform/win32/windows.h"
+
+// One line of a script.
+struct ScriptLine {
+    int number = 0;                  // its number in the script, from 1
+    std::vector<std::wstring> words; // its words, quotes removed
+};
+
+// Splits a line into words: blanks separate words, "..." keeps blanks (\" and \\ inside quotes stand for " and
+// \), # outside quotes starts a comment. FALSE, with the reason, for a quote that is not closed.
+bool ScriptSplitLine(const std::wstring& text, std::vector<std::wstring>* words, std::wstring* reason);
+
+// Where lines come from and where failures and printed text go.
+class ScriptLineSource {
+public:
+    virtual ~ScriptLineSource() = default;
+    // The next line, not taken yet; false when there is none now.
+    virtual bool PeekLine(ScriptLine* line) = 0;
+    // Takes the line PeekLine gave.
+    virtual void TakeLine() = 0;
+    // A line failed: its number and why.
+    virtual void ReportFailure(int lineNumber, const std::wstring& reason) = 0;
+    // Text the script prints ("message: ..." for message boxes).
+    virtual void Print(const std::wstring& text) = 0;
+};
+
+// A source over lines given in advance, that records failures and printed text: what tests use.
+class ScriptLineQueue : public ScriptLineSource {
+public:
+    // Adds a line (split as ScriptSplitLine does); its number is its position, from 1.
+    void Add(const std::wstring& text);
+    bool PeekLine(ScriptLine* line) override;
+    void TakeLine() override;
+    void ReportFailure(int lineNumber, const std::wstring& reason) override;
+    void Print(const std::wstring& text) override;
+    // The lines not taken yet.
+    int Remaining() const { return static_cast<int>(m_lines.size() - m_next); }
+
+    std::vector<std::wstring> failures; // "LINE: reason"
+    std::vector<std::wstring> printed;
+
+private:
+    std::vector<ScriptLine> m_lines;
+    std::size_t m_next = 0;
+};
+
+// Makes `source` the one modal loops and message boxes take their answers from (null: none); the previous one.
+ScriptLineSource* ScriptSetLineSource(ScriptLineSource* source);
+ScriptLineSource* ScriptGetLineSource();
+// The number of the line taken last (the one running), 0 before any.
+int ScriptCurrentLine();
+
+// TRUE when the line's first word is a dialog line (`answer` included) or a verb added for modal loops.
+bool ScriptIsDialogLine(const ScriptLine& line);
+// Runs a dialog line or an added verb now; FALSE, with the reason, when it cannot (an unknown verb, no target,
+// no such control, a hidden or disabled control, a word missing or wrong).
+bool ScriptRunDialogLine(const ScriptLine& line, std::wstring* reason);
+
+// A verb of another part of the program: runs the line, FALSE with a reason on failure.
+typedef bool (*ScriptVerb)(const ScriptLine& line, std::wstring* reason);
+// Adds a verb (case-insensitive); `answersModalLoops`: a modal loop takes such a line as an answer.
+void ScriptAddVerb(LPCWSTR name, ScriptVerb verb, bool answersModalLoops);
+
+// If the next line answers a modal loop, takes it and runs it (reporting a failure to the source); TRUE when a
+// line was taken.
+BOOL ScriptTakeAnswer();
+// How long a modal loop waits with nothing arriving before it cancels its dialog; 30 000 ms at first.
+DWORD ScriptGetQuietLimit();
+void ScriptSetQuietLimit(DWORD milliseconds);
+
+// Runs the calling thread until nothing is left to do: every queued message dispatched (with the message hooks),
+// then idle processing, again until the queue stays empty. A WM_QUIT stays queued for the caller.
+void ScriptRunToQuiescence();
+
+// Modal loops register their windows as the innermost targets while they run.
+void ScriptPushModal(HWND window);
+void ScriptPopModal(HWND window);

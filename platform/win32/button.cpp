@@ -1,0 +1,147 @@
+// The button class: push buttons, check boxes, radio buttons, group boxes
+// and owner-drawn buttons.
+
+#include "platform/win32/controls_internal.h"
+#include "platform/win32/dialog.h"
+
+namespace win32_internal {
+
+namespace {
+
+struct ButtonState {
+    int check = BST_UNCHECKED;
+    bool pushed = false;
+    bool focused = false;
+    LPARAM image = 0;
+};
+
+DWORD TypeOf(HWND button) { return StyleOf(button) & BS_TYPEMASK; }
+
+bool IsCheckType(DWORD type)
+{
+    return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE || type == BS_AUTO3STATE;
+}
+
+bool IsRadioType(DWORD type) { return type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON; }
+
+bool IsButton(HWND window)
+{
+    wchar_t name[16];
+    GetClassNameW(window, name, 16);
+    return MatchesText(name, WC_BUTTON, false);
+}
+
+// Unchecks the other automatic radio buttons of the button's group.
+void UncheckGroup(HWND button)
+{
+    for (HWND sibling : GroupOf(button))
+        if (sibling != button && TypeOf(sibling) == BS_AUTORADIOBUTTON && IsButton(sibling))
+            SendMessageW(sibling, BM_SETCHECK, BST_UNCHECKED, 0);
+}
+
+// What a click does: automatic buttons change their check, then BN_CLICKED goes to the parent.
+void Click(HWND button, ButtonState& state)
+{
+    switch (TypeOf(button)) {
+    case BS_AUTOCHECKBOX: state.check = state.check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED; break;
+    case BS_AUTO3STATE: state.check = (state.check + 1) % 3; break;
+    case BS_AUTORADIOBUTTON:
+        state.check = BST_CHECKED;
+        UncheckGroup(button);
+        break;
+    default: break;
+    }
+    InvalidateRect(button, nullptr, TRUE);
+    NotifyCommand(button, BN_CLICKED);
+}
+
+bool TakesAction(DWORD type, WPARAM action)
+{
+    switch (action) {
+    case UA_CLICK: return type != BS_GROUPBOX;
+    case UA_CHECK: return IsCheckType(type) || IsRadioType(type);
+    case UA_UNCHECK: return IsCheckType(type);
+    default: return false;
+    }
+}
+
+} // namespace
+
+LRESULT ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    std::shared_ptr<ButtonState> state = ControlState<ButtonState>(button);
+    if (!state) return DefWindowProcW(button, message, wParam, lParam);
+    const DWORD type = TypeOf(button);
+    switch (message) {
+    case BM_GETCHECK: return (IsCheckType(type) || IsRadioType(type)) ? state->check : BST_UNCHECKED;
+    case BM_SETCHECK:
+        if (IsCheckType(type) || IsRadioType(type)) {
+            const bool threeState = type == BS_3STATE || type == BS_AUTO3STATE;
+            state->check = (wParam == BST_INDETERMINATE && !threeState) ? BST_CHECKED : static_cast<int>(wParam & 3);
+            InvalidateRect(button, nullptr, TRUE);
+        }
+        return 0;
+    case BM_GETSTATE: return state->check | (state->pushed ? BST_PUSHED : 0) | (state->focused ? BST_FOCUS : 0);
+    case BM_SETSTATE: state->pushed = wParam != 0; return 0;
+    case BM_SETSTYLE:
+        SetWindowLongPtrW(button, GWL_STYLE, static_cast<LONG>((StyleOf(button) & 0xFFFF0000u) | (wParam & 0xFFFF)));
+        if (lParam != 0) InvalidateRect(button, nullptr, TRUE);
+        return 0;
+    case BM_CLICK:
+        if (IsWindowEnabled(button) && type != BS_GROUPBOX) Click(button, *state);
+        return 0;
+    case BM_SETIMAGE: {
+        const LPARAM old = state->image;
+        state->image = lParam;
+        return old;
+    }
+    case BM_GETIMAGE: return state->image;
+    case WM_LBUTTONDOWN:
+        if (type == BS_GROUPBOX) return 0;
+        SetFocus(button);
+        SetCapture(button);
+        state->pushed = true;
+        return 0;
+    case WM_LBUTTONUP:
+        if (state->pushed) {
+            state->pushed = false;
+            ReleaseCapture();
+            Click(button, *state);
+        }
+        return 0;
+    case WM_KEYDOWN:
+        if (wParam == VK_SPACE) state->pushed = true;
+        return 0;
+    case WM_KEYUP:
+        if (wParam == VK_SPACE && state->pushed) {
+            state->pushed = false;
+            Click(button, *state);
+        }
+        return 0;
+    case WM_GETDLGCODE:
+        if (type == BS_GROUPBOX) return DLGC_STATIC;
+        if (IsRadioType(type)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
+        if (IsCheckType(type)) return DLGC_BUTTON;
+        return DLGC_BUTTON | (type == BS_DEFPUSHBUTTON ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+    case WM_SETFOCUS:
+        state->focused = true;
+        if (StyleOf(button) & BS_NOTIFY) NotifyCommand(button, BN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        state->focused = false;
+        if (StyleOf(button) & BS_NOTIFY) NotifyCommand(button, BN_KILLFOCUS);
+        return 0;
+    case WM_USERACTION: {
+        if (wParam & UA_QUERY) return TakesAction(type, wParam & ~UA_QUERY) ? 1 : 0;
+        if (!TakesAction(type, wParam)) return 0;
+        if (wParam == UA_CHECK && state->check == BST_CHECKED) return 0;
+        if (wParam == UA_UNCHECK && state->check == BST_UNCHECKED) return 0;
+        SetFocus(button);
+        Click(button, *state);
+        return 0;
+    }
+    default: return DefWindowProcW(button, message, wParam, lParam);
+    }
+}
+
+} // namespace win32_internal

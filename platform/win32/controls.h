@@ -1,0 +1,356 @@
+#pragma once
+// The standard controls: push, check and radio buttons, edits, statics,
+// combo boxes, list boxes, sliders (track bars), spins (up-down controls),
+// progress bars and tab controls. Each is a window class whose procedure
+// keeps the control's state and answers the messages below, notifying its
+// parent with WM_COMMAND or WM_NOTIFY as the standard controls do.
+//
+// User actions: WM_USERACTION stands for what a user's input does to a
+// control (a click, text typed and the focus left, an entry chosen, a thumb
+// dragged, a spin arrow pressed, a tab clicked), with the notifications that
+// input gives, in the order it gives them. Script lines post it to the
+// control (PostUserAction), so that it arrives through the queue as input
+// does. Sent with UA_QUERY added to the action, a control answers whether it
+// takes that action and argument (1) or not (0).
+
+#include <string>
+
+#include "platform/win32/window.h"
+
+// ---- Class names ----
+inline constexpr LPCWSTR WC_BUTTON = L"Button";
+inline constexpr LPCWSTR WC_EDIT = L"Edit";
+inline constexpr LPCWSTR WC_STATIC = L"Static";
+inline constexpr LPCWSTR WC_COMBOBOX = L"ComboBox";
+inline constexpr LPCWSTR WC_LISTBOX = L"ListBox";
+inline constexpr LPCWSTR TRACKBAR_CLASS = L"msctls_trackbar32";
+inline constexpr LPCWSTR UPDOWN_CLASS = L"msctls_updown32";
+inline constexpr LPCWSTR PROGRESS_CLASS = L"msctls_progress32";
+inline constexpr LPCWSTR WC_TABCONTROL = L"SysTabControl32";
+
+// ---- User actions ----
+constexpr UINT WM_USERACTION = 0x03F0;
+constexpr WPARAM UA_CLICK = 1;      // buttons (and notifying statics): a click
+constexpr WPARAM UA_CHECK = 2;      // check boxes and radio buttons: clicked when not checked
+constexpr WPARAM UA_UNCHECK = 3;    // check boxes: clicked when checked
+constexpr WPARAM UA_SETTEXT = 4;    // edits and combo boxes with an edit: focus, the text typed, focus left
+constexpr WPARAM UA_CHOOSE = 5;     // combo and list boxes: entry lParam chosen
+constexpr WPARAM UA_SLIDE = 6;      // sliders: thumb dragged to position lParam and released
+constexpr WPARAM UA_SPIN_UP = 7;    // spins: the up arrow
+constexpr WPARAM UA_SPIN_DOWN = 8;  // spins: the down arrow
+constexpr WPARAM UA_SELECT_TAB = 9; // tab controls: tab lParam clicked
+constexpr WPARAM UA_QUERY = 0x100;  // added to an action: ask whether the control takes it
+
+// Posts a user action to a control; FALSE for a dead control.
+BOOL PostUserAction(HWND control, WPARAM action, LPARAM argument);
+// Posts UA_SETTEXT with the text to type.
+BOOL PostUserText(HWND control, LPCWSTR text);
+
+// ---- Common notifications (WM_NOTIFY codes) ----
+constexpr UINT NM_FIRST = 0;
+constexpr UINT NM_CLICK = NM_FIRST - 2;
+constexpr UINT NM_DBLCLK = NM_FIRST - 3;
+constexpr UINT NM_RELEASEDCAPTURE = NM_FIRST - 16;
+constexpr COLORREF CLR_DEFAULT = 0xFF000000;
+
+// Scroll codes of WM_HSCROLL and WM_VSCROLL.
+constexpr WORD SB_LINEUP = 0;
+constexpr WORD SB_LINEDOWN = 1;
+constexpr WORD SB_THUMBPOSITION = 4;
+constexpr WORD SB_THUMBTRACK = 5;
+constexpr WORD SB_ENDSCROLL = 8;
+
+// ---- Buttons ----
+constexpr DWORD BS_PUSHBUTTON = 0x0;
+constexpr DWORD BS_DEFPUSHBUTTON = 0x1;
+constexpr DWORD BS_CHECKBOX = 0x2;
+constexpr DWORD BS_AUTOCHECKBOX = 0x3;
+constexpr DWORD BS_RADIOBUTTON = 0x4;
+constexpr DWORD BS_3STATE = 0x5;
+constexpr DWORD BS_AUTO3STATE = 0x6;
+constexpr DWORD BS_GROUPBOX = 0x7;
+constexpr DWORD BS_AUTORADIOBUTTON = 0x9;
+constexpr DWORD BS_OWNERDRAW = 0xB;
+constexpr DWORD BS_TYPEMASK = 0xF;
+constexpr DWORD BS_ICON = 0x40;
+constexpr DWORD BS_BITMAP = 0x80;
+constexpr DWORD BS_PUSHLIKE = 0x1000;
+constexpr DWORD BS_NOTIFY = 0x4000;
+
+constexpr UINT BM_GETCHECK = 0x00F0;
+constexpr UINT BM_SETCHECK = 0x00F1;
+constexpr UINT BM_GETSTATE = 0x00F2;
+constexpr UINT BM_SETSTATE = 0x00F3;
+constexpr UINT BM_SETSTYLE = 0x00F4;
+constexpr UINT BM_CLICK = 0x00F5;
+constexpr UINT BM_GETIMAGE = 0x00F6;
+constexpr UINT BM_SETIMAGE = 0x00F7;
+
+constexpr int BST_UNCHECKED = 0;
+constexpr int BST_CHECKED = 1;
+constexpr int BST_INDETERMINATE = 2;
+constexpr int BST_PUSHED = 4;
+constexpr int BST_FOCUS = 8;
+
+constexpr WORD BN_CLICKED = 0;
+constexpr WORD BN_DOUBLECLICKED = 5;
+constexpr WORD BN_SETFOCUS = 6;
+constexpr WORD BN_KILLFOCUS = 7;
+
+constexpr UINT IMAGE_BITMAP = 0;
+constexpr UINT IMAGE_ICON = 1;
+
+// ---- Edits ----
+constexpr DWORD ES_LEFT = 0x0000;
+constexpr DWORD ES_CENTER = 0x0001;
+constexpr DWORD ES_RIGHT = 0x0002;
+constexpr DWORD ES_MULTILINE = 0x0004;
+constexpr DWORD ES_UPPERCASE = 0x0008;
+constexpr DWORD ES_LOWERCASE = 0x0010;
+constexpr DWORD ES_PASSWORD = 0x0020;
+constexpr DWORD ES_AUTOVSCROLL = 0x0040;
+constexpr DWORD ES_AUTOHSCROLL = 0x0080;
+constexpr DWORD ES_READONLY = 0x0800;
+constexpr DWORD ES_WANTRETURN = 0x1000;
+constexpr DWORD ES_NUMBER = 0x2000;
+
+constexpr UINT EM_GETSEL = 0x00B0;
+constexpr UINT EM_SETSEL = 0x00B1;
+constexpr UINT EM_GETMODIFY = 0x00B8;
+constexpr UINT EM_SETMODIFY = 0x00B9;
+constexpr UINT EM_REPLACESEL = 0x00C2;
+constexpr UINT EM_LIMITTEXT = 0x00C5;
+constexpr UINT EM_SETLIMITTEXT = EM_LIMITTEXT;
+constexpr UINT EM_SETREADONLY = 0x00CF;
+constexpr UINT EM_GETLIMITTEXT = 0x00D5;
+
+constexpr WORD EN_SETFOCUS = 0x0100;
+constexpr WORD EN_KILLFOCUS = 0x0200;
+constexpr WORD EN_CHANGE = 0x0300;
+constexpr WORD EN_UPDATE = 0x0400;
+constexpr WORD EN_MAXTEXT = 0x0501;
+
+// ---- Statics ----
+constexpr DWORD SS_LEFT = 0x00;
+constexpr DWORD SS_CENTER = 0x01;
+constexpr DWORD SS_RIGHT = 0x02;
+constexpr DWORD SS_ICON = 0x03;
+constexpr DWORD SS_BITMAP = 0x0E;
+constexpr DWORD SS_TYPEMASK = 0x1F;
+constexpr DWORD SS_NOTIFY = 0x0100;
+
+constexpr UINT STM_SETICON = 0x0170;
+constexpr UINT STM_GETICON = 0x0171;
+constexpr UINT STM_SETIMAGE = 0x0172;
+constexpr UINT STM_GETIMAGE = 0x0173;
+
+constexpr WORD STN_CLICKED = 0;
+
+// ---- Combo boxes ----
+constexpr DWORD CBS_SIMPLE = 0x0001;
+constexpr DWORD CBS_DROPDOWN = 0x0002;
+constexpr DWORD CBS_DROPDOWNLIST = 0x0003;
+constexpr DWORD CBS_AUTOHSCROLL = 0x0040;
+constexpr DWORD CBS_SORT = 0x0100;
+constexpr DWORD CBS_HASSTRINGS = 0x0200;
+
+constexpr UINT CB_LIMITTEXT = 0x0141;
+constexpr UINT CB_ADDSTRING = 0x0143;
+constexpr UINT CB_DELETESTRING = 0x0144;
+constexpr UINT CB_GETCOUNT = 0x0146;
+constexpr UINT CB_GETCURSEL = 0x0147;
+constexpr UINT CB_GETLBTEXT = 0x0148;
+constexpr UINT CB_GETLBTEXTLEN = 0x0149;
+constexpr UINT CB_INSERTSTRING = 0x014A;
+constexpr UINT CB_RESETCONTENT = 0x014B;
+constexpr UINT CB_FINDSTRING = 0x014C;
+constexpr UINT CB_SELECTSTRING = 0x014D;
+constexpr UINT CB_SETCURSEL = 0x014E;
+constexpr UINT CB_SHOWDROPDOWN = 0x014F;
+constexpr UINT CB_GETITEMDATA = 0x0150;
+constexpr UINT CB_SETITEMDATA = 0x0151;
+constexpr UINT CB_GETDROPPEDSTATE = 0x0157;
+constexpr UINT CB_FINDSTRINGEXACT = 0x0158;
+constexpr int CB_ERR = -1;
+
+constexpr WORD CBN_SELCHANGE = 1;
+constexpr WORD CBN_DBLCLK = 2;
+constexpr WORD CBN_SETFOCUS = 3;
+constexpr WORD CBN_KILLFOCUS = 4;
+constexpr WORD CBN_EDITCHANGE = 5;
+constexpr WORD CBN_EDITUPDATE = 6;
+constexpr WORD CBN_DROPDOWN = 7;
+constexpr WORD CBN_CLOSEUP = 8;
+constexpr WORD CBN_SELENDOK = 9;
+
+// ---- List boxes ----
+constexpr DWORD LBS_NOTIFY = 0x0001;
+constexpr DWORD LBS_SORT = 0x0002;
+constexpr DWORD LBS_MULTIPLESEL = 0x0008;
+constexpr DWORD LBS_HASSTRINGS = 0x0040;
+constexpr DWORD LBS_EXTENDEDSEL = 0x0800;
+
+constexpr UINT LB_ADDSTRING = 0x0180;
+constexpr UINT LB_INSERTSTRING = 0x0181;
+constexpr UINT LB_DELETESTRING = 0x0182;
+constexpr UINT LB_RESETCONTENT = 0x0184;
+constexpr UINT LB_SETSEL = 0x0185;
+constexpr UINT LB_SETCURSEL = 0x0186;
+constexpr UINT LB_GETSEL = 0x0187;
+constexpr UINT LB_GETCURSEL = 0x0188;
+constexpr UINT LB_GETTEXT = 0x0189;
+constexpr UINT LB_GETTEXTLEN = 0x018A;
+constexpr UINT LB_GETCOUNT = 0x018B;
+constexpr UINT LB_SELECTSTRING = 0x018C;
+constexpr UINT LB_FINDSTRING = 0x018F;
+constexpr UINT LB_GETSELCOUNT = 0x0190;
+constexpr UINT LB_GETSELITEMS = 0x0191;
+constexpr UINT LB_GETITEMDATA = 0x0199;
+constexpr UINT LB_SETITEMDATA = 0x019A;
+constexpr UINT LB_FINDSTRINGEXACT = 0x01A2;
+constexpr int LB_ERR = -1;
+
+constexpr WORD LBN_SELCHANGE = 1;
+constexpr WORD LBN_DBLCLK = 2;
+constexpr WORD LBN_SETFOCUS = 4;
+constexpr WORD LBN_KILLFOCUS = 5;
+
+// ---- Sliders ----
+constexpr DWORD TBS_AUTOTICKS = 0x0001;
+constexpr DWORD TBS_VERT = 0x0002;
+constexpr DWORD TBS_HORZ = 0x0000;
+constexpr DWORD TBS_TOP = 0x0004;
+constexpr DWORD TBS_BOTH = 0x0008;
+constexpr DWORD TBS_NOTICKS = 0x0010;
+
+constexpr UINT TBM_GETPOS = WM_USER;
+constexpr UINT TBM_GETRANGEMIN = WM_USER + 1;
+constexpr UINT TBM_GETRANGEMAX = WM_USER + 2;
+constexpr UINT TBM_SETTIC = WM_USER + 4;
+constexpr UINT TBM_SETPOS = WM_USER + 5;
+constexpr UINT TBM_SETRANGE = WM_USER + 6;
+constexpr UINT TBM_SETRANGEMIN = WM_USER + 7;
+constexpr UINT TBM_SETRANGEMAX = WM_USER + 8;
+constexpr UINT TBM_CLEARTICS = WM_USER + 9;
+constexpr UINT TBM_GETNUMTICS = WM_USER + 16;
+constexpr UINT TBM_SETTICFREQ = WM_USER + 20;
+constexpr UINT TBM_SETPAGESIZE = WM_USER + 21;
+constexpr UINT TBM_GETPAGESIZE = WM_USER + 22;
+constexpr UINT TBM_SETLINESIZE = WM_USER + 23;
+constexpr UINT TBM_GETLINESIZE = WM_USER + 24;
+
+constexpr WORD TB_LINEUP = 0;
+constexpr WORD TB_LINEDOWN = 1;
+constexpr WORD TB_THUMBPOSITION = 4;
+constexpr WORD TB_THUMBTRACK = 5;
+constexpr WORD TB_ENDTRACK = 8;
+
+// ---- Spins ----
+constexpr DWORD UDS_WRAP = 0x0001;
+constexpr DWORD UDS_SETBUDDYINT = 0x0002;
+constexpr DWORD UDS_ALIGNRIGHT = 0x0004;
+constexpr DWORD UDS_ALIGNLEFT = 0x0008;
+constexpr DWORD UDS_AUTOBUDDY = 0x0010;
+constexpr DWORD UDS_ARROWKEYS = 0x0020;
+constexpr DWORD UDS_HORZ = 0x0040;
+constexpr DWORD UDS_NOTHOUSANDS = 0x0080;
+
+constexpr UINT UDM_SETRANGE = WM_USER + 101;
+constexpr UINT UDM_GETRANGE = WM_USER + 102;
+constexpr UINT UDM_SETPOS = WM_USER + 103;
+constexpr UINT UDM_GETPOS = WM_USER + 104;
+constexpr UINT UDM_SETBUDDY = WM_USER + 105;
+constexpr UINT UDM_GETBUDDY = WM_USER + 106;
+constexpr UINT UDM_SETACCEL = WM_USER + 107;
+constexpr UINT UDM_GETACCEL = WM_USER + 108;
+constexpr UINT UDM_SETBASE = WM_USER + 109;
+constexpr UINT UDM_GETBASE = WM_USER + 110;
+constexpr UINT UDM_SETRANGE32 = WM_USER + 111;
+constexpr UINT UDM_GETRANGE32 = WM_USER + 112;
+constexpr UINT UDM_SETPOS32 = WM_USER + 113;
+constexpr UINT UDM_GETPOS32 = WM_USER + 114;
+
+constexpr UINT UDN_FIRST = 0U - 721U;
+constexpr UINT UDN_DELTAPOS = UDN_FIRST - 1;
+
+// What UDN_DELTAPOS tells: the position before the change and the change asked for.
+struct NMUPDOWN {
+    NMHDR hdr;
+    int iPos;
+    int iDelta; // +1 towards the upper end of the range, -1 towards the lower
+};
+typedef NMUPDOWN* LPNMUPDOWN;
+
+// An acceleration step of a spin.
+struct UDACCEL {
+    UINT nSec;
+    UINT nInc;
+};
+
+// ---- Progress bars ----
+constexpr DWORD PBS_SMOOTH = 0x01;
+constexpr DWORD PBS_VERTICAL = 0x04;
+
+constexpr UINT PBM_SETRANGE = WM_USER + 1;   // lParam: low word minimum, high word maximum; the old range
+constexpr UINT PBM_SETPOS = WM_USER + 2;     // wParam: position; the old position
+constexpr UINT PBM_DELTAPOS = WM_USER + 3;   // wParam: increment; the old position
+constexpr UINT PBM_SETSTEP = WM_USER + 4;    // wParam: step; the old step
+constexpr UINT PBM_STEPIT = WM_USER + 5;     // advances by the step (wrapping past the maximum); the old position
+constexpr UINT PBM_SETRANGE32 = WM_USER + 6; // wParam minimum, lParam maximum; the old range, 16 bits each
+constexpr UINT PBM_GETRANGE = WM_USER + 7;   // wParam TRUE: the minimum, else the maximum; both into a PBRANGE
+constexpr UINT PBM_GETPOS = WM_USER + 8;
+constexpr UINT PBM_SETBARCOLOR = WM_USER + 9; // the old colour
+constexpr UINT CCM_SETBKCOLOR = 0x2001;       // the old colour
+constexpr UINT PBM_SETBKCOLOR = CCM_SETBKCOLOR;
+
+// The range PBM_GETRANGE fills in.
+struct PBRANGE {
+    int iLow;
+    int iHigh;
+};
+
+// ---- Tab controls ----
+constexpr DWORD TCS_SINGLELINE = 0x0000;
+constexpr DWORD TCS_BUTTONS = 0x0100;
+constexpr DWORD TCS_MULTILINE = 0x0200;
+constexpr DWORD TCS_FOCUSNEVER = 0x8000;
+
+constexpr UINT TCM_FIRST = 0x1300;
+constexpr UINT TCM_GETITEMCOUNT = TCM_FIRST + 4;
+constexpr UINT TCM_DELETEITEM = TCM_FIRST + 8;
+constexpr UINT TCM_DELETEALLITEMS = TCM_FIRST + 9;
+constexpr UINT TCM_GETITEMRECT = TCM_FIRST + 10;
+constexpr UINT TCM_GETCURSEL = TCM_FIRST + 11;
+constexpr UINT TCM_SETCURSEL = TCM_FIRST + 12;
+constexpr UINT TCM_ADJUSTRECT = TCM_FIRST + 40;
+constexpr UINT TCM_GETROWCOUNT = TCM_FIRST + 44;
+constexpr UINT TCM_GETCURFOCUS = TCM_FIRST + 47;
+constexpr UINT TCM_SETCURFOCUS = TCM_FIRST + 48;
+constexpr UINT TCM_GETITEMW = TCM_FIRST + 60;
+constexpr UINT TCM_SETITEMW = TCM_FIRST + 61;
+constexpr UINT TCM_INSERTITEMW = TCM_FIRST + 62;
+
+constexpr UINT TCIF_TEXT = 0x0001;
+constexpr UINT TCIF_IMAGE = 0x0002;
+constexpr UINT TCIF_PARAM = 0x0008;
+constexpr UINT TCIF_STATE = 0x0010;
+
+constexpr UINT TCN_FIRST = 0U - 550U;
+constexpr UINT TCN_SELCHANGE = TCN_FIRST - 1;
+constexpr UINT TCN_SELCHANGING = TCN_FIRST - 2;
+
+// One tab.
+struct TCITEMW {
+    UINT mask; // TCIF_* fields that count
+    DWORD dwState;
+    DWORD dwStateMask;
+    LPWSTR pszText; // the caption (a buffer of cchTextMax characters when read)
+    int cchTextMax;
+    int iImage;
+    LPARAM lParam; // the caller's value
+};
+typedef TCITEMW* LPTCITEMW;
+
+// The height of a tab row and the inset of a tab control's display area, in pixels.
+constexpr int TAB_ROW_HEIGHT = 21;
+constexpr int TAB_DISPLAY_INSET = 4;

@@ -1,0 +1,75 @@
+#pragma once
+// Inside the Win32 substitute: the standard control procedures and what
+// they share.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/win32/controls.h"
+#include "platform/win32/message_queue.h"
+#include "platform/win32/window_internal.h"
+
+namespace win32_internal {
+
+LRESULT ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT TrackbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT UpDownProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ProgressProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT TabControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Sends WM_COMMAND with the notification code to the control's parent.
+void NotifyCommand(HWND control, WORD code);
+// Sends WM_NOTIFY to the control's parent with `header` (a bare one when null), whose sender fields it fills;
+// the parent's answer.
+LRESULT NotifyParent(HWND control, UINT code, NMHDR* header = nullptr);
+// Sends a scroll message (WM_VSCROLL when `vertical`) with the code and position to the control's parent.
+void NotifyScroll(HWND control, bool vertical, WORD code, int position);
+// The text a posted UA_SETTEXT carries; taken once.
+std::wstring TakeActionText(LPARAM key);
+// Frees what a posted message carries when it is dropped.
+void ReleaseMessagePayload(const MSG& msg);
+// Compares two texts without regard to case; `prefix`: whether `text` only has to start with `pattern`.
+bool MatchesText(const std::wstring& text, LPCWSTR pattern, bool prefix);
+// The controls of the group a control belongs to: its siblings from the nearest one at or before it with
+// WS_GROUP to the last one before the next WS_GROUP, in z order, whatever their state.
+std::vector<HWND> GroupOf(HWND control);
+// The style bits of a window.
+DWORD StyleOf(HWND window);
+
+// The entries of a combo or list box.
+struct ListItems {
+    struct Item {
+        std::wstring text;
+        LPARAM data = 0;
+        bool selected = false; // multiple-selection list boxes
+    };
+    std::vector<Item> items;
+
+    // Adds at the end, or in case-insensitive order when `sorted`; the index.
+    int Add(LPCWSTR text, bool sorted);
+    // Inserts before `index` (-1: at the end); the index, or -1 when out of range.
+    int Insert(int index, LPCWSTR text);
+    // The first entry after `start` (-1: from the first), wrapping, that matches; -1 when none.
+    int Find(int start, LPCWSTR pattern, bool prefix) const;
+    bool Has(int index) const { return index >= 0 && index < static_cast<int>(items.size()); }
+    int Count() const { return static_cast<int>(items.size()); }
+};
+
+// The state of a control, made on first use.
+template <typename T>
+std::shared_ptr<T> ControlState(HWND window)
+{
+    std::shared_ptr<T> state = StateOf<T>(window);
+    if (!state && IsWindow(window)) {
+        state = std::make_shared<T>();
+        SetWindowState(window, state);
+    }
+    return state;
+}
+
+} // namespace win32_internal

@@ -1,0 +1,269 @@
+// The slider (track bar), spin (up-down) and progress bar classes: a position
+// in a range.
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "platform/win32/controls_internal.h"
+#include "platform/win32/dialog.h"
+
+namespace win32_internal {
+
+namespace {
+
+struct SliderState {
+    int minimum = 0;
+    int maximum = 100;
+    int position = 0;
+    int page = 20;
+    int line = 1;
+    int frequency = 1;
+    std::vector<int> tics; // set with TBM_SETTIC
+};
+
+struct SpinState {
+    int lower = 100; // the standard control's range runs from 100 down to 0
+    int upper = 0;
+    int position = 0;
+    HWND buddy = nullptr;
+    int base = 10;
+    std::vector<UDACCEL> accel{{0, 1}};
+};
+
+struct ProgressState {
+    int minimum = 0;
+    int maximum = 100;
+    int step = 10;
+    int position = 0;
+    COLORREF bar = CLR_DEFAULT;
+    COLORREF background = CLR_DEFAULT;
+};
+
+int Clamp(long long value, int low, int high)
+{
+    if (low > high) std::swap(low, high);
+    return static_cast<int>(std::clamp<long long>(value, low, high));
+}
+
+void SlideTo(HWND slider, SliderState& state, int position, WORD code)
+{
+    const bool vertical = (StyleOf(slider) & TBS_VERT) != 0;
+    state.position = Clamp(position, state.minimum, state.maximum);
+    InvalidateRect(slider, nullptr, TRUE);
+    NotifyScroll(slider, vertical, code, state.position);
+    NotifyScroll(slider, vertical, TB_ENDTRACK, 0);
+}
+
+int TicCount(HWND slider, const SliderState& state)
+{
+    const DWORD style = StyleOf(slider);
+    if (style & TBS_NOTICKS) return 0;
+    int count = 2; // the two ends
+    if ((style & TBS_AUTOTICKS) && state.frequency > 0)
+        for (int p = state.minimum + state.frequency; p < state.maximum; p += state.frequency) ++count;
+    for (int tic : state.tics)
+        if (tic > state.minimum && tic < state.maximum) ++count;
+    return count;
+}
+
+// Presses a spin arrow: UDN_DELTAPOS (a non-zero answer cancels), the new position, the buddy's text, then the
+// scroll messages.
+void Spin(HWND spin, SpinState& state, bool up)
+{
+    const int towardsUpper = state.upper >= state.lower ? 1 : -1;
+    NMUPDOWN change{};
+    change.iPos = state.position;
+    change.iDelta = up ? towardsUpper : -towardsUpper;
+    if (NotifyParent(spin, UDN_DELTAPOS, &change.hdr) != 0) return;
+    long long next = static_cast<long long>(state.position) + change.iDelta;
+    const int low = std::min(state.lower, state.upper);
+    const int high = std::max(state.lower, state.upper);
+    if ((StyleOf(spin) & UDS_WRAP) && (next < low || next > high)) next = next < low ? high : low;
+    state.position = Clamp(next, low, high);
+    if ((StyleOf(spin) & UDS_SETBUDDYINT) && state.buddy != nullptr)
+        SetWindowTextW(state.buddy, std::to_wstring(state.position).c_str());
+    const bool horizontal = (StyleOf(spin) & UDS_HORZ) != 0;
+    NotifyScroll(spin, !horizontal, SB_THUMBPOSITION, state.position);
+    NotifyScroll(spin, !horizontal, SB_ENDSCROLL, state.position);
+}
+
+} // namespace
+
+LRESULT TrackbarProc(HWND slider, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    std::shared_ptr<SliderState> state = ControlState<SliderState>(slider);
+    if (!state) return DefWindowProcW(slider, message, wParam, lParam);
+    switch (message) {
+    case TBM_GETPOS: return state->position;
+    case TBM_GETRANGEMIN: return state->minimum;
+    case TBM_GETRANGEMAX: return state->maximum;
+    case TBM_SETPOS:
+        state->position = Clamp(lParam, state->minimum, state->maximum);
+        if (wParam) InvalidateRect(slider, nullptr, TRUE);
+        return 0;
+    case TBM_SETRANGE:
+        state->minimum = static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam)));
+        state->maximum = static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lParam)));
+        state->position = Clamp(state->position, state->minimum, state->maximum);
+        if (wParam) InvalidateRect(slider, nullptr, TRUE);
+        return 0;
+    case TBM_SETRANGEMIN:
+        state->minimum = static_cast<int>(lParam);
+        state->position = Clamp(state->position, state->minimum, state->maximum);
+        return 0;
+    case TBM_SETRANGEMAX:
+        state->maximum = static_cast<int>(lParam);
+        state->position = Clamp(state->position, state->minimum, state->maximum);
+        return 0;
+    case TBM_SETTIC:
+        if (lParam < state->minimum || lParam > state->maximum) return FALSE;
+        state->tics.push_back(static_cast<int>(lParam));
+        return TRUE;
+    case TBM_CLEARTICS: state->tics.clear(); return 0;
+    case TBM_GETNUMTICS: return TicCount(slider, *state);
+    case TBM_SETTICFREQ: state->frequency = static_cast<int>(wParam); return 0;
+    case TBM_SETPAGESIZE: return std::exchange(state->page, static_cast<int>(lParam));
+    case TBM_GETPAGESIZE: return state->page;
+    case TBM_SETLINESIZE: return std::exchange(state->line, static_cast<int>(lParam));
+    case TBM_GETLINESIZE: return state->line;
+    case WM_KEYDOWN:
+        if (wParam == VK_RIGHT || wParam == VK_DOWN)
+            SlideTo(slider, *state, state->position + state->line, TB_LINEDOWN);
+        if (wParam == VK_LEFT || wParam == VK_UP) SlideTo(slider, *state, state->position - state->line, TB_LINEUP);
+        return 0;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case WM_USERACTION: {
+        const bool takes = (wParam & ~UA_QUERY) == UA_SLIDE;
+        if (wParam & UA_QUERY) return takes ? 1 : 0;
+        if (!takes) return 0;
+        // A drag: the thumb follows, is let go, and the slider releases the mouse.
+        SetFocus(slider);
+        const bool vertical = (StyleOf(slider) & TBS_VERT) != 0;
+        state->position = Clamp(lParam, state->minimum, state->maximum);
+        InvalidateRect(slider, nullptr, TRUE);
+        NotifyScroll(slider, vertical, TB_THUMBTRACK, state->position);
+        NotifyScroll(slider, vertical, TB_THUMBPOSITION, state->position);
+        NotifyScroll(slider, vertical, TB_ENDTRACK, 0);
+        NotifyParent(slider, NM_RELEASEDCAPTURE);
+        return 0;
+    }
+    default: return DefWindowProcW(slider, message, wParam, lParam);
+    }
+}
+
+LRESULT UpDownProc(HWND spin, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    std::shared_ptr<SpinState> state = ControlState<SpinState>(spin);
+    if (!state) return DefWindowProcW(spin, message, wParam, lParam);
+    switch (message) {
+    case UDM_SETRANGE:
+        state->upper = static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam)));
+        state->lower = static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lParam)));
+        state->position = Clamp(state->position, state->lower, state->upper);
+        return 0;
+    case UDM_GETRANGE: return MAKELRESULT(static_cast<WORD>(state->upper), static_cast<WORD>(state->lower));
+    case UDM_SETRANGE32:
+        state->lower = static_cast<int>(wParam);
+        state->upper = static_cast<int>(lParam);
+        state->position = Clamp(state->position, state->lower, state->upper);
+        return 0;
+    case UDM_GETRANGE32:
+        if (wParam != 0) *reinterpret_cast<int*>(wParam) = state->lower;
+        if (lParam != 0) *reinterpret_cast<int*>(lParam) = state->upper;
+        return 0;
+    case UDM_SETPOS:
+    case UDM_SETPOS32: {
+        const int old = state->position;
+        const long long wanted = message == UDM_SETPOS ? static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam)))
+                                                       : static_cast<int>(lParam);
+        state->position = Clamp(wanted, state->lower, state->upper);
+        if ((StyleOf(spin) & UDS_SETBUDDYINT) && state->buddy != nullptr)
+            SetWindowTextW(state->buddy, std::to_wstring(state->position).c_str());
+        return old;
+    }
+    case UDM_GETPOS: return MAKELRESULT(static_cast<WORD>(state->position), 0);
+    case UDM_GETPOS32:
+        if (lParam != 0) *reinterpret_cast<BOOL*>(lParam) = FALSE;
+        return state->position;
+    case UDM_SETBUDDY: {
+        const HWND old = state->buddy;
+        state->buddy = reinterpret_cast<HWND>(wParam);
+        return reinterpret_cast<LRESULT>(old);
+    }
+    case UDM_GETBUDDY: return reinterpret_cast<LRESULT>(state->buddy);
+    case UDM_SETBASE: {
+        if (wParam != 10 && wParam != 16) return 0;
+        return std::exchange(state->base, static_cast<int>(wParam));
+    }
+    case UDM_GETBASE: return state->base;
+    case UDM_SETACCEL:
+        if (wParam == 0 || lParam == 0) return FALSE;
+        state->accel.assign(reinterpret_cast<const UDACCEL*>(lParam),
+                            reinterpret_cast<const UDACCEL*>(lParam) + wParam);
+        return TRUE;
+    case UDM_GETACCEL: {
+        const std::size_t count = std::min<std::size_t>(wParam, state->accel.size());
+        if (lParam != 0) std::copy_n(state->accel.begin(), count, reinterpret_cast<UDACCEL*>(lParam));
+        return static_cast<LRESULT>(state->accel.size());
+    }
+    case WM_USERACTION: {
+        const WPARAM action = wParam & ~UA_QUERY;
+        const bool takes = action == UA_SPIN_UP || action == UA_SPIN_DOWN;
+        if (wParam & UA_QUERY) return takes ? 1 : 0;
+        if (takes) Spin(spin, *state, action == UA_SPIN_UP);
+        return 0;
+    }
+    default: return DefWindowProcW(spin, message, wParam, lParam);
+    }
+}
+
+LRESULT ProgressProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    std::shared_ptr<ProgressState> state = ControlState<ProgressState>(bar);
+    if (!state) return DefWindowProcW(bar, message, wParam, lParam);
+    const int old = state->position;
+    auto changed = [bar, old, state] {
+        if (state->position != old) InvalidateRect(bar, nullptr, FALSE);
+        return static_cast<LRESULT>(old);
+    };
+    switch (message) {
+    case PBM_SETRANGE:
+    case PBM_SETRANGE32: {
+        const LRESULT oldRange = MAKELRESULT(static_cast<WORD>(state->minimum), static_cast<WORD>(state->maximum));
+        if (message == PBM_SETRANGE) {
+            state->minimum = LOWORD(static_cast<DWORD_PTR>(lParam));
+            state->maximum = HIWORD(static_cast<DWORD_PTR>(lParam));
+        } else {
+            state->minimum = static_cast<int>(wParam);
+            state->maximum = static_cast<int>(lParam);
+        }
+        state->position = Clamp(state->position, state->minimum, state->maximum);
+        changed();
+        return oldRange;
+    }
+    case PBM_GETRANGE:
+        if (lParam != 0) *reinterpret_cast<PBRANGE*>(lParam) = PBRANGE{state->minimum, state->maximum};
+        return wParam ? state->minimum : state->maximum;
+    case PBM_SETPOS:
+        state->position = Clamp(static_cast<int>(wParam), state->minimum, state->maximum);
+        return changed();
+    case PBM_DELTAPOS:
+        state->position =
+            Clamp(static_cast<long long>(state->position) + static_cast<int>(wParam), state->minimum, state->maximum);
+        return changed();
+    case PBM_SETSTEP: return std::exchange(state->step, static_cast<int>(wParam));
+    case PBM_STEPIT: {
+        // The standard control starts again from the minimum when a step passes the maximum.
+        const long long next = static_cast<long long>(state->position) + state->step;
+        state->position = next > state->maximum ? state->minimum : Clamp(next, state->minimum, state->maximum);
+        return changed();
+    }
+    case PBM_GETPOS: return state->position;
+    case PBM_SETBARCOLOR: return static_cast<LRESULT>(std::exchange(state->bar, static_cast<COLORREF>(lParam)));
+    case PBM_SETBKCOLOR: return static_cast<LRESULT>(std::exchange(state->background, static_cast<COLORREF>(lParam)));
+    default: return DefWindowProcW(bar, message, wParam, lParam);
+    }
+}
+
+} // namespace win32_internal

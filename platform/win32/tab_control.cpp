@@ -1,0 +1,151 @@
+// The tab control class: a row of tabs, one of them selected.
+
+#include <algorithm>
+#include <cwchar>
+#include <utility>
+
+#include "platform/win32/controls_internal.h"
+#include "platform/win32/dialog.h"
+
+namespace win32_internal {
+
+namespace {
+
+struct TabItem {
+    std::wstring text;
+    LPARAM param = 0;
+    int image = -1;
+    DWORD state = 0;
+};
+
+struct TabState {
+    std::vector<TabItem> items;
+    int current = -1;
+    int focus = -1;
+};
+
+bool Has(const TabState& state, int index) { return index >= 0 && index < static_cast<int>(state.items.size()); }
+
+void Store(TabItem& item, const TCITEMW& given)
+{
+    if (given.mask & TCIF_TEXT) item.text = given.pszText != nullptr ? given.pszText : L"";
+    if (given.mask & TCIF_PARAM) item.param = given.lParam;
+    if (given.mask & TCIF_IMAGE) item.image = given.iImage;
+    if (given.mask & TCIF_STATE) item.state = (item.state & ~given.dwStateMask) | (given.dwState & given.dwStateMask);
+}
+
+// The tabs stand in one row from the left, each as wide as its caption at 6 pixels a character plus 12.
+RECT ItemRect(const TabState& state, int index)
+{
+    int left = 2;
+    for (int i = 0; i < index; ++i)
+        left += 12 + 6 * static_cast<int>(state.items[static_cast<std::size_t>(i)].text.size());
+    const int width = 12 + 6 * static_cast<int>(state.items[static_cast<std::size_t>(index)].text.size());
+    return RECT{left, 2, left + width, TAB_ROW_HEIGHT};
+}
+
+} // namespace
+
+LRESULT TabControlProc(HWND tabs, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    std::shared_ptr<TabState> state = ControlState<TabState>(tabs);
+    if (!state) return DefWindowProcW(tabs, message, wParam, lParam);
+    switch (message) {
+    case TCM_INSERTITEMW: {
+        if (lParam == 0) return -1;
+        const int index = std::clamp(static_cast<int>(wParam), 0, static_cast<int>(state->items.size()));
+        TabItem item;
+        Store(item, *reinterpret_cast<const TCITEMW*>(lParam));
+        state->items.insert(state->items.begin() + index, item);
+        if (state->current < 0)
+            state->current = 0;
+        else if (index <= state->current)
+            ++state->current;
+        InvalidateRect(tabs, nullptr, TRUE);
+        return index;
+    }
+    case TCM_DELETEITEM: {
+        const int index = static_cast<int>(wParam);
+        if (!Has(*state, index)) return FALSE;
+        state->items.erase(state->items.begin() + index);
+        if (state->current == index)
+            state->current = -1;
+        else if (state->current > index)
+            --state->current;
+        InvalidateRect(tabs, nullptr, TRUE);
+        return TRUE;
+    }
+    case TCM_DELETEALLITEMS:
+        state->items.clear();
+        state->current = state->focus = -1;
+        return TRUE;
+    case TCM_GETITEMCOUNT: return static_cast<LRESULT>(state->items.size());
+    case TCM_GETCURSEL: return state->current;
+    case TCM_SETCURSEL: {
+        const int index = static_cast<int>(wParam);
+        if (!Has(*state, index)) return -1;
+        InvalidateRect(tabs, nullptr, TRUE);
+        return std::exchange(state->current, index);
+    }
+    case TCM_GETCURFOCUS: return state->focus >= 0 ? state->focus : state->current;
+    case TCM_SETCURFOCUS:
+        if (Has(*state, static_cast<int>(wParam))) state->focus = static_cast<int>(wParam);
+        return 0;
+    case TCM_GETITEMW: {
+        const int index = static_cast<int>(wParam);
+        auto* out = reinterpret_cast<TCITEMW*>(lParam);
+        if (!Has(*state, index) || out == nullptr) return FALSE;
+        const TabItem& item = state->items[static_cast<std::size_t>(index)];
+        if ((out->mask & TCIF_TEXT) && out->pszText != nullptr && out->cchTextMax > 0) {
+            const int count = std::min(static_cast<int>(item.text.size()), out->cchTextMax - 1);
+            std::wmemcpy(out->pszText, item.text.c_str(), static_cast<std::size_t>(count));
+            out->pszText[count] = L'\0';
+        }
+        if (out->mask & TCIF_PARAM) out->lParam = item.param;
+        if (out->mask & TCIF_IMAGE) out->iImage = item.image;
+        if (out->mask & TCIF_STATE) out->dwState = item.state & out->dwStateMask;
+        return TRUE;
+    }
+    case TCM_SETITEMW: {
+        const int index = static_cast<int>(wParam);
+        if (!Has(*state, index) || lParam == 0) return FALSE;
+        Store(state->items[static_cast<std::size_t>(index)], *reinterpret_cast<const TCITEMW*>(lParam));
+        InvalidateRect(tabs, nullptr, TRUE);
+        return TRUE;
+    }
+    case TCM_GETITEMRECT: {
+        const int index = static_cast<int>(wParam);
+        if (!Has(*state, index) || lParam == 0) return FALSE;
+        *reinterpret_cast<RECT*>(lParam) = ItemRect(*state, index);
+        return TRUE;
+    }
+    case TCM_ADJUSTRECT: {
+        auto* rect = reinterpret_cast<RECT*>(lParam);
+        if (rect == nullptr) return 0;
+        const int sign = wParam ? -1 : 1; // TRUE: from a display area to the window
+        rect->left += sign * TAB_DISPLAY_INSET;
+        rect->right -= sign * TAB_DISPLAY_INSET;
+        rect->top += sign * (TAB_ROW_HEIGHT + TAB_DISPLAY_INSET);
+        rect->bottom -= sign * TAB_DISPLAY_INSET;
+        return 0;
+    }
+    case TCM_GETROWCOUNT: return 1;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case WM_USERACTION: {
+        const bool takes = (wParam & ~UA_QUERY) == UA_SELECT_TAB && Has(*state, static_cast<int>(lParam));
+        if (wParam & UA_QUERY) return takes ? 1 : 0;
+        const int index = static_cast<int>(lParam);
+        if (!takes || index == state->current) return 0;
+        // The parent may keep the current tab by answering TCN_SELCHANGING with non-zero.
+        if (NotifyParent(tabs, TCN_SELCHANGING) != 0) return 0;
+        state->current = index;
+        state->focus = index;
+        InvalidateRect(tabs, nullptr, TRUE);
+        NotifyParent(tabs, TCN_SELCHANGE);
+        return 0;
+    }
+    default: return DefWindowProcW(tabs, message, wParam, lParam);
+    }
+}
+
+} // namespace win32_internal

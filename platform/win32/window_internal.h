@@ -1,0 +1,200 @@
+#pragma once
+// Inside the Win32 substitute: the window table, the thread queues and the
+// per-thread input state that the window, queue, dialog and control sources
+// share. Nothing outside platform/win32 includes this.
+//
+// Locking: one table mutex guards every window entry and the class list;
+// each thread queue has its own mutex. Code never calls a window procedure,
+// a hook or a timer procedure while holding either, and never takes a queue
+// mutex while holding the table mutex (the other order is allowed).
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/win32/message_queue.h"
+
+namespace win32_internal {
+
+// ---- Thread queues ----
+
+// A message sent to a window of another thread, or a function to run there; the owner thread carries it out.
+struct ThreadCall {
+    HWND window = nullptr; // null: run `function`
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    LRESULT (*function)(void*) = nullptr;
+    void* context = nullptr;
+    LRESULT result = 0;
+    bool done = false; // set under the sender's queue mutex
+    std::shared_ptr<struct ThreadQueue> sender;
+};
+
+// One thread's queue: what is posted and sent to it and its timers.
+struct ThreadQueue {
+    explicit ThreadQueue(DWORD threadId) : id(threadId) {}
+
+    struct Timer {
+        HWND window;         // null for a thread timer
+        UINT_PTR id;         // the timer's id
+        UINT elapse;         // milliseconds between WM_TIMERs
+        uint64_t due;        // clock value of the next WM_TIMER
+        TIMERPROC procedure; // called by DispatchMessageW instead of the window procedure, or null
+    };
+
+    const DWORD id;
+    std::mutex mutex;
+    std::condition_variable wake; // signalled on every post, send, completion, invalidation and thread end
+    std::deque<MSG> posted;
+    std::deque<std::shared_ptr<ThreadCall>> incoming;
+    std::vector<Timer> timers;
+    uint64_t generation = 0; // counts arrivals, so that a waiter can tell something new came
+    bool alive = true;       // false once the thread has ended
+    UINT_PTR nextThreadTimerId = 0x7F00;
+};
+
+// The calling thread's queue, made on first use.
+std::shared_ptr<ThreadQueue> CurrentQueue();
+// The queue of a thread, or null when it has none or has ended.
+std::shared_ptr<ThreadQueue> QueueOfThread(DWORD threadId);
+// Makes the queue of a thread that is about to start; CreateThread hands it to the new thread.
+std::shared_ptr<ThreadQueue> MakeQueueForNewThread(DWORD* threadId);
+// Makes `queue` the calling thread's (the first thing a new thread does).
+void AdoptQueue(const std::shared_ptr<ThreadQueue>& queue);
+// Wakes the queue's thread: counts an arrival and signals.
+void WakeQueue(ThreadQueue& queue);
+// Carries out everything sent to the calling thread so far.
+void ServeIncoming();
+// Waits, serving what is sent to the calling thread, until `ready()` (checked with the calling thread's queue
+// mutex held) is true or the real clock passes `deadlineMs` (0: no deadline); false at the deadline.
+template <typename Ready>
+bool WaitServing(Ready ready, uint64_t deadlineMs = 0);
+// The real clock in milliseconds.
+uint64_t RealNow();
+// The process clock in milliseconds.
+uint64_t ClockNow();
+
+// ---- Windows ----
+
+// A registered class.
+struct WindowClass {
+    WNDCLASSW info;    // as registered; the strings point into the members below
+    std::wstring name; // the name as registered
+    std::wstring key;  // the name folded to lower case
+    std::wstring menu; // the menu name
+};
+
+// One window. Fields are read and written under the table mutex.
+struct WindowEntry {
+    HWND handle = nullptr;
+    std::shared_ptr<const WindowClass> windowClass;
+    WNDPROC procedure = nullptr;
+    DWORD threadId = 0;
+    std::weak_ptr<ThreadQueue> queue;
+    HWND parent = nullptr;      // a child's parent
+    HWND owner = nullptr;       // a top-level window's owner
+    std::vector<HWND> children; // in creation (z) order
+    UINT_PTR id = 0;            // a child's control id
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    std::wstring text;
+    RECT rect{};         // relative to the parent's client area; screen coordinates at the top level
+    RECT restoredRect{}; // the rectangle before minimising
+    bool iconic = false;
+    bool zoomed = false;
+    HINSTANCE instance = nullptr;
+    LONG_PTR userData = 0;
+    LONG_PTR dialogValues[3] = {}; // DWLP_MSGRESULT, DWLP_DLGPROC, DWLP_USER
+    std::shared_ptr<void> state;   // a standard control's or dialog's own state
+    HFONT font = nullptr;
+    bool needsPaint = false;
+    bool needsErase = false;
+    bool destroying = false;
+    UINT templateId = 0; // the dialog template the window was made from, 0 otherwise
+};
+
+// The table mutex.
+std::mutex& TableMutex();
+// The live entry of a handle, or null; call with the table mutex held.
+WindowEntry* EntryLocked(HWND window);
+// The live entry of a handle, or null; takes the table mutex itself. The entry stays valid (not live) after.
+std::shared_ptr<WindowEntry> FindEntry(HWND window);
+// TRUE when the calling thread owns the live window.
+bool OnOwnerThread(HWND window);
+// The top-level windows in z order, the top first.
+std::vector<HWND> TopLevelWindows();
+// The list of top-level windows itself; call with the table mutex held.
+std::vector<HWND>& TopLevelWindowsLocked();
+// The children of a window in z order (a copy).
+std::vector<HWND> ChildWindows(HWND window);
+// The frame a window's styles give, from each side of its window rectangle to its client area.
+RECT FrameOf(DWORD style, DWORD exStyle);
+// Calls the window's procedure on the calling thread; 0 for a dead window.
+LRESULT CallProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Runs `call(context)` on the window's owner thread (here when it is the calling thread); 0 when dead.
+LRESULT RunOnOwnerThread(HWND window, LRESULT (*call)(void*), void* context);
+// The state a standard control or dialog keeps in its window; null for a dead window.
+std::shared_ptr<void> WindowState(HWND window);
+void SetWindowState(HWND window, std::shared_ptr<void> state);
+template <typename T>
+std::shared_ptr<T> StateOf(HWND window)
+{
+    return std::static_pointer_cast<T>(WindowState(window));
+}
+// Records the dialog template a window was made from.
+void SetTemplateId(HWND window, UINT templateId);
+UINT TemplateIdOf(HWND window);
+
+// ---- Per-thread input state ----
+struct ThreadInput {
+    HWND focus = nullptr;
+    HWND active = nullptr;
+    HWND capture = nullptr;
+    BYTE keys[256] = {};
+    int sendDepth = 0; // > 0 while carrying out a message sent from another thread
+};
+ThreadInput& CurrentInput();
+// Forgets a dying window in the calling thread's input state (focus moves to nothing, capture ends).
+void ForgetInput(HWND window);
+// Counts windows of the thread that need painting; the queue's thread takes WM_PAINT for them.
+void NotePaintNeeded(HWND window);
+// A window of the calling thread that needs painting, or null.
+HWND WindowNeedingPaint();
+// Records the cursor point of a mouse message (screen coordinates).
+void NoteCursor(POINT screenPoint);
+// Calls the WH_CBT hooks of the calling thread; non-zero refuses.
+LRESULT CallCbtHooks(int code, WPARAM wParam, LPARAM lParam);
+// Forgets every window of an ended thread, without messages: nothing can carry them out any more.
+void ForgetThreadWindows(DWORD threadId);
+// Kills every timer of a dying window.
+void KillWindowTimers(HWND window);
+// Registers the standard control classes and the dialog class (once).
+void EnsureStandardClasses();
+
+// ---- Template ----
+
+template <typename Ready>
+bool WaitServing(Ready ready, uint64_t deadlineMs)
+{
+    std::shared_ptr<ThreadQueue> self = CurrentQueue();
+    for (;;) {
+        ServeIncoming();
+        std::unique_lock<std::mutex> lock(self->mutex);
+        if (ready()) return true;
+        if (!self->incoming.empty()) continue;
+        if (deadlineMs == 0) {
+            self->wake.wait(lock);
+        } else {
+            const uint64_t now = RealNow();
+            if (now >= deadlineMs) return false;
+            self->wake.wait_for(lock, std::chrono::milliseconds(deadlineMs - now));
+        }
+    }
+}
+
+} // namespace win32_internal

@@ -1,0 +1,277 @@
+// Dialogs run modally and answered by dialog lines, with their data exchange.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/mfc/afxwin.h"
+
+namespace {
+
+constexpr int idInvert = 1318;
+constexpr int idFilterOff = 6042;
+constexpr int idFilterOn = 6043;
+constexpr int idHeight = 1015;
+constexpr int idName = 1016;
+constexpr int idUnits = 1001;
+constexpr int idShapes = 1147;
+constexpr int idSmooth = 1676;
+constexpr int idSpin = 1026;
+constexpr int idProgress = 1665;
+constexpr int idTabs = 12320;
+constexpr int idHidden = 1500;
+constexpr int idDisabled = 1501;
+
+const DialogItemTemplate everyKind[] = {
+    {WC_BUTTON, L"&OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 140, 7, 50, 14, IDOK},
+    {WC_BUTTON, L"Cancel", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 140, 24, 50, 14, IDCANCEL},
+    {WC_BUTTON, L"Invert", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 0, 7, 7, 60, 10, idInvert},
+    {WC_BUTTON, L"Filter Off", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP | WS_VISIBLE, 0, 7, 20, 50, 10, idFilterOff},
+    {WC_BUTTON, L"Filter On", BS_AUTORADIOBUTTON | WS_VISIBLE, 0, 7, 32, 50, 10, idFilterOn},
+    {WC_EDIT, nullptr, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP | WS_VISIBLE, 0, 70, 7, 40, 14, idHeight},
+    {WC_EDIT, nullptr, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 70, 90, 40, 14, idName},
+    {WC_STATIC, L"Relief Height:", SS_LEFT | WS_VISIBLE, 0, 70, 24, 60, 8, 0xFFFF},
+    {WC_COMBOBOX, nullptr, CBS_DROPDOWN | WS_TABSTOP | WS_VISIBLE, 0, 70, 36, 60, 60, idUnits},
+    {WC_LISTBOX, nullptr, LBS_NOTIFY | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 7, 50, 60, 40, idShapes},
+    {TRACKBAR_CLASS, nullptr, TBS_AUTOTICKS | WS_TABSTOP | WS_VISIBLE, 0, 70, 52, 60, 15, idSmooth},
+    {UPDOWN_CLASS, nullptr, UDS_ARROWKEYS | WS_VISIBLE, 0, 112, 7, 10, 14, idSpin},
+    {PROGRESS_CLASS, nullptr, WS_BORDER | WS_VISIBLE, 0, 7, 95, 60, 10, idProgress},
+    {WC_TABCONTROL, nullptr, WS_TABSTOP | WS_VISIBLE, 0, 135, 50, 60, 40, idTabs},
+    {WC_BUTTON, L"Hidden", BS_PUSHBUTTON | WS_TABSTOP, 0, 140, 95, 50, 14, idHidden},
+    {WC_BUTTON, L"Disabled", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED | WS_VISIBLE, 0, 140, 110, 50, 14, idDisabled},
+};
+
+const DialogTemplate everyKindTemplate{4711,
+                                       WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+                                       0,
+                                       10,
+                                       10,
+                                       200,
+                                       130,
+                                       L"Relief Settings",
+                                       nullptr,
+                                       everyKind,
+                                       static_cast<int>(std::size(everyKind))};
+
+// A dialog whose members are exchanged with every kind of control.
+class SettingsDialog : public CDialog {
+public:
+    SettingsDialog() { InitModalIndirect(&everyKindTemplate); }
+
+    BOOL OnInitDialog() override
+    {
+        auto* units = static_cast<CComboBox*>(GetDlgItem(idUnits));
+        units->AddString(L"Millimetres");
+        units->AddString(L"Inches");
+        auto* shapes = static_cast<CListBox*>(GetDlgItem(idShapes));
+        for (LPCWSTR shape : {L"Round", L"Flat", L"Sharp"}) shapes->AddString(shape);
+        static_cast<CSliderCtrl*>(GetDlgItem(idSmooth))->SetRange(0, 10);
+        initialised = true;
+        return CDialog::OnInitDialog();
+    }
+
+    void DoDataExchange(CDataExchange* exchange) override
+    {
+        DDX_Check(exchange, idInvert, invert);
+        DDX_Radio(exchange, idFilterOff, filter);
+        DDX_Text(exchange, idHeight, height);
+        DDV_MinMaxDouble(exchange, height, 0.0, 1000.0);
+        DDX_Text(exchange, idName, name);
+        DDX_CBIndex(exchange, idUnits, units);
+        DDX_LBIndex(exchange, idShapes, shape);
+        DDX_Slider(exchange, idSmooth, smooth);
+        ++exchanges;
+    }
+
+    int invert = 0;
+    int filter = 0;
+    double height = 0.2;
+    CString name = L"Relief";
+    int units = 0;
+    int shape = 0;
+    int smooth = 3;
+    int exchanges = 0;
+    bool initialised = false;
+};
+
+// Lines given in advance become the current line source for the life of the fixture.
+class DialogLinesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previousSource = ScriptSetLineSource(&lines);
+        m_previousLimit = ScriptGetQuietLimit();
+        ScriptSetQuietLimit(200);
+    }
+    void TearDown() override
+    {
+        ScriptSetQuietLimit(m_previousLimit);
+        ScriptSetLineSource(m_previousSource);
+    }
+    void Add(std::initializer_list<const wchar_t*> texts)
+    {
+        for (const wchar_t* text : texts) lines.Add(text);
+    }
+
+    ScriptLineQueue lines;
+
+private:
+    ScriptLineSource* m_previousSource = nullptr;
+    DWORD m_previousLimit = 0;
+};
+
+std::wstring ClassOf(HWND window)
+{
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return name;
+}
+
+} // namespace
+
+TEST_F(DialogLinesTest, ATemplateGivesControlsWithTheirIdsClassesTextsAndPixelRectangles)
+{
+    SettingsDialog dialog;
+    ASSERT_TRUE(dialog.CreateIndirect(&everyKindTemplate));
+    struct Expected {
+        int id;
+        LPCWSTR className;
+        LPCWSTR text;
+    };
+    const Expected expected[] = {
+        {IDOK, WC_BUTTON, L"&OK"},         {idInvert, WC_BUTTON, L"Invert"}, {idFilterOn, WC_BUTTON, L"Filter On"},
+        {idHeight, WC_EDIT, L"0.2"},       {idName, WC_EDIT, L"Relief"},     {idUnits, WC_COMBOBOX, L"Millimetres"},
+        {idShapes, WC_LISTBOX, L""},       {idSmooth, TRACKBAR_CLASS, L""},  {idSpin, UPDOWN_CLASS, L""},
+        {idProgress, PROGRESS_CLASS, L""}, {idTabs, WC_TABCONTROL, L""},     {idHidden, WC_BUTTON, L"Hidden"},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.id);
+        CWnd* control = dialog.GetDlgItem(e.id);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->GetDlgCtrlID(), e.id);
+        EXPECT_EQ(ClassOf(control->GetSafeHwnd()), e.className);
+        CString text;
+        control->GetWindowText(text);
+        EXPECT_STREQ(text, e.text);
+    }
+    // Dialog units become pixels by the dialog font's base units: the edit at (70, 7) 40 x 14.
+    RECT expectedRect{70, 7, 110, 21};
+    MapDialogRect(dialog.GetSafeHwnd(), &expectedRect);
+    CRect rect;
+    dialog.GetDlgItem(idHeight)->GetWindowRect(&rect);
+    dialog.ScreenToClient(&rect);
+    EXPECT_EQ(rect, CRect(expectedRect));
+    EXPECT_GT(rect.Width(), 40);
+    EXPECT_TRUE(dialog.initialised);
+    dialog.DestroyWindow();
+}
+
+TEST_F(DialogLinesTest, AnsweredLinesGiveOkWithEveryValueExchanged)
+{
+    Add({L"set 1015 12.5", L"set 1016 \"Big Relief\"", L"check 1318", L"check 6043", L"choose 1001 Inches",
+         L"choose 1147 2", L"slide 1676 7", L"click 1"});
+    SettingsDialog dialog;
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_TRUE(lines.failures.empty());
+    EXPECT_EQ(lines.Remaining(), 0);
+    EXPECT_DOUBLE_EQ(dialog.height, 12.5);
+    EXPECT_STREQ(dialog.name, L"Big Relief");
+    EXPECT_EQ(dialog.invert, 1);
+    EXPECT_EQ(dialog.filter, 1);
+    EXPECT_EQ(dialog.units, 1);
+    EXPECT_EQ(dialog.shape, 2);
+    EXPECT_EQ(dialog.smooth, 7);
+    EXPECT_EQ(dialog.exchanges, 2); // written once at the start, read once by OK
+    EXPECT_EQ(dialog.GetSafeHwnd(), nullptr);
+}
+
+TEST_F(DialogLinesTest, ANonNumberInADoubleEditShowsTheMessageKeepsTheValueAndStaysOpen)
+{
+    Add({L"set 1015 tall", L"click 1", L"click 2"});
+    SettingsDialog dialog;
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    ASSERT_EQ(lines.printed.size(), 1u);
+    EXPECT_EQ(lines.printed[0], L"message: Enter a number.");
+    EXPECT_DOUBLE_EQ(dialog.height, 0.2);
+    EXPECT_TRUE(lines.failures.empty());
+    EXPECT_EQ(lines.Remaining(), 0); // the dialog stayed open for the Cancel after the refused OK
+}
+
+TEST_F(DialogLinesTest, AValueOutOfRangeIsRefusedWithTheRangeInTheMessage)
+{
+    Add({L"set 1015 2000", L"click 1", L"set 1015 5", L"click 1"});
+    SettingsDialog dialog;
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    ASSERT_EQ(lines.printed.size(), 1u);
+    EXPECT_EQ(lines.printed[0], L"message: Enter a number between 0 and 1000.");
+    EXPECT_DOUBLE_EQ(dialog.height, 5.0);
+}
+
+TEST_F(DialogLinesTest, WithoutAnAnswerTheQuietLimitCancelsAndReportsIt)
+{
+    SettingsDialog dialog;
+    dialog.height = 3.0;
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    ASSERT_EQ(lines.failures.size(), 1u);
+    EXPECT_NE(lines.failures[0].find(L"quiet limit"), std::wstring::npos);
+    EXPECT_NE(lines.failures[0].find(L"Relief Settings"), std::wstring::npos);
+    EXPECT_DOUBLE_EQ(dialog.height, 3.0);
+}
+
+TEST_F(DialogLinesTest, HiddenDisabledAndMissingControlsRefuseNamingThemselves)
+{
+    Add({L"click 1500", L"click 1501", L"click 4242", L"set 1318 x", L"frobnicate 1", L"click 2"});
+    SettingsDialog dialog;
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    // "frobnicate" is no dialog line: the loop leaves it to the script, and cancels at the quiet limit.
+    ASSERT_EQ(lines.failures.size(), 5u);
+    EXPECT_NE(lines.failures[0].find(L"Hidden"), std::wstring::npos);
+    EXPECT_NE(lines.failures[0].find(L"hidden"), std::wstring::npos);
+    EXPECT_NE(lines.failures[1].find(L"Disabled"), std::wstring::npos);
+    EXPECT_NE(lines.failures[1].find(L"disabled"), std::wstring::npos);
+    EXPECT_NE(lines.failures[2].find(L"4242"), std::wstring::npos);
+    EXPECT_EQ(lines.failures[3].rfind(L"4: ", 0), 0u);
+    EXPECT_NE(lines.failures[4].find(L"quiet limit"), std::wstring::npos);
+    EXPECT_EQ(lines.Remaining(), 2);
+}
+
+TEST_F(DialogLinesTest, AMessageBoxTakesAnAnswerLineElseItsDefaultButton)
+{
+    Add({L"answer no"});
+    EXPECT_EQ(AfxMessageBox(L"Replace the relief?", MB_YESNOCANCEL), IDNO);
+    EXPECT_EQ(AfxMessageBox(L"Again?", MB_YESNO | MB_DEFBUTTON2), IDNO);
+    Add({L"answer retry"});
+    EXPECT_EQ(AfxMessageBox(L"Sure?", MB_OKCANCEL), IDOK);
+    EXPECT_EQ(lines.printed,
+              (std::vector<std::wstring>{L"message: Replace the relief?", L"message: Again?", L"message: Sure?"}));
+    ASSERT_EQ(lines.failures.size(), 1u);
+    EXPECT_NE(lines.failures[0].find(L"retry"), std::wstring::npos);
+}
+
+TEST(DialogLineSplit, WordsQuotesEscapesAndComments)
+{
+    struct Case {
+        LPCWSTR text;
+        std::vector<std::wstring> words;
+        bool ok;
+    };
+    const Case cases[] = {
+        {L"set 1015 12.5", {L"set", L"1015", L"12.5"}, true},
+        {L"  click   \"&OK\"  # press it", {L"click", L"&OK"}, true},
+        {L"set 1016 \"say \\\"hi\\\" \\\\ now\"", {L"set", L"1016", L"say \"hi\" \\ now"}, true},
+        {L"set 1016 \"\"", {L"set", L"1016", L""}, true},
+        {L"# only a comment", {}, true},
+        {L"set 1016 \"open", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::wstring(c.text).size());
+        std::vector<std::wstring> words;
+        std::wstring reason;
+        EXPECT_EQ(ScriptSplitLine(c.text, &words, &reason), c.ok);
+        if (c.ok)
+            EXPECT_EQ(words, c.words);
+        else
+            EXPECT_FALSE(reason.empty());
+    }
+}
