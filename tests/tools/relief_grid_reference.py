@@ -22,7 +22,6 @@ import sys
 
 try:
     import numpy as np
-    from shapely.geometry import Point, Polygon
 except ImportError as error:
     print("missing python module: %s" % error, file=sys.stderr)
     sys.exit(3)
@@ -118,6 +117,11 @@ def grid_smooth(args):
 
 
 def contain(args):
+    try:
+        from shapely.geometry import Point, Polygon
+    except ImportError as error:
+        print("missing python module: %s" % error, file=sys.stderr)
+        sys.exit(3)
     path, xmin, ymin, cell, nx, ny, out = args[0], float(args[1]), float(args[2]), float(args[3]), int(
         args[4]), int(args[5]), args[6]
     polygons = []
