@@ -24,9 +24,9 @@
 
 namespace {
 
-// Columns of the picture placed together: the writes of a block go to that many columns of heights,
-// each sequentially, while the picture is read row by row.
-constexpr int kPlacementBlock = 16;
+// Pixels placed together along each axis: a tile's picture rows and height columns both stay in the
+// first-level cache while the tile turns the picture's rows into the grid's columns.
+constexpr int64_t kPlacementTile = 64;
 
 bool Finite(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
@@ -141,26 +141,46 @@ int ContainmentMask(TraceNode* containment, GBuff* grid, std::vector<bool>* insi
 int PlacePicture(const CxImage& picture, int64_t offX, int64_t offY, double height, const std::vector<bool>* inside,
                  GBuff* grid)
 {
-    const int64_t width = picture.GetWidth(), rows = picture.GetHeight();
+    const int64_t width = picture.GetWidth(), pictureRows = picture.GetHeight();
     const int64_t x0 = std::max<int64_t>(0, -offX), x1 = std::min<int64_t>(width, grid->nx - offX);
-    const int64_t y0 = std::max<int64_t>(0, -offY), y1 = std::min<int64_t>(rows, grid->ny - offY);
+    const int64_t y0 = std::max<int64_t>(0, -offY), y1 = std::min<int64_t>(pictureRows, grid->ny - offY);
     if (x0 >= x1 || y0 >= y1) return KRT_OK;
     // The height of each blue value, as the per-pixel formula gives it.
     float level[256];
     for (int b = 0; b < 256; ++b) level[b] = static_cast<float>(b / 255.0 * height);
     const bool packed = picture.GetBpp() == 24;
     const int64_t ny = grid->ny;
-    for (int64_t xb = x0; xb < x1; xb += kPlacementBlock) {
+    const BYTE* rows[kPlacementTile];
+    for (int64_t xb = x0; xb < x1; xb += kPlacementTile) {
         if (KRTIsAborted()) return KRT_ERR_ABORTED;
-        const int64_t xe = std::min(x1, xb + kPlacementBlock);
-        for (int64_t y = y0; y < y1; ++y) {
-            const BYTE* row = packed ? picture.GetBits(DWORD(y)) : nullptr;
+        const int64_t xe = std::min(x1, xb + kPlacementTile);
+        for (int64_t yb = y0; yb < y1; yb += kPlacementTile) {
+            const int64_t ye = std::min(y1, yb + kPlacementTile);
+            if (packed)
+                for (int64_t y = yb; y < ye; ++y) rows[y - yb] = picture.GetBits(DWORD(y));
             for (int64_t x = xb; x < xe; ++x) {
-                const int64_t node = (offX + x) * ny + offY + y;
-                const BYTE blue = packed ? row[3 * x] : picture.GetPixelColor(long(x), long(y), true).rgbBlue;
-                grid->heights[node] = inside && !(*inside)[size_t(node)] ? 0.0f : level[blue];
+                const int64_t first = (offX + x) * ny + offY;
+                for (int64_t y = yb; y < ye; ++y) {
+                    const BYTE blue = packed ? rows[y - yb][3 * x] : picture.GetPixelColor(long(x), long(y)).rgbBlue;
+                    grid->heights[first + y] = inside && !(*inside)[size_t(first + y)] ? 0.0f : level[blue];
+                }
             }
         }
+    }
+    return KRT_OK;
+}
+
+// project := rule(project, op) node by node, in double, column by column; KRT_ERR_ABORTED when the run
+// is aborted (the columns before stay combined).
+template <typename Rule>
+int CombineColumns(GBuff* project, const GBuff* op, Rule rule)
+{
+    const size_t ny = size_t(project->ny);
+    for (int i = 0; i < project->nx; ++i) {
+        if (KRTIsAborted()) return KRT_ERR_ABORTED;
+        float* p = project->heights + size_t(i) * ny;
+        const float* g = op->heights + size_t(i) * ny;
+        for (size_t j = 0; j < ny; ++j) p[j] = static_cast<float>(rule(double(p[j]), double(g[j])));
     }
     return KRT_OK;
 }
@@ -388,26 +408,11 @@ int CReliefObject::CombineGrids(GBuff* project, const GBuff* op, int mode)
     if (project->nx != op->nx || project->ny != op->ny || !project->heights || !op->heights) return KRT_ERR_ARG;
     if (mode < COMBINE_CREATE || mode > COMBINE_INTERSECT) return KRT_OK;
     KRTStepProgress();
-    const int ny = project->ny;
-    for (int i = 0; i < project->nx; ++i) {
-        if (KRTIsAborted()) return KRT_ERR_ABORTED;
-        float* p = project->heights + size_t(i) * ny;
-        const float* g = op->heights + size_t(i) * ny;
-        for (int j = 0; j < ny; ++j) {
-            const double pv = p[j], gv = g[j];
-            switch (mode) {
-            case COMBINE_CREATE:
-                if (gv > 0.0) p[j] = static_cast<float>(gv);
-                break;
-            case COMBINE_UNITE:
-                if (gv > 0.0) p[j] = static_cast<float>(pv + gv);
-                break;
-            case COMBINE_SUBTRACT: p[j] = static_cast<float>(pv - gv); break;
-            default: // COMBINE_INTERSECT: the larger of the two
-                p[j] = static_cast<float>(std::max(pv, gv));
-                break;
-            }
-        }
+    switch (mode) {
+    case COMBINE_CREATE: return CombineColumns(project, op, [](double p, double g) { return g > 0.0 ? g : p; });
+    case COMBINE_UNITE: return CombineColumns(project, op, [](double p, double g) { return g > 0.0 ? p + g : p; });
+    case COMBINE_SUBTRACT: return CombineColumns(project, op, [](double p, double g) { return p - g; });
+    default: // COMBINE_INTERSECT: the larger of the two, as the mode's users expect
+        return CombineColumns(project, op, [](double p, double g) { return std::max(p, g); });
     }
-    return KRT_OK;
 }
