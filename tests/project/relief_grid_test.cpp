@@ -62,18 +62,6 @@ std::vector<float> ReadFloats(const std::string& path)
     return values;
 }
 
-// The first node whose height differs from the expected one as float32; "" when all agree.
-std::string FirstDifference(const GBuff* grid, const std::vector<float>& expected)
-{
-    const size_t nodes = size_t(grid->nx) * size_t(grid->ny);
-    if (expected.size() != nodes) return "expected " + std::to_string(expected.size()) + " nodes";
-    for (size_t k = 0; k < nodes; ++k)
-        if (grid->heights[k] != expected[k])
-            return "node (" + std::to_string(k / grid->ny) + ", " + std::to_string(k % grid->ny) +
-                   "): " + std::to_string(grid->heights[k]) + " against " + std::to_string(expected[k]);
-    return "";
-}
-
 std::string Number(double v)
 {
     char text[64];
@@ -129,13 +117,26 @@ const PlacementCase kPlacements[] = {
     {"smoothed by 2, negative height", 12, 8, 10, 6, 2, {0, 0, 0}, {10, 6, 0}, 6, 4, {2, 1, 0}, -2.0, 2},
 };
 
+// The reference's jobs, one per line, run in one process at the end.
+struct ReferenceJobs {
+    std::string folder, text;
+    explicit ReferenceJobs(const char* tag) : folder(MakeTempFolder(tag)) {}
+    // A new file name in the folder.
+    std::string Path(const std::string& name) const { return folder + "/" + name; }
+    void Add(const std::string& job) { text += job + "\n"; }
+    bool Write() const { return WriteFile(Path("jobs"), Bytes(text.begin(), text.end())); }
+};
+
 TEST(ReliefGrid, HeightsEqualNumpyPlacingTheSamePicture)
 {
-    const std::string folder = MakeTempFolder("relief_grid");
-    for (const PlacementCase& c : kPlacements) {
+    ReferenceJobs jobs("relief_grid");
+    std::vector<std::vector<float>> built;
+    for (size_t n = 0; n < std::size(kPlacements); ++n) {
+        const PlacementCase& c = kPlacements[n];
         SCOPED_TRACE(c.what);
         CRasterImage picture = VariedPicture(c.pictureW, c.pictureH);
-        const std::string pixels = folder + "/pixels", out = folder + "/heights";
+        const std::string pixels = jobs.Path("pixels" + std::to_string(n)),
+                          out = jobs.Path("heights" + std::to_string(n));
         ASSERT_TRUE(WriteFile(pixels, RedBytes(picture)));
         const RopWorkspaceParams workspace = Workspace(c.width, c.length, c.resolution, c.corner1, c.corner2);
         OwnedRop op;
@@ -148,50 +149,65 @@ TEST(ReliefGrid, HeightsEqualNumpyPlacingTheSamePicture)
         const double xmin = std::min(c.corner1.x, c.corner2.x), ymin = std::min(c.corner1.y, c.corner2.y);
         EXPECT_DOUBLE_EQ(grid->range[0], xmin);
         EXPECT_DOUBLE_EQ(grid->range[2], ymin);
-        std::string output;
-        RUN_REFERENCE("relief_grid_reference.py relief " + pixels + " " + std::to_string(c.pictureW) + " " +
-                          std::to_string(c.pictureH) + " " + out + " " + std::to_string(c.resolution) + " " +
-                          Number(c.sizeX) + " " + Number(c.sizeY) + " " + Number(c.position.x) + " " +
-                          Number(c.position.y) + " " + Number(xmin) + " " + Number(ymin) + " " +
-                          std::to_string(grid->nx) + " " + std::to_string(grid->ny) + " " + Number(c.height) + " " +
-                          std::to_string(c.smoothing),
-                      &output);
-        EXPECT_EQ(FirstDifference(grid, ReadFloats(out)), "");
+        built.emplace_back(grid->heights, grid->heights + size_t(grid->nx) * grid->ny);
+        jobs.Add("relief " + pixels + " " + std::to_string(c.pictureW) + " " + std::to_string(c.pictureH) + " " + out +
+                 " " + std::to_string(c.resolution) + " " + Number(c.sizeX) + " " + Number(c.sizeY) + " " +
+                 Number(c.position.x) + " " + Number(c.position.y) + " " + Number(xmin) + " " + Number(ymin) + " " +
+                 std::to_string(grid->nx) + " " + std::to_string(grid->ny) + " " + Number(c.height) + " " +
+                 std::to_string(c.smoothing));
         // The caller's picture is smoothed in place only when the build uses it as it is.
         const bool resampled = c.pictureW != int(c.resolution * c.sizeX) || c.pictureH != int(c.resolution * c.sizeY);
         if (c.smoothing == 0 || resampled) {
             EXPECT_EQ(RedBytes(picture), RedBytes(VariedPicture(c.pictureW, c.pictureH)));
         }
     }
+    ASSERT_TRUE(jobs.Write());
+    std::string output;
+    RUN_REFERENCE("relief_grid_reference.py batch " + jobs.Path("jobs"), &output);
+    for (size_t n = 0; n < std::size(kPlacements); ++n) {
+        SCOPED_TRACE(kPlacements[n].what);
+        const std::vector<float> expected = ReadFloats(jobs.Path("heights" + std::to_string(n)));
+        ASSERT_EQ(expected.size(), built[n].size());
+        for (size_t k = 0; k < expected.size(); ++k) ASSERT_EQ(built[n][k], expected[k]) << "node " << k;
+    }
 }
 
 TEST(ReliefGrid, SmoothingEqualsNumpyDoingTheSameSums)
 {
-    const std::string folder = MakeTempFolder("relief_smooth");
-    for (int n : {1, 2, 3, 6}) {
-        SCOPED_TRACE("picture, n = " + std::to_string(n));
+    ReferenceJobs jobs("relief_smooth");
+    const int pictureRows[] = {1, 2, 3, 6}, gridRows[] = {1, 2, 3, 4, 12};
+    std::vector<Bytes> pictures;
+    for (int n : pictureRows) {
         CRasterImage picture = VariedPicture(13, 9);
-        const std::string in = folder + "/in", out = folder + "/out";
+        const std::string in = jobs.Path("in" + std::to_string(n)), out = jobs.Path("out" + std::to_string(n));
         ASSERT_TRUE(WriteFile(in, RedBytes(picture)));
         CReliefObject::SmoothImage(&picture, n);
-        std::string output;
-        RUN_REFERENCE("relief_grid_reference.py smooth " + in + " 13 9 " + std::to_string(n) + " " + out, &output);
-        EXPECT_EQ(RedBytes(picture), ReadFile(out));
+        pictures.push_back(RedBytes(picture));
+        jobs.Add("smooth " + in + " 13 9 " + std::to_string(n) + " " + out);
     }
-    for (int n : {1, 2, 3, 4, 12}) {
-        SCOPED_TRACE("grid, n = " + std::to_string(n));
+    std::vector<std::vector<float>> grids;
+    for (int n : gridRows) {
         OwnedGrid grid(kestrova_test::makeGrid(11, 7, 0.5, 0, 0, 0, [](int i, int j) {
             return kestrova_test::bumpyHeight(i, j) + 0.37 * i - 0.11 * j * j;
         }));
-        const std::string in = folder + "/heights", out = folder + "/smoothed";
+        const std::string in = jobs.Path("heights" + std::to_string(n)),
+                          out = jobs.Path("smoothed" + std::to_string(n));
         const Bytes raw(reinterpret_cast<const BYTE*>(grid->heights),
                         reinterpret_cast<const BYTE*>(grid->heights + 11 * 7));
         ASSERT_TRUE(WriteFile(in, raw));
         ASSERT_EQ(CReliefObject::SmoothHeightGrid(grid, n), KRT_OK);
-        std::string output;
-        RUN_REFERENCE("relief_grid_reference.py gridsmooth " + in + " 11 7 " + std::to_string(n) + " " + out, &output);
-        EXPECT_EQ(FirstDifference(grid, ReadFloats(out)), "");
+        grids.emplace_back(grid->heights, grid->heights + 11 * 7);
+        jobs.Add("gridsmooth " + in + " 11 7 " + std::to_string(n) + " " + out);
     }
+    ASSERT_TRUE(jobs.Write());
+    std::string output;
+    RUN_REFERENCE("relief_grid_reference.py batch " + jobs.Path("jobs"), &output);
+    for (size_t k = 0; k < std::size(pictureRows); ++k)
+        EXPECT_EQ(pictures[k], ReadFile(jobs.Path("out" + std::to_string(pictureRows[k]))))
+            << "picture, n = " << pictureRows[k];
+    for (size_t k = 0; k < std::size(gridRows); ++k)
+        EXPECT_EQ(grids[k], ReadFloats(jobs.Path("smoothed" + std::to_string(gridRows[k]))))
+            << "grid, n = " << gridRows[k];
 }
 
 TEST(ReliefGrid, SmoothingEdgeCases)

@@ -15,6 +15,8 @@ Usage:
       RINGS: lines "S x0 y0 x1 y1 ..." (a new polygon's shell) and "H ..." (a hole of the last shell).
       OUT: NX x NY bytes: 2 where node (i, j) lies nearer a boundary than half a cell, else 1 where some
       polygon contains it, else 0.
+  relief_grid_reference.py batch JOBS
+      JOBS: one of the commands above with its arguments per line, run in order in one process.
 Exit status 3 when numpy or Shapely is missing.
 """
 import math
@@ -148,9 +150,19 @@ def contain(args):
     mask.tofile(out)
 
 
+COMMANDS = {"relief": relief, "smooth": smooth, "gridsmooth": grid_smooth, "contain": contain}
+
+
 def main():
     command, args = sys.argv[1], sys.argv[2:]
-    {"relief": relief, "smooth": smooth, "gridsmooth": grid_smooth, "contain": contain}[command](args)
+    if command == "batch":
+        with open(args[0]) as jobs:
+            for line in jobs:
+                fields = line.split()
+                if fields:
+                    COMMANDS[fields[0]](fields[1:])
+        return
+    COMMANDS[command](args)
 
 
 if __name__ == "__main__":
