@@ -25,7 +25,8 @@
 // number, a corner or position that is not finite, a picture past the image
 // library's limits, a grid of more than RELIEF_MAX_GRID_NODES nodes or a
 // smoothing outside 0..RELIEF_MAX_SMOOTHING give KRT_ERR_ARG. Their long loops
-// check the abort flag once per column and give KRT_ERR_ABORTED.
+// check the abort flag once per column (per band of 64 columns while a picture
+// is placed) and give KRT_ERR_ABORTED.
 
 #include <cstdint>
 #include <vector>
