@@ -123,6 +123,7 @@ struct ReferenceJobs {
     explicit ReferenceJobs(const char* tag) : folder(MakeTempFolder(tag)) {}
     // A new file name in the folder.
     std::string Path(const std::string& name) const { return folder + "/" + name; }
+    std::string Path(const std::string& name, int n) const { return Path(name + std::to_string(n)); }
     void Add(const std::string& job) { text += job + "\n"; }
     bool Write() const { return WriteFile(Path("jobs"), Bytes(text.begin(), text.end())); }
 };
@@ -135,8 +136,7 @@ TEST(ReliefGrid, HeightsEqualNumpyPlacingTheSamePicture)
         const PlacementCase& c = kPlacements[n];
         SCOPED_TRACE(c.what);
         CRasterImage picture = VariedPicture(c.pictureW, c.pictureH);
-        const std::string pixels = jobs.Path("pixels" + std::to_string(n)),
-                          out = jobs.Path("heights" + std::to_string(n));
+        const std::string pixels = jobs.Path("pixels", n), out = jobs.Path("heights", n);
         ASSERT_TRUE(WriteFile(pixels, RedBytes(picture)));
         const RopWorkspaceParams workspace = Workspace(c.width, c.length, c.resolution, c.corner1, c.corner2);
         OwnedRop op;
@@ -163,10 +163,10 @@ TEST(ReliefGrid, HeightsEqualNumpyPlacingTheSamePicture)
     }
     ASSERT_TRUE(jobs.Write());
     std::string output;
-    RUN_REFERENCE("relief_grid_reference.py batch " + jobs.Path("jobs"), &output);
+    RUN_REFERENCE(std::string("relief_grid_reference.py batch ") + jobs.Path("jobs"), &output);
     for (size_t n = 0; n < std::size(kPlacements); ++n) {
         SCOPED_TRACE(kPlacements[n].what);
-        const std::vector<float> expected = ReadFloats(jobs.Path("heights" + std::to_string(n)));
+        const std::vector<float> expected = ReadFloats(jobs.Path("heights", n));
         ASSERT_EQ(expected.size(), built[n].size());
         for (size_t k = 0; k < expected.size(); ++k) ASSERT_EQ(built[n][k], expected[k]) << "node " << k;
     }
@@ -179,7 +179,7 @@ TEST(ReliefGrid, SmoothingEqualsNumpyDoingTheSameSums)
     std::vector<Bytes> pictures;
     for (int n : pictureRows) {
         CRasterImage picture = VariedPicture(13, 9);
-        const std::string in = jobs.Path("in" + std::to_string(n)), out = jobs.Path("out" + std::to_string(n));
+        const std::string in = jobs.Path("in", n), out = jobs.Path("out", n);
         ASSERT_TRUE(WriteFile(in, RedBytes(picture)));
         CReliefObject::SmoothImage(&picture, n);
         pictures.push_back(RedBytes(picture));
@@ -190,8 +190,7 @@ TEST(ReliefGrid, SmoothingEqualsNumpyDoingTheSameSums)
         OwnedGrid grid(kestrova_test::makeGrid(11, 7, 0.5, 0, 0, 0, [](int i, int j) {
             return kestrova_test::bumpyHeight(i, j) + 0.37 * i - 0.11 * j * j;
         }));
-        const std::string in = jobs.Path("heights" + std::to_string(n)),
-                          out = jobs.Path("smoothed" + std::to_string(n));
+        const std::string in = jobs.Path("heights", n), out = jobs.Path("smoothed", n);
         const Bytes raw(reinterpret_cast<const BYTE*>(grid->heights),
                         reinterpret_cast<const BYTE*>(grid->heights + 11 * 7));
         ASSERT_TRUE(WriteFile(in, raw));
@@ -201,13 +200,11 @@ TEST(ReliefGrid, SmoothingEqualsNumpyDoingTheSameSums)
     }
     ASSERT_TRUE(jobs.Write());
     std::string output;
-    RUN_REFERENCE("relief_grid_reference.py batch " + jobs.Path("jobs"), &output);
+    RUN_REFERENCE(std::string("relief_grid_reference.py batch ") + jobs.Path("jobs"), &output);
     for (size_t k = 0; k < std::size(pictureRows); ++k)
-        EXPECT_EQ(pictures[k], ReadFile(jobs.Path("out" + std::to_string(pictureRows[k]))))
-            << "picture, n = " << pictureRows[k];
+        EXPECT_EQ(pictures[k], ReadFile(jobs.Path("out", pictureRows[k]))) << "picture, n = " << pictureRows[k];
     for (size_t k = 0; k < std::size(gridRows); ++k)
-        EXPECT_EQ(grids[k], ReadFloats(jobs.Path("smoothed" + std::to_string(gridRows[k]))))
-            << "grid, n = " << gridRows[k];
+        EXPECT_EQ(grids[k], ReadFloats(jobs.Path("smoothed", gridRows[k]))) << "grid, n = " << gridRows[k];
 }
 
 TEST(ReliefGrid, SmoothingEdgeCases)
@@ -304,7 +301,12 @@ TEST(ReliefGrid, ContainmentMatchesShapelyAtTheNodes)
         closed.push_back(closed.front());
         containment.add(kestrova_test::makePolyline(closed));
         ringText += kinds[r];
-        for (const Point3& p : rings[r]) ringText += " " + Number(p.x) + " " + Number(p.y);
+        for (const Point3& p : rings[r]) {
+            ringText += ' ';
+            ringText += Number(p.x);
+            ringText += ' ';
+            ringText += Number(p.y);
+        }
         ringText += "\n";
     }
     ASSERT_TRUE(WriteFile(folder + "/rings", Bytes(ringText.begin(), ringText.end())));
