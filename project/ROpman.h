@@ -66,6 +66,21 @@ public:
     // "*****" when the string has no line feed or does not exist.
     static void LoadCommandCaption(UINT id, wchar_t* out);
 
+    // ---- Builds ----
+    // The workspace's project grid (flat) and its display mesh: vertices and indices from the grid,
+    // normals 3 and colours 3 entries per node, all 0. 0; KRT_ERR_ARG for no workspace block or values
+    // no grid can be built from; KRT_ERR_NOMEM; a kernel step's status.
+    int BuildWorkspace(Rop* op);
+    // The relief's grid from its picture (grey by weights or by colour filter), combined into the
+    // project grid by the block's combine mode. -1 without a picture; KRT_ERR_EMPTY without a project;
+    // KRT_ERR_ARG for bad values; otherwise the status of the grid build (a failed grid is not combined)
+    // or of the combination.
+    int BuildRelief(Rop* op, Rop* project);
+    // The operation's curves traced from its picture made black and white (by threshold or colour
+    // filter); the operation keeps no grid. -1 without a picture; otherwise the status of the tracing.
+    // `project` is not read.
+    int BuildRasterToVector(Rop* op, Rop* project);
+
     // ---- Display mesh ----
     // Heights, normals and colours of the project's mesh from `op`'s grid, with the handler's colour
     // settings: 0; 0 without change when `op` is a workspace other than `project`; -1 when either is null,

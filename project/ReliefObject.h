@@ -16,6 +16,17 @@
 //
 // Every conversion returns false, changing nothing, when a picture it needs
 // is missing or when it reads the source and the two pictures differ in size.
+//
+// Grids. The relief grid and the tracing grid lie over a box with cell
+// 1 / resolution; one pixel of the (resampled) picture becomes one cell, its
+// bottom row the lowest grid row. The builds return kernel statuses and check
+// the values they read from an operation before they free or allocate
+// anything: a resolution of 0 or less, a size that is not a positive finite
+// number, a corner or position that is not finite, a picture past the image
+// library's limits, a grid of more than RELIEF_MAX_GRID_NODES nodes or a
+// smoothing outside 0..RELIEF_MAX_SMOOTHING give KRT_ERR_ARG. Their long loops
+// check the abort flag once per column (per band of 64 columns while a picture
+// is placed) and give KRT_ERR_ABORTED.
 
 #include <cstdint>
 #include <vector>
@@ -23,12 +34,24 @@
 #include "platform/cximage/ximage.h"
 
 class CRasterImage;
+struct GBuff;
+struct Ring;
+struct Rop;
+struct RopRasVecParams;
+struct RopReliefParams;
+struct RopWorkspaceParams;
+struct TraceNode;
+using Trace = Ring;
 
 // Distinct colours of a picture, in the order they were found.
 typedef std::vector<RGBQUAD> ColorArray;
 
 // Number of entries of a colour filter's flag table.
 constexpr int RELIEF_FILTER_COLOURS = 32;
+// Most nodes of a grid the builds make.
+constexpr int64_t RELIEF_MAX_GRID_NODES = int64_t(1) << 28;
+// Largest smoothing amount: the binomial weights of every row up to it are exact in 32 bits.
+constexpr int RELIEF_MAX_SMOOTHING = 34;
 
 class CReliefObject {
 public:
@@ -66,7 +89,57 @@ public:
     // grey g, or trunc(255 - s / 255 / 3) when `invert` is non-zero.
     bool ColorFilterToGray(const int32_t flags[RELIEF_FILTER_COLOURS], int invert);
 
+    // ---- Relief grid ----
+    // The operation's grid := a grid over the project's box, all heights 0, whose nodes under the picture
+    // placed at the relief's position carry blue / 255 x height of the grey picture, resampled to
+    // resolution x size pixels and smoothed first. 0 without a grid when no grey picture is set;
+    // KRT_ERR_ARG for bad values; KRT_ERR_EMPTY when containment curves name model objects (they become
+    // traces only through the model database); KRT_ERR_NOMEM; KRT_ERR_ABORTED; a kernel step's status.
+    int BuildReliefGrid(const RopWorkspaceParams* workspace, Rop* op);
+    // The same within the regions the closed traces of `containment` bound (borrowed; null: the whole
+    // picture): nodes under the picture outside every region get 0. A failure while the regions are made
+    // leaves the operation a grid of zero heights; an abort leaves it none.
+    int BuildReliefGrid(const RopWorkspaceParams* workspace, Rop* op, TraceNode* containment);
+    // Smooths a picture in place with binomial weights of row n, along x and then along y, reading its
+    // red channel and writing grey; taps outside the picture count as black. Nothing for n = 0, n outside
+    // 0..RELIEF_MAX_SMOOTHING or an empty picture.
+    static void SmoothImage(CxImage* image, int n);
+    // Smooths the grid's heights in place with the same weights, leaving the bands nearer a border than
+    // the weights reach unfiltered in that direction. 0 (also at once for n = 0); KRT_ERR_ARG for no grid
+    // or heights, or n outside 0..RELIEF_MAX_SMOOTHING; KRT_ERR_NOMEM (grid unchanged); KRT_ERR_ABORTED
+    // (grid partly smoothed).
+    static int SmoothHeightGrid(GBuff* grid, int n);
+    // C(n, k) in unsigned 32-bit arithmetic (exact up to n = 34); 0 for k > n.
+    static uint32_t BinomialCoefficient(unsigned int n, unsigned int k);
+    // Folds the operation grid into the project grid node by node by CombineMode: 0 also for mode -1, a
+    // null grid or another mode (nothing changes); KRT_ERR_ARG, changing nothing, when the node counts
+    // differ or a grid has no heights; KRT_ERR_ABORTED (columns before the abort are combined).
+    static int CombineGrids(GBuff* project, const GBuff* op, int mode);
+
+    // ---- Raster-to-vector tracing ----
+    // The operation's traces := the closed curves through the middles of the grid edges between dark and
+    // white nodes of the black-and-white grey picture, small ones dropped, then smoothed and fitted as the
+    // block asks; the operation is left without a grid. 0 and nothing done when no grey picture is set;
+    // KRT_ERR_ARG for bad values; KRT_ERR_NOMEM; KRT_ERR_ABORTED; a kernel step's status (the grid then
+    // stays, except after an abort).
+    int TraceVectors(Rop* op);
+    // The tracer's edge test: 1 when exactly one of the two nodes is dark and not both are outside.
+    static int IsContourEdge(void* cbdata, GBuff* grid, int i1, int j1, int i2, int j2);
+    // The tracer's point emitter: appends the middle of edge 1..4 of cell (i, j) at z = 0 to *trace (made
+    // when null); 1, or 0 for another edge number or when the point cannot be stored.
+    static int AddContourPoint(void* cbdata, GBuff* grid, int i, int j, int edge, Trace** trace);
+
+    // ---- Checks of the values the builds read ----
+    // 0, or KRT_ERR_ARG for a project whose grid cannot be built.
+    static int CheckWorkspaceValues(const RopWorkspaceParams& workspace);
+    // 0, or KRT_ERR_ARG for a relief whose grid cannot be built over the project.
+    static int CheckReliefValues(const RopWorkspaceParams& workspace, const RopReliefParams& relief);
+    // 0, or KRT_ERR_ARG for a tracing whose grid cannot be built.
+    static int CheckRasterToVectorValues(const RopRasVecParams& rasVec);
+
 private:
+    // Makes the grey picture width x height pixels when it is not: resampled into the object's own picture.
+    int FitGrayImage(int width, int height, bool* resampled);
     // Reduces the grey picture to the library's 32 colours, back at 24 bits, and collects its colours.
     bool QuantizeGrayImage(ColorArray& colours);
     // True when both pictures are set and of one size.

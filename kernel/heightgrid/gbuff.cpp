@@ -159,19 +159,29 @@ GBuff* GBUFFInit(GBuff* grid)
 int GBUFFBuildExactRangeBuff(const Box* box, Point3 margin, double tol, double cell, double xlen, double ylen,
                              GBuff** out)
 {
-    if (!box || !out || !(cell > kMinCell)) return KRT_ERR_ARG;
+    if (!box || !out) return KRT_ERR_ARG;
     // The node counts follow from the lengths, not from the range: the
-    // callers pass a box whose extents equal the lengths. A negative or
-    // unbounded length gives no lattice at all.
-    const int32_t nx = nodeCount(cellsIn(xlen, cell));
-    const int32_t ny = nodeCount(cellsIn(ylen, cell));
-    if (nx < 1 || ny < 1) return KRT_ERR_ARG;
+    // callers pass a box whose extents equal the lengths.
+    int32_t nx = 0, ny = 0;
+    if (GBUFFExactRangeNodeCounts(cell, xlen, ylen, &nx, &ny) != KRT_OK) return KRT_ERR_ARG;
     double range[6];
     widenedRange(box, margin, range);
     GBuff* grid = nullptr;
     const int status = finishBoxGrid(range, tol, cell, nx, ny, 0.0f, &grid);
     if (status == KRT_OK) *out = grid;
     return status;
+}
+
+int GBUFFExactRangeNodeCounts(double cell, double xlen, double ylen, int32_t* nx, int32_t* ny)
+{
+    if (!nx || !ny || !(cell > kMinCell)) return KRT_ERR_ARG;
+    // A negative or unbounded length gives no lattice at all.
+    const int32_t countX = nodeCount(cellsIn(xlen, cell));
+    const int32_t countY = nodeCount(cellsIn(ylen, cell));
+    if (countX < 1 || countY < 1) return KRT_ERR_ARG;
+    *nx = countX;
+    *ny = countY;
+    return KRT_OK;
 }
 
 int GBUFFBuildBoxBuff(const Box* box, Point3 margin, double tol, double cell, GBuff** out)

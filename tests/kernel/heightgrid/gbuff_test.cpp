@@ -92,6 +92,11 @@ TEST_P(GBuffExactCounts, NodeCountsAndPositions)
     ASSERT_EQ(GBUFFBuildExactRangeBuff(&box, Point3{0, 0, 0}, 0.1, c.cell, c.len, c.len, &h.grid), KRT_OK);
     EXPECT_EQ(h.grid->nx, c.nodes);
     EXPECT_EQ(h.grid->ny, c.nodes);
+    // The counts alone, without a grid, are the builder's.
+    int32_t nx = 0, ny = 0;
+    ASSERT_EQ(GBUFFExactRangeNodeCounts(c.cell, c.len, c.len, &nx, &ny), KRT_OK);
+    EXPECT_EQ(nx, c.nodes);
+    EXPECT_EQ(ny, c.nodes);
     for (int i = 0; i < h.grid->nx; ++i) {
         const Point3 p = GBUFFNodePoint(h.grid, i, i);
         EXPECT_DOUBLE_EQ(p.x, 2 + i * c.cell);
@@ -117,6 +122,12 @@ TEST(GBuffExactRange, RefusesTinyCellsAndImpossibleLengths)
     EXPECT_EQ(GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, 0.1, 1e300, 1, &grid), KRT_ERR_ARG);
     EXPECT_EQ(GBUFFBuildExactRangeBuff(nullptr, Point3{}, 0.1, 0.1, 1, 1, &grid), KRT_ERR_ARG);
     EXPECT_EQ(grid, reinterpret_cast<GBuff*>(0x1)); // untouched on failure
+    int32_t nx = 7, ny = 7;
+    EXPECT_EQ(GBUFFExactRangeNodeCounts(1e-14, 1, 1, &nx, &ny), KRT_ERR_ARG);
+    EXPECT_EQ(GBUFFExactRangeNodeCounts(0.1, 1e300, 1, &nx, &ny), KRT_ERR_ARG);
+    EXPECT_EQ(GBUFFExactRangeNodeCounts(0.1, 1, -5, &nx, &ny), KRT_ERR_ARG);
+    EXPECT_EQ(nx, 7);
+    EXPECT_EQ(ny, 7);
     OwnedGrid made;
     ASSERT_EQ(GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, 1.0000001e-14, 0, 0, &made.grid), KRT_OK);
     EXPECT_EQ(made->nx, 1);

@@ -1,0 +1,178 @@
+// A "Create" relief from a 4096 x 4096 RGB picture through the operations
+// manager (working copy of the picture, inverted weighted grey, project-sized
+// grid, placement, combination into the flat project grid), beside a memcpy of
+// the picture's bytes and beside numpy making the same heights. One run each.
+// Goal: within 3x the memcpy.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "project/ROpman.h"
+#include "project/RasterImage.h"
+#include "project/Rop.h"
+
+namespace {
+
+constexpr DWORD kSide = 4096;
+constexpr int kRed = 200, kGreen = 150, kBlue = 100;
+constexpr double kHeight = 3.0;
+
+void fillPicture(CxImage& picture)
+{
+    for (DWORD y = 0; y < kSide; ++y) {
+        BYTE* row = picture.GetBits(y);
+        for (DWORD x = 0; x < kSide; ++x) {
+            row[3 * x] = BYTE(x * 255 / kSide + (y & 7));
+            row[3 * x + 1] = BYTE(y * 255 / kSide ^ (x & 15));
+            row[3 * x + 2] = BYTE((x + 3 * y) * 7);
+        }
+    }
+}
+
+// The project (4096 x 4096 units at one node per unit, its grid made once) and a relief over all of it.
+struct Scene {
+    CROpman opman{nullptr};
+    Rop* project = nullptr;
+    Rop* relief = nullptr;
+    CRasterImage target;
+    Scene()
+    {
+        RopWorkspaceParams workspace{};
+        workspace.width = workspace.length = kSide;
+        workspace.resolution = 1;
+        workspace.corner2 = Point3{double(kSide), double(kSide), 0.0};
+        RopReliefParams block{};
+        block.combineMode = COMBINE_CREATE;
+        block.weightRed = kRed, block.weightGreen = kGreen, block.weightBlue = kBlue;
+        block.invertColor = 1;
+        block.height = kHeight;
+        block.sizeX = block.sizeY = kSide;
+        block.image = new CRasterImage();
+        if (!block.image->Create(kSide, kSide, 24)) std::abort();
+        fillPicture(*block.image);
+        if (Rop::Create(ROP_WORKSPACE, L"project", &workspace, nullptr, nullptr, nullptr, nullptr, &project) != 0 ||
+            Rop::Create(ROP_RELIEF, L"relief", nullptr, &block, nullptr, nullptr, nullptr, &relief) != 0 ||
+            opman.AddOperation(project) != 0 || opman.AddOperation(relief) != 0)
+            std::abort();
+        // The project grid alone: the workspace build's display mesh of 4097 x 4097 nodes would take gigabytes.
+        const Box box{{0.0, 0.0, 0.0, double(kSide), double(kSide), 0.0}};
+        if (GBUFFBuildExactRangeBuff(&box, Point3{0.0, 0.0, 0.0}, 0.1, 1.0, kSide, kSide, &project->grid) != 0)
+            std::abort();
+        target.Copy(*block.image);
+    }
+};
+
+Scene& scene()
+{
+    static Scene s;
+    return s;
+}
+
+std::map<std::string, double> g_millis;
+
+void BM_MemcpyPicture(benchmark::State& state)
+{
+    Scene& s = scene();
+    CRasterImage& picture = *s.relief->relief->image;
+    for (auto _ : state) {
+        std::memcpy(s.target.GetBits(0), picture.GetBits(0), picture.GetSize());
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_CreateRelief(benchmark::State& state)
+{
+    Scene& s = scene();
+    for (auto _ : state) {
+        if (s.opman.BuildRelief(s.relief, s.project) != 0) state.SkipWithError("the relief build failed");
+        benchmark::ClobberMemory();
+    }
+}
+
+BENCHMARK(BM_MemcpyPicture)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CreateRelief)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration) g_millis[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+// numpy on the same picture, one run; negative when it cannot run. *sum: the sum of its heights.
+double numpyMillis(double* sum)
+{
+    CRasterImage& picture = *scene().relief->relief->image;
+    char in[] = "/tmp/kestrova_benchreliefXXXXXX";
+    const int fd = mkstemp(in);
+    if (fd < 0) return -1;
+    std::vector<BYTE> rgb(size_t(kSide) * kSide * 3);
+    for (DWORD r = 0; r < kSide; ++r) {
+        const BYTE* row = picture.GetBits(kSide - 1 - r);
+        for (DWORD x = 0; x < kSide; ++x) {
+            BYTE* p = &rgb[(size_t(r) * kSide + x) * 3];
+            p[0] = row[3 * x + 2], p[1] = row[3 * x + 1], p[2] = row[3 * x];
+        }
+    }
+    const bool written = write(fd, rgb.data(), rgb.size()) == ssize_t(rgb.size());
+    close(fd);
+    const std::string cmd = std::string("/usr/bin/python3 ") + KESTROVA_BENCH_DIR + "/numpy_relief.py " + in + " " +
+                            std::to_string(kSide) + " " + std::to_string(kSide) + " " + std::to_string(kRed) + " " +
+                            std::to_string(kGreen) + " " + std::to_string(kBlue) + " " + std::to_string(kHeight) + " 1";
+    FILE* pipe = written ? popen(cmd.c_str(), "r") : nullptr;
+    double millis = -1;
+    if (pipe) {
+        if (std::fscanf(pipe, "%lf %lf", &millis, sum) != 2) millis = -1;
+        if (pclose(pipe) != 0) millis = -1;
+    }
+    std::remove(in);
+    return millis;
+}
+
+void printSummary()
+{
+    const double copy = g_millis["BM_MemcpyPicture"], relief = g_millis["BM_CreateRelief"];
+    if (copy <= 0 || relief <= 0) return;
+    const GBuff* grid = scene().project->grid;
+    double ours = 0.0;
+    for (int k = 0; k < grid->nx * grid->ny; ++k) ours += grid->heights[k];
+    std::printf("\n%u x %u RGB picture, weights (%d, %d, %d), inverted, height %.1f; project grid %d x %d\n", kSide,
+                kSide, kRed, kGreen, kBlue, kHeight, grid->nx, grid->ny);
+    std::printf("  %-44s %9.2f ms\n", "memcpy of the picture's bytes", copy);
+    std::printf("  %-44s %9.2f ms  %6.2fx the memcpy\n", "Create relief (copy, grey, grid, placement)", relief,
+                relief / copy);
+    double sum = 0.0;
+    const double numpy = numpyMillis(&sum);
+    if (numpy < 0)
+        std::printf("  numpy                                        not run (python3-numpy missing)\n");
+    else
+        std::printf("  %-44s %9.2f ms  %6.2fx the memcpy, heights %s (sums %.9g, ours %.9g)\n",
+                    "numpy: grey, scale, placement", numpy, numpy / copy,
+                    std::abs(sum - ours) <= 1e-6 * std::abs(ours) ? "sum as ours" : "DIFFER from ours", sum, ours);
+    const double ratio = relief / copy;
+    std::printf("goal Create relief within 3x the memcpy: %.2f (limit 3.00) %s\n", ratio,
+                ratio <= 3.0 ? "met" : "not met");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    printSummary();
+    return 0;
+}

@@ -1,0 +1,152 @@
+// The builds of the operations manager: a project's grid and flat display
+// mesh, a relief's grid from its picture folded into its project, and the
+// curves traced from a picture.
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "kernel/foundation/array.h"
+#include "kernel/foundation/run_state.h"
+#include "kernel/foundation/status.h"
+#include "kernel/heightgrid/gbuff.h"
+#include "kernel/heightgrid/mesh_arrays.h"
+#include "project/ROpman.h"
+#include "project/RasterImage.h"
+#include "project/ReliefObject.h"
+#include "project/Rop.h"
+
+namespace {
+
+// The kernel's mesh arrays, freed however the build ends.
+struct MeshArrays {
+    ElemArray* vertices = nullptr;
+    ElemArray* indices = nullptr;
+    ~MeshArrays()
+    {
+        ARRFree(vertices);
+        ARRFree(indices);
+    }
+};
+
+// The display-mesh vector of a block, made when the block has none yet.
+template <typename T>
+std::vector<T>& MeshVector(std::vector<T>*& slot)
+{
+    if (!slot) slot = new std::vector<T>();
+    return *slot;
+}
+
+// A working copy of an operation's picture, with a progress step after making and after filling it;
+// null when it cannot be made.
+std::unique_ptr<CRasterImage> CopyOfPicture(CRasterImage& picture)
+{
+    const unsigned int width = picture.GetImageWidth(), height = picture.GetImageHeight();
+    auto copy = std::make_unique<CRasterImage>(width, height);
+    KRTStepProgress();
+    const bool copied = copy->CopyRegion(0, int(width), 0, int(height), &picture);
+    KRTStepProgress();
+    if (!copied || !copy->IsValid()) return nullptr;
+    return copy;
+}
+
+} // namespace
+
+int CROpman::BuildWorkspace(Rop* op)
+{
+    if (!op || !op->workspace) return KRT_ERR_ARG;
+    RopWorkspaceParams& block = *op->workspace;
+    if (CReliefObject::CheckWorkspaceValues(block) != KRT_OK) return KRT_ERR_ARG;
+    if (op->grid) {
+        const int freed = GBUFFFree(&op->grid);
+        if (freed != KRT_OK) return freed;
+    }
+    KRTStepProgress();
+    const double x = std::min(block.corner1.x, block.corner2.x), y = std::min(block.corner1.y, block.corner2.y);
+    const Box range{{x, y, 0.0, x + block.width, y + block.length, 0.0}};
+    KRTStepProgress();
+    int status = GBUFFBuildExactRangeBuff(&range, Point3{0.0, 0.0, 0.0}, 0.1, 1.0 / block.resolution, block.width,
+                                          block.length, &op->grid);
+    if (status != KRT_OK) return status;
+    KRTStepProgress();
+    MeshArrays mesh;
+    status = GBUFFBuildMeshArrays(op->grid, &mesh.vertices, &mesh.indices);
+    if (status != KRT_OK) return status;
+    try {
+        const size_t vertexCount = size_t(mesh.vertices->count), indexCount = size_t(mesh.indices->count);
+        std::vector<int32_t>& indices = MeshVector(block.meshIndices);
+        std::vector<double>& vertices = MeshVector(block.meshVertices);
+        std::vector<double>& normals = MeshVector(block.meshNormals);
+        std::vector<float>& colours = MeshVector(block.meshColors);
+        // Fresh arrays: whatever an earlier build left is not kept.
+        indices.assign(indexCount, 0);
+        vertices.assign(3 * vertexCount, 0.0);
+        normals.assign(3 * vertexCount, 0.0);
+        colours.assign(3 * vertexCount, 0.0f);
+        const auto* index = static_cast<const int32_t*>(mesh.indices->data);
+        std::copy(index, index + indexCount, indices.begin());
+        const auto* point = static_cast<const Point3*>(mesh.vertices->data);
+        for (size_t k = 0; k < vertexCount; ++k) {
+            vertices[3 * k] = point[k].x;
+            vertices[3 * k + 1] = point[k].y;
+            vertices[3 * k + 2] = point[k].z;
+        }
+    } catch (const std::bad_alloc&) {
+        return KRT_ERR_NOMEM;
+    }
+    return KRT_OK;
+}
+
+int CROpman::BuildRelief(Rop* op, Rop* project)
+{
+    if (!op || !op->relief) return KRT_ERR_ARG;
+    RopReliefParams& relief = *op->relief;
+    if (!relief.image) return KRT_ERR_FAIL;
+    if (!project || !project->workspace) return KRT_ERR_EMPTY;
+    const RopWorkspaceParams& workspace = *project->workspace;
+    if (CReliefObject::CheckReliefValues(workspace, relief) != KRT_OK) return KRT_ERR_ARG;
+    try {
+        std::unique_ptr<CRasterImage> grey = CopyOfPicture(*relief.image);
+        if (!grey) return KRT_ERR_NOMEM;
+        int status = KRT_OK;
+        {
+            CReliefObject converter;
+            converter.SetSourceImage(relief.image);
+            converter.SetGrayImage(grey.get());
+            converter.SetWeights(relief.weightRed, relief.weightGreen, relief.weightBlue);
+            // The conversions fail only when the working picture could not be made.
+            const bool converted = relief.useColorFilter == 0
+                                       ? converter.MakeGrayImage(relief.invertColor)
+                                       : converter.ColorFilterToGray(relief.filterFlags, relief.invertColor);
+            if (!converted) return KRT_ERR_NOMEM;
+            status = converter.BuildReliefGrid(&workspace, op);
+        }
+        if (status != KRT_OK) return status;
+        return CReliefObject::CombineGrids(project->grid, op->grid, relief.combineMode);
+    } catch (const std::bad_alloc&) {
+        return KRT_ERR_NOMEM;
+    }
+}
+
+int CROpman::BuildRasterToVector(Rop* op, Rop* /*project*/)
+{
+    if (!op || !op->rasVec) return KRT_ERR_ARG;
+    RopRasVecParams& rasVec = *op->rasVec;
+    if (!rasVec.image) return KRT_ERR_FAIL;
+    if (CReliefObject::CheckRasterToVectorValues(rasVec) != KRT_OK) return KRT_ERR_ARG;
+    try {
+        std::unique_ptr<CRasterImage> blackWhite = CopyOfPicture(*rasVec.image);
+        if (!blackWhite) return KRT_ERR_NOMEM;
+        CReliefObject converter;
+        converter.SetSourceImage(rasVec.image);
+        converter.SetGrayImage(blackWhite.get());
+        const bool converted = rasVec.useColorFilter == 0
+                                   ? converter.ThresholdToBlackWhite(unsigned(rasVec.threshold), rasVec.invert)
+                                   : converter.ColorFilterToBlackWhite(rasVec.filterFlags);
+        if (!converted) return KRT_ERR_NOMEM;
+        return converter.TraceVectors(op);
+    } catch (const std::bad_alloc&) {
+        return KRT_ERR_NOMEM;
+    }
+}

@@ -1,0 +1,418 @@
+// The relief converter's grids: the height grid a grey picture makes over its
+// project, binomial smoothing of pictures and grids, the four ways an
+// operation's grid enters its project's grid, and the checks of the values
+// every build reads from an operation.
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "kernel/contours/region_lists.h"
+#include "kernel/contours/region_prep.h"
+#include "kernel/contours/region_tree.h"
+#include "kernel/curves/trace_list.h"
+#include "kernel/foundation/run_state.h"
+#include "kernel/foundation/status.h"
+#include "kernel/foundation/tolerance.h"
+#include "kernel/heightgrid/gbuff.h"
+#include "kernel/heightgrid/region_fill.h"
+#include "kernel/shapes/arc_stroking.h"
+#include "project/RasterImage.h"
+#include "project/ReliefObject.h"
+#include "project/Rop.h"
+
+namespace {
+
+// Pixels placed together along each axis: a tile's picture rows and height columns both stay in the
+// first-level cache while the tile turns the picture's rows into the grid's columns.
+constexpr int64_t kPlacementTile = 64;
+
+bool Finite(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+bool PositiveLength(double v) { return std::isfinite(v) && v > 0.0; }
+
+// Pixels along one side of a picture placed at `size` units and `resolution` pixels per unit (truncated);
+// -1 when that is no picture the image library can hold.
+int64_t PixelsAlong(int32_t resolution, double size)
+{
+    const double pixels = std::trunc(double(resolution) * size);
+    if (!(pixels >= 1.0) || pixels > 65535.0) return -1;
+    return int64_t(pixels);
+}
+
+// KRT_OK when a grid at cell 1 / resolution over the lengths has a lattice of at most RELIEF_MAX_GRID_NODES nodes.
+int CheckGridSize(int32_t resolution, double xlen, double ylen)
+{
+    if (resolution <= 0 || !PositiveLength(xlen) || !PositiveLength(ylen)) return KRT_ERR_ARG;
+    // Lengths that would overflow the node counts are refused before they reach the grid builder.
+    if (xlen * resolution > double(RELIEF_MAX_GRID_NODES) || ylen * resolution > double(RELIEF_MAX_GRID_NODES))
+        return KRT_ERR_ARG;
+    int32_t nx = 0, ny = 0;
+    if (GBUFFExactRangeNodeCounts(1.0 / resolution, xlen, ylen, &nx, &ny) != KRT_OK) return KRT_ERR_ARG;
+    return int64_t(nx) * ny <= RELIEF_MAX_GRID_NODES ? KRT_OK : KRT_ERR_ARG;
+}
+
+// The box of a grid whose lower-left corner is the lower-left of two corners.
+Box BoxFromCorners(const Point3& corner1, const Point3& corner2, double xlen, double ylen, double zmax)
+{
+    const double x = std::min(corner1.x, corner2.x), y = std::min(corner1.y, corner2.y);
+    return Box{{x, y, 0.0, x + xlen, y + ylen, zmax}};
+}
+
+// Binomial weights of row n as doubles, their sum, and the taps left of and right of the centre.
+struct BinomialTaps {
+    std::vector<double> weights;
+    double total = 0.0;
+    int left = 0;
+    int right = 0;
+
+    explicit BinomialTaps(int n)
+    {
+        weights.resize(size_t(n) + 1);
+        for (int k = 0; k <= n; ++k) {
+            weights[size_t(k)] = CReliefObject::BinomialCoefficient(unsigned(n), unsigned(k));
+            total += weights[size_t(k)];
+        }
+        // An odd row leans one tap to the left.
+        left = n % 2 == 0 ? n / 2 : (n + 1) / 2;
+        right = n % 2 == 0 ? n / 2 : left - 1;
+    }
+};
+
+// One smoothing pass of a picture's grey values along a line of `count` values `stride` apart: taps
+// outside the line add nothing, and the sum is still divided by the full total.
+template <typename Quantise>
+void SmoothLine(const BYTE* from, BYTE* to, int count, size_t stride, const BinomialTaps& taps, Quantise quantise)
+{
+    for (int p = 0; p < count; ++p) {
+        double sum = 0.0;
+        for (int d = -taps.left; d <= taps.right; ++d) {
+            const int q = p + d;
+            if (q < 0 || q >= count) continue;
+            sum += from[size_t(q) * stride] / 255.0 * taps.weights[size_t(d + taps.left)];
+        }
+        to[size_t(p) * stride] = quantise(sum);
+    }
+}
+
+// Marks, for each node, whether it lies inside one of the regions the closed traces bound.
+int ContainmentMask(TraceNode* containment, GBuff* grid, std::vector<bool>* inside, bool* on)
+{
+    *on = false;
+    double cht = 0.0;
+    int status = TOLGet(TOL_ARC, &cht);
+    if (status != KRT_OK) return status;
+    TraceNode* traceborderlist = nullptr;
+    Loop* loops = nullptr;
+    status = TRCFIXPrepareRegions(TRCFIX_PREP_KEEP_Z, cht / 2.0, containment, &traceborderlist);
+    if (status == KRT_OK) status = SHAPEStrokeTraceList(cht, &traceborderlist);
+    if (status == KRT_OK && traceborderlist) {
+        status = RGNLoopsFromTraces(traceborderlist, &loops);
+        KRTStepProgress();
+        if (status == KRT_OK) status = RGNBuildTree(&loops);
+        if (status == KRT_OK) status = RGNLiftNestedBoundaries(&loops);
+        if (status == KRT_OK) status = GBUFFAllocFlags(grid);
+        if (status == KRT_OK) status = GBUFFClearFlags(grid);
+        if (status == KRT_OK) {
+            const size_t nodes = size_t(grid->nx) * size_t(grid->ny);
+            inside->assign(nodes, false);
+            *on = true;
+            // Every fill marks all nodes outside first: what each region holds is gathered before the next.
+            status = LSTForEachNodeWhileOk(loops, [&](const Loop* region) -> int {
+                KRTStepProgress();
+                const int filled = GBUFFFillRegion(region, grid);
+                if (filled != KRT_OK) return filled;
+                for (size_t k = 0; k < nodes; ++k)
+                    if (!(grid->flags[k] & GBUFF_OUTSIDE)) (*inside)[k] = true;
+                return KRT_OK;
+            });
+        }
+    }
+    KRTStepProgress();
+    LSTFreePartList(&loops);
+    TRACEListFree(&traceborderlist);
+    return status;
+}
+
+// Writes the picture's heights into the grid with its lower-left pixel at node (offX, offY); pixels whose
+// node falls outside the grid are dropped, nodes outside the containment get 0. KRT_ERR_ABORTED when the
+// run is aborted.
+int PlacePicture(const CxImage& picture, int64_t offX, int64_t offY, double height, const std::vector<bool>* inside,
+                 GBuff* grid)
+{
+    const int64_t width = picture.GetWidth(), pictureRows = picture.GetHeight();
+    const int64_t x0 = std::max<int64_t>(0, -offX), x1 = std::min<int64_t>(width, grid->nx - offX);
+    const int64_t y0 = std::max<int64_t>(0, -offY), y1 = std::min<int64_t>(pictureRows, grid->ny - offY);
+    if (x0 >= x1 || y0 >= y1) return KRT_OK;
+    // The height of each blue value, as the per-pixel formula gives it.
+    float level[256];
+    for (int b = 0; b < 256; ++b) level[b] = static_cast<float>(b / 255.0 * height);
+    const bool packed = picture.GetBpp() == 24;
+    const int64_t ny = grid->ny;
+    const BYTE* rows[kPlacementTile];
+    for (int64_t xb = x0; xb < x1; xb += kPlacementTile) {
+        if (KRTIsAborted()) return KRT_ERR_ABORTED;
+        const int64_t xe = std::min(x1, xb + kPlacementTile);
+        for (int64_t yb = y0; yb < y1; yb += kPlacementTile) {
+            const int64_t ye = std::min(y1, yb + kPlacementTile);
+            if (packed)
+                for (int64_t y = yb; y < ye; ++y) rows[y - yb] = picture.GetBits(DWORD(y));
+            for (int64_t x = xb; x < xe; ++x) {
+                const int64_t first = (offX + x) * ny + offY;
+                for (int64_t y = yb; y < ye; ++y) {
+                    const BYTE blue = packed ? rows[y - yb][3 * x] : picture.GetPixelColor(long(x), long(y)).rgbBlue;
+                    grid->heights[first + y] = inside && !(*inside)[size_t(first + y)] ? 0.0f : level[blue];
+                }
+            }
+        }
+    }
+    return KRT_OK;
+}
+
+// project := rule(project, op) node by node, in double, column by column; KRT_ERR_ABORTED when the run
+// is aborted (the columns before stay combined).
+template <typename Rule>
+int CombineColumns(GBuff* project, const GBuff* op, Rule rule)
+{
+    const size_t ny = size_t(project->ny);
+    for (int i = 0; i < project->nx; ++i) {
+        if (KRTIsAborted()) return KRT_ERR_ABORTED;
+        float* p = project->heights + size_t(i) * ny;
+        const float* g = op->heights + size_t(i) * ny;
+        for (size_t j = 0; j < ny; ++j) p[j] = static_cast<float>(rule(double(p[j]), double(g[j])));
+    }
+    return KRT_OK;
+}
+
+// A placement offset in nodes, truncated toward zero and kept far from the integer limits (anything
+// that far out places nothing).
+int64_t NodeOffset(int32_t resolution, double position, double origin)
+{
+    const double offset = std::trunc(double(resolution) * (position - origin));
+    return int64_t(std::clamp(offset, -4.0e9, 4.0e9));
+}
+
+} // namespace
+
+// ---- Checks ----
+
+int CReliefObject::CheckWorkspaceValues(const RopWorkspaceParams& workspace)
+{
+    if (!Finite(workspace.corner1) || !Finite(workspace.corner2)) return KRT_ERR_ARG;
+    return CheckGridSize(workspace.resolution, workspace.width, workspace.length);
+}
+
+int CReliefObject::CheckReliefValues(const RopWorkspaceParams& workspace, const RopReliefParams& relief)
+{
+    if (CheckWorkspaceValues(workspace) != KRT_OK) return KRT_ERR_ARG;
+    if (!std::isfinite(relief.height) || !Finite(relief.position)) return KRT_ERR_ARG;
+    if (relief.smoothing < 0 || relief.smoothing > RELIEF_MAX_SMOOTHING) return KRT_ERR_ARG;
+    if (!PositiveLength(relief.sizeX) || !PositiveLength(relief.sizeY)) return KRT_ERR_ARG;
+    const int64_t nx = PixelsAlong(workspace.resolution, relief.sizeX);
+    const int64_t ny = PixelsAlong(workspace.resolution, relief.sizeY);
+    if (nx < 1 || ny < 1 || !CxImage::FitsLimits(uint64_t(nx), uint64_t(ny))) return KRT_ERR_ARG;
+    return KRT_OK;
+}
+
+int CReliefObject::CheckRasterToVectorValues(const RopRasVecParams& rasVec)
+{
+    if (!Finite(rasVec.corner1) || !Finite(rasVec.corner2)) return KRT_ERR_ARG;
+    if (!std::isfinite(rasVec.tolerance) || !std::isfinite(rasVec.arcFitTolerance)) return KRT_ERR_ARG;
+    if (CheckGridSize(rasVec.resolution, rasVec.sizeX, rasVec.sizeY) != KRT_OK) return KRT_ERR_ARG;
+    const int64_t nx = PixelsAlong(rasVec.resolution, rasVec.sizeX);
+    const int64_t ny = PixelsAlong(rasVec.resolution, rasVec.sizeY);
+    if (nx < 1 || ny < 1 || !CxImage::FitsLimits(uint64_t(nx), uint64_t(ny))) return KRT_ERR_ARG;
+    return KRT_OK;
+}
+
+// ---- Relief grid ----
+
+int CReliefObject::FitGrayImage(int width, int height, bool* resampled)
+{
+    *resampled = false;
+    if (long(m_grayImage->GetWidth()) == width && long(m_grayImage->GetHeight()) == height) return KRT_OK;
+    auto* image = new (std::nothrow) CRasterImage();
+    if (!image) return KRT_ERR_NOMEM;
+    if (!m_grayImage->Resample(width, height, 1, image)) {
+        delete image;
+        return KRT_ERR_NOMEM;
+    }
+    // The resampled picture replaces one an earlier build made: the grey picture may be that one.
+    delete m_resampledImage;
+    m_resampledImage = image;
+    m_grayImage = image;
+    *resampled = true;
+    return KRT_OK;
+}
+
+int CReliefObject::BuildReliefGrid(const RopWorkspaceParams* workspace, Rop* op)
+{
+    if (!op || !op->relief) return KRT_ERR_ARG;
+    // Containment curves are model objects: they reach here as traces only through the model database.
+    const RopObjectRefs* curves = op->relief->curves;
+    if (curves && curves->objects && LSTCount(curves->objects) > 0) return KRT_ERR_EMPTY;
+    return BuildReliefGrid(workspace, op, nullptr);
+}
+
+int CReliefObject::BuildReliefGrid(const RopWorkspaceParams* workspace, Rop* op, TraceNode* containment)
+{
+    if (!workspace || !op || !op->relief) return KRT_ERR_ARG;
+    const RopReliefParams& relief = *op->relief;
+    if (CheckReliefValues(*workspace, relief) != KRT_OK) return KRT_ERR_ARG;
+    KRTStepProgress();
+    if (op->grid) {
+        KRTStepProgress();
+        GBUFFFree(&op->grid);
+        KRTStepProgress();
+    }
+    KRTTimersReset();
+    const int nxImage = int(PixelsAlong(workspace->resolution, relief.sizeX));
+    const int nyImage = int(PixelsAlong(workspace->resolution, relief.sizeY));
+    if (!m_grayImage || !m_grayImage->IsValid()) return KRT_OK;
+
+    bool resampled = false;
+    int status = FitGrayImage(nxImage, nyImage, &resampled);
+    if (status != KRT_OK) return status;
+    KRTStepProgress();
+    SmoothImage(m_grayImage, relief.smoothing);
+    if (KRTIsAborted()) return KRT_ERR_ABORTED;
+
+    const Box range =
+        BoxFromCorners(workspace->corner1, workspace->corner2, workspace->width, workspace->length, relief.height);
+    KRTTimerStart(L"GBUFFBuildExactRangeBuff");
+    KRTStepProgress();
+    status = GBUFFBuildExactRangeBuff(&range, Point3{0.0, 0.0, 0.0}, 0.1, 1.0 / workspace->resolution, workspace->width,
+                                      workspace->length, &op->grid);
+    KRTTimerStop(L"GBUFFBuildExactRangeBuff");
+    if (status != KRT_OK) return status;
+
+    std::vector<bool> inside;
+    bool containmentOn = false;
+    if (containment && LSTNodeCount(containment) > 0) {
+        try {
+            status = ContainmentMask(containment, op->grid, &inside, &containmentOn);
+        } catch (const std::bad_alloc&) {
+            status = KRT_ERR_NOMEM;
+        }
+        if (status == KRT_ERR_ABORTED) GBUFFFree(&op->grid);
+        if (status != KRT_OK) return status;
+    }
+
+    const int64_t offX = NodeOffset(workspace->resolution, relief.position.x, op->grid->range[0]);
+    const int64_t offY = NodeOffset(workspace->resolution, relief.position.y, op->grid->range[2]);
+    status = PlacePicture(*m_grayImage, offX, offY, relief.height, containmentOn ? &inside : nullptr, op->grid);
+    // An aborted build leaves no half-made grid.
+    if (status != KRT_OK) GBUFFFree(&op->grid);
+    KRTStepProgress();
+    return status;
+}
+
+uint32_t CReliefObject::BinomialCoefficient(unsigned int n, unsigned int k)
+{
+    KRTStepProgress();
+    if (k > n) return 0;
+    std::vector<uint32_t> row(size_t(n) + 1, 0);
+    row[0] = 1;
+    for (unsigned int i = 1; i <= n; ++i) {
+        row[i] = 1;
+        for (unsigned int j = i - 1; j >= 1; --j) row[j] += row[j - 1];
+    }
+    return row[k];
+}
+
+void CReliefObject::SmoothImage(CxImage* image, int n)
+{
+    if (n <= 0 || n > RELIEF_MAX_SMOOTHING || !image || !image->IsValid()) return;
+    KRTStepProgress();
+    const int w = int(image->GetWidth()), h = int(image->GetHeight());
+    const BinomialTaps taps(n);
+    KRTStepProgress();
+    // The red channel in a plain array (x fastest), a working copy for the pass along x, written back
+    // only when both passes are done: an abort leaves the picture as it was.
+    std::vector<BYTE> red, copy;
+    try {
+        red.resize(size_t(w) * size_t(h));
+        copy.resize(red.size());
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) red[size_t(y) * w + x] = image->GetPixelColor(x, y, false).rgbRed;
+    KRTStepProgress();
+    const double total = taps.total;
+    for (int y = 0; y < h; ++y) {
+        if (KRTIsAborted()) return;
+        SmoothLine(&red[size_t(y) * w], &copy[size_t(y) * w], w, 1, taps,
+                   [total](double sum) { return static_cast<BYTE>(255.0 * sum / total); });
+    }
+    KRTStepProgress();
+    for (int x = 0; x < w; ++x) {
+        if (KRTIsAborted()) return;
+        SmoothLine(&copy[size_t(x)], &red[size_t(x)], h, size_t(w), taps,
+                   [total](double sum) { return static_cast<BYTE>(sum / total * 255.0); });
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const BYTE v = red[size_t(y) * w + x];
+            image->SetPixelColor(x, y, RGBQUAD{v, v, v, 0}, false);
+        }
+}
+
+int CReliefObject::SmoothHeightGrid(GBuff* grid, int n)
+{
+    if (n == 0) return KRT_OK;
+    if (!grid || !grid->heights || grid->nx < 1 || grid->ny < 1 || n < 0 || n > RELIEF_MAX_SMOOTHING)
+        return KRT_ERR_ARG;
+    const int nx = grid->nx, ny = grid->ny;
+    const size_t nodes = size_t(nx) * size_t(ny);
+    // The heights as they stood (the snapshot of each pass): only the heights are read back, so only
+    // they are copied.
+    std::vector<float> copy;
+    try {
+        copy.assign(grid->heights, grid->heights + nodes);
+    } catch (const std::bad_alloc&) {
+        return KRT_ERR_NOMEM;
+    }
+    KRTStepProgress();
+    const BinomialTaps taps(n);
+    KRTStepProgress();
+    float* heights = grid->heights;
+    // Along x: node (i, j) from nodes (i + d, j); nodes nearer the x borders than the taps reach keep theirs.
+    for (int i = taps.left; i <= nx - taps.left - 1; ++i) {
+        if (KRTIsAborted()) return KRT_ERR_ABORTED;
+        for (int j = 0; j < ny; ++j) {
+            double sum = 0.0;
+            for (int d = -taps.left; d <= taps.right; ++d)
+                sum += copy[size_t(i + d) * ny + j] * taps.weights[size_t(d + taps.left)];
+            heights[size_t(i) * ny + j] = static_cast<float>(sum / taps.total);
+        }
+    }
+    KRTStepProgress();
+    std::copy(heights, heights + nodes, copy.begin());
+    for (int i = 0; i < nx; ++i) {
+        if (KRTIsAborted()) return KRT_ERR_ABORTED;
+        const float* column = &copy[size_t(i) * ny];
+        for (int j = taps.left; j <= ny - taps.left - 1; ++j) {
+            double sum = 0.0;
+            for (int d = -taps.left; d <= taps.right; ++d) sum += column[j + d] * taps.weights[size_t(d + taps.left)];
+            heights[size_t(i) * ny + j] = static_cast<float>(sum / taps.total);
+        }
+    }
+    return KRT_OK;
+}
+
+int CReliefObject::CombineGrids(GBuff* project, const GBuff* op, int mode)
+{
+    if (mode == -1 || !project || !op) return KRT_OK;
+    if (project->nx != op->nx || project->ny != op->ny || !project->heights || !op->heights) return KRT_ERR_ARG;
+    if (mode < COMBINE_CREATE || mode > COMBINE_INTERSECT) return KRT_OK;
+    KRTStepProgress();
+    switch (mode) {
+    case COMBINE_CREATE: return CombineColumns(project, op, [](double p, double g) { return g > 0.0 ? g : p; });
+    case COMBINE_UNITE: return CombineColumns(project, op, [](double p, double g) { return g > 0.0 ? p + g : p; });
+    case COMBINE_SUBTRACT: return CombineColumns(project, op, [](double p, double g) { return p - g; });
+    default: // COMBINE_INTERSECT: the larger of the two, as the mode's users expect
+        return CombineColumns(project, op, [](double p, double g) { return std::max(p, g); });
+    }
+}

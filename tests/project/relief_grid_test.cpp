@@ -1,0 +1,411 @@
+// The relief grid against numpy placing the same picture, the two smoothings
+// against numpy doing the same sums, containment against Shapely at the nodes,
+// the combine modes, and the refusals of bad values and aborts.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kernel/foundation/run_state.h"
+#include "kernel/foundation/status.h"
+#include "kernel/kernel_test_support.h"
+#include "platform/cximage/picture_tools.h"
+#include "project/RasterImage.h"
+#include "project/ReliefObject.h"
+#include "project/Rop.h"
+#include "project/rop_fixtures.h"
+
+using namespace picture_test;
+using kestrova_test::OwnedGrid;
+using kestrova_test::OwnedList;
+using rop_test::OwnedRop;
+
+namespace {
+
+// A grey picture of w x h pixels whose value at (x, y) is grey(x, y).
+template <typename Fn>
+CRasterImage GreyPicture(int w, int h, Fn grey)
+{
+    CRasterImage picture;
+    EXPECT_TRUE(picture.Create(DWORD(w), DWORD(h), 24));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const BYTE v = BYTE(grey(x, y));
+            picture.SetPixelColor(x, y, RGBQUAD{v, v, v, 0});
+        }
+    return picture;
+}
+
+// A picture with steps, ramps and extremes in every direction.
+CRasterImage VariedPicture(int w, int h)
+{
+    return GreyPicture(w, h, [](int x, int y) { return (x * 37 + y * 91 + (x * y) % 13 * 11) % 256; });
+}
+
+// The red values of a picture, bottom row first.
+Bytes RedBytes(const CxImage& picture)
+{
+    Bytes bytes;
+    for (long y = 0; y < long(picture.GetHeight()); ++y)
+        for (long x = 0; x < long(picture.GetWidth()); ++x) bytes.push_back(picture.GetPixelColor(x, y).rgbRed);
+    return bytes;
+}
+
+std::vector<float> ReadFloats(const std::string& path)
+{
+    const Bytes bytes = ReadFile(path);
+    std::vector<float> values(bytes.size() / sizeof(float));
+    std::memcpy(values.data(), bytes.data(), values.size() * sizeof(float));
+    return values;
+}
+
+std::string Number(double v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
+RopWorkspaceParams Workspace(double width, double length, int resolution, Point3 corner1, Point3 corner2)
+{
+    RopWorkspaceParams w{};
+    w.width = width;
+    w.length = length;
+    w.resolution = resolution;
+    w.corner1 = corner1;
+    w.corner2 = corner2;
+    return w;
+}
+
+// A relief operation with a block of the given placement and no picture of its own.
+Rop* ReliefOp(double sizeX, double sizeY, Point3 position, double height, int smoothing)
+{
+    RopReliefParams block{};
+    block.sizeX = sizeX;
+    block.sizeY = sizeY;
+    block.position = position;
+    block.height = height;
+    block.smoothing = smoothing;
+    Rop* rop = nullptr;
+    EXPECT_EQ(Rop::Create(ROP_RELIEF, L"relief", nullptr, &block, nullptr, nullptr, nullptr, &rop), KRT_OK);
+    return rop;
+}
+
+struct PlacementCase {
+    const char* what;
+    int pictureW, pictureH;
+    double width, length;
+    int resolution;
+    Point3 corner1, corner2;
+    double sizeX, sizeY;
+    Point3 position;
+    double height;
+    int smoothing;
+};
+
+const PlacementCase kPlacements[] = {
+    {"one pixel per cell", 12, 8, 10, 6, 2, {0, 0, 0}, {10, 6, 0}, 6, 4, {1, 1, 0}, 3.0, 0},
+    {"corners swapped, box off the origin", 12, 8, 10, 6, 2, {12.5, 8, 0}, {2.5, 2, 0}, 6, 4, {4, 3.5, 0}, 2.5, 0},
+    {"height resampled only", 12, 8, 10, 6, 2, {0, 0, 0}, {10, 6, 0}, 6, 5.5, {0.75, 0.25, 0}, 1.0, 0},
+    {"resampled both ways", 17, 9, 8, 8, 3, {0, 0, 0}, {8, 8, 0}, 5, 3, {0.2, 0.4, 0}, 4.0, 0},
+    {"less than a cell left of and below", 12, 8, 10, 6, 2, {0, 0, 0}, {10, 6, 0}, 6, 4, {-0.4, -0.3, 0}, 1.0, 0},
+    {"further out, cut by every edge", 12, 8, 4, 3, 2, {0, 0, 0}, {4, 3, 0}, 6, 4, {-1.7, -1.2, 0}, 1.0, 0},
+    {"smoothed by 3 after resampling", 16, 10, 10, 6, 2, {0, 0, 0}, {10, 6, 0}, 7, 4.5, {0.5, 0.5, 0}, 5.0, 3},
+    {"smoothed by 2, negative height", 12, 8, 10, 6, 2, {0, 0, 0}, {10, 6, 0}, 6, 4, {2, 1, 0}, -2.0, 2},
+};
+
+// The reference's jobs, one per line, run in one process at the end.
+struct ReferenceJobs {
+    std::string folder, text;
+    explicit ReferenceJobs(const char* tag) : folder(MakeTempFolder(tag)) {}
+    // A new file name in the folder.
+    std::string Path(const std::string& name) const { return folder + "/" + name; }
+    std::string Path(const std::string& name, int n) const { return Path(name + std::to_string(n)); }
+    void Add(const std::string& job) { text += job + "\n"; }
+    bool Write() const { return WriteFile(Path("jobs"), Bytes(text.begin(), text.end())); }
+};
+
+TEST(ReliefGrid, HeightsEqualNumpyPlacingTheSamePicture)
+{
+    ReferenceJobs jobs("relief_grid");
+    std::vector<std::vector<float>> built;
+    for (size_t n = 0; n < std::size(kPlacements); ++n) {
+        const PlacementCase& c = kPlacements[n];
+        SCOPED_TRACE(c.what);
+        CRasterImage picture = VariedPicture(c.pictureW, c.pictureH);
+        const std::string pixels = jobs.Path("pixels", n), out = jobs.Path("heights", n);
+        ASSERT_TRUE(WriteFile(pixels, RedBytes(picture)));
+        const RopWorkspaceParams workspace = Workspace(c.width, c.length, c.resolution, c.corner1, c.corner2);
+        OwnedRop op;
+        op.rop = ReliefOp(c.sizeX, c.sizeY, c.position, c.height, c.smoothing);
+        CReliefObject relief;
+        relief.SetGrayImage(&picture);
+        ASSERT_EQ(relief.BuildReliefGrid(&workspace, op.rop), KRT_OK);
+        ASSERT_NE(op->grid, nullptr);
+        const GBuff* grid = op->grid;
+        const double xmin = std::min(c.corner1.x, c.corner2.x), ymin = std::min(c.corner1.y, c.corner2.y);
+        EXPECT_DOUBLE_EQ(grid->range[0], xmin);
+        EXPECT_DOUBLE_EQ(grid->range[2], ymin);
+        built.emplace_back(grid->heights, grid->heights + size_t(grid->nx) * grid->ny);
+        jobs.Add("relief " + pixels + " " + std::to_string(c.pictureW) + " " + std::to_string(c.pictureH) + " " + out +
+                 " " + std::to_string(c.resolution) + " " + Number(c.sizeX) + " " + Number(c.sizeY) + " " +
+                 Number(c.position.x) + " " + Number(c.position.y) + " " + Number(xmin) + " " + Number(ymin) + " " +
+                 std::to_string(grid->nx) + " " + std::to_string(grid->ny) + " " + Number(c.height) + " " +
+                 std::to_string(c.smoothing));
+        // The caller's picture is smoothed in place only when the build uses it as it is.
+        const bool resampled = c.pictureW != int(c.resolution * c.sizeX) || c.pictureH != int(c.resolution * c.sizeY);
+        if (c.smoothing == 0 || resampled) {
+            EXPECT_EQ(RedBytes(picture), RedBytes(VariedPicture(c.pictureW, c.pictureH)));
+        }
+    }
+    ASSERT_TRUE(jobs.Write());
+    std::string output;
+    RUN_REFERENCE(std::string("relief_grid_reference.py batch ") + jobs.Path("jobs"), &output);
+    for (size_t n = 0; n < std::size(kPlacements); ++n) {
+        SCOPED_TRACE(kPlacements[n].what);
+        const std::vector<float> expected = ReadFloats(jobs.Path("heights", n));
+        ASSERT_EQ(expected.size(), built[n].size());
+        for (size_t k = 0; k < expected.size(); ++k) ASSERT_EQ(built[n][k], expected[k]) << "node " << k;
+    }
+}
+
+TEST(ReliefGrid, SmoothingEqualsNumpyDoingTheSameSums)
+{
+    ReferenceJobs jobs("relief_smooth");
+    const int pictureRows[] = {1, 2, 3, 6}, gridRows[] = {1, 2, 3, 4, 12};
+    std::vector<Bytes> pictures;
+    for (int n : pictureRows) {
+        CRasterImage picture = VariedPicture(13, 9);
+        const std::string in = jobs.Path("in", n), out = jobs.Path("out", n);
+        ASSERT_TRUE(WriteFile(in, RedBytes(picture)));
+        CReliefObject::SmoothImage(&picture, n);
+        pictures.push_back(RedBytes(picture));
+        jobs.Add("smooth " + in + " 13 9 " + std::to_string(n) + " " + out);
+    }
+    std::vector<std::vector<float>> grids;
+    for (int n : gridRows) {
+        OwnedGrid grid(kestrova_test::makeGrid(11, 7, 0.5, 0, 0, 0, [](int i, int j) {
+            return kestrova_test::bumpyHeight(i, j) + 0.37 * i - 0.11 * j * j;
+        }));
+        const std::string in = jobs.Path("heights", n), out = jobs.Path("smoothed", n);
+        const Bytes raw(reinterpret_cast<const BYTE*>(grid->heights),
+                        reinterpret_cast<const BYTE*>(grid->heights + 11 * 7));
+        ASSERT_TRUE(WriteFile(in, raw));
+        ASSERT_EQ(CReliefObject::SmoothHeightGrid(grid, n), KRT_OK);
+        grids.emplace_back(grid->heights, grid->heights + 11 * 7);
+        jobs.Add("gridsmooth " + in + " 11 7 " + std::to_string(n) + " " + out);
+    }
+    ASSERT_TRUE(jobs.Write());
+    std::string output;
+    RUN_REFERENCE(std::string("relief_grid_reference.py batch ") + jobs.Path("jobs"), &output);
+    for (size_t k = 0; k < std::size(pictureRows); ++k)
+        EXPECT_EQ(pictures[k], ReadFile(jobs.Path("out", pictureRows[k]))) << "picture, n = " << pictureRows[k];
+    for (size_t k = 0; k < std::size(gridRows); ++k)
+        EXPECT_EQ(grids[k], ReadFloats(jobs.Path("smoothed", gridRows[k]))) << "grid, n = " << gridRows[k];
+}
+
+TEST(ReliefGrid, SmoothingEdgeCases)
+{
+    // Weights (1, 1) at taps -1 and 0: a lone white pixel spreads to its right neighbour, halved twice over
+    // its two passes; the border column loses the tap beyond it.
+    CRasterImage dot = GreyPicture(4, 1, [](int x, int) { return x == 1 ? 255 : 0; });
+    CReliefObject::SmoothImage(&dot, 1);
+    EXPECT_EQ(RedBytes(dot), (Bytes{0, 63, 63, 0}));
+    CRasterImage white = GreyPicture(3, 3, [](int, int) { return 255; });
+    CReliefObject::SmoothImage(&white, 2);
+    // (1, 2, 1) centred: the middle keeps all of it, the borders lose a quarter along each axis they touch.
+    const Bytes smoothed = RedBytes(white);
+    EXPECT_EQ(smoothed[4], 255);
+    EXPECT_LT(smoothed[0], smoothed[1]);
+    EXPECT_LT(smoothed[1], smoothed[4]);
+    EXPECT_EQ(smoothed[0], smoothed[8]);
+    const Bytes before = RedBytes(white);
+    for (int n : {0, -1, RELIEF_MAX_SMOOTHING + 1}) {
+        CReliefObject::SmoothImage(&white, n);
+        EXPECT_EQ(RedBytes(white), before) << n;
+    }
+    CReliefObject::SmoothImage(nullptr, 2);
+
+    // A grid narrower than the taps keeps its heights along that axis.
+    OwnedGrid narrow(kestrova_test::makeGrid(3, 9, 1, 0, 0, 0, [](int i, int) { return i * 10.0; }));
+    ASSERT_EQ(CReliefObject::SmoothHeightGrid(narrow, 6), KRT_OK);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 9; ++j) EXPECT_EQ(narrow->heights[GBUFFNodeOffset(narrow, i, j)], 10.0f * i) << i << j;
+    EXPECT_EQ(CReliefObject::SmoothHeightGrid(narrow, RELIEF_MAX_SMOOTHING + 1), KRT_ERR_ARG);
+    EXPECT_EQ(CReliefObject::SmoothHeightGrid(nullptr, 2), KRT_ERR_ARG);
+    EXPECT_EQ(CReliefObject::SmoothHeightGrid(nullptr, 0), KRT_OK);
+
+    // Exact binomials up to the largest smoothing: the middle of row 34 is 2333606220.
+    EXPECT_EQ(CReliefObject::BinomialCoefficient(34, 17), 2333606220u);
+    EXPECT_EQ(CReliefObject::BinomialCoefficient(5, 2), 10u);
+    EXPECT_EQ(CReliefObject::BinomialCoefficient(0, 0), 1u);
+    EXPECT_EQ(CReliefObject::BinomialCoefficient(3, 4), 0u);
+}
+
+TEST(ReliefGrid, CombineModesGiveTheirTable)
+{
+    struct Case {
+        int mode;
+        std::vector<float> result;
+    };
+    const Case cases[] = {
+        {COMBINE_CREATE, {0.5f, 0.5f, 0.5f}},
+        {COMBINE_UNITE, {1.5f, -0.5f, 0.5f}},
+        {COMBINE_SUBTRACT, {0.5f, -1.5f, 0.5f}},
+        {COMBINE_INTERSECT, {1.0f, 0.5f, 0.5f}},
+        {-1, {1.0f, -1.0f, 0.5f}},
+        {4, {1.0f, -1.0f, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        OwnedGrid project(kestrova_test::makeGrid(3, 1));
+        OwnedGrid op(kestrova_test::makeGrid(3, 1));
+        const float p[3] = {1.0f, -1.0f, 0.5f}, g[3] = {0.5f, 0.5f, 0.0f};
+        std::memcpy(project->heights, p, sizeof p);
+        std::memcpy(op->heights, g, sizeof g);
+        EXPECT_EQ(CReliefObject::CombineGrids(project, op, c.mode), KRT_OK);
+        EXPECT_EQ(std::vector<float>(project->heights, project->heights + 3), c.result);
+    }
+    // Grids that do not fit are refused and change nothing.
+    OwnedGrid project(kestrova_test::makeGrid(3, 2, 1, 0, 0, 2.0));
+    OwnedGrid other(kestrova_test::makeGrid(2, 3, 1, 0, 0, 7.0));
+    EXPECT_EQ(CReliefObject::CombineGrids(project, other, COMBINE_CREATE), KRT_ERR_ARG);
+    OwnedGrid bare(kestrova_test::makeGrid(3, 2, 1, 0, 0, 7.0));
+    float* heights = bare->heights;
+    bare->heights = nullptr;
+    EXPECT_EQ(CReliefObject::CombineGrids(project, bare, COMBINE_CREATE), KRT_ERR_ARG);
+    bare->heights = heights;
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(project->heights[k], 2.0f);
+    EXPECT_EQ(CReliefObject::CombineGrids(project, nullptr, COMBINE_CREATE), KRT_OK);
+}
+
+TEST(ReliefGrid, ContainmentMatchesShapelyAtTheNodes)
+{
+    // Two separate regions; the second has an island holding a region of its own. The fill rounds its
+    // crossings to nodes: nodes nearer a boundary than half a cell may fall either way and are not compared.
+    const std::vector<std::vector<Point3>> rings = {
+        {{0.3, 0.3, 0}, {3.7, 0.3, 0}, {3.7, 2.6, 0}, {0.3, 2.6, 0}},
+        {{4.3, 0.8, 0}, {11.6, 0.8, 0}, {11.6, 7.3, 0}, {4.3, 7.3, 0}},
+        {{5.8, 2.3, 0}, {10.2, 2.3, 0}, {10.2, 6.1, 0}, {5.8, 6.1, 0}},
+        {{7.1, 3.4, 0}, {8.9, 3.4, 0}, {8.9, 4.8, 0}, {7.1, 4.8, 0}},
+    };
+    const char kinds[] = {'S', 'S', 'H', 'S'};
+    OwnedList containment;
+    const std::string folder = MakeTempFolder("relief_contain");
+    std::string ringText;
+    for (size_t r = 0; r < rings.size(); ++r) {
+        std::vector<Point3> closed = rings[r];
+        closed.push_back(closed.front());
+        containment.add(kestrova_test::makePolyline(closed));
+        ringText += kinds[r];
+        for (const Point3& p : rings[r]) {
+            ringText += ' ';
+            ringText += Number(p.x);
+            ringText += ' ';
+            ringText += Number(p.y);
+        }
+        ringText += "\n";
+    }
+    ASSERT_TRUE(WriteFile(folder + "/rings", Bytes(ringText.begin(), ringText.end())));
+
+    CRasterImage picture = GreyPicture(24, 16, [](int, int) { return 255; });
+    const RopWorkspaceParams workspace = Workspace(12, 8, 2, {0, 0, 0}, {12, 8, 0});
+    OwnedRop op;
+    op.rop = ReliefOp(12, 8, {0, 0, 0}, 1.0, 0);
+    CReliefObject relief;
+    relief.SetGrayImage(&picture);
+    ASSERT_EQ(relief.BuildReliefGrid(&workspace, op.rop, containment.first), KRT_OK);
+    const GBuff* grid = op->grid;
+    ASSERT_NE(grid, nullptr);
+    std::string output;
+    RUN_REFERENCE("relief_grid_reference.py contain " + folder + "/rings 0 0 0.5 " + std::to_string(grid->nx) + " " +
+                      std::to_string(grid->ny) + " " + folder + "/mask",
+                  &output);
+    const Bytes mask = ReadFile(folder + "/mask");
+    ASSERT_EQ(mask.size(), size_t(grid->nx) * grid->ny);
+    int insideCount = 0, outsideCount = 0;
+    for (int i = 0; i < grid->nx; ++i)
+        for (int j = 0; j < grid->ny; ++j) {
+            const BYTE answer = mask[size_t(i) * grid->ny + j];
+            if (answer == 2) continue;
+            // The picture covers nodes 0..23 x 0..15; the last column and row stay 0 either way.
+            const bool under = i < 24 && j < 16;
+            const float expected = answer == 1 && under ? 1.0f : 0.0f;
+            (expected > 0 ? insideCount : outsideCount) += 1;
+            EXPECT_EQ(grid->heights[GBUFFNodeOffset(grid, i, j)], expected) << i << ", " << j;
+        }
+    EXPECT_GT(insideCount, 100);
+    EXPECT_GT(outsideCount, 100);
+    // The input curves are the caller's and stay as they were.
+    EXPECT_EQ(LSTNodeCount(containment.first), 4);
+}
+
+TEST(ReliefGrid, RefusesBadValuesBeforeTouchingTheOperation)
+{
+    CRasterImage picture = VariedPicture(12, 8);
+    const RopWorkspaceParams good = Workspace(10, 6, 2, {0, 0, 0}, {10, 6, 0});
+    struct Case {
+        const char* what;
+        void (*spoil)(RopWorkspaceParams&, RopReliefParams&);
+    };
+    const Case cases[] = {
+        {"resolution 0", [](RopWorkspaceParams& w, RopReliefParams&) { w.resolution = 0; }},
+        {"negative resolution", [](RopWorkspaceParams& w, RopReliefParams&) { w.resolution = -3; }},
+        {"no width", [](RopWorkspaceParams& w, RopReliefParams&) { w.width = 0; }},
+        {"infinite length", [](RopWorkspaceParams& w, RopReliefParams&) { w.length = HUGE_VAL; }},
+        {"NaN corner", [](RopWorkspaceParams& w, RopReliefParams&) { w.corner2.x = std::nan(""); }},
+        {"grid past 2^28 nodes", [](RopWorkspaceParams& w, RopReliefParams&) { w.width = w.length = 20000; }},
+        {"negative size", [](RopWorkspaceParams&, RopReliefParams& r) { r.sizeX = -6; }},
+        {"NaN size", [](RopWorkspaceParams&, RopReliefParams& r) { r.sizeY = std::nan(""); }},
+        {"picture past the limits", [](RopWorkspaceParams&, RopReliefParams& r) { r.sizeX = 40000; }},
+        {"smoothing 35", [](RopWorkspaceParams&, RopReliefParams& r) { r.smoothing = 35; }},
+        {"negative smoothing", [](RopWorkspaceParams&, RopReliefParams& r) { r.smoothing = -1; }},
+        {"infinite height", [](RopWorkspaceParams&, RopReliefParams& r) { r.height = -HUGE_VAL; }},
+        {"NaN position", [](RopWorkspaceParams&, RopReliefParams& r) { r.position.y = std::nan(""); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RopWorkspaceParams workspace = good;
+        OwnedRop op;
+        op.rop = ReliefOp(6, 4, {1, 1, 0}, 1.0, 0);
+        c.spoil(workspace, *op->relief);
+        op->grid = kestrova_test::makeGrid(2, 2);
+        GBuff* kept = op->grid;
+        CReliefObject relief;
+        relief.SetGrayImage(&picture);
+        EXPECT_EQ(relief.BuildReliefGrid(&workspace, op.rop), KRT_ERR_ARG);
+        EXPECT_EQ(op->grid, kept);
+    }
+    // No grey picture: the old grid goes and no new one comes.
+    OwnedRop op;
+    op.rop = ReliefOp(6, 4, {1, 1, 0}, 1.0, 0);
+    op->grid = kestrova_test::makeGrid(2, 2);
+    CReliefObject empty;
+    EXPECT_EQ(empty.BuildReliefGrid(&good, op.rop), KRT_OK);
+    EXPECT_EQ(op->grid, nullptr);
+}
+
+TEST(ReliefGrid, AnAbortLeavesNoGrid)
+{
+    CRasterImage picture = VariedPicture(12, 8);
+    const RopWorkspaceParams workspace = Workspace(10, 6, 2, {0, 0, 0}, {10, 6, 0});
+    OwnedRop op;
+    op.rop = ReliefOp(6, 4, {1, 1, 0}, 1.0, 2);
+    CReliefObject relief;
+    relief.SetGrayImage(&picture);
+    KRTBeginOperation();
+    KRTRequestAbort();
+    EXPECT_EQ(relief.BuildReliefGrid(&workspace, op.rop), KRT_ERR_ABORTED);
+    EXPECT_EQ(op->grid, nullptr);
+    OwnedGrid project(kestrova_test::makeGrid(21, 13, 0.5, 0, 0, 1.0));
+    OwnedGrid other(kestrova_test::makeGrid(21, 13, 0.5, 0, 0, 2.0));
+    EXPECT_EQ(CReliefObject::CombineGrids(project, other, COMBINE_UNITE), KRT_ERR_ABORTED);
+    EXPECT_EQ(CReliefObject::SmoothHeightGrid(project, 2), KRT_ERR_ABORTED);
+    KRTEndOperation();
+    KRTResetRunState();
+}
+
+} // namespace
