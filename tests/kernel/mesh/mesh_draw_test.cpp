@@ -277,15 +277,16 @@ std::vector<std::vector<Point3>> fedBack(Draw draw)
 
 TEST_F(MeshDrawGl, SharpEdgesOfTheBoxStockLightOnlyTheBoxEdges)
 {
-    OwnedMesh box(boxStock(kestrova_test::makeBox(10, 10, 0, 40, 40, 30)));
+    OwnedMesh box(boxStock(kestrova_test::makeBox(6, 6, 0, 38, 38, 30)));
     ASSERT_TRUE(box.m);
-    // An oblique parallel view: window x = x + 0.45 z, y = y + 0.3 z, so no two box edges overlap.
-    const GLdouble shear[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0.45, 0.3, 0, 0, 0, 0, 0, 1};
+    // An oblique parallel view, window x = x + 0.4 z and y = y + 0.7 z: every face diagonal's midpoint lies at
+    // least 5 pixels from every box edge.
+    const GLdouble shear[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0.4, 0.7, 0, 0, 0, 0, 0, 1};
     glLoadMatrixd(shear);
     VIEWSetColor(255, 0, 0);
     EXPECT_EQ(MESHDRAWSharpEdges(box.m), KRT_OK);
     glLoadIdentity();
-    auto window = [](const Point3& p) { return std::pair<double, double>{p.x + 0.45 * p.z, p.y + 0.3 * p.z}; };
+    auto window = [](const Point3& p) { return std::pair<double, double>{p.x + 0.4 * p.z, p.y + 0.7 * p.z}; };
     auto litNear = [&](const Point3& p) {
         const auto [wx, wy] = window(p);
         int lit = 0;

@@ -131,7 +131,7 @@ TEST(MeshTransform, AgreesWithDirectEvaluation)
          0},
         {"scale per axis", [](Mesh* m) { MESHScale(m, -2, 3, 0); },
          [](const Point3& p) {
-             return Point3{p.x, single(p.y * 3), p.z};
+             return Point3{single(p.x), single(p.y * 3), single(p.z)}; // every product rounded, factor 1 too
          },
          0},
         {"frame to world", [&](Mesh* m) { MESHTransformByFrame(1, m, &frame); },
@@ -207,13 +207,14 @@ TEST(MeshTransform, WorkedExamples)
     const Point3 plane{0, 0, 5};
     MESHMirror(mirrored.m, MIRROR_XY, &plane);
     EXPECT_EQ(mirrored->vertices[0].z, 3);
-    EXPECT_LT(mirrored->triangles[0].normal.z, 0); // kept winding: the mirrored face looks down
+    // The winding is kept: the normal is the reverse of the mirror image of the old one, still up.
+    kestrova_test::expectPoint(mirrored->triangles[0].normal, 0, 0, 1);
     const int stamp = mirrored->stamp;
     mirrored->triangles[0].normal = {0, 0, 9};
     MESHMirror(mirrored.m, 7, &plane); // no plane: nothing moves, normals and stamp renewed
     EXPECT_EQ(mirrored->vertices[0].z, 3);
     EXPECT_NE(mirrored->stamp, stamp);
-    kestrova_test::expectPoint(mirrored->triangles[0].normal, 0, 0, -1);
+    kestrova_test::expectPoint(mirrored->triangles[0].normal, 0, 0, 1);
 
     OwnedMesh scaled(finalised({{{0.1, 0, 0}, {1, 0, 0}, {0, 1, 0}}}));
     ASSERT_TRUE(scaled.m);

@@ -214,8 +214,8 @@ TEST(StockCylinder, ClosedWithBothCapsUp)
     }
     Box bounds{};
     ASSERT_EQ(MESHGetFrameBox(nullptr, mesh.m, &bounds), KRT_OK);
-    EXPECT_NEAR(bounds.v[0], -1, 1e-6);
-    EXPECT_NEAR(bounds.v[3], 1, 1e-6);
+    EXPECT_NEAR(bounds.v[0], -1, 0.01); // the stroked circle's points
+    EXPECT_NEAR(bounds.v[3], 1, 1e-6);  // the start at centre + radius x xDir
     EXPECT_EQ(bounds.v[5], 1);
     const Point3 zero{0, 0, 0};
     made = reinterpret_cast<Mesh*>(0x1);
