@@ -5,6 +5,7 @@
 #include "kernel/contours/point_in_trace.h"
 #include "kernel/curves/trace_convert.h"
 #include "kernel/curves/trace_copy.h"
+#include "kernel/foundation/csys.h"
 #include "kernel/foundation/point_math.h"
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
@@ -39,13 +40,6 @@ void renew(Mesh* mesh)
 
 // The product as stored by the scale transforms: rounded through single precision.
 double scaledSingle(double value, double factor) { return static_cast<double>(static_cast<float>(value * factor)); }
-
-// A point taken into the frame: its offsets from the origin along the three axes.
-Point3 intoFrame(const Csys& frame, const Point3& p)
-{
-    const Point3 d = pm::sub(p, frame.origin);
-    return {pm::dot(d, pm::row(frame.axes, 0)), pm::dot(d, pm::row(frame.axes, 1)), pm::dot(d, pm::row(frame.axes, 2))};
-}
 
 } // namespace
 
@@ -118,15 +112,15 @@ void MESHScale(Mesh* mesh, double fx, double fy, double fz)
 void MESHTransformByFrame(int outOfFrame, Mesh* mesh, const Csys* frame)
 {
     if (!mesh || !frame) return;
-    const Point3 ax = pm::row(frame->axes, 0), ay = pm::row(frame->axes, 1), az = pm::row(frame->axes, 2);
     forEachVertex(mesh, [&](MeshVertex& v) {
         const Point3 p = positionOf(v);
+        Point3 moved{};
         if (outOfFrame) {
-            place(v,
-                  pm::add(frame->origin, pm::add(pm::scale(ax, p.x), pm::add(pm::scale(ay, p.y), pm::scale(az, p.z)))));
+            pttoabs(frame, &p, &moved);
         } else {
-            place(v, intoFrame(*frame, p));
+            ptfromabs(frame, &p, &moved);
         }
+        place(v, moved);
     });
     renew(mesh);
 }
@@ -162,7 +156,9 @@ int MESHIsInsideTrace(const Csys* frame, Trace* trace, const Mesh* mesh, int* in
     for (int32_t k = 0; k < mesh->vertexcount && allInside && status == KRT_OK; ++k) {
         const MeshVertex& v = mesh->vertices[k];
         if ((v.flags & MESH_VERTEX_DELETED) || v.edgelistcount <= 0) continue;
-        const Point3 p = intoFrame(*frame, positionOf(v));
+        const Point3 world = positionOf(v);
+        Point3 p{};
+        ptfromabs(frame, &world, &p);
         int result = 0;
         status = TRCQPointInTrace(&p, local, &result);
         if (status == KRT_OK && result == 0) allInside = 0;

@@ -8,6 +8,7 @@
 #include "kernel/curves/trace_element.h"
 #include "kernel/curves/trace_walk.h"
 #include "kernel/foundation/box.h"
+#include "kernel/foundation/csys.h"
 #include "kernel/foundation/point_math.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/tolerance.h"
@@ -115,11 +116,7 @@ int MESHGetFrameBox(const Csys* frame, const Mesh* mesh, Box* box)
         if (status != KRT_OK) return status;
         for (const MeshVertex* v : corners) {
             Point3 p{v->x, v->y, v->z};
-            if (frame) {
-                const Point3 d = pm::sub(p, frame->origin);
-                p = {pm::dot(d, pm::row(frame->axes, 0)), pm::dot(d, pm::row(frame->axes, 1)),
-                     pm::dot(d, pm::row(frame->axes, 2))};
-            }
+            if (frame) ptfromabs(frame, &p, &p);
             BOXAddPoint(&p, &result);
         }
     }
