@@ -13,7 +13,7 @@ foreach(dir IN LISTS KESTROVA_OBJECT_LAYER)
   list(APPEND KESTROVA_PLUGIN_SOURCES ${srcs})
 endforeach()
 # display/ also holds the kernel's own drawing target, which stays apart.
-list(FILTER KESTROVA_PLUGIN_SOURCES EXCLUDE REGEX "/display/(dbgdraw|gldraw|viewhooks)\\.cpp$")
+list(FILTER KESTROVA_PLUGIN_SOURCES EXCLUDE REGEX "/display/(dbgdraw|gldraw|viewdraw|viewhooks)\\.cpp$")
 
 if(KESTROVA_PLUGIN_SOURCES)
   set(KESTROVA_PLUGIN_DEPS kernel)
