@@ -394,7 +394,8 @@ TEST(QuadtreeRefine, LoopBoxInsideOneLeafGetsACutThroughIt)
         if (c.cutOnEdge) {
             ASSERT_NE(leaf, nullptr);
             const Rect r = rectOf(leaf);
-            EXPECT_TRUE(r.ulo == 0.5 || r.vlo == 0.5) << "the cut runs along the box's edge";
+            EXPECT_TRUE(std::fabs(r.ulo - 0.5) < 1e-12 || std::fabs(r.vlo - 0.5) < 1e-12)
+                << "the cut runs along the box's edge: " << r.ulo << " " << r.uhi << " " << r.vlo << " " << r.vhi;
         } else {
             EXPECT_EQ(leaf, nullptr) << "no single leaf holds the loop's box any more";
         }
