@@ -22,9 +22,9 @@
 namespace {
 
 constexpr double kTolerance = 0.005;
-constexpr int kNet = 12; // control points per direction
+constexpr int kNet = 24; // control points per direction
 
-// A gently rolling 10 x 10 bicubic patch with a bump of height 0.8 near one corner.
+// A tilted, otherwise flat 10 x 10 bicubic patch with a bump of height 0.8 near one corner.
 struct Patch {
     NlibStack stack{};
     KdrSurface surface{};
@@ -35,8 +35,7 @@ struct Patch {
         for (int i = 0; i < kNet; ++i)
             for (int j = 0; j < kNet; ++j) {
                 const double x = 10.0 * i / (kNet - 1), y = 10.0 * j / (kNet - 1);
-                const double z = 0.3 * std::sin(0.25 * x) + 0.2 * std::cos(0.2 * y) +
-                                 0.8 * std::exp(-((x - 7) * (x - 7) + (y - 3) * (y - 3)) / 1.2);
+                const double z = 0.05 * x + 0.02 * y + 0.8 * std::exp(-((x - 7) * (x - 7) + (y - 3) * (y - 3)) / 0.8);
                 net[i][j] = {x, y, z, 1.0};
             }
         std::vector<double> knots(4, 0.0);
