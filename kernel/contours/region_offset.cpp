@@ -414,6 +414,8 @@ int OFFSETOffsetRegion(int side, double distance, double tolerance, const double
     if (anyOpen(*result)) TRACEListFree(result);
     if (!*result) {
         status = VDOFFOffsetBoundary(side, distance, tolerance, r, source, result);
+        // Where the offset shrinks to the medial axis the fallback traces it out and back: held to the own floor.
+        if (status == KRT_OK) status = OFFSETDropTracesByArea(minArea, nullptr, result);
         if (status != KRT_OK || !*result) return status;
     }
     // The fallback's loops run as the own method's do, so one reversal serves both.

@@ -117,6 +117,12 @@ TEST(OffsetRegion, TheSquaresEdgeCases)
         EXPECT_EQ(senseOf(result.first->trace), 1);
         expectLoopsPlaced(source.t, result.first);
     }
+    // Inward by its half-width a stadium shrinks to its axis: the fallback's loop there and back is no loop.
+    OwnedTrace slot(stadium());
+    OwnedList axis;
+    ASSERT_EQ(OFFSETOffsetRegion(1, 3, 0.01, nullptr, slot.t, &axis.first), KRT_OK);
+    EXPECT_EQ(axis.first, nullptr);
+
     OwnedTrace source(square10());
     OwnedList result;
     ASSERT_EQ(OFFSETOffsetRegion(1, 1, 0.01, nullptr, source.t, &result.first), KRT_OK);
