@@ -481,7 +481,12 @@ GBuff* pictureGrid(const std::vector<std::string>& picture)
 
 std::string describe(std::pair<double, double> p)
 {
-    return "(" + std::to_string(p.first) + ", " + std::to_string(p.second) + ")";
+    std::string text = "(";
+    text += std::to_string(p.first);
+    text += ", ";
+    text += std::to_string(p.second);
+    text += ")";
+    return text;
 }
 
 // What is wrong with the traced contours of a picture with a background
