@@ -17,15 +17,6 @@ using kestrova_test::makeNode;
 using kestrova_test::makeRectangle;
 using kestrova_test::OwnedList;
 
-// A tree freed when the test ends.
-struct OwnedTree {
-    QuadNode* root = nullptr;
-    OwnedTree() = default;
-    OwnedTree(const OwnedTree&) = delete;
-    OwnedTree& operator=(const OwnedTree&) = delete;
-    ~OwnedTree() { FACETFreeQuadtree(&root); }
-};
-
 // A ring of cells freed when the test ends.
 struct OwnedCells {
     QuadRingNode* head = nullptr;

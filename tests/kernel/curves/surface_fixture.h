@@ -11,10 +11,20 @@
 #include <vector>
 
 #include "kernel/curves/nlib_records.h"
+#include "kernel/curves/quadtree.h"
 #include "platform/nlib/nlib.h"
 #include "tests/platform/nlib/nlib_fixture.h"
 
 namespace surface_test {
+
+// A quadtree freed when the test ends.
+struct OwnedTree {
+    QuadNode* root = nullptr;
+    OwnedTree() = default;
+    OwnedTree(const OwnedTree&) = delete;
+    OwnedTree& operator=(const OwnedTree&) = delete;
+    ~OwnedTree() { FACETFreeQuadtree(&root); }
+};
 
 using nlib_test::OwnedStack;
 using Net = std::vector<std::vector<NlibPoint>>; // net[i][j]: i along u, j along v

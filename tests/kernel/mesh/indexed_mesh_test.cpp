@@ -250,29 +250,11 @@ TEST(IndexedMesh, RoundTripsKeepPointsAndTriplesInOrder)
 // NumPy's normals of the triangles; false when it cannot run.
 bool numpyNormals(const Arrays& in, std::vector<Point3>* normals)
 {
-    const std::string dir = ::testing::TempDir();
-    std::string files[3] = {dir + "kestrova_pointsXXXXXX", dir + "kestrova_triplesXXXXXX", dir + "kestrova_nXXXXXX"};
-    bool ok = true;
-    for (std::string& f : files) {
-        const int fd = mkstemp(f.data());
-        ok = ok && fd >= 0;
-        if (fd >= 0) close(fd);
-    }
-    FILE* p = std::fopen(files[0].c_str(), "wb");
-    FILE* t = std::fopen(files[1].c_str(), "wb");
-    ok = ok && p && t && std::fwrite(in.points.data(), sizeof(Point3), in.points.size(), p) == in.points.size() &&
-         std::fwrite(in.indices.data(), sizeof(int32_t), in.indices.size(), t) == in.indices.size();
-    if (p) std::fclose(p);
-    if (t) std::fclose(t);
-    const std::string cmd =
-        "/usr/bin/python3 " KESTROVA_TEST_TOOLS "/mesh_normals.py " + files[0] + " " + files[1] + " " + files[2];
-    const int rc = ok ? std::system(cmd.c_str()) : -1;
-    ok = ok && WIFEXITED(rc) && WEXITSTATUS(rc) == 0;
+    const MeshScriptRun run("mesh_normals.py", in);
     normals->assign(in.indices.size() / 3, Point3{});
-    FILE* n = ok ? std::fopen(files[2].c_str(), "rb") : nullptr;
-    ok = ok && n && std::fread(normals->data(), sizeof(Point3), normals->size(), n) == normals->size();
+    FILE* n = run.ok() ? std::fopen(run.output().c_str(), "rb") : nullptr;
+    const bool ok = n && std::fread(normals->data(), sizeof(Point3), normals->size(), n) == normals->size();
     if (n) std::fclose(n);
-    for (const std::string& f : files) std::remove(f.c_str());
     return ok;
 }
 

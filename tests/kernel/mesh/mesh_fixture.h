@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -88,6 +93,45 @@ inline Mesh* fromArrays(const Arrays& in, int* status = nullptr)
     }
     return mesh;
 }
+
+// A reference script of tests/tools run on the arrays, written as raw doubles and int32s to temporary files; the
+// script writes its answer to output(). The files are removed when the run ends.
+class MeshScriptRun {
+public:
+    MeshScriptRun(const char* script, const Arrays& in)
+    {
+        const std::string dir = ::testing::TempDir();
+        for (std::string& f : files_) {
+            f = dir + "kestrova_meshXXXXXX";
+            const int fd = mkstemp(f.data());
+            ok_ = ok_ && fd >= 0;
+            if (fd >= 0) close(fd);
+        }
+        FILE* p = std::fopen(files_[0].c_str(), "wb");
+        FILE* t = std::fopen(files_[1].c_str(), "wb");
+        ok_ = ok_ && p && t && std::fwrite(in.points.data(), sizeof(Point3), in.points.size(), p) == in.points.size() &&
+              std::fwrite(in.indices.data(), sizeof(int32_t), in.indices.size(), t) == in.indices.size();
+        if (p) std::fclose(p);
+        if (t) std::fclose(t);
+        const std::string cmd = std::string("/usr/bin/python3 " KESTROVA_TEST_TOOLS "/") + script + " " + files_[0] +
+                                " " + files_[1] + " " + files_[2];
+        const int rc = ok_ ? std::system(cmd.c_str()) : -1;
+        ok_ = ok_ && WIFEXITED(rc) && WEXITSTATUS(rc) == 0;
+    }
+    MeshScriptRun(const MeshScriptRun&) = delete;
+    MeshScriptRun& operator=(const MeshScriptRun&) = delete;
+    ~MeshScriptRun()
+    {
+        for (const std::string& f : files_) std::remove(f.c_str());
+    }
+    // False when a file could not be written or the script did not run to a clean exit.
+    bool ok() const { return ok_; }
+    const std::string& output() const { return files_[2]; }
+
+private:
+    std::string files_[3];
+    bool ok_ = true;
+};
 
 inline const Arrays kUnitSquare{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 1, 2, 0, 2, 3}};
 

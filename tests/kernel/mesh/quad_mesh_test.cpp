@@ -21,14 +21,6 @@ namespace {
 
 using namespace surface_test;
 
-struct OwnedTree {
-    QuadNode* root = nullptr;
-    OwnedTree() = default;
-    OwnedTree(const OwnedTree&) = delete;
-    OwnedTree& operator=(const OwnedTree&) = delete;
-    ~OwnedTree() { FACETFreeQuadtree(&root); }
-};
-
 struct OwnedMesh {
     Mesh* mesh = nullptr;
     OwnedMesh() = default;

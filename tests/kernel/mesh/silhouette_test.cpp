@@ -51,25 +51,9 @@ struct BoundaryReference {
 // NumPy's count of the edges used once and Shapely's areas; false when the reference cannot run.
 bool referenceBoundary(const Arrays& in, BoundaryReference* ref)
 {
-    const std::string dir = ::testing::TempDir();
-    std::string files[3] = {dir + "kestrova_bpXXXXXX", dir + "kestrova_btXXXXXX", dir + "kestrova_boXXXXXX"};
-    bool ok = true;
-    for (std::string& f : files) {
-        const int fd = mkstemp(f.data());
-        ok = ok && fd >= 0;
-        if (fd >= 0) close(fd);
-    }
-    FILE* p = std::fopen(files[0].c_str(), "wb");
-    FILE* t = std::fopen(files[1].c_str(), "wb");
-    ok = ok && p && t && std::fwrite(in.points.data(), sizeof(Point3), in.points.size(), p) == in.points.size() &&
-         std::fwrite(in.indices.data(), sizeof(int32_t), in.indices.size(), t) == in.indices.size();
-    if (p) std::fclose(p);
-    if (t) std::fclose(t);
-    const std::string cmd =
-        "/usr/bin/python3 " KESTROVA_TEST_TOOLS "/mesh_boundary.py " + files[0] + " " + files[1] + " " + files[2];
-    const int rc = ok ? std::system(cmd.c_str()) : -1;
-    ok = ok && WIFEXITED(rc) && WEXITSTATUS(rc) == 0;
-    std::ifstream out(files[2]);
+    const MeshScriptRun run("mesh_boundary.py", in);
+    const bool ok = run.ok();
+    std::ifstream out(run.output());
     std::string line;
     while (ok && std::getline(out, line)) {
         std::istringstream words(line);
@@ -83,7 +67,6 @@ bool referenceBoundary(const Arrays& in, BoundaryReference* ref)
             ref->edges.insert({i, j});
         }
     }
-    for (const std::string& f : files) std::remove(f.c_str());
     return ok;
 }
 
