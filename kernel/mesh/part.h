@@ -10,6 +10,8 @@
 #include "kernel/foundation/types.h"
 #include "kernel/mesh/mesh.h"
 
+struct NlibBrep;
+
 // Characters of a part name, the terminator included.
 constexpr int PART_NAME_UNITS = 256;
 
@@ -49,3 +51,48 @@ void PARTFree(PartGeom** part);
 int PARTAddMesh(Mesh* mesh, PartGeom* part);
 // Number of meshes; 0 for no part or no mesh ring.
 int PARTCountMeshes(const PartGeom* part);
+// Frees the first mesh of the ring that is `mesh` and removes its node, then recomputes the box and renews the
+// stamp, found or not; always 0 (nothing without a part).
+int PARTRemoveMesh(Mesh* mesh, PartGeom* part);
+// Frees and removes the mesh at the 0-based position of the mesh ring and the brep at the same position of the
+// brep ring, each when there is one (a negative position names none), and renews the stamp; the box stays as
+// it was; always 0 (nothing without a part).
+int PARTRemoveAt(int position, PartGeom* part);
+
+// ---- Parts together ----
+// Moves everything of *source into *target and frees the source (*source nulled): breps, meshes and faces go
+// to the ends of the target's rings, the NLib stacks merge, the box becomes the union and the target takes a
+// new stamp. An empty *target simply receives the source part as it is. 0; KRT_ERR_ARG when source, *source
+// or target is missing; a ring merge's status at once.
+int PARTMerge(PartGeom** source, PartGeom** target);
+
+// ---- NLib records ----
+// 0 and the part's NLib stack created; KRT_ERR_NOMEM. The part must not have one yet.
+int PARTCreateNlibStack(PartGeom* part);
+// 0 with the brep pointer appended (the brep ring made on first use; the part then owns the brep) and a new
+// stamp; 0 and nothing for a null brep; KRT_ERR_ARG without a part; KRT_ERR_NOMEM (brep left with the caller).
+int PARTAddBrep(NlibBrep* brep, PartGeom* part);
+// 0 with the rings of brep and face pointers taken over (each becomes the part's ring, or is merged onto the
+// end of it) and *breps, *faces nulled, then a new stamp; 0 and nothing done when either ring is missing;
+// KRT_ERR_ARG without a part; a ring merge's status. The records were built on the part's stack.
+int PARTAddFaces(Ring** breps, Ring** faces, PartGeom* part);
+
+// ---- Boxes and visit marks ----
+// Sets the box to the union of the mesh boxes (empty without meshes); nothing without a part or mesh ring.
+void PARTUpdateBox(PartGeom* part);
+// 0 and a copy of the part's box; KRT_ERR_ARG without a part or box.
+int PARTGetBox(const PartGeom* part, Box* box);
+// Sets *box to the union of every mesh's box of live triangles taken into the frame (world coordinates for a
+// null frame); empty without meshes; a mesh whose corners cannot be read adds nothing. *box may be the part's
+// own box. Nothing without a part, mesh ring or box.
+void PARTGetFrameBox(const Csys* frame, PartGeom* part, Box* box);
+// The centre of the box and half the length of its diagonal; the part must have a box.
+void PARTGetBoundingSphere(const PartGeom* part, Point3* centre, double* radius);
+// Resets the visit stamps of every mesh and every mesh entity to 1 and sets queryStamp to 1; 0 (nothing
+// without a part).
+int PARTResetVisitStamps(PartGeom* part);
+
+// ---- Files ----
+// 0 and *out an empty part of type PART_TYPE_FILE and units 0 when the named file opens for binary reading
+// (nothing is read); KRT_ERR_NOFILE when it does not; KRT_ERR_ARG for a null name or out; PARTCreate's status.
+int PARTCreateForFile(const wchar_t* fileName, PartGeom** out);
