@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/curves/nlib_records.h"
 #include "kernel/foundation/array.h"
 #include "kernel/foundation/status.h"
 #include "kernel/mesh/indexed_mesh.h"
@@ -82,6 +83,40 @@ inline Mesh* finalised(const std::vector<Tri>& tris, int units = 0)
         EXPECT_EQ(MESHFinalize(mesh), KRT_OK);
     }
     return mesh;
+}
+
+// A unit triangle lifted to height z and moved by dx, finalised.
+inline Mesh* triangleAt(double dx, double z) { return finalised({{{dx, 0, z}, {dx + 1, 0, z}, {dx, 1, z}}}); }
+
+// A part holding unit triangles at x offsets 0, 10, 20, ... (z = k) and as many empty breps as asked.
+inline PartGeom* partOf(int meshes, int breps = 0)
+{
+    PartGeom* part = nullptr;
+    EXPECT_EQ(PARTCreate(0, PART_TYPE_SHAPE, &part), KRT_OK);
+    if (!part) return nullptr;
+    for (int k = 0; k < meshes; ++k) EXPECT_EQ(PARTAddMesh(triangleAt(10.0 * k, k), part), KRT_OK);
+    for (int k = 0; k < breps; ++k)
+        EXPECT_EQ(PARTAddBrep(static_cast<NlibBrep*>(std::calloc(1, sizeof(NlibBrep))), part), KRT_OK);
+    return part;
+}
+
+// The x of each mesh's first vertex, in ring order: which meshes are left.
+inline std::vector<double> meshOffsets(PartGeom* part)
+{
+    std::vector<double> out;
+    for (int k = 0; k < PARTCountMeshes(part); ++k)
+        out.push_back((*static_cast<Mesh**>(LSTGetAt(part->meshes, k)))->vertices[0].x);
+    return out;
+}
+
+// The mesh at a position of the part's ring.
+inline Mesh* meshAt(PartGeom* part, int k) { return *static_cast<Mesh**>(LSTGetAt(part->meshes, k)); }
+
+inline int brepCount(const PartGeom* part) { return part->breps ? LSTCount(part->breps) : 0; }
+
+inline void expectBox(const Box& box, const Box& want)
+{
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(box.v[k], want.v[k]) << "box value " << k;
 }
 
 // Point and index arrays of plain values.

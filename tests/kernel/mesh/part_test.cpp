@@ -82,37 +82,6 @@ TEST(Part, FreeReleasesMeshOffsetsBrepsAndTheStack)
     EXPECT_EQ(part, nullptr);
 }
 
-// A unit triangle lifted to height z and moved by dx, finalised.
-Mesh* triangleAt(double dx, double z) { return finalised({{{dx, 0, z}, {dx + 1, 0, z}, {dx, 1, z}}}); }
-
-// A part holding unit triangles at x offsets 0, 10, 20, ... (z = k) and as many empty breps as asked.
-PartGeom* partOf(int meshes, int breps = 0)
-{
-    PartGeom* part = nullptr;
-    EXPECT_EQ(PARTCreate(0, PART_TYPE_SHAPE, &part), KRT_OK);
-    if (!part) return nullptr;
-    for (int k = 0; k < meshes; ++k) EXPECT_EQ(PARTAddMesh(triangleAt(10.0 * k, k), part), KRT_OK);
-    for (int k = 0; k < breps; ++k)
-        EXPECT_EQ(PARTAddBrep(static_cast<NlibBrep*>(std::calloc(1, sizeof(NlibBrep))), part), KRT_OK);
-    return part;
-}
-
-// The x of each mesh's first vertex, in ring order: which meshes are left.
-std::vector<double> meshOffsets(PartGeom* part)
-{
-    std::vector<double> out;
-    for (int k = 0; k < PARTCountMeshes(part); ++k)
-        out.push_back((*static_cast<Mesh**>(LSTGetAt(part->meshes, k)))->vertices[0].x);
-    return out;
-}
-
-int brepCount(const PartGeom* part) { return part->breps ? LSTCount(part->breps) : 0; }
-
-void expectBox(const Box& box, const Box& want)
-{
-    for (int k = 0; k < 6; ++k) EXPECT_EQ(box.v[k], want.v[k]) << "box value " << k;
-}
-
 TEST(Part, RemoveMeshFreesItAndRecomputesTheBoxFoundOrNot)
 {
     OwnedPart part(partOf(3));
