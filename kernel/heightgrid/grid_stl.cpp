@@ -1,6 +1,5 @@
 #include "kernel/heightgrid/grid_stl.h"
 
-#include <charconv>
 #include <cstdint>
 #include <new>
 #include <unordered_map>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "kernel/foundation/status.h"
+#include "kernel/foundation/stl_text.h"
 #include "kernel/foundation/triangle_query.h"
 #include "kernel/heightgrid/grid_window.h"
 
@@ -17,69 +17,12 @@ struct NodeTri {
     GBuffNode a, b, c;
 };
 
-// Writes text, remembering the first failure.
-class StlWriter {
-public:
-    explicit StlWriter(std::FILE* file) : file_(file) {}
-
-    void line(const char* text)
-    {
-        if (ok_ && std::fputs(text, file_) == EOF) ok_ = false;
-    }
-
-    // A keyword followed by three numbers in "%e" form and a line feed.
-    void numbers(const char* keyword, const Point3& v)
-    {
-        char text[160];
-        char* at = append(text, text + sizeof text, keyword);
-        for (int k = 0; k < 3; ++k) {
-            at = append(at, text + sizeof text, " ");
-            at = number(at, text + sizeof text, v[k]);
-        }
-        at = append(at, text + sizeof text, "\n");
-        *at = '\0';
-        line(text);
-    }
-
-    // One facet with its unit normal; nothing for a triangle without a plane.
-    void facet(const Point3& p0, const Point3& p1, const Point3& p2)
-    {
-        Point3 normal{};
-        if (!G3DTriangleNormal(&p0, &p1, &p2, &normal)) return;
-        numbers(" FACET NORMAL", normal);
-        line("   OUTER LOOP\n");
-        numbers("     VERTEX  ", p0);
-        numbers("     VERTEX  ", p1);
-        numbers("     VERTEX  ", p2);
-        line("   ENDLOOP\n");
-        line(" ENDFACET\n");
-    }
-
-    // The status of everything written so far, buffered text included.
-    int status()
-    {
-        if (ok_ && (std::fflush(file_) != 0 || std::ferror(file_))) ok_ = false;
-        return ok_ ? KRT_OK : KRT_ERR_WRITE_TEXT;
-    }
-
-private:
-    static char* append(char* at, char* end, const char* text)
-    {
-        while (*text && at < end - 1) *at++ = *text++;
-        return at;
-    }
-
-    // "%e" of the C locale: one digit, the point, six digits, a signed exponent of at least two digits.
-    static char* number(char* at, char* end, double value)
-    {
-        // Adding zero turns -0 into 0: a flat facet's normal reads (0, 0, 1).
-        const auto result = std::to_chars(at, end - 1, value + 0.0, std::chars_format::scientific, 6);
-        return result.ec == std::errc() ? result.ptr : append(at, end, "nan");
-    }
-
-    std::FILE* file_;
-    bool ok_ = true;
-};
+// The facet with its unit normal; nothing for a triangle without a plane.
+void writeFacet(StlTextWriter& out, const Point3& p0, const Point3& p1, const Point3& p2)
+{
+    Point3 normal{};
+    if (G3DTriangleNormal(&p0, &p1, &p2, &normal)) out.facet(normal, p0, p1, p2);
+}
 
 // Node position with a height below the base raised to it.
 Point3 raisedPosition(const GBuff* grid, GBuffNode n)
@@ -104,31 +47,31 @@ bool standsAboveBase(const GBuff* grid, const NodeTri& t)
     return false;
 }
 
-void writeTop(StlWriter& out, const GBuff* grid, const NodeTri& t)
+void writeTop(StlTextWriter& out, const GBuff* grid, const NodeTri& t)
 {
     if (!standsAboveBase(grid, t)) return;
     Point3 p0 = raisedPosition(grid, t.a), p1 = raisedPosition(grid, t.b), p2 = raisedPosition(grid, t.c);
     // Facing up: a clockwise order (seen from +z) is written the other way round.
     const double turn = (p1.x - p0.x) * (p2.y - p0.y) - (p1.y - p0.y) * (p2.x - p0.x);
     if (turn < 0) std::swap(p1, p2);
-    out.facet(p0, p1, p2);
+    writeFacet(out, p0, p1, p2);
 }
 
-void writeBottom(StlWriter& out, const GBuff* grid, const NodeTri& t)
+void writeBottom(StlTextWriter& out, const GBuff* grid, const NodeTri& t)
 {
     if (!standsAboveBase(grid, t)) return;
-    out.facet(basePosition(grid, t.a), basePosition(grid, t.c), basePosition(grid, t.b));
+    writeFacet(out, basePosition(grid, t.a), basePosition(grid, t.c), basePosition(grid, t.b));
 }
 
 // The wall below an outer edge p -> q of a top triangle that runs
 // counter-clockwise: outside lies to the right of p -> q. Where p or q lies
 // on the base height the wall is a single triangle; the other has no plane.
-void writeWall(StlWriter& out, const GBuff* grid, GBuffNode p, GBuffNode q)
+void writeWall(StlTextWriter& out, const GBuff* grid, GBuffNode p, GBuffNode q)
 {
     const Point3 pTop = raisedPosition(grid, p), qTop = raisedPosition(grid, q);
     const Point3 pBase = basePosition(grid, p), qBase = basePosition(grid, q);
-    if (qTop.z > qBase.z) out.facet(pBase, qBase, qTop);
-    if (pTop.z > pBase.z) out.facet(pBase, qTop, pTop);
+    if (qTop.z > qBase.z) writeFacet(out, pBase, qBase, qTop);
+    if (pTop.z > pBase.z) writeFacet(out, pBase, qTop, pTop);
 }
 
 int collectSink(void* context, const GBuff*, GBuffNode a, GBuffNode b, GBuffNode c)
@@ -145,7 +88,7 @@ int64_t edgeKey(const GBuff* grid, GBuffNode p, GBuffNode q)
 }
 
 // Walls under every edge that only one top triangle has: the window's rim.
-void writeWalls(StlWriter& out, const GBuff* grid, const std::vector<NodeTri>& tris)
+void writeWalls(StlTextWriter& out, const GBuff* grid, const std::vector<NodeTri>& tris)
 {
     std::unordered_map<int64_t, int> uses;
     for (const NodeTri& t : tris) {
@@ -162,7 +105,7 @@ void writeWalls(StlWriter& out, const GBuff* grid, const std::vector<NodeTri>& t
     }
 }
 
-int writeSolid(StlWriter& out, const GBuff* grid, int i0, int i1, int j0, int j1)
+int writeSolid(StlTextWriter& out, const GBuff* grid, int i0, int i1, int j0, int j1)
 {
     std::vector<NodeTri> tris;
     const int status = GBUFFForEachWindowTriangle(grid, i0, i1, j0, j1, collectSink, &tris);
@@ -178,7 +121,7 @@ int writeSolid(StlWriter& out, const GBuff* grid, int i0, int i1, int j0, int j1
 int GBUFFWriteStlText(std::FILE* file, const GBuff* grid, int i0, int i1, int j0, int j1)
 {
     if (!file || !GBUFFWindowInGrid(grid, i0, i1, j0, j1)) return KRT_ERR_ARG;
-    StlWriter out(file);
+    StlTextWriter out(file);
     out.line("SOLID\n");
     int status = KRT_OK;
     try {
@@ -196,7 +139,7 @@ int GBUFFWriteStlFacet(std::FILE* file, const GBuff* grid, GBuffNode a, GBuffNod
     if (!file || !grid || !grid->heights || !GBUFFNodeInGrid(grid, a) || !GBUFFNodeInGrid(grid, b) ||
         !GBUFFNodeInGrid(grid, c))
         return KRT_ERR_ARG;
-    StlWriter out(file);
+    StlTextWriter out(file);
     writeTop(out, grid, {a, b, c});
     return out.status();
 }
