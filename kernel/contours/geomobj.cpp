@@ -121,13 +121,7 @@ int GEOMOBJMerge(GeomObj** source, GeomObj** destination)
     }
     GeomObj* to = *destination;
     if (from == to) return KRT_ERR_ARG;
-    if (from->stack && to->stack) {
-        NLIBMergeStacks(from->stack, to->stack);
-        std::free(from->stack);
-    } else if (from->stack) {
-        to->stack = from->stack;
-    }
-    from->stack = nullptr;
+    NLIBTakeStack(&from->stack, &to->stack);
     if (from->curves && to->curves) {
         const int status = LSTMergeInto(&from->curves, &to->curves);
         if (status != KRT_OK) return status;

@@ -88,6 +88,18 @@ void NLIBMergeStacks(NlibStack* source, NlibStack* destination)
     if (source && destination) LSTAppendNlibStack(source, destination);
 }
 
+void NLIBTakeStack(NlibStack** source, NlibStack** destination)
+{
+    if (!*source) return;
+    if (*destination) {
+        NLIBMergeStacks(*source, *destination);
+        std::free(*source);
+    } else {
+        *destination = *source;
+    }
+    *source = nullptr;
+}
+
 NlibAllocNode* NLIBWalkStack(NlibStack* stack)
 {
     if (!stack) return nullptr;

@@ -30,6 +30,9 @@ int NLIBCreateStack(NlibStack** out);
 int NLIBReleaseStack(NlibStack* stack);
 // When both are given and differ, the destination takes over every block of the source, which is left empty.
 void NLIBMergeStacks(NlibStack* source, NlibStack* destination);
+// Moves the stack of one owner to another: merged into the destination's stack (the emptied source record
+// freed) or, when the destination has none, handed over; *source is nulled either way.
+void NLIBTakeStack(NlibStack** source, NlibStack** destination);
 // The last block of the last non-empty chain, each chain walked to its end; null for no stack or an empty one.
 NlibAllocNode* NLIBWalkStack(NlibStack* stack);
 // Prepares the process-wide stack unless it is prepared already.

@@ -138,6 +138,8 @@ int PARTRemoveAt(int position, PartGeom* part)
 int PARTMerge(PartGeom** source, PartGeom** target)
 {
     if (!source || !*source || !target) return KRT_ERR_ARG;
+    // A part merged into itself would be freed under its own pointer.
+    if (*source == *target) return KRT_ERR_ARG;
     if (!*target) {
         *target = *source;
         *source = nullptr;
@@ -149,13 +151,7 @@ int PARTMerge(PartGeom** source, PartGeom** target)
     if (status == KRT_OK) status = takeRing(&from->meshes, &to->meshes);
     if (status == KRT_OK) status = takeRing(&from->faces, &to->faces);
     if (status != KRT_OK) return status;
-    if (from->nlibStack && to->nlibStack) {
-        NLIBMergeStacks(from->nlibStack, to->nlibStack);
-        std::free(from->nlibStack);
-    } else if (from->nlibStack) {
-        to->nlibStack = from->nlibStack;
-    }
-    from->nlibStack = nullptr;
+    NLIBTakeStack(&from->nlibStack, &to->nlibStack);
     BOXUnion(&to->box, &from->box, &to->box);
     PARTFree(source);
     to->stamp = KRTNextId();

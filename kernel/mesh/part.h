@@ -63,7 +63,7 @@ int PARTRemoveAt(int position, PartGeom* part);
 // Moves everything of *source into *target and frees the source (*source nulled): breps, meshes and faces go
 // to the ends of the target's rings, the NLib stacks merge, the box becomes the union and the target takes a
 // new stamp. An empty *target simply receives the source part as it is. 0; KRT_ERR_ARG when source, *source
-// or target is missing; a ring merge's status at once.
+// or target is missing or both name one part; a ring merge's status at once.
 int PARTMerge(PartGeom** source, PartGeom** target);
 
 // ---- NLib records ----

@@ -48,17 +48,8 @@ void makeObject(Held* held, const std::wstring& name, const std::vector<std::vec
 // The record bytes packed by tests/tools/geomobj_record.py; false when Python cannot run.
 bool pythonRecord(const std::string& args, Bytes* bytes)
 {
-    const std::string cmd = "/usr/bin/python3 " KESTROVA_TEST_TOOLS "/geomobj_record.py " + args + " 2>&1";
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe) return false;
-    std::string hex;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) hex += buffer;
-    if (pclose(pipe) != 0) return false;
-    while (!hex.empty() && (hex.back() == '\n' || hex.back() == '\r')) hex.pop_back();
-    bytes->clear();
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes->push_back(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return !bytes->empty() && hex.size() % 2 == 0;
+    return kestrova_test::BytesFromHexCommand("/usr/bin/python3 " KESTROVA_TEST_TOOLS "/geomobj_record.py " + args,
+                                              bytes);
 }
 
 // A record by hand: count, name units (zero-filled to 129), units, type, then the given list bytes.

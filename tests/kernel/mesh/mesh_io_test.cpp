@@ -37,17 +37,7 @@ const char* const kSquareIndices = "0,1,2,0,2,3";
 // The bytes packed by tests/tools/mesh_record.py; false when Python cannot run.
 bool pythonRecord(const std::string& args, Bytes* bytes)
 {
-    const std::string cmd = "/usr/bin/python3 " KESTROVA_TEST_TOOLS "/mesh_record.py " + args + " 2>&1";
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe) return false;
-    std::string hex;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe)) hex += buffer;
-    if (pclose(pipe) != 0) return false;
-    while (!hex.empty() && (hex.back() == '\n' || hex.back() == '\r')) hex.pop_back();
-    bytes->clear();
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes->push_back(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return !bytes->empty() && hex.size() % 2 == 0;
+    return kestrova_test::BytesFromHexCommand("/usr/bin/python3 " KESTROVA_TEST_TOOLS "/mesh_record.py " + args, bytes);
 }
 
 // The unit square from arrays, units 3.

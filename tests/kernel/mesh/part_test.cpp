@@ -172,6 +172,9 @@ TEST(Part, MergeMovesEverythingIntoTheTarget)
 
     PartGeom* none = nullptr;
     EXPECT_EQ(PARTMerge(&none, &first.p), KRT_ERR_ARG);
+    PartGeom* same = first.p;
+    EXPECT_EQ(PARTMerge(&same, &first.p), KRT_ERR_ARG); // into itself: refused, the part left whole
+    EXPECT_EQ(PARTCountMeshes(first.p), 4);
     EXPECT_EQ(PARTMerge(nullptr, &first.p), KRT_ERR_ARG);
     OwnedPart lone(partOf(1));
     EXPECT_EQ(PARTMerge(&lone.p, nullptr), KRT_ERR_ARG);
