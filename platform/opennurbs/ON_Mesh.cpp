@@ -1,7 +1,10 @@
 #include "platform/opennurbs/ON_Mesh.h"
+#include "platform/opennurbs/ON_BoundingBox.h"
 
 #include <algorithm>
 #include <cstddef>
+
+ON_OBJECT_IMPLEMENT(ON_Mesh, "ON_Object", "EDF52E89-F635-4093-AF5A-5C31DBE17668")
 
 namespace {
 
@@ -56,3 +59,21 @@ bool ON_Mesh::ConvertQuadsToTriangles()
 ON_Mesh* ON_Mesh::Cast(ON_Object* object) { return dynamic_cast<ON_Mesh*>(object); }
 
 const ON_Mesh* ON_Mesh::Cast(const ON_Object* object) { return dynamic_cast<const ON_Mesh*>(object); }
+
+ON_Object* ON_Mesh::DuplicateObject() const { return new ON_Mesh(*this); }
+
+bool ON_Mesh::Transform(const ON_Xform& xform)
+{
+    for (ON_3fPoint& vertex : m_V) {
+        const ON_3dPoint moved = xform * ON_3dPoint(vertex.x, vertex.y, vertex.z);
+        vertex = ON_3fPoint(static_cast<float>(moved.x), static_cast<float>(moved.y), static_cast<float>(moved.z));
+    }
+    return true;
+}
+
+bool ON_Mesh::GetBBox(double* boxmin, double* boxmax, bool grow) const
+{
+    ON_BoundingBox box;
+    for (const ON_3fPoint& vertex : m_V) box.Set(ON_3dPoint(vertex.x, vertex.y, vertex.z), true);
+    return ON_BoundingBoxToCorners(box, boxmin, boxmax, grow);
+}

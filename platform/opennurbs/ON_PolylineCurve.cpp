@@ -1,7 +1,10 @@
 #include "platform/opennurbs/ON_PolylineCurve.h"
+#include "platform/opennurbs/ON_BoundingBox.h"
 
 #include "platform/opennurbs/ON_NurbsCurve.h"
 #include "platform/opennurbs/nurbs_detail.h"
+
+ON_OBJECT_IMPLEMENT(ON_PolylineCurve, "ON_Curve", "6A78F70D-BAEB-4559-B4AF-2244639ABD43")
 
 ON_PolylineCurve::ON_PolylineCurve() = default;
 
@@ -34,3 +37,16 @@ int ON_PolylineCurve::GetNurbForm(ON_NurbsCurve& nurbs, double) const
 }
 
 ON_Curve* ON_PolylineCurve::DuplicateCurve() const { return new ON_PolylineCurve(*this); }
+
+bool ON_PolylineCurve::Transform(const ON_Xform& xform)
+{
+    for (ON_3dPoint& point : m_pline) point = xform * point;
+    return true;
+}
+
+bool ON_PolylineCurve::GetBBox(double* boxmin, double* boxmax, bool grow) const
+{
+    ON_BoundingBox box;
+    for (const ON_3dPoint& point : m_pline) box.Set(point, true);
+    return ON_BoundingBoxToCorners(box, boxmin, boxmax, grow);
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/opennurbs/ON_3dPoint.h"
+#include "platform/opennurbs/ON_Xform.h"
 
 namespace on_detail {
 
@@ -55,5 +56,9 @@ bool knotsArePeriodic(int order, int cvCount, const double* knots);
 
 // True when every coordinate of a and b agrees within a relative 1e-10.
 bool pointsCoincide(const ON_3dPoint& a, const ON_3dPoint& b);
+
+// Transforms control points stored as in ON_NurbsCurve (homogeneous when rational; fewer than 3 coordinates taken
+// with the missing ones 0).
+void transformControlPoints(std::vector<double>& cv, int dimension, bool rational, const ON_Xform& xform);
 
 } // namespace on_detail
