@@ -11,6 +11,7 @@
 #include "platform/rhino/CRhinoCommandTable.h"
 #include "platform/rhino/CRhinoDoc.h"
 #include "platform/rhino/CRhinoEventWatcher.h"
+#include "platform/rhino/CRhinoPlugIn.h"
 #include "platform/win32/wide_text.h"
 
 CRhinoApp& RhinoApp()
@@ -94,6 +95,9 @@ CRhinoCommand::result CRhinoApp::RunCommand(CRhinoCommand& command)
 {
     if (!IsInterfaceThread()) return CRhinoCommand::failure;
     if (m_running && !command.IsTransparent()) return CRhinoCommand::failure;
+    // A plug-in's command first loads its plug-in; one that failed to load leaves its commands failing.
+    if (command.PlugIn() && !CRhinoPlugInManager::Manager().EnsureLoaded(*const_cast<CRhinoPlugIn*>(command.PlugIn())))
+        return CRhinoCommand::failure;
     CRhinoCommand* outer = m_running;
     const bool outerCancel = m_cancel_requested;
     m_running = &command;

@@ -49,6 +49,7 @@ public:
 
 private:
     friend class CRhinoCommandTable;
+    friend class CRhinoPlugInManager;
     const CRhinoPlugIn* m_plugin;
     bool m_transparent;
     bool m_in_table = false;

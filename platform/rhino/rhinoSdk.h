@@ -10,3 +10,4 @@
 #include "platform/rhino/CRhinoLayerTable.h"
 #include "platform/rhino/CRhinoObject.h"
 #include "platform/rhino/CRhinoObjectAttributes.h"
+#include "platform/rhino/CRhinoPlugIn.h"
