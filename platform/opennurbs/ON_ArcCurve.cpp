@@ -1,5 +1,6 @@
 #include "platform/opennurbs/ON_ArcCurve.h"
 #include "platform/opennurbs/ON_BoundingBox.h"
+#include "platform/opennurbs/nurbs_detail.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,4 +112,18 @@ bool ON_ArcCurve::GetBBox(double* boxmin, double* boxmax, bool grow) const
         }
     }
     return ON_BoundingBoxToCorners(box, boxmin, boxmax, grow);
+}
+
+bool ON_ArcCurve::Write(ON_BinaryArchive& archive) const
+{
+    return on_detail::writePoint(archive, m_center) && on_detail::writePoint(archive, m_xaxis) &&
+           on_detail::writePoint(archive, m_yaxis) && archive.WriteDouble(m_radius) && archive.WriteDouble(m_angle) &&
+           archive.WriteInt(m_dim);
+}
+
+bool ON_ArcCurve::Read(ON_BinaryArchive& archive)
+{
+    return on_detail::readPoint(archive, m_center) && on_detail::readPoint(archive, m_xaxis) &&
+           on_detail::readPoint(archive, m_yaxis) && archive.ReadDouble(&m_radius) && archive.ReadDouble(&m_angle) &&
+           archive.ReadInt(&m_dim) && (m_dim == 2 || m_dim == 3);
 }

@@ -1,5 +1,6 @@
 #include "platform/opennurbs/ON_LineCurve.h"
 #include "platform/opennurbs/ON_BoundingBox.h"
+#include "platform/opennurbs/nurbs_detail.h"
 
 #include "platform/opennurbs/ON_NurbsCurve.h"
 
@@ -43,4 +44,15 @@ bool ON_LineCurve::GetBBox(double* boxmin, double* boxmax, bool grow) const
     ON_BoundingBox box(m_from, m_from);
     box.Set(m_to, true);
     return ON_BoundingBoxToCorners(box, boxmin, boxmax, grow);
+}
+
+bool ON_LineCurve::Write(ON_BinaryArchive& archive) const
+{
+    return on_detail::writePoint(archive, m_from) && on_detail::writePoint(archive, m_to) && archive.WriteInt(m_dim);
+}
+
+bool ON_LineCurve::Read(ON_BinaryArchive& archive)
+{
+    return on_detail::readPoint(archive, m_from) && on_detail::readPoint(archive, m_to) && archive.ReadInt(&m_dim) &&
+           (m_dim == 2 || m_dim == 3);
 }

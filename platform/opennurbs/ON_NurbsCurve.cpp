@@ -175,3 +175,36 @@ bool ON_NurbsCurve::GetBBox(double* boxmin, double* boxmax, bool grow) const
     }
     return ON_BoundingBoxToCorners(box, boxmin, boxmax, grow);
 }
+
+bool ON_NurbsCurve::Write(ON_BinaryArchive& archive) const
+{
+    return archive.WriteInt(m_dim) && archive.WriteInt(m_is_rat ? 1 : 0) && archive.WriteInt(m_order) &&
+           archive.WriteInt(m_cv_count) && on_detail::writeDoubles(archive, m_knot) &&
+           on_detail::writeDoubles(archive, m_cv);
+}
+
+bool ON_NurbsCurve::Read(ON_BinaryArchive& archive)
+{
+    int dim = 0, rational = 0, order = 0, count = 0;
+    std::vector<double> knots, cvs;
+    if (!archive.ReadInt(&dim) || !archive.ReadInt(&rational) || !archive.ReadInt(&order) || !archive.ReadInt(&count) ||
+        !on_detail::readDoubles(archive, knots) || !on_detail::readDoubles(archive, cvs))
+        return false;
+    if (dim == 0 && order == 0 && count == 0 && knots.empty() && cvs.empty()) {
+        *this = ON_NurbsCurve();
+        return true;
+    }
+    // The sizes must agree with the counts: the arrays were read within what the archive holds.
+    if (dim < 1 || order < 2 || count < order || (rational != 0 && rational != 1)) return false;
+    const std::size_t stride = static_cast<std::size_t>(dim) + static_cast<std::size_t>(rational);
+    if (knots.size() != static_cast<std::size_t>(order) + count - 2 ||
+        cvs.size() / stride != static_cast<std::size_t>(count) || cvs.size() % stride != 0)
+        return false;
+    m_dim = dim;
+    m_is_rat = rational == 1;
+    m_order = order;
+    m_cv_count = count;
+    m_knot.swap(knots);
+    m_cv.swap(cvs);
+    return true;
+}

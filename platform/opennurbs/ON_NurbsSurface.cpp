@@ -181,3 +181,46 @@ bool ON_NurbsSurface::GetBBox(double* boxmin, double* boxmax, bool grow) const
         }
     return ON_BoundingBoxToCorners(box, boxmin, boxmax, grow);
 }
+
+bool ON_NurbsSurface::Write(ON_BinaryArchive& archive) const
+{
+    return archive.WriteInt(m_dim) && archive.WriteInt(m_is_rat ? 1 : 0) && archive.WriteInt(m_order[0]) &&
+           archive.WriteInt(m_order[1]) && archive.WriteInt(m_cv_count[0]) && archive.WriteInt(m_cv_count[1]) &&
+           on_detail::writeDoubles(archive, m_knot[0]) && on_detail::writeDoubles(archive, m_knot[1]) &&
+           on_detail::writeDoubles(archive, m_cv);
+}
+
+bool ON_NurbsSurface::Read(ON_BinaryArchive& archive)
+{
+    int dim = 0, rational = 0, order[2] = {0, 0}, count[2] = {0, 0};
+    std::vector<double> knots[2], cvs;
+    if (!archive.ReadInt(&dim) || !archive.ReadInt(&rational) || !archive.ReadInt(&order[0]) ||
+        !archive.ReadInt(&order[1]) || !archive.ReadInt(&count[0]) || !archive.ReadInt(&count[1]) ||
+        !on_detail::readDoubles(archive, knots[0]) || !on_detail::readDoubles(archive, knots[1]) ||
+        !on_detail::readDoubles(archive, cvs))
+        return false;
+    if (dim == 0 && order[0] == 0 && order[1] == 0 && count[0] == 0 && count[1] == 0 && cvs.empty() &&
+        knots[0].empty() && knots[1].empty()) {
+        *this = ON_NurbsSurface();
+        return true;
+    }
+    if (dim < 1 || (rational != 0 && rational != 1)) return false;
+    for (int dir = 0; dir < 2; ++dir)
+        if (order[dir] < 2 || count[dir] < order[dir] ||
+            knots[dir].size() != static_cast<std::size_t>(order[dir]) + count[dir] - 2)
+            return false;
+    const std::size_t stride = static_cast<std::size_t>(dim) + static_cast<std::size_t>(rational);
+    if (cvs.size() % stride != 0 ||
+        cvs.size() / stride / static_cast<std::size_t>(count[0]) != static_cast<std::size_t>(count[1]) ||
+        (cvs.size() / stride) % static_cast<std::size_t>(count[0]) != 0)
+        return false;
+    m_dim = dim;
+    m_is_rat = rational == 1;
+    for (int dir = 0; dir < 2; ++dir) {
+        m_order[dir] = order[dir];
+        m_cv_count[dir] = count[dir];
+        m_knot[dir].swap(knots[dir]);
+    }
+    m_cv.swap(cvs);
+    return true;
+}

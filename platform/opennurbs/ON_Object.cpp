@@ -28,6 +28,10 @@ bool ON_Object::Transform(const ON_Xform&) { return false; }
 
 bool ON_Object::GetBBox(double*, double*, bool) const { return false; }
 
+bool ON_Object::Write(ON_BinaryArchive&) const { return false; }
+
+bool ON_Object::Read(ON_BinaryArchive&) { return false; }
+
 ON_BoundingBox ON_Object::BoundingBox() const
 {
     ON_BoundingBox box;

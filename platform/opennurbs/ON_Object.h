@@ -7,6 +7,7 @@
 #include "platform/opennurbs/ON_ClassId.h"
 #include "platform/opennurbs/ON_UUID.h"
 
+class ON_BinaryArchive;
 class ON_BoundingBox;
 class ON_UserData;
 class ON_Xform;
@@ -33,6 +34,10 @@ public:
     // The object's box as minimum and maximum corners (three doubles each), grown from the given corners when
     // grow is set and they form a box; false for an object without geometry.
     virtual bool GetBBox(double* boxmin, double* boxmax, bool grow = false) const;
+    // Writes the object's body to the archive; false here (the class has nothing to write).
+    virtual bool Write(ON_BinaryArchive& archive) const;
+    // Reads what Write wrote; false here.
+    virtual bool Read(ON_BinaryArchive& archive);
     // The box of GetBBox; empty for an object without geometry.
     ON_BoundingBox BoundingBox() const;
     // True when the object is of the class or of a class derived from it.

@@ -1,5 +1,6 @@
 #include "platform/opennurbs/ON_Point.h"
 #include "platform/opennurbs/ON_BoundingBox.h"
+#include "platform/opennurbs/nurbs_detail.h"
 
 ON_OBJECT_IMPLEMENT(ON_Point, "ON_Object", "5838EAE5-F900-44D1-A783-0328F2C94D6C")
 
@@ -23,3 +24,7 @@ bool ON_Point::GetBBox(double* boxmin, double* boxmax, bool grow) const
 {
     return ON_BoundingBoxToCorners(ON_BoundingBox(point, point), boxmin, boxmax, grow);
 }
+
+bool ON_Point::Write(ON_BinaryArchive& archive) const { return on_detail::writePoint(archive, point); }
+
+bool ON_Point::Read(ON_BinaryArchive& archive) { return on_detail::readPoint(archive, point); }

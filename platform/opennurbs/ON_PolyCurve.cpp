@@ -125,3 +125,30 @@ bool ON_PolyCurve::GetBBox(double* boxmin, double* boxmax, bool grow) const
     for (const ON_Curve* segment : m_segment) box.Union(segment->BoundingBox());
     return ON_BoundingBoxToCorners(box, boxmin, boxmax, grow);
 }
+
+bool ON_PolyCurve::Write(ON_BinaryArchive& archive) const
+{
+    if (!archive.WriteInt(Count())) return false;
+    for (const ON_Curve* segment : m_segment)
+        if (!archive.WriteObject(*segment)) return false;
+    return true;
+}
+
+bool ON_PolyCurve::Read(ON_BinaryArchive& archive)
+{
+    int count = 0;
+    // Every segment takes at least a chunk header.
+    if (!archive.ReadCount(&count, 8)) return false;
+    DeleteSegments();
+    for (int i = 0; i < count; ++i) {
+        ON_Object* object = nullptr;
+        if (archive.ReadObject(&object) != 1) return false;
+        ON_Curve* segment = ON_Curve::Cast(object);
+        if (!segment || segment == this) {
+            delete object;
+            return false;
+        }
+        m_segment.push_back(segment);
+    }
+    return true;
+}

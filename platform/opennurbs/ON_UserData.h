@@ -28,9 +28,9 @@ public:
     // True when the data is saved with its object; false here.
     virtual bool Archive() const;
     // Writes the data's body; true here (nothing to write).
-    virtual bool Write(ON_BinaryArchive& archive) const;
+    bool Write(ON_BinaryArchive& archive) const override;
     // Reads the data's body; true here.
-    virtual bool Read(ON_BinaryArchive& archive);
+    bool Read(ON_BinaryArchive& archive) override;
     // A short text saying what the data is; false here (no text).
     virtual bool GetDescription(ON_wString& description);
 

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "platform/mfc/afx_module_state.h"
+#include "platform/opennurbs/ON_BinaryArchive.h"
 #include "platform/opennurbs/ON_wString.h"
 #include "platform/rhino/CRhinoCommandTable.h"
 #include "platform/rhino/CRhinoDoc.h"
+#include "platform/rhino/CRhinoDocFile.h"
 #include "platform/rhino/CRhinoEventWatcher.h"
 #include "platform/rhino/CRhinoPlugIn.h"
 #include "platform/win32/wide_text.h"
@@ -138,5 +140,90 @@ bool CRhinoApp::FileNew()
     RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.OnCloseDocument(*m_doc); });
     m_doc->Clear();
     RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.OnNewDocument(*m_doc); });
+    return true;
+}
+
+bool CRhinoApp::FileOpen(const wchar_t* path)
+{
+    if (!IsInterfaceThread() || !path || !path[0]) return false;
+    const std::string file = Utf8FromWide(path);
+    std::vector<unsigned char> bytes;
+    {
+        std::FILE* fp = std::fopen(file.c_str(), "rb");
+        if (!fp) {
+            Print(L"Open failed: %ls cannot be read\n", path);
+            return false;
+        }
+        unsigned char block[65536];
+        std::size_t got;
+        while ((got = std::fread(block, 1, sizeof block, fp)) > 0) bytes.insert(bytes.end(), block, block + got);
+        const bool failed = std::ferror(fp) != 0;
+        std::fclose(fp);
+        if (failed) {
+            Print(L"Open failed: %ls cannot be read\n", path);
+            return false;
+        }
+    }
+    CRhinoDocFileContents contents;
+    std::wstring error;
+    if (!RhinoReadDocumentBytes(bytes.data(), bytes.size(), contents, error)) {
+        Print(L"Open failed: %ls: %ls\n", path, error.c_str());
+        return false;
+    }
+
+    CRhinoDoc& doc = *m_doc;
+    RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.OnCloseDocument(doc); });
+    doc.Clear();
+    doc.Properties().SetUnitsAndTolerances(contents.units);
+    doc.Properties().SetRenderMeshParameters(contents.render_mesh);
+    doc.LayerTable().SetLayers(contents.layers, contents.current_layer);
+    doc.SetPathName(path);
+    doc.KeptChunks() = contents.kept_chunks;
+    doc.KeptObjects() = contents.kept_objects;
+    RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.OnBeginOpenDocument(doc, path, false, false); });
+    const bool recording = doc.EnableUndoRecording(false);
+    for (CRhinoObject*& object : contents.objects) {
+        if (doc.AddObject(object)) object = nullptr;
+    }
+    doc.EnableUndoRecording(recording);
+    CRhinoFileReadOptions options;
+    options.SetMode(1, true);
+    for (const CRhinoDocFileContents::PlugInChunk& chunk : contents.plugin_chunks) {
+        CRhinoPlugIn* plugin = CRhinoPlugInManager::Manager().Find(chunk.id);
+        if (!plugin || !CRhinoPlugInManager::Manager().EnsureLoaded(*plugin)) {
+            doc.KeptChunks().push_back(chunk.whole);
+            continue;
+        }
+        ON_BinaryArchiveBuffer archive(ON::read, chunk.body.data(), chunk.body.size());
+        archive.SetArchive3dmVersion(contents.version);
+        if (!plugin->ReadDocument(doc, archive, options))
+            Print(L"plug-in %ls: its data in %ls could not be read\n", plugin->PlugInName(), path);
+    }
+    RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.OnEndOpenDocument(doc, path, false, false); });
+    doc.ClearUndoRecords();
+    return true;
+}
+
+bool CRhinoApp::FileSave(const wchar_t* path, const CRhinoFileWriteOptions& options)
+{
+    if (!IsInterfaceThread()) return false;
+    CRhinoDoc& doc = *m_doc;
+    const std::wstring target = path && path[0] ? std::wstring(path) : doc.PathName();
+    if (target.empty()) {
+        Print(L"Save failed: the document has no file name\n");
+        return false;
+    }
+    const bool selected = options.Mode(0);
+    RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.OnBeginSaveDocument(doc, target.c_str(), selected); });
+    std::vector<unsigned char> bytes;
+    std::wstring error;
+    const bool saved = RhinoWriteDocumentBytes(doc, options, bytes, error) &&
+                       RhinoWriteFileAtomically(Utf8FromWide(target), bytes, error);
+    RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.OnEndSaveDocument(doc, target.c_str(), selected); });
+    if (!saved) {
+        Print(L"Save failed: %ls: %ls\n", target.c_str(), error.c_str());
+        return false;
+    }
+    if (!selected) doc.SetPathName(target);
     return true;
 }

@@ -8,6 +8,7 @@
 
 struct AFX_MODULE_STATE;
 class CRhinoDoc;
+class CRhinoFileWriteOptions;
 
 class CRhinoApp {
 public:
@@ -44,6 +45,15 @@ public:
 
     // Empties the document as the New command does: OnCloseDocument, then OnNewDocument.
     bool FileNew();
+    // Opens the document file as the Open command does: the whole file is read and checked first, and a file
+    // that cannot be read or is damaged changes nothing (false, the reason said on the command line). Then
+    // OnCloseDocument, OnBeginOpenDocument, OnAddObject per object, the plug-ins' ReadDocument (one that answers
+    // false is named on the command line and the open goes on), OnEndOpenDocument. The undo history is cleared.
+    bool FileOpen(const wchar_t* path);
+    // Saves the document to the path (its own path when null or empty) with the options, between
+    // OnBeginSaveDocument and OnEndSaveDocument, through a temporary file renamed over the old one. False, the
+    // old file unchanged and the reason said on the command line, on any failure.
+    bool FileSave(const wchar_t* path, const CRhinoFileWriteOptions& options);
 
 private:
     std::thread::id m_interface_thread;

@@ -541,7 +541,18 @@ void CRhinoDoc::Clear()
     m_next_serial_number = 1;
     m_layers.Reset();
     m_properties = CRhinoDocProperties();
+    m_kept_chunks.clear();
+    m_kept_objects.clear();
+    m_path.clear();
 }
+
+std::vector<std::vector<unsigned char>>& CRhinoDoc::KeptChunks() { return m_kept_chunks; }
+
+std::vector<std::vector<unsigned char>>& CRhinoDoc::KeptObjects() { return m_kept_objects; }
+
+const std::wstring& CRhinoDoc::PathName() const { return m_path; }
+
+void CRhinoDoc::SetPathName(const std::wstring& path) { m_path = path; }
 
 bool RhinoGetTightBoundingBox(const ON_SimpleArray<const CRhinoObject*>& objects, ON_BoundingBox& box, bool grow,
                               const ON_Plane* plane, bool)

@@ -129,7 +129,16 @@ public:
     int RedoRecordCount() const;
     void ClearUndoRecords();
 
-    // Empties the document: objects, layers, units, undo (no events). New and Open call it.
+    // Whole chunks of the file last opened that this run cannot read (unknown sections, plug-ins not loaded),
+    // written back unchanged when the document is saved.
+    std::vector<std::vector<unsigned char>>& KeptChunks();
+    // Whole object chunks of the file last opened whose class is not registered, written back unchanged.
+    std::vector<std::vector<unsigned char>>& KeptObjects();
+    // The file the document was opened from or last saved to (empty for a new document).
+    const std::wstring& PathName() const;
+    void SetPathName(const std::wstring& path);
+
+    // Empties the document: objects, layers, units, undo, kept chunks, path (no events). New and Open call it.
     void Clear();
     // True on the interface thread; on others, says so (the first time) and answers false.
     bool CanChange() const;
@@ -164,6 +173,9 @@ private:
     void RunRecord(UndoRecord& record, bool undo);
 
     std::vector<CRhinoObject*> m_objects;
+    std::vector<std::vector<unsigned char>> m_kept_chunks;
+    std::vector<std::vector<unsigned char>> m_kept_objects;
+    std::wstring m_path;
     unsigned int m_next_serial_number = 1;
     CRhinoDocProperties m_properties;
     CRhinoLayerTable m_layers;

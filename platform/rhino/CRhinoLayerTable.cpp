@@ -87,6 +87,15 @@ bool CRhinoLayerTable::ModifyLayer(const ON_Layer& layer, int layer_index, bool 
     return true;
 }
 
+bool CRhinoLayerTable::SetLayers(const std::vector<CRhinoLayer>& layers, int current)
+{
+    if (layers.empty() || current < 0 || current >= static_cast<int>(layers.size())) return false;
+    m_layers = layers;
+    for (std::size_t i = 0; i < m_layers.size(); ++i) m_layers[i].m_layer_index = static_cast<int>(i);
+    m_current = current;
+    return true;
+}
+
 void CRhinoLayerTable::Reset()
 {
     m_layers.assign(1, defaultLayer());

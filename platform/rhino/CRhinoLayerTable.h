@@ -35,6 +35,9 @@ public:
     // Changes layer i's name, colour, visibility and locking; false for an index outside, an empty name or a
     // name another layer has.
     bool ModifyLayer(const ON_Layer& layer, int layer_index, bool quiet = false);
+    // Takes the layers of an opened document (indices renumbered), without events; false, nothing changed, for
+    // an empty list or a current index outside it.
+    bool SetLayers(const std::vector<CRhinoLayer>& layers, int current);
     // Back to the single layer "Default", without events (a new or opened document).
     void Reset();
 

@@ -92,6 +92,8 @@ unsigned int CRhinoObject::SizeOf() const { return static_cast<unsigned int>(siz
 
 bool CRhinoObject::Write(ON_BinaryArchive&) const { return true; }
 
+bool CRhinoObject::Read(ON_BinaryArchive&) { return true; }
+
 bool CRhinoObject::IsDeletable() const { return true; }
 
 bool CRhinoObject::IsSelectable(bool ignore_selection_state, bool, bool ignore_layer_locking,

@@ -48,7 +48,9 @@ public:
     // Bytes the object holds.
     virtual unsigned int SizeOf() const;
     // Writes the object's own data to the archive beyond its geometry; true (nothing) here.
-    virtual bool Write(ON_BinaryArchive& archive) const;
+    bool Write(ON_BinaryArchive& archive) const override;
+    // Reads what Write wrote; true (nothing) here.
+    bool Read(ON_BinaryArchive& archive) override;
     // True: the host may delete the object.
     virtual bool IsDeletable() const;
     // True when the object is in a document, not deleted, visible (object and layer), not locked, and, unless
@@ -122,6 +124,7 @@ protected:
 
 private:
     friend class CRhinoDoc;
+    friend class CRhinoDocFileAccess;
     void ClearDocumentState();
 
     CRhinoObjectAttributes m_attributes;

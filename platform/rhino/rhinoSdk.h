@@ -6,6 +6,7 @@
 #include "platform/rhino/CRhinoCommand.h"
 #include "platform/rhino/CRhinoCommandTable.h"
 #include "platform/rhino/CRhinoDoc.h"
+#include "platform/rhino/CRhinoDocFile.h"
 #include "platform/rhino/CRhinoEventWatcher.h"
 #include "platform/rhino/CRhinoLayerTable.h"
 #include "platform/rhino/CRhinoObject.h"

@@ -3,6 +3,8 @@
 // its declared SDK version, no declaration exports, two plug-in objects, a
 // load hook that fails. It tells what happens to it through the command line.
 
+#include <cstdlib>
+
 #include "platform/rhino/rhinoSdk.h"
 
 #ifndef TEST_PLUGIN_ID
@@ -77,17 +79,23 @@ public:
 
     // The document chunk: an int and a text; what the test sets before a save decides the answers.
     bool CallWriteDocument(const CRhinoFileWriteOptions& options) override { return !options.Mode(6); }
-    bool WriteDocument(CRhinoDoc&, ON_BinaryArchive& archive, const CRhinoFileWriteOptions&) override
+    // Each hook asks for a redraw, so that a watcher sees where it ran among the events. The environment
+    // variable KESTROVA_TEST_PLUGIN_FAIL_WRITE makes the write fail.
+    bool WriteDocument(CRhinoDoc& doc, ON_BinaryArchive& archive, const CRhinoFileWriteOptions&) override
     {
-        RhinoApp().Print(L"test plug-in writes\n");
+        RhinoApp().Print(L"test plug-in %s writes\n", TEST_PLUGIN_ID);
+        doc.Redraw();
+        if (std::getenv("KESTROVA_TEST_PLUGIN_FAIL_WRITE")) return false;
         return archive.WriteInt(7) && archive.WriteString(L"chunk text");
     }
-    bool ReadDocument(CRhinoDoc&, ON_BinaryArchive& archive, const CRhinoFileReadOptions&) override
+    bool ReadDocument(CRhinoDoc& doc, ON_BinaryArchive& archive, const CRhinoFileReadOptions& options) override
     {
         int number = 0;
         std::wstring text;
         const bool ok = archive.ReadInt(&number) && archive.ReadString(text);
-        RhinoApp().Print(L"test plug-in reads %d %ls\n", number, text.c_str());
+        RhinoApp().Print(L"test plug-in %s reads %d %ls%ls\n", TEST_PLUGIN_ID, number, text.c_str(),
+                         options.Mode(1) ? L" on open" : L"");
+        doc.Redraw();
         return ok;
     }
 };
