@@ -204,6 +204,11 @@ TEST_F(DocumentFile, EverythingComesBackAndASecondSaveIsTheSameBytes)
     EXPECT_EQ(doc().UndoRecordCount(), 0);
     EXPECT_EQ(doc().PathName(), first.wstring());
 
+    // The fuzz target's seeds are files this writer made.
+    if (const char* seeds = std::getenv("KESTROVA_WRITE_FUZZ_SEEDS"))
+        std::filesystem::copy_file(first, std::filesystem::path(seeds) / "full_document",
+                                   std::filesystem::copy_options::overwrite_existing);
+
     const std::filesystem::path second = folder / "again.kdoc";
     testing::internal::CaptureStdout();
     ASSERT_TRUE(save(second));
@@ -276,6 +281,9 @@ TEST_F(DocumentFile, ChunksNobodyHereReadsGoBackUnchanged)
     bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(endChunk), absentPlugIn.begin(), absentPlugIn.end());
     writeBytes(folder / "extra.kdoc", bytes);
 
+    if (const char* seeds = std::getenv("KESTROVA_WRITE_FUZZ_SEEDS"))
+        std::filesystem::copy_file(folder / "extra.kdoc", std::filesystem::path(seeds) / "kept_chunks",
+                                   std::filesystem::copy_options::overwrite_existing);
     testing::internal::CaptureStdout();
     ASSERT_TRUE(RhinoApp().FileOpen((folder / "extra.kdoc").wstring().c_str()));
     ASSERT_TRUE(save(folder / "resaved.kdoc"));
