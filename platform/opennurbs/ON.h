@@ -17,4 +17,37 @@ public:
         not_rational = 1,        // the Euclidean coordinates only
         euclidean_rational = 3,  // the Euclidean coordinates, then the weight
     };
+
+    // Length units of a document.
+    enum unit_system : unsigned int {
+        no_unit_system = 0,
+        microns = 1,
+        millimeters = 2,
+        centimeters = 3,
+        meters = 4,
+        kilometers = 5,
+        microinches = 6,
+        mils = 7,
+        inches = 8,
+        feet = 9,
+        miles = 10,
+    };
+
+    // Kinds of document objects, as bits so that filters can combine them.
+    enum object_type : unsigned int {
+        unknown_object_type = 0,
+        point_object = 1,
+        curve_object = 4,
+        surface_object = 8,
+        brep_object = 16,
+        mesh_object = 32,
+        any_object = 0xFFFFFFFF,
+    };
+
+    // How an object takes part in the document: shown, hidden, or shown but locked.
+    enum object_mode : unsigned int {
+        normal_object = 0,
+        hidden_object = 1,
+        locked_object = 2,
+    };
 };

@@ -4,8 +4,19 @@
 // domain [0, angle].
 
 #include "platform/opennurbs/ON_Curve.h"
+#include "platform/opennurbs/ON_Xform.h"
 
 class ON_ArcCurve : public ON_Curve {
+    ON_OBJECT_DECLARE(ON_ArcCurve);
+
+public:
+    // Moves the geometry by the transform; false, unchanged, when it cannot follow it.
+    bool Transform(const ON_Xform& xform) override;
+    bool GetBBox(double* boxmin, double* boxmax, bool grow = false) const override;
+    // The body of the object in an archive (see ON_BinaryArchive::WriteObject).
+    bool Write(ON_BinaryArchive& archive) const override;
+    bool Read(ON_BinaryArchive& archive) override;
+
 public:
     ON_ArcCurve();
     // The arc in the world XY plane about the centre, from the +x direction, turning by the angle (radians).

@@ -1,5 +1,7 @@
 #include "platform/opennurbs/ON_BinaryArchive.h"
 
+#include "platform/opennurbs/ON_Object.h"
+
 #include <sys/types.h>
 
 #include <algorithm>
@@ -468,4 +470,75 @@ bool ON_BinaryArchiveBuffer::MediumWrite(std::uint64_t position, std::size_t cou
     }
     std::memcpy(m_bytes.data() + position, bytes, count);
     return true;
+}
+
+namespace {
+
+constexpr unsigned int kObjectChunk = 0x00027FFAu;
+
+} // namespace
+
+bool ON_BinaryArchive::WriteUuid(const ON_UUID& id)
+{
+    unsigned char bytes[16];
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(id.Data1 >> (8 * i));
+    bytes[4] = static_cast<unsigned char>(id.Data2);
+    bytes[5] = static_cast<unsigned char>(id.Data2 >> 8);
+    bytes[6] = static_cast<unsigned char>(id.Data3);
+    bytes[7] = static_cast<unsigned char>(id.Data3 >> 8);
+    for (int i = 0; i < 8; ++i) bytes[8 + i] = id.Data4[i];
+    return WriteChar(sizeof bytes, bytes);
+}
+
+bool ON_BinaryArchive::ReadUuid(ON_UUID& id)
+{
+    unsigned char bytes[16];
+    if (!ReadString(sizeof bytes, bytes)) return false;
+    id.Data1 = std::uint32_t(bytes[0]) | (std::uint32_t(bytes[1]) << 8) | (std::uint32_t(bytes[2]) << 16) |
+               (std::uint32_t(bytes[3]) << 24);
+    id.Data2 = static_cast<std::uint16_t>(bytes[4] | (bytes[5] << 8));
+    id.Data3 = static_cast<std::uint16_t>(bytes[6] | (bytes[7] << 8));
+    for (int i = 0; i < 8; ++i) id.Data4[i] = bytes[8 + i];
+    return true;
+}
+
+bool ON_BinaryArchive::ReadCount(int* count, std::size_t element_bytes)
+{
+    int value = 0;
+    if (!count || !ReadInt(&value)) return false;
+    if (value < 0 || static_cast<std::uint64_t>(value) * element_bytes > BytesRemaining()) return false;
+    *count = value;
+    return true;
+}
+
+bool ON_BinaryArchive::WriteObject(const ON_Object& object)
+{
+    const ON_ClassId* id = object.ClassId();
+    if (!id || !BeginWrite3dmChunk(kObjectChunk)) return false;
+    const bool written = WriteUuid(id->Uuid()) && object.Write(*this);
+    return EndWrite3dmChunk() && written;
+}
+
+int ON_BinaryArchive::ReadObject(ON_Object** object)
+{
+    if (!object) return 0;
+    *object = nullptr;
+    unsigned int typecode = 0;
+    int length = 0;
+    if (!BeginRead3dmChunk(&typecode, &length)) return 0;
+    ON_UUID classUuid;
+    if (typecode != kObjectChunk || !ReadUuid(classUuid)) {
+        EndRead3dmChunk();
+        return 0;
+    }
+    const ON_ClassId* id = ON_ClassId::ClassId(classUuid);
+    ON_Object* made = id ? id->Create() : nullptr;
+    if (!made) return EndRead3dmChunk() ? 3 : 0;
+    const bool read = made->Read(*this);
+    if (!EndRead3dmChunk() || !read) {
+        delete made;
+        return 0;
+    }
+    *object = made;
+    return 1;
 }

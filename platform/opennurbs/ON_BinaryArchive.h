@@ -35,6 +35,9 @@
 #include <vector>
 
 #include "platform/opennurbs/ON.h"
+#include "platform/opennurbs/ON_UUID.h"
+
+class ON_Object;
 
 // An archive: typed reads and writes, chunks and positions over a medium that
 // a derived class provides.
@@ -81,6 +84,19 @@ public:
     bool WriteString(const std::wstring& text);
     // Reads a wide text; the stored unit count is checked against what remains.
     bool ReadString(std::wstring& text);
+
+    // Writes an id: uint32, two uint16, then 8 bytes, little-endian.
+    bool WriteUuid(const ON_UUID& id);
+    // Reads an id.
+    bool ReadUuid(ON_UUID& id);
+    // Reads a count of elements of element_bytes each: false for a negative count or one whose elements cannot
+    // fit in what remains.
+    bool ReadCount(int* count, std::size_t element_bytes);
+    // Writes an object as a chunk: its class id, then what its Write writes.
+    bool WriteObject(const ON_Object& object);
+    // Reads a chunk WriteObject wrote: 1 and a new object (the caller deletes it); 3 when its class is not
+    // registered or cannot make objects (the chunk is passed over, object null); 0 on a damaged chunk.
+    int ReadObject(ON_Object** object);
 
     // Writes a chunk version pair (major, then minor).
     bool Write3dmChunkVersion(int major_version, int minor_version);

@@ -10,6 +10,7 @@
 #include "platform/opennurbs/ON_3dPoint.h"
 #include "platform/opennurbs/ON_Curve.h"
 #include "platform/opennurbs/ON_Object.h"
+#include "platform/opennurbs/ON_Xform.h"
 #include "platform/opennurbs/ON_Surface.h"
 
 // A vertex: a point where edges end.
@@ -62,12 +63,24 @@ public:
 };
 
 class ON_Brep : public ON_Object {
+    ON_OBJECT_DECLARE(ON_Brep);
+
+public:
+    ON_Object* DuplicateObject() const override;
+    // Moves the geometry by the transform; false, unchanged, when it cannot follow it.
+    bool Transform(const ON_Xform& xform) override;
+    bool GetBBox(double* boxmin, double* boxmax, bool grow = false) const override;
+    // The body of the object in an archive (see ON_BinaryArchive::WriteObject).
+    bool Write(ON_BinaryArchive& archive) const override;
+    bool Read(ON_BinaryArchive& archive) override;
+
 public:
     ON_Brep();
     // Deletes the curves and surfaces.
     ~ON_Brep() override;
-    ON_Brep(const ON_Brep&) = delete;
-    ON_Brep& operator=(const ON_Brep&) = delete;
+    // Copies the components and every curve and surface.
+    ON_Brep(const ON_Brep& other);
+    ON_Brep& operator=(const ON_Brep& other);
 
     // Gives every edge a 3-D curve of its own, every trim a 2-D curve of its own and every face a surface of its
     // own: where a component uses geometry an earlier component uses too, a copy is appended to the array and the

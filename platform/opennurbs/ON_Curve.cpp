@@ -1,6 +1,9 @@
 #include "platform/opennurbs/ON_Curve.h"
+#include "platform/opennurbs/ON_BoundingBox.h"
 
 #include "platform/opennurbs/ON_NurbsCurve.h"
+
+ON_VIRTUAL_OBJECT_IMPLEMENT(ON_Curve, "ON_Object", "B7E2F6CA-8533-44B1-BAC6-91AE6E518068")
 
 bool ON_Curve::IsClosed() const
 {
@@ -25,3 +28,5 @@ ON_3dPoint ON_Curve::PointAtEnd() const
 ON_Curve* ON_Curve::Cast(ON_Object* object) { return dynamic_cast<ON_Curve*>(object); }
 
 const ON_Curve* ON_Curve::Cast(const ON_Object* object) { return dynamic_cast<const ON_Curve*>(object); }
+
+ON_Object* ON_Curve::DuplicateObject() const { return DuplicateCurve(); }

@@ -6,10 +6,17 @@
 
 #include "platform/opennurbs/ON_3dPoint.h"
 #include "platform/opennurbs/ON_Object.h"
+#include "platform/opennurbs/ON_Xform.h"
 
 class ON_NurbsCurve;
 
 class ON_Curve : public ON_Object {
+    ON_OBJECT_DECLARE(ON_Curve);
+
+public:
+    // A copy through DuplicateCurve.
+    ON_Object* DuplicateObject() const override;
+
 public:
     // Coordinates per point: 2 for a curve in a surface's parameter plane, else 3.
     virtual int Dimension() const = 0;

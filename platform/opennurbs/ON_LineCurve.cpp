@@ -1,6 +1,10 @@
 #include "platform/opennurbs/ON_LineCurve.h"
+#include "platform/opennurbs/ON_BoundingBox.h"
+#include "platform/opennurbs/nurbs_detail.h"
 
 #include "platform/opennurbs/ON_NurbsCurve.h"
+
+ON_OBJECT_IMPLEMENT(ON_LineCurve, "ON_Curve", "16495247-A34C-427D-A1E8-F450C83D4997")
 
 ON_LineCurve::ON_LineCurve() = default;
 
@@ -27,3 +31,28 @@ int ON_LineCurve::GetNurbForm(ON_NurbsCurve& nurbs, double) const
 }
 
 ON_Curve* ON_LineCurve::DuplicateCurve() const { return new ON_LineCurve(*this); }
+
+bool ON_LineCurve::Transform(const ON_Xform& xform)
+{
+    m_from = xform * m_from;
+    m_to = xform * m_to;
+    return true;
+}
+
+bool ON_LineCurve::GetBBox(double* boxmin, double* boxmax, bool grow) const
+{
+    ON_BoundingBox box(m_from, m_from);
+    box.Set(m_to, true);
+    return ON_BoundingBoxToCorners(box, boxmin, boxmax, grow);
+}
+
+bool ON_LineCurve::Write(ON_BinaryArchive& archive) const
+{
+    return on_detail::writePoint(archive, m_from) && on_detail::writePoint(archive, m_to) && archive.WriteInt(m_dim);
+}
+
+bool ON_LineCurve::Read(ON_BinaryArchive& archive)
+{
+    return on_detail::readPoint(archive, m_from) && on_detail::readPoint(archive, m_to) && archive.ReadInt(&m_dim) &&
+           (m_dim == 2 || m_dim == 3);
+}

@@ -1,7 +1,11 @@
 #include "platform/opennurbs/ON_Mesh.h"
+#include "platform/opennurbs/ON_BoundingBox.h"
+#include "platform/opennurbs/nurbs_detail.h"
 
 #include <algorithm>
 #include <cstddef>
+
+ON_OBJECT_IMPLEMENT(ON_Mesh, "ON_Object", "EDF52E89-F635-4093-AF5A-5C31DBE17668")
 
 namespace {
 
@@ -56,3 +60,53 @@ bool ON_Mesh::ConvertQuadsToTriangles()
 ON_Mesh* ON_Mesh::Cast(ON_Object* object) { return dynamic_cast<ON_Mesh*>(object); }
 
 const ON_Mesh* ON_Mesh::Cast(const ON_Object* object) { return dynamic_cast<const ON_Mesh*>(object); }
+
+ON_Object* ON_Mesh::DuplicateObject() const { return new ON_Mesh(*this); }
+
+bool ON_Mesh::Transform(const ON_Xform& xform)
+{
+    for (ON_3fPoint& vertex : m_V) {
+        const ON_3dPoint moved = xform * ON_3dPoint(vertex.x, vertex.y, vertex.z);
+        vertex = ON_3fPoint(static_cast<float>(moved.x), static_cast<float>(moved.y), static_cast<float>(moved.z));
+    }
+    return true;
+}
+
+bool ON_Mesh::GetBBox(double* boxmin, double* boxmax, bool grow) const
+{
+    ON_BoundingBox box;
+    for (const ON_3fPoint& vertex : m_V) box.Set(ON_3dPoint(vertex.x, vertex.y, vertex.z), true);
+    return ON_BoundingBoxToCorners(box, boxmin, boxmax, grow);
+}
+
+bool ON_Mesh::Write(ON_BinaryArchive& archive) const
+{
+    // Vertices are kept as floats and written as doubles, which hold them exactly.
+    if (!archive.WriteInt(VertexCount())) return false;
+    for (const ON_3fPoint& vertex : m_V)
+        if (!archive.WriteDouble(vertex.x) || !archive.WriteDouble(vertex.y) || !archive.WriteDouble(vertex.z))
+            return false;
+    if (!archive.WriteInt(FaceCount())) return false;
+    for (const ON_MeshFace& face : m_F)
+        for (int index : face.vi)
+            if (!archive.WriteInt(index)) return false;
+    return true;
+}
+
+bool ON_Mesh::Read(ON_BinaryArchive& archive)
+{
+    int vertices = 0, faces = 0;
+    if (!archive.ReadCount(&vertices, 24)) return false;
+    m_V.assign(static_cast<std::size_t>(vertices), ON_3fPoint());
+    for (ON_3fPoint& vertex : m_V) {
+        double xyz[3];
+        if (!archive.ReadDouble(&xyz[0]) || !archive.ReadDouble(&xyz[1]) || !archive.ReadDouble(&xyz[2])) return false;
+        vertex = ON_3fPoint(static_cast<float>(xyz[0]), static_cast<float>(xyz[1]), static_cast<float>(xyz[2]));
+    }
+    if (!archive.ReadCount(&faces, 16)) return false;
+    m_F.assign(static_cast<std::size_t>(faces), ON_MeshFace());
+    for (ON_MeshFace& face : m_F)
+        for (int& index : face.vi)
+            if (!archive.ReadInt(&index) || index < 0 || index >= vertices) return false;
+    return true;
+}

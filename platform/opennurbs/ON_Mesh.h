@@ -6,6 +6,7 @@
 
 #include "platform/opennurbs/ON_3fPoint.h"
 #include "platform/opennurbs/ON_Object.h"
+#include "platform/opennurbs/ON_Xform.h"
 
 // One face: vertex indices into the mesh's m_V, counter-clockwise seen from the front.
 class ON_MeshFace {
@@ -19,6 +20,17 @@ public:
 };
 
 class ON_Mesh : public ON_Object {
+    ON_OBJECT_DECLARE(ON_Mesh);
+
+public:
+    ON_Object* DuplicateObject() const override;
+    // Moves the geometry by the transform; false, unchanged, when it cannot follow it.
+    bool Transform(const ON_Xform& xform) override;
+    bool GetBBox(double* boxmin, double* boxmax, bool grow = false) const override;
+    // The body of the object in an archive (see ON_BinaryArchive::WriteObject).
+    bool Write(ON_BinaryArchive& archive) const override;
+    bool Read(ON_BinaryArchive& archive) override;
+
 public:
     ON_Mesh();
 

@@ -1,8 +1,12 @@
 #include "platform/opennurbs/ON_NurbsCurve.h"
+#include "platform/opennurbs/ON_BoundingBox.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "platform/opennurbs/nurbs_detail.h"
+
+ON_OBJECT_IMPLEMENT(ON_NurbsCurve, "ON_Curve", "6EE1E15B-0933-492D-A4A4-9042045572C1")
 
 ON_NurbsCurve::ON_NurbsCurve() = default;
 
@@ -130,3 +134,77 @@ ON_Curve* ON_NurbsCurve::DuplicateCurve() const { return new ON_NurbsCurve(*this
 ON_NurbsCurve* ON_NurbsCurve::Cast(ON_Object* object) { return dynamic_cast<ON_NurbsCurve*>(object); }
 
 const ON_NurbsCurve* ON_NurbsCurve::Cast(const ON_Object* object) { return dynamic_cast<const ON_NurbsCurve*>(object); }
+
+namespace {
+
+// Transforms control points stored as in the storage note: homogeneous when rational; a 2-D point as z = 0.
+void transformStoredPoints(std::vector<double>& cv, int dimension, bool rational, const ON_Xform& xform)
+{
+    const std::size_t stride = static_cast<std::size_t>(dimension + (rational ? 1 : 0));
+    if (stride == 0) return;
+    for (std::size_t at = 0; at + stride <= cv.size(); at += stride) {
+        double h[4] = {0.0, 0.0, 0.0, rational ? cv[at + dimension] : 1.0};
+        for (int i = 0; i < dimension && i < 3; ++i) h[i] = cv[at + i];
+        xform.TransformHomogeneous(h);
+        for (int i = 0; i < dimension && i < 3; ++i) cv[at + i] = h[i];
+        if (rational) cv[at + dimension] = h[3];
+    }
+}
+
+} // namespace
+
+void on_detail::transformControlPoints(std::vector<double>& cv, int dimension, bool rational, const ON_Xform& xform)
+{
+    transformStoredPoints(cv, dimension, rational, xform);
+}
+
+bool ON_NurbsCurve::Transform(const ON_Xform& xform)
+{
+    transformStoredPoints(m_cv, m_dim, m_is_rat, xform);
+    return true;
+}
+
+bool ON_NurbsCurve::GetBBox(double* boxmin, double* boxmax, bool grow) const
+{
+    // The control polygon holds the curve (weights are positive).
+    ON_BoundingBox box;
+    std::vector<double> point(static_cast<std::size_t>(std::max(m_dim, 3)) + 1, 0.0);
+    for (int i = 0; i < m_cv_count; ++i) {
+        if (!GetCV(i, ON::not_rational, point.data())) continue;
+        box.Set(ON_3dPoint(point[0], m_dim > 1 ? point[1] : 0.0, m_dim > 2 ? point[2] : 0.0), true);
+    }
+    return ON_BoundingBoxToCorners(box, boxmin, boxmax, grow);
+}
+
+bool ON_NurbsCurve::Write(ON_BinaryArchive& archive) const
+{
+    return archive.WriteInt(m_dim) && archive.WriteInt(m_is_rat ? 1 : 0) && archive.WriteInt(m_order) &&
+           archive.WriteInt(m_cv_count) && on_detail::writeDoubles(archive, m_knot) &&
+           on_detail::writeDoubles(archive, m_cv);
+}
+
+bool ON_NurbsCurve::Read(ON_BinaryArchive& archive)
+{
+    int dim = 0, rational = 0, order = 0, count = 0;
+    std::vector<double> knots, cvs;
+    if (!archive.ReadInt(&dim) || !archive.ReadInt(&rational) || !archive.ReadInt(&order) || !archive.ReadInt(&count) ||
+        !on_detail::readDoubles(archive, knots) || !on_detail::readDoubles(archive, cvs))
+        return false;
+    if (dim == 0 && order == 0 && count == 0 && knots.empty() && cvs.empty()) {
+        *this = ON_NurbsCurve();
+        return true;
+    }
+    // The sizes must agree with the counts: the arrays were read within what the archive holds.
+    if (dim < 1 || order < 2 || count < order || (rational != 0 && rational != 1)) return false;
+    const std::size_t stride = static_cast<std::size_t>(dim) + static_cast<std::size_t>(rational);
+    if (knots.size() != static_cast<std::size_t>(order) + count - 2 ||
+        cvs.size() / stride != static_cast<std::size_t>(count) || cvs.size() % stride != 0)
+        return false;
+    m_dim = dim;
+    m_is_rat = rational == 1;
+    m_order = order;
+    m_cv_count = count;
+    m_knot.swap(knots);
+    m_cv.swap(cvs);
+    return true;
+}

@@ -11,8 +11,19 @@
 
 #include "platform/opennurbs/ON.h"
 #include "platform/opennurbs/ON_Curve.h"
+#include "platform/opennurbs/ON_Xform.h"
 
 class ON_NurbsCurve : public ON_Curve {
+    ON_OBJECT_DECLARE(ON_NurbsCurve);
+
+public:
+    // Moves the geometry by the transform; false, unchanged, when it cannot follow it.
+    bool Transform(const ON_Xform& xform) override;
+    bool GetBBox(double* boxmin, double* boxmax, bool grow = false) const override;
+    // The body of the object in an archive (see ON_BinaryArchive::WriteObject).
+    bool Write(ON_BinaryArchive& archive) const override;
+    bool Read(ON_BinaryArchive& archive) override;
+
 public:
     // An empty curve: no order, no control points.
     ON_NurbsCurve();

@@ -1,8 +1,12 @@
 #include "platform/opennurbs/ON_NurbsSurface.h"
+#include "platform/opennurbs/ON_BoundingBox.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "platform/opennurbs/nurbs_detail.h"
+
+ON_OBJECT_IMPLEMENT(ON_NurbsSurface, "ON_Surface", "B0E558F1-E1A4-45B2-8779-7D27F6AB419F")
 
 namespace {
 
@@ -27,7 +31,8 @@ bool ON_NurbsSurface::Create(int dimension, bool is_rational, int order0, int or
     m_order[1] = order1;
     m_cv_count[0] = cv_count0;
     m_cv_count[1] = cv_count1;
-    for (int dir = 0; dir < 2; ++dir) m_knot[dir].assign(static_cast<std::size_t>(m_order[dir]) + m_cv_count[dir] - 2, 0.0);
+    for (int dir = 0; dir < 2; ++dir)
+        m_knot[dir].assign(static_cast<std::size_t>(m_order[dir]) + m_cv_count[dir] - 2, 0.0);
     const std::size_t points = static_cast<std::size_t>(cv_count0) * cv_count1;
     m_cv.assign(points * Stride(), 0.0);
     if (m_is_rat)
@@ -156,4 +161,66 @@ ON_NurbsSurface* ON_NurbsSurface::Cast(ON_Object* object) { return dynamic_cast<
 const ON_NurbsSurface* ON_NurbsSurface::Cast(const ON_Object* object)
 {
     return dynamic_cast<const ON_NurbsSurface*>(object);
+}
+
+bool ON_NurbsSurface::Transform(const ON_Xform& xform)
+{
+    on_detail::transformControlPoints(m_cv, m_dim, m_is_rat, xform);
+    return true;
+}
+
+bool ON_NurbsSurface::GetBBox(double* boxmin, double* boxmax, bool grow) const
+{
+    // The control net holds the surface (weights are positive).
+    ON_BoundingBox box;
+    std::vector<double> point(static_cast<std::size_t>(std::max(m_dim, 3)) + 1, 0.0);
+    for (int i = 0; i < CVCount(0); ++i)
+        for (int j = 0; j < CVCount(1); ++j) {
+            if (!GetCV(i, j, ON::not_rational, point.data())) continue;
+            box.Set(ON_3dPoint(point[0], m_dim > 1 ? point[1] : 0.0, m_dim > 2 ? point[2] : 0.0), true);
+        }
+    return ON_BoundingBoxToCorners(box, boxmin, boxmax, grow);
+}
+
+bool ON_NurbsSurface::Write(ON_BinaryArchive& archive) const
+{
+    return archive.WriteInt(m_dim) && archive.WriteInt(m_is_rat ? 1 : 0) && archive.WriteInt(m_order[0]) &&
+           archive.WriteInt(m_order[1]) && archive.WriteInt(m_cv_count[0]) && archive.WriteInt(m_cv_count[1]) &&
+           on_detail::writeDoubles(archive, m_knot[0]) && on_detail::writeDoubles(archive, m_knot[1]) &&
+           on_detail::writeDoubles(archive, m_cv);
+}
+
+bool ON_NurbsSurface::Read(ON_BinaryArchive& archive)
+{
+    int dim = 0, rational = 0, order[2] = {0, 0}, count[2] = {0, 0};
+    std::vector<double> knots[2], cvs;
+    if (!archive.ReadInt(&dim) || !archive.ReadInt(&rational) || !archive.ReadInt(&order[0]) ||
+        !archive.ReadInt(&order[1]) || !archive.ReadInt(&count[0]) || !archive.ReadInt(&count[1]) ||
+        !on_detail::readDoubles(archive, knots[0]) || !on_detail::readDoubles(archive, knots[1]) ||
+        !on_detail::readDoubles(archive, cvs))
+        return false;
+    if (dim == 0 && order[0] == 0 && order[1] == 0 && count[0] == 0 && count[1] == 0 && cvs.empty() &&
+        knots[0].empty() && knots[1].empty()) {
+        *this = ON_NurbsSurface();
+        return true;
+    }
+    if (dim < 1 || (rational != 0 && rational != 1)) return false;
+    for (int dir = 0; dir < 2; ++dir)
+        if (order[dir] < 2 || count[dir] < order[dir] ||
+            knots[dir].size() != static_cast<std::size_t>(order[dir]) + count[dir] - 2)
+            return false;
+    const std::size_t stride = static_cast<std::size_t>(dim) + static_cast<std::size_t>(rational);
+    if (cvs.size() % stride != 0 ||
+        cvs.size() / stride / static_cast<std::size_t>(count[0]) != static_cast<std::size_t>(count[1]) ||
+        (cvs.size() / stride) % static_cast<std::size_t>(count[0]) != 0)
+        return false;
+    m_dim = dim;
+    m_is_rat = rational == 1;
+    for (int dir = 0; dir < 2; ++dir) {
+        m_order[dir] = order[dir];
+        m_cv_count[dir] = count[dir];
+        m_knot[dir].swap(knots[dir]);
+    }
+    m_cv.swap(cvs);
+    return true;
 }

@@ -11,6 +11,16 @@
 #include "platform/opennurbs/ON_Surface.h"
 
 class ON_NurbsSurface : public ON_Surface {
+    ON_OBJECT_DECLARE(ON_NurbsSurface);
+
+public:
+    // Moves the geometry by the transform; false, unchanged, when it cannot follow it.
+    bool Transform(const ON_Xform& xform) override;
+    bool GetBBox(double* boxmin, double* boxmax, bool grow = false) const override;
+    // The body of the object in an archive (see ON_BinaryArchive::WriteObject).
+    bool Write(ON_BinaryArchive& archive) const override;
+    bool Read(ON_BinaryArchive& archive) override;
+
 public:
     // An empty surface.
     ON_NurbsSurface();

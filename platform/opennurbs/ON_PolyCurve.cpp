@@ -1,10 +1,13 @@
 #include "platform/opennurbs/ON_PolyCurve.h"
+#include "platform/opennurbs/ON_BoundingBox.h"
 
 #include <algorithm>
 #include <cstddef>
 
 #include "platform/opennurbs/ON_NurbsCurve.h"
 #include "platform/opennurbs/nurbs_detail.h"
+
+ON_OBJECT_IMPLEMENT(ON_PolyCurve, "ON_Curve", "6A8A33CB-45FF-4D77-A982-A1E073EB3422")
 
 ON_PolyCurve::ON_PolyCurve() = default;
 
@@ -97,3 +100,55 @@ ON_Curve* ON_PolyCurve::DuplicateCurve() const { return new ON_PolyCurve(*this);
 ON_PolyCurve* ON_PolyCurve::Cast(ON_Object* object) { return dynamic_cast<ON_PolyCurve*>(object); }
 
 const ON_PolyCurve* ON_PolyCurve::Cast(const ON_Object* object) { return dynamic_cast<const ON_PolyCurve*>(object); }
+
+bool ON_PolyCurve::Transform(const ON_Xform& xform)
+{
+    // All or nothing: the segments are transformed as copies first.
+    std::vector<ON_Curve*> moved;
+    for (const ON_Curve* segment : m_segment) {
+        ON_Curve* copy = segment->DuplicateCurve();
+        if (!copy || !copy->Transform(xform)) {
+            delete copy;
+            for (ON_Curve* done : moved) delete done;
+            return false;
+        }
+        moved.push_back(copy);
+    }
+    DeleteSegments();
+    m_segment = moved;
+    return true;
+}
+
+bool ON_PolyCurve::GetBBox(double* boxmin, double* boxmax, bool grow) const
+{
+    ON_BoundingBox box;
+    for (const ON_Curve* segment : m_segment) box.Union(segment->BoundingBox());
+    return ON_BoundingBoxToCorners(box, boxmin, boxmax, grow);
+}
+
+bool ON_PolyCurve::Write(ON_BinaryArchive& archive) const
+{
+    if (!archive.WriteInt(Count())) return false;
+    for (const ON_Curve* segment : m_segment)
+        if (!archive.WriteObject(*segment)) return false;
+    return true;
+}
+
+bool ON_PolyCurve::Read(ON_BinaryArchive& archive)
+{
+    int count = 0;
+    // Every segment takes at least a chunk header.
+    if (!archive.ReadCount(&count, 8)) return false;
+    DeleteSegments();
+    for (int i = 0; i < count; ++i) {
+        ON_Object* object = nullptr;
+        if (archive.ReadObject(&object) != 1) return false;
+        ON_Curve* segment = ON_Curve::Cast(object);
+        if (!segment || segment == this) {
+            delete object;
+            return false;
+        }
+        m_segment.push_back(segment);
+    }
+    return true;
+}

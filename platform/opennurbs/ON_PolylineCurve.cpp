@@ -1,7 +1,11 @@
 #include "platform/opennurbs/ON_PolylineCurve.h"
+#include "platform/opennurbs/ON_BoundingBox.h"
+#include "platform/opennurbs/nurbs_detail.h"
 
 #include "platform/opennurbs/ON_NurbsCurve.h"
 #include "platform/opennurbs/nurbs_detail.h"
+
+ON_OBJECT_IMPLEMENT(ON_PolylineCurve, "ON_Curve", "6A78F70D-BAEB-4559-B4AF-2244639ABD43")
 
 ON_PolylineCurve::ON_PolylineCurve() = default;
 
@@ -34,3 +38,34 @@ int ON_PolylineCurve::GetNurbForm(ON_NurbsCurve& nurbs, double) const
 }
 
 ON_Curve* ON_PolylineCurve::DuplicateCurve() const { return new ON_PolylineCurve(*this); }
+
+bool ON_PolylineCurve::Transform(const ON_Xform& xform)
+{
+    for (ON_3dPoint& point : m_pline) point = xform * point;
+    return true;
+}
+
+bool ON_PolylineCurve::GetBBox(double* boxmin, double* boxmax, bool grow) const
+{
+    ON_BoundingBox box;
+    for (const ON_3dPoint& point : m_pline) box.Set(point, true);
+    return ON_BoundingBoxToCorners(box, boxmin, boxmax, grow);
+}
+
+bool ON_PolylineCurve::Write(ON_BinaryArchive& archive) const
+{
+    if (!archive.WriteInt(m_dim) || !archive.WriteInt(static_cast<int>(m_pline.size()))) return false;
+    for (const ON_3dPoint& point : m_pline)
+        if (!on_detail::writePoint(archive, point)) return false;
+    return on_detail::writeDoubles(archive, m_t);
+}
+
+bool ON_PolylineCurve::Read(ON_BinaryArchive& archive)
+{
+    int count = 0;
+    if (!archive.ReadInt(&m_dim) || (m_dim != 2 && m_dim != 3) || !archive.ReadCount(&count, 24)) return false;
+    m_pline.assign(static_cast<std::size_t>(count), ON_3dPoint());
+    for (ON_3dPoint& point : m_pline)
+        if (!on_detail::readPoint(archive, point)) return false;
+    return on_detail::readDoubles(archive, m_t);
+}

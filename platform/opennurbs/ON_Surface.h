@@ -3,10 +3,17 @@
 // and 1 (v).
 
 #include "platform/opennurbs/ON_Object.h"
+#include "platform/opennurbs/ON_Xform.h"
 
 class ON_NurbsSurface;
 
 class ON_Surface : public ON_Object {
+    ON_OBJECT_DECLARE(ON_Surface);
+
+public:
+    // A copy through DuplicateSurface.
+    ON_Object* DuplicateObject() const override;
+
 public:
     // Where a curve in the parameter plane runs along the domain's edge: the four sides by compass
     // (W u = min, S v = min, E u = max, N v = max), the two inner iso directions, or none.

@@ -66,3 +66,31 @@ bool pointsCoincide(const ON_3dPoint& a, const ON_3dPoint& b)
 }
 
 } // namespace on_detail
+
+bool on_detail::writePoint(ON_BinaryArchive& archive, const ON_3dPoint& point)
+{
+    return archive.WriteDouble(point.x) && archive.WriteDouble(point.y) && archive.WriteDouble(point.z);
+}
+
+bool on_detail::readPoint(ON_BinaryArchive& archive, ON_3dPoint& point)
+{
+    return archive.ReadDouble(&point.x) && archive.ReadDouble(&point.y) && archive.ReadDouble(&point.z);
+}
+
+bool on_detail::writeDoubles(ON_BinaryArchive& archive, const std::vector<double>& values)
+{
+    if (!archive.WriteInt(static_cast<int>(values.size()))) return false;
+    for (double value : values)
+        if (!archive.WriteDouble(value)) return false;
+    return true;
+}
+
+bool on_detail::readDoubles(ON_BinaryArchive& archive, std::vector<double>& values)
+{
+    int count = 0;
+    if (!archive.ReadCount(&count, 8)) return false;
+    values.assign(static_cast<std::size_t>(count), 0.0);
+    for (double& value : values)
+        if (!archive.ReadDouble(&value)) return false;
+    return true;
+}

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/opennurbs/ON_3dPoint.h"
+#include "platform/opennurbs/ON_BinaryArchive.h"
+#include "platform/opennurbs/ON_Xform.h"
 
 namespace on_detail {
 
@@ -55,5 +57,16 @@ bool knotsArePeriodic(int order, int cvCount, const double* knots);
 
 // True when every coordinate of a and b agrees within a relative 1e-10.
 bool pointsCoincide(const ON_3dPoint& a, const ON_3dPoint& b);
+
+// Transforms control points stored as in ON_NurbsCurve (homogeneous when rational; fewer than 3 coordinates taken
+// with the missing ones 0).
+void transformControlPoints(std::vector<double>& cv, int dimension, bool rational, const ON_Xform& xform);
+
+// A point as three doubles.
+bool writePoint(ON_BinaryArchive& archive, const ON_3dPoint& point);
+bool readPoint(ON_BinaryArchive& archive, ON_3dPoint& point);
+// Doubles with their count first; the count is checked against what remains before anything is allocated.
+bool writeDoubles(ON_BinaryArchive& archive, const std::vector<double>& values);
+bool readDoubles(ON_BinaryArchive& archive, std::vector<double>& values);
 
 } // namespace on_detail

@@ -1,0 +1,229 @@
+#include "platform/rhino/CRhinoApp.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "platform/mfc/afx_module_state.h"
+#include "platform/opennurbs/ON_BinaryArchive.h"
+#include "platform/opennurbs/ON_wString.h"
+#include "platform/rhino/CRhinoCommandTable.h"
+#include "platform/rhino/CRhinoDoc.h"
+#include "platform/rhino/CRhinoDocFile.h"
+#include "platform/rhino/CRhinoEventWatcher.h"
+#include "platform/rhino/CRhinoPlugIn.h"
+#include "platform/win32/wide_text.h"
+
+CRhinoApp& RhinoApp()
+{
+    // Never destroyed: plug-in objects and watchers may still reach it while the process ends.
+    static CRhinoApp* app = new CRhinoApp;
+    return *app;
+}
+
+CRhinoApp::CRhinoApp() : m_interface_thread(std::this_thread::get_id()), m_doc(new CRhinoDoc) {}
+
+CRhinoApp::~CRhinoApp() { delete m_doc; }
+
+CRhinoDoc* CRhinoApp::ActiveDoc() const { return m_doc; }
+
+void CRhinoApp::Print(const wchar_t* format, ...)
+{
+    if (!format) return;
+    std::va_list args;
+    va_start(args, format);
+    std::va_list again;
+    va_copy(again, args);
+    // vswprintf tells only that the buffer was short, so it grows until the text fits.
+    std::vector<wchar_t> buffer(256);
+    int written;
+    while ((written = std::vswprintf(buffer.data(), buffer.size(), format, again)) < 0 && buffer.size() < (1u << 24)) {
+        va_end(again);
+        va_copy(again, args);
+        buffer.resize(buffer.size() * 4);
+    }
+    va_end(again);
+    va_end(args);
+    if (written < 0) return;
+    const std::string text = Utf8FromWide(std::wstring(buffer.data(), static_cast<std::size_t>(written)));
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+void CRhinoApp::Print(const char* format, ...)
+{
+    if (!format) return;
+    std::va_list args;
+    va_start(args, format);
+    std::vfprintf(stdout, format, args);
+    va_end(args);
+    std::fflush(stdout);
+}
+
+int CRhinoApp::RunScript(const wchar_t* script, int)
+{
+    if (!script) return 0;
+    std::vector<std::wstring> words;
+    std::wstring word;
+    for (const wchar_t* c = script;; ++c) {
+        if (*c == 0 || *c == L' ' || *c == L'\t' || *c == L'\n' || *c == L'\r') {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+            if (*c == 0) break;
+        } else {
+            word += *c;
+        }
+    }
+    for (const std::wstring& name : words) {
+        if (name == L"!") {
+            if (m_running) m_cancel_requested = true;
+            continue;
+        }
+        const CRhinoCommand::result result = RunCommandByName(name.c_str());
+        if (result != CRhinoCommand::success) return 0;
+    }
+    return 1;
+}
+
+bool CRhinoApp::InCommand(bool) const { return m_running != nullptr; }
+
+AFX_MODULE_STATE* CRhinoApp::RhinoModuleState() const { return AfxGetAppModuleState(); }
+
+bool CRhinoApp::IsInterfaceThread() const { return std::this_thread::get_id() == m_interface_thread; }
+
+CRhinoCommand::result CRhinoApp::RunCommand(CRhinoCommand& command)
+{
+    if (!IsInterfaceThread()) return CRhinoCommand::failure;
+    if (m_running && !command.IsTransparent()) return CRhinoCommand::failure;
+    // A plug-in's command first loads its plug-in; one that failed to load leaves its commands failing.
+    if (command.PlugIn() && !CRhinoPlugInManager::Manager().EnsureLoaded(*const_cast<CRhinoPlugIn*>(command.PlugIn())))
+        return CRhinoCommand::failure;
+    CRhinoCommand* outer = m_running;
+    const bool outerCancel = m_cancel_requested;
+    m_running = &command;
+    m_cancel_requested = false;
+    const CRhinoCommandContext context(*m_doc);
+    const unsigned int undo = outer ? 0 : m_doc->BeginUndoRecord(command.EnglishCommandName());
+    RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.OnBeginCommand(command, context); });
+    CRhinoCommand::result result = m_cancel_requested ? CRhinoCommand::cancel : command.RunCommand(context);
+    if (m_cancel_requested) result = CRhinoCommand::cancel;
+    if (undo) m_doc->EndUndoRecord(undo);
+    RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.OnEndCommand(command, context, result); });
+    m_running = outer;
+    m_cancel_requested = outerCancel;
+    return result;
+}
+
+CRhinoCommand::result CRhinoApp::RunCommandByName(const wchar_t* name)
+{
+    CRhinoCommand* command = FindCommand(name);
+    if (!command) {
+        Print(L"Unknown command: %ls\n", name ? name : L"");
+        return CRhinoCommand::unknown_command;
+    }
+    return RunCommand(*command);
+}
+
+CRhinoCommand* CRhinoApp::FindCommand(const wchar_t* name) const { return CRhinoCommandTable::Table().Find(name); }
+
+CRhinoCommand* CRhinoApp::FindCommand(const ON_UUID& id) const
+{
+    CRhinoCommandTable::Table().AdmitWaiting();
+    return CRhinoCommandTable::Table().Find(id);
+}
+
+bool CRhinoApp::FileNew()
+{
+    if (!IsInterfaceThread()) return false;
+    RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.OnCloseDocument(*m_doc); });
+    m_doc->Clear();
+    RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.OnNewDocument(*m_doc); });
+    return true;
+}
+
+bool CRhinoApp::FileOpen(const wchar_t* path)
+{
+    if (!IsInterfaceThread() || !path || !path[0]) return false;
+    const std::string file = Utf8FromWide(path);
+    std::vector<unsigned char> bytes;
+    {
+        std::FILE* fp = std::fopen(file.c_str(), "rb");
+        if (!fp) {
+            Print(L"Open failed: %ls cannot be read\n", path);
+            return false;
+        }
+        unsigned char block[65536];
+        std::size_t got;
+        while ((got = std::fread(block, 1, sizeof block, fp)) > 0) bytes.insert(bytes.end(), block, block + got);
+        const bool failed = std::ferror(fp) != 0;
+        std::fclose(fp);
+        if (failed) {
+            Print(L"Open failed: %ls cannot be read\n", path);
+            return false;
+        }
+    }
+    CRhinoDocFileContents contents;
+    std::wstring error;
+    if (!RhinoReadDocumentBytes(bytes.data(), bytes.size(), contents, error)) {
+        Print(L"Open failed: %ls: %ls\n", path, error.c_str());
+        return false;
+    }
+
+    CRhinoDoc& doc = *m_doc;
+    RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.OnCloseDocument(doc); });
+    doc.Clear();
+    doc.Properties().SetUnitsAndTolerances(contents.units);
+    doc.Properties().SetRenderMeshParameters(contents.render_mesh);
+    doc.LayerTable().SetLayers(contents.layers, contents.current_layer);
+    doc.SetPathName(path);
+    doc.KeptChunks() = contents.kept_chunks;
+    doc.KeptObjects() = contents.kept_objects;
+    RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.OnBeginOpenDocument(doc, path, false, false); });
+    const bool recording = doc.EnableUndoRecording(false);
+    for (CRhinoObject*& object : contents.objects) {
+        if (doc.AddObject(object)) object = nullptr;
+    }
+    doc.EnableUndoRecording(recording);
+    CRhinoFileReadOptions options;
+    options.SetMode(1, true);
+    for (const CRhinoDocFileContents::PlugInChunk& chunk : contents.plugin_chunks) {
+        CRhinoPlugIn* plugin = CRhinoPlugInManager::Manager().Find(chunk.id);
+        if (!plugin || !CRhinoPlugInManager::Manager().EnsureLoaded(*plugin)) {
+            doc.KeptChunks().push_back(chunk.whole);
+            continue;
+        }
+        ON_BinaryArchiveBuffer archive(ON::read, chunk.body.data(), chunk.body.size());
+        archive.SetArchive3dmVersion(contents.version);
+        if (!plugin->ReadDocument(doc, archive, options))
+            Print(L"plug-in %ls: its data in %ls could not be read\n", plugin->PlugInName(), path);
+    }
+    RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.OnEndOpenDocument(doc, path, false, false); });
+    doc.ClearUndoRecords();
+    return true;
+}
+
+bool CRhinoApp::FileSave(const wchar_t* path, const CRhinoFileWriteOptions& options)
+{
+    if (!IsInterfaceThread()) return false;
+    CRhinoDoc& doc = *m_doc;
+    const std::wstring target = path && path[0] ? std::wstring(path) : doc.PathName();
+    if (target.empty()) {
+        Print(L"Save failed: the document has no file name\n");
+        return false;
+    }
+    const bool selected = options.Mode(0);
+    RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.OnBeginSaveDocument(doc, target.c_str(), selected); });
+    std::vector<unsigned char> bytes;
+    std::wstring error;
+    const bool saved = RhinoWriteDocumentBytes(doc, options, bytes, error) &&
+                       RhinoWriteFileAtomically(Utf8FromWide(target), bytes, error);
+    RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.OnEndSaveDocument(doc, target.c_str(), selected); });
+    if (!saved) {
+        Print(L"Save failed: %ls: %ls\n", target.c_str(), error.c_str());
+        return false;
+    }
+    if (!selected) doc.SetPathName(target);
+    return true;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The host application: its document, the command line's output, commands run
+// by name and the interface thread (the one that made the application).
+
+#include <thread>
+
+#include "platform/rhino/CRhinoCommand.h"
+
+struct AFX_MODULE_STATE;
+class CRhinoDoc;
+class CRhinoFileWriteOptions;
+
+class CRhinoApp {
+public:
+    CRhinoApp();
+    ~CRhinoApp();
+    CRhinoApp(const CRhinoApp&) = delete;
+    CRhinoApp& operator=(const CRhinoApp&) = delete;
+
+    // The document.
+    CRhinoDoc* ActiveDoc() const;
+    // Writes printf-style text to the command line (standard output).
+    void Print(const wchar_t* format, ...);
+    void Print(const char* format, ...);
+    // Runs the script's words one after another: each a command name, or "!" which cancels the running command.
+    // Stops at the first unknown or failing command; 1 when every word ran, else 0.
+    int RunScript(const wchar_t* script, int echo_mode = 1);
+    // True while a command runs.
+    bool InCommand(bool ignore_script_runner_commands = false) const;
+    // The host's module state.
+    AFX_MODULE_STATE* RhinoModuleState() const;
+    // True on the thread that made the application.
+    bool IsInterfaceThread() const;
+
+    // Runs the command (begin and end events, an undo record while recording is on); its result. A command
+    // that is not transparent cannot run inside another (failure); a cancel asked for meanwhile ("!") makes
+    // the result cancel.
+    CRhinoCommand::result RunCommand(CRhinoCommand& command);
+    // Runs the command of that English or local name (without regard to case); unknown_command when none.
+    CRhinoCommand::result RunCommandByName(const wchar_t* name);
+    // Looks up a command by English or local name (without regard to case), or null.
+    CRhinoCommand* FindCommand(const wchar_t* name) const;
+    // Looks up a command by id, or null.
+    CRhinoCommand* FindCommand(const ON_UUID& id) const;
+
+    // Empties the document as the New command does: OnCloseDocument, then OnNewDocument.
+    bool FileNew();
+    // Opens the document file as the Open command does: the whole file is read and checked first, and a file
+    // that cannot be read or is damaged changes nothing (false, the reason said on the command line). Then
+    // OnCloseDocument, OnBeginOpenDocument, OnAddObject per object, the plug-ins' ReadDocument (one that answers
+    // false is named on the command line and the open goes on), OnEndOpenDocument. The undo history is cleared.
+    bool FileOpen(const wchar_t* path);
+    // Saves the document to the path (its own path when null or empty) with the options, between
+    // OnBeginSaveDocument and OnEndSaveDocument, through a temporary file renamed over the old one. False, the
+    // old file unchanged and the reason said on the command line, on any failure.
+    bool FileSave(const wchar_t* path, const CRhinoFileWriteOptions& options);
+
+private:
+    std::thread::id m_interface_thread;
+    CRhinoDoc* m_doc;
+    CRhinoCommand* m_running = nullptr;
+    bool m_cancel_requested = false;
+};
+
+// The application (made on first use; that thread is the interface thread).
+CRhinoApp& RhinoApp();

@@ -1,0 +1,240 @@
+#pragma once
+// The host's document: its object table, layers, units and tolerances,
+// render mesh settings and undo history.
+//
+// Objects keep their place in the table when deleted (IsDeleted), so that undo
+// can bring them back; a replacement (a transform, a replace) is a new object
+// with the old one's id and a new serial number, and LookupObject finds the
+// live one. Undo records one step per command while recording is on; changes
+// made with recording off are not recorded and leave the history as it was.
+// Changes are made on the interface thread only: from any other thread they
+// fail (and the first such attempt says so).
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "platform/opennurbs/ON_3dmUnitsAndTolerances.h"
+#include "platform/opennurbs/ON_Xform.h"
+#include "platform/rhino/CRhinoLayerTable.h"
+#include "platform/rhino/CRhinoObject.h"
+
+class ON_Curve;
+
+// How fine render meshes of surfaces are: quads per surface direction.
+class ON_MeshParameters {
+public:
+    int m_grid_min_count = 8;
+};
+
+class CRhinoDocProperties {
+public:
+    const ON_3dmUnitsAndTolerances& UnitsAndTolerances() const { return m_units; }
+    void SetUnitsAndTolerances(const ON_3dmUnitsAndTolerances& units) { m_units = units; }
+    const ON_MeshParameters& RenderMeshParameters() const { return m_render_mesh; }
+    void SetRenderMeshParameters(const ON_MeshParameters& parameters) { m_render_mesh = parameters; }
+
+private:
+    ON_3dmUnitsAndTolerances m_units;
+    ON_MeshParameters m_render_mesh;
+};
+
+class CRhinoDoc {
+public:
+    CRhinoDoc();
+    ~CRhinoDoc();
+    CRhinoDoc(const CRhinoDoc&) = delete;
+    CRhinoDoc& operator=(const CRhinoDoc&) = delete;
+
+    // Adds the object, which the document then owns: the attributes' id is kept unless nil or used by another
+    // object, the layer index is the current layer's when outside the table, the serial number is the next.
+    // False (the caller keeps the object) for null, an object in a document, or off the interface thread.
+    bool AddObject(CRhinoObject* object, bool reference = false, bool in_history = false);
+    // Attributes for a new object: no id yet, on the current layer.
+    ON_3dmObjectAttributes DefaultAttributes() const;
+    // A new point object at the point; null off the interface thread.
+    CRhinoPointObject* AddPointObject(const ON_3dPoint& point, const ON_3dmObjectAttributes* attributes = nullptr);
+    // A new curve object holding a copy of the curve; null for a curve without a finite box.
+    CRhinoCurveObject* AddCurveObject(const ON_Curve& curve, const ON_3dmObjectAttributes* attributes = nullptr);
+    // A new mesh object holding a copy of the mesh; null for a mesh without faces or with a vertex index
+    // outside its vertices.
+    CRhinoMeshObject* AddMeshObject(const ON_Mesh& mesh, const ON_3dmObjectAttributes* attributes = nullptr);
+    // A new brep object holding a copy of the brep; null for a brep without faces or without a finite box.
+    CRhinoBrepObject* AddBrepObject(const ON_Brep& brep, const ON_3dmObjectAttributes* attributes = nullptr);
+
+    // Deletes the object (kept in the table for undo); false for an object not live in this document, one
+    // that refuses (IsDeletable), a locked one unless ignore_modes, or off the interface thread.
+    bool DeleteObject(const CRhinoObjRef& object, bool quiet = true, bool ignore_modes = false);
+    // Brings a deleted object back; false unless it is deleted in this document and its id is free.
+    bool UndeleteObject(const CRhinoObject* object);
+    // Replaces the object by the new one, which takes its id and a new serial number; the old one is deleted,
+    // user data with a copy count above 0 moves to the new one, and the new one is selected when the old one
+    // was. False (the caller keeps new_object) when either cannot take part.
+    bool ReplaceObject(const CRhinoObjRef& object, CRhinoObject* new_object);
+    // Replaces the object by a copy with the curve as its geometry.
+    bool ReplaceObject(const CRhinoObjRef& object, const ON_Curve& curve);
+    // Transforms the object: a copy with transformed geometry and user data replaces it (delete_original) or
+    // is added beside it. The new object, or null when the geometry cannot follow the transform.
+    CRhinoObject* TransformObject(const CRhinoObjRef& object, const ON_Xform& xform, bool delete_original = true,
+                                  bool ignore_modes = false, bool add_if_history = false);
+    // Transforms several objects as one change: each is replaced, then the new ones that replace selected
+    // objects are selected. The number transformed.
+    int TransformObjects(const ON_SimpleArray<const CRhinoObject*>& objects, const ON_Xform& xform);
+    // Hides the object (its attributes' mode); it is deselected first. False when it is not live here.
+    bool HideObject(const CRhinoObjRef& object, bool ignore_layer_mode = false);
+    // Shows a hidden object.
+    bool ShowObject(const CRhinoObjRef& object, bool ignore_layer_mode = false);
+    // Gives the object new attributes (its id and the layer's validity kept); false when it is not live here.
+    bool ModifyObjectAttributes(const CRhinoObjRef& object, const CRhinoObjectAttributes& attributes,
+                                bool quiet = false);
+
+    // The live object with the id, or null.
+    CRhinoObject* LookupObject(const ON_UUID& id) const;
+    // The object (live or deleted) with the serial number, or null.
+    CRhinoObject* LookupObjectByRuntimeSerialNumber(unsigned int serial_number) const;
+    // Every object of the table in add order, deleted ones included.
+    const std::vector<CRhinoObject*>& Objects() const;
+
+    // Selects (or deselects) the objects as one change: one object announces itself alone, several together.
+    // The number whose state changed.
+    int SelectObjects(const ON_SimpleArray<const CRhinoObject*>& objects, bool select = true);
+    // Selects every selectable object; the number selected.
+    int SelectAll();
+    // Deselects every object; the number deselected. Announced when any was selected.
+    int UnselectAll(bool ignore_persistent_selections = false);
+    // Asks the views to redraw (and tells the watchers).
+    void Redraw();
+
+    CRhinoDocProperties& Properties();
+    const CRhinoDocProperties& Properties() const;
+    CRhinoLayerTable& LayerTable();
+    const CRhinoLayerTable& LayerTable() const;
+
+    // Turns undo recording on or off; the previous setting.
+    bool EnableUndoRecording(bool enable = true);
+    // True while recording is on.
+    bool UndoRecordingIsEnabled() const;
+    // True while recording is on and a record is open (a command runs).
+    bool UndoRecordingIsActive() const;
+    // Opens a record (the command table does this for each command); its serial number, 0 when recording is
+    // off or one is open.
+    unsigned int BeginUndoRecord(const wchar_t* description);
+    // Closes the record; a record with no change is dropped. False for another serial number.
+    bool EndUndoRecord(unsigned int undo_record_sn);
+    // Undoes the newest record; false when there is none.
+    bool Undo();
+    // Redoes the newest undone record; false when there is none.
+    bool Redo();
+    int UndoRecordCount() const;
+    int RedoRecordCount() const;
+    void ClearUndoRecords();
+
+    // Whole chunks of the file last opened that this run cannot read (unknown sections, plug-ins not loaded),
+    // written back unchanged when the document is saved.
+    std::vector<std::vector<unsigned char>>& KeptChunks();
+    // Whole object chunks of the file last opened whose class is not registered, written back unchanged.
+    std::vector<std::vector<unsigned char>>& KeptObjects();
+    // The file the document was opened from or last saved to (empty for a new document).
+    const std::wstring& PathName() const;
+    void SetPathName(const std::wstring& path);
+
+    // Empties the document: objects, layers, units, undo, kept chunks, path (no events). New and Open call it.
+    void Clear();
+    // True on the interface thread; on others, says so (the first time) and answers false.
+    bool CanChange() const;
+
+private:
+    struct UndoAction {
+        enum Kind { added, deleted, replaced, attributes } kind;
+        CRhinoObject* object;          // added, deleted, attributes; replaced: the old object
+        CRhinoObject* new_object;      // replaced: the new object
+        CRhinoObjectAttributes before; // attributes
+        CRhinoObjectAttributes after;  // attributes
+    };
+    struct UndoRecord {
+        unsigned int serial_number = 0;
+        std::wstring description;
+        std::vector<UndoAction> actions;
+    };
+
+    bool IsLiveHere(const CRhinoObject* object) const;
+    bool Insert(CRhinoObject* object, bool keep_id);
+    // Replaces a live object by a new one (see ReplaceObject); the old object's selection state, or -1 when
+    // the replace is refused. The new object is selected afterwards when select_now is set.
+    int Replace(CRhinoObject& old_object, CRhinoObject& new_object, bool select_now);
+    // Copies onto the new object the old one's user data with a copy count above 0 that it lacks.
+    static void CarryUserData(const CRhinoObject& old_object, CRhinoObject& new_object);
+    void Record(const UndoAction& action);
+    void SwapObjects(CRhinoObject& current, CRhinoObject& restored);
+    void ApplyAttributes(CRhinoObject& object, const CRhinoObjectAttributes& attributes);
+    // Sets the object's selection state (0, 1, 2), announcing a change from or to 0 when asked; false off the
+    // interface thread.
+    bool SetSelection(const CRhinoObject& object, int state, bool announce);
+    void RunRecord(UndoRecord& record, bool undo);
+
+    std::vector<CRhinoObject*> m_objects;
+    std::vector<std::vector<unsigned char>> m_kept_chunks;
+    std::vector<std::vector<unsigned char>> m_kept_objects;
+    std::wstring m_path;
+    unsigned int m_next_serial_number = 1;
+    CRhinoDocProperties m_properties;
+    CRhinoLayerTable m_layers;
+    bool m_undo_enabled = true;
+    bool m_undoing = false;
+    UndoRecord* m_open_record = nullptr;
+    unsigned int m_next_undo_sn = 1;
+    std::vector<UndoRecord> m_undo;
+    std::vector<UndoRecord> m_redo;
+    mutable std::atomic<bool> m_said_wrong_thread{false};
+
+    friend class CRhinoObject;
+};
+
+// The box holding every object of the array (grown from box when grow is set). Boxes in a plane's frame
+// are not built: a plane makes the call fail. False when no object has a box.
+class ON_Plane;
+bool RhinoGetTightBoundingBox(const ON_SimpleArray<CRhinoObject*>& objects, ON_BoundingBox& box, bool grow = false,
+                              const ON_Plane* plane = nullptr, bool ignore = false);
+bool RhinoGetTightBoundingBox(const ON_SimpleArray<const CRhinoObject*>& objects, ON_BoundingBox& box,
+                              bool grow = false, const ON_Plane* plane = nullptr, bool ignore = false);
+
+// Walks the objects of a document that pass its filters, in add order; deleted objects never.
+class CRhinoObjectIterator {
+public:
+    enum object_state : unsigned int {
+        normal_objects = 1,
+        locked_objects = 2,
+        hidden_objects = 4,
+        normal_or_locked_objects = 3,
+        all_objects = 0xFFFFFFFF,
+    };
+    enum object_category : unsigned int {
+        active_objects = 1,
+        reference_objects = 2,
+        active_and_reference_objects = 3,
+    };
+
+    CRhinoObjectIterator(CRhinoDoc& doc, object_state state = normal_or_locked_objects,
+                         object_category category = active_objects);
+    // Only selected objects (or, false, any).
+    void EnableSelectedObjectFilter(bool enable = true);
+    // Only visible objects.
+    void EnableVisibleFilter(bool enable = true);
+    // Only objects of these kinds.
+    void SetObjectFilter(unsigned int object_types);
+    // The first object that passes, or null.
+    CRhinoObject* First();
+    // The next one, or null.
+    CRhinoObject* Next();
+
+private:
+    bool Passes(const CRhinoObject* object) const;
+
+    CRhinoDoc& m_doc;
+    object_state m_state;
+    object_category m_category;
+    bool m_selected_only = false;
+    bool m_visible_only = false;
+    unsigned int m_types = 0xFFFFFFFF;
+    std::size_t m_next = 0;
+};

@@ -1,0 +1,514 @@
+#include "platform/rhino/CRhinoDocFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/opennurbs/ON_BinaryArchive.h"
+#include "platform/opennurbs/ON_UserData.h"
+#include "platform/rhino/CRhinoPlugIn.h"
+#include "platform/win32/wide_text.h"
+
+namespace {
+
+constexpr unsigned int kStart = 0x4B440001u;
+constexpr unsigned int kProperties = 0x4B440002u;
+constexpr unsigned int kSettings = 0x4B440003u;
+constexpr unsigned int kLayers = 0x4B440004u;
+constexpr unsigned int kObjects = 0x4B440005u;
+constexpr unsigned int kObject = 0x4B440006u;
+constexpr unsigned int kUserData = 0x4B440007u;
+constexpr unsigned int kGeometry = 0x4B440008u;
+constexpr unsigned int kObjectData = 0x4B440009u;
+constexpr unsigned int kUserDataBody = 0x4B44000Au;
+constexpr unsigned int kPlugIn = 0x4B44000Bu;
+constexpr unsigned int kEnd = 0x4B44FFFFu;
+
+// User data of a class this run does not know: its stored chunk, written back as it came.
+class KeptUserData : public ON_UserData {
+public:
+    ON_Object* DuplicateObject() const override { return new KeptUserData(*this); }
+    bool Archive() const override { return true; }
+
+    std::vector<unsigned char> whole; // the USER DATA chunk as stored
+};
+
+const wchar_t* chunkName(unsigned int typecode)
+{
+    switch (typecode) {
+    case kStart: return L"start";
+    case kProperties: return L"properties";
+    case kSettings: return L"settings";
+    case kLayers: return L"layers";
+    case kObjects: return L"objects";
+    case kObject: return L"object";
+    case kUserData: return L"user data";
+    case kGeometry: return L"geometry";
+    case kObjectData: return L"object data";
+    case kUserDataBody: return L"user data body";
+    case kPlugIn: return L"plug-in";
+    case kEnd: return L"end";
+    default: return L"unknown";
+    }
+}
+
+// Reads a file front to back, remembering where it is for the error.
+class Reader {
+public:
+    Reader(const unsigned char* bytes, std::size_t size)
+        : m_bytes(bytes), m_archive(ON::read, bytes, size), m_size(size)
+    {
+    }
+
+    bool Fail(const wchar_t* what)
+    {
+        if (m_error.empty()) {
+            m_error = std::wstring(L"chunk ") + chunkName(m_chunk) + L" at byte " + std::to_wstring(m_chunk_start) +
+                      L": " + what;
+        }
+        return false;
+    }
+
+    // Enters the next chunk; its typecode; false at a damaged header.
+    bool Enter(unsigned int& typecode, std::uint64_t& start)
+    {
+        start = m_archive.CurrentPosition();
+        int length = 0;
+        if (!m_archive.BeginRead3dmChunk(&typecode, &length)) {
+            // The error names the chunk by the typecode that is there, else by the one expected.
+            m_chunk = m_expected;
+            m_chunk_start = start;
+            if (start + 4 <= m_size)
+                m_chunk = std::uint32_t(m_bytes[start]) | (std::uint32_t(m_bytes[start + 1]) << 8) |
+                          (std::uint32_t(m_bytes[start + 2]) << 16) | (std::uint32_t(m_bytes[start + 3]) << 24);
+            return Fail(L"a chunk header is cut short or its length runs past its end");
+        }
+        m_chunk = typecode;
+        m_chunk_start = start;
+        return true;
+    }
+    bool Leave() { return m_archive.EndRead3dmChunk() || Fail(L"the chunk cannot be left"); }
+    std::vector<unsigned char> Span(std::uint64_t from, std::uint64_t to) const
+    {
+        return std::vector<unsigned char>(m_bytes + from, m_bytes + to);
+    }
+
+    const unsigned char* m_bytes;
+    ON_BinaryArchiveBuffer m_archive;
+    std::size_t m_size;
+    unsigned int m_chunk = 0;
+    unsigned int m_expected = 0; // the chunk the next Enter should find, when known
+    std::uint64_t m_chunk_start = 0;
+    std::wstring m_error;
+};
+
+bool readAttributes(ON_BinaryArchive& archive, ON_3dmObjectAttributes& attributes)
+{
+    std::wstring name;
+    int layer = 0, color = 0, source = 0, mode = 0;
+    if (!archive.ReadUuid(attributes.m_uuid) || !archive.ReadString(name) || !archive.ReadInt(&layer) ||
+        !archive.ReadInt(&color) || !archive.ReadInt(&source) || !archive.ReadInt(&mode))
+        return false;
+    if (source < 0 || source > 1 || mode < 0 || mode > 2) return false;
+    attributes.m_name = name;
+    attributes.m_layer_index = layer;
+    attributes.m_color = static_cast<unsigned int>(color);
+    attributes.m_color_source = static_cast<ON_3dmObjectAttributes::color_source>(source);
+    attributes.m_mode = static_cast<ON::object_mode>(mode);
+    return true;
+}
+
+bool writeAttributes(ON_BinaryArchive& archive, const ON_3dmObjectAttributes& attributes)
+{
+    return archive.WriteUuid(attributes.m_uuid) && archive.WriteString(attributes.m_name.Text()) &&
+           archive.WriteInt(attributes.m_layer_index) && archive.WriteInt(static_cast<int>(attributes.m_color)) &&
+           archive.WriteInt(attributes.m_color_source) && archive.WriteInt(static_cast<int>(attributes.m_mode));
+}
+
+} // namespace
+
+// Reaches the object's geometry for the reader: a subclass's member geometry is read in place.
+class CRhinoDocFileAccess {
+public:
+    static ON_Object* Geometry(CRhinoObject& object) { return object.m_geometry; }
+    static void SetGeometry(CRhinoObject& object, ON_Object* geometry) { object.SetGeometry(geometry, true); }
+    static void SetAttributes(CRhinoObject& object, const ON_3dmObjectAttributes& attributes)
+    {
+        object.m_attributes = attributes;
+    }
+};
+
+CRhinoDocFileContents::~CRhinoDocFileContents()
+{
+    for (CRhinoObject* object : objects) delete object;
+}
+
+namespace {
+
+bool readObject(Reader& reader, CRhinoDocFileContents& contents, std::uint64_t objectStart)
+{
+    ON_BinaryArchive& archive = reader.m_archive;
+    ON_UUID objectClass, geometryClass;
+    ON_3dmObjectAttributes attributes;
+    if (!archive.ReadUuid(objectClass) || !readAttributes(archive, attributes) || !archive.ReadUuid(geometryClass))
+        return reader.Fail(L"the object's record is cut short or holds a bad value");
+    const ON_ClassId* objectId = ON_ClassId::ClassId(objectClass);
+    const ON_ClassId* geometryId = ON_ClassId::ClassId(geometryClass);
+    CRhinoObject* object = objectId && objectId->IsDerivedFrom(&CRhinoObject::m_CRhinoObject_class_id)
+                               ? dynamic_cast<CRhinoObject*>(objectId->Create())
+                               : nullptr;
+    if (!object || !geometryId) {
+        // A class this run does not know: the whole object goes back into the file unchanged.
+        delete object;
+        if (!archive.EndRead3dmChunk()) return reader.Fail(L"the object chunk cannot be left");
+        contents.kept_objects.push_back(reader.Span(objectStart, archive.CurrentPosition()));
+        return true;
+    }
+    contents.objects.push_back(object);
+    CRhinoDocFileAccess::SetAttributes(*object, attributes);
+
+    unsigned int typecode = 0;
+    std::uint64_t start = 0;
+    if (!reader.Enter(typecode, start)) return false;
+    if (typecode != kGeometry) return reader.Fail(L"a geometry chunk was expected");
+    ON_Object* geometry = CRhinoDocFileAccess::Geometry(*object);
+    if (!geometry || geometry->ClassId() != geometryId) {
+        geometry = geometryId->Create();
+        if (!geometry) return reader.Fail(L"the geometry's class cannot make objects");
+        CRhinoDocFileAccess::SetGeometry(*object, geometry);
+    }
+    if (!geometry->Read(archive)) return reader.Fail(L"the geometry is damaged");
+    if (!reader.Leave()) return false;
+
+    if (!reader.Enter(typecode, start)) return false;
+    if (typecode != kObjectData) return reader.Fail(L"an object data chunk was expected");
+    if (!object->Read(archive)) return reader.Fail(L"the object's data is damaged");
+    if (!reader.Leave()) return false;
+
+    int count = 0;
+    reader.m_chunk = kObject;
+    if (!archive.ReadCount(&count, 8)) return reader.Fail(L"a bad user data count");
+    for (int i = 0; i < count; ++i) {
+        if (!reader.Enter(typecode, start)) return false;
+        ON_UUID dataClass, dataId;
+        int copies = 0;
+        if (typecode != kUserData || !archive.ReadUuid(dataClass) || !archive.ReadUuid(dataId) ||
+            !archive.ReadInt(&copies))
+            return reader.Fail(L"a user data record is damaged");
+        const ON_ClassId* dataClassId = ON_ClassId::ClassId(dataClass);
+        ON_UserData* data = dataClassId ? dynamic_cast<ON_UserData*>(dataClassId->Create()) : nullptr;
+        std::uint64_t bodyStart = 0;
+        unsigned int bodyCode = 0;
+        if (!reader.Enter(bodyCode, bodyStart) || bodyCode != kUserDataBody) {
+            delete data;
+            return reader.Fail(L"a user data body chunk was expected");
+        }
+        if (data && !data->Read(archive)) {
+            delete data;
+            return reader.Fail(L"the user data is damaged");
+        }
+        if (!reader.Leave() || !reader.Leave()) {
+            delete data;
+            return false;
+        }
+        if (!data) {
+            KeptUserData* kept = new KeptUserData;
+            kept->whole = reader.Span(start, archive.CurrentPosition());
+            data = kept;
+        }
+        data->m_userdata_uuid = dataId;
+        data->m_userdata_copycount = copies;
+        if (!object->AttachUserData(data)) {
+            delete data;
+            return reader.Fail(L"two user data of one id");
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool RhinoReadDocumentBytes(const unsigned char* bytes, std::size_t size, CRhinoDocFileContents& contents,
+                            std::wstring& error)
+{
+    Reader reader(bytes, size);
+    ON_BinaryArchive& archive = reader.m_archive;
+    unsigned int typecode = 0;
+    std::uint64_t start = 0;
+    bool ended = false, settings = false, layers = false, objects = false;
+    reader.m_expected = kStart;
+    if (!reader.Enter(typecode, start) || typecode != kStart || !archive.ReadInt(&contents.version) ||
+        (contents.version != 3 && contents.version != 4) || !reader.Leave()) {
+        reader.Fail(L"not a document file (no start section of version 3 or 4)");
+        error = reader.m_error;
+        return false;
+    }
+    reader.m_expected = 0;
+    while (!ended) {
+        if (archive.CurrentPosition() >= size) {
+            reader.Fail(L"the file ends before its end chunk");
+            break;
+        }
+        if (!reader.Enter(typecode, start)) break;
+        bool ok = true;
+        switch (typecode) {
+        case kProperties: {
+            int count = 0;
+            ok = archive.ReadInt(&count) || reader.Fail(L"cut short");
+            break;
+        }
+        case kSettings: {
+            int unitSystem = 0, quads = 0;
+            ON_3dmUnitsAndTolerances& units = contents.units;
+            ok = (archive.ReadInt(&unitSystem) && archive.ReadDouble(&units.m_absolute_tolerance) &&
+                  archive.ReadDouble(&units.m_angle_tolerance) && archive.ReadDouble(&units.m_relative_tolerance) &&
+                  archive.ReadInt(&quads) && unitSystem >= 0 && unitSystem <= static_cast<int>(ON::miles) &&
+                  quads >= 1 && quads <= 1024) ||
+                 reader.Fail(L"bad units, tolerances or render mesh settings");
+            units.m_unit_system = static_cast<ON::unit_system>(unitSystem);
+            contents.render_mesh.m_grid_min_count = quads;
+            settings = true;
+            break;
+        }
+        case kLayers: {
+            int count = 0;
+            ok = (archive.ReadInt(&contents.current_layer) && archive.ReadCount(&count, 36) && count >= 1) ||
+                 reader.Fail(L"a bad layer count");
+            for (int i = 0; ok && i < count; ++i) {
+                CRhinoLayer layer;
+                std::wstring name;
+                int color = 0, visible = 0, locked = 0;
+                ok = (archive.ReadString(name) && archive.ReadUuid(layer.m_layer_id) && archive.ReadInt(&color) &&
+                      archive.ReadInt(&visible) && archive.ReadInt(&locked) && !name.empty()) ||
+                     reader.Fail(L"a layer is damaged");
+                layer.m_name = name;
+                layer.m_color = static_cast<unsigned int>(color);
+                layer.m_bVisible = visible != 0;
+                layer.m_bLocked = locked != 0;
+                layer.m_layer_index = i;
+                contents.layers.push_back(layer);
+            }
+            if (ok && (contents.current_layer < 0 || contents.current_layer >= count))
+                ok = reader.Fail(L"the current layer is not in the table");
+            layers = true;
+            break;
+        }
+        case kObjects: {
+            int count = 0;
+            ok = archive.ReadCount(&count, 8) || reader.Fail(L"a bad object count");
+            for (int i = 0; ok && i < count; ++i) {
+                unsigned int objectCode = 0;
+                std::uint64_t objectStart = 0;
+                ok = reader.Enter(objectCode, objectStart) &&
+                     (objectCode == kObject || reader.Fail(L"an object chunk was expected"));
+                const std::size_t keptBefore = contents.kept_objects.size();
+                ok = ok && readObject(reader, contents, objectStart);
+                // An object kept whole has left its chunk already.
+                if (ok && contents.kept_objects.size() == keptBefore) {
+                    reader.m_chunk = kObject;
+                    reader.m_chunk_start = objectStart;
+                    ok = reader.Leave();
+                }
+                reader.m_chunk = kObjects;
+                reader.m_chunk_start = start;
+            }
+            objects = true;
+            break;
+        }
+        case kPlugIn: {
+            CRhinoDocFileContents::PlugInChunk chunk;
+            ok = archive.ReadUuid(chunk.id) || reader.Fail(L"the plug-in id is cut short");
+            if (ok) {
+                const std::uint64_t bodyStart = archive.CurrentPosition();
+                ok = reader.Leave();
+                chunk.whole = reader.Span(start, archive.CurrentPosition());
+                chunk.body = std::vector<unsigned char>(
+                    chunk.whole.end() - static_cast<std::ptrdiff_t>(archive.CurrentPosition() - bodyStart),
+                    chunk.whole.end());
+                contents.plugin_chunks.push_back(std::move(chunk));
+            }
+            if (ok) continue; // left already
+            break;
+        }
+        case kEnd: ended = true; break;
+        default: {
+            ok = reader.Leave();
+            if (ok) contents.kept_chunks.push_back(reader.Span(start, archive.CurrentPosition()));
+            continue;
+        }
+        }
+        if (!ok) break;
+        reader.m_chunk = typecode;
+        reader.m_chunk_start = start;
+        if (!reader.Leave()) break;
+    }
+    if (reader.m_error.empty() && (!settings || !layers || !objects)) {
+        reader.m_chunk = kEnd;
+        reader.Fail(L"the settings, layer or object section is missing");
+    }
+    if (reader.m_error.empty() && archive.CurrentPosition() != size) reader.Fail(L"bytes follow the end chunk");
+    error = reader.m_error;
+    return error.empty();
+}
+
+namespace {
+
+bool writeObject(ON_BinaryArchive& archive, const CRhinoObject& object, bool geometry_only)
+{
+    const ON_Object* geometry = object.Geometry();
+    if (!geometry || !geometry->ClassId()) return false;
+    if (!archive.BeginWrite3dmChunk(kObject)) return false;
+    bool ok = archive.WriteUuid(object.ClassId()->Uuid()) && writeAttributes(archive, object.Attributes()) &&
+              archive.WriteUuid(geometry->ClassId()->Uuid());
+    ok = ok && archive.BeginWrite3dmChunk(kGeometry) && geometry->Write(archive);
+    ok = archive.EndWrite3dmChunk() && ok;
+    ok = ok && archive.BeginWrite3dmChunk(kObjectData) && object.Write(archive);
+    ok = archive.EndWrite3dmChunk() && ok;
+    std::vector<const ON_UserData*> saved;
+    if (!geometry_only)
+        for (const ON_UserData* data = object.FirstUserData(); data; data = data->Next())
+            if (data->Archive()) saved.push_back(data);
+    ok = ok && archive.WriteInt(static_cast<int>(saved.size()));
+    for (const ON_UserData* data : saved) {
+        if (!ok) break;
+        if (const KeptUserData* kept = dynamic_cast<const KeptUserData*>(data)) {
+            ok = archive.WriteChar(kept->whole.size(), kept->whole.data());
+            continue;
+        }
+        ok = archive.BeginWrite3dmChunk(kUserData) && archive.WriteUuid(data->ClassId()->Uuid()) &&
+             archive.WriteUuid(data->m_userdata_uuid) && archive.WriteInt(data->m_userdata_copycount) &&
+             archive.BeginWrite3dmChunk(kUserDataBody) && data->Write(archive);
+        ok = archive.EndWrite3dmChunk() && ok;
+        ok = archive.EndWrite3dmChunk() && ok;
+    }
+    return archive.EndWrite3dmChunk() && ok;
+}
+
+} // namespace
+
+bool RhinoWriteDocumentBytes(CRhinoDoc& doc, const CRhinoFileWriteOptions& options, std::vector<unsigned char>& bytes,
+                             std::wstring& error)
+{
+    ON_BinaryArchiveBuffer archive(ON::write);
+    const bool selectedOnly = options.Mode(0);
+    const bool geometryOnly = options.Mode(6);
+    const int version = options.Mode(7) ? 3 : 4;
+    archive.SetArchive3dmVersion(version);
+    const auto fail = [&](const wchar_t* what) {
+        error = what;
+        return false;
+    };
+    bool ok = archive.BeginWrite3dmChunk(kStart) && archive.WriteInt(version) && archive.EndWrite3dmChunk();
+    ok = ok && archive.BeginWrite3dmChunk(kProperties) && archive.WriteInt(0) && archive.EndWrite3dmChunk();
+    const ON_3dmUnitsAndTolerances& units = doc.Properties().UnitsAndTolerances();
+    ok = ok && archive.BeginWrite3dmChunk(kSettings) && archive.WriteInt(static_cast<int>(units.m_unit_system)) &&
+         archive.WriteDouble(units.m_absolute_tolerance) && archive.WriteDouble(units.m_angle_tolerance) &&
+         archive.WriteDouble(units.m_relative_tolerance) &&
+         archive.WriteInt(doc.Properties().RenderMeshParameters().m_grid_min_count) && archive.EndWrite3dmChunk();
+    const CRhinoLayerTable& layers = doc.LayerTable();
+    ok = ok && archive.BeginWrite3dmChunk(kLayers) && archive.WriteInt(layers.CurrentLayerIndex()) &&
+         archive.WriteInt(layers.LayerCount());
+    for (int i = 0; ok && i < layers.LayerCount(); ++i)
+        ok = archive.WriteString(layers[i].m_name.Text()) && archive.WriteUuid(layers[i].m_layer_id) &&
+             archive.WriteInt(static_cast<int>(layers[i].m_color)) && archive.WriteInt(layers[i].m_bVisible ? 1 : 0) &&
+             archive.WriteInt(layers[i].m_bLocked ? 1 : 0);
+    ok = ok && archive.EndWrite3dmChunk();
+    if (!ok) return fail(L"the model could not be written");
+
+    // Objects of no kind (a plug-in's phantom objects) are not saved.
+    std::vector<const CRhinoObject*> saved;
+    for (const CRhinoObject* object : doc.Objects())
+        if (!object->IsDeleted() && object->ObjectType() != ON::unknown_object_type &&
+            (!selectedOnly || object->IsSelected()))
+            saved.push_back(object);
+    const std::vector<std::vector<unsigned char>>& keptObjects = doc.KeptObjects();
+    const std::size_t keptCount = selectedOnly ? 0 : keptObjects.size();
+    ok = archive.BeginWrite3dmChunk(kObjects) && archive.WriteInt(static_cast<int>(saved.size() + keptCount));
+    for (const CRhinoObject* object : saved)
+        if (ok) ok = writeObject(archive, *object, geometryOnly);
+    for (std::size_t i = 0; ok && i < keptCount; ++i)
+        ok = archive.WriteChar(keptObjects[i].size(), keptObjects[i].data());
+    ok = archive.EndWrite3dmChunk() && ok;
+    if (!ok) return fail(L"an object could not be written");
+
+    if (!geometryOnly) {
+        for (CRhinoPlugIn* plugin : CRhinoPlugInManager::Manager().PlugIns()) {
+            if (!plugin->IsLoaded() || !plugin->CallWriteDocument(options)) continue;
+            plugin->NoteWriteOptions(options);
+            const int depth = archive.ChunkDepth();
+            if (!archive.BeginWrite3dmChunk(kPlugIn) || !archive.WriteUuid(plugin->PlugInID()))
+                return fail(L"a plug-in chunk could not be written");
+            const bool written = plugin->WriteDocument(doc, archive, options);
+            if (!written || archive.ChunkDepth() != depth + 1 || !archive.EndWrite3dmChunk()) {
+                error = std::wstring(L"plug-in ") + plugin->PlugInName() + L" failed to write its data";
+                return false;
+            }
+        }
+        for (const std::vector<unsigned char>& chunk : doc.KeptChunks())
+            if (!archive.WriteChar(chunk.size(), chunk.data())) return fail(L"a kept chunk could not be written");
+    }
+    if (!archive.BeginWrite3dmChunk(kEnd) || !archive.EndWrite3dmChunk()) return fail(L"the end could not be written");
+    bytes = archive.Bytes();
+    return true;
+}
+
+bool RhinoWriteFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes, std::wstring& error)
+{
+    const auto fail = [&](const std::string& what) {
+        std::wstring wide;
+        WideFromUtf8(what + ": " + std::strerror(errno), wide);
+        error = wide;
+        return false;
+    };
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    std::string temporary = path + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) return fail("cannot make a temporary file in " + folder);
+    // The new file gets the old one's permissions, or the usual ones for a new file.
+    struct stat old;
+    if (stat(path.c_str(), &old) == 0)
+        fchmod(fd, old.st_mode & 07777);
+    else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            if (written == 0) errno = EIO;
+            const int saved = errno;
+            close(fd);
+            unlink(temporary.c_str());
+            errno = saved;
+            return fail("cannot write " + temporary);
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    if (fsync(fd) != 0) {
+        const int saved = errno;
+        close(fd);
+        unlink(temporary.c_str());
+        errno = saved;
+        return fail("cannot sync " + temporary);
+    }
+    if (close(fd) != 0 || rename(temporary.c_str(), path.c_str()) != 0) {
+        const int saved = errno;
+        unlink(temporary.c_str());
+        errno = saved;
+        return fail("cannot replace " + path);
+    }
+    // The rename itself is made durable by syncing the folder.
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return true;
+}

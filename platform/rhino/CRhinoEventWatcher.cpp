@@ -1,0 +1,68 @@
+#include "platform/rhino/CRhinoEventWatcher.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Registration order. Only the interface thread dispatches and registers, as the document is changed there only.
+std::vector<CRhinoEventWatcher*>& watcherList()
+{
+    static std::vector<CRhinoEventWatcher*>* list = new std::vector<CRhinoEventWatcher*>;
+    return *list;
+}
+
+} // namespace
+
+ON_SimpleArray<CRhinoEventWatcher*> rhino_detail::RegisteredWatchers()
+{
+    ON_SimpleArray<CRhinoEventWatcher*> snapshot;
+    for (CRhinoEventWatcher* watcher : watcherList()) snapshot.Append(watcher);
+    return snapshot;
+}
+
+CRhinoEventWatcher::CRhinoEventWatcher() = default;
+
+CRhinoEventWatcher::~CRhinoEventWatcher() { UnRegister(); }
+
+void CRhinoEventWatcher::Register()
+{
+    if (!IsRegistered()) watcherList().push_back(this);
+}
+
+void CRhinoEventWatcher::UnRegister()
+{
+    std::vector<CRhinoEventWatcher*>& list = watcherList();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+void CRhinoEventWatcher::Enable(bool enable) { m_enabled = enable; }
+
+bool CRhinoEventWatcher::IsEnabled() const { return m_enabled; }
+
+bool CRhinoEventWatcher::IsRegistered() const
+{
+    const std::vector<CRhinoEventWatcher*>& list = watcherList();
+    return std::find(list.begin(), list.end(), this) != list.end();
+}
+
+void CRhinoEventWatcher::OnCloseDocument(CRhinoDoc&) {}
+void CRhinoEventWatcher::OnNewDocument(CRhinoDoc&) {}
+void CRhinoEventWatcher::OnBeginOpenDocument(CRhinoDoc&, const wchar_t*, bool, bool) {}
+void CRhinoEventWatcher::OnEndOpenDocument(CRhinoDoc&, const wchar_t*, bool, bool) {}
+void CRhinoEventWatcher::OnBeginSaveDocument(CRhinoDoc&, const wchar_t*, bool) {}
+void CRhinoEventWatcher::OnEndSaveDocument(CRhinoDoc&, const wchar_t*, bool) {}
+void CRhinoEventWatcher::OnBeginCommand(const CRhinoCommand&, const CRhinoCommandContext&) {}
+void CRhinoEventWatcher::OnEndCommand(const CRhinoCommand&, const CRhinoCommandContext&, CRhinoCommand::result) {}
+void CRhinoEventWatcher::OnAddObject(CRhinoDoc&, CRhinoObject&) {}
+void CRhinoEventWatcher::OnDeleteObject(CRhinoDoc&, CRhinoObject&) {}
+void CRhinoEventWatcher::OnReplaceObject(CRhinoDoc&, CRhinoObject&, CRhinoObject&) {}
+void CRhinoEventWatcher::OnUnDeleteObject(CRhinoDoc&, CRhinoObject&) {}
+void CRhinoEventWatcher::OnSelectObject(CRhinoDoc&, const CRhinoObject&) {}
+void CRhinoEventWatcher::OnSelectObjects(CRhinoDoc&, const ON_SimpleArray<const CRhinoObject*>&) {}
+void CRhinoEventWatcher::OnDeselectObject(CRhinoDoc&, const CRhinoObject&) {}
+void CRhinoEventWatcher::OnDeselectObjects(CRhinoDoc&, const ON_SimpleArray<const CRhinoObject*>&) {}
+void CRhinoEventWatcher::OnDeselectAllObjects(CRhinoDoc&, int) {}
+void CRhinoEventWatcher::OnModifyObjectAttributes(CRhinoDoc&, CRhinoObject&, const CRhinoObjectAttributes&) {}
+void CRhinoEventWatcher::LayerTableEvent(layer_event, const CRhinoLayerTable&, int, const ON_Layer*) {}
+void CRhinoEventWatcher::OnDocumentRedraw(CRhinoDoc&) {}

@@ -1,0 +1,298 @@
+// The document's object table, user data on objects, and undo per command.
+
+#include <cmath>
+
+#include "rhino_test_support.h"
+
+namespace {
+
+using rhino_test::DocumentTest;
+using rhino_test::StayingData;
+using rhino_test::TravellingData;
+using Lines = std::vector<std::string>;
+
+class Document : public DocumentTest {};
+
+TEST_F(Document, ObjectsGetIdsAndSerialNumbersInAddOrder)
+{
+    const CRhinoObject* point = doc().AddPointObject(ON_3dPoint(1, 2, 3));
+    const CRhinoObject* line = addLine(0);
+    ON_Mesh mesh;
+    mesh.m_V = {ON_3fPoint(0, 0, 0), ON_3fPoint(1, 0, 0), ON_3fPoint(0, 1, 0)};
+    ON_MeshFace face;
+    face.vi[0] = 0, face.vi[1] = 1, face.vi[2] = face.vi[3] = 2;
+    mesh.m_F = {face};
+    const CRhinoObject* meshObject = doc().AddMeshObject(mesh);
+    ASSERT_TRUE(point && line && meshObject);
+    EXPECT_EQ(point->ObjectType(), ON::point_object);
+    EXPECT_EQ(line->ObjectType(), ON::curve_object);
+    EXPECT_EQ(meshObject->ObjectType(), ON::mesh_object);
+    EXPECT_EQ(point->RuntimeSerialNumber(), 1u);
+    EXPECT_EQ(meshObject->RuntimeSerialNumber(), 3u);
+    EXPECT_FALSE(ON_UuidIsNil(line->ModelObjectId()));
+    EXPECT_NE(point->ModelObjectId(), line->ModelObjectId());
+    EXPECT_EQ(ON_UuidToString(line->ModelObjectId())[14], '4') << "a version-4 id";
+    EXPECT_EQ(doc().LookupObject(line->ModelObjectId()), line);
+    EXPECT_EQ(doc().LookupObjectByRuntimeSerialNumber(3), meshObject);
+    EXPECT_EQ(point->Document(), &doc());
+    EXPECT_EQ(point->ObjectLayer(), &doc().LayerTable()[0]);
+}
+
+TEST_F(Document, BadGeometryIsRefused)
+{
+    EXPECT_EQ(doc().AddCurveObject(ON_NurbsCurve()), nullptr) << "an empty curve has no box";
+    EXPECT_EQ(doc().AddCurveObject(ON_LineCurve(ON_3dPoint(NAN, 0, 0), ON_3dPoint(1, 0, 0))), nullptr);
+    ON_Mesh mesh;
+    mesh.m_V = {ON_3fPoint(0, 0, 0)};
+    EXPECT_EQ(doc().AddMeshObject(mesh), nullptr) << "no faces";
+    ON_MeshFace face;
+    face.vi[0] = 0, face.vi[1] = 0, face.vi[2] = face.vi[3] = 7;
+    mesh.m_F = {face};
+    EXPECT_EQ(doc().AddMeshObject(mesh), nullptr) << "a vertex index outside";
+    EXPECT_EQ(doc().AddBrepObject(ON_Brep()), nullptr);
+    EXPECT_TRUE(doc().Objects().empty());
+    EXPECT_TRUE(watcher.lines.empty());
+}
+
+TEST_F(Document, AnIdInUseIsReplacedByANewOne)
+{
+    const CRhinoObject* first = addLine(0);
+    ON_3dmObjectAttributes attributes;
+    attributes.m_uuid = first->ModelObjectId();
+    const CRhinoObject* second = doc().AddPointObject(ON_3dPoint(0, 0, 0), &attributes);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second->ModelObjectId(), first->ModelObjectId());
+}
+
+TEST_F(Document, AMovedCurveKeepsItsIdAndTakesItsUserDataAlong)
+{
+    CRhinoObject* line = const_cast<CRhinoCurveObject*>(addLine(0));
+    TravellingData* travelling = new TravellingData;
+    travelling->number = 42;
+    ASSERT_TRUE(line->AttachUserData(travelling));
+    ASSERT_TRUE(line->AttachUserData(new StayingData));
+    TravellingData duplicate;
+    EXPECT_FALSE(line->AttachUserData(&duplicate)) << "a second user data of the same id";
+
+    const ON_Xform move = ON_Xform::Translation(ON_3dPoint(0, 0, 5));
+    const CRhinoObject* moved = doc().TransformObject(line, move);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->ModelObjectId(), line->ModelObjectId());
+    EXPECT_EQ(moved->RuntimeSerialNumber(), 2u);
+    EXPECT_TRUE(line->IsDeleted());
+    EXPECT_EQ(doc().LookupObject(line->ModelObjectId()), moved);
+    EXPECT_EQ(doc().LookupObjectByRuntimeSerialNumber(1), line) << "the old object stays in the table";
+    EXPECT_DOUBLE_EQ(moved->BoundingBox().m_min.z, 5.0);
+
+    const TravellingData* carried =
+        dynamic_cast<const TravellingData*>(moved->GetUserData(travelling->m_userdata_uuid));
+    ASSERT_NE(carried, nullptr);
+    EXPECT_EQ(carried->number, 42);
+    EXPECT_TRUE(carried->m_userdata_xform == move) << "the user data saw the transform";
+    EXPECT_TRUE(travelling->m_userdata_xform.IsIdentity());
+    EXPECT_EQ(moved->GetUserData(StayingData().m_userdata_uuid), nullptr) << "copy count 0 stays behind";
+}
+
+TEST_F(Document, UndoOfAMoveBringsTheOldObjectBackAsAReplace)
+{
+    const CRhinoObject* line = addLine(0);
+    line->Select(true);
+    const CRhinoObject* moved = nullptr;
+    run(L"Move", [&](CRhinoDoc& d) {
+        moved = d.TransformObject(line, ON_Xform::Translation(ON_3dPoint(1, 0, 0)));
+        return moved ? CRhinoCommand::success : CRhinoCommand::failure;
+    });
+    ASSERT_NE(moved, nullptr);
+    const_cast<CRhinoObject*>(moved)->AttachUserData(new TravellingData);
+    watcher.lines.clear();
+
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_EQ(watcher.lines, (Lines{"replace 2>1", "delete 2", "add 1", "select 1"}));
+    EXPECT_FALSE(line->IsDeleted());
+    EXPECT_TRUE(moved->IsDeleted());
+    EXPECT_EQ(doc().LookupObject(line->ModelObjectId()), line);
+    EXPECT_NE(line->GetUserData(TravellingData().m_userdata_uuid), nullptr) << "user data already copied on";
+
+    watcher.lines.clear();
+    ASSERT_TRUE(doc().Redo());
+    EXPECT_EQ(watcher.lines, (Lines{"replace 1>2", "delete 1", "add 2", "select 2"}));
+}
+
+TEST_F(Document, ACommandIsOneUndoStep)
+{
+    run(L"ThreeLines", [&](CRhinoDoc&) {
+        for (int i = 0; i < 3; ++i)
+            if (!addLine(i)) return CRhinoCommand::failure;
+        return CRhinoCommand::success;
+    });
+    EXPECT_EQ(doc().UndoRecordCount(), 1);
+    watcher.lines.clear();
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_EQ(watcher.lines, (Lines{"delete 3", "delete 2", "delete 1"}));
+    watcher.lines.clear();
+    ASSERT_TRUE(doc().Redo());
+    EXPECT_EQ(watcher.lines, (Lines{"undelete 1", "undelete 2", "undelete 3"}));
+    EXPECT_FALSE(doc().Redo());
+}
+
+TEST_F(Document, ChangesWithRecordingOffLeaveTheHistoryAsItWas)
+{
+    const CRhinoObject* first = nullptr;
+    run(L"AddFirst",
+        [&](CRhinoDoc&) { return (first = addLine(0)) ? CRhinoCommand::success : CRhinoCommand::failure; });
+    const CRhinoObject* second = addLine(5); // outside a command: no record
+    run(L"ReplaceQuietly", [&](CRhinoDoc& d) {
+        const bool was = d.EnableUndoRecording(false);
+        const bool replaced = d.ReplaceObject(second, ON_LineCurve(ON_3dPoint(5, 1, 0), ON_3dPoint(6, 1, 0)));
+        d.EnableUndoRecording(was);
+        return replaced ? CRhinoCommand::success : CRhinoCommand::failure;
+    });
+    EXPECT_EQ(doc().UndoRecordCount(), 1) << "a command with nothing recorded leaves no record";
+    EXPECT_TRUE(second->IsDeleted());
+    watcher.lines.clear();
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_EQ(watcher.lines, Lines{"delete 1"}) << "the command before the quiet replace is undone";
+    EXPECT_TRUE(first->IsDeleted());
+    EXPECT_NE(doc().LookupObject(second->ModelObjectId()), nullptr) << "the replacement stays";
+}
+
+TEST_F(Document, AnUndoneDeleteInsideACommandComesBack)
+{
+    const CRhinoObject* line = addLine(0);
+    run(L"Delete",
+        [&](CRhinoDoc& d) { return d.DeleteObject(line) ? CRhinoCommand::success : CRhinoCommand::failure; });
+    EXPECT_TRUE(line->IsDeleted());
+    EXPECT_EQ(doc().LookupObject(line->ModelObjectId()), nullptr);
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_FALSE(line->IsDeleted());
+    EXPECT_EQ(doc().LookupObject(line->ModelObjectId()), line);
+}
+
+TEST_F(Document, NewClearsTheHistory)
+{
+    run(L"AddOne", [&](CRhinoDoc&) { return addLine(0) ? CRhinoCommand::success : CRhinoCommand::failure; });
+    ASSERT_EQ(doc().UndoRecordCount(), 1);
+    RhinoApp().FileNew();
+    EXPECT_EQ(doc().UndoRecordCount(), 0);
+    EXPECT_FALSE(doc().Undo());
+}
+
+TEST_F(Document, TheIteratorFiltersByStateSelectionAndKind)
+{
+    const CRhinoObject* a = addLine(0);
+    const CRhinoObject* b = doc().AddPointObject(ON_3dPoint(0, 0, 0));
+    const CRhinoObject* c = addLine(3);
+    const CRhinoObject* d = addLine(6);
+    doc().HideObject(c);
+    doc().DeleteObject(d);
+    b->Select(true);
+
+    const auto walk = [&](CRhinoObjectIterator& it) {
+        std::vector<const CRhinoObject*> seen;
+        for (CRhinoObject* object = it.First(); object; object = it.Next()) seen.push_back(object);
+        return seen;
+    };
+    CRhinoObjectIterator normal(doc());
+    EXPECT_EQ(walk(normal), (std::vector<const CRhinoObject*>{a, b}));
+    CRhinoObjectIterator all(doc(), CRhinoObjectIterator::all_objects);
+    EXPECT_EQ(walk(all), (std::vector<const CRhinoObject*>{a, b, c})) << "deleted objects never";
+    CRhinoObjectIterator selected(doc());
+    selected.EnableSelectedObjectFilter();
+    EXPECT_EQ(walk(selected), std::vector<const CRhinoObject*>{b});
+    CRhinoObjectIterator curves(doc(), CRhinoObjectIterator::all_objects);
+    curves.SetObjectFilter(ON::curve_object);
+    EXPECT_EQ(walk(curves), (std::vector<const CRhinoObject*>{a, c}));
+    CRhinoObjectIterator references(doc(), CRhinoObjectIterator::all_objects, CRhinoObjectIterator::reference_objects);
+    EXPECT_TRUE(walk(references).empty());
+}
+
+TEST_F(Document, TightBoxOfSeveralObjects)
+{
+    ON_SimpleArray<CRhinoObject*> objects;
+    objects.Append(const_cast<CRhinoCurveObject*>(addLine(0)));
+    objects.Append(
+        const_cast<CRhinoCurveObject*>(doc().AddCurveObject(ON_ArcCurve(ON_3dPoint(10, 0, 0), 2.0, 2.0 * M_PI))));
+    ON_BoundingBox box;
+    ASSERT_TRUE(RhinoGetTightBoundingBox(objects, box, false, nullptr, false));
+    EXPECT_NEAR(box.m_min.x, 0.0, 1e-12);
+    EXPECT_NEAR(box.m_min.y, -2.0, 1e-12);
+    EXPECT_NEAR(box.m_max.x, 12.0, 1e-12);
+    EXPECT_NEAR(box.m_max.y, 2.0, 1e-12);
+    ON_SimpleArray<CRhinoObject*> none;
+    EXPECT_FALSE(RhinoGetTightBoundingBox(none, box));
+}
+
+// A subclass holding its geometry as a member, with a box it sets itself.
+class BoxObject : public CRhinoObject {
+public:
+    BoxObject() { SetGeometry(&m_point, false); }
+    BoxObject(const BoxObject& other) : CRhinoObject(other), m_point(other.m_point) { SetGeometry(&m_point, false); }
+    ON_Object* DuplicateObject() const override { return new BoxObject(*this); }
+    ON::object_type ObjectType() const override { return ON::unknown_object_type; }
+    void SetBox(const ON_BoundingBox& box)
+    {
+        SetBoundingBox(box);
+        m_point.point = box.Center();
+    }
+    ON_Point m_point;
+};
+
+TEST_F(Document, PlugInObjectsKeepTheirGeometryAsAMember)
+{
+    BoxObject* box = new BoxObject;
+    box->SetBox(ON_BoundingBox(ON_3dPoint(0, 0, 0), ON_3dPoint(2, 4, 6)));
+    ASSERT_TRUE(doc().AddObject(box));
+    EXPECT_EQ(box->Geometry(), &box->m_point);
+    EXPECT_DOUBLE_EQ(box->BoundingBox().m_max.y, 4.0);
+    const CRhinoObject* moved = doc().TransformObject(box, ON_Xform::Translation(ON_3dPoint(1, 0, 0)));
+    ASSERT_NE(moved, nullptr);
+    const BoxObject* movedBox = dynamic_cast<const BoxObject*>(moved);
+    ASSERT_NE(movedBox, nullptr);
+    EXPECT_EQ(moved->Geometry(), &movedBox->m_point);
+    EXPECT_DOUBLE_EQ(movedBox->m_point.point.x, 2.0);
+    EXPECT_DOUBLE_EQ(moved->BoundingBox().m_max.x, 3.0);
+}
+
+TEST_F(Document, RenderMeshesOfMeshesAndUntrimmedFaces)
+{
+    ON_Brep brep;
+    ON_NurbsSurface* patch = new ON_NurbsSurface(3, false, 2, 2, 2, 2);
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) {
+            const double cv[3] = {double(i), double(j), 0.0};
+            patch->SetCV(i, j, ON::not_rational, cv);
+        }
+    for (int dir = 0; dir < 2; ++dir) {
+        patch->SetKnot(dir, 0, 0.0);
+        patch->SetKnot(dir, 1, 1.0);
+    }
+    brep.m_S.push_back(patch);
+    const ON_Surface::ISO sides[] = {ON_Surface::S_iso, ON_Surface::E_iso, ON_Surface::N_iso, ON_Surface::W_iso};
+    ON_BrepLoop loop;
+    for (int k = 0; k < 4; ++k) {
+        ON_BrepTrim trim;
+        trim.m_iso = sides[k];
+        brep.m_T.push_back(trim);
+        loop.m_ti.push_back(k);
+    }
+    brep.m_L.push_back(loop);
+    ON_BrepFace face;
+    face.m_li = {0};
+    face.m_si = 0;
+    brep.m_F.push_back(face);
+    ON_BrepFace trimmed = face;
+    trimmed.m_li = {};
+    brep.m_F.push_back(trimmed);
+
+    CRhinoBrepObject* object = doc().AddBrepObject(brep);
+    ASSERT_NE(object, nullptr);
+    ON_SimpleArray<const ON_Mesh*> meshes;
+    ASSERT_EQ(object->GetMeshes(meshes), 2) << "one mesh per face";
+    const int n = doc().Properties().RenderMeshParameters().m_grid_min_count;
+    EXPECT_EQ(meshes[0]->FaceCount(), n * n);
+    EXPECT_EQ(meshes[0]->VertexCount(), (n + 1) * (n + 1));
+    EXPECT_FLOAT_EQ(meshes[0]->m_V.back().x, 1.0f);
+    EXPECT_EQ(meshes[1]->FaceCount(), 0) << "a face that is not its whole surface";
+}
+
+} // namespace

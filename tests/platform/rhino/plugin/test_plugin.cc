@@ -1,0 +1,128 @@
+// A plug-in library for the host's tests. One source, built in variants by
+// the definitions its CMake file sets: the plug-in's id, its command's name,
+// its declared SDK version, no declaration exports, two plug-in objects, a
+// load hook that fails. It tells what happens to it through the command line.
+
+#include <cstdlib>
+
+#include "platform/rhino/rhinoSdk.h"
+
+#ifndef TEST_PLUGIN_ID
+#define TEST_PLUGIN_ID "3C7A5E21-9B4D-4F60-8E1A-2D3C4B5A6F70"
+#endif
+#ifndef TEST_COMMAND_NAME
+#define TEST_COMMAND_NAME L"TestPlugInCommand"
+#endif
+#ifndef TEST_SDK_VERSION
+#define TEST_SDK_VERSION RHINO_PLUG_IN_SDK_VERSION
+#endif
+
+#ifndef TEST_NO_EXPORTS
+extern "C" __attribute__((visibility("default"))) int RhinoPlugInSdkVersion() { return TEST_SDK_VERSION; }
+extern "C" __attribute__((visibility("default"))) int RhinoPlugInSdkServiceRelease() { return TEST_SDK_VERSION; }
+RHINO_PLUG_IN_TEXT(RhinoPlugInDeveloperOrganization, L"Test organisation")
+#endif
+
+namespace {
+
+// Saved with its object: a number.
+class TestSavedData : public ON_UserData {
+    ON_OBJECT_DECLARE(TestSavedData);
+
+public:
+    TestSavedData()
+    {
+        m_userdata_uuid = ON_UuidFromString("A1B2C3D4-E5F6-4718-8293-A4B5C6D7E8F9");
+        m_userdata_copycount = 1;
+    }
+    ON_Object* DuplicateObject() const override { return new TestSavedData(*this); }
+    bool Archive() const override { return true; }
+    bool Write(ON_BinaryArchive& archive) const override { return archive.WriteInt(number); }
+    bool Read(ON_BinaryArchive& archive) override { return archive.ReadInt(&number); }
+
+    int number = 0;
+};
+
+// Never saved.
+class TestMemoryData : public ON_UserData {
+    ON_OBJECT_DECLARE(TestMemoryData);
+
+public:
+    TestMemoryData()
+    {
+        m_userdata_uuid = ON_UuidFromString("B2C3D4E5-F6A7-4829-93A4-B5C6D7E8F9A0");
+        m_userdata_copycount = 1;
+    }
+    ON_Object* DuplicateObject() const override { return new TestMemoryData(*this); }
+};
+
+ON_OBJECT_IMPLEMENT(TestSavedData, "ON_UserData", "A1B2C3D4-E5F6-4718-8293-A4B5C6D7E8F9")
+ON_OBJECT_IMPLEMENT(TestMemoryData, "ON_UserData", "B2C3D4E5-F6A7-4829-93A4-B5C6D7E8F9A0")
+
+class TestPlugIn : public CRhinoUtilityPlugIn {
+public:
+    ON_UUID PlugInID() const override { return ON_UuidFromString(TEST_PLUGIN_ID); }
+    const wchar_t* PlugInName() const override { return L"TestPlugIn"; }
+    const wchar_t* PlugInVersion() const override { return L"1.0"; }
+    int PlugInLoadTime() override { return load_plugin_at_startup; }
+    bool OnLoadPlugIn() override
+    {
+        RhinoApp().Print(L"test plug-in %s loads from %ls with key %ls\n", TEST_PLUGIN_ID, GetPlugInFolder(),
+                         GetPlugInRegistryKey());
+#ifdef TEST_LOAD_FAILS
+        return false;
+#else
+        return CRhinoUtilityPlugIn::OnLoadPlugIn();
+#endif
+    }
+    void OnUnloadPlugIn() override { RhinoApp().Print(L"test plug-in %s unloads\n", TEST_PLUGIN_ID); }
+
+    // The document chunk: an int and a text; what the test sets before a save decides the answers.
+    bool CallWriteDocument(const CRhinoFileWriteOptions& options) override { return !options.Mode(6); }
+    // Each hook asks for a redraw, so that a watcher sees where it ran among the events. The environment
+    // variable KESTROVA_TEST_PLUGIN_FAIL_WRITE makes the write fail.
+    bool WriteDocument(CRhinoDoc& doc, ON_BinaryArchive& archive, const CRhinoFileWriteOptions&) override
+    {
+        RhinoApp().Print(L"test plug-in %s writes\n", TEST_PLUGIN_ID);
+        doc.Redraw();
+        if (std::getenv("KESTROVA_TEST_PLUGIN_FAIL_WRITE")) return false;
+        return archive.WriteInt(7) && archive.WriteString(L"chunk text");
+    }
+    bool ReadDocument(CRhinoDoc& doc, ON_BinaryArchive& archive, const CRhinoFileReadOptions& options) override
+    {
+        int number = 0;
+        std::wstring text;
+        const bool ok = archive.ReadInt(&number) && archive.ReadString(text);
+        RhinoApp().Print(L"test plug-in %s reads %d %ls%ls\n", TEST_PLUGIN_ID, number, text.c_str(),
+                         options.Mode(1) ? L" on open" : L"");
+        doc.Redraw();
+        return ok;
+    }
+};
+
+TestPlugIn thePlugIn;
+#ifdef TEST_TWO_PLUGINS
+TestPlugIn theSecondPlugIn;
+#endif
+
+// Adds a point carrying both kinds of user data.
+class TestCommand : public CRhinoCommand {
+public:
+    ON_UUID CommandUUID() override { return ON_UuidFromString(TEST_PLUGIN_ID); }
+    const wchar_t* EnglishCommandName() override { return TEST_COMMAND_NAME; }
+    result RunCommand(const CRhinoCommandContext& context) override
+    {
+        CRhinoPointObject* point = context.m_doc.AddPointObject(ON_3dPoint(1, 2, 3));
+        if (!point) return failure;
+        TestSavedData* saved = new TestSavedData;
+        saved->number = 99;
+        point->AttachUserData(saved);
+        point->AttachUserData(new TestMemoryData);
+        RhinoApp().Print(L"test command runs\n");
+        return success;
+    }
+};
+
+TestCommand theCommand;
+
+} // namespace
