@@ -3,13 +3,21 @@
 #include "kernel/heightgrid/rasterise.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "kernel/curves/seg_intersect.h"
+#include "kernel/foundation/point_math.h"
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
 
@@ -64,6 +72,130 @@ void Raise(GBuff* grid, int i, int j, double h)
     if (stored < value) stored = value;
 }
 
+// The crossings of one triangle with every scan line of one axis, as GBUFFScanTriangle finds them through
+// ISECTSegmentSegment, computed with the very same operations on the very same values (so bit for bit the same),
+// but with what depends only on the edge and on the axis worked out once per triangle rather than once per line.
+// The scan lines of an axis all share one direction, so the parallel test and the denominators are per edge.
+class AxisLineScanner {
+public:
+    // False when the scan lines have no length (one node across), where only the general path applies.
+    bool prepare(const Point3* const tri[3], const GBuff* grid, int axis)
+    {
+        Point3 start;
+        Point3 end;
+        ScanLine(grid, axis, 0, &start, &end);
+        dB_ = {end.x - start.x, end.y - start.y, 0.0};
+        const double lenB = ptLenXY(dB_);
+        if (lenB <= kIsectZero) return false;
+        axisB_ = std::fabs(dB_.x) <= kIsectZero ? 0 : std::fabs(dB_.y) <= kIsectZero ? 1 : -1;
+        for (int k = 0; k < 3; ++k) {
+            Edge& e = edges_[k];
+            e.a = tri[k];
+            e.b = tri[(k + 1) % 3];
+            const double ex = e.b->x - e.a->x;
+            const double ey = e.b->y - e.a->y;
+            e.used = !(ex * ex + ey * ey <= kMinEdge2);
+            if (!e.used) continue;
+            e.dA = {e.b->x - e.a->x, e.b->y - e.a->y, 0.0};
+            const double lenA = ptLenXY(e.dA);
+            // Edges this short were passed over above; a parallel pair never yields a crossing.
+            const double sine = (dB_.x / lenB) * (e.dA.y / lenA) - (dB_.y / lenB) * (e.dA.x / lenA);
+            if (lenA <= kIsectZero || std::fabs(sine) <= kIsectZero) {
+                e.used = false;
+                continue;
+            }
+            e.axisA = std::fabs(e.dA.x) <= kIsectZero ? 0 : std::fabs(e.dA.y) <= kIsectZero ? 1 : -1;
+            e.den = dB_.x * e.dA.y - dB_.y * e.dA.x;
+        }
+        return true;
+    }
+
+    // GBUFFScanTriangle for the scan line start..end.
+    void scan(const Point3& start, const Point3& end, double* mint, double* maxt, Point3* minpt, Point3* maxpt) const
+    {
+        *mint = DBL_MAX;
+        *maxt = -DBL_MAX;
+        for (const Edge& e : edges_) {
+            if (!e.used) continue;
+            Point3 p{};
+            double s = 0.0;
+            double t = 0.0;
+            cross(e, start, end, &p, &s, &t);
+            if (s < -kParamSlack || s > 1.0 + kParamSlack) continue;
+            p.z = e.a->z + s * (e.b->z - e.a->z);
+            if (t < *mint) {
+                *mint = t;
+                *minpt = p;
+            }
+            if (t > *maxt) {
+                *maxt = t;
+                *maxpt = p;
+            }
+        }
+    }
+
+private:
+    static constexpr double kIsectZero = 1e-14;
+    static constexpr double kIsectSnap = 2e-14;
+
+    struct Edge {
+        const Point3* a;
+        const Point3* b;
+        bool used;
+        Point3 dA;
+        int axisA; // 0: dA.x within zero, 1: dA.y within zero, -1: neither
+        double den;
+    };
+
+    static double snap(double t)
+    {
+        if (std::fabs(t) <= kIsectSnap) return 0.0;
+        if (std::fabs(1.0 - t) <= kIsectSnap) return 1.0;
+        return t;
+    }
+
+    // An end of o0..o1 on the axis-parallel line of s0..s1 becomes the crossing; true on a hit.
+    static bool endOnAxisLine(const Point3* s0, const Point3* s1, const Point3* o0, const Point3* o1, int axis,
+                              Point3* p, double* tSeg, double* tOther)
+    {
+        const int along = 1 - axis;
+        bool hit = false;
+        const Point3* ends[2] = {o0, o1};
+        for (int i = 0; i < 2; ++i) {
+            if (std::fabs((*ends[i])[axis] - (*s0)[axis]) <= kIsectSnap) {
+                *tOther = i;
+                *tSeg = ((*ends[i])[along] - (*s0)[along]) / ((*s1)[along] - (*s0)[along]);
+                *p = *ends[i];
+                hit = true;
+            }
+        }
+        return hit;
+    }
+
+    // The crossing of the edge's line with the scan line: edge parameter *s, scan-line parameter *t.
+    void cross(const Edge& e, const Point3& start, const Point3& end, Point3* p, double* s, double* t) const
+    {
+        bool hit = false;
+        if (e.axisA >= 0) hit = endOnAxisLine(e.a, e.b, &start, &end, e.axisA, p, s, t) || hit;
+        if (axisB_ >= 0) hit = endOnAxisLine(&start, &end, e.a, e.b, axisB_, p, t, s) || hit;
+        if (hit) return;
+        const double ex = start.x - e.a->x;
+        const double ey = start.y - e.a->y;
+        *s = snap((ey * dB_.x - ex * dB_.y) / e.den);
+        *t = snap((ey * e.dA.x - ex * e.dA.y) / e.den);
+        Point3 q = {e.a->x + *s * e.dA.x, e.a->y + *s * e.dA.y, 0.0};
+        if (e.b->x == e.a->x) q.x = e.a->x;
+        if (e.b->y == e.a->y) q.y = e.a->y;
+        if (end.x == start.x) q.x = start.x;
+        if (end.y == start.y) q.y = start.y;
+        *p = q;
+    }
+
+    Point3 dB_{};
+    int axisB_ = -1;
+    Edge edges_[3]{};
+};
+
 // Node window a triangle is written into: node columns i0..i1 and rows j0..j1.
 struct Window {
     int i0, i1, j0, j1;
@@ -71,7 +203,9 @@ struct Window {
 
 // Writes the triangle along scan lines of the given axis (0 columns, 1 rows), only inside the window. Every node's
 // height depends on its own scan line alone, never on the window, so split windows write what one whole one would.
-int ScanTriangle(const Point3* const tri[3], int axis, double lo, double hi, const Window& win, GBuff* grid)
+// With `prepared` the crossings come from an AxisLineScanner, else from GBUFFScanTriangle line by line.
+int ScanTriangle(const Point3* const tri[3], int axis, double lo, double hi, const Window& win, bool prepared,
+                 GBuff* grid)
 {
     const int across = 1 - axis;
     int first = 0;
@@ -81,6 +215,8 @@ int ScanTriangle(const Point3* const tri[3], int axis, double lo, double hi, con
     last = std::min(last, axis == 0 ? win.i1 : win.j1);
     const int clipLo = across == 0 ? win.i0 : win.j0;
     const int clipHi = across == 0 ? win.i1 : win.j1;
+    AxisLineScanner scanner;
+    prepared = prepared && first <= last && scanner.prepare(tri, grid, axis);
     for (int k = first; k <= last; ++k) {
         Point3 start;
         Point3 end;
@@ -89,8 +225,12 @@ int ScanTriangle(const Point3* const tri[3], int axis, double lo, double hi, con
         double maxt;
         Point3 minpt{};
         Point3 maxpt{};
-        const int status = GBUFFScanTriangle(tri, &start, &end, &mint, &maxt, &minpt, &maxpt);
-        if (status != 0) return status;
+        if (prepared) {
+            scanner.scan(start, end, &mint, &maxt, &minpt, &maxpt);
+        } else {
+            const int status = GBUFFScanTriangle(tri, &start, &end, &mint, &maxt, &minpt, &maxpt);
+            if (status != 0) return status;
+        }
         if (mint > 1.0 + kParamSlack || maxt < -kParamSlack) continue;
         const double pmin[2] = {minpt.x, minpt.y};
         const double pmax[2] = {maxpt.x, maxpt.y};
@@ -168,15 +308,15 @@ int GBUFFRasteriseTriangle(const Point3* p, const Point3* q, const Point3* r, GB
     double lo = 0.0;
     double hi = 0.0;
     const int axis = ScanAxis(tri, &lo, &hi);
-    return ScanTriangle(tri, axis, lo, hi, Window{0, grid->nx - 1, 0, grid->ny - 1}, grid);
+    return ScanTriangle(tri, axis, lo, hi, Window{0, grid->nx - 1, 0, grid->ny - 1}, false, grid);
 }
 
 // ---- Tile raster ----
 
 namespace {
 
-constexpr size_t kBatchTriangles = size_t{1} << 16; // triangles gathered before a flush
-constexpr int kMinRefresh = 16;                     // triangles scanned in a tile between refreshes of its minimum
+// Triangles gathered before a flush: enough that the threads meet seldom.
+constexpr size_t kBatchTriangles = size_t{1} << 16;
 
 // A gathered triangle with what binning and skipping need.
 struct RasterTri {
@@ -211,17 +351,50 @@ float heightBound(const Point3& a, const Point3& b, const Point3& c)
 
 } // namespace
 
+namespace {
+
+// A triangle in a strip's bin: its number in the batch and the run of tiles across the strip it is scanned in.
+struct BinItem {
+    int tri;
+    int first, last;
+};
+
+} // namespace
+
+// Bins: one per column strip (the tiles of one tile column, for triangles scanned by columns), then one per row
+// strip (for triangles scanned by rows). A thread owns a whole strip, so each scan line is crossed once; column
+// strips and row strips are never scanned at the same time.
+namespace {
+
+// Scratch of megabytes, uninitialised, in 2 MiB pages where the system has them: the first touch of a fresh 4 KiB
+// page costs tens of microseconds on a virtual machine, more than the raster spends on what the page holds.
+// Freed with std::free; null without memory.
+void* allocLarge(size_t bytes)
+{
+    constexpr size_t kHugePage = size_t{1} << 21;
+    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* block = std::aligned_alloc(kHugePage, rounded > 0 ? rounded : kHugePage);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (block) madvise(block, rounded, MADV_HUGEPAGE);
+#endif
+    return block;
+}
+
+} // namespace
+
 struct GBuffTileRaster {
-    GBuff* grid = nullptr;        // borrowed
-    int tilesX = 0;               // tiles along x (node columns)
-    int tilesY = 0;               // tiles along y (node rows)
-    std::vector<float> tileMin;   // lowest height of each tile, tile (ti, tj) at ti * tilesY + tj
-    std::vector<uint8_t> saved;   // 1 where the tile's heights are in the backup
-    std::vector<float> backup;    // the heights of saved tiles as they were; node-indexed, sized at first save
-    std::vector<RasterTri> batch; // gathered triangles
-    std::vector<int> binStart;    // per tile, its first entry in binItems; one more entry at the end
-    std::vector<int> binItems;    // triangle numbers, bin after bin
-    std::vector<int> activeTiles; // tiles with a non-empty bin
+    GBuff* grid = nullptr;         // borrowed
+    int tilesX = 0;                // tiles along x (node columns)
+    int tilesY = 0;                // tiles along y (node rows)
+    std::vector<float> tileMin;    // lowest height of each tile, tile (ti, tj) at ti * tilesY + tj
+    std::vector<uint8_t> saved;    // 1 where the tile's heights are in the backup
+    float* backup = nullptr;       // the heights of saved tiles as they were; node-indexed, made at first save; owned
+    RasterTri* batch = nullptr;    // kBatchTriangles slots; owned
+    size_t batchCount = 0;         // triangles gathered
+    std::vector<int> ranges;       // per gathered triangle: its strips and its tiles across them
+    std::vector<int> binStart;     // per bin, its first entry in binItems; one more entry at the end
+    std::vector<BinItem> binItems; // entries, bin after bin
+    std::vector<int> activeBins;   // bins with entries
 };
 
 namespace {
@@ -243,20 +416,16 @@ void saveTile(GBuffTileRaster* r, int tile)
     const Window w = tileWindow(r, tile);
     for (int i = w.i0; i <= w.i1; ++i) {
         const int at = GBUFFNodeOffset(r->grid, i, w.j0);
-        std::copy(r->grid->heights + at, r->grid->heights + at + (w.j1 - w.j0 + 1), r->backup.data() + at);
+        std::copy(r->grid->heights + at, r->grid->heights + at + (w.j1 - w.j0 + 1), r->backup + at);
     }
     r->saved[tile] = 1;
 }
 
 int ensureBackup(GBuffTileRaster* r)
 {
-    if (!r->backup.empty()) return KRT_OK;
-    try {
-        r->backup.resize(static_cast<size_t>(r->grid->nx) * r->grid->ny);
-    } catch (const std::bad_alloc&) {
-        return KRT_ERR_NOMEM;
-    }
-    return KRT_OK;
+    // Left uninitialised: only the tiles saved are ever written or read.
+    if (!r->backup) r->backup = static_cast<float*>(allocLarge(sizeof(float) * r->grid->nx * r->grid->ny));
+    return r->backup ? KRT_OK : KRT_ERR_NOMEM;
 }
 
 // Node columns or rows a triangle can write, widened by one node for crossings a rounding beyond its box.
@@ -270,47 +439,65 @@ void nodeSpan(const GBuff* grid, int axis, double lo, double hi, int* first, int
     *last = std::min(n - 1, *last + 1);
 }
 
-// Bins every gathered triangle to the tiles it can raise: counts, offsets, then entries.
+// Tile (ti, tj) of a strip (column strip for axis 0, row strip for axis 1) and a tile index across it.
+int stripTile(const GBuffTileRaster* r, int axis, int strip, int across)
+{
+    return axis == 0 ? strip * r->tilesY + across : across * r->tilesY + strip;
+}
+
+// Bins every gathered triangle to the strips of its scan axis it can raise, with the run of tiles across the strip
+// between its first and last tile not already at or above its highest corner: counts, offsets, then entries.
 int binTriangles(GBuffTileRaster* r)
 {
     const GBuff* grid = r->grid;
-    const int tiles = r->tilesX * r->tilesY;
+    const int bins = r->tilesX + r->tilesY;
     try {
-        r->binStart.assign(static_cast<size_t>(tiles) + 1, 0);
-        std::vector<int> ranges(r->batch.size() * 4);
-        for (size_t t = 0; t < r->batch.size(); ++t) {
-            const RasterTri& tri = r->batch[t];
-            const double xlo = std::min({tri.p[0].x, tri.p[1].x, tri.p[2].x});
-            const double xhi = std::max({tri.p[0].x, tri.p[1].x, tri.p[2].x});
-            const double ylo = std::min({tri.p[0].y, tri.p[1].y, tri.p[2].y});
-            const double yhi = std::max({tri.p[0].y, tri.p[1].y, tri.p[2].y});
-            int i0 = 0, i1 = -1, j0 = 0, j1 = -1;
-            nodeSpan(grid, 0, xlo, xhi, &i0, &i1);
-            nodeSpan(grid, 1, ylo, yhi, &j0, &j1);
-            int* range = &ranges[4 * t];
-            range[0] = i0 / GBUFF_RASTER_TILE;
-            range[1] = i1 < i0 ? -1 : i1 / GBUFF_RASTER_TILE;
-            range[2] = j0 / GBUFF_RASTER_TILE;
-            range[3] = j1 < j0 ? -1 : j1 / GBUFF_RASTER_TILE;
-            for (int ti = range[0]; ti <= range[1]; ++ti)
-                for (int tj = range[2]; tj <= range[3]; ++tj)
-                    if (!(tri.bound <= r->tileMin[ti * r->tilesY + tj])) ++r->binStart[ti * r->tilesY + tj + 1];
-        }
-        r->activeTiles.clear();
-        for (int tile = 0; tile < tiles; ++tile) {
-            if (r->binStart[tile + 1] > 0) r->activeTiles.push_back(tile);
-            r->binStart[tile + 1] += r->binStart[tile];
-        }
-        r->binItems.resize(static_cast<size_t>(r->binStart[tiles]));
-        std::vector<int> fill(r->binStart.begin(), r->binStart.end() - 1);
-        for (size_t t = 0; t < r->batch.size(); ++t) {
-            const RasterTri& tri = r->batch[t];
-            const int* range = &ranges[4 * t];
-            for (int ti = range[0]; ti <= range[1]; ++ti)
-                for (int tj = range[2]; tj <= range[3]; ++tj) {
-                    const int tile = ti * r->tilesY + tj;
-                    if (!(tri.bound <= r->tileMin[tile])) r->binItems[fill[tile]++] = static_cast<int>(t);
+        r->binStart.assign(static_cast<size_t>(bins) + 1, 0);
+        r->ranges.resize(r->batchCount * 4);
+        std::vector<int>& ranges = r->ranges;
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<int> fill(r->binStart.begin(), r->binStart.end() - 1);
+            for (size_t t = 0; t < r->batchCount; ++t) {
+                const RasterTri& tri = r->batch[t];
+                int* range = &ranges[4 * t];
+                if (pass == 0) {
+                    const int across = 1 - tri.axis;
+                    const double clo = std::min({tri.p[0][across], tri.p[1][across], tri.p[2][across]});
+                    const double chi = std::max({tri.p[0][across], tri.p[1][across], tri.p[2][across]});
+                    int k0 = 0, k1 = -1, n0 = 0, n1 = -1;
+                    nodeSpan(grid, tri.axis, tri.lo, tri.hi, &k0, &k1);
+                    nodeSpan(grid, across, clo, chi, &n0, &n1);
+                    range[0] = k0 / GBUFF_RASTER_TILE;
+                    range[1] = k1 < k0 ? -1 : k1 / GBUFF_RASTER_TILE;
+                    range[2] = n0 / GBUFF_RASTER_TILE;
+                    range[3] = n1 < n0 ? -1 : n1 / GBUFF_RASTER_TILE;
                 }
+                const int binBase = tri.axis == 0 ? 0 : r->tilesX;
+                for (int strip = range[0]; strip <= range[1]; ++strip) {
+                    int first = range[3] + 1;
+                    int last = range[2] - 1;
+                    for (int c = range[2]; c <= range[3]; ++c)
+                        if (!(tri.bound <= r->tileMin[stripTile(r, tri.axis, strip, c)])) {
+                            first = std::min(first, c);
+                            last = c;
+                        }
+                    if (first > last) continue;
+                    if (pass == 0) {
+                        ++r->binStart[binBase + strip + 1];
+                    } else {
+                        BinItem& item = r->binItems[fill[binBase + strip]++];
+                        item = {static_cast<int>(t), first, last};
+                    }
+                }
+            }
+            if (pass == 0) {
+                r->activeBins.clear();
+                for (int bin = 0; bin < bins; ++bin) {
+                    if (r->binStart[bin + 1] > 0) r->activeBins.push_back(bin);
+                    r->binStart[bin + 1] += r->binStart[bin];
+                }
+                r->binItems.resize(static_cast<size_t>(r->binStart[bins]));
+            }
         }
     } catch (const std::bad_alloc&) {
         return KRT_ERR_NOMEM;
@@ -318,24 +505,44 @@ int binTriangles(GBuffTileRaster* r)
     return KRT_OK;
 }
 
-// Scans the tile's bin inside the tile, skipping triangles that stay at or below the tile's lowest node.
-void scanTile(GBuffTileRaster* r, int tile)
+// Scans the bin's triangles inside its strip, each within its run of tiles; the strip's tiles are saved before
+// their first change and their minima brought up to date after.
+void scanBin(GBuffTileRaster* r, int bin)
 {
-    const Window w = tileWindow(r, tile);
-    saveTile(r, tile);
-    float low = r->tileMin[tile];
-    int sinceRefresh = 0;
-    for (int k = r->binStart[tile]; k < r->binStart[tile + 1]; ++k) {
-        const RasterTri& tri = r->batch[r->binItems[k]];
-        if (tri.bound <= low) continue;
+    const int axis = bin < r->tilesX ? 0 : 1;
+    const int strip = axis == 0 ? bin : bin - r->tilesX;
+    const int acrossNodes = axis == 0 ? r->grid->ny : r->grid->nx;
+    const int k0 = strip * GBUFF_RASTER_TILE;
+    const int k1 = std::min(k0 + GBUFF_RASTER_TILE, axis == 0 ? r->grid->nx : r->grid->ny) - 1;
+    int lowest = INT32_MAX;
+    int highest = -1;
+    for (int k = r->binStart[bin]; k < r->binStart[bin + 1]; ++k) {
+        const BinItem& item = r->binItems[k];
+        for (int c = item.first; c <= item.last; ++c) saveTile(r, stripTile(r, axis, strip, c));
+        lowest = std::min(lowest, item.first);
+        highest = std::max(highest, item.last);
+        const RasterTri& tri = r->batch[item.tri];
         const Point3* const corners[3] = {&tri.p[0], &tri.p[1], &tri.p[2]};
-        ScanTriangle(corners, tri.axis, tri.lo, tri.hi, w, r->grid);
-        if (++sinceRefresh == kMinRefresh) {
-            low = windowMin(r->grid, w);
-            sinceRefresh = 0;
-        }
+        const int n0 = item.first * GBUFF_RASTER_TILE;
+        const int n1 = std::min((item.last + 1) * GBUFF_RASTER_TILE, acrossNodes) - 1;
+        const Window w = axis == 0 ? Window{k0, k1, n0, n1} : Window{n0, n1, k0, k1};
+        ScanTriangle(corners, tri.axis, tri.lo, tri.hi, w, true, r->grid);
     }
-    r->tileMin[tile] = windowMin(r->grid, w);
+    for (int c = lowest; c <= highest; ++c) {
+        const int tile = stripTile(r, axis, strip, c);
+        r->tileMin[tile] = windowMin(r->grid, tileWindow(r, tile));
+    }
+}
+
+// Scans the bin unless an abort was asked for, now or by another strip; the abort flag is polled once per strip.
+void scanBinUnlessAborted(GBuffTileRaster* r, int bin, std::atomic<bool>* aborted)
+{
+    if (aborted->load(std::memory_order_relaxed)) return;
+    if (KRTIsAborted()) {
+        aborted->store(true, std::memory_order_relaxed);
+        return;
+    }
+    scanBin(r, bin);
 }
 
 } // namespace
@@ -354,9 +561,10 @@ int GBUFFTileRasterCreate(GBuff* grid, GBuffTileRaster** out)
     try {
         r->tileMin.resize(static_cast<size_t>(tiles));
         r->saved.assign(static_cast<size_t>(tiles), 0);
-        r->batch.reserve(kBatchTriangles);
+        r->batch = static_cast<RasterTri*>(allocLarge(sizeof(RasterTri) * kBatchTriangles));
+        if (!r->batch) throw std::bad_alloc();
     } catch (const std::bad_alloc&) {
-        delete r;
+        GBUFFTileRasterFree(&r);
         return KRT_ERR_NOMEM;
     }
 #pragma omp parallel for schedule(static)
@@ -367,7 +575,9 @@ int GBUFFTileRasterCreate(GBuff* grid, GBuffTileRaster** out)
 
 void GBUFFTileRasterFree(GBuffTileRaster** raster)
 {
-    if (!raster) return;
+    if (!raster || !*raster) return;
+    std::free((*raster)->backup);
+    std::free((*raster)->batch);
     delete *raster;
     *raster = nullptr;
 }
@@ -378,33 +588,36 @@ int GBUFFTileRasterAdd(GBuffTileRaster* raster, const Point3* p, const Point3* q
     RasterTri tri{{*p, *q, *r}, 0.0, 0.0, heightBound(*p, *q, *r), 0};
     const Point3* const corners[3] = {p, q, r};
     tri.axis = ScanAxis(corners, &tri.lo, &tri.hi);
-    raster->batch.push_back(tri); // capacity reserved at creation, kept by clear()
-    if (raster->batch.size() >= kBatchTriangles) return GBUFFTileRasterFlush(raster);
+    raster->batch[raster->batchCount++] = tri;
+    if (raster->batchCount >= kBatchTriangles) return GBUFFTileRasterFlush(raster);
     return KRT_OK;
 }
 
 int GBUFFTileRasterFlush(GBuffTileRaster* raster)
 {
     if (!raster) return KRT_ERR_ARG;
-    if (raster->batch.empty()) return KRT_OK;
+    if (raster->batchCount == 0) return KRT_OK;
     int status = ensureBackup(raster);
     if (status == KRT_OK) status = binTriangles(raster);
     if (status != KRT_OK) {
-        raster->batch.clear();
+        raster->batchCount = 0;
         return status;
     }
-    const int active = static_cast<int>(raster->activeTiles.size());
-    int aborted = 0;
-#pragma omp parallel for schedule(dynamic, 1) reduction(| : aborted)
-    for (int k = 0; k < active; ++k) {
-        if (aborted || KRTIsAborted()) {
-            aborted = 1;
-            continue;
-        }
-        scanTile(raster, raster->activeTiles[k]);
+    const auto split = std::partition_point(raster->activeBins.begin(), raster->activeBins.end(),
+                                            [raster](int bin) { return bin < raster->tilesX; });
+    const int columnBins = static_cast<int>(split - raster->activeBins.begin());
+    const int allBins = static_cast<int>(raster->activeBins.size());
+    std::atomic<bool> aborted{false};
+    // Column strips first, then row strips (the two sets share nodes): one team, the loops' barrier between them.
+#pragma omp parallel
+    {
+#pragma omp for schedule(dynamic, 1)
+        for (int k = 0; k < columnBins; ++k) scanBinUnlessAborted(raster, raster->activeBins[k], &aborted);
+#pragma omp for schedule(dynamic, 1)
+        for (int k = columnBins; k < allBins; ++k) scanBinUnlessAborted(raster, raster->activeBins[k], &aborted);
     }
-    raster->batch.clear();
-    return aborted ? KRT_ERR_ABORTED : KRT_OK;
+    raster->batchCount = 0;
+    return aborted.load() ? KRT_ERR_ABORTED : KRT_OK;
 }
 
 int GBUFFTileRasterFlatten(GBuffTileRaster* raster, float h)
@@ -436,7 +649,7 @@ int GBUFFTileRasterFlatten(GBuffTileRaster* raster, float h)
 int GBUFFTileRasterRestore(GBuffTileRaster* raster)
 {
     if (!raster) return KRT_ERR_ARG;
-    raster->batch.clear();
+    raster->batchCount = 0;
     const int tiles = raster->tilesX * raster->tilesY;
     GBuff* grid = raster->grid;
 #pragma omp parallel for schedule(static)
@@ -445,7 +658,7 @@ int GBUFFTileRasterRestore(GBuffTileRaster* raster)
         const Window w = tileWindow(raster, tile);
         for (int i = w.i0; i <= w.i1; ++i) {
             const int at = GBUFFNodeOffset(grid, i, w.j0);
-            std::copy(raster->backup.data() + at, raster->backup.data() + at + (w.j1 - w.j0 + 1), grid->heights + at);
+            std::copy(raster->backup + at, raster->backup + at + (w.j1 - w.j0 + 1), grid->heights + at);
         }
         raster->saved[tile] = 0;
         raster->tileMin[tile] = windowMin(grid, w);

@@ -8,10 +8,11 @@
 //
 // Many triangles at once go through a tile raster: the grid is cut into tiles
 // of GBUFF_RASTER_TILE x GBUFF_RASTER_TILE nodes, each keeping the lowest
-// height in it; triangles are gathered, then binned to the tiles their boxes
+// height in it; triangles are gathered, then binned to the strips of tiles
+// (a tile column, or a tile row for triangles scanned by rows) their boxes
 // touch, leaving out every tile already at or above the triangle's highest
-// corner, and the tiles are scanned in parallel, each by one thread and each
-// triangle only within the tile. A node only rises, so the heights are those
+// corner, and the strips are scanned in parallel, each by one thread and each
+// triangle only within the strip. A node only rises, so the heights are those
 // of the triangles written one by one, whatever the thread count. Tiles are
 // copied aside before their first change, so that an abort or a failure can
 // put the grid back as it was.
@@ -39,7 +40,7 @@ int GBUFFTileRasterCreate(GBuff* grid, GBuffTileRaster** out);
 void GBUFFTileRasterFree(GBuffTileRaster** raster);
 // Gathers triangle p, q, r, flushing when the batch is full; 0, KRT_ERR_ARG (null or non-finite input) or the flush's status.
 int GBUFFTileRasterAdd(GBuffTileRaster* raster, const Point3* p, const Point3* q, const Point3* r);
-// Writes every gathered triangle into the grid, tiles in parallel, polling the abort flag per tile; 0, KRT_ERR_ABORTED (the batch is dropped part written), KRT_ERR_NOMEM.
+// Writes every gathered triangle into the grid, strips of tiles in parallel, polling the abort flag per strip; 0, KRT_ERR_ABORTED (the batch is dropped part written), KRT_ERR_NOMEM.
 int GBUFFTileRasterFlush(GBuffTileRaster* raster);
 // Flushes, then sets every node without GBUFF_OUTSIDE (the grid needs flag words) to height h; 0, KRT_ERR_ARG (no flags) or the flush's status.
 int GBUFFTileRasterFlatten(GBuffTileRaster* raster, float h);
