@@ -315,8 +315,10 @@ int GBUFFRasteriseTriangle(const Point3* p, const Point3* q, const Point3* r, GB
 
 namespace {
 
-// Triangles gathered before a flush: enough that the threads meet seldom.
+// Triangles gathered before a flush: enough that the threads meet seldom. The batch starts small and doubles, so
+// that a sweep of a few triangles asks for little memory.
 constexpr size_t kBatchTriangles = size_t{1} << 16;
+constexpr size_t kFirstBatch = size_t{1} << 10;
 
 // A gathered triangle with what binning and skipping need.
 struct RasterTri {
@@ -372,6 +374,7 @@ namespace {
 void* allocLarge(size_t bytes)
 {
     constexpr size_t kHugePage = size_t{1} << 21;
+    if (bytes < kHugePage / 2) return std::malloc(bytes > 0 ? bytes : 1);
     const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
     void* block = std::aligned_alloc(kHugePage, rounded > 0 ? rounded : kHugePage);
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
@@ -389,7 +392,8 @@ struct GBuffTileRaster {
     std::vector<float> tileMin;    // lowest height of each tile, tile (ti, tj) at ti * tilesY + tj
     std::vector<uint8_t> saved;    // 1 where the tile's heights are in the backup
     float* backup = nullptr;       // the heights of saved tiles as they were; node-indexed, made at first save; owned
-    RasterTri* batch = nullptr;    // kBatchTriangles slots; owned
+    RasterTri* batch = nullptr;    // batchCapacity slots; owned
+    size_t batchCapacity = 0;      // kFirstBatch, doubling up to kBatchTriangles
     size_t batchCount = 0;         // triangles gathered
     std::vector<int> ranges;       // per gathered triangle: its strips and its tiles across them
     std::vector<int> binStart;     // per bin, its first entry in binItems; one more entry at the end
@@ -561,8 +565,9 @@ int GBUFFTileRasterCreate(GBuff* grid, GBuffTileRaster** out)
     try {
         r->tileMin.resize(static_cast<size_t>(tiles));
         r->saved.assign(static_cast<size_t>(tiles), 0);
-        r->batch = static_cast<RasterTri*>(allocLarge(sizeof(RasterTri) * kBatchTriangles));
+        r->batch = static_cast<RasterTri*>(allocLarge(sizeof(RasterTri) * kFirstBatch));
         if (!r->batch) throw std::bad_alloc();
+        r->batchCapacity = kFirstBatch;
     } catch (const std::bad_alloc&) {
         GBUFFTileRasterFree(&r);
         return KRT_ERR_NOMEM;
@@ -588,8 +593,21 @@ int GBUFFTileRasterAdd(GBuffTileRaster* raster, const Point3* p, const Point3* q
     RasterTri tri{{*p, *q, *r}, 0.0, 0.0, heightBound(*p, *q, *r), 0};
     const Point3* const corners[3] = {p, q, r};
     tri.axis = ScanAxis(corners, &tri.lo, &tri.hi);
+    if (raster->batchCount == raster->batchCapacity) {
+        if (raster->batchCapacity >= kBatchTriangles) {
+            const int status = GBUFFTileRasterFlush(raster);
+            if (status != KRT_OK) return status;
+        } else {
+            auto* grown = static_cast<RasterTri*>(allocLarge(sizeof(RasterTri) * raster->batchCapacity * 2));
+            if (!grown) return KRT_ERR_NOMEM;
+            std::copy(raster->batch, raster->batch + raster->batchCount, grown);
+            std::free(raster->batch);
+            raster->batch = grown;
+            raster->batchCapacity *= 2;
+        }
+    }
     raster->batch[raster->batchCount++] = tri;
-    if (raster->batchCount >= kBatchTriangles) return GBUFFTileRasterFlush(raster);
+    return KRT_OK;
     return KRT_OK;
 }
 

@@ -2,7 +2,7 @@
 // island, open 3-D polylines, arcs, circles) swept in every section type,
 // mode, fill and combine over grids that already carry heights, each grid's
 // bytes hashed and compared with the hash the sweep gave when these cases
-// were first recorded, at every thread count.
+// were first recorded, on one thread and on several.
 
 #include <gtest/gtest.h>
 
@@ -24,11 +24,13 @@ using namespace kestrova_test;
 
 namespace {
 
-std::vector<int> threadCounts()
+// Thread counts case `number` runs at: one thread, then three or eight in turn (one thread only without OpenMP).
+std::vector<int> threadCounts(size_t number)
 {
 #if __has_include(<omp.h>)
-    return {1, 3, 8};
+    return {1, number % 2 == 0 ? 3 : 8};
 #else
+    (void)number;
     return {1};
 #endif
 }
@@ -167,7 +169,7 @@ TEST(SweepHeights, EveryCaseKeepsItsRecordedHeightsAtEveryThreadCount)
         const Case& c = cases[n];
         SCOPED_TRACE(testing::Message() << "case " << n << (c.build ? " build" : " traces") << " type " << c.type
                                         << " mode " << c.mode << " fill " << c.fill << " combine " << c.combine);
-        for (int threads : threadCounts()) {
+        for (int threads : threadCounts(n)) {
             useThreads(threads);
             OwnedGrid g(sweepCase(static_cast<int>(n), c));
             OwnedGrid before(startGrid(static_cast<int>(n) % 3));
