@@ -351,22 +351,11 @@ float heightBound(const Point3& a, const Point3& b, const Point3& c)
     return bound >= static_cast<double>(FLT_MAX) ? HUGE_VALF : static_cast<float>(bound);
 }
 
-} // namespace
-
-namespace {
-
 // A triangle in a strip's bin: its number in the batch and the run of tiles across the strip it is scanned in.
 struct BinItem {
     int tri;
     int first, last;
 };
-
-} // namespace
-
-// Bins: one per column strip (the tiles of one tile column, for triangles scanned by columns), then one per row
-// strip (for triangles scanned by rows). A thread owns a whole strip, so each scan line is crossed once; column
-// strips and row strips are never scanned at the same time.
-namespace {
 
 // Scratch of megabytes, uninitialised, in 2 MiB pages where the system has them: the first touch of a fresh 4 KiB
 // page costs tens of microseconds on a virtual machine, more than the raster spends on what the page holds.
@@ -385,6 +374,9 @@ void* allocLarge(size_t bytes)
 
 } // namespace
 
+// Bins: one per column strip (the tiles of one tile column, for triangles scanned by columns), then one per row
+// strip (for triangles scanned by rows). A thread owns a whole strip, so each scan line is crossed once; column
+// strips and row strips are never scanned at the same time.
 struct GBuffTileRaster {
     GBuff* grid = nullptr;         // borrowed
     int tilesX = 0;                // tiles along x (node columns)
