@@ -3,10 +3,23 @@
 #include "kernel/heightgrid/rasterise.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "kernel/curves/seg_intersect.h"
+#include "kernel/foundation/point_math.h"
+#include "kernel/foundation/run_state.h"
+#include "kernel/foundation/status.h"
 
 namespace {
 
@@ -59,13 +72,151 @@ void Raise(GBuff* grid, int i, int j, double h)
     if (stored < value) stored = value;
 }
 
-// Writes the triangle along scan lines of the given axis (0 columns, 1 rows).
-int ScanTriangle(const Point3* const tri[3], int axis, double lo, double hi, GBuff* grid)
+// The crossings of one triangle with every scan line of one axis, as GBUFFScanTriangle finds them through
+// ISECTSegmentSegment, computed with the very same operations on the very same values (so bit for bit the same),
+// but with what depends only on the edge and on the axis worked out once per triangle rather than once per line.
+// The scan lines of an axis all share one direction, so the parallel test and the denominators are per edge.
+class AxisLineScanner {
+public:
+    // False when the scan lines have no length (one node across), where only the general path applies.
+    bool prepare(const Point3* const tri[3], const GBuff* grid, int axis)
+    {
+        Point3 start;
+        Point3 end;
+        ScanLine(grid, axis, 0, &start, &end);
+        dB_ = {end.x - start.x, end.y - start.y, 0.0};
+        const double lenB = ptLenXY(dB_);
+        if (lenB <= kIsectZero) return false;
+        axisB_ = std::fabs(dB_.x) <= kIsectZero ? 0 : std::fabs(dB_.y) <= kIsectZero ? 1 : -1;
+        for (int k = 0; k < 3; ++k) {
+            Edge& e = edges_[k];
+            e.a = tri[k];
+            e.b = tri[(k + 1) % 3];
+            const double ex = e.b->x - e.a->x;
+            const double ey = e.b->y - e.a->y;
+            e.used = !(ex * ex + ey * ey <= kMinEdge2);
+            if (!e.used) continue;
+            e.dA = {e.b->x - e.a->x, e.b->y - e.a->y, 0.0};
+            const double lenA = ptLenXY(e.dA);
+            // Edges this short were passed over above; a parallel pair never yields a crossing.
+            const double sine = (dB_.x / lenB) * (e.dA.y / lenA) - (dB_.y / lenB) * (e.dA.x / lenA);
+            if (lenA <= kIsectZero || std::fabs(sine) <= kIsectZero) {
+                e.used = false;
+                continue;
+            }
+            e.axisA = std::fabs(e.dA.x) <= kIsectZero ? 0 : std::fabs(e.dA.y) <= kIsectZero ? 1 : -1;
+            e.den = dB_.x * e.dA.y - dB_.y * e.dA.x;
+        }
+        return true;
+    }
+
+    // GBUFFScanTriangle for the scan line start..end.
+    void scan(const Point3& start, const Point3& end, double* mint, double* maxt, Point3* minpt, Point3* maxpt) const
+    {
+        *mint = DBL_MAX;
+        *maxt = -DBL_MAX;
+        for (const Edge& e : edges_) {
+            if (!e.used) continue;
+            Point3 p{};
+            double s = 0.0;
+            double t = 0.0;
+            cross(e, start, end, &p, &s, &t);
+            if (s < -kParamSlack || s > 1.0 + kParamSlack) continue;
+            p.z = e.a->z + s * (e.b->z - e.a->z);
+            if (t < *mint) {
+                *mint = t;
+                *minpt = p;
+            }
+            if (t > *maxt) {
+                *maxt = t;
+                *maxpt = p;
+            }
+        }
+    }
+
+private:
+    static constexpr double kIsectZero = 1e-14;
+    static constexpr double kIsectSnap = 2e-14;
+
+    struct Edge {
+        const Point3* a;
+        const Point3* b;
+        bool used;
+        Point3 dA;
+        int axisA; // 0: dA.x within zero, 1: dA.y within zero, -1: neither
+        double den;
+    };
+
+    static double snap(double t)
+    {
+        if (std::fabs(t) <= kIsectSnap) return 0.0;
+        if (std::fabs(1.0 - t) <= kIsectSnap) return 1.0;
+        return t;
+    }
+
+    // An end of o0..o1 on the axis-parallel line of s0..s1 becomes the crossing; true on a hit.
+    static bool endOnAxisLine(const Point3* s0, const Point3* s1, const Point3* o0, const Point3* o1, int axis,
+                              Point3* p, double* tSeg, double* tOther)
+    {
+        const int along = 1 - axis;
+        bool hit = false;
+        const Point3* ends[2] = {o0, o1};
+        for (int i = 0; i < 2; ++i) {
+            if (std::fabs((*ends[i])[axis] - (*s0)[axis]) <= kIsectSnap) {
+                *tOther = i;
+                *tSeg = ((*ends[i])[along] - (*s0)[along]) / ((*s1)[along] - (*s0)[along]);
+                *p = *ends[i];
+                hit = true;
+            }
+        }
+        return hit;
+    }
+
+    // The crossing of the edge's line with the scan line: edge parameter *s, scan-line parameter *t.
+    void cross(const Edge& e, const Point3& start, const Point3& end, Point3* p, double* s, double* t) const
+    {
+        bool hit = false;
+        if (e.axisA >= 0) hit = endOnAxisLine(e.a, e.b, &start, &end, e.axisA, p, s, t) || hit;
+        if (axisB_ >= 0) hit = endOnAxisLine(&start, &end, e.a, e.b, axisB_, p, t, s) || hit;
+        if (hit) return;
+        const double ex = start.x - e.a->x;
+        const double ey = start.y - e.a->y;
+        *s = snap((ey * dB_.x - ex * dB_.y) / e.den);
+        *t = snap((ey * e.dA.x - ex * e.dA.y) / e.den);
+        Point3 q = {e.a->x + *s * e.dA.x, e.a->y + *s * e.dA.y, 0.0};
+        if (e.b->x == e.a->x) q.x = e.a->x;
+        if (e.b->y == e.a->y) q.y = e.a->y;
+        if (end.x == start.x) q.x = start.x;
+        if (end.y == start.y) q.y = start.y;
+        *p = q;
+    }
+
+    Point3 dB_{};
+    int axisB_ = -1;
+    Edge edges_[3]{};
+};
+
+// Node window a triangle is written into: node columns i0..i1 and rows j0..j1.
+struct Window {
+    int i0, i1, j0, j1;
+};
+
+// Writes the triangle along scan lines of the given axis (0 columns, 1 rows), only inside the window. Every node's
+// height depends on its own scan line alone, never on the window, so split windows write what one whole one would.
+// With `prepared` the crossings come from an AxisLineScanner, else from GBUFFScanTriangle line by line.
+int ScanTriangle(const Point3* const tri[3], int axis, double lo, double hi, const Window& win, bool prepared,
+                 GBuff* grid)
 {
     const int across = 1 - axis;
     int first = 0;
     int last = -1;
     LineRange(grid, axis, lo, hi, &first, &last);
+    first = std::max(first, axis == 0 ? win.i0 : win.j0);
+    last = std::min(last, axis == 0 ? win.i1 : win.j1);
+    const int clipLo = across == 0 ? win.i0 : win.j0;
+    const int clipHi = across == 0 ? win.i1 : win.j1;
+    AxisLineScanner scanner;
+    prepared = prepared && first <= last && scanner.prepare(tri, grid, axis);
     for (int k = first; k <= last; ++k) {
         Point3 start;
         Point3 end;
@@ -74,14 +225,20 @@ int ScanTriangle(const Point3* const tri[3], int axis, double lo, double hi, GBu
         double maxt;
         Point3 minpt{};
         Point3 maxpt{};
-        const int status = GBUFFScanTriangle(tri, &start, &end, &mint, &maxt, &minpt, &maxpt);
-        if (status != 0) return status;
+        if (prepared) {
+            scanner.scan(start, end, &mint, &maxt, &minpt, &maxpt);
+        } else {
+            const int status = GBUFFScanTriangle(tri, &start, &end, &mint, &maxt, &minpt, &maxpt);
+            if (status != 0) return status;
+        }
         if (mint > 1.0 + kParamSlack || maxt < -kParamSlack) continue;
         const double pmin[2] = {minpt.x, minpt.y};
         const double pmax[2] = {maxpt.x, maxpt.y};
         int nlo = 0;
         int nhi = -1;
         GBUFFIndexRange(across, grid, pmin, pmax, &nlo, &nhi);
+        nlo = std::max(nlo, clipLo);
+        nhi = std::min(nhi, clipHi);
         const double origin = grid->range[2 * across];
         const double step = across == 0 ? grid->dx : grid->dy;
         for (int n = nlo; n <= nhi; ++n) {
@@ -93,6 +250,19 @@ int ScanTriangle(const Point3* const tri[3], int axis, double lo, double hi, GBu
         }
     }
     return 0;
+}
+
+// The scan axis of a triangle: columns (0) for triangles wider than tall, else rows (1); its extent along it.
+int ScanAxis(const Point3* const tri[3], double* lo, double* hi)
+{
+    const double xmin = std::min({tri[0]->x, tri[1]->x, tri[2]->x});
+    const double xmax = std::max({tri[0]->x, tri[1]->x, tri[2]->x});
+    const double ymin = std::min({tri[0]->y, tri[1]->y, tri[2]->y});
+    const double ymax = std::max({tri[0]->y, tri[1]->y, tri[2]->y});
+    const bool columns = ymax - ymin < xmax - xmin;
+    *lo = columns ? xmin : ymin;
+    *hi = columns ? xmax : ymax;
+    return columns ? 0 : 1;
 }
 
 } // namespace
@@ -135,10 +305,373 @@ int GBUFFRasteriseTriangle(const Point3* p, const Point3* q, const Point3* r, GB
     if (!p || !q || !r || !grid || !grid->heights || grid->nx <= 0 || grid->ny <= 0 || !(grid->cell > 0.0)) return -2;
     if (!Finite(p) || !Finite(q) || !Finite(r)) return -2;
     const Point3* const tri[3] = {p, q, r};
-    const double xmin = std::min({p->x, q->x, r->x});
-    const double xmax = std::max({p->x, q->x, r->x});
-    const double ymin = std::min({p->y, q->y, r->y});
-    const double ymax = std::max({p->y, q->y, r->y});
-    if (ymax - ymin < xmax - xmin) return ScanTriangle(tri, 0, xmin, xmax, grid);
-    return ScanTriangle(tri, 1, ymin, ymax, grid);
+    double lo = 0.0;
+    double hi = 0.0;
+    const int axis = ScanAxis(tri, &lo, &hi);
+    return ScanTriangle(tri, axis, lo, hi, Window{0, grid->nx - 1, 0, grid->ny - 1}, false, grid);
+}
+
+// ---- Tile raster ----
+
+namespace {
+
+// Triangles gathered before a flush: enough that the threads meet seldom. The batch starts small and doubles, so
+// that a sweep of a few triangles asks for little memory.
+constexpr size_t kBatchTriangles = size_t{1} << 16;
+constexpr size_t kFirstBatch = size_t{1} << 10;
+
+// A gathered triangle with what binning and skipping need.
+struct RasterTri {
+    Point3 p[3];
+    double lo, hi; // extent along the scan axis
+    float bound;   // no height the triangle writes exceeds this
+    int axis;      // scan axis (0 columns, 1 rows)
+};
+
+// Lowest height of the nodes of the window; NaN heights never rise, so they are left out (+inf when all are).
+float windowMin(const GBuff* grid, const Window& w)
+{
+    float m = HUGE_VALF;
+    for (int i = w.i0; i <= w.i1; ++i) {
+        const float* column = grid->heights + GBUFFNodeOffset(grid, i, 0);
+        for (int j = w.j0; j <= w.j1; ++j) m = column[j] < m ? column[j] : m;
+    }
+    return m;
+}
+
+// A float no written height exceeds. The edge crossings are taken at edge parameters up to 1e-14 beyond the
+// ends and every interpolation rounds; the margin covers both many times over, and a float cast never
+// passes a larger bound.
+float heightBound(const Point3& a, const Point3& b, const Point3& c)
+{
+    const double zmax = std::max({a.z, b.z, c.z});
+    const double zmin = std::min({a.z, b.z, c.z});
+    const double margin = 1e-12 * (zmax - zmin) + 1e-12 * std::max(std::fabs(zmax), std::fabs(zmin));
+    const double bound = zmax + margin;
+    return bound >= static_cast<double>(FLT_MAX) ? HUGE_VALF : static_cast<float>(bound);
+}
+
+// A triangle in a strip's bin: its number in the batch and the run of tiles across the strip it is scanned in.
+struct BinItem {
+    int tri;
+    int first, last;
+};
+
+// Scratch of megabytes, uninitialised, in 2 MiB pages where the system has them: the first touch of a fresh 4 KiB
+// page costs tens of microseconds on a virtual machine, more than the raster spends on what the page holds.
+// Freed with std::free; null without memory.
+void* allocLarge(size_t bytes)
+{
+    constexpr size_t kHugePage = size_t{1} << 21;
+    if (bytes < kHugePage / 2) return std::malloc(bytes > 0 ? bytes : 1);
+    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* block = std::aligned_alloc(kHugePage, rounded > 0 ? rounded : kHugePage);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (block) madvise(block, rounded, MADV_HUGEPAGE);
+#endif
+    return block;
+}
+
+} // namespace
+
+// Bins: one per column strip (the tiles of one tile column, for triangles scanned by columns), then one per row
+// strip (for triangles scanned by rows). A thread owns a whole strip, so each scan line is crossed once; column
+// strips and row strips are never scanned at the same time.
+struct GBuffTileRaster {
+    GBuff* grid = nullptr;         // borrowed
+    int tilesX = 0;                // tiles along x (node columns)
+    int tilesY = 0;                // tiles along y (node rows)
+    std::vector<float> tileMin;    // lowest height of each tile, tile (ti, tj) at ti * tilesY + tj
+    std::vector<uint8_t> saved;    // 1 where the tile's heights are in the backup
+    float* backup = nullptr;       // the heights of saved tiles as they were; node-indexed, made at first save; owned
+    RasterTri* batch = nullptr;    // batchCapacity slots; owned
+    size_t batchCapacity = 0;      // kFirstBatch, doubling up to kBatchTriangles
+    size_t batchCount = 0;         // triangles gathered
+    std::vector<int> ranges;       // per gathered triangle: its strips and its tiles across them
+    std::vector<int> binStart;     // per bin, its first entry in binItems; one more entry at the end
+    std::vector<BinItem> binItems; // entries, bin after bin
+    std::vector<int> activeBins;   // bins with entries
+};
+
+namespace {
+
+Window tileWindow(const GBuffTileRaster* r, int tile)
+{
+    const int ti = tile / r->tilesY;
+    const int tj = tile % r->tilesY;
+    const int i0 = ti * GBUFF_RASTER_TILE;
+    const int j0 = tj * GBUFF_RASTER_TILE;
+    return {i0, std::min(i0 + GBUFF_RASTER_TILE, r->grid->nx) - 1, j0,
+            std::min(j0 + GBUFF_RASTER_TILE, r->grid->ny) - 1};
+}
+
+// Copies the tile's heights aside before its first change; only the thread that owns the tile calls this.
+void saveTile(GBuffTileRaster* r, int tile)
+{
+    if (r->saved[tile]) return;
+    const Window w = tileWindow(r, tile);
+    for (int i = w.i0; i <= w.i1; ++i) {
+        const int at = GBUFFNodeOffset(r->grid, i, w.j0);
+        std::copy(r->grid->heights + at, r->grid->heights + at + (w.j1 - w.j0 + 1), r->backup + at);
+    }
+    r->saved[tile] = 1;
+}
+
+int ensureBackup(GBuffTileRaster* r)
+{
+    // Left uninitialised: only the tiles saved are ever written or read.
+    if (!r->backup) r->backup = static_cast<float*>(allocLarge(sizeof(float) * r->grid->nx * r->grid->ny));
+    return r->backup ? KRT_OK : KRT_ERR_NOMEM;
+}
+
+// Node columns or rows a triangle can write, widened by one node for crossings a rounding beyond its box.
+void nodeSpan(const GBuff* grid, int axis, double lo, double hi, int* first, int* last)
+{
+    const double p[2] = {lo, lo};
+    const double q[2] = {hi, hi};
+    GBUFFIndexRange(axis, grid, p, q, first, last);
+    const int n = axis == 0 ? grid->nx : grid->ny;
+    *first = std::max(0, *first - 1);
+    *last = std::min(n - 1, *last + 1);
+}
+
+// Tile (ti, tj) of a strip (column strip for axis 0, row strip for axis 1) and a tile index across it.
+int stripTile(const GBuffTileRaster* r, int axis, int strip, int across)
+{
+    return axis == 0 ? strip * r->tilesY + across : across * r->tilesY + strip;
+}
+
+// Bins every gathered triangle to the strips of its scan axis it can raise, with the run of tiles across the strip
+// between its first and last tile not already at or above its highest corner: counts, offsets, then entries.
+int binTriangles(GBuffTileRaster* r)
+{
+    const GBuff* grid = r->grid;
+    const int bins = r->tilesX + r->tilesY;
+    try {
+        r->binStart.assign(static_cast<size_t>(bins) + 1, 0);
+        r->ranges.resize(r->batchCount * 4);
+        std::vector<int>& ranges = r->ranges;
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<int> fill(r->binStart.begin(), r->binStart.end() - 1);
+            for (size_t t = 0; t < r->batchCount; ++t) {
+                const RasterTri& tri = r->batch[t];
+                int* range = &ranges[4 * t];
+                if (pass == 0) {
+                    const int across = 1 - tri.axis;
+                    const double clo = std::min({tri.p[0][across], tri.p[1][across], tri.p[2][across]});
+                    const double chi = std::max({tri.p[0][across], tri.p[1][across], tri.p[2][across]});
+                    int k0 = 0, k1 = -1, n0 = 0, n1 = -1;
+                    nodeSpan(grid, tri.axis, tri.lo, tri.hi, &k0, &k1);
+                    nodeSpan(grid, across, clo, chi, &n0, &n1);
+                    range[0] = k0 / GBUFF_RASTER_TILE;
+                    range[1] = k1 < k0 ? -1 : k1 / GBUFF_RASTER_TILE;
+                    range[2] = n0 / GBUFF_RASTER_TILE;
+                    range[3] = n1 < n0 ? -1 : n1 / GBUFF_RASTER_TILE;
+                }
+                const int binBase = tri.axis == 0 ? 0 : r->tilesX;
+                for (int strip = range[0]; strip <= range[1]; ++strip) {
+                    int first = range[3] + 1;
+                    int last = range[2] - 1;
+                    for (int c = range[2]; c <= range[3]; ++c)
+                        if (!(tri.bound <= r->tileMin[stripTile(r, tri.axis, strip, c)])) {
+                            first = std::min(first, c);
+                            last = c;
+                        }
+                    if (first > last) continue;
+                    if (pass == 0) {
+                        ++r->binStart[binBase + strip + 1];
+                    } else {
+                        BinItem& item = r->binItems[fill[binBase + strip]++];
+                        item = {static_cast<int>(t), first, last};
+                    }
+                }
+            }
+            if (pass == 0) {
+                r->activeBins.clear();
+                for (int bin = 0; bin < bins; ++bin) {
+                    if (r->binStart[bin + 1] > 0) r->activeBins.push_back(bin);
+                    r->binStart[bin + 1] += r->binStart[bin];
+                }
+                r->binItems.resize(static_cast<size_t>(r->binStart[bins]));
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return KRT_ERR_NOMEM;
+    }
+    return KRT_OK;
+}
+
+// Scans the bin's triangles inside its strip, each within its run of tiles; the strip's tiles are saved before
+// their first change and their minima brought up to date after.
+void scanBin(GBuffTileRaster* r, int bin)
+{
+    const int axis = bin < r->tilesX ? 0 : 1;
+    const int strip = axis == 0 ? bin : bin - r->tilesX;
+    const int acrossNodes = axis == 0 ? r->grid->ny : r->grid->nx;
+    const int k0 = strip * GBUFF_RASTER_TILE;
+    const int k1 = std::min(k0 + GBUFF_RASTER_TILE, axis == 0 ? r->grid->nx : r->grid->ny) - 1;
+    int lowest = INT32_MAX;
+    int highest = -1;
+    for (int k = r->binStart[bin]; k < r->binStart[bin + 1]; ++k) {
+        const BinItem& item = r->binItems[k];
+        for (int c = item.first; c <= item.last; ++c) saveTile(r, stripTile(r, axis, strip, c));
+        lowest = std::min(lowest, item.first);
+        highest = std::max(highest, item.last);
+        const RasterTri& tri = r->batch[item.tri];
+        const Point3* const corners[3] = {&tri.p[0], &tri.p[1], &tri.p[2]};
+        const int n0 = item.first * GBUFF_RASTER_TILE;
+        const int n1 = std::min((item.last + 1) * GBUFF_RASTER_TILE, acrossNodes) - 1;
+        const Window w = axis == 0 ? Window{k0, k1, n0, n1} : Window{n0, n1, k0, k1};
+        ScanTriangle(corners, tri.axis, tri.lo, tri.hi, w, true, r->grid);
+    }
+    for (int c = lowest; c <= highest; ++c) {
+        const int tile = stripTile(r, axis, strip, c);
+        r->tileMin[tile] = windowMin(r->grid, tileWindow(r, tile));
+    }
+}
+
+// Scans the bin unless an abort was asked for, now or by another strip; the abort flag is polled once per strip.
+void scanBinUnlessAborted(GBuffTileRaster* r, int bin, std::atomic<bool>* aborted)
+{
+    if (aborted->load(std::memory_order_relaxed)) return;
+    if (KRTIsAborted()) {
+        aborted->store(true, std::memory_order_relaxed);
+        return;
+    }
+    scanBin(r, bin);
+}
+
+} // namespace
+
+int GBUFFTileRasterCreate(GBuff* grid, GBuffTileRaster** out)
+{
+    if (!out) return KRT_ERR_ARG;
+    *out = nullptr;
+    if (!grid || !grid->heights || grid->nx <= 0 || grid->ny <= 0 || !(grid->cell > 0.0)) return KRT_ERR_ARG;
+    GBuffTileRaster* r = new (std::nothrow) GBuffTileRaster;
+    if (!r) return KRT_ERR_NOMEM;
+    r->grid = grid;
+    r->tilesX = (grid->nx + GBUFF_RASTER_TILE - 1) / GBUFF_RASTER_TILE;
+    r->tilesY = (grid->ny + GBUFF_RASTER_TILE - 1) / GBUFF_RASTER_TILE;
+    const int tiles = r->tilesX * r->tilesY;
+    try {
+        r->tileMin.resize(static_cast<size_t>(tiles));
+        r->saved.assign(static_cast<size_t>(tiles), 0);
+        r->batch = static_cast<RasterTri*>(allocLarge(sizeof(RasterTri) * kFirstBatch));
+        if (!r->batch) throw std::bad_alloc();
+        r->batchCapacity = kFirstBatch;
+    } catch (const std::bad_alloc&) {
+        GBUFFTileRasterFree(&r);
+        return KRT_ERR_NOMEM;
+    }
+#pragma omp parallel for schedule(static)
+    for (int tile = 0; tile < tiles; ++tile) r->tileMin[tile] = windowMin(grid, tileWindow(r, tile));
+    *out = r;
+    return KRT_OK;
+}
+
+void GBUFFTileRasterFree(GBuffTileRaster** raster)
+{
+    if (!raster || !*raster) return;
+    std::free((*raster)->backup);
+    std::free((*raster)->batch);
+    delete *raster;
+    *raster = nullptr;
+}
+
+int GBUFFTileRasterAdd(GBuffTileRaster* raster, const Point3* p, const Point3* q, const Point3* r)
+{
+    if (!raster || !p || !q || !r || !Finite(p) || !Finite(q) || !Finite(r)) return KRT_ERR_ARG;
+    RasterTri tri{{*p, *q, *r}, 0.0, 0.0, heightBound(*p, *q, *r), 0};
+    const Point3* const corners[3] = {p, q, r};
+    tri.axis = ScanAxis(corners, &tri.lo, &tri.hi);
+    if (raster->batchCount == raster->batchCapacity) {
+        if (raster->batchCapacity >= kBatchTriangles) {
+            const int status = GBUFFTileRasterFlush(raster);
+            if (status != KRT_OK) return status;
+        } else {
+            auto* grown = static_cast<RasterTri*>(allocLarge(sizeof(RasterTri) * raster->batchCapacity * 2));
+            if (!grown) return KRT_ERR_NOMEM;
+            std::copy(raster->batch, raster->batch + raster->batchCount, grown);
+            std::free(raster->batch);
+            raster->batch = grown;
+            raster->batchCapacity *= 2;
+        }
+    }
+    raster->batch[raster->batchCount++] = tri;
+    return KRT_OK;
+    return KRT_OK;
+}
+
+int GBUFFTileRasterFlush(GBuffTileRaster* raster)
+{
+    if (!raster) return KRT_ERR_ARG;
+    if (raster->batchCount == 0) return KRT_OK;
+    int status = ensureBackup(raster);
+    if (status == KRT_OK) status = binTriangles(raster);
+    if (status != KRT_OK) {
+        raster->batchCount = 0;
+        return status;
+    }
+    const auto split = std::partition_point(raster->activeBins.begin(), raster->activeBins.end(),
+                                            [raster](int bin) { return bin < raster->tilesX; });
+    const int columnBins = static_cast<int>(split - raster->activeBins.begin());
+    const int allBins = static_cast<int>(raster->activeBins.size());
+    std::atomic<bool> aborted{false};
+    // Column strips first, then row strips (the two sets share nodes): one team, the loops' barrier between them.
+#pragma omp parallel
+    {
+#pragma omp for schedule(dynamic, 1)
+        for (int k = 0; k < columnBins; ++k) scanBinUnlessAborted(raster, raster->activeBins[k], &aborted);
+#pragma omp for schedule(dynamic, 1)
+        for (int k = columnBins; k < allBins; ++k) scanBinUnlessAborted(raster, raster->activeBins[k], &aborted);
+    }
+    raster->batchCount = 0;
+    return aborted.load() ? KRT_ERR_ABORTED : KRT_OK;
+}
+
+int GBUFFTileRasterFlatten(GBuffTileRaster* raster, float h)
+{
+    if (!raster) return KRT_ERR_ARG;
+    GBuff* grid = raster->grid;
+    if (!grid->flags) return KRT_ERR_ARG;
+    int status = GBUFFTileRasterFlush(raster);
+    if (status == KRT_OK) status = ensureBackup(raster);
+    if (status != KRT_OK) return status;
+    const int tiles = raster->tilesX * raster->tilesY;
+#pragma omp parallel for schedule(static)
+    for (int tile = 0; tile < tiles; ++tile) {
+        const Window w = tileWindow(raster, tile);
+        bool changed = false;
+        for (int i = w.i0; i <= w.i1; ++i)
+            for (int j = w.j0; j <= w.j1; ++j) {
+                const int n = GBUFFNodeOffset(grid, i, j);
+                if (grid->flags[n] & GBUFF_OUTSIDE) continue;
+                if (!changed) saveTile(raster, tile);
+                changed = true;
+                grid->heights[n] = h;
+            }
+        if (changed) raster->tileMin[tile] = windowMin(grid, w);
+    }
+    return KRT_OK;
+}
+
+int GBUFFTileRasterRestore(GBuffTileRaster* raster)
+{
+    if (!raster) return KRT_ERR_ARG;
+    raster->batchCount = 0;
+    const int tiles = raster->tilesX * raster->tilesY;
+    GBuff* grid = raster->grid;
+#pragma omp parallel for schedule(static)
+    for (int tile = 0; tile < tiles; ++tile) {
+        if (!raster->saved[tile]) continue;
+        const Window w = tileWindow(raster, tile);
+        for (int i = w.i0; i <= w.i1; ++i) {
+            const int at = GBUFFNodeOffset(grid, i, w.j0);
+            std::copy(raster->backup + at, raster->backup + at + (w.j1 - w.j0 + 1), grid->heights + at);
+        }
+        raster->saved[tile] = 0;
+        raster->tileMin[tile] = windowMin(grid, w);
+    }
+    return KRT_OK;
 }

@@ -5,9 +5,26 @@
 // and exit decide the span of nodes, whose heights are interpolated between
 // the two. A node only ever rises, so many triangles leave their upper
 // envelope in the grid.
+//
+// Many triangles at once go through a tile raster: the grid is cut into tiles
+// of GBUFF_RASTER_TILE x GBUFF_RASTER_TILE nodes, each keeping the lowest
+// height in it; triangles are gathered, then binned to the strips of tiles
+// (a tile column, or a tile row for triangles scanned by rows) their boxes
+// touch, leaving out every tile already at or above the triangle's highest
+// corner, and the strips are scanned in parallel, each by one thread and each
+// triangle only within the strip. A node only rises, so the heights are those
+// of the triangles written one by one, whatever the thread count. Tiles are
+// copied aside before their first change, so that an abort or a failure can
+// put the grid back as it was.
 
 #include "kernel/foundation/types.h"
 #include "kernel/heightgrid/gbuff.h"
+
+// Side of a raster tile, in nodes.
+constexpr int GBUFF_RASTER_TILE = 16;
+
+// Triangles gathered for a grid, its tile minima and the copies of changed tiles; made by GBUFFTileRasterCreate.
+struct GBuffTileRaster;
 
 // ---- Rasterising ----
 // Raises the nodes under triangle p, q, r to its height there; 0, KRT_ERR_ARG (null or non-finite input), or a crossing's status.
@@ -15,3 +32,17 @@ int GBUFFRasteriseTriangle(const Point3* p, const Point3* q, const Point3* r, GB
 // Crossings of the triangle's edges with the carrier line of start..end: smallest and largest line parameter and points; 0 or the last segment test's status.
 int GBUFFScanTriangle(const Point3* const triangle[3], const Point3* start, const Point3* end, double* mint,
                       double* maxt, Point3* minpt, Point3* maxpt);
+
+// ---- Tile raster ----
+// *out = a new tile raster over the grid (borrowed; only the raster changes its heights until freed); 0, KRT_ERR_ARG (no heights or nodes), KRT_ERR_NOMEM.
+int GBUFFTileRasterCreate(GBuff* grid, GBuffTileRaster** out);
+// Frees the raster and nulls the pointer; triangles not flushed are dropped, the grid keeps its heights.
+void GBUFFTileRasterFree(GBuffTileRaster** raster);
+// Gathers triangle p, q, r, flushing when the batch is full; 0, KRT_ERR_ARG (null or non-finite input) or the flush's status.
+int GBUFFTileRasterAdd(GBuffTileRaster* raster, const Point3* p, const Point3* q, const Point3* r);
+// Writes every gathered triangle into the grid, strips of tiles in parallel, polling the abort flag per strip; 0, KRT_ERR_ABORTED (the batch is dropped part written), KRT_ERR_NOMEM.
+int GBUFFTileRasterFlush(GBuffTileRaster* raster);
+// Flushes, then sets every node without GBUFF_OUTSIDE (the grid needs flag words) to height h; 0, KRT_ERR_ARG (no flags) or the flush's status.
+int GBUFFTileRasterFlatten(GBuffTileRaster* raster, float h);
+// Puts back the heights every changed tile had when the raster was made; drops the batch; 0.
+int GBUFFTileRasterRestore(GBuffTileRaster* raster);

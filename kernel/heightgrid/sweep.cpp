@@ -71,22 +71,84 @@ Point3 turnedDirection(const Point3& d1, const Point3& par, double t)
     return {c * d1.x + s * side.x + par.x, c * d1.y + s * side.y + par.y, c * d1.z + s * side.z + par.z};
 }
 
-int rasteriseBand(const SweepPlaced& c1, const SweepPlaced& c2, GBuff* grid)
+// Where the swept triangles go: the tile raster of a whole sweep, else straight into the grid.
+struct Sink {
+    GBuff* grid;
+    GBuffTileRaster* raster; // null: each triangle is written at once
+};
+
+int emit(const Sink& sink, const Point3& p, const Point3& q, const Point3& r)
+{
+    if (sink.raster) return GBUFFTileRasterAdd(sink.raster, &p, &q, &r);
+    return GBUFFRasteriseTriangle(&p, &q, &r, sink.grid);
+}
+
+int rasteriseBand(const SweepPlaced& c1, const SweepPlaced& c2, const Sink& sink)
 {
     const int n = c1.count;
     for (int i = 1; i < n; ++i) {
         const Point3& next = c2.pts[(i + 1) % n];
-        int status = GBUFFRasteriseTriangle(&c1.pts[i - 1], &next, &c2.pts[i], grid);
-        if (status == KRT_OK) status = GBUFFRasteriseTriangle(&c1.pts[i - 1], &c1.pts[i], &next, grid);
+        int status = emit(sink, c1.pts[i - 1], next, c2.pts[i]);
+        if (status == KRT_OK) status = emit(sink, c1.pts[i - 1], c1.pts[i], next);
         if (status != KRT_OK) return status;
     }
     return KRT_OK;
 }
 
+// Extrudes the placed section along start..end; negates *direction.
+int sweepSegment(const Point3& start, const Point3& end, const SweepPlaced& placed, Point3* direction, const Sink& sink)
+{
+    *direction = negated(*direction);
+    const Point3 shift = pm::scale(*direction, ptDist(start, end));
+    const Point3* c = placed.pts;
+    for (int k = 1; k < placed.count; ++k) {
+        const Point3 a2 = pm::add(c[k - 1], shift);
+        const Point3 b2 = pm::add(c[k], shift);
+        int status = emit(sink, c[k - 1], c[k], a2);
+        if (status == KRT_OK) status = emit(sink, a2, b2, c[k]);
+        if (status != KRT_OK) return status;
+    }
+    return KRT_OK;
+}
+
+// Revolves the section about the vertical through V from d1 to d2 in ten steps.
+int sweepAroundVertex(const SweepPlaced& section, const Point3& V, const Point3& d1, const Point3& d2, int type,
+                      const Sink& sink, const Point3& zaxis)
+{
+    const double offset = type == SECTION_LINEAR ? M_PI : 0.0;
+    // Rounding can push the dot product of two unit vectors past +-1.
+    const double cosine = std::fmax(-1.0, std::fmin(1.0, pm::dot(d1, d2)));
+    double theta = M_PI;
+    if (std::fabs(cosine + 1.0) > 1e-14) {
+        theta = std::acos(cosine);
+        if (!(d1.x * d2.y - d1.y * d2.x > 0.0)) theta = -theta;
+    }
+    if (std::fabs(theta) < kMinTurn) return KRT_OK; // collinear neighbours: the segments already meet
+    const Point3 par{0.0, 0.0, d1.z};
+    const double perp = std::hypot(d1.x, d1.y);
+    if (perp < kMinPerp) return KRT_ERR_DEGENERATE; // a vertical direction has no turn about the vertical
+    const int n = section.count;
+    Point3* first = new (std::nothrow) Point3[n];
+    Point3* second = new (std::nothrow) Point3[n];
+    int status = first && second ? KRT_OK : KRT_ERR_NOMEM;
+    for (int j = 0; j < kRevolutionSteps && status == KRT_OK; ++j) {
+        const Point3 y1 = turnedDirection(d1, par, j * theta / kRevolutionSteps + offset);
+        const Point3 y2 = turnedDirection(d1, par, (j + 1) * theta / kRevolutionSteps);
+        SweepPlaced c1{first, n};
+        SweepPlaced c2{second, n};
+        RELIEFPlaceSection(&section, &V, &y1, &zaxis, &c1);
+        RELIEFPlaceSection(&section, &V, &y2, &zaxis, &c2);
+        status = rasteriseBand(c1, c2, sink);
+    }
+    delete[] first;
+    delete[] second;
+    return status;
+}
+
 // What the walk over one rail needs besides the rail.
 struct RailWalk {
     SectionBuffers* buf;
-    GBuff* grid;
+    Sink sink;
     Point3 z;
     int type;
     Point3 prev;
@@ -95,14 +157,14 @@ struct RailWalk {
 int revolve(RailWalk* w, const Point3& v, const Point3& d1, const Point3& d2)
 {
     SweepPlaced section = w->buf->local;
-    return RELIEFSweepAroundVertex(&section, &v, &d1, &d2, w->type, w->grid, &w->z);
+    return sweepAroundVertex(section, v, d1, d2, w->type, w->sink, w->z);
 }
 
 // Extrudes the section along start..end; b is the unit direction end to start and comes back forward.
 int extrude(RailWalk* w, const Point3& start, const Point3& end, Point3* b)
 {
     RELIEFPlaceSection(&w->buf->local, &start, b, &w->z, &w->buf->first);
-    return RELIEFSweepSegment(&start, &end, &w->buf->first, b, w->grid);
+    return sweepSegment(start, end, w->buf->first, b, w->sink);
 }
 
 // Unit direction from q to p in *b; false when the two are closer than kMinStep.
@@ -158,7 +220,7 @@ int walkArc(RailWalk* w, const TraceEle& e, ElemArray* pts, int* state)
     return KRT_OK;
 }
 
-int sweepOneTrace(int mode, GBuff* grid, Trace* trace, const Point3& z, const double* A, const double* B, int type,
+int sweepOneTrace(int mode, const Sink& sink, Trace* trace, const Point3& z, const double* A, const double* B, int type,
                   int fill, ElemArray* pts)
 {
     int sense = 0;
@@ -170,7 +232,7 @@ int sweepOneTrace(int mode, GBuff* grid, Trace* trace, const Point3& z, const do
     status = loadSection(section, &buf);
     LSTDestroy(&section);
     if (status != KRT_OK || buf.local.count == 0) return status;
-    RailWalk walk{&buf, grid, z, type, {0, 0, 0}};
+    RailWalk walk{&buf, sink, z, type, {0, 0, 0}};
     const bool closed = TRCQIsClosed(trace) != 0;
     int state = 1;
     RNode* cursor = nullptr;
@@ -221,107 +283,10 @@ int splitByClosure(TraceNode* prepared, TraceNode** closedList, TraceNode** open
     });
 }
 
-// Sweeps one boundary trace on its own through a borrowed single node.
-int sweepBoundary(GBuff* grid, Trace* trace, const Csys* frame, const double* A, const double* B, int type, int combine,
-                  int fill)
-{
-    TraceNode single{};
-    single.next = &single;
-    single.prev = &single;
-    single.trace = trace;
-    TraceNode* list = &single;
-    return RELIEFSweepTraces(SWEEP_MODE_BOUNDARY, grid, &list, frame, A, B, type, combine, fill);
-}
-
-int fillPlateau(const Loop* loop, GBuff* grid, double height)
+int sweepTraces(int mode, const Sink& sink, TraceNode** list, const Csys* frame, const double* A, const double* B,
+                int type, int fill)
 {
     KRTStepProgress();
-    GBUFFClearFlags(grid);
-    KRTStepProgress();
-    const int status = GBUFFFillRegion(loop, grid);
-    if (status != KRT_OK) return status;
-    const float h = static_cast<float>(height);
-    for (int n = 0; n < grid->nx * grid->ny; ++n)
-        if (!(grid->flags[n] & GBUFF_OUTSIDE)) grid->heights[n] = h;
-    return KRT_OK;
-}
-
-int sweepRegions(GBuff* grid, TraceNode* closedList, const Csys* frame, const double* A, const double* B, int type,
-                 int combine, int fill, Loop** tree)
-{
-    int status = RGNLoopsFromTraces(closedList, tree);
-    if (status == KRT_OK) status = RGNBuildTree(tree);
-    if (status == KRT_OK) status = RGNLiftNestedBoundaries(tree);
-    if (status == KRT_OK) status = GBUFFAllocFlags(grid);
-    if (status != KRT_OK) return status;
-    return LSTForEachNodeWhileOk(*tree, [&](const Loop* loop) {
-        int result = fillPlateau(loop, grid, B[2]);
-        if (result == KRT_OK) result = sweepBoundary(grid, loop->trace, frame, A, B, type, combine, fill);
-        if (result != KRT_OK) return result;
-        return RGNForEachIslandWhileOk(loop, [&](const Loop* island) {
-            return sweepBoundary(grid, island->trace, frame, A, B, type, combine, fill);
-        });
-    });
-}
-
-} // namespace
-
-int RELIEFSweepSegment(const Point3* start, const Point3* end, const SweepPlaced* placed, Point3* direction,
-                       GBuff* grid)
-{
-    if (!start || !end || !placed || !direction || !grid) return KRT_ERR_ARG;
-    *direction = negated(*direction);
-    const Point3 shift = pm::scale(*direction, ptDist(*start, *end));
-    const Point3* c = placed->pts;
-    for (int k = 1; k < placed->count; ++k) {
-        const Point3 a2 = pm::add(c[k - 1], shift);
-        const Point3 b2 = pm::add(c[k], shift);
-        int status = GBUFFRasteriseTriangle(&c[k - 1], &c[k], &a2, grid);
-        if (status == KRT_OK) status = GBUFFRasteriseTriangle(&a2, &b2, &c[k], grid);
-        if (status != KRT_OK) return status;
-    }
-    return KRT_OK;
-}
-
-int RELIEFSweepAroundVertex(const SweepPlaced* section, const Point3* V, const Point3* d1, const Point3* d2, int type,
-                            GBuff* grid, const Point3* zaxis)
-{
-    if (!section || !V || !d1 || !d2 || !grid || !zaxis || section->count <= 0) return KRT_ERR_ARG;
-    const double offset = type == SECTION_LINEAR ? M_PI : 0.0;
-    // Rounding can push the dot product of two unit vectors past +-1.
-    const double cosine = std::fmax(-1.0, std::fmin(1.0, pm::dot(*d1, *d2)));
-    double theta = M_PI;
-    if (std::fabs(cosine + 1.0) > 1e-14) {
-        theta = std::acos(cosine);
-        if (!(d1->x * d2->y - d1->y * d2->x > 0.0)) theta = -theta;
-    }
-    if (std::fabs(theta) < kMinTurn) return KRT_OK; // collinear neighbours: the segments already meet
-    const Point3 par{0.0, 0.0, d1->z};
-    const double perp = std::hypot(d1->x, d1->y);
-    if (perp < kMinPerp) return KRT_ERR_DEGENERATE; // a vertical direction has no turn about the vertical
-    const int n = section->count;
-    Point3* first = new (std::nothrow) Point3[n];
-    Point3* second = new (std::nothrow) Point3[n];
-    int status = first && second ? KRT_OK : KRT_ERR_NOMEM;
-    for (int j = 0; j < kRevolutionSteps && status == KRT_OK; ++j) {
-        const Point3 y1 = turnedDirection(*d1, par, j * theta / kRevolutionSteps + offset);
-        const Point3 y2 = turnedDirection(*d1, par, (j + 1) * theta / kRevolutionSteps);
-        SweepPlaced c1{first, n};
-        SweepPlaced c2{second, n};
-        RELIEFPlaceSection(section, V, &y1, zaxis, &c1);
-        RELIEFPlaceSection(section, V, &y2, zaxis, &c2);
-        status = rasteriseBand(c1, c2, grid);
-    }
-    delete[] first;
-    delete[] second;
-    return status;
-}
-
-int RELIEFSweepTraces(int mode, GBuff* grid, TraceNode** list, const Csys* frame, const double* A, const double* B,
-                      int type, int /*combine*/, int fill)
-{
-    KRTStepProgress();
-    if (!grid || !list || !A || !B) return KRT_ERR_ARG;
     ElemArray* pts = nullptr;
     int status = ARRCreate(sizeof(Point3), 100, 100, &pts);
     if (status != KRT_OK) return status;
@@ -331,7 +296,7 @@ int RELIEFSweepTraces(int mode, GBuff* grid, TraceNode** list, const Csys* frame
     const Point3 z = frameZ(frame);
     if (status == KRT_OK) {
         status = LSTForEachNodeWhileOk(*list, [&](const TraceNode* node) {
-            return sweepOneTrace(mode, grid, node->trace, z, A, B, type, fill, pts);
+            return sweepOneTrace(mode, sink, node->trace, z, A, B, type, fill, pts);
         });
     }
     KRTStepProgress();
@@ -340,8 +305,89 @@ int RELIEFSweepTraces(int mode, GBuff* grid, TraceNode** list, const Csys* frame
     return status;
 }
 
+// Sweeps one boundary trace on its own through a borrowed single node.
+int sweepBoundary(const Sink& sink, Trace* trace, const Csys* frame, const double* A, const double* B, int type,
+                  int fill)
+{
+    TraceNode single{};
+    single.next = &single;
+    single.prev = &single;
+    single.trace = trace;
+    TraceNode* list = &single;
+    return sweepTraces(SWEEP_MODE_BOUNDARY, sink, &list, frame, A, B, type, fill);
+}
+
+int fillPlateau(const Loop* loop, const Sink& sink, double height)
+{
+    KRTStepProgress();
+    GBUFFClearFlags(sink.grid);
+    KRTStepProgress();
+    const int status = GBUFFFillRegion(loop, sink.grid);
+    if (status != KRT_OK) return status;
+    return GBUFFTileRasterFlatten(sink.raster, static_cast<float>(height));
+}
+
+int sweepRegions(const Sink& sink, TraceNode* closedList, const Csys* frame, const double* A, const double* B, int type,
+                 int fill, Loop** tree)
+{
+    int status = RGNLoopsFromTraces(closedList, tree);
+    if (status == KRT_OK) status = RGNBuildTree(tree);
+    if (status == KRT_OK) status = RGNLiftNestedBoundaries(tree);
+    if (status == KRT_OK) status = GBUFFAllocFlags(sink.grid);
+    if (status != KRT_OK) return status;
+    return LSTForEachNodeWhileOk(*tree, [&](const Loop* loop) {
+        int result = fillPlateau(loop, sink, B[2]);
+        if (result == KRT_OK) result = sweepBoundary(sink, loop->trace, frame, A, B, type, fill);
+        if (result != KRT_OK) return result;
+        return RGNForEachIslandWhileOk(
+            loop, [&](const Loop* island) { return sweepBoundary(sink, island->trace, frame, A, B, type, fill); });
+    });
+}
+
+// Runs a sweep into a tile raster over the grid, then writes what is left; on any failure (an abort too) the
+// grid gets back the heights it had.
+template <typename Body>
+int throughRaster(GBuff* grid, Body body)
+{
+    GBuffTileRaster* raster = nullptr;
+    int status = GBUFFTileRasterCreate(grid, &raster);
+    if (status != KRT_OK) return status;
+    status = body(Sink{grid, raster});
+    if (status == KRT_OK) status = GBUFFTileRasterFlush(raster);
+    if (status != KRT_OK) GBUFFTileRasterRestore(raster);
+    GBUFFTileRasterFree(&raster);
+    return status;
+}
+
+} // namespace
+
+int RELIEFSweepSegment(const Point3* start, const Point3* end, const SweepPlaced* placed, Point3* direction,
+                       GBuff* grid)
+{
+    if (!start || !end || !placed || !direction || !grid) return KRT_ERR_ARG;
+    return sweepSegment(*start, *end, *placed, direction, Sink{grid, nullptr});
+}
+
+int RELIEFSweepAroundVertex(const SweepPlaced* section, const Point3* V, const Point3* d1, const Point3* d2, int type,
+                            GBuff* grid, const Point3* zaxis)
+{
+    if (!section || !V || !d1 || !d2 || !grid || !zaxis || section->count <= 0) return KRT_ERR_ARG;
+    return sweepAroundVertex(*section, *V, *d1, *d2, type, Sink{grid, nullptr}, *zaxis);
+}
+
+int RELIEFSweepTraces(int mode, GBuff* grid, TraceNode** list, const Csys* frame, const double* A, const double* B,
+                      int type, int /*combine*/, int fill)
+{
+    if (!grid || !list || !A || !B) {
+        KRTStepProgress();
+        return KRT_ERR_ARG;
+    }
+    return throughRaster(grid,
+                         [&](const Sink& sink) { return sweepTraces(mode, sink, list, frame, A, B, type, fill); });
+}
+
 int RELIEFBuildSweep(GBuff* grid, TraceNode* rails, const Csys* frame, const double* A, const double* B, int type,
-                     int combine, int fill)
+                     int /*combine*/, int fill)
 {
     if (!rails || LSTNodeCount(rails) == 0 || !grid || !A || !B) return KRT_ERR_ARG;
     double tol = 0.0;
@@ -353,10 +399,14 @@ int RELIEFBuildSweep(GBuff* grid, TraceNode* rails, const Csys* frame, const dou
     if (status == KRT_OK) status = TRCFIXPrepareRegions(TRCFIX_PREP_ALLOW_OPEN, tol, rails, &prepared);
     if (status == KRT_OK) status = SHAPEStrokeTraceList(tol, &prepared);
     if (status == KRT_OK) status = splitByClosure(prepared, &closedList, &openList);
-    if (status == KRT_OK && openList)
-        status = RELIEFSweepTraces(SWEEP_MODE_OPEN, grid, &openList, frame, A, B, type, combine, fill);
-    if (status == KRT_OK && closedList)
-        status = sweepRegions(grid, closedList, frame, A, B, type, combine, fill, &tree);
+    if (status == KRT_OK) {
+        status = throughRaster(grid, [&](const Sink& sink) {
+            int result = KRT_OK;
+            if (openList) result = sweepTraces(SWEEP_MODE_OPEN, sink, &openList, frame, A, B, type, fill);
+            if (result == KRT_OK && closedList) result = sweepRegions(sink, closedList, frame, A, B, type, fill, &tree);
+            return result;
+        });
+    }
     LSTFreePartList(&tree);
     TRACEListFree(&closedList);
     TRACEListFree(&openList);

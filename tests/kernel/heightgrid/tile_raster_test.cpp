@@ -1,0 +1,222 @@
+// Tile raster: random triangles of every awkward kind (corners on node lines,
+// axis-parallel and sliver edges, points, triangles larger than the grid or
+// beside it) over grids that already carry heights give, bit for bit, the
+// heights of the same triangles written one by one, at every thread count;
+// an abort or a restore puts back the heights the grid had, plateau and all.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#if __has_include(<omp.h>)
+#include <omp.h>
+#endif
+
+#include "kernel/foundation/run_state.h"
+#include "kernel/foundation/status.h"
+#include "kernel/heightgrid/rasterise.h"
+#include "kernel/heightgrid/sweep.h"
+#include "tests/kernel/kernel_test_support.h"
+
+using namespace kestrova_test;
+
+namespace {
+
+std::vector<int> threadCounts()
+{
+#if __has_include(<omp.h>)
+    return {1, 3, 8};
+#else
+    return {1};
+#endif
+}
+
+void useThreads(int n)
+{
+#if __has_include(<omp.h>)
+    omp_set_num_threads(n);
+#else
+    (void)n;
+#endif
+}
+
+struct ThreadScope {
+#if __has_include(<omp.h>)
+    int saved = omp_get_max_threads();
+    ~ThreadScope() { omp_set_num_threads(saved); }
+#endif
+};
+
+// Clears the abort flag and the running state however a test ends.
+struct RunScope {
+    RunScope() { KRTBeginOperation(); }
+    ~RunScope() { KRTEndOperation(); }
+};
+
+bool sameBits(const GBuff* a, const GBuff* b)
+{
+    return std::memcmp(a->heights, b->heights, sizeof(float) * a->nx * a->ny) == 0;
+}
+
+// The first node whose bits differ, as text, for the failure message.
+std::string firstDifference(const GBuff* a, const GBuff* b)
+{
+    for (int n = 0; n < a->nx * a->ny; ++n)
+        if (std::memcmp(&a->heights[n], &b->heights[n], sizeof(float)) != 0)
+            return "node " + std::to_string(n / a->ny) + "," + std::to_string(n % a->ny) + ": " +
+                   std::to_string(a->heights[n]) + " against " + std::to_string(b->heights[n]);
+    return "none";
+}
+
+struct Tri {
+    Point3 a, b, c;
+};
+
+// Triangles of many kinds over a grid of nx x ny nodes at spacing `cell` from (x0, y0).
+std::vector<Tri> randomTriangles(unsigned seed, int count, int nx, int ny, double cell, double x0, double y0)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    const double w = (nx - 1) * cell, h = (ny - 1) * cell;
+    auto point = [&](int kind) {
+        Point3 p{x0 - 0.1 * w + 1.2 * w * u(rng), y0 - 0.1 * h + 1.2 * h * u(rng), -1.0 + 3.0 * u(rng)};
+        if (kind == 1) { // on a node column and a node row
+            p.x = x0 + cell * std::round((p.x - x0) / cell);
+            p.y = y0 + cell * std::round((p.y - y0) / cell);
+        } else if (kind == 2) { // half way between nodes
+            p.x = x0 + cell * (std::floor((p.x - x0) / cell) + 0.5);
+        }
+        return p;
+    };
+    std::vector<Tri> tris;
+    for (int k = 0; k < count; ++k) {
+        const int kind = k % 7;
+        Tri t{point(kind % 3), point(kind % 3), point(kind % 3)};
+        if (kind == 3) t.b.x = t.a.x;                      // an edge along a node column
+        if (kind == 4) t.c = {t.a.x + 1e-9, t.a.y, t.c.z}; // a sliver
+        if (kind == 5) t.b = t.c = t.a;                    // a point
+        if (kind == 6) {                                   // larger than the grid
+            t.a = {x0 - w, y0 - h, 0.5};
+            t.b = {x0 + 2 * w, y0 + 0.3 * h, 1.5 * u(rng)};
+            t.c = {x0 + 0.2 * w, y0 + 2 * h, 1.0};
+            if (k % 14 != 6) continue;
+        }
+        tris.push_back(t);
+    }
+    return tris;
+}
+
+struct Scene {
+    const char* name;
+    int nx, ny;
+    double cell, x0, y0;
+    int triangles;
+    double nanEvery; // every so many nodes starts NaN (0: none)
+};
+
+const Scene kScenes[] = {
+    {"several tiles, partial last ones", 71, 53, 0.5, -3.25, 1.5, 3000, 0},
+    {"one tile", 12, 9, 1.0, 0.0, 0.0, 300, 0},
+    {"one node row", 40, 1, 0.25, 0.0, 0.0, 400, 0},
+    {"one node column", 1, 33, 0.25, 2.0, 0.0, 400, 0},
+    {"NaN nodes", 48, 48, 0.1, 0.0, 0.0, 1500, 7},
+};
+
+GBuff* startGrid(const Scene& s)
+{
+    return makeGrid(s.nx, s.ny, s.cell, s.x0, s.y0, 0.0, [&s](int i, int j) {
+        if (s.nanEvery > 0 && (i * s.ny + j) % static_cast<int>(s.nanEvery) == 3) return std::nan("");
+        return 0.25 * ((i * 5 + j * 3) % 9) - 0.5;
+    });
+}
+
+} // namespace
+
+TEST(TileRaster, GivesTheHeightsOfTrianglesWrittenOneByOne)
+{
+    ThreadScope scope;
+    RunScope run;
+    for (const Scene& s : kScenes) {
+        SCOPED_TRACE(s.name);
+        const std::vector<Tri> tris = randomTriangles(7u + s.nx, s.triangles, s.nx, s.ny, s.cell, s.x0, s.y0);
+        OwnedGrid single(startGrid(s));
+        for (const Tri& t : tris) ASSERT_EQ(GBUFFRasteriseTriangle(&t.a, &t.b, &t.c, single), KRT_OK);
+        OwnedGrid before(startGrid(s));
+        ASSERT_FALSE(sameBits(single, before)) << "the triangles raised nothing";
+        for (int threads : threadCounts()) {
+            useThreads(threads);
+            OwnedGrid g(startGrid(s));
+            GBuffTileRaster* raster = nullptr;
+            ASSERT_EQ(GBUFFTileRasterCreate(g, &raster), KRT_OK);
+            int status = KRT_OK;
+            for (size_t k = 0; k < tris.size() && status == KRT_OK; ++k) {
+                status = GBUFFTileRasterAdd(raster, &tris[k].a, &tris[k].b, &tris[k].c);
+                // Flushes in between: later triangles meet tile minima raised by earlier ones.
+                if (status == KRT_OK && k % 1000 == 999) status = GBUFFTileRasterFlush(raster);
+            }
+            if (status == KRT_OK) status = GBUFFTileRasterFlush(raster);
+            GBUFFTileRasterFree(&raster);
+            ASSERT_EQ(status, KRT_OK);
+            EXPECT_TRUE(sameBits(g, single)) << threads << " threads, " << firstDifference(g, single);
+        }
+    }
+}
+
+TEST(TileRaster, RefusesWhatOneTriangleRefuses)
+{
+    OwnedGrid g(makeGrid(20, 20, 1.0));
+    GBuffTileRaster* raster = nullptr;
+    EXPECT_EQ(GBUFFTileRasterCreate(nullptr, &raster), KRT_ERR_ARG);
+    ASSERT_EQ(GBUFFTileRasterCreate(g, &raster), KRT_OK);
+    const Point3 p{1, 1, 1}, q{5, 1, 1}, bad{std::nan(""), 2, 1};
+    EXPECT_EQ(GBUFFTileRasterAdd(raster, &p, &q, &bad), KRT_ERR_ARG);
+    EXPECT_EQ(GBUFFTileRasterAdd(raster, &p, nullptr, &q), KRT_ERR_ARG);
+    GBUFFTileRasterFree(&raster);
+    EXPECT_EQ(raster, nullptr);
+}
+
+// A sweep aborted before it ends, and a raster restored after flushes and a plateau: the grid as it was.
+TEST(TileRaster, AbortAndRestoreLeaveTheGridAsItWas)
+{
+    ThreadScope scope;
+    RunScope run;
+    const Scene s = kScenes[0];
+    const double A[3] = {1.5, 0, 0}, B[3] = {0, 0, 1.2};
+    for (int threads : threadCounts()) {
+        useThreads(threads);
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        OwnedGrid before(startGrid(s));
+        {
+            OwnedGrid g(startGrid(s));
+            OwnedList rails({makeRectangle(2, 4, 25, 22), makePolyline({{-2, 10, 0}, {30, 12, 0}})});
+            KRTRequestAbort();
+            EXPECT_EQ(RELIEFBuildSweep(g, rails.first, nullptr, A, B, SECTION_CONVEX_ARC, 0, 1), KRT_ERR_ABORTED);
+            EXPECT_TRUE(sameBits(g, before)) << firstDifference(g, before);
+            OwnedList open({makePolyline({{1, 3, 0}, {20, 15, 0}, {28, 5, 0}})});
+            EXPECT_EQ(RELIEFSweepTraces(SWEEP_MODE_BOUNDARY, g, &open.first, nullptr, A, B, SECTION_LINEAR, 0, 0),
+                      KRT_ERR_ABORTED);
+            EXPECT_TRUE(sameBits(g, before)) << firstDifference(g, before);
+            KRTResetRunState();
+            // Without the abort the same sweep changes the grid: the abort, not the rails, kept it.
+            EXPECT_EQ(RELIEFBuildSweep(g, rails.first, nullptr, A, B, SECTION_CONVEX_ARC, 0, 1), KRT_OK);
+            EXPECT_FALSE(sameBits(g, before));
+        }
+        OwnedGrid g(startGrid(s));
+        GBuffTileRaster* raster = nullptr;
+        ASSERT_EQ(GBUFFTileRasterCreate(g, &raster), KRT_OK);
+        const std::vector<Tri> tris = randomTriangles(99u, 500, s.nx, s.ny, s.cell, s.x0, s.y0);
+        for (size_t k = 0; k < 250; ++k) ASSERT_EQ(GBUFFTileRasterAdd(raster, &tris[k].a, &tris[k].b, &tris[k].c), 0);
+        ASSERT_EQ(GBUFFTileRasterFlush(raster), KRT_OK);
+        for (int n = 0; n < g->nx * g->ny; ++n) g->flags[n] = (n % 5 == 0) ? static_cast<uint32_t>(GBUFF_OUTSIDE) : 0u;
+        ASSERT_EQ(GBUFFTileRasterFlatten(raster, 7.5f), KRT_OK);
+        EXPECT_EQ(g->heights[1], 7.5f);
+        for (size_t k = 250; k < tris.size(); ++k)
+            ASSERT_EQ(GBUFFTileRasterAdd(raster, &tris[k].a, &tris[k].b, &tris[k].c), 0);
+        EXPECT_EQ(GBUFFTileRasterRestore(raster), KRT_OK);
+        GBUFFTileRasterFree(&raster);
+        EXPECT_TRUE(sameBits(g, before)) << firstDifference(g, before);
+    }
+}
