@@ -1,10 +1,14 @@
 #include "kernel/curves/quadtree.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
+#include <vector>
 
 #include "kernel/curves/segment.h"
 #include "kernel/curves/trace_box.h"
+#include "kernel/curves/triangle_distance.h"
 #include "kernel/foundation/ring.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/triangle_query.h"
@@ -43,6 +47,38 @@ double squaredLength(const Point3& a, const Point3& b)
 }
 
 bool tolerancePositive(double tolerance) { return std::isfinite(tolerance) && tolerance > 0.0; }
+
+// Where one direction of a cell is sampled. The base values (fractions of [lo, hi]) serve a cell inside one knot
+// span, where the surface is one polynomial piece. A cell over several spans can hide a feature narrower than itself
+// between those few values, so there every interior knot and the given fractions of each span piece are sampled
+// too.
+std::vector<double> sampleValues(const NlibSurface* surface, int direction, double lo, double hi,
+                                 std::initializer_list<double> fractions)
+{
+    std::vector<double> values;
+    for (double f : fractions) values.push_back(lo + (hi - lo) * f);
+    int m = 0, n = 0;
+    double* U = nullptr;
+    double* V = nullptr;
+    U_surknt(surface, &m, &n, &U, &V);
+    const double* knots = direction == 1 ? U : V;
+    const int last = direction == 1 ? m : n;
+    if (!knots) return values;
+    std::vector<double> breaks{lo};
+    for (int i = 0; i <= last; ++i)
+        if (lo < knots[i] && knots[i] < hi && knots[i] > breaks.back()) breaks.push_back(knots[i]);
+    if (breaks.size() < 2) return values;
+    breaks.push_back(hi);
+    for (size_t k = 0; k + 1 < breaks.size(); ++k) {
+        if (k > 0) values.push_back(breaks[k]);
+        for (double f : fractions) values.push_back(breaks[k] + (breaks[k + 1] - breaks[k]) * f);
+    }
+    // The base values stay first; the rest in order, without repeats.
+    const auto extra = values.begin() + static_cast<std::ptrdiff_t>(fractions.size());
+    std::sort(extra, values.end());
+    values.erase(std::unique(extra, values.end()), values.end());
+    return values;
+}
 
 // Appends a list copy of the value, creating the list (capacity 4, grow step 1) when there is none.
 int appendValue(double value, ElemArray** list)
@@ -232,7 +268,29 @@ int walkCells(const QuadNode* node, int (*visit)(const QuadNode*, const Point3[4
     return KRT_OK;
 }
 
+// Corner ids 0..3 are c0..c3 (SW, SE, NE, NW), 4..7 the middle vertices m0..m3 (south, east, north, west).
+enum : int8_t { C0, C1, C2, C3, M0, M1, M2, M3 };
+
 } // namespace
+
+const QuadFan kQuadFans[16] = {
+    {2, {{C0, C1, C2}, {C2, C3, C0}}},
+    {3, {{C0, M0, C3}, {C3, M0, C2}, {C2, M0, C1}}},
+    {3, {{C1, M1, C0}, {C0, M1, C3}, {C3, M1, C2}}},
+    {4, {{C0, M0, C3}, {M1, C3, M0}, {M0, C1, M1}, {C3, M1, C2}}},
+    {3, {{C2, M2, C1}, {C1, M2, C0}, {C0, M2, C3}}},
+    {4, {{C0, M2, C3}, {M2, C0, M0}, {M0, C2, M2}, {C2, M0, C1}}},
+    {4, {{C1, M1, C0}, {M2, C0, M1}, {M1, C2, M2}, {C0, M2, C3}}},
+    {5, {{C0, M2, C3}, {M2, C0, M0}, {M0, M1, M2}, {M0, C1, M1}, {M1, C2, M2}}},
+    {3, {{C3, M3, C2}, {C2, M3, C1}, {C1, M3, C0}}},
+    {4, {{C3, M3, C2}, {M0, C2, M3}, {M3, C0, M0}, {C2, M0, C1}}},
+    {4, {{C1, M3, C0}, {M3, C1, M1}, {M1, C3, M3}, {C3, M1, C2}}},
+    {5, {{C3, M1, C2}, {M1, C3, M3}, {M3, M0, M1}, {M3, C0, M0}, {M0, C1, M1}}},
+    {4, {{C2, M2, C1}, {M3, C1, M2}, {M2, C3, M3}, {C1, M3, C0}}},
+    {5, {{C2, M0, C1}, {M0, C2, M2}, {M2, M3, M0}, {M2, C3, M3}, {M3, C0, M0}}},
+    {5, {{C1, M3, C0}, {M3, C1, M1}, {M1, M2, M3}, {M1, C2, M2}, {M2, C3, M3}}},
+    {6, {{M3, C0, M0}, {M2, M3, M0}, {M2, C3, M3}, {M0, C1, M1}, {M0, M1, M2}, {M1, C2, M2}}},
+};
 
 // ---- Builders ----
 
@@ -357,17 +415,17 @@ int FACETCellIsFlat(double tolerance, const NlibSurface* surface, int direction,
         *small = 1;
         return KRT_OK;
     }
-    const double cm = (clo + chi) / 2;
-    const Point3 m0 = S(alo, cm), m1 = S(ahi, cm);
-    const double step = (ahi - alo) * 0.25;
-    double along = alo;
-    for (int round = 0; round < 3; ++round) {
-        along += step;
-        if (distanceToLine(S(along, clo), p00, p10) > tolerance || distanceToLine(S(along, cm), m0, m1) > tolerance ||
-            distanceToLine(S(along, chi), p01, p11) > tolerance) {
-            *flat = 0;
-            return KRT_OK;
-        }
+    // The three iso-lines first, each at the quarter points, so that a cell within one span stops where it did.
+    const std::vector<double> alongAt = sampleValues(surface, direction, alo, ahi, {0.25, 0.5, 0.75});
+    const std::vector<double> acrossAt = sampleValues(surface, 3 - direction, clo, chi, {0.0, 0.5, 1.0});
+    for (double across : acrossAt) {
+        const Point3 start = across == clo ? p00 : across == chi ? p01 : S(alo, across);
+        const Point3 end = across == clo ? p10 : across == chi ? p11 : S(ahi, across);
+        for (double along : alongAt)
+            if (distanceToLine(S(along, across), start, end) > tolerance) {
+                *flat = 0;
+                return KRT_OK;
+            }
     }
     Point3 na{}, nb{};
     G3DTriangleNormal(&p00, &p10, &p11, &na);
@@ -381,35 +439,65 @@ int FACETCellIsTwisted(double tolerance, const NlibSurface* surface, double ulo,
 {
     if (!surface || !twisted) return KRT_ERR_ARG;
     *twisted = 0;
-    const double cu[4] = {ulo, uhi, uhi, ulo}, cv[4] = {vlo, vlo, vhi, vhi};
-    Point3 corner[4];
-    for (int c = 0; c < 4; ++c) corner[c] = surfacePoint(surface, cu[c], cv[c]);
-    auto strays = [&](const int ids[3], const double w[3]) {
+    // The corners, then the sides' midpoints, in the fans' vertex slots.
+    const double um = (ulo + uhi) / 2, vm = (vlo + vhi) / 2;
+    const double su[8] = {ulo, uhi, uhi, ulo, um, uhi, um, ulo}, sv[8] = {vlo, vlo, vhi, vhi, vlo, vm, vhi, vm};
+    Point3 at[8];
+    for (int c = 0; c < 4; ++c) at[c] = surfacePoint(surface, su[c], sv[c]);
+    // The surface at the weighted (u, v) of a triangle: against the triangle's own point there (sameSpot), or
+    // against the nearest point of the flat triangle.
+    auto strays = [&](const int8_t ids[3], const double w[3], bool sameSpot) {
         double u = 0, v = 0;
         Point3 flatPoint{};
         for (int k = 0; k < 3; ++k) {
-            u += w[k] * cu[ids[k]];
-            v += w[k] * cv[ids[k]];
-            flatPoint.x += w[k] * corner[ids[k]].x;
-            flatPoint.y += w[k] * corner[ids[k]].y;
-            flatPoint.z += w[k] * corner[ids[k]].z;
+            u += w[k] * su[ids[k]];
+            v += w[k] * sv[ids[k]];
+            flatPoint.x += w[k] * at[ids[k]].x;
+            flatPoint.y += w[k] * at[ids[k]].y;
+            flatPoint.z += w[k] * at[ids[k]].z;
         }
-        return squaredLength(surfacePoint(surface, u, v), flatPoint) > tolerance * tolerance;
+        const Point3 p = surfacePoint(surface, u, v);
+        const Point3 corners[3] = {at[ids[0]], at[ids[1]], at[ids[2]]};
+        Point3 normal{}, nearest{};
+        double dist = 0.0;
+        if (!sameSpot && G3DTriangleNormal(&corners[0], &corners[1], &corners[2], &normal) &&
+            G3DRayTriangleDistance(corners, &normal, &p, &dist, &nearest) == KRT_OK)
+            return dist > tolerance;
+        return squaredLength(p, flatPoint) > tolerance * tolerance;
     };
-    const int diagonal[3] = {0, 2, 0};
+    const int8_t diagonal[3] = {C0, C2, C0};
     const double centre[3] = {0.5, 0.5, 0.0};
-    if (strays(diagonal, centre)) {
+    if (strays(diagonal, centre, true)) {
         *twisted = 1;
         return KRT_OK;
     }
-    const int triangles[2][3] = {{0, 1, 2}, {2, 3, 0}};
     const double weights[4][3] = {{1.0 / 3, 1.0 / 3, 1.0 / 3}, {0.5, 0.25, 0.25}, {0.25, 0.5, 0.25}, {0.25, 0.25, 0.5}};
-    for (const auto& triangle : triangles)
+    for (int t = 0; t < kQuadFans[0].count; ++t)
         for (const auto& w : weights)
-            if (strays(triangle, w)) {
+            if (strays(kQuadFans[0].ids[t], w, true)) {
                 *twisted = 1;
                 return KRT_OK;
             }
+    // Which fan a leaf gets is known only after balancing, and a triangle from a side's middle to the far corners
+    // can stray where the plain pair does not: every other triangle of the sixteen fans is sampled alike, once,
+    // against its flat triangle (its corners' (u, v) spacing need not match the surface's, so the same-spot test
+    // would cut a plane).
+    for (int c = 4; c < 8; ++c) at[c] = surfacePoint(surface, su[c], sv[c]);
+    bool seen[256] = {};
+    for (const QuadFan& fan : kQuadFans)
+        for (int t = 0; t < fan.count; ++t) {
+            const int8_t* ids = fan.ids[t];
+            const int key = (1 << ids[0]) | (1 << ids[1]) | (1 << ids[2]);
+            const bool plain = &fan == &kQuadFans[0];
+            if (seen[key]) continue;
+            seen[key] = true;
+            if (plain) continue;
+            for (const auto& w : weights)
+                if (strays(ids, w, false)) {
+                    *twisted = 1;
+                    return KRT_OK;
+                }
+        }
     return KRT_OK;
 }
 

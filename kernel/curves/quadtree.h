@@ -44,6 +44,15 @@ struct QuadRingNode {
     QuadNode* cell; // borrowed from the tree
 };
 
+// The triangles a leaf is meshed with, one fan per cell type (bit d set: side d touches two leaves). Vertex slots
+// 0..3 are the corners SW, SE, NE, NW, 4..7 the middle vertices of the sides S, E, N, W; every triangle runs
+// counter-clockwise in (u, v). The flatness test reads them too: a leaf must hold whichever fan it is given.
+struct QuadFan {
+    int count;
+    int8_t ids[6][3];
+};
+extern const QuadFan kQuadFans[16];
+
 // Deepest level a direction is split to; a cell there stays a leaf in that direction.
 constexpr int FACET_QUAD_MAX_DEPTH = 40;
 

@@ -12,34 +12,6 @@
 
 namespace {
 
-// Corner ids 0..3 are c0..c3 (SW, SE, NE, NW), 4..7 the middle vertices m0..m3 (south, east, north, west).
-enum : int8_t { C0, C1, C2, C3, M0, M1, M2, M3 };
-
-struct Fan {
-    int count;
-    int8_t ids[6][3];
-};
-
-// One fan per cell type (bit d set: side d touches two leaves); every triangle counter-clockwise in (u, v).
-const Fan kFans[16] = {
-    {2, {{C0, C1, C2}, {C2, C3, C0}}},
-    {3, {{C0, M0, C3}, {C3, M0, C2}, {C2, M0, C1}}},
-    {3, {{C1, M1, C0}, {C0, M1, C3}, {C3, M1, C2}}},
-    {4, {{C0, M0, C3}, {M1, C3, M0}, {M0, C1, M1}, {C3, M1, C2}}},
-    {3, {{C2, M2, C1}, {C1, M2, C0}, {C0, M2, C3}}},
-    {4, {{C0, M2, C3}, {M2, C0, M0}, {M0, C2, M2}, {C2, M0, C1}}},
-    {4, {{C1, M1, C0}, {M2, C0, M1}, {M1, C2, M2}, {C0, M2, C3}}},
-    {5, {{C0, M2, C3}, {M2, C0, M0}, {M0, M1, M2}, {M0, C1, M1}, {M1, C2, M2}}},
-    {3, {{C3, M3, C2}, {C2, M3, C1}, {C1, M3, C0}}},
-    {4, {{C3, M3, C2}, {M0, C2, M3}, {M3, C0, M0}, {C2, M0, C1}}},
-    {4, {{C1, M3, C0}, {M3, C1, M1}, {M1, C3, M3}, {C3, M1, C2}}},
-    {5, {{C3, M1, C2}, {M1, C3, M3}, {M3, M0, M1}, {M3, C0, M0}, {M0, C1, M1}}},
-    {4, {{C2, M2, C1}, {M3, C1, M2}, {M2, C3, M3}, {C1, M3, C0}}},
-    {5, {{C2, M0, C1}, {M0, C2, M2}, {M2, M3, M0}, {M2, C3, M3}, {M3, C0, M0}}},
-    {5, {{C1, M3, C0}, {M3, C1, M1}, {M1, M2, M3}, {M1, C2, M2}, {M2, C3, M3}}},
-    {6, {{M3, C0, M0}, {M2, M3, M0}, {M2, C3, M3}, {M0, C1, M1}, {M0, M1, M2}, {M1, C2, M2}}},
-};
-
 int countSide(int side, const QuadNode* leaf)
 {
     int count = 0;
@@ -203,7 +175,7 @@ int FACETQuadCellTriangles(const QuadNode* leaf, int* count, ElemArray* indices)
     if (status != KRT_OK) return status;
     const int ids[8] = {leaf->cornerIds[0], leaf->cornerIds[1], leaf->cornerIds[2], leaf->cornerIds[3],
                         middle[0],          middle[1],          middle[2],          middle[3]};
-    const Fan& fan = kFans[type];
+    const QuadFan& fan = kQuadFans[type];
     for (int t = 0; t < fan.count && status == KRT_OK; ++t)
         for (int k = 0; k < 3 && status == KRT_OK; ++k) status = ARRAppend(&ids[fan.ids[t][k]], indices);
     if (status == KRT_OK) *count = fan.count;

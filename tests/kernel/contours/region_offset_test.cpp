@@ -352,3 +352,51 @@ TEST(OffsetRegionSelection, InnerLoopsAreAtTheDistanceCounterClockwiseAndEnclose
 }
 
 } // namespace
+
+// A flat triangle offset outward by less than the chord tolerance: the pieces builder's corners get no join points,
+// and its closing step moves the last offset end (within the tolerance of the first offset start) onto that start,
+// so the closing segment cuts across the acute corner and crosses the source. Every attempt drops that loop (the
+// simplified copies are the same triangle); the fallback's loop is the result, in the source's sense.
+TEST(OffsetRegion, TheFallbacksLoopsAreTheResultWhereTheOwnAttemptsLeaveNothing)
+{
+    const std::vector<TP> flat{{0, 0}, {10, 0}, {5, 0.5}, {0, 0}};
+    const double d = 0.003, tol = 0.01;
+    struct Case {
+        const char* name;
+        std::vector<TP> source;
+        int side; // outward: right of the counter-clockwise triangle, left of the clockwise one
+    };
+    const Case cases[] = {{"counter-clockwise", flat, 0}, {"clockwise", reversed(flat), 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnedTrace source(c.source);
+        // The own method's working copy runs clockwise (side 0 reverses it): its loop is dropped.
+        OwnedTrace working(c.side == 0 ? reversed(c.source) : c.source);
+        OwnedList own;
+        ASSERT_EQ(OFFSETOffsetCore(0, d, tol, nullptr, working.t, &own.first), KRT_OK);
+        EXPECT_EQ(own.first, nullptr);
+
+        OwnedList result, fallback;
+        ASSERT_EQ(OFFSETOffsetRegion(c.side, d, tol, nullptr, source.t, &result.first), KRT_OK);
+        ASSERT_EQ(TRACEListCount(result.first), 1);
+        EXPECT_FALSE(anyPointFlagged(result.first, OFFSET_PT_MOVED)) << "not the own method's loop";
+        Trace* loop = result.first->trace;
+        EXPECT_EQ(senseOf(loop), senseOf(source.t));
+        // Area of the outward offset: the triangle, its perimeter times d, a full turn of corner arcs.
+        const double perimeter = 10 + 2 * std::hypot(5.0, 0.5);
+        EXPECT_NEAR(areaOf(loop), 2.5 + perimeter * d + M_PI * d * d, 1e-4);
+        expectLoopsPlaced(source.t, result.first);
+        // The fallback called directly gives the same loop, reversed for side 0 as the region offset does.
+        ASSERT_EQ(VDOFFOffsetBoundary(c.side, d, tol, tol, source.t, &fallback.first), KRT_OK);
+        if (c.side == 0) TRACEListReverse(fallback.first);
+        ASSERT_EQ(TRACEListCount(fallback.first), 1);
+        EXPECT_EQ(senseOf(fallback.first->trace), senseOf(loop));
+        EXPECT_NEAR(areaOf(fallback.first->trace), areaOf(loop), 1e-9);
+    }
+    // A tolerance below the distance gives the corners their points: the own method's loop stands.
+    OwnedTrace source(flat);
+    OwnedList result;
+    ASSERT_EQ(OFFSETOffsetRegion(0, d, 0.001, nullptr, source.t, &result.first), KRT_OK);
+    ASSERT_EQ(TRACEListCount(result.first), 1);
+    EXPECT_TRUE(anyPointFlagged(result.first, OFFSET_PT_MOVED));
+}

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 #include <utility>
@@ -181,6 +182,70 @@ TEST(QuadMesh, CornerJustOutsideTheDomainIsSnappedBeforeItIsEvaluated)
     ASSERT_EQ(mesh.mesh->vertexcount, 4);
     EXPECT_DOUBLE_EQ(mesh.mesh->vertices[2].x, 1.0);
     EXPECT_DOUBLE_EQ(mesh.mesh->vertices[2].y, 1.0);
+}
+
+// ---- Fine nets ----
+
+// A 24 x 24 bicubic net over 10 x 10 with uniform interior knots. Its points sit either evenly (x = 10 i / 23, so
+// (u, v) runs unevenly near the clamped ends) or at the knots' averages (so the map from (u, v) to (x, y) is
+// linear and a plane stays one cell).
+constexpr int kFineNet = 24;
+
+KdrSurface fineNet(NlibStack* stack, bool evenPoints, const std::function<double(int, int, double, double)>& z)
+{
+    std::vector<double> interior;
+    for (int k = 1; k < kFineNet - 3; ++k) interior.push_back(double(k) / (kFineNet - 3));
+    const std::vector<double> knots = clamped(3, interior);
+    auto place = [&](int i) {
+        return evenPoints ? 10.0 * i / (kFineNet - 1) : 10.0 * (knots[i + 1] + knots[i + 2] + knots[i + 3]) / 3;
+    };
+    Net net(kFineNet, std::vector<NlibPoint>(kFineNet));
+    for (int i = 0; i < kFineNet; ++i)
+        for (int j = 0; j < kFineNet; ++j) net[i][j] = {place(i), place(j), z(i, j, place(i), place(j))};
+    return makeSurface(stack, 3, 3, knots, knots, net);
+}
+
+struct FineNetCase {
+    const char* name;
+    bool evenPoints;
+    double (*z)(int i, int j, double x, double y);
+    double tolerance;
+    int steps;        // barycentric samples per triangle side: fine enough to find a bump between coarse vertices
+    int maxTriangles; // 0: no bound
+};
+
+// A bump narrower than a cell could pass the flatness samples (a flat cell over many knot spans, the bump between
+// its iso-lines), and a triangle of a fan from a side's middle could stray where the cell's plain pair did not.
+TEST(QuadMesh, FineNetWithANarrowBumpStaysWithinTheTolerance)
+{
+    const FineNetCase cases[] = {
+        {"tilted plane with a Gaussian bump", true,
+         [](int, int, double x, double y) {
+             return 0.05 * x + 0.02 * y + 0.8 * std::exp(-((x - 7) * (x - 7) + (y - 3) * (y - 3)) / 0.8);
+         },
+         0.005, 4, 0},
+        {"plane with one raised point (10, 4)", false,
+         [](int i, int j, double, double) { return i == 10 && j == 4 ? 0.05 : 0.0; }, 0.01, 48, 0},
+        {"plane with one raised point (7, 12)", false,
+         [](int i, int j, double, double) { return i == 7 && j == 12 ? 0.05 : 0.0; }, 0.01, 48, 0},
+        {"plane", false, [](int, int, double, double) { return 0.0; }, 0.01, 6, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnedStack stack;
+        const KdrSurface s = fineNet(stack, c.evenPoints, c.z);
+        OwnedTree tree;
+        ASSERT_EQ(FACETBuildUntrimmedQuadtree(c.tolerance, &s, &tree.root), KRT_OK);
+        const Facets f = facetsOf(tree.root);
+        expectCrackFree(tree.root, f);
+        const double worst = facet_deviation::largestDeviation(s.surface, f.uv, f.ids, c.steps);
+        std::printf("%-38s tol %-6g triangles %6d largest deviation %.3g (%.2f tol)\n", c.name, c.tolerance,
+                    f.triangles, worst, worst / c.tolerance);
+        EXPECT_LE(worst, 1.1 * c.tolerance);
+        if (c.maxTriangles) {
+            EXPECT_LE(f.triangles, c.maxTriangles);
+        }
+    }
 }
 
 // ---- Trees made by hand ----
