@@ -157,7 +157,7 @@ int PlacePicture(const CxImage& picture, int64_t offX, int64_t offY, double heig
     // an abort seen by one band stops the bands not yet begun.
     const int64_t bands = (x1 - x0 + kPlacementTile - 1) / kPlacementTile;
     std::atomic<bool> aborted{false};
-#pragma omp parallel for schedule(dynamic, 1)
+#pragma omp parallel for schedule(dynamic, 2)
     for (int64_t band = 0; band < bands; ++band) {
         if (aborted.load(std::memory_order_relaxed)) continue;
         if (KRTIsAborted()) {
@@ -190,7 +190,7 @@ int CombineColumns(GBuff* project, const GBuff* op, Rule rule)
 {
     const size_t ny = size_t(project->ny);
     std::atomic<bool> aborted{false};
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(dynamic, 128)
     for (int i = 0; i < project->nx; ++i) {
         if (aborted.load(std::memory_order_relaxed)) continue;
         if (KRTIsAborted()) {

@@ -215,7 +215,7 @@ bool CReliefObject::MakeGrayImage(int invert)
         // Both pictures' own rows: rows are independent, so they run on all threads.
         const CxImage& source = *m_sourceImage;
         CxImage& grey = *m_grayImage;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(dynamic, 256)
         for (DWORD y = 0; y < height; ++y)
             GreyRow(source.GetBits(y), grey.GetBits(y), width, uint32_t(wr), uint32_t(wg), uint32_t(wb), flip);
         KRTStepProgress();
