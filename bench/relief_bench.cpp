@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +18,7 @@
 
 #include "project/ROpman.h"
 #include "project/RasterImage.h"
+#include "platform/win32/large_block.h"
 #include "project/Rop.h"
 
 namespace {
@@ -96,8 +99,13 @@ void BM_CreateRelief(benchmark::State& state)
     }
 }
 
+// The same relief built again: its grid is rebuilt, but the project grid has been written before, as it
+// has in a session after its first relief. Shown beside the goal, not measured against it.
+void BM_CreateReliefAgain(benchmark::State& state) { BM_CreateRelief(state); }
+
 BENCHMARK(BM_MemcpyPicture)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CreateRelief)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CreateReliefAgain)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
@@ -139,6 +147,27 @@ double numpyMillis(double* sum)
     return millis;
 }
 
+// The first write of as much fresh memory as the build must write for the first time (its grey picture and
+// grid, the project grid's first write), in blocks from the same allocator, one thread: what the relief
+// costs on this machine before any of its arithmetic. Milliseconds; *megabytes: the amount.
+double freshMemoryMillis(double* megabytes)
+{
+    const GBuff* grid = scene().project->grid;
+    const size_t gridBytes = size_t(grid->nx) * size_t(grid->ny) * sizeof(float);
+    const size_t sizes[] = {scene().relief->relief->image->GetSize(), gridBytes, gridBytes};
+    *megabytes = 0.0;
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t bytes : sizes) {
+        void* block = LargeBlockAlloc(bytes, true);
+        if (!block) return -1;
+        std::memset(block, 1, bytes);
+        benchmark::DoNotOptimize(block);
+        std::free(block);
+        *megabytes += double(bytes) / (1 << 20);
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 void printSummary()
 {
     const double copy = g_millis["BM_MemcpyPicture"], relief = g_millis["BM_CreateRelief"];
@@ -151,6 +180,10 @@ void printSummary()
     std::printf("  %-44s %9.2f ms\n", "memcpy of the picture's bytes", copy);
     std::printf("  %-44s %9.2f ms  %6.2fx the memcpy\n", "Create relief (copy, grey, grid, placement)", relief,
                 relief / copy);
+    const double again = g_millis["BM_CreateReliefAgain"];
+    if (again > 0)
+        std::printf("  %-44s %9.2f ms  %6.2fx the memcpy\n", "the same relief again (project grid written)", again,
+                    again / copy);
     double sum = 0.0;
     const double numpy = numpyMillis(&sum);
     if (numpy < 0)
@@ -159,6 +192,14 @@ void printSummary()
         std::printf("  %-44s %9.2f ms  %6.2fx the memcpy, heights %s (sums %.9g, ours %.9g)\n",
                     "numpy: grey, scale, placement", numpy, numpy / copy,
                     std::abs(sum - ours) <= 1e-6 * std::abs(ours) ? "sum as ours" : "DIFFER from ours", sum, ours);
+    double megabytes = 0.0;
+    const double fresh = freshMemoryMillis(&megabytes);
+    if (fresh >= 0)
+        std::printf("  %-44s %9.2f ms  %6.2fx the memcpy\n",
+                    ("first write of " + std::to_string(int(megabytes)) + " MB of fresh memory").c_str(), fresh,
+                    fresh / copy);
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) == 3) std::printf("  load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
     const double ratio = relief / copy;
     std::printf("goal Create relief within 3x the memcpy: %.2f (limit 3.00) %s\n", ratio,
                 ratio <= 3.0 ? "met" : "not met");

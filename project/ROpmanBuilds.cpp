@@ -39,13 +39,19 @@ std::vector<T>& MeshVector(std::vector<T>*& slot)
 }
 
 // A working copy of an operation's picture, with a progress step after making and after filling it;
-// null when it cannot be made.
-std::unique_ptr<CRasterImage> CopyOfPicture(CRasterImage& picture)
+// null when it cannot be made. With `pixels` false the copy has the picture's size, depth and palette but
+// zero pixels (untouched memory): for a conversion that writes every pixel from the picture itself, a
+// copy of the pixels first would only be written over.
+std::unique_ptr<CRasterImage> CopyOfPicture(CRasterImage& picture, bool pixels = true)
 {
     const unsigned int width = picture.GetImageWidth(), height = picture.GetImageHeight();
-    auto copy = std::make_unique<CRasterImage>(width, height);
+    auto copy = std::make_unique<CRasterImage>();
     KRTStepProgress();
-    const bool copied = copy->CopyRegion(0, int(width), 0, int(height), &picture);
+    bool copied = true;
+    if (pixels)
+        copied = copy->CopyRegion(0, int(width), 0, int(height), &picture);
+    else
+        copy->Copy(picture, false, true, true);
     KRTStepProgress();
     if (!copied || !copy->IsValid()) return nullptr;
     return copy;
@@ -107,7 +113,8 @@ int CROpman::BuildRelief(Rop* op, Rop* project)
     const RopWorkspaceParams& workspace = *project->workspace;
     if (CReliefObject::CheckReliefValues(workspace, relief) != KRT_OK) return KRT_ERR_ARG;
     try {
-        std::unique_ptr<CRasterImage> grey = CopyOfPicture(*relief.image);
+        // The weighted grey writes every pixel of the copy from the picture; the colour filter reads the copy.
+        std::unique_ptr<CRasterImage> grey = CopyOfPicture(*relief.image, relief.useColorFilter != 0);
         if (!grey) return KRT_ERR_NOMEM;
         int status = KRT_OK;
         {

@@ -4,6 +4,7 @@
 // every build reads from an operation.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -96,7 +97,8 @@ void SmoothLine(const BYTE* from, BYTE* to, int count, size_t stride, const Bino
     }
 }
 
-// Marks, for each node, whether it lies inside one of the regions the closed traces bound.
+// Marks, for each node of a grid just built (flag words zero), whether it lies inside one of the regions
+// the closed traces bound.
 int ContainmentMask(TraceNode* containment, GBuff* grid, std::vector<bool>* inside, bool* on)
 {
     *on = false;
@@ -112,8 +114,9 @@ int ContainmentMask(TraceNode* containment, GBuff* grid, std::vector<bool>* insi
         KRTStepProgress();
         if (status == KRT_OK) status = RGNBuildTree(&loops);
         if (status == KRT_OK) status = RGNLiftNestedBoundaries(&loops);
+        // The grid was just built, so its flag words are zero already (and untouched); every fill then
+        // writes the outside mark of every node.
         if (status == KRT_OK) status = GBUFFAllocFlags(grid);
-        if (status == KRT_OK) status = GBUFFClearFlags(grid);
         if (status == KRT_OK) {
             const size_t nodes = size_t(grid->nx) * size_t(grid->ny);
             inside->assign(nodes, false);
@@ -150,10 +153,20 @@ int PlacePicture(const CxImage& picture, int64_t offX, int64_t offY, double heig
     for (int b = 0; b < 256; ++b) level[b] = static_cast<float>(b / 255.0 * height);
     const bool packed = picture.GetBpp() == 24;
     const int64_t ny = grid->ny;
-    const BYTE* rows[kPlacementTile];
-    for (int64_t xb = x0; xb < x1; xb += kPlacementTile) {
-        if (KRTIsAborted()) return KRT_ERR_ABORTED;
+    // Bands of columns are independent (each writes its own grid columns), so they run on all threads;
+    // an abort seen by one band stops the bands not yet begun.
+    const int64_t bands = (x1 - x0 + kPlacementTile - 1) / kPlacementTile;
+    std::atomic<bool> aborted{false};
+#pragma omp parallel for schedule(dynamic, 2)
+    for (int64_t band = 0; band < bands; ++band) {
+        if (aborted.load(std::memory_order_relaxed)) continue;
+        if (KRTIsAborted()) {
+            aborted.store(true, std::memory_order_relaxed);
+            continue;
+        }
+        const int64_t xb = x0 + band * kPlacementTile;
         const int64_t xe = std::min(x1, xb + kPlacementTile);
+        const BYTE* rows[kPlacementTile];
         for (int64_t yb = y0; yb < y1; yb += kPlacementTile) {
             const int64_t ye = std::min(y1, yb + kPlacementTile);
             if (packed)
@@ -167,22 +180,28 @@ int PlacePicture(const CxImage& picture, int64_t offX, int64_t offY, double heig
             }
         }
     }
-    return KRT_OK;
+    return aborted.load() ? KRT_ERR_ABORTED : KRT_OK;
 }
 
-// project := rule(project, op) node by node, in double, column by column; KRT_ERR_ABORTED when the run
-// is aborted (the columns before stay combined).
+// project := rule(project, op) node by node, in double, column by column on all threads; KRT_ERR_ABORTED
+// when the run is aborted (the columns already done stay combined).
 template <typename Rule>
 int CombineColumns(GBuff* project, const GBuff* op, Rule rule)
 {
     const size_t ny = size_t(project->ny);
+    std::atomic<bool> aborted{false};
+#pragma omp parallel for schedule(dynamic, 128)
     for (int i = 0; i < project->nx; ++i) {
-        if (KRTIsAborted()) return KRT_ERR_ABORTED;
+        if (aborted.load(std::memory_order_relaxed)) continue;
+        if (KRTIsAborted()) {
+            aborted.store(true, std::memory_order_relaxed);
+            continue;
+        }
         float* p = project->heights + size_t(i) * ny;
         const float* g = op->heights + size_t(i) * ny;
         for (size_t j = 0; j < ny; ++j) p[j] = static_cast<float>(rule(double(p[j]), double(g[j])));
     }
-    return KRT_OK;
+    return aborted.load() ? KRT_ERR_ABORTED : KRT_OK;
 }
 
 // A placement offset in nodes, truncated toward zero and kept far from the integer limits (anything

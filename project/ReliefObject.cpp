@@ -211,6 +211,16 @@ bool CReliefObject::MakeGrayImage(int invert)
     const BYTE flip = invert ? 0xFF : 0x00;
     const int32_t wr = m_redWeight, wg = m_greenWeight, wb = m_blueWeight;
     const bool byteWeights = std::min({wr, wg, wb}) >= 0 && std::max({wr, wg, wb}) <= 255;
+    if (byteWeights && m_sourceImage->GetBpp() == 24 && m_grayImage->GetBpp() == 24) {
+        // Both pictures' own rows: rows are independent, so they run on all threads.
+        const CxImage& source = *m_sourceImage;
+        CxImage& grey = *m_grayImage;
+#pragma omp parallel for schedule(dynamic, 256)
+        for (DWORD y = 0; y < height; ++y)
+            GreyRow(source.GetBits(y), grey.GetBits(y), width, uint32_t(wr), uint32_t(wg), uint32_t(wb), flip);
+        KRTStepProgress();
+        return true;
+    }
     RowReader source(*m_sourceImage);
     RowWriter grey(*m_grayImage);
     for (DWORD y = 0; y < height; ++y) {

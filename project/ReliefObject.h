@@ -113,7 +113,7 @@ public:
     static uint32_t BinomialCoefficient(unsigned int n, unsigned int k);
     // Folds the operation grid into the project grid node by node by CombineMode: 0 also for mode -1, a
     // null grid or another mode (nothing changes); KRT_ERR_ARG, changing nothing, when the node counts
-    // differ or a grid has no heights; KRT_ERR_ABORTED (columns before the abort are combined).
+    // differ or a grid has no heights; KRT_ERR_ABORTED (the columns already done stay combined).
     static int CombineGrids(GBuff* project, const GBuff* op, int mode);
 
     // ---- Raster-to-vector tracing ----

@@ -8,6 +8,7 @@
 
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
+#include "platform/win32/large_block.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ int allocBoxArrays(GBuff* grid, int32_t nx, int32_t ny, float height)
     grid->nx = nx;
     grid->ny = ny;
     const int32_t n = nx * ny;
-    grid->heights = static_cast<float*>(std::calloc(static_cast<size_t>(n), sizeof(float)));
+    grid->heights = static_cast<float*>(LargeBlockAlloc(static_cast<size_t>(n) * sizeof(float), true));
     if (!grid->heights) return KRT_ERR_NOMEM;
     grid->nnodes = n;
     if (height != 0.0f)
@@ -211,7 +212,7 @@ int GBUFFAllocFlags(GBuff* grid)
     if (!grid) return KRT_ERR_ARG;
     if (grid->flags) return KRT_OK;
     if (grid->nnodes <= 0) return KRT_ERR_ARG;
-    grid->flags = static_cast<uint32_t*>(std::calloc(static_cast<size_t>(grid->nnodes), sizeof(uint32_t)));
+    grid->flags = static_cast<uint32_t*>(LargeBlockAlloc(static_cast<size_t>(grid->nnodes) * sizeof(uint32_t), true));
     return grid->flags ? KRT_OK : KRT_ERR_NOMEM;
 }
 

@@ -197,7 +197,7 @@ void CxImage::SetEmpty()
     m_stride = 0;
     m_type = CXIMAGE_FORMAT_UNKNOWN;
     m_xDpi = m_yDpi = 0;
-    std::vector<BYTE>().swap(m_bits);
+    decltype(m_bits)().swap(m_bits);
     std::vector<RGBQUAD>().swap(m_palette);
 }
 
@@ -215,7 +215,8 @@ bool CxImage::Create(DWORD width, DWORD height, DWORD bpp, DWORD imagetype)
     const WORD depth = static_cast<WORD>(bpp);
     const DWORD stride = StrideOf(width, depth);
     try {
-        m_bits.assign(size_t(stride) * height, 0);
+        // Sized without a fill: the fresh block is already zero.
+        m_bits = decltype(m_bits)(size_t(stride) * height);
         if (depth <= 8) {
             const DWORD entries = 1u << depth;
             m_palette.resize(entries);
@@ -249,7 +250,7 @@ void CxImage::Copy(const CxImage& source, bool copypixels, bool, bool)
 {
     if (this == &source) return;
     try {
-        std::vector<BYTE> bits = copypixels ? source.m_bits : std::vector<BYTE>(source.m_bits.size(), 0);
+        decltype(m_bits) bits = copypixels ? source.m_bits : decltype(m_bits)(source.m_bits.size());
         std::vector<RGBQUAD> palette = source.m_palette;
         m_bits = std::move(bits);
         m_palette = std::move(palette);

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "platform/win32/gdi.h"
+#include "platform/win32/large_block.h"
 #include "platform/win32/win_types.h"
 
 namespace cximage {
@@ -190,7 +191,8 @@ private:
     DWORD m_type = CXIMAGE_FORMAT_UNKNOWN;
     long m_xDpi = 0;
     long m_yDpi = 0;
-    std::vector<BYTE> m_bits;       // rows bottom-up
+    // Rows bottom-up, in a large block: a fresh picture is zero without being written.
+    std::vector<BYTE, LargeBlockAllocator<BYTE>> m_bits;
     std::vector<RGBQUAD> m_palette; // 2^bpp entries up to 8 bits, else none
     mutable std::string m_lastError;
 };

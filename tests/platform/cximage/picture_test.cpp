@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -59,6 +60,30 @@ TEST(PictureCreate, DepthsSizesAndLimits)
     const uint64_t previous = CxImage::SetPixelLimit(uint64_t(1) << 40);
     EXPECT_EQ(CxImage::GetPixelLimit(), CXIMAGE_MAX_PIXELS) << "the limit is never raised past the maximum";
     CxImage::SetPixelLimit(previous);
+}
+
+TEST(PictureCreate, LargePicturesAndBlankCopiesStartBlackWhereAPictureWasBefore)
+{
+    // 6 MB of pixels: past the size whose memory is given out untouched.
+    const DWORD width = 2048, height = 1024;
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "created" : "blank copy");
+        CxImage source;
+        {
+            CxImage before;
+            ASSERT_TRUE(before.Create(width, height, 24));
+            std::memset(before.GetBits(0), 0xEE, before.GetSize());
+            if (pass == 1) source.Copy(before);
+        }
+        CxImage image;
+        if (pass == 0)
+            ASSERT_TRUE(image.Create(width, height, 24));
+        else
+            image.Copy(source, false);
+        ASSERT_EQ(image.GetSize(), size_t(width) * 3 * height);
+        const BYTE* bits = image.GetBits(0);
+        EXPECT_TRUE(std::all_of(bits, bits + image.GetSize(), [](BYTE b) { return b == 0; }));
+    }
 }
 
 TEST(PixelModel, XFromTheLeftYFromTheBottomRowsPaddedWhiteOutside)
