@@ -1,7 +1,7 @@
 #pragma once
 // Ear clipping of a simple closed trace in XY into triangles of vertex
 // indices. Every point of the trace carries its vertex index in its `value`
-// (the scalar after the position), read as an int: the clipper creates no
+// (TRITracePointTag, polygon_triangulate.h): the clipper creates no
 // points, it appends triples of those indices to an ElemArray of int, one
 // triple (vertex, next, previous) per ear in the order the ears are cut, so a
 // counter-clockwise trace gives counter-clockwise triangles.
@@ -13,6 +13,7 @@
 // be cut. Every comparison uses 1e-14. Each ear test walks the whole trace and
 // every cut restarts from the head, so a trace of n points costs about n^3.
 
+#include "kernel/curves/polygon_triangulate.h"
 #include "kernel/curves/trace.h"
 #include "kernel/foundation/array.h"
 
@@ -23,12 +24,6 @@ enum TriTracePointClass : int {
     TRI_TRACE_COLLINEAR = 1,  // the neighbours lie on one line through the point (turn within 1e-14 of 0)
     TRI_TRACE_CONVEX = 2,     // the trace turns left at the point
 };
-
-// ---- Vertex indices carried by trace points ----
-// The vertex index a trace point carries.
-inline int TRITracePointTag(const TracePt* pt) { return static_cast<int>(pt->value); }
-// Gives a trace point its vertex index.
-inline void TRISetTracePointTag(TracePt* pt, int tag) { pt->value = tag; }
 
 // ---- Entry points ----
 // 0 and the triangles of the trace's tags appended to `indices` (int elements); clipped points leave the trace; a

@@ -25,15 +25,14 @@ namespace kestrova_test {
 
 using Triangle = std::array<int, 3>;
 
-// A star-shaped polygon of n vertices about the origin: sorted random angles, random radii in [0.3, 1].
+// A polygon of n >= 5 vertices star-shaped about the origin: one random angle in each of n equal sectors (so no gap
+// reaches half a turn), random radii in [0.3, 1].
 inline std::vector<Point3> starPolygon(std::mt19937& rng, int n, bool clockwise)
 {
-    std::uniform_real_distribution<double> angle(0.0, 2.0 * M_PI), radius(0.3, 1.0);
-    std::vector<double> angles(n);
-    for (double& a : angles) a = angle(rng);
-    std::sort(angles.begin(), angles.end());
+    std::uniform_real_distribution<double> jitter(0.0, 0.9), radius(0.3, 1.0);
     std::vector<Point3> pts;
-    for (double a : angles) {
+    for (int i = 0; i < n; ++i) {
+        const double a = 2.0 * M_PI * (i + jitter(rng)) / n;
         const double r = radius(rng);
         pts.push_back({r * std::cos(a), r * std::sin(a), 0.0});
     }
