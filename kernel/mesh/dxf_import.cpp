@@ -33,6 +33,15 @@ bool readToken(FILE* file, wchar_t line[DXFIN_LINE_CHARS])
     return true;
 }
 
+// Reads one pair; true when the code line's token is `code` and a value line followed it.
+bool readPair(FILE* file, const wchar_t* code, wchar_t valueLine[DXFIN_LINE_CHARS])
+{
+    wchar_t codeLine[DXFIN_LINE_CHARS];
+    if (!readToken(file, codeLine)) return false;
+    const bool haveValue = DXFINReadLine(file, valueLine) != 0;
+    return haveValue && std::wcscmp(codeLine, code) == 0;
+}
+
 // Reads pairs until the code; KRT_ERR_SEEK when the file ends first.
 int intUntil(FILE* file, const wchar_t* code, int* value)
 {
@@ -166,11 +175,8 @@ int DXFINMatchLine(FILE* file, const wchar_t* keyword)
 
 int DXFINReadGroupReal(FILE* file, const wchar_t* code, double* value)
 {
-    wchar_t codeLine[DXFIN_LINE_CHARS];
     wchar_t valueLine[DXFIN_LINE_CHARS];
-    if (!readToken(file, codeLine)) return 0;
-    const bool haveValue = DXFINReadLine(file, valueLine) != 0;
-    if (std::wcscmp(codeLine, code) != 0 || !haveValue) return 0;
+    if (!readPair(file, code, valueLine)) return 0;
     DXFINTrimToken(valueLine);
     const double v = StringToDouble(valueLine);
     if (!std::isfinite(v)) return KRT_ERR_READ;
@@ -180,11 +186,8 @@ int DXFINReadGroupReal(FILE* file, const wchar_t* code, double* value)
 
 int DXFINReadGroupInt(FILE* file, const wchar_t* code, int* value)
 {
-    wchar_t codeLine[DXFIN_LINE_CHARS];
     wchar_t valueLine[DXFIN_LINE_CHARS];
-    if (!readToken(file, codeLine)) return 0;
-    const bool haveValue = DXFINReadLine(file, valueLine) != 0;
-    if (std::wcscmp(codeLine, code) != 0 || !haveValue) return 0;
+    if (!readPair(file, code, valueLine)) return 0;
     const long v = std::wcstol(valueLine, nullptr, 10);
     *value = v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
     return 1;

@@ -106,6 +106,23 @@ inline bool checkWithShapely(const std::vector<std::vector<Point3>>& polygons,
     return true;
 }
 
+// Checks each polygon's triangles against Shapely: their areas sum to the polygon's within 1e-9 relative, none
+// reaches outside the polygon grown by 1e-9, no two overlap, none is a sliver. Skips when the reference cannot run.
+inline void expectProperTriangulations(const std::vector<std::vector<Point3>>& polygons,
+                                       const std::vector<std::vector<Triangle>>& triangles)
+{
+    std::vector<TriangulationFigures> figures;
+    std::string why;
+    if (!checkWithShapely(polygons, triangles, &figures, &why)) GTEST_SKIP() << why;
+    for (size_t c = 0; c < polygons.size(); ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_NEAR(figures[c].triangleArea, figures[c].polygonArea, 1e-9 * figures[c].polygonArea);
+        EXPECT_LE(figures[c].outside, 1e-12);
+        EXPECT_LE(figures[c].overlap, 1e-12);
+        EXPECT_EQ(figures[c].slivers, 0);
+    }
+}
+
 // The triples of an index array of int.
 inline std::vector<Triangle> trianglesOf(const int* data, int count)
 {

@@ -190,14 +190,5 @@ TEST(TraceEarClip, RandomSimplePolygonsAgainstShapely)
             triangles.push_back(tris);
         }
     }
-    std::vector<TriangulationFigures> figures;
-    std::string why;
-    if (!checkWithShapely(polygons, triangles, &figures, &why)) GTEST_SKIP() << why;
-    for (size_t c = 0; c < polygons.size(); ++c) {
-        SCOPED_TRACE(c);
-        EXPECT_NEAR(figures[c].triangleArea, figures[c].polygonArea, 1e-9 * figures[c].polygonArea);
-        EXPECT_LE(figures[c].outside, 1e-12);
-        EXPECT_LE(figures[c].overlap, 1e-12);
-        EXPECT_EQ(figures[c].slivers, 0);
-    }
+    expectProperTriangulations(polygons, triangles);
 }

@@ -13,31 +13,11 @@
 #include "kernel/mesh/mesh_finalize.h"
 #include "kernel/mesh/mesh_validate.h"
 #include "kernel/mesh/part.h"
+#include "mesh_fixture.h"
+
+using namespace meshtest;
 
 namespace {
-
-// A part freed at the end of the test.
-struct OwnedPart {
-    PartGeom* p = nullptr;
-    OwnedPart() = default;
-    OwnedPart(const OwnedPart&) = delete;
-    OwnedPart& operator=(const OwnedPart&) = delete;
-    ~OwnedPart() { PARTFree(&p); }
-};
-
-std::vector<Mesh*> meshesOf(const PartGeom* part)
-{
-    std::vector<Mesh*> out;
-    LSTForEachNode(part->meshes->head, [&](RNode* node) { out.push_back(*static_cast<Mesh**>(node->data)); });
-    return out;
-}
-
-int liveTriangles(const Mesh* mesh)
-{
-    int n = 0;
-    for (int t = 0; t < mesh->trianglecount; ++t) n += MESHIsLiveTriangle(&mesh->triangles[t]);
-    return n;
-}
 
 // A temporary file holding the text; removed at the end of the test.
 struct TempFile {

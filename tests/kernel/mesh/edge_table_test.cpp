@@ -13,8 +13,10 @@
 #include "kernel/mesh/mesh_validate.h"
 #include "kernel/mesh/part.h"
 #include "tests/kernel/kernel_test_support.h"
+#include "mesh_fixture.h"
 
 using namespace kestrova_test;
+using meshtest::OwnedPart;
 
 // Entries compared and printed field by field (global, so that the comparisons of gtest find them).
 inline bool operator==(const MeshEdgeEntry& a, const MeshEdgeEntry& b)
@@ -30,15 +32,6 @@ inline std::ostream& operator<<(std::ostream& os, const MeshEdgeEntry& e)
 namespace {
 
 using Face = std::vector<int>;
-
-// A part freed at the end of the test.
-struct OwnedPart {
-    PartGeom* p = nullptr;
-    OwnedPart() { EXPECT_EQ(PARTCreate(0, PART_TYPE_FILE, &p), KRT_OK); }
-    OwnedPart(const OwnedPart&) = delete;
-    OwnedPart& operator=(const OwnedPart&) = delete;
-    ~OwnedPart() { PARTFree(&p); }
-};
 
 // The table of the faces, numbered 1, 2, ... in order, with room for three entries a face.
 std::vector<MeshEdgeEntry> tableOf(const std::vector<Face>& faces)
@@ -133,11 +126,11 @@ TEST(EdgeTable, DegenerateTriangles)
 TEST(EdgeTable, BuiltMeshSharesTheTablesEdges)
 {
     const std::vector<MeshEdgeEntry> table = tableOf(kTwoFaces);
-    OwnedPart part;
+    OwnedPart part(std::vector<Mesh*>{});
     MeshVertex* vertices = vertexArray(kQuad);
     ASSERT_EQ(MESHBuildFromEdgeTable(4, 5, 2, vertices, table.data(), part.p), KRT_OK);
     ASSERT_EQ(PARTCountMeshes(part.p), 1);
-    Mesh* mesh = *static_cast<Mesh**>(part.p->meshes->head->data);
+    Mesh* mesh = meshtest::meshesOf(part.p)[0];
     EXPECT_EQ(mesh->vertices, vertices);
     EXPECT_EQ(mesh->edgestride, 1);
     EXPECT_EQ(mesh->edgepoolused, 10);
@@ -186,7 +179,7 @@ TEST(EdgeTable, BuildRefusesABadTableBeforeTouchingAnything)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OwnedPart part;
+        OwnedPart part(std::vector<Mesh*>{});
         MeshVertex* vertices = vertexArray(kQuad);
         vertices[2].edgelistcount = 42;
         EXPECT_EQ(MESHBuildFromEdgeTable(c.n, c.m, c.k, vertices, c.table.data(), part.p), c.want);

@@ -20,19 +20,6 @@ using namespace meshtest;
 
 namespace {
 
-// A part of the meshes, which it owns; freed at the end of the test.
-struct OwnedPart {
-    PartGeom* p = nullptr;
-    explicit OwnedPart(const std::vector<Mesh*>& meshes)
-    {
-        EXPECT_EQ(PARTCreate(0, PART_TYPE_SHAPE, &p), KRT_OK);
-        for (Mesh* m : meshes) EXPECT_EQ(PARTAddMesh(m, p), KRT_OK);
-    }
-    OwnedPart(const OwnedPart&) = delete;
-    OwnedPart& operator=(const OwnedPart&) = delete;
-    ~OwnedPart() { PARTFree(&p); }
-};
-
 // What the callbacks saw: the position handed over and the colour current at that moment, in bytes.
 struct Seen {
     Point3 at;
@@ -87,7 +74,7 @@ TEST(PartDraw, EachMeshInItsColourBeforeItsFirstCallback)
     std::unique_ptr<GlContext> gl = GlContext::create(8, 8, why);
     if (!gl) GTEST_SKIP() << why;
     OwnedPart part(twoTriangles());
-    Mesh* first = *static_cast<Mesh**>(part.p->meshes->head->data);
+    Mesh* first = meshesOf(part.p)[0];
     NlibFace face{};
     face.material.colour = {300, 20, 30}; // only the low byte of each channel counts: 300 draws as 44
     first->face = &face;
@@ -132,8 +119,8 @@ TEST(PartDraw, EachMeshInItsColourBeforeItsFirstCallback)
 TEST(PartDraw, PicksOverTwoMeshes)
 {
     OwnedPart part(twoTriangles());
-    Mesh* a = *static_cast<Mesh**>(part.p->meshes->head->data);
-    Mesh* b = *static_cast<Mesh**>(part.p->meshes->head->next->data);
+    Mesh* a = meshesOf(part.p)[0];
+    Mesh* b = meshesOf(part.p)[1];
 
     struct VertexCase {
         int x, y;
@@ -193,7 +180,7 @@ TEST(PartDraw, PicksOverTwoMeshes)
 TEST(PartDraw, MeshInTwoPickRegions)
 {
     OwnedPart part(twoTriangles());
-    Mesh* a = *static_cast<Mesh**>(part.p->meshes->head->data);
+    Mesh* a = meshesOf(part.p)[0];
     struct Case {
         const char* name;
         int first, second;
