@@ -159,11 +159,10 @@ int MESHDRAWHitVertices(const ElemArray* hits)
     return KRT_OK;
 }
 
-void MESHDRAWPickFeatureVertexWith(MeshWindowProjectFn project, const Mesh* mesh, int x, int y, Point3* out)
+const MeshVertex* MESHDRAWNearestFeatureVertex(MeshWindowProjectFn project, const Mesh* mesh, int x, int y,
+                                               long long* limit)
 {
-    if (!project || !mesh || !out) return;
     const MeshVertex* best = nullptr;
-    long long limit = MESHDRAW_PICK_LIMIT;
     for (int32_t k = 0; k < mesh->vertexcount; ++k) {
         const MeshVertex* v = &mesh->vertices[k];
         if (!MESHIsFeatureVertex(v)) continue;
@@ -172,11 +171,55 @@ void MESHDRAWPickFeatureVertexWith(MeshWindowProjectFn project, const Mesh* mesh
         project(&p, &sx, &sy);
         const long long d =
             std::max(std::llabs(static_cast<long long>(x) - sx), std::llabs(static_cast<long long>(y) - sy));
-        if (d < limit) {
+        if (d < *limit) {
             best = v;
-            limit = d;
+            *limit = d;
         }
     }
+    return best;
+}
+
+MeshEdge* MESHDRAWNearestFeatureEdgeEnd(MeshWindowProjectFn project, const Mesh* mesh, int x, int y, double* best,
+                                        MeshVertex** end)
+{
+    const Point3 mouse{static_cast<double>(x), static_cast<double>(y), 0.0};
+    MeshEdge* bestEdge = nullptr;
+    forEachFeatureEdge(mesh, [&](const MeshEdge& e) {
+        for (MeshVertex* v : {e.vert0, e.vert1}) {
+            const Point3 d = pm::sub(windowPoint(project, v), mouse);
+            const double squared = pm::dot(d, d);
+            if (squared < *best) {
+                *best = squared;
+                bestEdge = const_cast<MeshEdge*>(&e);
+                if (end) *end = v;
+            }
+        }
+    });
+    return bestEdge;
+}
+
+MeshEdge* MESHDRAWNearestFeatureEdge(MeshWindowProjectFn project, const Mesh* mesh, int x, int y, double* best)
+{
+    const Point3 mouse{static_cast<double>(x), static_cast<double>(y), 0.0};
+    MeshEdge* bestEdge = nullptr;
+    forEachFeatureEdge(mesh, [&](const MeshEdge& e) {
+        const Point3 p0 = windowPoint(project, e.vert0), p1 = windowPoint(project, e.vert1);
+        Point3 foot{};
+        double t = 0.0, distance = 0.0;
+        SEGClosestPoint2D(&mouse, &p0, &p1, &foot, &t, &distance);
+        if (distance < *best) {
+            *best = distance;
+            bestEdge = const_cast<MeshEdge*>(&e);
+        }
+    });
+    return bestEdge;
+}
+
+void MESHDRAWPickFeatureVertexWith(MeshWindowProjectFn project, const Mesh* mesh, int x, int y, Point3* out)
+{
+    if (!project || !mesh || !out) return;
+    long long limit = MESHDRAW_PICK_LIMIT;
+    const MeshVertex* best = MESHDRAWNearestFeatureVertex(project, mesh, x, y, &limit);
     if (best) *out = positionOf(best);
 }
 
@@ -189,22 +232,9 @@ void MESHDRAWPickFeatureEdgeEndWith(MeshWindowProjectFn project, const Mesh* mes
                                     MeshVertex** vertex)
 {
     if (!project || !mesh || !edge || !vertex) return;
-    const Point3 mouse{static_cast<double>(x), static_cast<double>(y), 0.0};
     double best = 1.7976931348623157e308;
-    MeshEdge* bestEdge = nullptr;
     MeshVertex* bestVertex = nullptr;
-    forEachFeatureEdge(mesh, [&](const MeshEdge& e) {
-        for (MeshVertex* end : {e.vert0, e.vert1}) {
-            const Point3 d = pm::sub(windowPoint(project, end), mouse);
-            const double squared = pm::dot(d, d);
-            if (squared < best) {
-                best = squared;
-                bestEdge = const_cast<MeshEdge*>(&e);
-                bestVertex = end;
-            }
-        }
-    });
-    *edge = bestEdge;
+    *edge = MESHDRAWNearestFeatureEdgeEnd(project, mesh, x, y, &best, &bestVertex);
     *vertex = bestVertex;
 }
 
@@ -216,19 +246,8 @@ void MESHDRAWPickFeatureEdgeEnd(const Mesh* mesh, int x, int y, MeshEdge** edge,
 void MESHDRAWPickFeatureEdgeWith(MeshWindowProjectFn project, int x, int y, const Mesh* mesh, MeshEdge** edge)
 {
     if (!project || !mesh || !edge) return;
-    const Point3 mouse{static_cast<double>(x), static_cast<double>(y), 0.0};
     double best = 1e11;
-    MeshEdge* bestEdge = nullptr;
-    forEachFeatureEdge(mesh, [&](const MeshEdge& e) {
-        const Point3 p0 = windowPoint(project, e.vert0), p1 = windowPoint(project, e.vert1);
-        Point3 foot{};
-        double t = 0.0, distance = 0.0;
-        SEGClosestPoint2D(&mouse, &p0, &p1, &foot, &t, &distance);
-        if (distance < best) {
-            best = distance;
-            bestEdge = const_cast<MeshEdge*>(&e);
-        }
-    });
+    MeshEdge* bestEdge = MESHDRAWNearestFeatureEdge(project, mesh, x, y, &best);
     if (bestEdge) *edge = bestEdge;
 }
 

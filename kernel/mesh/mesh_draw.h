@@ -76,6 +76,17 @@ void MESHDRAWPickFeatureEdgeEndWith(MeshWindowProjectFn project, const Mesh* mes
 void MESHDRAWPickFeatureEdge(int x, int y, const Mesh* mesh, MeshEdge** edge);
 void MESHDRAWPickFeatureEdgeWith(MeshWindowProjectFn project, int x, int y, const Mesh* mesh, MeshEdge** edge);
 
+// ---- Pick steps: the nearest candidate of one mesh strictly nearer than the running best, which then takes its
+// distance, so that a search over several meshes carries its best from mesh to mesh; null when none is nearer ----
+// Feature vertex by the larger of the window distances along x and y; *limit a window distance.
+const MeshVertex* MESHDRAWNearestFeatureVertex(MeshWindowProjectFn project, const Mesh* mesh, int x, int y,
+                                               long long* limit);
+// Feature edge with the end nearest to (x, y) (vert0 tried before vert1), that end in *end when not null; *best a
+// squared window distance.
+MeshEdge* MESHDRAWNearestFeatureEdgeEnd(MeshWindowProjectFn project, const Mesh* mesh, int x, int y, double* best,
+                                        MeshVertex** end);
+// Feature edge whose window segment passes nearest to (x, y); *best a window distance.
+MeshEdge* MESHDRAWNearestFeatureEdge(MeshWindowProjectFn project, const Mesh* mesh, int x, int y, double* best);
 // ---- Diagnostics ----
 // 0 with the three edges of every live triangle handed to DBGDRAWEdge; KRT_ERR_EMPTY without a mesh or triangles.
 int MESHDRAWDebugTriangles(const Mesh* mesh);

@@ -35,16 +35,31 @@ struct OwnedMesh {
     Mesh* operator->() const { return m; }
 };
 
-// A part freed, with everything it owns, at the end of the test.
+// A part freed, with everything it owns, at the end of the test; the list constructor makes a part owning the
+// meshes.
 struct OwnedPart {
     PartGeom* p = nullptr;
     OwnedPart() = default;
     explicit OwnedPart(PartGeom* part) : p(part) {}
+    explicit OwnedPart(const std::vector<Mesh*>& meshes)
+    {
+        EXPECT_EQ(PARTCreate(0, PART_TYPE_SHAPE, &p), KRT_OK);
+        for (Mesh* m : meshes) EXPECT_EQ(PARTAddMesh(m, p), KRT_OK);
+    }
     OwnedPart(const OwnedPart&) = delete;
     OwnedPart& operator=(const OwnedPart&) = delete;
     ~OwnedPart() { PARTFree(&p); }
     PartGeom* operator->() const { return p; }
 };
+
+// The meshes of a part in ring order.
+inline std::vector<Mesh*> meshesOf(const PartGeom* part)
+{
+    std::vector<Mesh*> out;
+    if (part && part->meshes)
+        LSTForEachNode(part->meshes->head, [&](RNode* node) { out.push_back(*static_cast<Mesh**>(node->data)); });
+    return out;
+}
 
 // An element array freed at the end of the test.
 struct OwnedArray {
