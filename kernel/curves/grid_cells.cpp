@@ -54,8 +54,8 @@ Point3 SGRIDCellCentre(const SpatialGrid* grid, int i, int j)
     return {grid->xmin + i * grid->cell + grid->cell / 2, grid->ymin + j * grid->cell + grid->cell / 2, 0};
 }
 
-void SGRIDGetCellRange(const SpatialGrid* grid, double x0, double x1, double y0, double y1, int* i0, int* i1,
-                       int* j0, int* j1)
+void SGRIDGetCellRange(const SpatialGrid* grid, double x0, double x1, double y0, double y1, int* i0, int* i1, int* j0,
+                       int* j1)
 {
     const double c = grid->cell;
     *i0 = plainIndex((x0 - grid->xmin) / c, grid->nx);
@@ -79,13 +79,14 @@ int SGRIDListSegmentCells(const Point3* a, const Point3* b, double distance, Spa
     if (!a || !b || !cells || !usable(grid)) return KRT_ERR_ARG;
     const double reach = SGRIDCellReach(grid) + distance;
     int i0 = 0, i1 = 0, j0 = 0, j1 = 0;
-    SGRIDGetCellRange(grid, std::fmin(a->x, b->x), std::fmax(a->x, b->x), std::fmin(a->y, b->y),
-                      std::fmax(a->y, b->y), &i0, &i1, &j0, &j1);
+    SGRIDGetCellRange(grid, std::fmin(a->x, b->x), std::fmax(a->x, b->x), std::fmin(a->y, b->y), std::fmax(a->y, b->y),
+                      &i0, &i1, &j0, &j1);
     for (int i = i0; i <= i1; ++i)
         for (int j = j0; j <= j1; ++j) {
             const Point3 centre = SGRIDCellCentre(grid, i, j);
             Point3 foot{};
-            int status = SEGClosestPoint2D(&centre, a, b, &foot, nullptr, nullptr);
+            double t = 0, dist = 0;
+            int status = SEGClosestPoint2D(&centre, a, b, &foot, &t, &dist);
             if (status == KRT_OK && squared(foot.x - centre.x) + squared(foot.y - centre.y) <= reach * reach)
                 status = appendCell(grid, i, j, cells);
             if (status != KRT_OK) return status;

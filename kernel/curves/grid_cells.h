@@ -25,8 +25,8 @@ double SGRIDCellReach(const SpatialGrid* grid);
 // Plan centre of cell (i, j), z 0.
 Point3 SGRIDCellCentre(const SpatialGrid* grid, int i, int j);
 // The plain range of the plan box x0..x1, y0..y1 (x0 <= x1, y0 <= y1); a NaN coordinate gives index 0.
-void SGRIDGetCellRange(const SpatialGrid* grid, double x0, double x1, double y0, double y1, int* i0, int* i1,
-                       int* j0, int* j1);
+void SGRIDGetCellRange(const SpatialGrid* grid, double x0, double x1, double y0, double y1, int* i0, int* i1, int* j0,
+                       int* j1);
 // The widened range of the plan box; empty when the box lies beyond the grid (or holds a NaN).
 void SGRIDGetBoxCellRange(const SpatialGrid* grid, double x0, double x1, double y0, double y1, int* i0, int* i1,
                           int* j0, int* j1);

@@ -24,12 +24,9 @@ struct KindFiller {
     SGridFiller fill;
 };
 constexpr KindFiller kFillers[] = {
-    {GRID_VERTICES, SGRIDAddMeshVertices},
-    {GRID_EDGES, SGRIDAddMeshEdges},
-    {GRID_TRIANGLES, SGRIDAddMeshTriangles},
-    {GRID_TRI_OFFSETS, SGRIDAddMeshTriangleOffsets},
-    {GRID_EDGE_OFFSETS, SGRIDAddMeshEdgeOffsets},
-    {GRID_VERTEX_OFFSETS, SGRIDAddMeshVertexOffsets},
+    {GRID_VERTICES, SGRIDAddMeshVertices},        {GRID_EDGES, SGRIDAddMeshEdges},
+    {GRID_TRIANGLES, SGRIDAddMeshTriangles},      {GRID_TRI_OFFSETS, SGRIDAddMeshTriangleOffsets},
+    {GRID_EDGE_OFFSETS, SGRIDAddMeshEdgeOffsets}, {GRID_VERTEX_OFFSETS, SGRIDAddMeshVertexOffsets},
 };
 
 // A point on a cell boundary counts into the lower cell by this fraction of a cell.

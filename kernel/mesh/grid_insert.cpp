@@ -58,8 +58,8 @@ int fileNear(SpatialGrid* grid, int kind, const PlanBox& box, void* entity, Near
 bool withinOfSegment(const Point3& c, const Point3& a, const Point3& b, double reach)
 {
     Point3 foot{};
-    double dist = 0;
-    SEGClosestPoint2D(&c, &a, &b, &foot, nullptr, &dist);
+    double t = 0, dist = 0;
+    SEGClosestPoint2D(&c, &a, &b, &foot, &t, &dist);
     return dist <= reach;
 }
 
@@ -204,9 +204,8 @@ int SGRIDAddEdgeOffset(SpatialGrid* grid, EdgeOffset* offset)
     const Point3 first[3] = {q[0], q[1], q[3]};
     const Point3 second[3] = {q[2], q[3], q[0]};
     const double reach = SGRIDCellReach(grid);
-    return fileNear(grid, GRID_EDGE_OFFSETS, box, offset, [&](const Point3& c) {
-        return nearTriangle(c, first, reach) || nearTriangle(c, second, reach);
-    });
+    return fileNear(grid, GRID_EDGE_OFFSETS, box, offset,
+                    [&](const Point3& c) { return nearTriangle(c, first, reach) || nearTriangle(c, second, reach); });
 }
 
 int SGRIDAddVertexOffset(SpatialGrid* grid, VertexOffset* offset)
@@ -219,7 +218,6 @@ int SGRIDAddVertexOffset(SpatialGrid* grid, VertexOffset* offset)
     PlanBox box;
     box.add({cx - r, cy - r, 0});
     box.add({cx + r, cy + r, 0});
-    return fileNear(grid, GRID_VERTEX_OFFSETS, box, offset, [&](const Point3& c) {
-        return (c.x - cx) * (c.x - cx) + (c.y - cy) * (c.y - cy) < limit;
-    });
+    return fileNear(grid, GRID_VERTEX_OFFSETS, box, offset,
+                    [&](const Point3& c) { return (c.x - cx) * (c.x - cx) + (c.y - cy) * (c.y - cy) < limit; });
 }

@@ -95,13 +95,17 @@ bool centroidToLine(const MeshTriangle* face, const EdgeFrame& f, Point3* centro
 {
     if (MESHGetTriangleCentroid(face, centroid) != KRT_OK) return false;
     Point3 foot{};
-    SEGProjectToLine2D(centroid, &f.p, &f.q, &foot, nullptr, nullptr);
+    double t = 0, dist = 0;
+    SEGProjectToLine2D(centroid, &f.p, &f.q, &foot, &t, &dist);
     *toLine = {foot.x - centroid->x, foot.y - centroid->y, 0};
     return true;
 }
 
 // n, negated when it points from the line toward the face (so that it points away from the face).
-Point3 awayFrom(const EdgeFrame& f, const Point3& toLine) { return pm::dot(f.n, toLine) < 0 ? pm::scale(f.n, -1) : f.n; }
+Point3 awayFrom(const EdgeFrame& f, const Point3& toLine)
+{
+    return pm::dot(f.n, toLine) < 0 ? pm::scale(f.n, -1) : f.n;
+}
 
 // Tip positions of the cutter touching both ends of the edge for each normal of the sweep from n0 to n1.
 void sweep(double step, const MTool* tool, const EdgeFrame& f, const Point3& n0, const Point3& n1, Extents* ext)
@@ -146,7 +150,8 @@ int oneFace(double step, const MTool* tool, const EdgeFrame& f, const MeshTriang
     }
     Point3 centroid{}, foot{};
     if (MESHGetTriangleCentroid(face, &centroid) != KRT_OK) return 0;
-    SEGClosestPoint3D(&centroid, &f.p, &f.q, &foot, nullptr, nullptr);
+    double t = 0, dist = 0;
+    SEGClosestPoint3D(&centroid, &f.p, &f.q, &foot, &t, &dist);
     const Point3 n1 = awayFrom(f, {foot.x - centroid.x, foot.y - centroid.y, 0});
     Extents ext;
     sweep(step, tool, f, n0, n1, &ext);
@@ -249,7 +254,8 @@ int buildEdges(double step, const MTool* tool, Mesh* mesh, MeshOffsets* offsets)
 {
     int count = 0;
     if (!offsets->edgeOffsets)
-        for (int k = 0; k < mesh->edgecount; ++k) count += liveEdge(&mesh->edges[k]) && MESHIsConvexEdge(&mesh->edges[k]);
+        for (int k = 0; k < mesh->edgecount; ++k)
+            count += liveEdge(&mesh->edges[k]) && MESHIsConvexEdge(&mesh->edges[k]);
     int status = readyArray(&offsets->edgeOffsets, sizeof(EdgeOffset), count, false);
     for (int k = 0; k < mesh->edgecount && status == KRT_OK; ++k) {
         status = pollBlock(k);
@@ -340,7 +346,8 @@ int MOFFGetEdgeOffsetCorners(const EdgeOffset* offset, Point3 corners[4])
     const double along[4] = {offset->alongStart, offset->alongStart, offset->alongEnd, offset->alongEnd};
     const double across[4] = {offset->acrossStart, offset->acrossEnd, offset->acrossStart, offset->acrossEnd};
     for (int k = 0; k < 4; ++k)
-        corners[k] = {f.p.x + along[k] * f.d.x + across[k] * f.n.x, f.p.y + along[k] * f.d.y + across[k] * f.n.y, f.p.z};
+        corners[k] = {f.p.x + along[k] * f.d.x + across[k] * f.n.x, f.p.y + along[k] * f.d.y + across[k] * f.n.y,
+                      f.p.z};
     return KRT_OK;
 }
 
