@@ -10,6 +10,7 @@
 #include "kernel/foundation/report.h"
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
+#include "kernel/mesh/grid_insert.h"
 
 namespace {
 
@@ -22,7 +23,11 @@ struct KindFiller {
     int32_t kind;
     SGridFiller fill;
 };
-constexpr KindFiller kFillers[] = {{GRID_VERTICES, SGRIDAddMeshVertices}};
+constexpr KindFiller kFillers[] = {
+    {GRID_VERTICES, SGRIDAddMeshVertices},        {GRID_EDGES, SGRIDAddMeshEdges},
+    {GRID_TRIANGLES, SGRIDAddMeshTriangles},      {GRID_TRI_OFFSETS, SGRIDAddMeshTriangleOffsets},
+    {GRID_EDGE_OFFSETS, SGRIDAddMeshEdgeOffsets}, {GRID_VERTEX_OFFSETS, SGRIDAddMeshVertexOffsets},
+};
 
 // A point on a cell boundary counts into the lower cell by this fraction of a cell.
 constexpr double kBoundaryBias = 1e-6;
@@ -189,11 +194,6 @@ int SGRIDReset(int kinds, SpatialGrid* grid)
 int SGRIDFill(int kinds, PartGeom* part, SpatialGrid* grid)
 {
     if (!grid) return KRT_OK;
-    int filled = 0;
-    for (const KindFiller& f : kFillers) filled |= f.kind;
-    // A kind without a filler would leave its lists empty while the grid claims them filled.
-    for (int32_t kind : kKinds)
-        if ((kinds & kind) && !(filled & kind)) return KRT_ERR_ARG;
     for (const KindFiller& f : kFillers) {
         if (!(kinds & f.kind)) continue;
         const int status = f.fill(part, grid);

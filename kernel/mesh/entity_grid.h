@@ -49,8 +49,8 @@ int SGRIDNeedsRebuild(int kinds, const PartGeom* part, const Box* box, double ce
 int SGRIDReset(int kinds, SpatialGrid* grid);
 
 // ---- Filling ----
-// 0 with each kind's filler run in the order of the kind bits; the first failing status; KRT_ERR_ARG for a
-// kind that has no filler in this build; 0 for a null grid.
+// 0 with each kind's filler (grid_insert.h for all but vertices) run in the order of the kind bits; the first
+// failing status (KRT_ERR_ARG for a kind the grid does not carry, once an entity reaches it); 0 for a null grid.
 int SGRIDFill(int kinds, PartGeom* part, SpatialGrid* grid);
 // 0 with every vertex of every mesh of the part handed to SGRIDAddVertex, in ring and array order; the first
 // failing status; 0 for a null part or grid.

@@ -37,8 +37,10 @@ enum MeshFlags : uint32_t {
     MESH_MARK = 0x2,                 // any entity: scratch mark of grid queries and chaining
     MESH_VERTEX_HAS_OFFSET = 0x4,    // vertex: received a tool offset
     MESH_VERTEX_OWNS_LIST = 0x8,     // vertex: edgelist is a block of its own, freed with the vertex
+    MESH_EDGE_HAS_OFFSET = 0x8,      // edge: received a tool offset
     MESH_TRIANGLE_OFFSET_MARK = 0x4, // triangle: a grid query hit the tool offset built on it
     MESH_OFFSET_MARK = 0x10,         // edge or vertex: a grid query hit the tool offset built on it
+    MESH_EDGE_ONE_SIDED = 0x20,      // edge: both its faces lie on the same side of it in plan
 };
 
 // Characters a mesh name holds (without the terminator); longer names are cut.
@@ -55,7 +57,7 @@ struct MeshEdge {
     MeshTriangle* tri0;  // first adjacent triangle; null when none
     MeshTriangle* tri1;  // second adjacent triangle; null when none (always null while tri0 is)
     uint16_t visitstamp; // visit mark (reset to 1)
-    uint32_t flags;      // MESH_EDGE_DELETED, MESH_MARK, MESH_OFFSET_MARK
+    uint32_t flags;      // MESH_EDGE_DELETED, MESH_MARK, MESH_EDGE_HAS_OFFSET, MESH_OFFSET_MARK, MESH_EDGE_ONE_SIDED
 };
 
 // A triangle: three edges and a unit normal.

@@ -164,7 +164,7 @@ TEST(EntityGrid, PrepareReusesAGridOnlyForTheSameRequestAndAnUnchangedPart)
     EXPECT_EQ(grid->cell, 2.0);
     EXPECT_EQ(listed(), 6);
 
-    // A kind without a filler in this build is refused rather than left empty.
+    // A kind the grid does not carry is refused rather than left empty.
     EXPECT_EQ(SGRIDFill(GRID_TRIANGLES, part.p, grid.g), KRT_ERR_ARG);
     EXPECT_EQ(SGRIDFill(GRID_VERTICES, part.p, nullptr), KRT_OK);
     EXPECT_EQ(SGRIDPrepare(GRID_VERTICES, part.p, nullptr, 1, &grid.g), KRT_OK);
