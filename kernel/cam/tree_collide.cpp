@@ -170,6 +170,56 @@ inline bool apartOn(const Point3& a, const Point3 p[3], const Point3 q[3])
 
 } // namespace
 
+namespace {
+
+bool isZero(const Point3& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
+
+// The longest of three edges; the zero vector when all have length 0.
+Point3 longestEdge(const Point3 e[3])
+{
+    int best = 0;
+    for (int k = 1; k < 3; ++k)
+        if (OBBVecDot(&e[k], &e[k]) > OBBVecDot(&e[best], &e[best])) best = k;
+    return e[best];
+}
+
+// Axes the edge-pair test lacks when a triangle has no normal: a segment lying in the other triangle's plane needs
+// its own in-plane normal, and two triangles that are both segments or points need the normals of their Minkowski
+// difference (a parallelogram, a segment or a point). Without them every pair of such triangles, however far
+// apart, would pass for touching, since all their other axes are zero.
+bool apartWithoutNormal(const Point3 p[3], const Point3 q[3], const Point3 e[3], const Point3 f[3], const Point3& n,
+                        const Point3& m)
+{
+    Point3 axis;
+    for (int i = 0; i < 3; ++i) {
+        OBBVecCross(&axis, &e[i], &m);
+        if (apartOn(axis, p, q)) return true;
+        OBBVecCross(&axis, &f[i], &n);
+        if (apartOn(axis, p, q)) return true;
+    }
+    if (!isZero(n) || !isZero(m)) return false;
+    const Point3 a = longestEdge(e), b = longestEdge(f);
+    Point3 w;
+    OBBVecSub(&w, &q[0], &p[0]);
+    Point3 c;
+    OBBVecCross(&c, &a, &b);
+    if (!isZero(c)) {
+        Point3 ac, bc;
+        OBBVecCross(&ac, &a, &c);
+        OBBVecCross(&bc, &b, &c);
+        return apartOn(c, p, q) || apartOn(ac, p, q) || apartOn(bc, p, q);
+    }
+    // Parallel segments, a segment and a point, or two points: along the segment, and across it towards the other.
+    const Point3 d = isZero(a) ? b : a;
+    if (isZero(d)) return apartOn(w, p, q);
+    Point3 dw, across;
+    OBBVecCross(&dw, &d, &w);
+    OBBVecCross(&across, &d, &dw);
+    return apartOn(d, p, q) || apartOn(across, p, q);
+}
+
+} // namespace
+
 int OBBTrianglesIntersect(const Point3* p1, const Point3* p2, const Point3* p3, const Point3* q1, const Point3* q2,
                           const Point3* q3)
 {
@@ -206,6 +256,7 @@ int OBBTrianglesIntersect(const Point3* p1, const Point3* p2, const Point3* p3, 
         OBBVecCross(&axis, &f[i], &m);
         if (apartOn(axis, p, q)) return 0;
     }
+    if ((isZero(n) || isZero(m)) && apartWithoutNormal(p, q, e, f, n, m)) return 0;
     return 1;
 }
 
