@@ -20,6 +20,7 @@
 namespace treetest {
 
 using meshtest::OwnedMesh;
+using meshtest::OwnedPart;
 using meshtest::Tri;
 
 struct OwnedTree {
@@ -29,14 +30,6 @@ struct OwnedTree {
     OwnedTree& operator=(const OwnedTree&) = delete;
     ~OwnedTree() { OBBFreeTree(&t); }
     PartTree* operator->() const { return t; }
-};
-
-struct OwnedPart {
-    PartGeom* p = nullptr;
-    OwnedPart() { EXPECT_EQ(PARTCreate(0, PART_TYPE_SHAPE, &p), KRT_OK); }
-    OwnedPart(const OwnedPart&) = delete;
-    OwnedPart& operator=(const OwnedPart&) = delete;
-    ~OwnedPart() { PARTFree(&p); }
 };
 
 // What a random soup holds besides ordinary triangles.

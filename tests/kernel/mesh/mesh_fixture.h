@@ -19,6 +19,7 @@
 #include "kernel/mesh/indexed_mesh.h"
 #include "kernel/mesh/mesh.h"
 #include "kernel/mesh/mesh_finalize.h"
+#include "kernel/mesh/part.h"
 
 namespace meshtest {
 
@@ -31,6 +32,15 @@ struct OwnedMesh {
     OwnedMesh& operator=(const OwnedMesh&) = delete;
     ~OwnedMesh() { MESHFree(&m); }
     Mesh* operator->() const { return m; }
+};
+
+// A part, freed with the meshes it holds at the end of the test.
+struct OwnedPart {
+    PartGeom* p = nullptr;
+    OwnedPart() { EXPECT_EQ(PARTCreate(0, PART_TYPE_SHAPE, &p), KRT_OK); }
+    OwnedPart(const OwnedPart&) = delete;
+    OwnedPart& operator=(const OwnedPart&) = delete;
+    ~OwnedPart() { PARTFree(&p); }
 };
 
 // An element array freed at the end of the test.
