@@ -19,15 +19,6 @@ namespace {
 
 using namespace meshtest;
 
-// A part holding the given meshes, freed with them at the end of the test.
-struct OwnedPart {
-    PartGeom* p = nullptr;
-    OwnedPart() { EXPECT_EQ(PARTCreate(0, PART_TYPE_SHAPE, &p), KRT_OK); }
-    OwnedPart(const OwnedPart&) = delete;
-    OwnedPart& operator=(const OwnedPart&) = delete;
-    ~OwnedPart() { PARTFree(&p); }
-};
-
 struct OwnedGrid {
     SpatialGrid* g = nullptr;
     OwnedGrid() = default;
