@@ -389,7 +389,13 @@ DWORD GetCurrentThreadId()
     return currentThreadId;
 }
 
-void SetInterfaceThreadId(DWORD threadId) { interfaceThreadId.store(threadId); }
+void SetInterfaceThreadId(DWORD threadId)
+{
+    // A worker may send to the interface thread before that thread first waits or pumps: its queue must exist
+    // from now on, or the send finds no queue and the call runs on the worker.
+    if (threadId != 0 && threadId == GetCurrentThreadId()) CurrentQueue();
+    interfaceThreadId.store(threadId);
+}
 
 DWORD GetInterfaceThreadId() { return interfaceThreadId.load(); }
 
