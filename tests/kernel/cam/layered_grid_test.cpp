@@ -51,7 +51,7 @@ int listed(const SpatialGrid* grid, const MeshVertex* v)
 
 TEST(LayeredGrid, LayerHeightIsCappedAt25Layers)
 {
-    OwnedPart part{std::vector<Mesh*>{}};
+    NewPart part;
     struct Case {
         double height, requested, layerHeight;
         int layers;
@@ -83,7 +83,7 @@ TEST(LayeredGrid, LayerHeightIsCappedAt25Layers)
 TEST(LayeredGrid, VertexLandsInEveryLayerItsHeightMeets)
 {
     std::mt19937 rng(12);
-    OwnedPart part{std::vector<Mesh*>{}};
+    NewPart part;
     fillPart(part.p, rng, 300, 0, 20);
     // Vertices exactly on layer boundaries belong to both layers.
     Mesh* edges = meshtest::addTriangles({{{1, 1, 3}, {2, 1, 7}, {1, 2, 11}}});
@@ -114,7 +114,7 @@ TEST(LayeredGrid, VertexLandsInEveryLayerItsHeightMeets)
 TEST(LayeredGrid, PreparedTwiceIsReused)
 {
     std::mt19937 rng(13);
-    OwnedPart part{std::vector<Mesh*>{}};
+    NewPart part;
     fillPart(part.p, rng, 50, 0, 10);
     const Box box = part.p->box;
     OwnedGrid3d grid;
@@ -142,7 +142,7 @@ TEST(LayeredGrid, PreparedTwiceIsReused)
 TEST(LayeredGrid, RefusalsAndFailures)
 {
     std::mt19937 rng(14);
-    OwnedPart part{std::vector<Mesh*>{}};
+    NewPart part;
     fillPart(part.p, rng, 20, 0, 10);
     const Box box = part.p->box;
     OwnedGrid3d grid;
@@ -165,7 +165,7 @@ TEST(LayeredGrid, RefusalsAndFailures)
 TEST(TreeHolder, HoldsThePartsTree)
 {
     std::mt19937 rng(15);
-    OwnedPart part{std::vector<Mesh*>{}};
+    NewPart part;
     fillPart(part.p, rng, 120, 0, 5);
     OwnedHolder holder;
     ASSERT_EQ(RGRIDCreate(part.p, &holder.h), KRT_OK);
@@ -185,7 +185,7 @@ TEST(TreeHolder, HoldsThePartsTree)
 
 TEST(TreeHolder, PartWithoutTrianglesGivesNoHolder)
 {
-    OwnedPart part{std::vector<Mesh*>{}};
+    NewPart part;
     OwnedHolder holder;
     EXPECT_EQ(RGRIDCreate(part.p, &holder.h), OBB_TREE_EMPTY);
     EXPECT_EQ(holder.h, nullptr);

@@ -271,7 +271,7 @@ TEST(PartTree, NoLiveTriangleGivesStatus5AndNoTree)
         EXPECT_EQ(OBBBuildMeshTree(mesh, &tree.t), OBB_TREE_EMPTY);
         EXPECT_EQ(tree.t, nullptr);
     }
-    OwnedPart part{std::vector<Mesh*>{}};
+    NewPart part;
     OwnedTree tree;
     EXPECT_EQ(OBBBuildPartTree(part.p, &tree.t), OBB_TREE_EMPTY);
     Mesh* m = soupMesh(rng, randomTriangles(rng, 5, {1, 1, 1}, 0.3), {1.0, 0, 0});
@@ -284,7 +284,7 @@ TEST(PartTree, NoLiveTriangleGivesStatus5AndNoTree)
 TEST(PartTree, PartTreeListsEveryMeshInRingOrder)
 {
     std::mt19937 rng(8);
-    OwnedPart part{std::vector<Mesh*>{}};
+    NewPart part;
     std::vector<Mesh*> meshes;
     int live = 0;
     for (int k = 0; k < 3; ++k) {
@@ -314,7 +314,7 @@ TEST(PartTree, RefusalsLeaveTheRunStateAlone)
     EXPECT_EQ(OBBBuildPartTree(nullptr, &tree.t), KRT_ERR_ARG);
     EXPECT_EQ(KRTIsOperationRunning(), 1);
     KRTEndOperation();
-    OwnedPart part{std::vector<Mesh*>{}};
+    NewPart part;
     EXPECT_EQ(OBBBuildPartTree(part.p, nullptr), KRT_ERR_ARG);
     EXPECT_EQ(OBBBuildMeshTree(nullptr, &tree.t), KRT_ERR_ARG);
     EXPECT_EQ(OBBBuildBoxTree(nullptr, nullptr, nullptr, nullptr, &tree.t), KRT_ERR_ARG);

@@ -20,7 +20,7 @@
 namespace treetest {
 
 using meshtest::OwnedMesh;
-using meshtest::OwnedPart;
+using meshtest::NewPart;
 using meshtest::Tri;
 
 struct OwnedTree {

@@ -47,7 +47,7 @@ TEST(EntityGrid, LayoutFollowsTheBoxAndTheCapOfCellsAcross)
         {"a quotient just past a whole number", boxOf(0, 0, 0, 4.5, 2, 0), 1, 1, 7, 4},
         {"a larger cell than needed is kept", boxOf(0, 0, 0, 1, 1, 0), 5, 5, 3, 3},
     };
-    OwnedPart part;
+    NewPart part;
     for (const Row& r : rows) {
         OwnedGrid grid;
         ASSERT_EQ(SGRIDCreate(GRID_VERTICES, part.p, &r.box, r.cell, nullptr, &grid.g), KRT_OK) << r.what;
@@ -74,7 +74,7 @@ TEST(EntityGrid, LayoutFollowsTheBoxAndTheCapOfCellsAcross)
 
 TEST(EntityGrid, CreateMakesListsOfTheKindsAskedAndRefusesBadRequests)
 {
-    OwnedPart part;
+    NewPart part;
     // 3000 triangles over about 40 cells: blocks of 75 pointers; none at all: the smallest block.
     std::vector<Tri> tris(3000, Tri{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
     ASSERT_EQ(PARTAddMesh(addTriangles(tris), part.p), KRT_OK);
@@ -92,7 +92,7 @@ TEST(EntityGrid, CreateMakesListsOfTheKindsAskedAndRefusesBadRequests)
         ASSERT_NE(grid->cells[c].lists[2], nullptr);
         for (int k = 3; k < GRID_LIST_COUNT; ++k) EXPECT_EQ(grid->cells[c].lists[k], nullptr);
     }
-    OwnedPart empty;
+    NewPart empty;
     OwnedGrid sparse;
     ASSERT_EQ(SGRIDCreate(GRID_EDGE_OFFSETS, empty.p, &box, 1, nullptr, &sparse.g), KRT_OK);
     EXPECT_EQ(sparse->cells[0].lists[4]->blockSize, SGRID_MIN_BLOCK);
@@ -111,7 +111,7 @@ TEST(EntityGrid, CreateMakesListsOfTheKindsAskedAndRefusesBadRequests)
 
 TEST(EntityGrid, PrepareReusesAGridOnlyForTheSameRequestAndAnUnchangedPart)
 {
-    OwnedPart part;
+    NewPart part;
     ASSERT_EQ(PARTAddMesh(finalised({{{0, 0, 0}, {4, 0, 1}, {0, 4, 2}}}), part.p), KRT_OK);
     const Box box = part.p->box;
     OwnedGrid grid;
@@ -143,7 +143,7 @@ TEST(EntityGrid, PrepareReusesAGridOnlyForTheSameRequestAndAnUnchangedPart)
         {"a larger cell", GRID_VERTICES, false, 2, 1},    {"other kinds", GRID_VERTICES | GRID_EDGES, false, 1, 1},
         {"another part", GRID_VERTICES, true, 1, 1},
     };
-    OwnedPart other;
+    NewPart other;
     for (const Row& r : rows)
         EXPECT_EQ(SGRIDNeedsRebuild(r.kinds, r.otherPart ? other.p : part.p, &box, r.cell, grid.g), r.rebuild)
             << r.what;
@@ -168,7 +168,7 @@ TEST(EntityGrid, PrepareReusesAGridOnlyForTheSameRequestAndAnUnchangedPart)
 
 TEST(EntityGrid, AddVertexKeepsTheZRangeAndSkipsDeletedVertices)
 {
-    OwnedPart part;
+    NewPart part;
     const Box box = boxOf(0, 0, 0, 10, 10, 1);
     const double zrange[2] = {0, 1};
     OwnedGrid grid;
@@ -211,7 +211,7 @@ TEST(EntityGrid, AddVertexKeepsTheZRangeAndSkipsDeletedVertices)
 
 TEST(EntityGrid, CellsCountABoundaryPointIntoTheLowerCellAndClamp)
 {
-    OwnedPart part;
+    NewPart part;
     const Box box = boxOf(0, 0, 0, 8, 8, 0);
     OwnedGrid grid;
     ASSERT_EQ(SGRIDCreate(GRID_VERTICES, part.p, &box, 1, nullptr, &grid.g), KRT_OK); // cells from -1, 10 across
@@ -273,7 +273,7 @@ TEST(EntityGrid, StatisticsLines)
 {
     const std::string path = ::testing::TempDir() + "kestrova_grid_log_" + std::to_string(getpid());
     ASSERT_EQ(KRTSetLogFile(std::filesystem::path(path).wstring().c_str()), KRT_OK);
-    OwnedPart part;
+    NewPart part;
     const Box box = boxOf(0, 0, 0, 2, 1, 0);
     OwnedGrid grid;
     ASSERT_EQ(SGRIDCreate(GRID_VERTICES | GRID_EDGE_OFFSETS, part.p, &box, 1, nullptr, &grid.g), KRT_OK);

@@ -96,7 +96,7 @@ TEST(GridInsert, EveryCellAFiledShapeMeetsListsItOnce)
 {
     std::mt19937 rng(41);
     for (int trial = 0; trial < 3; ++trial) {
-        OwnedPart part;
+        NewPart part;
         Mesh* a = part.add(terrain(rng, 9, 7, 0, 0, 0.8, 0, 3));
         Mesh* b = part.add(terrain(rng, 5, 6, 2.3, -1.1, 0.9, 1, 2));
         ASSERT_TRUE(a && b);
@@ -165,7 +165,7 @@ TEST(GridInsert, EveryCellAFiledShapeMeetsListsItOnce)
 
 // A grid over (0, 0)..(4, 4) with cells of 1: x and y from -1 to 5, z range 0..1 as given.
 struct SmallGrid {
-    OwnedPart part;
+    NewPart part;
     OwnedGrid grid;
     SmallGrid(int kinds = kAllKinds)
     {
@@ -267,7 +267,7 @@ TEST(GridInsert, ZBoundsBordersAndRefusals)
 TEST(GridInsert, OffsetFillersPassOverMeshesWithoutOffsets)
 {
     std::mt19937 rng(3);
-    OwnedPart part;
+    NewPart part;
     Mesh* with = part.add(terrain(rng, 3, 3, 0, 0, 1, 0, 1));
     Mesh* without = part.add(terrain(rng, 3, 3, 0, 0, 1, 0, 1));
     ASSERT_TRUE(with && without);

@@ -75,7 +75,7 @@ Mesh* verticalSoup(std::mt19937& rng, int count)
 }
 
 struct Scene {
-    OwnedPart part;
+    NewPart part;
     OwnedGrid grid;
     std::vector<Mesh*> meshes;
     explicit Scene(std::mt19937& rng, double cell)
@@ -170,7 +170,7 @@ TEST(HeightQuery, StampsWrapPastTheirSixteenBits)
 
 TEST(HeightQuery, StackedVerticalAndMissingCases)
 {
-    OwnedPart part;
+    NewPart part;
     // Two triangles over the same ground at heights 1 and 2, and an upright one through the same point.
     Mesh* low = part.add(finalised({{{0, 0, 1}, {4, 0, 1}, {0, 4, 1}}}));
     Mesh* high = part.add(finalised({{{0, 0, 2}, {4, 0, 2}, {0, 4, 2}}}));

@@ -52,6 +52,20 @@ struct OwnedPart {
     PartGeom* operator->() const { return p; }
 };
 
+// A new empty part, freed with everything it owns at the end of the test; meshes are handed to it with add.
+struct NewPart : OwnedPart {
+    NewPart() : OwnedPart(std::vector<Mesh*>{}) {}
+    // The mesh is freed here when the part does not take it.
+    Mesh* add(Mesh* mesh)
+    {
+        if (PARTAddMesh(mesh, p) != KRT_OK) {
+            ADD_FAILURE() << "PARTAddMesh";
+            MESHFree(&mesh);
+        }
+        return mesh;
+    }
+};
+
 // The meshes of a part in ring order.
 inline std::vector<Mesh*> meshesOf(const PartGeom* part)
 {

@@ -378,7 +378,7 @@ TEST(MeshOffsets, StatisticsLines)
 {
     const std::string path = ::testing::TempDir() + "kestrova_offsets_log_" + std::to_string(getpid());
     ASSERT_EQ(KRTSetLogFile(std::filesystem::path(path).wstring().c_str()), KRT_OK);
-    OwnedPart part;
+    NewPart part;
     std::mt19937 rng(7);
     Mesh* withOffsets = part.add(terrain(rng, 40, 30, 0, 0, 0.5, 0, 2));
     part.add(ridge(1, 1, 1));

@@ -22,23 +22,6 @@ namespace offsettest {
 
 using namespace meshtest;
 
-struct OwnedPart {
-    PartGeom* p = nullptr;
-    OwnedPart() { EXPECT_EQ(PARTCreate(0, PART_TYPE_SHAPE, &p), KRT_OK); }
-    OwnedPart(const OwnedPart&) = delete;
-    OwnedPart& operator=(const OwnedPart&) = delete;
-    ~OwnedPart() { PARTFree(&p); }
-    // Hands the mesh to the part; the mesh is freed here when the part does not take it.
-    Mesh* add(Mesh* mesh)
-    {
-        if (PARTAddMesh(mesh, p) != KRT_OK) {
-            ADD_FAILURE() << "PARTAddMesh";
-            MESHFree(&mesh);
-        }
-        return mesh;
-    }
-};
-
 struct OwnedGrid {
     SpatialGrid* g = nullptr;
     OwnedGrid() = default;

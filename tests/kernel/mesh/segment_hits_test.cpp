@@ -50,7 +50,7 @@ bool noMarks(const std::vector<Mesh*>& meshes)
 
 // A part of two random height fields with offsets for a ball, and a grid of every kind over it.
 struct Scene {
-    OwnedPart part;
+    NewPart part;
     OwnedCutter ball;
     OwnedGrid grid;
     std::vector<Mesh*> meshes;
@@ -247,7 +247,7 @@ TEST(SegmentHits, AFailedAppendLeavesNoMarkAndBadArgumentsAreRefused)
 TEST(SegmentHits, PrepareForSegmentCoversThePlanBoxWithTwoCellsOfHeight)
 {
     std::mt19937 rng(11);
-    OwnedPart part;
+    NewPart part;
     Mesh* low = part.add(terrain(rng, 4, 4, 0, 0, 1, 0, 0.5));
     Mesh* high = part.add(terrain(rng, 4, 4, 0, 0, 1, 5, 6));
     ASSERT_TRUE(low && high);
