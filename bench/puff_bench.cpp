@@ -15,10 +15,7 @@
 #include <string>
 #include <vector>
 
-#if __has_include(<omp.h>)
-#include <omp.h>
-#endif
-
+#include "bench/bench_threads.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/foundation/ring.h"
 #include "kernel/heightgrid/gbuff.h"
@@ -32,24 +29,6 @@ constexpr double kCell = 1.0;
 constexpr int kGoalCores = 8;          // the all-cores goal holds for this many cores
 constexpr double kGoalOneThread = 0.8; // builder on one thread / SciPy
 constexpr double kGoalAllCores = 0.3;  // builder on kGoalCores threads / SciPy
-
-int cores()
-{
-#if __has_include(<omp.h>)
-    return omp_get_num_procs();
-#else
-    return 1;
-#endif
-}
-
-void useThreads(int n)
-{
-#if __has_include(<omp.h>)
-    omp_set_num_threads(n);
-#else
-    (void)n;
-#endif
-}
 
 TraceNode* WavyBorder()
 {
@@ -82,7 +61,7 @@ GBuff* g_last = nullptr; // the grid of the last run, for the mask handed to pyt
 
 void BM_PuffEllipsoidal(benchmark::State& state)
 {
-    useThreads(static_cast<int>(state.range(0)));
+    benchUseThreads(static_cast<int>(state.range(0)));
     TraceNode* border = WavyBorder();
     GBuff* grid = FreshGrid();
     for (auto _ : state) {
@@ -100,7 +79,7 @@ BENCHMARK(BM_PuffEllipsoidal)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->Arg(1)
-    ->Arg(cores() > 1 ? cores() : 2)
+    ->Arg(benchCores() > 1 ? benchCores() : 2)
     ->ArgName("threads");
 
 class RecordingReporter : public benchmark::ConsoleReporter {
@@ -155,12 +134,13 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     if (!g_last) return 0;
-    std::printf("\n%d x %d grid, %d-segment border, ellipsoidal profile; %d cores\n", kSide, kSide, kSegments, cores());
+    std::printf("\n%d x %d grid, %d-segment border, ellipsoidal profile; %d cores\n", kSide, kSide, kSegments,
+                benchCores());
     for (const auto& [threads, millis] : reporter.millis)
         std::printf("  puff builder (preparation, fill, distance, profile), %2d threads %9.1f ms\n", threads, millis);
     double dmax = 0;
     const double scipy = SciPyMillis(g_last, &dmax);
-    const auto one = reporter.millis.find(1), all = reporter.millis.find(cores());
+    const auto one = reporter.millis.find(1), all = reporter.millis.find(benchCores());
     if (scipy < 0) {
         std::printf("  SciPy distance transform and profile        not run (python3-scipy missing)\n");
         std::printf("goal puff 1 thread / SciPy: not measured (limit %.1f): no SciPy\n", kGoalOneThread);
@@ -169,11 +149,11 @@ int main(int argc, char** argv)
         std::printf("  %-58s %9.1f ms (largest distance %.3f)\n", "SciPy exact EDT + profile, same mask, one thread",
                     scipy, dmax);
         if (one != reporter.millis.end()) printGoal("puff 1 thread / SciPy", one->second / scipy, kGoalOneThread);
-        if (cores() < kGoalCores || all == reporter.millis.end())
+        if (benchCores() < kGoalCores || all == reporter.millis.end())
             std::printf("goal puff %d threads / SciPy: not measured (limit %.1f): %d cores\n", kGoalCores,
-                        kGoalAllCores, cores());
+                        kGoalAllCores, benchCores());
         else
-            printGoal(("puff " + std::to_string(cores()) + " threads / SciPy").c_str(), all->second / scipy,
+            printGoal(("puff " + std::to_string(benchCores()) + " threads / SciPy").c_str(), all->second / scipy,
                       kGoalAllCores);
     }
     GBUFFFree(&g_last);

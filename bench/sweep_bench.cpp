@@ -17,11 +17,8 @@
 #include <string>
 #include <vector>
 
-#if __has_include(<omp.h>)
-#include <omp.h>
-#endif
-
 #include "bench/bench_goals.h"
+#include "bench/bench_threads.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/foundation/ring.h"
 #include "kernel/heightgrid/gbuff.h"
@@ -39,24 +36,6 @@ constexpr double kGoalOneThread = 12; // filled linear sweep on one thread / Ope
 constexpr double kGoalAllCores = 4;   // filled linear sweep on kGoalCores threads / OpenCV
 
 const char* const kTypeNames[] = {"linear", "convex arc", "concave arc", "elliptical arc"};
-
-int cores()
-{
-#if __has_include(<omp.h>)
-    return omp_get_num_procs();
-#else
-    return 1;
-#endif
-}
-
-void useThreads(int n)
-{
-#if __has_include(<omp.h>)
-    omp_set_num_threads(n);
-#else
-    (void)n;
-#endif
-}
 
 // Whether pixel (x, y) of the silhouette is set: a blob with lobes, a notch and a hole-free wavy rim.
 bool silhouette(int x, int y)
@@ -130,7 +109,7 @@ void BM_Sweep(benchmark::State& state)
 {
     const int type = static_cast<int>(state.range(0));
     const bool fill = state.range(1) != 0;
-    useThreads(static_cast<int>(state.range(2)));
+    benchUseThreads(static_cast<int>(state.range(2)));
     const double A[3] = {kWidth, 0.0, 0.0};
     const double B[3] = {0.0, 0.0, kHeight};
     GBuff* grid = freshGrid();
@@ -154,7 +133,7 @@ void BM_Sweep(benchmark::State& state)
     GBUFFFree(&grid);
 }
 
-int allCores() { return cores() > 1 ? cores() : 2; }
+int allCores() { return benchCores() > 1 ? benchCores() : 2; }
 
 // One thread and every core; the filled linear sweep, which the goals hold, also on two and four.
 std::vector<int> threadCounts(int type, int fill)
@@ -210,7 +189,7 @@ void printSummary(const RecordingReporter& reporter)
     const double cv = openCvMillis(&inside);
     std::printf(
         "\n%d x %d grid at %.1f pixel, traced outline of %zu vertices, section %.1f wide, %.1f high; %d cores\n", kSide,
-        kSide, kCell, outline().size(), kWidth, kHeight, cores());
+        kSide, kCell, outline().size(), kWidth, kHeight, benchCores());
     if (cv < 0)
         std::printf("  OpenCV fillPoly + distanceTransform + profile   not run (python3-opencv missing)\n");
     else
@@ -234,8 +213,8 @@ void printSummary(const RecordingReporter& reporter)
         printGoalNotMeasured(oneName, kGoalOneThread, cv < 0 ? "no OpenCV" : "run left out");
     else
         printGoal(oneName, one / cv, kGoalOneThread);
-    if (cores() < kGoalCores)
-        printGoalNotMeasured(allName, kGoalAllCores, (std::to_string(cores()) + " cores").c_str());
+    if (benchCores() < kGoalCores)
+        printGoalNotMeasured(allName, kGoalAllCores, (std::to_string(benchCores()) + " cores").c_str());
     else if (cv < 0 || all <= 0)
         printGoalNotMeasured(allName, kGoalAllCores, cv < 0 ? "no OpenCV" : "run left out");
     else
