@@ -154,9 +154,10 @@ TEST(LayeredGrid, RefusalsAndFailures)
     EXPECT_EQ(GRID3DPrepare(GRID_VERTICES, part.p, nullptr, 1.0, 1.0, &grid.g), KRT_OK);
     EXPECT_EQ(GRID3DPrepare(GRID_VERTICES, part.p, &box, 1.0, 1.0, nullptr), KRT_ERR_ARG);
     EXPECT_EQ(GRID3DFill(GRID_VERTICES, part.p, nullptr), KRT_ERR_ARG);
-    // A kind no filler serves yet: the layers' failure comes back.
+    // Edges fill beside vertices; a kind the layers do not carry: the layers' failure comes back.
     ASSERT_EQ(GRID3DCreate(GRID_VERTICES | GRID_EDGES, part.p, &box, 1.0, 2.0, &grid.g), KRT_OK);
-    EXPECT_EQ(GRID3DFill(GRID_VERTICES | GRID_EDGES, part.p, grid.g), KRT_ERR_ARG);
+    EXPECT_EQ(GRID3DFill(GRID_VERTICES | GRID_EDGES, part.p, grid.g), KRT_OK);
+    EXPECT_EQ(GRID3DFill(GRID_TRIANGLES, part.p, grid.g), KRT_ERR_ARG);
     GRID3DFree(&grid.g);
     EXPECT_EQ(grid.g, nullptr);
     GRID3DFree(nullptr);
