@@ -199,7 +199,10 @@ bool readObject(Reader& reader, CRhinoDocFileContents& contents, std::uint64_t o
             !archive.ReadInt(&copies))
             return reader.Fail(L"a user data record is damaged");
         const ON_ClassId* dataClassId = ON_ClassId::ClassId(dataClass);
-        ON_UserData* data = dataClassId ? dynamic_cast<ON_UserData*>(dataClassId->Create()) : nullptr;
+        // A record may name any registered class: what is not user data is kept as bytes, like an unknown class.
+        ON_Object* made = dataClassId ? dataClassId->Create() : nullptr;
+        ON_UserData* data = dynamic_cast<ON_UserData*>(made);
+        if (!data) delete made;
         std::uint64_t bodyStart = 0;
         unsigned int bodyCode = 0;
         if (!reader.Enter(bodyCode, bodyStart) || bodyCode != kUserDataBody) {

@@ -1,5 +1,6 @@
 // The document file: what a save keeps, the order of its events, and saves and opens that fail.
 
+#include <algorithm>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -340,6 +341,47 @@ TEST_P(FailedSave, LeavesTheOldFileAndNoTemporaryFile)
 
 INSTANTIATE_TEST_SUITE_P(Faults, FailedSave,
                          testing::Values(Fault::plugInAnswersFalse, Fault::fileSizeLimit, Fault::readOnlyFolder));
+
+TEST_F(DocumentFile, AUserDataRecordNamingAnotherClassIsKeptAsBytes)
+{
+    // The saved user data's class id replaced by a point object's: no user data is made from it (and none
+    // leaks); the record comes back unchanged in the next save.
+    CRhinoObject* line = doc().AddCurveObject(ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 1, 0)));
+    ASSERT_NE(line, nullptr);
+    line->AttachUserData(new TravellingData);
+    const std::filesystem::path path = folder / "renamed.kdoc";
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(save(path));
+    testing::internal::GetCapturedStdout();
+    std::vector<unsigned char> bytes = fileBytes(path);
+
+    const auto uuidBytes = [](const ON_UUID& id) {
+        std::vector<unsigned char> out;
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(id.Data1 >> (8 * i)));
+        for (unsigned v : {unsigned(id.Data2), unsigned(id.Data3)}) {
+            out.push_back(static_cast<unsigned char>(v));
+            out.push_back(static_cast<unsigned char>(v >> 8));
+        }
+        out.insert(out.end(), id.Data4, id.Data4 + 8);
+        return out;
+    };
+    const std::vector<unsigned char> from = uuidBytes(TravellingData::m_TravellingData_class_id.Uuid());
+    const std::vector<unsigned char> to = uuidBytes(CRhinoPointObject::m_CRhinoPointObject_class_id.Uuid());
+    const auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
+    ASSERT_NE(at, bytes.end());
+    std::copy(to.begin(), to.end(), at);
+    writeBytes(path, bytes);
+
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(RhinoApp().FileOpen(path.wstring().c_str()));
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(doc().Objects().size(), 1u);
+    EXPECT_EQ(dynamic_cast<const TravellingData*>(doc().Objects()[0]->FirstUserData()), nullptr);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(save(path));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(fileBytes(path), bytes);
+}
 
 TEST_F(DocumentFile, ADamagedOrCutFileIsRefusedWithTheDocumentUnchanged)
 {
