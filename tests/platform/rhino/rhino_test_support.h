@@ -19,7 +19,11 @@ inline std::string serial(const CRhinoObject& object) { return std::to_string(ob
 inline std::string serials(const ON_SimpleArray<const CRhinoObject*>& objects)
 {
     std::string text;
-    for (int i = 0; i < objects.Count(); ++i) text += (i ? "," : "") + serial(*objects[i]);
+    // Appends, not a concatenation: g++ -O2 takes the temporary's insert for an overlapping copy.
+    for (int i = 0; i < objects.Count(); ++i) {
+        if (i) text += ',';
+        text += serial(*objects[i]);
+    }
     return text;
 }
 
