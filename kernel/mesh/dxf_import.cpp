@@ -179,7 +179,8 @@ int DXFINReadGroupReal(FILE* file, const wchar_t* code, double* value)
     if (!readPair(file, code, valueLine)) return 0;
     DXFINTrimToken(valueLine);
     const double v = StringToDouble(valueLine);
-    if (!std::isfinite(v)) return KRT_ERR_READ;
+    // Coordinates are kept in single precision: a value beyond its range would become an infinite vertex.
+    if (!std::isfinite(v) || !std::isfinite(static_cast<float>(v))) return KRT_ERR_READ;
     *value = v;
     return 1;
 }

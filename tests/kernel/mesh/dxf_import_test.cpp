@@ -173,6 +173,14 @@ TEST(DxfImport, HandWrittenFiles)
          replaced(dxf(join({face3d(quadFace)})), " 21\n0.000000", " 21\nnan"),
          KRT_ERR_READ,
          {}},
+        {"a coordinate beyond single precision",
+         replaced(dxf(join({polyface(64, 4, 1, kSquare, {{1, 2, 3}})})), " 20\n1.000000", " 20\n1e39"),
+         KRT_ERR_READ,
+         {}},
+        {"a 3DFACE corner beyond single precision",
+         replaced(dxf(join({face3d(quadFace)})), " 21\n0.000000", " 21\n-2e130"),
+         KRT_ERR_READ,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
