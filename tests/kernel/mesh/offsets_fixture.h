@@ -72,6 +72,34 @@ inline Mesh* terrain(std::mt19937& rng, int nx, int ny, double x0, double y0, do
 
 inline Point3 pointOf(const MeshVertex* v) { return {v->x, v->y, v->z}; }
 
+// The plan polygon of an entity other than a disc, as a convex polygon (a segment for an edge).
+inline std::vector<Point3> shapeOf(int kind, void* entity)
+{
+    switch (kind) {
+    case GRID_VERTICES: return {pointOf(static_cast<MeshVertex*>(entity))};
+    case GRID_EDGES: {
+        auto* e = static_cast<MeshEdge*>(entity);
+        return {pointOf(e->vert0), pointOf(e->vert1)};
+    }
+    case GRID_TRIANGLES: {
+        MeshVertex* v[3];
+        EXPECT_EQ(MESHGetTriangleVertices(static_cast<MeshTriangle*>(entity), v), KRT_OK);
+        return {pointOf(v[0]), pointOf(v[1]), pointOf(v[2])};
+    }
+    case GRID_TRI_OFFSETS: {
+        Point3 c[3], m[3];
+        EXPECT_EQ(MOFFGetOffsetTriangle(static_cast<TriangleOffset*>(entity), c, m), KRT_OK);
+        return {m[0], m[1], m[2]};
+    }
+    case GRID_EDGE_OFFSETS: {
+        Point3 q[4];
+        EXPECT_EQ(MOFFGetEdgeOffsetCorners(static_cast<EdgeOffset*>(entity), q), KRT_OK);
+        return {q[0], q[1], q[3], q[2]}; // around the rectangle
+    }
+    default: return {};
+    }
+}
+
 // Plan distance from c to segment ab, written apart from the kernel.
 inline double planDistance(const Point3& c, const Point3& a, const Point3& b)
 {
