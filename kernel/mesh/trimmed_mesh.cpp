@@ -1,0 +1,433 @@
+// The trimmed mesher walks the leaves once. The trim list is a working copy of
+// the loops that is used up piece by piece: a loop crossing the current cell is
+// cut at its crossings, the pieces inside the cell are joined with the cell's
+// own boundary pieces into closed loops and clipped, the pieces outside go back
+// to the list for the cells still to come.
+
+#include "kernel/mesh/trimmed_mesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "kernel/contours/chaining.h"
+#include "kernel/contours/point_in_trace.h"
+#include "kernel/contours/self_intersections.h"
+#include "kernel/contours/trace_ear_clip.h"
+#include "kernel/contours/trace_split.h"
+#include "kernel/curves/polygon_triangulate.h"
+#include "kernel/curves/trace_box.h"
+#include "kernel/curves/trace_clean.h"
+#include "kernel/curves/trace_close.h"
+#include "kernel/curves/trace_closed.h"
+#include "kernel/curves/trace_convert.h"
+#include "kernel/curves/trace_copy.h"
+#include "kernel/curves/trace_list.h"
+#include "kernel/curves/trace_measure.h"
+#include "kernel/foundation/status.h"
+#include "kernel/mesh/quad_mesh.h"
+
+namespace {
+
+constexpr double END_TOL = 1e-14;  // a place this near an element end lies on the end point
+constexpr double SNAP_TOL = 1e-6;  // an end point farther than this from its crossing is an inconsistency
+constexpr double JOIN_TOL = 1e-13; // pieces meeting this closely are joined and closed
+constexpr double CELL_ZERO = 1e-6; // a crossing this near a cell side's end lies on a cell corner
+
+bool nearZero(double t) { return std::fabs(t) <= END_TOL; }
+bool nearOne(double t) { return std::fabs(t - 1.0) <= END_TOL; }
+
+// The node where the element beginning at `start` ends; null when none begins there.
+RNode* elementEnd(Trace* trace, RNode* start)
+{
+    RNode* cursor = start;
+    TraceEle ele{};
+    if (TRACENextElement(trace, &cursor, &ele) != 1) return nullptr;
+    return ele.endNode;
+}
+
+double distance3(const Point3& a, const Point3& b)
+{
+    const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+int appendUv(const Point3& p, ElemArray* uv)
+{
+    int status = ARRAppend(&p.x, uv);
+    if (status == KRT_OK) status = ARRAppend(&p.y, uv);
+    return status;
+}
+
+// The place of the crossing on the trace and the place on the other trace.
+TraceLoc* placeOn(Intersection* record, const Trace* trace)
+{
+    return record->first.trace == trace ? &record->first : &record->second;
+}
+TraceLoc* otherPlace(Intersection* record, const Trace* trace)
+{
+    return record->first.trace == trace ? &record->second : &record->first;
+}
+
+bool names(const Intersection* record, const Trace* trace)
+{
+    return record->first.trace == trace || record->second.trace == trace;
+}
+
+bool arrayNames(ElemArray* intersections, const Trace* trace)
+{
+    auto* records = static_cast<Intersection*>(intersections->data);
+    for (int i = 0; i < intersections->count; ++i)
+        if (names(&records[i], trace)) return true;
+    return false;
+}
+
+// The vertex of one crossing: an end point it falls on, or none (*node null).
+int chooseEndPoint(TraceLoc* place, TraceLoc* other, RNode** node)
+{
+    *node = nullptr;
+    if (nearZero(place->param))
+        *node = place->startNode;
+    else if (nearOne(place->param))
+        *node = elementEnd(place->trace, place->startNode);
+    else if (nearZero(other->param))
+        *node = other->startNode;
+    else if (nearOne(other->param))
+        *node = elementEnd(other->trace, other->startNode);
+    if (*node && distance3(TRACEPointOf(*node)->pos, place->point) > SNAP_TOL) return KRT_ERR_MISMATCH;
+    return KRT_OK;
+}
+
+// Cuts the trace at the crossings of the array on it and appends the pieces to *pieces.
+int cutTrace(ElemArray* intersections, Trace* trace, int* vertexCount, ElemArray** uv, TraceNode** pieces)
+{
+    int status = FACETInsertIntersectionVertices(intersections, trace, vertexCount, uv);
+    if (status == KRT_OK) status = FACETRenumberIntersectionElements(trace, intersections);
+    if (status == KRT_OK) status = TRCFIXSplitAtSelfIntersections(intersections, trace, pieces);
+    return status;
+}
+
+// Joins the pieces into loops and clips every closed one into the index array; the pieces are used up.
+int clipPieces(TraceNode** pieces, ElemArray* indices)
+{
+    int status = CHAINJoinTraces(JOIN_TOL, 1, pieces);
+    while (*pieces) {
+        TraceNode* node = nullptr;
+        LSTNodePop(pieces, &node);
+        if (status == KRT_OK && node->trace) {
+            TRCFIXCloseBySnap(JOIN_TOL, node->trace);
+            if (TRCQIsClosed(node->trace)) {
+                status = TRACERemoveDegenerate(&node->trace);
+                if (status == KRT_OK && node->trace) status = TRIClipTraceEars(node->trace, indices);
+            }
+        }
+        TRACEListFree(&node);
+    }
+    return status;
+}
+
+// The working data of one mesh, released together.
+struct TrimWork {
+    TraceNode* trims = nullptr;
+    QuadRingNode* leaves = nullptr;
+    Trace* cell = nullptr;
+    ElemArray* intersections = nullptr;
+    TraceNode* pieces = nullptr;
+    TraceNode* deleted = nullptr;
+    ElemArray* uv = nullptr;
+    ElemArray* indices = nullptr;
+    int vertexCount = 0;
+
+    ~TrimWork()
+    {
+        TRACEListFree(&trims);
+        LSTNodeFreeAll(&leaves);
+        LSTDestroy(&cell);
+        ARRFree(intersections);
+        TRACEListFree(&pieces);
+        TRACEListFree(&deleted);
+        ARRFree(uv);
+        ARRFree(indices);
+    }
+
+    // The cut of one crossed cell (the array holding its crossings with the trim list).
+    int clipCell()
+    {
+        int status = KRT_OK;
+        const int count = LSTNodeCount(trims);
+        for (int k = 0; k < count && status == KRT_OK; ++k) {
+            TraceNode* node = nullptr;
+            LSTNodePop(&trims, &node);
+            if (!arrayNames(intersections, node->trace)) {
+                LSTNodeAppend(node, &trims);
+                continue;
+            }
+            status = cutTrace(intersections, node->trace, &vertexCount, &uv, &pieces);
+            LSTNodeAppend(node, &deleted);
+        }
+        if (status == KRT_OK && pieces) status = FACETSortPiecesByCell(cell, &pieces, &trims);
+        if (status == KRT_OK) status = cutTrace(intersections, cell, &vertexCount, &uv, &pieces);
+        TRACEListFree(&deleted);
+        if (status == KRT_OK && pieces) status = clipPieces(&pieces, indices);
+        TRACEListFree(&pieces);
+        return status;
+    }
+
+    // Appends the cell's fan when its centre lies inside the region.
+    int fanWhenInside(const QuadNode* leaf, TraceNode* loops)
+    {
+        int flag = 0, added = 0;
+        int status = FACETCellInsideRegion(leaf, loops, &flag);
+        if (status == KRT_OK && flag == 1) status = FACETQuadCellTriangles(leaf, &added, indices);
+        return status;
+    }
+
+    // The crossings of the cell with the trim list decide how the cell is meshed.
+    int meshCell(QuadNode* leaf, TraceNode* loops)
+    {
+        LSTDestroy(&cell);
+        int status = FACETCellBoundaryTrace(leaf, &cell);
+        if (status != KRT_OK) return status;
+        TRACERoundCoords(cell);
+        ARRClear(intersections);
+        if (trims) status = TRCQIntersectWithList(cell, trims, intersections);
+        if (status != KRT_OK) return status;
+        const int n = intersections->count;
+        if (n <= 1) {
+            ARRClear(intersections);
+            return fanWhenInside(leaf, loops);
+        }
+        auto* records = static_cast<Intersection*>(intersections->data);
+        auto atCorner = [](double t) { return std::fabs(t) <= CELL_ZERO || std::fabs(t - 1.0) <= CELL_ZERO; };
+        if (n == 2 && atCorner(records[0].first.param) && atCorner(records[1].first.param)) {
+            const Point3 mid = {(records[0].first.point.x + records[1].first.point.x) * 0.5,
+                                (records[0].first.point.y + records[1].first.point.y) * 0.5, 0.0};
+            int where = 0;
+            status = TRCQPointInTrace(&mid, cell, &where);
+            if (status != KRT_OK) return status;
+            if (where == -1) {
+                int flag = 0;
+                status = FACETCellInsideRegion(leaf, loops, &flag);
+                if (status != KRT_OK) return status;
+                if (flag != 1) {
+                    ARRClear(intersections);
+                    return KRT_OK;
+                }
+            }
+        }
+        return clipCell();
+    }
+};
+
+} // namespace
+
+// ---- Steps ----
+
+int FACETAddTraceVertices(TraceNode* list, int* vertexCount, ElemArray** uv)
+{
+    if (!list || !vertexCount || !uv || !*uv) return KRT_ERR_ARG;
+    int status = KRT_OK;
+    LSTForEachNodeWhileOk(list, [&](TraceNode* node) -> int {
+        Trace* trace = node->trace;
+        if (!trace || !trace->head) return KRT_OK;
+        const bool closed = TRCQIsClosed(trace) != 0;
+        for (RNode* p = trace->head; status == KRT_OK; p = p->next) {
+            TracePt* pt = TRACEPointOf(p);
+            if (closed && p == trace->head->prev && p != trace->head) {
+                TRISetTracePointTag(pt, TRITracePointTag(TRACEPointOf(trace->head)));
+                break;
+            }
+            TRISetTracePointTag(pt, (*vertexCount)++);
+            status = appendUv(pt->pos, *uv);
+            if (p->next == trace->head) break;
+        }
+        return status;
+    });
+    return status;
+}
+
+int FACETCellBoundaryTrace(QuadNode* leaf, Trace** out)
+{
+    if (!leaf || !FACETQuadIsLeaf(leaf) || !out) return KRT_ERR_ARG;
+    int type = 0, middle[4] = {};
+    int status = FACETQuadCellType(leaf, &type, middle);
+    if (status != KRT_OK) return status;
+    Trace* trace = nullptr;
+    status = LSTCreate(sizeof(TracePt), &trace);
+    auto append = [&](const Point3& pos, int id) {
+        TracePt pt{};
+        pt.pos = pos;
+        TRISetTracePointTag(&pt, id);
+        return LSTAppend(trace, &pt);
+    };
+    for (int d = 0; d < 4 && status == KRT_OK; ++d) {
+        Point3 corner{};
+        status = FACETQuadCorner(d, leaf, &corner);
+        if (status == KRT_OK) status = append(corner, leaf->cornerIds[d]);
+        if (status == KRT_OK && (type & (1 << d))) {
+            Point3 mid{};
+            status = FACETQuadSideMidPoint(d, leaf, &mid);
+            if (status == KRT_OK) status = append(mid, middle[d]);
+        }
+    }
+    if (status == KRT_OK) {
+        const TracePt first = *TRACEPointOf(trace->head);
+        status = LSTAppend(trace, &first);
+    }
+    if (status != KRT_OK) {
+        LSTDestroy(&trace);
+        return status;
+    }
+    *out = trace;
+    return KRT_OK;
+}
+
+int FACETCellInsideRegion(const QuadNode* cell, TraceNode* loops, int* flag)
+{
+    if (!cell || !loops || !flag) return KRT_ERR_ARG;
+    *flag = 0;
+    const Point3 centre = {cell->centreU + 0.5 * (cell->right - cell->left),
+                           cell->centreV + 0.5 * (cell->top - cell->bottom), 0.0};
+    Box box{};
+    int status = TRACEGetBox(loops->trace, &box);
+    if (status != KRT_OK) return status;
+    if (centre.x < box.v[0] || centre.x > box.v[3] || centre.y < box.v[1] || centre.y > box.v[4]) return KRT_OK;
+    int where = 0;
+    status = TRCQPointInTrace(&centre, loops->trace, &where);
+    if (status != KRT_OK || where != 1) {
+        if (status == KRT_OK) *flag = where;
+        return status;
+    }
+    for (TraceNode* hole = loops->next; hole != loops; hole = hole->next) {
+        status = TRCQPointInTrace(&centre, hole->trace, &where);
+        if (status != KRT_OK) return status;
+        if (where == 1) return KRT_OK;
+    }
+    *flag = 1;
+    return KRT_OK;
+}
+
+int FACETCompareIntersectionsAlong(const Trace* trace, const Intersection* a, const Intersection* b)
+{
+    const TraceLoc* pa = a->first.trace == trace ? &a->first : &a->second;
+    const TraceLoc* pb = b->first.trace == trace ? &b->first : &b->second;
+    if (pa->eleIndex != pb->eleIndex) return pa->eleIndex < pb->eleIndex ? -1 : 1;
+    if (pa->param != pb->param) return pa->param < pb->param ? -1 : 1;
+    return 0;
+}
+
+int FACETInsertIntersectionVertices(ElemArray* intersections, Trace* trace, int* vertexCount, ElemArray** uv)
+{
+    if (!intersections || !trace || !vertexCount || !uv || !*uv) return KRT_ERR_ARG;
+    std::vector<Intersection*> along;
+    auto* records = static_cast<Intersection*>(intersections->data);
+    for (int i = 0; i < intersections->count; ++i)
+        if (names(&records[i], trace)) along.push_back(&records[i]);
+    std::stable_sort(along.begin(), along.end(), [trace](const Intersection* a, const Intersection* b) {
+        return FACETCompareIntersectionsAlong(trace, a, b) < 0;
+    });
+    for (size_t i = 0; i < along.size(); ++i) {
+        TraceLoc* place = placeOn(along[i], trace);
+        TraceLoc* other = otherPlace(along[i], trace);
+        RNode* endPoint = nullptr;
+        int status = chooseEndPoint(place, other, &endPoint);
+        if (status != KRT_OK) return status;
+        int id = 0;
+        if (endPoint) {
+            id = TRITracePointTag(TRACEPointOf(endPoint));
+        } else {
+            id = (*vertexCount)++;
+            status = appendUv(place->point, *uv);
+            if (status != KRT_OK) return status;
+        }
+        if (nearZero(place->param)) continue;
+        if (nearOne(place->param)) {
+            // The cutter reads a place at an element's end as lying on the next element's start, where its point
+            // and id are; the trace's very end stays where it is.
+            RNode* end = elementEnd(trace, place->startNode);
+            if (end && end != trace->head->prev) {
+                place->startNode = end;
+                place->param = 0.0;
+            }
+            continue;
+        }
+        TracePt inserted{};
+        inserted.pos = place->point;
+        TRISetTracePointTag(&inserted, id);
+        status = LSTInsertAfter(place->startNode, trace, &inserted);
+        if (status != KRT_OK) return status;
+        RNode* oldStart = place->startNode;
+        RNode* added = oldStart->next;
+        const double cut = place->param;
+        for (size_t j = i + 1; j < along.size(); ++j) {
+            TraceLoc* later = placeOn(along[j], trace);
+            if (later->startNode != oldStart) continue;
+            later->startNode = added;
+            later->param = (later->param - cut) / (1.0 - cut);
+        }
+        place->startNode = added;
+        place->param = 0.0;
+    }
+    return KRT_OK;
+}
+
+int FACETRenumberIntersectionElements(Trace* trace, ElemArray* intersections)
+{
+    if (!trace || !intersections) return KRT_ERR_ARG;
+    auto* records = static_cast<Intersection*>(intersections->data);
+    for (int i = 0; i < intersections->count; ++i) {
+        for (TraceLoc* place : {&records[i].first, &records[i].second}) {
+            if (place->trace != trace) continue;
+            const int index = LSTIndexOf(place->startNode, trace);
+            if (index < 0) return KRT_ERR_MISMATCH;
+            place->eleIndex = index;
+        }
+    }
+    return KRT_OK;
+}
+
+int FACETSortPiecesByCell(Trace* cellTrace, TraceNode** pieces, TraceNode** trimList)
+{
+    if (!cellTrace || !pieces || !trimList) return KRT_ERR_ARG;
+    const int count = LSTNodeCount(*pieces);
+    for (int k = 0; k < count; ++k) {
+        TraceNode* node = nullptr;
+        LSTNodePop(pieces, &node);
+        Point3 mid{}, tangent{};
+        int where = 0;
+        int status = TRACEGetPointTangent(2, node->trace, &mid, &tangent);
+        if (status == KRT_OK) status = TRCQPointInTrace(&mid, cellTrace, &where);
+        LSTNodeAppend(node, status == KRT_OK && where == 0 ? static_cast<void*>(trimList) : static_cast<void*>(pieces));
+        if (status != KRT_OK) return status;
+    }
+    return KRT_OK;
+}
+
+// ---- The mesh ----
+
+int FACETMeshTrimmedQuadtree(const wchar_t* name, const KdrSurface* surface, TraceNode* loops, QuadNode* root,
+                             Mesh** out)
+{
+    if (!root || !loops || !surface || !surface->surface || !out) return KRT_ERR_ARG;
+    TrimWork work;
+    int status = FACETQuadBalance(root);
+    if (status == KRT_OK) status = FACETQuadNumberVertices(root, &work.vertexCount, &work.uv);
+    if (status == KRT_OK) status = TRCFIXCopyTraceList(loops, &work.trims);
+    if (status != KRT_OK) return status;
+    TRACEListRoundCoords(work.trims);
+    status = TRCFIXResolveSelfIntersectionsList(&work.trims);
+    if (status == KRT_OK && work.trims) status = FACETAddTraceVertices(work.trims, &work.vertexCount, &work.uv);
+    if (status == KRT_OK) status = FACETQuadListLeaves(root, &work.leaves);
+    const int capacity = work.vertexCount > 2 ? work.vertexCount : 2;
+    if (status == KRT_OK) status = ARRCreate(sizeof(int), capacity, capacity / 2, &work.indices);
+    if (status == KRT_OK) status = ARRCreate(sizeof(Intersection), 10, 10, &work.intersections);
+    while (status == KRT_OK && work.leaves) {
+        QuadRingNode* leaf = nullptr;
+        LSTNodePop(&work.leaves, &leaf);
+        status = work.meshCell(leaf->cell, loops);
+        std::free(leaf);
+    }
+    if (status == KRT_OK) status = FACETMeshFromUv(name, surface, work.uv, work.vertexCount, work.indices, out);
+    return status;
+}
