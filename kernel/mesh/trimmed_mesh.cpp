@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <vector>
 
 #include "kernel/contours/chaining.h"
@@ -34,6 +35,7 @@ constexpr double END_TOL = 1e-14;  // a place this near an element end lies on t
 constexpr double SNAP_TOL = 1e-6;  // an end point farther than this from its crossing is an inconsistency
 constexpr double JOIN_TOL = 1e-13; // pieces meeting this closely are joined and closed
 constexpr double CELL_ZERO = 1e-6; // a crossing this near a cell side's end lies on a cell corner
+constexpr double SIDE_TOL = 1e-9;  // a vertex this near a cell side lies on it
 
 bool nearZero(double t) { return std::fabs(t) <= END_TOL; }
 bool nearOne(double t) { return std::fabs(t - 1.0) <= END_TOL; }
@@ -127,6 +129,21 @@ int clipPieces(TraceNode** pieces, ElemArray* indices)
     return status;
 }
 
+// A vertex a cut placed on a cell side.
+struct SideVertex {
+    Point3 pos;
+    int id;
+};
+
+// The ids of the points of a trace.
+std::set<int> tagsOf(Trace* trace)
+{
+    std::set<int> tags;
+    for (RNode* p = trace->head; p; p = p->next == trace->head ? nullptr : p->next)
+        tags.insert(TRITracePointTag(TRACEPointOf(p)));
+    return tags;
+}
+
 // The working data of one mesh, released together.
 struct TrimWork {
     TraceNode* trims = nullptr;
@@ -138,6 +155,9 @@ struct TrimWork {
     ElemArray* uv = nullptr;
     ElemArray* indices = nullptr;
     int vertexCount = 0;
+    // Vertices a cut left inside a cell side: a later cell on the other side takes them into its boundary.
+    std::vector<SideVertex> sideVertices;
+    std::set<int> sideIds;
 
     ~TrimWork()
     {
@@ -167,20 +187,62 @@ struct TrimWork {
             LSTNodeAppend(node, &deleted);
         }
         if (status == KRT_OK && pieces) status = FACETSortPiecesByCell(cell, &pieces, &trims);
+        const std::set<int> own = tagsOf(cell);
         if (status == KRT_OK) status = cutTrace(intersections, cell, &vertexCount, &uv, &pieces);
+        for (RNode* p = cell->head; status == KRT_OK && p; p = p->next == cell->head ? nullptr : p->next) {
+            const TracePt* pt = TRACEPointOf(p);
+            const int id = TRITracePointTag(pt);
+            if (own.count(id) || !sideIds.insert(id).second) continue;
+            sideVertices.push_back({pt->pos, id});
+        }
         TRACEListFree(&deleted);
         if (status == KRT_OK && pieces) status = clipPieces(&pieces, indices);
         TRACEListFree(&pieces);
         return status;
     }
 
-    // Appends the cell's fan when its centre lies inside the region.
-    int fanWhenInside(const QuadNode* leaf, TraceNode* loops)
+    // Takes every registered side vertex lying inside a side of the cell into the cell trace, in order along the
+    // side; *added the number taken.
+    int takeSideVertices(int* added)
+    {
+        *added = 0;
+        int status = KRT_OK;
+        for (RNode* a = cell->head; status == KRT_OK && a->next != cell->head;) {
+            RNode* b = a->next;
+            const Point3 pa = TRACEPointOf(a)->pos, pb = TRACEPointOf(b)->pos;
+            const double dx = pb.x - pa.x, dy = pb.y - pa.y, length2 = dx * dx + dy * dy;
+            std::vector<std::pair<double, const SideVertex*>> on;
+            for (const SideVertex& sv : sideVertices) {
+                if (length2 <= 0) break;
+                const double t = ((sv.pos.x - pa.x) * dx + (sv.pos.y - pa.y) * dy) / length2;
+                const double off = std::fabs((sv.pos.x - pa.x) * dy - (sv.pos.y - pa.y) * dx) / std::sqrt(length2);
+                if (t > END_TOL && t < 1.0 - END_TOL && off <= SIDE_TOL) on.push_back({t, &sv});
+            }
+            std::sort(on.begin(), on.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+            RNode* after = a;
+            for (const auto& [t, sv] : on) {
+                TracePt pt{};
+                pt.pos = sv->pos;
+                TRISetTracePointTag(&pt, sv->id);
+                status = LSTInsertAfter(after, cell, &pt);
+                if (status != KRT_OK) break;
+                after = after->next;
+                ++*added;
+            }
+            a = b;
+        }
+        return status;
+    }
+
+    // Appends the cell's triangles when its centre lies inside the region: its fan, or its boundary ear-clipped
+    // when that holds vertices its neighbours placed on its sides.
+    int fanWhenInside(const QuadNode* leaf, TraceNode* loops, int sideExtras)
     {
         int flag = 0, added = 0;
         int status = FACETCellInsideRegion(leaf, loops, &flag);
-        if (status == KRT_OK && flag == 1) status = FACETQuadCellTriangles(leaf, &added, indices);
-        return status;
+        if (status != KRT_OK || flag != 1) return status;
+        if (sideExtras > 0) return TRIClipTraceEars(cell, indices);
+        return FACETQuadCellTriangles(leaf, &added, indices);
     }
 
     // The crossings of the cell with the trim list decide how the cell is meshed.
@@ -190,16 +252,21 @@ struct TrimWork {
         int status = FACETCellBoundaryTrace(leaf, &cell);
         if (status != KRT_OK) return status;
         TRACERoundCoords(cell);
+        int sideExtras = 0;
+        status = takeSideVertices(&sideExtras);
+        if (status != KRT_OK) return status;
         ARRClear(intersections);
         if (trims) status = TRCQIntersectWithList(cell, trims, intersections);
         if (status != KRT_OK) return status;
         const int n = intersections->count;
-        if (n <= 1) {
-            ARRClear(intersections);
-            return fanWhenInside(leaf, loops);
-        }
         auto* records = static_cast<Intersection*>(intersections->data);
         auto atCorner = [](double t) { return std::fabs(t) <= CELL_ZERO || std::fabs(t - 1.0) <= CELL_ZERO; };
+        // A loop touching a side between its ends leaves a vertex there that the neighbour's cut uses: the cell
+        // is cut too, so that its side takes the vertex and no crack opens.
+        if (n == 0 || (n == 1 && atCorner(records[0].first.param))) {
+            ARRClear(intersections);
+            return fanWhenInside(leaf, loops, sideExtras);
+        }
         if (n == 2 && atCorner(records[0].first.param) && atCorner(records[1].first.param)) {
             const Point3 mid = {(records[0].first.point.x + records[1].first.point.x) * 0.5,
                                 (records[0].first.point.y + records[1].first.point.y) * 0.5, 0.0};

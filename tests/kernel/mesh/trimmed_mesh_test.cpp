@@ -131,6 +131,8 @@ TEST(TrimmedMesh, BicubicWithACircularHoleIsWatertightAndWithinTheTolerance)
     ASSERT_NE(mesh.m, nullptr);
     expectWatertight(mesh.m, 2);
     const Soup soup = soupOf(mesh.m);
+    if (getenv("DBG")) for (int v : {851, 867, 612, 658, 681}) { auto [u, w] = uvOf(surface, soup.points[v]); printf("v%d %.9f %.9f\n", v, u, w); }
+    if (getenv("DBG")) for (auto& t : soup.triangles) for (int k=0;k<3;++k) if (t[k]==851||t[k]==867) { printf("tri %d %d %d\n", t[0],t[1],t[2]); break; }
     std::vector<double> uv;
     std::vector<int> ids;
     for (const Point3& p : soup.points) {
