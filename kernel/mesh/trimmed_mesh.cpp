@@ -110,8 +110,25 @@ int cutTrace(ElemArray* intersections, Trace* trace, int* vertexCount, ElemArray
     return status;
 }
 
+// Restarts a closed trace at the cell's SE corner, else its NW corner, when it holds one: the clipper cuts its
+// first ear there, along the diagonal of the cell's fan, the one the flatness test checked.
+int startAtFanCorner(const QuadNode* leaf, Trace* trace)
+{
+    RNode* start = nullptr;
+    for (int corner : {1, 3}) {
+        for (RNode* p = trace->head; !start && p->next != trace->head; p = p->next)
+            if (TRITracePointTag(TRACEPointOf(p)) == leaf->cornerIds[corner]) start = p;
+    }
+    if (!start || start == trace->head) return KRT_OK;
+    int status = LSTRemove(trace->head->prev, trace);
+    trace->head = start;
+    const TracePt first = *TRACEPointOf(start);
+    if (status == KRT_OK) status = LSTAppend(trace, &first);
+    return status;
+}
+
 // Joins the pieces into loops and clips every closed one into the index array; the pieces are used up.
-int clipPieces(TraceNode** pieces, ElemArray* indices)
+int clipPieces(const QuadNode* leaf, TraceNode** pieces, ElemArray* indices)
 {
     int status = CHAINJoinTraces(JOIN_TOL, 1, pieces);
     while (*pieces) {
@@ -121,6 +138,7 @@ int clipPieces(TraceNode** pieces, ElemArray* indices)
             TRCFIXCloseBySnap(JOIN_TOL, node->trace);
             if (TRCQIsClosed(node->trace)) {
                 status = TRACERemoveDegenerate(&node->trace);
+                if (status == KRT_OK && node->trace) status = startAtFanCorner(leaf, node->trace);
                 if (status == KRT_OK && node->trace) status = TRIClipTraceEars(node->trace, indices);
             }
         }
@@ -172,7 +190,7 @@ struct TrimWork {
     }
 
     // The cut of one crossed cell (the array holding its crossings with the trim list).
-    int clipCell()
+    int clipCell(const QuadNode* leaf)
     {
         int status = KRT_OK;
         const int count = LSTNodeCount(trims);
@@ -196,7 +214,7 @@ struct TrimWork {
             sideVertices.push_back({pt->pos, id});
         }
         TRACEListFree(&deleted);
-        if (status == KRT_OK && pieces) status = clipPieces(&pieces, indices);
+        if (status == KRT_OK && pieces) status = clipPieces(leaf, &pieces, indices);
         TRACEListFree(&pieces);
         return status;
     }
@@ -241,7 +259,11 @@ struct TrimWork {
         int flag = 0, added = 0;
         int status = FACETCellInsideRegion(leaf, loops, &flag);
         if (status != KRT_OK || flag != 1) return status;
-        if (sideExtras > 0) return TRIClipTraceEars(cell, indices);
+        if (sideExtras > 0) {
+            status = startAtFanCorner(leaf, cell);
+            if (status == KRT_OK) status = TRIClipTraceEars(cell, indices);
+            return status;
+        }
         return FACETQuadCellTriangles(leaf, &added, indices);
     }
 
@@ -283,7 +305,7 @@ struct TrimWork {
                 }
             }
         }
-        return clipCell();
+        return clipCell(leaf);
     }
 };
 

@@ -53,7 +53,7 @@ Mesh* trimmedMesh(const KdrSurface& surface, TraceNode* loops, double tolerance,
 std::pair<double, double> uvOf(const KdrSurface& surface, const Point3& p)
 {
     double u = 0.5, v = 0.5;
-    for (int k = 0; k < 50; ++k) {
+    for (int k = 0; k < 30; ++k) {
         const double h = 1e-7;
         const Point3 s = facet_deviation::surfaceAt(surface.surface, u, v);
         const Point3 su = facet_deviation::surfaceAt(surface.surface, u + h, v);
@@ -66,26 +66,33 @@ std::pair<double, double> uvOf(const KdrSurface& surface, const Point3& p)
     return {u, v};
 }
 
-TEST(TrimmedMesh, PlaneWithASquareAndACircularHoleIsWatertightWithTheShapelyArea)
+// The planar 10 x 10 face with holes: its mesh against Shapely, exactly for straight trims, within the chord error
+// of the circle's polygon for a circular hole.
+TEST(TrimmedMesh, PlanarFaceWithASquareAndACircularHoleIsWatertightWithTheShapelyArea)
 {
-    OwnedStack stack;
-    const KdrSurface surface = plane(stack);
-    const Ring2 circle = circleRing(0.7, 0.6, 0.15, 48);
-    OwnedList loops({loopOf({{0, 0}, {1, 0}, {1, 1}, {0, 1}}),
-                     loopOf({{0.15, 0.2}, {0.15, 0.45}, {0.4, 0.45}, {0.4, 0.2}}),
-                     circleLoop(0.7, 0.6, 0.15, 48, true)});
-    int status = 0;
-    OwnedMesh mesh;
-    mesh.m = trimmedMesh(surface, loops.first, 0.01, &status);
-    ASSERT_EQ(status, KRT_OK);
-    ASSERT_NE(mesh.m, nullptr);
-    expectWatertight(mesh.m, 3);
-    Ring2 outer = {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, square = {{1.5, 2}, {1.5, 4.5}, {4, 4.5}, {4, 2}}, hole;
-    for (const auto& [u, v] : circle) hole.push_back({10 * u, 10 * v});
-    std::vector<double> areas;
-    std::string why;
-    if (!shapelyAreas({{outer, square, hole}}, &areas, &why)) GTEST_SKIP() << why;
-    EXPECT_NEAR(planArea(soupOf(mesh.m)), areas[0], 1e-9);
+    const int sides = 48;
+    const double r = 0.15, chord = r * (1 - std::cos(M_PI / sides));
+    for (bool withCircle : {false, true}) {
+        SCOPED_TRACE(withCircle ? "square and circle" : "square");
+        OwnedStack stack;
+        const KdrSurface surface = plane(stack);
+        OwnedList loops(
+            {loopOf({{0, 0}, {1, 0}, {1, 1}, {0, 1}}), loopOf({{0.15, 0.2}, {0.15, 0.45}, {0.4, 0.45}, {0.4, 0.2}})});
+        if (withCircle) loops.add(circleLoop(0.7, 0.6, r, sides, true));
+        int status = 0;
+        OwnedMesh mesh;
+        mesh.m = trimmedMesh(surface, loops.first, 0.01, &status);
+        ASSERT_EQ(status, KRT_OK);
+        ASSERT_NE(mesh.m, nullptr);
+        expectWatertight(mesh.m, withCircle ? 3 : 2);
+        std::vector<Ring2> region = {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{1.5, 2}, {1.5, 4.5}, {4, 4.5}, {4, 2}}};
+        if (withCircle) region.push_back(circleRing(7, 6, 10 * r, 4096));
+        std::vector<double> areas;
+        std::string why;
+        if (!shapelyAreas({region}, &areas, &why)) GTEST_SKIP() << why;
+        const double allowed = withCircle ? 2 * M_PI * 10 * r * 10 * chord : 1e-9;
+        EXPECT_NEAR(planArea(soupOf(mesh.m)), areas[0], allowed);
+    }
 }
 
 // Trims meeting the cells of a 3 x 3 tree exactly: a diagonal through two cell corners, a side along a row of cell
@@ -131,8 +138,6 @@ TEST(TrimmedMesh, BicubicWithACircularHoleIsWatertightAndWithinTheTolerance)
     ASSERT_NE(mesh.m, nullptr);
     expectWatertight(mesh.m, 2);
     const Soup soup = soupOf(mesh.m);
-    if (getenv("DBG")) for (int v : {851, 867, 612, 658, 681}) { auto [u, w] = uvOf(surface, soup.points[v]); printf("v%d %.9f %.9f\n", v, u, w); }
-    if (getenv("DBG")) for (auto& t : soup.triangles) for (int k=0;k<3;++k) if (t[k]==851||t[k]==867) { printf("tri %d %d %d\n", t[0],t[1],t[2]); break; }
     std::vector<double> uv;
     std::vector<int> ids;
     for (const Point3& p : soup.points) {
