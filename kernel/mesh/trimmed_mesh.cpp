@@ -313,6 +313,21 @@ struct TrimWork {
 
 // ---- Steps ----
 
+int FACETStrokeLoops(double tolerance, TraceNode* loops)
+{
+    return LSTForEachNodeWhileOk(loops, [&](TraceNode* node) -> int {
+        Trace* stroked = nullptr;
+        const int status = TRACEStroke(tolerance, node->trace, &stroked);
+        if (status != KRT_OK) {
+            LSTDestroy(&stroked);
+            return status;
+        }
+        LSTDestroy(&node->trace);
+        node->trace = stroked;
+        return KRT_OK;
+    });
+}
+
 int FACETAddTraceVertices(TraceNode* list, int* vertexCount, ElemArray** uv)
 {
     if (!list || !vertexCount || !uv || !*uv) return KRT_ERR_ARG;

@@ -26,6 +26,9 @@ int FACETMeshTrimmedQuadtree(const wchar_t* name, const KdrSurface* surface, Tra
                              Mesh** out);
 
 // ---- Steps ----
+// 0 with every arc and circle of the loops stroked within the tolerance, as the trimmed mesher needs; the stroke's
+// failure (the list as it was from the failing trace on).
+int FACETStrokeLoops(double tolerance, TraceNode* loops);
 // 0 with every point of every trace given the next vertex id and its (x, y) appended to *uv as (u, v); the closing
 // point of a closed trace shares its first point's id; KRT_ERR_ARG when an argument is missing.
 int FACETAddTraceVertices(TraceNode* list, int* vertexCount, ElemArray** uv);
