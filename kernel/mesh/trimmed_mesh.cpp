@@ -35,7 +35,9 @@ constexpr double END_TOL = 1e-14;  // a place this near an element end lies on t
 constexpr double SNAP_TOL = 1e-6;  // an end point farther than this from its crossing is an inconsistency
 constexpr double JOIN_TOL = 1e-13; // pieces meeting this closely are joined and closed
 constexpr double CELL_ZERO = 1e-6; // a crossing this near a cell side's end lies on a cell corner
-constexpr double SIDE_TOL = 1e-9;  // a vertex this near a cell side lies on it
+constexpr double SIDE_TOL = 1e-9;
+constexpr double CORNER_SNAP =
+    1e-7; // a crossing this near an element end lies on the end point  // a vertex this near a cell side lies on it
 
 bool nearZero(double t) { return std::fabs(t) <= END_TOL; }
 bool nearOne(double t) { return std::fabs(t - 1.0) <= END_TOL; }
@@ -85,8 +87,16 @@ bool arrayNames(ElemArray* intersections, const Trace* trace)
     return false;
 }
 
+// 1 when the node is one of the trace's.
+bool holdsNode(const RNode* node, const Trace* trace)
+{
+    for (const RNode* p = trace->head; p; p = p->next == trace->head ? nullptr : p->next)
+        if (p == node) return true;
+    return false;
+}
+
 // The vertex of one crossing: an end point it falls on, or none (*node null).
-int chooseEndPoint(TraceLoc* place, TraceLoc* other, RNode** node)
+int chooseEndPoint(TraceLoc* place, TraceLoc* other, const Trace* cellTrace, ElemArray* uv, RNode** node)
 {
     *node = nullptr;
     if (nearZero(place->param))
@@ -98,6 +108,40 @@ int chooseEndPoint(TraceLoc* place, TraceLoc* other, RNode** node)
     else if (nearOne(other->param))
         *node = elementEnd(other->trace, other->startNode);
     if (*node && distance3(TRACEPointOf(*node)->pos, place->point) > SNAP_TOL) return KRT_ERR_MISMATCH;
+    if (*node) return KRT_OK;
+    // Cell corners are rounded to single precision, so a loop through a corner passes it by a few 1e-8: a crossing
+    // that near an element end takes that point, on both traces, else the neighbours of the corner would each see
+    // a vertex of their own there.
+    RNode* candidates[4] = {place->startNode, elementEnd(place->trace, place->startNode), other->startNode,
+                            elementEnd(other->trace, other->startNode)};
+    double nearest = CORNER_SNAP;
+    int chosen = -1;
+    for (int k = 0; k < 4; ++k) {
+        if (!candidates[k]) continue;
+        const double d = distance3(TRACEPointOf(candidates[k])->pos, place->point);
+        if (d <= nearest) {
+            nearest = d;
+            chosen = k;
+        }
+    }
+    if (chosen < 0) return KRT_OK;
+    *node = candidates[chosen];
+    if (TRACEPointOf(*node)->pos.x != place->point.x || TRACEPointOf(*node)->pos.y != place->point.y) {
+        if (holdsNode(*node, cellTrace)) {
+            // A cell corner moves onto the loop, so that the loop keeps its exact shape.
+            TracePt* corner = TRACEPointOf(*node);
+            corner->pos.x = place->point.x;
+            corner->pos.y = place->point.y;
+            auto* values = static_cast<double*>(uv->data);
+            values[2 * TRITracePointTag(corner)] = place->point.x;
+            values[2 * TRITracePointTag(corner) + 1] = place->point.y;
+        }
+        place->point = other->point = TRACEPointOf(*node)->pos;
+    }
+    if (chosen == 0) place->param = 0.0;
+    if (chosen == 1) place->param = 1.0;
+    if (chosen == 2) other->param = 0.0;
+    if (chosen == 3) other->param = 1.0;
     return KRT_OK;
 }
 
@@ -267,6 +311,31 @@ struct TrimWork {
         return FACETQuadCellTriangles(leaf, &added, indices);
     }
 
+    // *where 1 when the trim between its two places on the cell boundary passes through the cell's inside: a
+    // trim meeting a side at two places need not run along it. False for places on two traces.
+    bool trimEntersCell(TraceLoc a, TraceLoc b, int* where)
+    {
+        if (a.trace != b.trace) return true;
+        if (a.eleIndex > b.eleIndex || (a.eleIndex == b.eleIndex && a.param > b.param)) std::swap(a, b);
+        std::vector<Point3> path = {a.point};
+        for (RNode* p = a.startNode->next; p != a.trace->head && p != b.startNode->next; p = p->next)
+            path.push_back(TRACEPointOf(p)->pos);
+        path.push_back(b.point);
+        for (size_t k = 0; k + 1 < path.size(); ++k) {
+            const Point3 probes[2] = {path[k + 1],
+                                      {(path[k].x + path[k + 1].x) / 2, (path[k].y + path[k + 1].y) / 2, 0}};
+            for (int m = (k + 2 < path.size() ? 0 : 1); m < 2; ++m) {
+                int inside = 0;
+                if (TRCQPointInTrace(&probes[m], cell, &inside) != KRT_OK) return false;
+                if (inside == 1) {
+                    *where = 1;
+                    return true;
+                }
+            }
+        }
+        return true;
+    }
+
     // The crossings of the cell with the trim list decide how the cell is meshed.
     int meshCell(QuadNode* leaf, TraceNode* loops)
     {
@@ -295,6 +364,7 @@ struct TrimWork {
             int where = 0;
             status = TRCQPointInTrace(&mid, cell, &where);
             if (status != KRT_OK) return status;
+            if (where == -1 && !trimEntersCell(records[0].second, records[1].second, &where)) return KRT_ERR_MISMATCH;
             if (where == -1) {
                 int flag = 0;
                 status = FACETCellInsideRegion(leaf, loops, &flag);
@@ -435,7 +505,7 @@ int FACETInsertIntersectionVertices(ElemArray* intersections, Trace* trace, int*
         TraceLoc* place = placeOn(along[i], trace);
         TraceLoc* other = otherPlace(along[i], trace);
         RNode* endPoint = nullptr;
-        int status = chooseEndPoint(place, other, &endPoint);
+        int status = chooseEndPoint(place, other, along[i]->first.trace, *uv, &endPoint);
         if (status != KRT_OK) return status;
         int id = 0;
         if (endPoint) {

@@ -101,6 +101,7 @@ struct CellCase {
     const char* name;
     std::vector<std::pair<double, double>> loop;
     double area;
+    double domain = 3;
 };
 
 TEST(TrimmedMesh, TrimsThroughCellCornersAndAlongCellSidesStayWatertight)
@@ -109,11 +110,12 @@ TEST(TrimmedMesh, TrimsThroughCellCornersAndAlongCellSidesStayWatertight)
         {"diagonal through corners", {{0, 0}, {3, 0}, {0, 3}}, 450},
         {"along a row of sides", {{0, 0}, {3, 0}, {3, 1}, {0, 1}}, 300},
         {"inner square on cell sides", {{1, 1}, {2, 1}, {2, 2}, {1, 2}}, 100},
+        {"triangle across the thirds of the unit domain", {{0.1, 0.1}, {0.9, 0.1}, {0.1, 0.9}}, 32, 1},
     };
     for (const CellCase& c : cases) {
         SCOPED_TRACE(c.name);
         OwnedStack stack;
-        const KdrSurface surface = plane(stack, 0, 3, 0, 3);
+        const KdrSurface surface = plane(stack, 0, c.domain, 0, c.domain);
         OwnedList loops({loopOf(c.loop)});
         int status = 0;
         OwnedMesh mesh;
