@@ -6,9 +6,11 @@
 #include <cmath>
 #include <vector>
 
+#include "kernel/contours/region_faces.h"
 #include "kernel/curves/polygon_triangulate.h"
 #include "kernel/curves/trace_convert.h"
 #include "kernel/mesh/quad_mesh.h"
+#include "kernel/shapes/face_loops.h"
 #include "kernel/foundation/status.h"
 #include "tests/kernel/curves/surface_fixture.h"
 #include "tests/kernel/kernel_test_support.h"
@@ -238,6 +240,37 @@ TEST(TrimmedMesh, MissingArgumentsAreRefused)
     EXPECT_EQ(FACETMeshTrimmedQuadtree(L"TestMesh", &empty, loops.first, tree.root, &mesh), KRT_ERR_ARG);
     EXPECT_EQ(FACETMeshTrimmedQuadtree(L"TestMesh", &surface, loops.first, nullptr, &mesh), KRT_ERR_ARG);
     EXPECT_EQ(mesh, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TrimmedMesh, AFaceFromRegionsWithAnIslandTouchingItsBoundaryIsWatertight)
+{
+    OwnedStack stack;
+    const KdrSurface surface = plane(stack);
+    OwnedList traces({loopOf({{0.1, 0.1}, {0.5, 0.05}, {0.9, 0.1}, {0.9, 0.9}, {0.1, 0.9}}),
+                      loopOf({{0.5, 0.05}, {0.3, 0.3}, {0.7, 0.3}})});
+    Ring* faces = nullptr;
+    const double tolerance = 1e-3;
+    ASSERT_EQ(FACETFacesFromRegions(tolerance, traces.first, surface.surface, &faces, stack), KRT_OK);
+    NlibFace* face = *static_cast<NlibFace**>(faces->head->data);
+    TraceNode* loops = nullptr;
+    int status = FACETFaceLoopsToTraces(tolerance, face, &loops);
+    OwnedList owned;
+    owned.first = loops;
+    FACETFreeRegionFaces(&faces);
+    ASSERT_EQ(status, KRT_OK);
+    ASSERT_EQ(LSTNodeCount(loops), 1);
+    OwnedMesh mesh;
+    mesh.m = trimmedMesh(surface, loops, tolerance, &status);
+    ASSERT_EQ(status, KRT_OK);
+    ASSERT_NE(mesh.m, nullptr);
+    expectWatertight(mesh.m, 1);
+    // The boundary less the island's triangle, less the sliver the opened pinch gives up.
+    const double boundary = 64 + 100 * 0.5 * 0.8 * 0.05, island = 100 * 0.5 * 0.4 * 0.25;
+    EXPECT_NEAR(planArea(soupOf(mesh.m)), boundary - island, 100 * tolerance * 0.6);
 }
 
 } // namespace
