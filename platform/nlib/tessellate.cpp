@@ -54,10 +54,26 @@ double segmentDistance(const NlibPoint& p, const NlibPoint& a, const NlibPoint& 
     return distance(p, {a.x + t * dx, a.y + t * dy, a.z + t * dz});
 }
 
-// 1 when p lies inside or on the counter-clockwise triangle a, b, c.
+// Turns whose sine is below this count as straight: points evaluated along one straight trim stray from their line
+// by rounding alone, and an ear taken there would be a sliver with a point on its long side.
+constexpr double kFlatSine = 1e-10;
+
+// True when a, b, c turn left by more than rounding.
+bool leftTurn(const UV& a, const UV& b, const UV& c)
+{
+    return cross(a, b, c) > kFlatSine * std::hypot(b.u - a.u, b.v - a.v) * std::hypot(c.u - b.u, c.v - b.v);
+}
+
+// True when p lies inside the counter-clockwise triangle a, b, c, on its sides, or off them by no more than rounding.
 bool inTriangle(const UV& a, const UV& b, const UV& c, const UV& p)
 {
-    return cross(a, b, p) >= 0 && cross(b, c, p) >= 0 && cross(c, a, p) >= 0;
+    const UV* corners[3] = {&a, &b, &c};
+    for (int k = 0; k < 3; ++k) {
+        const UV &s = *corners[k], &e = *corners[(k + 1) % 3];
+        const double slack = kFlatSine * std::hypot(e.u - s.u, e.v - s.v) * std::hypot(p.u - s.u, p.v - s.v);
+        if (cross(s, e, p) < -slack) return false;
+    }
+    return true;
 }
 
 bool samePlace(const UV& a, const UV& b) { return a.u == b.u && a.v == b.v; }
@@ -532,12 +548,12 @@ private:
     {
         const int pa = nodes_[node].prev, pc = nodes_[node].next;
         const UV &a = at(pa), &b = at(node), &c = at(pc);
-        if (cross(a, b, c) <= 0) return false;
+        if (!leftTurn(a, b, c)) return false;
         for (int p = nodes_[pc].next; p != pa; p = nodes_[p].next) {
             const UV& q = at(p);
             if (samePlace(q, a) || samePlace(q, b) || samePlace(q, c)) continue;
             // Only a point that is not strictly convex can lie inside an ear of a simple polygon.
-            if (cross(at(nodes_[p].prev), q, at(nodes_[p].next)) > 0) continue;
+            if (leftTurn(at(nodes_[p].prev), q, at(nodes_[p].next))) continue;
             if (inTriangle(a, b, c, q)) return false;
         }
         return true;
@@ -564,7 +580,7 @@ private:
             node = next;
         }
         const int prev = nodes_[node].prev, next = nodes_[node].next;
-        if (cross(at(prev), at(node), at(next)) <= 0) return false;
+        if (!leftTurn(at(prev), at(node), at(next))) return false;
         tris_.push_back({{nodes_[prev].point, nodes_[node].point, nodes_[next].point}, {-1, -1, -1}});
         return static_cast<int>(tris_.size()) <= kMaxTriangles;
     }

@@ -18,6 +18,7 @@
 #include "tests/kernel/curves/surface_fixture.h"
 #include "tests/kernel/mesh/facet_deviation.h"
 #include "tests/kernel/mesh/mesh_fixture.h"
+#include "tests/kernel/shapes/trimmed_face_fixture.h"
 #include "tests/platform/nlib/tess_checks.h"
 
 namespace {
@@ -26,76 +27,8 @@ using meshtest::OwnedMesh;
 using nlib_test::kPi;
 using surface_test::OwnedStack;
 
-Ring* pointerRing()
-{
-    Ring* ring = nullptr;
-    EXPECT_EQ(LSTCreate(sizeof(void*), &ring), KRT_OK);
-    return ring;
-}
-
-// A face over a surface with loops of trims in (u, v), every record freed when the test ends.
-class TrimmedFace : public ::testing::Test {
-protected:
-    OwnedStack stack;
-    KdrSurface surface{};
-    NlibFace face{};
-
-    void TearDown() override
-    {
-        for (KdrCurve* c : curves_) NLIBFreeCurve(c);
-        for (auto& loop : loops_) LSTDestroy(&loop->trims);
-        LSTDestroy(&face.loops);
-    }
-    void useSurface(const KdrSurface& s)
-    {
-        surface = s;
-        face.surface = &surface;
-    }
-    KdrCurve* plain(NlibCurve* curve)
-    {
-        auto* c = static_cast<KdrCurve*>(std::calloc(1, sizeof(KdrCurve)));
-        c->curve = curve;
-        curves_.push_back(c);
-        return c;
-    }
-    KdrCurve* polyline(const std::vector<NlibPoint>& uv) { return plain(nlib_test::makePolyline(stack, uv)); }
-    KdrCurve* square(double u0, double v0, double u1, double v1)
-    {
-        return polyline({{u0, v0, 0}, {u1, v0, 0}, {u1, v1, 0}, {u0, v1, 0}, {u0, v0, 0}});
-    }
-    KdrCurve* circle(double u, double v, double r) { return plain(nlib_test::makeCircle(stack, {u, v, 0}, r)); }
-    // A compound of the given curves (they move into it).
-    KdrCurve* compound(const std::vector<KdrCurve*>& parts)
-    {
-        KdrCurve* c = plain(nullptr);
-        c->subcurves = pointerRing();
-        for (KdrCurve* part : parts) {
-            LSTAppend(c->subcurves, &part);
-            std::erase(curves_, part);
-        }
-        return c;
-    }
-    void addLoop(const std::vector<KdrCurve*>& curves)
-    {
-        auto loop = std::make_unique<NlibLoop>();
-        loop->trims = pointerRing();
-        for (KdrCurve* c : curves) {
-            trims_.push_back(std::make_unique<NlibTrim>());
-            trims_.back()->paramCurve = c;
-            NlibTrim* trim = trims_.back().get();
-            LSTAppend(loop->trims, &trim);
-        }
-        if (!face.loops) face.loops = pointerRing();
-        NlibLoop* raw = loop.get();
-        LSTAppend(face.loops, &raw);
-        loops_.push_back(std::move(loop));
-    }
-
-private:
-    std::vector<KdrCurve*> curves_;
-    std::vector<std::unique_ptr<NlibTrim>> trims_;
-    std::vector<std::unique_ptr<NlibLoop>> loops_;
-};
+using face_test::pointerRing;
+using TrimmedFace = face_test::TrimmedFaceTest;
 
 // ---- The trim arrays ----
 
@@ -104,14 +37,14 @@ using TrimArrays = TrimmedFace;
 TEST_F(TrimArrays, LoopsBecomeOneOuterLoopWithItsHolesAndSubCurvesOneLevelDeep)
 {
     useSurface(surface_test::plane(stack));
-    KdrCurve* a = polyline({{0, 0, 0}, {1, 0, 0}});
-    KdrCurve* b = polyline({{1, 0, 0}, {1, 1, 0}});
-    KdrCurve* c = polyline({{1, 1, 0}, {0, 0, 0}});
+    KdrCurve* a = plain({{0, 0, 0}, {1, 0, 0}});
+    KdrCurve* b = plain({{1, 0, 0}, {1, 1, 0}});
+    KdrCurve* c = plain({{1, 1, 0}, {0, 0, 0}});
     KdrCurve* group = compound({b, c});
     addLoop({a, group});
     KdrCurve* hole1 = square(0.5, 0.1, 0.6, 0.2);
-    KdrCurve* hole2a = polyline({{0.7, 0.2, 0}, {0.8, 0.2, 0}});
-    KdrCurve* hole2b = polyline({{0.8, 0.2, 0}, {0.8, 0.3, 0}, {0.7, 0.2, 0}});
+    KdrCurve* hole2a = plain({{0.7, 0.2, 0}, {0.8, 0.2, 0}});
+    KdrCurve* hole2b = plain({{0.8, 0.2, 0}, {0.8, 0.3, 0}, {0.7, 0.2, 0}});
     addLoop({hole1});
     addLoop({hole2a, hole2b});
     NlibSurface* s = nullptr;
@@ -523,7 +456,7 @@ TEST_F(NlibFallback, CrossingOrCollapsedLoopsFailEveryTry)
     NlibLoop loop{};
     loop.trims = pointerRing();
     NlibTrim trim{};
-    trim.paramCurve = polyline({{0.2, 0.2, 0}, {0.6, 0.2, 0}, {0.2, 0.2, 0}});
+    trim.paramCurve = plain({{0.2, 0.2, 0}, {0.6, 0.2, 0}, {0.2, 0.2, 0}});
     NlibTrim* trimPtr = &trim;
     LSTAppend(loop.trims, &trimPtr);
     NlibLoop* loopPtr = &loop;

@@ -13,6 +13,7 @@
 #include "kernel/foundation/status.h"
 #include "tests/kernel/curves/surface_fixture.h"
 #include "tests/kernel/kernel_test_support.h"
+#include "tests/kernel/shapes/trimmed_face_fixture.h"
 
 namespace {
 
@@ -22,79 +23,12 @@ using kestrova_test::OwnedList;
 using kestrova_test::OwnedTrace;
 using kestrova_test::positionsOf;
 
-Ring* pointerRing()
-{
-    Ring* ring = nullptr;
-    EXPECT_EQ(LSTCreate(sizeof(void*), &ring), KRT_OK);
-    return ring;
-}
+using face_test::pointerRing;
 
-// A face over a surface with loops of trims, every record freed when the test ends.
-class FaceLoops : public ::testing::Test {
+// A face over the plane, its loops added by each test.
+class FaceLoops : public face_test::TrimmedFaceTest {
 protected:
-    OwnedStack stack;
-    KdrSurface surface{};
-    NlibFace face{};
-
     void SetUp() override { useSurface(plane(stack)); }
-    void TearDown() override
-    {
-        for (KdrCurve* c : curves_) NLIBFreeCurve(c);
-        for (auto& loop : loops_) LSTDestroy(&loop->trims);
-        LSTDestroy(&face.loops);
-    }
-    void useSurface(const KdrSurface& s)
-    {
-        surface = s;
-        face.surface = &surface;
-    }
-    // A plain curve: the degree-1 NLib curve through the (u, v) points, with a copy of `trace` as its uvTrace.
-    KdrCurve* plain(const std::vector<NlibPoint>& uv, const std::vector<Point3>& trace = {})
-    {
-        KdrCurve* c = fresh();
-        c->curve = nlib_test::makePolyline(stack, uv);
-        if (!trace.empty()) c->uvTrace = makePolyline(trace);
-        return c;
-    }
-    // A compound of the given curves (they move into it); with `trace`, a compound that also carries points.
-    KdrCurve* compound(const std::vector<KdrCurve*>& parts, const std::vector<Point3>& trace = {})
-    {
-        KdrCurve* c = fresh();
-        c->subcurves = pointerRing();
-        for (KdrCurve* part : parts) {
-            LSTAppend(c->subcurves, &part);
-            std::erase(curves_, part);
-        }
-        if (!trace.empty()) c->uvTrace = makePolyline(trace);
-        return c;
-    }
-    // Adds a loop of trims over the curves, in order.
-    void addLoop(const std::vector<KdrCurve*>& curves)
-    {
-        auto loop = std::make_unique<NlibLoop>();
-        loop->trims = pointerRing();
-        for (KdrCurve* c : curves) {
-            trims_.push_back(std::make_unique<NlibTrim>());
-            trims_.back()->paramCurve = c;
-            NlibTrim* trim = trims_.back().get();
-            LSTAppend(loop->trims, &trim);
-        }
-        if (!face.loops) face.loops = pointerRing();
-        NlibLoop* raw = loop.get();
-        LSTAppend(face.loops, &raw);
-        loops_.push_back(std::move(loop));
-    }
-
-private:
-    KdrCurve* fresh()
-    {
-        auto* c = static_cast<KdrCurve*>(std::calloc(1, sizeof(KdrCurve)));
-        curves_.push_back(c);
-        return c;
-    }
-    std::vector<KdrCurve*> curves_;
-    std::vector<std::unique_ptr<NlibTrim>> trims_;
-    std::vector<std::unique_ptr<NlibLoop>> loops_;
 };
 
 std::vector<std::vector<Point3>> tracesOf(TraceNode* list)

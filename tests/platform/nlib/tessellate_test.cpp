@@ -256,6 +256,24 @@ TEST(NlibTessellation, SeveralHolesSeveralOuterLoopsAndATouchingHole)
     EXPECT_EQ(tess_check::checkWatertight(t.tris, t.uvPoints(), 1e-12).fault, "");
 }
 
+TEST(NlibTessellation, NearlyStraightRunsOfPointsGiveNoSliverWithAPointOnItsSide)
+{
+    OwnedStack stack;
+    NlibSurface* surface = bump(stack);
+    // A thin loop whose long sides are polygonised into runs of points that stray from their lines by rounding;
+    // one corner lies outside the domain and is clamped onto its side.
+    for (double tol : {0.1, 0.02, 0.005}) {
+        SCOPED_TRACE(tol);
+        const Result r =
+            tessellate(surface, {{{polyline(stack, {{1, 0.012, 0}, {1.016, 0, 0}, {0.5, 0.24, 0}, {1, 0.012, 0}})}}},
+                       tol, tol, 1e-9, stack);
+        expectSound(r, 1);
+        std::set<std::pair<double, double>> distinct;
+        for (size_t k = 0; k < r.u.size(); ++k) distinct.insert({r.u[k], r.v[k]});
+        EXPECT_EQ(distinct.size(), r.u.size()) << "a point made twice";
+    }
+}
+
 TEST(NlibTessellation, PointsNearerThanTheThirdToleranceMerge)
 {
     OwnedStack stack;
