@@ -7,12 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <map>
-#include <set>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -20,6 +19,7 @@
 
 #include "kernel/mesh/mesh.h"
 #include "kernel/mesh/mesh_finalize.h"
+#include "tests/platform/nlib/tess_checks.h"
 
 namespace trimmed_test {
 
@@ -76,59 +76,22 @@ inline void expectWatertight(const Mesh* mesh, int loops)
 {
     const Soup soup = soupOf(mesh);
     ASSERT_FALSE(soup.triangles.empty());
-    std::map<std::pair<int, int>, int> directed;
-    std::set<int> used;
-    for (const auto& t : soup.triangles)
-        for (int k = 0; k < 3; ++k) {
-            ++directed[{t[k], t[(k + 1) % 3]}];
-            used.insert(t[k]);
-        }
-    std::map<int, int> boundaryNext;
-    for (const auto& [edge, count] : directed) {
-        EXPECT_EQ(count, 1) << "edge " << edge.first << "-" << edge.second << " used twice the same way";
-        if (directed.count({edge.second, edge.first})) continue;
-        EXPECT_EQ(boundaryNext.count(edge.first), 0u) << "two boundary edges leave vertex " << edge.first;
-        boundaryNext[edge.first] = edge.second;
-    }
-    std::set<int> seen;
-    int cycles = 0;
-    for (const auto& [start, next] : boundaryNext) {
-        if (seen.count(start)) continue;
-        ++cycles;
-        int at = start;
-        for (size_t steps = 0; steps <= boundaryNext.size() && !seen.count(at); ++steps) {
-            seen.insert(at);
-            auto it = boundaryNext.find(at);
-            if (it == boundaryNext.end()) {
-                ADD_FAILURE() << "the boundary stops at vertex " << at;
-                break;
-            }
-            at = it->second;
-        }
-        EXPECT_EQ(at, start) << "a boundary chain does not close";
-    }
-    EXPECT_EQ(cycles, loops);
-    const std::vector<int> vertices(used.begin(), used.end());
-    for (size_t i = 0; i < vertices.size(); ++i)
-        for (size_t j = i + 1; j < vertices.size(); ++j) {
-            const Point3 &a = soup.points[vertices[i]], &b = soup.points[vertices[j]];
+    std::vector<tess_check::Pt> points;
+    for (const Point3& p : soup.points) points.push_back({p.x, p.y, p.z});
+    const tess_check::Watertight result = tess_check::checkWatertight(soup.triangles, points, 1e-9);
+    EXPECT_EQ(result.fault, "");
+    EXPECT_EQ(result.boundaryLoops, loops);
+    std::vector<int> used;
+    for (const auto& t : soup.triangles) used.insert(used.end(), t.begin(), t.end());
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    std::sort(used.begin(), used.end(), [&](int a, int b) { return soup.points[a].x < soup.points[b].x; });
+    for (size_t i = 0; i < used.size(); ++i)
+        for (size_t j = i + 1; j < used.size() && soup.points[used[j]].x - soup.points[used[i]].x <= 1e-9; ++j) {
+            const Point3 &a = soup.points[used[i]], &b = soup.points[used[j]];
             EXPECT_GT(std::hypot(a.x - b.x, a.y - b.y, a.z - b.z), 1e-9)
-                << "vertices " << vertices[i] << " and " << vertices[j] << " share a place";
+                << "vertices " << used[i] << " and " << used[j] << " share a place";
         }
-    for (const auto& [edge, count] : directed) {
-        const Point3 &a = soup.points[edge.first], &b = soup.points[edge.second];
-        const double lx = b.x - a.x, ly = b.y - a.y, lz = b.z - a.z;
-        const double length2 = lx * lx + ly * ly + lz * lz;
-        for (int v : vertices) {
-            if (v == edge.first || v == edge.second) continue;
-            const Point3& p = soup.points[v];
-            const double t = ((p.x - a.x) * lx + (p.y - a.y) * ly + (p.z - a.z) * lz) / length2;
-            if (t <= 1e-9 || t >= 1 - 1e-9) continue;
-            const double dx = a.x + t * lx - p.x, dy = a.y + t * ly - p.y, dz = a.z + t * lz - p.z;
-            EXPECT_GT(std::sqrt(dx * dx + dy * dy + dz * dz), 1e-9)
-                << "vertex " << v << " lies inside edge " << edge.first << "-" << edge.second;
-        }
-    }
 }
 
 // A ring of (x, y) points.
