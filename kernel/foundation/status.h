@@ -26,7 +26,9 @@ enum KrtStatus : int {
     KRT_ERR_SPLIT = -25,       // splitting a self-intersecting trace failed
     KRT_ERR_OPEN_REGION = -26, // a region stayed open
     KRT_ERR_EDGE_COUNT = -27,  // a triangle of an edge table has other than three edges
+    KRT_ERR_TOO_MANY = -24,    // more records than the call handles (more than one region)
     KRT_ERR_ABORTED = -34,     // the running operation was aborted or cancelled
     KRT_ERR_NLIB = -53,        // an NLib construction or check failed
+    KRT_ERR_MISMATCH = -100,   // records that must agree do not: a point chosen for a crossing strays from it
     KRT_ERR_TOOL_OFFSET = -101, // a cutter offset would leave no radius
 };

@@ -221,18 +221,27 @@ int FACETMeshUntrimmedQuadtree(const wchar_t* name, const KdrSurface* surface, Q
     ElemArray* uv = nullptr;
     if (status == KRT_OK) status = FACETQuadNumberVertices(root, &vertexCount, &uv);
     if (status != KRT_OK) return status;
-    auto* table = static_cast<MeshVertex*>(std::calloc(vertexCount > 0 ? vertexCount : 1, sizeof(MeshVertex)));
-    if (!table) status = KRT_ERR_NOMEM;
-    const auto* values = uv ? static_cast<const double*>(uv->data) : nullptr;
-    for (int k = 0; k < vertexCount && status == KRT_OK; ++k)
-        status = evaluate(surface->surface, values[2 * k], values[2 * k + 1], &table[k]);
     ElemArray* indices = nullptr;
     int triangles = 0;
-    if (status == KRT_OK) status = FACETQuadTriangles(root, &triangles, &indices);
-    Mesh* mesh = nullptr;
-    if (status == KRT_OK) status = MESHCreateFromVertexTable(name, indices, vertexCount, &table, &mesh);
+    status = FACETQuadTriangles(root, &triangles, &indices);
+    if (status == KRT_OK) status = FACETMeshFromUv(name, surface, uv, vertexCount, indices, out);
     ARRFree(uv);
     ARRFree(indices);
+    return status;
+}
+
+int FACETMeshFromUv(const wchar_t* name, const KdrSurface* surface, const ElemArray* uv, int vertexCount,
+                    const ElemArray* indices, Mesh** out)
+{
+    if (!surface || !surface->surface || !uv || !indices || !out || uv->count < 2 * vertexCount) return KRT_ERR_ARG;
+    int status = KRT_OK;
+    auto* table = static_cast<MeshVertex*>(std::calloc(vertexCount > 0 ? vertexCount : 1, sizeof(MeshVertex)));
+    if (!table) status = KRT_ERR_NOMEM;
+    const auto* values = static_cast<const double*>(uv->data);
+    for (int k = 0; k < vertexCount && status == KRT_OK; ++k)
+        status = evaluate(surface->surface, values[2 * k], values[2 * k + 1], &table[k]);
+    Mesh* mesh = nullptr;
+    if (status == KRT_OK) status = MESHCreateFromVertexTable(name, indices, vertexCount, &table, &mesh);
     std::free(table); // null once the mesh took it over
     if (status == KRT_OK) *out = mesh;
     return status;

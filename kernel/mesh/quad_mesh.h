@@ -43,6 +43,11 @@ int FACETQuadTriangles(const QuadNode* root, int* count, ElemArray** indices);
 // and evaluated again when the first evaluation fails); KRT_ERR_ARG without the NLib surface or the tree, the
 // snap's or the mesh layer's failure, KRT_ERR_NOMEM. The tree stays the caller's, balanced and numbered.
 int FACETMeshUntrimmedQuadtree(const wchar_t* name, const KdrSurface* surface, QuadNode* root, Mesh** out);
+// 0 and *out the mesh of the triangles (three vertex ids each) over the vertexCount (u, v) pairs, each vertex the
+// surface at its pair, evaluated as FACETMeshUntrimmedQuadtree does; KRT_ERR_ARG without the NLib surface, the snap's
+// or the mesh layer's failure, KRT_ERR_NOMEM.
+int FACETMeshFromUv(const wchar_t* name, const KdrSurface* surface, const ElemArray* uv, int vertexCount,
+                    const ElemArray* indices, Mesh** out);
 // 0 and *out "BFMesh": two triangles per leaf through its SW, SE, NE and NE, NW, SW corners, finalised, without
 // crack stitching; 0 and nothing for no tree; KRT_ERR_ARG without the NLib surface; the mesh layer's failure.
 int FACETBruteForceMesh(const KdrSurface* surface, const QuadNode* root, Mesh** out);
