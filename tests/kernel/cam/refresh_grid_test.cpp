@@ -257,6 +257,7 @@ TEST(RefreshGrid, FittedGridFarFromTheOriginAcceptsRoundedSpacings)
     ASSERT_EQ(GBUFFBuildFittedGrid(GBUFF_CONTENT_HEIGHTS, sg.g, nullptr, range, 0.0037, 0.01, h), KRT_OK);
     EXPECT_EQ(h->nx, 11);
     EXPECT_EQ(h->ny, 11);
+    EXPECT_GT(std::fabs(h->dx - h->dy), 1e-14) << "the case needs spacings that differ by rounding";
     EXPECT_NEAR(h->dx, h->dy, 1e-11);
     EXPECT_EQ(h->heights[GBUFFNodeOffset(h, 5, 5)], 1.0f);
 }
