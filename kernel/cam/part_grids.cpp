@@ -78,13 +78,11 @@ int sampleThroughBall(PartGeom* part, MTool* cutter, double radius, double tol, 
     int status = buildOffsets(tol, cutter, part);
     if (status != KRT_OK) return status;
     constexpr int kinds = GRID_TRI_OFFSETS | GRID_EDGE_OFFSETS | GRID_VERTEX_OFFSETS;
+    // The preparation fills the spatial grid; the part's stamp then records that its offsets changed.
     SpatialGrid* sg = nullptr;
     status = SGRIDPrepare(kinds, part, &part->box, radius, &sg);
     if (status == KRT_OK && !sg) status = KRT_ERR_ARG;
-    if (status == KRT_OK) {
-        part->stamp = KRTNextId();
-        status = SGRIDFill(kinds, part, sg);
-    }
+    if (status == KRT_OK) part->stamp = KRTNextId();
     GBuff* grid = status == KRT_OK ? newGrid() : nullptr;
     if (status == KRT_OK && !grid) status = KRT_ERR_NOMEM;
     if (status == KRT_OK) {

@@ -67,8 +67,12 @@ inline std::string number(double v)
 inline std::string numbers(const std::vector<double>& values)
 {
     std::string s = "[";
-    for (size_t k = 0; k < values.size(); ++k) s += (k ? "," : "") + number(values[k]);
-    return s + "]";
+    for (size_t k = 0; k < values.size(); ++k) {
+        if (k) s += ',';
+        s += number(values[k]);
+    }
+    s += ']';
+    return s;
 }
 
 inline std::string trianglesJson(const std::vector<Tri>& tris)
@@ -77,10 +81,14 @@ inline std::string trianglesJson(const std::vector<Tri>& tris)
     for (size_t k = 0; k < tris.size(); ++k) {
         const Point3 p[3] = {tris[k].a, tris[k].b, tris[k].c};
         s += k ? ",[" : "[";
-        for (int c = 0; c < 3; ++c) s += (c ? "," : "") + numbers({p[c].x, p[c].y, p[c].z});
-        s += "]";
+        for (int c = 0; c < 3; ++c) {
+            if (c) s += ',';
+            s += numbers({p[c].x, p[c].y, p[c].z});
+        }
+        s += ']';
     }
-    return s + "]";
+    s += ']';
+    return s;
 }
 
 // The lattice of a grid as the reference reads it.

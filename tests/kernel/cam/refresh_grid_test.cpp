@@ -86,6 +86,18 @@ TEST(RefreshGrid, UpdateRebuildsOnlyForAChangedRequest)
     }
 }
 
+TEST(RefreshGrid, DimensionsOnlyAllocateNothing)
+{
+    OwnedGrid g(freshGrid());
+    ASSERT_EQ(GBUFFUpdateGrid(GBUFF_CONTENT_DIMENSIONS, nullptr, nullptr, kRange, 0.0, 0.25, 0.01, nullptr, g), KRT_OK);
+    EXPECT_EQ(g->nx, 13);
+    EXPECT_EQ(g->heights, nullptr);
+    EXPECT_EQ(g->flags, nullptr);
+    const int id = g->id;
+    ASSERT_EQ(GBUFFUpdateGrid(GBUFF_CONTENT_DIMENSIONS, nullptr, nullptr, kRange, 0.0, 0.25, 0.01, nullptr, g), KRT_OK);
+    EXPECT_EQ(g->id, id);
+}
+
 TEST(RefreshGrid, RebuildKeepsArraysThatFitAndGrowsThoseThatDoNot)
 {
     OwnedGrid g(freshGrid());
