@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kernel/foundation/array.h"
+#include "kernel/foundation/ring.h"
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
 #include "platform/win32/large_block.h"
@@ -269,6 +271,30 @@ int GBUFFClearCellMarks(GBuff* grid)
     return KRT_OK;
 }
 
+namespace {
+
+// The scan lists of a machining set-up: the stack, the work arrays and every column and row list.
+void freeScanLists(GBuff* g)
+{
+    auto* stack = static_cast<NodeStack*>(g->scanstack);
+    if (stack) LSTStackDestroy(&stack);
+    ARRFree(static_cast<ElemArray*>(g->scanpoints));
+    ARRFree(static_cast<ElemArray*>(g->scanrecords));
+    ARRFree(static_cast<ElemArray*>(g->scantracepts));
+    for (void* field : {g->columnlists, g->rowlists}) {
+        auto* lists = static_cast<PtrArray*>(field);
+        if (!lists) continue;
+        for (int k = 0; k < lists->count; ++k) {
+            auto* list = static_cast<Ring*>(lists->slots[k]);
+            if (list) LSTDestroy(&list);
+        }
+        ARRPtrFree(lists);
+    }
+    g->scanstack = g->scanpoints = g->scanrecords = g->scantracepts = g->columnlists = g->rowlists = nullptr;
+}
+
+} // namespace
+
 int GBUFFFree(GBuff** grid)
 {
     if (!grid || !*grid) return KRT_OK;
@@ -278,6 +304,7 @@ int GBUFFFree(GBuff** grid)
     std::free(g->blocktris);
     std::free(g->blockaux);
     std::free(g->flags);
+    freeScanLists(g);
     std::free(g);
     *grid = nullptr;
     return KRT_OK;

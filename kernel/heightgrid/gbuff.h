@@ -74,12 +74,12 @@ struct GBuff {
     double basez;              // base height: minimum z of the box built over
     double floorz;             // height of nodes nothing covers
     GBuff* source;             // grid this one was derived from; not owned
-    void* scanstack;           // scan lists of the machining set-up; owned there, not released by GBUFFFree
-    void* scanpoints;          // scan points of the machining set-up; owned there, not released by GBUFFFree
-    void* scanrecords;         // scan records of the machining set-up; owned there, not released by GBUFFFree
-    void* scantracepts;        // scan trace points of the machining set-up; owned there, not released by GBUFFFree
-    void* columnlists;         // column lists of the machining set-up; owned there, not released by GBUFFFree
-    void* rowlists;            // row lists of the machining set-up; owned there, not released by GBUFFFree
+    void* scanstack;           // NodeStack of TracePt of the machining set-up; owned, released by GBUFFFree
+    void* scanpoints;          // ElemArray of Point3 of the machining set-up; owned, released by GBUFFFree
+    void* scanrecords;         // ElemArray of TracePt of the machining set-up; owned, released by GBUFFFree
+    void* scantracepts;        // ElemArray of TracePt of the machining set-up; owned, released by GBUFFFree
+    void* columnlists;         // PtrArray of Trace, one per node column; owned with the traces, released by GBUFFFree
+    void* rowlists;            // PtrArray of Trace, one per node row; owned with the traces, released by GBUFFFree
 };
 
 // ---- Building, resetting and freeing ----
