@@ -9,6 +9,8 @@
 #include "platform/rhino/CRhinoDocFile.h"
 #include "platform/rhino/CRhinoEventWatcher.h"
 #include "platform/rhino/CRhinoLayerTable.h"
+#include "platform/rhino/CRhinoMainFrame.h"
 #include "platform/rhino/CRhinoObject.h"
 #include "platform/rhino/CRhinoObjectAttributes.h"
 #include "platform/rhino/CRhinoPlugIn.h"
+#include "platform/win32/menu.h"
