@@ -557,13 +557,28 @@ void CRhinoDoc::SetPathName(const std::wstring& path) { m_path = path; }
 bool RhinoGetTightBoundingBox(const ON_SimpleArray<const CRhinoObject*>& objects, ON_BoundingBox& box, bool grow,
                               const ON_Plane* plane, bool)
 {
-    if (plane) return false;
+    if (plane && !plane->IsValid()) return false;
+    const ON_Xform toPlane = plane ? plane->WorldToPlane() : ON_Xform::Identity();
     ON_BoundingBox result;
     if (grow) result = box;
     bool any = false;
     for (int i = 0; i < objects.Count(); ++i) {
         if (!objects[i]) continue;
-        const ON_BoundingBox objectBox = objects[i]->BoundingBox();
+        ON_BoundingBox objectBox;
+        const ON_Object* geometry = objects[i]->Geometry();
+        const ON_BoundingBox own = objects[i]->BoundingBox();
+        if (geometry && !objects[i]->HasOwnBoundingBox()) {
+            if (!geometry->GetTightBoundingBox(objectBox, false, plane ? &toPlane : nullptr)) continue;
+        } else {
+            // A box the object keeps itself: its corners in the frame.
+            if (!own.IsValid()) continue;
+            for (int corner = 0; corner < 8; ++corner) {
+                const ON_3dPoint point((corner & 1) ? own.m_max.x : own.m_min.x,
+                                       (corner & 2) ? own.m_max.y : own.m_min.y,
+                                       (corner & 4) ? own.m_max.z : own.m_min.z);
+                objectBox.Set(plane ? toPlane * point : point, true);
+            }
+        }
         if (!objectBox.IsValid()) continue;
         result.Union(objectBox);
         any = true;

@@ -115,6 +115,15 @@ ON_BoundingBox CRhinoObject::BoundingBox() const
 
 ON_BoundingBox CRhinoObject::BoundingBox(const CRhinoViewport*) const { return BoundingBox(); }
 
+bool CRhinoObject::GetFrame(ON_Plane& plane) const
+{
+    const ON_BoundingBox box = BoundingBox();
+    if (!box.IsValid()) return false;
+    plane = ON_xy_plane;
+    plane.SetOrigin(box.Center());
+    return true;
+}
+
 const wchar_t* CRhinoObject::ShortDescription(bool plural) const { return plural ? L"objects" : L"object"; }
 
 const ON_Object* CRhinoObject::Geometry() const { return m_geometry; }
