@@ -13,4 +13,5 @@
 #include "platform/rhino/CRhinoObject.h"
 #include "platform/rhino/CRhinoObjectAttributes.h"
 #include "platform/rhino/CRhinoPlugIn.h"
+#include "platform/rhino/CRhinoProfileContext.h"
 #include "platform/win32/menu.h"
