@@ -9,6 +9,8 @@
 #include "platform/rhino/CRhinoApp.h"
 #include "platform/rhino/CRhinoCommand.h"
 #include "platform/rhino/CRhinoCommandTable.h"
+#include "platform/rhino/CRhinoMainFrame.h"
+#include "platform/rhino/CRhinoProfileContext.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/wide_text.h"
 
@@ -51,7 +53,11 @@ std::string folderOf(const std::string& path)
 
 CRhinoPlugIn::CRhinoPlugIn() { CRhinoPlugInManager::Manager().Constructed(this); }
 
-CRhinoPlugIn::~CRhinoPlugIn() { CRhinoPlugInManager::Manager().Destroyed(this); }
+CRhinoPlugIn::~CRhinoPlugIn()
+{
+    CRhinoMainFrame::ForgetPlugIn(this);
+    CRhinoPlugInManager::Manager().Destroyed(this);
+}
 
 const wchar_t* CRhinoPlugIn::LocalPlugInName() const { return PlugInName(); }
 
@@ -67,15 +73,29 @@ void CRhinoPlugIn::OnSaveAllSettings() {}
 
 void CRhinoPlugIn::OnUnloadPlugIn() {}
 
+void CRhinoPlugIn::LoadProfile(const wchar_t*, CRhinoProfileContext&) {}
+
+void CRhinoPlugIn::SaveProfile(const wchar_t*, CRhinoProfileContext&) {}
+
+void CRhinoPlugIn::OnRegisterPlugIn(const wchar_t*) {}
+
+const wchar_t* CRhinoPlugIn::GetMenuMessageString(HMENU, UINT) const { return nullptr; }
+
+void CRhinoPlugIn::AddPagesToObjectPropertiesDialog(ON_SimpleArray<CPropertyPage*>&) {}
+
+void* CRhinoPlugIn::GetPlugInObjectInterface(const ON_UUID&) { return nullptr; }
+
+LRESULT CRhinoPlugIn::WindowProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
 int CRhinoPlugIn::PlugInLoadTime() { return load_plugin_when_needed; }
 
 bool CRhinoPlugIn::AddToPlugInHelpMenu() const { return false; }
 
 bool CRhinoPlugIn::OnDisplayPlugInHelp() const { return false; }
 
-void CRhinoPlugIn::OnInitPlugInMenuPopups(unsigned int, long) {}
+void CRhinoPlugIn::OnInitPlugInMenuPopups(WPARAM, LPARAM) {}
 
-bool CRhinoPlugIn::OnPlugInMenuCommand(unsigned int) { return false; }
+bool CRhinoPlugIn::OnPlugInMenuCommand(WPARAM) { return false; }
 
 bool CRhinoPlugIn::CallWriteDocument(const CRhinoFileWriteOptions&) { return false; }
 
@@ -221,6 +241,7 @@ bool CRhinoPlugInManager::LoadPlugIn(const std::string& file_name, const std::st
     plugin->m_registry_key = wide(registry_key);
     plugin->m_accepted = true;
     m_plugins.push_back(plugin);
+    plugin->OnRegisterPlugIn(plugin->GetPlugInRegistryKey());
     if (plugin->PlugInLoadTime() == CRhinoPlugIn::load_plugin_at_startup) EnsureLoaded(*plugin);
     return true;
 }
@@ -232,6 +253,8 @@ bool CRhinoPlugInManager::EnsureLoaded(CRhinoPlugIn& plugin)
         return false;
     if (plugin.OnLoadPlugIn()) {
         plugin.m_loaded = true;
+        CRhinoProfileContext profile;
+        plugin.LoadProfile(plugin.GetPlugInRegistryKey(), profile);
         return true;
     }
     // It stays unloaded for the rest of the run; its commands answer failure.
@@ -247,6 +270,8 @@ void CRhinoPlugInManager::UnloadPlugIns()
 {
     for (auto it = m_plugins.rbegin(); it != m_plugins.rend(); ++it) {
         if (!(*it)->m_loaded) continue;
+        CRhinoProfileContext profile;
+        (*it)->SaveProfile((*it)->GetPlugInRegistryKey(), profile);
         (*it)->OnUnloadPlugIn();
         (*it)->m_loaded = false;
     }
