@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -89,7 +90,9 @@ struct Picture {
 ::testing::AssertionResult CaptureAndRead(CRhinoView& view, Picture& picture)
 {
     const std::string folder = ::testing::TempDir();
-    const std::string png = folder + "kestrova_view_" + std::to_string(view.RuntimeSerialNumber()) + ".png";
+    // Named by process too: ctest runs each test in a process of its own, several at once.
+    const std::string png = folder + "kestrova_view_" + std::to_string(getpid()) + "_" +
+                            std::to_string(view.RuntimeSerialNumber()) + ".png";
     const std::string raw = png + ".rgb";
     ON_wString reason;
     if (!view.Capture(std::wstring(png.begin(), png.end()).c_str(), &reason))
