@@ -107,10 +107,8 @@ RhinoScriptVerb findVerb(const std::wstring& word)
     return added == RunState().verbs.end() ? nullptr : added->second;
 }
 
-bool isGetterLine(const std::wstring& verb)
-{
-    return verb == L"point" || verb == L"rect" || verb == L"pick" || verb == L"cancel";
-}
+// Lines only a getter takes. (`point` is also the Point command, which is what it means here.)
+bool isGetterLine(const std::wstring& verb) { return verb == L"rect" || verb == L"pick" || verb == L"cancel"; }
 
 bool runCommand(CRhinoCommand& command, const ScriptLine& line, std::wstring* reason)
 {
