@@ -50,4 +50,27 @@ public:
         hidden_object = 1,
         locked_object = 2,
     };
+
+    // How a view draws its objects.
+    enum display_mode : unsigned int {
+        default_display = 0,
+        wireframe_display = 1,
+        shaded_display = 2,
+        renderpreview_display = 3,
+    };
+
+    // How a view projects: parallel rays, or from an eye point.
+    enum view_projection : unsigned int {
+        unknown_view = 0,
+        parallel_view = 1,
+        perspective_view = 2,
+    };
+
+    // The coordinate systems of a view, from the model to its pixels.
+    enum coordinate_system : unsigned int {
+        world_cs = 0,  // the model's
+        camera_cs = 1, // origin at the camera, x right, y up, looking down -z
+        clip_cs = 2,   // the view volume as the cube [-1, 1]^3
+        screen_cs = 3, // pixels: x right from the port's left, y down from its top, z 0 near to 1 far
+    };
 };

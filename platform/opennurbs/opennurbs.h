@@ -28,3 +28,5 @@
 #include "platform/opennurbs/ON_UserData.h"
 #include "platform/opennurbs/ON_Xform.h"
 #include "platform/opennurbs/ON_wString.h"
+#include "platform/opennurbs/ON_Color.h"
+#include "platform/opennurbs/ON_Viewport.h"

@@ -14,6 +14,7 @@
 #include "platform/rhino/CRhinoDocFile.h"
 #include "platform/rhino/CRhinoEventWatcher.h"
 #include "platform/rhino/CRhinoPlugIn.h"
+#include "platform/rhino/CRhinoView.h"
 #include "platform/win32/wide_text.h"
 
 CRhinoApp& RhinoApp()
@@ -226,4 +227,66 @@ bool CRhinoApp::FileSave(const wchar_t* path, const CRhinoFileWriteOptions& opti
     }
     if (!selected) doc.SetPathName(target);
     return true;
+}
+
+CRhinoView* CRhinoApp::ActiveView() const
+{
+    const std::vector<CRhinoView*> views = CRhinoView::OpenViews();
+    for (CRhinoView* view : views)
+        if (view == m_active_view) return view;
+    return views.empty() ? nullptr : views.front();
+}
+
+void CRhinoApp::SetActiveView(CRhinoView* view)
+{
+    if (!view || view->IsClosed()) return;
+    m_active_view = view;
+}
+
+bool CRhinoApp::CreateStandardViews(int width, int height)
+{
+    if (!IsInterfaceThread()) return false;
+    const CRhinoView::standard_view kinds[] = {CRhinoView::top_view, CRhinoView::front_view, CRhinoView::right_view,
+                                               CRhinoView::perspective_view};
+    for (const CRhinoView::standard_view kind : kinds) {
+        bool open = false;
+        for (CRhinoView* view : CRhinoView::OpenViews())
+            if (view->Kind() == kind && view->Document() == m_doc) open = true;
+        if (open) continue;
+        ON_wString reason;
+        CRhinoView* view = CRhinoView::Create(*m_doc, kind, width, height, &reason);
+        if (!view) {
+            Print(L"view %ls: %ls\n",
+                  kind == CRhinoView::top_view     ? L"Top"
+                  : kind == CRhinoView::front_view ? L"Front"
+                  : kind == CRhinoView::right_view ? L"Right"
+                                                   : L"Perspective",
+                  reason.Array());
+            return false;
+        }
+        view->ZoomExtents();
+    }
+    return true;
+}
+
+CRhinoView* CRhinoApp::FindView(const wchar_t* name) const
+{
+    if (!name) return nullptr;
+    for (CRhinoView* view : CRhinoView::OpenViews())
+        if (ON_wString(view->Name()).CompareNoCase(name) == 0) return view;
+    return nullptr;
+}
+
+void CRhinoApp::CloseView(CRhinoView* view)
+{
+    if (!IsInterfaceThread()) return;
+    CRhinoView::Close(view);
+    if (m_active_view == view) m_active_view = nullptr;
+}
+
+void CRhinoApp::RedrawInvalidViews()
+{
+    if (!IsInterfaceThread()) return;
+    for (CRhinoView* view : CRhinoView::OpenViews())
+        if (view->IsInvalid()) view->Redraw();
 }

@@ -8,6 +8,7 @@
 
 struct AFX_MODULE_STATE;
 class CRhinoDoc;
+class CRhinoView;
 class CRhinoFileWriteOptions;
 
 class CRhinoApp {
@@ -55,8 +56,23 @@ public:
     // old file unchanged and the reason said on the command line, on any failure.
     bool FileSave(const wchar_t* path, const CRhinoFileWriteOptions& options);
 
+    // The view commands act on: the one set last, else the first open view; null without views.
+    CRhinoView* ActiveView() const;
+    void SetActiveView(CRhinoView* view);
+    // Opens those of the four standard views (Top, Front, Right, Perspective) that are not open, each width x
+    // height pixels. True when all four are open; false only when a view cannot be made (a bad size, a
+    // display that gives no pbuffer). Without a display the views exist and skip drawing.
+    bool CreateStandardViews(int width = 640, int height = 480);
+    // The open view of that name (without regard to case), or null.
+    CRhinoView* FindView(const wchar_t* name) const;
+    // Closes the view (see CRhinoView::Close); the active view moves to the first open one.
+    void CloseView(CRhinoView* view);
+    // Redraws every open view marked invalid; what the host does when idle.
+    void RedrawInvalidViews();
+
 private:
     std::thread::id m_interface_thread;
+    CRhinoView* m_active_view = nullptr;
     CRhinoDoc* m_doc;
     CRhinoCommand* m_running = nullptr;
     bool m_cancel_requested = false;

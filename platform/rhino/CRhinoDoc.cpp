@@ -8,6 +8,7 @@
 #include "platform/opennurbs/ON_UserData.h"
 #include "platform/rhino/CRhinoApp.h"
 #include "platform/rhino/CRhinoEventWatcher.h"
+#include "platform/rhino/CRhinoView.h"
 
 namespace {
 
@@ -393,7 +394,20 @@ int CRhinoDoc::UnselectAll(bool ignore_persistent_selections)
 
 void CRhinoDoc::Redraw()
 {
+    CRhinoView::InvalidateViews(*this);
     RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.OnDocumentRedraw(*this); });
+}
+
+int CRhinoDoc::GetViewList(ON_SimpleArray<CRhinoView*>& views, bool standard_views, bool) const
+{
+    int count = 0;
+    if (!standard_views) return 0;
+    for (CRhinoView* view : CRhinoView::OpenViews()) {
+        if (view->Document() != this) continue;
+        views.Append(view);
+        ++count;
+    }
+    return count;
 }
 
 CRhinoDocProperties& CRhinoDoc::Properties() { return m_properties; }

@@ -20,6 +20,7 @@
 #include "platform/rhino/CRhinoObject.h"
 
 class ON_Curve;
+class CRhinoView;
 
 // How fine render meshes of surfaces are: quads per surface direction.
 class ON_MeshParameters {
@@ -102,8 +103,11 @@ public:
     int SelectAll();
     // Deselects every object; the number deselected. Announced when any was selected.
     int UnselectAll(bool ignore_persistent_selections = false);
-    // Asks the views to redraw (and tells the watchers).
+    // Marks the document's views for a redraw at the next idle (and tells the watchers).
     void Redraw();
+    // Appends the document's open views (the standard ones when standard_views is set; there are no page
+    // views); their number.
+    int GetViewList(ON_SimpleArray<CRhinoView*>& views, bool standard_views = true, bool page_views = false) const;
 
     CRhinoDocProperties& Properties();
     const CRhinoDocProperties& Properties() const;

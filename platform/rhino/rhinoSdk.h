@@ -12,3 +12,6 @@
 #include "platform/rhino/CRhinoObject.h"
 #include "platform/rhino/CRhinoObjectAttributes.h"
 #include "platform/rhino/CRhinoPlugIn.h"
+#include "platform/rhino/CRhinoDrawCallback.h"
+#include "platform/rhino/CRhinoView.h"
+#include "platform/rhino/CRhinoViewport.h"
