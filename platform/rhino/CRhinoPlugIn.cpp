@@ -9,6 +9,7 @@
 #include "platform/rhino/CRhinoApp.h"
 #include "platform/rhino/CRhinoCommand.h"
 #include "platform/rhino/CRhinoCommandTable.h"
+#include "platform/rhino/CRhinoMainFrame.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/wide_text.h"
 
@@ -51,7 +52,11 @@ std::string folderOf(const std::string& path)
 
 CRhinoPlugIn::CRhinoPlugIn() { CRhinoPlugInManager::Manager().Constructed(this); }
 
-CRhinoPlugIn::~CRhinoPlugIn() { CRhinoPlugInManager::Manager().Destroyed(this); }
+CRhinoPlugIn::~CRhinoPlugIn()
+{
+    CRhinoMainFrame::ForgetPlugIn(this);
+    CRhinoPlugInManager::Manager().Destroyed(this);
+}
 
 const wchar_t* CRhinoPlugIn::LocalPlugInName() const { return PlugInName(); }
 
@@ -73,9 +78,9 @@ bool CRhinoPlugIn::AddToPlugInHelpMenu() const { return false; }
 
 bool CRhinoPlugIn::OnDisplayPlugInHelp() const { return false; }
 
-void CRhinoPlugIn::OnInitPlugInMenuPopups(unsigned int, long) {}
+void CRhinoPlugIn::OnInitPlugInMenuPopups(WPARAM, LPARAM) {}
 
-bool CRhinoPlugIn::OnPlugInMenuCommand(unsigned int) { return false; }
+bool CRhinoPlugIn::OnPlugInMenuCommand(WPARAM) { return false; }
 
 bool CRhinoPlugIn::CallWriteDocument(const CRhinoFileWriteOptions&) { return false; }
 

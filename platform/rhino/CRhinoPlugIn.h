@@ -11,6 +11,7 @@
 
 #include "platform/opennurbs/ON_UUID.h"
 #include "platform/opennurbs/ON_wString.h"
+#include "platform/win32/win_types.h"
 
 class CRhinoDoc;
 class ON_BinaryArchive;
@@ -97,10 +98,10 @@ public:
     virtual bool AddToPlugInHelpMenu() const;
     // False here.
     virtual bool OnDisplayPlugInHelp() const;
-    // Nothing here.
-    virtual void OnInitPlugInMenuPopups(unsigned int wparam, long lparam);
-    // False here: the command is not the plug-in's.
-    virtual bool OnPlugInMenuCommand(unsigned int wparam);
+    // Called when one of the plug-in's menus opens (WM_INITMENUPOPUP's parameters); nothing here.
+    virtual void OnInitPlugInMenuPopups(WPARAM wparam, LPARAM lparam);
+    // A command of the plug-in's menu; false here: the command is not the plug-in's.
+    virtual bool OnPlugInMenuCommand(WPARAM wparam);
     // False here: no document chunk.
     virtual bool CallWriteDocument(const CRhinoFileWriteOptions& options);
     // True here.
@@ -116,6 +117,11 @@ public:
     const wchar_t* GetPlugInRegistryKey() const;
     // True once OnLoadPlugIn succeeded.
     bool IsLoaded() const;
+    // Adds the pop-up at `index` of `menu`, under its text there, to the end of the main frame's menu bar; its
+    // commands and openings then come to this plug-in. False without a main frame or such a pop-up.
+    bool InsertPlugInMenuToRhinoMenu(HMENU menu, int index);
+    // Takes the pop-up out of the main frame's menu bar (the menu itself is kept); false when it is not there.
+    bool RemovePlugInMenuFromRhino(HMENU popup);
 
 private:
     friend class CRhinoPlugInManager;

@@ -9,6 +9,7 @@
 #include "platform/win32/heap.h"
 #include "platform/win32/local_time.h"
 #include "platform/win32/message_box.h"
+#include "platform/win32/menu.h"
 #include "platform/win32/message_queue.h"
 #include "platform/win32/module_file.h"
 #include "platform/win32/registry.h"

@@ -25,4 +25,6 @@ kestrova_test_plugin(test_plugin_twoobjects TEST_PLUGIN_ID="8BCFAD76-EA9C-44B5-9
 kestrova_test_plugin(test_plugin_takenname TEST_PLUGIN_ID="9CD0BE87-FBAD-45C6-A470-839CABB0CFD6")
 kestrova_test_plugin(test_plugin_loadfails TEST_PLUGIN_ID="ADE1CF98-0CBE-46D7-B581-94ADBCC1D0E7"
   TEST_COMMAND_NAME=L"LoadFailsCommand" TEST_LOAD_FAILS)
+kestrova_test_plugin(test_plugin_menu TEST_PLUGIN_ID="BEF3E1AA-2EDF-48F9-97A3-B6CFDEE3F309"
+  TEST_COMMAND_NAME=L"MenuPlugInCommand" TEST_MENU)
 target_compile_definitions(test_platform_rhino PRIVATE KESTROVA_TEST_PLUGINS="${CMAKE_BINARY_DIR}/tests/plugins")

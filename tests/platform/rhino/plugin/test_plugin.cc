@@ -69,6 +69,9 @@ public:
     {
         RhinoApp().Print(L"test plug-in %s loads from %ls with key %ls\n", TEST_PLUGIN_ID, GetPlugInFolder(),
                          GetPlugInRegistryKey());
+#ifdef TEST_MENU
+        InsertMenu();
+#endif
 #ifdef TEST_LOAD_FAILS
         return false;
 #else
@@ -76,6 +79,40 @@ public:
 #endif
     }
     void OnUnloadPlugIn() override { RhinoApp().Print(L"test plug-in %s unloads\n", TEST_PLUGIN_ID); }
+
+#ifdef TEST_MENU
+    // A bar holding one pop-up: a check item mirroring a flag, a separator, an item that speaks, a disabled
+    // one and a nested pop-up.
+    void InsertMenu()
+    {
+        HMENU inner = CreatePopupMenu();
+        AppendMenuW(inner, MF_STRING, 33010, L"&Deep");
+        HMENU popup = CreatePopupMenu();
+        AppendMenuW(popup, MF_STRING, 33009, L"&Toggle");
+        AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(popup, MF_STRING, 33005, L"Say &Hello");
+        AppendMenuW(popup, MF_STRING | MF_GRAYED, 33006, L"Disabled");
+        AppendMenuW(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(inner), L"&More");
+        m_menu = CreateMenu();
+        AppendMenuW(m_menu, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), L"Test &Menu");
+        RhinoApp().Print(L"menu inserted: %d\n", InsertPlugInMenuToRhinoMenu(m_menu, 0) ? 1 : 0);
+    }
+    void RemoveMenu() { RhinoApp().Print(L"menu removed: %d\n", RemovePlugInMenuFromRhino(GetSubMenu(m_menu, 0))); }
+    void OnInitPlugInMenuPopups(WPARAM wparam, LPARAM lparam) override
+    {
+        RhinoApp().Print(L"menu opens at %d\n", static_cast<int>(LOWORD(static_cast<DWORD_PTR>(lparam))));
+        CheckMenuItem(reinterpret_cast<HMENU>(wparam), 33009, m_toggled ? MF_CHECKED : MF_UNCHECKED);
+    }
+    bool OnPlugInMenuCommand(WPARAM wparam) override
+    {
+        RhinoApp().Print(L"menu command %d\n", static_cast<int>(wparam));
+        if (wparam == 33009) m_toggled = !m_toggled;
+        return true;
+    }
+
+    HMENU m_menu = nullptr;
+    bool m_toggled = false;
+#endif
 
     // The document chunk: an int and a text; what the test sets before a save decides the answers.
     bool CallWriteDocument(const CRhinoFileWriteOptions& options) override { return !options.Mode(6); }
@@ -119,6 +156,9 @@ public:
         point->AttachUserData(saved);
         point->AttachUserData(new TestMemoryData);
         RhinoApp().Print(L"test command runs\n");
+#ifdef TEST_MENU
+        thePlugIn.RemoveMenu();
+#endif
         return success;
     }
 };

@@ -1,0 +1,276 @@
+#include "platform/rhino/CRhinoMainFrame.h"
+
+#include <string>
+
+#include "platform/mfc/CWinThread.h"
+#include "platform/opennurbs/ON_wString.h"
+#include "platform/rhino/CRhinoApp.h"
+#include "platform/rhino/CRhinoPlugIn.h"
+#include "platform/win32/menu.h"
+
+namespace {
+
+CRhinoMainFrame* theFrame = nullptr;
+
+bool Contains(HMENU outer, HMENU inner)
+{
+    if (outer == inner) return true;
+    const int count = GetMenuItemCount(outer);
+    for (int i = 0; i < count; ++i)
+        if (HMENU sub = GetSubMenu(outer, i); sub != nullptr && Contains(sub, inner)) return true;
+    return false;
+}
+
+std::wstring ItemText(HMENU menu, int position)
+{
+    const int length = GetMenuStringW(menu, static_cast<UINT>(position), nullptr, 0, MF_BYPOSITION);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    GetMenuStringW(menu, static_cast<UINT>(position), text.data(), length + 1, MF_BYPOSITION);
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+// The text as shown: "&&" is an ampersand, a single '&' marks the access key.
+std::wstring Shown(const std::wstring& text)
+{
+    std::wstring shown;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != L'&') {
+            shown += text[i];
+        } else if (i + 1 < text.size() && text[i + 1] == L'&') {
+            shown += L'&';
+            ++i;
+        }
+    }
+    return shown;
+}
+
+// One step of the way to a menu item: the pop-up and its position in its parent.
+struct Step {
+    HMENU popup;
+    int position;
+};
+
+// Depth-first search for the item (or, with `want_popup`, the pop-up) shown as `text`; the pop-ups leading
+// to it in `path` (the found pop-up last). The found item's position in the last pop-up, or -1.
+int Search(HMENU menu, const std::wstring& text, bool want_popup, std::vector<Step>& path)
+{
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+        if ((state & MF_SEPARATOR) != 0) continue;
+        HMENU sub = GetSubMenu(menu, i);
+        const bool matches = Shown(ItemText(menu, i)) == text;
+        if (sub != nullptr) {
+            path.push_back({sub, i});
+            if (want_popup && matches) return i;
+            if (int found = Search(sub, text, want_popup, path); found >= 0) return found;
+            path.pop_back();
+        } else if (!want_popup && matches) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+CRhinoMainFrame::CRhinoMainFrame() { theFrame = this; }
+
+CRhinoMainFrame::~CRhinoMainFrame()
+{
+    if (theFrame == this) theFrame = nullptr;
+    if (CWinThread* thread = AfxGetThread(); thread != nullptr && thread->m_pMainWnd == this)
+        thread->m_pMainWnd = nullptr;
+}
+
+BOOL CRhinoMainFrame::CreateFrame()
+{
+    if (!CreateEx(0, AfxRegisterWndClass(0), L"Kestrova", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1024, 768, nullptr,
+                  nullptr))
+        return FALSE;
+    if (!m_status_bar.Create(this)) return FALSE;
+    const UINT panes[] = {ID_SEPARATOR};
+    if (!m_status_bar.SetIndicators(panes, 1)) return FALSE;
+    const UINT sites[] = {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_LEFT, AFX_IDW_DOCKBAR_RIGHT, AFX_IDW_DOCKBAR_BOTTOM};
+    for (int i = 0; i < 4; ++i)
+        if (!m_dock_sites[i].CreateEx(0, AfxRegisterWndClass(0), nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
+                                      GetSafeHwnd(), reinterpret_cast<HMENU>(static_cast<UINT_PTR>(sites[i]))))
+            return FALSE;
+    HMENU bar = CreateMenu();
+    return bar != nullptr && SetMenu(GetSafeHwnd(), bar);
+}
+
+bool CRhinoMainFrame::InsertPlugInMenu(HMENU popup, const wchar_t* text, CRhinoPlugIn* owner)
+{
+    HMENU bar = GetMenu(GetSafeHwnd());
+    if (bar == nullptr || popup == nullptr || PopupOwner(popup) != nullptr) return false;
+    if (!AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), text)) return false;
+    m_plugin_menus.emplace_back(popup, owner);
+    DrawMenuBar(GetSafeHwnd());
+    return true;
+}
+
+bool CRhinoMainFrame::RemovePlugInMenu(HMENU popup)
+{
+    HMENU bar = GetMenu(GetSafeHwnd());
+    for (size_t i = 0; i < m_plugin_menus.size(); ++i) {
+        if (m_plugin_menus[i].first != popup) continue;
+        m_plugin_menus.erase(m_plugin_menus.begin() + static_cast<std::ptrdiff_t>(i));
+        const int count = GetMenuItemCount(bar);
+        for (int position = 0; position < count; ++position)
+            if (GetSubMenu(bar, position) == popup) RemoveMenu(bar, static_cast<UINT>(position), MF_BYPOSITION);
+        DrawMenuBar(GetSafeHwnd());
+        return true;
+    }
+    return false;
+}
+
+CRhinoPlugIn* CRhinoMainFrame::PopupOwner(HMENU popup) const
+{
+    for (const auto& [menu, owner] : m_plugin_menus)
+        if (Contains(menu, popup)) return owner;
+    return nullptr;
+}
+
+void CRhinoMainFrame::ForgetPlugIn(CRhinoPlugIn* plugin)
+{
+    if (theFrame == nullptr) return;
+    std::vector<HMENU> menus;
+    for (const auto& [menu, owner] : theFrame->m_plugin_menus)
+        if (owner == plugin) menus.push_back(menu);
+    for (HMENU menu : menus) theFrame->RemovePlugInMenu(menu);
+}
+
+LRESULT CRhinoMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITMENUPOPUP) {
+        if (CRhinoPlugIn* owner = PopupOwner(reinterpret_cast<HMENU>(wParam)))
+            owner->OnInitPlugInMenuPopups(wParam, lParam);
+        return 0;
+    }
+    return CFrameWnd::WindowProc(message, wParam, lParam);
+}
+
+BOOL CRhinoMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (lParam == 0 && HIWORD(static_cast<DWORD_PTR>(wParam)) == 0) {
+        const UINT id = LOWORD(static_cast<DWORD_PTR>(wParam));
+        for (const auto& [menu, owner] : m_plugin_menus)
+            if (GetMenuState(menu, id, MF_BYCOMMAND) != static_cast<UINT>(-1)) {
+                owner->OnPlugInMenuCommand(wParam);
+                return TRUE;
+            }
+    }
+    return CFrameWnd::OnCommand(wParam, lParam);
+}
+
+CRhinoMainFrame* CRhinoApp::CreateMainFrame()
+{
+    if (CRhinoMainFrame* frame = MainFrame()) return frame;
+    if (!IsInterfaceThread()) return nullptr;
+    auto* frame = new CRhinoMainFrame; // deletes itself with its window
+    if (!frame->CreateFrame()) {
+        if (frame->GetSafeHwnd() != nullptr)
+            frame->DestroyWindow();
+        else
+            delete frame;
+        return nullptr;
+    }
+    m_main_frame = frame->GetSafeHwnd();
+    if (CWinThread* thread = AfxGetThread(); thread != nullptr && thread->m_pMainWnd == nullptr)
+        thread->m_pMainWnd = frame;
+    return frame;
+}
+
+CRhinoMainFrame* CRhinoApp::MainFrame() const
+{
+    if (m_main_frame == nullptr || !::IsWindow(m_main_frame)) return nullptr;
+    return static_cast<CRhinoMainFrame*>(CWnd::FromHandlePermanent(m_main_frame));
+}
+
+bool CRhinoApp::RunMenuItem(const wchar_t* text, ON_wString* reason)
+{
+    ON_wString ignored;
+    ON_wString& why = reason != nullptr ? *reason : ignored;
+    CRhinoMainFrame* frame = MainFrame();
+    if (frame == nullptr) {
+        why = L"no main frame";
+        return false;
+    }
+    const std::wstring wanted = Shown(text != nullptr ? text : L"");
+    std::vector<Step> path;
+    const int position = Search(GetMenu(frame->GetSafeHwnd()), wanted, false, path);
+    if (position < 0 || path.empty()) {
+        why = (L"no menu item \"" + wanted + L"\"").c_str();
+        return false;
+    }
+    // As a user would: each pop-up on the way opens, and may change the item, before the choice.
+    for (const Step& step : path)
+        frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(step.popup),
+                           MAKELPARAM(static_cast<DWORD>(step.position), 0));
+    HMENU popup = path.back().popup;
+    const UINT state = GetMenuState(popup, static_cast<UINT>(position), MF_BYPOSITION);
+    if (state == static_cast<UINT>(-1) || (state & MF_POPUP) != 0 || Shown(ItemText(popup, position)) != wanted) {
+        why = (L"menu item \"" + wanted + L"\" went away").c_str();
+        return false;
+    }
+    if ((state & (MF_GRAYED | MF_DISABLED)) != 0) {
+        why = (L"menu item \"" + wanted + L"\" is disabled").c_str();
+        return false;
+    }
+    const UINT id = GetMenuItemID(popup, position);
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    return true;
+}
+
+bool CRhinoApp::ListMenu(const wchar_t* popup_text, ON_wString* listing)
+{
+    ON_wString ignored;
+    ON_wString& out = listing != nullptr ? *listing : ignored;
+    out.Empty();
+    CRhinoMainFrame* frame = MainFrame();
+    if (frame == nullptr) {
+        out = L"no main frame";
+        return false;
+    }
+    const std::wstring wanted = Shown(popup_text != nullptr ? popup_text : L"");
+    std::vector<Step> path;
+    if (Search(GetMenu(frame->GetSafeHwnd()), wanted, true, path) < 0 || path.empty()) {
+        out = (L"no menu \"" + wanted + L"\"").c_str();
+        return false;
+    }
+    HMENU popup = path.back().popup;
+    frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup),
+                       MAKELPARAM(static_cast<DWORD>(path.back().position), 0));
+    std::wstring lines;
+    const int count = GetMenuItemCount(popup);
+    for (int i = 0; i < count; ++i) {
+        const UINT state = GetMenuState(popup, static_cast<UINT>(i), MF_BYPOSITION);
+        if ((state & MF_SEPARATOR) != 0) {
+            lines += L"-\n";
+            continue;
+        }
+        lines += (state & MF_CHECKED) != 0 ? L"[x] " : L"[ ] ";
+        lines += Shown(ItemText(popup, i));
+        if ((state & MF_POPUP) != 0) lines += L" >";
+        if ((state & (MF_GRAYED | MF_DISABLED)) != 0) lines += L" (disabled)";
+        lines += L'\n';
+    }
+    out = lines.c_str();
+    return true;
+}
+
+bool CRhinoPlugIn::InsertPlugInMenuToRhinoMenu(HMENU menu, int index)
+{
+    CRhinoMainFrame* frame = RhinoApp().MainFrame();
+    HMENU popup = GetSubMenu(menu, index);
+    if (frame == nullptr || popup == nullptr) return false;
+    return frame->InsertPlugInMenu(popup, ItemText(menu, index).c_str(), this);
+}
+
+bool CRhinoPlugIn::RemovePlugInMenuFromRhino(HMENU popup)
+{
+    CRhinoMainFrame* frame = RhinoApp().MainFrame();
+    return frame != nullptr && frame->RemovePlugInMenu(popup);
+}

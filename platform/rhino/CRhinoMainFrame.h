@@ -1,0 +1,39 @@
+#pragma once
+// The host's main frame: a frame window with the status bar (whose first
+// pane shows the progress of long work), a menu bar that plug-ins add their
+// pop-ups to, and four empty dock sites (AFX_IDW_DOCKBAR_*) for dock bars.
+// A plug-in's pop-up stays the plug-in's: its commands and openings go to it.
+
+#include <utility>
+#include <vector>
+
+#include "platform/mfc/CFrameWnd.h"
+
+class CRhinoPlugIn;
+
+class CRhinoMainFrame : public CFrameWnd {
+public:
+    CRhinoMainFrame();
+    ~CRhinoMainFrame() override;
+
+    // Makes the window, its bars and sites; FALSE on failure.
+    BOOL CreateFrame();
+    CStatusBar& StatusBar() { return m_status_bar; }
+
+    // Appends the pop-up under the text to the menu bar for the plug-in.
+    bool InsertPlugInMenu(HMENU popup, const wchar_t* text, CRhinoPlugIn* owner);
+    // Takes the pop-up out of the menu bar; false when it is not there.
+    bool RemovePlugInMenu(HMENU popup);
+    // The plug-in owning the pop-up (it or a pop-up inside it), or null.
+    CRhinoPlugIn* PopupOwner(HMENU popup) const;
+    // Forgets the plug-in's pop-ups (the plug-in is going); in the frame there is, if any.
+    static void ForgetPlugIn(CRhinoPlugIn* plugin);
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    CStatusBar m_status_bar;
+    CWnd m_dock_sites[4];
+    std::vector<std::pair<HMENU, CRhinoPlugIn*>> m_plugin_menus;
+};

@@ -1,0 +1,54 @@
+#pragma once
+// Menus: a menu bar or pop-up is a list of items (text with a command id,
+// a separator, or a pop-up of its own). Menus live in one table of the
+// process, behind handles that are never reused; a window keeps the menu bar
+// set on it. Nothing is drawn: the command line opens pop-ups and chooses
+// items by their text.
+
+#include "platform/win32/win_types.h"
+
+constexpr UINT MF_BYCOMMAND = 0x0000;
+constexpr UINT MF_BYPOSITION = 0x0400;
+constexpr UINT MF_STRING = 0x0000;
+constexpr UINT MF_ENABLED = 0x0000;
+constexpr UINT MF_GRAYED = 0x0001;
+constexpr UINT MF_DISABLED = 0x0002;
+constexpr UINT MF_UNCHECKED = 0x0000;
+constexpr UINT MF_CHECKED = 0x0008;
+constexpr UINT MF_POPUP = 0x0010;
+constexpr UINT MF_SEPARATOR = 0x0800;
+
+constexpr UINT WM_INITMENU = 0x0116;
+constexpr UINT WM_INITMENUPOPUP = 0x0117;
+
+HMENU CreateMenu();
+HMENU CreatePopupMenu();
+// Destroys the menu and its pop-ups.
+BOOL DestroyMenu(HMENU menu);
+BOOL IsMenu(HMENU menu);
+// `item` is a command id, or with MF_POPUP the pop-up's handle.
+BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR item, LPCWSTR text);
+// Inserts before the item at `position` (MF_BYPOSITION; -1 or past the end appends) or before the item with
+// that command id (MF_BYCOMMAND).
+BOOL InsertMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR item, LPCWSTR text);
+// Takes the item out; a pop-up is kept (DeleteMenu destroys it).
+BOOL RemoveMenu(HMENU menu, UINT position, UINT flags);
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);
+// -1 for a bad handle.
+int GetMenuItemCount(HMENU menu);
+// The command id of the item at the position; -1 for a pop-up, 0 for a separator.
+UINT GetMenuItemID(HMENU menu, int position);
+// The pop-up at the position, or null.
+HMENU GetSubMenu(HMENU menu, int position);
+// Copies the item's text (as GetWindowTextW does); the length copied, or the whole length when `text` is null.
+int GetMenuStringW(HMENU menu, UINT item, LPWSTR text, int max, UINT flags);
+// The item's MF_ flags (a pop-up's count of items in the high byte); (UINT)-1 when there is no such item.
+UINT GetMenuState(HMENU menu, UINT item, UINT flags);
+// The previous check state (MF_CHECKED or MF_UNCHECKED), (DWORD)-1 when there is no such item.
+DWORD CheckMenuItem(HMENU menu, UINT item, UINT check);
+// The previous enable flags, or (BOOL)-1 when there is no such item.
+BOOL EnableMenuItem(HMENU menu, UINT item, UINT enable);
+// A window's menu bar; SetMenu does not destroy the previous one.
+BOOL SetMenu(HWND window, HMENU menu);
+HMENU GetMenu(HWND window);
+BOOL DrawMenuBar(HWND window);
