@@ -1,6 +1,9 @@
 // kestrova-host: the CAD host the plug-in runs in. It loads the plug-ins the
 // registry lists, makes the document, and runs the user's session from a
-// script file or standard input, one line at a time.
+// script file or standard input, one line at a time. Start-up: the host's
+// commands (their names come before any plug-in's), the main frame (before
+// the plug-ins, whose load may put menus into it), the plug-ins, the four
+// views.
 //
 //   kestrova-host [--script FILE] [--seed N] [--view-size WxH] [--virtual-time]
 //                 [--quiet-limit SECONDS] [--keep-going]
@@ -97,10 +100,10 @@ bool parse(int argc, char** argv, Options* options)
         }
         if (!ok) {
             std::fprintf(stderr, "kestrova-host: %s needs %s\n%s", arg.c_str(),
-                         arg == "--script"        ? "a file"
-                         : arg == "--seed"        ? "a whole number"
-                         : arg == "--view-size"   ? "a size such as 640x480"
-                                                  : "a number of seconds above 0",
+                         arg == "--script"      ? "a file"
+                         : arg == "--seed"      ? "a whole number"
+                         : arg == "--view-size" ? "a size such as 640x480"
+                                                : "a number of seconds above 0",
                          usage);
             return false;
         }
@@ -132,7 +135,10 @@ int main(int argc, char** argv)
     // any plug-in's.
     RhinoApp();
     RhinoInstallHostCommands();
+    if (!RhinoApp().CreateMainFrame()) std::fprintf(stderr, "kestrova-host: the main frame cannot be made\n");
     CRhinoPlugInManager::Manager().LoadPlugInsFromRegistry();
+    if (!RhinoApp().CreateStandardViews(options.viewWidth, options.viewHeight))
+        std::fprintf(stderr, "kestrova-host: the views cannot be made\n");
 
     CRhinoScriptReader reader(input);
     const int code = RhinoRunScriptLines(reader, options.keepGoing);

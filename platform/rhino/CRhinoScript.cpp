@@ -4,6 +4,7 @@
 
 #include "platform/rhino/CRhinoApp.h"
 #include "platform/rhino/CRhinoDoc.h"
+#include "platform/rhino/CRhinoView.h"
 #include "platform/rhino/RhinoScriptWords.h"
 #include "platform/win32/wide_text.h"
 
@@ -13,7 +14,6 @@ namespace {
 
 struct ScriptRunState {
     std::map<std::wstring, RhinoScriptVerb> verbs;
-    void (*afterLine)() = nullptr;
     const ScriptLine* commandLine = nullptr; // the line running a command
     std::wstring commandFailure;             // why it failed, as the command said
 };
@@ -96,10 +96,83 @@ bool list(const ScriptLine& line, std::wstring* reason)
     return true;
 }
 
+// ---- Views and menus ----
+
+// The open view of that name; false with the reason.
+bool viewOf(const std::wstring& verb, const std::wstring& name, CRhinoView** view, std::wstring* reason)
+{
+    *view = RhinoApp().FindView(name.c_str());
+    if (*view) return true;
+    *reason = verb + L": no view \"" + name + L"\"";
+    return false;
+}
+
+bool display(const ScriptLine& line, std::wstring* reason)
+{
+    CRhinoView* view = nullptr;
+    if (line.words.size() != 3) {
+        *reason = L"Display: Display <view> wire|shaded";
+        return false;
+    }
+    if (!viewOf(line.words[0], line.words[1], &view, reason)) return false;
+    const std::wstring mode = RhinoScriptLower(line.words[2]);
+    if (mode != L"wire" && mode != L"shaded") {
+        *reason = L"Display: \"" + line.words[2] + L"\" is not wire or shaded";
+        return false;
+    }
+    view->Viewport().SetDisplayMode(mode == L"wire" ? ON::wireframe_display : ON::shaded_display);
+    view->Invalidate();
+    return true;
+}
+
+// Every open view, so that each picture shows the whole model.
+bool zoom(const ScriptLine& line, std::wstring* reason)
+{
+    if (line.words.size() != 2 || RhinoScriptLower(line.words[1]) != L"extents") {
+        *reason = L"Zoom: Zoom extents";
+        return false;
+    }
+    for (CRhinoView* view : CRhinoView::OpenViews()) view->ZoomExtents();
+    return true;
+}
+
+bool capture(const ScriptLine& line, std::wstring* reason)
+{
+    CRhinoView* view = nullptr;
+    if (line.words.size() != 3) {
+        *reason = L"Capture: Capture <view> <file.png>";
+        return false;
+    }
+    if (!viewOf(line.words[0], line.words[1], &view, reason)) return false;
+    ON_wString why;
+    if (view->Capture(line.words[2].c_str(), &why)) return true;
+    *reason = L"Capture: " + line.words[2] + L": " + static_cast<const wchar_t*>(why);
+    return false;
+}
+
+// A pop-up's text lists its items (it opens first); an item's text chooses it.
+bool menu(const ScriptLine& line, std::wstring* reason)
+{
+    if (line.words.size() != 2) {
+        *reason = L"Menu: Menu \"<item or pop-up>\"";
+        return false;
+    }
+    ON_wString listing;
+    if (RhinoApp().ListMenu(line.words[1].c_str(), &listing)) {
+        RhinoApp().Print(L"%ls", static_cast<const wchar_t*>(listing));
+        return true;
+    }
+    ON_wString why;
+    if (RhinoApp().RunMenuItem(line.words[1].c_str(), &why)) return true;
+    *reason = L"Menu: " + std::wstring(static_cast<const wchar_t*>(why));
+    return false;
+}
+
 RhinoScriptVerb findVerb(const std::wstring& word)
 {
     static const std::map<std::wstring, RhinoScriptVerb> own = {
-        {L"new", newDocument}, {L"echo", echo}, {L"list", list}};
+        {L"new", newDocument}, {L"echo", echo},       {L"list", list}, {L"display", display},
+        {L"zoom", zoom},       {L"capture", capture}, {L"menu", menu}};
     const std::wstring key = RhinoScriptLower(word);
     auto it = own.find(key);
     if (it != own.end()) return it->second;
@@ -195,8 +268,6 @@ void RhinoAddScriptVerb(const wchar_t* name, RhinoScriptVerb verb)
     RunState().verbs[RhinoScriptLower(name ? name : L"")] = verb;
 }
 
-void RhinoSetAfterLine(void (*after_line)()) { RunState().afterLine = after_line; }
-
 ScriptLine RhinoScriptCommandLine(const wchar_t* command_name)
 {
     const ScriptLine* line = RunState().commandLine;
@@ -257,7 +328,7 @@ int RhinoRunScriptLines(ScriptLineSource& source, bool keep_going)
         std::wstring reason;
         if (!RhinoRunScriptLine(line, &reason, &quit)) counting.ReportFailure(line.number, reason);
         ScriptRunToQuiescence();
-        if (RunState().afterLine) RunState().afterLine();
+        RhinoApp().RedrawInvalidViews();
         if (counting.failures > 0 && !keep_going) break;
     }
     ScriptSetLineSource(previous);

@@ -4,10 +4,13 @@
 //
 // A line is words (blanks between, "..." keeping blanks, # starting a
 // comment). Its first word, without regard to case, is a host verb (New,
-// List, Echo, Quit and those added by other parts of the host), a command
+// List, Echo, Quit, the view and menu verbs below, and those added by other
+// parts of the host), a command
 // (the host's own, installed by RhinoInstallHostCommands, or a plug-in's), `!`
-// (cancels the running command), or a dialog line of platform/mfc. Getter
-// lines (`point`, `rect`, `pick`, `cancel`) are taken by the getter that waits
+// (cancels the running command), or a dialog line of platform/mfc. The verbs
+// on views and menus: `Display <view> wire|shaded`, `Zoom extents` (every
+// open view), `Capture <view> <png>`, `Menu "<text>"` (a pop-up's text lists
+// its items, an item's text chooses it). Getter lines (`point`, `rect`, `pick`, `cancel`) are taken by the getter that waits
 // for them; one that reaches the command line finds none and fails.
 //
 // A failing line prints "script:LINE: reason" on standard error; the run stops
@@ -58,8 +61,6 @@ bool RhinoRunScriptLine(const ScriptLine& line, std::wstring* reason, bool* quit
 typedef bool (*RhinoScriptVerb)(const ScriptLine& line, std::wstring* reason);
 // Adds a host verb (compared without regard to case).
 void RhinoAddScriptVerb(const wchar_t* name, RhinoScriptVerb verb);
-// Work to do after each line once the queue is quiet (the views' redraw); one function, null for none.
-void RhinoSetAfterLine(void (*after_line)());
 
 // Puts the host's own commands into the command table (once; later calls do nothing).
 void RhinoInstallHostCommands();
