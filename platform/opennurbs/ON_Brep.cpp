@@ -119,6 +119,18 @@ bool ON_Brep::GetBBox(double* boxmin, double* boxmax, bool grow) const
     return ON_BoundingBoxToCorners(box, boxmin, boxmax, grow);
 }
 
+ON_BoundingBox ON_Brep::TightBox() const
+{
+    ON_BoundingBox box;
+    for (const ON_BrepVertex& vertex : m_V) box.Set(vertex.point, true);
+    for (const ON_Curve* curve : m_C3)
+        if (curve) box.Union(curve->TightBox());
+    for (const ON_BrepFace& face : m_F)
+        if (face.m_si >= 0 && face.m_si < static_cast<int>(m_S.size()) && m_S[face.m_si])
+            box.Union(m_S[face.m_si]->TightBox());
+    return box;
+}
+
 namespace {
 
 bool writeInts(ON_BinaryArchive& archive, const std::vector<int>& values)

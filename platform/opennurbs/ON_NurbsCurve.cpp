@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "platform/opennurbs/nurbs_detail.h"
+#include "platform/opennurbs/tight_box.h"
 
 ON_OBJECT_IMPLEMENT(ON_NurbsCurve, "ON_Curve", "6EE1E15B-0933-492D-A4A4-9042045572C1")
 
@@ -207,4 +208,18 @@ bool ON_NurbsCurve::Read(ON_BinaryArchive& archive)
     m_knot.swap(knots);
     m_cv.swap(cvs);
     return true;
+}
+
+ON_BoundingBox ON_NurbsCurve::TightBox() const
+{
+    if (m_order < 2 || m_cv_count < m_order) return BoundingBox();
+    std::vector<double> cv(static_cast<std::size_t>(m_cv_count) * 4, 0.0);
+    for (int i = 0; i < m_cv_count; ++i) {
+        const double* stored = CV(i);
+        double* h = &cv[static_cast<std::size_t>(i) * 4];
+        for (int c = 0; c < m_dim && c < 3; ++c) h[c] = stored[c];
+        h[3] = m_is_rat ? stored[m_dim] : 1.0;
+    }
+    return on_detail::tightNurbsBox(std::move(cv), m_cv_count, 1, m_order, 1,
+                                    on_detail::fullKnots(m_order, KnotCount(), m_knot.data()), {});
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "platform/opennurbs/nurbs_detail.h"
+#include "platform/opennurbs/tight_box.h"
 
 ON_OBJECT_IMPLEMENT(ON_NurbsSurface, "ON_Surface", "B0E558F1-E1A4-45B2-8779-7D27F6AB419F")
 
@@ -223,4 +224,21 @@ bool ON_NurbsSurface::Read(ON_BinaryArchive& archive)
     }
     m_cv.swap(cvs);
     return true;
+}
+
+ON_BoundingBox ON_NurbsSurface::TightBox() const
+{
+    for (int dir = 0; dir < 2; ++dir)
+        if (m_order[dir] < 2 || m_cv_count[dir] < m_order[dir]) return BoundingBox();
+    std::vector<double> cv(static_cast<std::size_t>(m_cv_count[0]) * m_cv_count[1] * 4, 0.0);
+    for (int i = 0; i < m_cv_count[0]; ++i)
+        for (int j = 0; j < m_cv_count[1]; ++j) {
+            const double* stored = CV(i, j);
+            double* h = &cv[(static_cast<std::size_t>(i) * m_cv_count[1] + j) * 4];
+            for (int c = 0; c < m_dim && c < 3; ++c) h[c] = stored[c];
+            h[3] = m_is_rat ? stored[m_dim] : 1.0;
+        }
+    return on_detail::tightNurbsBox(std::move(cv), m_cv_count[0], m_cv_count[1], m_order[0], m_order[1],
+                                    on_detail::fullKnots(m_order[0], KnotCount(0), m_knot[0].data()),
+                                    on_detail::fullKnots(m_order[1], KnotCount(1), m_knot[1].data()));
 }

@@ -2,6 +2,9 @@
 
 #include "platform/opennurbs/ON_BoundingBox.h"
 #include "platform/opennurbs/ON_UserData.h"
+#include "platform/opennurbs/ON_Xform.h"
+
+#include <memory>
 
 const ON_ClassId ON_Object::m_ON_Object_class_id("ON_Object", "", nullptr, "AB1DC86D-AB7B-4596-B931-F245A616F5DE");
 
@@ -111,4 +114,23 @@ void ON_Object::CopyUserData(const ON_Object& source)
         }
         if (!AttachUserData(copy)) delete copy;
     }
+}
+
+ON_BoundingBox ON_Object::TightBox() const { return BoundingBox(); }
+
+bool ON_Object::GetTightBoundingBox(ON_BoundingBox& box, bool grow, const ON_Xform* xform) const
+{
+    ON_BoundingBox tight;
+    if (xform != nullptr && !xform->IsIdentity()) {
+        // The extents of the image, not the image of the extents: the duplicate is moved, then bounded.
+        std::unique_ptr<ON_Object> moved(DuplicateObject());
+        if (!moved || !moved->Transform(*xform)) return false;
+        tight = moved->TightBox();
+    } else {
+        tight = TightBox();
+    }
+    if (!tight.IsValid()) return false;
+    if (grow && box.IsValid()) tight.Union(box);
+    box = tight;
+    return true;
 }

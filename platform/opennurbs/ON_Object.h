@@ -40,6 +40,11 @@ public:
     virtual bool Read(ON_BinaryArchive& archive);
     // The box of GetBBox; empty for an object without geometry.
     ON_BoundingBox BoundingBox() const;
+    // The exact extents of the geometry (of its image under the transform when one is given), joined to `box`
+    // when grow is set; false, box unchanged, when there is nothing to bound or the geometry cannot follow.
+    bool GetTightBoundingBox(ON_BoundingBox& box, bool grow = false, const ON_Xform* xform = nullptr) const;
+    // The exact extents; the box of GetBBox here, which is exact for all but NURBS and what holds them.
+    virtual ON_BoundingBox TightBox() const;
     // True when the object is of the class or of a class derived from it.
     bool IsKindOf(const ON_ClassId* class_id) const;
 

@@ -126,6 +126,13 @@ bool ON_PolyCurve::GetBBox(double* boxmin, double* boxmax, bool grow) const
     return ON_BoundingBoxToCorners(box, boxmin, boxmax, grow);
 }
 
+ON_BoundingBox ON_PolyCurve::TightBox() const
+{
+    ON_BoundingBox box;
+    for (const ON_Curve* segment : m_segment) box.Union(segment->TightBox());
+    return box;
+}
+
 bool ON_PolyCurve::Write(ON_BinaryArchive& archive) const
 {
     if (!archive.WriteInt(Count())) return false;

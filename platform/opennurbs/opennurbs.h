@@ -3,6 +3,7 @@
 
 #include "platform/opennurbs/ON.h"
 #include "platform/opennurbs/ON_3dPoint.h"
+#include "platform/opennurbs/ON_3dVector.h"
 #include "platform/opennurbs/ON_3dmObjectAttributes.h"
 #include "platform/opennurbs/ON_3dmUnitsAndTolerances.h"
 #include "platform/opennurbs/ON_3fPoint.h"
@@ -19,6 +20,7 @@
 #include "platform/opennurbs/ON_NurbsCurve.h"
 #include "platform/opennurbs/ON_NurbsSurface.h"
 #include "platform/opennurbs/ON_Object.h"
+#include "platform/opennurbs/ON_Plane.h"
 #include "platform/opennurbs/ON_Point.h"
 #include "platform/opennurbs/ON_PolyCurve.h"
 #include "platform/opennurbs/ON_PolylineCurve.h"

@@ -330,8 +330,10 @@ bool CRhinoDoc::SetSelection(const CRhinoObject& constObject, int state, bool an
 {
     CRhinoObject& object = const_cast<CRhinoObject&>(constObject);
     if (!IsLiveHere(&object) || !CanChange()) return false;
-    const bool was = object.m_select_state != 0;
+    // Parts selected count as the object selected; deselecting the object deselects its parts.
+    const bool was = object.IsSelected(true) != 0;
     object.m_select_state = state;
+    if (state == 0) object.m_selected_parts.clear();
     if (!announce || was == (state != 0)) return true;
     if (state)
         RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.OnSelectObject(*this, object); });
@@ -347,7 +349,7 @@ int CRhinoDoc::SelectObjects(const ON_SimpleArray<const CRhinoObject*>& objects,
     for (int i = 0; i < objects.Count(); ++i) {
         const CRhinoObject* object = objects[i];
         if (!IsLiveHere(object) || changed.Search(object) >= 0) continue;
-        if (select ? object->IsSelectable() : object->m_select_state != 0) changed.Append(object);
+        if (select ? object->IsSelectable() : object->IsSelected(true) != 0) changed.Append(object);
     }
     if (changed.Count() == 1) {
         SetSelection(*changed[0], select ? 2 : 0, true);
@@ -361,6 +363,7 @@ int CRhinoDoc::SelectObjects(const ON_SimpleArray<const CRhinoObject*>& objects,
     for (int i = 0; i < changed.Count(); ++i) {
         changed[i]->m_select_state = select ? 2 : 0;
         changed[i]->m_highlighted = select;
+        if (!select) changed[i]->m_selected_parts.clear();
     }
     if (select)
         RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.OnSelectObjects(*this, changed); });
@@ -382,10 +385,12 @@ int CRhinoDoc::UnselectAll(bool ignore_persistent_selections)
     if (!CanChange()) return 0;
     int count = 0;
     for (CRhinoObject* object : m_objects) {
-        if (object->m_deleted || object->m_select_state == 0) continue;
+        if (object->m_deleted || object->IsSelected(true) == 0) continue;
         if (ignore_persistent_selections && object->m_select_state == 2) continue;
         object->m_select_state = 0;
         object->m_highlighted = false;
+        object->m_selected_parts.clear();
+        object->m_highlighted_parts.clear();
         ++count;
     }
     if (count > 0) RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.OnDeselectAllObjects(*this, count); });
@@ -571,13 +576,28 @@ void CRhinoDoc::SetPathName(const std::wstring& path) { m_path = path; }
 bool RhinoGetTightBoundingBox(const ON_SimpleArray<const CRhinoObject*>& objects, ON_BoundingBox& box, bool grow,
                               const ON_Plane* plane, bool)
 {
-    if (plane) return false;
+    if (plane && !plane->IsValid()) return false;
+    const ON_Xform toPlane = plane ? plane->WorldToPlane() : ON_Xform::Identity();
     ON_BoundingBox result;
     if (grow) result = box;
     bool any = false;
     for (int i = 0; i < objects.Count(); ++i) {
         if (!objects[i]) continue;
-        const ON_BoundingBox objectBox = objects[i]->BoundingBox();
+        ON_BoundingBox objectBox;
+        const ON_Object* geometry = objects[i]->Geometry();
+        const ON_BoundingBox own = objects[i]->BoundingBox();
+        if (geometry && !objects[i]->HasOwnBoundingBox()) {
+            if (!geometry->GetTightBoundingBox(objectBox, false, plane ? &toPlane : nullptr)) continue;
+        } else {
+            // A box the object keeps itself: its corners in the frame.
+            if (!own.IsValid()) continue;
+            for (int corner = 0; corner < 8; ++corner) {
+                const ON_3dPoint point((corner & 1) ? own.m_max.x : own.m_min.x,
+                                       (corner & 2) ? own.m_max.y : own.m_min.y,
+                                       (corner & 4) ? own.m_max.z : own.m_min.z);
+                objectBox.Set(plane ? toPlane * point : point, true);
+            }
+        }
         if (!objectBox.IsValid()) continue;
         result.Union(objectBox);
         any = true;

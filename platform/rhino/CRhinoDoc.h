@@ -194,9 +194,9 @@ private:
     friend class CRhinoObject;
 };
 
-// The box holding every object of the array (grown from box when grow is set). Boxes in a plane's frame
-// are not built: a plane makes the call fail. False when no object has a box.
-class ON_Plane;
+// The exact box holding every object of the array (grown from box when grow is set): of the geometry, or of
+// the box a subclass set. With a plane, the box in the plane's frame (coordinates along its axes from its
+// origin). False when no object has a box or the plane is not valid.
 bool RhinoGetTightBoundingBox(const ON_SimpleArray<CRhinoObject*>& objects, ON_BoundingBox& box, bool grow = false,
                               const ON_Plane* plane = nullptr, bool ignore = false);
 bool RhinoGetTightBoundingBox(const ON_SimpleArray<const CRhinoObject*>& objects, ON_BoundingBox& box,

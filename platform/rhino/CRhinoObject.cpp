@@ -7,6 +7,7 @@
 #include "platform/opennurbs/ON_NurbsSurface.h"
 #include "platform/opennurbs/ON_Point.h"
 #include "platform/rhino/CRhinoDoc.h"
+#include "platform/rhino/CRhinoEventWatcher.h"
 
 ON_OBJECT_IMPLEMENT(CRhinoObject, "ON_Object", "4B186460-4241-4FAC-94BC-852645BBCCE9")
 ON_OBJECT_IMPLEMENT(CRhinoPointObject, "CRhinoObject", "C213473E-3AB1-41EF-9561-670D8CA72DF2")
@@ -115,6 +116,15 @@ ON_BoundingBox CRhinoObject::BoundingBox() const
 
 ON_BoundingBox CRhinoObject::BoundingBox(const CRhinoViewport*) const { return BoundingBox(); }
 
+bool CRhinoObject::GetFrame(ON_Plane& plane) const
+{
+    const ON_BoundingBox box = BoundingBox();
+    if (!box.IsValid()) return false;
+    plane = ON_xy_plane;
+    plane.SetOrigin(box.Center());
+    return true;
+}
+
 const wchar_t* CRhinoObject::ShortDescription(bool plural) const { return plural ? L"objects" : L"object"; }
 
 const ON_Object* CRhinoObject::Geometry() const { return m_geometry; }
@@ -170,11 +180,22 @@ bool CRhinoObject::IsHighlighted(bool check_subobjects) const
 int CRhinoObject::SelectSubObject(const ON_COMPONENT_INDEX& component, bool select, bool sync_highlight) const
 {
     if (select && !IsSelectable(true)) return static_cast<int>(m_selected_parts.size());
+    if (m_doc && !m_doc->CanChange()) return static_cast<int>(m_selected_parts.size());
+    const bool before = IsSelected(true) != 0;
     if (select)
         m_selected_parts.insert(component);
     else
         m_selected_parts.erase(component);
     if (sync_highlight) HighlightSubObject(component, select);
+    // The object enters the selection with its first selected part and leaves it with its last.
+    const bool after = IsSelected(true) != 0;
+    if (m_doc && before != after) {
+        CRhinoDoc& doc = *m_doc;
+        if (after)
+            RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.OnSelectObject(doc, *this); });
+        else
+            RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.OnDeselectObject(doc, *this); });
+    }
     return static_cast<int>(m_selected_parts.size());
 }
 

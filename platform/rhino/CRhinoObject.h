@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/opennurbs/ON_BoundingBox.h"
+#include "platform/opennurbs/ON_Plane.h"
 #include "platform/opennurbs/ON_COMPONENT_INDEX.h"
 #include "platform/opennurbs/ON_Mesh.h"
 #include "platform/opennurbs/ON_Object.h"
@@ -61,6 +62,10 @@ public:
     virtual ON_BoundingBox BoundingBox() const;
     // The box as seen in a viewport; the plain box here.
     virtual ON_BoundingBox BoundingBox(const CRhinoViewport* viewport) const;
+    // True when a subclass set the box (SetBoundingBox with a valid box).
+    bool HasOwnBoundingBox() const { return m_bbox.IsValid(); }
+    // The object's frame: the world XY plane through the centre of its box here; false without a box.
+    virtual bool GetFrame(ON_Plane& plane) const;
     // "object" or "objects" for the base, each kind its own word.
     virtual const wchar_t* ShortDescription(bool plural) const;
 

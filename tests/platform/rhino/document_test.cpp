@@ -237,6 +237,65 @@ public:
     ON_Point m_point;
 };
 
+TEST_F(Document, TightBoxInAPlanesFrameHoldsTheSampledCurveAndThePlugInBox)
+{
+    // A wavy cubic and a plug-in object's box, bounded in a tilted frame.
+    ON_NurbsCurve wave(3, false, 4, 5);
+    const double knots[] = {0, 0, 0, 1, 2, 2, 2};
+    for (int i = 0; i < 7; ++i) wave.SetKnot(i, knots[i]);
+    const double points[5][3] = {{0, 0, 0}, {1, 3, -1}, {2, -2, 2}, {3, 4, 0.5}, {4, -3, -2}};
+    for (int i = 0; i < 5; ++i) wave.SetCV(i, ON::not_rational, points[i]);
+    const CRhinoCurveObject* curve = doc().AddCurveObject(wave);
+    ASSERT_NE(curve, nullptr);
+    BoxObject* boxObject = new BoxObject;
+    boxObject->SetBox(ON_BoundingBox(ON_3dPoint(5, 0, 0), ON_3dPoint(6, 1, 1)));
+    ASSERT_TRUE(doc().AddObject(boxObject));
+    const ON_Plane plane(ON_3dPoint(1, 2, 3), ON_3dVector(1, 1, 0), ON_3dVector(-1, 1, 1));
+    ASSERT_TRUE(plane.IsValid());
+
+    ON_BoundingBox sampled;
+    for (int i = 0; i <= 40000; ++i) sampled.Set(plane.FrameCoordinates(wave.PointAt(2.0 * i / 40000)), true);
+    for (int corner = 0; corner < 8; ++corner)
+        sampled.Set(plane.FrameCoordinates(ON_3dPoint(5 + (corner & 1), (corner >> 1) & 1, (corner >> 2) & 1)), true);
+
+    ON_SimpleArray<CRhinoObject*> objects;
+    objects.Append(const_cast<CRhinoCurveObject*>(curve));
+    objects.Append(boxObject);
+    ON_BoundingBox box;
+    ASSERT_TRUE(RhinoGetTightBoundingBox(objects, box, false, &plane, false));
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_LE(box.m_min[c], sampled.m_min[c] + 1e-12) << c;
+        EXPECT_GE(box.m_max[c], sampled.m_max[c] - 1e-12) << c;
+        EXPECT_NEAR(box.m_min[c], sampled.m_min[c], 1e-6) << c;
+        EXPECT_NEAR(box.m_max[c], sampled.m_max[c], 1e-6) << c;
+    }
+    // Without a plane the curve's box is its own extents too, not its control points' box.
+    ON_SimpleArray<CRhinoObject*> curveOnly;
+    curveOnly.Append(const_cast<CRhinoCurveObject*>(curve));
+    ASSERT_TRUE(RhinoGetTightBoundingBox(curveOnly, box));
+    EXPECT_LT(box.m_max.y, 3.5);         // a control point reaches 4
+    EXPECT_DOUBLE_EQ(box.m_min.y, -3.0); // the curve ends on its last control point
+    // A plane that is not one fails the call.
+    ON_Plane broken = plane;
+    broken.origin.x += 1.0;
+    EXPECT_FALSE(RhinoGetTightBoundingBox(objects, box, false, &broken, false));
+}
+
+TEST_F(Document, TheFrameOfAnObjectIsTheXyPlaneThroughItsBoxCentre)
+{
+    BoxObject* box = new BoxObject;
+    box->SetBox(ON_BoundingBox(ON_3dPoint(0, 0, 0), ON_3dPoint(2, 4, 6)));
+    ASSERT_TRUE(doc().AddObject(box));
+    ON_Plane frame;
+    ASSERT_TRUE(box->GetFrame(frame));
+    EXPECT_DOUBLE_EQ(frame.origin.x, 1.0);
+    EXPECT_DOUBLE_EQ(frame.origin.y, 2.0);
+    EXPECT_DOUBLE_EQ(frame.origin.z, 3.0);
+    EXPECT_DOUBLE_EQ(frame.zaxis.z, 1.0);
+    EXPECT_DOUBLE_EQ(frame.plane_equation.d, -3.0);
+    EXPECT_TRUE(frame.IsValid());
+}
+
 TEST_F(Document, PlugInObjectsKeepTheirGeometryAsAMember)
 {
     BoxObject* box = new BoxObject;

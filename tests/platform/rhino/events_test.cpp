@@ -1,5 +1,6 @@
 // The order of the host's events, as a watcher sees them.
 
+#include <functional>
 #include <thread>
 
 #include "rhino_test_support.h"
@@ -77,6 +78,52 @@ TEST_F(Events, SelectionEventsByHowManyChange)
     rest.Append(c);
     doc().SelectObjects(rest, false);
     EXPECT_EQ(watcher.lines, (Lines{"deselect all 3", "selects 1,2,3", "deselect 1", "deselects 2,3"}));
+}
+
+// Parts of an object: the object enters the selection with its first selected part and leaves it with its last;
+// deselecting the object, or all, takes its parts along.
+TEST_F(Events, SubObjectSelectionEventsByWholeObject)
+{
+    const CRhinoObject* a = addLine(0);
+    const CRhinoObject* b = addLine(2);
+    const ON_COMPONENT_INDEX first(ON_COMPONENT_INDEX::brep_face, 0), second(ON_COMPONENT_INDEX::brep_face, 1);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        Lines events;
+    };
+    const Step steps[] = {
+        {"first part", [&] { EXPECT_EQ(a->SelectSubObject(first), 1); }, {"select 1"}},
+        {"second part", [&] { EXPECT_EQ(a->SelectSubObject(second), 2); }, {}},
+        {"the same part again", [&] { a->SelectSubObject(second); }, {}},
+        {"one part off", [&] { EXPECT_EQ(a->SelectSubObject(first, false), 1); }, {}},
+        {"last part off", [&] { EXPECT_EQ(a->SelectSubObject(second, false), 0); }, {"deselect 1"}},
+        {"a part not selected, off", [&] { a->SelectSubObject(second, false); }, {}},
+        {"parts, then the whole object off",
+         [&] {
+             a->SelectSubObject(first);
+             a->Select(false);
+             EXPECT_FALSE(a->IsSubObjectSelected(first));
+         },
+         {"select 1", "deselect 1"}},
+        {"parts of two objects, then all off",
+         [&] {
+             a->SelectSubObject(first);
+             b->SelectSubObject(second);
+             EXPECT_EQ(doc().UnselectAll(), 2);
+             EXPECT_EQ(a->IsSelected(true), 0);
+         },
+         {"select 1", "select 2", "deselect all 2"}},
+    };
+    for (const Step& step : steps) {
+        watcher.lines.clear();
+        step.act();
+        EXPECT_EQ(watcher.lines, step.events) << step.what;
+    }
+    EXPECT_EQ(a->IsSelected(true), 0);
+    EXPECT_EQ(a->SelectSubObject(first), 1);
+    EXPECT_EQ(a->IsSelected(true), 3) << "partly selected";
+    EXPECT_TRUE(a->IsSubObjectHighlighted(first));
 }
 
 TEST_F(Events, HideAndShowChangeTheAttributes)
