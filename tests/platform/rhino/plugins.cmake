@@ -27,4 +27,6 @@ kestrova_test_plugin(test_plugin_loadfails TEST_PLUGIN_ID="ADE1CF98-0CBE-46D7-B5
   TEST_COMMAND_NAME=L"LoadFailsCommand" TEST_LOAD_FAILS)
 kestrova_test_plugin(test_plugin_menu TEST_PLUGIN_ID="BEF3E1AA-2EDF-48F9-97A3-B6CFDEE3F309"
   TEST_COMMAND_NAME=L"MenuPlugInCommand" TEST_MENU)
+kestrova_test_plugin(test_plugin_drawing TEST_PLUGIN_ID="C0F4F2BB-3FE0-4A0A-A8B4-C7D0EFF4A41A"
+  TEST_COMMAND_NAME=L"DrawingPlugInCommand" TEST_DRAWING)
 target_compile_definitions(test_platform_rhino PRIVATE KESTROVA_TEST_PLUGINS="${CMAKE_BINARY_DIR}/tests/plugins")
