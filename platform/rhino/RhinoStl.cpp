@@ -21,7 +21,9 @@ struct Corners {
     float p[3][3];
 };
 
-bool fitsFloat(double value) { return std::isfinite(value) && std::fabs(value) <= FLT_MAX; }
+// Values that round to a finite float: below FLT_MAX and half a unit in its last place (2^128 - 2^103), so that
+// what a writer printed of FLT_MAX reads back as FLT_MAX.
+bool fitsFloat(double value) { return std::isfinite(value) && std::fabs(value) < 0x1.ffffffp127; }
 
 // Welds equal corners into vertices; called only once the whole input passed.
 void buildMesh(const std::vector<Corners>& triangles, ON_Mesh& mesh)

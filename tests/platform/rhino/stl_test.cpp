@@ -193,6 +193,17 @@ TEST_F(StlFiles, AsciiFaultsNameTheirLineAndAddNothing)
         EXPECT_EQ(queue.failures[0], L"1: Import: " + path(name.c_str()) + L": " + c.reason);
         EXPECT_TRUE(RhinoApp().ActiveDoc()->Objects().empty());
     }
+    // The largest float, as a writer prints it with nine digits, is still a float; just past it is not.
+    const std::string largest = "solid a\nfacet normal 0 0 1\nouter loop\nvertex 3.40282347e+38 0 0\nvertex 0 1 0\n"
+                                "vertex 0 0 1\nendloop\nendfacet\nendsolid\n";
+    ON_Mesh mesh;
+    std::wstring reason;
+    ASSERT_TRUE(RhinoReadStl(reinterpret_cast<const unsigned char*>(largest.data()), largest.size(), mesh, reason));
+    EXPECT_EQ(mesh.m_V[0].x, std::numeric_limits<float>::max());
+    std::string past = largest;
+    past.replace(past.find("3.40282347e+38"), 14, "3.40282357e+38");
+    EXPECT_FALSE(RhinoReadStl(reinterpret_cast<const unsigned char*>(past.data()), past.size(), mesh, reason));
+
     write("good.stl", "solid a\n" + facet + facet + "endsolid a\n");
     ASSERT_EQ(run({L"Import " + path("good.stl")}), 0);
     EXPECT_EQ(meshOf(0)->FaceCount(), 2);
