@@ -51,8 +51,9 @@ protected:
         std::filesystem::remove_all(folder, ignored);
     }
 
-    // Runs the host with the arguments (shell words) and the text as standard input.
-    HostRun host(const std::string& arguments, const std::string& input, const std::string& prefix = "")
+    // Runs the host with the arguments (shell words) and the text as standard input; without the X display
+    // unless asked (views then skip drawing, and the host starts faster).
+    HostRun host(const std::string& arguments, const std::string& input, const std::string& prefix = "env -u DISPLAY ")
     {
         std::ofstream(folder / "stdin.txt") << input;
         const std::string command = prefix + "\"" KESTROVA_HOST_PROGRAM "\" " + arguments + " < \"" +
@@ -181,7 +182,7 @@ TEST_F(HostProgram, SessionUnderXEndsInAPictureOfTheTopView)
                                           << file("top.png") << "\"\n";
     const HostRun run = host("--view-size " + std::to_string(width) + "x" + std::to_string(height) + " --script \"" +
                                  file("session.txt") + "\"",
-                             "");
+                             "", "");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     EXPECT_NE(run.out.find(std::string("test plug-in ") + id + " reads 7 chunk text on open"), std::string::npos)
         << run.out;
