@@ -175,6 +175,8 @@ bool CRhinoApp::FileOpen(const wchar_t* path)
     CRhinoDoc& doc = *m_doc;
     RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.OnCloseDocument(doc); });
     doc.Clear();
+    doc.Properties().SetNotes(contents.properties.Notes(), contents.properties.NotesVisible());
+    doc.Properties().SetRevisionHistory(contents.properties.CreatedBy(), contents.properties.LastEditedBy());
     doc.Properties().SetUnitsAndTolerances(contents.units);
     doc.Properties().SetRenderMeshParameters(contents.render_mesh);
     doc.LayerTable().SetLayers(contents.layers, contents.current_layer);

@@ -34,10 +34,33 @@ public:
     void SetUnitsAndTolerances(const ON_3dmUnitsAndTolerances& units) { m_units = units; }
     const ON_MeshParameters& RenderMeshParameters() const { return m_render_mesh; }
     void SetRenderMeshParameters(const ON_MeshParameters& parameters) { m_render_mesh = parameters; }
+    // The same under the names plug-ins use.
+    const ON_3dmUnitsAndTolerances& ModelUnitsAndTolerances() const { return m_units; }
+    const ON_MeshParameters& RenderMeshSettings() const { return m_render_mesh; }
+    // Notes kept with the document, and whether they are to be shown when it opens.
+    const ON_wString& Notes() const { return m_notes; }
+    bool NotesVisible() const { return m_notes_visible; }
+    void SetNotes(const wchar_t* notes, bool visible)
+    {
+        m_notes = notes;
+        m_notes_visible = visible;
+    }
+    // Who saved the document first and who last (login names); empty before the first save.
+    const ON_wString& CreatedBy() const { return m_created_by; }
+    const ON_wString& LastEditedBy() const { return m_last_edited_by; }
+    void SetRevisionHistory(const wchar_t* created_by, const wchar_t* last_edited_by)
+    {
+        m_created_by = created_by;
+        m_last_edited_by = last_edited_by;
+    }
 
 private:
     ON_3dmUnitsAndTolerances m_units;
     ON_MeshParameters m_render_mesh;
+    ON_wString m_notes;
+    bool m_notes_visible = false;
+    ON_wString m_created_by;
+    ON_wString m_last_edited_by;
 };
 
 class CRhinoDoc {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/opennurbs/ON_BinaryArchive.h"
@@ -259,8 +260,17 @@ bool RhinoReadDocumentBytes(const unsigned char* bytes, std::size_t size, CRhino
         bool ok = true;
         switch (typecode) {
         case kProperties: {
-            int count = 0;
-            ok = archive.ReadInt(&count) || reader.Fail(L"cut short");
+            int propertiesVersion = 0, visible = 0;
+            std::wstring notes, createdBy, lastEditedBy;
+            ok = (archive.ReadInt(&propertiesVersion) && propertiesVersion >= 0) ||
+                 reader.Fail(L"a bad properties version");
+            if (ok && propertiesVersion >= 1) {
+                ok = (archive.ReadString(notes) && archive.ReadInt(&visible) && archive.ReadString(createdBy) &&
+                      archive.ReadString(lastEditedBy)) ||
+                     reader.Fail(L"the notes or revision history are damaged");
+                contents.properties.SetNotes(notes.c_str(), visible != 0);
+                contents.properties.SetRevisionHistory(createdBy.c_str(), lastEditedBy.c_str());
+            }
             break;
         }
         case kSettings: {
@@ -405,7 +415,16 @@ bool RhinoWriteDocumentBytes(CRhinoDoc& doc, const CRhinoFileWriteOptions& optio
         return false;
     };
     bool ok = archive.BeginWrite3dmChunk(kStart) && archive.WriteInt(version) && archive.EndWrite3dmChunk();
-    ok = ok && archive.BeginWrite3dmChunk(kProperties) && archive.WriteInt(0) && archive.EndWrite3dmChunk();
+    // The first save names its user as the creator; every save names its user as the last editor.
+    CRhinoDocProperties& properties = doc.Properties();
+    const char* login = std::getenv("USER");
+    std::wstring user;
+    if (login == nullptr || !WideFromUtf8(login, user)) user.clear();
+    const std::wstring createdBy = properties.CreatedBy().IsEmpty() ? user : properties.CreatedBy().Text();
+    ok = ok && archive.BeginWrite3dmChunk(kProperties) && archive.WriteInt(1) &&
+         archive.WriteString(properties.Notes().Text()) && archive.WriteInt(properties.NotesVisible() ? 1 : 0) &&
+         archive.WriteString(createdBy) && archive.WriteString(user) && archive.EndWrite3dmChunk();
+    if (ok) properties.SetRevisionHistory(createdBy.c_str(), user.c_str());
     const ON_3dmUnitsAndTolerances& units = doc.Properties().UnitsAndTolerances();
     ok = ok && archive.BeginWrite3dmChunk(kSettings) && archive.WriteInt(static_cast<int>(units.m_unit_system)) &&
          archive.WriteDouble(units.m_absolute_tolerance) && archive.WriteDouble(units.m_angle_tolerance) &&

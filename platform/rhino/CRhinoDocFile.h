@@ -7,7 +7,8 @@
 //
 // Layout (chunk typecodes; every chunk is typecode, length, body):
 //   START 0x4B440001       int version (4, or 3 for a version-3 file)
-//   PROPERTIES 0x4B440002  int 0 (no properties are kept yet)
+//   PROPERTIES 0x4B440002  int version (0: nothing follows; 1: text notes, int notes shown, text created by,
+//                          text last edited by; a later version may append, and what follows is passed over)
 //   SETTINGS 0x4B440003    int unit system, double absolute, angle and relative tolerances, int render mesh quads
 //   LAYERS 0x4B440004      int current layer, int count, per layer: text name, id, int colour, visible, locked
 //   OBJECTS 0x4B440005     int count, then per object an OBJECT chunk 0x4B440006:
@@ -40,6 +41,7 @@ public:
     CRhinoDocFileContents& operator=(const CRhinoDocFileContents&) = delete;
 
     int version = 0;
+    CRhinoDocProperties properties; // notes and revision history; units and render mesh below
     ON_3dmUnitsAndTolerances units;
     ON_MeshParameters render_mesh;
     std::vector<CRhinoLayer> layers;

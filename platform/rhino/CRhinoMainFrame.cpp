@@ -142,8 +142,19 @@ void CRhinoMainFrame::ForgetPlugIn(CRhinoPlugIn* plugin)
     for (HMENU menu : menus) theFrame->RemovePlugInMenu(menu);
 }
 
+void CRhinoMainFrame::ShowMenuPrompt(HMENU popup, UINT command_id)
+{
+    CRhinoPlugIn* owner = PopupOwner(popup);
+    const wchar_t* prompt = owner != nullptr ? owner->GetMenuMessageString(popup, command_id) : nullptr;
+    if (prompt != nullptr && m_status_bar.GetSafeHwnd() != nullptr) m_status_bar.SetPaneText(0, prompt);
+}
+
 LRESULT CRhinoMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // Loaded plug-ins see the frame's messages first (a copy: one may load another meanwhile).
+    const std::vector<CRhinoPlugIn*> plugins = CRhinoPlugInManager::Manager().PlugIns();
+    for (CRhinoPlugIn* plugin : plugins)
+        if (plugin->IsLoaded()) plugin->WindowProc(GetSafeHwnd(), message, wParam, lParam);
     if (message == WM_INITMENUPOPUP) {
         if (CRhinoPlugIn* owner = PopupOwner(reinterpret_cast<HMENU>(wParam)))
             owner->OnInitPlugInMenuPopups(wParam, lParam);
@@ -220,6 +231,7 @@ bool CRhinoApp::RunMenuItem(const wchar_t* text, ON_wString* reason)
         return false;
     }
     const UINT id = GetMenuItemID(popup, position);
+    frame->ShowMenuPrompt(popup, id);
     frame->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
     return true;
 }

@@ -24,6 +24,8 @@ public:
     bool InsertPlugInMenu(HMENU popup, const wchar_t* text, CRhinoPlugIn* owner);
     // Takes the pop-up out of the menu bar; false when it is not there.
     bool RemovePlugInMenu(HMENU popup);
+    // Shows the prompt the owner of the item's menu gives for it in the status bar's first pane.
+    void ShowMenuPrompt(HMENU popup, UINT command_id);
     // The plug-in owning the pop-up (it or a pop-up inside it), or null.
     CRhinoPlugIn* PopupOwner(HMENU popup) const;
     // Forgets the plug-in's pop-ups (the plug-in is going); in the frame there is, if any.

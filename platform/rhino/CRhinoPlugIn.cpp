@@ -10,6 +10,7 @@
 #include "platform/rhino/CRhinoCommand.h"
 #include "platform/rhino/CRhinoCommandTable.h"
 #include "platform/rhino/CRhinoMainFrame.h"
+#include "platform/rhino/CRhinoProfileContext.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/wide_text.h"
 
@@ -71,6 +72,20 @@ bool CRhinoPlugIn::ScaleDialogFont() { return false; }
 void CRhinoPlugIn::OnSaveAllSettings() {}
 
 void CRhinoPlugIn::OnUnloadPlugIn() {}
+
+void CRhinoPlugIn::LoadProfile(const wchar_t*, CRhinoProfileContext&) {}
+
+void CRhinoPlugIn::SaveProfile(const wchar_t*, CRhinoProfileContext&) {}
+
+void CRhinoPlugIn::OnRegisterPlugIn(const wchar_t*) {}
+
+const wchar_t* CRhinoPlugIn::GetMenuMessageString(HMENU, UINT) const { return nullptr; }
+
+void CRhinoPlugIn::AddPagesToObjectPropertiesDialog(ON_SimpleArray<CPropertyPage*>&) {}
+
+void* CRhinoPlugIn::GetPlugInObjectInterface(const ON_UUID&) { return nullptr; }
+
+LRESULT CRhinoPlugIn::WindowProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
 int CRhinoPlugIn::PlugInLoadTime() { return load_plugin_when_needed; }
 
@@ -226,6 +241,7 @@ bool CRhinoPlugInManager::LoadPlugIn(const std::string& file_name, const std::st
     plugin->m_registry_key = wide(registry_key);
     plugin->m_accepted = true;
     m_plugins.push_back(plugin);
+    plugin->OnRegisterPlugIn(plugin->GetPlugInRegistryKey());
     if (plugin->PlugInLoadTime() == CRhinoPlugIn::load_plugin_at_startup) EnsureLoaded(*plugin);
     return true;
 }
@@ -237,6 +253,8 @@ bool CRhinoPlugInManager::EnsureLoaded(CRhinoPlugIn& plugin)
         return false;
     if (plugin.OnLoadPlugIn()) {
         plugin.m_loaded = true;
+        CRhinoProfileContext profile;
+        plugin.LoadProfile(plugin.GetPlugInRegistryKey(), profile);
         return true;
     }
     // It stays unloaded for the rest of the run; its commands answer failure.
@@ -252,6 +270,8 @@ void CRhinoPlugInManager::UnloadPlugIns()
 {
     for (auto it = m_plugins.rbegin(); it != m_plugins.rend(); ++it) {
         if (!(*it)->m_loaded) continue;
+        CRhinoProfileContext profile;
+        (*it)->SaveProfile((*it)->GetPlugInRegistryKey(), profile);
         (*it)->OnUnloadPlugIn();
         (*it)->m_loaded = false;
     }

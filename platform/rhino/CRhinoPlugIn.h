@@ -14,7 +14,11 @@
 #include "platform/win32/win_types.h"
 
 class CRhinoDoc;
+class CRhinoProfileContext;
+class CPropertyPage;
 class ON_BinaryArchive;
+template <class T>
+class ON_SimpleArray;
 
 // The SDK version a plug-in library must declare (both exports).
 constexpr int RHINO_PLUG_IN_SDK_VERSION = 200612060;
@@ -92,6 +96,13 @@ public:
     virtual void OnSaveAllSettings();
     // Nothing here.
     virtual void OnUnloadPlugIn();
+    // Reads the plug-in's settings from its profile section (its registry key, in the user's registry) right
+    // after it loads; nothing here.
+    virtual void LoadProfile(const wchar_t* section, CRhinoProfileContext& context);
+    // Writes them when the host unloads the plug-in, before OnUnloadPlugIn; nothing here.
+    virtual void SaveProfile(const wchar_t* section, CRhinoProfileContext& context);
+    // Told the registry key the host accepted the plug-in under, before it loads; nothing here.
+    virtual void OnRegisterPlugIn(const wchar_t* registry_key);
     // Load when needed (2) here.
     virtual int PlugInLoadTime();
     // False here: no entry in the help menu.
@@ -102,6 +113,8 @@ public:
     virtual void OnInitPlugInMenuPopups(WPARAM wparam, LPARAM lparam);
     // A command of the plug-in's menu; false here: the command is not the plug-in's.
     virtual bool OnPlugInMenuCommand(WPARAM wparam);
+    // The status-bar prompt of an item of the plug-in's menu, shown while it is chosen; null here (none).
+    virtual const wchar_t* GetMenuMessageString(HMENU menu, UINT command_id) const;
     // False here: no document chunk.
     virtual bool CallWriteDocument(const CRhinoFileWriteOptions& options);
     // True here.
@@ -110,6 +123,12 @@ public:
     virtual bool WriteDocument(CRhinoDoc& doc, ON_BinaryArchive& archive, const CRhinoFileWriteOptions& options);
     // True here (the chunk is skipped).
     virtual bool ReadDocument(CRhinoDoc& doc, ON_BinaryArchive& archive, const CRhinoFileReadOptions& options);
+    // Pages the plug-in adds to the object properties dialog; none here.
+    virtual void AddPagesToObjectPropertiesDialog(ON_SimpleArray<CPropertyPage*>& pages);
+    // An interface of the plug-in's objects by its id, for other plug-ins; null here.
+    virtual void* GetPlugInObjectInterface(const ON_UUID& interface_id);
+    // Sees every message to the main frame before the frame handles it; 0 here (the answer is not used).
+    virtual LRESULT WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
     // The library's folder with a trailing '/'; empty for a plug-in the host did not load.
     const wchar_t* GetPlugInFolder() const;

@@ -16,4 +16,5 @@
 #include "platform/rhino/CRhinoDrawCallback.h"
 #include "platform/rhino/CRhinoView.h"
 #include "platform/rhino/CRhinoViewport.h"
+#include "platform/rhino/CRhinoProfileContext.h"
 #include "platform/win32/menu.h"

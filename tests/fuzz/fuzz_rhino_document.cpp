@@ -20,6 +20,8 @@ void Check(bool holds)
 // Puts what was read into the document, as an open does (without events or plug-ins).
 void Fill(CRhinoDoc& doc, CRhinoDocFileContents& contents)
 {
+    doc.Properties().SetNotes(contents.properties.Notes(), contents.properties.NotesVisible());
+    doc.Properties().SetRevisionHistory(contents.properties.CreatedBy(), contents.properties.LastEditedBy());
     doc.Properties().SetUnitsAndTolerances(contents.units);
     doc.Properties().SetRenderMeshParameters(contents.render_mesh);
     Check(doc.LayerTable().SetLayers(contents.layers, contents.current_layer));

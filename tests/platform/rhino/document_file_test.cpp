@@ -217,6 +217,63 @@ TEST_F(DocumentFile, EverythingComesBackAndASecondSaveIsTheSameBytes)
     EXPECT_EQ(fileBytes(first), fileBytes(second));
 }
 
+// The properties section: notes and who made and last saved the document; files from before it held
+// anything, and files without it, still open.
+TEST_F(DocumentFile, PropertiesComeBackAndOlderFilesWithoutThemOpen)
+{
+    setenv("USER", "maker", 1);
+    doc().Properties().SetNotes(L"Relief for the north door\nsecond line", true);
+    const std::filesystem::path path = folder / "notes.kdoc";
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(save(path));
+    setenv("USER", "editor", 1);
+    ASSERT_TRUE(save(path)); // a second save by someone else keeps the creator
+    ASSERT_TRUE(RhinoApp().FileNew());
+    EXPECT_TRUE(doc().Properties().Notes().IsEmpty()) << "New empties the properties";
+    ASSERT_TRUE(RhinoApp().FileOpen(path.wstring().c_str()));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(doc().Properties().Notes(), ON_wString(L"Relief for the north door\nsecond line"));
+    EXPECT_TRUE(doc().Properties().NotesVisible());
+    EXPECT_EQ(doc().Properties().CreatedBy(), ON_wString(L"maker"));
+    EXPECT_EQ(doc().Properties().LastEditedBy(), ON_wString(L"editor"));
+
+    // Older files: the properties section holding only its version 0, or no properties section at all.
+    for (bool withSection : {true, false}) {
+        SCOPED_TRACE(withSection ? "version 0 section" : "no section");
+        ON_BinaryArchiveBuffer archive(ON::write);
+        ON_UUID layerId = ON_UuidFromString("0E6C4B1A-7F2D-4C3B-9A8E-1D2C3B4A5F60");
+        bool ok = archive.BeginWrite3dmChunk(0x4B440001u) && archive.WriteInt(4) && archive.EndWrite3dmChunk();
+        if (withSection)
+            ok = ok && archive.BeginWrite3dmChunk(0x4B440002u) && archive.WriteInt(0) && archive.EndWrite3dmChunk();
+        ok = ok && archive.BeginWrite3dmChunk(0x4B440003u) && archive.WriteInt(static_cast<int>(ON::millimeters)) &&
+             archive.WriteDouble(0.01) && archive.WriteDouble(0.5) && archive.WriteDouble(0.0) &&
+             archive.WriteInt(16) && archive.EndWrite3dmChunk();
+        ok = ok && archive.BeginWrite3dmChunk(0x4B440004u) && archive.WriteInt(0) && archive.WriteInt(1) &&
+             archive.WriteString(L"Default") && archive.WriteUuid(layerId) && archive.WriteInt(0) &&
+             archive.WriteInt(1) && archive.WriteInt(0) && archive.EndWrite3dmChunk();
+        ok = ok && archive.BeginWrite3dmChunk(0x4B440005u) && archive.WriteInt(0) && archive.EndWrite3dmChunk();
+        ok = ok && archive.BeginWrite3dmChunk(0x4B44FFFFu) && archive.EndWrite3dmChunk();
+        ASSERT_TRUE(ok);
+        const std::filesystem::path old = folder / "old.kdoc";
+        writeBytes(old, archive.Bytes());
+        testing::internal::CaptureStdout();
+        const bool opened = RhinoApp().FileOpen(old.wstring().c_str());
+        const std::string said = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(opened) << said;
+        EXPECT_TRUE(doc().Properties().Notes().IsEmpty());
+        EXPECT_FALSE(doc().Properties().NotesVisible());
+        EXPECT_TRUE(doc().Properties().CreatedBy().IsEmpty());
+        EXPECT_EQ(doc().Properties().ModelUnitsAndTolerances().m_unit_system, ON::millimeters);
+        EXPECT_EQ(doc().Properties().RenderMeshSettings().m_grid_min_count, 16);
+    }
+    // The reader alone gives them too.
+    const std::vector<unsigned char> bytes = fileBytes(path);
+    CRhinoDocFileContents contents;
+    std::wstring error;
+    ASSERT_TRUE(RhinoReadDocumentBytes(bytes.data(), bytes.size(), contents, error));
+    EXPECT_EQ(contents.properties.CreatedBy(), ON_wString(L"maker"));
+}
+
 TEST_F(DocumentFile, SeededIdsMakeTheSameFileTwice)
 {
     std::vector<unsigned char> files[2];

@@ -68,6 +68,12 @@ TEST(MainFrame, APlugInsMenuIsListedChosenAndRemoved)
         const std::string said = testing::internal::GetCapturedStdout() + Narrow(reason);
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
     }
+    // The frame's messages reach the plug-in first; the chosen item's prompt is in the status bar.
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(RhinoApp().RunMenuItem(L"Say Hello", nullptr));
+    const std::string seen = testing::internal::GetCapturedStdout();
+    EXPECT_LT(seen.find("frame sees a command"), seen.find("menu command 33005")) << seen;
+    EXPECT_EQ(RhinoApp().MainFrame()->StatusBar().GetPaneText(0), CString(L"Says hello"));
     // The toggle's check mark follows the plug-in's flag when the pop-up opens again.
     testing::internal::CaptureStdout();
     ASSERT_TRUE(RhinoApp().ListMenu(L"&Test Menu", &listing));

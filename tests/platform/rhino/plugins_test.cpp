@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cmath>
 #include <string>
 
 #include "platform/win32/error_codes.h"
@@ -123,6 +124,51 @@ TEST(PlugIns, APlugInWhoseLoadFailsStaysUnloadedAndItsCommandsFail)
     EXPECT_EQ(RhinoApp().RunCommandByName(L"LoadFailsCommand"), CRhinoCommand::failure);
     EXPECT_EQ(testing::internal::GetCapturedStdout().find("loads from"), std::string::npos) << "not tried again";
     EXPECT_TRUE(RhinoApp().ActiveDoc()->Objects().empty());
+}
+
+// The profile goes through the user's registry under the plug-in's key: read after the load, written at the
+// unload, and read back the same.
+TEST(PlugIns, TheProfileRoundTripsThroughTheUsersRegistry)
+{
+    kestrova_test::RegistryFolder registry;
+    const std::string file = std::string(KESTROVA_TEST_PLUGINS) + "/test_plugin_profile.so";
+    const char* id = "C0F4F2BB-3FE0-490A-A8B4-C7D0EFF4A41A";
+    const wchar_t* key = L"Software\\Test\\Plug-ins\\C0F4F2BB";
+    CRhinoProfileContext profile;
+    ASSERT_TRUE(profile.SaveProfileInt(key, L"Loads", 4));
+
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(CRhinoPlugInManager::Manager().LoadPlugIn(file, id, "Software\\Test\\Plug-ins\\C0F4F2BB"));
+    const std::string loaded = testing::internal::GetCapturedStdout();
+    const std::string registered = std::string("plug-in ") + id + " registered under Software\\Test";
+    const std::string read = std::string("profile of ") + id + ": loads 5, name (none), scale -1";
+    ASSERT_NE(loaded.find(registered), std::string::npos) << loaded;
+    ASSERT_NE(loaded.find(read), std::string::npos) << loaded;
+    EXPECT_LT(loaded.find(registered), loaded.find("loads from")) << "registered before it loads";
+    EXPECT_LT(loaded.find("loads from"), loaded.find(read)) << "the profile is read once it loaded";
+
+    testing::internal::CaptureStdout();
+    CRhinoPlugInManager::Manager().UnloadPlugIns();
+    testing::internal::GetCapturedStdout();
+    int loads = 0;
+    ON_wString name;
+    double scale = 0.0;
+    EXPECT_TRUE(profile.LoadProfileInt(key, L"Loads", &loads));
+    EXPECT_EQ(loads, 5);
+    EXPECT_TRUE(profile.LoadProfileString(key, L"Name", name));
+    EXPECT_EQ(name, ON_wString(L"Zo\u00eb \"quoted\""));
+    EXPECT_TRUE(profile.LoadProfileDouble(key, L"Scale", &scale));
+    EXPECT_EQ(scale, 0.1 + 0.2) << "a number reads back to the same double";
+    // Missing entries and entries of another kind leave the value alone.
+    EXPECT_FALSE(profile.LoadProfileInt(key, L"Name", &loads));
+    EXPECT_EQ(loads, 5);
+    EXPECT_FALSE(profile.LoadProfileString(key, L"Nothing", name));
+    EXPECT_FALSE(profile.LoadProfileDouble(L"Software\\No\\Such\\Key", L"Scale", &scale));
+    EXPECT_FALSE(profile.SaveProfileDouble(key, L"Scale", std::nan("")));
+    // It was the user's hive, not the machine's.
+    HKEY machine = nullptr;
+    EXPECT_NE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Test\\Plug-ins\\C0F4F2BB", 0, KEY_READ, &machine),
+              ERROR_SUCCESS);
 }
 
 } // namespace

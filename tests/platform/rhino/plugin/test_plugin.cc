@@ -110,9 +110,43 @@ public:
         return true;
     }
 
+    const wchar_t* GetMenuMessageString(HMENU, UINT command_id) const override
+    {
+        return command_id == 33005 ? L"Says hello" : nullptr;
+    }
+    LRESULT WindowProc(HWND, UINT message, WPARAM, LPARAM) override
+    {
+        if (message == WM_COMMAND) RhinoApp().Print(L"frame sees a command\n");
+        return 0;
+    }
+
     HMENU m_menu = nullptr;
     bool m_toggled = false;
 #endif
+    // The profile: a count of loads kept in the user's registry under the plug-in's key.
+    void LoadProfile(const wchar_t* section, CRhinoProfileContext& context) override
+    {
+        int loads = 0;
+        context.LoadProfileInt(section, L"Loads", &loads);
+        m_loads = loads + 1;
+        ON_wString name;
+        const bool named = context.LoadProfileString(section, L"Name", name);
+        double scale = 0.0;
+        const bool scaled = context.LoadProfileDouble(section, L"Scale", &scale);
+        RhinoApp().Print(L"profile of %s: loads %d, name %ls, scale %.17g\n", TEST_PLUGIN_ID, m_loads,
+                         named ? name.Array() : L"(none)", scaled ? scale : -1.0);
+    }
+    void SaveProfile(const wchar_t* section, CRhinoProfileContext& context) override
+    {
+        context.SaveProfileInt(section, L"Loads", m_loads);
+        context.SaveProfileString(section, L"Name", L"Zoë \"quoted\"");
+        context.SaveProfileDouble(section, L"Scale", 0.1 + 0.2);
+    }
+    void OnRegisterPlugIn(const wchar_t* key) override
+    {
+        RhinoApp().Print(L"plug-in %s registered under %ls\n", TEST_PLUGIN_ID, key);
+    }
+    int m_loads = 0;
 
     // The document chunk: an int and a text; what the test sets before a save decides the answers.
     bool CallWriteDocument(const CRhinoFileWriteOptions& options) override { return !options.Mode(6); }
