@@ -154,7 +154,7 @@ TEST_F(HostProgram, SessionUnderXEndsInAPictureOfTheTopView)
     ASSERT_EQ(RegSetValueExA(key, "MostRecent", 0, REG_SZ, reinterpret_cast<const BYTE*>(installation), 3),
               ERROR_SUCCESS);
     RegCloseKey(key);
-    const char* id = "C0F4F2BB-3FE0-4A0A-A8B4-C7D0EFF4A41A";
+    const char* id = "D1A5C3CC-4AF1-4B1B-B9C5-D8E1F0A5B52B";
     const std::string path = std::string(CRhinoPlugInManager::HostKey()) + "\\" + installation + "\\Plug-ins\\" + id;
     ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
                               &key, nullptr),
