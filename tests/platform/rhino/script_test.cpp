@@ -271,8 +271,11 @@ TEST_F(ScriptTest, GettersTakeOnlyAFittingNextLine)
             getter.SetGeometryFilter(ON::curve_object);
             getter.GetObjects(1, 2);
             result = getter.CommandResult();
-            for (int i = 0; i < getter.ObjectCount(); ++i)
-                got += (i ? " " : "") + rhino_test::serial(*getter.Object(i).Object());
+            // Appends, not a concatenation: g++ -O2 takes the temporary's insert for an overlapping copy.
+            for (int i = 0; i < getter.ObjectCount(); ++i) {
+                if (i) got += ' ';
+                got += rhino_test::serial(*getter.Object(i).Object());
+            }
         }
         ScriptSetLineSource(previous);
         EXPECT_EQ(result, c.result);
