@@ -139,10 +139,13 @@ bool CRhinoGetObject::CountFits(int count, int minimum, int maximum) const
 void CRhinoGetObject::ClearObjects()
 {
     if (m_unselect_on_exit && !m_selected_here.empty()) {
+        // By id: the objects may have been replaced (moved) or the document emptied meanwhile.
+        CRhinoDoc& doc = *RhinoApp().ActiveDoc();
         ON_SimpleArray<const CRhinoObject*> still;
-        for (const CRhinoObject* object : m_selected_here)
-            if (object->Document() && !object->IsDeleted() && object->IsSelected()) still.Append(object);
-        if (still.Count() > 0) still[0]->Document()->SelectObjects(still, false);
+        for (const ON_UUID& id : m_selected_here)
+            if (const CRhinoObject* selected = doc.LookupObject(id))
+                if (selected->IsSelected()) still.Append(selected);
+        if (still.Count() > 0) doc.SelectObjects(still, false);
     }
     m_selected_here.clear();
     m_objects.clear();
@@ -157,17 +160,17 @@ CRhinoGet::result CRhinoGetObject::GetObjects(int minimum_number, int maximum_nu
     if (m_preselect) {
         std::vector<const CRhinoObject*> chosen;
         bool usable = true;
-        for (const CRhinoObject* object : doc.Objects()) {
-            if (object->IsDeleted() || !object->IsSelected()) continue;
-            if (Acceptable(object))
-                chosen.push_back(object);
+        for (const CRhinoObject* candidate : doc.Objects()) {
+            if (candidate->IsDeleted() || !candidate->IsSelected()) continue;
+            if (Acceptable(candidate))
+                chosen.push_back(candidate);
             else if (!m_ignore_unacceptable)
                 usable = false;
         }
         if (usable && !chosen.empty() && CountFits(static_cast<int>(chosen.size()), minimum_number, maximum_number)) {
             m_objects = chosen;
-            for (const CRhinoObject* object : m_objects) object->Highlight(m_highlight);
-            m_result = object;
+            for (const CRhinoObject* got : m_objects) got->Highlight(m_highlight);
+            m_result = CRhinoGet::object;
             return m_result;
         }
     }
@@ -183,13 +186,13 @@ CRhinoGet::result CRhinoGetObject::GetObjects(int minimum_number, int maximum_nu
     for (std::size_t i = 1; i < line.words.size() && reason.empty(); ++i) {
         unsigned int serial = 0;
         if (!RhinoScriptSerial(L"pick", line.words[i], &serial, &reason)) break;
-        const CRhinoObject* object = doc.LookupObjectByRuntimeSerialNumber(serial);
-        if (!Acceptable(object))
+        const CRhinoObject* named = doc.LookupObjectByRuntimeSerialNumber(serial);
+        if (!Acceptable(named))
             reason = L"pick: object " + line.words[i] + L" cannot be picked here";
-        else if (std::find(picked.begin(), picked.end(), object) != picked.end())
+        else if (std::find(picked.begin(), picked.end(), named) != picked.end())
             reason = L"pick: object " + line.words[i] + L" is named twice";
         else
-            picked.push_back(object);
+            picked.push_back(named);
     }
     if (reason.empty() && !CountFits(static_cast<int>(picked.size()), minimum_number, maximum_number)) {
         reason = L"pick: " + std::to_wstring(picked.size()) + L" objects given, " + std::to_wstring(minimum_number) +
@@ -202,12 +205,12 @@ CRhinoGet::result CRhinoGetObject::GetObjects(int minimum_number, int maximum_nu
     }
 
     ON_SimpleArray<const CRhinoObject*> toSelect;
-    for (const CRhinoObject* object : picked)
-        if (!object->IsSelected()) toSelect.Append(object);
+    for (const CRhinoObject* named : picked)
+        if (!named->IsSelected()) toSelect.Append(named);
     doc.SelectObjects(toSelect, true);
-    for (int i = 0; i < toSelect.Count(); ++i) m_selected_here.push_back(toSelect[i]);
-    for (const CRhinoObject* object : picked) object->Highlight(m_highlight);
+    for (int i = 0; i < toSelect.Count(); ++i) m_selected_here.push_back(toSelect[i]->ModelObjectId());
+    for (const CRhinoObject* named : picked) named->Highlight(m_highlight);
     m_objects = picked;
-    m_result = object;
+    m_result = CRhinoGet::object;
     return m_result;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/opennurbs/ON_3dPoint.h"
+#include "platform/opennurbs/ON_UUID.h"
 #include "platform/rhino/CRhinoCommand.h"
 #include "platform/rhino/CRhinoObject.h"
 
@@ -116,5 +117,5 @@ private:
     bool m_postselect = true;
     unsigned int m_filter = 0xFFFFFFFF;
     std::vector<const CRhinoObject*> m_objects;
-    std::vector<const CRhinoObject*> m_selected_here; // selected by this getter, deselected on exit
+    std::vector<ON_UUID> m_selected_here; // ids of the objects this getter selected, deselected on exit
 };
