@@ -691,6 +691,12 @@ int ScriptCurrentLine()
     return State().currentLine;
 }
 
+void ScriptSetCurrentLine(int lineNumber)
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().currentLine = lineNumber;
+}
+
 bool ScriptIsDialogLine(const ScriptLine& line)
 {
     if (line.words.empty()) return false;

@@ -85,6 +85,8 @@ ScriptLineSource* ScriptSetLineSource(ScriptLineSource* source);
 ScriptLineSource* ScriptGetLineSource();
 // The number of the line taken last (the one running), 0 before any.
 int ScriptCurrentLine();
+// Names the line now running (a reader that takes lines itself, such as the host's, says which).
+void ScriptSetCurrentLine(int lineNumber);
 
 // TRUE when the line's first word is a dialog line (`answer` included) or a verb added for modal loops.
 bool ScriptIsDialogLine(const ScriptLine& line);

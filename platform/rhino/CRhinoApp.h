@@ -59,17 +59,6 @@ public:
     // old file unchanged and the reason said on the command line, on any failure.
     bool FileSave(const wchar_t* path, const CRhinoFileWriteOptions& options);
 
-    // The main frame (status bar 0xE801 with the progress in pane 0, menu bar, dock sites), made on the first
-    // call and the interface thread's main window; null when it cannot be made. MainFrame: null until made.
-    CRhinoMainFrame* CreateMainFrame();
-    CRhinoMainFrame* MainFrame() const;
-    // Chooses the menu item of that text (`&` ignored), opening its pop-ups first: its command goes to the
-    // menu's owner. False, with the reason, when there is no such enabled item.
-    bool RunMenuItem(const wchar_t* text, ON_wString* reason = nullptr);
-    // Opens the pop-up of that text (WM_INITMENUPOPUP) and lists its items, one a line: "[x] " or "[ ] " and
-    // the text (" >" after a pop-up, " (disabled)" after a disabled item), "-" for a separator.
-    bool ListMenu(const wchar_t* popup, ON_wString* listing);
-
     // The view commands act on: the one set last, else the first open view; null without views.
     CRhinoView* ActiveView() const;
     void SetActiveView(CRhinoView* view);
@@ -84,10 +73,21 @@ public:
     // Redraws every open view marked invalid; what the host does when idle.
     void RedrawInvalidViews();
 
+    // The main frame (status bar 0xE801 with the progress in pane 0, menu bar, dock sites), made on the first
+    // call and the interface thread's main window; null when it cannot be made. MainFrame: null until made.
+    CRhinoMainFrame* CreateMainFrame();
+    CRhinoMainFrame* MainFrame() const;
+    // Chooses the menu item of that text (`&` ignored), opening its pop-ups first: its command goes to the
+    // menu's owner. False, with the reason, when there is no such enabled item.
+    bool RunMenuItem(const wchar_t* text, ON_wString* reason = nullptr);
+    // Opens the pop-up of that text (WM_INITMENUPOPUP) and lists its items, one a line: "[x] " or "[ ] " and
+    // the text (" >" after a pop-up, " (disabled)" after a disabled item), "-" for a separator.
+    bool ListMenu(const wchar_t* popup, ON_wString* listing);
+
 private:
     std::thread::id m_interface_thread;
-    HWND m_main_frame = nullptr;
     CRhinoView* m_active_view = nullptr;
+    HWND m_main_frame = nullptr;
     CRhinoDoc* m_doc;
     CRhinoCommand* m_running = nullptr;
     bool m_cancel_requested = false;

@@ -29,4 +29,6 @@ kestrova_test_plugin(test_plugin_profile TEST_PLUGIN_ID="C0F4F2BB-3FE0-490A-A8B4
   TEST_COMMAND_NAME=L"ProfilePlugInCommand")
 kestrova_test_plugin(test_plugin_menu TEST_PLUGIN_ID="BEF3E1AA-2EDF-48F9-97A3-B6CFDEE3F309"
   TEST_COMMAND_NAME=L"MenuPlugInCommand" TEST_MENU)
+kestrova_test_plugin(test_plugin_drawing TEST_PLUGIN_ID="D1A5C3CC-4AF1-4B1B-B9C5-D8E1F0A5B52B"
+  TEST_COMMAND_NAME=L"DrawingPlugInCommand" TEST_DRAWING)
 target_compile_definitions(test_platform_rhino PRIVATE KESTROVA_TEST_PLUGINS="${CMAKE_BINARY_DIR}/tests/plugins")

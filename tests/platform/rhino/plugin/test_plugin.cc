@@ -176,7 +176,28 @@ TestPlugIn thePlugIn;
 TestPlugIn theSecondPlugIn;
 #endif
 
-// Adds a point carrying both kinds of user data.
+#ifdef TEST_DRAWING
+// A red square around (6, 6) .. (8, 8) in the plane z = 0, drawn over every view.
+class RedSquare : public CRhinoDrawCallback {
+public:
+    ON_BoundingBox BoundingBox(CRhinoViewport&, CRhinoDoc&) override
+    {
+        return ON_BoundingBox(ON_3dPoint(6, 6, 0), ON_3dPoint(8, 8, 0));
+    }
+    void DrawDecorations(CRhinoViewport& vp, CRhinoDoc&) override
+    {
+        const ON_Color previous = vp.SetDrawColor(ON_Color(255, 0, 0));
+        const ON_3dPoint corners[4] = {{6, 6, 0}, {8, 6, 0}, {8, 8, 0}, {6, 8, 0}};
+        for (int k = 0; k < 4; ++k) vp.DrawLine(corners[k], corners[(k + 1) % 4]);
+        vp.SetDrawColor(previous);
+    }
+};
+
+RedSquare theSquare;
+#endif
+
+// Adds a point carrying both kinds of user data (and, in the drawing variant, a circle and a red square drawn
+// over the views).
 class TestCommand : public CRhinoCommand {
 public:
     ON_UUID CommandUUID() override { return ON_UuidFromString(TEST_PLUGIN_ID); }
@@ -190,6 +211,12 @@ public:
         point->AttachUserData(saved);
         point->AttachUserData(new TestMemoryData);
         RhinoApp().Print(L"test command runs\n");
+#ifdef TEST_DRAWING
+        if (!context.m_doc.AddCurveObject(ON_ArcCurve(ON_3dPoint(-5, 5, 0), 2.0, 2.0 * 3.14159265358979323846)))
+            return failure;
+        for (CRhinoView* view : CRhinoView::OpenViews()) view->AddDrawCallback(&theSquare);
+        context.m_doc.Redraw();
+#endif
 #ifdef TEST_MENU
         thePlugIn.RemoveMenu();
 #endif

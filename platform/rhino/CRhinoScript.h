@@ -1,0 +1,70 @@
+#pragma once
+// The host's command line: script lines read from a file or standard input
+// and run one by one on the interface thread.
+//
+// A line is words (blanks between, "..." keeping blanks, # starting a
+// comment). Its first word, without regard to case, is a host verb (New,
+// List, Echo, Quit, the view and menu verbs below, and those added by other
+// parts of the host), a command
+// (the host's own, installed by RhinoInstallHostCommands, or a plug-in's), `!`
+// (cancels the running command), or a dialog line of platform/mfc. The verbs
+// on views and menus: `Display <view> wire|shaded`, `Zoom extents` (every
+// open view), `Capture <view> <png>`, `Menu "<text>"` (a pop-up's text lists
+// its items, an item's text chooses it). Getter lines (`point`, `rect`, `pick`, `cancel`) are taken by the getter that waits
+// for them; one that reaches the command line finds none and fails.
+//
+// A failing line prints "script:LINE: reason" on standard error; the run stops
+// there, or with keep_going goes on, and ends with exit code 1 either way.
+// After each line the interface thread runs to quiescence: the queue, idle
+// processing, invalid views redrawn.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/mfc/dialog_lines.h"
+
+// Lines of a file or of text given whole, read as they are needed (so that standard input can be typed).
+class CRhinoScriptReader : public ScriptLineSource {
+public:
+    // Reads the stream (not owned) line by line, as UTF-8.
+    explicit CRhinoScriptReader(std::FILE* input);
+    // Reads lines of the text.
+    explicit CRhinoScriptReader(const std::string& text);
+
+    bool PeekLine(ScriptLine* line) override;
+    void TakeLine() override;
+    // Prints "script:LINE: reason" on standard error.
+    void ReportFailure(int lineNumber, const std::wstring& reason) override;
+    // Prints the text and a newline on standard output.
+    void Print(const std::wstring& text) override;
+
+private:
+    bool ReadRawLine(std::string* text);
+
+    std::FILE* m_input = nullptr;
+    std::string m_text;
+    std::size_t m_at = 0;
+    int m_number = 0;
+    bool m_have = false;
+    ScriptLine m_line;
+};
+
+// Runs every line of the source to its end or to Quit; the exit code: 0 when no line failed, else 1. The source
+// is the script's line source while it runs (modal loops, message boxes and getters take their answers from it).
+int RhinoRunScriptLines(ScriptLineSource& source, bool keep_going);
+
+// Runs one line now; false with the reason when it fails. *quit is set by Quit.
+bool RhinoRunScriptLine(const ScriptLine& line, std::wstring* reason, bool* quit);
+
+// A host verb: runs the line, false with a reason on failure.
+typedef bool (*RhinoScriptVerb)(const ScriptLine& line, std::wstring* reason);
+// Adds a host verb (compared without regard to case).
+void RhinoAddScriptVerb(const wchar_t* name, RhinoScriptVerb verb);
+
+// Puts the host's own commands into the command table (once; later calls do nothing).
+void RhinoInstallHostCommands();
+// The line that runs the current command: its words when it was run from a script line, else its name alone.
+ScriptLine RhinoScriptCommandLine(const wchar_t* command_name);
+// Says why the running command fails (the failing line's reason).
+void RhinoScriptSetCommandFailure(const std::wstring& reason);

@@ -1,0 +1,24 @@
+#pragma once
+// Reading the words of a script line: numbers and serial numbers, each
+// refusal a reason that quotes the word.
+
+#include <string>
+#include <vector>
+
+#include "platform/mfc/dialog_lines.h"
+
+// The word as a finite number; false with the reason ("<verb>: \"<word>\" is not a number").
+bool RhinoScriptNumber(const std::wstring& verb, const std::wstring& word, double* value, std::wstring* reason);
+// Words first .. first + count - 1 of the line as numbers; false with the reason (a missing word named by usage).
+bool RhinoScriptNumbers(const ScriptLine& line, std::size_t first, std::size_t count, const wchar_t* usage,
+                        double* values, std::wstring* reason);
+// The word as a serial number (1 or more); false with the reason.
+bool RhinoScriptSerial(const std::wstring& verb, const std::wstring& word, unsigned int* serial, std::wstring* reason);
+// The word in lower case, for comparing verbs.
+std::wstring RhinoScriptLower(const std::wstring& word);
+
+// The next line of the running script when its verb is one of `verbs`: taken, with the current line set to it,
+// and copied to *line. False, nothing taken, when there is no script, no line, or another verb.
+bool RhinoScriptTakeLineOf(const std::vector<std::wstring>& verbs, ScriptLine* line);
+// Reports a failure of the line to the running script (standard error when none runs).
+void RhinoScriptReportFailure(const ScriptLine& line, const std::wstring& reason);

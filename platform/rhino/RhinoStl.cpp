@@ -1,0 +1,267 @@
+#include "platform/rhino/RhinoStl.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <tuple>
+
+namespace {
+
+constexpr std::size_t binaryHeader = 84;
+constexpr std::size_t binaryTriangle = 50;
+
+// One triangle's corners while the input is checked.
+struct Corners {
+    float p[3][3];
+};
+
+// Values that round to a finite float: below FLT_MAX and half a unit in its last place (2^128 - 2^103), so that
+// what a writer printed of FLT_MAX reads back as FLT_MAX.
+bool fitsFloat(double value) { return std::isfinite(value) && std::fabs(value) < 0x1.ffffffp127; }
+
+// Welds equal corners into vertices; called only once the whole input passed.
+void buildMesh(const std::vector<Corners>& triangles, ON_Mesh& mesh)
+{
+    std::map<std::tuple<float, float, float>, int> index;
+    mesh.m_F.reserve(triangles.size());
+    for (const Corners& t : triangles) {
+        ON_MeshFace face;
+        for (int k = 0; k < 3; ++k) {
+            const auto key = std::make_tuple(t.p[k][0], t.p[k][1], t.p[k][2]);
+            auto [it, added] = index.emplace(key, static_cast<int>(mesh.m_V.size()));
+            if (added) mesh.m_V.emplace_back(t.p[k][0], t.p[k][1], t.p[k][2]);
+            face.vi[k] = it->second;
+        }
+        face.vi[3] = face.vi[2];
+        mesh.m_F.push_back(face);
+    }
+}
+
+std::uint32_t readUint32(const unsigned char* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+float readFloat(const unsigned char* p)
+{
+    const std::uint32_t bits = readUint32(p);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+bool readBinary(const unsigned char* bytes, std::size_t size, std::vector<Corners>& triangles, std::wstring& reason)
+{
+    const std::uint64_t count = readUint32(bytes + 80);
+    const std::uint64_t needed = binaryHeader + count * binaryTriangle;
+    if (needed != size) {
+        reason = L"binary STL: " + std::to_wstring(count) + L" triangles need " + std::to_wstring(needed) +
+                 L" bytes, the file has " + std::to_wstring(size);
+        return false;
+    }
+    if (count == 0) {
+        reason = L"binary STL: the file holds no triangle";
+        return false;
+    }
+    triangles.resize(count);
+    for (std::uint64_t t = 0; t < count; ++t) {
+        // Past the normal: three corners of three floats.
+        const unsigned char* corner = bytes + binaryHeader + t * binaryTriangle + 12;
+        for (int k = 0; k < 3; ++k)
+            for (int c = 0; c < 3; ++c) {
+                const float value = readFloat(corner + 4 * (3 * k + c));
+                if (!std::isfinite(value)) {
+                    reason = L"binary STL: triangle " + std::to_wstring(t + 1) +
+                             L" has a coordinate that is not a "
+                             L"finite number";
+                    return false;
+                }
+                triangles[t].p[k][c] = value;
+            }
+    }
+    return true;
+}
+
+// Walks the ASCII text line by line, a word at a time.
+class AsciiReader {
+public:
+    AsciiReader(const unsigned char* bytes, std::size_t size) : m_text(reinterpret_cast<const char*>(bytes), size) {}
+
+    bool Read(std::vector<Corners>& triangles, std::wstring& reason)
+    {
+        if (!Expect("solid", reason)) return false;
+        SkipLine(); // the solid's name
+        for (;;) {
+            std::string word;
+            if (!Next(word)) return Fail(L"the file ends before \"endsolid\"", reason);
+            if (word == "endsolid") break;
+            if (word != "facet")
+                return Fail(L"\"facet\" or \"endsolid\" expected, found \"" + Wide(word) + L"\"", reason);
+            double normal[3];
+            if (!Expect("normal", reason) || !Numbers(normal, reason)) return false;
+            if (!Expect("outer", reason) || !Expect("loop", reason)) return false;
+            Corners corners;
+            for (int k = 0; k < 3; ++k) {
+                double p[3];
+                if (!Expect("vertex", reason) || !Numbers(p, reason)) return false;
+                for (int c = 0; c < 3; ++c) {
+                    if (!fitsFloat(p[c]))
+                        return Fail(L"a coordinate is not a finite number within single precision", reason);
+                    corners.p[k][c] = static_cast<float>(p[c]);
+                }
+            }
+            if (!Expect("endloop", reason) || !Expect("endfacet", reason)) return false;
+            triangles.push_back(corners);
+        }
+        SkipLine(); // the name again
+        std::string rest;
+        if (Next(rest)) return Fail(L"text after \"endsolid\"", reason);
+        if (triangles.empty()) {
+            reason = L"ASCII STL: the file holds no triangle";
+            return false;
+        }
+        return true;
+    }
+
+private:
+    // The next word, across lines; false at the end.
+    bool Next(std::string& word)
+    {
+        word.clear();
+        while (m_at < m_text.size() && std::isspace(static_cast<unsigned char>(m_text[m_at]))) {
+            if (m_text[m_at] == '\n') ++m_line;
+            ++m_at;
+        }
+        if (m_at >= m_text.size()) return false;
+        m_wordLine = m_line;
+        while (m_at < m_text.size() && !std::isspace(static_cast<unsigned char>(m_text[m_at]))) word += m_text[m_at++];
+        return true;
+    }
+
+    void SkipLine()
+    {
+        while (m_at < m_text.size() && m_text[m_at] != '\n') ++m_at;
+    }
+
+    bool Expect(const char* keyword, std::wstring& reason)
+    {
+        std::string word;
+        if (!Next(word)) return Fail(L"the file ends where \"" + Wide(keyword) + L"\" was expected", reason);
+        if (word != keyword) return Fail(L"\"" + Wide(keyword) + L"\" expected, found \"" + Wide(word) + L"\"", reason);
+        return true;
+    }
+
+    bool Numbers(double* out, std::wstring& reason)
+    {
+        for (int c = 0; c < 3; ++c) {
+            std::string word;
+            if (!Next(word)) return Fail(L"the file ends where a number was expected", reason);
+            char* end = nullptr;
+            errno = 0;
+            out[c] = std::strtod(word.c_str(), &end);
+            if (word.empty() || *end != 0 || errno == ERANGE || !std::isfinite(out[c]))
+                return Fail(L"\"" + Wide(word) + L"\" is not a finite number", reason);
+        }
+        return true;
+    }
+
+    bool Fail(const std::wstring& what, std::wstring& reason) const
+    {
+        reason = L"ASCII STL line " + std::to_wstring(m_wordLine) + L": " + what;
+        return false;
+    }
+
+    static std::wstring Wide(const std::string& text)
+    {
+        // Shown in a reason only: bytes outside ASCII become '?'.
+        std::wstring out;
+        for (char c : text.substr(0, 40)) out += static_cast<unsigned char>(c) < 128 ? static_cast<wchar_t>(c) : L'?';
+        return out;
+    }
+
+    std::string m_text;
+    std::size_t m_at = 0;
+    int m_line = 1;
+    int m_wordLine = 1;
+};
+
+bool startsWithSolid(const unsigned char* bytes, std::size_t size)
+{
+    std::size_t i = 0;
+    while (i < size && std::isspace(bytes[i])) ++i;
+    return size - i >= 5 && std::memcmp(bytes + i, "solid", 5) == 0;
+}
+
+void appendPoint(std::string& out, const char* keyword, double x, double y, double z)
+{
+    char line[160];
+    // Nine significant digits bring a float back exactly.
+    std::snprintf(line, sizeof line, "%s %.9g %.9g %.9g\n", keyword, x, y, z);
+    out += line;
+}
+
+} // namespace
+
+bool RhinoReadStl(const unsigned char* bytes, std::size_t size, ON_Mesh& mesh, std::wstring& reason)
+{
+    mesh.m_V.clear();
+    mesh.m_F.clear();
+    std::vector<Corners> triangles;
+    const bool binarySized =
+        size >= binaryHeader && binaryHeader + std::uint64_t(readUint32(bytes + 80)) * binaryTriangle == size;
+    bool read;
+    if (bytes && (binarySized || !startsWithSolid(bytes, size))) {
+        if (size < binaryHeader) {
+            reason = L"binary STL: the file has " + std::to_wstring(size) + L" bytes, fewer than its 84-byte header";
+            return false;
+        }
+        read = readBinary(bytes, size, triangles, reason);
+    } else if (bytes) {
+        read = AsciiReader(bytes, size).Read(triangles, reason);
+    } else {
+        reason = L"STL: no input";
+        read = false;
+    }
+    if (!read) return false;
+    buildMesh(triangles, mesh);
+    return true;
+}
+
+std::string RhinoWriteStlAscii(const std::vector<const ON_Mesh*>& meshes, const std::string& name)
+{
+    std::string out = "solid " + name + "\n";
+    for (const ON_Mesh* source : meshes) {
+        if (!source) continue;
+        ON_Mesh mesh(*source);
+        mesh.ConvertQuadsToTriangles();
+        for (const ON_MeshFace& face : mesh.m_F) {
+            const int n = mesh.VertexCount();
+            if (face.vi[0] < 0 || face.vi[1] < 0 || face.vi[2] < 0 || face.vi[0] >= n || face.vi[1] >= n ||
+                face.vi[2] >= n)
+                continue;
+            const ON_3fPoint& a = mesh.m_V[face.vi[0]];
+            const ON_3fPoint& b = mesh.m_V[face.vi[1]];
+            const ON_3fPoint& c = mesh.m_V[face.vi[2]];
+            const double u[3] = {double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
+            const double v[3] = {double(c.x) - a.x, double(c.y) - a.y, double(c.z) - a.z};
+            double nrm[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+            const double length = std::sqrt(nrm[0] * nrm[0] + nrm[1] * nrm[1] + nrm[2] * nrm[2]);
+            for (double& x : nrm) x = length > 0.0 ? x / length : 0.0;
+            appendPoint(out, "facet normal", nrm[0], nrm[1], nrm[2]);
+            out += "outer loop\n";
+            appendPoint(out, "vertex", a.x, a.y, a.z);
+            appendPoint(out, "vertex", b.x, b.y, b.z);
+            appendPoint(out, "vertex", c.x, c.y, c.z);
+            out += "endloop\nendfacet\n";
+        }
+    }
+    out += "endsolid " + name + "\n";
+    return out;
+}

@@ -1,0 +1,251 @@
+// kestrova-host run as the program it is: its options, its exit code, a
+// script from a file or standard input, and a whole session under X that ends
+// in a picture of the Top view checked with OpenCV.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/rhino/rhinoSdk.h"
+#include "platform/win32/registry.h"
+#include "registry_folder.h"
+
+namespace {
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct HostRun {
+    int code = -1;
+    std::string out, err;
+};
+
+// A folder for one test's files, with the host run inside it.
+class HostProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kestrova-host-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    // Runs the host with the arguments (shell words) and the text as standard input; without the X display
+    // unless asked (views then skip drawing, and the host starts faster).
+    HostRun host(const std::string& arguments, const std::string& input, const std::string& prefix = "env -u DISPLAY ")
+    {
+        std::ofstream(folder / "stdin.txt") << input;
+        const std::string command = prefix + "\"" KESTROVA_HOST_PROGRAM "\" " + arguments + " < \"" +
+                                    (folder / "stdin.txt").string() + "\" > \"" + (folder / "out.txt").string() +
+                                    "\" 2> \"" + (folder / "err.txt").string() + "\"";
+        const int status = std::system(command.c_str());
+        HostRun run;
+        run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.out = readFile(folder / "out.txt");
+        run.err = readFile(folder / "err.txt");
+        return run;
+    }
+    std::string file(const char* name) const { return (folder / name).string(); }
+
+    kestrova_test::RegistryFolder registry;
+    std::filesystem::path folder;
+};
+
+} // namespace
+
+TEST_F(HostProgram, ExitCodeTellsWhetherEveryLineRan)
+{
+    struct Case {
+        std::string arguments;
+        std::string input;
+        int code;
+        std::string out; // a piece of standard output, or empty
+        std::string err; // a piece of standard error, or empty
+        std::string notOut;
+    };
+    const Case cases[] = {
+        {"", "Echo \"from standard input\"\n", 0, "from standard input\n", "", ""},
+        {"", "Point 1 2 3\nBogus 4\nEcho after\n", 1, "", "script:2: unknown command \"Bogus\"\n", "after"},
+        {"--keep-going", "Point 1 x 3\nEcho after\n", 1, "after\n", "script:1: Point: \"x\" is not a number\n", ""},
+        {"", "Echo before\nQuit\nBogus\n", 0, "before\n", "", ""},
+        {"--script \"" + file("absent.txt") + "\"", "", 2, "", "the script", ""},
+        {"--view-size 0x480", "", 2, "", "--view-size needs a size", ""},
+        {"--quiet-limit soon", "", 2, "", "--quiet-limit needs a number of seconds", ""},
+        {"--seed -1", "", 2, "", "--seed needs a whole number", ""},
+        {"--frobnicate", "", 2, "", "unknown option --frobnicate", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments + " | " + c.input);
+        const HostRun run = host(c.arguments, c.input);
+        EXPECT_EQ(run.code, c.code) << run.err;
+        if (!c.out.empty()) {
+            EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
+        }
+        if (!c.err.empty()) {
+            EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+        }
+        if (!c.notOut.empty()) {
+            EXPECT_EQ(run.out.find(c.notOut), std::string::npos) << run.out;
+        }
+    }
+
+    // A script file: its lines are numbered as in the file, blank and comment lines counted.
+    std::ofstream(folder / "script.txt") << "# a session\n\nPoint 0 0 0\nSel 1\nMove 1 2 3\nList\nDelete 7\n";
+    const HostRun run = host("--script \"" + file("script.txt") + "\"", "Echo not read\n");
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.out.find("2 point (1 2 3) (1 2 3)"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("not read"), std::string::npos);
+    EXPECT_EQ(run.err, "script:7: Delete: takes no words\n");
+}
+
+TEST_F(HostProgram, TheSameSeedSavesTheSameFile)
+{
+    const std::string session = "Polyline 0 0 0 1 0 0 1 1 0\nBox 0 0 0 1 1 1\nSaveAs \"" + file("a.kdoc") + "\"\n";
+    ASSERT_EQ(host("--seed 42", session).code, 0);
+    std::filesystem::rename(folder / "a.kdoc", folder / "first.kdoc");
+    ASSERT_EQ(host("--seed 42", session).code, 0);
+    EXPECT_EQ(readFile(folder / "first.kdoc"), readFile(folder / "a.kdoc"));
+    ASSERT_EQ(host("--seed 43", session).code, 0);
+    EXPECT_NE(readFile(folder / "first.kdoc"), readFile(folder / "a.kdoc"));
+}
+
+TEST_F(HostProgram, WithoutADisplayViewsSkipDrawingAndCaptureSaysWhy)
+{
+    const HostRun run =
+        host("", "Point 0 0 0\nZoom extents\nCapture Top \"" + file("top.png") + "\"\n", "env -u DISPLAY ");
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("script:3: Capture: " + file("top.png") + ": no X display (run under xvfb-run)"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(std::filesystem::exists(folder / "top.png"));
+}
+
+// The whole session: the test plug-in registered, its command drawing a circle and a red square, geometry added,
+// one object moved, the document saved, emptied and reopened, the Top view captured.
+TEST_F(HostProgram, SessionUnderXEndsInAPictureOfTheTopView)
+{
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under xvfb-run)";
+    const char* installation = "5.0";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, CRhinoPlugInManager::HostKey(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key, "MostRecent", 0, REG_SZ, reinterpret_cast<const BYTE*>(installation), 3),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    const char* id = "D1A5C3CC-4AF1-4B1B-B9C5-D8E1F0A5B52B";
+    const std::string path = std::string(CRhinoPlugInManager::HostKey()) + "\\" + installation + "\\Plug-ins\\" + id;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    const std::string library = KESTROVA_TEST_PLUGINS "/test_plugin_drawing.so";
+    ASSERT_EQ(RegSetValueExA(key, "FileName", 0, REG_SZ, reinterpret_cast<const BYTE*>(library.data()),
+                             static_cast<DWORD>(library.size())),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+
+    const int width = 500, height = 400;
+    std::ofstream(folder / "session.txt") << "DrawingPlugInCommand\n"
+                                             "Polyline -15 -10 0 -5 -10 0 -10 -2 0 -15 -10 0\n"
+                                             "Rectangle 2 -12 12 -4\n"
+                                             "Sel 4\n"
+                                             "Move 0 2 0\n"
+                                             "SaveAs \""
+                                          << file("model.kdoc")
+                                          << "\"\n"
+                                             "New\n"
+                                             "Open \""
+                                          << file("model.kdoc")
+                                          << "\"\n"
+                                             "Capture Top \""
+                                          << file("top.png") << "\"\n";
+    const HostRun run = host("--view-size " + std::to_string(width) + "x" + std::to_string(height) + " --script \"" +
+                                 file("session.txt") + "\"",
+                             "", "");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find(std::string("test plug-in ") + id + " reads 7 chunk text on open"), std::string::npos)
+        << run.out;
+    ASSERT_TRUE(std::filesystem::exists(folder / "top.png"));
+
+    // What the view should show: each object of the saved file sampled and projected through a Top view's
+    // own transform (the same camera: the host zoomed nothing).
+    ASSERT_TRUE(RhinoApp().FileOpen(std::filesystem::path(file("model.kdoc")).wstring().c_str()));
+    ON_wString reason;
+    CRhinoView* view = CRhinoView::Create(*RhinoApp().ActiveDoc(), CRhinoView::top_view, width, height, &reason);
+    ASSERT_NE(view, nullptr);
+    ON_Xform toScreen;
+    ASSERT_TRUE(view->Viewport().VP().GetXform(ON::world_cs, ON::screen_cs, toScreen));
+    CRhinoView::Close(view);
+    std::ofstream shapes(folder / "shapes.txt");
+    int curves = 0, points = 0;
+    for (const CRhinoObject* object : RhinoApp().ActiveDoc()->Objects()) {
+        if (object->IsDeleted()) continue;
+        if (const CRhinoPointObject* point = dynamic_cast<const CRhinoPointObject*>(object)) {
+            const ON_3dPoint p = toScreen * point->Point().point;
+            shapes << "dot " << p.x << " " << p.y << "\n";
+            ++points;
+            continue;
+        }
+        const CRhinoCurveObject* curve = dynamic_cast<const CRhinoCurveObject*>(object);
+        ASSERT_NE(curve, nullptr);
+        ON_NurbsCurve nurbs;
+        ASSERT_NE(curve->Curve()->GetNurbForm(nurbs), 0);
+        const double t0 = nurbs.Knot(nurbs.Degree() - 1), t1 = nurbs.Knot(nurbs.KnotCount() - nurbs.Degree());
+        shapes << "wire";
+        for (int i = 0; i <= 200; ++i) {
+            const ON_3dPoint p = toScreen * nurbs.PointAt(t0 + (t1 - t0) * i / 200.0);
+            shapes << " " << p.x << " " << p.y;
+        }
+        shapes << "\n";
+        ++curves;
+    }
+    EXPECT_EQ(curves, 3) << "circle, polyline, rectangle";
+    EXPECT_EQ(points, 1);
+    shapes << "red";
+    for (const ON_3dPoint corner :
+         {ON_3dPoint(6, 6, 0), ON_3dPoint(8, 6, 0), ON_3dPoint(8, 8, 0), ON_3dPoint(6, 8, 0)}) {
+        const ON_3dPoint p = toScreen * corner;
+        shapes << " " << p.x << " " << p.y;
+    }
+    shapes << "\n";
+    shapes.close();
+    RhinoApp().FileNew();
+
+    const std::string command = "/usr/bin/python3 " KESTROVA_TEST_TOOLS "/view_picture_check.py \"" + file("top.png") +
+                                "\" \"" + file("shapes.txt") + "\" > \"" + file("check.txt") + "\"";
+    const int status = std::system(command.c_str());
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 3) GTEST_SKIP() << "python3 with OpenCV is missing";
+    ASSERT_EQ(status, 0);
+    std::map<std::string, std::string> found;
+    std::istringstream lines(readFile(folder / "check.txt"));
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t space = line.find(' ');
+        if (space != std::string::npos) found[line.substr(0, space)] = line.substr(space + 1);
+    }
+    EXPECT_EQ(found["size"], std::to_string(width) + " " + std::to_string(height));
+    EXPECT_EQ(found["wire_missing"], "0") << "of " << found["wire_samples"] << " samples";
+    EXPECT_EQ(found["red_missing"], "0");
+    EXPECT_EQ(found["foreign"], "0");
+    EXPECT_EQ(found["background"], "190 190 190");
+}
