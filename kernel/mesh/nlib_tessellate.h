@@ -28,7 +28,8 @@ int FACETRunNlibTessellator(NlibSurface* surface, NlibCurve*** outer, NlibCurve*
 
 // A mesh from tessellation tables: vertices at the points rounded to single precision, edges alfE[j]-betE[j], per-
 // vertex edge lists, triangles found through their vertices' common edges (a pair without one flags the triangle),
-// normals and box. 0 and a new mesh with a new id; -7 on no memory (nothing handed out).
+// normals and box. 0 and a new mesh with a new id; -7 on no memory; KRT_ERR_ARG for a negative count, a missing
+// array or an index outside the points; the normals' failure (nothing handed out on any failure).
 int FACETMeshFromTessellation(const NlibPoint* points, const int* alfE, const int* betE, const int* alfT,
                               const int* betT, const int* gamT, int pointCount, int edgeCount, int triangleCount,
                               Mesh** out);

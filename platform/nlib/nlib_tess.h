@@ -22,11 +22,12 @@ int16_t N_tessur(NlibSurface* surface, NlibCurve*** outer, NlibCurve**** inner, 
                  int* hPoints, NlibTessellation** triangulation, NlibTessellation** companion, NlibStack* stack);
 
 // The triangles of a tessellation: point indices alfT[t], betT[t], gamT[t] for t in 0..*hTriangles, counter-
-// clockwise in (u, v). NLIB_OK, or NLIB_FAILED (nothing written) for a null tessellation or no memory.
+// clockwise in (u, v). NLIB_OK, or NLIB_FAILED (nothing written) for a null tessellation, an index past hPoints or
+// no memory.
 int16_t N_tesbat(NlibTessellation* triangulation, NlibTessellation* companion, int hPoints, int** alfT, int** betT,
                  int** gamT, int* hTriangles, NlibStack* stack);
 
 // The edges of a tessellation, each once: point indices alfE[e], betE[e] for e in 0..*hEdges. NLIB_OK, or
-// NLIB_FAILED (nothing written) for a null tessellation or no memory.
+// NLIB_FAILED (nothing written) for a null companion, an index past hPoints or no memory.
 int16_t N_tesbae(NlibTessellation* triangulation, NlibTessellation* companion, int hPoints, int** alfE, int** betE,
                  int* hEdges, NlibStack* stack);

@@ -32,6 +32,22 @@ using TrimmedFace = face_test::TrimmedFaceTest;
 
 // ---- The trim arrays ----
 
+// What FACETBuildNlibTrimArrays hands out.
+struct TrimArraysOut {
+    NlibSurface* surface = nullptr;
+    NlibCurve*** outer = nullptr;
+    NlibCurve**** inner = nullptr;
+    int hOuter = -5;
+    int* hOuterCurves = nullptr;
+    int* hInner = nullptr;
+    int** hInnerCurves = nullptr;
+    int build(NlibFace* face, NlibStack* stack)
+    {
+        return FACETBuildNlibTrimArrays(face, &surface, &outer, &inner, &hOuter, &hOuterCurves, &hInner, &hInnerCurves,
+                                        stack);
+    }
+};
+
 using TrimArrays = TrimmedFace;
 
 TEST_F(TrimArrays, LoopsBecomeOneOuterLoopWithItsHolesAndSubCurvesOneLevelDeep)
@@ -47,50 +63,38 @@ TEST_F(TrimArrays, LoopsBecomeOneOuterLoopWithItsHolesAndSubCurvesOneLevelDeep)
     KdrCurve* hole2b = plain({{0.8, 0.2, 0}, {0.8, 0.3, 0}, {0.7, 0.2, 0}});
     addLoop({hole1});
     addLoop({hole2a, hole2b});
-    NlibSurface* s = nullptr;
-    NlibCurve*** outer = nullptr;
-    NlibCurve**** inner = nullptr;
-    int hOuter = -5, *hOuterCurves = nullptr, *hInner = nullptr, **hInnerCurves = nullptr;
-    ASSERT_EQ(
-        FACETBuildNlibTrimArrays(&face, &s, &outer, &inner, &hOuter, &hOuterCurves, &hInner, &hInnerCurves, stack),
-        KRT_OK);
-    EXPECT_EQ(s, surface.surface);
-    EXPECT_EQ(hOuter, 0);
-    ASSERT_EQ(hOuterCurves[0], 2);
-    EXPECT_EQ(outer[0][0], a->curve);
-    EXPECT_EQ(outer[0][1], b->curve);
-    EXPECT_EQ(outer[0][2], c->curve);
-    ASSERT_EQ(hInner[0], 1);
-    ASSERT_EQ(hInnerCurves[0][0], 0);
-    ASSERT_EQ(hInnerCurves[0][1], 1);
-    EXPECT_EQ(inner[0][0][0], hole1->curve);
-    EXPECT_EQ(inner[0][1][0], hole2a->curve);
-    EXPECT_EQ(inner[0][1][1], hole2b->curve);
+    TrimArraysOut t;
+    ASSERT_EQ(t.build(&face, stack), KRT_OK);
+    EXPECT_EQ(t.surface, surface.surface);
+    EXPECT_EQ(t.hOuter, 0);
+    ASSERT_EQ(t.hOuterCurves[0], 2);
+    EXPECT_EQ(t.outer[0][0], a->curve);
+    EXPECT_EQ(t.outer[0][1], b->curve);
+    EXPECT_EQ(t.outer[0][2], c->curve);
+    ASSERT_EQ(t.hInner[0], 1);
+    ASSERT_EQ(t.hInnerCurves[0][0], 0);
+    ASSERT_EQ(t.hInnerCurves[0][1], 1);
+    EXPECT_EQ(t.inner[0][0][0], hole1->curve);
+    EXPECT_EQ(t.inner[0][1][0], hole2a->curve);
+    EXPECT_EQ(t.inner[0][1][1], hole2b->curve);
 }
 
 TEST_F(TrimArrays, OneLoopHasNoInnerLoopsAndNoLoopListIsRefused)
 {
     useSurface(surface_test::plane(stack));
-    NlibSurface* s = nullptr;
-    NlibCurve*** outer = nullptr;
-    NlibCurve**** inner = nullptr;
-    int hOuter = -5, *hOuterCurves = nullptr, *hInner = nullptr, **hInnerCurves = nullptr;
-    EXPECT_EQ(
-        FACETBuildNlibTrimArrays(&face, &s, &outer, &inner, &hOuter, &hOuterCurves, &hInner, &hInnerCurves, stack),
-        KRT_ERR_EMPTY);
-    EXPECT_EQ(outer, nullptr);
+    TrimArraysOut t;
+    EXPECT_EQ(t.build(&face, stack), KRT_ERR_EMPTY);
+    EXPECT_EQ(t.outer, nullptr);
     Mesh* mesh = nullptr;
     EXPECT_EQ(FACETTessellateFaceNlib(0.01, &face, &mesh), KRT_ERR_EMPTY);
     EXPECT_EQ(mesh, nullptr);
 
     addLoop({square(0, 0, 1, 1)});
-    ASSERT_EQ(
-        FACETBuildNlibTrimArrays(&face, &s, &outer, &inner, &hOuter, &hOuterCurves, &hInner, &hInnerCurves, stack),
-        KRT_OK);
-    EXPECT_EQ(hInner[0], -1);
-    EXPECT_EQ(hInnerCurves[0], nullptr);
-    EXPECT_EQ(inner[0], nullptr);
-    EXPECT_EQ(hOuterCurves[0], 0);
+    ASSERT_EQ(t.build(&face, stack), KRT_OK);
+    EXPECT_EQ(t.hInner[0], -1);
+    EXPECT_EQ(t.hInnerCurves[0], nullptr);
+    EXPECT_EQ(t.inner[0], nullptr);
+    EXPECT_EQ(t.hOuterCurves[0], 0);
 }
 
 // ---- Tries with a tessellator double ----
@@ -401,19 +405,14 @@ TEST_F(NlibFallback, BicubicFaceWithCircularHoleIsWatertightAndWithinTheToleranc
     EXPECT_EQ(tight.boundaryLoops, 2);
 
     // The same tessellation's (u, v) points, read through the same calls, measure the mesh's triangles.
-    NlibStack* s = stack;
-    NlibSurface* nsurface = nullptr;
-    NlibCurve*** outer = nullptr;
-    NlibCurve**** inner = nullptr;
-    int hOuter = 0, *hOuterCurves = nullptr, *hInner = nullptr, **hInnerCurves = nullptr;
-    ASSERT_EQ(
-        FACETBuildNlibTrimArrays(&face, &nsurface, &outer, &inner, &hOuter, &hOuterCurves, &hInner, &hInnerCurves, s),
-        KRT_OK);
+    TrimArraysOut in;
+    ASSERT_EQ(in.build(&face, stack), KRT_OK);
     double *u = nullptr, *v = nullptr;
     int hPoints = -1;
     NlibTessellation *triangulation = nullptr, *companion = nullptr;
-    ASSERT_EQ(FACETRunNlibTessellator(nsurface, outer, inner, hOuter, hOuterCurves, hInner, hInnerCurves, tol, tol,
-                                      1e-9, &u, &v, &hPoints, &triangulation, &companion, s),
+    ASSERT_EQ(FACETRunNlibTessellator(in.surface, in.outer, in.inner, in.hOuter, in.hOuterCurves, in.hInner,
+                                      in.hInnerCurves, tol, tol, 1e-9, &u, &v, &hPoints, &triangulation, &companion,
+                                      stack),
               KRT_OK);
     ASSERT_EQ(hPoints + 1, mesh.m->vertexcount);
     std::vector<double> uv;
