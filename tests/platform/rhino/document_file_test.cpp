@@ -55,7 +55,13 @@ protected:
                                "Software\\Test\\Plug-ins\\document");
             testing::internal::GetCapturedStdout();
         }
-        ASSERT_NE(manager.Find(ON_UuidFromString(kDocumentPlugIn)), nullptr);
+        CRhinoPlugIn* plugin = manager.Find(ON_UuidFromString(kDocumentPlugIn));
+        ASSERT_NE(plugin, nullptr);
+        // Another test of this process may have unloaded every plug-in; these tests need it loaded.
+        testing::internal::CaptureStdout();
+        const bool loaded = manager.EnsureLoaded(*plugin);
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(loaded);
     }
     void TearDown() override
     {
