@@ -20,57 +20,6 @@ using namespace nlib_detail;
 
 namespace {
 
-// Control data of one index of the refined direction: a single point for a
-// curve, a whole row (or column) for a surface. Insertion blends whole rows.
-using Row = std::vector<NlibHPoint>;
-
-NlibHPoint blend(const NlibHPoint& a, const NlibHPoint& b, double alpha)
-{
-    const double beta = 1.0 - alpha;
-    return {alpha * a.x + beta * b.x, alpha * a.y + beta * b.y, alpha * a.z + beta * b.z, alpha * a.w + beta * b.w};
-}
-
-int multiplicity(const std::vector<double>& U, double t) { return static_cast<int>(std::count(U.begin(), U.end(), t)); }
-
-// Inserts t once into U (degree p) and refines the rows; U[p] <= t < U[m], or t a knot.
-void insertKnot(std::vector<double>& U, std::vector<Row>& P, int p, double t)
-{
-    const int k = static_cast<int>(std::upper_bound(U.begin(), U.end(), t) - U.begin()) - 1;
-    const int s = multiplicity(U, t);
-    const int n = static_cast<int>(P.size()) - 1;
-    std::vector<Row> Q(P.size() + 1);
-    for (int i = 0; i <= n + 1; ++i) {
-        if (i <= k - p) {
-            Q[i] = P[i];
-        } else if (i <= k - s) {
-            const double alpha = (t - U[i]) / (U[i + p] - U[i]);
-            Q[i].resize(P[i].size());
-            for (std::size_t j = 0; j < P[i].size(); ++j) Q[i][j] = blend(P[i][j], P[i - 1][j], alpha);
-        } else {
-            Q[i] = P[i - 1];
-        }
-    }
-    U.insert(U.begin() + k + 1, t);
-    P.swap(Q);
-}
-
-// Clamps the knots and rows to [a, b], U[p] <= a < b <= U[n + 1].
-void clampTo(std::vector<double>& U, std::vector<Row>& P, int p, double a, double b)
-{
-    while (multiplicity(U, a) < p) insertKnot(U, P, p, a);
-    while (multiplicity(U, b) < p) insertKnot(U, P, p, b);
-    const int lastA = static_cast<int>(std::upper_bound(U.begin(), U.end(), a) - U.begin()) - 1;
-    const int firstB = static_cast<int>(std::lower_bound(U.begin(), U.end(), b) - U.begin());
-    const int ia = lastA - p + 1, ib = firstB + p - 1;
-    std::vector<double> V;
-    V.push_back(a);
-    V.insert(V.end(), U.begin() + ia, U.begin() + ib + 1);
-    V.push_back(b);
-    std::vector<Row> R(P.begin() + (ia - 1), P.begin() + (ib - p + 1));
-    U.swap(V);
-    P.swap(R);
-}
-
 bool finitePoint(const NlibPoint& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z); }
 
 bool goodWeight(double w) { return std::isfinite(w) && w > 0.0; }
@@ -82,15 +31,6 @@ bool goodDirection(int h, int p, const double* T, const double* range)
     if (knotProblem(h, p, h + p + 1, T)) return false;
     const double a = range[0], b = range[1];
     return std::isfinite(a) && std::isfinite(b) && T[p] <= a && a < b && b <= T[h + 1];
-}
-
-std::vector<Row> transpose(const std::vector<Row>& net)
-{
-    std::vector<Row> out(net[0].size(), Row(net.size()));
-    for (std::size_t i = 0; i < net.size(); ++i) {
-        for (std::size_t j = 0; j < net[i].size(); ++j) out[j][i] = net[i][j];
-    }
-    return out;
 }
 
 int16_t polylineThrough(int h, const NlibPoint* points, NlibCurve* curve, NlibStack* stack)

@@ -89,6 +89,27 @@ int16_t installCurve(NlibCurve* curve, const std::vector<NlibHPoint>& Pw, int p,
 int16_t installSurface(NlibSurface* surface, const std::vector<std::vector<NlibHPoint>>& net, int p, int q,
                        const std::vector<double>& U, const std::vector<double>& V, NlibStack* stack);
 
+// ---- Refinement of control rows ----
+// Control data of one index of the refined direction: one point for a curve, a whole row (or column) of a net
+// for a surface. Every refinement below blends whole rows.
+using Row = std::vector<NlibHPoint>;
+// How often t occurs in U.
+int multiplicity(const std::vector<double>& U, double t);
+// Inserts t once into U (degree p) and refines the rows; U[p] <= t < U[m], or t a knot.
+void insertKnot(std::vector<double>& U, std::vector<Row>& P, int p, double t);
+// Clamps the knots and rows to [a, b], U[p] <= a < b <= U[n + 1].
+void clampTo(std::vector<double>& U, std::vector<Row>& P, int p, double a, double b);
+// Rows become columns.
+std::vector<Row> transpose(const std::vector<Row>& net);
+// Maps clamped knots onto [0, 1], the ends exact.
+void normaliseKnots(std::vector<double>& U);
+// Raises the degree of clamped rows from p to p + raise; the geometry stays exactly as it was.
+void elevateDegree(std::vector<double>& U, std::vector<Row>& P, int p, int raise);
+// Inserts the inner knots of the clamped target (same ends) until each occurs in U as often as there (at most p).
+void mergeKnots(std::vector<double>& U, std::vector<Row>& P, int p, const std::vector<double>& target);
+// The sorted union of two sorted knot vectors, each value as often as in the one holding it more often.
+std::vector<double> knotUnion(const std::vector<double>& A, const std::vector<double>& B);
+
 template <typename At>
 NlibHPoint deBoor(int p, const double* U, int k, double t, At at)
 {
