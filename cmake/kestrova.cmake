@@ -12,8 +12,6 @@ function(kestrova_test name folder)
     KESTROVA_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
     KESTROVA_TEST_TOOLS="${CMAKE_SOURCE_DIR}/tests/tools")
   include(GoogleTest)
-  # Mesa's software rasteriser draws on the test's own thread: its worker threads, still alive when a test
-  # process exits, can crash the leak checker's walk over the threads.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;LP_NUM_THREADS=0")
+    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
 endfunction()
