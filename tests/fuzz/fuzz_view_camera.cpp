@@ -1,8 +1,8 @@
 // Fuzz target: the view camera's record reader on arbitrary bytes. The first
 // byte picks the stream kind (bit 0: archive mode, else a memory file in stdio
 // mode); the rest is the stream. A failed read must leave the camera exactly
-// as it was; a camera read whole is written again as 404 bytes that are the
-// record's first 404 bytes.
+// as it was; a camera read whole is written again as the record's first 404
+// bytes, with the later validity word in both of its places.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,11 +27,14 @@ void Check(bool holds)
 size_t RecordOf(const CViewCamera& cam, unsigned char* out)
 {
     FioModeScope scope(FIO_STDIO);
-    std::FILE* fp = fmemopen(out, CViewCamera::kRecordBytes, "wb");
+    // One byte more than the record: a memory file written to its last byte puts a null there when it closes.
+    unsigned char buffer[CViewCamera::kRecordBytes + 1] = {};
+    std::FILE* fp = fmemopen(buffer, sizeof buffer, "wb");
     Check(fp != nullptr);
     Check(cam.Write(fp) == KRT_OK);
     const long size = std::ftell(fp);
     std::fclose(fp);
+    std::memcpy(out, buffer, CViewCamera::kRecordBytes);
     return static_cast<size_t>(size);
 }
 
@@ -54,7 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return;
         }
         Check(streamSize >= sizeof after);
-        Check(std::memcmp(after, data + 1, sizeof after) == 0);
+        // The later validity word wins, so the record is written back with it in both places.
+        unsigned char expected[CViewCamera::kRecordBytes];
+        std::memcpy(expected, data + 1, sizeof expected);
+        std::memcpy(expected, expected + sizeof expected - sizeof(int32_t), sizeof(int32_t));
+        Check(std::memcmp(after, expected, sizeof after) == 0);
         // Whatever was read, the camera's arithmetic stays defined.
         int px = 0, py = 0;
         cam.WorldToPixel(CVec3D(1, 2, 3), &px, &py);
