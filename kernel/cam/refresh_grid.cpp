@@ -104,6 +104,24 @@ bool setLattice(const double R[6], double cell, GBuff* grid)
     return true;
 }
 
+// Takes a stale grid's new request: its origin, settings and widened range (z range emptied until heights are
+// written), then its lattice; false when the range has none.
+bool takeRequest(int content, void* origin, MTool* tool, double tol, GBuff* source, double basez, const double R[6],
+                 double cell, GBuff* grid)
+{
+    grid->origin = origin;
+    grid->tol = tol;
+    grid->tool = tool;
+    grid->content = content;
+    grid->source = source;
+    grid->basez = basez;
+    std::memcpy(grid->range, R, 4 * sizeof(double));
+    grid->range[4] = DBL_MAX;
+    grid->range[5] = -DBL_MAX;
+    grid->cell = cell;
+    return setLattice(R, cell, grid);
+}
+
 // ---- The cutter dropped on tool offsets ----
 
 struct Dropper {
@@ -247,17 +265,7 @@ int GBUFFUpdateGrid(int content, void* origin, MTool* tool, const double range[6
     const double R[6] = {
         range[0] - 2 * cell, range[1] + 2 * cell, range[2] - 2 * cell, range[3] + 2 * cell, range[4], range[5]};
     if (!GBUFFIsStale(content, origin, tool, R, floorz, tol, cell, source, grid)) return KRT_OK;
-    grid->origin = origin;
-    grid->tol = tol;
-    grid->tool = tool;
-    grid->content = content;
-    grid->source = nullptr;
-    grid->basez = range[4];
-    std::memcpy(grid->range, R, 4 * sizeof(double));
-    grid->range[4] = DBL_MAX;
-    grid->range[5] = -DBL_MAX;
-    grid->cell = cell;
-    if (!setLattice(R, cell, grid)) return failed(grid, KRT_ERR_ARG);
+    if (!takeRequest(content, origin, tool, tol, nullptr, range[4], R, cell, grid)) return failed(grid, KRT_ERR_ARG);
     grid->floorz = floorz;
     if (content & GBUFF_CONTENT_DIMENSIONS) {
         grid->id = KRTNextId();
@@ -301,17 +309,7 @@ int GBUFFUpdateAlignedGrid(int content, void* origin, MTool* tool, double cell, 
         range[0] - 2 * cell, range[1] + 2 * cell, range[2] - 2 * cell, range[3] + 2 * cell, range[4], range[5]};
     GBUFFSnapRange(cell, reference, R);
     if (!GBUFFIsStale(content, origin, tool, R, floorz, tol, cell, source, grid)) return KRT_OK;
-    grid->origin = origin;
-    grid->tol = tol;
-    grid->tool = tool;
-    grid->content = content;
-    grid->source = source;
-    grid->basez = range[4];
-    std::memcpy(grid->range, R, 4 * sizeof(double));
-    grid->range[4] = DBL_MAX;
-    grid->range[5] = -DBL_MAX;
-    grid->cell = cell;
-    if (!setLattice(R, cell, grid)) return failed(grid, KRT_ERR_ARG);
+    if (!takeRequest(content, origin, tool, tol, source, range[4], R, cell, grid)) return failed(grid, KRT_ERR_ARG);
     int status = allocArrays(content, grid);
     if (status != KRT_OK) return failed(grid, status);
     grid->floorz = source ? source->basez : -DBL_MAX;
