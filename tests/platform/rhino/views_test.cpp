@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/rhino/rhino_test_support.h"
+#include "platform/rhino/view_picture.h"
 
 // The software OpenGL driver and GLUT keep allocations past their last use; they are theirs, not ours.
 extern "C" const char* __lsan_default_suppressions()
@@ -33,95 +34,17 @@ using rhino_test::DocumentTest;
 constexpr int kWidth = 200;
 constexpr int kHeight = 150;
 
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
-};
-
-Rgb FromColor(ON_Color c) { return {c.Red(), c.Green(), c.Blue()}; }
+using rhino_test::CaptureAndRead;
+using rhino_test::FromColor;
+using rhino_test::Picture;
+using rhino_test::Rgb;
+using rhino_test::ToScreen;
 
 const Rgb kBackground = FromColor(RhinoViewBackgroundColor);
 const Rgb kBlack{0, 0, 0};
 const Rgb kRed{255, 0, 0};
 const Rgb kGreen{0, 255, 0};
 const Rgb kBlue{0, 0, 255};
-
-// A picture read back from a PNG with Pillow: rows from the top.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-
-    bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
-    Rgb At(int x, int y) const
-    {
-        const unsigned char* p = &rgb[3 * (static_cast<std::size_t>(y) * width + x)];
-        return {p[0], p[1], p[2]};
-    }
-    // True when a pixel of the colour lies within one pixel of the screen point.
-    bool Near(const ON_3dPoint& screen, const Rgb& colour) const
-    {
-        const int cx = static_cast<int>(std::floor(screen.x)), cy = static_cast<int>(std::floor(screen.y));
-        for (int y = cy - 1; y <= cy + 1; ++y)
-            for (int x = cx - 1; x <= cx + 1; ++x)
-                if (Inside(x, y) && At(x, y) == colour) return true;
-        return false;
-    }
-    // The mean position of the pixels of the colour, and their count.
-    int Centroid(const Rgb& colour, double& mx, double& my) const
-    {
-        int count = 0;
-        mx = my = 0;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                if (At(x, y) == colour) {
-                    mx += x + 0.5;
-                    my += y + 0.5;
-                    ++count;
-                }
-        if (count) {
-            mx /= count;
-            my /= count;
-        }
-        return count;
-    }
-};
-
-// Captures the view and reads the PNG back with Pillow.
-::testing::AssertionResult CaptureAndRead(CRhinoView& view, Picture& picture)
-{
-    const std::string folder = ::testing::TempDir();
-    // Named by process too: ctest runs each test in a process of its own, several at once.
-    const std::string png = folder + "kestrova_view_" + std::to_string(getpid()) + "_" +
-                            std::to_string(view.RuntimeSerialNumber()) + ".png";
-    const std::string raw = png + ".rgb";
-    ON_wString reason;
-    if (!view.Capture(std::wstring(png.begin(), png.end()).c_str(), &reason))
-        return ::testing::AssertionFailure() << "capture failed: " << rhino_test::narrow(reason.Array());
-    const std::string command =
-        "/usr/bin/python3 " KESTROVA_TEST_TOOLS "/picture_reference.py read " + png + " " + raw + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return ::testing::AssertionFailure() << "cannot run the PNG reader";
-    char line[256] = {0};
-    std::string output;
-    while (std::fgets(line, sizeof line, pipe)) output += line;
-    if (pclose(pipe) != 0) return ::testing::AssertionFailure() << "PNG reader failed: " << output;
-    std::istringstream sizes(output);
-    sizes >> picture.width >> picture.height;
-    std::ifstream in(raw, std::ios::binary);
-    picture.rgb.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    std::remove(png.c_str());
-    std::remove(raw.c_str());
-    if (picture.rgb.size() != 3u * picture.width * picture.height)
-        return ::testing::AssertionFailure() << "picture bytes do not match its size: " << output;
-    return ::testing::AssertionSuccess();
-}
-
-ON_3dPoint ToScreen(const CRhinoView& view, const ON_3dPoint& world)
-{
-    ON_Xform xform;
-    EXPECT_TRUE(view.Viewport().VP().GetXform(ON::world_cs, ON::screen_cs, xform));
-    return xform * world;
-}
 
 // Points along a curve, closer together than a pixel in any of the test views.
 std::vector<ON_3dPoint> SampleCurve(const ON_Curve& curve, int count = 800)
