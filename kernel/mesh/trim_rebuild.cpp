@@ -189,7 +189,7 @@ int NLIBSurfaceParameterLines(double tolerance, const KdrSurface* surface, ElemA
     double *U = nullptr, *V = nullptr;
     U_surknt(s, &mu, &mv, &U, &V);
     ElemArray *uCusps = nullptr, *vCusps = nullptr;
-    status = FACETSurfaceCusps(s, &uCusps, &vCusps);
+    status = FACETSurfaceSplitValues(0, s, &uCusps, &vCusps);
     if (status != KRT_OK) return status;
     double umin = 0, umax = 0, vmin = 0, vmax = 0;
     U_surpar(s, &umin, &umax, &vmin, &vmax);
