@@ -56,8 +56,9 @@ struct SurfaceProjection {
 typedef void (*NlibTraceSegmentFn)(int kind, const Point3* from, const Point3* to, void* context);
 
 // ---- The parameter grid ----
-// 0 and two new arrays of the surface's parameter lines, sorted without repeats: the domain's ends and every
-// cut the quadtree's subdivision makes at the tolerance (cusps first, then flatness). KRT_ERR_EMPTY for no
+// 0 and two new arrays of the surface's parameter lines, sorted without repeats (values within the knot tolerance
+// are one): the domain's ends and every cut the quadtree's subdivision of the untrimmed surface makes at the
+// tolerance (cusps and a closed direction's halving first, then flatness and twist). KRT_ERR_EMPTY for no
 // record or NLib surface or out, KRT_ERR_ARG for a tolerance not positive and finite; the knot tolerance's,
 // cusps' or collection's failure, KRT_ERR_NOMEM (nothing handed out).
 int NLIBSurfaceParameterLines(double tolerance, const KdrSurface* surface, ElemArray** uValues, ElemArray** vValues);
