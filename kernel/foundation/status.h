@@ -15,6 +15,7 @@ enum KrtStatus : int {
     KRT_ERR_TOO_FEW = -1,      // a degree, knot count or cusp count is too small
     KRT_ERR_ARG = -2,          // bad argument: null record, index out of range, size not positive
     KRT_ERR_DEGENERATE = -3,   // zero-length vector, coincident points, not perpendicular
+    KRT_ERR_REBUILD = -6,      // trim rebuilding: a cell outside the grid, a refinement too deep or straying
     KRT_ERR_NOMEM = -7,        // out of memory
     KRT_ERR_NOFILE = -8,       // opening a file failed (import, region file)
     KRT_ERR_EMPTY = -9,        // empty list, or object not found

@@ -98,8 +98,8 @@ int refine(const NlibCurve* curve, const NlibSurface* surface, double tol, doubl
     return status;
 }
 
-// The polyline road shared by both approximations: cusps, the closed split, halving, sorting, evaluation.
-int approximateByHalving(int closed, double tol, const NlibCurve* curve, const NlibSurface* surface, Trace** out)
+// The parameters of the polyline road: cusps, the closed split, halving, sorting.
+int halvingParameters(int closed, double tol, const NlibCurve* curve, const NlibSurface* surface, Params& params)
 {
     double* cusps = nullptr;
     int count = 0;
@@ -109,13 +109,20 @@ int approximateByHalving(int closed, double tol, const NlibCurve* curve, const N
     if (count == 2 && closed) status = NLIBInsertParameter(0.5 * (cusps[0] + cusps[1]), &cusps, &count);
     if (status == KRT_OK && count < 2) status = KRT_ERR_TOO_FEW;
     if (status == KRT_OK) std::sort(cusps, cusps + count);
-    Params params;
     for (int i = 0; status == KRT_OK && i < count; ++i) status = params.append(cusps[i]);
     for (int i = 0; status == KRT_OK && i + 1 < count; ++i)
         status = refine(curve, surface, tol, cusps[i], cusps[i + 1], 0, params);
     std::free(cusps);
+    if (status == KRT_OK) std::sort(params.values, params.values + params.count);
+    return status;
+}
+
+// The polyline road shared by both approximations: the parameters, then evaluation.
+int approximateByHalving(int closed, double tol, const NlibCurve* curve, const NlibSurface* surface, Trace** out)
+{
+    Params params;
+    int status = halvingParameters(closed, tol, curve, surface, params);
     if (status != KRT_OK) return status;
-    std::sort(params.values, params.values + params.count);
     Trace* trace = nullptr;
     status = LSTCreate(sizeof(TracePt), &trace);
     if (status == KRT_OK) status = NLIBTraceFromParameters(curve, params.values, params.count, trace);
@@ -177,6 +184,20 @@ int NLIBApproximateCurveOnSurface(int closed, double tol, const NlibCurve* curve
     const int status = resolveTolerance(tol, &tol);
     if (status != KRT_OK) return status;
     return approximateByHalving(closed, tol, curve, surface, out);
+}
+
+int NLIBApproximationParameters(int closed, double tol, const NlibCurve* curve, double** params, int* count)
+{
+    if (!curve || !params || !count) return KRT_ERR_EMPTY;
+    int status = resolveTolerance(tol, &tol);
+    if (status != KRT_OK) return status;
+    Params list;
+    status = halvingParameters(closed, tol, curve, nullptr, list);
+    if (status != KRT_OK) return status;
+    *params = list.values;
+    *count = list.count;
+    list.values = nullptr;
+    return KRT_OK;
 }
 
 int NLIBArcToTrace(Point3 centre, const NlibCurve* /*curve*/, Point3 /*direction*/, Point3 xDir, Point3 yDir,

@@ -37,6 +37,9 @@ int NLIBApproximateCurve(int closed, double tol, const NlibCurve* curve, Trace**
 // (a pair outside the domain snapped onto it); the trace holds the curve's own points.
 int NLIBApproximateCurveOnSurface(int closed, double tol, const NlibCurve* curve, const NlibSurface* surface,
                                   Trace** out);
+// 0 and *params a new ascending array of the *count parameters whose points make the refined polyline of the
+// curve (no arc recognition; repeats possible where cusps meet); failures as NLIBApproximateCurve.
+int NLIBApproximationParameters(int closed, double tol, const NlibCurve* curve, double** params, int* count);
 // 0 and *out the arc about the centre from the x direction turning by `sweep` degrees about x cross y (the y
 // axis of its frame is normal x x): three points, or a full circle when the sweep is 360 within 1e-6 or the ends
 // lie within 1e-6; directions that make no frame fall back to the world x and z. KRT_ERR_EMPTY for no out,
