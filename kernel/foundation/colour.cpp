@@ -43,6 +43,8 @@ void CLRSetRGB(int red, int green, int blue, ColorRGB* out)
     *out = {clampChannel(red), clampChannel(green), clampChannel(blue)};
 }
 
+void CLRSetRGBFromTriple(ColorRGB triple, ColorRGB* out) { CLRSetRGB(triple.red, triple.green, triple.blue, out); }
+
 void CLRSetRGBA(double red, double green, double blue, double alpha, ColorRGBA* out)
 {
     *out = {clampUnit(red), clampUnit(green), clampUnit(blue), clampUnit(alpha)};

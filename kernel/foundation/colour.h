@@ -21,6 +21,8 @@ struct ColorRGBA {
 // ---- Setting and converting ----
 // Stores each channel taken as an unsigned 16-bit value and clamped to at most 255.
 void CLRSetRGB(int red, int green, int blue, ColorRGB* out);
+// CLRSetRGB of the triple's three channels.
+void CLRSetRGBFromTriple(ColorRGB triple, ColorRGB* out);
 // Stores each channel clamped to 0..1 (a NaN becomes 1).
 void CLRSetRGBA(double red, double green, double blue, double alpha, ColorRGBA* out);
 // Each channel / 255; alpha 1.

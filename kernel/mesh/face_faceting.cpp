@@ -58,17 +58,6 @@ int meshFace(double tolerance, NlibFace* face, FaceTurn& turn, int* meshed)
     return KRT_OK;
 }
 
-// The mesh handed to the part and linked with its face.
-int adopt(Mesh** mesh, NlibFace* face, PartGeom* part)
-{
-    const int status = PARTAddMesh(*mesh, part);
-    if (status != KRT_OK) return status;
-    face->mesh = *mesh;
-    (*mesh)->face = face;
-    *mesh = nullptr;
-    return KRT_OK;
-}
-
 } // namespace
 
 int FACETFacetPartFaces(double tolerance, PartGeom* part, int* unmeshed)
@@ -94,7 +83,7 @@ int FACETFacetPartFaces(double tolerance, PartGeom* part, int* unmeshed)
         if (!face) continue;
         int meshed = 0;
         status = meshFace(tolerance, face, turn, &meshed);
-        if (status == KRT_OK && turn.mesh) status = adopt(&turn.mesh, face, part);
+        if (status == KRT_OK && turn.mesh) status = FACETAdoptFaceMesh(&turn.mesh, face, part);
         if (status == KRT_OK && !meshed && unmeshed) ++*unmeshed;
     }
     KRTEndOperation();
@@ -119,5 +108,16 @@ int FACETFacetFace(double tolerance, NlibFace* face, Mesh** out, PartGeom* part)
     face->mesh = mesh;
     mesh->face = face;
     *out = mesh;
+    return KRT_OK;
+}
+
+int FACETAdoptFaceMesh(Mesh** mesh, NlibFace* face, PartGeom* part)
+{
+    if (!mesh || !*mesh || !face) return KRT_ERR_ARG;
+    const int status = PARTAddMesh(*mesh, part);
+    if (status != KRT_OK) return status;
+    face->mesh = *mesh;
+    (*mesh)->face = face;
+    *mesh = nullptr;
     return KRT_OK;
 }

@@ -20,3 +20,6 @@ int FACETFacetPartFaces(double tolerance, PartGeom* part, int* unmeshed = nullpt
 // part, the part owns the mesh and *out borrows it; 0 and nothing for no face; the first failing status (nothing
 // handed out, the face's mesh as it was). Neither begins nor ends a kernel operation or the progress bar.
 int FACETFacetFace(double tolerance, NlibFace* face, Mesh** out, PartGeom* part);
+// 0 with the mesh handed to the part, face and mesh linked both ways and *mesh nulled; KRT_ERR_ARG for no mesh or
+// face; PARTAddMesh's failure (the mesh still the caller's, the face as it was).
+int FACETAdoptFaceMesh(Mesh** mesh, NlibFace* face, PartGeom* part);

@@ -170,22 +170,22 @@ int FACETTessellateFaceNlib(double tolerance, NlibFace* face, Mesh** out)
             if (status == KRT_OK) break;
         }
     }
-    int *alfT = nullptr, *betT = nullptr, *gamT = nullptr, *alfE = nullptr, *betE = nullptr;
-    int hTriangles = -1, hEdges = -1;
-    if (status == KRT_OK &&
-        (N_tesbat(triangulation, companion, hPoints, &alfT, &betT, &gamT, &hTriangles, &stack) != NLIB_OK ||
-         N_tesbae(triangulation, companion, hPoints, &alfE, &betE, &hEdges, &stack) != NLIB_OK))
-        status = KRT_ERR_NOMEM;
-    NlibPoint* points = nullptr;
-    if (status == KRT_OK) {
-        points = S_getp1d(hPoints, &stack);
-        if (!points) status = KRT_ERR_NOMEM;
-    }
-    if (status == KRT_OK) {
-        for (int i = 0; i <= hPoints; ++i) N_surevn(surface, u[i], v[i], 1, 2, &points[i]);
-        status = FACETMeshFromTessellation(points, alfE, betE, alfT, betT, gamT, hPoints + 1, hEdges + 1,
-                                           hTriangles + 1, out);
-    }
+    if (status == KRT_OK) status = FACETReadTessellation(surface, u, v, hPoints, triangulation, companion, &stack, out);
     N_enurbs(&stack);
     return status;
+}
+
+int FACETReadTessellation(const NlibSurface* surface, const double* u, const double* v, int hPoints,
+                          NlibTessellation* triangulation, NlibTessellation* companion, NlibStack* stack, Mesh** out)
+{
+    int *alfT = nullptr, *betT = nullptr, *gamT = nullptr, *alfE = nullptr, *betE = nullptr;
+    int hTriangles = -1, hEdges = -1;
+    if (N_tesbat(triangulation, companion, hPoints, &alfT, &betT, &gamT, &hTriangles, stack) != NLIB_OK ||
+        N_tesbae(triangulation, companion, hPoints, &alfE, &betE, &hEdges, stack) != NLIB_OK)
+        return KRT_ERR_NOMEM;
+    NlibPoint* points = S_getp1d(hPoints, stack);
+    if (!points) return KRT_ERR_NOMEM;
+    for (int i = 0; i <= hPoints; ++i) N_surevn(surface, u[i], v[i], 1, 2, &points[i]);
+    return FACETMeshFromTessellation(points, alfE, betE, alfT, betT, gamT, hPoints + 1, hEdges + 1, hTriangles + 1,
+                                     out);
 }

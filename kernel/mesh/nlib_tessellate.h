@@ -26,6 +26,11 @@ int FACETRunNlibTessellator(NlibSurface* surface, NlibCurve*** outer, NlibCurve*
                             double** u, double** v, int* hPoints, NlibTessellation** triangulation,
                             NlibTessellation** companion, NlibStack* stack);
 
+// The mesh of one successful try: its triangles and edges read, each point evaluated on the surface at its (u, v)
+// into the stack. 0 and a new mesh; -7 when a table or the points cannot be had; FACETMeshFromTessellation's failure.
+int FACETReadTessellation(const NlibSurface* surface, const double* u, const double* v, int hPoints,
+                          NlibTessellation* triangulation, NlibTessellation* companion, NlibStack* stack, Mesh** out);
+
 // A mesh from tessellation tables: vertices at the points rounded to single precision, edges alfE[j]-betE[j], per-
 // vertex edge lists, triangles found through their vertices' common edges (a pair without one flags the triangle),
 // normals and box. 0 and a new mesh with a new id; -7 on no memory; KRT_ERR_ARG for a negative count, a missing

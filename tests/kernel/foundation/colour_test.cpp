@@ -13,7 +13,7 @@ void expectRGB(const ColorRGB& c, int r, int g, int b)
     EXPECT_EQ(c.blue, b);
 }
 
-TEST(Colours, SetRGBClampsSixteenBitChannels)
+TEST(Colours, SetRGBClampsSixteenBitChannelsGivenApartOrAsATriple)
 {
     struct Row {
         int r, g, b;
@@ -28,6 +28,9 @@ TEST(Colours, SetRGBClampsSixteenBitChannels)
         ColorRGB c{};
         CLRSetRGB(r.r, r.g, r.b, &c);
         expectRGB(c, r.er, r.eg, r.eb);
+        ColorRGB t{1, 1, 1};
+        CLRSetRGBFromTriple({uint16_t(r.r), uint16_t(r.g), uint16_t(r.b)}, &t);
+        expectRGB(t, r.er, r.eg, r.eb);
     }
 }
 

@@ -1,0 +1,93 @@
+// Each face gets a fresh NLib stack of its own, released when its turn ends; the count file stays open for the
+// whole run and is closed on every path.
+
+#include "kernel/mesh/test_faceting.h"
+
+#include <cstdio>
+
+#include "kernel/foundation/array.h"
+#include "kernel/foundation/report.h"
+#include "kernel/foundation/ring.h"
+#include "kernel/foundation/status.h"
+#include "kernel/mesh/face_faceting.h"
+#include "kernel/mesh/mesh.h"
+#include "kernel/mesh/nlib_tessellate.h"
+#include "kernel/mesh/parameter_lines.h"
+#include "kernel/mesh/surface_grid.h"
+#include "platform/nlib/nlib_alloc.h"
+
+namespace {
+
+// The grid mesh of an untrimmed face, over its parameter lines.
+int gridMesh(double tolerance, NlibFace* face, Mesh** out)
+{
+    ElemArray *us = nullptr, *vs = nullptr;
+    int status = NLIBSurfaceParameterLines(tolerance, face->surface, &us, &vs);
+    if (status == KRT_OK) status = FACETMeshSurfaceGrid(L"mesh", face->surface, us, vs, out);
+    ARRFree(us);
+    ARRFree(vs);
+    return status;
+}
+
+// The tessellator's mesh of a trimmed face into *out; 0 and no mesh when the face is skipped.
+int tessellatedMesh(double tolerance, NlibFace* face, NlibStack* stack, Mesh** out)
+{
+    NlibSurface* surface = nullptr;
+    NlibCurve*** outer = nullptr;
+    NlibCurve**** inner = nullptr;
+    int hOuter = 0;
+    int *hOuterCurves = nullptr, *hInner = nullptr, **hInnerCurves = nullptr;
+    if (FACETBuildNlibTrimArrays(face, &surface, &outer, &inner, &hOuter, &hOuterCurves, &hInner, &hInnerCurves,
+                                 stack) != KRT_OK)
+        return KRT_OK;
+    double *u = nullptr, *v = nullptr;
+    int hPoints = -1;
+    NlibTessellation *triangulation = nullptr, *companion = nullptr;
+    int status = KRT_ERR_FAIL;
+    double tol3 = 1e-12 * 1000;
+    for (int attempt = 0; attempt < 4 && status == KRT_ERR_FAIL; ++attempt, tol3 *= 10)
+        status = FACETRunNlibTessellator(surface, outer, inner, hOuter, hOuterCurves, hInner, hInnerCurves, tolerance,
+                                         tolerance, tol3, &u, &v, &hPoints, &triangulation, &companion, stack);
+    // Only a try that failed (the surface restored) is a reason to skip the face; a copy that could not be made
+    // leaves nothing to trust.
+    if (status == KRT_ERR_FAIL) return KRT_OK;
+    if (status != KRT_OK) return status;
+    return FACETReadTessellation(surface, u, v, hPoints, triangulation, companion, stack, out);
+}
+
+// The running count as one line of the file, flushed; nothing without a file.
+int writeCount(std::FILE* file, int count)
+{
+    if (!file) return KRT_OK;
+    return std::fprintf(file, "%d\n", count) < 0 || std::fflush(file) != 0 ? KRT_ERR_WRITE_TEXT : KRT_OK;
+}
+
+} // namespace
+
+int FACETTestFacetPartFaces(double tolerance, PartGeom* part, const wchar_t* countFile)
+{
+    if (!part) return KRT_ERR_EMPTY;
+    std::FILE* file = nullptr;
+    if (countFile) {
+        file = std::fopen(KRTUtf8(countFile).c_str(), "w");
+        if (!file) return KRT_ERR_NOFILE;
+    }
+    int status = KRT_OK;
+    int counted = 0;
+    for (RNode* node = part->faces ? part->faces->head : nullptr; node && status == KRT_OK;
+         node = node->next == part->faces->head ? nullptr : node->next) {
+        NlibFace* face = *static_cast<NlibFace**>(node->data);
+        if (!face) continue;
+        NlibStack stack{};
+        N_inurbs(&stack);
+        Mesh* mesh = nullptr;
+        status = face->untrimmed ? gridMesh(tolerance, face, &mesh) : tessellatedMesh(tolerance, face, &stack, &mesh);
+        N_enurbs(&stack);
+        const bool made = mesh != nullptr;
+        if (status == KRT_OK && made) status = FACETAdoptFaceMesh(&mesh, face, part);
+        MESHFree(&mesh); // null once the part took it
+        if (status == KRT_OK && made && !face->untrimmed) status = writeCount(file, ++counted);
+    }
+    if (file && std::fclose(file) != 0 && status == KRT_OK) status = KRT_ERR_WRITE_TEXT;
+    return status;
+}
