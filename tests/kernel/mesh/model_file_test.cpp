@@ -286,6 +286,10 @@ protected:
 
 TEST_F(ModelFile, LoadsLayersMaterialsAndObjectsInFileOrderAndClosesTheFile)
 {
+    // The fuzz target's seeds are files this writer made.
+    if (const char* seeds = std::getenv("KESTROVA_WRITE_FUZZ_SEEDS"))
+        std::ofstream(std::filesystem::path(seeds) / "model", std::ios::binary)
+            .write(reinterpret_cast<const char*>(good.data()), static_cast<std::streamsize>(good.size()));
     const int before = openDescriptors();
     Loaded loaded;
     ASSERT_EQ(loaded.load(path), KRT_OK);
