@@ -95,6 +95,7 @@ protected:
         layer.m_name = L"Cuts";
         layer.m_color = 0x0000FF;
         layer.m_bLocked = true;
+        layer.m_render_material_index = 3;
         const int cuts = doc().LayerTable().AddLayer(layer);
 
         doc().AddPointObject(ON_3dPoint(1, 2, 3));
@@ -103,6 +104,8 @@ protected:
         named.m_layer_index = cuts;
         named.m_color = 0x00FF00;
         named.m_color_source = ON_3dmObjectAttributes::color_from_object;
+        named.m_material_source = ON_3dmObjectAttributes::material_from_object;
+        named.m_material_index = 2;
         CRhinoObject* line = doc().AddCurveObject(ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 1, 0)), &named);
         TravellingData* saved = new TravellingData;
         saved->number = 31;
@@ -167,11 +170,12 @@ std::vector<std::string> describe(CRhinoDoc& doc)
         const ON_BoundingBox box = object->BoundingBox();
         const CRhinoObjectAttributes& a = object->Attributes();
         char text[512];
-        std::snprintf(text, sizeof text, "%d %s %s layer %d colour %u/%d mode %d box %.6g %.6g %.6g %.6g %.6g %.6g",
+        std::snprintf(text, sizeof text,
+                      "%d %s %s layer %d colour %u/%d material %d/%d mode %d box %.6g %.6g %.6g %.6g %.6g %.6g",
                       static_cast<int>(object->ObjectType()), ON_UuidToString(a.m_uuid).c_str(),
                       rhino_test::narrow(a.m_name).c_str(), a.m_layer_index, a.m_color, a.m_color_source,
-                      static_cast<int>(a.Mode()), box.m_min.x, box.m_min.y, box.m_min.z, box.m_max.x, box.m_max.y,
-                      box.m_max.z);
+                      a.m_material_source, a.m_material_index, static_cast<int>(a.Mode()), box.m_min.x, box.m_min.y,
+                      box.m_min.z, box.m_max.x, box.m_max.y, box.m_max.z);
         std::string line = text;
         for (const ON_UserData* data = object->FirstUserData(); data; data = data->Next()) {
             const TravellingData* travelling = dynamic_cast<const TravellingData*>(data);
@@ -208,6 +212,7 @@ TEST_F(DocumentFile, EverythingComesBackAndASecondSaveIsTheSameBytes)
     EXPECT_STREQ(doc().LayerTable()[1].LayerName(), L"Cuts");
     EXPECT_TRUE(doc().LayerTable()[1].IsLocked());
     EXPECT_EQ(doc().LayerTable()[1].m_color, 0x0000FFu);
+    EXPECT_EQ(doc().LayerTable()[1].RenderMaterialIndex(), 3);
     EXPECT_EQ(doc().UndoRecordCount(), 0);
     EXPECT_EQ(doc().PathName(), first.wstring());
 
@@ -221,6 +226,40 @@ TEST_F(DocumentFile, EverythingComesBackAndASecondSaveIsTheSameBytes)
     ASSERT_TRUE(save(second));
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(fileBytes(first), fileBytes(second));
+}
+
+// A file the document save wrote before comments, render materials and the objects' material fields were kept
+// opens with those unset, and saving it again loses nothing.
+TEST_F(DocumentFile, ADocumentWrittenBeforeMaterialsWereKeptStillOpens)
+{
+    const std::filesystem::path old = std::filesystem::path(KESTROVA_TEST_TOOLS) / ".." / "platform" / "rhino" /
+                                      "document_written_before_materials.kdoc";
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(RhinoApp().FileOpen(old.wstring().c_str()));
+    ASSERT_EQ(doc().LayerTable().LayerCount(), 2);
+    EXPECT_STREQ(doc().LayerTable()[1].LayerName(), L"Cuts");
+    EXPECT_TRUE(doc().LayerTable()[1].IsLocked());
+    EXPECT_EQ(doc().LayerTable()[1].RenderMaterialIndex(), -1);
+    const std::vector<std::string> before = describe(doc());
+    ASSERT_EQ(before.size(), 9u);
+    int named = 0;
+    for (const CRhinoObject* object : doc().Objects()) {
+        const CRhinoObjectAttributes& a = object->Attributes();
+        EXPECT_EQ(a.m_material_source, ON_3dmObjectAttributes::material_from_layer);
+        EXPECT_EQ(a.m_material_index, -1);
+        if (a.m_name == ON_wString(L"first line")) {
+            ++named;
+            EXPECT_EQ(a.m_color_source, ON_3dmObjectAttributes::color_from_object);
+            EXPECT_EQ(a.m_color, 0x00FF00u);
+        }
+    }
+    EXPECT_EQ(named, 1);
+    EXPECT_NE(before[1].find("travelling 31"), std::string::npos) << before[1];
+    ASSERT_TRUE(save(folder / "resaved.kdoc"));
+    ASSERT_TRUE(RhinoApp().FileNew());
+    ASSERT_TRUE(RhinoApp().FileOpen((folder / "resaved.kdoc").wstring().c_str()));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(describe(doc()), before);
 }
 
 // The properties section: notes and who made and last saved the document; files from before it held
