@@ -463,6 +463,20 @@ TEST_F(ModelFile, TheCurveBuildMakesCurvePolyCurveAndPointRecords)
     GEOMOBJFree(&geometry);
 }
 
+TEST_F(ModelFile, WithoutLayersObjectsColouredByTheirLayerAreGrey)
+{
+    model.layers.clear();
+    Loaded loaded;
+    ASSERT_EQ(ARRPtrAppend(&model, loaded.layers), KRT_OK); // a stale slot the load clears, not frees
+    ASSERT_EQ(loaded.load(write(L"nolayers.k3dm", model.bytes())), KRT_OK);
+    EXPECT_EQ(loaded.layers->count, 0);
+    EXPECT_EQ(loaded.objects->count, 6);
+    EXPECT_EQ(static_cast<unsigned int>(ONCONVObjectColor(loaded.attrs(0))),
+              static_cast<unsigned int>(ON_Color(128, 128, 128)));
+    EXPECT_EQ(static_cast<unsigned int>(ONCONVObjectColor(loaded.attrs(1))),
+              static_cast<unsigned int>(ON_Color(200, 100, 50)));
+}
+
 TEST_F(ModelFile, NamesAreCutToTheirFieldsAndStayWide)
 {
     const std::wstring longName = std::wstring(600, L'\u00e9') + L"end";
@@ -487,7 +501,15 @@ TEST_F(ModelFile, CutOrCorruptedTablesAreRefusedWithTheFileClosed)
     // The object table ends where the end chunk (8 bytes) begins.
     const std::size_t objectsEnd = good.size() - 8;
     const int before = openDescriptors();
-    for (std::size_t cut = 0; cut < objectsEnd; cut += 7) {
+    // Cuts at and just after every section's header, and at bytes spread over the rest.
+    std::vector<std::size_t> cuts;
+    for (std::size_t start = 0; start < objectsEnd;) {
+        for (const std::size_t in : {0, 3, 4, 7, 8, 9}) cuts.push_back(start + in);
+        start += 8 + (good[start + 4] | good[start + 5] << 8 | good[start + 6] << 16);
+    }
+    for (std::size_t cut = 1; cut < objectsEnd; cut += 29) cuts.push_back(cut);
+    cuts.push_back(objectsEnd - 1);
+    for (const std::size_t cut : cuts) {
         Loaded loaded;
         const std::vector<unsigned char> part(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
         ASSERT_EQ(loaded.load(write(L"cut.k3dm", part)), KRT_ERR_MODEL_FILE) << "cut at " << cut;
