@@ -9,6 +9,9 @@
 #include <cstring>
 
 #include "platform/opennurbs/ON_BinaryArchive.h"
+#include "platform/opennurbs/ON_Brep.h"
+#include "platform/opennurbs/ON_Curve.h"
+#include "platform/opennurbs/ON_Point.h"
 #include "platform/opennurbs/ON_UserData.h"
 #include "platform/rhino/CRhinoPlugIn.h"
 #include "platform/win32/wide_text.h"
@@ -126,6 +129,19 @@ CRhinoDocFileContents::~CRhinoDocFileContents()
 
 namespace {
 
+// The document object that holds plain geometry of a model file (written without a document object's class);
+// null for geometry no document object holds.
+const ON_ClassId* plainObjectClass(const ON_ClassId* geometry)
+{
+    if (geometry->IsDerivedFrom(&ON_Point::m_ON_Point_class_id))
+        return &CRhinoPointObject::m_CRhinoPointObject_class_id;
+    if (geometry->IsDerivedFrom(&ON_Curve::m_ON_Curve_class_id))
+        return &CRhinoCurveObject::m_CRhinoCurveObject_class_id;
+    if (geometry->IsDerivedFrom(&ON_Mesh::m_ON_Mesh_class_id)) return &CRhinoMeshObject::m_CRhinoMeshObject_class_id;
+    if (geometry->IsDerivedFrom(&ON_Brep::m_ON_Brep_class_id)) return &CRhinoBrepObject::m_CRhinoBrepObject_class_id;
+    return nullptr;
+}
+
 bool readObject(Reader& reader, CRhinoDocFileContents& contents, std::uint64_t objectStart)
 {
     ON_BinaryArchive& archive = reader.m_archive;
@@ -134,8 +150,9 @@ bool readObject(Reader& reader, CRhinoDocFileContents& contents, std::uint64_t o
     if (!archive.ReadUuid(objectClass) || !archive.Read3dmObjectAttributes(attributes) ||
         !archive.ReadUuid(geometryClass))
         return reader.Fail(L"the object's record is cut short or holds a bad value");
-    const ON_ClassId* objectId = ON_ClassId::ClassId(objectClass);
     const ON_ClassId* geometryId = ON_ClassId::ClassId(geometryClass);
+    const ON_ClassId* objectId =
+        objectClass == ON_UUID() && geometryId ? plainObjectClass(geometryId) : ON_ClassId::ClassId(objectClass);
     CRhinoObject* object = objectId && objectId->IsDerivedFrom(&CRhinoObject::m_CRhinoObject_class_id)
                                ? dynamic_cast<CRhinoObject*>(objectId->Create())
                                : nullptr;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/opennurbs/ON_Material.h"
 #include "rhino_test_support.h"
 
 namespace {
@@ -260,6 +261,43 @@ TEST_F(DocumentFile, ADocumentWrittenBeforeMaterialsWereKeptStillOpens)
     ASSERT_TRUE(RhinoApp().FileOpen((folder / "resaved.kdoc").wstring().c_str()));
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(describe(doc()), before);
+}
+
+// A model file of plain geometry (as the geometry library's writer makes it) opens with its points, curves,
+// meshes and breps as document objects; what no document object holds is kept as it came.
+TEST_F(DocumentFile, AModelFileOfPlainGeometryOpens)
+{
+    ON_BinaryArchiveBuffer archive(ON::write);
+    ON_Layer layer;
+    layer.m_name = L"Only";
+    ON_3dmObjectAttributes named;
+    named.m_name = L"edge";
+    named.m_material_index = 4;
+    named.m_material_source = ON_3dmObjectAttributes::material_from_object;
+    const ON_Point point(ON_3dPoint(1, 2, 3));
+    const ON_LineCurve line(ON_3dPoint(0, 0, 0), ON_3dPoint(4, 0, 0));
+    ON_NurbsSurface surface(3, false, 2, 2, 2, 2);
+    ASSERT_TRUE(archive.Write3dmStartSection(4, L"model") && archive.Write3dmProperties(ON_3dmProperties()) &&
+                archive.Write3dmSettings(ON_3dmSettings()) && archive.BeginWrite3dmMaterialTable() &&
+                archive.Write3dmMaterial(ON_Material()) && archive.EndWrite3dmMaterialTable() &&
+                archive.BeginWrite3dmLayerTable(0, 1) && archive.Write3dmLayer(layer) &&
+                archive.EndWrite3dmLayerTable() && archive.BeginWrite3dmObjectTable(3) &&
+                archive.Write3dmObject(point, nullptr) && archive.Write3dmObject(line, &named) &&
+                archive.Write3dmObject(surface, nullptr) && archive.EndWrite3dmObjectTable() &&
+                archive.Write3dmEndMark());
+    CRhinoDocFileContents contents;
+    std::wstring error;
+    ASSERT_TRUE(RhinoReadDocumentBytes(archive.Bytes().data(), archive.Bytes().size(), contents, error))
+        << rhino_test::narrow(error.c_str());
+    ASSERT_EQ(contents.objects.size(), 2u);
+    EXPECT_EQ(contents.objects[0]->ObjectType(), ON::point_object);
+    EXPECT_EQ(contents.objects[1]->ObjectType(), ON::curve_object);
+    EXPECT_EQ(contents.objects[1]->Attributes().m_name, ON_wString(L"edge"));
+    EXPECT_EQ(contents.objects[1]->Attributes().m_material_index, 4);
+    EXPECT_EQ(contents.kept_objects.size(), 1u);
+    EXPECT_EQ(contents.kept_chunks.size(), 1u); // the material table
+    ASSERT_EQ(contents.layers.size(), 1u);
+    EXPECT_STREQ(contents.layers[0].LayerName(), L"Only");
 }
 
 // The properties section: notes and who made and last saved the document; files from before it held
