@@ -30,6 +30,7 @@ enum KrtStatus : int {
     KRT_ERR_TOO_MANY = -24,    // more records than the call handles (more than one region)
     KRT_ERR_ABORTED = -34,     // the running operation was aborted or cancelled
     KRT_ERR_NLIB = -53,        // an NLib construction or check failed
+    KRT_ERR_MODEL_FILE = -55,  // a section or table of a model file cannot be read
     KRT_ERR_MISMATCH = -100,   // records that must agree do not: a point chosen for a crossing strays from it
     KRT_ERR_TOOL_OFFSET = -101, // a cutter offset would leave no radius
 };

@@ -1,8 +1,18 @@
 #pragma once
-// Library-wide enumerations of the geometry-library substitute.
+// Library-wide enumerations of the geometry-library substitute, and the
+// opening and closing of the files its archives work on.
+
+#include <cstdio>
 
 class ON {
 public:
+    // Opens the file named by the wide path (UTF-8 on disk) in the C mode given as wide text ("rb", "wb", ...;
+    // blanks are ignored); the file is not inherited by programs the process starts. Null when it cannot be
+    // opened, or for a null or empty name or a mode with other letters than r, w, a, b and +.
+    static std::FILE* OpenFile(const wchar_t* filename, const wchar_t* filemode);
+    // Closes a file OpenFile opened; 0, or EOF when the close fails or for no file.
+    static int CloseFile(std::FILE* fp);
+
     // What an archive may do with its medium.
     enum archive_mode : unsigned int {
         unset_archive_mode = 0, // neither reads nor writes

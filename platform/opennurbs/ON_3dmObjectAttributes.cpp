@@ -7,5 +7,6 @@ ON_Object* ON_3dmObjectAttributes::DuplicateObject() const { return new ON_3dmOb
 bool ON_3dmObjectAttributes::operator==(const ON_3dmObjectAttributes& other) const
 {
     return m_uuid == other.m_uuid && m_name == other.m_name && m_layer_index == other.m_layer_index &&
-           m_color == other.m_color && m_color_source == other.m_color_source && m_mode == other.m_mode;
+           m_color == other.m_color && m_color_source == other.m_color_source && m_mode == other.m_mode &&
+           m_material_source == other.m_material_source && m_material_index == other.m_material_index;
 }

@@ -27,6 +27,40 @@
 // checks that the bytes it needs remain (in the innermost open chunk, or in
 // the medium) and fails without moving when they do not.
 // A failed call returns false and leaves the position where it was.
+//
+// The model file. A model is a sequence of typed chunks, written and read
+// through the Write3dm*/Read3dm* calls below, in this order (ids are 16
+// bytes: uint32, two uint16, 8 bytes; colours int 0x00BBGGRR):
+//
+//   START 0x4B440001       int version (4, or 3 for a version-3 file), then a text of comments (absent in
+//                          files written before comments were kept: read as empty)
+//   PROPERTIES 0x4B440002  int version (0: nothing follows; 1: text notes, int notes shown, text created by,
+//                          text last edited by; a later version may append, and what follows is passed over)
+//   SETTINGS 0x4B440003    int unit system (0..10), double absolute, angle and relative tolerances, int render
+//                          mesh quads (1..1024)
+//   BITMAPS 0x4B44000C     table of bitmaps: entry chunks (none written; all passed over)
+//   MATERIALS 0x4B44000D   table of materials: one MATERIAL chunk 0x4B44000E per material in index order, its
+//                          body ON_Material::Write's
+//   LAYERS 0x4B440004      int current layer, int count, per layer: text name (not empty), id, int colour,
+//                          int visible, int locked; then int count again and, per layer, int render material
+//                          index (this tail is absent in older files: every layer then has none, -1)
+//   GROUPS 0x4B44000F      table of groups: entry chunks (none written; all passed over)
+//   LIGHTS 0x4B440010      table of lights: entry chunks (none written; all passed over)
+//   OBJECTS 0x4B440005     int count, then per object an OBJECT chunk 0x4B440006: id of the document
+//                          object's class (nil for plain geometry), attributes, id of the geometry's class, a
+//                          GEOMETRY chunk 0x4B440008 with the geometry's Write, an OBJECT DATA chunk
+//                          0x4B440009, int user data count and per user data a USER DATA chunk 0x4B440007
+//   END 0x4B44FFFF         empty
+//
+// Attributes: id, text name, int layer index, int colour, int source word, int mode (0 normal, 1 hidden,
+// 2 locked). The source word's low byte is the colour source (0 layer, 1 object, 2 material); bit 8 set says
+// that int material source (0 layer, 1 object) and int material index follow the mode (older files lack
+// them: material from the layer, index -1).
+//
+// Reading. The bitmap, material, group and light tables may be missing (files written by the host's document
+// save have none): a table not found before a later section is read as empty. Chunks of typecodes a reader
+// does not know are passed over wherever a section or table is looked for. Every count and length is checked
+// against what remains before anything is made.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,9 +69,35 @@
 #include <vector>
 
 #include "platform/opennurbs/ON.h"
+#include "platform/opennurbs/ON_3dmObjectAttributes.h"
+#include "platform/opennurbs/ON_3dmSettings.h"
+#include "platform/opennurbs/ON_Layer.h"
 #include "platform/opennurbs/ON_UUID.h"
+#include "platform/opennurbs/ON_wString.h"
 
+class ON_Material;
 class ON_Object;
+
+// Typecodes of the model file's chunks.
+enum ON_3dmTypecode : unsigned int {
+    ON_3dm_start = 0x4B440001u,
+    ON_3dm_properties = 0x4B440002u,
+    ON_3dm_settings = 0x4B440003u,
+    ON_3dm_layer_table = 0x4B440004u,
+    ON_3dm_object_table = 0x4B440005u,
+    ON_3dm_object = 0x4B440006u,
+    ON_3dm_user_data = 0x4B440007u,
+    ON_3dm_geometry = 0x4B440008u,
+    ON_3dm_object_data = 0x4B440009u,
+    ON_3dm_user_data_body = 0x4B44000Au,
+    ON_3dm_plugin = 0x4B44000Bu,
+    ON_3dm_bitmap_table = 0x4B44000Cu,
+    ON_3dm_material_table = 0x4B44000Du,
+    ON_3dm_material = 0x4B44000Eu,
+    ON_3dm_group_table = 0x4B44000Fu,
+    ON_3dm_light_table = 0x4B440010u,
+    ON_3dm_end = 0x4B44FFFFu,
+};
 
 // An archive: typed reads and writes, chunks and positions over a medium that
 // a derived class provides.
@@ -113,6 +173,78 @@ public:
     bool EndRead3dmChunk();
     // Number of chunks currently open (written or read).
     int ChunkDepth() const;
+    // The typecode and length of the chunk that starts here, without moving; false when no whole header is
+    // there or its length runs past what remains.
+    bool PeekAt3dmChunkType(unsigned int* typecode, int* length);
+
+    // ---- The model file (layout above) ----
+    // Each Write3dm* writes its section or table whole, or one entry between a table's begin and end; each
+    // Read3dm* reads one, first passing over chunks of unknown typecodes. False (or a negative entry result) when
+    // the section is missing, cut or holds a bad value.
+    bool Write3dmStartSection(int version, const wchar_t* comments);
+    // Reads the start section (version 3 or 4) and makes its version the archive's.
+    bool Read3dmStartSection(int* version, ON_wString& comments);
+    bool Write3dmProperties(const ON_3dmProperties& properties);
+    bool Read3dmProperties(ON_3dmProperties& properties);
+    bool Write3dmSettings(const ON_3dmSettings& settings);
+    bool Read3dmSettings(ON_3dmSettings& settings);
+
+    bool BeginWrite3dmBitmapTable();
+    bool EndWrite3dmBitmapTable();
+    bool BeginRead3dmBitmapTable();
+    // Leaves the table, passing over its entries.
+    bool EndRead3dmBitmapTable();
+
+    bool BeginWrite3dmMaterialTable();
+    bool Write3dmMaterial(const ON_Material& material);
+    bool EndWrite3dmMaterialTable();
+    bool BeginRead3dmMaterialTable();
+    // 1 and a new material (the caller deletes it); 0 at the end of the table; -1 for an entry that cannot be
+    // read (passed over when its chunk is whole; otherwise the table is damaged and its end fails).
+    int Read3dmMaterial(ON_Material** material);
+    // False also when an entry of the table was damaged.
+    bool EndRead3dmMaterialTable();
+
+    // The table holds count layers; the first is current_layer.
+    bool BeginWrite3dmLayerTable(int current_layer, int count);
+    bool Write3dmLayer(const ON_Layer& layer);
+    // Writes the render material indices; false unless exactly the announced count of layers was written.
+    bool EndWrite3dmLayerTable();
+    // Reads and checks the whole table (a damaged one fails here); its current layer when asked for.
+    bool BeginRead3dmLayerTable(int* current_layer = nullptr);
+    // 1 and a new layer, its index its position (the caller deletes it); 0 at the end of the table.
+    int Read3dmLayer(ON_Layer** layer);
+    bool EndRead3dmLayerTable();
+
+    bool BeginWrite3dmGroupTable();
+    bool EndWrite3dmGroupTable();
+    bool BeginRead3dmGroupTable();
+    bool EndRead3dmGroupTable();
+    bool BeginWrite3dmLightTable();
+    bool EndWrite3dmLightTable();
+    bool BeginRead3dmLightTable();
+    bool EndRead3dmLightTable();
+
+    // The table holds count objects.
+    bool BeginWrite3dmObjectTable(int count);
+    // Writes the geometry as plain geometry with its attributes (default ones for none).
+    bool Write3dmObject(const ON_Object& object, const ON_3dmObjectAttributes* attributes);
+    // False unless exactly the announced count of objects was written.
+    bool EndWrite3dmObjectTable();
+    bool BeginRead3dmObjectTable();
+    // Reads the next object: 0 at the end of the table; -1 when the object is damaged (the table's end then
+    // fails); otherwise 1 with a new object and its attributes (the caller deletes the object), or 2 with a null
+    // object when it was passed over: a class this run does not know, or one outside the filter (a sum of
+    // ON::object_type bits; ON::any_object takes objects of every class).
+    int Read3dmObject(ON_Object** object, ON_3dmObjectAttributes* attributes, unsigned int filter);
+    // False also when an object of the table was damaged.
+    bool EndRead3dmObjectTable();
+    // Writes the end chunk.
+    bool Write3dmEndMark();
+
+    // The attributes record inside an OBJECT chunk.
+    bool Write3dmObjectAttributes(const ON_3dmObjectAttributes& attributes);
+    bool Read3dmObjectAttributes(ON_3dmObjectAttributes& attributes);
 
     // The current byte position.
     virtual std::uint64_t CurrentPosition() const;
@@ -150,11 +282,28 @@ private:
     std::uint64_t SeekUpperBound() const;
     bool MoveTo(std::uint64_t position);
     const OpenChunk* InnermostChunk() const;
+    bool Find3dmSection(unsigned int typecode, bool* absent);
+    bool BeginWrite3dmTable(unsigned int typecode);
+    bool EndWrite3dmTable(unsigned int typecode);
+    bool BeginRead3dmTable(unsigned int typecode);
+    bool EndRead3dmTable(unsigned int typecode);
 
     ON::archive_mode m_mode;
     int m_3dm_version = 0;
     std::uint64_t m_position = 0;
     std::vector<OpenChunk> m_chunks;
+
+    // The model table being written or read.
+    struct ModelTable {
+        unsigned int typecode = 0;    // 0 when none is open
+        bool absent = false;          // read: the file has no such table
+        bool damaged = false;         // read: an entry could not be passed over
+        int announced = 0;            // write: the count the table begins with
+        int done = 0;                 // entries written, or objects read
+        std::vector<ON_Layer> layers; // read: the layers still to hand out, in order
+        std::vector<int> materials;   // write: the render material index of each layer written
+    };
+    ModelTable m_table;
 };
 
 // An archive over a C file opened by the caller in binary mode. The file is

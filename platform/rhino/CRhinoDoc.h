@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/opennurbs/ON_3dmSettings.h"
 #include "platform/opennurbs/ON_3dmUnitsAndTolerances.h"
 #include "platform/opennurbs/ON_Xform.h"
 #include "platform/rhino/CRhinoLayerTable.h"
@@ -21,12 +22,6 @@
 
 class ON_Curve;
 class CRhinoView;
-
-// How fine render meshes of surfaces are: quads per surface direction.
-class ON_MeshParameters {
-public:
-    int m_grid_min_count = 8;
-};
 
 class CRhinoDocProperties {
 public:

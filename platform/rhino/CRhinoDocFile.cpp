@@ -9,24 +9,28 @@
 #include <cstring>
 
 #include "platform/opennurbs/ON_BinaryArchive.h"
+#include "platform/opennurbs/ON_Brep.h"
+#include "platform/opennurbs/ON_Curve.h"
+#include "platform/opennurbs/ON_Point.h"
 #include "platform/opennurbs/ON_UserData.h"
 #include "platform/rhino/CRhinoPlugIn.h"
 #include "platform/win32/wide_text.h"
 
 namespace {
 
-constexpr unsigned int kStart = 0x4B440001u;
-constexpr unsigned int kProperties = 0x4B440002u;
-constexpr unsigned int kSettings = 0x4B440003u;
-constexpr unsigned int kLayers = 0x4B440004u;
-constexpr unsigned int kObjects = 0x4B440005u;
-constexpr unsigned int kObject = 0x4B440006u;
-constexpr unsigned int kUserData = 0x4B440007u;
-constexpr unsigned int kGeometry = 0x4B440008u;
-constexpr unsigned int kObjectData = 0x4B440009u;
-constexpr unsigned int kUserDataBody = 0x4B44000Au;
-constexpr unsigned int kPlugIn = 0x4B44000Bu;
-constexpr unsigned int kEnd = 0x4B44FFFFu;
+// The model file's typecodes under the names this reader's errors use.
+constexpr unsigned int kStart = ON_3dm_start;
+constexpr unsigned int kProperties = ON_3dm_properties;
+constexpr unsigned int kSettings = ON_3dm_settings;
+constexpr unsigned int kLayers = ON_3dm_layer_table;
+constexpr unsigned int kObjects = ON_3dm_object_table;
+constexpr unsigned int kObject = ON_3dm_object;
+constexpr unsigned int kUserData = ON_3dm_user_data;
+constexpr unsigned int kGeometry = ON_3dm_geometry;
+constexpr unsigned int kObjectData = ON_3dm_object_data;
+constexpr unsigned int kUserDataBody = ON_3dm_user_data_body;
+constexpr unsigned int kPlugIn = ON_3dm_plugin;
+constexpr unsigned int kEnd = ON_3dm_end;
 
 // User data of a class this run does not know: its stored chunk, written back as it came.
 class KeptUserData : public ON_UserData {
@@ -79,8 +83,8 @@ public:
         start = m_archive.CurrentPosition();
         int length = 0;
         if (!m_archive.BeginRead3dmChunk(&typecode, &length)) {
-            // The error names the chunk by the typecode that is there, else by the one expected.
-            m_chunk = m_expected;
+            // The error names the chunk by the typecode that is there, when there is one.
+            m_chunk = 0;
             m_chunk_start = start;
             if (start + 4 <= m_size)
                 m_chunk = std::uint32_t(m_bytes[start]) | (std::uint32_t(m_bytes[start + 1]) << 8) |
@@ -101,33 +105,9 @@ public:
     ON_BinaryArchiveBuffer m_archive;
     std::size_t m_size;
     unsigned int m_chunk = 0;
-    unsigned int m_expected = 0; // the chunk the next Enter should find, when known
     std::uint64_t m_chunk_start = 0;
     std::wstring m_error;
 };
-
-bool readAttributes(ON_BinaryArchive& archive, ON_3dmObjectAttributes& attributes)
-{
-    std::wstring name;
-    int layer = 0, color = 0, source = 0, mode = 0;
-    if (!archive.ReadUuid(attributes.m_uuid) || !archive.ReadString(name) || !archive.ReadInt(&layer) ||
-        !archive.ReadInt(&color) || !archive.ReadInt(&source) || !archive.ReadInt(&mode))
-        return false;
-    if (source < 0 || source > 1 || mode < 0 || mode > 2) return false;
-    attributes.m_name = name;
-    attributes.m_layer_index = layer;
-    attributes.m_color = static_cast<unsigned int>(color);
-    attributes.m_color_source = static_cast<ON_3dmObjectAttributes::color_source>(source);
-    attributes.m_mode = static_cast<ON::object_mode>(mode);
-    return true;
-}
-
-bool writeAttributes(ON_BinaryArchive& archive, const ON_3dmObjectAttributes& attributes)
-{
-    return archive.WriteUuid(attributes.m_uuid) && archive.WriteString(attributes.m_name.Text()) &&
-           archive.WriteInt(attributes.m_layer_index) && archive.WriteInt(static_cast<int>(attributes.m_color)) &&
-           archive.WriteInt(attributes.m_color_source) && archive.WriteInt(static_cast<int>(attributes.m_mode));
-}
 
 } // namespace
 
@@ -149,15 +129,30 @@ CRhinoDocFileContents::~CRhinoDocFileContents()
 
 namespace {
 
+// The document object that holds plain geometry of a model file (written without a document object's class);
+// null for geometry no document object holds.
+const ON_ClassId* plainObjectClass(const ON_ClassId* geometry)
+{
+    if (geometry->IsDerivedFrom(&ON_Point::m_ON_Point_class_id))
+        return &CRhinoPointObject::m_CRhinoPointObject_class_id;
+    if (geometry->IsDerivedFrom(&ON_Curve::m_ON_Curve_class_id))
+        return &CRhinoCurveObject::m_CRhinoCurveObject_class_id;
+    if (geometry->IsDerivedFrom(&ON_Mesh::m_ON_Mesh_class_id)) return &CRhinoMeshObject::m_CRhinoMeshObject_class_id;
+    if (geometry->IsDerivedFrom(&ON_Brep::m_ON_Brep_class_id)) return &CRhinoBrepObject::m_CRhinoBrepObject_class_id;
+    return nullptr;
+}
+
 bool readObject(Reader& reader, CRhinoDocFileContents& contents, std::uint64_t objectStart)
 {
     ON_BinaryArchive& archive = reader.m_archive;
     ON_UUID objectClass, geometryClass;
     ON_3dmObjectAttributes attributes;
-    if (!archive.ReadUuid(objectClass) || !readAttributes(archive, attributes) || !archive.ReadUuid(geometryClass))
+    if (!archive.ReadUuid(objectClass) || !archive.Read3dmObjectAttributes(attributes) ||
+        !archive.ReadUuid(geometryClass))
         return reader.Fail(L"the object's record is cut short or holds a bad value");
-    const ON_ClassId* objectId = ON_ClassId::ClassId(objectClass);
     const ON_ClassId* geometryId = ON_ClassId::ClassId(geometryClass);
+    const ON_ClassId* objectId =
+        objectClass == ON_UUID() && geometryId ? plainObjectClass(geometryId) : ON_ClassId::ClassId(objectClass);
     CRhinoObject* object = objectId && objectId->IsDerivedFrom(&CRhinoObject::m_CRhinoObject_class_id)
                                ? dynamic_cast<CRhinoObject*>(objectId->Create())
                                : nullptr;
@@ -233,6 +228,41 @@ bool readObject(Reader& reader, CRhinoDocFileContents& contents, std::uint64_t o
     return true;
 }
 
+// Reads the properties, settings or layer table that starts here into the contents.
+bool readModelSection(Reader& reader, CRhinoDocFileContents& contents, unsigned int typecode)
+{
+    ON_BinaryArchive& archive = reader.m_archive;
+    if (typecode == kProperties) {
+        ON_3dmProperties properties;
+        if (!archive.Read3dmProperties(properties))
+            return reader.Fail(L"a bad properties version, or the notes or revision history are damaged");
+        contents.properties.SetNotes(properties.m_notes, properties.m_notes_visible);
+        contents.properties.SetRevisionHistory(properties.m_created_by, properties.m_last_edited_by);
+        return true;
+    }
+    if (typecode == kSettings) {
+        ON_3dmSettings settings;
+        if (!archive.Read3dmSettings(settings)) return reader.Fail(L"bad units, tolerances or render mesh settings");
+        contents.units = settings.m_ModelUnitsAndTolerances;
+        contents.render_mesh = settings.m_RenderMeshSettings;
+        return true;
+    }
+    if (!archive.BeginRead3dmLayerTable(&contents.current_layer))
+        return reader.Fail(L"a bad layer count or a damaged layer");
+    const std::size_t first = contents.layers.size();
+    ON_Layer* layer = nullptr;
+    while (archive.Read3dmLayer(&layer) > 0) {
+        contents.layers.push_back(CRhinoLayer(*layer));
+        delete layer;
+    }
+    if (!archive.EndRead3dmLayerTable()) return reader.Fail(L"the chunk cannot be left");
+    const int count = static_cast<int>(contents.layers.size() - first);
+    if (count < 1) return reader.Fail(L"a bad layer count");
+    if (contents.current_layer < 0 || contents.current_layer >= count)
+        return reader.Fail(L"the current layer is not in the table");
+    return true;
+}
+
 } // namespace
 
 bool RhinoReadDocumentBytes(const unsigned char* bytes, std::size_t size, CRhinoDocFileContents& contents,
@@ -243,72 +273,34 @@ bool RhinoReadDocumentBytes(const unsigned char* bytes, std::size_t size, CRhino
     unsigned int typecode = 0;
     std::uint64_t start = 0;
     bool ended = false, settings = false, layers = false, objects = false;
-    reader.m_expected = kStart;
-    if (!reader.Enter(typecode, start) || typecode != kStart || !archive.ReadInt(&contents.version) ||
-        (contents.version != 3 && contents.version != 4) || !reader.Leave()) {
+    reader.m_chunk = kStart;
+    ON_wString comments;
+    if (!archive.Read3dmStartSection(&contents.version, comments)) {
         reader.Fail(L"not a document file (no start section of version 3 or 4)");
         error = reader.m_error;
         return false;
     }
-    reader.m_expected = 0;
     while (!ended) {
         if (archive.CurrentPosition() >= size) {
             reader.Fail(L"the file ends before its end chunk");
             break;
         }
+        // The model's own sections are read by the archive; the host reads its objects and plug-in chunks.
+        unsigned int peeked = 0;
+        int peekedLength = 0;
+        start = archive.CurrentPosition();
+        if (archive.PeekAt3dmChunkType(&peeked, &peekedLength) &&
+            (peeked == kProperties || peeked == kSettings || peeked == kLayers)) {
+            reader.m_chunk = peeked;
+            reader.m_chunk_start = start;
+            if (!readModelSection(reader, contents, peeked)) break;
+            if (peeked == kSettings) settings = true;
+            if (peeked == kLayers) layers = true;
+            continue;
+        }
         if (!reader.Enter(typecode, start)) break;
         bool ok = true;
         switch (typecode) {
-        case kProperties: {
-            int propertiesVersion = 0, visible = 0;
-            std::wstring notes, createdBy, lastEditedBy;
-            ok = (archive.ReadInt(&propertiesVersion) && propertiesVersion >= 0) ||
-                 reader.Fail(L"a bad properties version");
-            if (ok && propertiesVersion >= 1) {
-                ok = (archive.ReadString(notes) && archive.ReadInt(&visible) && archive.ReadString(createdBy) &&
-                      archive.ReadString(lastEditedBy)) ||
-                     reader.Fail(L"the notes or revision history are damaged");
-                contents.properties.SetNotes(notes.c_str(), visible != 0);
-                contents.properties.SetRevisionHistory(createdBy.c_str(), lastEditedBy.c_str());
-            }
-            break;
-        }
-        case kSettings: {
-            int unitSystem = 0, quads = 0;
-            ON_3dmUnitsAndTolerances& units = contents.units;
-            ok = (archive.ReadInt(&unitSystem) && archive.ReadDouble(&units.m_absolute_tolerance) &&
-                  archive.ReadDouble(&units.m_angle_tolerance) && archive.ReadDouble(&units.m_relative_tolerance) &&
-                  archive.ReadInt(&quads) && unitSystem >= 0 && unitSystem <= static_cast<int>(ON::miles) &&
-                  quads >= 1 && quads <= 1024) ||
-                 reader.Fail(L"bad units, tolerances or render mesh settings");
-            units.m_unit_system = static_cast<ON::unit_system>(unitSystem);
-            contents.render_mesh.m_grid_min_count = quads;
-            settings = true;
-            break;
-        }
-        case kLayers: {
-            int count = 0;
-            ok = (archive.ReadInt(&contents.current_layer) && archive.ReadCount(&count, 36) && count >= 1) ||
-                 reader.Fail(L"a bad layer count");
-            for (int i = 0; ok && i < count; ++i) {
-                CRhinoLayer layer;
-                std::wstring name;
-                int color = 0, visible = 0, locked = 0;
-                ok = (archive.ReadString(name) && archive.ReadUuid(layer.m_layer_id) && archive.ReadInt(&color) &&
-                      archive.ReadInt(&visible) && archive.ReadInt(&locked) && !name.empty()) ||
-                     reader.Fail(L"a layer is damaged");
-                layer.m_name = name;
-                layer.m_color = static_cast<unsigned int>(color);
-                layer.m_bVisible = visible != 0;
-                layer.m_bLocked = locked != 0;
-                layer.m_layer_index = i;
-                contents.layers.push_back(layer);
-            }
-            if (ok && (contents.current_layer < 0 || contents.current_layer >= count))
-                ok = reader.Fail(L"the current layer is not in the table");
-            layers = true;
-            break;
-        }
         case kObjects: {
             int count = 0;
             ok = archive.ReadCount(&count, 8) || reader.Fail(L"a bad object count");
@@ -374,7 +366,7 @@ bool writeObject(ON_BinaryArchive& archive, const CRhinoObject& object, bool geo
     const ON_Object* geometry = object.Geometry();
     if (!geometry || !geometry->ClassId()) return false;
     if (!archive.BeginWrite3dmChunk(kObject)) return false;
-    bool ok = archive.WriteUuid(object.ClassId()->Uuid()) && writeAttributes(archive, object.Attributes()) &&
+    bool ok = archive.WriteUuid(object.ClassId()->Uuid()) && archive.Write3dmObjectAttributes(object.Attributes()) &&
               archive.WriteUuid(geometry->ClassId()->Uuid());
     ok = ok && archive.BeginWrite3dmChunk(kGeometry) && geometry->Write(archive);
     ok = archive.EndWrite3dmChunk() && ok;
@@ -414,30 +406,27 @@ bool RhinoWriteDocumentBytes(CRhinoDoc& doc, const CRhinoFileWriteOptions& optio
         error = what;
         return false;
     };
-    bool ok = archive.BeginWrite3dmChunk(kStart) && archive.WriteInt(version) && archive.EndWrite3dmChunk();
+    bool ok = archive.Write3dmStartSection(version, L"");
     // The first save names its user as the creator; every save names its user as the last editor.
-    CRhinoDocProperties& properties = doc.Properties();
+    CRhinoDocProperties& docProperties = doc.Properties();
     const char* login = std::getenv("USER");
     std::wstring user;
     if (login == nullptr || !WideFromUtf8(login, user)) user.clear();
-    const std::wstring createdBy = properties.CreatedBy().IsEmpty() ? user : properties.CreatedBy().Text();
-    ok = ok && archive.BeginWrite3dmChunk(kProperties) && archive.WriteInt(1) &&
-         archive.WriteString(properties.Notes().Text()) && archive.WriteInt(properties.NotesVisible() ? 1 : 0) &&
-         archive.WriteString(createdBy) && archive.WriteString(user) && archive.EndWrite3dmChunk();
-    if (ok) properties.SetRevisionHistory(createdBy.c_str(), user.c_str());
-    const ON_3dmUnitsAndTolerances& units = doc.Properties().UnitsAndTolerances();
-    ok = ok && archive.BeginWrite3dmChunk(kSettings) && archive.WriteInt(static_cast<int>(units.m_unit_system)) &&
-         archive.WriteDouble(units.m_absolute_tolerance) && archive.WriteDouble(units.m_angle_tolerance) &&
-         archive.WriteDouble(units.m_relative_tolerance) &&
-         archive.WriteInt(doc.Properties().RenderMeshParameters().m_grid_min_count) && archive.EndWrite3dmChunk();
+    ON_3dmProperties properties;
+    properties.m_notes = docProperties.Notes();
+    properties.m_notes_visible = docProperties.NotesVisible();
+    properties.m_created_by = docProperties.CreatedBy().IsEmpty() ? ON_wString(user) : docProperties.CreatedBy();
+    properties.m_last_edited_by = user;
+    ok = ok && archive.Write3dmProperties(properties);
+    if (ok) docProperties.SetRevisionHistory(properties.m_created_by, user.c_str());
+    ON_3dmSettings settings;
+    settings.m_ModelUnitsAndTolerances = docProperties.UnitsAndTolerances();
+    settings.m_RenderMeshSettings = docProperties.RenderMeshParameters();
+    ok = ok && archive.Write3dmSettings(settings);
     const CRhinoLayerTable& layers = doc.LayerTable();
-    ok = ok && archive.BeginWrite3dmChunk(kLayers) && archive.WriteInt(layers.CurrentLayerIndex()) &&
-         archive.WriteInt(layers.LayerCount());
-    for (int i = 0; ok && i < layers.LayerCount(); ++i)
-        ok = archive.WriteString(layers[i].m_name.Text()) && archive.WriteUuid(layers[i].m_layer_id) &&
-             archive.WriteInt(static_cast<int>(layers[i].m_color)) && archive.WriteInt(layers[i].m_bVisible ? 1 : 0) &&
-             archive.WriteInt(layers[i].m_bLocked ? 1 : 0);
-    ok = ok && archive.EndWrite3dmChunk();
+    ok = ok && archive.BeginWrite3dmLayerTable(layers.CurrentLayerIndex(), layers.LayerCount());
+    for (int i = 0; ok && i < layers.LayerCount(); ++i) ok = archive.Write3dmLayer(layers[i]);
+    ok = ok && archive.EndWrite3dmLayerTable();
     if (!ok) return fail(L"the model could not be written");
 
     // Objects of no kind (a plug-in's phantom objects) are not saved.
@@ -472,7 +461,7 @@ bool RhinoWriteDocumentBytes(CRhinoDoc& doc, const CRhinoFileWriteOptions& optio
         for (const std::vector<unsigned char>& chunk : doc.KeptChunks())
             if (!archive.WriteChar(chunk.size(), chunk.data())) return fail(L"a kept chunk could not be written");
     }
-    if (!archive.BeginWrite3dmChunk(kEnd) || !archive.EndWrite3dmChunk()) return fail(L"the end could not be written");
+    if (!archive.Write3dmEndMark()) return fail(L"the end could not be written");
     bytes = archive.Bytes();
     return true;
 }

@@ -5,20 +5,12 @@
 // archive. Chunks the reader does not know, and those of plug-ins that are
 // not loaded, are kept as their bytes and written back unchanged.
 //
-// Layout (chunk typecodes; every chunk is typecode, length, body):
-//   START 0x4B440001       int version (4, or 3 for a version-3 file)
-//   PROPERTIES 0x4B440002  int version (0: nothing follows; 1: text notes, int notes shown, text created by,
-//                          text last edited by; a later version may append, and what follows is passed over)
-//   SETTINGS 0x4B440003    int unit system, double absolute, angle and relative tolerances, int render mesh quads
-//   LAYERS 0x4B440004      int current layer, int count, per layer: text name, id, int colour, visible, locked
-//   OBJECTS 0x4B440005     int count, then per object an OBJECT chunk 0x4B440006:
-//                            id of the object's class, attributes (id, text name, int layer, colour, colour
-//                            source, mode), id of the geometry's class, a GEOMETRY chunk 0x4B440008 with its body,
-//                            an OBJECT DATA chunk 0x4B440009 (the object's own Write), int user data count, per
-//                            user data a USER DATA chunk 0x4B440007: class id, user data id, int copy count, a
-//                            USER DATA BODY chunk 0x4B44000A
-//   PLUG-IN 0x4B44000B     the plug-in's id, then what its WriteDocument wrote
-//   END 0x4B44FFFF         empty
+// Layout: the model file of the geometry library's archive (ON_BinaryArchive.h): start section, properties,
+// settings, layers and objects through its Write3dm*/Read3dm* calls; each object's chunk carries the document
+// object's class id, its Write's bytes and its saved user data (USER DATA chunks: class id, user data id, int copy
+// count, a USER DATA BODY chunk). After the objects, one PLUG-IN chunk 0x4B44000B per plug-in with data: its id,
+// then what its WriteDocument wrote; then the END chunk. Tables the host does not keep (bitmaps, materials,
+// groups, lights) are kept as unknown chunks.
 // Ids are 16 bytes: uint32, two uint16, 8 bytes, little-endian.
 
 #include <string>

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/opennurbs/ON_Material.h"
 #include "rhino_test_support.h"
 
 namespace {
@@ -95,6 +96,7 @@ protected:
         layer.m_name = L"Cuts";
         layer.m_color = 0x0000FF;
         layer.m_bLocked = true;
+        layer.m_render_material_index = 3;
         const int cuts = doc().LayerTable().AddLayer(layer);
 
         doc().AddPointObject(ON_3dPoint(1, 2, 3));
@@ -103,6 +105,8 @@ protected:
         named.m_layer_index = cuts;
         named.m_color = 0x00FF00;
         named.m_color_source = ON_3dmObjectAttributes::color_from_object;
+        named.m_material_source = ON_3dmObjectAttributes::material_from_object;
+        named.m_material_index = 2;
         CRhinoObject* line = doc().AddCurveObject(ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 1, 0)), &named);
         TravellingData* saved = new TravellingData;
         saved->number = 31;
@@ -167,11 +171,12 @@ std::vector<std::string> describe(CRhinoDoc& doc)
         const ON_BoundingBox box = object->BoundingBox();
         const CRhinoObjectAttributes& a = object->Attributes();
         char text[512];
-        std::snprintf(text, sizeof text, "%d %s %s layer %d colour %u/%d mode %d box %.6g %.6g %.6g %.6g %.6g %.6g",
+        std::snprintf(text, sizeof text,
+                      "%d %s %s layer %d colour %u/%d material %d/%d mode %d box %.6g %.6g %.6g %.6g %.6g %.6g",
                       static_cast<int>(object->ObjectType()), ON_UuidToString(a.m_uuid).c_str(),
                       rhino_test::narrow(a.m_name).c_str(), a.m_layer_index, a.m_color, a.m_color_source,
-                      static_cast<int>(a.Mode()), box.m_min.x, box.m_min.y, box.m_min.z, box.m_max.x, box.m_max.y,
-                      box.m_max.z);
+                      a.m_material_source, a.m_material_index, static_cast<int>(a.Mode()), box.m_min.x, box.m_min.y,
+                      box.m_min.z, box.m_max.x, box.m_max.y, box.m_max.z);
         std::string line = text;
         for (const ON_UserData* data = object->FirstUserData(); data; data = data->Next()) {
             const TravellingData* travelling = dynamic_cast<const TravellingData*>(data);
@@ -208,6 +213,7 @@ TEST_F(DocumentFile, EverythingComesBackAndASecondSaveIsTheSameBytes)
     EXPECT_STREQ(doc().LayerTable()[1].LayerName(), L"Cuts");
     EXPECT_TRUE(doc().LayerTable()[1].IsLocked());
     EXPECT_EQ(doc().LayerTable()[1].m_color, 0x0000FFu);
+    EXPECT_EQ(doc().LayerTable()[1].RenderMaterialIndex(), 3);
     EXPECT_EQ(doc().UndoRecordCount(), 0);
     EXPECT_EQ(doc().PathName(), first.wstring());
 
@@ -221,6 +227,77 @@ TEST_F(DocumentFile, EverythingComesBackAndASecondSaveIsTheSameBytes)
     ASSERT_TRUE(save(second));
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(fileBytes(first), fileBytes(second));
+}
+
+// A file the document save wrote before comments, render materials and the objects' material fields were kept
+// opens with those unset, and saving it again loses nothing.
+TEST_F(DocumentFile, ADocumentWrittenBeforeMaterialsWereKeptStillOpens)
+{
+    const std::filesystem::path old = std::filesystem::path(KESTROVA_TEST_TOOLS) / ".." / "platform" / "rhino" /
+                                      "document_written_before_materials.kdoc";
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(RhinoApp().FileOpen(old.wstring().c_str()));
+    ASSERT_EQ(doc().LayerTable().LayerCount(), 2);
+    EXPECT_STREQ(doc().LayerTable()[1].LayerName(), L"Cuts");
+    EXPECT_TRUE(doc().LayerTable()[1].IsLocked());
+    EXPECT_EQ(doc().LayerTable()[1].RenderMaterialIndex(), -1);
+    const std::vector<std::string> before = describe(doc());
+    ASSERT_EQ(before.size(), 9u);
+    int named = 0;
+    for (const CRhinoObject* object : doc().Objects()) {
+        const CRhinoObjectAttributes& a = object->Attributes();
+        EXPECT_EQ(a.m_material_source, ON_3dmObjectAttributes::material_from_layer);
+        EXPECT_EQ(a.m_material_index, -1);
+        if (a.m_name == ON_wString(L"first line")) {
+            ++named;
+            EXPECT_EQ(a.m_color_source, ON_3dmObjectAttributes::color_from_object);
+            EXPECT_EQ(a.m_color, 0x00FF00u);
+        }
+    }
+    EXPECT_EQ(named, 1);
+    EXPECT_NE(before[1].find("travelling 31"), std::string::npos) << before[1];
+    ASSERT_TRUE(save(folder / "resaved.kdoc"));
+    ASSERT_TRUE(RhinoApp().FileNew());
+    ASSERT_TRUE(RhinoApp().FileOpen((folder / "resaved.kdoc").wstring().c_str()));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(describe(doc()), before);
+}
+
+// A model file of plain geometry (as the geometry library's writer makes it) opens with its points, curves,
+// meshes and breps as document objects; what no document object holds is kept as it came.
+TEST_F(DocumentFile, AModelFileOfPlainGeometryOpens)
+{
+    ON_BinaryArchiveBuffer archive(ON::write);
+    ON_Layer layer;
+    layer.m_name = L"Only";
+    ON_3dmObjectAttributes named;
+    named.m_name = L"edge";
+    named.m_material_index = 4;
+    named.m_material_source = ON_3dmObjectAttributes::material_from_object;
+    const ON_Point point(ON_3dPoint(1, 2, 3));
+    const ON_LineCurve line(ON_3dPoint(0, 0, 0), ON_3dPoint(4, 0, 0));
+    ON_NurbsSurface surface(3, false, 2, 2, 2, 2);
+    ASSERT_TRUE(archive.Write3dmStartSection(4, L"model") && archive.Write3dmProperties(ON_3dmProperties()) &&
+                archive.Write3dmSettings(ON_3dmSettings()) && archive.BeginWrite3dmMaterialTable() &&
+                archive.Write3dmMaterial(ON_Material()) && archive.EndWrite3dmMaterialTable() &&
+                archive.BeginWrite3dmLayerTable(0, 1) && archive.Write3dmLayer(layer) &&
+                archive.EndWrite3dmLayerTable() && archive.BeginWrite3dmObjectTable(3) &&
+                archive.Write3dmObject(point, nullptr) && archive.Write3dmObject(line, &named) &&
+                archive.Write3dmObject(surface, nullptr) && archive.EndWrite3dmObjectTable() &&
+                archive.Write3dmEndMark());
+    CRhinoDocFileContents contents;
+    std::wstring error;
+    ASSERT_TRUE(RhinoReadDocumentBytes(archive.Bytes().data(), archive.Bytes().size(), contents, error))
+        << rhino_test::narrow(error.c_str());
+    ASSERT_EQ(contents.objects.size(), 2u);
+    EXPECT_EQ(contents.objects[0]->ObjectType(), ON::point_object);
+    EXPECT_EQ(contents.objects[1]->ObjectType(), ON::curve_object);
+    EXPECT_EQ(contents.objects[1]->Attributes().m_name, ON_wString(L"edge"));
+    EXPECT_EQ(contents.objects[1]->Attributes().m_material_index, 4);
+    EXPECT_EQ(contents.kept_objects.size(), 1u);
+    EXPECT_EQ(contents.kept_chunks.size(), 1u); // the material table
+    ASSERT_EQ(contents.layers.size(), 1u);
+    EXPECT_STREQ(contents.layers[0].LayerName(), L"Only");
 }
 
 // The properties section: notes and who made and last saved the document; files from before it held
