@@ -613,32 +613,13 @@ bool Snap(const ScriptLine& line, std::wstring* reason)
 
 // ---- Tracked pop-up menus ----
 
-// An item's text as the user reads it: '&' marks dropped ("&&" stands for '&'), the accelerator after a tab
-// left out.
+// An item's text as a line names it: '&' ignored, the accelerator after a tab left out.
 std::wstring ShownMenuText(HMENU menu, int position)
 {
     wchar_t text[256] = {};
     GetMenuStringW(menu, static_cast<UINT>(position), text, 256, MF_BYPOSITION);
-    std::wstring shown;
-    for (const wchar_t* c = text; *c != L'\0' && *c != L'\t'; ++c) {
-        if (*c != L'&')
-            shown += *c;
-        else if (c[1] == L'&')
-            shown += *++c;
-    }
-    return shown;
-}
-
-std::wstring WithoutMarks(const std::wstring& text)
-{
-    std::wstring shown;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != L'&')
-            shown += text[i];
-        else if (i + 1 < text.size() && text[i + 1] == L'&')
-            shown += text[++i];
-    }
-    return shown;
+    std::wstring shown = text;
+    return WithoutAmpersands(shown.substr(0, shown.find(L'\t')));
 }
 
 struct MenuStep {
@@ -704,7 +685,7 @@ UINT ChooseFromScript(HMENU menu, HWND owner, BOOL notify, void*)
         return 0;
     }
     std::wstring reason;
-    const UINT id = ChooseMenuItem(menu, owner, notify, WithoutMarks(line.words[1]), &reason);
+    const UINT id = ChooseMenuItem(menu, owner, notify, WithoutAmpersands(line.words[1]), &reason);
     if (id == 0) source->ReportFailure(line.number, reason);
     return id;
 }
