@@ -1,11 +1,14 @@
 #include "platform/mfc/dialog_lines.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cwctype>
 #include <map>
 #include <mutex>
 
+#include "platform/cximage/CxImage.h"
 #include "platform/mfc/CWinThread.h"
+#include "platform/win32/menu.h"
 #include "platform/win32/wide_text.h"
 
 namespace {
@@ -25,6 +28,7 @@ struct ScriptState {
     std::vector<HWND> modal;    // innermost last
     HWND namedWindow = nullptr; // the last `window` line's
     std::map<std::wstring, AddedVerb> verbs;
+    std::vector<ScriptPictureSource> pictureSources;
 };
 
 ScriptState& State()
@@ -425,12 +429,12 @@ bool NamesWindow(HWND window, const NamedSearch& search)
     return WithoutAmpersands(TextOf(window)) == WithoutAmpersands(*search.word);
 }
 
-bool Window(const ScriptLine& line, std::wstring* reason)
+// A visible window by caption or dialog template id: top-level windows first (the newest on top), then the
+// pages and dialogs inside them; null when none.
+HWND FindNamedWindow(const std::wstring& word)
 {
-    if (!NeedWords(line, 2, L"window <\"caption\"|id>", reason)) return false;
-    NamedSearch search{&line.words[1], 0, false, nullptr};
-    search.byId = IsNumber(line.words[1], &search.id);
-    // Top-level windows first (the newest on top), then the pages and dialogs inside them.
+    NamedSearch search{&word, 0, false, nullptr};
+    search.byId = IsNumber(word, &search.id);
     EnumWindows(
         [](HWND window, LPARAM context) -> BOOL {
             auto* s = reinterpret_cast<NamedSearch*>(context);
@@ -456,12 +460,21 @@ bool Window(const ScriptLine& line, std::wstring* reason)
             },
             reinterpret_cast<LPARAM>(&search));
     }
-    if (search.found == nullptr) {
-        *reason = L"window: no visible window " + (search.byId ? line.words[1] : Quoted(line.words[1]));
+    return search.found;
+}
+
+bool Window(const ScriptLine& line, std::wstring* reason)
+{
+    if (!NeedWords(line, 2, L"window <\"caption\"|id>", reason)) return false;
+    HWND found = FindNamedWindow(line.words[1]);
+    if (found == nullptr) {
+        long id = 0;
+        *reason =
+            L"window: no visible window " + (IsNumber(line.words[1], &id) ? line.words[1] : Quoted(line.words[1]));
         return false;
     }
     std::lock_guard<std::mutex> lock(State().mutex);
-    State().namedWindow = search.found;
+    State().namedWindow = found;
     return true;
 }
 
@@ -522,6 +535,161 @@ bool Wheel(const ScriptLine& line, std::wstring* reason)
     return true;
 }
 
+// CxImage's reason, as wide text.
+std::wstring ImageError(const CxImage& image)
+{
+    std::wstring text;
+    for (const char* c = image.GetLastError(); *c != '\0'; ++c)
+        text += static_cast<wchar_t>(static_cast<unsigned char>(*c));
+    return text;
+}
+
+bool WriteWindowPicture(HWND window, const std::wstring& path, std::wstring* reason)
+{
+    // What the window shows once its pending paints are done.
+    RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    HBITMAP bitmap = CopyClientPicture(window);
+    if (bitmap == nullptr) {
+        *reason = L"snap: " + Describe(window) + L" has no client area";
+        return false;
+    }
+    DIBSECTION section{};
+    GetObjectW(bitmap, sizeof section, &section);
+    const BITMAP& bits = section.dsBm;
+    CxImage image;
+    bool made = image.Create(static_cast<DWORD>(bits.bmWidth), static_cast<DWORD>(bits.bmHeight), 24);
+    // Both are bottom-up rows of blue-green-red.
+    for (LONG y = 0; made && y < bits.bmHeight; ++y)
+        std::memcpy(image.GetBits(static_cast<DWORD>(y)),
+                    static_cast<const BYTE*>(bits.bmBits) +
+                        static_cast<size_t>(y) * static_cast<size_t>(bits.bmWidthBytes),
+                    static_cast<size_t>(bits.bmWidth) * 3);
+    DeleteObject(bitmap);
+    if (!made) {
+        *reason = L"snap: no memory for the picture: " + ImageError(image);
+        return false;
+    }
+    if (!image.Save(path.c_str(), CXIMAGE_FORMAT_PNG)) {
+        *reason = L"snap: the picture could not be written: " + ImageError(image);
+        return false;
+    }
+    return true;
+}
+
+bool Snap(const ScriptLine& line, std::wstring* reason)
+{
+    if (!NeedWords(line, 3, L"snap <id|\"caption\"|.> <png>", reason)) return false;
+    const std::wstring& name = line.words[1];
+    const std::wstring& path = line.words[2];
+    HWND target = Target();
+    HWND window = nullptr;
+    if (name == L".") {
+        window = target;
+        if (window == nullptr) {
+            *reason = L"snap: no window is open";
+            return false;
+        }
+    } else {
+        if (target != nullptr) window = FindDescendant(target, true, MatchesIdOrCaption, &name);
+        if (window == nullptr) window = FindNamedWindow(name);
+    }
+    if (window != nullptr) return WriteWindowPicture(window, path, reason);
+    std::vector<ScriptPictureSource> sources;
+    {
+        std::lock_guard<std::mutex> lock(State().mutex);
+        sources = State().pictureSources;
+    }
+    for (ScriptPictureSource source : sources) {
+        bool written = false;
+        std::wstring why;
+        if (!source(name, path, &written, &why)) continue;
+        if (!written) *reason = L"snap: " + why;
+        return written;
+    }
+    long id = 0;
+    *reason = L"snap: no window " + (IsNumber(name, &id) ? name : Quoted(name));
+    return false;
+}
+
+// ---- Tracked pop-up menus ----
+
+// An item's text as a line names it: '&' ignored, the accelerator after a tab left out.
+std::wstring ShownMenuText(HMENU menu, int position)
+{
+    wchar_t text[256] = {};
+    GetMenuStringW(menu, static_cast<UINT>(position), text, 256, MF_BYPOSITION);
+    std::wstring shown = text;
+    return WithoutAmpersands(shown.substr(0, shown.find(L'\t')));
+}
+
+struct MenuStep {
+    HMENU popup;
+    int position; // of the pop-up in its parent
+};
+
+// Depth first: the position of the command item of that text, with the inner pop-ups on the way; -1 when none.
+int SearchMenu(HMENU menu, const std::wstring& wanted, std::vector<MenuStep>* path)
+{
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+        if (state & MF_SEPARATOR) continue;
+        if (HMENU inner = GetSubMenu(menu, i)) {
+            path->push_back(MenuStep{inner, i});
+            if (const int found = SearchMenu(inner, wanted, path); found >= 0) return found;
+            path->pop_back();
+        } else if (ShownMenuText(menu, i) == wanted) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+UINT ChooseMenuItem(HMENU menu, HWND owner, BOOL notify, const std::wstring& wanted, std::wstring* reason)
+{
+    std::vector<MenuStep> path;
+    int position = SearchMenu(menu, wanted, &path);
+    if (position < 0) {
+        *reason = L"menu: the pop-up menu has no item " + Quoted(wanted);
+        return 0;
+    }
+    // As a user would: each inner pop-up opens, and may change its items, before the choice.
+    if (notify)
+        for (const MenuStep& step : path)
+            SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(step.popup),
+                         MAKELPARAM(static_cast<WORD>(step.position), FALSE));
+    HMENU holder = path.empty() ? menu : path.back().popup;
+    const UINT state = GetMenuState(holder, static_cast<UINT>(position), MF_BYPOSITION);
+    if (state == static_cast<UINT>(-1) || (state & MF_POPUP) || ShownMenuText(holder, position) != wanted) {
+        *reason = L"menu: menu item " + Quoted(wanted) + L" went away";
+        return 0;
+    }
+    if (state & (MF_GRAYED | MF_DISABLED)) {
+        *reason = L"menu: menu item " + Quoted(wanted) + L" is disabled";
+        return 0;
+    }
+    return GetMenuItemID(holder, position);
+}
+
+// The chooser of tracked pop-ups while a script runs: takes a following `menu` line.
+UINT ChooseFromScript(HMENU menu, HWND owner, BOOL notify, void*)
+{
+    ScriptLineSource* source = ScriptGetLineSource();
+    ScriptLine line;
+    if (source == nullptr || !source->PeekLine(&line) || line.words.empty() || Lower(line.words[0]) != L"menu")
+        return 0;
+    source->TakeLine();
+    ScriptSetCurrentLine(line.number);
+    if (line.words.size() < 2) {
+        source->ReportFailure(line.number, L"menu: usage: menu \"<text>\"");
+        return 0;
+    }
+    std::wstring reason;
+    const UINT id = ChooseMenuItem(menu, owner, notify, WithoutAmpersands(line.words[1]), &reason);
+    if (id == 0) source->ReportFailure(line.number, reason);
+    return id;
+}
+
 bool AnswerOutsideABox(const ScriptLine&, std::wstring* reason)
 {
     *reason = L"answer: no message box is open";
@@ -536,7 +704,7 @@ struct BuiltIn {
 const BuiltIn builtIns[] = {
     {L"click", Click},   {L"set", SetText}, {L"check", Check}, {L"uncheck", Check}, {L"choose", Choose},
     {L"slide", Slide},   {L"spin", Spin},   {L"tab", Tab},     {L"key", Key},       {L"close", Close},
-    {L"window", Window}, {L"mouse", Mouse}, {L"wheel", Wheel},
+    {L"window", Window}, {L"mouse", Mouse}, {L"wheel", Wheel}, {L"snap", Snap},
 };
 
 ScriptVerb FindVerb(const std::wstring& word, bool* answersModalLoops)
@@ -676,6 +844,7 @@ ScriptLineSource* ScriptSetLineSource(ScriptLineSource* source)
         State().namedWindow = nullptr;
     }
     SetMessageBoxObserver(source != nullptr ? AnswerBox : nullptr, nullptr);
+    SetPopupMenuChooser(source != nullptr ? ChooseFromScript : nullptr, nullptr);
     return previous;
 }
 
@@ -722,6 +891,14 @@ void ScriptAddVerb(LPCWSTR name, ScriptVerb verb, bool answersModalLoops)
 {
     std::lock_guard<std::mutex> lock(State().mutex);
     State().verbs[Lower(name != nullptr ? name : L"")] = AddedVerb{verb, answersModalLoops};
+}
+
+void ScriptAddPictureSource(ScriptPictureSource source)
+{
+    if (source == nullptr) return;
+    std::lock_guard<std::mutex> lock(State().mutex);
+    auto& sources = State().pictureSources;
+    if (std::find(sources.begin(), sources.end(), source) == sources.end()) sources.push_back(source);
 }
 
 BOOL ScriptTakeAnswer()

@@ -7,6 +7,7 @@
 //   tab <index|"caption">       key <name>               close
 //   window <"caption"|id>       mouse <control|.> down|up|move|dblclick <x> <y>
 //   wheel <control|.> <delta>   answer ok|cancel|yes|no|abort|retry|ignore
+//   snap <id|"caption"|.> <png>  menu "<text>" (only while a pop-up is tracked)
 //
 // An action is the user's input through the queue: a line posts the input
 // it stands for to the control's thread, and the loop that runs there (a
@@ -27,6 +28,18 @@
 // IDCANCEL, so that its own cancel path runs, and reports the line that
 // opened it as failed. A message box prints "message: <text>" and takes the
 // next line when it is `answer`, else its default button.
+//
+// `snap` writes what a window shows in its client area as a PNG picture: a
+// control of the target by id or caption, else a visible window by caption
+// (or dialog template id), else a picture another part of the program names
+// (ScriptAddPictureSource); `.` is the target itself. Pending paints of the
+// window and its descendants are carried out first.
+//
+// A tracked pop-up menu (TrackPopupMenu) takes the next line when it is
+// `menu "<text>"`: the item of that text ('&' ignored, inner pop-ups
+// searched depth first, each opened with WM_INITMENUPOPUP on the way) is
+// chosen. Any other next line is left and nothing is chosen; a `menu` line
+// naming no enabled item is taken, fails, and nothing is chosen.
 //
 // Lines come from a ScriptLineSource (the host's script reader, a test);
 // other parts of the program add their own verbs (ScriptAddVerb).
@@ -98,6 +111,14 @@ bool ScriptRunDialogLine(const ScriptLine& line, std::wstring* reason);
 typedef bool (*ScriptVerb)(const ScriptLine& line, std::wstring* reason);
 // Adds a verb (case-insensitive); `answersModalLoops`: a modal loop takes such a line as an answer.
 void ScriptAddVerb(LPCWSTR name, ScriptVerb verb, bool answersModalLoops);
+
+// Writes a picture another part of the program keeps under `name` (a host's view) as PNG to `path`. FALSE
+// when the name is not one of its pictures; else TRUE, with `written` telling whether the file was written
+// and `reason` why not.
+typedef bool (*ScriptPictureSource)(const std::wstring& name, const std::wstring& path, bool* written,
+                                    std::wstring* reason);
+// Adds a source that `snap` asks for names that no window has.
+void ScriptAddPictureSource(ScriptPictureSource source);
 
 // If the next line answers a modal loop, takes it and runs it (reporting a failure to the source); TRUE when a
 // line was taken.

@@ -150,6 +150,17 @@ bool capture(const ScriptLine& line, std::wstring* reason)
     return false;
 }
 
+// `snap` of a view's name: the frame it last drew.
+bool viewPicture(const std::wstring& name, const std::wstring& path, bool* written, std::wstring* reason)
+{
+    CRhinoView* view = RhinoApp().FindView(name.c_str());
+    if (!view) return false;
+    ON_wString why;
+    *written = view->SaveLastFrame(path.c_str(), &why);
+    if (!*written) *reason = name + L": " + static_cast<const wchar_t*>(why);
+    return true;
+}
+
 // A pop-up's text lists its items (it opens first); an item's text chooses it.
 bool menu(const ScriptLine& line, std::wstring* reason)
 {
@@ -318,6 +329,8 @@ bool RhinoRunScriptLine(const ScriptLine& line, std::wstring* reason, bool* quit
 
 int RhinoRunScriptLines(ScriptLineSource& source, bool keep_going)
 {
+    // `snap` also knows the views by name.
+    ScriptAddPictureSource(viewPicture);
     CountingSource counting(source);
     ScriptLineSource* previous = ScriptSetLineSource(&counting);
     bool quit = false;

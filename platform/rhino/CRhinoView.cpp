@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <mutex>
 
@@ -296,6 +297,7 @@ void CRhinoView::Close(CRhinoView* view)
     }
     view->m_closed = true;
     view->m_callbacks.clear();
+    view->m_frame = {};
     if (!view->m_in_redraw) view->m_surface.reset();
 }
 
@@ -435,6 +437,11 @@ bool CRhinoView::Draw()
     pass(&CRhinoDrawCallback::DrawDecorations);
     pass(&CRhinoDrawCallback::DrawEverything);
     glFinish();
+    // The frame stays with the view, as a window keeps its last swapped picture.
+    m_frame.assign(static_cast<size_t>(FrameStride(m_width)) * static_cast<size_t>(m_height), 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadPixels(0, 0, m_width, m_height, GL_BGR, GL_UNSIGNED_BYTE, m_frame.data());
 
     vp.m_drawing = false;
     m_in_redraw = false;
@@ -521,24 +528,23 @@ bool CRhinoView::Capture(const wchar_t* png_path, ON_wString* reason)
     if (!RhinoApp().IsInterfaceThread()) return fail(L"views draw only on the interface thread");
     if (m_in_redraw) return fail(L"the view is being drawn");
     if (!Draw()) return fail(L"the view could not be drawn");
+    return SaveLastFrame(png_path, reason);
+}
 
+bool CRhinoView::SaveLastFrame(const wchar_t* png_path, ON_wString* reason) const
+{
+    const auto fail = [reason](const wchar_t* why) {
+        if (reason) *reason = why;
+        return false;
+    };
+    if (!png_path || !*png_path) return fail(L"no file name for the picture");
+    if (m_frame.empty())
+        return fail(m_surface || m_closed ? L"the view has not been drawn" : L"no X display (run under xvfb-run)");
     CxImage image;
     if (!image.Create(static_cast<DWORD>(m_width), static_cast<DWORD>(m_height), 24))
         return fail(L"no memory for the picture");
-    Display* display = m_surface->display;
-    GLXContext previous_context = glXGetCurrentContext();
-    GLXDrawable previous_draw = glXGetCurrentDrawable(), previous_read = glXGetCurrentReadDrawable();
-    Display* previous_display = glXGetCurrentDisplay();
-    if (!glXMakeContextCurrent(display, m_surface->pbuffer, m_surface->pbuffer, m_surface->context))
-        return fail(L"the view could not be drawn");
     // CxImage rows are bottom-up, blue-green-red, padded to four bytes: OpenGL's own order with that packing.
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glReadPixels(0, 0, m_width, m_height, GL_BGR, GL_UNSIGNED_BYTE, image.GetBits(0));
-    if (previous_context)
-        glXMakeContextCurrent(previous_display, previous_draw, previous_read, previous_context);
-    else
-        glXMakeContextCurrent(display, None, None, nullptr);
+    std::memcpy(image.GetBits(0), m_frame.data(), m_frame.size());
     if (!image.Save(png_path, CXIMAGE_FORMAT_PNG)) {
         ON_wString why(L"the picture could not be written: ");
         for (const char* c = image.GetLastError(); *c; ++c) {

@@ -89,6 +89,9 @@ public:
     // when complete. False, with the reason, without a display, off the interface thread, or when the file
     // cannot be written.
     bool Capture(const wchar_t* png_path, ON_wString* reason);
+    // Writes the frame the last redraw drew, without drawing, as Capture writes it. False, with the reason,
+    // when the view has not drawn (or there is no display) or the file cannot be written.
+    bool SaveLastFrame(const wchar_t* png_path, ON_wString* reason) const;
 
 private:
     struct Surface;
@@ -114,4 +117,6 @@ private:
     bool m_in_redraw = false;
     bool m_closed = false;
     unsigned int m_redraw_count = 0;
+    std::vector<unsigned char> m_frame; // the last redraw's picture: bottom-up BGR rows of FrameStride bytes
+    static int FrameStride(int width) { return (width * 3 + 3) / 4 * 4; }
 };

@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "platform/win32/message_queue.h"
 #include "platform/win32/window.h"
+#include "platform/win32/window_internal.h"
 
 namespace {
 
@@ -68,6 +70,15 @@ public:
         if (it == m_entries.end() || it->second.kind != Kind::deviceContext) return false;
         *old = it->second.dc.font;
         it->second.dc.font = font;
+        return true;
+    }
+    // The window a live device context draws into; false for a dead context.
+    bool WindowOf(std::uintptr_t handle, HWND* window)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_entries.find(handle);
+        if (it == m_entries.end() || it->second.kind != Kind::deviceContext) return false;
+        *window = it->second.dc.window;
         return true;
     }
     bool Has(std::uintptr_t handle, Kind kind)
@@ -162,7 +173,172 @@ FontMetrics& GuiFont()
     return *metrics;
 }
 
+// ---- Client pictures ----
+
+// A window's picture: 24-bit, blue-green-red, rows top-down, each padded to four bytes.
+struct Picture {
+    LONG width = 0;
+    LONG height = 0;
+    LONG stride = 0;
+    std::vector<BYTE> pixels;
+
+    BYTE* Row(LONG y) { return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(stride); }
+    const BYTE* Row(LONG y) const { return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(stride); }
+
+    // Takes the size; what fits of the old picture stays, the rest is black.
+    void Resize(LONG w, LONG h)
+    {
+        if (w == width && h == height) return;
+        Picture resized;
+        resized.width = w;
+        resized.height = h;
+        resized.stride = (w * 3 + 3) / 4 * 4;
+        resized.pixels.assign(static_cast<size_t>(resized.stride) * static_cast<size_t>(h), 0);
+        for (LONG y = 0; y < std::min(h, height); ++y)
+            std::memcpy(resized.Row(y), Row(y), static_cast<size_t>(std::min(w, width)) * 3);
+        *this = std::move(resized);
+    }
+};
+
+// Pictures by window. Nothing here calls into the window table while holding the lock.
+struct PictureStore {
+    std::mutex mutex;
+    std::unordered_map<HWND, Picture> pictures;
+};
+
+PictureStore& Pictures()
+{
+    static PictureStore* store = new PictureStore;
+    return *store;
+}
+
+LONG ClientWidth(const RECT& r) { return std::max<LONG>(0, r.right - r.left); }
+LONG ClientHeight(const RECT& r) { return std::max<LONG>(0, r.bottom - r.top); }
+
+RECT Intersect(const RECT& a, const RECT& b)
+{
+    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    if (r.right < r.left) r.right = r.left;
+    if (r.bottom < r.top) r.bottom = r.top;
+    return r;
+}
+
+// A window's place in the composed picture: where its client origin falls and what of it shows.
+struct Layer {
+    HWND window;
+    POINT origin; // client origin in the root's client coordinates
+    RECT clip;    // the part that shows, in the root's client coordinates
+};
+
+// Lays the window's visible descendants out bottom-up (a parent below its children, the bottom of each z order
+// first), each clipped to its parent's visible part.
+void CollectLayers(HWND window, POINT rootOrigin, const RECT& clip, std::vector<Layer>* layers)
+{
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+        children.push_back(child);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        HWND child = *it;
+        if (!(GetWindowLongPtrW(child, GWL_STYLE) & WS_VISIBLE)) continue;
+        POINT origin{0, 0};
+        ClientToScreen(child, &origin);
+        origin.x -= rootOrigin.x;
+        origin.y -= rootOrigin.y;
+        RECT client{};
+        GetClientRect(child, &client);
+        const RECT placed{origin.x, origin.y, origin.x + ClientWidth(client), origin.y + ClientHeight(client)};
+        const RECT shown = Intersect(placed, clip);
+        layers->push_back(Layer{child, origin, shown});
+        CollectLayers(child, rootOrigin, shown, layers);
+    }
+}
+
 } // namespace
+
+namespace win32_internal {
+
+bool FillDeviceRect(HDC dc, const RECT& rect, COLORREF colour)
+{
+    HWND window = nullptr;
+    if (!Table().WindowOf(ValueOf(dc), &window) || window == nullptr) return false;
+    RECT client{};
+    if (!GetClientRect(window, &client)) return false;
+    const RECT area = Intersect(rect, client);
+    const BYTE bgr[3] = {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
+    PictureStore& store = Pictures();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    Picture& picture = store.pictures[window];
+    picture.Resize(ClientWidth(client), ClientHeight(client));
+    for (LONG y = area.top; y < area.bottom; ++y) {
+        BYTE* pixel = picture.Row(y) + static_cast<size_t>(area.left) * 3;
+        for (LONG x = area.left; x < area.right; ++x, pixel += 3) std::memcpy(pixel, bgr, 3);
+    }
+    return true;
+}
+
+void ForgetClientPicture(HWND window)
+{
+    PictureStore& store = Pictures();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    store.pictures.erase(window);
+}
+
+} // namespace win32_internal
+
+DWORD GetSysColor(int index)
+{
+    switch (index) {
+    case COLOR_ACTIVECAPTION: return RGB(153, 180, 209);
+    case COLOR_WINDOW: return RGB(255, 255, 255);
+    case COLOR_WINDOWTEXT: return RGB(0, 0, 0);
+    case COLOR_CAPTIONTEXT: return RGB(0, 0, 0);
+    case COLOR_HIGHLIGHT: return RGB(0, 120, 215);
+    case COLOR_HIGHLIGHTTEXT: return RGB(255, 255, 255);
+    case COLOR_BTNFACE: return RGB(240, 240, 240);
+    case COLOR_BTNSHADOW: return RGB(160, 160, 160);
+    case COLOR_BTNHIGHLIGHT: return RGB(255, 255, 255);
+    default: return 0;
+    }
+}
+
+HBITMAP CopyClientPicture(HWND window)
+{
+    RECT client{};
+    if (!IsWindow(window) || !GetClientRect(window, &client)) return nullptr;
+    const LONG width = ClientWidth(client), height = ClientHeight(client);
+    if (width == 0 || height == 0) return nullptr;
+    POINT rootOrigin{0, 0};
+    ClientToScreen(window, &rootOrigin);
+    const RECT whole{0, 0, width, height};
+    std::vector<Layer> layers{Layer{window, POINT{0, 0}, whole}};
+    CollectLayers(window, rootOrigin, whole, &layers);
+
+    BITMAPINFO info{};
+    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap == nullptr) return nullptr;
+    BYTE* out = static_cast<BYTE*>(bits);
+    const size_t outStride = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
+
+    PictureStore& store = Pictures();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    for (const Layer& layer : layers) {
+        auto found = store.pictures.find(layer.window);
+        if (found == store.pictures.end()) continue;
+        const Picture& picture = found->second;
+        // The picture may be older than the window's last resize: only what it covers is laid down.
+        const RECT covered{layer.origin.x, layer.origin.y, layer.origin.x + picture.width,
+                           layer.origin.y + picture.height};
+        const RECT area = Intersect(layer.clip, covered);
+        for (LONG y = area.top; y < area.bottom; ++y) {
+            const BYTE* from = picture.Row(y - layer.origin.y) + static_cast<size_t>(area.left - layer.origin.x) * 3;
+            BYTE* to = out + static_cast<size_t>(height - 1 - y) * outStride + static_cast<size_t>(area.left) * 3;
+            std::memcpy(to, from, static_cast<size_t>(area.right - area.left) * 3);
+        }
+    }
+    return bitmap;
+}
 
 HDC GetDC(HWND window)
 {
@@ -253,12 +429,16 @@ HDC BeginPaint(HWND window, LPPAINTSTRUCT paint)
 {
     if (paint == nullptr || !IsWindow(window)) return nullptr;
     *paint = PAINTSTRUCT{};
-    RECT pending{};
-    const BOOL needed = GetUpdateRect(window, &pending, FALSE);
+    bool erase = false;
+    {
+        std::lock_guard<std::mutex> lock(win32_internal::TableMutex());
+        const win32_internal::WindowEntry* entry = win32_internal::EntryLocked(window);
+        erase = entry != nullptr && entry->needsPaint && entry->needsErase;
+    }
     HDC dc = GetDC(window);
     paint->hdc = dc;
     GetClientRect(window, &paint->rcPaint);
-    if (needed) paint->fErase = SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) == 0;
+    if (erase) paint->fErase = SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) == 0;
     ValidateRect(window, nullptr);
     return dc;
 }

@@ -1,10 +1,17 @@
 #pragma once
 // GDI: device contexts taken from windows, device-independent bitmap
-// sections, the stock GUI font and text measured in it. Handles name entries of one process-wide table of live objects;
+// sections, the stock GUI font and text measured in it, the fixed system
+// colours, and the client picture every window keeps. Handles name entries of one process-wide table of live objects;
 // a handle that names no live object of the right kind fails the call, as a
 // released or deleted one does on Windows, and no handle value is reused.
 // A DIB section's pixels are ordinary memory of this process, zero-filled
 // when made, freed by DeleteObject.
+//
+// Client pictures: what a window draws through its device contexts lands in
+// a 24-bit picture of its client size that the window keeps until it is
+// destroyed (a colour's top byte is ignored). The picture follows the client
+// size: what still fits stays, the rest starts black. A window that never
+// drew has no picture.
 
 #include "platform/win32/win_types.h"
 
@@ -115,3 +122,24 @@ BOOL DeleteObject(HGDIOBJ object);
 // Copies a DIBSECTION (size at least its size) or a BITMAP (size at least that) of a bitmap into `out`;
 // returns the bytes copied, 0 for a bad handle or too small a size. A null `out`: the DIBSECTION size.
 int GetObjectW(HGDIOBJ object, int size, LPVOID out);
+
+// ---- System colours ----
+constexpr int COLOR_ACTIVECAPTION = 2;
+constexpr int COLOR_WINDOW = 5;
+constexpr int COLOR_WINDOWTEXT = 8;
+constexpr int COLOR_CAPTIONTEXT = 9;
+constexpr int COLOR_HIGHLIGHT = 13;
+constexpr int COLOR_HIGHLIGHTTEXT = 14;
+constexpr int COLOR_BTNFACE = 15;
+constexpr int COLOR_BTNSHADOW = 16;
+constexpr int COLOR_BTNHIGHLIGHT = 20;
+
+// The colour of a display element: fixed values, the same on every machine. 0 for an unknown index.
+DWORD GetSysColor(int index);
+
+// ---- Client pictures ----
+
+// What the window shows in its client area: its own picture with those of its visible descendants laid over
+// it at their places (bottom of the z order first), as a 24-bit bottom-up DIB section of the client size.
+// Parts that nothing drew are black. Null for a dead window or an empty client area. DeleteObject frees it.
+HBITMAP CopyClientPicture(HWND window);

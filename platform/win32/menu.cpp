@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/message_queue.h"
 #include "platform/win32/window.h"
 
 namespace {
@@ -273,3 +274,52 @@ HMENU GetMenu(HWND window)
 }
 
 BOOL DrawMenuBar(HWND window) { return IsWindow(window); }
+
+namespace {
+
+struct ChooserState {
+    std::mutex mutex;
+    PopupMenuChooserFn chooser = nullptr;
+    void* context = nullptr;
+};
+
+ChooserState& Chooser()
+{
+    static ChooserState* state = new ChooserState;
+    return *state;
+}
+
+} // namespace
+
+PopupMenuChooserFn SetPopupMenuChooser(PopupMenuChooserFn chooser, void* context)
+{
+    ChooserState& state = Chooser();
+    std::lock_guard lock(state.mutex);
+    const PopupMenuChooserFn previous = state.chooser;
+    state.chooser = chooser;
+    state.context = context;
+    return previous;
+}
+
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int, int, int, HWND owner, const RECT*)
+{
+    if (!IsMenu(menu) || !IsWindow(owner)) return FALSE;
+    const bool notify = (flags & TPM_NONOTIFY) == 0;
+    if (notify) {
+        SendMessageW(owner, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+        SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, FALSE));
+    }
+    PopupMenuChooserFn chooser = nullptr;
+    void* context = nullptr;
+    {
+        ChooserState& state = Chooser();
+        std::lock_guard lock(state.mutex);
+        chooser = state.chooser;
+        context = state.context;
+    }
+    const UINT chosen = chooser != nullptr ? chooser(menu, owner, notify ? TRUE : FALSE, context) : 0;
+    if ((flags & TPM_RETURNCMD) != 0) return static_cast<BOOL>(chosen);
+    if (chosen == 0) return FALSE;
+    PostMessageW(owner, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
+    return TRUE;
+}

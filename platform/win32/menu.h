@@ -3,7 +3,8 @@
 // a separator, or a pop-up of its own). Menus live in one table of the
 // process, behind handles that are never reused; a window keeps the menu bar
 // set on it. Nothing is drawn: the command line opens pop-ups and chooses
-// items by their text.
+// items by their text, and answers tracked pop-ups through the chooser
+// installed with SetPopupMenuChooser.
 
 #include "platform/win32/win_types.h"
 
@@ -52,3 +53,27 @@ BOOL EnableMenuItem(HMENU menu, UINT item, UINT enable);
 BOOL SetMenu(HWND window, HMENU menu);
 HMENU GetMenu(HWND window);
 BOOL DrawMenuBar(HWND window);
+
+// TrackPopupMenu flags. The alignment and button flags are taken and have no effect: nothing is shown.
+constexpr UINT TPM_LEFTBUTTON = 0x0000;
+constexpr UINT TPM_RIGHTBUTTON = 0x0002;
+constexpr UINT TPM_LEFTALIGN = 0x0000;
+constexpr UINT TPM_CENTERALIGN = 0x0004;
+constexpr UINT TPM_RIGHTALIGN = 0x0008;
+constexpr UINT TPM_TOPALIGN = 0x0000;
+constexpr UINT TPM_VCENTERALIGN = 0x0010;
+constexpr UINT TPM_BOTTOMALIGN = 0x0020;
+constexpr UINT TPM_NONOTIFY = 0x0080;  // no WM_INITMENU / WM_INITMENUPOPUP to the owner
+constexpr UINT TPM_RETURNCMD = 0x0100; // return the chosen command instead of posting WM_COMMAND
+
+// Chooses an item of a tracked pop-up: its command id, or 0 for none. With `notify`, every inner pop-up it
+// opens on the way to the item gets WM_INITMENUPOPUP at the owner first.
+typedef UINT (*PopupMenuChooserFn)(HMENU menu, HWND owner, BOOL notify, void* context);
+// Installs (or with null removes) the chooser; the previous one. Without one every tracked pop-up is dismissed.
+PopupMenuChooserFn SetPopupMenuChooser(PopupMenuChooserFn chooser, void* context);
+
+// Opens the pop-up for the owner: WM_INITMENU and WM_INITMENUPOPUP (unless TPM_NONOTIFY), then the chooser
+// picks an item. With TPM_RETURNCMD: the chosen command, 0 when nothing was chosen. Without: the command is
+// posted to the owner as WM_COMMAND and the result is TRUE; FALSE when nothing was chosen. FALSE for a bad
+// menu or owner.
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);

@@ -218,6 +218,31 @@ LRESULT UpDownProc(HWND spin, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
+// The background in its colour, then the filled part of the range in the bar colour: from the left, or from
+// the bottom for a vertical bar. CLR_DEFAULT stands for the system colours.
+void PaintProgress(HWND bar, const ProgressState& state)
+{
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(bar, &paint);
+    if (dc == nullptr) return;
+    RECT client{};
+    GetClientRect(bar, &client);
+    const COLORREF background = state.background == CLR_DEFAULT ? GetSysColor(COLOR_BTNFACE) : state.background;
+    const COLORREF filled = state.bar == CLR_DEFAULT ? GetSysColor(COLOR_HIGHLIGHT) : state.bar;
+    FillDeviceRect(dc, client, background);
+    const long long span = static_cast<long long>(state.maximum) - state.minimum;
+    if (span > 0) {
+        const long long done = static_cast<long long>(state.position) - state.minimum;
+        RECT part = client;
+        if (StyleOf(bar) & PBS_VERTICAL)
+            part.top = client.bottom - static_cast<LONG>((client.bottom - client.top) * done / span);
+        else
+            part.right = client.left + static_cast<LONG>((client.right - client.left) * done / span);
+        FillDeviceRect(dc, part, filled);
+    }
+    EndPaint(bar, &paint);
+}
+
 LRESULT ProgressProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam)
 {
     std::shared_ptr<ProgressState> state = ControlState<ProgressState>(bar);
@@ -260,8 +285,14 @@ LRESULT ProgressProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam)
         return changed();
     }
     case PBM_GETPOS: return state->position;
-    case PBM_SETBARCOLOR: return static_cast<LRESULT>(std::exchange(state->bar, static_cast<COLORREF>(lParam)));
-    case PBM_SETBKCOLOR: return static_cast<LRESULT>(std::exchange(state->background, static_cast<COLORREF>(lParam)));
+    case PBM_SETBARCOLOR:
+    case PBM_SETBKCOLOR: {
+        COLORREF& colour = message == PBM_SETBARCOLOR ? state->bar : state->background;
+        const COLORREF previous = std::exchange(colour, static_cast<COLORREF>(lParam));
+        InvalidateRect(bar, nullptr, TRUE);
+        return static_cast<LRESULT>(previous);
+    }
+    case WM_PAINT: PaintProgress(bar, *state); return 0;
     default: return DefWindowProcW(bar, message, wParam, lParam);
     }
 }

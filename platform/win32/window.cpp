@@ -85,6 +85,7 @@ void SendNcDestroy(HWND window)
     SendMessageW(window, WM_NCDESTROY, 0, 0);
     KillWindowTimers(window);
     ForgetInput(window);
+    ForgetClientPicture(window);
     std::lock_guard<std::mutex> lock(TableMutex());
     EraseLocked(window);
 }
@@ -178,7 +179,22 @@ void ForgetThreadWindows(DWORD threadId)
     std::vector<HWND> dead;
     for (const auto& [handle, entry] : TheTable().windows)
         if (entry->threadId == threadId) dead.push_back(handle);
-    for (HWND window : dead) EraseLocked(window);
+    for (HWND window : dead) {
+        EraseLocked(window);
+        ForgetClientPicture(window);
+    }
+}
+
+bool ClassBackgroundColour(HWND window, COLORREF* colour)
+{
+    std::lock_guard<std::mutex> lock(TableMutex());
+    const WindowEntry* entry = EntryLocked(window);
+    if (entry == nullptr || !entry->windowClass) return false;
+    // Only system colour brushes exist: COLOR_x + 1.
+    const auto brush = reinterpret_cast<uintptr_t>(entry->windowClass->info.hbrBackground);
+    if (brush == 0 || brush > 31) return false;
+    *colour = GetSysColor(static_cast<int>(brush) - 1);
+    return true;
 }
 
 void EnsureStandardClasses()
@@ -200,6 +216,8 @@ void EnsureStandardClasses()
             WNDCLASSW info{};
             info.lpfnWndProc = s.procedure;
             info.lpszClassName = s.name;
+            // Dialogs erase in the button face colour, as the standard dialog class does.
+            if (s.procedure == DefDlgProcW) info.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
             AddClass(info);
         }
     });
@@ -593,8 +611,17 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return entry != nullptr ? static_cast<LRESULT>(entry->text.size()) : 0;
     }
     case WM_CLOSE: DestroyWindow(window); return 0;
-    case WM_PAINT: ValidateRect(window, nullptr); return 0;
-    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        if (BeginPaint(window, &paint) != nullptr) EndPaint(window, &paint);
+        return 0;
+    }
+    case WM_ERASEBKGND: {
+        COLORREF colour = 0;
+        RECT client{};
+        if (!ClassBackgroundColour(window, &colour) || !GetClientRect(window, &client)) return 0;
+        return FillDeviceRect(reinterpret_cast<HDC>(wParam), client, colour) ? 1 : 0;
+    }
     case WM_SETFONT: {
         {
             std::lock_guard<std::mutex> lock(TableMutex());

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/gdi.h"
 #include "platform/win32/message_queue.h"
 
 namespace win32_internal {
@@ -175,6 +176,17 @@ void ForgetThreadWindows(DWORD threadId);
 void KillWindowTimers(HWND window);
 // Registers the standard control classes and the dialog class (once).
 void EnsureStandardClasses();
+
+// ---- Client pictures ----
+
+// Fills the part of `rect` (client coordinates) inside the client area of the device context's window with
+// the colour (its top byte ignored); false for a dead context or one of no window.
+bool FillDeviceRect(HDC dc, const RECT& rect, COLORREF colour);
+// The colour of the window's class background brush (a system colour brush, COLOR_x + 1); false when the
+// class has none.
+bool ClassBackgroundColour(HWND window, COLORREF* colour);
+// Drops the picture of a dying window.
+void ForgetClientPicture(HWND window);
 
 // ---- Template ----
 

@@ -89,6 +89,8 @@ TEST_F(HostProgram, ExitCodeTellsWhetherEveryLineRan)
         {"", "Point 1 2 3\nBogus 4\nEcho after\n", 1, "", "script:2: unknown command \"Bogus\"\n", "after"},
         {"--keep-going", "Point 1 x 3\nEcho after\n", 1, "after\n", "script:1: Point: \"x\" is not a number\n", ""},
         {"", "Echo before\nQuit\nBogus\n", 0, "before\n", "", ""},
+        {"", "Echo before\nsnap Nowhere x.png\nEcho after\n", 1, "before\n", "script:2: snap: no window \"Nowhere\"\n",
+         "after"},
         {"--script \"" + file("absent.txt") + "\"", "", 2, "", "the script", ""},
         {"--view-size 0x480", "", 2, "", "--view-size needs a size", ""},
         {"--quiet-limit soon", "", 2, "", "--quiet-limit needs a number of seconds", ""},
@@ -138,6 +140,10 @@ TEST_F(HostProgram, WithoutADisplayViewsSkipDrawingAndCaptureSaysWhy)
     EXPECT_NE(run.err.find("script:3: Capture: " + file("top.png") + ": no X display (run under xvfb-run)"),
               std::string::npos)
         << run.err;
+    EXPECT_FALSE(std::filesystem::exists(folder / "top.png"));
+    const HostRun snap = host("", "snap Top \"" + file("top.png") + "\"\n", "env -u DISPLAY ");
+    EXPECT_EQ(snap.code, 1);
+    EXPECT_EQ(snap.err, "script:1: snap: Top: no X display (run under xvfb-run)\n");
     EXPECT_FALSE(std::filesystem::exists(folder / "top.png"));
 }
 

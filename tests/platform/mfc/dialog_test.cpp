@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -128,7 +134,170 @@ std::wstring ClassOf(HWND window)
     return name;
 }
 
+// A PNG read back with Pillow: rows from the top, red-green-blue.
+struct Png {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    std::vector<int> At(int x, int y) const
+    {
+        const unsigned char* p = &rgb[3 * (static_cast<std::size_t>(y) * width + x)];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+::testing::AssertionResult ReadPng(const std::string& path, Png* png)
+{
+    const std::string raw = path + ".rgb";
+    const std::string command =
+        "/usr/bin/python3 " KESTROVA_TEST_TOOLS "/picture_reference.py read " + path + " " + raw + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return ::testing::AssertionFailure() << "cannot run the PNG reader";
+    char text[256] = {};
+    std::string output;
+    while (std::fgets(text, sizeof text, pipe) != nullptr) output += text;
+    if (pclose(pipe) != 0) return ::testing::AssertionFailure() << "PNG reader failed: " << output;
+    std::istringstream(output) >> png->width >> png->height;
+    std::ifstream in(raw, std::ios::binary);
+    png->rgb.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::remove(raw.c_str());
+    if (png->rgb.size() != 3u * png->width * png->height)
+        return ::testing::AssertionFailure() << "picture bytes do not match its size: " << output;
+    return ::testing::AssertionSuccess();
+}
+
+std::vector<int> Rgb(COLORREF c) { return {GetRValue(c), GetGValue(c), GetBValue(c)}; }
+
+constexpr UINT idCut = 32801;
+constexpr UINT idDeep = 32802;
+constexpr UINT idGrey = 32803;
+
+// The settings dialog with a half-filled progress bar in colours whose top bytes are not zero, and a pop-up
+// menu tracked each time "Invert" is clicked, in the mode the next entry of `modes` names.
+class PictureDialog : public SettingsDialog {
+public:
+    BOOL OnInitDialog() override
+    {
+        const BOOL result = SettingsDialog::OnInitDialog();
+        HWND bar = ::GetDlgItem(m_hWnd, idProgress);
+        ::SendMessageW(bar, PBM_SETPOS, 50, 0);
+        ::SendMessageW(bar, PBM_SETBARCOLOR, 0, 0x330000FF);
+        ::SendMessageW(bar, PBM_SETBKCOLOR, 0, 0x4400FF00);
+        RECT client{};
+        ::GetClientRect(m_hWnd, &client);
+        clientSize = {client.right, client.bottom};
+        RECT placed{7, 95, 67, 105};
+        ::MapDialogRect(m_hWnd, &placed);
+        // Inside the bar's border.
+        barClient = RECT{placed.left + 1, placed.top + 1, placed.right - 1, placed.bottom - 1};
+        return result;
+    }
+
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        const UINT id = LOWORD(wParam);
+        if (id == idCut || id == idDeep) commands.push_back(id);
+        if (id == static_cast<UINT>(idInvert) && HIWORD(wParam) == BN_CLICKED && !modes.empty()) {
+            HMENU popup = CreatePopupMenu(), inner = CreatePopupMenu();
+            AppendMenuW(popup, MF_STRING, idCut, L"Cu&t\tCtrl+X");
+            AppendMenuW(popup, MF_STRING | MF_GRAYED, idGrey, L"Grey");
+            AppendMenuW(inner, MF_STRING, idDeep, L"Deep");
+            AppendMenuW(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(inner), L"&More");
+            const UINT mode = modes.front();
+            modes.erase(modes.begin());
+            results.push_back(TrackPopupMenu(popup, mode, 0, 0, 0, m_hWnd, nullptr));
+            DestroyMenu(popup);
+        }
+        return SettingsDialog::OnCommand(wParam, lParam);
+    }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_INITMENUPOPUP) opened.push_back(LOWORD(lParam));
+        return SettingsDialog::WindowProc(message, wParam, lParam);
+    }
+
+    SIZE clientSize{};
+    RECT barClient{};
+    std::vector<UINT> modes;
+    std::vector<BOOL> results;
+    std::vector<UINT> commands;
+    std::vector<int> opened; // positions of the pop-ups opened
+};
+
+std::string TempPng(const char* name)
+{
+    // Named by process too: ctest runs tests in processes of their own, several at once.
+    return ::testing::TempDir() + "kestrova_snap_" + std::to_string(getpid()) + "_" + name + ".png";
+}
+
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
 } // namespace
+
+TEST_F(DialogLinesTest, SnapWritesWhatADialogShowsAndFailsForBadTargetsAndPaths)
+{
+    const std::string whole = TempPng("dialog"), bar = TempPng("bar"), byCaption = TempPng("caption");
+    for (const std::wstring& line :
+         {L"snap . " + Wide(whole), L"snap 1665 " + Wide(bar), L"snap \"Relief Settings\" " + Wide(byCaption),
+          Wide("snap 4242 " + bar), Wide("snap . /nonexistent-folder/x.png"), std::wstring(L"snap ."),
+          std::wstring(L"click 2")})
+        lines.Add(line);
+    PictureDialog dialog;
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    ASSERT_EQ(lines.failures.size(), 3u);
+    EXPECT_EQ(lines.failures[0], L"4: snap: no window 4242");
+    EXPECT_EQ(lines.failures[1].rfind(L"5: snap: the picture could not be written", 0), 0u) << lines.failures[1];
+    EXPECT_EQ(lines.failures[2].rfind(L"6: snap: usage", 0), 0u) << lines.failures[2];
+
+    Png png;
+    ASSERT_TRUE(ReadPng(whole, &png));
+    EXPECT_EQ(png.width, dialog.clientSize.cx);
+    EXPECT_EQ(png.height, dialog.clientSize.cy);
+    const RECT& b = dialog.barClient;
+    const int half = b.left + (b.right - b.left) / 2;
+    // The bar's colours with their top bytes ignored, at the bar's place; the dialog's face around it.
+    for (int y : {static_cast<int>(b.top), static_cast<int>(b.bottom) - 1}) {
+        EXPECT_EQ(png.At(b.left, y), Rgb(RGB(255, 0, 0)));
+        EXPECT_EQ(png.At(half - 1, y), Rgb(RGB(255, 0, 0)));
+        EXPECT_EQ(png.At(half, y), Rgb(RGB(0, 255, 0)));
+        EXPECT_EQ(png.At(b.right - 1, y), Rgb(RGB(0, 255, 0)));
+    }
+    for (auto [x, y] : {std::pair<int, int>{0, 0}, {b.left - 2, b.top}, {half, b.top - 2}, {b.right + 1, b.bottom}})
+        EXPECT_EQ(png.At(x, y), Rgb(GetSysColor(COLOR_BTNFACE))) << x << ", " << y;
+
+    Png own, again;
+    ASSERT_TRUE(ReadPng(bar, &own));
+    EXPECT_EQ(own.width, b.right - b.left);
+    EXPECT_EQ(own.height, b.bottom - b.top);
+    EXPECT_EQ(own.At(0, 0), Rgb(RGB(255, 0, 0)));
+    EXPECT_EQ(own.At(own.width - 1, own.height - 1), Rgb(RGB(0, 255, 0)));
+    ASSERT_TRUE(ReadPng(byCaption, &again));
+    EXPECT_EQ(again.rgb, png.rgb) << "by caption: the same dialog";
+    for (const std::string& file : {whole, bar, byCaption}) std::remove(file.c_str());
+}
+
+TEST_F(DialogLinesTest, ATrackedPopUpTakesTheNextMenuLineInBothModes)
+{
+    Add({L"click 1318", L"menu Cut",       // returned
+         L"click 1318", L"menu \"&Deep\"", // posted, from the inner pop-up
+         L"click 1318", L"menu Grey",      // disabled: taken, fails, nothing chosen
+         L"click 1318", L"menu Nothing",   // no such item
+         L"click 1318", L"menu More",      // a pop-up is no item
+         L"click 1318",                    // no menu line next: nothing, line left
+         L"click 2"});
+    PictureDialog dialog;
+    dialog.modes = {TPM_RETURNCMD, 0, TPM_RETURNCMD, 0, TPM_RETURNCMD, TPM_RETURNCMD};
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(dialog.results, (std::vector<BOOL>{static_cast<BOOL>(idCut), TRUE, 0, FALSE, 0, 0}));
+    EXPECT_EQ(dialog.commands, (std::vector<UINT>{idDeep})) << "only the posted mode sends the command";
+    ASSERT_EQ(lines.failures.size(), 3u);
+    EXPECT_EQ(lines.failures[0], L"6: menu: menu item \"Grey\" is disabled");
+    EXPECT_EQ(lines.failures[1], L"8: menu: the pop-up menu has no item \"Nothing\"");
+    EXPECT_EQ(lines.failures[2], L"10: menu: the pop-up menu has no item \"More\"");
+    // Each tracked pop-up opened (position 0), and the inner one on the way to "Deep" (position 2).
+    EXPECT_EQ(dialog.opened, (std::vector<int>{0, 0, 2, 0, 0, 0, 0}));
+    EXPECT_EQ(lines.Remaining(), 0);
+}
 
 TEST_F(DialogLinesTest, ATemplateGivesControlsWithTheirIdsClassesTextsAndPixelRectangles)
 {

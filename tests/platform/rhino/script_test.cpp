@@ -290,6 +290,31 @@ TEST_F(ScriptTest, GettersTakeOnlyAFittingNextLine)
     }
 }
 
+TEST_F(ScriptTest, APopUpTrackedByACommandTakesTheNextMenuLine)
+{
+    // The command tracks a two-item pop-up and prints what came back.
+    FunctionCommand popup{L"PopUpCommand", [](CRhinoDoc&) {
+                              HWND owner = CreateWindowExW(0, WC_STATIC, L"owner", 0, 0, 0, 10, 10, nullptr, nullptr,
+                                                           nullptr, nullptr);
+                              HMENU menu = CreatePopupMenu();
+                              AppendMenuW(menu, MF_STRING, 41, L"&First");
+                              AppendMenuW(menu, MF_STRING, 42, L"Second");
+                              const BOOL chosen = TrackPopupMenu(menu, TPM_RETURNCMD, 0, 0, 0, owner, nullptr);
+                              DestroyMenu(menu);
+                              DestroyWindow(owner);
+                              RhinoApp().Print(L"chosen %d\n", chosen);
+                              return CRhinoCommand::success;
+                          }};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(runLines({L"PopUpCommand", L"menu Second", L"PopUpCommand", L"Echo left", L"PopUpCommand", L"menu Third",
+                        L"Echo not reached"}),
+              1);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed, "chosen 42\nchosen 0\nleft\nchosen 0\n");
+    ASSERT_EQ(lines.failures.size(), 1u);
+    EXPECT_EQ(lines.failures[0], L"6: menu: the pop-up menu has no item \"Third\"");
+}
+
 TEST_F(ScriptTest, ABangCancelsTheGetterAndItsCommand)
 {
     ON_3dPoint point;

@@ -65,17 +65,17 @@ struct Picture {
     }
 };
 
-// Captures the view and reads the PNG back with Pillow.
-inline ::testing::AssertionResult CaptureAndRead(CRhinoView& view, Picture& picture)
+// A file name in the test folder, named by process too: ctest runs each test in a process of its own, several at
+// once.
+inline std::string TempPicture(const std::string& name)
 {
-    const std::string folder = ::testing::TempDir();
-    // Named by process too: ctest runs each test in a process of its own, several at once.
-    const std::string png = folder + "kestrova_view_" + std::to_string(getpid()) + "_" +
-                            std::to_string(view.RuntimeSerialNumber()) + ".png";
+    return ::testing::TempDir() + "kestrova_view_" + std::to_string(getpid()) + "_" + name + ".png";
+}
+
+// Reads a PNG back with Pillow and removes it.
+inline ::testing::AssertionResult ReadPicture(const std::string& png, Picture& picture)
+{
     const std::string raw = png + ".rgb";
-    ON_wString reason;
-    if (!view.Capture(std::wstring(png.begin(), png.end()).c_str(), &reason))
-        return ::testing::AssertionFailure() << "capture failed: " << rhino_test::narrow(reason.Array());
     const std::string command =
         "/usr/bin/python3 " KESTROVA_TEST_TOOLS "/picture_reference.py read " + png + " " + raw + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
@@ -93,6 +93,16 @@ inline ::testing::AssertionResult CaptureAndRead(CRhinoView& view, Picture& pict
     if (picture.rgb.size() != 3u * picture.width * picture.height)
         return ::testing::AssertionFailure() << "picture bytes do not match its size: " << output;
     return ::testing::AssertionSuccess();
+}
+
+// Captures the view and reads the PNG back with Pillow.
+inline ::testing::AssertionResult CaptureAndRead(CRhinoView& view, Picture& picture)
+{
+    const std::string png = TempPicture(std::to_string(view.RuntimeSerialNumber()));
+    ON_wString reason;
+    if (!view.Capture(std::wstring(png.begin(), png.end()).c_str(), &reason))
+        return ::testing::AssertionFailure() << "capture failed: " << rhino_test::narrow(reason.Array());
+    return ReadPicture(png, picture);
 }
 
 inline ON_3dPoint ToScreen(const CRhinoView& view, const ON_3dPoint& world)

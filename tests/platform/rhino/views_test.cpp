@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/mfc/dialog_lines.h"
+#include "platform/rhino/CRhinoScript.h"
 #include "platform/rhino/rhino_test_support.h"
 #include "platform/rhino/view_picture.h"
 
@@ -37,7 +39,9 @@ constexpr int kHeight = 150;
 using rhino_test::CaptureAndRead;
 using rhino_test::FromColor;
 using rhino_test::Picture;
+using rhino_test::ReadPicture;
 using rhino_test::Rgb;
+using rhino_test::TempPicture;
 using rhino_test::ToScreen;
 
 const Rgb kBackground = FromColor(RhinoViewBackgroundColor);
@@ -604,6 +608,51 @@ TEST_F(ViewTest, ZoomExtentsTakesObjectsAndCallbackBoxes)
     EXPECT_FALSE(view.Viewport().IsVisible(ON_3dPoint(0, 905, 0)));
 }
 
+// Fills the whole frame with red at the end of the redraw.
+class AllRed : public CRhinoDrawCallback {
+public:
+    void DrawEverything(CRhinoViewport&, CRhinoDoc&) override
+    {
+        glClearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+};
+
+TEST_F(ViewTest, SnapWritesTheFrameLastDrawnWithoutDrawing)
+{
+    REQUIRE_DISPLAY();
+    CRhinoView& top = View(L"Top");
+    AllRed red;
+    Picture drawn, snapped, redrawn, captured;
+    {
+        Added added(top, red);
+        ASSERT_TRUE(CaptureAndRead(top, drawn));
+    }
+    ASSERT_EQ(drawn.At(0, 0), kRed);
+    // The callback is gone and the view waits for a redraw: a snap shows what was drawn last. The script's
+    // idle after the line redraws the view, so the next snap shows the new frame.
+    top.Invalidate();
+    const std::string first = TempPicture("snap_first"), second = TempPicture("snap_second");
+    ScriptLineQueue lines;
+    for (const std::string& line :
+         {"snap Top \"" + first + "\"", "snap top \"" + second + "\"",
+          std::string("snap Top /nonexistent-folder/top.png"), std::string("snap Nowhere ") + first})
+        lines.Add(std::wstring(line.begin(), line.end()));
+    EXPECT_EQ(RhinoRunScriptLines(lines, true), 1);
+    ASSERT_EQ(lines.failures.size(), 2u);
+    EXPECT_EQ(lines.failures[0].rfind(L"3: snap: Top: the picture could not be written", 0), 0u)
+        << rhino_test::narrow(lines.failures[0].c_str());
+    EXPECT_EQ(lines.failures[1], L"4: snap: no window \"Nowhere\"");
+    ASSERT_TRUE(ReadPicture(first, snapped));
+    EXPECT_EQ(snapped.width, kWidth);
+    EXPECT_EQ(snapped.height, kHeight);
+    EXPECT_EQ(snapped.rgb, drawn.rgb) << "the frame drawn last, not a new one";
+    ASSERT_TRUE(ReadPicture(second, redrawn));
+    EXPECT_EQ(redrawn.At(0, 0), kBackground);
+    ASSERT_TRUE(CaptureAndRead(top, captured));
+    EXPECT_EQ(redrawn.rgb, captured.rgb);
+}
+
 // Without a display the views exist and keep their state; pictures cannot be taken.
 TEST(ViewsWithoutDisplay, CaptureFailsAndSaysWhy)
 {
@@ -618,6 +667,8 @@ TEST(ViewsWithoutDisplay, CaptureFailsAndSaysWhy)
             RhinoApp().RedrawInvalidViews();
             ON_wString reason;
             if (top->Capture(L"/tmp/kestrova_no_display.png", &reason)) std::exit(4);
+            ON_wString last;
+            if (top->SaveLastFrame(L"/tmp/kestrova_no_display.png", &last) || last != reason) std::exit(6);
             std::fprintf(stderr, "%s\n", rhino_test::narrow(reason.Array()).c_str());
             std::exit(top->RedrawCount() == 0 ? 0 : 5);
         },

@@ -259,6 +259,11 @@ TEST_F(WindowTest, PaintComesWhenNothingIsPostedAndOnlyUntilValidated)
     InvalidateRect(top, nullptr, TRUE);
     PostMessageW(top, WM_USER, 0, 0);
     Pump();
-    EXPECT_EQ(RecordingClass::MessagesOf(top), (std::vector<UINT>{WM_USER, WM_PAINT}));
+    // The default procedure paints as BeginPaint does: the pending erase first.
+    EXPECT_EQ(RecordingClass::MessagesOf(top), (std::vector<UINT>{WM_USER, WM_PAINT, WM_ERASEBKGND}));
     EXPECT_EQ(Pump(), 0); // the default procedure validated it
+    RecordingClass::Log().clear();
+    InvalidateRect(top, nullptr, FALSE);
+    Pump();
+    EXPECT_EQ(RecordingClass::MessagesOf(top), (std::vector<UINT>{WM_PAINT})) << "no erase was asked for";
 }
