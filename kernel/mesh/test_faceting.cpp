@@ -12,7 +12,7 @@
 #include "kernel/mesh/face_faceting.h"
 #include "kernel/mesh/mesh.h"
 #include "kernel/mesh/nlib_tessellate.h"
-#include "kernel/mesh/parameter_lines.h"
+#include "kernel/mesh/trim_rebuild.h"
 #include "kernel/mesh/surface_grid.h"
 #include "platform/nlib/nlib_alloc.h"
 

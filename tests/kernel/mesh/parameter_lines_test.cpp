@@ -2,7 +2,7 @@
 // and its cusps among them, and a grid over them that keeps within the chord
 // tolerance of a curved surface.
 
-#include "kernel/mesh/parameter_lines.h"
+#include "kernel/mesh/trim_rebuild.h"
 
 #include <gtest/gtest.h>
 

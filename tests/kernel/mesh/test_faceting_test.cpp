@@ -18,7 +18,7 @@
 #include "kernel/foundation/report.h"
 #include "kernel/foundation/ring.h"
 #include "kernel/mesh/nlib_tessellate.h"
-#include "kernel/mesh/parameter_lines.h"
+#include "kernel/mesh/trim_rebuild.h"
 #include "tests/kernel/curves/surface_fixture.h"
 #include "tests/kernel/mesh/mesh_fixture.h"
 #include "tests/kernel/mesh/plane_brep_fixture.h"
