@@ -1,9 +1,14 @@
 #include "kernel/mesh/dxf_import.h"
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cwchar>
+#include <map>
+#include <set>
+#include <utility>
 
 #include "kernel/foundation/array.h"
 #include "kernel/foundation/point_math.h"
@@ -97,9 +102,35 @@ int readVertex(FILE* file, MeshVertex* vertex)
     return KRT_OK;
 }
 
+// The triangles of one polyface mesh so far, by their vertex positions. The mesh links an edge to two triangles:
+// a face repeating a triangle already read adds nothing to the shape and is left out, and a third triangle on one
+// edge cannot be linked, so the file is refused rather than handing out a mesh whose links are broken.
+struct FaceSet {
+    std::set<std::array<int, 3>> triangles;
+    std::map<std::pair<int, int>, int> edgeUses;
+
+    // 1 when the triangle is new and added, 0 when it repeats one, KRT_ERR_READ when an edge would carry three.
+    int add(const int corners[3])
+    {
+        std::array<int, 3> key = {corners[0], corners[1], corners[2]};
+        std::sort(key.begin(), key.end());
+        if (triangles.count(key)) return 0;
+        for (int k = 0; k < 3; ++k) {
+            const int a = corners[k], b = corners[(k + 1) % 3];
+            if (edgeUses[{a < b ? a : b, a < b ? b : a}] >= 2) return KRT_ERR_READ;
+        }
+        for (int k = 0; k < 3; ++k) {
+            const int a = corners[k], b = corners[(k + 1) % 3];
+            ++edgeUses[{a < b ? a : b, a < b ? b : a}];
+        }
+        triangles.insert(key);
+        return 1;
+    }
+};
+
 // Reads one face record and appends its triangles' 0-based indices: (c0, c1, c2) and, with a fourth corner,
-// (c0, c2, c3); a triple repeating a vertex is left out.
-int readFace(FILE* file, int vertexCount, ElemArray* indices)
+// (c0, c2, c3); a triple repeating a vertex, or a triangle already read, is left out.
+int readFace(FILE* file, int vertexCount, FaceSet* faces, ElemArray* indices)
 {
     int status = findVertexLine(file);
     int raw[3] = {0, 0, 0};
@@ -122,7 +153,9 @@ int readFace(FILE* file, int vertexCount, ElemArray* indices)
     for (int t = 0; t < (c[3] >= 0 ? 2 : 1) && status == KRT_OK; ++t) {
         const int* p = triples[t];
         if (p[0] == p[1] || p[1] == p[2] || p[0] == p[2]) continue;
-        for (int k = 0; k < 3 && status == KRT_OK; ++k) status = ARRAppend(&p[k], indices);
+        const int added = faces->add(p);
+        if (added < 0) return added;
+        for (int k = 0; k < 3 && status == KRT_OK && added; ++k) status = ARRAppend(&p[k], indices);
     }
     return status;
 }
@@ -277,7 +310,8 @@ int DXFINReadPolyfaceMesh(const wchar_t* fileName, FILE* file, PartGeom* part)
     for (int v = 0; v < vertexCount && status == KRT_OK; ++v) status = readVertex(file, &table[v]);
     ElemArray* indices = nullptr;
     if (status == KRT_OK) status = ARRCreate(sizeof(int), 6, 6, &indices);
-    for (int f = 0; f < faceCount && status == KRT_OK; ++f) status = readFace(file, vertexCount, indices);
+    FaceSet faces;
+    for (int f = 0; f < faceCount && status == KRT_OK; ++f) status = readFace(file, vertexCount, &faces, indices);
     Mesh* mesh = nullptr;
     // Faces that all repeat a vertex give no mesh rather than an empty one.
     if (status == KRT_OK && indices->count > 0)
