@@ -113,20 +113,28 @@ int CROpman::BuildRelief(Rop* op, Rop* project)
     const RopWorkspaceParams& workspace = *project->workspace;
     if (CReliefObject::CheckReliefValues(workspace, relief) != KRT_OK) return KRT_ERR_ARG;
     try {
-        // The weighted grey writes every pixel of the copy from the picture; the colour filter reads the copy.
-        std::unique_ptr<CRasterImage> grey = CopyOfPicture(*relief.image, relief.useColorFilter != 0);
-        if (!grey) return KRT_ERR_NOMEM;
+        std::unique_ptr<CRasterImage> grey;
         int status = KRT_OK;
         {
             CReliefObject converter;
             converter.SetSourceImage(relief.image);
-            converter.SetGrayImage(grey.get());
             converter.SetWeights(relief.weightRed, relief.weightGreen, relief.weightBlue);
-            // The conversions fail only when the working picture could not be made.
-            const bool converted = relief.useColorFilter == 0
-                                       ? converter.MakeGrayImage(relief.invertColor)
-                                       : converter.ColorFilterToGray(relief.filterFlags, relief.invertColor);
-            if (!converted) return KRT_ERR_NOMEM;
+            if (relief.useColorFilter == 0 && converter.GreyWhilePlacing(workspace, relief, relief.invertColor)) {
+                // No working picture: the grid build takes the grey as it places the picture, which is all
+                // that would read it. The progress moves as far as with the picture made and converted.
+                for (int step = 0; step < 5; ++step) KRTStepProgress();
+            } else {
+                // The weighted grey writes every pixel of the copy from the picture; the colour filter reads
+                // the copy.
+                grey = CopyOfPicture(*relief.image, relief.useColorFilter != 0);
+                if (!grey) return KRT_ERR_NOMEM;
+                converter.SetGrayImage(grey.get());
+                // The conversions fail only when the working picture could not be made.
+                const bool converted = relief.useColorFilter == 0
+                                           ? converter.MakeGrayImage(relief.invertColor)
+                                           : converter.ColorFilterToGray(relief.filterFlags, relief.invertColor);
+                if (!converted) return KRT_ERR_NOMEM;
+            }
             status = converter.BuildReliefGrid(&workspace, op);
         }
         if (status != KRT_OK) return status;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <new>
 #include <vector>
 
@@ -138,11 +139,15 @@ int ContainmentMask(TraceNode* containment, GBuff* grid, std::vector<bool>* insi
     return status;
 }
 
+// Grey pixels of a run of a 24-bit picture's pixels: (from, to, count).
+using GreyRowFunction = std::function<void(const BYTE*, BYTE*, DWORD)>;
+
 // Writes the picture's heights into the grid with its lower-left pixel at node (offX, offY); pixels whose
-// node falls outside the grid are dropped, nodes outside the containment get 0. KRT_ERR_ABORTED when the
-// run is aborted.
+// node falls outside the grid are dropped, nodes outside the containment get 0. With `greyRow` (24-bit
+// pictures only) the picture is a colour picture whose grey each tile takes as it goes. KRT_ERR_ABORTED
+// when the run is aborted.
 int PlacePicture(const CxImage& picture, int64_t offX, int64_t offY, double height, const std::vector<bool>* inside,
-                 GBuff* grid)
+                 const GreyRowFunction* greyRow, GBuff* grid)
 {
     const int64_t width = picture.GetWidth(), pictureRows = picture.GetHeight();
     const int64_t x0 = std::max<int64_t>(0, -offX), x1 = std::min<int64_t>(width, grid->nx - offX);
@@ -152,6 +157,7 @@ int PlacePicture(const CxImage& picture, int64_t offX, int64_t offY, double heig
     float level[256];
     for (int b = 0; b < 256; ++b) level[b] = static_cast<float>(b / 255.0 * height);
     const bool packed = picture.GetBpp() == 24;
+    if (greyRow && !packed) return KRT_ERR_ARG;
     const int64_t ny = grid->ny;
     // Bands of columns are independent (each writes its own grid columns), so they run on all threads;
     // an abort seen by one band stops the bands not yet begun.
@@ -166,15 +172,25 @@ int PlacePicture(const CxImage& picture, int64_t offX, int64_t offY, double heig
         }
         const int64_t xb = x0 + band * kPlacementTile;
         const int64_t xe = std::min(x1, xb + kPlacementTile);
+        // The tile's rows from its first column on; with a grey taken on the way, the tile's own grey.
         const BYTE* rows[kPlacementTile];
+        BYTE greyTile[greyRow ? kPlacementTile : 1][3 * kPlacementTile];
         for (int64_t yb = y0; yb < y1; yb += kPlacementTile) {
             const int64_t ye = std::min(y1, yb + kPlacementTile);
             if (packed)
-                for (int64_t y = yb; y < ye; ++y) rows[y - yb] = picture.GetBits(DWORD(y));
+                for (int64_t y = yb; y < ye; ++y) {
+                    const BYTE* bits = picture.GetBits(DWORD(y)) + 3 * xb;
+                    if (greyRow) {
+                        (*greyRow)(bits, greyTile[y - yb], DWORD(xe - xb));
+                        bits = greyTile[y - yb];
+                    }
+                    rows[y - yb] = bits;
+                }
             for (int64_t x = xb; x < xe; ++x) {
                 const int64_t first = (offX + x) * ny + offY;
                 for (int64_t y = yb; y < ye; ++y) {
-                    const BYTE blue = packed ? rows[y - yb][3 * x] : picture.GetPixelColor(long(x), long(y)).rgbBlue;
+                    const BYTE blue =
+                        packed ? rows[y - yb][3 * (x - xb)] : picture.GetPixelColor(long(x), long(y)).rgbBlue;
                     grid->heights[first + y] = inside && !(*inside)[size_t(first + y)] ? 0.0f : level[blue];
                 }
             }
@@ -274,6 +290,19 @@ int CReliefObject::BuildReliefGrid(const RopWorkspaceParams* workspace, Rop* op)
     return BuildReliefGrid(workspace, op, nullptr);
 }
 
+bool CReliefObject::GreyWhilePlacing(const RopWorkspaceParams& workspace, const RopReliefParams& relief, int invert)
+{
+    const int32_t wr = m_redWeight, wg = m_greenWeight, wb = m_blueWeight;
+    if (!m_sourceImage || !m_sourceImage->IsValid() || m_sourceImage->GetBpp() != 24) return false;
+    if (std::min({wr, wg, wb}) < 0 || std::max({wr, wg, wb}) > 255) return false;
+    if (CheckReliefValues(workspace, relief) != KRT_OK || relief.smoothing != 0) return false;
+    if (int64_t(m_sourceImage->GetWidth()) != PixelsAlong(workspace.resolution, relief.sizeX) ||
+        int64_t(m_sourceImage->GetHeight()) != PixelsAlong(workspace.resolution, relief.sizeY))
+        return false;
+    m_placingFlip = invert ? 0xFF : 0x00;
+    return true;
+}
+
 int CReliefObject::BuildReliefGrid(const RopWorkspaceParams* workspace, Rop* op, TraceNode* containment)
 {
     if (!workspace || !op || !op->relief) return KRT_ERR_ARG;
@@ -288,13 +317,28 @@ int CReliefObject::BuildReliefGrid(const RopWorkspaceParams* workspace, Rop* op,
     KRTTimersReset();
     const int nxImage = int(PixelsAlong(workspace->resolution, relief.sizeX));
     const int nyImage = int(PixelsAlong(workspace->resolution, relief.sizeY));
-    if (!m_grayImage || !m_grayImage->IsValid()) return KRT_OK;
-
-    bool resampled = false;
-    int status = FitGrayImage(nxImage, nyImage, &resampled);
-    if (status != KRT_OK) return status;
-    KRTStepProgress();
-    SmoothImage(m_grayImage, relief.smoothing);
+    // Without a grey picture the source is placed, its grey taken on the way (GreyWhilePlacing).
+    GreyRowFunction greyRow;
+    const CxImage* placed = nullptr;
+    int status = KRT_OK;
+    if (m_placingFlip >= 0) {
+        // The grey taken on the way is never resampled or smoothed.
+        if (int64_t(m_sourceImage->GetWidth()) != nxImage || int64_t(m_sourceImage->GetHeight()) != nyImage ||
+            relief.smoothing != 0)
+            return KRT_ERR_ARG;
+        placed = m_sourceImage;
+        greyRow = [this](const BYTE* from, BYTE* to, DWORD count) { PlacingGreyRow(from, to, count); };
+        KRTStepProgress();
+    } else {
+        if (!m_grayImage || !m_grayImage->IsValid()) return KRT_OK;
+        bool resampled = false;
+        status = FitGrayImage(nxImage, nyImage, &resampled);
+        if (status != KRT_OK) return status;
+        KRTStepProgress();
+        SmoothImage(m_grayImage, relief.smoothing);
+        // The resampled picture when there is one.
+        placed = m_grayImage;
+    }
     if (KRTIsAborted()) return KRT_ERR_ABORTED;
 
     const Box range =
@@ -320,7 +364,8 @@ int CReliefObject::BuildReliefGrid(const RopWorkspaceParams* workspace, Rop* op,
 
     const int64_t offX = NodeOffset(workspace->resolution, relief.position.x, op->grid->range[0]);
     const int64_t offY = NodeOffset(workspace->resolution, relief.position.y, op->grid->range[2]);
-    status = PlacePicture(*m_grayImage, offX, offY, relief.height, containmentOn ? &inside : nullptr, op->grid);
+    status = PlacePicture(*placed, offX, offY, relief.height, containmentOn ? &inside : nullptr,
+                          greyRow ? &greyRow : nullptr, op->grid);
     // An aborted build leaves no half-made grid.
     if (status != KRT_OK) GBUFFFree(&op->grid);
     KRTStepProgress();

@@ -182,8 +182,16 @@ CReliefObject::CReliefObject() = default;
 
 CReliefObject::~CReliefObject() { delete m_resampledImage; }
 
-void CReliefObject::SetSourceImage(CxImage* image) { m_sourceImage = image; }
-void CReliefObject::SetGrayImage(CxImage* image) { m_grayImage = image; }
+void CReliefObject::SetSourceImage(CxImage* image)
+{
+    m_sourceImage = image;
+    m_placingFlip = -1;
+}
+void CReliefObject::SetGrayImage(CxImage* image)
+{
+    m_grayImage = image;
+    m_placingFlip = -1;
+}
 CxImage* CReliefObject::GetGrayImage() const { return m_grayImage; }
 CxImage* CReliefObject::GetSourceImage() const { return m_sourceImage; }
 
@@ -192,6 +200,13 @@ void CReliefObject::SetWeights(int32_t red, int32_t green, int32_t blue)
     m_redWeight = red;
     m_greenWeight = green;
     m_blueWeight = blue;
+    m_placingFlip = -1;
+}
+
+void CReliefObject::PlacingGreyRow(const BYTE* from, BYTE* to, DWORD count) const
+{
+    GreyRow(from, to, count, uint32_t(m_redWeight), uint32_t(m_greenWeight), uint32_t(m_blueWeight),
+            static_cast<BYTE>(m_placingFlip));
 }
 
 bool CReliefObject::HasMatchingImages() const
@@ -203,6 +218,7 @@ bool CReliefObject::HasMatchingImages() const
 
 bool CReliefObject::MakeGrayImage(int invert)
 {
+    m_placingFlip = -1;
     if (!HasMatchingImages()) return false;
     KRTStepProgress();
     const DWORD width = m_sourceImage->GetWidth(), height = m_sourceImage->GetHeight();

@@ -88,6 +88,13 @@ public:
     // Grey picture := black where its reduced colour is masked or black, elsewhere the source's weighted
     // grey g, or trunc(255 - s / 255 / 3) when `invert` is non-zero.
     bool ColorFilterToGray(const int32_t flags[RELIEF_FILTER_COLOURS], int invert);
+    // In place of a grey picture: the relief grid build that follows takes the source's weighted grey
+    // (as MakeGrayImage makes it, 255 minus each channel first when `invert` is non-zero) pixel by pixel
+    // while it places the picture, and no grey picture is written. Only where nothing else would read a
+    // grey picture: a 24-bit source, weights 0..255, a picture of exactly the relief's pixel counts
+    // (no resample) and no smoothing; false, and nothing changed, otherwise. Setting a picture or the
+    // weights, or making a grey picture, ends it.
+    bool GreyWhilePlacing(const RopWorkspaceParams& workspace, const RopReliefParams& relief, int invert);
 
     // ---- Relief grid ----
     // The operation's grid := a grid over the project's box, all heights 0, whose nodes under the picture
@@ -144,6 +151,8 @@ private:
     bool QuantizeGrayImage(ColorArray& colours);
     // True when both pictures are set and of one size.
     bool HasMatchingImages() const;
+    // The grey GreyWhilePlacing asks for, of `count` source pixels, written as grey pixels.
+    void PlacingGreyRow(const BYTE* from, BYTE* to, DWORD count) const;
 
     int32_t m_redWeight = 0;
     int32_t m_greenWeight = 0;
@@ -151,4 +160,5 @@ private:
     CxImage* m_sourceImage = nullptr;         // the colour picture conversions read; borrowed
     CxImage* m_grayImage = nullptr;           // the picture conversions write; borrowed
     CRasterImage* m_resampledImage = nullptr; // made by a build that resamples; owned
+    int m_placingFlip = -1;                   // GreyWhilePlacing's channel complement (0 or 0xFF); -1: off
 };

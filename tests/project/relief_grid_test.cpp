@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,134 @@ TEST(ReliefGrid, SmoothingEdgeCases)
     EXPECT_EQ(CReliefObject::BinomialCoefficient(5, 2), 10u);
     EXPECT_EQ(CReliefObject::BinomialCoefficient(0, 0), 1u);
     EXPECT_EQ(CReliefObject::BinomialCoefficient(3, 4), 0u);
+}
+
+// A colour picture of random pixels from a fixed seed.
+CRasterImage RandomColourPicture(int w, int h, unsigned seed)
+{
+    std::mt19937 random(seed);
+    CRasterImage picture;
+    EXPECT_TRUE(picture.Create(DWORD(w), DWORD(h), 24));
+    for (int y = 0; y < h; ++y) {
+        BYTE* row = picture.GetBits(DWORD(y));
+        for (int x = 0; x < 3 * w; ++x) row[x] = BYTE(random());
+    }
+    return picture;
+}
+
+struct GreyPlacingCase {
+    const char* what;
+    int pictureW, pictureH; // resolution x size: never resampled
+    double width, length;
+    Point3 position;
+    int red, green, blue, invert;
+    bool contained;
+};
+
+// Pictures wider and taller than a tile of the placement, rows whose pixel counts leave a remainder after
+// groups of sixteen, placements whose first placed column is not a tile's first.
+const GreyPlacingCase kGreyPlacings[] = {
+    {"inside, inverted", 150, 97, 80, 60, {2.5, 3, 0}, 200, 150, 100, 1, false},
+    {"cut on the left and below", 150, 97, 60, 40, {-10.5, -7, 0}, 255, 0, 17, 0, false},
+    {"cut on the right and above", 131, 77, 50, 30, {3, 2.5, 0}, 0, 0, 255, 1, false},
+    {"far out", 40, 30, 10, 10, {-30, 0, 0}, 255, 255, 255, 0, false},
+    {"within containment regions", 150, 97, 80, 60, {-3, -1, 0}, 77, 255, 3, 1, true},
+};
+
+TEST(ReliefGrid, GreyTakenWhilePlacingEqualsAGreyPicturePlaced)
+{
+    for (const GreyPlacingCase& c : kGreyPlacings) {
+        SCOPED_TRACE(c.what);
+        CRasterImage colour = RandomColourPicture(c.pictureW, c.pictureH, unsigned(c.pictureW * 7 + c.red));
+        const RopWorkspaceParams workspace = Workspace(c.width, c.length, 2, {1, 1, 0}, {1 + c.width, 1 + c.length, 0});
+        OwnedList containment;
+        if (c.contained) {
+            containment.add(kestrova_test::makeCircle(20, 20, 12));
+            containment.add(kestrova_test::makeRectangle(40, 10, 70, 50));
+        }
+        OwnedRop viaPicture, onTheWay;
+        viaPicture.rop = ReliefOp(c.pictureW / 2.0, c.pictureH / 2.0, c.position, 3.5, 0);
+        onTheWay.rop = ReliefOp(c.pictureW / 2.0, c.pictureH / 2.0, c.position, 3.5, 0);
+
+        CRasterImage grey;
+        grey.Copy(colour);
+        ASSERT_TRUE(grey.IsValid());
+        CReliefObject converter;
+        converter.SetSourceImage(&colour);
+        converter.SetGrayImage(&grey);
+        converter.SetWeights(c.red, c.green, c.blue);
+        ASSERT_TRUE(converter.MakeGrayImage(c.invert));
+        ASSERT_EQ(converter.BuildReliefGrid(&workspace, viaPicture.rop, containment.first), KRT_OK);
+
+        CReliefObject placing;
+        placing.SetSourceImage(&colour);
+        placing.SetWeights(c.red, c.green, c.blue);
+        ASSERT_TRUE(placing.GreyWhilePlacing(workspace, *onTheWay->relief, c.invert));
+        ASSERT_EQ(placing.BuildReliefGrid(&workspace, onTheWay.rop, containment.first), KRT_OK);
+
+        const GBuff* expected = viaPicture->grid;
+        const GBuff* built = onTheWay->grid;
+        ASSERT_TRUE(expected && built);
+        ASSERT_EQ(built->nx, expected->nx);
+        ASSERT_EQ(built->ny, expected->ny);
+        const size_t nodes = size_t(built->nx) * built->ny;
+        size_t raised = 0;
+        for (size_t k = 0; k < nodes; ++k) {
+            ASSERT_EQ(built->heights[k], expected->heights[k]) << "node " << k;
+            raised += built->heights[k] != 0.0f;
+        }
+        // Every case but the one placed far out puts heights on the grid.
+        EXPECT_EQ(raised > 0, c.position.x > -20) << raised;
+    }
+}
+
+TEST(ReliefGrid, GreyIsTakenWhilePlacingOnlyWhereNoGreyPictureIsNeeded)
+{
+    CRasterImage colour = RandomColourPicture(20, 12, 5);
+    const RopWorkspaceParams workspace = Workspace(10, 6, 2, {0, 0, 0}, {10, 6, 0});
+    struct Case {
+        const char* what;
+        double sizeX;
+        int smoothing, red, bpp;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a picture of the relief's pixel counts", 10, 0, 255, 24, true},
+        {"a resample", 9.5, 0, 255, 24, false},
+        {"smoothing", 10, 1, 255, 24, false},
+        {"a weight past a byte", 10, 0, 256, 24, false},
+        {"a negative weight", 10, 0, -1, 24, false},
+        {"a picture of 8 bits", 10, 0, 255, 8, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRasterImage eight;
+        ASSERT_TRUE(eight.Create(20, 12, 8));
+        OwnedRop op;
+        op.rop = ReliefOp(c.sizeX, 6, {0, 0, 0}, 1.0, c.smoothing);
+        CReliefObject converter;
+        converter.SetSourceImage(c.bpp == 24 ? &colour : &eight);
+        converter.SetWeights(c.red, 10, 10);
+        EXPECT_EQ(converter.GreyWhilePlacing(workspace, *op->relief, 0), c.taken);
+        // Refused, the build has no grey picture and makes no grid.
+        ASSERT_EQ(converter.BuildReliefGrid(&workspace, op.rop), KRT_OK);
+        EXPECT_EQ(op->grid != nullptr, c.taken);
+    }
+    // Weights or a picture set afterwards end it.
+    OwnedRop op;
+    op.rop = ReliefOp(10, 6, {0, 0, 0}, 1.0, 0);
+    CReliefObject converter;
+    converter.SetSourceImage(&colour);
+    ASSERT_TRUE(converter.GreyWhilePlacing(workspace, *op->relief, 1));
+    converter.SetWeights(300, 0, 0);
+    ASSERT_EQ(converter.BuildReliefGrid(&workspace, op.rop), KRT_OK);
+    EXPECT_EQ(op->grid, nullptr);
+    ASSERT_FALSE(converter.GreyWhilePlacing(workspace, *op->relief, 1));
+    converter.SetWeights(1, 2, 3);
+    ASSERT_TRUE(converter.GreyWhilePlacing(workspace, *op->relief, 1));
+    converter.SetSourceImage(&colour);
+    ASSERT_EQ(converter.BuildReliefGrid(&workspace, op.rop), KRT_OK);
+    EXPECT_EQ(op->grid, nullptr);
 }
 
 TEST(ReliefGrid, CombineModesGiveTheirTable)
