@@ -186,6 +186,16 @@ int PlacePicture(const CxImage& picture, int64_t offX, int64_t offY, double heig
                     }
                     rows[y - yb] = bits;
                 }
+            if (packed && !inside) {
+                // The common case without a test per pixel: one column of the tile after another.
+                const int64_t count = ye - yb;
+                for (int64_t x = xb; x < xe; ++x) {
+                    float* column = grid->heights + (offX + x) * ny + offY + yb;
+                    const size_t at = size_t(3 * (x - xb));
+                    for (int64_t k = 0; k < count; ++k) column[k] = level[rows[k][at]];
+                }
+                continue;
+            }
             for (int64_t x = xb; x < xe; ++x) {
                 const int64_t first = (offX + x) * ny + offY;
                 for (int64_t y = yb; y < ye; ++y) {
