@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -19,20 +20,15 @@ void* LargeBlockAlloc(size_t bytes, bool zeroed)
     if (bytes == 0) bytes = 1;
     if (bytes < kLargeBlock) return zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
     if (bytes > SIZE_MAX - kHugePage) return nullptr;
-    if (!zeroed) {
-        // Aligned to a huge page and a whole number of them, so that every page of it can be one.
-        void* block = nullptr;
-        const size_t whole = RoundUp(bytes, kHugePage);
-        if (posix_memalign(&block, kHugePage, whole) != 0) return nullptr;
-        madvise(block, whole, MADV_HUGEPAGE);
-        return block;
-    }
-    // A zeroed block must not be written here (that would fault every page in now): calloc gives fresh zero
-    // pages for blocks this large, and the huge pages are asked for over the aligned part inside it.
-    void* block = std::calloc(1, bytes);
-    if (!block) return nullptr;
-    const uintptr_t begin = RoundUp(reinterpret_cast<uintptr_t>(block), kHugePage);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) / kHugePage * kHugePage;
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    // Aligned to a huge page and a whole number of them, so that every page of it can be one: a block
+    // whose ends share huge pages with other memory faults its first and last 2 MB in 4 KB pages.
+    void* block = nullptr;
+    const size_t whole = RoundUp(bytes, kHugePage);
+    if (posix_memalign(&block, kHugePage, whole) != 0) return nullptr;
+    madvise(block, whole, MADV_HUGEPAGE);
+    // A zeroed block must not be written here (that would fault every page in now). Its pages are its own
+    // (whole pages, private anonymous memory), so dropping them makes every one read zero and fault fresh
+    // on first write; on memory the system just mapped there is nothing to drop.
+    if (zeroed && madvise(block, whole, MADV_DONTNEED) != 0) std::memset(block, 0, bytes);
     return block;
 }
