@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "project/ROpman.h"
@@ -147,20 +149,27 @@ double numpyMillis(double* sum)
     return millis;
 }
 
-// The first write of as much fresh memory as the build must write for the first time (its grey picture and
-// grid, the project grid's first write), in blocks from the same allocator, one thread: what the relief
-// costs on this machine before any of its arithmetic. Milliseconds; *megabytes: the amount.
-double freshMemoryMillis(double* megabytes)
+// The first write of as much fresh memory as the build must write for the first time (the operation grid's
+// heights and the project grid's first write), in blocks from the same allocator, on `threads` threads each
+// writing its own share as the build's passes do: what the relief costs on this machine before any of its
+// arithmetic. Milliseconds; *megabytes: the amount.
+double freshMemoryMillis(unsigned threads, double* megabytes)
 {
     const GBuff* grid = scene().project->grid;
     const size_t gridBytes = size_t(grid->nx) * size_t(grid->ny) * sizeof(float);
-    const size_t sizes[] = {scene().relief->relief->image->GetSize(), gridBytes, gridBytes};
+    const size_t sizes[] = {gridBytes, gridBytes};
     *megabytes = 0.0;
     const auto start = std::chrono::steady_clock::now();
     for (size_t bytes : sizes) {
-        void* block = LargeBlockAlloc(bytes, true);
+        auto* block = static_cast<char*>(LargeBlockAlloc(bytes, true));
         if (!block) return -1;
-        std::memset(block, 1, bytes);
+        const size_t share = (bytes + threads - 1) / threads;
+        std::vector<std::thread> writers;
+        for (unsigned t = 0; t < threads; ++t) {
+            const size_t from = std::min(bytes, t * share), to = std::min(bytes, from + share);
+            writers.emplace_back([=] { std::memset(block + from, 1, to - from); });
+        }
+        for (std::thread& writer : writers) writer.join();
         benchmark::DoNotOptimize(block);
         std::free(block);
         *megabytes += double(bytes) / (1 << 20);
@@ -192,12 +201,17 @@ void printSummary()
         std::printf("  %-44s %9.2f ms  %6.2fx the memcpy, heights %s (sums %.9g, ours %.9g)\n",
                     "numpy: grey, scale, placement", numpy, numpy / copy,
                     std::abs(sum - ours) <= 1e-6 * std::abs(ours) ? "sum as ours" : "DIFFER from ours", sum, ours);
-    double megabytes = 0.0;
-    const double fresh = freshMemoryMillis(&megabytes);
-    if (fresh >= 0)
-        std::printf("  %-44s %9.2f ms  %6.2fx the memcpy\n",
-                    ("first write of " + std::to_string(int(megabytes)) + " MB of fresh memory").c_str(), fresh,
-                    fresh / copy);
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned threads : {1u, cores}) {
+        double megabytes = 0.0;
+        const double fresh = freshMemoryMillis(threads, &megabytes);
+        if (fresh >= 0)
+            std::printf("  %-44s %9.2f ms  %6.2fx the memcpy\n",
+                        ("first write of " + std::to_string(int(megabytes)) + " MB fresh, " + std::to_string(threads) +
+                         (threads == 1 ? " thread" : " threads"))
+                            .c_str(),
+                        fresh, fresh / copy);
+    }
     double load[3] = {0, 0, 0};
     if (getloadavg(load, 3) == 3) std::printf("  load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
     const double ratio = relief / copy;
