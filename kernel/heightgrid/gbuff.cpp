@@ -299,7 +299,9 @@ int GBUFFFree(GBuff** grid)
 {
     if (!grid || !*grid) return KRT_OK;
     GBuff* g = *grid;
-    std::free(g->heights);
+    // The heights are rebuilt at the same size most often; the flag words are most often never written,
+    // and a fresh zeroed block costs nothing until it is.
+    LargeBlockRelease(g->heights);
     std::free(g->normals);
     std::free(g->blocktris);
     std::free(g->blockaux);

@@ -3,8 +3,10 @@
 // megabytes each. A fresh block costs one page fault per page it is first
 // written through, which dominates a pass over it; blocks of several megabytes
 // therefore ask the system for transparent huge pages (one fault per 2 MB).
-// Every block is freed with std::free, small or large, so that callers which
-// free per-node arrays themselves need not know where an array came from.
+// Every block may be freed with std::free, small or large, so that callers which
+// free per-node arrays themselves need not know where an array came from; the
+// owners that know (grids, pictures) release them instead, and the process keeps
+// a few released large blocks for the next block of about their size.
 
 #include <cstddef>
 #include <cstdlib>
@@ -13,6 +15,13 @@
 // A block of `bytes` (at least one byte) freed with std::free; zero-filled when `zeroed` (a large zeroed block
 // is left untouched: the system hands out zero pages). Null when there is no memory.
 void* LargeBlockAlloc(size_t bytes, bool zeroed);
+
+// Frees a block of the malloc family (from LargeBlockAlloc or not; null does nothing) like std::free, except
+// that a large block on a huge-page boundary is kept for a later LargeBlockAlloc of about its size. At most
+// 256 MB in 8 blocks are kept; the oldest are freed to make room.
+void LargeBlockRelease(void* block);
+// The bytes kept for reuse now.
+size_t LargeBlockKeptBytes();
 
 // Vector storage from LargeBlockAlloc, always zeroed. Elements a vector value-initialises without a value are
 // left as the block gave them (zero, untouched), so that sizing a vector of pixels does not write every page
@@ -35,7 +44,7 @@ struct LargeBlockAllocator {
         if (!block) throw std::bad_alloc();
         return static_cast<T*>(block);
     }
-    void deallocate(T* block, size_t) noexcept { std::free(block); }
+    void deallocate(T* block, size_t) noexcept { LargeBlockRelease(block); }
 
     template <typename U>
     void construct(U* at) noexcept
