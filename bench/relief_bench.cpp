@@ -5,6 +5,7 @@
 // Goal: within 3x the memcpy.
 
 #include <benchmark/benchmark.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,7 +21,6 @@
 
 #include "project/ROpman.h"
 #include "project/RasterImage.h"
-#include "platform/win32/large_block.h"
 #include "project/Rop.h"
 
 namespace {
@@ -150,7 +150,7 @@ double numpyMillis(double* sum)
 }
 
 // The first write of as much fresh memory as the build must write for the first time (the operation grid's
-// heights and the project grid's first write), in blocks from the same allocator, on `threads` threads each
+// heights and the project grid's first write), in huge pages as the build's blocks, on `threads` threads each
 // writing its own share as the build's passes do: what the relief costs on this machine before any of its
 // arithmetic. Milliseconds; *megabytes: the amount.
 double freshMemoryMillis(unsigned threads, double* megabytes)
@@ -161,8 +161,12 @@ double freshMemoryMillis(unsigned threads, double* megabytes)
     *megabytes = 0.0;
     const auto start = std::chrono::steady_clock::now();
     for (size_t bytes : sizes) {
-        auto* block = static_cast<char*>(LargeBlockAlloc(bytes, true));
-        if (!block) return -1;
+        // Mapped here rather than taken from the allocator, which may hand back a block a build released.
+        const size_t whole = (bytes + (size_t(2) << 20) - 1) / (size_t(2) << 20) * (size_t(2) << 20);
+        void* mapped = mmap(nullptr, whole, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) return -1;
+        madvise(mapped, whole, MADV_HUGEPAGE);
+        auto* block = static_cast<char*>(mapped);
         const size_t share = (bytes + threads - 1) / threads;
         std::vector<std::thread> writers;
         for (unsigned t = 0; t < threads; ++t) {
@@ -171,7 +175,7 @@ double freshMemoryMillis(unsigned threads, double* megabytes)
         }
         for (std::thread& writer : writers) writer.join();
         benchmark::DoNotOptimize(block);
-        std::free(block);
+        munmap(mapped, whole);
         *megabytes += double(bytes) / (1 << 20);
     }
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
