@@ -1,5 +1,5 @@
 // The edge masks of the contour tracer: one streaming pass over the flag
-// words, split into column ranges over threads.
+// words, split into column ranges over the work crew's threads.
 //
 // Under the default test the pass only reads the flag words: a range reads
 // its own columns and the first column of the next, and notes the trace
@@ -23,14 +23,16 @@
 
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
+#include "kernel/foundation/work_crew.h"
 #include "kernel/heightgrid/contour_trace.h"
 
 namespace {
 
 // Grids with fewer nodes are done on the calling thread alone: waking the others would cost more.
 constexpr long kParallelNodes = 1 << 16;
-// Column ranges per thread: ranges of uneven cost (busy parts of a picture) even out.
-constexpr int kRangesPerThread = 4;
+// Column ranges per thread: ranges of uneven cost (busy parts of a picture)
+// even out, and a thread that is preempted or wakes late holds up little.
+constexpr int kRangesPerThread = 8;
 
 constexpr int bitIndex(uint32_t bit)
 {
@@ -323,31 +325,33 @@ int GBUFFBuildEdgeMasks(GBuff* grid, void* edgeContext, GBuffEdgeTest edgeTest, 
     for (int r = 0; r <= ranges; ++r) pass.rangeStart.push_back(static_cast<int>(static_cast<long>(nx) * r / ranges));
     pass.edges.assign(ranges, 0);
     const bool byDefault = edgeTest == GBUFFIsBoundaryEdge;
+    // Two columns of planes per range under the default test.
+    Planes* planes = nullptr;
+    if (byDefault) {
+        planes = static_cast<Planes*>(std::malloc(sizeof(Planes) * 2 * words * static_cast<std::size_t>(ranges)));
+        if (!planes) return KRT_ERR_NOMEM;
+    }
     std::atomic<bool> aborted{false};
-#pragma omp parallel num_threads(threads) if (threads > 1)
-    {
-        std::vector<Planes> planes(byDefault ? 2 * words : 0);
-#pragma omp for schedule(dynamic)
-        for (int r = 0; r < ranges; ++r) {
-            if (aborted.load(std::memory_order_relaxed) || KRTIsAborted()) {
-                aborted.store(true, std::memory_order_relaxed);
-                continue;
-            }
-            if (byDefault) {
-                pass.defaultRange(r, planes.data());
-                pass.count(r);
-            } else {
-                pass.callbackFirstPhase(r);
-            }
+    auto firstPhase = [&](int r) {
+        if (aborted.load(std::memory_order_relaxed) || KRTIsAborted()) {
+            aborted.store(true, std::memory_order_relaxed);
+            return;
         }
-        if (!byDefault) {
-#pragma omp for schedule(dynamic)
-            for (int r = 0; r < ranges; ++r)
-                if (!aborted.load(std::memory_order_relaxed)) {
-                    pass.callbackSecondPhase(r);
-                    pass.count(r);
-                }
+        if (byDefault) {
+            pass.defaultRange(r, planes + 2 * static_cast<std::size_t>(words) * r);
+            pass.count(r);
+        } else {
+            pass.callbackFirstPhase(r);
         }
+    };
+    CREWRunEach(ranges, threads - 1, firstPhase);
+    std::free(planes);
+    if (!byDefault && !aborted) {
+        // The last column of each range reads the next range's first, cleared in the first phase.
+        CREWRunEach(ranges, threads - 1, [&](int r) {
+            pass.callbackSecondPhase(r);
+            pass.count(r);
+        });
     }
     // Words past the lattice hold no node, but their trace states went with the others' before.
     if (nodes < grid->nnodes) clearStates(grid->flags + nodes, static_cast<int>(grid->nnodes - nodes));
