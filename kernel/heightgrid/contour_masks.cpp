@@ -1,5 +1,5 @@
 // The edge masks of the contour tracer: one streaming pass over the flag
-// words, split into column ranges over threads.
+// words, split into column ranges over the work crew's threads.
 //
 // Under the default test the pass only reads the flag words: a range reads
 // its own columns and the first column of the next, and notes the trace
@@ -23,14 +23,19 @@
 
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
+#include "kernel/foundation/work_crew.h"
 #include "kernel/heightgrid/contour_trace.h"
 
 namespace {
 
 // Grids with fewer nodes are done on the calling thread alone: waking the others would cost more.
 constexpr long kParallelNodes = 1 << 16;
-// Column ranges per thread: ranges of uneven cost (busy parts of a picture) even out.
-constexpr int kRangesPerThread = 4;
+// Column ranges per thread: ranges of uneven cost (busy parts of a picture)
+// even out, and a thread that is preempted or wakes late holds up little.
+// A caller's test costs far more per column than the default one: its
+// ranges are shorter still.
+constexpr int kRangesPerThread = 8;
+constexpr int kCallbackRangesPerThread = 32;
 
 constexpr int bitIndex(uint32_t bit)
 {
@@ -183,9 +188,8 @@ struct MaskPass {
         }
     }
 
-    void writeAlongY(int i, const Planes* planes) const
+    void alongYOf(const Planes* planes, uint64_t* out) const
     {
-        uint64_t* out = alongY(i);
         for (int w = 0; w < words; ++w) {
             const Planes& a = planes[w];
             const Planes next = w + 1 < words ? planes[w + 1] : Planes{0, 0, 0};
@@ -195,40 +199,53 @@ struct MaskPass {
         }
     }
 
-    void writeAlongX(int i, const Planes* planes, const Planes* nextPlanes) const
+    void alongXOf(const Planes* planes, const Planes* nextPlanes, uint64_t* out) const
     {
-        uint64_t* out = alongX(i);
         for (int w = 0; w < words; ++w) out[w] = boundaryOf(planes[w], nextPlanes[w]);
     }
 
     // The default test on range r, reading the next range's first column
-    // too; nothing is written to the flag words. `planes` has room for two columns.
-    void defaultRange(int r, Planes* planes) const
+    // too; nothing is written to the flag words. `planes` has room for two
+    // columns, `bits` for three: a column's mask words are made and counted
+    // there, then copied out.
+    void defaultRange(int r, Planes* planes, uint64_t* bits)
     {
         const int c0 = rangeStart[r], c1 = rangeStart[r + 1];
         Planes* a = planes;
         Planes* b = planes + words;
-        readColumn(c0, a, stale(c0));
+        uint64_t* x = bits;
+        uint64_t* y = bits + words;
+        uint64_t* states = bits + 2 * words;
+        long found = 0;
+        readColumn(c0, a, states);
         for (int i = c0; i < c1; ++i) {
-            writeAlongY(i, a);
+            std::copy(states, states + words, stale(i));
+            alongYOf(a, y);
             if (i + 1 < nx) {
-                readColumn(i + 1, b, i + 1 < c1 ? stale(i + 1) : nullptr);
-                writeAlongX(i, a, b);
+                readColumn(i + 1, b, states);
+                alongXOf(a, b, x);
                 std::swap(a, b);
             } else {
-                std::memset(alongX(i), 0, sizeof(uint64_t) * words);
+                std::fill(x, x + words, 0ull);
             }
+            found += countBits(x, words) + countBits(y, words);
+            std::copy(x, x + words, alongX(i));
+            std::copy(y, y + words, alongY(i));
         }
+        edges[r] = found;
     }
 
-    // Edges along x of column i (i + 1 < nx) by the caller's test.
+    // Edges along x of column i (i + 1 < nx) by the caller's test. The
+    // test's answers go into the bits without a branch: most are 0, and the
+    // call is what costs.
     void testAlongX(int i) const
     {
         uint64_t* x = alongX(i);
         for (int w = 0; w < words; ++w) {
             uint64_t bits = 0;
-            for (int b = 0, end = std::min(64, ny - 64 * w); b < end; ++b)
-                if (edgeTest(edgeContext, grid, i, 64 * w + b, i + 1, 64 * w + b)) bits |= 1ull << b;
+            const int j0 = 64 * w;
+            for (int b = 0, end = std::min(64, ny - j0); b < end; ++b)
+                bits |= static_cast<uint64_t>(edgeTest(edgeContext, grid, i, j0 + b, i + 1, j0 + b) != 0) << b;
             x[w] = bits;
         }
     }
@@ -239,26 +256,32 @@ struct MaskPass {
         uint64_t* y = alongY(i);
         for (int w = 0; w < words; ++w) {
             uint64_t bits = 0;
-            for (int b = 0, end = std::min(64, ny - 1 - 64 * w); b < end; ++b)
-                if (edgeTest(edgeContext, grid, i, 64 * w + b, i, 64 * w + b + 1)) bits |= 1ull << b;
+            const int j0 = 64 * w;
+            for (int b = 0, end = std::min(64, ny - 1 - j0); b < end; ++b)
+                bits |= static_cast<uint64_t>(edgeTest(edgeContext, grid, i, j0 + b, i, j0 + b + 1) != 0) << b;
             y[w] = bits;
         }
     }
 
-    // First phase of range r under a caller's test: clear its trace states,
-    // then everything that reads only its own columns.
+    // First phase of range r under a caller's test: everything that reads
+    // only its own columns. A column's trace states are cleared just before
+    // the test first reads it, while its flag words are still in the cache.
     void callbackFirstPhase(int r) const
     {
         const int c0 = rangeStart[r], c1 = rangeStart[r + 1];
+        clearColumn(c0);
         for (int i = c0; i < c1; ++i) {
-            clearStates(column(i), ny);
-            std::memset(stale(i), 0, sizeof(uint64_t) * words);
-        }
-        for (int i = c0; i < c1; ++i) {
+            if (i + 1 < c1) clearColumn(i + 1);
             testAlongY(i);
             if (i + 1 < c1) testAlongX(i);
         }
         if (c1 == nx) std::memset(alongX(nx - 1), 0, sizeof(uint64_t) * words);
+    }
+
+    void clearColumn(int i) const
+    {
+        clearStates(column(i), ny);
+        std::memset(stale(i), 0, sizeof(uint64_t) * words);
     }
 
     // Second phase of range r under a caller's test: the edges along x of its last column.
@@ -302,7 +325,9 @@ int GBUFFBuildEdgeMasks(GBuff* grid, void* edgeContext, GBuffEdgeTest edgeTest, 
     const int nx = grid->nx, ny = grid->ny, words = (ny + 63) / 64;
     const long nodes = static_cast<long>(nx) * ny;
     const int threads = threadCount(nodes);
-    const int ranges = std::min(nx, threads > 1 ? threads * kRangesPerThread : 1);
+    const bool byDefault = edgeTest == GBUFFIsBoundaryEdge;
+    const int ranges =
+        std::min(nx, threads > 1 ? threads * (byDefault ? kRangesPerThread : kCallbackRangesPerThread) : 1);
     const int64_t columnWords = static_cast<int64_t>(nx) * words;
     // Memory is reused from an earlier grid when there is enough: fresh
     // pages cost a fault each, more than the pass spends on them.
@@ -322,32 +347,40 @@ int GBUFFBuildEdgeMasks(GBuff* grid, void* edgeContext, GBuffEdgeTest edgeTest, 
     MaskPass pass{grid, edgeContext, edgeTest, masks, nx, ny, words, {}, {}};
     for (int r = 0; r <= ranges; ++r) pass.rangeStart.push_back(static_cast<int>(static_cast<long>(nx) * r / ranges));
     pass.edges.assign(ranges, 0);
-    const bool byDefault = edgeTest == GBUFFIsBoundaryEdge;
+    // Under the default test, two columns of planes and a column of each mask per range.
+    Planes* planes = nullptr;
+    uint64_t* bits = nullptr;
+    if (byDefault) {
+        planes = static_cast<Planes*>(std::malloc(sizeof(Planes) * 2 * words * static_cast<std::size_t>(ranges)));
+        bits = static_cast<uint64_t*>(std::malloc(sizeof(uint64_t) * 3 * words * static_cast<std::size_t>(ranges)));
+        if (!planes || !bits) {
+            std::free(planes);
+            std::free(bits);
+            return KRT_ERR_NOMEM;
+        }
+    }
     std::atomic<bool> aborted{false};
-#pragma omp parallel num_threads(threads) if (threads > 1)
-    {
-        std::vector<Planes> planes(byDefault ? 2 * words : 0);
-#pragma omp for schedule(dynamic)
-        for (int r = 0; r < ranges; ++r) {
-            if (aborted.load(std::memory_order_relaxed) || KRTIsAborted()) {
-                aborted.store(true, std::memory_order_relaxed);
-                continue;
-            }
-            if (byDefault) {
-                pass.defaultRange(r, planes.data());
-                pass.count(r);
-            } else {
-                pass.callbackFirstPhase(r);
-            }
+    auto firstPhase = [&](int r) {
+        if (aborted.load(std::memory_order_relaxed) || KRTIsAborted()) {
+            aborted.store(true, std::memory_order_relaxed);
+            return;
         }
-        if (!byDefault) {
-#pragma omp for schedule(dynamic)
-            for (int r = 0; r < ranges; ++r)
-                if (!aborted.load(std::memory_order_relaxed)) {
-                    pass.callbackSecondPhase(r);
-                    pass.count(r);
-                }
+        if (byDefault) {
+            pass.defaultRange(r, planes + 2 * static_cast<std::size_t>(words) * r,
+                              bits + 3 * static_cast<std::size_t>(words) * r);
+        } else {
+            pass.callbackFirstPhase(r);
         }
+    };
+    CREWRunEach(ranges, threads - 1, firstPhase);
+    std::free(planes);
+    std::free(bits);
+    if (!byDefault && !aborted) {
+        // The last column of each range reads the next range's first, cleared in the first phase.
+        CREWRunEach(ranges, threads - 1, [&](int r) {
+            pass.callbackSecondPhase(r);
+            pass.count(r);
+        });
     }
     // Words past the lattice hold no node, but their trace states went with the others' before.
     if (nodes < grid->nnodes) clearStates(grid->flags + nodes, static_cast<int>(grid->nnodes - nodes));

@@ -18,6 +18,7 @@
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/tolerance.h"
+#include "kernel/foundation/work_crew.h"
 
 namespace {
 
@@ -25,9 +26,11 @@ namespace {
 constexpr double kProjectionTie = 1e-14;
 // Window indices are clamped to this before conversion to int.
 constexpr double kIndexLimit = 1e9;
-// Trace states are written on all threads when a call visits this many cells;
-// for fewer, waking the threads costs more than the writes.
-constexpr long kParallelCells = 1 << 15;
+// Trace states of grids with this many nodes are written on the work crew:
+// the write reads a bit of every cell, and the cells to write are misses.
+constexpr long kParallelNodes = 1 << 16;
+// Column ranges of the write per thread: a thread that is preempted or wakes late holds up little.
+constexpr int kWriteRangesPerThread = 8;
 // Columns between the one whose trace states are written and the one whose flag words are fetched meanwhile.
 constexpr int kWriteAhead = 2;
 
@@ -749,16 +752,14 @@ int traceSaddleContours(TraceCall& call, const CellWindow& win, void* filterCont
     });
 }
 
-// Writes the state of every visited cell into its flag word, and clears the
-// states an earlier call left in the others, column ranges on threads.
-void writeStates(TraceCall& call, long visitedCells)
+// Writes the state of every visited cell of columns c0 .. c1 - 1 into its
+// flag word, and clears the states an earlier call left in the others. A
+// word that holds its state already is not written: on a repeated call most
+// do, and a line left clean need not go back to memory.
+void writeColumns(const Lattice& lattice, GBuff* grid, int c0, int c1)
 {
-    const Lattice& lattice = call.lattice;
-    GBuff* grid = call.grid;
     const int columns = grid->nx, words = lattice.words();
-    const bool threads = visitedCells >= kParallelCells;
-#pragma omp parallel for schedule(dynamic, 16) if (threads)
-    for (int i = 0; i < columns; ++i) {
+    for (int i = c0; i < c1; ++i) {
         const std::size_t column = static_cast<std::size_t>(i) * words;
         // The cells to write are few and scattered in a column: the lines
         // of a column further on are fetched while this one is written.
@@ -779,15 +780,34 @@ void writeStates(TraceCall& call, long visitedCells)
                 const int b = __builtin_ctzll(bits);
                 bits &= bits - 1;
                 const int j = 64 * w + b;
-                if (!((visited >> b) & 1)) {
-                    setCellState(grid, i, j, 0);
-                    continue;
+                uint32_t state = 0;
+                if ((visited >> b) & 1) {
+                    const int edges = lattice.edgesOf(i, j);
+                    state = visitedState(edges, edgeCount(edges) == 4 ? lattice.usedOf(i, j) : 0);
                 }
-                const int edges = lattice.edgesOf(i, j);
-                setCellState(grid, i, j, visitedState(edges, edgeCount(edges) == 4 ? lattice.usedOf(i, j) : 0));
+                uint32_t& word = cellWord(grid, i, j);
+                const uint32_t written = (word & ~static_cast<uint32_t>(GBUFF_TRACESTATE)) |
+                                         ((state << GBUFF_TRACESTATE_SHIFT) & GBUFF_TRACESTATE);
+                if (written != word) word = written;
             }
         }
     }
+}
+
+// writeColumns over the whole grid, column ranges on the work crew.
+void writeStates(TraceCall& call)
+{
+    GBuff* grid = call.grid;
+    const int columns = grid->nx;
+    int threads = 1;
+#ifdef _OPENMP
+    if (static_cast<long>(grid->nx) * grid->ny >= kParallelNodes) threads = omp_get_max_threads();
+#endif
+    const int ranges = std::min(columns, threads * kWriteRangesPerThread);
+    CREWRunEach(ranges, threads - 1, [&](int r) {
+        writeColumns(call.lattice, grid, static_cast<int>(static_cast<long>(columns) * r / ranges),
+                     static_cast<int>(static_cast<long>(columns) * (r + 1) / ranges));
+    });
 }
 
 // A spare trace of the output list goes back to its head, where it came from; one made here goes.
@@ -841,7 +861,7 @@ int traceWithScratch(GBuff* grid, const Box* window, void* filterContext, GBuffC
     const CellWindow win = cellWindow(grid, window);
     status = scanWindow(call, win, filterContext, filter);
     if (status == KRT_OK) status = traceSaddleContours(call, win, filterContext, filter);
-    writeStates(call, call.visits);
+    writeStates(call);
     if (status == KRT_OK) status = returnSpare(call);
     if (status != KRT_OK) return abandon(call, status);
     return LSTNodeConcat(call.found, list);

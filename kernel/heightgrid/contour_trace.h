@@ -12,9 +12,9 @@
 //
 // How a call runs. One pass over the flag words turns the edge test into
 // two bit masks, one bit per lattice edge, and notes where an earlier call
-// left trace states; it runs on several threads by column ranges (OpenMP:
-// OMP_NUM_THREADS, all cores by default) and polls the abort flag once per
-// range. The edge test is called there once per lattice edge, lower node
+// left trace states; it runs on several threads by column ranges (the work
+// crew, work_crew.h; as many threads as OMP_NUM_THREADS says, all cores by
+// default) and polls the abort flag once per range. The edge test is called there once per lattice edge, lower node
 // first, possibly from several threads at once: it must only read. Start
 // cells are then found 64 at a time in the masks, and each contour is walked
 // on the masks, its points recorded as (cell, edge) codes and handed to the

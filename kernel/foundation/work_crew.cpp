@@ -1,0 +1,131 @@
+#include "kernel/foundation/work_crew.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// One pass on offer: its parts are claimed one at a time by whoever is working on it.
+struct Job {
+    CrewPart part;
+    void* context;
+    int parts;
+    int helpers;                // crew threads allowed to join
+    std::atomic<int> next{0};   // the next part to claim
+    std::atomic<int> done{0};   // parts finished
+    std::atomic<int> joined{0}; // crew threads that came for it
+};
+
+struct Crew {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::shared_ptr<Job> offered; // null while no pass runs
+    unsigned long generation = 0; // passes offered so far
+    int threads = 0;
+};
+
+// Never destroyed: its threads sleep on it until the process ends.
+Crew& crew()
+{
+    static Crew* const shared = new Crew;
+    return *shared;
+}
+
+void workOn(Job& job)
+{
+    for (int k; (k = job.next.fetch_add(1, std::memory_order_relaxed)) < job.parts;) {
+        job.part(job.context, k);
+        job.done.fetch_add(1, std::memory_order_release);
+    }
+}
+
+// A crew thread: each pass offered is taken once. A late riser may find the
+// pass already finished and withdrawn, or its parts all claimed: it holds
+// the job itself, so nothing it touches has gone.
+void member(Crew* c)
+{
+    unsigned long seen = 0;
+    std::unique_lock<std::mutex> hold(c->lock);
+    for (;;) {
+        c->wake.wait(hold, [&] { return c->offered && c->generation != seen; });
+        seen = c->generation;
+        std::shared_ptr<Job> job = c->offered;
+        hold.unlock();
+        if (job->joined.fetch_add(1, std::memory_order_relaxed) < job->helpers) workOn(*job);
+        job.reset();
+        hold.lock();
+    }
+}
+
+// Starts crew threads until there are `wanted`; fewer when the system refuses. Called with the lock held.
+void grow(Crew& c, int wanted)
+{
+    while (c.threads < wanted) {
+        try {
+            std::thread(member, &c).detach();
+        } catch (const std::system_error&) {
+            return;
+        }
+        ++c.threads;
+    }
+}
+
+void spinPause()
+{
+#if defined(__SSE2__)
+    _mm_pause();
+#endif
+}
+
+void alone(int parts, void* context, CrewPart part)
+{
+    for (int k = 0; k < parts; ++k) part(context, k);
+}
+
+} // namespace
+
+void CREWRun(int parts, int helpers, void* context, CrewPart part)
+{
+    helpers = std::min(helpers, parts - 1);
+    if (helpers <= 0) return alone(parts, context, part);
+    Job* made = new (std::nothrow) Job{part, context, parts, helpers};
+    if (!made) return alone(parts, context, part);
+    std::shared_ptr<Job> job;
+    try {
+        job.reset(made);
+    } catch (const std::bad_alloc&) {
+        return alone(parts, context, part);
+    }
+    Crew& c = crew();
+    {
+        std::lock_guard<std::mutex> hold(c.lock);
+        grow(c, helpers);
+        if (c.offered || c.threads == 0) {
+            // Another call has the crew (or there is none): this one is done here.
+            job.reset();
+            return alone(parts, context, part);
+        }
+        c.offered = job;
+        ++c.generation;
+    }
+    c.wake.notify_all();
+    workOn(*job);
+    // Only parts already claimed are left: wait for those, not for the threads that never came.
+    for (int spins = 0; job->done.load(std::memory_order_acquire) < parts; ++spins)
+        if (spins < 4096)
+            spinPause();
+        else
+            std::this_thread::yield();
+    std::lock_guard<std::mutex> hold(c.lock);
+    c.offered.reset();
+}

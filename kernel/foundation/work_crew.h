@@ -1,0 +1,30 @@
+#pragma once
+#include <type_traits>
+// A crew of worker threads for passes split into independent parts. The
+// calling thread works on the parts itself from the start, and the crew's
+// threads join as they wake; the call returns once every part is done,
+// without waiting for threads that have not woken yet. A thread pool that
+// must gather all its threads before it returns (an OpenMP parallel region)
+// costs a wake-up of every thread on every call, which on a loaded or
+// virtual machine can be milliseconds: more than a short pass itself.
+//
+// The crew's threads are started on first use and kept for the process;
+// when none can be started, or another call has the crew, the caller does
+// every part alone. Parts run at once on several threads: each must touch
+// only its own share of the data.
+
+// Part k (0 <= k < parts) of a pass.
+typedef void (*CrewPart)(void* context, int k);
+
+// ---- Running a pass ----
+// Calls part(context, k) once for every k in [0, parts), on the calling thread and at most `helpers` crew threads.
+void CREWRun(int parts, int helpers, void* context, CrewPart part);
+
+// CREWRun with any callable f(k).
+template <typename F>
+void CREWRunEach(int parts, int helpers, F&& f)
+{
+    using Callable = std::remove_reference_t<F>;
+    CREWRun(parts, helpers, const_cast<void*>(static_cast<const void*>(&f)),
+            [](void* context, int k) { (*static_cast<Callable*>(context))(k); });
+}

@@ -1,0 +1,99 @@
+#include "kernel/foundation/work_crew.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+// The crew hands every part out exactly once and returns only when all are
+// done, however many of its threads come, come late or not at all; the
+// sanitizer build turns a late thread touching a finished pass into a failure.
+
+namespace {
+
+// Runs a pass and counts how often each part was called.
+std::vector<int> CallsPerPart(int parts, int helpers)
+{
+    std::vector<std::atomic<int>> calls(static_cast<size_t>(std::max(parts, 0)));
+    CREWRunEach(parts, helpers, [&](int k) { calls[static_cast<size_t>(k)].fetch_add(1); });
+    std::vector<int> counts;
+    for (auto& c : calls) counts.push_back(c.load());
+    return counts;
+}
+
+struct Split {
+    int parts, helpers;
+};
+
+TEST(WorkCrew, EveryPartOnceWhateverTheSplit)
+{
+    const Split table[] = {{0, 3}, {1, 0}, {1, 7}, {2, 1}, {5, 0}, {7, 7}, {64, 3}, {64, 7}, {1000, 7}, {3, 100}};
+    for (const Split& s : table) {
+        SCOPED_TRACE(testing::Message() << s.parts << " parts, " << s.helpers << " helpers");
+        EXPECT_EQ(CallsPerPart(s.parts, s.helpers), std::vector<int>(static_cast<size_t>(s.parts), 1));
+    }
+}
+
+TEST(WorkCrew, ReturnsOnlyAfterEveryPartsWritesAreDone)
+{
+    // Back-to-back passes: threads that wake for one pass find it finished
+    // and must neither run its parts nor hold up the next.
+    std::vector<long> out(256);
+    for (int pass = 0; pass < 300; ++pass) {
+        CREWRunEach(static_cast<int>(out.size()), 7, [&](int k) {
+            long sum = 0;
+            for (int step = 0; step <= k; ++step) sum += step + pass;
+            out[static_cast<size_t>(k)] = sum;
+        });
+        for (size_t k = 0; k < out.size(); ++k)
+            ASSERT_EQ(out[k], static_cast<long>(k) * (static_cast<long>(k) + 1) / 2 + static_cast<long>(k + 1) * pass)
+                << "pass " << pass << " part " << k;
+    }
+}
+
+TEST(WorkCrew, HelpersTakePartsBesideTheCaller)
+{
+    // Part 0 waits (a while at most) for a part to start on another thread;
+    // if only the caller worked, it would wait the whole time and fail.
+    std::mutex lock;
+    std::set<std::thread::id> workers;
+    std::atomic<bool> otherThread{false};
+    const std::thread::id caller = std::this_thread::get_id();
+    CREWRunEach(8, 3, [&](int k) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            workers.insert(std::this_thread::get_id());
+        }
+        if (std::this_thread::get_id() != caller) otherThread = true;
+        if (k == 0) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!otherThread && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    EXPECT_TRUE(otherThread);
+    EXPECT_GE(workers.size(), 2u);
+}
+
+TEST(WorkCrew, CallsFromSeveralThreadsAtOnceEachGetEveryPart)
+{
+    // While one call has the crew, another does its parts alone: both complete.
+    constexpr int kCallers = 4, kParts = 97;
+    std::vector<std::vector<int>> counts(kCallers);
+    std::vector<std::thread> callers;
+    for (int c = 0; c < kCallers; ++c)
+        callers.emplace_back([&counts, c] {
+            for (int round = 0; round < 50; ++round) {
+                counts[static_cast<size_t>(c)] = CallsPerPart(kParts, 5);
+                if (counts[static_cast<size_t>(c)] != std::vector<int>(kParts, 1)) return;
+            }
+        });
+    for (std::thread& t : callers) t.join();
+    for (int c = 0; c < kCallers; ++c) EXPECT_EQ(counts[static_cast<size_t>(c)], std::vector<int>(kParts, 1)) << c;
+}
+
+} // namespace
