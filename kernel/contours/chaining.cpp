@@ -32,10 +32,51 @@ int newNodes(int count, TraceNode*** out)
     return KRT_OK;
 }
 
+// Asks for the records a join will touch, a few links ahead of it: each join chases pointers from the link to the
+// branch, its twin and nodes, and the trace with its end nodes, and with many traces these lie far beyond the caches.
+// Requested in stages, so that each stage reads only what an earlier one has brought in. A stage stops at the ring's
+// last link: the branches behind the join are freed already.
+class JoinPrefetch {
+public:
+    explicit JoinPrefetch(ChainLink* chain) : last_(chain->prev)
+    {
+        for (int k = 0; k < kStages; ++k) {
+            stage_[k] = chain;
+            for (int i = 0; i < kAhead[k]; ++i) stage_[k] = onward(stage_[k]);
+        }
+    }
+
+    // Asks for the records of the links ahead and moves every stage one link on.
+    void step()
+    {
+        __builtin_prefetch(stage_[0]->branch, 1);
+        const ChainBranch* b = stage_[1]->branch;
+        __builtin_prefetch(b->trace, 1);
+        __builtin_prefetch(b->twin, 1);
+        __builtin_prefetch(b->startnode, 1);
+        const Trace* trace = stage_[2]->branch->trace;
+        if (trace) __builtin_prefetch(trace->head, 1);
+        trace = stage_[3]->branch->trace;
+        if (trace && trace->head) __builtin_prefetch(trace->head->prev, 1);
+        for (ChainLink*& link : stage_) link = onward(link);
+    }
+
+private:
+    static constexpr int kStages = 4;
+    static constexpr int kAhead[kStages] = {16, 11, 6, 3};
+    ChainLink* onward(ChainLink* link) const { return link == last_ ? link : link->next; }
+
+    ChainLink* last_;
+    ChainLink* stage_[kStages];
+};
+
 // Joins the chain's branches into its first branch's trace.
 int joinChain(ChainLink* chain)
 {
+    if (chain->next == chain) return KRT_OK;
+    JoinPrefetch ahead(chain);
     for (ChainLink* link = chain->next; link != chain; link = link->next) {
+        ahead.step();
         const int status = CHAINJoinBranches(chain->branch, link->branch);
         if (status != KRT_OK) return status;
     }
@@ -101,16 +142,18 @@ int CHAINJoinTraces(double tol, int leftturns, TraceNode** list)
 {
     if (!list) return KRT_ERR_ARG;
     if (!*list) return KRT_OK;
-    const int n = TRACEListCount(*list);
     PtrArray *path = nullptr, *chains = nullptr;
-    int status = ARRPtrCreate(n, 10, &path);
-    if (status == KRT_OK) status = ARRPtrCreate(n, 10, &chains);
     ChainNode* graph = nullptr;
-    if (status == KRT_OK) status = CHAINBuildGraph(*list, &graph);
+    int status = CHAINBuildGraph(*list, &graph);
     if (status == KRT_OK) status = CHAINMergeNodes(tol, &graph);
     // The walk chooses its starts as CHAINStartOpenFirst does, through cursors that never rescan the graph.
     TurnWalk walk{leftturns, ChainStarts{}};
     if (status == KRT_OK) status = CHAINStartsBuild(graph, &walk.starts);
+    // The arrays hold as many places as there are traces: the last pass of the starts lists every branch pair, one
+    // per trace, so the list need not be walked once more to count them.
+    const int n = walk.starts.passes[2].count;
+    if (status == KRT_OK) status = ARRPtrCreate(n > 0 ? n : 1, 10, &path);
+    if (status == KRT_OK) status = ARRPtrCreate(n > 0 ? n : 1, 10, &chains);
     if (status == KRT_OK) status = CHAINWalkGraph(&walk, startOpenFirst, nextByTurn, &graph, path, chains);
     if (status == KRT_OK) status = CHAINChainsToTraceList(chains, list);
     CHAINStartsFree(&walk.starts);
