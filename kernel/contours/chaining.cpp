@@ -142,18 +142,16 @@ int CHAINJoinTraces(double tol, int leftturns, TraceNode** list)
 {
     if (!list) return KRT_ERR_ARG;
     if (!*list) return KRT_OK;
+    const int n = TRACEListCount(*list);
     PtrArray *path = nullptr, *chains = nullptr;
+    int status = ARRPtrCreate(n, 10, &path);
+    if (status == KRT_OK) status = ARRPtrCreate(n, 10, &chains);
     ChainNode* graph = nullptr;
-    int status = CHAINBuildGraph(*list, &graph);
+    if (status == KRT_OK) status = CHAINBuildGraph(*list, &graph);
     if (status == KRT_OK) status = CHAINMergeNodes(tol, &graph);
     // The walk chooses its starts as CHAINStartOpenFirst does, through cursors that never rescan the graph.
     TurnWalk walk{leftturns, ChainStarts{}};
     if (status == KRT_OK) status = CHAINStartsBuild(graph, &walk.starts);
-    // The arrays hold as many places as there are traces: the last pass of the starts lists every branch pair, one
-    // per trace, so the list need not be walked once more to count them.
-    const int n = walk.starts.passes[2].count;
-    if (status == KRT_OK) status = ARRPtrCreate(n > 0 ? n : 1, 10, &path);
-    if (status == KRT_OK) status = ARRPtrCreate(n > 0 ? n : 1, 10, &chains);
     if (status == KRT_OK) status = CHAINWalkGraph(&walk, startOpenFirst, nextByTurn, &graph, path, chains);
     if (status == KRT_OK) status = CHAINChainsToTraceList(chains, list);
     CHAINStartsFree(&walk.starts);
