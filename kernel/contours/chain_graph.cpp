@@ -12,7 +12,7 @@
 
 #include "kernel/contours/chaining.h"
 #include "kernel/foundation/point_math.h"
-#include "kernel/curves/trace_measure.h"
+#include "kernel/curves/trace.h"
 #include "kernel/foundation/ring.h"
 #include "kernel/foundation/status.h"
 
@@ -21,9 +21,10 @@ namespace {
 // Adds one trace to the graph: two nodes of its own and a branch pair; -7 with nothing added.
 int addTrace(Trace* trace, ChainNode** nodes)
 {
-    Point3 start{}, end{}, tangent{};
-    TRACEGetPointTangent(0, trace, &start, &tangent);
-    TRACEGetPointTangent(1, trace, &end, &tangent);
+    // Only the end points are needed: the tangents at the ends would walk the trace's points for nothing. An empty
+    // trace gives the origin at both ends, as the measure does.
+    const Point3 start = trace->head ? TRACEPointOf(trace->head)->pos : Point3{};
+    const Point3 end = trace->head ? TRACEPointOf(trace->head->prev)->pos : Point3{};
     ChainNode* from = static_cast<ChainNode*>(calloc(1, sizeof(ChainNode)));
     ChainNode* to = static_cast<ChainNode*>(calloc(1, sizeof(ChainNode)));
     if (!from || !to || CHAINLinkBranchPair(trace, from, to) != KRT_OK) {
@@ -135,6 +136,12 @@ public:
         s.last = k;
     }
 
+    // Where the slot of the cell holding (x, y) would be first looked for, to be asked for ahead of its use.
+    const CellSlot* homeSlot(double x, double y) const
+    {
+        return slots_.data() + hashOf(pack(cellIndex(x, x0_), cellIndex(y, y0_)));
+    }
+
     // Calls visit(k) on the survivors of every cell that may hold one within the tolerance of (x, y), each cell in
     // ring order, leaving a cell when visit returns true.
     template <typename Visit>
@@ -160,11 +167,13 @@ private:
     size_t find(uint64_t key) const
     {
         const size_t mask = slots_.size() - 1;
-        // The high bits of the product depend on every bit of the key.
-        size_t h = (key * 0x9E3779B97F4A7C15ull) >> shift_;
+        size_t h = hashOf(key);
         while (slots_[h].first >= 0 && slots_[h].key != key) h = (h + 1) & mask;
         return h;
     }
+
+    // The high bits of the product depend on every bit of the key.
+    size_t hashOf(uint64_t key) const { return (key * 0x9E3779B97F4A7C15ull) >> shift_; }
 
     std::vector<MergeEntry>& entries_;
     std::vector<CellSlot>& slots_;
@@ -188,7 +197,12 @@ void mergeInOrder(double tol, MergeScratch& scratch)
     scratch.survivors.clear();
     scratch.loose.reserve(off);
     scratch.survivors.reserve(off > 0 ? n : 0);
+    // The slots of a large graph lie far beyond the caches and the nodes' cells follow no order that the memory
+    // could foresee: each node's slot is asked for this many nodes before its turn.
+    constexpr int32_t kAhead = 16;
     for (int32_t b = 0; b < n; ++b) {
+        if (b + kAhead < n && onGrid(entries[b + kAhead].x, entries[b + kAhead].y))
+            __builtin_prefetch(grid.homeSlot(entries[b + kAhead].x, entries[b + kAhead].y));
         const Point3 p{entries[b].x, entries[b].y, 0.0};
         int32_t target = -1;
         auto consider = [&](int32_t a) {

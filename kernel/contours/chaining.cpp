@@ -32,10 +32,51 @@ int newNodes(int count, TraceNode*** out)
     return KRT_OK;
 }
 
+// Asks for the records a join will touch, a few links ahead of it: each join chases pointers from the link to the
+// branch, its twin and nodes, and the trace with its end nodes, and with many traces these lie far beyond the caches.
+// Requested in stages, so that each stage reads only what an earlier one has brought in. A stage stops at the ring's
+// last link: the branches behind the join are freed already.
+class JoinPrefetch {
+public:
+    explicit JoinPrefetch(ChainLink* chain) : last_(chain->prev)
+    {
+        for (int k = 0; k < kStages; ++k) {
+            stage_[k] = chain;
+            for (int i = 0; i < kAhead[k]; ++i) stage_[k] = onward(stage_[k]);
+        }
+    }
+
+    // Asks for the records of the links ahead and moves every stage one link on.
+    void step()
+    {
+        __builtin_prefetch(stage_[0]->branch, 1);
+        const ChainBranch* b = stage_[1]->branch;
+        __builtin_prefetch(b->trace, 1);
+        __builtin_prefetch(b->twin, 1);
+        __builtin_prefetch(b->startnode, 1);
+        const Trace* trace = stage_[2]->branch->trace;
+        if (trace) __builtin_prefetch(trace->head, 1);
+        trace = stage_[3]->branch->trace;
+        if (trace && trace->head) __builtin_prefetch(trace->head->prev, 1);
+        for (ChainLink*& link : stage_) link = onward(link);
+    }
+
+private:
+    static constexpr int kStages = 4;
+    static constexpr int kAhead[kStages] = {16, 11, 6, 3};
+    ChainLink* onward(ChainLink* link) const { return link == last_ ? link : link->next; }
+
+    ChainLink* last_;
+    ChainLink* stage_[kStages];
+};
+
 // Joins the chain's branches into its first branch's trace.
 int joinChain(ChainLink* chain)
 {
+    if (chain->next == chain) return KRT_OK;
+    JoinPrefetch ahead(chain);
     for (ChainLink* link = chain->next; link != chain; link = link->next) {
+        ahead.step();
         const int status = CHAINJoinBranches(chain->branch, link->branch);
         if (status != KRT_OK) return status;
     }

@@ -314,6 +314,44 @@ void addLatticeTraces(std::mt19937& rng, int count, int side, double jitter, Own
 
 } // namespace
 
+// Every trace gives a start node at its first point and an end node at its last, the points the end measure gives:
+// heights kept, arcs and degenerate elements at either end, one-point and empty traces (the origin at both ends).
+TEST(ChainingGraph, NodesStandAtTheTraceEndsTheMeasureGives)
+{
+    struct Case {
+        const char* name;
+        std::vector<TP> points;
+    };
+    const Case cases[] = {
+        {"polyline with heights", {{0, 0, 1}, {1, 2, 3}, {4, 1, -2}, {5, 5, 7}}},
+        {"arcs at both ends", {{0, 0, 0}, {1, 1, 0, true}, {2, 0, 0}, {3, 0, 1}, {4, 1, 0, true}, {5, 0, 2}}},
+        {"repeated points at both ends", {{1, 1, 0}, {1, 1, 0}, {2, 3, 0}, {4, 4, 5}, {4, 4, 5}}},
+        {"closed circle", {{3, 0, 2}, {0, 3, 2, true}, {-3, 0, 2, true}, {3, 0, 2}}},
+        {"one point", {{7, -3, 2}}},
+        {"empty", {}},
+    };
+    OwnedList list;
+    for (const Case& c : cases) list.add(makeTrace(c.points));
+    OwnedGraph graph;
+    ASSERT_EQ(CHAINBuildGraph(list.first, &graph.nodes), KRT_OK);
+    const std::vector<ChainNode*> nodes = graphNodes(graph.nodes);
+    const std::vector<Trace*> traces = tracesOf(list.first);
+    ASSERT_EQ(nodes.size(), 2 * traces.size());
+    for (size_t t = 0; t < traces.size(); ++t) {
+        SCOPED_TRACE(cases[t].name);
+        for (int end : {0, 1}) {
+            Point3 want{}, tangent{};
+            TRACEGetPointTangent(end, traces[t], &want, &tangent);
+            EXPECT_TRUE(samePosition(nodes[2 * t + end]->pt, want)) << "end " << end;
+        }
+        ASSERT_TRUE(nodes[2 * t]->outbranches);
+        EXPECT_EQ(nodes[2 * t]->outbranches->trace, traces[t]);
+        EXPECT_EQ(nodes[2 * t]->outbranches->endnode, nodes[2 * t + 1]);
+    }
+    EXPECT_TRUE(samePosition(nodes[10]->pt, Point3{}));
+    EXPECT_TRUE(samePosition(nodes[11]->pt, Point3{}));
+}
+
 // The merge against the rule it keeps, compared pair by pair here: a node merges into the earliest surviving node
 // within the tolerance in XY, the survivors keep their ring order, and each holds its own branches followed by those
 // of the nodes merged into it, in ring order. Exact distances at the tolerance, repeated points, wild coordinates
