@@ -24,27 +24,14 @@ if(KESTROVA_PLUGIN_SOURCES)
     endif()
   endforeach()
 
-  # The per-row loops of the picture builds run on OpenMP threads, as the kernel's grid passes do; without
-  # an OpenMP runtime (clang for the fuzz targets) the same loops run on one thread.
-  find_package(OpenMP COMPONENTS CXX)
-  macro(kestrova_plugin_threads target)
-    if(OpenMP_CXX_FOUND)
-      target_link_libraries(${target} PRIVATE OpenMP::OpenMP_CXX)
-    else()
-      target_compile_options(${target} PRIVATE -Wno-unknown-pragmas -Wno-source-uses-openmp)
-    endif()
-  endmacro()
-
   add_library(kestrova_plugin_static STATIC ${KESTROVA_PLUGIN_SOURCES})
   target_include_directories(kestrova_plugin_static PUBLIC ${KESTROVA_ROOT})
   target_link_libraries(kestrova_plugin_static PUBLIC ${KESTROVA_PLUGIN_DEPS})
-  kestrova_plugin_threads(kestrova_plugin_static)
 
   if(NOT KESTROVA_PLUGIN_STATIC_ONLY)
     add_library(Kestrova SHARED ${KESTROVA_PLUGIN_SOURCES})
     target_include_directories(Kestrova PUBLIC ${KESTROVA_ROOT})
     target_link_libraries(Kestrova PUBLIC ${KESTROVA_PLUGIN_DEPS})
-    kestrova_plugin_threads(Kestrova)
     set_target_properties(Kestrova PROPERTIES PREFIX "" SUFFIX ".rhp" OUTPUT_NAME Kestrova
                                               LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   endif()

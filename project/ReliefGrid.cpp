@@ -17,6 +17,7 @@
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/tolerance.h"
+#include "kernel/foundation/work_crew.h"
 #include "kernel/heightgrid/gbuff.h"
 #include "kernel/heightgrid/region_fill.h"
 #include "kernel/shapes/arc_stroking.h"
@@ -163,12 +164,11 @@ int PlacePicture(const CxImage& picture, int64_t offX, int64_t offY, double heig
     // an abort seen by one band stops the bands not yet begun.
     const int64_t bands = (x1 - x0 + kPlacementTile - 1) / kPlacementTile;
     std::atomic<bool> aborted{false};
-#pragma omp parallel for schedule(dynamic, 2)
-    for (int64_t band = 0; band < bands; ++band) {
-        if (aborted.load(std::memory_order_relaxed)) continue;
+    CREWRunEach(int(bands), CREWThreads() - 1, [&](int band) {
+        if (aborted.load(std::memory_order_relaxed)) return;
         if (KRTIsAborted()) {
             aborted.store(true, std::memory_order_relaxed);
-            continue;
+            return;
         }
         const int64_t xb = x0 + band * kPlacementTile;
         const int64_t xe = std::min(x1, xb + kPlacementTile);
@@ -205,7 +205,7 @@ int PlacePicture(const CxImage& picture, int64_t offX, int64_t offY, double heig
                 }
             }
         }
-    }
+    });
     return aborted.load() ? KRT_ERR_ABORTED : KRT_OK;
 }
 
@@ -216,17 +216,21 @@ int CombineColumns(GBuff* project, const GBuff* op, Rule rule)
 {
     const size_t ny = size_t(project->ny);
     std::atomic<bool> aborted{false};
-#pragma omp parallel for schedule(dynamic, 128)
-    for (int i = 0; i < project->nx; ++i) {
-        if (aborted.load(std::memory_order_relaxed)) continue;
-        if (KRTIsAborted()) {
-            aborted.store(true, std::memory_order_relaxed);
-            continue;
+    // Parts of 128 columns: about 2 MB of heights each.
+    const int columns = 128, parts = (project->nx + columns - 1) / columns;
+    CREWRunEach(parts, CREWThreads() - 1, [&](int part) {
+        const int end = std::min(project->nx, (part + 1) * columns);
+        for (int i = part * columns; i < end; ++i) {
+            if (aborted.load(std::memory_order_relaxed)) return;
+            if (KRTIsAborted()) {
+                aborted.store(true, std::memory_order_relaxed);
+                return;
+            }
+            float* p = project->heights + size_t(i) * ny;
+            const float* g = op->heights + size_t(i) * ny;
+            for (size_t j = 0; j < ny; ++j) p[j] = static_cast<float>(rule(double(p[j]), double(g[j])));
         }
-        float* p = project->heights + size_t(i) * ny;
-        const float* g = op->heights + size_t(i) * ny;
-        for (size_t j = 0; j < ny; ++j) p[j] = static_cast<float>(rule(double(p[j]), double(g[j])));
-    }
+    });
     return aborted.load() ? KRT_ERR_ABORTED : KRT_OK;
 }
 

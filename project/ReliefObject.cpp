@@ -9,6 +9,7 @@
 #endif
 
 #include "kernel/foundation/run_state.h"
+#include "kernel/foundation/work_crew.h"
 #include "project/RasterImage.h"
 
 namespace {
@@ -231,9 +232,13 @@ bool CReliefObject::MakeGrayImage(int invert)
         // Both pictures' own rows: rows are independent, so they run on all threads.
         const CxImage& source = *m_sourceImage;
         CxImage& grey = *m_grayImage;
-#pragma omp parallel for schedule(dynamic, 256)
-        for (DWORD y = 0; y < height; ++y)
-            GreyRow(source.GetBits(y), grey.GetBits(y), width, uint32_t(wr), uint32_t(wg), uint32_t(wb), flip);
+        // Parts of 256 rows: a thread's rows fill about one huge page, so threads do not fault the same page.
+        const int rows = 256, parts = int((height + rows - 1) / rows);
+        CREWRunEach(parts, CREWThreads() - 1, [&](int part) {
+            const DWORD end = std::min<DWORD>(height, DWORD(part + 1) * rows);
+            for (DWORD y = DWORD(part) * rows; y < end; ++y)
+                GreyRow(source.GetBits(y), grey.GetBits(y), width, uint32_t(wr), uint32_t(wg), uint32_t(wb), flip);
+        });
         KRTStepProgress();
         return true;
     }

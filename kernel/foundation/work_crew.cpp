@@ -12,6 +12,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#ifdef _OPENMP
+#include <omp.h>
+#endif
 
 namespace {
 
@@ -93,6 +96,15 @@ void alone(int parts, void* context, CrewPart part)
 }
 
 } // namespace
+
+int CREWThreads()
+{
+#ifdef _OPENMP
+    return std::max(1, omp_get_max_threads());
+#else
+    return 1;
+#endif
+}
 
 void CREWRun(int parts, int helpers, void* context, CrewPart part)
 {

@@ -17,6 +17,9 @@
 typedef void (*CrewPart)(void* context, int k);
 
 // ---- Running a pass ----
+// Threads a pass may use, the caller included: OMP_NUM_THREADS when set, else every core (1 without threads).
+int CREWThreads();
+
 // Calls part(context, k) once for every k in [0, parts), on the calling thread and at most `helpers` crew threads.
 void CREWRun(int parts, int helpers, void* context, CrewPart part);
 
