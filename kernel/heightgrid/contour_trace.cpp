@@ -446,12 +446,215 @@ struct Run {
     }
 };
 
+// Where a scan stands after a contour: column i, word w of it, and the
+// candidates of that word still to visit; for a contour of saddles only,
+// also the saddle (i, j) it was traced from and that cell's state before.
+struct ScanAt {
+    int i = 0, w = 0;
+    uint64_t bits = 0;
+    bool saddles = false;
+    int j = 0;
+    bool visited = false;
+    int used = 0;
+};
+
+// A run walked ahead of the emitter, or the end of the walk.
+struct WalkedRun {
+    bool end = false;    // no run: the walk is over, with `status`
+    int status = KRT_OK; //
+    int columns = 0;     // columns the scan entered since the record before (progress steps)
+    int i = 0, j = 0;    // a contour's first run: its start cell and edge,
+    int edge = 0;        //
+    ScanAt at;           // and where the scan goes on after the contour
+    long from = 0;       // a run: its first entry in the ring (a count of entries since the walk began)
+    int codes = 0;       // its codes, entries from..from+codes
+    int steps = 0;       // its steps, the same entries
+};
+
+// A run's code k and step k, side by side in the ring of entries.
+struct RunEntry {
+    PointCode code;
+    CellBefore step;
+};
+
+// A walk on another thread, running ahead of the emitter. Walking and
+// emitting are each about half of a call on a busy picture, and neither
+// waits on the other as long as the emitter accepts every point: the walk
+// does not depend on what the emitter makes of the points when the grid has
+// heights (the direction rule, which reads them, is never used). When the
+// emitter refuses one, the walk ahead is stopped and its steps undone, latest
+// first, so the lattice is what the walk alone would have left; the call
+// then goes on on its own thread from the refused contour. Each thread walks
+// or emits in buffers of its own; runs pass between them through a ring of
+// records and a ring of entries, copied in and out, so that no buffer is
+// written on one core and grown or reused on the other.
+class WalkAhead {
+public:
+    static constexpr long kSlots = 1l << 14;
+    static constexpr std::size_t kEntries = std::size_t(1) << 15; // grown for a longer run
+    // Added to `consumed_` when the walk is to stop.
+    static constexpr long kStop = 1l << 60;
+    // Polls before waiting in the system: a run takes microseconds.
+    static constexpr int kSpins = 1 << 14;
+
+    // ---- The walking thread ----
+    // The run buffer of the walk.
+    Run& walking() { return walking_; }
+    // The next record, emptied, once the emitter has let go of its slot; null when the walk is to stop.
+    WalkedRun* claim()
+    {
+        const long p = produced_.load(std::memory_order_relaxed);
+        if (!waitFor([&](long consumed) { return p - consumed < kSlots; })) return nullptr;
+        WalkedRun& r = slots_[p % kSlots];
+        r = WalkedRun{};
+        return &r;
+    }
+    // Copies the walked run into the ring for the claimed record `r`; false when the walk is to stop.
+    bool store(WalkedRun& r)
+    {
+        const Run& run = walking_;
+        const std::size_t n = std::max(run.codes.size(), run.steps.size());
+        if (n > ring_.size()) {
+            // A run longer than the ring: it grows once the emitter has taken everything in it.
+            if (!waitFor([&](long) { return released_.load(std::memory_order_acquire) == head_; })) return false;
+            ring_.resize(std::max(n, 2 * ring_.size()));
+        }
+        const std::size_t size = ring_.size();
+        const std::size_t at = static_cast<std::size_t>(head_) % size;
+        const long pad = at + n > size ? static_cast<long>(size - at) : 0; // a run is kept in one piece
+        const long need = pad + static_cast<long>(n);
+        // The entries in use, from the oldest the emitter has not let go of to the end of this run, fit the
+        // ring; an empty ring takes any run.
+        auto fits = [&](long) {
+            const long released = released_.load(std::memory_order_acquire);
+            return released == head_ || head_ + need - released <= static_cast<long>(size);
+        };
+        if (!waitFor(fits)) return false;
+        head_ += pad;
+        RunEntry* entry = ring_.data() + static_cast<std::size_t>(head_) % size;
+        for (std::size_t k = 0; k < run.codes.size(); ++k) entry[k].code = run.codes[k];
+        for (std::size_t k = 0; k < run.steps.size(); ++k) entry[k].step = run.steps[k];
+        r.from = head_;
+        r.codes = static_cast<int>(run.codes.size());
+        r.steps = static_cast<int>(run.steps.size());
+        head_ += static_cast<long>(n);
+        return true;
+    }
+    void publish()
+    {
+        produced_.fetch_add(1, std::memory_order_release);
+        produced_.notify_one();
+    }
+    bool stopAsked() const { return consumed_.load(std::memory_order_relaxed) >= kStop; }
+    void finish()
+    {
+        finished_.store(true, std::memory_order_release);
+        finished_.notify_one();
+    }
+
+    // ---- The emitting thread ----
+    void start()
+    {
+        if (ring_.size() < kEntries) ring_.resize(kEntries);
+        produced_.store(0, std::memory_order_relaxed);
+        consumed_.store(0, std::memory_order_relaxed);
+        released_.store(0, std::memory_order_relaxed);
+        finished_.store(false, std::memory_order_relaxed);
+        head_ = 0;
+        next_ = 0;
+        halted_ = false;
+    }
+    // The next record, once walked.
+    WalkedRun& next()
+    {
+        for (int spin = 0;; ++spin) {
+            const long p = produced_.load(std::memory_order_acquire);
+            if (p > next_) return slots_[next_ % kSlots];
+            if (spin < kSpins)
+                __builtin_ia32_pause();
+            else
+                produced_.wait(p, std::memory_order_acquire);
+        }
+    }
+    // Copies the next record's codes and steps into `run` and lets go of the record; false once halted.
+    bool hold(Run& run)
+    {
+        if (halted_) return false;
+        const WalkedRun& r = next();
+        const RunEntry* entry = entryOf(r);
+        run.codes.resize(static_cast<std::size_t>(r.codes));
+        run.steps.resize(static_cast<std::size_t>(r.steps));
+        for (int k = 0; k < r.codes; ++k) run.codes[k] = entry[k].code;
+        for (int k = 0; k < r.steps; ++k) run.steps[k] = entry[k].step;
+        release(r.from + std::max(r.codes, r.steps));
+        return true;
+    }
+    // Lets go of the next record, whose entries end at `entriesEnd` (0: it has none).
+    void release(long entriesEnd)
+    {
+        ++next_;
+        if (entriesEnd > 0) released_.store(entriesEnd, std::memory_order_release);
+        consumed_.fetch_add(1, std::memory_order_release);
+        consumed_.notify_one();
+    }
+    // Stops the walk and undoes, latest first, the steps of every record not yet handed over.
+    template <typename Undo>
+    void halt(Undo undo)
+    {
+        if (halted_) return;
+        halted_ = true;
+        consumed_.fetch_add(kStop, std::memory_order_acq_rel);
+        consumed_.notify_one();
+        while (!finished_.load(std::memory_order_acquire)) finished_.wait(false, std::memory_order_acquire);
+        for (long k = produced_.load(std::memory_order_acquire) - 1; k >= next_; --k) {
+            const WalkedRun& r = slots_[k % kSlots];
+            if (r.end) continue;
+            const RunEntry* entry = entryOf(r);
+            for (int s = r.steps - 1; s >= 0; --s) undo(entry[s].step);
+        }
+    }
+    bool halted() const { return halted_; }
+
+private:
+    const RunEntry* entryOf(const WalkedRun& r) const
+    {
+        return ring_.data() + static_cast<std::size_t>(r.from) % ring_.size();
+    }
+    // Waits (on the walking thread) until `room(consumed)` holds; false when the walk is to stop.
+    template <typename Room>
+    bool waitFor(Room room)
+    {
+        for (int spin = 0;; ++spin) {
+            const long c = consumed_.load(std::memory_order_acquire);
+            if (c >= kStop) return false;
+            if (room(c)) return true;
+            if (spin < kSpins)
+                __builtin_ia32_pause();
+            else
+                consumed_.wait(c, std::memory_order_acquire);
+        }
+    }
+
+    std::vector<RunEntry> ring_;
+    WalkedRun slots_[kSlots];
+    Run walking_;   // the walking thread's
+    long head_ = 0; // the walking thread's: entries stored
+    // Each thread writes its own counters, on cache lines of their own.
+    alignas(64) std::atomic<long> produced_{0}; // records published by the walk
+    alignas(64) std::atomic<long> consumed_{0}; // records let go of by the emitter, plus kStop
+    std::atomic<long> released_{0};             // entries let go of by the emitter
+    alignas(64) std::atomic<bool> finished_{false};
+    long next_ = 0;       // the record to hand over next
+    bool halted_ = false; // the walk was stopped
+};
+
 // The memory a call works in, kept for the next call: masks, visits and
 // the runs' buffers, several megabytes for a large grid, whose first use
 // would cost a page fault every few kilobytes.
 struct Scratch {
     Lattice lattice;
     Run first, second; // the runs of the contour being traced
+    WalkAhead ahead;
 };
 
 // Scratch larger than this is not kept.
@@ -493,6 +696,7 @@ struct TraceCall {
     bool spareFromList = false; // the spare trace came from the output list
     TraceNode* found = nullptr; // the contours of this call, in the order found
     long visits = 0;            // cells the walk looked at
+    WalkAhead* ahead = nullptr; // the walk running ahead of the emitter, if any
 };
 
 // Empties a trace; its nodes go back to their blocks (or the heap).
@@ -535,17 +739,29 @@ void giveBack(TraceCall& call, Trace* trace, bool fromList)
     }
 }
 
-// Undoes the run's steps from step `from` on, latest first.
-void undoSteps(TraceCall& call, Run& run, std::size_t from)
+// Puts a cell back as it was before a step.
+void undoStep(Lattice& lattice, const CellBefore& before)
 {
-    Lattice& lattice = call.lattice;
-    while (run.steps.size() > from) {
-        const CellBefore& before = run.steps.back();
-        lattice.setVisited(before.i, before.j, before.visited);
-        if (edgeCount(lattice.edgesOf(before.i, before.j)) == 4)
-            lattice.saddles.set(lattice.key(before.i, before.j), before.used);
-        run.steps.pop_back();
+    lattice.setVisited(before.i, before.j, before.visited);
+    if (edgeCount(lattice.edgesOf(before.i, before.j)) == 4)
+        lattice.saddles.set(lattice.key(before.i, before.j), before.used);
+}
+
+// Undoes the steps from step `from` on, latest first.
+void undoSteps(Lattice& lattice, std::vector<CellBefore>& steps, std::size_t from)
+{
+    while (steps.size() > from) {
+        undoStep(lattice, steps.back());
+        steps.pop_back();
     }
+}
+
+// Stops the walk running ahead, if any, and undoes what it walked past the run being emitted.
+void haltWalkAhead(TraceCall& call)
+{
+    if (!call.ahead) return;
+    Lattice& lattice = call.lattice;
+    call.ahead->halt([&lattice](const CellBefore& before) { undoStep(lattice, before); });
 }
 
 // Hands the codes not yet emitted to the emitter, into nodes taken for them
@@ -558,7 +774,8 @@ bool emitCodes(TraceCall& call, Run& run)
         const PointCode& c = run.codes[run.emitted];
         if (!call.emit(call.emitContext, call.grid, c.i, c.j, c.edge, &run.trace)) {
             run.refused = true;
-            undoSteps(call, run, run.emitted);
+            haltWalkAhead(call); // its steps come after this run's
+            undoSteps(call.lattice, run.steps, run.emitted);
             run.codes.resize(run.emitted);
             return false;
         }
@@ -605,22 +822,30 @@ bool step(TraceCall& call, Run& run, int i, int j, int* edge)
 }
 
 // First run: from the start edge through the start cell's other boundary edge onward.
-void firstRun(TraceCall& call, Run& run, int i, int j, int edge)
+void walkFirstRun(TraceCall& call, Run& run, int i, int j, int edge)
 {
     run.codes.push_back({i, j, edge});
     while (step(call, run, i, j, &edge)) {
         run.codes.push_back({i, j, edge});
         if (!GBUFFCrossEdge(call.grid, &i, &j, &edge)) break;
     }
-    emitCodes(call, run);
 }
 
 // Second run: from the start edge the other way, across it first.
-void secondRun(TraceCall& call, Run& run, int i, int j, int edge)
+void walkSecondRun(TraceCall& call, Run& run, int i, int j, int edge)
 {
     run.codes.push_back({i, j, edge});
     while (GBUFFCrossEdge(call.grid, &i, &j, &edge) && step(call, run, i, j, &edge)) run.codes.push_back({i, j, edge});
-    emitCodes(call, run);
+}
+
+// The run walked ahead when there is one, else walked now.
+void walkRun(TraceCall& call, Run& run, bool first, int i, int j, int edge)
+{
+    if (call.ahead && call.ahead->hold(run)) return;
+    if (first)
+        walkFirstRun(call, run, i, j, edge);
+    else
+        walkSecondRun(call, run, i, j, edge);
 }
 
 bool isEmpty(Trace* trace) { return !trace || !trace->head; }
@@ -629,14 +854,16 @@ bool isEmpty(Trace* trace) { return !trace || !trace->head; }
 int traceContour(TraceCall& call, int i, int j, int edge)
 {
     startRun(call, call.first);
-    firstRun(call, call.first, i, j, edge);
+    walkRun(call, call.first, true, i, j, edge);
+    emitCodes(call, call.first);
     Trace* first = call.first.trace;
     if (call.first.emitted == 0) {
         giveBack(call, first, call.first.fromList); // the start cell stays unvisited
         return KRT_OK;
     }
     startRun(call, call.second);
-    secondRun(call, call.second, i, j, edge);
+    walkRun(call, call.second, false, i, j, edge);
+    emitCodes(call, call.second);
     Trace* second = call.second.trace;
     if (isEmpty(first)) {
         giveBack(call, first, call.first.fromList);
@@ -663,29 +890,46 @@ int traceContour(TraceCall& call, int i, int j, int edge)
     return LSTNodeAppend(node, &call.found);
 }
 
-// Calls visit(i, j), in scan order, on the window's cells whose bits
+// Stands for a walk ahead told to stop; never returned by the tracer.
+constexpr int kWalkStopped = 1;
+
+// Calls visit(i, j, after), in scan order, on the window's cells whose bits
 // `candidates` sets, 64 cells (a word of a column) at a time, until it
-// returns a status other than KRT_OK. The bits of a word are computed before
-// its first visit: visit checks what a contour traced meanwhile changed.
-// Abort is checked once per column, and with `stepProgress` a progress step
-// counted.
-template <typename Candidates, typename Visit>
-int forEachCandidate(TraceCall& call, const CellWindow& win, bool stepProgress, Candidates candidates, Visit visit)
+// returns a status other than KRT_OK; `after` is where the scan goes on. The
+// bits of a word are computed before its first visit: visit checks what a
+// contour traced meanwhile changed. Abort is checked once per column entered,
+// then column() called, which may stop the scan (kWalkStopped). With `from`,
+// the scan goes on from there (that column counts as entered already).
+template <typename Candidates, typename Column, typename Visit>
+int forEachCandidate(TraceCall& call, const CellWindow& win, const ScanAt* from, Candidates candidates, Column column,
+                     Visit visit)
 {
     Lattice& lattice = call.lattice;
     const int w0 = win.j0 >> 6, w1 = (win.j1 + 63) >> 6;
-    for (int i = win.i0; i < win.i1; ++i) {
-        if (KRTIsAborted()) return KRT_ERR_ABORTED;
-        if (stepProgress) KRTStepProgress();
-        for (int w = w0; w < w1; ++w) {
-            uint64_t e[5];
-            lattice.edgeWords(i, w, e);
-            uint64_t bits = candidates(e, lattice.visited[lattice.at(i, 64 * w)]) & windowBits(win, w);
+    for (int i = from ? from->i : win.i0; i < win.i1; ++i) {
+        const bool resumed = from && i == from->i;
+        if (!resumed) {
+            if (KRTIsAborted()) return KRT_ERR_ABORTED;
+            if (!column()) return kWalkStopped;
+        }
+        for (int w = resumed ? from->w : w0; w < w1; ++w) {
+            uint64_t bits = 0;
+            if (resumed && w == from->w) {
+                bits = from->bits;
+            } else {
+                uint64_t e[5];
+                lattice.edgeWords(i, w, e);
+                bits = candidates(e, lattice.visited[lattice.at(i, 64 * w)]) & windowBits(win, w);
+            }
             while (bits) {
                 const int b = __builtin_ctzll(bits);
-                const int status = visit(i, 64 * w + b);
-                if (status != KRT_OK) return status;
                 bits &= ~(1ull << b);
+                ScanAt after;
+                after.i = i;
+                after.w = w;
+                after.bits = bits;
+                const int status = visit(i, 64 * w + b, after);
+                if (status != KRT_OK) return status;
             }
         }
     }
@@ -712,14 +956,28 @@ bool passesFilter(GBuff* grid, int i, int j, void* filterContext, GBuffCellFilte
     return true;
 }
 
+// Cells that may start a contour: without a filter, those with exactly two boundary edges; all with one.
+uint64_t startCandidates(const uint64_t e[5], uint64_t visited, bool filtered)
+{
+    return (filtered ? ~0ull : exactlyTwo(e)) & ~visited;
+}
+
+// Cells with four boundary edges.
+uint64_t saddleCandidates(const uint64_t e[5], uint64_t) { return e[1] & e[2] & e[3] & e[4]; }
+
 // Traces a contour from every start cell of the window: unvisited, not
 // excluded by the filter (which is offered every unvisited cell, in order),
-// with exactly two boundary edges.
-int scanWindow(TraceCall& call, const CellWindow& win, void* filterContext, GBuffCellFilter filter)
+// with exactly two boundary edges. With `from`, the scan goes on from there.
+int scanWindow(TraceCall& call, const CellWindow& win, void* filterContext, GBuffCellFilter filter,
+               const ScanAt* from = nullptr)
 {
     Lattice& lattice = call.lattice;
-    auto starts = [&](const uint64_t e[5], uint64_t visited) { return (filter ? ~0ull : exactlyTwo(e)) & ~visited; };
-    return forEachCandidate(call, win, true, starts, [&](int i, int j) {
+    auto starts = [&](const uint64_t e[5], uint64_t visited) { return startCandidates(e, visited, filter != nullptr); };
+    auto column = [] {
+        KRTStepProgress();
+        return true;
+    };
+    return forEachCandidate(call, win, from, starts, column, [&](int i, int j, const ScanAt&) {
         if (lattice.isVisited(i, j) || !passesFilter(call.grid, i, j, filterContext, filter)) return int(KRT_OK);
         const int edges = lattice.edgesOf(i, j);
         if (edgeCount(edges) != 2) return int(KRT_OK);
@@ -733,23 +991,180 @@ int scanWindow(TraceCall& call, const CellWindow& win, void* filterContext, GBuf
 // saddle with an edge left unused lies on such a contour: each is traced from
 // the first of its saddles in scan order, on the highest unused edge, after
 // all the others.
-int traceSaddleContours(TraceCall& call, const CellWindow& win, void* filterContext, GBuffCellFilter filter)
+// With `from`, the scan goes on from a contour of saddles, whose saddle
+// is traced again first unless the emitter refused that contour's start.
+template <typename Trace>
+int forEachSaddleContour(TraceCall& call, const CellWindow& win, const ScanAt* from, Trace traceFrom)
 {
     Lattice& lattice = call.lattice;
-    auto saddles = [](const uint64_t e[5], uint64_t) { return e[1] & e[2] & e[3] & e[4]; };
-    return forEachCandidate(call, win, false, saddles, [&](int i, int j) {
+    // A saddle's contours, one after the other, until none is left or the emitter refuses one's start.
+    auto saddle = [&](int i, int j, const ScanAt& after) {
         for (;;) {
-            const bool visited = lattice.isVisited(i, j);
-            const int used = visited ? lattice.usedOf(i, j) : 0;
-            if (visited && edgeCount(used) != 2) return int(KRT_OK);
-            if (!passesFilter(call.grid, i, j, filterContext, filter)) return int(KRT_OK);
+            ScanAt at = after;
+            at.saddles = true;
+            at.j = j;
+            at.visited = lattice.isVisited(i, j);
+            at.used = at.visited ? lattice.usedOf(i, j) : 0;
+            if (at.visited && edgeCount(at.used) != 2) return int(KRT_OK);
             int edge = 4;
-            while (used & edgeBit(edge)) --edge;
-            const int status = traceContour(call, i, j, edge);
+            while (at.used & edgeBit(edge)) --edge;
+            const int status = traceFrom(i, j, edge, at);
             if (status != KRT_OK) return status;
-            if (lattice.isVisited(i, j) == visited && lattice.usedOf(i, j) == used) return int(KRT_OK); // refused
+            if (lattice.isVisited(i, j) == at.visited && lattice.usedOf(i, j) == at.used) return int(KRT_OK); // refused
         }
+    };
+    if (from && from->saddles) {
+        const bool refused =
+            lattice.isVisited(from->i, from->j) == from->visited && lattice.usedOf(from->i, from->j) == from->used;
+        if (!refused) {
+            const int status = saddle(from->i, from->j, *from);
+            if (status != KRT_OK) return status;
+        }
+    }
+    return forEachCandidate(
+        call, win, from, saddleCandidates, [] { return true; }, saddle);
+}
+
+int traceSaddleContours(TraceCall& call, const CellWindow& win, void* filterContext, GBuffCellFilter filter,
+                        const ScanAt* from = nullptr)
+{
+    return forEachSaddleContour(call, win, from, [&](int i, int j, int edge, const ScanAt&) {
+        if (!passesFilter(call.grid, i, j, filterContext, filter)) return int(KRT_OK);
+        return traceContour(call, i, j, edge);
     });
+}
+
+// ---- Walking ahead of the emitter ----
+
+// Calls with fewer boundary edges are walked on their own thread: the
+// second thread would cost more than it saves.
+constexpr int64_t kWalkAheadEdges = 1 << 12;
+
+// The walking thread: the scan and the contours of saddles, as on the
+// emitter's thread when the emitter accepts every point, into the ring.
+void walkAhead(TraceCall& call, const CellWindow& win, WalkAhead& ahead)
+{
+    Lattice& lattice = call.lattice;
+    int columns = 0;
+    Run& run = ahead.walking();
+    auto contour = [&](int i, int j, int edge, const ScanAt& at) {
+        WalkedRun* first = ahead.claim();
+        if (!first) return kWalkStopped;
+        first->columns = columns;
+        columns = 0;
+        first->i = i;
+        first->j = j;
+        first->edge = edge;
+        first->at = at;
+        run.reset(nullptr, false);
+        walkFirstRun(call, run, i, j, edge);
+        if (!ahead.store(*first)) {
+            undoSteps(call.lattice, run.steps, 0); // never published: the emitter cannot undo it
+            return kWalkStopped;
+        }
+        ahead.publish();
+        WalkedRun* second = ahead.claim();
+        if (!second) return kWalkStopped;
+        run.reset(nullptr, false);
+        walkSecondRun(call, run, i, j, edge);
+        if (!ahead.store(*second)) {
+            undoSteps(call.lattice, run.steps, 0);
+            return kWalkStopped;
+        }
+        ahead.publish();
+        return int(KRT_OK);
+    };
+    auto starts = [](const uint64_t e[5], uint64_t visited) { return startCandidates(e, visited, false); };
+    auto column = [&] {
+        ++columns;
+        return !ahead.stopAsked();
+    };
+    int status = forEachCandidate(call, win, nullptr, starts, column, [&](int i, int j, const ScanAt& after) {
+        if (lattice.isVisited(i, j)) return int(KRT_OK);
+        const int edges = lattice.edgesOf(i, j);
+        if (edgeCount(edges) != 2) return int(KRT_OK);
+        return contour(i, j, startEdge(edges), after);
+    });
+    if (status == KRT_OK) status = forEachSaddleContour(call, win, nullptr, contour);
+    if (status != kWalkStopped) {
+        if (WalkedRun* end = ahead.claim()) {
+            end->end = true;
+            end->status = status;
+            end->columns = columns;
+            ahead.publish();
+        }
+    }
+    ahead.finish();
+}
+
+// The emitting thread: each contour walked ahead, handed to the emitter,
+// until the walk ends or the emitter refuses a point (then *resume says
+// where the scan goes on, on this thread).
+int emitWalked(TraceCall& call, WalkAhead& ahead, bool* resume, ScanAt* at)
+{
+    for (;;) {
+        WalkedRun& record = ahead.next();
+        for (int k = 0; k < record.columns; ++k) KRTStepProgress();
+        if (record.end) return record.status;
+        const int i = record.i, j = record.j, edge = record.edge;
+        *at = record.at;
+        const int status = traceContour(call, i, j, edge);
+        if (status != KRT_OK) {
+            haltWalkAhead(call);
+            return status;
+        }
+        if (ahead.halted()) {
+            *resume = true;
+            return KRT_OK;
+        }
+    }
+}
+
+// Both scans with the walk on a second thread; false when no second thread was had (nothing done then).
+bool traceWalkingAhead(TraceCall& call, const CellWindow& win, WalkAhead& ahead, int* status)
+{
+#ifdef _OPENMP
+    if (omp_get_max_threads() < 2 || omp_in_parallel()) return false;
+    bool paired = false, resume = false;
+    long walked = 0;
+    ScanAt at;
+    ahead.start();
+#pragma omp parallel num_threads(2)
+    {
+        if (omp_get_num_threads() == 2) {
+            if (omp_get_thread_num() == 1) {
+                // The walk's own copy of the call: the emitting thread
+                // writes beside the fields a step reads and the count it
+                // adds to, and sharing their cache lines would cost a
+                // transfer per point.
+                TraceCall walking{call.grid,     call.edgeContext,
+                                  call.edgeTest, call.emitContext,
+                                  call.emit,     call.list,
+                                  call.lattice,  call.first,
+                                  call.second,   {},
+                                  nullptr,       false,
+                                  nullptr,       0};
+                walkAhead(walking, win, ahead);
+                walked = walking.visits;
+            } else {
+                paired = true;
+                call.ahead = &ahead;
+                *status = emitWalked(call, ahead, &resume, &at);
+                call.ahead = nullptr;
+            }
+        }
+    }
+    if (!paired) return false;
+    call.visits += walked;
+    if (resume) {
+        if (!at.saddles) *status = scanWindow(call, win, nullptr, nullptr, &at);
+        if (*status == KRT_OK) *status = traceSaddleContours(call, win, nullptr, nullptr, at.saddles ? &at : nullptr);
+    }
+    return true;
+#else
+    (void)call, (void)win, (void)ahead, (void)status, (void)&walkAhead, (void)&emitWalked;
+    return false;
+#endif
 }
 
 // Writes the state of every visited cell of columns c0 .. c1 - 1 into its
@@ -859,8 +1274,12 @@ int traceWithScratch(GBuff* grid, const Box* window, void* filterContext, GBuffC
     // in on all threads rather than one at a time as the emitter fills them.
     if (!window) call.nodes.reserve(call.lattice.masks.edges + call.lattice.masks.edges / 32);
     const CellWindow win = cellWindow(grid, window);
-    status = scanWindow(call, win, filterContext, filter);
-    if (status == KRT_OK) status = traceSaddleContours(call, win, filterContext, filter);
+    // The walk goes ahead on a second thread only where the emitter's points cannot steer it.
+    const bool ahead = grid->heights && !filter && call.lattice.masks.edges >= kWalkAheadEdges;
+    if (!ahead || !traceWalkingAhead(call, win, scratch.ahead, &status)) {
+        status = scanWindow(call, win, filterContext, filter);
+        if (status == KRT_OK) status = traceSaddleContours(call, win, filterContext, filter);
+    }
     writeStates(call);
     if (status == KRT_OK) status = returnSpare(call);
     if (status != KRT_OK) return abandon(call, status);

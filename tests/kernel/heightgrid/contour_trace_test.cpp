@@ -703,7 +703,8 @@ int refusingEmitter(void* context, GBuff* grid, int i, int j, int edge, Trace** 
     return midpointEmitter(nullptr, grid, i, j, edge, trace);
 }
 
-enum class Picture { Noise, Blobs, AllBits };
+// Comb: one outline of tens of thousands of points (teeth one node wide) beside noise.
+enum class Picture { Noise, Blobs, AllBits, Comb };
 enum class Heights { Zero, Random, None };
 
 struct EqualCase {
@@ -739,6 +740,12 @@ void paint(GBuff* grid, const EqualCase& c)
                 break;
             case Picture::AllBits:
                 word = (r % 2 ? kMark : 0) | ((r >> 3) % 5 == 0 ? kOutside : 0) | ((r >> 6) % 10 < 7 ? kTouched : 0);
+                break;
+            case Picture::Comb:
+                if (2 * i >= grid->nx)
+                    word = r % 100 < 45 ? kMark : 0;
+                else if ((i % 2 == 1 && j >= 1 && j + 3 <= grid->ny) || (j == 1 && i >= 1))
+                    word = kMark;
                 break;
             }
             if (c.defaultTest && c.picture != Picture::AllBits) word |= GBUFF_TOUCHED;
@@ -800,6 +807,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EqualCase{"noise_no_heights", 257, 256, Picture::Noise, false, Heights::None, 0, 5},
                       EqualCase{"refusing_emitter", 257, 256, Picture::Noise, true, Heights::Zero, 97, 6},
                       EqualCase{"refusing_no_heights", 257, 256, Picture::AllBits, true, Heights::None, 31, 7},
+                      EqualCase{"refusing_late", 257, 256, Picture::Noise, true, Heights::Random, 20011, 11},
+                      EqualCase{"long_outline", 257, 256, Picture::Comb, true, Heights::Random, 0, 12},
                       EqualCase{"columns_of_129", 33, 129, Picture::Noise, false, Heights::Zero, 0, 8},
                       EqualCase{"columns_of_64", 70, 64, Picture::Noise, true, Heights::Random, 0, 9},
                       EqualCase{"columns_of_65", 70, 65, Picture::AllBits, true, Heights::None, 0, 10}),
