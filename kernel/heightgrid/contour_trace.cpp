@@ -249,11 +249,28 @@ private:
 // the masks), and the used edges of visited saddles. Together they are each
 // cell's trace state: a visited cell's state follows from its number of
 // boundary edges, and a saddle's from its used edges.
+// A word of a column that holds cells with exactly two boundary edges
+// (start candidates) or four (saddles), as bit sets.
+struct CandidateWord {
+    int i, w;
+    uint64_t starts, saddles;
+};
+
+// The candidate words of the window in scan order, found on the work crew
+// before the walk, so that the scans visit these words only instead of
+// reading every cell's masks on the calling thread.
+struct CandidateIndex {
+    std::vector<std::vector<CandidateWord>> ranges; // by column range, in column order
+    std::vector<int> rangeStart;                    // first column of each range, then the window's end
+    bool built = false;
+};
+
 struct Lattice {
     GBuffEdgeMasks masks{};
     uint64_t* visited = nullptr; // a bit per cell, nx columns of masks.words; owned
     std::size_t visitedWords = 0;
     SaddleMap saddles;
+    CandidateIndex index;
 
     ~Lattice()
     {
@@ -672,7 +689,8 @@ Scratch* takeScratch()
 void keepScratch(Scratch* scratch)
 {
     const Lattice& l = scratch->lattice;
-    const std::size_t bytes = sizeof(uint64_t) * (3 * l.masks.capacity + l.visitedWords);
+    std::size_t bytes = sizeof(uint64_t) * (3 * l.masks.capacity + l.visitedWords);
+    for (const std::vector<CandidateWord>& words : l.index.ranges) bytes += sizeof(CandidateWord) * words.capacity();
     if (bytes > kKeptScratchBytes) {
         delete scratch;
         return;
@@ -936,6 +954,55 @@ int forEachCandidate(TraceCall& call, const CellWindow& win, const ScanAt* from,
     return KRT_OK;
 }
 
+// forEachCandidate over the candidate index: the same visits in the same
+// order, reading only the words that hold candidates.
+template <typename Column, typename Visit>
+int forEachIndexed(TraceCall& call, const CellWindow& win, const ScanAt* from, bool saddles, Column column, Visit visit)
+{
+    const Lattice& lattice = call.lattice;
+    const CandidateIndex& index = lattice.index;
+    const std::size_t ranges = index.ranges.size();
+    std::size_t r = 0, k = 0;
+    const int first = from ? from->i : win.i0;
+    while (r < ranges && first >= index.rangeStart[r + 1]) ++r;
+    if (from && r < ranges) {
+        const std::vector<CandidateWord>& words = index.ranges[r];
+        while (k < words.size() && (words[k].i < from->i || (words[k].i == from->i && words[k].w < from->w))) ++k;
+    }
+    for (int i = first; i < win.i1; ++i) {
+        const bool resumed = from && i == from->i;
+        if (!resumed) {
+            if (KRTIsAborted()) return KRT_ERR_ABORTED;
+            if (!column()) return kWalkStopped;
+        }
+        while (r < ranges && i >= index.rangeStart[r + 1]) {
+            ++r;
+            k = 0;
+        }
+        if (r == ranges) continue;
+        const std::vector<CandidateWord>& words = index.ranges[r];
+        for (; k < words.size() && words[k].i == i; ++k) {
+            const CandidateWord& c = words[k];
+            uint64_t bits = 0;
+            if (resumed && c.w == from->w)
+                bits = from->bits;
+            else
+                bits = saddles ? c.saddles : c.starts & ~lattice.visited[lattice.at(i, 64 * c.w)];
+            while (bits) {
+                const int b = __builtin_ctzll(bits);
+                bits &= ~(1ull << b);
+                ScanAt after;
+                after.i = i;
+                after.w = c.w;
+                after.bits = bits;
+                const int status = visit(i, 64 * c.w + b, after);
+                if (status != KRT_OK) return status;
+            }
+        }
+    }
+    return KRT_OK;
+}
+
 // Exactly two of four sets hold each bit.
 uint64_t exactlyTwo(const uint64_t e[5])
 {
@@ -965,6 +1032,23 @@ uint64_t startCandidates(const uint64_t e[5], uint64_t visited, bool filtered)
 // Cells with four boundary edges.
 uint64_t saddleCandidates(const uint64_t e[5], uint64_t) { return e[1] & e[2] & e[3] & e[4]; }
 
+// forEachCandidate on the start candidates, through the index when there is one.
+template <typename Column, typename Visit>
+int forEachStart(TraceCall& call, const CellWindow& win, const ScanAt* from, bool filtered, Column column, Visit visit)
+{
+    if (call.lattice.index.built && !filtered) return forEachIndexed(call, win, from, false, column, visit);
+    auto starts = [filtered](const uint64_t e[5], uint64_t visited) { return startCandidates(e, visited, filtered); };
+    return forEachCandidate(call, win, from, starts, column, visit);
+}
+
+// forEachCandidate on the saddles, through the index when there is one.
+template <typename Column, typename Visit>
+int forEachSaddle(TraceCall& call, const CellWindow& win, const ScanAt* from, Column column, Visit visit)
+{
+    if (call.lattice.index.built) return forEachIndexed(call, win, from, true, column, visit);
+    return forEachCandidate(call, win, from, saddleCandidates, column, visit);
+}
+
 // Traces a contour from every start cell of the window: unvisited, not
 // excluded by the filter (which is offered every unvisited cell, in order),
 // with exactly two boundary edges. With `from`, the scan goes on from there.
@@ -972,12 +1056,11 @@ int scanWindow(TraceCall& call, const CellWindow& win, void* filterContext, GBuf
                const ScanAt* from = nullptr)
 {
     Lattice& lattice = call.lattice;
-    auto starts = [&](const uint64_t e[5], uint64_t visited) { return startCandidates(e, visited, filter != nullptr); };
     auto column = [] {
         KRTStepProgress();
         return true;
     };
-    return forEachCandidate(call, win, from, starts, column, [&](int i, int j, const ScanAt&) {
+    return forEachStart(call, win, from, filter != nullptr, column, [&](int i, int j, const ScanAt&) {
         if (lattice.isVisited(i, j) || !passesFilter(call.grid, i, j, filterContext, filter)) return int(KRT_OK);
         const int edges = lattice.edgesOf(i, j);
         if (edgeCount(edges) != 2) return int(KRT_OK);
@@ -1021,8 +1104,8 @@ int forEachSaddleContour(TraceCall& call, const CellWindow& win, const ScanAt* f
             if (status != KRT_OK) return status;
         }
     }
-    return forEachCandidate(
-        call, win, from, saddleCandidates, [] { return true; }, saddle);
+    return forEachSaddle(
+        call, win, from, [] { return true; }, saddle);
 }
 
 int traceSaddleContours(TraceCall& call, const CellWindow& win, void* filterContext, GBuffCellFilter filter,
@@ -1074,12 +1157,11 @@ void walkAhead(TraceCall& call, const CellWindow& win, WalkAhead& ahead)
         ahead.publish();
         return int(KRT_OK);
     };
-    auto starts = [](const uint64_t e[5], uint64_t visited) { return startCandidates(e, visited, false); };
     auto column = [&] {
         ++columns;
         return !ahead.stopAsked();
     };
-    int status = forEachCandidate(call, win, nullptr, starts, column, [&](int i, int j, const ScanAt& after) {
+    int status = forEachStart(call, win, nullptr, false, column, [&](int i, int j, const ScanAt& after) {
         if (lattice.isVisited(i, j)) return int(KRT_OK);
         const int edges = lattice.edgesOf(i, j);
         if (edgeCount(edges) != 2) return int(KRT_OK);
@@ -1256,6 +1338,47 @@ void emptyTraces(TraceCall& call)
     });
 }
 
+// Finds the candidate words of the window on the work crew; without memory
+// the index is left unbuilt and the scans read the masks themselves.
+void buildIndex(Lattice& lattice, const CellWindow& win)
+{
+    CandidateIndex& index = lattice.index;
+    index.built = false;
+    const int columns = std::max(0, win.i1 - win.i0);
+    const int w0 = win.j0 >> 6, w1 = (win.j1 + 63) >> 6;
+    int threads = 1;
+#ifdef _OPENMP
+    if (static_cast<long>(columns) * (w1 - w0) * 64 >= kParallelNodes) threads = omp_get_max_threads();
+#endif
+    const int ranges = std::max(1, std::min(columns, threads * kWriteRangesPerThread));
+    try {
+        index.ranges.resize(static_cast<std::size_t>(ranges));
+        index.rangeStart.resize(static_cast<std::size_t>(ranges) + 1);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    for (int r = 0; r <= ranges; ++r)
+        index.rangeStart[r] = win.i0 + static_cast<int>(static_cast<long>(columns) * r / ranges);
+    std::atomic<bool> failed{false};
+    CREWRunEach(ranges, threads - 1, [&](int r) {
+        std::vector<CandidateWord>& words = index.ranges[r];
+        words.clear();
+        try {
+            for (int i = index.rangeStart[r]; i < index.rangeStart[r + 1]; ++i)
+                for (int w = w0; w < w1; ++w) {
+                    uint64_t e[5];
+                    lattice.edgeWords(i, w, e);
+                    const uint64_t inside = windowBits(win, w);
+                    const uint64_t starts = exactlyTwo(e) & inside, saddles = saddleCandidates(e, 0) & inside;
+                    if (starts | saddles) words.push_back(CandidateWord{i, w, starts, saddles});
+                }
+        } catch (const std::bad_alloc&) {
+            failed.store(true, std::memory_order_relaxed);
+        }
+    });
+    index.built = !failed.load();
+}
+
 int traceWithScratch(GBuff* grid, const Box* window, void* filterContext, GBuffCellFilter filter, void* edgeContext,
                      GBuffEdgeTest edgeTest, void* emitContext, GBuffPointEmitter emit, TraceNode** list,
                      Scratch& scratch)
@@ -1274,6 +1397,10 @@ int traceWithScratch(GBuff* grid, const Box* window, void* filterContext, GBuffC
     // in on all threads rather than one at a time as the emitter fills them.
     if (!window) call.nodes.reserve(call.lattice.masks.edges + call.lattice.masks.edges / 32);
     const CellWindow win = cellWindow(grid, window);
+    if (filter)
+        call.lattice.index.built = false; // a filter is offered every unvisited cell, not the candidates only
+    else
+        buildIndex(call.lattice, win);
     // The walk goes ahead on a second thread only where the emitter's points cannot steer it.
     const bool ahead = grid->heights && !filter && call.lattice.masks.edges >= kWalkAheadEdges;
     if (!ahead || !traceWalkingAhead(call, win, scratch.ahead, &status)) {

@@ -957,3 +957,59 @@ INSTANTIATE_TEST_SUITE_P(Masks, AgainstScikitImage,
                                            ScikitCase{1, true}, ScikitCase{2, true}, ScikitCase{4, true}));
 
 } // namespace
+
+int excludesNothing(void*, GBuff*, int, int) { return 0; }
+
+// Windows whose rows start and end inside a word of a column: starting the
+// contours from the cells found beforehand gives what the scan of every cell
+// gives (a filter that excludes nothing takes that scan), with and without a
+// refusing emitter, on one thread and on several.
+TEST_F(Contours, WindowedScanOfFoundStartCellsEqualsTheScanOfEveryCell)
+{
+    struct WindowCase {
+        Box window;
+        int refusalPeriod;
+    };
+    const WindowCase cases[] = {
+        {Box{{40, 70, 0, 200, 190, 0}}, 0},  {Box{{3, 1, 0, 250, 130, 0}}, 0},  {Box{{100, 63, 0, 101, 66, 0}}, 0},
+        {Box{{40, 70, 0, 200, 190, 0}}, 53}, {Box{{0, 0, 0, 300, 300, 0}}, 29},
+    };
+    const EqualCase picture{"noise", 257, 256, Picture::Noise, true, Heights::Random, 0, 21};
+    grid = makeGrid(picture.nx, picture.ny);
+    paint(grid, picture);
+    const std::vector<uint32_t> painted(grid->flags, grid->flags + grid->nnodes);
+#if __has_include(<omp.h>)
+    const int threadsBefore = omp_get_max_threads();
+    const std::vector<int> threadCounts{1, 4};
+#else
+    const std::vector<int> threadCounts{1};
+#endif
+    for (const WindowCase& c : cases)
+        for (int threads : threadCounts) {
+#if __has_include(<omp.h>)
+            omp_set_num_threads(threads);
+#endif
+            auto trace = [&](GBuffCellFilter filter) {
+                std::copy(painted.begin(), painted.end(), grid->flags);
+                Refusals refusals{c.refusalPeriod > 0 ? c.refusalPeriod : 1 << 30};
+                EXPECT_EQ(GBUFFTraceContoursFiltered(grid, &c.window, nullptr, nullptr, nullptr, filter, nullptr,
+                                                     GBUFFIsBoundaryEdge, &refusals, refusingEmitter, &list),
+                          KRT_OK);
+                Traced traced;
+                for (Trace* t : tracesOf(list))
+                    if (!pointsOf(t).empty()) traced.contours.push_back(pointsOf(t));
+                traced.flags.assign(grid->flags, grid->flags + grid->nnodes);
+                TRACEListFree(&list);
+                return traced;
+            };
+            const Traced everyCell = trace(excludesNothing);
+            const Traced found = trace(nullptr);
+            EXPECT_FALSE(everyCell.contours.empty());
+            EXPECT_EQ(difference(everyCell, found), "")
+                << "window " << c.window.v[0] << ".." << c.window.v[3] << " x " << c.window.v[1] << ".."
+                << c.window.v[4] << ", " << threads << " threads";
+        }
+#if __has_include(<omp.h>)
+    omp_set_num_threads(threadsBefore);
+#endif
+}
