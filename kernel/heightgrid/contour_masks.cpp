@@ -17,9 +17,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#ifdef _OPENMP
-#include <omp.h>
-#endif
 
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
@@ -297,15 +294,7 @@ struct MaskPass {
     }
 };
 
-int threadCount(long nodes)
-{
-#ifdef _OPENMP
-    return nodes >= kParallelNodes ? omp_get_max_threads() : 1;
-#else
-    (void)nodes;
-    return 1;
-#endif
-}
+int threadCount(long nodes) { return nodes >= kParallelNodes ? CREWThreads() : 1; }
 
 } // namespace
 

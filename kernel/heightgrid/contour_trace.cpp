@@ -1291,15 +1291,15 @@ void writeColumns(const Lattice& lattice, GBuff* grid, int c0, int c1)
     }
 }
 
+// Threads for a pass over `nodes` nodes: one for small grids, where waking others costs more than they save.
+int passThreads(long nodes) { return nodes >= kParallelNodes ? CREWThreads() : 1; }
+
 // writeColumns over the whole grid, column ranges on the work crew.
 void writeStates(TraceCall& call)
 {
     GBuff* grid = call.grid;
     const int columns = grid->nx;
-    int threads = 1;
-#ifdef _OPENMP
-    if (static_cast<long>(grid->nx) * grid->ny >= kParallelNodes) threads = omp_get_max_threads();
-#endif
+    const int threads = passThreads(static_cast<long>(grid->nx) * grid->ny);
     const int ranges = std::min(columns, threads * kWriteRangesPerThread);
     CREWRunEach(ranges, threads - 1, [&](int r) {
         writeColumns(call.lattice, grid, static_cast<int>(static_cast<long>(columns) * r / ranges),
@@ -1346,10 +1346,7 @@ void buildIndex(Lattice& lattice, const CellWindow& win)
     index.built = false;
     const int columns = std::max(0, win.i1 - win.i0);
     const int w0 = win.j0 >> 6, w1 = (win.j1 + 63) >> 6;
-    int threads = 1;
-#ifdef _OPENMP
-    if (static_cast<long>(columns) * (w1 - w0) * 64 >= kParallelNodes) threads = omp_get_max_threads();
-#endif
+    const int threads = passThreads(static_cast<long>(columns) * (w1 - w0) * 64);
     const int ranges = std::max(1, std::min(columns, threads * kWriteRangesPerThread));
     try {
         index.ranges.resize(static_cast<std::size_t>(ranges));
