@@ -713,7 +713,6 @@ struct TraceCall {
     Trace* spare = nullptr;     // an unneeded trace, emptied, for the next run
     bool spareFromList = false; // the spare trace came from the output list
     TraceNode* found = nullptr; // the contours of this call, in the order found
-    long visits = 0;            // cells the walk looked at
     WalkAhead* ahead = nullptr; // the walk running ahead of the emitter, if any
 };
 
@@ -821,7 +820,6 @@ bool step(TraceCall& call, Run& run, int i, int j, int* edge)
     if (byDirection && !emitCodes(call, run)) return false;
     run.steps.push_back({i, j, visited, static_cast<uint8_t>(used)});
     lattice.setVisited(i, j, true);
-    ++call.visits;
     if (count < 2 || count == 3) return false;
     if (count == 2) {
         *edge = passageExit(edges, entry);
@@ -1208,7 +1206,6 @@ bool traceWalkingAhead(TraceCall& call, const CellWindow& win, WalkAhead& ahead,
 #ifdef _OPENMP
     if (omp_get_max_threads() < 2 || omp_in_parallel()) return false;
     bool paired = false, resume = false;
-    long walked = 0;
     ScanAt at;
     ahead.start();
 #pragma omp parallel num_threads(2)
@@ -1216,18 +1213,16 @@ bool traceWalkingAhead(TraceCall& call, const CellWindow& win, WalkAhead& ahead,
         if (omp_get_num_threads() == 2) {
             if (omp_get_thread_num() == 1) {
                 // The walk's own copy of the call: the emitting thread
-                // writes beside the fields a step reads and the count it
-                // adds to, and sharing their cache lines would cost a
-                // transfer per point.
+                // writes beside the fields a step reads, and sharing their
+                // cache lines would cost a transfer per point.
                 TraceCall walking{call.grid,     call.edgeContext,
                                   call.edgeTest, call.emitContext,
                                   call.emit,     call.list,
                                   call.lattice,  call.first,
                                   call.second,   {},
                                   nullptr,       false,
-                                  nullptr,       0};
+                                  nullptr};
                 walkAhead(walking, win, ahead);
-                walked = walking.visits;
             } else {
                 paired = true;
                 call.ahead = &ahead;
@@ -1237,7 +1232,6 @@ bool traceWalkingAhead(TraceCall& call, const CellWindow& win, WalkAhead& ahead,
         }
     }
     if (!paired) return false;
-    call.visits += walked;
     if (resume) {
         if (!at.saddles) *status = scanWindow(call, win, nullptr, nullptr, &at);
         if (*status == KRT_OK) *status = traceSaddleContours(call, win, nullptr, nullptr, at.saddles ? &at : nullptr);
@@ -1380,8 +1374,8 @@ int traceWithScratch(GBuff* grid, const Box* window, void* filterContext, GBuffC
                      GBuffEdgeTest edgeTest, void* emitContext, GBuffPointEmitter emit, TraceNode** list,
                      Scratch& scratch)
 {
-    TraceCall call{grid,          edgeContext,    edgeTest, emitContext, emit,  list,    scratch.lattice,
-                   scratch.first, scratch.second, {},       nullptr,     false, nullptr, 0};
+    TraceCall call{grid,          edgeContext,    edgeTest, emitContext, emit,  list,   scratch.lattice,
+                   scratch.first, scratch.second, {},       nullptr,     false, nullptr};
     emptyTraces(call);
     int status = GBUFFBuildEdgeMasks(grid, edgeContext, edgeTest, &call.lattice.masks);
     if (status == KRT_OK && !call.lattice.clearVisits(grid->nx)) status = KRT_ERR_NOMEM;
