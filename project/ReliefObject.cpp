@@ -77,11 +77,16 @@ void PutGrey(BYTE* pixel, BYTE grey) { pixel[0] = pixel[1] = pixel[2] = grey; }
 // Weighted grey of `count` blue-green-red pixels, weights 0..255, channels complemented when `flip` is
 // 0xFF. Sums stay below 2^18, so s / 765 in unsigned integers equals the truncated s / 255.0 / 3.0: no
 // quotient of such sums lies within rounding of an integer.
+// With `Pixels` false each grey is one byte (to[x]) instead of a grey pixel.
+template <bool Pixels>
 void GreyRowScalar(const BYTE* from, BYTE* to, DWORD count, uint32_t wr, uint32_t wg, uint32_t wb, BYTE flip)
 {
-    for (DWORD x = 0; x < count; ++x, from += 3, to += 3) {
+    for (DWORD x = 0; x < count; ++x, from += 3, to += Pixels ? 3 : 1) {
         const uint32_t s = (from[0] ^ flip) * wb + (from[1] ^ flip) * wg + (from[2] ^ flip) * wr;
-        PutGrey(to, static_cast<BYTE>(s / kFullGrey));
+        if constexpr (Pixels)
+            PutGrey(to, static_cast<BYTE>(s / kFullGrey));
+        else
+            *to = static_cast<BYTE>(s / kFullGrey);
     }
 }
 
@@ -90,6 +95,7 @@ void GreyRowScalar(const BYTE* from, BYTE* to, DWORD count, uint32_t wr, uint32_
 // pmaddwd forms the sums, and the quotient is (s + 0.5) x (1 / 765) in single precision truncated,
 // which equals s / 765 for every sum below 2^18 (checked for all of them). The scalar loop takes the
 // rest of the row. The plain loop runs at about 6x a memcpy of the picture; this one at about 2x.
+template <bool Pixels>
 __attribute__((target("ssse3"))) void GreyRowSsse3(const BYTE* from, BYTE* to, DWORD count, uint32_t wr, uint32_t wg,
                                                    uint32_t wb, BYTE flip)
 {
@@ -113,7 +119,7 @@ __attribute__((target("ssse3"))) void GreyRowSsse3(const BYTE* from, BYTE* to, D
     const __m128i redWeight = _mm_set1_epi32(static_cast<int>(wr));
     const __m128 half = _mm_set1_ps(0.5f), inverse = _mm_set1_ps(1.0f / kFullGrey);
     DWORD x = 0;
-    for (; x + 16 <= count; x += 16, from += 48, to += 48) {
+    for (; x + 16 <= count; x += 16, from += 48, to += Pixels ? 48 : 16) {
         const __m128i a = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), complement);
         const __m128i b = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16)), complement);
         const __m128i c = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 32)), complement);
@@ -138,15 +144,21 @@ __attribute__((target("ssse3"))) void GreyRowSsse3(const BYTE* from, BYTE* to, D
         }
         const __m128i grey =
             _mm_packus_epi16(_mm_packs_epi32(quarters[0], quarters[1]), _mm_packs_epi32(quarters[2], quarters[3]));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(grey, spread0));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), _mm_shuffle_epi8(grey, spread1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 32), _mm_shuffle_epi8(grey, spread2));
+        if constexpr (Pixels) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(grey, spread0));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), _mm_shuffle_epi8(grey, spread1));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 32), _mm_shuffle_epi8(grey, spread2));
+        } else {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), grey);
+        }
     }
-    GreyRowScalar(from, to, count - x, wr, wg, wb, flip);
+    GreyRowScalar<Pixels>(from, to, count - x, wr, wg, wb, flip);
 }
 #endif
 
-// The grey row of byte weights, with the fastest loop the processor runs.
+// The grey row of byte weights, with the fastest loop the processor runs: grey pixels, or with `Pixels`
+// false one grey byte per pixel.
+template <bool Pixels = true>
 void GreyRow(const BYTE* from, BYTE* to, DWORD count, uint32_t wr, uint32_t wg, uint32_t wb, BYTE flip)
 {
 #ifdef KESTROVA_GREY_SSSE3
@@ -154,11 +166,11 @@ void GreyRow(const BYTE* from, BYTE* to, DWORD count, uint32_t wr, uint32_t wg, 
     // (one row for both) is safe too.
     static const bool ssse3 = __builtin_cpu_supports("ssse3");
     if (ssse3) {
-        GreyRowSsse3(from, to, count, wr, wg, wb, flip);
+        GreyRowSsse3<Pixels>(from, to, count, wr, wg, wb, flip);
         return;
     }
 #endif
-    GreyRowScalar(from, to, count, wr, wg, wb, flip);
+    GreyRowScalar<Pixels>(from, to, count, wr, wg, wb, flip);
 }
 
 // Steps the kernel progress `total` times in all, spread evenly over `parts` parts of the work.
@@ -206,8 +218,8 @@ void CReliefObject::SetWeights(int32_t red, int32_t green, int32_t blue)
 
 void CReliefObject::PlacingGreyRow(const BYTE* from, BYTE* to, DWORD count) const
 {
-    GreyRow(from, to, count, uint32_t(m_redWeight), uint32_t(m_greenWeight), uint32_t(m_blueWeight),
-            static_cast<BYTE>(m_placingFlip));
+    GreyRow<false>(from, to, count, uint32_t(m_redWeight), uint32_t(m_greenWeight), uint32_t(m_blueWeight),
+                   static_cast<BYTE>(m_placingFlip));
 }
 
 bool CReliefObject::HasMatchingImages() const

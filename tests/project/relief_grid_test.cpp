@@ -325,6 +325,117 @@ TEST(ReliefGrid, GreyTakenWhilePlacingEqualsAGreyPicturePlaced)
     }
 }
 
+// Combining while placing against placing and then combining: the same operation grid and the same
+// project grid, bit for bit, for random colour pictures placed inside and cut on each side, with the grey
+// taken on the way or from a grey picture (also resampled), in every mode; a project the modes cannot
+// combine with is left alone.
+TEST(ReliefGrid, CombiningWhilePlacingEqualsCombiningAfterwards)
+{
+    const int modes[] = {COMBINE_CREATE, COMBINE_UNITE, COMBINE_SUBTRACT, COMBINE_INTERSECT};
+    enum class Grey { kOnTheWay, kPicture, kResampled };
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> projectHeight(-2.0f, 4.0f);
+    for (const GreyPlacingCase& c : kGreyPlacings) {
+        if (c.contained) continue;
+        for (Grey grey : {Grey::kOnTheWay, Grey::kPicture, Grey::kResampled})
+            for (int mode : modes) {
+                SCOPED_TRACE(std::string(c.what) + ", grey " + std::to_string(int(grey)) + ", mode " +
+                             std::to_string(mode));
+                CRasterImage colour = RandomColourPicture(c.pictureW, c.pictureH, unsigned(c.pictureH + mode));
+                const RopWorkspaceParams workspace =
+                    Workspace(c.width, c.length, 2, {1, 1, 0}, {1 + c.width, 1 + c.length, 0});
+                // A resampled picture is placed at a size its pixel counts do not give.
+                const double scale = grey == Grey::kResampled ? 0.8 : 1.0;
+                // Heights below the project's and above it; subtracted, a negative one.
+                const double height = mode == COMBINE_SUBTRACT ? -1.5 : 2.5;
+                OwnedRop after, during;
+                after.rop = ReliefOp(scale * c.pictureW / 2.0, c.pictureH / 2.0, c.position, height, 0);
+                during.rop = ReliefOp(scale * c.pictureW / 2.0, c.pictureH / 2.0, c.position, height, 0);
+                const Box range{{1, 1, 0, 1 + c.width, 1 + c.length, 0}};
+                GBuff* made[2] = {nullptr, nullptr};
+                for (GBuff*& grid : made)
+                    ASSERT_EQ(GBUFFBuildExactRangeBuff(&range, Point3{0, 0, 0}, 0.1, 0.5, c.width, c.length, &grid),
+                              KRT_OK);
+                OwnedGrid projectAfter(made[0]), projectDuring(made[1]);
+                const size_t nodes = size_t(made[0]->nx) * made[0]->ny;
+                for (size_t k = 0; k < nodes; ++k) made[0]->heights[k] = made[1]->heights[k] = projectHeight(random);
+                const std::vector<float> original(made[0]->heights, made[0]->heights + nodes);
+
+                CRasterImage greyPicture;
+                greyPicture.Copy(colour);
+                CReliefObject converter;
+                converter.SetSourceImage(&colour);
+                converter.SetWeights(c.red, c.green, c.blue);
+                if (grey == Grey::kOnTheWay) {
+                    ASSERT_TRUE(converter.GreyWhilePlacing(workspace, *during->relief, c.invert));
+                } else {
+                    converter.SetGrayImage(&greyPicture);
+                    ASSERT_TRUE(converter.MakeGrayImage(c.invert));
+                }
+                bool combined = false;
+                ASSERT_EQ(converter.BuildReliefGridInto(&workspace, during.rop, &projectDuring.grid, mode, &combined),
+                          KRT_OK);
+                EXPECT_TRUE(combined);
+
+                CRasterImage greyAgain;
+                greyAgain.Copy(colour);
+                CReliefObject separate;
+                separate.SetSourceImage(&colour);
+                separate.SetGrayImage(&greyAgain);
+                separate.SetWeights(c.red, c.green, c.blue);
+                ASSERT_TRUE(separate.MakeGrayImage(c.invert));
+                ASSERT_EQ(separate.BuildReliefGrid(&workspace, after.rop), KRT_OK);
+                ASSERT_EQ(CReliefObject::CombineGrids(projectAfter, after->grid, mode), KRT_OK);
+
+                ASSERT_TRUE(after->grid && during->grid);
+                ASSERT_EQ(during->grid->nx, after->grid->nx);
+                ASSERT_EQ(during->grid->ny, after->grid->ny);
+                size_t changed = 0;
+                for (size_t k = 0; k < nodes; ++k) {
+                    ASSERT_EQ(during->grid->heights[k], after->grid->heights[k]) << "node " << k;
+                    ASSERT_EQ(projectDuring.grid->heights[k], projectAfter.grid->heights[k]) << "node " << k;
+                    changed += projectAfter.grid->heights[k] != original[k];
+                }
+                // Every placement but the one far out changes the project; "Intersect" lifts negative
+                // project heights to the zero of the uncovered nodes too.
+                EXPECT_EQ(changed > 0, c.position.x > -20 || mode == COMBINE_INTERSECT) << changed;
+            }
+    }
+
+    // Modes that combine nothing and projects of other node counts: no combination, the project as it was,
+    // the operation's grid built all the same.
+    CRasterImage colour = RandomColourPicture(30, 20, 3);
+    const RopWorkspaceParams workspace = Workspace(15, 10, 2, {0, 0, 0}, {15, 10, 0});
+    struct Refused {
+        const char* what;
+        int nx, ny, mode;
+    };
+    const Refused refusals[] = {
+        {"mode -1", 31, 21, -1},
+        {"a mode past the last", 31, 21, COMBINE_INTERSECT + 1},
+        {"one column fewer", 30, 21, COMBINE_CREATE},
+        {"one row more", 31, 22, COMBINE_UNITE},
+    };
+    for (const Refused& r : refusals) {
+        SCOPED_TRACE(r.what);
+        OwnedGrid project(kestrova_test::makeGrid(r.nx, r.ny, 0.5, 0, 0, 0.0));
+        for (int k = 0; k < r.nx * r.ny; ++k) project.grid->heights[k] = 0.5f - 0.01f * k;
+        const std::vector<float> before(project.grid->heights, project.grid->heights + r.nx * r.ny);
+        OwnedRop op;
+        op.rop = ReliefOp(15, 10, {0, 0, 0}, 2.0, 0);
+        CReliefObject converter;
+        converter.SetSourceImage(&colour);
+        converter.SetWeights(90, 90, 90);
+        ASSERT_TRUE(converter.GreyWhilePlacing(workspace, *op->relief, 0));
+        bool combined = true;
+        ASSERT_EQ(converter.BuildReliefGridInto(&workspace, op.rop, &project.grid, r.mode, &combined), KRT_OK);
+        EXPECT_FALSE(combined);
+        ASSERT_NE(op->grid, nullptr);
+        EXPECT_EQ(op->grid->nx, 31);
+        EXPECT_EQ(std::vector<float>(project.grid->heights, project.grid->heights + r.nx * r.ny), before);
+    }
+}
+
 TEST(ReliefGrid, GreyIsTakenWhilePlacingOnlyWhereNoGreyPictureIsNeeded)
 {
     CRasterImage colour = RandomColourPicture(20, 12, 5);
