@@ -7,8 +7,11 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <new>
 #include <vector>
+
+#include <malloc.h>
 
 #include "kernel/contours/region_lists.h"
 #include "kernel/contours/region_prep.h"
@@ -21,6 +24,7 @@
 #include "kernel/heightgrid/gbuff.h"
 #include "kernel/heightgrid/region_fill.h"
 #include "kernel/shapes/arc_stroking.h"
+#include "platform/win32/large_block.h"
 #include "project/RasterImage.h"
 #include "project/ReliefObject.h"
 #include "project/Rop.h"
@@ -173,32 +177,34 @@ constexpr int64_t kFoldColumns = 128;
 
 // Writes the picture's heights into the grid with its lower-left pixel at node (offX, offY); pixels whose
 // node falls outside the grid are dropped, nodes outside the containment get 0. With `greyRow` (24-bit
-// pictures only) the picture is a colour picture whose grey each tile takes as it goes. With a fold, every
-// node of the grid is folded into the project as well, each placed node while its tile is in cache.
+// pictures only) the picture is a colour picture whose grey each tile takes as it goes. With `clear`, the
+// nodes the picture does not cover are set to 0 (a grid whose heights are not zero yet). With a fold, every
+// node of the grid is folded into the project as well, each band of columns while it is in cache.
 // KRT_ERR_ABORTED when the run is aborted (with a fold, the columns already done stay combined).
 template <typename Fold>
 int PlacePicture(const CxImage& picture, int64_t offX, int64_t offY, double height, const std::vector<bool>* inside,
-                 const GreyRowFunction* greyRow, GBuff* grid, const Fold& fold)
+                 const GreyRowFunction* greyRow, bool clear, GBuff* grid, const Fold& fold)
 {
     const int64_t width = picture.GetWidth(), pictureRows = picture.GetHeight();
     const int64_t x0 = std::max<int64_t>(0, -offX), x1 = std::min<int64_t>(width, grid->nx - offX);
     const int64_t y0 = std::max<int64_t>(0, -offY), y1 = std::min<int64_t>(pictureRows, grid->ny - offY);
     const bool covered = x0 < x1 && y0 < y1;
-    if (!covered && !Fold::kOn) return KRT_OK;
+    if (!covered && !Fold::kOn && !clear) return KRT_OK;
     // The height of each blue value, as the per-pixel formula gives it.
     float level[256];
     for (int b = 0; b < 256; ++b) level[b] = static_cast<float>(b / 255.0 * height);
     const bool packed = picture.GetBpp() == 24;
     if (greyRow && !packed) return KRT_ERR_ARG;
     const int64_t nx = grid->nx, ny = grid->ny;
-    const float* heights = grid->heights;
+    float* heights = grid->heights;
     // Bands of columns are independent (each writes its own grid columns), so they run on all threads;
-    // an abort seen by one band stops the bands not yet begun. With a fold, the grid columns left and
-    // right of the picture are folded in parts of their own.
+    // an abort seen by one band stops the bands not yet begun. The grid columns left and right of the
+    // picture are cleared and folded in parts of their own.
     const int64_t bands = covered ? (x1 - x0 + kPlacementTile - 1) / kPlacementTile : 0;
     const int64_t coveredFrom = covered ? offX + x0 : nx, coveredTo = covered ? offX + x1 : nx;
-    const int64_t leftParts = Fold::kOn ? (coveredFrom + kFoldColumns - 1) / kFoldColumns : 0;
-    const int64_t rightParts = Fold::kOn ? (nx - coveredTo + kFoldColumns - 1) / kFoldColumns : 0;
+    const bool outside = Fold::kOn || clear;
+    const int64_t leftParts = outside ? (coveredFrom + kFoldColumns - 1) / kFoldColumns : 0;
+    const int64_t rightParts = outside ? (nx - coveredTo + kFoldColumns - 1) / kFoldColumns : 0;
     std::atomic<bool> aborted{false};
     CREWRunEach(int(bands + leftParts + rightParts), CREWThreads() - 1, [&](int item) {
         if (aborted.load(std::memory_order_relaxed)) return;
@@ -210,11 +216,19 @@ int PlacePicture(const CxImage& picture, int64_t offX, int64_t offY, double heig
             const int64_t part = item - bands;
             const int64_t from = part < leftParts ? part * kFoldColumns : coveredTo + (part - leftParts) * kFoldColumns;
             const int64_t to = std::min(part < leftParts ? coveredFrom : nx, from + kFoldColumns);
+            if (clear) std::fill(heights + from * ny, heights + to * ny, 0.0f);
             fold.Span(heights, size_t(from * ny), size_t(to * ny));
             return;
         }
         const int64_t xb = x0 + item * kPlacementTile;
         const int64_t xe = std::min(x1, xb + kPlacementTile);
+        if (clear)
+            // The rows of the band's columns below and above the picture.
+            for (int64_t x = xb; x < xe; ++x) {
+                float* column = heights + (offX + x) * ny;
+                std::fill(column, column + offY + y0, 0.0f);
+                std::fill(column + offY + y1, column + ny, 0.0f);
+            }
         // The tile's rows from its first column on; with a grey taken on the way, the tile's own grey
         // bytes instead.
         const BYTE* rows[kPlacementTile];
@@ -293,17 +307,22 @@ int CombineColumns(GBuff* project, const GBuff* op, Rule rule)
     return aborted.load() ? KRT_ERR_ABORTED : KRT_OK;
 }
 
-// PlacePicture folding into the project heights `project` by combination mode `mode`
+// PlacePicture (clearing the uncovered nodes with `clear`) folding into the project heights `project` by combination mode `mode`
 // (COMBINE_CREATE..COMBINE_INTERSECT), or placing alone for null heights.
 int PlaceAndFold(const CxImage& picture, int64_t offX, int64_t offY, double height, const std::vector<bool>* inside,
-                 const GreyRowFunction* greyRow, GBuff* grid, float* project, int mode)
+                 const GreyRowFunction* greyRow, bool clear, GBuff* grid, float* project, int mode)
 {
-    if (!project) return PlacePicture(picture, offX, offY, height, inside, greyRow, grid, NoFold{});
+    if (!project) return PlacePicture(picture, offX, offY, height, inside, greyRow, clear, grid, NoFold{});
     return WithRule(mode, [&](auto rule) {
-        return PlacePicture(picture, offX, offY, height, inside, greyRow, grid,
+        return PlacePicture(picture, offX, offY, height, inside, greyRow, clear, grid,
                             FoldInto<decltype(rule)>{project, rule});
     });
 }
+
+// Releases a large block for reuse.
+struct BlockRelease {
+    void operator()(float* block) const { LargeBlockRelease(block); }
+};
 
 // A placement offset in nodes, truncated toward zero and kept far from the integer limits (anything
 // that far out places nothing).
@@ -409,8 +428,13 @@ int CReliefObject::PlaceReliefGrid(const RopWorkspaceParams* workspace, Rop* op,
     const RopReliefParams& relief = *op->relief;
     if (CheckReliefValues(*workspace, relief) != KRT_OK) return KRT_ERR_ARG;
     KRTStepProgress();
+    // The old grid's heights, written through already, serve the new grid when they are large enough:
+    // the placement writes every node anyway, where a fresh block would be zeroed or faulted in first.
+    std::unique_ptr<float, BlockRelease> old;
     if (op->grid) {
         KRTStepProgress();
+        old.reset(op->grid->heights);
+        op->grid->heights = nullptr;
         GBUFFFree(&op->grid);
         KRTStepProgress();
     }
@@ -469,8 +493,15 @@ int CReliefObject::PlaceReliefGrid(const RopWorkspaceParams* workspace, Rop* op,
     if (!into || into == op->grid || into->nx != op->grid->nx || into->ny != op->grid->ny || !into->heights ||
         mode < COMBINE_CREATE || mode > COMBINE_INTERSECT)
         into = nullptr;
+    const bool clear =
+        old && malloc_usable_size(old.get()) >= size_t(op->grid->nx) * size_t(op->grid->ny) * sizeof(float);
+    if (clear) {
+        // The new block has not been written: handed back whole, not kept for a later zeroed block.
+        std::free(op->grid->heights);
+        op->grid->heights = old.release();
+    }
     status = PlaceAndFold(*placed, offX, offY, relief.height, containmentOn ? &inside : nullptr,
-                          greyRow ? &greyRow : nullptr, op->grid, into ? into->heights : nullptr, mode);
+                          greyRow ? &greyRow : nullptr, clear, op->grid, into ? into->heights : nullptr, mode);
     *combined = into != nullptr;
     // An aborted build leaves no half-made grid.
     if (status != KRT_OK) GBUFFFree(&op->grid);

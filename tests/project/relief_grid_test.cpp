@@ -436,6 +436,88 @@ TEST(ReliefGrid, CombiningWhilePlacingEqualsCombiningAfterwards)
     }
 }
 
+// A rebuild reuses the old grid's heights: every node it does not cover must read 0 again, whatever the
+// old grid held there, as in a grid built afresh (placements cut on each side, far out, within containment,
+// combined into a project or not, an old grid smaller than the new one).
+TEST(ReliefGrid, ARebuildOverAnOldGridEqualsAFreshBuild)
+{
+    struct Rebuild {
+        const char* what;
+        double oldWidth; // the project width of the first build
+        Point3 position;
+        bool contained, combined;
+    };
+    const Rebuild rebuilds[] = {
+        {"inside", 80, {20, 15, 0}, false, false},
+        {"cut on the left and below", 80, {-30, -20, 0}, false, true},
+        {"cut on the right and above", 80, {60, 45, 0}, false, false},
+        {"far out", 80, {-200, 0, 0}, false, true},
+        {"within containment regions", 80, {5, 5, 0}, true, false},
+        {"over a smaller old grid", 40, {20, 15, 0}, false, true},
+    };
+    CRasterImage part = RandomColourPicture(70, 50, 22);
+    const RopWorkspaceParams workspace = Workspace(80, 60, 2, {0, 0, 0}, {80, 60, 0});
+    for (const Rebuild& r : rebuilds) {
+        SCOPED_TRACE(r.what);
+        OwnedList containment;
+        if (r.contained) {
+            containment.add(kestrova_test::makeCircle(20, 20, 12));
+            containment.add(kestrova_test::makeRectangle(40, 10, 70, 50));
+        }
+        // The first build leaves heights all over the old grid.
+        const RopWorkspaceParams first = Workspace(r.oldWidth, 60, 2, {0, 0, 0}, {r.oldWidth, 60, 0});
+        CRasterImage full = RandomColourPicture(int(2 * r.oldWidth), 120, 21);
+        OwnedRop rebuilt, fresh;
+        rebuilt.rop = ReliefOp(r.oldWidth, 60, {0, 0, 0}, 3.0, 0);
+        CReliefObject converter;
+        converter.SetSourceImage(&full);
+        converter.SetWeights(10, 20, 30);
+        ASSERT_TRUE(converter.GreyWhilePlacing(first, *rebuilt->relief, 1));
+        ASSERT_EQ(converter.BuildReliefGrid(&first, rebuilt.rop), KRT_OK);
+
+        // Then a smaller picture elsewhere, built over the old grid and afresh.
+        fresh.rop = ReliefOp(35, 25, r.position, 2.0, 0);
+        rebuilt->relief->sizeX = 35;
+        rebuilt->relief->sizeY = 25;
+        rebuilt->relief->position = r.position;
+        rebuilt->relief->height = 2.0;
+        OwnedGrid projectRebuilt(kestrova_test::makeGrid(161, 121, 0.5, 0, 0, 0.0));
+        OwnedGrid projectFresh(kestrova_test::makeGrid(161, 121, 0.5, 0, 0, 0.0));
+        converter.SetSourceImage(&part);
+        converter.SetWeights(10, 20, 30);
+        ASSERT_TRUE(converter.GreyWhilePlacing(workspace, *rebuilt->relief, 0));
+        bool combined = false;
+        if (r.contained)
+            ASSERT_EQ(converter.BuildReliefGrid(&workspace, rebuilt.rop, containment.first), KRT_OK);
+        else
+            ASSERT_EQ(converter.BuildReliefGridInto(&workspace, rebuilt.rop, &projectRebuilt.grid,
+                                                    r.combined ? COMBINE_UNITE : -1, &combined),
+                      KRT_OK);
+        EXPECT_EQ(combined, r.combined);
+
+        CReliefObject afresh;
+        afresh.SetSourceImage(&part);
+        afresh.SetWeights(10, 20, 30);
+        ASSERT_TRUE(afresh.GreyWhilePlacing(workspace, *fresh->relief, 0));
+        ASSERT_EQ(afresh.BuildReliefGrid(&workspace, fresh.rop, containment.first), KRT_OK);
+        if (r.combined) {
+            ASSERT_EQ(CReliefObject::CombineGrids(projectFresh, fresh->grid, COMBINE_UNITE), KRT_OK);
+        }
+
+        ASSERT_TRUE(rebuilt->grid && fresh->grid);
+        ASSERT_EQ(rebuilt->grid->nx, 161);
+        ASSERT_EQ(rebuilt->grid->ny, 121);
+        const size_t nodes = size_t(161) * 121;
+        size_t raised = 0;
+        for (size_t k = 0; k < nodes; ++k) {
+            ASSERT_EQ(rebuilt->grid->heights[k], fresh->grid->heights[k]) << "node " << k;
+            ASSERT_EQ(projectRebuilt.grid->heights[k], projectFresh.grid->heights[k]) << "node " << k;
+            raised += fresh->grid->heights[k] != 0.0f;
+        }
+        EXPECT_EQ(raised > 0, r.position.x > -100) << raised;
+    }
+}
+
 TEST(ReliefGrid, GreyIsTakenWhilePlacingOnlyWhereNoGreyPictureIsNeeded)
 {
     CRasterImage colour = RandomColourPicture(20, 12, 5);
