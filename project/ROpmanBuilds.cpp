@@ -115,6 +115,7 @@ int CROpman::BuildRelief(Rop* op, Rop* project)
     try {
         std::unique_ptr<CRasterImage> grey;
         int status = KRT_OK;
+        bool combined = false;
         {
             CReliefObject converter;
             converter.SetSourceImage(relief.image);
@@ -135,9 +136,10 @@ int CROpman::BuildRelief(Rop* op, Rop* project)
                                            : converter.ColorFilterToGray(relief.filterFlags, relief.invertColor);
                 if (!converted) return KRT_ERR_NOMEM;
             }
-            status = converter.BuildReliefGrid(&workspace, op);
+            // The project is combined while the picture is placed, each column while it is in cache.
+            status = converter.BuildReliefGridInto(&workspace, op, &project->grid, relief.combineMode, &combined);
         }
-        if (status != KRT_OK) return status;
+        if (status != KRT_OK || combined) return status;
         return CReliefObject::CombineGrids(project->grid, op->grid, relief.combineMode);
     } catch (const std::bad_alloc&) {
         return KRT_ERR_NOMEM;

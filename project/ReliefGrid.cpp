@@ -7,8 +7,11 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <new>
 #include <vector>
+
+#include <malloc.h>
 
 #include "kernel/contours/region_lists.h"
 #include "kernel/contours/region_prep.h"
@@ -21,6 +24,7 @@
 #include "kernel/heightgrid/gbuff.h"
 #include "kernel/heightgrid/region_fill.h"
 #include "kernel/shapes/arc_stroking.h"
+#include "platform/win32/large_block.h"
 #include "project/RasterImage.h"
 #include "project/ReliefObject.h"
 #include "project/Rop.h"
@@ -140,73 +144,144 @@ int ContainmentMask(TraceNode* containment, GBuff* grid, std::vector<bool>* insi
     return status;
 }
 
-// Grey pixels of a run of a 24-bit picture's pixels: (from, to, count).
+// Grey bytes of a run of a 24-bit picture's pixels: (from, to, count).
 using GreyRowFunction = std::function<void(const BYTE*, BYTE*, DWORD)>;
+
+// Placement alone: the project is combined afterwards, if at all.
+struct NoFold {
+    static constexpr bool kOn = false;
+    void Node(size_t, float) const {}
+    void Span(const float*, size_t, size_t) const {}
+};
+
+// The project's node k := rule(project, operation height) for each node as its height is placed, in
+// double, as CombineGrids does it.
+template <typename Rule>
+struct FoldInto {
+    static constexpr bool kOn = true;
+    float* project;
+    Rule rule;
+    void Node(size_t k, float height) const
+    {
+        project[k] = static_cast<float>(rule(double(project[k]), double(height)));
+    }
+    // Nodes [from, to) with the operation grid's heights as they stand.
+    void Span(const float* op, size_t from, size_t to) const
+    {
+        for (size_t k = from; k < to; ++k) Node(k, op[k]);
+    }
+};
+
+// Columns of the project combined together where the picture covers none of them: about 2 MB of heights.
+constexpr int64_t kFoldColumns = 128;
 
 // Writes the picture's heights into the grid with its lower-left pixel at node (offX, offY); pixels whose
 // node falls outside the grid are dropped, nodes outside the containment get 0. With `greyRow` (24-bit
-// pictures only) the picture is a colour picture whose grey each tile takes as it goes. KRT_ERR_ABORTED
-// when the run is aborted.
+// pictures only) the picture is a colour picture whose grey each tile takes as it goes. With `clear`, the
+// nodes the picture does not cover are set to 0 (a grid whose heights are not zero yet). With a fold, every
+// node of the grid is folded into the project as well, each band of columns while it is in cache.
+// KRT_ERR_ABORTED when the run is aborted (with a fold, the columns already done stay combined).
+template <typename Fold>
 int PlacePicture(const CxImage& picture, int64_t offX, int64_t offY, double height, const std::vector<bool>* inside,
-                 const GreyRowFunction* greyRow, GBuff* grid)
+                 const GreyRowFunction* greyRow, bool clear, GBuff* grid, const Fold& fold)
 {
     const int64_t width = picture.GetWidth(), pictureRows = picture.GetHeight();
     const int64_t x0 = std::max<int64_t>(0, -offX), x1 = std::min<int64_t>(width, grid->nx - offX);
     const int64_t y0 = std::max<int64_t>(0, -offY), y1 = std::min<int64_t>(pictureRows, grid->ny - offY);
-    if (x0 >= x1 || y0 >= y1) return KRT_OK;
+    const bool covered = x0 < x1 && y0 < y1;
+    if (!covered && !Fold::kOn && !clear) return KRT_OK;
     // The height of each blue value, as the per-pixel formula gives it.
     float level[256];
     for (int b = 0; b < 256; ++b) level[b] = static_cast<float>(b / 255.0 * height);
     const bool packed = picture.GetBpp() == 24;
     if (greyRow && !packed) return KRT_ERR_ARG;
-    const int64_t ny = grid->ny;
+    const int64_t nx = grid->nx, ny = grid->ny;
+    float* heights = grid->heights;
     // Bands of columns are independent (each writes its own grid columns), so they run on all threads;
-    // an abort seen by one band stops the bands not yet begun.
-    const int64_t bands = (x1 - x0 + kPlacementTile - 1) / kPlacementTile;
+    // an abort seen by one band stops the bands not yet begun. The grid columns left and right of the
+    // picture are cleared and folded in parts of their own.
+    const int64_t bands = covered ? (x1 - x0 + kPlacementTile - 1) / kPlacementTile : 0;
+    const int64_t coveredFrom = covered ? offX + x0 : nx, coveredTo = covered ? offX + x1 : nx;
+    const bool outside = Fold::kOn || clear;
+    const int64_t leftParts = outside ? (coveredFrom + kFoldColumns - 1) / kFoldColumns : 0;
+    const int64_t rightParts = outside ? (nx - coveredTo + kFoldColumns - 1) / kFoldColumns : 0;
     std::atomic<bool> aborted{false};
-    CREWRunEach(int(bands), CREWThreads() - 1, [&](int band) {
+    CREWRunEach(int(bands + leftParts + rightParts), CREWThreads() - 1, [&](int item) {
         if (aborted.load(std::memory_order_relaxed)) return;
         if (KRTIsAborted()) {
             aborted.store(true, std::memory_order_relaxed);
             return;
         }
-        const int64_t xb = x0 + band * kPlacementTile;
+        if (item >= bands) {
+            const int64_t part = item - bands;
+            const int64_t from = part < leftParts ? part * kFoldColumns : coveredTo + (part - leftParts) * kFoldColumns;
+            const int64_t to = std::min(part < leftParts ? coveredFrom : nx, from + kFoldColumns);
+            if (clear) std::fill(heights + from * ny, heights + to * ny, 0.0f);
+            fold.Span(heights, size_t(from * ny), size_t(to * ny));
+            return;
+        }
+        const int64_t xb = x0 + item * kPlacementTile;
         const int64_t xe = std::min(x1, xb + kPlacementTile);
-        // The tile's rows from its first column on; with a grey taken on the way, the tile's own grey.
+        if (clear)
+            // The rows of the band's columns below and above the picture.
+            for (int64_t x = xb; x < xe; ++x) {
+                float* column = heights + (offX + x) * ny;
+                std::fill(column, column + offY + y0, 0.0f);
+                std::fill(column + offY + y1, column + ny, 0.0f);
+            }
+        // The tile's rows from its first column on; with a grey taken on the way, the tile's own grey
+        // bytes instead.
         const BYTE* rows[kPlacementTile];
-        BYTE greyTile[greyRow ? kPlacementTile : 1][3 * kPlacementTile];
+        BYTE greyTile[greyRow ? kPlacementTile : 1][kPlacementTile];
         for (int64_t yb = y0; yb < y1; yb += kPlacementTile) {
             const int64_t ye = std::min(y1, yb + kPlacementTile);
-            if (packed)
-                for (int64_t y = yb; y < ye; ++y) {
-                    const BYTE* bits = picture.GetBits(DWORD(y)) + 3 * xb;
-                    if (greyRow) {
-                        (*greyRow)(bits, greyTile[y - yb], DWORD(xe - xb));
-                        bits = greyTile[y - yb];
-                    }
-                    rows[y - yb] = bits;
-                }
-            if (packed && !inside) {
+            if (greyRow)
+                for (int64_t y = yb; y < ye; ++y)
+                    (*greyRow)(picture.GetBits(DWORD(y)) + 3 * xb, greyTile[y - yb], DWORD(xe - xb));
+            else if (packed)
+                for (int64_t y = yb; y < ye; ++y) rows[y - yb] = picture.GetBits(DWORD(y)) + 3 * xb;
+            if (!inside && (greyRow || packed)) {
                 // The common case without a test per pixel: one column of the tile after another.
                 const int64_t count = ye - yb;
                 for (int64_t x = xb; x < xe; ++x) {
-                    float* column = grid->heights + (offX + x) * ny + offY + yb;
-                    const size_t at = size_t(3 * (x - xb));
-                    for (int64_t k = 0; k < count; ++k) column[k] = level[rows[k][at]];
+                    const int64_t first = (offX + x) * ny + offY + yb;
+                    float* column = grid->heights + first;
+                    const int64_t at = x - xb;
+                    if (greyRow)
+                        for (int64_t k = 0; k < count; ++k) column[k] = level[greyTile[k][at]];
+                    else
+                        for (int64_t k = 0; k < count; ++k) column[k] = level[rows[k][3 * at]];
                 }
                 continue;
             }
             for (int64_t x = xb; x < xe; ++x) {
                 const int64_t first = (offX + x) * ny + offY;
                 for (int64_t y = yb; y < ye; ++y) {
-                    const BYTE blue =
-                        packed ? rows[y - yb][3 * (x - xb)] : picture.GetPixelColor(long(x), long(y)).rgbBlue;
+                    const BYTE blue = greyRow  ? greyTile[y - yb][x - xb]
+                                      : packed ? rows[y - yb][3 * (x - xb)]
+                                               : picture.GetPixelColor(long(x), long(y)).rgbBlue;
                     grid->heights[first + y] = inside && !(*inside)[size_t(first + y)] ? 0.0f : level[blue];
                 }
             }
         }
+        // The band's whole columns, while they are still in the cache.
+        fold.Span(heights, size_t((offX + xb) * ny), size_t((offX + xe) * ny));
     });
     return aborted.load() ? KRT_ERR_ABORTED : KRT_OK;
+}
+
+// f(rule) with the node rule of combination mode `mode` (COMBINE_CREATE..COMBINE_INTERSECT): the new
+// project height from the project's and the operation's, in double.
+template <typename F>
+int WithRule(int mode, F f)
+{
+    switch (mode) {
+    case COMBINE_CREATE: return f([](double p, double g) { return g > 0.0 ? g : p; });
+    case COMBINE_UNITE: return f([](double p, double g) { return g > 0.0 ? p + g : p; });
+    case COMBINE_SUBTRACT: return f([](double p, double g) { return p - g; });
+    default: // COMBINE_INTERSECT: the larger of the two, as the mode's users expect
+        return f([](double p, double g) { return std::max(p, g); });
+    }
 }
 
 // project := rule(project, op) node by node, in double, column by column on all threads; KRT_ERR_ABORTED
@@ -215,9 +290,9 @@ template <typename Rule>
 int CombineColumns(GBuff* project, const GBuff* op, Rule rule)
 {
     const size_t ny = size_t(project->ny);
+    const FoldInto<Rule> fold{project->heights, rule};
     std::atomic<bool> aborted{false};
-    // Parts of 128 columns: about 2 MB of heights each.
-    const int columns = 128, parts = (project->nx + columns - 1) / columns;
+    const int columns = int(kFoldColumns), parts = (project->nx + columns - 1) / columns;
     CREWRunEach(parts, CREWThreads() - 1, [&](int part) {
         const int end = std::min(project->nx, (part + 1) * columns);
         for (int i = part * columns; i < end; ++i) {
@@ -226,13 +301,28 @@ int CombineColumns(GBuff* project, const GBuff* op, Rule rule)
                 aborted.store(true, std::memory_order_relaxed);
                 return;
             }
-            float* p = project->heights + size_t(i) * ny;
-            const float* g = op->heights + size_t(i) * ny;
-            for (size_t j = 0; j < ny; ++j) p[j] = static_cast<float>(rule(double(p[j]), double(g[j])));
+            fold.Span(op->heights, size_t(i) * ny, size_t(i + 1) * ny);
         }
     });
     return aborted.load() ? KRT_ERR_ABORTED : KRT_OK;
 }
+
+// PlacePicture (clearing the uncovered nodes with `clear`) folding into the project heights `project` by combination mode `mode`
+// (COMBINE_CREATE..COMBINE_INTERSECT), or placing alone for null heights.
+int PlaceAndFold(const CxImage& picture, int64_t offX, int64_t offY, double height, const std::vector<bool>* inside,
+                 const GreyRowFunction* greyRow, bool clear, GBuff* grid, float* project, int mode)
+{
+    if (!project) return PlacePicture(picture, offX, offY, height, inside, greyRow, clear, grid, NoFold{});
+    return WithRule(mode, [&](auto rule) {
+        return PlacePicture(picture, offX, offY, height, inside, greyRow, clear, grid,
+                            FoldInto<decltype(rule)>{project, rule});
+    });
+}
+
+// Releases a large block for reuse.
+struct BlockRelease {
+    void operator()(float* block) const { LargeBlockRelease(block); }
+};
 
 // A placement offset in nodes, truncated toward zero and kept far from the integer limits (anything
 // that far out places nothing).
@@ -297,11 +387,19 @@ int CReliefObject::FitGrayImage(int width, int height, bool* resampled)
 
 int CReliefObject::BuildReliefGrid(const RopWorkspaceParams* workspace, Rop* op)
 {
+    bool combined = false;
+    return BuildReliefGridInto(workspace, op, nullptr, 0, &combined);
+}
+
+int CReliefObject::BuildReliefGridInto(const RopWorkspaceParams* workspace, Rop* op, GBuff* const* project, int mode,
+                                       bool* combined)
+{
+    *combined = false;
     if (!op || !op->relief) return KRT_ERR_ARG;
     // Containment curves are model objects: they reach here as traces only through the model database.
     const RopObjectRefs* curves = op->relief->curves;
     if (curves && curves->objects && LSTCount(curves->objects) > 0) return KRT_ERR_EMPTY;
-    return BuildReliefGrid(workspace, op, nullptr);
+    return PlaceReliefGrid(workspace, op, nullptr, project, mode, combined);
 }
 
 bool CReliefObject::GreyWhilePlacing(const RopWorkspaceParams& workspace, const RopReliefParams& relief, int invert)
@@ -319,12 +417,24 @@ bool CReliefObject::GreyWhilePlacing(const RopWorkspaceParams& workspace, const 
 
 int CReliefObject::BuildReliefGrid(const RopWorkspaceParams* workspace, Rop* op, TraceNode* containment)
 {
+    bool combined = false;
+    return PlaceReliefGrid(workspace, op, containment, nullptr, 0, &combined);
+}
+
+int CReliefObject::PlaceReliefGrid(const RopWorkspaceParams* workspace, Rop* op, TraceNode* containment,
+                                   GBuff* const* project, int mode, bool* combined)
+{
     if (!workspace || !op || !op->relief) return KRT_ERR_ARG;
     const RopReliefParams& relief = *op->relief;
     if (CheckReliefValues(*workspace, relief) != KRT_OK) return KRT_ERR_ARG;
     KRTStepProgress();
+    // The old grid's heights, written through already, serve the new grid when they are large enough:
+    // the placement writes every node anyway, where a fresh block would be zeroed or faulted in first.
+    std::unique_ptr<float, BlockRelease> old;
     if (op->grid) {
         KRTStepProgress();
+        old.reset(op->grid->heights);
+        op->grid->heights = nullptr;
         GBUFFFree(&op->grid);
         KRTStepProgress();
     }
@@ -378,11 +488,26 @@ int CReliefObject::BuildReliefGrid(const RopWorkspaceParams* workspace, Rop* op,
 
     const int64_t offX = NodeOffset(workspace->resolution, relief.position.x, op->grid->range[0]);
     const int64_t offY = NodeOffset(workspace->resolution, relief.position.y, op->grid->range[2]);
-    status = PlacePicture(*placed, offX, offY, relief.height, containmentOn ? &inside : nullptr,
-                          greyRow ? &greyRow : nullptr, op->grid);
+    // The project is folded in while the picture is placed when CombineGrids would combine the two.
+    GBuff* into = project ? *project : nullptr;
+    if (!into || into == op->grid || into->nx != op->grid->nx || into->ny != op->grid->ny || !into->heights ||
+        mode < COMBINE_CREATE || mode > COMBINE_INTERSECT)
+        into = nullptr;
+    const bool clear =
+        old && malloc_usable_size(old.get()) >= size_t(op->grid->nx) * size_t(op->grid->ny) * sizeof(float);
+    if (clear) {
+        // The new block has not been written: handed back whole, not kept for a later zeroed block.
+        std::free(op->grid->heights);
+        op->grid->heights = old.release();
+    }
+    status = PlaceAndFold(*placed, offX, offY, relief.height, containmentOn ? &inside : nullptr,
+                          greyRow ? &greyRow : nullptr, clear, op->grid, into ? into->heights : nullptr, mode);
+    *combined = into != nullptr;
     // An aborted build leaves no half-made grid.
     if (status != KRT_OK) GBUFFFree(&op->grid);
     KRTStepProgress();
+    // The combination's own progress step.
+    if (into) KRTStepProgress();
     return status;
 }
 
@@ -486,11 +611,5 @@ int CReliefObject::CombineGrids(GBuff* project, const GBuff* op, int mode)
     if (project->nx != op->nx || project->ny != op->ny || !project->heights || !op->heights) return KRT_ERR_ARG;
     if (mode < COMBINE_CREATE || mode > COMBINE_INTERSECT) return KRT_OK;
     KRTStepProgress();
-    switch (mode) {
-    case COMBINE_CREATE: return CombineColumns(project, op, [](double p, double g) { return g > 0.0 ? g : p; });
-    case COMBINE_UNITE: return CombineColumns(project, op, [](double p, double g) { return g > 0.0 ? p + g : p; });
-    case COMBINE_SUBTRACT: return CombineColumns(project, op, [](double p, double g) { return p - g; });
-    default: // COMBINE_INTERSECT: the larger of the two, as the mode's users expect
-        return CombineColumns(project, op, [](double p, double g) { return std::max(p, g); });
-    }
+    return WithRule(mode, [&](auto rule) { return CombineColumns(project, op, rule); });
 }

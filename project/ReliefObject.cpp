@@ -77,11 +77,16 @@ void PutGrey(BYTE* pixel, BYTE grey) { pixel[0] = pixel[1] = pixel[2] = grey; }
 // Weighted grey of `count` blue-green-red pixels, weights 0..255, channels complemented when `flip` is
 // 0xFF. Sums stay below 2^18, so s / 765 in unsigned integers equals the truncated s / 255.0 / 3.0: no
 // quotient of such sums lies within rounding of an integer.
+// With `Pixels` false each grey is one byte (to[x]) instead of a grey pixel.
+template <bool Pixels>
 void GreyRowScalar(const BYTE* from, BYTE* to, DWORD count, uint32_t wr, uint32_t wg, uint32_t wb, BYTE flip)
 {
-    for (DWORD x = 0; x < count; ++x, from += 3, to += 3) {
+    for (DWORD x = 0; x < count; ++x, from += 3, to += Pixels ? 3 : 1) {
         const uint32_t s = (from[0] ^ flip) * wb + (from[1] ^ flip) * wg + (from[2] ^ flip) * wr;
-        PutGrey(to, static_cast<BYTE>(s / kFullGrey));
+        if constexpr (Pixels)
+            PutGrey(to, static_cast<BYTE>(s / kFullGrey));
+        else
+            *to = static_cast<BYTE>(s / kFullGrey);
     }
 }
 
@@ -90,6 +95,7 @@ void GreyRowScalar(const BYTE* from, BYTE* to, DWORD count, uint32_t wr, uint32_
 // pmaddwd forms the sums, and the quotient is (s + 0.5) x (1 / 765) in single precision truncated,
 // which equals s / 765 for every sum below 2^18 (checked for all of them). The scalar loop takes the
 // rest of the row. The plain loop runs at about 6x a memcpy of the picture; this one at about 2x.
+template <bool Pixels>
 __attribute__((target("ssse3"))) void GreyRowSsse3(const BYTE* from, BYTE* to, DWORD count, uint32_t wr, uint32_t wg,
                                                    uint32_t wb, BYTE flip)
 {
@@ -113,7 +119,7 @@ __attribute__((target("ssse3"))) void GreyRowSsse3(const BYTE* from, BYTE* to, D
     const __m128i redWeight = _mm_set1_epi32(static_cast<int>(wr));
     const __m128 half = _mm_set1_ps(0.5f), inverse = _mm_set1_ps(1.0f / kFullGrey);
     DWORD x = 0;
-    for (; x + 16 <= count; x += 16, from += 48, to += 48) {
+    for (; x + 16 <= count; x += 16, from += 48, to += Pixels ? 48 : 16) {
         const __m128i a = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), complement);
         const __m128i b = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16)), complement);
         const __m128i c = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 32)), complement);
@@ -138,27 +144,110 @@ __attribute__((target("ssse3"))) void GreyRowSsse3(const BYTE* from, BYTE* to, D
         }
         const __m128i grey =
             _mm_packus_epi16(_mm_packs_epi32(quarters[0], quarters[1]), _mm_packs_epi32(quarters[2], quarters[3]));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(grey, spread0));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), _mm_shuffle_epi8(grey, spread1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 32), _mm_shuffle_epi8(grey, spread2));
+        if constexpr (Pixels) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(grey, spread0));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), _mm_shuffle_epi8(grey, spread1));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 32), _mm_shuffle_epi8(grey, spread2));
+        } else {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), grey);
+        }
     }
-    GreyRowScalar(from, to, count - x, wr, wg, wb, flip);
+    GreyRowScalar<Pixels>(from, to, count - x, wr, wg, wb, flip);
+}
+
+// Bytes 0..15 from `at` in the low half and bytes 48..63 in the high half: the same bytes of two runs of
+// sixteen pixels.
+__attribute__((target("avx2"))) inline __m256i RunPair(const BYTE* at)
+{
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 48));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+// One grey byte per pixel, thirty-two pixels (96 bytes) at a time: the sixteen-pixel loop's shuffles and
+// arithmetic in both halves of 256-bit registers (the first sixteen pixels in the low half, the next
+// sixteen in the high half), so each grey is the same. The sixteen-pixel loop takes the rest of the row.
+__attribute__((target("avx2"))) void GreyBytesAvx2(const BYTE* from, BYTE* to, DWORD count, uint32_t wr, uint32_t wg,
+                                                   uint32_t wb, BYTE flip)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i complement = _mm256_set1_epi8(static_cast<char>(flip));
+    const __m256i blue0 =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+    const __m256i blue1 =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1));
+    const __m256i blue2 =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 4, 7, 10, 13));
+    const __m256i green0 =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+    const __m256i green1 =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(-1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1));
+    const __m256i green2 =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14));
+    const __m256i red0 =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(2, 5, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+    const __m256i red1 =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(-1, -1, -1, -1, -1, 1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1));
+    const __m256i red2 =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15));
+    const __m256i blueGreenWeights = _mm256_set1_epi32(static_cast<int>(wb | (wg << 16)));
+    const __m256i redWeight = _mm256_set1_epi32(static_cast<int>(wr));
+    const __m256 half = _mm256_set1_ps(0.5f), inverse = _mm256_set1_ps(1.0f / kFullGrey);
+    DWORD x = 0;
+    for (; x + 32 <= count; x += 32, from += 96, to += 32) {
+        const __m256i a = _mm256_xor_si256(RunPair(from), complement);
+        const __m256i b = _mm256_xor_si256(RunPair(from + 16), complement);
+        const __m256i c = _mm256_xor_si256(RunPair(from + 32), complement);
+        const __m256i blue =
+            _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(a, blue0), _mm256_shuffle_epi8(b, blue1)),
+                            _mm256_shuffle_epi8(c, blue2));
+        const __m256i green =
+            _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(a, green0), _mm256_shuffle_epi8(b, green1)),
+                            _mm256_shuffle_epi8(c, green2));
+        const __m256i red = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(a, red0), _mm256_shuffle_epi8(b, red1)),
+                                            _mm256_shuffle_epi8(c, red2));
+        __m256i quarters[4];
+        for (int half16 = 0; half16 < 2; ++half16) {
+            const __m256i b16 = half16 ? _mm256_unpackhi_epi8(blue, zero) : _mm256_unpacklo_epi8(blue, zero);
+            const __m256i g16 = half16 ? _mm256_unpackhi_epi8(green, zero) : _mm256_unpacklo_epi8(green, zero);
+            const __m256i r16 = half16 ? _mm256_unpackhi_epi8(red, zero) : _mm256_unpacklo_epi8(red, zero);
+            for (int quarter = 0; quarter < 2; ++quarter) {
+                const __m256i bg = quarter ? _mm256_unpackhi_epi16(b16, g16) : _mm256_unpacklo_epi16(b16, g16);
+                const __m256i r32 = quarter ? _mm256_unpackhi_epi16(r16, zero) : _mm256_unpacklo_epi16(r16, zero);
+                const __m256i sum =
+                    _mm256_add_epi32(_mm256_madd_epi16(bg, blueGreenWeights), _mm256_madd_epi16(r32, redWeight));
+                const __m256 q = _mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(sum), half), inverse);
+                quarters[2 * half16 + quarter] = _mm256_cvttps_epi32(q);
+            }
+        }
+        // The packs work within each half, undoing the unpacks' order there.
+        const __m256i grey = _mm256_packus_epi16(_mm256_packs_epi32(quarters[0], quarters[1]),
+                                                 _mm256_packs_epi32(quarters[2], quarters[3]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), grey);
+    }
+    GreyRowSsse3<false>(from, to, count - x, wr, wg, wb, flip);
 }
 #endif
 
-// The grey row of byte weights, with the fastest loop the processor runs.
+// The grey row of byte weights, with the fastest loop the processor runs: grey pixels, or with `Pixels`
+// false one grey byte per pixel.
+template <bool Pixels = true>
 void GreyRow(const BYTE* from, BYTE* to, DWORD count, uint32_t wr, uint32_t wg, uint32_t wb, BYTE flip)
 {
 #ifdef KESTROVA_GREY_SSSE3
     // Each block of 48 bytes is read whole before it is written, so a picture converted into itself
     // (one row for both) is safe too.
-    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    static const bool ssse3 = __builtin_cpu_supports("ssse3"), avx2 = __builtin_cpu_supports("avx2");
+    if (!Pixels && avx2) {
+        GreyBytesAvx2(from, to, count, wr, wg, wb, flip);
+        return;
+    }
     if (ssse3) {
-        GreyRowSsse3(from, to, count, wr, wg, wb, flip);
+        GreyRowSsse3<Pixels>(from, to, count, wr, wg, wb, flip);
         return;
     }
 #endif
-    GreyRowScalar(from, to, count, wr, wg, wb, flip);
+    GreyRowScalar<Pixels>(from, to, count, wr, wg, wb, flip);
 }
 
 // Steps the kernel progress `total` times in all, spread evenly over `parts` parts of the work.
@@ -206,8 +295,8 @@ void CReliefObject::SetWeights(int32_t red, int32_t green, int32_t blue)
 
 void CReliefObject::PlacingGreyRow(const BYTE* from, BYTE* to, DWORD count) const
 {
-    GreyRow(from, to, count, uint32_t(m_redWeight), uint32_t(m_greenWeight), uint32_t(m_blueWeight),
-            static_cast<BYTE>(m_placingFlip));
+    GreyRow<false>(from, to, count, uint32_t(m_redWeight), uint32_t(m_greenWeight), uint32_t(m_blueWeight),
+                   static_cast<BYTE>(m_placingFlip));
 }
 
 bool CReliefObject::HasMatchingImages() const

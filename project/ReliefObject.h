@@ -107,6 +107,14 @@ public:
     // picture): nodes under the picture outside every region get 0. A failure while the regions are made
     // leaves the operation a grid of zero heights; an abort leaves it none.
     int BuildReliefGrid(const RopWorkspaceParams* workspace, Rop* op, TraceNode* containment);
+    // BuildReliefGrid(workspace, op) that also combines the grid into the project grid `*project` (read
+    // once the operation's grid is built) as CombineGrids(*project, grid, mode) would, node by node while
+    // the picture is placed. *combined tells whether it did: only where CombineGrids would change the
+    // project (a grid built, a project grid of the same node counts with heights, a mode that combines);
+    // otherwise the project is left alone. After an abort while combining, the columns done stay
+    // combined, and the operation has no grid.
+    int BuildReliefGridInto(const RopWorkspaceParams* workspace, Rop* op, GBuff* const* project, int mode,
+                            bool* combined);
     // Smooths a picture in place with binomial weights of row n, along x and then along y, reading its
     // red channel and writing grey; taps outside the picture count as black. Nothing for n = 0, n outside
     // 0..RELIEF_MAX_SMOOTHING or an empty picture.
@@ -147,11 +155,15 @@ public:
 private:
     // Makes the grey picture width x height pixels when it is not: resampled into the object's own picture.
     int FitGrayImage(int width, int height, bool* resampled);
+    // BuildReliefGrid with containment, and with a project grid to combine into as BuildReliefGridInto
+    // (none for a null `project`).
+    int PlaceReliefGrid(const RopWorkspaceParams* workspace, Rop* op, TraceNode* containment, GBuff* const* project,
+                        int mode, bool* combined);
     // Reduces the grey picture to the library's 32 colours, back at 24 bits, and collects its colours.
     bool QuantizeGrayImage(ColorArray& colours);
     // True when both pictures are set and of one size.
     bool HasMatchingImages() const;
-    // The grey GreyWhilePlacing asks for, of `count` source pixels, written as grey pixels.
+    // The grey GreyWhilePlacing asks for, of `count` source pixels, one byte per pixel.
     void PlacingGreyRow(const BYTE* from, BYTE* to, DWORD count) const;
 
     int32_t m_redWeight = 0;

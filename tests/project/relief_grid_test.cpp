@@ -325,6 +325,199 @@ TEST(ReliefGrid, GreyTakenWhilePlacingEqualsAGreyPicturePlaced)
     }
 }
 
+// Combining while placing against placing and then combining: the same operation grid and the same
+// project grid, bit for bit, for random colour pictures placed inside and cut on each side, with the grey
+// taken on the way or from a grey picture (also resampled), in every mode; a project the modes cannot
+// combine with is left alone.
+TEST(ReliefGrid, CombiningWhilePlacingEqualsCombiningAfterwards)
+{
+    const int modes[] = {COMBINE_CREATE, COMBINE_UNITE, COMBINE_SUBTRACT, COMBINE_INTERSECT};
+    enum class Grey { kOnTheWay, kPicture, kResampled };
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> projectHeight(-2.0f, 4.0f);
+    for (const GreyPlacingCase& c : kGreyPlacings) {
+        if (c.contained) continue;
+        for (Grey grey : {Grey::kOnTheWay, Grey::kPicture, Grey::kResampled})
+            for (int mode : modes) {
+                SCOPED_TRACE(std::string(c.what) + ", grey " + std::to_string(int(grey)) + ", mode " +
+                             std::to_string(mode));
+                CRasterImage colour = RandomColourPicture(c.pictureW, c.pictureH, unsigned(c.pictureH + mode));
+                const RopWorkspaceParams workspace =
+                    Workspace(c.width, c.length, 2, {1, 1, 0}, {1 + c.width, 1 + c.length, 0});
+                // A resampled picture is placed at a size its pixel counts do not give.
+                const double scale = grey == Grey::kResampled ? 0.8 : 1.0;
+                // Heights below the project's and above it; subtracted, a negative one.
+                const double height = mode == COMBINE_SUBTRACT ? -1.5 : 2.5;
+                OwnedRop after, during;
+                after.rop = ReliefOp(scale * c.pictureW / 2.0, c.pictureH / 2.0, c.position, height, 0);
+                during.rop = ReliefOp(scale * c.pictureW / 2.0, c.pictureH / 2.0, c.position, height, 0);
+                const Box range{{1, 1, 0, 1 + c.width, 1 + c.length, 0}};
+                GBuff* made[2] = {nullptr, nullptr};
+                for (GBuff*& grid : made)
+                    ASSERT_EQ(GBUFFBuildExactRangeBuff(&range, Point3{0, 0, 0}, 0.1, 0.5, c.width, c.length, &grid),
+                              KRT_OK);
+                OwnedGrid projectAfter(made[0]), projectDuring(made[1]);
+                const size_t nodes = size_t(made[0]->nx) * made[0]->ny;
+                for (size_t k = 0; k < nodes; ++k) made[0]->heights[k] = made[1]->heights[k] = projectHeight(random);
+                const std::vector<float> original(made[0]->heights, made[0]->heights + nodes);
+
+                CRasterImage greyPicture;
+                greyPicture.Copy(colour);
+                CReliefObject converter;
+                converter.SetSourceImage(&colour);
+                converter.SetWeights(c.red, c.green, c.blue);
+                if (grey == Grey::kOnTheWay) {
+                    ASSERT_TRUE(converter.GreyWhilePlacing(workspace, *during->relief, c.invert));
+                } else {
+                    converter.SetGrayImage(&greyPicture);
+                    ASSERT_TRUE(converter.MakeGrayImage(c.invert));
+                }
+                bool combined = false;
+                ASSERT_EQ(converter.BuildReliefGridInto(&workspace, during.rop, &projectDuring.grid, mode, &combined),
+                          KRT_OK);
+                EXPECT_TRUE(combined);
+
+                CRasterImage greyAgain;
+                greyAgain.Copy(colour);
+                CReliefObject separate;
+                separate.SetSourceImage(&colour);
+                separate.SetGrayImage(&greyAgain);
+                separate.SetWeights(c.red, c.green, c.blue);
+                ASSERT_TRUE(separate.MakeGrayImage(c.invert));
+                ASSERT_EQ(separate.BuildReliefGrid(&workspace, after.rop), KRT_OK);
+                ASSERT_EQ(CReliefObject::CombineGrids(projectAfter, after->grid, mode), KRT_OK);
+
+                ASSERT_TRUE(after->grid && during->grid);
+                ASSERT_EQ(during->grid->nx, after->grid->nx);
+                ASSERT_EQ(during->grid->ny, after->grid->ny);
+                size_t changed = 0;
+                for (size_t k = 0; k < nodes; ++k) {
+                    ASSERT_EQ(during->grid->heights[k], after->grid->heights[k]) << "node " << k;
+                    ASSERT_EQ(projectDuring.grid->heights[k], projectAfter.grid->heights[k]) << "node " << k;
+                    changed += projectAfter.grid->heights[k] != original[k];
+                }
+                // Every placement but the one far out changes the project; "Intersect" lifts negative
+                // project heights to the zero of the uncovered nodes too.
+                EXPECT_EQ(changed > 0, c.position.x > -20 || mode == COMBINE_INTERSECT) << changed;
+            }
+    }
+
+    // Modes that combine nothing and projects of other node counts: no combination, the project as it was,
+    // the operation's grid built all the same.
+    CRasterImage colour = RandomColourPicture(30, 20, 3);
+    const RopWorkspaceParams workspace = Workspace(15, 10, 2, {0, 0, 0}, {15, 10, 0});
+    struct Refused {
+        const char* what;
+        int nx, ny, mode;
+    };
+    const Refused refusals[] = {
+        {"mode -1", 31, 21, -1},
+        {"a mode past the last", 31, 21, COMBINE_INTERSECT + 1},
+        {"one column fewer", 30, 21, COMBINE_CREATE},
+        {"one row more", 31, 22, COMBINE_UNITE},
+    };
+    for (const Refused& r : refusals) {
+        SCOPED_TRACE(r.what);
+        OwnedGrid project(kestrova_test::makeGrid(r.nx, r.ny, 0.5, 0, 0, 0.0));
+        for (int k = 0; k < r.nx * r.ny; ++k) project.grid->heights[k] = 0.5f - 0.01f * k;
+        const std::vector<float> before(project.grid->heights, project.grid->heights + r.nx * r.ny);
+        OwnedRop op;
+        op.rop = ReliefOp(15, 10, {0, 0, 0}, 2.0, 0);
+        CReliefObject converter;
+        converter.SetSourceImage(&colour);
+        converter.SetWeights(90, 90, 90);
+        ASSERT_TRUE(converter.GreyWhilePlacing(workspace, *op->relief, 0));
+        bool combined = true;
+        ASSERT_EQ(converter.BuildReliefGridInto(&workspace, op.rop, &project.grid, r.mode, &combined), KRT_OK);
+        EXPECT_FALSE(combined);
+        ASSERT_NE(op->grid, nullptr);
+        EXPECT_EQ(op->grid->nx, 31);
+        EXPECT_EQ(std::vector<float>(project.grid->heights, project.grid->heights + r.nx * r.ny), before);
+    }
+}
+
+// A rebuild reuses the old grid's heights: every node it does not cover must read 0 again, whatever the
+// old grid held there, as in a grid built afresh (placements cut on each side, far out, within containment,
+// combined into a project or not, an old grid smaller than the new one).
+TEST(ReliefGrid, ARebuildOverAnOldGridEqualsAFreshBuild)
+{
+    struct Rebuild {
+        const char* what;
+        double oldWidth; // the project width of the first build
+        Point3 position;
+        bool contained, combined;
+    };
+    const Rebuild rebuilds[] = {
+        {"inside", 80, {20, 15, 0}, false, false},
+        {"cut on the left and below", 80, {-30, -20, 0}, false, true},
+        {"cut on the right and above", 80, {60, 45, 0}, false, false},
+        {"far out", 80, {-200, 0, 0}, false, true},
+        {"within containment regions", 80, {5, 5, 0}, true, false},
+        {"over a smaller old grid", 40, {20, 15, 0}, false, true},
+    };
+    CRasterImage part = RandomColourPicture(70, 50, 22);
+    const RopWorkspaceParams workspace = Workspace(80, 60, 2, {0, 0, 0}, {80, 60, 0});
+    for (const Rebuild& r : rebuilds) {
+        SCOPED_TRACE(r.what);
+        OwnedList containment;
+        if (r.contained) {
+            containment.add(kestrova_test::makeCircle(20, 20, 12));
+            containment.add(kestrova_test::makeRectangle(40, 10, 70, 50));
+        }
+        // The first build leaves heights all over the old grid.
+        const RopWorkspaceParams first = Workspace(r.oldWidth, 60, 2, {0, 0, 0}, {r.oldWidth, 60, 0});
+        CRasterImage full = RandomColourPicture(int(2 * r.oldWidth), 120, 21);
+        OwnedRop rebuilt, fresh;
+        rebuilt.rop = ReliefOp(r.oldWidth, 60, {0, 0, 0}, 3.0, 0);
+        CReliefObject converter;
+        converter.SetSourceImage(&full);
+        converter.SetWeights(10, 20, 30);
+        ASSERT_TRUE(converter.GreyWhilePlacing(first, *rebuilt->relief, 1));
+        ASSERT_EQ(converter.BuildReliefGrid(&first, rebuilt.rop), KRT_OK);
+
+        // Then a smaller picture elsewhere, built over the old grid and afresh.
+        fresh.rop = ReliefOp(35, 25, r.position, 2.0, 0);
+        rebuilt->relief->sizeX = 35;
+        rebuilt->relief->sizeY = 25;
+        rebuilt->relief->position = r.position;
+        rebuilt->relief->height = 2.0;
+        OwnedGrid projectRebuilt(kestrova_test::makeGrid(161, 121, 0.5, 0, 0, 0.0));
+        OwnedGrid projectFresh(kestrova_test::makeGrid(161, 121, 0.5, 0, 0, 0.0));
+        converter.SetSourceImage(&part);
+        converter.SetWeights(10, 20, 30);
+        ASSERT_TRUE(converter.GreyWhilePlacing(workspace, *rebuilt->relief, 0));
+        bool combined = false;
+        if (r.contained)
+            ASSERT_EQ(converter.BuildReliefGrid(&workspace, rebuilt.rop, containment.first), KRT_OK);
+        else
+            ASSERT_EQ(converter.BuildReliefGridInto(&workspace, rebuilt.rop, &projectRebuilt.grid,
+                                                    r.combined ? COMBINE_UNITE : -1, &combined),
+                      KRT_OK);
+        EXPECT_EQ(combined, r.combined);
+
+        CReliefObject afresh;
+        afresh.SetSourceImage(&part);
+        afresh.SetWeights(10, 20, 30);
+        ASSERT_TRUE(afresh.GreyWhilePlacing(workspace, *fresh->relief, 0));
+        ASSERT_EQ(afresh.BuildReliefGrid(&workspace, fresh.rop, containment.first), KRT_OK);
+        if (r.combined) {
+            ASSERT_EQ(CReliefObject::CombineGrids(projectFresh, fresh->grid, COMBINE_UNITE), KRT_OK);
+        }
+
+        ASSERT_TRUE(rebuilt->grid && fresh->grid);
+        ASSERT_EQ(rebuilt->grid->nx, 161);
+        ASSERT_EQ(rebuilt->grid->ny, 121);
+        const size_t nodes = size_t(161) * 121;
+        size_t raised = 0;
+        for (size_t k = 0; k < nodes; ++k) {
+            ASSERT_EQ(rebuilt->grid->heights[k], fresh->grid->heights[k]) << "node " << k;
+            ASSERT_EQ(projectRebuilt.grid->heights[k], projectFresh.grid->heights[k]) << "node " << k;
+            raised += fresh->grid->heights[k] != 0.0f;
+        }
+        EXPECT_EQ(raised > 0, r.position.x > -100) << raised;
+    }
+}
+
 TEST(ReliefGrid, GreyIsTakenWhilePlacingOnlyWhereNoGreyPictureIsNeeded)
 {
     CRasterImage colour = RandomColourPicture(20, 12, 5);
