@@ -7,10 +7,6 @@
 #include <new>
 #include <vector>
 
-#ifdef _OPENMP
-#include <omp.h>
-#endif
-
 #include "kernel/curves/trace_list.h"
 #include "kernel/curves/trace_walk.h"
 #include "kernel/foundation/point_math.h"
@@ -373,12 +369,11 @@ public:
         const long made = static_cast<long>(sizes.size());
         const bool threads = made >= kPrefaultBlocks;
         queued_.resize(first + made, nullptr);
-#pragma omp parallel for schedule(dynamic) if (threads)
-        for (long k = 0; k < made; ++k) {
+        CREWRunEach(static_cast<int>(made), threads ? CREWThreads() - 1 : 0, [&](int k) {
             RNodeBlock* block = RNODEBlockNew(sizes[k], sizeof(TracePt));
             if (threads) RNODEBlockPrefault(block);
             queued_[first + k] = block;
-        }
+        });
         // Blocks the system refused leave no gap: the emitter allocates what they would have held.
         queued_.erase(std::remove(queued_.begin() + static_cast<long>(first), queued_.end(), nullptr), queued_.end());
     }
@@ -1247,47 +1242,38 @@ int emitWalked(TraceCall& call, WalkAhead& ahead, bool* resume, ScanAt* at)
     }
 }
 
-// Both scans with the walk on a second thread; false when no second thread was had (nothing done then).
+// Both scans with the walk on a crew thread; false when no crew thread was had (nothing done then).
 bool traceWalkingAhead(TraceCall& call, const CellWindow& win, WalkAhead& ahead, int* status)
 {
-#ifdef _OPENMP
-    if (omp_get_max_threads() < 2 || omp_in_parallel()) return false;
-    bool paired = false, resume = false;
+    if (CREWThreads() < 2) return false;
+    bool resume = false;
     ScanAt at;
     ahead.start();
-#pragma omp parallel num_threads(2)
-    {
-        if (omp_get_num_threads() == 2) {
-            if (omp_get_thread_num() == 1) {
-                // The walk's own copy of the call: the emitting thread
-                // writes beside the fields a step reads, and sharing their
-                // cache lines would cost a transfer per point.
-                TraceCall walking{call.grid,     call.edgeContext,
-                                  call.edgeTest, call.emitContext,
-                                  call.emit,     call.list,
-                                  call.lattice,  call.first,
-                                  call.second,   {},
-                                  nullptr,       false,
-                                  nullptr};
-                walkAhead(walking, win, ahead);
-            } else {
-                paired = true;
-                call.ahead = &ahead;
-                *status = emitWalked(call, ahead, &resume, &at);
-                call.ahead = nullptr;
-            }
+    const bool paired = CREWRunBesideEach([&](int k) {
+        if (k == 1) {
+            // The walk's own copy of the call: the emitting thread writes
+            // beside the fields a step reads, and sharing their cache lines
+            // would cost a transfer per point.
+            TraceCall walking{call.grid,     call.edgeContext,
+                              call.edgeTest, call.emitContext,
+                              call.emit,     call.list,
+                              call.lattice,  call.first,
+                              call.second,   {},
+                              nullptr,       false,
+                              nullptr};
+            walkAhead(walking, win, ahead);
+        } else {
+            call.ahead = &ahead;
+            *status = emitWalked(call, ahead, &resume, &at);
+            call.ahead = nullptr;
         }
-    }
+    });
     if (!paired) return false;
     if (resume) {
         if (!at.saddles) *status = scanWindow(call, win, nullptr, nullptr, &at);
         if (*status == KRT_OK) *status = traceSaddleContours(call, win, nullptr, nullptr, at.saddles ? &at : nullptr);
     }
     return true;
-#else
-    (void)call, (void)win, (void)ahead, (void)status, (void)&walkAhead, (void)&emitWalked;
-    return false;
-#endif
 }
 
 // Writes the state of every visited cell of columns c0 .. c1 - 1 into its
