@@ -279,7 +279,7 @@ struct Lattice {
         const std::size_t words = static_cast<std::size_t>(nx) * masks.words;
         if (visitedWords < words) {
             std::free(visited);
-            visited = static_cast<uint64_t*>(std::malloc(words * sizeof(uint64_t)));
+            visited = static_cast<uint64_t*>(RNODEAllocLarge(words * sizeof(uint64_t)));
             visitedWords = visited ? words : 0;
             if (!visited) return false;
         }
