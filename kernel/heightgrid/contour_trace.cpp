@@ -352,6 +352,11 @@ public:
     }
     // Where the nodes of emptied traces go; their emptied blocks wait there for reuse.
     RNodeBlock** reclaimed() { return &reclaimed_; }
+    // Takes the emptied blocks of a chain filled elsewhere (see RNODEReclaimRing) for reuse.
+    void adopt(RNodeBlock** chain)
+    {
+        while (RNodeBlock* block = RNODEBlockPop(chain)) queued_.push_back(block);
+    }
 
     // Makes blocks for `count` nodes in all now. Large reserves are made,
     // and their pages faulted in, on all threads: fresh memory from the
@@ -1357,12 +1362,49 @@ int abandon(TraceCall& call, int status)
     return status;
 }
 
-// Empties every trace of the output list; their nodes' blocks come back for this call's points.
+// Output lists with fewer traces are emptied on the calling thread alone.
+constexpr std::size_t kParallelTraces = 64;
+// Shares of the traces per thread: traces differ widely in length.
+constexpr int kEmptyPartsPerThread = 4;
+
+// Empties every trace of the output list; their nodes' blocks come back for
+// this call's points. Emptying walks every node of the last call's traces, a
+// pointer chase through a million nodes on a busy picture, so large lists are
+// shared out over the crew, each share gathering the blocks it empties in a
+// chain of its own.
 void emptyTraces(TraceCall& call)
 {
-    TRACEForEachTrace(*call.list, [&call](Trace* trace) {
-        if (trace) emptyTrace(call, trace);
+    std::vector<Trace*> traces;
+    try {
+        TRACEForEachTrace(*call.list, [&traces](Trace* trace) {
+            if (trace) traces.push_back(trace);
+        });
+    } catch (const std::bad_alloc&) {
+        traces.clear();
+    }
+    const int threads = CREWThreads();
+    if (traces.size() < kParallelTraces || threads < 2) {
+        TRACEForEachTrace(*call.list, [&call](Trace* trace) {
+            if (trace) emptyTrace(call, trace);
+        });
+        return;
+    }
+    const int parts = threads * kEmptyPartsPerThread;
+    std::vector<RNodeBlock*> chains;
+    try {
+        chains.assign(static_cast<std::size_t>(parts), nullptr);
+    } catch (const std::bad_alloc&) {
+        for (Trace* trace : traces) emptyTrace(call, trace);
+        return;
+    }
+    const std::size_t count = traces.size();
+    CREWRunEach(parts, threads - 1, [&](int k) {
+        for (std::size_t t = count * k / parts; t < count * (k + 1) / parts; ++t) {
+            LSTClear(traces[t]);
+            RNODEReclaimRing(&traces[t]->spare, sizeof(TracePt), &chains[static_cast<std::size_t>(k)]);
+        }
     });
+    for (RNodeBlock*& chain : chains) call.nodes.adopt(&chain);
 }
 
 // Finds the candidate words of the window on the work crew; without memory
