@@ -698,10 +698,27 @@ constexpr std::size_t kKeptScratchBytes = std::size_t(64) << 20;
 // One scratch is kept for the process; a call meanwhile on another thread makes its own.
 std::atomic<Scratch*> g_keptScratch{nullptr};
 
+// A new scratch on a huge page where the system has them: its records of
+// runs walked ahead alone take more than a megabyte, which would otherwise
+// be faulted in a small page at a time during the first walk.
+Scratch* newScratch()
+{
+    static_assert(sizeof(Scratch) >= (std::size_t(1) << 20), "large memory is aligned far beyond the scratch's needs");
+    void* memory = RNODEAllocLarge(sizeof(Scratch));
+    return memory ? new (memory) Scratch : nullptr;
+}
+
+void freeScratch(Scratch* scratch)
+{
+    if (!scratch) return;
+    scratch->~Scratch();
+    std::free(scratch);
+}
+
 Scratch* takeScratch()
 {
     Scratch* scratch = g_keptScratch.exchange(nullptr);
-    return scratch ? scratch : new (std::nothrow) Scratch;
+    return scratch ? scratch : newScratch();
 }
 
 void keepScratch(Scratch* scratch)
@@ -710,10 +727,10 @@ void keepScratch(Scratch* scratch)
     std::size_t bytes = sizeof(uint64_t) * (3 * l.masks.capacity + l.visitedWords);
     for (const std::vector<CandidateWord>& words : l.index.ranges) bytes += sizeof(CandidateWord) * words.capacity();
     if (bytes > kKeptScratchBytes) {
-        delete scratch;
+        freeScratch(scratch);
         return;
     }
-    delete g_keptScratch.exchange(scratch);
+    freeScratch(g_keptScratch.exchange(scratch));
 }
 
 // What one tracing call works with.
