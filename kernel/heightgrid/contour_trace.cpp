@@ -161,6 +161,31 @@ int boundaryEdges(GBuff* grid, int i, int j, void* context, GBuffEdgeTest edgeTe
     return edges;
 }
 
+// GBUFFCrossEdge from a cell known to be in the grid: the walk crosses an edge per step.
+inline bool crossEdge(const GBuff* grid, int& i, int& j, int& edge)
+{
+    switch (edge) {
+    case 1:
+        j -= 1;
+        edge = 3;
+        break;
+    case 2:
+        i += 1;
+        edge = 4;
+        break;
+    case 3:
+        j += 1;
+        edge = 1;
+        break;
+    case 4:
+        i -= 1;
+        edge = 2;
+        break;
+    default: return false;
+    }
+    return cellInGrid(grid, i, j);
+}
+
 // The start edge of a cell with two boundary edges: the higher of the two.
 int startEdge(int edges) { return (edges & edgeBit(4)) ? 4 : (edges & edgeBit(3)) ? 3 : 2; }
 
@@ -907,7 +932,7 @@ void walkFirstRun(TraceCall& call, Run& run, int i, int j, int edge)
     run.codes.push_back({i, j, edge});
     while (step(call, run, i, j, &edge)) {
         run.codes.push_back({i, j, edge});
-        if (!GBUFFCrossEdge(call.grid, &i, &j, &edge)) break;
+        if (!crossEdge(call.grid, i, j, edge)) break;
     }
 }
 
@@ -915,7 +940,7 @@ void walkFirstRun(TraceCall& call, Run& run, int i, int j, int edge)
 void walkSecondRun(TraceCall& call, Run& run, int i, int j, int edge)
 {
     run.codes.push_back({i, j, edge});
-    while (GBUFFCrossEdge(call.grid, &i, &j, &edge) && step(call, run, i, j, &edge)) run.codes.push_back({i, j, edge});
+    while (crossEdge(call.grid, i, j, edge) && step(call, run, i, j, &edge)) run.codes.push_back({i, j, edge});
 }
 
 // The run walked ahead when there is one, else walked now.
@@ -1587,24 +1612,5 @@ int GBUFFNextEdge(GBuff* grid, int i, int j, Trace* trace, void* edgeContext, GB
 int GBUFFCrossEdge(const GBuff* grid, int* i, int* j, int* edge)
 {
     if (!grid || !i || !j || !edge || !cellInGrid(grid, *i, *j)) return 0;
-    switch (*edge) {
-    case 1:
-        *j -= 1;
-        *edge = 3;
-        break;
-    case 2:
-        *i += 1;
-        *edge = 4;
-        break;
-    case 3:
-        *j += 1;
-        *edge = 1;
-        break;
-    case 4:
-        *i -= 1;
-        *edge = 2;
-        break;
-    default: return 0;
-    }
-    return cellInGrid(grid, *i, *j) ? 1 : 0;
+    return crossEdge(grid, *i, *j, *edge) ? 1 : 0;
 }
