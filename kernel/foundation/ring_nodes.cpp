@@ -97,11 +97,7 @@ void* hugePageMemory()
             return block;
         }
     }
-    void* memory = std::aligned_alloc(kHugePage, kHugePage);
-#ifdef MADV_HUGEPAGE
-    if (memory != nullptr) madvise(memory, kHugePage, MADV_HUGEPAGE); // a hint: without huge pages all still works
-#endif
-    return memory;
+    return RNODEAllocLarge(kHugePage);
 }
 
 // Gives back `count` nodes of the block; true when that left the block with no node in use and no holder.
@@ -142,6 +138,17 @@ void releaseRing(RNode** headSlot, Emptied emptied)
 }
 
 } // namespace
+
+void* RNODEAllocLarge(std::size_t bytes)
+{
+    if (bytes < kHugePage / 2) return std::malloc(bytes > 0 ? bytes : 1);
+    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* memory = std::aligned_alloc(kHugePage, rounded);
+#ifdef MADV_HUGEPAGE
+    if (memory != nullptr) madvise(memory, rounded, MADV_HUGEPAGE); // a hint: without huge pages all still works
+#endif
+    return memory;
+}
 
 RNode* RNODENew(int bufferUnit)
 {
@@ -194,10 +201,7 @@ RNodeBlock* RNODEBlockNew(int capacity, int elemSize)
         memory = hugePageMemory();
     } else if (need > kHugePage) {
         bytes = (need + kHugePage - 1) / kHugePage * kHugePage;
-        memory = std::aligned_alloc(kHugePage, bytes);
-#ifdef MADV_HUGEPAGE
-        if (memory != nullptr) madvise(memory, bytes, MADV_HUGEPAGE);
-#endif
+        memory = RNODEAllocLarge(bytes);
     } else {
         memory = std::malloc(need);
     }

@@ -17,6 +17,8 @@
 // blocks before the system is asked for memory: its page faults cost far
 // more than filling the nodes.
 
+#include <cstddef>
+
 #include "kernel/foundation/ring.h"
 
 // ---- Element nodes ----
@@ -28,6 +30,12 @@ RNode* RNODENew(int bufferUnit);
 void RNODEFreeRing(RNode** headSlot);
 // Frees one node that belongs to no ring, as RNODEFreeRing does; nothing for null.
 void RNODEFree(RNode* node);
+
+// ---- Large scratch ----
+// Uninitialised memory of `bytes` bytes, freed with std::free; null without memory. From half a huge page up it is
+// aligned to and sized in huge pages, which the system is asked to use: the first touch of a fresh small page costs
+// more than most passes spend on what it holds.
+void* RNODEAllocLarge(std::size_t bytes);
 
 // ---- Node blocks ----
 // Nodes for elements of `elemSize` bytes that fit a block of `bytes` bytes (at least 1).

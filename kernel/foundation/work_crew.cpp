@@ -106,38 +106,69 @@ int CREWThreads()
 #endif
 }
 
-void CREWRun(int parts, int helpers, void* context, CrewPart part)
+namespace {
+
+// Offers the job to the crew; false when there is none or another call has it.
+bool offer(const std::shared_ptr<Job>& job)
 {
-    helpers = std::min(helpers, parts - 1);
-    if (helpers <= 0) return alone(parts, context, part);
-    Job* made = new (std::nothrow) Job{part, context, parts, helpers};
-    if (!made) return alone(parts, context, part);
-    std::shared_ptr<Job> job;
-    try {
-        job.reset(made);
-    } catch (const std::bad_alloc&) {
-        return alone(parts, context, part);
-    }
     Crew& c = crew();
     {
         std::lock_guard<std::mutex> hold(c.lock);
-        grow(c, helpers);
-        if (c.offered || c.threads == 0) {
-            // Another call has the crew (or there is none): this one is done here.
-            job.reset();
-            return alone(parts, context, part);
-        }
+        grow(c, job->helpers);
+        if (c.offered || c.threads == 0) return false;
         c.offered = job;
         ++c.generation;
     }
     c.wake.notify_all();
-    workOn(*job);
-    // Only parts already claimed are left: wait for those, not for the threads that never came.
-    for (int spins = 0; job->done.load(std::memory_order_acquire) < parts; ++spins)
+    return true;
+}
+
+// Waits until the job's parts are all done, then withdraws it.
+void finish(const std::shared_ptr<Job>& job)
+{
+    for (int spins = 0; job->done.load(std::memory_order_acquire) < job->parts; ++spins)
         if (spins < 4096)
             spinPause();
         else
             std::this_thread::yield();
+    Crew& c = crew();
     std::lock_guard<std::mutex> hold(c.lock);
     c.offered.reset();
+}
+
+std::shared_ptr<Job> makeJob(int parts, int helpers, void* context, CrewPart part)
+{
+    Job* made = new (std::nothrow) Job{part, context, parts, helpers};
+    if (!made) return nullptr;
+    try {
+        return std::shared_ptr<Job>(made);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+bool CREWRunBeside(void* context, CrewPart part)
+{
+    std::shared_ptr<Job> job = makeJob(2, 1, context, part);
+    if (!job) return false;
+    job->next.store(1, std::memory_order_relaxed); // part 0 is the caller's alone
+    if (!offer(job)) return false;
+    part(context, 0);
+    job->done.fetch_add(1, std::memory_order_release);
+    finish(job);
+    return true;
+}
+
+void CREWRun(int parts, int helpers, void* context, CrewPart part)
+{
+    helpers = std::min(helpers, parts - 1);
+    if (helpers <= 0) return alone(parts, context, part);
+    std::shared_ptr<Job> job = makeJob(parts, helpers, context, part);
+    // Without memory, or while another call has the crew (or there is none), this pass is done here.
+    if (!job || !offer(job)) return alone(parts, context, part);
+    workOn(*job);
+    // Only parts already claimed are left: wait for those, not for the threads that never came.
+    finish(job);
 }

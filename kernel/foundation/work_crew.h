@@ -23,6 +23,13 @@ int CREWThreads();
 // Calls part(context, k) once for every k in [0, parts), on the calling thread and at most `helpers` crew threads.
 void CREWRun(int parts, int helpers, void* context, CrewPart part);
 
+// Calls part(context, 0) on the calling thread while one crew thread calls
+// part(context, 1), and returns once both are done. The two may wait on each
+// other: part 1 starts when a crew thread wakes, which may be after part 0
+// has started. False, with nothing called, when no crew thread can be had
+// (none could be started, or another call has the crew).
+bool CREWRunBeside(void* context, CrewPart part);
+
 // CREWRun with any callable f(k).
 template <typename F>
 void CREWRunEach(int parts, int helpers, F&& f)
@@ -30,4 +37,13 @@ void CREWRunEach(int parts, int helpers, F&& f)
     using Callable = std::remove_reference_t<F>;
     CREWRun(parts, helpers, const_cast<void*>(static_cast<const void*>(&f)),
             [](void* context, int k) { (*static_cast<Callable*>(context))(k); });
+}
+
+// CREWRunBeside with any callable f(k).
+template <typename F>
+bool CREWRunBesideEach(F&& f)
+{
+    using Callable = std::remove_reference_t<F>;
+    return CREWRunBeside(const_cast<void*>(static_cast<const void*>(&f)),
+                         [](void* context, int k) { (*static_cast<Callable*>(context))(k); });
 }

@@ -18,6 +18,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "kernel/foundation/ring_nodes.h"
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/work_crew.h"
@@ -322,9 +323,9 @@ int GBUFFBuildEdgeMasks(GBuff* grid, void* edgeContext, GBuffEdgeTest edgeTest, 
     // pages cost a fault each, more than the pass spends on them.
     if (masks->capacity < columnWords) {
         GBUFFFreeEdgeMasks(masks);
-        masks->alongX = static_cast<uint64_t*>(std::malloc(columnWords * sizeof(uint64_t)));
-        masks->alongY = static_cast<uint64_t*>(std::malloc(columnWords * sizeof(uint64_t)));
-        masks->stale = static_cast<uint64_t*>(std::malloc(columnWords * sizeof(uint64_t)));
+        masks->alongX = static_cast<uint64_t*>(RNODEAllocLarge(columnWords * sizeof(uint64_t)));
+        masks->alongY = static_cast<uint64_t*>(RNODEAllocLarge(columnWords * sizeof(uint64_t)));
+        masks->stale = static_cast<uint64_t*>(RNODEAllocLarge(columnWords * sizeof(uint64_t)));
         if (!masks->alongX || !masks->alongY || !masks->stale) {
             GBUFFFreeEdgeMasks(masks);
             return KRT_ERR_NOMEM;

@@ -7,10 +7,6 @@
 #include <new>
 #include <vector>
 
-#ifdef _OPENMP
-#include <omp.h>
-#endif
-
 #include "kernel/curves/trace_list.h"
 #include "kernel/curves/trace_walk.h"
 #include "kernel/foundation/point_math.h"
@@ -165,6 +161,31 @@ int boundaryEdges(GBuff* grid, int i, int j, void* context, GBuffEdgeTest edgeTe
     return edges;
 }
 
+// GBUFFCrossEdge from a cell known to be in the grid: the walk crosses an edge per step.
+inline bool crossEdge(const GBuff* grid, int& i, int& j, int& edge)
+{
+    switch (edge) {
+    case 1:
+        j -= 1;
+        edge = 3;
+        break;
+    case 2:
+        i += 1;
+        edge = 4;
+        break;
+    case 3:
+        j += 1;
+        edge = 1;
+        break;
+    case 4:
+        i -= 1;
+        edge = 2;
+        break;
+    default: return false;
+    }
+    return cellInGrid(grid, i, j);
+}
+
 // The start edge of a cell with two boundary edges: the higher of the two.
 int startEdge(int edges) { return (edges & edgeBit(4)) ? 4 : (edges & edgeBit(3)) ? 3 : 2; }
 
@@ -283,7 +304,7 @@ struct Lattice {
         const std::size_t words = static_cast<std::size_t>(nx) * masks.words;
         if (visitedWords < words) {
             std::free(visited);
-            visited = static_cast<uint64_t*>(std::malloc(words * sizeof(uint64_t)));
+            visited = static_cast<uint64_t*>(RNODEAllocLarge(words * sizeof(uint64_t)));
             visitedWords = visited ? words : 0;
             if (!visited) return false;
         }
@@ -356,6 +377,11 @@ public:
     }
     // Where the nodes of emptied traces go; their emptied blocks wait there for reuse.
     RNodeBlock** reclaimed() { return &reclaimed_; }
+    // Takes the emptied blocks of a chain filled elsewhere (see RNODEReclaimRing) for reuse.
+    void adopt(RNodeBlock** chain)
+    {
+        while (RNodeBlock* block = RNODEBlockPop(chain)) queued_.push_back(block);
+    }
 
     // Makes blocks for `count` nodes in all now. Large reserves are made,
     // and their pages faulted in, on all threads: fresh memory from the
@@ -373,12 +399,11 @@ public:
         const long made = static_cast<long>(sizes.size());
         const bool threads = made >= kPrefaultBlocks;
         queued_.resize(first + made, nullptr);
-#pragma omp parallel for schedule(dynamic) if (threads)
-        for (long k = 0; k < made; ++k) {
+        CREWRunEach(static_cast<int>(made), threads ? CREWThreads() - 1 : 0, [&](int k) {
             RNodeBlock* block = RNODEBlockNew(sizes[k], sizeof(TracePt));
             if (threads) RNODEBlockPrefault(block);
             queued_[first + k] = block;
-        }
+        });
         // Blocks the system refused leave no gap: the emitter allocates what they would have held.
         queued_.erase(std::remove(queued_.begin() + static_cast<long>(first), queued_.end(), nullptr), queued_.end());
     }
@@ -431,11 +456,11 @@ struct PointCode {
     int32_t i, j, edge;
 };
 
-// What a cell was before a step of the walk looked at it.
-struct CellBefore {
-    int32_t i, j;
-    bool visited;
-    uint8_t used;
+// What a saddle was before step `step` of the walk passed it.
+struct SaddleBefore {
+    int32_t step;
+    int32_t visited;
+    int32_t used;
 };
 
 // One of the two runs of a contour. The walk records points as codes and
@@ -444,20 +469,27 @@ struct CellBefore {
 // point, code 0, before any), so an emitter refusing code k ends the run
 // there once steps k + 1 and later are undone: as if the walk had stopped
 // when the emitter refused.
+// Step k is in the cell of code k; a last step that left no code (a dead end
+// or a blocked cell) is in cell `end`. A step in any cell but a saddle finds
+// it unvisited (a visited one ends the walk before the step), so only the
+// saddles' states before are kept to undo steps.
 struct Run {
     Trace* trace = nullptr;
     bool fromList = false; // the trace came from the output list
     std::vector<PointCode> codes;
-    std::vector<CellBefore> steps; // step k is steps[k - 1]
-    std::size_t emitted = 0;       // codes handed to the emitter
-    bool refused = false;          // the emitter refused code `emitted`
+    std::vector<SaddleBefore> saddles; // in step order
+    int32_t steps = 0;                 // steps taken
+    int32_t endI = 0, endJ = 0;        // the cell of step `steps` when it left no code
+    std::size_t emitted = 0;           // codes handed to the emitter
+    bool refused = false;              // the emitter refused code `emitted`
 
     void reset(Trace* t, bool listed)
     {
         trace = t;
         fromList = listed;
         codes.clear();
-        steps.clear();
+        saddles.clear();
+        steps = 0;
         emitted = 0;
         refused = false;
     }
@@ -485,13 +517,16 @@ struct WalkedRun {
     ScanAt at;           // and where the scan goes on after the contour
     long from = 0;       // a run: its first entry in the ring (a count of entries since the walk began)
     int codes = 0;       // its codes, entries from..from+codes
-    int steps = 0;       // its steps, the same entries
+    int saddles = 0;     // its saddles' states before, the entries after the codes
+    int steps = 0;       // its steps
+    int endI = 0;        // the cell of its last step when that left no code
+    int endJ = 0;        //
 };
 
-// A run's code k and step k, side by side in the ring of entries.
-struct RunEntry {
+// An entry of the ring: a run's code, or a saddle's state before a step.
+union RunEntry {
     PointCode code;
-    CellBefore step;
+    SaddleBefore saddle;
 };
 
 // A walk on another thread, running ahead of the emitter. Walking and
@@ -530,7 +565,7 @@ public:
     bool store(WalkedRun& r)
     {
         const Run& run = walking_;
-        const std::size_t n = std::max(run.codes.size(), run.steps.size());
+        const std::size_t n = run.codes.size() + run.saddles.size();
         if (n > ring_.size()) {
             // A run longer than the ring: it grows once the emitter has taken everything in it.
             if (!waitFor([&](long) { return released_.load(std::memory_order_acquire) == head_; })) return false;
@@ -549,11 +584,15 @@ public:
         if (!waitFor(fits)) return false;
         head_ += pad;
         RunEntry* entry = ring_.data() + static_cast<std::size_t>(head_) % size;
-        for (std::size_t k = 0; k < run.codes.size(); ++k) entry[k].code = run.codes[k];
-        for (std::size_t k = 0; k < run.steps.size(); ++k) entry[k].step = run.steps[k];
+        const std::size_t codes = run.codes.size();
+        for (std::size_t k = 0; k < codes; ++k) entry[k].code = run.codes[k];
+        for (std::size_t k = 0; k < run.saddles.size(); ++k) entry[codes + k].saddle = run.saddles[k];
         r.from = head_;
-        r.codes = static_cast<int>(run.codes.size());
-        r.steps = static_cast<int>(run.steps.size());
+        r.codes = static_cast<int>(codes);
+        r.saddles = static_cast<int>(run.saddles.size());
+        r.steps = run.steps;
+        r.endI = run.endI;
+        r.endJ = run.endJ;
         head_ += static_cast<long>(n);
         return true;
     }
@@ -600,10 +639,13 @@ public:
         const WalkedRun& r = next();
         const RunEntry* entry = entryOf(r);
         run.codes.resize(static_cast<std::size_t>(r.codes));
-        run.steps.resize(static_cast<std::size_t>(r.steps));
+        run.saddles.resize(static_cast<std::size_t>(r.saddles));
         for (int k = 0; k < r.codes; ++k) run.codes[k] = entry[k].code;
-        for (int k = 0; k < r.steps; ++k) run.steps[k] = entry[k].step;
-        release(r.from + std::max(r.codes, r.steps));
+        for (int k = 0; k < r.saddles; ++k) run.saddles[k] = entry[r.codes + k].saddle;
+        run.steps = r.steps;
+        run.endI = r.endI;
+        run.endJ = r.endJ;
+        release(r.from + r.codes + r.saddles);
         return true;
     }
     // Lets go of the next record, whose entries end at `entriesEnd` (0: it has none).
@@ -614,7 +656,8 @@ public:
         consumed_.fetch_add(1, std::memory_order_release);
         consumed_.notify_one();
     }
-    // Stops the walk and undoes, latest first, the steps of every record not yet handed over.
+    // Stops the walk and undoes, latest first, the steps of every record not
+    // yet handed over: undo(codes, saddles, record) for each.
     template <typename Undo>
     void halt(Undo undo)
     {
@@ -627,7 +670,7 @@ public:
             const WalkedRun& r = slots_[k % kSlots];
             if (r.end) continue;
             const RunEntry* entry = entryOf(r);
-            for (int s = r.steps - 1; s >= 0; --s) undo(entry[s].step);
+            undo(entry, entry + r.codes, r);
         }
     }
     bool halted() const { return halted_; }
@@ -680,10 +723,27 @@ constexpr std::size_t kKeptScratchBytes = std::size_t(64) << 20;
 // One scratch is kept for the process; a call meanwhile on another thread makes its own.
 std::atomic<Scratch*> g_keptScratch{nullptr};
 
+// A new scratch on a huge page where the system has them: its records of
+// runs walked ahead alone take more than a megabyte, which would otherwise
+// be faulted in a small page at a time during the first walk.
+Scratch* newScratch()
+{
+    static_assert(sizeof(Scratch) >= (std::size_t(1) << 20), "large memory is aligned far beyond the scratch's needs");
+    void* memory = RNODEAllocLarge(sizeof(Scratch));
+    return memory ? new (memory) Scratch : nullptr;
+}
+
+void freeScratch(Scratch* scratch)
+{
+    if (!scratch) return;
+    scratch->~Scratch();
+    std::free(scratch);
+}
+
 Scratch* takeScratch()
 {
     Scratch* scratch = g_keptScratch.exchange(nullptr);
-    return scratch ? scratch : new (std::nothrow) Scratch;
+    return scratch ? scratch : newScratch();
 }
 
 void keepScratch(Scratch* scratch)
@@ -692,10 +752,10 @@ void keepScratch(Scratch* scratch)
     std::size_t bytes = sizeof(uint64_t) * (3 * l.masks.capacity + l.visitedWords);
     for (const std::vector<CandidateWord>& words : l.index.ranges) bytes += sizeof(CandidateWord) * words.capacity();
     if (bytes > kKeptScratchBytes) {
-        delete scratch;
+        freeScratch(scratch);
         return;
     }
-    delete g_keptScratch.exchange(scratch);
+    freeScratch(g_keptScratch.exchange(scratch));
 }
 
 // What one tracing call works with.
@@ -756,21 +816,36 @@ void giveBack(TraceCall& call, Trace* trace, bool fromList)
     }
 }
 
-// Puts a cell back as it was before a step.
-void undoStep(Lattice& lattice, const CellBefore& before)
+// Puts the cells of steps `from` + 1 to `steps` back as they were, latest
+// first: code(k) gives the code of step k, saddle(n) the n-th saddle's state
+// before (`saddles` of them). Returns the saddles left.
+template <typename Code, typename Saddle>
+int undoStepsAfter(Lattice& lattice, int from, int steps, int codes, int endI, int endJ, Code code, Saddle saddle,
+                   int saddles)
 {
-    lattice.setVisited(before.i, before.j, before.visited);
-    if (edgeCount(lattice.edgesOf(before.i, before.j)) == 4)
-        lattice.saddles.set(lattice.key(before.i, before.j), before.used);
+    for (int k = steps; k > from; --k) {
+        const int i = k < codes ? code(k).i : endI, j = k < codes ? code(k).j : endJ;
+        if (edgeCount(lattice.edgesOf(i, j)) == 4) {
+            const SaddleBefore& before = saddle(--saddles);
+            lattice.setVisited(i, j, before.visited != 0);
+            lattice.saddles.set(lattice.key(i, j), before.used);
+        } else {
+            lattice.setVisited(i, j, false);
+        }
+    }
+    return saddles;
 }
 
-// Undoes the steps from step `from` on, latest first.
-void undoSteps(Lattice& lattice, std::vector<CellBefore>& steps, std::size_t from)
+// Undoes the run's steps from step `from` + 1 on, latest first.
+void undoSteps(Lattice& lattice, Run& run, int from)
 {
-    while (steps.size() > from) {
-        undoStep(lattice, steps.back());
-        steps.pop_back();
-    }
+    if (run.steps <= from) return;
+    const int left = undoStepsAfter(
+        lattice, from, run.steps, static_cast<int>(run.codes.size()), run.endI, run.endJ,
+        [&run](int k) -> const PointCode& { return run.codes[k]; },
+        [&run](int n) -> const SaddleBefore& { return run.saddles[n]; }, static_cast<int>(run.saddles.size()));
+    run.saddles.resize(static_cast<std::size_t>(left));
+    run.steps = from;
 }
 
 // Stops the walk running ahead, if any, and undoes what it walked past the run being emitted.
@@ -778,7 +853,11 @@ void haltWalkAhead(TraceCall& call)
 {
     if (!call.ahead) return;
     Lattice& lattice = call.lattice;
-    call.ahead->halt([&lattice](const CellBefore& before) { undoStep(lattice, before); });
+    call.ahead->halt([&lattice](const RunEntry* codes, const RunEntry* saddles, const WalkedRun& r) {
+        undoStepsAfter(
+            lattice, 0, r.steps, r.codes, r.endI, r.endJ, [codes](int k) -> const PointCode& { return codes[k].code; },
+            [saddles](int n) -> const SaddleBefore& { return saddles[n].saddle; }, r.saddles);
+    });
 }
 
 // Hands the codes not yet emitted to the emitter, into nodes taken for them
@@ -792,7 +871,12 @@ bool emitCodes(TraceCall& call, Run& run)
         if (!call.emit(call.emitContext, call.grid, c.i, c.j, c.edge, &run.trace)) {
             run.refused = true;
             haltWalkAhead(call); // its steps come after this run's
-            undoSteps(call.lattice, run.steps, run.emitted);
+            undoSteps(call.lattice, run, static_cast<int>(run.emitted));
+            // The refused point's step stays: its cell becomes the run's last, with no code.
+            if (run.steps == static_cast<int>(run.emitted) && run.emitted < run.codes.size()) {
+                run.endI = run.codes[run.emitted].i;
+                run.endJ = run.codes[run.emitted].j;
+            }
             run.codes.resize(run.emitted);
             return false;
         }
@@ -818,9 +902,14 @@ bool step(TraceCall& call, Run& run, int i, int j, int* edge)
     // The direction rule reads the points so far: they are emitted first.
     const bool byDirection = count == 4 && edgeCount(used) != 2 && !call.grid->heights;
     if (byDirection && !emitCodes(call, run)) return false;
-    run.steps.push_back({i, j, visited, static_cast<uint8_t>(used)});
+    ++run.steps;
+    if (count == 4) run.saddles.push_back({run.steps, visited, used});
     lattice.setVisited(i, j, true);
-    if (count < 2 || count == 3) return false;
+    if (count < 2 || count == 3) {
+        run.endI = i;
+        run.endJ = j;
+        return false;
+    }
     if (count == 2) {
         *edge = passageExit(edges, entry);
         return true;
@@ -843,7 +932,7 @@ void walkFirstRun(TraceCall& call, Run& run, int i, int j, int edge)
     run.codes.push_back({i, j, edge});
     while (step(call, run, i, j, &edge)) {
         run.codes.push_back({i, j, edge});
-        if (!GBUFFCrossEdge(call.grid, &i, &j, &edge)) break;
+        if (!crossEdge(call.grid, i, j, edge)) break;
     }
 }
 
@@ -851,7 +940,7 @@ void walkFirstRun(TraceCall& call, Run& run, int i, int j, int edge)
 void walkSecondRun(TraceCall& call, Run& run, int i, int j, int edge)
 {
     run.codes.push_back({i, j, edge});
-    while (GBUFFCrossEdge(call.grid, &i, &j, &edge) && step(call, run, i, j, &edge)) run.codes.push_back({i, j, edge});
+    while (crossEdge(call.grid, i, j, edge) && step(call, run, i, j, &edge)) run.codes.push_back({i, j, edge});
 }
 
 // The run walked ahead when there is one, else walked now.
@@ -1140,7 +1229,7 @@ void walkAhead(TraceCall& call, const CellWindow& win, WalkAhead& ahead)
         run.reset(nullptr, false);
         walkFirstRun(call, run, i, j, edge);
         if (!ahead.store(*first)) {
-            undoSteps(call.lattice, run.steps, 0); // never published: the emitter cannot undo it
+            undoSteps(call.lattice, run, 0); // never published: the emitter cannot undo it
             return kWalkStopped;
         }
         ahead.publish();
@@ -1149,7 +1238,7 @@ void walkAhead(TraceCall& call, const CellWindow& win, WalkAhead& ahead)
         run.reset(nullptr, false);
         walkSecondRun(call, run, i, j, edge);
         if (!ahead.store(*second)) {
-            undoSteps(call.lattice, run.steps, 0);
+            undoSteps(call.lattice, run, 0);
             return kWalkStopped;
         }
         ahead.publish();
@@ -1200,47 +1289,38 @@ int emitWalked(TraceCall& call, WalkAhead& ahead, bool* resume, ScanAt* at)
     }
 }
 
-// Both scans with the walk on a second thread; false when no second thread was had (nothing done then).
+// Both scans with the walk on a crew thread; false when no crew thread was had (nothing done then).
 bool traceWalkingAhead(TraceCall& call, const CellWindow& win, WalkAhead& ahead, int* status)
 {
-#ifdef _OPENMP
-    if (omp_get_max_threads() < 2 || omp_in_parallel()) return false;
-    bool paired = false, resume = false;
+    if (CREWThreads() < 2) return false;
+    bool resume = false;
     ScanAt at;
     ahead.start();
-#pragma omp parallel num_threads(2)
-    {
-        if (omp_get_num_threads() == 2) {
-            if (omp_get_thread_num() == 1) {
-                // The walk's own copy of the call: the emitting thread
-                // writes beside the fields a step reads, and sharing their
-                // cache lines would cost a transfer per point.
-                TraceCall walking{call.grid,     call.edgeContext,
-                                  call.edgeTest, call.emitContext,
-                                  call.emit,     call.list,
-                                  call.lattice,  call.first,
-                                  call.second,   {},
-                                  nullptr,       false,
-                                  nullptr};
-                walkAhead(walking, win, ahead);
-            } else {
-                paired = true;
-                call.ahead = &ahead;
-                *status = emitWalked(call, ahead, &resume, &at);
-                call.ahead = nullptr;
-            }
+    const bool paired = CREWRunBesideEach([&](int k) {
+        if (k == 1) {
+            // The walk's own copy of the call: the emitting thread writes
+            // beside the fields a step reads, and sharing their cache lines
+            // would cost a transfer per point.
+            TraceCall walking{call.grid,     call.edgeContext,
+                              call.edgeTest, call.emitContext,
+                              call.emit,     call.list,
+                              call.lattice,  call.first,
+                              call.second,   {},
+                              nullptr,       false,
+                              nullptr};
+            walkAhead(walking, win, ahead);
+        } else {
+            call.ahead = &ahead;
+            *status = emitWalked(call, ahead, &resume, &at);
+            call.ahead = nullptr;
         }
-    }
+    });
     if (!paired) return false;
     if (resume) {
         if (!at.saddles) *status = scanWindow(call, win, nullptr, nullptr, &at);
         if (*status == KRT_OK) *status = traceSaddleContours(call, win, nullptr, nullptr, at.saddles ? &at : nullptr);
     }
     return true;
-#else
-    (void)call, (void)win, (void)ahead, (void)status, (void)&walkAhead, (void)&emitWalked;
-    return false;
-#endif
 }
 
 // Writes the state of every visited cell of columns c0 .. c1 - 1 into its
@@ -1324,12 +1404,49 @@ int abandon(TraceCall& call, int status)
     return status;
 }
 
-// Empties every trace of the output list; their nodes' blocks come back for this call's points.
+// Output lists with fewer traces are emptied on the calling thread alone.
+constexpr std::size_t kParallelTraces = 64;
+// Shares of the traces per thread: traces differ widely in length.
+constexpr int kEmptyPartsPerThread = 4;
+
+// Empties every trace of the output list; their nodes' blocks come back for
+// this call's points. Emptying walks every node of the last call's traces, a
+// pointer chase through a million nodes on a busy picture, so large lists are
+// shared out over the crew, each share gathering the blocks it empties in a
+// chain of its own.
 void emptyTraces(TraceCall& call)
 {
-    TRACEForEachTrace(*call.list, [&call](Trace* trace) {
-        if (trace) emptyTrace(call, trace);
+    std::vector<Trace*> traces;
+    try {
+        TRACEForEachTrace(*call.list, [&traces](Trace* trace) {
+            if (trace) traces.push_back(trace);
+        });
+    } catch (const std::bad_alloc&) {
+        traces.clear();
+    }
+    const int threads = CREWThreads();
+    if (traces.size() < kParallelTraces || threads < 2) {
+        TRACEForEachTrace(*call.list, [&call](Trace* trace) {
+            if (trace) emptyTrace(call, trace);
+        });
+        return;
+    }
+    const int parts = threads * kEmptyPartsPerThread;
+    std::vector<RNodeBlock*> chains;
+    try {
+        chains.assign(static_cast<std::size_t>(parts), nullptr);
+    } catch (const std::bad_alloc&) {
+        for (Trace* trace : traces) emptyTrace(call, trace);
+        return;
+    }
+    const std::size_t count = traces.size();
+    CREWRunEach(parts, threads - 1, [&](int k) {
+        for (std::size_t t = count * k / parts; t < count * (k + 1) / parts; ++t) {
+            LSTClear(traces[t]);
+            RNODEReclaimRing(&traces[t]->spare, sizeof(TracePt), &chains[static_cast<std::size_t>(k)]);
+        }
     });
+    for (RNodeBlock*& chain : chains) call.nodes.adopt(&chain);
 }
 
 // Finds the candidate words of the window on the work crew; without memory
@@ -1495,24 +1612,5 @@ int GBUFFNextEdge(GBuff* grid, int i, int j, Trace* trace, void* edgeContext, GB
 int GBUFFCrossEdge(const GBuff* grid, int* i, int* j, int* edge)
 {
     if (!grid || !i || !j || !edge || !cellInGrid(grid, *i, *j)) return 0;
-    switch (*edge) {
-    case 1:
-        *j -= 1;
-        *edge = 3;
-        break;
-    case 2:
-        *i += 1;
-        *edge = 4;
-        break;
-    case 3:
-        *j += 1;
-        *edge = 1;
-        break;
-    case 4:
-        *i -= 1;
-        *edge = 2;
-        break;
-    default: return 0;
-    }
-    return cellInGrid(grid, *i, *j) ? 1 : 0;
+    return crossEdge(grid, *i, *j, *edge) ? 1 : 0;
 }

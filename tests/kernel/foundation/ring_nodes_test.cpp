@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -159,6 +161,26 @@ TEST(NodeBlock, LargeBlockPrefaultedAndFilled)
     LSTDestroy(&ring);
     EXPECT_EQ(RNODEBlockNew(0, 8), nullptr);
     EXPECT_EQ(RNODEBlockNew(4, 0), nullptr);
+}
+
+TEST(LargeScratch, WholeSizeUsableAndLargeOnesOnHugePageBoundaries)
+{
+    constexpr std::size_t kHuge = std::size_t(2) << 20;
+    const std::size_t sizes[] = {0, 1, 4096, kHuge / 2 - 8, kHuge / 2, kHuge - 1, kHuge, kHuge + 1, 3 * kHuge + 5};
+    for (std::size_t bytes : sizes) {
+        SCOPED_TRACE(bytes);
+        auto* memory = static_cast<unsigned char*>(RNODEAllocLarge(bytes));
+        ASSERT_NE(memory, nullptr);
+        // Every byte asked for is there (the sanitizer build checks the ends).
+        for (std::size_t k = 0; k < bytes; k += 4093) memory[k] = static_cast<unsigned char>(k);
+        if (bytes > 0) {
+            memory[bytes - 1] = 7;
+        }
+        if (bytes >= kHuge / 2) {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(memory) % kHuge, 0u);
+        }
+        std::free(memory);
+    }
 }
 
 } // namespace

@@ -96,4 +96,60 @@ TEST(WorkCrew, CallsFromSeveralThreadsAtOnceEachGetEveryPart)
     for (int c = 0; c < kCallers; ++c) EXPECT_EQ(counts[static_cast<size_t>(c)], std::vector<int>(kParts, 1)) << c;
 }
 
+// Waits up to 20 s for the flag; false if it never came.
+bool awaitFlag(const std::atomic<bool>& flag)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!flag && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    return flag;
+}
+
+TEST(WorkCrew, BesideRunsBothPartsAtOnceOnTheirOwnThreads)
+{
+    // Each part waits for the other to have started: done one after the
+    // other, the first would time out. Back-to-back calls also check that a
+    // crew thread never runs the caller's part or a finished call's part.
+    const std::thread::id caller = std::this_thread::get_id();
+    for (int call = 0; call < 200; ++call) {
+        std::atomic<bool> started[2] = {false, false};
+        std::atomic<int> calls[2] = {0, 0};
+        std::thread::id ranOn[2];
+        bool sawOther[2] = {false, false};
+        const bool ran = CREWRunBesideEach([&](int k) {
+            calls[k].fetch_add(1);
+            ranOn[k] = std::this_thread::get_id();
+            started[k] = true;
+            sawOther[k] = awaitFlag(started[1 - k]);
+        });
+        ASSERT_TRUE(ran) << "call " << call;
+        ASSERT_EQ(calls[0].load(), 1) << "call " << call;
+        ASSERT_EQ(calls[1].load(), 1) << "call " << call;
+        ASSERT_TRUE(sawOther[0] && sawOther[1]) << "call " << call;
+        ASSERT_EQ(ranOn[0], caller) << "call " << call;
+        ASSERT_NE(ranOn[1], caller) << "call " << call;
+    }
+}
+
+TEST(WorkCrew, BesideDoesNothingWhileAnotherCallHasTheCrew)
+{
+    std::atomic<bool> holding{false}, release{false};
+    std::thread holder([&] {
+        CREWRunEach(2, 1, [&](int k) {
+            if (k != 0) return;
+            holding = true;
+            awaitFlag(release);
+        });
+    });
+    ASSERT_TRUE(awaitFlag(holding));
+    std::atomic<int> calls{0};
+    const bool ran = CREWRunBesideEach([&](int) { calls.fetch_add(1); });
+    release = true;
+    holder.join();
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(calls.load(), 0);
+    // Once the crew is free again, it is had.
+    EXPECT_TRUE(CREWRunBesideEach([&](int) { calls.fetch_add(1); }));
+    EXPECT_EQ(calls.load(), 2);
+}
+
 } // namespace

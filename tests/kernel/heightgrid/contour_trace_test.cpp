@@ -283,6 +283,42 @@ TEST_F(Contours, RepeatedCallsRecycleTheirPointNodes)
     }
 }
 
+TEST_F(Contours, ManyTracesHandedBackAreEmptiedAndRecycledOnEveryThreadCount)
+{
+    // Enough contours that the traces handed back are emptied on several threads.
+    grid = makeGrid(64, 64);
+    for (int bi = 0; bi < 12; ++bi)
+        for (int bj = 0; bj < 12; ++bj)
+            for (int k = 0; k <= (bi + bj) % 3; ++k) mark(grid, 2 + 5 * bi + k, 2 + 5 * bj);
+#if __has_include(<omp.h>)
+    const int threadsBefore = omp_get_max_threads();
+    const std::vector<int> threadCounts{1, 4, 8};
+#else
+    const std::vector<int> threadCounts{1};
+#endif
+    ASSERT_EQ(traceMarks(grid, &list), KRT_OK);
+    ASSERT_EQ(TRACEListCount(list), 144);
+    std::vector<Points> expected;
+    for (Trace* t : tracesOf(list)) expected.push_back(pointsOf(t));
+    ASSERT_EQ(traceMarks(grid, &list), KRT_OK);
+    const int held = heldNodes(list);
+    for (int threads : threadCounts) {
+#if __has_include(<omp.h>)
+        omp_set_num_threads(threads);
+#endif
+        for (int call = 0; call < 2; ++call) {
+            ASSERT_EQ(traceMarks(grid, &list), KRT_OK);
+            std::vector<Points> points;
+            for (Trace* t : tracesOf(list)) points.push_back(pointsOf(t));
+            EXPECT_EQ(points, expected) << threads << " threads, call " << call;
+            EXPECT_EQ(heldNodes(list), held) << threads << " threads, call " << call;
+        }
+    }
+#if __has_include(<omp.h>)
+    omp_set_num_threads(threadsBefore);
+#endif
+}
+
 TEST_F(Contours, AbortReturnsItsOwnStatusAndHandsOutNothingNew)
 {
     grid = makeGrid(8, 8);
