@@ -38,8 +38,9 @@ int ExitCode(pid_t pid)
 }
 
 // Writes values "<prefix><k>" = k for k from 0 below `count` (forever with count < 0);
-// 0 when every write succeeded.
-int WriteValues(const std::wstring& prefix, int count)
+// 0 when every write succeeded. With `written` >= 0, one byte goes to that pipe once
+// `announceAfter` values are stored.
+int WriteValues(const std::wstring& prefix, int count, int written = -1, int announceAfter = 0)
 {
     HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Race", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key,
@@ -50,6 +51,7 @@ int WriteValues(const std::wstring& prefix, int count)
         const std::wstring name = prefix + std::to_wstring(k);
         if (RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4) != ERROR_SUCCESS)
             return 3;
+        if (written >= 0 && k + 1 == announceAfter && write(written, "w", 1) != 1) return 4;
     }
     RegCloseKey(key);
     return 0;
@@ -126,16 +128,26 @@ TEST(RegistryProcesses, ThreadsOfOneProcessShareOneRegistry)
 TEST(RegistryProcesses, AWriterKilledMidLoopLeavesAReadableHive)
 {
     RegistryFolder folder;
-    const pid_t writer = Spawn([] { return WriteValues(L"v", -1); });
+    // The writer says when it has stored 40 values through a pipe: polling the key instead
+    // re-reads a hive that changes under every call, and on a loaded machine the writer can
+    // get so far ahead that each poll takes minutes.
+    int announced[2];
+    ASSERT_EQ(pipe(announced), 0);
+    const pid_t writer = Spawn([&] {
+        close(announced[0]);
+        return WriteValues(L"v", -1, announced[1], 40);
+    });
+    close(announced[1]);
     // Let it write for a while, then kill it wherever it is.
-    std::vector<std::wstring> names;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline && (RaceValues(names) != ERROR_SUCCESS || names.size() < 40))
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    char byte = 0;
+    const bool reached = read(announced[0], &byte, 1) == 1;
+    close(announced[0]);
     std::this_thread::sleep_for(std::chrono::milliseconds(7));
     kill(writer, SIGKILL);
     EXPECT_EQ(ExitCode(writer), 128 + SIGKILL);
+    ASSERT_TRUE(reached) << "the writer stopped before storing 40 values";
 
+    std::vector<std::wstring> names;
     ASSERT_EQ(RaceValues(names), ERROR_SUCCESS);
     ASSERT_GE(names.size(), 40u);
     for (std::size_t k = 0; k < names.size(); ++k) EXPECT_EQ(names[k], L"v" + std::to_wstring(k));
