@@ -542,12 +542,18 @@ union RunEntry {
 // written on one core and grown or reused on the other.
 class WalkAhead {
 public:
+    // What a sleeping walk waits for: records and ring entries let go of.
+    struct Wake {
+        long consumed, released;
+    };
     static constexpr long kSlots = 1l << 14;
     static constexpr std::size_t kEntries = std::size_t(1) << 15; // grown for a longer run
     // Added to `consumed_` when the walk is to stop.
     static constexpr long kStop = 1l << 60;
     // Polls before waiting in the system: a run takes microseconds.
     static constexpr int kSpins = 1 << 14;
+    // Records a sleeping emitter is woken for.
+    static constexpr long kWakeBatch = 32;
 
     // ---- The walking thread ----
     // The run buffer of the walk.
@@ -556,7 +562,9 @@ public:
     WalkedRun* claim()
     {
         const long p = produced_.load(std::memory_order_relaxed);
-        if (!waitFor([&](long consumed) { return p - consumed < kSlots; })) return nullptr;
+        // Once asleep, it sleeps until a quarter of the slots is free.
+        const Wake wake{std::min(p, p - kSlots + 1 + kSlots / 4), 0};
+        if (!waitFor([&](long consumed) { return p - consumed < kSlots; }, wake)) return nullptr;
         WalkedRun& r = slots_[p % kSlots];
         r = WalkedRun{};
         return &r;
@@ -568,7 +576,8 @@ public:
         const std::size_t n = run.codes.size() + run.saddles.size();
         if (n > ring_.size()) {
             // A run longer than the ring: it grows once the emitter has taken everything in it.
-            if (!waitFor([&](long) { return released_.load(std::memory_order_acquire) == head_; })) return false;
+            if (!waitFor([&](long) { return released_.load(std::memory_order_acquire) == head_; }, Wake{0, head_}))
+                return false;
             ring_.resize(std::max(n, 2 * ring_.size()));
         }
         const std::size_t size = ring_.size();
@@ -581,7 +590,9 @@ public:
             const long released = released_.load(std::memory_order_acquire);
             return released == head_ || head_ + need - released <= static_cast<long>(size);
         };
-        if (!waitFor(fits)) return false;
+        // Once asleep, it sleeps until this run and a quarter of the ring fit.
+        const long quarter = static_cast<long>(size / 4);
+        if (!waitFor(fits, Wake{0, std::min(head_, head_ + need + quarter - static_cast<long>(size))})) return false;
         head_ += pad;
         RunEntry* entry = ring_.data() + static_cast<std::size_t>(head_) % size;
         const std::size_t codes = run.codes.size();
@@ -596,10 +607,13 @@ public:
         head_ += static_cast<long>(n);
         return true;
     }
-    void publish()
+    // Hands the claimed record over; `last` for the record that ends the walk.
+    void publish(bool last = false)
     {
-        produced_.fetch_add(1, std::memory_order_release);
-        produced_.notify_one();
+        const long produced = produced_.fetch_add(1, std::memory_order_seq_cst) + 1;
+        if (emitterSleeps_.load(std::memory_order_seq_cst) &&
+            (last || produced >= wakeProduced_.load(std::memory_order_relaxed)))
+            produced_.notify_one();
     }
     bool stopAsked() const { return consumed_.load(std::memory_order_relaxed) >= kStop; }
     void finish()
@@ -628,8 +642,12 @@ public:
             if (p > next_) return slots_[next_ % kSlots];
             if (spin < kSpins)
                 __builtin_ia32_pause();
-            else
-                produced_.wait(p, std::memory_order_acquire);
+            else {
+                // Asleep, it is woken for a batch of records, for the last one, or when the walk
+                // must wait for room itself.
+                wakeProduced_.store(next_ + kWakeBatch, std::memory_order_relaxed);
+                sleepUntilChanged(produced_, p, emitterSleeps_);
+            }
         }
     }
     // Copies the next record's codes and steps into `run` and lets go of the record; false once halted.
@@ -653,8 +671,11 @@ public:
     {
         ++next_;
         if (entriesEnd > 0) released_.store(entriesEnd, std::memory_order_release);
-        consumed_.fetch_add(1, std::memory_order_release);
-        consumed_.notify_one();
+        const long consumed = consumed_.fetch_add(1, std::memory_order_seq_cst) + 1;
+        if (walkerSleeps_.load(std::memory_order_seq_cst) &&
+            wakeConsumed_.load(std::memory_order_relaxed) <= consumed &&
+            wakeReleased_.load(std::memory_order_relaxed) <= released_.load(std::memory_order_relaxed))
+            consumed_.notify_one();
     }
     // Stops the walk and undoes, latest first, the steps of every record not
     // yet handed over: undo(codes, saddles, record) for each.
@@ -681,18 +702,36 @@ private:
         return ring_.data() + static_cast<std::size_t>(r.from) % ring_.size();
     }
     // Waits (on the walking thread) until `room(consumed)` holds; false when the walk is to stop.
+    // Should it fall asleep, the emitter wakes it only once `wake` holds too, which gives room for
+    // many runs: a thread woken for every run handed over sleeps again at once, and each wake-up is
+    // a system call on the emitting thread.
     template <typename Room>
-    bool waitFor(Room room)
+    bool waitFor(Room room, Wake wake)
     {
         for (int spin = 0;; ++spin) {
             const long c = consumed_.load(std::memory_order_acquire);
             if (c >= kStop) return false;
             if (room(c)) return true;
-            if (spin < kSpins)
+            if (spin < kSpins) {
                 __builtin_ia32_pause();
-            else
-                consumed_.wait(c, std::memory_order_acquire);
+                continue;
+            }
+            wakeConsumed_.store(wake.consumed, std::memory_order_relaxed);
+            wakeReleased_.store(wake.released, std::memory_order_relaxed);
+            // A sleeping emitter waiting for a whole batch would otherwise never free the room.
+            if (emitterSleeps_.load(std::memory_order_seq_cst)) produced_.notify_one();
+            sleepUntilChanged(consumed_, c, walkerSleeps_);
         }
+    }
+    // Sleeps until `counter` is no longer `seen`, with `sleeps` raised meanwhile: the other thread
+    // wakes a sleeper only when it sees the flag. The flag is raised before the counter is read again
+    // and the counter changed before the flag is read (both sequentially consistent), so one of the
+    // two threads always sees the other.
+    static void sleepUntilChanged(std::atomic<long>& counter, long seen, std::atomic<bool>& sleeps)
+    {
+        sleeps.store(true, std::memory_order_seq_cst);
+        if (counter.load(std::memory_order_seq_cst) == seen) counter.wait(seen, std::memory_order_acquire);
+        sleeps.store(false, std::memory_order_relaxed);
     }
 
     std::vector<RunEntry> ring_;
@@ -704,8 +743,12 @@ private:
     alignas(64) std::atomic<long> consumed_{0}; // records let go of by the emitter, plus kStop
     std::atomic<long> released_{0};             // entries let go of by the emitter
     alignas(64) std::atomic<bool> finished_{false};
-    long next_ = 0;       // the record to hand over next
-    bool halted_ = false; // the walk was stopped
+    alignas(64) std::atomic<bool> walkerSleeps_{false};   // the walking thread waits for room
+    std::atomic<long> wakeConsumed_{0}, wakeReleased_{0}; // and wants this much let go of first
+    alignas(64) std::atomic<bool> emitterSleeps_{false};  // the emitting thread waits for a record
+    std::atomic<long> wakeProduced_{0};                   // and wants this many published first
+    long next_ = 0;                                       // the record to hand over next
+    bool halted_ = false;                                 // the walk was stopped
 };
 
 // The memory a call works in, kept for the next call: masks, visits and
@@ -1260,7 +1303,7 @@ void walkAhead(TraceCall& call, const CellWindow& win, WalkAhead& ahead)
             end->end = true;
             end->status = status;
             end->columns = columns;
-            ahead.publish();
+            ahead.publish(true);
         }
     }
     ahead.finish();
