@@ -12,12 +12,9 @@
 #include <new>
 #include <vector>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include "kernel/curves/seg_intersect.h"
 #include "kernel/foundation/point_math.h"
+#include "kernel/foundation/ring_nodes.h"
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
 
@@ -357,21 +354,6 @@ struct BinItem {
     int first, last;
 };
 
-// Scratch of megabytes, uninitialised, in 2 MiB pages where the system has them: the first touch of a fresh 4 KiB
-// page costs tens of microseconds on a virtual machine, more than the raster spends on what the page holds.
-// Freed with std::free; null without memory.
-void* allocLarge(size_t bytes)
-{
-    constexpr size_t kHugePage = size_t{1} << 21;
-    if (bytes < kHugePage / 2) return std::malloc(bytes > 0 ? bytes : 1);
-    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void* block = std::aligned_alloc(kHugePage, rounded > 0 ? rounded : kHugePage);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (block) madvise(block, rounded, MADV_HUGEPAGE);
-#endif
-    return block;
-}
-
 } // namespace
 
 // Bins: one per column strip (the tiles of one tile column, for triangles scanned by columns), then one per row
@@ -420,7 +402,7 @@ void saveTile(GBuffTileRaster* r, int tile)
 int ensureBackup(GBuffTileRaster* r)
 {
     // Left uninitialised: only the tiles saved are ever written or read.
-    if (!r->backup) r->backup = static_cast<float*>(allocLarge(sizeof(float) * r->grid->nx * r->grid->ny));
+    if (!r->backup) r->backup = static_cast<float*>(RNODEAllocLarge(sizeof(float) * r->grid->nx * r->grid->ny));
     return r->backup ? KRT_OK : KRT_ERR_NOMEM;
 }
 
@@ -557,7 +539,7 @@ int GBUFFTileRasterCreate(GBuff* grid, GBuffTileRaster** out)
     try {
         r->tileMin.resize(static_cast<size_t>(tiles));
         r->saved.assign(static_cast<size_t>(tiles), 0);
-        r->batch = static_cast<RasterTri*>(allocLarge(sizeof(RasterTri) * kFirstBatch));
+        r->batch = static_cast<RasterTri*>(RNODEAllocLarge(sizeof(RasterTri) * kFirstBatch));
         if (!r->batch) throw std::bad_alloc();
         r->batchCapacity = kFirstBatch;
     } catch (const std::bad_alloc&) {
@@ -590,7 +572,7 @@ int GBUFFTileRasterAdd(GBuffTileRaster* raster, const Point3* p, const Point3* q
             const int status = GBUFFTileRasterFlush(raster);
             if (status != KRT_OK) return status;
         } else {
-            auto* grown = static_cast<RasterTri*>(allocLarge(sizeof(RasterTri) * raster->batchCapacity * 2));
+            auto* grown = static_cast<RasterTri*>(RNODEAllocLarge(sizeof(RasterTri) * raster->batchCapacity * 2));
             if (!grown) return KRT_ERR_NOMEM;
             std::copy(raster->batch, raster->batch + raster->batchCount, grown);
             std::free(raster->batch);
