@@ -245,7 +245,7 @@ int PlacePicture(const CxImage& picture, int64_t offX, int64_t offY, double heig
                 const int64_t count = ye - yb;
                 for (int64_t x = xb; x < xe; ++x) {
                     const int64_t first = (offX + x) * ny + offY + yb;
-                    float* column = grid->heights + first;
+                    float* column = heights + first;
                     const int64_t at = x - xb;
                     if (greyRow)
                         for (int64_t k = 0; k < count; ++k) column[k] = level[greyTile[k][at]];
@@ -260,7 +260,7 @@ int PlacePicture(const CxImage& picture, int64_t offX, int64_t offY, double heig
                     const BYTE blue = greyRow  ? greyTile[y - yb][x - xb]
                                       : packed ? rows[y - yb][3 * (x - xb)]
                                                : picture.GetPixelColor(long(x), long(y)).rgbBlue;
-                    grid->heights[first + y] = inside && !(*inside)[size_t(first + y)] ? 0.0f : level[blue];
+                    heights[first + y] = inside && !(*inside)[size_t(first + y)] ? 0.0f : level[blue];
                 }
             }
         }

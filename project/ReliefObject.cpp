@@ -95,22 +95,36 @@ void GreyRowScalar(const BYTE* from, BYTE* to, DWORD count, uint32_t wr, uint32_
 // pmaddwd forms the sums, and the quotient is (s + 0.5) x (1 / 765) in single precision truncated,
 // which equals s / 765 for every sum below 2^18 (checked for all of them). The scalar loop takes the
 // rest of the row. The plain loop runs at about 6x a memcpy of the picture; this one at about 2x.
+// Where byte k of the gathered blue, green and red vectors comes from in the first, second and third 16
+// bytes of a run of sixteen pixels (-1: none of that block's bytes).
+alignas(16) constexpr int8_t kGather[3][3][16] = {{{0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+                                                   {-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1},
+                                                   {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 4, 7, 10, 13}},
+                                                  {{1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+                                                   {-1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1},
+                                                   {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14}},
+                                                  {{2, 5, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+                                                   {-1, -1, -1, -1, -1, 1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1},
+                                                   {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15}}};
+enum GatherChannel { kGatherBlue, kGatherGreen, kGatherRed };
+
+// The gather pattern of one channel from one block of 16 bytes.
+inline __m128i GatherMask(GatherChannel channel, int block)
+{
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(kGather[channel][block]));
+}
+
 template <bool Pixels>
 __attribute__((target("ssse3"))) void GreyRowSsse3(const BYTE* from, BYTE* to, DWORD count, uint32_t wr, uint32_t wg,
                                                    uint32_t wb, BYTE flip)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i complement = _mm_set1_epi8(static_cast<char>(flip));
-    // Where byte k of each gathered vector comes from in the first, second and third 16 bytes.
-    const __m128i blue0 = _mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    const __m128i blue1 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1);
-    const __m128i blue2 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 4, 7, 10, 13);
-    const __m128i green0 = _mm_setr_epi8(1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    const __m128i green1 = _mm_setr_epi8(-1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1);
-    const __m128i green2 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14);
-    const __m128i red0 = _mm_setr_epi8(2, 5, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    const __m128i red1 = _mm_setr_epi8(-1, -1, -1, -1, -1, 1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1);
-    const __m128i red2 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15);
+    const __m128i blue0 = GatherMask(kGatherBlue, 0), blue1 = GatherMask(kGatherBlue, 1),
+                  blue2 = GatherMask(kGatherBlue, 2);
+    const __m128i green0 = GatherMask(kGatherGreen, 0), green1 = GatherMask(kGatherGreen, 1),
+                  green2 = GatherMask(kGatherGreen, 2);
+    const __m128i red0 = GatherMask(kGatherRed, 0), red1 = GatherMask(kGatherRed, 1), red2 = GatherMask(kGatherRed, 2);
     // Grey k goes to bytes 3k, 3k + 1 and 3k + 2 of the 48 written.
     const __m128i spread0 = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
     const __m128i spread1 = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
@@ -164,6 +178,12 @@ __attribute__((target("avx2"))) inline __m256i RunPair(const BYTE* at)
     return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
+// The sixteen-pixel loop's gather pattern in both halves of a 256-bit register.
+__attribute__((target("avx2"))) inline __m256i GatherMaskBoth(GatherChannel channel, int block)
+{
+    return _mm256_broadcastsi128_si256(GatherMask(channel, block));
+}
+
 // One grey byte per pixel, thirty-two pixels (96 bytes) at a time: the sixteen-pixel loop's shuffles and
 // arithmetic in both halves of 256-bit registers (the first sixteen pixels in the low half, the next
 // sixteen in the high half), so each grey is the same. The sixteen-pixel loop takes the rest of the row.
@@ -172,24 +192,12 @@ __attribute__((target("avx2"))) void GreyBytesAvx2(const BYTE* from, BYTE* to, D
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i complement = _mm256_set1_epi8(static_cast<char>(flip));
-    const __m256i blue0 =
-        _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
-    const __m256i blue1 =
-        _mm256_broadcastsi128_si256(_mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1));
-    const __m256i blue2 =
-        _mm256_broadcastsi128_si256(_mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 4, 7, 10, 13));
-    const __m256i green0 =
-        _mm256_broadcastsi128_si256(_mm_setr_epi8(1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
-    const __m256i green1 =
-        _mm256_broadcastsi128_si256(_mm_setr_epi8(-1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1));
-    const __m256i green2 =
-        _mm256_broadcastsi128_si256(_mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14));
-    const __m256i red0 =
-        _mm256_broadcastsi128_si256(_mm_setr_epi8(2, 5, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
-    const __m256i red1 =
-        _mm256_broadcastsi128_si256(_mm_setr_epi8(-1, -1, -1, -1, -1, 1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1));
-    const __m256i red2 =
-        _mm256_broadcastsi128_si256(_mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15));
+    const __m256i blue0 = GatherMaskBoth(kGatherBlue, 0), blue1 = GatherMaskBoth(kGatherBlue, 1),
+                  blue2 = GatherMaskBoth(kGatherBlue, 2);
+    const __m256i green0 = GatherMaskBoth(kGatherGreen, 0), green1 = GatherMaskBoth(kGatherGreen, 1),
+                  green2 = GatherMaskBoth(kGatherGreen, 2);
+    const __m256i red0 = GatherMaskBoth(kGatherRed, 0), red1 = GatherMaskBoth(kGatherRed, 1),
+                  red2 = GatherMaskBoth(kGatherRed, 2);
     const __m256i blueGreenWeights = _mm256_set1_epi32(static_cast<int>(wb | (wg << 16)));
     const __m256i redWeight = _mm256_set1_epi32(static_cast<int>(wr));
     const __m256 half = _mm256_set1_ps(0.5f), inverse = _mm256_set1_ps(1.0f / kFullGrey);

@@ -1,6 +1,5 @@
 #include "kernel/foundation/ring_nodes.h"
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,6 +9,7 @@
 #include <new>
 
 #include "kernel/foundation/status.h"
+#include "platform/win32/large_block.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -142,12 +142,7 @@ void releaseRing(RNode** headSlot, Emptied emptied)
 void* RNODEAllocLarge(std::size_t bytes)
 {
     if (bytes < kHugePage / 2) return std::malloc(bytes > 0 ? bytes : 1);
-    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void* memory = std::aligned_alloc(kHugePage, rounded);
-#ifdef MADV_HUGEPAGE
-    if (memory != nullptr) madvise(memory, rounded, MADV_HUGEPAGE); // a hint: without huge pages all still works
-#endif
-    return memory;
+    return LargeBlockHugePages(bytes);
 }
 
 RNode* RNODENew(int bufferUnit)

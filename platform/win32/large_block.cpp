@@ -92,6 +92,16 @@ size_t LargeBlockKeptBytes()
     return pool.bytes;
 }
 
+void* LargeBlockHugePages(size_t bytes)
+{
+    if (bytes > SIZE_MAX - kHugePage) return nullptr;
+    const size_t whole = RoundUp(bytes > 0 ? bytes : 1, kHugePage);
+    void* block = nullptr;
+    if (posix_memalign(&block, kHugePage, whole) != 0) return nullptr;
+    madvise(block, whole, MADV_HUGEPAGE);
+    return block;
+}
+
 void* LargeBlockAlloc(size_t bytes, bool zeroed)
 {
     if (bytes == 0) bytes = 1;
@@ -105,9 +115,8 @@ void* LargeBlockAlloc(size_t bytes, bool zeroed)
         if (zeroed) std::memset(kept, 0, bytes);
         return kept;
     }
-    void* block = nullptr;
-    if (posix_memalign(&block, kHugePage, whole) != 0) return nullptr;
-    madvise(block, whole, MADV_HUGEPAGE);
+    void* block = LargeBlockHugePages(whole);
+    if (!block) return nullptr;
     // A zeroed block must not be written here (that would fault every page in now). Its pages are its own
     // (whole pages, private anonymous memory), so dropping them makes every one read zero and fault fresh
     // on first write; on memory the system just mapped there is nothing to drop.

@@ -16,6 +16,11 @@
 // is left untouched: the system hands out zero pages). Null when there is no memory.
 void* LargeBlockAlloc(size_t bytes, bool zeroed);
 
+// Uninitialised memory of at least `bytes`, in whole huge pages on a huge-page boundary, with the system asked to
+// back it with huge pages (a hint: without them all still works). Freed with std::free or LargeBlockRelease; null
+// when there is no memory.
+void* LargeBlockHugePages(size_t bytes);
+
 // Frees a block of the malloc family (from LargeBlockAlloc or not; null does nothing) like std::free, except
 // that a large block on a huge-page boundary is kept for a later LargeBlockAlloc of about its size. At most
 // 256 MB in 8 blocks are kept; the oldest are freed to make room.
