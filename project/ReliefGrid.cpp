@@ -307,8 +307,8 @@ int CombineColumns(GBuff* project, const GBuff* op, Rule rule)
     return aborted.load() ? KRT_ERR_ABORTED : KRT_OK;
 }
 
-// PlacePicture (clearing the uncovered nodes with `clear`) folding into the project heights `project` by combination mode `mode`
-// (COMBINE_CREATE..COMBINE_INTERSECT), or placing alone for null heights.
+// PlacePicture (clearing the uncovered nodes with `clear`) folding into the project heights `project` by
+// combination mode `mode` (COMBINE_CREATE..COMBINE_INTERSECT), or placing alone for null heights.
 int PlaceAndFold(const CxImage& picture, int64_t offX, int64_t offY, double height, const std::vector<bool>* inside,
                  const GreyRowFunction* greyRow, bool clear, GBuff* grid, float* project, int mode)
 {
