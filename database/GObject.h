@@ -60,6 +60,9 @@ public:
     // The record as one polyline of Point3 into *out; see the subclasses.
     virtual void Tessellate(double tolerance, ElemArray** out);
 
+    // Whether the wrapper holds a kernel record.
+    bool HoldsRecord() const { return m_record != nullptr; }
+
 protected:
     GObject();
 

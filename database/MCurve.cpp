@@ -69,11 +69,6 @@ void MCurve::Init(MDataBase* owner)
 
 // ---- Geometry slots ----
 
-void MCurve::GetBoundaryPolylines(double tolerance, PolylineNode* list, TraceList* regions)
-{
-    if (m_wrapper) m_wrapper->GetBoundaryPolylines(tolerance, list, regions);
-}
-
 void MCurve::ReleaseGeometry()
 {
     delete m_wrapper;
@@ -86,36 +81,6 @@ void MCurve::ReleaseGeometry()
         }
         delete item;
     }
-}
-
-void MCurve::ComputeBoundingBox(const Csys* frame, Box* box)
-{
-    if (m_wrapper) m_wrapper->GetBoundingBoxInFrame(frame, box);
-}
-
-void MCurve::GetBoundingBox(Box* box)
-{
-    if (m_wrapper) m_wrapper->GetBoundingBox(box);
-}
-
-void MCurve::Move(const Point3* offset)
-{
-    if (m_wrapper) m_wrapper->Move(offset);
-}
-
-void MCurve::Rotate(const Point3* centre, const Point3* axis, double angle)
-{
-    if (m_wrapper) m_wrapper->Rotate(centre, axis, angle);
-}
-
-void MCurve::Scale(double sx, double sy, double sz)
-{
-    if (m_wrapper) m_wrapper->Scale(sx, sy, sz);
-}
-
-void MCurve::Mirror(const double* centre, int type)
-{
-    if (m_wrapper) m_wrapper->Mirror(centre, type);
 }
 
 void MCurve::TransformByFrame(int direction, const Csys* frame)
@@ -136,65 +101,11 @@ void MCurve::SetGeometry(GObject* geometry)
 
 Trace* MCurve::GetKernelObject() const { return m_wrapper ? m_wrapper->GetTrace() : nullptr; }
 
-MGraphic* MCurve::Clone()
-{
-    GObject* duplicate = m_wrapper ? m_wrapper->Duplicate() : nullptr;
-    if (!duplicate) return nullptr;
-    MCurve* copy = new (std::nothrow) MCurve();
-    if (!copy) {
-        delete duplicate;
-        return nullptr;
-    }
-    copy->Init(m_owner);
-    copy->SetGeometry(duplicate);
-    CopyAttributesTo(copy);
-    return copy;
-}
+MGraphic* MCurve::Clone() { return CloneOver<MCurve>(m_wrapper); }
 
-// ---- Drawing, picking and snapping ----
-// Each checks what the object can check itself (trace, visibility, layer) in the order the answers depend
-// on. What remains is the view services' work, reached through the owner's view interface; no database
-// holds one, so nothing is drawn, hit or snapped to.
-
-bool MCurve::DrawWithColor(const ColorRGB16*, int, int)
+bool MCurve::SnapIntersection(int, const void*, MCurve*, SnapResult*)
 {
-    if (!GetKernelObject() || !IsVisible()) return false;
-    return false;
-}
-
-bool MCurve::Draw(int flags)
-{
-    ColorRGB16 colour{};
-    GetDisplayColor(&colour);
-    return DrawWithColor(&colour, m_style, flags);
-}
-
-bool MCurve::Pick(const void*, double* distance)
-{
-    if (!GetKernelObject()) return false;
-    if (!IsSelectable() || !IsVisible()) {
-        if (distance) *distance = -1.0;
-        return false;
-    }
-    return false;
-}
-
-bool MCurve::IsInRegion(Trace*)
-{
-    if (!GetKernelObject() || !IsSelectable() || !IsVisible()) return false;
-    return false;
-}
-
-bool MCurve::Snap(int, const void*, SnapResult*)
-{
-    if (!GetKernelObject() || !IsSelectable() || !IsVisible()) return false;
-    return false;
-}
-
-bool MCurve::SnapIntersection(int, const void*, MCurve* other, SnapResult*)
-{
-    if (!other || !GetKernelObject() || !other->GetKernelObject()) return false;
-    if (!IsSelectable() || !IsVisible() || !other->IsSelectable() || !other->IsVisible()) return false;
+    // The crossing snap is the view services' work; without a view interface nothing is snapped to.
     return false;
 }
 

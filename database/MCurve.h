@@ -50,28 +50,13 @@ public:
     void Serialize(CArchive& archive) override;
 
     // ---- Slots ----
-    // Forward to the wrapper.
-    void GetBoundaryPolylines(double tolerance, PolylineNode* list, TraceList* regions) override;
     // Deletes the wrapper (and its trace), then frees every intersection item, clearing its pair's link.
     void ReleaseGeometry() override;
-    // Forward to the wrapper when there is one.
-    void ComputeBoundingBox(const Csys* frame, Box* box) override;
-    void GetBoundingBox(Box* box) override;
-    void Move(const Point3* offset) override;
-    void Rotate(const Point3* centre, const Point3* axis, double angle) override;
-    void Scale(double sx, double sy, double sz) override;
-    void Mirror(const double* centre, int type) override;
+    // The wrapper's frame transform; nothing without a wrapper.
     void TransformByFrame(int direction, const Csys* frame) override;
     // A new curve over a duplicate of the wrapper, with this curve's attributes, type flags and state but
     // without name, stamp or host object reference; null without a wrapper or when the duplicate fails.
     MGraphic* Clone() override;
-    // Drawing, picking, region tests and snapping go through the owner's view interface: false without a
-    // trace, when not visible (picking also: not selectable, distance -1.0), and without a view interface.
-    bool DrawWithColor(const ColorRGB16* colour, int style, int flags) override;
-    bool Draw(int flags) override;
-    bool Pick(const void* pick, double* distance) override;
-    bool IsInRegion(Trace* region) override;
-    bool Snap(int modes, const void* pick, SnapResult* result) override;
     GObject* GetGeometry() const override;
     // Stores a curve wrapper without releasing the one held before; a wrapper of another kind is not taken.
     void SetGeometry(GObject* geometry) override;

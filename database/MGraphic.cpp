@@ -61,26 +61,51 @@ void MGraphic::SetStamp(int stamp) { m_graphicStamp = stamp; }
 
 int MGraphic::GetStamp() const { return m_graphicStamp; }
 
+void MGraphic::GetBoundaryPolylines(double tolerance, PolylineNode* list, TraceList* regions)
+{
+    if (GObject* geometry = GetGeometry()) geometry->GetBoundaryPolylines(tolerance, list, regions);
+}
+
 void MGraphic::Tessellate(double tolerance, ElemArray** out)
 {
     if (GObject* geometry = GetGeometry()) geometry->Tessellate(tolerance, out);
 }
 
+// ---- Geometry slots ----
+
+void MGraphic::ComputeBoundingBox(const Csys* frame, Box* box)
+{
+    if (GObject* geometry = GetGeometry()) geometry->GetBoundingBoxInFrame(frame, box);
+}
+
+void MGraphic::GetBoundingBox(Box* box)
+{
+    if (GObject* geometry = GetGeometry()) geometry->GetBoundingBox(box);
+}
+
+void MGraphic::Move(const Point3* offset)
+{
+    if (GObject* geometry = GetGeometry()) geometry->Move(offset);
+}
+
+void MGraphic::Rotate(const Point3* centre, const Point3* axis, double angle)
+{
+    if (GObject* geometry = GetGeometry()) geometry->Rotate(centre, axis, angle);
+}
+
+void MGraphic::Scale(double sx, double sy, double sz)
+{
+    if (GObject* geometry = GetGeometry()) geometry->Scale(sx, sy, sz);
+}
+
+void MGraphic::Mirror(const double* centre, int type)
+{
+    if (GObject* geometry = GetGeometry()) geometry->Mirror(centre, type);
+}
+
 // ---- Slots that do nothing until a subclass has geometry ----
 
 void MGraphic::ReleaseGeometry() {}
-
-void MGraphic::ComputeBoundingBox(const Csys*, Box*) {}
-
-void MGraphic::GetBoundingBox(Box*) {}
-
-void MGraphic::Move(const Point3*) {}
-
-void MGraphic::Rotate(const Point3*, const Point3*, double) {}
-
-void MGraphic::Scale(double, double, double) {}
-
-void MGraphic::Mirror(const double*, int) {}
 
 void MGraphic::TransformByFrame(int, const Csys*) {}
 
@@ -92,7 +117,12 @@ bool MGraphic::DrawWithColor(const ColorRGB16*, int, int) { return false; }
 
 bool MGraphic::Draw(int) { return false; }
 
-bool MGraphic::Pick(const void*, double*) { return false; }
+bool MGraphic::Pick(const void*, double* distance)
+{
+    const GObject* geometry = GetGeometry();
+    if (geometry && geometry->HoldsRecord() && (!IsSelectable() || !IsVisible()) && distance) *distance = -1.0;
+    return false;
+}
 
 bool MGraphic::IsInRegion(Trace*) { return false; }
 

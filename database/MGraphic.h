@@ -13,13 +13,15 @@
 // Display flags handed to the drawing: 0x80 erase (DrawFlagged), 0x1000
 // highlighted, 0x3000 highlighted while selected, 0x2000 highlight removed.
 
+#include <new>
+
+#include "database/GObject.h"
 #include "database/MObject.h"
 #include "kernel/foundation/types.h"
 #include "platform/mfc/CString.h"
 #include "platform/win32/win_types.h"
 
 class CLayer;
-class GObject;
 class MDBaseViewInterface;
 struct SnapResult; // the view services' snap record
 
@@ -56,15 +58,17 @@ public:
     // The graphic object's own stamp word.
     void SetStamp(int stamp) override;
     int GetStamp() const override;
-    // Forwards to the wrapper (GetGeometry); nothing without one.
+    // These and the geometry slots below forward to the wrapper (GetGeometry), so they do nothing for an
+    // object without one: a plain graphic object, or a curve or surface whose geometry was released.
+    void GetBoundaryPolylines(double tolerance, PolylineNode* list, TraceList* regions) override;
     void Tessellate(double tolerance, ElemArray** out) override;
 
     // ---- Virtual operations, in slot order ----
     // Frees the geometry; nothing here.
     virtual void ReleaseGeometry();
-    // The box in the frame; nothing here.
+    // The box in the frame's coordinates (the wrapper's GetBoundingBoxInFrame); untouched without a wrapper.
     virtual void ComputeBoundingBox(const Csys* frame, Box* box);
-    // The box; nothing here.
+    // The box (the wrapper's); untouched without a wrapper.
     virtual void GetBoundingBox(Box* box);
     // The own colour.
     virtual void GetColor(ColorRGB16* colour) const;
@@ -80,21 +84,21 @@ public:
     virtual void DrawHighlighted();
     // Draws with 0x2000, bracketed by the view interface's un-highlight calls when there is one.
     virtual void DrawUnhighlighted();
-    // Moves the geometry; nothing here.
+    // Moves the geometry (the wrapper's Move).
     virtual void Move(const Point3* offset);
     // Adds the offset to the point unless it is exactly zero.
     virtual void MovePoint(Point3* point, const Point3* offset);
-    // Turns the geometry; nothing here.
+    // Turns the geometry (the wrapper's Rotate).
     virtual void Rotate(const Point3* centre, const Point3* axis, double angle);
     // Turns the point by `angle` radians about the axis (used as given, not normalised) through the centre;
     // angle 0 leaves it bit for bit; a centre no further than 1e-14 from the origin is not applied.
     virtual void RotatePoint(Point3* point, const Point3* centre, const Point3* axis, double angle);
-    // Scales the geometry; nothing here.
+    // Scales the geometry (the wrapper's Scale).
     virtual void Scale(double sx, double sy, double sz);
     // Scales each coordinate about the origin by its factor when the factor is above 0 and not 1, the product
     // rounded through single precision.
     virtual void ScalePoint(Point3* point, double sx, double sy, double sz);
-    // Mirrors the geometry; nothing here.
+    // Mirrors the geometry (the wrapper's Mirror).
     virtual void Mirror(const double* centre, int type);
     // Type 0 negates z, 1 y, 2 x, about the centre (three doubles; the 1e-14 rule of RotatePoint); any other
     // type changes nothing.
@@ -108,15 +112,18 @@ public:
     virtual MGraphic* Clone();
     // Selects or highlights the host object behind the object; false here.
     virtual bool SelectInHost(int unused, int code);
-    // Draws in the given colour and style; false here.
+    // Drawing, picking, region tests and snapping are the view services' work: without a view interface
+    // (no database has one) nothing is drawn, hit, found or snapped to, and each answers false.
+    // Draws in the given colour and style.
     virtual bool DrawWithColor(const ColorRGB16* colour, int style, int flags);
-    // Draws in the display colour; false here.
+    // Draws in the display colour.
     virtual bool Draw(int flags);
-    // Whether the pick hits the object, and the distance; false here.
+    // Whether the pick hits the object, and the distance. An object whose wrapper holds a record but which
+    // is not selectable or not visible reports the distance -1.0; otherwise the distance is left alone.
     virtual bool Pick(const void* pick, double* distance);
-    // Whether the object lies in the region trace; false here.
+    // Whether the object lies in the region trace.
     virtual bool IsInRegion(Trace* region);
-    // The nearest snap point for the modes; false here.
+    // The nearest snap point for the modes.
     virtual bool Snap(int modes, const void* pick, SnapResult* result);
     // The object's display attributes: empty layer name, active, displayed, black, 0 objects, selectable,
     // deletable.
@@ -172,6 +179,10 @@ protected:
     // colour by layer, the selectable and deletable copies, type flags and state word (not the name, stamp or
     // host object reference).
     void CopyAttributesTo(MGraphic* copy) const;
+    // A new `Object` over a duplicate of `wrapper`, Init with this object's owner and its attributes copied;
+    // null without a wrapper or when the duplicate fails.
+    template <typename Object>
+    MGraphic* CloneOver(GObject* wrapper) const;
 };
 
 // Wire-frame objects.
@@ -195,3 +206,19 @@ public:
     // Stores the wrapper; nothing here.
     virtual void SetGeometry(GObject* geometry);
 };
+
+template <typename Object>
+MGraphic* MGraphic::CloneOver(GObject* wrapper) const
+{
+    GObject* duplicate = wrapper ? wrapper->Duplicate() : nullptr;
+    if (!duplicate) return nullptr;
+    Object* copy = new (std::nothrow) Object();
+    if (!copy) {
+        delete duplicate;
+        return nullptr;
+    }
+    copy->Init(m_owner);
+    copy->SetGeometry(duplicate);
+    CopyAttributesTo(copy);
+    return copy;
+}

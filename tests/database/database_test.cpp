@@ -97,14 +97,27 @@ TEST(ModelDataBase, NewDatabase)
     EXPECT_EQ(db.m_layerColor.red + db.m_layerColor.green + db.m_layerColor.blue, 0);
     EXPECT_EQ(db.GetRuntimeClass(), RUNTIME_CLASS(MDataBase));
 
-    // Both dimension styles hold their presets; preset 0 is current.
+    // Both dimension styles hold their presets, every field; preset 0 is current.
     ASSERT_EQ(db.GetCurrentDimensionStyle(), &db.m_dimensionStyles[0]);
+    for (int preset : {0, 1}) {
+        SCOPED_TRACE(preset);
+        DimensionStyle want;
+        want.SetPreset(preset);
+        const DimensionStyle& got = db.m_dimensionStyles[preset];
+        EXPECT_EQ(got.m_fontName, want.m_fontName);
+        EXPECT_EQ(got.m_linearPrecision, want.m_linearPrecision);
+        EXPECT_EQ(got.m_angularPrecision, want.m_angularPrecision);
+        EXPECT_EQ(got.m_numberFormat, want.m_numberFormat);
+        const double gotSizes[] = {got.m_scale,           got.m_textHeight,    got.m_extensionOvershoot,
+                                   got.m_extensionOffset, got.m_arrowLength,   got.m_arrowWidth,
+                                   got.m_textGap,         got.m_shoulderLength};
+        const double wantSizes[] = {want.m_scale,           want.m_textHeight,    want.m_extensionOvershoot,
+                                    want.m_extensionOffset, want.m_arrowLength,   want.m_arrowWidth,
+                                    want.m_textGap,         want.m_shoulderLength};
+        for (int k = 0; k < 8; ++k) EXPECT_EQ(gotSizes[k], wantSizes[k]) << k;
+    }
     EXPECT_EQ(db.m_dimensionStyles[0].m_textHeight, 0.5);
-    EXPECT_EQ(db.m_dimensionStyles[0].m_arrowLength, 0.3);
-    EXPECT_EQ(db.m_dimensionStyles[0].m_textGap, 0.1);
     EXPECT_EQ(db.m_dimensionStyles[1].m_textHeight, 1.0);
-    EXPECT_EQ(db.m_dimensionStyles[1].m_arrowLength, 2.0);
-    EXPECT_EQ(db.m_dimensionStyles[1].m_shoulderLength, 2.0);
     db.SetCurrentDimensionStyle(1);
     EXPECT_EQ(db.GetCurrentDimensionStyle(), &db.m_dimensionStyles[1]);
     db.SetCurrentDimensionStyle(2);
