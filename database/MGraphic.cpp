@@ -26,6 +26,24 @@ double scaledCoordinate(double value, double factor)
     return static_cast<double>(static_cast<float>(value * factor));
 }
 
+// The seven answers of an attribute query.
+struct Attributes {
+    CString layerName;
+    bool active = false;
+    bool displayed = false;
+    ColorRGB16 colour{};
+    int count = 0;
+    bool selectable = false;
+    bool deletable = false;
+};
+
+Attributes attributesOf(const MGraphic& object)
+{
+    Attributes a;
+    object.GetDisplayAttributes(a.layerName, a.active, a.displayed, &a.colour, a.count, a.selectable, a.deletable);
+    return a;
+}
+
 } // namespace
 
 void MReference::ReferenceHookA() {}
@@ -145,14 +163,7 @@ void MGraphic::SetColor(const ColorRGB16* colour)
 void MGraphic::GetDisplayColor(ColorRGB16* colour) const
 {
     if (!colour) return;
-    if (!m_colorByLayer) {
-        *colour = m_color;
-        return;
-    }
-    CString layerName;
-    bool active = false, displayed = false, selectable = false, deletable = false;
-    int count = 0;
-    GetDisplayAttributes(layerName, active, displayed, colour, count, selectable, deletable);
+    *colour = m_colorByLayer ? attributesOf(*this).colour : m_color;
 }
 
 void MGraphic::GetDisplayAttributes(CString& LayerName, bool& bIsActive, bool& bDisplayOn, ColorRGB16* color,
@@ -274,25 +285,14 @@ void MGraphic::TransformPoint(Point3* point, int direction, const Csys* frame)
 
 // ---- Attributes ----
 
-bool MGraphic::IsVisible() const
-{
-    CString layerName;
-    bool active = false, displayed = false, selectable = false, deletable = false;
-    ColorRGB16 colour{};
-    int count = 0;
-    GetDisplayAttributes(layerName, active, displayed, &colour, count, selectable, deletable);
-    return displayed && !IsHidden();
-}
+bool MGraphic::IsVisible() const { return attributesOf(*this).displayed && !IsHidden(); }
 
 bool MGraphic::IsSelectable() const
 {
     if (!m_layer) return false;
-    CString name;
-    bool active = false, displayed = false, selectable = false, deletable = false;
-    ColorRGB16 colour{};
-    int count = 0;
-    m_layer->GetProperties(name, active, displayed, colour, count, selectable, deletable);
-    return selectable;
+    Attributes a;
+    m_layer->GetProperties(a.layerName, a.active, a.displayed, a.colour, a.count, a.selectable, a.deletable);
+    return a.selectable;
 }
 
 CString MGraphic::GetTypeName() const
@@ -304,12 +304,8 @@ CString MGraphic::GetTypeName() const
 
 bool MGraphic::MatchesFilter(int typeMask, int count, const int* enabled) const
 {
-    CString layerName;
-    bool active = false, displayed = false, selectable = false, deletable = false;
-    ColorRGB16 colour{};
-    int objects = 0;
-    GetDisplayAttributes(layerName, active, displayed, &colour, objects, selectable, deletable);
-    if (!selectable || !displayed) return false;
+    const Attributes attributes = attributesOf(*this);
+    if (!attributes.selectable || !attributes.displayed) return false;
     if ((GetTypeFlags() & typeMask) == 0) return false;
     if (count < 1) return true;
     if (!enabled) return false;
@@ -331,15 +327,11 @@ void MGraphic::InitGraphic(MDataBase* owner)
     m_attribute = 1;
     m_style = 1;
     if (owner) m_layer = owner->GetCurrentLayer();
-    CString layerName;
-    bool active = false, displayed = false, selectable = false, deletable = false;
-    ColorRGB16 colour{};
-    int count = 0;
-    GetDisplayAttributes(layerName, active, displayed, &colour, count, selectable, deletable);
-    SetColor(&colour);
+    const Attributes attributes = attributesOf(*this);
+    SetColor(&attributes.colour);
     m_colorByLayer = 1;
-    m_selectable = selectable ? 1 : 0;
-    m_deletable = deletable ? 1 : 0;
+    m_selectable = attributes.selectable ? 1 : 0;
+    m_deletable = attributes.deletable ? 1 : 0;
 }
 
 void MGraphic::CopyAttributesTo(MGraphic* copy) const
