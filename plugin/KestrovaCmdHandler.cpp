@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "database/MDataBase.h"
 #include "kernel/foundation/ring.h"
 #include "kernel/foundation/status.h"
 #include "project/ROpman.h"
@@ -23,7 +24,8 @@ CKestrovaCmdHandler* CKestrovaCmdHandler::GetInstance()
     CKestrovaCmdHandler* handler = new (std::nothrow) CKestrovaCmdHandler();
     if (!handler) return nullptr;
     // Callers rely on every part of the handler: one that came out incomplete is not handed out.
-    if (!handler->opman || !handler->opman->operations || !handler->currentOps || !handler->selectedCurveRefs) {
+    if (!handler->opman || !handler->opman->operations || !handler->dataBase || !handler->currentOps ||
+        !handler->selectedCurveRefs) {
         delete handler;
         return nullptr;
     }
@@ -41,6 +43,7 @@ CKestrovaCmdHandler::CKestrovaCmdHandler()
     : selectedCurveRefs(nullptr), dataBase(nullptr), opman(nullptr), currentOps(nullptr)
 {
     opman = new (std::nothrow) CROpman(this);
+    dataBase = new (std::nothrow) MDataBase();
     if (LSTCreate(static_cast<int>(sizeof(Rop*)), &currentOps) != KRT_OK) currentOps = nullptr;
     selectedCurveRefs = static_cast<RopObjectRefs*>(std::calloc(1, sizeof(RopObjectRefs)));
     SetSettingDefaults();
@@ -51,6 +54,7 @@ CKestrovaCmdHandler::~CKestrovaCmdHandler()
 {
     RopFreeObjectRefs(&selectedCurveRefs);
     delete opman;
+    delete dataBase;
     LSTDestroy(&currentOps);
 }
 

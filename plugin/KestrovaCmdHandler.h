@@ -1,11 +1,12 @@
 #pragma once
 // The command handler: the plug-in's one object for operations. It owns the
-// operations manager, keeps the set of current (selected) operations and
-// holds the defaults with which the parameter block of every new operation
-// is filled, with the user's display and export preferences. The defaults
-// follow the user: each regeneration copies an operation's parameters back
-// into them, and they are read from the registry when the plug-in loads and
-// written back when it unloads.
+// operations manager and the model database (made here and nowhere else),
+// keeps the set of current (selected) operations and holds the defaults with
+// which the parameter block of every new operation is filled, with the
+// user's display and export preferences. The defaults follow the user: each
+// regeneration copies an operation's parameters back into them, and they are
+// read from the registry when the plug-in loads and written back when it
+// unloads.
 //
 // Everything reaches the handler through GetInstance; it lives until the
 // process ends. Pairs (`name[2]`) are indexed by the unit index: element 0
@@ -41,6 +42,9 @@ public:
     // Writes every setting under the remembered key; true when every value was written.
     bool SaveSettings();
 
+    // ---- The model database ----
+    MDataBase* GetModelDataBase() const { return dataBase; }
+
     // ---- Operations ----
     // The operations manager's list of every operation, in project order; null without one.
     Ring* GetOperationList() const;
@@ -58,7 +62,7 @@ public:
 
     // ---- Members ----
     RopObjectRefs* selectedCurveRefs; // spare object-reference record for the selected curves; owned
-    MDataBase* dataBase;              // the model database; null until it exists
+    MDataBase* dataBase;              // the model database; owned
     CROpman* opman;                   // the operations manager, whose owner this is; owned
     Ring* currentOps;                 // Rop pointers of the current operations, in the order added; owned
     CString settingsKey;              // registry base key of the settings; empty until loaded
@@ -113,7 +117,7 @@ public:
     float decimateChordalDeviation;
 
 private:
-    // Makes the manager, the current set and the spare record, then sets every default.
+    // Makes the manager, the model database, the current set and the spare record, then sets every default.
     CKestrovaCmdHandler();
     // Sets every stored setting to its construction value.
     void SetSettingDefaults();

@@ -16,6 +16,7 @@
 #include "platform/win32/win_types.h"
 
 class CKestrovaCmdHandler;
+class MObject;
 struct Rop;
 
 // Characters of LoadCommandCaption's output, terminator included.
@@ -65,6 +66,11 @@ public:
     // Copies the text after the first line feed of string `id` into `out` (cut to 255 characters), or
     // "*****" when the string has no line feed or does not exist.
     static void LoadCommandCaption(UINT id, wchar_t* out);
+
+    // ---- Curves the operations use ----
+    // 1 when `object` is in the object list of a sweep's rails or a puff's border or detail curves, else 0;
+    // relief containment curves do not count.
+    int IsObjectReferenced(const MObject* object) const;
 
     // ---- Builds ----
     // The workspace's project grid (flat) and its display mesh: vertices and indices from the grid,

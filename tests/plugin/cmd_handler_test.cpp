@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "database/MDataBase.h"
 #include "kernel/foundation/ring.h"
 #include "kernel/foundation/status.h"
 #include "plugin/KestrovaCmdHandler.h"
@@ -93,8 +94,8 @@ TEST_F(CmdHandlerTest, ConstructionDefaults)
     ASSERT_EQ(actual.size(), expected.size());
     for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(actual[k], expected[k]);
 
-    // What the handler owns: an empty manager that knows its owner, an empty current set, a blank
-    // spare record, no registry key yet, no model database yet.
+    // What the handler owns: an empty manager that knows its owner, an empty model database, an empty
+    // current set, a blank spare record, no registry key yet.
     ASSERT_NE(handler->opman, nullptr);
     EXPECT_EQ(handler->opman->handler, handler);
     ASSERT_NE(handler->GetOperationList(), nullptr);
@@ -105,12 +106,20 @@ TEST_F(CmdHandlerTest, ConstructionDefaults)
     const RopObjectRefs blank{};
     EXPECT_EQ(std::memcmp(handler->selectedCurveRefs, &blank, sizeof(blank)), 0);
     EXPECT_TRUE(handler->settingsKey.IsEmpty());
-    EXPECT_EQ(handler->dataBase, nullptr);
+    MDataBase* db = handler->GetModelDataBase();
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(db, handler->dataBase);
+    EXPECT_EQ(db->m_owner, db);
+    EXPECT_TRUE(db->GetCurveList()->IsEmpty());
+    EXPECT_TRUE(db->GetSurfaceList()->IsEmpty());
+    EXPECT_EQ(db->GetCurveList()->GetKind(), 2);
 }
 
 TEST_F(CmdHandlerTest, OneHandlerUntilReleasedThenAFreshOne)
 {
     EXPECT_EQ(CKestrovaCmdHandler::GetInstance(), handler);
+    MDataBase* first = handler->GetModelDataBase();
+    first->SetChangeStamp(41);
     handler->gettingStarted = 0;
     handler->reliefOpName = L"Changed";
     CKestrovaCmdHandler::ReleaseInstance();
@@ -118,6 +127,9 @@ TEST_F(CmdHandlerTest, OneHandlerUntilReleasedThenAFreshOne)
     ASSERT_NE(handler, nullptr);
     EXPECT_EQ(handler->gettingStarted, 1);
     EXPECT_EQ(handler->reliefOpName, L"Relief Operation");
+    // The released handler took its database with it (the sanitizer run sees any leak); the new one has its own.
+    ASSERT_NE(handler->GetModelDataBase(), nullptr);
+    EXPECT_EQ(handler->GetModelDataBase()->GetChangeStamp(), 0);
 }
 
 TEST_F(CmdHandlerTest, CurrentOperationIsSetOnlyWhenExactlyOneIsCurrent)

@@ -1,0 +1,69 @@
+#pragma once
+// The per-view draw callback and the view interface of model objects.
+//
+// CTarnwickDrawCallback is the plug-in's draw callback on one host view: it
+// holds the view (not owned) and introduces three slots of its own; its
+// drawing passes draw nothing. MDBaseViewInterface adds the references to
+// the view state, the document and the application services, and carries
+// the services through which model objects are named and drawn: the type
+// name of a model object comes from the string table by its type flags and
+// needs no instance at all.
+
+#include <cstdint>
+
+#include "platform/mfc/CString.h"
+#include "platform/rhino/CRhinoDrawCallback.h"
+
+class CAppServices;
+class CKdrDoc;
+class CRhinoView;
+class CViewState;
+struct GBuff;
+
+class CTarnwickDrawCallback : public CRhinoDrawCallback {
+public:
+    // No view yet.
+    CTarnwickDrawCallback();
+    ~CTarnwickDrawCallback() override;
+
+    // ---- Host slots: nothing is drawn ----
+    void DrawPassOne(CRhinoViewport& vp, CRhinoDoc& doc) override;
+    void DrawPassTwo(CRhinoViewport& vp, CRhinoDoc& doc) override;
+    void DrawPassThree(CRhinoViewport& vp, CRhinoDoc& doc) override;
+
+    // ---- Slots of its own: each does nothing here ----
+    virtual void SpareHookA(void* value);
+    virtual void DrawGridShaded(GBuff* grid);
+    virtual void SpareHookB(intptr_t a, intptr_t b, intptr_t c, intptr_t d, intptr_t e, intptr_t f);
+
+    // The host view the callback draws into; null until set.
+    CRhinoView* GetView() const { return m_view; }
+
+protected:
+    CRhinoView* m_view; // not owned
+};
+
+class MDBaseViewInterface : public CTarnwickDrawCallback {
+public:
+    // An interface bound to the given document and view state (either may be null); no application services.
+    MDBaseViewInterface(CKdrDoc* document, CViewState* viewState);
+    ~MDBaseViewInterface() override;
+
+    // Stores the host view.
+    void SetView(CRhinoView* view) { m_view = view; }
+
+    // The display name of a model-object kind, from the string table by the first of its type flags found
+    // in the order point (0x20), arc (0x100), circle (0x200), line (0x40), polyline (0x80), curve (0x8),
+    // arrow (0x400), surface (0x10); empty when none is set or the string table lacks the text.
+    static void GetObjectTypeName(CString& text, int flags);
+
+    // Bracket the redraw of one highlighted or un-highlighted object: forwarded to the view state's hooks.
+    void BeginHighlight();
+    void EndHighlight();
+    void BeginUnhighlight();
+    void EndUnhighlight();
+
+    CViewState* m_viewState;     // not owned; may be null
+    CKdrDoc* m_document;         // not owned; may be null
+    CAppServices* m_appServices; // not owned; null when not bound
+};

@@ -1,0 +1,111 @@
+#pragma once
+// Model objects for the object-layer tests: curves over small traces,
+// surfaces over small meshes, a layer that makes objects selectable, owners
+// that free objects however a test ends, and a graphic object that counts
+// its destructions so that a test sees exactly which objects were freed.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "database/CMObList.h"
+#include "database/MCurve.h"
+#include "database/MDataBase.h"
+#include "database/MSurface.h"
+#include "framework/Layer.h"
+#include "kernel/kernel_test_support.h"
+#include "kernel/mesh/mesh_fixture.h"
+
+namespace model_test {
+
+using kestrova_test::makeCircle;
+using kestrova_test::makePolyline;
+using kestrova_test::makeSquare;
+using kestrova_test::makeTrace;
+using kestrova_test::TP;
+
+// A curve over a new trace of the points (the curve owns the trace).
+inline std::unique_ptr<MCurve> curveOf(const std::vector<TP>& points, MDataBase* owner = nullptr)
+{
+    return std::make_unique<MCurve>(makeTrace(points), owner);
+}
+
+// A surface over a new mesh of the arrays (the surface owns the mesh).
+inline std::unique_ptr<MSurface> surfaceOf(const meshtest::Arrays& arrays, MDataBase* owner = nullptr)
+{
+    return std::make_unique<MSurface>(meshtest::fromArrays(arrays), owner);
+}
+
+// A flat grid of nx x ny unit squares at height 0, two triangles a square.
+inline meshtest::Arrays flatGrid(int nx, int ny)
+{
+    meshtest::Arrays grid;
+    for (int j = 0; j <= ny; ++j)
+        for (int i = 0; i <= nx; ++i) grid.points.push_back({double(i), double(j), 0.0});
+    const auto at = [nx](int i, int j) { return j * (nx + 1) + i; };
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i)
+            grid.indices.insert(grid.indices.end(),
+                                {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+    return grid;
+}
+
+// A layer with a record; objects on it can be picked.
+inline std::unique_ptr<CLayer> layer()
+{
+    return std::make_unique<CLayer>(CString(L"Default"), true, true, ColorRGB16{250, 10, 10}, 0, true, false);
+}
+
+// A graphic object that adds one to a counter when it is destroyed.
+class CountedGraphic : public MGraphic {
+public:
+    explicit CountedGraphic(int* destroyed, int typeFlags = MTYPE_CURVE) : m_destroyed(destroyed)
+    {
+        SetTypeFlags(typeFlags);
+    }
+    ~CountedGraphic() override { ++*m_destroyed; }
+
+private:
+    int* m_destroyed;
+};
+
+// Objects a test made and still owns; the list (from the database's lists) that took them over is the owner
+// otherwise. Frees whatever it still holds when the test ends.
+struct OwnedObjects {
+    std::vector<MObject*> objects;
+    OwnedObjects() = default;
+    OwnedObjects(const OwnedObjects&) = delete;
+    OwnedObjects& operator=(const OwnedObjects&) = delete;
+    ~OwnedObjects()
+    {
+        for (MObject* object : objects) delete object;
+    }
+    template <typename T>
+    T* add(T* object)
+    {
+        objects.push_back(object);
+        return object;
+    }
+    // Stops owning the object (something freed it or took it over).
+    void forget(const MObject* object) { std::erase(objects, object); }
+};
+
+// The entries of a list in order.
+inline std::vector<CObject*> entriesOf(const CObList& list)
+{
+    std::vector<CObject*> out;
+    for (POSITION at = list.GetHeadPosition(); at != nullptr;) out.push_back(list.GetNext(at));
+    return out;
+}
+
+// Appends the object to the database's master list of its group with state 2, as adding does.
+inline void enlist(MDataBase& db, MGraphic* object)
+{
+    object->SetOwner(&db);
+    object->SetState(MSTATE_NORMAL);
+    CMObList& master = (object->GetTypeFlags() & MTYPE_CURVE) ? db.m_curveList : db.m_surfaceList;
+    master.AddTail(object);
+}
+
+} // namespace model_test
