@@ -1,8 +1,6 @@
 #include "database/MDataBase.h"
 
 #include <cstdlib>
-#include <unordered_set>
-#include <vector>
 
 #include "database/MCurve.h"
 #include "database/MDBaseMopsInterface.h"
@@ -116,16 +114,13 @@ MDataBase::~MDataBase() { Release(); }
 
 void MDataBase::Release()
 {
-    if (m_workPart) LSTDestroy(&m_workPart->meshes);
+    ReleaseWorkPart(m_workPart);
+    ReleaseWorkCurves(m_workCurves);
     LSTDestroy(&m_curvePointerRing);
-    freeTraceNodes(m_workCurves);
     freeTraceNodes(m_allCurvesGeometry);
-    std::free(m_workPart);
-    std::free(m_workCurves);
     std::free(m_spareGeometry);
     std::free(m_allCurvesGeometry);
-    m_workPart = nullptr;
-    m_workCurves = m_spareGeometry = m_allCurvesGeometry = nullptr;
+    m_spareGeometry = m_allCurvesGeometry = nullptr;
     LSTNodeFreeAll(&m_traceNodePool);
     for (SelectionChange* report : {&m_surfaceSelectionChange, &m_curveSelectionChange, &m_otherSelectionChange,
                                     &m_surfaceCopyReport, &m_curveCopyReport, &m_otherCopyReport})
@@ -169,13 +164,7 @@ void MDataBase::ResetContents(bool force)
 
     // The work curves' nodes name traces of curves the purge may have freed: every node goes back to the
     // pool, whatever the pool held, and forgets its trace.
-    if (m_workCurves) {
-        TraceNode* node = nullptr;
-        while (m_workCurves->traces && LSTNodePop(&m_workCurves->traces, &node) == KRT_OK) {
-            node->trace = nullptr;
-            LSTNodeAppend(node, &m_traceNodePool);
-        }
-    }
+    PoolTraceNodes(m_workCurves);
     if (m_workPart && m_workPart->meshes) LSTClear(m_workPart->meshes);
     BOXInit(&m_box);
 }
@@ -190,68 +179,6 @@ void MDataBase::InitWorkBoxes()
     if (m_workPart) BOXInit(&m_workPart->box);
     for (GeomObj* object : {m_workCurves, m_spareGeometry, m_allCurvesGeometry})
         if (object) BOXInit(&object->box);
-}
-
-// ---- State moves ----
-
-bool MDataBase::MoveObject(CMObList* from, MObject* object, CMObList* to)
-{
-    if (!from || from->IsEmpty() || !to || !object) return false;
-    POSITION at = from->Find(object);
-    if (!at) return false;
-    if ((from->GetKind() & MLIST_MASTER) == 0) from->RemoveAt(at);
-    object->SetState(to->GetKind());
-    if ((to->GetKind() & MLIST_MASTER) == 0) to->AddTail(object);
-    return true;
-}
-
-void MDataBase::DeleteObjectsByState(int mask, CObList* list, int force)
-{
-    if (!list) return;
-    // Entries go first and each object is deleted once afterwards, so an object listed twice is never
-    // deleted twice.
-    std::vector<MObject*> doomed;
-    std::unordered_set<MObject*> going;
-    std::unordered_set<MObject*> staying;
-    for (POSITION at = list->GetHeadPosition(); at != nullptr;) {
-        const POSITION here = at;
-        MObject* object = static_cast<MObject*>(list->GetNext(at));
-        if (!object || staying.count(object)) continue;
-        if (!going.count(object)) {
-            const bool goes = (object->GetState() & mask) != 0 &&
-                              (force != 0 || !m_mopsInterface || !m_mopsInterface->IsObjectUsed(object));
-            if (!goes) {
-                staying.insert(object);
-                continue;
-            }
-            going.insert(object);
-            doomed.push_back(object);
-        }
-        list->RemoveAt(here);
-    }
-    for (MObject* object : doomed) delete object;
-}
-
-void MDataBase::ClearSelection(CMObList& selection)
-{
-    for (POSITION at = selection.GetHeadPosition(); at != nullptr;) {
-        if (MObject* object = static_cast<MObject*>(selection.GetNext(at))) object->SetState(MSTATE_NORMAL);
-    }
-    selection.RemoveAllObjects();
-}
-
-void MDataBase::ClearCurveSelection() { ClearSelection(m_curveSelection); }
-
-void MDataBase::ClearSurfaceSelection() { ClearSelection(m_surfaceSelection); }
-
-void MDataBase::ClearOtherSelection() { ClearSelection(m_otherSelection); }
-
-int MDataBase::IsObjectSelected(const MObject* object) const
-{
-    CObject* key = const_cast<MObject*>(object);
-    for (const CMObList* selection : {&m_curveSelection, &m_surfaceSelection, &m_otherSelection})
-        if (selection->Find(key)) return 1;
-    return 0;
 }
 
 // ---- Queries ----

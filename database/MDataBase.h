@@ -12,8 +12,14 @@
 // An object enters its master list when added (state 2) and stays there for
 // its life whatever its state; a selection or deleted list holds an object
 // exactly while the object's state word equals the list's kind. MoveObject
-// keeps both together. Live objects (state bit 4 clear) are the ones
-// counted, drawn, picked and handed to the kernel.
+// keeps both together, and it never lets a selection or deleted list hold
+// an object twice, nor a selection a deleted object. Live objects (state bit
+// 4 clear) are the ones counted, drawn, picked and handed to the kernel.
+//
+// Selection reports. Each group has a SelectionChange trio: the objects that
+// left the selection, stayed and were added, refilled by every selection
+// change of that group. The host selection follows it: the first list is
+// deselected in the host, the other two selected.
 //
 // Work geometry. The work curves and the work part refer to the traces and
 // meshes the model objects own; the database frees only its own records and
@@ -25,6 +31,7 @@
 // switches off with the tolerance 0.1.
 
 #include "database/CMObList.h"
+#include "database/HostAttributeRecord.h"
 #include "database/MDataBaseRHINO.h"
 #include "database/MObject.h"
 #include "dimensions/DimensionStyle.h"
@@ -77,22 +84,170 @@ public:
     // Empties the boxes of the work part, the work curves and the two other geometry objects.
     void InitWorkBoxes();
 
+    // ---- The adding interface (MDataBaseRHINO) ----
+    // The work part's mesh ring and the work curves' trace list refer to meshes and traces that model
+    // objects own: replacing either frees the record and what else it owns, never those meshes and traces
+    // (the trace nodes go to the trace-node pool). Handing in the record already held changes nothing.
+    void SetWorkPart(PartGeom* part) override;
+    void SetWorkCurves(GeomObj* curves) override;
+    // Adding: an object already in its master list changes nothing and answers its position. Otherwise the
+    // object takes state 2 and a default name when it has none, and is appended to its master list; the
+    // answer is its index there. A curve also takes this database as owner; a surface keeps the owner its
+    // constructor gave it. The database owns what it adds.
+    int AddSurface(MGraphic* object) override;
+    int AddCurve(MGraphic* object) override;
+    void AddSurfaces(CObList* objects) override;
+    void AddCurves(CObList* objects) override;
+    // For each object in order: added, then given record i of `attributes` (none past the count or for a
+    // null array), then named again when the record left it unnamed.
+    void AddSurfacesWithAttributes(CObList* objects, HostAttributeArray* attributes) override;
+    void AddCurvesWithAttributes(CObList* objects, HostAttributeArray* attributes) override;
+    // Creating: new objects over kernel meshes (a Ring of Mesh pointers) or traces (the nodes of a TraceList
+    // from `first` round the ring), added. Each object takes over its mesh or trace: the caller afterwards
+    // frees only the ring or the nodes, never what they point at. The answer is a new list the caller
+    // deletes without deleting its objects: surfaces at its head one by one (reverse ring order), curves at
+    // its tail (ring order); an empty or missing ring gives an empty list.
+    CObList* CreateSurfacesWithAttributes(Ring* meshes, HostAttributeArray* attributes) override;
+    CObList* CreateSurfaces(Ring* meshes) override;
+    // A new surface over the mesh with this database as owner, added.
+    MSurface* CreateSurface(Mesh* mesh) override;
+    // A new list holding a new curve over the trace, added; null (nothing made) for no trace.
+    CObList* CreateCurve(Trace* trace) override;
+    CObList* CreateCurvesWithAttributes(TraceNode* first, HostAttributeArray* attributes) override;
+    CObList* CreateCurves(TraceNode* first) override;
+
+    // ---- Names and attributes ----
+    // An unnamed curve is named by its type name (through its owner), "Region" when that is empty, followed
+    // by the number of live curves now in the curve list.
+    void NameCurve(MGraphic* object);
+    // An unnamed surface is named by string 62181 ("Mesh" when that is empty) followed by the number of live
+    // surfaces now in the surface list.
+    void NameSurface(MGraphic* object);
+    // With a record: the layer of that name in the document's layer list, else the list's first layer, else
+    // the layer left alone (also for no list); the record's colour, its name (maybe empty) and its colour by
+    // layer. Without a record: the name emptied and colour by layer set. Nothing for no object.
+    void ApplyHostAttributes(MGraphic* object, const HostAttributeRecord* record);
+    // New surfaces (owner this database) over the ring's non-null meshes, in ring order, not added: state,
+    // name and lists as the constructor left them. The caller deletes the list and decides on the objects.
+    CObList* CreateSurfaceObjects(Ring* meshes);
+    // New curves over the nodes' traces (their shape class in the type flags), in ring order, not added.
+    CObList* CreateCurveObjects(TraceNode* first);
+    // Record i and the default surface name for each object of the list, without adding it.
+    void ApplyAttributesToSurfaces(CObList* objects, HostAttributeArray* attributes);
+
     // ---- State moves ----
-    // Moves `object` from `from` to `to`: its first entry in `from` is removed unless `from` is a master
-    // list; its state word becomes the kind of `to`; it is appended to `to` unless that is a master list.
-    // False, with nothing changed, when `from` is empty, `to` is missing or `object` is not in `from`.
+    // The one primitive that changes an object's state: moves `object` from `from` to `to`. Its first entry
+    // in `from` is removed unless `from` is a master list; its state word becomes the kind of `to`; it is
+    // appended to `to` unless that is a master list. False, with nothing changed, when `from` is empty, `to`
+    // is missing, `object` is not in `from`, `to` already holds it, or `to` is a selection and the object
+    // is deleted: every selection and deleted list holds an object at most once, and never a deleted one
+    // in a selection.
     bool MoveObject(CMObList* from, MObject* object, CMObList* to);
-    // Removes from the list, and deletes, every object whose state word shares a bit with the mask and
-    // that is not in use (any such object when `force` is non-zero).
-    void DeleteObjectsByState(int mask, CObList* list, int force);
+    // Selection list -> master list (state 2); false when the object is not selected.
+    bool DeselectCurve(MObject* object);
+    bool DeselectSurface(MObject* object);
+    // Each object of the list from the master list into the selection (state 1), or back (state 2).
+    void SelectCurveList(CObList* objects);
+    void DeselectCurveList(CObList* objects);
+    void SelectSurfaceList(CObList* objects);
+    void DeselectSurfaceList(CObList* objects);
+    // Deleted list -> master list (state 2); false when the object is not deleted.
+    bool UndeleteCurve(MObject* object);
+    bool UndeleteSurface(MObject* object);
+    // Refused (false, nothing changed) while the operation guard reports the object in use, unless `force`
+    // is non-zero; otherwise deselected, then moved into the deleted list (state 4), staying in its master
+    // list. False for an object not in this database's group or already deleted.
+    bool DeleteCurve(MObject* object, int force);
+    bool DeleteSurface(MObject* object, int force);
     // Every object of the selection gets state 2; the selection is emptied.
     void ClearCurveSelection();
     void ClearSurfaceSelection();
     void ClearOtherSelection();
+    // Every live object of the master list not yet selected goes into the selection (state 1).
+    void SelectAllCurves();
+    void SelectAllSurfaces();
+    // Moves every object of `from` that is not in use (every one with `force`) and that `to` accepts (as
+    // MoveObject) into `to`, and appends it to `moved`. The redraw code is taken and not used.
+    void TransferObjects(CMObList* from, CMObList* to, int force, CObList* moved, int redrawCode);
+    // Removes from the list, and deletes, every object whose state word shares a bit with the mask and
+    // that is not in use (any such object when `force` is non-zero).
+    void DeleteObjectsByState(int mask, CObList* list, int force);
+    // Removes the object's first entry from `from` and appends it to `to`, the state word untouched; false,
+    // with nothing changed, when `from` lacks it, `to` is missing or `to` (not a master list) holds it.
+    bool TransferObject(CMObList* from, MObject* object, CMObList* to);
+    // Empties the list and deletes each of its objects once, after taking the kernel record out of its
+    // wrapper so that the record survives (its owner is whoever made it).
+    void DeleteObjectsKeepGeometry(CObList* objects);
+    // A new change stamp (KRTNextId) for every object of the list, or of the curve selection.
+    void RenewStamps(CObList* objects);
+    void RenewCurveSelectionStamps();
+    // Every live object of the master list that the pick hits (its Pick slot) or that lies in the region
+    // (IsInRegion) is selected: state 1, at the head of the selection for a pick nearer than 10000, else
+    // at its tail; it stays in the master list. True when anything was hit.
+    bool PickCurvesIntoSelection(const void* pick);
+    bool PickSurfacesIntoSelection(const void* pick);
+    bool RegionSelectCurves(Trace* region);
+    bool RegionSelectSurfaces(Trace* region);
+
+    // ---- Selection and its reports ----
+    // Every select, toggle, extend, deselect and clear "with report" fills its group's SelectionChange
+    // trio (objects that left, stayed, were added), stores its address in `change` (when given) and leaves
+    // it until that group's next report. Each trio list names an object at most once, in first-seen order.
     // 1 when the object is in the curve, surface or other-object selection (by pointer), else 0.
     int IsObjectSelected(const MObject* object) const;
+    // 1 when the list holds the object (by pointer), else 0.
+    static int IsObjectInList(const MObject* object, const CObList* list);
+    // The trio of replacing `selection` by `objects` (null: by nothing): selected and not listed, selected
+    // and listed (list order), listed and not selected (list order).
+    static void ComputeSelectionChange(const CObList* objects, const CObList* selection, SelectionChange* change);
+    // The trio of toggling `objects` in `selection`: listed and selected (list order), selected and not
+    // listed, listed and not selected (list order).
+    static void ComputeToggleChange(const CObList* objects, const CObList* selection, SelectionChange* change);
+    // The selection becomes the objects that stayed, then the added ones, in list order. A listed object
+    // that is not in the group's master list (another group's, another database's) or is deleted is
+    // reported as added but not selected.
+    void SelectSurfaces(CObList* objects, SelectionChange** change);
+    void SelectCurves(CObList* objects, SelectionChange** change);
+    void SelectOthers(CObList* objects, SelectionChange** change);
+    // The selection becomes its symmetric difference with the list (those that stay first, then those
+    // toggled on).
+    void ToggleSurfaceSelection(CObList* objects, SelectionChange** change);
+    void ToggleCurveSelection(CObList* objects, SelectionChange** change);
+    void ToggleOtherSelection(CObList* objects, SelectionChange** change);
+    // Replaces the curve selection by the live curves of the curve list that the ring's entries (model
+    // object pointers) name, in ring order; entries naming nothing such are skipped.
+    void SelectCurvesFromNodeList(Ring* objects, SelectionChange** change);
+    // Adds the listed curves not yet selected; reported as a toggle, but the listed curves already selected
+    // stay selected.
+    void ExtendCurveSelection(CObList* objects, SelectionChange** change);
+    // Reports (nothing, the selection, every live object of the master list), then selects exactly those
+    // live objects in master-list order.
+    void SelectAllSurfacesWithReport(SelectionChange** change);
+    void SelectAllCurvesWithReport(SelectionChange** change);
+    void SelectAllOthersWithReport(SelectionChange** change);
+    // Deselects each listed object, then reports (the list, nothing, nothing).
+    void DeselectSurfacesWithReport(CObList* objects, SelectionChange** change);
+    void DeselectCurvesWithReport(CObList* objects, SelectionChange** change);
+    void DeselectOthersWithReport(CObList* objects, SelectionChange** change);
+    // Splits the list by group and deselects each part with its group's report.
+    void DeselectObjectsWithReport(CObList* objects, SelectionChange** curveChange, SelectionChange** surfaceChange,
+                                   SelectionChange** otherChange);
+    // Appends each object to `curves` (type flag 8), else `surfaces` (0x10), else `others`.
+    static void SplitObjectsByKind(const CObList* objects, CObList* curves, CObList* surfaces, CObList* others);
+    // Reports (the selection, nothing, nothing), then clears it.
+    void ClearSurfaceSelectionWithReport(SelectionChange** change);
+    void ClearCurveSelectionWithReport(SelectionChange** change);
+    void ClearOtherSelectionWithReport(SelectionChange** change);
+    // Other objects moved between their list and their selection, without a report.
+    void SelectOtherObjects(CObList* objects);
+    void DeselectOtherObjects(CObList* objects);
+    bool DeselectOtherObject(MObject* object);
+    void SelectAllLiveOthers();
 
     // ---- Queries ----
+    // The number of live objects in the curve list, the surface list.
+    int GetCurveCount() const;
+    int GetSurfaceCount() const;
     // The layer new objects get: none.
     CLayer* GetCurrentLayer() const { return nullptr; }
     // The curve-start and curve-arrow switches and the tessellation tolerance objects draw and pick with.
@@ -104,6 +259,60 @@ public:
     CMObList* GetSurfaceSelection() { return &m_surfaceSelection; }
     MDBaseViewInterface* GetViewInterface() const { return m_viewInterface; }
     MDBaseMopsInterface* GetMopsInterface() const { return m_mopsInterface; }
+
+    // ---- Drawing, picking and transforming lists ----
+    // One slot per object of the list, in list order: Draw, Redraw, Draw with 0x80, Redraw 0x1000 and 0x2000,
+    // DrawWithColor.
+    void DrawObjects(CObList* objects, int flags);
+    void RedrawObjects(CObList* objects, int flags);
+    void DrawObjectsFlagged(CObList* objects, int flags);
+    void HighlightObjects(CObList* objects);
+    void UnhighlightObjects(CObList* objects);
+    void DrawObjectsWithColors(CObList* objects, const ColorRGB16* colour, int style, int flags);
+    // Draw only the objects whose state shares a bit with the list's kind (a master list: its normal
+    // objects; a selection: its selected ones).
+    void DrawListByState(CMObList* objects, int flags);
+    void DrawListByStateWithColors(CMObList* objects, const ColorRGB16* colour, int style, int flags);
+    void DrawCurves(int flags);
+    void DrawSurfaces(int flags);
+    void DrawSelectedSurfaces(int flags);
+    void DrawCurvesWithColors(const ColorRGB16* colour, int style, int flags);
+    void DrawSurfacesWithColors(const ColorRGB16* colour, int style, int flags);
+    void DrawSelectedCurvesWithColors(const ColorRGB16* colour, int style, int flags);
+    void DrawSelectedSurfacesWithColors(const ColorRGB16* colour, int style, int flags);
+    // Draw the live objects of the list.
+    void DrawLiveObjects(CObList* objects, int flags);
+    // DrawLiveObjects on the lists the scope word chooses: groups 0x10 curves, 0x20 surfaces, 0x40 other
+    // objects; bit 2 their master lists, else bit 1 their selections.
+    void DrawGroups(int scope, int flags);
+    // DrawGroups over every group's master list.
+    void DrawAll(int flags);
+    // A new list (the caller's) of the objects whose state shares a bit with the list's kind, whose type
+    // flags share a bit with the mask and which the pick hits: the nearest at its head, the other hits
+    // after it in no order of distance. Empty, never null, without a hit.
+    CObList* PickObjects(const void* pick, CMObList* objects, int typeMask);
+    CObList* PickCurves(const void* pick, int typeMask);
+    CObList* PickSurfaces(const void* pick, int typeMask);
+    CObList* PickSelectedCurves(const void* pick, int typeMask);
+    CObList* PickSelectedSurfaces(const void* pick, int typeMask);
+    // The same filter with the region test, in list order.
+    CObList* FindObjectsInRegion(Trace* region, CMObList* objects, int typeMask);
+    CObList* FindCurvesInRegion(Trace* region, int typeMask);
+    CObList* FindSurfacesInRegion(Trace* region, int typeMask);
+    CObList* FindSelectedCurvesInRegion(Trace* region, int typeMask);
+    CObList* FindSelectedSurfacesInRegion(Trace* region, int typeMask);
+    // Transforms of the live objects among the entries the list holds when the call starts.
+    void MoveObjects(CObList* objects, const Point3* offset);
+    void RotateObjects(CObList* objects, const Point3* centre, const Point3* axis, double angle);
+    void ScaleObjects(CObList* objects, double sx, double sy, double sz);
+    void MirrorObjects(CObList* objects, const double* centre, int type);
+    void TransformObjects(CObList* objects, int direction, const Csys* frame);
+    // A clone of each such object, transformed and appended to `result` (which may be the list itself);
+    // an object whose clone fails is skipped. The clones are not added to the database.
+    void CopyAndMoveObjects(CObList* objects, const Point3* offset, CObList* result);
+    void CopyAndRotateObjects(CObList* objects, const Point3* centre, const Point3* axis, double angle,
+                              CObList* result);
+    void CopyAndMirrorObjects(CObList* objects, const double* centre, int type, CObList* result);
 
     // ---- Fields, in order ----
     GeomObj* m_workCurves;           // owned record (not the traces it refers to); zero-filled, empty box
@@ -143,6 +352,20 @@ public:
     int m_changeStamp;                       // the last stamp handed to SetChangeStamp; 0 at start
 
 private:
+    // One group's lists and its selection report.
+    struct ObjectGroup {
+        CMObList& master;
+        CMObList& deleted;
+        CMObList& selection;
+        SelectionChange& change;
+    };
+    ObjectGroup Curves() { return {m_curveList, m_deletedCurveList, m_curveSelection, m_curveSelectionChange}; }
+    ObjectGroup Surfaces()
+    {
+        return {m_surfaceList, m_deletedSurfaceList, m_surfaceSelection, m_surfaceSelectionChange};
+    }
+    ObjectGroup Others() { return {m_otherList, m_deletedOtherList, m_otherSelection, m_otherSelectionChange}; }
+
     // Construction after the member lists: kinds, the given guard, box, work geometry, rings, reports,
     // clipboard, presets.
     void Build(MDBaseMopsInterface* guard);
@@ -150,4 +373,36 @@ private:
     void Release();
     // Every object of the selection gets state 2; the selection is emptied.
     static void ClearSelection(CMObList& selection);
+    // Whether `to` takes `object` in: a master list always; another list when it does not hold the object
+    // yet and, for a selection, when the object is not deleted.
+    static bool Accepts(const CMObList& to, const MObject* object);
+    // True when the guard reports the object in use.
+    bool IsUsed(MObject* object) const;
+    // Each listed object from one list into another (MoveObject).
+    void MoveEach(CObList* objects, CMObList& from, CMObList& to);
+    void SelectAllLive(ObjectGroup group);
+    bool DeleteFromGroup(ObjectGroup group, MObject* object, int force);
+    // The report is computed, the selection cleared, then the second and third lists selected.
+    void ApplySelectionChange(ObjectGroup group, SelectionChange** change);
+    void ReplaceSelection(ObjectGroup group, CObList* objects, SelectionChange** change);
+    void ToggleSelection(ObjectGroup group, CObList* objects, SelectionChange** change);
+    void SelectAllWithReport(ObjectGroup group, SelectionChange** change);
+    void DeselectWithReport(ObjectGroup group, CObList* objects, SelectionChange** change);
+    void ClearWithReport(ObjectGroup group, SelectionChange** change);
+    bool SelectByHits(CMObList& master, CMObList& selection, const void* pick, Trace* region);
+    // The live objects of `master`; the position of `object` in it, -1 when it has none.
+    static int CountLive(const CMObList& master);
+    static int IndexIn(const CMObList& master, const MObject* object);
+    // Frees a work part or work curves record with what it owns, but not the meshes or traces it names.
+    void ReleaseWorkPart(PartGeom*& part);
+    void ReleaseWorkCurves(GeomObj*& curves);
+    // Moves every node of the geometry object's trace list onto the trace-node pool, each forgetting its
+    // trace (the traces belong to curve objects).
+    void PoolTraceNodes(GeomObj* curves);
+    // ApplyHostAttributes with record `index` (none without an array), then the default name.
+    void ApplyRecord(MGraphic* object, const HostAttributeArray* attributes, int index, bool curve);
+    CObList* CreateCurvesFrom(TraceNode* first, const HostAttributeArray* attributes, bool withRecords);
+    CObList* CreateSurfacesFrom(Ring* meshes, const HostAttributeArray* attributes, bool withRecords);
+    // The list the scope word chooses in a group.
+    static CMObList* ChosenList(int scope, int groupBit, CMObList& master, CMObList& selection);
 };

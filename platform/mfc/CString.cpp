@@ -267,3 +267,20 @@ CString CString::Right(int count) const
     part.m_text = m_text.substr(m_text.size() - n);
     return part;
 }
+
+CString& CString::MakeUpper()
+{
+    m_text = WideFolded(m_text);
+    return *this;
+}
+
+CString& CString::Trim()
+{
+    const auto blank = [](wchar_t c) { return std::iswspace(static_cast<wint_t>(c)) != 0; };
+    std::size_t first = 0;
+    while (first < m_text.size() && blank(m_text[first])) ++first;
+    std::size_t last = m_text.size();
+    while (last > first && blank(m_text[last - 1])) --last;
+    m_text = m_text.substr(first, last - first);
+    return *this;
+}

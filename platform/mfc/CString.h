@@ -101,6 +101,12 @@ public:
     CString Mid(int first, int count) const;
     CString Right(int count) const;
 
+    // ---- Case and blanks ----
+    // Every character in upper case (the simple mapping names compare by); returns the string.
+    CString& MakeUpper();
+    // Removes white space from both ends; returns the string.
+    CString& Trim();
+
 private:
     std::wstring m_text;
 };

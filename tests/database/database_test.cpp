@@ -18,7 +18,6 @@
 
 using model_test::CountedGraphic;
 using model_test::curveOf;
-using model_test::enlist;
 using model_test::entriesOf;
 using model_test::surfaceOf;
 
@@ -135,8 +134,8 @@ TEST(ModelDataBase, MoveObjectKeepsStateWordAndListsTogether)
     MDataBase db;
     auto curve = curveOf({{0, 0}, {1, 0}});
     auto other = curveOf({{0, 1}, {1, 1}});
-    enlist(db, curve.get());
-    enlist(db, other.get());
+    db.AddCurve(curve.get());
+    db.AddCurve(other.get());
 
     // Into the selection: stays in the master list, state 1, appended once.
     EXPECT_TRUE(db.MoveObject(&db.m_curveList, curve.get(), &db.m_curveSelection));
@@ -190,8 +189,8 @@ TEST(ModelDataBase, SelectionClearsAndMembership)
     MDataBase db;
     auto curve = curveOf({{0, 0}, {1, 0}});
     auto surface = surfaceOf(meshtest::kUnitSquare, &db);
-    enlist(db, curve.get());
-    enlist(db, surface.get());
+    db.AddCurve(curve.get());
+    db.AddSurface(surface.get());
     db.ClearCurveSelection(); // empty: nothing happens
     EXPECT_EQ(curve->GetState(), MSTATE_NORMAL);
 
@@ -257,9 +256,8 @@ TEST(ModelDataBase, ResetDestroysNormalAndSelectedObjectsAndKeepsDeletedOnes)
     MCurve* deletedToo = curveOf({{2, -1}, {2, 5}}, &db).release();
     MSurface* surface = surfaceOf(meshtest::kUnitSquare, &db).release();
     MSurface* deletedSurface = surfaceOf(meshtest::kUnitSquare, &db).release();
-    for (MGraphic* object :
-         std::initializer_list<MGraphic*>{normal, selected, deleted, deletedToo, surface, deletedSurface})
-        enlist(db, object);
+    for (MCurve* curve : {normal, selected, deleted, deletedToo}) db.AddCurve(curve);
+    for (MSurface* each : {surface, deletedSurface}) db.AddSurface(each);
     db.MoveObject(&db.m_curveList, selected, &db.m_curveSelection);
     db.MoveObject(&db.m_curveList, deleted, &db.m_deletedCurveList);
     db.MoveObject(&db.m_curveList, deletedToo, &db.m_deletedCurveList);

@@ -13,18 +13,10 @@
 
 using model_test::CountedGraphic;
 using model_test::curveOf;
+using model_test::refsOf;
 using model_test::surfaceOf;
 
 namespace {
-
-// A reference record listing the objects.
-RopObjectRefs* refsOf(std::initializer_list<MObject*> objects)
-{
-    RopObjectRefs* refs = static_cast<RopObjectRefs*>(std::calloc(1, sizeof(RopObjectRefs)));
-    EXPECT_EQ(LSTCreate(static_cast<int>(sizeof(MObject*)), &refs->objects), KRT_OK);
-    for (MObject* object : objects) EXPECT_EQ(LSTAppend(refs->objects, &object), KRT_OK);
-    return refs;
-}
 
 class GuardTest : public rop_test::HandlerTest {
 protected:

@@ -1,11 +1,13 @@
 #pragma once
 // Model objects for the object-layer tests: curves over small traces,
 // surfaces over small meshes, a layer that makes objects selectable, owners
-// that free objects however a test ends, and a graphic object that counts
-// its destructions so that a test sees exactly which objects were freed.
+// that free objects however a test ends, a graphic object that counts its
+// destructions so that a test sees exactly which objects were freed, and one
+// whose view slots answer fixed values.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "framework/Layer.h"
 #include "kernel/kernel_test_support.h"
 #include "kernel/mesh/mesh_fixture.h"
+#include "project/Rop.h"
 
 namespace model_test {
 
@@ -91,6 +94,27 @@ struct OwnedObjects {
     void forget(const MObject* object) { std::erase(objects, object); }
 };
 
+// A reference record of an operation listing the objects (freed with its operation).
+inline RopObjectRefs* refsOf(std::initializer_list<MObject*> objects)
+{
+    RopObjectRefs* refs = static_cast<RopObjectRefs*>(std::calloc(1, sizeof(RopObjectRefs)));
+    EXPECT_EQ(LSTCreate(static_cast<int>(sizeof(MObject*)), &refs->objects), KRT_OK);
+    for (MObject* object : objects) EXPECT_EQ(LSTAppend(refs->objects, &object), KRT_OK);
+    return refs;
+}
+
+// A list of the objects given, in order.
+struct ObjectList : CObList {
+    ObjectList(std::initializer_list<CObject*> objects) : CObList(10)
+    {
+        for (CObject* object : objects) AddTail(object);
+    }
+    explicit ObjectList(const std::vector<CObject*>& objects) : CObList(10)
+    {
+        for (CObject* object : objects) AddTail(object);
+    }
+};
+
 // The entries of a list in order.
 inline std::vector<CObject*> entriesOf(const CObList& list)
 {
@@ -99,13 +123,55 @@ inline std::vector<CObject*> entriesOf(const CObList& list)
     return out;
 }
 
-// Appends the object to the database's master list of its group with state 2, as adding does.
-inline void enlist(MDataBase& db, MGraphic* object)
-{
-    object->SetOwner(&db);
-    object->SetState(MSTATE_NORMAL);
-    CMObList& master = (object->GetTypeFlags() & MTYPE_CURVE) ? db.m_curveList : db.m_surfaceList;
-    master.AddTail(object);
-}
+// A graphic object whose view slots answer fixed values and whose slots count their calls: the loops and the
+// hit selections of the database are seen through it.
+class ProbeGraphic : public MGraphic {
+public:
+    explicit ProbeGraphic(int typeFlags = MTYPE_CURVE) { SetTypeFlags(typeFlags); }
+
+    bool hits = false;              // what Pick answers
+    double distance = -1.0;         // what Pick writes on a hit; negative: writes nothing
+    bool inRegion = false;          // what IsInRegion answers
+    bool cloneable = true;          // whether Clone makes a copy
+    int draws = 0;                  // Draw and DrawWithColor calls
+    int drawFlags = -1;             // flags of the last Draw
+    int redrawFlags = -1;           // flags of the last Redraw
+    int colourStyle = -1;           // style of the last DrawWithColor
+    int transforms = 0;             // Move, Rotate, Scale, Mirror and TransformByFrame calls
+    ProbeGraphic* copyOf = nullptr; // the object a clone was made from
+
+    bool Draw(int flags) override
+    {
+        ++draws;
+        drawFlags = flags;
+        return true;
+    }
+    bool DrawWithColor(const ColorRGB16*, int style, int) override
+    {
+        ++draws;
+        colourStyle = style;
+        return true;
+    }
+    void Redraw(int flags) override { redrawFlags = flags; }
+    bool Pick(const void*, double* out) override
+    {
+        if (hits && distance >= 0.0) *out = distance;
+        return hits;
+    }
+    bool IsInRegion(Trace*) override { return inRegion; }
+    void Move(const Point3*) override { ++transforms; }
+    void Rotate(const Point3*, const Point3*, double) override { ++transforms; }
+    void Scale(double, double, double) override { ++transforms; }
+    void Mirror(const double*, int) override { ++transforms; }
+    void TransformByFrame(int, const Csys*) override { ++transforms; }
+    MGraphic* Clone() override
+    {
+        if (!cloneable) return nullptr;
+        auto* copy = new ProbeGraphic(GetTypeFlags());
+        copy->SetState(GetState());
+        copy->copyOf = this;
+        return copy;
+    }
+};
 
 } // namespace model_test

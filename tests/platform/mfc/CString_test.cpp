@@ -134,6 +134,27 @@ TEST(CString, LoadsStringsOfTheResourceModule)
     EXPECT_EQ(text, L"Rename");
 }
 
+TEST(CString, TrimsBlanksAndUpperCases)
+{
+    const struct {
+        const wchar_t* text;
+        const wchar_t* trimmed;
+        const wchar_t* upper;
+    } cases[] = {
+        {L"  wood(1)\t\n", L"wood(1)", L"  WOOD(1)\t\n"},
+        {L" \t ", L"", L" \t "},
+        {L"", L"", L""},
+        {L"a b", L"a b", L"A B"},
+        {L"\u00e9tage ", L"\u00e9tage", L"\u00c9TAGE "},
+    };
+    for (const auto& c : cases) {
+        CString trimmed(c.text);
+        EXPECT_EQ(trimmed.Trim(), c.trimmed) << c.text;
+        CString upper(c.text);
+        EXPECT_EQ(upper.MakeUpper(), c.upper) << c.text;
+    }
+}
+
 TEST(CString, FindsAndCutsWithCountsClamped)
 {
     const CString path(L"/opt/kestrova/bin/KestrovaRegister");
