@@ -53,6 +53,7 @@ enum ENUM_CXIMAGE_FORMATS {
 constexpr DWORD CXIMAGE_MAX_SIDE = 65535;
 // Largest picture, in pixels (width x height), unless lowered with CxImage::SetPixelLimit.
 constexpr uint64_t CXIMAGE_MAX_PIXELS = uint64_t(1) << 28;
+
 // ---- What a picture file may cost ----
 // A decoder refuses a picture before it makes anything for it when the picture would cost far more than its
 // file's bytes can describe, or more memory than the machine can spare. Each figure below is far past what real
