@@ -186,7 +186,10 @@ int readModel(ON_BinaryArchive& archive, PtrArray* objects, PtrArray* attributes
     if (!archive.BeginRead3dmGroupTable() || !archive.EndRead3dmGroupTable() || !archive.BeginRead3dmLightTable() ||
         !archive.EndRead3dmLightTable())
         return KRT_ERR_MODEL_FILE;
-    return readObjects(archive, objects, attributes);
+    status = readObjects(archive, objects, attributes);
+    // A file cut after its object table has lost its end chunk: it is refused as any other cut file.
+    if (status == KRT_OK && !archive.Read3dmEndMark()) status = KRT_ERR_MODEL_FILE;
+    return status;
 }
 
 const ON_3dmObjectAttributes* attributesAt(PtrArray* attributes, int index)

@@ -62,8 +62,9 @@ struct ObjectColorRecord {
 // index. An unreadable material or layer entry becomes a default one at its position; objects of other kinds and
 // classes are passed over. The flags do not change the reading. *out is set to -1. 0; KRT_ERR_ARG for a missing
 // array; KRT_ERR_NOFILE when the file cannot be opened; KRT_ERR_MODEL_FILE when a section or table cannot be read
-// (cut, damaged, or a count or length past its end); KRT_ERR_NOMEM when an append fails (the load stops);
-// KRT_ERR_ABORTED. What was appended before a failure stays with the caller; the file is always closed.
+// (cut, damaged, or a count or length past its end) or its end chunk is missing or cut (a file cut after its
+// objects); KRT_ERR_NOMEM when an append fails (the load stops); KRT_ERR_ABORTED. What was appended before a
+// failure stays with the caller; the file is always closed.
 int ONCONVLoadModelFile(int flags, const wchar_t* fileName, PtrArray* objects, PtrArray* attributes, PtrArray* layers,
                         int* out);
 // Empties both loaded-model tables.

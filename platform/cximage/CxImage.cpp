@@ -1,21 +1,34 @@
 #include "platform/cximage/CxImage.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <new>
 #include <utility>
 
 #include "platform/cximage/byte_reader.h"
 #include "platform/cximage/codecs.h"
+#include "platform/win32/file_access.h"
 
 namespace {
 
 std::atomic<uint64_t> pixelLimit{CXIMAGE_MAX_PIXELS};
+std::atomic<uint64_t> memoryLimit{0}; // 0: the machine's share
+
+// Bytes of memory the machine has for this process: its physical memory, or the control group's limit when lower.
+uint64_t MachineMemory()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    uint64_t bytes = pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) : uint64_t(1) << 32;
+    // "max" when the group has no limit.
+    std::ifstream group("/sys/fs/cgroup/memory.max");
+    uint64_t limit = 0;
+    if (group >> limit && limit > 0 && limit < bytes) bytes = limit;
+    return bytes;
+}
 
 constexpr RGBQUAD kWhite{255, 255, 255, 0};
 
@@ -112,38 +125,6 @@ bool Utf8Path(const wchar_t* wide, std::string& out)
 void PutLe32(BYTE* at, uint32_t value)
 {
     for (int i = 0; i < 4; ++i) at[i] = static_cast<BYTE>(value >> (8 * i));
-}
-
-// Writes all bytes to a new file beside `path`, then renames it over `path`; the old file stays on failure.
-bool ReplaceFile(const std::string& path, const std::vector<BYTE>& bytes, std::string& error)
-{
-    static std::atomic<unsigned> serial{0};
-    std::string temporary;
-    int fd = -1;
-    // A name of this process that no other save uses; created afresh, with the usual permissions.
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = path + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(serial.fetch_add(1));
-        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) {
-        error = "cannot create a temporary file beside " + path;
-        return false;
-    }
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-        if (n <= 0) break;
-        written += static_cast<size_t>(n);
-    }
-    const bool complete = written == bytes.size() && fsync(fd) == 0;
-    const bool closed = close(fd) == 0;
-    if (!complete || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        unlink(temporary.c_str());
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -271,12 +252,20 @@ bool CxImage::Load(const char* filename, DWORD imagetype)
         SetEmpty();
         return Fail("no file name");
     }
-    std::FILE* file = std::fopen(filename, "rb");
+    // Only a regular file, opened without waiting: a FIFO or a device never ends or never starts.
+    ReadOnlyFile opened;
+    if (!opened.Open(filename)) {
+        SetEmpty();
+        m_lastError = std::string("cannot open ") + filename + ": " + opened.Reason();
+        return false;
+    }
+    std::FILE* file = fdopen(opened.Descriptor(), "rb");
     if (file == nullptr) {
         SetEmpty();
         m_lastError = std::string("cannot open ") + filename;
         return false;
     }
+    opened.Release();
     const bool loaded = Decode(file, imagetype);
     std::fclose(file);
     return loaded;
@@ -354,7 +343,7 @@ bool CxImage::Save(const char* filename, DWORD imagetype) const
     case CXIMAGE_FORMAT_PNG: ok = cximage::EncodePng(*this, bytes, error); break;
     default: error = "pictures are saved as BMP or PNG only"; break;
     }
-    if (ok) ok = ReplaceFile(filename, bytes, error);
+    if (ok) ok = FileReplaceWhole(filename, bytes.data(), bytes.size(), FileReplaceOptions(), &error) == 0;
     m_lastError = ok ? std::string() : error;
     return ok;
 }
@@ -632,3 +621,41 @@ bool CxImage::FitsLimits(uint64_t width, uint64_t height)
     return width >= 1 && height >= 1 && width <= CXIMAGE_MAX_SIDE && height <= CXIMAGE_MAX_SIDE &&
            width * height <= pixelLimit.load();
 }
+
+uint64_t CxImage::GetMemoryLimit()
+{
+    const uint64_t set = memoryLimit.load();
+    if (set != 0) return set;
+    static const uint64_t share = MachineMemory() / CXIMAGE_MEMORY_SHARE_DIVISOR;
+    return share;
+}
+
+uint64_t CxImage::SetMemoryLimit(uint64_t bytes)
+{
+    const uint64_t previous = GetMemoryLimit();
+    memoryLimit.store(bytes);
+    return previous;
+}
+
+bool CxImage::FitsMemory(uint64_t width, uint64_t height)
+{
+    return uint64_t(StrideOf(static_cast<DWORD>(std::min<uint64_t>(width, CXIMAGE_MAX_SIDE)), 24)) * height <=
+           GetMemoryLimit();
+}
+
+namespace cximage {
+
+bool CheckDeclaredSize(uint64_t width, uint64_t height, const char* format, std::string& error)
+{
+    if (!CxImage::FitsLimits(width, height)) {
+        error = std::string(format) + " size is zero or past the limits";
+        return false;
+    }
+    if (!CxImage::FitsMemory(width, height)) {
+        error = CXIMAGE_TOO_LARGE;
+        return false;
+    }
+    return true;
+}
+
+} // namespace cximage

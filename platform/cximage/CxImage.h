@@ -12,9 +12,11 @@
 // GetPixelColor gives white and SetPixelColor does nothing.
 //
 // Loading. A decoder checks every size and count it reads against the bytes
-// that remain and against the pixel limits below before it allocates. A
+// that remain and against the pixel and memory limits below before it
+// allocates, and stops at the first read past the end of a cut file. A
 // failed load or decode returns false and leaves the picture empty, with the
-// reason in GetLastError. Top-down files are turned bottom-up.
+// reason in GetLastError. Top-down files are turned bottom-up. Load reads
+// only a regular file, opened without waiting on it.
 //
 // Header and information block. GetBitmapInfoHeader describes the picture as
 // a BITMAPINFOHEADER; GetHeaderBytes and GetInfoBytes give the two records as
@@ -51,6 +53,28 @@ enum ENUM_CXIMAGE_FORMATS {
 constexpr DWORD CXIMAGE_MAX_SIDE = 65535;
 // Largest picture, in pixels (width x height), unless lowered with CxImage::SetPixelLimit.
 constexpr uint64_t CXIMAGE_MAX_PIXELS = uint64_t(1) << 28;
+
+// ---- What a picture file may cost ----
+// A decoder refuses a picture before it makes anything for it when the picture would cost far more than its
+// file's bytes can describe, or more memory than the machine can spare. Each figure below is far past what real
+// files need.
+//
+// Pixels a picture may have per byte of its file where the format can give pixels no data of their own: BMP
+// run-length codes that end a row or the picture early or move past pixels, a GIF screen larger than its picture.
+// A run code gives at most 127.5 pixels a byte; an end-of-line code ending an empty row of the widest picture
+// (65535 pixels) 32767.5. Every picture whose rows each take at least their end-of-line code stays within it.
+constexpr uint64_t CXIMAGE_MAX_PIXELS_PER_BYTE = 32768;
+// The coefficient buffers of a JPEG file read in several scans (progressive, or one scan per component): libjpeg
+// keeps 128 bytes per 8 x 8 block of every component for the whole picture before it gives the first row. This
+// holds a 4:2:0 colour picture of 89 megapixels, a 4:4:4 one of 44 and a grey one of 134; progressive files are
+// pictures for screens, far smaller. libjpeg's own memory is bounded by this and 64 MB for its row buffers.
+constexpr uint64_t CXIMAGE_JPEG_MAX_COEFFICIENT_BYTES = uint64_t(256) << 20;
+// One picture may take at 24 bits at most this share of the machine's memory (its physical memory, or its control
+// group's limit when lower): the relief holds the picture, a grey copy and a resampled copy at once.
+constexpr uint64_t CXIMAGE_MEMORY_SHARE_DIVISOR = 4;
+// The reason a load gives for a picture past that share.
+constexpr char CXIMAGE_TOO_LARGE[] = "picture too large for the memory of this machine";
+
 // Size of the stored header and of the information block.
 constexpr size_t CXIMAGE_HEADER_BYTES = 40;
 constexpr size_t CXIMAGE_INFO_BYTES = 424;
@@ -173,6 +197,12 @@ public:
     static uint64_t SetPixelLimit(uint64_t pixels);
     // True when a width x height picture is within the limits (sides 1 to CXIMAGE_MAX_SIDE).
     static bool FitsLimits(uint64_t width, uint64_t height);
+    // Bytes a picture may take at 24 bits: the machine's share (CXIMAGE_MEMORY_SHARE_DIVISOR) unless set.
+    static uint64_t GetMemoryLimit();
+    // Sets that figure (tests lower it; 0 goes back to the machine's share); returns the previous one.
+    static uint64_t SetMemoryLimit(uint64_t bytes);
+    // True when a width x height picture at 24 bits takes no more than GetMemoryLimit.
+    static bool FitsMemory(uint64_t width, uint64_t height);
 
 protected:
     // Records why an operation failed; returns false for the caller to pass on.

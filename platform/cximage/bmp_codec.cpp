@@ -153,10 +153,8 @@ bool CheckLayout(const Layout& layout, std::string& error)
         error = "a BMP must have one plane";
         return false;
     }
-    if (!CxImage::FitsLimits(layout.width > 0 ? uint64_t(layout.width) : 0, uint64_t(layout.rows))) {
-        error = "BMP size is zero or past the limits";
+    if (!CheckDeclaredSize(layout.width > 0 ? uint64_t(layout.width) : 0, uint64_t(layout.rows), "BMP", error))
         return false;
-    }
     if (layout.topDown && (layout.compression == BI_RLE8 || layout.compression == BI_RLE4)) {
         error = "a compressed BMP cannot be top-down";
         return false;
@@ -222,6 +220,14 @@ bool ReadRle(ByteReader& reader, const Layout& layout, CxImage& out, std::string
 {
     const bool four = layout.compression == BI_RLE4;
     const DWORD width = static_cast<DWORD>(layout.width), rows = static_cast<DWORD>(layout.rows);
+    // End-of-line, move and end-of-picture codes give pixels without data: a picture past what its bytes could
+    // give at CXIMAGE_MAX_PIXELS_PER_BYTE is refused before it is made.
+    const uint64_t pixels = uint64_t(width) * rows;
+    if ((pixels + CXIMAGE_MAX_PIXELS_PER_BYTE - 1) / CXIMAGE_MAX_PIXELS_PER_BYTE > reader.Remaining()) {
+        error = "BMP run-length data too short for a " + std::to_string(width) + " x " + std::to_string(rows) +
+                " picture: " + std::to_string(reader.Remaining()) + " bytes";
+        return false;
+    }
     if (!out.Create(width, rows, layout.bpp, CXIMAGE_FORMAT_BMP)) {
         error = out.GetLastError();
         return false;

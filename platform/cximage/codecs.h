@@ -11,6 +11,10 @@
 
 namespace cximage {
 
+// Checks a picture's declared size before anything is made for it: the side and pixel limits ("<format> size is
+// zero or past the limits"), then the memory it would take at 24 bits (CXIMAGE_TOO_LARGE). False with the reason.
+bool CheckDeclaredSize(uint64_t width, uint64_t height, const char* format, std::string& error);
+
 // A BMP file: file header, core/info/V4/V5 header, 1 to 32 bits, RGB, RLE and bit-field pixels.
 bool DecodeBmp(ByteReader& reader, CxImage& out, std::string& error);
 // A JPEG stream up to its end marker: grey pictures at 8 bits with a grey palette, colour ones at 24.

@@ -5,12 +5,18 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <string>
 
 #include "platform/cximage/codecs.h"
 
 namespace cximage {
 
 namespace {
+
+// An LZW code gives at most one string of its table, whose 4096 entries are no longer than 4096 pixels; a code
+// takes 12 bits once the table is full and fewer, for shorter strings, before.
+constexpr uint64_t kMaxPixelsPerCode = 4096;
+constexpr uint64_t kMaxCodeBits = 12;
 
 int ReadBytes(GifFileType* gif, GifByteType* buffer, int length)
 {
@@ -45,8 +51,23 @@ bool DecodePicture(GifFileType* gif, int transparent, CxImage& out, std::string&
     // A picture reaching past the logical screen widens the canvas to hold it.
     const uint64_t width = std::max<uint64_t>(uint64_t(gif->SWidth), uint64_t(desc.Left) + uint64_t(desc.Width));
     const uint64_t height = std::max<uint64_t>(uint64_t(gif->SHeight), uint64_t(desc.Top) + uint64_t(desc.Height));
-    if (!CxImage::FitsLimits(width, height)) {
-        error = "GIF size is zero or past the limits";
+    if (!CheckDeclaredSize(width, height, "GIF", error)) return false;
+    // The picture's pixels come from its LZW codes, a screen larger than the picture from nothing: both are
+    // weighed against the bytes that remain before the canvas is made.
+    const uint64_t remaining = static_cast<ByteReader*>(gif->UserData)->Remaining();
+    const uint64_t pixels = uint64_t(desc.Width) * uint64_t(desc.Height);
+    if (pixels > kMaxPixelsPerCode) {
+        const uint64_t needed = (pixels - kMaxPixelsPerCode) / kMaxPixelsPerCode * kMaxCodeBits / 8;
+        if (needed > remaining) {
+            error = "truncated GIF data: a " + std::to_string(desc.Width) + " x " + std::to_string(desc.Height) +
+                    " picture needs " + std::to_string(needed) + " bytes or more, " + std::to_string(remaining) +
+                    " remain";
+            return false;
+        }
+    }
+    if ((width * height + CXIMAGE_MAX_PIXELS_PER_BYTE - 1) / CXIMAGE_MAX_PIXELS_PER_BYTE > remaining) {
+        error = "GIF screen of " + std::to_string(width) + " x " + std::to_string(height) +
+                " pixels too large for the " + std::to_string(remaining) + " bytes that remain";
         return false;
     }
     if (!out.Create(static_cast<DWORD>(width), static_cast<DWORD>(height), 8, CXIMAGE_FORMAT_GIF)) {

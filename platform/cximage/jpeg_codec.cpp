@@ -2,9 +2,20 @@
 // jump back to the decoder; the function that sets the jump point holds no
 // object with a destructor, and everything libjpeg touches lives in a job
 // record that the caller owns, so the jump never skips a destructor.
+//
+// What a stream may cost. libjpeg given a cut stream would make up the rest
+// (an end marker, then zero coefficients for every block still to come) and
+// decode a declared 16384 x 16384 picture from a few hundred bytes: here the
+// first read past the end stops the decode. A file read in several scans
+// keeps coefficient buffers for the whole picture, checked against
+// CXIMAGE_JPEG_MAX_COEFFICIENT_BYTES before libjpeg makes them, and libjpeg's
+// memory is bounded besides. A file of one Huffman-coded scan holds every
+// block of every component, each at least two bits (a DC code and an end of
+// block code of one bit each), so its size bounds the picture it can describe.
 
 #include <csetjmp>
 #include <cstdio>
+#include <string>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -15,13 +26,18 @@ namespace cximage {
 
 namespace {
 
-const JOCTET kEndMarker[2] = {0xFF, JPEG_EOI};
+// Bytes of coefficients per 8 x 8 block in libjpeg's buffers.
+constexpr uint64_t kBlockBytes = sizeof(JBLOCK);
+// Blocks a byte of a Huffman-coded scan can hold at most: each takes two bits or more.
+constexpr uint64_t kBlocksPerByte = 4;
+// libjpeg's memory besides the coefficient buffers: rows of samples for the widest picture, tables.
+constexpr uint64_t kRowBufferBytes = uint64_t(64) << 20;
 
 // libjpeg's source of bytes: runs taken from the reader.
 struct JpegSource {
     jpeg_source_mgr pub; // first, so that libjpeg's pointer is ours
     ByteReader* reader;
-    bool ended; // the bytes ran out before the end marker; a made-up marker stands in
+    bool ended; // the bytes ran out before the end marker: the decode stops there
 };
 
 struct JpegErrors {
@@ -37,6 +53,7 @@ struct JpegJob {
     JpegSource source{};
     CxImage* out = nullptr;
     std::string* error = nullptr;
+    bool headerRead = false; // past jpeg_read_header: a cut stream is cut in its data
 };
 
 void InitSource(j_decompress_ptr) {}
@@ -48,14 +65,12 @@ boolean FillInput(j_decompress_ptr cinfo)
     size_t length = 0;
     const BYTE* run = source->reader->NextRun(&length);
     if (run == nullptr) {
+        // libjpeg would carry on with a made-up end marker and zeros for the rest of the picture.
         source->ended = true;
-        WARNMS(cinfo, JWRN_JPEG_EOF);
-        source->pub.next_input_byte = kEndMarker;
-        source->pub.bytes_in_buffer = sizeof kEndMarker;
-    } else {
-        source->pub.next_input_byte = run;
-        source->pub.bytes_in_buffer = length;
+        ERREXIT(cinfo, JERR_INPUT_EOF);
     }
+    source->pub.next_input_byte = run;
+    source->pub.bytes_in_buffer = length;
     return TRUE;
 }
 
@@ -66,7 +81,6 @@ void SkipInput(j_decompress_ptr cinfo, long count)
     while (static_cast<size_t>(count) > source->pub.bytes_in_buffer) {
         count -= static_cast<long>(source->pub.bytes_in_buffer);
         FillInput(cinfo);
-        if (source->ended) return;
     }
     source->pub.next_input_byte += count;
     source->pub.bytes_in_buffer -= static_cast<size_t>(count);
@@ -79,16 +93,42 @@ void ErrorExit(j_common_ptr cinfo)
     std::longjmp(errors->jump, 1);
 }
 
-// Warnings (corrupt data that libjpeg works around) are not printed; a cut stream is seen by the source.
+// Warnings (corrupt data that libjpeg works around) are not printed; a cut stream stops at the source.
 void EmitMessage(j_common_ptr, int) {}
 
 // Checks the header and makes the picture the stream will fill; false with the reason otherwise.
 bool Prepare(JpegJob* job)
 {
     jpeg_decompress_struct& cinfo = job->cinfo;
-    if (!CxImage::FitsLimits(cinfo.image_width, cinfo.image_height)) {
-        *job->error = "JPEG size is zero or past the limits";
-        return false;
+    if (!CheckDeclaredSize(cinfo.image_width, cinfo.image_height, "JPEG", *job->error)) return false;
+    // Blocks of all components, and the coefficient buffers a file read in several scans needs for them (each
+    // component's rows and columns of blocks rounded up to whole sampling units, as libjpeg keeps them).
+    uint64_t blocks = 0, buffered = 0;
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        const jpeg_component_info& component = cinfo.comp_info[c];
+        const uint64_t wide = component.width_in_blocks, high = component.height_in_blocks;
+        const uint64_t h = component.h_samp_factor > 0 ? uint64_t(component.h_samp_factor) : 1;
+        const uint64_t v = component.v_samp_factor > 0 ? uint64_t(component.v_samp_factor) : 1;
+        blocks += wide * high;
+        buffered += (wide + h - 1) / h * h * ((high + v - 1) / v * v) * kBlockBytes;
+    }
+    if (jpeg_has_multiple_scans(&cinfo)) {
+        if (buffered > CXIMAGE_JPEG_MAX_COEFFICIENT_BYTES) {
+            const uint64_t megabytes = (buffered + (uint64_t(1) << 20) - 1) >> 20;
+            *job->error = "JPEG read in several scans (progressive) needs " + std::to_string(megabytes) +
+                          " MB of coefficient buffers, past the limit of " +
+                          std::to_string(CXIMAGE_JPEG_MAX_COEFFICIENT_BYTES >> 20) + " MB";
+            return false;
+        }
+    } else if (!cinfo.arith_code) {
+        const uint64_t available = job->source.reader->Remaining() + job->source.pub.bytes_in_buffer;
+        const uint64_t needed = (blocks + kBlocksPerByte - 1) / kBlocksPerByte;
+        if (needed > available) {
+            *job->error = "truncated JPEG data: a " + std::to_string(cinfo.image_width) + " x " +
+                          std::to_string(cinfo.image_height) + " picture needs " + std::to_string(needed) +
+                          " bytes or more, " + std::to_string(available) + " remain";
+            return false;
+        }
     }
     DWORD bpp = 24;
     switch (cinfo.jpeg_color_space) {
@@ -125,11 +165,15 @@ bool RunDecoder(JpegJob* job)
     job->errors.pub.error_exit = ErrorExit;
     job->errors.pub.emit_message = EmitMessage;
     if (setjmp(job->errors.jump)) {
-        *job->error = job->errors.message;
+        if (job->source.ended)
+            *job->error = job->headerRead ? "truncated JPEG data" : "truncated JPEG header";
+        else
+            *job->error = job->errors.message;
         jpeg_destroy_decompress(cinfo);
         return false;
     }
     jpeg_create_decompress(cinfo);
+    cinfo->mem->max_memory_to_use = static_cast<long>(CXIMAGE_JPEG_MAX_COEFFICIENT_BYTES + kRowBufferBytes);
     job->source.pub.init_source = InitSource;
     job->source.pub.fill_input_buffer = FillInput;
     job->source.pub.skip_input_data = SkipInput;
@@ -137,8 +181,8 @@ bool RunDecoder(JpegJob* job)
     job->source.pub.term_source = TermSource;
     cinfo->src = &job->source.pub;
     jpeg_read_header(cinfo, TRUE);
-    if (job->source.ended || !Prepare(job)) {
-        if (job->source.ended) *job->error = "truncated JPEG header";
+    job->headerRead = true;
+    if (!Prepare(job)) {
         jpeg_destroy_decompress(cinfo);
         return false;
     }
@@ -150,12 +194,8 @@ bool RunDecoder(JpegJob* job)
         jpeg_read_scanlines(cinfo, &row, 1);
     }
     jpeg_finish_decompress(cinfo);
-    if (!job->source.ended) job->source.reader->GiveBack(job->source.pub.bytes_in_buffer);
+    job->source.reader->GiveBack(job->source.pub.bytes_in_buffer);
     jpeg_destroy_decompress(cinfo);
-    if (job->source.ended) {
-        *job->error = "truncated JPEG data";
-        return false;
-    }
     return true;
 }
 

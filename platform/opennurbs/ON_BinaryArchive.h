@@ -241,6 +241,9 @@ public:
     bool EndRead3dmObjectTable();
     // Writes the end chunk.
     bool Write3dmEndMark();
+    // Reads the end chunk, first passing over chunks of unknown typecodes and plug-in chunks; false when the file
+    // ends before it (a cut file), or it is cut or not empty.
+    bool Read3dmEndMark();
 
     // The attributes record inside an OBJECT chunk.
     bool Write3dmObjectAttributes(const ON_3dmObjectAttributes& attributes);

@@ -172,6 +172,15 @@ bool ON_BinaryArchive::Read3dmSettings(ON_3dmSettings& settings)
 
 bool ON_BinaryArchive::Write3dmEndMark() { return BeginWrite3dmChunk(ON_3dm_end) && EndWrite3dmChunk(); }
 
+bool ON_BinaryArchive::Read3dmEndMark()
+{
+    bool absent = false;
+    unsigned int typecode = 0;
+    int length = 0;
+    if (!Find3dmSection(ON_3dm_end, &absent) || absent || !BeginRead3dmChunk(&typecode, &length)) return false;
+    return EndRead3dmChunk() && length == 0;
+}
+
 // ---- Tables ----
 
 bool ON_BinaryArchive::BeginWrite3dmTable(unsigned int typecode)

@@ -149,24 +149,12 @@ bool CRhinoApp::FileOpen(const wchar_t* path)
     if (!IsInterfaceThread() || !path || !path[0]) return false;
     const std::string file = Utf8FromWide(path);
     std::vector<unsigned char> bytes;
-    {
-        std::FILE* fp = std::fopen(file.c_str(), "rb");
-        if (!fp) {
-            Print(L"Open failed: %ls cannot be read\n", path);
-            return false;
-        }
-        unsigned char block[65536];
-        std::size_t got;
-        while ((got = std::fread(block, 1, sizeof block, fp)) > 0) bytes.insert(bytes.end(), block, block + got);
-        const bool failed = std::ferror(fp) != 0;
-        std::fclose(fp);
-        if (failed) {
-            Print(L"Open failed: %ls cannot be read\n", path);
-            return false;
-        }
+    std::wstring error;
+    if (!RhinoReadDocumentFile(file, bytes, error)) {
+        Print(L"Open failed: %ls: %ls\n", path, error.c_str());
+        return false;
     }
     CRhinoDocFileContents contents;
-    std::wstring error;
     if (!RhinoReadDocumentBytes(bytes.data(), bytes.size(), contents, error)) {
         Print(L"Open failed: %ls: %ls\n", path, error.c_str());
         return false;

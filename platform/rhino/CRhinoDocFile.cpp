@@ -1,12 +1,6 @@
 #include "platform/rhino/CRhinoDocFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/opennurbs/ON_BinaryArchive.h"
 #include "platform/opennurbs/ON_Brep.h"
@@ -14,6 +8,7 @@
 #include "platform/opennurbs/ON_Point.h"
 #include "platform/opennurbs/ON_UserData.h"
 #include "platform/rhino/CRhinoPlugIn.h"
+#include "platform/win32/file_access.h"
 #include "platform/win32/wide_text.h"
 
 namespace {
@@ -263,7 +258,47 @@ bool readModelSection(Reader& reader, CRhinoDocFileContents& contents, unsigned 
     return true;
 }
 
+// Reads the start section, the first chunk of every document file.
+bool readStart(Reader& reader, int& version)
+{
+    reader.m_chunk = kStart;
+    reader.m_chunk_start = 0;
+    ON_wString comments;
+    return reader.m_archive.Read3dmStartSection(&version, comments) ||
+           reader.Fail(L"not a document file (no start section of version 3 or 4)");
+}
+
 } // namespace
+
+bool RhinoReadDocumentFile(const std::string& path, std::vector<unsigned char>& bytes, std::wstring& error)
+{
+    ReadOnlyFile file;
+    std::string why;
+    // The start chunk's header, then the chunk as its header measures it, before anything else.
+    unsigned char header[8] = {};
+    std::size_t got = 0;
+    std::vector<unsigned char> start;
+    bool ok = file.OpenWithin(path, RHINO_DOCUMENT_MAX_BYTES, "a document file", why) &&
+              file.ReadHead(header, sizeof header, got, why);
+    if (ok) {
+        const std::uint32_t length = std::uint32_t(header[4]) | std::uint32_t(header[5]) << 8 |
+                                     std::uint32_t(header[6]) << 16 | std::uint32_t(header[7]) << 24;
+        const bool whole = got == sizeof header && length <= file.Size() - sizeof header;
+        start.resize(whole ? sizeof header + length : got);
+        ok = file.ReadHead(start.data(), start.size(), got, why);
+    }
+    if (ok) {
+        Reader reader(start.data(), start.size());
+        int version = 0;
+        if (!readStart(reader, version)) {
+            error = reader.m_error;
+            return false;
+        }
+        ok = file.ReadAll(bytes, why);
+    }
+    if (!ok && !WideFromUtf8(why, error)) error = L"cannot be read";
+    return ok;
+}
 
 bool RhinoReadDocumentBytes(const unsigned char* bytes, std::size_t size, CRhinoDocFileContents& contents,
                             std::wstring& error)
@@ -273,10 +308,7 @@ bool RhinoReadDocumentBytes(const unsigned char* bytes, std::size_t size, CRhino
     unsigned int typecode = 0;
     std::uint64_t start = 0;
     bool ended = false, settings = false, layers = false, objects = false;
-    reader.m_chunk = kStart;
-    ON_wString comments;
-    if (!archive.Read3dmStartSection(&contents.version, comments)) {
-        reader.Fail(L"not a document file (no start section of version 3 or 4)");
+    if (!readStart(reader, contents.version)) {
         error = reader.m_error;
         return false;
     }
@@ -468,58 +500,8 @@ bool RhinoWriteDocumentBytes(CRhinoDoc& doc, const CRhinoFileWriteOptions& optio
 
 bool RhinoWriteFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes, std::wstring& error)
 {
-    const auto fail = [&](const std::string& what) {
-        std::wstring wide;
-        WideFromUtf8(what + ": " + std::strerror(errno), wide);
-        error = wide;
-        return false;
-    };
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) return fail("cannot make a temporary file in " + folder);
-    // The new file gets the old one's permissions, or the usual ones for a new file.
-    struct stat old;
-    if (stat(path.c_str(), &old) == 0)
-        fchmod(fd, old.st_mode & 07777);
-    else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
-    }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            if (written == 0) errno = EIO;
-            const int saved = errno;
-            close(fd);
-            unlink(temporary.c_str());
-            errno = saved;
-            return fail("cannot write " + temporary);
-        }
-        done += static_cast<std::size_t>(written);
-    }
-    if (fsync(fd) != 0) {
-        const int saved = errno;
-        close(fd);
-        unlink(temporary.c_str());
-        errno = saved;
-        return fail("cannot sync " + temporary);
-    }
-    if (close(fd) != 0 || rename(temporary.c_str(), path.c_str()) != 0) {
-        const int saved = errno;
-        unlink(temporary.c_str());
-        errno = saved;
-        return fail("cannot replace " + path);
-    }
-    // The rename itself is made durable by syncing the folder.
-    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    return true;
+    std::string failure;
+    if (FileReplaceWhole(path, bytes.data(), bytes.size(), FileReplaceOptions(), &failure) == 0) return true;
+    WideFromUtf8(failure, error);
+    return false;
 }

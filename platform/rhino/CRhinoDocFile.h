@@ -13,6 +13,7 @@
 // groups, lights) are kept as unknown chunks.
 // Ids are 16 bytes: uint32, two uint16, 8 bytes, little-endian.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,15 @@ public:
     std::vector<std::vector<unsigned char>> kept_objects; // whole object chunks of classes not registered
 };
 
+// The largest document file Open reads. The host's largest documents hold relief meshes of a few million
+// triangles, a few hundred megabytes; a file past this is refused before any of it is read.
+constexpr std::uint64_t RHINO_DOCUMENT_MAX_BYTES = std::uint64_t(1) << 30;
+
+// Reads a document file for Open: only a regular file (a FIFO, a device or a folder is refused without waiting on
+// it), of at most RHINO_DOCUMENT_MAX_BYTES, whose start section is read and checked before the rest is; no more
+// is read than the size the file had when opened. False with the reason ("not a regular file", the limit, the
+// start section's error as RhinoReadDocumentBytes gives it).
+bool RhinoReadDocumentFile(const std::string& path, std::vector<unsigned char>& bytes, std::wstring& error);
 // Reads and checks a whole document file from memory. False with the error naming the chunk and its byte
 // position; the contents are then incomplete and must not be used.
 bool RhinoReadDocumentBytes(const unsigned char* bytes, std::size_t size, CRhinoDocFileContents& contents,
@@ -58,5 +68,6 @@ bool RhinoReadDocumentBytes(const unsigned char* bytes, std::size_t size, CRhino
 bool RhinoWriteDocumentBytes(CRhinoDoc& doc, const CRhinoFileWriteOptions& options, std::vector<unsigned char>& bytes,
                              std::wstring& error);
 // Writes bytes to the file through a temporary file beside it, synced and renamed over it: the old file stays
-// byte for byte on any failure, and the temporary file is removed.
+// byte for byte on any failure, and the temporary file is removed. A name that is a symbolic link is followed:
+// the file it names is replaced, and the link stays.
 bool RhinoWriteFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes, std::wstring& error);

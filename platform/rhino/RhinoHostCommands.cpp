@@ -299,18 +299,9 @@ bool oneWord(const ScriptLine& line, const wchar_t* usage, std::wstring* reason)
 CRhinoCommand::result runImportStl(const ScriptLine& line, CRhinoDoc& doc, std::wstring* reason)
 {
     if (!oneWord(line, L"Import <file.stl>", reason)) return CRhinoCommand::failure;
-    std::vector<unsigned char> bytes;
-    std::FILE* fp = std::fopen(Utf8FromWide(line.words[1]).c_str(), "rb");
-    if (!fp) return fail(reason, L"Import: " + line.words[1] + L" cannot be read");
-    unsigned char block[65536];
-    std::size_t got;
-    while ((got = std::fread(block, 1, sizeof block, fp)) > 0) bytes.insert(bytes.end(), block, block + got);
-    const bool failed = std::ferror(fp) != 0;
-    std::fclose(fp);
-    if (failed) return fail(reason, L"Import: " + line.words[1] + L" cannot be read");
     ON_Mesh mesh;
     std::wstring why;
-    if (!RhinoReadStl(bytes.data(), bytes.size(), mesh, why))
+    if (!RhinoReadStlFile(Utf8FromWide(line.words[1]), mesh, why))
         return fail(reason, L"Import: " + line.words[1] + L": " + why);
     CRhinoMeshObject* object = doc.AddMeshObject(mesh);
     if (object)

@@ -11,6 +11,9 @@
 #include <map>
 #include <tuple>
 
+#include "platform/win32/file_access.h"
+#include "platform/win32/wide_text.h"
+
 namespace {
 
 constexpr std::size_t binaryHeader = 84;
@@ -57,19 +60,10 @@ float readFloat(const unsigned char* p)
     return value;
 }
 
+// The triangles of a binary file whose size stlForm checked against its count.
 bool readBinary(const unsigned char* bytes, std::size_t size, std::vector<Corners>& triangles, std::wstring& reason)
 {
-    const std::uint64_t count = readUint32(bytes + 80);
-    const std::uint64_t needed = binaryHeader + count * binaryTriangle;
-    if (needed != size) {
-        reason = L"binary STL: " + std::to_wstring(count) + L" triangles need " + std::to_wstring(needed) +
-                 L" bytes, the file has " + std::to_wstring(size);
-        return false;
-    }
-    if (count == 0) {
-        reason = L"binary STL: the file holds no triangle";
-        return false;
-    }
+    const std::uint64_t count = (size - binaryHeader) / binaryTriangle;
     triangles.resize(count);
     for (std::uint64_t t = 0; t < count; ++t) {
         // Past the normal: three corners of three floats.
@@ -199,6 +193,37 @@ bool startsWithSolid(const unsigned char* bytes, std::size_t size)
     return size - i >= 5 && std::memcmp(bytes + i, "solid", 5) == 0;
 }
 
+enum class StlForm { binary, ascii, refused };
+
+// The form of a file of `size` bytes from its first `available` bytes (all of them, or at least the binary header):
+// binary when its count gives its size or it does not start with "solid", else ASCII; a binary file whose size
+// its count does not give, or that holds no triangle, is refused. Leading white space that fills what is
+// available leaves it open: such a file is read as ASCII.
+StlForm stlForm(const unsigned char* bytes, std::size_t available, std::uint64_t size, std::wstring& reason)
+{
+    const std::uint64_t count = available >= binaryHeader ? readUint32(bytes + 80) : 0;
+    const bool binarySized = available >= binaryHeader && binaryHeader + count * binaryTriangle == size;
+    std::size_t blank = 0;
+    while (blank < available && std::isspace(bytes[blank])) ++blank;
+    if (!binarySized && ((blank == available && available < size) || startsWithSolid(bytes, available)))
+        return StlForm::ascii;
+    if (size < binaryHeader) {
+        reason = L"binary STL: the file has " + std::to_wstring(size) + L" bytes, fewer than its 84-byte header";
+        return StlForm::refused;
+    }
+    const std::uint64_t needed = binaryHeader + count * binaryTriangle;
+    if (needed != size) {
+        reason = L"binary STL: " + std::to_wstring(count) + L" triangles need " + std::to_wstring(needed) +
+                 L" bytes, the file has " + std::to_wstring(size);
+        return StlForm::refused;
+    }
+    if (count == 0) {
+        reason = L"binary STL: the file holds no triangle";
+        return StlForm::refused;
+    }
+    return StlForm::binary;
+}
+
 void appendPoint(std::string& out, const char* keyword, double x, double y, double z)
 {
     char line[160];
@@ -214,24 +239,42 @@ bool RhinoReadStl(const unsigned char* bytes, std::size_t size, ON_Mesh& mesh, s
     mesh.m_V.clear();
     mesh.m_F.clear();
     std::vector<Corners> triangles;
-    const bool binarySized =
-        size >= binaryHeader && binaryHeader + std::uint64_t(readUint32(bytes + 80)) * binaryTriangle == size;
-    bool read;
-    if (bytes && (binarySized || !startsWithSolid(bytes, size))) {
-        if (size < binaryHeader) {
-            reason = L"binary STL: the file has " + std::to_wstring(size) + L" bytes, fewer than its 84-byte header";
-            return false;
-        }
-        read = readBinary(bytes, size, triangles, reason);
-    } else if (bytes) {
-        read = AsciiReader(bytes, size).Read(triangles, reason);
-    } else {
+    if (!bytes) {
         reason = L"STL: no input";
-        read = false;
+        return false;
+    }
+    bool read = false;
+    switch (stlForm(bytes, size, size, reason)) {
+    case StlForm::binary: read = readBinary(bytes, size, triangles, reason); break;
+    case StlForm::ascii: read = AsciiReader(bytes, size).Read(triangles, reason); break;
+    case StlForm::refused: break;
     }
     if (!read) return false;
     buildMesh(triangles, mesh);
     return true;
+}
+
+bool RhinoReadStlFile(const std::string& path, ON_Mesh& mesh, std::wstring& reason)
+{
+    mesh.m_V.clear();
+    mesh.m_F.clear();
+    ReadOnlyFile file;
+    std::string why;
+    // The form is told from the first bytes; the rest is read only for a file that may be well formed.
+    unsigned char head[512];
+    std::size_t available = 0;
+    std::vector<unsigned char> bytes;
+    if (!file.OpenWithin(path, RHINO_STL_MAX_BYTES, "an STL file", why) ||
+        !file.ReadHead(head, sizeof head, available, why)) {
+        if (!WideFromUtf8(why, reason)) reason = L"cannot be read";
+        return false;
+    }
+    if (stlForm(head, available, file.Size(), reason) == StlForm::refused) return false;
+    if (!file.ReadAll(bytes, why)) {
+        if (!WideFromUtf8(why, reason)) reason = L"cannot be read";
+        return false;
+    }
+    return RhinoReadStl(bytes.data(), bytes.size(), mesh, reason);
 }
 
 std::string RhinoWriteStlAscii(const std::vector<const ON_Mesh*>& meshes, const std::string& name)

@@ -17,11 +17,21 @@
 // reader of the mesh takes a face's normal from its corners).
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/opennurbs/ON_Mesh.h"
 
+// The largest STL file Import reads: a binary file of twenty million triangles, an ASCII one of about four
+// million (real meshes of reliefs stay within a few million); a file past it is refused before any of it is read.
+constexpr std::uint64_t RHINO_STL_MAX_BYTES = std::uint64_t(1) << 30;
+
+// Reads an STL file as Import does: only a regular file (a FIFO, a device or a folder is refused without waiting
+// on it), of at most RHINO_STL_MAX_BYTES; its form is told from its first bytes and a binary file whose size its
+// count does not give is refused before the rest is read; no more is read than the size the file had when opened.
+// False with the reason, the mesh empty.
+bool RhinoReadStlFile(const std::string& path, ON_Mesh& mesh, std::wstring& reason);
 // Reads an STL file's bytes into `mesh` (emptied first); false, the reason set and the mesh empty, when the input
 // is not a well-formed STL file with at least one triangle.
 bool RhinoReadStl(const unsigned char* bytes, std::size_t size, ON_Mesh& mesh, std::wstring& reason);

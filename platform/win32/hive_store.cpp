@@ -16,11 +16,10 @@
 #include <unistd.h>
 
 #include "platform/win32/error_codes.h"
+#include "platform/win32/file_access.h"
 #include "platform/win32/wide_text.h"
 
 namespace {
-
-const char kTempInfix[] = ".tmp.";
 
 // What tells one version of a file from another.
 struct FileIdentity {
@@ -77,6 +76,8 @@ LONG statusOfErrno(int error)
     }
 }
 
+LONG statusOrSuccess(int error) { return error == 0 ? ERROR_SUCCESS : statusOfErrno(error); }
+
 std::string homeFolder()
 {
     const char* home = std::getenv("HOME");
@@ -98,31 +99,11 @@ bool makeFolders(const std::string& folder)
     }
 }
 
-bool readAll(int fd, std::string& text, std::size_t size)
+// The file's bytes, as many as it had when opened.
+bool readAll(ReadOnlyFile& file, std::string& text)
 {
-    text.resize(size);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = pread(fd, text.data() + done, size - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    text.resize(done);
-    return true;
-}
-
-bool writeAll(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    text.resize(static_cast<std::size_t>(file.Size()));
+    return file.ReadAt(0, text.data(), text.size());
 }
 
 // Brings the copy up to date with the file. ERROR_BADDB leaves the copy marked
@@ -148,29 +129,33 @@ LONG refresh(HiveRoot root, HiveCache& cache)
     if (cache.valid && cache.identity == FileIdentity::Of(now)) return cache.root ? ERROR_SUCCESS : ERROR_BADDB;
 
     cache.Invalidate();
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? refresh(root, cache) : statusOfErrno(errno);
-    struct stat opened;
-    if (fstat(fd, &opened) != 0) {
-        const int error = errno;
-        close(fd);
-        return statusOfErrno(error);
+    // Opened without waiting: a FIFO in the hive's place would otherwise hold the open until a writer came.
+    ReadOnlyFile file;
+    if (!file.Open(path) && !file.NotRegular()) {
+        if (file.Error() == ENOENT) return refresh(root, cache);
+        return statusOfErrno(file.Error());
     }
+    if (file.NotRegular()) {
+        // Something other than a file is no hive: every call fails and it is left as it is.
+        cache.identity = FileIdentity::Of(file.Status());
+        cache.valid = true;
+        std::fprintf(stderr, "%s: not a regular file\n", path.c_str());
+        return ERROR_BADDB;
+    }
+    const struct stat& opened = file.Status();
     std::string text;
     HiveFault fault;
     std::unique_ptr<HiveKey> tree;
     bool wellFormed = false;
     if (static_cast<std::size_t>(opened.st_size) > kHiveMaxBytes) {
         fault = HiveFault{0, "larger than 1 MiB"};
-    } else if (!readAll(fd, text, static_cast<std::size_t>(opened.st_size))) {
-        const int error = errno;
-        close(fd);
-        return statusOfErrno(error);
+    } else if (!readAll(file, text)) {
+        return statusOfErrno(file.Error() != 0 ? file.Error() : EIO);
     } else {
         wellFormed = HiveRead(text, HiveRootName(root), tree, fault);
     }
-    cache.fd = fd;
     cache.identity = FileIdentity::Of(opened);
+    cache.fd = file.Release();
     cache.valid = true;
     if (!wellFormed) {
         if (fault.line > 0)
@@ -183,40 +168,19 @@ LONG refresh(HiveRoot root, HiveCache& cache)
     return ERROR_SUCCESS;
 }
 
-// Removes temporary files of the hive that a crashed writer left; only called
+// Removes temporary files of the hive file that a crashed writer left; only called
 // under the file lock, when no other writer can own one.
-void removeStaleTemporaries(const std::string& folder, const std::string& hiveName)
+void removeStaleTemporaries(const std::string& file)
 {
+    const std::size_t slash = file.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : file.substr(0, slash + 1);
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr) return;
-    const std::string prefix = hiveName + kTempInfix;
+    const std::string prefix = file.substr(slash == std::string::npos ? 0 : slash + 1) + FILE_REPLACE_TEMP_INFIX;
     while (dirent* entry = readdir(dir)) {
         if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0) unlinkat(dirfd(dir), entry->d_name, 0);
     }
     closedir(dir);
-}
-
-// Writes the text as the new file; on success hands out the open new file.
-LONG replaceFile(const std::string& folder, const std::string& path, const std::string& text, int& newFd)
-{
-    std::string temp = path + kTempInfix + "XXXXXX";
-    const int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return statusOfErrno(errno);
-    int error = 0;
-    if (fchmod(fd, 0600) != 0 || !writeAll(fd, text) || fsync(fd) != 0 || rename(temp.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error != 0) {
-        close(fd);
-        unlink(temp.c_str());
-        return statusOfErrno(error);
-    }
-    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        fsync(dirFd); // the rename itself survives a crash
-        close(dirFd);
-    }
-    newFd = fd;
-    return ERROR_SUCCESS;
 }
 
 // The exclusive lock of a hive's writers, released when it goes.
@@ -287,6 +251,12 @@ LONG HiveStoreChange(HiveRoot root, const std::function<LONG(HiveKey&, bool& cha
     const std::string folder = HiveFolder();
     const std::string path = HivePath(root);
     if (!makeFolders(folder)) return statusOfErrno(errno);
+    // Something other than a file in the hive's place is refused before the lock file is made: nothing is written.
+    struct stat found;
+    if (stat(path.c_str(), &found) == 0 && !S_ISREG(found.st_mode)) {
+        const LONG status = refresh(root, cache);
+        if (status != ERROR_SUCCESS) return status;
+    }
     FileLock lock(path + ".lock");
     if (lock.Error() != 0) return statusOfErrno(lock.Error());
     try {
@@ -301,9 +271,15 @@ LONG HiveStoreChange(HiveRoot root, const std::function<LONG(HiveKey&, bool& cha
             cache.Invalidate();
             return ERROR_REGISTRY_QUOTA_LIMIT;
         }
-        removeStaleTemporaries(folder, Utf8FromWide(HiveRootName(root)) + ".reg");
+        // A hive file that is a link stays one: the file it names is replaced, its stale temporaries beside it.
+        std::string target;
+        int error = 0;
+        if (FileFollowLinks(path, target, error)) removeStaleTemporaries(target);
         int fd = -1;
-        status = replaceFile(folder, path, text, fd);
+        FileReplaceOptions options;
+        options.mode = 0600;
+        options.keep_open = &fd;
+        status = statusOrSuccess(FileReplaceWhole(path, text.data(), text.size(), options, nullptr));
         struct stat written;
         if (status == ERROR_SUCCESS && fstat(fd, &written) != 0) status = statusOfErrno(errno);
         std::unique_ptr<HiveKey> tree = std::move(cache.root);

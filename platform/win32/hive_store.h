@@ -17,6 +17,10 @@
 //
 // A malformed file fails every read and change with ERROR_BADDB and is never
 // written; standard error gets "file:line: fault" once per version of the file.
+// So does anything in a hive's place that is not a regular file (a FIFO, a
+// folder, a device): it is looked at, opened without waiting on it, and left
+// as it is. A hive file that is a symbolic link stays one: a change replaces
+// the file it names, beside which the temporary file is made.
 
 #include <functional>
 #include <string>

@@ -2,7 +2,9 @@
 // inside other files are read. The bytes follow a few bytes of lead-in and
 // are followed by a tail; the decode starts after the lead-in. Besides the
 // checks of every decoder, the file must be left between the stream's start
-// and the file's end, and a picture decoded there again gives the same.
+// and the file's end, and a picture decoded there again gives the same,
+// unless the stream's bytes alone are too few for its declared size (what
+// follows the stream in the file counts toward what remains).
 // Seeds: JPEG pictures written by tests/tools/image_fixtures.py.
 
 #include <cstddef>
@@ -38,7 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // The stream ended at `after`: decoding those bytes from memory gives the same picture.
         CxImage again;
         const size_t length = size_t(after - 4) <= size ? size_t(after - 4) : size;
-        picture_fuzz::Check(again.Decode(data, DWORD(length), CXIMAGE_FORMAT_JPG));
+        if (!again.Decode(data, DWORD(length), CXIMAGE_FORMAT_JPG)) {
+            picture_fuzz::Check(std::strstr(again.GetLastError(), "bytes or more") != nullptr);
+            std::fclose(file);
+            return 0;
+        }
         picture_fuzz::Check(again.GetWidth() == image.GetWidth() && again.GetHeight() == image.GetHeight());
         picture_fuzz::Check(std::memcmp(again.GetBits(0), image.GetBits(0), image.GetSize()) == 0);
     }

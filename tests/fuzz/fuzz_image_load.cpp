@@ -4,25 +4,10 @@
 // with a reason, and never crashes or leaks.
 // Seeds: pictures of every format written by tests/tools/image_fixtures.py.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <string>
 
 #include "picture_checks.h"
-#include "platform/cximage/CxImage.h"
-
-namespace {
-
-const std::string& FilePath()
-{
-    static const std::string path = "/tmp/kestrova_fuzz_picture_" + std::to_string(getpid());
-    return path;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -32,14 +17,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string& path = FilePath();
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return 0;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
-    CxImage image;
-    const bool loaded = image.Load(path.c_str(), CXIMAGE_FORMAT_UNKNOWN);
-    std::remove(path.c_str());
-    picture_fuzz::CheckOutcome(image, loaded);
+    picture_fuzz::LoadThroughFile(data, size, true);
     return 0;
 }

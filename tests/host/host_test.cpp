@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -145,6 +146,22 @@ TEST_F(HostProgram, WithoutADisplayViewsSkipDrawingAndCaptureSaysWhy)
     EXPECT_EQ(snap.code, 1);
     EXPECT_EQ(snap.err, "script:1: snap: Top: no X display (run under xvfb-run)\n");
     EXPECT_FALSE(std::filesystem::exists(folder / "top.png"));
+}
+
+TEST_F(HostProgram, HivesThatAreFifosDoNotHoldTheStartAndStayAsTheyAre)
+{
+    for (const char* root : {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER"})
+        ASSERT_EQ(mkfifo(registry.Hive(root).c_str(), 0600), 0);
+    // The outer limit only stops a host that waits on a FIFO for a writer that never comes.
+    const HostRun run = host("", "Echo started\n", "env -u DISPLAY timeout 120 ");
+    EXPECT_NE(run.code, 124) << "the host waited on a FIFO";
+    EXPECT_NE(run.out.find("started"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find(registry.Hive("HKEY_LOCAL_MACHINE") + ": not a regular file"), std::string::npos) << run.err;
+    for (const char* root : {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER"}) {
+        struct stat status;
+        ASSERT_EQ(lstat(registry.Hive(root).c_str(), &status), 0);
+        EXPECT_TRUE(S_ISFIFO(status.st_mode)) << root;
+    }
 }
 
 // The whole session: the test plug-in registered, its command drawing a circle and a red square, geometry added,

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "child_cost.h"
 #include "kernel/curves/host_nurbs.h"
 #include "kernel/foundation/host_units.h"
 #include "kernel/foundation/status.h"
@@ -556,6 +557,40 @@ TEST_F(ModelFile, CutOrCorruptedTablesAreRefusedWithTheFileClosed)
     int out = 0;
     EXPECT_EQ(ONCONVLoadModelFile(0, path.c_str(), nullptr, missing.attributes, missing.layers, &out), KRT_ERR_ARG);
     EXPECT_EQ(out, -1);
+}
+
+TEST_F(ModelFile, AFileCutInItsEndChunkIsRefusedQuicklyWithNothingWritten)
+{
+    // Every cut within the 8-byte end chunk; the objects before it are whole.
+    for (std::size_t cut = 1; cut <= 8; ++cut) {
+        Loaded loaded;
+        const std::vector<unsigned char> part(good.begin(), good.end() - static_cast<std::ptrdiff_t>(cut));
+        EXPECT_EQ(loaded.load(write(L"cut.k3dm", part)), KRT_ERR_MODEL_FILE) << "cut by " << cut;
+    }
+    // An end chunk that claims a body is no end chunk.
+    std::vector<unsigned char> longEnd = good;
+    longEnd[good.size() - 4] = 4;
+    longEnd.insert(longEnd.end(), 4, 0);
+    Loaded withBody;
+    EXPECT_EQ(withBody.load(write(L"body.k3dm", longEnd)), KRT_ERR_MODEL_FILE);
+
+    // Measured in a child: refused within a second of CPU time and 100 MB, and the folder unchanged.
+    for (const std::size_t cut : {1, 4, 8}) {
+        SCOPED_TRACE("cut by " + std::to_string(cut));
+        const std::wstring file =
+            write(L"cut" + std::to_wstring(cut) + L".k3dm",
+                  std::vector<unsigned char>(good.begin(), good.end() - static_cast<std::ptrdiff_t>(cut)));
+        const auto before = kestrova_test::FolderSnapshot(folder);
+        const kestrova_test::ChildCost cost = kestrova_test::RunInChild([&] {
+            Loaded loaded;
+            return std::to_string(loaded.load(file));
+        });
+        ASSERT_TRUE(cost.exited) << cost.printed;
+        EXPECT_EQ(cost.answer, std::to_string(KRT_ERR_MODEL_FILE));
+        EXPECT_LT(cost.cpuSeconds, 1.0);
+        EXPECT_LT(cost.peakGrowthKb, 100 * 1024);
+        EXPECT_EQ(kestrova_test::FolderSnapshot(folder), before);
+    }
 }
 
 TEST_F(ModelFile, AnEntryThatCannotBeReadBecomesADefaultAndUnknownChunksArePassedOver)

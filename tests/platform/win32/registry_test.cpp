@@ -4,7 +4,9 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "child_cost.h"
 #include "platform/win32/hive_store.h"
 #include "platform/win32/registry.h"
 #include "registry_folder.h"
@@ -517,4 +519,69 @@ TEST_F(RegistryTest, ReadsSeeWhatAnotherWriterPutInTheFile)
     EXPECT_EQ(QueryW(HKEY_CURRENT_USER, L"v").data, (Bytes{9, 0, 0, 0}));
     std::filesystem::remove(folder.Hive("HKEY_CURRENT_USER"));
     EXPECT_EQ(QueryW(HKEY_CURRENT_USER, L"v").status, ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(RegistryTest, SomethingInAHivesPlaceThatIsNoFileFailsEveryCallAndIsLeftAsItIs)
+{
+    struct Case {
+        const char* what;
+        int (*make)(const char* path);
+        mode_t kind;
+    };
+    const Case cases[] = {
+        {"a FIFO with no writer", [](const char* path) { return mkfifo(path, 0600); }, S_IFIFO},
+        {"a folder", [](const char* path) { return mkdir(path, 0700); }, S_IFDIR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegistryFolder own;
+        const std::string hive = own.Hive("HKEY_CURRENT_USER");
+        ASSERT_EQ(c.make(hive.c_str()), 0);
+        const auto before = kestrova_test::FolderSnapshot(own.Path());
+        // In a child: a registry that waited on the FIFO would hang the test instead of failing it.
+        const kestrova_test::ChildCost cost = kestrova_test::RunInChild([] {
+            HKEY key = nullptr;
+            const LONG set = SetW(HKEY_CURRENT_USER, L"v", REG_DWORD, {1, 0, 0, 0});
+            const LONG query = QueryW(HKEY_CURRENT_USER, L"v").status;
+            const LONG open = RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_READ, &key);
+            return std::to_string(set) + " " + std::to_string(query) + " " + std::to_string(open);
+        });
+        ASSERT_TRUE(cost.finished) << "still running after the guard: it hangs";
+        const std::string badDb = std::to_string(ERROR_BADDB);
+        EXPECT_EQ(cost.answer, badDb + " " + badDb + " " + badDb);
+        EXPECT_NE(cost.printed.find(hive + ": not a regular file"), std::string::npos) << cost.printed;
+        EXPECT_LT(cost.cpuSeconds, 1.0);
+        EXPECT_LT(cost.peakGrowthKb, 100 * 1024);
+        // Left as it was, and nothing made beside it (no lock file, no temporary file).
+        struct stat status;
+        ASSERT_EQ(lstat(hive.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & S_IFMT, c.kind);
+        EXPECT_EQ(kestrova_test::FolderSnapshot(own.Path()), before);
+    }
+}
+
+TEST_F(RegistryTest, AHiveFileThatIsALinkStaysALinkToTheFileThatChanges)
+{
+    std::string elsewhere = (std::filesystem::temp_directory_path() / "kestrova-kept-XXXXXX").string();
+    ASSERT_NE(mkdtemp(elsewhere.data()), nullptr);
+    const std::string real = elsewhere + "/kept.reg";
+    ASSERT_EQ(symlink(real.c_str(), folder.Hive("HKEY_CURRENT_USER").c_str()), 0);
+    ASSERT_EQ(SetW(HKEY_CURRENT_USER, L"first", REG_DWORD, {1, 0, 0, 0}), ERROR_SUCCESS);
+    ASSERT_EQ(SetW(HKEY_CURRENT_USER, L"second", REG_DWORD, {2, 0, 0, 0}), ERROR_SUCCESS);
+    struct stat status;
+    ASSERT_EQ(lstat(folder.Hive("HKEY_CURRENT_USER").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    const std::string text = ReadFileBytes(real);
+    EXPECT_NE(text.find("\"first\"=dword:00000001"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"second\"=dword:00000002"), std::string::npos) << text;
+    ASSERT_EQ(stat(real.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    // The temporary files went beside the file the link names, and none is left.
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(elsewhere))
+        kept.push_back(entry.path().filename().string());
+    EXPECT_EQ(kept, std::vector<std::string>{"kept.reg"});
+    EXPECT_EQ(folder.Files(), (std::vector<std::string>{"HKEY_CURRENT_USER.reg", "HKEY_CURRENT_USER.reg.lock"}));
+    EXPECT_EQ(QueryW(HKEY_CURRENT_USER, L"second").data, (Bytes{2, 0, 0, 0}));
+    std::filesystem::remove_all(elsewhere);
 }
