@@ -202,6 +202,9 @@ private:
     friend LRESULT SheetProc(HWND, UINT, WPARAM, LPARAM);
     // Builds the sheet's own template (tab control and buttons around the largest page) and makes the window.
     BOOL MakeSheet(HWND owner, DWORD style, DWORD exStyle);
+    // Gives the tab control back the height it was made with when it is lower now, moving the buttons down and
+    // making the sheet taller by the difference.
+    void FitTabControl();
     // Shows page `index` (making its window the first time) without asking the current one.
     BOOL ShowPage(int index);
     // The rectangle pages fill, in the sheet's client coordinates.
@@ -222,6 +225,7 @@ private:
     std::vector<CPropertyPage*> m_modified;
     int m_active = 0;
     std::vector<DialogItemTemplate> m_items; // the sheet's own controls
+    int m_tabHeight = 0;                     // the tab control's height in pixels as made, around the largest page
     DialogTemplate m_template{};
 };
 
