@@ -58,41 +58,36 @@ struct Picture {
     std::map<std::pair<int, int>, std::vector<int>> at;
 };
 
-class SheetHost : public ::testing::Test {
-protected:
+// A folder with the plug-in library and a registry naming it; the host runs there.
+class SheetEnvironment {
+public:
     static constexpr const char* pluginId = "900B004D-582D-44B7-A17E-E9DC3504DCF0";
 
-    void SetUp() override
+    // Makes the folder and registers the plug-in; Ready() says whether that worked.
+    SheetEnvironment()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "kestrova-sheet-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        if (mkdtemp(pattern.data()) == nullptr) return;
         folder = pattern;
         const std::filesystem::path library = folder / "sheet_plugin.so";
-        std::filesystem::copy_file(KESTROVA_SHEET_PLUGIN, library);
+        std::error_code failed;
+        std::filesystem::copy_file(KESTROVA_SHEET_PLUGIN, library, failed);
+        if (failed) return;
         const char* installation = "5.0";
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, CRhinoPlugInManager::HostKey(), 0, nullptr,
-                                  REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key, nullptr),
-                  ERROR_SUCCESS);
-        ASSERT_EQ(RegSetValueExA(key, "MostRecent", 0, REG_SZ, reinterpret_cast<const BYTE*>(installation), 3),
-                  ERROR_SUCCESS);
-        RegCloseKey(key);
         const std::string path =
             std::string(CRhinoPlugInManager::HostKey()) + "\\" + installation + "\\Plug-ins\\" + pluginId;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
-                                  nullptr, &key, nullptr),
-                  ERROR_SUCCESS);
-        const std::string name = library.string();
-        ASSERT_EQ(RegSetValueExA(key, "FileName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.data()),
-                                 static_cast<DWORD>(name.size())),
-                  ERROR_SUCCESS);
-        RegCloseKey(key);
+        m_ready = SetText(CRhinoPlugInManager::HostKey(), "MostRecent", installation) &&
+                  SetText(path, "FileName", library.string());
     }
-    void TearDown() override
+    ~SheetEnvironment()
     {
         std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
+        if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
     }
+    SheetEnvironment(const SheetEnvironment&) = delete;
+    SheetEnvironment& operator=(const SheetEnvironment&) = delete;
+
+    bool Ready() const { return m_ready; }
 
     static bool HaveDisplay()
     {
@@ -101,11 +96,13 @@ protected:
     }
 
     // Runs the script in the host; `environment` goes before the program as `env` words ("-u DISPLAY",
-    // "LANG=de_DE.UTF-8"). No desktop: help requests are printed.
-    HostRun Host(const std::string& script, const std::string& environment = "")
+    // "LANG=de_DE.UTF-8"), and the host runs in `workingFolder` when one is given. No desktop: help requests
+    // are printed.
+    HostRun Host(const std::string& script, const std::string& environment = "", const std::string& workingFolder = "")
     {
         std::ofstream(folder / "script.txt") << script;
-        const std::string command = "env -u XDG_CURRENT_DESKTOP " + environment + " \"" KESTROVA_HOST_PROGRAM
+        const std::string moveTo = workingFolder.empty() ? "" : "cd \"" + workingFolder + "\" && ";
+        const std::string command = moveTo + "env -u XDG_CURRENT_DESKTOP " + environment + " \"" KESTROVA_HOST_PROGRAM
                                     "\" --script \"" + File("script.txt") + "\" > \"" + File("out.txt") +
                                     "\" 2> \"" + File("err.txt") + "\"";
         const int status = std::system(command.c_str());
@@ -151,8 +148,40 @@ protected:
 
     std::string File(const std::string& name) const { return (folder / name).string(); }
 
-    kestrova_test::RegistryFolder registry;
     std::filesystem::path folder;
+
+private:
+    static bool SetText(const std::string& path, const char* name, const std::string& text)
+    {
+        HKEY key = nullptr;
+        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
+                            &key, nullptr) != ERROR_SUCCESS)
+            return false;
+        const bool set = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.data()),
+                                        static_cast<DWORD>(text.size())) == ERROR_SUCCESS;
+        RegCloseKey(key);
+        return set;
+    }
+
+    kestrova_test::RegistryFolder m_registry; // made before the constructor registers the plug-in in it
+    bool m_ready = false;
+};
+
+// A fixture with an environment of its own for each test.
+class SheetHost : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_environment.Ready()) << "the plug-in cannot be registered"; }
+
+    static bool HaveDisplay() { return SheetEnvironment::HaveDisplay(); }
+    HostRun Host(const std::string& script, const std::string& environment = "", const std::string& workingFolder = "")
+    {
+        return m_environment.Host(script, environment, workingFolder);
+    }
+    Picture Read(const std::string& png, const std::vector<int>& points = {}) { return m_environment.Read(png, points); }
+    std::string File(const std::string& name) const { return m_environment.File(name); }
+
+    SheetEnvironment m_environment;
+    const std::filesystem::path& folder = m_environment.folder;
 };
 
 } // namespace sheet_test
