@@ -145,7 +145,8 @@ BOOL CPickPropertySheet::OnInitDialog()
     CSheetMessageHook::Remove(m_hWnd);
     HWND tabs = ::GetDlgItem(m_hWnd, AFX_IDC_TAB_CONTROL);
     if (tabs != nullptr && !m_bStacked)
-        ::SetWindowLongPtrW(tabs, GWL_STYLE, ::GetWindowLongPtrW(tabs, GWL_STYLE) & ~static_cast<LONG_PTR>(TCS_MULTILINE));
+        ::SetWindowLongPtrW(tabs, GWL_STYLE,
+                            ::GetWindowLongPtrW(tabs, GWL_STYLE) & ~static_cast<LONG_PTR>(TCS_MULTILINE));
     if (tabs != nullptr && !(m_psh.dwFlags & (PSH_WIZARD | PSH_WIZARD97))) {
         // The layout starts from a tab control no higher than 32 dialog units; the framework's own initialisation
         // then gives it the height its pages need.
@@ -154,23 +155,7 @@ BOOL CPickPropertySheet::OnInitDialog()
         ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<LPPOINT>(&tab), 2);
         CRect lowest(0, 0, 0, 32);
         ::MapDialogRect(m_hWnd, &lowest);
-        if (lowest.bottom < tab.bottom) {
-            const int shrink = tab.Height() - lowest.bottom;
-            ::SetWindowPos(tabs, nullptr, 0, 0, tab.Width(), lowest.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-            for (int id : {IDOK, IDCANCEL, ID_APPLY_NOW, ID_HELP}) {
-                HWND button = ::GetDlgItem(m_hWnd, id);
-                if (button == nullptr) continue;
-                CRect place;
-                ::GetWindowRect(button, &place);
-                ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<LPPOINT>(&place), 2);
-                ::SetWindowPos(button, nullptr, place.left, place.top - shrink, 0, 0,
-                               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-            }
-            CRect sheet;
-            ::GetWindowRect(m_hWnd, &sheet);
-            ::SetWindowPos(m_hWnd, nullptr, 0, 0, sheet.Width(), sheet.Height() - shrink,
-                           SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
+        if (lowest.bottom < tab.bottom) SetTabControlHeight(lowest.bottom);
     }
     const BOOL result = CPropertySheet::OnInitDialog();
     // The framework's modeless sheet hides its buttons; this one keeps them.

@@ -21,6 +21,8 @@
 // itself, and a derived sheet's destructor frees the pages it made. Everything
 // runs on the interface thread.
 
+#include <vector>
+
 #include "platform/mfc/CPropertySheet.h"
 
 // The keyboard routing of the open modeless sheets: one record for the process, with one WH_GETMESSAGE hook on

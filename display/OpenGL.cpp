@@ -54,8 +54,7 @@ CRasterImage* COpenGL::SetImage(const CxImage* image)
     const unsigned int width = image != nullptr ? image->GetWidth() : 0;
     const unsigned int height = image != nullptr ? image->GetHeight() : 0;
     auto* copy = new CRasterImage(width, height);
-    if (image != nullptr)
-        copy->CopyRegion(0, static_cast<int>(width), 0, static_cast<int>(height), image);
+    if (image != nullptr) copy->CopyRegion(0, static_cast<int>(width), 0, static_cast<int>(height), image);
     ReplaceImage(copy, true);
     return copy;
 }

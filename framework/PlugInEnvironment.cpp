@@ -31,8 +31,8 @@ CString CPlugInEnvironment::GetHelpFilePath() const
     const size_t room = static_cast<size_t>(folder.GetLength()) + 1;
     std::vector<wchar_t> drive(std::max<size_t>(3, room)), directory(std::max<size_t>(256, room));
     std::vector<wchar_t> name(std::max<size_t>(256, room)), extension(std::max<size_t>(256, room));
-    if (_wsplitpath_s(folder.GetString(), drive.data(), drive.size(), directory.data(), directory.size(),
-                      name.data(), name.size(), extension.data(), extension.size()) != 0) {
+    if (_wsplitpath_s(folder.GetString(), drive.data(), drive.size(), directory.data(), directory.size(), name.data(),
+                      name.size(), extension.data(), extension.size()) != 0) {
         drive[0] = L'\0';
         directory[0] = L'\0';
     }

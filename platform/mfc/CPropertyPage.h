@@ -194,6 +194,9 @@ public:
     BOOL m_bModeless = FALSE;
 
 protected:
+    // Makes the tab control `height` pixels high, its width kept; the standard buttons move down (up) and the
+    // sheet grows (shrinks) by as much.
+    void SetTabControlHeight(int height);
     LRESULT HandleInitDialog(WPARAM wParam, LPARAM lParam);
     void OnClose();
     DECLARE_MESSAGE_MAP()
@@ -202,9 +205,6 @@ private:
     friend LRESULT SheetProc(HWND, UINT, WPARAM, LPARAM);
     // Builds the sheet's own template (tab control and buttons around the largest page) and makes the window.
     BOOL MakeSheet(HWND owner, DWORD style, DWORD exStyle);
-    // Gives the tab control back the height it was made with when it is lower now, moving the buttons down and
-    // making the sheet taller by the difference.
-    void FitTabControl();
     // Shows page `index` (making its window the first time) without asking the current one.
     BOOL ShowPage(int index);
     // The rectangle pages fill, in the sheet's client coordinates.

@@ -14,8 +14,8 @@ struct Part {
 
 } // namespace
 
-errno_t _wsplitpath_s(LPCWSTR path, LPWSTR drive, size_t driveSize, LPWSTR directory, size_t directorySize,
-                      LPWSTR name, size_t nameSize, LPWSTR extension, size_t extensionSize)
+errno_t _wsplitpath_s(LPCWSTR path, LPWSTR drive, size_t driveSize, LPWSTR directory, size_t directorySize, LPWSTR name,
+                      size_t nameSize, LPWSTR extension, size_t extensionSize)
 {
     Part parts[] = {{drive, driveSize, path, 0},
                     {directory, directorySize, path, 0},

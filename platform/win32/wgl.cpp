@@ -195,8 +195,7 @@ bool SizeSurfaceLocked(Display* display, Surface& surface, int width, int height
     if (surface.pbuffer != 0 && surface.width == width && surface.height == height) return true;
     const Format* format = FormatOf(surface.format);
     if (format == nullptr || width > format->maxWidth || height > format->maxHeight) return false;
-    const int attributes[] = {GLX_PBUFFER_WIDTH, width, GLX_PBUFFER_HEIGHT, height, GLX_PRESERVED_CONTENTS, True,
-                              None};
+    const int attributes[] = {GLX_PBUFFER_WIDTH, width, GLX_PBUFFER_HEIGHT, height, GLX_PRESERVED_CONTENTS, True, None};
     trapping = true;
     trappedError = 0;
     GLXPbuffer pbuffer = glXCreatePbuffer(display, format->config, attributes);

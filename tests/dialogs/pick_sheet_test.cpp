@@ -70,8 +70,8 @@ TEST_F(PickSheet, ButtonsStayAndTheSheetOpensTopmostAtTheMainWindowsCornerInItsO
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("options: " + c.options);
-        const HostRun run = HeadlessHost("movemain 40 30\nsheetoptions " + c.options +
-                                         "\nTestPickSheet\nprobe layout\nclose\n");
+        const HostRun run =
+            HeadlessHost("movemain 40 30\nsheetoptions " + c.options + "\nTestPickSheet\nprobe layout\nclose\n");
         ASSERT_EQ(run.code, 0) << run.out << run.err;
         const Layout sheet = ParseLayout(run.Lines("layout: "));
         const Layout plain = ParseLayout(run.Lines("plain: "));
@@ -128,8 +128,8 @@ TEST_F(PickSheet, KeysGoThroughTheSheetsOwnDialogHandlingAndNoFurther)
                                      "probe keys\n"
                                      "probe flag\n");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
-    EXPECT_EQ(run.Lines("focus: "), (std::vector<std::string>{"12320 in Test sheet 1", "1001 in Test sheet 1",
-                                                              "1002 in Test sheet 1"}));
+    EXPECT_EQ(run.Lines("focus: "),
+              (std::vector<std::string>{"12320 in Test sheet 1", "1001 in Test sheet 1", "1002 in Test sheet 1"}));
     EXPECT_EQ(run.Lines("keys: "),
               (std::vector<std::string>{"1 down, 1 characters", "1 down, 1 characters", "1 down, 1 characters"}));
     // Enter pressed the default button: the page was told, the sheet went.
@@ -235,7 +235,10 @@ TEST_F(PickSheet, HelpOpensThePlugInsHelpFileAtTheSheetsContext)
     };
     const Case cases[] = {
         {"LANG=C", {"Help/Kestrova.chm"}, "help 1234", "Help/Kestrova.chm context 1234"},
-        {"LANG=de_DE.UTF-8", {"Help/Kestrova.chm", "Help/KestrovaDEU.chm"}, "help 6004", "Help/KestrovaDEU.chm context 6004"},
+        {"LANG=de_DE.UTF-8",
+         {"Help/Kestrova.chm", "Help/KestrovaDEU.chm"},
+         "help 6004",
+         "Help/KestrovaDEU.chm context 6004"},
         {"LANG=de_DE.UTF-8", {"Help/Kestrova.chm"}, "help 6004", "Help/Kestrova.chm context 6004"},
         {"LANG=C", {"Help/Kestrova.chm"}, "", ""},
         {"LANG=C", {}, "help 1234", ""},
@@ -247,8 +250,8 @@ TEST_F(PickSheet, HelpOpensThePlugInsHelpFileAtTheSheetsContext)
             std::filesystem::create_directories((folder / file).parent_path());
             std::ofstream(folder / file) << "help";
         }
-        const HostRun run = HeadlessHost("sheetoptions " + c.options + "\nTestPickSheet\nclick Help\nclose\n",
-                                         c.language);
+        const HostRun run =
+            HeadlessHost("sheetoptions " + c.options + "\nTestPickSheet\nclick Help\nclose\n", c.language);
         ASSERT_EQ(run.code, 0) << run.out << run.err;
         const std::vector<std::string> help = run.Lines("help: ");
         if (c.printed.empty()) {

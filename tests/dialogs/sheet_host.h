@@ -102,9 +102,9 @@ public:
     {
         std::ofstream(folder / "script.txt") << script;
         const std::string moveTo = workingFolder.empty() ? "" : "cd \"" + workingFolder + "\" && ";
-        const std::string command = moveTo + "env -u XDG_CURRENT_DESKTOP " + environment + " \"" KESTROVA_HOST_PROGRAM
-                                    "\" --script \"" + File("script.txt") + "\" > \"" + File("out.txt") +
-                                    "\" 2> \"" + File("err.txt") + "\"";
+        const std::string command = moveTo + "env -u XDG_CURRENT_DESKTOP " + environment +
+                                    " \"" KESTROVA_HOST_PROGRAM "\" --script \"" + File("script.txt") + "\" > \"" +
+                                    File("out.txt") + "\" 2> \"" + File("err.txt") + "\"";
         const int status = std::system(command.c_str());
         HostRun run;
         run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -132,8 +132,8 @@ public:
             } else if (word == "background") {
                 words >> picture.background[0] >> picture.background[1] >> picture.background[2];
             } else if (word == "box") {
-                picture.drawn = static_cast<bool>(words >> picture.box[0] >> picture.box[1] >> picture.box[2] >>
-                                                  picture.box[3]);
+                picture.drawn =
+                    static_cast<bool>(words >> picture.box[0] >> picture.box[1] >> picture.box[2] >> picture.box[3]);
             } else if (word == "holes") {
                 words >> picture.holes;
             } else if (word == "at") {
@@ -177,7 +177,10 @@ protected:
     {
         return m_environment.Host(script, environment, workingFolder);
     }
-    Picture Read(const std::string& png, const std::vector<int>& points = {}) { return m_environment.Read(png, points); }
+    Picture Read(const std::string& png, const std::vector<int>& points = {})
+    {
+        return m_environment.Read(png, points);
+    }
     std::string File(const std::string& name) const { return m_environment.File(name); }
 
     SheetEnvironment m_environment;

@@ -91,16 +91,15 @@ TEST_F(ImageWindow, ZoomsPansFitsAndTheDefaultPictureInOneSession)
                                snap("2003", "stepped") + snap("2004", "stepped partner") +
                                // Fits, then steps out past the lowest zoom.
                                "glimage 2003 400 200\nglimage 2004 400 200\nglfit 2003\nglfit 2004\n" +
-                               snap("2003", "fit wide") + snap("2004", "fit narrow") +
-                               Repeat("wheel 2004 -120\n", 6) + snap("2003", "lowest") +
-                               snap("2004", "lowest partner") + "glimage 2004 0 0\nglfit 2004\n" +
-                               snap("2004", "empty") + "close\n";
+                               snap("2003", "fit wide") + snap("2004", "fit narrow") + Repeat("wheel 2004 -120\n", 6) +
+                               snap("2003", "lowest") + snap("2004", "lowest partner") +
+                               "glimage 2004 0 0\nglfit 2004\n" + snap("2004", "empty") + "close\n";
     const HostRun run = Host(script, "", work);
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     std::map<std::string, Picture> pictures;
-    for (const char* png : {"default", "lent", "one", "two", "two partner", "back", "back partner", "dragged",
-                            "dragged partner", "stepped", "stepped partner", "fit wide", "fit narrow", "lowest",
-                            "lowest partner", "empty"}) {
+    for (const char* png :
+         {"default", "lent", "one", "two", "two partner", "back", "back partner", "dragged", "dragged partner",
+          "stepped", "stepped partner", "fit wide", "fit narrow", "lowest", "lowest partner", "empty"}) {
         pictures[png] = Read(std::string(png) + ".png", probes);
         ASSERT_TRUE(pictures[png].read) << png;
     }

@@ -51,10 +51,10 @@ const DialogItemTemplate vectorItems[] = {
     {WC_EDIT, nullptr, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 4, 4, 40, 12, 1003},
 };
 // 347 x 179 dialog units: 520 x 291 pixels, room for two image windows under the edit controls.
-const DialogTemplate greyTemplate{0, WS_CHILD | WS_CAPTION | DS_CONTROL, 0, 0, 0, 347, 179, L"Grey", nullptr,
-                                  greyItems, 2};
-const DialogTemplate vectorTemplate{0, WS_CHILD | WS_CAPTION | DS_CONTROL, 0, 0, 0, 347, 179, L"Vector", nullptr,
-                                   vectorItems, 1};
+const DialogTemplate greyTemplate{0, WS_CHILD | WS_CAPTION | DS_CONTROL, 0, 0, 0, 347, 179, L"Grey", nullptr, greyItems,
+                                  2};
+const DialogTemplate vectorTemplate{
+    0, WS_CHILD | WS_CAPTION | DS_CONTROL, 0, 0, 0, 347, 179, L"Vector", nullptr, vectorItems, 1};
 
 void Event(const std::wstring& text) { RhinoApp().Print(L"event: %ls\n", text.c_str()); }
 
@@ -106,10 +106,7 @@ public:
     {
         return window == &m_first ? &m_second : window == &m_second ? &m_first : nullptr;
     }
-    COpenGL* Window(int id)
-    {
-        return id == m_firstId ? &m_first : id == m_firstId + 1 ? &m_second : nullptr;
-    }
+    COpenGL* Window(int id) { return id == m_firstId ? &m_first : id == m_firstId + 1 ? &m_second : nullptr; }
     CRasterImage* Lend(std::unique_ptr<CRasterImage> image)
     {
         m_lent.push_back(std::move(image));
@@ -199,7 +196,8 @@ int sheetsMade = 0;
 class TestSheet : public CPickPropertySheet {
 public:
     TestSheet(const std::wstring& caption, const Options& options)
-        : CPickPropertySheet(caption.c_str()), m_caption(caption), m_generate(options.generate), m_shown(!options.unshown)
+        : CPickPropertySheet(caption.c_str()), m_caption(caption), m_generate(options.generate),
+          m_shown(!options.unshown)
     {
         if (options.noApply) m_psh.dwFlags |= PSH_NOAPPLYNOW;
         EnableStackedTabs(options.unstacked ? FALSE : TRUE);
@@ -415,8 +413,9 @@ std::unique_ptr<CRasterImage> Picture(int width, int height)
     const int band = std::max(1, height / 10);
     for (int y = 0; y < height; ++y) {
         // Rows are stored bottom-up: y counts from the picture's bottom.
-        const RGBQUAD colour = y < band ? RGBQUAD{0, 255, 0, 0} : y >= height - band ? RGBQUAD{0, 0, 255, 0}
-                                                                                       : RGBQUAD{128, 128, 128, 0};
+        const RGBQUAD colour = y < band             ? RGBQUAD{0, 255, 0, 0}
+                               : y >= height - band ? RGBQUAD{0, 0, 255, 0}
+                                                    : RGBQUAD{128, 128, 128, 0};
         for (int x = 0; x < width; ++x) image->SetPixelColor(x, y, colour);
     }
     return image;
@@ -427,7 +426,8 @@ COpenGL* ImageWindow(const std::wstring& word, ImagePage** page, std::wstring* r
 {
     TestSheet* sheet = Newest(true);
     const int id = std::stoi(word);
-    for (ImagePage* candidate : {sheet != nullptr ? &sheet->Grey() : nullptr, sheet != nullptr ? &sheet->Vector() : nullptr}) {
+    for (ImagePage* candidate :
+         {sheet != nullptr ? &sheet->Grey() : nullptr, sheet != nullptr ? &sheet->Vector() : nullptr}) {
         if (candidate == nullptr) continue;
         if (COpenGL* window = candidate->Window(id); window != nullptr && window->GetSafeHwnd() != nullptr) {
             if (page != nullptr) *page = candidate;

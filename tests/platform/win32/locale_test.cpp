@@ -42,10 +42,17 @@ TEST(Locale, LangGivesTheLocaleAndItsThreeLetterName)
         const wchar_t* name;
     };
     const Case cases[] = {
-        {nullptr, 0x0409, L"ENU"},         {"C", 0x0409, L"ENU"},          {"POSIX", 0x0409, L"ENU"},
-        {"de_DE.UTF-8", 0x0407, L"DEU"},  {"de_AT", 0x0C07, L"DEA"},       {"de_LU.UTF-8", 0x0407, L"DEU"},
-        {"fr_CA.UTF-8@x", 0x0C0C, L"FRC"}, {"en_GB.ISO-8859-1", 0x0809, L"ENG"}, {"ja", 0x0411, L"JPN"},
-        {"xx_YY.UTF-8", 0x0409, L"ENU"},  {"", 0x0409, L"ENU"},
+        {nullptr, 0x0409, L"ENU"},
+        {"C", 0x0409, L"ENU"},
+        {"POSIX", 0x0409, L"ENU"},
+        {"de_DE.UTF-8", 0x0407, L"DEU"},
+        {"de_AT", 0x0C07, L"DEA"},
+        {"de_LU.UTF-8", 0x0407, L"DEU"},
+        {"fr_CA.UTF-8@x", 0x0C0C, L"FRC"},
+        {"en_GB.ISO-8859-1", 0x0809, L"ENG"},
+        {"ja", 0x0411, L"JPN"},
+        {"xx_YY.UTF-8", 0x0409, L"ENU"},
+        {"", 0x0409, L"ENU"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang != nullptr ? c.lang : "(unset)");

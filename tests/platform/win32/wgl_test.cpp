@@ -173,14 +173,18 @@ TEST_F(Wgl, EachWindowKeepsItsOwnFrameAtItsClientSize)
     };
     const Colour red{255, 0, 0}, blue{0, 0, 255}, green{0, 255, 0};
     const Case cases[] = {
-        {"two windows, two clears", {{0, 0, 0, true, red}, {1, 0, 0, true, blue}}, {{0, 0, true, red}, {0, 0, true, blue}}},
+        {"two windows, two clears",
+         {{0, 0, 0, true, red}, {1, 0, 0, true, blue}},
+         {{0, 0, true, red}, {0, 0, true, blue}}},
         {"a window's pbuffer keeps its frame while the context draws elsewhere",
          {{0, 0, 0, true, red}, {1, 0, 0, true, blue}, {0, 0, 0, false, {}}},
          {{0, 0, true, red}, {0, 0, true, blue}}},
         {"a resize gives a pbuffer of the new size",
          {{0, 0, 0, true, red}, {0, 120, 80, true, green}},
          {{120, 80, true, green}, {0, 0, false, {}}}},
-        {"a window smaller than before", {{1, 0, 0, true, red}, {1, 31, 17, true, blue}}, {{0, 0, false, {}}, {31, 17, true, blue}}},
+        {"a window smaller than before",
+         {{1, 0, 0, true, red}, {1, 31, 17, true, blue}},
+         {{0, 0, false, {}}, {31, 17, true, blue}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
