@@ -194,6 +194,9 @@ public:
     BOOL m_bModeless = FALSE;
 
 protected:
+    // Makes the tab control `height` pixels high, its width kept; the standard buttons move down (up) and the
+    // sheet grows (shrinks) by as much.
+    void SetTabControlHeight(int height);
     LRESULT HandleInitDialog(WPARAM wParam, LPARAM lParam);
     void OnClose();
     DECLARE_MESSAGE_MAP()
@@ -222,6 +225,7 @@ private:
     std::vector<CPropertyPage*> m_modified;
     int m_active = 0;
     std::vector<DialogItemTemplate> m_items; // the sheet's own controls
+    int m_tabHeight = 0;                     // the tab control's height in pixels as made, around the largest page
     DialogTemplate m_template{};
 };
 

@@ -236,10 +236,49 @@ BOOL CPropertySheet::Create(CWnd* parent, DWORD style, DWORD exStyle)
     return MakeSheet(parent != nullptr ? parent->GetSafeHwnd() : nullptr, style, exStyle);
 }
 
-LRESULT CPropertySheet::HandleInitDialog(WPARAM, LPARAM) { return OnInitDialog(); }
+LRESULT CPropertySheet::HandleInitDialog(WPARAM, LPARAM)
+{
+    if (HWND tabs = ::GetDlgItem(m_hWnd, AFX_IDC_TAB_CONTROL)) {
+        RECT made{};
+        ::GetWindowRect(tabs, &made);
+        m_tabHeight = made.bottom - made.top;
+    }
+    return OnInitDialog();
+}
+
+void CPropertySheet::SetTabControlHeight(int height)
+{
+    HWND tabs = ::GetDlgItem(m_hWnd, AFX_IDC_TAB_CONTROL);
+    if (tabs == nullptr) return;
+    CRect rect;
+    ::GetWindowRect(tabs, &rect);
+    const int change = height - rect.Height();
+    if (change == 0) return;
+    ::SetWindowPos(tabs, nullptr, 0, 0, rect.Width(), height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (int id : {IDOK, IDCANCEL, ID_APPLY_NOW, ID_HELP}) {
+        HWND button = ::GetDlgItem(m_hWnd, id);
+        if (button == nullptr) continue;
+        CRect place;
+        ::GetWindowRect(button, &place);
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<LPPOINT>(&place), 2);
+        ::SetWindowPos(button, nullptr, place.left, place.top + change, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    CRect sheet;
+    ::GetWindowRect(m_hWnd, &sheet);
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, sheet.Width(), sheet.Height() + change,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 BOOL CPropertySheet::OnInitDialog()
 {
+    // A derived sheet may have made the tab control lower first, to tighten the layout: the pages lie in it, so
+    // it takes back the height the largest page needs, and the buttons and the sheet follow.
+    if (HWND made = ::GetDlgItem(m_hWnd, AFX_IDC_TAB_CONTROL)) {
+        CRect now;
+        ::GetWindowRect(made, &now);
+        if (now.Height() < m_tabHeight) SetTabControlHeight(m_tabHeight);
+    }
     CTabCtrl* tabs = GetTabControl();
     for (int i = 0; i < GetPageCount(); ++i) tabs->InsertItem(i, m_pages[static_cast<std::size_t>(i)]->GetCaption());
     if (m_active < 0 || m_active >= GetPageCount()) m_active = 0;

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/mfc/afx_module_state.h"
+#include "platform/mfc/CWnd.h"
 #include "platform/mfc/afx_state.h"
 
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
@@ -10,6 +11,7 @@ IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 namespace {
 
 std::atomic<CWinApp*> currentApp{nullptr};
+std::atomic<HWND> hostMainWindow{nullptr};
 
 } // namespace
 
@@ -42,5 +44,9 @@ CWnd* AfxGetMainWnd()
     CWinThread* thread = AfxGetThread();
     if (thread != nullptr && thread->m_pMainWnd != nullptr) return thread->m_pMainWnd;
     CWinApp* app = AfxGetApp();
-    return app != nullptr ? app->m_pMainWnd : nullptr;
+    if (app != nullptr && app->m_pMainWnd != nullptr) return app->m_pMainWnd;
+    const HWND host = hostMainWindow.load();
+    return host != nullptr && ::IsWindow(host) ? CWnd::FromHandlePermanent(host) : nullptr;
 }
+
+void AfxSetHostMainWnd(HWND window) { hostMainWindow.store(window); }

@@ -18,5 +18,8 @@ public:
 
 // The process's application, or null when none exists.
 CWinApp* AfxGetApp();
-// The main window of the calling thread's thread object, else the application's; null when none.
+// The main window of the calling thread's thread object, else the application's, else the host's; null when none.
 CWnd* AfxGetMainWnd();
+// Records the host's main window, for a host whose own application object is not one of the framework's (null:
+// none).
+void AfxSetHostMainWnd(HWND window);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CWinThread.h"
 #include "platform/opennurbs/ON_wString.h"
 #include "platform/rhino/CRhinoApp.h"
@@ -189,6 +190,7 @@ CRhinoMainFrame* CRhinoApp::CreateMainFrame()
         return nullptr;
     }
     m_main_frame = frame->GetSafeHwnd();
+    AfxSetHostMainWnd(m_main_frame);
     if (CWinThread* thread = AfxGetThread(); thread != nullptr && thread->m_pMainWnd == nullptr)
         thread->m_pMainWnd = frame;
     return frame;

@@ -1,6 +1,5 @@
 #include "platform/rhino/CRhinoView.h"
 
-#include <GL/freeglut.h>
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
@@ -8,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <cstdlib>
 #include <mutex>
 
 #include "platform/cximage/CxImage.h"
@@ -20,6 +18,7 @@
 #include "platform/rhino/CRhinoApp.h"
 #include "platform/rhino/CRhinoDoc.h"
 #include "platform/rhino/CRhinoLayerTable.h"
+#include "platform/win32/x_display.h"
 
 ON_BoundingBox CRhinoDrawCallback::BoundingBox(CRhinoViewport&, CRhinoDoc&) { return ON_BoundingBox(); }
 void CRhinoDrawCallback::DrawPassOne(CRhinoViewport&, CRhinoDoc&) {}
@@ -29,26 +28,6 @@ void CRhinoDrawCallback::DrawDecorations(CRhinoViewport&, CRhinoDoc&) {}
 void CRhinoDrawCallback::DrawEverything(CRhinoViewport&, CRhinoDoc&) {}
 
 namespace {
-
-// The one X connection of the process, opened at the first view (null without a display). Never closed:
-// closing it would unload the OpenGL driver under contexts that plug-ins may still name.
-Display* ViewDisplay()
-{
-    static Display* const display = []() -> Display* {
-        const char* name = std::getenv("DISPLAY");
-        if (!name || !*name) return nullptr;
-        XInitThreads();
-        Display* opened = XOpenDisplay(name);
-        if (!opened) return nullptr;
-        // The bitmap fonts of the drawing calls need GLUT set up, once.
-        int argc = 1;
-        char program[] = "kestrova";
-        char* argv[] = {program, nullptr};
-        glutInit(&argc, argv);
-        return opened;
-    }();
-    return display;
-}
 
 struct Registry {
     std::mutex mutex;
@@ -202,7 +181,7 @@ struct CRhinoView::Surface {
     }
 };
 
-bool CRhinoView::HaveDisplay() { return ViewDisplay() != nullptr; }
+bool CRhinoView::HaveDisplay() { return GetXDisplay() != nullptr; }
 
 CRhinoView::CRhinoView(CRhinoDoc& doc, standard_view kind, int width, int height)
     : m_doc(&doc), m_kind(kind), m_serial_number(0), m_width(width), m_height(height), m_viewport(this)
@@ -233,7 +212,7 @@ CRhinoView* CRhinoView::Create(CRhinoDoc& doc, standard_view kind, int width, in
         return nullptr;
     }
     std::unique_ptr<CRhinoView> view(new CRhinoView(doc, kind, width, height));
-    if (Display* display = ViewDisplay()) {
+    if (Display* display = GetXDisplay()) {
         const int attributes[] = {GLX_DRAWABLE_TYPE,
                                   GLX_PBUFFER_BIT,
                                   GLX_RENDER_TYPE,

@@ -283,6 +283,27 @@ void ForgetClientPicture(HWND window)
     store.pictures.erase(window);
 }
 
+bool DeviceContextWindow(HDC dc, HWND* window)
+{
+    HWND found = nullptr;
+    if (!Table().WindowOf(ValueOf(dc), &found) || found == nullptr) return false;
+    *window = found;
+    return true;
+}
+
+void SetClientPicture(HWND window, LONG width, LONG height, const BYTE* bottomUpBgr, size_t stride)
+{
+    if (width <= 0 || height <= 0 || bottomUpBgr == nullptr) return;
+    Picture picture;
+    picture.Resize(width, height);
+    for (LONG y = 0; y < height; ++y)
+        std::memcpy(picture.Row(y), bottomUpBgr + static_cast<size_t>(height - 1 - y) * stride,
+                    static_cast<size_t>(width) * 3);
+    PictureStore& store = Pictures();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    store.pictures[window] = std::move(picture);
+}
+
 } // namespace win32_internal
 
 DWORD GetSysColor(int index)

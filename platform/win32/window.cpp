@@ -86,6 +86,7 @@ void SendNcDestroy(HWND window)
     KillWindowTimers(window);
     ForgetInput(window);
     ForgetClientPicture(window);
+    ForgetWindowSurface(window);
     std::lock_guard<std::mutex> lock(TableMutex());
     EraseLocked(window);
 }
@@ -175,14 +176,18 @@ UINT TemplateIdOf(HWND window)
 
 void ForgetThreadWindows(DWORD threadId)
 {
-    std::lock_guard<std::mutex> lock(TableMutex());
     std::vector<HWND> dead;
-    for (const auto& [handle, entry] : TheTable().windows)
-        if (entry->threadId == threadId) dead.push_back(handle);
-    for (HWND window : dead) {
-        EraseLocked(window);
-        ForgetClientPicture(window);
+    {
+        std::lock_guard<std::mutex> lock(TableMutex());
+        for (const auto& [handle, entry] : TheTable().windows)
+            if (entry->threadId == threadId) dead.push_back(handle);
+        for (HWND window : dead) {
+            EraseLocked(window);
+            ForgetClientPicture(window);
+        }
     }
+    // Outside the table lock: freeing a surface talks to the X server.
+    for (HWND window : dead) ForgetWindowSurface(window);
 }
 
 bool ClassBackgroundColour(HWND window, COLORREF* colour)

@@ -187,6 +187,12 @@ bool FillDeviceRect(HDC dc, const RECT& rect, COLORREF colour);
 bool ClassBackgroundColour(HWND window, COLORREF* colour);
 // Drops the picture of a dying window.
 void ForgetClientPicture(HWND window);
+// The window a live device context draws into; false for a dead context or one of no window.
+bool DeviceContextWindow(HDC dc, HWND* window);
+// Replaces the window's picture with a width x height frame of bottom-up blue-green-red rows `stride` bytes apart.
+void SetClientPicture(HWND window, LONG width, LONG height, const BYTE* bottomUpBgr, size_t stride);
+// Frees the OpenGL surface of a dying window (wgl.cpp).
+void ForgetWindowSurface(HWND window);
 
 // ---- Template ----
 

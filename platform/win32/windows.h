@@ -18,3 +18,7 @@
 #include "platform/win32/system_metrics.h"
 #include "platform/win32/threads.h"
 #include "platform/win32/window.h"
+#include "platform/win32/html_help.h"
+#include "platform/win32/locale.h"
+#include "platform/win32/split_path.h"
+#include "platform/win32/wgl.h"

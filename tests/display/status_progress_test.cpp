@@ -53,6 +53,8 @@ TEST(StatusProgress, AKernelOperationOfTenStepsFillsTheBarInThePane)
     KRTProgressDestroy();
     EXPECT_EQ(KRTProgressCurrent(), nullptr);
     app.m_pMainWnd = nullptr;
+    // The host's main frame goes too, so that nothing names a main window afterwards.
+    frame->DestroyWindow();
 }
 
 TEST(StatusProgress, WithoutAMainFrameEveryCallDoesNothing)

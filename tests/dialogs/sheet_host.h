@@ -1,0 +1,190 @@
+#pragma once
+// The host program with the sheet test plug-in (tests/dialogs/plugin) registered: a temporary folder holds a
+// copy of the plug-in library, so that the plug-in's folder (Default.bmp, Help/) is the test's own, and a
+// registry of its own names it. Scripts run with a temporary script file; pictures are read with
+// tests/tools/image_window_check.py.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/rhino/rhinoSdk.h"
+#include "platform/win32/registry.h"
+#include "registry_folder.h"
+
+namespace sheet_test {
+
+inline std::string ReadText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct HostRun {
+    int code = -1;
+    std::string out, err;
+
+    // The printed lines that start with `prefix`, without it, in order.
+    std::vector<std::string> Lines(const std::string& prefix) const
+    {
+        std::vector<std::string> found;
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind(prefix, 0) == 0) found.push_back(line.substr(prefix.size()));
+        return found;
+    }
+    // The position of `text` in the output after position `from`; npos when absent.
+    std::size_t Find(const std::string& text, std::size_t from = 0) const { return out.find(text, from); }
+};
+
+// What image_window_check.py says of a picture.
+struct Picture {
+    bool read = false;
+    int width = 0, height = 0;
+    int background[3] = {0, 0, 0};
+    bool drawn = false; // a box exists
+    int box[4] = {0, 0, 0, 0};
+    int holes = 0;
+    std::map<std::pair<int, int>, std::vector<int>> at;
+};
+
+// A folder with the plug-in library and a registry naming it; the host runs there.
+class SheetEnvironment {
+public:
+    static constexpr const char* pluginId = "900B004D-582D-44B7-A17E-E9DC3504DCF0";
+
+    // Makes the folder and registers the plug-in; Ready() says whether that worked.
+    SheetEnvironment()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kestrova-sheet-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) return;
+        folder = pattern;
+        const std::filesystem::path library = folder / "sheet_plugin.so";
+        std::error_code failed;
+        std::filesystem::copy_file(KESTROVA_SHEET_PLUGIN, library, failed);
+        if (failed) return;
+        const char* installation = "5.0";
+        const std::string path =
+            std::string(CRhinoPlugInManager::HostKey()) + "\\" + installation + "\\Plug-ins\\" + pluginId;
+        m_ready = SetText(CRhinoPlugInManager::HostKey(), "MostRecent", installation) &&
+                  SetText(path, "FileName", library.string());
+    }
+    ~SheetEnvironment()
+    {
+        std::error_code ignored;
+        if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+    }
+    SheetEnvironment(const SheetEnvironment&) = delete;
+    SheetEnvironment& operator=(const SheetEnvironment&) = delete;
+
+    bool Ready() const { return m_ready; }
+
+    static bool HaveDisplay()
+    {
+        const char* display = std::getenv("DISPLAY");
+        return display != nullptr && *display != '\0';
+    }
+
+    // Runs the script in the host; `environment` goes before the program as `env` words ("-u DISPLAY",
+    // "LANG=de_DE.UTF-8"), and the host runs in `workingFolder` when one is given. No desktop: help requests
+    // are printed.
+    HostRun Host(const std::string& script, const std::string& environment = "", const std::string& workingFolder = "")
+    {
+        std::ofstream(folder / "script.txt") << script;
+        const std::string moveTo = workingFolder.empty() ? "" : "cd \"" + workingFolder + "\" && ";
+        const std::string command = moveTo + "env -u XDG_CURRENT_DESKTOP " + environment +
+                                    " \"" KESTROVA_HOST_PROGRAM "\" --script \"" + File("script.txt") + "\" > \"" +
+                                    File("out.txt") + "\" 2> \"" + File("err.txt") + "\"";
+        const int status = std::system(command.c_str());
+        HostRun run;
+        run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.out = ReadText(folder / "out.txt");
+        run.err = ReadText(folder / "err.txt");
+        return run;
+    }
+
+    // Reads a snapped picture, with the colours at the points (x, y pairs).
+    Picture Read(const std::string& png, const std::vector<int>& points = {})
+    {
+        std::string command = "/usr/bin/python3 " KESTROVA_TEST_TOOLS "/image_window_check.py \"" + File(png) + "\"";
+        for (int value : points) command += " " + std::to_string(value);
+        command += " > \"" + File("check.txt") + "\"";
+        const int status = std::system(command.c_str());
+        Picture picture;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return picture;
+        std::istringstream lines(ReadText(folder / "check.txt"));
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            std::string word;
+            words >> word;
+            if (word == "size") {
+                words >> picture.width >> picture.height;
+            } else if (word == "background") {
+                words >> picture.background[0] >> picture.background[1] >> picture.background[2];
+            } else if (word == "box") {
+                picture.drawn =
+                    static_cast<bool>(words >> picture.box[0] >> picture.box[1] >> picture.box[2] >> picture.box[3]);
+            } else if (word == "holes") {
+                words >> picture.holes;
+            } else if (word == "at") {
+                int x = 0, y = 0, r = 0, g = 0, b = 0;
+                words >> x >> y >> r >> g >> b;
+                picture.at[{x, y}] = {r, g, b};
+            }
+        }
+        picture.read = true;
+        return picture;
+    }
+
+    std::string File(const std::string& name) const { return (folder / name).string(); }
+
+    std::filesystem::path folder;
+
+private:
+    static bool SetText(const std::string& path, const char* name, const std::string& text)
+    {
+        HKEY key = nullptr;
+        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
+                            &key, nullptr) != ERROR_SUCCESS)
+            return false;
+        const bool set = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.data()),
+                                        static_cast<DWORD>(text.size())) == ERROR_SUCCESS;
+        RegCloseKey(key);
+        return set;
+    }
+
+    kestrova_test::RegistryFolder m_registry; // made before the constructor registers the plug-in in it
+    bool m_ready = false;
+};
+
+// A fixture with an environment of its own for each test.
+class SheetHost : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_environment.Ready()) << "the plug-in cannot be registered"; }
+
+    static bool HaveDisplay() { return SheetEnvironment::HaveDisplay(); }
+    HostRun Host(const std::string& script, const std::string& environment = "", const std::string& workingFolder = "")
+    {
+        return m_environment.Host(script, environment, workingFolder);
+    }
+    Picture Read(const std::string& png, const std::vector<int>& points = {})
+    {
+        return m_environment.Read(png, points);
+    }
+    std::string File(const std::string& name) const { return m_environment.File(name); }
+
+    SheetEnvironment m_environment;
+    const std::filesystem::path& folder = m_environment.folder;
+};
+
+} // namespace sheet_test
