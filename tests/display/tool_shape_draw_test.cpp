@@ -366,18 +366,7 @@ TEST_F(ToolShape, WireColourSwitchesAtTheFirstMarkAndChordsFollowTheMarks)
 // to the side of the triangle's winding, never the winding normal itself (horizontal on this cylinder).
 TEST_F(ToolShape, ShadedNormalsAreDirectionVectorsFacingTheWinding)
 {
-    const GLfloat fromAbove[] = {0, 0, 1, 0};
-    const GLfloat white[] = {1, 1, 1, 1};
-    const GLfloat none[] = {0, 0, 0, 1};
-    glLightfv(GL_LIGHT0, GL_POSITION, fromAbove);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
-    glLightfv(GL_LIGHT0, GL_AMBIENT, none);
-    glLightfv(GL_LIGHT0, GL_SPECULAR, none);
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, none);
-    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-    glEnable(GL_COLOR_MATERIAL);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_LIGHTING);
+    lightFrom({0, 0, 1});
     const ColorRGB grey{250, 250, 250};
     struct Case {
         Point3 normal;
