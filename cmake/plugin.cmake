@@ -23,6 +23,11 @@ if(KESTROVA_PLUGIN_SOURCES)
       list(APPEND KESTROVA_PLUGIN_DEPS ${dep})
     endif()
   endforeach()
+  # The OpenGL window camera projects and unprojects through GLU.
+  find_package(OpenGL REQUIRED COMPONENTS OpenGL)
+  if(TARGET OpenGL::GLU)
+    list(APPEND KESTROVA_PLUGIN_DEPS OpenGL::GLU)
+  endif()
 
   add_library(kestrova_plugin_static STATIC ${KESTROVA_PLUGIN_SOURCES})
   target_include_directories(kestrova_plugin_static PUBLIC ${KESTROVA_ROOT})

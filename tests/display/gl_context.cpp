@@ -137,3 +137,19 @@ int GlPixelTest::drawnRowsInColumn(int x) const
     }
     return drawn;
 }
+
+void lightFrom(const Point3& direction)
+{
+    const GLfloat position[] = {float(direction.x), float(direction.y), float(direction.z), 0.0f};
+    const GLfloat white[] = {1, 1, 1, 1};
+    const GLfloat none[] = {0, 0, 0, 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, none);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, none);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, none);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHTING);
+}

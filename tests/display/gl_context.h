@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "kernel/foundation/types.h"
+
 // One GLX pbuffer with its context, current on the creating thread.
 class GlContext {
 public:
@@ -43,3 +45,7 @@ protected:
 private:
     std::unique_ptr<GlContext> context_;
 };
+
+// Directional white light along `direction`, no ambient, the current colour
+// as the material: a lit face shows its colour times max(0, n . direction).
+void lightFrom(const Point3& direction);
