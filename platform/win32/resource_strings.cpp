@@ -32,3 +32,19 @@ const DialogTemplate* FindResourceDialog(HINSTANCE module, UINT id)
         if (module->dialogs[i].id == id) return &module->dialogs[i];
     return nullptr;
 }
+
+const ResourceBitmap* FindResourceBitmap(HINSTANCE module, UINT id)
+{
+    if (module == nullptr || module->bitmaps == nullptr) return nullptr;
+    for (int i = 0; i < module->bitmapCount; ++i)
+        if (module->bitmaps[i].id == id) return &module->bitmaps[i];
+    return nullptr;
+}
+
+const ResourceToolBar* FindResourceToolBar(HINSTANCE module, UINT id)
+{
+    if (module == nullptr || module->toolBars == nullptr) return nullptr;
+    for (int i = 0; i < module->toolBarCount; ++i)
+        if (module->toolBars[i].id == id) return &module->toolBars[i];
+    return nullptr;
+}
