@@ -18,17 +18,29 @@ IMPLEMENT_DYNCREATE(CDC, CObject)
 IMPLEMENT_DYNAMIC(CClientDC, CDC)
 IMPLEMENT_DYNAMIC(CPaintDC, CDC)
 
-// A temporary wrapper of the handle, kept with the thread's other temporary objects until idle time.
+namespace {
+
+// A new object kept with the thread's other temporary objects until idle time.
+template <typename T>
+T* KeptUntilIdle()
+{
+    auto object = std::make_unique<T>();
+    T* result = object.get();
+    afx_internal::State().tempObjects.push_back(std::move(object));
+    return result;
+}
+
+} // namespace
+
+// A temporary wrapper of the handle, owning nothing.
 template <typename T>
 T* AfxTemporaryGdiObject(HGDIOBJ handle)
 {
     if (handle == nullptr) return nullptr;
-    auto object = std::make_unique<T>();
+    T* object = KeptUntilIdle<T>();
     object->m_hObject = handle;
     object->m_bTemporary = true;
-    T* result = object.get();
-    afx_internal::State().tempObjects.push_back(std::move(object));
-    return result;
+    return object;
 }
 
 // ---- CGdiObject ----
@@ -173,12 +185,10 @@ HDC CDC::Detach() { return std::exchange(m_hDC, nullptr); }
 CDC* CDC::FromHandle(HDC dc)
 {
     if (dc == nullptr) return nullptr;
-    auto object = std::make_unique<CDC>();
+    CDC* object = KeptUntilIdle<CDC>();
     object->m_hDC = dc;
     object->m_bTemporary = true;
-    CDC* result = object.get();
-    afx_internal::State().tempObjects.push_back(std::move(object));
-    return result;
+    return object;
 }
 
 BOOL CDC::CreateCompatibleDC(CDC* dc)

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "platform/win32/controls_internal.h"
@@ -82,6 +83,23 @@ void Hide(HWND tip, TipState& state)
     ShowWindow(tip, SW_HIDE);
 }
 
+// Asks the tool's window for its text in the notification `Info` (wide or narrow); the characters it gave
+// (up to the end of szText when it filled that in) and the flags it answered with.
+template <typename Info, typename Char>
+std::basic_string_view<Char> AskText(HWND tip, const Tool& tool, UINT code, Info* info)
+{
+    info->hdr = NMHDR{tip, tool.id, code};
+    info->lpszText = info->szText;
+    info->uFlags = tool.flags;
+    info->lParam = tool.lParam;
+    SendMessageW(tool.window, WM_NOTIFY, tool.id, reinterpret_cast<LPARAM>(info));
+    if (info->lpszText == nullptr || info->lpszText == reinterpret_cast<Char*>(static_cast<intptr_t>(-1))) return {};
+    const std::basic_string_view<Char> whole =
+        info->lpszText == info->szText ? std::basic_string_view<Char>(info->szText, std::size(info->szText))
+                                       : std::basic_string_view<Char>(info->lpszText);
+    return whole.substr(0, whole.find(Char(0)));
+}
+
 // The text of a tool; a callback tool's window is asked, wide or narrow as it answers WM_NOTIFYFORMAT.
 std::wstring TextOf(HWND tip, Tool tool, TipState& state)
 {
@@ -91,31 +109,12 @@ std::wstring TextOf(HWND tip, Tool tool, TipState& state)
     UINT flags = tool.flags;
     if (SendMessageW(tool.window, WM_NOTIFYFORMAT, reinterpret_cast<WPARAM>(tip), NF_QUERY) == NFR_ANSI) {
         NMTTDISPINFOA info{};
-        info.hdr = NMHDR{tip, tool.id, TTN_NEEDTEXTA};
-        info.lpszText = info.szText;
-        info.uFlags = tool.flags;
-        info.lParam = tool.lParam;
-        SendMessageW(tool.window, WM_NOTIFY, tool.id, reinterpret_cast<LPARAM>(&info));
-        if (info.lpszText != nullptr && info.lpszText != LPSTR_TEXTCALLBACKA) {
-            const size_t length = info.lpszText == info.szText ? strnlen(info.szText, sizeof info.szText)
-                                                               : std::strlen(info.lpszText);
-            // A text that is not UTF-8 shows nothing rather than something else.
-            if (!WideFromUtf8(std::string_view(info.lpszText, length), text)) text.clear();
-        }
+        // A text that is not UTF-8 shows nothing rather than something else.
+        if (!WideFromUtf8(AskText<NMTTDISPINFOA, char>(tip, tool, TTN_NEEDTEXTA, &info), text)) text.clear();
         flags = info.uFlags;
     } else {
         NMTTDISPINFOW info{};
-        info.hdr = NMHDR{tip, tool.id, TTN_NEEDTEXTW};
-        info.lpszText = info.szText;
-        info.uFlags = tool.flags;
-        info.lParam = tool.lParam;
-        SendMessageW(tool.window, WM_NOTIFY, tool.id, reinterpret_cast<LPARAM>(&info));
-        if (info.lpszText != nullptr && info.lpszText != LPSTR_TEXTCALLBACKW) {
-            const size_t length = info.lpszText == info.szText
-                                      ? std::find(info.szText, info.szText + 80, L'\0') - info.szText
-                                      : std::wcslen(info.lpszText);
-            text.assign(info.lpszText, length);
-        }
+        text = AskText<NMTTDISPINFOW, wchar_t>(tip, tool, TTN_NEEDTEXTW, &info);
         flags = info.uFlags;
     }
     // The window may keep the text in the tool from now on.

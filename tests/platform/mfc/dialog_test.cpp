@@ -108,31 +108,7 @@ public:
     bool initialised = false;
 };
 
-// Lines given in advance become the current line source for the life of the fixture.
-class DialogLinesTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_previousSource = ScriptSetLineSource(&lines);
-        m_previousLimit = ScriptGetQuietLimit();
-        ScriptSetQuietLimit(200);
-    }
-    void TearDown() override
-    {
-        ScriptSetQuietLimit(m_previousLimit);
-        ScriptSetLineSource(m_previousSource);
-    }
-    void Add(std::initializer_list<const wchar_t*> texts)
-    {
-        for (const wchar_t* text : texts) lines.Add(text);
-    }
-
-    ScriptLineQueue lines;
-
-private:
-    ScriptLineSource* m_previousSource = nullptr;
-    DWORD m_previousLimit = 0;
-};
+class DialogLinesTest : public snap_test::ScriptLinesTest {};
 
 std::wstring ClassOf(HWND window)
 {

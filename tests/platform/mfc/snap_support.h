@@ -1,12 +1,15 @@
 #pragma once
-// Pictures of windows in the tests: the `snap` line writes a PNG, Pillow
-// reads it back (tests/tools/picture_reference.py), pixels are probed.
+// Scripted tests of the framework: lines given in advance as the source that
+// modal loops answer from, and pictures of windows (the `snap` line writes a
+// PNG, Pillow reads it back through tests/tools/picture_reference.py, pixels
+// are probed).
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -15,6 +18,32 @@
 #include "platform/mfc/dialog_lines.h"
 
 namespace snap_test {
+
+// Lines given in advance become the current line source for the life of the fixture; a short quiet limit.
+class ScriptLinesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previousSource = ScriptSetLineSource(&lines);
+        m_previousLimit = ScriptGetQuietLimit();
+        ScriptSetQuietLimit(200);
+    }
+    void TearDown() override
+    {
+        ScriptSetQuietLimit(m_previousLimit);
+        ScriptSetLineSource(m_previousSource);
+    }
+    void Add(std::initializer_list<const wchar_t*> texts)
+    {
+        for (const wchar_t* text : texts) lines.Add(text);
+    }
+
+    ScriptLineQueue lines;
+
+private:
+    ScriptLineSource* m_previousSource = nullptr;
+    DWORD m_previousLimit = 0;
+};
 
 // A PNG read back with Pillow: rows from the top, red-green-blue.
 struct Png {

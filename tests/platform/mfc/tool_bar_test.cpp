@@ -87,13 +87,16 @@ const DialogTemplate dialogTemplate{4712, WS_POPUP | WS_CAPTION | DS_MODALFRAME,
                                     L"Tool Bar Test", nullptr, dialogItems, 2};
 
 // Bars that ask their parent at idle, as bars in a dialog must: a dialog is no frame.
+LRESULT AskParent(CControlBar& bar, WPARAM wParam)
+{
+    if ((bar.GetStyle() & WS_VISIBLE) && bar.GetParent() != nullptr)
+        bar.OnUpdateCmdUI(bar.GetParent(), static_cast<BOOL>(wParam));
+    return 0;
+}
+
 class DialogToolBar : public CToolBar {
 public:
-    LRESULT OnIdle(WPARAM wParam, LPARAM)
-    {
-        if ((GetStyle() & WS_VISIBLE) && GetParent() != nullptr) OnUpdateCmdUI(GetParent(), static_cast<BOOL>(wParam));
-        return 0;
-    }
+    LRESULT OnIdle(WPARAM wParam, LPARAM) { return AskParent(*this, wParam); }
     DECLARE_MESSAGE_MAP()
 };
 
@@ -103,11 +106,7 @@ END_MESSAGE_MAP()
 
 class DialogStatusBar : public CStatusBar {
 public:
-    LRESULT OnIdle(WPARAM wParam, LPARAM)
-    {
-        if ((GetStyle() & WS_VISIBLE) && GetParent() != nullptr) OnUpdateCmdUI(GetParent(), static_cast<BOOL>(wParam));
-        return 0;
-    }
+    LRESULT OnIdle(WPARAM wParam, LPARAM) { return AskParent(*this, wParam); }
     DECLARE_MESSAGE_MAP()
 };
 
@@ -183,19 +182,16 @@ ON_UPDATE_COMMAND_UI(idRelief, OnUpdateRelief)
 ON_COMMAND(idPuff, OnPuff)
 END_MESSAGE_MAP()
 
-class ToolBarTest : public ::testing::Test {
+class ToolBarTest : public snap_test::ScriptLinesTest {
 protected:
     void SetUp() override
     {
         AfxSetResourceHandle(&TestModule());
-        m_previousSource = ScriptSetLineSource(&lines);
-        m_previousLimit = ScriptGetQuietLimit();
-        ScriptSetQuietLimit(200);
+        ScriptLinesTest::SetUp();
     }
     void TearDown() override
     {
-        ScriptSetQuietLimit(m_previousLimit);
-        ScriptSetLineSource(m_previousSource);
+        ScriptLinesTest::TearDown();
         AfxSetResourceHandle(KestrovaResources());
     }
     // Where a loaded bar puts the button of a command, in the bar's client coordinates.
@@ -207,11 +203,6 @@ protected:
         loaded.GetItemRect(loaded.CommandToIndex(command), &rect);
         return rect;
     }
-    ScriptLineQueue lines;
-
-private:
-    ScriptLineSource* m_previousSource = nullptr;
-    DWORD m_previousLimit = 0;
 };
 
 std::wstring Number(long value) { return std::to_wstring(value); }
