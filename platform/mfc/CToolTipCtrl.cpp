@@ -174,9 +174,10 @@ BOOL CWnd::EnableTrackingToolTips(BOOL enable)
 
 INT_PTR CWnd::OnToolHitTest(CPoint point, TOOLINFO* info) const
 {
-    // The topmost visible child under the point (the last in creation order lies on top).
+    // The topmost visible child under the point: the z order runs from the first child down.
     HWND hit = nullptr;
-    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child != nullptr && hit == nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
         if (!(::GetWindowLongPtrW(child, GWL_STYLE) & WS_VISIBLE)) continue;
         RECT rect{};
         ::GetWindowRect(child, &rect);

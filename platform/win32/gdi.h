@@ -64,7 +64,7 @@
 //   raised outer 3DLIGHT / 3DDKSHADOW, raised inner BTNHIGHLIGHT /
 //   BTNSHADOW, sunken outer BTNSHADOW / BTNHIGHLIGHT, sunken inner
 //   3DDKSHADOW / 3DLIGHT. BF_MIDDLE fills what is inside with BTNFACE;
-//   BF_ADJUST shrinks the rectangle by the rings drawn.
+//   BF_ADJUST moves each side drawn in by its rings.
 // - DrawFocusRect inverts (colour XOR white) every pixel of the rectangle's
 //   one-pixel outline whose x + y is even, each pixel once, so drawing the
 //   same rectangle again restores what was there.
