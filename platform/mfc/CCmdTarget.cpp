@@ -2,6 +2,7 @@
 
 #include "platform/mfc/CButton.h"
 #include "platform/mfc/CWnd.h"
+#include "platform/mfc/afx_state.h"
 
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 
@@ -125,3 +126,5 @@ BOOL CCmdUI::DoUpdate(CCmdTarget* target, BOOL disableIfNoHandler)
     }
     return handled;
 }
+
+CFrameWnd* CCmdTarget::GetRoutingFrame() { return afx_internal::State().routingFrame; }

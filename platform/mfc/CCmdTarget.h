@@ -25,6 +25,7 @@
 class CCmdTarget;
 class CCmdUI;
 class CWnd;
+class CFrameWnd;
 
 typedef void (CCmdTarget::*AFX_PMSG)();
 
@@ -322,6 +323,10 @@ public:
 
     static const AFX_MSGMAP* GetThisMessageMap();
     virtual const AFX_MSGMAP* GetMessageMap() const;
+
+    // The frame window routing the current command or notification through its map on this thread; null
+    // when none is.
+    static CFrameWnd* GetRoutingFrame();
 
 protected:
     // The first entry of the maps (derived first) for the message, code and id; null when none.

@@ -4,6 +4,7 @@
 
 #include "platform/mfc/CDC.h"
 #include "platform/mfc/afx_module_state.h"
+#include "platform/mfc/afx_state.h"
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
@@ -11,6 +12,11 @@ IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
 
 BEGIN_MESSAGE_MAP(CControlBar, CWnd)
 ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
+ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+END_MESSAGE_MAP()
+
+BEGIN_MESSAGE_MAP(CStatusBar, CControlBar)
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 namespace {
@@ -19,7 +25,42 @@ namespace {
 constexpr int paneBorder = 2;
 constexpr int paneGap = 2;
 
+// A pane's state as an update handler sets it.
+class StatusCmdUI : public CCmdUI {
+public:
+    explicit StatusCmdUI(CStatusBar* bar) : m_bar(bar) {}
+    void Enable(BOOL on) override
+    {
+        m_bEnableChanged = TRUE;
+        Restyle(SBPS_DISABLED, !on);
+    }
+    void SetCheck(int check) override { Restyle(SBPS_POPOUT, check != 0); }
+    void SetText(LPCWSTR text) override
+    {
+        if (m_bar->GetPaneText(static_cast<int>(m_nIndex)) != (text != nullptr ? text : L""))
+            m_bar->SetPaneText(static_cast<int>(m_nIndex), text != nullptr ? text : L"");
+    }
+
+private:
+    void Restyle(UINT bit, bool set)
+    {
+        UINT id = 0, style = 0;
+        int width = 0;
+        m_bar->GetPaneInfo(static_cast<int>(m_nIndex), id, style, width);
+        const UINT next = set ? style | bit : style & ~bit;
+        if (next != style) m_bar->SetPaneInfo(static_cast<int>(m_nIndex), id, next, width);
+    }
+    CStatusBar* m_bar;
+};
+
 } // namespace
+
+CFrameWnd* CWnd::GetParentFrame() const
+{
+    for (HWND window = ::GetAncestor(m_hWnd, GA_PARENT); window != nullptr; window = ::GetAncestor(window, GA_PARENT))
+        if (auto* frame = DYNAMIC_DOWNCAST(CFrameWnd, FromHandlePermanent(window))) return frame;
+    return nullptr;
+}
 
 CFrameWnd::CFrameWnd() = default;
 
@@ -33,9 +74,43 @@ void CFrameWnd::PostNcDestroy()
     delete this;
 }
 
+BOOL CFrameWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo)
+{
+    CFrameWnd*& routing = afx_internal::State().routingFrame;
+    CFrameWnd* const previous = routing;
+    routing = this;
+    const BOOL handled = CWnd::OnCmdMsg(id, code, extra, handlerInfo);
+    routing = previous;
+    return handled;
+}
+
 CControlBar::CControlBar() = default;
 
 CControlBar::~CControlBar() = default;
+
+void CControlBar::SetBarStyle(DWORD style)
+{
+    m_dwStyle = style & CBRS_ALL;
+    if (m_dwStyle & CBRS_TOOLTIPS)
+        m_nFlags |= WF_TOOLTIPS;
+    else
+        m_nFlags &= ~WF_TOOLTIPS;
+}
+
+DWORD CControlBar::TakeBarStyle(DWORD style)
+{
+    SetBarStyle(style);
+    return style & ~CBRS_ALL;
+}
+
+void CControlBar::OnUpdateCmdUI(CCmdTarget*, BOOL) {}
+
+LRESULT CControlBar::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM)
+{
+    if (!(GetStyle() & WS_VISIBLE)) return 0;
+    if (CFrameWnd* frame = GetParentFrame()) OnUpdateCmdUI(frame, static_cast<BOOL>(wParam));
+    return 0;
+}
 
 int CControlBar::BarHeight() const
 {
@@ -50,7 +125,7 @@ LRESULT CControlBar::OnSizeParent(WPARAM, LPARAM lParam)
     if (layout == nullptr || !(GetStyle() & WS_VISIBLE)) return 0;
     const int height = BarHeight();
     CRect place(layout->rect);
-    if (m_dwStyle & CBRS_TOP) {
+    if (m_dwStyle & CBRS_ALIGN_TOP) {
         place.bottom = place.top + height;
         layout->rect.top += height;
     } else {
@@ -73,17 +148,18 @@ int CStatusBar::BarHeight() const
 
 BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id)
 {
-    m_dwStyle = style & (CBRS_TOP | CBRS_BOTTOM);
-    if (m_dwStyle == 0) m_dwStyle = CBRS_BOTTOM;
+    const DWORD windowStyle = TakeBarStyle(style);
+    if (!(m_dwStyle & CBRS_ALIGN_ANY)) m_dwStyle |= CBRS_ALIGN_BOTTOM;
     CRect client;
     if (parent != nullptr) parent->GetClientRect(&client);
-    if (!CWnd::CreateEx(0, AfxRegisterWndClass(0), nullptr, (style & ~(CBRS_TOP | CBRS_BOTTOM)) | WS_CHILD, client.left,
+    if (!CWnd::CreateEx(0, AfxRegisterWndClass(0), nullptr, windowStyle | WS_CHILD, client.left,
                         client.bottom, client.Width(), 0, parent != nullptr ? parent->GetSafeHwnd() : nullptr,
                         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id))))
         return FALSE;
     SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
     const int height = BarHeight();
-    MoveWindow(client.left, m_dwStyle & CBRS_TOP ? client.top : client.bottom - height, client.Width(), height, FALSE);
+    MoveWindow(client.left, m_dwStyle & CBRS_ALIGN_TOP ? client.top : client.bottom - height, client.Width(), height,
+               FALSE);
     return TRUE;
 }
 
@@ -174,4 +250,41 @@ void CStatusBar::SetPaneInfo(int index, UINT id, UINT style, int width)
     pane.style = style;
     pane.width = width;
     Invalidate();
+}
+
+void CStatusBar::OnUpdateCmdUI(CCmdTarget* target, BOOL)
+{
+    StatusCmdUI state(this);
+    state.m_pOther = this;
+    state.m_nIndexMax = static_cast<UINT>(GetCount());
+    for (int i = 0; i < GetCount(); ++i) {
+        state.m_nIndex = static_cast<UINT>(i);
+        state.m_nID = GetItemID(i);
+        // The bar's own handlers first, then the target's.
+        if (state.m_nID == ID_SEPARATOR || CCmdTarget::OnCmdMsg(state.m_nID, CN_UPDATE_COMMAND_UI, &state, nullptr))
+            continue;
+        state.DoUpdate(target, FALSE);
+    }
+}
+
+void CStatusBar::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    dc.FillSolidRect(&client, GetSysColor(COLOR_BTNFACE));
+    CFont* font = GetFont();
+    CFont* old = font != nullptr ? dc.SelectObject(font) : nullptr;
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(GetSysColor(COLOR_BTNTEXT));
+    for (int i = 0; i < GetCount(); ++i) {
+        const Pane& pane = m_panes[static_cast<std::size_t>(i)];
+        CRect rect;
+        GetItemRect(i, &rect);
+        if (!(pane.style & SBPS_NOBORDERS)) dc.Draw3dRect(&rect, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
+        if (pane.style & SBPS_DISABLED) continue;
+        CRect text(rect.left + 2, rect.top, rect.right - 2, rect.bottom);
+        dc.DrawText(pane.text, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+    if (old != nullptr) dc.SelectObject(old);
 }

@@ -1,7 +1,18 @@
 #pragma once
-// Frame windows and control bars, as far as a status bar goes: CFrameWnd
-// finds its message bar (the status bar), CControlBar takes its place in its
-// parent's client area (RepositionBars), and CStatusBar shows panes of text.
+// Frame windows and control bars: CFrameWnd finds its message bar (the
+// status bar); CControlBar takes its place in its parent's client area
+// (RepositionBars) and, at idle (WM_IDLEUPDATECMDUI), asks the frame it sits
+// in for the state of its items (OnUpdateCmdUI); CStatusBar shows panes of
+// text. CToolBar is in CToolBar.h.
+//
+// A bar's style word (GetBarStyle) holds the CBRS_* bits given with the
+// window style to Create: they are taken out of the window's own style.
+// CBRS_TOOLTIPS turns the bar's tool tips on (CWnd::EnableToolTips).
+//
+// A status bar paints itself: the button face, each pane not SBPS_NOBORDERS
+// in a sunken one-pixel frame (BTNSHADOW top and left, BTNHIGHLIGHT bottom
+// and right), its text in the bar's font left-aligned 2 pixels inside the
+// pane and centred vertically, unless the pane is SBPS_DISABLED.
 
 #include <vector>
 
@@ -19,8 +30,23 @@ constexpr UINT AFX_IDW_PANE_FIRST = 0xE900;
 constexpr UINT ID_SEPARATOR = 0;
 
 // Control bar styles.
-constexpr DWORD CBRS_TOP = 0x2000;
-constexpr DWORD CBRS_BOTTOM = 0x8000;
+constexpr DWORD CBRS_SIZE_FIXED = 0x0002;
+constexpr DWORD CBRS_SIZE_DYNAMIC = 0x0004;
+constexpr DWORD CBRS_TOOLTIPS = 0x0010; // tool tips for the bar's items
+constexpr DWORD CBRS_FLYBY = 0x0020;    // a tool tip's text also goes to the status bar (nothing here)
+constexpr DWORD CBRS_BORDER_LEFT = 0x0100;
+constexpr DWORD CBRS_BORDER_TOP = 0x0200;
+constexpr DWORD CBRS_BORDER_RIGHT = 0x0400;
+constexpr DWORD CBRS_BORDER_BOTTOM = 0x0800;
+constexpr DWORD CBRS_BORDER_ANY = 0x0F00;
+constexpr DWORD CBRS_ALIGN_LEFT = 0x1000;
+constexpr DWORD CBRS_ALIGN_TOP = 0x2000;
+constexpr DWORD CBRS_ALIGN_RIGHT = 0x4000;
+constexpr DWORD CBRS_ALIGN_BOTTOM = 0x8000;
+constexpr DWORD CBRS_ALIGN_ANY = 0xF000;
+constexpr DWORD CBRS_TOP = CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM;
+constexpr DWORD CBRS_BOTTOM = CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP;
+constexpr DWORD CBRS_ALL = 0x0040FFFF;
 
 // Status bar pane styles.
 constexpr UINT SBPS_NORMAL = 0x0000;
@@ -37,6 +63,8 @@ public:
     // The status bar showing the frame's messages: its descendant AFX_IDW_STATUS_BAR; null when none.
     virtual CWnd* GetMessageBar();
     void PostNcDestroy() override;
+    // Routes through the frame's map, naming the frame as the routing frame meanwhile (GetRoutingFrame).
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
 };
 
 class CControlBar : public CWnd {
@@ -45,14 +73,22 @@ public:
     CControlBar();
     ~CControlBar() override;
     DWORD GetBarStyle() const { return m_dwStyle; }
-    void SetBarStyle(DWORD style) { m_dwStyle = style; }
+    // Sets the CBRS_* bits (CBRS_TOOLTIPS turns tool tips on or off).
+    void SetBarStyle(DWORD style);
     // The height the bar takes at the top or bottom of its parent.
     virtual int BarHeight() const;
+    // Asks `target` for the state of each item of the bar (ON_UPDATE_COMMAND_UI), the bar's own map first;
+    // an item without a handler is disabled when `disableIfNoHandler` and nothing handles its command.
+    virtual void OnUpdateCmdUI(CCmdTarget* target, BOOL disableIfNoHandler);
 
     DWORD m_dwStyle = 0;
 
 protected:
+    // Splits the window style given to a Create into the bar's CBRS_* bits and the window's own style.
+    DWORD TakeBarStyle(DWORD style);
     LRESULT OnSizeParent(WPARAM wParam, LPARAM lParam);
+    // At idle, when visible: OnUpdateCmdUI with the frame the bar sits in (none: nothing), wParam the flag.
+    LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 };
 
@@ -68,6 +104,9 @@ public:
     BOOL SetIndicators(const UINT* ids, int count);
     int GetCount() const { return static_cast<int>(m_panes.size()); }
     int CommandToIndex(UINT id) const;
+    // Each pane's text, enable (SBPS_DISABLED) and check (SBPS_POPOUT) from `target`; a pane is never disabled
+    // for want of a handler: it shows what is, it runs nothing.
+    void OnUpdateCmdUI(CCmdTarget* target, BOOL disableIfNoHandler) override;
     UINT GetItemID(int index) const;
     // The pane's rectangle in the bar's client coordinates.
     void GetItemRect(int index, LPRECT rect) const;
@@ -76,6 +115,10 @@ public:
     void GetPaneInfo(int index, UINT& id, UINT& style, int& width) const;
     void SetPaneInfo(int index, UINT id, UINT style, int width);
     int BarHeight() const override;
+
+protected:
+    void OnPaint();
+    DECLARE_MESSAGE_MAP()
 
 private:
     struct Pane {

@@ -487,8 +487,13 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* result)
     if (State().lockoutNotify == m_hWnd) return TRUE;
     if (ReflectLastMsg(header->hwndFrom, WM_NOTIFY, header->idFrom, lParam, result)) return TRUE;
     AFX_NOTIFY notify{result, header};
-    return OnCmdMsg(static_cast<UINT>(header->idFrom),
-                    static_cast<int>(MAKELONG(static_cast<WORD>(header->code), WM_NOTIFY)), &notify, nullptr);
+    // A tool tip's idFrom names a tool (a command, or a window with TTF_IDISHWND): its notifications are looked
+    // up under the tip's own id.
+    wchar_t sender[32] = {};
+    ::GetClassNameW(header->hwndFrom, sender, 32);
+    const UINT id = WideCompareNoCase(sender, TOOLTIPS_CLASS) == 0 ? static_cast<UINT>(::GetDlgCtrlID(header->hwndFrom))
+                                                                  : static_cast<UINT>(header->idFrom);
+    return OnCmdMsg(id, static_cast<int>(MAKELONG(static_cast<WORD>(header->code), WM_NOTIFY)), &notify, nullptr);
 }
 
 BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
@@ -529,6 +534,7 @@ BOOL CWnd::ReflectLastMsg(HWND child, UINT message, WPARAM wParam, LPARAM lParam
 
 BOOL AfxPreTranslateMessage(MSG* msg)
 {
+    AfxFilterToolTipMessage(msg);
     for (HWND window = msg->hwnd; window != nullptr; window = ::GetAncestor(window, GA_PARENT)) {
         CWnd* object = CWnd::FromHandlePermanent(window);
         if (object != nullptr && object->PreTranslateMessage(msg)) return TRUE;

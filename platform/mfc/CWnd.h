@@ -24,6 +24,7 @@
 
 class CDC;
 class CFont;
+class CFrameWnd;
 class CDataExchange;
 class CScrollBar;
 struct CCreateContext;
@@ -37,6 +38,10 @@ struct AFX_SIZEPARENTPARAMS {
     BOOL bStretch;
     BOOL bQuery; // only measure
 };
+
+// A tool as a window's tool-tip hit test describes it (controls.h).
+typedef TOOLINFOW TOOLINFO;
+inline LPWSTR const LPSTR_TEXTCALLBACK = LPSTR_TEXTCALLBACKW;
 
 // Flags of RunModalLoop.
 constexpr DWORD MLF_NOIDLEMSG = 0x0001;
@@ -120,6 +125,8 @@ public:
     void GetDlgItem(int id, HWND* out) const { *out = ::GetDlgItem(m_hWnd, id); }
     int GetDlgCtrlID() const;
     int SetDlgCtrlID(int id);
+    // The nearest ancestor that is a frame window (a CFrameWnd object); null when none is.
+    CFrameWnd* GetParentFrame() const;
     // The first descendant with the id (depth first); with `onlyPermanent` only attached ones.
     CWnd* GetDescendantWindow(int id, BOOL onlyPermanent = FALSE) const;
     BOOL IsChild(const CWnd* window) const;
@@ -187,6 +194,19 @@ public:
     CDC* GetDC();
     int ReleaseDC(CDC* dc);
 
+    // ---- Tool tips ----
+    // The window's own tool tips: while the mouse moves over the window (or a descendant that has none of its
+    // own), OnToolHitTest names the tool under it, and after the initial delay its tip shows. The text of a
+    // tool given as LPSTR_TEXTCALLBACK is asked of the tool's window with TTN_NEEDTEXTW (ON_NOTIFY_EX_RANGE
+    // for ids 0 to 0xFFFF: a tip's notifications are looked up under the tip's own id, 0). Tracking tips
+    // follow the mouse while it stays over one tool. TRUE.
+    BOOL EnableToolTips(BOOL enable = TRUE);
+    BOOL EnableTrackingToolTips(BOOL enable = TRUE);
+    // The tool under `point` (client coordinates), filling `info` when not null; -1 when none. Here: the
+    // visible child under the point with a control id other than 0 and -1: its id, the tool being that child's
+    // window (TTF_IDISHWND, hwnd this window, text LPSTR_TEXTCALLBACK).
+    virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFO* info) const;
+
     // ---- Timers ----
     UINT_PTR SetTimer(UINT_PTR id, UINT elapse, TIMERPROC procedure = nullptr);
     BOOL KillTimer(UINT_PTR id);
@@ -245,7 +265,7 @@ public:
 
     WNDPROC m_pfnSuper = nullptr; // the window's procedure before the framework took its messages
     int m_nModalResult = -1;
-    enum : UINT { WF_MODALLOOP = 0x0001, WF_CONTINUEMODAL = 0x0002 };
+    enum : UINT { WF_MODALLOOP = 0x0001, WF_CONTINUEMODAL = 0x0002, WF_TOOLTIPS = 0x0004, WF_TRACKINGTOOLTIPS = 0x0008 };
     UINT m_nFlags = 0;
 
 protected:
@@ -273,6 +293,8 @@ LPCWSTR AfxRegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr, HBRUSH ba
 // Offers a message to PreTranslateMessage of its window and the window's parents up to the top level; TRUE
 // when one of them handled it.
 BOOL AfxPreTranslateMessage(MSG* msg);
+// Lets the tool tips of the windows under a mouse message see it (CWnd::EnableToolTips); the message goes on.
+void AfxFilterToolTipMessage(const MSG* msg);
 // Frees the calling thread's temporary window objects (FromHandle); done at idle.
 void AfxDeleteTempMap();
 

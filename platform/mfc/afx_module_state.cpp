@@ -62,3 +62,15 @@ const DialogTemplate* AfxFindDialogTemplate(UINT id)
     if (const DialogTemplate* found = FindResourceDialog(AfxGetResourceHandle(), id)) return found;
     return FindResourceDialog(appState.m_hCurrentResourceHandle, id);
 }
+
+const ResourceBitmap* AfxFindResourceBitmap(UINT id)
+{
+    if (const ResourceBitmap* found = FindResourceBitmap(AfxGetResourceHandle(), id)) return found;
+    return FindResourceBitmap(appState.m_hCurrentResourceHandle, id);
+}
+
+const ResourceToolBar* AfxFindResourceToolBar(UINT id)
+{
+    if (const ResourceToolBar* found = FindResourceToolBar(AfxGetResourceHandle(), id)) return found;
+    return FindResourceToolBar(appState.m_hCurrentResourceHandle, id);
+}

@@ -47,3 +47,6 @@ HINSTANCE AfxFindResourceHandleForString(UINT id);
 LPCWSTR AfxFindString(UINT id);
 // The dialog template `id` from the current module's resources, else the host's; null when neither has it.
 const DialogTemplate* AfxFindDialogTemplate(UINT id);
+// The bitmap or tool bar `id` from the current module's resources, else the host's; null when neither has it.
+const ResourceBitmap* AfxFindResourceBitmap(UINT id);
+const ResourceToolBar* AfxFindResourceToolBar(UINT id);

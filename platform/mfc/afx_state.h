@@ -8,6 +8,7 @@
 #include "platform/win32/windows.h"
 
 class CObject;
+class CFrameWnd;
 class CWnd;
 class CWinThread;
 
@@ -22,6 +23,10 @@ struct ThreadState {
     std::unordered_map<HWND, std::unique_ptr<CWnd>> tempWindows;
     std::vector<std::unique_ptr<CObject>> tempObjects; // other temporary wrappers (fonts, device contexts)
     CWinThread* thread = nullptr;                      // the thread object running on this thread
+    CFrameWnd* routingFrame = nullptr;                 // the frame routing a command through its map
+    HWND toolTip = nullptr;                            // the tip of windows' own tool tips, made on first use
+    HWND toolTipShown = nullptr;                       // the tip the last tool was added to
+    TOOLINFOW lastTool{};                              // that tool (hwnd null: none)
 };
 
 ThreadState& State();

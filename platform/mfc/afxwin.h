@@ -31,6 +31,8 @@
 #include "platform/mfc/CString.h"
 #include "platform/mfc/CStringArray.h"
 #include "platform/mfc/CTabCtrl.h"
+#include "platform/mfc/CToolBar.h"
+#include "platform/mfc/CToolTipCtrl.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CWinThread.h"
 #include "platform/mfc/CWnd.h"

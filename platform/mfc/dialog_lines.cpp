@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/cximage/CxImage.h"
+#include "platform/mfc/CToolBar.h"
 #include "platform/mfc/CWinThread.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/wide_text.h"
@@ -118,6 +119,8 @@ std::wstring Describe(HWND control)
         kind = L"progress bar";
     } else if (IsClass(control, WC_TABCONTROL)) {
         kind = L"tab control";
+    } else if (IsClass(control, TOOLBARCLASSNAME)) {
+        kind = L"tool bar";
     }
     std::wstring text = kind + L" " + std::to_wstring(GetDlgCtrlID(control));
     const std::wstring caption = TextOf(control);
@@ -132,7 +135,8 @@ HWND NewestVisibleTopLevel()
     HWND found = nullptr;
     EnumWindows(
         [](HWND window, LPARAM context) -> BOOL {
-            if (!IsWindowVisible(window)) return TRUE;
+            // A tool tip that shows is no window a user would act in.
+            if (!IsWindowVisible(window) || IsClass(window, TOOLTIPS_CLASS)) return TRUE;
             *reinterpret_cast<HWND*>(context) = window;
             return FALSE;
         },
@@ -223,12 +227,47 @@ bool Act(const std::wstring& verb, HWND control, WPARAM action, LPARAM argument,
 
 // ---- Verbs ----
 
+// Presses the button of the command on a visible tool bar of the target; FALSE, with the reason, when no tool
+// bar has it or it is disabled.
+bool PressToolBarButton(HWND target, UINT command, std::wstring* reason)
+{
+    // The visible tool bars in creation order: the search collects them and never stops.
+    std::vector<HWND> bars;
+    FindDescendant(
+        target, true,
+        [](HWND window, const void* list) {
+            if (IsClass(window, TOOLBARCLASSNAME))
+                static_cast<std::vector<HWND>*>(const_cast<void*>(list))->push_back(window);
+            return false;
+        },
+        &bars);
+    for (HWND bar : bars) {
+        const LRESULT answer = SendMessageW(bar, WM_USERACTION, UA_PRESS_BUTTON | UA_QUERY, command);
+        if (answer == UA_NO_BUTTON) continue;
+        bool enabled = answer == UA_TAKEN;
+        for (HWND w = bar; w != nullptr && w != target; w = GetAncestor(w, GA_PARENT)) enabled = enabled && IsWindowEnabled(w);
+        if (!enabled) {
+            *reason = L"click: tool-bar button " + std::to_wstring(command) + L" of " + Describe(bar) + L" is disabled";
+            return false;
+        }
+        PostUserAction(bar, UA_PRESS_BUTTON, static_cast<LPARAM>(command));
+        return true;
+    }
+    *reason = L"click: " + Quoted(TextOf(target)) + L" has no control or tool-bar button " + std::to_wstring(command);
+    return false;
+}
+
 bool Click(const ScriptLine& line, std::wstring* reason)
 {
     HWND control = nullptr;
-    if (!NeedWords(line, 2, L"click <id|\"caption\">", reason) ||
-        !FindControl(L"click", line.words[1], &control, reason))
-        return false;
+    if (!NeedWords(line, 2, L"click <id|\"caption\">", reason)) return false;
+    // A number that no control of the target has names a tool-bar button's command.
+    long id = 0;
+    HWND target = Target();
+    if (target != nullptr && IsNumber(line.words[1], &id) && id > 0 &&
+        FindDescendant(target, false, MatchesIdOrCaption, &line.words[1]) == nullptr)
+        return PressToolBarButton(target, static_cast<UINT>(id), reason);
+    if (!FindControl(L"click", line.words[1], &control, reason)) return false;
     return Act(L"click", control, UA_CLICK, 0, reason);
 }
 
@@ -940,8 +979,12 @@ void ScriptRunToQuiescence()
                 PostQuitMessage(static_cast<int>(msg.wParam));
                 return;
             }
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
+            // As any message loop of the framework does: windows see their messages first (tool tips, dialog
+            // keys).
+            if (!AfxPreTranslateMessage(&msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
             ++dispatched;
         }
         AfxRunIdle();

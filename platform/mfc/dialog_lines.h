@@ -17,8 +17,13 @@
 // then TCN_SELCHANGE. Hidden and disabled controls refuse an action, and the
 // refusal names the control.
 //
+// `click <id>` with a number that no control of the target has presses the
+// button of that command on a visible tool bar of the target (a disabled one
+// refuses); the bar sends WM_COMMAND to its owner once.
+//
 // Target: the innermost modal dialog, else the window the last `window` line
-// named, else the newest visible top-level window. Controls are found by id,
+// named, else the newest visible top-level window (a showing tool tip is
+// passed over). Controls are found by id,
 // or by caption with '&' ignored, depth first in creation order over the
 // target's visible descendants, pages and nested sheets included.
 //

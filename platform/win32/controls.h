@@ -1,7 +1,7 @@
 #pragma once
 // The standard controls: push, check and radio buttons, edits, statics,
 // combo boxes, list boxes, sliders (track bars), spins (up-down controls),
-// progress bars and tab controls. Each is a window class whose procedure
+// progress bars, tab controls and tool tips. Each is a window class whose procedure
 // keeps the control's state and answers the messages below, notifying its
 // parent with WM_COMMAND or WM_NOTIFY as the standard controls do.
 //
@@ -39,7 +39,14 @@ constexpr WPARAM UA_SLIDE = 6;      // sliders: thumb dragged to position lParam
 constexpr WPARAM UA_SPIN_UP = 7;    // spins: the up arrow
 constexpr WPARAM UA_SPIN_DOWN = 8;  // spins: the down arrow
 constexpr WPARAM UA_SELECT_TAB = 9; // tab controls: tab lParam clicked
+constexpr WPARAM UA_PRESS_BUTTON = 10; // tool bars: the button of command lParam pressed and released
 constexpr WPARAM UA_QUERY = 0x100;  // added to an action: ask whether the control takes it
+
+// What a tool bar answers to UA_PRESS_BUTTON | UA_QUERY: no such button, it takes the press, the button is
+// disabled.
+constexpr LRESULT UA_NO_BUTTON = 0;
+constexpr LRESULT UA_TAKEN = 1;
+constexpr LRESULT UA_BUTTON_DISABLED = 2;
 
 // Posts a user action to a control; FALSE for a dead control.
 BOOL PostUserAction(HWND control, WPARAM action, LPARAM argument);
@@ -354,3 +361,108 @@ typedef TCITEMW* LPTCITEMW;
 // The height of a tab row and the inset of a tab control's display area, in pixels.
 constexpr int TAB_ROW_HEIGHT = 21;
 constexpr int TAB_DISPLAY_INSET = 4;
+
+// ---- Tool tips ----
+// A tool tip is a top-level window of its own that shows a tool's text
+// after the mouse has rested over the tool for the initial delay. It sees
+// the mouse through TTM_RELAYEVENT (or, for tools added with TTF_SUBCLASS,
+// through a message hook on its thread) and times the delays with timers on
+// itself, so virtual time reaches them.
+// - A tool is a window's client area (TTF_IDISHWND: uId is the window) or a
+//   rectangle of `hwnd`'s client area named by uId. The first tool added
+//   whose area holds the mouse point is the tool under the mouse.
+// - Moving onto a tool starts the initial delay (the reshow delay when a tip
+//   was showing); moving off every tool, a button going down or up,
+//   TTM_POP, TTM_ACTIVATE FALSE and the auto-pop delay hide the tip. A
+//   TTF_TRACK tool's tip follows each point the mouse moves to.
+// - When the delay passes the tip takes the tool's text; for a text of
+//   LPSTR_TEXTCALLBACKW it sends TTN_NEEDTEXTW to `hwnd` (TTN_NEEDTEXTA,
+//   its text UTF-8, when `hwnd` answers WM_NOTIFYFORMAT with NFR_ANSI),
+//   with idFrom the tool's uId, lpszText pointing at szText, which is empty.
+//   An empty text shows nothing. TTF_DI_SETITEM in the answer keeps the text.
+// - The tip's client area is a one-pixel COLOR_WINDOWTEXT border around
+//   COLOR_INFOBK, with the text in the stock GUI font and COLOR_INFOTEXT 3
+//   pixels in from the sides and 1 from the top and bottom inside it; its
+//   window text is the tip's text. It stands 20 pixels below the mouse point (the cursor's height),
+//   moved inside the screen, and is shown without being activated.
+// - TTS_ALWAYSTIP is accepted and changes nothing: every window of this
+//   desktop belongs to the active application.
+inline constexpr LPCWSTR TOOLTIPS_CLASS = L"tooltips_class32";
+
+constexpr DWORD TTS_ALWAYSTIP = 0x01;
+constexpr DWORD TTS_NOPREFIX = 0x02; // '&' drawn as it is (else it marks the next character)
+
+constexpr UINT TTF_IDISHWND = 0x0001;
+constexpr UINT TTF_SUBCLASS = 0x0010;
+constexpr UINT TTF_TRACK = 0x0020;
+constexpr UINT TTF_DI_SETITEM = 0x8000;
+
+// A tool.
+struct TOOLINFOW {
+    UINT cbSize;     // sizeof(TOOLINFOW)
+    UINT uFlags;     // TTF_*
+    HWND hwnd;       // the window told of the tool (TTN_NEEDTEXT goes there)
+    UINT_PTR uId;    // the tool's id, or with TTF_IDISHWND its window
+    RECT rect;       // the tool's area in hwnd's client coordinates (not with TTF_IDISHWND)
+    HINSTANCE hinst; // unused
+    LPWSTR lpszText; // the text (copied), or LPSTR_TEXTCALLBACKW
+    LPARAM lParam;   // the caller's value, handed back in TTN_NEEDTEXT
+    void* lpReserved;
+};
+typedef TOOLINFOW* LPTOOLINFOW;
+// A tool's text that its window gives each time it is needed.
+inline LPWSTR const LPSTR_TEXTCALLBACKW = reinterpret_cast<LPWSTR>(static_cast<intptr_t>(-1));
+inline LPSTR const LPSTR_TEXTCALLBACKA = reinterpret_cast<LPSTR>(static_cast<intptr_t>(-1));
+
+constexpr UINT TTM_ACTIVATE = WM_USER + 1;      // wParam: TRUE to show tips, FALSE to stop
+constexpr UINT TTM_SETDELAYTIME = WM_USER + 3;  // wParam TTDT_*, lParam milliseconds (-1: the default)
+constexpr UINT TTM_RELAYEVENT = WM_USER + 7;    // lParam: the MSG of a mouse message
+constexpr UINT TTM_GETTOOLCOUNT = WM_USER + 13;
+constexpr UINT TTM_GETDELAYTIME = WM_USER + 21; // wParam TTDT_*
+constexpr UINT TTM_POP = WM_USER + 28;
+constexpr UINT TTM_ADDTOOLW = WM_USER + 50;     // lParam TOOLINFOW; TRUE when added
+constexpr UINT TTM_DELTOOLW = WM_USER + 51;     // lParam TOOLINFOW naming hwnd and uId
+constexpr UINT TTM_NEWTOOLRECTW = WM_USER + 52; // lParam TOOLINFOW naming the tool, with its new rect
+constexpr UINT TTM_GETTOOLINFOW = WM_USER + 53; // fills flags, rect and lParam (not the text); TRUE when found
+constexpr UINT TTM_SETTOOLINFOW = WM_USER + 54;
+// wParam: characters in lpszText's buffer (0: 80); lParam: TOOLINFOW naming the tool. A callback tool is asked.
+constexpr UINT TTM_GETTEXTW = WM_USER + 56;
+constexpr UINT TTM_UPDATETIPTEXTW = WM_USER + 57;
+
+constexpr WPARAM TTDT_AUTOMATIC = 0; // sets the initial delay, the auto-pop delay 10 times and reshow a fifth
+constexpr WPARAM TTDT_RESHOW = 1;    // 100 ms at first
+constexpr WPARAM TTDT_AUTOPOP = 2;   // 5000 ms at first
+constexpr WPARAM TTDT_INITIAL = 3;   // 500 ms at first
+
+constexpr UINT TTN_FIRST = 0U - 520U;
+constexpr UINT TTN_GETDISPINFOA = TTN_FIRST;
+constexpr UINT TTN_GETDISPINFOW = TTN_FIRST - 10;
+constexpr UINT TTN_NEEDTEXTA = TTN_GETDISPINFOA;
+constexpr UINT TTN_NEEDTEXTW = TTN_GETDISPINFOW;
+
+// What TTN_NEEDTEXTW asks to be filled in: the text in szText or through lpszText.
+struct NMTTDISPINFOW {
+    NMHDR hdr; // hwndFrom: the tip; idFrom: the tool's uId
+    LPWSTR lpszText;
+    WCHAR szText[80];
+    HINSTANCE hinst;
+    UINT uFlags; // the tool's flags (TTF_IDISHWND tells idFrom is a window); TTF_DI_SETITEM keeps the text
+    LPARAM lParam;
+};
+// The same for TTN_NEEDTEXTA, its text UTF-8.
+struct NMTTDISPINFOA {
+    NMHDR hdr;
+    LPSTR lpszText;
+    char szText[80];
+    HINSTANCE hinst;
+    UINT uFlags;
+    LPARAM lParam;
+};
+typedef NMTTDISPINFOW TOOLTIPTEXTW;
+typedef NMTTDISPINFOA TOOLTIPTEXTA;
+
+// Asked of the window a notification goes to: NF_QUERY in lParam; the answer NFR_ANSI or NFR_UNICODE.
+constexpr UINT WM_NOTIFYFORMAT = 0x0055;
+constexpr LPARAM NF_QUERY = 3;
+constexpr LRESULT NFR_ANSI = 1;
+constexpr LRESULT NFR_UNICODE = 2;

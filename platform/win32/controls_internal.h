@@ -21,6 +21,7 @@ LRESULT TrackbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT UpDownProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ProgressProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT TabControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ToolTipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Sends WM_COMMAND with the notification code to the control's parent.
 void NotifyCommand(HWND control, WORD code);

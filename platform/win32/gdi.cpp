@@ -1,216 +1,456 @@
+// GDI objects and device contexts: the table of live objects, stock objects,
+// selecting and deleting, bitmaps, window pictures and the system colours.
+// Drawing is in gdi_draw.cpp, text in gdi_text.cpp.
+
 #include "platform/win32/gdi.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
-#include <memory>
-#include <mutex>
 #include <new>
-#include <unordered_map>
-#include <vector>
+#include <utility>
 
-#include "platform/win32/message_queue.h"
+#include "platform/win32/gdi_internal.h"
 #include "platform/win32/window.h"
 #include "platform/win32/window_internal.h"
 
+namespace win32_internal::gdi {
+
 namespace {
 
-// A device context: the window it draws into and the font selected.
-struct DeviceContext {
-    HWND window = nullptr;
-    HGDIOBJ font = nullptr; // null: the stock GUI font
-};
+uintptr_t ValueOf(const void* handle) { return reinterpret_cast<uintptr_t>(handle); }
 
-// A DIB section: its header as made, colour table and pixels.
-struct DibSection {
-    BITMAPINFOHEADER header{};
-    std::vector<RGBQUAD> colours;
-    std::unique_ptr<BYTE[]> pixels;
-    LONG stride = 0;
-};
-
-enum class Kind { deviceContext, dibSection, font };
-
-struct Entry {
-    Kind kind;
-    DeviceContext dc;
-    std::unique_ptr<DibSection> dib;
-};
-
-// Every live GDI object by handle value. Values count up from a base that no
-// small integer or null reaches, and are never reused.
-class HandleTable {
-public:
-    std::uintptr_t Add(Entry entry)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const std::uintptr_t handle = m_next;
-        m_next += 4;
-        m_entries.emplace(handle, std::move(entry));
-        return handle;
-    }
-    // Removes the entry when it exists and is of the kind; true when removed.
-    bool Remove(std::uintptr_t handle, Kind kind, const DeviceContext* expectedDc = nullptr)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = m_entries.find(handle);
-        if (it == m_entries.end() || it->second.kind != kind) return false;
-        if (expectedDc != nullptr && it->second.dc.window != expectedDc->window) return false;
-        m_entries.erase(it);
-        return true;
-    }
-    // Swaps the context's selected font; false when the context is dead.
-    bool SwapFont(std::uintptr_t handle, HGDIOBJ font, HGDIOBJ* old)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = m_entries.find(handle);
-        if (it == m_entries.end() || it->second.kind != Kind::deviceContext) return false;
-        *old = it->second.dc.font;
-        it->second.dc.font = font;
-        return true;
-    }
-    // The window a live device context draws into; false for a dead context.
-    bool WindowOf(std::uintptr_t handle, HWND* window)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = m_entries.find(handle);
-        if (it == m_entries.end() || it->second.kind != Kind::deviceContext) return false;
-        *window = it->second.dc.window;
-        return true;
-    }
-    bool Has(std::uintptr_t handle, Kind kind)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = m_entries.find(handle);
-        return it != m_entries.end() && it->second.kind == kind;
-    }
-    // Copies what GetObjectW tells of a DIB section; false when the handle names none.
-    bool DescribeDib(std::uintptr_t handle, DIBSECTION* out)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = m_entries.find(handle);
-        if (it == m_entries.end() || it->second.kind != Kind::dibSection) return false;
-        const DibSection& dib = *it->second.dib;
-        *out = DIBSECTION{};
-        out->dsBm.bmWidth = dib.header.biWidth;
-        out->dsBm.bmHeight = dib.header.biHeight < 0 ? -dib.header.biHeight : dib.header.biHeight;
-        out->dsBm.bmWidthBytes = dib.stride;
-        out->dsBm.bmPlanes = 1;
-        out->dsBm.bmBitsPixel = dib.header.biBitCount;
-        out->dsBm.bmBits = dib.pixels.get();
-        out->dsBmih = dib.header;
-        return true;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::uintptr_t m_next = 0x10000;
-    std::unordered_map<std::uintptr_t, Entry> m_entries;
-};
-
-HandleTable& Table()
+// The fixed colours of the display elements; false for an index that names none.
+bool SystemColour(int index, COLORREF* colour)
 {
-    static HandleTable table;
-    return table;
+    switch (index) {
+    case COLOR_ACTIVECAPTION: *colour = RGB(153, 180, 209); return true;
+    case COLOR_WINDOW: *colour = RGB(255, 255, 255); return true;
+    case COLOR_WINDOWTEXT: *colour = RGB(0, 0, 0); return true;
+    case COLOR_CAPTIONTEXT: *colour = RGB(0, 0, 0); return true;
+    case COLOR_HIGHLIGHT: *colour = RGB(0, 120, 215); return true;
+    case COLOR_HIGHLIGHTTEXT: *colour = RGB(255, 255, 255); return true;
+    case COLOR_BTNFACE: *colour = RGB(240, 240, 240); return true;
+    case COLOR_BTNSHADOW: *colour = RGB(160, 160, 160); return true;
+    case COLOR_GRAYTEXT: *colour = RGB(109, 109, 109); return true;
+    case COLOR_BTNTEXT: *colour = RGB(0, 0, 0); return true;
+    case COLOR_BTNHIGHLIGHT: *colour = RGB(255, 255, 255); return true;
+    case COLOR_3DDKSHADOW: *colour = RGB(105, 105, 105); return true;
+    case COLOR_3DLIGHT: *colour = RGB(227, 227, 227); return true;
+    case COLOR_INFOTEXT: *colour = RGB(0, 0, 0); return true;
+    case COLOR_INFOBK: *colour = RGB(255, 255, 225); return true;
+    default: return false;
+    }
 }
 
-std::uintptr_t ValueOf(const void* handle) { return reinterpret_cast<std::uintptr_t>(handle); }
-
-HGDIOBJ StockFont()
+template <typename Handle>
+Handle HandleOf(uintptr_t value)
 {
-    static const HGDIOBJ font = reinterpret_cast<HGDIOBJ>(Table().Add(Entry{Kind::font, DeviceContext{}, nullptr}));
+    return reinterpret_cast<Handle>(value);
+}
+
+LONG DibStride(LONG width, WORD bpp) { return static_cast<LONG>((static_cast<int64_t>(width) * bpp + 31) / 32 * 4); }
+LONG PlainStride(LONG width, WORD bpp) { return static_cast<LONG>((static_cast<int64_t>(width) * bpp + 15) / 16 * 2); }
+
+// A bitmap of that layout with zeroed pixels; null when its bytes would pass 2 GB or memory runs out.
+std::unique_ptr<Bitmap> MakeBitmap(LONG width, LONG height, WORD bpp, bool topDown)
+{
+    const int64_t stride = DibStride(width, bpp);
+    const int64_t bytes = stride * height;
+    if (width <= 0 || height <= 0 || bytes > INT32_MAX) return nullptr;
+    auto bitmap = std::make_unique<Bitmap>();
+    bitmap->header = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, topDown ? -height : height, 1, bpp, BI_RGB,
+                                      static_cast<DWORD>(bytes), 0, 0, 0, 0};
+    bitmap->stride = static_cast<LONG>(stride);
+    bitmap->pixels.reset(new (std::nothrow) BYTE[static_cast<size_t>(bytes)]());
+    if (!bitmap->pixels) return nullptr;
+    return bitmap;
+}
+
+Object Stock(Kind kind)
+{
+    Object object;
+    object.kind = kind;
+    object.stock = true;
+    return object;
+}
+
+LOGFONTW StockFont()
+{
+    LOGFONTW font{};
+    font.lfHeight = -11;
+    font.lfWeight = FW_NORMAL;
+    font.lfCharSet = DEFAULT_CHARSET;
+    const wchar_t face[] = L"DejaVu Sans";
+    std::copy(std::begin(face), std::end(face), font.lfFaceName);
     return font;
 }
 
-// Advance widths of the stock GUI font: DejaVu Sans at 8 points and 96 dots per inch, through FreeType, each
-// character measured once. Without the font file every character counts as 6 pixels, the dialog base width.
-class FontMetrics {
-public:
-    int Advance(wchar_t c)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        Open();
-        auto it = m_advances.find(c);
-        if (it != m_advances.end()) return it->second;
-        int advance = 6;
-        if (m_face != nullptr && FT_Load_Char(m_face, static_cast<FT_ULong>(c), FT_LOAD_DEFAULT) == 0)
-            advance = static_cast<int>((m_face->glyph->advance.x + 32) >> 6);
-        m_advances.emplace(c, advance);
-        return advance;
-    }
-    int LineHeight()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        Open();
-        if (m_face == nullptr) return 13;
-        return static_cast<int>((m_face->size->metrics.ascender - m_face->size->metrics.descender + 63) >> 6);
-    }
-
-private:
-    void Open()
-    {
-        if (m_tried) return;
-        m_tried = true;
-        if (FT_Init_FreeType(&m_library) != 0) return;
-        if (FT_New_Face(m_library, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, &m_face) != 0 ||
-            FT_Set_Char_Size(m_face, 0, 8 * 64, 96, 96) != 0)
-            m_face = nullptr;
-    }
-
-    std::mutex m_mutex;
-    bool m_tried = false;
-    FT_Library m_library = nullptr;
-    FT_Face m_face = nullptr;
-    std::unordered_map<wchar_t, int> m_advances;
-};
-
-FontMetrics& GuiFont()
+void MakeStockObjects(Gdi& gdi)
 {
-    static FontMetrics* metrics = new FontMetrics;
-    return *metrics;
+    auto brush = [&gdi](int index, UINT style, COLORREF colour) {
+        Object object = Stock(Kind::brush);
+        object.brush = Brush{style, colour};
+        gdi.stock[index] = gdi.Add(std::move(object));
+    };
+    brush(WHITE_BRUSH, BS_SOLID, RGB(255, 255, 255));
+    brush(LTGRAY_BRUSH, BS_SOLID, RGB(192, 192, 192));
+    brush(GRAY_BRUSH, BS_SOLID, RGB(128, 128, 128));
+    brush(DKGRAY_BRUSH, BS_SOLID, RGB(64, 64, 64));
+    brush(BLACK_BRUSH, BS_SOLID, RGB(0, 0, 0));
+    brush(NULL_BRUSH, BS_NULL, 0);
+    auto pen = [&gdi](int index, int style, COLORREF colour) {
+        Object object = Stock(Kind::pen);
+        object.pen = Pen{style, 1, colour};
+        gdi.stock[index] = gdi.Add(std::move(object));
+    };
+    pen(WHITE_PEN, PS_SOLID, RGB(255, 255, 255));
+    pen(BLACK_PEN, PS_SOLID, RGB(0, 0, 0));
+    pen(NULL_PEN, PS_NULL, 0);
+    for (int index : {ANSI_VAR_FONT, SYSTEM_FONT, DEFAULT_GUI_FONT}) {
+        Object object = Stock(Kind::font);
+        object.font = StockFont();
+        gdi.stock[index] = gdi.Add(std::move(object));
+    }
+    Object bitmap = Stock(Kind::bitmap);
+    bitmap.bitmap = MakeBitmap(1, 1, 24, true);
+    gdi.defaultBitmap = gdi.Add(std::move(bitmap));
 }
 
-// ---- Client pictures ----
-
-// A window's picture: 24-bit, blue-green-red, rows top-down, each padded to four bytes.
-struct Picture {
-    LONG width = 0;
-    LONG height = 0;
-    LONG stride = 0;
-    std::vector<BYTE> pixels;
-
-    BYTE* Row(LONG y) { return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(stride); }
-    const BYTE* Row(LONG y) const { return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(stride); }
-
-    // Takes the size; what fits of the old picture stays, the rest is black.
-    void Resize(LONG w, LONG h)
-    {
-        if (w == width && h == height) return;
-        Picture resized;
-        resized.width = w;
-        resized.height = h;
-        resized.stride = (w * 3 + 3) / 4 * 4;
-        resized.pixels.assign(static_cast<size_t>(resized.stride) * static_cast<size_t>(h), 0);
-        for (LONG y = 0; y < std::min(h, height); ++y)
-            std::memcpy(resized.Row(y), Row(y), static_cast<size_t>(std::min(w, width)) * 3);
-        *this = std::move(resized);
-    }
-};
-
-// Pictures by window. Nothing here calls into the window table while holding the lock.
-struct PictureStore {
-    std::mutex mutex;
-    std::unordered_map<HWND, Picture> pictures;
-};
-
-PictureStore& Pictures()
+// Selects one object into a context; the one of its kind before, 0 when it cannot be selected.
+uintptr_t Select(Gdi& gdi, uintptr_t dc, uintptr_t handle)
 {
-    static PictureStore* store = new PictureStore;
-    return *store;
+    Object* dcObject = gdi.Find(dc, Kind::context);
+    if (dcObject == nullptr) return 0;
+    Context& context = dcObject->context;
+    auto found = gdi.objects.find(handle);
+    if (found == gdi.objects.end()) return 0;
+    Object& object = found->second;
+    uintptr_t* slot = nullptr;
+    switch (object.kind) {
+    case Kind::pen: slot = &context.pen; break;
+    case Kind::brush: slot = &context.brush; break;
+    case Kind::font: slot = &context.font; break;
+    case Kind::bitmap: {
+        if (!context.memory) return 0;
+        Bitmap& bitmap = *object.bitmap;
+        // The shared default bitmap may sit in any number of contexts; others in one at a time.
+        if (!object.stock && bitmap.selectedInto != 0 && bitmap.selectedInto != dc) return 0;
+        const uintptr_t old = context.bitmap;
+        if (old == handle) return old;
+        if (Object* previous = gdi.Find(old, Kind::bitmap); previous != nullptr && !previous->stock)
+            previous->bitmap->selectedInto = 0;
+        if (!object.stock) bitmap.selectedInto = dc;
+        context.bitmap = handle;
+        return old;
+    }
+    case Kind::context: return 0;
+    }
+    const uintptr_t old = *slot;
+    if (old == handle) return old;
+    if (auto previous = gdi.objects.find(old); previous != gdi.objects.end()) --previous->second.selections;
+    ++object.selections;
+    *slot = handle;
+    return old;
 }
+
+// Selects everything out of a context that is going.
+void Deselect(Gdi& gdi, Context& context)
+{
+    for (uintptr_t handle : {context.pen, context.brush, context.font})
+        if (auto found = gdi.objects.find(handle); found != gdi.objects.end()) --found->second.selections;
+    if (Object* bitmap = gdi.Find(context.bitmap, Kind::bitmap); bitmap != nullptr && !bitmap->stock)
+        bitmap->bitmap->selectedInto = 0;
+}
+
+uintptr_t NewContext(Gdi& gdi, HWND window, bool memory)
+{
+    Object object;
+    object.kind = Kind::context;
+    object.context.window = window;
+    object.context.memory = memory;
+    const uintptr_t handle = gdi.Add(std::move(object));
+    Select(gdi, handle, gdi.stock.at(BLACK_PEN));
+    Select(gdi, handle, gdi.stock.at(WHITE_BRUSH));
+    Select(gdi, handle, gdi.stock.at(DEFAULT_GUI_FONT));
+    if (memory) gdi.objects.at(handle).context.bitmap = gdi.defaultBitmap;
+    return handle;
+}
+
+bool RemoveContext(Gdi& gdi, uintptr_t handle, bool memory, HWND window)
+{
+    Object* object = gdi.Find(handle, Kind::context);
+    if (object == nullptr || object->context.memory != memory || (!memory && object->context.window != window))
+        return false;
+    Deselect(gdi, object->context);
+    gdi.objects.erase(handle);
+    return true;
+}
+
+// A DIB section laid out as the header says; 0 when it is unfit.
+uintptr_t NewSection(Gdi& gdi, const BITMAPINFO* info, UINT usage, void** bits)
+{
+    const BITMAPINFOHEADER& in = info->bmiHeader;
+    const WORD bpp = in.biBitCount;
+    const bool knownDepth = bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
+    if (in.biSize < sizeof(BITMAPINFOHEADER) || in.biWidth <= 0 || in.biHeight == 0 || in.biPlanes != 1 ||
+        !knownDepth || in.biCompression != BI_RGB)
+        return 0;
+    // There is no logical palette in these device contexts for indices to name.
+    if (usage != DIB_RGB_COLORS && (usage != DIB_PAL_COLORS || bpp <= 8)) return 0;
+    const int64_t rows = in.biHeight < 0 ? -static_cast<int64_t>(in.biHeight) : in.biHeight;
+    if (rows > INT32_MAX) return 0;
+    std::unique_ptr<Bitmap> bitmap = MakeBitmap(in.biWidth, static_cast<LONG>(rows), bpp, in.biHeight < 0);
+    if (!bitmap) return 0;
+    const DWORD imageSize = bitmap->header.biSizeImage;
+    bitmap->header = in;
+    bitmap->header.biSize = sizeof(BITMAPINFOHEADER);
+    bitmap->header.biSizeImage = imageSize;
+    bitmap->section = true;
+    if (bpp <= 8) {
+        const DWORD full = 1u << bpp;
+        const DWORD count = in.biClrUsed == 0 || in.biClrUsed > full ? full : in.biClrUsed;
+        bitmap->colours.assign(info->bmiColors, info->bmiColors + count);
+    }
+    BYTE* memory = bitmap->pixels.get();
+    Object object;
+    object.kind = Kind::bitmap;
+    object.bitmap = std::move(bitmap);
+    const uintptr_t handle = gdi.Add(std::move(object));
+    if (bits != nullptr) *bits = memory;
+    return handle;
+}
+
+// Copies between a bitmap and rows of CreateBitmap's layout; the bytes copied.
+LONG CopyPlainRows(Bitmap& bitmap, BYTE* outside, size_t count, bool into)
+{
+    const LONG plain = PlainStride(bitmap.Width(), bitmap.header.biBitCount);
+    const size_t rowBytes = static_cast<size_t>(std::min(plain, bitmap.stride));
+    Pixels pixels = bitmap.View();
+    size_t done = 0;
+    for (LONG y = 0; y < bitmap.Height() && done < count; ++y) {
+        const size_t take = std::min(rowBytes, count - done);
+        if (into)
+            std::memcpy(pixels.Row(y), outside + done, take);
+        else
+            std::memcpy(outside + done, pixels.Row(y), take);
+        done += std::min(static_cast<size_t>(plain), count - done);
+    }
+    return static_cast<LONG>(done);
+}
+
+} // namespace
+
+// ---- Pixels ----
+
+COLORREF Pixels::Get(LONG x, LONG y) const
+{
+    const BYTE* row = Row(y);
+    switch (bpp) {
+    case 24:
+    case 32: {
+        const BYTE* p = row + static_cast<size_t>(x) * (bpp / 8);
+        return RGB(p[2], p[1], p[0]);
+    }
+    case 16: {
+        const unsigned v = row[2 * x] | (row[2 * x + 1] << 8);
+        auto five = [](unsigned c) { return static_cast<int>((c << 3) | (c >> 2)); };
+        return RGB(five((v >> 10) & 31), five((v >> 5) & 31), five(v & 31));
+    }
+    default: {
+        const int perByte = 8 / bpp;
+        const int shift = (perByte - 1 - x % perByte) * bpp;
+        const int index = (row[x / perByte] >> shift) & ((1 << bpp) - 1);
+        if (index >= tableSize) return 0;
+        return RGB(table[index].rgbRed, table[index].rgbGreen, table[index].rgbBlue);
+    }
+    }
+}
+
+void Pixels::Set(LONG x, LONG y, COLORREF colour)
+{
+    BYTE* row = Row(y);
+    const int r = GetRValue(colour), g = GetGValue(colour), b = GetBValue(colour);
+    switch (bpp) {
+    case 24:
+    case 32: {
+        BYTE* p = row + static_cast<size_t>(x) * (bpp / 8);
+        p[0] = static_cast<BYTE>(b);
+        p[1] = static_cast<BYTE>(g);
+        p[2] = static_cast<BYTE>(r);
+        return;
+    }
+    case 16: {
+        const unsigned v = ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
+        row[2 * x] = static_cast<BYTE>(v & 0xFF);
+        row[2 * x + 1] = static_cast<BYTE>(v >> 8);
+        return;
+    }
+    default: {
+        int best = 0;
+        long bestDistance = -1;
+        for (int i = 0; i < tableSize; ++i) {
+            const long dr = r - table[i].rgbRed, dg = g - table[i].rgbGreen, db = b - table[i].rgbBlue;
+            const long distance = dr * dr + dg * dg + db * db;
+            if (bestDistance < 0 || distance < bestDistance) best = i, bestDistance = distance;
+        }
+        const int perByte = 8 / bpp;
+        const int shift = (perByte - 1 - x % perByte) * bpp;
+        BYTE& byte = row[x / perByte];
+        const int mask = ((1 << bpp) - 1) << shift;
+        byte = static_cast<BYTE>((byte & ~mask) | ((best << shift) & mask));
+        return;
+    }
+    }
+}
+
+void Pixels::Fill(const RECT& rect, COLORREF colour)
+{
+    const RECT area = ClipToPixels(*this, rect);
+    if (bpp == 24) {
+        const BYTE bgr[3] = {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
+        for (LONG y = area.top; y < area.bottom; ++y) {
+            BYTE* p = Row(y) + static_cast<size_t>(area.left) * 3;
+            for (LONG x = area.left; x < area.right; ++x, p += 3) std::memcpy(p, bgr, 3);
+        }
+        return;
+    }
+    for (LONG y = area.top; y < area.bottom; ++y)
+        for (LONG x = area.left; x < area.right; ++x) Set(x, y, colour);
+}
+
+RECT ClipToPixels(const Pixels& pixels, const RECT& rect)
+{
+    RECT r{std::max<LONG>(rect.left, 0), std::max<LONG>(rect.top, 0), std::min(rect.right, pixels.width),
+           std::min(rect.bottom, pixels.height)};
+    if (r.right < r.left) r.right = r.left;
+    if (r.bottom < r.top) r.bottom = r.top;
+    return r;
+}
+
+Pixels Bitmap::View()
+{
+    Pixels view;
+    view.width = Width();
+    view.height = Height();
+    view.bits = pixels.get();
+    view.stride = stride;
+    view.bottomUp = header.biHeight > 0;
+    view.bpp = header.biBitCount;
+    view.table = colours.data();
+    view.tableSize = static_cast<int>(colours.size());
+    return view;
+}
+
+// ---- Pictures ----
+
+void Picture::Resize(LONG w, LONG h)
+{
+    if (w == width && h == height) return;
+    Picture resized;
+    resized.width = w;
+    resized.height = h;
+    resized.stride = (w * 3 + 3) / 4 * 4;
+    resized.pixels.assign(static_cast<size_t>(resized.stride) * static_cast<size_t>(h), 0);
+    for (LONG y = 0; y < std::min(h, height); ++y)
+        std::memcpy(resized.pixels.data() + static_cast<size_t>(y) * resized.stride,
+                    pixels.data() + static_cast<size_t>(y) * stride, static_cast<size_t>(std::min(w, width)) * 3);
+    *this = std::move(resized);
+}
+
+Pixels Picture::View()
+{
+    Pixels view;
+    view.width = width;
+    view.height = height;
+    view.bits = pixels.data();
+    view.stride = stride;
+    return view;
+}
+
+// ---- The state ----
+
+uintptr_t Gdi::Add(Object object)
+{
+    const uintptr_t handle = next;
+    next += 4;
+    objects.emplace(handle, std::move(object));
+    return handle;
+}
+
+Object* Gdi::Find(uintptr_t handle, Kind kind)
+{
+    auto it = objects.find(handle);
+    return it != objects.end() && it->second.kind == kind ? &it->second : nullptr;
+}
+
+Gdi& State()
+{
+    static Gdi* gdi = [] {
+        auto* made = new Gdi;
+        MakeStockObjects(*made);
+        return made;
+    }();
+    return *gdi;
+}
+
+bool BrushColour(Gdi& gdi, HBRUSH brush, COLORREF* colour, bool* isNull)
+{
+    *isNull = false;
+    const uintptr_t value = ValueOf(brush);
+    if (value >= 1 && value <= 31) return SystemColour(static_cast<int>(value) - 1, colour);
+    const Object* object = gdi.Find(value, Kind::brush);
+    if (object == nullptr) return false;
+    *isNull = object->brush.style == BS_NULL;
+    *colour = Plain(object->brush.colour);
+    return true;
+}
+
+const LOGFONTW& FontOf(Gdi& gdi, const Context& context)
+{
+    if (const Object* font = gdi.Find(context.font, Kind::font)) return font->font;
+    return gdi.objects.at(gdi.stock.at(DEFAULT_GUI_FONT)).font;
+}
+
+bool ClientSizeOf(HDC dc, SIZE* client)
+{
+    HWND window = nullptr;
+    {
+        Gdi& gdi = State();
+        std::lock_guard<std::mutex> lock(gdi.mutex);
+        const Object* object = gdi.Find(dc, Kind::context);
+        if (object == nullptr) return false;
+        if (object->context.memory) return true;
+        window = object->context.window;
+    }
+    RECT rect{};
+    if (window == nullptr || !GetClientRect(window, &rect)) return false;
+    *client = SIZE{std::max<LONG>(0, rect.right - rect.left), std::max<LONG>(0, rect.bottom - rect.top)};
+    return true;
+}
+
+bool TargetOf(Gdi& gdi, uintptr_t dc, const SIZE& client, Context** context, Pixels* pixels)
+{
+    Object* object = gdi.Find(dc, Kind::context);
+    if (object == nullptr) return false;
+    *context = &object->context;
+    if (object->context.memory) {
+        Object* bitmap = gdi.Find(object->context.bitmap, Kind::bitmap);
+        if (bitmap == nullptr) return false;
+        *pixels = bitmap->bitmap->View();
+        return true;
+    }
+    if (object->context.window == nullptr) return false;
+    Picture& picture = gdi.pictures[object->context.window];
+    picture.Resize(client.cx, client.cy);
+    *pixels = picture.View();
+    return true;
+}
+
+} // namespace win32_internal::gdi
+
+using namespace win32_internal::gdi;
+
+namespace {
 
 LONG ClientWidth(const RECT& r) { return std::max<LONG>(0, r.right - r.left); }
 LONG ClientHeight(const RECT& r) { return std::max<LONG>(0, r.bottom - r.top); }
@@ -259,28 +499,17 @@ namespace win32_internal {
 
 bool FillDeviceRect(HDC dc, const RECT& rect, COLORREF colour)
 {
-    HWND window = nullptr;
-    if (!Table().WindowOf(ValueOf(dc), &window) || window == nullptr) return false;
-    RECT client{};
-    if (!GetClientRect(window, &client)) return false;
-    const RECT area = Intersect(rect, client);
-    const BYTE bgr[3] = {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
-    PictureStore& store = Pictures();
-    std::lock_guard<std::mutex> lock(store.mutex);
-    Picture& picture = store.pictures[window];
-    picture.Resize(ClientWidth(client), ClientHeight(client));
-    for (LONG y = area.top; y < area.bottom; ++y) {
-        BYTE* pixel = picture.Row(y) + static_cast<size_t>(area.left) * 3;
-        for (LONG x = area.left; x < area.right; ++x, pixel += 3) std::memcpy(pixel, bgr, 3);
-    }
-    return true;
+    return gdi::WithTarget(dc, [&](gdi::Gdi&, gdi::Context&, gdi::Pixels& pixels) {
+        pixels.Fill(rect, gdi::Plain(colour));
+        return true;
+    });
 }
 
 void ForgetClientPicture(HWND window)
 {
-    PictureStore& store = Pictures();
-    std::lock_guard<std::mutex> lock(store.mutex);
-    store.pictures.erase(window);
+    Gdi& gdi = State();
+    std::lock_guard<std::mutex> lock(gdi.mutex);
+    gdi.pictures.erase(window);
 }
 
 bool DeviceContextWindow(HDC dc, HWND* window)
@@ -306,144 +535,178 @@ void SetClientPicture(HWND window, LONG width, LONG height, const BYTE* bottomUp
 
 } // namespace win32_internal
 
-DWORD GetSysColor(int index)
+// ---- Objects ----
+
+HGDIOBJ GetStockObject(int index)
 {
-    switch (index) {
-    case COLOR_ACTIVECAPTION: return RGB(153, 180, 209);
-    case COLOR_WINDOW: return RGB(255, 255, 255);
-    case COLOR_WINDOWTEXT: return RGB(0, 0, 0);
-    case COLOR_CAPTIONTEXT: return RGB(0, 0, 0);
-    case COLOR_HIGHLIGHT: return RGB(0, 120, 215);
-    case COLOR_HIGHLIGHTTEXT: return RGB(255, 255, 255);
-    case COLOR_BTNFACE: return RGB(240, 240, 240);
-    case COLOR_BTNSHADOW: return RGB(160, 160, 160);
-    case COLOR_BTNHIGHLIGHT: return RGB(255, 255, 255);
-    default: return 0;
-    }
+    Gdi& gdi = State();
+    std::lock_guard<std::mutex> lock(gdi.mutex);
+    auto found = gdi.stock.find(index);
+    return found != gdi.stock.end() ? reinterpret_cast<HGDIOBJ>(found->second) : nullptr;
 }
 
-HBITMAP CopyClientPicture(HWND window)
+HPEN CreatePen(int style, int width, COLORREF colour)
 {
-    RECT client{};
-    if (!IsWindow(window) || !GetClientRect(window, &client)) return nullptr;
-    const LONG width = ClientWidth(client), height = ClientHeight(client);
-    if (width == 0 || height == 0) return nullptr;
-    POINT rootOrigin{0, 0};
-    ClientToScreen(window, &rootOrigin);
-    const RECT whole{0, 0, width, height};
-    std::vector<Layer> layers{Layer{window, POINT{0, 0}, whole}};
-    CollectLayers(window, rootOrigin, whole, &layers);
-
-    BITMAPINFO info{};
-    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap == nullptr) return nullptr;
-    BYTE* out = static_cast<BYTE*>(bits);
-    const size_t outStride = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
-
-    PictureStore& store = Pictures();
-    std::lock_guard<std::mutex> lock(store.mutex);
-    for (const Layer& layer : layers) {
-        auto found = store.pictures.find(layer.window);
-        if (found == store.pictures.end()) continue;
-        const Picture& picture = found->second;
-        // The picture may be older than the window's last resize: only what it covers is laid down.
-        const RECT covered{layer.origin.x, layer.origin.y, layer.origin.x + picture.width,
-                           layer.origin.y + picture.height};
-        const RECT area = Intersect(layer.clip, covered);
-        for (LONG y = area.top; y < area.bottom; ++y) {
-            const BYTE* from = picture.Row(y - layer.origin.y) + static_cast<size_t>(area.left - layer.origin.x) * 3;
-            BYTE* to = out + static_cast<size_t>(height - 1 - y) * outStride + static_cast<size_t>(area.left) * 3;
-            std::memcpy(to, from, static_cast<size_t>(area.right - area.left) * 3);
-        }
-    }
-    return bitmap;
+    if (style != PS_SOLID && style != PS_NULL) return nullptr;
+    Object object;
+    object.kind = Kind::pen;
+    object.pen = Pen{style, std::max(1, width), colour};
+    Gdi& gdi = State();
+    std::lock_guard<std::mutex> lock(gdi.mutex);
+    return reinterpret_cast<HPEN>(gdi.Add(std::move(object)));
 }
 
-HDC GetDC(HWND window)
+HBRUSH CreateSolidBrush(COLORREF colour)
 {
-    Entry entry{Kind::deviceContext, DeviceContext{window}, nullptr};
-    return reinterpret_cast<HDC>(Table().Add(std::move(entry)));
+    Object object;
+    object.kind = Kind::brush;
+    object.brush = Brush{BS_SOLID, colour};
+    Gdi& gdi = State();
+    std::lock_guard<std::mutex> lock(gdi.mutex);
+    return reinterpret_cast<HBRUSH>(gdi.Add(std::move(object)));
 }
 
-int ReleaseDC(HWND window, HDC dc)
+HBRUSH GetSysColorBrush(int index)
 {
-    const DeviceContext expected{window};
-    return Table().Remove(ValueOf(dc), Kind::deviceContext, &expected) ? 1 : 0;
+    COLORREF colour = 0;
+    if (!SystemColour(index, &colour)) return nullptr;
+    Gdi& gdi = State();
+    std::lock_guard<std::mutex> lock(gdi.mutex);
+    auto found = gdi.systemBrushes.find(index);
+    if (found != gdi.systemBrushes.end()) return reinterpret_cast<HBRUSH>(found->second);
+    Object object = Object{};
+    object.kind = Kind::brush;
+    object.stock = true;
+    object.brush = Brush{BS_SOLID, colour};
+    const uintptr_t handle = gdi.Add(std::move(object));
+    gdi.systemBrushes[index] = handle;
+    return reinterpret_cast<HBRUSH>(handle);
 }
 
-HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD)
+HFONT CreateFontIndirectW(const LOGFONTW* font)
 {
-    if (bits != nullptr) *bits = nullptr;
-    if (info == nullptr || section != nullptr) return nullptr;
-    if (dc != nullptr && !Table().Has(ValueOf(dc), Kind::deviceContext)) return nullptr;
-    const BITMAPINFOHEADER& in = info->bmiHeader;
-    const WORD bpp = in.biBitCount;
-    const bool knownDepth = bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
-    if (in.biSize < sizeof(BITMAPINFOHEADER) || in.biWidth <= 0 || in.biHeight == 0 || in.biPlanes != 1 ||
-        !knownDepth || in.biCompression != BI_RGB)
-        return nullptr;
-    // There is no logical palette in these device contexts for indices to name.
-    if (usage != DIB_RGB_COLORS && (usage != DIB_PAL_COLORS || bpp <= 8)) return nullptr;
-    const int64_t rows = in.biHeight < 0 ? -static_cast<int64_t>(in.biHeight) : in.biHeight;
-    const int64_t stride = (static_cast<int64_t>(in.biWidth) * bpp + 31) / 32 * 4;
-    const int64_t bytes = stride * rows;
-    if (bytes > INT32_MAX) return nullptr;
-
-    auto dib = std::make_unique<DibSection>();
-    dib->header = in;
-    dib->header.biSize = sizeof(BITMAPINFOHEADER);
-    dib->header.biSizeImage = static_cast<DWORD>(bytes);
-    dib->stride = static_cast<LONG>(stride);
-    if (bpp <= 8) {
-        const DWORD full = 1u << bpp;
-        const DWORD count = in.biClrUsed == 0 || in.biClrUsed > full ? full : in.biClrUsed;
-        dib->colours.assign(info->bmiColors, info->bmiColors + count);
-    }
-    dib->pixels.reset(new (std::nothrow) BYTE[static_cast<size_t>(bytes)]());
-    if (!dib->pixels) return nullptr;
-    BYTE* memory = dib->pixels.get();
-    const std::uintptr_t handle = Table().Add(Entry{Kind::dibSection, DeviceContext{}, std::move(dib)});
-    if (bits != nullptr) *bits = memory;
-    return reinterpret_cast<HBITMAP>(handle);
+    if (font == nullptr) return nullptr;
+    Object object;
+    object.kind = Kind::font;
+    object.font = *font;
+    object.font.lfFaceName[LF_FACESIZE - 1] = L'\0';
+    Gdi& gdi = State();
+    std::lock_guard<std::mutex> lock(gdi.mutex);
+    return reinterpret_cast<HFONT>(gdi.Add(std::move(object)));
 }
 
-BOOL DeleteObject(HGDIOBJ object) { return Table().Remove(ValueOf(object), Kind::dibSection) ? TRUE : FALSE; }
-
-int GetObjectW(HGDIOBJ object, int size, LPVOID out)
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
 {
-    DIBSECTION section;
-    if (!Table().DescribeDib(ValueOf(object), &section)) return 0;
-    if (out == nullptr) return static_cast<int>(sizeof(DIBSECTION));
-    if (size >= static_cast<int>(sizeof(DIBSECTION))) {
-        std::memcpy(out, &section, sizeof section);
-        return static_cast<int>(sizeof(DIBSECTION));
-    }
-    if (size >= static_cast<int>(sizeof(BITMAP))) {
-        std::memcpy(out, &section.dsBm, sizeof section.dsBm);
-        return static_cast<int>(sizeof(BITMAP));
+    Gdi& gdi = State();
+    std::lock_guard<std::mutex> lock(gdi.mutex);
+    return reinterpret_cast<HGDIOBJ>(Select(gdi, ValueOf(dc), ValueOf(object)));
+}
+
+BOOL DeleteObject(HGDIOBJ object)
+{
+    Gdi& gdi = State();
+    std::lock_guard<std::mutex> lock(gdi.mutex);
+    auto found = gdi.objects.find(ValueOf(object));
+    if (found == gdi.objects.end() || found->second.kind == Kind::context) return FALSE;
+    Object& target = found->second;
+    if (target.stock) return TRUE;
+    if (target.selections > 0) return FALSE;
+    if (target.kind == Kind::bitmap && target.bitmap->selectedInto != 0) return FALSE;
+    gdi.objects.erase(found);
+    return TRUE;
+}
+
+DWORD GetObjectType(HGDIOBJ handle)
+{
+    Gdi& gdi = State();
+    std::lock_guard<std::mutex> lock(gdi.mutex);
+    auto found = gdi.objects.find(ValueOf(handle));
+    if (found == gdi.objects.end()) return 0;
+    switch (found->second.kind) {
+    case Kind::pen: return OBJ_PEN;
+    case Kind::brush: return OBJ_BRUSH;
+    case Kind::font: return OBJ_FONT;
+    case Kind::bitmap: return OBJ_BITMAP;
+    case Kind::context: return found->second.context.memory ? OBJ_MEMDC : OBJ_DC;
     }
     return 0;
 }
 
-HGDIOBJ GetStockObject(int index) { return index == DEFAULT_GUI_FONT ? StockFont() : nullptr; }
-
-HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
+int GetObjectW(HGDIOBJ handle, int size, LPVOID out)
 {
-    if (!Table().Has(ValueOf(object), Kind::font)) return nullptr;
-    HGDIOBJ old = nullptr;
-    if (!Table().SwapFont(ValueOf(dc), object, &old)) return nullptr;
-    return old != nullptr ? old : StockFont();
+    Gdi& gdi = State();
+    std::lock_guard<std::mutex> lock(gdi.mutex);
+    auto found = gdi.objects.find(ValueOf(handle));
+    if (found == gdi.objects.end()) return 0;
+    Object& object = found->second;
+    auto give = [size, out](const void* what, int bytes) {
+        if (out == nullptr) return bytes;
+        if (size < bytes) return 0;
+        std::memcpy(out, what, static_cast<size_t>(bytes));
+        return bytes;
+    };
+    switch (object.kind) {
+    case Kind::pen: {
+        const LOGPEN pen{static_cast<UINT>(object.pen.style), POINT{object.pen.width, 0}, object.pen.colour};
+        return give(&pen, sizeof pen);
+    }
+    case Kind::brush: {
+        const LOGBRUSH brush{object.brush.style, object.brush.colour, 0};
+        return give(&brush, sizeof brush);
+    }
+    case Kind::font: return give(&object.font, sizeof object.font);
+    case Kind::bitmap: {
+        const Bitmap& bitmap = *object.bitmap;
+        DIBSECTION section{};
+        section.dsBm.bmWidth = bitmap.Width();
+        section.dsBm.bmHeight = bitmap.Height();
+        section.dsBm.bmPlanes = 1;
+        section.dsBm.bmBitsPixel = bitmap.header.biBitCount;
+        if (!bitmap.section) {
+            section.dsBm.bmWidthBytes = PlainStride(bitmap.Width(), bitmap.header.biBitCount);
+            return give(&section.dsBm, sizeof section.dsBm);
+        }
+        section.dsBm.bmWidthBytes = bitmap.stride;
+        section.dsBm.bmBits = bitmap.pixels.get();
+        section.dsBmih = bitmap.header;
+        if (out == nullptr || size >= static_cast<int>(sizeof section)) return give(&section, sizeof section);
+        return give(&section.dsBm, sizeof section.dsBm);
+    }
+    case Kind::context: return 0;
+    }
+    return 0;
 }
 
-BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, LPSIZE size)
+// ---- Device contexts ----
+
+HDC GetDC(HWND window)
 {
-    if (size == nullptr || !Table().Has(ValueOf(dc), Kind::deviceContext)) return FALSE;
-    int width = 0;
-    for (int i = 0; text != nullptr && i < count; ++i) width += GuiFont().Advance(text[i]);
-    *size = SIZE{width, GuiFont().LineHeight()};
-    return TRUE;
+    if (window != nullptr && !IsWindow(window)) return nullptr;
+    Gdi& gdi = State();
+    std::lock_guard<std::mutex> lock(gdi.mutex);
+    return reinterpret_cast<HDC>(NewContext(gdi, window, false));
+}
+
+int ReleaseDC(HWND window, HDC dc)
+{
+    Gdi& gdi = State();
+    std::lock_guard<std::mutex> lock(gdi.mutex);
+    return RemoveContext(gdi, ValueOf(dc), false, window) ? 1 : 0;
+}
+
+HDC CreateCompatibleDC(HDC dc)
+{
+    Gdi& gdi = State();
+    std::lock_guard<std::mutex> lock(gdi.mutex);
+    if (dc != nullptr && gdi.Find(dc, Kind::context) == nullptr) return nullptr;
+    return reinterpret_cast<HDC>(NewContext(gdi, nullptr, true));
+}
+
+BOOL DeleteDC(HDC dc)
+{
+    Gdi& gdi = State();
+    std::lock_guard<std::mutex> lock(gdi.mutex);
+    return RemoveContext(gdi, ValueOf(dc), true, nullptr) ? TRUE : FALSE;
 }
 
 HDC BeginPaint(HWND window, LPPAINTSTRUCT paint)
@@ -468,4 +731,162 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint)
 {
     if (paint == nullptr) return FALSE;
     return ReleaseDC(window, paint->hdc) != 0;
+}
+
+namespace {
+
+// Runs `change(context)` on a live context under the lock; `fallback` for a dead one.
+template <typename Result, typename Change>
+Result OnContext(HDC dc, Result fallback, Change change)
+{
+    Gdi& gdi = State();
+    std::lock_guard<std::mutex> lock(gdi.mutex);
+    Object* object = gdi.Find(dc, Kind::context);
+    return object != nullptr ? change(object->context) : fallback;
+}
+
+} // namespace
+
+int SetBkMode(HDC dc, int mode)
+{
+    if (mode != TRANSPARENT && mode != OPAQUE) return 0;
+    return OnContext(dc, 0, [mode](Context& c) { return std::exchange(c.backgroundMode, mode); });
+}
+
+int GetBkMode(HDC dc)
+{
+    return OnContext(dc, 0, [](Context& c) { return c.backgroundMode; });
+}
+
+COLORREF SetBkColor(HDC dc, COLORREF colour)
+{
+    return OnContext(dc, CLR_INVALID, [colour](Context& c) { return std::exchange(c.background, colour); });
+}
+
+COLORREF GetBkColor(HDC dc)
+{
+    return OnContext(dc, CLR_INVALID, [](Context& c) { return c.background; });
+}
+
+COLORREF SetTextColor(HDC dc, COLORREF colour)
+{
+    return OnContext(dc, CLR_INVALID, [colour](Context& c) { return std::exchange(c.text, colour); });
+}
+
+COLORREF GetTextColor(HDC dc)
+{
+    return OnContext(dc, CLR_INVALID, [](Context& c) { return c.text; });
+}
+
+// ---- Bitmaps ----
+
+HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD)
+{
+    if (bits != nullptr) *bits = nullptr;
+    if (info == nullptr || section != nullptr) return nullptr;
+    Gdi& gdi = State();
+    std::lock_guard<std::mutex> lock(gdi.mutex);
+    if (dc != nullptr && gdi.Find(dc, Kind::context) == nullptr) return nullptr;
+    return reinterpret_cast<HBITMAP>(NewSection(gdi, info, usage, bits));
+}
+
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height)
+{
+    Gdi& gdi = State();
+    std::lock_guard<std::mutex> lock(gdi.mutex);
+    if (gdi.Find(dc, Kind::context) == nullptr) return nullptr;
+    std::unique_ptr<Bitmap> bitmap = MakeBitmap(width, height, 24, true);
+    if (!bitmap) return nullptr;
+    Object object;
+    object.kind = Kind::bitmap;
+    object.bitmap = std::move(bitmap);
+    return reinterpret_cast<HBITMAP>(gdi.Add(std::move(object)));
+}
+
+HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits)
+{
+    if (planes != 1 || (bitsPerPixel != 1 && bitsPerPixel != 24 && bitsPerPixel != 32)) return nullptr;
+    std::unique_ptr<Bitmap> bitmap = MakeBitmap(width, height, static_cast<WORD>(bitsPerPixel), true);
+    if (!bitmap) return nullptr;
+    if (bitsPerPixel == 1) bitmap->colours = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
+    if (bits != nullptr) {
+        const size_t bytes = static_cast<size_t>(PlainStride(width, static_cast<WORD>(bitsPerPixel))) * height;
+        CopyPlainRows(*bitmap, static_cast<BYTE*>(const_cast<void*>(bits)), bytes, true);
+    }
+    Object object;
+    object.kind = Kind::bitmap;
+    object.bitmap = std::move(bitmap);
+    Gdi& gdi = State();
+    std::lock_guard<std::mutex> lock(gdi.mutex);
+    return reinterpret_cast<HBITMAP>(gdi.Add(std::move(object)));
+}
+
+LONG SetBitmapBits(HBITMAP bitmap, DWORD count, const void* bits)
+{
+    if (bits == nullptr) return 0;
+    Gdi& gdi = State();
+    std::lock_guard<std::mutex> lock(gdi.mutex);
+    Object* object = gdi.Find(bitmap, Kind::bitmap);
+    if (object == nullptr || object->stock) return 0;
+    return CopyPlainRows(*object->bitmap, static_cast<BYTE*>(const_cast<void*>(bits)), count, true);
+}
+
+LONG GetBitmapBits(HBITMAP bitmap, LONG count, LPVOID bits)
+{
+    if (bits == nullptr || count <= 0) return 0;
+    Gdi& gdi = State();
+    std::lock_guard<std::mutex> lock(gdi.mutex);
+    Object* object = gdi.Find(bitmap, Kind::bitmap);
+    if (object == nullptr) return 0;
+    return CopyPlainRows(*object->bitmap, static_cast<BYTE*>(bits), static_cast<size_t>(count), false);
+}
+
+// ---- System colours ----
+
+DWORD GetSysColor(int index)
+{
+    COLORREF colour = 0;
+    return SystemColour(index, &colour) ? colour : 0;
+}
+
+// ---- Client pictures ----
+
+HBITMAP CopyClientPicture(HWND window)
+{
+    RECT client{};
+    if (!IsWindow(window) || !GetClientRect(window, &client)) return nullptr;
+    const LONG width = ClientWidth(client), height = ClientHeight(client);
+    if (width == 0 || height == 0) return nullptr;
+    POINT rootOrigin{0, 0};
+    ClientToScreen(window, &rootOrigin);
+    const RECT whole{0, 0, width, height};
+    std::vector<Layer> layers{Layer{window, POINT{0, 0}, whole}};
+    CollectLayers(window, rootOrigin, whole, &layers);
+
+    BITMAPINFO info{};
+    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    Gdi& gdi = State();
+    std::lock_guard<std::mutex> lock(gdi.mutex);
+    void* bits = nullptr;
+    const uintptr_t bitmap = NewSection(gdi, &info, DIB_RGB_COLORS, &bits);
+    if (bitmap == 0) return nullptr;
+    BYTE* out = static_cast<BYTE*>(bits);
+    const size_t outStride = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
+    for (const Layer& layer : layers) {
+        auto found = gdi.pictures.find(layer.window);
+        if (found == gdi.pictures.end()) continue;
+        const Picture& picture = found->second;
+        // The picture may be older than the window's last resize: only what it covers is laid down.
+        const RECT covered{layer.origin.x, layer.origin.y, layer.origin.x + picture.width,
+                           layer.origin.y + picture.height};
+        const RECT area = Intersect(layer.clip, covered);
+        for (LONG y = area.top; y < area.bottom; ++y) {
+            const BYTE* from = picture.pixels.data() +
+                               static_cast<size_t>(y - layer.origin.y) * static_cast<size_t>(picture.stride) +
+                               static_cast<size_t>(area.left - layer.origin.x) * 3;
+            BYTE* to = out + static_cast<size_t>(height - 1 - y) * outStride + static_cast<size_t>(area.left) * 3;
+            std::memcpy(to, from, static_cast<size_t>(area.right - area.left) * 3);
+        }
+    }
+    return reinterpret_cast<HBITMAP>(bitmap);
 }

@@ -25,10 +25,30 @@ int LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int bufferSize)
     return length;
 }
 
+namespace {
+
+// The entry of `id` among a module's `count` entries of one kind; null when none has it.
+template <typename Entry>
+const Entry* FindById(const Entry* entries, int count, UINT id)
+{
+    for (int i = 0; entries != nullptr && i < count; ++i)
+        if (entries[i].id == id) return &entries[i];
+    return nullptr;
+}
+
+} // namespace
+
 const DialogTemplate* FindResourceDialog(HINSTANCE module, UINT id)
 {
-    if (module == nullptr || module->dialogs == nullptr) return nullptr;
-    for (int i = 0; i < module->dialogCount; ++i)
-        if (module->dialogs[i].id == id) return &module->dialogs[i];
-    return nullptr;
+    return module != nullptr ? FindById(module->dialogs, module->dialogCount, id) : nullptr;
+}
+
+const ResourceBitmap* FindResourceBitmap(HINSTANCE module, UINT id)
+{
+    return module != nullptr ? FindById(module->bitmaps, module->bitmapCount, id) : nullptr;
+}
+
+const ResourceToolBar* FindResourceToolBar(HINSTANCE module, UINT id)
+{
+    return module != nullptr ? FindById(module->toolBars, module->toolBarCount, id) : nullptr;
 }

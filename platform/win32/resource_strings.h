@@ -1,6 +1,6 @@
 #pragma once
-// Module resources: a module's string table and dialog templates, and
-// LoadStringW reading from the table.
+// Module resources: a module's string table, dialog templates, bitmaps and
+// tool bars, and LoadStringW reading from the table.
 
 #include "platform/win32/dialog_template.h"
 #include "platform/win32/win_types.h"
@@ -11,12 +11,34 @@ struct ResourceString {
     LPCWSTR text;
 };
 
-// The resources of one module: its string table, sorted by id, and its dialog templates.
+// A bitmap of a module: the bytes of a BMP file.
+struct ResourceBitmap {
+    UINT id;
+    const BYTE* bytes;
+    DWORD size;
+};
+
+// A tool bar of a module: its button images are the bitmap of the same id, `width` x `height` each, side by
+// side from the left; its buttons are `items` in order, each a command id, or 0 for a separator (which takes
+// no image).
+struct ResourceToolBar {
+    UINT id;
+    WORD width;
+    WORD height;
+    const WORD* items;
+    int itemCount;
+};
+
+// The resources of one module: its string table, sorted by id, its dialog templates, bitmaps and tool bars.
 struct ResourceModule {
     const ResourceString* strings;
     int count;
     const DialogTemplate* dialogs = nullptr;
     int dialogCount = 0;
+    const ResourceBitmap* bitmaps = nullptr;
+    int bitmapCount = 0;
+    const ResourceToolBar* toolBars = nullptr;
+    int toolBarCount = 0;
 };
 
 // The text of a string id in the module, or null when it has none.
@@ -24,3 +46,6 @@ LPCWSTR FindResourceString(HINSTANCE module, UINT id);
 // Copies the string of `id` into `buffer` (cut to `bufferSize` - 1 characters, terminated);
 // returns the characters copied, 0 when the module has no such string.
 int LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int bufferSize);
+// The bitmap or tool bar `id` of the module, or null when it has none.
+const ResourceBitmap* FindResourceBitmap(HINSTANCE module, UINT id);
+const ResourceToolBar* FindResourceToolBar(HINSTANCE module, UINT id);

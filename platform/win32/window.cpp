@@ -190,16 +190,11 @@ void ForgetThreadWindows(DWORD threadId)
     for (HWND window : dead) ForgetWindowSurface(window);
 }
 
-bool ClassBackgroundColour(HWND window, COLORREF* colour)
+HBRUSH ClassBackgroundBrush(HWND window)
 {
     std::lock_guard<std::mutex> lock(TableMutex());
     const WindowEntry* entry = EntryLocked(window);
-    if (entry == nullptr || !entry->windowClass) return false;
-    // Only system colour brushes exist: COLOR_x + 1.
-    const auto brush = reinterpret_cast<uintptr_t>(entry->windowClass->info.hbrBackground);
-    if (brush == 0 || brush > 31) return false;
-    *colour = GetSysColor(static_cast<int>(brush) - 1);
-    return true;
+    return entry != nullptr && entry->windowClass ? entry->windowClass->info.hbrBackground : nullptr;
 }
 
 void EnsureStandardClasses()
@@ -216,6 +211,7 @@ void EnsureStandardClasses()
             {WC_LISTBOX, ListBoxProc},       {TRACKBAR_CLASS, TrackbarProc},
             {UPDOWN_CLASS, UpDownProc},      {PROGRESS_CLASS, ProgressProc},
             {WC_TABCONTROL, TabControlProc}, {WC_DIALOG, DefDlgProcW},
+            {TOOLTIPS_CLASS, ToolTipProc},
         };
         for (const Standard& s : standard) {
             WNDCLASSW info{};
@@ -622,10 +618,10 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_ERASEBKGND: {
-        COLORREF colour = 0;
+        const HBRUSH brush = ClassBackgroundBrush(window);
         RECT client{};
-        if (!ClassBackgroundColour(window, &colour) || !GetClientRect(window, &client)) return 0;
-        return FillDeviceRect(reinterpret_cast<HDC>(wParam), client, colour) ? 1 : 0;
+        if (brush == nullptr || !GetClientRect(window, &client)) return 0;
+        return FillRect(reinterpret_cast<HDC>(wParam), &client, brush) != 0 ? 1 : 0;
     }
     case WM_SETFONT: {
         {

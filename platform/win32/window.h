@@ -355,7 +355,7 @@ BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL erase);
 
 // ---- Procedures ----
 // What a window does with a message its procedure leaves alone. WM_PAINT: BeginPaint and EndPaint;
-// WM_ERASEBKGND: the client area filled with the class background (a system colour brush, COLOR_x + 1), 0
+// WM_ERASEBKGND: the client area filled with the class background brush (an HBRUSH or COLOR_x + 1), 0
 // when the class has none.
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam);

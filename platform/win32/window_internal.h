@@ -182,9 +182,8 @@ void EnsureStandardClasses();
 // Fills the part of `rect` (client coordinates) inside the client area of the device context's window with
 // the colour (its top byte ignored); false for a dead context or one of no window.
 bool FillDeviceRect(HDC dc, const RECT& rect, COLORREF colour);
-// The colour of the window's class background brush (a system colour brush, COLOR_x + 1); false when the
-// class has none.
-bool ClassBackgroundColour(HWND window, COLORREF* colour);
+// The window's class background brush (an HBRUSH or COLOR_x + 1); null when the class has none.
+HBRUSH ClassBackgroundBrush(HWND window);
 // Drops the picture of a dying window.
 void ForgetClientPicture(HWND window);
 // The window a live device context draws into; false for a dead context or one of no window.

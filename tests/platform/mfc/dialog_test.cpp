@@ -12,8 +12,15 @@
 #include <vector>
 
 #include "platform/mfc/afxwin.h"
+#include "platform/mfc/snap_support.h"
 
 namespace {
+
+using snap_test::Png;
+using snap_test::ReadPng;
+using snap_test::Rgb;
+using snap_test::TempPng;
+using snap_test::Wide;
 
 constexpr int idInvert = 1318;
 constexpr int idFilterOff = 6042;
@@ -101,31 +108,7 @@ public:
     bool initialised = false;
 };
 
-// Lines given in advance become the current line source for the life of the fixture.
-class DialogLinesTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_previousSource = ScriptSetLineSource(&lines);
-        m_previousLimit = ScriptGetQuietLimit();
-        ScriptSetQuietLimit(200);
-    }
-    void TearDown() override
-    {
-        ScriptSetQuietLimit(m_previousLimit);
-        ScriptSetLineSource(m_previousSource);
-    }
-    void Add(std::initializer_list<const wchar_t*> texts)
-    {
-        for (const wchar_t* text : texts) lines.Add(text);
-    }
-
-    ScriptLineQueue lines;
-
-private:
-    ScriptLineSource* m_previousSource = nullptr;
-    DWORD m_previousLimit = 0;
-};
+class DialogLinesTest : public snap_test::ScriptLinesTest {};
 
 std::wstring ClassOf(HWND window)
 {
@@ -133,39 +116,6 @@ std::wstring ClassOf(HWND window)
     GetClassNameW(window, name, 64);
     return name;
 }
-
-// A PNG read back with Pillow: rows from the top, red-green-blue.
-struct Png {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    std::vector<int> At(int x, int y) const
-    {
-        const unsigned char* p = &rgb[3 * (static_cast<std::size_t>(y) * width + x)];
-        return {p[0], p[1], p[2]};
-    }
-};
-
-::testing::AssertionResult ReadPng(const std::string& path, Png* png)
-{
-    const std::string raw = path + ".rgb";
-    const std::string command =
-        "/usr/bin/python3 " KESTROVA_TEST_TOOLS "/picture_reference.py read " + path + " " + raw + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return ::testing::AssertionFailure() << "cannot run the PNG reader";
-    char text[256] = {};
-    std::string output;
-    while (std::fgets(text, sizeof text, pipe) != nullptr) output += text;
-    if (pclose(pipe) != 0) return ::testing::AssertionFailure() << "PNG reader failed: " << output;
-    std::istringstream(output) >> png->width >> png->height;
-    std::ifstream in(raw, std::ios::binary);
-    png->rgb.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    std::remove(raw.c_str());
-    if (png->rgb.size() != 3u * png->width * png->height)
-        return ::testing::AssertionFailure() << "picture bytes do not match its size: " << output;
-    return ::testing::AssertionSuccess();
-}
-
-std::vector<int> Rgb(COLORREF c) { return {GetRValue(c), GetGValue(c), GetBValue(c)}; }
 
 constexpr UINT idCut = 32801;
 constexpr UINT idDeep = 32802;
@@ -223,14 +173,6 @@ public:
     std::vector<UINT> commands;
     std::vector<int> opened; // positions of the pop-ups opened
 };
-
-std::string TempPng(const char* name)
-{
-    // Named by process too: ctest runs tests in processes of their own, several at once.
-    return ::testing::TempDir() + "kestrova_snap_" + std::to_string(getpid()) + "_" + name + ".png";
-}
-
-std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
 } // namespace
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cwchar>
+#include <vector>
 #include <ostream>
 #include <utility>
 
@@ -31,22 +33,217 @@ InfoWithColours Header(LONG width, LONG height, WORD bpp)
     return info;
 }
 
-TEST(DeviceContext, IsReleasedOnceAndOnlyByItsWindow)
+TEST(DeviceContext, IsReleasedOnceAndOnlyByItsWindowAndDeadOnesFailEveryCall)
 {
-    HWND window = reinterpret_cast<HWND>(uintptr_t(0x1234));
+    HWND window = CreateWindowExW(0, L"Static", nullptr, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(GetDC(reinterpret_cast<HWND>(uintptr_t(0x1234))), nullptr) << "no window, no context";
     HDC dc = GetDC(window), other = GetDC(nullptr);
     ASSERT_NE(dc, nullptr);
     EXPECT_NE(dc, other);
     EXPECT_EQ(ReleaseDC(nullptr, dc), 0) << "not taken from that window";
+    EXPECT_EQ(DeleteDC(dc), FALSE) << "a window's context is released, not deleted";
+    EXPECT_EQ(DeleteObject(other), FALSE) << "a device context is no object to delete";
+    const RECT all{0, 0, 10, 10};
+    EXPECT_NE(FillRect(dc, &all, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1)), 0);
+    EXPECT_EQ(FillRect(other, &all, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1)), 0) << "the screen draws nothing";
     EXPECT_EQ(ReleaseDC(window, dc), 1);
     EXPECT_EQ(ReleaseDC(window, dc), 0) << "already released";
-    EXPECT_EQ(DeleteObject(other), FALSE) << "a device context is released, not deleted";
     EXPECT_EQ(ReleaseDC(nullptr, other), 1);
-    // A released context makes no section.
+    // A released context fails whatever is asked of it.
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(1, 2, 3));
     const InfoWithColours info = Header(2, 2, 24);
     void* bits = reinterpret_cast<void*>(1);
+    SIZE extent{};
     EXPECT_EQ(CreateDIBSection(dc, info.Info(), DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
     EXPECT_EQ(bits, nullptr);
+    EXPECT_EQ(SelectObject(dc, pen), nullptr);
+    EXPECT_EQ(LineTo(dc, 5, 5), FALSE);
+    EXPECT_EQ(FillRect(dc, &all, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1)), 0);
+    EXPECT_EQ(SetBkColor(dc, 0), CLR_INVALID);
+    EXPECT_EQ(SetBkMode(dc, TRANSPARENT), 0);
+    EXPECT_EQ(GetTextExtentPoint32W(dc, L"a", 1, &extent), FALSE);
+    EXPECT_EQ(CreateCompatibleDC(dc), nullptr);
+    // A context whose window has gone draws nothing.
+    HDC orphan = GetDC(window);
+    DestroyWindow(window);
+    EXPECT_EQ(FillRect(orphan, &all, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1)), 0);
+    EXPECT_EQ(ReleaseDC(window, orphan), 1);
+    EXPECT_EQ(DeleteObject(pen), TRUE);
+}
+
+TEST(GdiObjects, SelectingGivesBackThePreviousOfEachKindAndDeletedObjectsFail)
+{
+    HDC dc = CreateCompatibleDC(nullptr), second = CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    struct Kind {
+        const char* what;
+        HGDIOBJ first, second;
+        HGDIOBJ initial; // what a new context holds
+    };
+    LOGFONTW bold{};
+    bold.lfHeight = -14;
+    bold.lfWeight = FW_BOLD;
+    const Kind kinds[] = {
+        {"pen", CreatePen(PS_SOLID, 1, RGB(1, 2, 3)), CreatePen(PS_NULL, 1, 0), GetStockObject(BLACK_PEN)},
+        {"brush", CreateSolidBrush(RGB(4, 5, 6)), CreateSolidBrush(RGB(7, 8, 9)), GetStockObject(WHITE_BRUSH)},
+        {"font", CreateFontIndirectW(&bold), CreateFontIndirectW(&bold), GetStockObject(DEFAULT_GUI_FONT)},
+        {"bitmap", CreateCompatibleBitmap(dc, 4, 4), CreateBitmap(2, 2, 1, 1, nullptr), nullptr},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.what);
+        ASSERT_NE(k.first, nullptr);
+        ASSERT_NE(k.second, nullptr);
+        HGDIOBJ initial = SelectObject(dc, k.first);
+        ASSERT_NE(initial, nullptr);
+        if (k.initial != nullptr) {
+            EXPECT_EQ(initial, k.initial);
+        }
+        EXPECT_EQ(SelectObject(dc, k.second), k.first);
+        EXPECT_EQ(DeleteObject(k.second), FALSE) << "still selected";
+        EXPECT_NE(GetObjectW(k.second, 0, nullptr), 0) << "and still there";
+        EXPECT_EQ(SelectObject(dc, initial), k.second);
+        EXPECT_EQ(DeleteObject(k.second), TRUE);
+        EXPECT_EQ(DeleteObject(k.second), FALSE) << "deleted already";
+        EXPECT_EQ(SelectObject(dc, k.second), nullptr) << "a deleted object is not selected";
+        EXPECT_EQ(GetObjectW(k.second, 0, nullptr), 0);
+    }
+    // A bitmap sits in one memory context at a time, never in a window's.
+    HGDIOBJ bitmap = kinds[3].first;
+    HGDIOBJ defaultBitmap = SelectObject(dc, bitmap);
+    EXPECT_EQ(SelectObject(second, bitmap), nullptr);
+    HDC screen = GetDC(nullptr);
+    EXPECT_EQ(SelectObject(screen, bitmap), nullptr);
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(DeleteObject(bitmap), FALSE);
+    // Deleting the context selects its objects out.
+    SelectObject(dc, kinds[0].first);
+    EXPECT_EQ(DeleteDC(dc), TRUE);
+    EXPECT_EQ(DeleteDC(dc), FALSE);
+    EXPECT_NE(SelectObject(second, bitmap), nullptr) << "free again once its context went";
+    SelectObject(second, defaultBitmap);
+    for (const Kind& k : kinds) EXPECT_EQ(DeleteObject(k.first), TRUE) << k.what;
+    // Stock objects are never deleted.
+    EXPECT_EQ(DeleteObject(GetStockObject(BLACK_PEN)), TRUE);
+    EXPECT_NE(SelectObject(second, GetStockObject(BLACK_PEN)), nullptr);
+    EXPECT_EQ(CreatePen(7, 1, 0), nullptr) << "styles other than solid and null are refused";
+    DeleteDC(second);
+}
+
+TEST(GdiObjects, DescribeThemselves)
+{
+    HPEN pen = CreatePen(PS_SOLID, 3, RGB(10, 20, 30));
+    HBRUSH brush = CreateSolidBrush(PALETTERGB(40, 50, 60));
+    LOGFONTW asked{};
+    asked.lfHeight = 16;
+    asked.lfWeight = FW_BOLD;
+    std::wcscpy(asked.lfFaceName, L"MS Sans Serif");
+    HFONT font = CreateFontIndirectW(&asked);
+    LOGPEN logPen{};
+    LOGBRUSH logBrush{};
+    LOGFONTW logFont{};
+    EXPECT_EQ(GetObjectW(pen, sizeof logPen, &logPen), int(sizeof logPen));
+    EXPECT_EQ(logPen.lopnWidth.x, 3);
+    EXPECT_EQ(logPen.lopnColor, RGB(10, 20, 30));
+    EXPECT_EQ(GetObjectW(brush, sizeof logBrush, &logBrush), int(sizeof logBrush));
+    EXPECT_EQ(logBrush.lbColor, PALETTERGB(40, 50, 60)) << "kept as given";
+    EXPECT_EQ(GetObjectW(font, sizeof logFont, &logFont), int(sizeof logFont));
+    EXPECT_EQ(logFont.lfHeight, 16);
+    EXPECT_STREQ(logFont.lfFaceName, L"MS Sans Serif");
+    EXPECT_EQ(GetObjectW(font, 4, &logFont), 0) << "too small";
+    LOGFONTW stock{};
+    ASSERT_EQ(GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof stock, &stock), int(sizeof stock));
+    EXPECT_EQ(stock.lfHeight, -11);
+    EXPECT_EQ(GetObjectType(pen), OBJ_PEN);
+    EXPECT_EQ(GetObjectType(font), OBJ_FONT);
+    for (HGDIOBJ object : {HGDIOBJ(pen), HGDIOBJ(brush), HGDIOBJ(font)}) EXPECT_EQ(DeleteObject(object), TRUE);
+    EXPECT_EQ(GetObjectType(pen), 0u);
+}
+
+TEST(GdiObjects, PlainBitmapsKeepTheirRowsTwoByteAligned)
+{
+    // 3 x 2 pixels of 24 bits: 9 bytes a row, padded to 10.
+    const BYTE rows[20] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 11, 12, 13, 14, 15, 16, 17, 18, 19, 0};
+    HBITMAP bitmap = CreateBitmap(3, 2, 1, 24, rows);
+    ASSERT_NE(bitmap, nullptr);
+    BITMAP described{};
+    ASSERT_EQ(GetObjectW(bitmap, sizeof described, &described), int(sizeof described));
+    EXPECT_EQ(described.bmWidthBytes, 10);
+    EXPECT_EQ(described.bmBits, nullptr) << "only a DIB section hands out its pixels";
+    DIBSECTION asSection{};
+    EXPECT_EQ(GetObjectW(bitmap, sizeof asSection, &asSection), int(sizeof(BITMAP))) << "no section to describe";
+    BYTE back[20] = {};
+    EXPECT_EQ(GetBitmapBits(bitmap, sizeof back, back), 20);
+    EXPECT_EQ(std::memcmp(back, rows, 9), 0);
+    EXPECT_EQ(std::memcmp(back + 10, rows + 10, 9), 0);
+    // The pixels as a memory context sees them: row 0 at the top.
+    HDC dc = CreateCompatibleDC(nullptr), target = CreateCompatibleDC(nullptr);
+    const InfoWithColours info = Header(3, -2, 24);
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(nullptr, info.Info(), DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ oldSource = SelectObject(dc, bitmap), oldTarget = SelectObject(target, section);
+    EXPECT_TRUE(BitBlt(target, 0, 0, 3, 2, dc, 0, 0, SRCCOPY));
+    const BYTE* copied = static_cast<const BYTE*>(bits);
+    EXPECT_EQ(std::memcmp(copied, rows, 9), 0);
+    EXPECT_EQ(std::memcmp(copied + 12, rows + 10, 9), 0) << "a section's rows are padded to four bytes";
+    EXPECT_EQ(SetBitmapBits(bitmap, 3, "\xFF\xFF\xFF"), 3);
+    EXPECT_TRUE(BitBlt(target, 0, 0, 1, 1, dc, 0, 0, SRCCOPY));
+    EXPECT_EQ(copied[0], 0xFF);
+    SelectObject(dc, oldSource);
+    SelectObject(target, oldTarget);
+    DeleteDC(dc);
+    DeleteDC(target);
+    EXPECT_EQ(DeleteObject(bitmap), TRUE);
+    EXPECT_EQ(DeleteObject(section), TRUE);
+    EXPECT_EQ(CreateBitmap(3, 2, 1, 8, nullptr), nullptr) << "only 1, 24 and 32 bits";
+}
+
+TEST(DibSection, DrawingFollowsEachLayout)
+{
+    struct Case {
+        WORD bpp;
+        LONG height; // negative: top-down
+        std::vector<BYTE> row1; // bytes of the second row from the top after the fill
+    };
+    // A 4 x 2 section, its colour table (up to 8 bits): black, dark red, red, white. The fill of the pixels
+    // (1, 1) and (2, 1) with RGB(230, 10, 10) takes red.
+    const Case cases[] = {
+        {24, 2, {0, 0, 0, 10, 10, 230, 10, 10, 230, 0, 0, 0}},
+        {24, -2, {0, 0, 0, 10, 10, 230, 10, 10, 230, 0, 0, 0}},
+        {32, -2, {0, 0, 0, 0, 10, 10, 230, 0, 10, 10, 230, 0, 0, 0, 0, 0}},
+        {16, -2, {0, 0, 0x21, 0x70, 0x21, 0x70, 0, 0}}, // 5-5-5: red 28, green 1, blue 1
+        {8, 2, {0, 2, 2, 0}},
+        {4, -2, {0x02, 0x20}},
+        {1, -2, {0x60}}, // two entries only: black and dark red, the nearer
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bpp << " bits, height " << c.height);
+        InfoWithColours info = Header(4, c.height, c.bpp);
+        info.colours[0] = RGBQUAD{0, 0, 0, 0};
+        info.colours[1] = RGBQUAD{0, 0, 128, 0};
+        info.colours[2] = RGBQUAD{0, 0, 255, 0};
+        info.colours[3] = RGBQUAD{255, 255, 255, 0};
+        info.bmiHeader.biClrUsed = c.bpp <= 8 ? 4 : 0;
+        if (c.bpp == 1) info.bmiHeader.biClrUsed = 2;
+        void* bits = nullptr;
+        HBITMAP section = CreateDIBSection(nullptr, info.Info(), DIB_RGB_COLORS, &bits, nullptr, 0);
+        ASSERT_NE(section, nullptr);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, section);
+        HBRUSH red = CreateSolidBrush(RGB(230, 10, 10));
+        const RECT two{1, 1, 3, 2};
+        EXPECT_NE(FillRect(dc, &two, red), 0);
+        DIBSECTION described{};
+        GetObjectW(section, sizeof described, &described);
+        const LONG stride = described.dsBm.bmWidthBytes;
+        // The second row from the top is stored first when the rows run bottom-up.
+        const BYTE* row = static_cast<const BYTE*>(bits) + (c.height > 0 ? 0 : stride);
+        EXPECT_EQ(std::vector<BYTE>(row, row + c.row1.size()), c.row1);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(red);
+        DeleteObject(section);
+    }
 }
 
 TEST(DibSection, RowsArePaddedAndTheHeaderIsKept)
