@@ -85,7 +85,10 @@ void CPhantomBoundingBox::UnionBox(const ON_BoundingBox& box)
     if (box.IsValid()) PointFromBox(m_box);
 }
 
-bool CPhantomBoundingBox::IsVisibleInViewport(const CRhinoViewport& viewport) const { return viewport.IsVisible(m_box); }
+bool CPhantomBoundingBox::IsVisibleInViewport(const CRhinoViewport& viewport) const
+{
+    return viewport.IsVisible(m_box);
+}
 
 CPhantomBoundingBox* CPhantomBoundingBox::Cast(ON_Object* object) { return dynamic_cast<CPhantomBoundingBox*>(object); }
 

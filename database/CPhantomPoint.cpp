@@ -38,7 +38,9 @@ bool CPhantomPoint::GetBBox(double* boxmin, double* boxmax, bool grow) const
 {
     if (!boxmin || !boxmax) return false;
     ON_BoundingBox box = m_box;
-    if (grow) box.Union(ON_BoundingBox(ON_3dPoint(boxmin[0], boxmin[1], boxmin[2]), ON_3dPoint(boxmax[0], boxmax[1], boxmax[2])));
+    if (grow)
+        box.Union(
+            ON_BoundingBox(ON_3dPoint(boxmin[0], boxmin[1], boxmin[2]), ON_3dPoint(boxmax[0], boxmax[1], boxmax[2])));
     for (int i = 0; i < 3; ++i) {
         boxmin[i] = box.m_min[i];
         boxmax[i] = box.m_max[i];

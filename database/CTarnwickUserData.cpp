@@ -41,10 +41,7 @@ ON_Object* CTarnwickUserData::DuplicateObject() const
     return copy;
 }
 
-CTarnwickUserData* CTarnwickUserData::Duplicate() const
-{
-    return static_cast<CTarnwickUserData*>(DuplicateObject());
-}
+CTarnwickUserData* CTarnwickUserData::Duplicate() const { return static_cast<CTarnwickUserData*>(DuplicateObject()); }
 
 bool CTarnwickUserData::Write(ON_BinaryArchive& archive) const
 {

@@ -25,8 +25,8 @@ ON_UUID phantomId;
 ON_UUID secondPhantomId;
 
 // The kinds of host object the bridge imports (point, curve, surface, brep, mesh).
-constexpr unsigned int IMPORTED_KINDS = ON::point_object | ON::curve_object | ON::surface_object | ON::brep_object |
-                                        ON::mesh_object;
+constexpr unsigned int IMPORTED_KINDS =
+    ON::point_object | ON::curve_object | ON::surface_object | ON::brep_object | ON::mesh_object;
 
 // Switches the document's undo recording off for its life, and back on afterwards only when it was on.
 class UndoRecordingOff {
@@ -221,9 +221,9 @@ void MDataBaseRHINO::DeleteAllHostObjects()
 {
     CRhinoDoc* doc = RhinoApp().ActiveDoc();
     if (!doc) return;
-    const auto everyState = static_cast<CRhinoObjectIterator::object_state>(
-        CRhinoObjectIterator::normal_objects | CRhinoObjectIterator::locked_objects |
-        CRhinoObjectIterator::hidden_objects);
+    const auto everyState = static_cast<CRhinoObjectIterator::object_state>(CRhinoObjectIterator::normal_objects |
+                                                                            CRhinoObjectIterator::locked_objects |
+                                                                            CRhinoObjectIterator::hidden_objects);
     for (CRhinoObject* object : documentObjects(everyState, 0)) doc->DeleteObject(CRhinoObjRef(object), true, true);
 }
 

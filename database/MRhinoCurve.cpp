@@ -50,7 +50,10 @@ HostObjectRef* MRhinoCurve::GetHostObjectRef() const { return m_hostObjectRef; }
 
 void MRhinoCurve::ReleaseGeometry() { HostObjectRefFree(&m_hostObjectRef); }
 
-void MRhinoCurve::ComputeBoundingBox(const Csys*, Box* box) { host_backed::ComputeHostBox(m_hostObjectRef, &m_cachedBox, box); }
+void MRhinoCurve::ComputeBoundingBox(const Csys*, Box* box)
+{
+    host_backed::ComputeHostBox(m_hostObjectRef, &m_cachedBox, box);
+}
 
 void MRhinoCurve::GetBoundingBox(Box* box)
 {
@@ -59,7 +62,8 @@ void MRhinoCurve::GetBoundingBox(Box* box)
 
 void MRhinoCurve::TransformByFrame(int direction, const Csys* frame)
 {
-    if (host_backed::TransformHostByFrame(m_hostObjectRef, direction, frame)) MCurve::TransformByFrame(direction, frame);
+    if (host_backed::TransformHostByFrame(m_hostObjectRef, direction, frame))
+        MCurve::TransformByFrame(direction, frame);
 }
 
 MGraphic* MRhinoCurve::Clone()

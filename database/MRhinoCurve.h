@@ -67,7 +67,7 @@ public:
     // hidden, the int attribute 1, style 1; the colour and the attribute bytes stay as they are.
     void Init(MDataBase* owner);
 
-    Box m_cachedBox;         // the host object's box as ComputeBoundingBox last found it; empty at first
+    Box m_cachedBox;                // the host object's box as ComputeBoundingBox last found it; empty at first
     HostObjectRef* m_hostObjectRef; // owned (C allocator); null until the bridge binds the curve; the MObject
                                     // part's m_hostRef stays null
 };

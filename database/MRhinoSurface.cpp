@@ -56,7 +56,8 @@ void MRhinoSurface::GetBoundingBox(Box* box)
 
 void MRhinoSurface::TransformByFrame(int direction, const Csys* frame)
 {
-    if (host_backed::TransformHostByFrame(m_hostObjectRef, direction, frame)) MSurface::TransformByFrame(direction, frame);
+    if (host_backed::TransformHostByFrame(m_hostObjectRef, direction, frame))
+        MSurface::TransformByFrame(direction, frame);
 }
 
 MGraphic* MRhinoSurface::Clone()

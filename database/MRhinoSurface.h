@@ -36,6 +36,6 @@ public:
     // attribute 1, style 1; the wrapper, colour and attribute bytes stay as they are.
     void Init(MDataBase* owner);
 
-    Box m_cachedBox;          // as MRhinoCurve's
+    Box m_cachedBox;                // as MRhinoCurve's
     HostObjectRef* m_hostObjectRef; // owned (C allocator); null until the bridge binds the surface
 };

@@ -24,9 +24,8 @@ bool circleThrough(const ON_3dPoint& a, const ON_3dPoint& b, const ON_3dPoint& c
     const double scale = ON_DotProduct(ab, ab) * ON_DotProduct(ac, ac);
     if (!(nn > 1e-24 * scale) || !std::isfinite(nn)) return false;
     // Circumcentre: a + ((|ac|^2 (n x ab)) + (|ab|^2 (ac x n))) / (2 |n|^2).
-    const ON_3dVector offset = (ON_CrossProduct(n, ab) * ON_DotProduct(ac, ac) +
-                                ON_CrossProduct(ac, n) * ON_DotProduct(ab, ab)) *
-                               (0.5 / nn);
+    const ON_3dVector offset =
+        (ON_CrossProduct(n, ab) * ON_DotProduct(ac, ac) + ON_CrossProduct(ac, n) * ON_DotProduct(ab, ab)) * (0.5 / nn);
     *center = a + offset;
     return true;
 }

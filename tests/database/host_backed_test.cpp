@@ -169,7 +169,13 @@ TEST_F(BridgeTest, SelectionCodesReachTheHostObject)
         {"surface deselect", surface, 2006, true, mesh, 0, false, {"deselect " + meshSerial + " in host"}},
         {"curve of several, select", partCurve, 2005, true, unlinked, 3, true, {"select " + partSerial + " in host"}},
         {"curve of several, unhighlight", partCurve, 2008, true, unlinked, 3, false, {}},
-        {"curve of several, deselect", partCurve, 2006, true, unlinked, 0, false,
+        {"curve of several, deselect",
+         partCurve,
+         2006,
+         true,
+         unlinked,
+         0,
+         false,
          {"deselect " + partSerial + " in host"}},
     };
     for (const Step& s : steps) {
@@ -226,7 +232,8 @@ TEST_F(BridgeTest, AFrameTransformMovesTheHostObjectAsItsKernelGeometry)
         ASSERT_NE(moved, line);
         const ON_Curve* geometry = ON_Curve::Cast(moved->Geometry());
         ASSERT_NE(geometry, nullptr);
-        for (const auto& [got, want] : {std::pair{geometry->PointAtStart(), c.from}, std::pair{geometry->PointAtEnd(), c.to}}) {
+        for (const auto& [got, want] :
+             {std::pair{geometry->PointAtStart(), c.from}, std::pair{geometry->PointAtEnd(), c.to}}) {
             EXPECT_NEAR(got.x, want.x, 1e-12);
             EXPECT_NEAR(got.y, want.y, 1e-12);
             EXPECT_NEAR(got.z, want.z, 1e-12);

@@ -115,9 +115,9 @@ protected:
         for (CMObList* list : {&db.m_curveList, &db.m_surfaceList, &db.m_otherList}) {
             for (POSITION at = list->GetHeadPosition(); at != nullptr;) objects.insert(list->GetNext(at));
         }
-        for (CMObList* list : {&db.m_curveList, &db.m_curveSelection, &db.m_deletedCurveList, &db.m_surfaceList,
-                               &db.m_surfaceSelection, &db.m_deletedSurfaceList, &db.m_otherList,
-                               &db.m_deletedOtherList, &db.m_otherSelection})
+        for (CMObList* list :
+             {&db.m_curveList, &db.m_curveSelection, &db.m_deletedCurveList, &db.m_surfaceList, &db.m_surfaceSelection,
+              &db.m_deletedSurfaceList, &db.m_otherList, &db.m_deletedOtherList, &db.m_otherSelection})
             list->RemoveAll();
         for (CObject* object : objects) delete object;
     }

@@ -40,8 +40,8 @@ TEST_F(BridgeTest, EachKindOfHostObjectGivesItsModelObjects)
     const Case cases[] = {
         {"brep of four faces", [](CRhinoDoc& d) { return d.AddBrepObject(bridge_test::squaresBrep(4)); },
          "MRhinoSurface", 4, 16, "Intersect", true},
-        {"brep of one face", [](CRhinoDoc& d) { return d.AddBrepObject(bridge_test::squaresBrep(1)); },
-         "MRhinoSurface", 1, 16, "Subtract", false},
+        {"brep of one face", [](CRhinoDoc& d) { return d.AddBrepObject(bridge_test::squaresBrep(1)); }, "MRhinoSurface",
+         1, 16, "Subtract", false},
         {"one-face brep reported as a surface",
          [](CRhinoDoc& d) -> CRhinoObject* {
              auto* object = new bridge_test::SurfaceKindBrepObject();
@@ -151,11 +151,11 @@ TEST_F(BridgeTest, VisibilityComesFromAttributesAndLayer)
         ON_3dmObjectAttributes attributes = doc().DefaultAttributes();
         if (c.layer >= 0) attributes.m_layer_index = c.layer;
         attributes.m_mode = c.mode;
-        for (CRhinoObject* host : {static_cast<CRhinoObject*>(doc().AddCurveObject(
-                                       ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0)), &attributes)),
-                                   static_cast<CRhinoObject*>(doc().AddBrepObject(bridge_test::squaresBrep(2), &attributes)),
-                                   static_cast<CRhinoObject*>(
-                                       doc().AddMeshObject(bridge_test::boxMesh(0, 0, 0, 1, 1, 1), &attributes))}) {
+        for (CRhinoObject* host :
+             {static_cast<CRhinoObject*>(
+                  doc().AddCurveObject(ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0)), &attributes)),
+              static_cast<CRhinoObject*>(doc().AddBrepObject(bridge_test::squaresBrep(2), &attributes)),
+              static_cast<CRhinoObject*>(doc().AddMeshObject(bridge_test::boxMesh(0, 0, 0, 1, 1, 1), &attributes))}) {
             ASSERT_NE(host, nullptr);
             for (CObject* made : import(host))
                 EXPECT_EQ(static_cast<MGraphic*>(made)->IsHidden(), !c.shown) << host->ShortDescription(false);
@@ -294,7 +294,8 @@ TEST_F(BridgeTest, UtilitiesOverBoundHostObjects)
     ON_3dmObjectAttributes onHidden = doc().DefaultAttributes();
     onHidden.m_layer_index = hiddenLayer;
     CRhinoCurveObject* shownLine = addCurve(ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0)));
-    CRhinoCurveObject* hiddenLine = doc().AddCurveObject(ON_LineCurve(ON_3dPoint(0, 0, 9), ON_3dPoint(1, 0, 9)), &onHidden);
+    CRhinoCurveObject* hiddenLine =
+        doc().AddCurveObject(ON_LineCurve(ON_3dPoint(0, 0, 9), ON_3dPoint(1, 0, 9)), &onHidden);
     CRhinoBrepObject* brep = doc().AddBrepObject(bridge_test::squaresBrep(2));
     CRhinoMeshObject* mesh = doc().AddMeshObject(bridge_test::boxMesh(-3, -3, -3, -2, -2, -2));
     for (CRhinoObject* host : std::vector<CRhinoObject*>{shownLine, hiddenLine, brep, mesh}) import(host);

@@ -57,8 +57,8 @@ TEST(PhantomBox, BoxesAndPointFollowTheSetters)
          &kInvalid, false, false},
         {"SetObjectBox, valid", [](CPhantomBoundingBox& p, const ON_BoundingBox& b) { p.SetObjectBox(b); }, &kBox, true,
          false},
-        {"SetObjectBox, invalid", [](CPhantomBoundingBox& p, const ON_BoundingBox& b) { p.SetObjectBox(b); },
-         &kInvalid, false, false},
+        {"SetObjectBox, invalid", [](CPhantomBoundingBox& p, const ON_BoundingBox& b) { p.SetObjectBox(b); }, &kInvalid,
+         false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -74,13 +74,33 @@ TEST(CurveShape, EachClassAnswersForItsForm)
     const Case cases[] = {
         {"line", [] { return std::make_unique<ON_LineCurve>(ON_3dPoint(0, 0, 0), ON_3dPoint(3, 4, 0)); }, true, 2,
          false},
-        {"line of no length",
-         [] { return std::make_unique<ON_LineCurve>(ON_3dPoint(1, 1, 1), ON_3dPoint(1, 1, 1)); }, false, 2, false},
-        {"polyline straight on", [] { return polyline({{0, 0, 0}, {1, 0, 0}, {3, 0, 0}}); }, true, 3, false},
-        {"polyline turning back", [] { return polyline({{0, 0, 0}, {2, 0, 0}, {1, 0, 0}}); }, false, 3, false},
-        {"polyline with a corner", [] { return polyline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}); }, false, 3, false},
-        {"closed polyline", [] { return polyline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}}); }, false, 4, false},
-        {"single point polyline", [] { return polyline({{0, 0, 0}}); }, false, 0, false},
+        {"line of no length", [] { return std::make_unique<ON_LineCurve>(ON_3dPoint(1, 1, 1), ON_3dPoint(1, 1, 1)); },
+         false, 2, false},
+        {"polyline straight on",
+         [] {
+             return polyline({{0, 0, 0}, {1, 0, 0}, {3, 0, 0}});
+         },
+         true, 3, false},
+        {"polyline turning back",
+         [] {
+             return polyline({{0, 0, 0}, {2, 0, 0}, {1, 0, 0}});
+         },
+         false, 3, false},
+        {"polyline with a corner",
+         [] {
+             return polyline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
+         },
+         false, 3, false},
+        {"closed polyline",
+         [] {
+             return polyline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}});
+         },
+         false, 4, false},
+        {"single point polyline",
+         [] {
+             return polyline({{0, 0, 0}});
+         },
+         false, 0, false},
         {"circle", [&] { return std::make_unique<ON_ArcCurve>(circle); }, false, 0, true},
         {"open arc", [&] { return std::make_unique<ON_ArcCurve>(arc); }, false, 0, true},
         {"arc of no angle", [] { return std::make_unique<ON_ArcCurve>(ON_3dPoint(0, 0, 0), 1.0, 0.0); }, false, 0,
@@ -95,17 +115,18 @@ TEST(CurveShape, EachClassAnswersForItsForm)
          false, 0, false},
         {"cubic through three points of a circle, not rational",
          [] {
-             return std::make_unique<ON_NurbsCurve>(
-                 hostCurve(3, 3, {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 0, 1, 1}));
+             return std::make_unique<ON_NurbsCurve>(hostCurve(3, 3, {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 0, 1, 1}));
          },
          false, 0, false},
         {"degree 1 with a corner",
-         [] { return std::make_unique<ON_NurbsCurve>(hostCurve(3, 2, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}, {0, 1, 2})); },
+         [] {
+             return std::make_unique<ON_NurbsCurve>(hostCurve(3, 2, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}, {0, 1, 2}));
+         },
          false, 3, false},
         {"degree 2 made of two straight pieces",
          [] {
-             return std::make_unique<ON_NurbsCurve>(hostCurve(
-                 3, 3, {{0, 0, 0}, {0.5, 0.5, 0}, {1, 1, 0}, {1.5, 0.5, 0}, {2, 0, 0}}, {0, 0, 1, 1, 2, 2}));
+             return std::make_unique<ON_NurbsCurve>(
+                 hostCurve(3, 3, {{0, 0, 0}, {0.5, 0.5, 0}, {1, 1, 0}, {1.5, 0.5, 0}, {2, 0, 0}}, {0, 0, 1, 1, 2, 2}));
          },
          false, 3, false},
         {"uniform cubic on a line",
@@ -137,18 +158,29 @@ TEST(CurveShape, EachClassAnswersForItsForm)
              return chain({new ON_LineCurve(ON_3dPoint(2, 0, 0), ON_3dPoint(1, 0, 0)), quarter(0.0)});
          },
          false, 0, false},
-        {"poly-curve of four quarters of one circle", [] { return chain({quarter(0), quarter(kPi / 2), quarter(kPi), quarter(1.5 * kPi)}); },
+        {"poly-curve of four quarters of one circle",
+         [] {
+             return chain({quarter(0), quarter(kPi / 2), quarter(kPi), quarter(1.5 * kPi)});
+         },
          false, 0, true},
-        {"poly-curve of quarters of two circles apart", [] { return chain({quarter(0), quarter(kPi / 2, 0.0, 1e-3)}); },
+        {"poly-curve of quarters of two circles apart",
+         [] {
+             return chain({quarter(0), quarter(kPi / 2, 0.0, 1e-3)});
+         },
          false, 0, false},
         {"poly-curve of quarters of two circles meeting",
-         [] { return chain({quarter(0), quarter(-kPi / 2, 0.0, 2.0)}); }, false, 0, false},
+         [] {
+             return chain({quarter(0), quarter(-kPi / 2, 0.0, 2.0)});
+         },
+         false, 0, false},
         {"poly-curve of no segment", [] { return chain({}); }, false, 0, false},
         {"a class of its own, through its NURBS form: a line",
-         [] { return std::make_unique<FormOnlyCurve>(nurbsOf(ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 2)))); },
+         [] {
+             return std::make_unique<FormOnlyCurve>(nurbsOf(ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 2))));
+         },
          true, 2, false},
-        {"a class of its own, through its NURBS form: an arc", [&] { return std::make_unique<FormOnlyCurve>(nurbsOf(arc)); },
-         false, 0, true},
+        {"a class of its own, through its NURBS form: an arc",
+         [&] { return std::make_unique<FormOnlyCurve>(nurbsOf(arc)); }, false, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,8 +230,8 @@ TEST(CurveShape, ArcsInAPlaneAndTheCircleHandedBack)
     EXPECT_NEAR(found.m_radius, 2.0, 1e-12);
     EXPECT_NEAR(found.m_angle, 0.75 * kPi, 1e-9);
     const ON_3dPoint start(found.m_center.x + found.m_radius * found.m_xaxis.x,
-                          found.m_center.y + found.m_radius * found.m_xaxis.y,
-                          found.m_center.z + found.m_radius * found.m_xaxis.z);
+                           found.m_center.y + found.m_radius * found.m_xaxis.y,
+                           found.m_center.z + found.m_radius * found.m_xaxis.z);
     EXPECT_NEAR(distance(start, ON_3dPoint(3, 2, 0)), 0.0, 1e-12);
     EXPECT_FALSE(found.IsClosed());
 
@@ -218,12 +250,13 @@ TEST(CurveShape, PolylinesHandBackTheirCorners)
         std::vector<ON_3dPoint> corners;
     };
     const Case cases[] = {
-        {"line", [] { return std::make_unique<ON_LineCurve>(ON_3dPoint(0, 0, 0), ON_3dPoint(3, 4, 5)); },
+        {"line",
+         [] { return std::make_unique<ON_LineCurve>(ON_3dPoint(0, 0, 0), ON_3dPoint(3, 4, 5)); },
          {{0, 0, 0}, {3, 4, 5}}},
         {"degree 2 in two straight pieces",
          [] {
-             return std::make_unique<ON_NurbsCurve>(hostCurve(
-                 3, 3, {{0, 0, 0}, {0.5, 0.5, 0}, {1, 1, 0}, {1.5, 0.5, 0}, {2, 0, 0}}, {0, 0, 1, 1, 2, 2}));
+             return std::make_unique<ON_NurbsCurve>(
+                 hostCurve(3, 3, {{0, 0, 0}, {0.5, 0.5, 0}, {1, 1, 0}, {1.5, 0.5, 0}, {2, 0, 0}}, {0, 0, 1, 1, 2, 2}));
          },
          {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}},
         {"poly-curve: a shared corner once",
