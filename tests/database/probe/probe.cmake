@@ -7,7 +7,7 @@ set_target_properties(database_probe PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTO
 target_link_libraries(database_probe PRIVATE kestrova_plugin_static)
 add_dependencies(test_database database_probe)
 target_compile_definitions(test_database PRIVATE
-  KESTROVA_DATABASE_PROBE="${CMAKE_BINARY_DIR}/tests/plugins/database_probe.so")
+  KESTROVA_DATABASE_PROBE="$<TARGET_FILE:database_probe>")
 if(TARGET kestrova-host)
   add_dependencies(test_database kestrova-host)
   target_compile_definitions(test_database PRIVATE KESTROVA_HOST_PROGRAM="$<TARGET_FILE:kestrova-host>")
