@@ -8,13 +8,37 @@
 // Objects handed to an adding operation, or made by a creating one, belong
 // to the database from then on; a list a creating operation returns is a new
 // list the caller deletes without deleting its objects.
+//
+// The host bridge (the members below the slots) binds host objects and
+// model objects both ways: a model object made from a host object owns a
+// HostObjectRef naming it, and the host object carries a CMObjId naming the
+// list (8 curves, 16 surfaces), the position of its first model object and
+// how many consecutive objects it gave (one per face of a brep). Positions
+// in a master list never change (its objects stay for their life), so a link
+// stays true until the host object is imported again, when it is rewritten
+// to the new objects. A link is read back with GetCurveObjectsFrom and
+// GetSurfaceObjectsFrom.
+//
+// The phantom bounding box: one host object of class CPhantomBoundingBox
+// that stands in the host document for the extent of what the plug-in draws
+// itself; its id is kept once per process. It is added and deleted with the
+// document's undo recording switched off (and back on only when it was on),
+// so it never enters the undo history, and only on the interface thread:
+// called from another thread, the phantom operations change nothing and say
+// so on the command line.
 
 #include "kernel/curves/trace.h"
 #include "kernel/foundation/ring.h"
+#include "platform/opennurbs/ON_UUID.h"
 
+template <typename T>
+class ON_SimpleArray;
+class CMObList;
 class CObList;
+class CRhinoObject;
 class MDataBase;
 class MGraphic;
+class MObject;
 class MSurface;
 struct GeomObj;
 struct HostAttributeArray;
@@ -58,6 +82,99 @@ public:
     // Hands `unused` and `code` (2005 select, 2006 deselect, 2007 and 2008 highlight on and off) to the
     // host selection of every graphic object of the list; nothing for no list.
     virtual void SelectObjectsInHost(CObList* objects, int unused, int code);
+
+    // ---- Host objects to model objects ----
+    // By the host object's kind: a brep, or a surface object whose geometry is a brep, gives one MRhinoSurface
+    // per face (AddBrepHostObjectChecked); a point or curve one MRhinoCurve (AddCurveHostObject); a mesh one
+    // MRhinoSurface (AddMeshHostObject); any other kind nothing. Each new object gets a record {serial number,
+    // part index, host object, never meshed}, is added to its master list, named from the host, shown or hidden
+    // as the host object is visible (its attributes and its layer) and appended to `made` (the caller's; never
+    // emptied); the host object gets its link. Nothing for a null host object.
+    void AddHostObject(CRhinoObject* host, CObList* made);
+    // AddBrepHostObject, reporting a status other than 0 (KRTReportError); the status.
+    int AddBrepHostObjectChecked(CRhinoObject* host, CObList* made);
+    // One surface per face in face order, part index the face index; then, when any was made, the link (the
+    // first face's position, the number made, 16). The host's brep is read, never changed. KRT_OK, also for
+    // geometry that is no brep (nothing made); KRT_ERR_NOMEM when a record cannot be made (the faces made
+    // before it stay, and are linked).
+    int AddBrepHostObject(CRhinoObject* host, CObList* made);
+    // For a mesh: one surface, part index 0, linked (position, 1, 16). Nothing when the record cannot be made.
+    void AddMeshHostObject(CRhinoObject* host, CObList* made);
+    // For a curve or point: one curve, part index 0, linked (position, 1, 8). Nothing when the record cannot
+    // be made.
+    void AddCurveHostObject(CRhinoObject* host, CObList* made);
+    // The name of a surface made from a host object: string 62638 and " <serial>" for a brep of one face, 62639
+    // and " <serial>-<part>" for a face of a brep of several, else 62181 and " <serial>". Nothing for an object
+    // without a record naming a host object.
+    void NameSurfaceFromHost(MGraphic* object);
+    // The name of a curve made from a host object, string by the host geometry, then " <serial>": 62562 a
+    // point, 62563 a linear curve, 62567 a polyline, 62565 a closed arc (a circle), 62564 an open arc, 62566
+    // anything else (tested in that order, tolerance 1e-12). Nothing for an object without such a record.
+    void NameCurveFromHost(MGraphic* object);
+    // The id of the object's host object into *id (nil first); false without a record or host object.
+    bool GetHostObjectUuid(const MObject* object, ON_UUID* id) const;
+    // Empties the list, then fills it with the model objects the link of the host object of that id (in the
+    // active document) names; false, the list empty, when there is no such object, it has no link, or the
+    // link's kind is neither 8 nor 16.
+    bool CollectObjectsOfHostUuid(ON_UUID id, CObList* objects);
+
+    // ---- Links and look-ups ----
+    // Writes the link on the host object: its CMObjId's three values overwritten, or a new one attached. A
+    // refused attachment prints "Unable to attach Kestrova User Data." on the command line. False for no host
+    // object, no memory or a refused attachment.
+    bool SetHostObjectLink(CRhinoObject* host, int first, int count, int kind);
+    // Appends to `objects` the objects of the curve (surface) list from position `first`, `count` of them or to
+    // the list's end; nothing for a position outside the list or no list.
+    void GetCurveObjectsFrom(int first, int count, CObList* objects);
+    void GetSurfaceObjectsFrom(int first, int count, CObList* objects);
+    // The object at position first + offset of the curve (surface) list; null for a negative offset or a
+    // position outside the list.
+    MObject* GetCurveObjectAt(int first, int offset);
+    MObject* GetSurfaceObjectAt(int first, int offset);
+
+    // ---- The phantom bounding box ----
+    // Deletes the phantom box when the kept id names one in the active document; then a new one holding the
+    // box (CPhantomBoundingBox::SetBox) is added and its id kept. The views are not redrawn.
+    void UpdatePhantomBoundingBox(const Box& box);
+    // Deletes the phantom box the kept id names, if it names one in the active document; the id becomes nil.
+    void DeletePhantomBoundingBox();
+    // True when the object is the phantom box or the second phantom of the active document.
+    bool IsPhantomObject(const CRhinoObject* object) const;
+    // The kept ids (nil when there is none).
+    static ON_UUID GetPhantomId();
+    static ON_UUID GetSecondPhantomId();
+
+    // ---- Host utilities nothing in the plug-in calls ----
+    // Deletes every normal, locked or hidden active object of the active document through the document (undo
+    // brings them back).
+    void DeleteAllHostObjects();
+    // The number of normal or locked active points, curves, surfaces, breps and meshes of the active document.
+    int CountHostObjects() const;
+    // Appends the host object of every live curve (groups bit 8) and/or surface (bit 0x10) object whose record
+    // has part index 0, leaving out phantoms and objects without geometry; with visibleOnly, also those on
+    // hidden layers and, unless the bridge hid them itself, hidden or invisible ones.
+    void CollectBoundHostObjects(ON_SimpleArray<CRhinoObject*>& hosts, int groups, bool visibleOnly);
+    // The tight box of the host objects collected as above (curves, surfaces, both), in the frame's XY plane when
+    // a frame is given; the empty box when none is collected.
+    void GetHostCurvesBox(Box* box, bool visibleOnly, const Csys* frame);
+    void GetHostSurfacesBox(Box* box, bool visibleOnly, const Csys* frame);
+    void GetHostObjectsBox(Box* box, bool visibleOnly, const Csys* frame);
+    // The same for the visible host objects of both groups, in world coordinates or in the frame.
+    void GetVisibleHostObjectsBox(Box* box);
+    void GetVisibleHostObjectsBoxInFrame(Box* box, const Csys* frame);
+    // Every live object of the list whose record names no host object, or a host object without geometry or
+    // deleted, leaves the live objects: one of the database's curve or surface lists (master list or selection)
+    // deletes it (deselected, moved to its deleted list, its position kept, so that the links of other host
+    // objects stay true); from any other list its entry is removed.
+    void PurgeStaleObjects(CMObList* list);
+    // PurgeStaleObjects on the surface list, then the curve list.
+    void PurgeAllStaleObjects();
+    // Purges, then imports every normal or locked active host object with geometry but without a link.
+    void AdoptUnlinkedHostObjects();
+    // The second phantom: deleted as the phantom box is; replaced by a new one whose point takes the first box
+    // (SetPointFromBox) and whose object box the second (SetObjectBox).
+    void DeleteSecondPhantom();
+    void ReplaceSecondPhantom(const Box& pointBox, const Box& objectBox);
 
     // ---- Fields ----
     PartGeom* m_bridgeWorkPart;  // the work part the bridge builds from host objects; null until built

@@ -217,6 +217,10 @@ MGraphic* MGraphic::CloneOver(GObject* wrapper) const
         delete duplicate;
         return nullptr;
     }
+    // A class whose default constructor gives it an empty wrapper (the host-backed ones) lets it go for the
+    // duplicate.
+    delete copy->GetGeometry();
+    copy->SetGeometry(nullptr);
     copy->Init(m_owner);
     copy->SetGeometry(duplicate);
     CopyAttributesTo(copy);

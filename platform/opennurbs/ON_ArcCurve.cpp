@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "platform/opennurbs/ON_NurbsCurve.h"
+#include "platform/opennurbs/ON_Plane.h"
+#include "platform/opennurbs/curve_shape.h"
 
 ON_OBJECT_IMPLEMENT(ON_ArcCurve, "ON_Curve", "52F11417-0CCB-4467-B8B7-B18A4C1A25C8")
 
@@ -126,4 +128,22 @@ bool ON_ArcCurve::Read(ON_BinaryArchive& archive)
     return on_detail::readPoint(archive, m_center) && on_detail::readPoint(archive, m_xaxis) &&
            on_detail::readPoint(archive, m_yaxis) && archive.ReadDouble(&m_radius) && archive.ReadDouble(&m_angle) &&
            archive.ReadInt(&m_dim) && (m_dim == 2 || m_dim == 3);
+}
+
+// ---- Shape tests ----
+
+bool ON_ArcCurve::IsLinear(double) const { return false; }
+
+int ON_ArcCurve::IsPolyline(ON_SimpleArray<ON_3dPoint>*) const { return 0; }
+
+bool ON_ArcCurve::IsArc(const ON_Plane* plane, ON_ArcCurve* arc, double tolerance) const
+{
+    if (!(m_radius > 0.0) || !std::isfinite(m_radius) || !(m_angle > 0.0) || m_angle > kTwoPi + kAngleTolerance)
+        return false;
+    if (plane) {
+        for (const ON_3dPoint& p : on_detail::arcSamples(*this, 16))
+            if (!(std::fabs(ON_DotProduct(p - plane->origin, plane->zaxis)) <= tolerance)) return false;
+    }
+    if (arc) *arc = *this;
+    return true;
 }

@@ -35,6 +35,11 @@ public:
     // positive or an angle outside (0, 2 pi].
     int GetNurbForm(ON_NurbsCurve& nurbs, double tolerance = 0.0) const override;
     ON_Curve* DuplicateCurve() const override;
+    // Never linear nor a polyline; an arc whenever it has a NURBS form (and lies in the plane when one is given).
+    bool IsLinear(double tolerance = ON_ZERO_TOLERANCE) const override;
+    int IsPolyline(ON_SimpleArray<ON_3dPoint>* points = nullptr) const override;
+    bool IsArc(const ON_Plane* plane = nullptr, ON_ArcCurve* arc = nullptr,
+               double tolerance = ON_ZERO_TOLERANCE) const override;
 
     ON_3dPoint m_center;               // centre
     ON_3dPoint m_xaxis{1.0, 0.0, 0.0}; // unit direction of the start

@@ -25,6 +25,24 @@ ON_3dPoint ON_Curve::PointAtEnd() const
     return GetNurbForm(nurbs) != 0 ? nurbs.PointAtEnd() : ON_3dPoint();
 }
 
+bool ON_Curve::IsLinear(double tolerance) const
+{
+    ON_NurbsCurve nurbs;
+    return GetNurbForm(nurbs) != 0 && nurbs.IsLinear(tolerance);
+}
+
+int ON_Curve::IsPolyline(ON_SimpleArray<ON_3dPoint>* points) const
+{
+    ON_NurbsCurve nurbs;
+    return GetNurbForm(nurbs) != 0 ? nurbs.IsPolyline(points) : 0;
+}
+
+bool ON_Curve::IsArc(const ON_Plane* plane, ON_ArcCurve* arc, double tolerance) const
+{
+    ON_NurbsCurve nurbs;
+    return GetNurbForm(nurbs) != 0 && nurbs.IsArc(plane, arc, tolerance);
+}
+
 ON_Curve* ON_Curve::Cast(ON_Object* object) { return dynamic_cast<ON_Curve*>(object); }
 
 const ON_Curve* ON_Curve::Cast(const ON_Object* object) { return dynamic_cast<const ON_Curve*>(object); }

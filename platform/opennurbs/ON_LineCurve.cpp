@@ -3,6 +3,7 @@
 #include "platform/opennurbs/nurbs_detail.h"
 
 #include "platform/opennurbs/ON_NurbsCurve.h"
+#include "platform/opennurbs/curve_shape.h"
 
 ON_OBJECT_IMPLEMENT(ON_LineCurve, "ON_Curve", "16495247-A34C-427D-A1E8-F450C83D4997")
 
@@ -56,3 +57,18 @@ bool ON_LineCurve::Read(ON_BinaryArchive& archive)
     return on_detail::readPoint(archive, m_from) && on_detail::readPoint(archive, m_to) && archive.ReadInt(&m_dim) &&
            (m_dim == 2 || m_dim == 3);
 }
+
+// ---- Shape tests ----
+
+bool ON_LineCurve::IsLinear(double tolerance) const { return on_detail::pointsRunStraight({m_from, m_to}, tolerance); }
+
+int ON_LineCurve::IsPolyline(ON_SimpleArray<ON_3dPoint>* points) const
+{
+    if (points) {
+        points->Append(m_from);
+        points->Append(m_to);
+    }
+    return 2;
+}
+
+bool ON_LineCurve::IsArc(const ON_Plane*, ON_ArcCurve*, double) const { return false; }

@@ -27,6 +27,11 @@ public:
     // Degree 1, two control points, knots 0, 1.
     int GetNurbForm(ON_NurbsCurve& nurbs, double tolerance = 0.0) const override;
     ON_Curve* DuplicateCurve() const override;
+    // Linear when its ends are more than the tolerance apart; a polyline of its two ends; never an arc.
+    bool IsLinear(double tolerance = ON_ZERO_TOLERANCE) const override;
+    int IsPolyline(ON_SimpleArray<ON_3dPoint>* points = nullptr) const override;
+    bool IsArc(const ON_Plane* plane = nullptr, ON_ArcCurve* arc = nullptr,
+               double tolerance = ON_ZERO_TOLERANCE) const override;
 
     ON_3dPoint m_from; // start point
     ON_3dPoint m_to;   // end point

@@ -6,6 +6,8 @@
 
 #include "platform/opennurbs/nurbs_detail.h"
 #include "platform/opennurbs/tight_box.h"
+#include "platform/opennurbs/ON_ArcCurve.h"
+#include "platform/opennurbs/curve_shape.h"
 
 ON_OBJECT_IMPLEMENT(ON_NurbsCurve, "ON_Curve", "6EE1E15B-0933-492D-A4A4-9042045572C1")
 
@@ -222,4 +224,78 @@ ON_BoundingBox ON_NurbsCurve::TightBox() const
     }
     return on_detail::tightNurbsBox(std::move(cv), m_cv_count, 1, m_order, 1,
                                     on_detail::fullKnots(m_order, KnotCount(), m_knot.data()), {});
+}
+
+// ---- Shape tests ----
+
+namespace {
+
+// Samples per knot span in the arc test: enough that a curve off its circle between them shows somewhere.
+constexpr int kArcSamplesPerSpan = 8;
+
+} // namespace
+
+std::vector<ON_3dPoint> ON_NurbsCurve::EuclideanPoints(int first, int last) const
+{
+    std::vector<ON_3dPoint> points;
+    for (int i = first; i <= last; ++i) points.push_back(on_detail::euclidean(CV(i), m_dim, m_is_rat));
+    return points;
+}
+
+bool ON_NurbsCurve::IsLinear(double tolerance) const
+{
+    return m_order >= 2 && on_detail::pointsRunStraight(EuclideanPoints(0, m_cv_count - 1), tolerance);
+}
+
+int ON_NurbsCurve::IsPolyline(ON_SimpleArray<ON_3dPoint>* points) const
+{
+    if (m_order < 2 || m_cv_count < 2) return 0;
+    const int degree = m_order - 1;
+    // The control points that end the pieces: all of them at degree 1.
+    std::vector<int> ends;
+    if (degree == 1) {
+        for (int i = 0; i < m_cv_count; ++i) ends.push_back(i);
+    } else {
+        // Clamped at both ends, and each inner knot repeated exactly degree times: the curve passes through the
+        // control point where each run of inner knots starts, and is a Bezier curve between two such points.
+        const int last = KnotCount() - 1;
+        bool pieces = m_knot[0] == m_knot[degree - 1] && m_knot[last] == m_knot[last - degree + 1];
+        ends.push_back(0);
+        for (int i = degree; pieces && i <= m_cv_count - 2;) {
+            int run = 1;
+            while (i + run <= m_cv_count - 2 && m_knot[i + run] == m_knot[i]) ++run;
+            pieces = run == degree;
+            ends.push_back(i);
+            i += run;
+        }
+        ends.push_back(m_cv_count - 1);
+        for (std::size_t k = 0; pieces && k + 1 < ends.size(); ++k)
+            pieces = ends[k + 1] - ends[k] == degree &&
+                     on_detail::pointsRunStraight(EuclideanPoints(ends[k], ends[k + 1]), ON_ZERO_TOLERANCE);
+        if (!pieces) {
+            // Not made of straight pieces, but maybe straight as a whole.
+            if (!IsLinear()) return 0;
+            ends = {0, m_cv_count - 1};
+        }
+    }
+    if (points)
+        for (int i : ends) points->Append(on_detail::euclidean(CV(i), m_dim, m_is_rat));
+    return static_cast<int>(ends.size());
+}
+
+bool ON_NurbsCurve::IsArc(const ON_Plane* plane, ON_ArcCurve* arc, double tolerance) const
+{
+    if (m_order < 2 || m_cv_count < m_order) return false;
+    std::vector<ON_3dPoint> samples;
+    const double t0 = Knot(m_order - 2), t1 = Knot(m_cv_count - 1);
+    samples.push_back(PointAt(t0));
+    for (int i = m_order - 2; i < m_cv_count - 1; ++i) {
+        const double a = std::max(Knot(i), t0), b = std::min(Knot(i + 1), t1);
+        if (!(b > a)) continue;
+        for (int s = 1; s <= kArcSamplesPerSpan; ++s) samples.push_back(PointAt(a + (b - a) * s / kArcSamplesPerSpan));
+    }
+    on_detail::ArcFit fit;
+    if (!on_detail::samplesFollowArc(samples, tolerance, plane, &fit)) return false;
+    if (arc) on_detail::arcFromFit(fit, *arc);
+    return true;
 }

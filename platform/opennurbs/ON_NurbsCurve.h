@@ -70,6 +70,14 @@ public:
     // The point at t, clamped into the domain; the origin for an empty curve.
     ON_3dPoint PointAt(double t) const;
     ON_Curve* DuplicateCurve() const override;
+    // Linear when its control points run straight. A polyline: degree 1, its control points; a higher degree,
+    // clamped, with every inner knot repeated degree times (each piece then a Bezier curve of its own), when
+    // every piece runs straight: the piece ends; else when it is linear, its ends. An arc when points sampled
+    // along every knot span follow one circle.
+    bool IsLinear(double tolerance = ON_ZERO_TOLERANCE) const override;
+    int IsPolyline(ON_SimpleArray<ON_3dPoint>* points = nullptr) const override;
+    bool IsArc(const ON_Plane* plane = nullptr, ON_ArcCurve* arc = nullptr,
+               double tolerance = ON_ZERO_TOLERANCE) const override;
 
     // The object as a NURBS curve, or null when it is not one.
     static ON_NurbsCurve* Cast(ON_Object* object);
@@ -77,6 +85,8 @@ public:
 
 private:
     int Stride() const;
+    // The Euclidean points of control points first..last.
+    std::vector<ON_3dPoint> EuclideanPoints(int first, int last) const;
 
     int m_dim = 0;
     bool m_is_rat = false;

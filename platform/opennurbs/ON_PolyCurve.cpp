@@ -6,6 +6,8 @@
 
 #include "platform/opennurbs/ON_NurbsCurve.h"
 #include "platform/opennurbs/nurbs_detail.h"
+#include "platform/opennurbs/ON_ArcCurve.h"
+#include "platform/opennurbs/curve_shape.h"
 
 ON_OBJECT_IMPLEMENT(ON_PolyCurve, "ON_Curve", "6A8A33CB-45FF-4D77-A982-A1E073EB3422")
 
@@ -157,5 +159,60 @@ bool ON_PolyCurve::Read(ON_BinaryArchive& archive)
         }
         m_segment.push_back(segment);
     }
+    return true;
+}
+
+// ---- Shape tests ----
+
+namespace {
+
+double gap(const ON_3dPoint& a, const ON_3dPoint& b) { return (a - b).Length(); }
+
+} // namespace
+
+bool ON_PolyCurve::IsLinear(double tolerance) const
+{
+    if (m_segment.empty()) return false;
+    std::vector<ON_3dPoint> ends;
+    for (std::size_t i = 0; i < m_segment.size(); ++i) {
+        const ON_Curve* segment = m_segment[i];
+        if (!segment->IsLinear(tolerance)) return false;
+        if (i > 0 && !(gap(segment->PointAtStart(), ends.back()) <= tolerance)) return false;
+        if (i == 0) ends.push_back(segment->PointAtStart());
+        ends.push_back(segment->PointAtEnd());
+    }
+    return on_detail::pointsRunStraight(ends, tolerance);
+}
+
+int ON_PolyCurve::IsPolyline(ON_SimpleArray<ON_3dPoint>* points) const
+{
+    if (m_segment.empty()) return 0;
+    ON_SimpleArray<ON_3dPoint> corners;
+    for (const ON_Curve* segment : m_segment) {
+        ON_SimpleArray<ON_3dPoint> own;
+        if (segment->IsPolyline(&own) < 2) return 0;
+        // Each segment starts on the corner the one before ended on; that corner is kept once.
+        if (corners.Count() > 0 && !on_detail::pointsCoincide(corners[corners.Count() - 1], own[0])) return 0;
+        for (int k = corners.Count() > 0 ? 1 : 0; k < own.Count(); ++k) corners.Append(own[k]);
+    }
+    if (points)
+        for (int k = 0; k < corners.Count(); ++k) points->Append(corners[k]);
+    return corners.Count();
+}
+
+bool ON_PolyCurve::IsArc(const ON_Plane* plane, ON_ArcCurve* arc, double tolerance) const
+{
+    if (m_segment.empty()) return false;
+    std::vector<ON_3dPoint> samples;
+    for (const ON_Curve* segment : m_segment) {
+        ON_ArcCurve own;
+        if (!segment->IsArc(plane, &own, tolerance)) return false;
+        std::vector<ON_3dPoint> points = on_detail::arcSamples(own, 16);
+        if (!samples.empty() && !(gap(samples.back(), points.front()) <= tolerance)) return false;
+        samples.insert(samples.end(), points.begin() + (samples.empty() ? 0 : 1), points.end());
+    }
+    on_detail::ArcFit fit;
+    if (!on_detail::samplesFollowArc(samples, tolerance, plane, &fit)) return false;
+    if (arc) on_detail::arcFromFit(fit, *arc);
     return true;
 }

@@ -48,6 +48,13 @@ public:
     // The last segment's end; the origin without segments.
     ON_3dPoint PointAtEnd() const override;
     ON_Curve* DuplicateCurve() const override;
+    // Linear when every segment is and their ends run straight; a polyline when every segment is one and each
+    // starts where the one before ends; an arc when every segment is one, each starts where the one before
+    // ends, and together they follow one circle.
+    bool IsLinear(double tolerance = ON_ZERO_TOLERANCE) const override;
+    int IsPolyline(ON_SimpleArray<ON_3dPoint>* points = nullptr) const override;
+    bool IsArc(const ON_Plane* plane = nullptr, ON_ArcCurve* arc = nullptr,
+               double tolerance = ON_ZERO_TOLERANCE) const override;
 
     // The object as a poly-curve, or null when it is not one.
     static ON_PolyCurve* Cast(ON_Object* object);

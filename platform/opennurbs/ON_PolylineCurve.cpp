@@ -4,6 +4,7 @@
 
 #include "platform/opennurbs/ON_NurbsCurve.h"
 #include "platform/opennurbs/nurbs_detail.h"
+#include "platform/opennurbs/curve_shape.h"
 
 ON_OBJECT_IMPLEMENT(ON_PolylineCurve, "ON_Curve", "6A78F70D-BAEB-4559-B4AF-2244639ABD43")
 
@@ -69,3 +70,17 @@ bool ON_PolylineCurve::Read(ON_BinaryArchive& archive)
         if (!on_detail::readPoint(archive, point)) return false;
     return on_detail::readDoubles(archive, m_t);
 }
+
+// ---- Shape tests ----
+
+bool ON_PolylineCurve::IsLinear(double tolerance) const { return on_detail::pointsRunStraight(m_pline, tolerance); }
+
+int ON_PolylineCurve::IsPolyline(ON_SimpleArray<ON_3dPoint>* points) const
+{
+    if (m_pline.size() < 2) return 0;
+    if (points)
+        for (const ON_3dPoint& p : m_pline) points->Append(p);
+    return static_cast<int>(m_pline.size());
+}
+
+bool ON_PolylineCurve::IsArc(const ON_Plane*, ON_ArcCurve*, double) const { return false; }

@@ -31,6 +31,11 @@ public:
     // count other than the point count.
     int GetNurbForm(ON_NurbsCurve& nurbs, double tolerance = 0.0) const override;
     ON_Curve* DuplicateCurve() const override;
+    // Linear when its points run straight; a polyline of its points (two or more); never an arc.
+    bool IsLinear(double tolerance = ON_ZERO_TOLERANCE) const override;
+    int IsPolyline(ON_SimpleArray<ON_3dPoint>* points = nullptr) const override;
+    bool IsArc(const ON_Plane* plane = nullptr, ON_ArcCurve* arc = nullptr,
+               double tolerance = ON_ZERO_TOLERANCE) const override;
 
     std::vector<ON_3dPoint> m_pline; // the points
     std::vector<double> m_t;         // one increasing parameter per point

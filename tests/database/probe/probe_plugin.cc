@@ -1,0 +1,465 @@
+// The model database probe: a test plug-in built on the object layer's
+// static library, with commands that call the host bridge's entry points on
+// the command handler's model database and print what results, so that host
+// scripts can drive the bridge end to end and read the model lists back.
+//
+// Every command is one entry of the verb table at the end: a name, an id and
+// a function from the script line to a command result. Later tests add
+// verbs there. Positions name objects of the curve or surface list; host
+// objects are named by serial number, as the host's own commands name them.
+//
+// Output lines (numbers as %.17g):
+//   curve|surface POS CLASS "NAME" state S hidden H part P host SERIAL|-
+//   host SERIAL KIND link FIRST,COUNT,KIND|none selected S highlighted H [ends X Y Z X Y Z]
+//   host SERIAL phantom box X0 Y0 Z0 X1 Y1 Z1
+//   event select|deselect|selects|deselects SERIAL[,SERIAL...] [in host]
+// The watcher's event lines come while the bridge selects host objects; "in
+// host" says the selecting-in-host flag was set.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "database/CMObjId.h"
+#include "database/CPhantomBoundingBox.h"
+#include "database/HostObjectRef.h"
+#include "database/MDataBase.h"
+#include "database/MGraphic.h"
+#include "framework/KdrDoc.h"
+#include "plugin/KestrovaCmdHandler.h"
+#include "platform/rhino/rhinoSdk.h"
+#include "platform/rhino/CRhinoScript.h"
+#include "platform/rhino/RhinoScriptWords.h"
+
+RHINO_PLUG_IN_DECLARE
+RHINO_PLUG_IN_TEXT(RhinoPlugInDeveloperOrganization, L"Kestrova tests")
+
+namespace {
+
+using Verb = CRhinoCommand::result (*)(const ScriptLine& line, CRhinoDoc& doc, std::wstring* reason);
+
+CRhinoCommand::result fail(std::wstring* reason, const std::wstring& text)
+{
+    *reason = text;
+    return CRhinoCommand::failure;
+}
+
+MDataBase* modelDataBase()
+{
+    CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
+    return handler ? handler->dataBase : nullptr;
+}
+
+std::string number(double value)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+std::string narrow(const wchar_t* text)
+{
+    std::string out;
+    for (; text && *text; ++text) out += *text < 128 ? static_cast<char>(*text) : '?';
+    return out;
+}
+
+void print(const std::string& line) { RhinoApp().Print("%s\n", line.c_str()); }
+
+std::string serials(const ON_SimpleArray<const CRhinoObject*>& objects)
+{
+    std::string text;
+    for (int i = 0; i < objects.Count(); ++i) {
+        if (i) text += ',';
+        text += std::to_string(objects[i]->RuntimeSerialNumber());
+    }
+    return text;
+}
+
+// Prints the host's selection events, with the selecting-in-host flag; empties the model database when the
+// document is closed (New, Open), as its host objects go then.
+class ProbeWatcher : public CRhinoEventWatcher {
+public:
+    void OnSelectObject(CRhinoDoc&, const CRhinoObject& object) override
+    {
+        note("select", std::to_string(object.RuntimeSerialNumber()));
+    }
+    void OnDeselectObject(CRhinoDoc&, const CRhinoObject& object) override
+    {
+        note("deselect", std::to_string(object.RuntimeSerialNumber()));
+    }
+    void OnSelectObjects(CRhinoDoc&, const ON_SimpleArray<const CRhinoObject*>& objects) override
+    {
+        note("selects", serials(objects));
+    }
+    void OnDeselectObjects(CRhinoDoc&, const ON_SimpleArray<const CRhinoObject*>& objects) override
+    {
+        note("deselects", serials(objects));
+    }
+    void OnCloseDocument(CRhinoDoc&) override
+    {
+        if (MDataBase* db = modelDataBase()) db->ResetContents(true);
+    }
+
+private:
+    static void note(const char* what, const std::string& objects)
+    {
+        print(std::string("event ") + what + " " + objects +
+              (CKdrDoc::GetInstance()->IsSelectingInHost() ? " in host" : ""));
+    }
+};
+
+ProbeWatcher theWatcher;
+
+// ---- Words ----
+
+// The group a word names: "curves" or "surfaces" (singular too).
+bool groupOf(const ScriptLine& line, std::size_t index, bool* curves, std::wstring* reason)
+{
+    const std::wstring word = index < line.words.size() ? RhinoScriptLower(line.words[index]) : L"";
+    if (word == L"curves" || word == L"curve") {
+        *curves = true;
+        return true;
+    }
+    if (word == L"surfaces" || word == L"surface") {
+        *curves = false;
+        return true;
+    }
+    *reason = line.words[0] + L": \"curves\" or \"surfaces\" wanted";
+    return false;
+}
+
+// The model objects at the positions given from word `first` on.
+bool objectsAt(const ScriptLine& line, std::size_t first, MDataBase& db, bool curves, CObList* objects,
+               std::wstring* reason)
+{
+    for (std::size_t i = first; i < line.words.size(); ++i) {
+        double value = 0.0;
+        if (!RhinoScriptNumber(line.words[0], line.words[i], &value, reason)) return false;
+        const int position = static_cast<int>(value);
+        MObject* object = curves ? db.GetCurveObjectAt(position, 0) : db.GetSurfaceObjectAt(position, 0);
+        if (!object || value != position) {
+            *reason = line.words[0] + L": no " + (curves ? L"curve" : L"surface") + L" at " + line.words[i];
+            return false;
+        }
+        objects->AddTail(object);
+    }
+    return true;
+}
+
+CRhinoObject* hostBySerial(const ScriptLine& line, std::size_t index, CRhinoDoc& doc, std::wstring* reason)
+{
+    unsigned int serial = 0;
+    if (index >= line.words.size()) {
+        *reason = line.words[0] + L": a serial number wanted";
+        return nullptr;
+    }
+    if (!RhinoScriptSerial(line.words[0], line.words[index], &serial, reason)) return nullptr;
+    CRhinoObject* host = doc.LookupObjectByRuntimeSerialNumber(serial);
+    if (!host || host->IsDeleted()) {
+        *reason = line.words[0] + L": no object " + line.words[index];
+        return nullptr;
+    }
+    return host;
+}
+
+// ---- Listing ----
+
+void listGroup(const char* group, CMObList& list)
+{
+    int position = 0;
+    for (POSITION at = list.GetHeadPosition(); at != nullptr; ++position) {
+        const MGraphic* object = static_cast<const MGraphic*>(list.GetNext(at));
+        const HostObjectRef* ref = object->GetHostObjectRef();
+        print(std::string(group) + " " + std::to_string(position) + " " + object->GetRuntimeClass()->m_lpszClassName +
+              " \"" + narrow(object->GetName().GetString()) + "\" state " + std::to_string(object->GetState()) +
+              " hidden " + std::to_string(object->IsHidden() ? 1 : 0) + " part " +
+              (ref ? std::to_string(ref->partIndex) : "-") + " host " +
+              (ref && ref->hostObject ? std::to_string(ref->serialNumber) : "-"));
+    }
+}
+
+void listHost(const CRhinoObject& host, const MDataBase& db)
+{
+    const std::string serial = std::to_string(host.RuntimeSerialNumber());
+    if (const CPhantomBoundingBox* phantom = CPhantomBoundingBox::Cast(&host)) {
+        const ON_BoundingBox box = phantom->GetBox();
+        print("host " + serial + " phantom" + (db.IsPhantomObject(&host) ? "" : " (not the bridge's)") + " box " +
+              number(box.m_min.x) + " " + number(box.m_min.y) + " " + number(box.m_min.z) + " " + number(box.m_max.x) +
+              " " + number(box.m_max.y) + " " + number(box.m_max.z));
+        return;
+    }
+    const CMObjId* link = CMObjId::Find(&host);
+    std::string text = "host " + serial + " " + narrow(host.ShortDescription(false)) + " link " +
+                       (link ? std::to_string(link->m_firstIndex) + "," + std::to_string(link->m_count) + "," +
+                                   std::to_string(link->m_kind)
+                             : "none") +
+                       " selected " + std::to_string(host.IsSelected(true)) + " highlighted " +
+                       std::to_string(host.IsHighlighted(true) ? 1 : 0);
+    if (const ON_Curve* curve = ON_Curve::Cast(host.Geometry())) {
+        const ON_3dPoint a = curve->PointAtStart(), b = curve->PointAtEnd();
+        text += " ends " + number(a.x) + " " + number(a.y) + " " + number(a.z) + " " + number(b.x) + " " + number(b.y) +
+                " " + number(b.z);
+    }
+    print(text);
+}
+
+CRhinoCommand::result dbList(const ScriptLine& line, CRhinoDoc& doc, std::wstring* reason)
+{
+    MDataBase* db = modelDataBase();
+    if (!db) return fail(reason, line.words[0] + L": no model database");
+    print("DbList: " + std::to_string(db->m_curveList.GetCount()) + " curves, " +
+          std::to_string(db->m_surfaceList.GetCount()) + " surfaces");
+    listGroup("curve", db->m_curveList);
+    listGroup("surface", db->m_surfaceList);
+    for (const CRhinoObject* host : doc.Objects())
+        if (!host->IsDeleted()) listHost(*host, *db);
+    return CRhinoCommand::success;
+}
+
+// ---- Import ----
+
+CRhinoCommand::result dbLoad(const ScriptLine& line, CRhinoDoc& doc, std::wstring* reason)
+{
+    MDataBase* db = modelDataBase();
+    if (!db) return fail(reason, line.words[0] + L": no model database");
+    // The host objects the plug-in works on: points, curves, surfaces, breps and meshes, normal or locked.
+    CRhinoObjectIterator it(doc, CRhinoObjectIterator::normal_or_locked_objects, CRhinoObjectIterator::active_objects);
+    it.SetObjectFilter(ON::point_object | ON::curve_object | ON::surface_object | ON::brep_object | ON::mesh_object);
+    std::vector<CRhinoObject*> hosts;
+    for (CRhinoObject* host = it.First(); host; host = it.Next()) hosts.push_back(host);
+    CObList made(10);
+    for (CRhinoObject* host : hosts) db->AddHostObject(host, &made);
+    print("DbLoad: " + std::to_string(hosts.size()) + " host objects, " + std::to_string(made.GetCount()) +
+          " model objects");
+    return CRhinoCommand::success;
+}
+
+CRhinoCommand::result dbAdd(const ScriptLine& line, CRhinoDoc& doc, std::wstring* reason)
+{
+    MDataBase* db = modelDataBase();
+    if (!db) return fail(reason, line.words[0] + L": no model database");
+    CRhinoObject* host = hostBySerial(line, 1, doc, reason);
+    if (!host) return CRhinoCommand::failure;
+    CObList made(10);
+    db->AddHostObject(host, &made);
+    print("DbAdd: " + std::to_string(made.GetCount()) + " model objects");
+    return CRhinoCommand::success;
+}
+
+CRhinoCommand::result dbFind(const ScriptLine& line, CRhinoDoc& doc, std::wstring* reason)
+{
+    MDataBase* db = modelDataBase();
+    if (!db) return fail(reason, line.words[0] + L": no model database");
+    CRhinoObject* host = hostBySerial(line, 1, doc, reason);
+    if (!host) return CRhinoCommand::failure;
+    CObList found(10);
+    const bool bound = db->CollectObjectsOfHostUuid(host->ModelObjectId(), &found);
+    std::string text =
+        "DbFind: host " + std::to_string(host->RuntimeSerialNumber()) + (bound ? " gives" : " gives nothing");
+    for (POSITION at = found.GetHeadPosition(); at != nullptr;) {
+        const MObject* object = static_cast<const MObject*>(found.GetNext(at));
+        const bool curve = (object->GetTypeFlags() & MTYPE_CURVE) != 0;
+        CMObList& list = curve ? db->m_curveList : db->m_surfaceList;
+        int position = 0;
+        for (POSITION p = list.GetHeadPosition(); p != nullptr && list.GetAt(p) != object; list.GetNext(p)) ++position;
+        text += std::string(curve ? " curve " : " surface ") + std::to_string(position);
+    }
+    print(text);
+    return CRhinoCommand::success;
+}
+
+// ---- Selection ----
+
+// DbSelect curves|surfaces POS...: replaces the group's model selection by the objects and pushes the change to
+// the host: the objects that left are deselected there (2006), those that stayed or came are selected (2005).
+CRhinoCommand::result dbSelect(const ScriptLine& line, CRhinoDoc& doc, std::wstring* reason)
+{
+    MDataBase* db = modelDataBase();
+    if (!db) return fail(reason, line.words[0] + L": no model database");
+    bool curves = true;
+    CObList objects(10);
+    if (!groupOf(line, 1, &curves, reason) || !objectsAt(line, 2, *db, curves, &objects, reason))
+        return CRhinoCommand::failure;
+    SelectionChange* change = nullptr;
+    if (curves)
+        db->SelectCurves(&objects, &change);
+    else
+        db->SelectSurfaces(&objects, &change);
+    if (!change) return fail(reason, line.words[0] + L": no selection change");
+    db->SelectObjectsInHost(change->left, 0, 2006);
+    db->SelectObjectsInHost(change->stayed, 0, 2005);
+    db->SelectObjectsInHost(change->added, 0, 2005);
+    doc.Redraw();
+    print("DbSelect: left " + std::to_string(change->left->GetCount()) + " stayed " +
+          std::to_string(change->stayed->GetCount()) + " added " + std::to_string(change->added->GetCount()));
+    return CRhinoCommand::success;
+}
+
+// DbHighlight on|off curves|surfaces POS...: codes 2007 and 2008.
+CRhinoCommand::result dbHighlight(const ScriptLine& line, CRhinoDoc& doc, std::wstring* reason)
+{
+    MDataBase* db = modelDataBase();
+    if (!db) return fail(reason, line.words[0] + L": no model database");
+    const std::wstring state = line.words.size() > 1 ? RhinoScriptLower(line.words[1]) : L"";
+    if (state != L"on" && state != L"off") return fail(reason, line.words[0] + L": \"on\" or \"off\" wanted");
+    bool curves = true;
+    CObList objects(10);
+    if (!groupOf(line, 2, &curves, reason) || !objectsAt(line, 3, *db, curves, &objects, reason))
+        return CRhinoCommand::failure;
+    db->SelectObjectsInHost(&objects, 0, state == L"on" ? 2007 : 2008);
+    doc.Redraw();
+    return CRhinoCommand::success;
+}
+
+// ---- Frame transform ----
+
+// DbFrame curves|surfaces POS DIRECTION OX OY OZ XX XY XZ YX YY YZ ZX ZY ZZ: the object's frame transform.
+CRhinoCommand::result dbFrame(const ScriptLine& line, CRhinoDoc&, std::wstring* reason)
+{
+    MDataBase* db = modelDataBase();
+    if (!db) return fail(reason, line.words[0] + L": no model database");
+    bool curves = true;
+    if (!groupOf(line, 1, &curves, reason)) return CRhinoCommand::failure;
+    if (line.words.size() != 16)
+        return fail(reason, line.words[0] + L": DbFrame curves|surfaces POS DIRECTION and the frame's twelve numbers");
+    CObList objects(10);
+    ScriptLine position = line;
+    position.words.resize(3);
+    if (!objectsAt(position, 2, *db, curves, &objects, reason)) return CRhinoCommand::failure;
+    double values[12];
+    if (!RhinoScriptNumbers(line, 4, 12, L"DbFrame", values, reason)) return CRhinoCommand::failure;
+    double direction = 0.0;
+    if (!RhinoScriptNumber(line.words[0], line.words[3], &direction, reason)) return CRhinoCommand::failure;
+    Csys frame{{values[0], values[1], values[2]}, {}};
+    for (int k = 0; k < 9; ++k) frame.axes.m[k] = values[3 + k];
+    static_cast<MGraphic*>(objects.GetHead())->TransformByFrame(static_cast<int>(direction), &frame);
+    return CRhinoCommand::success;
+}
+
+// ---- The phantom box ----
+
+std::string recording(const CRhinoDoc& doc)
+{
+    return std::string("undo recording ") + (doc.UndoRecordingIsEnabled() ? "on" : "off");
+}
+
+// DbPhantom X0 Y0 Z0 X1 Y1 Z1 replaces the phantom box; DbPhantom delete deletes it.
+CRhinoCommand::result dbPhantom(const ScriptLine& line, CRhinoDoc& doc, std::wstring* reason)
+{
+    MDataBase* db = modelDataBase();
+    if (!db) return fail(reason, line.words[0] + L": no model database");
+    if (line.words.size() == 2 && RhinoScriptLower(line.words[1]) == L"delete") {
+        db->DeletePhantomBoundingBox();
+        print("DbPhantom: deleted, " + recording(doc));
+        return CRhinoCommand::success;
+    }
+    const wchar_t* usage = L"DbPhantom x0 y0 z0 x1 y1 z1 | delete";
+    if (line.words.size() != 7) return fail(reason, line.words[0] + L": " + usage);
+    double v[6];
+    if (!RhinoScriptNumbers(line, 1, 6, usage, v, reason)) return CRhinoCommand::failure;
+    db->UpdatePhantomBoundingBox(Box{{v[0], v[1], v[2], v[3], v[4], v[5]}});
+    const CRhinoObject* phantom = doc.LookupObject(MDataBaseRHINO::GetPhantomId());
+    print("DbPhantom: " + (phantom ? "host " + std::to_string(phantom->RuntimeSerialNumber()) : std::string("none")) +
+          ", " + recording(doc));
+    return CRhinoCommand::success;
+}
+
+// DbUndoRecording on|off switches the document's undo recording.
+CRhinoCommand::result dbUndoRecording(const ScriptLine& line, CRhinoDoc& doc, std::wstring* reason)
+{
+    const std::wstring state = line.words.size() == 2 ? RhinoScriptLower(line.words[1]) : L"";
+    if (state != L"on" && state != L"off") return fail(reason, line.words[0] + L": \"on\" or \"off\" wanted");
+    doc.EnableUndoRecording(state == L"on");
+    print("DbUndoRecording: " + recording(doc));
+    return CRhinoCommand::success;
+}
+
+// DbView NAME: where the phantom box lies on the view's screen, and the screen's size.
+CRhinoCommand::result dbView(const ScriptLine& line, CRhinoDoc& doc, std::wstring* reason)
+{
+    if (line.words.size() != 2) return fail(reason, line.words[0] + L": DbView <view>");
+    CRhinoView* view = RhinoApp().FindView(line.words[1].c_str());
+    if (!view) return fail(reason, line.words[0] + L": no view \"" + line.words[1] + L"\"");
+    const CPhantomBoundingBox* phantom = CPhantomBoundingBox::Cast(doc.LookupObject(MDataBaseRHINO::GetPhantomId()));
+    if (!phantom) return fail(reason, line.words[0] + L": no phantom box");
+    ON_Xform toScreen;
+    if (!view->Viewport().VP().GetXform(ON::world_cs, ON::screen_cs, toScreen))
+        return fail(reason, line.words[0] + L": the view has no screen transform");
+    const ON_BoundingBox box = phantom->GetBox();
+    ON_BoundingBox onScreen;
+    for (int k = 0; k < 8; ++k)
+        onScreen.Set(toScreen * ON_3dPoint(k & 1 ? box.m_max.x : box.m_min.x, k & 2 ? box.m_max.y : box.m_min.y,
+                                           k & 4 ? box.m_max.z : box.m_min.z),
+                     true);
+    int left = 0, right = 0, bottom = 0, top = 0;
+    view->Viewport().VP().GetScreenPort(&left, &right, &bottom, &top);
+    print("DbView " + narrow(line.words[1].c_str()) + ": phantom " + number(onScreen.m_min.x) + " " +
+          number(onScreen.m_min.y) + " " + number(onScreen.m_max.x) + " " + number(onScreen.m_max.y) + " screen " +
+          std::to_string(left) + " " + std::to_string(top) + " " + std::to_string(right) + " " +
+          std::to_string(bottom));
+    return CRhinoCommand::success;
+}
+
+// ---- Commands ----
+
+class ProbeCommand : public CRhinoCommand {
+public:
+    ProbeCommand(const wchar_t* name, const char* id, Verb verb)
+        : m_name(name), m_id(ON_UuidFromString(id)), m_verb(verb)
+    {
+    }
+    ON_UUID CommandUUID() override { return m_id; }
+    const wchar_t* EnglishCommandName() override { return m_name; }
+    result RunCommand(const CRhinoCommandContext& context) override
+    {
+        std::wstring reason;
+        const result answer = m_verb(RhinoScriptCommandLine(m_name), context.m_doc, &reason);
+        if (answer == failure)
+            RhinoScriptSetCommandFailure(reason.empty() ? std::wstring(m_name) + L" failed" : reason);
+        return answer;
+    }
+
+private:
+    const wchar_t* m_name;
+    ON_UUID m_id;
+    Verb m_verb;
+};
+
+class ProbePlugIn : public CRhinoUtilityPlugIn {
+public:
+    ON_UUID PlugInID() const override { return ON_UuidFromString("E5A1C7D2-3B4F-4E6A-9C8D-7F1E2A3B4C5D"); }
+    const wchar_t* PlugInName() const override { return L"KestrovaDatabaseProbe"; }
+    const wchar_t* PlugInVersion() const override { return L"1.0"; }
+    int PlugInLoadTime() override { return load_plugin_at_startup; }
+    bool OnLoadPlugIn() override
+    {
+        theWatcher.Register();
+        return CRhinoUtilityPlugIn::OnLoadPlugIn();
+    }
+    void OnUnloadPlugIn() override
+    {
+        theWatcher.UnRegister();
+        // The database frees no model object it still lists: they go first.
+        if (MDataBase* db = modelDataBase()) db->ResetContents(true);
+        CKestrovaCmdHandler::ReleaseInstance();
+    }
+};
+
+ProbePlugIn thePlugIn;
+
+// The verbs: one command each.
+ProbeCommand theCommands[] = {
+    {L"DbLoad", "E5A1C7D2-3B4F-4E6A-9C8D-7F1E2A3B4C01", dbLoad},
+    {L"DbAdd", "E5A1C7D2-3B4F-4E6A-9C8D-7F1E2A3B4C02", dbAdd},
+    {L"DbList", "E5A1C7D2-3B4F-4E6A-9C8D-7F1E2A3B4C03", dbList},
+    {L"DbFind", "E5A1C7D2-3B4F-4E6A-9C8D-7F1E2A3B4C04", dbFind},
+    {L"DbSelect", "E5A1C7D2-3B4F-4E6A-9C8D-7F1E2A3B4C05", dbSelect},
+    {L"DbHighlight", "E5A1C7D2-3B4F-4E6A-9C8D-7F1E2A3B4C06", dbHighlight},
+    {L"DbFrame", "E5A1C7D2-3B4F-4E6A-9C8D-7F1E2A3B4C07", dbFrame},
+    {L"DbPhantom", "E5A1C7D2-3B4F-4E6A-9C8D-7F1E2A3B4C08", dbPhantom},
+    {L"DbUndoRecording", "E5A1C7D2-3B4F-4E6A-9C8D-7F1E2A3B4C09", dbUndoRecording},
+    {L"DbView", "E5A1C7D2-3B4F-4E6A-9C8D-7F1E2A3B4C0A", dbView},
+};
+
+} // namespace
