@@ -514,9 +514,11 @@ void ForgetClientPicture(HWND window)
 
 bool DeviceContextWindow(HDC dc, HWND* window)
 {
-    HWND found = nullptr;
-    if (!Table().WindowOf(ValueOf(dc), &found) || found == nullptr) return false;
-    *window = found;
+    Gdi& gdi = State();
+    std::lock_guard<std::mutex> lock(gdi.mutex);
+    const Object* object = gdi.Find(dc, Kind::context);
+    if (object == nullptr || object->context.memory || object->context.window == nullptr) return false;
+    *window = object->context.window;
     return true;
 }
 
@@ -526,11 +528,11 @@ void SetClientPicture(HWND window, LONG width, LONG height, const BYTE* bottomUp
     Picture picture;
     picture.Resize(width, height);
     for (LONG y = 0; y < height; ++y)
-        std::memcpy(picture.Row(y), bottomUpBgr + static_cast<size_t>(height - 1 - y) * stride,
-                    static_cast<size_t>(width) * 3);
-    PictureStore& store = Pictures();
-    std::lock_guard<std::mutex> lock(store.mutex);
-    store.pictures[window] = std::move(picture);
+        std::memcpy(picture.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(picture.stride),
+                    bottomUpBgr + static_cast<size_t>(height - 1 - y) * stride, static_cast<size_t>(width) * 3);
+    Gdi& gdi = State();
+    std::lock_guard<std::mutex> lock(gdi.mutex);
+    gdi.pictures[window] = std::move(picture);
 }
 
 } // namespace win32_internal
