@@ -65,48 +65,46 @@ MDBaseMopsInterface* guardOf(MDataBase* db) { return db ? db->GetMopsInterface()
 
 } // namespace
 
+namespace {
+
+// Appends the model objects of the link to `objects` (a scratch list when none is given) and deletes them with
+// force, or undeletes them.
+void moveLinked(MDataBaseRHINO& bridge, MDataBase* db, const CMObjId& link, CObList* objects, bool remove)
+{
+    CObList scratch(10);
+    if (!objects) objects = &scratch;
+    const bool curves = link.m_kind == HOST_LINK_CURVES;
+    if (!db || (!curves && link.m_kind != HOST_LINK_SURFACES)) return;
+    if (curves)
+        bridge.GetCurveObjectsFrom(link.m_firstIndex, link.m_count, objects);
+    else
+        bridge.GetSurfaceObjectsFrom(link.m_firstIndex, link.m_count, objects);
+    for (POSITION at = objects->GetHeadPosition(); at != nullptr;) {
+        MObject* object = static_cast<MObject*>(objects->GetNext(at));
+        if (remove)
+            curves ? db->DeleteCurve(object, 1) : db->DeleteSurface(object, 1);
+        else
+            curves ? db->UndeleteCurve(object) : db->UndeleteSurface(object);
+    }
+}
+
+} // namespace
+
 bool MDataBaseRHINO::OnHostObjectDeleted(CRhinoObject* host, CObList* objects)
 {
     const CMObjId* link = host ? CMObjId::Find(host) : nullptr;
     if (!link) return false;
-    if (!m_owner || !objects) return true;
-    const bool curves = link->m_kind == HOST_LINK_CURVES;
-    if (!curves && link->m_kind != HOST_LINK_SURFACES) return true;
-    if (curves)
-        GetCurveObjectsFrom(link->m_firstIndex, link->m_count, objects);
-    else
-        GetSurfaceObjectsFrom(link->m_firstIndex, link->m_count, objects);
-    for (POSITION at = objects->GetHeadPosition(); at != nullptr;) {
-        MObject* object = static_cast<MObject*>(objects->GetNext(at));
-        if (curves)
-            m_owner->DeleteCurve(object, 1);
-        else
-            m_owner->DeleteSurface(object, 1);
-    }
+    moveLinked(*this, m_owner, *link, objects, true);
     return true;
 }
 
 bool MDataBaseRHINO::OnHostObjectUndeleted(CRhinoObject* host, CObList* objects)
 {
     const CMObjId* link = host ? CMObjId::Find(host) : nullptr;
-    if (!link) {
-        AddHostObject(host, objects);
-        return true;
-    }
-    if (!m_owner || !objects) return true;
-    const bool curves = link->m_kind == HOST_LINK_CURVES;
-    if (!curves && link->m_kind != HOST_LINK_SURFACES) return true;
-    if (curves)
-        GetCurveObjectsFrom(link->m_firstIndex, link->m_count, objects);
+    if (link)
+        moveLinked(*this, m_owner, *link, objects, false);
     else
-        GetSurfaceObjectsFrom(link->m_firstIndex, link->m_count, objects);
-    for (POSITION at = objects->GetHeadPosition(); at != nullptr;) {
-        MObject* object = static_cast<MObject*>(objects->GetNext(at));
-        if (curves)
-            m_owner->UndeleteCurve(object);
-        else
-            m_owner->UndeleteSurface(object);
-    }
+        AddHostObject(host, objects);
     return true;
 }
 

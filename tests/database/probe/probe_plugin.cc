@@ -33,6 +33,7 @@
 #include "database/MDBaseMopsInterface.h"
 #include "database/MDataBase.h"
 #include "database/MGraphic.h"
+#include "database/host_shapes.h"
 #include "framework/KdrDoc.h"
 #include "plugin/KestrovaCmdHandler.h"
 #include "project/ROpman.h"
@@ -588,29 +589,13 @@ CRhinoCommand::result dbWatch(const ScriptLine& line, CRhinoDoc&, std::wstring* 
     return CRhinoCommand::success;
 }
 
-// DbBrep N: a brep of N unit squares side by side (face k over x in [2k, 2k + 1]) added to the document.
+// DbBrep N: a brep of N unit squares side by side (bridge_test::squaresBrep) added to the document.
 CRhinoCommand::result dbBrep(const ScriptLine& line, CRhinoDoc& doc, std::wstring* reason)
 {
     double value = 0.0;
     if (line.words.size() != 2 || !RhinoScriptNumber(line.words[0], line.words[1], &value, reason) || value < 1)
         return fail(reason, line.words[0] + L": DbBrep <faces>");
-    ON_Brep brep;
-    for (int k = 0; k < static_cast<int>(value); ++k) {
-        ON_NurbsSurface* surface = new ON_NurbsSurface(3, false, 2, 2, 2, 2);
-        for (int i = 0; i < 2; ++i)
-            for (int j = 0; j < 2; ++j) {
-                const double cv[3] = {2.0 * k + i, double(j), 0.0};
-                surface->SetCV(i, j, ON::not_rational, cv);
-            }
-        for (int dir = 0; dir < 2; ++dir) {
-            surface->SetKnot(dir, 0, 0.0);
-            surface->SetKnot(dir, 1, 1.0);
-        }
-        brep.m_S.push_back(surface);
-        ON_BrepFace face;
-        face.m_si = k;
-        brep.m_F.push_back(face);
-    }
+    const ON_Brep brep = bridge_test::squaresBrep(static_cast<int>(value));
     if (!doc.AddBrepObject(brep)) return fail(reason, line.words[0] + L": not added");
     return CRhinoCommand::success;
 }
