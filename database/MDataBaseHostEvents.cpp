@@ -63,10 +63,6 @@ bool pairUp(MDataBaseRHINO& bridge, CRhinoObject* oldHost, CRhinoObject* newHost
 
 MDBaseMopsInterface* guardOf(MDataBase* db) { return db ? db->GetMopsInterface() : nullptr; }
 
-} // namespace
-
-namespace {
-
 // Appends the model objects of the link to `objects` (a scratch list when none is given) and deletes them with
 // force, or undeletes them.
 void moveLinked(MDataBaseRHINO& bridge, MDataBase* db, const CMObjId& link, CObList* objects, bool remove)
@@ -81,10 +77,14 @@ void moveLinked(MDataBaseRHINO& bridge, MDataBase* db, const CMObjId& link, CObL
         bridge.GetSurfaceObjectsFrom(link.m_firstIndex, link.m_count, objects);
     for (POSITION at = objects->GetHeadPosition(); at != nullptr;) {
         MObject* object = static_cast<MObject*>(objects->GetNext(at));
-        if (remove)
-            curves ? db->DeleteCurve(object, 1) : db->DeleteSurface(object, 1);
+        if (remove && curves)
+            db->DeleteCurve(object, 1);
+        else if (remove)
+            db->DeleteSurface(object, 1);
+        else if (curves)
+            db->UndeleteCurve(object);
         else
-            curves ? db->UndeleteCurve(object) : db->UndeleteSurface(object);
+            db->UndeleteSurface(object);
     }
 }
 
@@ -126,18 +126,24 @@ bool MDataBaseRHINO::OnHostObjectReplaced(CRhinoObject* oldHost, CRhinoObject* n
             std::swap(survivorRef->hostObject, twinRef->hostObject);
             std::swap(survivorRef->serialNumber, twinRef->serialNumber);
             const int survivorState = survivor->GetState();
+            const bool survivorDeleted = deleted.Find(survivor) != nullptr;
             survivor->SetState(twin->GetState());
             twin->SetState(survivorState);
             auto* survivorGraphic = static_cast<MGraphic*>(survivor);
             static_cast<MGraphic*>(twin)->SetName(survivorGraphic->GetName());
-            // The twin leaves any selection it is in before it retires; the survivor keeps the twin's state
-            // when it was not deleted.
+            // The twin leaves any selection it is in before it retires.
             if (curves)
                 m_owner->DeselectCurve(twin);
             else
                 m_owner->DeselectSurface(twin);
             m_owner->MoveObject(&master, twin, &deleted);
-            m_owner->MoveObject(&deleted, survivor, &master);
+            // A deleted survivor comes back to the master list; one that was not deleted keeps its own state,
+            // so that its state word still matches the lists it is in (the twin's would not when exactly one
+            // of the two is selected).
+            if (survivorDeleted)
+                m_owner->MoveObject(&deleted, survivor, &master);
+            else
+                survivor->SetState(survivorState);
             if (MDBaseMopsInterface* guard = guardOf(m_owner)) guard->OnObjectReplaced(survivor, twin);
         }
     }

@@ -18,6 +18,7 @@
 #include "database/MDBaseMopsInterface.h"
 #include "database/host_fixtures.h"
 #include "framework/KdrDoc.h"
+#include "kernel/foundation/box.h"
 #include "platform/opennurbs/ON_BinaryArchive.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/resource_strings.h"
@@ -314,11 +315,57 @@ TEST_F(HandlerBridgeTest, HostSelectionsBecomeModelSelections)
     EXPECT_EQ(log.hints, (std::vector<int>{HINT_SURFACE_SELECTION, HINT_CURVE_SELECTION}));
     EXPECT_NE(first->IsSelected(), 0); // the broadcast selected it in the host
 
+    // A report's host objects follow it; hints 2001 and 2002 then redraw the host document, 2009 and 2010 do not.
+    for (int hint : {2001, 2002, 2009, 2010}) {
+        SCOPED_TRACE(hint);
+        ObjectList left{a};
+        ObjectList none{};
+        SelectionChange change{&left, &none, &none};
+        watcher.lines.clear();
+        kdr->UpdateAllViews(nullptr, hint, &change);
+        EXPECT_EQ(first->IsSelected(), 0);
+        const bool redrawn = std::count(watcher.lines.begin(), watcher.lines.end(), "redraw") > 0;
+        EXPECT_EQ(redrawn, hint == 2001 || hint == 2002);
+        first->Select(true);
+    }
+    ObjectList chosen{a};
+    SelectionChange selecting{&chosen, nullptr, nullptr};
+    first->Select(false);
+    kdr->UpdateAllViews(nullptr, 2015, &selecting);
+    EXPECT_NE(first->IsSelected(), 0);
+
     // The selection hints end at once without a report; every other hint reaches the receiver.
     log.hints.clear();
     for (int hint : {2001, 2002, 2009, 2010, 2015}) kdr->UpdateAllViews(nullptr, hint, nullptr);
     kdr->UpdateAllViews(nullptr, 59, nullptr);
     EXPECT_EQ(log.hints, std::vector<int>{59});
+}
+
+TEST_F(HandlerBridgeTest, HostBoxesOfTheBoundHostObjects)
+{
+    MObject* near = import(lineAt(0));
+    CRhinoObject* farHost = doc().AddCurveObject(ON_LineCurve(ON_3dPoint(0, 5, 2), ON_3dPoint(3, 5, 2)));
+    import(farHost);
+    ASSERT_NE(near, nullptr);
+    ASSERT_TRUE(doc().HideObject(CRhinoObjRef(farHost)));
+    auto values = [](const Box& box) { return std::vector<double>(box.v, box.v + 6); };
+    Box box;
+    db->GetCurvesHostBox(0, &box);
+    EXPECT_EQ(values(box), (std::vector<double>{0, 0, 0, 3, 5, 2}));
+    db->GetCurvesHostBox(1, &box);
+    EXPECT_EQ(values(box), (std::vector<double>{0, 0, 0, 1, 0, 0}));
+    db->GetSurfacesHostBox(0, &box);
+    EXPECT_EQ(BOXIsSet(&box), 0);
+    doc().ShowObject(CRhinoObjRef(farHost));
+    db->GetHostBox(&box);
+    EXPECT_EQ(values(box), (std::vector<double>{0, 0, 0, 3, 5, 2}));
+    db->UpdateBoxFromHost();
+    EXPECT_EQ(values(db->m_box), (std::vector<double>{0, 0, 0, 3, 5, 2}));
+    Csys frame{};
+    frame.origin = Point3{0, 0, 1};
+    frame.axes.m[0] = frame.axes.m[4] = frame.axes.m[8] = 1;
+    db->GetHostBoxInFrame(&frame, &box);
+    EXPECT_EQ(box.v[5] - box.v[2], 2.0); // the same extent, measured in the frame
 }
 
 TEST_F(HandlerBridgeTest, TheProjectChunkStoresTheHostIdsOfASweepsRails)

@@ -138,6 +138,34 @@ TEST_F(BridgeTest, AReplacementKeepsTheModelObjectsThatExistedBefore)
     EXPECT_EQ(db.GetCurveCount(), 1);
 }
 
+TEST_F(BridgeTest, ASurvivorThatWasNotDeletedKeepsItsStateAndSelection)
+{
+    struct Case {
+        const char* name;
+        bool survivorSelected, twinSelected;
+    };
+    const Case cases[] = {{"survivor selected", true, false}, {"twin selected", false, true}, {"both", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreeModelObjects();
+        CRhinoObject* oldHost = addCurve(lineAt(0));
+        CRhinoObject* newHost = addCurve(lineAt(1));
+        MObject* survivor = static_cast<MObject*>(import(oldHost)[0]);
+        MObject* twin = static_cast<MObject*>(import(newHost)[0]);
+        ObjectList chosen{};
+        if (c.survivorSelected) chosen.AddTail(survivor);
+        if (c.twinSelected) chosen.AddTail(twin);
+        db.SelectCurveList(&chosen);
+        EXPECT_TRUE(db.OnHostObjectReplaced(oldHost, newHost));
+        EXPECT_EQ(survivor->GetState(), c.survivorSelected ? MSTATE_SELECTED : MSTATE_NORMAL);
+        EXPECT_EQ(twin->GetState(), MSTATE_DELETED);
+        const std::vector<CObject*> selected = c.survivorSelected ? std::vector<CObject*>{survivor}
+                                                                  : std::vector<CObject*>{};
+        EXPECT_EQ(entriesOf(db.m_curveSelection), selected);
+        EXPECT_EQ(entriesOf(db.m_deletedCurveList), std::vector<CObject*>{twin});
+    }
+}
+
 TEST_F(BridgeTest, AReplacementThatDoesNotPairUpChangesNothing)
 {
     struct Case {

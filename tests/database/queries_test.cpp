@@ -262,6 +262,16 @@ TEST_F(QueriesTest, ReverseAppendAndMerge)
     }
     EXPECT_EQ(destroyed, 0);
 
+    // Clones of the objects that make one, appended after what the destination holds.
+    auto curve = model_test::curveOf({{0, 0}, {2, 0}});
+    ObjectList originals{e[3], curve.get()};
+    ObjectList clones{e[0]};
+    MDataBase::CloneObjects(&originals, &clones);
+    ASSERT_EQ(clones.GetCount(), 2);
+    std::unique_ptr<MCurve> clone(static_cast<MCurve*>(clones.GetTail()));
+    EXPECT_NE(clone.get(), curve.get());
+    EXPECT_EQ(LSTCount(clone->GetKernelObject()), LSTCount(curve->GetKernelObject()));
+
     // The database's own lists reverse in place too.
     MCurve* a = addCurve(model_test::makeSquare(0, 0, 1));
     MCurve* b = addCurve(model_test::makeSquare(2, 0, 1));
@@ -302,10 +312,12 @@ TEST_F(QueriesTest, LayersCountedAndRepaired)
     auto foreign = model_test::layer();
     MCurve* onKept = addCurve(model_test::makeSquare(0, 0, 1));
     MCurve* onForeign = addCurve(model_test::makeSquare(2, 0, 1));
+    MCurve* alsoForeign = addCurve(model_test::makeSquare(8, 0, 1));
     MCurve* deletedOnKept = addCurve(model_test::makeSquare(4, 0, 1));
     MSurface* surface = addSurface(model_test::flatGrid(1, 1));
     onKept->SetLayer(kept.get());
     onForeign->SetLayer(foreign.get());
+    alsoForeign->SetLayer(nullptr);
     deletedOnKept->SetLayer(kept.get());
     surface->SetLayer(kept.get());
     db.DeleteCurve(deletedOnKept, 1);
@@ -316,7 +328,8 @@ TEST_F(QueriesTest, LayersCountedAndRepaired)
     db.CollectLiveSurfacesOnLayer(&onLayer, kept.get());
     EXPECT_EQ(entriesOf(onLayer), (std::vector<CObject*>{onKept, surface}));
 
-    // The document's layer list holds only `kept`, which is not current: each stray object gets one message.
+    // The document's layer list holds only `kept`, which is not current: each object on another layer or on
+    // none gets one message.
     CLayerList layers{CLayerList::NoDefaultLayer{}};
     layers.m_layers.AddTail(kept.release());
     CKdrDoc* kdr = CKdrDoc::GetInstance();
@@ -329,7 +342,7 @@ TEST_F(QueriesTest, LayersCountedAndRepaired)
         },
         &messages);
     layers.SetCurrent(-1);
-    ObjectList strays{onKept, onForeign, onForeign};
+    ObjectList strays{onKept, onForeign, alsoForeign};
     db.RepairObjectLayers(&strays);
     EXPECT_EQ(messages, 2);
     EXPECT_EQ(onForeign->GetLayer(), foreign.get());
@@ -338,6 +351,7 @@ TEST_F(QueriesTest, LayersCountedAndRepaired)
     db.RepairObjectLayers(&strays);
     EXPECT_EQ(messages, 2);
     EXPECT_EQ(onForeign->GetLayer(), layers.GetAt(0));
+    EXPECT_EQ(alsoForeign->GetLayer(), layers.GetAt(0));
     EXPECT_EQ(onKept->GetLayer(), layers.GetAt(0));
     SetMessageBoxObserver(previous, nullptr);
     kdr->m_layerList = nullptr;
