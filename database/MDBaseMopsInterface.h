@@ -7,8 +7,12 @@
 
 class CAppServices;
 class CKdrDoc;
+class CObList;
 class CViewState;
 class MObject;
+
+// The hint the guard broadcasts when operations let go of curves.
+constexpr int HINT_OBJECT_REFERENCES_RELEASED = 59;
 
 class MDBaseMopsInterface {
 public:
@@ -23,6 +27,28 @@ public:
     // A curve (type flag 0x8): whether an operation of the command handler's manager refers to it. A surface
     // (0x10 without 0x8): true. Anything else, or no object: false.
     bool IsObjectUsed(MObject* object) const;
+    // For a used curve, asks (string 62077, Yes and No) whether to delete it anyway: 2 for Yes, 1 for any other
+    // answer. 0 without asking for anything else.
+    int ConfirmDeleteUsedObject(MObject* object) const;
+    // Asks once, at the first used curve of the list (from its head), as ConfirmDeleteUsedObject; 0 when the
+    // list holds no used curve.
+    int ConfirmDeleteUsedObjects(CObList* objects) const;
+    // A used curve leaves every operation that uses it (CROpman::RemoveObjectReferences); true when that
+    // succeeded, then with `notify` hint 59 is broadcast once. False, nothing changed, for anything else.
+    bool ReleaseObject(MObject* object, bool notify);
+    // ReleaseObject without notifying for each object, then hint 59 once when any was released; whether any was.
+    bool ReleaseObjects(CObList* objects);
+    // A host curve behind the object is being deleted: a used curve is released (notifying); false otherwise.
+    bool OnCurveDeleting(MObject* object);
+    // Hooks the host bridge calls at fixed points; they have nothing to do and answer false.
+    bool OnSurfaceDeleting(MObject* object);
+    bool OnObjectAdded(MObject* object);
+    bool OnObjectReplaced(MObject* oldObject, MObject* newObject);
+    bool OnObjectChanged(MObject* oldObject, MObject* newObject, int how);
+    // OnObjectChanged for each pair of the two lists in step; whether any answered true.
+    bool OnObjectsChanged(CObList* oldObjects, CObList* newObjects);
+    // Stores the database's view-state value.
+    void SetViewState(CViewState* viewState) { m_viewState = viewState; }
 
     CViewState* m_viewState;     // not owned; null until a caller sets it
     CKdrDoc* m_document;         // not owned; null until a caller sets it

@@ -259,6 +259,84 @@ public:
     CMObList* GetSurfaceSelection() { return &m_surfaceSelection; }
     MDBaseViewInterface* GetViewInterface() const { return m_viewInterface; }
     MDBaseMopsInterface* GetMopsInterface() const { return m_mopsInterface; }
+    CMObList* GetDeletedCurveList() { return &m_deletedCurveList; }
+    CMObList* GetDeletedSurfaceList() { return &m_deletedSurfaceList; }
+    // The live entries of the curve and surface selections.
+    int GetSelectedCurveCount() const;
+    int GetSelectedSurfaceCount() const;
+    // The triangles of the live surfaces' meshes, summed.
+    int GetTriangleCount() const;
+    // The 16 bytes of the id of the host object behind a live curve of the curve list; false, the id all
+    // zeros, for any other object or a curve without a host object.
+    bool GetCurveHostObjectId(const MObject* object, unsigned char id[16]) const;
+    // Empties the list and fills it with the model objects bound to the host object of that id (16 bytes as
+    // GetCurveHostObjectId gives them); false, the list empty, when there are none.
+    bool FindObjectsByHostId(const unsigned char id[16], CObList* objects);
+    // The entry at that position of the curve list, deleted curves included; null out of range.
+    MObject* GetCurveAt(int index);
+    // Positions among the live curves only: of the object, of the first curve over the trace; -1 for none.
+    int IndexOfLiveCurve(const MObject* object) const;
+    int IndexOfCurveByTrace(const Trace* trace) const;
+    // The first live curve over the trace, the first live surface over the mesh; null for none.
+    MObject* FindCurveByTrace(const Trace* trace) const;
+    MObject* FindSurfaceByMesh(const Mesh* mesh) const;
+
+    // ---- List utilities ----
+    // Appends the source's objects to the destination in order (nothing for an empty source or no
+    // destination); the destination.
+    static CObList* AppendObjects(CObList* destination, const CObList* source);
+    // A new list (the caller's) of the first list's objects, then the second's; null when both are empty.
+    static CObList* MergeLists(const CObList* first, const CObList* second);
+    // Appends every source object's non-null clone to the destination.
+    static void CloneObjects(const CObList* source, CObList* destination);
+    // Reverses the entries in place, pairwise from both ends (the middle one of an odd count stays).
+    static void ReverseList(CObList* objects);
+    void ReverseCurveList() { ReverseList(&m_curveList); }
+    void ReverseSurfaceList() { ReverseList(&m_surfaceList); }
+
+    // ---- Boxes ----
+    // The database box grows by the box.
+    void UnionBox(const Box* box);
+    // The union of the live objects' boxes, in the frame when one is given.
+    static void ComputeListBox(const Csys* frame, CObList* objects, Box* box);
+    // The tight box of the visible host objects behind live model objects, in world or frame coordinates;
+    // the last stores it as the database box.
+    void GetHostBox(Box* box);
+    void GetHostBoxInFrame(const Csys* frame, Box* box);
+    void UpdateBoxFromHost();
+    // The same for the curves' or the surfaces' host objects, only the visible ones when `visibleOnly`.
+    void GetCurvesHostBox(int visibleOnly, Box* box);
+    void GetSurfacesHostBox(int visibleOnly, Box* box);
+
+    // ---- Filters (new lists belong to the caller, who deletes them without their objects) ----
+    // Curves of the list whose radius lies strictly between low - 1e-6 and high + 1e-6, whatever their state.
+    static CObList* SelectCurvesByRadius(double low, double high, const CObList* objects);
+    // Planar curves of the list whose plane is parallel to the frame's XY plane (normal along its z axis,
+    // either way, within 1e-6).
+    static CObList* SelectCurvesParallelToFrame(const Csys* frame, const CObList* objects);
+    // Objects of the list whose state shares a bit with the list's kind, whose type flags share a bit with the
+    // mask and that pass their colour filter (MatchesFilter), appended to `result`.
+    static void CollectByColorMask(const CMObList* objects, int typeMask, int colorCount, const int* colorMask,
+                                   CObList* result);
+    // The same without the state test.
+    static void CollectByColorMaskAnyState(const CObList* objects, int typeMask, int colorCount,
+                                           const int* colorMask, CObList* result);
+    void CollectCurvesByColorMask(int typeMask, int colorCount, const int* colorMask, CObList* result);
+    void CollectSurfacesByColorMask(int typeMask, int colorCount, const int* colorMask, CObList* result);
+    // A new list of the curves of these kinds in state 2 (neither selected nor deleted).
+    CObList* GetCurvesOfKind(int typeMask);
+
+    // ---- Layers ----
+    // Stores the host's current layer colour.
+    void SetLayerColor(unsigned short red, unsigned short green, unsigned short blue);
+    // Each object whose layer is not in the document's layer list takes the list's current layer; without a
+    // current layer string 62612 is shown for it and it is left alone. Nothing without a layer list.
+    void RepairObjectLayers(CObList* objects);
+    // The live curves (surfaces) on the layer: counted, or appended to the list.
+    int CountLiveCurvesOnLayer(const CLayer* layer) const;
+    int CountLiveSurfacesOnLayer(const CLayer* layer) const;
+    void CollectLiveCurvesOnLayer(CObList* objects, const CLayer* layer) const;
+    void CollectLiveSurfacesOnLayer(CObList* objects, const CLayer* layer) const;
 
     // ---- Drawing, picking and transforming lists ----
     // One slot per object of the list, in list order: Draw, Redraw, Draw with 0x80, Redraw 0x1000 and 0x2000,

@@ -118,6 +118,36 @@ public:
     // link's kind is neither 8 nor 16.
     bool CollectObjectsOfHostUuid(ON_UUID id, CObList* objects);
 
+    // ---- Host object events ----
+    // The host deleted the object: its model objects (the link's curves or surfaces, appended to `objects`) are
+    // deleted with force, staying in their master list bound to it. False for a host object without a link.
+    bool OnHostObjectDeleted(CRhinoObject* host, CObList* objects);
+    // The host brought the object back: its model objects (appended to `objects`) are undeleted; a host object
+    // without a link is imported as new (AddHostObject). True.
+    bool OnHostObjectUndeleted(CRhinoObject* host, CObList* objects);
+    // The host replaced `oldHost` by `newHost`, both linked (the new one freshly imported). The model objects
+    // of the old host object survive bound to the new one, with their state, names and list positions; the
+    // fresh twins are retired into the deleted list, bound to the old host object and named as the survivors;
+    // the two links are exchanged. Every pair is checked before anything changes: links of other counts or
+    // kinds, or a record naming another host object, give false with nothing changed.
+    bool OnHostObjectReplaced(CRhinoObject* oldHost, CRhinoObject* newHost);
+    bool OnHostObjectReplacedEntry(CRhinoObject* oldHost, CRhinoObject* newHost);
+    // The pairing test of OnHostObjectReplaced, telling the guard of each pair and changing nothing; true when
+    // every pair passed.
+    bool CheckHostObjectReplaced(CRhinoObject* oldHost, CRhinoObject* newHost);
+    // The host object is going: the guard hears of each of its model curves (OnCurveDeleting) or surfaces
+    // (OnSurfaceDeleting). False for a host object without a link.
+    bool NotifyHostObjectDeleting(CRhinoObject* host);
+    // The host object came (back): the guard hears of each of its surfaces, every one of which must be bound to
+    // it. False without a link, for a curve link, or at the first surface bound elsewhere.
+    bool NotifyHostObjectAdded(CRhinoObject* host);
+    // Shows (or hides) every model object the host object's link names; nothing without a link.
+    void ShowHostObjectModels(bool visible, CRhinoObject* host);
+    // With `apply` and exactly one of `remove` and `restore`: every model object of the link moved from its
+    // master list into its deleted list, or back. False without a link, and for a surface without a record or
+    // host object (the objects before it stay moved); else true.
+    bool SetHostObjectModelsDeleted(bool apply, CRhinoObject* host, bool remove, bool restore);
+
     // ---- Links and look-ups ----
     // Writes the link on the host object: its CMObjId's three values overwritten, or a new one attached. A
     // refused attachment prints "Unable to attach Kestrova User Data." on the command line. False for no host

@@ -51,6 +51,8 @@ public:
 
     // Stores the host view.
     void SetView(CRhinoView* view) { m_view = view; }
+    // Stores the database's view state.
+    void SetViewState(CViewState* viewState) { m_viewState = viewState; }
 
     // The display name of a model-object kind, from the string table by the first of its type flags found
     // in the order point (0x20), arc (0x100), circle (0x200), line (0x40), polyline (0x80), curve (0x8),

@@ -20,7 +20,23 @@
 
 class CLayerList;
 class CPlaneMan;
+class CRhinoObject;
 class MDataBase;
+struct SelectionChange;
+template <typename T>
+class ON_SimpleArray;
+
+// Hints of the document's broadcast that the model database acts on.
+enum KdrDrawHint : int {
+    HINT_SELECTION_CHANGED = 2001,      // a SelectionChange: host selection follows, host redrawn
+    HINT_SELECTION_CHANGED_ALT = 2002,  // the same
+    HINT_SURFACE_SELECTION = 2009,      // the surface SelectionChange of a host selection: host selection follows
+    HINT_CURVE_SELECTION = 2010,        // the curve SelectionChange of a host selection: host selection follows
+    HINT_OBJECTS_SELECTED = 2015,       // a SelectionChange whose first list is selected in the host
+};
+
+// A receiver of the broadcast after the model database's own steps: the sender, the hint and the hint object.
+typedef void (*KdrHintReceiverFn)(void* context, void* sender, int hint, void* object);
 
 // The last key event of the command-input box: character code, repeat count, key flags.
 struct KdrKeyEvent {
@@ -71,6 +87,35 @@ public:
     void SetSelectingInHost(bool selecting) { m_selectingInHost = selecting ? 1 : 0; }
     bool IsSelectingInHost() const { return m_selectingInHost != 0; }
 
+    // ---- The broadcast ----
+    // Hints 2001, 2002, 2009, 2010 (a SelectionChange) and 2015: the model objects' host objects are
+    // deselected (first list, then drawn) and selected (second and third lists, redrawn) in the host; 2001 and
+    // 2002 then redraw the host document. A null hint object ends these hints at once. Every hint (these after
+    // their steps) then goes to the receiver, when one is installed.
+    void UpdateAllViews(void* sender, int hint, void* object);
+    // Installs (null removes) the receiver of the broadcast; the previous one.
+    KdrHintReceiverFn SetHintReceiver(KdrHintReceiverFn receiver, void* context);
+
+    // ---- Host objects ----
+    // Forwards to the command handler's model database (AddHostObject, OnHostObjectDeleted,
+    // OnHostObjectUndeleted, OnHostObjectReplaced); false without a database.
+    bool OnHostObjectAdded(CRhinoObject* host, CObList* objects);
+    bool OnHostObjectDeleted(CRhinoObject* host, CObList* objects);
+    bool OnHostObjectUndeleted(CRhinoObject* host, CObList* objects);
+    bool OnHostObjectReplaced(CRhinoObject* oldHost, CRhinoObject* newHost);
+    // Appends the model objects the host object's link names to `curves` (link kind 8) or `surfaces` (16).
+    void CollectSelectionOfHostObject(const CRhinoObject* host, CObList* surfaces, CObList* curves);
+    void CollectSelectionOfHostObjects(const ON_SimpleArray<const CRhinoObject*>& hosts, CObList* surfaces,
+                                       CObList* curves);
+    // The host selected (`select` true) or deselected the objects. A selection makes their model objects the
+    // model selection, or with `add` toggles them in it; a deselection takes them out of it. Then hints 2009
+    // and 2010 with the two reports. Nothing when the host objects name no model object.
+    void SelectHostObject(bool select, const CRhinoObject* host, bool add);
+    void SelectHostObjects(bool select, const ON_SimpleArray<const CRhinoObject*>& hosts, bool add);
+    // True: every surface and curve object selected, then hints 2009 and 2010. False: both selections cleared,
+    // no broadcast.
+    void SelectAll(bool select);
+
     // ---- Fields added to the base's, in order ----
     BYTE m_inCommand;       // set while a command the event watcher tracks runs
     BYTE m_objectEvent;     // read by the watcher's object handlers; never set: 0
@@ -83,4 +128,11 @@ protected:
     ~CKdrDoc() override;
 
     static CKdrDoc* s_instance; // the document; null until the first GetInstance
+
+private:
+    // Steps 4 and 5 of the two selection operations.
+    void ApplyHostSelection(bool select, CObList* surfaces, CObList* curves, bool add);
+
+    KdrHintReceiverFn m_hintReceiver = nullptr; // the broadcast's receiver; none until installed
+    void* m_hintContext = nullptr;
 };

@@ -14,6 +14,7 @@
 #include <new>
 #include <vector>
 
+#include "database/MDataBase.h"
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/utf16_field.h"
@@ -62,11 +63,25 @@ void decodeNarrow(const unsigned char (&field)[ROP_NAME_CHARS], wchar_t (&text)[
     for (int i = 0; i + 1 < ROP_NAME_CHARS && field[i] != 0; ++i) text[i] = WideFromCp1252(field[i]);
 }
 
-// Empties the scratch array and gathers into it the host ids of the objects `refs` lists. Those objects
-// are model objects, and only the model database knows the host object behind each; until the handler
-// has a model database no operation holds model objects, so nothing is gathered and the list is empty.
-// The ids a document read left in `hostIds` are not carried over: they are rebound to objects first.
-int gatherCurveIds(const RopObjectRefs* /*refs*/, ElemArray* regionguids) { return ARRClear(regionguids); }
+// Empties the scratch array and gathers into it, in list order, the 16-byte ids of the host objects behind
+// the model objects `refs` lists, as the handler's model database gives them. An object that is deleted, is
+// no curve of that database or has no host object has no id and is left out. The ids a document read left
+// in `hostIds` are not carried over: they were rebound to objects first.
+int gatherCurveIds(const RopObjectRefs* refs, ElemArray* regionguids)
+{
+    const int cleared = ARRClear(regionguids);
+    if (cleared != KRT_OK || !refs || !refs->objects) return cleared;
+    CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
+    MDataBase* db = handler ? handler->GetModelDataBase() : nullptr;
+    if (!db) return KRT_OK;
+    return LSTForEachNodeWhileOk(refs->objects->head, [db, regionguids](RNode* node) {
+        const MObject* object = nullptr;
+        std::memcpy(&object, node->data, sizeof(object));
+        unsigned char id[KESTROVA_STREAM_ID_BYTES];
+        if (!db->GetCurveHostObjectId(object, id)) return static_cast<int>(KRT_OK);
+        return ARRAppend(id, regionguids);
+    });
+}
 
 // Writes fields one after the other; after the first failure it writes nothing more and keeps its status.
 class FieldWriter {

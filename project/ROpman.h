@@ -71,6 +71,9 @@ public:
     // 1 when `object` is in the object list of a sweep's rails or a puff's border or detail curves, else 0;
     // relief containment curves do not count.
     int IsObjectReferenced(const MObject* object) const;
+    // Takes every entry of `object` out of those same lists, the other entries keeping their order. A list
+    // that fails ends only its operation's turn; the status of the last failure, 0 when none.
+    int RemoveObjectReferences(const MObject* object);
 
     // ---- Builds ----
     // The workspace's project grid (flat) and its display mesh: vertices and indices from the grid,

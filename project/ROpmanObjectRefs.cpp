@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "kernel/foundation/status.h"
 #include "project/Rop.h"
 
 namespace {
@@ -34,4 +35,46 @@ int CROpman::IsObjectReferenced(const MObject* object) const
         return false;
     });
     return found ? 1 : 0;
+}
+
+namespace {
+
+// Takes every entry of the object out of the record's list by turning the list once round: each head node
+// is unlinked, then released when it names the object or linked again at the tail.
+int removeFrom(RopObjectRefs* refs, const MObject* object)
+{
+    if (!refs || !refs->objects) return KRT_OK;
+    Ring* ring = refs->objects;
+    const int count = LSTCount(ring);
+    for (int k = 0; k < count && ring->head; ++k) {
+        RNode* node = ring->head;
+        const MObject* listed = nullptr;
+        std::memcpy(&listed, node->data, sizeof(listed));
+        const int status = listed == object ? LSTRemove(node, ring) : LSTUnlinkNode(node, ring);
+        if (status != KRT_OK) return status;
+        if (listed != object) {
+            const int linked = LSTLinkNode(node, ring);
+            if (linked != KRT_OK) return linked;
+        }
+    }
+    return KRT_OK;
+}
+
+} // namespace
+
+int CROpman::RemoveObjectReferences(const MObject* object)
+{
+    if (!operations) return KRT_OK;
+    int last = KRT_OK;
+    LSTForEachNode(operations->head, [&](RNode* node) {
+        const Rop* rop = RopFromNode(node);
+        int status = KRT_OK;
+        if (rop && rop->type == ROP_SWEEP && rop->sweep) status = removeFrom(rop->sweep->rails, object);
+        if (rop && rop->type == ROP_PUFF && rop->puff) {
+            status = removeFrom(rop->puff->borderCurves, object);
+            if (status == KRT_OK) status = removeFrom(rop->puff->detailCurves, object);
+        }
+        if (status != KRT_OK) last = status;
+    });
+    return last;
 }

@@ -16,6 +16,7 @@
 #include "database/MDataBase.h"
 #include "database/MRhinoCurve.h"
 #include "database/MRhinoSurface.h"
+#include "database/host_shapes.h"
 #include "database/model_fixtures.h"
 #include "platform/rhino/rhinoSdk.h"
 #include "platform/rhino/rhino_test_support.h"
@@ -23,32 +24,6 @@
 namespace bridge_test {
 
 constexpr double kPi = 3.14159265358979323846;
-
-// A brep of `faces` unit squares side by side (face k over x in [2k, 2k + 1]), each face on a bilinear surface of
-// its own, or all on the first surface when `shared`.
-inline ON_Brep squaresBrep(int faces, bool shared = false)
-{
-    ON_Brep brep;
-    for (int k = 0; k < faces; ++k) {
-        if (k == 0 || !shared) {
-            ON_NurbsSurface* surface = new ON_NurbsSurface(3, false, 2, 2, 2, 2);
-            for (int i = 0; i < 2; ++i)
-                for (int j = 0; j < 2; ++j) {
-                    const double cv[3] = {2.0 * k + i, double(j), 0.0};
-                    surface->SetCV(i, j, ON::not_rational, cv);
-                }
-            for (int dir = 0; dir < 2; ++dir) {
-                surface->SetKnot(dir, 0, 0.0);
-                surface->SetKnot(dir, 1, 1.0);
-            }
-            brep.m_S.push_back(surface);
-        }
-        ON_BrepFace face;
-        face.m_si = shared ? 0 : k;
-        brep.m_F.push_back(face);
-    }
-    return brep;
-}
 
 // A closed box mesh of six quads.
 inline ON_Mesh boxMesh(double x0, double y0, double z0, double x1, double y1, double z1)

@@ -12,21 +12,32 @@
 //   curve|surface POS CLASS "NAME" state S hidden H part P host SERIAL|-
 //   host SERIAL KIND link FIRST,COUNT,KIND|none selected S highlighted H [ends X Y Z X Y Z]
 //   host SERIAL phantom box X0 Y0 Z0 X1 Y1 Z1
+//   deleted|selected curves|surfaces: POS[,POS...]|-
 //   event select|deselect|selects|deselects SERIAL[,SERIAL...] [in host]
+//   apply delete|add|undelete SERIAL true|false; apply replace OLD NEW rebound|refused; apply show|hide SERIAL
+//   hint N
+//   rails K: POS[,POS...]|-
 // The watcher's event lines come while the bridge selects host objects; "in
-// host" says the selecting-in-host flag was set.
+// host" says the selecting-in-host flag was set. The apply and hint lines come
+// while the watcher follows the host (DbWatch on).
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "database/CMObjId.h"
 #include "database/CPhantomBoundingBox.h"
 #include "database/HostObjectRef.h"
+#include "database/MDBaseMopsInterface.h"
 #include "database/MDataBase.h"
 #include "database/MGraphic.h"
+#include "database/host_shapes.h"
 #include "framework/KdrDoc.h"
 #include "plugin/KestrovaCmdHandler.h"
+#include "project/ROpman.h"
+#include "project/Rop.h"
 #include "platform/rhino/rhinoSdk.h"
 #include "platform/rhino/CRhinoScript.h"
 #include "platform/rhino/RhinoScriptWords.h"
@@ -48,6 +59,23 @@ MDataBase* modelDataBase()
 {
     CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
     return handler ? handler->dataBase : nullptr;
+}
+
+// Empties the model database for a new document: ResetContents frees the live objects; the deleted ones it
+// keeps (bound to host objects of the document that goes) are freed here too.
+void resetModel()
+{
+    MDataBase* db = modelDataBase();
+    if (!db) return;
+    db->ResetContents(true);
+    std::vector<CObject*> objects;
+    for (CMObList* list : {&db->m_curveList, &db->m_surfaceList, &db->m_otherList})
+        for (POSITION at = list->GetHeadPosition(); at != nullptr;) objects.push_back(list->GetNext(at));
+    for (CMObList* list : {&db->m_curveList, &db->m_surfaceList, &db->m_otherList, &db->m_deletedCurveList,
+                           &db->m_deletedSurfaceList, &db->m_deletedOtherList, &db->m_curveSelection,
+                           &db->m_surfaceSelection, &db->m_otherSelection})
+        list->RemoveAll();
+    for (CObject* object : objects) delete object;
 }
 
 std::string number(double value)
@@ -76,37 +104,161 @@ std::string serials(const ON_SimpleArray<const CRhinoObject*>& objects)
     return text;
 }
 
+// The host objects selected (normal or locked, active) in the document.
+int selectedHostCount(CRhinoDoc& doc)
+{
+    CRhinoObjectIterator it(doc, CRhinoObjectIterator::normal_or_locked_objects, CRhinoObjectIterator::active_objects);
+    it.EnableSelectedObjectFilter(true);
+    int count = 0;
+    for (CRhinoObject* object = it.First(); object; object = it.Next()) ++count;
+    return count;
+}
+
+bool isPhantom(const CRhinoObject& object) { return CPhantomBoundingBox::Cast(&object) != nullptr; }
+
 // Prints the host's selection events, with the selecting-in-host flag; empties the model database when the
 // document is closed (New, Open), as its host objects go then.
+//
+// Following ("DbWatch on"), it also hands every host object event to the model at once, as the plug-in's
+// synchronisation applies them: a delete through the document, then its notice to the operation guard; an add
+// imported, then its notice; an undelete through the document; a replace, without the delete's notice, as soon
+// as its delete and add have both arrived, then hint 59; a selection of host objects made the model selection
+// (events the bridge causes itself, selecting in the host, are passed over); a change of visibility shown on
+// the model objects. The phantom box's events are passed over. Each applied event prints a line "apply ...".
 class ProbeWatcher : public CRhinoEventWatcher {
 public:
-    void OnSelectObject(CRhinoDoc&, const CRhinoObject& object) override
+    bool following = false;
+
+    void OnSelectObject(CRhinoDoc& doc, const CRhinoObject& object) override
     {
         note("select", std::to_string(object.RuntimeSerialNumber()));
+        if (!followsSelection(object)) return;
+        CKdrDoc::GetInstance()->SelectHostObject(true, &object, selectedHostCount(doc) > 1);
     }
-    void OnDeselectObject(CRhinoDoc&, const CRhinoObject& object) override
+    void OnDeselectObject(CRhinoDoc& doc, const CRhinoObject& object) override
     {
         note("deselect", std::to_string(object.RuntimeSerialNumber()));
+        if (!followsSelection(object)) return;
+        CKdrDoc::GetInstance()->SelectHostObject(false, &object, selectedHostCount(doc) > 1);
     }
-    void OnSelectObjects(CRhinoDoc&, const ON_SimpleArray<const CRhinoObject*>& objects) override
+    void OnSelectObjects(CRhinoDoc& doc, const ON_SimpleArray<const CRhinoObject*>& objects) override
     {
         note("selects", serials(objects));
+        if (!following || CKdrDoc::GetInstance()->IsSelectingInHost()) return;
+        CKdrDoc::GetInstance()->SelectHostObjects(true, objects, selectedHostCount(doc) > objects.Count());
     }
-    void OnDeselectObjects(CRhinoDoc&, const ON_SimpleArray<const CRhinoObject*>& objects) override
+    void OnDeselectObjects(CRhinoDoc& doc, const ON_SimpleArray<const CRhinoObject*>& objects) override
     {
         note("deselects", serials(objects));
+        if (!following || CKdrDoc::GetInstance()->IsSelectingInHost()) return;
+        CKdrDoc::GetInstance()->SelectHostObjects(false, objects, selectedHostCount(doc) > 0);
+    }
+    void OnDeselectAllObjects(CRhinoDoc&, int) override
+    {
+        if (!following || CKdrDoc::GetInstance()->IsSelectingInHost()) return;
+        CKdrDoc::GetInstance()->SelectAll(false);
     }
     void OnCloseDocument(CRhinoDoc&) override
     {
-        if (MDataBase* db = modelDataBase()) db->ResetContents(true);
+        m_replaces.clear();
+        resetModel();
+    }
+
+    void OnReplaceObject(CRhinoDoc&, CRhinoObject& oldObject, CRhinoObject& newObject) override
+    {
+        if (following && !isPhantom(oldObject)) m_replaces.push_back({&oldObject, &newObject, false, false});
+    }
+    void OnDeleteObject(CRhinoDoc&, CRhinoObject& object) override
+    {
+        if (!following || isPhantom(object)) return;
+        CObList scratch(10);
+        for (Replace& replace : m_replaces)
+            if (replace.oldObject == &object && !replace.deleted) {
+                replace.deleted = true;
+                apply("delete", object, CKdrDoc::GetInstance()->OnHostObjectDeleted(&object, &scratch));
+                finishReplaces();
+                return;
+            }
+        apply("delete", object, CKdrDoc::GetInstance()->OnHostObjectDeleted(&object, &scratch));
+        if (MDataBase* db = modelDataBase()) db->NotifyHostObjectDeleting(&object);
+    }
+    void OnAddObject(CRhinoDoc&, CRhinoObject& object) override
+    {
+        if (!following || isPhantom(object)) return;
+        CObList scratch(10);
+        apply("add", object, CKdrDoc::GetInstance()->OnHostObjectAdded(&object, &scratch));
+        for (Replace& replace : m_replaces)
+            if (replace.newObject == &object && !replace.added) {
+                replace.added = true;
+                finishReplaces();
+                return;
+            }
+        if (MDataBase* db = modelDataBase()) db->NotifyHostObjectAdded(&object);
+    }
+    void OnUnDeleteObject(CRhinoDoc&, CRhinoObject& object) override
+    {
+        if (!following || isPhantom(object)) return;
+        CObList scratch(10);
+        apply("undelete", object, CKdrDoc::GetInstance()->OnHostObjectUndeleted(&object, &scratch));
+    }
+    void OnModifyObjectAttributes(CRhinoDoc& doc, CRhinoObject& object,
+                                  const CRhinoObjectAttributes& oldAttributes) override
+    {
+        if (!following || isPhantom(object)) return;
+        MDataBase* db = modelDataBase();
+        if (!db) return;
+        const CRhinoObjectAttributes now(object.Attributes());
+        if (now.IsVisible() != oldAttributes.IsVisible()) {
+            db->ShowHostObjectModels(now.IsVisible(), &object);
+            print(std::string("apply ") + (now.IsVisible() ? "show " : "hide ") +
+                  std::to_string(object.RuntimeSerialNumber()));
+            return;
+        }
+        const CRhinoLayerTable& layers = doc.LayerTable();
+        const int from = oldAttributes.m_layer_index, to = now.m_layer_index;
+        if (from == to || from < 0 || to < 0 || from >= layers.LayerCount() || to >= layers.LayerCount()) return;
+        if (layers[from].IsVisible() != layers[to].IsVisible()) db->ShowHostObjectModels(layers[to].IsVisible(), &object);
     }
 
 private:
+    struct Replace {
+        CRhinoObject* oldObject;
+        CRhinoObject* newObject;
+        bool deleted, added;
+    };
+
+    bool followsSelection(const CRhinoObject& object) const
+    {
+        return following && !isPhantom(object) && !CKdrDoc::GetInstance()->IsSelectingInHost();
+    }
+    // Every replace whose delete and add have both arrived is applied, in the order the host announced them.
+    void finishReplaces()
+    {
+        for (auto at = m_replaces.begin(); at != m_replaces.end();) {
+            if (!at->deleted || !at->added) {
+                ++at;
+                continue;
+            }
+            const Replace replace = *at;
+            at = m_replaces.erase(at);
+            const bool rebound = CKdrDoc::GetInstance()->OnHostObjectReplaced(replace.oldObject, replace.newObject);
+            print("apply replace " + std::to_string(replace.oldObject->RuntimeSerialNumber()) + " " +
+                  std::to_string(replace.newObject->RuntimeSerialNumber()) + (rebound ? " rebound" : " refused"));
+            CKdrDoc::GetInstance()->UpdateAllViews(nullptr, HINT_OBJECT_REFERENCES_RELEASED, nullptr);
+        }
+    }
+    static void apply(const char* what, const CRhinoObject& object, bool answer)
+    {
+        print(std::string("apply ") + what + " " + std::to_string(object.RuntimeSerialNumber()) +
+              (answer ? " true" : " false"));
+    }
     static void note(const char* what, const std::string& objects)
     {
         print(std::string("event ") + what + " " + objects +
               (CKdrDoc::GetInstance()->IsSelectingInHost() ? " in host" : ""));
     }
+
+    std::vector<Replace> m_replaces; // replaces announced whose delete or add has not arrived yet
 };
 
 ProbeWatcher theWatcher;
@@ -179,6 +331,20 @@ void listGroup(const char* group, CMObList& list)
     }
 }
 
+// "NAME: POS,POS" (the members' positions in the master list, in the member list's order; "-" for none).
+void listMembers(const char* name, CMObList& members, CMObList& master)
+{
+    std::string text;
+    for (POSITION at = members.GetHeadPosition(); at != nullptr;) {
+        const CObject* object = members.GetNext(at);
+        int position = 0;
+        for (POSITION p = master.GetHeadPosition(); p != nullptr && master.GetAt(p) != object; master.GetNext(p))
+            ++position;
+        text += (text.empty() ? "" : ",") + std::to_string(position);
+    }
+    print(std::string(name) + ": " + (text.empty() ? "-" : text));
+}
+
 void listHost(const CRhinoObject& host, const MDataBase& db)
 {
     const std::string serial = std::to_string(host.RuntimeSerialNumber());
@@ -212,6 +378,10 @@ CRhinoCommand::result dbList(const ScriptLine& line, CRhinoDoc& doc, std::wstrin
           std::to_string(db->m_surfaceList.GetCount()) + " surfaces");
     listGroup("curve", db->m_curveList);
     listGroup("surface", db->m_surfaceList);
+    listMembers("deleted curves", db->m_deletedCurveList, db->m_curveList);
+    listMembers("deleted surfaces", db->m_deletedSurfaceList, db->m_surfaceList);
+    listMembers("selected curves", db->m_curveSelection, db->m_curveList);
+    listMembers("selected surfaces", db->m_surfaceSelection, db->m_surfaceList);
     for (const CRhinoObject* host : doc.Objects())
         if (!host->IsDeleted()) listHost(*host, *db);
     return CRhinoCommand::success;
@@ -401,6 +571,84 @@ CRhinoCommand::result dbView(const ScriptLine& line, CRhinoDoc& doc, std::wstrin
     return CRhinoCommand::success;
 }
 
+// ---- Following the host ----
+
+// Prints every hint of the document's broadcast while the watcher follows the host.
+void printHint(void*, void*, int hint, void*)
+{
+    if (theWatcher.following) print("hint " + std::to_string(hint));
+}
+
+// DbWatch on|off: the watcher hands host object events to the model (on) or only prints selections (off).
+CRhinoCommand::result dbWatch(const ScriptLine& line, CRhinoDoc&, std::wstring* reason)
+{
+    const std::wstring state = line.words.size() == 2 ? RhinoScriptLower(line.words[1]) : L"";
+    if (state != L"on" && state != L"off") return fail(reason, line.words[0] + L": \"on\" or \"off\" wanted");
+    theWatcher.following = state == L"on";
+    CKdrDoc::GetInstance()->SetHintReceiver(theWatcher.following ? printHint : nullptr, nullptr);
+    return CRhinoCommand::success;
+}
+
+// DbBrep N: a brep of N unit squares side by side (bridge_test::squaresBrep) added to the document.
+CRhinoCommand::result dbBrep(const ScriptLine& line, CRhinoDoc& doc, std::wstring* reason)
+{
+    double value = 0.0;
+    if (line.words.size() != 2 || !RhinoScriptNumber(line.words[0], line.words[1], &value, reason) || value < 1)
+        return fail(reason, line.words[0] + L": DbBrep <faces>");
+    const ON_Brep brep = bridge_test::squaresBrep(static_cast<int>(value));
+    if (!doc.AddBrepObject(brep)) return fail(reason, line.words[0] + L": not added");
+    return CRhinoCommand::success;
+}
+
+// DbSweep POS...: a new sweep operation whose rails are the curves at these positions.
+CRhinoCommand::result dbSweep(const ScriptLine& line, CRhinoDoc&, std::wstring* reason)
+{
+    MDataBase* db = modelDataBase();
+    CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
+    if (!db || !handler->opman) return fail(reason, line.words[0] + L": no model database");
+    CObList rails(10);
+    if (!objectsAt(line, 1, *db, true, &rails, reason)) return CRhinoCommand::failure;
+    Rop* rop = nullptr;
+    RopSweepParams sweep{};
+    if (Rop::Create(ROP_SWEEP, L"Sweep", nullptr, nullptr, nullptr, &sweep, nullptr, &rop) != KRT_OK || !rop->sweep)
+        return fail(reason, line.words[0] + L": no sweep made");
+    rop->sweep->rails = static_cast<RopObjectRefs*>(std::calloc(1, sizeof(RopObjectRefs)));
+    if (!rop->sweep->rails || LSTCreate(static_cast<int>(sizeof(MObject*)), &rop->sweep->rails->objects) != KRT_OK)
+        return fail(reason, line.words[0] + L": no rail list");
+    for (POSITION at = rails.GetHeadPosition(); at != nullptr;) {
+        const MObject* object = static_cast<const MObject*>(rails.GetNext(at));
+        LSTAppend(rop->sweep->rails->objects, &object);
+    }
+    if (handler->opman->AddOperation(rop) != KRT_OK) return fail(reason, line.words[0] + L": not added");
+    return CRhinoCommand::success;
+}
+
+// DbRails: one line per sweep, "rails K: POS,POS" (the rails' curve-list positions, "-" for none).
+CRhinoCommand::result dbRails(const ScriptLine& line, CRhinoDoc&, std::wstring* reason)
+{
+    MDataBase* db = modelDataBase();
+    CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
+    if (!db || !handler->opman) return fail(reason, line.words[0] + L": no model database");
+    int k = 0;
+    LSTForEachNode(handler->opman->operations ? handler->opman->operations->head : nullptr, [&](RNode* node) {
+        const Rop* rop = RopFromNode(node);
+        if (!rop || rop->type != ROP_SWEEP || !rop->sweep) return;
+        std::string text;
+        const Ring* objects = rop->sweep->rails ? rop->sweep->rails->objects : nullptr;
+        LSTForEachNode(objects ? objects->head : nullptr, [&](RNode* entry) {
+            const MObject* object = nullptr;
+            std::memcpy(&object, entry->data, sizeof(object));
+            int position = 0;
+            for (POSITION p = db->m_curveList.GetHeadPosition(); p && db->m_curveList.GetAt(p) != object;
+                 db->m_curveList.GetNext(p))
+                ++position;
+            text += (text.empty() ? "" : ",") + std::to_string(position);
+        });
+        print("rails " + std::to_string(k++) + ": " + (text.empty() ? "-" : text));
+    });
+    return CRhinoCommand::success;
+}
+
 // ---- Commands ----
 
 class ProbeCommand : public CRhinoCommand {
@@ -441,7 +689,7 @@ public:
     {
         theWatcher.UnRegister();
         // The database frees no model object it still lists: they go first.
-        if (MDataBase* db = modelDataBase()) db->ResetContents(true);
+        resetModel();
         CKestrovaCmdHandler::ReleaseInstance();
     }
 };
@@ -460,6 +708,10 @@ ProbeCommand theCommands[] = {
     {L"DbPhantom", "E5A1C7D2-3B4F-4E6A-9C8D-7F1E2A3B4C08", dbPhantom},
     {L"DbUndoRecording", "E5A1C7D2-3B4F-4E6A-9C8D-7F1E2A3B4C09", dbUndoRecording},
     {L"DbView", "E5A1C7D2-3B4F-4E6A-9C8D-7F1E2A3B4C0A", dbView},
+    {L"DbWatch", "E5A1C7D2-3B4F-4E6A-9C8D-7F1E2A3B4C0B", dbWatch},
+    {L"DbSweep", "E5A1C7D2-3B4F-4E6A-9C8D-7F1E2A3B4C0C", dbSweep},
+    {L"DbRails", "E5A1C7D2-3B4F-4E6A-9C8D-7F1E2A3B4C0D", dbRails},
+    {L"DbBrep", "E5A1C7D2-3B4F-4E6A-9C8D-7F1E2A3B4C0E", dbBrep},
 };
 
 } // namespace
