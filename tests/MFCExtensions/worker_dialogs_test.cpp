@@ -538,6 +538,24 @@ TEST_F(WorkerDialogTest, TheQuietLimitTakesTheCancelPath)
     EXPECT_NE(lines.failures[0].find(L"quiet limit"), std::wstring::npos);
 }
 
+TEST_F(WorkerDialogTest, WhenTheLoopEndsWithoutTheWorkDoModalStillWaitsForIt)
+{
+    // A work that never checks the flag outlasts two quiet limits, after which the modal loop ends by
+    // itself: DoModal must not return before the work has.
+    ScriptSetQuietLimit(100);
+    Start(Work::Latched);
+    std::thread releaser([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        work.release.Open();
+    });
+    TestProcessDlg dialog(seen);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(work.returned);
+    EXPECT_TRUE(work.sawAbort);
+    releaser.join();
+    EXPECT_EQ(lines.failures.size(), 2u);
+}
+
 // ---- The regeneration dialog ----
 
 TEST_F(WorkerDialogTest, TheRegenerationDialogMatchesItsTemplate)
