@@ -53,7 +53,7 @@ private:
 
 // What a test work does and what it saw.
 struct Work {
-    enum Kind { AtOnce, Steps, UntilAborted, QuietUntilAborted, Latched, SelfAbort, UntilTicks };
+    enum Kind { AtOnce, Steps, UntilAborted, QuietUntilAborted, Latched, SelfAbort, UntilTicks, UntilBarMoves };
     Kind kind = AtOnce;
     int steps = 0;                      // Steps: how many kernel steps
     Latch started;                      // the work has begun
@@ -62,6 +62,8 @@ struct Work {
     std::atomic<bool> returned{false};  // the work's last act
     std::atomic<bool> sawAbort{false};  // the abort flag was seen raised
     std::atomic<DWORD> thread{0};       // where it ran
+    std::atomic<HWND> bar{nullptr};     // UntilBarMoves: the bar, once the dialog has it
+    std::atomic<int> barStart{0};       // UntilBarMoves: returns once the bar has passed this
 };
 
 Work* current = nullptr;
@@ -95,6 +97,14 @@ void RunWork(Work& work)
     case Work::SelfAbort:
         KRTRequestAbort();
         work.sawAbort = KRTIsAborted() != 0;
+        break;
+    case Work::UntilBarMoves:
+        // Something else advances the bar meanwhile; asking it is a message to the interface thread.
+        for (int i = 0; i < 4000; ++i) {
+            HWND bar = work.bar.load();
+            if (bar != nullptr && SendMessageW(bar, PBM_GETPOS, 0, 0) > work.barStart) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         break;
     case Work::UntilTicks:
         while (work.ticks->load() < 3) std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -137,13 +147,20 @@ struct Seen {
 // The progress-control dialog with the record.
 class TestProgressCtrlDlg : public CProgressCtrlDlg {
 public:
-    explicit TestProgressCtrlDlg(Seen& seen) : m_seen(seen) {}
+    explicit TestProgressCtrlDlg(Seen& seen, bool stepTimer = true) : m_seen(seen), m_stepTimer(stepTimer) {}
     Seen& m_seen;
+    bool m_stepTimer;
 
 protected:
     BOOL OnInitDialog() override
     {
         const BOOL result = CProgressCtrlDlg::OnInitDialog();
+        // Without its steps, the bar shows only the work's, whatever the machine's speed.
+        if (!m_stepTimer && m_nStepTimer != 0) {
+            KillTimer(stepTimerId);
+            m_nStepTimer = 0;
+        }
+        if (current != nullptr) current->bar = m_progress.GetSafeHwnd();
         RECT rect{};
         GetWindowRect(&rect);
         m_seen.corner = POINT{rect.left, rect.top};
@@ -413,7 +430,7 @@ TEST_F(WorkerDialogTest, TheProgressControlDialogTakesItsRangeStepAndStartPositi
         steps.steps = c.steps;
         current = &steps;
         Seen record;
-        TestProgressCtrlDlg dialog(record);
+        TestProgressCtrlDlg dialog(record, false);
         dialog.m_nRangeLow = 10;
         dialog.m_nRangeHigh = 110;
         dialog.m_nStep = 2;
@@ -421,9 +438,21 @@ TEST_F(WorkerDialogTest, TheProgressControlDialogTakesItsRangeStepAndStartPositi
         dialog.m_pfnWork = WorkFunction;
         dialog.m_workArgument = reinterpret_cast<DWORD_PTR>(&steps);
         EXPECT_EQ(dialog.DoModal(), IDOK);
-        // The step timer (100 ms) may add a step on a slow machine; the work itself takes far less.
         EXPECT_EQ(record.positionAtJoin, c.position);
     }
+}
+
+TEST_F(WorkerDialogTest, TheProgressControlDialogsTimerStepsTheBarWhileTheWorkRuns)
+{
+    Start(Work::UntilBarMoves);
+    work.barStart = 1;
+    TestProgressCtrlDlg dialog(seen);
+    dialog.m_pfnWork = WorkFunction;
+    dialog.m_workArgument = reinterpret_cast<DWORD_PTR>(&work);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    // The work itself made no step: the timer moved the bar past the start position.
+    EXPECT_GT(seen.positionAtJoin, 1);
+    EXPECT_EQ(dialog.m_nStepTimer, 0u);
 }
 
 // ---- Cancel ----
