@@ -1,5 +1,7 @@
 #include "resources/string_table.h"
 
+#include "resources/dialog_templates.h"
+
 namespace {
 
 // Sorted by id: LoadStringW searches it by halves.
@@ -94,7 +96,8 @@ const ResourceString stringTable[] = {
     {62646, L"Paraboloidal"},
 };
 
-const ResourceModule kestrovaModule{stringTable, static_cast<int>(sizeof(stringTable) / sizeof(stringTable[0]))};
+const ResourceModule kestrovaModule{stringTable, static_cast<int>(sizeof(stringTable) / sizeof(stringTable[0])),
+                                    kestrovaDialogTemplates, kestrovaDialogTemplateCount};
 
 } // namespace
 

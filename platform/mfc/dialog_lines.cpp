@@ -25,6 +25,7 @@ struct ScriptState {
     std::mutex mutex;
     ScriptLineSource* source = nullptr;
     int currentLine = 0;
+    DWORD sourceThread = 0;     // the thread that reads the lines (set the source); only its loops take them
     DWORD quietLimit = 30000;
     std::vector<HWND> modal;    // innermost last
     HWND namedWindow = nullptr; // the last `window` line's
@@ -879,6 +880,7 @@ ScriptLineSource* ScriptSetLineSource(ScriptLineSource* source)
         std::lock_guard<std::mutex> lock(State().mutex);
         previous = State().source;
         State().source = source;
+        State().sourceThread = source != nullptr ? GetCurrentThreadId() : 0;
         State().currentLine = 0;
         State().namedWindow = nullptr;
     }
@@ -923,7 +925,16 @@ bool ScriptRunDialogLine(const ScriptLine& line, std::wstring* reason)
         *reason = Quoted(line.words[0]) + L" is not a dialog line";
         return false;
     }
-    return verb(line, reason);
+    // A line for a dialog of another interface thread is posted there; the next line waits until that
+    // thread's loop has handled it and waits again.
+    HWND target = Target();
+    const DWORD targetThread = target != nullptr ? GetWindowThreadProcessId(target, nullptr) : 0;
+    const bool done = verb(line, reason);
+    if (targetThread != 0 && targetThread != GetCurrentThreadId() && !WaitForThreadIdle(targetThread, ScriptGetQuietLimit())) {
+        *reason = Quoted(line.words[0]) + L": the dialog's thread did not become idle within the quiet limit";
+        return false;
+    }
+    return done;
 }
 
 void ScriptAddVerb(LPCWSTR name, ScriptVerb verb, bool answersModalLoops)
@@ -942,7 +953,13 @@ void ScriptAddPictureSource(ScriptPictureSource source)
 
 BOOL ScriptTakeAnswer()
 {
-    ScriptLineSource* source = ScriptGetLineSource();
+    ScriptLineSource* source = nullptr;
+    {
+        // Lines are read on one thread: a modal loop on another interface thread gets them posted by it.
+        std::lock_guard<std::mutex> lock(State().mutex);
+        if (State().sourceThread != GetCurrentThreadId()) return FALSE;
+        source = State().source;
+    }
     ScriptLine line;
     if (source == nullptr || !source->PeekLine(&line) || line.words.empty()) return FALSE;
     bool answers = false;

@@ -46,6 +46,12 @@
 // chosen. Any other next line is left and nothing is chosen; a `menu` line
 // naming no enabled item is taken, fails, and nothing is chosen.
 //
+// Lines are read on the thread that set the line source: only its modal
+// loops take them. A line whose target is a modal dialog of another
+// interface thread is posted to that thread as any action is, and the line
+// then waits until that thread's loop has handled it and waits again (at most
+// the quiet limit), so that the next line sees its effect.
+//
 // Lines come from a ScriptLineSource (the host's script reader, a test);
 // other parts of the program add their own verbs (ScriptAddVerb).
 

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/win32/controls_internal.h"
+#include "platform/win32/threads.h"
 #include "platform/win32/window_internal.h"
 
 namespace win32_internal {
@@ -42,14 +43,18 @@ void Complete(const std::shared_ptr<ThreadCall>& call, LRESULT result)
 void EndQueue(const std::shared_ptr<ThreadQueue>& queue)
 {
     std::deque<std::shared_ptr<ThreadCall>> pending;
+    std::vector<std::weak_ptr<ThreadQueue>> idleWaiters;
     {
         std::lock_guard<std::mutex> lock(queue->mutex);
         queue->alive = false;
         pending.swap(queue->incoming);
         queue->posted.clear();
         queue->timers.clear();
+        idleWaiters.swap(queue->idleWaiters);
     }
     for (const auto& call : pending) Complete(call, 0);
+    for (const auto& weak : idleWaiters)
+        if (std::shared_ptr<ThreadQueue> waiter = weak.lock()) WakeQueue(*waiter);
     {
         std::lock_guard<std::mutex> lock(Registry().mutex);
         Registry().queues.erase(queue->id);
@@ -224,16 +229,30 @@ bool WaitForArrival(uint64_t seen, uint64_t deadlineMs)
             const uint64_t realDue = RealNow() + (nextDue - now);
             if (wakeAt == 0 || realDue < wakeAt) wakeAt = realDue;
         }
-        if (wakeAt == 0) {
-            self->wake.wait(lock);
-            continue;
-        }
         const uint64_t real = RealNow();
-        if (real >= wakeAt) {
+        if (wakeAt != 0 && real >= wakeAt) {
             if (deadlineMs != 0 && real >= deadlineMs) return false;
             continue; // a timer fell due
         }
-        self->wake.wait_for(lock, std::chrono::milliseconds(wakeAt - real));
+        // The thread is idle now: those waiting for that hear of it (outside this queue's lock, since they
+        // check with their own held), and the arrivals are checked again.
+        if (!self->idleWaiters.empty()) {
+            std::vector<std::weak_ptr<ThreadQueue>> waiters;
+            waiters.swap(self->idleWaiters);
+            self->blocked = true;
+            lock.unlock();
+            for (const auto& weak : waiters)
+                if (std::shared_ptr<ThreadQueue> waiter = weak.lock()) WakeQueue(*waiter);
+            lock.lock();
+            self->blocked = false;
+            continue;
+        }
+        self->blocked = true;
+        if (wakeAt == 0)
+            self->wake.wait(lock);
+        else
+            self->wake.wait_for(lock, std::chrono::milliseconds(wakeAt - real));
+        self->blocked = false;
     }
 }
 
@@ -475,6 +494,27 @@ BOOL WaitMessageUntil(uint64_t deadlineMs)
 }
 
 BOOL WaitMessage() { return WaitMessageUntil(0); }
+
+BOOL WaitForThreadIdle(DWORD threadId, DWORD milliseconds)
+{
+    if (threadId == GetCurrentThreadId()) return FALSE;
+    std::shared_ptr<ThreadQueue> target = QueueOfThread(threadId);
+    if (!target) return TRUE;
+    std::shared_ptr<ThreadQueue> self = CurrentQueue();
+    // Checked with the calling thread's queue locked, then the target's: the target wakes its waiters only
+    // after letting its own lock go, so the two never wait for each other.
+    auto idle = [&target, &self] {
+        std::lock_guard<std::mutex> lock(target->mutex);
+        if (!target->alive || (target->blocked && target->posted.empty() && target->incoming.empty())) return true;
+        bool registered = false;
+        for (const auto& weak : target->idleWaiters)
+            if (weak.lock() == self) registered = true;
+        if (!registered) target->idleWaiters.push_back(self);
+        return false;
+    };
+    const uint64_t deadline = milliseconds == INFINITE ? 0 : RealNow() + std::max<DWORD>(milliseconds, 1);
+    return WaitServing(idle, deadline) ? TRUE : FALSE;
+}
 
 LRESULT DispatchMessageW(const MSG* msg)
 {

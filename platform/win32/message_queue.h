@@ -66,6 +66,11 @@ BOOL WaitMessage();
 // Waits like WaitMessage, but at most until the real clock passes `deadlineMs` (GetRealTickCount);
 // TRUE when something arrived, FALSE at the deadline.
 BOOL WaitMessageUntil(uint64_t deadlineMs);
+// Waits, carrying out what is sent to the calling thread, until the thread `threadId` waits for a message with
+// nothing posted or sent to it left to take (everything posted to it before has been taken and handled), or
+// has ended. FALSE at the timeout (INFINITE: none), and at once for the calling thread itself. A thread whose
+// timers fall due under virtual time never waits, so it is idle only once they are gone.
+BOOL WaitForThreadIdle(DWORD threadId, DWORD milliseconds);
 // Calls the window's procedure with the message (a WM_TIMER with a timer procedure: the procedure);
 // its answer, 0 without a live window.
 LRESULT DispatchMessageW(const MSG* msg);

@@ -56,6 +56,8 @@ struct ThreadQueue {
     std::vector<Timer> timers;
     uint64_t generation = 0; // counts arrivals, so that a waiter can tell something new came
     bool alive = true;       // false once the thread has ended
+    bool blocked = false;    // the thread waits for a message with nothing left to take (WaitForThreadIdle)
+    std::vector<std::weak_ptr<ThreadQueue>> idleWaiters; // queues to wake when the thread next waits idle
     UINT_PTR nextThreadTimerId = 0x7F00;
 };
 

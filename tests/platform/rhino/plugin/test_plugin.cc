@@ -1,11 +1,24 @@
 // A plug-in library for the host's tests. One source, built in variants by
 // the definitions its CMake file sets: the plug-in's id, its command's name,
 // its declared SDK version, no declaration exports, two plug-in objects, a
-// load hook that fails. It tells what happens to it through the command line.
+// load hook that fails, the worker dialogs' commands. It tells what happens to
+// it through the command line.
 
 #include <cstdlib>
 
 #include "platform/rhino/rhinoSdk.h"
+
+#ifdef TEST_PROGRESS
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "MFCExtensions/CProcessInThreadDlg.h"
+#include "MFCExtensions/CProgressCtrlDlg.h"
+#include "kernel/foundation/run_state.h"
+#include "platform/rhino/CRhinoScript.h"
+#endif
 
 #ifndef TEST_PLUGIN_ID
 #define TEST_PLUGIN_ID "3C7A5E21-9B4D-4F60-8E1A-2D3C4B5A6F70"
@@ -225,5 +238,115 @@ public:
 };
 
 TestCommand theCommand;
+
+#ifdef TEST_PROGRESS
+// The worker dialogs with test works, opened from the command line:
+//
+//   TestProgressDialog ctrl|thread atonce|steps <n>|untilaborted|selfabort|none
+//
+// `ctrl` opens the progress-control dialog, `thread` the thread-run dialog (which has no "none"). The work
+// `atonce` returns at once, `steps <n>` makes n kernel steps, `untilaborted` steps every few milliseconds
+// until the abort flag is raised, `selfabort` raises it itself; `none` sets no work function. The command
+// prints what it saw: "dialog <result> bar <position at the join> returned <0|1> ticks <ms>", where the
+// position is -1 when no worker ran, `returned` says whether the work had returned when its worker was
+// joined, and `ticks` is the process clock's advance while the dialog ran.
+struct ProgressWork {
+    std::wstring kind;
+    int steps = 0;
+    std::atomic<bool> returned{false};
+};
+
+void RunProgressWork(ProgressWork& work)
+{
+    if (work.kind == L"steps") {
+        for (int i = 0; i < work.steps; ++i) KRTStepProgress();
+    } else if (work.kind == L"untilaborted") {
+        while (!KRTStepProgress()) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } else if (work.kind == L"selfabort") {
+        KRTRequestAbort();
+    }
+    work.returned = true;
+}
+
+void ProgressWorkFunction(DWORD_PTR argument) { RunProgressWork(*reinterpret_cast<ProgressWork*>(argument)); }
+
+struct ProgressRecord {
+    int position = -1;
+    bool returned = false;
+};
+
+class ProgressCtrlCommandDlg : public CProgressCtrlDlg {
+public:
+    ProgressCtrlCommandDlg(ProgressRecord& record, ProgressWork& work) : m_record(record), m_work(work) {}
+
+protected:
+    void OnWorkerJoined() override
+    {
+        m_record.position = m_progress.GetPos();
+        m_record.returned = m_work.returned;
+        CProgressCtrlDlg::OnWorkerJoined();
+    }
+    ProgressRecord& m_record;
+    ProgressWork& m_work;
+};
+
+class ProcessCommandDlg : public CProcessInThreadDlg {
+public:
+    ProcessCommandDlg(ProgressRecord& record, ProgressWork& work) : m_record(record), m_work(work)
+    {
+        m_pJob = &work;
+        m_pJobData = &record;
+    }
+
+protected:
+    void Process() override { RunProgressWork(m_work); }
+    void OnWorkerJoined() override
+    {
+        m_record.position = m_progress.GetPos();
+        m_record.returned = m_work.returned;
+        CProcessInThreadDlg::OnWorkerJoined();
+    }
+    ProgressRecord& m_record;
+    ProgressWork& m_work;
+};
+
+class ProgressDialogCommand : public CRhinoCommand {
+public:
+    ON_UUID CommandUUID() override { return ON_UuidFromString("5B0E7C2A-41D3-4E8F-9A6B-7C8D9E0F1A2B"); }
+    const wchar_t* EnglishCommandName() override { return L"TestProgressDialog"; }
+    result RunCommand(const CRhinoCommandContext&) override
+    {
+        const ScriptLine line = RhinoScriptCommandLine(EnglishCommandName());
+        if (line.words.size() < 3) {
+            RhinoApp().Print(L"usage: TestProgressDialog ctrl|thread <work>\n");
+            return failure;
+        }
+        const std::wstring& dialogKind = line.words[1];
+        ProgressWork work;
+        work.kind = line.words[2];
+        if (work.kind == L"steps") work.steps = line.words.size() > 3 ? std::stoi(line.words[3]) : 0;
+        ProgressRecord record;
+        const uint64_t before = GetTickCount64();
+        INT_PTR result = -1;
+        if (dialogKind == L"ctrl") {
+            ProgressCtrlCommandDlg dialog(record, work);
+            if (work.kind != L"none") {
+                dialog.m_pfnWork = ProgressWorkFunction;
+                dialog.m_workArgument = reinterpret_cast<DWORD_PTR>(&work);
+            }
+            result = dialog.DoModal();
+        } else {
+            ProcessCommandDlg dialog(record, work);
+            result = dialog.DoModal();
+        }
+        RhinoApp().Print(L"dialog %d bar %d returned %d ticks %d\n", static_cast<int>(result), record.position,
+                         record.returned ? 1 : 0, static_cast<int>(GetTickCount64() - before));
+        return success;
+    }
+};
+
+ProgressDialogCommand theProgressDialogCommand;
+#endif
 
 } // namespace

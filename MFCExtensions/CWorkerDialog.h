@@ -1,0 +1,109 @@
+#pragma once
+// CWorkerDialog: the core of the modal dialogs that run a work on a worker
+// thread while a progress bar advances (CKesProgressDlg, CProgressCtrlDlg,
+// CProcessInThreadDlg and the export's dialog).
+//
+// The worker is started by AfxBeginThread; its thread object is kept by the
+// dialog (not auto-deleted) and deleted after the join. The work advances the
+// bar through the kernel's run state: KRTStepProgress sends PBM_STEPIT to the
+// bar, which the interface thread serves while its modal loop waits. When the
+// work has returned the worker posts the done message, its last act; the
+// dialog then joins it, runs what the worker handed to the interface thread,
+// ends the kernel operation and starts its end timer (100 ms), whose first
+// tick ends the dialog.
+//
+// No thread is ever terminated. Every way to cancel (the dialog's cancel
+// button, Escape, the close box, the quiet limit of a script, all arriving as
+// OnCancel or the button's handler) takes one path: the abort flag is raised
+// for the work to see at its next check and the button is disabled; the
+// dialog still ends only after the done message and the join. A work that
+// never checks the flag keeps its dialog open until it returns. A cancel
+// that came while the work ran ends the dialog with IDCANCEL even though the
+// worker's end of the operation clears the flag; a cancel after the work has
+// returned changes nothing, and the dialog ends with IDOK.
+//
+// DoModal never returns while the worker runs: when the modal loop ends some
+// other way (the application quits, a script's quiet limit passes twice) it
+// raises the abort flag and joins the worker before it returns.
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "platform/mfc/CDialog.h"
+#include "platform/mfc/CWinThread.h"
+
+class CWorkerDialog : public CDialog {
+    DECLARE_DYNAMIC(CWorkerDialog)
+public:
+    // Joins a worker still running (after raising the abort flag).
+    ~CWorkerDialog() override;
+
+    // Runs the dialog; returns after the worker, when one was started, has been joined and the work it handed
+    // to the interface thread has run.
+    INT_PTR DoModal() override;
+
+    // For the worker: `task` runs on the interface thread after the join, in the order handed, whether the
+    // dialog was cancelled or not (WasCancelled tells).
+    void HandToInterface(std::function<void()> task);
+    // TRUE once a cancel came while the work ran.
+    BOOL WasCancelled() const { return m_cancelled.load() ? TRUE : FALSE; }
+    // TRUE from the moment the work has returned (set on the worker, before the done message).
+    BOOL HasWorkReturned() const { return m_workReturned.load() ? TRUE : FALSE; }
+
+    // The message the worker posts when the work has returned.
+    static constexpr UINT WM_WORKER_DONE = WM_APP + 0x3A1;
+    // Period of the end timer, and of the step timer of the dialogs that have one.
+    static constexpr UINT timerPeriod = 100;
+
+protected:
+    // A dialog on `templateId` whose cancel button is `cancelId` (disabled on cancel), whose bar is control
+    // `progressId` and whose end timer is `endTimerId`.
+    CWorkerDialog(UINT templateId, CWnd* parent, UINT cancelId, UINT progressId, UINT endTimerId);
+
+    // ---- On the interface thread ----
+    // Starts `procedure(this)` on the worker thread; FALSE when no thread can be made (the dialog then ends as
+    // if the work had returned at once).
+    BOOL StartWorker(AFX_THREADPROC procedure);
+    // Moves the dialog, keeping its size, so that its top-left corner lies on the application's main window's
+    // (the screen origin without one), and repaints it.
+    void PlaceOnMainWindow();
+    // The one cancel path (see the header comment). A dialog without a worker ends at once with IDCANCEL.
+    void RequestCancel();
+    // Every standard cancel (IDCANCEL: Escape, the close box, the quiet limit) takes the cancel path.
+    void OnCancel() override;
+    // The end timer ends the dialog; other timers get the default handling.
+    void OnTimer(UINT_PTR id);
+    // Called after the join, before the end timer starts: what a dialog stops when its work is over.
+    virtual void OnWorkerJoined() {}
+
+    // ---- On the worker ----
+    // Starts the kernel operation with the dialog's bar as the progress control. A cancel that came before
+    // the operation started raises the abort flag again, since starting the operation clears it.
+    void BeginProgressOperation();
+    // Ends the kernel operation (clears the flags and the progress control).
+    void EndProgressOperation();
+    // The worker's last act: marks the work returned and posts the done message to the dialog.
+    void PostWorkDone();
+
+    LRESULT OnWorkDone(WPARAM, LPARAM);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // Joins and deletes the worker, then runs the handed work and ends the kernel operation; nothing when no
+    // worker was started or it was already joined.
+    void FinishWorker();
+
+    const UINT m_cancelId;
+    const UINT m_progressId;
+    const UINT m_endTimerId;
+    CWinThread* m_worker = nullptr;  // the worker's thread object, owned; null before the start and after the join
+    HWND m_dialogWindow = nullptr;   // the window and the bar as they were when the worker started; the worker
+    HWND m_progressWindow = nullptr; // reads only these (posting to a dead window is harmless)
+    std::atomic<bool> m_cancelled{false};
+    std::atomic<bool> m_workReturned{false};
+    bool m_ending = false; // the end timer runs
+    std::mutex m_handedMutex;
+    std::vector<std::function<void()>> m_handed;
+};

@@ -1,0 +1,21 @@
+#pragma once
+// The plug-in's dialog templates and the ids of their controls.
+
+#include "platform/win32/dialog_template.h"
+
+// The progress dialogs of regeneration and export: a bar and an Abort button.
+enum : UINT {
+    IDD_KES_PROGRESS = 6011,
+    IDC_KES_PROGRESS_ABORT = 6007,
+};
+// The toolkit's thread-run progress dialogs: a bar and a Cancel button.
+enum : UINT {
+    IDD_PROGRESS_CTRL = 504,
+    IDC_PROGRESS_CANCEL = 1666,
+};
+// The progress bar of both.
+enum : UINT { IDC_PROGRESS_BAR = 1665 };
+
+// Every template of the plug-in, in no particular order.
+extern const DialogTemplate kestrovaDialogTemplates[];
+extern const int kestrovaDialogTemplateCount;
