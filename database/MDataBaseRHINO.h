@@ -33,7 +33,9 @@
 
 template <typename T>
 class ON_SimpleArray;
+class CLayerList;
 class CMObList;
+class CRhinoLayerTable;
 class CObList;
 class CRhinoObject;
 class MDataBase;
@@ -177,6 +179,34 @@ public:
     // (SetPointFromBox) and whose object box the second (SetObjectBox).
     void DeleteSecondPhantom();
     void ReplaceSecondPhantom(const Box& pointBox, const Box& objectBox);
+
+    // ---- The host objects behind the whole model ----
+    // Surface list, then curve list: every live object whose record has part index 0 and a host object visible
+    // in the host gets it hidden (layer mode ignored) and its hidden-by-bridge flag set, when the host hid it.
+    // No redraw.
+    void HideBoundHostObjects();
+    // The same walk: every such host object the bridge hid is shown again and its flag cleared, when the host
+    // showed it; then the active document is redrawn. Host objects the user hid are left alone.
+    void ShowBoundHostObjects();
+    // Highlights in the host (code 2007) every object with a record of the surface, then the curve selection;
+    // then redraws.
+    void HighlightSelectionInHost();
+    // Empties the model's surface (curve) selection, then deselects in the host every selected host object of
+    // a part-0 record of the surface (curve) list; both, surfaces first.
+    void DeselectSurfacesInHost();
+    void DeselectCurvesInHost();
+    void DeselectAllInHost();
+    // Layers of the host table that are not reference layers, as model layers (index, name, current, visible,
+    // colour; black becomes (192, 192, 192)), merged into `layers` replacing what it held. True when the merge
+    // succeeded; false for no list.
+    bool ImportHostLayers(const CRhinoLayerTable& table, CLayerList* layers);
+    // Surface list, then curve list: every live curve or surface with a host object takes the layer at the host
+    // object's layer index in `layers` (kept when the list holds no such layer) and, when the host colour comes
+    // from the object, that colour with colour by layer cleared.
+    void ApplyHostLayers(CLayerList* layers);
+    // Every kernel mesh of the surface list written as ASCII STL to the file at `path` (created or emptied). 0
+    // (also with no mesh), KRT_ERR_NOFILE when the file cannot be opened, else the last mesh's status.
+    int DumpSurfaceMeshes(const wchar_t* path);
 
     // ---- Export into the host document ----
     // New host objects owned by the host, not linked to model objects, added with default attributes; the views
