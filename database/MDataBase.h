@@ -391,6 +391,10 @@ private:
     }
     ObjectGroup Others() { return {m_otherList, m_deletedOtherList, m_otherSelection, m_otherSelectionChange}; }
 
+    // The reading of a list-file section, for either kind of record.
+    template <typename Record, typename ReadRecord, typename Wrap>
+    int ReadSection(FioHandle stream, CLayerList* layers, CObList** out, int64_t minRecord, ReadRecord readRecord,
+                    Wrap wrap);
     // Construction after the member lists: kinds, the given guard, box, work geometry, rings, reports,
     // clipboard, presets.
     void Build(MDBaseMopsInterface* guard);

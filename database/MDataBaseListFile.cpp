@@ -170,21 +170,25 @@ int MDataBase::WriteMeshList(FioHandle stream)
     return KRT_OK;
 }
 
-int MDataBase::ReadCurveList(FioHandle stream, CLayerList* layers, CObList** out)
+// Reads a section: the count, then per record the kernel record (`readRecord` gives it or a status), the model
+// object over it (`wrap`) and its attribute block. On a failure every object made is freed and nothing handed out.
+template <typename Record, typename ReadRecord, typename Wrap>
+int MDataBase::ReadSection(FioHandle stream, CLayerList* layers, CObList** out, int64_t minRecord,
+                           ReadRecord readRecord, Wrap wrap)
 {
     int32_t count = 0;
-    int status = readCount(stream, MIN_CURVE_RECORD, &count);
+    int status = readCount(stream, minRecord, &count);
     if (status != KRT_OK || count == 0) return status;
     CObList* objects = new CObList(10);
     for (int32_t i = 0; i < count && status == KRT_OK; ++i) {
-        Trace* trace = nullptr;
-        status = TRACERead(LIST_TRACE_VERSION, stream, &trace);
-        // A record without points is none our writer makes: the stream is damaged.
-        if (status == KRT_OK && !trace) status = KRT_ERR_READ;
+        Record* record = nullptr;
+        status = readRecord(stream, &record);
+        // A record without points or triangles is none our writer makes: the stream is damaged.
+        if (status == KRT_OK && !record) status = KRT_ERR_READ;
         if (status != KRT_OK) break;
-        MCurve* curve = new MCurve(trace, this);
-        objects->AddTail(curve);
-        status = ReadObjectAttributes(stream, layers, curve);
+        MGraphic* object = wrap(record);
+        objects->AddTail(object);
+        status = ReadObjectAttributes(stream, layers, object);
     }
     if (status != KRT_OK) {
         discard(objects);
@@ -194,26 +198,16 @@ int MDataBase::ReadCurveList(FioHandle stream, CLayerList* layers, CObList** out
     return KRT_OK;
 }
 
+int MDataBase::ReadCurveList(FioHandle stream, CLayerList* layers, CObList** out)
+{
+    return ReadSection<Trace>(
+        stream, layers, out, MIN_CURVE_RECORD,
+        [](FioHandle in, Trace** trace) { return TRACERead(LIST_TRACE_VERSION, in, trace); },
+        [this](Trace* trace) { return new MCurve(trace, this); });
+}
+
 int MDataBase::ReadMeshList(FioHandle stream, CLayerList* layers, CObList** out)
 {
-    int32_t count = 0;
-    int status = readCount(stream, MIN_MESH_RECORD, &count);
-    if (status != KRT_OK || count == 0) return status;
-    CObList* objects = new CObList(10);
-    for (int32_t i = 0; i < count && status == KRT_OK; ++i) {
-        Mesh* mesh = nullptr;
-        status = MESHIOReadMesh(stream, &mesh);
-        // A record without triangles is none our writer makes: the stream is damaged.
-        if (status == KRT_OK && !mesh) status = KRT_ERR_READ;
-        if (status != KRT_OK) break;
-        MSurface* surface = new MSurface(mesh, this);
-        objects->AddTail(surface);
-        status = ReadObjectAttributes(stream, layers, surface);
-    }
-    if (status != KRT_OK) {
-        discard(objects);
-        return status;
-    }
-    *out = objects;
-    return KRT_OK;
+    return ReadSection<Mesh>(stream, layers, out, MIN_MESH_RECORD, MESHIOReadMesh,
+                             [this](Mesh* mesh) { return new MSurface(mesh, this); });
 }

@@ -25,21 +25,9 @@ using kestrova_test::Le32;
 using kestrova_test::makeTrace;
 using kestrova_test::StreamModeName;
 using kestrova_test::StreamTest;
+using model_test::DocumentLayers;
 
 namespace {
-
-// Makes a layer list the document's for the life of the object.
-class DocumentLayers {
-public:
-    explicit DocumentLayers(CLayerList* layers) : m_previous(CKdrDoc::GetInstance()->m_layerList)
-    {
-        CKdrDoc::GetInstance()->m_layerList = layers;
-    }
-    ~DocumentLayers() { CKdrDoc::GetInstance()->m_layerList = m_previous; }
-
-private:
-    CLayerList* m_previous;
-};
 
 // A list of two layers, "A" and "B".
 struct TwoLayers : CLayerList {
