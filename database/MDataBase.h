@@ -36,16 +36,21 @@
 #include "database/MObject.h"
 #include "dimensions/DimensionStyle.h"
 #include "kernel/foundation/colour.h"
+#include "kernel/foundation/fio.h"
 #include "kernel/foundation/types.h"
 #include "platform/mfc/CObList.h"
 #include "platform/mfc/CString.h"
 #include "platform/win32/win_types.h"
 
 class CLayer;
+class CLayerList;
 class MDataBaseClipBoard;
 class MDBaseMopsInterface;
 class MDBaseViewInterface;
 class MObject;
+
+// Bytes of one attribute block of the list file.
+constexpr int LIST_ATTRIBUTE_BLOCK_BYTES = 86;
 
 // The report of one selection change: pointers only, refilled by the next report of the same group.
 struct SelectionChange {
@@ -392,6 +397,26 @@ public:
                               CObList* result);
     void CopyAndMirrorObjects(CObList* objects, const double* centre, int type, CObList* result);
 
+    // ---- The list file ----
+    // A section: int32 count, then per object its kernel record (a trace with point flags, a mesh record) and
+    // its attribute block. Written: the live curves with a trace of at least one point, the live surfaces whose
+    // mesh has a live triangle, in master-list order. 0, KRT_ERR_WRITE, or the record writer's status.
+    int WriteCurveList(FioHandle stream);
+    int WriteMeshList(FioHandle stream);
+    // Reads a section into new objects owned by this database but not added, handed out in a new list (block
+    // size 10) when the count is above 0. A count that is negative or more than the rest of the stream can
+    // hold, a short read, or a record without points or triangles: KRT_ERR_READ; the record reader's status is
+    // passed on. On a failure every object read is freed and nothing is handed out.
+    int ReadCurveList(FioHandle stream, CLayerList* layers, CObList** out);
+    int ReadMeshList(FioHandle stream, CLayerList* layers, CObList** out);
+    // One attribute block: the name in 32 UTF-16 units (at most 31, zeros after), the layer's index in the
+    // document's layer list (-1 without one), colour by layer, style, the colour's three 16-bit channels and
+    // the change stamp. The reader takes the name up to its first zero unit within the field, and the layer
+    // the index names in `layers` (an index naming none leaves the layer alone); a short read gives
+    // KRT_ERR_READ with the fields read so far set.
+    int WriteObjectAttributes(FioHandle stream, MGraphic* object);
+    int ReadObjectAttributes(FioHandle stream, CLayerList* layers, MGraphic* object);
+
     // ---- Fields, in order ----
     GeomObj* m_workCurves;           // owned record (not the traces it refers to); zero-filled, empty box
     ColorRGB16 m_layerColor;         // colour of the host's current layer; (0, 0, 0) until set
@@ -444,6 +469,10 @@ private:
     }
     ObjectGroup Others() { return {m_otherList, m_deletedOtherList, m_otherSelection, m_otherSelectionChange}; }
 
+    // The reading of a list-file section, for either kind of record.
+    template <typename Record, typename ReadRecord, typename Wrap>
+    int ReadSection(FioHandle stream, CLayerList* layers, CObList** out, int64_t minRecord, ReadRecord readRecord,
+                    Wrap wrap);
     // Construction after the member lists: kinds, the given guard, box, work geometry, rings, reports,
     // clipboard, presets.
     void Build(MDBaseMopsInterface* guard);

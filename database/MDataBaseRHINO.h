@@ -33,7 +33,9 @@
 
 template <typename T>
 class ON_SimpleArray;
+class CLayerList;
 class CMObList;
+class CRhinoLayerTable;
 class CObList;
 class CRhinoObject;
 class MDataBase;
@@ -44,6 +46,8 @@ struct GeomObj;
 struct HostAttributeArray;
 struct Mesh;
 struct PartGeom;
+struct Rop;
+struct ElemArray;
 
 class MDataBaseRHINO {
 public:
@@ -205,6 +209,63 @@ public:
     // (SetPointFromBox) and whose object box the second (SetObjectBox).
     void DeleteSecondPhantom();
     void ReplaceSecondPhantom(const Box& pointBox, const Box& objectBox);
+
+    // ---- The host objects behind the whole model ----
+    // Surface list, then curve list: every live object whose record has part index 0 and a host object visible
+    // in the host gets it hidden (layer mode ignored) and its hidden-by-bridge flag set, when the host hid it.
+    // No redraw.
+    void HideBoundHostObjects();
+    // The same walk: every such host object the bridge hid is shown again and its flag cleared, when the host
+    // showed it; then the active document is redrawn. Host objects the user hid are left alone.
+    void ShowBoundHostObjects();
+    // Highlights in the host (code 2007) every object with a record of the surface, then the curve selection;
+    // then redraws.
+    void HighlightSelectionInHost();
+    // Empties the model's surface (curve) selection, then deselects in the host every selected host object of
+    // a part-0 record of the surface (curve) list; both, surfaces first.
+    void DeselectSurfacesInHost();
+    void DeselectCurvesInHost();
+    void DeselectAllInHost();
+    // Layers of the host table that are not reference layers, as model layers (index, name, current, visible,
+    // colour; black becomes (192, 192, 192)), merged into `layers` replacing what it held. True when the merge
+    // succeeded; false for no list.
+    bool ImportHostLayers(const CRhinoLayerTable& table, CLayerList* layers);
+    // Surface list, then curve list: every live curve or surface with a host object takes the layer at the host
+    // object's layer index in `layers` (kept when the list holds no such layer) and, when the host colour comes
+    // from the object, that colour with colour by layer cleared.
+    void ApplyHostLayers(CLayerList* layers);
+    // Every kernel mesh of the surface list written as ASCII STL to the file at `path` (created or emptied). 0
+    // (also with no mesh), KRT_ERR_NOFILE when the file cannot be opened, else the last mesh's status.
+    int DumpSurfaceMeshes(const wchar_t* path);
+
+    // ---- Export into the host document ----
+    // New host objects owned by the host, not linked to model objects, added with default attributes; the views
+    // are not redrawn. On the interface thread only: from another thread nothing is added, the answer is false
+    // and the command line says so.
+    // The curve's trace by its shape: one point, line, arc or circle object from the first element of that kind
+    // the host takes; a polyline of the elements' starts and the last end (cleaned, false when not valid); else
+    // one poly-curve of the elements in order, runs of lines as line or polyline segments (a run ending the
+    // trace always a polyline), arcs and circles as arc segments, elements that give no curve left out. The id
+    // of the new object into *id; false (id untouched) for no curve, trace or point, or when nothing was added.
+    bool AddObjectToDocument(MObject* object, ON_UUID* id);
+    // Each curve of the list in order; `ids` (16-byte ids, may be null) emptied, then the id of every object
+    // added appended. Always true.
+    bool AddObjectsToDocument(CObList* objects, ElemArray* ids);
+    // One host mesh of the surface's live triangles in order, three own vertices each, face normals computed;
+    // false for no mesh, an invalid result, a refusal or an exception.
+    bool AddSurfaceMeshToDocument(MObject* object);
+    // Each surface of the list in order. Always true.
+    bool AddSurfaceMeshesToDocument(CObList* objects);
+    // One host mesh of the triangles (three vertex indices each, into `vertices`, three doubles a vertex), each
+    // with three own vertices, faces in input order, no normals. False, nothing added, for no triangle, an index
+    // outside 0..vertexCount - 1, an invalid mesh, a refusal or an exception.
+    bool AddTriangleMeshToDocument(int vertexCount, int triangleCount, const double* vertices, const int* indices);
+    // The project's display mesh (workspace vertices, normals, index triples), every face's triple reversed:
+    // with `singleMesh` one mesh; else a relief mesh and a flat-base mesh (triangles with every corner's z within
+    // 1e-14 of 0), each holding every vertex and added when it has faces. False, nothing added, without the
+    // arrays, for normals not one per vertex, an index outside the vertices, no face at all, an invalid mesh or
+    // an exception; false when the host refuses a mesh.
+    bool AddOperationMeshToDocument(Rop* op, bool singleMesh);
 
     // ---- Fields ----
     PartGeom* m_bridgeWorkPart;  // the work part the bridge builds from host objects; null until built

@@ -32,6 +32,17 @@ ON_ArcCurve::ON_ArcCurve(const ON_3dPoint& center, const ON_3dPoint& xaxis, cons
 {
 }
 
+ON_ArcCurve::ON_ArcCurve(const ON_Circle& circle)
+    : ON_ArcCurve(circle.plane.origin, ON_3dPoint(circle.plane.xaxis.x, circle.plane.xaxis.y, circle.plane.xaxis.z),
+                  ON_3dPoint(circle.plane.yaxis.x, circle.plane.yaxis.y, circle.plane.yaxis.z), circle.radius, kTwoPi)
+{
+}
+
+ON_ArcCurve::ON_ArcCurve(const ON_Arc& arc) : ON_ArcCurve(static_cast<const ON_Circle&>(arc))
+{
+    m_angle = arc.angle;
+}
+
 int ON_ArcCurve::Dimension() const { return m_dim; }
 
 int ON_ArcCurve::Degree() const { return 2; }

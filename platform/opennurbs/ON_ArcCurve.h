@@ -3,6 +3,7 @@
 // and the angle it turns through from the x axis toward the y axis, over the
 // domain [0, angle].
 
+#include "platform/opennurbs/ON_Circle.h"
 #include "platform/opennurbs/ON_Curve.h"
 #include "platform/opennurbs/ON_Xform.h"
 
@@ -25,6 +26,9 @@ public:
     ON_ArcCurve(const ON_3dPoint& center, const ON_3dPoint& xaxis, const ON_3dPoint& yaxis, double radius,
                 double angle_radians);
 
+    // The arc, or the full circle from its x axis, in its plane.
+    explicit ON_ArcCurve(const ON_Arc& arc);
+    explicit ON_ArcCurve(const ON_Circle& circle);
     int Dimension() const override;
     // 2.
     int Degree() const override;

@@ -9,6 +9,8 @@ ON_OBJECT_IMPLEMENT(ON_LineCurve, "ON_Curve", "16495247-A34C-427D-A1E8-F450C83D4
 
 ON_LineCurve::ON_LineCurve() = default;
 
+ON_LineCurve::ON_LineCurve(const ON_Line& line) : ON_LineCurve(line.from, line.to) {}
+
 ON_LineCurve::ON_LineCurve(const ON_3dPoint& from, const ON_3dPoint& to) : m_from(from), m_to(to) {}
 
 int ON_LineCurve::Dimension() const { return m_dim; }

@@ -2,6 +2,7 @@
 // A straight segment from one point to another over the domain [0, 1].
 
 #include "platform/opennurbs/ON_Curve.h"
+#include "platform/opennurbs/ON_Line.h"
 #include "platform/opennurbs/ON_Xform.h"
 
 class ON_LineCurve : public ON_Curve {
@@ -18,6 +19,7 @@ public:
 public:
     ON_LineCurve();
     ON_LineCurve(const ON_3dPoint& from, const ON_3dPoint& to);
+    explicit ON_LineCurve(const ON_Line& line);
 
     int Dimension() const override;
     // 1.

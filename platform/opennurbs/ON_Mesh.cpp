@@ -3,6 +3,7 @@
 #include "platform/opennurbs/nurbs_detail.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 ON_OBJECT_IMPLEMENT(ON_Mesh, "ON_Object", "EDF52E89-F635-4093-AF5A-5C31DBE17668")
@@ -23,6 +24,91 @@ double squaredDistance(const ON_3fPoint& a, const ON_3fPoint& b)
 } // namespace
 
 ON_Mesh::ON_Mesh() = default;
+
+ON_Mesh::ON_Mesh(int faces, int vertices, bool has_vertex_normals, bool)
+{
+    m_F.reserve(faces > 0 ? static_cast<std::size_t>(faces) : 0);
+    m_V.reserve(vertices > 0 ? static_cast<std::size_t>(vertices) : 0);
+    if (has_vertex_normals) m_N.reserve(vertices > 0 ? static_cast<std::size_t>(vertices) : 0);
+}
+
+bool ON_Mesh::SetVertex(int i, const ON_3dPoint& point)
+{
+    if (i < 0 || i > VertexCount()) return false;
+    const ON_3fPoint vertex(static_cast<float>(point.x), static_cast<float>(point.y), static_cast<float>(point.z));
+    if (i == VertexCount())
+        m_V.push_back(vertex);
+    else
+        m_V[static_cast<std::size_t>(i)] = vertex;
+    return true;
+}
+
+bool ON_Mesh::SetVertexNormal(int i, const ON_3dVector& normal)
+{
+    if (i < 0 || i > static_cast<int>(m_N.size())) return false;
+    if (!std::isfinite(normal.x) || !std::isfinite(normal.y) || !std::isfinite(normal.z)) return false;
+    ON_3dVector unit = normal;
+    unit.Unitize();
+    const ON_3fVector stored(static_cast<float>(unit.x), static_cast<float>(unit.y), static_cast<float>(unit.z));
+    if (i == static_cast<int>(m_N.size()))
+        m_N.push_back(stored);
+    else
+        m_N[static_cast<std::size_t>(i)] = stored;
+    return true;
+}
+
+bool ON_Mesh::SetTriangle(int i, int a, int b, int c)
+{
+    if (i < 0 || i > FaceCount()) return false;
+    const ON_MeshFace face{{a, b, c, c}};
+    if (i == FaceCount())
+        m_F.push_back(face);
+    else
+        m_F[static_cast<std::size_t>(i)] = face;
+    return true;
+}
+
+bool ON_Mesh::IsValid() const
+{
+    if (m_V.empty() || m_F.empty()) return false;
+    if (!m_N.empty() && m_N.size() != m_V.size()) return false;
+    if (!m_FN.empty() && m_FN.size() != m_F.size()) return false;
+    for (const ON_3fPoint& v : m_V)
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return false;
+    for (const ON_MeshFace& face : m_F) {
+        for (int index : face.vi)
+            if (index < 0 || index >= VertexCount()) return false;
+        const int* vi = face.vi;
+        if (vi[0] == vi[1] || vi[1] == vi[2] || vi[0] == vi[2]) return false;
+        if (face.IsQuad() && (vi[3] == vi[0] || vi[3] == vi[1])) return false;
+    }
+    return true;
+}
+
+bool ON_Mesh::ComputeFaceNormals()
+{
+    m_FN.assign(m_F.size(), ON_3fVector());
+    bool all = true;
+    const auto at = [this](int i) {
+        const ON_3fPoint& v = m_V[static_cast<std::size_t>(i)];
+        return ON_3dPoint(v.x, v.y, v.z);
+    };
+    for (std::size_t f = 0; f < m_F.size(); ++f) {
+        const int* vi = m_F[f].vi;
+        bool inside = true;
+        for (int k = 0; k < 4; ++k) inside = inside && vi[k] >= 0 && vi[k] < VertexCount();
+        ON_3dVector normal;
+        if (inside)
+            normal = m_F[f].IsTriangle() ? ON_CrossProduct(at(vi[1]) - at(vi[0]), at(vi[2]) - at(vi[0]))
+                                         : ON_CrossProduct(at(vi[2]) - at(vi[0]), at(vi[3]) - at(vi[1]));
+        if (!inside || !normal.Unitize()) {
+            all = false;
+            continue;
+        }
+        m_FN[f] = ON_3fVector(static_cast<float>(normal.x), static_cast<float>(normal.y), static_cast<float>(normal.z));
+    }
+    return all;
+}
 
 int ON_Mesh::VertexCount() const { return static_cast<int>(m_V.size()); }
 
@@ -69,6 +155,13 @@ bool ON_Mesh::Transform(const ON_Xform& xform)
         const ON_3dPoint moved = xform * ON_3dPoint(vertex.x, vertex.y, vertex.z);
         vertex = ON_3fPoint(static_cast<float>(moved.x), static_cast<float>(moved.y), static_cast<float>(moved.z));
     }
+    // Normals follow the transform's linear part, made unit again.
+    for (ON_3fVector& normal : m_N) {
+        ON_3dVector turned(xform.TransformVector(ON_3dPoint(normal.x, normal.y, normal.z)));
+        turned.Unitize();
+        normal = ON_3fVector(static_cast<float>(turned.x), static_cast<float>(turned.y), static_cast<float>(turned.z));
+    }
+    if (!m_FN.empty()) ComputeFaceNormals();
     return true;
 }
 
@@ -96,6 +189,8 @@ bool ON_Mesh::Write(ON_BinaryArchive& archive) const
 bool ON_Mesh::Read(ON_BinaryArchive& archive)
 {
     int vertices = 0, faces = 0;
+    m_N.clear();
+    m_FN.clear();
     if (!archive.ReadCount(&vertices, 24)) return false;
     m_V.assign(static_cast<std::size_t>(vertices), ON_3fPoint());
     for (ON_3fPoint& vertex : m_V) {

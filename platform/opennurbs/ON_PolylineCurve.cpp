@@ -15,6 +15,11 @@ ON_PolylineCurve::ON_PolylineCurve(const std::vector<ON_3dPoint>& points) : m_pl
     for (std::size_t i = 0; i < points.size(); ++i) m_t.push_back(static_cast<double>(i));
 }
 
+ON_PolylineCurve::ON_PolylineCurve(const ON_Polyline& polyline)
+    : ON_PolylineCurve(std::vector<ON_3dPoint>(polyline.Array(), polyline.Array() + polyline.Count()))
+{
+}
+
 int ON_PolylineCurve::Dimension() const { return m_dim; }
 
 int ON_PolylineCurve::Degree() const { return 1; }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/opennurbs/ON_Curve.h"
+#include "platform/opennurbs/ON_Polyline.h"
 #include "platform/opennurbs/ON_Xform.h"
 
 class ON_PolylineCurve : public ON_Curve {
@@ -21,6 +22,7 @@ public:
     ON_PolylineCurve();
     // The polyline through the points, point i at parameter i.
     explicit ON_PolylineCurve(const std::vector<ON_3dPoint>& points);
+    explicit ON_PolylineCurve(const ON_Polyline& polyline);
 
     int Dimension() const override;
     // 1.

@@ -2,9 +2,12 @@
 
 #include <utility>
 
+#include "platform/opennurbs/ON_ArcCurve.h"
 #include "platform/opennurbs/ON_Brep.h"
 #include "platform/opennurbs/ON_Curve.h"
+#include "platform/opennurbs/ON_LineCurve.h"
 #include "platform/opennurbs/ON_Point.h"
+#include "platform/opennurbs/ON_PolylineCurve.h"
 #include "platform/opennurbs/ON_UserData.h"
 #include "platform/rhino/CRhinoApp.h"
 #include "platform/rhino/CRhinoEventWatcher.h"
@@ -99,6 +102,26 @@ CRhinoCurveObject* CRhinoDoc::AddCurveObject(const ON_Curve& curve, const ON_3dm
         return nullptr;
     }
     return object;
+}
+
+CRhinoCurveObject* CRhinoDoc::AddCurveObject(const ON_Line& line, const ON_3dmObjectAttributes* attributes)
+{
+    return AddCurveObject(ON_LineCurve(line), attributes);
+}
+
+CRhinoCurveObject* CRhinoDoc::AddCurveObject(const ON_Arc& arc, const ON_3dmObjectAttributes* attributes)
+{
+    return AddCurveObject(ON_ArcCurve(arc), attributes);
+}
+
+CRhinoCurveObject* CRhinoDoc::AddCurveObject(const ON_Circle& circle, const ON_3dmObjectAttributes* attributes)
+{
+    return AddCurveObject(ON_ArcCurve(circle), attributes);
+}
+
+CRhinoCurveObject* CRhinoDoc::AddCurveObject(const ON_Polyline& polyline, const ON_3dmObjectAttributes* attributes)
+{
+    return AddCurveObject(ON_PolylineCurve(polyline), attributes);
 }
 
 CRhinoMeshObject* CRhinoDoc::AddMeshObject(const ON_Mesh& mesh, const ON_3dmObjectAttributes* attributes)

@@ -20,7 +20,11 @@
 #include "platform/rhino/CRhinoLayerTable.h"
 #include "platform/rhino/CRhinoObject.h"
 
+class ON_Arc;
+class ON_Circle;
 class ON_Curve;
+class ON_Line;
+class ON_Polyline;
 class CRhinoView;
 
 class CRhinoDocProperties {
@@ -75,6 +79,11 @@ public:
     CRhinoPointObject* AddPointObject(const ON_3dPoint& point, const ON_3dmObjectAttributes* attributes = nullptr);
     // A new curve object holding a copy of the curve; null for a curve without a finite box.
     CRhinoCurveObject* AddCurveObject(const ON_Curve& curve, const ON_3dmObjectAttributes* attributes = nullptr);
+    // A new curve object holding a line, arc, circle or polyline curve of the value; null as above.
+    CRhinoCurveObject* AddCurveObject(const ON_Line& line, const ON_3dmObjectAttributes* attributes = nullptr);
+    CRhinoCurveObject* AddCurveObject(const ON_Arc& arc, const ON_3dmObjectAttributes* attributes = nullptr);
+    CRhinoCurveObject* AddCurveObject(const ON_Circle& circle, const ON_3dmObjectAttributes* attributes = nullptr);
+    CRhinoCurveObject* AddCurveObject(const ON_Polyline& polyline, const ON_3dmObjectAttributes* attributes = nullptr);
     // A new mesh object holding a copy of the mesh; null for a mesh without faces or with a vertex index
     // outside its vertices.
     CRhinoMeshObject* AddMeshObject(const ON_Mesh& mesh, const ON_3dmObjectAttributes* attributes = nullptr);

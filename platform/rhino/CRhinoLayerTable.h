@@ -12,6 +12,12 @@ class CRhinoLayer : public ON_Layer {
 public:
     CRhinoLayer() = default;
     explicit CRhinoLayer(const ON_Layer& layer) : ON_Layer(layer) {}
+    // A reference layer holds the layers of a linked or worksession document, not the document's own.
+    bool IsReference() const { return m_reference; }
+    void SetReference(bool reference) { m_reference = reference; }
+
+private:
+    bool m_reference = false;
 };
 
 class CRhinoLayerTable {

@@ -22,6 +22,7 @@
 using kestrova_test::makeCircle;
 using kestrova_test::makePolyline;
 using kestrova_test::makeTrace;
+using model_test::DocumentLayers;
 using model_test::entriesOf;
 using model_test::ObjectList;
 using model_test::OwnedObjects;
@@ -86,19 +87,6 @@ public:
 
 private:
     HINSTANCE m_previous;
-};
-
-// Makes a layer list the document's for the life of the object.
-class DocumentLayers {
-public:
-    explicit DocumentLayers(CLayerList* layers) : m_previous(CKdrDoc::GetInstance()->m_layerList)
-    {
-        CKdrDoc::GetInstance()->m_layerList = layers;
-    }
-    ~DocumentLayers() { CKdrDoc::GetInstance()->m_layerList = m_previous; }
-
-private:
-    CLayerList* m_previous;
 };
 
 const ResourceString noLineText[] = {{62563, L""}};

@@ -15,6 +15,7 @@
 #include "database/MCurve.h"
 #include "database/MDataBase.h"
 #include "database/MSurface.h"
+#include "framework/KdrDoc.h"
 #include "framework/Layer.h"
 #include "kernel/kernel_test_support.h"
 #include "kernel/mesh/mesh_fixture.h"
@@ -53,6 +54,19 @@ inline meshtest::Arrays flatGrid(int nx, int ny)
                                 {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i, j + 1)});
     return grid;
 }
+
+// Makes a layer list the document's for the life of the object.
+class DocumentLayers {
+public:
+    explicit DocumentLayers(CLayerList* layers) : m_previous(CKdrDoc::GetInstance()->m_layerList)
+    {
+        CKdrDoc::GetInstance()->m_layerList = layers;
+    }
+    ~DocumentLayers() { CKdrDoc::GetInstance()->m_layerList = m_previous; }
+
+private:
+    CLayerList* m_previous;
+};
 
 // A layer with a record; objects on it can be picked.
 inline std::unique_ptr<CLayer> layer()

@@ -222,4 +222,159 @@ TEST_F(ProbeSession, ThePhantomBoxStaysOutOfUndoAndFilesButFramesTheViews)
     EXPECT_NEAR((y0 + y1) / 2, (top + bottom) / 2, 1e-6) << "centred";
 }
 
+
+// ---- Export and the list file ----
+
+namespace {
+
+// A region file of the traces: points "x,y,z", arc middle points followed by ", 1".
+void writeRegionFile(const std::string& path, const std::vector<std::vector<std::string>>& traces)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "VERSION 2.0\r\n";
+    for (const auto& trace : traces) {
+        out << "REGION START\r\n";
+        for (const std::string& point : trace) out << point << "\r\n";
+        out << "REGION END\r\n";
+    }
+}
+
+// The output of a tool script of tests/tools; "(failed)" added when it fails.
+std::string runTool(const std::string& arguments)
+{
+    std::string out;
+    FILE* pipe = popen(("/usr/bin/python3 " KESTROVA_TEST_TOOLS "/" + arguments + " 2>&1").c_str(), "r");
+    if (!pipe) return "cannot run";
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    return pclose(pipe) == 0 ? out : out + "(failed)";
+}
+
+} // namespace
+
+TEST_F(ProbeSession, TracedCurvesExportedByTheirShape)
+{
+    writeRegionFile(file("traces.zrn"),
+                    {{"1.000000,2.000000,3.000000"},
+                     {"0.000000,0.000000,0.000000", "3.000000,4.000000,0.000000"},
+                     {"2.000000,0.000000,0.000000", "0.500000,1.700000,0.000000, 1", "-1.200000,0.300000,0.000000"},
+                     {"7.000000,5.000000,0.000000", "5.000000,7.000000,0.000000, 1", "3.000000,5.000000,0.000000, 1",
+                      "7.000000,5.000000,0.000000"},
+                     {"0.000000,0.000000,0.000000", "1.000000,0.000000,0.000000", "1.000000,1.000000,0.000000",
+                      "0.000000,1.000000,0.000000"},
+                     {"0.000000,0.000000,0.000000", "2.000000,0.000000,0.000000", "3.000000,1.000000,0.000000, 1",
+                      "4.000000,0.000000,0.000000", "5.000000,0.000000,0.000000", "6.000000,1.000000,0.000000"},
+                     {"0.000000,0.000000,0.000000", "1.000000,1.000000,0.000000, 1", "2.000000,0.000000,0.000000",
+                      "3.000000,0.000000,0.000000"},
+                     {"0.000000,0.000000,0.000000", "1.000000,0.000000,0.000000, 1", "2.000000,0.000000,0.000000"}});
+    const HostRun run = host("DbExport curves \"" + file("traces.zrn") + "\"\nList\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(linesStarting(run.out, "DbExport:"),
+              std::vector<std::string>{"DbExport: 8 curves, 7 added, answer true"});
+    EXPECT_EQ(linesStarting(run.out, "curve "),
+              (std::vector<std::string>{"curve 0 shape 32", "curve 1 shape 64", "curve 2 shape 256",
+                                        "curve 3 shape 512", "curve 4 shape 128", "curve 5 shape 0",
+                                        "curve 6 shape 0", "curve 7 shape 256"}));
+    const std::vector<std::string> ids = linesStarting(run.out, "id ");
+    ASSERT_EQ(ids.size(), 7u) << run.out;
+    const std::string expected[] = {
+        "id 0 -> host 1 point 1 2 3",
+        "id 1 -> host 2 line 0 0 0 > 3 4 0",
+        "id 2 -> host 3 arc centre ",
+        "id 3 -> host 4 circle centre 5 5 0 radius 2",
+        "id 4 -> host 5 polyline 0 0 0, 1 0 0, 1 1 0, 0 1 0",
+        "id 5 -> host 6 polycurve [line 0 0 0 > 2 0 0; arc centre 3 0 0 radius 1 angle 3.141592654; polyline 4 0 0, "
+        "5 0 0, 6 1 0]",
+        "id 6 -> host 7 polycurve [arc centre 1 0 0 radius 1 angle 3.141592654; polyline 2 0 0, 3 0 0]",
+    };
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+        if (k == 2)
+            EXPECT_EQ(ids[k].rfind(expected[k], 0), 0u) << ids[k];
+        else
+            EXPECT_EQ(ids[k], expected[k]);
+    }
+    // The arc's centre and radius against the circumcircle of its three points.
+    const double ax = 2, ay = 0, bx = 0.5, by = 1.7, cx = -1.2, cy = 0.3;
+    const double d = 2 * (ax * (by - cy) + bx * (cy - ay) + cx * (ay - by));
+    const double ux = ((ax * ax + ay * ay) * (by - cy) + (bx * bx + by * by) * (cy - ay) + (cx * cx + cy * cy) * (ay - by)) / d;
+    const double uy = ((ax * ax + ay * ay) * (cx - bx) + (bx * bx + by * by) * (ax - cx) + (cx * cx + cy * cy) * (bx - ax)) / d;
+    const std::vector<double> centre = numbersAfter(ids[2], "centre");
+    ASSERT_GE(centre.size(), 3u) << ids[2];
+    EXPECT_NEAR(centre[0], ux, 1e-9);
+    EXPECT_NEAR(centre[1], uy, 1e-9);
+    const std::vector<double> radius = numbersAfter(ids[2], "radius");
+    ASSERT_FALSE(radius.empty()) << ids[2];
+    EXPECT_NEAR(radius[0], std::hypot(ax - ux, ay - uy), 1e-9);
+}
+
+TEST_F(ProbeSession, AProjectExportedSingleAndSplitFacesAwayFromItsDisplayMesh)
+{
+    std::string script;
+    for (const char* run : {"single raised", "split raised", "split flat"}) {
+        const std::string name = std::string(run).replace(std::string(run).find(' '), 1, "_");
+        script += "DbExport project 10 5 " + std::string(run) + " \"" + file((name + ".txt").c_str()) +
+                  "\"\nSelAll\nExport \"" + file((name + ".stl").c_str()) + "\"\nDelete\n";
+    }
+    const HostRun run = host(script);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(linesStarting(run.out, "DbExport:"),
+              std::vector<std::string>(3, "DbExport: project 11 x 6 nodes, 100 triangles, answer true"));
+    // Raised: the interior nodes up, so only two corner triangles lie wholly on the base.
+    EXPECT_EQ(linesStarting(run.out, "exported "),
+              (std::vector<std::string>{"exported host 1 mesh 66 vertices 100 faces",
+                                        "exported host 2 mesh 66 vertices 98 faces",
+                                        "exported host 3 mesh 66 vertices 2 faces",
+                                        "exported host 4 mesh 66 vertices 100 faces"}));
+    const std::pair<const char*, const char*> checks[] = {
+        {"single_raised", "faces 100 box 0 0 0 10 5 1.5 opposite 100 unmatched 0\n"},
+        {"split_raised", "faces 100 box 0 0 0 10 5 1.5 opposite 100 unmatched 0\n"},
+        {"split_flat", "faces 100 box 0 0 0 10 5 0 opposite 100 unmatched 0\n"},
+    };
+    for (const auto& [name, expected] : checks) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(runTool("export_normals.py \"" + file((std::string(name) + ".txt").c_str()) + "\" \"" +
+                          file((std::string(name) + ".stl").c_str()) + "\""),
+                  expected);
+    }
+}
+
+TEST_F(ProbeSession, AHostMeshWithADeletedTriangleExportsTheOthers)
+{
+    writeTetrahedron(file("tetra.stl"));
+    const HostRun run = host("Import \"" + file("tetra.stl") + "\"\nDbExport surface 1 1\nDbExport surface 1\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(linesStarting(run.out, "DbExport:"),
+              (std::vector<std::string>{"DbExport: surface of 4 triangles, 1 meshes added",
+                                        "DbExport: surface of 4 triangles, 1 meshes added"}));
+    EXPECT_EQ(linesStarting(run.out, "exported "),
+              (std::vector<std::string>{"exported host 2 mesh 9 vertices 3 faces",
+                                        "exported host 3 mesh 12 vertices 4 faces"}));
+}
+
+TEST_F(ProbeSession, TheListFileBringsCurvesBackIntoANewModel)
+{
+    writeRegionFile(file("curves.zrn"),
+                    {{"0.000000,0.000000,0.000000", "3.000000,4.000000,0.000000"},
+                     {"7.000000,5.000000,0.000000", "5.000000,7.000000,0.000000, 1", "3.000000,5.000000,0.000000, 1",
+                      "7.000000,5.000000,0.000000"},
+                     {"1.000000,2.000000,3.000000"}});
+    const HostRun run = host("DbListFile add \"" + file("curves.zrn") + "\"\nDbList\nDbListFile write \"" +
+                             file("list.bin") + "\"\nNew\nDbList\nDbListFile read \"" + file("list.bin") +
+                             "\"\nDbList\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(linesStarting(run.out, "DbListFile:"),
+              (std::vector<std::string>{"DbListFile: added 3 curves, status 0", "DbListFile: write 0 0",
+                                        "DbListFile: read 0 0, 3 curves, 0 meshes"}));
+    EXPECT_EQ(linesStarting(run.out, "DbList:"),
+              (std::vector<std::string>{"DbList: 3 curves, 0 surfaces", "DbList: 0 curves, 0 surfaces",
+                                        "DbList: 3 curves, 0 surfaces"}));
+    const std::vector<std::string> curves = linesStarting(run.out, "curve ");
+    ASSERT_EQ(curves.size(), 6u) << run.out;
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(curves[static_cast<std::size_t>(k + 3)], curves[static_cast<std::size_t>(k)]);
+    const std::string listing = runTool("list_file.py \"" + file("list.bin") + "\"");
+    EXPECT_EQ(linesStarting(listing, "curves "), std::vector<std::string>{"curves 3"}) << listing;
+    EXPECT_EQ(linesStarting(listing, "meshes "), std::vector<std::string>{"meshes 0"}) << listing;
+    EXPECT_EQ(linesStarting(listing, "curve 1 "), std::vector<std::string>{"curve 1 points 4"}) << listing;
+}
+
 #endif

@@ -17,6 +17,8 @@
 //   apply delete|add|undelete SERIAL true|false; apply replace OLD NEW rebound|refused; apply show|hide SERIAL
 //   hint N
 //   rails K: POS[,POS...]|-
+//   curve POS shape SHAPE, then id K -> host SERIAL GEOMETRY      (DbExport curves; geometry as host_text)
+//   exported host SERIAL GEOMETRY                                  (DbExport surfaces and project)
 // The watcher's event lines come while the bridge selects host objects; "in
 // host" says the selecting-in-host flag was set. The apply and hint lines come
 // while the watcher follows the host (DbWatch on).
@@ -30,17 +32,28 @@
 #include "database/CMObjId.h"
 #include "database/CPhantomBoundingBox.h"
 #include "database/HostObjectRef.h"
+#include "database/MCurve.h"
 #include "database/MDBaseMopsInterface.h"
 #include "database/MDataBase.h"
 #include "database/MGraphic.h"
+#include "database/MSurface.h"
 #include "database/host_shapes.h"
 #include "framework/KdrDoc.h"
+#include "kernel/contours/region_file.h"
+#include "kernel/curves/trace_list.h"
+#include "kernel/foundation/array.h"
+#include "kernel/foundation/status.h"
+#include "kernel/heightgrid/gbuff.h"
+#include "kernel/mesh/indexed_mesh.h"
+#include "project/ROpman.h"
+#include "project/Rop.h"
 #include "plugin/KestrovaCmdHandler.h"
 #include "project/ROpman.h"
 #include "project/Rop.h"
 #include "platform/rhino/rhinoSdk.h"
 #include "platform/rhino/CRhinoScript.h"
 #include "platform/rhino/RhinoScriptWords.h"
+#include "../host_geometry_text.h"
 
 RHINO_PLUG_IN_DECLARE
 RHINO_PLUG_IN_TEXT(RhinoPlugInDeveloperOrganization, L"Kestrova tests")
@@ -649,6 +662,210 @@ CRhinoCommand::result dbRails(const ScriptLine& line, CRhinoDoc&, std::wstring* 
     return CRhinoCommand::success;
 }
 
+// ---- Export ----
+
+// Prints the host objects added to the document from position `from` of its table on.
+void listExported(const CRhinoDoc& doc, std::size_t from)
+{
+    for (std::size_t i = from; i < doc.Objects().size(); ++i) {
+        const CRhinoObject* host = doc.Objects()[i];
+        if (!host->IsDeleted())
+            print("exported host " + std::to_string(host->RuntimeSerialNumber()) + " " + host_text::object(host));
+    }
+}
+
+// DbExport curves FILE.zrn: curve objects over the region file's traces (not added) exported as one list; a line
+// per curve with its shape and the host object its id names.
+CRhinoCommand::result dbExportCurves(const ScriptLine& line, CRhinoDoc& doc, MDataBase& db, std::wstring* reason)
+{
+    if (line.words.size() != 3) return fail(reason, line.words[0] + L": DbExport curves <file.zrn>");
+    TraceNode* traces = nullptr;
+    int duplicates = 0;
+    const int status = RGNFILERead(line.words[2].c_str(), &traces, &duplicates);
+    if (status != KRT_OK) {
+        TRACEListFree(&traces);
+        return fail(reason, line.words[0] + L": the region file cannot be read (" + std::to_wstring(status) + L")");
+    }
+    CObList curves(10);
+    for (TraceNode* node = traces; node; node = node->next == traces ? nullptr : node->next) {
+        curves.AddTail(new MCurve(node->trace, &db));
+        node->trace = nullptr;
+    }
+    TRACEListFree(&traces);
+    ElemArray* ids = nullptr;
+    if (ARRCreate(sizeof(ON_UUID), 10, 10, &ids) != KRT_OK) return fail(reason, line.words[0] + L": no memory");
+    const bool answer = db.AddObjectsToDocument(&curves, ids);
+    print("DbExport: " + std::to_string(curves.GetCount()) + " curves, " + std::to_string(ARRCount(ids)) +
+          " added, answer " + (answer ? "true" : "false"));
+    int position = 0;
+    for (POSITION at = curves.GetHeadPosition(); at != nullptr; ++position) {
+        MCurve* curve = static_cast<MCurve*>(curves.GetNext(at));
+        print("curve " + std::to_string(position) + " shape " + std::to_string(curve->ClassifyShape()));
+        delete curve;
+    }
+    for (int k = 0; k < ARRCount(ids); ++k) {
+        const CRhinoObject* host = doc.LookupObject(static_cast<ON_UUID*>(ids->data)[k]);
+        print("id " + std::to_string(k) + " -> " +
+              (host ? "host " + std::to_string(host->RuntimeSerialNumber()) + " " + host_text::object(host)
+                    : std::string("nothing")));
+    }
+    ARRFree(ids);
+    return CRhinoCommand::success;
+}
+// DbExport surface SERIAL [DELETED]: a surface object (not added) over a kernel mesh of the host mesh's
+// triangles, triangle DELETED flagged as deleted, exported.
+CRhinoCommand::result dbExportSurface(const ScriptLine& line, CRhinoDoc& doc, MDataBase& db, std::wstring* reason)
+{
+    if (line.words.size() != 3 && line.words.size() != 4)
+        return fail(reason, line.words[0] + L": DbExport surface <serial> [deleted triangle]");
+    const CRhinoMeshObject* host = dynamic_cast<const CRhinoMeshObject*>(hostBySerial(line, 2, doc, reason));
+    if (!host) return reason->empty() ? fail(reason, line.words[0] + L": not a mesh") : CRhinoCommand::failure;
+    ON_Mesh triangles(*host->Mesh());
+    triangles.ConvertQuadsToTriangles();
+    ElemArray* points = nullptr;
+    ElemArray* indices = nullptr;
+    ARRCreate(sizeof(Point3), triangles.VertexCount() + 1, 16, &points);
+    ARRCreate(sizeof(int32_t), 3 * triangles.FaceCount() + 1, 16, &indices);
+    for (const ON_3fPoint& v : triangles.m_V) {
+        const Point3 p{v.x, v.y, v.z};
+        ARRAppend(&p, points);
+    }
+    for (const ON_MeshFace& face : triangles.m_F)
+        for (int c = 0; c < 3; ++c) ARRAppend(&face.vi[c], indices);
+    Mesh* mesh = nullptr;
+    const int status = MESHCreateFromArrays(L"probe", points, indices, &mesh);
+    ARRFree(points);
+    ARRFree(indices);
+    if (status != KRT_OK) return fail(reason, line.words[0] + L": no kernel mesh (" + std::to_wstring(status) + L")");
+    MSurface surface(mesh, &db);
+    if (line.words.size() == 4) {
+        double deleted = 0.0;
+        if (!RhinoScriptNumber(line.words[0], line.words[3], &deleted, reason)) return CRhinoCommand::failure;
+        if (deleted < 0 || deleted >= mesh->trianglecount) return fail(reason, line.words[0] + L": no such triangle");
+        mesh->triangles[static_cast<int>(deleted)].flags |= MESH_TRIANGLE_FLAGGED;
+    }
+    const std::size_t before = doc.Objects().size();
+    CObList list(10);
+    list.AddTail(&surface);
+    db.AddSurfaceMeshesToDocument(&list);
+    print("DbExport: surface of " + std::to_string(mesh->trianglecount) + " triangles, " +
+          std::to_string(doc.Objects().size() - before) + " meshes added");
+    listExported(doc, before);
+    return CRhinoCommand::success;
+}
+
+// DbExport project WIDTH LENGTH single|split flat|raised DISPLAY: a project of WIDTH x LENGTH unit cells (its
+// interior nodes at height 1.5 when raised) exported; its display mesh written to DISPLAY, one triangle a line
+// (nine coordinates, the display's winding).
+CRhinoCommand::result dbExportProject(const ScriptLine& line, CRhinoDoc& doc, std::wstring* reason)
+{
+    const wchar_t* usage = L": DbExport project <width> <length> single|split flat|raised <display file>";
+    if (line.words.size() != 7) return fail(reason, line.words[0] + usage);
+    const std::wstring mode = RhinoScriptLower(line.words[4]), shape = RhinoScriptLower(line.words[5]);
+    if ((mode != L"single" && mode != L"split") || (shape != L"flat" && shape != L"raised"))
+        return fail(reason, line.words[0] + usage);
+    double size[2] = {};
+    if (!RhinoScriptNumbers(line, 2, 2, usage, size, reason)) return CRhinoCommand::failure;
+    CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
+    if (!handler || !handler->opman) return fail(reason, line.words[0] + L": no operations manager");
+    RopWorkspaceParams block{};
+    block.width = size[0];
+    block.length = size[1];
+    block.resolution = 1;
+    Rop* op = nullptr;
+    if (Rop::Create(ROP_WORKSPACE, L"Probe", &block, nullptr, nullptr, nullptr, nullptr, &op) != KRT_OK)
+        return fail(reason, line.words[0] + L": no project");
+    int status = handler->opman->BuildWorkspace(op);
+    if (status == KRT_OK && shape == L"raised") {
+        GBuff* grid = op->grid;
+        for (int i = 1; i + 1 < grid->nx; ++i)
+            for (int j = 1; j + 1 < grid->ny; ++j) grid->heights[i * grid->ny + j] = 1.5f;
+    }
+    if (status == KRT_OK) status = handler->opman->BuildDisplayMesh(op, op);
+    if (status == KRT_OK) {
+        std::FILE* display = std::fopen(narrow(line.words[6].c_str()).c_str(), "w");
+        const std::vector<double>& v = *op->workspace->meshVertices;
+        const std::vector<int32_t>& t = *op->workspace->meshIndices;
+        for (std::size_t f = 0; display && f + 2 < t.size(); f += 3) {
+            for (int c = 0; c < 3; ++c)
+                std::fprintf(display, "%.17g %.17g %.17g%s", v[3 * t[f + c]], v[3 * t[f + c] + 1],
+                             v[3 * t[f + c] + 2], c < 2 ? " " : "\n");
+        }
+        if (display) std::fclose(display);
+        const std::size_t before = doc.Objects().size();
+        const bool answer = handler->dataBase->AddOperationMeshToDocument(op, mode == L"single");
+        print("DbExport: project " + std::to_string(op->grid->nx) + " x " + std::to_string(op->grid->ny) + " nodes, " +
+              std::to_string(t.size() / 3) + " triangles, answer " + (answer ? "true" : "false"));
+        listExported(doc, before);
+    }
+    op->FreeData();
+    std::free(op);
+    if (status != KRT_OK) return fail(reason, line.words[0] + L": the project was not built (" + std::to_wstring(status) + L")");
+    return CRhinoCommand::success;
+}
+
+CRhinoCommand::result dbExport(const ScriptLine& line, CRhinoDoc& doc, std::wstring* reason)
+{
+    MDataBase* db = modelDataBase();
+    if (!db) return fail(reason, line.words[0] + L": no model database");
+    const std::wstring what = line.words.size() > 1 ? RhinoScriptLower(line.words[1]) : L"";
+    if (what == L"curves") return dbExportCurves(line, doc, *db, reason);
+    if (what == L"surface") return dbExportSurface(line, doc, *db, reason);
+    if (what == L"project") return dbExportProject(line, doc, reason);
+    return fail(reason, line.words[0] + L": \"curves\", \"surface\" or \"project\" wanted");
+}
+
+// ---- The list file ----
+
+// DbListFile add FILE.zrn adds curves over the region file's traces; DbListFile write FILE writes the curve and
+// mesh sections; DbListFile read FILE reads both and adds what they hold.
+CRhinoCommand::result dbListFile(const ScriptLine& line, CRhinoDoc&, std::wstring* reason)
+{
+    MDataBase* db = modelDataBase();
+    if (!db) return fail(reason, line.words[0] + L": no model database");
+    const std::wstring what = line.words.size() == 3 ? RhinoScriptLower(line.words[1]) : L"";
+    const std::string path = line.words.size() == 3 ? narrow(line.words[2].c_str()) : "";
+    if (what == L"add") {
+        TraceNode* traces = nullptr;
+        int duplicates = 0;
+        const int status = RGNFILERead(line.words[2].c_str(), &traces, &duplicates);
+        CObList* made = status == KRT_OK ? db->CreateCurves(traces) : nullptr;
+        print("DbListFile: added " + std::to_string(made ? made->GetCount() : 0) + " curves, status " +
+              std::to_string(status));
+        delete made;
+        // The curves own the traces now; the nodes remain.
+        for (TraceNode* node = traces; node; node = node->next == traces ? nullptr : node->next) node->trace = nullptr;
+        TRACEListFree(&traces);
+        return CRhinoCommand::success;
+    }
+    const bool writing = what == L"write";
+    if (!writing && what != L"read") return fail(reason, line.words[0] + L": DbListFile add|write|read <file>");
+    std::FILE* file = std::fopen(path.c_str(), writing ? "wb" : "rb");
+    if (!file) return fail(reason, line.words[0] + L": cannot open " + line.words[2]);
+    FioModeScope mode(FIO_STDIO);
+    if (writing) {
+        const int curves = db->WriteCurveList(file);
+        const int meshes = curves == KRT_OK ? db->WriteMeshList(file) : curves;
+        std::fclose(file);
+        print("DbListFile: write " + std::to_string(curves) + " " + std::to_string(meshes));
+        return CRhinoCommand::success;
+    }
+    CObList* curves = nullptr;
+    CObList* meshes = nullptr;
+    const int curveStatus = db->ReadCurveList(file, CKdrDoc::GetInstance()->GetLayerList(), &curves);
+    const int meshStatus =
+        curveStatus == KRT_OK ? db->ReadMeshList(file, CKdrDoc::GetInstance()->GetLayerList(), &meshes) : curveStatus;
+    std::fclose(file);
+    print("DbListFile: read " + std::to_string(curveStatus) + " " + std::to_string(meshStatus) + ", " +
+          std::to_string(curves ? curves->GetCount() : 0) + " curves, " +
+          std::to_string(meshes ? meshes->GetCount() : 0) + " meshes");
+    if (curves) db->AddCurves(curves);
+    if (meshes) db->AddSurfaces(meshes);
+    delete curves;
+    delete meshes;
+    return CRhinoCommand::success;
+}
+
 // ---- Commands ----
 
 class ProbeCommand : public CRhinoCommand {
@@ -712,6 +929,8 @@ ProbeCommand theCommands[] = {
     {L"DbSweep", "E5A1C7D2-3B4F-4E6A-9C8D-7F1E2A3B4C0C", dbSweep},
     {L"DbRails", "E5A1C7D2-3B4F-4E6A-9C8D-7F1E2A3B4C0D", dbRails},
     {L"DbBrep", "E5A1C7D2-3B4F-4E6A-9C8D-7F1E2A3B4C0E", dbBrep},
+    {L"DbExport", "E5A1C7D2-3B4F-4E6A-9C8D-7F1E2A3B4C0F", dbExport},
+    {L"DbListFile", "E5A1C7D2-3B4F-4E6A-9C8D-7F1E2A3B4C10", dbListFile},
 };
 
 } // namespace
