@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/opennurbs/ON_3fPoint.h"
+#include "platform/opennurbs/ON_MeshParameters.h"
 #include "platform/opennurbs/ON_Object.h"
 #include "platform/opennurbs/ON_Xform.h"
 
@@ -47,10 +48,20 @@ public:
     // True when the mesh then holds no quad.
     bool ConvertQuadsToTriangles();
 
+    // The parameters the mesh was made with, kept with it (copied with the mesh, not written to archives); true.
+    bool SetMeshParameters(const ON_MeshParameters& parameters);
+    // Those parameters, or null for a mesh not made from a surface.
+    const ON_MeshParameters* MeshParameters() const;
+    void DeleteMeshParameters();
+
     // The object as a mesh, or null when it is not one.
     static ON_Mesh* Cast(ON_Object* object);
     static const ON_Mesh* Cast(const ON_Object* object);
 
     std::vector<ON_3fPoint> m_V;  // vertices
     std::vector<ON_MeshFace> m_F; // faces
+
+private:
+    ON_MeshParameters m_mesh_parameters;
+    bool m_has_mesh_parameters = false;
 };

@@ -13,10 +13,14 @@
 //   host SERIAL KIND link FIRST,COUNT,KIND|none selected S highlighted H [ends X Y Z X Y Z]
 //   host SERIAL phantom box X0 Y0 Z0 X1 Y1 Z1
 //   event select|deselect|selects|deselects SERIAL[,SERIAL...] [in host]
+//   DbWork: N traces units FLAG tolerance T   (then per trace)  trace K points M host SERIAL part P, point X Y Z...
+//   DbWorkGeometry: units FLAG part box X0 Y0 Z0 X1 Y1 Z1|none curves N
+//     (then per surface holding a mesh)  mesh POS triangles T tolerance T part P host SERIAL
 // The watcher's event lines come while the bridge selects host objects; "in
 // host" says the selecting-in-host flag was set.
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -25,6 +29,10 @@
 #include "database/HostObjectRef.h"
 #include "database/MDataBase.h"
 #include "database/MGraphic.h"
+#include "database/MSurface.h"
+#include "kernel/contours/geomobj.h"
+#include "kernel/mesh/mesh.h"
+#include "kernel/mesh/part.h"
 #include "framework/KdrDoc.h"
 #include "plugin/KestrovaCmdHandler.h"
 #include "platform/rhino/rhinoSdk.h"
@@ -401,6 +409,108 @@ CRhinoCommand::result dbView(const ScriptLine& line, CRhinoDoc& doc, std::wstrin
     return CRhinoCommand::success;
 }
 
+// ---- Work geometry ----
+
+// The trace's host tag, when it has one.
+const HostObjectRef* traceTag(const Trace* trace)
+{
+    return trace && trace->extra ? static_cast<const HostObjectRef*>(trace->extra->data) : nullptr;
+}
+
+void printTraces(TraceNode* first)
+{
+    int index = 0;
+    for (TraceNode* node = first; node;) {
+        Trace* trace = node->trace;
+        const HostObjectRef* tag = traceTag(trace);
+        print("trace " + std::to_string(index++) + " points " + std::to_string(trace ? LSTCount(trace) : 0) +
+              (tag ? " host " + std::to_string(tag->serialNumber) + " part " + std::to_string(tag->partIndex) : ""));
+        RNode* head = trace ? trace->head : nullptr;
+        for (RNode* at = head; at;) {
+            const TracePt* point = TRACEPointOf(at);
+            print("point " + number(point->pos.x) + " " + number(point->pos.y) + " " + number(point->pos.z));
+            at = at->next == head ? nullptr : at->next;
+        }
+        node = node->next == first ? nullptr : node->next;
+    }
+}
+
+// The chord tolerance the bridge's work curves were traced with (their first trace's tag); -1 without traces.
+double workTolerance(const MDataBase& db)
+{
+    const HostObjectRef* tag =
+        db.m_bridgeWorkCurves && db.m_bridgeWorkCurves->traces ? traceTag(db.m_bridgeWorkCurves->traces->trace)
+                                                               : nullptr;
+    return tag ? tag->meshTolerance : -1.0;
+}
+
+// DbWork [POS...]: the work curves of the curves at those positions (the caller's deep copies), point by point.
+CRhinoCommand::result dbWork(const ScriptLine& line, CRhinoDoc&, std::wstring* reason)
+{
+    MDataBase* db = modelDataBase();
+    if (!db) return fail(reason, line.words[0] + L": no model database");
+    CObList objects(10);
+    if (!objectsAt(line, 1, *db, true, &objects, reason)) return CRhinoCommand::failure;
+    Ring* ring = nullptr;
+    if (LSTCreate(static_cast<int>(sizeof(void*)), &ring) != 0) return fail(reason, line.words[0] + L": no memory");
+    for (POSITION at = objects.GetHeadPosition(); at != nullptr;) {
+        void* object = objects.GetNext(at);
+        LSTAppend(ring, &object);
+    }
+    TraceNode* traces = nullptr;
+    db->BuildWorkCurvesFromObjects(ring, &traces);
+    LSTDestroy(&ring);
+    int count = 0;
+    for (TraceNode* node = traces; node; node = node->next == traces ? nullptr : node->next) ++count;
+    print("DbWork: " + std::to_string(count) + " traces units " + std::to_string(db->m_unitFlag) + " tolerance " +
+          number(workTolerance(*db)));
+    printTraces(traces);
+    for (TraceNode* node = nullptr; traces && LSTNodePop(&traces, &node) == 0;) {
+        LSTDestroy(&node->trace);
+        std::free(node);
+    }
+    return CRhinoCommand::success;
+}
+
+// DbWorkGeometry TOLERANCE [surfaces|curves|all] [selected|unselected|both]: builds the work geometry, then lists
+// the bridge's work part and curves and every surface object holding a mesh.
+CRhinoCommand::result dbWorkGeometry(const ScriptLine& line, CRhinoDoc&, std::wstring* reason)
+{
+    MDataBase* db = modelDataBase();
+    if (!db) return fail(reason, line.words[0] + L": no model database");
+    double tolerance = 0.0;
+    if (line.words.size() < 2 || !RhinoScriptNumber(line.words[0], line.words[1], &tolerance, reason))
+        return fail(reason, line.words[0] + L": DbWorkGeometry TOLERANCE [surfaces|curves|all] [selected|unselected]");
+    const std::wstring groups = line.words.size() > 2 ? RhinoScriptLower(line.words[2]) : L"all";
+    const std::wstring which = line.words.size() > 3 ? RhinoScriptLower(line.words[3]) : L"both";
+    const bool surfaces = groups != L"curves", curves = groups != L"surfaces";
+    const bool selected = which != L"unselected", unselected = which != L"selected";
+    db->BuildWorkGeometry(tolerance, surfaces && unselected, surfaces && selected, curves && unselected,
+                          curves && selected);
+    std::string text = "DbWorkGeometry: units " + std::to_string(db->m_unitFlag) + " part ";
+    if (const PartGeom* part = db->m_bridgeWorkPart) {
+        const Box& box = part->box;
+        text += "box";
+        for (double value : box.v) text += " " + number(value);
+    } else {
+        text += "none";
+    }
+    print(text + " curves " + std::to_string(GEOMOBJCountTraces(db->m_bridgeWorkCurves)) + " tolerance " +
+          number(workTolerance(*db)));
+    int position = 0;
+    for (POSITION at = db->m_surfaceList.GetHeadPosition(); at != nullptr; ++position) {
+        const MSurface* surface = dynamic_cast<const MSurface*>(static_cast<MObject*>(db->m_surfaceList.GetNext(at)));
+        const Mesh* mesh = surface ? surface->GetKernelObject() : nullptr;
+        const HostObjectRef* ref = surface ? surface->GetHostObjectRef() : nullptr;
+        if (!mesh) continue;
+        print("mesh " + std::to_string(position) + " triangles " + std::to_string(mesh->trianglecount) +
+              " tolerance " + (ref ? number(ref->meshTolerance) : "-") + " part " +
+              (ref ? std::to_string(ref->partIndex) : "-") + " host " +
+              (ref ? std::to_string(ref->serialNumber) : "-"));
+    }
+    return CRhinoCommand::success;
+}
+
 // ---- Commands ----
 
 class ProbeCommand : public CRhinoCommand {
@@ -460,6 +570,8 @@ ProbeCommand theCommands[] = {
     {L"DbPhantom", "E5A1C7D2-3B4F-4E6A-9C8D-7F1E2A3B4C08", dbPhantom},
     {L"DbUndoRecording", "E5A1C7D2-3B4F-4E6A-9C8D-7F1E2A3B4C09", dbUndoRecording},
     {L"DbView", "E5A1C7D2-3B4F-4E6A-9C8D-7F1E2A3B4C0A", dbView},
+    {L"DbWork", "E5A1C7D2-3B4F-4E6A-9C8D-7F1E2A3B4C0B", dbWork},
+    {L"DbWorkGeometry", "E5A1C7D2-3B4F-4E6A-9C8D-7F1E2A3B4C0C", dbWorkGeometry},
 };
 
 } // namespace
