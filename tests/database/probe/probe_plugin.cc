@@ -13,7 +13,7 @@
 //   host SERIAL KIND link FIRST,COUNT,KIND|none selected S highlighted H [ends X Y Z X Y Z]
 //   host SERIAL phantom box X0 Y0 Z0 X1 Y1 Z1
 //   event select|deselect|selects|deselects SERIAL[,SERIAL...] [in host]
-//   DbWork: N traces units FLAG tolerance T   (then per trace)  trace K points M host SERIAL part P, point X Y Z...
+//   DbWork: N traces units FLAG tolerance T   (then per trace)  trace K points M host SERIAL part P, point X Y Z [mid]
 //   DbWorkGeometry: units FLAG part box X0 Y0 Z0 X1 Y1 Z1|none curves N
 //     (then per surface holding a mesh)  mesh POS triangles T tolerance T part P host SERIAL
 // The watcher's event lines come while the bridge selects host objects; "in
@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -428,7 +429,8 @@ void printTraces(TraceNode* first)
         RNode* head = trace ? trace->head : nullptr;
         for (RNode* at = head; at;) {
             const TracePt* point = TRACEPointOf(at);
-            print("point " + number(point->pos.x) + " " + number(point->pos.y) + " " + number(point->pos.z));
+            print("point " + number(point->pos.x) + " " + number(point->pos.y) + " " + number(point->pos.z) +
+                  (point->flags & TRACEPT_ARC_MID ? " mid" : ""));
             at = at->next == head ? nullptr : at->next;
         }
         node = node->next == first ? nullptr : node->next;
@@ -444,13 +446,20 @@ double workTolerance(const MDataBase& db)
     return tag ? tag->meshTolerance : -1.0;
 }
 
-// DbWork [POS...]: the work curves of the curves at those positions (the caller's deep copies), point by point.
+// DbWork [curves|surfaces] [POS...]: the work curves of the model objects at those positions (the caller's deep
+// copies), point by point ("mid" marks an arc's middle point).
 CRhinoCommand::result dbWork(const ScriptLine& line, CRhinoDoc&, std::wstring* reason)
 {
     MDataBase* db = modelDataBase();
     if (!db) return fail(reason, line.words[0] + L": no model database");
+    bool curves = true;
+    std::size_t first = 1;
+    if (line.words.size() > 1 && !std::iswdigit(line.words[1][0])) {
+        if (!groupOf(line, 1, &curves, reason)) return CRhinoCommand::failure;
+        first = 2;
+    }
     CObList objects(10);
-    if (!objectsAt(line, 1, *db, true, &objects, reason)) return CRhinoCommand::failure;
+    if (!objectsAt(line, first, *db, curves, &objects, reason)) return CRhinoCommand::failure;
     Ring* ring = nullptr;
     if (LSTCreate(static_cast<int>(sizeof(void*)), &ring) != 0) return fail(reason, line.words[0] + L": no memory");
     for (POSITION at = objects.GetHeadPosition(); at != nullptr;) {
