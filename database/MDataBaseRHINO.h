@@ -42,6 +42,7 @@ class MObject;
 class MSurface;
 struct GeomObj;
 struct HostAttributeArray;
+struct HostObjectRef;
 struct Mesh;
 struct PartGeom;
 struct PtrArray;
@@ -243,6 +244,48 @@ public:
     static void FreeBridgeCurves(GeomObj** curves);
     // Frees a part the bridge made with any mesh still in it and that mesh's host record.
     static void FreeBridgePart(PartGeom** part);
+
+    // ---- Work-geometry variants and helpers nothing in the plug-in calls ----
+    // The older build over one host array: its breps and surfaces converted to kernel faces and faceted by the
+    // kernel at the first tolerance (times the unit factor when the unit is known) into a new part, its curves and
+    // points traced into a new geometry object; a curve that cannot be converted shows string 62197 and builds
+    // nothing. Empty results are freed; the others handed out (null otherwise). A kernel status, reported.
+    int BuildWorkGeometryFromBreps(PtrArray* hosts, PartGeom** part, GeomObj** curves);
+    // With flags holding 2: every brep (or surface with a brep form) of the array converted with one face per
+    // brep face (attribute i of the attributes array, when given) and handed to the part; 0 or the first failure.
+    int AddHostBrepFacesToPart(PtrArray* hosts, PtrArray* attributes, int flags, PartGeom* part);
+    // A copy of the host object with a new CTarnwickUserData replaces it in its document (said on the command
+    // line, then redrawn); an object already carrying one, or a failure, is said too. True.
+    bool AttachTarnwickUserData(CRhinoObject* host);
+    // One host-backed surface with a zeroed record for each non-null entry of the ring (each host mesh of the
+    // array), added; 0, or KRT_ERR_NOMEM when a record cannot be made.
+    int AddEmptySurfaceObjects(Ring* entries);
+    int AddMeshHostObjects(PtrArray* hosts);
+    // One host-backed curve per host curve or point of the array, record {serial, -1, host, never meshed}, added.
+    int AddCurveHostObjects(PtrArray* hosts);
+    // AddBrepHostObject for every brep host object of the array; the first failing status. The checked form
+    // runs only when the array holds breps or surfaces and reports a failure (KRTReportError).
+    int AddBrepHostObjects(PtrArray* hosts);
+    int AddBrepHostObjectsChecked(PtrArray* hosts);
+    // The active document's normal or locked active points and curves (surfaces, breps and meshes) into a new
+    // array (none when nothing is found); only selected ones when `selected` is set and `all` is not.
+    int CollectHostCurvesAndPoints(PtrArray** out, bool all, bool selected);
+    int CollectHostSurfaces(PtrArray** out, bool all, bool selected);
+    // True when the record's host object is in the array and its serial number is the record's.
+    static bool IsReferencedHostInArray(const HostObjectRef* ref, PtrArray* hosts);
+    // The curve twins of BindWorkMeshes and BindWorkMeshToSurface, through a trace's tag (its extra ring): the
+    // curve object takes the trace (its old one destroyed) and its name from the host. A bound trace leaves its
+    // node (the node's trace pointer nulled), so that the list never frees what the curve now owns.
+    bool BindWorkTraces(TraceNode* first);
+    MObject* BindWorkTraceToCurve(Trace* trace);
+    // Entries whose geometry is a curve; surface-list objects holding a mesh; curve-list (curve-selection)
+    // objects holding a trace.
+    static int CountCurveHostObjects(PtrArray* hosts);
+    int CountMeshedSurfaces();
+    int CountTracedCurves();
+    int CountTracedSelectedCurves();
+    // Frees the arrays given (null ones skipped) and nulls their pointers.
+    static void FreeHostArrays(PtrArray** first, PtrArray** second, PtrArray** third);
 
     // ---- Fields ----
     PartGeom* m_bridgeWorkPart;  // the work part the bridge builds from host objects; null until built
