@@ -382,6 +382,35 @@ TEST_F(WorkGeometry, WhatABuildLeavesAndHandsOut)
     EXPECT_EQ(plain->GetKernelObject(), nullptr);
 }
 
+TEST_F(WorkGeometry, ManyBuildsInARowLeaveNothingBehind)
+{
+    // Run under the address sanitiser: a tag, mesh, part or trace lost on the way shows as a leak at exit. Coarse
+    // render meshes keep the rounds quick.
+    ON_MeshParameters coarse = doc().Properties().RenderMeshParameters();
+    coarse.m_grid_min_count = 2;
+    doc().Properties().SetRenderMeshParameters(coarse);
+    const std::vector<CObject*> faces = import(doc().AddBrepObject(boxBrep(0, 0, 0, 1, 1, 1)));
+    import(doc().AddMeshObject(bridge_test::boxMesh(2, 0, 0, 3, 1, 1)));
+    const std::vector<CObject*> line = import(addCurve(ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0))));
+    Ring* ring = nullptr;
+    ASSERT_EQ(LSTCreate(static_cast<int>(sizeof(void*)), &ring), KRT_OK);
+    const MObject* entry = static_cast<MObject*>(line[0]);
+    ASSERT_EQ(LSTAppend(ring, &entry), KRT_OK);
+    for (int round = 0; round < 200; ++round) {
+        db.BuildWorkGeometryFromAll(round % 2 ? 0.01 : 0.02);
+        TraceNode* out = nullptr;
+        db.BuildWorkCurvesFromObjects(ring, &out);
+        ASSERT_NE(out, nullptr);
+        for (TraceNode* node = nullptr; out && LSTNodePop(&out, &node) == KRT_OK;) {
+            LSTDestroy(&node->trace);
+            std::free(node);
+        }
+    }
+    EXPECT_NE(meshOf(faces[5]), nullptr);
+    EXPECT_EQ(refOf(faces[5])->meshTolerance, 0.01);
+    LSTDestroy(&ring);
+}
+
 TEST_F(WorkGeometry, AMeshThatCannotBeBoundStaysUnboundAndTheObjectUnchanged)
 {
     CRhinoObject* linked = doc().AddBrepObject(bridge_test::squaresBrep(1));
