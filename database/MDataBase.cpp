@@ -116,6 +116,8 @@ void MDataBase::Release()
 {
     ReleaseWorkPart(m_workPart);
     ReleaseWorkCurves(m_workCurves);
+    FreeBridgePart(&m_bridgeWorkPart);
+    FreeBridgeCurves(&m_bridgeWorkCurves);
     LSTDestroy(&m_curvePointerRing);
     freeTraceNodes(m_allCurvesGeometry);
     std::free(m_spareGeometry);

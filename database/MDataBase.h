@@ -89,6 +89,50 @@ public:
     // Empties the boxes of the work part, the work curves and the two other geometry objects.
     void InitWorkBoxes();
 
+    // ---- Kernel lists of model objects ----
+    // Entries qualify when live and of the group's type (curve 8, surface 0x10), and visible (MGraphic::IsVisible)
+    // when asked. A fill takes them in list order and stops at the first append that fails.
+    // Empties the ring, then a pointer to each visible live curve of the list; 0 or the failing append's status
+    // (the ring keeps what was appended before it).
+    int FillCurveNodeList(Ring* ring, CObList* objects);
+    // The same into the database's curve pointer ring, visible only when the flag is non-zero; the ring, or null
+    // when an append fails.
+    Ring* FillCurvePointerRing(int visibleOnly, CObList* objects);
+    // FillCurvePointerRing over the curve selection, visible only.
+    Ring* GetSelectedCurveNodeList();
+    // The same selection into a new ring (LSTDestroy; the caller's); null when it cannot be made or filled.
+    Ring* CreateCurvePointerRing(int visibleOnly, CObList* objects);
+    // The geometry object's trace nodes go to the trace-node pool; then one node (from the pool first) per
+    // qualifying curve, naming its trace. The first node, or null when none qualified or a node cannot be made.
+    TraceNode* FillTraceNodes(int visibleOnly, CObList* objects, GeomObj* geometry);
+    // FillTraceNodes over the curve list, visible only, into the work curves; their box the tight box of the
+    // visible host curves behind them, their stamp the change stamp.
+    GeomObj* BuildWorkCurves();
+    using MDataBaseRHINO::BuildWorkCurves;
+    // The live curves of the curve list that are not hidden (layers not looked at) into the all-curves object.
+    TraceNode* BuildAllCurvesObject();
+    // The list's nodes go to the pool; then one node per non-null object of the ring (model-object pointers)
+    // naming its kernel record, with no other test; 0, KRT_ERR_NOMEM, or the failing link's status.
+    int FillTraceNodesFromRing(Ring* objects, TraceNode** list);
+    // Empties the work part's mesh ring, then the mesh of each qualifying surface that has one; the ring, or
+    // null when an append fails (the ring then left empty, never half filled).
+    Ring* FillWorkPartMeshes(int visibleOnly, CObList* objects);
+    // FillWorkPartMeshes, visible only, over the surface list (or selection); the part's box over its meshes,
+    // its stamp the change stamp.
+    PartGeom* BuildWorkPartFromSurfaces();
+    PartGeom* BuildWorkPartFromSelection();
+    Ring* FillSelectedSurfaceMeshes();
+    PartGeom* GetWorkPart() const { return m_workPart; }
+    GeomObj* GetWorkCurves() const { return m_workCurves; }
+    GeomObj* GetAllCurvesGeometry() const { return m_allCurvesGeometry; }
+    TraceNode* GetTraceNodePool() const { return m_traceNodePool; }
+    // The work curves' and the all-curves object's nodes go to the pool and the work part's mesh ring is
+    // emptied: for when the traces or meshes they name are about to be freed.
+    void ForgetWorkLists();
+    // The database box := its union with the box.
+    void UnionBox(const Box* box);
+    const Box& GetBox() const { return m_box; }
+
     // ---- The adding interface (MDataBaseRHINO) ----
     // The work part's mesh ring and the work curves' trace list refer to meshes and traces that model
     // objects own: replacing either frees the record and what else it owns, never those meshes and traces
@@ -262,6 +306,7 @@ public:
     CMObList* GetCurveList() { return &m_curveList; }
     CMObList* GetSurfaceList() { return &m_surfaceList; }
     CMObList* GetSurfaceSelection() { return &m_surfaceSelection; }
+    CMObList* GetCurveSelection() { return &m_curveSelection; }
     MDBaseViewInterface* GetViewInterface() const { return m_viewInterface; }
     MDBaseMopsInterface* GetMopsInterface() const { return m_mopsInterface; }
     CMObList* GetDeletedCurveList() { return &m_deletedCurveList; }
@@ -506,6 +551,15 @@ private:
     // Moves every node of the geometry object's trace list onto the trace-node pool, each forgetting its
     // trace (the traces belong to curve objects).
     void PoolTraceNodes(GeomObj* curves);
+    // A spare node from the pool, else a new zero-filled one linked to itself; null without memory.
+    TraceNode* TakeTraceNode();
+    // Every node of the list to the tail of the pool, each forgetting its trace.
+    void PoolNodeList(TraceNode** list);
+    // A node naming the trace at the tail of the list; 0, KRT_ERR_NOMEM or the link's status.
+    int AppendTraceNode(Trace* trace, TraceNode** list);
+    // FillTraceNodes; `hiddenBlind`: hidden objects left out whatever their layer.
+    TraceNode* FillTraceNodesWith(CObList* objects, GeomObj* geometry, bool visibleOnly, bool hiddenBlind);
+    PartGeom* BuildWorkPartFrom(CObList* objects);
     // ApplyHostAttributes with record `index` (none without an array), then the default name.
     void ApplyRecord(MGraphic* object, const HostAttributeArray* attributes, int index, bool curve);
     CObList* CreateCurvesFrom(TraceNode* first, const HostAttributeArray* attributes, bool withRecords);

@@ -4,7 +4,7 @@
 #include "platform/mfc/CObList.h"
 
 MDataBaseRHINO::MDataBaseRHINO()
-    : m_bridgeWorkPart(nullptr), m_bridgeWorkCurves(nullptr), m_owner(nullptr), m_tolerances{0.0, 0.0},
+    : m_bridgeWorkPart(nullptr), m_bridgeWorkCurves(nullptr), m_owner(nullptr), m_tolerances{0.001, 0.01},
       m_otherUnitsTolerance(0), m_unitSystem(0), m_unitFlag(0)
 {
 }

@@ -44,10 +44,12 @@ class MObject;
 class MSurface;
 struct GeomObj;
 struct HostAttributeArray;
+struct HostObjectRef;
 struct Mesh;
 struct PartGeom;
 struct Rop;
 struct ElemArray;
+struct PtrArray;
 
 class MDataBaseRHINO {
 public:
@@ -266,6 +268,114 @@ public:
     // arrays, for normals not one per vertex, an index outside the vertices, no face at all, an invalid mesh or
     // an exception; false when the host refuses a mesh.
     bool AddOperationMeshToDocument(Rop* op, bool singleMesh);
+    // ---- Host objects for the work geometry ----
+    // Host arrays (PtrArray of CRhinoObject*, not owning them) are made with capacity and grow step equal to
+    // the number found, only when something qualifies (the out pointer is left alone otherwise); the caller
+    // frees them. A model object brings its host object when its state is the walked list's kind (1 in a
+    // selection, 2 in a master list), its record names a host object, that object is visible when asked, and
+    // the record's part index is 0 (a brep of many faces comes once). 0, or the failing array call's status
+    // (reported through KRTReportError).
+    // Not hidden, on a shown layer, and its attributes say visible.
+    static bool IsHostObjectVisible(const CRhinoObject* host);
+    // The surface selection (selected), then the surface list (unselected): a host object goes to `alreadyFaceted`
+    // when its record's mesh tolerance equals the tolerance exactly, else to `toFacet`.
+    int CollectSurfaceHostObjects(PtrArray** toFacet, PtrArray** alreadyFaceted, double tolerance, bool visibleOnly,
+                                  bool unselected, bool selected);
+    // The curve selection (selected), then the curve list (unselected).
+    int CollectCurveHostObjects(PtrArray** hosts, bool visibleOnly, bool unselected, bool selected);
+    // The objects of the list, with no state test, visible only.
+    int CollectListHostObjects(PtrArray** hosts, CObList* objects);
+    // BindWorkMeshToSurface for each mesh of the ring in order; a bound surface then takes the default
+    // attributes, its name from the host, and the database box grows by its box. Unbound meshes are skipped.
+    // True.
+    bool BindWorkMeshes(Ring* meshes);
+    // The surface object at (link's first index + the mesh record's part index) of the surface list, through
+    // the mesh's host record and the host object's link, takes the mesh (its old one freed) and the record's
+    // four values; the mesh's record is freed. Null, nothing changed, without a record, a link or an object.
+    MSurface* BindWorkMeshToSurface(Mesh* mesh);
+
+    // ---- Work geometry from host objects ----
+    // Every build reads the unit system of the active document, frees the previous work curves and, from the
+    // host objects given, makes new work curves (kept only when they hold traces) and a new work part (kept,
+    // replacing and freeing the previous one, only when it holds meshes; its meshes go to their surface
+    // objects, it keeps their box). Host geometry is read, never changed. Traces keep the host's coordinates;
+    // the part is scaled to millimetres or inches. Always 0.
+    // The host objects of the ring's model objects (records naming a host object, part index 0; no other test),
+    // traced at the first tolerance (0.001); deep copies of the traces are appended to `out`.
+    int BuildWorkCurvesFromObjects(Ring* objects, TraceNode** out);
+    // The visible curve host objects, selected and not, traced with the tolerance as the first one.
+    int BuildWorkCurves(double tolerance);
+    // The host objects of the list's model objects, both tolerances kernel tolerance slot 7; copies to `out`.
+    int BuildWorkCurvesFromList(CObList* objects, TraceNode** out);
+    // Surfaces (faceted at the tolerance, or their render meshes taken when already faceted there) and curves,
+    // each group selected and/or not as the flags ask, visible only.
+    int BuildWorkGeometry(double tolerance, bool unselectedSurfaces, bool selectedSurfaces, bool unselectedCurves,
+                          bool selectedCurves);
+    int BuildWorkGeometryFromAll(double tolerance);
+    // Free the kernel meshes (traces) the surface (curve) list's objects hold, whatever their state; true.
+    bool FreeSurfaceGeometry();
+    bool FreeCurveGeometry();
+    // The core of the builds; the arrays may be null.
+    void BuildWorkData(const double* tolerances, PartGeom** workPart, GeomObj** workCurves, PtrArray* toFacet,
+                       PtrArray* alreadyFaceted, PtrArray* curves);
+    // Meshes every object of the array into tagged kernel meshes added to the part: a host mesh as it is, anything
+    // else through the host's render meshes made at the tolerance (one per brep face, part index the face index).
+    int FacetHostObjects(PtrArray* hosts, double tolerance, PartGeom* part);
+    // The same, taking the render meshes the objects hold when they were made at the tolerance.
+    int AddHostRenderMeshes(PtrArray* hosts, double tolerance, PartGeom* part);
+    // Tagged curve records of the host curves, poly-curves and points onto the geometry object.
+    int AddHostCurves(PtrArray* hosts, GeomObj* geometry);
+    // One tagged trace per curve record of the geometry object (a compound's pieces joined in order).
+    int TraceWorkCurves(double tolerance, GeomObj* geometry);
+    // Entries whose geometry is a mesh; a brep or surface (0 for no array).
+    static int CountMeshHostObjects(PtrArray* hosts);
+    static int CountBrepHostObjects(PtrArray* hosts);
+    // Frees a geometry object the bridge made, with the host records of its curve records.
+    static void FreeBridgeCurves(GeomObj** curves);
+    // Frees a part the bridge made with any mesh still in it and that mesh's host record.
+    static void FreeBridgePart(PartGeom** part);
+
+    // ---- Work-geometry variants and helpers nothing in the plug-in calls ----
+    // The older build over one host array: its breps and surfaces converted to kernel faces and faceted by the
+    // kernel at the first tolerance (times the unit factor when the unit is known) into a new part, its curves and
+    // points traced into a new geometry object; a curve that cannot be converted shows string 62197 and builds
+    // nothing. Empty results are freed; the others handed out (null otherwise). A kernel status, reported.
+    int BuildWorkGeometryFromBreps(PtrArray* hosts, PartGeom** part, GeomObj** curves);
+    // With flags holding 2: every brep (or surface with a brep form) of the array converted with one face per
+    // brep face (attribute i of the attributes array, when given) and handed to the part; 0 or the first failure.
+    int AddHostBrepFacesToPart(PtrArray* hosts, PtrArray* attributes, int flags, PartGeom* part);
+    // A copy of the host object with a new CTarnwickUserData replaces it in its document (said on the command
+    // line, then redrawn); an object already carrying one, or a failure, is said too. True.
+    bool AttachTarnwickUserData(CRhinoObject* host);
+    // One host-backed surface with a zeroed record for each non-null entry of the ring (each host mesh of the
+    // array), added; 0, or KRT_ERR_NOMEM when a record cannot be made.
+    int AddEmptySurfaceObjects(Ring* entries);
+    int AddMeshHostObjects(PtrArray* hosts);
+    // One host-backed curve per host curve or point of the array, record {serial, -1, host, never meshed}, added.
+    int AddCurveHostObjects(PtrArray* hosts);
+    // AddBrepHostObject for every brep host object of the array; the first failing status. The checked form
+    // runs only when the array holds breps or surfaces and reports a failure (KRTReportError).
+    int AddBrepHostObjects(PtrArray* hosts);
+    int AddBrepHostObjectsChecked(PtrArray* hosts);
+    // The active document's normal or locked active points and curves (surfaces, breps and meshes) into a new
+    // array (none when nothing is found); only selected ones when `selected` is set and `all` is not.
+    int CollectHostCurvesAndPoints(PtrArray** out, bool all, bool selected);
+    int CollectHostSurfaces(PtrArray** out, bool all, bool selected);
+    // True when the record's host object is in the array and its serial number is the record's.
+    static bool IsReferencedHostInArray(const HostObjectRef* ref, PtrArray* hosts);
+    // The curve twins of BindWorkMeshes and BindWorkMeshToSurface, through a trace's tag (its extra ring): the
+    // curve object takes the trace (its old one destroyed) and its name from the host. A bound trace leaves its
+    // node (the node's trace pointer nulled), so that the list never frees what the curve now owns.
+    bool BindWorkTraces(TraceNode* first);
+    MObject* BindWorkTraceToCurve(Trace* trace);
+    // Entries whose geometry is a curve; surface-list objects holding a mesh; curve-list (curve-selection)
+    // objects holding a trace.
+    static int CountCurveHostObjects(PtrArray* hosts);
+    int CountMeshedSurfaces();
+    int CountTracedCurves();
+    int CountTracedSelectedCurves();
+    // Frees the arrays given (null ones skipped) and nulls their pointers.
+    static void FreeHostArrays(PtrArray** first, PtrArray** second, PtrArray** third);
 
     // ---- Fields ----
     PartGeom* m_bridgeWorkPart;  // the work part the bridge builds from host objects; null until built

@@ -55,6 +55,7 @@ const ResourceString stringTable[] = {
     {62181, L"Mesh"},
     {62185, L"The operation failed (error -56)."},
     {62196, L"The operation failed (error -57)."},
+    {62197, L"A curve of the document could not be read; nothing was built from the curves."},
     {62218, L"Splitting a self-intersecting curve failed."},
     {62219, L"A region is not closed."},
     {62228, L"The operation failed (error -58)."},

@@ -34,6 +34,14 @@ int compoundTrace(double tol, const KdrCurve* compound, Trace** out)
 
 } // namespace
 
+int NLIBCurveRecordToTrace(double tol, const KdrCurve* curve, Trace** out)
+{
+    if (!curve || !out) return KRT_ERR_EMPTY;
+    *out = nullptr;
+    if (curve->curve || !curve->subcurves) return NLIBCurveToTrace(tol, curve, out);
+    return compoundTrace(tol, curve, out);
+}
+
 int GEOMOBJTracesFromCurves(double tol, GeomObj* object)
 {
     if (!object) return KRT_ERR_ARG;
@@ -52,10 +60,7 @@ int NLIBGeomObjCurvesToTraces(double tol, GeomObj* object)
             return;
         }
         Trace* trace = nullptr;
-        if (curve->curve || !curve->subcurves)
-            status = NLIBCurveToTrace(tol, curve, &trace);
-        else
-            status = compoundTrace(tol, curve, &trace);
+        status = NLIBCurveRecordToTrace(tol, curve, &trace);
         // A compound whose list is empty makes no trace and adds nothing.
         if (status == KRT_OK && trace) status = GEOMOBJAddTrace(trace, object);
         if (status != KRT_OK) LSTDestroy(&trace);

@@ -12,6 +12,10 @@
 #include "kernel/contours/geomobj.h"
 
 // ---- Curves to traces ----
+// 0 and *out the trace of one curve record: a plain curve approximated, a compound as its pieces joined (null
+// for a compound without pieces); KRT_ERR_EMPTY for a null record or one with neither, else the approximation's
+// failure (nothing handed out).
+int NLIBCurveRecordToTrace(double tol, const KdrCurve* curve, Trace** out);
 // KRT_ERR_ARG for no object, else NLIBGeomObjCurvesToTraces.
 int GEOMOBJTracesFromCurves(double tol, GeomObj* object);
 // Adds one trace per curve record of the object (0 at once without a curve ring); KRT_ERR_EMPTY for a record

@@ -54,6 +54,15 @@ public:
         any_object = 0xFFFFFFFF,
     };
 
+    // The meshes the host keeps for an object, by use.
+    enum mesh_type : unsigned int {
+        default_mesh = 0,
+        render_mesh = 1,
+        analysis_mesh = 2,
+        preview_mesh = 3,
+        any_mesh = 4,
+    };
+
     // How an object takes part in the document: shown, hidden, or shown but locked.
     enum object_mode : unsigned int {
         normal_object = 0,

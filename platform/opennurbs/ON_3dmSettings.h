@@ -4,13 +4,9 @@
 // fineness (settings).
 
 #include "platform/opennurbs/ON_3dmUnitsAndTolerances.h"
+#include "platform/opennurbs/ON_MeshParameters.h"
 #include "platform/opennurbs/ON_wString.h"
 
-// How fine render meshes of surfaces are: quads per surface direction (1..1024 in a file).
-class ON_MeshParameters {
-public:
-    int m_grid_min_count = 8;
-};
 
 class ON_3dmProperties {
 public:

@@ -149,6 +149,24 @@ const ON_Mesh* ON_Mesh::Cast(const ON_Object* object) { return dynamic_cast<cons
 
 ON_Object* ON_Mesh::DuplicateObject() const { return new ON_Mesh(*this); }
 
+bool ON_Mesh::SetMeshParameters(const ON_MeshParameters& parameters)
+{
+    m_mesh_parameters = parameters;
+    m_has_mesh_parameters = true;
+    return true;
+}
+
+const ON_MeshParameters* ON_Mesh::MeshParameters() const
+{
+    return m_has_mesh_parameters ? &m_mesh_parameters : nullptr;
+}
+
+void ON_Mesh::DeleteMeshParameters()
+{
+    m_mesh_parameters = ON_MeshParameters();
+    m_has_mesh_parameters = false;
+}
+
 bool ON_Mesh::Transform(const ON_Xform& xform)
 {
     for (ON_3fPoint& vertex : m_V) {

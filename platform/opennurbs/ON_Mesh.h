@@ -11,6 +11,7 @@
 #include "platform/opennurbs/ON_3dVector.h"
 #include "platform/opennurbs/ON_3fPoint.h"
 #include "platform/opennurbs/ON_3fVector.h"
+#include "platform/opennurbs/ON_MeshParameters.h"
 #include "platform/opennurbs/ON_Object.h"
 #include "platform/opennurbs/ON_Xform.h"
 
@@ -73,6 +74,12 @@ public:
     // True when the mesh then holds no quad.
     bool ConvertQuadsToTriangles();
 
+    // The parameters the mesh was made with, kept with it (copied with the mesh, not written to archives); true.
+    bool SetMeshParameters(const ON_MeshParameters& parameters);
+    // Those parameters, or null for a mesh not made from a surface.
+    const ON_MeshParameters* MeshParameters() const;
+    void DeleteMeshParameters();
+
     // The object as a mesh, or null when it is not one.
     static ON_Mesh* Cast(ON_Object* object);
     static const ON_Mesh* Cast(const ON_Object* object);
@@ -81,4 +88,8 @@ public:
     std::vector<ON_MeshFace> m_F; // faces
     std::vector<ON_3fVector> m_N;  // unit vertex normals, parallel to m_V; empty when the mesh has none
     std::vector<ON_3fVector> m_FN; // unit face normals, parallel to m_F; empty until computed
+
+private:
+    ON_MeshParameters m_mesh_parameters;
+    bool m_has_mesh_parameters = false;
 };

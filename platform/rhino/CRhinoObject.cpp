@@ -1,5 +1,7 @@
 #include "platform/rhino/CRhinoObject.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cwchar>
 
 #include "platform/opennurbs/ON_Brep.h"
@@ -17,31 +19,76 @@ ON_OBJECT_IMPLEMENT(CRhinoBrepObject, "CRhinoObject", "2E058F29-752D-48F1-B6BE-8
 
 namespace {
 
-// A grid mesh of (count + 1)^2 vertices over the surface's whole domain; empty without a NURBS form.
-ON_Mesh surfaceGridMesh(const ON_Surface& surface, int count)
+// Largest quads per direction the tolerance may ask for.
+constexpr int MAX_GRID_COUNT = 256;
+
+struct GridDomain {
+    double low[2], high[2];
+};
+
+ON_3dPoint gridPoint(const ON_NurbsSurface& nurbs, const GridDomain& domain, double i, int countU, double j, int countV)
+{
+    return nurbs.PointAt(domain.low[0] + (domain.high[0] - domain.low[0]) * i / countU,
+                         domain.low[1] + (domain.high[1] - domain.low[1]) * j / countV);
+}
+
+// The largest distance, over the grid lines of one direction, between the surface midway between two neighbouring
+// vertices and the straight segment joining them.
+double gridLineDeviation(const ON_NurbsSurface& nurbs, const GridDomain& domain, int countU, int countV, int dir)
+{
+    double worst = 0.0;
+    const int along = dir == 0 ? countU : countV, across = dir == 0 ? countV : countU;
+    for (int k = 0; k <= across; ++k)
+        for (int i = 0; i < along; ++i) {
+            const auto at = [&](double t) {
+                return dir == 0 ? gridPoint(nurbs, domain, t, countU, k, countV)
+                                : gridPoint(nurbs, domain, k, countU, t, countV);
+            };
+            const ON_3dPoint a = at(i), b = at(i + 1), mid = at(i + 0.5);
+            const ON_3dPoint chord((a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2);
+            worst = std::max(worst, std::hypot(mid.x - chord.x, mid.y - chord.y, mid.z - chord.z));
+        }
+    return worst;
+}
+
+// A grid mesh over the surface's whole domain, fine enough for the parameters; empty without a NURBS form.
+ON_Mesh surfaceGridMesh(const ON_Surface& surface, const ON_MeshParameters& parameters)
 {
     ON_Mesh mesh;
+    mesh.SetMeshParameters(parameters);
     ON_NurbsSurface nurbs;
-    if (count < 1 || !surface.GetNurbForm(nurbs) || nurbs.CVCount(0) < 1 || nurbs.CVCount(1) < 1) return mesh;
-    double low[2], high[2];
+    const int start = parameters.m_grid_min_count;
+    if (start < 1 || !surface.GetNurbForm(nurbs) || nurbs.CVCount(0) < 1 || nurbs.CVCount(1) < 1) return mesh;
+    GridDomain domain;
     for (int dir = 0; dir < 2; ++dir) {
-        low[dir] = nurbs.Knot(dir, nurbs.Order(dir) - 2);
-        high[dir] = nurbs.Knot(dir, nurbs.CVCount(dir) - 1);
+        domain.low[dir] = nurbs.Knot(dir, nurbs.Order(dir) - 2);
+        domain.high[dir] = nurbs.Knot(dir, nurbs.CVCount(dir) - 1);
     }
-    for (int i = 0; i <= count; ++i)
-        for (int j = 0; j <= count; ++j) {
-            const double u = low[0] + (high[0] - low[0]) * i / count;
-            const double v = low[1] + (high[1] - low[1]) * j / count;
-            const ON_3dPoint p = nurbs.PointAt(u, v);
+    int count[2] = {std::min(start, MAX_GRID_COUNT), std::min(start, MAX_GRID_COUNT)};
+    if (parameters.m_tolerance > 0.0) {
+        for (bool refined = true; refined;) {
+            refined = false;
+            for (int dir = 0; dir < 2; ++dir)
+                if (count[dir] < MAX_GRID_COUNT &&
+                    gridLineDeviation(nurbs, domain, count[0], count[1], dir) > parameters.m_tolerance) {
+                    count[dir] = std::min(2 * count[dir], MAX_GRID_COUNT);
+                    refined = true;
+                }
+        }
+    }
+    const int countU = count[0], countV = count[1];
+    for (int i = 0; i <= countU; ++i)
+        for (int j = 0; j <= countV; ++j) {
+            const ON_3dPoint p = gridPoint(nurbs, domain, i, countU, j, countV);
             mesh.m_V.push_back(ON_3fPoint(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)));
         }
-    for (int i = 0; i < count; ++i)
-        for (int j = 0; j < count; ++j) {
+    for (int i = 0; i < countU; ++i)
+        for (int j = 0; j < countV; ++j) {
             ON_MeshFace face;
-            const int corner = i * (count + 1) + j;
+            const int corner = i * (countV + 1) + j;
             face.vi[0] = corner;
-            face.vi[1] = corner + count + 1;
-            face.vi[2] = corner + count + 2;
+            face.vi[1] = corner + countV + 1;
+            face.vi[2] = corner + countV + 2;
             face.vi[3] = corner + 1;
             mesh.m_F.push_back(face);
         }
@@ -238,22 +285,29 @@ bool CRhinoObject::IsDeleted() const { return m_deleted; }
 
 int CRhinoObject::CreateMeshes()
 {
+    return CreateMeshes(ON::render_mesh, m_doc ? m_doc->Properties().RenderMeshParameters() : ON_MeshParameters());
+}
+
+int CRhinoObject::CreateMeshes(ON::mesh_type type, const ON_MeshParameters& parameters, bool)
+{
+    if (type != ON::render_mesh) return 0;
     m_render_meshes.clear();
     m_have_render_meshes = true;
     if (const ON_Mesh* mesh = ON_Mesh::Cast(m_geometry)) {
         m_render_meshes.push_back(*mesh);
         m_render_meshes.back().PurgeUserData();
+        m_render_meshes.back().SetMeshParameters(parameters);
     } else if (const ON_Brep* brep = ON_Brep::Cast(m_geometry)) {
-        const int count =
-            m_doc ? m_doc->Properties().RenderMeshParameters().m_grid_min_count : ON_MeshParameters().m_grid_min_count;
         for (int face = 0; face < static_cast<int>(brep->m_F.size()); ++face) {
             const int si = brep->m_F[face].m_si;
             const ON_Surface* surface = si >= 0 && si < static_cast<int>(brep->m_S.size()) ? brep->m_S[si] : nullptr;
             // Trimmed faces are not meshed here: they get an empty mesh, so that meshes still match faces.
-            if (surface && brep->FaceIsSurface(face))
-                m_render_meshes.push_back(surfaceGridMesh(*surface, count));
-            else
+            if (surface && brep->FaceIsSurface(face)) {
+                m_render_meshes.push_back(surfaceGridMesh(*surface, parameters));
+            } else {
                 m_render_meshes.emplace_back();
+                m_render_meshes.back().SetMeshParameters(parameters);
+            }
         }
     }
     return static_cast<int>(m_render_meshes.size());
@@ -262,6 +316,13 @@ int CRhinoObject::CreateMeshes()
 int CRhinoObject::GetMeshes(ON_SimpleArray<const ON_Mesh*>& meshes) const
 {
     if (!m_have_render_meshes) const_cast<CRhinoObject*>(this)->CreateMeshes();
+    for (const ON_Mesh& mesh : m_render_meshes) meshes.Append(&mesh);
+    return static_cast<int>(m_render_meshes.size());
+}
+
+int CRhinoObject::GetMeshes(ON::mesh_type type, ON_SimpleArray<const ON_Mesh*>& meshes) const
+{
+    if (type != ON::render_mesh && type != ON::default_mesh) return 0;
     for (const ON_Mesh& mesh : m_render_meshes) meshes.Append(&mesh);
     return static_cast<int>(m_render_meshes.size());
 }

@@ -109,11 +109,19 @@ public:
     // Deleted from its document (kept there for undo).
     bool IsDeleted() const;
 
-    // Makes the render meshes: for a mesh object the mesh itself; for a brep one mesh per face in face order,
-    // a grid over the face's surface when the face is its whole surface, else an empty mesh. The number made.
+    // Makes the render meshes with the document's render mesh settings (the default ones outside a document).
     int CreateMeshes();
+    // Makes the meshes of that type with the parameters (only render meshes are kept; other types make nothing
+    // and answer 0): for a mesh object the mesh itself; for a brep one mesh per face in face order, a grid over
+    // the face's surface when the face is its whole surface, else an empty mesh. The grid starts at the grid
+    // count per direction and, with a tolerance above 0, is doubled in a direction (up to 256 quads) while a
+    // grid line strays further than the tolerance from the surface midway between two vertices. Every mesh
+    // remembers the parameters. The number made. The argument `ignore_custom` is not used.
+    int CreateMeshes(ON::mesh_type type, const ON_MeshParameters& parameters, bool ignore_custom = false);
     // Appends the render meshes (CreateMeshes makes them when missing); their number.
     int GetMeshes(ON_SimpleArray<const ON_Mesh*>& meshes) const;
+    // Appends the meshes of that type the object holds, making none; their number (0 for another type).
+    int GetMeshes(ON::mesh_type type, ON_SimpleArray<const ON_Mesh*>& meshes) const;
     // Forgets the render meshes (the geometry changed).
     void DestroyMeshes();
 

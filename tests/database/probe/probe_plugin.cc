@@ -19,6 +19,9 @@
 //   rails K: POS[,POS...]|-
 //   curve POS shape SHAPE, then id K -> host SERIAL GEOMETRY      (DbExport curves; geometry as host_text)
 //   exported host SERIAL GEOMETRY                                  (DbExport surfaces and project)
+//   DbWork: N traces units FLAG tolerance T   (then per trace)  trace K points M host SERIAL part P, point X Y Z [mid]
+//   DbWorkGeometry: units FLAG part box X0 Y0 Z0 X1 Y1 Z1|none curves N
+//     (then per surface holding a mesh)  mesh POS triangles T tolerance T part P host SERIAL
 // The watcher's event lines come while the bridge selects host objects; "in
 // host" says the selecting-in-host flag was set. The apply and hint lines come
 // while the watcher follows the host (DbWatch on).
@@ -26,9 +29,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwctype>
 #include <string>
 #include <vector>
 
+#include "../host_geometry_text.h"
 #include "database/CMObjId.h"
 #include "database/CPhantomBoundingBox.h"
 #include "database/HostObjectRef.h"
@@ -39,21 +44,21 @@
 #include "database/MSurface.h"
 #include "database/host_shapes.h"
 #include "framework/KdrDoc.h"
+#include "kernel/contours/geomobj.h"
 #include "kernel/contours/region_file.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/foundation/array.h"
 #include "kernel/foundation/status.h"
 #include "kernel/heightgrid/gbuff.h"
 #include "kernel/mesh/indexed_mesh.h"
-#include "project/ROpman.h"
-#include "project/Rop.h"
+#include "kernel/mesh/mesh.h"
+#include "kernel/mesh/part.h"
+#include "platform/rhino/CRhinoScript.h"
+#include "platform/rhino/RhinoScriptWords.h"
+#include "platform/rhino/rhinoSdk.h"
 #include "plugin/KestrovaCmdHandler.h"
 #include "project/ROpman.h"
 #include "project/Rop.h"
-#include "platform/rhino/rhinoSdk.h"
-#include "platform/rhino/CRhinoScript.h"
-#include "platform/rhino/RhinoScriptWords.h"
-#include "../host_geometry_text.h"
 
 RHINO_PLUG_IN_DECLARE
 RHINO_PLUG_IN_TEXT(RhinoPlugInDeveloperOrganization, L"Kestrova tests")
@@ -866,6 +871,116 @@ CRhinoCommand::result dbListFile(const ScriptLine& line, CRhinoDoc&, std::wstrin
     return CRhinoCommand::success;
 }
 
+// ---- Work geometry ----
+
+// The trace's host tag, when it has one.
+const HostObjectRef* traceTag(const Trace* trace)
+{
+    return trace && trace->extra ? static_cast<const HostObjectRef*>(trace->extra->data) : nullptr;
+}
+
+void printTraces(TraceNode* first)
+{
+    int index = 0;
+    for (TraceNode* node = first; node;) {
+        Trace* trace = node->trace;
+        const HostObjectRef* tag = traceTag(trace);
+        print("trace " + std::to_string(index++) + " points " + std::to_string(trace ? LSTCount(trace) : 0) +
+              (tag ? " host " + std::to_string(tag->serialNumber) + " part " + std::to_string(tag->partIndex) : ""));
+        RNode* head = trace ? trace->head : nullptr;
+        for (RNode* at = head; at;) {
+            const TracePt* point = TRACEPointOf(at);
+            print("point " + number(point->pos.x) + " " + number(point->pos.y) + " " + number(point->pos.z) +
+                  (point->flags & TRACEPT_ARC_MID ? " mid" : ""));
+            at = at->next == head ? nullptr : at->next;
+        }
+        node = node->next == first ? nullptr : node->next;
+    }
+}
+
+// The chord tolerance the bridge's work curves were traced with (their first trace's tag); -1 without traces.
+double workTolerance(const MDataBase& db)
+{
+    const HostObjectRef* tag =
+        db.m_bridgeWorkCurves && db.m_bridgeWorkCurves->traces ? traceTag(db.m_bridgeWorkCurves->traces->trace)
+                                                               : nullptr;
+    return tag ? tag->meshTolerance : -1.0;
+}
+
+// DbWork [curves|surfaces] [POS...]: the work curves of the model objects at those positions (the caller's deep
+// copies), point by point ("mid" marks an arc's middle point).
+CRhinoCommand::result dbWork(const ScriptLine& line, CRhinoDoc&, std::wstring* reason)
+{
+    MDataBase* db = modelDataBase();
+    if (!db) return fail(reason, line.words[0] + L": no model database");
+    bool curves = true;
+    std::size_t first = 1;
+    if (line.words.size() > 1 && !std::iswdigit(line.words[1][0])) {
+        if (!groupOf(line, 1, &curves, reason)) return CRhinoCommand::failure;
+        first = 2;
+    }
+    CObList objects(10);
+    if (!objectsAt(line, first, *db, curves, &objects, reason)) return CRhinoCommand::failure;
+    Ring* ring = nullptr;
+    if (LSTCreate(static_cast<int>(sizeof(void*)), &ring) != 0) return fail(reason, line.words[0] + L": no memory");
+    for (POSITION at = objects.GetHeadPosition(); at != nullptr;) {
+        void* object = objects.GetNext(at);
+        LSTAppend(ring, &object);
+    }
+    TraceNode* traces = nullptr;
+    db->BuildWorkCurvesFromObjects(ring, &traces);
+    LSTDestroy(&ring);
+    int count = 0;
+    for (TraceNode* node = traces; node; node = node->next == traces ? nullptr : node->next) ++count;
+    print("DbWork: " + std::to_string(count) + " traces units " + std::to_string(db->m_unitFlag) + " tolerance " +
+          number(workTolerance(*db)));
+    printTraces(traces);
+    for (TraceNode* node = nullptr; traces && LSTNodePop(&traces, &node) == 0;) {
+        LSTDestroy(&node->trace);
+        std::free(node);
+    }
+    return CRhinoCommand::success;
+}
+
+// DbWorkGeometry TOLERANCE [surfaces|curves|all] [selected|unselected|both]: builds the work geometry, then lists
+// the bridge's work part and curves and every surface object holding a mesh.
+CRhinoCommand::result dbWorkGeometry(const ScriptLine& line, CRhinoDoc&, std::wstring* reason)
+{
+    MDataBase* db = modelDataBase();
+    if (!db) return fail(reason, line.words[0] + L": no model database");
+    double tolerance = 0.0;
+    if (line.words.size() < 2 || !RhinoScriptNumber(line.words[0], line.words[1], &tolerance, reason))
+        return fail(reason, line.words[0] + L": DbWorkGeometry TOLERANCE [surfaces|curves|all] [selected|unselected]");
+    const std::wstring groups = line.words.size() > 2 ? RhinoScriptLower(line.words[2]) : L"all";
+    const std::wstring which = line.words.size() > 3 ? RhinoScriptLower(line.words[3]) : L"both";
+    const bool surfaces = groups != L"curves", curves = groups != L"surfaces";
+    const bool selected = which != L"unselected", unselected = which != L"selected";
+    db->BuildWorkGeometry(tolerance, surfaces && unselected, surfaces && selected, curves && unselected,
+                          curves && selected);
+    std::string text = "DbWorkGeometry: units " + std::to_string(db->m_unitFlag) + " part ";
+    if (const PartGeom* part = db->m_bridgeWorkPart) {
+        const Box& box = part->box;
+        text += "box";
+        for (double value : box.v) text += " " + number(value);
+    } else {
+        text += "none";
+    }
+    print(text + " curves " + std::to_string(GEOMOBJCountTraces(db->m_bridgeWorkCurves)) + " tolerance " +
+          number(workTolerance(*db)));
+    int position = 0;
+    for (POSITION at = db->m_surfaceList.GetHeadPosition(); at != nullptr; ++position) {
+        const MSurface* surface = dynamic_cast<const MSurface*>(static_cast<MObject*>(db->m_surfaceList.GetNext(at)));
+        const Mesh* mesh = surface ? surface->GetKernelObject() : nullptr;
+        const HostObjectRef* ref = surface ? surface->GetHostObjectRef() : nullptr;
+        if (!mesh) continue;
+        print("mesh " + std::to_string(position) + " triangles " + std::to_string(mesh->trianglecount) +
+              " tolerance " + (ref ? number(ref->meshTolerance) : "-") + " part " +
+              (ref ? std::to_string(ref->partIndex) : "-") + " host " +
+              (ref ? std::to_string(ref->serialNumber) : "-"));
+    }
+    return CRhinoCommand::success;
+}
+
 // ---- Commands ----
 
 class ProbeCommand : public CRhinoCommand {
@@ -931,6 +1046,8 @@ ProbeCommand theCommands[] = {
     {L"DbBrep", "E5A1C7D2-3B4F-4E6A-9C8D-7F1E2A3B4C0E", dbBrep},
     {L"DbExport", "E5A1C7D2-3B4F-4E6A-9C8D-7F1E2A3B4C0F", dbExport},
     {L"DbListFile", "E5A1C7D2-3B4F-4E6A-9C8D-7F1E2A3B4C10", dbListFile},
+    {L"DbWork", "E5A1C7D2-3B4F-4E6A-9C8D-7F1E2A3B4C11", dbWork},
+    {L"DbWorkGeometry", "E5A1C7D2-3B4F-4E6A-9C8D-7F1E2A3B4C12", dbWorkGeometry},
 };
 
 } // namespace
