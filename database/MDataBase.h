@@ -129,8 +129,6 @@ public:
     // The work curves' and the all-curves object's nodes go to the pool and the work part's mesh ring is
     // emptied: for when the traces or meshes they name are about to be freed.
     void ForgetWorkLists();
-    // The database box := its union with the box.
-    void UnionBox(const Box* box);
     const Box& GetBox() const { return m_box; }
 
     // ---- The adding interface (MDataBaseRHINO) ----
