@@ -1,8 +1,8 @@
-// Sample program: builds a project from the bundled picture (a relief and its
-// traced outlines, see emblem_job.cpp), then a puffed cushion and a swept
-// relief from curves made here; writes each grid as an ASCII STL solid into
-// the directory given on the command line, and prints where the files are and
-// their triangle and curve counts.
+// Sample program of the relief builders on curves: a puffed cushion and a
+// swept relief from curves made here; writes each grid as an ASCII STL solid
+// into the directory given on the command line, and prints where the files
+// are and the triangles they hold. (The relief from a picture is the command
+// kestrova-relief.)
 
 #include <cmath>
 #include <cstdio>
@@ -19,7 +19,6 @@
 #include "kernel/heightgrid/puff.h"
 #include "kernel/heightgrid/sweep.h"
 #include "kernel/shapes/arc_traces.h"
-#include "emblem_job.h"
 
 namespace {
 
@@ -153,14 +152,12 @@ int Run(const std::string& outdir, const char* name, double xlen, double ylen, i
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: %s <output directory> [<picture>]\n", argv[0]);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output directory>\n", argv[0]);
         return 2;
     }
     const std::string outdir = argv[1];
-    const std::string picture = argc == 3 ? argv[2] : KESTROVA_SAMPLES_DIR "/emblem.jpg";
-    int failures = RunEmblemJob(picture, outdir);
-    failures += Run(outdir, "puff", 40.0, 40.0, BuildPuff);
+    int failures = Run(outdir, "puff", 40.0, 40.0, BuildPuff);
     failures += Run(outdir, "sweep", 42.0, 44.0, BuildSweep);
     return failures == 0 ? 0 : 1;
 }
