@@ -105,8 +105,8 @@ private:
         while (!m_done) {
             m_wake.wait_for(lock, std::chrono::milliseconds(100));
             if (m_done || m_step.empty()) continue;
-            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() -
-                                                                                  m_started).count();
+            const auto seconds =
+                std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - m_started).count();
             if (seconds >= 1 && seconds > m_printed) {
                 m_printed = seconds;
                 std::fprintf(stderr, "kestrova-relief: %s... %lld s\n", m_step.c_str(), (long long)seconds);
@@ -172,17 +172,24 @@ int main(int argc, char** argv)
         if (arg == "-o" || arg == "--output") {
             outdir = value;
             parsed = !value.empty();
-        } else if (arg == "--width") parsed = ParseNumber(value.c_str(), options.width);
-        else if (arg == "--length") parsed = options.lengthGiven = ParseNumber(value.c_str(), options.length);
-        else if (arg == "--height") parsed = ParseNumber(value.c_str(), options.height);
-        else if (arg == "--resolution") parsed = options.resolutionGiven = ParseWhole(value.c_str(), options.resolution);
-        else if (arg == "--smoothing") parsed = ParseWhole(value.c_str(), options.smoothing);
-        else parsed = ParseWhole(value.c_str(), options.threshold);
+        } else if (arg == "--width")
+            parsed = ParseNumber(value.c_str(), options.width);
+        else if (arg == "--length")
+            parsed = options.lengthGiven = ParseNumber(value.c_str(), options.length);
+        else if (arg == "--height")
+            parsed = ParseNumber(value.c_str(), options.height);
+        else if (arg == "--resolution")
+            parsed = options.resolutionGiven = ParseWhole(value.c_str(), options.resolution);
+        else if (arg == "--smoothing")
+            parsed = ParseWhole(value.c_str(), options.smoothing);
+        else
+            parsed = ParseWhole(value.c_str(), options.threshold);
         if (!parsed) {
             const bool whole = arg == "--resolution" || arg == "--smoothing" || arg == "--threshold";
-            return Misuse(arg + " takes " + (arg == "-o" || arg == "--output" ? "a folder"
-                                             : whole                          ? "a whole number"
-                                                                              : "a number") +
+            return Misuse(arg + " takes " +
+                          (arg == "-o" || arg == "--output" ? "a folder"
+                           : whole                          ? "a whole number"
+                                                            : "a number") +
                           ", not \"" + value + "\"");
         }
     }

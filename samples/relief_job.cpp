@@ -165,8 +165,10 @@ bool WriteStl(const GBuff* grid, const std::string& path, long* facets, std::str
     }
     int status = GBUFFWriteStlText(file, grid, 0, grid->nx - 1, 0, grid->ny - 1);
     if (std::fclose(file) != 0 && status == 0) status = KRT_ERR_WRITE_TEXT;
-    if (status == KRT_ERR_NOMEM) why = path + ": out of memory";
-    else if (status != 0) why = path + ": the file could not be written (disk full?)";
+    if (status == KRT_ERR_NOMEM)
+        why = path + ": out of memory";
+    else if (status != 0)
+        why = path + ": the file could not be written (disk full?)";
     if (status != 0) return false;
     file = std::fopen(path.c_str(), "r");
     int32_t count = 0;
@@ -235,7 +237,8 @@ std::string PrepareFolder(const std::string& outdir)
         return "";
     }
     if (!S_ISDIR(status.st_mode)) return outdir + ": not a folder";
-    if (access(outdir.c_str(), W_OK | X_OK) != 0) return outdir + ": the folder cannot be written (" + std::strerror(errno) + ")";
+    if (access(outdir.c_str(), W_OK | X_OK) != 0)
+        return outdir + ": the folder cannot be written (" + std::strerror(errno) + ")";
     return "";
 }
 
@@ -254,8 +257,7 @@ std::string ReliefPictureProblem(const std::string& picturePath)
     if (!format.empty())
         return picturePath + ": a " + format + " picture, which is not read here (BMP, JPEG and GIF are)";
     const std::string error = picture.GetLastError();
-    if (error == "not a BMP, JPEG or GIF picture")
-        return picturePath + ": not a picture we read (BMP, JPEG or GIF)";
+    if (error == "not a BMP, JPEG or GIF picture") return picturePath + ": not a picture we read (BMP, JPEG or GIF)";
     return picturePath + ": a damaged picture (" + error + ")";
 }
 
@@ -264,7 +266,8 @@ std::string ReliefOptionsProblem(const ReliefJobOptions& options, unsigned pictu
     if (!PositiveFinite(options.width)) return "the width must be a positive number of millimetres";
     if (options.lengthGiven && !PositiveFinite(options.length))
         return "the length must be a positive number of millimetres";
-    if (options.resolutionGiven && options.resolution < 1) return "the resolution must be a whole number of nodes per millimetre, 1 or more";
+    if (options.resolutionGiven && options.resolution < 1)
+        return "the resolution must be a whole number of nodes per millimetre, 1 or more";
     if (!std::isfinite(options.height)) return "the height must be a finite number of millimetres";
     if (options.smoothing < 0 || options.smoothing > RELIEF_MAX_SMOOTHING)
         return "the smoothing must be from 0 to " + std::to_string(RELIEF_MAX_SMOOTHING);

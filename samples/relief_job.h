@@ -9,15 +9,15 @@
 
 // What the user may choose; the defaults are those of the bundled sample.
 struct ReliefJobOptions {
-    double width = 80.0;  // relief extent along x, millimetres
-    bool lengthGiven = false; // else the length is the width times the picture's height over its width
-    double length = 0.0;      // extent along y, millimetres
+    double width = 80.0;          // relief extent along x, millimetres
+    bool lengthGiven = false;     // else the length is the width times the picture's height over its width
+    double length = 0.0;          // extent along y, millimetres
     bool resolutionGiven = false; // else the picture's pixels per millimetre, 1 to 2
     int resolution = 0;           // grid nodes per millimetre
-    double height = 4.0;  // the height of the highest grey
-    bool lightHigh = false; // light areas high instead of dark ones
-    int smoothing = 2;    // binomial smoothing of the grey picture, 0..RELIEF_MAX_SMOOTHING
-    int threshold = 128;  // the tracing outlines pixels darker than this (lighter with lightHigh), 0..255
+    double height = 4.0;          // the height of the highest grey
+    bool lightHigh = false;       // light areas high instead of dark ones
+    int smoothing = 2;            // binomial smoothing of the grey picture, 0..RELIEF_MAX_SMOOTHING
+    int threshold = 128;          // the tracing outlines pixels darker than this (lighter with lightHigh), 0..255
 };
 
 // Files the job wrote and what they hold.

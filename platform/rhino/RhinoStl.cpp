@@ -109,8 +109,8 @@ public:
                 SkipLine(); // the name again
                 if (!Next(word)) break;
                 if (lower(word) != "solid")
-                    return Fail(L"\"solid\" or the end of the file expected after \"endsolid\", found \"" +
-                                    Wide(word) + L"\"",
+                    return Fail(L"\"solid\" or the end of the file expected after \"endsolid\", found \"" + Wide(word) +
+                                    L"\"",
                                 reason);
                 SkipLine();
                 continue;
@@ -164,7 +164,8 @@ private:
     {
         std::string word;
         if (!Next(word)) return Fail(L"the file ends where \"" + Wide(keyword) + L"\" was expected", reason);
-        if (lower(word) != keyword) return Fail(L"\"" + Wide(keyword) + L"\" expected, found \"" + Wide(word) + L"\"", reason);
+        if (lower(word) != keyword)
+            return Fail(L"\"" + Wide(keyword) + L"\" expected, found \"" + Wide(word) + L"\"", reason);
         return true;
     }
 

@@ -173,8 +173,8 @@ TEST_F(KestrovaRegisterTest, InstallWritesThePlugInFileBesideTheProgram)
     EXPECT_TRUE(Exists(kPlugIns));
     DWORD type = 0;
     const std::string expected = FolderOf(kProgram) + "/Kestrova.rhp";
-    ExpectOneLine(installed, "registered " + expected + " with the host installation \"4.0\" in the registry in " +
-                                 folder.Path());
+    ExpectOneLine(installed,
+                  "registered " + expected + " with the host installation \"4.0\" in the registry in " + folder.Path());
     EXPECT_EQ(ValueA(kPlugInKey, "FileName", &type), expected);
     EXPECT_EQ(type, REG_SZ);
     // Stored as the UTF-16 of the path and nothing more: no NUL.
@@ -219,7 +219,8 @@ TEST_F(KestrovaRegisterTest, AKeyThatCannotBeRemovedFailsTheUninstall)
     const Outcome refused = RunProgram(kProgram, {"/u"}, 0);
     EXPECT_EQ(refused.exitCode, 1);
     ExpectOneLine(refused, "the plug-in's key of the host installation \"4.0\" cannot be removed from the registry "
-                           "in " + folder.Path() + " (its file cannot be written?)");
+                           "in " +
+                               folder.Path() + " (its file cannot be written?)");
     EXPECT_TRUE(Exists(kPlugInKey));
     EXPECT_TRUE(kestrova_test::ReadFileBytes(folder.Hive()) == before);
     ASSERT_EQ(RunProgram(kProgram, {"/u"}).exitCode, 0);
@@ -233,7 +234,8 @@ TEST_F(KestrovaRegisterTest, WithoutTheHostKeyTheToolGivesUpAfterItsRetries)
     EXPECT_GE(outcome.seconds, 2.0); // four pauses of 500 ms between five attempts
     EXPECT_TRUE(folder.Files().empty());
     ExpectOneLine(outcome, "the host's key HKEY_LOCAL_MACHINE\\Software\\McNeel\\Rhinoceros\\4.0 is missing from "
-                           "the registry in " + folder.Path() + ": run the host once, then again KestrovaRegister /i");
+                           "the registry in " +
+                               folder.Path() + ": run the host once, then again KestrovaRegister /i");
 }
 
 TEST_F(KestrovaRegisterTest, MostRecentMustNameOneInstallation)

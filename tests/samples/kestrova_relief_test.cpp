@@ -145,7 +145,8 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         s_root = pattern;
         s_pictures = s_root / "pictures";
-        const std::string command = "/usr/bin/python3 " KESTROVA_TEST_TOOLS "/relief_pictures.py " + s_pictures.string();
+        const std::string command =
+            "/usr/bin/python3 " KESTROVA_TEST_TOOLS "/relief_pictures.py " + s_pictures.string();
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         std::ofstream(s_pictures / "notes.txt") << "a text file, not a picture\n";
         const std::string jpeg = ReadFile(s_pictures / "disc.jpg");
@@ -210,8 +211,8 @@ TEST_F(KestrovaReliefTest, EveryPictureFormatWeReadBecomesAReliefOfItsAspectWith
         ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
         EXPECT_EQ(WithoutProgress(outcome.err), "");
         const std::string stem = fs::path(c.picture).stem().string();
-        ASSERT_EQ(Listing(folder / "out"), (std::vector<std::string>{stem + ".stl", stem + "_curves.zrn",
-                                                                      stem + "_relief.png"}));
+        ASSERT_EQ(Listing(folder / "out"),
+                  (std::vector<std::string>{stem + ".stl", stem + "_curves.zrn", stem + "_relief.png"}));
         const std::vector<std::string> lines = Lines(outcome.out);
         ASSERT_EQ(lines.size(), 4u) << outcome.out;
         char extent[160];
@@ -247,8 +248,8 @@ TEST_F(KestrovaReliefTest, EveryPictureFormatWeReadBecomesAReliefOfItsAspectWith
 TEST_F(KestrovaReliefTest, LightHighRaisesTheGroundToTheHeightAsked)
 {
     const fs::path folder = Fresh("light");
-    const Outcome outcome = RunProgram(folder, {Picture("disc.bmp"), "--width", "12", "--resolution", "1", "--light-high",
-                                         "--height", "10", "--smoothing", "0"});
+    const Outcome outcome = RunProgram(folder, {Picture("disc.bmp"), "--width", "12", "--resolution", "1",
+                                                "--light-high", "--height", "10", "--smoothing", "0"});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     // The current folder by default.
     const StlFacts stl = ReadStl(folder / "disc.stl");
@@ -269,7 +270,8 @@ TEST_F(KestrovaReliefTest, ABadInputIsOneLineWithItsReasonAndWritesNothing)
         {{Picture("none.jpg")}, Picture("none.jpg") + ": no such file"},
         {{Picture("notes.txt")}, Picture("notes.txt") + ": not a picture we read (BMP, JPEG or GIF)"},
         {{Picture("folder.jpg")}, Picture("folder.jpg") + ": a folder, not a picture"},
-        {{Picture("disc.png")}, Picture("disc.png") + ": a PNG picture, which is not read here (BMP, JPEG and GIF are)"},
+        {{Picture("disc.png")},
+         Picture("disc.png") + ": a PNG picture, which is not read here (BMP, JPEG and GIF are)"},
         {{disc, "-o", aFile + "/out"}, aFile + "/out: the folder cannot be made (Not a directory)"},
         {{disc, "-o", aFile}, aFile + ": not a folder"},
         // Values the relief and tracing operations refuse.

@@ -109,7 +109,8 @@ TEST_F(ProjectStlFiles, EverySolidTheKernelWritesIsImportedWhole)
     ASSERT_EQ(GBUFFBuildExactRangeBuff(&box, Point3{}, 0.01, 0.5, 6.0, 4.0, &grid), 0);
     for (int i = 0; i < grid->nx; ++i)
         for (int j = 0; j < grid->ny; ++j)
-            grid->heights[std::size_t(i) * grid->ny + j] = float(grid->basez + 3.0 * std::sin(M_PI * i / (grid->nx - 1)));
+            grid->heights[std::size_t(i) * grid->ny + j] =
+                float(grid->basez + 3.0 * std::sin(M_PI * i / (grid->nx - 1)));
     const fs::path gridFile = folder / "grid.stl";
     std::FILE* file = std::fopen(gridFile.c_str(), "w");
     ASSERT_NE(file, nullptr);
@@ -153,7 +154,9 @@ TEST_F(ProjectStlFiles, KeywordsAreReadInAnyCase)
 {
     const std::string facet = "Facet Normal 0 0 1\n  OUTER loop\n vertex 0 0 0\n VERTEX 1 0 0\n Vertex 0 1 0\n"
                               " EndLoop\nENDFACET\n";
-    std::ofstream(folder / "mixed.stl") << "Solid mixed\n" << facet << "EndSolid mixed\nSOLID\n" << facet << "endsolid\n";
+    std::ofstream(folder / "mixed.stl") << "Solid mixed\n"
+                                        << facet << "EndSolid mixed\nSOLID\n"
+                                        << facet << "endsolid\n";
     EXPECT_EQ(Import(folder / "mixed.stl"), L"");
     EXPECT_EQ(LastMesh().FaceCount(), 2);
     EXPECT_EQ(LastMesh().VertexCount(), 3);
