@@ -8,7 +8,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 prefix=$here/../build/node
 if ! command -v node >/dev/null; then
-  echo "node is not installed (scripts/setup installs Debian's nodejs)" >&2
+  echo "node is not installed (scripts/setup benchmarks installs Debian's nodejs)" >&2
   exit 3
 fi
 if [ ! -f "$prefix/node_modules/delatin/package.json" ] ||

@@ -6,7 +6,9 @@
 //                         gets "FileName" = <this program's folder>/Kestrova.rhp
 //   KestrovaRegister /u   unregister: that key and everything below it is removed
 //
-// Nothing is printed. Any other command line ends at once with exit code 0
+// One line on standard error says what was done or why it could not be (the
+// host's key missing, the registry unwritable), naming the registry's folder.
+// Any other command line prints the usage and ends at once with exit code 0
 // and no registry access. Each registry step is tried five times, 500 ms
 // apart; a step that still fails ends the program with exit code 1, as does a
 // "MostRecent" that is not a plain installation name, a plug-in folder that

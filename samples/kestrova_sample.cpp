@@ -1,9 +1,10 @@
-// Sample program: builds a project from the bundled picture (a relief and its
-// traced outlines, see emblem_job.cpp), then a puffed cushion and a swept
-// relief from curves made here; writes each grid as an ASCII STL solid into
-// the directory given on the command line, and prints where the files are and
-// their triangle and curve counts.
+// Sample program of the relief builders on curves: a puffed cushion and a
+// swept relief from curves made here; writes each grid as an ASCII STL solid
+// into the directory given on the command line, and prints where the files
+// are and the triangles they hold. (The relief from a picture is the command
+// kestrova-relief.)
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,12 +15,12 @@
 #include "kernel/curves/trace.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/foundation/ring.h"
+#include "kernel/foundation/status.h"
 #include "kernel/heightgrid/gbuff.h"
 #include "kernel/heightgrid/grid_stl.h"
 #include "kernel/heightgrid/puff.h"
 #include "kernel/heightgrid/sweep.h"
 #include "kernel/shapes/arc_traces.h"
-#include "emblem_job.h"
 
 namespace {
 
@@ -88,16 +89,26 @@ GBuff* FreshGrid(double xlen, double ylen)
     return grid;
 }
 
-// Writes the grid's whole node window as STL and reports its triangle count in *facets.
-int WriteStl(const GBuff* grid, const std::string& path, long* facets)
+// Writes the grid's whole node window as STL and reports its triangle count in *facets; on a failure *why says
+// what failed.
+int WriteStl(const GBuff* grid, const std::string& path, long* facets, std::string* why)
 {
     std::FILE* file = std::fopen(path.c_str(), "w");
-    if (!file) return -8;
+    if (!file) {
+        *why = path + ": " + std::strerror(errno);
+        return KRT_ERR_NOFILE;
+    }
     int status = GBUFFWriteStlText(file, grid, 0, grid->nx - 1, 0, grid->ny - 1);
-    if (std::fclose(file) != 0 && status == 0) status = -16;
-    if (status != 0) return status;
+    if (std::fclose(file) != 0 && status == 0) status = KRT_ERR_WRITE_TEXT;
+    if (status != 0) {
+        *why = path + ": the file could not be written";
+        return status;
+    }
     file = std::fopen(path.c_str(), "r");
-    if (!file) return -8;
+    if (!file) {
+        *why = path + ": the written file cannot be read back (" + std::strerror(errno) + ")";
+        return KRT_ERR_NOFILE;
+    }
     char line[256];
     *facets = 0;
     while (std::fgets(line, sizeof line, file))
@@ -140,11 +151,14 @@ int Run(const std::string& outdir, const char* name, double xlen, double ylen, i
     int status = build(grid);
     long facets = 0;
     const std::string path = outdir + "/" + name + ".stl";
-    if (status == 0) status = WriteStl(grid, path, &facets);
+    std::string why = status == KRT_ERR_NOMEM
+                          ? "out of memory while the relief was built"
+                          : "the relief could not be built (kernel status " + std::to_string(status) + ")";
+    if (status == 0) status = WriteStl(grid, path, &facets, &why);
     if (status == 0)
         std::printf("%s: %s (%ld triangles, grid %d x %d)\n", name, path.c_str(), facets, grid->nx, grid->ny);
     else
-        std::fprintf(stderr, "%s: failed with status %d\n", name, status);
+        std::fprintf(stderr, "%s: %s\n", name, why.c_str());
     GBUFFFree(&grid);
     return status == 0 ? 0 : 1;
 }
@@ -153,14 +167,12 @@ int Run(const std::string& outdir, const char* name, double xlen, double ylen, i
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: %s <output directory> [<picture>]\n", argv[0]);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output directory>\n", argv[0]);
         return 2;
     }
     const std::string outdir = argv[1];
-    const std::string picture = argc == 3 ? argv[2] : KESTROVA_SAMPLES_DIR "/emblem.jpg";
-    int failures = RunEmblemJob(picture, outdir);
-    failures += Run(outdir, "puff", 40.0, 40.0, BuildPuff);
+    int failures = Run(outdir, "puff", 40.0, 40.0, BuildPuff);
     failures += Run(outdir, "sweep", 42.0, 44.0, BuildSweep);
     return failures == 0 ? 0 : 1;
 }

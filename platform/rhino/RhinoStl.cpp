@@ -1,5 +1,6 @@
 #include "platform/rhino/RhinoStl.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cfloat>
@@ -83,7 +84,16 @@ bool readBinary(const unsigned char* bytes, std::size_t size, std::vector<Corner
     return true;
 }
 
-// Walks the ASCII text line by line, a word at a time.
+// The word in lower case: keywords are read in any case ("SOLID", "Facet"), as writers differ.
+std::string lower(const std::string& word)
+{
+    std::string out = word;
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// Walks the ASCII text line by line, a word at a time. The text is one solid or several one after the other (a
+// writer of parts writes one per mesh); their triangles make one mesh.
 class AsciiReader {
 public:
     AsciiReader(const unsigned char* bytes, std::size_t size) : m_text(reinterpret_cast<const char*>(bytes), size) {}
@@ -95,8 +105,17 @@ public:
         for (;;) {
             std::string word;
             if (!Next(word)) return Fail(L"the file ends before \"endsolid\"", reason);
-            if (word == "endsolid") break;
-            if (word != "facet")
+            if (lower(word) == "endsolid") {
+                SkipLine(); // the name again
+                if (!Next(word)) break;
+                if (lower(word) != "solid")
+                    return Fail(L"\"solid\" or the end of the file expected after \"endsolid\", found \"" + Wide(word) +
+                                    L"\"",
+                                reason);
+                SkipLine();
+                continue;
+            }
+            if (lower(word) != "facet")
                 return Fail(L"\"facet\" or \"endsolid\" expected, found \"" + Wide(word) + L"\"", reason);
             double normal[3];
             if (!Expect("normal", reason) || !Numbers(normal, reason)) return false;
@@ -114,9 +133,6 @@ public:
             if (!Expect("endloop", reason) || !Expect("endfacet", reason)) return false;
             triangles.push_back(corners);
         }
-        SkipLine(); // the name again
-        std::string rest;
-        if (Next(rest)) return Fail(L"text after \"endsolid\"", reason);
         if (triangles.empty()) {
             reason = L"ASCII STL: the file holds no triangle";
             return false;
@@ -148,7 +164,8 @@ private:
     {
         std::string word;
         if (!Next(word)) return Fail(L"the file ends where \"" + Wide(keyword) + L"\" was expected", reason);
-        if (word != keyword) return Fail(L"\"" + Wide(keyword) + L"\" expected, found \"" + Wide(word) + L"\"", reason);
+        if (lower(word) != keyword)
+            return Fail(L"\"" + Wide(keyword) + L"\" expected, found \"" + Wide(word) + L"\"", reason);
         return true;
     }
 
@@ -190,14 +207,28 @@ bool startsWithSolid(const unsigned char* bytes, std::size_t size)
 {
     std::size_t i = 0;
     while (i < size && std::isspace(bytes[i])) ++i;
-    return size - i >= 5 && std::memcmp(bytes + i, "solid", 5) == 0;
+    if (size - i < 5) return false;
+    return lower(std::string(reinterpret_cast<const char*>(bytes + i), 5)) == "solid";
+}
+
+// The bytes hold no control character but white space: text. A binary file has zero bytes in its count, its
+// normals or its attributes almost always; UTF-8 in a solid's name is still text.
+bool looksLikeText(const unsigned char* bytes, std::size_t size)
+{
+    for (std::size_t i = 0; i < size; ++i)
+        if ((bytes[i] < 0x20 && !std::isspace(bytes[i])) || bytes[i] == 0x7F) return false;
+    return true;
 }
 
 enum class StlForm { binary, ascii, refused };
 
+// Bytes the form is told from: what the file reader looks at before it reads the rest.
+constexpr std::size_t formBytes = 512;
+
 // The form of a file of `size` bytes from its first `available` bytes (all of them, or at least the binary header):
-// binary when its count gives its size or it does not start with "solid", else ASCII; a binary file whose size
-// its count does not give, or that holds no triangle, is refused. Leading white space that fills what is
+// binary when its count gives its size (text cannot: four text bytes as a count need gigabytes); else ASCII when it
+// is text starting with "solid" in any case; else refused: text that is no STL, or a binary file whose size its
+// count does not give (cut short or padded), or that holds no triangle. Leading white space that fills what is
 // available leaves it open: such a file is read as ASCII.
 StlForm stlForm(const unsigned char* bytes, std::size_t available, std::uint64_t size, std::wstring& reason)
 {
@@ -205,8 +236,14 @@ StlForm stlForm(const unsigned char* bytes, std::size_t available, std::uint64_t
     const bool binarySized = available >= binaryHeader && binaryHeader + count * binaryTriangle == size;
     std::size_t blank = 0;
     while (blank < available && std::isspace(bytes[blank])) ++blank;
-    if (!binarySized && ((blank == available && available < size) || startsWithSolid(bytes, available)))
+    const bool text = looksLikeText(bytes, std::min(available, formBytes));
+    if (!binarySized && ((blank == available && available < size) || (text && startsWithSolid(bytes, available))))
         return StlForm::ascii;
+    if (!binarySized && text) {
+        reason = L"not an STL file: text that does not begin with \"solid\", and not the size of a binary STL "
+                 L"file (84 + 50 bytes a triangle)";
+        return StlForm::refused;
+    }
     if (size < binaryHeader) {
         reason = L"binary STL: the file has " + std::to_wstring(size) + L" bytes, fewer than its 84-byte header";
         return StlForm::refused;
@@ -261,7 +298,7 @@ bool RhinoReadStlFile(const std::string& path, ON_Mesh& mesh, std::wstring& reas
     ReadOnlyFile file;
     std::string why;
     // The form is told from the first bytes; the rest is read only for a file that may be well formed.
-    unsigned char head[512];
+    unsigned char head[formBytes];
     std::size_t available = 0;
     std::vector<unsigned char> bytes;
     if (!file.OpenWithin(path, RHINO_STL_MAX_BYTES, "an STL file", why) ||

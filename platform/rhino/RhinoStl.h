@@ -6,8 +6,12 @@
 // and 50 bytes per triangle (normal, three corners as float32 x, y, z, a
 // uint16 attribute); an ASCII file is `solid`, then per triangle `facet normal
 // nx ny nz`, `outer loop`, three `vertex x y z`, `endloop`, `endfacet`, and
-// `endsolid`. A file that starts with "solid" and whose size is not the
-// binary size its count gives is read as ASCII.
+// `endsolid`, its keywords in any case (the kernel writes them in capitals),
+// possibly several such solids one after the other. The form is told from
+// the content and the size: a file whose size is the binary size its count
+// gives (84 + 50 n) is binary; else text starting with "solid" is ASCII; text
+// that does not, and a binary file cut short or padded, are refused with a
+// reason that says which.
 //
 // The reader checks the whole input before it hands back anything: the
 // binary count against the file's size, every coordinate finite and within

@@ -29,18 +29,21 @@ const char kPlugInKey[] = "Software\\McNeel\\Rhinoceros\\4.0\\4.0\\Plug-ins\\900
 struct Outcome {
     int exitCode = -1;
     double seconds = 0;
+    std::string printed; // standard output and error
 };
 
 // Runs the program with `args`; with `fileLimit` its files may not grow past that many bytes.
-// The program never prints: whatever it writes to standard output or error fails the test.
 Outcome RunProgram(const std::string& program, const std::vector<std::string>& args, long fileLimit = -1)
 {
     const auto start = std::chrono::steady_clock::now();
-    FILE* output = std::tmpfile();
+    // A pipe, not a file: a file size limit would stop the program's printing too.
+    int output[2];
+    EXPECT_EQ(pipe(output), 0);
     const pid_t pid = fork();
     if (pid == 0) {
-        dup2(fileno(output), STDOUT_FILENO);
-        dup2(fileno(output), STDERR_FILENO);
+        close(output[0]);
+        dup2(output[1], STDOUT_FILENO);
+        dup2(output[1], STDERR_FILENO);
         if (fileLimit >= 0) {
             std::signal(SIGXFSZ, SIG_IGN); // a write past the limit then fails instead of killing
             const rlimit bound{static_cast<rlim_t>(fileLimit), static_cast<rlim_t>(fileLimit)};
@@ -52,14 +55,15 @@ Outcome RunProgram(const std::string& program, const std::vector<std::string>& a
         execv(program.c_str(), argv.data());
         _exit(127);
     }
+    close(output[1]);
+    std::string printed;
+    char buffer[512];
+    for (ssize_t n; (n = read(output[0], buffer, sizeof buffer)) > 0;) printed.append(buffer, std::size_t(n));
+    close(output[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    std::string printed;
-    std::rewind(output);
-    for (int c; (c = std::fgetc(output)) != EOF;) printed += static_cast<char>(c);
-    std::fclose(output);
-    EXPECT_EQ(printed, "") << program << (args.empty() ? "" : " " + args[0]);
     Outcome outcome;
+    outcome.printed = printed;
     outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return outcome;
@@ -138,6 +142,12 @@ protected:
     RegistryFolder folder;
 };
 
+// The one line the tool prints, on standard error, for what it did or why it could not.
+void ExpectOneLine(const Outcome& outcome, const std::string& line)
+{
+    EXPECT_EQ(outcome.printed, "KestrovaRegister: " + line + "\n");
+}
+
 } // namespace
 
 TEST_F(KestrovaRegisterTest, AnyOtherCommandLineEndsAtOnceTouchingNothing)
@@ -148,6 +158,8 @@ TEST_F(KestrovaRegisterTest, AnyOtherCommandLineEndsAtOnceTouchingNothing)
     for (const auto& args : commandLines) {
         const Outcome outcome = RunProgram(kProgram, args);
         EXPECT_EQ(outcome.exitCode, 0) << (args.empty() ? "(none)" : args[0]);
+        ExpectOneLine(outcome, "usage: KestrovaRegister /i (register the plug-in with the host) or /u (unregister "
+                               "it); nothing done");
         EXPECT_TRUE(folder.Files().empty()) << (args.empty() ? "(none)" : args[0]) << ": the registry was touched";
     }
 }
@@ -156,10 +168,13 @@ TEST_F(KestrovaRegisterTest, InstallWritesThePlugInFileBesideTheProgram)
 {
     InstallHost();
     ASSERT_FALSE(Exists(kPlugIns));
-    EXPECT_EQ(RunProgram(kProgram, {"/i"}).exitCode, 0);
+    const Outcome installed = RunProgram(kProgram, {"/i"});
+    EXPECT_EQ(installed.exitCode, 0);
     EXPECT_TRUE(Exists(kPlugIns));
     DWORD type = 0;
     const std::string expected = FolderOf(kProgram) + "/Kestrova.rhp";
+    ExpectOneLine(installed,
+                  "registered " + expected + " with the host installation \"4.0\" in the registry in " + folder.Path());
     EXPECT_EQ(ValueA(kPlugInKey, "FileName", &type), expected);
     EXPECT_EQ(type, REG_SZ);
     // Stored as the UTF-16 of the path and nothing more: no NUL.
@@ -182,13 +197,17 @@ TEST_F(KestrovaRegisterTest, UninstallRemovesThePlugInKeyWithWhatTheHostAddedBel
     SetA(std::string(kPlugInKey) + "\\CommandList\\Deeper", "Seen", REG_DWORD, std::string("\x01\0\0\0", 4));
     SetA(kPlugInKey, "Name", REG_SZ, "Kestrova");
     SetA(std::string(kPlugIns) + "\\11111111-2222-3333-4444-555555555555", "FileName", REG_SZ, "/other.rhp");
-    EXPECT_EQ(RunProgram(kProgram, {"/u"}).exitCode, 0);
+    const Outcome removed = RunProgram(kProgram, {"/u"});
+    EXPECT_EQ(removed.exitCode, 0);
+    ExpectOneLine(removed, "unregistered the plug-in from the host installation \"4.0\"");
     EXPECT_FALSE(Exists(kPlugInKey));
     EXPECT_TRUE(Exists(kPlugIns));
     EXPECT_EQ(ValueA(std::string(kPlugIns) + "\\11111111-2222-3333-4444-555555555555", "FileName"), "/other.rhp");
     EXPECT_EQ(ValueA(kHost, "MostRecent"), "4.0");
     // Nothing left to remove is no failure.
-    EXPECT_EQ(RunProgram(kProgram, {"/u"}).exitCode, 0);
+    const Outcome again = RunProgram(kProgram, {"/u"});
+    EXPECT_EQ(again.exitCode, 0);
+    ExpectOneLine(again, "the plug-in was not registered with the host installation \"4.0\"; nothing to remove");
 }
 
 TEST_F(KestrovaRegisterTest, AKeyThatCannotBeRemovedFailsTheUninstall)
@@ -197,7 +216,11 @@ TEST_F(KestrovaRegisterTest, AKeyThatCannotBeRemovedFailsTheUninstall)
     ASSERT_EQ(RunProgram(kProgram, {"/i"}).exitCode, 0);
     const std::string before = kestrova_test::ReadFileBytes(folder.Hive());
     // No file may grow at all: the registry cannot store the removal.
-    EXPECT_EQ(RunProgram(kProgram, {"/u"}, 0).exitCode, 1);
+    const Outcome refused = RunProgram(kProgram, {"/u"}, 0);
+    EXPECT_EQ(refused.exitCode, 1);
+    ExpectOneLine(refused, "the plug-in's key of the host installation \"4.0\" cannot be removed from the registry "
+                           "in " +
+                               folder.Path() + " (its file cannot be written?)");
     EXPECT_TRUE(Exists(kPlugInKey));
     EXPECT_TRUE(kestrova_test::ReadFileBytes(folder.Hive()) == before);
     ASSERT_EQ(RunProgram(kProgram, {"/u"}).exitCode, 0);
@@ -210,6 +233,9 @@ TEST_F(KestrovaRegisterTest, WithoutTheHostKeyTheToolGivesUpAfterItsRetries)
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_GE(outcome.seconds, 2.0); // four pauses of 500 ms between five attempts
     EXPECT_TRUE(folder.Files().empty());
+    ExpectOneLine(outcome, "the host's key HKEY_LOCAL_MACHINE\\Software\\McNeel\\Rhinoceros\\4.0 is missing from "
+                           "the registry in " +
+                               folder.Path() + ": run the host once, then again KestrovaRegister /i");
 }
 
 TEST_F(KestrovaRegisterTest, MostRecentMustNameOneInstallation)
@@ -238,6 +264,9 @@ TEST_F(KestrovaRegisterTest, MostRecentMustNameOneInstallation)
         EXPECT_EQ(outcome.exitCode, c.exitCode) << c.what;
         EXPECT_LT(outcome.seconds, retried.seconds - 1.0) << c.what << ": refused at once, without retries";
         EXPECT_EQ(Exists(kPlugInKey), c.exitCode == 0) << c.what;
+        if (c.exitCode == 1)
+            ExpectOneLine(outcome, "the host's \"MostRecent\" does not name one installation (text without a "
+                                   "backslash); nothing done");
     }
 }
 
@@ -246,7 +275,10 @@ TEST_F(KestrovaRegisterTest, AFolderEveryoneMayWriteIsRefused)
     InstallHost();
     ProgramCopy open(0777);
     ASSERT_FALSE(open.Folder().empty());
-    EXPECT_EQ(RunProgram(open.Program(), {"/i"}).exitCode, 1);
+    const Outcome refused = RunProgram(open.Program(), {"/i"});
+    EXPECT_EQ(refused.exitCode, 1);
+    ExpectOneLine(refused, open.Folder() + " may be written by every user, who could replace the plug-in the host "
+                                           "loads; not registered");
     EXPECT_FALSE(Exists(kPlugInKey));
     // With the sticky bit nobody can replace another's file: accepted.
     ProgramCopy sticky(01777);
@@ -255,4 +287,15 @@ TEST_F(KestrovaRegisterTest, AFolderEveryoneMayWriteIsRefused)
     // Unregistering from such a folder changes nothing anyone could exploit.
     EXPECT_EQ(RunProgram(open.Program(), {"/u"}).exitCode, 0);
     EXPECT_FALSE(Exists(kPlugInKey));
+}
+
+TEST_F(KestrovaRegisterTest, AnInstallTheRegistryCannotStoreSaysWhy)
+{
+    InstallHost();
+    // No file may grow at all: the plug-in's key cannot be stored.
+    const Outcome refused = RunProgram(kProgram, {"/i"}, 0);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_FALSE(Exists(kPlugInKey));
+    ExpectOneLine(refused, "the plug-in's key cannot be written in the registry in " + folder.Path() +
+                               " (the registry file could not be written)");
 }

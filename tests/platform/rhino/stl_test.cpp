@@ -147,7 +147,12 @@ TEST_F(StlFiles, BinaryFilesAreReadAndTheirFaultsNamed)
         {binaryStl({{inf, 0, 0, 1, 0, 0, 0, 1, 0}}, 1),
          L"binary STL: triangle 1 has a coordinate that is not a finite number"},
         {binaryStl({}, 0), L"binary STL: the file holds no triangle"},
-        {std::string(40, 'x'), L"binary STL: the file has 40 bytes, fewer than its 84-byte header"},
+        {std::string(40, '\0'), L"binary STL: the file has 40 bytes, fewer than its 84-byte header"},
+        // Text is no binary file, whatever its bytes 80 to 83 would count.
+        {std::string(40, 'x'), L"not an STL file: text that does not begin with \"solid\", and not the size of a "
+                               L"binary STL file (84 + 50 bytes a triangle)"},
+        {std::string(200, 'x'), L"not an STL file: text that does not begin with \"solid\", and not the size of a "
+                                L"binary STL file (84 + 50 bytes a triangle)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(rhino_test::narrow(c.reason));
@@ -177,7 +182,9 @@ TEST_F(StlFiles, AsciiFaultsNameTheirLineAndAddNothing)
         {"solid a\n" + facet + "facet normal 0 0 1\n outer loop\n  vertex 0 0 0\n endloop\n",
          L"ASCII STL line 12: \"vertex\" expected, found \"endloop\""},
         {"solid a\nendsolid a\n", L"ASCII STL: the file holds no triangle"},
-        {"solid a\n" + facet + "endsolid a\nsolid b\n", L"ASCII STL line 10: text after \"endsolid\""},
+        {"solid a\n" + facet + "endsolid a\nsolid b\n", L"ASCII STL line 10: the file ends before \"endsolid\""},
+        {"solid a\n" + facet + "endsolid a\nrest\n",
+         L"ASCII STL line 10: \"solid\" or the end of the file expected after \"endsolid\", found \"rest\""},
         {"solid a\n" + facet + "triangle\n",
          L"ASCII STL line 9: \"facet\" or \"endsolid\" expected, found \"triangle\""},
     };

@@ -1,0 +1,386 @@
+// The relief job: the picture becomes a project through the operations
+// manager (a workspace, a relief raised from the picture's grey, a tracing of
+// the outlines of its high areas), written out as an ASCII STL of the project
+// grid, a region file of the curves and a PNG hillshade.
+
+#include "relief_job.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "kernel/contours/region_file.h"
+#include "kernel/curves/trace_list.h"
+#include "kernel/foundation/ring.h"
+#include "kernel/heightgrid/gbuff.h"
+#include "kernel/heightgrid/grid_stl.h"
+#include "kernel/mesh/mesh_stl.h"
+#include "project/ROpman.h"
+#include "project/RasterImage.h"
+#include "project/ReliefObject.h"
+#include "platform/win32/wide_text.h"
+#include "project/Rop.h"
+
+namespace {
+
+// Each grid node becomes this many pixels of the hillshade, along each axis.
+constexpr int kShadeScale = 4;
+// The finest grid the job picks by itself: a node per picture pixel, at most this many per millimetre, so that
+// a large picture does not make an STL file of gigabytes unasked.
+constexpr int kMostDefaultResolution = 2;
+
+std::wstring Wide(const std::string& text)
+{
+    std::wstring wide;
+    return WideFromUtf8(text, wide) ? wide : std::wstring(text.begin(), text.end());
+}
+
+CRasterImage* LoadPicture(const std::string& path)
+{
+    auto* picture = new CRasterImage();
+    // Format 0: the library tells BMP, JPEG and GIF from the file's first bytes.
+    if (!picture->Load(path.c_str(), CXIMAGE_FORMAT_UNKNOWN) || !picture->IncreaseBpp(24)) {
+        delete picture;
+        return nullptr;
+    }
+    return picture;
+}
+
+bool StartsWith(const unsigned char* bytes, std::size_t size, const char* magic)
+{
+    const std::size_t n = std::strlen(magic);
+    return size >= n && std::memcmp(bytes, magic, n) == 0;
+}
+
+// The format of a picture the library does not read, named from its first bytes; empty when unknown.
+std::string UnreadFormat(const std::string& path)
+{
+    unsigned char head[8] = {};
+    std::size_t got = 0;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        got = std::fread(head, 1, sizeof head, file);
+        std::fclose(file);
+    }
+    if (StartsWith(head, got, "\x89PNG\r\n\x1a\n")) return "PNG";
+    if (StartsWith(head, got, "II*") || StartsWith(head, got, "MM\x00*")) return "TIFF";
+    if (got >= 8 && std::memcmp(head, "RIFF", 4) == 0) return "RIFF (WebP)";
+    return "";
+}
+
+int Resolution(const ReliefJobOptions& options, unsigned pictureWidth)
+{
+    if (options.resolutionGiven) return options.resolution;
+    const double perMillimetre = std::floor(pictureWidth / options.width);
+    return int(std::clamp(perMillimetre, 1.0, double(kMostDefaultResolution)));
+}
+
+// The length from the picture's aspect is rounded to whole grid cells: the grid covers whole cells only, so the
+// relief then spans the length it is given.
+double Length(const ReliefJobOptions& options, unsigned pictureWidth, unsigned pictureHeight)
+{
+    if (options.lengthGiven) return options.length;
+    const int resolution = Resolution(options, pictureWidth);
+    const double cells = std::round(options.width * pictureHeight / pictureWidth * resolution);
+    return std::max(cells, 1.0) / resolution;
+}
+
+std::string Millimetres(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+bool PositiveFinite(double value) { return std::isfinite(value) && value > 0.0; }
+
+Rop* MakeWorkspace(const ReliefJobResult& result)
+{
+    RopWorkspaceParams block{};
+    block.unitIndex = 1;
+    block.width = result.width;
+    block.length = result.length;
+    block.resolution = result.resolution;
+    block.corner1 = Point3{0.0, 0.0, 0.0};
+    block.corner2 = Point3{result.width, result.length, 0.0};
+    Rop* rop = nullptr;
+    return Rop::Create(ROP_WORKSPACE, L"Relief", &block, nullptr, nullptr, nullptr, nullptr, &rop) == 0 ? rop : nullptr;
+}
+
+// The relief: grey 255 of the (inverted, for dark high) picture becomes the height, smoothed first.
+Rop* MakeRelief(CRasterImage* picture, const ReliefJobOptions& options, const ReliefJobResult& result)
+{
+    RopReliefParams block{};
+    block.combineMode = COMBINE_CREATE;
+    block.weightRed = block.weightGreen = block.weightBlue = 255;
+    block.invertColor = options.lightHigh ? 0 : 1;
+    block.height = options.height;
+    block.sizeX = result.width;
+    block.sizeY = result.length;
+    block.smoothing = options.smoothing;
+    block.image = picture;
+    Rop* rop = nullptr;
+    if (Rop::Create(ROP_RELIEF, L"Relief", nullptr, &block, nullptr, nullptr, nullptr, &rop) == 0) return rop;
+    delete picture;
+    return nullptr;
+}
+
+// Outlines of the pixels on the high side of the threshold, smoothed and fitted with arcs.
+Rop* MakeTracing(CRasterImage* picture, const ReliefJobOptions& options, const ReliefJobResult& result)
+{
+    RopRasVecParams block{};
+    block.sizeX = result.width;
+    block.sizeY = result.length;
+    block.resolution = result.resolution;
+    block.threshold = options.threshold;
+    block.invert = options.lightHigh ? 0 : 1;
+    block.fitArcs = 1;
+    block.tolerance = 0.05;
+    block.checkArcFit = 1;
+    block.arcFitTolerance = 0.02;
+    block.corner1 = Point3{0.0, 0.0, 0.0};
+    block.corner2 = Point3{result.width, result.length, 0.0};
+    block.image = picture;
+    Rop* rop = nullptr;
+    if (Rop::Create(ROP_RASTER_TO_VECTOR, L"Outlines", nullptr, nullptr, &block, nullptr, nullptr, &rop) == 0)
+        return rop;
+    delete picture;
+    return nullptr;
+}
+
+// Writes the whole grid as an ASCII STL solid, then counts the facets the file holds.
+bool WriteStl(const GBuff* grid, const std::string& path, long* facets, std::string& why)
+{
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (!file) {
+        why = path + ": " + std::strerror(errno);
+        return false;
+    }
+    int status = GBUFFWriteStlText(file, grid, 0, grid->nx - 1, 0, grid->ny - 1);
+    if (std::fclose(file) != 0 && status == 0) status = KRT_ERR_WRITE_TEXT;
+    if (status == KRT_ERR_NOMEM)
+        why = path + ": out of memory";
+    else if (status != 0)
+        why = path + ": the file could not be written (disk full?)";
+    if (status != 0) return false;
+    file = std::fopen(path.c_str(), "r");
+    int32_t count = 0;
+    const bool counted = file && MESHCountStlFacets(file, &count) == 0;
+    if (file) std::fclose(file);
+    if (!counted) {
+        why = path + ": the written file could not be read back";
+        return false;
+    }
+    *facets = count;
+    return true;
+}
+
+// A grey hillshade of the grid lit from the north-west, the grid's lowest row at the picture's bottom.
+bool WriteHillshade(const GBuff* grid, const std::string& path)
+{
+    CxImage shade;
+    const int nx = grid->nx, ny = grid->ny;
+    if (!shade.Create(DWORD(nx * kShadeScale), DWORD(ny * kShadeScale), 24)) return false;
+    const double light[3] = {-0.5, 0.5, 0.7071};
+    auto height = [&](int i, int j) {
+        i = std::clamp(i, 0, nx - 1);
+        j = std::clamp(j, 0, ny - 1);
+        return double(grid->heights[size_t(i) * ny + j]);
+    };
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j) {
+            const double gx = (height(i + 1, j) - height(i - 1, j)) / (2 * grid->dx);
+            const double gy = (height(i, j + 1) - height(i, j - 1)) / (2 * grid->dy);
+            const double norm = std::sqrt(gx * gx + gy * gy + 1.0);
+            const double lit = (-gx * light[0] - gy * light[1] + light[2]) / norm;
+            const BYTE v = BYTE(std::clamp(40.0 + 215.0 * lit, 0.0, 255.0));
+            for (int a = 0; a < kShadeScale; ++a)
+                for (int b = 0; b < kShadeScale; ++b)
+                    shade.SetPixelColor(i * kShadeScale + a, j * kShadeScale + b, RGBQUAD{v, v, v, 0});
+        }
+    return shade.Save(path.c_str(), CXIMAGE_FORMAT_PNG);
+}
+
+// The curves a region file holds, read back as any reader of it would.
+bool CountCurves(const std::string& path, int* curves)
+{
+    TraceNode* list = nullptr;
+    int duplicates = 0;
+    if (RGNFILERead(Wide(path).c_str(), &list, &duplicates) != 0) return false;
+    // A curve equal to one before it is still a block of the file.
+    *curves = LSTNodeCount(list) + duplicates;
+    TRACEListFree(&list);
+    return true;
+}
+
+// Removes the files written so far when a later one fails: a failed run leaves nothing behind.
+void RemoveAll(const ReliefJobResult& result)
+{
+    for (const std::string* path : {&result.stlPath, &result.curvesPath, &result.shadePath}) std::remove(path->c_str());
+}
+
+// Makes the output folder when it is missing; the reason when it is not a folder we may write into.
+std::string PrepareFolder(const std::string& outdir)
+{
+    struct stat status;
+    if (stat(outdir.c_str(), &status) != 0) {
+        std::error_code error;
+        if (!std::filesystem::create_directories(outdir, error) && error)
+            return outdir + ": the folder cannot be made (" + error.message() + ")";
+        return "";
+    }
+    if (!S_ISDIR(status.st_mode)) return outdir + ": not a folder";
+    if (access(outdir.c_str(), W_OK | X_OK) != 0)
+        return outdir + ": the folder cannot be written (" + std::strerror(errno) + ")";
+    return "";
+}
+
+} // namespace
+
+std::string ReliefPictureProblem(const std::string& picturePath)
+{
+    struct stat status;
+    if (stat(picturePath.c_str(), &status) != 0)
+        return picturePath + ": " + (errno == ENOENT ? "no such file" : std::strerror(errno));
+    if (S_ISDIR(status.st_mode)) return picturePath + ": a folder, not a picture";
+    if (!S_ISREG(status.st_mode)) return picturePath + ": not a regular file";
+    CxImage picture;
+    if (picture.Load(picturePath.c_str(), CXIMAGE_FORMAT_UNKNOWN)) return "";
+    const std::string format = UnreadFormat(picturePath);
+    if (!format.empty())
+        return picturePath + ": a " + format + " picture, which is not read here (BMP, JPEG and GIF are)";
+    const std::string error = picture.GetLastError();
+    if (error == "not a BMP, JPEG or GIF picture") return picturePath + ": not a picture we read (BMP, JPEG or GIF)";
+    return picturePath + ": a damaged picture (" + error + ")";
+}
+
+std::string ReliefOptionsProblem(const ReliefJobOptions& options, unsigned pictureWidth, unsigned pictureHeight)
+{
+    if (!PositiveFinite(options.width)) return "the width must be a positive number of millimetres";
+    if (options.lengthGiven && !PositiveFinite(options.length))
+        return "the length must be a positive number of millimetres";
+    if (options.resolutionGiven && options.resolution < 1)
+        return "the resolution must be a whole number of nodes per millimetre, 1 or more";
+    if (!std::isfinite(options.height)) return "the height must be a finite number of millimetres";
+    if (options.smoothing < 0 || options.smoothing > RELIEF_MAX_SMOOTHING)
+        return "the smoothing must be from 0 to " + std::to_string(RELIEF_MAX_SMOOTHING);
+    if (options.threshold < 0 || options.threshold > 255) return "the threshold must be from 0 to 255";
+    if (pictureWidth == 0 || pictureHeight == 0) return "the picture is empty";
+    const int resolution = Resolution(options, pictureWidth);
+    const double length = Length(options, pictureWidth, pictureHeight);
+    if (!PositiveFinite(length)) return "the length must be a positive number of millimetres";
+    const double nodes = (options.width * resolution + 1.0) * (length * resolution + 1.0);
+    if (!(nodes <= double(RELIEF_MAX_GRID_NODES)))
+        return "a grid of " + Millimetres(options.width) + " x " + Millimetres(length) + " mm at " +
+               std::to_string(resolution) + " nodes per mm has more than " + std::to_string(RELIEF_MAX_GRID_NODES) +
+               " nodes";
+    return "";
+}
+
+void ReliefOutputPaths(const std::string& picturePath, const std::string& outdir, ReliefJobResult& result)
+{
+    const std::string name = std::filesystem::path(picturePath).stem().string();
+    const std::filesystem::path folder(outdir);
+    result.stlPath = (folder / (name + ".stl")).string();
+    result.curvesPath = (folder / (name + "_curves.zrn")).string();
+    result.shadePath = (folder / (name + "_relief.png")).string();
+}
+
+int RunReliefJob(const std::string& picturePath, const std::string& outdir, const ReliefJobOptions& options,
+                 ReliefJobResult& result, std::string& why, void (*progress)(const char* step))
+{
+    auto step = [&](const char* name) {
+        if (progress) progress(name);
+    };
+    result = ReliefJobResult{};
+    ReliefOutputPaths(picturePath, outdir, result);
+    if ((why = ReliefPictureProblem(picturePath)) != "") return 1;
+    step("reading the picture");
+    CRasterImage* reliefPicture = LoadPicture(picturePath);
+    CRasterImage* tracingPicture = LoadPicture(picturePath);
+    if (!reliefPicture || !tracingPicture) {
+        delete reliefPicture;
+        delete tracingPicture;
+        why = picturePath + ": the picture could not be read";
+        return 1;
+    }
+    result.pictureWidth = reliefPicture->GetImageWidth();
+    result.pictureHeight = reliefPicture->GetImageHeight();
+    if ((why = ReliefOptionsProblem(options, result.pictureWidth, result.pictureHeight)) != "") {
+        delete reliefPicture;
+        delete tracingPicture;
+        return 1;
+    }
+    result.width = options.width;
+    result.length = Length(options, result.pictureWidth, result.pictureHeight);
+    result.resolution = Resolution(options, result.pictureWidth);
+    if ((why = PrepareFolder(outdir)) != "") {
+        delete reliefPicture;
+        delete tracingPicture;
+        return 1;
+    }
+
+    // The manager owns the operations from here and frees them at the end.
+    CROpman opman(nullptr);
+    Rop* workspace = MakeWorkspace(result);
+    Rop* relief = MakeRelief(reliefPicture, options, result);
+    Rop* tracing = MakeTracing(tracingPicture, options, result);
+    bool listed = true;
+    for (Rop* op : {workspace, relief, tracing}) {
+        if (op && opman.AddOperation(op) == 0) continue;
+        listed = false;
+        if (op) {
+            op->FreeData();
+            std::free(op);
+        }
+    }
+    if (!listed) {
+        why = "out of memory while the operations were made";
+        return 1;
+    }
+    Rop* project = opman.FindProject(relief);
+    step("building the relief");
+    int status = opman.BuildWorkspace(workspace);
+    if (status == 0) status = opman.BuildRelief(relief, project);
+    if (status == 0) {
+        step("tracing the outlines");
+        status = opman.BuildRasterToVector(tracing, opman.FindProject(tracing));
+    }
+    if (status != 0) {
+        why = status == KRT_ERR_NOMEM ? "out of memory while the relief was built"
+                                      : "the relief could not be built (kernel status " + std::to_string(status) + ")";
+        return 1;
+    }
+    result.nx = project->grid->nx;
+    result.ny = project->grid->ny;
+    // What the grid spans: whole cells, a given size that is not a whole number of cells cut to them.
+    result.width = (result.nx - 1) * project->grid->dx;
+    result.length = (result.ny - 1) * project->grid->dy;
+
+    step("writing the STL file");
+    if (!WriteStl(project->grid, result.stlPath, &result.triangles, why)) {
+        RemoveAll(result);
+        return 1;
+    }
+    step("writing the curves");
+    if (RGNFILEWrite(Wide(result.curvesPath).c_str(), tracing->traces) != 0 ||
+        !CountCurves(result.curvesPath, &result.curves)) {
+        why = result.curvesPath + ": the file could not be written";
+        RemoveAll(result);
+        return 1;
+    }
+    step("writing the hillshade");
+    if (!WriteHillshade(project->grid, result.shadePath)) {
+        why = result.shadePath + ": the file could not be written";
+        RemoveAll(result);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,346 @@
+// The command kestrova-relief, run as the program it is on pictures of every
+// format and shape, on bad inputs and misused command lines: exit codes, the
+// lines it prints, and the files it writes (or does not).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kProgram = KESTROVA_RELIEF_PROGRAM;
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Runs the program in `folder` with `args`; standard output and error kept apart.
+Outcome RunProgram(const fs::path& folder, const std::vector<std::string>& args)
+{
+    const fs::path outFile = folder.parent_path() / (folder.filename().string() + ".out");
+    const fs::path errFile = folder.parent_path() / (folder.filename().string() + ".err");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || chdir(folder.c_str()) != 0) _exit(126);
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(kProgram.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Outcome outcome;
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    outcome.out = ReadFile(outFile);
+    outcome.err = ReadFile(errFile);
+    fs::remove(outFile);
+    fs::remove(errFile);
+    return outcome;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Standard error without the progress lines a slow build prints ("kestrova-relief: STEP... N s").
+std::string WithoutProgress(const std::string& err)
+{
+    std::string kept;
+    for (const std::string& line : Lines(err))
+        if (line.rfind("kestrova-relief: ", 0) != 0 || line.size() < 5 || line.compare(line.size() - 2, 2, " s") != 0 ||
+            line.find("... ") == std::string::npos)
+            kept += line + "\n";
+    return kept;
+}
+
+// What an ASCII STL file holds, read here on its own: facets, the extent of its corners, the highest corner at
+// the picture's lower-left corner (x = y = 0).
+struct StlFacts {
+    long facets = 0;
+    double maxX = -1e300, maxY = -1e300, minX = 1e300, minY = 1e300, maxZ = -1e300;
+    double cornerZ = -1e300;
+};
+
+StlFacts ReadStl(const fs::path& path)
+{
+    StlFacts facts;
+    std::ifstream file(path);
+    for (std::string line; std::getline(file, line);) {
+        std::istringstream words(line);
+        std::string first;
+        words >> first;
+        if (first == "FACET") ++facts.facets;
+        if (first != "VERTEX") continue;
+        double x, y, z;
+        words >> x >> y >> z;
+        facts.maxX = std::max(facts.maxX, x);
+        facts.maxY = std::max(facts.maxY, y);
+        facts.minX = std::min(facts.minX, x);
+        facts.minY = std::min(facts.minY, y);
+        facts.maxZ = std::max(facts.maxZ, z);
+        if (x == 0.0 && y == 0.0) facts.cornerZ = std::max(facts.cornerZ, z);
+    }
+    return facts;
+}
+
+long Count(const std::string& text, const std::string& word)
+{
+    long n = 0;
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+    return n;
+}
+
+// The number after `before` in `text`; -1 when absent.
+long NumberAfter(const std::string& text, const std::string& before)
+{
+    const std::size_t at = text.find(before);
+    return at == std::string::npos ? -1 : std::atol(text.c_str() + at + before.size());
+}
+
+std::vector<std::string> Listing(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    if (!fs::exists(folder)) return names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class KestrovaReliefTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        std::string pattern = (fs::temp_directory_path() / "kestrova-relief-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        s_root = pattern;
+        s_pictures = s_root / "pictures";
+        const std::string command =
+            "/usr/bin/python3 " KESTROVA_TEST_TOOLS "/relief_pictures.py " + s_pictures.string();
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        std::ofstream(s_pictures / "notes.txt") << "a text file, not a picture\n";
+        const std::string jpeg = ReadFile(s_pictures / "disc.jpg");
+        std::ofstream(s_pictures / "cut.jpg", std::ios::binary) << jpeg.substr(0, jpeg.size() / 3);
+        fs::create_directory(s_pictures / "folder.jpg");
+    }
+    static void TearDownTestSuite()
+    {
+        std::error_code ignored;
+        fs::remove_all(s_root, ignored);
+    }
+
+    // A fresh empty folder to run in.
+    fs::path Fresh(const std::string& name)
+    {
+        const fs::path folder = s_root / name;
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        return folder;
+    }
+    static std::string Picture(const char* name) { return (s_pictures / name).string(); }
+
+    static fs::path s_root, s_pictures;
+};
+
+fs::path KestrovaReliefTest::s_root;
+fs::path KestrovaReliefTest::s_pictures;
+
+} // namespace
+
+TEST_F(KestrovaReliefTest, EveryPictureFormatWeReadBecomesAReliefOfItsAspectWithTrueCounts)
+{
+    struct Case {
+        const char* picture;
+        std::vector<std::string> options;
+        double width, length; // millimetres the relief spans
+        int nx, ny;           // grid nodes
+    };
+    const Case cases[] = {
+        {"disc.jpg", {"--width", "30", "--resolution", "2"}, 30, 22.5, 61, 46},
+        {"disc.bmp", {"--width", "30", "--resolution", "2"}, 30, 22.5, 61, 46},
+        {"disc.gif", {"--width=30", "--resolution=2"}, 30, 22.5, 61, 46},
+        // 3:2 and portrait pictures keep their shape; the length given wins over the aspect.
+        {"wide.jpg", {"--width", "30", "--resolution", "1"}, 30, 20, 31, 21},
+        {"tall.gif", {"--width", "20", "--resolution", "1"}, 20, 30, 21, 31},
+        {"wide.jpg", {"--width", "30", "--length", "10", "--resolution", "1"}, 30, 10, 31, 11},
+        // Without a resolution: a node per pixel up to 2 per millimetre (150 pixels over 100 mm: 1); the
+        // length from the aspect in whole cells (66.67 mm: 67 cells of 1 mm, 26.67 mm: 53 cells of 0.5 mm).
+        {"wide.jpg", {"--width", "100"}, 100, 67, 101, 68},
+        {"wide.jpg", {"--width", "40"}, 40, 26.5, 81, 54},
+        // A given size that is not a whole number of cells is cut to whole cells, and said so.
+        {"disc.jpg", {"--width", "10.3", "--length", "5.2", "--resolution", "2"}, 10, 5, 21, 11},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string label = std::string(c.picture) + " case " + std::to_string(n);
+        SCOPED_TRACE(label);
+        const fs::path folder = Fresh("run" + std::to_string(n++));
+        std::vector<std::string> args = {Picture(c.picture), "-o", "out"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Outcome outcome = RunProgram(folder, args);
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+        EXPECT_EQ(WithoutProgress(outcome.err), "");
+        const std::string stem = fs::path(c.picture).stem().string();
+        ASSERT_EQ(Listing(folder / "out"),
+                  (std::vector<std::string>{stem + ".stl", stem + "_curves.zrn", stem + "_relief.png"}));
+        const std::vector<std::string> lines = Lines(outcome.out);
+        ASSERT_EQ(lines.size(), 4u) << outcome.out;
+        char extent[160];
+        std::snprintf(extent, sizeof extent, "-> %g x %g mm at ", c.width, c.length);
+        EXPECT_NE(lines[0].find(extent), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find("(grid " + std::to_string(c.nx) + " x " + std::to_string(c.ny) + ")"),
+                  std::string::npos)
+            << lines[0];
+
+        // The counts printed are what the files hold.
+        const StlFacts stl = ReadStl(folder / "out" / (stem + ".stl"));
+        EXPECT_EQ(lines[1].rfind("  out/" + stem + ".stl: ", 0), 0u) << lines[1];
+        EXPECT_EQ(NumberAfter(lines[1], "solid, "), stl.facets);
+        EXPECT_GT(stl.facets, 2L * (c.nx - 1) * (c.ny - 1)) << "a closed solid: top, bottom and walls";
+        const std::string curves = ReadFile(folder / "out" / (stem + "_curves.zrn"));
+        EXPECT_EQ(NumberAfter(lines[2], "outlines, "), Count(curves, "REGION START"));
+        // The disc and the bar, whatever else the tracing finds at a picture's edge.
+        EXPECT_GE(Count(curves, "REGION START"), 2);
+        EXPECT_EQ(ReadFile(folder / "out" / (stem + "_relief.png")).substr(0, 4), "\x89PNG");
+        EXPECT_EQ(lines[3], "  out/" + stem + "_relief.png: a hillshade of the relief");
+
+        // The solid spans the relief's extent; dark is high, up to the height asked (4 by default).
+        EXPECT_NEAR(stl.minX, 0.0, 1e-6);
+        EXPECT_NEAR(stl.minY, 0.0, 1e-6);
+        EXPECT_NEAR(stl.maxX, c.width, 1e-4);
+        EXPECT_NEAR(stl.maxY, c.length, 1e-4);
+        EXPECT_GT(stl.maxZ, 3.0);
+        EXPECT_LE(stl.maxZ, 4.0 + 1e-6);
+        EXPECT_LT(stl.cornerZ, 1.0) << "the light ground stays low";
+    }
+}
+
+TEST_F(KestrovaReliefTest, LightHighRaisesTheGroundToTheHeightAsked)
+{
+    const fs::path folder = Fresh("light");
+    const Outcome outcome = RunProgram(folder, {Picture("disc.bmp"), "--width", "12", "--resolution", "1",
+                                                "--light-high", "--height", "10", "--smoothing", "0"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    // The current folder by default.
+    const StlFacts stl = ReadStl(folder / "disc.stl");
+    EXPECT_NEAR(stl.cornerZ, 10.0 * 230 / 255, 0.2) << "ground grey 230 of 255, light is high";
+    EXPECT_NE(outcome.out.find("10 mm high"), std::string::npos) << outcome.out;
+}
+
+TEST_F(KestrovaReliefTest, ABadInputIsOneLineWithItsReasonAndWritesNothing)
+{
+    std::ofstream(s_root / "a-file") << "x";
+    const std::string aFile = (s_root / "a-file").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string line; // what standard error holds, after "kestrova-relief: "
+    };
+    const std::string disc = Picture("disc.jpg");
+    const Case cases[] = {
+        {{Picture("none.jpg")}, Picture("none.jpg") + ": no such file"},
+        {{Picture("notes.txt")}, Picture("notes.txt") + ": not a picture we read (BMP, JPEG or GIF)"},
+        {{Picture("folder.jpg")}, Picture("folder.jpg") + ": a folder, not a picture"},
+        {{Picture("disc.png")},
+         Picture("disc.png") + ": a PNG picture, which is not read here (BMP, JPEG and GIF are)"},
+        {{disc, "-o", aFile + "/out"}, aFile + "/out: the folder cannot be made (Not a directory)"},
+        {{disc, "-o", aFile}, aFile + ": not a folder"},
+        // Values the relief and tracing operations refuse.
+        {{disc, "--smoothing", "35"}, "the smoothing must be from 0 to 34"},
+        {{disc, "--smoothing", "-1"}, "the smoothing must be from 0 to 34"},
+        {{disc, "--resolution", "0"}, "the resolution must be a whole number of nodes per millimetre, 1 or more"},
+        {{disc, "--width", "-5"}, "the width must be a positive number of millimetres"},
+        {{disc, "--length", "0"}, "the length must be a positive number of millimetres"},
+        {{disc, "--threshold", "256"}, "the threshold must be from 0 to 255"},
+        {{disc, "--width", "100000", "--resolution", "10"},
+         "a grid of 100000 x 75000 mm at 10 nodes per mm has more than 268435456 nodes"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const fs::path folder = Fresh("bad" + std::to_string(n++));
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-o", "out"});
+        // A case that names its own output folder keeps it: the last -o wins, so it goes last.
+        if (std::find(c.args.begin(), c.args.end(), "-o") != c.args.end()) args = c.args;
+        const Outcome outcome = RunProgram(folder, args);
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(outcome.err, "kestrova-relief: " + c.line + "\n");
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_TRUE(Listing(folder).empty()) << "nothing written";
+    }
+    // A damaged picture names the decoder's reason on its one line.
+    const Outcome cut = RunProgram(Fresh("cut"), {Picture("cut.jpg")});
+    EXPECT_EQ(cut.exitCode, 1);
+    EXPECT_EQ(cut.err.rfind("kestrova-relief: " + Picture("cut.jpg") + ": a damaged picture (", 0), 0u) << cut.err;
+    EXPECT_EQ(Lines(cut.err).size(), 1u);
+    EXPECT_TRUE(Listing(s_root / "cut").empty());
+}
+
+TEST_F(KestrovaReliefTest, HelpAndMisuse)
+{
+    const fs::path folder = Fresh("usage");
+    const Outcome help = RunProgram(folder, {"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out.rfind("usage: kestrova-relief PICTURE [-o FOLDER]", 0), 0u);
+    for (const char* option : {"--width", "--length", "--resolution", "--height", "--light-high", "--smoothing",
+                               "--threshold", "-o, --output"})
+        EXPECT_NE(help.out.find(std::string("\n  ") + option), std::string::npos) << option;
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(RunProgram(folder, {Picture("disc.jpg"), "-h"}).exitCode, 0) << "help before any work";
+
+    struct Case {
+        std::vector<std::string> args;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{}, "which picture?"},
+        {{"-o", "out"}, "which picture?"},
+        {{Picture("disc.jpg"), "--width", "wide"}, "--width takes a number, not \"wide\""},
+        {{Picture("disc.jpg"), "--smoothing", "1.5"}, "--smoothing takes a whole number, not \"1.5\""},
+        {{Picture("disc.jpg"), "--bogus"}, "unknown option --bogus"},
+        {{Picture("disc.jpg"), "--light-high=1"}, "unknown option --light-high=1"},
+        {{Picture("disc.jpg"), Picture("disc.bmp")}, "one picture at a time"},
+        {{Picture("disc.jpg"), "-o"}, "-o needs a value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const Outcome outcome = RunProgram(folder, c.args);
+        EXPECT_EQ(outcome.exitCode, 2);
+        const std::vector<std::string> lines = Lines(outcome.err);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[0], std::string("kestrova-relief: ") + c.reason);
+        EXPECT_EQ(lines[1].rfind("usage: kestrova-relief PICTURE", 0), 0u);
+        EXPECT_EQ(outcome.out, "");
+    }
+    EXPECT_TRUE(Listing(folder).empty());
+}
