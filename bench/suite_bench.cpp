@@ -52,7 +52,7 @@ double now()
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Least time of `runs` runs of f, each after prepare (untimed).
+// Least time of `runs` runs of f, each after prepare (untimed); one run only when it takes seconds.
 double leastMillis(int runs, const std::function<void()>& prepare, const std::function<bool()>& f)
 {
     double best = 1e300;
@@ -61,6 +61,7 @@ double leastMillis(int runs, const std::function<void()>& prepare, const std::fu
         const double t0 = now();
         if (!f()) return -1;
         best = std::min(best, now() - t0);
+        if (best > 2000) break; // one run of seconds says enough
     }
     return best;
 }

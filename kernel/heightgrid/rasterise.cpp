@@ -627,14 +627,27 @@ int GBUFFTileRasterFlush(GBuffTileRaster* raster)
 int GBUFFTileRasterFlatten(GBuffTileRaster* raster, float h)
 {
     if (!raster) return KRT_ERR_ARG;
+    return GBUFFTileRasterFlattenColumns(raster, h, 0, raster->grid->nx - 1);
+}
+
+int GBUFFTileRasterFlattenColumns(GBuffTileRaster* raster, float h, int first, int last)
+{
+    if (!raster) return KRT_ERR_ARG;
     GBuff* grid = raster->grid;
     if (!grid->flags) return KRT_ERR_ARG;
     int status = GBUFFTileRasterFlush(raster);
     if (status == KRT_OK) status = ensureBackup(raster);
     if (status != KRT_OK) return status;
-    const int tiles = raster->tilesX * raster->tilesY;
-    CREWForEach(tiles, tileHelpers(grid), kTileChunk, [&](long at) {
-        const int tile = static_cast<int>(at);
+    // The tiles of the columns: tile (ti, tj) is ti * tilesY + tj.
+    first = std::max(first, 0);
+    last = std::min(last, grid->nx - 1);
+    if (last < first) return KRT_OK;
+    const int from = first / GBUFF_RASTER_TILE * raster->tilesY;
+    const int tiles = (last / GBUFF_RASTER_TILE + 1) * raster->tilesY - from;
+    const int helpers =
+        CREWHelpersFor(static_cast<long>(tiles) * GBUFF_RASTER_TILE * GBUFF_RASTER_TILE, kNodesPerThread);
+    CREWForEach(tiles, helpers, kTileChunk, [&](long at) {
+        const int tile = from + static_cast<int>(at);
         const Window w = tileWindow(raster, tile);
         bool changed = false;
         for (int i = w.i0; i <= w.i1; ++i)
