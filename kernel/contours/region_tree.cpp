@@ -1,6 +1,8 @@
 #include "kernel/contours/region_tree.h"
 
 #include <cstdlib>
+#include <new>
+#include <unordered_map>
 
 #include "kernel/contours/point_in_trace.h"
 #include "kernel/curves/trace_closed.h"
@@ -30,12 +32,51 @@ Loop* popLoop(Loop** ring)
     return loop;
 }
 
+// The boxes of the traces met while a tree is built on this thread: the
+// build compares every new loop with the loops of a ring, and a picture of
+// thousands of separate shapes would otherwise walk each trace for its box
+// once per comparison. No trace changes while a tree is built.
+thread_local std::unordered_map<const Trace*, Box>* t_boxes = nullptr;
+
+// Keeps the boxes for the length of one build; a nested build shares them.
+class BoxCache {
+public:
+    BoxCache()
+    {
+        if (t_boxes) return;
+        t_boxes = &boxes_;
+        owner_ = true;
+    }
+    ~BoxCache()
+    {
+        if (owner_) t_boxes = nullptr;
+    }
+    BoxCache(const BoxCache&) = delete;
+    BoxCache& operator=(const BoxCache&) = delete;
+
+private:
+    std::unordered_map<const Trace*, Box> boxes_;
+    bool owner_ = false;
+};
+
 // XY box of a trace (z extents 0).
 void flatBox(Trace* trace, Box* box)
 {
+    if (t_boxes) {
+        const auto found = t_boxes->find(trace);
+        if (found != t_boxes->end()) {
+            *box = found->second;
+            return;
+        }
+    }
     *box = Box{};
     TRACEGetBox(trace, box);
     box->v[2] = box->v[5] = 0;
+    if (t_boxes) try {
+            t_boxes->emplace(trace, *box);
+        } catch (const std::bad_alloc&) {
+            // Without room to keep it the box is walked again next time.
+        }
 }
 
 // Where the first point of a that is not on b lies; -1 when all lie on b.
@@ -234,6 +275,7 @@ int RGNInsertLoopByMode(int mode, Loop** loop, Loop** ring) { return insertByMod
 int RGNBuildTree(Loop** ring)
 {
     if (!ring) return KRT_ERR_EMPTY;
+    BoxCache boxes;
     Loop* tree = popLoop(ring);
     const int status = tree ? buildInto(1, ring, &tree) : KRT_OK;
     *ring = tree;
@@ -243,6 +285,7 @@ int RGNBuildTree(Loop** ring)
 int RGNBuildTreeWithOpen(Loop** ring)
 {
     if (!ring) return KRT_ERR_EMPTY;
+    BoxCache boxes;
     if (LSTNodeCount(*ring) < 2) return KRT_OK;
     Loop* closed = nullptr;
     Loop* open = nullptr;

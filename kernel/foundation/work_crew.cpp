@@ -44,11 +44,17 @@ Crew& crew()
     return *shared;
 }
 
+// Counts a finished part; the one that finishes the pass wakes the caller if it sleeps on it.
+void partDone(Job& job)
+{
+    if (job.done.fetch_add(1, std::memory_order_release) + 1 == job.parts) job.done.notify_all();
+}
+
 void workOn(Job& job)
 {
     for (int k; (k = job.next.fetch_add(1, std::memory_order_relaxed)) < job.parts;) {
         job.part(job.context, k);
-        job.done.fetch_add(1, std::memory_order_release);
+        partDone(job);
     }
 }
 
@@ -83,6 +89,8 @@ void grow(Crew& c, int wanted)
     }
 }
 
+constexpr int kSpins = 2000; // pauses before a waiting caller sleeps: a few microseconds
+
 void spinPause()
 {
 #if defined(__SSE2__)
@@ -106,6 +114,13 @@ int CREWThreads()
 #endif
 }
 
+int CREWHelpersFor(long work, long least)
+{
+    const long threads = CREWThreads();
+    if (least <= 0 || work < 2 * least || threads < 2) return 0;
+    return static_cast<int>(std::min(threads, work / least) - 1);
+}
+
 namespace {
 
 // Offers the job to the crew; false when there is none or another call has it.
@@ -123,14 +138,15 @@ bool offer(const std::shared_ptr<Job>& job)
     return true;
 }
 
-// Waits until the job's parts are all done, then withdraws it.
+// Waits until the job's parts are all done, then withdraws it. A short spin
+// catches parts about to end; past it the caller sleeps until the last part
+// wakes it: on a busy machine a spinning or yielding waiter takes the very
+// core the part it waits for needs.
 void finish(const std::shared_ptr<Job>& job)
 {
-    for (int spins = 0; job->done.load(std::memory_order_acquire) < job->parts; ++spins)
-        if (spins < 4096)
-            spinPause();
-        else
-            std::this_thread::yield();
+    for (int spins = 0; spins < kSpins && job->done.load(std::memory_order_acquire) < job->parts; ++spins) spinPause();
+    for (int done; (done = job->done.load(std::memory_order_acquire)) < job->parts;)
+        job->done.wait(done, std::memory_order_acquire);
     Crew& c = crew();
     std::lock_guard<std::mutex> hold(c.lock);
     c.offered.reset();
@@ -156,7 +172,7 @@ bool CREWRunBeside(void* context, CrewPart part)
     job->next.store(1, std::memory_order_relaxed); // part 0 is the caller's alone
     if (!offer(job)) return false;
     part(context, 0);
-    job->done.fetch_add(1, std::memory_order_release);
+    partDone(*job);
     finish(job);
     return true;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <type_traits>
 // A crew of worker threads for passes split into independent parts. The
 // calling thread works on the parts itself from the start, and the crew's
@@ -20,6 +21,11 @@ typedef void (*CrewPart)(void* context, int k);
 // Threads a pass may use, the caller included: OMP_NUM_THREADS when set, else every core (1 without threads).
 int CREWThreads();
 
+// The crew threads worth waking for a pass of `work` units when each thread
+// should have at least `least` of them: none for a pass a single thread does
+// in less time than a wake-up takes, at most CREWThreads() - 1.
+int CREWHelpersFor(long work, long least);
+
 // Calls part(context, k) once for every k in [0, parts), on the calling thread and at most `helpers` crew threads.
 void CREWRun(int parts, int helpers, void* context, CrewPart part);
 
@@ -37,6 +43,24 @@ void CREWRunEach(int parts, int helpers, F&& f)
     using Callable = std::remove_reference_t<F>;
     CREWRun(parts, helpers, const_cast<void*>(static_cast<const void*>(&f)),
             [](void* context, int k) { (*static_cast<Callable*>(context))(k); });
+}
+
+// f(i) for every i in [0, count), in chunks of `chunk` items (at least 1)
+// handed out one at a time, on the calling thread and at most `helpers` crew
+// threads.
+template <typename F>
+void CREWForEach(long count, int helpers, long chunk, F&& f)
+{
+    if (chunk < 1) chunk = 1;
+    const long parts = (count + chunk - 1) / chunk;
+    if (parts <= 1 || helpers <= 0) {
+        for (long i = 0; i < count; ++i) f(i);
+        return;
+    }
+    CREWRunEach(static_cast<int>(parts), helpers, [&](int p) {
+        const long end = std::min(count, (p + 1) * chunk);
+        for (long i = p * chunk; i < end; ++i) f(i);
+    });
 }
 
 // CREWRunBeside with any callable f(k).

@@ -3,16 +3,14 @@
 #include "kernel/heightgrid/node_distance.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <new>
 #include <vector>
 
-#ifdef _OPENMP
-#include <omp.h>
-#endif
-
 #include "kernel/curves/segment.h"
+#include "kernel/foundation/work_crew.h"
 #include "kernel/foundation/point_math.h"
 #include "kernel/foundation/status.h"
 
@@ -32,23 +30,10 @@ constexpr int kLeafSide = 8;          // nodes along each side of a leaf tile
 constexpr int kTaskLevels = 3;        // tiles of kLeafSide << kTaskLevels nodes are the threads' units of work
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-int threadCount()
-{
-#ifdef _OPENMP
-    return omp_get_max_threads();
-#else
-    return 1;
-#endif
-}
-
-int threadIndex()
-{
-#ifdef _OPENMP
-    return omp_get_thread_num();
-#else
-    return 0;
-#endif
-}
+// Work below these sizes is done on the calling thread: waking a sleeping thread costs tens of microseconds, far
+// more on a busy machine, and a region of a few thousand nodes is measured in less.
+constexpr long kNodesPerThread = 32768;      // nodes summarised by each thread, at least
+constexpr long kMeasuresPerThread = 1 << 20; // node-element measures by each thread, at least
 
 // The line elements of the traces. Those with every coordinate finite and within kPlainReach are "plain": kept as
 // coordinate arrays (start a, direction e = b - a, 1 / |e|^2) for the fast measure, and as points for the exact
@@ -175,10 +160,11 @@ struct Context {
     GBuff* grid;
     const Segments* segs;
     double margin;                      // bound of the error of either measure against the true distance
-    int lx, ly;                         // leaf tiles along x and y
+    int first, end;                     // the node columns measured: first up to (not including) end
+    int lx, ly;                         // leaf tiles along x and y, from column first
     std::vector<double> tileLo, tileHi; // per leaf tile: the largest lo and hi of its nodes
-    std::vector<float> heights;         // the nodes' heights before the pass, when they differ from node to node
-    float commonZ = 0.0f;               // the height of every inside node otherwise
+    std::vector<float> heights; // the heights before the pass of the nodes from column first on, when they differ
+    float commonZ = 0.0f;       // the height of every inside node otherwise
 };
 
 // The least exact distance of p from the odd elements, kFar when none is nearer (NaN distances pass, as in the walk).
@@ -251,13 +237,18 @@ struct Summary {
     bool wild = false;
 };
 
-// The node range of a tile, clamped to the grid.
-void nodeRange(const GBuff* g, const Tile& t, int* i0, int* i1, int* j0, int* j1)
+// The node columns a pass measures: the tiles are laid from column first.
+struct Columns {
+    int first, end;
+};
+
+// The node range of a tile, clamped to the columns and the grid.
+void nodeRange(const GBuff* g, Columns cols, const Tile& t, int* i0, int* i1, int* j0, int* j1)
 {
     const int side = kLeafSide << t.level;
-    *i0 = t.ti * side;
+    *i0 = cols.first + t.ti * side;
     *j0 = t.tj * side;
-    *i1 = std::min(*i0 + side, g->nx);
+    *i1 = std::min(*i0 + side, cols.end);
     *j1 = std::min(*j0 + side, g->ny);
 }
 
@@ -269,15 +260,16 @@ Point3 nodePoint(const GBuff* g, int i, int j, double z)
 }
 
 // The summaries of every level, leaves first.
-std::vector<std::vector<Summary>> summarise(const GBuff* g, int lx, int ly, int levels)
+std::vector<std::vector<Summary>> summarise(const GBuff* g, Columns cols, int lx, int ly, int levels)
 {
     std::vector<std::vector<Summary>> pyramid(levels);
     pyramid[0].resize(static_cast<size_t>(lx) * ly);
-#pragma omp parallel for schedule(static)
-    for (int ti = 0; ti < lx; ++ti)
+    const long nodes = static_cast<long>(cols.end - cols.first) * g->ny;
+    CREWForEach(lx, CREWHelpersFor(nodes, kNodesPerThread), 8, [&](long column) {
+        const int ti = static_cast<int>(column);
         for (int tj = 0; tj < ly; ++tj) {
             int i0, i1, j0, j1;
-            nodeRange(g, {0, ti, tj}, &i0, &i1, &j0, &j1);
+            nodeRange(g, cols, {0, ti, tj}, &i0, &i1, &j0, &j1);
             Summary s;
             for (int i = i0; i < i1; ++i)
                 for (int j = j0; j < j1; ++j) {
@@ -294,6 +286,7 @@ std::vector<std::vector<Summary>> summarise(const GBuff* g, int lx, int ly, int 
                 }
             pyramid[0][static_cast<size_t>(ti) * ly + tj] = s;
         }
+    });
     for (int k = 1; k < levels; ++k) {
         const int px = (lx + (1 << (k - 1)) - 1) >> (k - 1), py = (ly + (1 << (k - 1)) - 1) >> (k - 1);
         const int qx = (px + 1) / 2, qy = (py + 1) / 2;
@@ -326,7 +319,7 @@ int keepNear(const Context& c, const Summary& sum, const Tile& t, const int* in,
 {
     const GBuff* g = c.grid;
     int i0, i1, j0, j1;
-    nodeRange(g, t, &i0, &i1, &j0, &j1);
+    nodeRange(g, {c.first, c.end}, t, &i0, &i1, &j0, &j1);
     const Point3 lo = nodePoint(g, i0, j0, sum.zmin), hi = nodePoint(g, i1 - 1, j1 - 1, sum.zmax);
     const Point3 centre = ptMid(lo, hi);
     // Every node of the tile lies within this of the centre (a hair more, for the rounding of the sum).
@@ -369,7 +362,7 @@ void measureLeaf(Context& c, const Tile& t, const int* list, int n, Packed& pack
     }
     GBuff* g = c.grid;
     int i0, i1, j0, j1;
-    nodeRange(g, t, &i0, &i1, &j0, &j1);
+    nodeRange(g, {c.first, c.end}, t, &i0, &i1, &j0, &j1);
     double tileLo = -kInf, tileHi = -kInf;
     for (int i = i0; i < i1; ++i)
         for (int j = j0; j < j1; ++j) {
@@ -425,9 +418,10 @@ std::vector<Task> taskTiles(const Context& c, const std::vector<std::vector<Summ
     for (int k = top; k > task; --k) {
         const int cx = tilesAlongX(c.lx, k - 1), cy = tilesAlongY(c.ly, k - 1);
         std::vector<Task> next(4 * level.size());
-        bool failed = false;
-#pragma omp parallel for schedule(dynamic)
-        for (size_t p = 0; p < level.size(); ++p) {
+        std::atomic<bool> failed{false};
+        long measures = 0;
+        for (const Task& t : level) measures += 4 * static_cast<long>(t.list.size());
+        CREWForEach(static_cast<long>(level.size()), CREWHelpersFor(measures, kMeasuresPerThread / 16), 1, [&](long p) {
             const Task& parent = level[p];
             const int n = static_cast<int>(parent.list.size());
             try {
@@ -444,11 +438,10 @@ std::vector<Task> taskTiles(const Context& c, const std::vector<std::vector<Summ
                     t.tile = {k - 1, ci, cj};
                 }
             } catch (const std::bad_alloc&) {
-#pragma omp atomic write
-                failed = true;
+                failed.store(true, std::memory_order_relaxed);
             }
-        }
-        if (failed) throw std::bad_alloc();
+        });
+        if (failed.load()) throw std::bad_alloc();
         level.clear();
         for (Task& t : next)
             if (t.tile.level >= 0) level.push_back(std::move(t));
@@ -465,45 +458,70 @@ double largestDistance(const Context& c)
     for (double lo : c.tileLo) floor = std::max(floor, lo);
     if (floor == -kInf) return 0.0; // no inside node
     const GBuff* g = c.grid;
-    double largest = 0.0;
-#pragma omp parallel for schedule(dynamic) reduction(max : largest)
-    for (size_t leaf = 0; leaf < c.tileHi.size(); ++leaf) {
-        if (!(c.tileHi[leaf] >= floor)) continue;
-        int i0, i1, j0, j1;
-        nodeRange(g, {0, static_cast<int>(leaf / c.ly), static_cast<int>(leaf % c.ly)}, &i0, &i1, &j0, &j1);
-        for (int i = i0; i < i1; ++i)
-            for (int j = j0; j < j1; ++j) {
-                const size_t node = GBUFFNodeOffset(g, i, j);
-                if (!isInside(g, node)) continue;
-                // The exact distance lies below the next float above the height it rounded to.
-                if (static_cast<double>(std::nextafter(g->heights[node], std::numeric_limits<float>::infinity())) <
-                    floor)
-                    continue;
-                const float z = c.heights.empty() ? c.commonZ : c.heights[node];
-                largest = std::max(largest, exactFromAll(c, nodePoint(g, i, j, z)));
-            }
-    }
-    return largest;
+    // The leaves to measure again are few (those near the deepest nodes): found first, so that threads are woken
+    // only for many.
+    std::vector<size_t> leaves;
+    for (size_t leaf = 0; leaf < c.tileHi.size(); ++leaf)
+        if (c.tileHi[leaf] >= floor) leaves.push_back(leaf);
+    const long measures = static_cast<long>(leaves.size()) * kLeafSide * kLeafSide * c.segs->count();
+    const int helpers = CREWHelpersFor(measures, kMeasuresPerThread);
+    // One largest per part; the largest of them does not depend on which thread measured which leaf.
+    std::vector<double> largestOf(static_cast<size_t>(helpers) + 1, 0.0);
+    CREWRunEach(helpers + 1, helpers, [&](int part) {
+        double largest = 0.0;
+        for (size_t m = static_cast<size_t>(part); m < leaves.size(); m += static_cast<size_t>(helpers) + 1) {
+            const size_t leaf = leaves[m];
+            int i0, i1, j0, j1;
+            nodeRange(g, {c.first, c.end}, {0, static_cast<int>(leaf / c.ly), static_cast<int>(leaf % c.ly)}, &i0, &i1,
+                      &j0, &j1);
+            for (int i = i0; i < i1; ++i)
+                for (int j = j0; j < j1; ++j) {
+                    const size_t node = GBUFFNodeOffset(g, i, j);
+                    if (!isInside(g, node)) continue;
+                    // The exact distance lies below the next float above the height it rounded to.
+                    if (static_cast<double>(std::nextafter(g->heights[node], std::numeric_limits<float>::infinity())) <
+                        floor)
+                        continue;
+                    const float z =
+                        c.heights.empty() ? c.commonZ : c.heights[node - static_cast<size_t>(c.first) * g->ny];
+                    largest = std::max(largest, exactFromAll(c, nodePoint(g, i, j, z)));
+                }
+        }
+        largestOf[static_cast<size_t>(part)] = largest;
+    });
+    return *std::max_element(largestOf.begin(), largestOf.end());
 }
 
 } // namespace
 
 int GBUFFNearestDistances(GBuff* grid, Trace* const* traces, int ntraces, double* dmax)
 {
+    if (!grid) return KRT_ERR_ARG;
+    return GBUFFNearestDistancesInColumns(grid, 0, grid->nx - 1, traces, ntraces, dmax);
+}
+
+int GBUFFNearestDistancesInColumns(GBuff* grid, int first, int last, Trace* const* traces, int ntraces, double* dmax)
+{
     if (!grid || !grid->heights || !grid->flags || !dmax || (!traces && ntraces > 0)) return KRT_ERR_ARG;
+    first = std::max(first, 0);
+    last = std::min(last, grid->nx - 1);
+    if (last < first) {
+        *dmax = 0.0;
+        return KRT_OK;
+    }
     Segments segs;
-    Context c{grid, &segs, 0.0, 0, 0, {}, {}, {}, 0.0f};
+    Context c{grid, &segs, 0.0, first, last + 1, 0, 0, {}, {}, {}, 0.0f};
     std::vector<std::vector<Summary>> pyramid;
     std::vector<Task> tasks;
     std::vector<ThreadScratch> scratch;
-    int task = 0;
+    int task = 0, workers = 1;
     try {
         if (const int status = collectSegments(traces, ntraces, &segs); status != KRT_OK) return status;
-        c.lx = (grid->nx + kLeafSide - 1) / kLeafSide;
+        c.lx = (c.end - c.first + kLeafSide - 1) / kLeafSide;
         c.ly = (grid->ny + kLeafSide - 1) / kLeafSide;
         int top = 0;
         while (tilesAlongX(c.lx, top) > 1 || tilesAlongY(c.ly, top) > 1) ++top;
-        pyramid = summarise(grid, c.lx, c.ly, top + 1);
+        pyramid = summarise(grid, {c.first, c.end}, c.lx, c.ly, top + 1);
         const Summary& root = pyramid[top][0];
         // Either measure is within a few units in 2^-53 of the coordinates' size of the true distance, and the
         // exact one moves a foot by at most 1e-14 of an element's length where it snaps to an end: 2^-45 of the
@@ -514,7 +532,8 @@ int GBUFFNearestDistances(GBuff* grid, Trace* const* traces, int ntraces, double
         c.margin = 0x1p-45 * (size + segs.longest) + 2e-14;
         // The largest distance is measured again from the nodes' heights, which the pass replaces.
         if (root.wild || root.zmin != root.zmax)
-            c.heights.assign(grid->heights, grid->heights + static_cast<size_t>(grid->nx) * grid->ny);
+            c.heights.assign(grid->heights + static_cast<size_t>(c.first) * grid->ny,
+                             grid->heights + static_cast<size_t>(c.end) * grid->ny);
         else
             c.commonZ = root.zmin;
         c.tileLo.assign(static_cast<size_t>(c.lx) * c.ly, -kInf);
@@ -523,7 +542,10 @@ int GBUFFNearestDistances(GBuff* grid, Trace* const* traces, int ntraces, double
         tasks = taskTiles(c, pyramid, top, task);
         size_t longestList = 1;
         for (const Task& t : tasks) longestList = std::max(longestList, t.list.size());
-        scratch.resize(threadCount());
+        long measures = 0;
+        for (const Task& t : tasks) measures += static_cast<long>(t.list.size()) << (2 * (task + 3));
+        workers = CREWHelpersFor(measures, kMeasuresPerThread) + 1;
+        scratch.resize(static_cast<size_t>(workers));
         for (ThreadScratch& s : scratch) {
             s.lists.assign(task, std::vector<int>(longestList));
             s.centre.resize(longestList);
@@ -532,10 +554,14 @@ int GBUFFNearestDistances(GBuff* grid, Trace* const* traces, int ntraces, double
     } catch (const std::bad_alloc&) {
         return KRT_ERR_NOMEM;
     }
-#pragma omp parallel for schedule(dynamic)
-    for (size_t t = 0; t < tasks.size(); ++t)
-        descend(c, pyramid, tasks[t].tile, tasks[t].list.data(), static_cast<int>(tasks[t].list.size()),
-                scratch[threadIndex()]);
+    // Each worker has its own scratch and takes tiles until none is left; a worker whose thread came late finds
+    // them all taken.
+    std::atomic<size_t> nextTask{0};
+    CREWRunEach(workers, workers - 1, [&](int worker) {
+        for (size_t t; (t = nextTask.fetch_add(1, std::memory_order_relaxed)) < tasks.size();)
+            descend(c, pyramid, tasks[t].tile, tasks[t].list.data(), static_cast<int>(tasks[t].list.size()),
+                    scratch[static_cast<size_t>(worker)]);
+    });
     *dmax = largestDistance(c);
     return KRT_OK;
 }

@@ -23,3 +23,6 @@
 // (0 without inside nodes) in *dmax; 0, KRT_ERR_ARG (no grid, heights or flags; a trace holding an arc or circle),
 // KRT_ERR_NOMEM (heights as they were).
 int GBUFFNearestDistances(GBuff* grid, Trace* const* traces, int ntraces, double* dmax);
+// The same for the inside nodes of columns first..last only (clamped to the grid), every other node untouched:
+// the pass over a region's columns costs what the region holds, not what the grid does.
+int GBUFFNearestDistancesInColumns(GBuff* grid, int first, int last, Trace* const* traces, int ntraces, double* dmax);

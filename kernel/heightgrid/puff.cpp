@@ -19,6 +19,7 @@
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/tolerance.h"
+#include "kernel/foundation/work_crew.h"
 #include "kernel/heightgrid/node_distance.h"
 #include "kernel/heightgrid/region_fill.h"
 #include "kernel/shapes/arc_stroking.h"
@@ -26,6 +27,24 @@
 namespace {
 
 bool isInside(const GBuff* grid, int n) { return !(grid->flags[n] & GBUFF_OUTSIDE); }
+
+// The node columns a region's passes visit: every node beyond them is outside.
+struct Columns {
+    int first, last;
+};
+
+Columns allColumns(const GBuff* grid) { return {0, grid->nx - 1}; }
+
+// f(n) for every node n of the columns, on crew threads only when they are many enough to repay waking them.
+template <typename F>
+void forEachNode(const GBuff* grid, Columns cols, F&& f)
+{
+    constexpr long kNodesPerThread = 65536; // a profile pass over this many nodes takes about as long as a wake-up
+    constexpr long kChunk = 16384;
+    const long base = static_cast<long>(cols.first) * grid->ny;
+    const long nodes = static_cast<long>(cols.last - cols.first + 1) * grid->ny;
+    CREWForEach(nodes, CREWHelpersFor(nodes, kNodesPerThread), kChunk, [&](long n) { f(static_cast<int>(base + n)); });
+}
 
 // Smaller of d and the distance from p to the trace.
 void nearerTrace(const Point3& p, Trace* trace, double* d)
@@ -60,7 +79,7 @@ std::vector<Trace*> regionTraces(const Loop* region, TraceNode* details)
 
 // Stores every inside node's distance to the nearest curve in its height; returns the largest. The curves are
 // stroked, so the nodes are measured against their straight elements; traces that still hold arcs are walked.
-int distancePass(GBuff* grid, const Loop* region, TraceNode* details, double* dmax)
+int distancePass(GBuff* grid, Columns cols, const Loop* region, TraceNode* details, double* dmax)
 {
     *dmax = 0.0;
     std::vector<Trace*> traces;
@@ -69,9 +88,10 @@ int distancePass(GBuff* grid, const Loop* region, TraceNode* details, double* dm
     } catch (const std::bad_alloc&) {
         return KRT_ERR_NOMEM;
     }
-    const int status = GBUFFNearestDistances(grid, traces.data(), static_cast<int>(traces.size()), dmax);
+    const int status = GBUFFNearestDistancesInColumns(grid, cols.first, cols.last, traces.data(),
+                                                      static_cast<int>(traces.size()), dmax);
     if (status != KRT_ERR_ARG) return status;
-    for (int i = 0; i < grid->nx; ++i)
+    for (int i = cols.first; i <= cols.last; ++i)
         for (int j = 0; j < grid->ny; ++j) {
             const int n = GBUFFNodeOffset(grid, i, j);
             if (!isInside(grid, n)) continue;
@@ -89,40 +109,59 @@ double profileHeight(int shape, double t, double R, double H, double M)
     return H * (1.0 - (1.0 - t) * (1.0 - t)) / R * M;
 }
 
-int profilePass(GBuff* grid, int shape, double R, double H, double dmax, double M)
+int sphericalProfile(GBuff* grid, Columns cols, double H, double R, double dmax, double maxHeight);
+
+int profilePass(GBuff* grid, Columns cols, int shape, double R, double H, double dmax, double M)
 {
-    if (shape == PUFF_SPHERICAL) return RELIEFApplySphericalProfile(grid, H, R, dmax, M);
+    if (shape == PUFF_SPHERICAL) return sphericalProfile(grid, cols, H, R, dmax, M);
     if (shape != PUFF_ELLIPSOIDAL && shape != PUFF_PARABOLOIDAL) return KRT_OK; // no profile: the distances stay
-    const int nodes = grid->nx * grid->ny;
-#pragma omp parallel for schedule(static)
-    for (int n = 0; n < nodes; ++n)
+    forEachNode(grid, cols, [&](int n) {
         if (isInside(grid, n))
             grid->heights[n] = static_cast<float>(profileHeight(shape, grid->heights[n] / dmax, R, H, M));
+    });
     return KRT_OK;
 }
 
 // Sets every inside node to 0: a region whose nodes all lie on its curves has no depth to profile.
-void flattenInside(GBuff* grid)
+void flattenInside(GBuff* grid, Columns cols)
 {
-    const int nodes = grid->nx * grid->ny;
-#pragma omp parallel for schedule(static)
-    for (int n = 0; n < nodes; ++n)
+    forEachNode(grid, cols, [&](int n) {
         if (isInside(grid, n)) grid->heights[n] = 0.0f;
+    });
 }
 
-int puffRegion(GBuff* grid, const Loop* region, TraceNode* details, int shape, double R, double H, double M)
+// Every flag word GBUFF_OUTSIDE alone, as a fill leaves the nodes beyond its region.
+void setOutside(GBuff* grid, Columns cols)
+{
+    std::fill(grid->flags + static_cast<size_t>(cols.first) * grid->ny,
+              grid->flags + static_cast<size_t>(cols.last + 1) * grid->ny, static_cast<uint32_t>(GBUFF_OUTSIDE));
+}
+
+// Puffs one region. Between regions every node is outside (flags GBUFF_OUTSIDE alone), so that a region's fill,
+// distance and profile passes visit only the node columns its boundary spans, and a picture of many small shapes
+// costs what the shapes hold rather than a pass over the grid each. The region's columns are put back to outside
+// afterwards unless it is the last, whose fill the flags keep.
+int puffRegion(GBuff* grid, const Loop* region, TraceNode* details, int shape, double R, double H, double M, bool last)
 {
     KRTStepProgress();
-    GBUFFClearFlags(grid);
-    int status = GBUFFFillRegion(region, grid);
-    if (status != KRT_OK) return status;
-    double dmax = 0.0;
-    if ((status = distancePass(grid, region, details, &dmax)) != KRT_OK) return status;
-    if (!(dmax > 0.0)) {
-        flattenInside(grid);
-        return KRT_OK;
+    Columns cols = allColumns(grid);
+    int status = KRT_OK;
+    if (GBUFFRegionColumns(region, grid, &cols.first, &cols.last)) {
+        status = GBUFFFillRegionColumns(region, grid, cols.first, cols.last);
+    } else {
+        GBUFFClearFlags(grid);
+        status = GBUFFFillRegion(region, grid);
     }
-    return profilePass(grid, shape, R, H, dmax, M);
+    double dmax = 0.0;
+    if (status == KRT_OK) status = distancePass(grid, cols, region, details, &dmax);
+    if (status == KRT_OK) {
+        if (!(dmax > 0.0))
+            flattenInside(grid, cols);
+        else
+            status = profilePass(grid, cols, shape, R, H, dmax, M);
+    }
+    if (status == KRT_OK && !last) setOutside(grid, cols);
+    return status;
 }
 
 int prepareCurves(double tol, TraceNode* borders, TraceNode* details, TraceNode** preparedBorders,
@@ -149,7 +188,9 @@ int buildTree(TraceNode* borders, Loop** tree)
 
 } // namespace
 
-int RELIEFApplySphericalProfile(GBuff* grid, double H, double R, double dmax, double maxHeight)
+namespace {
+
+int sphericalProfile(GBuff* grid, Columns cols, double H, double R, double dmax, double maxHeight)
 {
     if (!grid || !grid->heights || !grid->flags || !(R > 0.0) || !(dmax > 0.0)) return KRT_ERR_ARG;
     const double k = H / R;
@@ -157,17 +198,23 @@ int RELIEFApplySphericalProfile(GBuff* grid, double H, double R, double dmax, do
     Arc arc{};
     if (int status = ARCFrom3Points2D(&p0, &p1, &p2, &arc); status != KRT_OK) return status;
     const double r = arc.radius;
-    const int nodes = grid->nx * grid->ny;
-#pragma omp parallel for schedule(static)
-    for (int n = 0; n < nodes; ++n) {
-        if (!isInside(grid, n)) continue;
+    forEachNode(grid, cols, [&](int n) {
+        if (!isInside(grid, n)) return;
         const double t = grid->heights[n] / dmax;
         const double v = r - (t + (r - 1.0));
         // With H = R the computed radius can fall a rounding short of 1, which leaves r^2 - v^2 a
         // hair below zero at the border (t = 0): that is the circle's foot, height 0, not NaN.
         grid->heights[n] = static_cast<float>((std::sqrt(std::max(0.0, r * r - v * v)) - (r - k)) * maxHeight);
-    }
+    });
     return KRT_OK;
+}
+
+} // namespace
+
+int RELIEFApplySphericalProfile(GBuff* grid, double H, double R, double dmax, double maxHeight)
+{
+    if (!grid) return KRT_ERR_ARG;
+    return sphericalProfile(grid, allColumns(grid), H, R, dmax, maxHeight);
 }
 
 int RELIEFBuildPuff(GBuff* grid, TraceNode* borders, TraceNode* details, int shape, int /*combine*/, double R, double H,
@@ -185,8 +232,11 @@ int RELIEFBuildPuff(GBuff* grid, TraceNode* borders, TraceNode* details, int sha
     if (status == KRT_OK) status = buildTree(preparedBorders, &tree);
     if (status == KRT_OK) status = GBUFFAllocFlags(grid);
     if (status == KRT_OK && tree) {
+        setOutside(grid, allColumns(grid));
+        const int regions = LSTNodeCount(tree);
+        int done = 0;
         status = LSTForEachNodeWhileOk(tree, [&](const Loop* region) {
-            return puffRegion(grid, region, preparedDetails, shape, R, H, maxHeight);
+            return puffRegion(grid, region, preparedDetails, shape, R, H, maxHeight, ++done == regions);
         });
         KRTStepProgress();
     }

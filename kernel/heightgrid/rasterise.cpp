@@ -17,6 +17,7 @@
 #include "kernel/foundation/ring_nodes.h"
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
+#include "kernel/foundation/work_crew.h"
 
 namespace {
 
@@ -512,6 +513,20 @@ void scanBin(GBuffTileRaster* r, int bin)
     }
 }
 
+// Threads are woken only for passes that repay a wake-up: at least this many nodes (read or written) each.
+constexpr long kNodesPerThread = 65536;
+constexpr long kTileChunk = 64; // tiles handed out at a time in the passes over every tile
+
+int tileHelpers(const GBuff* grid) { return CREWHelpersFor(static_cast<long>(grid->nx) * grid->ny, kNodesPerThread); }
+
+// The nodes the bins' triangles may write, at most: their runs of tiles.
+int binHelpers(const GBuffTileRaster* r)
+{
+    long nodes = 0;
+    for (const BinItem& item : r->binItems) nodes += static_cast<long>(item.last - item.first + 1);
+    return CREWHelpersFor(nodes * GBUFF_RASTER_TILE * GBUFF_RASTER_TILE, kNodesPerThread);
+}
+
 // Scans the bin unless an abort was asked for, now or by another strip; the abort flag is polled once per strip.
 void scanBinUnlessAborted(GBuffTileRaster* r, int bin, std::atomic<bool>* aborted)
 {
@@ -546,8 +561,8 @@ int GBUFFTileRasterCreate(GBuff* grid, GBuffTileRaster** out)
         GBUFFTileRasterFree(&r);
         return KRT_ERR_NOMEM;
     }
-#pragma omp parallel for schedule(static)
-    for (int tile = 0; tile < tiles; ++tile) r->tileMin[tile] = windowMin(grid, tileWindow(r, tile));
+    CREWForEach(tiles, tileHelpers(grid), kTileChunk,
+                [&](long tile) { r->tileMin[tile] = windowMin(grid, tileWindow(r, static_cast<int>(tile))); });
     *out = r;
     return KRT_OK;
 }
@@ -600,14 +615,11 @@ int GBUFFTileRasterFlush(GBuffTileRaster* raster)
     const int columnBins = static_cast<int>(split - raster->activeBins.begin());
     const int allBins = static_cast<int>(raster->activeBins.size());
     std::atomic<bool> aborted{false};
-    // Column strips first, then row strips (the two sets share nodes): one team, the loops' barrier between them.
-#pragma omp parallel
-    {
-#pragma omp for schedule(dynamic, 1)
-        for (int k = 0; k < columnBins; ++k) scanBinUnlessAborted(raster, raster->activeBins[k], &aborted);
-#pragma omp for schedule(dynamic, 1)
-        for (int k = columnBins; k < allBins; ++k) scanBinUnlessAborted(raster, raster->activeBins[k], &aborted);
-    }
+    // Column strips first, then row strips (the two sets share nodes): the second pass starts when the first is done.
+    const int helpers = binHelpers(raster);
+    CREWForEach(columnBins, helpers, 1, [&](long k) { scanBinUnlessAborted(raster, raster->activeBins[k], &aborted); });
+    CREWForEach(allBins - columnBins, helpers, 1,
+                [&](long k) { scanBinUnlessAborted(raster, raster->activeBins[columnBins + k], &aborted); });
     raster->batchCount = 0;
     return aborted.load() ? KRT_ERR_ABORTED : KRT_OK;
 }
@@ -615,14 +627,27 @@ int GBUFFTileRasterFlush(GBuffTileRaster* raster)
 int GBUFFTileRasterFlatten(GBuffTileRaster* raster, float h)
 {
     if (!raster) return KRT_ERR_ARG;
+    return GBUFFTileRasterFlattenColumns(raster, h, 0, raster->grid->nx - 1);
+}
+
+int GBUFFTileRasterFlattenColumns(GBuffTileRaster* raster, float h, int first, int last)
+{
+    if (!raster) return KRT_ERR_ARG;
     GBuff* grid = raster->grid;
     if (!grid->flags) return KRT_ERR_ARG;
     int status = GBUFFTileRasterFlush(raster);
     if (status == KRT_OK) status = ensureBackup(raster);
     if (status != KRT_OK) return status;
-    const int tiles = raster->tilesX * raster->tilesY;
-#pragma omp parallel for schedule(static)
-    for (int tile = 0; tile < tiles; ++tile) {
+    // The tiles of the columns: tile (ti, tj) is ti * tilesY + tj.
+    first = std::max(first, 0);
+    last = std::min(last, grid->nx - 1);
+    if (last < first) return KRT_OK;
+    const int from = first / GBUFF_RASTER_TILE * raster->tilesY;
+    const int tiles = (last / GBUFF_RASTER_TILE + 1) * raster->tilesY - from;
+    const int helpers =
+        CREWHelpersFor(static_cast<long>(tiles) * GBUFF_RASTER_TILE * GBUFF_RASTER_TILE, kNodesPerThread);
+    CREWForEach(tiles, helpers, kTileChunk, [&](long at) {
+        const int tile = from + static_cast<int>(at);
         const Window w = tileWindow(raster, tile);
         bool changed = false;
         for (int i = w.i0; i <= w.i1; ++i)
@@ -634,7 +659,7 @@ int GBUFFTileRasterFlatten(GBuffTileRaster* raster, float h)
                 grid->heights[n] = h;
             }
         if (changed) raster->tileMin[tile] = windowMin(grid, w);
-    }
+    });
     return KRT_OK;
 }
 
@@ -644,9 +669,9 @@ int GBUFFTileRasterRestore(GBuffTileRaster* raster)
     raster->batchCount = 0;
     const int tiles = raster->tilesX * raster->tilesY;
     GBuff* grid = raster->grid;
-#pragma omp parallel for schedule(static)
-    for (int tile = 0; tile < tiles; ++tile) {
-        if (!raster->saved[tile]) continue;
+    CREWForEach(tiles, tileHelpers(grid), kTileChunk, [&](long at) {
+        const int tile = static_cast<int>(at);
+        if (!raster->saved[tile]) return;
         const Window w = tileWindow(raster, tile);
         for (int i = w.i0; i <= w.i1; ++i) {
             const int at = GBUFFNodeOffset(grid, i, w.j0);
@@ -654,6 +679,6 @@ int GBUFFTileRasterRestore(GBuffTileRaster* raster)
         }
         raster->saved[tile] = 0;
         raster->tileMin[tile] = windowMin(grid, w);
-    }
+    });
     return KRT_OK;
 }

@@ -44,5 +44,7 @@ int GBUFFTileRasterAdd(GBuffTileRaster* raster, const Point3* p, const Point3* q
 int GBUFFTileRasterFlush(GBuffTileRaster* raster);
 // Flushes, then sets every node without GBUFF_OUTSIDE (the grid needs flag words) to height h; 0, KRT_ERR_ARG (no flags) or the flush's status.
 int GBUFFTileRasterFlatten(GBuffTileRaster* raster, float h);
+// The same for the nodes of columns first..last only (clamped to the grid): the caller has every other node outside.
+int GBUFFTileRasterFlattenColumns(GBuffTileRaster* raster, float h, int first, int last);
 // Puts back the heights every changed tile had when the raster was made; drops the batch; 0.
 int GBUFFTileRasterRestore(GBuffTileRaster* raster);

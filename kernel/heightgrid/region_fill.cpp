@@ -1,6 +1,8 @@
 #include "kernel/heightgrid/region_fill.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -107,10 +109,10 @@ void writeRows(uint32_t* column, uint64_t inside, int rows)
 // Writes every column: GBUFF_OUTSIDE set where neither the inside bit nor the vertex bit is set, other bits kept.
 // Columns are contiguous, so this is one pass over the flag words; most 64-row words are wholly inside or outside.
 // The toggles and vertex bits read are cleared for the next fill.
-void writeColumns(GBuff* grid, FillScratch& s, size_t words)
+void writeColumns(GBuff* grid, FillScratch& s, size_t words, int first, int last)
 {
     std::fill(s.inside.begin(), s.inside.end(), 0);
-    for (int i = 0; i < grid->nx; ++i) {
+    for (int i = first; i <= last; ++i) {
         uint32_t* column = grid->flags + static_cast<size_t>(i) * grid->ny;
         uint64_t* toggles = &s.toggles[i * words];
         uint64_t* vertices = &s.vertices[i * words];
@@ -122,13 +124,15 @@ void writeColumns(GBuff* grid, FillScratch& s, size_t words)
             vertices[w] = 0;
         }
     }
-    std::fill_n(&s.toggles[grid->nx * words], words, 0); // the column past the last: only spans' ends land there
+    std::fill_n(&s.toggles[(last + 1) * words], words, 0); // the column past the last: only spans' ends land there
 }
 
 // GBUFF_OUTSIDE on every node but those of the spans of rows ymin..ymax and, when given, the nearest nodes of the
 // points of the traces `mark` hands to its callback. Without an edge, or out of memory, every node is left outside.
+// With a column range, only those columns are written: every span and boundary point must lie within them.
 template <typename MarkTraces>
-int scanAndWrite(GBuff* grid, ElemArray* edgearray, int ymin, int ymax, MarkTraces mark)
+int scanAndWrite(GBuff* grid, ElemArray* edgearray, int ymin, int ymax, MarkTraces mark, int first = 0,
+                 int last = INT32_MAX)
 {
     if (!grid || !grid->flags) return KRT_ERR_ARG;
     GBuffRowWalk walk;
@@ -156,7 +160,7 @@ int scanAndWrite(GBuff* grid, ElemArray* edgearray, int ymin, int ymax, MarkTrac
     }
     GBUFFRowWalkEnd(&walk);
     mark([&](Trace* trace) { markVertices(trace, grid, s.vertices.data(), words); });
-    writeColumns(grid, s, words);
+    writeColumns(grid, s, words, std::max(first, 0), std::min(last, grid->nx - 1));
     return KRT_OK;
 }
 
@@ -368,6 +372,43 @@ int GBUFFScanEdges(GBuff* grid, ElemArray* edgearray, int ymin, int ymax)
 
 int GBUFFFillRegion(const Loop* region, GBuff* grid)
 {
+    if (!grid) return KRT_ERR_ARG;
+    return GBUFFFillRegionColumns(region, grid, 0, grid->nx - 1);
+}
+
+int GBUFFRegionColumns(const Loop* region, const GBuff* grid, int* first, int* last)
+{
+    if (!region || !hasPoints(region->trace) || !grid || grid->nx <= 0) return 0;
+    double lo = 0.0, hi = 0.0;
+    bool any = false, wild = false;
+    const auto widen = [&](Trace* trace) {
+        if (!trace) return;
+        TRACEForEachPoint(trace, [&](const TracePt* point) {
+            wild = wild || !std::isfinite(point->pos.x);
+            lo = any ? std::min(lo, point->pos.x) : point->pos.x;
+            hi = any ? std::max(hi, point->pos.x) : point->pos.x;
+            any = true;
+        });
+    };
+    // The islands too: one that strays beyond its border is still filled as the even-odd rule has it.
+    widen(region->trace);
+    RGNForEachIsland(region, [&](const Loop* island) { widen(island->trace); });
+    if (wild) {
+        *first = 0;
+        *last = grid->nx - 1;
+        return 1;
+    }
+    // The spans end at the nearest nodes of crossings and the boundary points at their nearest nodes, all between
+    // the nearest nodes of the lowest and highest x: a node of room either side covers the rounding.
+    GBUFFNodeIndex(0, grid, lo, first);
+    GBUFFNodeIndex(0, grid, hi, last);
+    *first = std::max(*first - 1, 0);
+    *last = std::min(*last + 1, grid->nx - 1);
+    return 1;
+}
+
+int GBUFFFillRegionColumns(const Loop* region, GBuff* grid, int first, int last)
+{
     if (!region || !hasPoints(region->trace)) return KRT_OK;
     if (!grid || !grid->flags) return KRT_ERR_ARG;
     ElemArray* edges = fillEdges();
@@ -375,10 +416,13 @@ int GBUFFFillRegion(const Loop* region, GBuff* grid)
     int ymin = grid->ny - 1, ymax = 0;
     int status = GBUFFAddRegionEdges(region, grid, edges, &ymin, &ymax);
     if (status == KRT_OK)
-        status = scanAndWrite(grid, edges, ymin, ymax, [region](auto markTrace) {
-            markTrace(region->trace);
-            RGNForEachIsland(region, [&markTrace](const Loop* island) { markTrace(island->trace); });
-        });
+        status = scanAndWrite(
+            grid, edges, ymin, ymax,
+            [region](auto markTrace) {
+                markTrace(region->trace);
+                RGNForEachIsland(region, [&markTrace](const Loop* island) { markTrace(island->trace); });
+            },
+            first, last);
     ARRClear(edges);
     return status;
 }

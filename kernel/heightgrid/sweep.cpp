@@ -1,6 +1,7 @@
 // The sweep builder: extrusion along rail segments, revolution at vertices
 // and the plateau fill of closed rails.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -317,14 +318,31 @@ int sweepBoundary(const Sink& sink, Trace* trace, const Csys* frame, const doubl
     return sweepTraces(SWEEP_MODE_BOUNDARY, sink, &list, frame, A, B, type, fill);
 }
 
-int fillPlateau(const Loop* loop, const Sink& sink, double height)
+// Every flag word of the columns GBUFF_OUTSIDE alone, as a fill leaves the nodes beyond its region.
+void setOutside(GBuff* grid, int first, int last)
+{
+    std::fill(grid->flags + static_cast<size_t>(first) * grid->ny,
+              grid->flags + static_cast<size_t>(last + 1) * grid->ny, static_cast<uint32_t>(GBUFF_OUTSIDE));
+}
+
+// Fills the region's plateau. Between regions every node is outside, so that the fill and the plateau visit only
+// the node columns the region spans (first..last on return): a picture of many small shapes costs what they hold.
+int fillPlateau(const Loop* loop, const Sink& sink, double height, int* first, int* last)
 {
     KRTStepProgress();
-    GBUFFClearFlags(sink.grid);
-    KRTStepProgress();
-    const int status = GBUFFFillRegion(loop, sink.grid);
+    int status = KRT_OK;
+    if (GBUFFRegionColumns(loop, sink.grid, first, last)) {
+        KRTStepProgress();
+        status = GBUFFFillRegionColumns(loop, sink.grid, *first, *last);
+    } else {
+        *first = 0;
+        *last = sink.grid->nx - 1;
+        GBUFFClearFlags(sink.grid);
+        KRTStepProgress();
+        status = GBUFFFillRegion(loop, sink.grid);
+    }
     if (status != KRT_OK) return status;
-    return GBUFFTileRasterFlatten(sink.raster, static_cast<float>(height));
+    return GBUFFTileRasterFlattenColumns(sink.raster, static_cast<float>(height), *first, *last);
 }
 
 int sweepRegions(const Sink& sink, TraceNode* closedList, const Csys* frame, const double* A, const double* B, int type,
@@ -335,12 +353,19 @@ int sweepRegions(const Sink& sink, TraceNode* closedList, const Csys* frame, con
     if (status == KRT_OK) status = RGNLiftNestedBoundaries(tree);
     if (status == KRT_OK) status = GBUFFAllocFlags(sink.grid);
     if (status != KRT_OK) return status;
+    setOutside(sink.grid, 0, sink.grid->nx - 1);
+    const int regions = LSTNodeCount(*tree);
+    int done = 0;
     return LSTForEachNodeWhileOk(*tree, [&](const Loop* loop) {
-        int result = fillPlateau(loop, sink, B[2]);
+        int first = 0, last = sink.grid->nx - 1;
+        int result = fillPlateau(loop, sink, B[2], &first, &last);
         if (result == KRT_OK) result = sweepBoundary(sink, loop->trace, frame, A, B, type, fill);
-        if (result != KRT_OK) return result;
-        return RGNForEachIslandWhileOk(
-            loop, [&](const Loop* island) { return sweepBoundary(sink, island->trace, frame, A, B, type, fill); });
+        if (result == KRT_OK)
+            result = RGNForEachIslandWhileOk(
+                loop, [&](const Loop* island) { return sweepBoundary(sink, island->trace, frame, A, B, type, fill); });
+        // The last region's fill stays in the flags; the others' columns go back to outside for the next.
+        if (result == KRT_OK && ++done < regions) setOutside(sink.grid, first, last);
+        return result;
     });
 }
 

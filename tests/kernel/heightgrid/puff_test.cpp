@@ -6,7 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
+
+#if __has_include(<omp.h>)
+#include <omp.h>
+#endif
 
 #include "kernel/foundation/status.h"
 #include "kernel/heightgrid/puff.h"
@@ -203,4 +208,90 @@ TEST(Puff, HemisphereWithBorderThroughNodesStaysFinite)
     EXPECT_NEAR(heightAt(g, 25, 25), 0.0, 1e-12);
     EXPECT_NEAR(heightAt(g, 15, 15), 5.0, 1e-5);
     EXPECT_NEAR(heightAt(g, 10, 15), Profile(PUFF_SPHERICAL, 0.5, 1.0, 5.0), 1e-5);
+}
+
+namespace {
+
+// A closed polygon of n corners on the ellipse about (cx, cy) with radii rx, ry.
+Trace* EllipsePolygon(double cx, double cy, double rx, double ry, int n)
+{
+    std::vector<TP> corners;
+    for (int k = 0; k < n; ++k)
+        corners.push_back({cx + rx * std::cos(2 * M_PI * k / n), cy + ry * std::sin(2 * M_PI * k / n), 0});
+    return makePolygon(corners);
+}
+
+// The shapes of a picture, one region each: its border, then its islands.
+std::vector<std::vector<Trace*>> PictureRegions()
+{
+    std::vector<std::vector<Trace*>> regions;
+    // A large ring (a letter O) over most of the grid, large enough that its passes run on several threads.
+    regions.push_back({EllipsePolygon(28, 20, 26, 18.5, 96), EllipsePolygon(28, 20, 20, 13, 80)});
+    // In its hole: discs of mixed size, a letter-like square with its own hole, the squares of a checkerboard all
+    // but touching (squares that touch share the node at their corner, which either may fill).
+    regions.push_back({EllipsePolygon(14, 20, 3, 3, 40)});
+    regions.push_back({EllipsePolygon(20, 26, 1.5, 1.5, 24)});
+    regions.push_back({EllipsePolygon(20, 14, 2.2, 1.7, 30)});
+    regions.push_back({makeRectangle(24, 15, 32, 25), makeRectangle(26.05, 17.05, 29.95, 22.95)});
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            if ((r + c) % 2 == 0) regions.push_back({makeSquare(34.02 + 2 * c, 16.02 + 2 * r, 1.86)});
+    return regions;
+}
+
+double Stepped(int i, int j) { return ((i + j) % 3) * 0.25; }
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+} // namespace
+
+// A picture of many separate shapes (one with a hole holding the others) is puffed region by region over the
+// columns each spans: every node gets, bit for bit, what puffing its shape alone gives, at every thread count, and
+// nodes outside every shape keep their heights.
+TEST(Puff, ManyShapesEachAsAloneAtEveryThreadCount)
+{
+    constexpr int nx = 561, ny = 401;
+    constexpr double cell = 0.1;
+    for (const ShapeCase& shape : kShapes) {
+        SCOPED_TRACE(shape.name);
+        std::vector<float> want(static_cast<size_t>(nx) * ny);
+        for (int i = 0; i < nx; ++i)
+            for (int j = 0; j < ny; ++j) want[static_cast<size_t>(i) * ny + j] = static_cast<float>(Stepped(i, j));
+        int insideNodes = 0;
+        for (const std::vector<Trace*>& region : PictureRegions()) {
+            OwnedGrid alone(makeGrid(nx, ny, cell, 0, 0, 0, Stepped));
+            OwnedList borders(region);
+            ASSERT_EQ(RELIEFBuildPuff(alone, borders.first, nullptr, shape.shape, 0, 2.0, 3.0, nullptr, 1.0), KRT_OK);
+            for (int n = 0; n < nx * ny; ++n) {
+                if (!(alone->flags[n] & GBUFF_OUTSIDE)) {
+                    EXPECT_TRUE(SameBits(want[static_cast<size_t>(n)], static_cast<float>(Stepped(n / ny, n % ny))))
+                        << "node " << n / ny << "," << n % ny << " lies in two shapes";
+                    want[static_cast<size_t>(n)] = alone->heights[n];
+                    ++insideNodes;
+                }
+            }
+        }
+        ASSERT_GT(insideNodes, 60000);
+#if __has_include(<omp.h>)
+        const int saved = omp_get_max_threads();
+        for (int threads : {1, 2, 3, 8}) {
+            omp_set_num_threads(threads);
+#else
+        for (int threads : {1}) {
+#endif
+            SCOPED_TRACE(testing::Message() << threads << " threads");
+            OwnedGrid all(makeGrid(nx, ny, cell, 0, 0, 0, Stepped));
+            OwnedList borders;
+            for (const std::vector<Trace*>& region : PictureRegions())
+                for (Trace* trace : region) borders.add(trace);
+            ASSERT_EQ(RELIEFBuildPuff(all, borders.first, nullptr, shape.shape, 0, 2.0, 3.0, nullptr, 1.0), KRT_OK);
+            for (int n = 0; n < nx * ny; ++n)
+                ASSERT_TRUE(SameBits(all->heights[n], want[static_cast<size_t>(n)]))
+                    << "node " << n / ny << "," << n % ny << ": " << all->heights[n] << " against "
+                    << want[static_cast<size_t>(n)];
+        }
+#if __has_include(<omp.h>)
+        omp_set_num_threads(saved);
+#endif
+    }
 }
