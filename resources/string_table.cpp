@@ -37,6 +37,7 @@ const ResourceString stringTable[] = {
     {62034, L"The operation failed (error -21)."},
     {62036, L"The operation failed (error -500)."},
     {62043, L"The operation failed (error -22)."},
+    {62047, L"Okay to Delete ?"},
     {62051, L"The operation failed (error -51)."},
     {62080, L"The operation failed (error -23)."},
     {62081, L"The operation failed (error -24)."},

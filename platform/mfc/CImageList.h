@@ -5,6 +5,7 @@
 #include "platform/mfc/CDC.h"
 #include "platform/mfc/CObject.h"
 #include "platform/mfc/CRect.h"
+#include "platform/win32/image_list.h"
 
 class CImageList : public CObject {
     DECLARE_DYNCREATE(CImageList)

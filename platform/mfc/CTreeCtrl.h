@@ -1,9 +1,11 @@
 #pragma once
 // CTreeCtrl: the tree control (tree_view.h) through its messages.
 
+#include "platform/mfc/CEdit.h"
 #include "platform/mfc/CImageList.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfc/CWnd.h"
+#include "platform/win32/tree_view.h"
 
 class CTreeCtrl : public CWnd {
     DECLARE_DYNAMIC(CTreeCtrl)
