@@ -648,8 +648,17 @@ bool Mouse(const ScriptLine& line, std::wstring* reason)
             return false;
         }
     }
-    if (action->second == WM_LBUTTONDOWN || action->second == WM_LBUTTONDBLCLK) buttons |= MK_LBUTTON;
-    if (action->second == WM_RBUTTONDOWN) buttons |= MK_RBUTTON;
+    // The buttons a `down` line pressed stay held, as wParam tells, until their `up` line.
+    static WPARAM held = 0;
+    switch (action->second) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: held |= MK_LBUTTON; break;
+    case WM_RBUTTONDOWN: held |= MK_RBUTTON; break;
+    case WM_LBUTTONUP: held &= ~static_cast<WPARAM>(MK_LBUTTON); break;
+    case WM_RBUTTONUP: held &= ~static_cast<WPARAM>(MK_RBUTTON); break;
+    default: break;
+    }
+    buttons |= held;
     POINT screen = point;
     ClientToScreen(window, &screen);
     SetCursorPos(screen.x, screen.y);

@@ -13,7 +13,8 @@
 //   type <id> "<text>"
 //
 // `mouse <control|.> down|up|rdown|rup|move|dblclick <x y|"item path"> [shift]
-// [ctrl]`: the buttons' MK_* and those of the modifiers go in wParam, and
+// [ctrl]`: the MK_* of the buttons held (pressed by an earlier `down` or
+// `rdown` line and not released since) and of the modifiers go in wParam, and
 // GetKeyState answers the modifiers while the message is handled (their key
 // messages go to the thread, no window sees them). On a tree an item path
 // stands for the point: labels joined by '/' from a top-level item, the point
