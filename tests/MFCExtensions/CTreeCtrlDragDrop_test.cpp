@@ -188,6 +188,9 @@ TEST_F(DragDropTreeTest, ClicksAndShiftArrowsSelectAndTellTheParentOnce)
         const wchar_t* heard;
     };
     const Case cases[] = {
+        // First: the tree object has had no anchor yet.
+        {"a Shift-click with neither caret nor anchor selects the item alone", {},
+         {L"mouse 500 down A/A2 shift", L"mouse 500 up A/A2 shift"}, L"A2", L"A2", L"-", L"changing changed"},
         {"a click", {}, {L"mouse 500 down A/A2", L"mouse 500 up A/A2"}, L"A2", L"A2", L"A2", L"changing changed"},
         {"a Ctrl-click adds", {L"mouse 500 down A/A2", L"mouse 500 up A/A2"},
          {L"mouse 500 down A/A3 ctrl", L"mouse 500 up A/A3 ctrl"}, L"A2 A3", L"A3", L"A2",
@@ -310,6 +313,9 @@ TEST_F(DragDropTreeTest, ADragStartsOnlyWithOneItemSelectedAndCapturesTheMouse)
     RECT label{};
     dialog.tree.GetItemRect(Item(L"A3"), &label, TRUE);
     const int y = (label.top + label.bottom) / 2, x = (label.left + label.right) / 2;
+    // The threshold counts from this press.
+    ASSERT_EQ(Run({L"mouse 500 move " + std::to_wstring(x + 3) + L" " + std::to_wstring(y)}), L"");
+    EXPECT_FALSE(dialog.tree.IsDragging());
     ASSERT_EQ(Run({L"mouse 500 move " + std::to_wstring(x + 5) + L" " + std::to_wstring(y)}), L"");
     EXPECT_TRUE(dialog.tree.IsDragging());
     EXPECT_EQ(::GetCapture(), dialog.tree.GetSafeHwnd());
