@@ -39,6 +39,7 @@ const ResourceString stringTable[] = {
     {62034, L"The operation failed (error -21)."},
     {62036, L"The operation failed (error -500)."},
     {62043, L"The operation failed (error -22)."},
+    {62047, L"Okay to Delete ?"},
     {62051, L"The operation failed (error -51)."},
     {62077, L"Some of these curves are used by operations. Delete them anyway?"},
     {62080, L"The operation failed (error -23)."},

@@ -19,6 +19,7 @@
 #include "platform/mfc/CSpinButtonCtrl.h"
 #include "platform/mfc/CStatic.h"
 #include "platform/mfc/CTabCtrl.h"
+#include "platform/mfc/CTreeCtrl.h"
 #include "platform/mfc/afx_message_box.h"
 #include "platform/mfc/afx_state.h"
 #include "platform/win32/wide_text.h"
@@ -100,6 +101,8 @@ std::unique_ptr<CWnd> MakeTemporary(HWND window)
         object = std::make_unique<CProgressCtrl>();
     else if (is(WC_TABCONTROL))
         object = std::make_unique<CTabCtrl>();
+    else if (is(WC_TREEVIEW))
+        object = std::make_unique<CTreeCtrl>();
     else
         object = std::make_unique<CWnd>();
     object->m_hWnd = window;

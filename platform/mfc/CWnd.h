@@ -193,6 +193,8 @@ public:
                       UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
     CDC* GetDC();
     int ReleaseDC(CDC* dc);
+    // WM_SETREDRAW: FALSE keeps a control from redrawing itself until TRUE.
+    void SetRedraw(BOOL redraw = TRUE) { SendMessage(WM_SETREDRAW, redraw); }
 
     // ---- Tool tips ----
     // The window's own tool tips: while the mouse moves over the window (or a descendant that has none of its

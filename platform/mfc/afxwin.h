@@ -33,6 +33,8 @@
 #include "platform/mfc/CTabCtrl.h"
 #include "platform/mfc/CToolBar.h"
 #include "platform/mfc/CToolTipCtrl.h"
+#include "platform/mfc/CTreeCtrl.h"
+#include "platform/mfc/CImageList.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CWinThread.h"
 #include "platform/mfc/CWnd.h"

@@ -122,6 +122,8 @@ std::wstring Describe(HWND control)
         kind = L"tab control";
     } else if (IsClass(control, TOOLBARCLASSNAME)) {
         kind = L"tool bar";
+    } else if (IsClass(control, WC_TREEVIEW)) {
+        kind = L"tree";
     }
     std::wstring text = kind + L" " + std::to_wstring(GetDlgCtrlID(control));
     const std::wstring caption = TextOf(control);
@@ -518,32 +520,327 @@ bool Window(const ScriptLine& line, std::wstring* reason)
     return true;
 }
 
-bool Mouse(const ScriptLine& line, std::wstring* reason)
+// The window a mouse-like line names: `.` for the target, else a control.
+bool MouseWindow(const std::wstring& verb, const std::wstring& word, HWND* window, std::wstring* reason)
 {
-    if (!NeedWords(line, 5, L"mouse <control|.> down|up|move|dblclick <x> <y>", reason)) return false;
-    HWND window = nullptr;
-    if (line.words[1] == L".") {
-        window = Target();
-        if (window == nullptr) {
-            *reason = L"mouse: no window is open";
+    if (word == L".") {
+        *window = Target();
+        if (*window == nullptr) {
+            *reason = verb + L": no window is open";
             return false;
         }
-    } else if (!FindControl(L"mouse", line.words[1], &window, reason)) {
+        return true;
+    }
+    return FindControl(verb, word, window, reason);
+}
+
+// The item of a tree that a path names: labels joined by '/' from a top-level item. FALSE, with the reason,
+// when an item is missing or not shown (inside a collapsed branch).
+bool TreeItemAt(const std::wstring& verb, HWND tree, const std::wstring& path, HTREEITEM* found, std::wstring* reason)
+{
+    HTREEITEM parent = nullptr;
+    HTREEITEM item = nullptr;
+    std::size_t from = 0;
+    std::wstring walked;
+    for (;;) {
+        const std::size_t slash = path.find(L'/', from);
+        const std::wstring label = path.substr(from, slash == std::wstring::npos ? std::wstring::npos : slash - from);
+        walked += (walked.empty() ? L"" : L"/") + label;
+        item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, parent == nullptr ? TVGN_ROOT : TVGN_CHILD,
+                                                        reinterpret_cast<LPARAM>(parent)));
+        for (; item != nullptr; item = reinterpret_cast<HTREEITEM>(
+                                    SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+            wchar_t text[512] = {};
+            TVITEMW info{};
+            info.mask = TVIF_TEXT;
+            info.hItem = item;
+            info.pszText = text;
+            info.cchTextMax = 512;
+            SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&info));
+            if (label == text) break;
+        }
+        if (item == nullptr) {
+            *reason = verb + L": " + Describe(tree) + L" has no item " + Quoted(walked);
+            return false;
+        }
+        if (slash == std::wstring::npos) break;
+        parent = item;
+        from = slash + 1;
+    }
+    RECT rect{};
+    *reinterpret_cast<HTREEITEM*>(&rect) = item;
+    if (SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect)) == 0) {
+        *reason = verb + L": item " + Quoted(path) + L" of " + Describe(tree) + L" is hidden";
         return false;
     }
-    static const std::map<std::wstring, UINT> actions = {
-        {L"down", WM_LBUTTONDOWN}, {L"up", WM_LBUTTONUP}, {L"move", WM_MOUSEMOVE}, {L"dblclick", WM_LBUTTONDBLCLK}};
-    auto action = actions.find(Lower(line.words[2]));
+    *found = item;
+    return true;
+}
+
+// The centre of a tree item's label.
+POINT LabelCentre(HWND tree, HTREEITEM item)
+{
+    RECT rect{};
+    *reinterpret_cast<HTREEITEM*>(&rect) = item;
+    SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect));
+    return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+// A point a line gives: `x y` (two words), or on a tree an item path (one word, the label's centre). The
+// number of words taken, 0 with the reason on failure.
+std::size_t LinePoint(const std::wstring& verb, HWND window, const ScriptLine& line, std::size_t at, POINT* point,
+                      std::wstring* reason)
+{
     long x = 0, y = 0;
-    if (action == actions.end() || !IsNumber(line.words[3], &x) || !IsNumber(line.words[4], &y)) {
-        *reason = L"mouse: usage: mouse <control|.> down|up|move|dblclick <x> <y>";
+    if (at + 1 < line.words.size() && IsNumber(line.words[at], &x) && IsNumber(line.words[at + 1], &y)) {
+        *point = POINT{static_cast<LONG>(x), static_cast<LONG>(y)};
+        return 2;
+    }
+    if (at < line.words.size() && IsClass(window, WC_TREEVIEW) && !IsNumber(line.words[at], &x)) {
+        HTREEITEM item = nullptr;
+        if (!TreeItemAt(verb, window, line.words[at], &item, reason)) return 0;
+        *point = LabelCentre(window, item);
+        return 1;
+    }
+    *reason = verb + L": " + (at < line.words.size() ? Quoted(line.words[at]) + L" is not a point" : L"no point given");
+    return 0;
+}
+
+// Modifier keys held around a mouse message: their state is noted as the thread takes them, without a window
+// seeing them, so that GetKeyState answers them while the mouse message is handled.
+void PostModifiers(const std::vector<int>& keys, bool down)
+{
+    for (int key : keys) PostMessageW(nullptr, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(key), down ? 1 : 0xC0000001);
+}
+
+bool Mouse(const ScriptLine& line, std::wstring* reason)
+{
+    static const wchar_t usage[] =
+        L"mouse: usage: mouse <control|.> down|up|rdown|rup|move|dblclick <x> <y>|\"<item path>\" [shift] [ctrl]";
+    if (line.words.size() < 4) {
+        *reason = usage;
         return false;
     }
-    POINT screen{static_cast<LONG>(x), static_cast<LONG>(y)};
+    HWND window = nullptr;
+    if (!MouseWindow(L"mouse", line.words[1], &window, reason)) return false;
+    static const std::map<std::wstring, UINT> actions = {
+        {L"down", WM_LBUTTONDOWN}, {L"up", WM_LBUTTONUP},   {L"rdown", WM_RBUTTONDOWN},
+        {L"rup", WM_RBUTTONUP},    {L"move", WM_MOUSEMOVE}, {L"dblclick", WM_LBUTTONDBLCLK}};
+    auto action = actions.find(Lower(line.words[2]));
+    if (action == actions.end()) {
+        *reason = usage;
+        return false;
+    }
+    POINT point{};
+    const std::size_t taken = LinePoint(L"mouse", window, line, 3, &point, reason);
+    if (taken == 0) return false;
+    WPARAM buttons = 0;
+    std::vector<int> modifiers;
+    for (std::size_t i = 3 + taken; i < line.words.size(); ++i) {
+        const std::wstring word = Lower(line.words[i]);
+        if (word == L"shift") {
+            buttons |= MK_SHIFT;
+            modifiers.push_back(VK_SHIFT);
+        } else if (word == L"ctrl" || word == L"control") {
+            buttons |= MK_CONTROL;
+            modifiers.push_back(VK_CONTROL);
+        } else {
+            *reason = L"mouse: " + Quoted(line.words[i]) + L" is not a modifier (shift, ctrl)";
+            return false;
+        }
+    }
+    // The buttons a `down` line pressed stay held, as wParam tells, until their `up` line.
+    static WPARAM held = 0;
+    switch (action->second) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: held |= MK_LBUTTON; break;
+    case WM_RBUTTONDOWN: held |= MK_RBUTTON; break;
+    case WM_LBUTTONUP: held &= ~static_cast<WPARAM>(MK_LBUTTON); break;
+    case WM_RBUTTONUP: held &= ~static_cast<WPARAM>(MK_RBUTTON); break;
+    default: break;
+    }
+    buttons |= held;
+    POINT screen = point;
     ClientToScreen(window, &screen);
     SetCursorPos(screen.x, screen.y);
-    const WPARAM buttons = action->second == WM_LBUTTONDOWN || action->second == WM_LBUTTONDBLCLK ? MK_LBUTTON : 0;
-    PostMessageW(window, action->second, buttons, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+    PostModifiers(modifiers, true);
+    PostMessageW(window, action->second, buttons, MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
+    PostModifiers(modifiers, false);
+    return true;
+}
+
+// A press on the first item, a move past the drag threshold, a move to the second item (or outside the client
+// area), the release there.
+bool Drag(const ScriptLine& line, std::wstring* reason)
+{
+    if (!NeedWords(line, 4, L"drag <tree> \"<from>\" \"<to>\"|outside", reason)) return false;
+    HWND tree = nullptr;
+    if (!FindControl(L"drag", line.words[1], &tree, reason)) return false;
+    if (!IsClass(tree, WC_TREEVIEW)) {
+        *reason = L"drag: " + Describe(tree) + L" is not a tree";
+        return false;
+    }
+    HTREEITEM from = nullptr, to = nullptr;
+    if (!TreeItemAt(L"drag", tree, line.words[2], &from, reason)) return false;
+    const POINT start = LabelCentre(tree, from);
+    POINT end{};
+    if (Lower(line.words[3]) == L"outside") {
+        RECT client{};
+        GetClientRect(tree, &client);
+        end = POINT{client.right + 20, start.y};
+    } else {
+        if (!TreeItemAt(L"drag", tree, line.words[3], &to, reason)) return false;
+        end = LabelCentre(tree, to);
+    }
+    const POINT past{start.x + GetSystemMetrics(SM_CXDRAG) + 1, start.y};
+    auto post = [tree](UINT message, WPARAM buttons, POINT p) {
+        PostMessageW(tree, message, buttons, MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
+    };
+    POINT screen = end;
+    ClientToScreen(tree, &screen);
+    SetCursorPos(screen.x, screen.y);
+    post(WM_LBUTTONDOWN, MK_LBUTTON, start);
+    post(WM_MOUSEMOVE, MK_LBUTTON, past);
+    post(WM_MOUSEMOVE, MK_LBUTTON, end);
+    post(WM_LBUTTONUP, 0, end);
+    return true;
+}
+
+// `expand` and `collapse`: the tree's own expand processing, as a click on the item's button runs it.
+bool ExpandOrCollapse(const ScriptLine& line, std::wstring* reason)
+{
+    const bool expand = Lower(line.words[0]) == L"expand";
+    const std::wstring verb = expand ? L"expand" : L"collapse";
+    if (!NeedWords(line, 3, expand ? L"expand <tree> \"<path>\"" : L"collapse <tree> \"<path>\"", reason)) return false;
+    HWND tree = nullptr;
+    if (!FindControl(verb, line.words[1], &tree, reason)) return false;
+    if (!IsClass(tree, WC_TREEVIEW)) {
+        *reason = verb + L": " + Describe(tree) + L" is not a tree";
+        return false;
+    }
+    HTREEITEM item = nullptr;
+    if (!TreeItemAt(verb, tree, line.words[2], &item, reason)) return false;
+    if (SendMessageW(tree, WM_USERACTION, (expand ? UA_EXPAND : UA_COLLAPSE) | UA_QUERY, reinterpret_cast<LPARAM>(item)) == 0) {
+        *reason = verb + L": item " + Quoted(line.words[2]) + L" of " + Describe(tree) + L" has no children";
+        return false;
+    }
+    PostUserAction(tree, expand ? UA_EXPAND : UA_COLLAPSE, reinterpret_cast<LPARAM>(item));
+    return true;
+}
+
+HWND ShownToolTip()
+{
+    HWND found = nullptr;
+    EnumWindows(
+        [](HWND window, LPARAM context) -> BOOL {
+            if (!IsWindowVisible(window) || !IsClass(window, TOOLTIPS_CLASS)) return TRUE;
+            *reinterpret_cast<HWND*>(context) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// Moves the mouse there and lets the tip delay pass: prints the tip that shows, or that none does.
+bool Hover(const ScriptLine& line, std::wstring* reason)
+{
+    if (!NeedWords(line, 3, L"hover <target> <x y|\"item path\">", reason)) return false;
+    HWND window = nullptr;
+    if (!MouseWindow(L"hover", line.words[1], &window, reason)) return false;
+    POINT point{};
+    const std::size_t taken = LinePoint(L"hover", window, line, 2, &point, reason);
+    if (taken == 0) return false;
+    if (2 + taken != line.words.size()) {
+        *reason = L"hover: usage: hover <target> <x y|\"item path\">";
+        return false;
+    }
+    POINT screen = point;
+    ClientToScreen(window, &screen);
+    SetCursorPos(screen.x, screen.y);
+    PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
+    // The tip's delays run on timers: wait for each as it falls due until a tip shows or nothing more comes.
+    ScriptRunToQuiescence();
+    for (int wait = 0; wait < 8 && ShownToolTip() == nullptr; ++wait) {
+        if (!WaitMessageUntil(GetRealTickCount() + 1000)) break;
+        ScriptRunToQuiescence();
+    }
+    HWND tip = ShownToolTip();
+    std::wstring text = L"none";
+    if (tip != nullptr) text = TextOf(tip);
+    if (ScriptLineSource* source = ScriptGetLineSource()) source->Print(L"tooltip: " + text);
+    return true;
+}
+
+// The virtual key and shift of a character typed on a US keyboard; false for one it cannot type.
+bool UsKey(wchar_t c, int* key, bool* shift)
+{
+    *shift = false;
+    if (c >= L'a' && c <= L'z') {
+        *key = std::towupper(c);
+        return true;
+    }
+    if (c >= L'A' && c <= L'Z') {
+        *key = c;
+        *shift = true;
+        return true;
+    }
+    if (c >= L'0' && c <= L'9') {
+        *key = c;
+        return true;
+    }
+    static const std::wstring shiftedDigits = L")!@#$%^&*(";
+    if (const std::size_t at = shiftedDigits.find(c); at != std::wstring::npos) {
+        *key = L'0' + static_cast<int>(at);
+        *shift = true;
+        return true;
+    }
+    struct Punctuation {
+        wchar_t plain, shifted;
+        int key;
+    };
+    static const Punctuation keys[] = {
+        {L';', L':', VK_OEM_1},      {L'=', L'+', VK_OEM_PLUS},  {L',', L'<', VK_OEM_COMMA},
+        {L'-', L'_', VK_OEM_MINUS},  {L'.', L'>', VK_OEM_PERIOD}, {L'/', L'?', VK_OEM_2},
+        {L'`', L'~', VK_OEM_3},      {L'[', L'{', VK_OEM_4},     {L'\\', L'|', VK_OEM_5},
+        {L']', L'}', VK_OEM_6},      {L'\'', L'"', VK_OEM_7},    {L' ', 0, VK_SPACE},
+    };
+    for (const Punctuation& p : keys) {
+        if (c == p.plain || (p.shifted != 0 && c == p.shifted)) {
+            *key = p.key;
+            *shift = c == p.shifted;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The focus to the control, then each character as key down and key up (inside Shift for shifted ones); the
+// loop's translation gives the WM_CHAR between them.
+bool Type(const ScriptLine& line, std::wstring* reason)
+{
+    if (!NeedWords(line, 3, L"type <id> \"<text>\"", reason)) return false;
+    HWND control = nullptr;
+    if (!FindControl(L"type", line.words[1], &control, reason)) return false;
+    const std::wstring& text = line.words[2];
+    std::vector<std::pair<int, bool>> strokes;
+    for (wchar_t c : text) {
+        int key = 0;
+        bool shift = false;
+        if (!UsKey(c, &key, &shift)) {
+            *reason = L"type: " + Quoted(std::wstring(1, c)) + L" cannot be typed on a US keyboard";
+            return false;
+        }
+        strokes.emplace_back(key, shift);
+    }
+    SetFocus(control);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto [key, shift] = strokes[i];
+        if (shift) PostMessageW(control, WM_KEYDOWN, VK_SHIFT, 1);
+        // The loop that takes the key translates it into the character (TranslateMessage, US layout).
+        PostMessageW(control, WM_KEYDOWN, static_cast<WPARAM>(key), 1);
+        PostMessageW(control, WM_KEYUP, static_cast<WPARAM>(key), 0xC0000001);
+        if (shift) PostMessageW(control, WM_KEYUP, VK_SHIFT, 0xC0000001);
+    }
     return true;
 }
 
@@ -745,6 +1042,8 @@ const BuiltIn builtIns[] = {
     {L"click", Click},   {L"set", SetText}, {L"check", Check}, {L"uncheck", Check}, {L"choose", Choose},
     {L"slide", Slide},   {L"spin", Spin},   {L"tab", Tab},     {L"key", Key},       {L"close", Close},
     {L"window", Window}, {L"mouse", Mouse}, {L"wheel", Wheel}, {L"snap", Snap},
+    {L"drag", Drag},     {L"expand", ExpandOrCollapse}, {L"collapse", ExpandOrCollapse},
+    {L"hover", Hover},   {L"type", Type},
 };
 
 ScriptVerb FindVerb(const std::wstring& word, bool* answersModalLoops)

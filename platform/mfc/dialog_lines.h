@@ -8,6 +8,28 @@
 //   window <"caption"|id>       mouse <control|.> down|up|move|dblclick <x> <y>
 //   wheel <control|.> <delta>   answer ok|cancel|yes|no|abort|retry|ignore
 //   snap <id|"caption"|.> <png>  menu "<text>" (only while a pop-up is tracked)
+//   drag <tree> "<from>" "<to>"|outside            expand <tree> "<path>"
+//   collapse <tree> "<path>"    hover <control|.> <x y|"item path">
+//   type <id> "<text>"
+//
+// `mouse <control|.> down|up|rdown|rup|move|dblclick <x y|"item path"> [shift]
+// [ctrl]`: the MK_* of the buttons held (pressed by an earlier `down` or
+// `rdown` line and not released since) and of the modifiers go in wParam, and
+// GetKeyState answers the modifiers while the message is handled (their key
+// messages go to the thread, no window sees them). On a tree an item path
+// stands for the point: labels joined by '/' from a top-level item, the point
+// being the centre of the last item's label; a path to a missing item, or to
+// one inside a collapsed branch, fails the line.
+// `drag` presses on the first item's label, moves past the drag threshold
+// (SM_CXDRAG + 1 to the right), moves to the second item's label (`outside`:
+// 20 pixels right of the client area, at the first item's height) and
+// releases there. `expand` and `collapse` run the tree's own expand
+// processing (as a click on the item's button), for a shown item with
+// children. `hover` moves the mouse there, lets the tip delays pass on their
+// timers and prints "tooltip: <text>", or "tooltip: none" when no tip shows.
+// `type` gives the control the focus, then for each character its key down
+// and key up on a US keyboard ("=" is VK_OEM_PLUS; shifted characters inside
+// Shift down and up); the loop's translation gives the WM_CHAR between them.
 //
 // An action is the user's input through the queue: a line posts the input
 // it stands for to the control's thread, and the loop that runs there (a

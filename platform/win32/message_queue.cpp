@@ -263,13 +263,16 @@ uint64_t Generation()
     return self->generation;
 }
 
-BOOL PostTo(const std::shared_ptr<ThreadQueue>& queue, const MSG& msg)
+BOOL PostTo(const std::shared_ptr<ThreadQueue>& queue, const MSG& msg, bool first = false)
 {
     if (!queue) return FALSE;
     {
         std::lock_guard<std::mutex> lock(queue->mutex);
         if (!queue->alive) return FALSE;
-        queue->posted.push_back(msg);
+        if (first)
+            queue->posted.push_front(msg);
+        else
+            queue->posted.push_back(msg);
         ++queue->generation;
     }
     queue->wake.notify_all();
@@ -531,20 +534,36 @@ LRESULT DispatchMessageW(const MSG* msg)
     return CallProcedure(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
+// The character a key gives on a US keyboard, with Shift or without; 0 for none.
+WCHAR TypedCharacter(int key, bool shift)
+{
+    if (key >= 'A' && key <= 'Z') return static_cast<WCHAR>(shift ? key : key - 'A' + 'a');
+    if (key >= '0' && key <= '9') return shift ? L")!@#$%^&*("[key - '0'] : static_cast<WCHAR>(key);
+    if (key == VK_SPACE || key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE || key == VK_BACK)
+        return static_cast<WCHAR>(key);
+    struct Punctuation {
+        int key;
+        WCHAR plain, shifted;
+    };
+    static const Punctuation keys[] = {
+        {VK_OEM_1, L';', L':'},     {VK_OEM_PLUS, L'=', L'+'}, {VK_OEM_COMMA, L',', L'<'}, {VK_OEM_MINUS, L'-', L'_'},
+        {VK_OEM_PERIOD, L'.', L'>'}, {VK_OEM_2, L'/', L'?'},    {VK_OEM_3, L'`', L'~'},     {VK_OEM_4, L'[', L'{'},
+        {VK_OEM_5, L'\\', L'|'},    {VK_OEM_6, L']', L'}'},    {VK_OEM_7, L'\'', L'"'},
+    };
+    for (const Punctuation& p : keys)
+        if (p.key == key) return shift ? p.shifted : p.plain;
+    return 0;
+}
+
 BOOL TranslateMessage(const MSG* msg)
 {
-    if (msg == nullptr || msg->message != WM_KEYDOWN) return FALSE;
-    const int key = static_cast<int>(msg->wParam);
-    const bool shift = GetKeyState(VK_SHIFT) < 0;
-    WCHAR typed = 0;
-    if (key >= 'A' && key <= 'Z')
-        typed = static_cast<WCHAR>(shift ? key : key - 'A' + 'a');
-    else if (key >= '0' && key <= '9')
-        typed = static_cast<WCHAR>(key);
-    else if (key == VK_SPACE || key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE || key == VK_BACK)
-        typed = static_cast<WCHAR>(key);
+    if (msg == nullptr || msg->message != WM_KEYDOWN || msg->hwnd == nullptr) return FALSE;
+    const WCHAR typed = TypedCharacter(static_cast<int>(msg->wParam), GetKeyState(VK_SHIFT) < 0);
     if (typed == 0) return FALSE;
-    return PostMessageW(msg->hwnd, WM_CHAR, typed, msg->lParam);
+    // The character comes next, before whatever was posted after the key.
+    std::shared_ptr<WindowEntry> entry = FindEntry(msg->hwnd);
+    if (!entry) return FALSE;
+    return PostTo(entry->queue.lock(), MakeMessage(msg->hwnd, WM_CHAR, typed, msg->lParam), true);
 }
 
 BOOL InSendMessage() { return CurrentInput().sendDepth > 0; }

@@ -211,7 +211,7 @@ void EnsureStandardClasses()
             {WC_LISTBOX, ListBoxProc},       {TRACKBAR_CLASS, TrackbarProc},
             {UPDOWN_CLASS, UpDownProc},      {PROGRESS_CLASS, ProgressProc},
             {WC_TABCONTROL, TabControlProc}, {WC_DIALOG, DefDlgProcW},
-            {TOOLTIPS_CLASS, ToolTipProc},
+            {TOOLTIPS_CLASS, ToolTipProc},   {WC_TREEVIEW, TreeViewProc},
         };
         for (const Standard& s : standard) {
             WNDCLASSW info{};

@@ -46,6 +46,7 @@ constexpr UINT WM_CHILDACTIVATE = 0x0022;
 constexpr UINT WM_QUERYDRAGICON = 0x0037;
 constexpr UINT WM_NEXTDLGCTL = 0x0028;
 constexpr UINT WM_DRAWITEM = 0x002B;
+constexpr UINT WM_SETREDRAW = 0x000B; // wParam FALSE: the window stops redrawing itself until TRUE
 constexpr UINT WM_SETFONT = 0x0030;
 constexpr UINT WM_GETFONT = 0x0031;
 constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;

@@ -3,6 +3,8 @@
 
 #include "platform/win32/win_types.h"
 #include "platform/win32/controls.h"
+#include "platform/win32/image_list.h"
+#include "platform/win32/tree_view.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/error_codes.h"
 #include "platform/win32/gdi.h"
