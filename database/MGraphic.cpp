@@ -7,6 +7,7 @@
 #include "display/MDBaseViewInterface.h"
 #include "framework/Layer.h"
 #include "kernel/foundation/colour.h"
+#include "kernel/foundation/single.h"
 #include "platform/mfc/CArchive.h"
 
 namespace {
@@ -23,7 +24,7 @@ bool centreApplies(const Point3& centre)
 double scaledCoordinate(double value, double factor)
 {
     if (!(factor > 0.0) || factor == 1.0) return value;
-    return static_cast<double>(static_cast<float>(value * factor));
+    return SGLRound(value * factor);
 }
 
 // The seven answers of an attribute query.

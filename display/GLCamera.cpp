@@ -8,6 +8,7 @@
 
 #include "kernel/foundation/box.h"
 #include "kernel/foundation/point_math.h"
+#include "kernel/foundation/single.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/vector.h"
 
@@ -17,8 +18,6 @@ constexpr double kDegreesPerRadian = 57.29577951308;
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr double kTiny = 1e-14;
 constexpr double kSqrt2 = 1.4142135623730951;
-
-double toSingle(double value) { return static_cast<double>(static_cast<float>(value)); }
 
 // A window coordinate as a whole pixel, truncated toward zero. The matrices' rounding leaves a pixel's own point a
 // hair to either side of its pixel; plain truncation would give the pixel before it half the time.
@@ -466,8 +465,8 @@ void CGLCamera::GetUnits(int& unitCode, double& unitsPerMetre) const
 void CGLCamera::GetFrustumExtents(double& left, double& top, double& right, double& bottom) const
 {
     const double e = tanHalf(m_fieldOfView) * (m_distance - m_distanceOffset);
-    const double halfWidth = toSingle(e * m_width / static_cast<double>(m_height));
-    const double halfHeight = toSingle(e);
+    const double halfWidth = SGLRound(e * m_width / static_cast<double>(m_height));
+    const double halfHeight = SGLRound(e);
     left = -halfWidth;
     top = halfHeight;
     right = halfWidth;
@@ -622,7 +621,7 @@ void CGLCamera::ComputeClipPlanes(double& nearPlane, double& farPlane) const
         nearPlane = -d - s;
         return;
     }
-    nearPlane = std::max(toSingle(std::cos(a / 2.0 * kRadiansPerDegree)) * (d - s), s / m_nearDivisor);
+    nearPlane = std::max(SGLRound(std::cos(a / 2.0 * kRadiansPerDegree)) * (d - s), s / m_nearDivisor);
     farPlane = std::max(farPlane, s / m_farDivisor);
 }
 

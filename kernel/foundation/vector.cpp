@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kernel/foundation/point_math.h"
+#include "kernel/foundation/single.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/tolerance.h"
 
@@ -76,14 +77,9 @@ int VECNormalize(Point3* v)
 
 void VECToFloat(Point3* v)
 {
-    // The round trip goes through a volatile float: g++ 12 at -O2 and above
-    // drops the plain double-float-double stores of x and y as if they
-    // changed nothing.
-    double* components[3] = {&v->x, &v->y, &v->z};
-    for (double* c : components) {
-        volatile float single = static_cast<float>(*c);
-        *c = single;
-    }
+    v->x = SGLRound(v->x);
+    v->y = SGLRound(v->y);
+    v->z = SGLRound(v->z);
 }
 
 int VECCollinear(const Point3* p1, const Point3* p2, const Point3* p3, int* collinear)

@@ -182,8 +182,14 @@ void CREWRun(int parts, int helpers, void* context, CrewPart part)
     helpers = std::min(helpers, parts - 1);
     if (helpers <= 0) return alone(parts, context, part);
     std::shared_ptr<Job> job = makeJob(parts, helpers, context, part);
-    // Without memory, or while another call has the crew (or there is none), this pass is done here.
-    if (!job || !offer(job)) return alone(parts, context, part);
+    if (!job) return alone(parts, context, part);
+    // Part 0 is the caller's before the crew hears of the pass: descheduled right after the offer, the caller
+    // would otherwise find every part taken by a crew thread that woke at once.
+    job->next.store(1, std::memory_order_relaxed);
+    // While another call has the crew (or there is none), this pass is done here.
+    if (!offer(job)) return alone(parts, context, part);
+    part(context, 0);
+    job->done.fetch_add(1, std::memory_order_release);
     workOn(*job);
     // Only parts already claimed are left: wait for those, not for the threads that never came.
     finish(job);

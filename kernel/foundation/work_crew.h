@@ -2,10 +2,11 @@
 #include <algorithm>
 #include <type_traits>
 // A crew of worker threads for passes split into independent parts. The
-// calling thread works on the parts itself from the start, and the crew's
-// threads join as they wake; the call returns once every part is done,
-// without waiting for threads that have not woken yet. A thread pool that
-// must gather all its threads before it returns (an OpenMP parallel region)
+// calling thread works on the parts itself from the start (the first part is
+// always its own), and the crew's threads join as they wake; the call returns
+// once every part is done, without waiting for threads that have not woken
+// yet. A thread pool that must gather all its threads before it returns (an
+// OpenMP parallel region)
 // costs a wake-up of every thread on every call, which on a loaded or
 // virtual machine can be milliseconds: more than a short pass itself.
 //
@@ -26,7 +27,8 @@ int CREWThreads();
 // in less time than a wake-up takes, at most CREWThreads() - 1.
 int CREWHelpersFor(long work, long least);
 
-// Calls part(context, k) once for every k in [0, parts), on the calling thread and at most `helpers` crew threads.
+// Calls part(context, k) once for every k in [0, parts), on the calling thread and at most `helpers` crew threads;
+// part 0 runs on the calling thread.
 void CREWRun(int parts, int helpers, void* context, CrewPart part);
 
 // Calls part(context, 0) on the calling thread while one crew thread calls

@@ -14,6 +14,7 @@
 #include "kernel/foundation/point_math.h"
 #include "kernel/foundation/report.h"
 #include "kernel/foundation/run_state.h"
+#include "kernel/foundation/single.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/string_to_double.h"
 #include "kernel/mesh/indexed_mesh.h"
@@ -27,8 +28,6 @@ constexpr double kTol = 1e-14;
 constexpr long kMinRecordBytes = 8;
 
 bool isBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r'; }
-
-double single(double v) { return static_cast<double>(static_cast<float>(v)); }
 
 // Reads a line and reduces it to its token; false at the end of the file.
 bool readToken(FILE* file, wchar_t line[DXFIN_LINE_CHARS])
@@ -94,11 +93,11 @@ int readVertex(FILE* file, MeshVertex* vertex)
         if (r < 0) return r;
         if (std::feof(file)) return KRT_ERR_SEEK;
     }
-    vertex->x = single(value);
+    vertex->x = SGLRound(value);
     if ((r = DXFINReadGroupReal(file, L"20", &value)) < 0) return r;
-    vertex->y = single(value);
+    vertex->y = SGLRound(value);
     if ((r = DXFINReadGroupReal(file, L"30", &value)) < 0) return r;
-    vertex->z = single(value);
+    vertex->z = SGLRound(value);
     return KRT_OK;
 }
 
@@ -256,7 +255,7 @@ int DXFINRead3DFaceCorners(FILE* file, int* faceFlag, int32_t* capacity, Mesh* m
         if (r != 1) return r < 0 ? r : KRT_OK;
     }
     Point3 corners[4];
-    for (int c = 0; c < 4; ++c) corners[c] = {single(v[3 * c]), single(v[3 * c + 1]), single(v[3 * c + 2])};
+    for (int c = 0; c < 4; ++c) corners[c] = {SGLRound(v[3 * c]), SGLRound(v[3 * c + 1]), SGLRound(v[3 * c + 2])};
     const int status = DXFINAddFaceTriangles(corners, capacity, mesh);
     if (status == KRT_OK) *faceFlag = 3;
     return status;

@@ -8,6 +8,7 @@
 
 #include "kernel/foundation/box.h"
 #include "kernel/foundation/run_state.h"
+#include "kernel/foundation/single.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/utf16_field.h"
 #include "kernel/mesh/grid_merge.h"
@@ -33,9 +34,6 @@ void freeOwnedLists(Mesh* mesh)
         v.flags &= ~MESH_VERTEX_OWNS_LIST;
     }
 }
-
-// The single-precision value of a coordinate, kept as a double.
-double toFloat(double v) { return static_cast<double>(static_cast<float>(v)); }
 
 // The record of the other array at the index `record` has in its own; null stays null.
 template <typename T>
@@ -148,9 +146,9 @@ int MESHAddTriangle(const Point3 points[3], const Point3* normal, Mesh* mesh)
     MeshEdge* e = mesh->edges + b;
     MeshTriangle* t = mesh->triangles + mesh->trianglecount;
     for (int k = 0; k < 3; ++k) {
-        v[k].x = toFloat(points[k].x);
-        v[k].y = toFloat(points[k].y);
-        v[k].z = toFloat(points[k].z);
+        v[k].x = SGLRound(points[k].x);
+        v[k].y = SGLRound(points[k].y);
+        v[k].z = SGLRound(points[k].z);
         const Point3 stored{v[k].x, v[k].y, v[k].z};
         BOXAddPoint(&stored, &mesh->box);
         v[k].edgelist = mesh->edgepool + mesh->edgepoolused;

@@ -7,6 +7,7 @@
 #include "kernel/curves/trace_copy.h"
 #include "kernel/foundation/csys.h"
 #include "kernel/foundation/point_math.h"
+#include "kernel/foundation/single.h"
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
 #include "kernel/mesh/mesh_finalize.h"
@@ -39,7 +40,7 @@ void renew(Mesh* mesh)
 }
 
 // The product as stored by the scale transforms: rounded through single precision.
-double scaledSingle(double value, double factor) { return static_cast<double>(static_cast<float>(value * factor)); }
+double scaledSingle(double value, double factor) { return SGLRound(value * factor); }
 
 } // namespace
 

@@ -5,14 +5,12 @@
 #include <initializer_list>
 
 #include "kernel/foundation/run_state.h"
+#include "kernel/foundation/single.h"
 #include "kernel/foundation/status.h"
 #include "kernel/mesh/mesh_finalize.h"
 #include "kernel/mesh/nlib_tessellate.h"
 
 namespace {
-
-// Single precision is what a mesh keeps; the value is stored back as the double nearest that float.
-double throughFloat(double x) { return static_cast<double>(static_cast<float>(x)); }
 
 // The edge in both vertices' lists, the first one's list searched in order; null when they share none.
 MeshEdge* commonEdge(const MeshVertex* a, const MeshVertex* b)
@@ -87,9 +85,9 @@ int FACETMeshFromTessellation(const NlibPoint* points, const int* alfE, const in
     if (status == KRT_OK) {
         mesh->vertexcount = pointCount;
         for (int i = 0; i < pointCount; ++i) {
-            mesh->vertices[i].x = throughFloat(points[i].x);
-            mesh->vertices[i].y = throughFloat(points[i].y);
-            mesh->vertices[i].z = throughFloat(points[i].z);
+            mesh->vertices[i].x = SGLRound(points[i].x);
+            mesh->vertices[i].y = SGLRound(points[i].y);
+            mesh->vertices[i].z = SGLRound(points[i].z);
         }
         mesh->edges = zeroed<MeshEdge>(edgeCount);
         if (!mesh->edges) status = KRT_ERR_NOMEM;

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,10 +32,34 @@ struct Outcome {
     int exitCode = -1;
     double seconds = 0;
     std::string printed; // standard output and error
+    int pauses = -1; // sleeping system calls of the program's thread; -1 when not counted
 };
 
-// Runs the program with `args`; with `fileLimit` its files may not grow past that many bytes.
-Outcome RunProgram(const std::string& program, const std::vector<std::string>& args, long fileLimit = -1)
+// Follows the traced child, stopped at its exec, to its end: *pauses counts the sleeping system calls it enters
+// (the tool's pause between attempts is one each). Whatever the load, a pause shows as a call, not as time.
+void FollowPauses(pid_t pid, int* status, int* pauses)
+{
+    if (!WIFSTOPPED(*status) || ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL))
+        return;
+    *pauses = 0;
+    long signal = 0;
+    while (ptrace(PTRACE_SYSCALL, pid, nullptr, signal) == 0 && waitpid(pid, status, 0) == pid && WIFSTOPPED(*status)) {
+        signal = 0;
+        if (WSTOPSIG(*status) != (SIGTRAP | 0x80)) {
+            signal = WSTOPSIG(*status); // the child's own signal, passed on
+            continue;
+        }
+        __ptrace_syscall_info info{};
+        if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info) > 0 && info.op == PTRACE_SYSCALL_INFO_ENTRY &&
+            (info.entry.nr == SYS_nanosleep || info.entry.nr == SYS_clock_nanosleep))
+            ++*pauses;
+    }
+}
+
+// Runs the program with `args`; with `fileLimit` its files may not grow past that many bytes; with `countPauses`
+// it runs traced and the outcome counts its pauses (-1 when the system refuses the tracing).
+Outcome RunProgram(const std::string& program, const std::vector<std::string>& args, long fileLimit = -1,
+                   bool countPauses = false)
 {
     const auto start = std::chrono::steady_clock::now();
     // A pipe, not a file: a file size limit would stop the program's printing too.
@@ -49,6 +75,11 @@ Outcome RunProgram(const std::string& program, const std::vector<std::string>& a
             const rlimit bound{static_cast<rlim_t>(fileLimit), static_cast<rlim_t>(fileLimit)};
             setrlimit(RLIMIT_FSIZE, &bound);
         }
+        if (countPauses && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0) {
+            // The leak checker cannot run in a traced process (it traces the process itself).
+            const char* options = std::getenv("ASAN_OPTIONS");
+            setenv("ASAN_OPTIONS", (std::string(options ? options : "") + ":detect_leaks=0").c_str(), 1);
+        }
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
@@ -56,16 +87,21 @@ Outcome RunProgram(const std::string& program, const std::vector<std::string>& a
         _exit(127);
     }
     close(output[1]);
+    int status = 0;
+    int pauses = -1;
+    // A traced child stops at its exec and goes on only while it is followed: read what it printed afterwards
+    // (a line or two, well within the pipe's buffer).
+    waitpid(pid, &status, 0);
+    if (countPauses) FollowPauses(pid, &status, &pauses);
     std::string printed;
     char buffer[512];
     for (ssize_t n; (n = read(output[0], buffer, sizeof buffer)) > 0;) printed.append(buffer, std::size_t(n));
     close(output[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
     Outcome outcome;
     outcome.printed = printed;
     outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    outcome.pauses = pauses;
     return outcome;
 }
 
@@ -229,9 +265,12 @@ TEST_F(KestrovaRegisterTest, AKeyThatCannotBeRemovedFailsTheUninstall)
 
 TEST_F(KestrovaRegisterTest, WithoutTheHostKeyTheToolGivesUpAfterItsRetries)
 {
-    const Outcome outcome = RunProgram(kProgram, {"/i"});
+    const Outcome outcome = RunProgram(kProgram, {"/i"}, -1, true);
     EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_GE(outcome.seconds, 2.0); // four pauses of 500 ms between five attempts
+    EXPECT_GE(outcome.seconds, 2.0); // four pauses of 500 ms between five attempts: a bound load cannot break
+    if (outcome.pauses >= 0) {
+        EXPECT_EQ(outcome.pauses, 4);
+    }
     EXPECT_TRUE(folder.Files().empty());
     ExpectOneLine(outcome, "the host's key HKEY_LOCAL_MACHINE\\Software\\McNeel\\Rhinoceros\\4.0 is missing from "
                            "the registry in " +
@@ -254,15 +293,14 @@ TEST_F(KestrovaRegisterTest, MostRecentMustNameOneInstallation)
         {"only a NUL", REG_SZ, std::string("\0", 1), 1},
         {"text with its NUL", REG_SZ, std::string("4.0\0", 4), 0},
     };
-    // Retries pause four times 500 ms: a run that retries (no host key yet), timed on this machine as it is loaded
-    // now, is the yardstick a refusal at once must stay well below.
-    const Outcome retried = RunProgram(kProgram, {"/i"});
-    ASSERT_EQ(retried.exitCode, 1);
+    // A refusal at once makes none of the pauses between retries: counted as calls, not timed, so that no load
+    // can fail it.
     for (const Case& c : cases) {
         SetA(kHost, "MostRecent", c.type, c.data);
-        const Outcome outcome = RunProgram(kProgram, {"/i"});
+        const Outcome outcome = RunProgram(kProgram, {"/i"}, -1, true);
+        if (outcome.pauses < 0) GTEST_SKIP() << "the system refuses tracing: pauses cannot be counted";
         EXPECT_EQ(outcome.exitCode, c.exitCode) << c.what;
-        EXPECT_LT(outcome.seconds, retried.seconds - 1.0) << c.what << ": refused at once, without retries";
+        EXPECT_EQ(outcome.pauses, 0) << c.what << ": refused at once, without retries";
         EXPECT_EQ(Exists(kPlugInKey), c.exitCode == 0) << c.what;
         if (c.exitCode == 1)
             ExpectOneLine(outcome, "the host's \"MostRecent\" does not name one installation (text without a "

@@ -57,26 +57,33 @@ TEST(WorkCrew, ReturnsOnlyAfterEveryPartsWritesAreDone)
 
 TEST(WorkCrew, HelpersTakePartsBesideTheCaller)
 {
-    // Part 0 waits (a while at most) for a part to start on another thread;
-    // if only the caller worked, it would wait the whole time and fail.
-    std::mutex lock;
-    std::set<std::thread::id> workers;
-    std::atomic<bool> otherThread{false};
+    // Part 0 is the caller's, however late the caller runs after offering the pass (a crew thread that woke at
+    // once used to take every part). It waits (20 s at most, far above any load) for a part to start on another
+    // thread; if only the caller worked, it would wait the whole time and fail. Many passes, so that a crew
+    // thread racing the caller is met.
     const std::thread::id caller = std::this_thread::get_id();
-    CREWRunEach(8, 3, [&](int k) {
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            workers.insert(std::this_thread::get_id());
-        }
-        if (std::this_thread::get_id() != caller) otherThread = true;
-        if (k == 0) {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (!otherThread && std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
-    EXPECT_TRUE(otherThread);
-    EXPECT_GE(workers.size(), 2u);
+    for (int pass = 0; pass < 50; ++pass) {
+        std::mutex lock;
+        std::set<std::thread::id> workers;
+        std::atomic<bool> otherThread{false};
+        std::atomic<bool> firstOnCaller{false};
+        CREWRunEach(8, 3, [&](int k) {
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                workers.insert(std::this_thread::get_id());
+            }
+            if (std::this_thread::get_id() != caller) otherThread = true;
+            if (k == 0) {
+                firstOnCaller = std::this_thread::get_id() == caller;
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (!otherThread && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        ASSERT_TRUE(firstOnCaller) << "pass " << pass;
+        ASSERT_TRUE(otherThread) << "pass " << pass;
+        ASSERT_GE(workers.size(), 2u) << "pass " << pass;
+    }
 }
 
 TEST(WorkCrew, CallsFromSeveralThreadsAtOnceEachGetEveryPart)
