@@ -93,10 +93,19 @@ Trace* randomWalk(std::mt19937& rng, double x, double y, int n, double step, dou
     return makeTrace(points);
 }
 
-// The grid every case starts from: 100 x 84 nodes (several tiles, the last ones partial) with heights that vary.
-GBuff* startGrid(int pattern)
+// Cases swept over the fine grid: enough nodes and triangles that the raster's passes really share the work among
+// threads. The others take the coarse grid, which still spans several tiles (the last ones partial) and is enough to
+// tell any change of a node, at a quarter of the cost.
+bool fineGrid(size_t number) { return number < 2; }
+
+// The grid a case starts from over the same ground (25 x 21 units), with heights that vary: fine, 100 x 84 nodes,
+// else coarse, 50 x 42 nodes, holding the fine grid's heights at the nodes they share.
+GBuff* startGrid(int pattern, bool fine)
 {
-    return makeGrid(100, 84, 0.25, -1.3, 0.7, 0.0, [pattern](int i, int j) {
+    const int step = fine ? 1 : 2;
+    return makeGrid(100 / step, 84 / step, 0.25 * step, -1.3, 0.7, 0.0, [pattern, step](int ci, int cj) {
+        const int i = ci * step;
+        const int j = cj * step;
         if (pattern == 0) return 0.0;
         if (pattern == 1) return -0.5 + 0.01 * ((i * 13 + j * 7) % 40);
         return (i > 60 && j < 30) ? 1.6 : 0.125 * ((i / 9 + j / 11) % 5);
@@ -126,7 +135,7 @@ GBuff* sweepCase(int number, const Case& c)
 {
     std::mt19937 rng(1000u + static_cast<unsigned>(number));
     std::uniform_real_distribution<double> u(0.0, 1.0);
-    GBuff* g = startGrid(number % 3);
+    GBuff* g = startGrid(number % 3, fineGrid(static_cast<size_t>(number)));
     const double A[3] = {0.6 + 1.6 * u(rng), 0.0, 0.0};
     const double B[3] = {0.0, 0.0, 0.4 + 1.4 * u(rng)};
     int status = KRT_ERR_FAIL;
@@ -144,18 +153,18 @@ GBuff* sweepCase(int number, const Case& c)
     return g;
 }
 
-// The hash each case's grid had when recorded, by case number.
+// The hash each case's grid had when recorded, by case number (cases 0 and 1 on the fine grid, the rest coarse).
 const uint64_t kRecorded[] = {
-    0xf5650e23c451561cull, 0x529590baf0e8e8d0ull, 0xc2b80f4a3305d16cull, 0x2d2c8901185c1ca2ull, 0x9be1d28ea004c116ull,
-    0xbfd59447c3a03f8dull, 0x47b67bbf4396a0e4ull, 0x9f5b0fefd0d5c56aull, 0xd6858a55affebf27ull, 0xd12482fc61c5b202ull,
-    0xc8662752763d8b62ull, 0x1b1dfbc30986db7bull, 0x84bbb8cc9cb41414ull, 0xbe2471b146b5b85cull, 0x35b964fb3c2842f6ull,
-    0x95a2ffdb639d566eull, 0xa491c6895b48ee51ull, 0x7f33c3081dbc8a32ull, 0x28dba372d9db648aull, 0x10294b254a89fa3ull,
-    0x53a3af376fee0d2eull, 0x1caf1f1735cf0379ull, 0x66db6d5d2f60cde2ull, 0xe855e47f641fc0bdull, 0xc3ad68ebfadac886ull,
-    0xd2490db13628ff9eull, 0xc65f26cfce2e115bull, 0xd875dbcfd6679b7eull, 0x7a23fa7faeaa2472ull, 0x64cc267a25140deeull,
-    0xf24a5050996b055bull, 0xe76e35791900e36dull, 0x5e6ee9199f359ce1ull, 0x6804079464e7c126ull, 0xfcefa50b98d9f01full,
-    0xbd25aa2c397a6af3ull, 0xab3c0d3529bf4601ull, 0x5c86e9a6b402d735ull, 0xca718a78b37d089aull, 0x7f8b48c9249bd176ull,
-    0x62bd4fa28a5e6683ull, 0x959c8268e82f1067ull, 0x99c88c33167683d8ull, 0xb310598ab7d04438ull, 0xc3d5adae5dfabdd0ull,
-    0x23f1794de507a00full, 0x1313c3b0fd0af7dcull, 0x47aa5dd4ae6ab73ull,
+    0xf5650e23c451561cull, 0x529590baf0e8e8d0ull, 0x502e26f1350e44b1ull, 0x8b91bd0d9d10f149ull, 0xb5a09b5eeca1091bull,
+    0xd1f64279e2ad5956ull, 0x2928fb1bf19a94bull, 0x754a18ed21380d08ull, 0x366d88290e91e12ull, 0xf8aa78645a6a3cb2ull,
+    0xfeefd18db000c2d6ull, 0xce22646b0ec209a1ull, 0x7738d5fc7da70daeull, 0x765079bf9f2b1a17ull, 0xf9cf4545b818fe10ull,
+    0x7a34afece49811b4ull, 0xd01ab63cf2bc9ff3ull, 0x423f99e1ff74097cull, 0x9ba98d4d8dac1894ull, 0xe0a6b537a2ab51d2ull,
+    0xa83f37d4a7dd7524ull, 0xa637e8a9f4c9d114ull, 0xa081c9ddcface37bull, 0x9035468370a9f9eaull, 0xe32d6877a0b24769ull,
+    0x5298b1f803c767b8ull, 0x18769826fa8d2c4ull, 0x454d947660465759ull, 0x5f10d80904ff653ull, 0xb7d5f32548a75a71ull,
+    0xe7cef048916994aaull, 0xdeda678213d728b5ull, 0x6b27c05e9dfe4670ull, 0xdfe6b207aface86bull, 0x6f477df1ff983f5full,
+    0x1aaf151dc417cd59ull, 0xbbfd5c6caf11e213ull, 0x799ae431f76786b8ull, 0x6f062934aee70108ull, 0xb759f00359535d23ull,
+    0x7ce2c779c65a64a1ull, 0xab49e2081f3f9d32ull, 0xd0610cedc1895267ull, 0xf7925bb76ac5c5feull, 0x71034b357356840eull,
+    0x40bc8eca1c94d1a2ull, 0x1c4c9ee461d84e6cull, 0x330728fa5b6a4f56ull,
 };
 
 } // namespace
@@ -172,10 +181,10 @@ TEST(SweepHeights, EveryCaseKeepsItsRecordedHeightsAtEveryThreadCount)
         for (int threads : threadCounts(n)) {
             useThreads(threads);
             OwnedGrid g(sweepCase(static_cast<int>(n), c));
-            OwnedGrid before(startGrid(static_cast<int>(n) % 3));
+            OwnedGrid before(startGrid(static_cast<int>(n) % 3, fineGrid(n)));
             int raised = 0;
             for (int k = 0; k < g->nx * g->ny; ++k) raised += g->heights[k] != before->heights[k];
-            EXPECT_GT(raised, 200) << "the rails changed too little to tell";
+            EXPECT_GT(raised, fineGrid(n) ? 200 : 50) << "the rails changed too little to tell";
             EXPECT_EQ(heightsHash(g), kRecorded[n]) << threads << " threads, 0x" << std::hex << heightsHash(g) << "ull";
         }
     }
