@@ -142,6 +142,19 @@ struct Seen {
     bool returnedAtJoin = false;  // the work had returned by then
     bool cancelEnabledAtJoin = true;
     POINT corner{-1, -1};         // the dialog's top-left corner after its start
+
+    void NoteCorner(CWnd& dialog)
+    {
+        RECT rect{};
+        dialog.GetWindowRect(&rect);
+        corner = POINT{rect.left, rect.top};
+    }
+    void NoteJoin(CProgressCtrl& bar, HWND dialog, int cancelId)
+    {
+        positionAtJoin = bar.GetPos();
+        returnedAtJoin = current != nullptr && current->returned;
+        cancelEnabledAtJoin = ::IsWindowEnabled(::GetDlgItem(dialog, cancelId)) != FALSE;
+    }
 };
 
 // The progress-control dialog with the record.
@@ -161,16 +174,12 @@ protected:
             m_nStepTimer = 0;
         }
         if (current != nullptr) current->bar = m_progress.GetSafeHwnd();
-        RECT rect{};
-        GetWindowRect(&rect);
-        m_seen.corner = POINT{rect.left, rect.top};
+        m_seen.NoteCorner(*this);
         return result;
     }
     void OnWorkerJoined() override
     {
-        m_seen.positionAtJoin = m_progress.GetPos();
-        m_seen.returnedAtJoin = current != nullptr && current->returned;
-        m_seen.cancelEnabledAtJoin = ::IsWindowEnabled(::GetDlgItem(m_hWnd, IDC_PROGRESS_CANCEL)) != FALSE;
+        m_seen.NoteJoin(m_progress, m_hWnd, IDC_PROGRESS_CANCEL);
         CProgressCtrlDlg::OnWorkerJoined();
     }
     void OnTimer(UINT_PTR id)
@@ -201,18 +210,14 @@ protected:
     BOOL OnInitDialog() override
     {
         const BOOL result = CProcessInThreadDlg::OnInitDialog();
-        RECT rect{};
-        GetWindowRect(&rect);
-        m_seen.corner = POINT{rect.left, rect.top};
+        m_seen.NoteCorner(*this);
         if (m_otherTimer) SetTimer(7, 10);
         return result;
     }
     void Process() override { RunWork(*current); }
     void OnWorkerJoined() override
     {
-        m_seen.positionAtJoin = m_progress.GetPos();
-        m_seen.returnedAtJoin = current != nullptr && current->returned;
-        m_seen.cancelEnabledAtJoin = ::IsWindowEnabled(::GetDlgItem(m_hWnd, IDC_PROGRESS_CANCEL)) != FALSE;
+        m_seen.NoteJoin(m_progress, m_hWnd, IDC_PROGRESS_CANCEL);
         CProcessInThreadDlg::OnWorkerJoined();
     }
     void OnTimer(UINT_PTR id)
@@ -245,12 +250,11 @@ protected:
     BOOL OnInitDialog() override
     {
         const BOOL result = CKesProgressDlg::OnInitDialog();
-        RECT client{}, rect{};
+        RECT client{};
         GetClientRect(&client);
-        GetWindowRect(&rect);
         m_templateWidth = client.right - client.left;
         m_templateHeight = client.bottom - client.top;
-        m_seen.corner = POINT{rect.left, rect.top};
+        m_seen.NoteCorner(*this);
         wchar_t text[64] = {};
         GetWindowTextW(m_hWnd, text, 64);
         m_caption = text;
@@ -269,9 +273,7 @@ protected:
     void RunOperation() override { RunWork(*current); }
     void OnWorkerJoined() override
     {
-        m_seen.positionAtJoin = m_progress.GetPos();
-        m_seen.returnedAtJoin = current != nullptr && current->returned;
-        m_seen.cancelEnabledAtJoin = ::IsWindowEnabled(::GetDlgItem(m_hWnd, IDC_KES_PROGRESS_ABORT)) != FALSE;
+        m_seen.NoteJoin(m_progress, m_hWnd, IDC_KES_PROGRESS_ABORT);
         CKesProgressDlg::OnWorkerJoined();
     }
 };

@@ -24,7 +24,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using rhino_test::DocumentTest;
+using rhino_test::FolderDocumentTest;
 
 std::vector<unsigned char> fileBytes(const fs::path& path)
 {
@@ -39,27 +39,9 @@ void sparse(const fs::path& path, off_t bytes)
     ASSERT_EQ(truncate(path.c_str(), bytes), 0);
 }
 
-class HostileFiles : public DocumentTest {
+class HostileFiles : public FolderDocumentTest {
 protected:
-    void SetUp() override
-    {
-        DocumentTest::SetUp();
-        RhinoInstallHostCommands();
-        std::string pattern = (fs::temp_directory_path() / "kestrova-hostile-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-        DocumentTest::TearDown();
-    }
-    std::wstring wide(const fs::path& path) const
-    {
-        const std::string text = path.string();
-        return std::wstring(text.begin(), text.end());
-    }
+    HostileFiles() : FolderDocumentTest("kestrova-hostile") {}
     bool save(const fs::path& path)
     {
         testing::internal::CaptureStdout();
@@ -68,7 +50,6 @@ protected:
         return saved;
     }
 
-    fs::path folder;
 };
 
 TEST_F(HostileFiles, OpenAndImportRefuseEachWithItsReasonQuicklyAndChangeNothing)

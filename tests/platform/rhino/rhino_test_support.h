@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include <stdlib.h>
+
+#include "platform/rhino/CRhinoScript.h"
 #include "platform/rhino/rhinoSdk.h"
 
 namespace rhino_test {
@@ -175,6 +179,37 @@ protected:
     }
 
     RecordingWatcher watcher;
+};
+
+// A document test with the host's own commands and a fresh folder of its own, removed afterwards.
+class FolderDocumentTest : public DocumentTest {
+protected:
+    explicit FolderDocumentTest(const char* prefix) : m_prefix(prefix) {}
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        RhinoInstallHostCommands();
+        std::string pattern = (std::filesystem::temp_directory_path() / (m_prefix + "-XXXXXX")).string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        DocumentTest::TearDown();
+    }
+    // The path as the host's wide-character calls take it (our test paths are ASCII).
+    static std::wstring wide(const std::filesystem::path& path)
+    {
+        const std::string text = path.string();
+        return std::wstring(text.begin(), text.end());
+    }
+
+    std::filesystem::path folder;
+
+private:
+    std::string m_prefix;
 };
 
 } // namespace rhino_test

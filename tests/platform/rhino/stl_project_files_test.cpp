@@ -27,33 +27,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ProjectStlFiles : public rhino_test::DocumentTest {
+class ProjectStlFiles : public rhino_test::FolderDocumentTest {
 protected:
-    void SetUp() override
-    {
-        DocumentTest::SetUp();
-        RhinoInstallHostCommands();
-        std::string pattern = (fs::temp_directory_path() / "kestrova-stl-files-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-        DocumentTest::TearDown();
-    }
-
-    std::wstring Wide(const fs::path& path) const
-    {
-        const std::string text = path.string();
-        return std::wstring(text.begin(), text.end());
-    }
+    ProjectStlFiles() : FolderDocumentTest("kestrova-stl-files") {}
     // Imports the file; the reason of the failing line, empty when it was read.
     std::wstring Import(const fs::path& path)
     {
         ScriptLineQueue queue;
-        queue.Add(L"Import \"" + Wide(path) + L"\"");
+        queue.Add(L"Import \"" + wide(path) + L"\"");
         if (RhinoRunScriptLines(queue, false) == 0) return L"";
         return queue.failures.empty() ? L"?" : queue.failures[0];
     }
@@ -83,7 +64,6 @@ protected:
         }
     }
 
-    fs::path folder;
 };
 
 Mesh* Square(double x0, double z)
@@ -141,7 +121,7 @@ TEST_F(ProjectStlFiles, EverySolidTheKernelWritesIsImportedWhole)
     ASSERT_EQ(PARTCreate(0, PART_TYPE_SHAPE, &part), 0);
     for (int k = 0; k < 3; ++k) ASSERT_EQ(PARTAddMesh(Square(2.0 * k, k), part), 0);
     const fs::path partFile = folder / "part.stl";
-    ASSERT_EQ(PARTWriteStl(Wide(partFile).c_str(), part), 0);
+    ASSERT_EQ(PARTWriteStl(wide(partFile).c_str(), part), 0);
     PARTFree(&part);
     EXPECT_EQ(Import(partFile), L"");
     EXPECT_EQ(LastMesh().FaceCount(), 6);
@@ -189,11 +169,11 @@ TEST_F(ProjectStlFiles, BinaryFilesOfNumpyAreReadAndACutOneOrTextRefused)
     const std::size_t objects = RhinoApp().ActiveDoc()->Objects().size();
 
     const fs::path cut = made / "cut.stl";
-    EXPECT_EQ(Import(cut), L"1: Import: " + Wide(cut) + L": binary STL: 4 triangles need 284 bytes, the file has 250");
+    EXPECT_EQ(Import(cut), L"1: Import: " + wide(cut) + L": binary STL: 4 triangles need 284 bytes, the file has 250");
     // A text file's bytes 80 to 83 are no count: it is named as text.
     const fs::path text = folder / "notes.stl";
     std::ofstream(text) << std::string(300, 'n') << "\n";
-    EXPECT_EQ(Import(text), L"1: Import: " + Wide(text) +
+    EXPECT_EQ(Import(text), L"1: Import: " + wide(text) +
                                 L": not an STL file: text that does not begin with \"solid\", and not the size of a "
                                 L"binary STL file (84 + 50 bytes a triangle)");
     EXPECT_EQ(RhinoApp().ActiveDoc()->Objects().size(), objects) << "nothing added";

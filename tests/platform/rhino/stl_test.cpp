@@ -19,31 +19,14 @@
 
 namespace {
 
-using rhino_test::DocumentTest;
+using rhino_test::FolderDocumentTest;
 
-// A folder of its own for the files of a test, removed afterwards.
-class StlFiles : public DocumentTest {
+// STL files written into the test's folder and imported.
+class StlFiles : public FolderDocumentTest {
 protected:
-    void SetUp() override
-    {
-        DocumentTest::SetUp();
-        RhinoInstallHostCommands();
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestrova-stl-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-        DocumentTest::TearDown();
-    }
+    StlFiles() : FolderDocumentTest("kestrova-stl") {}
 
-    std::wstring path(const char* name) const
-    {
-        const std::string file = (folder / name).string();
-        return std::wstring(file.begin(), file.end());
-    }
+    std::wstring path(const char* name) const { return wide(folder / name); }
     void write(const char* name, const std::string& bytes) const
     {
         std::ofstream(folder / name, std::ios::binary) << bytes;
@@ -58,7 +41,6 @@ protected:
         return static_cast<const CRhinoMeshObject*>(RhinoApp().ActiveDoc()->Objects().at(index))->Mesh();
     }
 
-    std::filesystem::path folder;
     ScriptLineQueue lines;
 };
 
