@@ -124,9 +124,8 @@ struct Entry {
 
 // [P1, A, B, C, P2, D]: P1 holds A, B and C, P2 holds D.
 const std::vector<Entry> projects = {
-    {L"Root", 0, nullptr},      {L"P1", ROP_WORKSPACE, L"Root"}, {L"A", ROP_RELIEF, L"P1"},
-    {L"B", ROP_RELIEF, L"P1"},  {L"C", ROP_RELIEF, L"P1"},       {L"P2", ROP_WORKSPACE, L"Root"},
-    {L"D", ROP_RELIEF, L"P2"},
+    {L"Root", 0, nullptr},     {L"P1", ROP_WORKSPACE, L"Root"}, {L"A", ROP_RELIEF, L"P1"}, {L"B", ROP_RELIEF, L"P1"},
+    {L"C", ROP_RELIEF, L"P1"}, {L"P2", ROP_WORKSPACE, L"Root"}, {L"D", ROP_RELIEF, L"P2"},
 };
 
 class OperationsTreeTest : public snap_test::ScriptLinesTest {
@@ -268,8 +267,8 @@ TEST_F(OperationsTreeTest, EveryStepOfASessionKeepsTheListInTheTreesOrder)
     SlotPage& page = Make<SlotPage>();
     Open(page, projects);
     const std::vector<std::wstring> steps = {
-        L"drag 6001 Root/P1/A Root/P1/B", L"drag 6001 Root/P2 Root",         L"drag 6001 Root/P1/C Root/P1",
-        L"drag 6001 Root/P1 Root/P2",     L"drag 6001 Root/P1/B Root/P1/A",  L"drag 6001 Root/P2/D Root/P2",
+        L"drag 6001 Root/P1/A Root/P1/B", L"drag 6001 Root/P2 Root",        L"drag 6001 Root/P1/C Root/P1",
+        L"drag 6001 Root/P1 Root/P2",     L"drag 6001 Root/P1/B Root/P1/A", L"drag 6001 Root/P2/D Root/P2",
         L"drag 6001 Root/P2 Root/P1",
     };
     for (const std::wstring& step : steps) {
@@ -304,7 +303,9 @@ TEST_F(OperationsTreeTest, TheSlotKeepsOnlyTheLastOperationDroppedOutside)
 TEST_F(OperationsTreeTest, RasterToVectorOperationsGoToTheVectorsSlotAndFirstAfterTheirProject)
 {
     const std::vector<Entry> vectors = {
-        {L"P1", ROP_WORKSPACE, nullptr}, {L"Root", 0, nullptr}, {L"R1", ROP_RASTER_TO_VECTOR, L"Root"},
+        {L"P1", ROP_WORKSPACE, nullptr},
+        {L"Root", 0, nullptr},
+        {L"R1", ROP_RASTER_TO_VECTOR, L"Root"},
         {L"R2", ROP_RASTER_TO_VECTOR, L"Root"},
     };
     SlotPage& page = Make<SlotPage>();
@@ -395,7 +396,8 @@ TEST_F(OperationsTreeTest, OnlyOneSelectedItemOtherThanTheRootCanBeDragged)
         {"one of two",
          {L"mouse 6001 down Root/P1/A", L"mouse 6001 up Root/P1/A", L"mouse 6001 down Root/P1/B ctrl",
           L"mouse 6001 up Root/P1/B ctrl"},
-         L"B", FALSE},
+         L"B",
+         FALSE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
