@@ -364,15 +364,7 @@ void CTreeCtrlDragDrop::OnKeyDown(UINT key, UINT, UINT)
                 SelectRange(m_hAnchor, next);
             m_bNotifySelection = TRUE;
         }
-        if (CWnd* parent = GetParent()) {
-            NMTVKEYDOWN nm{};
-            nm.hdr.hwndFrom = m_hWnd;
-            nm.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID());
-            nm.hdr.code = TVN_KEYDOWN;
-            nm.wVKey = static_cast<WORD>(key);
-            nm.flags = 0;
-            parent->SendMessage(WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
-        }
+        tree_selection::NotifyKeyDown(*this, key);
         return;
     }
     if (next == nullptr) return;
@@ -389,8 +381,7 @@ BOOL CTreeCtrlDragDrop::OnSelChanged(NMHDR*, LRESULT* result)
 
 BOOL CTreeCtrlDragDrop::OnItemExpanding(NMHDR* header, LRESULT* result)
 {
-    const auto* nm = reinterpret_cast<const NMTREEVIEWW*>(header);
-    if ((nm->action & TVE_TOGGLE) == TVE_COLLAPSE) tree_selection::ClearDescendants(*this, nm->itemNew.hItem);
+    tree_selection::ClearOnCollapse(*this, header);
     *result = 0;
     return FALSE;
 }

@@ -132,15 +132,7 @@ void CTreeCtrlEx::OnKeyDown(UINT key, UINT, UINT)
         SelectItem(next);
         if (wasUnselected) tree_selection::SetSelected(*this, caret, true);
     }
-    if (CWnd* parent = GetParent()) {
-        NMTVKEYDOWN nm{};
-        nm.hdr.hwndFrom = m_hWnd;
-        nm.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID());
-        nm.hdr.code = TVN_KEYDOWN;
-        nm.wVKey = static_cast<WORD>(key);
-        nm.flags = 0;
-        parent->SendMessage(WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
-    }
+    tree_selection::NotifyKeyDown(*this, key);
 }
 
 void CTreeCtrlEx::OnRButtonDown(UINT, CPoint point)
@@ -154,8 +146,7 @@ void CTreeCtrlEx::OnRButtonDown(UINT, CPoint point)
 
 BOOL CTreeCtrlEx::OnItemExpanding(NMHDR* header, LRESULT* result)
 {
-    const auto* nm = reinterpret_cast<const NMTREEVIEWW*>(header);
-    if ((nm->action & TVE_TOGGLE) == TVE_COLLAPSE) tree_selection::ClearDescendants(*this, nm->itemNew.hItem);
+    tree_selection::ClearOnCollapse(*this, header);
     *result = 0;
     return FALSE;
 }

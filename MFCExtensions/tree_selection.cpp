@@ -137,6 +137,25 @@ void Notify(CTreeCtrl& tree, UINT code, UINT action, const TVITEMW& itemOld, con
     parent->SendMessage(WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
 }
 
+void NotifyKeyDown(CTreeCtrl& tree, UINT key)
+{
+    CWnd* parent = tree.GetParent();
+    if (parent == nullptr) return;
+    NMTVKEYDOWN nm{};
+    nm.hdr.hwndFrom = tree.GetSafeHwnd();
+    nm.hdr.idFrom = static_cast<UINT_PTR>(tree.GetDlgCtrlID());
+    nm.hdr.code = TVN_KEYDOWN;
+    nm.wVKey = static_cast<WORD>(key);
+    nm.flags = 0;
+    parent->SendMessage(WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
+}
+
+void ClearOnCollapse(CTreeCtrl& tree, const NMHDR* header)
+{
+    const auto* nm = reinterpret_cast<const NMTREEVIEWW*>(header);
+    if ((nm->action & TVE_TOGGLE) == TVE_COLLAPSE) ClearDescendants(tree, nm->itemNew.hItem);
+}
+
 HTREEITEM FindItemByData(const CTreeCtrl& tree, DWORD_PTR data, HTREEITEM start)
 {
     HTREEITEM item = start != nullptr ? start : tree.GetRootItem();

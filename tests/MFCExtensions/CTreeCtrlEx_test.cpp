@@ -12,9 +12,13 @@
 #include "platform/mfc/afxwin.h"
 #include "platform/mfc/snap_support.h"
 #include "platform/mfc/tool_tip_support.h"
+#include "ext_test_support.h"
 
 namespace {
 
+using ext_test::Joined;
+using ext_test::Name;
+using ext_test::Selected;
 using tip_test::RunLine;
 
 constexpr UINT idTree = 510;
@@ -59,26 +63,6 @@ END_MESSAGE_MAP()
 
 // A (A1 (A1a, A1b), A2, A3), B (B1), everything expanded; each item's data is its index.
 const wchar_t* const names[] = {L"A", L"A1", L"A1a", L"A1b", L"A2", L"A3", L"B", L"B1"};
-
-std::wstring Name(const CTreeCtrl& tree, HTREEITEM item)
-{
-    return item == nullptr ? L"-" : std::wstring(tree.GetItemText(item));
-}
-
-std::wstring Selected(const CTreeCtrlEx& tree)
-{
-    std::wstring text;
-    for (HTREEITEM item = tree.GetFirstSelectedItem(); item != nullptr; item = tree.GetNextSelected(item))
-        text += (text.empty() ? L"" : L" ") + Name(tree, item);
-    return text;
-}
-
-std::wstring Joined(const std::vector<std::wstring>& words)
-{
-    std::wstring text;
-    for (const std::wstring& w : words) text += (text.empty() ? L"" : L" ") + w;
-    return text;
-}
 
 class SelectionTreeTest : public snap_test::ScriptLinesTest {
 protected:
@@ -197,6 +181,13 @@ TEST_F(SelectionTreeTest, ClicksKeysAndRightClicksSelectAsTheRulesSay)
          L"B1",
          L"A2",
          L"key40 changing changed"},
+        {"a collapse takes the selection from the items it hides",
+         {L"mouse 510 down A/A1/A1a", L"mouse 510 up A/A1/A1a", L"mouse 510 down A/A2 ctrl", L"mouse 510 up A/A2 ctrl"},
+         {L"collapse 510 A"},
+         L"A",
+         L"A",
+         L"A1a",
+         L"changing changed"},
         {"a right click among three selected changes nothing",
          threeFromA2,
          {L"mouse 510 rdown A/A1"},

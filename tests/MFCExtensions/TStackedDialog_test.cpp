@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "MFCExtensions/TStackedDialog.h"
+#include "ext_test_support.h"
 #include "platform/mfc/afxwin.h"
 
 namespace {
+
+using ext_test::Joined;
 
 constexpr UINT idStack = 7100;
 constexpr UINT idPlaceholder = 900;
@@ -73,13 +76,6 @@ public:
     }
 };
 
-std::wstring Joined(const std::vector<std::wstring>& words)
-{
-    std::wstring text;
-    for (const std::wstring& w : words) text += (text.empty() ? L"" : L", ") + w;
-    return text;
-}
-
 class StackedDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -137,7 +133,7 @@ TEST_F(StackedDialogTest, AddedPagesAreMadeAndPlacedHiddenOverThePlaceholder)
 {
     StackedPageRecord* record = stack.AddPage(idSecond, 11, 22, 33);
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(Joined(events), L"create 2");
+    EXPECT_EQ(Joined(events, L", "), L"create 2");
     EXPECT_TRUE(record->created);
     EXPECT_FALSE(record->IsActive());
     EXPECT_EQ(record->owner, &stack);
@@ -198,7 +194,7 @@ TEST_F(StackedDialogTest, NextAndPreviousWrapAroundAndEveryChangeIsReportedInOrd
         events.clear();
         (stack.*c.step)();
         EXPECT_EQ(Shown(), c.shown);
-        EXPECT_EQ(Joined(events), c.events);
+        EXPECT_EQ(Joined(events, L", "), c.events);
         // Exactly the shown page's window is visible.
         for (UINT id : {idFirst, idSecond, idThird})
             EXPECT_EQ(stack.FindPage(id)->GetPage()->IsWindowVisible() != FALSE, Short(id) == c.shown);
@@ -211,11 +207,11 @@ TEST_F(StackedDialogTest, ShowingTheShownPageHidesAndShowsItAgain)
     stack.SetActivePage(idSecond);
     events.clear();
     stack.SetActivePage(idSecond);
-    EXPECT_EQ(Joined(events), L"deactivate 2 visible, changed 2 hidden, activate 2 visible, changed 2 shown");
+    EXPECT_EQ(Joined(events, L", "), L"deactivate 2 visible, changed 2 hidden, activate 2 visible, changed 2 shown");
     // An unknown id hides the shown page and shows none.
     events.clear();
     stack.SetActivePage(idMissing);
-    EXPECT_EQ(Joined(events), L"deactivate 2 visible, changed 2 hidden");
+    EXPECT_EQ(Joined(events, L", "), L"deactivate 2 visible, changed 2 hidden");
     EXPECT_EQ(Shown(), L"-");
     // The record's own calls go through the stack.
     stack.FindPage(idThird)->Activate();
@@ -249,7 +245,7 @@ TEST_F(StackedDialogTest, DestroyingTheShownPageReportsNoChangeAndItIsNeverShown
     StackedPageRecord* second = stack.FindPage(idSecond);
     events.clear();
     stack.DestroyPage(second);
-    EXPECT_EQ(Joined(events), L"deactivate 2 visible, destroy 2 window, deleted 2");
+    EXPECT_EQ(Joined(events, L", "), L"deactivate 2 visible, destroy 2 window, deleted 2");
     EXPECT_FALSE(second->created);
     EXPECT_EQ(second->GetPage(), nullptr);
     EXPECT_TRUE(second->IsActive()) << "the flag is left as it was";
@@ -257,10 +253,10 @@ TEST_F(StackedDialogTest, DestroyingTheShownPageReportsNoChangeAndItIsNeverShown
     // Hiding it only clears its flag; showing it does nothing (the sanitiser sees the gone page untouched).
     events.clear();
     stack.SetActivePage(idThird);
-    EXPECT_EQ(Joined(events), L"activate 3 visible, changed 3 shown");
+    EXPECT_EQ(Joined(events, L", "), L"activate 3 visible, changed 3 shown");
     events.clear();
     stack.SetActivePage(idSecond);
-    EXPECT_EQ(Joined(events), L"deactivate 3 visible, changed 3 hidden");
+    EXPECT_EQ(Joined(events, L", "), L"deactivate 3 visible, changed 3 hidden");
     EXPECT_EQ(Shown(), L"-");
     // Destroying twice does nothing; deleting takes the record out.
     events.clear();
@@ -269,7 +265,7 @@ TEST_F(StackedDialogTest, DestroyingTheShownPageReportsNoChangeAndItIsNeverShown
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(stack.FindPage(idSecond), nullptr);
     stack.DeletePage(stack.FindPage(idFirst));
-    EXPECT_EQ(Joined(events), L"deactivate 1 hidden, destroy 1 window, deleted 1");
+    EXPECT_EQ(Joined(events, L", "), L"deactivate 1 hidden, destroy 1 window, deleted 1");
     EXPECT_EQ(stack.GetFirstPage(), stack.GetLastPage());
 }
 
@@ -280,7 +276,7 @@ TEST_F(StackedDialogTest, TheDialogsWindowTakesEveryPageWithIt)
     events.clear();
     stack.DestroyWindow();
     // The dialog is hidden before it is destroyed, and the shown page with it.
-    EXPECT_EQ(Joined(events),
+    EXPECT_EQ(Joined(events, L", "),
               L"deactivate 1 hidden, destroy 1 window, deleted 1, deactivate 2 hidden, destroy 2 window, "
               L"deleted 2, deactivate 3 hidden, destroy 3 window, deleted 3");
     EXPECT_EQ(stack.GetFirstPage(), nullptr);

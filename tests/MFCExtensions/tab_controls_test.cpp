@@ -9,11 +9,14 @@
 
 #include "MFCExtensions/CFlatTabCtrl.h"
 #include "MFCExtensions/CSTabCtrl.h"
+#include "ext_test_support.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/mfc/snap_support.h"
 #include "platform/mfc/tool_tip_support.h"
 
 namespace {
+
+using ext_test::Joined;
 
 using tip_test::RunLine;
 
@@ -90,13 +93,6 @@ ON_NOTIFY(TCN_SELCHANGE, idTabs, OnTabsChange)
 ON_NOTIFY(TCN_SELCHANGE, idFlat, OnFlatChange)
 ON_MESSAGE(CFlatTabCtrl::selectionMessage, OnFlatPosted)
 END_MESSAGE_MAP()
-
-std::wstring Joined(const std::vector<std::wstring>& words)
-{
-    std::wstring text;
-    for (const std::wstring& w : words) text += (text.empty() ? L"" : L", ") + w;
-    return text;
-}
 
 class TabControlsTest : public snap_test::ScriptLinesTest {
 protected:
@@ -182,7 +178,7 @@ TEST_F(TabControlsTest, TheSelectedTabsControlsAloneAreShownAndEnabled)
         ASSERT_EQ(Run(c.lines), L"");
         EXPECT_EQ(dialog.States(), c.states);
         EXPECT_EQ(dialog.tabs.GetCurrentTab(), c.current);
-        EXPECT_EQ(Joined(dialog.heard), c.heard);
+        EXPECT_EQ(Joined(dialog.heard, L", "), c.heard);
     }
 }
 
@@ -194,7 +190,7 @@ TEST_F(TabControlsTest, SetCurSelLaysOutTheControlsEvenForTheCurrentTab)
     log.clear();
     EXPECT_EQ(dialog.tabs.SetCurSel(1), 1);
     // Every control hidden and shown again once; those of other tabs were hidden already.
-    EXPECT_EQ(Joined(log), L"803 disable, 803 hide, 803 enable, 803 show");
+    EXPECT_EQ(Joined(log, L", "), L"803 disable, 803 hide, 803 enable, 803 show");
     EXPECT_EQ(dialog.States(), L"hd hd 1 1");
     EXPECT_TRUE(dialog.heard.empty()) << "no notification for a selection by the program";
 }
@@ -216,7 +212,7 @@ TEST_F(TabControlsTest, EnablingTheTabControlReachesTheControlsOfEveryTab)
 TEST_F(TabControlsTest, TheFlatTabControlPostsItsParentInPlaceOfTheNotification)
 {
     ASSERT_EQ(Run({L"tab 710 Right"}), L"");
-    EXPECT_EQ(Joined(dialog.heard), L"posted 0 0");
+    EXPECT_EQ(Joined(dialog.heard, L", "), L"posted 0 0");
     EXPECT_EQ(dialog.flat.GetCurSel(), 1);
     // Without a parent it posts nothing.
     CFlatTabCtrl alone;
