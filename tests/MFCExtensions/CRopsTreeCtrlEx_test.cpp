@@ -435,6 +435,14 @@ TEST_F(OperationsTreeTest, ToolTipsShowTheDisplayTextOverALabelOnly)
         ASSERT_FALSE(lines.printed.empty());
         EXPECT_EQ(lines.printed.back(), c.printed);
     }
+    // A text of more than 100 characters shows what fits the tip's field: 79 characters.
+    std::wcsncpy(ops[L"D"]->relief->imagePath, std::wstring(100, L'y').c_str(), ROP_NAME_CHARS - 1);
+    const std::wstring display = std::wstring(ops[L"D"]->GetDisplayText());
+    ASSERT_GT(display.size(), 100u);
+    lines.printed.clear();
+    ASSERT_EQ(Run({L"mouse 6001 move 200 270", L"hover 6001 Root/P2/D"}), L"");
+    ASSERT_FALSE(lines.printed.empty());
+    EXPECT_EQ(lines.printed.back(), L"tooltip: " + display.substr(0, 79));
 }
 
 TEST_F(OperationsTreeTest, TheTipsTextFitsItsFieldWideAndNarrow)
