@@ -9,7 +9,6 @@ namespace {
 
 constexpr COLORREF transparentColour = RGB(0, 255, 0);
 constexpr UINT deleteQuestion = 62047; // "Okay to Delete ?"
-constexpr UINT describedFields = TVIF_HANDLE | TVIF_STATE | TVIF_PARAM;
 
 } // namespace
 
@@ -62,30 +61,11 @@ BOOL CTreeCtrlDragDrop::SelectRange(HTREEITEM first, HTREEITEM second)
     return tree_selection::SelectRange(*this, first, second) ? TRUE : FALSE;
 }
 
-TVITEMW CTreeCtrlDragDrop::Describe(HTREEITEM item) const
-{
-    TVITEMW info{};
-    if (item == nullptr) return info;
-    info.mask = describedFields;
-    info.hItem = item;
-    info.stateMask = 0xFFFF;
-    if (!GetItem(&info)) return TVITEMW{};
-    return info;
-}
+TVITEMW CTreeCtrlDragDrop::Describe(HTREEITEM item) const { return tree_selection::Describe(*this, item); }
 
 void CTreeCtrlDragDrop::SendSelChanged(const TVITEMW& oldItem, HTREEITEM item, CPoint point)
 {
-    CWnd* parent = GetParent();
-    if (parent == nullptr) return;
-    NMTREEVIEWW nm{};
-    nm.hdr.hwndFrom = m_hWnd;
-    nm.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID());
-    nm.hdr.code = TVN_SELCHANGEDW;
-    nm.action = 0;
-    nm.itemOld = oldItem;
-    nm.itemNew = Describe(item);
-    nm.ptDrag = point;
-    parent->SendMessage(WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
+    tree_selection::Notify(*this, TVN_SELCHANGEDW, 0, oldItem, Describe(item), point);
 }
 
 void CTreeCtrlDragDrop::ClickSelect(HTREEITEM item, UINT keyFlags, CPoint point)
@@ -100,17 +80,9 @@ void CTreeCtrlDragDrop::ClickSelect(HTREEITEM item, UINT keyFlags, CPoint point)
     } else if (keyFlags & MK_CONTROL) {
         const bool itemSelected = tree_selection::IsSelected(*this, item);
         const bool caretSelected = caret != nullptr && tree_selection::IsSelected(*this, caret);
-        if (CWnd* parent = GetParent()) {
-            NMTREEVIEWW nm{};
-            nm.hdr.hwndFrom = m_hWnd;
-            nm.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID());
-            nm.hdr.code = TVN_SELCHANGINGW;
-            nm.action = TVC_BYMOUSE;
-            nm.itemNew = Describe(item);
-            nm.itemNew.mask = 0;
-            nm.ptDrag = point;
-            parent->SendMessage(WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
-        }
+        TVITEMW changing = Describe(item);
+        changing.mask = 0;
+        tree_selection::Notify(*this, TVN_SELCHANGINGW, TVC_BYMOUSE, TVITEMW{}, changing, point);
         if (caretSelected) tree_selection::SetSelected(*this, caret, true);
         if (!itemSelected) {
             SelectItem(item);
@@ -134,16 +106,9 @@ void CTreeCtrlDragDrop::ClickSelect(HTREEITEM item, UINT keyFlags, CPoint point)
 
 BOOL CTreeCtrlDragDrop::MoveCaret(HTREEITEM item, BOOL keep)
 {
-    const HTREEITEM caret = GetSelectedItem();
-    if (item == caret) {
-        if (keep) return FALSE;
-        SelectItem(nullptr);
-        return TRUE;
-    }
-    const bool caretSelected = caret != nullptr && tree_selection::IsSelected(*this, caret);
-    SelectItem(item);
-    if (caretSelected) tree_selection::SetSelected(*this, caret, true);
-    m_hAnchor = item;
+    const bool again = item == GetSelectedItem();
+    if (!tree_selection::MoveCaret(*this, item, keep != FALSE)) return FALSE;
+    if (!again) m_hAnchor = item;
     return TRUE;
 }
 
@@ -322,17 +287,8 @@ void CTreeCtrlDragDrop::OnMouseMove(UINT, CPoint point)
                                          std::abs(point.y - m_ptPress.y) > GetSystemMetrics(SM_CYDRAG))) {
         m_bPendingSelect = FALSE;
         const HTREEITEM pressed = m_hPressed;
-        if (CWnd* parent = GetParent()) {
-            NMTREEVIEWW nm{};
-            nm.hdr.hwndFrom = m_hWnd;
-            nm.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID());
-            nm.hdr.code = TVN_BEGINDRAGW;
-            nm.itemNew = Describe(pressed);
-            nm.ptDrag = point;
-            m_hPressed = nullptr;
-            parent->SendMessage(WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
-        }
         m_hPressed = nullptr;
+        tree_selection::Notify(*this, TVN_BEGINDRAGW, 0, TVITEMW{}, Describe(pressed), point);
     }
     Default();
 }
@@ -408,15 +364,7 @@ void CTreeCtrlDragDrop::OnKeyDown(UINT key, UINT, UINT)
                 SelectRange(m_hAnchor, next);
             m_bNotifySelection = TRUE;
         }
-        if (CWnd* parent = GetParent()) {
-            NMTVKEYDOWN nm{};
-            nm.hdr.hwndFrom = m_hWnd;
-            nm.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID());
-            nm.hdr.code = TVN_KEYDOWN;
-            nm.wVKey = static_cast<WORD>(key);
-            nm.flags = 0;
-            parent->SendMessage(WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
-        }
+        tree_selection::NotifyKeyDown(*this, key);
         return;
     }
     if (next == nullptr) return;
@@ -433,8 +381,7 @@ BOOL CTreeCtrlDragDrop::OnSelChanged(NMHDR*, LRESULT* result)
 
 BOOL CTreeCtrlDragDrop::OnItemExpanding(NMHDR* header, LRESULT* result)
 {
-    const auto* nm = reinterpret_cast<const NMTREEVIEWW*>(header);
-    if ((nm->action & TVE_TOGGLE) == TVE_COLLAPSE) tree_selection::ClearDescendants(*this, nm->itemNew.hItem);
+    tree_selection::ClearOnCollapse(*this, header);
     *result = 0;
     return FALSE;
 }

@@ -97,6 +97,65 @@ void ClearDescendants(CTreeCtrl& tree, HTREEITEM item)
     }
 }
 
+bool MoveCaret(CTreeCtrl& tree, HTREEITEM item, bool keep)
+{
+    const HTREEITEM caret = tree.GetSelectedItem();
+    if (item == caret) {
+        if (keep) return false;
+        tree.SelectItem(nullptr);
+        return true;
+    }
+    const bool caretSelected = caret != nullptr && IsSelected(tree, caret);
+    tree.SelectItem(item);
+    if (caretSelected) SetSelected(tree, caret, true);
+    return true;
+}
+
+TVITEMW Describe(const CTreeCtrl& tree, HTREEITEM item)
+{
+    TVITEMW info{};
+    if (item == nullptr) return info;
+    info.mask = TVIF_HANDLE | TVIF_STATE | TVIF_PARAM;
+    info.hItem = item;
+    info.stateMask = 0xFFFF;
+    if (!tree.GetItem(&info)) return TVITEMW{};
+    return info;
+}
+
+void Notify(CTreeCtrl& tree, UINT code, UINT action, const TVITEMW& itemOld, const TVITEMW& itemNew, POINT point)
+{
+    CWnd* parent = tree.GetParent();
+    if (parent == nullptr) return;
+    NMTREEVIEWW nm{};
+    nm.hdr.hwndFrom = tree.GetSafeHwnd();
+    nm.hdr.idFrom = static_cast<UINT_PTR>(tree.GetDlgCtrlID());
+    nm.hdr.code = code;
+    nm.action = action;
+    nm.itemOld = itemOld;
+    nm.itemNew = itemNew;
+    nm.ptDrag = point;
+    parent->SendMessage(WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
+}
+
+void NotifyKeyDown(CTreeCtrl& tree, UINT key)
+{
+    CWnd* parent = tree.GetParent();
+    if (parent == nullptr) return;
+    NMTVKEYDOWN nm{};
+    nm.hdr.hwndFrom = tree.GetSafeHwnd();
+    nm.hdr.idFrom = static_cast<UINT_PTR>(tree.GetDlgCtrlID());
+    nm.hdr.code = TVN_KEYDOWN;
+    nm.wVKey = static_cast<WORD>(key);
+    nm.flags = 0;
+    parent->SendMessage(WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
+}
+
+void ClearOnCollapse(CTreeCtrl& tree, const NMHDR* header)
+{
+    const auto* nm = reinterpret_cast<const NMTREEVIEWW*>(header);
+    if ((nm->action & TVE_TOGGLE) == TVE_COLLAPSE) ClearDescendants(tree, nm->itemNew.hItem);
+}
+
 HTREEITEM FindItemByData(const CTreeCtrl& tree, DWORD_PTR data, HTREEITEM start)
 {
     HTREEITEM item = start != nullptr ? start : tree.GetRootItem();

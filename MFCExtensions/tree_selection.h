@@ -34,6 +34,19 @@ bool SelectRange(CTreeCtrl& tree, HTREEITEM first, HTREEITEM second);
 // Clears TVIS_SELECTED on every item below `item`, visible or not.
 void ClearDescendants(CTreeCtrl& tree, HTREEITEM item);
 
+// Makes `item` the caret, the old caret staying selected; true. The caret again: false with `keep`, else the
+// tree is left without caret (true). The caller makes `item` its anchor when it keeps one.
+bool MoveCaret(CTreeCtrl& tree, HTREEITEM item, bool keep);
+// An item as a notification describes it: handle, full state and data (mask 0x1C); all zero for null.
+TVITEMW Describe(const CTreeCtrl& tree, HTREEITEM item);
+// Sends the tree's parent, when it has one, a tree notification (NMTREEVIEWW) from the tree.
+void Notify(CTreeCtrl& tree, UINT code, UINT action, const TVITEMW& itemOld, const TVITEMW& itemNew, POINT point);
+
+// Sends the tree's parent, when it has one, TVN_KEYDOWN with the key and flags 0.
+void NotifyKeyDown(CTreeCtrl& tree, UINT key);
+// For a TVN_ITEMEXPANDINGW that collapses a branch: the items it hides lose their selected bit.
+void ClearOnCollapse(CTreeCtrl& tree, const NMHDR* header);
+
 // The first item in pre-order (children before the next sibling) from `start`, or from the first top-level
 // item when `start` is null, whose data equals `data`; null when none.
 HTREEITEM FindItemByData(const CTreeCtrl& tree, DWORD_PTR data, HTREEITEM start);

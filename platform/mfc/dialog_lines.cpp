@@ -355,30 +355,42 @@ bool IsTabControl(HWND window, const void*) { return IsClass(window, WC_TABCONTR
 
 bool Tab(const ScriptLine& line, std::wstring* reason)
 {
-    if (!NeedWords(line, 2, L"tab <index|\"caption\">", reason)) return false;
-    HWND target = Target();
-    HWND tabs = target != nullptr ? FindDescendant(target, true, IsTabControl, nullptr) : nullptr;
-    if (tabs == nullptr) {
-        *reason = L"tab: no tab control is shown";
-        return false;
+    if (!NeedWords(line, 2, L"tab [<id>] <index|\"caption\">", reason)) return false;
+    // `tab <id> <tab>` names the tab control; `tab <tab>` takes the first one shown.
+    const bool named = line.words.size() > 2;
+    HWND tabs = nullptr;
+    if (named) {
+        if (!FindControl(L"tab", line.words[1], &tabs, reason)) return false;
+        if (!IsTabControl(tabs, nullptr)) {
+            *reason = L"tab: " + Describe(tabs) + L" is not a tab control";
+            return false;
+        }
+    } else {
+        HWND target = Target();
+        tabs = target != nullptr ? FindDescendant(target, true, IsTabControl, nullptr) : nullptr;
+        if (tabs == nullptr) {
+            *reason = L"tab: no tab control is shown";
+            return false;
+        }
     }
+    const std::wstring& which = line.words[named ? 2 : 1];
     if (!IsWindowEnabled(tabs)) {
         *reason = L"tab: " + Describe(tabs) + L" is disabled";
         return false;
     }
     long index = -1;
-    if (!IsNumber(line.words[1], &index)) {
+    if (!IsNumber(which, &index)) {
         const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
         index = -1;
         for (int i = 0; i < count && index < 0; ++i) {
             wchar_t caption[256] = {};
             TCITEMW item{TCIF_TEXT, 0, 0, caption, 256, 0, 0};
             SendMessageW(tabs, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-            if (WithoutAmpersands(caption) == WithoutAmpersands(line.words[1])) index = i;
+            if (WithoutAmpersands(caption) == WithoutAmpersands(which)) index = i;
         }
     }
     if (SendMessageW(tabs, WM_USERACTION, UA_SELECT_TAB | UA_QUERY, index) == 0) {
-        *reason = L"tab: " + Describe(tabs) + L" has no tab " + line.words[1];
+        *reason = L"tab: " + Describe(tabs) + L" has no tab " + which;
         return false;
     }
     PostUserAction(tabs, UA_SELECT_TAB, index);

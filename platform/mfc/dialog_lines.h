@@ -4,7 +4,7 @@
 //
 //   click <id|"caption">        set <id> <text>          check <id>  uncheck <id>
 //   choose <id> <index|"text">  slide <id> <position>    spin <id> up|down
-//   tab <index|"caption">       key <name>               close
+//   tab [<id>] <index|"caption">  key <name>             close
 //   window <"caption"|id>       mouse <control|.> down|up|move|dblclick <x> <y>
 //   wheel <control|.> <delta>   answer ok|cancel|yes|no|abort|retry|ignore
 //   snap <id|"caption"|.> <png>  menu "<text>" (only while a pop-up is tracked)
@@ -27,6 +27,8 @@
 // processing (as a click on the item's button), for a shown item with
 // children. `hover` moves the mouse there, lets the tip delays pass on their
 // timers and prints "tooltip: <text>", or "tooltip: none" when no tip shows.
+// `tab` without an id picks a tab of the first tab control shown (a sheet's);
+// with one, of that tab control.
 // `type` gives the control the focus, then for each character its key down
 // and key up on a US keyboard ("=" is VK_OEM_PLUS; shifted characters inside
 // Shift down and up); the loop's translation gives the WM_CHAR between them.

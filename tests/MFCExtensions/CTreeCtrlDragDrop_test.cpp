@@ -13,9 +13,13 @@
 #include "platform/mfc/afxwin.h"
 #include "platform/mfc/snap_support.h"
 #include "platform/mfc/tool_tip_support.h"
+#include "ext_test_support.h"
 
 namespace {
 
+using ext_test::Joined;
+using ext_test::Name;
+using ext_test::Selected;
 using tip_test::RunLine;
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
@@ -106,11 +110,6 @@ void Fill(CTreeCtrl& tree)
         if (tree.ItemHasChildren(entry.second)) tree.Expand(entry.second, TVE_EXPAND);
 }
 
-std::wstring Name(const CTreeCtrl& tree, HTREEITEM item)
-{
-    return item == nullptr ? L"-" : std::wstring(tree.GetItemText(item));
-}
-
 // The tree in pre-order: "A(A1(A1a,A1b),A2,A3),B(B1)".
 std::wstring Shape(const CTreeCtrl& tree, HTREEITEM first)
 {
@@ -120,21 +119,6 @@ std::wstring Shape(const CTreeCtrl& tree, HTREEITEM first)
         text += Name(tree, item);
         if (HTREEITEM child = tree.GetChildItem(item)) text += L"(" + Shape(tree, child) + L")";
     }
-    return text;
-}
-
-std::wstring Selected(const CTreeCtrlDragDrop& tree)
-{
-    std::wstring text;
-    for (HTREEITEM item = tree.GetFirstSelectedItem(); item != nullptr; item = tree.GetNextSelected(item))
-        text += (text.empty() ? L"" : L" ") + Name(tree, item);
-    return text;
-}
-
-std::wstring Joined(const std::vector<std::wstring>& words)
-{
-    std::wstring text;
-    for (const std::wstring& w : words) text += (text.empty() ? L"" : L" ") + w;
     return text;
 }
 

@@ -1,11 +1,12 @@
-// The worker dialogs in the host program, opened by the test plug-in's command and answered by the script's
-// dialog lines: one session runs every case, under virtual time.
+// The worker dialogs and the operations tree in the host program, opened by the test plug-in's commands and
+// driven by the script's dialog lines: one session runs every case of each, under virtual time.
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -45,17 +46,34 @@ struct Outcome {
     int result = 0, bar = 0, returned = 0, ticks = 0;
 };
 
-TEST(HostProgressDialogs, ScriptLinesDriveTheWorkerDialogs)
+// Registers the test plug-in in a registry of the test's own and runs the host on `script`; what it printed, and
+// whether it ended with status 0 (`errors`: its standard error).
+bool RunHost(const std::string& script, std::string* out, std::string* errors)
 {
     kestrova_test::RegistryFolder registry;
     std::string pattern = (std::filesystem::temp_directory_path() / "kestrova-progress-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    if (mkdtemp(pattern.data()) == nullptr) return false;
     const std::filesystem::path folder = pattern;
     const std::string installation = "5.0";
-    ASSERT_TRUE(SetText(CRhinoPlugInManager::HostKey(), "MostRecent", installation));
-    ASSERT_TRUE(SetText(std::string(CRhinoPlugInManager::HostKey()) + "\\" + installation +
-                            "\\Plug-ins\\E2B6D4DD-5B02-4C2C-8AD6-E9F2A1B6C63C",
-                        "FileName", KESTROVA_PROGRESS_PLUGIN));
+    const bool registered =
+        SetText(CRhinoPlugInManager::HostKey(), "MostRecent", installation) &&
+        SetText(std::string(CRhinoPlugInManager::HostKey()) + "\\" + installation +
+                    "\\Plug-ins\\E2B6D4DD-5B02-4C2C-8AD6-E9F2A1B6C63C",
+                "FileName", KESTROVA_PROGRESS_PLUGIN);
+    std::ofstream(folder / "script.txt") << script;
+    const std::string command = "env -u XDG_CURRENT_DESKTOP \"" KESTROVA_HOST_PROGRAM "\" --virtual-time --script \"" +
+                                (folder / "script.txt").string() + "\" > \"" + (folder / "out.txt").string() +
+                                "\" 2> \"" + (folder / "err.txt").string() + "\"";
+    const int status = registered ? std::system(command.c_str()) : -1;
+    *out = ReadText(folder / "out.txt");
+    *errors = ReadText(folder / "err.txt");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return registered && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(HostProgressDialogs, ScriptLinesDriveTheWorkerDialogs)
+{
 
     // Each case: the command line, then the lines that answer its dialog, then what the command must print
     // (-99: not checked).
@@ -86,14 +104,8 @@ TEST(HostProgressDialogs, ScriptLinesDriveTheWorkerDialogs)
     };
     std::string script;
     for (const auto& c : cases) script += std::string(c.lines) + "\n";
-    std::ofstream(folder / "script.txt") << script;
-    const std::string command = "env -u XDG_CURRENT_DESKTOP \"" KESTROVA_HOST_PROGRAM "\" --virtual-time --script \"" +
-                                (folder / "script.txt").string() + "\" > \"" + (folder / "out.txt").string() +
-                                "\" 2> \"" + (folder / "err.txt").string() + "\"";
-    const int status = std::system(command.c_str());
-    const std::string out = ReadText(folder / "out.txt");
-    const std::string err = ReadText(folder / "err.txt");
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out << err;
+    std::string out, err;
+    EXPECT_TRUE(RunHost(script, &out, &err)) << out << err;
     EXPECT_EQ(out.find("script:"), std::string::npos) << out;
 
     std::vector<Outcome> seen;
@@ -117,8 +129,45 @@ TEST(HostProgressDialogs, ScriptLinesDriveTheWorkerDialogs)
             EXPECT_EQ(seen[i].ticks, e.ticks);
         }
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+}
+
+// Drags in the browser's tree move and delete operations: after each step the operations list must be in the
+// tree's order, or projects are computed wrongly.
+TEST(HostOperationsTree, ScriptedDragsKeepTheOperationsListInTheTreesOrder)
+{
+    const struct {
+        const char* lines;
+        const char* report; // null: the lines print no report
+    } steps[] = {
+        {"TestOperationsTree open\ndrag 6001 Root/P1/C Root/P1/A", "list P1 A C B P2 D | tree P1 A C B P2 D"},
+        {"TestOperationsTree close\nTestOperationsTree open\ndrag 6001 Root/P1/C Root/P1",
+         "list P1 C A B P2 D | tree P1 C A B P2 D"},
+        {"TestOperationsTree close\nTestOperationsTree open\ndrag 6001 Root/P1/B outside\nanswer yes",
+         "list P1 A C P2 D | tree P1 A C P2 D | slot B | hints 1"},
+        {"drag 6001 Root/P2 Root", "list P2 D P1 A C | tree P2 D P1 A C | slot B | hints 1"},
+        {"drag 6001 Root/P1 Root/P2", "list P2 D P1 A C | tree P2 D P1 A C | slot B | hints 1"},
+        {"drag 6001 Root/P2 Root/P1", "list P1 A C P2 D | tree P1 A C P2 D | slot B | hints 1"},
+        {"drag 6001 Root/P1/C Root/P2/D\ndrag 6001 Root Root/P2\ndrag 6001 Root/P1/A Root/P2",
+         "list P1 A C P2 D | tree P1 A C P2 D | slot B | hints 1"},
+        {"drag 6001 Root/P2/D outside\nanswer no", "list P1 A C P2 D | tree P1 A C P2 D | slot B | hints 1"},
+        {"drag 6001 Root/P1 outside\nanswer yes", "list P2 D | tree P2 D | slot P1 | hints 2"},
+    };
+    std::string script;
+    for (const auto& s : steps) script += std::string(s.lines) + "\nTestOperationsTree report\n";
+    script += "TestOperationsTree close\n";
+    std::string out, err;
+    EXPECT_TRUE(RunHost(script, &out, &err)) << out << err;
+    EXPECT_EQ(out.find("script:"), std::string::npos) << out;
+    std::vector<std::string> reports;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("list", 0) == 0) reports.push_back(line);
+    ASSERT_EQ(reports.size(), std::size(steps)) << out;
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        SCOPED_TRACE(steps[i].lines);
+        EXPECT_EQ(reports[i].substr(0, std::strlen(steps[i].report)), steps[i].report);
+    }
+    EXPECT_NE(out.find("message: Okay to Delete ?"), std::string::npos) << out;
 }
 
 } // namespace

@@ -191,3 +191,74 @@ TEST(Controls, EachActionGivesItsNotificationsInOrderAndLeavesItsState)
     ScriptSetLineSource(previous);
     EXPECT_TRUE(lines.failures.empty());
 }
+
+namespace {
+
+constexpr int idFirstTabs = 1701;
+constexpr int idSecondTabs = 1702;
+constexpr int idGo = 1703;
+
+const DialogItemTemplate twoTabControls[] = {
+    {WC_TABCONTROL, nullptr, WS_TABSTOP | WS_VISIBLE, 0, 7, 7, 90, 40, idFirstTabs},
+    {WC_TABCONTROL, nullptr, WS_TABSTOP | WS_VISIBLE, 0, 100, 7, 90, 40, idSecondTabs},
+    {WC_BUTTON, L"Go", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 7, 60, 40, 14, idGo},
+};
+const DialogTemplate twoTabsTemplate{
+    4713,           WS_POPUP | WS_CAPTION | WS_VISIBLE,         0, 10, 10, 200, 90, L"Two Tabs", nullptr,
+    twoTabControls, static_cast<int>(std::size(twoTabControls))};
+
+} // namespace
+
+TEST(Controls, TheTabLineNamesItsTabControlByIdOrTakesTheFirstShown)
+{
+    ScriptLineQueue lines;
+    ScriptLineSource* previous = ScriptSetLineSource(&lines);
+    CDialog dialog;
+    ASSERT_TRUE(dialog.CreateIndirect(&twoTabsTemplate));
+    // Kept as objects of the test: the framework's temporary ones go at idle.
+    CTabCtrl firstTabs, secondTabs;
+    ASSERT_TRUE(firstTabs.SubclassDlgItem(idFirstTabs, &dialog));
+    ASSERT_TRUE(secondTabs.SubclassDlgItem(idSecondTabs, &dialog));
+    CTabCtrl* first = &firstTabs;
+    CTabCtrl* second = &secondTabs;
+    for (CTabCtrl* tabs : {first, second})
+        for (LPCWSTR caption : {L"Relief", L"Filter", L"&Size"}) tabs->InsertItem(tabs->GetItemCount(), caption);
+    struct Case {
+        const wchar_t* line;
+        int firstSel, secondSel;
+        const wchar_t* failure; // a part of the reason; null: the line succeeds
+    };
+    const Case cases[] = {
+        {L"tab 1702 2", 0, 2, nullptr},
+        {L"tab 1702 \"Filter\"", 0, 1, nullptr},
+        {L"tab 1702 Size", 0, 2, nullptr},
+        {L"tab 1", 1, 2, nullptr}, // the one-word form: the first tab control
+        {L"tab 1701 3", 1, 2, L"tab control 1701 has no tab 3"},
+        {L"tab 1703 1", 1, 2, L"button 1703 \"Go\" is not a tab control"},
+        {L"tab 1799 1", 1, 2, L"1799"},
+        {L"tab 1701 Relief", 0, 2, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.line, c.line + wcslen(c.line)));
+        ScriptLine line;
+        std::wstring reason;
+        ASSERT_TRUE(ScriptSplitLine(c.line, &line.words, &reason));
+        const bool done = ScriptRunDialogLine(line, &reason);
+        ScriptRunToQuiescence();
+        EXPECT_EQ(done, c.failure == nullptr);
+        if (c.failure != nullptr) {
+            EXPECT_NE(reason.find(c.failure), std::wstring::npos) << std::string(reason.begin(), reason.end());
+        }
+        EXPECT_EQ(first->GetCurSel(), c.firstSel);
+        EXPECT_EQ(second->GetCurSel(), c.secondSel);
+    }
+    // A disabled tab control refuses.
+    second->EnableWindow(FALSE);
+    ScriptLine line;
+    std::wstring reason;
+    ASSERT_TRUE(ScriptSplitLine(L"tab 1702 0", &line.words, &reason));
+    EXPECT_FALSE(ScriptRunDialogLine(line, &reason));
+    EXPECT_NE(reason.find(L"is disabled"), std::wstring::npos);
+    dialog.DestroyWindow();
+    ScriptSetLineSource(previous);
+}
