@@ -19,6 +19,10 @@
 #include "database/host_shapes.h"
 #include "database/model_fixtures.h"
 #include "framework/KdrDoc.h"
+#include "database/GCurve.h"
+#include "database/MGraphic.h"
+#include "kernel/curves/trace.h"
+#include "kernel/foundation/ring.h"
 #include "kernel/foundation/run_state.h"
 #include "platform/mfc/CToolBar.h"
 #include "platform/mfc/afxwin.h"
@@ -307,6 +311,45 @@ TEST_F(BroadcastTest, SelectAllBroadcastsOnlyWhenItSelects)
     kdr->SelectAll(false);
     EXPECT_TRUE(db->m_curveSelection.IsEmpty());
     EXPECT_TRUE(watcher.lines.empty());
+}
+
+// ---- Work geometry ----
+
+TEST_F(BroadcastTest, AGoodBuildGivesTheDatabaseANewChangeStampAndTheReleaseFreesTheTraces)
+{
+    const std::vector<CObject*> line = import(lineAt(0));
+    ASSERT_EQ(line.size(), 1u);
+    EXPECT_EQ(db->GetChangeStamp(), 0);
+
+    ASSERT_EQ(kdr->BuildWorkGeometryFromAll(0.01), 0);
+    const int first = db->GetChangeStamp();
+    EXPECT_NE(first, 0);
+    ASSERT_NE(db->m_bridgeWorkCurves, nullptr);
+    // Through the base, as a caller holding the document as its base sees it.
+    CKdrDocMethods* base = kdr;
+    ASSERT_EQ(base->BuildWorkGeometry(0.01, true, true, true, true), 0);
+    const int second = db->GetChangeStamp();
+    EXPECT_NE(second, first);
+
+    // A model curve that holds its kernel trace loses it with the release; the stamp stays.
+    MCurve* traced = model_test::curveOf({{0, 0, 0}, {5, 5, 0}}, db).release();
+    db->AddCurve(traced);
+    auto* wrapper = dynamic_cast<GCurve*>(traced->GetGeometry());
+    ASSERT_NE(wrapper, nullptr);
+    ASSERT_NE(wrapper->GetTrace(), nullptr);
+    base->ReleaseGeometry();
+    EXPECT_EQ(wrapper->GetTrace(), nullptr);
+    EXPECT_EQ(db->GetChangeStamp(), second);
+
+    // The traces of listed objects are copies for the caller.
+    ObjectList listed{line[0]};
+    TraceNode* out = nullptr;
+    EXPECT_EQ(kdr->BuildWorkCurvesFromList(&listed, &out), 0);
+    ASSERT_NE(out, nullptr);
+    for (TraceNode* node = nullptr; out && LSTNodePop(&out, &node) == KRT_OK;) {
+        LSTDestroy(&node->trace);
+        std::free(node);
+    }
 }
 
 // ---- Broadcasts from a worker ----
