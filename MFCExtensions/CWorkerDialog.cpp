@@ -7,6 +7,13 @@
 
 IMPLEMENT_DYNAMIC(CWorkerDialog, CDialog)
 
+namespace {
+
+// The dialog whose worker the thread is; set once at the worker's start.
+thread_local CWorkerDialog* callingWorkerDialog = nullptr;
+
+} // namespace
+
 BEGIN_MESSAGE_MAP(CWorkerDialog, CDialog)
 ON_WM_TIMER()
 ON_MESSAGE(CWorkerDialog::WM_WORKER_DONE, OnWorkDone)
@@ -55,7 +62,8 @@ BOOL CWorkerDialog::StartWorker(AFX_THREADPROC procedure)
     if (m_worker != nullptr || m_hWnd == nullptr) return FALSE;
     m_dialogWindow = m_hWnd;
     m_progressWindow = ::GetDlgItem(m_hWnd, static_cast<int>(m_progressId));
-    m_worker = AfxBeginThread(procedure, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    m_procedure = procedure;
+    m_worker = AfxBeginThread(&CWorkerDialog::WorkerEntry, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
     if (m_worker == nullptr) {
         // No thread: the dialog behaves as if the work had returned at once.
         m_workReturned.store(true);
@@ -66,6 +74,15 @@ BOOL CWorkerDialog::StartWorker(AFX_THREADPROC procedure)
     m_worker->m_bAutoDelete = FALSE;
     m_worker->ResumeThread();
     return TRUE;
+}
+
+CWorkerDialog* CWorkerDialog::OfCallingWorker() { return callingWorkerDialog; }
+
+UINT CWorkerDialog::WorkerEntry(LPVOID dialog)
+{
+    auto* self = static_cast<CWorkerDialog*>(dialog);
+    callingWorkerDialog = self;
+    return self->m_procedure(dialog);
 }
 
 void CWorkerDialog::PlaceOnMainWindow()

@@ -47,6 +47,9 @@ public:
     // For the worker: `task` runs on the interface thread after the join, in the order handed, whether the
     // dialog was cancelled or not (WasCancelled tells).
     void HandToInterface(std::function<void()> task);
+    // The dialog whose worker is the calling thread; null on any other thread. Code that runs inside a work
+    // without knowing its dialog hands what it must not do on the worker through it.
+    static CWorkerDialog* OfCallingWorker();
     // TRUE once a cancel came while the work ran.
     BOOL WasCancelled() const { return m_cancelled.load() ? TRUE : FALSE; }
     // TRUE from the moment the work has returned (set on the worker, before the done message).
@@ -91,6 +94,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The worker's entry: notes the dialog as the thread's, then runs the procedure given to StartWorker.
+    static UINT WorkerEntry(LPVOID dialog);
     // Joins and deletes the worker, then runs the handed work and ends the kernel operation; nothing when no
     // worker was started or it was already joined.
     void FinishWorker();
@@ -98,6 +103,7 @@ private:
     const UINT m_cancelId;
     const UINT m_progressId;
     const UINT m_endTimerId;
+    AFX_THREADPROC m_procedure = nullptr; // the work's procedure, set before the worker starts
     CWinThread* m_worker = nullptr;  // the worker's thread object, owned; null before the start and after the join
     HWND m_dialogWindow = nullptr;   // the window and the bar as they were when the worker started; the worker
     HWND m_progressWindow = nullptr; // reads only these (posting to a dead window is harmless)

@@ -1,14 +1,24 @@
 // The document between the host and the model database: host object events
-// handed to the host bridge, host selections made model selections, and the
-// broadcast's model steps (the host selection following a model selection).
+// handed to the host bridge, host selections made model selections, the
+// broadcast's model steps (the host selection following a model selection)
+// and its forward to the browser, the host views' display mode and the
+// maker's web page.
 
+#include <string_view>
+
+#include "MFCExtensions/CWorkerDialog.h"
 #include "database/CMObjId.h"
 #include "database/MDataBase.h"
 #include "framework/KdrDoc.h"
+#include "platform/mfc/CString.h"
 #include "platform/opennurbs/ON_SimpleArray.h"
 #include "platform/rhino/CRhinoApp.h"
 #include "platform/rhino/CRhinoDoc.h"
+#include "platform/rhino/CRhinoView.h"
+#include "platform/win32/shell_execute.h"
+#include "platform/win32/window.h"
 #include "plugin/KestrovaCmdHandler.h"
+#include "plugin/KestrovaPlugIn.h"
 
 namespace {
 
@@ -20,11 +30,27 @@ MDataBase* modelDataBase()
 
 bool hasEntries(const CObList* list) { return list && !list->IsEmpty(); }
 
+// The string of the maker's web page.
+constexpr UINT IDS_WEB_SITE = 62103;
+
 } // namespace
 
 // ---- The broadcast ----
 
 void CKdrDoc::UpdateAllViews(void* sender, int hint, void* object)
+{
+    if (RhinoApp().IsInterfaceThread()) {
+        Broadcast(sender, hint, object);
+        return;
+    }
+    // Off the interface thread only an object-free hint goes on, and only after the worker has been joined:
+    // the host document, the host selection and the browser's windows belong to the interface thread.
+    if (object != nullptr) return;
+    if (CWorkerDialog* dialog = CWorkerDialog::OfCallingWorker())
+        dialog->HandToInterface([this, sender, hint] { Broadcast(sender, hint, nullptr); });
+}
+
+void CKdrDoc::Broadcast(void* sender, int hint, void* object)
 {
     switch (hint) {
     case HINT_SELECTION_CHANGED:
@@ -64,6 +90,7 @@ void CKdrDoc::UpdateAllViews(void* sender, int hint, void* object)
     default:
         break;
     }
+    if (CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find()) plugIn->UpdateBrowser(sender, hint, object);
     if (m_hintReceiver) m_hintReceiver(m_hintContext, sender, hint, object);
 }
 
@@ -105,60 +132,70 @@ bool CKdrDoc::OnHostObjectReplaced(CRhinoObject* oldHost, CRhinoObject* newHost)
 
 // ---- Host selections ----
 
-void CKdrDoc::CollectSelectionOfHostObject(const CRhinoObject* host, CObList* surfaces, CObList* curves)
+void CKdrDoc::GatherLinkedObjects(const CRhinoObject* host, CObList* surfaces, CObList* curves)
 {
     MDataBase* db = modelDataBase();
     const CMObjId* link = host ? CMObjId::Find(host) : nullptr;
     if (!db || !link) return;
-    if (link->m_kind == HOST_LINK_CURVES && curves)
+    if (link->m_kind == HOST_LINK_CURVES)
         db->GetCurveObjectsFrom(link->m_firstIndex, link->m_count, curves);
-    else if (link->m_kind == HOST_LINK_SURFACES && surfaces)
+    else if (link->m_kind == HOST_LINK_SURFACES)
         db->GetSurfaceObjectsFrom(link->m_firstIndex, link->m_count, surfaces);
 }
 
-void CKdrDoc::CollectSelectionOfHostObjects(const ON_SimpleArray<const CRhinoObject*>& hosts, CObList* surfaces,
-                                            CObList* curves)
+void CKdrDoc::ApplyHostSelection(bool select, CObList* surfaces, CObList* curves, bool add,
+                                 SelectionChange** surfaceChange, SelectionChange** curveChange)
 {
-    for (int i = 0; i < hosts.Count(); ++i) CollectSelectionOfHostObject(hosts[i], surfaces, curves);
-}
-
-void CKdrDoc::ApplyHostSelection(bool select, CObList* surfaces, CObList* curves, bool add)
-{
+    *surfaceChange = nullptr;
+    *curveChange = nullptr;
     MDataBase* db = modelDataBase();
-    if (!db) return;
-    SelectionChange* surfaceChange = nullptr;
-    SelectionChange* curveChange = nullptr;
+    if (!db || (surfaces->IsEmpty() && curves->IsEmpty())) return;
     if (!select) {
         // A host deselection takes its objects out of the model selection, whatever else stays selected.
-        db->DeselectSurfacesWithReport(surfaces, &surfaceChange);
-        db->DeselectCurvesWithReport(curves, &curveChange);
+        db->DeselectSurfacesWithReport(surfaces, surfaceChange);
+        db->DeselectCurvesWithReport(curves, curveChange);
     } else if (add) {
-        db->ToggleSurfaceSelection(surfaces, &surfaceChange);
-        db->ToggleCurveSelection(curves, &curveChange);
+        db->ToggleSurfaceSelection(surfaces, surfaceChange);
+        db->ToggleCurveSelection(curves, curveChange);
     } else {
-        db->SelectSurfaces(surfaces, &surfaceChange);
-        db->SelectCurves(curves, &curveChange);
+        db->SelectSurfaces(surfaces, surfaceChange);
+        db->SelectCurves(curves, curveChange);
     }
-    UpdateAllViews(this, HINT_SURFACE_SELECTION, surfaceChange);
-    UpdateAllViews(this, HINT_CURVE_SELECTION, curveChange);
+}
+
+void CKdrDoc::CollectSelectionOfHostObject(const CRhinoObject* host, bool select, bool add,
+                                           SelectionChange** surfaceChange, SelectionChange** curveChange)
+{
+    CObList surfaces(10), curves(10);
+    GatherLinkedObjects(host, &surfaces, &curves);
+    ApplyHostSelection(select, &surfaces, &curves, add, surfaceChange, curveChange);
+}
+
+void CKdrDoc::CollectSelectionOfHostObjects(const ON_SimpleArray<const CRhinoObject*>& hosts, bool select, bool add,
+                                            SelectionChange** surfaceChange, SelectionChange** curveChange)
+{
+    CObList surfaces(10), curves(10);
+    for (int i = 0; i < hosts.Count(); ++i) GatherLinkedObjects(hosts[i], &surfaces, &curves);
+    ApplyHostSelection(select, &surfaces, &curves, add, surfaceChange, curveChange);
 }
 
 void CKdrDoc::SelectHostObject(bool select, const CRhinoObject* host, bool add)
 {
-    CObList surfaces(10), curves(10);
-    CollectSelectionOfHostObject(host, &surfaces, &curves);
-    if (surfaces.IsEmpty() && curves.IsEmpty()) return;
-    ApplyHostSelection(select, &surfaces, &curves, add);
+    SelectionChange* surfaceChange = nullptr;
+    SelectionChange* curveChange = nullptr;
+    CollectSelectionOfHostObject(host, select, add, &surfaceChange, &curveChange);
+    UpdateAllViews(this, HINT_SURFACE_SELECTION, surfaceChange);
+    UpdateAllViews(this, HINT_CURVE_SELECTION, curveChange);
 }
 
 void CKdrDoc::SelectHostObjects(bool select, const ON_SimpleArray<const CRhinoObject*>& hosts, bool add)
 {
-    CObList surfaces(10), curves(10);
-    CollectSelectionOfHostObjects(hosts, &surfaces, &curves);
-    if (surfaces.IsEmpty() && curves.IsEmpty()) return;
-    ApplyHostSelection(select, &surfaces, &curves, add);
+    SelectionChange* surfaceChange = nullptr;
+    SelectionChange* curveChange = nullptr;
+    CollectSelectionOfHostObjects(hosts, select, add, &surfaceChange, &curveChange);
+    UpdateAllViews(this, HINT_SURFACE_SELECTION, surfaceChange);
+    UpdateAllViews(this, HINT_CURVE_SELECTION, curveChange);
 }
-
 void CKdrDoc::SelectAll(bool select)
 {
     MDataBase* db = modelDataBase();
@@ -181,4 +218,43 @@ void CKdrDoc::SelectAll(bool select)
     db->SelectCurves(&curves, &curveChange);
     UpdateAllViews(this, HINT_SURFACE_SELECTION, surfaceChange);
     UpdateAllViews(this, HINT_CURVE_SELECTION, curveChange);
+}
+
+void CKdrDoc::AddAllHostObjects(CObList* objects)
+{
+    CRhinoDoc* doc = RhinoApp().ActiveDoc();
+    if (!doc) return;
+    CRhinoObjectIterator it(*doc, CRhinoObjectIterator::normal_or_locked_objects, CRhinoObjectIterator::active_objects);
+    it.EnableSelectedObjectFilter(false);
+    it.SetObjectFilter(ON::point_object | ON::curve_object | ON::surface_object | ON::brep_object | ON::mesh_object);
+    for (CRhinoObject* host = it.First(); host != nullptr; host = it.Next()) {
+        OnHostObjectAdded(host, objects);
+        if (host->IsSelected() > 0) SelectHostObject(true, host, true);
+    }
+}
+
+// ---- Host views and the web ----
+
+void CKdrDoc::SetViewsWireframe(bool wireframe)
+{
+    CRhinoDoc* doc = RhinoApp().ActiveDoc();
+    if (!doc) return;
+    ON_SimpleArray<CRhinoView*> views;
+    doc->GetViewList(views, true, true);
+    const ON::display_mode mode = wireframe ? ON::wireframe_display : ON::shaded_display;
+    for (int i = 0; i < views.Count(); ++i)
+        if (views[i]) views[i]->Viewport().SetDisplayMode(mode);
+}
+
+void CKdrDoc::OpenWebSite()
+{
+    CString address;
+    if (!address.LoadString(IDS_WEB_SITE)) return;
+    // The page is a web address and nothing else: a string changed to a file or another scheme opens nothing.
+    const std::wstring_view text(address.GetString());
+    constexpr std::wstring_view scheme = L"https://";
+    if (text.size() <= scheme.size()) return;
+    for (std::size_t i = 0; i < scheme.size(); ++i)
+        if (static_cast<wchar_t>(towlower(text[i])) != scheme[i]) return;
+    ShellExecuteW(nullptr, nullptr, address.GetString(), nullptr, nullptr, SW_SHOWNORMAL);
 }

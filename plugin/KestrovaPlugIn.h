@@ -2,10 +2,15 @@
 // The plug-in object: the one object through which the host knows the
 // plug-in, a static object of the library, which the host finds while it
 // loads the library. Every other part of the plug-in reaches it through
-// GetInstance.
+// GetInstance, and the document's change broadcast reaches the browser
+// through it (UpdateBrowser).
 
 #include "platform/opennurbs/ON_wString.h"
 #include "platform/rhino/CRhinoPlugIn.h"
+
+class CBrowserControlBar;
+class CBrowserControlBarDlg;
+class CControlBar;
 
 class CKestrovaPlugIn : public CRhinoUtilityPlugIn {
 public:
@@ -14,6 +19,10 @@ public:
 
     // The one plug-in object.
     static CKestrovaPlugIn& GetInstance();
+    // The plug-in object when the library holds it, else null: what only passes news on to the plug-in (the
+    // document's broadcast) asks this, so that it never brings the object into a library that has a plug-in
+    // object of its own.
+    static CKestrovaPlugIn* Find();
 
     // {900B004D-582D-44B7-A17E-E9DC3504DCF0}.
     ON_UUID PlugInID() const override;
@@ -22,10 +31,23 @@ public:
     // The build stamp: the build date and time, "Mar 27 2007  10:14:09".
     const wchar_t* PlugInVersion() const override;
 
+    // ---- The browser ----
+    // The browser bar's client dialog; null while there is no bar.
+    CBrowserControlBarDlg* GetBrowserDlg() const;
+    // One broadcast of the document (sender, hint, hint object), for the browser bar; it ends here while
+    // there is no bar.
+    void UpdateBrowser(void* sender, int hint, void* object);
+    // True when the host's main frame window exists and the bar is not null, its window exists and is visible;
+    // asked in the host's module state.
+    bool IsControlBarVisible(CControlBar* bar) const;
+
     // Hooks around the life of a parameter sheet and around host commands; nothing happens in them.
     void EnterBusyState();
     void LeaveBusyState();
 
+    CBrowserControlBar* m_browserBar = nullptr; // the docked browser; null until the load hook makes it
+
 private:
+    static CKestrovaPlugIn* s_constructed; // the object once constructed, until destroyed
     ON_wString m_version;
 };

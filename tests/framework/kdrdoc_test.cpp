@@ -29,3 +29,22 @@ TEST(Document, OneInstanceStartingEmpty)
     document->SetSelectingInHost(false);
     EXPECT_FALSE(document->IsSelectingInHost());
 }
+
+TEST(Document, ReleaseEndsTheInstanceAndTheNextOneStartsEmptyAgain)
+{
+    CKdrDoc* document = CKdrDoc::GetInstance();
+    document->SetSelectingInHost(true);
+    document->SetUndoRedoFlag(true);
+    EXPECT_EQ(document->m_inCommand, 1);
+    document->m_lastKey = KdrKeyEvent{65, 2, 0x1E};
+    CKdrDoc::Release();
+    CKdrDoc* fresh = CKdrDoc::GetInstance();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_FALSE(fresh->IsSelectingInHost());
+    EXPECT_EQ(fresh->m_inCommand, 0);
+    EXPECT_EQ(fresh->m_lastKey.keyCode, 0);
+    EXPECT_EQ(fresh->GetPlaneMan(), nullptr);
+    EXPECT_EQ(CKdrDoc::GetInstance(), fresh);
+    fresh->SetUndoRedoFlag(false);
+    EXPECT_EQ(fresh->m_inCommand, 0);
+}
