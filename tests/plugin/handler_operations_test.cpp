@@ -361,3 +361,45 @@ TEST(HandlerGridHelpers, CellSidePointsAreTheCellsCornersInTurn)
     LSTDestroy(&trace);
     GBUFFFree(&grid);
 }
+
+// ---- The document's state ----
+
+TEST_F(HandlerDocumentTest, SelectionWorkGeometryAndResetReachTheDatabaseAndTheManager)
+{
+    MDataBase& db = *handler->GetModelDataBase();
+    model_test::ObjectList made{};
+    db.AddHostObject(doc().AddCurveObject(ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(2, 0, 0))), &made);
+    db.AddHostObject(doc().AddCurveObject(ON_LineCurve(ON_3dPoint(0, 1, 0), ON_3dPoint(2, 1, 0))), &made);
+    const std::vector<CObject*> curves = model_test::entriesOf(made);
+    ASSERT_EQ(curves.size(), 2u);
+    model_test::ObjectList first{curves[0]};
+    db.SelectCurveList(&first);
+    RopObjectRefs* selected = handler->GetSelectedCurveRefs();
+    ASSERT_EQ(selected, handler->selectedCurveRefs);
+    ASSERT_NE(selected->objects, nullptr);
+    ASSERT_EQ(LSTCount(selected->objects), 1);
+    EXPECT_EQ(RopFromNode(selected->objects->head), reinterpret_cast<Rop*>(curves[0]));
+    handler->ClearCurveSelection();
+    EXPECT_EQ(db.m_curveSelection.GetCount(), 0);
+
+    // A new change stamp after the work geometry is built again.
+    const int stamp = db.GetChangeStamp();
+    EXPECT_EQ(handler->RebuildWorkGeometry(0.001), KRT_OK);
+    EXPECT_NE(db.GetChangeStamp(), stamp);
+
+    // Every operation goes, and none stays current.
+    RopWorkspaceParams block{};
+    Rop* project = nullptr;
+    ASSERT_EQ(Rop::Create(ROP_WORKSPACE, L"p", &block, nullptr, nullptr, nullptr, nullptr, &project), KRT_OK);
+    ASSERT_EQ(handler->opman->AddOperation(project), KRT_OK);
+    handler->SetCurrentOperation(project);
+    handler->ResetOperations();
+    EXPECT_EQ(LSTCount(handler->GetOperationList()), 0);
+    EXPECT_EQ(handler->GetCurrentOperation(), nullptr);
+    EXPECT_EQ(handler->RebindObjectIds(), KRT_OK);
+
+    // The handler's release leaves the database's list of the selection to the database (no double free).
+    db.m_curveList.RemoveAll();
+    db.m_curveSelection.RemoveAll();
+    for (CObject* object : curves) delete object;
+}

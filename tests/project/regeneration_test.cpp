@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "database/CPhantomBoundingBox.h"
 #include "kernel/foundation/array.h"
 #include "platform/cximage/picture_tools.h"
 #include "project/regeneration_fixtures.h"
@@ -37,6 +38,14 @@ float MaxHeight(const GBuff* grid)
     return *std::max_element(grid->heights, grid->heights + int64_t(grid->nx) * grid->ny);
 }
 
+// A record of the kind without block.
+Rop* rop_test_bare(int type)
+{
+    Rop* rop = nullptr;
+    EXPECT_EQ(Rop::Create(type, L"bare", nullptr, nullptr, nullptr, nullptr, nullptr, &rop), KRT_OK);
+    return rop;
+}
+
 std::vector<float> HeightsOf(const GBuff* grid)
 {
     return std::vector<float>(grid->heights, grid->heights + int64_t(grid->nx) * grid->ny);
@@ -51,6 +60,14 @@ TEST_F(RegenerationTest, ANewReliefIsComputedListedAnnouncedAndCombined)
     Rop* project = CommitProject(10, 8, 2);
     ASSERT_NE(project, nullptr);
     EXPECT_EQ(project->computed, 1);
+    // The project's phantom box: its square plan up to the larger sum.
+    const auto* phantom =
+        dynamic_cast<const CPhantomBoundingBox*>(doc().LookupObject(MDataBaseRHINO::GetPhantomId()));
+    ASSERT_NE(phantom, nullptr);
+    EXPECT_EQ(phantom->GetBox().Max().x, 10.0);
+    EXPECT_EQ(phantom->GetBox().Max().y, 10.0);
+    EXPECT_EQ(phantom->GetBox().Max().z, 10.0);
+    EXPECT_EQ(phantom->GetBox().Min().z, 0.0);
     hints.clear();
     OperationRequest* request = ReliefRequest(GreyPicture(8, 6, 255), 4, 3, 1.5);
     ASSERT_EQ(opman->CommitOperation(request), KRT_OK);
@@ -457,4 +474,88 @@ TEST_F(RegenerationTest, CurveReferencesFollowTheModel)
     EXPECT_EQ(entries(relief->relief->curves), std::vector<void*>{onlyContainment});
     EXPECT_EQ(handler->RebindObjectIds(), KRT_OK);
     EXPECT_EQ(project->workspace != nullptr, true);
+}
+
+TEST_F(RegenerationTest, ProjectValuesNoGridCanBeBuiltFromFailTheCurveBuildsFirst)
+{
+    Rop* project = CommitProject(10, 10, 2);
+    ASSERT_NE(project, nullptr);
+    CObject* rail = Line(1, 1, 8, 8);
+    Rop* sweep = nullptr;
+    RopSweepParams sweepBlock{};
+    sweepBlock.rails = Refs({rail});
+    sweepBlock.secPt1 = Point3{0.2, 0, 0};
+    sweepBlock.secPt2 = Point3{0, 0, 0.5};
+    ASSERT_EQ(Rop::Create(ROP_SWEEP, L"s", nullptr, nullptr, nullptr, &sweepBlock, nullptr, &sweep), KRT_OK);
+    Rop* puff = nullptr;
+    RopPuffParams puffBlock{};
+    puffBlock.borderCurves = Refs({Circle(5, 5, 2)});
+    puffBlock.profileH = puffBlock.profileR = puffBlock.maxHeight = 1.0;
+    ASSERT_EQ(Rop::Create(ROP_PUFF, L"p", nullptr, nullptr, nullptr, nullptr, &puffBlock, &puff), KRT_OK);
+    const RopWorkspaceParams good = *project->workspace;
+    const struct {
+        const char* name;
+        double width, length;
+        int resolution;
+    } cases[] = {
+        {"resolution 0", 10, 10, 0},     {"resolution -3", 10, 10, -3}, {"width 0", 0, 10, 2},
+        {"negative length", 10, -4, 2},  {"width not a number", std::nan(""), 10, 2},
+        {"infinite length", 10, INFINITY, 2}, {"over the node cap", 1e6, 1e6, 1000},
+    };
+    const std::vector<float> before = HeightsOf(project->grid);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        project->workspace->width = c.width;
+        project->workspace->length = c.length;
+        project->workspace->resolution = c.resolution;
+        EXPECT_EQ(opman->BuildSweep(sweep, project), -2);
+        EXPECT_EQ(opman->BuildPuff(puff, project), -2);
+        EXPECT_EQ(sweep->grid, nullptr);
+        EXPECT_EQ(puff->grid, nullptr);
+    }
+    *project->workspace = good;
+    EXPECT_EQ(HeightsOf(project->grid), before);
+    // With the project's own values both build, and a build replaces the grid an earlier one left.
+    EXPECT_EQ(opman->BuildSweep(sweep, project), KRT_OK);
+    EXPECT_EQ(opman->BuildSweep(sweep, project), KRT_OK);
+    EXPECT_EQ(opman->BuildPuff(puff, project), KRT_OK);
+    EXPECT_EQ(opman->BuildPuff(puff, project), KRT_OK);
+    EXPECT_EQ(sweep->grid->nx, project->grid->nx);
+    EXPECT_EQ(puff->grid->ny, project->grid->ny);
+    // Without block: -1.
+    Rop* bare = rop_test_bare(ROP_SWEEP);
+    EXPECT_EQ(opman->BuildSweep(bare, project), -1);
+    EXPECT_EQ(opman->BuildSweep(nullptr, project), -1);
+    bare->type = ROP_PUFF;
+    EXPECT_EQ(opman->BuildPuff(bare, project), -1);
+    for (Rop* rop : {sweep, puff, bare}) {
+        rop->FreeData();
+        std::free(rop);
+    }
+}
+
+TEST_F(RegenerationTest, RegeneratingAListComputesEachAndClearsTheCurrentOperation)
+{
+    Rop* project = CommitProject(10, 10, 2);
+    ASSERT_NE(project, nullptr);
+    for (double height : {1.0, 2.0}) {
+        OperationRequest* request = ReliefRequest(GreyPicture(4, 4, 255), 2, 2, height);
+        ASSERT_EQ(opman->CommitOperation(request), KRT_OK);
+        OperationRequestRelease(&request);
+    }
+    ASSERT_EQ(Listed(), 3);
+    Rop* reliefs[2] = {RopFromNode(opman->operations->head->next), RopFromNode(opman->operations->head->next->next)};
+    for (Rop* relief : reliefs) relief->computed = 0;
+    Ring* list = nullptr;
+    ASSERT_EQ(LSTCreate(int(sizeof(Rop*)), &list), KRT_OK);
+    for (Rop* relief : reliefs) ASSERT_EQ(LSTAppend(list, &relief), KRT_OK);
+    hints.clear();
+    EXPECT_EQ(opman->RegenerateOperations(list), KRT_OK);
+    for (Rop* relief : reliefs) EXPECT_EQ(relief->computed, 1);
+    std::vector<void*> regenerated;
+    for (const regen_test::Hint& h : hints)
+        if (h.hint == 58) regenerated.push_back(h.object);
+    EXPECT_EQ(regenerated, (std::vector<void*>{reliefs[0], reliefs[1]}));
+    EXPECT_EQ(handler->GetCurrentOperation(), nullptr);
+    LSTDestroy(&list);
 }
