@@ -250,12 +250,14 @@ bool AwaitComputationEnd(const ScriptLine&, std::wstring* reason)
 
 TEST_F(RegenerationTest, AbortingANewReliefFreesItAndLeavesTheProjectGridAsItWas)
 {
-    Rop* project = CommitProject(150, 150, 10);
+    // The Abort line is taken when the dialog's loop first runs dry, at the latest when it has served the
+    // computation's first progress step: the computation sees the flag whatever the picture's size.
+    Rop* project = CommitProject(30, 30, 10);
     ASSERT_NE(project, nullptr);
     project->grid->heights[17] = 3.0f;
     const std::vector<float> before = HeightsOf(project->grid);
     lines.Add(L"click 6007");
-    OperationRequest* request = ReliefRequest(GreyPicture(1500, 1500, 200), 150, 150, 2.0);
+    OperationRequest* request = ReliefRequest(GreyPicture(300, 300, 200), 30, 30, 2.0);
     hints.clear();
     EXPECT_EQ(opman->CommitOperation(request), KRT_ERR_ABORTED);
     EXPECT_TRUE(lines.failures.empty());
@@ -268,9 +270,10 @@ TEST_F(RegenerationTest, AbortingANewReliefFreesItAndLeavesTheProjectGridAsItWas
 
 TEST_F(RegenerationTest, AbortingAListedOperationKeepsItNotComputed)
 {
-    Rop* project = CommitProject(150, 150, 10);
+    // A large picture: a million nodes.
+    Rop* project = CommitProject(100, 100, 10);
     ASSERT_NE(project, nullptr);
-    OperationRequest* request = ReliefRequest(GreyPicture(1500, 1500, 200), 150, 150, 2.0);
+    OperationRequest* request = ReliefRequest(GreyPicture(1000, 1000, 200), 100, 100, 2.0);
     ASSERT_EQ(opman->CommitOperation(request), KRT_OK);
     OperationRequestRelease(&request);
     ASSERT_EQ(Listed(), 2);
