@@ -1,6 +1,7 @@
 #include "MFCExtensions/CKesProgressDlg.h"
 
 #include "platform/mfc/CDC.h"
+#include "project/ROpman.h"
 #include "platform/mfc/CDataExchange.h"
 #include "resources/dialog_templates.h"
 
@@ -36,6 +37,8 @@ BOOL CKesProgressDlg::OnInitDialog()
 void CKesProgressDlg::OnAbort() { RequestCancel(); }
 
 void CKesProgressDlg::OnPaint() { CPaintDC paint(this); }
+
+void CKesProgressDlg::RunOperation() { m_pOpman->RegenerateOperation(&m_pOp); }
 
 UINT CKesProgressDlg::WorkerProc(LPVOID dialog) { return static_cast<CKesProgressDlg*>(dialog)->RunWorker(); }
 

@@ -42,7 +42,7 @@ protected:
 
     // The work hook, on the worker thread inside the kernel operation: the manager's regeneration of the
     // operation in the slot (by the slot's address, so that the computation may replace it).
-    virtual void RunOperation() = 0;
+    virtual void RunOperation();
 
     // The worker's procedure: RunWorker on the dialog.
     static UINT WorkerProc(LPVOID dialog);

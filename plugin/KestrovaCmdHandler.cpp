@@ -52,6 +52,8 @@ CKestrovaCmdHandler::CKestrovaCmdHandler()
 
 CKestrovaCmdHandler::~CKestrovaCmdHandler()
 {
+    // The spare record's list is the database's (GetSelectedCurveRefs): the database frees it.
+    if (selectedCurveRefs) selectedCurveRefs->objects = nullptr;
     RopFreeObjectRefs(&selectedCurveRefs);
     delete opman;
     delete dataBase;

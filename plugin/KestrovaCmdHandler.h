@@ -18,11 +18,20 @@
 #include "platform/mfc/CString.h"
 #include "platform/win32/win_types.h"
 
+class CObList;
 class CROpman;
 class MDataBase;
+struct GBuff;
+struct OperationRequest;
 struct Ring;
 struct Rop;
 struct RopObjectRefs;
+struct RopPuffParams;
+struct RopRasVecParams;
+struct RopReliefParams;
+struct RopSweepParams;
+struct RopWorkspaceParams;
+using Trace = Ring;
 
 class CKestrovaCmdHandler {
 public:
@@ -59,6 +68,50 @@ public:
     // Makes `rop` the only current operation; null clears the set. Nothing changes when the set already
     // is just `rop`, or is empty and `rop` null. 0, or KRT_ERR_NOMEM (the set then empty).
     int SetCurrentOperation(Rop* rop);
+
+    // 1 when the active document's units are millimetres, else 0 (also without a document).
+    int GetUnitsIndex() const;
+    // Hands a sheet's request to the operations manager's commit; 1 whatever the commit gives.
+    int AddOperation(OperationRequest* request);
+    // The operation's extents as the host's phantom box: a raster-to-vector operation's two corners topped at
+    // 0.1; any other operation its project's square plan from the location point, side the larger of length
+    // and width, up to the largest of the three coordinate sums. Nothing without a project.
+    void UpdatePhantomBoundingBox(Rop* rop);
+    // Puts the visible live curves of `list` into the record's object list, made when missing (throws the int
+    // status -7 when it cannot be). Nothing for no or an empty list.
+    void CollectCurves(RopObjectRefs* refs, CObList* list);
+
+    // ---- Defaults: a new block filled from them, a regenerated operation's block copied back; each 1 ----
+    int FillSetupDefaults(RopWorkspaceParams* block);
+    int FillReliefDefaults(RopReliefParams* block);
+    int FillVectorDefaults(RopRasVecParams* block);
+    int FillSweepDefaults(RopSweepParams* block);
+    int FillPuffDefaults(RopPuffParams* block);
+    int StoreSetupDefaults(const RopWorkspaceParams* block);
+    int StoreReliefDefaults(const RopReliefParams* block);
+    int StoreVectorDefaults(const RopRasVecParams* block);
+    int StoreSweepDefaults(const RopSweepParams* block);
+    int StorePuffDefaults(const RopPuffParams* block);
+
+    // ---- The document's state ----
+    // Frees every operation (the manager's Reset).
+    void ResetOperations();
+    void ClearCurveSelection();
+    void ClearSurfaceSelection();
+    // The manager's rebinding of stored host ids; -9 without a manager.
+    int RebindObjectIds();
+    // Work geometry from every host object at the tolerance; on success a new change stamp. Its status.
+    int RebuildWorkGeometry(double tolerance);
+    // The spare record, its list set to the database's list of the selected live curves (the database's).
+    RopObjectRefs* GetSelectedCurveRefs();
+
+    // ---- Grid cell helpers (node (i, j) at index i * ny + j) ----
+    // False when both nodes carry cell flag 0x8; else true when one height is at most 0 and the other at
+    // least 0.
+    static bool IsZeroCrossing(const GBuff* grid, int i1, int j1, int i2, int j2);
+    // Appends a zero-filled point at the cell corner of `side` (1 (i, j), 2 (i + 1, j), 3 (i + 1, j + 1),
+    // 4 (i, j + 1)) to *trace, made when null; 1, or 0 for another side or a failed creation or append.
+    static int AddCellSidePoint(const GBuff* grid, int i, int j, int side, Trace** trace);
 
     // ---- Members ----
     RopObjectRefs* selectedCurveRefs; // spare object-reference record for the selected curves; owned

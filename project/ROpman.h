@@ -10,6 +10,9 @@
 // the grid is vertex k = i * ny + j, entries 3k .. 3k + 2 of the vertex,
 // normal and colour arrays.
 
+#include <thread>
+#include <vector>
+
 #include "kernel/foundation/ring.h"
 #include "kernel/foundation/types.h"
 #include "platform/mfc/CObList.h"
@@ -17,7 +20,11 @@
 
 class CKestrovaCmdHandler;
 class MObject;
+struct OperationRequest;
 struct Rop;
+struct RopObjectRefs;
+struct TraceNode;
+struct GBuff;
 
 // Characters of LoadCommandCaption's output, terminator included.
 constexpr int ROPMAN_CAPTION_CHARS = 256;
@@ -75,6 +82,31 @@ public:
     // that fails ends only its operation's turn; the status of the last failure, 0 when none.
     int RemoveObjectReferences(const MObject* object);
 
+    // Rebuilds the object lists of relief, sweep and puff reference records from their stored host ids
+    // (each record's old list freed first; a record without ids keeps its list). 0, or the first failing
+    // list status (the operations after it are not rebound).
+    int RebindObjectIds();
+
+    // ---- Committing and regenerating ----
+    // The end of every Generate: a new operation from the request's block (the commit takes the block, its
+    // picture and records, nulling the request's pointers) or the operation it edits, computed with progress,
+    // announced (hint 2011), made current, then hint 0 and the project recombined. A new operation that fails
+    // or that no list took after hint 2011 is freed. 0; -34 when cancelled; a failing SetParams' status.
+    int CommitOperation(OperationRequest* request);
+    // Computes *op under the progress dialog. Work curves are made here first; the worker runs only the
+    // builder; the rest of the regeneration runs here after the join. 0, or -34 when cancelled: a new
+    // operation is then freed (*op null), a listed one kept and marked not computed.
+    int RunWithProgress(Rop** op);
+    // The builder of the operation's type, its display mesh, phantom box and defaults, the reports of a
+    // failed sweep or puff (a new one freed, *op nulled). Off the interface thread only the builder runs.
+    // The builder's status.
+    int RegenerateOperation(Rop** op);
+    // Zeroes the project grid of `op`'s project and combines each of its operations into it once (one whose
+    // grid lacks the project's node counts is regenerated first, combined by its builder). 0.
+    int RebuildProjectGrid(Rop* op);
+    // RunWithProgress on each operation of the list in turn, each made current; the first failure ends it.
+    int RegenerateOperations(Ring* list);
+
     // ---- Builds ----
     // The workspace's project grid (flat) and its display mesh: vertices and indices from the grid,
     // normals 3 and colours 3 entries per node, all 0. 0; KRT_ERR_ARG for no workspace block or values
@@ -89,6 +121,14 @@ public:
     // filter); the operation keeps no grid. -1 without a picture; otherwise the status of the tracing.
     // `project` is not read.
     int BuildRasterToVector(Rop* op, Rop* project);
+    // The section swept along the rails over a grid of the project's box, combined into the project grid.
+    // -1 without operation or block; -2 without rails in use or for project values no grid can be built
+    // from; otherwise 0 or the first failing kernel status (nothing combined then).
+    int BuildSweep(Rop* op, Rop* project);
+    // Cushions inside the border curves (creased by the detail curves), combined into the project grid.
+    // -1 without block; -2 without border traces or for bad project values; -3 when a border stays open;
+    // -4 when the borders cannot be prepared otherwise; else 0 or the first failing kernel status.
+    int BuildPuff(Rop* op, Rop* project);
 
     // ---- Display mesh ----
     // Heights, normals and colours of the project's mesh from `op`'s grid, with the handler's colour
@@ -107,6 +147,43 @@ public:
 private:
     // The node holding `op`; null when it is not listed.
     RNode* FindNode(const Rop* op) const;
+
+    // Work curves of the operation's reference records, made on the interface thread before a worker
+    // starts (they read the document and may show a message); the builders take them.
+    void PrepareWorkCurves(const Rop* op);
+    // Frees what no builder took.
+    void FreePreparedCurves();
+    // *list := the work curves of the record's objects (prepared ones taken, else made now on the interface
+    // thread); null for none. The caller frees them.
+    void TakeWorkCurves(const RopObjectRefs* refs, TraceNode** list);
+    // The builder of the operation's type, with its name copy; the raised status of a workspace, relief or
+    // raster-to-vector build; the status through *status.
+    int RunBuilder(Rop* op, int* status);
+    // The regeneration's steps after its builder: display mesh, phantom box, defaults, reports and release of
+    // a failed new sweep or puff, `computed`, hint 0. The builder's status.
+    int FinishRegeneration(Rop** op, int status);
+    // Combines `op`'s grid into the project grid now, or, on the progress worker, after the join when the
+    // run was not cancelled. The combination's status (0 when deferred).
+    int CombineIntoProject(Rop* project, Rop* op, int mode);
+    // Frees a new operation (not listed, never computed) and nulls *op; nothing for a listed one.
+    void FreeIfNew(Rop** op);
+
+    struct PreparedCurves {
+        const RopObjectRefs* refs;
+        TraceNode* traces;
+    };
+    std::vector<PreparedCurves> m_prepared; // work curves made before a worker; owned
+    bool m_onWorker = false;                // a progress run is on (set before its worker starts)
+    std::thread::id m_interfaceThread;      // the thread the progress run waits on
+    // True on the progress run's worker: the builders then only compute.
+    bool OnWorker() const { return m_onWorker && std::this_thread::get_id() != m_interfaceThread; }
+    int m_workerStatus = 0;                 // the builder's status on the worker, read after the join
+    struct PendingCombine {
+        Rop* project;
+        Rop* op;
+        int mode;
+    };
+    std::vector<PendingCombine> m_pending; // combinations the worker left for after the join
 
     Point3 m_point1{}; // kept for the record's shape; nothing reads them
     Point3 m_point2{};

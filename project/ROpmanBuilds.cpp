@@ -10,6 +10,7 @@
 #include "kernel/foundation/array.h"
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
+#include "kernel/curves/trace_list.h"
 #include "kernel/heightgrid/gbuff.h"
 #include "kernel/heightgrid/mesh_arrays.h"
 #include "project/ROpman.h"
@@ -136,11 +137,21 @@ int CROpman::BuildRelief(Rop* op, Rop* project)
                                            : converter.ColorFilterToGray(relief.filterFlags, relief.invertColor);
                 if (!converted) return KRT_ERR_NOMEM;
             }
-            // The project is combined while the picture is placed, each column while it is in cache.
-            status = converter.BuildReliefGridInto(&workspace, op, &project->grid, relief.combineMode, &combined);
+            // The containment curves as work curves (made before a worker started), freed however the build
+            // ends.
+            TraceNode* containment = nullptr;
+            TakeWorkCurves(relief.curves, &containment);
+            struct Curves {
+                TraceNode*& list;
+                ~Curves() { TRACEListFree(&list); }
+            } curves{containment};
+            // The project is combined while the picture is placed, each column while it is in cache; on the
+            // progress worker it is combined only after the join, once the run is known not cancelled.
+            status = converter.BuildReliefGridInto(&workspace, op, containment, OnWorker() ? nullptr : &project->grid,
+                                                   relief.combineMode, &combined);
         }
         if (status != KRT_OK || combined) return status;
-        return CReliefObject::CombineGrids(project->grid, op->grid, relief.combineMode);
+        return CombineIntoProject(project, op, relief.combineMode);
     } catch (const std::bad_alloc&) {
         return KRT_ERR_NOMEM;
     }

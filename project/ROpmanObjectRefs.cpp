@@ -5,7 +5,10 @@
 
 #include <cstring>
 
+#include "database/MDataBase.h"
 #include "kernel/foundation/status.h"
+#include "platform/mfc/CObList.h"
+#include "plugin/KestrovaCmdHandler.h"
 #include "project/Rop.h"
 
 namespace {
@@ -77,4 +80,54 @@ int CROpman::RemoveObjectReferences(const MObject* object)
         if (status != KRT_OK) last = status;
     });
     return last;
+}
+
+namespace {
+
+// The record's list := the model objects bound to its stored host ids, in id order and in the order the
+// database gives them; the old list is freed first. A record without ids keeps its list.
+int rebind(RopObjectRefs* refs, MDataBase* dataBase)
+{
+    if (!refs || !refs->hostIds) return KRT_OK;
+    LSTDestroy(&refs->objects);
+    int status = LSTCreate(static_cast<int>(sizeof(MObject*)), &refs->objects);
+    if (status != KRT_OK) return status;
+    const ElemArray& ids = *refs->hostIds;
+    if (!dataBase || ids.elemSize != 16) return KRT_OK;
+    CObList found(10);
+    for (int k = 0; k < ids.count; ++k) {
+        const auto* id = static_cast<const unsigned char*>(ids.data) + size_t(k) * 16;
+        if (!dataBase->FindObjectsByHostId(id, &found)) continue;
+        for (POSITION at = found.GetHeadPosition(); at != nullptr;) {
+            MObject* object = static_cast<MObject*>(found.GetNext(at));
+            if (!object) continue;
+            status = LSTAppend(refs->objects, &object);
+            if (status != KRT_OK) return status;
+        }
+    }
+    return KRT_OK;
+}
+
+} // namespace
+
+int CROpman::RebindObjectIds()
+{
+    if (!operations || LSTCount(operations) == 0) return KRT_OK;
+    MDataBase* dataBase = handler ? handler->GetModelDataBase() : nullptr;
+    return LSTForEachNodeWhileOk(operations->head, [dataBase](RNode* node) -> int {
+        Rop* rop = RopFromNode(node);
+        if (!rop) return KRT_OK;
+        RopObjectRefs* records[2] = {};
+        if (rop->type == ROP_RELIEF && rop->relief) records[0] = rop->relief->curves;
+        if (rop->type == ROP_SWEEP && rop->sweep) records[0] = rop->sweep->rails;
+        if (rop->type == ROP_PUFF && rop->puff) {
+            records[0] = rop->puff->borderCurves;
+            records[1] = rop->puff->detailCurves;
+        }
+        for (RopObjectRefs* refs : records) {
+            const int status = rebind(refs, dataBase);
+            if (status != KRT_OK) return status;
+        }
+        return KRT_OK;
+    });
 }

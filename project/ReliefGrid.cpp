@@ -402,6 +402,14 @@ int CReliefObject::BuildReliefGridInto(const RopWorkspaceParams* workspace, Rop*
     return PlaceReliefGrid(workspace, op, nullptr, project, mode, combined);
 }
 
+int CReliefObject::BuildReliefGridInto(const RopWorkspaceParams* workspace, Rop* op, TraceNode* containment,
+                                       GBuff* const* project, int mode, bool* combined)
+{
+    *combined = false;
+    if (!op || !op->relief) return KRT_ERR_ARG;
+    return PlaceReliefGrid(workspace, op, containment, project, mode, combined);
+}
+
 bool CReliefObject::GreyWhilePlacing(const RopWorkspaceParams& workspace, const RopReliefParams& relief, int invert)
 {
     const int32_t wr = m_redWeight, wg = m_greenWeight, wb = m_blueWeight;

@@ -115,6 +115,10 @@ public:
     // combined, and the operation has no grid.
     int BuildReliefGridInto(const RopWorkspaceParams* workspace, Rop* op, GBuff* const* project, int mode,
                             bool* combined);
+    // The same within the regions the closed traces of `containment` bound (the relief's containment curves
+    // as work curves; borrowed; null: the whole picture).
+    int BuildReliefGridInto(const RopWorkspaceParams* workspace, Rop* op, TraceNode* containment,
+                            GBuff* const* project, int mode, bool* combined);
     // Smooths a picture in place with binomial weights of row n, along x and then along y, reading its
     // red channel and writing grey; taps outside the picture count as black. Nothing for n = 0, n outside
     // 0..RELIEF_MAX_SMOOTHING or an empty picture.

@@ -14,14 +14,6 @@
 
 namespace {
 
-// Copies a name into a field, cut to fit with its terminator.
-void copyName(wchar_t (&field)[ROP_NAME_CHARS], const wchar_t* name)
-{
-    std::size_t n = 0;
-    for (; n + 1 < ROP_NAME_CHARS && name[n] != L'\0'; ++n) field[n] = name[n];
-    field[n] = L'\0';
-}
-
 // The text of a name or path field, which may fill it without a terminator.
 CString fieldText(const wchar_t (&field)[ROP_NAME_CHARS])
 {
@@ -218,6 +210,13 @@ int cloneBlock(const Rop& source, Rop& copy)
 
 } // namespace
 
+void RopCopyName(wchar_t (&field)[ROP_NAME_CHARS], const wchar_t* name)
+{
+    std::size_t n = 0;
+    for (; name && n + 1 < ROP_NAME_CHARS && name[n] != L'\0'; ++n) field[n] = name[n];
+    field[n] = L'\0';
+}
+
 void RopFreeObjectRefs(RopObjectRefs** refs)
 {
     if (!refs || !*refs) return;
@@ -234,7 +233,7 @@ int Rop::Create(int type, const wchar_t* name, const RopWorkspaceParams* workspa
     *out = nullptr;
     Rop* rop = static_cast<Rop*>(std::calloc(1, sizeof(Rop)));
     if (!rop) return KRT_ERR_NOMEM;
-    if (name) copyName(rop->name, name);
+    if (name) RopCopyName(rop->name, name);
     rop->type = type;
     if (!copyBlock(workspace, &rop->workspace) || !copyBlock(relief, &rop->relief) ||
         !copyBlock(rasVec, &rop->rasVec) || !copyBlock(sweep, &rop->sweep) || !copyBlock(puff, &rop->puff)) {

@@ -21,6 +21,8 @@
 #include "kernel/foundation/ring.h"
 #include "kernel/foundation/types.h"
 #include "kernel/heightgrid/gbuff.h"
+#include "kernel/heightgrid/puff.h"
+#include "kernel/heightgrid/sweep.h"
 #include "platform/mfc/CString.h"
 
 class CRasterImage;
@@ -47,20 +49,7 @@ enum CombineMode : int32_t {
     COMBINE_INTERSECT = 3, // the larger of the two heights
 };
 
-// The cross-section of a sweep.
-enum SweepSection : int32_t {
-    SECTION_LINEAR = 0,
-    SECTION_CONVEX_ARC = 1,
-    SECTION_CONCAVE_ARC = 2,
-    SECTION_ELLIPTICAL_ARC = 3,
-};
-
-// The profile of a puff.
-enum PuffShape : int32_t {
-    PUFF_SPHERICAL = 0,
-    PUFF_ELLIPSOIDAL = 1,
-    PUFF_PARABOLOIDAL = 2,
-};
+// The cross-section of a sweep (SweepSection) and the profile of a puff (PuffShape) are the kernel builders' own.
 
 // String ids of the labels of the three enumerations.
 enum RopLabelId : unsigned int {
@@ -233,6 +222,9 @@ inline Rop* RopFromNode(const RNode* node)
     std::memcpy(&rop, node->data, sizeof(rop));
     return rop;
 }
+
+// Copies a name into a name or path field, cut to 255 characters with its terminator; none: empty.
+void RopCopyName(wchar_t (&field)[ROP_NAME_CHARS], const wchar_t* name);
 
 // Releases an object-reference record with its list and ids and nulls the slot; nothing for none.
 void RopFreeObjectRefs(RopObjectRefs** refs);

@@ -1,0 +1,349 @@
+// Committing and regenerating operations: a sheet's request becomes an
+// operation, computed under the progress dialog. The dialog's worker runs only
+// the builder; everything that touches the document, the views, the defaults
+// or a message box runs on the interface thread, before the worker starts
+// (work curves) or after its join (the rest of the regeneration). A cancelled
+// run leaves nothing of itself in the project grid: on the worker a builder's
+// combination waits for the join and is dropped with the run.
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "MFCExtensions/CKesProgressDlg.h"
+#include "database/MDataBase.h"
+#include "framework/KdrDoc.h"
+#include "kernel/curves/trace_list.h"
+#include "kernel/foundation/report.h"
+#include "kernel/foundation/run_state.h"
+#include "kernel/foundation/status.h"
+#include "platform/mfc/afx_message_box.h"
+#include "plugin/KestrovaCmdHandler.h"
+#include "plugin/OperationRequest.h"
+#include "project/ROpman.h"
+#include "project/ReliefObject.h"
+#include "project/Rop.h"
+
+namespace {
+
+constexpr int HINT_REDRAW = 0;
+constexpr int HINT_OPERATION_REGENERATED = 58;
+constexpr int HINT_OPERATION_CHANGED = 2011;
+constexpr int RESULT_CANCELLED = KRT_ERR_ABORTED;
+
+constexpr UINT IDS_NO_CURVES_SELECTED = 62631;
+constexpr UINT IDS_BORDERS_NOT_CLOSED = 62630;
+constexpr UINT IDS_INVALID_CURVES = 62635;
+
+void Broadcast(int hint, void* object) { CKdrDoc::GetInstance()->UpdateAllViews(nullptr, hint, object); }
+
+// The combine mode of an operation's block; -1 for a kind without one.
+int CombineModeOf(const Rop& rop)
+{
+    switch (rop.type) {
+    case ROP_RELIEF: return rop.relief ? rop.relief->combineMode : -1;
+    case ROP_SWEEP: return rop.sweep ? rop.sweep->combineMode : -1;
+    case ROP_PUFF: return rop.puff ? rop.puff->combineMode : -1;
+    default: return -1;
+    }
+}
+
+// Copies a block's name into the operation's.
+void CopyName(Rop& rop, const wchar_t (&name)[ROP_NAME_CHARS]) { std::copy(name, name + ROP_NAME_CHARS, rop.name); }
+
+// Frees the block records of a request whose pictures and references an operation took over, nulling them.
+void TakeBlocks(OperationRequest& request)
+{
+    std::free(request.relief);
+    std::free(request.rasVec);
+    std::free(request.sweep);
+    std::free(request.puff);
+    std::free(request.workspace);
+    request.relief = nullptr;
+    request.rasVec = nullptr;
+    request.sweep = nullptr;
+    request.puff = nullptr;
+    request.workspace = nullptr;
+}
+
+} // namespace
+
+// ---- Work curves ----
+
+void CROpman::PrepareWorkCurves(const Rop* op)
+{
+    FreePreparedCurves();
+    if (!op) return;
+    const RopObjectRefs* records[3] = {};
+    if (op->type == ROP_RELIEF && op->relief) records[0] = op->relief->curves;
+    if (op->type == ROP_SWEEP && op->sweep) records[0] = op->sweep->rails;
+    if (op->type == ROP_PUFF && op->puff) {
+        records[0] = op->puff->borderCurves;
+        records[1] = op->puff->detailCurves;
+    }
+    for (const RopObjectRefs* refs : records) {
+        if (!refs) continue;
+        TraceNode* traces = nullptr;
+        TakeWorkCurves(refs, &traces);
+        m_prepared.push_back({refs, traces});
+    }
+}
+
+void CROpman::FreePreparedCurves()
+{
+    for (PreparedCurves& prepared : m_prepared) TRACEListFree(&prepared.traces);
+    m_prepared.clear();
+}
+
+void CROpman::TakeWorkCurves(const RopObjectRefs* refs, TraceNode** list)
+{
+    *list = nullptr;
+    if (!refs) return;
+    for (PreparedCurves& prepared : m_prepared) {
+        if (prepared.refs != refs) continue;
+        *list = prepared.traces;
+        prepared.traces = nullptr;
+        return;
+    }
+    // Made here only on the interface thread: the worker never reads the document.
+    if (OnWorker() || !refs->objects || LSTCount(refs->objects) == 0) return;
+    MDataBase* dataBase = handler ? handler->GetModelDataBase() : nullptr;
+    if (!dataBase) return;
+    dataBase->BuildWorkCurvesFromObjects(refs->objects, list);
+}
+
+// ---- Combining ----
+
+int CROpman::CombineIntoProject(Rop* project, Rop* op, int mode)
+{
+    if (!project || !op) return KRT_ERR_ARG;
+    if (OnWorker()) {
+        m_pending.push_back({project, op, mode});
+        return KRT_OK;
+    }
+    return CReliefObject::CombineGrids(project->grid, op->grid, mode);
+}
+
+void CROpman::FreeIfNew(Rop** op)
+{
+    if (!op || !*op || (*op)->computed != 0 || ContainsOperation(*op)) return;
+    (*op)->FreeData();
+    std::free(*op);
+    *op = nullptr;
+}
+
+// ---- Regenerating ----
+
+int CROpman::RunBuilder(Rop* op, int* status)
+{
+    *status = KRT_OK;
+    Rop* project = FindProject(op);
+    switch (op->type) {
+    case ROP_WORKSPACE: *status = BuildWorkspace(op); break;
+    case ROP_RELIEF:
+        if (op->relief) CopyName(*op, op->relief->name);
+        *status = BuildRelief(op, project);
+        break;
+    case ROP_RASTER_TO_VECTOR:
+        if (op->rasVec) CopyName(*op, op->rasVec->name);
+        *status = BuildRasterToVector(op, project);
+        break;
+    case ROP_SWEEP:
+        if (op->sweep) CopyName(*op, op->sweep->name);
+        *status = BuildSweep(op, project);
+        break;
+    case ROP_PUFF:
+        if (op->puff) CopyName(*op, op->puff->name);
+        *status = BuildPuff(op, project);
+        break;
+    default: break;
+    }
+    // An abort the builder did not see itself still makes the build unfinished.
+    if (*status == KRT_OK && OnWorker() && KRTIsAborted()) *status = KRT_ERR_ABORTED;
+    return *status;
+}
+
+int CROpman::FinishRegeneration(Rop** op, int status)
+{
+    Rop* rop = *op;
+    CKestrovaCmdHandler* h = handler;
+    // The defaults follow the user: a sweep's and a puff's whatever their build gave, the others' on success.
+    if (h && (status == KRT_OK || rop->type == ROP_SWEEP || rop->type == ROP_PUFF)) {
+        switch (rop->type) {
+        case ROP_WORKSPACE: if (rop->workspace) h->StoreSetupDefaults(rop->workspace); break;
+        case ROP_RELIEF: if (rop->relief) h->StoreReliefDefaults(rop->relief); break;
+        case ROP_RASTER_TO_VECTOR: if (rop->rasVec) h->StoreVectorDefaults(rop->rasVec); break;
+        case ROP_SWEEP: if (rop->sweep) h->StoreSweepDefaults(rop->sweep); break;
+        case ROP_PUFF: if (rop->puff) h->StorePuffDefaults(rop->puff); break;
+        default: break;
+        }
+    }
+    if (status != KRT_OK) {
+        const bool curves = rop->type == ROP_SWEEP || rop->type == ROP_PUFF;
+        UINT message = 0;
+        if (curves && status == KRT_ERR_ARG) message = IDS_NO_CURVES_SELECTED;
+        if (curves && status == -3) message = IDS_BORDERS_NOT_CLOSED;
+        if (curves && status == -4) message = IDS_INVALID_CURVES;
+        // A new operation that failed is never announced: nothing would keep it.
+        FreeIfNew(op);
+        if (message != 0)
+            AfxMessageBox(message, MB_OK, 0);
+        else if (status != KRT_ERR_FAIL && status != KRT_ERR_ABORTED)
+            KRTReportError(status);
+        return status;
+    }
+    Rop* project = FindProject(rop);
+    if (rop->type != ROP_RASTER_TO_VECTOR) BuildDisplayMesh(rop, project);
+    if (h) h->UpdatePhantomBoundingBox(rop);
+    if (rop->type == ROP_WORKSPACE && rop->workspace && h && h->GetModelDataBase()) {
+        const RopWorkspaceParams& w = *rop->workspace;
+        const double m = std::max(w.length, w.width);
+        const Point3 o = w.corner1;
+        // The top is the largest of the three sums: with a negative origin a smaller one would invert the box.
+        const double top = std::max({o.x + m, o.y + m, o.z + m});
+        h->GetModelDataBase()->UpdatePhantomBoundingBox(Box{{o.x, o.y, o.z, o.x + m, o.y + m, top}});
+    }
+    rop->computed = 1;
+    Broadcast(HINT_REDRAW, nullptr);
+    return status;
+}
+
+int CROpman::RegenerateOperation(Rop** op)
+{
+    if (!op || !*op) return KRT_OK;
+    int status = KRT_OK;
+    RunBuilder(*op, &status);
+    if (OnWorker()) {
+        // The rest runs on the interface thread after the join (RunWithProgress).
+        m_workerStatus = status;
+        return status;
+    }
+    return FinishRegeneration(op, status);
+}
+
+int CROpman::RunWithProgress(Rop** op)
+{
+    if (!op || !*op) return KRT_OK;
+    PrepareWorkCurves(*op);
+    m_pending.clear();
+    m_workerStatus = KRT_OK;
+    m_interfaceThread = std::this_thread::get_id();
+    m_onWorker = true;
+    INT_PTR result = IDCANCEL;
+    Rop* left = *op;
+    {
+        CKesProgressDlg dialog(nullptr);
+        dialog.m_pOp = *op;
+        dialog.m_pOpman = this;
+        result = dialog.DoModal();
+        left = dialog.m_pOp;
+    }
+    m_onWorker = false;
+    FreePreparedCurves();
+    // The worker only computes: it never releases the operation.
+    *op = left;
+    if (result != IDOK) {
+        // Nothing of the run reaches the project grid; a new operation goes, a listed one waits to be computed.
+        m_pending.clear();
+        if (*op && ContainsOperation(*op)) {
+            (*op)->computed = 0;
+        } else if (*op) {
+            (*op)->FreeData();
+            std::free(*op);
+            *op = nullptr;
+        }
+        return RESULT_CANCELLED;
+    }
+    int status = m_workerStatus;
+    for (const PendingCombine& pending : m_pending) {
+        if (status != KRT_OK) break;
+        status = CReliefObject::CombineGrids(pending.project->grid, pending.op->grid, pending.mode);
+    }
+    m_pending.clear();
+    FinishRegeneration(op, status);
+    return KRT_OK;
+}
+
+int CROpman::CommitOperation(OperationRequest* request)
+{
+    if (!request) return KRT_OK;
+    Rop* op = OperationRequestEdited(request);
+    const bool isNew = op == nullptr;
+    if (isNew && (request->relief || request->rasVec || request->sweep || request->puff || request->workspace)) {
+        const int made = Rop::SetParams(request->kind, request->name, request->workspace, request->relief,
+                                        request->rasVec, request->sweep, request->puff, &op);
+        if (made != KRT_OK) {
+            KRTReportError(made);
+            return made;
+        }
+        TakeBlocks(*request);
+    }
+    const int result = RunWithProgress(&op);
+    if (result != KRT_OK) return result;
+    if (op) {
+        Broadcast(HINT_OPERATION_CHANGED, op);
+        if (isNew && !ContainsOperation(op)) {
+            // No list took it (no project to put it in): nothing would ever free it.
+            op->FreeData();
+            std::free(op);
+            op = nullptr;
+        } else if (handler) {
+            handler->SetCurrentOperation(op);
+        }
+    }
+    Broadcast(HINT_REDRAW, nullptr);
+    RebuildProjectGrid(op);
+    return KRT_OK;
+}
+
+int CROpman::RebuildProjectGrid(Rop* op)
+{
+    if (!operations) return KRT_OK;
+    Rop* project = FindProject(op);
+    if (!project || !project->grid) return KRT_OK;
+    GBuff* grid = project->grid;
+    // The project's operations: from the one after the workspace to the next workspace.
+    std::vector<Rop*> members;
+    bool inProject = false;
+    RNode* node = operations->head;
+    for (int k = LSTCount(operations); k > 0; --k, node = node->next) {
+        Rop* rop = RopFromNode(node);
+        if (!inProject) {
+            inProject = rop == project;
+            continue;
+        }
+        if (rop && rop->type == ROP_WORKSPACE) break;
+        if (rop) members.push_back(rop);
+    }
+    if (grid->heights) std::fill(grid->heights, grid->heights + grid->nnodes, 0.0f);
+    for (Rop* rop : members) {
+        if (rop->type == ROP_RASTER_TO_VECTOR) continue;
+        if (!rop->grid || rop->grid->nx != grid->nx || rop->grid->ny != grid->ny) {
+            // Its builder combines it: combined again here it would count twice.
+            Rop* copy = rop;
+            RegenerateOperation(&copy);
+            continue;
+        }
+        CReliefObject::CombineGrids(grid, rop->grid, CombineModeOf(*rop));
+    }
+    return KRT_OK;
+}
+
+int CROpman::RegenerateOperations(Ring* list)
+{
+    if (!list) return KRT_OK;
+    const int count = LSTCount(list);
+    std::vector<Rop*> ops;
+    LSTForEachNode(list->head, [&ops](RNode* node) { ops.push_back(RopFromNode(node)); });
+    int result = KRT_OK;
+    for (Rop* rop : ops) {
+        if (!rop) continue;
+        if (handler) handler->SetCurrentOperation(rop);
+        result = RunWithProgress(&rop);
+        if (result != KRT_OK) return result;
+        Broadcast(HINT_OPERATION_REGENERATED, handler ? handler->GetCurrentOperation() : rop);
+        Broadcast(HINT_REDRAW, nullptr);
+    }
+    if (count > 1 && handler) handler->SetCurrentOperation(nullptr);
+    Broadcast(HINT_REDRAW, nullptr);
+    return result;
+}
