@@ -121,6 +121,8 @@ TEST(SelColorDlg, EditsKeepDigitsWithinRangeAndFollowEachOther)
     } steps[] = {
         {L"set 1006 1a2", fromRgb(12, 20, 30)},   // letters are dropped
         {L"set 1006 300", fromRgb(255, 20, 30)},  // limited to 255
+        {L"set 1006 7", fromRgb(7, 20, 30)},
+        {L"set 1006 99999999999999999999", fromRgb(255, 20, 30)}, // far past any int: still the top of the range
         {L"set 1007 \"\"", fromRgb(255, 20, 30)}, // emptied: the old value comes back
         {L"set 1008 x", fromRgb(255, 20, 30)},    // no digit at all: the same
         {L"set 1012 00FF", fromRgb(0, 255, 30)},  // red and green read, blue kept; six digits shown
