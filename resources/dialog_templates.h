@@ -16,6 +16,20 @@ enum : UINT {
 // The progress bar of both.
 enum : UINT { IDC_PROGRESS_BAR = 1665 };
 
+// The colour picker: its edits, the button that adds the new colour to the custom boxes, and its cursor.
+enum : UINT {
+    IDD_SEL_COLOR = 129,
+    IDC_SEL_HUE = 1003,
+    IDC_SEL_SATURATION = 1004,
+    IDC_SEL_LUMINANCE = 1005,
+    IDC_SEL_RED = 1006,
+    IDC_SEL_GREEN = 1007,
+    IDC_SEL_BLUE = 1008,
+    IDC_SEL_HEX = 1012,
+    IDC_SEL_ADD_CUSTOM = 3,
+    IDC_SEL_DRAG_CURSOR = 132,
+};
+
 // Every template of the plug-in, in no particular order.
 extern const DialogTemplate kestrovaDialogTemplates[];
 extern const int kestrovaDialogTemplateCount;

@@ -1,5 +1,6 @@
 #include "resources/string_table.h"
 
+#include "resources/cursors.h"
 #include "resources/dialog_templates.h"
 
 namespace {
@@ -102,7 +103,8 @@ const ResourceString stringTable[] = {
 };
 
 const ResourceModule kestrovaModule{stringTable, static_cast<int>(sizeof(stringTable) / sizeof(stringTable[0])),
-                                    kestrovaDialogTemplates, kestrovaDialogTemplateCount};
+                                    kestrovaDialogTemplates, kestrovaDialogTemplateCount, nullptr, 0, nullptr, 0,
+                                    kestrovaCursors, kestrovaCursorCount};
 
 } // namespace
 

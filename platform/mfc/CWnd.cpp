@@ -460,6 +460,11 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
                                                                       HIWORD(static_cast<DWORD_PTR>(lParam)));
             break;
         case AfxSig_u_v: answer = (this->*AfxHandlerFrom<afx_signatures::DlgCode CWnd::*>(pfn))(); break;
+        case AfxSig_b_wnd_u_u:
+            answer = (this->*AfxHandlerFrom<afx_signatures::SetCursor CWnd::*>(pfn))(
+                FromHandle(reinterpret_cast<HWND>(wParam)), LOWORD(static_cast<DWORD_PTR>(lParam)),
+                HIWORD(static_cast<DWORD_PTR>(lParam)));
+            break;
         case AfxSig_l_w_l:
             answer = (this->*AfxHandlerFrom<afx_signatures::Message CWnd::*>(pfn))(wParam, lParam);
             break;
@@ -899,6 +904,8 @@ void CWnd::OnKillFocus(CWnd*) { Default(); }
 void CWnd::OnShowWindow(BOOL, UINT) { Default(); }
 void CWnd::OnEnable(BOOL) { Default(); }
 HCURSOR CWnd::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(Default()); }
+
+BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT) { return static_cast<BOOL>(Default()); }
 void CWnd::OnKeyDown(UINT, UINT, UINT) { Default(); }
 void CWnd::OnKeyUp(UINT, UINT, UINT) { Default(); }
 void CWnd::OnChar(UINT, UINT, UINT) { Default(); }

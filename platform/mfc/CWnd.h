@@ -264,6 +264,7 @@ public:
     void OnKeyUp(UINT key, UINT repeat, UINT flags);
     void OnChar(UINT character, UINT repeat, UINT flags);
     UINT OnGetDlgCode();
+    BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
 
     WNDPROC m_pfnSuper = nullptr; // the window's procedure before the framework took its messages
     int m_nModalResult = -1;
@@ -318,6 +319,7 @@ typedef void Enable(BOOL);
 typedef HCURSOR DragIcon();
 typedef void Key(UINT, UINT, UINT);
 typedef UINT DlgCode();
+typedef BOOL SetCursor(CWnd*, UINT, UINT);
 } // namespace afx_signatures
 
 #define AFX_WM_ENTRY(message, sig, type, memberFxn) {message, 0, 0, 0, sig, AFX_HANDLER(CWnd, type, memberFxn)},
@@ -353,4 +355,5 @@ typedef UINT DlgCode();
 #define ON_WM_KEYDOWN() AFX_WM_ENTRY(WM_KEYDOWN, AfxSig_v_u_u_u, afx_signatures::Key, OnKeyDown)
 #define ON_WM_KEYUP() AFX_WM_ENTRY(WM_KEYUP, AfxSig_v_u_u_u, afx_signatures::Key, OnKeyUp)
 #define ON_WM_CHAR() AFX_WM_ENTRY(WM_CHAR, AfxSig_v_u_u_u, afx_signatures::Key, OnChar)
+#define ON_WM_SETCURSOR() AFX_WM_ENTRY(WM_SETCURSOR, AfxSig_b_wnd_u_u, afx_signatures::SetCursor, OnSetCursor)
 #define ON_WM_GETDLGCODE() AFX_WM_ENTRY(WM_GETDLGCODE, AfxSig_u_v, afx_signatures::DlgCode, OnGetDlgCode)

@@ -98,6 +98,7 @@ LRESULT EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
     case EM_REPLACESEL: ReplaceSelection(edit, *state, lParam != 0 ? reinterpret_cast<LPCWSTR>(lParam) : L""); return 0;
     case EM_SETLIMITTEXT: state->limit = wParam != 0 ? wParam : 0x7FFFFFFE; return 0;
     case EM_GETLIMITTEXT: return static_cast<LRESULT>(state->limit);
+    case EM_SCROLLCARET: return TRUE;
     case EM_GETMODIFY: return state->modified ? TRUE : FALSE;
     case EM_SETMODIFY: state->modified = wParam != 0; return 0;
     case EM_SETREADONLY:

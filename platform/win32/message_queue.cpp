@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/win32/controls_internal.h"
+#include "platform/win32/cursor.h"
 #include "platform/win32/threads.h"
 #include "platform/win32/window_internal.h"
 
@@ -530,6 +531,11 @@ LRESULT DispatchMessageW(const MSG* msg)
     if (!IsWindow(msg->hwnd)) {
         ReleaseMessagePayload(*msg);
         return 0;
+    }
+    // The window under a moving mouse chooses the cursor first, unless a window holds the capture.
+    if (msg->message == WM_MOUSEMOVE && GetCapture() == nullptr) {
+        SendMessageW(msg->hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(msg->hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        if (!IsWindow(msg->hwnd)) return 0;
     }
     return CallProcedure(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }

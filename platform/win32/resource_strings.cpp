@@ -52,3 +52,8 @@ const ResourceToolBar* FindResourceToolBar(HINSTANCE module, UINT id)
 {
     return module != nullptr ? FindById(module->toolBars, module->toolBarCount, id) : nullptr;
 }
+
+const ResourceCursor* FindResourceCursor(HINSTANCE module, UINT id)
+{
+    return module != nullptr ? FindById(module->cursors, module->cursorCount, id) : nullptr;
+}

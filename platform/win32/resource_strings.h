@@ -18,6 +18,17 @@ struct ResourceBitmap {
     DWORD size;
 };
 
+// A cursor of a module: `width` x `height` pixels given as `height` rows of `width` characters from the top,
+// '#' black, '.' white, anything else see-through; the hot spot is the pixel the mouse point is.
+struct ResourceCursor {
+    UINT id;
+    WORD width;
+    WORD height;
+    WORD hotX;
+    WORD hotY;
+    const char* const* rows;
+};
+
 // A tool bar of a module: its button images are the bitmap of the same id, `width` x `height` each, side by
 // side from the left; its buttons are `items` in order, each a command id, or 0 for a separator (which takes
 // no image).
@@ -29,7 +40,8 @@ struct ResourceToolBar {
     int itemCount;
 };
 
-// The resources of one module: its string table, sorted by id, its dialog templates, bitmaps and tool bars.
+// The resources of one module: its string table, sorted by id, its dialog templates, bitmaps, tool bars and
+// cursors.
 struct ResourceModule {
     const ResourceString* strings;
     int count;
@@ -39,6 +51,8 @@ struct ResourceModule {
     int bitmapCount = 0;
     const ResourceToolBar* toolBars = nullptr;
     int toolBarCount = 0;
+    const ResourceCursor* cursors = nullptr;
+    int cursorCount = 0;
 };
 
 // The text of a string id in the module, or null when it has none.
@@ -49,3 +63,4 @@ int LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int bufferSize);
 // The bitmap or tool bar `id` of the module, or null when it has none.
 const ResourceBitmap* FindResourceBitmap(HINSTANCE module, UINT id);
 const ResourceToolBar* FindResourceToolBar(HINSTANCE module, UINT id);
+const ResourceCursor* FindResourceCursor(HINSTANCE module, UINT id);

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "platform/win32/controls_internal.h"
+#include "platform/win32/cursor.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/window_internal.h"
 
@@ -197,6 +198,13 @@ HBRUSH ClassBackgroundBrush(HWND window)
     return entry != nullptr && entry->windowClass ? entry->windowClass->info.hbrBackground : nullptr;
 }
 
+HCURSOR ClassCursor(HWND window)
+{
+    std::lock_guard<std::mutex> lock(TableMutex());
+    const WindowEntry* entry = EntryLocked(window);
+    return entry != nullptr && entry->windowClass ? entry->windowClass->info.hCursor : nullptr;
+}
+
 void EnsureStandardClasses()
 {
     static std::once_flag once;
@@ -219,6 +227,7 @@ void EnsureStandardClasses()
             info.lpszClassName = s.name;
             // Dialogs erase in the button face colour, as the standard dialog class does.
             if (s.procedure == DefDlgProcW) info.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+            info.hCursor = LoadCursorW(nullptr, s.procedure == EditProc ? IDC_IBEAM : IDC_ARROW);
             AddClass(info);
         }
     });
@@ -612,6 +621,14 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return entry != nullptr ? static_cast<LRESULT>(entry->text.size()) : 0;
     }
     case WM_CLOSE: DestroyWindow(window); return 0;
+    case WM_SETCURSOR: {
+        // The parent may choose the cursor over its children; else the class cursor shows in the client area.
+        const HWND parent = (GetWindowLongW(window, GWL_STYLE) & WS_CHILD) != 0 ? GetParent(window) : nullptr;
+        if (parent != nullptr && SendMessageW(parent, WM_SETCURSOR, wParam, lParam) != 0) return TRUE;
+        if (static_cast<short>(LOWORD(lParam)) == HTCLIENT)
+            if (const HCURSOR cursor = ClassCursor(window)) SetCursor(cursor);
+        return FALSE;
+    }
     case WM_PAINT: {
         PAINTSTRUCT paint;
         if (BeginPaint(window, &paint) != nullptr) EndPaint(window, &paint);

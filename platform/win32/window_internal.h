@@ -186,6 +186,8 @@ void EnsureStandardClasses();
 bool FillDeviceRect(HDC dc, const RECT& rect, COLORREF colour);
 // The window's class background brush (an HBRUSH or COLOR_x + 1); null when the class has none.
 HBRUSH ClassBackgroundBrush(HWND window);
+// The cursor of its class; null when the class has none.
+HCURSOR ClassCursor(HWND window);
 // Drops the picture of a dying window.
 void ForgetClientPicture(HWND window);
 // The window a live device context draws into; false for a dead context or one of no window.

@@ -11,10 +11,12 @@
 #ifdef TEST_PROGRESS
 #include <atomic>
 #include <chrono>
+#include <cwchar>
 #include <string>
 #include <thread>
 
 #include "MFCExtensions/CProcessInThreadDlg.h"
+#include "MFCExtensions/CSelColorDlg.h"
 #include "MFCExtensions/CProgressCtrlDlg.h"
 #include "kernel/foundation/run_state.h"
 #include "platform/rhino/CRhinoScript.h"
@@ -347,6 +349,45 @@ public:
 };
 
 ProgressDialogCommand theProgressDialogCommand;
+
+// The colour picker opened on a colour, as the options dialog opens it:
+//
+//   TestSelColor <red> <green> <blue>
+//
+// keeps the colour as the options dialog keeps its display colours, taking GetColor only when DoModal returns
+// IDOK, and prints "colour <DoModal's result> <red> <green> <blue>" of the colour kept, then "custom" and the
+// twenty custom colours as six hexadecimal digits each.
+class SelColorCommand : public CRhinoCommand {
+public:
+    ON_UUID CommandUUID() override { return ON_UuidFromString("8C3F2B61-0D4E-4A7B-B5C9-2E1F6D7A8B90"); }
+    const wchar_t* EnglishCommandName() override { return L"TestSelColor"; }
+    result RunCommand(const CRhinoCommandContext&) override
+    {
+        const ScriptLine line = RhinoScriptCommandLine(EnglishCommandName());
+        if (line.words.size() != 4) {
+            RhinoApp().Print(L"usage: TestSelColor <red> <green> <blue>\n");
+            return failure;
+        }
+        COLORREF colour = RGB(std::stoi(line.words[1]), std::stoi(line.words[2]), std::stoi(line.words[3]));
+        CSelColorDlg dialog(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+        const INT_PTR result = dialog.DoModal();
+        if (result == IDOK) colour = dialog.GetColor();
+        RhinoApp().Print(L"colour %d %d %d %d\n", static_cast<int>(result), GetRValue(colour), GetGValue(colour),
+                         GetBValue(colour));
+        std::wstring custom = L"custom";
+        for (int i = 0; i < 20; ++i) {
+            const COLORREF c = dialog.GetCustomColor(static_cast<int16_t>(i));
+            wchar_t text[8];
+            std::swprintf(text, 8, L"%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
+            custom += L" " + std::wstring(text);
+        }
+        // Hexadecimal digits only: the text holds no format directive.
+        RhinoApp().Print((custom + L"\n").c_str());
+        return success;
+    }
+};
+
+SelColorCommand theSelColorCommand;
 #endif
 
 } // namespace
