@@ -24,3 +24,4 @@
 #include "platform/win32/locale.h"
 #include "platform/win32/split_path.h"
 #include "platform/win32/wgl.h"
+#include "platform/win32/shell_execute.h"
