@@ -1,6 +1,7 @@
 #include "resources/string_table.h"
 
 #include "resources/dialog_templates.h"
+#include "resources/pictures.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ const ResourceString stringTable[] = {
     {62100, L"The operation failed (error -153)."},
     {62101, L"The operation failed (error -155)."},
     {62102, L"The operation failed (error -150)."},
+    {62103, L"https://www.kestrova.example/"},
     {62181, L"Mesh"},
     {62185, L"The operation failed (error -56)."},
     {62196, L"The operation failed (error -57)."},
@@ -84,6 +86,7 @@ const ResourceString stringTable[] = {
     {62567, L"Polyline"},
     {62568, L"Arrow"},
     {62612, L"The object's layer no longer exists and there is no current layer to give it."},
+    {62627, L"mailto:support@kestrova.example"},
     {62633, L"The operation failed (error -59)."},
     {62636, L"Create"},
     {62637, L"Unite"},
@@ -99,7 +102,8 @@ const ResourceString stringTable[] = {
 };
 
 const ResourceModule kestrovaModule{stringTable, static_cast<int>(sizeof(stringTable) / sizeof(stringTable[0])),
-                                    kestrovaDialogTemplates, kestrovaDialogTemplateCount};
+                                    kestrovaDialogTemplates, kestrovaDialogTemplateCount,
+                                    kestrovaBitmaps,         kestrovaBitmapCount};
 
 } // namespace
 

@@ -55,6 +55,9 @@ constexpr UINT WM_NOTIFY = 0x004E;
 constexpr UINT WM_NCCREATE = 0x0081;
 constexpr UINT WM_NCDESTROY = 0x0082;
 constexpr UINT WM_NCPAINT = 0x0085;
+constexpr UINT WM_NCLBUTTONDOWN = 0x00A1; // a button going down on the frame (title, border)
+constexpr UINT WM_NCRBUTTONDOWN = 0x00A4;
+constexpr UINT WM_NCMBUTTONDOWN = 0x00A7;
 constexpr UINT WM_GETDLGCODE = 0x0087;
 constexpr UINT WM_KEYFIRST = 0x0100;
 constexpr UINT WM_KEYDOWN = 0x0100;
@@ -354,6 +357,16 @@ BOOL UpdateWindow(HWND window);
 BOOL RedrawWindow(HWND window, LPCRECT rect, void* region, UINT flags);
 // TRUE when the window needs painting; its whole client rectangle through `rect`.
 BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL erase);
+
+// ---- Cursors ----
+// The system's cursors, named by their resource numbers. There is no pointer on screen: a cursor is a handle
+// that window classes and SetCursor keep.
+inline const LPCWSTR IDC_ARROW = reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(32512));
+inline const LPCWSTR IDC_IBEAM = reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(32513));
+inline const LPCWSTR IDC_WAIT = reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(32514));
+inline const LPCWSTR IDC_CROSS = reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(32515));
+// A system cursor (`instance` null and `name` one of the IDC_ values above); null for anything else.
+HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
 
 // ---- Procedures ----
 // What a window does with a message its procedure leaves alone. WM_PAINT: BeginPaint and EndPaint;
