@@ -91,6 +91,18 @@ protected:
         CKestrovaCmdHandler::GetInstance()->LoadSettings(kSettingsKey);
         return CKestrovaCmdHandler::GetInstance()->gettingStarted;
     }
+    // The stored "GettingStartedKES" value; -1 when it cannot be read as a DWORD.
+    static long Stored()
+    {
+        HKEY key = nullptr;
+        const std::wstring path = std::wstring(kSettingsKey) + L"\\Settings";
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return -1;
+        DWORD type = 0, value = 0, size = sizeof value;
+        const LSTATUS status =
+            RegQueryValueExW(key, L"GettingStartedKES", nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size);
+        RegCloseKey(key);
+        return status == ERROR_SUCCESS && type == REG_DWORD ? static_cast<long>(value) : -1;
+    }
     // Saves them as the plug-in does at unload and forgets the handler.
     static void Unload()
     {
@@ -120,6 +132,7 @@ TEST_F(WelcomeWindow, TheBoxFollowsTheStartUpFlagThroughUnloadAndLoad)
     Run({L"close"});
     EXPECT_FALSE(::IsWindow(m_window)) << "closing destroys the window, and the object with it";
     Unload();
+    EXPECT_EQ(Stored(), 1);
     EXPECT_EQ(Load(), 1);
 
     // Opened again while the flag is 1: the box is ticked; two clicks leave the flag as it was.
@@ -133,6 +146,7 @@ TEST_F(WelcomeWindow, TheBoxFollowsTheStartUpFlagThroughUnloadAndLoad)
     Run({L"key escape"});
     EXPECT_FALSE(::IsWindow(m_window));
     Unload();
+    EXPECT_EQ(Stored(), 0);
     EXPECT_EQ(Load(), 0);
 }
 
