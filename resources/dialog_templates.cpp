@@ -49,9 +49,47 @@ const DialogItemTemplate selColorItems[] = {
     {WC_BUTTON, L"&Cancel", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 222, 140, 48, 14, IDCANCEL},
 };
 
+constexpr WORD staticId = 0xFFFF;
+constexpr DWORD textStyle = SS_LEFT | WS_VISIBLE;
+constexpr DWORD groupStyle = BS_GROUPBOX | WS_VISIBLE;
+constexpr DWORD pushStyle = BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE;
+
+// The welcome window: the banner (433 x 69 pixels) across the top, a group per document with its button on the
+// right, the two addresses side by side, the start-up box at the bottom.
+const DialogItemTemplate evaluationItems[] = {
+    {WC_BUTTON, nullptr, BS_PUSHBUTTON | BS_ICON | BS_FLAT | WS_VISIBLE, 0, 9, 7, 289, 43, IDC_EVAL_PICTURE},
+    {WC_STATIC, L"Welcome to Kestrova!", SS_CENTER | WS_VISIBLE, 0, 9, 54, 289, 10, staticId},
+    {WC_STATIC, L"To get started with Kestrova please use the following resources:", textStyle, 0, 9, 66, 289, 10,
+     staticId},
+    {WC_BUTTON, L"Kestrova Feature Presentation ", groupStyle, 0, 9, 80, 289, 46, staticId},
+    {WC_STATIC,
+     L"The Feature Presentation hilights the various important features of the Kestrova product.  This is a good "
+     L"way of getting introduced to the product.",
+     textStyle, 0, 16, 91, 198, 30, staticId},
+    {WC_BUTTON, L"Feature Presentation", pushStyle, 0, 220, 97, 72, 14, IDC_EVAL_FEATURES},
+    {WC_BUTTON, L"Kestrova Getting Started Guide", groupStyle, 0, 9, 128, 289, 46, staticId},
+    {WC_STATIC,
+     L"Getting started guide will help you go through the tutorials and before long, you will be making Relief "
+     L"models using Kestrova",
+     textStyle, 0, 16, 139, 198, 30, staticId},
+    {WC_BUTTON, L"Getting Started Tutorial", pushStyle, 0, 220, 145, 72, 14, IDC_EVAL_GETTING_STARTED},
+    {WC_BUTTON, L"Kestrova Online Help", groupStyle, 0, 9, 176, 289, 46, staticId},
+    {WC_STATIC,
+     L"Use the Online Help as a reference after you have familiarised with Kestrova using the Online Video and "
+     L"Getting Started Guide",
+     textStyle, 0, 16, 187, 198, 30, staticId},
+    {WC_BUTTON, L"On-Line Help", pushStyle, 0, 220, 193, 72, 14, IDC_EVAL_ONLINE_HELP},
+    {WC_BUTTON, L"www.kestrova.example", pushStyle, 0, 9, 230, 140, 14, IDC_EVAL_WEB_SITE},
+    {WC_BUTTON, L"support@kestrova.example", pushStyle, 0, 158, 230, 140, 14, IDC_EVAL_MAIL_TO},
+    {WC_BUTTON, L"Do not show this window at startup", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 0, 9, 256, 200, 10,
+     IDC_EVAL_DO_NOT_SHOW},
+};
+
 } // namespace
 
 const DialogTemplate kestrovaDialogTemplates[] = {
+    {IDD_EVALUATION, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME, 0, 0, 0, 307, 279, L"Dialog",
+     nullptr, evaluationItems, static_cast<int>(sizeof(evaluationItems) / sizeof(evaluationItems[0]))},
     {IDD_KES_PROGRESS, progressDialogStyle, 0, 0, 0, 257, 47, L"Processing...", nullptr, kesProgressItems, 2},
     {IDD_PROGRESS_CTRL, progressDialogStyle, 0, 0, 0, 200, 47, L"Working...", nullptr, progressCtrlItems, 2},
     {IDD_SEL_COLOR, progressDialogStyle, 0, 0, 0, 277, 183, L"Select Colour", nullptr, selColorItems,

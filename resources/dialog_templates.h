@@ -30,6 +30,18 @@ enum : UINT {
     IDC_SEL_DRAG_CURSOR = 132,
 };
 
+// The welcome window: a banner, three documents, the web site, the support address and the start-up box.
+enum : UINT {
+    IDD_EVALUATION = 6006,
+    IDC_EVAL_FEATURES = 6030,
+    IDC_EVAL_GETTING_STARTED = 6031,
+    IDC_EVAL_ONLINE_HELP = 6032,
+    IDC_EVAL_WEB_SITE = 6033,
+    IDC_EVAL_MAIL_TO = 6034,
+    IDC_EVAL_DO_NOT_SHOW = 6035,
+    IDC_EVAL_PICTURE = 6037,
+};
+
 // Every template of the plug-in, in no particular order.
 extern const DialogTemplate kestrovaDialogTemplates[];
 extern const int kestrovaDialogTemplateCount;

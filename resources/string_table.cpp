@@ -2,6 +2,7 @@
 
 #include "resources/cursors.h"
 #include "resources/dialog_templates.h"
+#include "resources/pictures.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ const ResourceString stringTable[] = {
     {62100, L"The operation failed (error -153)."},
     {62101, L"The operation failed (error -155)."},
     {62102, L"The operation failed (error -150)."},
+    {62103, L"https://www.kestrova.example/"},
     {62181, L"Mesh"},
     {62185, L"The operation failed (error -56)."},
     {62196, L"The operation failed (error -57)."},
@@ -85,6 +87,7 @@ const ResourceString stringTable[] = {
     {62567, L"Polyline"},
     {62568, L"Arrow"},
     {62612, L"The object's layer no longer exists and there is no current layer to give it."},
+    {62627, L"mailto:support@kestrova.example"},
     {62630, L"Borders must be closed curves.. ! Select closed curves for borders and try again "},
     {62631, L"No Curves Selected ! Please select border and/or detail curves to proceed"},
     {62633, L"The operation failed (error -59)."},
@@ -103,8 +106,10 @@ const ResourceString stringTable[] = {
 };
 
 const ResourceModule kestrovaModule{stringTable, static_cast<int>(sizeof(stringTable) / sizeof(stringTable[0])),
-                                    kestrovaDialogTemplates, kestrovaDialogTemplateCount, nullptr, 0, nullptr, 0,
-                                    kestrovaCursors, kestrovaCursorCount};
+                                    kestrovaDialogTemplates, kestrovaDialogTemplateCount,
+                                    kestrovaBitmaps,         kestrovaBitmapCount,
+                                    nullptr,                 0,
+                                    kestrovaCursors,         kestrovaCursorCount};
 
 } // namespace
 

@@ -23,4 +23,9 @@ public:
         return reinterpret_cast<HBITMAP>(SendMessage(BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
     }
     HBITMAP GetBitmap() const { return reinterpret_cast<HBITMAP>(SendMessage(BM_GETIMAGE, IMAGE_BITMAP)); }
+
+    // Draws an owner-drawn button (BS_OWNERDRAW): its parent's WM_DRAWITEM comes here. Nothing here.
+    virtual void DrawItem(LPDRAWITEMSTRUCT draw);
+    // Takes WM_DRAWITEM to DrawItem; other notifications as for any window.
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };

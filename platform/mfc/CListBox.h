@@ -57,4 +57,19 @@ public:
     {
         return static_cast<DWORD_PTR>(SendMessage(LB_GETITEMDATA, static_cast<WPARAM>(index)));
     }
+    int SetItemHeight(int index, UINT height)
+    {
+        return static_cast<int>(SendMessage(LB_SETITEMHEIGHT, static_cast<WPARAM>(index), MAKELPARAM(height, 0)));
+    }
+    int GetItemHeight(int index) const
+    {
+        return static_cast<int>(SendMessage(LB_GETITEMHEIGHT, static_cast<WPARAM>(index)));
+    }
+
+    // An owner-drawn list (LBS_OWNERDRAWFIXED, LBS_OWNERDRAWVARIABLE) draws and measures its items here: its
+    // parent's WM_DRAWITEM and WM_MEASUREITEM come to them. Nothing here.
+    virtual void DrawItem(LPDRAWITEMSTRUCT draw);
+    virtual void MeasureItem(LPMEASUREITEMSTRUCT measure);
+    // Takes WM_DRAWITEM and WM_MEASUREITEM to DrawItem and MeasureItem; other notifications as for any window.
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };

@@ -397,6 +397,14 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     } else if (message == WM_NOTIFY) {
         const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
         if (header == nullptr || header->hwndFrom == nullptr || !OnNotify(wParam, lParam, &answer)) return FALSE;
+    } else if (message == WM_DRAWITEM && lParam != 0 &&
+               ReflectLastMsg(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->hwndItem, message, wParam, lParam,
+                              &answer)) {
+        // the owner-drawn control drew itself
+    } else if (message == WM_MEASUREITEM && lParam != 0 &&
+               ReflectLastMsg(::GetDlgItem(m_hWnd, static_cast<int>(reinterpret_cast<const MEASUREITEMSTRUCT*>(lParam)->CtlID)),
+                              message, wParam, lParam, &answer)) {
+        // the owner-drawn list measured its item
     } else if ((message == WM_HSCROLL || message == WM_VSCROLL) && lParam != 0 &&
                ReflectLastMsg(reinterpret_cast<HWND>(lParam), message, wParam, lParam, &answer)) {
         // the control handled its own scroll message

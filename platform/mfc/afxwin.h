@@ -5,6 +5,7 @@
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CArray.h"
 #include "platform/mfc/CButton.h"
+#include "platform/mfc/CColorDialog.h"
 #include "platform/mfc/CCmdTarget.h"
 #include "platform/mfc/CComboBox.h"
 #include "platform/mfc/CDC.h"

@@ -15,6 +15,7 @@
 
 #include <string>
 
+#include "platform/win32/gdi.h"
 #include "platform/win32/window.h"
 
 // ---- Class names ----
@@ -82,6 +83,7 @@ constexpr DWORD BS_TYPEMASK = 0xF;
 constexpr DWORD BS_ICON = 0x40;
 constexpr DWORD BS_BITMAP = 0x80;
 constexpr DWORD BS_PUSHLIKE = 0x1000;
+constexpr DWORD BS_FLAT = 0x8000;
 constexpr DWORD BS_NOTIFY = 0x4000;
 
 constexpr UINT BM_GETCHECK = 0x00F0;
@@ -106,6 +108,55 @@ constexpr WORD BN_KILLFOCUS = 7;
 
 constexpr UINT IMAGE_BITMAP = 0;
 constexpr UINT IMAGE_ICON = 1;
+
+// ---- Owner drawing ----
+// An owner-drawn button (BS_OWNERDRAW) or list box (LBS_OWNERDRAWFIXED, LBS_OWNERDRAWVARIABLE) draws nothing
+// itself: it sends WM_DRAWITEM to its parent, with its own device context, for each part to draw.
+// - Button: WM_PAINT draws ODA_DRAWENTIRE; a press (mouse down, space) and the release that follows each draw
+//   ODA_SELECT (ODS_SELECTED while pressed), then the release sends BN_CLICKED; gaining and losing the focus
+//   draw ODA_FOCUS; enabling and disabling repaint.
+// - List box: WM_PAINT erases with COLOR_WINDOW and draws each item from the top in ODA_DRAWENTIRE (one
+//   request with itemID -1 when the list is empty); a change of selection draws ODA_SELECT for the item left
+//   and the item chosen. Item heights are asked of the parent with WM_MEASUREITEM: once at creation for a
+//   fixed list, for each item added or inserted for a variable one; without an answer an item is 16 pixels.
+// - itemState: ODS_SELECTED (pressed button, selected item), ODS_FOCUS, ODS_DISABLED (a disabled control).
+constexpr UINT ODT_LISTBOX = 2;
+constexpr UINT ODT_BUTTON = 4;
+
+constexpr UINT ODA_DRAWENTIRE = 0x0001;
+constexpr UINT ODA_SELECT = 0x0002;
+constexpr UINT ODA_FOCUS = 0x0004;
+
+constexpr UINT ODS_SELECTED = 0x0001;
+constexpr UINT ODS_GRAYED = 0x0002;
+constexpr UINT ODS_DISABLED = 0x0004;
+constexpr UINT ODS_CHECKED = 0x0008;
+constexpr UINT ODS_FOCUS = 0x0010;
+
+// What WM_DRAWITEM asks to be drawn.
+struct DRAWITEMSTRUCT {
+    UINT CtlType;  // ODT_BUTTON or ODT_LISTBOX
+    UINT CtlID;    // the control's id
+    UINT itemID;   // a list item's index (-1: none); 0 for a button
+    UINT itemAction; // ODA_*
+    UINT itemState;  // ODS_*
+    HWND hwndItem;   // the control
+    HDC hDC;         // the control's device context, released after the message
+    RECT rcItem;     // what to draw, in the control's client coordinates
+    ULONG_PTR itemData; // a list item's data
+};
+typedef DRAWITEMSTRUCT* LPDRAWITEMSTRUCT;
+
+// What WM_MEASUREITEM asks: the height of a list item (itemHeight, filled in by the parent).
+struct MEASUREITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;     // the item's index (-1 for the fixed height of every item)
+    UINT itemWidth;  // the client width
+    UINT itemHeight; // 16 unless the parent answers
+    ULONG_PTR itemData;
+};
+typedef MEASUREITEMSTRUCT* LPMEASUREITEMSTRUCT;
 
 // ---- Edits ----
 constexpr DWORD ES_LEFT = 0x0000;
@@ -195,6 +246,8 @@ constexpr WORD CBN_SELENDOK = 9;
 constexpr DWORD LBS_NOTIFY = 0x0001;
 constexpr DWORD LBS_SORT = 0x0002;
 constexpr DWORD LBS_MULTIPLESEL = 0x0008;
+constexpr DWORD LBS_OWNERDRAWFIXED = 0x0010;
+constexpr DWORD LBS_OWNERDRAWVARIABLE = 0x0020;
 constexpr DWORD LBS_HASSTRINGS = 0x0040;
 constexpr DWORD LBS_EXTENDEDSEL = 0x0800;
 
@@ -215,6 +268,8 @@ constexpr UINT LB_GETSELCOUNT = 0x0190;
 constexpr UINT LB_GETSELITEMS = 0x0191;
 constexpr UINT LB_GETITEMDATA = 0x0199;
 constexpr UINT LB_SETITEMDATA = 0x019A;
+constexpr UINT LB_SETITEMHEIGHT = 0x01A0; // wParam: item (a fixed list: any), lParam: height
+constexpr UINT LB_GETITEMHEIGHT = 0x01A1;
 constexpr UINT LB_FINDSTRINGEXACT = 0x01A2;
 constexpr int LB_ERR = -1;
 

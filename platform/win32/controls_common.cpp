@@ -36,6 +36,29 @@ void NotifyCommand(HWND control, WORD code)
                  reinterpret_cast<LPARAM>(control));
 }
 
+void SendDrawItem(HWND control, HDC dc, UINT type, UINT item, UINT action, UINT state, const RECT& rect,
+                  ULONG_PTR data)
+{
+    HWND parent = GetAncestor(control, GA_PARENT);
+    if (parent == nullptr) return;
+    HDC own = dc != nullptr ? nullptr : GetDC(control);
+    DRAWITEMSTRUCT draw{type,   static_cast<UINT>(GetDlgCtrlID(control)), item, action, state, control,
+                        dc != nullptr ? dc : own, rect, data};
+    if (draw.hDC != nullptr) SendMessageW(parent, WM_DRAWITEM, draw.CtlID, reinterpret_cast<LPARAM>(&draw));
+    if (own != nullptr) ReleaseDC(control, own);
+}
+
+UINT MeasureItemHeight(HWND control, UINT item, ULONG_PTR data)
+{
+    RECT client{};
+    GetClientRect(control, &client);
+    MEASUREITEMSTRUCT measure{ODT_LISTBOX, static_cast<UINT>(GetDlgCtrlID(control)), item,
+                              static_cast<UINT>(client.right), 16, data};
+    HWND parent = GetAncestor(control, GA_PARENT);
+    if (parent != nullptr) SendMessageW(parent, WM_MEASUREITEM, measure.CtlID, reinterpret_cast<LPARAM>(&measure));
+    return measure.itemHeight;
+}
+
 LRESULT NotifyParent(HWND control, UINT code, NMHDR* header)
 {
     HWND parent = GetAncestor(control, GA_PARENT);

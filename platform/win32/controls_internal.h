@@ -27,6 +27,13 @@ LRESULT TreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Sends WM_COMMAND with the notification code to the control's parent.
 void NotifyCommand(HWND control, WORD code);
+// Asks the control's parent to draw a part of it (WM_DRAWITEM): with `dc`, or the control's own device context
+// when null.
+void SendDrawItem(HWND control, HDC dc, UINT type, UINT item, UINT action, UINT state, const RECT& rect,
+                  ULONG_PTR data);
+// Asks the control's parent for the height of list item `item` (-1: every item) with WM_MEASUREITEM; 16 when the
+// parent leaves it.
+UINT MeasureItemHeight(HWND control, UINT item, ULONG_PTR data);
 // Sends WM_NOTIFY to the control's parent with `header` (a bare one when null), whose sender fields it fills;
 // the parent's answer.
 LRESULT NotifyParent(HWND control, UINT code, NMHDR* header = nullptr);

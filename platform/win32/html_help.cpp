@@ -1,51 +1,47 @@
 #include "platform/win32/html_help.h"
 
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <thread>
+#include <string_view>
 
+#include "platform/win32/desktop_open.h"
 #include "platform/win32/wide_text.h"
-
-extern char** environ;
 
 namespace {
 
-bool OnDesktop()
+// A text that prints as one line of the request: no line break or other control character.
+bool IsOneLine(std::wstring_view text)
 {
-    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
-    return desktop != nullptr && *desktop != '\0';
+    if (!WideIsScalarText(text)) return false;
+    for (wchar_t c : text)
+        if (WideIsControl(c)) return false;
+    return true;
 }
 
-// Starts xdg-open on the file, without a shell; a thread of its own waits for it so that it leaves no zombie.
-bool OpenWithDesktop(const std::string& file)
+bool IsExistingFile(const std::string& path)
 {
-    std::string program = "xdg-open";
-    std::string argument = file;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    pid_t child = 0;
-    if (posix_spawnp(&child, "xdg-open", nullptr, nullptr, argv, environ) != 0) return false;
-    std::thread([child] {
-        int status = 0;
-        waitpid(child, &status, 0);
-    }).detach();
-    return true;
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 } // namespace
 
 HWND HtmlHelpW(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data)
 {
-    if (file == nullptr || command != HH_HELP_CONTEXT) return nullptr;
+    if (file == nullptr || (command != HH_HELP_CONTEXT && command != HH_DISPLAY_TOPIC)) return nullptr;
+    const LPCWSTR topic = command == HH_DISPLAY_TOPIC ? reinterpret_cast<LPCWSTR>(data) : nullptr;
+    if (!IsOneLine(file) || (topic != nullptr && !IsOneLine(topic))) return nullptr;
     const std::string path = Utf8FromWide(file);
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+    if (!IsExistingFile(path)) return nullptr;
     if (OnDesktop()) return OpenWithDesktop(path) ? caller : nullptr;
-    std::printf("help: %s context %lu\n", path.c_str(), static_cast<unsigned long>(data));
+    if (command == HH_HELP_CONTEXT)
+        std::printf("help: %s context %lu\n", path.c_str(), static_cast<unsigned long>(data));
+    else if (topic == nullptr || *topic == L'\0')
+        std::printf("help: %s topic\n", path.c_str());
+    else
+        std::printf("help: %s topic %s\n", path.c_str(), Utf8FromWide(topic).c_str());
     std::fflush(stdout);
     return caller;
 }

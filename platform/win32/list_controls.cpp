@@ -19,7 +19,10 @@ struct ComboState {
 
 struct ListState {
     ListItems list;
-    int current = -1; // the selection of a single-selection list; the caret of a multiple one
+    int current = -1;              // the selection of a single-selection list; the caret of a multiple one
+    int fixedHeight = 16;          // every item's height in a list that is not LBS_OWNERDRAWVARIABLE
+    std::vector<int> heights;      // each item's height in an LBS_OWNERDRAWVARIABLE list
+    bool focused = false;
 };
 
 DWORD ComboKind(HWND combo) { return StyleOf(combo) & 0x3; }
@@ -56,6 +59,80 @@ bool MultipleSelection(HWND list) { return (StyleOf(list) & (LBS_MULTIPLESEL | L
 void NotifyList(HWND list, WORD code)
 {
     if (StyleOf(list) & LBS_NOTIFY) NotifyCommand(list, code);
+}
+
+bool OwnerDrawn(HWND box) { return (StyleOf(box) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0; }
+bool VariableHeights(HWND box) { return (StyleOf(box) & LBS_OWNERDRAWVARIABLE) != 0; }
+
+int ItemHeight(const ListState& state, int index)
+{
+    if (index >= 0 && index < static_cast<int>(state.heights.size())) return state.heights[index];
+    return state.fixedHeight;
+}
+
+// Item `index`'s rectangle: the items stand one below the other from the top of the client area.
+RECT ItemRect(HWND box, const ListState& state, int index)
+{
+    RECT client{};
+    GetClientRect(box, &client);
+    int top = 0;
+    for (int i = 0; i < index; ++i) top += ItemHeight(state, i);
+    return RECT{0, top, client.right, top + ItemHeight(state, index)};
+}
+
+bool ItemSelected(HWND box, const ListState& state, int index)
+{
+    const bool multiple = MultipleSelection(box);
+    return multiple ? state.list.items[static_cast<std::size_t>(index)].selected : index == state.current;
+}
+
+UINT ItemDrawState(HWND box, const ListState& state, int index)
+{
+    UINT bits = IsWindowEnabled(box) ? 0 : ODS_DISABLED;
+    if (index >= 0 && ItemSelected(box, state, index)) bits |= ODS_SELECTED;
+    if (state.focused && index == state.current) bits |= ODS_FOCUS;
+    return bits;
+}
+
+// Asks the parent to draw item `index` (-1: the empty list's request).
+void DrawListItem(HWND box, const ListState& state, int index, UINT action, HDC dc = nullptr)
+{
+    const RECT rect = index >= 0 ? ItemRect(box, state, index) : ItemRect(box, state, 0);
+    const ULONG_PTR data = index >= 0 ? static_cast<ULONG_PTR>(state.list.items[static_cast<std::size_t>(index)].data) : 0;
+    SendDrawItem(box, dc, ODT_LISTBOX, static_cast<UINT>(index), action, ItemDrawState(box, state, index), rect, data);
+}
+
+void PaintOwnerDrawn(HWND box, const ListState& state)
+{
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(box, &paint);
+    if (dc == nullptr) return;
+    RECT client{};
+    GetClientRect(box, &client);
+    FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+    if (state.list.Count() == 0) DrawListItem(box, state, -1, ODA_DRAWENTIRE, dc);
+    for (int i = 0; i < state.list.Count(); ++i) DrawListItem(box, state, i, ODA_DRAWENTIRE, dc);
+    EndPaint(box, &paint);
+}
+
+// A new selection shows: an owner-drawn list redraws the item left and the item chosen, others repaint.
+void ShowSelectionChange(HWND box, const ListState& state, int before)
+{
+    if (!OwnerDrawn(box) || MultipleSelection(box)) {
+        InvalidateRect(box, nullptr, TRUE);
+        return;
+    }
+    if (state.list.Has(before) && before != state.current) DrawListItem(box, state, before, ODA_SELECT);
+    if (state.list.Has(state.current)) DrawListItem(box, state, state.current, ODA_SELECT);
+}
+
+// A variable list asks the height of an item added or inserted.
+void NoteAdded(HWND box, ListState& state, int index)
+{
+    if (!VariableHeights(box) || !state.list.Has(index)) return;
+    state.heights.resize(static_cast<std::size_t>(state.list.Count()) - 1, state.fixedHeight);
+    const int height = static_cast<int>(MeasureItemHeight(box, static_cast<UINT>(index), 0));
+    state.heights.insert(state.heights.begin() + index, height);
 }
 
 } // namespace
@@ -185,31 +262,66 @@ LRESULT ListBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam)
     case LB_ADDSTRING: {
         const int index = list.Add(reinterpret_cast<LPCWSTR>(lParam), (StyleOf(box) & LBS_SORT) != 0);
         if (index <= state->current) ++state->current;
+        NoteAdded(box, *state, index);
+        if (OwnerDrawn(box)) InvalidateRect(box, nullptr, TRUE);
         return index;
     }
     case LB_INSERTSTRING: {
         const int index = list.Insert(static_cast<int>(wParam), reinterpret_cast<LPCWSTR>(lParam));
         if (index >= 0 && index <= state->current) ++state->current;
+        NoteAdded(box, *state, index);
+        if (OwnerDrawn(box)) InvalidateRect(box, nullptr, TRUE);
         return index >= 0 ? index : LB_ERR;
     }
     case LB_DELETESTRING: {
         const int index = static_cast<int>(wParam);
         if (!list.Has(index)) return LB_ERR;
         list.items.erase(list.items.begin() + index);
+        if (index < static_cast<int>(state->heights.size())) state->heights.erase(state->heights.begin() + index);
         state->current = AfterRemoval(state->current, index);
+        if (OwnerDrawn(box)) InvalidateRect(box, nullptr, TRUE);
         return list.Count();
     }
     case LB_RESETCONTENT:
         list.items.clear();
+        state->heights.clear();
         state->current = -1;
+        if (OwnerDrawn(box)) InvalidateRect(box, nullptr, TRUE);
+        return 0;
+    case LB_SETITEMHEIGHT: {
+        const int height = static_cast<int>(LOWORD(static_cast<DWORD_PTR>(lParam)));
+        if (height <= 0 || height > 255) return LB_ERR;
+        if (!VariableHeights(box)) {
+            state->fixedHeight = height;
+        } else {
+            if (!list.Has(static_cast<int>(wParam))) return LB_ERR;
+            state->heights.resize(static_cast<std::size_t>(list.Count()), state->fixedHeight);
+            state->heights[wParam] = height;
+        }
+        InvalidateRect(box, nullptr, TRUE);
+        return 0;
+    }
+    case LB_GETITEMHEIGHT:
+        if (VariableHeights(box) && !list.Has(static_cast<int>(wParam))) return LB_ERR;
+        return ItemHeight(*state, VariableHeights(box) ? static_cast<int>(wParam) : -1);
+    case WM_CREATE:
+        if (StyleOf(box) & LBS_OWNERDRAWFIXED) state->fixedHeight = static_cast<int>(MeasureItemHeight(box, UINT(-1), 0));
+        return 0;
+    case WM_PAINT:
+        if (!OwnerDrawn(box)) return DefWindowProcW(box, message, wParam, lParam);
+        PaintOwnerDrawn(box, *state);
+        return 0;
+    case WM_ENABLE:
+        if (OwnerDrawn(box)) InvalidateRect(box, nullptr, TRUE);
         return 0;
     case LB_GETCOUNT: return list.Count();
     case LB_GETCURSEL: return multiple ? state->current : (list.Has(state->current) ? state->current : LB_ERR);
     case LB_SETCURSEL: {
         if (multiple) return LB_ERR;
         const int index = static_cast<int>(wParam);
+        const int before = state->current;
         state->current = list.Has(index) ? index : -1;
-        InvalidateRect(box, nullptr, TRUE);
+        ShowSelectionChange(box, *state, before);
         return list.Has(index) ? index : LB_ERR;
     }
     case LB_GETSEL: {
@@ -256,8 +368,14 @@ LRESULT ListBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam)
         list.items[wParam].data = lParam;
         return TRUE;
     case LB_GETITEMDATA: return list.Has(static_cast<int>(wParam)) ? list.items[wParam].data : LB_ERR;
-    case WM_SETFOCUS: NotifyList(box, LBN_SETFOCUS); return 0;
-    case WM_KILLFOCUS: NotifyList(box, LBN_KILLFOCUS); return 0;
+    case WM_SETFOCUS:
+        state->focused = true;
+        NotifyList(box, LBN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        state->focused = false;
+        NotifyList(box, LBN_KILLFOCUS);
+        return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_USERACTION: {
         const bool takes = (wParam & ~UA_QUERY) == UA_CHOOSE && list.Has(static_cast<int>(lParam));
@@ -267,8 +385,9 @@ LRESULT ListBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam)
         // Choosing an entry of a multiple-selection list makes it the only one selected, as a plain click does.
         for (auto& item : list.items) item.selected = false;
         list.items[static_cast<std::size_t>(lParam)].selected = true;
+        const int before = state->current;
         state->current = static_cast<int>(lParam);
-        InvalidateRect(box, nullptr, TRUE);
+        ShowSelectionChange(box, *state, before);
         NotifyList(box, LBN_SELCHANGE);
         return 0;
     }

@@ -31,7 +31,7 @@ TEST(HtmlHelp, AnExistingFileOpensAtTheContextOthersNothing)
     const Case cases[] = {
         {&present, HH_HELP_CONTEXT, true},
         {&absent, HH_HELP_CONTEXT, false},
-        {&present, 0, false},
+        {&present, 0x0001, false}, // a command the viewer does not carry out
     };
     for (const Case& c : cases) {
         testing::internal::CaptureStdout();
@@ -41,6 +41,33 @@ TEST(HtmlHelp, AnExistingFileOpensAtTheContextOthersNothing)
         EXPECT_EQ(printed, c.opened ? "help: " + file.string() + " context 1376\n" : "");
     }
     EXPECT_EQ(HtmlHelpW(caller, nullptr, HH_HELP_CONTEXT, 1), nullptr);
+
+    // Topics by name, the default topic, and texts that would print a second request.
+    const std::wstring broken = present + L"\nhelp: /etc/passwd";
+    struct TopicCase {
+        const std::wstring* file;
+        const wchar_t* topic;
+        std::string printed; // empty: nothing opens
+    };
+    const TopicCase topics[] = {
+        {&present, L"intro.htm", "help: " + file.string() + " topic intro.htm\n"},
+        {&present, nullptr, "help: " + file.string() + " topic\n"},
+        {&present, L"", "help: " + file.string() + " topic\n"},
+        {&absent, L"intro.htm", ""},
+        {&present, L"intro.htm\nhelp: x topic y", ""},
+        {&broken, nullptr, ""},
+    };
+    for (const TopicCase& c : topics) {
+        testing::internal::CaptureStdout();
+        const HWND answer = HtmlHelpW(caller, c.file->c_str(), HH_DISPLAY_TOPIC, reinterpret_cast<DWORD_PTR>(c.topic));
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(answer, c.printed.empty() ? nullptr : caller) << printed;
+        EXPECT_EQ(printed, c.printed);
+    }
+    // A folder is not a help file.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(HtmlHelpW(caller, std::filesystem::temp_directory_path().wstring().c_str(), HH_DISPLAY_TOPIC, 0), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     std::filesystem::remove(file);
     if (!previous.empty()) setenv("XDG_CURRENT_DESKTOP", previous.c_str(), 1);
 }
