@@ -25,9 +25,6 @@
 
 namespace {
 
-constexpr int HINT_REDRAW = 0;
-constexpr int HINT_OPERATION_REGENERATED = 58;
-constexpr int HINT_OPERATION_CHANGED = 2011;
 constexpr int RESULT_CANCELLED = KRT_ERR_ABORTED;
 
 constexpr UINT IDS_NO_CURVES_SELECTED = 62631;
@@ -280,7 +277,7 @@ int CROpman::CommitOperation(OperationRequest* request)
     const int result = RunWithProgress(&op);
     if (result != KRT_OK) return result;
     if (op) {
-        Broadcast(HINT_OPERATION_CHANGED, op);
+        Broadcast(HINT_OPERATION_ADDED, op);
         if (isNew && !ContainsOperation(op)) {
             // No list took it (no project to put it in): nothing would ever free it.
             op->FreeData();
@@ -340,7 +337,7 @@ int CROpman::RegenerateOperations(Ring* list)
         if (handler) handler->SetCurrentOperation(rop);
         result = RunWithProgress(&rop);
         if (result != KRT_OK) return result;
-        Broadcast(HINT_OPERATION_REGENERATED, handler ? handler->GetCurrentOperation() : rop);
+        Broadcast(HINT_OPERATION_SHOWN, handler ? handler->GetCurrentOperation() : rop);
         Broadcast(HINT_REDRAW, nullptr);
     }
     if (count > 1 && handler) handler->SetCurrentOperation(nullptr);
