@@ -57,7 +57,8 @@ MDataBase::MDataBase()
       m_workPartSpareRing(nullptr), m_traceNodePool(nullptr), m_curvePointerRing(nullptr),
       m_curveRingSpareRing(nullptr), m_surfaceSelectionChange{}, m_curveSelectionChange{}, m_otherSelectionChange{},
       m_surfaceCopyReport{}, m_curveCopyReport{}, m_otherCopyReport{}, m_currentDimensionStyle(nullptr),
-      m_viewInterface(nullptr), m_mopsInterface(nullptr), m_curveIntersections(10), m_changeStamp(0)
+      m_viewInterface(nullptr), m_mopsInterface(nullptr), m_curveIntersections(10), m_changeStamp(0),
+      m_viewState(nullptr)
 {
     try {
         Build(new MDBaseMopsInterface());
@@ -132,6 +133,13 @@ void MDataBase::Release()
     m_clipBoard = nullptr;
     m_mopsInterface = nullptr;
     // The records go with the database; curves that outlive it keep no item naming a freed record.
+    FreeCurveIntersections();
+}
+
+void MDataBase::FreeCurveIntersections()
+{
+    // The items of curves still alive are taken out of their lists with their records, so no curve keeps an
+    // item naming a freed record.
     for (POSITION at = m_curveIntersections.GetHeadPosition(); at != nullptr;) {
         CurveIntersectionPair* pair = static_cast<CurveIntersectionPair*>(m_curveIntersections.GetNext(at));
         pair->ReleaseItems();
@@ -155,14 +163,8 @@ void MDataBase::ResetContents(bool force)
          {&m_curveList, &m_surfaceList, &m_otherList, &m_deletedSurfaceList, &m_deletedCurveList, &m_deletedOtherList})
         DeleteObjectsByState(RESET_PURGE_MASK, list, force ? 1 : 0);
 
-    // The curves destroyed above have cleared their links; the items of curves that stay are taken out of
-    // their lists with their records, so no curve keeps an item naming a freed record.
-    for (POSITION at = m_curveIntersections.GetHeadPosition(); at != nullptr;) {
-        CurveIntersectionPair* pair = static_cast<CurveIntersectionPair*>(m_curveIntersections.GetNext(at));
-        pair->ReleaseItems();
-        delete pair;
-    }
-    m_curveIntersections.RemoveAll();
+    // The curves destroyed above have cleared their links.
+    FreeCurveIntersections();
 
     // The work curves' nodes name traces of curves the purge may have freed: every node goes back to the
     // pool, whatever the pool held, and forgets its trace.

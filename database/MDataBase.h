@@ -44,6 +44,9 @@
 
 class CLayer;
 class CLayerList;
+class CViewState;
+class MCurve;
+struct SnapResult;
 class MDataBaseClipBoard;
 class MDBaseMopsInterface;
 class MDBaseViewInterface;
@@ -51,6 +54,17 @@ class MObject;
 
 // Bytes of one attribute block of the list file.
 constexpr int LIST_ATTRIBUTE_BLOCK_BYTES = 86;
+
+// Bits of the scope word of the group operations: the groups, and the lists chosen in them.
+enum ScopeWord : int {
+    SCOPE_SELECTIONS = 0x1,
+    SCOPE_MASTER_LISTS = 0x2,
+    SCOPE_CURVES = 0x10,
+    SCOPE_SURFACES = 0x20,
+    SCOPE_OTHERS = 0x40,
+    // Every group, master lists and selections: the master lists are taken, and they hold the selected objects.
+    SCOPE_EVERYTHING = 0x73,
+};
 
 // The report of one selection change: pointers only, refilled by the next report of the same group.
 struct SelectionChange {
@@ -367,8 +381,8 @@ public:
     static void CollectByColorMask(const CMObList* objects, int typeMask, int colorCount, const int* colorMask,
                                    CObList* result);
     // The same without the state test.
-    static void CollectByColorMaskAnyState(const CObList* objects, int typeMask, int colorCount,
-                                           const int* colorMask, CObList* result);
+    static void CollectByColorMaskAnyState(const CObList* objects, int typeMask, int colorCount, const int* colorMask,
+                                           CObList* result);
     void CollectCurvesByColorMask(int typeMask, int colorCount, const int* colorMask, CObList* result);
     void CollectSurfacesByColorMask(int typeMask, int colorCount, const int* colorMask, CObList* result);
     // A new list of the curves of these kinds in state 2 (neither selected nor deleted).
@@ -440,6 +454,157 @@ public:
                               CObList* result);
     void CopyAndMirrorObjects(CObList* objects, const double* centre, int type, CObList* result);
 
+    // ---- Whole groups ----
+    // The scope word chooses lists: groups 0x10 curves, 0x20 surfaces, 0x40 other objects; bit 2 their master
+    // lists, else bit 1 their selections (both bits: the master lists, which hold the selected objects too).
+    // 0x73 chooses every group's master list. The group operations below that change objects end by
+    // recomputing the database box over every master list (UpdateBox with 0x73, no frame).
+    // Empties the box, then unions the boxes of the live objects of each chosen list: in the frame when one is
+    // given (ComputeBoundingBox), else their own (GetBoundingBox).
+    void UpdateBox(int scope, const Csys* frame, Box* box);
+    // The list transforms on each chosen list, then the box update.
+    void MoveGroups(int scope, const Point3* offset);
+    void RotateGroups(int scope, const Point3* centre, const Point3* axis, double angle);
+    void ScaleGroups(int scope, double sx, double sy, double sz);
+    void MirrorGroups(int scope, const double* centre, int type);
+    void TransformGroupsByFrame(int scope, int direction, const Csys* frame);
+    // The list copies of each chosen list appended to its group's out-list (curves, surfaces, other objects;
+    // a null out-list takes nothing); the copies are the caller's and are not added. Then the box update.
+    void CopyMoveGroups(int scope, const Point3* offset, CObList* curves, CObList* surfaces, CObList* others);
+    void CopyRotateGroups(int scope, const Point3* centre, const Point3* axis, double angle, CObList* curves,
+                          CObList* surfaces, CObList* others);
+    void CopyMirrorGroups(int scope, const double* centre, int type, CObList* curves, CObList* surfaces,
+                          CObList* others);
+    // Drawing by state (DrawListByState) of the surface, curve and other-object lists, of their selections, or
+    // both; in colours, of the master lists or the selections; of the other objects alone. The scratch curves
+    // (a list without a kind) are drawn when live.
+    void DrawAllGroups(int flags);
+    void DrawAllSelections(int flags);
+    void DrawEverything(int flags);
+    void DrawAllWithColors(const ColorRGB16* colour, int style, int flags);
+    void DrawSelectionWithColors(const ColorRGB16* colour, int style, int flags);
+    void DrawOthers(int flags);
+    void DrawOthersWithColors(const ColorRGB16* colour, int style, int flags);
+    void DrawSelectedOthersWithColors(const ColorRGB16* colour, int style, int flags);
+    void DrawScratchCurves(int flags);
+    // New lists (the caller's): the hits of PickObjects, or FindObjectsInRegion, on the curve list, then the
+    // other-object list, then the surface list, each list's hits in its own order.
+    CObList* PickAll(const void* pick, int typeMask);
+    CObList* FindAllInRegion(Trace* region, int typeMask);
+    CObList* PickOthers(const void* pick, int typeMask);
+    CObList* PickSelectedOthers(const void* pick, int typeMask);
+    CObList* FindOthersInRegion(Trace* region, int typeMask);
+    CObList* FindSelectedOthersInRegion(Trace* region, int typeMask);
+    // CollectByColorMask on the curve, surface and other-object lists (or the other-object list alone) into
+    // one list.
+    void CollectAllByColorMask(int typeMask, int colorCount, const int* colorMask, CObList* result);
+    void CollectOthersByColorMask(int typeMask, int colorCount, const int* colorMask, CObList* result);
+    // Type flag 8: the curves' hit selection; else flag 0x10: the surfaces'; else nothing. 1 in every case.
+    int PickIntoSelection(const void* pick, int typeFlags);
+    int RegionIntoSelection(Trace* region, int typeFlags);
+    // Other objects are never selected by a pick or a region: false.
+    bool PickOtherIntoSelection(const void* pick, int typeFlags);
+    bool RegionOtherIntoSelection(Trace* region, int typeFlags);
+    // Live curves plus live surfaces, all of them or those on the layer; live other objects likewise.
+    int GetLiveObjectCount() const;
+    int GetObjectCountOnLayer(const CLayer* layer) const;
+    int GetOtherCount() const;
+    int GetOtherCountOnLayer(const CLayer* layer) const;
+    CMObList* GetOtherList() { return &m_otherList; }
+    // The other group's layer collector: other objects are not collected by layer, so nothing is appended.
+    void CollectOthersOnLayer(CObList* objects, const CLayer* layer) const;
+
+    // Deleting keeps objects: a deleted object stays in its master list (state 4) and joins its deleted list.
+    // Each listed object deleted with force in the group that holds it.
+    void DeleteObjectsForced(CObList* objects);
+    // Tries the other-object group, then (when forced, or when the guard does not report the object in use) the
+    // curve group, then the surface group; whether one of them deleted it.
+    bool DeleteObject(MObject* object, int force);
+    // Empties the out-lists; each listed object not in use (any, with `force`) is deleted with force in the
+    // group that holds it and appended to that group's out-list. Objects no group deletes are not listed.
+    void DeleteObjects(CObList* objects, int force, CObList* curves, CObList* surfaces, CObList* others);
+    // As DeleteCurve, for the other-object group.
+    bool DeleteOther(MObject* object, int force);
+    // Empties the out-lists. Bit 1: each chosen group's selected objects move to its deleted list; bit 2: each
+    // chosen group's selection is cleared, then every object of its master list moves to its deleted list.
+    // Objects in use stay unless forced. Each object moved is appended to its group's out-list. Then the box
+    // update.
+    void DeleteGroups(int scope, int force, CObList* curves, CObList* surfaces, CObList* others);
+    void DeleteAll(int force, CObList* curves, CObList* surfaces, CObList* others);
+    void DeleteAllUnreported(int force);
+    // Empties the out-lists; deletes the live curves and surfaces on the layer (as DeleteCurve and
+    // DeleteSurface with the force), each deleted one appended to its group's out-list; then the box update.
+    void DeleteObjectsOnLayer(const CLayer* layer, int force, CObList* curves, CObList* surfaces, CObList* others);
+    // RepairObjectLayers on the list, then each listed object back from its group's deleted list (state 2).
+    void UndeleteObjects(CObList* objects);
+    // Unions the object's box into the database box, gives it state 2 and appends it to the other-object list
+    // (once: an object already there changes nothing). The database owns what it adds.
+    void AddOther(MGraphic* object);
+    void AddOthers(CObList* objects);
+    // A reset of the chosen groups only (ResetContents for the rest): the clipboard emptied; each chosen
+    // group's master and deleted lists purged of the objects whose state shares a bit with the scope word and
+    // that are not in use (any, with `force`); each destroyed object leaves every list of its group first.
+    // Curves also free the intersection records and pool the work curves' nodes (stamp -1); surfaces empty the
+    // work part's mesh list (stamp -1). Then the box update.
+    void ResetGroups(int scope, int force);
+
+    // ---- Copies and the clipboard ----
+    // A copy report: the trio's three lists emptied, then the third list takes `first`'s objects, the second
+    // `second`'s, the first `third`'s (null lists give nothing). Clearing empties the three lists.
+    void SetCurveCopyReport(const CObList* first, const CObList* second = nullptr, const CObList* third = nullptr);
+    void SetSurfaceCopyReport(const CObList* first, const CObList* second = nullptr, const CObList* third = nullptr);
+    void SetOtherCopyReport(const CObList* first, const CObList* second = nullptr, const CObList* third = nullptr);
+    void ClearCurveCopyReport();
+    void ClearSurfaceCopyReport();
+    void ClearOtherCopyReport();
+    const SelectionChange& GetCurveCopyReport() const { return m_curveCopyReport; }
+    const SelectionChange& GetSurfaceCopyReport() const { return m_surfaceCopyReport; }
+    const SelectionChange& GetOtherCopyReport() const { return m_otherCopyReport; }
+    // Empties the clipboard (freeing its copies) and the out-lists; each group's copy report takes its
+    // selection; each selected object not in use (any, with `force`) is cloned, and when a clone results the
+    // object goes to its group's out-list and the clone to the clipboard's list of that group.
+    void CopySelectionToClipboard(int force, CObList* curves, CObList* surfaces, CObList* others);
+    // The same without asking the operation guard.
+    void CopySelectionToClipboardUnchecked(CObList* curves, CObList* surfaces, CObList* others);
+    // The clipboard emptied and filled with clones of every selected object; no report, no out-list.
+    void FillClipboardFromSelection();
+    // Per group: the out-list emptied, then a clone of each clipboard object on the current layer appended to
+    // it (the caller's; not added); the group's copy report takes the clipboard's list.
+    void PasteFromClipboard(CObList* curves, CObList* surfaces, CObList* others);
+
+    // ---- Scratch curves ----
+    // Curve objects outside the groups. The list never owns what a caller added; the curves AddScratchCurves
+    // makes share their traces with the nodes, and RemoveScratchCurves frees them leaving the traces.
+    void AddScratchCurve(MObject* object);
+    // Removes the object's first entry; whether it had one.
+    bool RemoveScratchCurve(MObject* object);
+    // A new curve (owner this database) over the trace of each node round the ring from `first`.
+    void AddScratchCurves(TraceNode* first);
+    // For each node, the first scratch curve over its trace is removed and freed (the trace stays with the
+    // node); true when every node found one.
+    bool RemoveScratchCurves(TraceNode* first);
+    CMObList* GetScratchCurveList() { return &m_scratchCurveList; }
+
+    // ---- Crossings and the snap ----
+    // The crossings of the curve with every other live curve of the curve list whose box overlaps its box,
+    // their records appended to the database's record list.
+    void ComputeCurveIntersections(MCurve* curve);
+    // The same for every pair of live curves of the curve list, each pair once (a curve with those after it).
+    void ComputeAllCurveIntersections();
+    // Frees every record the curve takes part in (taken out of the database's list and both curves' item
+    // lists, each once), then ComputeCurveIntersections.
+    void RecomputeCurveIntersections(MCurve* curve);
+    // The nearest candidate of the live curves' and live surfaces' Snap and, with flag 0x10 and a view
+    // interface, of the crossing records (MapObjectPair), copied to `result`; whether there was one. A
+    // candidate counts when its distance is below every earlier one (the first below the largest double).
+    bool FindNearestSnap(int modes, const void* pick, SnapResult* result);
+
+    // ---- The host and the view ----
+    // Purges the stale objects and adopts every unlinked host object (AdoptUnlinkedHostObjects).
+    void AddUnboundHostObjects();
+    // The view state in the database, its view interface (when it has one) and its operation guard.
+    void SetViewState(CViewState* viewState);
+
     // ---- The list file ----
     // A section: int32 count, then per object its kernel record (a trace with point flags, a mesh record) and
     // its attribute block. Written: the live curves with a trace of at least one point, the live surfaces whose
@@ -496,6 +661,7 @@ public:
     MDBaseMopsInterface* m_mopsInterface;    // the operation guard; owned
     CObList m_curveIntersections;            // CurveIntersectionPair records shared by two curves; owned
     int m_changeStamp;                       // the last stamp handed to SetChangeStamp; 0 at start
+    CViewState* m_viewState;                 // set by SetViewState; nothing reads it; null at start
 
 private:
     // One group's lists and its selection report.
@@ -564,4 +730,19 @@ private:
     CObList* CreateSurfacesFrom(Ring* meshes, const HostAttributeArray* attributes, bool withRecords);
     // The list the scope word chooses in a group.
     static CMObList* ChosenList(int scope, int groupBit, CMObList& master, CMObList& selection);
+    // Frees every curve intersection record with the items still linked to it; the record list is emptied.
+    void FreeCurveIntersections();
+    // The chosen list of each group, curves first; null where the scope word chooses none.
+    struct ChosenLists {
+        CMObList* curves;
+        CMObList* surfaces;
+        CMObList* others;
+    };
+    ChosenLists ChooseLists(int scope);
+    // Destroys the objects of the group's master and deleted lists whose state shares a bit with the mask and
+    // that are not in use (any, with `force`), each once, after taking it out of the group's three lists.
+    void PurgeGroup(ObjectGroup group, int mask, int force);
+    // Clones of the group's selected objects not in use (any, with `force`) into the clipboard's list; the
+    // objects cloned appended to `copied` (when given).
+    void CopySelectionOf(CMObList& selection, CObList& clipboard, int force, CObList* copied);
 };

@@ -16,15 +16,6 @@
 
 namespace {
 
-// Scope-word bits of the groups and of the lists chosen in them.
-constexpr int SCOPE_CURVES = 0x10;
-constexpr int SCOPE_SURFACES = 0x20;
-constexpr int SCOPE_OTHERS = 0x40;
-constexpr int SCOPE_MASTER_LISTS = 0x2;
-constexpr int SCOPE_SELECTIONS = 0x1;
-// Every group, master lists and selections: the master lists are taken, and they hold the selected objects too.
-constexpr int SCOPE_EVERYTHING = 0x73;
-
 MGraphic* graphicOf(CObject* entry) { return DYNAMIC_DOWNCAST(MGraphic, entry); }
 
 // Calls `visit` with every graphic object of the list, in list order.

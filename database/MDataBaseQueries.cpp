@@ -259,8 +259,8 @@ CObList* MDataBase::SelectCurvesParallelToFrame(const Csys* frame, const CObList
     return found;
 }
 
-void MDataBase::CollectByColorMaskAnyState(const CObList* objects, int typeMask, int colorCount,
-                                           const int* colorMask, CObList* result)
+void MDataBase::CollectByColorMaskAnyState(const CObList* objects, int typeMask, int colorCount, const int* colorMask,
+                                           CObList* result)
 {
     if (!objects || !result) return;
     for (POSITION at = objects->GetHeadPosition(); at != nullptr;) {
@@ -333,6 +333,13 @@ int MDataBase::CountLiveSurfacesOnLayer(const CLayer* layer) const
 {
     int count = 0;
     forEachLiveOnLayer(m_surfaceList, layer, [&count](MGraphic*) { ++count; });
+    return count;
+}
+
+int MDataBase::GetOtherCountOnLayer(const CLayer* layer) const
+{
+    int count = 0;
+    forEachLiveOnLayer(m_otherList, layer, [&count](MGraphic*) { ++count; });
     return count;
 }
 

@@ -18,7 +18,9 @@ class CAppServices;
 class CKdrDoc;
 class CRhinoView;
 class CViewState;
+class CurveIntersectionPair;
 struct GBuff;
+struct SnapResult;
 
 class CTarnwickDrawCallback : public CRhinoDrawCallback {
 public:
@@ -64,6 +66,11 @@ public:
     void EndHighlight();
     void BeginUnhighlight();
     void EndUnhighlight();
+
+    // The snap at a crossing record: both sides' curves must exist, be live and not hidden; then the first
+    // side's point, its distance from the pick as the view state measures it, and kind 16. False, the
+    // result untouched, otherwise and without a view state.
+    bool MapObjectPair(int spare, const void* pick, const CurveIntersectionPair* pair, SnapResult* result) const;
 
     CViewState* m_viewState;     // not owned; may be null
     CKdrDoc* m_document;         // not owned; may be null

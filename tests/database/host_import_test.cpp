@@ -351,5 +351,12 @@ TEST_F(BridgeTest, UtilitiesOverBoundHostObjects)
     EXPECT_EQ(db.CountHostObjects(), 0);
     ASSERT_TRUE(doc().Undo());
     EXPECT_EQ(db.CountHostObjects(), 4);
+
+    // The database's own call adopts a line drawn since, and only that one.
+    CRhinoCurveObject* later = addCurve(ON_LineCurve(ON_3dPoint(4, 0, 0), ON_3dPoint(5, 0, 0)));
+    const INT_PTR curvesBefore = db.m_curveList.GetCount();
+    db.AddUnboundHostObjects();
+    EXPECT_EQ(linkOf(later), std::to_string(curvesBefore) + ",1,8");
+    EXPECT_EQ(db.m_curveList.GetCount(), curvesBefore + 1);
     db.DeletePhantomBoundingBox();
 }
