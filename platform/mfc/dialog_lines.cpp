@@ -580,7 +580,7 @@ bool TreeItemAt(const std::wstring& verb, HWND tree, const std::wstring& path, H
         from = slash + 1;
     }
     RECT rect{};
-    *reinterpret_cast<HTREEITEM*>(&rect) = item;
+    std::memcpy(&rect, &item, sizeof item); // the item goes in the rectangle the message fills
     if (SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect)) == 0) {
         *reason = verb + L": item " + Quoted(path) + L" of " + Describe(tree) + L" is hidden";
         return false;
@@ -593,7 +593,7 @@ bool TreeItemAt(const std::wstring& verb, HWND tree, const std::wstring& path, H
 POINT LabelCentre(HWND tree, HTREEITEM item)
 {
     RECT rect{};
-    *reinterpret_cast<HTREEITEM*>(&rect) = item;
+    std::memcpy(&rect, &item, sizeof item); // the item goes in the rectangle the message fills
     SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect));
     return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }

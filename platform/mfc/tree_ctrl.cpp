@@ -1,5 +1,6 @@
 // CImageList and CTreeCtrl.
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -251,7 +252,7 @@ HTREEITEM CTreeCtrl::HitTest(CPoint point, UINT* flags) const
 BOOL CTreeCtrl::GetItemRect(HTREEITEM item, LPRECT rect, BOOL textOnly) const
 {
     if (rect == nullptr) return FALSE;
-    *reinterpret_cast<HTREEITEM*>(rect) = item;
+    std::memcpy(rect, &item, sizeof item); // the item goes in the rectangle the message fills
     return static_cast<BOOL>(SendMessage(TVM_GETITEMRECT, textOnly, reinterpret_cast<LPARAM>(rect)));
 }
 

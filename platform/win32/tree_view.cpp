@@ -3,6 +3,7 @@
 #include "platform/win32/tree_view.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cwchar>
 #include <map>
 
@@ -683,7 +684,8 @@ LRESULT TreeViewProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam)
     case TVM_GETITEMRECT: {
         auto* rect = reinterpret_cast<RECT*>(lParam);
         if (rect == nullptr) return FALSE;
-        const HTREEITEM handle = *reinterpret_cast<HTREEITEM*>(rect);
+        HTREEITEM handle = nullptr; // the caller put the item in the rectangle it asks to fill
+        std::memcpy(&handle, rect, sizeof handle);
         const int row = RowOf(*state, handle);
         if (row < 0) return FALSE;
         const RowLayout layout = Layout(tree, *state, handle, row);

@@ -173,16 +173,53 @@ TEST(Sweep, OpenRailOfAFilledSweepUsesTheOneSidedLinearSection)
     EXPECT_EQ(std::min(left, right), 0.0f);
 }
 
-TEST(Sweep, ThousandCollinearPointsGiveNoNaN)
+// Unit directions of neighbouring segments along one line can have a dot product that rounds past 1, where the
+// turn's arccosine is not a number: a rail along a grid axis (every direction exact, no turn) and a slanted one whose
+// neighbouring directions round apart must both sweep to finite heights with the section across the rail.
+TEST(Sweep, CollinearPointsGiveNoNaN)
 {
-    std::vector<Point3> pts;
-    for (int k = 0; k < 1000; ++k) pts.push_back({3.0 + k * 0.025, 10.0, 0.0});
-    for (const SectionCase& c : kSections) {
-        SCOPED_TRACE(c.name);
-        OwnedGrid g(makeGrid(61, 41, 0.5));
-        ASSERT_EQ(SweepRails(g, {makePolyline(pts)}, c.type), KRT_OK);
-        expectAllFinite(g);
-        ExpectCrossSection(g, c.type, 15.0, 10.0, true);
+    struct RailCase {
+        const char* name;
+        Point3 start, step;
+        int points;
+        bool roundsPastOne; // some pair of neighbouring unit directions has a dot product above 1
+    };
+    const RailCase rails[] = {{"along x", {3.0, 10.0, 0.0}, {0.025, 0.0, 0.0}, 200, false},
+                              {"slanted", {3.0, 4.0, 0.0}, {0.3, 0.7, 0.0}, 24, true}};
+    for (const RailCase& r : rails) {
+        std::vector<Point3> pts;
+        for (int k = 0; k < r.points; ++k) pts.push_back({r.start.x + k * r.step.x, r.start.y + k * r.step.y, 0.0});
+        // The unit directions as the sweep forms them, from each point back to the one before.
+        auto unitBack = [&](int k) {
+            const Point3 d{pts[k].x - pts[k + 1].x, pts[k].y - pts[k + 1].y, 0.0};
+            const double len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+            return Point3{d.x * (1.0 / len), d.y * (1.0 / len), d.z * (1.0 / len)};
+        };
+        bool pastOne = false;
+        for (int k = 0; k + 2 < r.points; ++k) {
+            const Point3 a = unitBack(k), b = unitBack(k + 1);
+            pastOne = pastOne || a.x * b.x + a.y * b.y + a.z * b.z > 1.0;
+        }
+        ASSERT_EQ(pastOne, r.roundsPastOne) << r.name << ": the rail no longer shows the case it stands for";
+        const Point3 first = pts.front(), last = pts.back();
+        const double length = std::hypot(last.x - first.x, last.y - first.y);
+        const double ux = (last.x - first.x) / length, uy = (last.y - first.y) / length;
+        for (const SectionCase& c : kSections) {
+            SCOPED_TRACE(testing::Message() << r.name << ", " << c.name);
+            OwnedGrid g(makeGrid(61, 41, 0.5));
+            ASSERT_EQ(SweepRails(g, {makePolyline(pts)}, c.type), KRT_OK);
+            expectAllFinite(g);
+            // Every node beside the rail's middle stands at the section's height for its distance across.
+            for (int i = 0; i < g->nx; ++i)
+                for (int j = 0; j < g->ny; ++j) {
+                    const double x = g->range[0] + i * g->dx, y = g->range[2] + j * g->dy;
+                    const double along = (x - first.x) * ux + (y - first.y) * uy;
+                    if (along < 1.0 || along > length - 1.0) continue;
+                    const double across = (x - first.x) * uy - (y - first.y) * ux;
+                    EXPECT_NEAR(g->heights[GBUFFNodeOffset(g, i, j)], SectionZ(c.type, across), 0.02)
+                        << "node " << x << "," << y << ", " << across << " across";
+                }
+        }
     }
 }
 

@@ -329,17 +329,29 @@ TEST_F(EdgeRebuild, SurfaceAtEveryRebuiltPointLiesOnTheEdge)
         {"bump arc over the top", surface_test::bump, uvArc(0.5, 0.5, 0.3, 0, 4.7), false},
         {"bump iso-u line reversed", surface_test::bump, uvLine(0.3, 0.05, 0.3, 0.95), true},
     };
+    // One grid and one set of leaves per surface, shared by every edge on it, as a brep's trims share their face's.
+    struct Built {
+        KdrSurface (*make)(NlibStack*);
+        KdrSurface surface;
+        OwnedGrid grid;
+        std::unique_ptr<OwnedLeaves> leaves;
+    };
+    Built built[] = {{surface_test::cylinder, {}, {}, nullptr}, {surface_test::bump, {}, {}, nullptr}};
+    for (Built& b : built) {
+        b.surface = b.make(stack);
+        ASSERT_EQ(NLIBBuildParamGrid(tol, &b.surface, &b.grid.grid), KRT_OK);
+        b.leaves = std::make_unique<OwnedLeaves>(tol, b.surface);
+    }
     for (RoadKind road : {RoadKind::Grid, RoadKind::Leaves})
         for (const EdgeCase& c : cases) {
             const char* roadName = road == RoadKind::Grid ? "grid" : "leaves";
             SCOPED_TRACE(testing::Message() << c.name << " by " << roadName);
-            const KdrSurface surface = c.surface(stack);
-            OwnedGrid grid;
-            ASSERT_EQ(NLIBBuildParamGrid(tol, &surface, &grid.grid), KRT_OK);
-            OwnedLeaves leaves(tol, surface);
+            Built& on = c.surface == built[0].make ? built[0] : built[1];
+            ASSERT_EQ(c.surface, on.make);
+            const KdrSurface& surface = on.surface;
             NlibTrim* trim = trimOver(surface, c.curve, c.reversed);
             OwnedList ring;
-            ASSERT_EQ(rebuild(road, tol, surface, &grid.grid, leaves.ring, trim, &ring.first), KRT_OK);
+            ASSERT_EQ(rebuild(road, tol, surface, &on.grid.grid, on.leaves->ring, trim, &ring.first), KRT_OK);
             ASSERT_EQ(TRACEListCount(ring.first), 1);
             const std::vector<Point3> uv = positionsOf(ring.first->trace);
             ASSERT_GE(uv.size(), 2u);
