@@ -63,10 +63,12 @@ TEST_F(OperationSheet, EveryTypedValueReachesTheRequestWhichIsCommittedOnceAfter
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const HostRun run = Run("TestOperationSheet\n" + c.lines +
-                                "window \"Operation sheet\"\nclick Generate\nprobe ops\nprobe opsheet\n");
+                                "window \"Operation sheet\"\nclick Generate\nduring\nprobe ops\nprobe opsheet\n");
         ASSERT_EQ(run.code, 0) << run.out << run.err;
         EXPECT_EQ(run.Lines("ops: "), std::vector<std::string>{c.listed}) << run.out;
         EXPECT_EQ(Count(run, "event: hint 2011"), 1) << run.out;
+        // The progress dialog of the commit took the line that followed Generate: the sheet was gone by then.
+        EXPECT_EQ(run.Lines("during: "), std::vector<std::string>{"Processing..., sheet window gone"}) << run.out;
         const std::size_t stores = run.Find("event: Operation sheet stores");
         const std::size_t committed = run.Find("event: hint 2011, sheet window gone");
         const std::size_t deleted = run.Find("event: Operation sheet deleted");

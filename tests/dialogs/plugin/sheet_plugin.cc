@@ -22,6 +22,8 @@
 //                                 page "Grid", which nests "Length" (edit 1202) and "Cells" (edit 1203) over
 //                                 its placeholder 6039
 //   opsheetoptions edit           the next operation sheet in edit mode
+//   during                        (taken by a modal loop that runs dry) prints the caption of the active
+//                                 window and whether the operation sheet's window is alive
 //   probe ops|oplayout|opsheet    prints the operations listed and the project's width, length and resolution;
 //                                 the layout of the operation sheet and of a plain sheet with the same pages;
 //                                 whether the operation sheet's window is alive
@@ -408,6 +410,14 @@ bool OperationSheetOptions(const ScriptLine& line, std::wstring* reason)
     return true;
 }
 
+bool During(const ScriptLine&, std::wstring*)
+{
+    wchar_t caption[64] = L"nothing";
+    if (HWND active = ::GetActiveWindow()) ::GetWindowTextW(active, caption, 64);
+    RhinoApp().Print(L"during: %ls, sheet window %ls\n", caption, ::IsWindow(operationSheetWindow) ? L"alive" : L"gone");
+    return true;
+}
+
 void ProbeOperations()
 {
     CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
@@ -652,6 +662,7 @@ struct Verbs {
     {
         ScriptAddVerb(L"sheetoptions", SheetOptions, false);
         ScriptAddVerb(L"opsheetoptions", OperationSheetOptions, false);
+        ScriptAddVerb(L"during", During, true);
         ScriptAddVerb(L"sheetshow", SheetShow, false);
         ScriptAddVerb(L"deletesheet", DeleteSheet, false);
         ScriptAddVerb(L"movemain", MoveMain, false);
