@@ -87,9 +87,22 @@ const DialogItemTemplate evaluationItems[] = {
 
 } // namespace
 
+// "Enter Co-Ordinates": X above Y, each edit with its arrows (no buddy), OK and Cancel on the right.
+const DialogItemTemplate enterCoordsItems[] = {
+    {WC_STATIC, L"X:", SS_LEFT | WS_VISIBLE, 0, 7, 12, 12, 8, 0xFFFF},
+    {WC_EDIT, nullptr, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 21, 10, 60, 12, IDC_ENTER_COORDS_X},
+    {UPDOWN_CLASS, nullptr, UDS_ARROWKEYS | WS_VISIBLE, 0, 82, 10, 10, 12, IDC_ENTER_COORDS_X_SPIN},
+    {WC_STATIC, L"Y:", SS_LEFT | WS_VISIBLE, 0, 7, 32, 12, 8, 0xFFFF},
+    {WC_EDIT, nullptr, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 21, 30, 60, 12, IDC_ENTER_COORDS_Y},
+    {UPDOWN_CLASS, nullptr, UDS_ARROWKEYS | WS_VISIBLE, 0, 82, 30, 10, 12, IDC_ENTER_COORDS_Y_SPIN},
+    {WC_BUTTON, L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 99, 7, 47, 14, IDOK},
+    {WC_BUTTON, L"Cancel", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 99, 26, 47, 14, IDCANCEL},
+};
+
 const DialogTemplate kestrovaDialogTemplates[] = {
     {IDD_EVALUATION, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME, 0, 0, 0, 307, 279, L"Dialog",
      nullptr, evaluationItems, static_cast<int>(sizeof(evaluationItems) / sizeof(evaluationItems[0]))},
+    {IDD_ENTER_COORDS, progressDialogStyle, 0, 0, 0, 153, 66, L"Enter Co-Ordinates", nullptr, enterCoordsItems, 8},
     {IDD_KES_PROGRESS, progressDialogStyle, 0, 0, 0, 257, 47, L"Processing...", nullptr, kesProgressItems, 2},
     {IDD_PROGRESS_CTRL, progressDialogStyle, 0, 0, 0, 200, 47, L"Working...", nullptr, progressCtrlItems, 2},
     {IDD_SEL_COLOR, progressDialogStyle, 0, 0, 0, 277, 183, L"Select Colour", nullptr, selColorItems,

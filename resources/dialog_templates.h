@@ -42,6 +42,15 @@ enum : UINT {
     IDC_EVAL_PICTURE = 6037,
 };
 
+// The coordinate entry dialog: X and Y edits, each with an up-down control beside it.
+enum : UINT {
+    IDD_ENTER_COORDS = 1378,
+    IDC_ENTER_COORDS_X = 1010,
+    IDC_ENTER_COORDS_Y = 1011,
+    IDC_ENTER_COORDS_X_SPIN = 1012,
+    IDC_ENTER_COORDS_Y_SPIN = 1013,
+};
+
 // Every template of the plug-in, in no particular order.
 extern const DialogTemplate kestrovaDialogTemplates[];
 extern const int kestrovaDialogTemplateCount;

@@ -43,6 +43,7 @@ const ResourceString stringTable[] = {
     {62043, L"The operation failed (error -22)."},
     {62047, L"Okay to Delete ?"},
     {62051, L"The operation failed (error -51)."},
+    {62052, L"Generate"},
     {62077, L"Some of these curves are used by operations. Delete them anyway?"},
     {62080, L"The operation failed (error -23)."},
     {62081, L"The operation failed (error -24)."},

@@ -20,38 +20,9 @@ protected:
     }
 };
 
-using Rect = std::array<int, 4>;
-
-// "what L T R B ..." lines of a probe, by what they name ("sheet", "tab", "button 1", ...), with the words after.
-struct Layout {
-    std::map<std::string, Rect> rects;
-    std::map<std::string, std::string> rest;
-    std::vector<std::string> absent;
-};
-
-Layout ParseLayout(const std::vector<std::string>& lines)
-{
-    Layout layout;
-    for (const std::string& line : lines) {
-        std::istringstream words(line);
-        std::string name, word;
-        words >> name;
-        if (name == "button") {
-            words >> word;
-            name += " " + word;
-        }
-        Rect rect{};
-        if (!(words >> rect[0] >> rect[1] >> rect[2] >> rect[3])) {
-            if (line.find("absent") != std::string::npos) layout.absent.push_back(name);
-            continue;
-        }
-        layout.rects[name] = rect;
-        std::string more;
-        std::getline(words, more);
-        layout.rest[name] = more;
-    }
-    return layout;
-}
+using sheet_test::Layout;
+using sheet_test::ParseLayout;
+using sheet_test::Rect;
 
 int Width(const Rect& r) { return r[2] - r[0]; }
 int Height(const Rect& r) { return r[3] - r[1]; }

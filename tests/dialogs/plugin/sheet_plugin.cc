@@ -17,6 +17,19 @@
 //                                 bottom band (a tenth of the height each, at least a row), grey between
 //   gllend <id> <w> <h>           the same picture, lent by the page (SetDisplayImage)
 //   glfit <id>                    FitImage of an image window
+//   TestOperationSheet            opens "Operation sheet" (modeless, generate mode) on a new project request
+//                                 (width 4, length 4, resolution 2): page "Size" (edit 1201, the width) and
+//                                 page "Grid", which nests "Length" (edit 1202) and "Cells" (edit 1203) over
+//                                 its placeholder 6039
+//   opsheetoptions edit           the next operation sheet in edit mode
+//   during                        (taken by a modal loop that runs dry) prints the caption of the active
+//                                 window and whether the operation sheet's window is alive
+//   probe ops|oplayout|opsheet    prints the operations listed and the project's width, length and resolution;
+//                                 the layout of the operation sheet and of a plain sheet with the same pages;
+//                                 whether the operation sheet's window is alive
+//
+// Each hint 2011 prints whether the operation sheet's window is still alive, and lists a new project, as the
+// browser does.
 //
 // The first page ("Grey") holds windows 2001 and 2002 of a colour-to-grey pair, 250 x 250 each; the second
 // ("Vector") windows 2003 (250 x 250) and 2004 (200 x 250) of a raster-to-vector pair, whose page zooms both on
@@ -28,12 +41,19 @@
 #include <string>
 #include <vector>
 
+#include "MFCExtensions/CChildPropertyPage.h"
+#include "MFCExtensions/CKesPropertySheetModeless.h"
 #include "dialogs/PickPropertySheet.h"
 #include "display/OpenGL.h"
 #include "kernel/foundation/run_state.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/mfc/dialog_lines.h"
 #include "platform/rhino/rhinoSdk.h"
+#include "framework/KdrDoc.h"
+#include "kernel/foundation/ring.h"
+#include "plugin/KestrovaCmdHandler.h"
+#include "plugin/OperationRequest.h"
+#include "project/ROpman.h"
 #include "project/RasterImage.h"
 
 RHINO_PLUG_IN_DECLARE
@@ -260,6 +280,158 @@ public:
 };
 CommandTestPickSheet theCommand;
 
+// ---- The operation sheet ----
+
+constexpr DWORD numberStyle = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE;
+const DialogItemTemplate sizeItems[] = {{WC_EDIT, nullptr, numberStyle, 0, 4, 4, 60, 12, 1201}};
+const DialogItemTemplate gridItems[] = {{WC_BUTTON, nullptr, BS_GROUPBOX, 0, 6, 6, 180, 80, 6039}};
+const DialogItemTemplate lengthItems[] = {{WC_EDIT, nullptr, numberStyle, 0, 4, 4, 60, 12, 1202}};
+const DialogItemTemplate cellsItems[] = {{WC_EDIT, nullptr, numberStyle, 0, 4, 4, 60, 12, 1203}};
+const DialogTemplate sizeTemplate{0, WS_CHILD | WS_CAPTION | DS_CONTROL, 0, 0, 0, 200, 100, L"Size", nullptr,
+                                  sizeItems, 1};
+const DialogTemplate gridTemplate{0, WS_CHILD | WS_CAPTION | DS_CONTROL, 0, 0, 0, 200, 100, L"Grid", nullptr,
+                                  gridItems, 1};
+const DialogTemplate lengthTemplate{0, WS_CHILD | WS_CAPTION | DS_CONTROL, 0, 0, 0, 160, 50, L"Length", nullptr,
+                                    lengthItems, 1};
+const DialogTemplate cellsTemplate{0, WS_CHILD | WS_CAPTION | DS_CONTROL, 0, 0, 0, 160, 50, L"Cells", nullptr,
+                                   cellsItems, 1};
+
+// A page with one number, or (no edit) only the pages it nests.
+class NumberPage : public CChildPropertyPage {
+public:
+    NumberPage(const DialogTemplate& page, int edit) : m_edit(edit) { m_lpDialogTemplate = &page; }
+    void DoDataExchange(CDataExchange* exchange) override
+    {
+        CChildPropertyPage::DoDataExchange(exchange);
+        if (m_edit != 0) DDX_Text(exchange, m_edit, value);
+    }
+    double value = 0;
+
+private:
+    int m_edit;
+};
+
+bool nextEditMode = false;
+HWND operationSheetWindow = nullptr;
+bool operationSheetLive = false;
+
+class OperationSheet : public CKesPropertySheetModeless {
+public:
+    OperationSheet(OperationRequest* request, bool generate)
+        : CKesPropertySheetModeless(L"Operation sheet", nullptr, 0, request), m_generate(generate)
+    {
+        AddPages();
+        operationSheetLive = true;
+    }
+    ~OperationSheet() override
+    {
+        operationSheetLive = false;
+        Event(L"Operation sheet deleted");
+    }
+    void AddPages() override
+    {
+        const RopWorkspaceParams* block = GetRequest()->workspace;
+        m_size.value = block->width;
+        m_length.value = block->length;
+        m_cells.value = block->resolution;
+        AddPage(&m_size);
+        AddPage(&m_grid);
+        m_grid.AddNestedPage(6039, &m_length);
+        m_grid.AddNestedPage(6039, &m_cells);
+        if (m_generate) SetGenerateMode();
+    }
+    void StorePageValues() override
+    {
+        RopWorkspaceParams* block = GetRequest()->workspace;
+        block->width = m_size.value;
+        block->length = m_length.value;
+        block->resolution = static_cast<int32_t>(m_cells.value);
+        Event(L"Operation sheet stores");
+    }
+
+private:
+    bool m_generate;
+    NumberPage m_size{sizeTemplate, 1201};
+    NumberPage m_grid{gridTemplate, 0};
+    NumberPage m_length{lengthTemplate, 1202};
+    NumberPage m_cells{cellsTemplate, 1203};
+};
+OperationSheet* operationSheet = nullptr;
+
+// The browser's part for a new project; and whether the sheet's window outlived the Generate.
+void ReceiveHint(void*, void*, int hint, void* object)
+{
+    if (hint != 2011 || object == nullptr) return;
+    Event(std::wstring(L"hint 2011, sheet window ") + (::IsWindow(operationSheetWindow) ? L"alive" : L"gone"));
+    CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
+    Rop* rop = static_cast<Rop*>(object);
+    if (handler != nullptr && handler->opman != nullptr && !handler->opman->ContainsOperation(rop))
+        handler->opman->AddOperation(rop);
+}
+
+class CommandTestOperationSheet : public CRhinoCommand {
+public:
+    ON_UUID CommandUUID() override { return ON_UuidFromString("0F3C5A71-2B4D-4E8F-9A6B-7C1D2E3F4A5B"); }
+    const wchar_t* EnglishCommandName() override { return L"TestOperationSheet"; }
+    result RunCommand(const CRhinoCommandContext&) override
+    {
+        CKdrDoc::GetInstance()->SetHintReceiver(ReceiveHint, nullptr);
+        const bool edit = nextEditMode;
+        nextEditMode = false;
+        OperationRequest* request = nullptr;
+        if (OperationRequestCreate(ROP_WORKSPACE, L"Project", nullptr, &request) != 0) return failure;
+        request->workspace = static_cast<RopWorkspaceParams*>(std::calloc(1, sizeof(RopWorkspaceParams)));
+        if (request->workspace == nullptr) {
+            OperationRequestRelease(&request);
+            return failure;
+        }
+        request->workspace->width = 4;
+        request->workspace->length = 4;
+        request->workspace->resolution = 2;
+        operationSheet = new OperationSheet(request, !edit);
+        if (!operationSheet->Create()) {
+            delete operationSheet;
+            operationSheet = nullptr;
+            return failure;
+        }
+        operationSheetWindow = operationSheet->GetSafeHwnd();
+        return success;
+    }
+};
+CommandTestOperationSheet theOperationCommand;
+
+bool OperationSheetOptions(const ScriptLine& line, std::wstring* reason)
+{
+    if (line.words.size() != 2 || line.words[1] != L"edit") {
+        *reason = L"opsheetoptions: edit";
+        return false;
+    }
+    nextEditMode = true;
+    return true;
+}
+
+bool During(const ScriptLine&, std::wstring*)
+{
+    wchar_t caption[64] = L"nothing";
+    if (HWND active = ::GetActiveWindow()) ::GetWindowTextW(active, caption, 64);
+    RhinoApp().Print(L"during: %ls, sheet window %ls\n", caption, ::IsWindow(operationSheetWindow) ? L"alive" : L"gone");
+    return true;
+}
+
+void ProbeOperations()
+{
+    CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
+    CROpman* opman = handler != nullptr ? handler->opman : nullptr;
+    const int count = opman != nullptr && opman->operations != nullptr ? LSTCount(opman->operations) : 0;
+    Rop* project = opman != nullptr ? opman->FindProject(nullptr) : nullptr;
+    if (project == nullptr || project->workspace == nullptr) {
+        RhinoApp().Print(L"ops: %d\n", count);
+        return;
+    }
+    RhinoApp().Print(L"ops: %d project %g %g %d\n", count, project->workspace->width, project->workspace->length,
+                     static_cast<int>(project->workspace->resolution));
+}
+
 // ---- Verbs ----
 
 TestSheet* Newest(bool shown)
@@ -364,6 +536,19 @@ void PrintLayout(const wchar_t* prefix, HWND sheet)
     }
 }
 
+// The layout of the framework's own sheet with the flags of `like` and these pages: made hidden and gone at once.
+void PrintPlainLayout(const wchar_t* prefix, const CPropertySheet& like, CPropertyPage& first, CPropertyPage& second)
+{
+    auto plain = std::make_unique<CPropertySheet>(L"Plain");
+    plain->m_psh.dwFlags |= like.m_psh.dwFlags & (PSH_HASHELP | PSH_NOAPPLYNOW);
+    plain->EnableStackedTabs(like.m_bStacked);
+    plain->AddPage(&first);
+    plain->AddPage(&second);
+    plain->Create(nullptr, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CONTEXTHELP);
+    PrintLayout(prefix, plain->GetSafeHwnd());
+    plain->DestroyWindow();
+}
+
 bool Probe(const ScriptLine& line, std::wstring* reason)
 {
     const std::wstring what = line.words.size() >= 2 ? line.words[1] : L"";
@@ -388,18 +573,26 @@ bool Probe(const ScriptLine& line, std::wstring* reason)
         PrintRect(L"layout", L"main", main);
         RhinoApp().Print(L"layout: topmost %d\n",
                          (::GetWindowLongPtrW(sheet->GetSafeHwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST) ? 1 : 0);
-        // The framework's own sheet with the same pages, for its layout: made hidden and gone at once.
         ImagePage grey{greyTemplate, 2101, 250, true}, vector{vectorTemplate, 2103, 200, false};
-        auto plain = std::make_unique<CPropertySheet>(L"Plain");
-        plain->m_psh.dwFlags |= sheet->m_psh.dwFlags & (PSH_HASHELP | PSH_NOAPPLYNOW);
-        plain->EnableStackedTabs(sheet->m_bStacked);
-        plain->AddPage(&grey);
-        plain->AddPage(&vector);
-        plain->Create(nullptr, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CONTEXTHELP);
-        PrintLayout(L"plain", plain->GetSafeHwnd());
-        plain->DestroyWindow();
+        PrintPlainLayout(L"plain", *sheet, grey, vector);
+    } else if (what == L"ops") {
+        ProbeOperations();
+    } else if (what == L"opsheet") {
+        RhinoApp().Print(L"opsheet: window %ls, object %ls\n", ::IsWindow(operationSheetWindow) ? L"alive" : L"gone",
+                         operationSheetLive ? L"live" : L"deleted");
+    } else if (what == L"oplayout") {
+        if (!operationSheetLive || !::IsWindow(operationSheetWindow)) {
+            *reason = L"probe: no operation sheet";
+            return false;
+        }
+        wchar_t text[64] = {};
+        ::GetDlgItemTextW(operationSheetWindow, IDOK, text, 64);
+        RhinoApp().Print(L"oplayout: ok reads %ls\n", text);
+        PrintLayout(L"oplayout", operationSheetWindow);
+        NumberPage size{sizeTemplate, 1201}, grid{gridTemplate, 0};
+        PrintPlainLayout(L"opplain", *operationSheet, size, grid);
     } else {
-        *reason = L"probe: flag|focus|keys|layout";
+        *reason = L"probe: flag|focus|keys|layout|ops|opsheet|oplayout";
         return false;
     }
     return true;
@@ -468,6 +661,8 @@ struct Verbs {
     Verbs()
     {
         ScriptAddVerb(L"sheetoptions", SheetOptions, false);
+        ScriptAddVerb(L"opsheetoptions", OperationSheetOptions, false);
+        ScriptAddVerb(L"during", During, true);
         ScriptAddVerb(L"sheetshow", SheetShow, false);
         ScriptAddVerb(L"deletesheet", DeleteSheet, false);
         ScriptAddVerb(L"movemain", MoveMain, false);
