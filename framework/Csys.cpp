@@ -262,7 +262,7 @@ void CCsysList::CreateStandardSystems(CKdrDoc* document)
 
 int CCsysList::CountNameMatches(CString candidate) const
 {
-    const int length = candidate.GetLength();
+    int length = candidate.GetLength();
     bool prepared = false;
     int matches = 0;
     for (POSITION at = m_systems.GetHeadPosition(); at != nullptr;) {
@@ -272,8 +272,11 @@ int CCsysList::CountNameMatches(CString candidate) const
                                                        stored.GetAt(storedLength - 1) == L')');
         if (!shaped) continue;
         if (!prepared) {
+            // Trimmed once, at the first entry whose shape fits; the trimmed length then serves for the
+            // entries after it.
             candidate.Trim();
             candidate.MakeUpper();
+            length = candidate.GetLength();
             prepared = true;
         }
         if (beginsWith(stored.MakeUpper(), candidate.GetString())) ++matches;

@@ -125,7 +125,8 @@ public:
     // `replace` every system here is freed first, without it incoming systems named as a standard system are
     // freed. The incoming list ends empty and stays the caller's. 0 always.
     int Merge(bool replace, CObList* incoming);
-    // How many stored names the candidate matches.
+    // How many stored names the candidate matches. The candidate is trimmed and upper-cased at the first
+    // entry whose length fits its given length; entries after it are measured against the trimmed length.
     int CountNameMatches(CString candidate) const;
 
     // ---- By index; nothing, 0 or false for an index without a system ----

@@ -35,11 +35,16 @@ void setColour(DWORD bgr)
               static_cast<float>((bgr >> 16) & 0xFF) / 255.0f);
 }
 
-// Cells of a half extent, at least one.
+// Most grid cells on each side of the origin: a plane read with a spacing far below its extents (or none)
+// would otherwise ask for more lines than any view can show, or a count no int holds.
+constexpr double kMaxCells = 1000000.0;
+
+// Cells of a half extent, at least one and at most kMaxCells.
 int cellCount(double halfExtent, double spacing)
 {
-    const int n = static_cast<int>(TOLRound(halfExtent / spacing));
-    return n < 1 ? 1 : n;
+    const double n = TOLRound(halfExtent / spacing);
+    if (!(n >= 1)) return 1; // also when the quotient is not a number
+    return static_cast<int>(n < kMaxCells ? n : kMaxCells);
 }
 
 } // namespace

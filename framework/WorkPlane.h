@@ -63,7 +63,7 @@ public:
     void GetGridBox(Box& box) const;
     // DrawGrid when the spacing is above 1e-14.
     void Draw() const;
-    // The grid in the current OpenGL context: the positive halves of the central lines in the document's x-
+    // The grid in the current OpenGL context (at most a million cells on each side of the origin): the positive halves of the central lines in the document's x-
     // and y-axis colours at width 1.25, every other grid line in its grid colour at width 1. Line width and
     // lighting are restored.
     void DrawGrid() const;

@@ -354,6 +354,8 @@ TEST(CsysNames, RenamingNumbersTheNameAndTellsOfAClash)
         {{L"A", L"NEW Csys"}, L"new csys", L"new csys(1)", true},
         {{L"A", L"Side"}, L"Front", L"Front", false},
         {{L"A", L"Side"}, L" Side", L" Side", false}, // the name is counted untrimmed: lengths differ
+        // Trimmed at the first entry of its length, the name is then measured trimmed: "Top" counts.
+        {{L"A", L"Abcd", L"Top"}, L"Top ", L"Top (1)", true},
     };
     for (const Case& c : cases) {
         CCsysList list;

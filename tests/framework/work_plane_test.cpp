@@ -167,6 +167,14 @@ TEST(WorkPlane, FitToBoxUnitsAndGridBox)
     plane.GetGridBox(box);
     const double want[6] = {0, -0.2, 1, 20, 0.2, 1};
     for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(box.v[i], want[i]) << "grid box value " << i;
+    // A plane read with no spacing, or one far below its extents, still spans its half extents.
+    for (const double spacing : {0.0, 1e-300}) {
+        plane.m_spacing = spacing;
+        plane.GetGridBox(box);
+        EXPECT_DOUBLE_EQ(box.v[0], 0) << spacing;
+        EXPECT_DOUBLE_EQ(box.v[3], 20) << spacing;
+        EXPECT_DOUBLE_EQ(box.v[4], 0.2) << spacing;
+    }
 }
 
 TEST(WorkPlane, ComparisonIgnoresOnlyTheSnapFlag)
