@@ -103,7 +103,7 @@ public:
     CPlaneMan* m_planeMan;    // not owned; never set: null
     DWORD m_displayColors[3]; // 0x00BBGGRR
     DWORD m_highlightColor;   // 0x00BBGGRR
-    DWORD m_planeColors[3];   // work-plane colours, 0x00BBGGRR
+    DWORD m_planeColors[3];   // work-plane colours, 0x00BBGGRR: x axis, y axis, grid
     DWORD m_csysColor;        // coordinate-system colour, 0x00BBGGRR
     CString m_moreTexts[8];   // never used
     KdrKeyEvent m_lastKey;    // written by the command-input box before its key hints

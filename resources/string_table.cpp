@@ -8,6 +8,7 @@ namespace {
 
 // Sorted by id: LoadStringW searches it by halves.
 const ResourceString stringTable[] = {
+    {33178, L"NEW LAYER"},
     {33266, L"Raster To 3D Relief \n Create 3D Relief"},
     {61477, L"The operation failed (error -5)."},
     {61478, L"The operation failed (error -6)."},
@@ -80,6 +81,12 @@ const ResourceString stringTable[] = {
     {62327, L"The operation failed (error -36)."},
     {62328, L"The operation failed (error -38)."},
     {62329, L"The operation failed (error -39)."},
+    {62330, L"The coordinate system could not be added."},
+    {62331, L"The default layer could not be added."},
+    {62332, L"A layer of that name exists already; the layer was given a numbered name."},
+    {62333, L"A standard coordinate system cannot be removed."},
+    {62334, L"A coordinate system of that name exists already; it was given a numbered name."},
+    {62335, L"A standard coordinate system could not be added."},
     {62562, L"Point"},
     {62563, L"Line"},
     {62564, L"Arc"},
@@ -87,6 +94,9 @@ const ResourceString stringTable[] = {
     {62566, L"Curve"},
     {62567, L"Polyline"},
     {62568, L"Arrow"},
+    {62591, L"WCS"},
+    {62592, L"MCS"},
+    {62593, L"Default"},
     {62612, L"The object's layer no longer exists and there is no current layer to give it."},
     {62627, L"mailto:support@kestrova.example"},
     {62630, L"Borders must be closed curves.. ! Select closed curves for borders and try again "},

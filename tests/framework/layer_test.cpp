@@ -10,7 +10,7 @@
 #include "database/MCurve.h"
 #include "framework/Layer.h"
 
-TEST(Layer, InitFillsTheRecordAndTheQueryAnswersFixedValues)
+TEST(Layer, InitFillsTheRecordAndTheQueryAnswersIt)
 {
     CLayer layer;
     EXPECT_EQ(layer.GetRecord(), nullptr);
@@ -28,12 +28,22 @@ TEST(Layer, InitFillsTheRecordAndTheQueryAnswersFixedValues)
     EXPECT_EQ(record->blue, 20);
     EXPECT_EQ(layer.m_layerId, 3);
 
-    // Whatever the record holds, the query answers the defaults.
+    // The query answers what the record holds; a layer without a record answers an unnamed, shown, black,
+    // selectable layer.
     CString name(L"stale");
-    bool active = false, displayed = false, selectable = false, deletable = false;
+    bool active = true, displayed = true, selectable = true, deletable = true;
     ColorRGB16 colour{9, 9, 9};
     int count = -1;
     layer.GetProperties(name, active, displayed, colour, count, selectable, deletable);
+    EXPECT_EQ(std::wstring(name.GetString()), longName.substr(0, 128));
+    EXPECT_FALSE(active || displayed || selectable || deletable);
+    EXPECT_EQ(colour.red, 250);
+    EXPECT_EQ(colour.green, 10);
+    EXPECT_EQ(colour.blue, 20);
+    EXPECT_EQ(count, 12);
+    const CLayer bare;
+    active = displayed = selectable = deletable = false;
+    bare.GetProperties(name, active, displayed, colour, count, selectable, deletable);
     EXPECT_TRUE(name.IsEmpty());
     EXPECT_TRUE(active && displayed && selectable && deletable);
     EXPECT_EQ(colour.red + colour.green + colour.blue, 0);
@@ -50,13 +60,16 @@ TEST(Layer, InitFillsTheRecordAndTheQueryAnswersFixedValues)
     EXPECT_EQ(made.GetRecord()->deletable, 0);
 }
 
-TEST(Layer, ObjectsOnALayerAreSelectable)
+TEST(Layer, ObjectsOnALayerAreSelectableAsTheLayerIs)
 {
-    CLayer layer(CString(L"Default"), true, true, ColorRGB16{}, 0, false, false);
+    CLayer open(CString(L"Default"), true, true, ColorRGB16{}, 0, true, false);
+    CLayer locked(CString(L"Locked"), true, true, ColorRGB16{}, 0, false, false);
     MCurve curve;
     EXPECT_FALSE(curve.IsSelectable());
-    curve.SetLayer(&layer);
-    EXPECT_TRUE(curve.IsSelectable()); // the layer's query answers selectable whatever its record says
+    curve.SetLayer(&open);
+    EXPECT_TRUE(curve.IsSelectable());
+    curve.SetLayer(&locked);
+    EXPECT_FALSE(curve.IsSelectable()); // the layer's record says its objects cannot be picked
 }
 
 namespace {
