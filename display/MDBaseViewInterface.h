@@ -40,19 +40,29 @@ public:
 
     // The host view the callback draws into; null until set.
     CRhinoView* GetView() const { return m_view; }
+    // That view's serial number, 0 until set: how the callback manager finds the view, and finds it gone.
+    unsigned int GetViewSerialNumber() const { return m_viewSerialNumber; }
 
 protected:
-    CRhinoView* m_view; // not owned
+    CRhinoView* m_view;               // not owned
+    unsigned int m_viewSerialNumber;  // of m_view; 0 with none
 };
 
 class MDBaseViewInterface : public CTarnwickDrawCallback {
 public:
+    // The per-view form: bound to the view state, the document and the application services.
+    MDBaseViewInterface();
     // An interface bound to the given document and view state (either may be null); no application services.
     MDBaseViewInterface(CKdrDoc* document, CViewState* viewState);
     ~MDBaseViewInterface() override;
 
-    // Stores the host view.
-    void SetView(CRhinoView* view) { m_view = view; }
+    // Stores the host view (and its serial number).
+    void SetView(CRhinoView* view);
+    // Binds the three singletons again; 0.
+    int RefreshContext();
+
+    // Before the objects: views opened since the last scan get their callbacks.
+    void DrawPassOne(CRhinoViewport& vp, CRhinoDoc& doc) override;
     // Stores the database's view state.
     void SetViewState(CViewState* viewState) { m_viewState = viewState; }
 
