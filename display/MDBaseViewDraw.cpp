@@ -237,8 +237,10 @@ void MDBaseViewInterface::DrawCurrentOperation(bool useOpenGL)
         if (op->grid != nullptr && project != nullptr) DrawGridWire(op->grid);
         return;
     }
+    // The project mesh's triangles turn counter-clockwise seen from above (the grid's mesh faces up): those are
+    // the fronts, so the relief shows from above and back faces are culled.
     glEnable(GL_CULL_FACE);
-    glFrontFace(GL_CW);
+    glFrontFace(GL_CCW);
     glEnable(GL_LIGHTING);
     if (project == nullptr) return;
     // The worker that regenerates the project rewrites these arrays: while it holds them, this pass draws no mesh
