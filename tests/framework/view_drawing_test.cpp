@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "database/MDataBase.h"
@@ -259,6 +261,70 @@ TEST_F(ViewDrawing, TheBoxHoldsWhatIsDrawnBesideTheShadedCube)
             EXPECT_NEAR(box.Max()[k], c.max[k], 1e-6) << k;
         }
     }
+}
+
+TEST_F(ViewDrawing, ARegenerationOnAWorkerNeverShowsHalfAMesh)
+{
+    ASSERT_EQ(handler->SetCurrentOperation(relief), 0);
+    // A flat relief beside the dome: the worker switches the project's mesh between the two.
+    Rop* flat = nullptr;
+    ASSERT_EQ(Rop::Create(ROP_RELIEF, L"flat", nullptr, nullptr, nullptr, nullptr, nullptr, &flat), 0);
+    const Box range{{0, 0, 0, 10, 5, 0}};
+    ASSERT_EQ(GBUFFBuildExactRangeBuff(&range, Point3{0, 0, 0}, 0.1, 0.5, 10, 5, &flat->grid), 0);
+    for (int k = 0; k < 21 * 11; ++k) flat->grid->heights[k] = 0;
+    ASSERT_EQ(handler->opman->AddOperation(flat), 0);
+    CRhinoView& front = Shown(L"Front", ON::shaded_display);
+
+    // Points inside the dome's outline seen from the front, above the flat relief.
+    std::vector<ON_3dPoint> inside;
+    for (double x : {3.0, 4.0, 5.0, 6.0, 7.0}) inside.push_back(ToScreen(front, {x, 0, 0.7 * Dome(x, 2.5)}));
+    const auto drawnAt = [&](const Picture& picture) {
+        int drawn = 0;
+        for (const ON_3dPoint& s : inside)
+            if (!(picture.At(int(s.x), int(s.y)) == kBackground)) ++drawn;
+        return drawn;
+    };
+
+    // Held by the worker: no mesh this time, and the view asks to be drawn again.
+    {
+        std::atomic<bool> locked{false}, release{false};
+        std::thread worker([&] {
+            std::lock_guard<std::recursive_mutex> hold(handler->opman->DisplayArraysLock());
+            locked = true;
+            while (!release) std::this_thread::yield();
+        });
+        while (!locked) std::this_thread::yield();
+        Picture picture;
+        ASSERT_TRUE(CaptureAndRead(front, picture));
+        release = true;
+        worker.join();
+        EXPECT_EQ(drawnAt(picture), 0) << "a mesh drawn while the worker held it";
+        EXPECT_TRUE(front.IsInvalid()) << "the view is drawn again once the worker is done";
+        ASSERT_TRUE(CaptureAndRead(front, picture));
+        EXPECT_EQ(drawnAt(picture), int(inside.size()));
+    }
+
+    // Rebuilt over and over on a worker while the view draws: each picture shows the dome whole or not at all.
+    std::atomic<bool> stop{false};
+    std::thread worker([&] {
+        for (int round = 0; !stop; ++round)
+            EXPECT_EQ(handler->opman->BuildDisplayMesh(round % 2 == 0 ? flat : relief, workspace), 0);
+    });
+    int whole = 0, none = 0, torn = 0;
+    for (int k = 0; k < 8; ++k) {
+        front.Invalidate();
+        Picture picture;
+        if (!CaptureAndRead(front, picture)) {
+            ADD_FAILURE() << "capture " << k;
+            break;
+        }
+        const int drawn = drawnAt(picture);
+        (drawn == int(inside.size()) ? whole : drawn == 0 ? none : torn) += 1;
+    }
+    stop = true;
+    worker.join();
+    EXPECT_EQ(torn, 0) << whole << " whole, " << none << " without the dome";
+    RecordProperty("whole", whole);
 }
 
 } // namespace
