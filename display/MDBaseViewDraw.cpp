@@ -154,8 +154,9 @@ bool OwnView(const CRhinoViewport& vp, const CRhinoView* view)
 
 bool BrowserShown()
 {
-    CKestrovaPlugIn& plugin = CKestrovaPlugIn::GetInstance();
-    return plugin.IsControlBarVisible(plugin.m_browserBar);
+    // Asked through Find: drawing must not bring the plug-in object into a library that has one of its own.
+    CKestrovaPlugIn* plugin = CKestrovaPlugIn::Find();
+    return plugin != nullptr && plugin->IsControlBarVisible(plugin->m_browserBar);
 }
 
 } // namespace

@@ -36,7 +36,13 @@ void CPlugInEnvironment::Release()
     s_instance = nullptr;
 }
 
-CString CPlugInEnvironment::GetPlugInFolder() const { return CKestrovaPlugIn::GetInstance().GetPlugInFolder(); }
+// The plug-in object through Find: the views reach the environment, and must not bring the object into a library
+// that has a plug-in object of its own. Without the object there is no folder.
+CString CPlugInEnvironment::GetPlugInFolder() const
+{
+    const CKestrovaPlugIn* plugin = CKestrovaPlugIn::Find();
+    return plugin != nullptr ? CString(plugin->GetPlugInFolder()) : CString();
+}
 
 CString CPlugInEnvironment::GetHelpFilePath() const
 {
@@ -60,7 +66,8 @@ CString CPlugInEnvironment::GetHelpFilePath() const
 
 CString CPlugInEnvironment::GetProfileKey() const
 {
-    return CString(CKestrovaPlugIn::GetInstance().GetPlugInRegistryKey()) + m_textA;
+    const CKestrovaPlugIn* plugin = CKestrovaPlugIn::Find();
+    return (plugin != nullptr ? CString(plugin->GetPlugInRegistryKey()) : CString()) + m_textA;
 }
 
 void CPlugInEnvironment::AddMissingCallbacks()
