@@ -3,6 +3,10 @@
 #include "database/MCurve.h"
 #include "display/SnapResult.h"
 #include "display/ViewState.h"
+#include "framework/AppServices.h"
+#include "framework/KdrDoc.h"
+#include "framework/PlugInEnvironment.h"
+#include "platform/rhino/CRhinoView.h"
 
 namespace {
 
@@ -26,7 +30,7 @@ constexpr TypeName typeNames[] = {
 
 // ---- CTarnwickDrawCallback ----
 
-CTarnwickDrawCallback::CTarnwickDrawCallback() : m_view(nullptr) {}
+CTarnwickDrawCallback::CTarnwickDrawCallback() : m_view(nullptr), m_viewSerialNumber(0) {}
 
 CTarnwickDrawCallback::~CTarnwickDrawCallback() = default;
 
@@ -49,7 +53,32 @@ MDBaseViewInterface::MDBaseViewInterface(CKdrDoc* document, CViewState* viewStat
 {
 }
 
+MDBaseViewInterface::MDBaseViewInterface()
+    : m_viewState(CViewState::GetInstance()), m_document(CKdrDoc::GetInstance()),
+      m_appServices(CAppServices::GetInstance())
+{
+}
+
 MDBaseViewInterface::~MDBaseViewInterface() = default;
+
+void MDBaseViewInterface::SetView(CRhinoView* view)
+{
+    m_view = view;
+    m_viewSerialNumber = view != nullptr ? view->RuntimeSerialNumber() : 0;
+}
+
+int MDBaseViewInterface::RefreshContext()
+{
+    m_viewState = CViewState::GetInstance();
+    m_document = CKdrDoc::GetInstance();
+    m_appServices = CAppServices::GetInstance();
+    return 0;
+}
+
+void MDBaseViewInterface::DrawPassOne(CRhinoViewport&, CRhinoDoc&)
+{
+    CPlugInEnvironment::GetInstance()->UpdateViewCallbacks();
+}
 
 void MDBaseViewInterface::GetObjectTypeName(CString& text, int flags)
 {

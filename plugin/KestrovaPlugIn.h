@@ -45,7 +45,9 @@ public:
     void EnterBusyState();
     void LeaveBusyState();
 
-    CBrowserControlBar* m_browserBar = nullptr; // the docked browser; null until the load hook makes it
+    // The docked browser (the browser's own bar class once made, reached as its control bar: the views ask only
+    // whether it shows); null until the load hook makes it.
+    CControlBar* m_browserBar = nullptr;
 
 private:
     static CKestrovaPlugIn* s_constructed; // the object once constructed, until destroyed

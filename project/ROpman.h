@@ -10,6 +10,7 @@
 // the grid is vertex k = i * ny + j, entries 3k .. 3k + 2 of the vertex,
 // normal and colour arrays.
 
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -141,10 +142,16 @@ public:
     int SetVertexColors(Rop* op, Rop* project, COLORREF reliefColor, COLORREF baseColor, double baseHeight,
                         int byHeight);
 
+    // The lock of the projects' display arrays, which a regeneration rewrites on its worker while the views draw
+    // them on the interface thread. Every writer of the arrays holds it around its writes; the views only try it
+    // and, when it is held, draw no mesh that time. One thread may take it again inside its own hold.
+    std::recursive_mutex& DisplayArraysLock() { return displayArraysLock; }
+
     CKestrovaCmdHandler* handler; // the owning handler; not owned
     Ring* operations;             // Rop pointers in project order; owns the operations
 
 private:
+    std::recursive_mutex displayArraysLock;
     // The node holding `op`; null when it is not listed.
     RNode* FindNode(const Rop* op) const;
 

@@ -80,6 +80,7 @@ int CROpman::BuildWorkspace(Rop* op)
     MeshArrays mesh;
     status = GBUFFBuildMeshArrays(op->grid, &mesh.vertices, &mesh.indices);
     if (status != KRT_OK) return status;
+    std::lock_guard<std::recursive_mutex> hold(displayArraysLock);
     try {
         const size_t vertexCount = size_t(mesh.vertices->count), indexCount = size_t(mesh.indices->count);
         std::vector<int32_t>& indices = MeshVector(block.meshIndices);

@@ -74,6 +74,7 @@ int CROpman::SetVertexColors(Rop* op, Rop* project, COLORREF reliefColor, COLORR
     // it, or a node at exactly -baseHeight would read as below it.
     const float limit = static_cast<float>(baseHeight);
     const float* heights = op->grid->heights;
+    std::lock_guard<std::recursive_mutex> hold(displayArraysLock);
     float* colours = project->workspace->meshColors->data();
     for (int64_t k = 0; k < nodes; ++k) {
         const float h = heights[k];
@@ -96,6 +97,8 @@ int CROpman::BuildDisplayMesh(Rop* op, Rop* project)
         !holdsNodes(block->meshColors, nodes))
         return MESH_REFUSED;
 
+    // Colours, heights and normals change together: a view sees the old mesh or the new one.
+    std::lock_guard<std::recursive_mutex> hold(displayArraysLock);
     const int status = SetVertexColors(op, project, handler->colorRelief, handler->colorBase, handler->baseZHeight,
                                        handler->reliefDisplayType);
     if (status != KRT_OK) return status;

@@ -24,5 +24,6 @@
 #include "platform/win32/html_help.h"
 #include "platform/win32/locale.h"
 #include "platform/win32/split_path.h"
+#include "platform/win32/temp_path.h"
 #include "platform/win32/wgl.h"
 #include "platform/win32/shell_execute.h"

@@ -1,0 +1,330 @@
+// The current operation in the host's views, captured and read back: the project's mesh shaded, a relief's
+// lattice in wire views in the layer colour, a tracing's curves in red, nothing while the browser is hidden;
+// and the box the host clips and zooms to, which holds a relief taller than the fixed shaded cube.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "database/MDataBase.h"
+#include "display/MDBaseViewInterface.h"
+#include "framework/PlugInEnvironment.h"
+#include "kernel/curves/trace_list.h"
+#include "kernel/heightgrid/gbuff.h"
+#include "platform/mfc/CToolBar.h"
+#include "platform/rhino/CRhinoApp.h"
+#include "platform/rhino/CRhinoDoc.h"
+#include "platform/rhino/CRhinoMainFrame.h"
+#include "platform/rhino/CRhinoView.h"
+#include "platform/rhino/view_picture.h"
+#include "plugin/KestrovaCmdHandler.h"
+#include "plugin/KestrovaPlugIn.h"
+#include "project/ROpman.h"
+#include "project/Rop.h"
+
+// The software OpenGL driver and GLUT keep allocations past their last use; they are theirs, not ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:swrast_dri.so\nleak:libGLX_mesa.so\nleak:libglut.so\nleak:libX11.so\n";
+}
+
+namespace {
+
+using rhino_test::CaptureAndRead;
+using rhino_test::FromColor;
+using rhino_test::Picture;
+using rhino_test::Rgb;
+using rhino_test::ToScreen;
+
+constexpr int kWidth = 200, kHeight = 150;
+const Rgb kBackground = FromColor(RhinoViewBackgroundColor);
+const Rgb kLayer{0, 0, 255};
+const Rgb kRed{255, 0, 0};
+
+// The relief's height at (x, y): a dome 3 high over the middle of the 10 x 5 workspace, flat at the rim.
+double Dome(double x, double y)
+{
+    const double r2 = ((x - 5) * (x - 5)) / 9 + ((y - 2.5) * (y - 2.5)) / 2.25;
+    return r2 < 1 ? 3 * (1 - r2) : 0;
+}
+
+class ViewDrawing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!CRhinoView::HaveDisplay()) GTEST_SKIP() << "no X display; run the tests under xvfb-run -a";
+        RhinoApp().FileNew();
+        ASSERT_TRUE(RhinoApp().CreateStandardViews(kWidth, kHeight));
+        handler = CKestrovaCmdHandler::GetInstance();
+        handler->GetModelDataBase()->SetLayerColor(kLayer.r, kLayer.g, kLayer.b);
+        CROpman& opman = *handler->opman;
+
+        // The workspace: 10 x 5 at 2 nodes a unit, 21 x 11 nodes.
+        RopWorkspaceParams block{};
+        block.width = 10;
+        block.length = 5;
+        block.resolution = 2;
+        block.corner2 = {10, 5, 0};
+        ASSERT_EQ(Rop::Create(ROP_WORKSPACE, L"project", &block, nullptr, nullptr, nullptr, nullptr, &workspace), 0);
+        ASSERT_EQ(opman.BuildWorkspace(workspace), 0);
+        ASSERT_EQ(opman.AddOperation(workspace), 0);
+
+        // A relief on it whose grid is the dome; the project's mesh takes its heights.
+        ASSERT_EQ(Rop::Create(ROP_RELIEF, L"dome", nullptr, nullptr, nullptr, nullptr, nullptr, &relief), 0);
+        const GBuff& g = *workspace->grid;
+        const Box range{{g.range[0], g.range[2], 0, g.range[1], g.range[3], 0}};
+        ASSERT_EQ(GBUFFBuildExactRangeBuff(&range, Point3{0, 0, 0}, 0.1, 0.5, 10, 5, &relief->grid), 0);
+        ASSERT_EQ(relief->grid->nx, 21);
+        ASSERT_EQ(relief->grid->ny, 11);
+        for (int i = 0; i < 21; ++i)
+            for (int j = 0; j < 11; ++j) relief->grid->heights[i * 11 + j] = static_cast<float>(Dome(0.5 * i, 0.5 * j));
+        ASSERT_EQ(opman.AddOperation(relief), 0);
+        ASSERT_EQ(opman.BuildDisplayMesh(relief, workspace), 0);
+
+        // A tracing: a zigzag and a square.
+        ASSERT_EQ(Rop::Create(ROP_RASTER_TO_VECTOR, L"traced", nullptr, nullptr, nullptr, nullptr, nullptr, &tracing),
+                  0);
+        tracing->traces = nullptr;
+        AddTrace({{1, 1, 0}, {3, 4, 0}, {5, 1, 0}, {7, 4, 0}});
+        AddTrace({{8, 1, 0}, {9.5, 1, 0}, {9.5, 4, 0}, {8, 4, 0}, {8, 1, 0}});
+        ASSERT_EQ(opman.AddOperation(tracing), 0);
+
+        frame = RhinoApp().CreateMainFrame();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(bar.Create(frame));
+        CKestrovaPlugIn::GetInstance().m_browserBar = &bar;
+        CPlugInEnvironment::GetInstance()->RemoveViewCallbacks();
+        ASSERT_TRUE(CPlugInEnvironment::GetInstance()->InitViewCallbacks());
+    }
+    void TearDown() override
+    {
+        CPlugInEnvironment::GetInstance()->RemoveViewCallbacks();
+        CKestrovaPlugIn::GetInstance().m_browserBar = nullptr;
+        if (bar.GetSafeHwnd() != nullptr) bar.DestroyWindow();
+        CKestrovaCmdHandler::ReleaseInstance();
+    }
+
+    void AddTrace(const std::vector<Point3>& points)
+    {
+        Trace* trace = nullptr;
+        ASSERT_EQ(LSTCreate(sizeof(TracePt), &trace), 0);
+        for (const Point3& p : points) {
+            TracePt pt{};
+            pt.pos = p;
+            ASSERT_EQ(LSTAppend(trace, &pt), 0);
+        }
+        TraceNode* node = static_cast<TraceNode*>(std::calloc(1, sizeof(TraceNode)));
+        node->next = node->prev = node;
+        node->trace = trace;
+        ASSERT_EQ(LSTNodeAppend(node, &tracing->traces), 0);
+        traces.push_back(points);
+    }
+
+    CRhinoView& Shown(const wchar_t* name, ON::display_mode mode)
+    {
+        CRhinoView& view = *RhinoApp().FindView(name);
+        view.Viewport().SetDisplayMode(mode);
+        view.ZoomExtents();
+        return view;
+    }
+
+    CKestrovaCmdHandler* handler = nullptr;
+    Rop *workspace = nullptr, *relief = nullptr, *tracing = nullptr;
+    std::vector<std::vector<Point3>> traces;
+    CRhinoMainFrame* frame = nullptr;
+    CToolBar bar;
+};
+
+// The screen points of the relief's triangles' middles, and of every lattice edge sampled.
+std::vector<ON_3dPoint> Sampled(const CRhinoView& view, bool edges)
+{
+    std::vector<ON_3dPoint> out;
+    for (int i = 0; i < 21; ++i)
+        for (int j = 0; j < 11; ++j) {
+            const double x = 0.5 * i, y = 0.5 * j;
+            if (!edges) {
+                if (i < 20 && j < 10)
+                    out.push_back(ToScreen(view, {x + 0.25, y + 0.25, Dome(x + 0.25, y + 0.25) * 0.5}));
+                continue;
+            }
+            for (int k = 1; k < 8; ++k) {
+                const double t = 0.5 * k / 8;
+                if (i < 20) out.push_back(ToScreen(view, {x + t, y, (1 - t / 0.5) * Dome(x, y) + t / 0.5 * Dome(x + 0.5, y)}));
+                if (j < 10) out.push_back(ToScreen(view, {x, y + t, (1 - t / 0.5) * Dome(x, y) + t / 0.5 * Dome(x, y + 0.5)}));
+            }
+        }
+    return out;
+}
+
+TEST_F(ViewDrawing, ShadedMeshWireLatticeRedTracesNothingWithTheBrowserHidden)
+{
+    ASSERT_EQ(handler->SetCurrentOperation(relief), 0);
+
+    // Shaded, from above: the middle of every triangle shows the mesh, not the background.
+    {
+        CRhinoView& top = Shown(L"Top", ON::shaded_display);
+        Picture picture;
+        ASSERT_TRUE(CaptureAndRead(top, picture));
+        int missing = 0;
+        for (const ON_3dPoint& s : Sampled(top, false)) {
+            ASSERT_TRUE(picture.Inside(int(s.x), int(s.y)));
+            if (picture.At(int(s.x), int(s.y)) == kBackground) ++missing;
+        }
+        EXPECT_EQ(missing, 0) << "triangle middles showing the background";
+        // The Front view sees the dome's full height: background above it, mesh at its top.
+        CRhinoView& front = Shown(L"Front", ON::shaded_display);
+        ASSERT_TRUE(CaptureAndRead(front, picture));
+        const ON_3dPoint peak = ToScreen(front, {5, 2.5, 2.9}), above = ToScreen(front, {5, 2.5, 3.3});
+        EXPECT_FALSE(picture.At(int(peak.x), int(peak.y)) == kBackground);
+        if (picture.Inside(int(above.x), int(above.y))) EXPECT_EQ(picture.At(int(above.x), int(above.y)), kBackground);
+    }
+
+    // Wire: the relief's own grid as a lattice in the layer colour.
+    {
+        CRhinoView& perspective = Shown(L"Perspective", ON::wireframe_display);
+        Picture picture;
+        ASSERT_TRUE(CaptureAndRead(perspective, picture));
+        int missed = 0;
+        for (const ON_3dPoint& s : Sampled(perspective, true))
+            if (!picture.Near(s, kLayer)) ++missed;
+        EXPECT_EQ(missed, 0) << "lattice samples without a layer-coloured pixel within one pixel";
+    }
+
+    // The browser hidden: as with no current operation, nothing at all.
+    bar.ShowWindow(SW_HIDE);
+    for (const wchar_t* name : {L"Top", L"Perspective"}) {
+        CRhinoView& view = *RhinoApp().FindView(name);
+        view.Invalidate();
+        Picture picture;
+        ASSERT_TRUE(CaptureAndRead(view, picture));
+        int drawn = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (!(picture.At(x, y) == kBackground)) ++drawn;
+        EXPECT_EQ(drawn, 0);
+    }
+    bar.ShowWindow(SW_SHOW);
+
+    // The tracing current: red along every trace, in wire and shaded views alike, and no mesh.
+    ASSERT_EQ(handler->SetCurrentOperation(tracing), 0);
+    for (ON::display_mode mode : {ON::wireframe_display, ON::shaded_display}) {
+        SCOPED_TRACE(int(mode));
+        CRhinoView& top = Shown(L"Top", mode);
+        Picture picture;
+        ASSERT_TRUE(CaptureAndRead(top, picture));
+        int missed = 0;
+        for (const std::vector<Point3>& trace : traces)
+            for (size_t k = 1; k < trace.size(); ++k)
+                for (int s = 0; s <= 10; ++s) {
+                    const double t = s / 10.0;
+                    const Point3 &a = trace[k - 1], &b = trace[k];
+                    if (!picture.Near(ToScreen(top, {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), 0}), kRed)) ++missed;
+                }
+        EXPECT_EQ(missed, 0) << "trace samples without a red pixel within one pixel";
+        const ON_3dPoint inside = ToScreen(top, {8.75, 2.5, 0}); // inside the square: no mesh there
+        EXPECT_EQ(picture.At(int(inside.x), int(inside.y)), kBackground);
+    }
+}
+
+TEST_F(ViewDrawing, TheBoxHoldsWhatIsDrawnBesideTheShadedCube)
+{
+    CRhinoView& top = *RhinoApp().FindView(L"Top");
+    CPlugInEnvironment::GetInstance()->UpdateViewCallbacks();
+    auto* callback = static_cast<MDBaseViewInterface*>(CPlugInEnvironment::GetInstance()->Callbacks().FindByView(&top));
+    ASSERT_NE(callback, nullptr);
+    struct Case {
+        Rop* current;
+        ON::display_mode mode;
+        ON_3dPoint min, max;
+        bool empty;
+    };
+    const Case cases[] = {
+        {nullptr, ON::wireframe_display, {}, {}, true},
+        {nullptr, ON::shaded_display, {-2, -2, -2}, {2, 2, 2}, false},
+        {relief, ON::shaded_display, {-2, -2, -2}, {10, 5, 3}, false},
+        {relief, ON::wireframe_display, {0, 0, 0}, {10, 5, 3}, false},
+        {tracing, ON::wireframe_display, {1, 1, 0}, {9.5, 4, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.current ? c.current->type : 0) << " in mode " << int(c.mode));
+        ASSERT_EQ(handler->SetCurrentOperation(c.current), 0);
+        top.Viewport().SetDisplayMode(c.mode);
+        const ON_BoundingBox box = callback->BoundingBox(top.Viewport(), *RhinoApp().ActiveDoc());
+        ASSERT_EQ(box.IsEmpty(), c.empty);
+        if (c.empty) continue;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(box.Min()[k], c.min[k], 1e-6) << k;
+            EXPECT_NEAR(box.Max()[k], c.max[k], 1e-6) << k;
+        }
+    }
+}
+
+TEST_F(ViewDrawing, ARegenerationOnAWorkerNeverShowsHalfAMesh)
+{
+    ASSERT_EQ(handler->SetCurrentOperation(relief), 0);
+    // A flat relief beside the dome: the worker switches the project's mesh between the two.
+    Rop* flat = nullptr;
+    ASSERT_EQ(Rop::Create(ROP_RELIEF, L"flat", nullptr, nullptr, nullptr, nullptr, nullptr, &flat), 0);
+    const Box range{{0, 0, 0, 10, 5, 0}};
+    ASSERT_EQ(GBUFFBuildExactRangeBuff(&range, Point3{0, 0, 0}, 0.1, 0.5, 10, 5, &flat->grid), 0);
+    for (int k = 0; k < 21 * 11; ++k) flat->grid->heights[k] = 0;
+    ASSERT_EQ(handler->opman->AddOperation(flat), 0);
+    CRhinoView& front = Shown(L"Front", ON::shaded_display);
+
+    // Points inside the dome's outline seen from the front, above the flat relief.
+    std::vector<ON_3dPoint> inside;
+    for (double x : {3.0, 4.0, 5.0, 6.0, 7.0}) inside.push_back(ToScreen(front, {x, 0, 0.7 * Dome(x, 2.5)}));
+    const auto drawnAt = [&](const Picture& picture) {
+        int drawn = 0;
+        for (const ON_3dPoint& s : inside)
+            if (!(picture.At(int(s.x), int(s.y)) == kBackground)) ++drawn;
+        return drawn;
+    };
+
+    // Held by the worker: no mesh this time, and the view asks to be drawn again.
+    {
+        std::atomic<bool> locked{false}, release{false};
+        std::thread worker([&] {
+            std::lock_guard<std::recursive_mutex> hold(handler->opman->DisplayArraysLock());
+            locked = true;
+            while (!release) std::this_thread::yield();
+        });
+        while (!locked) std::this_thread::yield();
+        Picture picture;
+        ASSERT_TRUE(CaptureAndRead(front, picture));
+        release = true;
+        worker.join();
+        EXPECT_EQ(drawnAt(picture), 0) << "a mesh drawn while the worker held it";
+        EXPECT_TRUE(front.IsInvalid()) << "the view is drawn again once the worker is done";
+        ASSERT_TRUE(CaptureAndRead(front, picture));
+        EXPECT_EQ(drawnAt(picture), int(inside.size()));
+    }
+
+    // Rebuilt over and over on a worker while the view draws: each picture shows the dome whole or not at all.
+    std::atomic<bool> stop{false};
+    std::thread worker([&] {
+        for (int round = 0; !stop; ++round)
+            EXPECT_EQ(handler->opman->BuildDisplayMesh(round % 2 == 0 ? flat : relief, workspace), 0);
+    });
+    int whole = 0, none = 0, torn = 0;
+    for (int k = 0; k < 8; ++k) {
+        front.Invalidate();
+        Picture picture;
+        if (!CaptureAndRead(front, picture)) {
+            ADD_FAILURE() << "capture " << k;
+            break;
+        }
+        const int drawn = drawnAt(picture);
+        (drawn == int(inside.size()) ? whole : drawn == 0 ? none : torn) += 1;
+    }
+    stop = true;
+    worker.join();
+    EXPECT_EQ(torn, 0) << whole << " whole, " << none << " without the dome";
+    RecordProperty("whole", whole);
+}
+
+} // namespace
