@@ -26,12 +26,6 @@
 #include "project/ROpman.h"
 #include "project/Rop.h"
 
-// The software OpenGL driver and GLUT keep allocations past their last use; they are theirs, not ours.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:swrast_dri.so\nleak:libGLX_mesa.so\nleak:libglut.so\nleak:libX11.so\n";
-}
-
 namespace {
 
 using rhino_test::CaptureAndRead;
