@@ -12,6 +12,9 @@ function(kestrova_test name folder)
     KESTROVA_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
     KESTROVA_TEST_TOOLS="${CMAKE_SOURCE_DIR}/tests/tools")
   include(GoogleTest)
+  # The leak checker's record of dynamic thread-local blocks goes wrong once the OpenGL driver is loaded with its
+  # own thread-local data: its tracer then reads a bogus range at exit and crashes a test that passed. Static
+  # thread-local data and every stack are still scanned.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
+    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0")
 endfunction()
