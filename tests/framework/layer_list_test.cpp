@@ -51,8 +51,8 @@ std::wstring describe(const CLayerList& list)
 CLayerList* listOf(std::initializer_list<const wchar_t*> names)
 {
     CLayerList* list = new CLayerList(CLayerList::NoDefaultLayer{});
-    for (const wchar_t* spec : names) {
-        std::wstring name(spec);
+    for (const wchar_t* entry : names) {
+        std::wstring name(entry);
         const bool active = !name.empty() && name[0] == L'*';
         if (active) name.erase(0, 1);
         int count = 0;
