@@ -9,6 +9,12 @@
 //                                   a parent window "Parent", then the input command made on it and its input
 //                                   asked N times; with `delete` the parent deletes the command in the WM_SIZE of
 //                                   the first restore (then N is 1); with `noparent` the command has no parent
+//   CmdUse POS                      a sweep operation whose rail is the model curve at POS
+//   CmdAddDelete                    an add-delete command adding two new model curves (appended to the curve list)
+//                                   and deleting the model curve at position 0 (the user is asked when an
+//                                   operation uses it); its undo record files the adds and, when the curve's host
+//                                   object went, the delete; the command is pushed on the plug-in's history. The
+//                                   host's Undo and Redo undo and redo the history and the record.
 //
 // Output lines:
 //   size TYPE                         the parent's WM_SIZE (1 minimised, 0 restored)
@@ -17,22 +23,32 @@
 //   point RESULT X Y Z                after GetPoint: its result and the command's point (%.17g)
 //   rect RESULT X Y Z X Y Z X Y Z X Y Z   after GetRectangle: its result and the four corners
 //   pick null | pick none | pick C0,C1,...  after GetObjects: the model curves' positions in the curve list
+//   states S0 S1 S2 undo U history N,M    the model states of the curves filed (adds first, then the delete), the
+//                                   command's undo state and the history's stack counts
 //   event begin|end NAME [RESULT]; event add|delete|undelete SERIAL     the host's events
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "database/CMObList.h"
+#include "database/MCurve.h"
 #include "database/MDataBase.h"
 #include "database/MObject.h"
 #include "framework/DlgInputCmd.h"
+#include "framework/ObjAddDelete.h"
+#include "framework/UndoRedoHistory.h"
+#include "kernel/curves/trace.h"
+#include "kernel/foundation/ring.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/rhino/CRhinoScript.h"
 #include "platform/rhino/RhinoScriptWords.h"
 #include "platform/rhino/rhinoSdk.h"
 #include "plugin/KestrovaCmdHandler.h"
+#include "project/ROpman.h"
+#include "project/Rop.h"
 
 RHINO_PLUG_IN_DECLARE
 RHINO_PLUG_IN_TEXT(RhinoPlugInDeveloperOrganization, L"Kestrova tests")
@@ -240,6 +256,112 @@ CRhinoCommand::result cmdInput(const ScriptLine& line, CRhinoDoc&, std::wstring*
     return CRhinoCommand::success;
 }
 
+// ---- The add-delete command and the undo round trip ----
+
+UndoRedoHistory* theHistory = nullptr;                   // owns the commands pushed
+std::vector<std::unique_ptr<UndoRedoObject>> theRecords; // the records the commands' processors list
+CObjAddDelete* theLatest = nullptr;                      // the latest command pushed; the history's
+std::vector<MObject*> theFiled;                          // the latest record's objects: adds, then the delete
+
+void printStates()
+{
+    std::string text = "states";
+    for (const MObject* object : theFiled) text += " " + std::to_string(object->GetState());
+    text += " undo " + std::to_string(theLatest ? theLatest->GetUndoState() : 0);
+    text += " history " + std::to_string(theHistory->GetUndoStackCount()) + "," +
+            std::to_string(theHistory->GetRedoStackCount());
+    print(text);
+}
+
+// A new model curve over a trace from (x, 0, 0) to (x + 1, 0, 0), added to the curve list.
+MCurve* newCurve(MDataBase& db, double x)
+{
+    Trace* trace = nullptr;
+    if (LSTCreate(static_cast<int>(sizeof(TracePt)), &trace) != 0) return nullptr;
+    for (double at : {x, x + 1.0}) {
+        TracePt point{};
+        point.pos = {at, 0.0, 0.0};
+        LSTAppend(trace, &point);
+    }
+    MCurve* curve = new MCurve(trace, &db);
+    db.AddCurve(curve);
+    return curve;
+}
+
+MObject* curveAt(MDataBase& db, int position)
+{
+    POSITION at = db.m_curveList.FindIndex(position);
+    return at ? static_cast<MObject*>(db.m_curveList.GetAt(at)) : nullptr;
+}
+
+CRhinoCommand::result cmdUse(const ScriptLine& line, CRhinoDoc&, std::wstring* reason)
+{
+    MDataBase* db = modelDataBase();
+    CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
+    if (!db || !handler) return fail(reason, line.words[0] + L": no model database");
+    int position = 0;
+    if (!integer(line, 1, &position, reason)) return CRhinoCommand::failure;
+    MObject* curve = curveAt(*db, position);
+    if (!curve) return fail(reason, line.words[0] + L": no curve there");
+    Rop* sweep = nullptr;
+    if (Rop::Create(ROP_SWEEP, L"Sweep", nullptr, nullptr, nullptr, nullptr, nullptr, &sweep) != 0)
+        return fail(reason, line.words[0] + L": no operation");
+    sweep->sweep = static_cast<RopSweepParams*>(std::calloc(1, sizeof(RopSweepParams)));
+    sweep->sweep->rails = static_cast<RopObjectRefs*>(std::calloc(1, sizeof(RopObjectRefs)));
+    LSTCreate(static_cast<int>(sizeof(MObject*)), &sweep->sweep->rails->objects);
+    LSTAppend(sweep->sweep->rails->objects, &curve);
+    if (handler->opman->AddOperation(sweep) != 0) return fail(reason, line.words[0] + L": not added");
+    return CRhinoCommand::success;
+}
+
+CRhinoCommand::result cmdAddDelete(const ScriptLine& line, CRhinoDoc& doc, std::wstring* reason)
+{
+    MDataBase* db = modelDataBase();
+    if (!db) return fail(reason, line.words[0] + L": no model database");
+    MObject* doomed = curveAt(*db, 0);
+    if (!doomed) return fail(reason, line.words[0] + L": no curve to delete");
+    CObList added(10), deleted(10);
+    for (double x : {10.0, 12.0}) added.AddTail(newCurve(*db, x));
+    deleted.AddTail(doomed);
+    ON_UUID doomedId = ON_nil_uuid;
+    db->GetHostObjectUuid(doomed, &doomedId);
+    // A deleted object keeps its place in the document's table: the pointer stays good.
+    const CRhinoObject* host = doc.LookupObject(doomedId);
+
+    CObjAddDelete* command = new CObjAddDelete(&added, &deleted);
+    // The record of what the command did: the adds, and the delete when its host object went.
+    auto record = std::make_unique<UndoRedoObject>();
+    theFiled.clear();
+    for (POSITION at = added.GetHeadPosition(); at != nullptr;) {
+        MObject* object = static_cast<MObject*>(added.GetNext(at));
+        record->AddObject(object, UNDO_FILE_ADDED_TOO);
+        theFiled.push_back(object);
+    }
+    if (host && host->IsDeleted()) {
+        record->AddObject(doomed, UNDO_FILE_DELETED_TOO);
+        theFiled.push_back(doomed);
+    }
+    command->AddRecord(record.get());
+    theRecords.push_back(std::move(record));
+    theHistory->Push(command);
+    theLatest = command;
+    printStates();
+    return CRhinoCommand::success;
+}
+
+// The host's Undo and Redo of the command undo and redo it in the history and its record.
+void followHost(const std::string& name)
+{
+    if (!theLatest) return;
+    if (name == "Undo" && theHistory->Undo())
+        theLatest->GetLastRecord()->Undo();
+    else if (name == "Redo" && theHistory->Redo())
+        theLatest->GetLastRecord()->Redo();
+    else
+        return;
+    printStates();
+}
+
 // ---- Events ----
 
 class EventPrinter : public CRhinoEventWatcher {
@@ -251,6 +373,7 @@ public:
     void OnEndCommand(const CRhinoCommand& command, const CRhinoCommandContext&, CRhinoCommand::result result) override
     {
         print("event end " + name(command) + " " + std::to_string(result));
+        if (result == CRhinoCommand::success) followHost(name(command));
     }
     void OnAddObject(CRhinoDoc&, CRhinoObject& object) override { serial("add", object); }
     void OnDeleteObject(CRhinoDoc&, CRhinoObject& object) override { serial("delete", object); }
@@ -306,11 +429,18 @@ public:
     bool OnLoadPlugIn() override
     {
         theEvents.Register();
+        theHistory = new UndoRedoHistory();
         return CRhinoUtilityPlugIn::OnLoadPlugIn();
     }
     void OnUnloadPlugIn() override
     {
         theEvents.UnRegister();
+        // The history deletes its commands, which keep no model object; then the records, then the model.
+        delete theHistory;
+        theHistory = nullptr;
+        theLatest = nullptr;
+        theRecords.clear();
+        theFiled.clear();
         resetModel();
         CKestrovaCmdHandler::ReleaseInstance();
     }
@@ -322,6 +452,8 @@ VerbCommand theCommands[] = {
     {L"CmdImport", "5B1C9E2A-7D34-4F8B-9A61-680000000001", cmdImport},
     {L"CmdLink", "5B1C9E2A-7D34-4F8B-9A61-680000000002", cmdLink},
     {L"CmdInput", "5B1C9E2A-7D34-4F8B-9A61-680000000003", cmdInput},
+    {L"CmdUse", "5B1C9E2A-7D34-4F8B-9A61-680000000004", cmdUse},
+    {L"CmdAddDelete", "5B1C9E2A-7D34-4F8B-9A61-680000000005", cmdAddDelete},
 };
 
 } // namespace
