@@ -14,6 +14,7 @@
 #include "framework/SelectionMan.h"
 #include "framework/UndoRedoObject.h"
 #include "kernel/foundation/ring.h"
+#include "platform/mfc/CWnd.h"
 
 namespace {
 
@@ -368,6 +369,19 @@ TEST(Command, KindsStylesAndTheDialogCommandsWithoutAParent)
     rectangle.GetCorners(corners[0], corners[1], corners[2], corners[3]);
     for (const auto& corner : corners)
         for (double value : corner) EXPECT_EQ(value, 0.0);
+}
+
+TEST(Command, AParentWithoutAWindowIsNeitherMinimisedNorRestored)
+{
+    CWnd unmade;
+    CDlgPtInputCmd point(0, &unmade);
+    CDlgRectInputCmd rectangle(0, &unmade);
+    CDlgSingleSelectCmd select(0, &unmade);
+    for (CCommand* command :
+         {static_cast<CCommand*>(&point), static_cast<CCommand*>(&rectangle), static_cast<CCommand*>(&select)})
+        command->OnCancel(0, 0, 0, 0, Point3{});
+    EXPECT_EQ(unmade.GetSafeHwnd(), nullptr);
+    EXPECT_EQ(point.GetParent(), &unmade);
 }
 
 TEST(Command, APlainCommandEndsByDeletingItself)

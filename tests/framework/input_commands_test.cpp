@@ -51,13 +51,17 @@ TEST_F(CommandSession, PickGivesTheLinkedModelCurvesInPickOrder)
         {"a cancel", "CmdInput pick 1\ncancel\n", {"size 1", "made", "size 0", "pick null"}},
         {"no parent", "CmdInput pick 1 noparent\npick 1\n", {"made", "pick 0"}},
     };
+    // All cases in one session, one after the other.
+    std::string script = setup;
+    Lines expected;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto run = Host(setup + c.lines);
-        ASSERT_EQ(run.code, 0) << run.out << run.err;
-        EXPECT_EQ(run.Lines({"imported "}), Lines{"imported 5"});
-        EXPECT_EQ(run.Lines(kTraced), c.expected) << run.out;
+        script += c.lines;
+        expected.insert(expected.end(), c.expected.begin(), c.expected.end());
     }
+    const auto run = Host(script);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(run.Lines({"imported "}), Lines{"imported 5"});
+    EXPECT_EQ(run.Lines(kTraced), expected) << run.out;
 }
 
 TEST_F(CommandSession, AParentDeletingTheCommandInTheRestoreIsSafe)
@@ -70,13 +74,17 @@ TEST_F(CommandSession, AParentDeletingTheCommandInTheRestoreIsSafe)
                              {"size 1", "made", "size 0", "deleted", "point 1"},
                              {"size 1", "made", "size 0", "deleted", "rect 0"},
                              {"size 1", "made", "size 0", "deleted", "pick 0"}};
+    // All in one session: a use after the deletion would stop the host there.
+    std::string script;
+    Lines expected;
     for (int i = 0; i < 4; ++i) {
-        SCOPED_TRACE(lines[i]);
-        const auto run = Host(lines[i]);
-        ASSERT_EQ(run.code, 0) << run.out << run.err;
-        EXPECT_EQ(run.Lines(kTraced), results[i]) << run.out;
-        EXPECT_EQ(run.err.find("AddressSanitizer"), std::string::npos) << run.err;
+        script += lines[i];
+        expected.insert(expected.end(), results[i].begin(), results[i].end());
     }
+    const auto run = Host(script);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(run.Lines(kTraced), expected) << run.out;
+    EXPECT_EQ(run.err.find("AddressSanitizer"), std::string::npos) << run.err;
 }
 
 } // namespace
