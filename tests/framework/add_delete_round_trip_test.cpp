@@ -14,7 +14,7 @@ namespace {
 using command_test::CommandSession;
 using Lines = std::vector<std::string>;
 
-const std::vector<std::string> kTraced = {"event ", "states ", "message: "};
+const std::vector<std::string> kTraced = {"event ", "states ", "message: ", "setup "};
 
 // A host curve (serial 1) made model curve 0, used by a sweep.
 const std::string kSetup = "Line 0 0 0 1 0 0\nCmdImport\nCmdUse 0\n";
@@ -56,13 +56,14 @@ TEST_F(CommandSession, NoKeepsTheUsedCurveAndAddsOnly)
 
 TEST_F(CommandSession, AnUnusedCurveGoesWithoutAQuestion)
 {
-    const auto run = Host("Line 0 0 0 1 0 0\nCmdImport\nCmdAddDelete\n");
+    const auto run = Host("Line 0 0 0 1 0 0\nCmdImport\nCmdAddDelete setup\n");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     const Lines lines = run.Lines(kTraced);
     const auto from = std::find(lines.begin(), lines.end(), "event begin CmdAddDelete");
     ASSERT_NE(from, lines.end()) << run.out;
+    // Set up after an empty construction, which committed nothing, the command answers that it committed.
     EXPECT_EQ(Lines(from, lines.end()),
-              (Lines{"event begin CmdAddDelete", "event add 2", "event add 3", "event delete 1",
+              (Lines{"event begin CmdAddDelete", "event add 2", "event add 3", "event delete 1", "setup true",
                      "states 2 2 4 undo 4 history 1,0", "event end CmdAddDelete 0"}))
         << run.out;
 }

@@ -10,11 +10,12 @@
 //                                   asked N times; with `delete` the parent deletes the command in the WM_SIZE of
 //                                   the first restore (then N is 1); with `noparent` the command has no parent
 //   CmdUse POS                      a sweep operation whose rail is the model curve at POS
-//   CmdAddDelete                    an add-delete command adding two new model curves (appended to the curve list)
+//   CmdAddDelete [setup]            an add-delete command adding two new model curves (appended to the curve list)
 //                                   and deleting the model curve at position 0 (the user is asked when an
 //                                   operation uses it); its undo record files the adds and, when the curve's host
 //                                   object went, the delete; the command is pushed on the plug-in's history. The
-//                                   host's Undo and Redo undo and redo the history and the record.
+//                                   host's Undo and Redo undo and redo the history and the record. With `setup`
+//                                   the command is made without lists and Setup's answer printed ("setup true").
 //
 // Output lines:
 //   size TYPE                         the parent's WM_SIZE (1 minimised, 0 restored)
@@ -328,7 +329,10 @@ CRhinoCommand::result cmdAddDelete(const ScriptLine& line, CRhinoDoc& doc, std::
     // A deleted object keeps its place in the document's table: the pointer stays good.
     const CRhinoObject* host = doc.LookupObject(doomedId);
 
-    CObjAddDelete* command = new CObjAddDelete(&added, &deleted);
+    // With `setup` the command is made empty and set up afterwards, so that Setup's answer can be printed.
+    const bool explicitSetup = line.words.size() > 1 && RhinoScriptLower(line.words[1]) == L"setup";
+    CObjAddDelete* command = new CObjAddDelete(explicitSetup ? nullptr : &added, explicitSetup ? nullptr : &deleted);
+    if (explicitSetup) print(std::string("setup ") + (command->Setup(&added, &deleted) ? "true" : "false"));
     // The record of what the command did: the adds, and the delete when its host object went.
     auto record = std::make_unique<UndoRedoObject>();
     theFiled.clear();
