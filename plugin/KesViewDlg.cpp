@@ -127,6 +127,8 @@ BOOL CKesViewDlg::OnInitDialog()
             imageList.Add(&pictures, RGB(255, 255, 255));
     }
     tree.SetImageList(&imageList, TVSIL_NORMAL);
+    // The info tips of the template's tree: an operation's display text over its label.
+    tree.EnableToolTips(TRUE);
     RebuildTree();
     return TRUE;
 }

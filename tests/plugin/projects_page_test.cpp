@@ -21,6 +21,7 @@
 #include "database/model_fixtures.h"
 #include "framework/KdrDoc.h"
 #include "kernel/foundation/ring.h"
+#include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/mfc/snap_support.h"
@@ -32,6 +33,7 @@
 #include "plugin/KestrovaCmdHandler.h"
 #include "project/ROpman.h"
 #include "project/Rop.h"
+#include "project/rop_fixtures.h"
 #include "resources/dialog_templates.h"
 #include "resources/string_table.h"
 
@@ -329,6 +331,13 @@ TEST_F(ProjectsPageTest, ThePageIsItsTemplateWithATreeThatGrowsAndImagesOfItsOwn
     EXPECT_EQ(moved, CRect(marker.left + 40, marker.top + 30, marker.right + 40, marker.bottom + 30));
     EXPECT_EQ(stayed, topLeft);
 
+    // Info tips: an operation's display text over its label.
+    Steps({L"ws W1", L"relief R1"});
+    lines.printed.clear();
+    ASSERT_EQ(Run({L"hover 6001 Projects/W1/R1"}), L"");
+    ASSERT_FALSE(lines.printed.empty());
+    EXPECT_EQ(lines.printed.back(), L"tooltip: " + std::wstring(page->OperationOf(Item(L"R1"))->GetDisplayText()));
+
     // Its strings.
     wchar_t text[128] = {};
     LoadStringW(KestrovaResources(), 1, text, 128);
@@ -502,6 +511,12 @@ TEST_F(ProjectsPageTest, SelectingMakesOperationsCurrentAndShowsTheirProject)
     Commit(relief);
     Steps({L"ws W2", L"sweep S2"});
     page->OperationOf(Item(L"W2"))->workspace->corner1 = Point3{-4, 1, 2};
+    // W1 computed, and a grid for R1 whose heights its display mesh will show.
+    Rop* w1 = page->OperationOf(Item(L"W1"));
+    ASSERT_EQ(handler->opman->BuildWorkspace(w1), KRT_OK);
+    ASSERT_NE(w1->grid, nullptr);
+    ASSERT_NE(w1->workspace->meshVertices, nullptr);
+    relief->grid = rop_test::FlatGrid(w1->grid->nx, w1->grid->ny, 1.5f);
 
     struct Case {
         const char* what;
@@ -555,6 +570,8 @@ TEST_F(ProjectsPageTest, SelectingMakesOperationsCurrentAndShowsTheirProject)
             selection += curve == curves[0] ? L"0" : (curve == curves[1] ? L"1" : L"?");
         }
         EXPECT_EQ(selection, c.selection);
+        // The project's mesh shows the current relief's heights.
+        if (std::wstring(c.current) == L"R1") EXPECT_EQ((*w1->workspace->meshVertices)[2], 1.5);
         EXPECT_EQ(HeardCodes(), c.heard);
         ASSERT_FALSE(hints.empty());
         EXPECT_EQ(hints.back().hint, HINT_REDRAW);
@@ -580,6 +597,67 @@ TEST_F(ProjectsPageTest, ApplySelectionShowsTheCaretsProjectFromItsBase)
     handler->SetCurrentOperation(page->OperationOf(Item(L"R1")));
     page->ApplySelection();
     EXPECT_EQ(Current(), L"");
+}
+
+TEST_F(ProjectsPageTest, WhileASheetIsOpenSelectionChangesNothing)
+{
+    Steps({L"ws W1", L"relief R1", L"click Projects"});
+    KRTBeginOperation();
+    const std::wstring clicked = Click(L"Projects/W1/R1");
+    KRTEndOperation();
+    ASSERT_EQ(clicked, L"");
+    EXPECT_EQ(Current(), L"");
+    EXPECT_EQ(Phantom(), nullptr);
+    ASSERT_EQ(Click(L"Projects/W1"), L"");
+    EXPECT_EQ(Current(), L"W1");
+}
+
+// ---- The page's own drag hooks, which nothing calls ----
+
+TEST_F(ProjectsPageTest, TheMoveAndCopyHooksRelinkTheOperationAfterTheTarget)
+{
+    struct Case {
+        const char* what;
+        const wchar_t* dragged;
+        const wchar_t* target; // null: none; "Projects": an item without operation
+        bool copy;
+        const wchar_t* listed;
+    };
+    const Case cases[] = {
+        {"after the target's operation", L"R1", L"S1", false, L"W1 S1 R1 U1"},
+        {"no target: at the head", L"S1", nullptr, false, L"S1 W1 R1 U1"},
+        {"a target without operation: left out", L"U1", L"Projects", false, L"W1 R1 S1"},
+        {"a copy: current and linked after the target", L"R1", L"U1", true, L"W1 R1 S1 U1 R1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Hint(HINT_REBUILD_TREES);
+        handler->opman->ClearOperations();
+        Steps({L"ws W1", L"relief R1", L"sweep S1", L"puff U1"});
+        HTREEITEM dragged = Item(c.dragged);
+        HTREEITEM target = c.target != nullptr ? Item(c.target) : nullptr;
+        Rop* moved = page->OperationOf(dragged);
+        if (c.copy) {
+            HTREEITEM copy = Tree().InsertItem(L"copy", Tree().GetParentItem(dragged));
+            page->CopyOperation(dragged, target, copy);
+            Rop* clone = page->OperationOf(copy);
+            ASSERT_NE(clone, nullptr);
+            EXPECT_NE(clone, moved);
+            EXPECT_EQ(handler->GetCurrentOperation(), clone);
+        } else {
+            page->MoveOperation(dragged, target);
+        }
+        EXPECT_EQ(Listed(), c.listed);
+        if (!handler->opman->ContainsOperation(moved)) {
+            // Left out of the list: its item goes, and the test frees it.
+            handler->SetCurrentOperation(nullptr);
+            page->tree.DeleteItem(dragged);
+            FreeOperation(moved);
+        }
+    }
+    EXPECT_FALSE(page->QueryDragTarget());
+    EXPECT_FALSE(page->CanDragItem(Item(L"Projects")));
+    EXPECT_TRUE(page->CanDragItem(Item(L"W1")));
 }
 
 // ---- Renaming ----
