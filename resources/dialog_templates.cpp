@@ -3,6 +3,7 @@
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/message_box.h"
+#include "platform/win32/tree_view.h"
 #include "platform/win32/window.h"
 
 namespace {
@@ -85,6 +86,17 @@ const DialogItemTemplate evaluationItems[] = {
      IDC_EVAL_DO_NOT_SHOW},
 };
 
+// The Projects page: the tree fills it, a hidden marker in each corner.
+const DialogItemTemplate kesViewItems[] = {
+    {WC_TREEVIEW, nullptr,
+     WS_BORDER | WS_TABSTOP | WS_VISIBLE | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | TVS_INFOTIP, 0, 7, 7,
+     146, 183, IDC_KES_VIEW_TREE},
+    {WC_STATIC, L"Static", SS_LEFT, 0, 7, 7, 19, 8, IDC_KES_VIEW_TOP_LEFT},
+    {WC_STATIC, L"Static", SS_LEFT, 0, 134, 7, 19, 8, IDC_KES_VIEW_TOP_RIGHT},
+    {WC_STATIC, L"Static", SS_LEFT, 0, 7, 182, 19, 8, IDC_KES_VIEW_BOTTOM_LEFT},
+    {WC_STATIC, L"Static", SS_LEFT, 0, 134, 182, 19, 8, IDC_KES_VIEW_BOTTOM_RIGHT},
+};
+
 } // namespace
 
 // "Enter Co-Ordinates": X above Y, each edit with its arrows (no buddy), OK and Cancel on the right.
@@ -103,6 +115,8 @@ const DialogTemplate kestrovaDialogTemplates[] = {
     {IDD_EVALUATION, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME, 0, 0, 0, 307, 279, L"Dialog",
      nullptr, evaluationItems, static_cast<int>(sizeof(evaluationItems) / sizeof(evaluationItems[0]))},
     {IDD_ENTER_COORDS, progressDialogStyle, 0, 0, 0, 153, 66, L"Enter Co-Ordinates", nullptr, enterCoordsItems, 8},
+    {IDD_KES_VIEW, WS_CHILD | DS_CONTROL, 0, 0, 0, 160, 197, nullptr, nullptr, kesViewItems,
+     static_cast<int>(sizeof(kesViewItems) / sizeof(kesViewItems[0]))},
     {IDD_KES_PROGRESS, progressDialogStyle, 0, 0, 0, 257, 47, L"Processing...", nullptr, kesProgressItems, 2},
     {IDD_PROGRESS_CTRL, progressDialogStyle, 0, 0, 0, 200, 47, L"Working...", nullptr, progressCtrlItems, 2},
     {IDD_SEL_COLOR, progressDialogStyle, 0, 0, 0, 277, 183, L"Select Colour", nullptr, selColorItems,

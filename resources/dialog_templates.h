@@ -51,6 +51,16 @@ enum : UINT {
     IDC_ENTER_COORDS_Y_SPIN = 1013,
 };
 
+// The browser's Projects page: the operations tree and four hidden markers at its corners.
+enum : UINT {
+    IDD_KES_VIEW = 6002,
+    IDC_KES_VIEW_TREE = 6001,
+    IDC_KES_VIEW_TOP_LEFT = 6056,
+    IDC_KES_VIEW_BOTTOM_LEFT = 6057,
+    IDC_KES_VIEW_BOTTOM_RIGHT = 6058,
+    IDC_KES_VIEW_TOP_RIGHT = 6059,
+};
+
 // Every template of the plug-in, in no particular order.
 extern const DialogTemplate kestrovaDialogTemplates[];
 extern const int kestrovaDialogTemplateCount;

@@ -72,8 +72,60 @@ Rgb BannerPixel(int x, int y)
     return (y / 8) % 2 == 0 ? Rgb{light / 2, light / 2 + 20, light} : Rgb{light / 3, light / 3 + 30, light};
 }
 
+// The operations tree's pictures, 16 x 16 each on white (see-through): 0 the root (a stack of pages), 1 a
+// project (a framed grid), 2 a relief (a hill), 3 a raster-to-vector operation (a traced wave), 4 a sweep (a
+// band along a rail), 5 a puff (a dome); 6 to 10 are 1 to 5 on a red checkered ground, the mark of an
+// operation read from a document and not computed since. No picture but the checks holds a strong red.
+Rgb OperationPicture(int picture, int x, int y)
+{
+    const Rgb white{255, 255, 255};
+    switch (picture) {
+    case 0: { // three pages, each down and right of the one behind it
+        for (int page = 2; page >= 0; --page) {
+            const int x0 = 1 + 3 * (2 - page), y0 = 1 + 3 * (2 - page);
+            if (x < x0 || x > x0 + 8 || y < y0 || y > y0 + 8) continue;
+            const bool edge = x == x0 || x == x0 + 8 || y == y0 || y == y0 + 8;
+            return edge ? Rgb{60, 60, 60} : Rgb{235, 235, 200};
+        }
+        return white;
+    }
+    case 1: { // a blue frame holding a grid
+        if (x < 1 || x > 14 || y < 1 || y > 14) return white;
+        if (x == 1 || x == 14 || y == 1 || y == 14) return {0, 40, 160};
+        return (x % 4 == 1 || y % 4 == 1) ? Rgb{90, 130, 220} : Rgb{225, 235, 250};
+    }
+    case 2: { // a green hill
+        const double top = 14.0 - 11.0 * std::exp(-((x - 7.5) * (x - 7.5)) / 12.0);
+        if (y < top || y > 14) return white;
+        return y < top + 1.5 ? Rgb{0, 90, 0} : Rgb{60, 170, 60};
+    }
+    case 3: { // a black wave
+        const double wave = 8.0 + 4.5 * std::sin((x - 1) * 0.6);
+        return (x >= 1 && x <= 14 && std::fabs(y - wave) < 1.2) ? Rgb{0, 0, 0} : white;
+    }
+    case 4: { // a teal band over a grey rail
+        if (y == 13 && x >= 1 && x <= 14) return {90, 90, 90};
+        const int d = x + y;
+        return (d >= 12 && d <= 17 && x >= 1 && x <= 14 && y >= 1 && y <= 12) ? Rgb{0, 140, 140} : white;
+    }
+    case 5: { // a purple dome
+        const double dx = x - 7.5, dy = y - 13.0;
+        if (y > 13 || dx * dx + dy * dy > 42.0) return white;
+        return dx * dx + dy * dy > 30.0 ? Rgb{70, 0, 100} : Rgb{150, 60, 190};
+    }
+    default: { // 6 to 10: picture - 5 on red checks
+        const Rgb over = OperationPicture(picture - 5, x, y);
+        if (over.r != 255 || over.g != 255 || over.b != 255) return over;
+        return ((x / 4 + y / 4) % 2 == 0) ? Rgb{220, 0, 0} : Rgb{255, 170, 170};
+    }
+    }
+}
+
+Rgb OperationImagesPixel(int x, int y) { return OperationPicture(x / 16, x % 16, y); }
+
 const std::vector<BYTE> splash = MakeBmp(465, 284, SplashPixel);
 const std::vector<BYTE> banner = MakeBmp(433, 69, BannerPixel);
+const std::vector<BYTE> operationImages = MakeBmp(11 * 16, 16, OperationImagesPixel);
 
 } // namespace
 
@@ -81,5 +133,6 @@ const std::vector<BYTE> banner = MakeBmp(433, 69, BannerPixel);
 const ResourceBitmap kestrovaBitmaps[] = {
     {IDB_SPLASH, splash.data(), static_cast<DWORD>(splash.size())},
     {IDB_WELCOME, banner.data(), static_cast<DWORD>(banner.size())},
+    {IDB_OPERATION_IMAGES, operationImages.data(), static_cast<DWORD>(operationImages.size())},
 };
 const int kestrovaBitmapCount = static_cast<int>(sizeof(kestrovaBitmaps) / sizeof(kestrovaBitmaps[0]));

@@ -7,6 +7,7 @@
 enum : UINT {
     IDB_SPLASH = 596,  // the splash picture, 465 x 284
     IDB_WELCOME = 6015, // the welcome window's banner, 433 x 69; its RGB(192, 192, 192) corners are see-through
+    IDB_OPERATION_IMAGES = 6031, // the operations tree's eleven 16 x 16 item pictures side by side; white is see-through
 };
 
 // Every bitmap of the plug-in.

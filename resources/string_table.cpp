@@ -8,6 +8,7 @@ namespace {
 
 // Sorted by id: LoadStringW searches it by halves.
 const ResourceString stringTable[] = {
+    {1, L"Projects"},
     {33178, L"NEW LAYER"},
     {33266, L"Raster To 3D Relief \n Create 3D Relief"},
     {61477, L"The operation failed (error -5)."},
@@ -102,6 +103,7 @@ const ResourceString stringTable[] = {
     {62630, L"Borders must be closed curves.. ! Select closed curves for borders and try again "},
     {62631, L"No Curves Selected ! Please select border and/or detail curves to proceed"},
     {62633, L"The operation failed (error -59)."},
+    {62634, L"Create Workspace Before Performing Any Operation"},
     {62635, L"Invalid curves selected!  Please check input and try again."},
     {62636, L"Create"},
     {62637, L"Unite"},

@@ -565,26 +565,35 @@ HWND EditLabel(HWND tree, std::shared_ptr<TreeState> state, HTREEITEM handle)
     EndEdit(tree, state, true);
     SelectCaret(tree, state, handle, TVC_UNKNOWN);
     if (state->Find(handle) == nullptr) return nullptr;
-    NMTVDISPINFOW info{};
-    info.item = Describe(*state, handle);
-    info.item.mask |= TVIF_TEXT;
-    std::wstring text = state->items[handle].text;
-    info.item.pszText = text.data();
-    info.item.cchTextMax = static_cast<int>(text.size()) + 1;
-    if (NotifyParent(tree, TVN_BEGINLABELEDITW, &info.hdr) != 0) return nullptr;
     const int row = RowOf(*state, handle);
     if (row < 0) return nullptr;
     const RowLayout layout = Layout(tree, *state, handle, row);
-    HWND edit = CreateWindowExW(0, WC_EDIT, state->items[handle].text.c_str(),
-                                WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, layout.label.left,
-                                layout.label.top, layout.label.right - layout.label.left + 20, TREE_ITEM_HEIGHT,
-                                tree, nullptr, nullptr, nullptr);
+    // The edit exists, hidden, while the parent is asked, so that it can limit or preset it (TVM_GETEDITCONTROL).
+    HWND edit = CreateWindowExW(0, WC_EDIT, state->items[handle].text.c_str(), WS_CHILD | WS_BORDER | ES_AUTOHSCROLL,
+                                layout.label.left, layout.label.top, layout.label.right - layout.label.left + 20,
+                                TREE_ITEM_HEIGHT, tree, nullptr, nullptr, nullptr);
     if (edit == nullptr) return nullptr;
     SendMessageW(edit, WM_SETFONT, static_cast<WPARAM>(SendMessageW(tree, WM_GETFONT, 0, 0)), 0);
     EditProcedures()[edit] =
         reinterpret_cast<WNDPROC>(SetWindowLongPtrW(edit, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(LabelEditProc)));
     state->edit = edit;
     state->editItem = handle;
+    NMTVDISPINFOW info{};
+    info.item = Describe(*state, handle);
+    info.item.mask |= TVIF_TEXT;
+    std::wstring text = state->items[handle].text;
+    info.item.pszText = text.data();
+    info.item.cchTextMax = static_cast<int>(text.size()) + 1;
+    if (NotifyParent(tree, TVN_BEGINLABELEDITW, &info.hdr) != 0 || state->Find(handle) == nullptr ||
+        state->edit != edit) {
+        if (state->edit == edit) {
+            state->edit = nullptr;
+            state->editItem = nullptr;
+        }
+        DestroyWindow(edit);
+        return nullptr;
+    }
+    ShowWindow(edit, SW_SHOW);
     SendMessageW(edit, EM_SETSEL, 0, -1);
     SetFocus(edit);
     return edit;

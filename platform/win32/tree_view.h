@@ -90,6 +90,7 @@ constexpr DWORD TVS_LINESATROOT = 0x0004;
 constexpr DWORD TVS_EDITLABELS = 0x0008;
 constexpr DWORD TVS_DISABLEDRAGDROP = 0x0010;
 constexpr DWORD TVS_SHOWSELALWAYS = 0x0020;
+constexpr DWORD TVS_INFOTIP = 0x0800; // the parent is asked for item tips; kept as a style only
 
 constexpr UINT TVIF_TEXT = 0x0001;
 constexpr UINT TVIF_IMAGE = 0x0002;

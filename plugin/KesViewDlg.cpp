@@ -1,0 +1,653 @@
+#include "plugin/KesViewDlg.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cwchar>
+#include <vector>
+
+#include "database/MDataBase.h"
+#include "framework/KdrDoc.h"
+#include "kernel/foundation/report.h"
+#include "kernel/foundation/ring.h"
+#include "kernel/foundation/run_state.h"
+#include "kernel/foundation/status.h"
+#include "kernel/foundation/types.h"
+#include "platform/mfc/CDataExchange.h"
+#include "platform/mfc/afx_message_box.h"
+#include "platform/mfc/afx_module_state.h"
+#include "plugin/KestrovaCmdHandler.h"
+#include "project/ROpman.h"
+#include "project/Rop.h"
+#include "resources/dialog_templates.h"
+#include "resources/pictures.h"
+
+IMPLEMENT_DYNAMIC(CKesViewDlg, CRhinoUiTabCtrlPage)
+
+BEGIN_MESSAGE_MAP(CKesViewDlg, CRhinoUiTabCtrlPage)
+ON_NOTIFY(TVN_SELCHANGEDW, IDC_KES_VIEW_TREE, OnSelChanged)
+ON_NOTIFY(TVN_SELCHANGINGW, IDC_KES_VIEW_TREE, OnSelChanging)
+ON_NOTIFY(TVN_BEGINLABELEDITW, IDC_KES_VIEW_TREE, OnBeginLabelEdit)
+ON_NOTIFY(TVN_ENDLABELEDITW, IDC_KES_VIEW_TREE, OnEndLabelEdit)
+ON_NOTIFY(NM_CLICK, IDC_KES_VIEW_TREE, OnClick)
+ON_WM_LBUTTONDOWN()
+END_MESSAGE_MAP()
+
+namespace {
+
+constexpr UINT IDS_PROJECTS = 1;
+constexpr UINT IDS_CREATE_WORKSPACE_FIRST = 62634;
+// Images 6 to 10 are 1 to 5 marked as read from a document and not computed since.
+constexpr int loadedImageOffset = 5;
+
+CKestrovaCmdHandler* Handler() { return CKestrovaCmdHandler::GetInstance(); }
+
+CROpman* Manager()
+{
+    CKestrovaCmdHandler* handler = Handler();
+    return handler != nullptr ? handler->opman : nullptr;
+}
+
+MDataBase* DataBase()
+{
+    CKestrovaCmdHandler* handler = Handler();
+    return handler != nullptr ? handler->GetModelDataBase() : nullptr;
+}
+
+// The name kept in an operation's parameter block; null for a workspace or a missing block.
+const wchar_t* BlockName(const Rop& op)
+{
+    switch (op.type) {
+    case ROP_RELIEF: return op.relief != nullptr ? op.relief->name : nullptr;
+    case ROP_SWEEP: return op.sweep != nullptr ? op.sweep->name : nullptr;
+    case ROP_PUFF: return op.puff != nullptr ? op.puff->name : nullptr;
+    default: return nullptr;
+    }
+}
+
+// The curves an operation uses: a relief's containment, a sweep's rails, a puff's borders.
+Ring* UsedCurves(const Rop& op)
+{
+    const RopObjectRefs* refs = nullptr;
+    switch (op.type) {
+    case ROP_RELIEF: refs = op.relief != nullptr ? op.relief->curves : nullptr; break;
+    case ROP_SWEEP: refs = op.sweep != nullptr ? op.sweep->rails : nullptr; break;
+    case ROP_PUFF: refs = op.puff != nullptr ? op.puff->borderCurves : nullptr; break;
+    default: break;
+    }
+    return refs != nullptr ? refs->objects : nullptr;
+}
+
+bool Changed(const SelectionChange* change)
+{
+    return change != nullptr && ((change->left != nullptr && !change->left->IsEmpty()) ||
+                                 (change->added != nullptr && !change->added->IsEmpty()));
+}
+
+void FreeOperation(Rop* op)
+{
+    if (op == nullptr) return;
+    op->FreeData();
+    std::free(op);
+}
+
+} // namespace
+
+CKesViewDlg::CKesViewDlg(CWnd* parent)
+    : CRhinoUiTabCtrlPage(IDD_KES_VIEW, parent), busy(0), renameOp(nullptr), clipboardOp(nullptr)
+{
+}
+
+CKesViewDlg::~CKesViewDlg()
+{
+    // The kept operation is the page's alone: no list holds it, and nothing else would free it.
+    FreeOperation(clipboardOp);
+    clipboardOp = nullptr;
+}
+
+void CKesViewDlg::DoDataExchange(CDataExchange* exchange)
+{
+    CRhinoUiTabCtrlPage::DoDataExchange(exchange);
+    DDX_Control(exchange, IDC_KES_VIEW_TREE, tree);
+}
+
+BOOL CKesViewDlg::OnInitDialog()
+{
+    CRhinoUiTabCtrlPage::OnInitDialog();
+    m_Resize.Add(this, IDC_KES_VIEW_TREE, 15);
+    m_Resize.Add(this, IDC_KES_VIEW_TOP_LEFT, 5);
+    m_Resize.Add(this, IDC_KES_VIEW_TOP_RIGHT, 6);
+    m_Resize.Add(this, IDC_KES_VIEW_BOTTOM_LEFT, 9);
+    m_Resize.Add(this, IDC_KES_VIEW_BOTTOM_RIGHT, 10);
+    tree.ModifyStyle(0, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_EDITLABELS | TVS_SHOWSELALWAYS);
+    {
+        AFX_MANAGE_STATE(AfxGetStaticModuleState());
+        CBitmap pictures;
+        if (imageList.GetSafeHandle() == nullptr && pictures.LoadBitmap(IDB_OPERATION_IMAGES) &&
+            imageList.Create(16, 16, ILC_COLOR24 | ILC_MASK, 11, 1))
+            imageList.Add(&pictures, RGB(255, 255, 255));
+    }
+    tree.SetImageList(&imageList, TVSIL_NORMAL);
+    // The info tips of the template's tree: an operation's display text over its label.
+    tree.EnableToolTips(TRUE);
+    RebuildTree();
+    return TRUE;
+}
+
+// ---- Hooks ----
+
+BOOL CKesViewDlg::CanDragItem(HTREEITEM item) { return item != nullptr && !IsRootItem(item); }
+
+void CKesViewDlg::MoveOperation(HTREEITEM dragged, HTREEITEM target)
+{
+    CROpman* manager = Manager();
+    Rop* op = OperationOf(dragged);
+    if (manager == nullptr || op == nullptr) return;
+    manager->RemoveOperation(op);
+    if (target == nullptr) {
+        manager->PrependOperation(op);
+        return;
+    }
+    Rop* after = OperationOf(target);
+    if (after == nullptr) return; // a target without operation leaves it unlinked
+    if (manager->ContainsOperation(after))
+        manager->InsertOperationAfter(after, op);
+    else
+        manager->AddOperation(op);
+}
+
+void CKesViewDlg::CopyOperation(HTREEITEM dragged, HTREEITEM target, HTREEITEM copy)
+{
+    Rop* op = OperationOf(dragged);
+    Rop* clone = nullptr;
+    if (op == nullptr || copy == nullptr || op->Clone(&clone) != KRT_OK || clone == nullptr) return;
+    tree.SetItemData(copy, reinterpret_cast<DWORD_PTR>(clone));
+    if (CKestrovaCmdHandler* handler = Handler()) handler->SetCurrentOperation(clone);
+    MoveOperation(copy, target);
+}
+
+Rop** CKesViewDlg::CutOperationSlot(int ropType) { return ropType == ROP_RASTER_TO_VECTOR ? nullptr : &clipboardOp; }
+
+// ---- The browser's calls ----
+
+int CKesViewDlg::OnUpdate(void*, int hint, void* object)
+{
+    Rop* op = static_cast<Rop*>(object);
+    switch (hint) {
+    case HINT_REBUILD_TREES: RebuildTree(); return 1;
+    case HINT_OPERATION_ADDED:
+        if (ContainsOperation(op))
+            RefreshItems();
+        else
+            AddNewOperation(op);
+        return 1;
+    case HINT_TREES_ACCEPT: return 1;
+    case HINT_SELECT_NEXT_ITEM:
+        if (HTREEITEM root = tree.GetRootItem()) tree.SelectItem(root);
+        return 0;
+    case HINT_OPERATION_READ: InsertOperationItem(TRUE, op); return 0;
+    case HINT_DOCUMENT_OPENED: RecomputeLoaded(); return 0;
+    default: return 0;
+    }
+}
+
+void CKesViewDlg::ApplySelection()
+{
+    CKestrovaCmdHandler* handler = Handler();
+    if (handler == nullptr) return;
+    HTREEITEM caret = tree.GetSelectedItem();
+    if (caret == nullptr || tree.GetItemData(caret) == 0) {
+        handler->SetCurrentOperation(nullptr);
+    } else {
+        MakeCurrent(caret);
+        Box box{};
+        Rop* project = nullptr;
+        if (!OperationBox(SelectedOperationOf(caret), true, &box, &project)) return;
+        if (MDataBase* dataBase = DataBase()) dataBase->UpdatePhantomBoundingBox(box);
+    }
+    Broadcast(HINT_REDRAW, nullptr);
+}
+
+// ---- Building the tree ----
+
+void CKesViewDlg::RebuildTree()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    bool switched = false;
+    RedrawOff(&switched);
+    busy = 1;
+    tree.DeleteAllItems();
+    CString label;
+    if (!label.LoadString(IDS_PROJECTS)) label = L"Projects";
+    HTREEITEM root = tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, label.GetString(), 0,
+                                     0, 0, 0, 0, TVI_ROOT, TVI_LAST);
+    if (root != nullptr) {
+        tree.EnsureVisible(root);
+        tree.SelectItem(root);
+        tree.Expand(root, TVE_EXPAND);
+    }
+    RedrawOn(switched);
+    busy = 0;
+    Invalidate();
+}
+
+void CKesViewDlg::InsertOperationItem(BOOL loaded, Rop* op)
+{
+    if (op == nullptr || op->type == ROP_RASTER_TO_VECTOR) return;
+    // A second item for one operation would let a walk compute or free it twice.
+    if (ContainsOperation(op)) return;
+    CROpman* manager = Manager();
+    HTREEITEM caret = tree.GetSelectedItem();
+    if (caret != nullptr) tree.Expand(caret, TVE_EXPAND);
+    if (const wchar_t* name = BlockName(*op)) {
+        std::wcsncpy(op->name, name, ROP_NAME_CHARS - 1);
+        op->name[ROP_NAME_CHARS - 1] = L'\0';
+    }
+    bool switched = false;
+    RedrawOff(&switched);
+    HTREEITEM root = FindRootItem();
+    if (root == nullptr) {
+        RedrawOn(switched);
+        return;
+    }
+    const int image = op->type + (loaded ? loadedImageOffset : 0);
+    const int caretImage = caret != nullptr ? ImageOf(caret) : 0;
+    HTREEITEM parent = nullptr;
+    bool moveCaret = true;
+    int linked = KRT_OK;
+    if (op->type == ROP_WORKSPACE) {
+        parent = root;
+        if (!loaded && manager != nullptr) linked = manager->AddOperation(op);
+    } else if (caretImage == 1 || caretImage == 1 + loadedImageOffset) {
+        parent = caret;
+        if (!loaded && manager != nullptr) linked = manager->InsertOperationAfter(OperationOf(caret), op);
+    } else if (caretImage == 0) {
+        parent = FindLastProjectItem();
+        moveCaret = false;
+        if (!loaded && manager != nullptr && parent != nullptr) linked = manager->AddOperation(op);
+    } else {
+        parent = tree.GetParentItem(caret);
+        if (!loaded && manager != nullptr) linked = manager->InsertOperationAfter(OperationOf(caret), op);
+    }
+    // A new operation the list did not take would be freed by its commit under a live item.
+    if (parent == nullptr || linked != KRT_OK ||
+        (!loaded && (manager == nullptr || !manager->ContainsOperation(op)))) {
+        if (!loaded && manager != nullptr) manager->RemoveOperation(op);
+        RedrawOn(switched);
+        return;
+    }
+    HTREEITEM item = tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, op->name, image, image,
+                                     0, 0, reinterpret_cast<LPARAM>(op), parent, PlaceInParent(parent, op));
+    if (item == nullptr) {
+        if (!loaded && manager != nullptr) manager->RemoveOperation(op);
+    } else {
+        tree.Expand(parent, TVE_EXPAND);
+        if (moveCaret) tree.SelectItem(item);
+    }
+    tree.Expand(root, TVE_EXPAND);
+    RedrawOn(switched);
+    busy = 0;
+    Invalidate();
+}
+
+void CKesViewDlg::AddNewOperation(Rop* op)
+{
+    if (op == nullptr || op->type == ROP_RASTER_TO_VECTOR) return;
+    if (HTREEITEM caret = tree.GetSelectedItem()) tree.Expand(caret, TVE_EXPAND);
+    if (op->type == ROP_WORKSPACE) {
+        if (HTREEITEM root = FindRootItem()) tree.SelectItem(root);
+        InsertOperationItem(FALSE, op);
+        return;
+    }
+    if (FindFirstProjectItem() == nullptr) {
+        AFX_MANAGE_STATE(AfxGetStaticModuleState());
+        AfxMessageBox(IDS_CREATE_WORKSPACE_FIRST, MB_OK);
+        return;
+    }
+    InsertOperationItem(FALSE, op);
+}
+
+void CKesViewDlg::RefreshItems()
+{
+    CKestrovaCmdHandler* handler = Handler();
+    bool switched = false;
+    RedrawOff(&switched);
+    busy = 1;
+    HTREEITEM root = FindRootItem();
+    if (root != nullptr) {
+        if (handler != nullptr && handler->GetCurrentOperations() != nullptr)
+            tree.SetItemState(root, 0, TVIS_SELECTED);
+        else
+            tree.SelectItem(root);
+    }
+    for (HTREEITEM item = root != nullptr ? tree.GetNextVisibleItem(root) : nullptr; item != nullptr;
+         item = tree.GetNextVisibleItem(item)) {
+        if (!IsOperationItem(item)) continue;
+        const Rop* op = OperationOf(item);
+        tree.SetItemImage(item, op->type, op->type);
+        if (tree.GetItemText(item) != CString(op->name)) tree.SetItemText(item, op->name);
+        const bool current = handler != nullptr && handler->IsCurrentOperation(op);
+        tree.SetItemState(item, current ? TVIS_SELECTED : 0, TVIS_SELECTED);
+        // A collapsed project's operations are not walked above.
+        for (HTREEITEM child = tree.GetChildItem(item); child != nullptr; child = tree.GetNextSiblingItem(child))
+            if (const Rop* childOp = OperationOf(child)) tree.SetItemImage(child, childOp->type, childOp->type);
+    }
+    RedrawOn(switched);
+    busy = 0;
+    Invalidate();
+}
+
+int CKesViewDlg::RecomputeLoaded()
+{
+    CROpman* manager = Manager();
+    CKestrovaCmdHandler* handler = Handler();
+    HTREEITEM item = FindRootItem();
+    while (item != nullptr) {
+        Rop* op = OperationOf(item);
+        if (op == nullptr) {
+            item = tree.GetNextVisibleItem(item);
+            continue;
+        }
+        const bool computable = op->type == ROP_WORKSPACE || op->type == ROP_RELIEF || op->type == ROP_SWEEP ||
+                                op->type == ROP_PUFF;
+        if (computable && manager != nullptr) {
+            const bool wasCurrent = handler != nullptr && handler->IsCurrentOperation(op);
+            Rop* computed = op;
+            manager->RegenerateOperation(&computed);
+            if (computed == nullptr) {
+                // The manager freed it: nothing may point at it any more.
+                if (wasCurrent) handler->SetCurrentOperation(nullptr);
+                if (renameOp == op) renameOp = nullptr;
+                tree.SetItemData(item, 0);
+                // The walk goes on with what followed the item and its branch.
+                HTREEITEM next = nullptr;
+                for (HTREEITEM up = item; next == nullptr && up != nullptr; up = tree.GetParentItem(up))
+                    next = tree.GetNextSiblingItem(up);
+                DeleteItemSafely(item);
+                item = next;
+                continue;
+            }
+            tree.SelectItem(item);
+        }
+        tree.SetItemImage(item, op->type, op->type);
+        item = tree.GetNextVisibleItem(item);
+    }
+    return 1;
+}
+
+void CKesViewDlg::CollectSelection()
+{
+    CKestrovaCmdHandler* handler = Handler();
+    if (handler == nullptr || handler->GetOperationList() == nullptr || handler->currentOps == nullptr) return;
+    LSTClear(handler->currentOps);
+    for (HTREEITEM item = tree.GetFirstVisibleItem(); item != nullptr; item = tree.GetNextVisibleItem(item))
+        if ((tree.GetItemState(item, TVIS_SELECTED) & TVIS_SELECTED) != 0 && IsOperationItem(item)) {
+            Rop* op = OperationOf(item);
+            LSTAppend(handler->currentOps, &op);
+        }
+    Broadcast(HINT_PROJECTS_CHANGED, nullptr);
+}
+
+// ---- Tree queries ----
+
+HTREEITEM CKesViewDlg::FindRootItem() const
+{
+    for (HTREEITEM item = tree.GetFirstVisibleItem(); item != nullptr; item = tree.GetNextVisibleItem(item))
+        if (ImageOf(item) == 0) return item;
+    return nullptr;
+}
+
+HTREEITEM CKesViewDlg::FindFirstProjectItem() const
+{
+    for (HTREEITEM item = tree.GetFirstVisibleItem(); item != nullptr; item = tree.GetNextVisibleItem(item))
+        if (IsProjectItem(item)) return item;
+    return nullptr;
+}
+
+HTREEITEM CKesViewDlg::FindLastProjectItem() const
+{
+    HTREEITEM last = nullptr;
+    for (HTREEITEM item = tree.GetFirstVisibleItem(); item != nullptr; item = tree.GetNextVisibleItem(item))
+        if (IsProjectItem(item)) last = item;
+    return last;
+}
+
+int CKesViewDlg::CountSelectedOperations() const
+{
+    int count = 0;
+    for (HTREEITEM item = tree.GetFirstVisibleItem(); item != nullptr; item = tree.GetNextVisibleItem(item))
+        if ((tree.GetItemState(item, TVIS_SELECTED) & TVIS_SELECTED) != 0 && IsOperationItem(item)) ++count;
+    return count;
+}
+
+BOOL CKesViewDlg::ContainsOperation(const Rop* op) const
+{
+    if (op == nullptr) return FALSE;
+    HTREEITEM root = FindRootItem();
+    for (HTREEITEM item = root != nullptr ? tree.GetNextVisibleItem(root) : nullptr; item != nullptr;
+         item = tree.GetNextVisibleItem(item))
+        if (IsOperationItem(item) && OperationOf(item) == op) return TRUE;
+    return FALSE;
+}
+
+// ---- Item tests ----
+
+int CKesViewDlg::ImageOf(HTREEITEM item) const
+{
+    int image = -1, selected = -1;
+    if (item == nullptr || !tree.GetItemImage(item, image, selected)) return -1;
+    return image;
+}
+
+Rop* CKesViewDlg::OperationOf(HTREEITEM item) const
+{
+    return item != nullptr ? reinterpret_cast<Rop*>(tree.GetItemData(item)) : nullptr;
+}
+
+BOOL CKesViewDlg::IsOperationItem(HTREEITEM item) const
+{
+    return item != nullptr && ImageOf(item) != 0 && OperationOf(item) != nullptr;
+}
+
+BOOL CKesViewDlg::IsRootItem(HTREEITEM item) const { return item != nullptr && ImageOf(item) == 0; }
+
+BOOL CKesViewDlg::IsProjectItem(HTREEITEM item) const
+{
+    const int image = ImageOf(item);
+    return image == 1 || image == 1 + loadedImageOffset;
+}
+
+// ---- Notifications ----
+
+void CKesViewDlg::OnSelChanged(NMHDR* header, LRESULT* result)
+{
+    *result = 0;
+    const HTREEITEM item = reinterpret_cast<NMTREEVIEWW*>(header)->itemNew.hItem;
+    if (busy != 0 || KRTIsOperationRunning() || item == nullptr) return;
+    CKestrovaCmdHandler* handler = Handler();
+    MDataBase* dataBase = DataBase();
+    if (handler == nullptr) return;
+    if (tree.GetSelectedItem() != item) tree.SelectItem(item);
+    bool switched = false;
+    RedrawOff(&switched);
+    if (tree.GetItemData(item) == 0) {
+        handler->SetCurrentOperation(nullptr);
+        if (dataBase != nullptr) dataBase->DeletePhantomBoundingBox();
+        Broadcast(HINT_REDRAW, nullptr);
+        RedrawOn(switched);
+        Invalidate();
+        return;
+    }
+    MakeCurrent(item);
+    Rop* op = SelectedOperationOf(item);
+    Box box{};
+    Rop* project = nullptr;
+    if (op == nullptr || !OperationBox(op, false, &box, &project)) {
+        RedrawOn(switched);
+        return;
+    }
+    if (project != nullptr && Manager() != nullptr) Manager()->BuildDisplayMesh(handler->GetCurrentOperation(), project);
+    if (dataBase != nullptr) {
+        dataBase->UpdatePhantomBoundingBox(box);
+        SelectionChange* change = nullptr;
+        const bool usesCurves = op->type == ROP_RELIEF || op->type == ROP_SWEEP || op->type == ROP_PUFF;
+        if (usesCurves) {
+            if (Ring* curves = UsedCurves(*op)) {
+                dataBase->SelectCurvesFromNodeList(curves, &change);
+                if (Changed(change)) Broadcast(HINT_SELECTION_CHANGED_ALT, change);
+            }
+        } else {
+            dataBase->SelectCurvesFromNodeList(nullptr, &change);
+            if (Changed(change)) Broadcast(HINT_SURFACE_SELECTION, change);
+        }
+    }
+    Broadcast(HINT_REDRAW, nullptr);
+    RedrawOn(switched);
+    Invalidate();
+}
+
+void CKesViewDlg::OnSelChanging(NMHDR*, LRESULT* result) { *result = 0; }
+
+void CKesViewDlg::OnBeginLabelEdit(NMHDR*, LRESULT* result)
+{
+    HTREEITEM caret = tree.GetSelectedItem();
+    if (CountSelectedOperations() != 1 || !IsOperationItem(caret)) {
+        *result = 1;
+        return;
+    }
+    if (CEdit* edit = tree.GetEditControl()) edit->LimitText(renameChars);
+    renameOp = OperationOf(caret);
+    busy = 1;
+    *result = 0;
+}
+
+void CKesViewDlg::OnEndLabelEdit(NMHDR* header, LRESULT* result)
+{
+    busy = 0;
+    *result = 0;
+    Rop* op = renameOp;
+    renameOp = nullptr;
+    // Escape: the edit is dropped, whatever its text.
+    if (reinterpret_cast<NMTVDISPINFOW*>(header)->item.pszText == nullptr || op == nullptr) return;
+    const std::wstring typed(reinterpret_cast<NMTVDISPINFOW*>(header)->item.pszText);
+    std::wstring name = typed;
+    if (const std::size_t end = name.find_first_of(L"\r\n"); end != std::wstring::npos) name.resize(end);
+    if (name.size() > static_cast<std::size_t>(renameChars)) name.resize(renameChars);
+    // Names stay unique across the list; the edited operation's own name counts too.
+    bool taken = !ContainsOperation(op);
+    if (CKestrovaCmdHandler* handler = Handler()) {
+        Ring* list = handler->GetOperationList();
+        if (list != nullptr)
+            LSTForEachNode(list->head, [&](RNode* node) {
+                const Rop* listed = RopFromNode(node);
+                if (listed != nullptr && name == listed->name) taken = true;
+            });
+    }
+    if (taken) {
+        KRTBeep();
+        return;
+    }
+    std::wcsncpy(op->name, name.c_str(), ROP_NAME_CHARS - 1);
+    op->name[ROP_NAME_CHARS - 1] = L'\0';
+    RefreshItems();
+    Broadcast(HINT_OBJECTS_MODIFIED, nullptr);
+    // Accepted; a text that had to be cut keeps the label RefreshItems gave, the name as stored.
+    *result = name == typed ? 1 : 0;
+}
+
+void CKesViewDlg::OnClick(NMHDR*, LRESULT* result) { *result = 0; }
+
+void CKesViewDlg::OnLButtonDown(UINT flags, CPoint point)
+{
+    if (!KRTIsOperationRunning()) CRhinoUiTabCtrlPage::OnLButtonDown(flags, point);
+}
+
+// ---- Steps ----
+
+Rop* CKesViewDlg::SelectedOperationOf(HTREEITEM item) const
+{
+    if (IsOperationItem(item)) return OperationOf(item);
+    HTREEITEM parent = item != nullptr ? tree.GetParentItem(item) : nullptr;
+    return IsOperationItem(parent) ? OperationOf(parent) : nullptr;
+}
+
+void CKesViewDlg::MakeCurrent(HTREEITEM item)
+{
+    CKestrovaCmdHandler* handler = Handler();
+    if (handler == nullptr) return;
+    if (CountSelectedOperations() < 2) {
+        handler->SetCurrentOperation(SelectedOperationOf(item));
+    } else {
+        handler->SetCurrentOperation(nullptr);
+        CollectSelection();
+    }
+}
+
+bool CKesViewDlg::OperationBox(Rop* op, bool fromBase, Box* box, Rop** project) const
+{
+    *project = nullptr;
+    if (op == nullptr) return false;
+    if (op->type == ROP_RASTER_TO_VECTOR) {
+        if (op->rasVec == nullptr) return false;
+        const Point3 a = op->rasVec->corner1, b = op->rasVec->corner2;
+        *box = Box{{a.x, a.y, a.z, b.x, b.y, 0.1}};
+        return true;
+    }
+    CROpman* manager = Manager();
+    Rop* found = manager != nullptr ? manager->FindProject(op) : nullptr;
+    if (found == nullptr || found->workspace == nullptr) return false;
+    const RopWorkspaceParams& w = *found->workspace;
+    const double side = std::max(w.length, w.width);
+    const Point3 o = w.corner1;
+    // The largest of the three sums: with a negative origin the smaller sums would put the top below the base.
+    const double top = std::max({o.x + side, o.y + side, o.z + side});
+    *box = Box{{o.x, o.y, fromBase ? o.z : -top, o.x + side, o.y + side, top}};
+    *project = found;
+    return true;
+}
+
+HTREEITEM CKesViewDlg::PlaceInParent(HTREEITEM parent, const Rop* op) const
+{
+    CKestrovaCmdHandler* handler = Handler();
+    Ring* list = handler != nullptr ? handler->GetOperationList() : nullptr;
+    if (list == nullptr || list->head == nullptr) return TVI_LAST;
+    std::vector<const Rop*> order;
+    LSTForEachNode(list->head, [&order](RNode* node) { order.push_back(RopFromNode(node)); });
+    const auto at = std::find(order.begin(), order.end(), op);
+    if (at == order.end()) return TVI_LAST;
+    for (auto before = at; before != order.begin();) {
+        --before;
+        for (HTREEITEM child = tree.GetChildItem(parent); child != nullptr; child = tree.GetNextSiblingItem(child))
+            if (OperationOf(child) == *before) return child;
+    }
+    return TVI_FIRST;
+}
+
+void CKesViewDlg::DeleteItemSafely(HTREEITEM item)
+{
+    // The operations below a freed one that no list holds would be left with no owner.
+    CROpman* manager = Manager();
+    CKestrovaCmdHandler* handler = Handler();
+    for (HTREEITEM child = tree.GetChildItem(item); child != nullptr; child = tree.GetNextSiblingItem(child)) {
+        Rop* op = OperationOf(child);
+        if (op == nullptr || (manager != nullptr && manager->ContainsOperation(op))) continue;
+        if (handler != nullptr && handler->IsCurrentOperation(op)) handler->SetCurrentOperation(nullptr);
+        tree.SetItemData(child, 0);
+        FreeOperation(op);
+    }
+    busy = 1;
+    tree.DeleteItem(item);
+    busy = 0;
+}
+
+void CKesViewDlg::RedrawOff(bool* switched)
+{
+    *switched = IsWindowVisible() != FALSE;
+    if (*switched) tree.SetRedraw(FALSE);
+}
+
+void CKesViewDlg::RedrawOn(bool switched)
+{
+    if (switched) tree.SetRedraw(TRUE);
+}
+
+void CKesViewDlg::Broadcast(int hint, void* object) { CKdrDoc::GetInstance()->UpdateAllViews(this, hint, object); }

@@ -1,0 +1,137 @@
+#pragma once
+// CKesViewDlg: the browser's "Projects Tree" page. One tree lists every
+// project (a workspace operation) with the operations that belong to it,
+// under one root item; raster-to-vector operations are never listed here.
+// The tree is the user's view of the operations manager's list and must
+// never disagree with it: a new operation announced by hint 2011 joins the
+// tree and the list together, here, and an item never outlives its
+// operation.
+//
+// Items: the root (image 0, no data); a project (image 1, or 6 while it is as
+// read from a document; data its workspace Rop); an operation (image its
+// RopType, or the type + 5 while as read; data its Rop). Walks run in visible
+// order, which lists each project followed by its operations, because the page
+// expands every item it inserts under.
+//
+// Selecting an item makes its operation current with the command handler,
+// shows its project's phantom box, rebuilds the project's display mesh and
+// makes the operation's curves the model selection. The commands on the tree
+// (menus, edit, cut, copy, paste, keys) are not this page's.
+
+#include "MFCExtensions/CRopsTreeCtrlEx.h"
+#include "MFCExtensions/RopCutSlots.h"
+#include "platform/mfc/CImageList.h"
+#include "platform/rhino/CRhinoUiTabCtrlPage.h"
+
+struct Box;
+struct Rop;
+
+class CKesViewDlg : public CRhinoUiTabCtrlPage, public CRopCutSlots {
+    DECLARE_DYNAMIC(CKesViewDlg)
+public:
+    // Characters a label edit takes.
+    static constexpr int renameChars = 128;
+
+    explicit CKesViewDlg(CWnd* parent = nullptr);
+    // Frees the operation still kept in `clipboardOp`.
+    ~CKesViewDlg() override;
+
+    void DoDataExchange(CDataExchange* exchange) override;
+    BOOL OnInitDialog() override;
+    // Enter and Escape never close the page.
+    void OnOK() override {}
+    void OnCancel() override {}
+
+    // ---- The page's own hooks; nothing in the system calls them (the tree drags by itself) ----
+    virtual BOOL QueryDragTarget() { return FALSE; }
+    // Any item but the root.
+    virtual BOOL CanDragItem(HTREEITEM item);
+    // Unlinks the dragged item's operation and links it directly after the target's operation (at the end
+    // when that one is not listed, at the head without a target; a target without operation leaves it out).
+    virtual void MoveOperation(HTREEITEM dragged, HTREEITEM target);
+    // A deep copy of the dragged item's operation becomes the new item's data and the current operation and
+    // is linked as MoveOperation links.
+    virtual void CopyOperation(HTREEITEM dragged, HTREEITEM target, HTREEITEM copy);
+
+    // ---- CRopCutSlots ----
+    // `clipboardOp` for every type but raster to vector, whose slot is the Vectors page's.
+    Rop** CutOperationSlot(int ropType) override;
+
+    // ---- What the browser calls ----
+    // Reacts to a view hint: 6 rebuilds (1), 2011 refreshes or adds its operation (1), 2012 nothing (1),
+    // 2013 selects the root (0), 2014 inserts its operation as loaded (0), 2016 recomputes the loaded
+    // operations (0), any other nothing (0).
+    int OnUpdate(void* sender, int hint, void* object);
+    // Makes the caret's operation current again and shows its project's box (from the workspace's height up).
+    void ApplySelection();
+
+    // ---- Building the tree ----
+    // The root item alone, selected and expanded.
+    void RebuildTree();
+    // An item for the operation under its project (a workspace under the root), placed where the operation
+    // stands in the list. A new one also joins the list: a workspace at the end, an operation after the
+    // caret's workspace or operation, or at the end when the root is the caret. Nothing for null, a raster-
+    // to-vector operation, one already in the tree, or without root.
+    void InsertOperationItem(BOOL loaded, Rop* op);
+    // A workspace with the root as caret; another operation only when a project exists (else message 62634).
+    void AddNewOperation(Rop* op);
+    // Images back to the operations' types, labels to their names, selection to the current operations.
+    void RefreshItems();
+    // Recomputes every operation from the root down in visible order, each item becoming the caret; an item
+    // whose operation the manager dropped leaves the tree. 1.
+    int RecomputeLoaded();
+    // Makes the selected operation items' operations current, in visible order, and announces it (hint 57).
+    void CollectSelection();
+
+    // ---- Tree queries ----
+    HTREEITEM FindRootItem() const;
+    // The first and last project items (image 1 or 6) in visible order.
+    HTREEITEM FindFirstProjectItem() const;
+    HTREEITEM FindLastProjectItem() const;
+    int CountSelectedOperations() const;
+    // True when an item below the root carries `op`.
+    BOOL ContainsOperation(const Rop* op) const;
+
+    // ---- Item tests ----
+    // An item with an operation (projects too): image not 0 and data not null.
+    BOOL IsOperationItem(HTREEITEM item) const;
+    BOOL IsRootItem(HTREEITEM item) const;
+    // Image 1 or 6.
+    BOOL IsProjectItem(HTREEITEM item) const;
+    Rop* OperationOf(HTREEITEM item) const;
+    int ImageOf(HTREEITEM item) const;
+
+    // ---- Notifications and messages ----
+    void OnSelChanged(NMHDR* header, LRESULT* result);
+    void OnSelChanging(NMHDR* header, LRESULT* result);
+    void OnBeginLabelEdit(NMHDR* header, LRESULT* result);
+    void OnEndLabelEdit(NMHDR* header, LRESULT* result);
+    void OnClick(NMHDR* header, LRESULT* result);
+    void OnLButtonDown(UINT flags, CPoint point);
+
+    // ---- Members ----
+    CRopsTreeCtrlEx tree;  // control 6001
+    CImageList imageList;  // the item pictures, bitmap 6031
+    int busy;              // 1 while the page rebuilds, refreshes or a label is edited: selection changes wait
+    Rop* renameOp;         // the operation whose label is edited; null otherwise
+    Rop* clipboardOp;      // the operation kept by Cut or Copy until Paste; owned; null at construction
+
+private:
+    // The operation an item stands for when selected: its own, else its parent's, else null.
+    Rop* SelectedOperationOf(HTREEITEM item) const;
+    // Step 4 of a selection: the current operation, or the collected list when several items are selected.
+    void MakeCurrent(HTREEITEM item);
+    // The project box of `op` (a raster-to-vector operation's own); false without a project. `fromBase`: z
+    // from the workspace's height, else from -top.
+    bool OperationBox(Rop* op, bool fromBase, Box* box, Rop** project) const;
+    // Where an item for `op` goes among `parent`'s children: after the item of the nearest operation before
+    // it in the list that is a child of `parent`, first when none is, last when `op` is not listed.
+    HTREEITEM PlaceInParent(HTREEITEM parent, const Rop* op) const;
+    // Deletes `item`, first clearing what points at operations no list holds below it.
+    void DeleteItemSafely(HTREEITEM item);
+    void RedrawOff(bool* switched);
+    void RedrawOn(bool switched);
+    void Broadcast(int hint, void* object);
+
+    DECLARE_MESSAGE_MAP()
+};

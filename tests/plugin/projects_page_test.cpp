@@ -1,0 +1,781 @@
+// The Projects page: hints build the tree and the operations list together,
+// the selection makes operations current and shows their project, labels
+// rename operations, and the list and the tree never disagree.
+//
+// The page is hosted in a dialog of the test, and every broadcast reaches the
+// page's OnUpdate as the browser will hand it on.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cwchar>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "database/CPhantomBoundingBox.h"
+#include "database/MDataBase.h"
+#include "database/model_fixtures.h"
+#include "framework/KdrDoc.h"
+#include "kernel/foundation/ring.h"
+#include "kernel/foundation/run_state.h"
+#include "kernel/foundation/status.h"
+#include "platform/mfc/afxwin.h"
+#include "platform/mfc/snap_support.h"
+#include "platform/rhino/rhino_test_support.h"
+#include "platform/win32/message_box.h"
+#include "platform/win32/resource_strings.h"
+#include "platform/win32/wide_text.h"
+#include "plugin/KesViewDlg.h"
+#include "plugin/KestrovaCmdHandler.h"
+#include "project/ROpman.h"
+#include "project/Rop.h"
+#include "project/rop_fixtures.h"
+#include "resources/dialog_templates.h"
+#include "resources/string_table.h"
+
+namespace {
+
+const DialogTemplate browserTemplate{4756, WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 10, 10, 180, 220, L"Browser",
+                                     nullptr, nullptr, 0};
+
+std::string Narrow(const std::wstring& text) { return Utf8FromWide(text); }
+
+std::string P(const ON_3dPoint& p)
+{
+    return std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z);
+}
+
+void FreeOperation(Rop* op)
+{
+    if (op == nullptr) return;
+    op->FreeData();
+    std::free(op);
+}
+
+// An operation of the type named, with its block (a workspace 2 x 2 at `corner`, two nodes a unit).
+Rop* MakeOperation(int type, const std::wstring& name, Point3 corner = Point3{0, 0, 0})
+{
+    RopWorkspaceParams workspace{};
+    workspace.length = 2;
+    workspace.width = 2;
+    workspace.resolution = 2;
+    workspace.corner1 = corner;
+    RopReliefParams relief{};
+    RopRasVecParams rasVec{};
+    RopSweepParams sweep{};
+    RopPuffParams puff{};
+    std::wcsncpy(relief.name, name.c_str(), ROP_NAME_CHARS - 1);
+    std::wcsncpy(rasVec.name, name.c_str(), ROP_NAME_CHARS - 1);
+    std::wcsncpy(sweep.name, name.c_str(), ROP_NAME_CHARS - 1);
+    std::wcsncpy(puff.name, name.c_str(), ROP_NAME_CHARS - 1);
+    Rop* rop = nullptr;
+    EXPECT_EQ(Rop::Create(type, name.c_str(), type == ROP_WORKSPACE ? &workspace : nullptr,
+                          type == ROP_RELIEF ? &relief : nullptr, type == ROP_RASTER_TO_VECTOR ? &rasVec : nullptr,
+                          type == ROP_SWEEP ? &sweep : nullptr, type == ROP_PUFF ? &puff : nullptr, &rop),
+              KRT_OK);
+    return rop;
+}
+
+int TypeNamed(const std::wstring& word)
+{
+    static const std::map<std::wstring, int> types = {{L"ws", ROP_WORKSPACE},
+                                                      {L"relief", ROP_RELIEF},
+                                                      {L"rasvec", ROP_RASTER_TO_VECTOR},
+                                                      {L"sweep", ROP_SWEEP},
+                                                      {L"puff", ROP_PUFF}};
+    const auto found = types.find(word);
+    return found != types.end() ? found->second : 0;
+}
+
+class ProjectsPageTest : public rhino_test::DocumentTest {
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        m_previousSource = ScriptSetLineSource(&lines);
+        m_previousLimit = ScriptGetQuietLimit();
+        ScriptSetQuietLimit(200);
+        m_previousBox = SetMessageBoxObserver(NoteBox, this);
+        m_previousBeep = SetMessageBeepObserver(NoteBeep, this);
+        handler = CKestrovaCmdHandler::GetInstance();
+        ASSERT_NE(handler, nullptr);
+        handler->opman->ClearOperations();
+        m_previousReceiver = CKdrDoc::GetInstance()->SetHintReceiver(Forward, this);
+        host = std::make_unique<CDialog>();
+        ASSERT_TRUE(host->CreateIndirect(&browserTemplate));
+        page = std::make_unique<CKesViewDlg>(host.get());
+        ASSERT_TRUE(page->Create(IDD_KES_VIEW, host.get()));
+        page->ShowWindow(SW_SHOW);
+        ScriptRunToQuiescence();
+        hints.clear();
+    }
+    void TearDown() override
+    {
+        CKdrDoc::GetInstance()->SetHintReceiver(m_previousReceiver, nullptr);
+        if (page) page->DestroyWindow();
+        if (host) host->DestroyWindow();
+        ScriptRunToQuiescence();
+        page.reset();
+        host.reset();
+        CKestrovaCmdHandler::ReleaseInstance();
+        SetMessageBeepObserver(m_previousBeep, nullptr);
+        SetMessageBoxObserver(m_previousBox, nullptr);
+        ScriptSetQuietLimit(m_previousLimit);
+        ScriptSetLineSource(m_previousSource);
+        DocumentTest::TearDown();
+    }
+
+    static void Forward(void* context, void* sender, int hint, void* object)
+    {
+        auto* test = static_cast<ProjectsPageTest*>(context);
+        const Rop* current = test->handler->GetCurrentOperation();
+        test->hints.push_back({sender, hint, current != nullptr ? std::wstring(current->name) : L"-"});
+        if (test->page) test->page->OnUpdate(sender, hint, object);
+    }
+    static int NoteBox(const MSGBOXPARAMSW* params, void* context)
+    {
+        auto* test = static_cast<ProjectsPageTest*>(context);
+        test->boxes.push_back(params->lpszText);
+        return test->answer != 0 ? test->answer : MessageBoxDefaultButton(params->dwStyle);
+    }
+    static void NoteBeep(UINT, void* context) { ++static_cast<ProjectsPageTest*>(context)->beeps; }
+
+    CTreeCtrl& Tree() { return page->tree; }
+
+    // "Projects [0] / W1 [1] / R1 [2*^]": each visible item's label and image, * selected, ^ the caret.
+    std::wstring Printed()
+    {
+        std::wstring text;
+        for (HTREEITEM item = Tree().GetFirstVisibleItem(); item != nullptr; item = Tree().GetNextVisibleItem(item)) {
+            int image = 0, selected = 0;
+            Tree().GetItemImage(item, image, selected);
+            text += (text.empty() ? L"" : L" / ") + std::wstring(Tree().GetItemText(item).GetString()) + L" [" +
+                    std::to_wstring(image);
+            if (Tree().GetItemState(item, TVIS_SELECTED) & TVIS_SELECTED) text += L"*";
+            if (Tree().GetSelectedItem() == item) text += L"^";
+            text += L"]";
+        }
+        return text;
+    }
+    // The list's operations by name.
+    std::wstring Listed()
+    {
+        std::wstring text;
+        Ring* list = handler->GetOperationList();
+        if (list != nullptr)
+            LSTForEachNode(list->head, [&text](RNode* node) {
+                text += (text.empty() ? L"" : L" ") + std::wstring(RopFromNode(node)->name);
+            });
+        return text;
+    }
+    // The current operations by name, in their order.
+    std::wstring Current()
+    {
+        std::wstring text;
+        if (Ring* current = handler->GetCurrentOperations())
+            LSTForEachNode(current->head, [&text](RNode* node) {
+                text += (text.empty() ? L"" : L" ") + std::wstring(RopFromNode(node)->name);
+            });
+        return text;
+    }
+    // Tree and list agree: the visible operation items, from the top, are the list's operations in order.
+    ::testing::AssertionResult Agree()
+    {
+        std::vector<const Rop*> shown, listed;
+        for (HTREEITEM item = Tree().GetFirstVisibleItem(); item != nullptr; item = Tree().GetNextVisibleItem(item))
+            if (page->IsOperationItem(item)) shown.push_back(page->OperationOf(item));
+        if (Ring* list = handler->GetOperationList())
+            LSTForEachNode(list->head, [&listed](RNode* node) { listed.push_back(RopFromNode(node)); });
+        if (shown == listed) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "tree " << Narrow(Printed()) << " | list " << Narrow(Listed());
+    }
+    HTREEITEM Item(const std::wstring& label)
+    {
+        for (HTREEITEM item = Tree().GetFirstVisibleItem(); item != nullptr; item = Tree().GetNextVisibleItem(item))
+            if (std::wstring(Tree().GetItemText(item).GetString()) == label) return item;
+        return nullptr;
+    }
+
+    void Hint(int code, Rop* op = nullptr)
+    {
+        CKdrDoc::GetInstance()->UpdateAllViews(nullptr, code, op);
+        ScriptRunToQuiescence();
+    }
+    // The end of a commit: announced, then freed when no list took it, else made current.
+    void Commit(Rop* op)
+    {
+        Hint(HINT_OPERATION_ADDED, op);
+        if (!handler->opman->ContainsOperation(op))
+            FreeOperation(op);
+        else
+            handler->SetCurrentOperation(op);
+    }
+    // As a document read hands them on: listed in order, then each announced as read.
+    void Read(const std::vector<Rop*>& ops)
+    {
+        Hint(HINT_REBUILD_TREES);
+        for (Rop* op : ops) ASSERT_EQ(handler->opman->AddOperation(op), KRT_OK);
+        for (Rop* op : ops) Hint(HINT_OPERATION_READ, op);
+    }
+    std::wstring Run(const std::vector<std::wstring>& texts)
+    {
+        for (const std::wstring& text : texts) {
+            ScriptLine line;
+            std::wstring reason;
+            ScriptSplitLine(text, &line.words, &reason);
+            if (!ScriptRunDialogLine(line, &reason)) return text + L": " + reason;
+            ScriptRunToQuiescence();
+        }
+        return L"";
+    }
+    std::wstring Click(const std::wstring& path, bool ctrl = false)
+    {
+        const std::wstring quoted = L"\"" + path + L"\"" + (ctrl ? L" ctrl" : L"");
+        return Run({L"mouse 6001 down " + quoted, L"mouse 6001 up " + quoted});
+    }
+    // Steps of a case: "ws W1" (a committed new operation of that type), "click P/W1", "ctrl P/W1/R1",
+    // "hint N".
+    void Steps(const std::vector<std::wstring>& steps)
+    {
+        for (const std::wstring& step : steps) {
+            const std::size_t space = step.find(L' ');
+            const std::wstring verb = step.substr(0, space), rest = step.substr(space + 1);
+            if (verb == L"click" || verb == L"ctrl") {
+                ASSERT_EQ(Click(rest, verb == L"ctrl"), L"");
+            } else if (verb == L"hint") {
+                Hint(std::stoi(rest));
+            } else {
+                ASSERT_NE(TypeNamed(verb), 0) << Narrow(step);
+                Commit(MakeOperation(TypeNamed(verb), rest));
+            }
+        }
+    }
+    const CPhantomBoundingBox* Phantom()
+    {
+        return dynamic_cast<const CPhantomBoundingBox*>(doc().LookupObject(MDataBaseRHINO::GetPhantomId()));
+    }
+
+    struct Heard {
+        void* sender;
+        int hint;
+        std::wstring current; // the current operation when it went out, or "-"
+    };
+    std::wstring HeardCodes()
+    {
+        std::wstring text;
+        for (const Heard& h : hints)
+            if (h.hint != HINT_REDRAW) text += (text.empty() ? L"" : L" ") + std::to_wstring(h.hint);
+        return text;
+    }
+
+    CKestrovaCmdHandler* handler = nullptr;
+    std::unique_ptr<CDialog> host;
+    std::unique_ptr<CKesViewDlg> page;
+    ScriptLineQueue lines;
+    std::vector<Heard> hints;
+    std::vector<std::wstring> boxes;
+    int answer = 0; // the button every box is answered with; 0: its default
+    int beeps = 0;
+
+private:
+    ScriptLineSource* m_previousSource = nullptr;
+    DWORD m_previousLimit = 0;
+    MessageBoxObserverFn m_previousBox = nullptr;
+    MessageBeepObserverFn m_previousBeep = nullptr;
+    KdrHintReceiverFn m_previousReceiver = nullptr;
+};
+
+// ---- The page ----
+
+TEST_F(ProjectsPageTest, ThePageIsItsTemplateWithATreeThatGrowsAndImagesOfItsOwn)
+{
+    // The tree in dialog units 7, 7, 146 by 183; the markers hidden in the corners.
+    RECT expected{7, 7, 7 + 146, 7 + 183};
+    page->MapDialogRect(&expected);
+    CRect tree;
+    Tree().GetWindowRect(&tree);
+    page->ScreenToClient(&tree);
+    EXPECT_EQ(tree, CRect(expected));
+    for (UINT id : {IDC_KES_VIEW_TOP_LEFT, IDC_KES_VIEW_TOP_RIGHT, IDC_KES_VIEW_BOTTOM_LEFT, IDC_KES_VIEW_BOTTOM_RIGHT}) {
+        ASSERT_NE(page->GetDlgItem(static_cast<int>(id)), nullptr) << id;
+        EXPECT_FALSE(page->GetDlgItem(static_cast<int>(id))->IsWindowVisible()) << id;
+    }
+    const DWORD wanted = TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_EDITLABELS | TVS_SHOWSELALWAYS;
+    EXPECT_EQ(Tree().GetStyle() & wanted, wanted);
+    EXPECT_EQ(page->imageList.GetImageCount(), 11);
+    EXPECT_EQ(Printed(), L"Projects [0*^]");
+
+    // Grown by 40 x 30 pixels: the tree grows by as much, the bottom-right marker moves by as much.
+    CRect client;
+    page->GetClientRect(&client);
+    CRect marker;
+    page->GetDlgItem(IDC_KES_VIEW_BOTTOM_RIGHT)->GetWindowRect(&marker);
+    page->ScreenToClient(&marker);
+    CRect topLeft;
+    page->GetDlgItem(IDC_KES_VIEW_TOP_LEFT)->GetWindowRect(&topLeft);
+    page->ScreenToClient(&topLeft);
+    page->MoveWindow(0, 0, client.Width() + 40, client.Height() + 30);
+    ScriptRunToQuiescence();
+    CRect grown, moved, stayed;
+    Tree().GetWindowRect(&grown);
+    page->ScreenToClient(&grown);
+    page->GetDlgItem(IDC_KES_VIEW_BOTTOM_RIGHT)->GetWindowRect(&moved);
+    page->ScreenToClient(&moved);
+    page->GetDlgItem(IDC_KES_VIEW_TOP_LEFT)->GetWindowRect(&stayed);
+    page->ScreenToClient(&stayed);
+    EXPECT_EQ(grown, CRect(tree.left, tree.top, tree.right + 40, tree.bottom + 30));
+    EXPECT_EQ(moved, CRect(marker.left + 40, marker.top + 30, marker.right + 40, marker.bottom + 30));
+    EXPECT_EQ(stayed, topLeft);
+
+    // Info tips: an operation's display text over its label.
+    Steps({L"ws W1", L"relief R1"});
+    lines.printed.clear();
+    ASSERT_EQ(Run({L"hover 6001 Projects/W1/R1"}), L"");
+    ASSERT_FALSE(lines.printed.empty());
+    EXPECT_EQ(lines.printed.back(), L"tooltip: " + std::wstring(page->OperationOf(Item(L"R1"))->GetDisplayText()));
+
+    // Its strings.
+    wchar_t text[128] = {};
+    LoadStringW(KestrovaResources(), 1, text, 128);
+    EXPECT_STREQ(text, L"Projects");
+    LoadStringW(KestrovaResources(), 62634, text, 128);
+    EXPECT_STREQ(text, L"Create Workspace Before Performing Any Operation");
+    // Enter and Escape leave the page open.
+    page->SendMessage(WM_COMMAND, IDOK);
+    page->SendMessage(WM_COMMAND, IDCANCEL);
+    EXPECT_TRUE(page->IsWindowVisible());
+}
+
+// ---- Hints ----
+
+TEST_F(ProjectsPageTest, HintsBuildTheTreeAndTheListTogether)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::wstring> steps;
+        const wchar_t* printed;
+        const wchar_t* listed;
+        const wchar_t* message; // the message box shown, or ""
+    };
+    const Case cases[] = {
+        {"a workspace goes under the root and becomes the caret", {L"ws W1"}, L"Projects [0] / W1 [1*^]", L"W1", L""},
+        {"an operation on a project's caret goes first under it and after its workspace",
+         {L"ws W1", L"relief R1", L"click Projects/W1", L"sweep S1"},
+         L"Projects [0] / W1 [1] / S1 [4*^] / R1 [2]", L"W1 S1 R1", L""},
+        {"an operation on an operation's caret goes right after it",
+         {L"ws W1", L"relief R1", L"puff U1", L"click Projects/W1/R1", L"sweep S1"},
+         L"Projects [0] / W1 [1] / R1 [2] / S1 [4*^] / U1 [5]", L"W1 R1 S1 U1", L""},
+        {"an operation on the root's caret goes under the last project; the caret stays",
+         {L"ws W1", L"ws W2", L"click Projects", L"relief R1"},
+         L"Projects [0*^] / W1 [1] / W2 [1] / R1 [2]", L"W1 W2 R1", L""},
+        {"a second workspace follows the first project's operations",
+         {L"ws W1", L"relief R1", L"ws W2"}, L"Projects [0] / W1 [1] / R1 [2] / W2 [1*^]", L"W1 R1 W2", L""},
+        {"without a project an operation is refused and freed", {L"relief R1"}, L"Projects [0*^]", L"",
+         L"Create Workspace Before Performing Any Operation"},
+        {"a raster-to-vector operation has no item here", {L"ws W1", L"rasvec V1"}, L"Projects [0] / W1 [1*^]",
+         L"W1", L""},
+        {"6 leaves the root alone", {L"ws W1", L"relief R1", L"hint 6"}, L"Projects [0*^]", L"W1 R1", L""},
+        {"2013 selects the root, not the item after it", {L"ws W1", L"relief R1", L"hint 2013"},
+         L"Projects [0*^] / W1 [1] / R1 [2]", L"W1 R1", L""},
+        {"2012 changes nothing", {L"ws W1", L"hint 2012"}, L"Projects [0] / W1 [1*^]", L"W1", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Hint(HINT_REBUILD_TREES);
+        handler->opman->ClearOperations();
+        boxes.clear();
+        Steps(c.steps);
+        EXPECT_EQ(Printed(), c.printed);
+        EXPECT_EQ(Listed(), c.listed);
+        EXPECT_EQ(boxes.empty() ? L"" : boxes.front(), std::wstring(c.message));
+        if (std::wstring(c.printed) != L"Projects [0*^]") EXPECT_TRUE(Agree());
+    }
+}
+
+TEST_F(ProjectsPageTest, AnOperationAlreadyInTheTreeIsRefreshedNotAddedAgain)
+{
+    Steps({L"ws W1", L"relief R1", L"sweep S1"});
+    Rop* relief = page->OperationOf(Item(L"R1"));
+    ASSERT_NE(relief, nullptr);
+    std::wcscpy(relief->name, L"Renamed");
+    handler->SetCurrentOperation(relief);
+    Hint(HINT_OPERATION_ADDED, relief);
+    EXPECT_EQ(Printed(), L"Projects [0] / W1 [1] / Renamed [2*] / S1 [4^]");
+    EXPECT_EQ(Listed(), L"W1 Renamed S1");
+    // Read twice: one item still.
+    Hint(HINT_OPERATION_READ, relief);
+    EXPECT_EQ(Printed(), L"Projects [0] / W1 [1] / Renamed [2*] / S1 [4^]");
+}
+
+TEST_F(ProjectsPageTest, TwoReadProjectsAreRecomputedInTreeOrderAndLoseTheirRedChecks)
+{
+    std::vector<Rop*> read = {MakeOperation(ROP_WORKSPACE, L"W1"), MakeOperation(ROP_RELIEF, L"R1"),
+                              MakeOperation(ROP_SWEEP, L"S1"), MakeOperation(ROP_WORKSPACE, L"W2", Point3{5, 0, 0}),
+                              MakeOperation(ROP_PUFF, L"U2")};
+    Read(read);
+    // Every item as read: image type + 5, in list order under its project.
+    std::wstring images;
+    for (HTREEITEM item = Tree().GetFirstVisibleItem(); item != nullptr; item = Tree().GetNextVisibleItem(item))
+        images += std::to_wstring(page->ImageOf(item)) + L" ";
+    EXPECT_EQ(images, L"0 6 7 9 6 10 ");
+    EXPECT_TRUE(Agree());
+
+    // The picture: red checks beside every operation label, none beside the root.
+    const auto redAt = [this](const snap_test::Png& png, const wchar_t* label) {
+        RECT rect{};
+        Tree().GetItemRect(Item(label), &rect, TRUE);
+        int red = 0;
+        for (int y = rect.top; y < rect.top + 16 && y < png.height; ++y)
+            for (int x = rect.left - 18; x < rect.left; ++x) {
+                if (x < 0) continue;
+                const std::vector<int> p = png.At(x, y);
+                if (p[0] > 200 && p[1] < 60 && p[2] < 60) ++red;
+            }
+        return red;
+    };
+    snap_test::Png before;
+    ASSERT_TRUE(snap_test::Snap(L"6001", "projects_read", &before));
+    EXPECT_EQ(redAt(before, L"Projects"), 0);
+    for (const wchar_t* label : {L"W1", L"R1", L"S1", L"W2", L"U2"}) EXPECT_GT(redAt(before, label), 20) << label;
+
+    hints.clear();
+    Hint(HINT_DOCUMENT_OPENED);
+    // Each became current in turn, in tree order: the redraw each selection broadcasts names it.
+    std::wstring order, last;
+    for (const Heard& h : hints)
+        if (h.hint == HINT_REDRAW && h.sender == page.get() && h.current != last) {
+            order += (order.empty() ? L"" : L" ") + h.current;
+            last = h.current;
+        }
+    EXPECT_EQ(order, L"W1 R1 S1 W2 U2");
+    EXPECT_EQ(Printed(), L"Projects [0] / W1 [1] / R1 [2] / S1 [4] / W2 [1] / U2 [5*^]");
+    EXPECT_TRUE(Agree());
+    snap_test::Png after;
+    ASSERT_TRUE(snap_test::Snap(L"6001", "projects_computed", &after));
+    for (const wchar_t* label : {L"W1", L"R1", L"S1", L"W2", L"U2"}) EXPECT_EQ(redAt(after, label), 0) << label;
+}
+
+TEST_F(ProjectsPageTest, AReadOperationTheManagerDropsLeavesTheTreeAndTheWalkGoesOn)
+{
+    // The sweep was read but no list holds it: its failed computation frees it.
+    Read({MakeOperation(ROP_WORKSPACE, L"W1"), MakeOperation(ROP_RELIEF, L"R1")});
+    Rop* sweep = MakeOperation(ROP_SWEEP, L"S1");
+    Hint(HINT_OPERATION_READ, sweep);
+    for (Rop* op : {MakeOperation(ROP_WORKSPACE, L"W2"), MakeOperation(ROP_RELIEF, L"R2")}) {
+        ASSERT_EQ(handler->opman->AddOperation(op), KRT_OK);
+        Hint(HINT_OPERATION_READ, op);
+    }
+    EXPECT_EQ(Printed(), L"Projects [0] / W1 [6] / R1 [7] / S1 [9] / W2 [6] / R2 [7*^]");
+    boxes.clear();
+    Hint(HINT_DOCUMENT_OPENED);
+    EXPECT_EQ(Printed(), L"Projects [0] / W1 [1] / R1 [2] / W2 [1] / R2 [2*^]");
+    EXPECT_TRUE(Agree());
+    EXPECT_EQ(Current(), L"R2");
+    EXPECT_EQ(boxes.size(), 1u) << "the manager's own message for the sweep";
+}
+
+TEST_F(ProjectsPageTest, AnOperationDraggedOutIsKeptForPasteAndGoesWithThePage)
+{
+    Steps({L"ws W1", L"relief R1", L"sweep S1"});
+    answer = IDYES;
+    ASSERT_EQ(Run({L"drag 6001 Projects/W1/R1 outside"}), L"");
+    ASSERT_NE(page->clipboardOp, nullptr);
+    EXPECT_STREQ(page->clipboardOp->name, L"R1");
+    EXPECT_EQ(Listed(), L"W1 S1");
+    EXPECT_TRUE(Agree());
+    EXPECT_EQ(page->CutOperationSlot(ROP_RASTER_TO_VECTOR), nullptr) << "the Vectors page's";
+    EXPECT_EQ(page->CutOperationSlot(ROP_SWEEP), &page->clipboardOp);
+    // The page frees what it still keeps when it goes (the leak checker watches).
+}
+
+// ---- Selection ----
+
+TEST_F(ProjectsPageTest, SelectingMakesOperationsCurrentAndShowsTheirProject)
+{
+    MDataBase& db = *handler->GetModelDataBase();
+    model_test::ObjectList made{};
+    db.AddHostObject(doc().AddCurveObject(ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(2, 0, 0))), &made);
+    db.AddHostObject(doc().AddCurveObject(ON_LineCurve(ON_3dPoint(0, 1, 0), ON_3dPoint(2, 1, 0))), &made);
+    const std::vector<CObject*> curves = model_test::entriesOf(made);
+    ASSERT_EQ(curves.size(), 2u);
+
+    Steps({L"ws W1"});
+    Rop* relief = MakeOperation(ROP_RELIEF, L"R1");
+    relief->relief->curves = static_cast<RopObjectRefs*>(std::calloc(1, sizeof(RopObjectRefs)));
+    model_test::ObjectList second{curves[1]};
+    handler->CollectCurves(relief->relief->curves, &second);
+    Commit(relief);
+    Steps({L"ws W2", L"sweep S2"});
+    page->OperationOf(Item(L"W2"))->workspace->corner1 = Point3{-4, 1, 2};
+    // W1 computed, and a grid for R1 whose heights its display mesh will show.
+    Rop* w1 = page->OperationOf(Item(L"W1"));
+    ASSERT_EQ(handler->opman->BuildWorkspace(w1), KRT_OK);
+    ASSERT_NE(w1->grid, nullptr);
+    ASSERT_NE(w1->workspace->meshVertices, nullptr);
+    relief->grid = rop_test::FlatGrid(w1->grid->nx, w1->grid->ny, 1.5f);
+
+    struct Case {
+        const char* what;
+        const wchar_t* before;  // clicked first, or null
+        const wchar_t* clicked; // then clicked
+        bool ctrl;              // with Ctrl
+        bool curveSelected;     // curve 0 selected beforehand
+        const wchar_t* current;
+        bool box;
+        ON_3dPoint min, max; // of the phantom box
+        const wchar_t* selection; // the curves selected afterwards: "", "0", "1"
+        const wchar_t* heard;     // hints other than 0
+    };
+    const ON_3dPoint w1Min(0, 0, -2), w1Max(2, 2, 2), w2Min(-4, 1, -4), w2Max(-2, 3, 4);
+    const Case cases[] = {
+        {"the root clears the current operations and the box", L"Projects/W1/R1", L"Projects", false, true, L"", false,
+         {}, {}, L"0", L""},
+        {"an operation: current, its project's box, its curves selected", L"Projects", L"Projects/W1/R1", false, true,
+         L"R1", true, w1Min, w1Max, L"1", L"2002"},
+        {"a workspace empties the curve selection", L"Projects", L"Projects/W1", false, true, L"W1", true, w1Min,
+         w1Max, L"", L"2009"},
+        {"a negative origin: the top is the largest sum", L"Projects", L"Projects/W2/S2", false, false, L"S2", true,
+         w2Min, w2Max, L"", L""},
+        {"two items: both current, the box of the caret's project", L"Projects/W1/R1", L"Projects/W2/S2", true, false,
+         L"R1 S2", true, w2Min, w2Max, L"", L"57"},
+        {"two items clicked upwards: still in tree order", L"Projects/W2/S2", L"Projects/W1/R1", true, false,
+         L"R1 S2", true, w1Min, w1Max, L"1", L"57 2002"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.before != nullptr) ASSERT_EQ(Click(c.before), L"");
+        handler->ClearCurveSelection();
+        if (c.curveSelected) {
+            model_test::ObjectList first{curves[0]};
+            db.SelectCurveList(&first);
+        }
+        hints.clear();
+        ASSERT_EQ(Click(c.clicked, c.ctrl), L"");
+        EXPECT_EQ(Current(), c.current);
+        const std::wstring current = c.current;
+        EXPECT_EQ(handler->GetCurrentOperation() == nullptr, current.empty() || current.find(L' ') != std::wstring::npos);
+        const CPhantomBoundingBox* phantom = Phantom();
+        ASSERT_EQ(phantom != nullptr, c.box);
+        if (c.box) {
+            EXPECT_EQ(P(phantom->GetBox().Min()), P(c.min));
+            EXPECT_EQ(P(phantom->GetBox().Max()), P(c.max));
+        }
+        std::wstring selection;
+        for (POSITION at = db.m_curveSelection.GetHeadPosition(); at != nullptr;) {
+            CObject* curve = db.m_curveSelection.GetNext(at);
+            selection += curve == curves[0] ? L"0" : (curve == curves[1] ? L"1" : L"?");
+        }
+        EXPECT_EQ(selection, c.selection);
+        // The project's mesh shows the current relief's heights.
+        if (std::wstring(c.current) == L"R1") EXPECT_EQ((*w1->workspace->meshVertices)[2], 1.5);
+        EXPECT_EQ(HeardCodes(), c.heard);
+        ASSERT_FALSE(hints.empty());
+        EXPECT_EQ(hints.back().hint, HINT_REDRAW);
+    }
+    // The database does not own its objects.
+    db.m_curveList.RemoveAll();
+    db.m_curveSelection.RemoveAll();
+    for (CObject* curve : curves) delete curve;
+}
+
+TEST_F(ProjectsPageTest, ApplySelectionShowsTheCaretsProjectFromItsBase)
+{
+    Steps({L"ws W1", L"relief R1"});
+    page->OperationOf(Item(L"W1"))->workspace->corner1 = Point3{1, 2, 3};
+    handler->SetCurrentOperation(nullptr);
+    page->ApplySelection();
+    EXPECT_EQ(Current(), L"R1");
+    ASSERT_NE(Phantom(), nullptr);
+    EXPECT_EQ(P(Phantom()->GetBox().Min()), P(ON_3dPoint(1, 2, 3)));
+    EXPECT_EQ(P(Phantom()->GetBox().Max()), P(ON_3dPoint(3, 4, 5)));
+    // The root as caret: nothing current.
+    ASSERT_EQ(Click(L"Projects"), L"");
+    handler->SetCurrentOperation(page->OperationOf(Item(L"R1")));
+    page->ApplySelection();
+    EXPECT_EQ(Current(), L"");
+}
+
+TEST_F(ProjectsPageTest, WhileASheetIsOpenSelectionChangesNothing)
+{
+    Steps({L"ws W1", L"relief R1", L"click Projects"});
+    KRTBeginOperation();
+    const std::wstring clicked = Click(L"Projects/W1/R1");
+    KRTEndOperation();
+    ASSERT_EQ(clicked, L"");
+    EXPECT_EQ(Current(), L"");
+    EXPECT_EQ(Phantom(), nullptr);
+    ASSERT_EQ(Click(L"Projects/W1"), L"");
+    EXPECT_EQ(Current(), L"W1");
+}
+
+// ---- The page's own drag hooks, which nothing calls ----
+
+TEST_F(ProjectsPageTest, TheMoveAndCopyHooksRelinkTheOperationAfterTheTarget)
+{
+    struct Case {
+        const char* what;
+        const wchar_t* dragged;
+        const wchar_t* target; // null: none; "Projects": an item without operation
+        bool copy;
+        const wchar_t* listed;
+    };
+    const Case cases[] = {
+        {"after the target's operation", L"R1", L"S1", false, L"W1 S1 R1 U1"},
+        {"no target: at the head", L"S1", nullptr, false, L"S1 W1 R1 U1"},
+        {"a target without operation: left out", L"U1", L"Projects", false, L"W1 R1 S1"},
+        {"a copy: current and linked after the target", L"R1", L"U1", true, L"W1 R1 S1 U1 R1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Hint(HINT_REBUILD_TREES);
+        handler->opman->ClearOperations();
+        Steps({L"ws W1", L"relief R1", L"sweep S1", L"puff U1"});
+        HTREEITEM dragged = Item(c.dragged);
+        HTREEITEM target = c.target != nullptr ? Item(c.target) : nullptr;
+        Rop* moved = page->OperationOf(dragged);
+        if (c.copy) {
+            HTREEITEM copy = Tree().InsertItem(L"copy", Tree().GetParentItem(dragged));
+            page->CopyOperation(dragged, target, copy);
+            Rop* clone = page->OperationOf(copy);
+            ASSERT_NE(clone, nullptr);
+            EXPECT_NE(clone, moved);
+            EXPECT_EQ(handler->GetCurrentOperation(), clone);
+        } else {
+            page->MoveOperation(dragged, target);
+        }
+        EXPECT_EQ(Listed(), c.listed);
+        if (!handler->opman->ContainsOperation(moved)) {
+            // Left out of the list: its item goes, and the test frees it.
+            handler->SetCurrentOperation(nullptr);
+            page->tree.DeleteItem(dragged);
+            FreeOperation(moved);
+        }
+    }
+    EXPECT_FALSE(page->QueryDragTarget());
+    EXPECT_FALSE(page->CanDragItem(Item(L"Projects")));
+    EXPECT_TRUE(page->CanDragItem(Item(L"W1")));
+}
+
+// ---- Renaming ----
+
+TEST_F(ProjectsPageTest, RenamingKeepsNamesUniqueAndShort)
+{
+    Steps({L"ws W1", L"relief R1", L"sweep S1"});
+    const std::wstring long130(130, L'x');
+    struct Case {
+        const char* what;
+        std::vector<std::wstring> lines; // after the second click on S1's label
+        std::wstring printed;
+        int beeps;
+        bool renamed; // hint 59 heard
+    };
+    const Case cases[] = {
+        {"a new name", {L"type S1 \"Rails\"", L"key enter"}, L"Projects [0] / W1 [1] / R1 [2] / Rails [4*^]", 0, true},
+        {"another operation's name", {L"type Rails \"R1\"", L"key enter"}, L"Projects [0] / W1 [1] / R1 [2] / Rails [4*^]",
+         1, false},
+        {"its own name", {L"type Rails \"Rails\"", L"key enter"}, L"Projects [0] / W1 [1] / R1 [2] / Rails [4*^]", 1, false},
+        {"Escape", {L"type Rails \"Other\"", L"key escape"}, L"Projects [0] / W1 [1] / R1 [2] / Rails [4*^]", 0, false},
+        {"130 characters keep 128", {L"type Rails \"" + long130 + L"\"", L"key enter"},
+         L"Projects [0] / W1 [1] / R1 [2] / " + std::wstring(128, L'x') + L" [4*^]", 0, true},
+    };
+    std::wstring label = L"S1";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        beeps = 0;
+        const std::wstring path = L"Projects/W1/" + label;
+        ASSERT_EQ(Click(L"Projects/W1"), L"");
+        ASSERT_EQ(Click(path), L"");
+        hints.clear();
+        ASSERT_EQ(Click(path), L"");
+        ASSERT_NE(Tree().GetEditControl(), nullptr);
+        EXPECT_EQ(page->busy, 1);
+        ASSERT_EQ(Run(c.lines), L"");
+        EXPECT_EQ(Tree().GetEditControl(), nullptr);
+        EXPECT_EQ(page->busy, 0);
+        EXPECT_EQ(page->renameOp, nullptr);
+        EXPECT_EQ(Printed(), c.printed);
+        EXPECT_EQ(beeps, c.beeps);
+        EXPECT_EQ(HeardCodes().find(L"59") != std::wstring::npos, c.renamed);
+        label = page->OperationOf(Tree().GetSelectedItem())->name;
+        EXPECT_EQ(std::wstring(Tree().GetItemText(Tree().GetSelectedItem()).GetString()), label);
+    }
+    EXPECT_EQ(label.size(), 128u);
+    // The root and a selection of two are never edited.
+    ASSERT_EQ(Click(L"Projects"), L"");
+    ASSERT_EQ(Click(L"Projects"), L"");
+    EXPECT_EQ(Tree().GetEditControl(), nullptr);
+    ASSERT_EQ(Click(L"Projects/W1/R1"), L"");
+    ASSERT_EQ(Click(L"Projects/W1", true), L"");
+    page->tree.EditLabel(Item(L"W1"));
+    EXPECT_EQ(Tree().GetEditControl(), nullptr);
+    EXPECT_EQ(page->busy, 0);
+}
+
+// ---- Tree and list never disagree ----
+
+TEST_F(ProjectsPageTest, RandomHintsAndSelectionsKeepTheTreeInTheListsOrder)
+{
+    std::mt19937 random(5600);
+    int names = 0;
+    const int types[] = {ROP_WORKSPACE, ROP_RELIEF, ROP_SWEEP, ROP_PUFF, ROP_RASTER_TO_VECTOR};
+    for (int step = 0; step < 500; ++step) {
+        const int action = static_cast<int>(random() % 10);
+        std::vector<HTREEITEM> visible;
+        for (HTREEITEM item = Tree().GetFirstVisibleItem(); item != nullptr; item = Tree().GetNextVisibleItem(item))
+            visible.push_back(item);
+        std::wstring what;
+        Ring* list = handler->GetOperationList();
+        if (action <= 3 && list != nullptr && LSTCount(list) >= 12) { // a new document
+            what = L"new document";
+            handler->opman->ClearOperations();
+            Hint(HINT_REBUILD_TREES);
+        } else if (action <= 3) { // a new operation committed
+            const int type = types[random() % 5];
+            what = L"commit " + std::to_wstring(type);
+            Commit(MakeOperation(type, L"N" + std::to_wstring(++names)));
+        } else if (action <= 6 && !visible.empty()) { // a click, or a Ctrl click
+            HTREEITEM item = visible[random() % visible.size()];
+            std::wstring path;
+            for (HTREEITEM up = item; up != nullptr; up = Tree().GetParentItem(up))
+                path = std::wstring(Tree().GetItemText(up).GetString()) + (path.empty() ? L"" : L"/") + path;
+            what = L"click " + path;
+            ASSERT_EQ(Click(path, action == 6), L"") << step;
+            // A click on the caret's label opens its editing: not what this walk is after.
+            if (Tree().GetEditControl() != nullptr) Tree().EndEditLabelNow(TRUE);
+        } else if (action == 7) { // refresh of a listed operation
+            if (list != nullptr && LSTCount(list) > 0) {
+                RNode* node = list->head;
+                for (int k = static_cast<int>(random() % LSTCount(list)); k > 0; --k) node = node->next;
+                what = L"refresh";
+                Hint(HINT_OPERATION_ADDED, RopFromNode(node));
+            }
+        } else if (action == 8) {
+            what = L"select root";
+            Hint(HINT_SELECT_NEXT_ITEM);
+        } else { // the document read again: rebuilt, every operation announced as read, recomputed
+            what = L"reread";
+            std::vector<Rop*> listed;
+            if (Ring* list = handler->GetOperationList())
+                LSTForEachNode(list->head, [&listed](RNode* node) { listed.push_back(RopFromNode(node)); });
+            Hint(HINT_REBUILD_TREES);
+            for (Rop* op : listed) Hint(HINT_OPERATION_READ, op);
+            Hint(HINT_DOCUMENT_OPENED);
+        }
+        // Raster-to-vector operations are listed but never shown here; they take no part in the order.
+        std::vector<const Rop*> shown, listed;
+        for (HTREEITEM item = Tree().GetFirstVisibleItem(); item != nullptr; item = Tree().GetNextVisibleItem(item))
+            if (page->IsOperationItem(item)) shown.push_back(page->OperationOf(item));
+        if (Ring* list = handler->GetOperationList())
+            LSTForEachNode(list->head, [&listed](RNode* node) {
+                if (RopFromNode(node)->type != ROP_RASTER_TO_VECTOR) listed.push_back(RopFromNode(node));
+            });
+        ASSERT_EQ(shown, listed) << "step " << step << " " << Narrow(what) << ": " << Narrow(Printed()) << " | "
+                                 << Narrow(Listed());
+    }
+}
+
+} // namespace
