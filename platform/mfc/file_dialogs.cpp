@@ -24,7 +24,7 @@ thread_local DWORD lastError = 0;
 constexpr UINT WM_FILEDIALOG_SELECT = WM_APP + 0x3F61;
 
 // The dialog's own controls, in dialog units; a child template's placeholder takes their place.
-constexpr short standardWidth = 356;
+constexpr short standardWidth = 362;
 constexpr short standardHeight = 205;
 constexpr DWORD labelStyle = SS_LEFT | WS_VISIBLE;
 
