@@ -86,6 +86,8 @@ TEST_F(ProjectSetup, TheSliderRangeMovesWhenTheTypedDotsReachOrLeaveItsEnds)
         const std::vector<std::string> slider = run.Lines("slider: ");
         ASSERT_EQ(slider.size(), 1u) << run.out;
         EXPECT_EQ(slider[0], c.after);
+        // The bitmaps became the button's image and the picture's icon.
+        EXPECT_EQ(run.Lines("image: "), (std::vector<std::string>{"48 x 21", "128 x 128"})) << run.out;
     }
 }
 

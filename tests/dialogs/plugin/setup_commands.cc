@@ -6,7 +6,8 @@
 //                                 filled from the handler's defaults for the document's units
 //   setupprobe project|slider|sheet
 //                                 prints the committed project's block field by field ("project: none" before
-//                                 one); the slider's range and thumb with the unit label; whether the sheet's
+//                                 one); the slider's range and thumb with the unit label, and the sizes of the
+//                                 pick button's image and the picture's icon; whether the sheet's
 //                                 window is open
 //
 // A committed project (hint 2011) is listed in the operations manager, as the browser does.
@@ -90,6 +91,18 @@ bool SetupProbe(const ScriptLine& line, std::wstring* reason)
         ::GetDlgItemTextW(setupPage->GetSafeHwnd(), IDC_SETUP_UNIT_LABEL, label, 32);
         RhinoApp().Print(L"slider: %d-%d at %d %ls\n", setupPage->m_slider.GetRangeMin(),
                          setupPage->m_slider.GetRangeMax(), setupPage->m_slider.GetPos(), label);
+        // The pick button's image and the picture's icon: their sizes.
+        const HWND page = setupPage->GetSafeHwnd();
+        HICON images[2] = {
+            reinterpret_cast<HICON>(::SendDlgItemMessageW(page, IDC_SETUP_PICK, BM_GETIMAGE, IMAGE_ICON, 0)),
+            reinterpret_cast<HICON>(::SendDlgItemMessageW(page, IDC_SETUP_PICTURE, STM_GETICON, 0, 0))};
+        for (HICON icon : images) {
+            int cx = 0, cy = 0;
+            if (icon != nullptr && ::GetIconSize(icon, &cx, &cy))
+                RhinoApp().Print(L"image: %d x %d\n", cx, cy);
+            else
+                RhinoApp().Print(L"image: none\n");
+        }
     } else if (what == L"sheet") {
         RhinoApp().Print(L"sheet: %ls\n", ::IsWindow(setupWindow) ? L"open" : L"gone");
     } else {
