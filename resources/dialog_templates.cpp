@@ -2,6 +2,7 @@
 
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/list_view.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/window.h"
 
@@ -139,12 +140,36 @@ const DialogItemTemplate optionsItems[] = {
     {WC_BUTTON, L"Help", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 250, 200, 50, 14, 9},
 };
 
+// The region list: the list fills the dialog above OK; its one column (167 pixels) fits inside it.
+const DialogItemTemplate regionSelectorItems[] = {
+    {WC_LISTVIEW, nullptr, LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 7, 7, 116, 96,
+     IDC_REGION_LIST},
+    {WC_BUTTON, L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 40, 109, 50, 14, IDOK},
+};
+
+// The select-by-diameter page: a row per diameter, its label, edit, arrows and pick button.
+const DialogItemTemplate selectByGeomItems[] = {
+    {WC_STATIC, L"Inner Diameter", optionsLabelStyle, 0, 7, 10, 60, 8, 0xFFFF},
+    {WC_EDIT, nullptr, optionsEditStyle, 0, 70, 8, 50, 12, IDC_GEOM_INNER},
+    {UPDOWN_CLASS, nullptr, optionsSpinStyle, 0, 120, 8, 10, 12, IDC_GEOM_INNER_SPIN},
+    {WC_BUTTON, nullptr, BS_PUSHBUTTON | BS_ICON | WS_TABSTOP | WS_VISIBLE, 0, 134, 7, 16, 14, IDC_GEOM_INNER_PICK},
+    {WC_STATIC, L"Outer Diameter", optionsLabelStyle, 0, 7, 30, 60, 8, 0xFFFF},
+    {WC_EDIT, nullptr, optionsEditStyle, 0, 70, 28, 50, 12, IDC_GEOM_OUTER},
+    {UPDOWN_CLASS, nullptr, optionsSpinStyle, 0, 120, 28, 10, 12, IDC_GEOM_OUTER_SPIN},
+    {WC_BUTTON, nullptr, BS_PUSHBUTTON | BS_ICON | WS_TABSTOP | WS_VISIBLE, 0, 134, 27, 16, 14, IDC_GEOM_OUTER_PICK},
+};
+
 const DialogTemplate kestrovaDialogTemplates[] = {
     {IDD_EVALUATION, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME, 0, 0, 0, 307, 279, L"Dialog",
      nullptr, evaluationItems, static_cast<int>(sizeof(evaluationItems) / sizeof(evaluationItems[0]))},
     {IDD_ENTER_COORDS, progressDialogStyle, 0, 0, 0, 153, 66, L"Enter Co-Ordinates", nullptr, enterCoordsItems, 8},
     {IDD_KESTROVA_OPTIONS, progressDialogStyle, 0, 0, 0, 307, 221, L"Kestrova Options", nullptr, optionsItems,
      static_cast<int>(sizeof(optionsItems) / sizeof(optionsItems[0]))},
+    {IDD_REGION_SELECTOR, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME, 0, 0, 0, 130, 130,
+     L"Region Selector",
+     nullptr, regionSelectorItems, static_cast<int>(sizeof(regionSelectorItems) / sizeof(regionSelectorItems[0]))},
+    {IDD_SELECT_BY_GEOM, WS_CHILD | WS_CAPTION | DS_CONTROL, 0, 0, 0, 160, 50, L"Select by Diameter", nullptr,
+     selectByGeomItems, static_cast<int>(sizeof(selectByGeomItems) / sizeof(selectByGeomItems[0]))},
     {IDD_KES_PROGRESS, progressDialogStyle, 0, 0, 0, 257, 47, L"Processing...", nullptr, kesProgressItems, 2},
     {IDD_PROGRESS_CTRL, progressDialogStyle, 0, 0, 0, 200, 47, L"Working...", nullptr, progressCtrlItems, 2},
     {IDD_SEL_COLOR, progressDialogStyle, 0, 0, 0, 277, 183, L"Select Colour", nullptr, selColorItems,

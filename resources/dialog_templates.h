@@ -74,6 +74,23 @@ enum : UINT {
     IDC_OPTIONS_DEVIATION_SPIN = 6062,
 };
 
+// The region list: a report list with one column and OK.
+enum : UINT {
+    IDD_REGION_SELECTOR = 1346,
+    IDC_REGION_LIST = 1147,
+};
+
+// The select-by-diameter page: the inner and outer diameters, each an edit with its arrows and a pick button.
+enum : UINT {
+    IDD_SELECT_BY_GEOM = 535,
+    IDC_GEOM_INNER = 1600,
+    IDC_GEOM_INNER_SPIN = 1601,
+    IDC_GEOM_INNER_PICK = 1604,
+    IDC_GEOM_OUTER = 1570,
+    IDC_GEOM_OUTER_SPIN = 1571,
+    IDC_GEOM_OUTER_PICK = 1605,
+};
+
 // Every template of the plug-in, in no particular order.
 extern const DialogTemplate kestrovaDialogTemplates[];
 extern const int kestrovaDialogTemplateCount;
