@@ -72,6 +72,18 @@ Rgb BannerPixel(int x, int y)
     return (y / 8) % 2 == 0 ? Rgb{light / 2, light / 2 + 20, light} : Rgb{light / 3, light / 3 + 30, light};
 }
 
+// The pick buttons' arrow: a white arrow head with a black outline and a black tail, on the see-through green.
+Rgb PickPixel(int x, int y)
+{
+    const Rgb black{0, 0, 0}, white{255, 255, 255}, green{0, 255, 0};
+    const int across = x - 3;
+    if (y >= 1 && y <= 10 && across >= 0 && across <= y - 1)
+        return across == 0 || across == y - 1 || y == 10 ? black : white;
+    if (y >= 10 && y <= 13 && (x == 7 || x == 8)) return black;
+    return green;
+}
+
+const std::vector<BYTE> pick = MakeBmp(15, 15, PickPixel);
 const std::vector<BYTE> splash = MakeBmp(465, 284, SplashPixel);
 const std::vector<BYTE> banner = MakeBmp(433, 69, BannerPixel);
 
@@ -79,6 +91,7 @@ const std::vector<BYTE> banner = MakeBmp(433, 69, BannerPixel);
 
 // Sorted by id.
 const ResourceBitmap kestrovaBitmaps[] = {
+    {IDB_PICK, pick.data(), static_cast<DWORD>(pick.size())},
     {IDB_SPLASH, splash.data(), static_cast<DWORD>(splash.size())},
     {IDB_WELCOME, banner.data(), static_cast<DWORD>(banner.size())},
 };

@@ -5,6 +5,7 @@
 #include "platform/win32/resource_strings.h"
 
 enum : UINT {
+    IDB_PICK = 490,    // the pick buttons' arrow, 15 x 15; its RGB(0, 255, 0) is see-through
     IDB_SPLASH = 596,  // the splash picture, 465 x 284
     IDB_WELCOME = 6015, // the welcome window's banner, 433 x 69; its RGB(192, 192, 192) corners are see-through
 };
