@@ -2,6 +2,7 @@
 
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/list_view.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/tree_view.h"
 #include "platform/win32/window.h"
@@ -153,6 +154,65 @@ const DialogItemTemplate setupItems[] = {
     {WC_BUTTON, nullptr, BS_PUSHBUTTON | BS_ICON | WS_TABSTOP | WS_VISIBLE, 0, 165, 126, 50, 20, IDC_SETUP_PICK},
 };
 
+// "Kestrova Options": two groups on the left (load and export, display), decimation on the right, the buttons
+// at the bottom right. The radios form one group, ended by the untitled group box of the colours.
+constexpr DWORD checkStyle = BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE;
+constexpr DWORD optionsEditStyle = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE;
+constexpr DWORD optionsSpinStyle = UDS_ARROWKEYS | WS_VISIBLE;
+constexpr DWORD optionsLabelStyle = SS_LEFT | WS_VISIBLE;
+constexpr DWORD colourButtonStyle = BS_OWNERDRAW | WS_TABSTOP | WS_VISIBLE;
+const DialogItemTemplate optionsItems[] = {
+    {WC_BUTTON, L"File Load Options ", BS_GROUPBOX | WS_VISIBLE, 0, 7, 7, 150, 46, 0xFFFF},
+    {WC_BUTTON, L"Auto Regenerate Projects on File Load", checkStyle, 0, 14, 20, 138, 10, IDC_OPTIONS_REGEN_ON_LOAD},
+    {WC_BUTTON, L"Output Mesh with Base", checkStyle, 0, 14, 36, 138, 10, IDC_OPTIONS_MESH_WITH_BASE},
+    {WC_BUTTON, L"Display Options", BS_GROUPBOX | WS_VISIBLE, 0, 7, 60, 150, 154, 0xFFFF},
+    {WC_BUTTON, L"Display Projects in Single Relief Color",
+     BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP | WS_VISIBLE, 0, 14, 73, 140, 10, IDC_OPTIONS_SINGLE_COLOR},
+    {WC_BUTTON, L"Display Projects in Relief && Base Colors", BS_AUTORADIOBUTTON | WS_VISIBLE, 0, 14, 88, 140, 10,
+     IDC_OPTIONS_TWO_COLORS},
+    {WC_BUTTON, nullptr, BS_GROUPBOX | WS_GROUP | WS_VISIBLE, 0, 14, 104, 136, 102, 0xFFFF},
+    {WC_STATIC, L"Relief Color", optionsLabelStyle, 0, 22, 120, 56, 8, 0xFFFF},
+    {WC_BUTTON, nullptr, colourButtonStyle, 0, 84, 116, 56, 16, IDC_OPTIONS_RELIEF_COLOR},
+    {WC_STATIC, L"Base Color", optionsLabelStyle, 0, 22, 148, 56, 8, IDC_OPTIONS_BASE_COLOR_LABEL},
+    {WC_BUTTON, nullptr, colourButtonStyle, 0, 84, 144, 56, 16, IDC_OPTIONS_BASE_COLOR},
+    {WC_STATIC, L"Base Z Height", optionsLabelStyle, 0, 22, 178, 56, 8, IDC_OPTIONS_BASE_HEIGHT_LABEL},
+    {WC_EDIT, nullptr, optionsEditStyle, 0, 84, 176, 46, 12, IDC_OPTIONS_BASE_HEIGHT},
+    {UPDOWN_CLASS, nullptr, optionsSpinStyle, 0, 130, 176, 10, 12, IDC_OPTIONS_BASE_HEIGHT_SPIN},
+    {WC_BUTTON, L"Decimate Mesh", BS_GROUPBOX | WS_VISIBLE, 0, 164, 7, 136, 100, 0xFFFF},
+    {WC_BUTTON, L"Decimate Mesh on Export", checkStyle, 0, 171, 20, 122, 10, IDC_OPTIONS_DECIMATE},
+    {WC_STATIC, L"Aspect Ratio", optionsLabelStyle, 0, 171, 41, 60, 8, 0xFFFF},
+    {WC_EDIT, nullptr, optionsEditStyle, 0, 233, 39, 46, 12, IDC_OPTIONS_ASPECT_RATIO},
+    {UPDOWN_CLASS, nullptr, optionsSpinStyle, 0, 279, 39, 10, 12, IDC_OPTIONS_ASPECT_SPIN},
+    {WC_STATIC, L"Limiting Length", optionsLabelStyle, 0, 171, 62, 60, 8, 0xFFFF},
+    {WC_EDIT, nullptr, optionsEditStyle, 0, 233, 60, 46, 12, IDC_OPTIONS_LIMITING_LENGTH},
+    {UPDOWN_CLASS, nullptr, optionsSpinStyle, 0, 279, 60, 10, 12, IDC_OPTIONS_LENGTH_SPIN},
+    {WC_STATIC, L"Cordal Deviation", optionsLabelStyle, 0, 171, 83, 60, 8, 0xFFFF},
+    {WC_EDIT, nullptr, optionsEditStyle, 0, 233, 81, 46, 12, IDC_OPTIONS_CHORDAL_DEVIATION},
+    {UPDOWN_CLASS, nullptr, optionsSpinStyle, 0, 279, 81, 10, 12, IDC_OPTIONS_DEVIATION_SPIN},
+    {WC_BUTTON, L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 250, 160, 50, 14, IDOK},
+    {WC_BUTTON, L"Cancel", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 250, 180, 50, 14, IDCANCEL},
+    {WC_BUTTON, L"Help", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 250, 200, 50, 14, 9},
+};
+
+// The region list: the list fills the dialog above OK; its one column (167 pixels) fits inside it.
+const DialogItemTemplate regionSelectorItems[] = {
+    {WC_LISTVIEW, nullptr, LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 7, 7, 116, 96,
+     IDC_REGION_LIST},
+    {WC_BUTTON, L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 40, 109, 50, 14, IDOK},
+};
+
+// The select-by-diameter page: a row per diameter, its label, edit, arrows and pick button.
+const DialogItemTemplate selectByGeomItems[] = {
+    {WC_STATIC, L"Inner Diameter", optionsLabelStyle, 0, 7, 10, 60, 8, 0xFFFF},
+    {WC_EDIT, nullptr, optionsEditStyle, 0, 70, 8, 50, 12, IDC_GEOM_INNER},
+    {UPDOWN_CLASS, nullptr, optionsSpinStyle, 0, 120, 8, 10, 12, IDC_GEOM_INNER_SPIN},
+    {WC_BUTTON, nullptr, BS_PUSHBUTTON | BS_ICON | WS_TABSTOP | WS_VISIBLE, 0, 134, 7, 16, 14, IDC_GEOM_INNER_PICK},
+    {WC_STATIC, L"Outer Diameter", optionsLabelStyle, 0, 7, 30, 60, 8, 0xFFFF},
+    {WC_EDIT, nullptr, optionsEditStyle, 0, 70, 28, 50, 12, IDC_GEOM_OUTER},
+    {UPDOWN_CLASS, nullptr, optionsSpinStyle, 0, 120, 28, 10, 12, IDC_GEOM_OUTER_SPIN},
+    {WC_BUTTON, nullptr, BS_PUSHBUTTON | BS_ICON | WS_TABSTOP | WS_VISIBLE, 0, 134, 27, 16, 14, IDC_GEOM_OUTER_PICK},
+};
+
 const DialogTemplate kestrovaDialogTemplates[] = {
     {IDD_EVALUATION, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME, 0, 0, 0, 307, 279, L"Dialog",
      nullptr, evaluationItems, static_cast<int>(sizeof(evaluationItems) / sizeof(evaluationItems[0]))},
@@ -165,6 +225,13 @@ const DialogTemplate kestrovaDialogTemplates[] = {
     {IDD_ENTER_COORDS, progressDialogStyle, 0, 0, 0, 153, 66, L"Enter Co-Ordinates", nullptr, enterCoordsItems, 8},
     {IDD_KES_VIEW, WS_CHILD | DS_CONTROL, 0, 0, 0, 160, 197, nullptr, nullptr, kesViewItems,
      static_cast<int>(sizeof(kesViewItems) / sizeof(kesViewItems[0]))},
+    {IDD_KESTROVA_OPTIONS, progressDialogStyle, 0, 0, 0, 307, 221, L"Kestrova Options", nullptr, optionsItems,
+     static_cast<int>(sizeof(optionsItems) / sizeof(optionsItems[0]))},
+    {IDD_REGION_SELECTOR, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME, 0, 0, 0, 130, 130,
+     L"Region Selector",
+     nullptr, regionSelectorItems, static_cast<int>(sizeof(regionSelectorItems) / sizeof(regionSelectorItems[0]))},
+    {IDD_SELECT_BY_GEOM, WS_CHILD | WS_CAPTION | DS_CONTROL, 0, 0, 0, 160, 50, L"Select by Diameter", nullptr,
+     selectByGeomItems, static_cast<int>(sizeof(selectByGeomItems) / sizeof(selectByGeomItems[0]))},
     {IDD_KES_PROGRESS, progressDialogStyle, 0, 0, 0, 257, 47, L"Processing...", nullptr, kesProgressItems, 2},
     {IDD_PROGRESS_CTRL, progressDialogStyle, 0, 0, 0, 200, 47, L"Working...", nullptr, progressCtrlItems, 2},
     {IDD_SEL_COLOR, progressDialogStyle, 0, 0, 0, 277, 183, L"Select Colour", nullptr, selColorItems,

@@ -89,6 +89,46 @@ enum : UINT {
     IDC_SETUP_PICK = 6007,
 };
 
+// The preferences dialog "Kestrova Options": the load and export checks, the display type with the two colour
+// buttons and the base height, and the decimation values, each edit with its arrows (no buddy).
+enum : UINT {
+    IDD_KESTROVA_OPTIONS = 6023,
+    IDC_OPTIONS_REGEN_ON_LOAD = 6049,
+    IDC_OPTIONS_MESH_WITH_BASE = 6050,
+    IDC_OPTIONS_SINGLE_COLOR = 6051,
+    IDC_OPTIONS_TWO_COLORS = 6052,
+    IDC_OPTIONS_RELIEF_COLOR = 6045,
+    IDC_OPTIONS_BASE_COLOR = 6047,
+    IDC_OPTIONS_BASE_COLOR_LABEL = 6054,
+    IDC_OPTIONS_BASE_HEIGHT_LABEL = 6055,
+    IDC_OPTIONS_BASE_HEIGHT = 1675,
+    IDC_OPTIONS_BASE_HEIGHT_SPIN = 1334,
+    IDC_OPTIONS_DECIMATE = 6063,
+    IDC_OPTIONS_ASPECT_RATIO = 6056,
+    IDC_OPTIONS_LIMITING_LENGTH = 6057,
+    IDC_OPTIONS_CHORDAL_DEVIATION = 6058,
+    IDC_OPTIONS_ASPECT_SPIN = 6060,
+    IDC_OPTIONS_LENGTH_SPIN = 6061,
+    IDC_OPTIONS_DEVIATION_SPIN = 6062,
+};
+
+// The region list: a report list with one column and OK.
+enum : UINT {
+    IDD_REGION_SELECTOR = 1346,
+    IDC_REGION_LIST = 1147,
+};
+
+// The select-by-diameter page: the inner and outer diameters, each an edit with its arrows and a pick button.
+enum : UINT {
+    IDD_SELECT_BY_GEOM = 535,
+    IDC_GEOM_INNER = 1600,
+    IDC_GEOM_INNER_SPIN = 1601,
+    IDC_GEOM_INNER_PICK = 1604,
+    IDC_GEOM_OUTER = 1570,
+    IDC_GEOM_OUTER_SPIN = 1571,
+    IDC_GEOM_OUTER_PICK = 1605,
+};
+
 // Every template of the plug-in, in no particular order.
 extern const DialogTemplate kestrovaDialogTemplates[];
 extern const int kestrovaDialogTemplateCount;

@@ -158,6 +158,19 @@ Rgb ProjectPixel(int x, int y)
 
 const std::vector<BYTE> pick = MakeBmp(48, 21, PickPixel);
 const std::vector<BYTE> project = MakeBmp(128, 128, ProjectPixel);
+
+// The pick buttons' arrow: a white arrow head with a black outline and a black tail, on the see-through green.
+Rgb PickArrowPixel(int x, int y)
+{
+    const Rgb black{0, 0, 0}, white{255, 255, 255}, green{0, 255, 0};
+    const int across = x - 3;
+    if (y >= 1 && y <= 10 && across >= 0 && across <= y - 1)
+        return across == 0 || across == y - 1 || y == 10 ? black : white;
+    if (y >= 10 && y <= 13 && (x == 7 || x == 8)) return black;
+    return green;
+}
+
+const std::vector<BYTE> pickArrow = MakeBmp(15, 15, PickArrowPixel);
 const std::vector<BYTE> splash = MakeBmp(465, 284, SplashPixel);
 const std::vector<BYTE> banner = MakeBmp(433, 69, BannerPixel);
 const std::vector<BYTE> operationImages = MakeBmp(11 * 16, 16, OperationImagesPixel);
@@ -166,6 +179,7 @@ const std::vector<BYTE> operationImages = MakeBmp(11 * 16, 16, OperationImagesPi
 
 // Sorted by id.
 const ResourceBitmap kestrovaBitmaps[] = {
+    {IDB_PICK, pickArrow.data(), static_cast<DWORD>(pickArrow.size())},
     {IDB_SPLASH, splash.data(), static_cast<DWORD>(splash.size())},
     {IDB_SETUP_PICTURE, project.data(), static_cast<DWORD>(project.size())},
     {IDB_WELCOME, banner.data(), static_cast<DWORD>(banner.size())},

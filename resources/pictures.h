@@ -5,6 +5,7 @@
 #include "platform/win32/resource_strings.h"
 
 enum : UINT {
+    IDB_PICK = 490,    // the pick buttons' arrow, 15 x 15; its RGB(0, 255, 0) is see-through
     IDB_SPLASH = 596,  // the splash picture, 465 x 284
     IDB_SETUP_PICK = 6025,    // the project setup's pick button, 48 x 21; pure green is see-through
     IDB_SETUP_PICTURE = 6007, // the project setup's picture of a project rectangle, 128 x 128; pure green is see-through

@@ -35,6 +35,7 @@
 #include "platform/mfc/CTabCtrl.h"
 #include "platform/mfc/CToolBar.h"
 #include "platform/mfc/CToolTipCtrl.h"
+#include "platform/mfc/CListCtrl.h"
 #include "platform/mfc/CTreeCtrl.h"
 #include "platform/mfc/CImageList.h"
 #include "platform/mfc/CWinApp.h"

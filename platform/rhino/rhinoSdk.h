@@ -5,6 +5,7 @@
 #include "platform/rhino/CRhinoApp.h"
 #include "platform/rhino/CRhinoCommand.h"
 #include "platform/rhino/CRhinoCommandTable.h"
+#include "platform/rhino/CRhinoDialog.h"
 #include "platform/rhino/CRhinoDoc.h"
 #include "platform/rhino/CRhinoDocFile.h"
 #include "platform/rhino/CRhinoEventWatcher.h"

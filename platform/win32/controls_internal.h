@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/win32/controls.h"
+#include "platform/win32/list_view.h"
 #include "platform/win32/tree_view.h"
 #include "platform/win32/message_queue.h"
 #include "platform/win32/window_internal.h"
@@ -24,6 +25,7 @@ LRESULT ProgressProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT TabControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ToolTipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT TreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Sends WM_COMMAND with the notification code to the control's parent.
 void NotifyCommand(HWND control, WORD code);

@@ -220,6 +220,7 @@ void EnsureStandardClasses()
             {UPDOWN_CLASS, UpDownProc},      {PROGRESS_CLASS, ProgressProc},
             {WC_TABCONTROL, TabControlProc}, {WC_DIALOG, DefDlgProcW},
             {TOOLTIPS_CLASS, ToolTipProc},   {WC_TREEVIEW, TreeViewProc},
+            {WC_LISTVIEW, ListViewProc},
         };
         for (const Standard& s : standard) {
             WNDCLASSW info{};

@@ -5,6 +5,7 @@
 #include "platform/win32/controls.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/image_list.h"
+#include "platform/win32/list_view.h"
 #include "platform/win32/tree_view.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/error_codes.h"

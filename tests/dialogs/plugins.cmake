@@ -11,3 +11,8 @@ foreach(runner test_dialogs test_display)
       KESTROVA_SHEET_PLUGIN="$<TARGET_FILE:test_plugin_sheet>")
   endif()
 endforeach()
+# The commands and verbs of the preferences dialog, the cut sheets, the region selector and the select-by-diameter
+# page.
+target_sources(test_plugin_sheet PRIVATE ${CMAKE_CURRENT_LIST_DIR}/plugin/options_commands.cc
+  ${CMAKE_CURRENT_LIST_DIR}/plugin/cut_sheet_commands.cc ${CMAKE_CURRENT_LIST_DIR}/plugin/region_commands.cc
+  ${CMAKE_CURRENT_LIST_DIR}/plugin/geom_commands.cc)

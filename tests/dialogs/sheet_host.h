@@ -97,14 +97,16 @@ public:
     }
 
     // Runs the script in the host; `environment` goes before the program as `env` words ("-u DISPLAY",
-    // "LANG=de_DE.UTF-8"), and the host runs in `workingFolder` when one is given. No desktop: help requests
-    // are printed.
-    HostRun Host(const std::string& script, const std::string& environment = "", const std::string& workingFolder = "")
+    // "LANG=de_DE.UTF-8"), `options` after it ("--virtual-time"), and the host runs in `workingFolder` when one
+    // is given. No desktop: help requests are printed.
+    HostRun Host(const std::string& script, const std::string& environment = "", const std::string& workingFolder = "",
+                 const std::string& options = "")
     {
         std::ofstream(folder / "script.txt") << script;
         const std::string moveTo = workingFolder.empty() ? "" : "cd \"" + workingFolder + "\" && ";
         const std::string command = moveTo + "env -u XDG_CURRENT_DESKTOP " + environment +
-                                    " \"" KESTROVA_HOST_PROGRAM "\" --script \"" + File("script.txt") + "\" > \"" +
+                                    " \"" KESTROVA_HOST_PROGRAM "\" " + options + " --script \"" + File("script.txt") +
+                                    "\" > \"" +
                                     File("out.txt") + "\" 2> \"" + File("err.txt") + "\"";
         const int status = std::system(command.c_str());
         HostRun run;
@@ -207,9 +209,10 @@ protected:
     void SetUp() override { ASSERT_TRUE(m_environment.Ready()) << "the plug-in cannot be registered"; }
 
     static bool HaveDisplay() { return SheetEnvironment::HaveDisplay(); }
-    HostRun Host(const std::string& script, const std::string& environment = "", const std::string& workingFolder = "")
+    HostRun Host(const std::string& script, const std::string& environment = "", const std::string& workingFolder = "",
+                 const std::string& options = "")
     {
-        return m_environment.Host(script, environment, workingFolder);
+        return m_environment.Host(script, environment, workingFolder, options);
     }
     Picture Read(const std::string& png, const std::vector<int>& points = {})
     {
