@@ -109,10 +109,10 @@ bool MDBaseViewInterface::PickCurve(const ElemArray* points, const void* pick, d
 
 bool MDBaseViewInterface::PickSurface(const Mesh* mesh, const void* pick, double* distance)
 {
-    double best = DBL_MAX;
-    if (distance) *distance = best;
     const CViewState* state = PickState();
     if (!state || !pick || !mesh) return false;
+    double best = DBL_MAX;
+    if (distance) *distance = best;
     for (int i = 0; i < mesh->trianglecount; ++i) {
         const MeshTriangle& triangle = mesh->triangles[i];
         if (triangle.flags & MESH_TRIANGLE_FLAGGED) continue;

@@ -13,7 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "database/MCurve.h"
+#include "database/MDataBase.h"
+#include "database/MSurface.h"
+#include "database/model_fixtures.h"
 #include "display/MDBaseViewInterface.h"
+#include "framework/KdrDoc.h"
 #include "display/SnapResult.h"
 #include "display/ViewState.h"
 #include "kernel/foundation/array.h"
@@ -291,6 +296,87 @@ TEST_F(ViewPick, PicksRegionsAndSnapsAgreeWithTheReferenceInEveryView)
     EXPECT_GT(surfaceHits, 20);
     EXPECT_GT(inside, 10);
     Judge(cases.Text(), total);
+}
+
+TEST_F(ViewPick, PicksRegionsAndSnapOptionsThroughTheDatabaseAnswerAsTheDirectCalls)
+{
+    MDataBase db;
+    MDBaseViewInterface* slot = db.GetViewInterface();
+    ASSERT_NE(slot, nullptr);
+    CRhinoView* view = RhinoApp().FindView(L"Top");
+    slot->SetView(view);
+    MDBaseViewInterface direct(nullptr, CViewState::GetInstance());
+    direct.SetView(view);
+    auto onLayer = model_test::layer();
+    const std::vector<Point3> positions{{-4, 1, -3}, {2, -2, 1}, {5, 3, 4}};
+    auto curve = std::make_unique<MCurve>(makePolyline(positions), &db);
+    curve->SetLayer(onLayer.get());
+    ASSERT_GE(db.AddCurve(curve.get()), 0);
+    auto surface = std::make_unique<MSurface>(meshtest::fromArrays(model_test::flatGrid(3, 3)), &db);
+    surface->SetLayer(onLayer.get());
+    ASSERT_GE(db.AddSurface(surface.get()), 0);
+    // The lists do not own the objects.
+    struct Unlist {
+        MDataBase& db;
+        ~Unlist()
+        {
+            db.GetCurveList()->RemoveAll();
+            db.GetSurfaceList()->RemoveAll();
+        }
+    } unlist{db};
+    const Points points(positions);
+
+    std::mt19937 rng(71);
+    // Picks about the middle of the grid.
+    double cx = 0, cy = 0;
+    CViewState::GetInstance()->SetPickView(view);
+    ASSERT_TRUE(CViewState::GetInstance()->ProjectToScreen({1.5, 1.5, 0}, &cx, &cy));
+    std::uniform_real_distribution<double> px(cx - 60, cx + 60), py(cy - 60, cy + 60), coordinate(-6, 6);
+    int curveHits = 0, surfaceHits = 0;
+    for (int k = 0; k < 300; ++k) {
+        const PickContext pick{px(rng), py(rng)};
+        double want = -3, got = -3;
+        const bool hit = direct.PickCurve(points.a, &pick, &want);
+        EXPECT_EQ(curve->Pick(&pick, &got), hit);
+        EXPECT_EQ(got, want);
+        std::unique_ptr<CObList> picked(db.PickCurves(&pick, 0x8));
+        EXPECT_EQ(picked->GetCount(), hit ? 1 : 0);
+        curveHits += hit;
+
+        const bool onSurface = direct.PickSurface(surface->GetKernelObject(), &pick, &want);
+        std::unique_ptr<CObList> pickedSurfaces(db.PickSurfaces(&pick, 0x10));
+        EXPECT_EQ(pickedSurfaces->GetCount(), onSurface ? 1 : 0);
+        surfaceHits += onSurface;
+
+        const double x0 = coordinate(rng), x1 = x0 + 3 + coordinate(rng) + 6, y0 = coordinate(rng), y1 = y0 + 9;
+        // A window in the top view's frame, above the model.
+        OwnedTrace region(makePolyline({{x0, y0, 20}, {x1, y0, 20}, {x1, y1, 20}, {x0, y1, 20}, {x0, y0, 20}}));
+        const bool curveInside = direct.CurveInRegion(region.t, curve->GetKernelObject());
+        std::unique_ptr<CObList> found(db.FindCurvesInRegion(region.t, 0x8));
+        EXPECT_EQ(found->GetCount(), curveInside ? 1 : 0);
+        const bool surfaceInside = direct.SurfaceInRegion(region.t, surface->GetKernelObject());
+        std::unique_ptr<CObList> foundSurfaces(db.FindSurfacesInRegion(region.t, 0x10));
+        EXPECT_EQ(foundSurfaces->GetCount(), surfaceInside ? 1 : 0);
+    }
+    EXPECT_GT(curveHits, 3);
+    EXPECT_GT(surfaceHits, 3);
+
+    KdrDisplaySettings& display = CKdrDoc::GetInstance()->m_display;
+    for (const auto& [start, direction] : {std::pair<BYTE, BYTE>{1, 0}, {0, 1}, {0, 0}}) {
+        display.showCurveStart = start;
+        display.showCurveDirection = direction;
+        BYTE s1 = 9, d1 = 9, s2 = 7, d2 = 7;
+        double t1 = 0, t2 = 1;
+        db.GetSnapOptions(&s1, &d1, &t1);
+        direct.GetSnapOptions(&s2, &d2, &t2);
+        EXPECT_EQ(s1, start);
+        EXPECT_EQ(d1, direction);
+        EXPECT_EQ(s1, s2);
+        EXPECT_EQ(d1, d2);
+        EXPECT_EQ(t1, 0.1);
+        EXPECT_EQ(t2, 0.1);
+    }
+    display = KdrDisplaySettings{};
 }
 
 } // namespace
