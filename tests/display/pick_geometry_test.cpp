@@ -13,6 +13,7 @@
 #include "display/MDBaseViewInterface.h"
 #include "display/SnapResult.h"
 #include "display/ViewState.h"
+#include "display/pick_view.h"
 #include "kernel/kernel_test_support.h"
 #include "platform/rhino/CRhinoView.h"
 #include "platform/rhino/rhino_test_support.h"
@@ -221,6 +222,7 @@ protected:
         ASSERT_TRUE(RhinoApp().CreateStandardViews(320, 240));
         view_ = RhinoApp().FindView(L"Top");
         ASSERT_NE(view_, nullptr);
+        ASSERT_TRUE(EightPixelsAUnit(view_));
         viewInterface_.SetView(view_);
     }
     // The pick context at the screen position of a world point.

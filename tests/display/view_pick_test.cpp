@@ -21,6 +21,7 @@
 #include "framework/KdrDoc.h"
 #include "display/SnapResult.h"
 #include "display/ViewState.h"
+#include "display/pick_view.h"
 #include "kernel/foundation/array.h"
 #include "kernel/kernel_test_support.h"
 #include "kernel/mesh/mesh_fixture.h"
@@ -304,6 +305,7 @@ TEST_F(ViewPick, PicksRegionsAndSnapOptionsThroughTheDatabaseAnswerAsTheDirectCa
     MDBaseViewInterface* slot = db.GetViewInterface();
     ASSERT_NE(slot, nullptr);
     CRhinoView* view = RhinoApp().FindView(L"Top");
+    ASSERT_TRUE(EightPixelsAUnit(view));
     slot->SetView(view);
     MDBaseViewInterface direct(nullptr, CViewState::GetInstance());
     direct.SetView(view);
