@@ -5,7 +5,13 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -19,6 +25,11 @@
 #include "kernel/kernel_test_support.h"
 #include "kernel/mesh/mesh_fixture.h"
 #include "kernel/shapes/tool.h"
+#include "platform/mfc/snap_support.h"
+#include "platform/opennurbs/ON_Viewport.h"
+#include "platform/rhino/CRhinoApp.h"
+#include "platform/rhino/CRhinoView.h"
+#include "platform/rhino/CRhinoViewport.h"
 
 namespace {
 
@@ -368,6 +379,96 @@ TEST_F(ViewModelDraw, ToolByDisplayMode)
     const Fed none = FeedBack([&] { view_.DrawTool(nullptr, &at, &axis, nullptr); });
     EXPECT_EQ(none.lines + none.polygons + none.points, 0);
     TOOLFree(&tool);
+}
+
+} // namespace
+
+namespace {
+
+// Silhouettes of a dome seen from the host's perspective camera: the boundary, feature and sign-changing edges
+// that tests/tools/silhouette_reference.py finds with NumPy.
+TEST_F(ViewModelDraw, DomeSilhouettesEqualTheReference)
+{
+    ASSERT_TRUE(RhinoApp().CreateStandardViews(320, 240));
+    CRhinoView* view = RhinoApp().FindView(L"Perspective");
+    ASSERT_NE(view, nullptr);
+    view_.SetView(view);
+    // Five rings from the pole to the equator, 16 segments: the bottom left open.
+    meshtest::Arrays dome;
+    constexpr int kRings = 5, kSegments = 16;
+    constexpr double kPi = 3.14159265358979323846;
+    dome.points.push_back({32, 32, 20});
+    for (int i = 1; i <= kRings; ++i)
+        for (int j = 0; j < kSegments; ++j) {
+            const double polar = i * kPi / 2 / kRings, around = j * 2 * kPi / kSegments;
+            dome.points.push_back({32 + 20 * std::sin(polar) * std::cos(around),
+                                   32 + 20 * std::sin(polar) * std::sin(around), 20 * std::cos(polar)});
+        }
+    const auto at = [](int ring, int j) { return ring == 0 ? 0 : 1 + (ring - 1) * kSegments + (j % kSegments); };
+    for (int i = 0; i < kRings; ++i)
+        for (int j = 0; j < kSegments; ++j) {
+            if (i == 0) {
+                for (int k : {0, at(1, j), at(1, j + 1)}) dome.indices.push_back(k);
+                continue;
+            }
+            for (int k : {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i, j + 1)})
+                dome.indices.push_back(k);
+        }
+    Mesh* mesh = meshtest::fromArrays(dome);
+    ASSERT_NE(mesh, nullptr);
+
+    // The mesh's own vertices and triangles, and the eye, for the reference.
+    const ON_3dPoint eye = view->Viewport().VP().CameraLocation();
+    std::ostringstream text;
+    text.precision(17);
+    text << "eye " << (view->Viewport().VP().IsPerspectiveProjection() ? 1 : 0) << ' ' << eye.x << ' ' << eye.y
+         << ' ' << eye.z << '\n';
+    for (int i = 0; i < mesh->vertexcount; ++i)
+        text << "v " << mesh->vertices[i].x << ' ' << mesh->vertices[i].y << ' ' << mesh->vertices[i].z << '\n';
+    for (int t = 0; t < mesh->trianglecount; ++t) {
+        if (mesh->triangles[t].flags & MESH_TRIANGLE_FLAGGED) continue;
+        MeshVertex* c[3];
+        ASSERT_EQ(MESHGetTriangleVertices(&mesh->triangles[t], c), 0);
+        text << (c[0] - mesh->vertices) << ' ' << (c[1] - mesh->vertices) << ' ' << (c[2] - mesh->vertices) << '\n';
+    }
+    const std::string path = ::testing::TempDir() + "kestrova_silhouette.txt";
+    std::ofstream(path) << text.str();
+    std::string output;
+    const bool ran = snap_test::RunCommand("/usr/bin/python3 " KESTROVA_TEST_TOOLS "/silhouette_reference.py " + path,
+                                           &output);
+    std::remove(path.c_str());
+    ASSERT_TRUE(ran) << output;
+    std::set<std::pair<int, int>> want;
+    std::istringstream lines(output);
+    for (int a, b; lines >> a >> b;) want.insert({a, b});
+
+    // The drawn lines, matched to vertices by their window position (the fixture draws world x, y as pixels).
+    const auto vertexAt = [&](double x, double y) {
+        for (int i = 0; i < mesh->vertexcount; ++i)
+            if (std::fabs(mesh->vertices[i].x - x) < 1e-3 && std::fabs(mesh->vertices[i].y - y) < 1e-3) return i;
+        return -1;
+    };
+    std::vector<GLfloat> buffer(1 << 16);
+    glFeedbackBuffer(GLsizei(buffer.size()), GL_3D, buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    ColorRGB colour{10, 200, 30};
+    view_.DrawSurface(mesh, &colour, 0x400);
+    const GLint used = glRenderMode(GL_RENDER);
+    std::set<std::pair<int, int>> drawn;
+    for (GLint i = 0; i < used;) {
+        const GLfloat token = buffer[i++];
+        ASSERT_TRUE(token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) << token;
+        const int a = vertexAt(buffer[i], buffer[i + 1]), b = vertexAt(buffer[i + 3], buffer[i + 4]);
+        i += 6;
+        ASSERT_GE(a, 0);
+        ASSERT_GE(b, 0);
+        EXPECT_TRUE(drawn.insert({std::min(a, b), std::max(a, b)}).second) << "each edge once";
+    }
+    EXPECT_EQ(drawn, want);
+    // The open rim and more: a dome seen from the side turns some faces away.
+    EXPECT_GT(want.size(), size_t(kSegments));
+    MESHFree(&mesh);
+    view_.SetView(nullptr);
 }
 
 } // namespace
