@@ -3,6 +3,8 @@
 #include <new>
 
 #include "database/GCurve.h"
+#include "database/MDataBase.h"
+#include "display/MDBaseViewInterface.h"
 #include "kernel/curves/intersections.h"
 #include "kernel/curves/trace_closed.h"
 #include "kernel/curves/trace_measure.h"
@@ -103,10 +105,84 @@ Trace* MCurve::GetKernelObject() const { return m_wrapper ? m_wrapper->GetTrace(
 
 MGraphic* MCurve::Clone() { return CloneOver<MCurve>(m_wrapper); }
 
-bool MCurve::SnapIntersection(int, const void*, MCurve*, SnapResult*)
+bool MCurve::SnapIntersection(int modes, const void* pick, MCurve* other, SnapResult* result)
 {
-    // The crossing snap is the view services' work; without a view interface nothing is snapped to.
-    return false;
+    MDBaseViewInterface* view = GetViewInterface();
+    Trace* trace = GetKernelObject();
+    Trace* otherTrace = other ? other->GetKernelObject() : nullptr;
+    if (!view || !trace || !otherTrace) return false;
+    if (!IsSelectable() || !IsVisible() || !other->IsSelectable() || !other->IsVisible()) return false;
+    return view->SnapCurveIntersection(this, modes, pick, trace, otherTrace, result);
+}
+
+// ---- Drawing, picking, regions and snaps ----
+
+namespace {
+
+// The database's display options: the two curve switches and the tessellation tolerance.
+struct CurveOptions {
+    BYTE showStart = 0, showDirection = 0;
+    double tolerance = 0.1;
+};
+
+CurveOptions OptionsOf(const MCurve& curve)
+{
+    CurveOptions options;
+    if (curve.GetOwner()) curve.GetOwner()->GetSnapOptions(&options.showStart, &options.showDirection, &options.tolerance);
+    return options;
+}
+
+} // namespace
+
+bool MCurve::DrawWithColor(const ColorRGB16* colour, int style, int flags)
+{
+    MDBaseViewInterface* view = GetViewInterface();
+    if (!view || !m_wrapper || !GetKernelObject() || !colour || !IsVisible()) return false;
+    const CurveOptions options = OptionsOf(*this);
+    ElemArray* points = nullptr;
+    m_wrapper->Tessellate(options.tolerance, &points);
+    Point3 start{}, middle{}, tangent{};
+    m_wrapper->GetDirectionMarks(&start, &middle, &tangent);
+    ColorRGB16 drawn = *colour;
+    return view->DrawCurve(points, options.showStart != 0, options.showDirection != 0, &start, &middle, &tangent,
+                           &drawn, style, flags) == 0;
+}
+
+bool MCurve::Draw(int flags)
+{
+    ColorRGB16 colour{};
+    GetDisplayColor(&colour);
+    return DrawWithColor(&colour, GetStyle(), flags);
+}
+
+bool MCurve::Pick(const void* pick, double* distance)
+{
+    if (!GetKernelObject()) return false;
+    if (!IsSelectable() || !IsVisible()) {
+        if (distance) *distance = -1.0;
+        return false;
+    }
+    MDBaseViewInterface* view = GetViewInterface();
+    if (!view) return false;
+    ElemArray* points = nullptr;
+    m_wrapper->Tessellate(OptionsOf(*this).tolerance, &points);
+    return view->PickCurve(points, pick, distance);
+}
+
+bool MCurve::IsInRegion(Trace* region)
+{
+    MDBaseViewInterface* view = GetViewInterface();
+    Trace* trace = GetKernelObject();
+    if (!view || !trace || !IsSelectable() || !IsVisible()) return false;
+    return view->CurveInRegion(region, trace);
+}
+
+bool MCurve::Snap(int modes, const void* pick, SnapResult* result)
+{
+    MDBaseViewInterface* view = GetViewInterface();
+    Trace* trace = GetKernelObject();
+    if (!view || !trace || !IsSelectable() || !IsVisible()) return false;
+    return view->SnapCurve(modes, pick, trace, result);
 }
 
 // ---- Curve measures ----

@@ -62,6 +62,17 @@ public:
     void SetGeometry(GObject* geometry) override;
     // The wrapper's trace; null without a wrapper or trace.
     virtual Trace* GetKernelObject() const;
+    // Through the owner database's view interface (false without one, without a trace, or when not visible):
+    // the tessellation at the database's tolerance with the start and direction marks its switches ask for.
+    bool Draw(int flags) override;
+    bool DrawWithColor(const ColorRGB16* colour, int style, int flags) override;
+    // No trace: false, distance untouched. Not selectable or not visible: distance -1.0, false. Otherwise the
+    // view interface's pick of the tessellation.
+    bool Pick(const void* pick, double* distance) override;
+    // With a trace, selectable and visible: the view interface's region test of the trace.
+    bool IsInRegion(Trace* region) override;
+    // With a trace, selectable and visible: the view interface's snap to the trace.
+    bool Snap(int modes, const void* pick, SnapResult* result) override;
 
     // ---- Curve members ----
     // For a newly made curve: type flags 8, parameter -1.0, no wrapper, then the shared graphic set-up.
@@ -77,7 +88,8 @@ public:
     // curves' lists. Nothing for no other curve, the same curve or trace, a missing trace, or a trace whose
     // plane cannot be taken.
     void FindIntersections(MCurve* other, CObList* pairs);
-    // The snap at the crossing of this curve and `other`; false without a view interface.
+    // The snap at the crossing of this curve and `other`: both need a trace and must be selectable and visible;
+    // false without a view interface.
     bool SnapIntersection(int modes, const void* pick, MCurve* other, SnapResult* result);
     double GetParameter() const { return m_parameter; }
     void SetParameter(double parameter) { m_parameter = parameter; }

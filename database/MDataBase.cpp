@@ -7,6 +7,7 @@
 #include "database/MDataBaseClipBoard.h"
 #include "database/MObject.h"
 #include "display/MDBaseViewInterface.h"
+#include "display/ViewState.h"
 #include "kernel/contours/geomobj.h"
 #include "kernel/foundation/box.h"
 #include "kernel/foundation/ring.h"
@@ -57,7 +58,7 @@ MDataBase::MDataBase()
       m_workPartSpareRing(nullptr), m_traceNodePool(nullptr), m_curvePointerRing(nullptr),
       m_curveRingSpareRing(nullptr), m_surfaceSelectionChange{}, m_curveSelectionChange{}, m_otherSelectionChange{},
       m_surfaceCopyReport{}, m_curveCopyReport{}, m_otherCopyReport{}, m_currentDimensionStyle(nullptr),
-      m_viewInterface(nullptr), m_mopsInterface(nullptr), m_curveIntersections(10), m_changeStamp(0),
+      m_viewInterface(nullptr), m_ownViewInterface(nullptr), m_mopsInterface(nullptr), m_curveIntersections(10), m_changeStamp(0),
       m_viewState(nullptr)
 {
     try {
@@ -104,6 +105,9 @@ void MDataBase::Build(MDBaseMopsInterface* guard)
                                     &m_surfaceCopyReport, &m_curveCopyReport, &m_otherCopyReport})
         makeReport(*report);
     m_clipBoard = new MDataBaseClipBoard();
+    // The document is bound at each service call: the database may be made before the document.
+    m_ownViewInterface = new MDBaseViewInterface(nullptr, CViewState::GetInstance());
+    m_viewInterface = m_ownViewInterface;
 
     m_dimensionStyles[0].SetPreset(DIMSTYLE_PRESET_SMALL);
     m_dimensionStyles[1].SetPreset(DIMSTYLE_PRESET_LARGE);
@@ -130,6 +134,9 @@ void MDataBase::Release()
         freeReport(*report);
     delete m_clipBoard;
     delete m_mopsInterface;
+    if (m_viewInterface == m_ownViewInterface) m_viewInterface = nullptr;
+    delete m_ownViewInterface;
+    m_ownViewInterface = nullptr;
     m_clipBoard = nullptr;
     m_mopsInterface = nullptr;
     // The records go with the database; curves that outlive it keep no item naming a freed record.
@@ -189,8 +196,11 @@ void MDataBase::InitWorkBoxes()
 
 void MDataBase::GetSnapOptions(BYTE* showStart, BYTE* showArrow, double* tolerance) const
 {
-    // Without a view interface (no database has one) the switches are off and the tolerance is the view
-    // state's pick tolerance.
+    // Without a view interface the switches are off and the tolerance is the view state's pick tolerance.
+    if (m_viewInterface) {
+        m_viewInterface->GetSnapOptions(showStart, showArrow, tolerance);
+        return;
+    }
     if (showStart) *showStart = 0;
     if (showArrow) *showArrow = 0;
     if (tolerance) *tolerance = 0.1;

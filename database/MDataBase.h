@@ -657,7 +657,10 @@ public:
     SelectionChange m_otherCopyReport;
     DimensionStyle m_dimensionStyles[2];     // preset 0 and preset 1
     DimensionStyle* m_currentDimensionStyle; // into m_dimensionStyles
-    MDBaseViewInterface* m_viewInterface;    // never assigned: null
+    // Through which model objects and dimensions draw, pick and snap: the database's own interface, made with
+    // the document and the view state, unless a caller puts another in the slot.
+    MDBaseViewInterface* m_viewInterface;
+    MDBaseViewInterface* m_ownViewInterface; // owned; the one m_viewInterface names at construction
     MDBaseMopsInterface* m_mopsInterface;    // the operation guard; owned
     CObList m_curveIntersections;            // CurveIntersectionPair records shared by two curves; owned
     int m_changeStamp;                       // the last stamp handed to SetChangeStamp; 0 at start

@@ -5,10 +5,9 @@
 // transformed, drawn, picked and snapped.
 //
 // Drawing, picking, region tests and snapping are the view services' work,
-// reached through the view interface of the owner database. The database
-// holds none, so those slots answer false and draw nothing; an object
-// without an owner is never followed to one (no layer, empty type name, not
-// selected, nothing drawn).
+// reached through the view interface of the owner database, which holds one
+// of its own; an object without an owner is never followed to one (no layer,
+// empty type name, not selected, nothing drawn).
 //
 // Display flags handed to the drawing: 0x80 erase (DrawFlagged), 0x1000
 // highlighted, 0x3000 highlighted while selected, 0x2000 highlight removed.
@@ -112,8 +111,9 @@ public:
     virtual MGraphic* Clone();
     // Selects or highlights the host object behind the object; false here.
     virtual bool SelectInHost(int unused, int code);
-    // Drawing, picking, region tests and snapping are the view services' work: without a view interface
-    // (no database has one) nothing is drawn, hit, found or snapped to, and each answers false.
+    // Drawing, picking, region tests and snapping are the view services' work, reached through the owner
+    // database's view interface by the curve and surface objects; here nothing is drawn, hit, found or snapped
+    // to, and each answers false.
     // Draws in the given colour and style.
     virtual bool DrawWithColor(const ColorRGB16* colour, int style, int flags);
     // Draws in the display colour.

@@ -3,6 +3,8 @@
 #include <new>
 
 #include "database/GSurface.h"
+#include "display/MDBaseViewInterface.h"
+#include "display/ViewState.h"
 #include "platform/mfc/CArchive.h"
 
 IMPLEMENT_SERIAL(MSurface, MFace, 1)
@@ -52,3 +54,52 @@ void MSurface::SetGeometry(GObject* geometry)
 Mesh* MSurface::GetKernelObject() const { return m_wrapper ? m_wrapper->GetMesh() : nullptr; }
 
 MGraphic* MSurface::Clone() { return CloneOver<MSurface>(m_wrapper); }
+
+// ---- Drawing, picking, regions and snaps ----
+
+bool MSurface::DrawWithColor(const ColorRGB16* colour, int, int flags)
+{
+    MDBaseViewInterface* view = GetViewInterface();
+    Mesh* mesh = GetKernelObject();
+    if (!view || !mesh || !colour || !IsVisible()) return false;
+    ColorRGB16 drawn = *colour;
+    return view->DrawSurface(mesh, &drawn, flags);
+}
+
+bool MSurface::Draw(int flags)
+{
+    ColorRGB16 colour{};
+    GetDisplayColor(&colour);
+    return DrawWithColor(&colour, GetStyle(), flags);
+}
+
+bool MSurface::Pick(const void* pick, double* distance)
+{
+    Mesh* mesh = GetKernelObject();
+    if (!mesh) return false;
+    if (!IsSelectable() || !IsVisible()) {
+        if (distance) *distance = -1.0;
+        return false;
+    }
+    MDBaseViewInterface* view = GetViewInterface();
+    return view && view->PickSurface(mesh, pick, distance);
+}
+
+bool MSurface::IsInRegion(Trace* region)
+{
+    MDBaseViewInterface* view = GetViewInterface();
+    Mesh* mesh = GetKernelObject();
+    if (!view || !mesh || !IsSelectable() || !IsVisible()) return false;
+    return view->SurfaceInRegion(region, mesh);
+}
+
+bool MSurface::Snap(int modes, const void* pick, SnapResult* result)
+{
+    if (!(modes & 0x1) || !pick) return false;
+    MDBaseViewInterface* view = GetViewInterface();
+    Mesh* mesh = GetKernelObject();
+    if (!view || !mesh || !IsSelectable() || !IsVisible()) return false;
+    // The mesh snap compares whole window pixels.
+    const auto* at = static_cast<const PickContext*>(pick);
+    return view->SnapMeshVertex(modes, static_cast<int>(at->x), static_cast<int>(at->y), mesh, result);
+}

@@ -32,6 +32,15 @@ public:
     void SetGeometry(GObject* geometry) override;
     // The wrapper's mesh; null without a wrapper or mesh.
     virtual Mesh* GetKernelObject() const;
+    // Through the owner database's view interface (false without one, without a mesh, or when not visible).
+    bool Draw(int flags) override;
+    bool DrawWithColor(const ColorRGB16* colour, int style, int flags) override;
+    // No mesh: false. Not selectable or not visible: distance -1.0, false. Otherwise the view interface's pick.
+    bool Pick(const void* pick, double* distance) override;
+    bool IsInRegion(Trace* region) override;
+    // Only with snap mode 0x1: the view interface's snap to the nearest feature vertex, at the window position
+    // the pick context holds.
+    bool Snap(int modes, const void* pick, SnapResult* result) override;
 
     // For a newly made surface: type flags 0x10, then the shared graphic set-up; the wrapper stays.
     void Init(MDataBase* owner);

@@ -1,7 +1,5 @@
 #include "display/MDBaseViewInterface.h"
 
-#include "database/MCurve.h"
-#include "display/SnapResult.h"
 #include "display/ViewState.h"
 #include "framework/AppServices.h"
 #include "framework/KdrDoc.h"
@@ -108,20 +106,4 @@ void MDBaseViewInterface::BeginUnhighlight()
 void MDBaseViewInterface::EndUnhighlight()
 {
     if (m_viewState) m_viewState->EndUnhighlight();
-}
-
-bool MDBaseViewInterface::MapObjectPair(int, const void* pick, const CurveIntersectionPair* pair,
-                                        SnapResult* result) const
-{
-    if (!pair || !result || !m_viewState) return false;
-    for (const CurveIntersectionItem* side : {pair->first, pair->second}) {
-        const MCurve* curve = side ? side->owner : nullptr;
-        if (!curve || !curve->IsLive() || curve->IsHidden()) return false;
-    }
-    const Point3 point = pair->first->point;
-    const double at[3] = {point.x, point.y, point.z};
-    result->distance = m_viewState->PickDistance(at, at, pick, nullptr);
-    result->point = point;
-    result->kind = SNAP_INTERSECTION;
-    return true;
 }

@@ -12,15 +12,20 @@
 #include <cstdint>
 
 #include "kernel/curves/trace.h"
+#include "kernel/foundation/array.h"
+#include "kernel/foundation/colour.h"
+#include "kernel/mesh/mesh.h"
 #include "platform/mfc/CString.h"
 #include "platform/rhino/CRhinoDrawCallback.h"
 
 class CAppServices;
+class CLayer;
 class CKdrDoc;
 class CRhinoView;
 class CViewState;
 class CurveIntersectionPair;
 struct GBuff;
+struct MTool;
 struct SnapResult;
 
 class CTarnwickDrawCallback : public CRhinoDrawCallback {
@@ -116,7 +121,101 @@ public:
     // result untouched, otherwise and without a view state.
     bool MapObjectPair(int spare, const void* pick, const CurveIntersectionPair* pair, SnapResult* result) const;
 
+    // ---- Drawing of model objects (each binds the document again first; raw GL state switched off is
+    // switched on again on return) ----
+    // A tessellated curve: the start point when asked for or when the list holds one point, the direction
+    // marker when asked for, the polyline of a longer list. The colour becomes the background colour with
+    // 0x80, the inverse background with 0x1000 or 0x2000. 0.
+    int DrawCurve(const ElemArray* points, bool showStart, bool showDirection, const Point3* start,
+                  const Point3* middle, const Point3* tangent, ColorRGB* colour, int spare, int flags);
+    // A mesh by its flags: erased or filled (0x80, 0x800), silhouettes (0x400), outline (0x1000), the mesh
+    // drawing (0x2000 or none). The colour record is written with the colour drawn. Whether the view state is
+    // shaded for the mesh drawing; true for the other forms; false without a mesh.
+    bool DrawSurface(const Mesh* mesh, ColorRGB* colour, int flags);
+    // The mesh drawings behind DrawSurface, each in the given colour.
+    bool DrawMesh(const Mesh* mesh, const ColorRGB* colour);
+    void DrawMeshFilled(const Mesh* mesh, const ColorRGB* colour);
+    void DrawMeshOutline(const Mesh* mesh, const ColorRGB* colour);
+    // Boundary edges, feature edges and the edges where one face turns towards the eye and the other away.
+    void DrawMeshSilhouette(const Mesh* mesh, const ColorRGB* colour);
+    // Each mesh of the ring (nodes holding a Mesh pointer) drawn as DrawSurface with the flags.
+    void DrawSurfaceList(RNode* ring, ColorRGB* colour, int flags);
+    // The point list as a polyline in the curve colour of the flags.
+    void DrawPointList(const ElemArray* points, ColorRGB* colour, int flags);
+    // The document's curve switches (show start, show direction; 1 on) and the tolerance 0.1.
+    void GetSnapOptions(BYTE* showStart, BYTE* showDirection, double* tolerance);
+    // The document's current layer; null without a layer list.
+    CLayer* GetCurrentLayer();
+    void FlushViewState();
+    static void DisableDepthTest();
+    static void EnableDepthTest();
+
+    // ---- Colours ----
+    void GetBackgroundColor(ColorRGB* colour);
+    void GetInverseBackgroundColor(ColorRGB* colour);
+    static void GetDimensionColor(ColorRGB* colour);
+    // 255 - min(255, trunc(1.1 c)) per background component.
+    void GetHighlightSelectedColor(ColorRGB* colour);
+    // Background with 0x80; dimension colour with neither 0x1000 nor 0x2000; highlight-selected with both;
+    // inverse background with one.
+    void GetPieceColor(ColorRGB* colour, int flags);
+    // The surface colour of the flags (input and output may be the same record); 1.1 times the background is
+    // held at 255.
+    void GetSurfaceColor(const ColorRGB* input, ColorRGB* output, int flags);
+
+    // ---- Dimension pieces: colour by GetPieceColor, drawn unlit without depth test, then flushed ----
+    // The outline, then the triangle filled on both sides (the normal and its negation); the caller's normal
+    // is not changed.
+    void DrawArrowHead(const Point3 triangle[3], const Point3* normal, ColorRGB* colour, int spare, int flags);
+    // The triangle filled on both sides without the outline.
+    void DrawFilledTriangle(const Point3 triangle[3], const Point3* normal, ColorRGB* colour, int spare, int flags);
+    void DrawSegment(const Point3* p0, const Point3* p1, ColorRGB* colour, int spare, int flags);
+    void DrawPoint(const Point3* p, ColorRGB* colour, int spare, int flags);
+    // The arc through the three points (the full circle through them) tessellated within the tolerance.
+    void DrawAngleArc(const Point3 points[3], ColorRGB* colour, int spare, int flags, double tolerance);
+    void DrawArc(const Point3 points[3], ColorRGB* colour, int spare, int flags, double tolerance);
+    void DrawPolyline(const ElemArray* points, ColorRGB* colour, int spare, int flags);
+    // The text (at most 127 UTF-16 units of it) handed to the view state's text hook in text mode 1.
+    void DrawLabelText(CString text, const Point3* anchor, const Csys* frame, ColorRGB* colour, int flags);
+    // Stroke characters in the plane of the axes at the anchor, sized by the current dimension style.
+    void DrawStrokeText(CString text, const Point3* anchor, const Point3* xAxis, const Point3* yAxis,
+                        const Point3* zAxis, ColorRGB* colour, int flags);
+    // A value label as selected stroke text between the view state's text brackets.
+    void DrawValueLabel(CString text, const Point3* anchor, const Point3* xAxis, const Point3* yAxis,
+                        const Point3* zAxis, ColorRGB* colour);
+
+    // ---- Tools and coordinate systems ----
+    // The cutter at the point along the axis in the frame, as outlines (DrawToolWire) or by the document's tool
+    // display mode (0 shaded, 1 outlines, 2 stippled shading, 3 nothing).
+    void DrawToolWire(const MTool* tool, const Point3* point, const Point3* axis, const Csys* frame);
+    void DrawTool(const MTool* tool, const Point3* point, const Point3* axis, const Csys* frame);
+    // Every displayed coordinate system of the document's list but the world system, as axis arrows.
+    void DrawCoordinateSystems();
+    // Whether the tool drawings also mark the tool point; off at start.
+    static bool s_toolMarker;
+
+    // ---- Picking, region tests and snaps (measured in this interface's view, or the active view when it
+    // has none; see CViewState) ----
+    bool PickCurve(const ElemArray* points, const void* pick, double* distance);
+    bool PickSurface(const Mesh* mesh, const void* pick, double* distance);
+    bool CurveInRegion(Trace* region, Trace* curve);
+    bool SurfaceInRegion(Trace* region, const Mesh* mesh);
+    bool SnapCurve(int modes, const void* pick, Trace* curve, SnapResult* result);
+    bool SnapCurveIntersection(void* object, int modes, const void* pick, Trace* first, Trace* second,
+                               SnapResult* result);
+    bool SnapMeshVertex(int spare, int windowX, int windowY, const Mesh* mesh, SnapResult* result);
+    bool HitTestArc(int kind, const Point3* p1, const Point3* p2, const Point3* p3, int spare, const void* pick,
+                    double* distance);
+    bool HitTestPoints(int kind, Point3* p1, Point3* p2, Point3* p3, int spare, Trace* region);
+    bool HitTestPolygon(int kind, const ElemArray* points, const void* pick, double* distance);
+    bool HitTestPointList(int spare, ElemArray* points, Trace* region);
+
     CViewState* m_viewState;     // not owned; may be null
     CKdrDoc* m_document;         // not owned; may be null
     CAppServices* m_appServices; // not owned; null when not bound
+
+protected:
+    // The view state with this interface's view (the active view when it has none) as its pick view; null
+    // without a view state.
+    CViewState* PickState() const;
 };

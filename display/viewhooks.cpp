@@ -7,3 +7,6 @@ void VIEWSetColorIndex(int) {}
 // Polylines draw nothing in this system; the curve drawing relies only on the
 // hook being callable.
 void VIEWDrawPolyline(const ElemArray*) {}
+
+// Stroke characters draw nothing in this system; label drawing relies only on the hook being callable.
+void DrawStrokeCharacters(double, double, const wchar_t*, double) {}

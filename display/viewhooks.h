@@ -8,3 +8,6 @@
 void VIEWSetColorIndex(int colourIndex);
 // Draw a polyline through a list of points; polylines are not drawn here.
 void VIEWDrawPolyline(const ElemArray* points);
+// Draw a text in stroke characters at (x, y) of the current model-view frame, sized by the scale; stroke
+// characters are not drawn here.
+void DrawStrokeCharacters(double x, double y, const wchar_t* text, double scale);

@@ -19,6 +19,7 @@
 #include "platform/win32/win_types.h"
 
 class CLayerList;
+class CCsysList;
 class CPlaneMan;
 class CRhinoObject;
 class MDataBase;
@@ -74,6 +75,18 @@ struct KdrWheelEvent {
     class CKdrDoc* document;
 };
 
+// The document's display settings that the drawing of model objects reads.
+struct KdrDisplaySettings {
+    DWORD backgroundColor = 0;   // 0x00BBGGRR
+    int shadingStyle = 32799;    // 32798 flat shading with face normals, 32799 smooth with vertex normals
+    BYTE showCurveStart = 0;     // curves mark their start point
+    BYTE showCurveDirection = 0; // curves mark their direction at half their length
+    int toolDisplayMode = 0;     // 0 shaded, 1 outlines, 2 stippled shading, 3 no tool
+    BYTE showHolder = 0;         // the holder drawn with the tool
+    DWORD toolColors[3] = {0x000000FF, 0x0000FFFF, 0x00808080}; // cutter, flute, holder; 0x00BBGGRR
+    CCsysList* csysList = nullptr; // not owned; null: no coordinate systems drawn
+};
+
 // The document's base: the state every document holds, and the work-geometry operations, which do nothing here.
 class CKdrDocMethods {
 public:
@@ -107,6 +120,7 @@ public:
     DWORD m_csysColor;        // coordinate-system colour, 0x00BBGGRR
     CString m_moreTexts[8];   // never used
     KdrKeyEvent m_lastKey;    // written by the command-input box before its key hints
+    KdrDisplaySettings m_display;
 };
 
 class CKdrDoc : public CKdrDocMethods {

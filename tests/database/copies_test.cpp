@@ -376,7 +376,12 @@ TEST_F(CopiesTest, CrossingSnapsThroughTheViewInterface)
     db.RecomputeCurveIntersections(c.v); // v-h(5,5) and v-d(5,6)
     ASSERT_EQ(c.records(), "v-h(5,5) v-d(5,6)");
     SnapResult result;
-    // Without a view interface (the database's own state) no record is offered.
+    // The database's own view interface offers the records: the first, measured at -1 without a pick.
+    ASSERT_TRUE(db.FindNearestSnap(0x10, nullptr, &result));
+    EXPECT_EQ(result.point.x, 5);
+    EXPECT_EQ(result.point.y, 5);
+    // Without a view interface no record is offered.
+    db.m_viewInterface = nullptr;
     EXPECT_FALSE(db.FindNearestSnap(0x10, nullptr, &result));
 
     MDBaseViewInterface view(nullptr, CViewState::GetInstance());

@@ -12,6 +12,8 @@
 #include "database/MDBaseMopsInterface.h"
 #include "database/MDataBaseClipBoard.h"
 #include "database/model_fixtures.h"
+#include "display/MDBaseViewInterface.h"
+#include "display/ViewState.h"
 #include "kernel/contours/geomobj.h"
 #include "kernel/foundation/box.h"
 #include "kernel/mesh/part.h"
@@ -89,7 +91,8 @@ TEST(ModelDataBase, NewDatabase)
     ASSERT_NE(db.m_clipBoard, nullptr);
     EXPECT_TRUE(db.m_clipBoard->m_curves.IsEmpty());
     ASSERT_NE(db.GetMopsInterface(), nullptr);
-    EXPECT_EQ(db.GetViewInterface(), nullptr);
+    ASSERT_NE(db.GetViewInterface(), nullptr);
+    EXPECT_EQ(db.GetViewInterface()->m_viewState, CViewState::GetInstance());
     EXPECT_TRUE(db.m_curveIntersections.IsEmpty());
     EXPECT_EQ(db.m_owner, &db);
     EXPECT_EQ(db.GetChangeStamp(), 0);

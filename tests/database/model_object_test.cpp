@@ -396,6 +396,8 @@ TEST(ModelObjectFilter, TypeMaskAndPaletteColours)
 TEST(ModelObjectViews, NothingIsPickedWithoutALayerAndNothingDrawnWithoutAView)
 {
     MDataBase db;
+    // A database whose view-interface slot a caller emptied.
+    db.m_viewInterface = nullptr;
     auto onLayer = layer();
     auto curve = curveOf({{0, 0}, {1, 0}}, &db);
     auto surface = surfaceOf(meshtest::kUnitSquare, &db);

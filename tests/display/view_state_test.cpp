@@ -1,6 +1,7 @@
-// The process's view state: one instance with the display defaults, fixed
-// pick replies that leave the callers' records as they were (the pick frame
-// apart, which is the world frame), and the host's views by index.
+// The process's view state: one instance with the display defaults, pick
+// replies without a context or pick view that leave the callers' records as
+// they were (the pick frame apart, which is the world frame), and the host's
+// views by index.
 
 #include "display/ViewState.h"
 
@@ -52,7 +53,7 @@ TEST(ViewState, OneInstanceWithTheDisplayDefaultsUntilReleased)
     CViewState::ReleaseInstance();
 }
 
-TEST(ViewState, PickRepliesAreFixedAndWriteOnlyWhatTheySay)
+TEST(ViewState, PickRepliesWithoutAContextOrViewWriteOnlyWhatTheySay)
 {
     const CViewState state;
     for (const double before : {0.0, -7.5, 1e300}) {
@@ -63,21 +64,27 @@ TEST(ViewState, PickRepliesAreFixedAndWriteOnlyWhatTheySay)
     EXPECT_EQ(state.GetPickTolerance(nullptr), nullptr);
 
     const double points[][3] = {{0, 0, 0}, {1, 2, 3}, {-1e6, 5, 0.5}};
-    unsigned char context[32], result[32], untouched[32];
-    std::memset(context, 0x5A, sizeof context);
+    PickContext context{3, 4};
+    unsigned char result[32], untouched[32];
     std::memset(result, 0xA5, sizeof result);
     std::memcpy(untouched, result, sizeof result);
     for (const auto& a : points)
         for (const auto& b : points) {
-            EXPECT_EQ(state.PickDistance(a, b, context, result), -1);
-            EXPECT_EQ(state.PickSegmentHit(a, b, context, result), -1);
+            // No context: nothing is measured.
+            EXPECT_EQ(state.PickDistance(a, b, nullptr, result), -1);
+            EXPECT_EQ(state.PickSegmentHit(a, b, nullptr, result), -1);
+            // A context but no pick view: nothing is near.
+            EXPECT_EQ(state.PickDistance(a, b, &context, result), VIEW_PICK_FAR);
+            EXPECT_EQ(state.PickSegmentHit(a, b, &context, result), 0);
         }
     int hit = 7;
-    EXPECT_EQ(state.PickTriangleDistance(points, context, &hit), -1.0);
+    EXPECT_EQ(state.PickTriangleDistance(points, nullptr, &hit), -1.0);
     EXPECT_EQ(hit, 7);
+    EXPECT_EQ(state.PickTriangleDistance(points, &context, &hit), VIEW_PICK_FAR);
+    EXPECT_EQ(hit, 0);
     EXPECT_EQ(std::memcmp(result, untouched, sizeof result), 0);
 
-    // The region tests read the frame: it is the world frame whatever the record held.
+    // The region tests read the frame: without a pick view it is the world frame whatever the record held.
     Csys frame;
     std::memset(&frame, 0xFF, sizeof frame);
     state.GetPickFrame(&frame);
