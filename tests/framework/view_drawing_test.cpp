@@ -52,7 +52,16 @@ protected:
     {
         if (!CRhinoView::HaveDisplay()) GTEST_SKIP() << "no X display; run the tests under xvfb-run -a";
         RhinoApp().FileNew();
+        // The probes are placed for views of this size: views left open by earlier tests of the process at another
+        // size are closed and made again.
+        for (CRhinoView* view : CRhinoView::OpenViews())
+            if (view->Width() != kWidth || view->Height() != kHeight) RhinoApp().CloseView(view);
         ASSERT_TRUE(RhinoApp().CreateStandardViews(kWidth, kHeight));
+        for (const wchar_t* name : {L"Top", L"Front", L"Right", L"Perspective"}) {
+            ASSERT_NE(RhinoApp().FindView(name), nullptr) << name;
+            ASSERT_EQ(RhinoApp().FindView(name)->Width(), kWidth) << name;
+            ASSERT_EQ(RhinoApp().FindView(name)->Height(), kHeight) << name;
+        }
         handler = CKestrovaCmdHandler::GetInstance();
         handler->GetModelDataBase()->SetLayerColor(kLayer.r, kLayer.g, kLayer.b);
         CROpman& opman = *handler->opman;
@@ -174,7 +183,9 @@ TEST_F(ViewDrawing, ShadedMeshWireLatticeRedTracesNothingWithTheBrowserHidden)
         ASSERT_TRUE(CaptureAndRead(front, picture));
         const ON_3dPoint peak = ToScreen(front, {5, 2.5, 2.9}), above = ToScreen(front, {5, 2.5, 3.3});
         EXPECT_FALSE(picture.At(int(peak.x), int(peak.y)) == kBackground);
-        if (picture.Inside(int(above.x), int(above.y))) EXPECT_EQ(picture.At(int(above.x), int(above.y)), kBackground);
+        if (picture.Inside(int(above.x), int(above.y))) {
+            EXPECT_EQ(picture.At(int(above.x), int(above.y)), kBackground);
+        }
     }
 
     // Wire: the relief's own grid as a lattice in the layer colour.
@@ -196,8 +207,10 @@ TEST_F(ViewDrawing, ShadedMeshWireLatticeRedTracesNothingWithTheBrowserHidden)
         Picture picture;
         ASSERT_TRUE(CaptureAndRead(view, picture));
         int drawn = 0;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
+        ASSERT_EQ(picture.width, kWidth);
+        ASSERT_EQ(picture.height, kHeight);
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x)
                 if (!(picture.At(x, y) == kBackground)) ++drawn;
         EXPECT_EQ(drawn, 0);
     }
