@@ -113,11 +113,14 @@ inline ::testing::AssertionResult CaptureAndRead(CRhinoView& view, Picture& pict
     return ReadPicture(png, picture);
 }
 
-inline ON_3dPoint ToScreen(const CRhinoView& view, const ON_3dPoint& world)
+// The view's own world-to-screen transform (screen pixels, rows from the top).
+inline ON_Xform ScreenXform(const CRhinoView& view)
 {
     ON_Xform xform;
     EXPECT_TRUE(view.Viewport().VP().GetXform(ON::world_cs, ON::screen_cs, xform));
-    return xform * world;
+    return xform;
 }
+
+inline ON_3dPoint ToScreen(const CRhinoView& view, const ON_3dPoint& world) { return ScreenXform(view) * world; }
 
 } // namespace rhino_test
