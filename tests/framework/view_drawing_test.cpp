@@ -12,8 +12,9 @@
 
 #include "database/MDataBase.h"
 #include "display/MDBaseViewInterface.h"
+#include "framework/dome_probes.h"
+#include "framework/dome_project.h"
 #include "framework/PlugInEnvironment.h"
-#include "kernel/curves/trace_list.h"
 #include "kernel/heightgrid/gbuff.h"
 #include "platform/mfc/CToolBar.h"
 #include "platform/rhino/CRhinoApp.h"
@@ -32,6 +33,7 @@ using rhino_test::CaptureAndRead;
 using rhino_test::FromColor;
 using rhino_test::Picture;
 using rhino_test::Rgb;
+using rhino_test::ScreenXform;
 using rhino_test::ToScreen;
 
 constexpr int kWidth = 200, kHeight = 150;
@@ -39,12 +41,7 @@ const Rgb kBackground = FromColor(RhinoViewBackgroundColor);
 const Rgb kLayer{0, 0, 255};
 const Rgb kRed{255, 0, 0};
 
-// The relief's height at (x, y): a dome 3 high over the middle of the 10 x 5 workspace, flat at the rim.
-double Dome(double x, double y)
-{
-    const double r2 = ((x - 5) * (x - 5)) / 9 + ((y - 2.5) * (y - 2.5)) / 2.25;
-    return r2 < 1 ? 3 * (1 - r2) : 0;
-}
+using dome_project::Dome;
 
 class ViewDrawing : public ::testing::Test {
 protected:
@@ -52,40 +49,23 @@ protected:
     {
         if (!CRhinoView::HaveDisplay()) GTEST_SKIP() << "no X display; run the tests under xvfb-run -a";
         RhinoApp().FileNew();
+        // The probes are placed for views of this size: views left open by earlier tests of the process at another
+        // size are closed and made again.
+        for (CRhinoView* view : CRhinoView::OpenViews())
+            if (view->Width() != kWidth || view->Height() != kHeight) RhinoApp().CloseView(view);
         ASSERT_TRUE(RhinoApp().CreateStandardViews(kWidth, kHeight));
+        for (const wchar_t* name : {L"Top", L"Front", L"Right", L"Perspective"}) {
+            ASSERT_NE(RhinoApp().FindView(name), nullptr) << name;
+            ASSERT_EQ(RhinoApp().FindView(name)->Width(), kWidth) << name;
+            ASSERT_EQ(RhinoApp().FindView(name)->Height(), kHeight) << name;
+        }
         handler = CKestrovaCmdHandler::GetInstance();
         handler->GetModelDataBase()->SetLayerColor(kLayer.r, kLayer.g, kLayer.b);
-        CROpman& opman = *handler->opman;
-
-        // The workspace: 10 x 5 at 2 nodes a unit, 21 x 11 nodes.
-        RopWorkspaceParams block{};
-        block.width = 10;
-        block.length = 5;
-        block.resolution = 2;
-        block.corner2 = {10, 5, 0};
-        ASSERT_EQ(Rop::Create(ROP_WORKSPACE, L"project", &block, nullptr, nullptr, nullptr, nullptr, &workspace), 0);
-        ASSERT_EQ(opman.BuildWorkspace(workspace), 0);
-        ASSERT_EQ(opman.AddOperation(workspace), 0);
-
-        // A relief on it whose grid is the dome; the project's mesh takes its heights.
-        ASSERT_EQ(Rop::Create(ROP_RELIEF, L"dome", nullptr, nullptr, nullptr, nullptr, nullptr, &relief), 0);
-        const GBuff& g = *workspace->grid;
-        const Box range{{g.range[0], g.range[2], 0, g.range[1], g.range[3], 0}};
-        ASSERT_EQ(GBUFFBuildExactRangeBuff(&range, Point3{0, 0, 0}, 0.1, 0.5, 10, 5, &relief->grid), 0);
-        ASSERT_EQ(relief->grid->nx, 21);
-        ASSERT_EQ(relief->grid->ny, 11);
-        for (int i = 0; i < 21; ++i)
-            for (int j = 0; j < 11; ++j) relief->grid->heights[i * 11 + j] = static_cast<float>(Dome(0.5 * i, 0.5 * j));
-        ASSERT_EQ(opman.AddOperation(relief), 0);
-        ASSERT_EQ(opman.BuildDisplayMesh(relief, workspace), 0);
-
-        // A tracing: a zigzag and a square.
-        ASSERT_EQ(Rop::Create(ROP_RASTER_TO_VECTOR, L"traced", nullptr, nullptr, nullptr, nullptr, nullptr, &tracing),
-                  0);
-        tracing->traces = nullptr;
-        AddTrace({{1, 1, 0}, {3, 4, 0}, {5, 1, 0}, {7, 4, 0}});
-        AddTrace({{8, 1, 0}, {9.5, 1, 0}, {9.5, 4, 0}, {8, 4, 0}, {8, 1, 0}});
-        ASSERT_EQ(opman.AddOperation(tracing), 0);
+        dome_project::Project project;
+        ASSERT_EQ(dome_project::Build(*handler, project), "");
+        workspace = project.workspace;
+        relief = project.relief;
+        tracing = project.tracing;
 
         frame = RhinoApp().CreateMainFrame();
         ASSERT_NE(frame, nullptr);
@@ -102,22 +82,6 @@ protected:
         CKestrovaCmdHandler::ReleaseInstance();
     }
 
-    void AddTrace(const std::vector<Point3>& points)
-    {
-        Trace* trace = nullptr;
-        ASSERT_EQ(LSTCreate(sizeof(TracePt), &trace), 0);
-        for (const Point3& p : points) {
-            TracePt pt{};
-            pt.pos = p;
-            ASSERT_EQ(LSTAppend(trace, &pt), 0);
-        }
-        TraceNode* node = static_cast<TraceNode*>(std::calloc(1, sizeof(TraceNode)));
-        node->next = node->prev = node;
-        node->trace = trace;
-        ASSERT_EQ(LSTNodeAppend(node, &tracing->traces), 0);
-        traces.push_back(points);
-    }
-
     CRhinoView& Shown(const wchar_t* name, ON::display_mode mode)
     {
         CRhinoView& view = *RhinoApp().FindView(name);
@@ -128,53 +92,42 @@ protected:
 
     CKestrovaCmdHandler* handler = nullptr;
     Rop *workspace = nullptr, *relief = nullptr, *tracing = nullptr;
-    std::vector<std::vector<Point3>> traces;
     CRhinoMainFrame* frame = nullptr;
     CToolBar bar;
 };
-
-// The screen points of the relief's triangles' middles, and of every lattice edge sampled.
-std::vector<ON_3dPoint> Sampled(const CRhinoView& view, bool edges)
-{
-    std::vector<ON_3dPoint> out;
-    for (int i = 0; i < 21; ++i)
-        for (int j = 0; j < 11; ++j) {
-            const double x = 0.5 * i, y = 0.5 * j;
-            if (!edges) {
-                if (i < 20 && j < 10)
-                    out.push_back(ToScreen(view, {x + 0.25, y + 0.25, Dome(x + 0.25, y + 0.25) * 0.5}));
-                continue;
-            }
-            for (int k = 1; k < 8; ++k) {
-                const double t = 0.5 * k / 8;
-                if (i < 20) out.push_back(ToScreen(view, {x + t, y, (1 - t / 0.5) * Dome(x, y) + t / 0.5 * Dome(x + 0.5, y)}));
-                if (j < 10) out.push_back(ToScreen(view, {x, y + t, (1 - t / 0.5) * Dome(x, y) + t / 0.5 * Dome(x, y + 0.5)}));
-            }
-        }
-    return out;
-}
 
 TEST_F(ViewDrawing, ShadedMeshWireLatticeRedTracesNothingWithTheBrowserHidden)
 {
     ASSERT_EQ(handler->SetCurrentOperation(relief), 0);
 
-    // Shaded, from above: the middle of every triangle shows the mesh, not the background.
+    // Shaded, from above and from the front: the middle of every triangle shows the mesh, so does all of its
+    // footprint but its rim, and nothing else is drawn.
     {
         CRhinoView& top = Shown(L"Top", ON::shaded_display);
         Picture picture;
         ASSERT_TRUE(CaptureAndRead(top, picture));
         int missing = 0;
-        for (const ON_3dPoint& s : Sampled(top, false)) {
+        for (const ON_3dPoint& s : dome_probes::Sampled(ScreenXform(top), false)) {
             ASSERT_TRUE(picture.Inside(int(s.x), int(s.y)));
             if (picture.At(int(s.x), int(s.y)) == kBackground) ++missing;
         }
         EXPECT_EQ(missing, 0) << "triangle middles showing the background";
+        const dome_probes::Footprint fromAbove = dome_probes::ShadedFootprint(picture, ScreenXform(top), kBackground);
+        EXPECT_GT(fromAbove.inside, kWidth * kHeight / 10);
+        EXPECT_EQ(fromAbove.insideBackground, 0);
+        EXPECT_EQ(fromAbove.outsideDrawn, 0);
         // The Front view sees the dome's full height: background above it, mesh at its top.
         CRhinoView& front = Shown(L"Front", ON::shaded_display);
         ASSERT_TRUE(CaptureAndRead(front, picture));
+        const dome_probes::Footprint fromFront = dome_probes::ShadedFootprint(picture, ScreenXform(front), kBackground);
+        EXPECT_GT(fromFront.inside, 0);
+        EXPECT_EQ(fromFront.insideBackground, 0);
+        EXPECT_EQ(fromFront.outsideDrawn, 0);
         const ON_3dPoint peak = ToScreen(front, {5, 2.5, 2.9}), above = ToScreen(front, {5, 2.5, 3.3});
         EXPECT_FALSE(picture.At(int(peak.x), int(peak.y)) == kBackground);
-        if (picture.Inside(int(above.x), int(above.y))) EXPECT_EQ(picture.At(int(above.x), int(above.y)), kBackground);
+        if (picture.Inside(int(above.x), int(above.y))) {
+            EXPECT_EQ(picture.At(int(above.x), int(above.y)), kBackground);
+        }
     }
 
     // Wire: the relief's own grid as a lattice in the layer colour.
@@ -182,10 +135,8 @@ TEST_F(ViewDrawing, ShadedMeshWireLatticeRedTracesNothingWithTheBrowserHidden)
         CRhinoView& perspective = Shown(L"Perspective", ON::wireframe_display);
         Picture picture;
         ASSERT_TRUE(CaptureAndRead(perspective, picture));
-        int missed = 0;
-        for (const ON_3dPoint& s : Sampled(perspective, true))
-            if (!picture.Near(s, kLayer)) ++missed;
-        EXPECT_EQ(missed, 0) << "lattice samples without a layer-coloured pixel within one pixel";
+        EXPECT_EQ(dome_probes::LatticeMissed(picture, ScreenXform(perspective), kLayer), 0)
+            << "lattice samples without a layer-coloured pixel within one pixel";
     }
 
     // The browser hidden: as with no current operation, nothing at all.
@@ -196,8 +147,10 @@ TEST_F(ViewDrawing, ShadedMeshWireLatticeRedTracesNothingWithTheBrowserHidden)
         Picture picture;
         ASSERT_TRUE(CaptureAndRead(view, picture));
         int drawn = 0;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
+        ASSERT_EQ(picture.width, kWidth);
+        ASSERT_EQ(picture.height, kHeight);
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x)
                 if (!(picture.At(x, y) == kBackground)) ++drawn;
         EXPECT_EQ(drawn, 0);
     }
@@ -210,15 +163,8 @@ TEST_F(ViewDrawing, ShadedMeshWireLatticeRedTracesNothingWithTheBrowserHidden)
         CRhinoView& top = Shown(L"Top", mode);
         Picture picture;
         ASSERT_TRUE(CaptureAndRead(top, picture));
-        int missed = 0;
-        for (const std::vector<Point3>& trace : traces)
-            for (size_t k = 1; k < trace.size(); ++k)
-                for (int s = 0; s <= 10; ++s) {
-                    const double t = s / 10.0;
-                    const Point3 &a = trace[k - 1], &b = trace[k];
-                    if (!picture.Near(ToScreen(top, {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), 0}), kRed)) ++missed;
-                }
-        EXPECT_EQ(missed, 0) << "trace samples without a red pixel within one pixel";
+        EXPECT_EQ(dome_probes::TracesMissed(picture, ScreenXform(top), kRed), 0)
+            << "trace samples without a red pixel within one pixel";
         const ON_3dPoint inside = ToScreen(top, {8.75, 2.5, 0}); // inside the square: no mesh there
         EXPECT_EQ(picture.At(int(inside.x), int(inside.y)), kBackground);
     }

@@ -31,11 +31,19 @@ struct Picture {
     std::vector<unsigned char> rgb;
 
     bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+    // The pixel at (x, y). A point outside the picture is the test's fault, not the view's: it fails the test
+    // and reads as kOutside, a colour no pixel has, in place of memory beyond the picture.
     Rgb At(int x, int y) const
     {
+        if (!Inside(x, y) || rgb.size() < 3u * width * height) {
+            ADD_FAILURE() << "pixel (" << x << ", " << y << ") outside the " << width << " x " << height
+                          << " picture";
+            return kOutside;
+        }
         const unsigned char* p = &rgb[3 * (static_cast<std::size_t>(y) * width + x)];
         return {p[0], p[1], p[2]};
     }
+    static constexpr Rgb kOutside{-1, -1, -1};
     // True when a pixel of the colour lies within one pixel of the screen point.
     bool Near(const ON_3dPoint& screen, const Rgb& colour) const
     {
@@ -105,11 +113,14 @@ inline ::testing::AssertionResult CaptureAndRead(CRhinoView& view, Picture& pict
     return ReadPicture(png, picture);
 }
 
-inline ON_3dPoint ToScreen(const CRhinoView& view, const ON_3dPoint& world)
+// The view's own world-to-screen transform (screen pixels, rows from the top).
+inline ON_Xform ScreenXform(const CRhinoView& view)
 {
     ON_Xform xform;
     EXPECT_TRUE(view.Viewport().VP().GetXform(ON::world_cs, ON::screen_cs, xform));
-    return xform * world;
+    return xform;
 }
+
+inline ON_3dPoint ToScreen(const CRhinoView& view, const ON_3dPoint& world) { return ScreenXform(view) * world; }
 
 } // namespace rhino_test

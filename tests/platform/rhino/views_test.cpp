@@ -2,6 +2,7 @@
 // captured pictures read back by an independent PNG reader.
 
 #include <GL/gl.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/mfc/dialog_lines.h"
@@ -245,6 +247,26 @@ TEST(Viewport, RefusesCamerasAndFrustumsThatProjectNothing)
     double scale = 0;
     ASSERT_TRUE(parallel.GetWorldToScreenScale({3, 4, -50}, &scale));
     EXPECT_DOUBLE_EQ(scale, 20.0);
+}
+
+// A probe outside a picture fails the test that placed it and reads as no colour, never beyond the pixels.
+TEST(ViewPicture, ProbesOutsideThePictureFailAndMatchNoColour)
+{
+    rhino_test::Picture picture;
+    picture.width = 3;
+    picture.height = 2;
+    picture.rgb.assign(3 * 3 * 2, 0);
+    picture.rgb[3 * (1 * 3 + 2)] = 255; // (2, 1): red
+    EXPECT_EQ(picture.At(2, 1), (rhino_test::Rgb{255, 0, 0}));
+    for (const auto& [x, y] : {std::pair{3, 0}, std::pair{0, 2}, std::pair{-1, 0}, std::pair{0, -1}}) {
+        SCOPED_TRACE(::testing::Message() << x << ", " << y);
+        rhino_test::Rgb read{0, 0, 0};
+        EXPECT_NONFATAL_FAILURE(read = picture.At(x, y), "outside the 3 x 2 picture");
+        EXPECT_EQ(read, rhino_test::Picture::kOutside);
+    }
+    // Near looks only at pixels inside: a point at the edge finds the corner's colour and fails nothing.
+    EXPECT_TRUE(picture.Near({3.2, 2.4, 0}, {255, 0, 0}));
+    EXPECT_FALSE(picture.Near({-5, -5, 0}, {0, 0, 0}));
 }
 
 TEST_F(ViewTest, ViewListLookupCloseAndReopen)

@@ -1,0 +1,212 @@
+// The views in kestrova-host, driven by a script: the test plug-in
+// (tests/framework/views_plugin) makes the dome project through the command
+// handler and makes the relief current; the script sets the display modes,
+// zooms to the extents, captures and snaps the views and has the plug-in
+// print each view's own transform; the pictures are read back with Pillow and
+// probed: the shaded footprint, the wire lattice in the layer colour, then,
+// with the tracing current, red traces and no mesh.
+
+#include <gtest/gtest.h>
+
+#if defined(KESTROVA_HOST_PROGRAM) && defined(KESTROVA_VIEWS_PLUGIN)
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/dome_probes.h"
+#include "platform/rhino/CRhinoView.h"
+#include "platform/rhino/rhinoSdk.h"
+#include "platform/win32/registry.h"
+#include "registry_folder.h"
+
+namespace {
+
+using rhino_test::FromColor;
+using rhino_test::Picture;
+using rhino_test::Rgb;
+
+constexpr char kPlugInId[] = "3C9E5B71-2D4A-4F86-9B17-670000000001";
+const Rgb kBackground = FromColor(RhinoViewBackgroundColor);
+const Rgb kLayer{0, 0, 255};
+const Rgb kRed{255, 0, 0};
+
+bool SetText(const std::string& path, const char* name, const std::string& value)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS)
+        return false;
+    const bool set = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.data()),
+                                    static_cast<DWORD>(value.size())) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return set;
+}
+
+// One view's state as the plug-in printed it.
+struct ViewXform {
+    int width = 0, height = 0;
+    ON_Xform toScreen;
+};
+
+class HostViews : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!CRhinoView::HaveDisplay()) GTEST_SKIP() << "no X display; run the tests under xvfb-run -a";
+        std::string pattern = (std::filesystem::temp_directory_path() / "kestrova-views-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        const std::string installation = "5.0";
+        ASSERT_TRUE(SetText(CRhinoPlugInManager::HostKey(), "MostRecent", installation));
+        ASSERT_TRUE(SetText(std::string(CRhinoPlugInManager::HostKey()) + "\\" + installation + "\\Plug-ins\\" +
+                                kPlugInId,
+                            "FileName", KESTROVA_VIEWS_PLUGIN));
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+    }
+
+    // Runs the script in the host on this process's X display; the exit code, and standard output in `out`.
+    int Host(const std::string& script)
+    {
+        std::ofstream(folder / "session.txt") << script;
+        const std::string command = "\"" KESTROVA_HOST_PROGRAM "\" --seed 7 --script \"" +
+                                    (folder / "session.txt").string() + "\" > \"" + (folder / "out.txt").string() +
+                                    "\" 2> \"" + (folder / "err.txt").string() + "\"";
+        const int status = std::system(command.c_str());
+        out = kestrova_test::ReadFileBytes((folder / "out.txt").string());
+        err = kestrova_test::ReadFileBytes((folder / "err.txt").string());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string File(const std::string& name) const { return (folder / name).string(); }
+
+    // The transforms printed by each "KesViews xforms", in order: one map of the views by name per line group.
+    std::vector<std::map<std::string, ViewXform>> Xforms() const
+    {
+        std::vector<std::map<std::string, ViewXform>> groups;
+        std::istringstream lines(out);
+        bool inGroup = false;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("xform ", 0) != 0) {
+                inGroup = false;
+                continue;
+            }
+            if (!inGroup) groups.emplace_back();
+            inGroup = true;
+            std::istringstream words(line.substr(6));
+            std::string name;
+            ViewXform view;
+            words >> name >> view.width >> view.height;
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c) words >> view.toScreen.m_xform[r][c];
+            if (words) groups.back()[name] = view;
+        }
+        return groups;
+    }
+
+    std::filesystem::path folder;
+    std::string out, err;
+    kestrova_test::RegistryFolder registry;
+};
+
+TEST_F(HostViews, ShadedFootprintWireLatticeAndRedTracesThroughThePlugInsCallbacks)
+{
+    const std::string script = "KesViews make\n"
+                               "Display Perspective shaded\n"
+                               "Display Top wire\n"
+                               "Display Front wire\n"
+                               "Display Right wire\n"
+                               "Zoom extents\n"
+                               "Capture Perspective \"" + File("perspective_shaded.png") + "\"\n"
+                               "snap Top \"" + File("top_wire.png") + "\"\n"
+                               "snap Front \"" + File("front_wire.png") + "\"\n"
+                               "snap Right \"" + File("right_wire.png") + "\"\n"
+                               "KesViews xforms\n"
+                               "Echo the front shaded\n"
+                               "Display Front shaded\n"
+                               "Zoom extents\n"
+                               "Capture Front \"" + File("front_shaded.png") + "\"\n"
+                               "KesViews xforms\n"
+                               "Echo the tracing current\n"
+                               "KesViews current tracing\n"
+                               "Zoom extents\n"
+                               "snap Top \"" + File("top_tracing.png") + "\"\n"
+                               "Capture Perspective \"" + File("perspective_tracing.png") + "\"\n"
+                               "KesViews xforms\n";
+    ASSERT_EQ(Host(script), 0) << out << err;
+    EXPECT_NE(out.find("callbacks 4 browser shown\n"), std::string::npos) << out;
+    const std::vector<std::map<std::string, ViewXform>> xforms = Xforms();
+    ASSERT_EQ(xforms.size(), 3u) << out;
+    for (const auto& group : xforms) ASSERT_EQ(group.size(), 4u) << out;
+
+    const auto read = [&](const std::string& name, const ViewXform& view, Picture& picture) {
+        ASSERT_TRUE(rhino_test::ReadPicture(File(name), picture));
+        ASSERT_EQ(picture.width, view.width);
+        ASSERT_EQ(picture.height, view.height);
+    };
+
+    // Shaded: the mesh fills its footprint but for a rim of two pixels, and nothing else is drawn. From the
+    // front, that footprint is the dome's full height.
+    struct Shaded {
+        const char* file;
+        int group;
+        const char* view;
+    };
+    for (const Shaded& shaded : {Shaded{"perspective_shaded.png", 0, "Perspective"},
+                                 Shaded{"front_shaded.png", 1, "Front"}}) {
+        SCOPED_TRACE(shaded.file);
+        const ViewXform& view = xforms[shaded.group].at(shaded.view);
+        Picture picture;
+        read(shaded.file, view, picture);
+        if (HasFatalFailure()) return;
+        const dome_probes::Footprint footprint = dome_probes::ShadedFootprint(picture, view.toScreen, kBackground);
+        EXPECT_GT(footprint.inside, view.width * view.height / 50) << "the relief fills little of the view";
+        EXPECT_EQ(footprint.insideBackground, 0) << "of " << footprint.inside << " footprint pixels";
+        EXPECT_EQ(footprint.outsideDrawn, 0);
+    }
+    {
+        const ViewXform& front = xforms[1].at("Front");
+        const ON_3dPoint top = front.toScreen * ON_3dPoint(5, 2.5, 3), base = front.toScreen * ON_3dPoint(5, 2.5, 0);
+        EXPECT_GT(base.y - top.y, 0.2 * front.height) << "the dome's height from the front, in pixels";
+    }
+
+    // Wire: the relief's lattice in the layer colour in each of the three other views.
+    for (const char* name : {"Top", "Front", "Right"}) {
+        SCOPED_TRACE(name);
+        const ViewXform& view = xforms[0].at(name);
+        Picture picture;
+        read(std::string(name == std::string("Top") ? "top" : name == std::string("Front") ? "front" : "right") +
+                 "_wire.png",
+             view, picture);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(dome_probes::LatticeMissed(picture, view.toScreen, kLayer), 0)
+            << "lattice samples without a layer-coloured pixel within one pixel";
+    }
+
+    // The tracing current: red along every trace, wire or shaded, and nothing else drawn (no mesh).
+    for (const Shaded& traced : {Shaded{"top_tracing.png", 2, "Top"}, Shaded{"perspective_tracing.png", 2,
+                                                                             "Perspective"}}) {
+        SCOPED_TRACE(traced.file);
+        const ViewXform& view = xforms[traced.group].at(traced.view);
+        Picture picture;
+        read(traced.file, view, picture);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(dome_probes::TracesMissed(picture, view.toScreen, kRed), 0)
+            << "trace samples without a red pixel within one pixel";
+        EXPECT_EQ(dome_probes::DrawnAwayFromTraces(picture, view.toScreen, kBackground), 0);
+    }
+}
+
+} // namespace
+
+#endif
