@@ -51,6 +51,17 @@ enum : UINT {
     IDC_ENTER_COORDS_Y_SPIN = 1013,
 };
 
+// The arc-fitting dialog: tolerance and the two radius limits of fitted arcs, and three options.
+enum : UINT {
+    IDD_ARC_FIT = 292,
+    IDC_ARC_FIT_TOLERANCE = 1293,
+    IDC_ARC_FIT_MIN_RADIUS = 1292,
+    IDC_ARC_FIT_MAX_RADIUS = 1291,
+    IDC_ARC_FIT_ARCS = 1288,
+    IDC_ARC_FIT_LINES = 1049,
+    IDC_ARC_FIT_CLOSE = 1050,
+};
+
 // Every template of the plug-in, in no particular order.
 extern const DialogTemplate kestrovaDialogTemplates[];
 extern const int kestrovaDialogTemplateCount;
