@@ -116,11 +116,59 @@ const DialogItemTemplate arcFitItems[] = {
     {WC_BUTTON, L"Help", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 140, 41, 50, 14, IDHELP},
 };
 
+// The open-file dialog's child: the system's controls go over placeholder 1119 on the left, the preview pane
+// over the hidden group box on the right, the label in the pane's middle.
+constexpr DWORD fileOpenStyle = WS_CHILD | WS_CLIPSIBLINGS | DS_3DLOOK | DS_CONTROL;
+const DialogItemTemplate fileOpenItems[] = {
+    {WC_BUTTON, nullptr, BS_GROUPBOX, WS_EX_TRANSPARENT, 367, 28, 165, 165, IDC_FILEOPEN_PREVIEW_BOX},
+    {WC_STATIC, nullptr, SS_LEFT | WS_BORDER, 0, 5, 5, 356, 219, 1119},
+    {WC_STATIC, L"Preview not available", SS_LEFT | WS_VISIBLE, 0, 395, 74, 67, 10, IDC_FILEOPEN_NO_PREVIEW},
+};
+const DialogItemTemplate fileOpen1Items[] = {
+    {WC_BUTTON, nullptr, BS_GROUPBOX, WS_EX_TRANSPARENT, 367, 28, 165, 165, IDC_FILEOPEN_PREVIEW_BOX},
+    {WC_STATIC, nullptr, SS_LEFT | WS_BORDER, 0, 5, 5, 356, 219, 1119},
+    {WC_STATIC, L"Preview not available", SS_LEFT | WS_VISIBLE, 0, 395, 74, 67, 10, IDC_FILEOPEN_NO_PREVIEW},
+    {WC_BUTTON, L"Overwrite Geometry?", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 0, 367, 198, 100, 10,
+     IDC_FILEOPEN_OVERWRITE_GEOMETRY},
+    {WC_BUTTON, L"Overwrite Mops?", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 0, 367, 211, 100, 10,
+     IDC_FILEOPEN_OVERWRITE_MOPS},
+};
+
+// "Parameters" of the project setup: the extents on the left above the resolution, the location on the right.
+constexpr DWORD setupEditStyle = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE;
+constexpr DWORD setupSpinStyle = UDS_ARROWKEYS | WS_VISIBLE;
+const DialogItemTemplate setupItems[] = {
+    {WC_BUTTON, L"Project Extents", groupStyle, 0, 7, 7, 118, 58, staticId},
+    {WC_STATIC, L"Length:", textStyle, 0, 14, 24, 30, 8, staticId},
+    {WC_EDIT, nullptr, setupEditStyle, 0, 46, 22, 56, 12, IDC_SETUP_LENGTH},
+    {UPDOWN_CLASS, nullptr, setupSpinStyle, 0, 103, 22, 10, 12, IDC_SETUP_LENGTH_SPIN},
+    {WC_STATIC, L"Width:", textStyle, 0, 14, 44, 30, 8, staticId},
+    {WC_EDIT, nullptr, setupEditStyle, 0, 46, 42, 56, 12, IDC_SETUP_WIDTH},
+    {UPDOWN_CLASS, nullptr, setupSpinStyle, 0, 103, 42, 10, 12, IDC_SETUP_WIDTH_SPIN},
+    {WC_BUTTON, L"Resolution", groupStyle, 0, 7, 70, 118, 86, staticId},
+    {WC_EDIT, nullptr, setupEditStyle, 0, 14, 84, 40, 12, IDC_SETUP_DOTS},
+    {UPDOWN_CLASS, nullptr, setupSpinStyle, 0, 55, 84, 10, 12, IDC_SETUP_DOTS_SPIN},
+    {WC_STATIC, L"Dots/Unit", textStyle, 0, 70, 86, 50, 8, IDC_SETUP_UNIT_LABEL},
+    {WC_STATIC, L"Standard", textStyle, 0, 12, 104, 34, 8, staticId},
+    {WC_STATIC, L"Medium", SS_CENTER | WS_VISIBLE, 0, 50, 104, 30, 8, staticId},
+    {WC_STATIC, L"Fine", textStyle, 0, 104, 104, 18, 8, staticId},
+    {TRACKBAR_CLASS, nullptr, TBS_TOP | TBS_AUTOTICKS | WS_TABSTOP | WS_VISIBLE, 0, 10, 116, 110, 24, IDC_SETUP_SLIDER},
+    {WC_BUTTON, L"Location && Extents ", groupStyle, 0, 131, 7, 118, 149, staticId},
+    {WC_STATIC, nullptr, SS_ICON | WS_VISIBLE, 0, 147, 20, 86, 79, IDC_SETUP_PICTURE},
+    {WC_BUTTON, nullptr, BS_PUSHBUTTON | BS_ICON | WS_TABSTOP | WS_VISIBLE, 0, 165, 126, 50, 20, IDC_SETUP_PICK},
+};
+
 const DialogTemplate kestrovaDialogTemplates[] = {
     {IDD_ARC_FIT, progressDialogStyle, 0, 0, 0, 197, 101, L"Arc Fitting", nullptr, arcFitItems,
      static_cast<int>(sizeof(arcFitItems) / sizeof(arcFitItems[0]))},
     {IDD_EVALUATION, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME, 0, 0, 0, 307, 279, L"Dialog",
      nullptr, evaluationItems, static_cast<int>(sizeof(evaluationItems) / sizeof(evaluationItems[0]))},
+    {IDD_FILEOPEN_TEMPLATE, fileOpenStyle, 0, 0, 0, 543, 230, nullptr, nullptr, fileOpenItems,
+     static_cast<int>(sizeof(fileOpenItems) / sizeof(fileOpenItems[0]))},
+    {IDD_FILEOPEN_TEMPLATE1, fileOpenStyle, 0, 0, 0, 543, 230, nullptr, nullptr, fileOpen1Items,
+     static_cast<int>(sizeof(fileOpen1Items) / sizeof(fileOpen1Items[0]))},
+    {IDD_KES_SETUP, WS_CHILD | WS_CAPTION | DS_CONTROL, 0, 0, 0, 256, 163, L"Parameters", nullptr, setupItems,
+     static_cast<int>(sizeof(setupItems) / sizeof(setupItems[0]))},
     {IDD_ENTER_COORDS, progressDialogStyle, 0, 0, 0, 153, 66, L"Enter Co-Ordinates", nullptr, enterCoordsItems, 8},
     {IDD_KES_PROGRESS, progressDialogStyle, 0, 0, 0, 257, 47, L"Processing...", nullptr, kesProgressItems, 2},
     {IDD_PROGRESS_CTRL, progressDialogStyle, 0, 0, 0, 200, 47, L"Working...", nullptr, progressCtrlItems, 2},
@@ -129,3 +177,9 @@ const DialogTemplate kestrovaDialogTemplates[] = {
 };
 const int kestrovaDialogTemplateCount =
     static_cast<int>(sizeof(kestrovaDialogTemplates) / sizeof(kestrovaDialogTemplates[0]));
+
+const ResourceDialogName kestrovaDialogNames[] = {
+    {L"FILEOPEN_TEMPLATE", IDD_FILEOPEN_TEMPLATE},
+    {L"FILEOPEN_TEMPLATE1", IDD_FILEOPEN_TEMPLATE1},
+};
+const int kestrovaDialogNameCount = static_cast<int>(sizeof(kestrovaDialogNames) / sizeof(kestrovaDialogNames[0]));

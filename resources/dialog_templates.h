@@ -2,6 +2,7 @@
 // The plug-in's dialog templates and the ids of their controls.
 
 #include "platform/win32/dialog_template.h"
+#include "platform/win32/resource_strings.h"
 
 // The progress dialogs of regeneration and export: a bar and an Abort button.
 enum : UINT {
@@ -62,6 +63,36 @@ enum : UINT {
     IDC_ARC_FIT_CLOSE = 1050,
 };
 
+// The open-file dialog's child templates (known by name, see kestrovaDialogNames): the hidden group box that
+// marks the preview's place, the label shown when there is no preview, and in the second the two check boxes.
+enum : UINT {
+    IDD_FILEOPEN_TEMPLATE = 30001,
+    IDD_FILEOPEN_TEMPLATE1 = 30002,
+    IDC_FILEOPEN_PREVIEW_BOX = 6000,
+    IDC_FILEOPEN_NO_PREVIEW = 1655,
+    IDC_FILEOPEN_OVERWRITE_GEOMETRY = 1000,
+    IDC_FILEOPEN_OVERWRITE_MOPS = 1002,
+};
+
+// The project setup page "Parameters": length and width with their arrows, dots per unit with its arrows, unit
+// label and slider, the picture and the rectangle pick button.
+enum : UINT {
+    IDD_KES_SETUP = 6004,
+    IDC_SETUP_LENGTH = 6002,
+    IDC_SETUP_WIDTH = 6003,
+    IDC_SETUP_DOTS = 6004,
+    IDC_SETUP_LENGTH_SPIN = 1334,
+    IDC_SETUP_WIDTH_SPIN = 1335,
+    IDC_SETUP_DOTS_SPIN = 1336,
+    IDC_SETUP_UNIT_LABEL = 6026,
+    IDC_SETUP_SLIDER = 6024,
+    IDC_SETUP_PICTURE = 6025,
+    IDC_SETUP_PICK = 6007,
+};
+
 // Every template of the plug-in, in no particular order.
 extern const DialogTemplate kestrovaDialogTemplates[];
 extern const int kestrovaDialogTemplateCount;
+// The templates known by name.
+extern const ResourceDialogName kestrovaDialogNames[];
+extern const int kestrovaDialogNameCount;

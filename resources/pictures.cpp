@@ -1,6 +1,7 @@
 #include "resources/pictures.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <vector>
 
@@ -72,6 +73,40 @@ Rgb BannerPixel(int x, int y)
     return (y / 8) % 2 == 0 ? Rgb{light / 2, light / 2 + 20, light} : Rgb{light / 3, light / 3 + 30, light};
 }
 
+constexpr Rgb seeThrough{0, 255, 0};
+
+// The pick button: a dashed rectangle with a cross at its first and opposite corners.
+Rgb PickPixel(int x, int y)
+{
+    const bool crossA = (std::abs(x - 12) <= 3 && y == 5) || (x == 12 && std::abs(y - 5) <= 3);
+    const bool crossB = (std::abs(x - 36) <= 3 && y == 15) || (x == 36 && std::abs(y - 15) <= 3);
+    if (crossA || crossB) return {200, 30, 30};
+    const bool edgeX = (y == 5 || y == 15) && x >= 12 && x <= 36;
+    const bool edgeY = (x == 12 || x == 36) && y >= 5 && y <= 15;
+    if ((edgeX && (x / 3) % 2 == 0) || (edgeY && (y / 2) % 2 == 0)) return {0, 0, 0};
+    return seeThrough;
+}
+
+// A project seen from above: a grid of cells inside its rectangle, the first corner marked at the lower left and
+// the opposite corner at the upper right, arrows along the width and the length.
+Rgb ProjectPixel(int x, int y)
+{
+    const bool inside = x >= 24 && x <= 112 && y >= 16 && y <= 100;
+    const bool edge = inside && (x == 24 || x == 112 || y == 16 || y == 100);
+    if ((std::abs(x - 24) <= 4 && std::abs(y - 100) <= 4) || (std::abs(x - 112) <= 4 && std::abs(y - 16) <= 4))
+        return {200, 30, 30};
+    if (edge) return {20, 40, 140};
+    if (inside) return (x - 24) % 11 == 0 || (y - 16) % 12 == 0 ? Rgb{150, 165, 190} : Rgb{225, 230, 240};
+    const bool widthArrow = y == 112 && x >= 24 && x <= 112;
+    const bool lengthArrow = x == 10 && y >= 16 && y <= 100;
+    const bool heads = (y >= 109 && y <= 115 && (x - 24 == std::abs(y - 112) || 112 - x == std::abs(y - 112))) ||
+                       (x >= 7 && x <= 13 && (y - 16 == std::abs(x - 10) || 100 - y == std::abs(x - 10)));
+    if (widthArrow || lengthArrow || heads) return {60, 60, 60};
+    return seeThrough;
+}
+
+const std::vector<BYTE> pick = MakeBmp(48, 21, PickPixel);
+const std::vector<BYTE> project = MakeBmp(128, 128, ProjectPixel);
 const std::vector<BYTE> splash = MakeBmp(465, 284, SplashPixel);
 const std::vector<BYTE> banner = MakeBmp(433, 69, BannerPixel);
 
@@ -80,6 +115,8 @@ const std::vector<BYTE> banner = MakeBmp(433, 69, BannerPixel);
 // Sorted by id.
 const ResourceBitmap kestrovaBitmaps[] = {
     {IDB_SPLASH, splash.data(), static_cast<DWORD>(splash.size())},
+    {IDB_SETUP_PICTURE, project.data(), static_cast<DWORD>(project.size())},
     {IDB_WELCOME, banner.data(), static_cast<DWORD>(banner.size())},
+    {IDB_SETUP_PICK, pick.data(), static_cast<DWORD>(pick.size())},
 };
 const int kestrovaBitmapCount = static_cast<int>(sizeof(kestrovaBitmaps) / sizeof(kestrovaBitmaps[0]));

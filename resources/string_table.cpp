@@ -120,7 +120,8 @@ const ResourceModule kestrovaModule{stringTable, static_cast<int>(sizeof(stringT
                                     kestrovaDialogTemplates, kestrovaDialogTemplateCount,
                                     kestrovaBitmaps,         kestrovaBitmapCount,
                                     nullptr,                 0,
-                                    kestrovaCursors,         kestrovaCursorCount};
+                                    kestrovaCursors,         kestrovaCursorCount,
+                                    kestrovaDialogNames,     kestrovaDialogNameCount};
 
 } // namespace
 

@@ -333,3 +333,24 @@ void DDV_MaxChars(CDataExchange* exchange, const CString& value, int count)
     }
     if (value.GetLength() > count) Refuse(exchange, AFX_IDP_PARSE_STRING_SIZE, std::to_wstring(count).c_str());
 }
+
+BOOL AfxReadDlgItemNumber(HWND dialog, int id, double* value)
+{
+    HWND control = ::GetDlgItem(dialog, id);
+    double parsed = 0;
+    if (control == nullptr || value == nullptr || !ParseReal(TextOf(control), std::numeric_limits<double>::max(), &parsed))
+        return FALSE;
+    *value = parsed;
+    return TRUE;
+}
+
+BOOL AfxReadDlgItemNumber(HWND dialog, int id, UINT* value)
+{
+    HWND control = ::GetDlgItem(dialog, id);
+    long long parsed = 0;
+    if (control == nullptr || value == nullptr ||
+        !ParseInteger(TextOf(control), false, 0, std::numeric_limits<UINT>::max(), &parsed))
+        return FALSE;
+    *value = static_cast<UINT>(parsed);
+    return TRUE;
+}

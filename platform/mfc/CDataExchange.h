@@ -65,6 +65,11 @@ void DDV_MinMaxDouble(CDataExchange* exchange, const double& value, double minim
 void DDV_MinMaxFloat(CDataExchange* exchange, const float& value, float minimum, float maximum);
 void DDV_MaxChars(CDataExchange* exchange, const CString& value, int count);
 
+// One control read back without the others' exchange and without a message: its text as DDX_Text reads it.
+// FALSE, `value` unchanged, when the dialog has no such control or the text is no number of the kind.
+BOOL AfxReadDlgItemNumber(HWND dialog, int id, double* value);
+BOOL AfxReadDlgItemNumber(HWND dialog, int id, UINT* value);
+
 // The framework's message ids for the data exchange.
 constexpr UINT AFX_IDP_PARSE_INT = 61712;
 constexpr UINT AFX_IDP_PARSE_REAL = 61713;

@@ -11,6 +11,7 @@
 #include "platform/mfc/CDC.h"
 #include "platform/mfc/CDataExchange.h"
 #include "platform/mfc/CDialog.h"
+#include "platform/mfc/CFileDialog.h"
 #include "platform/mfc/CEdit.h"
 #include "platform/mfc/CException.h"
 #include "platform/mfc/CFile.h"

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstring>
 #include <cwctype>
+#include <filesystem>
 #include <map>
 #include <mutex>
 
 #include "platform/cximage/CxImage.h"
 #include "platform/mfc/CToolBar.h"
 #include "platform/mfc/CWinThread.h"
+#include "platform/mfc/file_dialogs.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/wide_text.h"
 
@@ -1049,6 +1051,45 @@ UINT ChooseFromScript(HMENU menu, HWND owner, BOOL notify, void*)
     return id;
 }
 
+// `select <path>` and `file <path>`: the innermost modal dialog must be an open or save dialog. The path is
+// taken against the current folder; its folder must exist, the file need not (a save dialog names new files).
+bool SelectFile(const ScriptLine& line, std::wstring* reason)
+{
+    const std::wstring verb = Lower(line.words[0]);
+    if (!NeedWords(line, 2, L"<path>", reason)) return false;
+    HWND dialog = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(State().mutex);
+        if (!State().modal.empty() && IsWindow(State().modal.back())) dialog = State().modal.back();
+    }
+    if (dialog == nullptr || !FileDialogIsOpen(dialog)) {
+        *reason = verb + L": no file dialog is open";
+        return false;
+    }
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path path = fs::absolute(fs::path(Utf8FromWide(line.words[1])), error);
+    if (error || path.filename().empty()) {
+        *reason = verb + L": " + Quoted(line.words[1]) + L" names no file";
+        return false;
+    }
+    path = path.lexically_normal();
+    if (!fs::is_directory(path.parent_path(), error)) {
+        *reason = verb + L": there is no folder " + Quoted(line.words[1]);
+        return false;
+    }
+    std::wstring full;
+    WideFromUtf8(path.string(), full);
+    FileDialogPostSelect(dialog, full);
+    if (verb != L"file") return true;
+    HWND ok = GetDlgItem(dialog, IDOK);
+    if (ok == nullptr) {
+        *reason = L"file: the dialog has no OK button";
+        return false;
+    }
+    return Act(L"file", ok, UA_CLICK, 0, reason);
+}
+
 bool AnswerOutsideABox(const ScriptLine&, std::wstring* reason)
 {
     *reason = L"answer: no message box is open";
@@ -1066,6 +1107,7 @@ const BuiltIn builtIns[] = {
     {L"window", Window}, {L"mouse", Mouse}, {L"wheel", Wheel}, {L"snap", Snap},
     {L"drag", Drag},     {L"expand", ExpandOrCollapse}, {L"collapse", ExpandOrCollapse},
     {L"hover", Hover},   {L"type", Type},
+    {L"select", SelectFile}, {L"file", SelectFile},
 };
 
 ScriptVerb FindVerb(const std::wstring& word, bool* answersModalLoops)

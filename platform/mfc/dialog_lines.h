@@ -10,7 +10,14 @@
 //   snap <id|"caption"|.> <png>  menu "<text>" (only while a pop-up is tracked)
 //   drag <tree> "<from>" "<to>"|outside            expand <tree> "<path>"
 //   collapse <tree> "<path>"    hover <control|.> <x y|"item path">
-//   type <id> "<text>"
+//   type <id> "<text>"          select <path>             file <path>
+//
+// `select <path>` selects a file in the open or save dialog that is the
+// innermost modal dialog, as a user's click would: the dialog's folder
+// changes first when the path lies in another, then the file is selected;
+// the dialog stays open. `file <path>` selects, then presses OK. The path is
+// taken against the current folder; its folder must exist, the file need not.
+// Outside a file dialog both fail.
 //
 // `mouse <control|.> down|up|rdown|rup|move|dblclick <x y|"item path"> [shift]
 // [ctrl]`: the MK_* of the buttons held (pressed by an earlier `down` or

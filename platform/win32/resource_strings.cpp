@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "platform/win32/cursor.h"
+#include "platform/win32/wide_text.h"
+
 LPCWSTR FindResourceString(HINSTANCE module, UINT id)
 {
     if (module == nullptr || module->strings == nullptr) return nullptr;
@@ -56,4 +59,14 @@ const ResourceToolBar* FindResourceToolBar(HINSTANCE module, UINT id)
 const ResourceCursor* FindResourceCursor(HINSTANCE module, UINT id)
 {
     return module != nullptr ? FindById(module->cursors, module->cursorCount, id) : nullptr;
+}
+
+const DialogTemplate* FindResourceDialogByName(HINSTANCE module, LPCWSTR name)
+{
+    if (module == nullptr || name == nullptr) return nullptr;
+    if (IS_INTRESOURCE(name)) return FindResourceDialog(module, static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name)));
+    for (int i = 0; module->dialogNames != nullptr && i < module->dialogNameCount; ++i)
+        if (module->dialogNames[i].name != nullptr && WideCompareNoCase(module->dialogNames[i].name, name) == 0)
+            return FindResourceDialog(module, module->dialogNames[i].id);
+    return nullptr;
 }

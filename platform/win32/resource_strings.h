@@ -40,6 +40,12 @@ struct ResourceToolBar {
     int itemCount;
 };
 
+// A dialog template known by name as well as by id.
+struct ResourceDialogName {
+    LPCWSTR name; // compared without regard to case
+    UINT id;      // the template's id in the same module
+};
+
 // The resources of one module: its string table, sorted by id, its dialog templates, bitmaps, tool bars and
 // cursors.
 struct ResourceModule {
@@ -53,6 +59,8 @@ struct ResourceModule {
     int toolBarCount = 0;
     const ResourceCursor* cursors = nullptr;
     int cursorCount = 0;
+    const ResourceDialogName* dialogNames = nullptr;
+    int dialogNameCount = 0;
 };
 
 // The text of a string id in the module, or null when it has none.
@@ -64,3 +72,6 @@ int LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int bufferSize);
 const ResourceBitmap* FindResourceBitmap(HINSTANCE module, UINT id);
 const ResourceToolBar* FindResourceToolBar(HINSTANCE module, UINT id);
 const ResourceCursor* FindResourceCursor(HINSTANCE module, UINT id);
+// The dialog template `name` names in the module: an id made with MAKEINTRESOURCEW, or a template name; null
+// when the module has none.
+const DialogTemplate* FindResourceDialogByName(HINSTANCE module, LPCWSTR name);

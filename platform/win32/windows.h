@@ -15,6 +15,7 @@
 #include "platform/win32/menu.h"
 #include "platform/win32/message_queue.h"
 #include "platform/win32/module_file.h"
+#include "platform/win32/os_version.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/resource_strings.h"
 #include "platform/win32/sleep.h"

@@ -9,6 +9,7 @@
 #include "platform/win32/local_time.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/message_queue.h"
+#include "platform/win32/os_version.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/window.h"
 #include "window_support.h"
@@ -230,4 +231,18 @@ TEST(LoadString, FindsCutsAndMisses)
     EXPECT_EQ(LoadStringW(&module, 10, buffer, 0), 0);
     EXPECT_STREQ(FindResourceString(&module, 10), L"ten");
     EXPECT_EQ(FindResourceString(&module, 5), nullptr);
+}
+
+TEST(OsVersion, AnNtPlatformOfMajorVersionSixForTheRightSizeOnly)
+{
+    OSVERSIONINFOW info{};
+    info.dwOSVersionInfoSize = sizeof(info);
+    ASSERT_TRUE(GetVersionExW(&info));
+    EXPECT_EQ(info.dwPlatformId, VER_PLATFORM_WIN32_NT);
+    EXPECT_EQ(info.dwMajorVersion, 6u);
+    OSVERSIONINFOW wrong{};
+    wrong.dwOSVersionInfoSize = sizeof(wrong) - 1;
+    EXPECT_FALSE(GetVersionExW(&wrong));
+    EXPECT_EQ(wrong.dwMajorVersion, 0u);
+    EXPECT_FALSE(GetVersionExW(nullptr));
 }
