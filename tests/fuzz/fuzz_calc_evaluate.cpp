@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     KRTSetQuiet();
 
     std::wstring text;
-    for (size_t i = 1; i < size; ++i) text += static_cast<wchar_t>(data[i]);
+    // A text ends at its first NUL, as the edit's text does.
+    for (size_t i = 1; i < size && data[i] != 0; ++i) text += static_cast<wchar_t>(data[i]);
     CCalcEdit edit;
     const CString result = edit.Evaluate(text.c_str());
     if (text.empty() || text == L"=") {
