@@ -112,6 +112,23 @@ const DialogItemTemplate enterCoordsItems[] = {
     {WC_BUTTON, L"Cancel", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 99, 26, 47, 14, IDCANCEL},
 };
 
+// "Arc Fitting": three values on the left with their labels, three options below, OK, Cancel and Help on the
+// right.
+const DialogItemTemplate arcFitItems[] = {
+    {WC_STATIC, L"Tolerance:", SS_LEFT | WS_VISIBLE, 0, 7, 9, 60, 8, 0xFFFF},
+    {WC_EDIT, nullptr, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 70, 7, 60, 12, IDC_ARC_FIT_TOLERANCE},
+    {WC_STATIC, L"Minimum radius:", SS_LEFT | WS_VISIBLE, 0, 7, 25, 60, 8, 0xFFFF},
+    {WC_EDIT, nullptr, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 70, 23, 60, 12, IDC_ARC_FIT_MIN_RADIUS},
+    {WC_STATIC, L"Maximum radius:", SS_LEFT | WS_VISIBLE, 0, 7, 41, 60, 8, 0xFFFF},
+    {WC_EDIT, nullptr, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 70, 39, 60, 12, IDC_ARC_FIT_MAX_RADIUS},
+    {WC_BUTTON, L"Fit arcs", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 0, 7, 58, 123, 10, IDC_ARC_FIT_ARCS},
+    {WC_BUTTON, L"Keep straight lines", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 0, 7, 71, 123, 10, IDC_ARC_FIT_LINES},
+    {WC_BUTTON, L"Close small gaps", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 0, 7, 84, 123, 10, IDC_ARC_FIT_CLOSE},
+    {WC_BUTTON, L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 140, 7, 50, 14, IDOK},
+    {WC_BUTTON, L"Cancel", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 140, 24, 50, 14, IDCANCEL},
+    {WC_BUTTON, L"Help", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 140, 41, 50, 14, IDHELP},
+};
+
 // The open-file dialog's child: the system's controls go over placeholder 1119 on the left, the preview pane
 // over the hidden group box on the right, the label in the pane's middle.
 constexpr DWORD fileOpenStyle = WS_CHILD | WS_CLIPSIBLINGS | DS_3DLOOK | DS_CONTROL;
@@ -214,6 +231,8 @@ const DialogItemTemplate selectByGeomItems[] = {
 };
 
 const DialogTemplate kestrovaDialogTemplates[] = {
+    {IDD_ARC_FIT, progressDialogStyle, 0, 0, 0, 197, 101, L"Arc Fitting", nullptr, arcFitItems,
+     static_cast<int>(sizeof(arcFitItems) / sizeof(arcFitItems[0]))},
     {IDD_EVALUATION, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME, 0, 0, 0, 307, 279, L"Dialog",
      nullptr, evaluationItems, static_cast<int>(sizeof(evaluationItems) / sizeof(evaluationItems[0]))},
     {IDD_FILEOPEN_TEMPLATE, fileOpenStyle, 0, 0, 0, 543, 230, nullptr, nullptr, fileOpenItems,

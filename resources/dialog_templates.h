@@ -62,6 +62,17 @@ enum : UINT {
     IDC_KES_VIEW_TOP_RIGHT = 6059,
 };
 
+// The arc-fitting dialog: tolerance and the two radius limits of fitted arcs, and three options.
+enum : UINT {
+    IDD_ARC_FIT = 292,
+    IDC_ARC_FIT_TOLERANCE = 1293,
+    IDC_ARC_FIT_MIN_RADIUS = 1292,
+    IDC_ARC_FIT_MAX_RADIUS = 1291,
+    IDC_ARC_FIT_ARCS = 1288,
+    IDC_ARC_FIT_LINES = 1049,
+    IDC_ARC_FIT_CLOSE = 1050,
+};
+
 // The open-file dialog's child templates (known by name, see kestrovaDialogNames): the hidden group box that
 // marks the preview's place, the label shown when there is no preview, and in the second the two check boxes.
 enum : UINT {

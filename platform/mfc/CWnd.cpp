@@ -14,6 +14,7 @@
 #include "platform/mfc/CEdit.h"
 #include "platform/mfc/CException.h"
 #include "platform/mfc/CListBox.h"
+#include "platform/mfc/CMenu.h"
 #include "platform/mfc/CProgressCtrl.h"
 #include "platform/mfc/CSliderCtrl.h"
 #include "platform/mfc/CSpinButtonCtrl.h"
@@ -397,6 +398,22 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     } else if (message == WM_NOTIFY) {
         const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
         if (header == nullptr || header->hwndFrom == nullptr || !OnNotify(wParam, lParam, &answer)) return FALSE;
+    } else if ((message == WM_DRAWITEM || message == WM_MEASUREITEM) && lParam != 0 &&
+               // CtlType leads both records.
+               *reinterpret_cast<const UINT*>(lParam) == ODT_MENU) {
+        // An owner-drawn item of a tracked pop-up: the menu object that holds the pop-up draws or sizes it (the
+        // record names the menu when drawing; while measuring it is the pop-up being tracked).
+        if (message == WM_DRAWITEM) {
+            auto* draw = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+            CMenu* menu = CMenu::FromHandlePermanent(reinterpret_cast<HMENU>(draw->hwndItem));
+            if (menu == nullptr) return FALSE;
+            menu->DrawItem(draw);
+        } else {
+            CMenu* menu = CMenu::FromHandlePermanent(::GetTrackedPopupMenu());
+            if (menu == nullptr) return FALSE;
+            menu->MeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+        }
+        answer = TRUE;
     } else if (message == WM_DRAWITEM && lParam != 0 &&
                ReflectLastMsg(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->hwndItem, message, wParam, lParam,
                               &answer)) {

@@ -1022,11 +1022,21 @@ UINT ChooseMenuItem(HMENU menu, HWND owner, BOOL notify, const std::wstring& wan
     return GetMenuItemID(holder, position);
 }
 
-// The chooser of tracked pop-ups while a script runs: takes a following `menu` line.
+// The chooser of tracked pop-ups while a script runs: takes a following `menu` line. `snap` lines before it
+// are run with the pop-up shown, the pop-up's window being the target (`.`).
 UINT ChooseFromScript(HMENU menu, HWND owner, BOOL notify, void*)
 {
     ScriptLineSource* source = ScriptGetLineSource();
     ScriptLine line;
+    while (source != nullptr && source->PeekLine(&line) && !line.words.empty() && Lower(line.words[0]) == L"snap") {
+        source->TakeLine();
+        ScriptSetCurrentLine(line.number);
+        HWND shown = GetTrackedPopupWindow();
+        if (shown != nullptr) ScriptPushModal(shown);
+        std::wstring reason;
+        if (!ScriptRunDialogLine(line, &reason)) source->ReportFailure(line.number, reason);
+        if (shown != nullptr) ScriptPopModal(shown);
+    }
     if (source == nullptr || !source->PeekLine(&line) || line.words.empty() || Lower(line.words[0]) != L"menu")
         return 0;
     source->TakeLine();

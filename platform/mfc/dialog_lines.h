@@ -71,7 +71,9 @@
 // (ScriptAddPictureSource); `.` is the target itself. Pending paints of the
 // window and its descendants are carried out first.
 //
-// A tracked pop-up menu (TrackPopupMenu) takes the next line when it is
+// A tracked pop-up menu (TrackPopupMenu) first runs the `snap` lines that
+// follow it, with the pop-up shown and its window as the target (`snap . p`
+// is a picture of the pop-up), then takes the next line when it is
 // `menu "<text>"`: the item of that text ('&' ignored, inner pop-ups
 // searched depth first, each opened with WM_INITMENUPOPUP on the way) is
 // chosen. Any other next line is left and nothing is chosen; a `menu` line

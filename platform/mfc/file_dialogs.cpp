@@ -187,6 +187,7 @@ public:
 protected:
     LRESULT OnGetSpec(WPARAM size, LPARAM buffer) { return Answer(NameText(), size, buffer); }
     LRESULT OnGetFilePath(WPARAM size, LPARAM buffer) { return Answer(SelectedPath(), size, buffer); }
+    LRESULT OnGetFolderPath(WPARAM size, LPARAM buffer) { return Answer(m_folder, size, buffer); }
     LRESULT OnPendingSelect(WPARAM, LPARAM);
 
     DECLARE_MESSAGE_MAP()
@@ -228,6 +229,7 @@ private:
 BEGIN_MESSAGE_MAP(FileDialogFrame, CDialog)
 ON_MESSAGE(CDM_GETSPEC, OnGetSpec)
 ON_MESSAGE(CDM_GETFILEPATH, OnGetFilePath)
+ON_MESSAGE(CDM_GETFOLDERPATH, OnGetFolderPath)
 ON_MESSAGE(WM_FILEDIALOG_SELECT, OnPendingSelect)
 END_MESSAGE_MAP()
 

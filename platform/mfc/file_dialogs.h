@@ -27,7 +27,7 @@
 // file is selected (a list entry, or a `select` line), CDN_TYPECHANGE when
 // another filter is chosen, and CDN_FILEOK before the dialog ends with a file
 // (a non-zero answer keeps it open). While it is open, the child asks the
-// dialog (its parent) with CDM_GETFILEPATH and CDM_GETSPEC.
+// dialog (its parent) with CDM_GETFILEPATH, CDM_GETSPEC and CDM_GETFOLDERPATH.
 //
 // Ending with a file: the name typed (or selected) is taken in the current
 // folder unless it is a full path; a folder is entered, not chosen. The
@@ -79,6 +79,7 @@ constexpr UINT CDN_TYPECHANGE = CDN_FIRST - 6;
 constexpr UINT CDM_FIRST = WM_USER + 100;
 constexpr UINT CDM_GETSPEC = CDM_FIRST + 0;     // the file name of the selection, as shown in the name edit
 constexpr UINT CDM_GETFILEPATH = CDM_FIRST + 1; // the full path of the selection
+constexpr UINT CDM_GETFOLDERPATH = CDM_FIRST + 2; // the folder the dialog shows
 
 // Ids of the dialog's own controls; 1119 is the child template's placeholder for them.
 enum : UINT {

@@ -120,6 +120,7 @@ constexpr UINT IMAGE_ICON = 1;
 //   and the item chosen. Item heights are asked of the parent with WM_MEASUREITEM: once at creation for a
 //   fixed list, for each item added or inserted for a variable one; without an answer an item is 16 pixels.
 // - itemState: ODS_SELECTED (pressed button, selected item), ODS_FOCUS, ODS_DISABLED (a disabled control).
+constexpr UINT ODT_MENU = 1;
 constexpr UINT ODT_LISTBOX = 2;
 constexpr UINT ODT_BUTTON = 4;
 

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/controls.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/message_queue.h"
+#include "platform/win32/system_metrics.h"
 #include "platform/win32/window.h"
 
 namespace {
@@ -18,6 +21,7 @@ struct MenuItem {
     UINT id = 0;
     HMENU popup = nullptr;
     std::wstring text;
+    ULONG_PTR data = 0; // an owner-drawn item's data
 };
 
 struct Menu {
@@ -91,14 +95,18 @@ void Destroy(MenuTable& table, HMENU handle)
 
 bool MakeItem(MenuTable& table, UINT flags, UINT_PTR item, LPCWSTR text, MenuItem& made)
 {
-    made.flags = flags & (MF_POPUP | MF_SEPARATOR | MF_CHECKED | MF_GRAYED | MF_DISABLED);
+    made.flags = flags & (MF_POPUP | MF_SEPARATOR | MF_CHECKED | MF_GRAYED | MF_DISABLED | MF_OWNERDRAW);
     if ((flags & MF_POPUP) != 0) {
         made.popup = reinterpret_cast<HMENU>(item);
         if (Find(table, made.popup) == nullptr) return false;
     } else if ((flags & MF_SEPARATOR) == 0) {
         made.id = static_cast<UINT>(item);
     }
-    if ((flags & MF_SEPARATOR) == 0 && text != nullptr) made.text = text;
+    // An owner-drawn item has no text: the argument is the owner's data for it.
+    if ((flags & MF_OWNERDRAW) != 0)
+        made.data = reinterpret_cast<ULONG_PTR>(text);
+    else if ((flags & MF_SEPARATOR) == 0 && text != nullptr)
+        made.text = text;
     return true;
 }
 
@@ -275,6 +283,14 @@ HMENU GetMenu(HWND window)
 
 BOOL DrawMenuBar(HWND window) { return IsWindow(window); }
 
+ULONG_PTR GetMenuItemData(HMENU menu, UINT position, UINT flags)
+{
+    MenuTable& table = Table();
+    std::lock_guard lock(table.mutex);
+    MenuItem* item = Locate(table, menu, position, flags);
+    return item != nullptr ? item->data : 0;
+}
+
 namespace {
 
 struct ChooserState {
@@ -301,7 +317,155 @@ PopupMenuChooserFn SetPopupMenuChooser(PopupMenuChooserFn chooser, void* context
     return previous;
 }
 
-BOOL TrackPopupMenu(HMENU menu, UINT flags, int, int, int, HWND owner, const RECT*)
+namespace {
+
+// The drawing of a shown pop-up.
+constexpr int kTextMargin = 4;  // above and below a text item's line
+constexpr int kSeparatorHeight = 8;
+constexpr int kMinimumWidth = 60;
+
+struct ShownItem {
+    MenuItem item;
+    RECT rect; // in the pop-up's client area
+};
+
+// A tracked pop-up's window and what it shows.
+struct Shown {
+    HMENU menu = nullptr;
+    HWND owner = nullptr;
+    HWND window = nullptr;
+    std::vector<ShownItem> items;
+};
+
+// The pop-ups tracked on this thread, innermost last.
+thread_local std::vector<Shown*> tracked;
+
+Shown* ShownOf(HWND window)
+{
+    for (Shown* shown : tracked)
+        if (shown->window == window) return shown;
+    return nullptr;
+}
+
+HFONT MenuFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+
+void PaintPopup(HWND window)
+{
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(window, &paint);
+    Shown* shown = ShownOf(window);
+    if (dc != nullptr && shown != nullptr) {
+        RECT client{};
+        GetClientRect(window, &client);
+        FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+        HGDIOBJ oldFont = SelectObject(dc, MenuFont());
+        const int oldMode = SetBkMode(dc, TRANSPARENT);
+        for (ShownItem& shownItem : shown->items) {
+            const MenuItem& item = shownItem.item;
+            RECT rect = shownItem.rect;
+            const bool disabled = (item.flags & (MF_GRAYED | MF_DISABLED)) != 0;
+            if ((item.flags & MF_OWNERDRAW) != 0) {
+                DRAWITEMSTRUCT draw{};
+                draw.CtlType = ODT_MENU;
+                draw.itemID = item.id;
+                draw.itemAction = ODA_DRAWENTIRE;
+                draw.itemState = (disabled ? ODS_DISABLED : 0) | ((item.flags & MF_GRAYED) ? ODS_GRAYED : 0) |
+                                 ((item.flags & MF_CHECKED) ? ODS_CHECKED : 0);
+                draw.hwndItem = reinterpret_cast<HWND>(shown->menu);
+                draw.hDC = dc;
+                draw.rcItem = rect;
+                draw.itemData = item.data;
+                SendMessageW(shown->owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&draw));
+            } else if ((item.flags & MF_SEPARATOR) != 0) {
+                RECT line{rect.left + 2, (rect.top + rect.bottom) / 2, rect.right - 2, (rect.top + rect.bottom) / 2 + 1};
+                FillRect(dc, &line, GetSysColorBrush(COLOR_BTNSHADOW));
+            } else {
+                SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+                rect.left += GetSystemMetrics(SM_CXMENUCHECK) + kTextMargin;
+                DrawTextW(dc, item.text.c_str(), -1, &rect, DT_SINGLELINE | DT_VCENTER);
+            }
+        }
+        SetBkMode(dc, oldMode);
+        SelectObject(dc, oldFont);
+    }
+    EndPaint(window, &paint);
+}
+
+LRESULT PopupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PAINT) {
+        PaintPopup(window);
+        return 0;
+    }
+    if (message == WM_ERASEBKGND) return 1;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LPCWSTR PopupClass()
+{
+    static const bool registered = [] {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = PopupProc;
+        windowClass.lpszClassName = L"#32768";
+        return RegisterClassW(&windowClass) != 0;
+    }();
+    return registered ? L"#32768" : nullptr;
+}
+
+// Lays the items out one under the other (owner-drawn ones as the owner measures them) and shows the window.
+void ShowPopup(Shown& shown, int x, int y)
+{
+    {
+        MenuTable& table = Table();
+        std::lock_guard lock(table.mutex);
+        if (Menu* menu = Find(table, shown.menu))
+            for (const MenuItem& item : menu->items) shown.items.push_back({item, RECT{}});
+    }
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ oldFont = screen != nullptr ? SelectObject(screen, MenuFont()) : nullptr;
+    int width = kMinimumWidth, top = 0;
+    const int check = GetSystemMetrics(SM_CXMENUCHECK);
+    for (ShownItem& shownItem : shown.items) {
+        const MenuItem& item = shownItem.item;
+        int itemWidth = 0, itemHeight = 0;
+        if ((item.flags & MF_OWNERDRAW) != 0) {
+            MEASUREITEMSTRUCT measure{};
+            measure.CtlType = ODT_MENU;
+            measure.itemID = item.id;
+            measure.itemData = item.data;
+            SendMessageW(shown.owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&measure));
+            itemWidth = static_cast<int>(measure.itemWidth);
+            itemHeight = static_cast<int>(measure.itemHeight);
+        } else if ((item.flags & MF_SEPARATOR) != 0) {
+            itemHeight = kSeparatorHeight;
+        } else {
+            SIZE size{};
+            if (screen != nullptr) GetTextExtentPoint32W(screen, item.text.c_str(), static_cast<int>(item.text.size()), &size);
+            itemWidth = 2 * check + 2 * kTextMargin + size.cx;
+            itemHeight = size.cy + 2 * kTextMargin;
+        }
+        shownItem.rect = RECT{0, top, itemWidth, top + itemHeight};
+        width = std::max(width, itemWidth);
+        top += itemHeight;
+    }
+    if (screen != nullptr) {
+        SelectObject(screen, oldFont);
+        ReleaseDC(nullptr, screen);
+    }
+    for (ShownItem& shownItem : shown.items) shownItem.rect.right = width;
+    LPCWSTR windowClass = PopupClass();
+    if (windowClass == nullptr) return;
+    shown.window = CreateWindowExW(0, windowClass, L"", WS_POPUP | WS_VISIBLE, x, y, width, std::max(top, 1), nullptr,
+                                   nullptr, nullptr, nullptr);
+}
+
+} // namespace
+
+HWND GetTrackedPopupWindow() { return tracked.empty() ? nullptr : tracked.back()->window; }
+
+HMENU GetTrackedPopupMenu() { return tracked.empty() ? nullptr : tracked.back()->menu; }
+
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*)
 {
     if (!IsMenu(menu) || !IsWindow(owner)) return FALSE;
     const bool notify = (flags & TPM_NONOTIFY) == 0;
@@ -317,7 +481,15 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int, int, int, HWND owner, const REC
         chooser = state.chooser;
         context = state.context;
     }
+    // The pop-up shows (and its owner draws its own items) while the choice is made.
+    Shown shown;
+    shown.menu = menu;
+    shown.owner = owner;
+    tracked.push_back(&shown);
+    ShowPopup(shown, x, y);
     const UINT chosen = chooser != nullptr ? chooser(menu, owner, notify ? TRUE : FALSE, context) : 0;
+    tracked.pop_back();
+    if (shown.window != nullptr) DestroyWindow(shown.window);
     if ((flags & TPM_RETURNCMD) != 0) return static_cast<BOOL>(chosen);
     if (chosen == 0) return FALSE;
     PostMessageW(owner, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);

@@ -1,10 +1,18 @@
 #pragma once
 // Menus: a menu bar or pop-up is a list of items (text with a command id,
-// a separator, or a pop-up of its own). Menus live in one table of the
-// process, behind handles that are never reused; a window keeps the menu bar
-// set on it. Nothing is drawn: the command line opens pop-ups and chooses
-// items by their text, and answers tracked pop-ups through the chooser
-// installed with SetPopupMenuChooser.
+// a separator, a pop-up of its own, or an item its owner draws). Menus live
+// in one table of the process, behind handles that are never reused; a
+// window keeps the menu bar set on it. The command line opens pop-ups and
+// chooses items by their text, and answers tracked pop-ups through the
+// chooser installed with SetPopupMenuChooser.
+//
+// A tracked pop-up is shown while its chooser runs: a top-level window of
+// class "#32768" at the point given, one item under the other. Text items are
+// drawn in the stock GUI font on the button face (disabled ones in grey
+// text); an owner-drawn item (MF_OWNERDRAW; the `text` argument is then its
+// item data) is measured and drawn by the owner window through
+// WM_MEASUREITEM and WM_DRAWITEM (CtlType ODT_MENU, itemID the command id,
+// hwndItem the menu's handle), as a real pop-up asks it.
 
 #include "platform/win32/win_types.h"
 
@@ -17,6 +25,7 @@ constexpr UINT MF_DISABLED = 0x0002;
 constexpr UINT MF_UNCHECKED = 0x0000;
 constexpr UINT MF_CHECKED = 0x0008;
 constexpr UINT MF_POPUP = 0x0010;
+constexpr UINT MF_OWNERDRAW = 0x0100;
 constexpr UINT MF_SEPARATOR = 0x0800;
 
 constexpr UINT WM_INITMENU = 0x0116;
@@ -72,8 +81,14 @@ typedef UINT (*PopupMenuChooserFn)(HMENU menu, HWND owner, BOOL notify, void* co
 // Installs (or with null removes) the chooser; the previous one. Without one every tracked pop-up is dismissed.
 PopupMenuChooserFn SetPopupMenuChooser(PopupMenuChooserFn chooser, void* context);
 
-// Opens the pop-up for the owner: WM_INITMENU and WM_INITMENUPOPUP (unless TPM_NONOTIFY), then the chooser
-// picks an item. With TPM_RETURNCMD: the chosen command, 0 when nothing was chosen. Without: the command is
+// The window of the pop-up being tracked on this thread and its menu (the innermost one), or null.
+HWND GetTrackedPopupWindow();
+HMENU GetTrackedPopupMenu();
+// The item data of an owner-drawn item; 0 for any other or none.
+ULONG_PTR GetMenuItemData(HMENU menu, UINT item, UINT flags);
+
+// Opens the pop-up for the owner: WM_INITMENU and WM_INITMENUPOPUP (unless TPM_NONOTIFY), then the pop-up's
+// window is made at (x, y) and drawn, then the chooser picks an item; the window goes when it has. With TPM_RETURNCMD: the chosen command, 0 when nothing was chosen. Without: the command is
 // posted to the owner as WM_COMMAND and the result is TRUE; FALSE when nothing was chosen. FALSE for a bad
 // menu or owner.
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);

@@ -52,6 +52,7 @@ constexpr UINT WM_SETFONT = 0x0030;
 constexpr UINT WM_GETFONT = 0x0031;
 constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
 constexpr UINT WM_NOTIFY = 0x004E;
+constexpr UINT WM_HELPINFO = 0x0053; // lParam: the HELPINFO of the help asked for (F1); answered TRUE when handled
 constexpr UINT WM_NCCREATE = 0x0081;
 constexpr UINT WM_NCDESTROY = 0x0082;
 constexpr UINT WM_NCPAINT = 0x0085;
@@ -254,6 +255,19 @@ struct NMHDR {
     UINT code;       // the notification
 };
 typedef NMHDR* LPNMHDR;
+
+// What WM_HELPINFO carries: the window or menu item help was asked on.
+constexpr int HELPINFO_WINDOW = 0x0001;
+constexpr int HELPINFO_MENUITEM = 0x0002;
+struct HELPINFO {
+    UINT cbSize;         // size of this record
+    int iContextType;    // HELPINFO_WINDOW or HELPINFO_MENUITEM
+    int iCtrlId;         // the control's or item's id
+    HANDLE hItemHandle;  // the control's window or the menu
+    DWORD_PTR dwContextId; // the help context of the window or menu
+    POINT MousePos;      // the mouse in screen coordinates
+};
+typedef HELPINFO* LPHELPINFO;
 
 // Registers a class for this process; non-zero on success, 0 when the name is taken or missing.
 WORD RegisterClassW(const WNDCLASSW* windowClass);
