@@ -105,6 +105,28 @@ Rgb ProjectPixel(int x, int y)
     return seeThrough;
 }
 
+// The relief sheet's tool bar button: an opening folder on the face colour (RGB(192, 192, 192) is not drawn).
+Rgb OpenFolderPixel(int x, int y)
+{
+    const bool back = x >= 2 && x <= 13 && y >= 5 && y <= 14;
+    const bool tab = x >= 2 && x <= 7 && y >= 3 && y <= 4;
+    const bool front = y >= 8 && y <= 14 && x >= 4 + (14 - y) / 2 && x <= 16 - (14 - y) / 2;
+    if (front) return {240, 200, 60};
+    if (back || tab) return {170, 130, 30};
+    return {192, 192, 192};
+}
+
+// The pick buttons of the relief parameter page: a cross over a small target ring.
+Rgb CrossPixel(int x, int y)
+{
+    if ((x == 7 && y >= 1 && y <= 13) || (y == 7 && x >= 1 && x <= 13)) return {0, 0, 0};
+    const int d2 = (x - 7) * (x - 7) + (y - 7) * (y - 7);
+    if (d2 >= 16 && d2 <= 25) return {200, 30, 30};
+    return seeThrough;
+}
+
+const std::vector<BYTE> openFolder = MakeBmp(18, 18, OpenFolderPixel);
+const std::vector<BYTE> cross = MakeBmp(15, 15, CrossPixel);
 const std::vector<BYTE> pick = MakeBmp(48, 21, PickPixel);
 const std::vector<BYTE> project = MakeBmp(128, 128, ProjectPixel);
 const std::vector<BYTE> splash = MakeBmp(465, 284, SplashPixel);
@@ -114,9 +136,21 @@ const std::vector<BYTE> banner = MakeBmp(433, 69, BannerPixel);
 
 // Sorted by id.
 const ResourceBitmap kestrovaBitmaps[] = {
+    {IDB_RELIEF_TOOLBAR, openFolder.data(), static_cast<DWORD>(openFolder.size())},
+    {IDB_RELIEF_PICK, cross.data(), static_cast<DWORD>(cross.size())},
     {IDB_SPLASH, splash.data(), static_cast<DWORD>(splash.size())},
     {IDB_SETUP_PICTURE, project.data(), static_cast<DWORD>(project.size())},
     {IDB_WELCOME, banner.data(), static_cast<DWORD>(banner.size())},
     {IDB_SETUP_PICK, pick.data(), static_cast<DWORD>(pick.size())},
 };
 const int kestrovaBitmapCount = static_cast<int>(sizeof(kestrovaBitmaps) / sizeof(kestrovaBitmaps[0]));
+
+namespace {
+const WORD reliefToolBarItems[] = {32775};
+} // namespace
+
+// Sorted by id.
+const ResourceToolBar kestrovaToolBars[] = {
+    {IDB_RELIEF_TOOLBAR, 18, 18, reliefToolBarItems, 1},
+};
+const int kestrovaToolBarCount = static_cast<int>(sizeof(kestrovaToolBars) / sizeof(kestrovaToolBars[0]));

@@ -5,6 +5,8 @@
 #include "platform/win32/resource_strings.h"
 
 enum : UINT {
+    IDB_RELIEF_TOOLBAR = 137, // the relief sheet's tool bar: one 18 x 18 image (an opening folder)
+    IDB_RELIEF_PICK = 490,    // the relief parameter page's pick buttons, 15 x 15; pure green is see-through
     IDB_SPLASH = 596,  // the splash picture, 465 x 284
     IDB_SETUP_PICK = 6025,    // the project setup's pick button, 48 x 21; pure green is see-through
     IDB_SETUP_PICTURE = 6007, // the project setup's picture of a project rectangle, 128 x 128; pure green is see-through
@@ -14,3 +16,6 @@ enum : UINT {
 // Every bitmap of the plug-in.
 extern const ResourceBitmap kestrovaBitmaps[];
 extern const int kestrovaBitmapCount;
+// Every tool bar of the plug-in: the relief sheet's (137, its bitmap of the same id).
+extern const ResourceToolBar kestrovaToolBars[];
+extern const int kestrovaToolBarCount;
