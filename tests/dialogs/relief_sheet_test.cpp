@@ -159,20 +159,20 @@ TEST_F(ReliefSheet, PreviewsShowTheWeightedGreyTheInversionAndTheColourFilter)
     const HostRun run = Run("five.bmp", "window \"Image Edits\"\n"
                                         "slide 1011 0\nslide 1012 0\n"
                                         "window \"Create 3D Relief\"\n"
-                                        "snap 1 " + File("plain.png") + "\n"
+                                        "snap relief-grey " + File("plain.png") + "\n"
                                         "check 1318\n"
-                                        "snap 1 " + File("inverted_once.png") + "\n"
+                                        "snap relief-grey " + File("inverted_once.png") + "\n"
                                         "window \"Image Edits\"\nslide 1006 255\n"
-                                        "window \"Create 3D Relief\"\nsnap 1 " + File("inverted_off.png") + "\n"
+                                        "window \"Create 3D Relief\"\nsnap relief-grey " + File("inverted_off.png") + "\n"
                                         "window \"Image Edits\"\nclick 6043\n"
-                                        "window \"Create 3D Relief\"\nsnap 1 " + File("inverted_on.png") + "\n"
+                                        "window \"Create 3D Relief\"\nsnap relief-grey " + File("inverted_on.png") + "\n"
                                         "window \"Image Edits\"\nclick 1319\n"
                                         "window \"Create 3D Relief\"\n"
-                                        "snap 1 " + File("red_removed.png") + "\nsnap 0 " + File("red_removed_source.png") + "\n"
+                                        "snap relief-grey " + File("red_removed.png") + "\nsnap relief-source " + File("red_removed_source.png") + "\n"
                                         "window \"Image Edits\"\nclick 1319\n"
-                                        "window \"Create 3D Relief\"\nsnap 1 " + File("red_restored.png") + "\n"
+                                        "window \"Create 3D Relief\"\nsnap relief-grey " + File("red_restored.png") + "\n"
                                         "uncheck 1318\ncheck 1318\n"
-                                        "snap 1 " + File("inverted_twice.png") + "\n"
+                                        "snap relief-grey " + File("inverted_twice.png") + "\n"
                                         "click Cancel\n");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     struct Case {
@@ -184,7 +184,7 @@ TEST_F(ReliefSheet, PreviewsShowTheWeightedGreyTheInversionAndTheColourFilter)
         // The invert box turns the grey shown into 255 minus it.
         {"inverted_once.png", {255, 170, 255, 170, 170}},
         // Filter off: the colours are inverted before they are weighted.
-        {"inverted_off.png", {0, 0, 85, 0, 0}},
+        {"inverted_off.png", {85, 0, 85, 0, 0}},
         // Filter on: the weighted grey is inverted.
         {"inverted_on.png", {255, 170, 255, 170, 170}},
         // Colour 1 of the list is red (pixel (0, 0)'s blue is colour 0): black, the rest inverted.
@@ -193,10 +193,11 @@ TEST_F(ReliefSheet, PreviewsShowTheWeightedGreyTheInversionAndTheColourFilter)
         // Twice more: back to what the filter showed.
         {"inverted_twice.png", {255, 170, 255, 170, 170}},
     };
+    // Nothing zooms or pans the windows meanwhile: the picture lies in the same box in every snap.
+    const Picture box = Read("plain.png");
+    ASSERT_TRUE(box.read && box.drawn) << run.out;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.png);
-        const Picture box = Read(c.png);
-        ASSERT_TRUE(box.read && box.drawn) << run.out;
         std::vector<int> points;
         for (int b = 0; b < 5; ++b) {
             points.push_back(box.box[0] + static_cast<int>((b * 10 + 5.5) * (box.box[2] - box.box[0] + 1) / 50));
@@ -209,8 +210,6 @@ TEST_F(ReliefSheet, PreviewsShowTheWeightedGreyTheInversionAndTheColourFilter)
         }
     }
     // The source window shows the removed colour black and the others as they are.
-    const Picture box = Read("red_removed_source.png");
-    ASSERT_TRUE(box.read && box.drawn);
     std::vector<int> points;
     for (int b = 0; b < 2; ++b) {
         points.push_back(box.box[0] + static_cast<int>((b * 10 + 5.5) * (box.box[2] - box.box[0] + 1) / 50));

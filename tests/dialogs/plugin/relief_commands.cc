@@ -14,10 +14,13 @@
 //       images:  "images: source W H grey W H" of the page's pictures, "none" for a missing one
 //       values:  "values: red green blue height smoothing" as the pages hold them
 //
+//   snap relief-source|relief-grey <png>   what the main page's image windows show
+//
 // Generate prints the block it hands on, field by field, as "block <field>: <value>" lines.
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -27,6 +30,7 @@
 #include "dialogs/ReliefParamSheet.h"
 #include "kernel/foundation/ring.h"
 #include "platform/mfc/dialog_lines.h"
+#include "platform/win32/gdi.h"
 #include "platform/rhino/rhinoSdk.h"
 #include "plugin/KestrovaCmdHandler.h"
 #include "plugin/OperationRequest.h"
@@ -259,9 +263,45 @@ bool ReliefImport(const ScriptLine&, std::wstring* reason)
     return true;
 }
 
+// `snap relief-source|relief-grey <png>`: what the main page's image windows show (their control ids, 0 and 1,
+// are the sheet's OK and of no use to find them by).
+bool ReliefPictures(const std::wstring& name, const std::wstring& path, bool* written, std::wstring* reason)
+{
+    if (name != L"relief-source" && name != L"relief-grey") return false;
+    *written = false;
+    COpenGL* window = nullptr;
+    if (::IsWindow(reliefWindow) && reliefSheet != nullptr)
+        window = name == L"relief-source" ? reliefSheet->m_pMainPage->GetSourceWindow()
+                                          : reliefSheet->m_pMainPage->GetGrayWindow();
+    if (window == nullptr || window->GetSafeHwnd() == nullptr) {
+        *reason = L"no relief sheet";
+        return true;
+    }
+    ::RedrawWindow(window->GetSafeHwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    HBITMAP bitmap = CopyClientPicture(window->GetSafeHwnd());
+    if (bitmap == nullptr) {
+        *reason = L"no picture";
+        return true;
+    }
+    DIBSECTION section{};
+    ::GetObjectW(bitmap, sizeof section, &section);
+    const BITMAP& bits = section.dsBm;
+    CxImage image;
+    bool made = image.Create(static_cast<DWORD>(bits.bmWidth), static_cast<DWORD>(bits.bmHeight), 24);
+    for (LONG y = 0; made && y < bits.bmHeight; ++y)
+        std::memcpy(image.GetBits(static_cast<DWORD>(y)),
+                    static_cast<const BYTE*>(bits.bmBits) + static_cast<size_t>(y) * static_cast<size_t>(bits.bmWidthBytes),
+                    static_cast<size_t>(bits.bmWidth) * 3);
+    ::DeleteObject(bitmap);
+    *written = made && image.Save(path.c_str(), CXIMAGE_FORMAT_PNG);
+    if (!*written) *reason = L"the picture cannot be written";
+    return true;
+}
+
 struct ReliefVerbs {
     ReliefVerbs()
     {
+        ScriptAddPictureSource(ReliefPictures);
         ScriptAddVerb(L"reliefprobe", ReliefProbe, false);
         ScriptAddVerb(L"reliefpicture", ReliefPicture, false);
         ScriptAddVerb(L"reliefimport", ReliefImport, false);
