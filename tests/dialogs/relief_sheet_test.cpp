@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -209,6 +210,36 @@ TEST_F(ReliefSheet, PreviewsShowTheWeightedGreyTheInversionAndTheColourFilter)
             EXPECT_EQ(grey, (std::vector<int>{c.bottom[b], c.bottom[b], c.bottom[b]})) << "block " << b;
         }
     }
+    // numpy's grey of the file at every block's centre, both rows, beside what the filter-off previews show.
+    struct Reference {
+        const char* png;
+        int invert;
+    };
+    for (const Reference& r : {Reference{"plain.png", 0}, Reference{"inverted_off.png", 1}}) {
+        SCOPED_TRACE(r.png);
+        std::string command = "/usr/bin/python3 " KESTROVA_TEST_TOOLS "/relief_grey_reference.py \"" +
+                              File("five.bmp") + "\" 255 0 0 " + std::to_string(r.invert);
+        std::vector<int> points;
+        for (int b = 0; b < 10; ++b) {
+            const int x = (b % 5) * 10 + 5, y = (b / 5) * 10 + 5;
+            command += " " + std::to_string(x) + " " + std::to_string(y);
+            points.push_back(box.box[0] + static_cast<int>((x + 0.5) * (box.box[2] - box.box[0] + 1) / 50));
+            points.push_back(box.box[3] - static_cast<int>((y + 0.5) * (box.box[3] - box.box[1] + 1) / 20));
+        }
+        command += " > \"" + File("numpy.txt") + "\"";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        std::istringstream lines(sheet_test::ReadText(File("numpy.txt")));
+        const Picture probed = Read(r.png, points);
+        int compared = 0;
+        for (std::string word; lines >> word;) {
+            int x = 0, y = 0, g = -1;
+            lines >> x >> y >> g;
+            EXPECT_EQ(Sample(box, probed, 50, 20, x, y), (std::vector<int>{g, g, g})) << x << " " << y;
+            ++compared;
+        }
+        EXPECT_EQ(compared, 10);
+    }
+
     // The source window shows the removed colour black and the others as they are.
     std::vector<int> points;
     for (int b = 0; b < 2; ++b) {
