@@ -94,6 +94,8 @@ void COpenGL::FitImage()
     Paint();
 }
 
+void COpenGL::SetZoom(float zoom) { m_zoom = zoom > lowestZoom ? zoom : lowestZoom; }
+
 void COpenGL::Redraw() { Paint(); }
 
 void COpenGL::ZoomByWheel(short delta)

@@ -56,6 +56,9 @@ public:
     // Zoom 1, pan (0, 0) for all windows, then a zoom that fits the picture's larger side to the window's height;
     // repaints.
     void FitImage();
+    // Screen pixels per picture pixel, from now on (a page's first view of its picture); not below 0.1.
+    void SetZoom(float zoom);
+    float GetZoom() const { return m_zoom; }
     // Repaints now.
     void Redraw();
     // One zoom step, in on a delta of 0 or more, out on a negative one, and a repaint.

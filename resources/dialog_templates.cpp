@@ -230,6 +230,95 @@ const DialogItemTemplate selectByGeomItems[] = {
     {WC_BUTTON, nullptr, BS_PUSHBUTTON | BS_ICON | WS_TABSTOP | WS_VISIBLE, 0, 134, 27, 16, 14, IDC_GEOM_OUTER_PICK},
 };
 
+// The relief sheet's "Parameters": name and type on top with Reset and the invert box, the source preview left
+// of the grey one, the nested sheet below. The tool bar goes above everything when the page opens and moves the
+// controls down by its height, which keeps the previews between y = 96 and y = 376 pixels.
+constexpr DWORD reliefEditStyle = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE;
+constexpr DWORD reliefSpinStyle = UDS_ARROWKEYS | WS_VISIBLE;
+constexpr DWORD reliefSliderStyle = TBS_AUTOTICKS | WS_TABSTOP | WS_VISIBLE;
+const DialogItemTemplate reliefParametersItems[] = {
+    {WC_STATIC, L"Operation Name:", textStyle, 0, 7, 9, 56, 8, staticId},
+    {WC_EDIT, nullptr, reliefEditStyle, 0, 64, 7, 120, 12, IDC_RELIEF_NAME},
+    {WC_STATIC, L"Operation Type:", textStyle, 0, 192, 9, 54, 8, staticId},
+    {WC_COMBOBOX, nullptr, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE, 0, 248, 7, 80, 60, IDC_RELIEF_MODE},
+    {WC_BUTTON, L"Reset", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 364, 6, 50, 14, IDC_RELIEF_RESET},
+    {WC_BUTTON, L"Invert Black/White", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 0, 7, 24, 90, 10, IDC_RELIEF_INVERT},
+    {WC_STATIC, L"Original Image", textStyle, 0, 7, 37, 80, 8, staticId},
+    {WC_STATIC, L"Gray Scale Image", textStyle, 0, 214, 37, 80, 8, staticId},
+    {WC_BUTTON, nullptr, BS_GROUPBOX, 0, 7, 47, 200, 158, IDC_RELIEF_SOURCE_BOX},
+    {WC_BUTTON, nullptr, BS_GROUPBOX, 0, 214, 47, 200, 158, IDC_RELIEF_GREY_BOX},
+    {WC_BUTTON, nullptr, BS_GROUPBOX, 0, 0, 212, 421, 176, IDC_RELIEF_NESTED_BOX},
+};
+
+// "Image Edits": two rows of sixteen colour buttons, the filter switch beside them, the three weights below.
+#define RELIEF_COLOR_BUTTON(i)                                                                                        \
+    {WC_BUTTON, nullptr, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, static_cast<short>(12 + ((i) % 16) * 16),         \
+     static_cast<short>(18 + ((i) / 16) * 16), 14, 12, static_cast<WORD>(IDC_RELIEF_COLOR_FIRST + (i))}
+const DialogItemTemplate reliefImageItems[] = {
+    {WC_BUTTON, L"Filter Colors", groupStyle, 0, 7, 5, 272, 50, staticId},
+    RELIEF_COLOR_BUTTON(0), RELIEF_COLOR_BUTTON(1), RELIEF_COLOR_BUTTON(2), RELIEF_COLOR_BUTTON(3),
+    RELIEF_COLOR_BUTTON(4), RELIEF_COLOR_BUTTON(5), RELIEF_COLOR_BUTTON(6), RELIEF_COLOR_BUTTON(7),
+    RELIEF_COLOR_BUTTON(8), RELIEF_COLOR_BUTTON(9), RELIEF_COLOR_BUTTON(10), RELIEF_COLOR_BUTTON(11),
+    RELIEF_COLOR_BUTTON(12), RELIEF_COLOR_BUTTON(13), RELIEF_COLOR_BUTTON(14), RELIEF_COLOR_BUTTON(15),
+    RELIEF_COLOR_BUTTON(16), RELIEF_COLOR_BUTTON(17), RELIEF_COLOR_BUTTON(18), RELIEF_COLOR_BUTTON(19),
+    RELIEF_COLOR_BUTTON(20), RELIEF_COLOR_BUTTON(21), RELIEF_COLOR_BUTTON(22), RELIEF_COLOR_BUTTON(23),
+    RELIEF_COLOR_BUTTON(24), RELIEF_COLOR_BUTTON(25), RELIEF_COLOR_BUTTON(26), RELIEF_COLOR_BUTTON(27),
+    RELIEF_COLOR_BUTTON(28), RELIEF_COLOR_BUTTON(29), RELIEF_COLOR_BUTTON(30), RELIEF_COLOR_BUTTON(31),
+    {WC_BUTTON, L"Filter Off", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP | WS_VISIBLE, 0, 296, 20, 60, 10,
+     IDC_RELIEF_FILTER_OFF},
+    {WC_BUTTON, L"Filter On", BS_AUTORADIOBUTTON | WS_VISIBLE, 0, 296, 34, 60, 10, IDC_RELIEF_FILTER_ON},
+    {WC_BUTTON, L"Filter", groupStyle, 0, 287, 5, 126, 50, staticId},
+    {WC_STATIC, L"Red:", textStyle, 0, 14, 72, 24, 8, staticId},
+    {WC_EDIT, nullptr, reliefEditStyle, 0, 40, 70, 30, 12, IDC_RELIEF_RED},
+    {UPDOWN_CLASS, nullptr, reliefSpinStyle, 0, 71, 70, 10, 12, IDC_RELIEF_RED_SPIN},
+    {TRACKBAR_CLASS, nullptr, reliefSliderStyle, 0, 86, 68, 320, 16, IDC_RELIEF_RED_SLIDER},
+    {WC_STATIC, L"Green:", textStyle, 0, 14, 90, 24, 8, staticId},
+    {WC_EDIT, nullptr, reliefEditStyle, 0, 40, 88, 30, 12, IDC_RELIEF_GREEN},
+    {UPDOWN_CLASS, nullptr, reliefSpinStyle, 0, 71, 88, 10, 12, IDC_RELIEF_GREEN_SPIN},
+    {TRACKBAR_CLASS, nullptr, reliefSliderStyle, 0, 86, 86, 320, 16, IDC_RELIEF_GREEN_SLIDER},
+    {WC_STATIC, L"Blue:", textStyle, 0, 14, 108, 24, 8, staticId},
+    {WC_EDIT, nullptr, reliefEditStyle, 0, 40, 106, 30, 12, IDC_RELIEF_BLUE},
+    {UPDOWN_CLASS, nullptr, reliefSpinStyle, 0, 71, 106, 10, 12, IDC_RELIEF_BLUE_SPIN},
+    {TRACKBAR_CLASS, nullptr, reliefSliderStyle, 0, 86, 104, 320, 16, IDC_RELIEF_BLUE_SLIDER},
+    {WC_BUTTON, L"Gray Scale Value of Color Components (0-255) ", groupStyle, 0, 7, 58, 406, 68, staticId},
+};
+#undef RELIEF_COLOR_BUTTON
+
+// "Parameter Edits": smoothing on the left, the relief's height, size and insertion point in the middle, the
+// containment curves on the right.
+constexpr DWORD reliefIconButtonStyle = BS_PUSHBUTTON | BS_ICON | WS_TABSTOP | WS_VISIBLE;
+const DialogItemTemplate reliefParamItems[] = {
+    {WC_BUTTON, L"Smoothing", groupStyle, 0, 7, 5, 100, 60, staticId},
+    {TRACKBAR_CLASS, nullptr, reliefSliderStyle, 0, 12, 18, 90, 16, IDC_RELIEF_SMOOTHING_SLIDER},
+    {WC_STATIC, L"0", textStyle, 0, 14, 36, 8, 8, staticId},
+    {WC_STATIC, L"20", textStyle, 0, 92, 36, 10, 8, staticId},
+    {WC_EDIT, nullptr, reliefEditStyle, 0, 38, 46, 26, 12, IDC_RELIEF_SMOOTHING},
+    {UPDOWN_CLASS, nullptr, reliefSpinStyle, 0, 65, 46, 10, 12, IDC_RELIEF_SMOOTHING_SPIN},
+    {WC_BUTTON, L"Relief Parameters", groupStyle, 0, 114, 5, 200, 120, staticId},
+    {WC_STATIC, L"Relief Height:", textStyle, 0, 120, 20, 50, 8, staticId},
+    {WC_EDIT, nullptr, reliefEditStyle, 0, 172, 18, 50, 12, IDC_RELIEF_HEIGHT},
+    {UPDOWN_CLASS, nullptr, reliefSpinStyle, 0, 223, 18, 10, 12, IDC_RELIEF_HEIGHT_SPIN},
+    {WC_STATIC, L"Size:", textStyle, 0, 120, 40, 20, 8, staticId},
+    {WC_STATIC, L"X", textStyle, 0, 142, 40, 6, 8, staticId},
+    {WC_EDIT, nullptr, reliefEditStyle, 0, 150, 38, 46, 12, IDC_RELIEF_SIZE_X},
+    {UPDOWN_CLASS, nullptr, reliefSpinStyle, 0, 197, 38, 10, 12, IDC_RELIEF_SIZE_X_SPIN},
+    {WC_STATIC, L"Y", textStyle, 0, 212, 40, 6, 8, staticId},
+    {WC_EDIT, nullptr, reliefEditStyle, 0, 220, 38, 46, 12, IDC_RELIEF_SIZE_Y},
+    {UPDOWN_CLASS, nullptr, reliefSpinStyle, 0, 267, 38, 10, 12, IDC_RELIEF_SIZE_Y_SPIN},
+    {WC_BUTTON, nullptr, reliefIconButtonStyle, 0, 284, 37, 22, 16, IDC_RELIEF_PICK_RECT},
+    {WC_BUTTON, L"Maintain Aspect Ratio", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 0, 150, 58, 100, 10,
+     IDC_RELIEF_KEEP_ASPECT},
+    {WC_STATIC, L"Insertion Point:", textStyle, 0, 120, 80, 56, 8, staticId},
+    {WC_BUTTON, nullptr, reliefIconButtonStyle, 0, 284, 92, 22, 16, IDC_RELIEF_PICK_POINT},
+    {WC_EDIT, nullptr, reliefEditStyle, 0, 150, 94, 46, 12, IDC_RELIEF_INSERT_X},
+    {UPDOWN_CLASS, nullptr, reliefSpinStyle, 0, 197, 94, 10, 12, IDC_RELIEF_INSERT_X_SPIN},
+    {WC_EDIT, nullptr, reliefEditStyle, 0, 220, 94, 46, 12, IDC_RELIEF_INSERT_Y},
+    {UPDOWN_CLASS, nullptr, reliefSpinStyle, 0, 267, 94, 10, 12, IDC_RELIEF_INSERT_Y_SPIN},
+    {WC_BUTTON, L"Containment Curves", groupStyle, 0, 321, 5, 92, 60, staticId},
+    {WC_BUTTON, nullptr, reliefIconButtonStyle, 0, 356, 20, 22, 16, IDC_RELIEF_PICK_CURVES},
+    {WC_STATIC, L"Select Containment Curves", textStyle, 0, 326, 42, 84, 8, staticId},
+};
+
 const DialogTemplate kestrovaDialogTemplates[] = {
     {IDD_ARC_FIT, progressDialogStyle, 0, 0, 0, 197, 101, L"Arc Fitting", nullptr, arcFitItems,
      static_cast<int>(sizeof(arcFitItems) / sizeof(arcFitItems[0]))},
@@ -239,6 +328,12 @@ const DialogTemplate kestrovaDialogTemplates[] = {
      static_cast<int>(sizeof(fileOpenItems) / sizeof(fileOpenItems[0]))},
     {IDD_FILEOPEN_TEMPLATE1, fileOpenStyle, 0, 0, 0, 543, 230, nullptr, nullptr, fileOpen1Items,
      static_cast<int>(sizeof(fileOpen1Items) / sizeof(fileOpen1Items[0]))},
+    {IDD_RELIEF_PARAMETERS, WS_CHILD | WS_CAPTION | DS_CONTROL, 0, 0, 0, 421, 391, L"Parameters", nullptr,
+     reliefParametersItems, static_cast<int>(sizeof(reliefParametersItems) / sizeof(reliefParametersItems[0]))},
+    {IDD_RELIEF_IMAGE_EDITS, WS_CHILD | WS_CAPTION | DS_CONTROL, 0, 0, 0, 420, 130, L"Image Edits", nullptr,
+     reliefImageItems, static_cast<int>(sizeof(reliefImageItems) / sizeof(reliefImageItems[0]))},
+    {IDD_RELIEF_PARAM_EDITS, WS_CHILD | WS_CAPTION | DS_CONTROL, 0, 0, 0, 420, 130, L"Parameter Edits", nullptr,
+     reliefParamItems, static_cast<int>(sizeof(reliefParamItems) / sizeof(reliefParamItems[0]))},
     {IDD_KES_SETUP, WS_CHILD | WS_CAPTION | DS_CONTROL, 0, 0, 0, 256, 163, L"Parameters", nullptr, setupItems,
      static_cast<int>(sizeof(setupItems) / sizeof(setupItems[0]))},
     {IDD_ENTER_COORDS, progressDialogStyle, 0, 0, 0, 153, 66, L"Enter Co-Ordinates", nullptr, enterCoordsItems, 8},

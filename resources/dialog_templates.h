@@ -140,6 +140,55 @@ enum : UINT {
     IDC_GEOM_OUTER_PICK = 1605,
 };
 
+// The relief sheet: its page "Parameters" (1375) with the two previews and the nested sheet, and the nested pages
+// "Image Edits" (6021: 32 colour buttons, filter radios, weights) and "Parameter Edits" (6022: height, sizes,
+// smoothing, insertion point, the three pick buttons). 1318 is the invert box on the first page and colour
+// button 0 on the second.
+enum : UINT {
+    IDD_RELIEF_PARAMETERS = 1375,
+    IDD_RELIEF_IMAGE_EDITS = 6021,
+    IDD_RELIEF_PARAM_EDITS = 6022,
+    IDC_RELIEF_NAME = 1000,
+    IDC_RELIEF_MODE = 1001,
+    IDC_RELIEF_INVERT = 1318,
+    IDC_RELIEF_RESET = 1667,
+    IDC_RELIEF_SOURCE_BOX = 6016,
+    IDC_RELIEF_GREY_BOX = 6017,
+    IDC_RELIEF_NESTED_BOX = 6039,
+    IDC_RELIEF_COLOR_FIRST = 1318, // colour buttons 1318 to 1349
+    IDC_RELIEF_COLOR_LAST = 1349,
+    IDC_RELIEF_FILTER_OFF = 6042,
+    IDC_RELIEF_FILTER_ON = 6043,
+    IDC_RELIEF_RED = 1023,
+    IDC_RELIEF_GREEN = 1024,
+    IDC_RELIEF_BLUE = 1008,
+    IDC_RELIEF_RED_SPIN = 1005,
+    IDC_RELIEF_GREEN_SPIN = 1009,
+    IDC_RELIEF_BLUE_SPIN = 1010,
+    IDC_RELIEF_RED_SLIDER = 1006,
+    IDC_RELIEF_GREEN_SLIDER = 1011,
+    IDC_RELIEF_BLUE_SLIDER = 1012,
+    IDC_RELIEF_HEIGHT = 1015,
+    IDC_RELIEF_HEIGHT_SPIN = 1026,
+    IDC_RELIEF_SIZE_X = 1018,
+    IDC_RELIEF_SIZE_Y = 1007,
+    IDC_RELIEF_SIZE_X_SPIN = 1028,
+    IDC_RELIEF_SIZE_Y_SPIN = 1029,
+    IDC_RELIEF_KEEP_ASPECT = 1019,
+    IDC_RELIEF_SMOOTHING = 1025,
+    IDC_RELIEF_SMOOTHING_SPIN = 1013,
+    IDC_RELIEF_SMOOTHING_SLIDER = 1676,
+    IDC_RELIEF_INSERT_X = 6019,
+    IDC_RELIEF_INSERT_Y = 1014,
+    IDC_RELIEF_INSERT_X_SPIN = 6020,
+    IDC_RELIEF_INSERT_Y_SPIN = 6021,
+    IDC_RELIEF_PICK_RECT = 1670,
+    IDC_RELIEF_PICK_POINT = 1671,
+    IDC_RELIEF_PICK_CURVES = 1672,
+    IDR_RELIEF_TOOLBAR = 137,        // one 18 x 18 button: 32775
+    ID_RELIEF_OPEN_IMAGE = 32775,    // "Open Raster Image"
+};
+
 // Every template of the plug-in, in no particular order.
 extern const DialogTemplate kestrovaDialogTemplates[];
 extern const int kestrovaDialogTemplateCount;

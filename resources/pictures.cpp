@@ -156,6 +156,18 @@ Rgb ProjectPixel(int x, int y)
     return seeThrough;
 }
 
+// The relief sheet's tool bar button: an opening folder on the face colour (RGB(192, 192, 192) is not drawn).
+Rgb OpenFolderPixel(int x, int y)
+{
+    const bool back = x >= 2 && x <= 13 && y >= 5 && y <= 14;
+    const bool tab = x >= 2 && x <= 7 && y >= 3 && y <= 4;
+    const bool front = y >= 8 && y <= 14 && x >= 4 + (14 - y) / 2 && x <= 16 - (14 - y) / 2;
+    if (front) return {240, 200, 60};
+    if (back || tab) return {170, 130, 30};
+    return {192, 192, 192};
+}
+
+const std::vector<BYTE> openFolder = MakeBmp(18, 18, OpenFolderPixel);
 const std::vector<BYTE> pick = MakeBmp(48, 21, PickPixel);
 const std::vector<BYTE> project = MakeBmp(128, 128, ProjectPixel);
 
@@ -179,6 +191,7 @@ const std::vector<BYTE> operationImages = MakeBmp(11 * 16, 16, OperationImagesPi
 
 // Sorted by id.
 const ResourceBitmap kestrovaBitmaps[] = {
+    {IDB_RELIEF_TOOLBAR, openFolder.data(), static_cast<DWORD>(openFolder.size())},
     {IDB_PICK, pickArrow.data(), static_cast<DWORD>(pickArrow.size())},
     {IDB_SPLASH, splash.data(), static_cast<DWORD>(splash.size())},
     {IDB_SETUP_PICTURE, project.data(), static_cast<DWORD>(project.size())},
@@ -187,3 +200,13 @@ const ResourceBitmap kestrovaBitmaps[] = {
     {IDB_SETUP_PICK, pick.data(), static_cast<DWORD>(pick.size())},
 };
 const int kestrovaBitmapCount = static_cast<int>(sizeof(kestrovaBitmaps) / sizeof(kestrovaBitmaps[0]));
+
+namespace {
+const WORD reliefToolBarItems[] = {32775};
+} // namespace
+
+// Sorted by id.
+const ResourceToolBar kestrovaToolBars[] = {
+    {IDB_RELIEF_TOOLBAR, 18, 18, reliefToolBarItems, 1},
+};
+const int kestrovaToolBarCount = static_cast<int>(sizeof(kestrovaToolBars) / sizeof(kestrovaToolBars[0]));

@@ -5,6 +5,7 @@
 #include "platform/win32/resource_strings.h"
 
 enum : UINT {
+    IDB_RELIEF_TOOLBAR = 137, // the relief sheet's tool bar: one 18 x 18 image (an opening folder)
     IDB_PICK = 490,    // the pick buttons' arrow, 15 x 15; its RGB(0, 255, 0) is see-through
     IDB_SPLASH = 596,  // the splash picture, 465 x 284
     IDB_SETUP_PICK = 6025,    // the project setup's pick button, 48 x 21; pure green is see-through
@@ -16,3 +17,6 @@ enum : UINT {
 // Every bitmap of the plug-in.
 extern const ResourceBitmap kestrovaBitmaps[];
 extern const int kestrovaBitmapCount;
+// Every tool bar of the plug-in: the relief sheet's (137, its bitmap of the same id).
+extern const ResourceToolBar kestrovaToolBars[];
+extern const int kestrovaToolBarCount;

@@ -9,6 +9,11 @@ namespace {
 // Sorted by id: LoadStringW searches it by halves.
 const ResourceString stringTable[] = {
     {1, L"Projects"},
+    {6032, L"Unite"},
+    {6033, L"Create"},
+    {6034, L"Subtract"},
+    {6035, L"Intersect"},
+    {32775, L"Open Raster Image\nOpen Raster Image"},
     {33178, L"NEW LAYER"},
     {33266, L"Raster To 3D Relief \n Create 3D Relief"},
     {61477, L"The operation failed (error -5)."},
@@ -123,7 +128,7 @@ const ResourceString stringTable[] = {
 const ResourceModule kestrovaModule{stringTable, static_cast<int>(sizeof(stringTable) / sizeof(stringTable[0])),
                                     kestrovaDialogTemplates, kestrovaDialogTemplateCount,
                                     kestrovaBitmaps,         kestrovaBitmapCount,
-                                    nullptr,                 0,
+                                    kestrovaToolBars,        kestrovaToolBarCount,
                                     kestrovaCursors,         kestrovaCursorCount,
                                     kestrovaDialogNames,     kestrovaDialogNameCount};
 

@@ -355,6 +355,25 @@ bool Spin(const ScriptLine& line, std::wstring* reason)
 
 bool IsTabControl(HWND window, const void*) { return IsClass(window, WC_TABCONTROL); }
 
+// The index of the tab captioned `caption` ('&' ignored) in the tab control, -1 when it has none.
+long TabIndexOf(HWND tabs, const std::wstring& caption)
+{
+    const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[256] = {};
+        TCITEMW item{TCIF_TEXT, 0, 0, text, 256, 0, 0};
+        SendMessageW(tabs, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        if (WithoutAmpersands(text) == WithoutAmpersands(caption)) return i;
+    }
+    return -1;
+}
+
+// A tab control with a tab captioned `*caption`: a page's nested sheet is found under the sheet's own tabs.
+bool IsTabControlWithTab(HWND window, const void* caption)
+{
+    return IsTabControl(window, nullptr) && TabIndexOf(window, *static_cast<const std::wstring*>(caption)) >= 0;
+}
+
 bool Tab(const ScriptLine& line, std::wstring* reason)
 {
     if (!NeedWords(line, 2, L"tab [<id>] <index|\"caption\">", reason)) return false;
@@ -369,7 +388,12 @@ bool Tab(const ScriptLine& line, std::wstring* reason)
         }
     } else {
         HWND target = Target();
-        tabs = target != nullptr ? FindDescendant(target, true, IsTabControl, nullptr) : nullptr;
+        long ignored = 0;
+        const std::wstring& caption = line.words[1];
+        // A caption picks the first shown tab control that has such a tab, an index the first one shown.
+        if (target != nullptr && !IsNumber(caption, &ignored))
+            tabs = FindDescendant(target, true, IsTabControlWithTab, &caption);
+        if (tabs == nullptr) tabs = target != nullptr ? FindDescendant(target, true, IsTabControl, nullptr) : nullptr;
         if (tabs == nullptr) {
             *reason = L"tab: no tab control is shown";
             return false;
@@ -381,16 +405,7 @@ bool Tab(const ScriptLine& line, std::wstring* reason)
         return false;
     }
     long index = -1;
-    if (!IsNumber(which, &index)) {
-        const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
-        index = -1;
-        for (int i = 0; i < count && index < 0; ++i) {
-            wchar_t caption[256] = {};
-            TCITEMW item{TCIF_TEXT, 0, 0, caption, 256, 0, 0};
-            SendMessageW(tabs, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-            if (WithoutAmpersands(caption) == WithoutAmpersands(which)) index = i;
-        }
-    }
+    if (!IsNumber(which, &index)) index = TabIndexOf(tabs, which);
     if (SendMessageW(tabs, WM_USERACTION, UA_SELECT_TAB | UA_QUERY, index) == 0) {
         *reason = L"tab: " + Describe(tabs) + L" has no tab " + which;
         return false;

@@ -34,8 +34,10 @@
 // processing (as a click on the item's button), for a shown item with
 // children. `hover` moves the mouse there, lets the tip delays pass on their
 // timers and prints "tooltip: <text>", or "tooltip: none" when no tip shows.
-// `tab` without an id picks a tab of the first tab control shown (a sheet's);
-// with one, of that tab control.
+// `tab` without an id picks a tab of the first tab control shown that has a
+// tab of that caption (a page's nested sheet is found under its sheet's own
+// tabs), or, for an index or a caption no tab has, of the first one shown;
+// with an id, of that tab control.
 // `type` gives the control the focus, then for each character its key down
 // and key up on a US keyboard ("=" is VK_OEM_PLUS; shifted characters inside
 // Shift down and up); the loop's translation gives the WM_CHAR between them.

@@ -1,0 +1,318 @@
+#include <cmath>
+#include <cstdlib>
+
+#include "database/MDataBase.h"
+#include "dialogs/ReliefParamSheet.h"
+#include "framework/DlgInputCmd.h"
+#include "framework/KdrDoc.h"
+#include "platform/mfc/CImageList.h"
+#include "platform/mfc/afx_module_state.h"
+#include "plugin/KestrovaCmdHandler.h"
+#include "project/Rop.h"
+#include "resources/dialog_templates.h"
+#include "resources/pictures.h"
+
+namespace {
+
+constexpr double sizeStep = 0.1;
+constexpr COLORREF seeThrough = RGB(0, 255, 0);
+
+double Distance(const double a[3], const double b[3])
+{
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+bool Up(const NMHDR* header) { return reinterpret_cast<const NMUPDOWN*>(header)->iDelta < 0; }
+
+} // namespace
+
+IMPLEMENT_DYNCREATE(CReliefParamsPage, CChildPropertyPage)
+
+BEGIN_MESSAGE_MAP(CReliefParamsPage, CChildPropertyPage)
+ON_BN_CLICKED(IDC_RELIEF_PICK_RECT, OnPickRectangle)
+ON_NOTIFY(UDN_DELTAPOS, IDC_RELIEF_SIZE_X_SPIN, OnSizeXSpin)
+ON_NOTIFY(UDN_DELTAPOS, IDC_RELIEF_SIZE_Y_SPIN, OnSizeYSpin)
+ON_NOTIFY(UDN_DELTAPOS, IDC_RELIEF_HEIGHT_SPIN, OnHeightSpin)
+ON_EN_KILLFOCUS(IDC_RELIEF_SIZE_X, OnSizeXEdited)
+ON_EN_KILLFOCUS(IDC_RELIEF_SIZE_Y, OnSizeYEdited)
+ON_NOTIFY(NM_RELEASEDCAPTURE, IDC_RELIEF_SMOOTHING_SLIDER, OnSmoothingSlider)
+ON_NOTIFY(UDN_DELTAPOS, IDC_RELIEF_SMOOTHING_SPIN, OnSmoothingSpin)
+ON_BN_CLICKED(IDC_RELIEF_PICK_POINT, OnPickPoint)
+ON_NOTIFY(UDN_DELTAPOS, IDC_RELIEF_INSERT_Y_SPIN, OnInsertYSpin)
+ON_NOTIFY(UDN_DELTAPOS, IDC_RELIEF_INSERT_X_SPIN, OnInsertXSpin)
+ON_EN_CHANGE(IDC_RELIEF_HEIGHT, OnEditChanged)
+ON_EN_CHANGE(IDC_RELIEF_SIZE_X, OnEditChanged)
+ON_EN_CHANGE(IDC_RELIEF_SIZE_Y, OnEditChanged)
+ON_EN_CHANGE(IDC_RELIEF_INSERT_X, OnEditChanged)
+ON_EN_CHANGE(IDC_RELIEF_INSERT_Y, OnEditChanged)
+ON_WM_SIZE()
+ON_BN_CLICKED(IDC_RELIEF_PICK_CURVES, OnPickCurves)
+END_MESSAGE_MAP()
+
+CReliefParamsPage::CReliefParamsPage() : CChildPropertyPage(IDD_RELIEF_PARAM_EDITS) {}
+
+CReliefParamsPage::~CReliefParamsPage()
+{
+    delete m_pRectCmd;
+    delete m_pPointCmd;
+    delete m_pCurveCmd;
+    delete m_pPickedCurves;
+    if (m_pickImage != nullptr) ::DestroyIcon(m_pickImage);
+}
+
+void CReliefParamsPage::LoadFrom(const RopReliefParams* block)
+{
+    if (block == nullptr) return;
+    m_height = block->height;
+    m_sizeX = block->sizeX;
+    m_sizeY = block->sizeY;
+    m_smoothing = block->smoothing >= 0 && block->smoothing <= 20 ? static_cast<UINT>(block->smoothing) : 3u;
+    m_keepAspect = block->keepAspect;
+    m_insertion[0] = block->position.x;
+    m_insertion[1] = block->position.y;
+    m_insertion[2] = block->position.z;
+    m_insertX = m_insertion[0];
+    m_insertY = m_insertion[1];
+}
+
+void CReliefParamsPage::StoreTo(RopReliefParams* block)
+{
+    if (block == nullptr) return;
+    block->height = m_height;
+    block->sizeX = m_sizeX;
+    block->sizeY = m_sizeY;
+    block->smoothing = static_cast<int32_t>(m_smoothing);
+    // What the edits show is where the relief goes: typed, stepped or picked; z stays the point's.
+    block->position = Point3{m_insertX, m_insertY, m_insertion[2]};
+    block->keepAspect = m_keepAspect;
+
+    CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
+    MDataBase* db = handler != nullptr ? handler->GetModelDataBase() : nullptr;
+    CObList* curves = m_pPickedCurves;
+    if (curves == nullptr && db != nullptr) curves = db->GetCurveSelection();
+    if (handler == nullptr || curves == nullptr || curves->IsEmpty()) return;
+    if (block->curves == nullptr) {
+        block->curves = static_cast<RopObjectRefs*>(std::calloc(1, sizeof(RopObjectRefs)));
+        if (block->curves == nullptr) return;
+    }
+    handler->CollectCurves(block->curves, curves);
+}
+
+void CReliefParamsPage::DoDataExchange(CDataExchange* exchange)
+{
+    CChildPropertyPage::DoDataExchange(exchange);
+    DDX_Control(exchange, IDC_RELIEF_PICK_CURVES, m_curvesButton);
+    DDX_Control(exchange, IDC_RELIEF_SMOOTHING_SLIDER, m_smoothingSlider);
+    DDX_Control(exchange, IDC_RELIEF_INSERT_Y_SPIN, m_insertYSpin);
+    DDX_Control(exchange, IDC_RELIEF_INSERT_X_SPIN, m_insertXSpin);
+    DDX_Control(exchange, IDC_RELIEF_SIZE_Y_SPIN, m_sizeYSpin);
+    DDX_Control(exchange, IDC_RELIEF_SIZE_X_SPIN, m_sizeXSpin);
+    DDX_Control(exchange, IDC_RELIEF_PICK_RECT, m_rectButton);
+    // Every value is read into a copy first: a refused one leaves all the page's values as they were.
+    double height = m_height, sizeX = m_sizeX, sizeY = m_sizeY, insertX = m_insertX, insertY = m_insertY;
+    UINT smoothing = m_smoothing;
+    DDX_Text(exchange, IDC_RELIEF_HEIGHT, height);
+    DDX_Text(exchange, IDC_RELIEF_SIZE_X, sizeX);
+    DDX_Text(exchange, IDC_RELIEF_SIZE_Y, sizeY);
+    DDX_Text(exchange, IDC_RELIEF_SMOOTHING, smoothing);
+    DDV_MinMaxUInt(exchange, smoothing, 0, 20);
+    DDX_Text(exchange, IDC_RELIEF_INSERT_X, insertX);
+    DDX_Text(exchange, IDC_RELIEF_INSERT_Y, insertY);
+    m_height = height;
+    m_sizeX = sizeX;
+    m_sizeY = sizeY;
+    m_smoothing = smoothing;
+    m_insertX = insertX;
+    m_insertY = insertY;
+    DDX_Control(exchange, IDC_RELIEF_PICK_POINT, m_pointButton);
+    DDX_Check(exchange, IDC_RELIEF_KEEP_ASPECT, m_keepAspect);
+}
+
+BOOL CReliefParamsPage::OnInitDialog()
+{
+    CChildPropertyPage::OnInitDialog();
+    if (m_pickImage == nullptr) {
+        AFX_MANAGE_STATE(AfxGetStaticModuleState());
+        CBitmap bitmap;
+        CImageList list;
+        if (bitmap.LoadBitmap(IDB_PICK) && list.Create(15, 15, ILC_COLOR24 | ILC_MASK, 1, 1) &&
+            list.Add(&bitmap, seeThrough) == 0)
+            m_pickImage = list.ExtractIcon(0);
+    }
+    if (m_pickImage != nullptr)
+        for (CButton* button : {&m_rectButton, &m_pointButton, &m_curvesButton}) button->SetIcon(m_pickImage);
+    m_smoothingSlider.SetRange(0, 20, FALSE);
+    m_smoothingSlider.SetTicFreq(1);
+    m_smoothingSlider.SetPos(static_cast<int>(m_smoothing));
+    UpdateData(TRUE);
+    return TRUE;
+}
+
+void CReliefParamsPage::OnOwnerSize(UINT, int, int)
+{
+    if (GetSafeHwnd() != nullptr) Invalidate(TRUE);
+}
+
+void CReliefParamsPage::OnSize(UINT type, int cx, int cy)
+{
+    Default();
+    OnOwnerSize(type, cx, cy);
+}
+
+void CReliefParamsPage::OnEditChanged() {}
+
+// ---- Spins and edits ----
+
+void CReliefParamsPage::OnSizeSpin(bool sizeX, const NMHDR* header, LRESULT* result)
+{
+    *result = 0;
+    if (!UpdateData(TRUE)) return;
+    double& value = sizeX ? m_sizeX : m_sizeY;
+    value = Up(header) ? value + sizeStep : value - sizeStep;
+    if (value < sizeStep) value = sizeStep;
+    const double aspect = m_pOwner != nullptr ? m_pOwner->GetAspectRatio() : 1.0;
+    if (m_keepAspect != 0 && value != 0.0 && aspect != 0.0) {
+        if (sizeX)
+            m_sizeY = m_sizeX / aspect;
+        else
+            m_sizeX = m_sizeY * aspect;
+    }
+    UpdateData(FALSE);
+}
+
+void CReliefParamsPage::OnSizeXSpin(NMHDR* header, LRESULT* result) { OnSizeSpin(true, header, result); }
+void CReliefParamsPage::OnSizeYSpin(NMHDR* header, LRESULT* result) { OnSizeSpin(false, header, result); }
+
+void CReliefParamsPage::OnHeightSpin(NMHDR* header, LRESULT* result)
+{
+    *result = 0;
+    if (!UpdateData(TRUE)) return;
+    m_height = Up(header) ? m_height + sizeStep : m_height - sizeStep;
+    if (m_height < 0.0) m_height = 0.0;
+    UpdateData(FALSE);
+}
+
+void CReliefParamsPage::OnSmoothingSpin(NMHDR* header, LRESULT* result)
+{
+    *result = 0;
+    if (!UpdateData(TRUE)) return;
+    if (Up(header)) {
+        if (m_smoothing < 20) ++m_smoothing;
+    } else if (m_smoothing > 0) {
+        --m_smoothing;
+    }
+    m_smoothingSlider.SetPos(static_cast<int>(m_smoothing));
+    UpdateData(FALSE);
+}
+
+void CReliefParamsPage::OnInsertXSpin(NMHDR* header, LRESULT* result)
+{
+    *result = 0;
+    if (!UpdateData(TRUE)) return;
+    m_insertX = Up(header) ? m_insertX + sizeStep : m_insertX - sizeStep;
+    if (m_insertX < 0.0) m_insertX = 0.0;
+    UpdateData(FALSE);
+}
+
+void CReliefParamsPage::OnInsertYSpin(NMHDR* header, LRESULT* result)
+{
+    *result = 0;
+    if (!UpdateData(TRUE)) return;
+    m_insertY = Up(header) ? m_insertY + sizeStep : m_insertY - sizeStep;
+    if (m_insertY < 0.0) m_insertY = 0.0;
+    UpdateData(FALSE);
+}
+
+void CReliefParamsPage::OnSizeEdited(bool sizeX)
+{
+    if (!UpdateData(TRUE)) return;
+    const double aspect = m_pOwner != nullptr ? m_pOwner->GetAspectRatio() : 1.0;
+    if (m_keepAspect != 0 && aspect != 0.0) {
+        if (sizeX)
+            m_sizeY = m_sizeX / aspect;
+        else
+            m_sizeX = aspect * m_sizeY;
+    }
+    UpdateData(FALSE);
+}
+
+void CReliefParamsPage::OnSizeXEdited() { OnSizeEdited(true); }
+void CReliefParamsPage::OnSizeYEdited() { OnSizeEdited(false); }
+
+void CReliefParamsPage::OnSmoothingSlider(NMHDR*, LRESULT* result)
+{
+    *result = 0;
+    if (!UpdateData(TRUE)) return;
+    m_smoothing = static_cast<UINT>(m_smoothingSlider.GetPos());
+    UpdateData(FALSE);
+}
+
+// ---- Picks ----
+
+void CReliefParamsPage::OnPickRectangle()
+{
+    if (!UpdateData(TRUE)) return;
+    delete m_pRectCmd;
+    m_pRectCmd = new CDlgRectInputCmd(0, GetTopLevelParent());
+    const CRhinoCommand::result result = m_pRectCmd->GetRectangle();
+    // The getter has returned and the sheet is restored: the pick is read here, only when it succeeded.
+    double corners[4][3] = {};
+    m_pRectCmd->GetCorners(corners[0], corners[1], corners[2], corners[3]);
+    delete m_pRectCmd;
+    m_pRectCmd = nullptr;
+    if (result != CRhinoCommand::success) return;
+    for (int k = 0; k < 3; ++k) {
+        m_firstCorner[k] = corners[0][k];
+        m_thirdCorner[k] = corners[2][k];
+        m_insertion[k] = corners[0][k];
+    }
+    // The aspect lock does not act on a picked rectangle.
+    m_sizeX = Distance(corners[0], corners[1]);
+    m_sizeY = Distance(corners[1], corners[2]);
+    m_insertX = m_insertion[0];
+    m_insertY = m_insertion[1];
+    if (GetSafeHwnd() != nullptr) UpdateData(FALSE);
+}
+
+void CReliefParamsPage::OnPickPoint()
+{
+    if (!UpdateData(TRUE)) return;
+    delete m_pPointCmd;
+    m_pPointCmd = new CDlgPtInputCmd(0, GetTopLevelParent());
+    const CRhinoCommand::result result = m_pPointCmd->GetPoint();
+    const ON_3dPoint point = m_pPointCmd->GetPickedPoint();
+    delete m_pPointCmd;
+    m_pPointCmd = nullptr;
+    if (result != CRhinoCommand::success) return;
+    m_insertion[0] = point.x;
+    m_insertion[1] = point.y;
+    m_insertion[2] = point.z;
+    m_insertX = point.x;
+    m_insertY = point.y;
+    if (GetSafeHwnd() != nullptr) UpdateData(FALSE);
+}
+
+void CReliefParamsPage::OnPickCurves()
+{
+    if (!UpdateData(TRUE)) return;
+    CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
+    CKdrDoc* doc = CKdrDoc::GetInstance();
+    // The current operation is hidden while the user picks, so that its mesh does not cover the curves.
+    Rop* current = handler != nullptr ? handler->GetCurrentOperation() : nullptr;
+    if (handler != nullptr) handler->SetCurrentOperation(nullptr);
+    doc->UpdateAllViews(nullptr, HINT_REDRAW, nullptr);
+
+    delete m_pCurveCmd;
+    m_pCurveCmd = new CDlgSingleSelectCmd(0, GetTopLevelParent());
+    CObList* picked = m_pCurveCmd->GetObjects();
+    if (picked != nullptr) {
+        delete m_pPickedCurves;
+        m_pPickedCurves = picked;
+        SelectionChange change{m_pPickedCurves, nullptr, nullptr};
+        doc->UpdateAllViews(nullptr, HINT_OBJECTS_SELECTED, &change);
+    }
+
+    if (handler != nullptr) handler->SetCurrentOperation(current);
+    doc->UpdateAllViews(nullptr, HINT_REDRAW, nullptr);
+    if (GetSafeHwnd() != nullptr) UpdateData(FALSE);
+}

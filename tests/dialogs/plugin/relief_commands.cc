@@ -1,0 +1,311 @@
+// The relief sheet in the sheet test plug-in: a command that opens it on a new relief request as the handler's
+// relief opener makes one (defaults, the picture loaded into the block), verbs that set the picture and make the
+// host's curves model curves, and probes of what the tests look at.
+//
+//   reliefpicture <path>|none     the picture the next TestReliefSheet loads into its block
+//   reliefimport                  every host object made a model object
+//   TestReliefSheet               opens "Create 3D Relief" (modeless, generate mode) on a new relief request
+//   reliefprobe file <path>       "file: <digest>" of the picture in the file, as the block's is printed
+//   reliefprobe sheet             "sheet: open|gone"
+//   reliefprobe buttons|params|band|images|values
+//       buttons: "buttons: N shown" then "button I RRGGBB checked|released [disabled]" for each shown one
+//       params:  "params: sizeX sizeY aspect insertX insertY" (%.17g)
+//       band:    "band: source L T R B grey L T R B" in the main page's client coordinates
+//       images:  "images: source W H grey W H" of the page's pictures, "none" for a missing one
+//       values:  "values: red green blue height smoothing" as the pages hold them
+//
+//   snap relief-source|relief-grey <png>   what the main page's image windows show
+//
+// Generate prints the block it hands on, field by field, as "block <field>: <value>" lines.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "database/CMObList.h"
+#include "database/MDataBase.h"
+#include "dialogs/ReliefParamSheet.h"
+#include "kernel/foundation/ring.h"
+#include "platform/mfc/dialog_lines.h"
+#include "platform/win32/gdi.h"
+#include "platform/rhino/rhinoSdk.h"
+#include "plugin/KestrovaCmdHandler.h"
+#include "plugin/OperationRequest.h"
+#include "project/RasterImage.h"
+#include "project/Rop.h"
+#include "resources/dialog_templates.h"
+
+namespace {
+
+std::wstring picturePath;
+HWND reliefWindow = nullptr;
+CReliefParamSheet* reliefSheet = nullptr;
+
+std::string Number(double value)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+void Print(const std::string& line) { RhinoApp().Print("%s\n", line.c_str()); }
+
+std::string Narrow(const wchar_t* text)
+{
+    std::string out;
+    for (; *text != L'\0'; ++text) out += *text < 128 ? static_cast<char>(*text) : '?';
+    return out;
+}
+
+// A digest of the picture's pixels, row by row: equal pictures give equal digests.
+std::string PixelDigest(CxImage* image)
+{
+    if (image == nullptr || !image->IsValid()) return "none";
+    unsigned long long hash = 1469598103934665603ull;
+    for (long y = 0; y < static_cast<long>(image->GetHeight()); ++y)
+        for (long x = 0; x < static_cast<long>(image->GetWidth()); ++x) {
+            const RGBQUAD c = image->GetPixelColor(x, y, false);
+            for (BYTE b : {c.rgbRed, c.rgbGreen, c.rgbBlue}) hash = (hash ^ b) * 1099511628211ull;
+        }
+    char text[64];
+    std::snprintf(text, sizeof text, "%lux%lu:%016llx", static_cast<unsigned long>(image->GetWidth()),
+                  static_cast<unsigned long>(image->GetHeight()), hash);
+    return text;
+}
+
+void PrintBlock(const RopReliefParams& b)
+{
+    Print("block name: " + Narrow(b.name));
+    Print("block mode: " + std::to_string(b.combineMode));
+    Print("block weights: " + std::to_string(b.weightRed) + " " + std::to_string(b.weightGreen) + " " +
+          std::to_string(b.weightBlue));
+    Print("block invert: " + std::to_string(b.invertColor));
+    Print("block height: " + Number(b.height));
+    Print("block sizes: " + Number(b.sizeX) + " " + Number(b.sizeY));
+    Print("block smoothing: " + std::to_string(b.smoothing));
+    Print("block aspect: " + std::to_string(b.keepAspect));
+    Print("block insertion: " + Number(b.position.x) + " " + Number(b.position.y) + " " + Number(b.position.z));
+    Print("block image: " + PixelDigest(b.image));
+    Print("block filter: count " + std::to_string(b.filterCount) + " on " + std::to_string(b.useColorFilter));
+    std::string states;
+    for (int32_t state : b.filterFlags) states += (states.empty() ? "" : " ") + std::to_string(state);
+    Print("block states: " + states);
+    Print("block path: " + Narrow(b.imagePath));
+    std::string curves = "none";
+    if (b.curves != nullptr && b.curves->objects != nullptr) {
+        CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
+        MDataBase* db = handler != nullptr ? handler->GetModelDataBase() : nullptr;
+        curves.clear();
+        for (int i = 0; i < LSTCount(b.curves->objects); ++i) {
+            const CObject* object = *static_cast<CObject* const*>(LSTGetAt(b.curves->objects, i));
+            int position = 0, found = -1;
+            if (db != nullptr)
+                for (POSITION at = db->m_curveList.GetHeadPosition(); at != nullptr; ++position)
+                    if (db->m_curveList.GetNext(at) == object) found = position;
+            curves += (curves.empty() ? "" : ",") + std::to_string(found);
+        }
+    }
+    Print("block curves: " + curves);
+}
+
+// The sheet with the block printed as Generate hands it on.
+class CTestReliefSheet : public CReliefParamSheet {
+public:
+    using CReliefParamSheet::CReliefParamSheet;
+    void StorePageValues() override
+    {
+        CReliefParamSheet::StorePageValues();
+        if (GetRequest() != nullptr && GetRequest()->relief != nullptr) PrintBlock(*GetRequest()->relief);
+    }
+};
+
+class CommandTestReliefSheet : public CRhinoCommand {
+public:
+    ON_UUID CommandUUID() override { return ON_UuidFromString("5B0E2C47-91D3-4A8E-B6F2-620000000001"); }
+    const wchar_t* EnglishCommandName() override { return L"TestReliefSheet"; }
+    result RunCommand(const CRhinoCommandContext&) override
+    {
+        CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
+        OperationRequest* request = nullptr;
+        if (handler == nullptr || OperationRequestCreate(ROP_RELIEF, L"Relief", nullptr, &request) != 0)
+            return failure;
+        request->kind = ROP_RELIEF;
+        request->relief = static_cast<RopReliefParams*>(std::calloc(1, sizeof(RopReliefParams)));
+        if (request->relief == nullptr) {
+            OperationRequestRelease(&request);
+            return failure;
+        }
+        RopReliefParams* block = request->relief;
+        handler->FillReliefDefaults(block);
+        for (int32_t& state : block->filterFlags) state = -1;
+        if (!picturePath.empty()) {
+            auto* image = new CRasterImage;
+            if (image->Load(picturePath.c_str()) && image->IsValid()) {
+                block->image = image;
+                std::wcsncpy(block->imagePath, picturePath.c_str(), ROP_NAME_CHARS - 1);
+            } else {
+                delete image;
+            }
+        }
+        auto* sheet = new CTestReliefSheet(L"Create 3D Relief", nullptr, 0, request);
+        if (!sheet->Create()) {
+            delete sheet;
+            return failure;
+        }
+        reliefWindow = sheet->GetSafeHwnd();
+        reliefSheet = sheet;
+        return success;
+    }
+};
+CommandTestReliefSheet theReliefCommand;
+
+std::string Hex(COLORREF colour)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X%02X%02X", GetRValue(colour), GetGValue(colour), GetBValue(colour));
+    return text;
+}
+
+std::string RectText(CWnd* window, CWnd* relativeTo)
+{
+    if (window == nullptr || window->GetSafeHwnd() == nullptr) return "absent";
+    CRect rect;
+    window->GetWindowRect(&rect);
+    relativeTo->ScreenToClient(&rect);
+    return std::to_string(rect.left) + " " + std::to_string(rect.top) + " " + std::to_string(rect.right) + " " +
+           std::to_string(rect.bottom);
+}
+
+bool ReliefProbe(const ScriptLine& line, std::wstring* reason)
+{
+    const std::wstring what = line.words.size() >= 2 ? line.words[1] : L"";
+    if (what == L"file" && line.words.size() >= 3) {
+        CRasterImage picture;
+        picture.Load(line.words[2].c_str());
+        if (picture.IsValid() && picture.GetBpp() != 24) picture.IncreaseBpp(24);
+        Print("file: " + PixelDigest(&picture));
+        return true;
+    }
+    if (what == L"sheet") {
+        Print(std::string("sheet: ") + (::IsWindow(reliefWindow) ? "open" : "gone"));
+        return true;
+    }
+    if (!::IsWindow(reliefWindow) || reliefSheet == nullptr) {
+        *reason = L"reliefprobe: no relief sheet";
+        return false;
+    }
+    CColorToGrayScaleDlg* main = reliefSheet->m_pMainPage;
+    CReliefImagePage* image = reliefSheet->m_pImagePage;
+    CReliefParamsPage* params = reliefSheet->m_pParamsPage;
+    if (what == L"buttons") {
+        int shown = 0;
+        std::string lines;
+        for (int i = 0; i < RELIEF_COLOR_BUTTONS; ++i) {
+            CColorCheck& button = image->m_colorButtons[i];
+            if (button.GetSafeHwnd() == nullptr || !button.IsWindowVisible()) continue;
+            ++shown;
+            lines += "button " + std::to_string(i) + " " + Hex(button.m_crSwatch) +
+                     (button.GetCheck() == 1 ? " checked" : " released") +
+                     (button.IsWindowEnabled() ? "" : " disabled") + "\n";
+        }
+        Print("buttons: " + std::to_string(shown) + " shown");
+        RhinoApp().Print("%s", lines.c_str());
+    } else if (what == L"values") {
+        Print("values: " + std::to_string(image->m_red) + " " + std::to_string(image->m_green) + " " +
+              std::to_string(image->m_blue) + " " + Number(params->m_height) + " " + std::to_string(params->m_smoothing));
+    } else if (what == L"params") {
+        Print("params: " + Number(params->m_sizeX) + " " + Number(params->m_sizeY) + " " +
+              Number(main->GetAspectRatio()) + " " + Number(params->m_insertX) + " " + Number(params->m_insertY));
+    } else if (what == L"band") {
+        Print("band: source " + RectText(main->GetSourceWindow(), main) + " grey " +
+              RectText(main->GetGrayWindow(), main));
+    } else if (what == L"images") {
+        const auto size = [](CxImage* picture) {
+            return picture == nullptr ? std::string("none")
+                                      : std::to_string(picture->GetWidth()) + " " + std::to_string(picture->GetHeight());
+        };
+        Print("images: source " + size(main->GetSourceImage()) + " grey " + size(main->GetGrayImage()));
+    } else {
+        *reason = L"reliefprobe: buttons|params|band|images|values|file|sheet";
+        return false;
+    }
+    return true;
+}
+
+bool ReliefPicture(const ScriptLine& line, std::wstring* reason)
+{
+    if (line.words.size() < 2) {
+        *reason = L"reliefpicture: <path>|none";
+        return false;
+    }
+    picturePath = line.words[1] == L"none" ? std::wstring() : line.words[1];
+    return true;
+}
+
+bool ReliefImport(const ScriptLine&, std::wstring* reason)
+{
+    CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
+    MDataBase* db = handler != nullptr ? handler->GetModelDataBase() : nullptr;
+    CRhinoDoc* doc = RhinoApp().ActiveDoc();
+    if (db == nullptr || doc == nullptr) {
+        *reason = L"reliefimport: no model database";
+        return false;
+    }
+    CRhinoObjectIterator it(*doc, CRhinoObjectIterator::normal_or_locked_objects, CRhinoObjectIterator::active_objects);
+    std::vector<CRhinoObject*> hosts;
+    for (CRhinoObject* host = it.First(); host; host = it.Next()) hosts.push_back(host);
+    CObList made(10);
+    for (CRhinoObject* host : hosts) db->AddHostObject(host, &made);
+    Print("imported " + std::to_string(made.GetCount()));
+    return true;
+}
+
+// `snap relief-source|relief-grey <png>`: what the main page's image windows show (their control ids, 0 and 1,
+// are the sheet's OK and of no use to find them by).
+bool ReliefPictures(const std::wstring& name, const std::wstring& path, bool* written, std::wstring* reason)
+{
+    if (name != L"relief-source" && name != L"relief-grey") return false;
+    *written = false;
+    COpenGL* window = nullptr;
+    if (::IsWindow(reliefWindow) && reliefSheet != nullptr)
+        window = name == L"relief-source" ? reliefSheet->m_pMainPage->GetSourceWindow()
+                                          : reliefSheet->m_pMainPage->GetGrayWindow();
+    if (window == nullptr || window->GetSafeHwnd() == nullptr) {
+        *reason = L"no relief sheet";
+        return true;
+    }
+    ::RedrawWindow(window->GetSafeHwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    HBITMAP bitmap = CopyClientPicture(window->GetSafeHwnd());
+    if (bitmap == nullptr) {
+        *reason = L"no picture";
+        return true;
+    }
+    DIBSECTION section{};
+    ::GetObjectW(bitmap, sizeof section, &section);
+    const BITMAP& bits = section.dsBm;
+    CxImage image;
+    bool made = image.Create(static_cast<DWORD>(bits.bmWidth), static_cast<DWORD>(bits.bmHeight), 24);
+    for (LONG y = 0; made && y < bits.bmHeight; ++y)
+        std::memcpy(image.GetBits(static_cast<DWORD>(y)),
+                    static_cast<const BYTE*>(bits.bmBits) + static_cast<size_t>(y) * static_cast<size_t>(bits.bmWidthBytes),
+                    static_cast<size_t>(bits.bmWidth) * 3);
+    ::DeleteObject(bitmap);
+    *written = made && image.Save(path.c_str(), CXIMAGE_FORMAT_PNG);
+    if (!*written) *reason = L"the picture cannot be written";
+    return true;
+}
+
+struct ReliefVerbs {
+    ReliefVerbs()
+    {
+        ScriptAddPictureSource(ReliefPictures);
+        ScriptAddVerb(L"reliefprobe", ReliefProbe, false);
+        ScriptAddVerb(L"reliefpicture", ReliefPicture, false);
+        ScriptAddVerb(L"reliefimport", ReliefImport, false);
+    }
+} theReliefVerbs;
+
+} // namespace
