@@ -65,9 +65,9 @@ TEST_F(RegionSelector, TheTimerFiresOnceAndClosingClearsTheOwnersPointer)
 
 TEST_F(RegionSelector, TipsReadTheStringOfTheControlsId)
 {
-    // A tool id with a string; OK's id, which has none: an empty tip; a window that is no control (id 0) and the
-    // tool id 0: no text written.
-    const HostRun run = Run("TestRegionSelector\nregiontip tool 62594\nregiontip 1\nregiontip 4444\n"
+    // A tool id with a string; the list's id, which has none: an empty tip; a window that is no control (id 0)
+    // and the tool id 0: no text written.
+    const HostRun run = Run("TestRegionSelector\nregiontip tool 62594\nregiontip 1147\nregiontip 4444\n"
                             "regiontip tool 0\nclick 1\nregiondelete\n");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     EXPECT_EQ(run.Lines("regiontip: "), (std::vector<std::string>{"Regions", "", "(untouched)", "(untouched)"}));
