@@ -168,6 +168,11 @@ int CFeedsSpeedsTable::ReadRecords(FILE* file, CStringArray* operationTypes, CSt
     if (file == nullptr || operationTypes == nullptr || stockMaterials == nullptr || toolMaterials == nullptr)
         return -1;
     DeleteRecords();
+    // One record stands for every type, stock and tool together, so a few hundred names ask for millions of
+    // records: a text past the bound reads as a table without records rather than exhausting memory.
+    const double asked = static_cast<double>(operationTypes->GetSize()) *
+                         static_cast<double>(stockMaterials->GetSize()) * static_cast<double>(toolMaterials->GetSize());
+    if (asked > kMaxFeedsRecords) return -1;
     m_records = new CPtrList;
     for (INT_PTR t = 0; t < operationTypes->GetSize(); ++t) {
         CPtrList* list = new CPtrList(10);

@@ -88,6 +88,9 @@ struct CuttingData {
     int32_t trailingFlag = 0;         // always 0
 };
 
+// The most records a table makes (types x stock materials x tool materials); real tables hold a few thousand.
+constexpr double kMaxFeedsRecords = 100000;
+
 class CFeedsSpeedsTable {
 public:
     // Reads the table from an open file (any position; every pass starts at its beginning; the caller closes

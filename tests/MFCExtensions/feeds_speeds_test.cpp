@@ -203,6 +203,26 @@ TEST(FeedsTable, TwentyFiveOfEachNameGrowPastTwenty)
     EXPECT_EQ(table.FindRecord(L"Type24", L"S24", L"T3")->GetSurfaceSpeed(), 77);
 }
 
+TEST(FeedsTable, ATextAskingForTooManyRecordsGivesNone)
+{
+    // 50 names of each kind ask for 125 000 records (past the bound); 46 of each (97 336) are still made.
+    for (const int names : {50, 46}) {
+        std::string text;
+        for (int n = 0; n < names; ++n) text += "Type" + std::to_string(n) + "\n";
+        text += "{\n";
+        for (int n = 0; n < names; ++n) text += "S" + std::to_string(n) + "\tT" + std::to_string(n) + kRecord;
+        text += "}\n";
+        File file = Text(text);
+        ASSERT_NE(file, nullptr);
+        CFeedsSpeedsTable table(file.get());
+        EXPECT_EQ(table.OperationTypes()->GetSize(), names);
+        const bool made = names * names * names <= kMaxFeedsRecords;
+        EXPECT_EQ(table.RecordCount(), made ? names * names * names : 0) << names;
+        CFeedsSpeedsData* record = table.FindRecord(L"Type1", L"S1", L"T1");
+        EXPECT_EQ(record != nullptr, made) << names;
+    }
+}
+
 TEST(FeedsTable, BlocksAndLineKinds)
 {
     // A row outside a block names nothing; "}" outside a block is no line of any kind; a section line inside a
