@@ -28,18 +28,10 @@ void Check(bool holds)
 // The list written in stdio mode; empty when it cannot be.
 std::vector<unsigned char> WriteBack(CObList* systems)
 {
-    FioModeScope scope(FIO_STDIO);
     CCsysList list;
     while (!systems->IsEmpty()) list.m_systems.AddTail(systems->RemoveHead());
-    std::vector<unsigned char> bytes(4 + static_cast<size_t>(list.GetSize()) * CSYS_RECORD_BYTES + 1);
-    std::FILE* fp = fmemopen(bytes.data(), bytes.size(), "w+b");
-    if (!fp) return {};
-    Check(list.Write(fp) == KRT_OK);
-    const long written = std::ftell(fp);
-    std::fclose(fp);
-    Check(written == static_cast<long>(bytes.size() - 1));
-    bytes.resize(bytes.size() - 1);
-    return bytes;
+    return WriteToMemory(4 + static_cast<size_t>(list.GetSize()) * CSYS_RECORD_BYTES,
+                         [&list](std::FILE* fp) { return list.Write(fp) == KRT_OK; });
 }
 
 } // namespace

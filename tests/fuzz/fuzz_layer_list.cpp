@@ -26,16 +26,8 @@ void Check(bool holds)
 
 std::vector<unsigned char> WriteBack(const CLayerList& list)
 {
-    FioModeScope scope(FIO_STDIO);
-    std::vector<unsigned char> bytes(4 + static_cast<size_t>(list.GetCount()) * LAYER_FILE_RECORD_BYTES + 1);
-    std::FILE* fp = fmemopen(bytes.data(), bytes.size(), "w+b");
-    if (!fp) return {};
-    Check(list.Write(fp) == KRT_OK);
-    const long written = std::ftell(fp);
-    std::fclose(fp);
-    Check(written == static_cast<long>(bytes.size() - 1));
-    bytes.resize(bytes.size() - 1);
-    return bytes;
+    return WriteToMemory(4 + static_cast<size_t>(list.GetCount()) * LAYER_FILE_RECORD_BYTES,
+                         [&list](std::FILE* fp) { return list.Write(fp) == KRT_OK; });
 }
 
 } // namespace

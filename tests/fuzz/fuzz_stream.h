@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 #include "kernel/foundation/fio.h"
 #include "platform/opennurbs/ON_BinaryArchive.h"
@@ -31,4 +33,26 @@ void FuzzOnStream(const uint8_t* data, size_t size, Read read)
         read(static_cast<FioHandle>(fp), streamSize);
         std::fclose(fp);
     }
+}
+
+// The bytes write(fp) puts in a stdio memory file when it must write exactly expectedBytes; the run aborts when
+// the writer fails or writes another length. Empty when no memory file can be had.
+template <typename Write>
+std::vector<unsigned char> WriteToMemory(size_t expectedBytes, Write write)
+{
+    FioModeScope scope(FIO_STDIO);
+    // One byte more than expected, so a writer that writes too much is seen rather than cut.
+    std::vector<unsigned char> bytes(expectedBytes + 1);
+    std::FILE* fp = fmemopen(bytes.data(), bytes.size(), "w+b");
+    if (fp == nullptr) {
+        return {};
+    }
+    const bool wrote = write(fp);
+    const long written = std::ftell(fp);
+    std::fclose(fp);
+    if (!wrote || written != static_cast<long>(expectedBytes)) {
+        std::abort();
+    }
+    bytes.resize(expectedBytes);
+    return bytes;
 }
