@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/mfc/dialog_lines.h"
+#include "platform/rhino/CRhinoCommand.h"
 
 // Lines of a file or of text given whole, read as they are needed (so that standard input can be typed).
 class CRhinoScriptReader : public ScriptLineSource {
@@ -68,3 +69,30 @@ void RhinoInstallHostCommands();
 ScriptLine RhinoScriptCommandLine(const wchar_t* command_name);
 // Says why the running command fails (the failing line's reason).
 void RhinoScriptSetCommandFailure(const std::wstring& reason);
+
+// A command whose body reads the words of the line that ran it (the host's own commands, test plug-ins' verbs).
+// A body failing without a reason fails the line with "<name> failed".
+class CRhinoScriptedCommand : public CRhinoCommand {
+public:
+    using Body = result (*)(const ScriptLine& line, CRhinoDoc& doc, std::wstring* reason);
+
+    CRhinoScriptedCommand(const wchar_t* name, const char* id, Body body)
+        : m_name(name), m_id(ON_UuidFromString(id)), m_body(body)
+    {
+    }
+    ON_UUID CommandUUID() override { return m_id; }
+    const wchar_t* EnglishCommandName() override { return m_name; }
+    result RunCommand(const CRhinoCommandContext& context) override
+    {
+        std::wstring reason;
+        const result answer = m_body(RhinoScriptCommandLine(m_name), context.m_doc, &reason);
+        if (answer == failure)
+            RhinoScriptSetCommandFailure(reason.empty() ? std::wstring(m_name) + L" failed" : reason);
+        return answer;
+    }
+
+private:
+    const wchar_t* m_name;
+    ON_UUID m_id;
+    Body m_body;
+};

@@ -26,30 +26,6 @@ namespace {
 
 constexpr double pi = 3.14159265358979323846;
 
-using Body = CRhinoCommand::result (*)(const ScriptLine& line, CRhinoDoc& doc, std::wstring* reason);
-
-class HostCommand : public CRhinoCommand {
-public:
-    HostCommand(const wchar_t* name, const char* id, Body body)
-        : m_name(name), m_id(ON_UuidFromString(id)), m_body(body)
-    {
-    }
-    ON_UUID CommandUUID() override { return m_id; }
-    const wchar_t* EnglishCommandName() override { return m_name; }
-    result RunCommand(const CRhinoCommandContext& context) override
-    {
-        std::wstring reason;
-        const result answer = m_body(RhinoScriptCommandLine(m_name), context.m_doc, &reason);
-        if (answer == failure)
-            RhinoScriptSetCommandFailure(reason.empty() ? std::wstring(m_name) + L" failed" : reason);
-        return answer;
-    }
-
-private:
-    const wchar_t* m_name;
-    ON_UUID m_id;
-    Body m_body;
-};
 
 // ---- Words ----
 
@@ -524,7 +500,7 @@ void RhinoInstallHostCommands()
     if (installed) return;
     installed = true;
     // Made once and kept for the process: the table holds them by pointer.
-    static HostCommand commands[] = {
+    static CRhinoScriptedCommand commands[] = {
         {L"Point", "2F0B7C4E-1A6D-4E93-8C25-7D41E0B9A601", runPoint},
         {L"Line", "2F0B7C4E-1A6D-4E93-8C25-7D41E0B9A602", runLine},
         {L"Polyline", "2F0B7C4E-1A6D-4E93-8C25-7D41E0B9A603", runPolyline},

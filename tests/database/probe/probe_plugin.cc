@@ -65,7 +65,6 @@ RHINO_PLUG_IN_TEXT(RhinoPlugInDeveloperOrganization, L"Kestrova tests")
 
 namespace {
 
-using Verb = CRhinoCommand::result (*)(const ScriptLine& line, CRhinoDoc& doc, std::wstring* reason);
 
 CRhinoCommand::result fail(std::wstring* reason, const std::wstring& text)
 {
@@ -983,29 +982,6 @@ CRhinoCommand::result dbWorkGeometry(const ScriptLine& line, CRhinoDoc&, std::ws
 
 // ---- Commands ----
 
-class ProbeCommand : public CRhinoCommand {
-public:
-    ProbeCommand(const wchar_t* name, const char* id, Verb verb)
-        : m_name(name), m_id(ON_UuidFromString(id)), m_verb(verb)
-    {
-    }
-    ON_UUID CommandUUID() override { return m_id; }
-    const wchar_t* EnglishCommandName() override { return m_name; }
-    result RunCommand(const CRhinoCommandContext& context) override
-    {
-        std::wstring reason;
-        const result answer = m_verb(RhinoScriptCommandLine(m_name), context.m_doc, &reason);
-        if (answer == failure)
-            RhinoScriptSetCommandFailure(reason.empty() ? std::wstring(m_name) + L" failed" : reason);
-        return answer;
-    }
-
-private:
-    const wchar_t* m_name;
-    ON_UUID m_id;
-    Verb m_verb;
-};
-
 class ProbePlugIn : public CRhinoUtilityPlugIn {
 public:
     ON_UUID PlugInID() const override { return ON_UuidFromString("E5A1C7D2-3B4F-4E6A-9C8D-7F1E2A3B4C5D"); }
@@ -1029,7 +1005,7 @@ public:
 ProbePlugIn thePlugIn;
 
 // The verbs: one command each.
-ProbeCommand theCommands[] = {
+CRhinoScriptedCommand theCommands[] = {
     {L"DbLoad", "E5A1C7D2-3B4F-4E6A-9C8D-7F1E2A3B4C01", dbLoad},
     {L"DbAdd", "E5A1C7D2-3B4F-4E6A-9C8D-7F1E2A3B4C02", dbAdd},
     {L"DbList", "E5A1C7D2-3B4F-4E6A-9C8D-7F1E2A3B4C03", dbList},

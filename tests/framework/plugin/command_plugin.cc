@@ -56,7 +56,6 @@ RHINO_PLUG_IN_TEXT(RhinoPlugInDeveloperOrganization, L"Kestrova tests")
 
 namespace {
 
-using Verb = CRhinoCommand::result (*)(const ScriptLine& line, CRhinoDoc& doc, std::wstring* reason);
 
 CRhinoCommand::result fail(std::wstring* reason, const std::wstring& text)
 {
@@ -401,29 +400,6 @@ EventPrinter theEvents;
 
 // ---- Commands ----
 
-class VerbCommand : public CRhinoCommand {
-public:
-    VerbCommand(const wchar_t* name, const char* id, Verb verb)
-        : m_name(name), m_id(ON_UuidFromString(id)), m_verb(verb)
-    {
-    }
-    ON_UUID CommandUUID() override { return m_id; }
-    const wchar_t* EnglishCommandName() override { return m_name; }
-    result RunCommand(const CRhinoCommandContext& context) override
-    {
-        std::wstring reason;
-        const result answer = m_verb(RhinoScriptCommandLine(m_name), context.m_doc, &reason);
-        if (answer == failure)
-            RhinoScriptSetCommandFailure(reason.empty() ? std::wstring(m_name) + L" failed" : reason);
-        return answer;
-    }
-
-private:
-    const wchar_t* m_name;
-    ON_UUID m_id;
-    Verb m_verb;
-};
-
 class CommandPlugIn : public CRhinoUtilityPlugIn {
 public:
     ON_UUID PlugInID() const override { return ON_UuidFromString("5B1C9E2A-7D34-4F8B-9A61-680000000000"); }
@@ -452,7 +428,7 @@ public:
 
 CommandPlugIn thePlugIn;
 
-VerbCommand theCommands[] = {
+CRhinoScriptedCommand theCommands[] = {
     {L"CmdImport", "5B1C9E2A-7D34-4F8B-9A61-680000000001", cmdImport},
     {L"CmdLink", "5B1C9E2A-7D34-4F8B-9A61-680000000002", cmdLink},
     {L"CmdInput", "5B1C9E2A-7D34-4F8B-9A61-680000000003", cmdInput},
