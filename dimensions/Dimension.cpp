@@ -161,6 +161,24 @@ void CDimension::SetGeometry(int kind, const CString& label, const Point3* p0, c
     p[12] = *p12;
 }
 
+bool CDimension::ProjectToLine(const Point3& base, const Point3& direction, const Point3& p, Point3* foot,
+                               Point3* unitDirection, Point3* offset, bool* onLine)
+{
+    Point3 d = direction;
+    if (!Normalise(d))
+        return false;
+    const Point3 v{p.x - base.x, p.y - base.y, p.z - base.z};
+    const double t = v.x * d.x + v.y * d.y + v.z * d.z;
+    const Point3 f{base.x + t * d.x, base.y + t * d.y, base.z + t * d.z};
+    Point3 n{p.x - f.x, p.y - f.y, p.z - f.z};
+    *onLine = !Normalise(n);
+    *foot = *onLine ? p : f;
+    *unitDirection = d;
+    if (!*onLine)
+        *offset = n;
+    return true;
+}
+
 // ---- Point transforms ----
 
 void CDimension::MovePoint(Point3* p, const Point3* d)

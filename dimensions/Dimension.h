@@ -190,6 +190,12 @@ public:
     int m_orientation = 1;
 
 protected:
+    // The foot of `p` on the infinite line through `base` along `direction`, the unit direction and the unit
+    // offset from the foot to `p`. The foot is taken relative to the base, so that far line ends cost no
+    // precision. False, nothing written, for a direction not longer than 1e-14; a point on the line (within
+    // 1e-14) is its own foot, with the offset left as it was and `onLine` set.
+    static bool ProjectToLine(const Point3& base, const Point3& direction, const Point3& p, Point3* foot,
+                              Point3* unitDirection, Point3* offset, bool* onLine);
     void AllocTextBlock();
     void InitTextSettings();
     // Deletes the objects in the curve and arrow lists and empties them.
