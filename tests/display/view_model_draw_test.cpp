@@ -16,6 +16,8 @@
 #include <functional>
 #include <vector>
 
+#include "database/MDataBase.h"
+#include "dimensions/DimensionLinear.h"
 #include "display/MDBaseViewInterface.h"
 #include "display/ViewState.h"
 #include "display/gl_context.h"
@@ -469,6 +471,28 @@ TEST_F(ViewModelDraw, DomeSilhouettesEqualTheReference)
     EXPECT_GT(want.size(), size_t(kSegments));
     MESHFree(&mesh);
     view_.SetView(nullptr);
+}
+
+// A linear dimension draws two extension lines, its dimension line, two arrow heads (three lines and two fills
+// each) and its stroke label, whose characters go to a hook that draws nothing here; the label-only flag leaves
+// the label alone.
+TEST_F(ViewModelDraw, LinearDimensionPiecesAndLabelOnly)
+{
+    MDataBase db;
+    CDimensionLinear dimension(&db);
+    dimension.m_points[0] = Point3{0, 0, 0};
+    dimension.m_points[1] = Point3{3, 4, 0};
+    dimension.m_points[2] = Point3{0, 6, 0};
+    dimension.m_points[12] = Point3{0, 0, 1};
+    ASSERT_TRUE(dimension.ComputeValue());
+    ASSERT_TRUE(dimension.ComputeLayout());
+    ColorRGB colour{};
+    const Fed all = FeedBack([&] { dimension.Draw(&colour, 0, 0); });
+    const Fed label = FeedBack([&] { dimension.Draw(&colour, 0, 0x4000); });
+    EXPECT_EQ(all.polygons, 4);
+    EXPECT_EQ(label.polygons, 0);
+    EXPECT_EQ(label.lines, 0);
+    EXPECT_EQ(all.lines, 3 + 2 * 3);
 }
 
 } // namespace
