@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "database/MCurve.h"
 #include "database/MDataBase.h"
 #include "database/MSurface.h"
 #include "dimensions/DimensionStyle.h"
@@ -14,7 +15,9 @@
 #include "kernel/contours/geomobj.h"
 #include "kernel/curves/trace_convert.h"
 #include "kernel/foundation/report.h"
+#include "kernel/curves/trace_list.h"
 #include "kernel/mesh/stock_mesh.h"
+#include "kernel/shapes/trace_shapes.h"
 
 namespace {
 
@@ -428,6 +431,26 @@ bool CDimension::AddArrowHeadPair(const Point3* tip1, const Point3* tip2, const 
     const bool first = AddArrowHead(tip1, dir1, side1);
     const bool second = AddArrowHead(tip2, dir2, side2);
     return first && second;
+}
+
+bool CDimension::AddLineObject(const Point3* a, const Point3* b)
+{
+    TraceNode* list = nullptr;
+    int status = 0;
+    int result = SHAPEMakeLineTraceList(a, b, &list, &status);
+    if (result == 0)
+        result = status;
+    if (result != 0 || !list) {
+        TRACEListFree(&list);
+        KRTReportError(result != 0 ? result : KRT_ERR_FAIL);
+        return false;
+    }
+    MCurve* curve = new MCurve(list->trace, m_dataBase);
+    list->trace = nullptr; // the curve owns the trace now
+    TRACEListFree(&list);
+    curve->AddTypeFlags(0x40);
+    m_curves.AddTail(curve);
+    return true;
 }
 
 // ---- Hit tests ----

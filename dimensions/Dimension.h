@@ -196,6 +196,9 @@ protected:
     // 1e-14) is its own foot, with the offset left as it was and `onLine` set.
     static bool ProjectToLine(const Point3& base, const Point3& direction, const Point3& p, Point3* foot,
                               Point3* unitDirection, Point3* offset, bool* onLine);
+    // A line curve object a-b on the database (shape flag 0x40) appended to the curve list; a kernel failure is
+    // reported and gives false.
+    bool AddLineObject(const Point3* a, const Point3* b);
     void AllocTextBlock();
     void InitTextSettings();
     // Deletes the objects in the curve and arrow lists and empties them.

@@ -3,29 +3,14 @@
 #include <cfloat>
 #include <cmath>
 
-#include "database/MCurve.h"
 #include "database/MDataBase.h"
+#include "dimensions/DimensionMath.h"
 #include "dimensions/DimensionStyle.h"
 #include "display/MDBaseViewInterface.h"
 #include "kernel/curves/segment.h"
-#include "kernel/curves/trace_list.h"
 #include "kernel/foundation/box.h"
-#include "kernel/foundation/report.h"
-#include "kernel/shapes/trace_shapes.h"
 
-namespace {
-
-Point3 Add(const Point3& a, const Point3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Point3 Sub(const Point3& a, const Point3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Point3 Mul(const Point3& a, double f) { return {a.x * f, a.y * f, a.z * f}; }
-double Dot(const Point3& a, const Point3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-Point3 Axis(const Csys& frame, int row)
-{
-    return {frame.axes.m[3 * row], frame.axes.m[3 * row + 1], frame.axes.m[3 * row + 2]};
-}
-
-} // namespace
+using namespace dimmath;
 
 CDimensionLinear::CDimensionLinear(MDataBase* dataBase) : CDimension(dataBase)
 {
@@ -107,25 +92,7 @@ bool CDimensionLinear::ComputeLayout()
 bool CDimensionLinear::BuildGraphics()
 {
     const Point3* p = m_points;
-    const Point3* ends[3][2] = {{&p[0], &p[3]}, {&p[3], &p[4]}, {&p[4], &p[1]}};
-    for (auto& segment : ends) {
-        TraceNode* list = nullptr;
-        int status = 0;
-        int result = SHAPEMakeLineTraceList(segment[0], segment[1], &list, &status);
-        if (result == 0)
-            result = status;
-        if (result != 0 || !list) {
-            TRACEListFree(&list);
-            KRTReportError(result != 0 ? result : -1);
-            return false;
-        }
-        MCurve* curve = new MCurve(list->trace, m_dataBase);
-        list->trace = nullptr; // the curve owns the trace now
-        TRACEListFree(&list);
-        curve->AddTypeFlags(0x40);
-        m_curves.AddTail(curve);
-    }
-    return true;
+    return AddLineObject(&p[0], &p[3]) && AddLineObject(&p[3], &p[4]) && AddLineObject(&p[4], &p[1]);
 }
 
 void CDimensionLinear::ExtensionLine(const Point3& from, const Point3& to, Point3* start, Point3* end) const

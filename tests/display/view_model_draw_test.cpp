@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "database/MDataBase.h"
+#include "database/MCurve.h"
+#include "dimensions/DimensionArc.h"
 #include "dimensions/DimensionLinear.h"
 #include "display/MDBaseViewInterface.h"
 #include "display/ViewState.h"
@@ -493,6 +495,36 @@ TEST_F(ViewModelDraw, LinearDimensionPiecesAndLabelOnly)
     EXPECT_EQ(label.polygons, 0);
     EXPECT_EQ(label.lines, 0);
     EXPECT_EQ(all.lines, 3 + 2 * 3);
+}
+
+// An arc dimension draws its arrow head (three lines, two fills), the leader and the landing; the centre kinds
+// add the three circle points and the centre mark (the circle goes to a hook that draws nothing here).
+TEST_F(ViewModelDraw, ArcDimensionPieces)
+{
+    MDataBase db;
+    MCurve circle;
+    circle.AddTypeFlags(0x200);
+    circle.SetRadius(3.0);
+    const Point3 centre{10, 10, 0}; // every point inside the window
+    circle.SetCenter(&centre);
+    CDimensionArc dimension(&db);
+    dimension.m_sourceCurve = &circle;
+    dimension.m_points[0] = Point3{5, 15, 0};
+    dimension.m_points[1] = Point3{15, 5, 0};
+    dimension.m_points[2] = Point3{15, 15, 0};
+    dimension.m_points[12] = Point3{0, 0, 1};
+    ColorRGB colour{};
+    for (const int kind : {0x8, 0x40}) {
+        SCOPED_TRACE(kind);
+        dimension.m_kind = kind;
+        ASSERT_TRUE(dimension.ComputeLayout());
+        const Fed all = FeedBack([&] { dimension.Draw(&colour, 0, 0); });
+        const Fed label = FeedBack([&] { dimension.Draw(&colour, 0, 0x4000); });
+        EXPECT_EQ(all.lines, 3 + 2);
+        EXPECT_EQ(all.polygons, 2);
+        EXPECT_EQ(all.points, kind == 0x40 ? 4 : 0);
+        EXPECT_EQ(label.lines + label.polygons + label.points, 0);
+    }
 }
 
 } // namespace
