@@ -18,6 +18,7 @@
 
 #include "database/MDataBase.h"
 #include "database/MCurve.h"
+#include "dimensions/DimensionAngle.h"
 #include "dimensions/DimensionArc.h"
 #include "dimensions/DimensionLinear.h"
 #include "display/MDBaseViewInterface.h"
@@ -523,6 +524,36 @@ TEST_F(ViewModelDraw, ArcDimensionPieces)
         EXPECT_EQ(all.lines, 3 + 2);
         EXPECT_EQ(all.polygons, 2);
         EXPECT_EQ(all.points, kind == 0x40 ? 4 : 0);
+        EXPECT_EQ(label.lines + label.polygons + label.points, 0);
+    }
+}
+
+// An angle dimension draws two arrow heads, and the legs P0 - P2 - P1 for kind 0x200 (the arc goes to a hook that
+// draws nothing here).
+TEST_F(ViewModelDraw, AngleDimensionPieces)
+{
+    MDataBase db;
+    CDimensionAngle dimension(&db);
+    Point3* p = dimension.m_points;
+    p[0] = Point3{20, 10, 0};
+    p[1] = Point3{10, 20, 0};
+    p[2] = Point3{17, 17, 0};
+    p[3] = p[0];
+    p[4] = p[1];
+    p[5] = p[2];
+    p[6] = Point3{0, -1, 0};
+    p[7] = Point3{-1, 0, 0};
+    p[8] = Point3{1, 0, 0};
+    p[9] = Point3{0, 1, 0};
+    p[12] = Point3{0, 0, 1};
+    ColorRGB colour{};
+    for (const int kind : {0x100, 0x200}) {
+        SCOPED_TRACE(kind);
+        dimension.m_kind = kind;
+        const Fed all = FeedBack([&] { dimension.Draw(&colour, 0, 0); });
+        const Fed label = FeedBack([&] { dimension.Draw(&colour, 0, 0x4000); });
+        EXPECT_EQ(all.lines, 2 * 3 + (kind == 0x200 ? 2 : 0));
+        EXPECT_EQ(all.polygons, 4);
         EXPECT_EQ(label.lines + label.polygons + label.points, 0);
     }
 }
