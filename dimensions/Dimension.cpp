@@ -283,6 +283,16 @@ void CDimension::CopyPoints(const CDimension* source, CDimension* target)
         target->m_points[i] = source->m_points[i];
 }
 
+void CDimension::CopyTo(CDimension* target)
+{
+    target->m_kind = m_kind;
+    target->m_label = m_label;
+    target->m_value = m_value;
+    target->m_frame = m_frame;
+    target->m_labelWidth = m_labelWidth;
+    CopyPoints(this, target);
+}
+
 // ---- Value texts ----
 
 void CDimension::FormatValue(int kind, double value, const double centre[3], const CString& unitText,

@@ -116,7 +116,8 @@ public:
     virtual void CopyPoints(const CDimension* source, CDimension* target);
 
     // ---- Added by every kind ----
-    virtual void CopyTo(CDimension* target) { CopyPoints(this, target); }
+    // Kind, label, value, frame and the fifteen points into the target; each kind adds its borrowed inputs.
+    virtual void CopyTo(CDimension* target);
     virtual void Move(const Point3* offset) { MovePoints(offset, this); }
     virtual void Rotate(const Point3* centre, const Point3* axis, double angle)
     {

@@ -251,3 +251,20 @@ bool CDimensionAngle::ComputeValueFromPoints()
     m_labelWidth = EstimateLabelWidth();
     return true;
 }
+
+void CDimensionAngle::CopyTo(CDimension* target)
+{
+    CDimension::CopyTo(target);
+    if (auto* angle = dynamic_cast<CDimensionAngle*>(target)) {
+        angle->m_legA = m_legA;
+        angle->m_legB = m_legB;
+        angle->m_startA = m_startA;
+        angle->m_startB = m_startB;
+        angle->m_endA = m_endA;
+        angle->m_endB = m_endB;
+        angle->m_vertex = m_vertex;
+        angle->m_radius = m_radius;
+        angle->m_tangentA = m_tangentA;
+        angle->m_tangentB = m_tangentB;
+    }
+}

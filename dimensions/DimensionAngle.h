@@ -30,6 +30,8 @@ public:
     bool Pick(const void* pick, double* distance) override;
     bool IsInRegion(Trace* region) override;
     bool GetBoundingBox(int spare, Box* box) override;
+    // The base's copy, then the leg traces, their ends and tangents, the vertex and the radius.
+    void CopyTo(CDimension* target) override;
     // The angle P4 - P3 - P5 in degrees, 0 to 360 about their own normal; false for degenerate directions.
     bool ComputeValueFromPoints();
 

@@ -154,3 +154,15 @@ bool CDimensionArc::GetBoundingBox(int, Box* box)
     }
     return true;
 }
+
+void CDimensionArc::CopyTo(CDimension* target)
+{
+    CDimension::CopyTo(target);
+    if (auto* arc = dynamic_cast<CDimensionArc*>(target)) {
+        arc->m_trace = m_trace;
+        arc->m_sourceCurve = m_sourceCurve;
+        arc->m_centre = m_centre;
+        arc->m_arcPoint = m_arcPoint;
+        arc->m_radius = m_radius;
+    }
+}

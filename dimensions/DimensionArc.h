@@ -31,6 +31,8 @@ public:
     bool Pick(const void* pick, double* distance) override;
     bool IsInRegion(Trace* region) override;
     bool GetBoundingBox(int spare, Box* box) override;
+    // The base's copy, then the trace, source curve, centre, arc point and radius.
+    void CopyTo(CDimension* target) override;
 
     bool HasCentreMark() const { return (m_kind & (DIM_ARC_RADIUS_CENTRE | DIM_ARC_DIAMETER_CENTRE)) != 0; }
 

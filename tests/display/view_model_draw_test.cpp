@@ -21,6 +21,7 @@
 #include "dimensions/DimensionAngle.h"
 #include "dimensions/DimensionArc.h"
 #include "dimensions/DimensionLinear.h"
+#include "dimensions/DimensionPolygon.h"
 #include "display/MDBaseViewInterface.h"
 #include "display/ViewState.h"
 #include "display/gl_context.h"
@@ -556,6 +557,33 @@ TEST_F(ViewModelDraw, AngleDimensionPieces)
         EXPECT_EQ(all.polygons, 4);
         EXPECT_EQ(label.lines + label.polygons + label.points, 0);
     }
+}
+
+// A leader draws its polyline and arrow head; the label-only flag leaves neither (the polyline and the notes'
+// texts go to hooks that draw nothing here, so the arrow head shows it).
+TEST_F(ViewModelDraw, LeaderDimensionPieces)
+{
+    MDataBase db;
+    CDimensionPolygon leader(&db);
+    ElemArray* points = nullptr;
+    ASSERT_EQ(ARRCreate(sizeof(Point3), 4, 4, &points), 0);
+    for (const Point3& p : {Point3{10, 10, 0}, Point3{30, 10, 0}, Point3{30, 20, 0}}) ARRAppend(&p, points);
+    leader.m_kind = 0x1000;
+    leader.m_pointList = points;
+    leader.m_points[3] = Point3{10, 10, 0};
+    leader.m_points[6] = Point3{-1, 0, 0};
+    leader.m_points[8] = Point3{0, 1, 0};
+    leader.m_points[12] = Point3{0, 0, 1};
+    ColorRGB colour{};
+    const Fed all = FeedBack([&] { leader.Draw(&colour, 0, 0); });
+    const Fed label = FeedBack([&] { leader.Draw(&colour, 0, 0x4000); });
+    EXPECT_EQ(all.lines, 3);
+    EXPECT_EQ(all.polygons, 2);
+    EXPECT_EQ(label.lines + label.polygons + label.points, 0);
+    leader.m_kind = 0;
+    const Fed none = FeedBack([&] { leader.Draw(&colour, 0, 0); });
+    EXPECT_EQ(none.lines + none.polygons + none.points, 0);
+    ARRFree(points);
 }
 
 } // namespace
