@@ -94,9 +94,17 @@ public:
     double GetParameter() const { return m_parameter; }
     void SetParameter(double parameter) { m_parameter = parameter; }
     CObList& GetIntersectionItems() { return m_intersectionItems; }
+    // The radius and centre stored with an arc or circle for the dimensions that measure it (0 and the
+    // origin until set).
+    double GetRadius() const { return m_radius; }
+    void SetRadius(double radius) { m_radius = radius; }
+    void GetCenter(Point3* centre) const { *centre = m_center; }
+    void SetCenter(const Point3* centre) { m_center = *centre; }
 
     // ---- Fields ----
     GCurve* m_wrapper;           // owned; null when the curve has no geometry
     double m_parameter;          // set and read by the dimension objects on the curves they make
     CObList m_intersectionItems; // CurveIntersectionItem, owned; block size 10
+    double m_radius = 0.0;       // stored radius of an arc or circle; written by its user
+    Point3 m_center{0, 0, 0};    // stored centre of an arc or circle; written by its user
 };

@@ -16,6 +16,12 @@
 #include <functional>
 #include <vector>
 
+#include "database/MDataBase.h"
+#include "database/MCurve.h"
+#include "dimensions/DimensionAngle.h"
+#include "dimensions/DimensionArc.h"
+#include "dimensions/DimensionLinear.h"
+#include "dimensions/DimensionPolygon.h"
 #include "display/MDBaseViewInterface.h"
 #include "display/ViewState.h"
 #include "display/gl_context.h"
@@ -469,6 +475,115 @@ TEST_F(ViewModelDraw, DomeSilhouettesEqualTheReference)
     EXPECT_GT(want.size(), size_t(kSegments));
     MESHFree(&mesh);
     view_.SetView(nullptr);
+}
+
+// A linear dimension draws two extension lines, its dimension line, two arrow heads (three lines and two fills
+// each) and its stroke label, whose characters go to a hook that draws nothing here; the label-only flag leaves
+// the label alone.
+TEST_F(ViewModelDraw, LinearDimensionPiecesAndLabelOnly)
+{
+    MDataBase db;
+    CDimensionLinear dimension(&db);
+    dimension.m_points[0] = Point3{0, 0, 0};
+    dimension.m_points[1] = Point3{3, 4, 0};
+    dimension.m_points[2] = Point3{0, 6, 0};
+    dimension.m_points[12] = Point3{0, 0, 1};
+    ASSERT_TRUE(dimension.ComputeValue());
+    ASSERT_TRUE(dimension.ComputeLayout());
+    ColorRGB colour{};
+    const Fed all = FeedBack([&] { dimension.Draw(&colour, 0, 0); });
+    const Fed label = FeedBack([&] { dimension.Draw(&colour, 0, 0x4000); });
+    EXPECT_EQ(all.polygons, 4);
+    EXPECT_EQ(label.polygons, 0);
+    EXPECT_EQ(label.lines, 0);
+    EXPECT_EQ(all.lines, 3 + 2 * 3);
+}
+
+// An arc dimension draws its arrow head (three lines, two fills), the leader and the landing; the centre kinds
+// add the three circle points and the centre mark (the circle goes to a hook that draws nothing here).
+TEST_F(ViewModelDraw, ArcDimensionPieces)
+{
+    MDataBase db;
+    MCurve circle;
+    circle.AddTypeFlags(0x200);
+    circle.SetRadius(3.0);
+    const Point3 centre{10, 10, 0}; // every point inside the window
+    circle.SetCenter(&centre);
+    CDimensionArc dimension(&db);
+    dimension.m_sourceCurve = &circle;
+    dimension.m_points[0] = Point3{5, 15, 0};
+    dimension.m_points[1] = Point3{15, 5, 0};
+    dimension.m_points[2] = Point3{15, 15, 0};
+    dimension.m_points[12] = Point3{0, 0, 1};
+    ColorRGB colour{};
+    for (const int kind : {0x8, 0x40}) {
+        SCOPED_TRACE(kind);
+        dimension.m_kind = kind;
+        ASSERT_TRUE(dimension.ComputeLayout());
+        const Fed all = FeedBack([&] { dimension.Draw(&colour, 0, 0); });
+        const Fed label = FeedBack([&] { dimension.Draw(&colour, 0, 0x4000); });
+        EXPECT_EQ(all.lines, 3 + 2);
+        EXPECT_EQ(all.polygons, 2);
+        EXPECT_EQ(all.points, kind == 0x40 ? 4 : 0);
+        EXPECT_EQ(label.lines + label.polygons + label.points, 0);
+    }
+}
+
+// An angle dimension draws two arrow heads, and the legs P0 - P2 - P1 for kind 0x200 (the arc goes to a hook that
+// draws nothing here).
+TEST_F(ViewModelDraw, AngleDimensionPieces)
+{
+    MDataBase db;
+    CDimensionAngle dimension(&db);
+    Point3* p = dimension.m_points;
+    p[0] = Point3{20, 10, 0};
+    p[1] = Point3{10, 20, 0};
+    p[2] = Point3{17, 17, 0};
+    p[3] = p[0];
+    p[4] = p[1];
+    p[5] = p[2];
+    p[6] = Point3{0, -1, 0};
+    p[7] = Point3{-1, 0, 0};
+    p[8] = Point3{1, 0, 0};
+    p[9] = Point3{0, 1, 0};
+    p[12] = Point3{0, 0, 1};
+    ColorRGB colour{};
+    for (const int kind : {0x100, 0x200}) {
+        SCOPED_TRACE(kind);
+        dimension.m_kind = kind;
+        const Fed all = FeedBack([&] { dimension.Draw(&colour, 0, 0); });
+        const Fed label = FeedBack([&] { dimension.Draw(&colour, 0, 0x4000); });
+        EXPECT_EQ(all.lines, 2 * 3 + (kind == 0x200 ? 2 : 0));
+        EXPECT_EQ(all.polygons, 4);
+        EXPECT_EQ(label.lines + label.polygons + label.points, 0);
+    }
+}
+
+// A leader draws its polyline and arrow head; the label-only flag leaves neither (the polyline and the notes'
+// texts go to hooks that draw nothing here, so the arrow head shows it).
+TEST_F(ViewModelDraw, LeaderDimensionPieces)
+{
+    MDataBase db;
+    CDimensionPolygon leader(&db);
+    ElemArray* points = nullptr;
+    ASSERT_EQ(ARRCreate(sizeof(Point3), 4, 4, &points), 0);
+    for (const Point3& p : {Point3{10, 10, 0}, Point3{30, 10, 0}, Point3{30, 20, 0}}) ARRAppend(&p, points);
+    leader.m_kind = 0x1000;
+    leader.m_pointList = points;
+    leader.m_points[3] = Point3{10, 10, 0};
+    leader.m_points[6] = Point3{-1, 0, 0};
+    leader.m_points[8] = Point3{0, 1, 0};
+    leader.m_points[12] = Point3{0, 0, 1};
+    ColorRGB colour{};
+    const Fed all = FeedBack([&] { leader.Draw(&colour, 0, 0); });
+    const Fed label = FeedBack([&] { leader.Draw(&colour, 0, 0x4000); });
+    EXPECT_EQ(all.lines, 3);
+    EXPECT_EQ(all.polygons, 2);
+    EXPECT_EQ(label.lines + label.polygons + label.points, 0);
+    leader.m_kind = 0;
+    const Fed none = FeedBack([&] { leader.Draw(&colour, 0, 0); });
+    EXPECT_EQ(none.lines + none.polygons + none.points, 0);
+    ARRFree(points);
 }
 
 } // namespace
