@@ -15,12 +15,20 @@
 //
 // Selecting an item makes its operation current with the command handler,
 // shows its project's phantom box, rebuilds the project's display mesh and
-// makes the operation's curves the model selection. The commands on the tree
-// (menus, edit, cut, copy, paste, keys) are not this page's.
+// makes the operation's curves the model selection.
+//
+// The commands on the tree (its menus, rename, delete, cut, copy, paste and
+// the keys) change the list and the tree together. While an operation runs
+// every command that changes the list is refused with message 62050. The
+// page keeps one operation of no list in `clipboardOp`: the last one cut or a
+// copy; it goes with the page.
+
+#include <utility>
 
 #include "MFCExtensions/CRopsTreeCtrlEx.h"
 #include "MFCExtensions/RopCutSlots.h"
 #include "platform/mfc/CImageList.h"
+#include "platform/mfc/CMenu.h"
 #include "platform/rhino/CRhinoUiTabCtrlPage.h"
 
 struct Box;
@@ -65,6 +73,43 @@ public:
     // Makes the caret's operation current again and shows its project's box (from the workspace's height up).
     void ApplySelection();
 
+    // ---- Commands (the ids of the plug-in's menus) ----
+    static constexpr UINT cmdRegenerate = 62169;
+    static constexpr UINT cmdRegenerateAll = 62170;
+    static constexpr UINT cmdExport = 33002;
+    static constexpr UINT cmdEdit = 32972;
+    static constexpr UINT cmdRename = 62292;
+    static constexpr UINT cmdCut = 62621;
+    static constexpr UINT cmdCopy = 32975;
+    static constexpr UINT cmdPaste = 32976;
+    static constexpr UINT cmdDelete = 32973;
+    static constexpr UINT cmdProperties = 62171;
+
+    // A new pop-up (the caller destroys it): Generate Project, Export to Rhino, Edit, Rename, Paste, Delete
+    // Project. Paste is greyed while the clipboard is empty.
+    HMENU BuildProjectMenu();
+    // Generate, Export All, Edit, Rename, Cut, Copy, Paste, Properties; Paste greyed as above.
+    HMENU BuildOperationMenu();
+    // Runs a menu command the browser hands on; TRUE when it is one of this page's (Cut then broadcasts
+    // hint 0). Export and Properties are not the page's.
+    BOOL RunCommand(UINT id);
+
+    // The tree edits the caret operation item's label.
+    void RenameSelected();
+    // Frees the caret's operation (a project's with every operation under it) and deletes its item.
+    void DeleteSelected();
+    // Unlinks the item's operation and keeps it in the clipboard (the previous one freed); the caret moves
+    // to the item's previous sibling, else its next, else the first top-level item; the item goes.
+    virtual void CutItem(HTREEITEM item);
+    // Cuts the selected operation items in visible order (the clipboard keeps the last); with none selected
+    // and the root as caret frees every operation, the clipboard too, and rebuilds the trees (hint 6).
+    void CutSelected();
+    // A copy of the one selected operation (not a workspace) into the clipboard.
+    void CopySelected();
+    // Links the clipboard's operation as a new one is linked, after the first selected item's operation,
+    // with an item of its own; a name in use gets the first free number appended.
+    void PasteOperation();
+
     // ---- Building the tree ----
     // The root item alone, selected and expanded.
     void RebuildTree();
@@ -108,6 +153,8 @@ public:
     void OnEndLabelEdit(NMHDR* header, LRESULT* result);
     void OnClick(NMHDR* header, LRESULT* result);
     void OnLButtonDown(UINT flags, CPoint point);
+    // Delete cuts; Ctrl+X cuts, Ctrl+C copies, Ctrl+V pastes.
+    void OnTreeKeyDown(NMHDR* header, LRESULT* result);
 
     // ---- Members ----
     CRopsTreeCtrlEx tree;  // control 6001
@@ -132,6 +179,14 @@ private:
     void RedrawOff(bool* switched);
     void RedrawOn(bool switched);
     void Broadcast(int hint, void* object);
+    // Message 62050 when an operation runs: a command that changes the list must wait.
+    bool RefusedWhileRunning();
+    // Frees the clipboard's operation; nothing may point at it afterwards.
+    void FreeClipboard();
+    // Forgets an operation about to be freed or unlinked: no current operation or rename refers to it.
+    void Forget(const Rop* op);
+    // Builds a pop-up of (string, command) entries; Paste greyed with an empty clipboard.
+    HMENU BuildMenu(const std::pair<UINT, UINT>* entries, int count);
 
     DECLARE_MESSAGE_MAP()
 };

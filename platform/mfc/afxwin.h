@@ -19,6 +19,7 @@
 #include "platform/mfc/CList.h"
 #include "platform/mfc/CListBox.h"
 #include "platform/mfc/CMap.h"
+#include "platform/mfc/CMenu.h"
 #include "platform/mfc/CObList.h"
 #include "platform/mfc/CObject.h"
 #include "platform/mfc/CProgressCtrl.h"

@@ -778,4 +778,202 @@ TEST_F(ProjectsPageTest, RandomHintsAndSelectionsKeepTheTreeInTheListsOrder)
     }
 }
 
+// ---- Commands on the tree ----
+
+class ProjectsCommandsTest : public ProjectsPageTest {
+protected:
+    // ProjectsPageTest's steps, and "cmd cut" (a menu command as the browser hands it on), "key Ctrl+C",
+    // "running" / "done" (an operation's sheet opens and closes).
+    void Do(const std::vector<std::wstring>& steps)
+    {
+        static const std::map<std::wstring, UINT> commands = {
+            {L"rename", CKesViewDlg::cmdRename}, {L"cut", CKesViewDlg::cmdCut},
+            {L"copy", CKesViewDlg::cmdCopy},     {L"paste", CKesViewDlg::cmdPaste},
+            {L"delete", CKesViewDlg::cmdDelete}};
+        for (const std::wstring& step : steps) {
+            const std::size_t space = step.find(L' ');
+            const std::wstring verb = step.substr(0, space), rest = space == std::wstring::npos ? L"" : step.substr(space + 1);
+            if (verb == L"cmd") {
+                ASSERT_TRUE(commands.count(rest)) << Narrow(step);
+                EXPECT_TRUE(page->RunCommand(commands.at(rest)));
+                ScriptRunToQuiescence();
+            } else if (verb == L"key") {
+                Tree().SetFocus();
+                ASSERT_EQ(Run({L"key " + rest}), L"");
+            } else if (verb == L"click" || verb == L"ctrl") {
+                Steps({step});
+                // A click on the caret's label opens its editing; the commands are what is looked at here.
+                if (Tree().GetEditControl() != nullptr) Tree().EndEditLabelNow(TRUE);
+            } else if (verb == L"running") {
+                KRTBeginOperation();
+            } else if (verb == L"done") {
+                KRTEndOperation();
+            } else {
+                Steps({step});
+            }
+        }
+    }
+    std::wstring Clipboard() { return page->clipboardOp != nullptr ? std::wstring(page->clipboardOp->name) : L"-"; }
+};
+
+struct CommandCase {
+    const char* what;
+    std::vector<std::wstring> steps;
+    std::wstring listed, printed, clipboard, current;
+};
+
+TEST_F(ProjectsCommandsTest, CommandsChangeTheListAndTheTreeTogether)
+{
+    const std::vector<CommandCase> cases = {
+        {"copy and paste twice: numbered after the copied operation",
+         {L"ws W1", L"relief R1", L"click Projects/W1/R1", L"cmd copy", L"cmd paste", L"click Projects/W1/R1",
+          L"cmd copy", L"cmd paste"},
+         L"W1 R1 R11 R10", L"Projects [0] / W1 [1] / R1 [2*^] / R11 [2] / R10 [2]", L"-", L"R1"},
+        {"cut and paste back: its own name, after the target",
+         {L"ws W1", L"relief R1", L"sweep S1", L"click Projects/W1/R1", L"cmd cut", L"cmd paste"},
+         L"W1 S1 R1", L"Projects [0] / W1 [1] / S1 [4*^] / R1 [2]", L"-", L"S1"},
+        {"paste on the root ends the last project",
+         {L"ws W1", L"relief R1", L"ws W2", L"sweep S2", L"click Projects/W1/R1", L"cmd cut", L"click Projects",
+          L"cmd paste"},
+         L"W1 W2 S2 R1", L"Projects [0*^] / W1 [1] / W2 [1] / S2 [4] / R1 [2]", L"-", L""},
+        {"three cut: the clipboard keeps the last",
+         {L"ws W1", L"relief R1", L"sweep S1", L"puff P1", L"click Projects/W1/R1", L"ctrl Projects/W1/S1",
+          L"ctrl Projects/W1/P1", L"cmd cut"},
+         L"W1", L"Projects [0*^] / W1 [1]", L"P1", L""},
+        {"the Delete command frees", {L"ws W1", L"relief R1", L"click Projects/W1/R1", L"cmd delete"}, L"W1",
+         L"Projects [0] / W1 [1]", L"-", L""},
+        {"the Delete key cuts", {L"ws W1", L"relief R1", L"sweep S1", L"click Projects/W1/R1", L"key Delete"},
+         L"W1 S1", L"Projects [0] / W1 [1] / S1 [4*^]", L"R1", L"S1"},
+        {"Ctrl+C and Ctrl+V copy and paste",
+         {L"ws W1", L"relief R1", L"click Projects/W1/R1", L"key Ctrl+C", L"key Ctrl+V"}, L"W1 R1 R10",
+         L"Projects [0] / W1 [1] / R1 [2*^] / R10 [2]", L"-", L"R1"},
+        {"Ctrl+X cuts", {L"ws W1", L"relief R1", L"click Projects/W1/R1", L"key Ctrl+X"}, L"W1",
+         L"Projects [0*^] / W1 [1]", L"R1", L""},
+        {"deleting a project frees its operations with it",
+         {L"ws W1", L"relief R1", L"ws W2", L"puff P2", L"click Projects/W1", L"cmd delete"}, L"W2 P2",
+         L"Projects [0] / W2 [1] / P2 [5]", L"-", L""},
+        {"a project with operations is not cut",
+         {L"ws W1", L"relief R1", L"click Projects/W1", L"cmd cut"}, L"W1 R1",
+         L"Projects [0] / W1 [1*^] / R1 [2]", L"-", L"W1"},
+        {"an empty project is cut and pasted back as the last project",
+         {L"ws W1", L"ws W2", L"relief R2", L"click Projects/W1", L"cmd cut", L"click Projects/W2/R2",
+          L"cmd paste"},
+         L"W2 R2 W1", L"Projects [0] / W2 [1] / R2 [2*^] / W1 [1]", L"-", L"R2"},
+        {"Delete All: the Delete key on the root frees every operation",
+         {L"ws W1", L"relief R1", L"rasvec V1", L"click Projects/W1/R1", L"cmd copy", L"click Projects",
+          L"key Delete"},
+         L"", L"Projects [0*^]", L"-", L""},
+        {"paste with nothing to paste does nothing",
+         {L"ws W1", L"relief R1", L"click Projects/W1/R1", L"cmd paste"}, L"W1 R1",
+         L"Projects [0] / W1 [1] / R1 [2*^]", L"-", L"R1"},
+        {"a project is not copied", {L"ws W1", L"click Projects/W1", L"cmd copy"}, L"W1", L"Projects [0] / W1 [1*^]",
+         L"-", L"W1"},
+        {"while a sheet is open nothing changes",
+         {L"ws W1", L"relief R1", L"click Projects/W1/R1", L"cmd copy", L"running", L"cmd cut", L"cmd paste",
+          L"cmd delete", L"cmd rename", L"key Delete", L"key Ctrl+V", L"done"},
+         L"W1 R1", L"Projects [0] / W1 [1] / R1 [2*^]", L"R1", L"R1"},
+    };
+    for (const CommandCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        handler->SetCurrentOperation(nullptr);
+        handler->opman->ClearOperations();
+        if (page->clipboardOp != nullptr) {
+            page->clipboardOp->FreeData();
+            std::free(page->clipboardOp);
+            page->clipboardOp = nullptr;
+        }
+        Hint(HINT_REBUILD_TREES);
+        boxes.clear();
+        Do(c.steps);
+        EXPECT_EQ(Listed(), c.listed);
+        EXPECT_EQ(Printed(), c.printed);
+        EXPECT_EQ(Clipboard(), c.clipboard);
+        EXPECT_EQ(Current(), c.current);
+        EXPECT_TRUE(Agree());
+        EXPECT_EQ(Tree().GetEditControl(), nullptr);
+        if (std::string(c.what).find("sheet") != std::string::npos) {
+            wchar_t refused[128] = {};
+            LoadStringW(KestrovaResources(), 62050, refused, 128);
+            EXPECT_EQ(boxes, std::vector<std::wstring>(6, refused));
+        } else {
+            EXPECT_EQ(boxes, std::vector<std::wstring>());
+        }
+    }
+}
+
+TEST_F(ProjectsCommandsTest, BothMenusListTheirItemsInOrderWithPasteGreyedWhileTheClipboardIsEmpty)
+{
+    auto items = [](HMENU menu) {
+        std::wstring text;
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            const UINT id = GetMenuItemID(menu, i);
+            wchar_t label[64] = {};
+            GetMenuStringW(menu, static_cast<UINT>(i), label, 64, MF_BYPOSITION);
+            text += (text.empty() ? L"" : L", ") + std::wstring(label) + L" " + std::to_wstring(id);
+            if (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED) text += L" grey";
+        }
+        return text;
+    };
+    const std::wstring project = L"Generate Project 62170, Export to Rhino 33002, Edit 32972, Rename 62292, Paste 32976";
+    const std::wstring operation = L"Generate 62169, Export All 33002, Edit 32972, Rename 62292, Cut 62621, Copy 32975, "
+                                   L"Paste 32976";
+    for (bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "something kept" : "nothing kept");
+        if (kept) Do({L"ws W1", L"relief R1", L"click Projects/W1/R1", L"cmd copy"});
+        HMENU projectMenu = page->BuildProjectMenu(), operationMenu = page->BuildOperationMenu();
+        EXPECT_EQ(items(projectMenu), project + (kept ? L"" : L" grey") + L", Delete Project 32973");
+        EXPECT_EQ(items(operationMenu), operation + (kept ? L"" : L" grey") + L", Properties 62171");
+        DestroyMenu(projectMenu);
+        DestroyMenu(operationMenu);
+    }
+    // Export and Properties are not the page's.
+    EXPECT_FALSE(page->RunCommand(CKesViewDlg::cmdExport));
+    EXPECT_FALSE(page->RunCommand(CKesViewDlg::cmdProperties));
+}
+
+TEST_F(ProjectsCommandsTest, CutAndPasteTellTheOtherPagesAndDeleteAllRebuildsThem)
+{
+    Do({L"ws W1", L"relief R1", L"click Projects/W1/R1"});
+    hints.clear();
+    Do({L"cmd cut"});
+    EXPECT_EQ(HeardCodes(), L"60");
+    ASSERT_FALSE(hints.empty());
+    EXPECT_EQ(hints.back().hint, HINT_REDRAW) << "the menu command redraws after";
+    hints.clear();
+    Do({L"click Projects/W1", L"cmd paste"});
+    EXPECT_EQ(HeardCodes(), L"61");
+    EXPECT_EQ(hints.back().sender, page.get());
+    hints.clear();
+    Do({L"cmd delete"});
+    EXPECT_EQ(HeardCodes(), L"") << "deleting tells nobody";
+    Do({L"ws W2", L"click Projects"});
+    hints.clear();
+    Do({L"key Delete"});
+    EXPECT_EQ(HeardCodes(), L"6 60");
+    EXPECT_EQ(Listed(), L"");
+    EXPECT_EQ(Printed(), L"Projects [0*^]");
+}
+
+TEST_F(ProjectsCommandsTest, PastingNeedsAProjectAndNumbersANameThatFits)
+{
+    // A long name: the number replaces its last characters.
+    const std::wstring longName(ROP_NAME_CHARS - 1, L'n');
+    Do({L"ws W1"});
+    Commit(MakeOperation(ROP_RELIEF, longName));
+    ASSERT_EQ(Listed(), L"W1 " + longName);
+    Do({L"click Projects/W1/" + longName, L"cmd copy", L"cmd paste"});
+    EXPECT_EQ(Listed(), L"W1 " + longName + L" " + longName.substr(0, ROP_NAME_CHARS - 2) + L"0");
+    EXPECT_TRUE(Agree());
+
+    // Cut to the clipboard, then every project gone: the root paste asks for one and keeps what it holds.
+    Do({L"click Projects/W1/" + longName, L"cmd cut", L"click Projects/W1", L"cmd delete", L"click Projects",
+        L"cmd paste"});
+    wchar_t first[128] = {};
+    LoadStringW(KestrovaResources(), 62634, first, 128);
+    EXPECT_EQ(boxes, std::vector<std::wstring>{first});
+    EXPECT_EQ(Clipboard(), longName);
+    EXPECT_EQ(Listed(), L"");
+    EXPECT_EQ(Printed(), L"Projects [0*^]");
+}
+
 } // namespace
