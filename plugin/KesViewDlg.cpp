@@ -725,6 +725,8 @@ HMENU CKesViewDlg::BuildOperationMenu()
 BOOL CKesViewDlg::RunCommand(UINT id)
 {
     switch (id) {
+    case cmdRegenerate: RegenerateSelected(); return TRUE;
+    case cmdRegenerateAll: RegenerateProject(); return TRUE;
     case cmdRename: RenameSelected(); return TRUE;
     case cmdCut:
         CutSelected();
@@ -735,6 +737,95 @@ BOOL CKesViewDlg::RunCommand(UINT id)
     case cmdDelete: DeleteSelected(); return TRUE;
     default: return FALSE;
     }
+}
+
+int CKesViewDlg::ImageFor(const Rop& op) { return op.type + (op.computed != 0 ? 0 : loadedImageOffset); }
+
+HTREEITEM CKesViewDlg::NextAfterBranch(HTREEITEM item) const
+{
+    HTREEITEM next = nullptr;
+    for (HTREEITEM up = item; next == nullptr && up != nullptr; up = tree.GetParentItem(up))
+        next = tree.GetNextSiblingItem(up);
+    return next;
+}
+
+void CKesViewDlg::DropItem(HTREEITEM item, Rop* freed)
+{
+    Forget(freed);
+    tree.SetItemData(item, 0);
+    DeleteItemSafely(item);
+}
+
+void CKesViewDlg::RegenerateSelected()
+{
+    HTREEITEM caret = tree.GetSelectedItem();
+    Rop* op = OperationOf(caret);
+    CROpman* manager = Manager();
+    if (op == nullptr || manager == nullptr || RefusedWhileRunning()) return;
+    Rop* computed = op;
+    const int status = manager->RunWithProgress(&computed);
+    if (computed == nullptr) {
+        DropItem(caret, op);
+        return;
+    }
+    // The run combined the operation into its project once more: the project is combined afresh, each of
+    // its operations once.
+    if (status == KRT_OK && computed->type != ROP_RASTER_TO_VECTOR) manager->RebuildProjectGrid(computed);
+    const int image = ImageFor(*computed);
+    tree.SetItemImage(caret, image, image);
+    if (CKestrovaCmdHandler* handler = Handler()) handler->SetCurrentOperation(computed);
+    Broadcast(HINT_REDRAW, nullptr);
+}
+
+void CKesViewDlg::RegenerateProject()
+{
+    HTREEITEM project = tree.GetSelectedItem();
+    Rop* workspace = OperationOf(project);
+    CROpman* manager = Manager();
+    if (workspace == nullptr || workspace->type != ROP_WORKSPACE || manager == nullptr || RefusedWhileRunning())
+        return;
+    tree.Expand(project, TVE_EXPAND);
+    bool projectLeft = false;
+    for (HTREEITEM item = project; item != nullptr;) {
+        Rop* op = OperationOf(item);
+        if (op == nullptr) {
+            item = tree.GetNextVisibleItem(item);
+            continue;
+        }
+        // The next project ends the walk.
+        if (op->type == ROP_WORKSPACE && item != project) break;
+        const bool combined = op->type == ROP_RELIEF || op->type == ROP_SWEEP || op->type == ROP_PUFF;
+        if (item != project && !combined) {
+            item = tree.GetNextVisibleItem(item);
+            continue;
+        }
+        tree.SelectItem(item);
+        Rop* computed = op;
+        int status = KRT_OK;
+        if (item == project)
+            manager->RegenerateOperation(&computed);
+        else
+            status = manager->RunWithProgress(&computed);
+        if (computed == nullptr) {
+            HTREEITEM next = item == project ? nullptr : NextAfterBranch(item);
+            projectLeft = item == project;
+            DropItem(item, op);
+            item = next;
+            continue;
+        }
+        const int image = ImageFor(*computed);
+        tree.SetItemImage(item, image, image);
+        tree.UpdateWindow();
+        // A cancel stops the whole project: the user asked for it to end.
+        if (status != KRT_OK) break;
+        item = tree.GetNextVisibleItem(item);
+    }
+    if (!projectLeft) {
+        tree.SelectItem(project);
+        tree.Expand(project, TVE_EXPAND);
+    }
+    tree.UpdateWindow();
+    Broadcast(HINT_TREES_ACCEPT, nullptr);
 }
 
 void CKesViewDlg::RenameSelected()

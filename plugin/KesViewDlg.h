@@ -94,6 +94,13 @@ public:
     // hint 0). Export and Properties are not the page's.
     BOOL RunCommand(UINT id);
 
+    // Recomputes the caret's operation under the progress dialog and recombines its project; an operation
+    // the manager drops loses its item; one cancelled stays marked as not computed.
+    void RegenerateSelected();
+    // For a project item as caret: its workspace at once, then each of its relief, sweep and puff operations
+    // under the progress dialog, in tree order, each item becoming the caret; a cancel ends the walk. Then
+    // the project is the caret again and hint 2012 goes out.
+    void RegenerateProject();
     // The tree edits the caret operation item's label.
     void RenameSelected();
     // Frees the caret's operation (a project's with every operation under it) and deletes its item.
@@ -181,6 +188,12 @@ private:
     void Broadcast(int hint, void* object);
     // Message 62050 when an operation runs: a command that changes the list must wait.
     bool RefusedWhileRunning();
+    // An operation's image: its type, marked + 5 until it is computed.
+    static int ImageFor(const Rop& op);
+    // The item after `item` and everything under it, in visible order.
+    HTREEITEM NextAfterBranch(HTREEITEM item) const;
+    // The item of an operation the manager freed leaves the tree; nothing keeps pointing at it.
+    void DropItem(HTREEITEM item, Rop* freed);
     // Frees the clipboard's operation; nothing may point at it afterwards.
     void FreeClipboard();
     // Forgets an operation about to be freed or unlinked: no current operation or rename refers to it.

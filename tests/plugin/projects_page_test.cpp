@@ -32,6 +32,7 @@
 #include "plugin/KesViewDlg.h"
 #include "plugin/KestrovaCmdHandler.h"
 #include "project/ROpman.h"
+#include "project/RasterImage.h"
 #include "project/Rop.h"
 #include "project/rop_fixtures.h"
 #include "resources/dialog_templates.h"
@@ -789,7 +790,8 @@ protected:
         static const std::map<std::wstring, UINT> commands = {
             {L"rename", CKesViewDlg::cmdRename}, {L"cut", CKesViewDlg::cmdCut},
             {L"copy", CKesViewDlg::cmdCopy},     {L"paste", CKesViewDlg::cmdPaste},
-            {L"delete", CKesViewDlg::cmdDelete}};
+            {L"delete", CKesViewDlg::cmdDelete}, {L"regenerate", CKesViewDlg::cmdRegenerate},
+            {L"regenerate all", CKesViewDlg::cmdRegenerateAll}};
         for (const std::wstring& step : steps) {
             const std::size_t space = step.find(L' ');
             const std::wstring verb = step.substr(0, space), rest = space == std::wstring::npos ? L"" : step.substr(space + 1);
@@ -974,6 +976,104 @@ TEST_F(ProjectsCommandsTest, PastingNeedsAProjectAndNumbersANameThatFits)
     EXPECT_EQ(Clipboard(), longName);
     EXPECT_EQ(Listed(), L"");
     EXPECT_EQ(Printed(), L"Projects [0*^]");
+}
+
+// ---- Regenerating ----
+
+class ProjectsRegenerateTest : public ProjectsCommandsTest {
+protected:
+    // A relief of a grey picture over the 2 x 2 project at the origin, raised by `height` where it is white.
+    Rop* MakeRelief(const std::wstring& name, double height, int side = 8)
+    {
+        RopReliefParams relief{};
+        std::wcsncpy(relief.name, name.c_str(), ROP_NAME_CHARS - 1);
+        relief.combineMode = COMBINE_UNITE;
+        relief.weightRed = relief.weightGreen = relief.weightBlue = 255;
+        relief.height = height;
+        relief.sizeX = 2;
+        relief.sizeY = 2;
+        auto* picture = new CRasterImage();
+        EXPECT_TRUE(picture->Create(DWORD(side), DWORD(side), 24));
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) picture->SetPixelColor(x, y, RGBQUAD{255, 255, 255, 0});
+        relief.image = picture;
+        relief.curves = static_cast<RopObjectRefs*>(std::calloc(1, sizeof(RopObjectRefs)));
+        Rop* rop = nullptr;
+        EXPECT_EQ(Rop::Create(ROP_RELIEF, name.c_str(), nullptr, &relief, nullptr, nullptr, nullptr, &rop), KRT_OK);
+        return rop;
+    }
+    static float Highest(const Rop* project)
+    {
+        float top = -1e30f;
+        if (project == nullptr || project->grid == nullptr) return top;
+        for (int i = 0; i < project->grid->nx * project->grid->ny; ++i) top = std::max(top, project->grid->heights[i]);
+        return top;
+    }
+    Rop* Op(const std::wstring& label) { return page->OperationOf(Item(label)); }
+};
+
+TEST_F(ProjectsRegenerateTest, RegeneratingAnOperationTwiceCombinesItOnce)
+{
+    Do({L"ws W1"});
+    Commit(MakeRelief(L"R1", 1.5));
+    Do({L"click Projects/W1", L"cmd regenerate all"});
+    const Rop* project = Op(L"W1");
+    ASSERT_EQ(project->computed, 1);
+    const float once = Highest(project);
+    EXPECT_NEAR(once, 1.5f, 1e-3);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        Do({L"click Projects/W1/R1", L"cmd regenerate"});
+        EXPECT_EQ(Op(L"R1")->computed, 1);
+        EXPECT_FLOAT_EQ(Highest(project), once);
+        EXPECT_EQ(Current(), L"R1");
+        EXPECT_EQ(Printed(), L"Projects [0] / W1 [1] / R1 [2*^]");
+    }
+    EXPECT_EQ(boxes, std::vector<std::wstring>());
+}
+
+TEST_F(ProjectsRegenerateTest, RegenerateAllStopsAtTheNextProjectAndACancelEndsIt)
+{
+    Do({L"ws W1"});
+    Commit(MakeRelief(L"R1", 1.0, 300));
+    Commit(MakeRelief(L"R2", 2.0));
+    Do({L"ws W2"});
+    Commit(MakeRelief(L"R3", 3.0, 300));
+    hints.clear();
+    Do({L"click Projects/W1", L"cmd regenerate all"});
+    EXPECT_EQ(Op(L"W1")->computed, 1);
+    EXPECT_EQ(Op(L"R1")->computed, 1);
+    EXPECT_EQ(Op(L"R2")->computed, 1);
+    EXPECT_EQ(Op(L"W2")->computed, 0) << "the next project is not computed";
+    EXPECT_EQ(Op(L"R3")->computed, 0);
+    EXPECT_NEAR(Highest(Op(L"W1")), 3.0f, 1e-3) << "both reliefs united once";
+    EXPECT_EQ(Printed(), L"Projects [0] / W1 [1*^] / R1 [2] / R2 [2] / W2 [1] / R3 [2]");
+    bool heard = false;
+    for (const Heard& h : hints) heard = heard || (h.hint == HINT_TREES_ACCEPT && h.sender == page.get());
+    EXPECT_TRUE(heard);
+    EXPECT_TRUE(Agree());
+
+    // Cancelled at its first relief: that one is marked as not computed, the walk ends there.
+    Do({L"click Projects/W2"});
+    lines.Add(L"click 6007");
+    Do({L"cmd regenerate all"});
+    EXPECT_EQ(Op(L"W2")->computed, 1);
+    EXPECT_EQ(Op(L"R3")->computed, 0);
+    EXPECT_EQ(Printed(), L"Projects [0] / W1 [1] / R1 [2] / R2 [2] / W2 [1*^] / R3 [7]");
+    // A cancelled Regenerate of one operation keeps its item, marked.
+    Do({L"click Projects/W1/R1"});
+    lines.Add(L"click 6007");
+    Do({L"cmd regenerate"});
+    EXPECT_EQ(Op(L"R1")->computed, 0);
+    EXPECT_EQ(Printed(), L"Projects [0] / W1 [1] / R1 [7*^] / R2 [2] / W2 [1] / R3 [7]");
+    EXPECT_TRUE(Agree());
+    EXPECT_EQ(lines.Remaining(), 0);
+
+    // Not while a sheet is open.
+    boxes.clear();
+    Do({L"running", L"cmd regenerate", L"click Projects/W1", L"cmd regenerate all", L"done"});
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(Op(L"R1")->computed, 0);
 }
 
 } // namespace
