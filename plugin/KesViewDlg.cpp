@@ -30,6 +30,7 @@ ON_NOTIFY(TVN_BEGINLABELEDITW, IDC_KES_VIEW_TREE, OnBeginLabelEdit)
 ON_NOTIFY(TVN_ENDLABELEDITW, IDC_KES_VIEW_TREE, OnEndLabelEdit)
 ON_NOTIFY(NM_CLICK, IDC_KES_VIEW_TREE, OnClick)
 ON_NOTIFY(TVN_KEYDOWN, IDC_KES_VIEW_TREE, OnTreeKeyDown)
+ON_NOTIFY(NM_RCLICK, IDC_KES_VIEW_TREE, OnTreeRightClick)
 ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
 
@@ -1017,6 +1018,41 @@ void CKesViewDlg::PasteOperation()
     }
     Invalidate();
     Broadcast(HINT_TREE_NOTICE_61, this);
+}
+
+CWnd* CKesViewDlg::MenuOwner() const
+{
+    for (CWnd* up = GetParent(); up != nullptr; up = up->GetParent())
+        if (up->IsKindOf(RUNTIME_CLASS(CDialog))) return up;
+    return GetParent();
+}
+
+void CKesViewDlg::OnTreeRightClick(NMHDR*, LRESULT* result)
+{
+    *result = 0;
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    // The tip of the pointer sits above its hot spot; the page's coordinates make up for the tree's offset.
+    CPoint at(cursor.x, cursor.y - 10);
+    ScreenToClient(&at);
+    UINT flags = 0;
+    HTREEITEM hit = tree.HitTest(at, &flags);
+    if (hit != nullptr && (flags & TVHT_ONITEM) != 0) tree.SelectItem(hit);
+    HTREEITEM caret = tree.GetSelectedItem();
+    if (caret == nullptr || IsRootItem(caret)) return;
+    Rop* op = OperationOf(caret);
+    CKestrovaCmdHandler* handler = Handler();
+    const int selected = CountSelectedOperations();
+    HMENU menu = nullptr;
+    if ((op != nullptr && op->type == ROP_WORKSPACE) || selected >= 2)
+        menu = BuildProjectMenu();
+    else if (selected == 1 && handler != nullptr && handler->GetCurrentOperation() != nullptr)
+        menu = BuildOperationMenu();
+    CWnd* owner = MenuOwner();
+    if (menu != nullptr && owner != nullptr)
+        ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, owner->GetSafeHwnd(), nullptr);
+    if (menu != nullptr) ::DestroyMenu(menu);
+    Broadcast(HINT_REDRAW, nullptr);
 }
 
 void CKesViewDlg::OnTreeKeyDown(NMHDR* header, LRESULT* result)

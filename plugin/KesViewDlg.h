@@ -160,6 +160,10 @@ public:
     void OnEndLabelEdit(NMHDR* header, LRESULT* result);
     void OnClick(NMHDR* header, LRESULT* result);
     void OnLButtonDown(UINT flags, CPoint point);
+    // The item 10 pixels above the cursor becomes the caret; a project gets the project menu, several
+    // selected operations too, one current operation the operation menu. Its owner is the browser's dialog,
+    // which hands the chosen command back (RunCommand).
+    void OnTreeRightClick(NMHDR* header, LRESULT* result);
     // Delete cuts; Ctrl+X cuts, Ctrl+C copies, Ctrl+V pastes.
     void OnTreeKeyDown(NMHDR* header, LRESULT* result);
 
@@ -198,6 +202,8 @@ private:
     void FreeClipboard();
     // Forgets an operation about to be freed or unlinked: no current operation or rename refers to it.
     void Forget(const Rop* op);
+    // The dialog the page sits in (the browser's client dialog): the owner of its menus.
+    CWnd* MenuOwner() const;
     // Builds a pop-up of (string, command) entries; Paste greyed with an empty clipboard.
     HMENU BuildMenu(const std::pair<UINT, UINT>* entries, int count);
 

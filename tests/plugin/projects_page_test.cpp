@@ -92,6 +92,22 @@ int TypeNamed(const std::wstring& word)
     return found != types.end() ? found->second : 0;
 }
 
+// The browser's part: the commands of the page's menus come to the dialog, which hands them to the page.
+class RoutingHost : public CDialog {
+public:
+    CKesViewDlg* page = nullptr;
+    std::vector<UINT> commands;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        const UINT id = LOWORD(wParam);
+        if (lParam == 0 && id != IDOK && id != IDCANCEL) {
+            commands.push_back(id);
+            if (page != nullptr && page->RunCommand(id)) return TRUE;
+        }
+        return CDialog::OnCommand(wParam, lParam);
+    }
+};
+
 class ProjectsPageTest : public rhino_test::DocumentTest {
 protected:
     void SetUp() override
@@ -106,9 +122,10 @@ protected:
         ASSERT_NE(handler, nullptr);
         handler->opman->ClearOperations();
         m_previousReceiver = CKdrDoc::GetInstance()->SetHintReceiver(Forward, this);
-        host = std::make_unique<CDialog>();
+        host = std::make_unique<RoutingHost>();
         ASSERT_TRUE(host->CreateIndirect(&browserTemplate));
         page = std::make_unique<CKesViewDlg>(host.get());
+        host->page = page.get();
         ASSERT_TRUE(page->Create(IDD_KES_VIEW, host.get()));
         page->ShowWindow(SW_SHOW);
         ScriptRunToQuiescence();
@@ -117,6 +134,7 @@ protected:
     void TearDown() override
     {
         CKdrDoc::GetInstance()->SetHintReceiver(m_previousReceiver, nullptr);
+        if (host) host->page = nullptr;
         if (page) page->DestroyWindow();
         if (host) host->DestroyWindow();
         ScriptRunToQuiescence();
@@ -274,7 +292,7 @@ protected:
     }
 
     CKestrovaCmdHandler* handler = nullptr;
-    std::unique_ptr<CDialog> host;
+    std::unique_ptr<RoutingHost> host;
     std::unique_ptr<CKesViewDlg> page;
     ScriptLineQueue lines;
     std::vector<Heard> hints;
@@ -815,6 +833,17 @@ protected:
             }
         }
     }
+    // A right click on the item at `path`, the menu answered with `choice`.
+    std::wstring Menu(const std::wstring& path, const std::wstring& choice)
+    {
+        // Just inside the label's left end: the hit lies right of the cursor by the tree's offset in the page.
+        HTREEITEM item = Item(path.substr(path.rfind(L'/') + 1));
+        CRect rect;
+        if (item == nullptr || !Tree().GetItemRect(item, &rect, TRUE)) return L"no item " + path;
+        const std::wstring at = std::to_wstring(rect.left + 2) + L" " + std::to_wstring(rect.CenterPoint().y);
+        lines.Add(L"menu \"" + choice + L"\"");
+        return Run({L"mouse 6001 rdown " + at, L"mouse 6001 rup " + at});
+    }
     std::wstring Clipboard() { return page->clipboardOp != nullptr ? std::wstring(page->clipboardOp->name) : L"-"; }
 };
 
@@ -1074,6 +1103,56 @@ TEST_F(ProjectsRegenerateTest, RegenerateAllStopsAtTheNextProjectAndACancelEndsI
     Do({L"running", L"cmd regenerate", L"click Projects/W1", L"cmd regenerate all", L"done"});
     EXPECT_EQ(boxes.size(), 2u);
     EXPECT_EQ(Op(L"R1")->computed, 0);
+}
+
+TEST_F(ProjectsCommandsTest, TheContextMenuFitsTheItemAndItsChoiceComesBackThroughTheBrowser)
+{
+    Do({L"ws W1", L"relief R1", L"ws W2", L"sweep S2"});
+    // Copy from R1's menu, Paste from W1's: the copy follows W1's workspace.
+    ASSERT_EQ(Menu(L"Projects/W1/R1", L"Copy"), L"");
+    EXPECT_EQ(Clipboard(), L"R1");
+    EXPECT_EQ(Current(), L"R1");
+    ASSERT_EQ(Menu(L"Projects/W1", L"Paste"), L"");
+    EXPECT_EQ(Listed(), L"W1 R10 R1 W2 S2");
+    EXPECT_TRUE(Agree());
+    // The project menu deletes the project; the operation menu cuts.
+    ASSERT_EQ(Menu(L"Projects/W2", L"Delete Project"), L"");
+    ASSERT_EQ(Menu(L"Projects/W1/R1", L"Cut"), L"");
+    EXPECT_EQ(Listed(), L"W1 R10");
+    EXPECT_EQ(Clipboard(), L"R1");
+    EXPECT_EQ(host->commands, (std::vector<UINT>{CKesViewDlg::cmdCopy, CKesViewDlg::cmdPaste,
+                                                   CKesViewDlg::cmdDelete, CKesViewDlg::cmdCut}));
+    EXPECT_TRUE(Agree());
+
+    // The root has no menu: the menu line is left for whatever comes next.
+    lines.Add(L"menu Paste");
+    ASSERT_EQ(Run({L"mouse 6001 rdown \"Projects\"", L"mouse 6001 rup \"Projects\""}), L"");
+    EXPECT_EQ(lines.Remaining(), 1);
+    lines.TakeLine();
+    EXPECT_EQ(host->commands.size(), 4u);
+
+    // The item hit is the one 10 pixels above the cursor, the cursor taken in the page's coordinates.
+    Do({L"relief R2"});
+    HTREEITEM upper = Item(L"R10"), lower = Item(L"R2");
+    ASSERT_NE(upper, nullptr);
+    ASSERT_NE(lower, nullptr);
+    CRect treeRect;
+    Tree().GetWindowRect(&treeRect);
+    page->ScreenToClient(&treeRect);
+    CRect upperRect, lowerRect;
+    Tree().GetItemRect(upper, &upperRect, TRUE);
+    Tree().GetItemRect(lower, &lowerRect, TRUE);
+    const int shift = treeRect.top - 10; // where the hit lands below the cursor, in the tree's pixels
+    ASSERT_GE(shift, -upperRect.Height() + 1);
+    // A cursor at the edge of one label whose hit falls on the other, as the offset goes.
+    const int cursorX = lowerRect.left + 2;
+    const int cursorY = shift >= 0 ? upperRect.bottom - 1 : lowerRect.top;
+    HTREEITEM underCursor = Tree().HitTest(CPoint(cursorX, cursorY));
+    HTREEITEM expected = Tree().HitTest(CPoint(cursorX + treeRect.left, cursorY + shift));
+    ASSERT_NE(underCursor, expected) << "the cursor chosen does not tell the two apart";
+    const std::wstring at = std::to_wstring(cursorX) + L" " + std::to_wstring(cursorY);
+    ASSERT_EQ(Run({L"mouse 6001 rdown " + at, L"mouse 6001 rup " + at}), L"");
+    EXPECT_EQ(Tree().GetSelectedItem(), expected);
 }
 
 } // namespace
