@@ -1155,4 +1155,76 @@ TEST_F(ProjectsCommandsTest, TheContextMenuFitsTheItemAndItsChoiceComesBackThrou
     EXPECT_EQ(Tree().GetSelectedItem(), expected);
 }
 
+TEST_F(ProjectsCommandsTest, RandomCommandsAndHintsKeepTheTreeInTheListsOrderAndHoldNothingFreed)
+{
+    std::mt19937 random(0x5600);
+    int names = 0;
+    const int types[] = {ROP_WORKSPACE, ROP_RELIEF, ROP_SWEEP, ROP_PUFF, ROP_RASTER_TO_VECTOR};
+    const std::vector<std::wstring> commands = {L"cmd cut",       L"cmd copy",  L"cmd paste", L"cmd delete",
+                                                L"key Delete",    L"key Ctrl+X", L"key Ctrl+C", L"key Ctrl+V"};
+    answer = IDOK;
+    int pasted = 0, cut = 0;
+    for (int step = 0; step < 2000; ++step) {
+        const Rop* before = page->clipboardOp;
+        const int action = static_cast<int>(random() % 16);
+        std::vector<HTREEITEM> visible;
+        for (HTREEITEM item = Tree().GetFirstVisibleItem(); item != nullptr; item = Tree().GetNextVisibleItem(item))
+            visible.push_back(item);
+        std::wstring what;
+        Ring* list = handler->GetOperationList();
+        if (action <= 2 && (list == nullptr || LSTCount(list) < 14)) {
+            const int type = types[random() % 5];
+            what = L"commit " + std::to_wstring(type);
+            Commit(MakeOperation(type, L"N" + std::to_wstring(++names)));
+        } else if (action <= 6 && !visible.empty()) {
+            HTREEITEM item = visible[random() % visible.size()];
+            std::wstring path;
+            for (HTREEITEM up = item; up != nullptr; up = Tree().GetParentItem(up))
+                path = std::wstring(Tree().GetItemText(up).GetString()) + (path.empty() ? L"" : L"/") + path;
+            what = L"click " + path;
+            Do({(action == 6 ? L"ctrl " : L"click ") + path});
+        } else if (action == 7) {
+            what = L"hint 2013";
+            Hint(HINT_SELECT_NEXT_ITEM);
+        } else if (action == 8 && list != nullptr && LSTCount(list) > 0) {
+            RNode* node = list->head;
+            for (int k = static_cast<int>(random() % LSTCount(list)); k > 0; --k) node = node->next;
+            what = L"hint 2011";
+            Hint(HINT_OPERATION_ADDED, RopFromNode(node));
+        } else {
+            what = commands[random() % commands.size()];
+            Do({what});
+        }
+        ASSERT_FALSE(HasFatalFailure()) << step;
+        std::vector<const Rop*> shown, listed;
+        for (HTREEITEM item = Tree().GetFirstVisibleItem(); item != nullptr; item = Tree().GetNextVisibleItem(item))
+            if (page->IsOperationItem(item)) shown.push_back(page->OperationOf(item));
+        if (Ring* ops = handler->GetOperationList())
+            LSTForEachNode(ops->head, [&listed](RNode* node) {
+                if (RopFromNode(node)->type != ROP_RASTER_TO_VECTOR) listed.push_back(RopFromNode(node));
+            });
+        ASSERT_EQ(shown, listed) << "step " << step << " " << Narrow(what) << ": " << Narrow(Printed()) << " | "
+                                 << Narrow(Listed());
+        // The clipboard holds an operation of no list; every item's operation is alive (the sanitizer reads
+        // each name) and listed.
+        const std::wstring kept = Clipboard(); // read: a freed clipboard would be caught here
+        ASSERT_FALSE(page->clipboardOp != nullptr && handler->opman->ContainsOperation(page->clipboardOp))
+            << step << " " << Narrow(kept);
+        for (HTREEITEM item = Tree().GetFirstVisibleItem(); item != nullptr; item = Tree().GetNextVisibleItem(item))
+            if (const Rop* op = page->OperationOf(item)) {
+                ASSERT_TRUE(handler->opman->ContainsOperation(op)) << step << " " << Narrow(op->name);
+            }
+        if (what == L"cmd paste" || what == L"key Ctrl+V") pasted += before != nullptr && page->clipboardOp == nullptr;
+        if (what == L"cmd cut" || what == L"key Delete" || what == L"key Ctrl+X")
+            cut += page->clipboardOp != nullptr && page->clipboardOp != before;
+        if (Ring* current = handler->GetCurrentOperations())
+            LSTForEachNode(current->head, [&](RNode* node) {
+                EXPECT_TRUE(handler->opman->ContainsOperation(RopFromNode(node))) << step;
+            });
+    }
+    // The walk did reach the commands that move operations.
+    EXPECT_GT(pasted, 0);
+    EXPECT_GT(cut, 0);
+}
+
 } // namespace
