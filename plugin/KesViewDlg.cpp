@@ -692,7 +692,7 @@ void CKesViewDlg::FreeClipboard()
 
 // ---- Commands ----
 
-HMENU CKesViewDlg::BuildMenu(const std::pair<UINT, UINT>* entries, int count)
+HMENU CKesViewDlg::BuildMenu(const std::pair<UINT, UINT>* entries, int count, bool canPaste)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     CMenu menu;
@@ -701,7 +701,7 @@ HMENU CKesViewDlg::BuildMenu(const std::pair<UINT, UINT>* entries, int count)
         CString text;
         text.LoadString(entries[i].first);
         const UINT id = entries[i].second;
-        const UINT flags = MF_STRING | (id == cmdPaste && clipboardOp == nullptr ? MF_GRAYED : MF_ENABLED);
+        const UINT flags = MF_STRING | (id == cmdPaste && !canPaste ? MF_GRAYED : MF_ENABLED);
         menu.AppendMenu(flags, id, text.GetString());
     }
     return menu.Detach();
@@ -712,15 +712,17 @@ HMENU CKesViewDlg::BuildProjectMenu()
     static const std::pair<UINT, UINT> entries[] = {
         {IDS_GENERATE_PROJECT, cmdRegenerateAll}, {IDS_EXPORT_TO_HOST, cmdExport}, {IDS_EDIT, cmdEdit},
         {IDS_RENAME, cmdRename},                  {IDS_PASTE, cmdPaste},           {IDS_DELETE_PROJECT, cmdDelete}};
-    return BuildMenu(entries, static_cast<int>(std::size(entries)));
+    return BuildMenu(entries, static_cast<int>(std::size(entries)), clipboardOp != nullptr);
 }
 
-HMENU CKesViewDlg::BuildOperationMenu()
+HMENU CKesViewDlg::BuildOperationMenu() { return OperationMenu(clipboardOp != nullptr); }
+
+HMENU CKesViewDlg::OperationMenu(bool canPaste)
 {
     static const std::pair<UINT, UINT> entries[] = {
         {IDS_GENERATE, cmdRegenerate}, {IDS_EXPORT_ALL, cmdExport}, {IDS_EDIT, cmdEdit},   {IDS_RENAME, cmdRename},
         {IDS_CUT, cmdCut},             {IDS_COPY, cmdCopy},         {IDS_PASTE, cmdPaste}, {IDS_PROPERTIES, cmdProperties}};
-    return BuildMenu(entries, static_cast<int>(std::size(entries)));
+    return BuildMenu(entries, static_cast<int>(std::size(entries)), canPaste);
 }
 
 BOOL CKesViewDlg::RunCommand(UINT id)
@@ -1020,11 +1022,12 @@ void CKesViewDlg::PasteOperation()
     Broadcast(HINT_TREE_NOTICE_61, this);
 }
 
-CWnd* CKesViewDlg::MenuOwner() const
+CWnd* CKesViewDlg::MenuOwnerOf(const CWnd* page)
 {
-    for (CWnd* up = GetParent(); up != nullptr; up = up->GetParent())
+    if (page == nullptr) return nullptr;
+    for (CWnd* up = page->GetParent(); up != nullptr; up = up->GetParent())
         if (up->IsKindOf(RUNTIME_CLASS(CDialog))) return up;
-    return GetParent();
+    return page->GetParent();
 }
 
 void CKesViewDlg::OnTreeRightClick(NMHDR*, LRESULT* result)
@@ -1048,7 +1051,7 @@ void CKesViewDlg::OnTreeRightClick(NMHDR*, LRESULT* result)
         menu = BuildProjectMenu();
     else if (selected == 1 && handler != nullptr && handler->GetCurrentOperation() != nullptr)
         menu = BuildOperationMenu();
-    CWnd* owner = MenuOwner();
+    CWnd* owner = MenuOwnerOf(this);
     if (menu != nullptr && owner != nullptr)
         ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, owner->GetSafeHwnd(), nullptr);
     if (menu != nullptr) ::DestroyMenu(menu);

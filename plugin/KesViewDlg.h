@@ -90,6 +90,10 @@ public:
     HMENU BuildProjectMenu();
     // Generate, Export All, Edit, Rename, Cut, Copy, Paste, Properties; Paste greyed as above.
     HMENU BuildOperationMenu();
+    // The operation menu of either tree page: Paste greyed unless `canPaste`.
+    static HMENU OperationMenu(bool canPaste);
+    // The dialog a page sits in (the browser's client dialog): the owner of its menus.
+    static CWnd* MenuOwnerOf(const CWnd* page);
     // Runs a menu command the browser hands on; TRUE when it is one of this page's (Cut then broadcasts
     // hint 0). Export and Properties are not the page's.
     BOOL RunCommand(UINT id);
@@ -202,10 +206,8 @@ private:
     void FreeClipboard();
     // Forgets an operation about to be freed or unlinked: no current operation or rename refers to it.
     void Forget(const Rop* op);
-    // The dialog the page sits in (the browser's client dialog): the owner of its menus.
-    CWnd* MenuOwner() const;
-    // Builds a pop-up of (string, command) entries; Paste greyed with an empty clipboard.
-    HMENU BuildMenu(const std::pair<UINT, UINT>* entries, int count);
+    // Builds a pop-up of (string, command) entries; Paste greyed unless `canPaste`.
+    static HMENU BuildMenu(const std::pair<UINT, UINT>* entries, int count, bool canPaste);
 
     DECLARE_MESSAGE_MAP()
 };

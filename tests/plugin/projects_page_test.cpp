@@ -29,6 +29,7 @@
 #include "platform/win32/message_box.h"
 #include "platform/win32/resource_strings.h"
 #include "platform/win32/wide_text.h"
+#include "plugin/KesRasvecDlg.h"
 #include "plugin/KesViewDlg.h"
 #include "plugin/KestrovaCmdHandler.h"
 #include "project/ROpman.h"
@@ -96,13 +97,18 @@ int TypeNamed(const std::wstring& word)
 class RoutingHost : public CDialog {
 public:
     CKesViewDlg* page = nullptr;
+    CKesRasvecDlg* vectors = nullptr; // while set, its tab is shown: the commands go to it
     std::vector<UINT> commands;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
     {
         const UINT id = LOWORD(wParam);
         if (lParam == 0 && id != IDOK && id != IDCANCEL) {
             commands.push_back(id);
-            if (page != nullptr && page->RunCommand(id)) return TRUE;
+            if (vectors != nullptr) {
+                if (vectors->RunCommand(id)) return TRUE;
+            } else if (page != nullptr && page->RunCommand(id)) {
+                return TRUE;
+            }
         }
         return CDialog::OnCommand(wParam, lParam);
     }
@@ -135,9 +141,12 @@ protected:
     {
         CKdrDoc::GetInstance()->SetHintReceiver(m_previousReceiver, nullptr);
         if (host) host->page = nullptr;
+        if (host) host->vectors = nullptr;
+        if (vectors) vectors->DestroyWindow();
         if (page) page->DestroyWindow();
         if (host) host->DestroyWindow();
         ScriptRunToQuiescence();
+        vectors.reset();
         page.reset();
         host.reset();
         CKestrovaCmdHandler::ReleaseInstance();
@@ -154,6 +163,7 @@ protected:
         const Rop* current = test->handler->GetCurrentOperation();
         test->hints.push_back({sender, hint, current != nullptr ? std::wstring(current->name) : L"-"});
         if (test->page) test->page->OnUpdate(sender, hint, object);
+        if (test->vectors) test->vectors->OnUpdate(sender, hint, object);
     }
     static int NoteBox(const MSGBOXPARAMSW* params, void* context)
     {
@@ -294,6 +304,7 @@ protected:
     CKestrovaCmdHandler* handler = nullptr;
     std::unique_ptr<RoutingHost> host;
     std::unique_ptr<CKesViewDlg> page;
+    std::unique_ptr<CKesRasvecDlg> vectors; // made by the Vectors page's tests
     ScriptLineQueue lines;
     std::vector<Heard> hints;
     std::vector<std::wstring> boxes;
@@ -1225,6 +1236,285 @@ TEST_F(ProjectsCommandsTest, RandomCommandsAndHintsKeepTheTreeInTheListsOrderAnd
     // The walk did reach the commands that move operations.
     EXPECT_GT(pasted, 0);
     EXPECT_GT(cut, 0);
+}
+
+// ---- The Vectors page ----
+
+class VectorsPageTest : public ProjectsCommandsTest {
+protected:
+    void SetUp() override
+    {
+        ProjectsCommandsTest::SetUp();
+        vectors = std::make_unique<CKesRasvecDlg>(host.get());
+        ASSERT_TRUE(vectors->Create(IDD_KES_RASVEC, host.get()));
+        // Both shown, one over the other: each tree takes its own lines.
+        vectors->ShowWindow(SW_SHOW);
+        host->vectors = vectors.get();
+        ScriptRunToQuiescence();
+        hints.clear();
+    }
+    CTreeCtrl& VTree() { return vectors->tree; }
+    std::wstring VPrinted()
+    {
+        std::wstring text;
+        for (HTREEITEM item = VTree().GetFirstVisibleItem(); item != nullptr; item = VTree().GetNextVisibleItem(item)) {
+            int image = 0, selected = 0;
+            VTree().GetItemImage(item, image, selected);
+            text += (text.empty() ? L"" : L" / ") + std::wstring(VTree().GetItemText(item).GetString()) + L" [" +
+                    std::to_wstring(image);
+            if (VTree().GetItemState(item, TVIS_SELECTED) & TVIS_SELECTED) text += L"*";
+            if (VTree().GetSelectedItem() == item) text += L"^";
+            text += L"]";
+        }
+        return text;
+    }
+    std::wstring VClipboard()
+    {
+        return vectors->clipboardOp != nullptr ? std::wstring(vectors->clipboardOp->name) : L"-";
+    }
+    std::wstring VClick(const std::wstring& path, bool ctrl = false)
+    {
+        const std::wstring quoted = L"\"" + path + L"\"" + (ctrl ? L" ctrl" : L"");
+        const std::wstring done = Run({L"mouse 6029 down " + quoted, L"mouse 6029 up " + quoted});
+        if (VTree().GetEditControl() != nullptr) VTree().EndEditLabelNow(TRUE);
+        return done;
+    }
+    // The visible operation items are the list's raster-to-vector operations in order.
+    ::testing::AssertionResult VAgree()
+    {
+        std::vector<const Rop*> shown, listed;
+        for (HTREEITEM item = VTree().GetFirstVisibleItem(); item != nullptr; item = VTree().GetNextVisibleItem(item))
+            if (vectors->OperationOf(item) != nullptr) shown.push_back(vectors->OperationOf(item));
+        if (Ring* list = handler->GetOperationList())
+            LSTForEachNode(list->head, [&listed](RNode* node) {
+                if (RopFromNode(node)->type == ROP_RASTER_TO_VECTOR) listed.push_back(RopFromNode(node));
+            });
+        if (shown == listed) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "tree " << Narrow(VPrinted()) << " | list " << Narrow(Listed());
+    }
+    // The Projects tree's operation items are the list's other operations in order.
+    ::testing::AssertionResult PAgree()
+    {
+        std::vector<const Rop*> shown, listed;
+        for (HTREEITEM item = Tree().GetFirstVisibleItem(); item != nullptr; item = Tree().GetNextVisibleItem(item))
+            if (page->IsOperationItem(item)) shown.push_back(page->OperationOf(item));
+        if (Ring* list = handler->GetOperationList())
+            LSTForEachNode(list->head, [&listed](RNode* node) {
+                if (RopFromNode(node)->type != ROP_RASTER_TO_VECTOR) listed.push_back(RopFromNode(node));
+            });
+        if (shown == listed) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "tree " << Narrow(Printed()) << " | list " << Narrow(Listed());
+    }
+    void VDo(const std::vector<std::wstring>& steps)
+    {
+        for (const std::wstring& step : steps) {
+            if (step.rfind(L"vclick ", 0) == 0) {
+                ASSERT_EQ(VClick(step.substr(7)), L"");
+            } else if (step.rfind(L"vctrl ", 0) == 0) {
+                ASSERT_EQ(VClick(step.substr(6), true), L"");
+            } else if (step.rfind(L"key ", 0) == 0) {
+                VTree().SetFocus();
+                ASSERT_EQ(Run({step}), L"");
+            } else if (step.rfind(L"cmd ", 0) == 0) {
+                static const std::map<std::wstring, UINT> ids = {
+                    {L"cut", CKesViewDlg::cmdCut},     {L"copy", CKesViewDlg::cmdCopy},
+                    {L"paste", CKesViewDlg::cmdPaste}, {L"delete", CKesViewDlg::cmdDelete},
+                    {L"rename", CKesViewDlg::cmdRename}, {L"regenerate all", CKesViewDlg::cmdRegenerateAll}};
+                ASSERT_TRUE(ids.count(step.substr(4))) << Narrow(step);
+                EXPECT_TRUE(vectors->RunCommand(ids.at(step.substr(4))));
+                ScriptRunToQuiescence();
+            } else {
+                Do({step});
+            }
+        }
+    }
+};
+
+TEST_F(VectorsPageTest, ThePageListsRasterToVectorOperationsOnlyAndTakesTheHints)
+{
+    // Template 6012: the tree at 7, 7, 146 by 183 dialog units, markers hidden.
+    RECT expected{7, 7, 7 + 146, 7 + 183};
+    vectors->MapDialogRect(&expected);
+    CRect placed;
+    VTree().GetWindowRect(&placed);
+    vectors->ScreenToClient(&placed);
+    EXPECT_EQ(placed, CRect(expected));
+    for (UINT id : {IDC_KES_RASVEC_TOP_LEFT, IDC_KES_RASVEC_TOP_RIGHT, IDC_KES_RASVEC_BOTTOM_LEFT,
+                    IDC_KES_RASVEC_BOTTOM_RIGHT})
+        EXPECT_FALSE(vectors->GetDlgItem(static_cast<int>(id))->IsWindowVisible()) << id;
+    EXPECT_EQ(VPrinted(), L"Vectors [0*^]");
+
+    Do({L"ws W1", L"rasvec V1", L"relief R1", L"rasvec V2"});
+    EXPECT_EQ(VPrinted(), L"Vectors [0] / V1 [3] / V2 [3*^]");
+    EXPECT_EQ(Printed(), L"Projects [0] / W1 [1] / R1 [2*^]");
+    EXPECT_EQ(Listed(), L"W1 R1 V1 V2") << "R1 follows the Projects tree's caret";
+    EXPECT_TRUE(VAgree());
+    EXPECT_EQ(vectors->CutOperationSlot(ROP_RASTER_TO_VECTOR), &vectors->clipboardOp);
+    EXPECT_EQ(vectors->CutOperationSlot(ROP_RELIEF), nullptr);
+
+    // 2013 selects the root; 2014 inserts as loaded, an item that is no operation item.
+    Hint(HINT_SELECT_NEXT_ITEM);
+    EXPECT_EQ(VPrinted(), L"Vectors [0*^] / V1 [3] / V2 [3]");
+    Rop* loaded = MakeOperation(ROP_RASTER_TO_VECTOR, L"L1");
+    ASSERT_EQ(handler->opman->AddOperation(loaded), KRT_OK);
+    Hint(HINT_OPERATION_READ, loaded);
+    EXPECT_EQ(VPrinted(), L"Vectors [0] / V1 [3] / V2 [3] / L1 [8*^]");
+    VDo({L"cmd cut", L"cmd copy"});
+    EXPECT_EQ(VClipboard(), L"-") << "an item as read is not cut or copied";
+    EXPECT_EQ(Listed(), L"W1 R1 V1 V2 L1");
+    // 6 rebuilds.
+    Hint(HINT_REBUILD_TREES);
+    EXPECT_EQ(VPrinted(), L"Vectors [0*^]");
+}
+
+TEST_F(VectorsPageTest, SelectingTheRootClearsTheCurrentOperationAndKeepsTheBox)
+{
+    Do({L"rasvec V1"});
+    Rop* v1 = vectors->OperationOf(VTree().GetSelectedItem());
+    ASSERT_NE(v1, nullptr);
+    v1->rasVec->corner1 = Point3{1, 2, 3};
+    v1->rasVec->corner2 = Point3{5, 7, 9};
+    VDo({L"vclick Vectors", L"vclick Vectors/V1"});
+    EXPECT_EQ(Current(), L"V1");
+    ASSERT_NE(Phantom(), nullptr);
+    const std::string box = P(Phantom()->GetBox().Min()) + " | " + P(Phantom()->GetBox().Max());
+    EXPECT_EQ(box, P(ON_3dPoint(1, 2, 3)) + " | " + P(ON_3dPoint(5, 7, 0.1)));
+    VDo({L"vclick Vectors"});
+    EXPECT_EQ(Current(), L"");
+    ASSERT_NE(Phantom(), nullptr) << "the box stays";
+    EXPECT_EQ(P(Phantom()->GetBox().Max()), P(ON_3dPoint(5, 7, 0.1)));
+}
+
+struct VectorsCase {
+    const char* what;
+    std::vector<std::wstring> steps;
+    std::wstring vprinted, listed, clipboard;
+};
+
+TEST_F(VectorsPageTest, CommandsActOnThisPagesOwnClipboard)
+{
+    const std::vector<VectorsCase> cases = {
+        {"Delete keeps the operation for Paste, which brings it back",
+         {L"rasvec V1", L"rasvec V2", L"vclick Vectors/V1", L"cmd delete"}, L"Vectors [0] / V2 [3*^]", L"V2", L"V1"},
+        {"... and back after the target",
+         {L"rasvec V1", L"rasvec V2", L"vclick Vectors/V1", L"cmd delete", L"cmd paste"},
+         L"Vectors [0] / V2 [3*^] / V1 [3]", L"V2 V1", L"-"},
+        {"copy and paste: numbered, after the caret",
+         {L"rasvec V1", L"rasvec V2", L"vclick Vectors/V1", L"key Ctrl+C", L"key Ctrl+V"},
+         L"Vectors [0] / V1 [3*^] / V10 [3] / V2 [3]", L"V1 V10 V2", L"-"},
+        {"paste on the root ends the list",
+         {L"rasvec V1", L"rasvec V2", L"vclick Vectors/V1", L"key Delete", L"vclick Vectors", L"cmd paste"},
+         L"Vectors [0*^] / V2 [3] / V1 [3]", L"V2 V1", L"-"},
+        {"two cut: the clipboard keeps the last",
+         {L"rasvec V1", L"rasvec V2", L"rasvec V3", L"vclick Vectors/V1", L"vctrl Vectors/V2", L"cmd cut"},
+         L"Vectors [0] / V3 [3*^]", L"V3", L"V2"},
+        {"rename keeps the name", {L"rasvec V1", L"cmd rename"}, L"Vectors [0] / V1 [3*^]", L"V1", L"-"},
+        {"Regenerate All does nothing here", {L"rasvec V1", L"cmd regenerate all"}, L"Vectors [0] / V1 [3*^]", L"V1",
+         L"-"},
+        {"Delete All from the root frees projects too",
+         {L"ws W1", L"relief R1", L"rasvec V1", L"vclick Vectors/V1", L"cmd copy", L"vclick Vectors", L"key Delete"},
+         L"Vectors [0*^]", L"", L"-"},
+        {"while a sheet is open nothing changes",
+         {L"rasvec V1", L"vclick Vectors/V1", L"key Ctrl+C", L"running", L"cmd cut", L"cmd paste", L"key Delete",
+          L"done"},
+         L"Vectors [0] / V1 [3*^]", L"V1", L"V1"},
+    };
+    for (const VectorsCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        handler->SetCurrentOperation(nullptr);
+        handler->opman->ClearOperations();
+        for (Rop** kept : {&vectors->clipboardOp, &page->clipboardOp})
+            if (*kept != nullptr) {
+                (*kept)->FreeData();
+                std::free(*kept);
+                *kept = nullptr;
+            }
+        Hint(HINT_REBUILD_TREES);
+        boxes.clear();
+        VDo(c.steps);
+        if (VTree().GetEditControl() != nullptr) {
+            // Whatever is typed, the item keeps its name.
+            VTree().GetEditControl()->SetWindowText(L"Typed");
+            VTree().EndEditLabelNow(FALSE);
+        }
+        EXPECT_EQ(VPrinted(), c.vprinted);
+        EXPECT_EQ(Listed(), c.listed);
+        EXPECT_EQ(VClipboard(), c.clipboard);
+        EXPECT_EQ(Clipboard(), L"-") << "the Projects page's clipboard is not touched";
+        EXPECT_TRUE(VAgree());
+        EXPECT_TRUE(PAgree());
+        EXPECT_EQ(boxes.size(), std::string(c.what).find("sheet") != std::string::npos ? 3u : 0u);
+    }
+}
+
+TEST_F(VectorsPageTest, TheOperationMenuComesBackThroughTheBrowser)
+{
+    Do({L"rasvec Vector one"});
+    HTREEITEM item = VTree().GetSelectedItem();
+    CRect rect;
+    ASSERT_TRUE(VTree().GetItemRect(item, &rect, TRUE));
+    const std::wstring at = std::to_wstring(rect.left + 2) + L" " + std::to_wstring(rect.CenterPoint().y);
+    lines.Add(L"menu Copy");
+    ASSERT_EQ(Run({L"mouse 6029 rdown " + at, L"mouse 6029 rup " + at}), L"");
+    EXPECT_EQ(VClipboard(), L"Vector one");
+    EXPECT_EQ(host->commands, std::vector<UINT>{CKesViewDlg::cmdCopy});
+    HMENU menu = vectors->BuildOperationMenu();
+    ASSERT_EQ(GetMenuItemCount(menu), 8);
+    EXPECT_EQ(GetMenuState(menu, CKesViewDlg::cmdPaste, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    DestroyMenu(menu);
+}
+
+TEST_F(VectorsPageTest, RandomCommandsAndHintsOnBothPagesKeepBothTreesInTheListsOrder)
+{
+    std::mt19937 random(0x56b);
+    int names = 0;
+    const int types[] = {ROP_WORKSPACE, ROP_RELIEF, ROP_SWEEP, ROP_RASTER_TO_VECTOR, ROP_RASTER_TO_VECTOR};
+    const std::vector<std::wstring> commands = {L"cmd cut", L"cmd copy", L"cmd paste", L"cmd delete",
+                                                L"key Delete", L"key Ctrl+C", L"key Ctrl+V"};
+    answer = IDOK;
+    for (int step = 0; step < 2000; ++step) {
+        const int action = static_cast<int>(random() % 14);
+        const bool onVectors = random() % 2 == 0;
+        host->vectors = onVectors ? vectors.get() : nullptr;
+        CTreeCtrl& tree = onVectors ? VTree() : Tree();
+        std::wstring what;
+        Ring* list = handler->GetOperationList();
+        if (action <= 2 && (list == nullptr || LSTCount(list) < 14)) {
+            what = L"commit";
+            Commit(MakeOperation(types[random() % 5], L"N" + std::to_wstring(++names)));
+        } else if (action <= 6) {
+            std::vector<HTREEITEM> visible;
+            for (HTREEITEM item = tree.GetFirstVisibleItem(); item != nullptr; item = tree.GetNextVisibleItem(item))
+                visible.push_back(item);
+            HTREEITEM item = visible[random() % visible.size()];
+            std::wstring path;
+            for (HTREEITEM up = item; up != nullptr; up = tree.GetParentItem(up))
+                path = std::wstring(tree.GetItemText(up).GetString()) + (path.empty() ? L"" : L"/") + path;
+            what = L"click " + path;
+            if (onVectors)
+                VDo({(action == 6 ? L"vctrl " : L"vclick ") + path});
+            else
+                Do({(action == 6 ? L"ctrl " : L"click ") + path});
+        } else if (action == 7) {
+            what = L"hint 2013";
+            Hint(HINT_SELECT_NEXT_ITEM);
+        } else {
+            what = commands[random() % commands.size()];
+            if (onVectors)
+                VDo({what});
+            else
+                Do({what});
+        }
+        ASSERT_FALSE(HasFatalFailure()) << step;
+        ASSERT_TRUE(PAgree()) << "step " << step << " " << Narrow(what);
+        ASSERT_TRUE(VAgree()) << "step " << step << " " << Narrow(what);
+        for (CKesRasvecDlg* v : {vectors.get()})
+            if (v->clipboardOp != nullptr) {
+                ASSERT_FALSE(handler->opman->ContainsOperation(v->clipboardOp)) << step;
+                ASSERT_EQ(v->clipboardOp->type, ROP_RASTER_TO_VECTOR) << step << " " << Narrow(v->clipboardOp->name);
+            }
+        if (page->clipboardOp != nullptr) ASSERT_NE(page->clipboardOp->type, ROP_RASTER_TO_VECTOR) << step;
+    }
 }
 
 } // namespace
