@@ -29,6 +29,8 @@ ON_NOTIFY(TVN_SELCHANGINGW, IDC_KES_VIEW_TREE, OnSelChanging)
 ON_NOTIFY(TVN_BEGINLABELEDITW, IDC_KES_VIEW_TREE, OnBeginLabelEdit)
 ON_NOTIFY(TVN_ENDLABELEDITW, IDC_KES_VIEW_TREE, OnEndLabelEdit)
 ON_NOTIFY(NM_CLICK, IDC_KES_VIEW_TREE, OnClick)
+ON_NOTIFY(TVN_KEYDOWN, IDC_KES_VIEW_TREE, OnTreeKeyDown)
+ON_NOTIFY(NM_RCLICK, IDC_KES_VIEW_TREE, OnTreeRightClick)
 ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
 
@@ -36,6 +38,18 @@ namespace {
 
 constexpr UINT IDS_PROJECTS = 1;
 constexpr UINT IDS_CREATE_WORKSPACE_FIRST = 62634;
+constexpr UINT IDS_OPERATION_RUNNING = 62050;
+constexpr UINT IDS_GENERATE = 62052;
+constexpr UINT IDS_GENERATE_PROJECT = 62053;
+constexpr UINT IDS_EDIT = 62221;
+constexpr UINT IDS_RENAME = 62222;
+constexpr UINT IDS_CUT = 62223;
+constexpr UINT IDS_COPY = 62224;
+constexpr UINT IDS_PASTE = 62225;
+constexpr UINT IDS_PROPERTIES = 62291;
+constexpr UINT IDS_EXPORT_TO_HOST = 62622;
+constexpr UINT IDS_EXPORT_ALL = 62623;
+constexpr UINT IDS_DELETE_PROJECT = 102;
 // Images 6 to 10 are 1 to 5 marked as read from a document and not computed since.
 constexpr int loadedImageOffset = 5;
 
@@ -651,3 +665,410 @@ void CKesViewDlg::RedrawOn(bool switched)
 }
 
 void CKesViewDlg::Broadcast(int hint, void* object) { CKdrDoc::GetInstance()->UpdateAllViews(this, hint, object); }
+
+bool CKesViewDlg::RefusedWhileRunning()
+{
+    if (!KRTIsOperationRunning()) return false;
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    AfxMessageBox(IDS_OPERATION_RUNNING, MB_OK);
+    return true;
+}
+
+void CKesViewDlg::Forget(const Rop* op)
+{
+    if (op == nullptr) return;
+    CKestrovaCmdHandler* handler = Handler();
+    if (handler != nullptr && handler->IsCurrentOperation(op)) handler->SetCurrentOperation(nullptr);
+    if (renameOp == op) renameOp = nullptr;
+}
+
+void CKesViewDlg::FreeClipboard()
+{
+    Rop* kept = clipboardOp;
+    clipboardOp = nullptr;
+    Forget(kept);
+    FreeOperation(kept);
+}
+
+// ---- Commands ----
+
+HMENU CKesViewDlg::BuildMenu(const std::pair<UINT, UINT>* entries, int count, bool canPaste)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    CMenu menu;
+    if (!menu.CreatePopupMenu()) return nullptr;
+    for (int i = 0; i < count; ++i) {
+        CString text;
+        text.LoadString(entries[i].first);
+        const UINT id = entries[i].second;
+        const UINT flags = MF_STRING | (id == cmdPaste && !canPaste ? MF_GRAYED : MF_ENABLED);
+        menu.AppendMenu(flags, id, text.GetString());
+    }
+    return menu.Detach();
+}
+
+HMENU CKesViewDlg::BuildProjectMenu()
+{
+    static const std::pair<UINT, UINT> entries[] = {
+        {IDS_GENERATE_PROJECT, cmdRegenerateAll}, {IDS_EXPORT_TO_HOST, cmdExport}, {IDS_EDIT, cmdEdit},
+        {IDS_RENAME, cmdRename},                  {IDS_PASTE, cmdPaste},           {IDS_DELETE_PROJECT, cmdDelete}};
+    return BuildMenu(entries, static_cast<int>(std::size(entries)), clipboardOp != nullptr);
+}
+
+HMENU CKesViewDlg::BuildOperationMenu() { return OperationMenu(clipboardOp != nullptr); }
+
+HMENU CKesViewDlg::OperationMenu(bool canPaste)
+{
+    static const std::pair<UINT, UINT> entries[] = {
+        {IDS_GENERATE, cmdRegenerate}, {IDS_EXPORT_ALL, cmdExport}, {IDS_EDIT, cmdEdit},   {IDS_RENAME, cmdRename},
+        {IDS_CUT, cmdCut},             {IDS_COPY, cmdCopy},         {IDS_PASTE, cmdPaste}, {IDS_PROPERTIES, cmdProperties}};
+    return BuildMenu(entries, static_cast<int>(std::size(entries)), canPaste);
+}
+
+BOOL CKesViewDlg::RunCommand(UINT id)
+{
+    switch (id) {
+    case cmdRegenerate: RegenerateSelected(); return TRUE;
+    case cmdRegenerateAll: RegenerateProject(); return TRUE;
+    case cmdRename: RenameSelected(); return TRUE;
+    case cmdCut:
+        CutSelected();
+        Broadcast(HINT_REDRAW, nullptr);
+        return TRUE;
+    case cmdCopy: CopySelected(); return TRUE;
+    case cmdPaste: PasteOperation(); return TRUE;
+    case cmdDelete: DeleteSelected(); return TRUE;
+    default: return FALSE;
+    }
+}
+
+int CKesViewDlg::ImageFor(const Rop& op) { return op.type + (op.computed != 0 ? 0 : loadedImageOffset); }
+
+HTREEITEM CKesViewDlg::NextAfterBranch(HTREEITEM item) const
+{
+    HTREEITEM next = nullptr;
+    for (HTREEITEM up = item; next == nullptr && up != nullptr; up = tree.GetParentItem(up))
+        next = tree.GetNextSiblingItem(up);
+    return next;
+}
+
+void CKesViewDlg::DropItem(HTREEITEM item, Rop* freed)
+{
+    Forget(freed);
+    tree.SetItemData(item, 0);
+    DeleteItemSafely(item);
+}
+
+void CKesViewDlg::RegenerateSelected()
+{
+    HTREEITEM caret = tree.GetSelectedItem();
+    Rop* op = OperationOf(caret);
+    CROpman* manager = Manager();
+    if (op == nullptr || manager == nullptr || RefusedWhileRunning()) return;
+    Rop* computed = op;
+    const int status = manager->RunWithProgress(&computed);
+    if (computed == nullptr) {
+        DropItem(caret, op);
+        return;
+    }
+    // The run combined the operation into its project once more: the project is combined afresh, each of
+    // its operations once.
+    if (status == KRT_OK && computed->type != ROP_RASTER_TO_VECTOR) manager->RebuildProjectGrid(computed);
+    const int image = ImageFor(*computed);
+    tree.SetItemImage(caret, image, image);
+    if (CKestrovaCmdHandler* handler = Handler()) handler->SetCurrentOperation(computed);
+    Broadcast(HINT_REDRAW, nullptr);
+}
+
+void CKesViewDlg::RegenerateProject()
+{
+    HTREEITEM project = tree.GetSelectedItem();
+    Rop* workspace = OperationOf(project);
+    CROpman* manager = Manager();
+    if (workspace == nullptr || workspace->type != ROP_WORKSPACE || manager == nullptr || RefusedWhileRunning())
+        return;
+    tree.Expand(project, TVE_EXPAND);
+    bool projectLeft = false;
+    for (HTREEITEM item = project; item != nullptr;) {
+        Rop* op = OperationOf(item);
+        if (op == nullptr) {
+            item = tree.GetNextVisibleItem(item);
+            continue;
+        }
+        // The next project ends the walk.
+        if (op->type == ROP_WORKSPACE && item != project) break;
+        const bool combined = op->type == ROP_RELIEF || op->type == ROP_SWEEP || op->type == ROP_PUFF;
+        if (item != project && !combined) {
+            item = tree.GetNextVisibleItem(item);
+            continue;
+        }
+        tree.SelectItem(item);
+        Rop* computed = op;
+        int status = KRT_OK;
+        if (item == project)
+            manager->RegenerateOperation(&computed);
+        else
+            status = manager->RunWithProgress(&computed);
+        if (computed == nullptr) {
+            HTREEITEM next = item == project ? nullptr : NextAfterBranch(item);
+            projectLeft = item == project;
+            DropItem(item, op);
+            item = next;
+            continue;
+        }
+        const int image = ImageFor(*computed);
+        tree.SetItemImage(item, image, image);
+        tree.UpdateWindow();
+        // A cancel stops the whole project: the user asked for it to end.
+        if (status != KRT_OK) break;
+        item = tree.GetNextVisibleItem(item);
+    }
+    if (!projectLeft) {
+        tree.SelectItem(project);
+        tree.Expand(project, TVE_EXPAND);
+    }
+    tree.UpdateWindow();
+    Broadcast(HINT_TREES_ACCEPT, nullptr);
+}
+
+void CKesViewDlg::RenameSelected()
+{
+    HTREEITEM caret = tree.GetSelectedItem();
+    if (!IsOperationItem(caret) || IsRootItem(caret) || RefusedWhileRunning()) return;
+    tree.EditLabel(caret);
+}
+
+void CKesViewDlg::DeleteSelected()
+{
+    HTREEITEM caret = tree.GetSelectedItem();
+    Rop* op = OperationOf(caret);
+    if (op == nullptr || RefusedWhileRunning()) return;
+    CROpman* manager = Manager();
+    tree.Expand(caret, TVE_EXPAND);
+    // A project takes every operation under it along: none may stay listed without its item.
+    std::vector<HTREEITEM> items{caret};
+    if (op->type == ROP_WORKSPACE)
+        for (HTREEITEM child = tree.GetChildItem(caret); child != nullptr; child = tree.GetNextSiblingItem(child))
+            items.push_back(child);
+    for (HTREEITEM item : items) {
+        Rop* freed = OperationOf(item);
+        if (freed == nullptr) continue;
+        tree.SetItemData(item, 0);
+        Forget(freed);
+        if (manager != nullptr) manager->RemoveOperation(freed);
+        FreeOperation(freed);
+    }
+    busy = 1;
+    tree.DeleteItem(caret);
+    busy = 0;
+    tree.UpdateWindow();
+}
+
+void CKesViewDlg::CutItem(HTREEITEM item)
+{
+    Rop* op = OperationOf(item);
+    if (op == nullptr || IsRootItem(item)) return;
+    // The operations under a project would be left listed without an item.
+    if (IsProjectItem(item) && tree.GetChildItem(item) != nullptr) {
+        KRTBeep();
+        return;
+    }
+    if (CROpman* manager = Manager()) manager->RemoveOperation(op);
+    FreeClipboard();
+    Forget(op);
+    clipboardOp = op;
+    tree.SetItemData(item, 0);
+    bool switched = false;
+    RedrawOff(&switched);
+    HTREEITEM next = tree.GetPrevSiblingItem(item);
+    if (next == nullptr) next = tree.GetNextSiblingItem(item);
+    if (next == nullptr) next = tree.GetRootItem();
+    busy = 1;
+    if (next != nullptr && next != item) tree.SelectItem(next);
+    tree.DeleteItem(item);
+    busy = 0;
+    RedrawOn(switched);
+}
+
+void CKesViewDlg::CutSelected()
+{
+    if (busy != 0 || RefusedWhileRunning()) return;
+    CKestrovaCmdHandler* handler = Handler();
+    HTREEITEM caret = tree.GetSelectedItem();
+    const int selected = CountSelectedOperations();
+    if (selected == 0) {
+        if (!IsRootItem(caret)) return;
+        // Delete All: every operation of the list (raster to vector too) and the clipboard.
+        RebuildTree();
+        if (handler != nullptr) {
+            handler->SetCurrentOperation(nullptr);
+            CROpman::FreeOperationList(handler->GetOperationList());
+        }
+        FreeClipboard();
+        Broadcast(HINT_REBUILD_TREES, nullptr);
+        Broadcast(HINT_TREE_NOTICE_60, this);
+        return;
+    }
+    if (selected == 1) {
+        if (IsOperationItem(caret)) CutItem(caret);
+    } else {
+        std::vector<HTREEITEM> items;
+        for (HTREEITEM item = tree.GetFirstVisibleItem(); item != nullptr; item = tree.GetNextVisibleItem(item))
+            if ((tree.GetItemState(item, TVIS_SELECTED) & TVIS_SELECTED) != 0 && IsOperationItem(item))
+                items.push_back(item);
+        // A project item is cut only when empty, so no gathered item goes with another.
+        for (HTREEITEM item : items) CutItem(item);
+    }
+    HTREEITEM now = tree.GetSelectedItem();
+    if (handler != nullptr) handler->SetCurrentOperation(IsOperationItem(now) ? OperationOf(now) : nullptr);
+    Invalidate();
+    Broadcast(HINT_TREE_NOTICE_60, this);
+}
+
+
+void CKesViewDlg::CopySelected()
+{
+    if (CountSelectedOperations() != 1) return;
+    HTREEITEM first = tree.GetFirstSelectedItem();
+    Rop* op = IsOperationItem(first) ? OperationOf(first) : nullptr;
+    // A project is not copied: its operations would not come with it.
+    if (op == nullptr || op->type == ROP_WORKSPACE) return;
+    Rop* copy = nullptr;
+    if (op->Clone(&copy) != KRT_OK || copy == nullptr) return;
+    FreeClipboard();
+    clipboardOp = copy;
+}
+
+void CKesViewDlg::PasteOperation()
+{
+    if (clipboardOp == nullptr || CountSelectedOperations() > 1 || RefusedWhileRunning()) return;
+    CROpman* manager = Manager();
+    CKestrovaCmdHandler* handler = Handler();
+    if (manager == nullptr || handler == nullptr) return;
+    Rop* op = clipboardOp;
+    // The target: the first selected item's operation, the root's none, else its parent's.
+    HTREEITEM target = tree.GetFirstSelectedItem();
+    if (target == nullptr) target = tree.GetSelectedItem();
+    if (target == nullptr) return;
+    if (!IsRootItem(target) && !IsOperationItem(target)) {
+        target = tree.GetParentItem(target);
+        if (!IsOperationItem(target)) return;
+    }
+    // Where it goes, as a new operation goes: a workspace is the last project; an operation follows a
+    // project's workspace or another operation under its project, or ends the last project.
+    HTREEITEM parent = nullptr;
+    Rop* after = nullptr;
+    if (op->type == ROP_WORKSPACE) {
+        parent = FindRootItem();
+    } else if (IsRootItem(target)) {
+        parent = FindLastProjectItem();
+        if (parent == nullptr) {
+            AFX_MANAGE_STATE(AfxGetStaticModuleState());
+            AfxMessageBox(IDS_CREATE_WORKSPACE_FIRST, MB_OK);
+            return;
+        }
+    } else {
+        after = OperationOf(target);
+        // An operation no list holds could not be followed: the new one would float loose.
+        if (!manager->ContainsOperation(after)) return;
+        parent = IsProjectItem(target) ? target : tree.GetParentItem(target);
+    }
+    if (parent == nullptr) return;
+
+    // A name in use gets the first free number; the base is cut so that the number fits.
+    std::vector<std::wstring> names;
+    if (Ring* list = handler->GetOperationList())
+        LSTForEachNode(list->head, [&names](RNode* node) { names.push_back(RopFromNode(node)->name); });
+    auto used = [&names](const std::wstring& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    std::wstring name = op->name;
+    if (used(name)) {
+        for (long n = 0;; ++n) {
+            const std::wstring number = std::to_wstring(n);
+            std::wstring base = op->name;
+            const std::size_t room = static_cast<std::size_t>(ROP_NAME_CHARS - 1) - number.size();
+            if (base.size() > room) base.resize(room);
+            if (!used(base + number)) {
+                name = base + number;
+                break;
+            }
+        }
+    }
+
+    const int linked = after != nullptr ? manager->InsertOperationAfter(after, op) : manager->AddOperation(op);
+    if (linked != KRT_OK || !manager->ContainsOperation(op)) {
+        manager->RemoveOperation(op);
+        return;
+    }
+    std::wcsncpy(op->name, name.c_str(), ROP_NAME_CHARS - 1);
+    op->name[ROP_NAME_CHARS - 1] = L'\0';
+    clipboardOp = nullptr;
+    bool switched = false;
+    RedrawOff(&switched);
+    busy = 1;
+    HTREEITEM item = tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, op->name, op->type,
+                                     op->type, 0, 0, reinterpret_cast<LPARAM>(op), parent, PlaceInParent(parent, op));
+    if (item != nullptr) tree.Expand(parent, TVE_EXPAND);
+    busy = 0;
+    RedrawOn(switched);
+    if (item == nullptr) {
+        // No item to show it: the list gives it back to the clipboard rather than hold it unseen.
+        manager->RemoveOperation(op);
+        clipboardOp = op;
+        return;
+    }
+    Invalidate();
+    Broadcast(HINT_TREE_NOTICE_61, this);
+}
+
+CWnd* CKesViewDlg::MenuOwnerOf(const CWnd* page)
+{
+    if (page == nullptr) return nullptr;
+    for (CWnd* up = page->GetParent(); up != nullptr; up = up->GetParent())
+        if (up->IsKindOf(RUNTIME_CLASS(CDialog))) return up;
+    return page->GetParent();
+}
+
+void CKesViewDlg::OnTreeRightClick(NMHDR*, LRESULT* result)
+{
+    *result = 0;
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    // The tip of the pointer sits above its hot spot; the page's coordinates make up for the tree's offset.
+    CPoint at(cursor.x, cursor.y - 10);
+    ScreenToClient(&at);
+    UINT flags = 0;
+    HTREEITEM hit = tree.HitTest(at, &flags);
+    if (hit != nullptr && (flags & TVHT_ONITEM) != 0) tree.SelectItem(hit);
+    HTREEITEM caret = tree.GetSelectedItem();
+    if (caret == nullptr || IsRootItem(caret)) return;
+    Rop* op = OperationOf(caret);
+    CKestrovaCmdHandler* handler = Handler();
+    const int selected = CountSelectedOperations();
+    HMENU menu = nullptr;
+    if ((op != nullptr && op->type == ROP_WORKSPACE) || selected >= 2)
+        menu = BuildProjectMenu();
+    else if (selected == 1 && handler != nullptr && handler->GetCurrentOperation() != nullptr)
+        menu = BuildOperationMenu();
+    CWnd* owner = MenuOwnerOf(this);
+    if (menu != nullptr && owner != nullptr)
+        ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, owner->GetSafeHwnd(), nullptr);
+    if (menu != nullptr) ::DestroyMenu(menu);
+    Broadcast(HINT_REDRAW, nullptr);
+}
+
+void CKesViewDlg::OnTreeKeyDown(NMHDR* header, LRESULT* result)
+{
+    *result = 0;
+    const WORD key = reinterpret_cast<NMTVKEYDOWN*>(header)->wVKey;
+    const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    const bool command = key == VK_DELETE || (ctrl && (key == 'X' || key == 'C' || key == 'V'));
+    if (!command || RefusedWhileRunning()) return;
+    if (key == VK_DELETE || key == 'X')
+        CutSelected();
+    else if (key == 'C')
+        CopySelected();
+    else
+        PasteOperation();
+}

@@ -15,12 +15,20 @@
 //
 // Selecting an item makes its operation current with the command handler,
 // shows its project's phantom box, rebuilds the project's display mesh and
-// makes the operation's curves the model selection. The commands on the tree
-// (menus, edit, cut, copy, paste, keys) are not this page's.
+// makes the operation's curves the model selection.
+//
+// The commands on the tree (its menus, rename, delete, cut, copy, paste and
+// the keys) change the list and the tree together. While an operation runs
+// every command that changes the list is refused with message 62050. The
+// page keeps one operation of no list in `clipboardOp`: the last one cut or a
+// copy; it goes with the page.
+
+#include <utility>
 
 #include "MFCExtensions/CRopsTreeCtrlEx.h"
 #include "MFCExtensions/RopCutSlots.h"
 #include "platform/mfc/CImageList.h"
+#include "platform/mfc/CMenu.h"
 #include "platform/rhino/CRhinoUiTabCtrlPage.h"
 
 struct Box;
@@ -65,6 +73,54 @@ public:
     // Makes the caret's operation current again and shows its project's box (from the workspace's height up).
     void ApplySelection();
 
+    // ---- Commands (the ids of the plug-in's menus) ----
+    static constexpr UINT cmdRegenerate = 62169;
+    static constexpr UINT cmdRegenerateAll = 62170;
+    static constexpr UINT cmdExport = 33002;
+    static constexpr UINT cmdEdit = 32972;
+    static constexpr UINT cmdRename = 62292;
+    static constexpr UINT cmdCut = 62621;
+    static constexpr UINT cmdCopy = 32975;
+    static constexpr UINT cmdPaste = 32976;
+    static constexpr UINT cmdDelete = 32973;
+    static constexpr UINT cmdProperties = 62171;
+
+    // A new pop-up (the caller destroys it): Generate Project, Export to Rhino, Edit, Rename, Paste, Delete
+    // Project. Paste is greyed while the clipboard is empty.
+    HMENU BuildProjectMenu();
+    // Generate, Export All, Edit, Rename, Cut, Copy, Paste, Properties; Paste greyed as above.
+    HMENU BuildOperationMenu();
+    // The operation menu of either tree page: Paste greyed unless `canPaste`.
+    static HMENU OperationMenu(bool canPaste);
+    // The dialog a page sits in (the browser's client dialog): the owner of its menus.
+    static CWnd* MenuOwnerOf(const CWnd* page);
+    // Runs a menu command the browser hands on; TRUE when it is one of this page's (Cut then broadcasts
+    // hint 0). Export and Properties are not the page's.
+    BOOL RunCommand(UINT id);
+
+    // Recomputes the caret's operation under the progress dialog and recombines its project; an operation
+    // the manager drops loses its item; one cancelled stays marked as not computed.
+    void RegenerateSelected();
+    // For a project item as caret: its workspace at once, then each of its relief, sweep and puff operations
+    // under the progress dialog, in tree order, each item becoming the caret; a cancel ends the walk. Then
+    // the project is the caret again and hint 2012 goes out.
+    void RegenerateProject();
+    // The tree edits the caret operation item's label.
+    void RenameSelected();
+    // Frees the caret's operation (a project's with every operation under it) and deletes its item.
+    void DeleteSelected();
+    // Unlinks the item's operation and keeps it in the clipboard (the previous one freed); the caret moves
+    // to the item's previous sibling, else its next, else the first top-level item; the item goes.
+    virtual void CutItem(HTREEITEM item);
+    // Cuts the selected operation items in visible order (the clipboard keeps the last); with none selected
+    // and the root as caret frees every operation, the clipboard too, and rebuilds the trees (hint 6).
+    void CutSelected();
+    // A copy of the one selected operation (not a workspace) into the clipboard.
+    void CopySelected();
+    // Links the clipboard's operation as a new one is linked, after the first selected item's operation,
+    // with an item of its own; a name in use gets the first free number appended.
+    void PasteOperation();
+
     // ---- Building the tree ----
     // The root item alone, selected and expanded.
     void RebuildTree();
@@ -108,6 +164,12 @@ public:
     void OnEndLabelEdit(NMHDR* header, LRESULT* result);
     void OnClick(NMHDR* header, LRESULT* result);
     void OnLButtonDown(UINT flags, CPoint point);
+    // The item 10 pixels above the cursor becomes the caret; a project gets the project menu, several
+    // selected operations too, one current operation the operation menu. Its owner is the browser's dialog,
+    // which hands the chosen command back (RunCommand).
+    void OnTreeRightClick(NMHDR* header, LRESULT* result);
+    // Delete cuts; Ctrl+X cuts, Ctrl+C copies, Ctrl+V pastes.
+    void OnTreeKeyDown(NMHDR* header, LRESULT* result);
 
     // ---- Members ----
     CRopsTreeCtrlEx tree;  // control 6001
@@ -132,6 +194,20 @@ private:
     void RedrawOff(bool* switched);
     void RedrawOn(bool switched);
     void Broadcast(int hint, void* object);
+    // Message 62050 when an operation runs: a command that changes the list must wait.
+    bool RefusedWhileRunning();
+    // An operation's image: its type, marked + 5 until it is computed.
+    static int ImageFor(const Rop& op);
+    // The item after `item` and everything under it, in visible order.
+    HTREEITEM NextAfterBranch(HTREEITEM item) const;
+    // The item of an operation the manager freed leaves the tree; nothing keeps pointing at it.
+    void DropItem(HTREEITEM item, Rop* freed);
+    // Frees the clipboard's operation; nothing may point at it afterwards.
+    void FreeClipboard();
+    // Forgets an operation about to be freed or unlinked: no current operation or rename refers to it.
+    void Forget(const Rop* op);
+    // Builds a pop-up of (string, command) entries; Paste greyed unless `canPaste`.
+    static HMENU BuildMenu(const std::pair<UINT, UINT>* entries, int count, bool canPaste);
 
     DECLARE_MESSAGE_MAP()
 };

@@ -98,6 +98,17 @@ const DialogItemTemplate kesViewItems[] = {
     {WC_STATIC, L"Static", SS_LEFT, 0, 134, 182, 19, 8, IDC_KES_VIEW_BOTTOM_RIGHT},
 };
 
+// The Vectors page: laid out as the Projects page.
+const DialogItemTemplate kesRasvecItems[] = {
+    {WC_TREEVIEW, nullptr,
+     WS_BORDER | WS_TABSTOP | WS_VISIBLE | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | TVS_INFOTIP, 0, 7, 7,
+     146, 183, IDC_KES_RASVEC_TREE},
+    {WC_STATIC, L"Static", SS_LEFT, 0, 7, 7, 19, 8, IDC_KES_RASVEC_TOP_LEFT},
+    {WC_STATIC, L"Static", SS_LEFT, 0, 134, 7, 19, 8, IDC_KES_RASVEC_TOP_RIGHT},
+    {WC_STATIC, L"Static", SS_LEFT, 0, 7, 182, 19, 8, IDC_KES_RASVEC_BOTTOM_LEFT},
+    {WC_STATIC, L"Static", SS_LEFT, 0, 134, 182, 19, 8, IDC_KES_RASVEC_BOTTOM_RIGHT},
+};
+
 } // namespace
 
 // "Enter Co-Ordinates": X above Y, each edit with its arrows (no buddy), OK and Cancel on the right.
@@ -339,6 +350,8 @@ const DialogTemplate kestrovaDialogTemplates[] = {
     {IDD_ENTER_COORDS, progressDialogStyle, 0, 0, 0, 153, 66, L"Enter Co-Ordinates", nullptr, enterCoordsItems, 8},
     {IDD_KES_VIEW, WS_CHILD | DS_CONTROL, 0, 0, 0, 160, 197, nullptr, nullptr, kesViewItems,
      static_cast<int>(sizeof(kesViewItems) / sizeof(kesViewItems[0]))},
+    {IDD_KES_RASVEC, WS_CHILD | DS_CONTROL, 0, 0, 0, 160, 197, nullptr, nullptr, kesRasvecItems,
+     static_cast<int>(sizeof(kesRasvecItems) / sizeof(kesRasvecItems[0]))},
     {IDD_KESTROVA_OPTIONS, progressDialogStyle, 0, 0, 0, 307, 221, L"Kestrova Options", nullptr, optionsItems,
      static_cast<int>(sizeof(optionsItems) / sizeof(optionsItems[0]))},
     {IDD_REGION_SELECTOR, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME, 0, 0, 0, 130, 130,

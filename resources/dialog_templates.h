@@ -73,6 +73,16 @@ enum : UINT {
     IDC_ARC_FIT_CLOSE = 1050,
 };
 
+// The browser's Vectors page: the raster-to-vector tree and four hidden markers at its corners.
+enum : UINT {
+    IDD_KES_RASVEC = 6012,
+    IDC_KES_RASVEC_TREE = 6029,
+    IDC_KES_RASVEC_TOP_LEFT = 6060,
+    IDC_KES_RASVEC_TOP_RIGHT = 6061,
+    IDC_KES_RASVEC_BOTTOM_LEFT = 6062,
+    IDC_KES_RASVEC_BOTTOM_RIGHT = 6063,
+};
+
 // The open-file dialog's child templates (known by name, see kestrovaDialogNames): the hidden group box that
 // marks the preview's place, the label shown when there is no preview, and in the second the two check boxes.
 enum : UINT {

@@ -5,7 +5,7 @@
 
 #include "platform/mfc/CWnd.h"
 
-IMPLEMENT_DYNAMIC(CMenu, CObject)
+IMPLEMENT_DYNCREATE(CMenu, CObject)
 
 namespace {
 
@@ -33,7 +33,11 @@ void Hold(HMENU menu, CMenu* object)
 
 } // namespace
 
-CMenu::~CMenu() { DestroyMenu(); }
+CMenu::~CMenu()
+{
+    if (m_owned) DestroyMenu(); // frees the wrapper of its pop-up too
+    delete m_sub;
+}
 
 CMenu* CMenu::FromHandlePermanent(HMENU menu)
 {
@@ -47,6 +51,7 @@ BOOL CMenu::Attach(HMENU menu)
 {
     if (m_hMenu != nullptr || !::IsMenu(menu)) return FALSE;
     m_hMenu = menu;
+    m_owned = true;
     Hold(menu, this);
     return TRUE;
 }
@@ -54,8 +59,9 @@ BOOL CMenu::Attach(HMENU menu)
 HMENU CMenu::Detach()
 {
     HMENU menu = m_hMenu;
-    if (menu != nullptr) Hold(menu, nullptr);
+    if (menu != nullptr && m_owned) Hold(menu, nullptr);
     m_hMenu = nullptr;
+    m_owned = false;
     return menu;
 }
 
@@ -65,6 +71,9 @@ BOOL CMenu::CreatePopupMenu() { return Attach(::CreatePopupMenu()); }
 
 BOOL CMenu::DestroyMenu()
 {
+    // A wrapper of a pop-up of the destroyed menu would name a dead handle.
+    delete m_sub;
+    m_sub = nullptr;
     if (m_hMenu == nullptr) return FALSE;
     return ::DestroyMenu(Detach());
 }
@@ -76,9 +85,21 @@ BOOL CMenu::InsertMenu(UINT position, UINT flags, UINT_PTR id, LPCWSTR text)
     return ::InsertMenuW(m_hMenu, position, flags, id, text);
 }
 
+CMenu* CMenu::GetSubMenu(int position)
+{
+    HMENU sub = ::GetSubMenu(m_hMenu, position);
+    if (sub == nullptr) return nullptr;
+    if (m_sub == nullptr) m_sub = new CMenu;
+    // Not owned and not held: the pop-up is destroyed with this menu, and owner-drawn items of a tracked pop-up
+    // go to the object that made or attached it.
+    m_sub->m_hMenu = sub;
+    return m_sub;
+}
+
 BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT rect)
 {
-    return ::TrackPopupMenu(m_hMenu, flags, x, y, 0, owner != nullptr ? owner->GetSafeHwnd() : nullptr, rect);
+    if (m_hMenu == nullptr || owner == nullptr || owner->GetSafeHwnd() == nullptr) return FALSE;
+    return ::TrackPopupMenu(m_hMenu, flags, x, y, 0, owner->GetSafeHwnd(), rect);
 }
 
 void CMenu::DrawItem(LPDRAWITEMSTRUCT) {}

@@ -4,6 +4,8 @@
 // that a window tracks are measured and drawn by the menu object of that
 // pop-up: the window hands WM_MEASUREITEM and WM_DRAWITEM of menus (CtlType
 // ODT_MENU) to MeasureItem and DrawItem of the object that holds the menu.
+// GetSubMenu answers with a wrapper that does not own its pop-up: the pop-up
+// goes with its parent menu.
 
 #include "platform/mfc/CObject.h"
 #include "platform/win32/controls.h"
@@ -12,7 +14,7 @@
 class CWnd;
 
 class CMenu : public CObject {
-    DECLARE_DYNAMIC(CMenu)
+    DECLARE_DYNCREATE(CMenu)
 public:
     CMenu() = default;
     ~CMenu() override;
@@ -42,9 +44,17 @@ public:
     UINT GetMenuState(UINT item, UINT flags) const { return ::GetMenuState(m_hMenu, item, flags); }
     UINT EnableMenuItem(UINT item, UINT enable) { return static_cast<UINT>(::EnableMenuItem(m_hMenu, item, enable)); }
     UINT CheckMenuItem(UINT item, UINT check) { return static_cast<UINT>(::CheckMenuItem(m_hMenu, item, check)); }
+    int GetMenuString(UINT item, LPWSTR text, int max, UINT flags) const
+    {
+        return ::GetMenuStringW(m_hMenu, item, text, max, flags);
+    }
+    // The pop-up at `position`, as a wrapper that lives as long as this object and does not own it; null
+    // when there is none.
+    CMenu* GetSubMenu(int position);
 
     // ---- Showing ----
-    // Tracks the pop-up for `owner` (TrackPopupMenu).
+    // Tracks the pop-up for `owner` (TrackPopupMenu): with TPM_RETURNCMD the command chosen, else TRUE when a
+    // command was posted to the owner; 0 when nothing was chosen or there is no menu or owner.
     BOOL TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT rect = nullptr);
 
     // ---- Owner-drawn items ----
@@ -54,4 +64,8 @@ public:
     virtual void MeasureItem(LPMEASUREITEMSTRUCT measure);
 
     HMENU m_hMenu = nullptr;
+
+private:
+    bool m_owned = false;
+    CMenu* m_sub = nullptr; // the last wrapper GetSubMenu handed out; freed with this object
 };

@@ -29,9 +29,11 @@
 #include "platform/win32/message_box.h"
 #include "platform/win32/resource_strings.h"
 #include "platform/win32/wide_text.h"
+#include "plugin/KesRasvecDlg.h"
 #include "plugin/KesViewDlg.h"
 #include "plugin/KestrovaCmdHandler.h"
 #include "project/ROpman.h"
+#include "project/RasterImage.h"
 #include "project/Rop.h"
 #include "project/rop_fixtures.h"
 #include "resources/dialog_templates.h"
@@ -91,6 +93,27 @@ int TypeNamed(const std::wstring& word)
     return found != types.end() ? found->second : 0;
 }
 
+// The browser's part: the commands of the page's menus come to the dialog, which hands them to the page.
+class RoutingHost : public CDialog {
+public:
+    CKesViewDlg* page = nullptr;
+    CKesRasvecDlg* vectors = nullptr; // while set, its tab is shown: the commands go to it
+    std::vector<UINT> commands;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        const UINT id = LOWORD(wParam);
+        if (lParam == 0 && id != IDOK && id != IDCANCEL) {
+            commands.push_back(id);
+            if (vectors != nullptr) {
+                if (vectors->RunCommand(id)) return TRUE;
+            } else if (page != nullptr && page->RunCommand(id)) {
+                return TRUE;
+            }
+        }
+        return CDialog::OnCommand(wParam, lParam);
+    }
+};
+
 class ProjectsPageTest : public rhino_test::DocumentTest {
 protected:
     void SetUp() override
@@ -105,9 +128,10 @@ protected:
         ASSERT_NE(handler, nullptr);
         handler->opman->ClearOperations();
         m_previousReceiver = CKdrDoc::GetInstance()->SetHintReceiver(Forward, this);
-        host = std::make_unique<CDialog>();
+        host = std::make_unique<RoutingHost>();
         ASSERT_TRUE(host->CreateIndirect(&browserTemplate));
         page = std::make_unique<CKesViewDlg>(host.get());
+        host->page = page.get();
         ASSERT_TRUE(page->Create(IDD_KES_VIEW, host.get()));
         page->ShowWindow(SW_SHOW);
         ScriptRunToQuiescence();
@@ -116,9 +140,13 @@ protected:
     void TearDown() override
     {
         CKdrDoc::GetInstance()->SetHintReceiver(m_previousReceiver, nullptr);
+        if (host) host->page = nullptr;
+        if (host) host->vectors = nullptr;
+        if (vectors) vectors->DestroyWindow();
         if (page) page->DestroyWindow();
         if (host) host->DestroyWindow();
         ScriptRunToQuiescence();
+        vectors.reset();
         page.reset();
         host.reset();
         CKestrovaCmdHandler::ReleaseInstance();
@@ -135,6 +163,7 @@ protected:
         const Rop* current = test->handler->GetCurrentOperation();
         test->hints.push_back({sender, hint, current != nullptr ? std::wstring(current->name) : L"-"});
         if (test->page) test->page->OnUpdate(sender, hint, object);
+        if (test->vectors) test->vectors->OnUpdate(sender, hint, object);
     }
     static int NoteBox(const MSGBOXPARAMSW* params, void* context)
     {
@@ -273,8 +302,9 @@ protected:
     }
 
     CKestrovaCmdHandler* handler = nullptr;
-    std::unique_ptr<CDialog> host;
+    std::unique_ptr<RoutingHost> host;
     std::unique_ptr<CKesViewDlg> page;
+    std::unique_ptr<CKesRasvecDlg> vectors; // made by the Vectors page's tests
     ScriptLineQueue lines;
     std::vector<Heard> hints;
     std::vector<std::wstring> boxes;
@@ -775,6 +805,715 @@ TEST_F(ProjectsPageTest, RandomHintsAndSelectionsKeepTheTreeInTheListsOrder)
             });
         ASSERT_EQ(shown, listed) << "step " << step << " " << Narrow(what) << ": " << Narrow(Printed()) << " | "
                                  << Narrow(Listed());
+    }
+}
+
+// ---- Commands on the tree ----
+
+class ProjectsCommandsTest : public ProjectsPageTest {
+protected:
+    // ProjectsPageTest's steps, and "cmd cut" (a menu command as the browser hands it on), "key Ctrl+C",
+    // "running" / "done" (an operation's sheet opens and closes).
+    void Do(const std::vector<std::wstring>& steps)
+    {
+        static const std::map<std::wstring, UINT> commands = {
+            {L"rename", CKesViewDlg::cmdRename}, {L"cut", CKesViewDlg::cmdCut},
+            {L"copy", CKesViewDlg::cmdCopy},     {L"paste", CKesViewDlg::cmdPaste},
+            {L"delete", CKesViewDlg::cmdDelete}, {L"regenerate", CKesViewDlg::cmdRegenerate},
+            {L"regenerate all", CKesViewDlg::cmdRegenerateAll}};
+        for (const std::wstring& step : steps) {
+            const std::size_t space = step.find(L' ');
+            const std::wstring verb = step.substr(0, space), rest = space == std::wstring::npos ? L"" : step.substr(space + 1);
+            if (verb == L"cmd") {
+                ASSERT_TRUE(commands.count(rest)) << Narrow(step);
+                EXPECT_TRUE(page->RunCommand(commands.at(rest)));
+                ScriptRunToQuiescence();
+            } else if (verb == L"key") {
+                Tree().SetFocus();
+                ASSERT_EQ(Run({L"key " + rest}), L"");
+            } else if (verb == L"click" || verb == L"ctrl") {
+                Steps({step});
+                // A click on the caret's label opens its editing; the commands are what is looked at here.
+                if (Tree().GetEditControl() != nullptr) Tree().EndEditLabelNow(TRUE);
+            } else if (verb == L"running") {
+                KRTBeginOperation();
+            } else if (verb == L"done") {
+                KRTEndOperation();
+            } else {
+                Steps({step});
+            }
+        }
+    }
+    // A right click on the item at `path`, the menu answered with `choice`.
+    std::wstring Menu(const std::wstring& path, const std::wstring& choice)
+    {
+        // Just inside the label's left end: the hit lies right of the cursor by the tree's offset in the page.
+        HTREEITEM item = Item(path.substr(path.rfind(L'/') + 1));
+        CRect rect;
+        if (item == nullptr || !Tree().GetItemRect(item, &rect, TRUE)) return L"no item " + path;
+        const std::wstring at = std::to_wstring(rect.left + 2) + L" " + std::to_wstring(rect.CenterPoint().y);
+        lines.Add(L"menu \"" + choice + L"\"");
+        return Run({L"mouse 6001 rdown " + at, L"mouse 6001 rup " + at});
+    }
+    std::wstring Clipboard() { return page->clipboardOp != nullptr ? std::wstring(page->clipboardOp->name) : L"-"; }
+};
+
+struct CommandCase {
+    const char* what;
+    std::vector<std::wstring> steps;
+    std::wstring listed, printed, clipboard, current;
+};
+
+TEST_F(ProjectsCommandsTest, CommandsChangeTheListAndTheTreeTogether)
+{
+    const std::vector<CommandCase> cases = {
+        {"copy and paste twice: numbered after the copied operation",
+         {L"ws W1", L"relief R1", L"click Projects/W1/R1", L"cmd copy", L"cmd paste", L"click Projects/W1/R1",
+          L"cmd copy", L"cmd paste"},
+         L"W1 R1 R11 R10", L"Projects [0] / W1 [1] / R1 [2*^] / R11 [2] / R10 [2]", L"-", L"R1"},
+        {"cut and paste back: its own name, after the target",
+         {L"ws W1", L"relief R1", L"sweep S1", L"click Projects/W1/R1", L"cmd cut", L"cmd paste"},
+         L"W1 S1 R1", L"Projects [0] / W1 [1] / S1 [4*^] / R1 [2]", L"-", L"S1"},
+        {"paste on the root ends the last project",
+         {L"ws W1", L"relief R1", L"ws W2", L"sweep S2", L"click Projects/W1/R1", L"cmd cut", L"click Projects",
+          L"cmd paste"},
+         L"W1 W2 S2 R1", L"Projects [0*^] / W1 [1] / W2 [1] / S2 [4] / R1 [2]", L"-", L""},
+        {"three cut: the clipboard keeps the last",
+         {L"ws W1", L"relief R1", L"sweep S1", L"puff P1", L"click Projects/W1/R1", L"ctrl Projects/W1/S1",
+          L"ctrl Projects/W1/P1", L"cmd cut"},
+         L"W1", L"Projects [0*^] / W1 [1]", L"P1", L""},
+        {"the Delete command frees", {L"ws W1", L"relief R1", L"click Projects/W1/R1", L"cmd delete"}, L"W1",
+         L"Projects [0] / W1 [1]", L"-", L""},
+        {"the Delete key cuts", {L"ws W1", L"relief R1", L"sweep S1", L"click Projects/W1/R1", L"key Delete"},
+         L"W1 S1", L"Projects [0] / W1 [1] / S1 [4*^]", L"R1", L"S1"},
+        {"Ctrl+C and Ctrl+V copy and paste",
+         {L"ws W1", L"relief R1", L"click Projects/W1/R1", L"key Ctrl+C", L"key Ctrl+V"}, L"W1 R1 R10",
+         L"Projects [0] / W1 [1] / R1 [2*^] / R10 [2]", L"-", L"R1"},
+        {"Ctrl+X cuts", {L"ws W1", L"relief R1", L"click Projects/W1/R1", L"key Ctrl+X"}, L"W1",
+         L"Projects [0*^] / W1 [1]", L"R1", L""},
+        {"deleting a project frees its operations with it",
+         {L"ws W1", L"relief R1", L"ws W2", L"puff P2", L"click Projects/W1", L"cmd delete"}, L"W2 P2",
+         L"Projects [0] / W2 [1] / P2 [5]", L"-", L""},
+        {"a project with operations is not cut",
+         {L"ws W1", L"relief R1", L"click Projects/W1", L"cmd cut"}, L"W1 R1",
+         L"Projects [0] / W1 [1*^] / R1 [2]", L"-", L"W1"},
+        {"an empty project is cut and pasted back as the last project",
+         {L"ws W1", L"ws W2", L"relief R2", L"click Projects/W1", L"cmd cut", L"click Projects/W2/R2",
+          L"cmd paste"},
+         L"W2 R2 W1", L"Projects [0] / W2 [1] / R2 [2*^] / W1 [1]", L"-", L"R2"},
+        {"Delete All: the Delete key on the root frees every operation",
+         {L"ws W1", L"relief R1", L"rasvec V1", L"click Projects/W1/R1", L"cmd copy", L"click Projects",
+          L"key Delete"},
+         L"", L"Projects [0*^]", L"-", L""},
+        {"paste with nothing to paste does nothing",
+         {L"ws W1", L"relief R1", L"click Projects/W1/R1", L"cmd paste"}, L"W1 R1",
+         L"Projects [0] / W1 [1] / R1 [2*^]", L"-", L"R1"},
+        {"a project is not copied", {L"ws W1", L"click Projects/W1", L"cmd copy"}, L"W1", L"Projects [0] / W1 [1*^]",
+         L"-", L"W1"},
+        {"while a sheet is open nothing changes",
+         {L"ws W1", L"relief R1", L"click Projects/W1/R1", L"cmd copy", L"running", L"cmd cut", L"cmd paste",
+          L"cmd delete", L"cmd rename", L"key Delete", L"key Ctrl+V", L"done"},
+         L"W1 R1", L"Projects [0] / W1 [1] / R1 [2*^]", L"R1", L"R1"},
+    };
+    for (const CommandCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        handler->SetCurrentOperation(nullptr);
+        handler->opman->ClearOperations();
+        if (page->clipboardOp != nullptr) {
+            page->clipboardOp->FreeData();
+            std::free(page->clipboardOp);
+            page->clipboardOp = nullptr;
+        }
+        Hint(HINT_REBUILD_TREES);
+        boxes.clear();
+        Do(c.steps);
+        EXPECT_EQ(Listed(), c.listed);
+        EXPECT_EQ(Printed(), c.printed);
+        EXPECT_EQ(Clipboard(), c.clipboard);
+        EXPECT_EQ(Current(), c.current);
+        EXPECT_TRUE(Agree());
+        EXPECT_EQ(Tree().GetEditControl(), nullptr);
+        if (std::string(c.what).find("sheet") != std::string::npos) {
+            wchar_t refused[128] = {};
+            LoadStringW(KestrovaResources(), 62050, refused, 128);
+            EXPECT_EQ(boxes, std::vector<std::wstring>(6, refused));
+        } else {
+            EXPECT_EQ(boxes, std::vector<std::wstring>());
+        }
+    }
+}
+
+TEST_F(ProjectsCommandsTest, BothMenusListTheirItemsInOrderWithPasteGreyedWhileTheClipboardIsEmpty)
+{
+    auto items = [](HMENU menu) {
+        std::wstring text;
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            const UINT id = GetMenuItemID(menu, i);
+            wchar_t label[64] = {};
+            GetMenuStringW(menu, static_cast<UINT>(i), label, 64, MF_BYPOSITION);
+            text += (text.empty() ? L"" : L", ") + std::wstring(label) + L" " + std::to_wstring(id);
+            if (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED) text += L" grey";
+        }
+        return text;
+    };
+    const std::wstring project = L"Generate Project 62170, Export to Rhino 33002, Edit 32972, Rename 62292, Paste 32976";
+    const std::wstring operation = L"Generate 62169, Export All 33002, Edit 32972, Rename 62292, Cut 62621, Copy 32975, "
+                                   L"Paste 32976";
+    for (bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "something kept" : "nothing kept");
+        if (kept) Do({L"ws W1", L"relief R1", L"click Projects/W1/R1", L"cmd copy"});
+        HMENU projectMenu = page->BuildProjectMenu(), operationMenu = page->BuildOperationMenu();
+        EXPECT_EQ(items(projectMenu), project + (kept ? L"" : L" grey") + L", Delete Project 32973");
+        EXPECT_EQ(items(operationMenu), operation + (kept ? L"" : L" grey") + L", Properties 62171");
+        DestroyMenu(projectMenu);
+        DestroyMenu(operationMenu);
+    }
+    // Export and Properties are not the page's.
+    EXPECT_FALSE(page->RunCommand(CKesViewDlg::cmdExport));
+    EXPECT_FALSE(page->RunCommand(CKesViewDlg::cmdProperties));
+}
+
+TEST_F(ProjectsCommandsTest, CutAndPasteTellTheOtherPagesAndDeleteAllRebuildsThem)
+{
+    Do({L"ws W1", L"relief R1", L"click Projects/W1/R1"});
+    hints.clear();
+    Do({L"cmd cut"});
+    EXPECT_EQ(HeardCodes(), L"60");
+    ASSERT_FALSE(hints.empty());
+    EXPECT_EQ(hints.back().hint, HINT_REDRAW) << "the menu command redraws after";
+    hints.clear();
+    Do({L"click Projects/W1", L"cmd paste"});
+    EXPECT_EQ(HeardCodes(), L"61");
+    EXPECT_EQ(hints.back().sender, page.get());
+    hints.clear();
+    Do({L"cmd delete"});
+    EXPECT_EQ(HeardCodes(), L"") << "deleting tells nobody";
+    Do({L"ws W2", L"click Projects"});
+    hints.clear();
+    Do({L"key Delete"});
+    EXPECT_EQ(HeardCodes(), L"6 60");
+    EXPECT_EQ(Listed(), L"");
+    EXPECT_EQ(Printed(), L"Projects [0*^]");
+}
+
+TEST_F(ProjectsCommandsTest, PastingNeedsAProjectAndNumbersANameThatFits)
+{
+    // A long name: the number replaces its last characters.
+    const std::wstring longName(ROP_NAME_CHARS - 1, L'n');
+    Do({L"ws W1"});
+    Commit(MakeOperation(ROP_RELIEF, longName));
+    ASSERT_EQ(Listed(), L"W1 " + longName);
+    Do({L"click Projects/W1/" + longName, L"cmd copy", L"cmd paste"});
+    EXPECT_EQ(Listed(), L"W1 " + longName + L" " + longName.substr(0, ROP_NAME_CHARS - 2) + L"0");
+    EXPECT_TRUE(Agree());
+
+    // Cut to the clipboard, then every project gone: the root paste asks for one and keeps what it holds.
+    Do({L"click Projects/W1/" + longName, L"cmd cut", L"click Projects/W1", L"cmd delete", L"click Projects",
+        L"cmd paste"});
+    wchar_t first[128] = {};
+    LoadStringW(KestrovaResources(), 62634, first, 128);
+    EXPECT_EQ(boxes, std::vector<std::wstring>{first});
+    EXPECT_EQ(Clipboard(), longName);
+    EXPECT_EQ(Listed(), L"");
+    EXPECT_EQ(Printed(), L"Projects [0*^]");
+}
+
+// ---- Regenerating ----
+
+class ProjectsRegenerateTest : public ProjectsCommandsTest {
+protected:
+    // A relief of a grey picture over the 2 x 2 project at the origin, raised by `height` where it is white.
+    Rop* MakeRelief(const std::wstring& name, double height, int side = 8)
+    {
+        RopReliefParams relief{};
+        std::wcsncpy(relief.name, name.c_str(), ROP_NAME_CHARS - 1);
+        relief.combineMode = COMBINE_UNITE;
+        relief.weightRed = relief.weightGreen = relief.weightBlue = 255;
+        relief.height = height;
+        relief.sizeX = 2;
+        relief.sizeY = 2;
+        auto* picture = new CRasterImage();
+        EXPECT_TRUE(picture->Create(DWORD(side), DWORD(side), 24));
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) picture->SetPixelColor(x, y, RGBQUAD{255, 255, 255, 0});
+        relief.image = picture;
+        relief.curves = static_cast<RopObjectRefs*>(std::calloc(1, sizeof(RopObjectRefs)));
+        Rop* rop = nullptr;
+        EXPECT_EQ(Rop::Create(ROP_RELIEF, name.c_str(), nullptr, &relief, nullptr, nullptr, nullptr, &rop), KRT_OK);
+        return rop;
+    }
+    static float Highest(const Rop* project)
+    {
+        float top = -1e30f;
+        if (project == nullptr || project->grid == nullptr) return top;
+        for (int i = 0; i < project->grid->nx * project->grid->ny; ++i) top = std::max(top, project->grid->heights[i]);
+        return top;
+    }
+    Rop* Op(const std::wstring& label) { return page->OperationOf(Item(label)); }
+};
+
+TEST_F(ProjectsRegenerateTest, RegeneratingAnOperationTwiceCombinesItOnce)
+{
+    Do({L"ws W1"});
+    Commit(MakeRelief(L"R1", 1.5));
+    Do({L"click Projects/W1", L"cmd regenerate all"});
+    const Rop* project = Op(L"W1");
+    ASSERT_EQ(project->computed, 1);
+    const float once = Highest(project);
+    EXPECT_NEAR(once, 1.5f, 1e-3);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        Do({L"click Projects/W1/R1", L"cmd regenerate"});
+        EXPECT_EQ(Op(L"R1")->computed, 1);
+        EXPECT_FLOAT_EQ(Highest(project), once);
+        EXPECT_EQ(Current(), L"R1");
+        EXPECT_EQ(Printed(), L"Projects [0] / W1 [1] / R1 [2*^]");
+    }
+    EXPECT_EQ(boxes, std::vector<std::wstring>());
+}
+
+TEST_F(ProjectsRegenerateTest, RegenerateAllStopsAtTheNextProjectAndACancelEndsIt)
+{
+    Do({L"ws W1"});
+    Commit(MakeRelief(L"R1", 1.0, 300));
+    Commit(MakeRelief(L"R2", 2.0));
+    Do({L"ws W2"});
+    Commit(MakeRelief(L"R3", 3.0, 300));
+    hints.clear();
+    Do({L"click Projects/W1", L"cmd regenerate all"});
+    EXPECT_EQ(Op(L"W1")->computed, 1);
+    EXPECT_EQ(Op(L"R1")->computed, 1);
+    EXPECT_EQ(Op(L"R2")->computed, 1);
+    EXPECT_EQ(Op(L"W2")->computed, 0) << "the next project is not computed";
+    EXPECT_EQ(Op(L"R3")->computed, 0);
+    EXPECT_NEAR(Highest(Op(L"W1")), 3.0f, 1e-3) << "both reliefs united once";
+    EXPECT_EQ(Printed(), L"Projects [0] / W1 [1*^] / R1 [2] / R2 [2] / W2 [1] / R3 [2]");
+    bool heard = false;
+    for (const Heard& h : hints) heard = heard || (h.hint == HINT_TREES_ACCEPT && h.sender == page.get());
+    EXPECT_TRUE(heard);
+    EXPECT_TRUE(Agree());
+
+    // Cancelled at its first relief: that one is marked as not computed, the walk ends there.
+    Do({L"click Projects/W2"});
+    lines.Add(L"click 6007");
+    Do({L"cmd regenerate all"});
+    EXPECT_EQ(Op(L"W2")->computed, 1);
+    EXPECT_EQ(Op(L"R3")->computed, 0);
+    EXPECT_EQ(Printed(), L"Projects [0] / W1 [1] / R1 [2] / R2 [2] / W2 [1*^] / R3 [7]");
+    // A cancelled Regenerate of one operation keeps its item, marked.
+    Do({L"click Projects/W1/R1"});
+    lines.Add(L"click 6007");
+    Do({L"cmd regenerate"});
+    EXPECT_EQ(Op(L"R1")->computed, 0);
+    EXPECT_EQ(Printed(), L"Projects [0] / W1 [1] / R1 [7*^] / R2 [2] / W2 [1] / R3 [7]");
+    EXPECT_TRUE(Agree());
+    EXPECT_EQ(lines.Remaining(), 0);
+
+    // Not while a sheet is open.
+    boxes.clear();
+    Do({L"running", L"cmd regenerate", L"click Projects/W1", L"cmd regenerate all", L"done"});
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(Op(L"R1")->computed, 0);
+}
+
+TEST_F(ProjectsCommandsTest, TheContextMenuFitsTheItemAndItsChoiceComesBackThroughTheBrowser)
+{
+    Do({L"ws W1", L"relief R1", L"ws W2", L"sweep S2"});
+    // Copy from R1's menu, Paste from W1's: the copy follows W1's workspace.
+    ASSERT_EQ(Menu(L"Projects/W1/R1", L"Copy"), L"");
+    EXPECT_EQ(Clipboard(), L"R1");
+    EXPECT_EQ(Current(), L"R1");
+    ASSERT_EQ(Menu(L"Projects/W1", L"Paste"), L"");
+    EXPECT_EQ(Listed(), L"W1 R10 R1 W2 S2");
+    EXPECT_TRUE(Agree());
+    // The project menu deletes the project; the operation menu cuts.
+    ASSERT_EQ(Menu(L"Projects/W2", L"Delete Project"), L"");
+    ASSERT_EQ(Menu(L"Projects/W1/R1", L"Cut"), L"");
+    EXPECT_EQ(Listed(), L"W1 R10");
+    EXPECT_EQ(Clipboard(), L"R1");
+    EXPECT_EQ(host->commands, (std::vector<UINT>{CKesViewDlg::cmdCopy, CKesViewDlg::cmdPaste,
+                                                   CKesViewDlg::cmdDelete, CKesViewDlg::cmdCut}));
+    EXPECT_TRUE(Agree());
+
+    // The root has no menu: the menu line is left for whatever comes next.
+    lines.Add(L"menu Paste");
+    ASSERT_EQ(Run({L"mouse 6001 rdown \"Projects\"", L"mouse 6001 rup \"Projects\""}), L"");
+    EXPECT_EQ(lines.Remaining(), 1);
+    lines.TakeLine();
+    EXPECT_EQ(host->commands.size(), 4u);
+
+    // The item hit is the one 10 pixels above the cursor, the cursor taken in the page's coordinates.
+    Do({L"relief R2"});
+    HTREEITEM upper = Item(L"R10"), lower = Item(L"R2");
+    ASSERT_NE(upper, nullptr);
+    ASSERT_NE(lower, nullptr);
+    CRect treeRect;
+    Tree().GetWindowRect(&treeRect);
+    page->ScreenToClient(&treeRect);
+    CRect upperRect, lowerRect;
+    Tree().GetItemRect(upper, &upperRect, TRUE);
+    Tree().GetItemRect(lower, &lowerRect, TRUE);
+    const int shift = treeRect.top - 10; // where the hit lands below the cursor, in the tree's pixels
+    ASSERT_GE(shift, -upperRect.Height() + 1);
+    // A cursor at the edge of one label whose hit falls on the other, as the offset goes.
+    const int cursorX = lowerRect.left + 2;
+    const int cursorY = shift >= 0 ? upperRect.bottom - 1 : lowerRect.top;
+    HTREEITEM underCursor = Tree().HitTest(CPoint(cursorX, cursorY));
+    HTREEITEM expected = Tree().HitTest(CPoint(cursorX + treeRect.left, cursorY + shift));
+    ASSERT_NE(underCursor, expected) << "the cursor chosen does not tell the two apart";
+    const std::wstring at = std::to_wstring(cursorX) + L" " + std::to_wstring(cursorY);
+    ASSERT_EQ(Run({L"mouse 6001 rdown " + at, L"mouse 6001 rup " + at}), L"");
+    EXPECT_EQ(Tree().GetSelectedItem(), expected);
+}
+
+TEST_F(ProjectsCommandsTest, RandomCommandsAndHintsKeepTheTreeInTheListsOrderAndHoldNothingFreed)
+{
+    std::mt19937 random(0x5600);
+    int names = 0;
+    const int types[] = {ROP_WORKSPACE, ROP_RELIEF, ROP_SWEEP, ROP_PUFF, ROP_RASTER_TO_VECTOR};
+    const std::vector<std::wstring> commands = {L"cmd cut",       L"cmd copy",  L"cmd paste", L"cmd delete",
+                                                L"key Delete",    L"key Ctrl+X", L"key Ctrl+C", L"key Ctrl+V"};
+    answer = IDOK;
+    int pasted = 0, cut = 0;
+    for (int step = 0; step < 2000; ++step) {
+        const Rop* before = page->clipboardOp;
+        const int action = static_cast<int>(random() % 16);
+        std::vector<HTREEITEM> visible;
+        for (HTREEITEM item = Tree().GetFirstVisibleItem(); item != nullptr; item = Tree().GetNextVisibleItem(item))
+            visible.push_back(item);
+        std::wstring what;
+        Ring* list = handler->GetOperationList();
+        if (action <= 2 && (list == nullptr || LSTCount(list) < 14)) {
+            const int type = types[random() % 5];
+            what = L"commit " + std::to_wstring(type);
+            Commit(MakeOperation(type, L"N" + std::to_wstring(++names)));
+        } else if (action <= 6 && !visible.empty()) {
+            HTREEITEM item = visible[random() % visible.size()];
+            std::wstring path;
+            for (HTREEITEM up = item; up != nullptr; up = Tree().GetParentItem(up))
+                path = std::wstring(Tree().GetItemText(up).GetString()) + (path.empty() ? L"" : L"/") + path;
+            what = L"click " + path;
+            Do({(action == 6 ? L"ctrl " : L"click ") + path});
+        } else if (action == 7) {
+            what = L"hint 2013";
+            Hint(HINT_SELECT_NEXT_ITEM);
+        } else if (action == 8 && list != nullptr && LSTCount(list) > 0) {
+            RNode* node = list->head;
+            for (int k = static_cast<int>(random() % LSTCount(list)); k > 0; --k) node = node->next;
+            what = L"hint 2011";
+            Hint(HINT_OPERATION_ADDED, RopFromNode(node));
+        } else {
+            what = commands[random() % commands.size()];
+            Do({what});
+        }
+        ASSERT_FALSE(HasFatalFailure()) << step;
+        std::vector<const Rop*> shown, listed;
+        for (HTREEITEM item = Tree().GetFirstVisibleItem(); item != nullptr; item = Tree().GetNextVisibleItem(item))
+            if (page->IsOperationItem(item)) shown.push_back(page->OperationOf(item));
+        if (Ring* ops = handler->GetOperationList())
+            LSTForEachNode(ops->head, [&listed](RNode* node) {
+                if (RopFromNode(node)->type != ROP_RASTER_TO_VECTOR) listed.push_back(RopFromNode(node));
+            });
+        ASSERT_EQ(shown, listed) << "step " << step << " " << Narrow(what) << ": " << Narrow(Printed()) << " | "
+                                 << Narrow(Listed());
+        // The clipboard holds an operation of no list; every item's operation is alive (the sanitizer reads
+        // each name) and listed.
+        const std::wstring kept = Clipboard(); // read: a freed clipboard would be caught here
+        ASSERT_FALSE(page->clipboardOp != nullptr && handler->opman->ContainsOperation(page->clipboardOp))
+            << step << " " << Narrow(kept);
+        for (HTREEITEM item = Tree().GetFirstVisibleItem(); item != nullptr; item = Tree().GetNextVisibleItem(item))
+            if (const Rop* op = page->OperationOf(item)) {
+                ASSERT_TRUE(handler->opman->ContainsOperation(op)) << step << " " << Narrow(op->name);
+            }
+        if (what == L"cmd paste" || what == L"key Ctrl+V") pasted += before != nullptr && page->clipboardOp == nullptr;
+        if (what == L"cmd cut" || what == L"key Delete" || what == L"key Ctrl+X")
+            cut += page->clipboardOp != nullptr && page->clipboardOp != before;
+        if (Ring* current = handler->GetCurrentOperations())
+            LSTForEachNode(current->head, [&](RNode* node) {
+                EXPECT_TRUE(handler->opman->ContainsOperation(RopFromNode(node))) << step;
+            });
+    }
+    // The walk did reach the commands that move operations.
+    EXPECT_GT(pasted, 0);
+    EXPECT_GT(cut, 0);
+}
+
+// ---- The Vectors page ----
+
+class VectorsPageTest : public ProjectsCommandsTest {
+protected:
+    void SetUp() override
+    {
+        ProjectsCommandsTest::SetUp();
+        vectors = std::make_unique<CKesRasvecDlg>(host.get());
+        ASSERT_TRUE(vectors->Create(IDD_KES_RASVEC, host.get()));
+        // Both shown, one over the other: each tree takes its own lines.
+        vectors->ShowWindow(SW_SHOW);
+        host->vectors = vectors.get();
+        ScriptRunToQuiescence();
+        hints.clear();
+    }
+    CTreeCtrl& VTree() { return vectors->tree; }
+    std::wstring VPrinted()
+    {
+        std::wstring text;
+        for (HTREEITEM item = VTree().GetFirstVisibleItem(); item != nullptr; item = VTree().GetNextVisibleItem(item)) {
+            int image = 0, selected = 0;
+            VTree().GetItemImage(item, image, selected);
+            text += (text.empty() ? L"" : L" / ") + std::wstring(VTree().GetItemText(item).GetString()) + L" [" +
+                    std::to_wstring(image);
+            if (VTree().GetItemState(item, TVIS_SELECTED) & TVIS_SELECTED) text += L"*";
+            if (VTree().GetSelectedItem() == item) text += L"^";
+            text += L"]";
+        }
+        return text;
+    }
+    std::wstring VClipboard()
+    {
+        return vectors->clipboardOp != nullptr ? std::wstring(vectors->clipboardOp->name) : L"-";
+    }
+    std::wstring VClick(const std::wstring& path, bool ctrl = false)
+    {
+        const std::wstring quoted = L"\"" + path + L"\"" + (ctrl ? L" ctrl" : L"");
+        const std::wstring done = Run({L"mouse 6029 down " + quoted, L"mouse 6029 up " + quoted});
+        if (VTree().GetEditControl() != nullptr) VTree().EndEditLabelNow(TRUE);
+        return done;
+    }
+    // The visible operation items are the list's raster-to-vector operations in order.
+    ::testing::AssertionResult VAgree()
+    {
+        std::vector<const Rop*> shown, listed;
+        for (HTREEITEM item = VTree().GetFirstVisibleItem(); item != nullptr; item = VTree().GetNextVisibleItem(item))
+            if (vectors->OperationOf(item) != nullptr) shown.push_back(vectors->OperationOf(item));
+        if (Ring* list = handler->GetOperationList())
+            LSTForEachNode(list->head, [&listed](RNode* node) {
+                if (RopFromNode(node)->type == ROP_RASTER_TO_VECTOR) listed.push_back(RopFromNode(node));
+            });
+        if (shown == listed) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "tree " << Narrow(VPrinted()) << " | list " << Narrow(Listed());
+    }
+    // The Projects tree's operation items are the list's other operations in order.
+    ::testing::AssertionResult PAgree()
+    {
+        std::vector<const Rop*> shown, listed;
+        for (HTREEITEM item = Tree().GetFirstVisibleItem(); item != nullptr; item = Tree().GetNextVisibleItem(item))
+            if (page->IsOperationItem(item)) shown.push_back(page->OperationOf(item));
+        if (Ring* list = handler->GetOperationList())
+            LSTForEachNode(list->head, [&listed](RNode* node) {
+                if (RopFromNode(node)->type != ROP_RASTER_TO_VECTOR) listed.push_back(RopFromNode(node));
+            });
+        if (shown == listed) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "tree " << Narrow(Printed()) << " | list " << Narrow(Listed());
+    }
+    void VDo(const std::vector<std::wstring>& steps)
+    {
+        for (const std::wstring& step : steps) {
+            if (step.rfind(L"vclick ", 0) == 0) {
+                ASSERT_EQ(VClick(step.substr(7)), L"");
+            } else if (step.rfind(L"vctrl ", 0) == 0) {
+                ASSERT_EQ(VClick(step.substr(6), true), L"");
+            } else if (step.rfind(L"key ", 0) == 0) {
+                VTree().SetFocus();
+                ASSERT_EQ(Run({step}), L"");
+            } else if (step.rfind(L"cmd ", 0) == 0) {
+                static const std::map<std::wstring, UINT> ids = {
+                    {L"cut", CKesViewDlg::cmdCut},     {L"copy", CKesViewDlg::cmdCopy},
+                    {L"paste", CKesViewDlg::cmdPaste}, {L"delete", CKesViewDlg::cmdDelete},
+                    {L"rename", CKesViewDlg::cmdRename}, {L"regenerate all", CKesViewDlg::cmdRegenerateAll}};
+                ASSERT_TRUE(ids.count(step.substr(4))) << Narrow(step);
+                EXPECT_TRUE(vectors->RunCommand(ids.at(step.substr(4))));
+                ScriptRunToQuiescence();
+            } else {
+                Do({step});
+            }
+        }
+    }
+};
+
+TEST_F(VectorsPageTest, ThePageListsRasterToVectorOperationsOnlyAndTakesTheHints)
+{
+    // Template 6012: the tree at 7, 7, 146 by 183 dialog units, markers hidden.
+    RECT expected{7, 7, 7 + 146, 7 + 183};
+    vectors->MapDialogRect(&expected);
+    CRect placed;
+    VTree().GetWindowRect(&placed);
+    vectors->ScreenToClient(&placed);
+    EXPECT_EQ(placed, CRect(expected));
+    for (UINT id : {IDC_KES_RASVEC_TOP_LEFT, IDC_KES_RASVEC_TOP_RIGHT, IDC_KES_RASVEC_BOTTOM_LEFT,
+                    IDC_KES_RASVEC_BOTTOM_RIGHT})
+        EXPECT_FALSE(vectors->GetDlgItem(static_cast<int>(id))->IsWindowVisible()) << id;
+    EXPECT_EQ(VPrinted(), L"Vectors [0*^]");
+
+    Do({L"ws W1", L"rasvec V1", L"relief R1", L"rasvec V2"});
+    EXPECT_EQ(VPrinted(), L"Vectors [0] / V1 [3] / V2 [3*^]");
+    EXPECT_EQ(Printed(), L"Projects [0] / W1 [1] / R1 [2*^]");
+    EXPECT_EQ(Listed(), L"W1 R1 V1 V2") << "R1 follows the Projects tree's caret";
+    EXPECT_TRUE(VAgree());
+    EXPECT_EQ(vectors->CutOperationSlot(ROP_RASTER_TO_VECTOR), &vectors->clipboardOp);
+    EXPECT_EQ(vectors->CutOperationSlot(ROP_RELIEF), nullptr);
+
+    // 2013 selects the root; 2014 inserts as loaded, an item that is no operation item.
+    Hint(HINT_SELECT_NEXT_ITEM);
+    EXPECT_EQ(VPrinted(), L"Vectors [0*^] / V1 [3] / V2 [3]");
+    Rop* loaded = MakeOperation(ROP_RASTER_TO_VECTOR, L"L1");
+    ASSERT_EQ(handler->opman->AddOperation(loaded), KRT_OK);
+    Hint(HINT_OPERATION_READ, loaded);
+    EXPECT_EQ(VPrinted(), L"Vectors [0] / V1 [3] / V2 [3] / L1 [8*^]");
+    VDo({L"cmd cut", L"cmd copy"});
+    EXPECT_EQ(VClipboard(), L"-") << "an item as read is not cut or copied";
+    EXPECT_EQ(Listed(), L"W1 R1 V1 V2 L1");
+    // 6 rebuilds.
+    Hint(HINT_REBUILD_TREES);
+    EXPECT_EQ(VPrinted(), L"Vectors [0*^]");
+}
+
+TEST_F(VectorsPageTest, SelectingTheRootClearsTheCurrentOperationAndKeepsTheBox)
+{
+    Do({L"rasvec V1"});
+    Rop* v1 = vectors->OperationOf(VTree().GetSelectedItem());
+    ASSERT_NE(v1, nullptr);
+    v1->rasVec->corner1 = Point3{1, 2, 3};
+    v1->rasVec->corner2 = Point3{5, 7, 9};
+    VDo({L"vclick Vectors", L"vclick Vectors/V1"});
+    EXPECT_EQ(Current(), L"V1");
+    ASSERT_NE(Phantom(), nullptr);
+    const std::string box = P(Phantom()->GetBox().Min()) + " | " + P(Phantom()->GetBox().Max());
+    EXPECT_EQ(box, P(ON_3dPoint(1, 2, 3)) + " | " + P(ON_3dPoint(5, 7, 0.1)));
+    VDo({L"vclick Vectors"});
+    EXPECT_EQ(Current(), L"");
+    ASSERT_NE(Phantom(), nullptr) << "the box stays";
+    EXPECT_EQ(P(Phantom()->GetBox().Max()), P(ON_3dPoint(5, 7, 0.1)));
+}
+
+struct VectorsCase {
+    const char* what;
+    std::vector<std::wstring> steps;
+    std::wstring vprinted, listed, clipboard;
+};
+
+TEST_F(VectorsPageTest, CommandsActOnThisPagesOwnClipboard)
+{
+    const std::vector<VectorsCase> cases = {
+        {"Delete keeps the operation for Paste, which brings it back",
+         {L"rasvec V1", L"rasvec V2", L"vclick Vectors/V1", L"cmd delete"}, L"Vectors [0] / V2 [3*^]", L"V2", L"V1"},
+        {"... and back after the target",
+         {L"rasvec V1", L"rasvec V2", L"vclick Vectors/V1", L"cmd delete", L"cmd paste"},
+         L"Vectors [0] / V2 [3*^] / V1 [3]", L"V2 V1", L"-"},
+        {"copy and paste: numbered, after the caret",
+         {L"rasvec V1", L"rasvec V2", L"vclick Vectors/V1", L"key Ctrl+C", L"key Ctrl+V"},
+         L"Vectors [0] / V1 [3*^] / V10 [3] / V2 [3]", L"V1 V10 V2", L"-"},
+        {"paste on the root ends the list",
+         {L"rasvec V1", L"rasvec V2", L"vclick Vectors/V1", L"key Delete", L"vclick Vectors", L"cmd paste"},
+         L"Vectors [0*^] / V2 [3] / V1 [3]", L"V2 V1", L"-"},
+        {"two cut: the clipboard keeps the last",
+         {L"rasvec V1", L"rasvec V2", L"rasvec V3", L"vclick Vectors/V1", L"vctrl Vectors/V2", L"cmd cut"},
+         L"Vectors [0] / V3 [3*^]", L"V3", L"V2"},
+        {"rename keeps the name", {L"rasvec V1", L"cmd rename"}, L"Vectors [0] / V1 [3*^]", L"V1", L"-"},
+        {"Regenerate All does nothing here", {L"rasvec V1", L"cmd regenerate all"}, L"Vectors [0] / V1 [3*^]", L"V1",
+         L"-"},
+        {"Delete All from the root frees projects too",
+         {L"ws W1", L"relief R1", L"rasvec V1", L"vclick Vectors/V1", L"cmd copy", L"vclick Vectors", L"key Delete"},
+         L"Vectors [0*^]", L"", L"-"},
+        {"while a sheet is open nothing changes",
+         {L"rasvec V1", L"vclick Vectors/V1", L"key Ctrl+C", L"running", L"cmd cut", L"cmd paste", L"key Delete",
+          L"done"},
+         L"Vectors [0] / V1 [3*^]", L"V1", L"V1"},
+    };
+    for (const VectorsCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        handler->SetCurrentOperation(nullptr);
+        handler->opman->ClearOperations();
+        for (Rop** kept : {&vectors->clipboardOp, &page->clipboardOp})
+            if (*kept != nullptr) {
+                (*kept)->FreeData();
+                std::free(*kept);
+                *kept = nullptr;
+            }
+        Hint(HINT_REBUILD_TREES);
+        boxes.clear();
+        VDo(c.steps);
+        if (VTree().GetEditControl() != nullptr) {
+            // Whatever is typed, the item keeps its name.
+            VTree().GetEditControl()->SetWindowText(L"Typed");
+            VTree().EndEditLabelNow(FALSE);
+        }
+        EXPECT_EQ(VPrinted(), c.vprinted);
+        EXPECT_EQ(Listed(), c.listed);
+        EXPECT_EQ(VClipboard(), c.clipboard);
+        EXPECT_EQ(Clipboard(), L"-") << "the Projects page's clipboard is not touched";
+        EXPECT_TRUE(VAgree());
+        EXPECT_TRUE(PAgree());
+        EXPECT_EQ(boxes.size(), std::string(c.what).find("sheet") != std::string::npos ? 3u : 0u);
+    }
+}
+
+TEST_F(VectorsPageTest, TheOperationMenuComesBackThroughTheBrowser)
+{
+    Do({L"rasvec Vector one"});
+    HTREEITEM item = VTree().GetSelectedItem();
+    CRect rect;
+    ASSERT_TRUE(VTree().GetItemRect(item, &rect, TRUE));
+    const std::wstring at = std::to_wstring(rect.left + 2) + L" " + std::to_wstring(rect.CenterPoint().y);
+    lines.Add(L"menu Copy");
+    ASSERT_EQ(Run({L"mouse 6029 rdown " + at, L"mouse 6029 rup " + at}), L"");
+    EXPECT_EQ(VClipboard(), L"Vector one");
+    EXPECT_EQ(host->commands, std::vector<UINT>{CKesViewDlg::cmdCopy});
+    HMENU menu = vectors->BuildOperationMenu();
+    ASSERT_EQ(GetMenuItemCount(menu), 8);
+    EXPECT_EQ(GetMenuState(menu, CKesViewDlg::cmdPaste, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    DestroyMenu(menu);
+}
+
+TEST_F(VectorsPageTest, RandomCommandsAndHintsOnBothPagesKeepBothTreesInTheListsOrder)
+{
+    std::mt19937 random(0x56b);
+    int names = 0;
+    const int types[] = {ROP_WORKSPACE, ROP_RELIEF, ROP_SWEEP, ROP_RASTER_TO_VECTOR, ROP_RASTER_TO_VECTOR};
+    const std::vector<std::wstring> commands = {L"cmd cut", L"cmd copy", L"cmd paste", L"cmd delete",
+                                                L"key Delete", L"key Ctrl+C", L"key Ctrl+V"};
+    answer = IDOK;
+    for (int step = 0; step < 2000; ++step) {
+        const int action = static_cast<int>(random() % 14);
+        const bool onVectors = random() % 2 == 0;
+        host->vectors = onVectors ? vectors.get() : nullptr;
+        CTreeCtrl& tree = onVectors ? VTree() : Tree();
+        std::wstring what;
+        Ring* list = handler->GetOperationList();
+        if (action <= 2 && (list == nullptr || LSTCount(list) < 14)) {
+            what = L"commit";
+            Commit(MakeOperation(types[random() % 5], L"N" + std::to_wstring(++names)));
+        } else if (action <= 6) {
+            std::vector<HTREEITEM> visible;
+            for (HTREEITEM item = tree.GetFirstVisibleItem(); item != nullptr; item = tree.GetNextVisibleItem(item))
+                visible.push_back(item);
+            HTREEITEM item = visible[random() % visible.size()];
+            std::wstring path;
+            for (HTREEITEM up = item; up != nullptr; up = tree.GetParentItem(up))
+                path = std::wstring(tree.GetItemText(up).GetString()) + (path.empty() ? L"" : L"/") + path;
+            what = L"click " + path;
+            if (onVectors)
+                VDo({(action == 6 ? L"vctrl " : L"vclick ") + path});
+            else
+                Do({(action == 6 ? L"ctrl " : L"click ") + path});
+        } else if (action == 7) {
+            what = L"hint 2013";
+            Hint(HINT_SELECT_NEXT_ITEM);
+        } else {
+            what = commands[random() % commands.size()];
+            if (onVectors)
+                VDo({what});
+            else
+                Do({what});
+        }
+        ASSERT_FALSE(HasFatalFailure()) << step;
+        ASSERT_TRUE(PAgree()) << "step " << step << " " << Narrow(what);
+        ASSERT_TRUE(VAgree()) << "step " << step << " " << Narrow(what);
+        for (CKesRasvecDlg* v : {vectors.get()})
+            if (v->clipboardOp != nullptr) {
+                ASSERT_FALSE(handler->opman->ContainsOperation(v->clipboardOp)) << step;
+                ASSERT_EQ(v->clipboardOp->type, ROP_RASTER_TO_VECTOR) << step << " " << Narrow(v->clipboardOp->name);
+            }
+        if (page->clipboardOp != nullptr) ASSERT_NE(page->clipboardOp->type, ROP_RASTER_TO_VECTOR) << step;
     }
 }
 
