@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "database/MCurve.h"
 #include "database/MDataBase.h"
 #include "dimensions/DimensionObject.h"
 #include "display/MDBaseViewInterface.h"
@@ -374,8 +375,8 @@ TEST_F(ViewSnaps, ArcHitTestByKindWord)
 
 namespace {
 
-// Dimension objects in the database, picked and found in regions through the database's view interface in the
-// top view, and neither once their layer is off (the pick distance then reads -1.0).
+// Dimension objects of the four kinds in the database, picked and found in regions through the database's view
+// interface in the top view, and neither once their layer is off (the pick distance then reads -1.0).
 TEST_F(ViewSnaps, DimensionObjectsPickAndLieInRegionsBehindTheirLayer)
 {
     MDataBase db;
@@ -393,8 +394,26 @@ TEST_F(ViewSnaps, DimensionObjectsPickAndLieInRegionsBehindTheirLayer)
     MDimensionObjPolygon leader(&db);
     leader.m_kind = 0x1000;
     leader.m_pointList = vertices;
-    linear.SetLayer(&layer);
-    leader.SetLayer(&layer);
+    MCurve circle;
+    circle.AddTypeFlags(0x200);
+    circle.SetRadius(3.0);
+    const Point3 origin{0, 0, 0};
+    circle.SetCenter(&origin);
+    MDimensionObjArc arc(&db);
+    arc.m_kind = 0x8;
+    arc.m_sourceCurve = &circle;
+    arc.m_points[2] = Point3{5, 5, 0};
+    arc.m_points[12] = Point3{0, 0, 1};
+    ASSERT_TRUE(arc.ComputeLayout());
+    // The drawn arc of radius sqrt 2 from +x to +y.
+    const double r2 = std::sqrt(2.0);
+    MDimensionObjAngle angle(&db);
+    angle.m_kind = 0x100;
+    angle.m_points[3] = Point3{r2, 0, 0};
+    angle.m_points[5] = Point3{1, 1, 0};
+    angle.m_points[4] = Point3{0, r2, 0};
+    for (MDimensionObj* object : std::initializer_list<MDimensionObj*>{&linear, &leader, &arc, &angle})
+        object->SetLayer(&layer);
 
     struct Case {
         const char* name;
@@ -409,9 +428,15 @@ TEST_F(ViewSnaps, DimensionObjectsPickAndLieInRegionsBehindTheirLayer)
         {"leader: its first leg", &leader, {1, 0, 0}, true},
         {"leader: its second leg", &leader, {2, 0.5, 0}, true},
         {"leader: beside it", &leader, {1, 1, 0}, false},
+        {"arc: the leader's middle", &arc, {3.56066, 3.56066, 0}, true},
+        {"arc: the shoulder", &arc, {5.1, 5, 0}, true},
+        {"arc: beside the leader", &arc, {3, 5, 0}, false},
+        {"angle: on its arc", &angle, {1.30656, 0.54120, 0}, true},
+        {"angle: inside its arc", &angle, {0.5, 0.5, 0}, false},
     };
     OwnedTrace aroundLine(makePolyline({{-1, 5, 0}, {4, 5, 0}, {4, 7, 0}, {-1, 7, 0}, {-1, 5, 0}}));
     OwnedTrace aroundLeader(makePolyline({{-1, -1, 0}, {3, -1, 0}, {3, 2, 0}, {-1, 2, 0}, {-1, -1, 0}}));
+    OwnedTrace aroundArc(makePolyline({{1, 1, 0}, {6, 1, 0}, {6, 6, 0}, {1, 6, 0}, {1, 1, 0}}));
     OwnedTrace elsewhere(makePolyline({{20, 20, 0}, {30, 20, 0}, {30, 30, 0}, {20, 30, 0}, {20, 20, 0}}));
     for (const bool displayed : {true, false}) {
         SCOPED_TRACE(displayed ? "layer on" : "layer off");
@@ -427,8 +452,10 @@ TEST_F(ViewSnaps, DimensionObjectsPickAndLieInRegionsBehindTheirLayer)
         }
         EXPECT_EQ(linear.IsInRegion(aroundLine.t), displayed);
         EXPECT_EQ(leader.IsInRegion(aroundLeader.t), displayed);
-        EXPECT_FALSE(linear.IsInRegion(elsewhere.t));
-        EXPECT_FALSE(leader.IsInRegion(elsewhere.t));
+        EXPECT_EQ(angle.IsInRegion(aroundLeader.t), displayed);
+        EXPECT_EQ(arc.IsInRegion(aroundArc.t), displayed);
+        for (MGraphic* object : std::initializer_list<MGraphic*>{&linear, &leader, &arc, &angle})
+            EXPECT_FALSE(object->IsInRegion(elsewhere.t));
     }
     db.GetViewInterface()->SetView(nullptr);
     ARRFree(vertices);
