@@ -10,10 +10,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "database/MCurve.h"
+#include "database/MDataBase.h"
+#include "dimensions/DimensionObject.h"
 #include "display/MDBaseViewInterface.h"
 #include "display/SnapResult.h"
 #include "display/ViewState.h"
 #include "display/pick_view.h"
+#include "framework/Layer.h"
 #include "kernel/kernel_test_support.h"
 #include "platform/rhino/CRhinoView.h"
 #include "platform/rhino/rhino_test_support.h"
@@ -365,6 +369,96 @@ TEST_F(ViewSnaps, ArcHitTestByKindWord)
     distance = -3;
     EXPECT_FALSE(viewInterface_.HitTestArc(0x100, &p1, &p2, &p3, 0, nullptr, &distance));
     EXPECT_EQ(distance, -3) << "no pick, nothing measured";
+}
+
+} // namespace
+
+namespace {
+
+// Dimension objects of the four kinds in the database, picked and found in regions through the database's view
+// interface in the top view, and neither once their layer is off (the pick distance then reads -1.0).
+TEST_F(ViewSnaps, DimensionObjectsPickAndLieInRegionsBehindTheirLayer)
+{
+    MDataBase db;
+    db.GetViewInterface()->SetView(view_);
+    CLayer layer(L"Dims", true, true, ColorRGB16{0, 200, 0}, 0, true, true);
+    MDimensionObjLinear linear(&db);
+    linear.m_points[0] = Point3{0, 0, 0};
+    linear.m_points[1] = Point3{3, 4, 0};
+    linear.m_points[2] = Point3{0, 6, 0};
+    linear.m_points[12] = Point3{0, 0, 1};
+    ASSERT_TRUE(linear.ComputeLayout());
+    ElemArray* vertices = nullptr;
+    ASSERT_EQ(ARRCreate(sizeof(Point3), 4, 4, &vertices), 0);
+    for (const Point3& p : {Point3{0, 0, 0}, Point3{2, 0, 0}, Point3{2, 1, 0}}) ARRAppend(&p, vertices);
+    MDimensionObjPolygon leader(&db);
+    leader.m_kind = 0x1000;
+    leader.m_pointList = vertices;
+    MCurve circle;
+    circle.AddTypeFlags(0x200);
+    circle.SetRadius(3.0);
+    const Point3 origin{0, 0, 0};
+    circle.SetCenter(&origin);
+    MDimensionObjArc arc(&db);
+    arc.m_kind = 0x8;
+    arc.m_sourceCurve = &circle;
+    arc.m_points[2] = Point3{5, 5, 0};
+    arc.m_points[12] = Point3{0, 0, 1};
+    ASSERT_TRUE(arc.ComputeLayout());
+    // The drawn arc of radius sqrt 2 from +x to +y.
+    const double r2 = std::sqrt(2.0);
+    MDimensionObjAngle angle(&db);
+    angle.m_kind = 0x100;
+    angle.m_points[3] = Point3{r2, 0, 0};
+    angle.m_points[5] = Point3{1, 1, 0};
+    angle.m_points[4] = Point3{0, r2, 0};
+    for (MDimensionObj* object : std::initializer_list<MDimensionObj*>{&linear, &leader, &arc, &angle})
+        object->SetLayer(&layer);
+
+    struct Case {
+        const char* name;
+        MGraphic* object;
+        Point3 at;
+        bool hit;
+    };
+    const Case picks[] = {
+        {"linear: on the dimension line", &linear, {1.5, 6, 0}, true},
+        {"linear: on the first extension line", &linear, {0, 3.2, 0}, true},
+        {"linear: between the extension lines", &linear, {1.5, 3, 0}, false},
+        {"leader: its first leg", &leader, {1, 0, 0}, true},
+        {"leader: its second leg", &leader, {2, 0.5, 0}, true},
+        {"leader: beside it", &leader, {1, 1, 0}, false},
+        {"arc: the leader's middle", &arc, {3.56066, 3.56066, 0}, true},
+        {"arc: the shoulder", &arc, {5.1, 5, 0}, true},
+        {"arc: beside the leader", &arc, {3, 5, 0}, false},
+        {"angle: on its arc", &angle, {1.30656, 0.54120, 0}, true},
+        {"angle: inside its arc", &angle, {0.5, 0.5, 0}, false},
+    };
+    OwnedTrace aroundLine(makePolyline({{-1, 5, 0}, {4, 5, 0}, {4, 7, 0}, {-1, 7, 0}, {-1, 5, 0}}));
+    OwnedTrace aroundLeader(makePolyline({{-1, -1, 0}, {3, -1, 0}, {3, 2, 0}, {-1, 2, 0}, {-1, -1, 0}}));
+    OwnedTrace aroundArc(makePolyline({{1, 1, 0}, {6, 1, 0}, {6, 6, 0}, {1, 6, 0}, {1, 1, 0}}));
+    OwnedTrace elsewhere(makePolyline({{20, 20, 0}, {30, 20, 0}, {30, 30, 0}, {20, 30, 0}, {20, 20, 0}}));
+    for (const bool displayed : {true, false}) {
+        SCOPED_TRACE(displayed ? "layer on" : "layer off");
+        layer.SetDisplay(displayed);
+        for (const Case& c : picks) {
+            SCOPED_TRACE(c.name);
+            const PickContext pick = At(c.at);
+            double distance = -3;
+            EXPECT_EQ(c.object->Pick(&pick, &distance), displayed && c.hit);
+            if (!displayed) {
+                EXPECT_EQ(distance, -1.0);
+            }
+        }
+        EXPECT_EQ(linear.IsInRegion(aroundLine.t), displayed);
+        EXPECT_EQ(leader.IsInRegion(aroundLeader.t), displayed);
+        EXPECT_EQ(angle.IsInRegion(aroundLeader.t), displayed);
+        EXPECT_EQ(arc.IsInRegion(aroundArc.t), displayed);
+        for (MGraphic* object : std::initializer_list<MGraphic*>{&linear, &leader, &arc, &angle})
+            EXPECT_FALSE(object->IsInRegion(elsewhere.t));
+    }
+    db.GetViewInterface()->SetView(nullptr);
+    ARRFree(vertices);
 }
 
 } // namespace

@@ -21,12 +21,14 @@
 #include "dimensions/DimensionAngle.h"
 #include "dimensions/DimensionArc.h"
 #include "dimensions/DimensionLinear.h"
+#include "dimensions/DimensionObject.h"
 #include "dimensions/DimensionPolygon.h"
 #include "display/MDBaseViewInterface.h"
 #include "display/ViewState.h"
 #include "display/gl_context.h"
 #include "display/viewdraw.h"
 #include "framework/KdrDoc.h"
+#include "framework/Layer.h"
 #include "kernel/foundation/array.h"
 #include "kernel/kernel_test_support.h"
 #include "kernel/mesh/mesh_fixture.h"
@@ -583,6 +585,97 @@ TEST_F(ViewModelDraw, LeaderDimensionPieces)
     leader.m_kind = 0;
     const Fed none = FeedBack([&] { leader.Draw(&colour, 0, 0); });
     EXPECT_EQ(none.lines + none.polygons + none.points, 0);
+    ARRFree(points);
+}
+
+} // namespace
+
+namespace {
+
+// The four dimension objects in the database, on one layer: all drawn by the database while the layer shows (in
+// the dimension colour, whatever the layer's colour), none when it is off or locked, whether drawn through the
+// database, the graphic object or the dimension part.
+TEST_F(ViewModelDraw, DimensionObjectsDrawFromTheDatabaseBehindTheirLayer)
+{
+    MDataBase db;
+    CLayer layer(L"Dims", true, true, ColorRGB16{0, 200, 0}, 0, true, true);
+    auto* linear = new MDimensionObjLinear(&db);
+    linear->m_points[0] = Point3{0, 0, 0};
+    linear->m_points[1] = Point3{3, 4, 0};
+    linear->m_points[2] = Point3{0, 6, 0};
+    linear->m_points[12] = Point3{0, 0, 1};
+    ASSERT_TRUE(linear->ComputeValue());
+    ASSERT_TRUE(linear->ComputeLayout());
+    MCurve circle;
+    circle.AddTypeFlags(0x200);
+    circle.SetRadius(3.0);
+    const Point3 centre{10, 10, 0};
+    circle.SetCenter(&centre);
+    auto* arc = new MDimensionObjArc(&db);
+    arc->m_kind = 0x8;
+    arc->m_sourceCurve = &circle;
+    arc->m_points[2] = Point3{15, 15, 0};
+    arc->m_points[12] = Point3{0, 0, 1};
+    ASSERT_TRUE(arc->ComputeLayout());
+    auto* angle = new MDimensionObjAngle(&db);
+    Point3* p = angle->m_points;
+    p[3] = Point3{20, 10, 0};
+    p[4] = Point3{10, 20, 0};
+    p[6] = Point3{0, -1, 0};
+    p[7] = Point3{-1, 0, 0};
+    p[8] = Point3{1, 0, 0};
+    p[9] = Point3{0, 1, 0};
+    p[12] = Point3{0, 0, 1};
+    angle->m_kind = 0x100;
+    ElemArray* points = nullptr;
+    ASSERT_EQ(ARRCreate(sizeof(Point3), 4, 4, &points), 0);
+    for (const Point3& v : {Point3{10, 10, 0}, Point3{30, 10, 0}}) ARRAppend(&v, points);
+    auto* leader = new MDimensionObjPolygon(&db);
+    leader->m_kind = 0x1000;
+    leader->m_pointList = points;
+    leader->m_points[3] = Point3{10, 10, 0};
+    leader->m_points[6] = Point3{-1, 0, 0};
+    leader->m_points[8] = Point3{0, 1, 0};
+    leader->m_points[12] = Point3{0, 0, 1};
+    struct Piece {
+        MDimensionObj* object;
+        int lines, polygons;
+    };
+    const Piece pieces[] = {{linear, 9, 4}, {arc, 5, 2}, {angle, 6, 4}, {leader, 3, 2}};
+    for (const Piece& piece : pieces) {
+        piece.object->SetLayer(&layer);
+        db.AddOther(piece.object);
+    }
+    const Fed all = FeedBack([&] { db.DrawAll(0); });
+    EXPECT_EQ(all.lines, 9 + 5 + 6 + 3);
+    EXPECT_EQ(all.polygons, 4 + 2 + 4 + 2);
+    for (const auto& colour : all.lineColours) EXPECT_EQ(colour, (std::array<int, 3>{250, 150, 0}));
+    for (const Piece& piece : pieces) {
+        const Fed one = FeedBack([&] { EXPECT_TRUE(piece.object->Draw(0)); });
+        EXPECT_EQ(one.lines, piece.lines);
+        EXPECT_EQ(one.polygons, piece.polygons);
+    }
+
+    struct Switches {
+        const char* name;
+        bool displayed, selectable;
+    };
+    for (const Switches& s : {Switches{"layer off", false, true}, Switches{"layer locked", true, false}}) {
+        SCOPED_TRACE(s.name);
+        layer.SetProperties(L"Dims", true, s.displayed, ColorRGB16{0, 200, 0}, 0, s.selectable, true);
+        const Fed none = FeedBack([&] { db.DrawAll(0); });
+        EXPECT_EQ(none.lines + none.polygons + none.points, 0);
+        for (const Piece& piece : pieces) {
+            ColorRGB colour{};
+            const Fed one = FeedBack([&] {
+                EXPECT_FALSE(piece.object->Draw(0));
+                EXPECT_FALSE(piece.object->DrawWithColor(&colour, 1, 0));
+                piece.object->DimensionPart()->Draw(&colour, 0, 0);
+            });
+            EXPECT_EQ(one.lines + one.polygons + one.points, 0);
+        }
+    }
+    db.ResetContents(true);
     ARRFree(points);
 }
 
