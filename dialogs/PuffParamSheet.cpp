@@ -151,7 +151,8 @@ BOOL CPuffVectorDlg::OnInitDialog()
         }
     }
     if (m_toolTip.Create(this, TTS_ALWAYSTIP)) {
-        m_toolTip.SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW);
+        // Top-most, but not shown before a button asks for it: an empty tip would stand over the page.
+        m_toolTip.SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
         m_toolTip.Activate(TRUE);
         m_toolBar.SetToolTips(&m_toolTip);
         m_toolBar.EnableToolTips(TRUE);

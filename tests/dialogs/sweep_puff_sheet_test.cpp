@@ -155,7 +155,8 @@ TEST_F(SweepPuffSheet, SweepScaleSpinAndReadOut)
                                                              "set 1008 0.1\nspin 1009 down\nsweepprobe\n"
                                                              "set 1008 1e6\nspin 1009 up\nsweepprobe\n"
                                                              "set 1008 1\nmouse 100 move 150 150\nsweepprobe\n"
-                                                             "click 33277\nsweepprobe\nclick 33276\nsweepprobe\n");
+                                                             "click 33277\nsweepprobe\nclick 33276\nsweepprobe\n"
+                                                             "hover 1003 8 8\n");
     const std::vector<std::string> probes = run.Lines("sweep: ");
     ASSERT_EQ(probes.size(), 6u) << run.out << run.err;
     EXPECT_EQ(After(probes[0], "editscale", 1), std::vector<double>{1.0});
@@ -168,6 +169,8 @@ TEST_F(SweepPuffSheet, SweepScaleSpinAndReadOut)
     EXPECT_NE(probes[4].find("picture 608"), std::string::npos) << probes[4];
     EXPECT_NE(probes[5].find("type 3 "), std::string::npos) << probes[5];
     EXPECT_NE(probes[5].find("picture 607"), std::string::npos) << probes[5];
+    // The rail button's tip, named before the page opened.
+    EXPECT_EQ(run.Lines("tooltip: "), std::vector<std::string>{"Operation Info"}) << run.out;
 }
 
 TEST_F(SweepPuffSheet, RefusedValuesKeepTheSheetOpen)
@@ -254,7 +257,8 @@ TEST_F(SweepPuffSheet, PuffSpinsAndSlider)
                                  "set 1440 20\nspin 1686 up\npuffprobe\n"
                                  "set 1440 0\nspin 1686 down\npuffprobe\n"
                                  "slide 1685 -12\npuffprobe\n"
-                                 "spin 1686 up\npuffprobe\n");
+                                 "spin 1686 up\npuffprobe\n"
+                                 "hover 59392 14 14\nhover 59392 52 14\n");
     const std::vector<std::string> probes = run.Lines("puff: ");
     ASSERT_EQ(probes.size(), 6u) << run.out << run.err;
     EXPECT_NEAR(After(probes[0], "height", 1).at(0), 0.15, 1e-12);
@@ -266,6 +270,8 @@ TEST_F(SweepPuffSheet, PuffSpinsAndSlider)
     EXPECT_EQ(After(probes[4], "smoothing", 1), std::vector<double>{12.0}) << "the slider is upside down";
     EXPECT_EQ(After(probes[5], "smoothing", 1), std::vector<double>{13.0});
     EXPECT_EQ(After(probes[5], "slider", 1), std::vector<double>{-13.0});
+    // The shape buttons' tips: the text after the first newline of their strings.
+    EXPECT_EQ(run.Lines("tooltip: "), (std::vector<std::string>{"Sphere", "Ellipse"})) << run.out;
 }
 
 // The plots as pictures, read by pixel probes (client row = 300 - plot y).
