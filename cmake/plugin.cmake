@@ -28,6 +28,11 @@ if(KESTROVA_PLUGIN_SOURCES)
   if(TARGET OpenGL::GLU)
     list(APPEND KESTROVA_PLUGIN_DEPS OpenGL::GLU)
   endif()
+  # The sweep page's profile plot labels its axes with GLUT's stroke font.
+  find_package(GLUT REQUIRED)
+  if(TARGET GLUT::GLUT)
+    list(APPEND KESTROVA_PLUGIN_DEPS GLUT::GLUT)
+  endif()
 
   add_library(kestrova_plugin_static STATIC ${KESTROVA_PLUGIN_SOURCES})
   target_include_directories(kestrova_plugin_static PUBLIC ${KESTROVA_ROOT})

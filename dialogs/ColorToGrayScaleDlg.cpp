@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "MFCExtensions/CDlgBars.h"
 #include "dialogs/ReliefParamSheet.h"
 #include "display/PreviewFileDialog.h"
 #include "platform/mfc/afx_message_box.h"
@@ -229,26 +230,7 @@ bool CColorToGrayScaleDlg::PlaceToolBar()
     if (!m_toolBar.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM) ||
         !m_toolBar.LoadToolBar(IDR_RELIEF_TOOLBAR))
         return false;
-    CRect client, rest;
-    GetClientRect(&client);
-    RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, AFX_IDW_PANE_FIRST, reposQuery, &rest, &client);
-    const CPoint offset(rest.left - client.left, rest.top - client.top);
-    for (CWnd* child = GetWindow(GW_CHILD); child != nullptr; child = child->GetWindow(GW_HWNDNEXT)) {
-        if (child->GetSafeHwnd() == m_toolBar.GetSafeHwnd()) continue;
-        CRect rect;
-        child->GetWindowRect(&rect);
-        ScreenToClient(&rect);
-        rect.OffsetRect(offset);
-        child->MoveWindow(&rect, FALSE);
-    }
-    CRect window;
-    GetWindowRect(&window);
-    window.right += client.Width() - rest.Width();
-    window.bottom += client.Height() - rest.Height();
-    if (CWnd* parent = GetParent()) parent->ScreenToClient(&window);
-    MoveWindow(&window, FALSE);
-    // No pane fills what is left: the previews keep their places (the source window is child 0).
-    RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, AFX_IDW_PANE_FIRST);
+    MakeRoomForDialogBars(this);
     return true;
 }
 

@@ -2,10 +2,10 @@
 #include <cstdlib>
 
 #include "database/MDataBase.h"
+#include "dialogs/PageCurvePicks.h"
 #include "dialogs/ReliefParamSheet.h"
 #include "framework/DlgInputCmd.h"
 #include "framework/KdrDoc.h"
-#include "platform/mfc/CImageList.h"
 #include "platform/mfc/afx_module_state.h"
 #include "plugin/KestrovaCmdHandler.h"
 #include "project/Rop.h"
@@ -15,7 +15,6 @@
 namespace {
 
 constexpr double sizeStep = 0.1;
-constexpr COLORREF seeThrough = RGB(0, 255, 0);
 
 double Distance(const double a[3], const double b[3])
 {
@@ -86,16 +85,7 @@ void CReliefParamsPage::StoreTo(RopReliefParams* block)
     block->position = Point3{m_insertX, m_insertY, m_insertion[2]};
     block->keepAspect = m_keepAspect;
 
-    CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
-    MDataBase* db = handler != nullptr ? handler->GetModelDataBase() : nullptr;
-    CObList* curves = m_pPickedCurves;
-    if (curves == nullptr && db != nullptr) curves = db->GetCurveSelection();
-    if (handler == nullptr || curves == nullptr || curves->IsEmpty()) return;
-    if (block->curves == nullptr) {
-        block->curves = static_cast<RopObjectRefs*>(std::calloc(1, sizeof(RopObjectRefs)));
-        if (block->curves == nullptr) return;
-    }
-    handler->CollectCurves(block->curves, curves);
+    StorePageCurves(&block->curves, m_pPickedCurves, true);
 }
 
 void CReliefParamsPage::DoDataExchange(CDataExchange* exchange)
@@ -131,14 +121,7 @@ void CReliefParamsPage::DoDataExchange(CDataExchange* exchange)
 BOOL CReliefParamsPage::OnInitDialog()
 {
     CChildPropertyPage::OnInitDialog();
-    if (m_pickImage == nullptr) {
-        AFX_MANAGE_STATE(AfxGetStaticModuleState());
-        CBitmap bitmap;
-        CImageList list;
-        if (bitmap.LoadBitmap(IDB_PICK) && list.Create(15, 15, ILC_COLOR24 | ILC_MASK, 1, 1) &&
-            list.Add(&bitmap, seeThrough) == 0)
-            m_pickImage = list.ExtractIcon(0);
-    }
+    if (m_pickImage == nullptr) m_pickImage = LoadPickIcon();
     if (m_pickImage != nullptr)
         for (CButton* button : {&m_rectButton, &m_pointButton, &m_curvesButton}) button->SetIcon(m_pickImage);
     m_smoothingSlider.SetRange(0, 20, FALSE);

@@ -16,3 +16,5 @@ endforeach()
 target_sources(test_plugin_sheet PRIVATE ${CMAKE_CURRENT_LIST_DIR}/plugin/options_commands.cc
   ${CMAKE_CURRENT_LIST_DIR}/plugin/cut_sheet_commands.cc ${CMAKE_CURRENT_LIST_DIR}/plugin/region_commands.cc
   ${CMAKE_CURRENT_LIST_DIR}/plugin/geom_commands.cc)
+# The commands and verbs of the sweep and puff sheets.
+target_sources(test_plugin_sheet PRIVATE ${CMAKE_CURRENT_LIST_DIR}/plugin/sweep_puff_commands.cc)

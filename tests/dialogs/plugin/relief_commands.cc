@@ -30,6 +30,7 @@
 #include "dialogs/ReliefParamSheet.h"
 #include "kernel/foundation/ring.h"
 #include "platform/mfc/dialog_lines.h"
+#include "window_picture.h"
 #include "platform/win32/gdi.h"
 #include "platform/rhino/rhinoSdk.h"
 #include "plugin/KestrovaCmdHandler.h"
@@ -277,24 +278,7 @@ bool ReliefPictures(const std::wstring& name, const std::wstring& path, bool* wr
         *reason = L"no relief sheet";
         return true;
     }
-    ::RedrawWindow(window->GetSafeHwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    HBITMAP bitmap = CopyClientPicture(window->GetSafeHwnd());
-    if (bitmap == nullptr) {
-        *reason = L"no picture";
-        return true;
-    }
-    DIBSECTION section{};
-    ::GetObjectW(bitmap, sizeof section, &section);
-    const BITMAP& bits = section.dsBm;
-    CxImage image;
-    bool made = image.Create(static_cast<DWORD>(bits.bmWidth), static_cast<DWORD>(bits.bmHeight), 24);
-    for (LONG y = 0; made && y < bits.bmHeight; ++y)
-        std::memcpy(image.GetBits(static_cast<DWORD>(y)),
-                    static_cast<const BYTE*>(bits.bmBits) + static_cast<size_t>(y) * static_cast<size_t>(bits.bmWidthBytes),
-                    static_cast<size_t>(bits.bmWidth) * 3);
-    ::DeleteObject(bitmap);
-    *written = made && image.Save(path.c_str(), CXIMAGE_FORMAT_PNG);
-    if (!*written) *reason = L"the picture cannot be written";
+    *written = sheet_plugin::SaveClientPicture(window->GetSafeHwnd(), path, reason);
     return true;
 }
 
