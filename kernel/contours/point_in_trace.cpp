@@ -117,14 +117,35 @@ void crossArc(const Point3* rs, const Point3* re, const TraceEle* ele, int* coun
     }
 }
 
+// Whether a line element lies wholly on one side of the ray's line, clear of it by far more than the rounding of
+// any crossing, and is surely not parallel to the ray: such a line can neither cross the ray nor hold its start,
+// so it leaves the count as it is. On a trace of thousands of lines most are such, and the test costs a few
+// products instead of a full crossing test. `span` bounds every distance on the trace (the ray's length).
+bool lineClearOfRay(const Point3* start, const Point3& dir, double span, const TraceEle& ele)
+{
+    const Point3& a = ele.pts[0]->pos;
+    const Point3& b = ele.pts[1]->pos;
+    const double sideA = dir.x * (a.y - start->y) - dir.y * (a.x - start->x);
+    const double sideB = dir.x * (b.y - start->y) - dir.y * (b.x - start->x);
+    const double dirSize = std::fabs(dir.x) + std::fabs(dir.y);
+    const double margin = 1e-9 * dirSize * (span + 1.0);
+    if (!((sideA > margin && sideB > margin) || (sideA < -margin && sideB < -margin))) return false;
+    // Nearly parallel lines go to the full test, which calls them degenerate whatever their place.
+    const double ex = b.x - a.x, ey = b.y - a.y;
+    return std::fabs(dir.x * ey - dir.y * ex) > 1e-12 * dirSize * (std::fabs(ex) + std::fabs(ey));
+}
+
 // One ray cast: the crossing count, whether it was degenerate, and -1 in *result when the point lies on the trace.
 void castRay(const Point3* start, const Point3* end, Trace* trace, int* count, int* degenerate, int* result)
 {
     *count = 0;
     *degenerate = 0;
+    const Point3 dir{end->x - start->x, end->y - start->y, 0.0};
+    const double span = std::fabs(dir.x) + std::fabs(dir.y);
     RNode* cursor = nullptr;
     TraceEle ele{};
     while (TRACENextElement(trace, &cursor, &ele)) {
+        if (ele.kind == TELE_LINE && lineClearOfRay(start, dir, span, ele)) continue;
         double length = 0.0;
         TRACEElementLength(&ele, &length);
         if (length < kShortElement) continue;
@@ -224,12 +245,22 @@ int TRCQPointInTrace(const Point3* point, Trace* trace, int* result)
     if (!trace->head) return KRT_OK;
     Box box{};
     TRACEGetBox(trace, &box);
+    return TRCQPointInTraceBoxed(point, trace, &box, result);
+}
+
+int TRCQPointInTraceBoxed(const Point3* point, Trace* trace, const Box* box, int* result)
+{
+    if (!result) return KRT_ERR_ARG;
+    *result = 0;
+    if (!trace) return KRT_ERR_EMPTY;
+    if (!point || !box) return KRT_ERR_ARG;
+    if (!trace->head) return KRT_OK;
     int outside = 0;
-    TRCQPointOutsideBox(point, &box, kZero, &outside);
+    TRCQPointOutsideBox(point, box, kZero, &outside);
     if (outside == -1) return KRT_OK;
 
     TraceRay ray{};
-    TRCQRayBegin(&box, &ray);
+    TRCQRayBegin(box, &ray);
     const Point3 start{point->x, point->y, 0.0};
     int count = 0, degenerate = 0, onTrace = 0;
     for (int attempt = 0; attempt < TRCQ_RAY_TRIES; ++attempt) {

@@ -23,6 +23,9 @@ constexpr int TRCQ_RAY_TRIES = 36;
 // ---- Point against trace ----
 // 0 and *result 1 inside, 0 outside, -1 on the trace (within 1e-14); KRT_ERR_EMPTY for no trace.
 int TRCQPointInTrace(const Point3* point, Trace* trace, int* result);
+// TRCQPointInTrace with the trace's box already known (its XY extents are all that is read): a caller testing
+// many points against the same traces keeps their boxes instead of walking each trace for it again.
+int TRCQPointInTraceBoxed(const Point3* point, Trace* trace, const Box* box, int* result);
 // 0 and *flag 1 when every tested point of b (stroked arcs, line starts, the last point) lies inside a or on it, both taken into the frame; KRT_ERR_EMPTY for a missing trace; a failing test's status.
 int TRCQAllPointsInside(const Csys* frame, Trace* a, Trace* b, int* flag);
 

@@ -84,9 +84,11 @@ int firstDecidingPoint(Trace* a, Trace* b, int* inside)
 {
     *inside = -1;
     int status = KRT_OK;
+    Box box;
+    flatBox(b, &box);
     LSTFindNode(a->head, [&](const RNode* node) {
         int result = -1;
-        status = TRCQPointInTrace(&TRACEPointOf(node)->pos, b, &result);
+        status = TRCQPointInTraceBoxed(&TRACEPointOf(node)->pos, b, &box, &result);
         if (status == KRT_OK && result != -1) *inside = result;
         return status != KRT_OK || result != -1;
     });
@@ -97,13 +99,15 @@ int firstDecidingPoint(Trace* a, Trace* b, int* inside)
 // (a diamond touching a square's sides) from a shared side.
 int firstDecidingMiddle(Trace* a, Trace* b, int* inside)
 {
+    Box box;
+    flatBox(b, &box);
     RNode* cursor = nullptr;
     TraceEle ele;
     while (TRACENextElement(a, &cursor, &ele)) {
         if (ele.kind != TELE_LINE) continue;
         const Point3 middle = ptMid(ele.pts[0]->pos, ele.pts[1]->pos);
         int result = -1;
-        const int status = TRCQPointInTrace(&middle, b, &result);
+        const int status = TRCQPointInTraceBoxed(&middle, b, &box, &result);
         if (status != KRT_OK) return status;
         if (result != -1) {
             *inside = result;
@@ -344,7 +348,7 @@ int RGNPointInLoop(const Point3* point, Loop* loop, Loop* islands, int* inside)
     flatBox(loop->trace, &box);
     if (point->x < box.v[0] || point->x > box.v[3] || point->y < box.v[1] || point->y > box.v[4]) return KRT_OK;
     int result = 0;
-    int status = TRCQPointInTrace(point, loop->trace, &result);
+    int status = TRCQPointInTraceBoxed(point, loop->trace, &box, &result);
     if (status != KRT_OK || result != 1) {
         *inside = status == KRT_OK ? result : 0;
         return status;

@@ -5,7 +5,11 @@
 
 #include "kernel/curves/intersections.h"
 
+#include <algorithm>
 #include <cmath>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include "kernel/curves/trace_element.h"
 #include "kernel/foundation/status.h"
@@ -123,13 +127,79 @@ int scanElements(Trace* trace0, Trace* trace1, bool self, OnA onA, OnB onB, Visi
 
 void noHook(const TraceEle&) {}
 
-// Every pair of elements a, b of one trace, b two or more places after a.
+// Traces with fewer elements are scanned pair by pair: the sort would cost more than it saves.
+constexpr std::size_t kSortedScanElements = 64;
+// More candidate pairs than this (elements that nearly all share their x range) and the pairs are tried one by one.
+constexpr std::size_t kSortedScanPairs = std::size_t(1) << 22;
+
+// The pairs of `items` (elements in trace order with their boxes) whose boxes meet, b two or more places after a,
+// in the order of the double loop: the elements sorted by the left of their boxes, each met only by those that
+// start before its right. False (pairs left empty) when the boxes cannot be sorted or the pairs are too many.
+struct SortedItem {
+    TraceEle ele;
+    Box box;
+};
+
+bool meetingPairs(const std::vector<SortedItem>& items, std::vector<std::pair<int, int>>* pairs)
+{
+    const int n = static_cast<int>(items.size());
+    std::vector<int> order(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const Box& box = items[k].box;
+        if (!std::isfinite(box.v[0]) || !std::isfinite(box.v[3])) return false;
+        order[k] = k;
+    }
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return items[a].box.v[0] < items[b].box.v[0]; });
+    for (int k = 0; k < n; ++k) {
+        const int first = order[k];
+        const double right = items[first].box.v[3] + JOINT_TOL;
+        for (int m = k + 1; m < n && items[order[m]].box.v[0] <= right; ++m) {
+            const int a = std::min(first, order[m]), b = std::max(first, order[m]);
+            if (items[b].ele.index < items[a].ele.index + 2 || !boxesMeet(items[a].box, items[b].box)) continue;
+            if (pairs->size() >= kSortedScanPairs) {
+                pairs->clear();
+                return false;
+            }
+            pairs->emplace_back(a, b);
+        }
+    }
+    std::sort(pairs->begin(), pairs->end());
+    return true;
+}
+
+// Every pair of elements a, b of one trace, b two or more places after a. A long trace (a traced picture's
+// outline of thousands of lines) is not tried pair by pair: only the pairs whose boxes meet are crossed, in the
+// order the double loop would reach them, so that the solutions come in the same order.
 template <typename Visit>
 int scanSelf(Trace* trace, Visit visit)
 {
-    return scanElements(
-        trace, trace, true, noHook, noHook,
-        [&](const TraceEle& a, RNode*, const TraceEle& b, RNode*, const Solution& sol) { return visit(a, b, sol); });
+    auto pairByPair = [&] {
+        return scanElements(trace, trace, true, noHook, noHook,
+                            [&](const TraceEle& a, RNode*, const TraceEle& b, RNode*, const Solution& sol) {
+                                return visit(a, b, sol);
+                            });
+    };
+    if (TRACECountElements(trace) < static_cast<int>(kSortedScanElements)) return pairByPair();
+    std::vector<SortedItem> items;
+    std::vector<std::pair<int, int>> pairs;
+    try {
+        const ElementBoxes boxes(trace);
+        RNode* cursor = nullptr;
+        TraceEle ele{};
+        while (TRACENextElement(trace, &cursor, &ele))
+            if (elementLength(&ele) >= ZERO_TOL) items.push_back(SortedItem{ele, boxes.of(ele)});
+        if (!meetingPairs(items, &pairs)) return pairByPair();
+    } catch (const std::bad_alloc&) {
+        return pairByPair();
+    }
+    for (const std::pair<int, int>& pair : pairs) {
+        const SortedItem& a = items[static_cast<std::size_t>(pair.first)];
+        const SortedItem& b = items[static_cast<std::size_t>(pair.second)];
+        const int step = visitPair(&a.ele, a.box, &b.ele, b.box,
+                                   [&](const Solution& sol) { return visit(a.ele, b.ele, sol); });
+        if (step != SCAN_GO_ON) return step;
+    }
+    return SCAN_GO_ON;
 }
 
 // Every element a of trace0 against every element b of trace1.

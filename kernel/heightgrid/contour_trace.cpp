@@ -22,9 +22,13 @@ namespace {
 constexpr double kProjectionTie = 1e-14;
 // Window indices are clamped to this before conversion to int.
 constexpr double kIndexLimit = 1e9;
-// Trace states of grids with this many nodes are written on the work crew:
-// the write reads a bit of every cell, and the cells to write are misses.
-constexpr long kParallelNodes = 1 << 16;
+// Grids with this many nodes are worked on the work crew (the trace states'
+// write, the index of candidate words, the walk ahead): the write reads a bit
+// of every cell, and the cells to write are misses. On a picture under about a
+// megapixel one thread does each pass in well under a millisecond, less than
+// waking others takes on a busy machine, and a process's first call would
+// also pay for starting them.
+constexpr long kParallelNodes = 1 << 20;
 // Column ranges of the write per thread: a thread that is preempted or wakes late holds up little.
 constexpr int kWriteRangesPerThread = 8;
 // Columns between the one whose trace states are written and the one whose flag words are fetched meanwhile.
@@ -622,10 +626,33 @@ public:
         finished_.notify_one();
     }
 
-    // ---- The emitting thread ----
-    void start()
+    WalkAhead() = default;
+    WalkAhead(const WalkAhead&) = delete;
+    WalkAhead& operator=(const WalkAhead&) = delete;
+    ~WalkAhead()
     {
-        if (ring_.size() < kEntries) ring_.resize(kEntries);
+        if (!slots_) return;
+        for (long k = 0; k < kSlots; ++k) slots_[k].~WalkedRun();
+        std::free(slots_);
+    }
+
+    // ---- The emitting thread ----
+    // Readies the rings for a walk; false, with nothing started, without memory for them. The records,
+    // over a megabyte, are made by the first walk that needs them (on a huge page where the system has
+    // them, so that they are not faulted in a small page at a time): a call too small to walk ahead
+    // takes neither their memory nor their faults.
+    bool start()
+    {
+        if (!slots_) {
+            void* memory = RNODEAllocLarge(sizeof(WalkedRun) * kSlots);
+            if (!memory) return false;
+            slots_ = new (memory) WalkedRun[kSlots];
+        }
+        try {
+            if (ring_.size() < kEntries) ring_.resize(kEntries);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
         produced_.store(0, std::memory_order_relaxed);
         consumed_.store(0, std::memory_order_relaxed);
         released_.store(0, std::memory_order_relaxed);
@@ -633,6 +660,7 @@ public:
         head_ = 0;
         next_ = 0;
         halted_ = false;
+        return true;
     }
     // The next record, once walked.
     WalkedRun& next()
@@ -735,7 +763,7 @@ private:
     }
 
     std::vector<RunEntry> ring_;
-    WalkedRun slots_[kSlots];
+    WalkedRun* slots_ = nullptr; // kSlots records, made by the first start()
     Run walking_;   // the walking thread's
     long head_ = 0; // the walking thread's: entries stored
     // Each thread writes its own counters, on cache lines of their own.
@@ -766,22 +794,10 @@ constexpr std::size_t kKeptScratchBytes = std::size_t(64) << 20;
 // One scratch is kept for the process; a call meanwhile on another thread makes its own.
 std::atomic<Scratch*> g_keptScratch{nullptr};
 
-// A new scratch on a huge page where the system has them: its records of
-// runs walked ahead alone take more than a megabyte, which would otherwise
-// be faulted in a small page at a time during the first walk.
-Scratch* newScratch()
-{
-    static_assert(sizeof(Scratch) >= (std::size_t(1) << 20), "large memory is aligned far beyond the scratch's needs");
-    void* memory = RNODEAllocLarge(sizeof(Scratch));
-    return memory ? new (memory) Scratch : nullptr;
-}
+// A new scratch: small until a call needs its buffers, which each grows to its grid.
+Scratch* newScratch() { return new (std::nothrow) Scratch; }
 
-void freeScratch(Scratch* scratch)
-{
-    if (!scratch) return;
-    scratch->~Scratch();
-    std::free(scratch);
-}
+void freeScratch(Scratch* scratch) { delete scratch; }
 
 Scratch* takeScratch()
 {
@@ -1338,7 +1354,7 @@ bool traceWalkingAhead(TraceCall& call, const CellWindow& win, WalkAhead& ahead,
     if (CREWThreads() < 2) return false;
     bool resume = false;
     ScanAt at;
-    ahead.start();
+    if (!ahead.start()) return false;
     const bool paired = CREWRunBesideEach([&](int k) {
         if (k == 1) {
             // The walk's own copy of the call: the emitting thread writes
@@ -1553,7 +1569,8 @@ int traceWithScratch(GBuff* grid, const Box* window, void* filterContext, GBuffC
     else
         buildIndex(call.lattice, win);
     // The walk goes ahead on a second thread only where the emitter's points cannot steer it.
-    const bool ahead = grid->heights && !filter && call.lattice.masks.edges >= kWalkAheadEdges;
+    const bool ahead = grid->heights && !filter && call.lattice.masks.edges >= kWalkAheadEdges &&
+                       static_cast<long>(grid->nx) * grid->ny >= kParallelNodes;
     if (!ahead || !traceWalkingAhead(call, win, scratch.ahead, &status)) {
         status = scanWindow(call, win, filterContext, filter);
         if (status == KRT_OK) status = traceSaddleContours(call, win, filterContext, filter);

@@ -16,6 +16,7 @@
 
 #include "kernel/contours/point_in_trace.h"
 #include "kernel/curves/arc_eval.h"
+#include "kernel/curves/trace_box.h"
 #include "kernel/foundation/status.h"
 #include "tests/kernel/kernel_test_support.h"
 
@@ -70,6 +71,42 @@ TEST(PointInTrace, UnitSquare)
     OwnedTrace t(kUnitSquare);
     EXPECT_EQ(pointIn(0.5, 0.5, t.t, 7.0), 1) << "z takes no part";
     EXPECT_EQ(pointIn(0.5, 0.5, t.t, -3.0), 1);
+}
+
+// On a trace of many lines most lie wholly to one side of the ray and are passed over without a crossing test;
+// lines the ray crosses, ends it passes near and lines along the ray must still count. Points just inside and
+// just outside the middle of every side of a many-pointed star (so that rays run close past many corners), its
+// corners, and the same answers from the call given the box.
+TEST(PointInTrace, PointsByEverySideOfAStarOfManyLines)
+{
+    constexpr int kPoints = 300;
+    std::vector<TP> corners;
+    for (int k = 0; k <= 2 * kPoints; ++k) {
+        const double a = 0.3 + M_PI * (k % (2 * kPoints)) / kPoints, r = k % 2 ? 6.5 : 10.0;
+        corners.push_back({40.0 + r * std::cos(a), -25.0 + r * std::sin(a), 0});
+    }
+    OwnedTrace star(corners);
+    Box box{};
+    TRACEGetBox(star.t, &box);
+    for (int k = 0; k < 2 * kPoints; ++k) {
+        const TP& p = corners[k];
+        const TP& q = corners[k + 1];
+        const double ex = q.x - p.x, ey = q.y - p.y, len = std::hypot(ex, ey);
+        // Counter-clockwise: the inside is on the left of each side.
+        const double nx = -ey / len, ny = ex / len, mx = (p.x + q.x) / 2, my = (p.y + q.y) / 2;
+        for (double d : {1e-3, 1e-6, 1e-9}) {
+            SCOPED_TRACE(testing::Message() << "side " << k << ", " << d << " from it");
+            EXPECT_EQ(pointIn(mx + d * nx, my + d * ny, star.t), 1);
+            EXPECT_EQ(pointIn(mx - d * nx, my - d * ny, star.t), 0);
+            const Point3 in{mx + d * nx, my + d * ny, 0}, out{mx - d * nx, my - d * ny, 0};
+            int result = 7;
+            EXPECT_EQ(TRCQPointInTraceBoxed(&in, star.t, &box, &result), KRT_OK);
+            EXPECT_EQ(result, 1);
+            EXPECT_EQ(TRCQPointInTraceBoxed(&out, star.t, &box, &result), KRT_OK);
+            EXPECT_EQ(result, 0);
+        }
+        EXPECT_EQ(pointIn(p.x, p.y, star.t), -1) << "corner " << k;
+    }
 }
 
 TEST(PointInTrace, RaysThroughAVertexOrAlongAnEdgeAreRetried)

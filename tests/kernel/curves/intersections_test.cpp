@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 #include "tests/kernel/kernel_test_support.h"
 #include "kernel/curves/intersections.h"
@@ -180,6 +181,48 @@ TEST(SelfIntersections, Table)
         EXPECT_EQ(TRCQIsSelfIntersecting(trace.t, &flag), KRT_OK);
         EXPECT_EQ(flag, c.crossings.empty() ? 0 : 1);
     }
+}
+
+// A long open walk of random lines, found crossing itself many times: every pair of lines that crosses, once, in
+// the order of the pairs (first line, then second), as a plain test of every pair finds them. A trace of this
+// many lines is searched by sorting its elements' boxes rather than pair by pair.
+TEST(SelfIntersections, LongRandomWalkGivesEveryCrossingInPairOrder)
+{
+    std::mt19937 rng(2024);
+    std::uniform_real_distribution<double> step(-0.8, 0.8);
+    std::vector<TP> points{{5, 5, 0}};
+    while (points.size() < 300) {
+        const TP& last = points.back();
+        points.push_back({last.x + step(rng), last.y + step(rng), 0});
+    }
+    struct Crossing {
+        int a, b;
+        double x, y;
+    };
+    std::vector<Crossing> want;
+    for (int a = 0; a + 1 < static_cast<int>(points.size()); ++a)
+        for (int b = a + 2; b + 1 < static_cast<int>(points.size()); ++b) {
+            const TP &p0 = points[a], &p1 = points[a + 1], &q0 = points[b], &q1 = points[b + 1];
+            const double dx = p1.x - p0.x, dy = p1.y - p0.y, ex = q1.x - q0.x, ey = q1.y - q0.y;
+            const double den = dx * ey - dy * ex;
+            const double s = ((q0.x - p0.x) * ey - (q0.y - p0.y) * ex) / den;
+            const double t = ((q0.x - p0.x) * dy - (q0.y - p0.y) * dx) / den;
+            if (s > 0 && s < 1 && t > 0 && t < 1) want.push_back({a, b, p0.x + s * dx, p0.y + s * dy});
+        }
+    ASSERT_GT(want.size(), 20u);
+    OwnedTrace trace(points);
+    OwnedIntersections found;
+    ASSERT_EQ(TRCQSelfIntersections(trace.t, found.a), KRT_OK);
+    ASSERT_EQ(found.count(), static_cast<int>(want.size()));
+    for (int i = 0; i < found.count(); ++i) {
+        const Intersection& r = found.at(i);
+        ASSERT_EQ(r.first.eleIndex, want[i].a) << "crossing " << i;
+        ASSERT_EQ(r.second.eleIndex, want[i].b) << "crossing " << i;
+        expectPoint(r.first.point, want[i].x, want[i].y, 0, 1e-9);
+    }
+    int flag = 0;
+    EXPECT_EQ(TRCQIsSelfIntersecting(trace.t, &flag), KRT_OK);
+    EXPECT_EQ(flag, 1);
 }
 
 TEST(SelfIntersections, NeighboursAreNeverIntersected)

@@ -847,7 +847,11 @@ INSTANTIATE_TEST_SUITE_P(
                       EqualCase{"long_outline", 257, 256, Picture::Comb, true, Heights::Random, 0, 12},
                       EqualCase{"columns_of_129", 33, 129, Picture::Noise, false, Heights::Zero, 0, 8},
                       EqualCase{"columns_of_64", 70, 64, Picture::Noise, true, Heights::Random, 0, 9},
-                      EqualCase{"columns_of_65", 70, 65, Picture::AllBits, true, Heights::None, 0, 10}),
+                      EqualCase{"columns_of_65", 70, 65, Picture::AllBits, true, Heights::None, 0, 10},
+                      // Over a megapixel: the passes run on the work crew and the walk goes ahead on a second
+                      // thread (smaller grids are done on the calling thread alone).
+                      EqualCase{"blobs_over_a_megapixel", 1025, 1024, Picture::Blobs, true, Heights::Random, 0, 13},
+                      EqualCase{"refusing_over_a_megapixel", 1025, 1024, Picture::Blobs, true, Heights::Random, 97, 14}),
     [](const ::testing::TestParamInfo<EqualCase>& info) { return std::string(info.param.name); });
 
 // ---- Against scikit-image's marching squares on the same node mask ----
