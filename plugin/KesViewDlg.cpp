@@ -30,6 +30,7 @@ ON_NOTIFY(NM_CLICK, IDC_KES_VIEW_TREE, OnClick)
 ON_NOTIFY(TVN_KEYDOWN, IDC_KES_VIEW_TREE, OnTreeKeyDown)
 ON_NOTIFY(NM_RCLICK, IDC_KES_VIEW_TREE, OnTreeRightClick)
 ON_WM_LBUTTONDOWN()
+ON_WM_RBUTTONDOWN()
 END_MESSAGE_MAP()
 
 namespace {
@@ -374,6 +375,22 @@ void CKesViewDlg::OnClick(NMHDR*, LRESULT* result) { *result = 0; }
 void CKesViewDlg::OnLButtonDown(UINT flags, CPoint point)
 {
     if (!KRTIsOperationRunning()) CRhinoUiTabCtrlPage::OnLButtonDown(flags, point);
+}
+
+void CKesViewDlg::OnRButtonDown(UINT flags, CPoint point)
+{
+    CRhinoUiTabCtrlPage::OnRButtonDown(flags, point);
+    HTREEITEM caret = tree.GetSelectedItem();
+    if (KRTIsOperationRunning() || caret == nullptr) return;
+    CKestrovaCmdHandler* handler = Handler();
+    HMENU menu = nullptr;
+    if (!IsRootItem(caret))
+        menu = BuildProjectMenu();
+    else if (CountSelectedOperations() == 1 && handler != nullptr && handler->GetCurrentOperation() != nullptr)
+        menu = BuildOperationMenu();
+    CPoint screen = point;
+    ClientToScreen(&screen);
+    TrackMenu(menu, screen);
 }
 
 // ---- Steps ----

@@ -106,6 +106,11 @@ public:
     void OnEndLabelEdit(NMHDR* header, LRESULT* result);
     void OnClick(NMHDR* header, LRESULT* result);
     void OnLButtonDown(UINT flags, CPoint point);
+    // A press on the page beside the tree, while no operation runs: with an item other than the root as
+    // caret the project menu; with the root as caret the operation menu when one operation item is selected
+    // and an operation is current; else none. Tracked at the press point, owned as the tree's menus are, so
+    // the chosen command comes back the same way.
+    void OnRButtonDown(UINT flags, CPoint point);
     // The item 10 pixels above the cursor becomes the caret; a project gets the project menu, several
     // selected operations too, one current operation the operation menu. Its owner is the browser's dialog,
     // which hands the chosen command back (RunCommand).

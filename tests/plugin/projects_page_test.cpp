@@ -26,6 +26,7 @@
 #include "platform/mfc/afxwin.h"
 #include "platform/mfc/snap_support.h"
 #include "platform/rhino/rhino_test_support.h"
+#include "platform/win32/menu.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/resource_strings.h"
 #include "platform/win32/wide_text.h"
@@ -1164,6 +1165,112 @@ TEST_F(ProjectsCommandsTest, TheContextMenuFitsTheItemAndItsChoiceComesBackThrou
     const std::wstring at = std::to_wstring(cursorX) + L" " + std::to_wstring(cursorY);
     ASSERT_EQ(Run({L"mouse 6001 rdown " + at, L"mouse 6001 rup " + at}), L"");
     EXPECT_EQ(Tree().GetSelectedItem(), expected);
+}
+
+// What a press on the page beside the tree offers: the menu tracked (its items, owner and place), answered by
+// choosing the item whose text is `choice`.
+struct PagePress {
+    std::wstring choice;
+    std::wstring items; // "Generate Project, Export to Rhino, ..."; "" when no menu was tracked
+    HWND owner = nullptr;
+    POINT at{};
+    static UINT Choose(HMENU menu, HWND owner, BOOL, void* context)
+    {
+        auto* press = static_cast<PagePress*>(context);
+        press->owner = owner;
+        if (HWND window = GetTrackedPopupWindow()) {
+            RECT placed{};
+            GetWindowRect(window, &placed);
+            press->at = POINT{placed.left, placed.top};
+        }
+        UINT chosen = 0;
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            wchar_t label[64] = {};
+            GetMenuStringW(menu, static_cast<UINT>(i), label, 64, MF_BYPOSITION);
+            press->items += (press->items.empty() ? L"" : L", ") + std::wstring(label);
+            if (label == press->choice) chosen = GetMenuItemID(menu, i);
+        }
+        return chosen;
+    }
+};
+
+struct PressCase {
+    const char* what;
+    std::vector<std::wstring> steps;
+    std::wstring choice, items, listed, clipboard;
+};
+
+TEST_F(ProjectsCommandsTest, APressOnThePageBesideTheTreeOffersTheCaretsMenu)
+{
+    const std::wstring projectMenu = L"Generate Project, Export to Rhino, Edit, Rename, Paste, Delete Project";
+    const std::wstring operationMenu = L"Generate, Export All, Edit, Rename, Cut, Copy, Paste, Properties";
+    const std::vector<PressCase> cases = {
+        {"an operation as caret gets the project menu, whose Delete frees it",
+         {L"ws W1", L"relief R1", L"sweep S1", L"click Projects/W1/R1"}, L"Delete Project", projectMenu, L"W1 S1", L"-"},
+        {"a project as caret: Paste comes back to the page",
+         {L"ws W1", L"relief R1", L"click Projects/W1/R1", L"cmd copy", L"click Projects/W1"}, L"Paste", projectMenu,
+         L"W1 R10 R1", L"-"},
+        {"the root as caret with nothing selected: no menu", {L"ws W1", L"relief R1", L"click Projects"}, L"Paste",
+         L"", L"W1 R1", L"-"},
+        {"the root as caret, one operation selected and current: the operation menu",
+         {L"ws W1", L"relief R1", L"click Projects", L"current R1", L"hint 2011 R1"}, L"Copy", operationMenu,
+         L"W1 R1", L"R1"},
+        {"the root as caret, the operation selected but none current: no menu",
+         {L"ws W1", L"relief R1", L"click Projects", L"current R1", L"hint 2011 R1", L"current -"}, L"Copy", L"",
+         L"W1 R1", L"-"},
+        {"while a sheet is open: no menu", {L"ws W1", L"relief R1", L"click Projects/W1/R1", L"running"},
+         L"Delete Project", L"", L"W1 R1", L"-"},
+    };
+    CRect tree;
+    Tree().GetWindowRect(&tree);
+    page->ScreenToClient(&tree);
+    const CPoint beside(tree.left / 2, tree.top / 2 + 1); // on the page, outside the tree
+    ASSERT_GT(tree.left, 1);
+    ASSERT_FALSE(tree.PtInRect(beside));
+    for (const PressCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        handler->SetCurrentOperation(nullptr);
+        handler->opman->ClearOperations();
+        if (page->clipboardOp != nullptr) {
+            page->clipboardOp->FreeData();
+            std::free(page->clipboardOp);
+            page->clipboardOp = nullptr;
+        }
+        Hint(HINT_REBUILD_TREES);
+        host->commands.clear();
+        for (const std::wstring& step : c.steps) {
+            if (step.rfind(L"current ", 0) == 0) {
+                const std::wstring name = step.substr(8);
+                HTREEITEM item = name == L"-" ? nullptr : Item(name);
+                handler->SetCurrentOperation(item != nullptr ? page->OperationOf(item) : nullptr);
+            } else if (step.rfind(L"hint 2011 ", 0) == 0) {
+                Hint(HINT_OPERATION_ADDED, page->OperationOf(Item(step.substr(10))));
+            } else {
+                Do({step});
+            }
+        }
+        PagePress press;
+        press.choice = c.choice;
+        PopupMenuChooserFn previous = SetPopupMenuChooser(PagePress::Choose, &press);
+        page->PostMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(beside.x, beside.y));
+        ScriptRunToQuiescence();
+        SetPopupMenuChooser(previous, nullptr);
+        Do({L"done"});
+        EXPECT_EQ(press.items, c.items);
+        if (!c.items.empty()) {
+            EXPECT_EQ(press.owner, host->GetSafeHwnd()) << "the browser's dialog hands the choice back";
+            CPoint screen = beside;
+            page->ClientToScreen(&screen);
+            EXPECT_EQ(press.at.x, screen.x);
+            EXPECT_EQ(press.at.y, screen.y);
+            EXPECT_EQ(host->commands.size(), 1u);
+        } else {
+            EXPECT_TRUE(host->commands.empty());
+        }
+        EXPECT_EQ(Listed(), c.listed);
+        EXPECT_EQ(Clipboard(), c.clipboard);
+        EXPECT_TRUE(Agree());
+    }
 }
 
 TEST_F(ProjectsCommandsTest, RandomCommandsAndHintsKeepTheTreeInTheListsOrderAndHoldNothingFreed)
