@@ -162,6 +162,9 @@ int COperationTreePage::RecomputeLoaded()
                 item = next;
                 continue;
             }
+            // Its image first: an item still marked as read is no operation item to the Vectors page, whose
+            // selection would then leave the recomputed operation not current.
+            tree.SetItemImage(item, op->type, op->type);
             tree.SelectItem(item);
         }
         tree.SetItemImage(item, op->type, op->type);

@@ -1474,6 +1474,70 @@ TEST_F(VectorsPageTest, ThePageListsRasterToVectorOperationsOnlyAndTakesTheHints
     EXPECT_EQ(VPrinted(), L"Vectors [0*^]");
 }
 
+TEST_F(VectorsPageTest, ReadOperationsAreRecomputedInOrderAndOneTheManagerDropsLeavesTheTree)
+{
+    // A 2 x 2 tracing of an 8 x 8 picture with a dark square; without a picture the trace fails.
+    auto tracing = [](const std::wstring& name, bool withPicture) {
+        Rop* op = MakeOperation(ROP_RASTER_TO_VECTOR, name);
+        RopRasVecParams& block = *op->rasVec;
+        block.sizeX = block.sizeY = 2;
+        block.resolution = 4;
+        block.threshold = 128;
+        block.tolerance = block.arcFitTolerance = 0.05;
+        block.corner2 = Point3{2, 2, 0};
+        if (withPicture) {
+            auto* picture = new CRasterImage();
+            EXPECT_TRUE(picture->Create(8, 8, 24));
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x) {
+                    const BYTE v = x >= 2 && x < 6 && y >= 2 && y < 6 ? 20 : 255;
+                    picture->SetPixelColor(x, y, RGBQUAD{v, v, v, 0});
+                }
+            block.image = picture;
+        }
+        return op;
+    };
+    // V2 was read but no list holds it: its failed trace frees it. V4 is listed: it fails and stays.
+    Rop* v1 = tracing(L"V1", true);
+    Rop* v2 = tracing(L"V2", false);
+    Rop* v3 = tracing(L"V3", true);
+    Rop* v4 = tracing(L"V4", false);
+    Read({MakeOperation(ROP_WORKSPACE, L"W1"), v1});
+    Hint(HINT_OPERATION_READ, v2);
+    for (Rop* op : {v3, v4}) {
+        ASSERT_EQ(handler->opman->AddOperation(op), KRT_OK);
+        Hint(HINT_OPERATION_READ, op);
+    }
+    EXPECT_EQ(VPrinted(), L"Vectors [0] / V1 [8] / V2 [8] / V3 [8] / V4 [8*^]");
+    EXPECT_EQ(Printed(), L"Projects [0] / W1 [6*^]");
+    // Kept as read: no command of this page takes them yet.
+    VDo({L"cmd copy", L"vclick Vectors/V1", L"cmd cut", L"vclick Vectors"});
+    EXPECT_EQ(VClipboard(), L"-");
+
+    hints.clear();
+    Hint(HINT_DOCUMENT_OPENED);
+    EXPECT_EQ(VPrinted(), L"Vectors [0] / V1 [3] / V3 [3] / V4 [3*^]");
+    EXPECT_EQ(Printed(), L"Projects [0] / W1 [1*^]");
+    EXPECT_TRUE(VAgree());
+    EXPECT_TRUE(PAgree());
+    EXPECT_EQ(Listed(), L"W1 V1 V3 V4");
+    EXPECT_EQ(v1->computed, 1);
+    EXPECT_EQ(v3->computed, 1);
+    EXPECT_EQ(v4->computed, 0);
+    // Each of this page's operations became current in turn, in tree order, the dropped one left out.
+    std::wstring order, last;
+    for (const Heard& h : hints)
+        if (h.hint == HINT_REDRAW && h.sender == vectors.get() && h.current != last) {
+            order += (order.empty() ? L"" : L" ") + h.current;
+            last = h.current;
+        }
+    EXPECT_EQ(order, L"V1 V3 V4");
+    // Computed now: Copy and Paste take them.
+    VDo({L"vclick Vectors/V3", L"key Ctrl+C", L"key Ctrl+V"});
+    EXPECT_EQ(VPrinted(), L"Vectors [0] / V1 [3] / V3 [3*^] / V30 [3] / V4 [3]");
+    EXPECT_TRUE(VAgree());
+}
+
 TEST_F(VectorsPageTest, SelectingTheRootClearsTheCurrentOperationAndKeepsTheBox)
 {
     Do({L"rasvec V1"});
