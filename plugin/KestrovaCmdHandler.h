@@ -97,6 +97,10 @@ public:
     // 0 when the first current operation (or, with none, the last project) has a project; otherwise project
     // setup is opened and -1 returned.
     int EnsureProject();
+    // Opens the sheet of the operation's kind on its own block (its name copied into the block first), then
+    // redraws (hint 0). While a sheet is open or an operation runs, message 62050 instead and nothing else.
+    // Nothing for no operation; another type opens nothing but still redraws.
+    void EditOperation(Rop** rop);
 
     // ---- Defaults: a new block filled from them, a regenerated operation's block copied back; each 1 ----
     int FillSetupDefaults(RopWorkspaceParams* block);

@@ -18,6 +18,7 @@
 #include "display/PreviewFileDialog.h"
 #include "framework/KdrDoc.h"
 #include "kernel/foundation/report.h"
+#include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
 #include "platform/mfc/afx_message_box.h"
 #include "platform/mfc/afx_module_state.h"
@@ -34,6 +35,9 @@ constexpr UINT CAPTION_SETUP = 62166;
 constexpr UINT CAPTION_RELIEF = 33266;
 constexpr int HELP_SETUP = 6004;
 constexpr int HELP_RELIEF = 6004;
+
+// The text of the refusal of an edit while a sheet is open or an operation runs.
+constexpr UINT MESSAGE_EDIT_REFUSED = 62050;
 
 // Frees a block of a new operation that no request took, with its picture and reference records.
 void FreeNewBlocks(RopWorkspaceParams* workspace, RopReliefParams* relief, RopRasVecParams* rasVec,
@@ -195,7 +199,7 @@ void CKestrovaCmdHandler::CreateRelief()
     OpenReliefSheet(block, &none);
 }
 
-// ---- Projects ----
+// ---- Projects and editing ----
 
 int CKestrovaCmdHandler::EnsureProject()
 {
@@ -205,3 +209,40 @@ int CKestrovaCmdHandler::EnsureProject()
     return -1;
 }
 
+void CKestrovaCmdHandler::EditOperation(Rop** rop)
+{
+    if (rop == nullptr || *rop == nullptr) return;
+    if (KRTIsOperationRunning()) {
+        AfxMessageBox(MESSAGE_EDIT_REFUSED, MB_OK);
+        return;
+    }
+    Rop* op = *rop;
+    // The sheet shows the operation's name from its block; a workspace keeps its label apart.
+    switch (op->type) {
+    case ROP_RELIEF:
+        if (op->relief != nullptr) RopCopyName(op->relief->name, op->name);
+        break;
+    case ROP_RASTER_TO_VECTOR:
+        if (op->rasVec != nullptr) RopCopyName(op->rasVec->name, op->name);
+        break;
+    case ROP_SWEEP:
+        if (op->sweep != nullptr) RopCopyName(op->sweep->name, op->name);
+        break;
+    case ROP_PUFF:
+        if (op->puff != nullptr) RopCopyName(op->puff->name, op->name);
+        break;
+    default:
+        break;
+    }
+    switch (op->type) {
+    case ROP_WORKSPACE:
+        if (op->workspace != nullptr) OpenSetupSheet(op->workspace, rop);
+        break;
+    case ROP_RELIEF:
+        if (op->relief != nullptr) OpenReliefSheet(op->relief, rop);
+        break;
+    default:
+        break;
+    }
+    Broadcast(this, HINT_REDRAW, nullptr);
+}

@@ -1,6 +1,6 @@
 // The command handler's operation commands in the host, called as the browser's buttons call them (the test
 // plug-in's KesCommand, tests/dialogs/plugin/operation_commands.cc) and answered by script lines: which sheet
-// each opens with which title, help and request, what Generate and Cancel leave behind, and the
+// each opens with which title, help and request, what Generate and Cancel leave behind, editing, and the
 // pictures a command refuses.
 
 #include <cstdint>
@@ -79,6 +79,10 @@ TEST_F(OperationCommands, EachCommandOpensTheSheetOfItsKind)
          setup + "name \" Project Setup \" block new edits none" + generate},
         {"relief in a project", Project() + Relief(),
          relief + "name \" Create 3D Relief\" block new edits none" + generate},
+        // A workspace block keeps no name of its own: the request of an edited project has an empty one.
+        {"editing the project", Project() + "KesCommand edit 0\n", setup + "name \"\" block own edits 0" + generate},
+        {"editing a relief", Project() + Relief() + "set 1000 Terrace\nclick Generate\nKesCommand edit 1\n",
+         relief + "name \"Terrace\" block own edits 1" + generate},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,6 +105,14 @@ TEST_F(OperationCommands, GenerateComputesAndMakesCurrentCancelLeavesNothing)
         {"project generated", Project(),
          {"0 type 1 computed 1 name \" Project Setup \"", "current: 0", "running: 0"}},
         {"relief generated", Project() + Relief() + "click Generate\n",
+         {"0 type 1 computed 1 name \" Project Setup \"", "1 type 2 computed 1 name \"Relief Operation\"",
+          "current: 1", "running: 0"}},
+        // Generate on an edited relief computes the same operation again: nothing is added.
+        {"relief edited", Project() + Relief() + "click Generate\nKesCommand current 0\nKesCommand edit 1\nclick Generate\n",
+         {"0 type 1 computed 1 name \" Project Setup \"", "1 type 2 computed 1 name \"Relief Operation\"",
+          "current: 1", "running: 0"}},
+        // An edit cancelled leaves the operation and its block as they were (nothing freed twice).
+        {"relief edit cancelled", Project() + Relief() + "click Generate\nKesCommand edit 1\nclick Cancel\n",
          {"0 type 1 computed 1 name \" Project Setup \"", "1 type 2 computed 1 name \"Relief Operation\"",
           "current: 1", "running: 0"}},
         // Cancel: the block, its picture and its record go with the request (the sanitizer sees any leak).
@@ -141,6 +153,24 @@ TEST_F(OperationCommands, EnsureProjectAnswersByTheFirstCurrentOperation)
         EXPECT_EQ(run.Lines("ensure: "), std::vector<std::string>{c.answer});
         EXPECT_EQ(static_cast<int>(run.Lines("sheet: CWorkSpaceParamsSheet").size()), c.sheets) << run.out;
     }
+}
+
+TEST_F(OperationCommands, EditIsRefusedWhileASheetIsOpenAndRedrawsOtherwise)
+{
+    // A sheet open: 62050 and nothing more opens.
+    HostRun run = Run(Project() + "KesCommand setup\nKesCommand edit 0\nanswer ok\nkesprobe sheets\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(Messages(run),
+              std::vector<std::string>{"An operation is being edited. Close its sheet first."});
+    EXPECT_EQ(run.Lines("sheet: ").size(), 1u) << run.out;
+    EXPECT_NE(run.Lines("sheet: ")[0].find("kind 1 name \" Project Setup \" block new edits none"), std::string::npos)
+        << run.out;
+
+    // No operation: nothing at all; type 6: nothing opens, the views are still redrawn.
+    run = Run("KesCommand edit none\nkesprobe sheets\nKesCommand edit odd\nkesprobe sheets\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_TRUE(run.Lines("sheet: ").empty()) << run.out;
+    EXPECT_EQ(run.Lines("hint "), std::vector<std::string>{"0"}) << run.out;
 }
 
 TEST_F(OperationCommands, APictureThatCannotBeUsedEndsTheCommandNamingTheFile)

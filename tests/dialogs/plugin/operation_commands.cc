@@ -2,6 +2,8 @@
 // as the browser's buttons call them, and probes of what they opened.
 //
 //   KesCommand setup|relief|ensure      SetupWorkspace, CreateRelief, EnsureProject ("ensure: N")
+//   KesCommand edit I|none|odd          EditOperation on operation I of the list, on a null pointer, or on an
+//                                       unlisted operation of type 6
 //   KesCommand current I|none           SetCurrentOperation
 //   kesprobe sheets                     one line per open operation sheet:
 //                                       sheet: CLASS "TITLE" help H kind K name "NAME" block new|own|none
@@ -87,10 +89,27 @@ CRhinoCommand::result KesCommand(const ScriptLine& line, CRhinoDoc&, std::wstrin
         handler->CreateRelief();
     } else if (what == L"ensure") {
         Print("ensure: " + std::to_string(handler->EnsureProject()));
+    } else if (what == L"edit" && arg == L"none") {
+        handler->EditOperation(nullptr);
+        Rop* none = nullptr;
+        handler->EditOperation(&none);
+    } else if (what == L"edit" && arg == L"odd") {
+        Rop* odd = nullptr;
+        if (Rop::Create(6, L"Odd", nullptr, nullptr, nullptr, nullptr, nullptr, &odd) != 0) return CRhinoCommand::failure;
+        handler->EditOperation(&odd);
+        odd->FreeData();
+        std::free(odd);
+    } else if (what == L"edit" && !arg.empty()) {
+        Rop* op = OperationAt(std::stoi(arg));
+        if (op == nullptr) {
+            *reason = L"KesCommand edit: no operation " + arg;
+            return CRhinoCommand::failure;
+        }
+        handler->EditOperation(&op);
     } else if (what == L"current" && !arg.empty()) {
         handler->SetCurrentOperation(arg == L"none" ? nullptr : OperationAt(std::stoi(arg)));
     } else {
-        *reason = L"KesCommand setup|relief|ensure|current I|none";
+        *reason = L"KesCommand setup|relief|ensure|edit I|none|odd|current I|none";
         return CRhinoCommand::failure;
     }
     return CRhinoCommand::success;
