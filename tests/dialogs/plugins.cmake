@@ -16,3 +16,5 @@ endforeach()
 target_sources(test_plugin_sheet PRIVATE ${CMAKE_CURRENT_LIST_DIR}/plugin/options_commands.cc
   ${CMAKE_CURRENT_LIST_DIR}/plugin/cut_sheet_commands.cc ${CMAKE_CURRENT_LIST_DIR}/plugin/region_commands.cc
   ${CMAKE_CURRENT_LIST_DIR}/plugin/geom_commands.cc)
+# The command handler's operation commands and their probes.
+target_sources(test_plugin_sheet PRIVATE ${CMAKE_CURRENT_LIST_DIR}/plugin/operation_commands.cc)
