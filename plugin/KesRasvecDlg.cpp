@@ -17,6 +17,8 @@ BEGIN_MESSAGE_MAP(CKesRasvecDlg, COperationTreePage)
 ON_NOTIFY(TVN_SELCHANGEDW, IDC_KES_RASVEC_TREE, OnSelChanged)
 ON_NOTIFY(TVN_SELCHANGINGW, IDC_KES_RASVEC_TREE, OnSelChanging)
 ON_NOTIFY(NM_RCLICK, IDC_KES_RASVEC_TREE, OnTreeRightClick)
+ON_NOTIFY(NM_DBLCLK, IDC_KES_RASVEC_TREE, OnTreeDoubleClick)
+ON_NOTIFY(NM_RDBLCLK, IDC_KES_RASVEC_TREE, OnTreeRightDoubleClick)
 ON_NOTIFY(TVN_KEYDOWN, IDC_KES_RASVEC_TREE, OnTreeKeyDown)
 END_MESSAGE_MAP()
 
@@ -161,6 +163,14 @@ void CKesRasvecDlg::OnTreeRightClick(NMHDR*, LRESULT* result)
     TrackMenu(BuildOperationMenu(), cursor);
     Broadcast(HINT_REDRAW, nullptr);
 }
+
+void CKesRasvecDlg::OnTreeDoubleClick(NMHDR*, LRESULT* result)
+{
+    EditOnDoubleClick();
+    *result = 0;
+}
+
+void CKesRasvecDlg::OnTreeRightDoubleClick(NMHDR*, LRESULT* result) { *result = EditOnDoubleClick() ? 1 : 0; }
 
 // ---- Steps ----
 

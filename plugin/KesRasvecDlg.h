@@ -53,6 +53,10 @@ public:
     // ---- Notifications ----
     void OnSelChanged(NMHDR* header, LRESULT* result);
     void OnTreeRightClick(NMHDR* header, LRESULT* result);
+    // A double click anywhere on the tree edits the caret's operation (EditOnDoubleClick); 0.
+    void OnTreeDoubleClick(NMHDR* header, LRESULT* result);
+    // The same; 1 when the caret's operation was handed to its sheet, else 0.
+    void OnTreeRightDoubleClick(NMHDR* header, LRESULT* result);
 
 protected:
     // Raster-to-vector operations.

@@ -29,6 +29,9 @@ ON_NOTIFY(TVN_ENDLABELEDITW, IDC_KES_VIEW_TREE, OnEndLabelEdit)
 ON_NOTIFY(NM_CLICK, IDC_KES_VIEW_TREE, OnClick)
 ON_NOTIFY(TVN_KEYDOWN, IDC_KES_VIEW_TREE, OnTreeKeyDown)
 ON_NOTIFY(NM_RCLICK, IDC_KES_VIEW_TREE, OnTreeRightClick)
+ON_NOTIFY(NM_DBLCLK, IDC_KES_VIEW_TREE, OnTreeDoubleClick)
+ON_NOTIFY(NM_RDBLCLK, IDC_KES_VIEW_TREE, OnTreeRightDoubleClick)
+ON_COMMAND(CKesViewDlg::cmdEdit, EditSelected)
 ON_WM_LBUTTONDOWN()
 ON_WM_RBUTTONDOWN()
 END_MESSAGE_MAP()
@@ -631,3 +634,19 @@ void CKesViewDlg::OnTreeRightClick(NMHDR*, LRESULT* result)
     Broadcast(HINT_REDRAW, nullptr);
 }
 
+void CKesViewDlg::OnTreeDoubleClick(NMHDR*, LRESULT* result)
+{
+    *result = 0;
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    CPoint at(cursor.x, cursor.y);
+    tree.ScreenToClient(&at);
+    UINT flags = 0;
+    if (tree.HitTest(at, &flags) != nullptr && (flags & (TVHT_ONITEM | TVHT_ONITEMINDENT)) != 0) EditOnDoubleClick();
+}
+
+void CKesViewDlg::OnTreeRightDoubleClick(NMHDR*, LRESULT* result)
+{
+    EditOnDoubleClick();
+    *result = tree.GetSelectedItem() != nullptr ? 1 : 0;
+}

@@ -115,6 +115,12 @@ public:
     // selected operations too, one current operation the operation menu. Its owner is the browser's dialog,
     // which hands the chosen command back (RunCommand).
     void OnTreeRightClick(NMHDR* header, LRESULT* result);
+    // A double click on an item's image, label or indent edits the caret's operation (EditOnDoubleClick);
+    // 0.
+    void OnTreeDoubleClick(NMHDR* header, LRESULT* result);
+    // A right double click edits the caret's operation wherever it lands; 1 whenever the tree has a caret
+    // (the tree does nothing more), else 0.
+    void OnTreeRightDoubleClick(NMHDR* header, LRESULT* result);
 
     // ---- Members ----
     Rop* renameOp; // the operation whose label is edited; null otherwise

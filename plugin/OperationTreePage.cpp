@@ -99,6 +99,7 @@ BOOL COperationTreePage::RunCommand(UINT id)
 {
     switch (id) {
     case cmdRegenerate: RegenerateSelected(); return TRUE;
+    case cmdEdit: EditSelected(); return TRUE;
     case cmdRename: RenameSelected(); return TRUE;
     case cmdCut:
         CutSelected();
@@ -111,6 +112,26 @@ BOOL COperationTreePage::RunCommand(UINT id)
 }
 
 // ---- Shared walks and commands ----
+
+void COperationTreePage::EditSelected()
+{
+    HTREEITEM caret = tree.GetSelectedItem();
+    CKestrovaCmdHandler* handler = Handler();
+    if (!IsOperationItem(caret) || IsRootItem(caret) || handler == nullptr || RefusedWhileRunning()) return;
+    Rop* op = OperationOf(caret);
+    handler->EditOperation(&op);
+    RefreshItems();
+}
+
+bool COperationTreePage::EditOnDoubleClick()
+{
+    HTREEITEM caret = tree.GetSelectedItem();
+    CKestrovaCmdHandler* handler = Handler();
+    if (KRTIsOperationRunning() || !IsOperationItem(caret) || IsRootItem(caret) || handler == nullptr) return false;
+    Rop* op = OperationOf(caret);
+    handler->EditOperation(&op);
+    return true;
+}
 
 void COperationTreePage::RefreshItems()
 {

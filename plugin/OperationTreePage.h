@@ -66,7 +66,7 @@ public:
     // operations (0), any other nothing (0).
     int OnUpdate(void* sender, int hint, void* object);
     // Runs a menu command the browser hands on while the page's tab is shown; TRUE when it is the page's.
-    // Here: Regenerate, Rename, Cut (then hint 0), Copy and Paste.
+    // Here: Regenerate, Edit, Rename, Cut (then hint 0), Copy and Paste.
     virtual BOOL RunCommand(UINT id);
 
     // ---- What each page decides ----
@@ -84,6 +84,13 @@ public:
     virtual void PasteOperation() = 0;
 
     // ---- Shared walks and commands ----
+    // Edit: the sheet of the caret operation item's kind opens on its operation (the command handler's
+    // EditOperation), then RefreshItems; while a sheet is open or an operation runs, message 62050 instead.
+    void EditSelected();
+    // Edit as a double click asks for it: nothing while a sheet is open or an operation runs (the click
+    // says nothing), else as EditSelected without the refresh. True when the caret is an operation item
+    // handed to the sheet.
+    bool EditOnDoubleClick();
     // Images back to the operations' types, labels to their names, selection to the current operations.
     void RefreshItems();
     // Recomputes every operation the page lists (RecomputesHere) from the root down in visible order, each

@@ -1117,6 +1117,114 @@ TEST_F(ProjectsRegenerateTest, RegenerateAllStopsAtTheNextProjectAndACancelEndsI
     EXPECT_EQ(Op(L"R1")->computed, 0);
 }
 
+// ---- Editing ----
+
+// The captions of the visible top-level windows but `except`: the sheets an edit opened.
+std::vector<std::wstring> OpenWindows(HWND except)
+{
+    struct Found {
+        HWND except;
+        std::vector<std::wstring> captions;
+    } found{except, {}};
+    EnumWindows(
+        [](HWND window, LPARAM context) -> BOOL {
+            auto* f = reinterpret_cast<Found*>(context);
+            wchar_t text[128] = {};
+            if (window != f->except && IsWindowVisible(window) && GetWindowTextW(window, text, 128) > 0)
+                f->captions.push_back(text);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found.captions;
+}
+
+struct EditCase {
+    const char* what;
+    std::vector<std::wstring> steps;
+    std::wstring sheet; // the caption of the one sheet open afterwards; "" for none
+    int refused;        // messages 62050 shown
+};
+
+TEST_F(ProjectsRegenerateTest, EditAndDoubleClicksOpenTheCaretsSheetAndAreRefusedWhileOneIsOpen)
+{
+    const std::wstring setup = L" Project Setup ", relief = L" Create 3D Relief";
+    const std::vector<EditCase> cases = {
+        {"Edit on a project opens its setup sheet", {L"click Projects/W1", L"cmd edit"}, setup, 0},
+        {"Edit on an operation opens the sheet of its kind", {L"click Projects/W1/R1", L"cmd edit"}, relief, 0},
+        {"Edit while a sheet is open: 62050 and nothing more",
+         {L"click Projects/W1", L"cmd edit", L"click Projects/W1/R1", L"cmd edit"}, setup, 1},
+        {"Edit on the root: nothing", {L"click Projects", L"cmd edit"}, L"", 0},
+        {"the Edit command through the page's own messages", {L"click Projects/W1/R1", L"page edit"}, relief, 0},
+        {"a double click on a label edits the caret", {L"click Projects/W1/R1", L"dblclick Projects/W1/R1"}, relief,
+         0},
+        {"a double click beside every item: nothing", {L"click Projects/W1/R1", L"dblclick below"}, L"", 0},
+        {"a double click while a sheet is open says nothing",
+         {L"click Projects/W1", L"cmd edit", L"dblclick Projects/W1/R1"}, setup, 0},
+        {"a right double click edits the caret wherever it lands", {L"click Projects/W1/R1", L"rdblclick below"},
+         relief, 0},
+    };
+    wchar_t refusedText[128] = {};
+    LoadStringW(KestrovaResources(), 62050, refusedText, 128);
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        handler->SetCurrentOperation(nullptr);
+        handler->opman->ClearOperations();
+        Hint(HINT_REBUILD_TREES);
+        Do({L"ws W1"});
+        Commit(MakeRelief(L"R1", 1));
+        boxes.clear();
+        hints.clear();
+        for (const std::wstring& step : c.steps) {
+            // With a sheet open the lines still go to the browser's page.
+            if (KRTIsOperationRunning()) ASSERT_EQ(Run({L"window Browser"}), L"");
+            if (step == L"page edit") {
+                page->SendMessage(WM_COMMAND, CKesViewDlg::cmdEdit, 0);
+                ScriptRunToQuiescence();
+            } else if (step == L"cmd edit") {
+                EXPECT_TRUE(page->RunCommand(CKesViewDlg::cmdEdit));
+                ScriptRunToQuiescence();
+            } else if (step.rfind(L"dblclick ", 0) == 0 || step.rfind(L"rdblclick ", 0) == 0) {
+                const std::size_t space = step.find(L' ');
+                std::wstring at = L"\"" + step.substr(space + 1) + L"\"";
+                if (step.substr(space + 1) == L"below") {
+                    CRect last;
+                    ASSERT_TRUE(Tree().GetItemRect(Item(L"R1"), &last, FALSE));
+                    at = L"5 " + std::to_wstring(last.bottom + 20);
+                }
+                const bool right = step[0] == L'r';
+                ASSERT_EQ(Run({L"mouse 6001 " + step.substr(0, space) + L" " + at}), L"");
+                ASSERT_EQ(Run({L"window Browser", L"mouse 6001 " + std::wstring(right ? L"rup " : L"up ") + at}), L"");
+            } else {
+                Do({step});
+            }
+        }
+        const std::vector<std::wstring> open = OpenWindows(host->GetSafeHwnd());
+        EXPECT_EQ(open, c.sheet.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{c.sheet});
+        EXPECT_EQ(KRTIsOperationRunning(), !c.sheet.empty()) << "an open sheet holds the others back";
+        EXPECT_EQ(boxes, std::vector<std::wstring>(c.refused, refusedText));
+        EXPECT_EQ(Listed(), L"W1 R1") << "editing changes nothing until Generate";
+        EXPECT_TRUE(Agree());
+        if (!c.sheet.empty()) ASSERT_EQ(Run({L"window \"" + c.sheet + L"\"", L"click Cancel"}), L"");
+        ASSERT_FALSE(KRTIsOperationRunning());
+    }
+
+    // The notifications' own answers, the cursor over W1's label: the double click 0, the right one 1 while the
+    // tree has a caret, the root's too, which opens nothing.
+    Do({L"click Projects/W1"});
+    NMHDR header{Tree().GetSafeHwnd(), IDC_KES_VIEW_TREE, NM_DBLCLK};
+    for (UINT code : {NM_DBLCLK, NM_RDBLCLK}) {
+        header.code = code;
+        EXPECT_EQ(page->SendMessage(WM_NOTIFY, IDC_KES_VIEW_TREE, reinterpret_cast<LPARAM>(&header)),
+                  code == NM_RDBLCLK ? 1 : 0);
+        EXPECT_EQ(OpenWindows(host->GetSafeHwnd()), std::vector<std::wstring>{setup});
+        ASSERT_EQ(Run({L"window \"" + setup + L"\"", L"click Cancel"}), L"");
+    }
+    Tree().SelectItem(page->FindRootItem());
+    header.code = NM_RDBLCLK;
+    EXPECT_EQ(page->SendMessage(WM_NOTIFY, IDC_KES_VIEW_TREE, reinterpret_cast<LPARAM>(&header)), 1);
+    EXPECT_FALSE(KRTIsOperationRunning());
+}
+
 TEST_F(ProjectsCommandsTest, TheContextMenuFitsTheItemAndItsChoiceComesBackThroughTheBrowser)
 {
     Do({L"ws W1", L"relief R1", L"ws W2", L"sweep S2"});
@@ -1615,6 +1723,71 @@ TEST_F(VectorsPageTest, CommandsActOnThisPagesOwnClipboard)
         EXPECT_TRUE(VAgree());
         EXPECT_TRUE(PAgree());
         EXPECT_EQ(boxes.size(), std::string(c.what).find("sheet") != std::string::npos ? 3u : 0u);
+    }
+}
+
+TEST_F(VectorsPageTest, EditAndDoubleClicksHandTheCaretsOperationToItsSheet)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::wstring> steps;
+        bool handed; // EditOperation ran for V1: its block took the operation's name and the views were redrawn
+        int refused; // messages 62050
+        LRESULT answer; // the last notification's own result
+    };
+    const std::vector<Case> cases = {
+        {"Edit", {L"cmd edit"}, true, 0, 0},
+        {"Edit while a sheet is open: 62050 and nothing more", {L"running", L"cmd edit"}, false, 1, 0},
+        {"Edit on the root: nothing", {L"vclick Vectors", L"cmd edit"}, false, 0, 0},
+        {"a double click anywhere edits the caret", {L"notify dblclick"}, true, 0, 0},
+        {"a double click while a sheet is open says nothing", {L"running", L"notify dblclick"}, false, 0, 0},
+        {"a right double click edits the caret and answers 1", {L"notify rdblclick"}, true, 0, 1},
+        {"a right double click on the root answers 0", {L"vclick Vectors", L"notify rdblclick"}, false, 0, 0},
+        {"a right double click on an item as read answers 0", {L"read", L"notify rdblclick"}, false, 0, 0},
+    };
+    wchar_t refusedText[128] = {};
+    LoadStringW(KestrovaResources(), 62050, refusedText, 128);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        handler->SetCurrentOperation(nullptr);
+        handler->opman->ClearOperations();
+        Hint(HINT_REBUILD_TREES);
+        Do({L"rasvec V1"});
+        Rop* v1 = vectors->OperationOf(VTree().GetSelectedItem());
+        ASSERT_NE(v1, nullptr);
+        std::wcscpy(v1->name, L"Edited");
+        boxes.clear();
+        hints.clear();
+        LRESULT answer = 0;
+        for (const std::wstring& step : c.steps) {
+            if (step == L"read") {
+                Rop* loaded = MakeOperation(ROP_RASTER_TO_VECTOR, L"L1");
+                ASSERT_EQ(handler->opman->AddOperation(loaded), KRT_OK);
+                Hint(HINT_OPERATION_READ, loaded);
+            } else if (step.rfind(L"notify ", 0) == 0) {
+                NMHDR header{VTree().GetSafeHwnd(), IDC_KES_RASVEC_TREE,
+                             step == L"notify dblclick" ? NM_DBLCLK : NM_RDBLCLK};
+                answer = vectors->SendMessage(WM_NOTIFY, IDC_KES_RASVEC_TREE, reinterpret_cast<LPARAM>(&header));
+                ScriptRunToQuiescence();
+            } else if (step == L"cmd edit") {
+                EXPECT_TRUE(vectors->RunCommand(CKesViewDlg::cmdEdit));
+                ScriptRunToQuiescence();
+            } else {
+                VDo({step});
+            }
+        }
+        int redrawn = 0;
+        for (const Heard& h : hints) redrawn += h.sender == handler && h.hint == HINT_REDRAW;
+        EXPECT_EQ(std::wstring(v1->rasVec->name), c.handed ? L"Edited" : L"V1");
+        EXPECT_EQ(redrawn, c.handed ? 1 : 0);
+        EXPECT_EQ(boxes, std::vector<std::wstring>(c.refused, refusedText));
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_TRUE(VAgree());
+        Do({L"done"});
+        // A sheet of this kind, once there is one, is closed for the next case.
+        for (const std::wstring& open : OpenWindows(host->GetSafeHwnd()))
+            ASSERT_EQ(Run({L"window \"" + open + L"\"", L"click Cancel"}), L"");
+        ASSERT_FALSE(KRTIsOperationRunning());
     }
 }
 
