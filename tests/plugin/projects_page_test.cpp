@@ -857,6 +857,23 @@ protected:
         return Run({L"mouse 6001 rdown " + at, L"mouse 6001 rup " + at});
     }
     std::wstring Clipboard() { return page->clipboardOp != nullptr ? std::wstring(page->clipboardOp->name) : L"-"; }
+    // A case starts from nothing: no operation, nothing kept by either page, nothing shown or heard.
+    void StartCase()
+    {
+        handler->SetCurrentOperation(nullptr);
+        handler->opman->ClearOperations();
+        for (COperationTreePage* each : {static_cast<COperationTreePage*>(page.get()),
+                                         static_cast<COperationTreePage*>(vectors.get())})
+            if (each != nullptr && each->clipboardOp != nullptr) {
+                each->clipboardOp->FreeData();
+                std::free(each->clipboardOp);
+                each->clipboardOp = nullptr;
+            }
+        Hint(HINT_REBUILD_TREES);
+        boxes.clear();
+        hints.clear();
+        host->commands.clear();
+    }
 };
 
 struct CommandCase {
@@ -1167,13 +1184,10 @@ TEST_F(ProjectsRegenerateTest, EditAndDoubleClicksOpenTheCaretsSheetAndAreRefuse
     LoadStringW(KestrovaResources(), 62050, refusedText, 128);
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.what);
-        handler->SetCurrentOperation(nullptr);
-        handler->opman->ClearOperations();
-        Hint(HINT_REBUILD_TREES);
+        StartCase();
         Do({L"ws W1"});
         Commit(MakeRelief(L"R1", 1));
         boxes.clear();
-        hints.clear();
         for (const std::wstring& step : c.steps) {
             // With a sheet open the lines still go to the browser's page.
             if (KRTIsOperationRunning()) ASSERT_EQ(Run({L"window Browser"}), L"");
@@ -1337,15 +1351,7 @@ TEST_F(ProjectsCommandsTest, APressOnThePageBesideTheTreeOffersTheCaretsMenu)
     ASSERT_FALSE(tree.PtInRect(beside));
     for (const PressCase& c : cases) {
         SCOPED_TRACE(c.what);
-        handler->SetCurrentOperation(nullptr);
-        handler->opman->ClearOperations();
-        if (page->clipboardOp != nullptr) {
-            page->clipboardOp->FreeData();
-            std::free(page->clipboardOp);
-            page->clipboardOp = nullptr;
-        }
-        Hint(HINT_REBUILD_TREES);
-        host->commands.clear();
+        StartCase();
         for (const std::wstring& step : c.steps) {
             if (step.rfind(L"current ", 0) == 0) {
                 const std::wstring name = step.substr(8);
@@ -1749,9 +1755,7 @@ TEST_F(VectorsPageTest, EditAndDoubleClicksHandTheCaretsOperationToItsSheet)
     LoadStringW(KestrovaResources(), 62050, refusedText, 128);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        handler->SetCurrentOperation(nullptr);
-        handler->opman->ClearOperations();
-        Hint(HINT_REBUILD_TREES);
+        StartCase();
         Do({L"rasvec V1"});
         Rop* v1 = vectors->OperationOf(VTree().GetSelectedItem());
         ASSERT_NE(v1, nullptr);
