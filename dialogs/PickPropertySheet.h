@@ -56,6 +56,7 @@ public:
 
     // The help context id the Help button opens; -1 (the start) means no help.
     void SetHelpId(int id);
+    int GetHelpId() const { return m_helpId; }
     // Destroys the windows of the property pages among the first children, then the sheet's own window.
     void DestroySheet();
 

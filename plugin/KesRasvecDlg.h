@@ -11,95 +11,60 @@
 // renamed from here. The Delete command cuts (the operation stays in the
 // clipboard), and a rename keeps the name whatever is typed.
 
-#include "MFCExtensions/CRopsTreeCtrlEx.h"
-#include "MFCExtensions/RopCutSlots.h"
-#include "platform/mfc/CImageList.h"
-#include "platform/rhino/CRhinoUiTabCtrlPage.h"
+#include "plugin/OperationTreePage.h"
 
 struct Rop;
 
-class CKesRasvecDlg : public CRhinoUiTabCtrlPage, public CRopCutSlots {
+class CKesRasvecDlg : public COperationTreePage {
     DECLARE_DYNAMIC(CKesRasvecDlg)
 public:
     explicit CKesRasvecDlg(CWnd* parent = nullptr);
-    // Frees the operation still kept in `clipboardOp`: no list holds it.
-    ~CKesRasvecDlg() override;
-
-    void DoDataExchange(CDataExchange* exchange) override;
-    BOOL OnInitDialog() override;
-    void OnOK() override {}
-    void OnCancel() override {}
 
     // ---- CRopCutSlots ----
     // `clipboardOp` for raster to vector; every other type's slot is the Projects page's.
     Rop** CutOperationSlot(int ropType) override;
 
     // ---- What the browser calls ----
-    // The Projects page's hint codes with its results: 6 rebuilds (1), 2011 refreshes or adds (1), 2012
-    // nothing (1), 2013 selects the root (0), 2014 inserts as loaded (0), 2016 recomputes the loaded (0).
-    int OnUpdate(void* sender, int hint, void* object);
     // Makes the caret's operation current and shows its box, then hint 0.
     void ApplySelection();
-    // A menu command while this page's tab is shown; TRUE when it is one of the page's. Regenerate All does
-    // nothing here; Delete cuts.
-    BOOL RunCommand(UINT id);
+    // The shared commands; Regenerate All does nothing here (no workspace is listed); Delete cuts.
+    BOOL RunCommand(UINT id) override;
 
     // ---- Building the tree ----
-    void RebuildTree();
+    void RebuildTree() override;
     // An item last under the root for a raster-to-vector operation (image 3, or 8 as loaded), made the
     // caret; a new one is also appended to the list. Nothing for any other type, one already shown, or
     // without root.
-    void InsertOperationItem(BOOL loaded, Rop* op);
+    void InsertOperationItem(BOOL loaded, Rop* op) override;
     // The root as caret for a workspace (which is not listed here); any other operation inserted as new.
-    void AddNewOperation(Rop* op);
-    void RefreshItems();
-    // Recomputes every raster-to-vector operation from the root down, each item becoming the caret; an item
-    // whose operation the manager dropped leaves the tree. 1.
-    int RecomputeLoaded();
+    void AddNewOperation(Rop* op) override;
 
     // ---- Commands ----
     HMENU BuildOperationMenu();
-    void RegenerateSelected();
-    void RenameSelected();
-    virtual void CutItem(HTREEITEM item);
-    void CutSelected();
     // A copy of the caret's operation.
-    void CopySelected();
+    void CopySelected() override;
     // After the caret's operation (at the end of the list for the root), its item after the caret's.
-    void PasteOperation();
+    void PasteOperation() override;
 
-    // ---- Tree queries ----
-    HTREEITEM FindRootItem() const;
-    int CountSelectedOperations() const;
-    BOOL ContainsOperation(const Rop* op) const;
-    // Image 1 to 5 and data not null.
-    BOOL IsOperationItem(HTREEITEM item) const;
-    BOOL IsRootItem(HTREEITEM item) const;
-    Rop* OperationOf(HTREEITEM item) const;
-    int ImageOf(HTREEITEM item) const;
+    // ---- Item tests ----
+    // Image 1 to 5 and data not null: an item as read (image 8) is none until it is computed.
+    BOOL IsOperationItem(HTREEITEM item) const override;
 
     // ---- Notifications ----
     void OnSelChanged(NMHDR* header, LRESULT* result);
-    void OnSelChanging(NMHDR* header, LRESULT* result);
     void OnTreeRightClick(NMHDR* header, LRESULT* result);
-    void OnTreeKeyDown(NMHDR* header, LRESULT* result);
+    // A double click anywhere on the tree edits the caret's operation (EditOnDoubleClick); 0.
+    void OnTreeDoubleClick(NMHDR* header, LRESULT* result);
+    // The same; 1 when the caret's operation was handed to its sheet, else 0.
+    void OnTreeRightDoubleClick(NMHDR* header, LRESULT* result);
 
-    // ---- Members ----
-    CImageList imageList; // the item pictures, bitmap 6031
-    int busy;             // 1 while the page refreshes: selection changes and Cut wait
-    Rop* clipboardOp;     // this page's clipboard; owned; null at construction
-    CRopsTreeCtrlEx tree; // control 6029
+protected:
+    // Raster-to-vector operations.
+    bool RecomputesHere(const Rop& op) const override;
 
 private:
     // Steps 3 to 5 of a selection: the current operation and its box.
     void ShowCaret(HTREEITEM caret);
-    bool RefusedWhileRunning();
-    void Forget(const Rop* op);
-    void FreeClipboard();
-    void DropItem(HTREEITEM item, Rop* freed);
-    void RedrawOff(bool* switched);
-    void RedrawOn(bool switched);
-    void Broadcast(int hint, void* object);
 
     DECLARE_MESSAGE_MAP()
 };

@@ -12,18 +12,16 @@
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/types.h"
-#include "platform/mfc/CDataExchange.h"
 #include "platform/mfc/afx_message_box.h"
 #include "platform/mfc/afx_module_state.h"
 #include "plugin/KestrovaCmdHandler.h"
 #include "project/ROpman.h"
 #include "project/Rop.h"
 #include "resources/dialog_templates.h"
-#include "resources/pictures.h"
 
-IMPLEMENT_DYNAMIC(CKesViewDlg, CRhinoUiTabCtrlPage)
+IMPLEMENT_DYNAMIC(CKesViewDlg, COperationTreePage)
 
-BEGIN_MESSAGE_MAP(CKesViewDlg, CRhinoUiTabCtrlPage)
+BEGIN_MESSAGE_MAP(CKesViewDlg, COperationTreePage)
 ON_NOTIFY(TVN_SELCHANGEDW, IDC_KES_VIEW_TREE, OnSelChanged)
 ON_NOTIFY(TVN_SELCHANGINGW, IDC_KES_VIEW_TREE, OnSelChanging)
 ON_NOTIFY(TVN_BEGINLABELEDITW, IDC_KES_VIEW_TREE, OnBeginLabelEdit)
@@ -31,39 +29,27 @@ ON_NOTIFY(TVN_ENDLABELEDITW, IDC_KES_VIEW_TREE, OnEndLabelEdit)
 ON_NOTIFY(NM_CLICK, IDC_KES_VIEW_TREE, OnClick)
 ON_NOTIFY(TVN_KEYDOWN, IDC_KES_VIEW_TREE, OnTreeKeyDown)
 ON_NOTIFY(NM_RCLICK, IDC_KES_VIEW_TREE, OnTreeRightClick)
+ON_NOTIFY(NM_DBLCLK, IDC_KES_VIEW_TREE, OnTreeDoubleClick)
+ON_NOTIFY(NM_RDBLCLK, IDC_KES_VIEW_TREE, OnTreeRightDoubleClick)
+ON_COMMAND(CKesViewDlg::cmdEdit, EditSelected)
 ON_WM_LBUTTONDOWN()
+ON_WM_RBUTTONDOWN()
 END_MESSAGE_MAP()
 
 namespace {
 
 constexpr UINT IDS_PROJECTS = 1;
 constexpr UINT IDS_CREATE_WORKSPACE_FIRST = 62634;
-constexpr UINT IDS_OPERATION_RUNNING = 62050;
-constexpr UINT IDS_GENERATE = 62052;
 constexpr UINT IDS_GENERATE_PROJECT = 62053;
 constexpr UINT IDS_EDIT = 62221;
 constexpr UINT IDS_RENAME = 62222;
-constexpr UINT IDS_CUT = 62223;
-constexpr UINT IDS_COPY = 62224;
 constexpr UINT IDS_PASTE = 62225;
-constexpr UINT IDS_PROPERTIES = 62291;
 constexpr UINT IDS_EXPORT_TO_HOST = 62622;
-constexpr UINT IDS_EXPORT_ALL = 62623;
 constexpr UINT IDS_DELETE_PROJECT = 102;
-// Images 6 to 10 are 1 to 5 marked as read from a document and not computed since.
-constexpr int loadedImageOffset = 5;
-
-CKestrovaCmdHandler* Handler() { return CKestrovaCmdHandler::GetInstance(); }
-
-CROpman* Manager()
-{
-    CKestrovaCmdHandler* handler = Handler();
-    return handler != nullptr ? handler->opman : nullptr;
-}
 
 MDataBase* DataBase()
 {
-    CKestrovaCmdHandler* handler = Handler();
+    CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
     return handler != nullptr ? handler->GetModelDataBase() : nullptr;
 }
 
@@ -97,54 +83,16 @@ bool Changed(const SelectionChange* change)
                                  (change->added != nullptr && !change->added->IsEmpty()));
 }
 
-void FreeOperation(Rop* op)
-{
-    if (op == nullptr) return;
-    op->FreeData();
-    std::free(op);
-}
-
 } // namespace
 
 CKesViewDlg::CKesViewDlg(CWnd* parent)
-    : CRhinoUiTabCtrlPage(IDD_KES_VIEW, parent), busy(0), renameOp(nullptr), clipboardOp(nullptr)
+    : COperationTreePage(IDD_KES_VIEW,
+                         Controls{IDC_KES_VIEW_TREE,
+                                  {IDC_KES_VIEW_TOP_LEFT, IDC_KES_VIEW_TOP_RIGHT, IDC_KES_VIEW_BOTTOM_LEFT,
+                                   IDC_KES_VIEW_BOTTOM_RIGHT}},
+                         parent),
+      renameOp(nullptr)
 {
-}
-
-CKesViewDlg::~CKesViewDlg()
-{
-    // The kept operation is the page's alone: no list holds it, and nothing else would free it.
-    FreeOperation(clipboardOp);
-    clipboardOp = nullptr;
-}
-
-void CKesViewDlg::DoDataExchange(CDataExchange* exchange)
-{
-    CRhinoUiTabCtrlPage::DoDataExchange(exchange);
-    DDX_Control(exchange, IDC_KES_VIEW_TREE, tree);
-}
-
-BOOL CKesViewDlg::OnInitDialog()
-{
-    CRhinoUiTabCtrlPage::OnInitDialog();
-    m_Resize.Add(this, IDC_KES_VIEW_TREE, 15);
-    m_Resize.Add(this, IDC_KES_VIEW_TOP_LEFT, 5);
-    m_Resize.Add(this, IDC_KES_VIEW_TOP_RIGHT, 6);
-    m_Resize.Add(this, IDC_KES_VIEW_BOTTOM_LEFT, 9);
-    m_Resize.Add(this, IDC_KES_VIEW_BOTTOM_RIGHT, 10);
-    tree.ModifyStyle(0, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_EDITLABELS | TVS_SHOWSELALWAYS);
-    {
-        AFX_MANAGE_STATE(AfxGetStaticModuleState());
-        CBitmap pictures;
-        if (imageList.GetSafeHandle() == nullptr && pictures.LoadBitmap(IDB_OPERATION_IMAGES) &&
-            imageList.Create(16, 16, ILC_COLOR24 | ILC_MASK, 11, 1))
-            imageList.Add(&pictures, RGB(255, 255, 255));
-    }
-    tree.SetImageList(&imageList, TVSIL_NORMAL);
-    // The info tips of the template's tree: an operation's display text over its label.
-    tree.EnableToolTips(TRUE);
-    RebuildTree();
-    return TRUE;
 }
 
 // ---- Hooks ----
@@ -183,27 +131,6 @@ Rop** CKesViewDlg::CutOperationSlot(int ropType) { return ropType == ROP_RASTER_
 
 // ---- The browser's calls ----
 
-int CKesViewDlg::OnUpdate(void*, int hint, void* object)
-{
-    Rop* op = static_cast<Rop*>(object);
-    switch (hint) {
-    case HINT_REBUILD_TREES: RebuildTree(); return 1;
-    case HINT_OPERATION_ADDED:
-        if (ContainsOperation(op))
-            RefreshItems();
-        else
-            AddNewOperation(op);
-        return 1;
-    case HINT_TREES_ACCEPT: return 1;
-    case HINT_SELECT_NEXT_ITEM:
-        if (HTREEITEM root = tree.GetRootItem()) tree.SelectItem(root);
-        return 0;
-    case HINT_OPERATION_READ: InsertOperationItem(TRUE, op); return 0;
-    case HINT_DOCUMENT_OPENED: RecomputeLoaded(); return 0;
-    default: return 0;
-    }
-}
-
 void CKesViewDlg::ApplySelection()
 {
     CKestrovaCmdHandler* handler = Handler();
@@ -225,23 +152,10 @@ void CKesViewDlg::ApplySelection()
 
 void CKesViewDlg::RebuildTree()
 {
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    bool switched = false;
-    RedrawOff(&switched);
+    // Selecting the new root is no one's choice here: the current operation stays as it is.
     busy = 1;
-    tree.DeleteAllItems();
-    CString label;
-    if (!label.LoadString(IDS_PROJECTS)) label = L"Projects";
-    HTREEITEM root = tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, label.GetString(), 0,
-                                     0, 0, 0, 0, TVI_ROOT, TVI_LAST);
-    if (root != nullptr) {
-        tree.EnsureVisible(root);
-        tree.SelectItem(root);
-        tree.Expand(root, TVE_EXPAND);
-    }
-    RedrawOn(switched);
+    ResetToRoot(IDS_PROJECTS, L"Projects");
     busy = 0;
-    Invalidate();
 }
 
 void CKesViewDlg::InsertOperationItem(BOOL loaded, Rop* op)
@@ -320,74 +234,6 @@ void CKesViewDlg::AddNewOperation(Rop* op)
     InsertOperationItem(FALSE, op);
 }
 
-void CKesViewDlg::RefreshItems()
-{
-    CKestrovaCmdHandler* handler = Handler();
-    bool switched = false;
-    RedrawOff(&switched);
-    busy = 1;
-    HTREEITEM root = FindRootItem();
-    if (root != nullptr) {
-        if (handler != nullptr && handler->GetCurrentOperations() != nullptr)
-            tree.SetItemState(root, 0, TVIS_SELECTED);
-        else
-            tree.SelectItem(root);
-    }
-    for (HTREEITEM item = root != nullptr ? tree.GetNextVisibleItem(root) : nullptr; item != nullptr;
-         item = tree.GetNextVisibleItem(item)) {
-        if (!IsOperationItem(item)) continue;
-        const Rop* op = OperationOf(item);
-        tree.SetItemImage(item, op->type, op->type);
-        if (tree.GetItemText(item) != CString(op->name)) tree.SetItemText(item, op->name);
-        const bool current = handler != nullptr && handler->IsCurrentOperation(op);
-        tree.SetItemState(item, current ? TVIS_SELECTED : 0, TVIS_SELECTED);
-        // A collapsed project's operations are not walked above.
-        for (HTREEITEM child = tree.GetChildItem(item); child != nullptr; child = tree.GetNextSiblingItem(child))
-            if (const Rop* childOp = OperationOf(child)) tree.SetItemImage(child, childOp->type, childOp->type);
-    }
-    RedrawOn(switched);
-    busy = 0;
-    Invalidate();
-}
-
-int CKesViewDlg::RecomputeLoaded()
-{
-    CROpman* manager = Manager();
-    CKestrovaCmdHandler* handler = Handler();
-    HTREEITEM item = FindRootItem();
-    while (item != nullptr) {
-        Rop* op = OperationOf(item);
-        if (op == nullptr) {
-            item = tree.GetNextVisibleItem(item);
-            continue;
-        }
-        const bool computable = op->type == ROP_WORKSPACE || op->type == ROP_RELIEF || op->type == ROP_SWEEP ||
-                                op->type == ROP_PUFF;
-        if (computable && manager != nullptr) {
-            const bool wasCurrent = handler != nullptr && handler->IsCurrentOperation(op);
-            Rop* computed = op;
-            manager->RegenerateOperation(&computed);
-            if (computed == nullptr) {
-                // The manager freed it: nothing may point at it any more.
-                if (wasCurrent) handler->SetCurrentOperation(nullptr);
-                if (renameOp == op) renameOp = nullptr;
-                tree.SetItemData(item, 0);
-                // The walk goes on with what followed the item and its branch.
-                HTREEITEM next = nullptr;
-                for (HTREEITEM up = item; next == nullptr && up != nullptr; up = tree.GetParentItem(up))
-                    next = tree.GetNextSiblingItem(up);
-                DeleteItemSafely(item);
-                item = next;
-                continue;
-            }
-            tree.SelectItem(item);
-        }
-        tree.SetItemImage(item, op->type, op->type);
-        item = tree.GetNextVisibleItem(item);
-    }
-    return 1;
-}
-
 void CKesViewDlg::CollectSelection()
 {
     CKestrovaCmdHandler* handler = Handler();
@@ -402,13 +248,6 @@ void CKesViewDlg::CollectSelection()
 }
 
 // ---- Tree queries ----
-
-HTREEITEM CKesViewDlg::FindRootItem() const
-{
-    for (HTREEITEM item = tree.GetFirstVisibleItem(); item != nullptr; item = tree.GetNextVisibleItem(item))
-        if (ImageOf(item) == 0) return item;
-    return nullptr;
-}
 
 HTREEITEM CKesViewDlg::FindFirstProjectItem() const
 {
@@ -425,44 +264,12 @@ HTREEITEM CKesViewDlg::FindLastProjectItem() const
     return last;
 }
 
-int CKesViewDlg::CountSelectedOperations() const
-{
-    int count = 0;
-    for (HTREEITEM item = tree.GetFirstVisibleItem(); item != nullptr; item = tree.GetNextVisibleItem(item))
-        if ((tree.GetItemState(item, TVIS_SELECTED) & TVIS_SELECTED) != 0 && IsOperationItem(item)) ++count;
-    return count;
-}
-
-BOOL CKesViewDlg::ContainsOperation(const Rop* op) const
-{
-    if (op == nullptr) return FALSE;
-    HTREEITEM root = FindRootItem();
-    for (HTREEITEM item = root != nullptr ? tree.GetNextVisibleItem(root) : nullptr; item != nullptr;
-         item = tree.GetNextVisibleItem(item))
-        if (IsOperationItem(item) && OperationOf(item) == op) return TRUE;
-    return FALSE;
-}
-
 // ---- Item tests ----
-
-int CKesViewDlg::ImageOf(HTREEITEM item) const
-{
-    int image = -1, selected = -1;
-    if (item == nullptr || !tree.GetItemImage(item, image, selected)) return -1;
-    return image;
-}
-
-Rop* CKesViewDlg::OperationOf(HTREEITEM item) const
-{
-    return item != nullptr ? reinterpret_cast<Rop*>(tree.GetItemData(item)) : nullptr;
-}
 
 BOOL CKesViewDlg::IsOperationItem(HTREEITEM item) const
 {
     return item != nullptr && ImageOf(item) != 0 && OperationOf(item) != nullptr;
 }
-
-BOOL CKesViewDlg::IsRootItem(HTREEITEM item) const { return item != nullptr && ImageOf(item) == 0; }
 
 BOOL CKesViewDlg::IsProjectItem(HTREEITEM item) const
 {
@@ -519,8 +326,6 @@ void CKesViewDlg::OnSelChanged(NMHDR* header, LRESULT* result)
     Invalidate();
 }
 
-void CKesViewDlg::OnSelChanging(NMHDR*, LRESULT* result) { *result = 0; }
-
 void CKesViewDlg::OnBeginLabelEdit(NMHDR*, LRESULT* result)
 {
     HTREEITEM caret = tree.GetSelectedItem();
@@ -573,6 +378,22 @@ void CKesViewDlg::OnClick(NMHDR*, LRESULT* result) { *result = 0; }
 void CKesViewDlg::OnLButtonDown(UINT flags, CPoint point)
 {
     if (!KRTIsOperationRunning()) CRhinoUiTabCtrlPage::OnLButtonDown(flags, point);
+}
+
+void CKesViewDlg::OnRButtonDown(UINT flags, CPoint point)
+{
+    CRhinoUiTabCtrlPage::OnRButtonDown(flags, point);
+    HTREEITEM caret = tree.GetSelectedItem();
+    if (KRTIsOperationRunning() || caret == nullptr) return;
+    CKestrovaCmdHandler* handler = Handler();
+    HMENU menu = nullptr;
+    if (!IsRootItem(caret))
+        menu = BuildProjectMenu();
+    else if (CountSelectedOperations() == 1 && handler != nullptr && handler->GetCurrentOperation() != nullptr)
+        menu = BuildOperationMenu();
+    CPoint screen = point;
+    ClientToScreen(&screen);
+    TrackMenu(menu, screen);
 }
 
 // ---- Steps ----
@@ -636,76 +457,13 @@ HTREEITEM CKesViewDlg::PlaceInParent(HTREEITEM parent, const Rop* op) const
     return TVI_FIRST;
 }
 
-void CKesViewDlg::DeleteItemSafely(HTREEITEM item)
-{
-    // The operations below a freed one that no list holds would be left with no owner.
-    CROpman* manager = Manager();
-    CKestrovaCmdHandler* handler = Handler();
-    for (HTREEITEM child = tree.GetChildItem(item); child != nullptr; child = tree.GetNextSiblingItem(child)) {
-        Rop* op = OperationOf(child);
-        if (op == nullptr || (manager != nullptr && manager->ContainsOperation(op))) continue;
-        if (handler != nullptr && handler->IsCurrentOperation(op)) handler->SetCurrentOperation(nullptr);
-        tree.SetItemData(child, 0);
-        FreeOperation(op);
-    }
-    busy = 1;
-    tree.DeleteItem(item);
-    busy = 0;
-}
-
-void CKesViewDlg::RedrawOff(bool* switched)
-{
-    *switched = IsWindowVisible() != FALSE;
-    if (*switched) tree.SetRedraw(FALSE);
-}
-
-void CKesViewDlg::RedrawOn(bool switched)
-{
-    if (switched) tree.SetRedraw(TRUE);
-}
-
-void CKesViewDlg::Broadcast(int hint, void* object) { CKdrDoc::GetInstance()->UpdateAllViews(this, hint, object); }
-
-bool CKesViewDlg::RefusedWhileRunning()
-{
-    if (!KRTIsOperationRunning()) return false;
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    AfxMessageBox(IDS_OPERATION_RUNNING, MB_OK);
-    return true;
-}
-
 void CKesViewDlg::Forget(const Rop* op)
 {
-    if (op == nullptr) return;
-    CKestrovaCmdHandler* handler = Handler();
-    if (handler != nullptr && handler->IsCurrentOperation(op)) handler->SetCurrentOperation(nullptr);
+    COperationTreePage::Forget(op);
     if (renameOp == op) renameOp = nullptr;
 }
 
-void CKesViewDlg::FreeClipboard()
-{
-    Rop* kept = clipboardOp;
-    clipboardOp = nullptr;
-    Forget(kept);
-    FreeOperation(kept);
-}
-
 // ---- Commands ----
-
-HMENU CKesViewDlg::BuildMenu(const std::pair<UINT, UINT>* entries, int count, bool canPaste)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    CMenu menu;
-    if (!menu.CreatePopupMenu()) return nullptr;
-    for (int i = 0; i < count; ++i) {
-        CString text;
-        text.LoadString(entries[i].first);
-        const UINT id = entries[i].second;
-        const UINT flags = MF_STRING | (id == cmdPaste && !canPaste ? MF_GRAYED : MF_ENABLED);
-        menu.AppendMenu(flags, id, text.GetString());
-    }
-    return menu.Detach();
-}
 
 HMENU CKesViewDlg::BuildProjectMenu()
 {
@@ -717,67 +475,18 @@ HMENU CKesViewDlg::BuildProjectMenu()
 
 HMENU CKesViewDlg::BuildOperationMenu() { return OperationMenu(clipboardOp != nullptr); }
 
-HMENU CKesViewDlg::OperationMenu(bool canPaste)
-{
-    static const std::pair<UINT, UINT> entries[] = {
-        {IDS_GENERATE, cmdRegenerate}, {IDS_EXPORT_ALL, cmdExport}, {IDS_EDIT, cmdEdit},   {IDS_RENAME, cmdRename},
-        {IDS_CUT, cmdCut},             {IDS_COPY, cmdCopy},         {IDS_PASTE, cmdPaste}, {IDS_PROPERTIES, cmdProperties}};
-    return BuildMenu(entries, static_cast<int>(std::size(entries)), canPaste);
-}
-
 BOOL CKesViewDlg::RunCommand(UINT id)
 {
     switch (id) {
-    case cmdRegenerate: RegenerateSelected(); return TRUE;
     case cmdRegenerateAll: RegenerateProject(); return TRUE;
-    case cmdRename: RenameSelected(); return TRUE;
-    case cmdCut:
-        CutSelected();
-        Broadcast(HINT_REDRAW, nullptr);
-        return TRUE;
-    case cmdCopy: CopySelected(); return TRUE;
-    case cmdPaste: PasteOperation(); return TRUE;
     case cmdDelete: DeleteSelected(); return TRUE;
-    default: return FALSE;
+    default: return COperationTreePage::RunCommand(id);
     }
 }
 
-int CKesViewDlg::ImageFor(const Rop& op) { return op.type + (op.computed != 0 ? 0 : loadedImageOffset); }
-
-HTREEITEM CKesViewDlg::NextAfterBranch(HTREEITEM item) const
+bool CKesViewDlg::RecomputesHere(const Rop& op) const
 {
-    HTREEITEM next = nullptr;
-    for (HTREEITEM up = item; next == nullptr && up != nullptr; up = tree.GetParentItem(up))
-        next = tree.GetNextSiblingItem(up);
-    return next;
-}
-
-void CKesViewDlg::DropItem(HTREEITEM item, Rop* freed)
-{
-    Forget(freed);
-    tree.SetItemData(item, 0);
-    DeleteItemSafely(item);
-}
-
-void CKesViewDlg::RegenerateSelected()
-{
-    HTREEITEM caret = tree.GetSelectedItem();
-    Rop* op = OperationOf(caret);
-    CROpman* manager = Manager();
-    if (op == nullptr || manager == nullptr || RefusedWhileRunning()) return;
-    Rop* computed = op;
-    const int status = manager->RunWithProgress(&computed);
-    if (computed == nullptr) {
-        DropItem(caret, op);
-        return;
-    }
-    // The run combined the operation into its project once more: the project is combined afresh, each of
-    // its operations once.
-    if (status == KRT_OK && computed->type != ROP_RASTER_TO_VECTOR) manager->RebuildProjectGrid(computed);
-    const int image = ImageFor(*computed);
-    tree.SetItemImage(caret, image, image);
-    if (CKestrovaCmdHandler* handler = Handler()) handler->SetCurrentOperation(computed);
-    Broadcast(HINT_REDRAW, nullptr);
+    return op.type == ROP_WORKSPACE || op.type == ROP_RELIEF || op.type == ROP_SWEEP || op.type == ROP_PUFF;
 }
 
 void CKesViewDlg::RegenerateProject()
@@ -831,13 +540,6 @@ void CKesViewDlg::RegenerateProject()
     Broadcast(HINT_TREES_ACCEPT, nullptr);
 }
 
-void CKesViewDlg::RenameSelected()
-{
-    HTREEITEM caret = tree.GetSelectedItem();
-    if (!IsOperationItem(caret) || IsRootItem(caret) || RefusedWhileRunning()) return;
-    tree.EditLabel(caret);
-}
-
 void CKesViewDlg::DeleteSelected()
 {
     HTREEITEM caret = tree.GetSelectedItem();
@@ -864,68 +566,6 @@ void CKesViewDlg::DeleteSelected()
     tree.UpdateWindow();
 }
 
-void CKesViewDlg::CutItem(HTREEITEM item)
-{
-    Rop* op = OperationOf(item);
-    if (op == nullptr || IsRootItem(item)) return;
-    // The operations under a project would be left listed without an item.
-    if (IsProjectItem(item) && tree.GetChildItem(item) != nullptr) {
-        KRTBeep();
-        return;
-    }
-    if (CROpman* manager = Manager()) manager->RemoveOperation(op);
-    FreeClipboard();
-    Forget(op);
-    clipboardOp = op;
-    tree.SetItemData(item, 0);
-    bool switched = false;
-    RedrawOff(&switched);
-    HTREEITEM next = tree.GetPrevSiblingItem(item);
-    if (next == nullptr) next = tree.GetNextSiblingItem(item);
-    if (next == nullptr) next = tree.GetRootItem();
-    busy = 1;
-    if (next != nullptr && next != item) tree.SelectItem(next);
-    tree.DeleteItem(item);
-    busy = 0;
-    RedrawOn(switched);
-}
-
-void CKesViewDlg::CutSelected()
-{
-    if (busy != 0 || RefusedWhileRunning()) return;
-    CKestrovaCmdHandler* handler = Handler();
-    HTREEITEM caret = tree.GetSelectedItem();
-    const int selected = CountSelectedOperations();
-    if (selected == 0) {
-        if (!IsRootItem(caret)) return;
-        // Delete All: every operation of the list (raster to vector too) and the clipboard.
-        RebuildTree();
-        if (handler != nullptr) {
-            handler->SetCurrentOperation(nullptr);
-            CROpman::FreeOperationList(handler->GetOperationList());
-        }
-        FreeClipboard();
-        Broadcast(HINT_REBUILD_TREES, nullptr);
-        Broadcast(HINT_TREE_NOTICE_60, this);
-        return;
-    }
-    if (selected == 1) {
-        if (IsOperationItem(caret)) CutItem(caret);
-    } else {
-        std::vector<HTREEITEM> items;
-        for (HTREEITEM item = tree.GetFirstVisibleItem(); item != nullptr; item = tree.GetNextVisibleItem(item))
-            if ((tree.GetItemState(item, TVIS_SELECTED) & TVIS_SELECTED) != 0 && IsOperationItem(item))
-                items.push_back(item);
-        // A project item is cut only when empty, so no gathered item goes with another.
-        for (HTREEITEM item : items) CutItem(item);
-    }
-    HTREEITEM now = tree.GetSelectedItem();
-    if (handler != nullptr) handler->SetCurrentOperation(IsOperationItem(now) ? OperationOf(now) : nullptr);
-    Invalidate();
-    Broadcast(HINT_TREE_NOTICE_60, this);
-}
-
-
 void CKesViewDlg::CopySelected()
 {
     if (CountSelectedOperations() != 1) return;
@@ -933,10 +573,7 @@ void CKesViewDlg::CopySelected()
     Rop* op = IsOperationItem(first) ? OperationOf(first) : nullptr;
     // A project is not copied: its operations would not come with it.
     if (op == nullptr || op->type == ROP_WORKSPACE) return;
-    Rop* copy = nullptr;
-    if (op->Clone(&copy) != KRT_OK || copy == nullptr) return;
-    FreeClipboard();
-    clipboardOp = copy;
+    KeepCopyOf(*op);
 }
 
 void CKesViewDlg::PasteOperation()
@@ -974,74 +611,16 @@ void CKesViewDlg::PasteOperation()
         parent = IsProjectItem(target) ? target : tree.GetParentItem(target);
     }
     if (parent == nullptr) return;
-
-    // A name in use gets the first free number; the base is cut so that the number fits.
-    std::vector<std::wstring> names;
-    if (Ring* list = handler->GetOperationList())
-        LSTForEachNode(list->head, [&names](RNode* node) { names.push_back(RopFromNode(node)->name); });
-    auto used = [&names](const std::wstring& name) {
-        return std::find(names.begin(), names.end(), name) != names.end();
-    };
-    std::wstring name = op->name;
-    if (used(name)) {
-        for (long n = 0;; ++n) {
-            const std::wstring number = std::to_wstring(n);
-            std::wstring base = op->name;
-            const std::size_t room = static_cast<std::size_t>(ROP_NAME_CHARS - 1) - number.size();
-            if (base.size() > room) base.resize(room);
-            if (!used(base + number)) {
-                name = base + number;
-                break;
-            }
-        }
-    }
-
-    const int linked = after != nullptr ? manager->InsertOperationAfter(after, op) : manager->AddOperation(op);
-    if (linked != KRT_OK || !manager->ContainsOperation(op)) {
-        manager->RemoveOperation(op);
-        return;
-    }
-    std::wcsncpy(op->name, name.c_str(), ROP_NAME_CHARS - 1);
-    op->name[ROP_NAME_CHARS - 1] = L'\0';
-    clipboardOp = nullptr;
-    bool switched = false;
-    RedrawOff(&switched);
-    busy = 1;
-    HTREEITEM item = tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, op->name, op->type,
-                                     op->type, 0, 0, reinterpret_cast<LPARAM>(op), parent, PlaceInParent(parent, op));
-    if (item != nullptr) tree.Expand(parent, TVE_EXPAND);
-    busy = 0;
-    RedrawOn(switched);
-    if (item == nullptr) {
-        // No item to show it: the list gives it back to the clipboard rather than hold it unseen.
-        manager->RemoveOperation(op);
-        clipboardOp = op;
-        return;
-    }
-    Invalidate();
-    Broadcast(HINT_TREE_NOTICE_61, this);
-}
-
-CWnd* CKesViewDlg::MenuOwnerOf(const CWnd* page)
-{
-    if (page == nullptr) return nullptr;
-    for (CWnd* up = page->GetParent(); up != nullptr; up = up->GetParent())
-        if (up->IsKindOf(RUNTIME_CLASS(CDialog))) return up;
-    return page->GetParent();
+    // A name in use gets the first free number.
+    if (LinkClipboardAfter(after) == nullptr) return;
+    ShowPasted(op, parent, PlaceInParent(parent, op));
 }
 
 void CKesViewDlg::OnTreeRightClick(NMHDR*, LRESULT* result)
 {
     *result = 0;
     POINT cursor{};
-    GetCursorPos(&cursor);
-    // The tip of the pointer sits above its hot spot; the page's coordinates make up for the tree's offset.
-    CPoint at(cursor.x, cursor.y - 10);
-    ScreenToClient(&at);
-    UINT flags = 0;
-    HTREEITEM hit = tree.HitTest(at, &flags);
-    if (hit != nullptr && (flags & TVHT_ONITEM) != 0) tree.SelectItem(hit);
-    HTREEITEM caret = tree.GetSelectedItem();
+    HTREEITEM caret = CaretAtRightClick(&cursor);
     if (caret == nullptr || IsRootItem(caret)) return;
     Rop* op = OperationOf(caret);
     CKestrovaCmdHandler* handler = Handler();
@@ -1051,24 +630,23 @@ void CKesViewDlg::OnTreeRightClick(NMHDR*, LRESULT* result)
         menu = BuildProjectMenu();
     else if (selected == 1 && handler != nullptr && handler->GetCurrentOperation() != nullptr)
         menu = BuildOperationMenu();
-    CWnd* owner = MenuOwnerOf(this);
-    if (menu != nullptr && owner != nullptr)
-        ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, owner->GetSafeHwnd(), nullptr);
-    if (menu != nullptr) ::DestroyMenu(menu);
+    TrackMenu(menu, cursor);
     Broadcast(HINT_REDRAW, nullptr);
 }
 
-void CKesViewDlg::OnTreeKeyDown(NMHDR* header, LRESULT* result)
+void CKesViewDlg::OnTreeDoubleClick(NMHDR*, LRESULT* result)
 {
     *result = 0;
-    const WORD key = reinterpret_cast<NMTVKEYDOWN*>(header)->wVKey;
-    const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
-    const bool command = key == VK_DELETE || (ctrl && (key == 'X' || key == 'C' || key == 'V'));
-    if (!command || RefusedWhileRunning()) return;
-    if (key == VK_DELETE || key == 'X')
-        CutSelected();
-    else if (key == 'C')
-        CopySelected();
-    else
-        PasteOperation();
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    CPoint at(cursor.x, cursor.y);
+    tree.ScreenToClient(&at);
+    UINT flags = 0;
+    if (tree.HitTest(at, &flags) != nullptr && (flags & (TVHT_ONITEM | TVHT_ONITEMINDENT)) != 0) EditOnDoubleClick();
+}
+
+void CKesViewDlg::OnTreeRightDoubleClick(NMHDR*, LRESULT* result)
+{
+    EditOnDoubleClick();
+    *result = tree.GetSelectedItem() != nullptr ? 1 : 0;
 }

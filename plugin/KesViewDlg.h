@@ -23,32 +23,18 @@
 // page keeps one operation of no list in `clipboardOp`: the last one cut or a
 // copy; it goes with the page.
 
-#include <utility>
-
-#include "MFCExtensions/CRopsTreeCtrlEx.h"
-#include "MFCExtensions/RopCutSlots.h"
-#include "platform/mfc/CImageList.h"
-#include "platform/mfc/CMenu.h"
-#include "platform/rhino/CRhinoUiTabCtrlPage.h"
+#include "plugin/OperationTreePage.h"
 
 struct Box;
 struct Rop;
 
-class CKesViewDlg : public CRhinoUiTabCtrlPage, public CRopCutSlots {
+class CKesViewDlg : public COperationTreePage {
     DECLARE_DYNAMIC(CKesViewDlg)
 public:
     // Characters a label edit takes.
     static constexpr int renameChars = 128;
 
     explicit CKesViewDlg(CWnd* parent = nullptr);
-    // Frees the operation still kept in `clipboardOp`.
-    ~CKesViewDlg() override;
-
-    void DoDataExchange(CDataExchange* exchange) override;
-    BOOL OnInitDialog() override;
-    // Enter and Escape never close the page.
-    void OnOK() override {}
-    void OnCancel() override {}
 
     // ---- The page's own hooks; nothing in the system calls them (the tree drags by itself) ----
     virtual BOOL QueryDragTarget() { return FALSE; }
@@ -66,117 +52,84 @@ public:
     Rop** CutOperationSlot(int ropType) override;
 
     // ---- What the browser calls ----
-    // Reacts to a view hint: 6 rebuilds (1), 2011 refreshes or adds its operation (1), 2012 nothing (1),
-    // 2013 selects the root (0), 2014 inserts its operation as loaded (0), 2016 recomputes the loaded
-    // operations (0), any other nothing (0).
-    int OnUpdate(void* sender, int hint, void* object);
     // Makes the caret's operation current again and shows its project's box (from the workspace's height up).
     void ApplySelection();
 
-    // ---- Commands (the ids of the plug-in's menus) ----
-    static constexpr UINT cmdRegenerate = 62169;
-    static constexpr UINT cmdRegenerateAll = 62170;
-    static constexpr UINT cmdExport = 33002;
-    static constexpr UINT cmdEdit = 32972;
-    static constexpr UINT cmdRename = 62292;
-    static constexpr UINT cmdCut = 62621;
-    static constexpr UINT cmdCopy = 32975;
-    static constexpr UINT cmdPaste = 32976;
-    static constexpr UINT cmdDelete = 32973;
-    static constexpr UINT cmdProperties = 62171;
-
+    // ---- Commands ----
     // A new pop-up (the caller destroys it): Generate Project, Export to Rhino, Edit, Rename, Paste, Delete
     // Project. Paste is greyed while the clipboard is empty.
     HMENU BuildProjectMenu();
     // Generate, Export All, Edit, Rename, Cut, Copy, Paste, Properties; Paste greyed as above.
     HMENU BuildOperationMenu();
-    // The operation menu of either tree page: Paste greyed unless `canPaste`.
-    static HMENU OperationMenu(bool canPaste);
-    // The dialog a page sits in (the browser's client dialog): the owner of its menus.
-    static CWnd* MenuOwnerOf(const CWnd* page);
-    // Runs a menu command the browser hands on; TRUE when it is one of this page's (Cut then broadcasts
-    // hint 0). Export and Properties are not the page's.
-    BOOL RunCommand(UINT id);
+    // The shared commands, and Regenerate All and Delete. Export and Properties are not the page's.
+    BOOL RunCommand(UINT id) override;
 
-    // Recomputes the caret's operation under the progress dialog and recombines its project; an operation
-    // the manager drops loses its item; one cancelled stays marked as not computed.
-    void RegenerateSelected();
     // For a project item as caret: its workspace at once, then each of its relief, sweep and puff operations
     // under the progress dialog, in tree order, each item becoming the caret; a cancel ends the walk. Then
     // the project is the caret again and hint 2012 goes out.
     void RegenerateProject();
-    // The tree edits the caret operation item's label.
-    void RenameSelected();
     // Frees the caret's operation (a project's with every operation under it) and deletes its item.
     void DeleteSelected();
-    // Unlinks the item's operation and keeps it in the clipboard (the previous one freed); the caret moves
-    // to the item's previous sibling, else its next, else the first top-level item; the item goes.
-    virtual void CutItem(HTREEITEM item);
-    // Cuts the selected operation items in visible order (the clipboard keeps the last); with none selected
-    // and the root as caret frees every operation, the clipboard too, and rebuilds the trees (hint 6).
-    void CutSelected();
     // A copy of the one selected operation (not a workspace) into the clipboard.
-    void CopySelected();
+    void CopySelected() override;
     // Links the clipboard's operation as a new one is linked, after the first selected item's operation,
     // with an item of its own; a name in use gets the first free number appended.
-    void PasteOperation();
+    void PasteOperation() override;
 
     // ---- Building the tree ----
     // The root item alone, selected and expanded.
-    void RebuildTree();
+    void RebuildTree() override;
     // An item for the operation under its project (a workspace under the root), placed where the operation
     // stands in the list. A new one also joins the list: a workspace at the end, an operation after the
     // caret's workspace or operation, or at the end when the root is the caret. Nothing for null, a raster-
     // to-vector operation, one already in the tree, or without root.
-    void InsertOperationItem(BOOL loaded, Rop* op);
+    void InsertOperationItem(BOOL loaded, Rop* op) override;
     // A workspace with the root as caret; another operation only when a project exists (else message 62634).
-    void AddNewOperation(Rop* op);
-    // Images back to the operations' types, labels to their names, selection to the current operations.
-    void RefreshItems();
-    // Recomputes every operation from the root down in visible order, each item becoming the caret; an item
-    // whose operation the manager dropped leaves the tree. 1.
-    int RecomputeLoaded();
+    void AddNewOperation(Rop* op) override;
     // Makes the selected operation items' operations current, in visible order, and announces it (hint 57).
     void CollectSelection();
 
     // ---- Tree queries ----
-    HTREEITEM FindRootItem() const;
     // The first and last project items (image 1 or 6) in visible order.
     HTREEITEM FindFirstProjectItem() const;
     HTREEITEM FindLastProjectItem() const;
-    int CountSelectedOperations() const;
-    // True when an item below the root carries `op`.
-    BOOL ContainsOperation(const Rop* op) const;
 
     // ---- Item tests ----
     // An item with an operation (projects too): image not 0 and data not null.
-    BOOL IsOperationItem(HTREEITEM item) const;
-    BOOL IsRootItem(HTREEITEM item) const;
+    BOOL IsOperationItem(HTREEITEM item) const override;
     // Image 1 or 6.
     BOOL IsProjectItem(HTREEITEM item) const;
-    Rop* OperationOf(HTREEITEM item) const;
-    int ImageOf(HTREEITEM item) const;
 
     // ---- Notifications and messages ----
     void OnSelChanged(NMHDR* header, LRESULT* result);
-    void OnSelChanging(NMHDR* header, LRESULT* result);
     void OnBeginLabelEdit(NMHDR* header, LRESULT* result);
     void OnEndLabelEdit(NMHDR* header, LRESULT* result);
     void OnClick(NMHDR* header, LRESULT* result);
     void OnLButtonDown(UINT flags, CPoint point);
+    // A press on the page beside the tree, while no operation runs: with an item other than the root as
+    // caret the project menu; with the root as caret the operation menu when one operation item is selected
+    // and an operation is current; else none. Tracked at the press point, owned as the tree's menus are, so
+    // the chosen command comes back the same way.
+    void OnRButtonDown(UINT flags, CPoint point);
     // The item 10 pixels above the cursor becomes the caret; a project gets the project menu, several
     // selected operations too, one current operation the operation menu. Its owner is the browser's dialog,
     // which hands the chosen command back (RunCommand).
     void OnTreeRightClick(NMHDR* header, LRESULT* result);
-    // Delete cuts; Ctrl+X cuts, Ctrl+C copies, Ctrl+V pastes.
-    void OnTreeKeyDown(NMHDR* header, LRESULT* result);
+    // A double click on an item's image, label or indent edits the caret's operation (EditOnDoubleClick);
+    // 0.
+    void OnTreeDoubleClick(NMHDR* header, LRESULT* result);
+    // A right double click edits the caret's operation wherever it lands; 1 whenever the tree has a caret
+    // (the tree does nothing more), else 0.
+    void OnTreeRightDoubleClick(NMHDR* header, LRESULT* result);
 
     // ---- Members ----
-    CRopsTreeCtrlEx tree;  // control 6001
-    CImageList imageList;  // the item pictures, bitmap 6031
-    int busy;              // 1 while the page rebuilds, refreshes or a label is edited: selection changes wait
-    Rop* renameOp;         // the operation whose label is edited; null otherwise
-    Rop* clipboardOp;      // the operation kept by Cut or Copy until Paste; owned; null at construction
+    Rop* renameOp; // the operation whose label is edited; null otherwise
+
+protected:
+    // Workspaces and the relief, sweep and puff operations.
+    bool RecomputesHere(const Rop& op) const override;
+    // No current operation or rename refers to it.
+    void Forget(const Rop* op) override;
 
 private:
     // The operation an item stands for when selected: its own, else its parent's, else null.
@@ -189,25 +142,6 @@ private:
     // Where an item for `op` goes among `parent`'s children: after the item of the nearest operation before
     // it in the list that is a child of `parent`, first when none is, last when `op` is not listed.
     HTREEITEM PlaceInParent(HTREEITEM parent, const Rop* op) const;
-    // Deletes `item`, first clearing what points at operations no list holds below it.
-    void DeleteItemSafely(HTREEITEM item);
-    void RedrawOff(bool* switched);
-    void RedrawOn(bool switched);
-    void Broadcast(int hint, void* object);
-    // Message 62050 when an operation runs: a command that changes the list must wait.
-    bool RefusedWhileRunning();
-    // An operation's image: its type, marked + 5 until it is computed.
-    static int ImageFor(const Rop& op);
-    // The item after `item` and everything under it, in visible order.
-    HTREEITEM NextAfterBranch(HTREEITEM item) const;
-    // The item of an operation the manager freed leaves the tree; nothing keeps pointing at it.
-    void DropItem(HTREEITEM item, Rop* freed);
-    // Frees the clipboard's operation; nothing may point at it afterwards.
-    void FreeClipboard();
-    // Forgets an operation about to be freed or unlinked: no current operation or rename refers to it.
-    void Forget(const Rop* op);
-    // Builds a pop-up of (string, command) entries; Paste greyed unless `canPaste`.
-    static HMENU BuildMenu(const std::pair<UINT, UINT>* entries, int count, bool canPaste);
 
     DECLARE_MESSAGE_MAP()
 };

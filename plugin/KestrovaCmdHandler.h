@@ -81,6 +81,27 @@ public:
     // status -7 when it cannot be). Nothing for no or an empty list.
     void CollectCurves(RopObjectRefs* refs, CObList* list);
 
+    // ---- Operation commands (the browser's buttons) ----
+    // Each opens the sheet of its kind on a new block filled from the defaults and returns once it is open;
+    // Generate makes the operation. Relief, sweep and puff need a project: without one project setup opens
+    // instead. Relief and raster to vector ask for a picture first; a dialog not answered with OK, or a picture
+    // that cannot be used (message naming the file and the reason), ends the command with nothing open.
+    void SetupWorkspace();
+    void CreateRelief();
+    // Sheet openers, for new operations (*edited null) and for EditOperation (the operation's own block):
+    // the caption of the kind as title and new name, generate mode, modeless. 1 when the sheet is open;
+    // KRT_ERR_NOMEM (reported) when the request cannot be made; 0 when the sheet's window cannot be made. A new
+    // block is taken in every case (freed with the sheet, or at once when nothing opened).
+    int OpenSetupSheet(RopWorkspaceParams* block, Rop** edited);
+    int OpenReliefSheet(RopReliefParams* block, Rop** edited);
+    // 0 when the first current operation (or, with none, the last project) has a project; otherwise project
+    // setup is opened and -1 returned.
+    int EnsureProject();
+    // Opens the sheet of the operation's kind on its own block (its name copied into the block first), then
+    // redraws (hint 0). While a sheet is open or an operation runs, message 62050 instead and nothing else.
+    // Nothing for no operation; another type opens nothing but still redraws.
+    void EditOperation(Rop** rop);
+
     // ---- Defaults: a new block filled from them, a regenerated operation's block copied back; each 1 ----
     int FillSetupDefaults(RopWorkspaceParams* block);
     int FillReliefDefaults(RopReliefParams* block);

@@ -9,6 +9,8 @@ namespace {
 // Sorted by id: LoadStringW searches it by halves.
 const ResourceString stringTable[] = {
     {1, L"Projects"},
+    {3, L"Raster Image to Curve Geometry \n  Vector Operation"},
+    {4, L"Generate Swept Volume \n Sweeping Operation"},
     {6, L"Puff and Sweep\nInteractive puff and sweep"},
     {7, L"Shape the Profile"},
     {102, L"Delete Project"},
@@ -78,6 +80,8 @@ const ResourceString stringTable[] = {
     {62102, L"The operation failed (error -150)."},
     {62103, L"https://www.kestrova.example/"},
     {62165, L"Save"},
+    {62166, L"Project Setup \n Project Setup "},
+    {62168, L"Puff Interior \n Puffing Operation"},
     {62172, L"Operation Info"},
     {62181, L"Mesh"},
     {62185, L"The operation failed (error -56)."},
@@ -146,6 +150,7 @@ const ResourceString stringTable[] = {
     {62644, L"Spherical"},
     {62645, L"Ellipsoidal"},
     {62646, L"Paraboloidal"},
+    {62647, L"No Curves/Meshes found to Export"},
 };
 
 const ResourceModule kestrovaModule{stringTable, static_cast<int>(sizeof(stringTable) / sizeof(stringTable[0])),

@@ -645,7 +645,8 @@ void PostModifiers(const std::vector<int>& keys, bool down)
 bool Mouse(const ScriptLine& line, std::wstring* reason)
 {
     static const wchar_t usage[] =
-        L"mouse: usage: mouse <control|.> down|up|rdown|rup|move|dblclick <x> <y>|\"<item path>\" [shift] [ctrl]";
+        L"mouse: usage: mouse <control|.> down|up|rdown|rup|move|dblclick|rdblclick <x> <y>|\"<item path>\" [shift] "
+        L"[ctrl]";
     if (line.words.size() < 4) {
         *reason = usage;
         return false;
@@ -654,7 +655,8 @@ bool Mouse(const ScriptLine& line, std::wstring* reason)
     if (!MouseWindow(L"mouse", line.words[1], &window, reason)) return false;
     static const std::map<std::wstring, UINT> actions = {
         {L"down", WM_LBUTTONDOWN}, {L"up", WM_LBUTTONUP},   {L"rdown", WM_RBUTTONDOWN},
-        {L"rup", WM_RBUTTONUP},    {L"move", WM_MOUSEMOVE}, {L"dblclick", WM_LBUTTONDBLCLK}};
+        {L"rup", WM_RBUTTONUP},    {L"move", WM_MOUSEMOVE}, {L"dblclick", WM_LBUTTONDBLCLK},
+        {L"rdblclick", WM_RBUTTONDBLCLK}};
     auto action = actions.find(Lower(line.words[2]));
     if (action == actions.end()) {
         *reason = usage;
@@ -683,7 +685,8 @@ bool Mouse(const ScriptLine& line, std::wstring* reason)
     switch (action->second) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: held |= MK_LBUTTON; break;
-    case WM_RBUTTONDOWN: held |= MK_RBUTTON; break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK: held |= MK_RBUTTON; break;
     case WM_LBUTTONUP: held &= ~static_cast<WPARAM>(MK_LBUTTON); break;
     case WM_RBUTTONUP: held &= ~static_cast<WPARAM>(MK_RBUTTON); break;
     default: break;

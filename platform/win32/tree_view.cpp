@@ -783,6 +783,7 @@ LRESULT TreeViewProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam)
         NotifyParent(tree, NM_DBLCLK);
         return 0;
     }
+    case WM_RBUTTONDBLCLK: NotifyParent(tree, NM_RDBLCLK); return 0;
     case WM_MOUSEMOVE: MouseMove(tree, state, wParam, point); return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP: ButtonUp(tree, state, message == WM_RBUTTONUP); return 0;

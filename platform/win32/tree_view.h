@@ -43,6 +43,8 @@
 //   SM_CYDRAG with the button still down sends TVN_BEGINDRAGW (right button:
 //   TVN_BEGINRDRAGW) unless TVS_DISABLEDRAGDROP; the button going up after a
 //   press the control took sends NM_CLICK (right button: NM_RCLICK).
+// - A left double click on a button, image or label toggles the item, then
+//   sends NM_DBLCLK; a right double click sends NM_RDBLCLK and nothing else.
 // - Keys: TVN_KEYDOWN for every key first; Up and Down move the caret to the
 //   previous or next visible item (TVC_BYKEYBOARD), Home and End to the
 //   first and last; Left collapses an expanded item, else goes to the parent;
@@ -184,6 +186,7 @@ constexpr UINT TVN_ENDLABELEDITW = TVN_FIRST - 60;
 constexpr UINT TVN_KEYDOWN = TVN_FIRST - 12;
 
 constexpr UINT NM_RCLICK = NM_FIRST - 5;
+constexpr UINT NM_RDBLCLK = NM_FIRST - 6;
 constexpr UINT NM_SETFOCUS = NM_FIRST - 7;
 constexpr UINT NM_KILLFOCUS = NM_FIRST - 8;
 

@@ -26,6 +26,7 @@
 #include "platform/mfc/afxwin.h"
 #include "platform/mfc/snap_support.h"
 #include "platform/rhino/rhino_test_support.h"
+#include "platform/win32/menu.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/resource_strings.h"
 #include "platform/win32/wide_text.h"
@@ -856,6 +857,23 @@ protected:
         return Run({L"mouse 6001 rdown " + at, L"mouse 6001 rup " + at});
     }
     std::wstring Clipboard() { return page->clipboardOp != nullptr ? std::wstring(page->clipboardOp->name) : L"-"; }
+    // A case starts from nothing: no operation, nothing kept by either page, nothing shown or heard.
+    void StartCase()
+    {
+        handler->SetCurrentOperation(nullptr);
+        handler->opman->ClearOperations();
+        for (COperationTreePage* each : {static_cast<COperationTreePage*>(page.get()),
+                                         static_cast<COperationTreePage*>(vectors.get())})
+            if (each != nullptr && each->clipboardOp != nullptr) {
+                each->clipboardOp->FreeData();
+                std::free(each->clipboardOp);
+                each->clipboardOp = nullptr;
+            }
+        Hint(HINT_REBUILD_TREES);
+        boxes.clear();
+        hints.clear();
+        host->commands.clear();
+    }
 };
 
 struct CommandCase {
@@ -1116,6 +1134,115 @@ TEST_F(ProjectsRegenerateTest, RegenerateAllStopsAtTheNextProjectAndACancelEndsI
     EXPECT_EQ(Op(L"R1")->computed, 0);
 }
 
+// ---- Editing ----
+
+// The captions of the visible top-level windows but `except`: the sheets an edit opened.
+std::vector<std::wstring> OpenWindows(HWND except)
+{
+    struct Found {
+        HWND except;
+        std::vector<std::wstring> captions;
+    } found{except, {}};
+    EnumWindows(
+        [](HWND window, LPARAM context) -> BOOL {
+            auto* f = reinterpret_cast<Found*>(context);
+            wchar_t text[128] = {};
+            if (window != f->except && IsWindowVisible(window) && GetWindowTextW(window, text, 128) > 0)
+                f->captions.push_back(text);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found.captions;
+}
+
+struct EditCase {
+    const char* what;
+    std::vector<std::wstring> steps;
+    std::wstring sheet; // the caption of the one sheet open afterwards; "" for none
+    int refused;        // messages 62050 shown
+};
+
+TEST_F(ProjectsRegenerateTest, EditAndDoubleClicksOpenTheCaretsSheetAndAreRefusedWhileOneIsOpen)
+{
+    const std::wstring setup = L" Project Setup ", relief = L" Create 3D Relief";
+    const std::vector<EditCase> cases = {
+        {"Edit on a project opens its setup sheet", {L"click Projects/W1", L"cmd edit"}, setup, 0},
+        {"Edit on an operation opens the sheet of its kind", {L"click Projects/W1/R1", L"cmd edit"}, relief, 0},
+        {"Edit while a sheet is open: 62050 and nothing more",
+         {L"click Projects/W1", L"cmd edit", L"click Projects/W1/R1", L"cmd edit"}, setup, 1},
+        {"Edit on the root: nothing", {L"click Projects", L"cmd edit"}, L"", 0},
+        {"the Edit command through the page's own messages", {L"click Projects/W1/R1", L"page edit"}, relief, 0},
+        {"a double click on a label edits the caret", {L"click Projects/W1/R1", L"dblclick Projects/W1/R1"}, relief,
+         0},
+        {"a double click beside every item: nothing", {L"click Projects/W1/R1", L"dblclick below"}, L"", 0},
+        {"a double click while a sheet is open says nothing",
+         {L"click Projects/W1", L"cmd edit", L"dblclick Projects/W1/R1"}, setup, 0},
+        {"a right double click edits the caret wherever it lands", {L"click Projects/W1/R1", L"rdblclick below"},
+         relief, 0},
+    };
+    wchar_t refusedText[128] = {};
+    LoadStringW(KestrovaResources(), 62050, refusedText, 128);
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartCase();
+        Do({L"ws W1"});
+        Commit(MakeRelief(L"R1", 1));
+        boxes.clear();
+        for (const std::wstring& step : c.steps) {
+            // With a sheet open the lines still go to the browser's page.
+            if (KRTIsOperationRunning()) ASSERT_EQ(Run({L"window Browser"}), L"");
+            if (step == L"page edit") {
+                page->SendMessage(WM_COMMAND, CKesViewDlg::cmdEdit, 0);
+                ScriptRunToQuiescence();
+            } else if (step == L"cmd edit") {
+                EXPECT_TRUE(page->RunCommand(CKesViewDlg::cmdEdit));
+                ScriptRunToQuiescence();
+            } else if (step.rfind(L"dblclick ", 0) == 0 || step.rfind(L"rdblclick ", 0) == 0) {
+                const std::size_t space = step.find(L' ');
+                std::wstring at = L"\"" + step.substr(space + 1) + L"\"";
+                if (step.substr(space + 1) == L"below") {
+                    CRect last;
+                    ASSERT_TRUE(Tree().GetItemRect(Item(L"R1"), &last, FALSE));
+                    at = L"5 " + std::to_wstring(last.bottom + 20);
+                }
+                const bool right = step[0] == L'r';
+                ASSERT_EQ(Run({L"mouse 6001 " + step.substr(0, space) + L" " + at}), L"");
+                ASSERT_EQ(Run({L"window Browser", L"mouse 6001 " + std::wstring(right ? L"rup " : L"up ") + at}), L"");
+            } else {
+                Do({step});
+            }
+        }
+        const std::vector<std::wstring> open = OpenWindows(host->GetSafeHwnd());
+        EXPECT_EQ(open, c.sheet.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{c.sheet});
+        EXPECT_EQ(KRTIsOperationRunning(), !c.sheet.empty()) << "an open sheet holds the others back";
+        // Without a display the relief sheet's picture windows say they have no pixel format; that is theirs.
+        std::vector<std::wstring> shown;
+        for (const std::wstring& box : boxes)
+            if (box != L"ChoosePixelFormat Failed") shown.push_back(box);
+        EXPECT_EQ(shown, std::vector<std::wstring>(c.refused, refusedText));
+        EXPECT_EQ(Listed(), L"W1 R1") << "editing changes nothing until Generate";
+        EXPECT_TRUE(Agree());
+        if (!c.sheet.empty()) ASSERT_EQ(Run({L"window \"" + c.sheet + L"\"", L"click Cancel"}), L"");
+        ASSERT_FALSE(KRTIsOperationRunning());
+    }
+
+    // The notifications' own answers, the cursor over W1's label: the double click 0, the right one 1 while the
+    // tree has a caret, the root's too, which opens nothing.
+    Do({L"click Projects/W1"});
+    NMHDR header{Tree().GetSafeHwnd(), IDC_KES_VIEW_TREE, NM_DBLCLK};
+    for (UINT code : {NM_DBLCLK, NM_RDBLCLK}) {
+        header.code = code;
+        EXPECT_EQ(page->SendMessage(WM_NOTIFY, IDC_KES_VIEW_TREE, reinterpret_cast<LPARAM>(&header)),
+                  code == NM_RDBLCLK ? 1 : 0);
+        EXPECT_EQ(OpenWindows(host->GetSafeHwnd()), std::vector<std::wstring>{setup});
+        ASSERT_EQ(Run({L"window \"" + setup + L"\"", L"click Cancel"}), L"");
+    }
+    Tree().SelectItem(page->FindRootItem());
+    header.code = NM_RDBLCLK;
+    EXPECT_EQ(page->SendMessage(WM_NOTIFY, IDC_KES_VIEW_TREE, reinterpret_cast<LPARAM>(&header)), 1);
+    EXPECT_FALSE(KRTIsOperationRunning());
+}
+
 TEST_F(ProjectsCommandsTest, TheContextMenuFitsTheItemAndItsChoiceComesBackThroughTheBrowser)
 {
     Do({L"ws W1", L"relief R1", L"ws W2", L"sweep S2"});
@@ -1164,6 +1291,104 @@ TEST_F(ProjectsCommandsTest, TheContextMenuFitsTheItemAndItsChoiceComesBackThrou
     const std::wstring at = std::to_wstring(cursorX) + L" " + std::to_wstring(cursorY);
     ASSERT_EQ(Run({L"mouse 6001 rdown " + at, L"mouse 6001 rup " + at}), L"");
     EXPECT_EQ(Tree().GetSelectedItem(), expected);
+}
+
+// What a press on the page beside the tree offers: the menu tracked (its items, owner and place), answered by
+// choosing the item whose text is `choice`.
+struct PagePress {
+    std::wstring choice;
+    std::wstring items; // "Generate Project, Export to Rhino, ..."; "" when no menu was tracked
+    HWND owner = nullptr;
+    POINT at{};
+    static UINT Choose(HMENU menu, HWND owner, BOOL, void* context)
+    {
+        auto* press = static_cast<PagePress*>(context);
+        press->owner = owner;
+        if (HWND window = GetTrackedPopupWindow()) {
+            RECT placed{};
+            GetWindowRect(window, &placed);
+            press->at = POINT{placed.left, placed.top};
+        }
+        UINT chosen = 0;
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            wchar_t label[64] = {};
+            GetMenuStringW(menu, static_cast<UINT>(i), label, 64, MF_BYPOSITION);
+            press->items += (press->items.empty() ? L"" : L", ") + std::wstring(label);
+            if (label == press->choice) chosen = GetMenuItemID(menu, i);
+        }
+        return chosen;
+    }
+};
+
+struct PressCase {
+    const char* what;
+    std::vector<std::wstring> steps;
+    std::wstring choice, items, listed, clipboard;
+};
+
+TEST_F(ProjectsCommandsTest, APressOnThePageBesideTheTreeOffersTheCaretsMenu)
+{
+    const std::wstring projectMenu = L"Generate Project, Export to Rhino, Edit, Rename, Paste, Delete Project";
+    const std::wstring operationMenu = L"Generate, Export All, Edit, Rename, Cut, Copy, Paste, Properties";
+    const std::vector<PressCase> cases = {
+        {"an operation as caret gets the project menu, whose Delete frees it",
+         {L"ws W1", L"relief R1", L"sweep S1", L"click Projects/W1/R1"}, L"Delete Project", projectMenu, L"W1 S1", L"-"},
+        {"a project as caret: Paste comes back to the page",
+         {L"ws W1", L"relief R1", L"click Projects/W1/R1", L"cmd copy", L"click Projects/W1"}, L"Paste", projectMenu,
+         L"W1 R10 R1", L"-"},
+        {"the root as caret with nothing selected: no menu", {L"ws W1", L"relief R1", L"click Projects"}, L"Paste",
+         L"", L"W1 R1", L"-"},
+        {"the root as caret, one operation selected and current: the operation menu",
+         {L"ws W1", L"relief R1", L"click Projects", L"current R1", L"hint 2011 R1"}, L"Copy", operationMenu,
+         L"W1 R1", L"R1"},
+        {"the root as caret, the operation selected but none current: no menu",
+         {L"ws W1", L"relief R1", L"click Projects", L"current R1", L"hint 2011 R1", L"current -"}, L"Copy", L"",
+         L"W1 R1", L"-"},
+        {"while a sheet is open: no menu", {L"ws W1", L"relief R1", L"click Projects/W1/R1", L"running"},
+         L"Delete Project", L"", L"W1 R1", L"-"},
+    };
+    CRect tree;
+    Tree().GetWindowRect(&tree);
+    page->ScreenToClient(&tree);
+    const CPoint beside(tree.left / 2, tree.top / 2 + 1); // on the page, outside the tree
+    ASSERT_GT(tree.left, 1);
+    ASSERT_FALSE(tree.PtInRect(beside));
+    for (const PressCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartCase();
+        for (const std::wstring& step : c.steps) {
+            if (step.rfind(L"current ", 0) == 0) {
+                const std::wstring name = step.substr(8);
+                HTREEITEM item = name == L"-" ? nullptr : Item(name);
+                handler->SetCurrentOperation(item != nullptr ? page->OperationOf(item) : nullptr);
+            } else if (step.rfind(L"hint 2011 ", 0) == 0) {
+                Hint(HINT_OPERATION_ADDED, page->OperationOf(Item(step.substr(10))));
+            } else {
+                Do({step});
+            }
+        }
+        PagePress press;
+        press.choice = c.choice;
+        PopupMenuChooserFn previous = SetPopupMenuChooser(PagePress::Choose, &press);
+        page->PostMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(beside.x, beside.y));
+        ScriptRunToQuiescence();
+        SetPopupMenuChooser(previous, nullptr);
+        Do({L"done"});
+        EXPECT_EQ(press.items, c.items);
+        if (!c.items.empty()) {
+            EXPECT_EQ(press.owner, host->GetSafeHwnd()) << "the browser's dialog hands the choice back";
+            CPoint screen = beside;
+            page->ClientToScreen(&screen);
+            EXPECT_EQ(press.at.x, screen.x);
+            EXPECT_EQ(press.at.y, screen.y);
+            EXPECT_EQ(host->commands.size(), 1u);
+        } else {
+            EXPECT_TRUE(host->commands.empty());
+        }
+        EXPECT_EQ(Listed(), c.listed);
+        EXPECT_EQ(Clipboard(), c.clipboard);
+        EXPECT_TRUE(Agree());
+    }
 }
 
 TEST_F(ProjectsCommandsTest, RandomCommandsAndHintsKeepTheTreeInTheListsOrderAndHoldNothingFreed)
@@ -1367,6 +1592,70 @@ TEST_F(VectorsPageTest, ThePageListsRasterToVectorOperationsOnlyAndTakesTheHints
     EXPECT_EQ(VPrinted(), L"Vectors [0*^]");
 }
 
+TEST_F(VectorsPageTest, ReadOperationsAreRecomputedInOrderAndOneTheManagerDropsLeavesTheTree)
+{
+    // A 2 x 2 tracing of an 8 x 8 picture with a dark square; without a picture the trace fails.
+    auto tracing = [](const std::wstring& name, bool withPicture) {
+        Rop* op = MakeOperation(ROP_RASTER_TO_VECTOR, name);
+        RopRasVecParams& block = *op->rasVec;
+        block.sizeX = block.sizeY = 2;
+        block.resolution = 4;
+        block.threshold = 128;
+        block.tolerance = block.arcFitTolerance = 0.05;
+        block.corner2 = Point3{2, 2, 0};
+        if (withPicture) {
+            auto* picture = new CRasterImage();
+            EXPECT_TRUE(picture->Create(8, 8, 24));
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x) {
+                    const BYTE v = x >= 2 && x < 6 && y >= 2 && y < 6 ? 20 : 255;
+                    picture->SetPixelColor(x, y, RGBQUAD{v, v, v, 0});
+                }
+            block.image = picture;
+        }
+        return op;
+    };
+    // V2 was read but no list holds it: its failed trace frees it. V4 is listed: it fails and stays.
+    Rop* v1 = tracing(L"V1", true);
+    Rop* v2 = tracing(L"V2", false);
+    Rop* v3 = tracing(L"V3", true);
+    Rop* v4 = tracing(L"V4", false);
+    Read({MakeOperation(ROP_WORKSPACE, L"W1"), v1});
+    Hint(HINT_OPERATION_READ, v2);
+    for (Rop* op : {v3, v4}) {
+        ASSERT_EQ(handler->opman->AddOperation(op), KRT_OK);
+        Hint(HINT_OPERATION_READ, op);
+    }
+    EXPECT_EQ(VPrinted(), L"Vectors [0] / V1 [8] / V2 [8] / V3 [8] / V4 [8*^]");
+    EXPECT_EQ(Printed(), L"Projects [0] / W1 [6*^]");
+    // Kept as read: no command of this page takes them yet.
+    VDo({L"cmd copy", L"vclick Vectors/V1", L"cmd cut", L"vclick Vectors"});
+    EXPECT_EQ(VClipboard(), L"-");
+
+    hints.clear();
+    Hint(HINT_DOCUMENT_OPENED);
+    EXPECT_EQ(VPrinted(), L"Vectors [0] / V1 [3] / V3 [3] / V4 [3*^]");
+    EXPECT_EQ(Printed(), L"Projects [0] / W1 [1*^]");
+    EXPECT_TRUE(VAgree());
+    EXPECT_TRUE(PAgree());
+    EXPECT_EQ(Listed(), L"W1 V1 V3 V4");
+    EXPECT_EQ(v1->computed, 1);
+    EXPECT_EQ(v3->computed, 1);
+    EXPECT_EQ(v4->computed, 0);
+    // Each of this page's operations became current in turn, in tree order, the dropped one left out.
+    std::wstring order, last;
+    for (const Heard& h : hints)
+        if (h.hint == HINT_REDRAW && h.sender == vectors.get() && h.current != last) {
+            order += (order.empty() ? L"" : L" ") + h.current;
+            last = h.current;
+        }
+    EXPECT_EQ(order, L"V1 V3 V4");
+    // Computed now: Copy and Paste take them.
+    VDo({L"vclick Vectors/V3", L"key Ctrl+C", L"key Ctrl+V"});
+    EXPECT_EQ(VPrinted(), L"Vectors [0] / V1 [3] / V3 [3*^] / V30 [3] / V4 [3]");
+    EXPECT_TRUE(VAgree());
+}
+
 TEST_F(VectorsPageTest, SelectingTheRootClearsTheCurrentOperationAndKeepsTheBox)
 {
     Do({L"rasvec V1"});
@@ -1444,6 +1733,69 @@ TEST_F(VectorsPageTest, CommandsActOnThisPagesOwnClipboard)
         EXPECT_TRUE(VAgree());
         EXPECT_TRUE(PAgree());
         EXPECT_EQ(boxes.size(), std::string(c.what).find("sheet") != std::string::npos ? 3u : 0u);
+    }
+}
+
+TEST_F(VectorsPageTest, EditAndDoubleClicksHandTheCaretsOperationToItsSheet)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::wstring> steps;
+        bool handed; // EditOperation ran for V1: its block took the operation's name and the views were redrawn
+        int refused; // messages 62050
+        LRESULT answer; // the last notification's own result
+    };
+    const std::vector<Case> cases = {
+        {"Edit", {L"cmd edit"}, true, 0, 0},
+        {"Edit while a sheet is open: 62050 and nothing more", {L"running", L"cmd edit"}, false, 1, 0},
+        {"Edit on the root: nothing", {L"vclick Vectors", L"cmd edit"}, false, 0, 0},
+        {"a double click anywhere edits the caret", {L"notify dblclick"}, true, 0, 0},
+        {"a double click while a sheet is open says nothing", {L"running", L"notify dblclick"}, false, 0, 0},
+        {"a right double click edits the caret and answers 1", {L"notify rdblclick"}, true, 0, 1},
+        {"a right double click on the root answers 0", {L"vclick Vectors", L"notify rdblclick"}, false, 0, 0},
+        {"a right double click on an item as read answers 0", {L"read", L"notify rdblclick"}, false, 0, 0},
+    };
+    wchar_t refusedText[128] = {};
+    LoadStringW(KestrovaResources(), 62050, refusedText, 128);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartCase();
+        Do({L"rasvec V1"});
+        Rop* v1 = vectors->OperationOf(VTree().GetSelectedItem());
+        ASSERT_NE(v1, nullptr);
+        std::wcscpy(v1->name, L"Edited");
+        boxes.clear();
+        hints.clear();
+        LRESULT answer = 0;
+        for (const std::wstring& step : c.steps) {
+            if (step == L"read") {
+                Rop* loaded = MakeOperation(ROP_RASTER_TO_VECTOR, L"L1");
+                ASSERT_EQ(handler->opman->AddOperation(loaded), KRT_OK);
+                Hint(HINT_OPERATION_READ, loaded);
+            } else if (step.rfind(L"notify ", 0) == 0) {
+                NMHDR header{VTree().GetSafeHwnd(), IDC_KES_RASVEC_TREE,
+                             step == L"notify dblclick" ? NM_DBLCLK : NM_RDBLCLK};
+                answer = vectors->SendMessage(WM_NOTIFY, IDC_KES_RASVEC_TREE, reinterpret_cast<LPARAM>(&header));
+                ScriptRunToQuiescence();
+            } else if (step == L"cmd edit") {
+                EXPECT_TRUE(vectors->RunCommand(CKesViewDlg::cmdEdit));
+                ScriptRunToQuiescence();
+            } else {
+                VDo({step});
+            }
+        }
+        int redrawn = 0;
+        for (const Heard& h : hints) redrawn += h.sender == handler && h.hint == HINT_REDRAW;
+        EXPECT_EQ(std::wstring(v1->rasVec->name), c.handed ? L"Edited" : L"V1");
+        EXPECT_EQ(redrawn, c.handed ? 1 : 0);
+        EXPECT_EQ(boxes, std::vector<std::wstring>(c.refused, refusedText));
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_TRUE(VAgree());
+        Do({L"done"});
+        // A sheet of this kind, once there is one, is closed for the next case.
+        for (const std::wstring& open : OpenWindows(host->GetSafeHwnd()))
+            ASSERT_EQ(Run({L"window \"" + open + L"\"", L"click Cancel"}), L"");
+        ASSERT_FALSE(KRTIsOperationRunning());
     }
 }
 

@@ -74,6 +74,8 @@ public:
         case TVN_DELETEITEMW: text = L"delete " + Name(nm->itemOld.hItem); break;
         case NM_CLICK: text = L"click"; break;
         case NM_RCLICK: text = L"rclick"; break;
+        case NM_DBLCLK: text = L"dblclick"; break;
+        case NM_RDBLCLK: text = L"rdblclick"; break;
         default: return FALSE;
         }
         heard.push_back(text);
@@ -108,6 +110,8 @@ ON_NOTIFY_EX_RANGE(TVN_ENDLABELEDITW, idTree, idTree, OnTreeNotify)
 ON_NOTIFY_EX_RANGE(TVN_DELETEITEMW, idTree, idTree, OnTreeNotify)
 ON_NOTIFY_EX_RANGE(NM_CLICK, idTree, idTree, OnTreeNotify)
 ON_NOTIFY_EX_RANGE(NM_RCLICK, idTree, idTree, OnTreeNotify)
+ON_NOTIFY_EX_RANGE(NM_DBLCLK, idTree, idTree, OnTreeNotify)
+ON_NOTIFY_EX_RANGE(NM_RDBLCLK, idTree, idTree, OnTreeNotify)
 ON_EN_CHANGE(idEdit, OnEditChange)
 ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnTip)
 END_MESSAGE_MAP()
@@ -326,6 +330,9 @@ TEST_F(TreeTest, TheControlsOwnMouseAndKeyProcessing)
         {"a press dragged", {L"mouse 500 down A/A2", L"mouse 500 move " + past},
          L"changing ->A2/1 | changed ->A2 | begindrag A2@" + press, L"A2"},
         {"a right click", {L"mouse 500 rdown A/A2", L"mouse 500 rup A/A2"}, L"rclick", L"-"},
+        {"a double click toggles the item hit", {L"mouse 500 dblclick A/A1", L"mouse 500 up A/A1"},
+         L"expanding A1/1 | expanded A1 | dblclick", L"-"},
+        {"a right double click only tells", {L"mouse 500 rdblclick A/A1", L"mouse 500 rup A/A1"}, L"rdblclick", L"-"},
         {"the button", {L"mouse 500 down 9 9"}, L"expanding A/1 | expanded A", L"-"},
         {"Down from nothing, then Down", {L"key down", L"key down"},
          L"key40 | changing ->A/2 | changed ->A | key40 | changing A>A1/2 | changed A>A1", L"A1"},

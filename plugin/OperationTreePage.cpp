@@ -1,0 +1,568 @@
+#include "plugin/OperationTreePage.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cwchar>
+#include <vector>
+
+#include "framework/KdrDoc.h"
+#include "kernel/foundation/report.h"
+#include "kernel/foundation/ring.h"
+#include "kernel/foundation/run_state.h"
+#include "kernel/foundation/status.h"
+#include "platform/mfc/CDataExchange.h"
+#include "platform/mfc/afx_message_box.h"
+#include "platform/mfc/afx_module_state.h"
+#include "plugin/KestrovaCmdHandler.h"
+#include "project/ROpman.h"
+#include "project/Rop.h"
+#include "resources/pictures.h"
+
+IMPLEMENT_DYNAMIC(COperationTreePage, CRhinoUiTabCtrlPage)
+
+namespace {
+
+constexpr UINT IDS_OPERATION_RUNNING = 62050;
+constexpr UINT IDS_GENERATE = 62052;
+constexpr UINT IDS_EDIT = 62221;
+constexpr UINT IDS_RENAME = 62222;
+constexpr UINT IDS_CUT = 62223;
+constexpr UINT IDS_COPY = 62224;
+constexpr UINT IDS_PASTE = 62225;
+constexpr UINT IDS_PROPERTIES = 62291;
+constexpr UINT IDS_EXPORT_ALL = 62623;
+
+} // namespace
+
+COperationTreePage::COperationTreePage(UINT templateId, const Controls& controls, CWnd* parent)
+    : CRhinoUiTabCtrlPage(templateId, parent), busy(0), clipboardOp(nullptr), m_controls(controls)
+{
+}
+
+COperationTreePage::~COperationTreePage()
+{
+    FreeOperation(clipboardOp);
+    clipboardOp = nullptr;
+}
+
+void COperationTreePage::DoDataExchange(CDataExchange* exchange)
+{
+    CRhinoUiTabCtrlPage::DoDataExchange(exchange);
+    DDX_Control(exchange, static_cast<int>(m_controls.tree), tree);
+}
+
+BOOL COperationTreePage::OnInitDialog()
+{
+    CRhinoUiTabCtrlPage::OnInitDialog();
+    m_Resize.Add(this, m_controls.tree, 15);
+    static const UINT cornerAnchors[4] = {5, 6, 9, 10};
+    for (int i = 0; i < 4; ++i) m_Resize.Add(this, m_controls.corners[i], cornerAnchors[i]);
+    tree.ModifyStyle(0, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_EDITLABELS | TVS_SHOWSELALWAYS);
+    {
+        AFX_MANAGE_STATE(AfxGetStaticModuleState());
+        CBitmap pictures;
+        if (imageList.GetSafeHandle() == nullptr && pictures.LoadBitmap(IDB_OPERATION_IMAGES) &&
+            imageList.Create(16, 16, ILC_COLOR24 | ILC_MASK, 11, 1))
+            imageList.Add(&pictures, RGB(255, 255, 255));
+    }
+    tree.SetImageList(&imageList, TVSIL_NORMAL);
+    // The info tips of the template's tree: an operation's display text over its label.
+    tree.EnableToolTips(TRUE);
+    RebuildTree();
+    return TRUE;
+}
+
+// ---- The browser's calls ----
+
+int COperationTreePage::OnUpdate(void*, int hint, void* object)
+{
+    Rop* op = static_cast<Rop*>(object);
+    switch (hint) {
+    case HINT_REBUILD_TREES: RebuildTree(); return 1;
+    case HINT_OPERATION_ADDED:
+        if (ContainsOperation(op))
+            RefreshItems();
+        else
+            AddNewOperation(op);
+        return 1;
+    case HINT_TREES_ACCEPT: return 1;
+    case HINT_SELECT_NEXT_ITEM:
+        if (HTREEITEM root = FindRootItem()) tree.SelectItem(root);
+        return 0;
+    case HINT_OPERATION_READ: InsertOperationItem(TRUE, op); return 0;
+    case HINT_DOCUMENT_OPENED: RecomputeLoaded(); return 0;
+    default: return 0;
+    }
+}
+
+BOOL COperationTreePage::RunCommand(UINT id)
+{
+    switch (id) {
+    case cmdRegenerate: RegenerateSelected(); return TRUE;
+    case cmdEdit: EditSelected(); return TRUE;
+    case cmdRename: RenameSelected(); return TRUE;
+    case cmdCut:
+        CutSelected();
+        Broadcast(HINT_REDRAW, nullptr);
+        return TRUE;
+    case cmdCopy: CopySelected(); return TRUE;
+    case cmdPaste: PasteOperation(); return TRUE;
+    default: return FALSE;
+    }
+}
+
+// ---- Shared walks and commands ----
+
+void COperationTreePage::EditSelected()
+{
+    HTREEITEM caret = tree.GetSelectedItem();
+    CKestrovaCmdHandler* handler = Handler();
+    if (!IsOperationItem(caret) || IsRootItem(caret) || handler == nullptr || RefusedWhileRunning()) return;
+    Rop* op = OperationOf(caret);
+    handler->EditOperation(&op);
+    RefreshItems();
+}
+
+bool COperationTreePage::EditOnDoubleClick()
+{
+    HTREEITEM caret = tree.GetSelectedItem();
+    CKestrovaCmdHandler* handler = Handler();
+    if (KRTIsOperationRunning() || !IsOperationItem(caret) || IsRootItem(caret) || handler == nullptr) return false;
+    Rop* op = OperationOf(caret);
+    handler->EditOperation(&op);
+    return true;
+}
+
+void COperationTreePage::RefreshItems()
+{
+    CKestrovaCmdHandler* handler = Handler();
+    bool switched = false;
+    RedrawOff(&switched);
+    busy = 1;
+    HTREEITEM root = FindRootItem();
+    if (root != nullptr) {
+        if (handler != nullptr && handler->GetCurrentOperations() != nullptr)
+            tree.SetItemState(root, 0, TVIS_SELECTED);
+        else
+            tree.SelectItem(root);
+    }
+    for (HTREEITEM item = root != nullptr ? tree.GetNextVisibleItem(root) : nullptr; item != nullptr;
+         item = tree.GetNextVisibleItem(item)) {
+        if (!IsOperationItem(item)) continue;
+        const Rop* op = OperationOf(item);
+        tree.SetItemImage(item, op->type, op->type);
+        if (tree.GetItemText(item) != CString(op->name)) tree.SetItemText(item, op->name);
+        const bool current = handler != nullptr && handler->IsCurrentOperation(op);
+        tree.SetItemState(item, current ? TVIS_SELECTED : 0, TVIS_SELECTED);
+        // A collapsed branch's operations are not walked above.
+        for (HTREEITEM child = tree.GetChildItem(item); child != nullptr; child = tree.GetNextSiblingItem(child))
+            if (const Rop* childOp = OperationOf(child)) tree.SetItemImage(child, childOp->type, childOp->type);
+    }
+    RedrawOn(switched);
+    busy = 0;
+    Invalidate();
+}
+
+int COperationTreePage::RecomputeLoaded()
+{
+    CROpman* manager = Manager();
+    HTREEITEM item = FindRootItem();
+    while (item != nullptr) {
+        Rop* op = OperationOf(item);
+        if (op == nullptr) {
+            item = tree.GetNextVisibleItem(item);
+            continue;
+        }
+        if (RecomputesHere(*op) && manager != nullptr) {
+            Rop* computed = op;
+            manager->RegenerateOperation(&computed);
+            if (computed == nullptr) {
+                // The manager freed it: the walk goes on with what followed the item and its branch.
+                HTREEITEM next = NextAfterBranch(item);
+                DropItem(item, op);
+                item = next;
+                continue;
+            }
+            // Its image first: an item still marked as read is no operation item to the Vectors page, whose
+            // selection would then leave the recomputed operation not current.
+            tree.SetItemImage(item, op->type, op->type);
+            tree.SelectItem(item);
+        }
+        tree.SetItemImage(item, op->type, op->type);
+        item = tree.GetNextVisibleItem(item);
+    }
+    return 1;
+}
+
+void COperationTreePage::RegenerateSelected()
+{
+    HTREEITEM caret = tree.GetSelectedItem();
+    Rop* op = OperationOf(caret);
+    CROpman* manager = Manager();
+    if (op == nullptr || manager == nullptr || RefusedWhileRunning()) return;
+    Rop* computed = op;
+    const int status = manager->RunWithProgress(&computed);
+    if (computed == nullptr) {
+        DropItem(caret, op);
+        return;
+    }
+    // The run combined the operation into its project once more: the project is combined afresh, each of
+    // its operations once. A raster-to-vector operation belongs to no project.
+    if (status == KRT_OK && computed->type != ROP_RASTER_TO_VECTOR) manager->RebuildProjectGrid(computed);
+    const int image = ImageFor(*computed);
+    tree.SetItemImage(caret, image, image);
+    if (CKestrovaCmdHandler* handler = Handler()) handler->SetCurrentOperation(computed);
+    Broadcast(HINT_REDRAW, nullptr);
+}
+
+void COperationTreePage::RenameSelected()
+{
+    HTREEITEM caret = tree.GetSelectedItem();
+    if (!IsOperationItem(caret) || IsRootItem(caret) || RefusedWhileRunning()) return;
+    tree.EditLabel(caret);
+}
+
+void COperationTreePage::CutItem(HTREEITEM item)
+{
+    Rop* op = OperationOf(item);
+    if (op == nullptr || IsRootItem(item)) return;
+    // The operations under it would be left listed without an item.
+    if (tree.GetChildItem(item) != nullptr) {
+        KRTBeep();
+        return;
+    }
+    if (CROpman* manager = Manager()) manager->RemoveOperation(op);
+    FreeClipboard();
+    Forget(op);
+    clipboardOp = op;
+    tree.SetItemData(item, 0);
+    bool switched = false;
+    RedrawOff(&switched);
+    HTREEITEM next = tree.GetPrevSiblingItem(item);
+    if (next == nullptr) next = tree.GetNextSiblingItem(item);
+    if (next == nullptr) next = tree.GetRootItem();
+    busy = 1;
+    if (next != nullptr && next != item) tree.SelectItem(next);
+    tree.DeleteItem(item);
+    busy = 0;
+    RedrawOn(switched);
+}
+
+void COperationTreePage::CutSelected()
+{
+    if (busy != 0 || RefusedWhileRunning()) return;
+    CKestrovaCmdHandler* handler = Handler();
+    HTREEITEM caret = tree.GetSelectedItem();
+    const int selected = CountSelectedOperations();
+    if (selected == 0) {
+        if (!IsRootItem(caret)) return;
+        // Delete All: every operation of the list (those of the other page too) and the clipboard; hint 6
+        // rebuilds the other tree, whose items would otherwise hold freed operations.
+        RebuildTree();
+        if (handler != nullptr) {
+            handler->SetCurrentOperation(nullptr);
+            CROpman::FreeOperationList(handler->GetOperationList());
+        }
+        FreeClipboard();
+        Broadcast(HINT_REBUILD_TREES, nullptr);
+        Broadcast(HINT_TREE_NOTICE_60, this);
+        return;
+    }
+    if (selected == 1) {
+        if (IsOperationItem(caret)) CutItem(caret);
+    } else {
+        std::vector<HTREEITEM> items;
+        for (HTREEITEM item = tree.GetFirstVisibleItem(); item != nullptr; item = tree.GetNextVisibleItem(item))
+            if ((tree.GetItemState(item, TVIS_SELECTED) & TVIS_SELECTED) != 0 && IsOperationItem(item))
+                items.push_back(item);
+        // An item with items under it is not cut, so no gathered item goes with another.
+        for (HTREEITEM item : items) CutItem(item);
+    }
+    HTREEITEM now = tree.GetSelectedItem();
+    if (handler != nullptr) handler->SetCurrentOperation(IsOperationItem(now) ? OperationOf(now) : nullptr);
+    Invalidate();
+    Broadcast(HINT_TREE_NOTICE_60, this);
+}
+
+// ---- Menus ----
+
+HMENU COperationTreePage::BuildMenu(const std::pair<UINT, UINT>* entries, int count, bool canPaste)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    CMenu menu;
+    if (!menu.CreatePopupMenu()) return nullptr;
+    for (int i = 0; i < count; ++i) {
+        CString text;
+        text.LoadString(entries[i].first);
+        const UINT id = entries[i].second;
+        const UINT flags = MF_STRING | (id == cmdPaste && !canPaste ? MF_GRAYED : MF_ENABLED);
+        menu.AppendMenu(flags, id, text.GetString());
+    }
+    return menu.Detach();
+}
+
+HMENU COperationTreePage::OperationMenu(bool canPaste)
+{
+    static const std::pair<UINT, UINT> entries[] = {
+        {IDS_GENERATE, cmdRegenerate}, {IDS_EXPORT_ALL, cmdExport}, {IDS_EDIT, cmdEdit},   {IDS_RENAME, cmdRename},
+        {IDS_CUT, cmdCut},             {IDS_COPY, cmdCopy},         {IDS_PASTE, cmdPaste}, {IDS_PROPERTIES, cmdProperties}};
+    return BuildMenu(entries, static_cast<int>(std::size(entries)), canPaste);
+}
+
+CWnd* COperationTreePage::MenuOwnerOf(const CWnd* page)
+{
+    if (page == nullptr) return nullptr;
+    for (CWnd* up = page->GetParent(); up != nullptr; up = up->GetParent())
+        if (up->IsKindOf(RUNTIME_CLASS(CDialog))) return up;
+    return page->GetParent();
+}
+
+HTREEITEM COperationTreePage::CaretAtRightClick(POINT* cursor)
+{
+    GetCursorPos(cursor);
+    // The page's coordinates make up for the tree's offset in it.
+    CPoint at(cursor->x, cursor->y - 10);
+    ScreenToClient(&at);
+    UINT flags = 0;
+    HTREEITEM hit = tree.HitTest(at, &flags);
+    if (hit != nullptr && (flags & TVHT_ONITEM) != 0) tree.SelectItem(hit);
+    return tree.GetSelectedItem();
+}
+
+void COperationTreePage::TrackMenu(HMENU menu, POINT screen)
+{
+    if (menu == nullptr) return;
+    if (CWnd* owner = MenuOwnerOf(this))
+        ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, 0, owner->GetSafeHwnd(), nullptr);
+    ::DestroyMenu(menu);
+}
+
+// ---- Clipboard ----
+
+void COperationTreePage::KeepCopyOf(const Rop& op)
+{
+    Rop* copy = nullptr;
+    if (op.Clone(&copy) != KRT_OK || copy == nullptr) return;
+    FreeClipboard();
+    clipboardOp = copy;
+}
+
+std::wstring COperationTreePage::FreeName(const Rop& op, CKestrovaCmdHandler* handler)
+{
+    std::vector<std::wstring> names;
+    if (Ring* list = handler != nullptr ? handler->GetOperationList() : nullptr)
+        LSTForEachNode(list->head, [&names](RNode* node) { names.push_back(RopFromNode(node)->name); });
+    auto used = [&names](const std::wstring& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    std::wstring name = op.name;
+    // The base is cut so that the number fits.
+    for (long n = 0; used(name); ++n) {
+        const std::wstring number = std::to_wstring(n);
+        std::wstring base = op.name;
+        const std::size_t room = static_cast<std::size_t>(ROP_NAME_CHARS - 1) - number.size();
+        if (base.size() > room) base.resize(room);
+        name = base + number;
+    }
+    return name;
+}
+
+Rop* COperationTreePage::LinkClipboardAfter(Rop* after)
+{
+    CROpman* manager = Manager();
+    Rop* op = clipboardOp;
+    if (manager == nullptr || op == nullptr) return nullptr;
+    const std::wstring name = FreeName(*op, Handler());
+    const int linked = after != nullptr ? manager->InsertOperationAfter(after, op) : manager->AddOperation(op);
+    if (linked != KRT_OK || !manager->ContainsOperation(op)) {
+        manager->RemoveOperation(op);
+        return nullptr;
+    }
+    std::wcsncpy(op->name, name.c_str(), ROP_NAME_CHARS - 1);
+    op->name[ROP_NAME_CHARS - 1] = L'\0';
+    return op;
+}
+
+void COperationTreePage::ShowPasted(Rop* op, HTREEITEM parent, HTREEITEM insertAfter)
+{
+    bool switched = false;
+    RedrawOff(&switched);
+    busy = 1;
+    HTREEITEM item = tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, op->name, op->type,
+                                     op->type, 0, 0, reinterpret_cast<LPARAM>(op), parent, insertAfter);
+    if (item != nullptr) tree.Expand(parent, TVE_EXPAND);
+    busy = 0;
+    RedrawOn(switched);
+    if (item == nullptr) {
+        // No item to show it: the list gives it back to the clipboard rather than hold it unseen.
+        if (CROpman* manager = Manager()) manager->RemoveOperation(op);
+        return;
+    }
+    clipboardOp = nullptr;
+    Invalidate();
+    Broadcast(HINT_TREE_NOTICE_61, this);
+}
+
+// ---- Tree queries ----
+
+HTREEITEM COperationTreePage::FindRootItem() const
+{
+    for (HTREEITEM item = tree.GetFirstVisibleItem(); item != nullptr; item = tree.GetNextVisibleItem(item))
+        if (ImageOf(item) == 0) return item;
+    return nullptr;
+}
+
+int COperationTreePage::CountSelectedOperations() const
+{
+    int count = 0;
+    for (HTREEITEM item = tree.GetFirstVisibleItem(); item != nullptr; item = tree.GetNextVisibleItem(item))
+        if ((tree.GetItemState(item, TVIS_SELECTED) & TVIS_SELECTED) != 0 && IsOperationItem(item)) ++count;
+    return count;
+}
+
+BOOL COperationTreePage::ContainsOperation(const Rop* op) const
+{
+    if (op == nullptr) return FALSE;
+    for (HTREEITEM item = tree.GetFirstVisibleItem(); item != nullptr; item = tree.GetNextVisibleItem(item))
+        if (OperationOf(item) == op) return TRUE;
+    return FALSE;
+}
+
+BOOL COperationTreePage::IsRootItem(HTREEITEM item) const { return item != nullptr && ImageOf(item) == 0; }
+
+Rop* COperationTreePage::OperationOf(HTREEITEM item) const
+{
+    return item != nullptr ? reinterpret_cast<Rop*>(tree.GetItemData(item)) : nullptr;
+}
+
+int COperationTreePage::ImageOf(HTREEITEM item) const
+{
+    int image = -1, selected = -1;
+    if (item == nullptr || !tree.GetItemImage(item, image, selected)) return -1;
+    return image;
+}
+
+// ---- Notifications ----
+
+void COperationTreePage::OnSelChanging(NMHDR*, LRESULT* result) { *result = 0; }
+
+void COperationTreePage::OnTreeKeyDown(NMHDR* header, LRESULT* result)
+{
+    *result = 0;
+    const WORD key = reinterpret_cast<NMTVKEYDOWN*>(header)->wVKey;
+    const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    const bool command = key == VK_DELETE || (ctrl && (key == 'X' || key == 'C' || key == 'V'));
+    if (!command || RefusedWhileRunning()) return;
+    if (key == VK_DELETE || key == 'X')
+        CutSelected();
+    else if (key == 'C')
+        CopySelected();
+    else
+        PasteOperation();
+}
+
+// ---- Steps ----
+
+CKestrovaCmdHandler* COperationTreePage::Handler() { return CKestrovaCmdHandler::GetInstance(); }
+
+CROpman* COperationTreePage::Manager()
+{
+    CKestrovaCmdHandler* handler = Handler();
+    return handler != nullptr ? handler->opman : nullptr;
+}
+
+void COperationTreePage::FreeOperation(Rop* op)
+{
+    if (op == nullptr) return;
+    op->FreeData();
+    std::free(op);
+}
+
+int COperationTreePage::ImageFor(const Rop& op) { return op.type + (op.computed != 0 ? 0 : loadedImageOffset); }
+
+void COperationTreePage::ResetToRoot(UINT labelId, const wchar_t* fallback)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    bool switched = false;
+    RedrawOff(&switched);
+    const int wasBusy = busy;
+    busy = 1;
+    tree.DeleteAllItems();
+    busy = wasBusy;
+    CString label;
+    if (!label.LoadString(labelId)) label = fallback;
+    HTREEITEM root = tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, label.GetString(), 0,
+                                     0, 0, 0, 0, TVI_ROOT, TVI_LAST);
+    if (root != nullptr) {
+        tree.EnsureVisible(root);
+        tree.SelectItem(root);
+        tree.Expand(root, TVE_EXPAND);
+    }
+    RedrawOn(switched);
+    Invalidate();
+}
+
+void COperationTreePage::Forget(const Rop* op)
+{
+    CKestrovaCmdHandler* handler = Handler();
+    if (op != nullptr && handler != nullptr && handler->IsCurrentOperation(op)) handler->SetCurrentOperation(nullptr);
+}
+
+HTREEITEM COperationTreePage::NextAfterBranch(HTREEITEM item) const
+{
+    HTREEITEM next = nullptr;
+    for (HTREEITEM up = item; next == nullptr && up != nullptr; up = tree.GetParentItem(up))
+        next = tree.GetNextSiblingItem(up);
+    return next;
+}
+
+void COperationTreePage::DropItem(HTREEITEM item, Rop* freed)
+{
+    Forget(freed);
+    tree.SetItemData(item, 0);
+    DeleteItemSafely(item);
+}
+
+void COperationTreePage::DeleteItemSafely(HTREEITEM item)
+{
+    CROpman* manager = Manager();
+    for (HTREEITEM child = tree.GetChildItem(item); child != nullptr; child = tree.GetNextSiblingItem(child)) {
+        Rop* op = OperationOf(child);
+        if (op == nullptr || (manager != nullptr && manager->ContainsOperation(op))) continue;
+        Forget(op);
+        tree.SetItemData(child, 0);
+        FreeOperation(op);
+    }
+    busy = 1;
+    tree.DeleteItem(item);
+    busy = 0;
+}
+
+void COperationTreePage::FreeClipboard()
+{
+    Rop* kept = clipboardOp;
+    clipboardOp = nullptr;
+    Forget(kept);
+    FreeOperation(kept);
+}
+
+void COperationTreePage::RedrawOff(bool* switched)
+{
+    *switched = IsWindowVisible() != FALSE;
+    if (*switched) tree.SetRedraw(FALSE);
+}
+
+void COperationTreePage::RedrawOn(bool switched)
+{
+    if (switched) tree.SetRedraw(TRUE);
+}
+
+void COperationTreePage::Broadcast(int hint, void* object) { CKdrDoc::GetInstance()->UpdateAllViews(this, hint, object); }
+
+bool COperationTreePage::RefusedWhileRunning()
+{
+    if (!KRTIsOperationRunning()) return false;
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    AfxMessageBox(IDS_OPERATION_RUNNING, MB_OK);
+    return true;
+}

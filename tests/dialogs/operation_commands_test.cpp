@@ -1,0 +1,225 @@
+// The command handler's operation commands in the host, called as the browser's buttons call them (the test
+// plug-in's KesCommand, tests/dialogs/plugin/operation_commands.cc) and answered by script lines: which sheet
+// each opens with which title, help and request, what Generate and Cancel leave behind, editing, and the
+// pictures a command refuses.
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "dialogs/sheet_host.h"
+
+namespace {
+
+using sheet_test::HostRun;
+
+// A 24-bit BMP of width x height, every pixel grey `level`.
+void WriteBmp(const std::string& path, int width, int height, int level)
+{
+    const uint32_t row = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
+    const uint32_t size = row * static_cast<uint32_t>(height);
+    std::vector<unsigned char> out;
+    const auto put = [&out](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+    };
+    out.push_back('B');
+    out.push_back('M');
+    for (uint32_t v : {54 + size, 0u, 54u, 40u, static_cast<uint32_t>(width), static_cast<uint32_t>(height)}) put(v, 4);
+    put(1, 2);
+    put(24, 2);
+    for (uint32_t v : {0u, size, 2835u, 2835u, 0u, 0u}) put(v, 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width * 3; ++x) out.push_back(static_cast<unsigned char>(level));
+        for (uint32_t pad = static_cast<uint32_t>(width) * 3; pad < row; ++pad) out.push_back(0);
+    }
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()),
+                                                static_cast<std::streamsize>(out.size()));
+}
+
+class OperationCommands : public sheet_test::SheetHost {
+protected:
+    void SetUp() override
+    {
+        sheet_test::SheetHost::SetUp();
+        WriteBmp(File("grey.bmp"), 20, 10, 200);
+    }
+    HostRun Run(const std::string& script) { return Host(script, "-u DISPLAY"); }
+    // The messages shown, but for the relief sheet's picture windows' complaint of no display.
+    static std::vector<std::string> Messages(const HostRun& run)
+    {
+        std::vector<std::string> shown;
+        for (const std::string& text : run.Lines("message: "))
+            if (text != "ChoosePixelFormat Failed") shown.push_back(text);
+        return shown;
+    }
+
+    // A committed project of 10 x 5 at 2 dots per unit (operation 0), as the setup button makes it.
+    static std::string Project()
+    {
+        return "KesCommand setup\nset 6002 5\nset 6003 10\nset 6004 2\nclick Generate\n";
+    }
+    std::string Relief() const { return "KesCommand relief\nfile " + File("grey.bmp") + "\n"; }
+};
+
+TEST_F(OperationCommands, EachCommandOpensTheSheetOfItsKind)
+{
+    struct Case {
+        const char* name;
+        std::string lines;
+        std::string sheet; // the one open sheet
+    };
+    const std::string setup = "CWorkSpaceParamsSheet \" Project Setup \" help 6004 kind 1 ";
+    const std::string relief = "CReliefParamSheet \" Create 3D Relief\" help 6004 kind 2 ";
+    const std::string generate = " ok \"Generate\" apply gone";
+    const Case cases[] = {
+        {"setup", "KesCommand setup\n", setup + "name \" Project Setup \" block new edits none" + generate},
+        // Without a project the relief button opens project setup, and no file dialog (the next line would go to it).
+        {"relief without a project", "KesCommand relief\n",
+         setup + "name \" Project Setup \" block new edits none" + generate},
+        {"relief in a project", Project() + Relief(),
+         relief + "name \" Create 3D Relief\" block new edits none" + generate},
+        // A workspace block keeps no name of its own: the request of an edited project has an empty one.
+        {"editing the project", Project() + "KesCommand edit 0\n", setup + "name \"\" block own edits 0" + generate},
+        {"editing a relief", Project() + Relief() + "set 1000 Terrace\nclick Generate\nKesCommand edit 1\n",
+         relief + "name \"Terrace\" block own edits 1" + generate},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HostRun run = Run(c.lines + "kesprobe sheets\nclick Cancel\nkesprobe sheets\n");
+        ASSERT_EQ(run.code, 0) << run.out << run.err;
+        // The sheet, then nothing once it is cancelled.
+        EXPECT_EQ(run.Lines("sheet: "), std::vector<std::string>{c.sheet}) << run.out;
+        EXPECT_TRUE(Messages(run).empty()) << run.out;
+    }
+}
+
+TEST_F(OperationCommands, GenerateComputesAndMakesCurrentCancelLeavesNothing)
+{
+    struct Case {
+        const char* name;
+        std::string lines;
+        std::vector<std::string> ops;
+    };
+    const Case cases[] = {
+        {"project generated", Project(),
+         {"0 type 1 computed 1 name \" Project Setup \"", "current: 0", "running: 0"}},
+        {"relief generated", Project() + Relief() + "click Generate\n",
+         {"0 type 1 computed 1 name \" Project Setup \"", "1 type 2 computed 1 name \"Relief Operation\"",
+          "current: 1", "running: 0"}},
+        // Generate on an edited relief computes the same operation again: nothing is added.
+        {"relief edited", Project() + Relief() + "click Generate\nKesCommand current 0\nKesCommand edit 1\nclick Generate\n",
+         {"0 type 1 computed 1 name \" Project Setup \"", "1 type 2 computed 1 name \"Relief Operation\"",
+          "current: 1", "running: 0"}},
+        // An edit cancelled leaves the operation and its block as they were (nothing freed twice).
+        {"relief edit cancelled", Project() + Relief() + "click Generate\nKesCommand edit 1\nclick Cancel\n",
+         {"0 type 1 computed 1 name \" Project Setup \"", "1 type 2 computed 1 name \"Relief Operation\"",
+          "current: 1", "running: 0"}},
+        // Cancel: the block, its picture and its record go with the request (the sanitizer sees any leak).
+        {"relief cancelled", Project() + Relief() + "click Cancel\n",
+         {"0 type 1 computed 1 name \" Project Setup \"", "current: 0", "running: 0"}},
+        {"setup cancelled", "KesCommand setup\nclick Cancel\n", {"current: -", "running: 0"}},
+        // A sheet open keeps the operation flag raised.
+        {"setup open", "KesCommand setup\n", {"current: -", "running: 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HostRun run = Run(c.lines + "kesprobe ops\n");
+        ASSERT_EQ(run.code, 0) << run.out << run.err;
+        std::vector<std::string> ops = run.Lines("op: ");
+        for (const std::string& extra : run.Lines("current: ")) ops.push_back("current: " + extra);
+        for (const std::string& extra : run.Lines("running: ")) ops.push_back("running: " + extra);
+        EXPECT_EQ(ops, c.ops) << run.out;
+    }
+}
+
+TEST_F(OperationCommands, EnsureProjectAnswersByTheFirstCurrentOperation)
+{
+    struct Case {
+        const char* name;
+        std::string lines;
+        std::string answer;
+        int sheets; // setup sheets open after it
+    };
+    const Case cases[] = {
+        {"no project", "", "-1", 1},
+        {"a project, none current", Project() + "KesCommand current none\n", "0", 0},
+        {"the project current", Project(), "0", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HostRun run = Run(c.lines + "KesCommand ensure\nkesprobe sheets\n");
+        ASSERT_EQ(run.code, 0) << run.out << run.err;
+        EXPECT_EQ(run.Lines("ensure: "), std::vector<std::string>{c.answer});
+        EXPECT_EQ(static_cast<int>(run.Lines("sheet: CWorkSpaceParamsSheet").size()), c.sheets) << run.out;
+    }
+}
+
+TEST_F(OperationCommands, EditIsRefusedWhileASheetIsOpenAndRedrawsOtherwise)
+{
+    // A sheet open: 62050 and nothing more opens.
+    HostRun run = Run(Project() + "KesCommand setup\nKesCommand edit 0\nanswer ok\nkesprobe sheets\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(Messages(run),
+              std::vector<std::string>{"An operation is being edited. Close its sheet first."});
+    EXPECT_EQ(run.Lines("sheet: ").size(), 1u) << run.out;
+    EXPECT_NE(run.Lines("sheet: ")[0].find("kind 1 name \" Project Setup \" block new edits none"), std::string::npos)
+        << run.out;
+
+    // No operation: nothing at all; type 6: nothing opens, the views are still redrawn.
+    run = Run("KesCommand edit none\nkesprobe sheets\nKesCommand edit odd\nkesprobe sheets\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_TRUE(run.Lines("sheet: ").empty()) << run.out;
+    EXPECT_EQ(run.Lines("hint "), std::vector<std::string>{"0"}) << run.out;
+}
+
+TEST_F(OperationCommands, APictureThatCannotBeUsedEndsTheCommandNamingTheFile)
+{
+    // Pictures: a missing file, a JPEG cut after its header, a BMP of 0 x 0, paths of 255 and 256 characters.
+    {
+        const unsigned char head[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01,
+                                      0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0xFF, 0xDB};
+        std::ofstream(File("cut.jpg"), std::ios::binary).write(reinterpret_cast<const char*>(head), sizeof head);
+    }
+    WriteBmp(File("empty.bmp"), 0, 0, 0);
+    const std::string base = File("");
+    const auto named = [&base](std::size_t length) {
+        return base + std::string(length - base.size() - 4, 'p') + ".bmp";
+    };
+    const std::string fits = named(255), tooLong = named(256);
+    ASSERT_EQ(fits.size(), 255u);
+    WriteBmp(fits, 4, 4, 100);
+    WriteBmp(tooLong, 4, 4, 100);
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string reason; // the message's reason; empty: the sheet opens
+    };
+    const Case cases[] = {
+        {"missing", File("absent.bmp"), "it could not be read"},
+        {"truncated JPEG", File("cut.jpg"), "it could not be read"},
+        {"0 x 0", File("empty.bmp"), "it could not be read"},
+        {"255 characters", fits, ""},
+        {"256 characters", tooLong, "its path is longer than 255 characters"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HostRun run = Run(Project() + "KesCommand relief\nfile " + c.path + "\n" +
+                                (c.reason.empty() ? "" : "answer ok\n") + "kesprobe sheets\nkesprobe ops\n");
+        ASSERT_EQ(run.code, 0) << run.out << run.err;
+        const std::vector<std::string> messages = Messages(run);
+        if (c.reason.empty()) {
+            EXPECT_TRUE(messages.empty()) << run.out;
+            ASSERT_EQ(run.Lines("sheet: ").size(), 1u) << run.out;
+            EXPECT_NE(run.Lines("sheet: ")[0].find("CReliefParamSheet"), std::string::npos);
+            continue;
+        }
+        ASSERT_EQ(messages.size(), 1u) << run.out;
+        const std::string start = "The picture \"" + c.path + "\" cannot be used: " + c.reason;
+        EXPECT_EQ(messages[0].substr(0, start.size()), start);
+        EXPECT_TRUE(run.Lines("sheet: ").empty()) << run.out;
+        EXPECT_EQ(run.Lines("op: ").size(), 1u) << run.out;
+    }
+}
+
+} // namespace
