@@ -59,6 +59,18 @@ protected:
         }
         return block;
     }
+    // Every Generate's block, in order.
+    static std::vector<std::map<std::string, std::string>> Blocks(const HostRun& run)
+    {
+        std::vector<std::map<std::string, std::string>> blocks;
+        for (const std::string& line : run.Lines("block ")) {
+            const std::size_t colon = line.find(": ");
+            if (colon == std::string::npos) continue;
+            if (line.rfind("name: ", 0) == 0) blocks.emplace_back();
+            if (!blocks.empty()) blocks.back()[line.substr(0, colon)] = line.substr(colon + 2);
+        }
+        return blocks;
+    }
     static std::string Field(const std::map<std::string, std::string>& block, const std::string& name)
     {
         return block.count(name) != 0 ? block.at(name) : "missing";
@@ -142,9 +154,16 @@ TEST_F(VectorSheet, GenerateHandsOnTheBlockFieldByFieldAndTracesCurves)
 TEST_F(VectorSheet, BlackWhitePreviewFollowsThresholdInvertAndFilter)
 {
     if (!HaveDisplay()) GTEST_SKIP() << "no X display";
+    // Filter on, red (colour 1) pressed: black in the source preview and white in the black-and-white one; pure
+    // black is white there whatever its button.
+    const std::string filterLines = "vectorpicture " + File("colours.bmp") + "\nTestVectorSheet\n" + imageEdits +
+                                    "click 6043\nclick 1319\n" + sheetWindow + "snap vector-source " +
+                                    File("source.png") + "\nsnap vector-bw " + File("filtered.png") + "\n" +
+                                    imageEdits + "click 1320\n" + sheetWindow + "snap vector-bw " +
+                                    File("black_checked.png") + "\nclick Cancel\n";
     const HostRun greysRun = Run("greys.bmp", "snap vector-bw " + File("plain.png") + "\ncheck 1318\nsnap vector-bw " +
                                                   File("inverted.png") + "\nclick 1667\nsnap vector-bw " +
-                                                  File("reset.png") + "\nclick Cancel\n");
+                                                  File("reset.png") + "\nclick Cancel\n" + filterLines);
     ASSERT_EQ(greysRun.code, 0) << greysRun.out << greysRun.err;
     const Picture box = Read("plain.png");
     ASSERT_TRUE(box.read && box.drawn) << greysRun.out;
@@ -178,16 +197,8 @@ TEST_F(VectorSheet, BlackWhitePreviewFollowsThresholdInvertAndFilter)
         EXPECT_EQ(reference, c.expected);
     }
 
-    // Filter on, red (colour 1) pressed: black in the source preview and white in the black-and-white one; pure
-    // black is white there whatever its button.
-    const HostRun filterRun = Run("colours.bmp", std::string(imageEdits) + "click 6043\nclick 1319\n" + sheetWindow +
-                                                     "snap vector-source " + File("source.png") + "\nsnap vector-bw " +
-                                                     File("filtered.png") + "\n" + imageEdits +
-                                                     "click 1320\n" + sheetWindow + "snap vector-bw " +
-                                                     File("black_checked.png") + "\nclick Cancel\n");
-    ASSERT_EQ(filterRun.code, 0) << filterRun.out << filterRun.err;
     const Picture colourBox = Read("source.png");
-    ASSERT_TRUE(colourBox.read && colourBox.drawn) << filterRun.out;
+    ASSERT_TRUE(colourBox.read && colourBox.drawn) << greysRun.out;
     const Picture source = Read("source.png", Centres(colourBox, 4));
     EXPECT_EQ(Sample(colourBox, source, 40, 10, 5, 5), (std::vector<int>{0, 0, 255}));
     EXPECT_EQ(Sample(colourBox, source, 40, 10, 15, 5), (std::vector<int>{0, 0, 0}));
@@ -218,15 +229,17 @@ TEST_F(VectorSheet, SizesComeFromThePictureResolution)
              "click 32775\nfile " + File("dpi100.bmp") + "\nvectorprobe sizes\n",
          {"7 0.10000000000000001 0 0", "3 1.5 0 0"}},
     };
+    std::string lines;
+    std::vector<std::string> expected;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const HostRun run = Run(c.picture, c.lines + "click Cancel\n");
-        ASSERT_EQ(run.code, 0) << run.out << run.err;
-        EXPECT_EQ(run.Lines("sizes: "), c.sizes) << run.out;
+        lines += "vectorpicture " + File(c.picture) + "\nTestVectorSheet\n" + c.lines + sheetWindow + "click Cancel\n";
+        expected.insert(expected.end(), c.sizes.begin(), c.sizes.end());
     }
-    const HostRun zoom = Run("zoom.bmp", "vectorprobe zoom\nclick Cancel\n");
-    ASSERT_EQ(zoom.code, 0) << zoom.out << zoom.err;
-    EXPECT_EQ(zoom.Lines("zoom: "), std::vector<std::string>{"source 0.5 bw 0.5"});
+    const HostRun run = Run("zoom.bmp", "vectorprobe zoom\nclick Cancel\n" + lines);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(run.Lines("sizes: "), expected) << run.out;
+    // The first view of a 550 x 275 picture: its larger side 275 pixels.
+    EXPECT_EQ(run.Lines("zoom: "), std::vector<std::string>{"source 0.5 bw 0.5"});
 }
 
 TEST_F(VectorSheet, SpinsSliderAndFilterSwitch)
@@ -286,14 +299,20 @@ TEST_F(VectorSheet, PlacementFromTheEditsOrThePickedRectangle)
         {"picked, then moved", "click 1670\nrect 1 2 5 5\nset 6022 2\n", "4 3", "2 2 0", "6 5 0"},
         {"cancelled pick", "set 6009 2\nset 6010 1\nclick 1670\ncancel\n", "2 1", "0 0 0", "2 1 0"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const HostRun run = Run("disc.bmp", std::string(vectorEdits) + c.lines + sheetWindow + "click Generate\n");
-        ASSERT_EQ(run.code, 0) << run.out << run.err;
-        const auto block = Block(run);
-        EXPECT_EQ(Field(block, "sizes"), c.sizes) << run.out;
-        EXPECT_EQ(Field(block, "insertion"), c.insertion);
-        EXPECT_EQ(Field(block, "second"), c.second);
+    // One sheet after the other in one host, each generated.
+    std::string lines;
+    for (const Case& c : cases)
+        lines += "vectorpicture " + File("disc.bmp") + "\nTestVectorSheet\n" + vectorEdits + c.lines + sheetWindow +
+                 "click Generate\n";
+    const HostRun run = Run("none", "click Cancel\n" + lines);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const auto blocks = Blocks(run);
+    ASSERT_EQ(blocks.size(), std::size(cases)) << run.out;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(Field(blocks[i], "sizes"), cases[i].sizes);
+        EXPECT_EQ(Field(blocks[i], "insertion"), cases[i].insertion);
+        EXPECT_EQ(Field(blocks[i], "second"), cases[i].second);
     }
 }
 
@@ -309,51 +328,55 @@ TEST_F(VectorSheet, RefusedValuesShowTheMessageAndKeepTheSheetAndTheValues)
         {"threshold", std::string(imageEdits) + "set 1673 300\n", "Enter an integer between 0 and 255."},
         {"resolution", std::string(vectorEdits) + "set 1440 0\n", "Enter an integer between 1 and 4294967295."},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const HostRun run = Run("greys.bmp", "vectorprobe values\n" + c.lines + sheetWindow +
-                                                 "click Generate\nanswer ok\nvectorprobe sheet\nvectorprobe values\n"
-                                                 "click Cancel\n");
-        ASSERT_EQ(run.code, 0) << run.out << run.err;
-        EXPECT_EQ(run.Lines("message: "), std::vector<std::string>{c.message}) << run.out;
-        EXPECT_EQ(run.Lines("sheet: "), std::vector<std::string>{"open"});
-        const std::vector<std::string> values = run.Lines("values: ");
-        ASSERT_EQ(values.size(), 2u) << run.out;
-        EXPECT_EQ(values[0], values[1]);
-        EXPECT_TRUE(run.Lines("block ").empty()) << run.out;
+    std::string lines;
+    for (const Case& c : cases)
+        lines += "vectorpicture " + File("greys.bmp") + "\nTestVectorSheet\nvectorprobe values\n" + c.lines + sheetWindow +
+                 "click Generate\nanswer ok\nvectorprobe sheet\nvectorprobe values\nclick Cancel\n";
+    const HostRun run = Run("none", "click Cancel\n" + lines);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const std::vector<std::string> messages = run.Lines("message: ");
+    const std::vector<std::string> values = run.Lines("values: ");
+    ASSERT_EQ(messages.size(), std::size(cases)) << run.out;
+    ASSERT_EQ(values.size(), 2 * std::size(cases)) << run.out;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(messages[i], cases[i].message);
+        EXPECT_EQ(values[2 * i], values[2 * i + 1]);
     }
+    EXPECT_EQ(run.Lines("sheet: "), std::vector<std::string>(std::size(cases), "open"));
+    EXPECT_TRUE(run.Lines("block ").empty()) << run.out;
 }
 
 TEST_F(VectorSheet, TheColourFilterSurvivesANewPictureAndReopening)
 {
     if (!HaveDisplay()) GTEST_SKIP() << "no X display";
-    // Filter on, then a picture opened: the block holds that file's pixels and its colours.
-    const HostRun opened = Run("greys.bmp", std::string(imageEdits) + "click 6043\nclick 1318\n" + sheetWindow +
-                                                "click 32775\nfile " + File("colours.bmp") + "\n" + imageEdits +
-                                                "vectorprobe buttons\n" + sheetWindow + "click Generate\n"
-                                                "vectorprobe file " + File("colours.bmp") + "\n");
-    ASSERT_EQ(opened.code, 0) << opened.out << opened.err;
-    const auto block = Block(opened);
-    const std::vector<std::string> file = opened.Lines("file: ");
-    ASSERT_EQ(file.size(), 1u) << opened.out;
-    EXPECT_EQ(Field(block, "image"), file[0]);
-    EXPECT_EQ(Field(block, "path"), File("colours.bmp"));
-    EXPECT_EQ(Field(block, "filter"), "count 4 on 1");
-    // Every button released for the new picture's colours.
-    EXPECT_EQ(opened.Lines("button "), (std::vector<std::string>{"0 0000FF released", "1 FF0000 released",
-                                                                 "2 000000 released", "3 FFFFFF released"}));
-
-    // Stored with the filter on and colour 1 pressed, opened again: the same colour is pressed again.
-    const HostRun reopened = Run("colours.bmp", std::string(imageEdits) + "click 6043\nclick 1319\n" + sheetWindow +
-                                                    "click Generate\nTestVectorSheet again\n" + imageEdits +
-                                                    "vectorprobe buttons\n" + sheetWindow + "click Generate\n");
-    ASSERT_EQ(reopened.code, 0) << reopened.out << reopened.err;
-    EXPECT_EQ(reopened.Lines("button "), (std::vector<std::string>{"0 0000FF released", "1 FF0000 checked",
-                                                                   "2 000000 released", "3 FFFFFF released"}));
-    const std::vector<std::string> states = reopened.Lines("block states: ");
-    ASSERT_EQ(states.size(), 2u) << reopened.out;
-    EXPECT_EQ(states[0].substr(0, 12), "0 1 0 0 -1 -");
-    EXPECT_EQ(states[1], states[0]);
+    // Filter on, then a picture opened: the block holds that file's pixels and its colours. Then stored with the
+    // filter on and colour 1 pressed, and opened again: the same colour is pressed again.
+    const HostRun run = Run("greys.bmp", std::string(imageEdits) + "click 6043\nclick 1318\n" + sheetWindow +
+                                             "click 32775\nfile " + File("colours.bmp") + "\n" + imageEdits +
+                                             "vectorprobe buttons\n" + sheetWindow + "click Generate\n"
+                                             "vectorprobe file " + File("colours.bmp") + "\n"
+                                             "vectorpicture " + File("colours.bmp") + "\nTestVectorSheet\n" +
+                                             imageEdits + "click 6043\nclick 1319\n" + sheetWindow +
+                                             "click Generate\nTestVectorSheet again\n" + imageEdits +
+                                             "vectorprobe buttons\n" + sheetWindow + "click Generate\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const auto blocks = Blocks(run);
+    ASSERT_EQ(blocks.size(), 3u) << run.out;
+    const std::vector<std::string> file = run.Lines("file: ");
+    ASSERT_EQ(file.size(), 1u) << run.out;
+    EXPECT_EQ(Field(blocks[0], "image"), file[0]);
+    EXPECT_EQ(Field(blocks[0], "path"), File("colours.bmp"));
+    EXPECT_EQ(Field(blocks[0], "filter"), "count 4 on 1");
+    // Every button released for the new picture's colours; after reopening, colour 1 pressed again.
+    EXPECT_EQ(run.Lines("button "),
+              (std::vector<std::string>{"0 0000FF released", "1 FF0000 released", "2 000000 released",
+                                        "3 FFFFFF released", "0 0000FF released", "1 FF0000 checked",
+                                        "2 000000 released", "3 FFFFFF released"}));
+    const std::string states = "0 1 0 0 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1";
+    EXPECT_EQ(Field(blocks[1], "states"), states);
+    EXPECT_EQ(Field(blocks[2], "states"), states);
+    EXPECT_EQ(Field(blocks[2], "filter"), "count 4 on 1");
 }
 
 } // namespace
