@@ -10,16 +10,10 @@
 #include "plugin/KestrovaCmdHandler.h"
 #include "project/Rop.h"
 #include "resources/dialog_templates.h"
-#include "resources/pictures.h"
 
 namespace {
 
 constexpr double sizeStep = 0.1;
-
-double Distance(const double a[3], const double b[3])
-{
-    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
-}
 
 bool Up(const NMHDR* header) { return reinterpret_cast<const NMUPDOWN*>(header)->iDelta < 0; }
 
@@ -52,7 +46,6 @@ CReliefParamsPage::CReliefParamsPage() : CChildPropertyPage(IDD_RELIEF_PARAM_EDI
 
 CReliefParamsPage::~CReliefParamsPage()
 {
-    delete m_pRectCmd;
     delete m_pPointCmd;
     delete m_pCurveCmd;
     delete m_pPickedCurves;
@@ -151,8 +144,7 @@ void CReliefParamsPage::OnSizeSpin(bool sizeX, const NMHDR* header, LRESULT* res
     *result = 0;
     if (!UpdateData(TRUE)) return;
     double& value = sizeX ? m_sizeX : m_sizeY;
-    value = Up(header) ? value + sizeStep : value - sizeStep;
-    if (value < sizeStep) value = sizeStep;
+    value = SpinStep(value, sizeStep, sizeStep, header);
     const double aspect = m_pOwner != nullptr ? m_pOwner->GetAspectRatio() : 1.0;
     if (m_keepAspect != 0 && value != 0.0 && aspect != 0.0) {
         if (sizeX)
@@ -170,8 +162,7 @@ void CReliefParamsPage::OnHeightSpin(NMHDR* header, LRESULT* result)
 {
     *result = 0;
     if (!UpdateData(TRUE)) return;
-    m_height = Up(header) ? m_height + sizeStep : m_height - sizeStep;
-    if (m_height < 0.0) m_height = 0.0;
+    m_height = SpinStep(m_height, sizeStep, 0.0, header);
     UpdateData(FALSE);
 }
 
@@ -192,8 +183,7 @@ void CReliefParamsPage::OnInsertXSpin(NMHDR* header, LRESULT* result)
 {
     *result = 0;
     if (!UpdateData(TRUE)) return;
-    m_insertX = Up(header) ? m_insertX + sizeStep : m_insertX - sizeStep;
-    if (m_insertX < 0.0) m_insertX = 0.0;
+    m_insertX = SpinStep(m_insertX, sizeStep, 0.0, header);
     UpdateData(FALSE);
 }
 
@@ -201,8 +191,7 @@ void CReliefParamsPage::OnInsertYSpin(NMHDR* header, LRESULT* result)
 {
     *result = 0;
     if (!UpdateData(TRUE)) return;
-    m_insertY = Up(header) ? m_insertY + sizeStep : m_insertY - sizeStep;
-    if (m_insertY < 0.0) m_insertY = 0.0;
+    m_insertY = SpinStep(m_insertY, sizeStep, 0.0, header);
     UpdateData(FALSE);
 }
 
@@ -235,23 +224,12 @@ void CReliefParamsPage::OnSmoothingSlider(NMHDR*, LRESULT* result)
 void CReliefParamsPage::OnPickRectangle()
 {
     if (!UpdateData(TRUE)) return;
-    delete m_pRectCmd;
-    m_pRectCmd = new CDlgRectInputCmd(0, GetTopLevelParent());
-    const CRhinoCommand::result result = m_pRectCmd->GetRectangle();
-    // The getter has returned and the sheet is restored: the pick is read here, only when it succeeded.
-    double corners[4][3] = {};
-    m_pRectCmd->GetCorners(corners[0], corners[1], corners[2], corners[3]);
-    delete m_pRectCmd;
-    m_pRectCmd = nullptr;
-    if (result != CRhinoCommand::success) return;
-    for (int k = 0; k < 3; ++k) {
-        m_firstCorner[k] = corners[0][k];
-        m_thirdCorner[k] = corners[2][k];
-        m_insertion[k] = corners[0][k];
-    }
+    double width = 0.0, height = 0.0;
+    if (!PickRectangle(this, m_firstCorner, m_thirdCorner, &width, &height)) return;
+    for (int k = 0; k < 3; ++k) m_insertion[k] = m_firstCorner[k];
     // The aspect lock does not act on a picked rectangle.
-    m_sizeX = Distance(corners[0], corners[1]);
-    m_sizeY = Distance(corners[1], corners[2]);
+    m_sizeX = width;
+    m_sizeY = height;
     m_insertX = m_insertion[0];
     m_insertY = m_insertion[1];
     if (GetSafeHwnd() != nullptr) UpdateData(FALSE);
