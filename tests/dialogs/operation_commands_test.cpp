@@ -173,6 +173,49 @@ TEST_F(OperationCommands, EditIsRefusedWhileASheetIsOpenAndRedrawsOtherwise)
     EXPECT_EQ(run.Lines("hint "), std::vector<std::string>{"0"}) << run.out;
 }
 
+TEST_F(OperationCommands, PreferencesOkCopiesTheTenSettingsCancelKeepsThem)
+{
+    // The options verbs of the same plug-in set and print the handler's settings.
+    const std::string start =
+        "optionsset colorRelief 255 0 0\noptionsset colorBase 0 255 0\noptionsset baseZHeight 0.5\n"
+        "optionsset regenOnLoad 0\noptionsset reliefDisplayType 1\noptionsset meshSingle 0\n"
+        "optionsset decimateCheck 0\noptionsset decimateAspectRatio 0.25\noptionsset decimateLimitingLength 0.5\n"
+        "optionsset decimateChordalDeviation 0.001\n";
+    const std::string changes = "click 6047\nset 1006 200\nset 1007 100\nset 1008 50\nclick 1\n"
+                                "click 6045\nset 1006 10\nset 1007 20\nset 1008 30\nclick 1\n"
+                                "set 1675 0.75\nclick 6051\ncheck 6049\ncheck 6050\ncheck 6063\n"
+                                "set 6056 0.5\nset 6057 2.5\nset 6058 0.02\n";
+    struct Case {
+        const char* name;
+        const char* button;
+        std::vector<std::string> settings;
+    };
+    const Case cases[] = {
+        {"OK", "OK",
+         {"colorBase 200 100 50", "colorRelief 10 20 30", "baseZHeight 0.75", "regenOnLoad 1", "reliefDisplayType 0",
+          "meshSingle 1", "decimateCheck 1", "decimateAspectRatio 0.5", "decimateLimitingLength 2.5",
+          "decimateChordalDeviation 0.02"}},
+        {"Cancel", "Cancel",
+         {"colorBase 0 255 0", "colorRelief 255 0 0", "baseZHeight 0.5", "regenOnLoad 0", "reliefDisplayType 1",
+          "meshSingle 0", "decimateCheck 0", "decimateAspectRatio 0.25", "decimateLimitingLength 0.5",
+          "decimateChordalDeviation 0.001"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HostRun run =
+            Run(start + "KesCommand prefs\n" + changes + "click " + c.button + "\noptionsprobe settings\n");
+        ASSERT_EQ(run.code, 0) << run.out << run.err;
+        EXPECT_EQ(run.Lines("setting: "), c.settings) << run.out;
+    }
+}
+
+TEST_F(OperationCommands, TheWebLinkOpensTheAddressOfItsString)
+{
+    const HostRun run = Run("KesCommand web\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(run.Lines("open: "), std::vector<std::string>{"https://www.kestrova.example/"}) << run.out;
+}
+
 TEST_F(OperationCommands, APictureThatCannotBeUsedEndsTheCommandNamingTheFile)
 {
     // Pictures: a missing file, a JPEG cut after its header, a BMP of 0 x 0, paths of 255 and 256 characters.

@@ -2,6 +2,7 @@
 // as the browser's buttons call them, and probes of what they opened.
 //
 //   KesCommand setup|relief|ensure      SetupWorkspace, CreateRelief, EnsureProject ("ensure: N")
+//   KesCommand prefs|web                EditPreferences, OpenWebSite
 //   KesCommand edit I|none|odd          EditOperation on operation I of the list, on a null pointer, or on an
 //                                       unlisted operation of type 6
 //   KesCommand current I|none           SetCurrentOperation
@@ -106,10 +107,14 @@ CRhinoCommand::result KesCommand(const ScriptLine& line, CRhinoDoc&, std::wstrin
             return CRhinoCommand::failure;
         }
         handler->EditOperation(&op);
+    } else if (what == L"prefs") {
+        handler->EditPreferences();
+    } else if (what == L"web") {
+        handler->OpenWebSite();
     } else if (what == L"current" && !arg.empty()) {
         handler->SetCurrentOperation(arg == L"none" ? nullptr : OperationAt(std::stoi(arg)));
     } else {
-        *reason = L"KesCommand setup|relief|ensure|edit I|none|odd|current I|none";
+        *reason = L"KesCommand setup|relief|ensure|prefs|web|edit I|none|odd|current I|none";
         return CRhinoCommand::failure;
     }
     return CRhinoCommand::success;
