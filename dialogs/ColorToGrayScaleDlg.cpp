@@ -1,9 +1,6 @@
 #include <algorithm>
-#include <cwchar>
 
 #include "dialogs/ReliefParamSheet.h"
-#include "display/PreviewFileDialog.h"
-#include "platform/mfc/afx_message_box.h"
 #include "platform/mfc/afx_module_state.h"
 #include "plugin/KestrovaCmdHandler.h"
 #include "project/ROpman.h"
@@ -19,65 +16,27 @@ constexpr UINT modeStrings[4] = {6033, 6032, 6034, 6035};
 // band), exclusive.
 constexpr int previewTop = 96;
 constexpr int previewBottom = 376;
-// The first view of a picture: its larger side this many pixels.
-constexpr float firstViewPixels = 275.0f;
-
-// A new 24-bit copy of `image`; null when the copy holds no picture.
-CRasterImage* CopyOf(const CxImage& image)
-{
-    auto* copy = new CRasterImage;
-    copy->Copy(image);
-    if (!copy->IsValid()) {
-        delete copy;
-        return nullptr;
-    }
-    return copy;
-}
-
-void CopyText(wchar_t* field, const CString& text)
-{
-    std::wcsncpy(field, static_cast<LPCWSTR>(text), ROP_NAME_CHARS - 1);
-    field[ROP_NAME_CHARS - 1] = L'\0';
-}
-
-bool SameColour(const RGBQUAD& a, const RGBQUAD& b)
-{
-    return a.rgbBlue == b.rgbBlue && a.rgbGreen == b.rgbGreen && a.rgbRed == b.rgbRed;
-}
-
 } // namespace
 
-IMPLEMENT_DYNCREATE(CColorToGrayScaleDlg, CChildPropertyPage)
+IMPLEMENT_DYNCREATE(CColorToGrayScaleDlg, CImageFilterPage)
 
-BEGIN_MESSAGE_MAP(CColorToGrayScaleDlg, CChildPropertyPage)
+BEGIN_MESSAGE_MAP(CColorToGrayScaleDlg, CImageFilterPage)
 ON_COMMAND(ID_RELIEF_OPEN_IMAGE, OnOpenRasterImage)
 ON_BN_CLICKED(IDC_RELIEF_RESET, OnReset)
 ON_BN_CLICKED(IDC_RELIEF_INVERT, OnInvert)
 ON_WM_SIZE()
-ON_WM_PAINT()
 ON_WM_MOUSEWHEEL()
 ON_WM_MOUSEMOVE()
 END_MESSAGE_MAP()
 
-CColorToGrayScaleDlg::CColorToGrayScaleDlg()
-    : CChildPropertyPage(IDD_RELIEF_PARAMETERS), m_name(L"Relief Operation"), m_pSourceWnd(new COpenGL),
-      m_pGrayWnd(new COpenGL)
-{
-    std::fill(std::begin(m_filterStates), std::end(m_filterStates), -1);
-}
+CColorToGrayScaleDlg::CColorToGrayScaleDlg() : CImageFilterPage(IDD_RELIEF_PARAMETERS), m_name(L"Relief Operation") {}
 
-CColorToGrayScaleDlg::~CColorToGrayScaleDlg()
+CColorToGrayScaleDlg::~CColorToGrayScaleDlg() = default;
+
+void CColorToGrayScaleDlg::SetImagePage(CReliefImagePage* page)
 {
-    // The windows only borrow the pictures: they let go of them before anything is freed.
-    for (COpenGL* window : {m_pSourceWnd, m_pGrayWnd}) {
-        window->SetDisplayImage(nullptr);
-        if (window->GetSafeHwnd() != nullptr) window->DestroyWindow();
-        delete window;
-    }
-    delete m_pSourceImage;
-    delete m_pGrayImage;
-    delete m_pReducedImage;
-    delete m_pFilteredImage;
+    m_pImagePage = page;
+    SetButtonPage(page);
 }
 
 // ---- Loading and storing ----
@@ -90,26 +49,7 @@ void CColorToGrayScaleDlg::LoadFrom(RopReliefParams* block)
     std::copy(std::begin(block->filterFlags), std::begin(block->filterFlags) + RELIEF_COLOR_BUTTONS, m_filterStates);
     m_name = CString(block->name);
 
-    CRasterImage* image = block->image;
-    if (image == nullptr || !image->IsValid()) return;
-    if (image->GetBpp() != 24) image->IncreaseBpp(24);
-    if (image->GetWidth() == 0 || image->GetHeight() == 0) return;
-    CRasterImage* source = CopyOf(*image);
-    CRasterImage* grey = source != nullptr ? CopyOf(*source) : nullptr;
-    if (grey == nullptr) {
-        delete source;
-        return;
-    }
-    m_pSourceWnd->SetDisplayImage(source);
-    m_pGrayWnd->SetDisplayImage(grey);
-    delete m_pSourceImage;
-    delete m_pGrayImage;
-    m_pSourceImage = source;
-    m_pGrayImage = grey;
-    const float zoom = firstViewPixels / static_cast<float>(std::max(grey->GetWidth(), grey->GetHeight()));
-    m_pSourceWnd->SetZoom(zoom);
-    m_pGrayWnd->SetZoom(zoom);
-    RebuildGrayImage();
+    if (!LoadPicture(block->image)) return;
 
     double xDpi = 0.0, yDpi = 0.0;
     m_pSourceImage->GetDpi(xDpi, yDpi);
@@ -138,17 +78,9 @@ void CColorToGrayScaleDlg::StoreTo(RopReliefParams* block)
     if (GetSafeHwnd() != nullptr) UpdateData(FALSE);
     block->combineMode = m_combineMode;
     block->invertColor = m_invert;
-    CopyText(block->name, m_name);
-    if (!m_imagePath.IsEmpty()) CopyText(block->imagePath, m_imagePath);
-    if (m_pGrayImage != nullptr && m_pSourceImage != nullptr) {
-        // The block gets a copy of its own: the commit's worker never sees the page's pictures.
-        if (block->image == nullptr) block->image = new CRasterImage;
-        block->image->Copy(*m_pSourceImage);
-    }
-    block->filterCount = static_cast<int32_t>(m_filterColors.size());
-    std::fill(std::begin(block->filterFlags), std::end(block->filterFlags), -1);
-    for (int i = 0; i < static_cast<int>(m_filterColors.size()) && i < RELIEF_COLOR_BUTTONS; ++i)
-        block->filterFlags[i] = m_pImagePage != nullptr && m_pImagePage->IsButtonChecked(i) ? 1 : 0;
+    CopyToField(block->name, m_name);
+    StorePicture(block->image, block->imagePath);
+    StoreFilterStates(block->filterCount, block->filterFlags);
 }
 
 void CColorToGrayScaleDlg::DoDataExchange(CDataExchange* exchange)
@@ -175,7 +107,7 @@ BOOL CColorToGrayScaleDlg::OnInitDialog()
 {
     CChildPropertyPage::OnInitDialog();
     m_pSourceWnd->SetColorToGrayDlg(this);
-    m_pGrayWnd->SetColorToGrayDlg(this);
+    m_pProcessedWnd->SetColorToGrayDlg(this);
 
     {
         AFX_MANAGE_STATE(AfxGetStaticModuleState());
@@ -188,74 +120,20 @@ BOOL CColorToGrayScaleDlg::OnInitDialog()
     m_typeBox.SetCurSel(m_combineMode);
     if (CWnd* name = GetDlgItem(IDC_RELIEF_NAME)) name->SendMessage(EM_LIMITTEXT, ROP_NAME_CHARS - 1);
 
-    const DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
-    const struct {
-        COpenGL* window;
-        UINT placeholder;
-        UINT id;
-    } windows[] = {{m_pSourceWnd, IDC_RELIEF_SOURCE_BOX, 0}, {m_pGrayWnd, IDC_RELIEF_GREY_BOX, 1}};
-    for (const auto& w : windows) {
-        CRect rect;
-        if (CWnd* box = GetDlgItem(static_cast<int>(w.placeholder))) {
-            box->GetWindowRect(&rect);
-            ScreenToClient(&rect);
-        }
-        w.window->Create(nullptr, nullptr, style, rect, this, w.id);
-    }
-
-    if (!PlaceToolBar()) {
+    CreatePreviews(IDC_RELIEF_SOURCE_BOX, IDC_RELIEF_GREY_BOX);
+    if (!PlaceToolBar(IDR_RELIEF_TOOLBAR)) {
         EndDialog(IDCANCEL);
         return FALSE;
     }
-    m_toolBar.EnableToolTips(TRUE);
-    m_toolBar.EnableTrackingToolTips(TRUE);
-
-    if (m_pImagePage != nullptr) {
-        if (m_pImagePage->m_filterOn != 0)
-            m_pImagePage->OnFilterOn();
-        else
-            m_pImagePage->OnFilterOff();
-        for (int i = 0; i < RELIEF_COLOR_BUTTONS && i < m_pImagePage->GetButtonCount(); ++i)
-            if (m_filterStates[i] == 1) m_pImagePage->GetButtonList()[i]->SetCheck(1);
-        ApplyColorFilterAll(m_pImagePage->GetButtonList(), m_pImagePage->GetButtonCount());
-    }
+    RestoreFilter();
     RedrawPreviews();
     return TRUE;
-}
-
-bool CColorToGrayScaleDlg::PlaceToolBar()
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    if (!m_toolBar.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM) ||
-        !m_toolBar.LoadToolBar(IDR_RELIEF_TOOLBAR))
-        return false;
-    CRect client, rest;
-    GetClientRect(&client);
-    RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, AFX_IDW_PANE_FIRST, reposQuery, &rest, &client);
-    const CPoint offset(rest.left - client.left, rest.top - client.top);
-    for (CWnd* child = GetWindow(GW_CHILD); child != nullptr; child = child->GetWindow(GW_HWNDNEXT)) {
-        if (child->GetSafeHwnd() == m_toolBar.GetSafeHwnd()) continue;
-        CRect rect;
-        child->GetWindowRect(&rect);
-        ScreenToClient(&rect);
-        rect.OffsetRect(offset);
-        child->MoveWindow(&rect, FALSE);
-    }
-    CRect window;
-    GetWindowRect(&window);
-    window.right += client.Width() - rest.Width();
-    window.bottom += client.Height() - rest.Height();
-    if (CWnd* parent = GetParent()) parent->ScreenToClient(&window);
-    MoveWindow(&window, FALSE);
-    // No pane fills what is left: the previews keep their places (the source window is child 0).
-    RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, AFX_IDW_PANE_FIRST);
-    return true;
 }
 
 void CColorToGrayScaleDlg::OnOK()
 {
     UpdateData(TRUE);
-    if (m_pGrayImage != nullptr) CChildPropertyPage::OnOK();
+    if (m_pProcessedImage != nullptr) CChildPropertyPage::OnOK();
 }
 
 void CColorToGrayScaleDlg::OnCancel() { CChildPropertyPage::OnCancel(); }
@@ -264,15 +142,6 @@ void CColorToGrayScaleDlg::OnSize(UINT type, int cx, int cy)
 {
     Default();
     if (m_pParamsPage != nullptr) m_pParamsPage->OnOwnerSize(type, cx, cy);
-}
-
-void CColorToGrayScaleDlg::OnPaint()
-{
-    {
-        CPaintDC dc(this);
-    }
-    if (m_pGrayWnd->GetSafeHwnd() != nullptr) m_pGrayWnd->Redraw();
-    if (m_pSourceWnd->GetSafeHwnd() != nullptr) m_pSourceWnd->Redraw();
 }
 
 BOOL CColorToGrayScaleDlg::OnMouseWheel(UINT, short, CPoint)
@@ -289,78 +158,18 @@ void CColorToGrayScaleDlg::OnMouseMove(UINT, CPoint point)
     Default();
 }
 
-void CColorToGrayScaleDlg::RedrawPreviews()
-{
-    if (m_pGrayWnd->GetSafeHwnd() != nullptr) m_pGrayWnd->Redraw();
-    if (m_pSourceWnd->GetSafeHwnd() != nullptr) m_pSourceWnd->Redraw();
-}
-
-COpenGL* CColorToGrayScaleDlg::OtherImageWindow(const COpenGL* window)
-{
-    if (window == m_pSourceWnd) return m_pGrayWnd;
-    if (window == m_pGrayWnd) return m_pSourceWnd;
-    return nullptr;
-}
-
-void CColorToGrayScaleDlg::FitPreviews()
-{
-    if (m_pSourceWnd->GetSafeHwnd() != nullptr) m_pSourceWnd->FitImage();
-    if (m_pGrayWnd->GetSafeHwnd() != nullptr) m_pGrayWnd->FitImage();
-}
-
 // ---- Commands ----
 
 void CColorToGrayScaleDlg::OnOpenRasterImage()
 {
-    const CString filter = CString(L"All Files (*.bmp;*.jpg;*.gif)| *.bmp;*.jpg;*.gif|") +
-                           L"Bitmap (*.bmp)| *.bmp|" + L"JPEG (*.jpg)| *.jpg|" + L"GIF (*.gif)| *.gif|";
-    CPreviewFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, this);
-    if (dialog.DoModal() == IDOK) {
-        const CString path = dialog.GetPathName();
-        CRasterImage* source = nullptr;
-        if (path.GetLength() < ROP_NAME_CHARS) {
-            source = new CRasterImage;
-            if (!source->Load(static_cast<LPCWSTR>(path)) || !source->IsValid() || source->GetWidth() == 0 ||
-                source->GetHeight() == 0 || (source->GetBpp() != 24 && !source->IncreaseBpp(24))) {
-                delete source;
-                source = nullptr;
-            }
+    if (OpenPicture()) {
+        m_aspectRatio = static_cast<double>(m_pSourceImage->GetWidth()) / static_cast<double>(m_pSourceImage->GetHeight());
+        if (m_xDpi != 0.0 && m_yDpi != 0.0 && m_pParamsPage != nullptr) {
+            m_pParamsPage->m_sizeX = m_pSourceImage->GetWidth() / m_xDpi;
+            m_pParamsPage->m_sizeY = m_pSourceImage->GetHeight() / m_yDpi;
+            if (m_pParamsPage->GetSafeHwnd() != nullptr) m_pParamsPage->UpdateData(FALSE);
         }
-        CRasterImage* grey = source != nullptr ? CopyOf(*source) : nullptr;
-        if (grey == nullptr) {
-            // Nothing changes: the page keeps the picture it had.
-            delete source;
-            const CString reason = path.GetLength() < ROP_NAME_CHARS ? L"could not be read" : L"has too long a path";
-            AfxMessageBox(CString(L"The picture \"") + path + L"\" " + reason + L".", MB_OK | MB_ICONEXCLAMATION);
-        } else {
-            m_imagePath = path;
-            Invalidate(TRUE);
-            UpdateWindow();
-            m_fileName = dialog.GetFileName();
-            m_pSourceWnd->SetDisplayImage(source);
-            m_pGrayWnd->SetDisplayImage(grey);
-            delete m_pSourceImage;
-            delete m_pGrayImage;
-            m_pSourceImage = source;
-            m_pGrayImage = grey;
-            if (m_pImagePage != nullptr && m_pImagePage->m_filterOn != 0) {
-                // The old colour list names the old picture's colours: the buttons let go and the reduction is
-                // made again for this one.
-                m_pImagePage->ReleaseButtons();
-                PrepareColorFilter();
-            } else {
-                RebuildGrayImage();
-            }
-            FitPreviews();
-            m_aspectRatio = static_cast<double>(grey->GetWidth()) / static_cast<double>(grey->GetHeight());
-            m_pSourceImage->GetDpi(m_xDpi, m_yDpi);
-            if (m_xDpi != 0.0 && m_yDpi != 0.0 && m_pParamsPage != nullptr) {
-                m_pParamsPage->m_sizeX = m_pSourceImage->GetWidth() / m_xDpi;
-                m_pParamsPage->m_sizeY = m_pSourceImage->GetHeight() / m_yDpi;
-                if (m_pParamsPage->GetSafeHwnd() != nullptr) m_pParamsPage->UpdateData(FALSE);
-            }
-            UpdateData(FALSE);
-        }
+        UpdateData(FALSE);
     }
     if (m_toolBar.GetSafeHwnd() != nullptr) m_toolBar.Invalidate();
 }
@@ -384,9 +193,9 @@ void CColorToGrayScaleDlg::OnInvert()
     if (!UpdateData(TRUE)) return;
     CReliefObject relief;
     relief.SetSourceImage(m_pSourceImage);
-    relief.SetGrayImage(m_pGrayImage);
+    relief.SetGrayImage(m_pProcessedImage);
     if (relief.InvertGrayImage()) {
-        m_pGrayWnd->SetDisplayImage(m_pGrayImage);
+        m_pProcessedWnd->SetDisplayImage(m_pProcessedImage);
         RedrawPreviews();
     }
     UpdateData(FALSE);
@@ -397,30 +206,30 @@ void CColorToGrayScaleDlg::OnInvert()
 void CColorToGrayScaleDlg::RebuildGrayImage()
 {
     if (m_pImagePage != nullptr && m_pImagePage->m_filterOn != 0) {
-        GreyFromFiltered();
-        m_pGrayWnd->SetDisplayImage(m_pGrayImage);
-        if (m_pGrayWnd->GetSafeHwnd() != nullptr) m_pGrayWnd->Redraw();
+        ProcessedFromFiltered();
+        m_pProcessedWnd->SetDisplayImage(m_pProcessedImage);
+        if (m_pProcessedWnd->GetSafeHwnd() != nullptr) m_pProcessedWnd->Redraw();
         return;
     }
     CReliefObject relief;
     relief.SetSourceImage(m_pSourceImage);
-    relief.SetGrayImage(m_pGrayImage);
+    relief.SetGrayImage(m_pProcessedImage);
     if (m_pImagePage != nullptr)
         relief.SetWeights(static_cast<int32_t>(m_pImagePage->m_red), static_cast<int32_t>(m_pImagePage->m_green),
                           static_cast<int32_t>(m_pImagePage->m_blue));
     else
         relief.SetWeights(255, 255, 255);
-    if (relief.MakeGrayImage(m_invert)) m_pGrayWnd->SetDisplayImage(m_pGrayImage);
+    if (relief.MakeGrayImage(m_invert)) m_pProcessedWnd->SetDisplayImage(m_pProcessedImage);
 }
 
-void CColorToGrayScaleDlg::GreyFromFiltered()
+void CColorToGrayScaleDlg::ProcessedFromFiltered()
 {
-    if (m_pFilteredImage == nullptr || m_pSourceImage == nullptr || m_pGrayImage == nullptr) return;
+    if (m_pFilteredImage == nullptr || m_pSourceImage == nullptr || m_pProcessedImage == nullptr) return;
     // Every picture was made from the same source; the bounds keep a mismatch from reading past any of them.
     const long width = static_cast<long>(std::min({m_pFilteredImage->GetWidth(), m_pSourceImage->GetWidth(),
-                                                   m_pGrayImage->GetWidth()}));
+                                                   m_pProcessedImage->GetWidth()}));
     const long height = static_cast<long>(std::min({m_pFilteredImage->GetHeight(), m_pSourceImage->GetHeight(),
-                                                    m_pGrayImage->GetHeight()}));
+                                                    m_pProcessedImage->GetHeight()}));
     const UINT wr = m_pImagePage != nullptr ? m_pImagePage->m_red : 255;
     const UINT wg = m_pImagePage != nullptr ? m_pImagePage->m_green : 255;
     const UINT wb = m_pImagePage != nullptr ? m_pImagePage->m_blue : 255;
@@ -436,69 +245,7 @@ void CColorToGrayScaleDlg::GreyFromFiltered()
                 const BYTE g = static_cast<BYTE>(static_cast<int>(v) & 0xFF);
                 grey = RGBQUAD{g, g, g, 0};
             }
-            m_pGrayImage->SetPixelColor(x, y, grey);
+            m_pProcessedImage->SetPixelColor(x, y, grey);
         }
     }
-}
-
-void CColorToGrayScaleDlg::PrepareColorFilter()
-{
-    if (m_pSourceImage == nullptr) return;
-    if (m_pReducedImage == nullptr) m_pReducedImage = new CRasterImage;
-    if (m_pFilteredImage == nullptr) m_pFilteredImage = new CRasterImage;
-    m_pReducedImage->Copy(*m_pSourceImage);
-    m_pReducedImage->DecreaseBpp(8, false, nullptr, RELIEF_COLOR_BUTTONS);
-    m_pReducedImage->IncreaseBpp(24);
-    m_pFilteredImage->Copy(*m_pReducedImage);
-    m_filterColors.clear();
-    CReliefObject relief;
-    relief.CollectColors(m_pReducedImage, m_filterColors);
-    // The reduction keeps at most 32 colours; a button stands for each.
-    if (m_filterColors.size() > static_cast<size_t>(RELIEF_COLOR_BUTTONS)) m_filterColors.resize(RELIEF_COLOR_BUTTONS);
-    if (m_pImagePage != nullptr) {
-        m_pImagePage->SetColorButtons(m_filterColors);
-        ApplyColorFilterAll(m_pImagePage->GetButtonList(), m_pImagePage->GetButtonCount());
-    }
-    m_pGrayWnd->SetDisplayImage(m_pGrayImage);
-    if (m_pGrayWnd->GetSafeHwnd() != nullptr) m_pGrayWnd->Redraw();
-}
-
-void CColorToGrayScaleDlg::FilterColors(int index, CColorCheck* const* buttons, int buttonCount)
-{
-    if (m_filterColors.empty() || m_pReducedImage == nullptr || m_pFilteredImage == nullptr) return;
-    const long width = static_cast<long>(std::min(m_pReducedImage->GetWidth(), m_pFilteredImage->GetWidth()));
-    const long height = static_cast<long>(std::min(m_pReducedImage->GetHeight(), m_pFilteredImage->GetHeight()));
-    const int count = static_cast<int>(m_filterColors.size());
-    bool removed[RELIEF_COLOR_BUTTONS] = {};
-    for (int i = 0; i < count && i < buttonCount; ++i) removed[i] = buttons[i] != nullptr && buttons[i]->GetCheck() == 1;
-    for (long y = 0; y < height; ++y) {
-        for (long x = 0; x < width; ++x) {
-            const RGBQUAD c = m_pReducedImage->GetPixelColor(x, y, false);
-            for (int i = index < 0 ? 0 : index; i < (index < 0 ? count : index + 1); ++i) {
-                if (!SameColour(c, m_filterColors[static_cast<size_t>(i)])) continue;
-                m_pFilteredImage->SetPixelColor(x, y, removed[i] ? RGBQUAD{0, 0, 0, 0} : m_filterColors[static_cast<size_t>(i)]);
-                break;
-            }
-        }
-    }
-    m_pSourceWnd->SetDisplayImage(m_pFilteredImage);
-    if (m_pSourceWnd->GetSafeHwnd() != nullptr) m_pSourceWnd->Redraw();
-    GreyFromFiltered();
-    m_pGrayWnd->SetDisplayImage(m_pGrayImage);
-    if (m_pGrayWnd->GetSafeHwnd() != nullptr) m_pGrayWnd->Redraw();
-}
-
-void CColorToGrayScaleDlg::ApplyColorFilterAll(CColorCheck* const* buttons, int count) { FilterColors(-1, buttons, count); }
-
-void CColorToGrayScaleDlg::ApplyColorFilterOne(int index)
-{
-    if (index < 0 || index >= static_cast<int>(m_filterColors.size()) || m_pImagePage == nullptr) return;
-    FilterColors(index, m_pImagePage->GetButtonList(), m_pImagePage->GetButtonCount());
-}
-
-void CColorToGrayScaleDlg::ShowUnfiltered()
-{
-    m_pSourceWnd->SetDisplayImage(m_pSourceImage);
-    RebuildGrayImage();
-    RedrawPreviews();
 }

@@ -8,9 +8,9 @@ UINT WeightOf(int32_t value) { return value >= 0 && value <= 255 ? static_cast<U
 
 } // namespace
 
-IMPLEMENT_DYNCREATE(CReliefImagePage, CChildPropertyPage)
+IMPLEMENT_DYNCREATE(CReliefImagePage, CColorButtonPage)
 
-BEGIN_MESSAGE_MAP(CReliefImagePage, CChildPropertyPage)
+BEGIN_MESSAGE_MAP(CReliefImagePage, CColorButtonPage)
 ON_NOTIFY(NM_RELEASEDCAPTURE, IDC_RELIEF_RED_SLIDER, OnRedSlider)
 ON_NOTIFY(NM_RELEASEDCAPTURE, IDC_RELIEF_GREEN_SLIDER, OnGreenSlider)
 ON_NOTIFY(NM_RELEASEDCAPTURE, IDC_RELIEF_BLUE_SLIDER, OnBlueSlider)
@@ -20,12 +20,15 @@ ON_NOTIFY(UDN_DELTAPOS, IDC_RELIEF_RED_SPIN, OnRedSpin)
 ON_EN_CHANGE(IDC_RELIEF_BLUE, OnWeightEdited)
 ON_EN_CHANGE(IDC_RELIEF_GREEN, OnWeightEdited)
 ON_EN_CHANGE(IDC_RELIEF_RED, OnWeightEdited)
-ON_BN_CLICKED(IDC_RELIEF_FILTER_OFF, OnFilterOff)
-ON_BN_CLICKED(IDC_RELIEF_FILTER_ON, OnFilterOn)
-ON_CONTROL_RANGE(BN_CLICKED, IDC_RELIEF_COLOR_FIRST, IDC_RELIEF_COLOR_LAST, OnColorButton)
 END_MESSAGE_MAP()
 
-CReliefImagePage::CReliefImagePage() : CChildPropertyPage(IDD_RELIEF_IMAGE_EDITS) {}
+CReliefImagePage::CReliefImagePage() : CColorButtonPage(IDD_RELIEF_IMAGE_EDITS) {}
+
+void CReliefImagePage::SetOwner(CColorToGrayScaleDlg* owner)
+{
+    m_pOwner = owner;
+    SetFilterOwner(owner);
+}
 
 CReliefImagePage::~CReliefImagePage() = default;
 
@@ -67,9 +70,7 @@ void CReliefImagePage::DoDataExchange(CDataExchange* exchange)
         DDV_MinMaxUInt(exchange, value, 0, 255);
         *w.weight = value;
     }
-    for (int i = 0; i < RELIEF_COLOR_BUTTONS; ++i)
-        DDX_Control(exchange, IDC_RELIEF_COLOR_FIRST + i, m_colorButtons[i]);
-    DDX_Radio(exchange, IDC_RELIEF_FILTER_OFF, m_filterOn);
+    ExchangeColorButtons(exchange);
 }
 
 BOOL CReliefImagePage::OnInitDialog()
@@ -84,44 +85,8 @@ BOOL CReliefImagePage::OnInitDialog()
         s.slider->SetTicFreq(16);
         s.slider->SetPos(static_cast<int>(s.weight));
     }
-    m_buttonList.clear();
-    for (CColorCheck& button : m_colorButtons) {
-        m_buttonList.push_back(&button);
-        button.SetButtonStyle(BS_OWNERDRAW | WS_TABSTOP, TRUE);
-        button.SetColor(0);
-    }
+    InitColorButtons();
     return TRUE;
-}
-
-bool CReliefImagePage::IsButtonChecked(int index) const
-{
-    return index >= 0 && index < RELIEF_COLOR_BUTTONS && m_colorButtons[index].GetCheck() == 1;
-}
-
-void CReliefImagePage::ReleaseButtons()
-{
-    for (CColorCheck& button : m_colorButtons)
-        if (button.GetSafeHwnd() != nullptr)
-            button.SetCheck(0);
-        else
-            button.m_nChecked = 0;
-}
-
-void CReliefImagePage::SetColorButtons(const ColorArray& colors)
-{
-    const int count = static_cast<int>(colors.size());
-    for (int i = 0; i < RELIEF_COLOR_BUTTONS; ++i) {
-        CColorCheck& button = m_colorButtons[i];
-        if (i < count) {
-            const RGBQUAD& c = colors[static_cast<size_t>(i)];
-            button.SetColor(RGB(c.rgbRed, c.rgbGreen, c.rgbBlue));
-        }
-        if (button.GetSafeHwnd() != nullptr) button.ShowWindow(i < count ? SW_SHOW : SW_HIDE);
-    }
-    if (GetSafeHwnd() != nullptr) {
-        Invalidate(TRUE);
-        UpdateWindow();
-    }
 }
 
 void CReliefImagePage::OnWeightSlider(UINT& weight, CSliderCtrl& slider, LRESULT* result)
@@ -175,28 +140,4 @@ void CReliefImagePage::OnWeightEdited()
         UINT value = 0;
         if (AfxReadDlgItemNumber(m_hWnd, w.id, &value) && value <= 255) *w.weight = value;
     }
-}
-
-void CReliefImagePage::OnFilterOff()
-{
-    m_filterOn = 0;
-    if (m_pOwner != nullptr) m_pOwner->ShowUnfiltered();
-    for (CColorCheck& button : m_colorButtons)
-        if (button.GetSafeHwnd() != nullptr) button.EnableWindow(FALSE);
-}
-
-void CReliefImagePage::OnFilterOn()
-{
-    m_filterOn = 1;
-    for (CColorCheck& button : m_colorButtons)
-        if (button.GetSafeHwnd() != nullptr) button.EnableWindow(TRUE);
-    if (m_pOwner != nullptr) m_pOwner->PrepareColorFilter();
-}
-
-void CReliefImagePage::OnColorButton(UINT id)
-{
-    const int index = static_cast<int>(id) - IDC_RELIEF_COLOR_FIRST;
-    if (index < 0 || index >= RELIEF_COLOR_BUTTONS) return;
-    m_colorButtons[index].SetCheck(m_colorButtons[index].GetCheck() == 1 ? 0 : 1);
-    if (m_pOwner != nullptr) m_pOwner->ApplyColorFilterOne(index);
 }

@@ -29,26 +29,17 @@
 // and selects the picked objects in the host (hint 2015); its command lives
 // until the next curve pick or the page goes.
 //
-// Images: the main page owns its four pictures and frees each once; its two
-// windows only borrow them and are emptied before they go. Opening a picture
-// that cannot be read, or whose path is longer than 255 characters, changes
-// nothing and names the file in a message box. A new picture with the filter
-// on rebuilds the reduction and the colour list at once and releases every
-// colour button.
+// Images and the colour filter: see dialogs/ImageFilterPage.h.
 
-#include "MFCExtensions/CChildPropertyPage.h"
-#include "MFCExtensions/CColorCheck.h"
 #include "MFCExtensions/CKesPropertySheetModeless.h"
-#include "display/OpenGL.h"
+#include "dialogs/ImageFilterPage.h"
 #include "platform/mfc/CDataExchange.h"
 #include "platform/mfc/CComboBox.h"
 #include "platform/mfc/CSliderCtrl.h"
 #include "platform/mfc/CSpinButtonCtrl.h"
 #include "platform/mfc/CToolBar.h"
-#include "project/ReliefObject.h"
 
 class CDlgPtInputCmd;
-class CDlgRectInputCmd;
 class CDlgSingleSelectCmd;
 class CObList;
 class CRasterImage;
@@ -57,19 +48,18 @@ class CReliefParamsPage;
 struct RopReliefParams;
 
 // Colour buttons of the image page, and so entries of the filter list.
-constexpr int RELIEF_COLOR_BUTTONS = 32;
+constexpr int RELIEF_COLOR_BUTTONS = FILTER_COLOR_BUTTONS;
 
 // ---- The main page ----
 
-class CColorToGrayScaleDlg : public CChildPropertyPage, public CImageWindowOwner {
+class CColorToGrayScaleDlg : public CImageFilterPage {
     DECLARE_DYNCREATE(CColorToGrayScaleDlg)
 public:
-    // Name "Relief Operation", invert 0, mode 0, aspect 1, no pictures; the two image windows (made in OnInitDialog).
+    // Name "Relief Operation", invert 0, mode 0, aspect 1, no pictures.
     CColorToGrayScaleDlg();
-    // Empties the windows, then frees them and the four pictures.
     ~CColorToGrayScaleDlg() override;
 
-    void SetImagePage(CReliefImagePage* page) { m_pImagePage = page; }
+    void SetImagePage(CReliefImagePage* page);
     void SetParamsPage(CReliefParamsPage* page) { m_pParamsPage = page; }
 
     // Invert, mode, filter states and name; a copy of the block's picture (raised to 24 bits first) as the source
@@ -80,42 +70,20 @@ public:
     // the filter count and states (1 pressed, 0 released, -1 beyond the count).
     void StoreTo(RopReliefParams* block);
 
-    // ---- Previews (what the builder makes) ----
     // The grey picture from the source (filter off) or from the source under the filtered picture (filter on).
     void RebuildGrayImage();
-    // The grey window, then the source window, repainted.
-    void RedrawPreviews() override;
-    COpenGL* OtherImageWindow(const COpenGL* window) override;
-    // Both windows fitted to their pictures.
-    void FitPreviews();
-    // Filter On: the reduction, the colour list, the buttons coloured, every button's state applied.
-    void PrepareColorFilter();
-    // Every colour's button state into the filtered picture, then the grey rebuilt; nothing without colours.
-    void ApplyColorFilterAll(CColorCheck* const* buttons, int count);
-    // The same for colour `index` alone.
-    void ApplyColorFilterOne(int index);
-    // Filter Off: the source shown again and the grey rebuilt.
-    void ShowUnfiltered();
+    void RebuildProcessed() override { RebuildGrayImage(); }
 
     // ---- What the tests and the other pages read ----
-    CRasterImage* GetSourceImage() const { return m_pSourceImage; }
-    CRasterImage* GetGrayImage() const { return m_pGrayImage; }
-    CRasterImage* GetFilteredImage() const { return m_pFilteredImage; }
-    COpenGL* GetSourceWindow() const { return m_pSourceWnd; }
-    COpenGL* GetGrayWindow() const { return m_pGrayWnd; }
-    const ColorArray& GetFilterColors() const { return m_filterColors; }
+    CRasterImage* GetGrayImage() const { return m_pProcessedImage; }
+    COpenGL* GetGrayWindow() const { return m_pProcessedWnd; }
     double GetAspectRatio() const { return m_aspectRatio; }
-    CToolBar& GetToolBar() { return m_toolBar; }
 
-    CComboBox m_typeBox;                       // 1001
-    int m_invert = 0;                          // 1318
-    CString m_name;                            // 1000
-    int m_combineMode = 0;                     // 0-3; the list's entry
-    CString m_fileName;                        // of the last picture opened here
-    CString m_imagePath;                       // full path of the last picture opened here; empty until one is
-    int m_filterStates[RELIEF_COLOR_BUTTONS];  // as loaded; pressed into the buttons when the page opens
-    double m_xDpi = 0.0, m_yDpi = 0.0;         // of the last picture opened here
-    double m_aspectRatio = 1.0;                // width over height of the picture
+    CComboBox m_typeBox;        // 1001
+    int m_invert = 0;           // 1318
+    CString m_name;             // 1000
+    int m_combineMode = 0;      // 0-3; the list's entry
+    double m_aspectRatio = 1.0; // width over height of the picture
 
 protected:
     void DoDataExchange(CDataExchange* exchange) override;
@@ -126,57 +94,31 @@ protected:
     void OnReset();
     void OnInvert();
     void OnSize(UINT type, int cx, int cy);
-    void OnPaint();
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
     void OnMouseMove(UINT flags, CPoint point);
     DECLARE_MESSAGE_MAP()
 
 private:
     // The grey picture from the filtered one: black where it is black, the weighted grey elsewhere.
-    void GreyFromFiltered();
-    // Colour `index` (or every colour for -1) into the filtered picture by its button (pressed: black), then the
-    // source window shows it and the grey is rebuilt from it.
-    void FilterColors(int index, CColorCheck* const* buttons, int buttonCount);
-    // The tool bar above the controls, which move down by its height while the page grows.
-    bool PlaceToolBar();
+    void ProcessedFromFiltered() override;
 
-    COpenGL* m_pSourceWnd = nullptr;        // owned
-    COpenGL* m_pGrayWnd = nullptr;          // owned
-    CToolBar m_toolBar;
-    CRasterImage* m_pSourceImage = nullptr;   // owned: the colour picture, 24 bits
-    CRasterImage* m_pGrayImage = nullptr;     // owned
-    CRasterImage* m_pReducedImage = nullptr;  // owned: at most 32 colours
-    CRasterImage* m_pFilteredImage = nullptr; // owned: the reduced picture with removed colours black
     CReliefImagePage* m_pImagePage = nullptr;   // not owned
     CReliefParamsPage* m_pParamsPage = nullptr; // not owned
-    ColorArray m_filterColors;                  // at most 32, in the order found
 };
 
 // ---- "Image Edits" ----
 
-class CReliefImagePage : public CChildPropertyPage {
+class CReliefImagePage : public CColorButtonPage {
     DECLARE_DYNCREATE(CReliefImagePage)
 public:
     // Weights 255, filter off.
     CReliefImagePage();
     ~CReliefImagePage() override;
 
-    void SetOwner(CColorToGrayScaleDlg* owner) { m_pOwner = owner; }
+    void SetOwner(CColorToGrayScaleDlg* owner);
     // The three weights and the filter flag from the block (weights outside 0-255 become 255).
     void LoadFrom(const RopReliefParams* block);
     void StoreTo(RopReliefParams* block) const;
-    // Buttons 0 to count - 1 in the list's colours and shown, the rest hidden; on every call.
-    void SetColorButtons(const ColorArray& colors);
-
-    void OnFilterOff();
-    void OnFilterOn();
-
-    // Button i of the list; the list holds the 32 buttons once the page has opened.
-    CColorCheck* const* GetButtonList() const { return m_buttonList.data(); }
-    int GetButtonCount() const { return static_cast<int>(m_buttonList.size()); }
-    bool IsButtonChecked(int index) const;
-    // Every button released.
-    void ReleaseButtons();
 
     CSliderCtrl m_greenSlider; // 1011
     CSliderCtrl m_blueSlider;  // 1012
@@ -187,8 +129,6 @@ public:
     UINT m_red = 255;   // 1023
     UINT m_green = 255; // 1024
     UINT m_blue = 255;  // 1008
-    CColorCheck m_colorButtons[RELIEF_COLOR_BUTTONS]; // 1318-1349
-    int m_filterOn = 0; // 6042 off, 6043 on
 
 protected:
     void DoDataExchange(CDataExchange* exchange) override;
@@ -200,7 +140,6 @@ protected:
     void OnGreenSpin(NMHDR* header, LRESULT* result);
     void OnBlueSpin(NMHDR* header, LRESULT* result);
     void OnWeightEdited();
-    void OnColorButton(UINT id);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -208,7 +147,6 @@ private:
     void OnWeightSpin(UINT& weight, CSliderCtrl& slider, const NMHDR* header, LRESULT* result);
 
     CColorToGrayScaleDlg* m_pOwner = nullptr; // not owned
-    std::vector<CColorCheck*> m_buttonList;   // the members above, in id order
 };
 
 // ---- "Parameter Edits" ----
@@ -218,7 +156,7 @@ class CReliefParamsPage : public CChildPropertyPage {
 public:
     // Height 0.2, sizes 0, smoothing 3, insertion (0, 0, 0), aspect not kept.
     CReliefParamsPage();
-    // Deletes a running pick command, the last curve command and the picked list (not its objects).
+    // Deletes a running point pick, the last curve command and the picked list (not its objects).
     ~CReliefParamsPage() override;
 
     void SetOwner(CColorToGrayScaleDlg* owner) { m_pOwner = owner; }
@@ -275,7 +213,6 @@ private:
     void OnSizeEdited(bool sizeX);
 
     CColorToGrayScaleDlg* m_pOwner = nullptr;     // not owned
-    CDlgRectInputCmd* m_pRectCmd = nullptr;       // the running rectangle pick; owned
     CDlgPtInputCmd* m_pPointCmd = nullptr;        // the running point pick; owned
     CDlgSingleSelectCmd* m_pCurveCmd = nullptr;   // the last curve pick; owned
     CObList* m_pPickedCurves = nullptr;           // its objects; the list owned, the objects not; null: none

@@ -5,23 +5,14 @@
 #include "dialogs/ReliefParamSheet.h"
 #include "framework/DlgInputCmd.h"
 #include "framework/KdrDoc.h"
-#include "platform/mfc/CImageList.h"
 #include "platform/mfc/afx_module_state.h"
 #include "plugin/KestrovaCmdHandler.h"
 #include "project/Rop.h"
 #include "resources/dialog_templates.h"
-#include "resources/pictures.h"
 
 namespace {
 
 constexpr double sizeStep = 0.1;
-constexpr COLORREF seeThrough = RGB(0, 255, 0);
-
-double Distance(const double a[3], const double b[3])
-{
-    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
-}
-
 bool Up(const NMHDR* header) { return reinterpret_cast<const NMUPDOWN*>(header)->iDelta < 0; }
 
 } // namespace
@@ -53,7 +44,6 @@ CReliefParamsPage::CReliefParamsPage() : CChildPropertyPage(IDD_RELIEF_PARAM_EDI
 
 CReliefParamsPage::~CReliefParamsPage()
 {
-    delete m_pRectCmd;
     delete m_pPointCmd;
     delete m_pCurveCmd;
     delete m_pPickedCurves;
@@ -131,14 +121,7 @@ void CReliefParamsPage::DoDataExchange(CDataExchange* exchange)
 BOOL CReliefParamsPage::OnInitDialog()
 {
     CChildPropertyPage::OnInitDialog();
-    if (m_pickImage == nullptr) {
-        AFX_MANAGE_STATE(AfxGetStaticModuleState());
-        CBitmap bitmap;
-        CImageList list;
-        if (bitmap.LoadBitmap(IDB_PICK) && list.Create(15, 15, ILC_COLOR24 | ILC_MASK, 1, 1) &&
-            list.Add(&bitmap, seeThrough) == 0)
-            m_pickImage = list.ExtractIcon(0);
-    }
+    if (m_pickImage == nullptr) m_pickImage = LoadPickIcon();
     if (m_pickImage != nullptr)
         for (CButton* button : {&m_rectButton, &m_pointButton, &m_curvesButton}) button->SetIcon(m_pickImage);
     m_smoothingSlider.SetRange(0, 20, FALSE);
@@ -168,8 +151,7 @@ void CReliefParamsPage::OnSizeSpin(bool sizeX, const NMHDR* header, LRESULT* res
     *result = 0;
     if (!UpdateData(TRUE)) return;
     double& value = sizeX ? m_sizeX : m_sizeY;
-    value = Up(header) ? value + sizeStep : value - sizeStep;
-    if (value < sizeStep) value = sizeStep;
+    value = SpinStep(value, sizeStep, sizeStep, header);
     const double aspect = m_pOwner != nullptr ? m_pOwner->GetAspectRatio() : 1.0;
     if (m_keepAspect != 0 && value != 0.0 && aspect != 0.0) {
         if (sizeX)
@@ -187,8 +169,7 @@ void CReliefParamsPage::OnHeightSpin(NMHDR* header, LRESULT* result)
 {
     *result = 0;
     if (!UpdateData(TRUE)) return;
-    m_height = Up(header) ? m_height + sizeStep : m_height - sizeStep;
-    if (m_height < 0.0) m_height = 0.0;
+    m_height = SpinStep(m_height, sizeStep, 0.0, header);
     UpdateData(FALSE);
 }
 
@@ -209,8 +190,7 @@ void CReliefParamsPage::OnInsertXSpin(NMHDR* header, LRESULT* result)
 {
     *result = 0;
     if (!UpdateData(TRUE)) return;
-    m_insertX = Up(header) ? m_insertX + sizeStep : m_insertX - sizeStep;
-    if (m_insertX < 0.0) m_insertX = 0.0;
+    m_insertX = SpinStep(m_insertX, sizeStep, 0.0, header);
     UpdateData(FALSE);
 }
 
@@ -218,8 +198,7 @@ void CReliefParamsPage::OnInsertYSpin(NMHDR* header, LRESULT* result)
 {
     *result = 0;
     if (!UpdateData(TRUE)) return;
-    m_insertY = Up(header) ? m_insertY + sizeStep : m_insertY - sizeStep;
-    if (m_insertY < 0.0) m_insertY = 0.0;
+    m_insertY = SpinStep(m_insertY, sizeStep, 0.0, header);
     UpdateData(FALSE);
 }
 
@@ -252,23 +231,12 @@ void CReliefParamsPage::OnSmoothingSlider(NMHDR*, LRESULT* result)
 void CReliefParamsPage::OnPickRectangle()
 {
     if (!UpdateData(TRUE)) return;
-    delete m_pRectCmd;
-    m_pRectCmd = new CDlgRectInputCmd(0, GetTopLevelParent());
-    const CRhinoCommand::result result = m_pRectCmd->GetRectangle();
-    // The getter has returned and the sheet is restored: the pick is read here, only when it succeeded.
-    double corners[4][3] = {};
-    m_pRectCmd->GetCorners(corners[0], corners[1], corners[2], corners[3]);
-    delete m_pRectCmd;
-    m_pRectCmd = nullptr;
-    if (result != CRhinoCommand::success) return;
-    for (int k = 0; k < 3; ++k) {
-        m_firstCorner[k] = corners[0][k];
-        m_thirdCorner[k] = corners[2][k];
-        m_insertion[k] = corners[0][k];
-    }
+    double width = 0.0, height = 0.0;
+    if (!PickRectangle(this, m_firstCorner, m_thirdCorner, &width, &height)) return;
+    for (int k = 0; k < 3; ++k) m_insertion[k] = m_firstCorner[k];
     // The aspect lock does not act on a picked rectangle.
-    m_sizeX = Distance(corners[0], corners[1]);
-    m_sizeY = Distance(corners[1], corners[2]);
+    m_sizeX = width;
+    m_sizeY = height;
     m_insertX = m_insertion[0];
     m_insertY = m_insertion[1];
     if (GetSafeHwnd() != nullptr) UpdateData(FALSE);

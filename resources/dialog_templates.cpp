@@ -330,6 +330,87 @@ const DialogItemTemplate reliefParamItems[] = {
     {WC_STATIC, L"Select Containment Curves", textStyle, 0, 326, 42, 84, 8, staticId},
 };
 
+// The traced-curves sheet's "Parameters": name, invert box and Reset on top, the source preview left and the
+// black-and-white preview right over their hidden placeholders, the nested sheet's placeholder below.
+constexpr DWORD rasvecSpinStyle = UDS_ALIGNRIGHT | UDS_ARROWKEYS | WS_VISIBLE;
+const DialogItemTemplate rasvecParametersItems[] = {
+    {WC_STATIC, L"Operation Name:", textStyle, 0, 7, 9, 56, 8, staticId},
+    {WC_EDIT, nullptr, reliefEditStyle, 0, 64, 7, 150, 12, IDC_RASVEC_NAME},
+    {WC_BUTTON, L"Invert Black White", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 0, 226, 8, 90, 10, IDC_RASVEC_INVERT},
+    {WC_BUTTON, L"Reset", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 364, 6, 50, 14, IDC_RASVEC_RESET},
+    {WC_BUTTON, nullptr, BS_GROUPBOX, 0, 7, 24, 200, 175, IDC_RASVEC_SOURCE_BOX},
+    {WC_BUTTON, nullptr, BS_GROUPBOX, 0, 215, 24, 200, 175, IDC_RASVEC_BW_BOX},
+    {WC_STATIC, L"Original Image", textStyle, 0, 7, 201, 80, 8, staticId},
+    {WC_STATIC, L"Black&&White Image", textStyle, 0, 215, 201, 80, 8, staticId},
+    {WC_BUTTON, L"Group", BS_GROUPBOX, 0, 7, 213, 408, 118, IDC_RASVEC_NESTED_BOX},
+};
+
+// "Image Edits": the filter switch left, the threshold slider, edit and spin right, two rows of sixteen colour
+// buttons below.
+#define RASVEC_COLOR_BUTTON(i)                                                                                        \
+    {WC_BUTTON, nullptr, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, static_cast<short>(54 + ((i) % 16) * 19),         \
+     static_cast<short>(56 + ((i) / 16) * 18), 12, 12, static_cast<WORD>(IDC_RELIEF_COLOR_FIRST + (i))}
+const DialogItemTemplate rasvecImageItems[] = {
+    {WC_BUTTON, L"Filter Colors", groupStyle, 0, 7, 2, 130, 42, staticId},
+    {WC_BUTTON, L"Filter Off", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP | WS_VISIBLE, 0, 16, 15, 60, 10,
+     IDC_RELIEF_FILTER_OFF},
+    {WC_BUTTON, L"Filter On", BS_AUTORADIOBUTTON | WS_VISIBLE, 0, 16, 29, 60, 10, IDC_RELIEF_FILTER_ON},
+    {WC_BUTTON, L"Threshold Criteria", groupStyle, 0, 145, 2, 258, 42, staticId},
+    {WC_STATIC, L"Light", textStyle, 0, 152, 11, 24, 8, staticId},
+    {WC_STATIC, L"Dark", textStyle, 0, 303, 11, 18, 8, staticId},
+    {TRACKBAR_CLASS, nullptr, TBS_TOP | TBS_AUTOTICKS | WS_TABSTOP | WS_VISIBLE, 0, 152, 20, 169, 18,
+     IDC_RASVEC_THRESHOLD_SLIDER},
+    {WC_STATIC, L"Threshold Value:", textStyle, 0, 330, 11, 60, 8, staticId},
+    {WC_EDIT, nullptr, reliefEditStyle, 0, 330, 22, 36, 12, IDC_RASVEC_THRESHOLD},
+    {UPDOWN_CLASS, nullptr, rasvecSpinStyle, 0, 366, 22, 10, 12, IDC_RASVEC_THRESHOLD_SPIN},
+    {WC_BUTTON, L"Filter Colors", groupStyle, 0, 47, 46, 312, 44, staticId},
+    RASVEC_COLOR_BUTTON(0), RASVEC_COLOR_BUTTON(1), RASVEC_COLOR_BUTTON(2), RASVEC_COLOR_BUTTON(3),
+    RASVEC_COLOR_BUTTON(4), RASVEC_COLOR_BUTTON(5), RASVEC_COLOR_BUTTON(6), RASVEC_COLOR_BUTTON(7),
+    RASVEC_COLOR_BUTTON(8), RASVEC_COLOR_BUTTON(9), RASVEC_COLOR_BUTTON(10), RASVEC_COLOR_BUTTON(11),
+    RASVEC_COLOR_BUTTON(12), RASVEC_COLOR_BUTTON(13), RASVEC_COLOR_BUTTON(14), RASVEC_COLOR_BUTTON(15),
+    RASVEC_COLOR_BUTTON(16), RASVEC_COLOR_BUTTON(17), RASVEC_COLOR_BUTTON(18), RASVEC_COLOR_BUTTON(19),
+    RASVEC_COLOR_BUTTON(20), RASVEC_COLOR_BUTTON(21), RASVEC_COLOR_BUTTON(22), RASVEC_COLOR_BUTTON(23),
+    RASVEC_COLOR_BUTTON(24), RASVEC_COLOR_BUTTON(25), RASVEC_COLOR_BUTTON(26), RASVEC_COLOR_BUTTON(27),
+    RASVEC_COLOR_BUTTON(28), RASVEC_COLOR_BUTTON(29), RASVEC_COLOR_BUTTON(30), RASVEC_COLOR_BUTTON(31),
+};
+#undef RASVEC_COLOR_BUTTON
+
+// "Vector Edits": size, aspect, the rectangle pick, insertion point and resolution left; smoothing and arc
+// fitting with their tolerances right.
+const DialogItemTemplate rasvecVectorItems[] = {
+    {WC_BUTTON, L"Vector Parameters", groupStyle, 0, 7, 2, 250, 94, staticId},
+    {WC_STATIC, L"Size:", textStyle, 0, 14, 16, 20, 8, staticId},
+    {WC_STATIC, L"W", textStyle, 0, 36, 16, 8, 8, staticId},
+    {WC_EDIT, nullptr, reliefEditStyle, 0, 46, 14, 40, 12, IDC_RASVEC_SIZE_W},
+    {UPDOWN_CLASS, nullptr, rasvecSpinStyle, 0, 86, 14, 10, 12, IDC_RASVEC_SIZE_W_SPIN},
+    {WC_STATIC, L"H", textStyle, 0, 100, 16, 8, 8, staticId},
+    {WC_EDIT, nullptr, reliefEditStyle, 0, 110, 14, 40, 12, IDC_RASVEC_SIZE_H},
+    {UPDOWN_CLASS, nullptr, rasvecSpinStyle, 0, 150, 14, 10, 12, IDC_RASVEC_SIZE_H_SPIN},
+    {WC_BUTTON, L"Maintain Aspect Ratio", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 0, 46, 30, 100, 10,
+     IDC_RASVEC_KEEP_ASPECT},
+    {WC_BUTTON, nullptr, reliefIconButtonStyle, 0, 170, 36, 22, 16, IDC_RASVEC_PICK_RECT},
+    {WC_STATIC, L"Insertion Point:", textStyle, 0, 14, 48, 56, 8, staticId},
+    {WC_STATIC, L"X", textStyle, 0, 36, 62, 8, 8, staticId},
+    {WC_EDIT, nullptr, reliefEditStyle, 0, 46, 60, 40, 12, IDC_RASVEC_INSERT_X},
+    {UPDOWN_CLASS, nullptr, rasvecSpinStyle, 0, 86, 60, 10, 12, IDC_RASVEC_INSERT_X_SPIN},
+    {WC_STATIC, L"Y", textStyle, 0, 100, 62, 8, 8, staticId},
+    {WC_EDIT, nullptr, reliefEditStyle, 0, 110, 60, 40, 12, IDC_RASVEC_INSERT_Y},
+    {UPDOWN_CLASS, nullptr, rasvecSpinStyle, 0, 150, 60, 10, 12, IDC_RASVEC_INSERT_Y_SPIN},
+    {WC_STATIC, L"Resolution:", textStyle, 0, 14, 80, 40, 8, staticId},
+    {WC_EDIT, nullptr, reliefEditStyle, 0, 56, 78, 40, 12, IDC_RASVEC_RESOLUTION},
+    {UPDOWN_CLASS, nullptr, rasvecSpinStyle, 0, 96, 78, 10, 12, IDC_RASVEC_RESOLUTION_SPIN},
+    {WC_BUTTON, L"Curve Fitting", groupStyle, 0, 264, 2, 139, 94, staticId},
+    {WC_BUTTON, L"Smooth Jagged Edges", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 0, 270, 16, 100, 10,
+     IDC_RASVEC_SMOOTH},
+    {WC_STATIC, L"Tolerance", textStyle, 0, 280, 30, 36, 8, staticId},
+    {WC_EDIT, nullptr, reliefEditStyle, 0, 318, 28, 50, 12, IDC_RASVEC_SMOOTH_TOL},
+    {UPDOWN_CLASS, nullptr, rasvecSpinStyle, 0, 368, 28, 10, 12, IDC_RASVEC_SMOOTH_TOL_SPIN},
+    {WC_BUTTON, L"Arc Fitting", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 0, 270, 50, 80, 10, IDC_RASVEC_ARC_FIT},
+    {WC_STATIC, L"Tolerance", textStyle, 0, 280, 64, 36, 8, staticId},
+    {WC_EDIT, nullptr, reliefEditStyle, 0, 318, 62, 50, 12, IDC_RASVEC_ARC_TOL},
+    {UPDOWN_CLASS, nullptr, rasvecSpinStyle, 0, 368, 62, 10, 12, IDC_RASVEC_ARC_TOL_SPIN},
+};
+
 const DialogTemplate kestrovaDialogTemplates[] = {
     {IDD_ARC_FIT, progressDialogStyle, 0, 0, 0, 197, 101, L"Arc Fitting", nullptr, arcFitItems,
      static_cast<int>(sizeof(arcFitItems) / sizeof(arcFitItems[0]))},
@@ -345,6 +426,12 @@ const DialogTemplate kestrovaDialogTemplates[] = {
      reliefImageItems, static_cast<int>(sizeof(reliefImageItems) / sizeof(reliefImageItems[0]))},
     {IDD_RELIEF_PARAM_EDITS, WS_CHILD | WS_CAPTION | DS_CONTROL, 0, 0, 0, 420, 130, L"Parameter Edits", nullptr,
      reliefParamItems, static_cast<int>(sizeof(reliefParamItems) / sizeof(reliefParamItems[0]))},
+    {IDD_RASVEC_PARAMETERS, WS_CHILD | WS_CAPTION | DS_CONTROL, 0, 0, 0, 421, 351, L"Parameters", nullptr,
+     rasvecParametersItems, static_cast<int>(sizeof(rasvecParametersItems) / sizeof(rasvecParametersItems[0]))},
+    {IDD_RASVEC_IMAGE_EDITS, WS_CHILD | WS_CAPTION | DS_CONTROL, 0, 0, 0, 410, 100, L"Image Edits", nullptr,
+     rasvecImageItems, static_cast<int>(sizeof(rasvecImageItems) / sizeof(rasvecImageItems[0]))},
+    {IDD_RASVEC_VECTOR_EDITS, WS_CHILD | WS_CAPTION | DS_CONTROL, 0, 0, 0, 410, 100, L"Vector Edits", nullptr,
+     rasvecVectorItems, static_cast<int>(sizeof(rasvecVectorItems) / sizeof(rasvecVectorItems[0]))},
     {IDD_KES_SETUP, WS_CHILD | WS_CAPTION | DS_CONTROL, 0, 0, 0, 256, 163, L"Parameters", nullptr, setupItems,
      static_cast<int>(sizeof(setupItems) / sizeof(setupItems[0]))},
     {IDD_ENTER_COORDS, progressDialogStyle, 0, 0, 0, 153, 66, L"Enter Co-Ordinates", nullptr, enterCoordsItems, 8},

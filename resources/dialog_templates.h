@@ -199,6 +199,43 @@ enum : UINT {
     ID_RELIEF_OPEN_IMAGE = 32775,    // "Open Raster Image"
 };
 
+// The traced-curves sheet: its page "Parameters" (1376) with the two previews and the nested sheet, and the nested
+// pages "Image Edits" (6019: threshold, filter radios and the 32 colour buttons, whose ids are the relief page's,
+// IDC_RELIEF_COLOR_FIRST to IDC_RELIEF_COLOR_LAST and IDC_RELIEF_FILTER_OFF/ON) and "Vector Edits" (6020: size,
+// insertion point, resolution, smoothing and arc fitting). The tool bar is the relief page's (137, 32775).
+enum : UINT {
+    IDD_RASVEC_PARAMETERS = 1376,
+    IDD_RASVEC_IMAGE_EDITS = 6019,
+    IDD_RASVEC_VECTOR_EDITS = 6020,
+    IDC_RASVEC_NAME = 1000,
+    IDC_RASVEC_INVERT = 1318,
+    IDC_RASVEC_RESET = 1667,
+    IDC_RASVEC_SOURCE_BOX = 6016,
+    IDC_RASVEC_BW_BOX = 6017,
+    IDC_RASVEC_NESTED_BOX = 6039,
+    IDC_RASVEC_THRESHOLD_SLIDER = 1672,
+    IDC_RASVEC_THRESHOLD = 1673,
+    IDC_RASVEC_THRESHOLD_SPIN = 1674,
+    IDC_RASVEC_SIZE_W = 6009,
+    IDC_RASVEC_SIZE_H = 6010,
+    IDC_RASVEC_SIZE_W_SPIN = 6011,
+    IDC_RASVEC_SIZE_H_SPIN = 6012,
+    IDC_RASVEC_KEEP_ASPECT = 1019,
+    IDC_RASVEC_PICK_RECT = 1670,
+    IDC_RASVEC_INSERT_X = 6022,
+    IDC_RASVEC_INSERT_Y = 6023,
+    IDC_RASVEC_INSERT_X_SPIN = 1030,
+    IDC_RASVEC_INSERT_Y_SPIN = 1031,
+    IDC_RASVEC_RESOLUTION = 1440,
+    IDC_RASVEC_RESOLUTION_SPIN = 1668,
+    IDC_RASVEC_SMOOTH = 1319,
+    IDC_RASVEC_SMOOTH_TOL = 1671,
+    IDC_RASVEC_SMOOTH_TOL_SPIN = 1008,
+    IDC_RASVEC_ARC_FIT = 1320,
+    IDC_RASVEC_ARC_TOL = 1675,
+    IDC_RASVEC_ARC_TOL_SPIN = 1009,
+};
+
 // Every template of the plug-in, in no particular order.
 extern const DialogTemplate kestrovaDialogTemplates[];
 extern const int kestrovaDialogTemplateCount;

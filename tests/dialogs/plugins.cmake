@@ -1,7 +1,8 @@
 # The plug-in library of the pick sheet's and the image windows' tests: the plug-in object with a test command
 # and script verbs, run by the host program.
 add_library(test_plugin_sheet MODULE ${CMAKE_CURRENT_LIST_DIR}/plugin/sheet_plugin.cc
-  ${CMAKE_CURRENT_LIST_DIR}/plugin/setup_commands.cc ${CMAKE_CURRENT_LIST_DIR}/plugin/relief_commands.cc)
+  ${CMAKE_CURRENT_LIST_DIR}/plugin/setup_commands.cc ${CMAKE_CURRENT_LIST_DIR}/plugin/relief_commands.cc
+  ${CMAKE_CURRENT_LIST_DIR}/plugin/vector_commands.cc)
 set_target_properties(test_plugin_sheet PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/plugins)
 target_link_libraries(test_plugin_sheet PRIVATE kestrova_plugin_static)
 foreach(runner test_dialogs test_display)

@@ -37,44 +37,18 @@
 #include "project/RasterImage.h"
 #include "project/Rop.h"
 #include "resources/dialog_templates.h"
+#include "picture_probe.h"
 
 namespace {
+
+using picture_probe::Number;
+using picture_probe::PixelDigest;
+using picture_probe::Print;
+using picture_probe::Narrow;
 
 std::wstring picturePath;
 HWND reliefWindow = nullptr;
 CReliefParamSheet* reliefSheet = nullptr;
-
-std::string Number(double value)
-{
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    return text;
-}
-
-void Print(const std::string& line) { RhinoApp().Print("%s\n", line.c_str()); }
-
-std::string Narrow(const wchar_t* text)
-{
-    std::string out;
-    for (; *text != L'\0'; ++text) out += *text < 128 ? static_cast<char>(*text) : '?';
-    return out;
-}
-
-// A digest of the picture's pixels, row by row: equal pictures give equal digests.
-std::string PixelDigest(CxImage* image)
-{
-    if (image == nullptr || !image->IsValid()) return "none";
-    unsigned long long hash = 1469598103934665603ull;
-    for (long y = 0; y < static_cast<long>(image->GetHeight()); ++y)
-        for (long x = 0; x < static_cast<long>(image->GetWidth()); ++x) {
-            const RGBQUAD c = image->GetPixelColor(x, y, false);
-            for (BYTE b : {c.rgbRed, c.rgbGreen, c.rgbBlue}) hash = (hash ^ b) * 1099511628211ull;
-        }
-    char text[64];
-    std::snprintf(text, sizeof text, "%lux%lu:%016llx", static_cast<unsigned long>(image->GetWidth()),
-                  static_cast<unsigned long>(image->GetHeight()), hash);
-    return text;
-}
 
 void PrintBlock(const RopReliefParams& b)
 {
@@ -162,13 +136,6 @@ public:
 };
 CommandTestReliefSheet theReliefCommand;
 
-std::string Hex(COLORREF colour)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "%02X%02X%02X", GetRValue(colour), GetGValue(colour), GetBValue(colour));
-    return text;
-}
-
 std::string RectText(CWnd* window, CWnd* relativeTo)
 {
     if (window == nullptr || window->GetSafeHwnd() == nullptr) return "absent";
@@ -183,10 +150,7 @@ bool ReliefProbe(const ScriptLine& line, std::wstring* reason)
 {
     const std::wstring what = line.words.size() >= 2 ? line.words[1] : L"";
     if (what == L"file" && line.words.size() >= 3) {
-        CRasterImage picture;
-        picture.Load(line.words[2].c_str());
-        if (picture.IsValid() && picture.GetBpp() != 24) picture.IncreaseBpp(24);
-        Print("file: " + PixelDigest(&picture));
+        picture_probe::PrintFileDigest(line.words[2]);
         return true;
     }
     if (what == L"sheet") {
@@ -201,18 +165,7 @@ bool ReliefProbe(const ScriptLine& line, std::wstring* reason)
     CReliefImagePage* image = reliefSheet->m_pImagePage;
     CReliefParamsPage* params = reliefSheet->m_pParamsPage;
     if (what == L"buttons") {
-        int shown = 0;
-        std::string lines;
-        for (int i = 0; i < RELIEF_COLOR_BUTTONS; ++i) {
-            CColorCheck& button = image->m_colorButtons[i];
-            if (button.GetSafeHwnd() == nullptr || !button.IsWindowVisible()) continue;
-            ++shown;
-            lines += "button " + std::to_string(i) + " " + Hex(button.m_crSwatch) +
-                     (button.GetCheck() == 1 ? " checked" : " released") +
-                     (button.IsWindowEnabled() ? "" : " disabled") + "\n";
-        }
-        Print("buttons: " + std::to_string(shown) + " shown");
-        RhinoApp().Print("%s", lines.c_str());
+        picture_probe::PrintButtons(*image);
     } else if (what == L"values") {
         Print("values: " + std::to_string(image->m_red) + " " + std::to_string(image->m_green) + " " +
               std::to_string(image->m_blue) + " " + Number(params->m_height) + " " + std::to_string(params->m_smoothing));
@@ -268,33 +221,11 @@ bool ReliefImport(const ScriptLine&, std::wstring* reason)
 bool ReliefPictures(const std::wstring& name, const std::wstring& path, bool* written, std::wstring* reason)
 {
     if (name != L"relief-source" && name != L"relief-grey") return false;
-    *written = false;
     COpenGL* window = nullptr;
     if (::IsWindow(reliefWindow) && reliefSheet != nullptr)
         window = name == L"relief-source" ? reliefSheet->m_pMainPage->GetSourceWindow()
                                           : reliefSheet->m_pMainPage->GetGrayWindow();
-    if (window == nullptr || window->GetSafeHwnd() == nullptr) {
-        *reason = L"no relief sheet";
-        return true;
-    }
-    ::RedrawWindow(window->GetSafeHwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    HBITMAP bitmap = CopyClientPicture(window->GetSafeHwnd());
-    if (bitmap == nullptr) {
-        *reason = L"no picture";
-        return true;
-    }
-    DIBSECTION section{};
-    ::GetObjectW(bitmap, sizeof section, &section);
-    const BITMAP& bits = section.dsBm;
-    CxImage image;
-    bool made = image.Create(static_cast<DWORD>(bits.bmWidth), static_cast<DWORD>(bits.bmHeight), 24);
-    for (LONG y = 0; made && y < bits.bmHeight; ++y)
-        std::memcpy(image.GetBits(static_cast<DWORD>(y)),
-                    static_cast<const BYTE*>(bits.bmBits) + static_cast<size_t>(y) * static_cast<size_t>(bits.bmWidthBytes),
-                    static_cast<size_t>(bits.bmWidth) * 3);
-    ::DeleteObject(bitmap);
-    *written = made && image.Save(path.c_str(), CXIMAGE_FORMAT_PNG);
-    if (!*written) *reason = L"the picture cannot be written";
+    picture_probe::SnapWindow(window, path, written, reason);
     return true;
 }
 
