@@ -36,3 +36,28 @@ LRESULT CDlgStatusBar::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM)
     UpdateFromParent(*this, wParam);
     return 0;
 }
+
+void MakeRoomForDialogBars(CWnd* dialog)
+{
+    CRect client, rest;
+    dialog->GetClientRect(&client);
+    dialog->RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, AFX_IDW_PANE_FIRST, CWnd::reposQuery,
+                           &rest, &client);
+    const CPoint offset(rest.left - client.left, rest.top - client.top);
+    for (CWnd* child = dialog->GetWindow(GW_CHILD); child != nullptr; child = child->GetWindow(GW_HWNDNEXT)) {
+        if (dynamic_cast<CControlBar*>(CWnd::FromHandlePermanent(child->GetSafeHwnd())) != nullptr) continue;
+        CRect rect;
+        child->GetWindowRect(&rect);
+        dialog->ScreenToClient(&rect);
+        rect.OffsetRect(offset);
+        child->MoveWindow(&rect, FALSE);
+    }
+    CRect window;
+    dialog->GetWindowRect(&window);
+    window.right += client.Width() - rest.Width();
+    window.bottom += client.Height() - rest.Height();
+    if (CWnd* parent = dialog->GetParent()) parent->ScreenToClient(&window);
+    dialog->MoveWindow(&window, FALSE);
+    // No pane fills what is left: the controls keep their places.
+    dialog->RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, AFX_IDW_PANE_FIRST);
+}

@@ -21,6 +21,12 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
+// Makes room for the bars of a dialog above (or beside) its controls: lays the bars out in the client rectangle
+// to learn the offset they need, moves every child that is not a control bar by that offset, grows the dialog
+// by the same amount and lays the bars out again. The dialogs' own controls keep their places relative to each
+// other.
+void MakeRoomForDialogBars(CWnd* dialog);
+
 class CDlgStatusBar : public CStatusBar {
 public:
     CDlgStatusBar();

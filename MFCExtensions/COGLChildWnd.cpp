@@ -40,6 +40,12 @@ int COGLChildWnd::OnCreate(LPCREATESTRUCTW create)
 void COGLChildWnd::OnPaint()
 {
     CPaintDC paint(this);
+    RenderNow();
+}
+
+void COGLChildWnd::RenderNow()
+{
+    if (m_hWnd == nullptr) return;
     HDC dc = ::GetDC(m_hWnd);
     HGLRC context = wglCreateContext(dc);
     if (context != nullptr && wglMakeCurrent(dc, context)) {

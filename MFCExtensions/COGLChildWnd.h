@@ -20,6 +20,10 @@ public:
     // FALSE when none can be chosen or set.
     BOOL SetupPixelFormat(HDC dc);
 
+    // A frame drawn now, without waiting for a paint message: the rendering context made current, DrawScene, the
+    // buffers swapped, the context deleted. Nothing without a window or a context.
+    void RenderNow();
+
     int OnCreate(LPCREATESTRUCTW create);
     void OnPaint();
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "MFCExtensions/CDlgBars.h"
 #include "dialogs/ReliefParamSheet.h"
 #include "platform/mfc/afx_module_state.h"
 #include "plugin/KestrovaCmdHandler.h"

@@ -424,17 +424,6 @@ bool PickRectangle(CWnd* page, double first[3], double third[3], double* width, 
     return true;
 }
 
-HICON LoadPickIcon()
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    CBitmap bitmap;
-    CImageList list;
-    if (bitmap.LoadBitmap(IDB_PICK) && list.Create(15, 15, ILC_COLOR24 | ILC_MASK, 1, 1) &&
-        list.Add(&bitmap, RGB(0, 255, 0)) == 0)
-        return list.ExtractIcon(0);
-    return nullptr;
-}
-
 double SpinStep(double value, double step, double floor, const NMHDR* header)
 {
     const double stepped = reinterpret_cast<const NMUPDOWN*>(header)->iDelta < 0 ? value + step : value - step;

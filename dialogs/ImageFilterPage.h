@@ -23,6 +23,7 @@
 
 #include "MFCExtensions/CChildPropertyPage.h"
 #include "MFCExtensions/CColorCheck.h"
+#include "dialogs/PageCurvePicks.h"
 #include "display/OpenGL.h"
 #include "platform/mfc/CDataExchange.h"
 #include "platform/mfc/CToolBar.h"
@@ -165,8 +166,5 @@ void CopyToField(wchar_t* field, const CString& text);
 // on success the first and third corners, the width (first to second corner) and the height (second to third);
 // false, and nothing changed, when the pick did not succeed.
 bool PickRectangle(CWnd* page, double first[3], double third[3], double* width, double* height);
-// The pick buttons' image from bitmap 490 (pure green see-through); null when it cannot be made. The caller
-// destroys it.
-HICON LoadPickIcon();
 // A spin step: `value` up by `step` on a negative delta, else down, never below `floor`.
 double SpinStep(double value, double step, double floor, const NMHDR* header);

@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "database/MDataBase.h"
+#include "dialogs/PageCurvePicks.h"
 #include "dialogs/ReliefParamSheet.h"
 #include "framework/DlgInputCmd.h"
 #include "framework/KdrDoc.h"
@@ -13,6 +14,7 @@
 namespace {
 
 constexpr double sizeStep = 0.1;
+
 bool Up(const NMHDR* header) { return reinterpret_cast<const NMUPDOWN*>(header)->iDelta < 0; }
 
 } // namespace
@@ -76,16 +78,7 @@ void CReliefParamsPage::StoreTo(RopReliefParams* block)
     block->position = Point3{m_insertX, m_insertY, m_insertion[2]};
     block->keepAspect = m_keepAspect;
 
-    CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
-    MDataBase* db = handler != nullptr ? handler->GetModelDataBase() : nullptr;
-    CObList* curves = m_pPickedCurves;
-    if (curves == nullptr && db != nullptr) curves = db->GetCurveSelection();
-    if (handler == nullptr || curves == nullptr || curves->IsEmpty()) return;
-    if (block->curves == nullptr) {
-        block->curves = static_cast<RopObjectRefs*>(std::calloc(1, sizeof(RopObjectRefs)));
-        if (block->curves == nullptr) return;
-    }
-    handler->CollectCurves(block->curves, curves);
+    StorePageCurves(&block->curves, m_pPickedCurves, true);
 }
 
 void CReliefParamsPage::DoDataExchange(CDataExchange* exchange)

@@ -411,6 +411,62 @@ const DialogItemTemplate rasvecVectorItems[] = {
     {UPDOWN_CLASS, nullptr, rasvecSpinStyle, 0, 368, 62, 10, 12, IDC_RASVEC_ARC_TOL_SPIN},
 };
 
+// "Create Swept Volume": the operation box on top, the section box at the lower left with its picture above it,
+// the plot's frame on the right. The tool bar goes above everything when the page opens.
+constexpr DWORD sweepEditStyle = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE;
+constexpr DWORD sweepSpinStyle = UDS_ARROWKEYS | WS_VISIBLE;
+constexpr DWORD pickIconStyle = BS_PUSHBUTTON | BS_ICON | WS_TABSTOP | WS_VISIBLE;
+const DialogItemTemplate sweptVolumeItems[] = {
+    {WC_BUTTON, L"Operation", groupStyle, 0, 7, 7, 296, 40, staticId},
+    {WC_STATIC, L"Name:", textStyle, 0, 22, 24, 24, 8, staticId},
+    {WC_EDIT, nullptr, sweepEditStyle, 0, 47, 22, 99, 14, IDC_SWEEP_NAME},
+    {WC_STATIC, L"Type:", textStyle, 0, 164, 24, 24, 8, staticId},
+    {WC_COMBOBOX, nullptr, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE, 0, 190, 22, 104, 65,
+     IDC_SWEEP_MODE},
+    {WC_BUTTON, L"Cross Section", groupStyle, 0, 7, 142, 89, 97, staticId},
+    {WC_BUTTON, nullptr, BS_GROUPBOX | WS_VISIBLE, WS_EX_TRANSPARENT, 100, 51, 202, 189, IDC_SWEEP_PLOT_BOX},
+    {WC_BUTTON, nullptr, pickIconStyle, 0, 67, 156, 16, 16, IDC_SWEEP_PICK_RAILS},
+    {WC_STATIC, L"Pick Rail Curve:", textStyle, 0, 11, 159, 54, 8, staticId},
+    {WC_STATIC, L"X", textStyle, 0, 246, 47, 6, 8, staticId},
+    {WC_STATIC, L"Y", textStyle, 0, 274, 47, 6, 8, staticId},
+    {WC_STATIC, nullptr, textStyle, 0, 253, 47, 20, 8, IDC_SWEEP_CURSOR_X},
+    {WC_STATIC, nullptr, textStyle, 0, 281, 47, 20, 8, IDC_SWEEP_CURSOR_Y},
+    {WC_STATIC, L"Scale", textStyle, 0, 10, 185, 24, 8, staticId},
+    {WC_EDIT, nullptr, sweepEditStyle, 0, 38, 185, 40, 14, IDC_SWEEP_SCALE},
+    {UPDOWN_CLASS, nullptr, sweepSpinStyle, 0, 77, 185, 10, 14, IDC_SWEEP_SCALE_SPIN},
+    {WC_BUTTON, L"Fill Insides if Closed", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 0, 12, 211, 73, 10,
+     IDC_SWEEP_FILL},
+    {WC_STATIC, nullptr, SS_BITMAP | WS_VISIBLE, 0, 10, 55, 20, 20, IDC_SWEEP_PICTURE},
+};
+
+// The puff page "Parameters": name and type on top, the preview's frame at the left, the boundary, height and
+// smoothing boxes at the right. The tool bar goes above everything when the page opens.
+const DialogItemTemplate puffItems[] = {
+    {WC_STATIC, L"Name:", textStyle, 0, 10, 30, 24, 8, staticId},
+    {WC_EDIT, nullptr, sweepEditStyle, 0, 39, 28, 92, 14, IDC_PUFF_NAME},
+    {WC_STATIC, L"Type:", textStyle, 0, 152, 30, 24, 8, staticId},
+    {WC_COMBOBOX, nullptr, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE, 0, 182, 28, 95, 78,
+     IDC_PUFF_MODE},
+    {WC_BUTTON, nullptr, BS_GROUPBOX | WS_VISIBLE, WS_EX_TRANSPARENT, 8, 50, 202, 190, IDC_PUFF_PREVIEW_BOX},
+    {WC_BUTTON, L"Puff Boundary", groupStyle, 0, 215, 50, 88, 53, staticId},
+    {WC_STATIC, L"Select Borders", textStyle, 0, 221, 68, 50, 8, staticId},
+    {WC_BUTTON, nullptr, pickIconStyle, 0, 274, 63, 14, 14, IDC_PUFF_PICK_BORDERS},
+    {WC_STATIC, L"Select Detail", textStyle, 0, 221, 85, 50, 8, staticId},
+    {WC_BUTTON, nullptr, pickIconStyle, 0, 274, 82, 14, 14, IDC_PUFF_PICK_DETAILS},
+    {WC_BUTTON, L"Puffing Height", groupStyle, 0, 215, 106, 88, 35, staticId},
+    {WC_STATIC, L"Maximum", textStyle, 0, 218, 123, 36, 8, staticId},
+    {WC_EDIT, nullptr, sweepEditStyle, 0, 258, 120, 32, 14, IDC_PUFF_HEIGHT},
+    {UPDOWN_CLASS, nullptr, sweepSpinStyle, 0, 289, 119, 11, 14, IDC_PUFF_HEIGHT_SPIN},
+    {WC_BUTTON, L"Smoothing", groupStyle, 0, 215, 143, 88, 97, staticId},
+    {WC_BUTTON, L"Smooth Geometry", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 0, 221, 154, 72, 10, IDC_PUFF_SMOOTH},
+    {TRACKBAR_CLASS, nullptr, TBS_VERT | TBS_AUTOTICKS | WS_TABSTOP | WS_VISIBLE, 0, 217, 169, 17, 63,
+     IDC_PUFF_SMOOTHING_SLIDER},
+    {WC_STATIC, L"20", textStyle, 0, 237, 173, 10, 8, staticId},
+    {WC_STATIC, L"0", textStyle, 0, 239, 220, 8, 8, staticId},
+    {WC_EDIT, nullptr, sweepEditStyle, 0, 254, 194, 31, 14, IDC_PUFF_SMOOTHING},
+    {UPDOWN_CLASS, nullptr, sweepSpinStyle, 0, 285, 194, 11, 14, IDC_PUFF_SMOOTHING_SPIN},
+};
+
 const DialogTemplate kestrovaDialogTemplates[] = {
     {IDD_ARC_FIT, progressDialogStyle, 0, 0, 0, 197, 101, L"Arc Fitting", nullptr, arcFitItems,
      static_cast<int>(sizeof(arcFitItems) / sizeof(arcFitItems[0]))},
@@ -444,6 +500,10 @@ const DialogTemplate kestrovaDialogTemplates[] = {
     {IDD_REGION_SELECTOR, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME, 0, 0, 0, 130, 130,
      L"Region Selector",
      nullptr, regionSelectorItems, static_cast<int>(sizeof(regionSelectorItems) / sizeof(regionSelectorItems[0]))},
+    {IDD_SWEPT_VOLUME, WS_CHILD | WS_CAPTION | DS_CONTROL, 0, 0, 0, 310, 247, L"Create Swept Volume", nullptr,
+     sweptVolumeItems, static_cast<int>(sizeof(sweptVolumeItems) / sizeof(sweptVolumeItems[0]))},
+    {IDD_PUFF_PARAMETERS, WS_CHILD | WS_CAPTION | DS_CONTROL, 0, 0, 0, 310, 271, L"Parameters", nullptr, puffItems,
+     static_cast<int>(sizeof(puffItems) / sizeof(puffItems[0]))},
     {IDD_SELECT_BY_GEOM, WS_CHILD | WS_CAPTION | DS_CONTROL, 0, 0, 0, 160, 50, L"Select by Diameter", nullptr,
      selectByGeomItems, static_cast<int>(sizeof(selectByGeomItems) / sizeof(selectByGeomItems[0]))},
     {IDD_KES_PROGRESS, progressDialogStyle, 0, 0, 0, 257, 47, L"Processing...", nullptr, kesProgressItems, 2},

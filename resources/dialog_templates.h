@@ -236,6 +236,52 @@ enum : UINT {
     IDC_RASVEC_ARC_TOL_SPIN = 1009,
 };
 
+// The swept-volume page "Create Swept Volume" (1377): name and type, the section's tool bar (599) and picture,
+// the profile plot over frame 6017 (the plot window itself has id 100), the cursor read-out, the scale, the fill
+// box and the rail pick button.
+enum : UINT {
+    IDD_SWEPT_VOLUME = 1377,
+    IDC_SWEEP_NAME = 1000,
+    IDC_SWEEP_MODE = 1001,
+    IDC_SWEEP_PICK_RAILS = 1003,
+    IDC_SWEEP_CURSOR_Y = 1005,
+    IDC_SWEEP_CURSOR_X = 1006,
+    IDC_SWEEP_SCALE = 1008,
+    IDC_SWEEP_SCALE_SPIN = 1009,
+    IDC_SWEEP_FILL = 1318,
+    IDC_SWEEP_PICTURE = 1679,
+    IDC_SWEEP_PLOT_BOX = 6017,
+    IDC_SWEEP_PLOT = 100,
+    IDR_SWEEP_TOOLBAR = 599,   // four 24 x 24 buttons with separators between them
+    ID_SWEEP_LINE = 33274,
+    ID_SWEEP_CONVEX_ARC = 33275,
+    ID_SWEEP_ELLIPSE = 33276,
+    ID_SWEEP_CONCAVE_ARC = 33277,
+    ID_SWEEP_SPLINE = 33278,   // no button; always disabled
+    IDS_OPERATION_INFO = 62172,
+};
+
+// The puff page "Parameters" (511): name and type, the preview over frame 6017, the border and detail pick
+// buttons, the puffing height and the smoothing; its tool bar (601) chooses the shape.
+enum : UINT {
+    IDD_PUFF_PARAMETERS = 511,
+    IDC_PUFF_NAME = 1000,
+    IDC_PUFF_MODE = 1018,
+    IDC_PUFF_SMOOTH = 1318,
+    IDC_PUFF_SMOOTHING = 1440,
+    IDC_PUFF_PICK_BORDERS = 1680,
+    IDC_PUFF_PICK_DETAILS = 1682,
+    IDC_PUFF_HEIGHT = 1683,
+    IDC_PUFF_HEIGHT_SPIN = 1684,
+    IDC_PUFF_SMOOTHING_SLIDER = 1685,
+    IDC_PUFF_SMOOTHING_SPIN = 1686,
+    IDC_PUFF_PREVIEW_BOX = 6017,
+    IDR_PUFF_TOOLBAR = 601,    // three 25 x 25 buttons with separators between them
+    ID_PUFF_SPHERE = 33280,
+    ID_PUFF_ELLIPSE = 33281,
+    ID_PUFF_PARABOLA = 33286,
+};
+
 // Every template of the plug-in, in no particular order.
 extern const DialogTemplate kestrovaDialogTemplates[];
 extern const int kestrovaDialogTemplateCount;

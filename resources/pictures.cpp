@@ -1,5 +1,6 @@
 #include "resources/pictures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
@@ -187,6 +188,61 @@ const std::vector<BYTE> splash = MakeBmp(465, 284, SplashPixel);
 const std::vector<BYTE> banner = MakeBmp(433, 69, BannerPixel);
 const std::vector<BYTE> operationImages = MakeBmp(11 * 16, 16, OperationImagesPixel);
 
+// The sweep's sections in a unit square, x across and z up from the lower left: is (u, v) under the profile?
+bool UnderSection(int section, double u, double v)
+{
+    switch (section) {
+    case 0: return u + v <= 1.0;                                               // line
+    case 1: return u * u + v * v <= 1.0;                                       // convex quarter arc
+    case 2: return (1.0 - u) * (1.0 - u) + (1.0 - v) * (1.0 - v) >= 1.0;     // concave quarter arc
+    default: return u * u + v * v / (0.6 * 0.6) <= 1.0 && v <= 0.6;           // quarter ellipse, flatter
+    }
+}
+
+// A section picture: grey axes, the section's area in red under a dark red profile, on white.
+Rgb SectionPixel(int section, int x, int y, int size, int margin)
+{
+    const double span = size - 2.0 * margin;
+    const double u = (x - margin) / span, v = (size - margin - y) / span;
+    const double pixel = 1.0 / span;
+    if (u < -pixel || v < -pixel || u > 1.0 + pixel || v > 1.0 + pixel) return {255, 255, 255};
+    if (std::fabs(u) <= pixel || std::fabs(v) <= pixel) return {90, 90, 90};
+    const bool under = UnderSection(section, u, v);
+    const bool edge = under != UnderSection(section, u + 2 * pixel, v + 2 * pixel);
+    if (edge) return {120, 0, 0};
+    return under ? Rgb{230, 60, 60} : Rgb{255, 255, 255};
+}
+
+// The sweep tool bar's images, in button order line, convex arc, concave arc, ellipse; the face grey around.
+Rgb SweepButtonPixel(int x, int y)
+{
+    static const int order[4] = {0, 1, 2, 3};
+    const Rgb c = SectionPixel(order[x / 24], x % 24, y, 24, 3);
+    return c.r == 255 && c.g == 255 && c.b == 255 ? Rgb{192, 192, 192} : c;
+}
+
+// The puff tool bar's images: a sphere's arc, a flatter half ellipse, a parabola, in green on the face grey.
+Rgb PuffButtonPixel(int x, int y)
+{
+    const int shape = x / 25;
+    const double u = (x % 25 - 12.0) / 10.0, v = (20.0 - y) / 14.0;
+    if (y == 20 && std::fabs(u) <= 1.1) return {90, 90, 90};
+    if (std::fabs(u) > 1.0 || v < 0.0) return {192, 192, 192};
+    double top = 0.0;
+    if (shape == 0) top = std::sqrt(std::max(0.0, 1.0 - u * u));
+    else if (shape == 1) top = 0.6 * std::sqrt(std::max(0.0, 1.0 - u * u));
+    else top = 1.0 - u * u;
+    if (std::fabs(v - top) <= 0.09) return {0, 110, 0};
+    return v < top ? Rgb{140, 210, 140} : Rgb{192, 192, 192};
+}
+
+const std::vector<BYTE> sweepButtons = MakeBmp(4 * 24, 24, SweepButtonPixel);
+const std::vector<BYTE> puffButtons = MakeBmp(3 * 25, 25, PuffButtonPixel);
+const std::vector<BYTE> sectionConvex = MakeBmp(130, 130, [](int x, int y) { return SectionPixel(1, x, y, 130, 10); });
+const std::vector<BYTE> sectionLine = MakeBmp(130, 130, [](int x, int y) { return SectionPixel(0, x, y, 130, 10); });
+const std::vector<BYTE> sectionEllipse = MakeBmp(130, 130, [](int x, int y) { return SectionPixel(3, x, y, 130, 10); });
+const std::vector<BYTE> sectionConcave = MakeBmp(130, 130, [](int x, int y) { return SectionPixel(2, x, y, 130, 10); });
+
 } // namespace
 
 // Sorted by id.
@@ -194,6 +250,12 @@ const ResourceBitmap kestrovaBitmaps[] = {
     {IDB_RELIEF_TOOLBAR, openFolder.data(), static_cast<DWORD>(openFolder.size())},
     {IDB_PICK, pickArrow.data(), static_cast<DWORD>(pickArrow.size())},
     {IDB_SPLASH, splash.data(), static_cast<DWORD>(splash.size())},
+    {IDB_SWEEP_TOOLBAR, sweepButtons.data(), static_cast<DWORD>(sweepButtons.size())},
+    {IDB_PUFF_TOOLBAR, puffButtons.data(), static_cast<DWORD>(puffButtons.size())},
+    {IDB_SWEEP_CONVEX, sectionConvex.data(), static_cast<DWORD>(sectionConvex.size())},
+    {IDB_SWEEP_LINE, sectionLine.data(), static_cast<DWORD>(sectionLine.size())},
+    {IDB_SWEEP_ELLIPSE, sectionEllipse.data(), static_cast<DWORD>(sectionEllipse.size())},
+    {IDB_SWEEP_CONCAVE, sectionConcave.data(), static_cast<DWORD>(sectionConcave.size())},
     {IDB_SETUP_PICTURE, project.data(), static_cast<DWORD>(project.size())},
     {IDB_WELCOME, banner.data(), static_cast<DWORD>(banner.size())},
     {IDB_OPERATION_IMAGES, operationImages.data(), static_cast<DWORD>(operationImages.size())},
@@ -203,10 +265,15 @@ const int kestrovaBitmapCount = static_cast<int>(sizeof(kestrovaBitmaps) / sizeo
 
 namespace {
 const WORD reliefToolBarItems[] = {32775};
+// Separators (0) between the buttons.
+const WORD sweepToolBarItems[] = {33274, 0, 33275, 0, 33277, 0, 33276};
+const WORD puffToolBarItems[] = {33280, 0, 33281, 0, 33286};
 } // namespace
 
 // Sorted by id.
 const ResourceToolBar kestrovaToolBars[] = {
     {IDB_RELIEF_TOOLBAR, 18, 18, reliefToolBarItems, 1},
+    {IDB_SWEEP_TOOLBAR, 24, 24, sweepToolBarItems, 7},
+    {IDB_PUFF_TOOLBAR, 25, 25, puffToolBarItems, 5},
 };
 const int kestrovaToolBarCount = static_cast<int>(sizeof(kestrovaToolBars) / sizeof(kestrovaToolBars[0]));

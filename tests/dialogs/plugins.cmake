@@ -19,3 +19,5 @@ target_sources(test_plugin_sheet PRIVATE ${CMAKE_CURRENT_LIST_DIR}/plugin/option
   ${CMAKE_CURRENT_LIST_DIR}/plugin/geom_commands.cc)
 # The command handler's operation commands and their probes.
 target_sources(test_plugin_sheet PRIVATE ${CMAKE_CURRENT_LIST_DIR}/plugin/operation_commands.cc)
+# The commands and verbs of the sweep and puff sheets.
+target_sources(test_plugin_sheet PRIVATE ${CMAKE_CURRENT_LIST_DIR}/plugin/sweep_puff_commands.cc)

@@ -30,6 +30,7 @@
 #include "dialogs/ReliefParamSheet.h"
 #include "kernel/foundation/ring.h"
 #include "platform/mfc/dialog_lines.h"
+#include "window_picture.h"
 #include "platform/win32/gdi.h"
 #include "platform/rhino/rhinoSdk.h"
 #include "plugin/KestrovaCmdHandler.h"

@@ -1,0 +1,308 @@
+// The sweep and puff sheets in the host under Xvfb, opened by the test plug-in's commands on new requests
+// (tests/dialogs/plugin/sweep_puff_commands.cc) and answered by script lines: the blocks Generate hands on, field
+// by field; the conversions between plot and block; the spins; the plots as window pictures.
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dialogs/sheet_host.h"
+
+namespace {
+
+using sheet_test::HostRun;
+using sheet_test::Picture;
+
+// The "block <field>: value" lines as field -> value.
+std::map<std::string, std::string> Block(const HostRun& run)
+{
+    std::map<std::string, std::string> block;
+    for (const std::string& line : run.Lines("block ")) {
+        const std::size_t colon = line.find(": ");
+        if (colon != std::string::npos) block[line.substr(0, colon)] = line.substr(colon + 2);
+    }
+    return block;
+}
+
+// The numbers of a probe line after `word`.
+std::vector<double> After(const std::string& line, const std::string& word, int count)
+{
+    std::vector<double> values;
+    std::size_t at = line.find(word + " ");
+    if (at == std::string::npos) return values;
+    const char* p = line.c_str() + at + word.size() + 1;
+    for (int i = 0; i < count; ++i) {
+        char* end = nullptr;
+        values.push_back(std::strtod(p, &end));
+        if (end == p) break;
+        p = end;
+    }
+    return values;
+}
+
+class SweepPuffSheet : public sheet_test::SheetHost {
+protected:
+    HostRun Sweep(const std::string& before, const std::string& lines)
+    {
+        return Host(before + "TestSweepSheet\nwindow \"Create Swept Volume\"\n" + lines);
+    }
+    HostRun Puff(const std::string& before, const std::string& lines)
+    {
+        return Host(before + "TestPuffSheet\nwindow \"Puff\"\n" + lines);
+    }
+    // Whether a pixel within one of (x, y) has a colour within 40 of `rgb` in every channel.
+    bool ColourNear(const std::string& png, int x, int y, std::vector<int> rgb)
+    {
+        std::vector<int> points;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                points.push_back(x + dx);
+                points.push_back(y + dy);
+            }
+        const Picture picture = Read(png, points);
+        for (const auto& [where, colour] : picture.at) {
+            bool near = colour.size() == 3;
+            for (int c = 0; near && c < 3; ++c) near = std::abs(colour[c] - rgb[c]) <= 40;
+            if (near) return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(SweepPuffSheet, SweepGenerateHandsOnTheBlockFieldByField)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "no X display";
+    const HostRun run = Sweep("sweepblock 0 0.5 0 0 0.5 1\n", "set 1000 Groove\n"
+                                                             "choose 1001 \"Subtract\"\n"
+                                                             "check 1318\n"
+                                                             "set 1008 2.5\n"
+                                                             "click Generate\n");
+    const auto block = Block(run);
+    EXPECT_EQ(block.at("name"), "Groove") << run.out << run.err;
+    EXPECT_EQ(block.at("mode"), "2");
+    EXPECT_EQ(block.at("section"), "0");
+    // The typed scale reaches the plot at once: the same line A (150, 25) to B (25, 150) now stands for 2.5 times
+    // as much, and the block keeps that scale as well.
+    EXPECT_EQ(block.at("first"), "1.25 0 0");
+    EXPECT_EQ(block.at("second"), "0 0 1.25");
+    EXPECT_EQ(block.at("scale"), "2.5");
+    EXPECT_EQ(block.at("plot scale"), "2.5");
+    EXPECT_EQ(block.at("fill"), "1");
+    EXPECT_EQ(block.at("rails"), "none");
+}
+
+// Plot and block both ways: what a loaded block shows, what drags, double clicks and section buttons store.
+TEST_F(SweepPuffSheet, SectionsConvertBetweenPlotAndBlock)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "no X display";
+    struct Case {
+        const char* name;
+        std::string block, lines;
+        std::string plot;   // a part of the plot probe line, "" for none
+        std::string first, second;
+    } cases[] = {
+        {"default line at scale 1", "sweepblock 0 0.5 0 0 0.5 1\n", "", "A 150 25 B 25 150", "0.5 0 0", "0 0 0.5"},
+        {"handle A dragged at scale 0.1", "sweepblock 0 0.05 0 0 0.05 0.1\n",
+         "mouse 100 down 150 275\nmouse 100 move 275 275\nmouse 100 up 275 275\n", "A 275 25", "0.10000000000000001 0 0",
+         "0 0 0.050000000000000003"},
+        {"handle B dragged up", "sweepblock 0 0.5 0 0 0.5 1\n",
+         "mouse 100 down 25 150\nmouse 100 move 40 100\nmouse 100 up 40 100\n", "B 25 200", "0.5 0 0", "0 0 0.70000000000000007"},
+        {"convex arc loaded at plot scale 0.1", "sweepblock 1 0.05 0 0 0.05 0.1\n", "", "r 125 125",
+         "0.050000000000000003 0 0", "0 0 0.050000000000000003"},
+        {"arc radius dragged past the origin", "sweepblock 1 0.05 0 0 0.05 0.1\n",
+         "mouse 100 down 150 275\nmouse 100 move 0 275\nmouse 100 up 0 275\n", "r -25 -25", "-0.01 0 0", "0 0 -0.01"},
+        {"ellipse axes dragged", "sweepblock 3 0.2 0 0 0.4 1\n",
+         "mouse 100 down 75 275\nmouse 100 move 125 275\nmouse 100 up 125 275\n"
+         "mouse 100 down 25 175\nmouse 100 move 25 225\nmouse 100 up 25 225\n",
+         "ab 100 50", "0.40000000000000002 0 0", "0 0 0.20000000000000001"},
+        {"line end typed into the coordinate dialog", "sweepblock 0 0.5 0 0 0.5 1\n",
+         "mouse 100 dblclick 150 275\nset 1010 0.3\nset 1011 0.1\nclick 1\n", "A 100 50", "0.29999999999999999 0 0.10000000000000001",
+         "0 0 0.5"},
+        {"arc radii typed at scale 0.1", "sweepblock 2 0.05 0 0 0.05 0.1\n",
+         "mouse 100 dblclick 150 275\nset 1010 0.02\nset 1011 0.04\nclick 1\n", "r 50 100", "0.02 0 0", "0 0 0.040000000000000001"},
+        {"a cancelled coordinate dialog changes nothing", "sweepblock 0 0.5 0 0 0.5 1\n",
+         "mouse 100 dblclick 150 275\nset 1010 0.3\nclick 2\n", "A 150 25", "0.5 0 0", "0 0 0.5"},
+        {"switched to the convex arc before Generate", "sweepblock 0 0.5 0 0 0.5 1\n", "click 33275\n", "profile 1",
+         "0.20000000000000001 0 0", "0 0 0.20000000000000001"},
+        {"a block scale of 0 loads at scale 1", "sweepblock 3 0.2 0 0 0.4 0\n", "", "ab 50 100", "0.20000000000000001 0 0",
+         "0 0 0.40000000000000002"},
+    };
+    // One host run for all cases: each opens a sheet of its own and generates it.
+    std::string script;
+    for (const Case& c : cases)
+        script += c.block + "TestSweepSheet\nwindow \"Create Swept Volume\"\n" + c.lines + "sweepprobe\nclick Generate\n";
+    const HostRun run = Host(script);
+    const std::vector<std::string> plots = run.Lines("plot: "), firsts = run.Lines("block first: "),
+                                   seconds = run.Lines("block second: ");
+    const std::size_t n = sizeof cases / sizeof cases[0];
+    ASSERT_EQ(plots.size(), n) << run.out << run.err;
+    ASSERT_EQ(firsts.size(), n) << run.out << run.err;
+    ASSERT_EQ(seconds.size(), n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Case& c = cases[i];
+        if (!c.plot.empty()) EXPECT_NE(plots[i].find(c.plot), std::string::npos) << c.name << ": " << plots[i];
+        EXPECT_EQ(firsts[i], c.first) << c.name;
+        EXPECT_EQ(seconds[i], c.second) << c.name;
+    }
+}
+
+TEST_F(SweepPuffSheet, SweepScaleSpinAndReadOut)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "no X display";
+    const HostRun run = Sweep("sweepblock 0 0.5 0 0 0.5 1\n", "set 1008 0.1\nspin 1009 up\nsweepprobe\n"
+                                                             "set 1008 0.1\nspin 1009 down\nsweepprobe\n"
+                                                             "set 1008 1e6\nspin 1009 up\nsweepprobe\n"
+                                                             "set 1008 1\nmouse 100 move 150 150\nsweepprobe\n"
+                                                             "click 33277\nsweepprobe\nclick 33276\nsweepprobe\n");
+    const std::vector<std::string> probes = run.Lines("sweep: ");
+    ASSERT_EQ(probes.size(), 6u) << run.out << run.err;
+    EXPECT_EQ(After(probes[0], "editscale", 1), std::vector<double>{1.0});
+    EXPECT_EQ(After(probes[0], "scale", 1), std::vector<double>{1.0}) << "the plot follows the spin";
+    EXPECT_EQ(After(probes[1], "editscale", 1), std::vector<double>{0.01});
+    EXPECT_EQ(After(probes[2], "editscale", 1), std::vector<double>{1e6}) << "the spin stops at 1e6";
+    // No button held: the read-out follows the mouse in user units.
+    EXPECT_NE(probes[3].find("cursor 0.500000 0.500000"), std::string::npos) << probes[3];
+    EXPECT_NE(probes[4].find("type 2 "), std::string::npos) << probes[4];
+    EXPECT_NE(probes[4].find("picture 608"), std::string::npos) << probes[4];
+    EXPECT_NE(probes[5].find("type 3 "), std::string::npos) << probes[5];
+    EXPECT_NE(probes[5].find("picture 607"), std::string::npos) << probes[5];
+}
+
+TEST_F(SweepPuffSheet, RefusedValuesKeepTheSheetOpen)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "no X display";
+    struct Case {
+        const char* name;
+        bool sweep;
+        std::string lines;
+    } cases[] = {
+        {"sweep scale 0", true, "set 1008 0\n"},
+        {"sweep scale above 1e6", true, "set 1008 2e6\n"},
+        {"sweep scale not a number", true, "set 1008 abc\n"},
+        {"puff smoothing 21", false, "set 1440 21\n"},
+        {"puff smoothing -1", false, "set 1440 -1\n"},
+    };
+    // One host run: each refused sheet is cancelled after its message.
+    std::string script;
+    for (const Case& c : cases)
+        script += std::string(c.sweep ? "TestSweepSheet\nwindow \"Create Swept Volume\"\n" : "TestPuffSheet\nwindow \"Puff\"\n") +
+                  c.lines + "click Generate\nanswer ok\nclick Cancel\n";
+    const HostRun run = Host(script);
+    EXPECT_EQ(run.Lines("message: ").size(), sizeof cases / sizeof cases[0]) << run.out << run.err;
+    EXPECT_TRUE(run.Lines("block ").empty()) << "nothing is handed on";
+    EXPECT_EQ(run.err.find("script:"), std::string::npos) << run.err;
+}
+
+TEST_F(SweepPuffSheet, PuffGenerateHandsOnTheBlockFieldByField)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "no X display";
+    const HostRun run = Puff("puffblock 1 37.5\n", "puffprobe\nset 1000 Cushion\nchoose 1018 \"Unite\"\nuncheck 1318\n"
+                                                  "set 1683 0.4\nset 1440 7\nclick Generate\n");
+    const std::vector<std::string> handles = run.Lines("handles: ");
+    ASSERT_EQ(handles.size(), 1u) << run.out << run.err;
+    EXPECT_EQ(handles[0].rfind("175 187.5 200", 0), 0u) << handles[0];
+    const auto block = Block(run);
+    EXPECT_EQ(block.at("name"), "Cushion");
+    EXPECT_EQ(block.at("mode"), "1");
+    EXPECT_EQ(block.at("shape"), "1");
+    EXPECT_EQ(block.at("profile"), "37.5 75");
+    EXPECT_EQ(block.at("height"), "0.40000000000000002");
+    EXPECT_EQ(block.at("smoothing"), "7 0");
+    EXPECT_EQ(block.at("borders"), "none");
+    EXPECT_EQ(block.at("details"), "none");
+}
+
+// Each shape keeps its own handle: the one shown at Generate is stored.
+TEST_F(SweepPuffSheet, PuffShapesAndHandles)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "no X display";
+    struct Case {
+        const char* name;
+        std::string block, lines, shape, profile;
+    } cases[] = {
+        {"spherical as loaded", "puffblock 0 40\n", "", "0", "40 75"},
+        {"switched to the parabola", "puffblock 0 40\n", "click 33286\n", "2", "50 150"},
+        {"switched to the ellipse", "puffblock 2 10\n", "click 33281\n", "1", "37.5 75"},
+        {"spherical handle dragged", "puffblock 0 25\n", "mouse 0 down 150 125\nmouse 0 move 150 100\nmouse 0 up 150 100\n",
+         "0", "50 75"},
+        {"spherical handle stops at 225", "puffblock 0 25\n",
+         "mouse 0 down 150 125\nmouse 0 move 150 90\nmouse 0 move 150 60\nmouse 0 up 150 60\n", "0", "60 75"},
+        {"ellipsoidal handle dragged below the axis", "puffblock 1 37.5\n",
+         "mouse 0 down 150 112\nmouse 0 move 150 200\nmouse 0 up 150 200\n", "1", "-50 75"},
+    };
+    std::string script;
+    for (const Case& c : cases)
+        script += c.block + "TestPuffSheet\nwindow \"Parameters\"\n" + c.lines + "window \"Puff\"\nclick Generate\n";
+    const HostRun run = Host(script);
+    const std::vector<std::string> shapes = run.Lines("block shape: "), profiles = run.Lines("block profile: ");
+    const std::size_t n = sizeof cases / sizeof cases[0];
+    ASSERT_EQ(shapes.size(), n) << run.out << run.err;
+    ASSERT_EQ(profiles.size(), n);
+    for (std::size_t i = 0; i < n; ++i) {
+        EXPECT_EQ(shapes[i], cases[i].shape) << cases[i].name;
+        EXPECT_EQ(profiles[i], cases[i].profile) << cases[i].name;
+    }
+}
+
+TEST_F(SweepPuffSheet, PuffSpinsAndSlider)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "no X display";
+    const HostRun run = Puff("", "set 1683 0.05\nspin 1684 up\npuffprobe\n"
+                                 "set 1683 0.05\nspin 1684 down\npuffprobe\n"
+                                 "set 1440 20\nspin 1686 up\npuffprobe\n"
+                                 "set 1440 0\nspin 1686 down\npuffprobe\n"
+                                 "slide 1685 -12\npuffprobe\n"
+                                 "spin 1686 up\npuffprobe\n");
+    const std::vector<std::string> probes = run.Lines("puff: ");
+    ASSERT_EQ(probes.size(), 6u) << run.out << run.err;
+    EXPECT_NEAR(After(probes[0], "height", 1).at(0), 0.15, 1e-12);
+    EXPECT_EQ(After(probes[1], "height", 1), std::vector<double>{0.0}) << "never below 0";
+    EXPECT_EQ(After(probes[2], "smoothing", 1), std::vector<double>{20.0});
+    EXPECT_EQ(After(probes[2], "slider", 1), std::vector<double>{-20.0});
+    EXPECT_EQ(After(probes[3], "smoothing", 1), std::vector<double>{0.0});
+    EXPECT_EQ(After(probes[3], "slider", 1), std::vector<double>{0.0});
+    EXPECT_EQ(After(probes[4], "smoothing", 1), std::vector<double>{12.0}) << "the slider is upside down";
+    EXPECT_EQ(After(probes[5], "smoothing", 1), std::vector<double>{13.0});
+    EXPECT_EQ(After(probes[5], "slider", 1), std::vector<double>{-13.0});
+}
+
+// The plots as pictures, read by pixel probes (client row = 300 - plot y).
+TEST_F(SweepPuffSheet, PlotsDrawTheirGeometry)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "no X display";
+    const HostRun sweep = Sweep("sweepblock 0 0.5 0 0 0.5 1\n", "snap sweep-plot " + File("line.png") +
+                                                                    "\nclick 33275\nsnap sweep-plot " + File("arc.png") + "\n");
+    ASSERT_EQ(sweep.code, 0) << sweep.out << sweep.err;
+    const std::vector<int> grey{204, 204, 204}, red{255, 0, 0}, blue{0, 0, 255}, white{255, 255, 255};
+    // Grid lines every 25, white between them.
+    EXPECT_TRUE(ColourNear("line.png", 200, 40, grey));
+    EXPECT_TRUE(ColourNear("line.png", 240, 225, grey));
+    const Picture between = Read("line.png", {212, 62});
+    EXPECT_EQ(between.at.at({212, 62}), white);
+    // The line from A (150, 25) to B (25, 150) through (87.5, 87.5), its handles blue.
+    EXPECT_TRUE(ColourNear("line.png", 88, 212, red));
+    EXPECT_TRUE(ColourNear("line.png", 150, 275, blue));
+    EXPECT_TRUE(ColourNear("line.png", 25, 150, blue));
+    // The convex arc of radius 50 about (25, 25): (25 + 50 cos 0.785, 25 + 50 sin 0.785), its handle at (75, 25).
+    EXPECT_TRUE(ColourNear("arc.png", 60, 240, red));
+    EXPECT_TRUE(ColourNear("arc.png", 75, 275, blue));
+    EXPECT_FALSE(ColourNear("arc.png", 88, 212, red)) << "the line is gone";
+
+    const HostRun puff = Puff("puffblock 0 25\n", "snap puff-preview " + File("sphere.png") + "\nclick 33286\nsnap puff-preview " +
+                                                      File("parabola.png") + "\n");
+    ASSERT_EQ(puff.code, 0) << puff.out << puff.err;
+    const std::vector<int> orange{255, 128, 0}, green{0, 128, 0};
+    EXPECT_TRUE(ColourNear("sphere.png", 150, 40, orange));
+    EXPECT_TRUE(ColourNear("sphere.png", 40, 150, orange));
+    EXPECT_TRUE(ColourNear("sphere.png", 60, 60, grey)) << "grid every 30";
+    // The arc through (225, 150), (150, 175), (75, 150) has its centre at (150, 50), radius 125.
+    EXPECT_TRUE(ColourNear("sphere.png", 210, 140, green));
+    EXPECT_TRUE(ColourNear("sphere.png", 150, 125, blue));
+    // The parabola of height 50: at x = 150 + 40, y = 150 + 50 (1 - 1600 / 6400) = 187.5.
+    EXPECT_TRUE(ColourNear("parabola.png", 190, 112, green));
+    EXPECT_TRUE(ColourNear("parabola.png", 150, 100, blue));
+}
+
+} // namespace
