@@ -89,12 +89,18 @@ public:
     // that cannot be used (message naming the file and the reason), ends the command with nothing open.
     void SetupWorkspace();
     void CreateRelief();
+    void CreateVectors();
+    void CreateSweep();
+    void CreatePuff();
     // Sheet openers, for new operations (*edited null) and for EditOperation (the operation's own block):
     // the caption of the kind as title and new name, generate mode, modeless. 1 when the sheet is open;
     // KRT_ERR_NOMEM (reported) when the request cannot be made; 0 when the sheet's window cannot be made. A new
     // block is taken in every case (freed with the sheet, or at once when nothing opened).
     int OpenSetupSheet(RopWorkspaceParams* block, Rop** edited);
     int OpenReliefSheet(RopReliefParams* block, Rop** edited);
+    int OpenVectorSheet(RopRasVecParams* block, Rop** edited);
+    int OpenSweepSheet(RopSweepParams* block, Rop** edited);
+    int OpenPuffSheet(RopPuffParams* block, Rop** edited);
     // 0 when the first current operation (or, with none, the last project) has a project; otherwise project
     // setup is opened and -1 returned.
     int EnsureProject();

@@ -72,8 +72,22 @@ TEST_F(OperationCommands, EachCommandOpensTheSheetOfItsKind)
     const std::string setup = "CWorkSpaceParamsSheet \" Project Setup \" help 6004 kind 1 ";
     const std::string relief = "CReliefParamSheet \" Create 3D Relief\" help 6004 kind 2 ";
     const std::string generate = " ok \"Generate\" apply gone";
+    const std::string vector = "CVectorParamSheet \"  Vector Operation\" help 1376 kind 3 ";
+    const std::string sweep = "CSweptVolumeParams \" Sweeping Operation\" help 1377 kind 4 ";
+    const std::string puff = "CPuffParamSheet \" Puffing Operation\" help 1376 kind 5 ";
     const Case cases[] = {
         {"setup", "KesCommand setup\n", setup + "name \" Project Setup \" block new edits none" + generate},
+        // Raster to vector needs no project: the file dialog comes first.
+        {"vectors without a project", "KesCommand vectors\nfile " + File("grey.bmp") + "\n",
+         vector + "name \"  Vector Operation\" block new edits none" + generate},
+        {"sweep without a project", "KesCommand sweep\n",
+         setup + "name \" Project Setup \" block new edits none" + generate},
+        {"puff without a project", "KesCommand puff\n",
+         setup + "name \" Project Setup \" block new edits none" + generate},
+        {"sweep in a project", Project() + "KesCommand sweep\n",
+         sweep + "name \" Sweeping Operation\" block new edits none" + generate},
+        {"puff in a project", Project() + "KesCommand puff\n",
+         puff + "name \" Puffing Operation\" block new edits none" + generate},
         // Without a project the relief button opens project setup, and no file dialog (the next line would go to it).
         {"relief without a project", "KesCommand relief\n",
          setup + "name \" Project Setup \" block new edits none" + generate},
@@ -119,6 +133,12 @@ TEST_F(OperationCommands, GenerateComputesAndMakesCurrentCancelLeavesNothing)
         {"relief cancelled", Project() + Relief() + "click Cancel\n",
          {"0 type 1 computed 1 name \" Project Setup \"", "current: 0", "running: 0"}},
         {"setup cancelled", "KesCommand setup\nclick Cancel\n", {"current: -", "running: 0"}},
+        // The raster-to-vector block made before the file dialog goes when the dialog is cancelled.
+        {"vectors, file dialog cancelled", "KesCommand vectors\nclick Cancel\n", {"current: -", "running: 0"}},
+        {"sweep cancelled", Project() + "KesCommand sweep\nclick Cancel\n",
+         {"0 type 1 computed 1 name \" Project Setup \"", "current: 0", "running: 0"}},
+        {"puff cancelled", Project() + "KesCommand puff\nclick Cancel\n",
+         {"0 type 1 computed 1 name \" Project Setup \"", "current: 0", "running: 0"}},
         // A sheet open keeps the operation flag raised.
         {"setup open", "KesCommand setup\n", {"current: -", "running: 1"}},
     };

@@ -1,7 +1,9 @@
 // The command handler's operation commands in the sheet test plug-in, called
 // as the browser's buttons call them, and probes of what they opened.
 //
-//   KesCommand setup|relief|ensure      SetupWorkspace, CreateRelief, EnsureProject ("ensure: N")
+//   KesCommand setup|relief|vectors|sweep|puff|ensure
+//                                       SetupWorkspace, CreateRelief, CreateVectors, CreateSweep, CreatePuff,
+//                                       EnsureProject ("ensure: N")
 //   KesCommand prefs|web                EditPreferences, OpenWebSite
 //   KesCommand edit I|none|odd          EditOperation on operation I of the list, on a null pointer, or on an
 //                                       unlisted operation of type 6
@@ -19,6 +21,11 @@
 #include <string>
 
 #include "MFCExtensions/CKesPropertySheetModeless.h"
+#include "dialogs/KestrovaSetup.h"
+#include "dialogs/PuffParamSheet.h"
+#include "dialogs/ReliefParamSheet.h"
+#include "dialogs/SweptVolumeSheet.h"
+#include "dialogs/VectorParamSheet.h"
 #include "framework/KdrDoc.h"
 #include "kernel/foundation/ring.h"
 #include "kernel/foundation/run_state.h"
@@ -88,6 +95,12 @@ CRhinoCommand::result KesCommand(const ScriptLine& line, CRhinoDoc&, std::wstrin
         handler->SetupWorkspace();
     } else if (what == L"relief") {
         handler->CreateRelief();
+    } else if (what == L"vectors") {
+        handler->CreateVectors();
+    } else if (what == L"sweep") {
+        handler->CreateSweep();
+    } else if (what == L"puff") {
+        handler->CreatePuff();
     } else if (what == L"ensure") {
         Print("ensure: " + std::to_string(handler->EnsureProject()));
     } else if (what == L"edit" && arg == L"none") {
@@ -114,7 +127,7 @@ CRhinoCommand::result KesCommand(const ScriptLine& line, CRhinoDoc&, std::wstrin
     } else if (what == L"current" && !arg.empty()) {
         handler->SetCurrentOperation(arg == L"none" ? nullptr : OperationAt(std::stoi(arg)));
     } else {
-        *reason = L"KesCommand setup|relief|ensure|prefs|web|edit I|none|odd|current I|none";
+        *reason = L"KesCommand setup|relief|vectors|sweep|puff|ensure|prefs|web|edit I|none|odd|current I|none";
         return CRhinoCommand::failure;
     }
     return CRhinoCommand::success;
@@ -158,7 +171,14 @@ BOOL PrintSheet(HWND window, LPARAM)
 {
     auto* sheet = dynamic_cast<CKesPropertySheetModeless*>(CWnd::FromHandlePermanent(window));
     if (sheet == nullptr) return TRUE;
-    std::string line = std::string("sheet: ") + sheet->GetRuntimeClass()->m_lpszClassName + " \"" + TextOf(window) +
+    // The sheet's own class, by type: not every sheet names its run-time class.
+    const char* kind = dynamic_cast<CWorkSpaceParamsSheet*>(sheet)  ? "CWorkSpaceParamsSheet"
+                       : dynamic_cast<CReliefParamSheet*>(sheet)    ? "CReliefParamSheet"
+                       : dynamic_cast<CVectorParamSheet*>(sheet)    ? "CVectorParamSheet"
+                       : dynamic_cast<CSweptVolumeParams*>(sheet)   ? "CSweptVolumeParams"
+                       : dynamic_cast<CPuffParamSheet*>(sheet)      ? "CPuffParamSheet"
+                                                                    : sheet->GetRuntimeClass()->m_lpszClassName;
+    std::string line = std::string("sheet: ") + kind + " \"" + TextOf(window) +
                        "\" help " + std::to_string(sheet->GetHelpId());
     if (const OperationRequest* request = sheet->GetRequest()) {
         const int edits = IndexOf(OperationRequestEdited(request));
