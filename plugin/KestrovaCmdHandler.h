@@ -109,6 +109,10 @@ public:
     // Nothing for no operation; another type opens nothing but still redraws.
     void EditOperation(Rop** rop);
 
+    // ---- Export ----
+    // The current operations into the host document under the export progress dialog; 0 whatever happened.
+    int ExportToRhino();
+
     // ---- Preferences, units, host objects, the web link ----
     // The preferences dialog on the ten display and export settings; OK copies them back, anything else keeps
     // them. No broadcast: each takes effect where it is next read.

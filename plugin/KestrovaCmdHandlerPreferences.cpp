@@ -1,7 +1,9 @@
-// The handler's commands outside the operations: the preferences dialog,
+// The handler's commands outside the operations: the export under its
+// progress dialog, the preferences dialog,
 // the switch between inch and millimetre documents, the host document's
 // objects made model objects when the browser opens, and the web link.
 
+#include "MFCExtensions/CKesExportProgressDlg.h"
 #include "database/MDataBase.h"
 #include "dialogs/KestrovaOptionsDlg.h"
 #include "framework/AppServices.h"
@@ -23,6 +25,16 @@ constexpr UINT STRING_WEB_SITE = 62103;
 constexpr unsigned int HOST_OBJECT_KINDS = 0x3D;
 
 } // namespace
+
+// ---- Export ----
+
+int CKestrovaCmdHandler::ExportToRhino()
+{
+    CKesExportProgressDlg dialog(nullptr);
+    dialog.m_pOpman = opman;
+    dialog.DoModal();
+    return 0;
+}
 
 // ---- Preferences ----
 

@@ -229,6 +229,63 @@ TEST_F(OperationCommands, PreferencesOkCopiesTheTenSettingsCancelKeepsThem)
     }
 }
 
+TEST_F(OperationCommands, ExportPutsTheCurrentProjectsMeshIntoTheDocument)
+{
+    // The left half of the picture black: the relief leaves that part of the 10 x 5 project at 0.
+    WriteBmp(File("half.bmp"), 20, 10, 255);
+    {
+        std::fstream file(File("half.bmp"), std::ios::binary | std::ios::in | std::ios::out);
+        for (int y = 0; y < 10; ++y) {
+            file.seekp(54 + y * 60);
+            const std::string black(30, '\0');
+            file.write(black.data(), 30);
+        }
+    }
+    const std::string relief = Project() + "KesCommand relief\nfile " + File("half.bmp") + "\nclick Generate\n";
+    struct Case {
+        const char* name;
+        std::string lines;
+        std::vector<std::string> meshes; // "V F area A" per mesh, in the order added
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        // 21 x 11 nodes: one mesh of every node and 2 x 10 x 20 triangles.
+        {"no decimation, with base", relief + "KesCommand single 1\nKesCommand decimate 0\n", {"231 400 area 50"}, {}},
+        // Decimation with the base: one mesh over every node, covering the project's plan.
+        {"decimation, with base", relief + "KesCommand single 1\nKesCommand decimate 1\n", {"", "area 50"}, {}},
+        {"nothing current", relief + "KesCommand current none\n", {}, {"No Curves/Meshes found to Export"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HostRun run = Run(c.lines + "KesCommand export\n" + (c.messages.empty() ? "" : "answer ok\n") +
+                                "kesprobe doc\n");
+        ASSERT_EQ(run.code, 0) << run.out << run.err;
+        EXPECT_EQ(run.Lines("export: "), std::vector<std::string>{"0"});
+        const std::vector<std::string> meshes = run.Lines("mesh: ");
+        if (c.meshes.size() == 2 && c.meshes[0].empty()) {
+            // A decimated mesh: its counts are the decimator's; its plan area is the project's.
+            ASSERT_EQ(meshes.size(), 1u) << run.out;
+            EXPECT_NE(meshes[0].find(c.meshes[1]), std::string::npos) << meshes[0];
+        } else {
+            EXPECT_EQ(meshes, c.meshes) << run.out;
+        }
+        EXPECT_EQ(Messages(run), c.messages) << run.out;
+    }
+
+    // Decimation without the base: the raised part, then the flat base, whose plan areas make up the project's.
+    const HostRun run = Run(relief + "KesCommand single 0\nKesCommand decimate 1\nKesCommand export\nkesprobe doc\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const std::vector<std::string> meshes = run.Lines("mesh: ");
+    ASSERT_EQ(meshes.size(), 2u) << run.out;
+    double total = 0.0;
+    for (const std::string& mesh : meshes) {
+        const double area = std::stod(mesh.substr(mesh.find("area ") + 5));
+        EXPECT_GT(area, 0.0) << mesh;
+        total += area;
+    }
+    EXPECT_NEAR(total, 50.0, 1e-3) << run.out;
+}
+
 TEST_F(OperationCommands, TheWebLinkOpensTheAddressOfItsString)
 {
     const HostRun run = Run("KesCommand web\n");

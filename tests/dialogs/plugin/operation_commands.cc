@@ -4,18 +4,22 @@
 //   KesCommand setup|relief|vectors|sweep|puff|ensure
 //                                       SetupWorkspace, CreateRelief, CreateVectors, CreateSweep, CreatePuff,
 //                                       EnsureProject ("ensure: N")
-//   KesCommand prefs|web                EditPreferences, OpenWebSite
+//   KesCommand prefs|web|export         EditPreferences, OpenWebSite, ExportToRhino ("export: N")
+//   KesCommand decimate|single 0|1      the decimation and single-mesh settings
 //   KesCommand edit I|none|odd          EditOperation on operation I of the list, on a null pointer, or on an
 //                                       unlisted operation of type 6
 //   KesCommand current I|none           SetCurrentOperation
 //   kesprobe sheets                     one line per open operation sheet:
 //                                       sheet: CLASS "TITLE" help H kind K name "NAME" block new|own|none
 //                                       edits I|none ok "TEXT" apply shown|gone
+//   kesprobe doc                        "mesh: V F area A" (faces' plan area) or "curve:" per document object
 //   kesprobe ops                        "op: I type T computed C name "NAME"" per operation, then
 //                                       "current: I,J|-" and "running: F"
 //
 // Each broadcast prints "hint N"; hint 2011 with a new operation lists it, as the browser does.
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <string>
@@ -122,12 +126,18 @@ CRhinoCommand::result KesCommand(const ScriptLine& line, CRhinoDoc&, std::wstrin
         handler->EditOperation(&op);
     } else if (what == L"prefs") {
         handler->EditPreferences();
+    } else if (what == L"export") {
+        Print("export: " + std::to_string(handler->ExportToRhino()));
+    } else if (what == L"decimate" && !arg.empty()) {
+        handler->decimateCheck = std::stoi(arg);
+    } else if (what == L"single" && !arg.empty()) {
+        handler->meshSingle = std::stoi(arg);
     } else if (what == L"web") {
         handler->OpenWebSite();
     } else if (what == L"current" && !arg.empty()) {
         handler->SetCurrentOperation(arg == L"none" ? nullptr : OperationAt(std::stoi(arg)));
     } else {
-        *reason = L"KesCommand setup|relief|vectors|sweep|puff|ensure|prefs|web|edit I|none|odd|current I|none";
+        *reason = L"KesCommand setup|relief|vectors|sweep|puff|ensure|prefs|web|export|decimate|single|edit I|none|odd|current I|none";
         return CRhinoCommand::failure;
     }
     return CRhinoCommand::success;
@@ -216,7 +226,35 @@ bool KesProbe(const ScriptLine& line, std::wstring* reason)
         Print("running: " + std::to_string(KRTIsOperationRunning()));
         return true;
     }
-    *reason = L"kesprobe sheets|ops";
+    if (what == L"doc") {
+        // The document's meshes and curves in the order added: vertices, faces and the plan area of the faces.
+        CRhinoDoc* doc = RhinoApp().ActiveDoc();
+        if (doc == nullptr) return true;
+        CRhinoObjectIterator it(*doc, CRhinoObjectIterator::normal_or_locked_objects);
+        for (CRhinoObject* object = it.First(); object != nullptr; object = it.Next()) {
+            if (const auto* host = dynamic_cast<const CRhinoMeshObject*>(object)) {
+                const ON_Mesh* mesh = host->Mesh();
+                if (mesh == nullptr) continue;
+                double area = 0.0;
+                for (const ON_MeshFace& f : mesh->m_F) {
+                    const int corners = f.IsTriangle() ? 3 : 4;
+                    for (int c = 0; c < corners; ++c) {
+                        const ON_3fPoint& p = mesh->m_V[static_cast<std::size_t>(f.vi[c])];
+                        const ON_3fPoint& q = mesh->m_V[static_cast<std::size_t>(f.vi[(c + 1) % corners])];
+                        area += 0.5 * (static_cast<double>(p.x) * q.y - static_cast<double>(q.x) * p.y);
+                    }
+                }
+                char text[96];
+                std::snprintf(text, sizeof text, "mesh: %zu %zu area %.6g", mesh->m_V.size(), mesh->m_F.size(),
+                              std::fabs(area));
+                Print(text);
+            } else if (dynamic_cast<const CRhinoCurveObject*>(object) != nullptr) {
+                Print("curve:");
+            }
+        }
+        return true;
+    }
+    *reason = L"kesprobe sheets|ops|doc";
     return false;
 }
 
