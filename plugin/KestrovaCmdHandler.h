@@ -19,6 +19,7 @@
 #include "platform/win32/win_types.h"
 
 class CObList;
+class CRhinoObject;
 class CROpman;
 class MDataBase;
 struct GBuff;
@@ -88,12 +89,18 @@ public:
     // that cannot be used (message naming the file and the reason), ends the command with nothing open.
     void SetupWorkspace();
     void CreateRelief();
+    void CreateVectors();
+    void CreateSweep();
+    void CreatePuff();
     // Sheet openers, for new operations (*edited null) and for EditOperation (the operation's own block):
     // the caption of the kind as title and new name, generate mode, modeless. 1 when the sheet is open;
     // KRT_ERR_NOMEM (reported) when the request cannot be made; 0 when the sheet's window cannot be made. A new
     // block is taken in every case (freed with the sheet, or at once when nothing opened).
     int OpenSetupSheet(RopWorkspaceParams* block, Rop** edited);
     int OpenReliefSheet(RopReliefParams* block, Rop** edited);
+    int OpenVectorSheet(RopRasVecParams* block, Rop** edited);
+    int OpenSweepSheet(RopSweepParams* block, Rop** edited);
+    int OpenPuffSheet(RopPuffParams* block, Rop** edited);
     // 0 when the first current operation (or, with none, the last project) has a project; otherwise project
     // setup is opened and -1 returned.
     int EnsureProject();
@@ -101,6 +108,28 @@ public:
     // redraws (hint 0). While a sheet is open or an operation runs, message 62050 instead and nothing else.
     // Nothing for no operation; another type opens nothing but still redraws.
     void EditOperation(Rop** rop);
+
+    // ---- Export ----
+    // The current operations into the host document under the export progress dialog; 0 whatever happened.
+    int ExportToRhino();
+
+    // ---- Preferences, units, host objects, the web link ----
+    // The preferences dialog on the ten display and export settings; OK copies them back, anything else keeps
+    // them. No broadcast: each takes effect where it is next read.
+    void EditPreferences();
+    // The document's units became inches (0) or millimetres (1): every operation and the current set go, the
+    // application's unit hooks are told, and the kernel's tolerances take that unit's preset.
+    void SetUnitsInches();
+    void SetUnitsMillimetres();
+    // Model objects for the active document's points, curves, surfaces, breps and meshes (normal or locked,
+    // active), in the document's order, appended to `list`; those selected in the host are selected.
+    void LoadHostObjects(CObList* list);
+    // The model database's AddHostObject.
+    void AddHostObject(CRhinoObject* host, CObList* list);
+    // The model objects made from `host` selected (added to the selection), hints 2009 and 2010 from the handler.
+    void SelectHostObject(CRhinoObject* host);
+    // Opens the address of string 62103 with the shell; only an https address is opened.
+    void OpenWebSite();
 
     // ---- Defaults: a new block filled from them, a regenerated operation's block copied back; each 1 ----
     int FillSetupDefaults(RopWorkspaceParams* block);
@@ -191,6 +220,8 @@ public:
     float decimateChordalDeviation;
 
 private:
+    // SetUnitsInches and SetUnitsMillimetres with their value.
+    void SetUnits(int units);
     // Makes the manager, the model database, the current set and the spare record, then sets every default.
     CKestrovaCmdHandler();
     // Sets every stored setting to its construction value.

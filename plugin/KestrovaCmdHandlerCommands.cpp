@@ -14,7 +14,10 @@
 #include <cwchar>
 
 #include "dialogs/KestrovaSetup.h"
+#include "dialogs/PuffParamSheet.h"
 #include "dialogs/ReliefParamSheet.h"
+#include "dialogs/SweptVolumeSheet.h"
+#include "dialogs/VectorParamSheet.h"
 #include "display/PreviewFileDialog.h"
 #include "framework/KdrDoc.h"
 #include "kernel/foundation/report.h"
@@ -33,8 +36,14 @@ namespace {
 // Caption strings and help contexts of the sheets.
 constexpr UINT CAPTION_SETUP = 62166;
 constexpr UINT CAPTION_RELIEF = 33266;
+constexpr UINT CAPTION_VECTOR = 3;
+constexpr UINT CAPTION_SWEEP = 4;
+constexpr UINT CAPTION_PUFF = 62168;
 constexpr int HELP_SETUP = 6004;
 constexpr int HELP_RELIEF = 6004;
+constexpr int HELP_VECTOR = 1376;
+constexpr int HELP_SWEEP = 1377;
+constexpr int HELP_PUFF = 1376;
 
 // The text of the refusal of an edit while a sheet is open or an operation runs.
 constexpr UINT MESSAGE_EDIT_REFUSED = 62050;
@@ -157,6 +166,33 @@ int CKestrovaCmdHandler::OpenReliefSheet(RopReliefParams* block, Rop** edited)
                                         block != nullptr ? block->name : nullptr, op);
 }
 
+int CKestrovaCmdHandler::OpenVectorSheet(RopRasVecParams* block, Rop** edited)
+{
+    Rop* op = edited != nullptr ? *edited : nullptr;
+    BlockSlots slots;
+    slots.rasVec = block;
+    return OpenSheet<CVectorParamSheet>(ROP_RASTER_TO_VECTOR, CAPTION_VECTOR, HELP_VECTOR, slots,
+                                        block != nullptr ? block->name : nullptr, op);
+}
+
+int CKestrovaCmdHandler::OpenSweepSheet(RopSweepParams* block, Rop** edited)
+{
+    Rop* op = edited != nullptr ? *edited : nullptr;
+    BlockSlots slots;
+    slots.sweep = block;
+    return OpenSheet<CSweptVolumeParams>(ROP_SWEEP, CAPTION_SWEEP, HELP_SWEEP, slots,
+                                         block != nullptr ? block->name : nullptr, op);
+}
+
+int CKestrovaCmdHandler::OpenPuffSheet(RopPuffParams* block, Rop** edited)
+{
+    Rop* op = edited != nullptr ? *edited : nullptr;
+    BlockSlots slots;
+    slots.puff = block;
+    return OpenSheet<CPuffParamSheet>(ROP_PUFF, CAPTION_PUFF, HELP_PUFF, slots, block != nullptr ? block->name : nullptr,
+                                      op);
+}
+
 // ---- Commands ----
 
 void CKestrovaCmdHandler::SetupWorkspace()
@@ -197,6 +233,70 @@ void CKestrovaCmdHandler::CreateRelief()
     block->image = image;
     Rop* none = nullptr;
     OpenReliefSheet(block, &none);
+}
+
+void CKestrovaCmdHandler::CreateVectors()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    auto* block = static_cast<RopRasVecParams*>(std::calloc(1, sizeof(RopRasVecParams)));
+    if (block == nullptr) {
+        KRTReportError(KRT_ERR_NOMEM);
+        return;
+    }
+    FillVectorDefaults(block);
+    CString path;
+    CRasterImage* image = AskForPicture(&path) ? LoadPicture(path) : nullptr;
+    if (image == nullptr) {
+        // No picture to trace: the block prepared for it goes at once.
+        FreeNewBlocks(nullptr, nullptr, block, nullptr, nullptr);
+        return;
+    }
+    block->image = image;
+    RopCopyName(block->imagePath, static_cast<LPCWSTR>(path));
+    Rop* none = nullptr;
+    OpenVectorSheet(block, &none);
+    Broadcast(this, HINT_OPERATION_ADDED, nullptr);
+}
+
+void CKestrovaCmdHandler::CreateSweep()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    if (EnsureProject() != 0) return;
+    auto* block = static_cast<RopSweepParams*>(std::calloc(1, sizeof(RopSweepParams)));
+    auto* rails = static_cast<RopObjectRefs*>(std::calloc(1, sizeof(RopObjectRefs)));
+    if (block == nullptr || rails == nullptr) {
+        std::free(block);
+        std::free(rails);
+        KRTReportError(KRT_ERR_NOMEM);
+        return;
+    }
+    block->rails = rails;
+    FillSweepDefaults(block);
+    Rop* none = nullptr;
+    OpenSweepSheet(block, &none);
+    Broadcast(this, HINT_OPERATION_ADDED, nullptr);
+}
+
+void CKestrovaCmdHandler::CreatePuff()
+{
+    if (EnsureProject() != 0) return;
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    auto* block = static_cast<RopPuffParams*>(std::calloc(1, sizeof(RopPuffParams)));
+    auto* borders = static_cast<RopObjectRefs*>(std::calloc(1, sizeof(RopObjectRefs)));
+    auto* details = static_cast<RopObjectRefs*>(std::calloc(1, sizeof(RopObjectRefs)));
+    if (block == nullptr || borders == nullptr || details == nullptr) {
+        std::free(block);
+        std::free(borders);
+        std::free(details);
+        KRTReportError(KRT_ERR_NOMEM);
+        return;
+    }
+    block->borderCurves = borders;
+    block->detailCurves = details;
+    FillPuffDefaults(block);
+    Rop* none = nullptr;
+    OpenPuffSheet(block, &none);
+    Broadcast(this, HINT_OPERATION_ADDED, nullptr);
 }
 
 // ---- Projects and editing ----
@@ -240,6 +340,15 @@ void CKestrovaCmdHandler::EditOperation(Rop** rop)
         break;
     case ROP_RELIEF:
         if (op->relief != nullptr) OpenReliefSheet(op->relief, rop);
+        break;
+    case ROP_RASTER_TO_VECTOR:
+        if (op->rasVec != nullptr) OpenVectorSheet(op->rasVec, rop);
+        break;
+    case ROP_SWEEP:
+        if (op->sweep != nullptr) OpenSweepSheet(op->sweep, rop);
+        break;
+    case ROP_PUFF:
+        if (op->puff != nullptr) OpenPuffSheet(op->puff, rop);
         break;
     default:
         break;

@@ -131,6 +131,15 @@ public:
     // -4 when the borders cannot be prepared otherwise; else 0 or the first failing kernel status.
     int BuildPuff(Rop* op, Rop* project);
 
+    // ---- Export ----
+    // Every current operation into the host document, in order: a tracing's curves (62647 without any), any
+    // other computed operation's project mesh, its display mesh (with the base by the single-mesh setting) or,
+    // with decimation, its own grid decimated (relief part, then base, unless single). On a worker only the
+    // meshes are computed; the adding, the end of the kernel operation and hint 0 run on the interface thread
+    // after the join, not at all after an abort. A failed decimation is reported and adds nothing for its
+    // operation. 62647 for an empty current set. 0.
+    int ExportToRhino();
+
     // ---- Display mesh ----
     // Heights, normals and colours of the project's mesh from `op`'s grid, with the handler's colour
     // settings: 0; 0 without change when `op` is a workspace other than `project`; -1 when either is null,

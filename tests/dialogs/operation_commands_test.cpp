@@ -72,8 +72,22 @@ TEST_F(OperationCommands, EachCommandOpensTheSheetOfItsKind)
     const std::string setup = "CWorkSpaceParamsSheet \" Project Setup \" help 6004 kind 1 ";
     const std::string relief = "CReliefParamSheet \" Create 3D Relief\" help 6004 kind 2 ";
     const std::string generate = " ok \"Generate\" apply gone";
+    const std::string vector = "CVectorParamSheet \"  Vector Operation\" help 1376 kind 3 ";
+    const std::string sweep = "CSweptVolumeParams \" Sweeping Operation\" help 1377 kind 4 ";
+    const std::string puff = "CPuffParamSheet \" Puffing Operation\" help 1376 kind 5 ";
     const Case cases[] = {
         {"setup", "KesCommand setup\n", setup + "name \" Project Setup \" block new edits none" + generate},
+        // Raster to vector needs no project: the file dialog comes first.
+        {"vectors without a project", "KesCommand vectors\nfile " + File("grey.bmp") + "\n",
+         vector + "name \"  Vector Operation\" block new edits none" + generate},
+        {"sweep without a project", "KesCommand sweep\n",
+         setup + "name \" Project Setup \" block new edits none" + generate},
+        {"puff without a project", "KesCommand puff\n",
+         setup + "name \" Project Setup \" block new edits none" + generate},
+        {"sweep in a project", Project() + "KesCommand sweep\n",
+         sweep + "name \" Sweeping Operation\" block new edits none" + generate},
+        {"puff in a project", Project() + "KesCommand puff\n",
+         puff + "name \" Puffing Operation\" block new edits none" + generate},
         // Without a project the relief button opens project setup, and no file dialog (the next line would go to it).
         {"relief without a project", "KesCommand relief\n",
          setup + "name \" Project Setup \" block new edits none" + generate},
@@ -119,6 +133,12 @@ TEST_F(OperationCommands, GenerateComputesAndMakesCurrentCancelLeavesNothing)
         {"relief cancelled", Project() + Relief() + "click Cancel\n",
          {"0 type 1 computed 1 name \" Project Setup \"", "current: 0", "running: 0"}},
         {"setup cancelled", "KesCommand setup\nclick Cancel\n", {"current: -", "running: 0"}},
+        // The raster-to-vector block made before the file dialog goes when the dialog is cancelled.
+        {"vectors, file dialog cancelled", "KesCommand vectors\nclick Cancel\n", {"current: -", "running: 0"}},
+        {"sweep cancelled", Project() + "KesCommand sweep\nclick Cancel\n",
+         {"0 type 1 computed 1 name \" Project Setup \"", "current: 0", "running: 0"}},
+        {"puff cancelled", Project() + "KesCommand puff\nclick Cancel\n",
+         {"0 type 1 computed 1 name \" Project Setup \"", "current: 0", "running: 0"}},
         // A sheet open keeps the operation flag raised.
         {"setup open", "KesCommand setup\n", {"current: -", "running: 1"}},
     };
@@ -171,6 +191,106 @@ TEST_F(OperationCommands, EditIsRefusedWhileASheetIsOpenAndRedrawsOtherwise)
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     EXPECT_TRUE(run.Lines("sheet: ").empty()) << run.out;
     EXPECT_EQ(run.Lines("hint "), std::vector<std::string>{"0"}) << run.out;
+}
+
+TEST_F(OperationCommands, PreferencesOkCopiesTheTenSettingsCancelKeepsThem)
+{
+    // The options verbs of the same plug-in set and print the handler's settings.
+    const std::string start =
+        "optionsset colorRelief 255 0 0\noptionsset colorBase 0 255 0\noptionsset baseZHeight 0.5\n"
+        "optionsset regenOnLoad 0\noptionsset reliefDisplayType 1\noptionsset meshSingle 0\n"
+        "optionsset decimateCheck 0\noptionsset decimateAspectRatio 0.25\noptionsset decimateLimitingLength 0.5\n"
+        "optionsset decimateChordalDeviation 0.001\n";
+    const std::string changes = "click 6047\nset 1006 200\nset 1007 100\nset 1008 50\nclick 1\n"
+                                "click 6045\nset 1006 10\nset 1007 20\nset 1008 30\nclick 1\n"
+                                "set 1675 0.75\nclick 6051\ncheck 6049\ncheck 6050\ncheck 6063\n"
+                                "set 6056 0.5\nset 6057 2.5\nset 6058 0.02\n";
+    struct Case {
+        const char* name;
+        const char* button;
+        std::vector<std::string> settings;
+    };
+    const Case cases[] = {
+        {"OK", "OK",
+         {"colorBase 200 100 50", "colorRelief 10 20 30", "baseZHeight 0.75", "regenOnLoad 1", "reliefDisplayType 0",
+          "meshSingle 1", "decimateCheck 1", "decimateAspectRatio 0.5", "decimateLimitingLength 2.5",
+          "decimateChordalDeviation 0.02"}},
+        {"Cancel", "Cancel",
+         {"colorBase 0 255 0", "colorRelief 255 0 0", "baseZHeight 0.5", "regenOnLoad 0", "reliefDisplayType 1",
+          "meshSingle 0", "decimateCheck 0", "decimateAspectRatio 0.25", "decimateLimitingLength 0.5",
+          "decimateChordalDeviation 0.001"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HostRun run =
+            Run(start + "KesCommand prefs\n" + changes + "click " + c.button + "\noptionsprobe settings\n");
+        ASSERT_EQ(run.code, 0) << run.out << run.err;
+        EXPECT_EQ(run.Lines("setting: "), c.settings) << run.out;
+    }
+}
+
+TEST_F(OperationCommands, ExportPutsTheCurrentProjectsMeshIntoTheDocument)
+{
+    // The left half of the picture black: the relief leaves that part of the 10 x 5 project at 0.
+    WriteBmp(File("half.bmp"), 20, 10, 255);
+    {
+        std::fstream file(File("half.bmp"), std::ios::binary | std::ios::in | std::ios::out);
+        for (int y = 0; y < 10; ++y) {
+            file.seekp(54 + y * 60);
+            const std::string black(30, '\0');
+            file.write(black.data(), 30);
+        }
+    }
+    const std::string relief = Project() + "KesCommand relief\nfile " + File("half.bmp") + "\nclick Generate\n";
+    struct Case {
+        const char* name;
+        std::string lines;
+        std::vector<std::string> meshes; // "V F area A" per mesh, in the order added
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        // 21 x 11 nodes: one mesh of every node and 2 x 10 x 20 triangles.
+        {"no decimation, with base", relief + "KesCommand single 1\nKesCommand decimate 0\n", {"231 400 area 50"}, {}},
+        // Decimation with the base: one mesh over every node, covering the project's plan.
+        {"decimation, with base", relief + "KesCommand single 1\nKesCommand decimate 1\n", {"", "area 50"}, {}},
+        {"nothing current", relief + "KesCommand current none\n", {}, {"No Curves/Meshes found to Export"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HostRun run = Run(c.lines + "KesCommand export\n" + (c.messages.empty() ? "" : "answer ok\n") +
+                                "kesprobe doc\n");
+        ASSERT_EQ(run.code, 0) << run.out << run.err;
+        EXPECT_EQ(run.Lines("export: "), std::vector<std::string>{"0"});
+        const std::vector<std::string> meshes = run.Lines("mesh: ");
+        if (c.meshes.size() == 2 && c.meshes[0].empty()) {
+            // A decimated mesh: its counts are the decimator's; its plan area is the project's.
+            ASSERT_EQ(meshes.size(), 1u) << run.out;
+            EXPECT_NE(meshes[0].find(c.meshes[1]), std::string::npos) << meshes[0];
+        } else {
+            EXPECT_EQ(meshes, c.meshes) << run.out;
+        }
+        EXPECT_EQ(Messages(run), c.messages) << run.out;
+    }
+
+    // Decimation without the base: the raised part, then the flat base, whose plan areas make up the project's.
+    const HostRun run = Run(relief + "KesCommand single 0\nKesCommand decimate 1\nKesCommand export\nkesprobe doc\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const std::vector<std::string> meshes = run.Lines("mesh: ");
+    ASSERT_EQ(meshes.size(), 2u) << run.out;
+    double total = 0.0;
+    for (const std::string& mesh : meshes) {
+        const double area = std::stod(mesh.substr(mesh.find("area ") + 5));
+        EXPECT_GT(area, 0.0) << mesh;
+        total += area;
+    }
+    EXPECT_NEAR(total, 50.0, 1e-3) << run.out;
+}
+
+TEST_F(OperationCommands, TheWebLinkOpensTheAddressOfItsString)
+{
+    const HostRun run = Run("KesCommand web\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(run.Lines("open: "), std::vector<std::string>{"https://www.kestrova.example/"}) << run.out;
 }
 
 TEST_F(OperationCommands, APictureThatCannotBeUsedEndsTheCommandNamingTheFile)

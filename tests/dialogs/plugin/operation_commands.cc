@@ -1,23 +1,35 @@
 // The command handler's operation commands in the sheet test plug-in, called
 // as the browser's buttons call them, and probes of what they opened.
 //
-//   KesCommand setup|relief|ensure      SetupWorkspace, CreateRelief, EnsureProject ("ensure: N")
+//   KesCommand setup|relief|vectors|sweep|puff|ensure
+//                                       SetupWorkspace, CreateRelief, CreateVectors, CreateSweep, CreatePuff,
+//                                       EnsureProject ("ensure: N")
+//   KesCommand prefs|web|export         EditPreferences, OpenWebSite, ExportToRhino ("export: N")
+//   KesCommand decimate|single 0|1      the decimation and single-mesh settings
 //   KesCommand edit I|none|odd          EditOperation on operation I of the list, on a null pointer, or on an
 //                                       unlisted operation of type 6
 //   KesCommand current I|none           SetCurrentOperation
 //   kesprobe sheets                     one line per open operation sheet:
 //                                       sheet: CLASS "TITLE" help H kind K name "NAME" block new|own|none
 //                                       edits I|none ok "TEXT" apply shown|gone
+//   kesprobe doc                        "mesh: V F area A" (faces' plan area) or "curve:" per document object
 //   kesprobe ops                        "op: I type T computed C name "NAME"" per operation, then
 //                                       "current: I,J|-" and "running: F"
 //
 // Each broadcast prints "hint N"; hint 2011 with a new operation lists it, as the browser does.
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <string>
 
 #include "MFCExtensions/CKesPropertySheetModeless.h"
+#include "dialogs/KestrovaSetup.h"
+#include "dialogs/PuffParamSheet.h"
+#include "dialogs/ReliefParamSheet.h"
+#include "dialogs/SweptVolumeSheet.h"
+#include "dialogs/VectorParamSheet.h"
 #include "framework/KdrDoc.h"
 #include "kernel/foundation/ring.h"
 #include "kernel/foundation/run_state.h"
@@ -87,6 +99,12 @@ CRhinoCommand::result KesCommand(const ScriptLine& line, CRhinoDoc&, std::wstrin
         handler->SetupWorkspace();
     } else if (what == L"relief") {
         handler->CreateRelief();
+    } else if (what == L"vectors") {
+        handler->CreateVectors();
+    } else if (what == L"sweep") {
+        handler->CreateSweep();
+    } else if (what == L"puff") {
+        handler->CreatePuff();
     } else if (what == L"ensure") {
         Print("ensure: " + std::to_string(handler->EnsureProject()));
     } else if (what == L"edit" && arg == L"none") {
@@ -106,10 +124,20 @@ CRhinoCommand::result KesCommand(const ScriptLine& line, CRhinoDoc&, std::wstrin
             return CRhinoCommand::failure;
         }
         handler->EditOperation(&op);
+    } else if (what == L"prefs") {
+        handler->EditPreferences();
+    } else if (what == L"export") {
+        Print("export: " + std::to_string(handler->ExportToRhino()));
+    } else if (what == L"decimate" && !arg.empty()) {
+        handler->decimateCheck = std::stoi(arg);
+    } else if (what == L"single" && !arg.empty()) {
+        handler->meshSingle = std::stoi(arg);
+    } else if (what == L"web") {
+        handler->OpenWebSite();
     } else if (what == L"current" && !arg.empty()) {
         handler->SetCurrentOperation(arg == L"none" ? nullptr : OperationAt(std::stoi(arg)));
     } else {
-        *reason = L"KesCommand setup|relief|ensure|edit I|none|odd|current I|none";
+        *reason = L"KesCommand setup|relief|vectors|sweep|puff|ensure|prefs|web|export|decimate|single|edit I|none|odd|current I|none";
         return CRhinoCommand::failure;
     }
     return CRhinoCommand::success;
@@ -153,7 +181,14 @@ BOOL PrintSheet(HWND window, LPARAM)
 {
     auto* sheet = dynamic_cast<CKesPropertySheetModeless*>(CWnd::FromHandlePermanent(window));
     if (sheet == nullptr) return TRUE;
-    std::string line = std::string("sheet: ") + sheet->GetRuntimeClass()->m_lpszClassName + " \"" + TextOf(window) +
+    // The sheet's own class, by type: not every sheet names its run-time class.
+    const char* kind = dynamic_cast<CWorkSpaceParamsSheet*>(sheet)  ? "CWorkSpaceParamsSheet"
+                       : dynamic_cast<CReliefParamSheet*>(sheet)    ? "CReliefParamSheet"
+                       : dynamic_cast<CVectorParamSheet*>(sheet)    ? "CVectorParamSheet"
+                       : dynamic_cast<CSweptVolumeParams*>(sheet)   ? "CSweptVolumeParams"
+                       : dynamic_cast<CPuffParamSheet*>(sheet)      ? "CPuffParamSheet"
+                                                                    : sheet->GetRuntimeClass()->m_lpszClassName;
+    std::string line = std::string("sheet: ") + kind + " \"" + TextOf(window) +
                        "\" help " + std::to_string(sheet->GetHelpId());
     if (const OperationRequest* request = sheet->GetRequest()) {
         const int edits = IndexOf(OperationRequestEdited(request));
@@ -191,7 +226,35 @@ bool KesProbe(const ScriptLine& line, std::wstring* reason)
         Print("running: " + std::to_string(KRTIsOperationRunning()));
         return true;
     }
-    *reason = L"kesprobe sheets|ops";
+    if (what == L"doc") {
+        // The document's meshes and curves in the order added: vertices, faces and the plan area of the faces.
+        CRhinoDoc* doc = RhinoApp().ActiveDoc();
+        if (doc == nullptr) return true;
+        CRhinoObjectIterator it(*doc, CRhinoObjectIterator::normal_or_locked_objects);
+        for (CRhinoObject* object = it.First(); object != nullptr; object = it.Next()) {
+            if (const auto* host = dynamic_cast<const CRhinoMeshObject*>(object)) {
+                const ON_Mesh* mesh = host->Mesh();
+                if (mesh == nullptr) continue;
+                double area = 0.0;
+                for (const ON_MeshFace& f : mesh->m_F) {
+                    const int corners = f.IsTriangle() ? 3 : 4;
+                    for (int c = 0; c < corners; ++c) {
+                        const ON_3fPoint& p = mesh->m_V[static_cast<std::size_t>(f.vi[c])];
+                        const ON_3fPoint& q = mesh->m_V[static_cast<std::size_t>(f.vi[(c + 1) % corners])];
+                        area += 0.5 * (static_cast<double>(p.x) * q.y - static_cast<double>(q.x) * p.y);
+                    }
+                }
+                char text[96];
+                std::snprintf(text, sizeof text, "mesh: %zu %zu area %.6g", mesh->m_V.size(), mesh->m_F.size(),
+                              std::fabs(area));
+                Print(text);
+            } else if (dynamic_cast<const CRhinoCurveObject*>(object) != nullptr) {
+                Print("curve:");
+            }
+        }
+        return true;
+    }
+    *reason = L"kesprobe sheets|ops|doc";
     return false;
 }
 

@@ -1,0 +1,169 @@
+// The export of the current operations into the host document.
+//
+// The export runs on the export dialog's worker. There it only computes: the
+// decimated meshes and the list of what to add, in operation order. The
+// adding (curves, meshes, the "nothing to export" message), the end of the
+// kernel operation and the redraw run on the interface thread once the worker
+// has been joined, and not at all when the export was aborted. Called on the
+// interface thread itself, the same steps run at once.
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "MFCExtensions/CWorkerDialog.h"
+#include "database/CMObList.h"
+#include "database/MCurve.h"
+#include "database/MDataBase.h"
+#include "decimation/MeshDecimator.h"
+#include "framework/KdrDoc.h"
+#include "kernel/curves/trace_list.h"
+#include "kernel/foundation/array.h"
+#include "kernel/foundation/report.h"
+#include "kernel/foundation/run_state.h"
+#include "kernel/foundation/status.h"
+#include "kernel/heightgrid/gbuff.h"
+#include "platform/mfc/afx_message_box.h"
+#include "plugin/KestrovaCmdHandler.h"
+#include "project/ROpman.h"
+#include "project/Rop.h"
+
+namespace {
+
+constexpr UINT MESSAGE_NOTHING_TO_EXPORT = 62647;
+constexpr double ZERO_HEIGHT = 1e-14;
+
+// One thing the interface thread does, in operation order.
+struct ExportStep {
+    enum Kind { nothing, curves, displayMesh, triangles, failed } kind = nothing;
+    Rop* op = nullptr;          // curves: the tracing; displayMesh: the project; borrowed
+    bool singleMesh = false;    // displayMesh: with its base
+    std::vector<double> vertices; // triangles: three doubles a vertex
+    std::vector<int> indices;     // triangles: three a triangle
+    int status = 0;               // failed: the decimator's status
+};
+
+// The mask of the grid being decimated: 1 for every node with the single-mesh setting, else 1 for its raised nodes
+// (|z| > 1e-14). Both passes take the same mask: the decimator's part flag picks the relief or the base.
+std::vector<int> MaskOf(const GBuff& grid, bool singleMesh)
+{
+    std::vector<int> mask(static_cast<std::size_t>(grid.nx) * static_cast<std::size_t>(grid.ny), 1);
+    if (singleMesh) return mask;
+    for (int k = 0; k < grid.nx * grid.ny; ++k) {
+        mask[static_cast<std::size_t>(k)] = std::fabs(static_cast<double>(grid.heights[k])) > ZERO_HEIGHT ? 1 : 0;
+    }
+    return mask;
+}
+
+} // namespace
+
+int CROpman::ExportToRhino()
+{
+    if (handler == nullptr || handler->currentOps == nullptr) return KRT_OK;
+    Ring* current = handler->currentOps;
+    const bool singleMesh = handler->meshSingle != 0;
+    const bool decimate = handler->decimateCheck != 0;
+    auto steps = std::make_shared<std::vector<ExportStep>>();
+    if (LSTCount(current) == 0) steps->push_back({});
+    RNode* node = current->head;
+    for (int n = LSTCount(current); n > 0 && !KRTIsAborted(); --n, node = node->next) {
+        Rop* op = RopFromNode(node);
+        KRTStepProgress();
+        ExportStep step;
+        if (op == nullptr) {
+            steps->push_back(step);
+            continue;
+        }
+        if (op->type == ROP_RASTER_TO_VECTOR) {
+            if (op->traces != nullptr && TRACEListCount(op->traces) > 0) step.kind = ExportStep::curves;
+            step.op = op;
+            steps->push_back(step);
+            continue;
+        }
+        Rop* project = FindProject(op);
+        if (op->grid == nullptr || project == nullptr || project->workspace == nullptr) continue;
+        if (!decimate) {
+            for (int k = 0; k < 30; ++k) KRTStepProgress();
+            step.kind = ExportStep::displayMesh;
+            step.op = project;
+            step.singleMesh = singleMesh;
+            steps->push_back(std::move(step));
+            continue;
+        }
+        const GBuff& grid = *op->grid;
+        if (grid.heights == nullptr) continue;
+        for (int pass = 0; pass < (singleMesh ? 1 : 2) && !KRTIsAborted(); ++pass) {
+            const std::vector<int> mask = MaskOf(grid, singleMesh);
+            CMeshDecimator decimator(handler->decimateAspectRatio, handler->decimateLimitingLength,
+                                     handler->decimateChordalDeviation, pass == 0);
+            for (int k = 0; k < 15; ++k) KRTStepProgress();
+            const int status = decimator.DecimateGrid(
+                grid.cell, grid.heights, mask.data(), grid.nx, grid.ny, grid.range[0], grid.range[2],
+                grid.range[4], grid.range[1], grid.range[3], grid.range[5], [] { return KRTIsAborted() != 0; });
+            KRTStepProgress();
+            ExportStep part;
+            if (status != KRT_OK) {
+                part.kind = ExportStep::failed;
+                part.status = status;
+                steps->push_back(std::move(part));
+                break;
+            }
+            part.kind = ExportStep::triangles;
+            part.vertices.resize(static_cast<std::size_t>(decimator.GetVertexCount()) * 3);
+            part.indices.resize(static_cast<std::size_t>(decimator.GetTriangleCount()) * 3);
+            decimator.GetVertices(part.vertices.data());
+            decimator.GetTriangleIndices(part.indices.data());
+            KRTStepProgress();
+            if (!part.indices.empty()) steps->push_back(std::move(part));
+        }
+    }
+
+    CKestrovaCmdHandler* owner = handler;
+    auto add = [steps, owner](bool cancelled) {
+        if (!cancelled) {
+            MDataBase* db = owner->GetModelDataBase();
+            for (ExportStep& step : *steps) {
+                switch (step.kind) {
+                case ExportStep::nothing:
+                    AfxMessageBox(MESSAGE_NOTHING_TO_EXPORT, MB_OK);
+                    break;
+                case ExportStep::curves: {
+                    CMObList curves;
+                    ElemArray* ids = nullptr;
+                    TraceNode* first = step.op->traces;
+                    TraceNode* t = first;
+                    do {
+                        Trace* copy = nullptr;
+                        if (LSTCopy(t->trace, &copy) == KRT_OK) curves.AddTail(new MCurve(copy, db));
+                        t = t->next;
+                    } while (t != first);
+                    ARRCreate(16, curves.GetCount(), 0, &ids);
+                    if (db != nullptr) db->AddObjectsToDocument(&curves, ids);
+                    for (POSITION at = curves.GetHeadPosition(); at != nullptr;) delete curves.GetNext(at);
+                    ARRFree(ids);
+                    break;
+                }
+                case ExportStep::displayMesh:
+                    if (db != nullptr) db->AddOperationMeshToDocument(step.op, step.singleMesh);
+                    break;
+                case ExportStep::triangles:
+                    if (db != nullptr)
+                        db->AddTriangleMeshToDocument(static_cast<int>(step.vertices.size() / 3),
+                                                      static_cast<int>(step.indices.size() / 3),
+                                                      step.vertices.data(), step.indices.data());
+                    break;
+                case ExportStep::failed:
+                    KRTReportError(step.status);
+                    break;
+                }
+            }
+        }
+        KRTEndOperation();
+        if (CKdrDoc* doc = CKdrDoc::GetInstance()) doc->UpdateAllViews(owner, HINT_REDRAW, nullptr);
+    };
+    if (CWorkerDialog* dialog = CWorkerDialog::OfCallingWorker())
+        dialog->HandToInterface([dialog, add] { add(dialog->WasCancelled() != FALSE); });
+    else
+        add(KRTIsAborted() != 0);
+    return KRT_OK;
+}
