@@ -4,51 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "MFCExtensions/colour_model.h"
+#include "MFCExtensions/progress_plugin_host.h"
 #include "platform/mfc/snap_support.h"
-#include "platform/rhino/rhinoSdk.h"
-#include "platform/win32/registry.h"
-#include "registry_folder.h"
 
 #if defined(KESTROVA_HOST_PROGRAM) && defined(KESTROVA_PROGRESS_PLUGIN)
 
 namespace {
-
-std::string ReadText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool SetText(const std::string& path, const char* name, const std::string& text)
-{
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
-                        &key, nullptr) != ERROR_SUCCESS)
-        return false;
-    const bool set = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.data()),
-                                    static_cast<DWORD>(text.size())) == ERROR_SUCCESS;
-    RegCloseKey(key);
-    return set;
-}
-
-std::string Hex(RGBColour c)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "%02X%02X%02X", c.red, c.green, c.blue);
-    return text;
-}
 
 std::string Result(int result, RGBColour c)
 {
@@ -58,16 +24,9 @@ std::string Result(int result, RGBColour c)
 
 TEST(HostColourPicker, ScriptLinesPickColoursAndTheCustomColoursLastWhileTheHostRuns)
 {
-    kestrova_test::RegistryFolder registry;
-    std::string pattern = (std::filesystem::temp_directory_path() / "kestrova-picker-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path folder = pattern;
-    const std::string installation = "5.0";
-    ASSERT_TRUE(SetText(CRhinoPlugInManager::HostKey(), "MostRecent", installation));
-    ASSERT_TRUE(SetText(std::string(CRhinoPlugInManager::HostKey()) + "\\" + installation +
-                            "\\Plug-ins\\E2B6D4DD-5B02-4C2C-8AD6-E9F2A1B6C63C",
-                        "FileName", KESTROVA_PROGRESS_PLUGIN));
-    const std::string snap = (folder / "picker.png").string();
+    progress_test::ProgressPluginHost host("kestrova-picker");
+    ASSERT_TRUE(host.Ready());
+    const std::string snap = host.File("picker.png");
 
     // Each case: the command and the lines that answer its picker; the result line it must print.
     const int fieldHue = static_cast<int>(86 / 190.0 * 239), fieldSat = static_cast<int>(240 - 37 / 190.0 * 240);
@@ -90,14 +49,8 @@ TEST(HostColourPicker, ScriptLinesPickColoursAndTheCustomColoursLastWhileTheHost
     };
     std::string script;
     for (const auto& c : cases) script += c.lines + "\n";
-    std::ofstream(folder / "script.txt") << script;
-    const std::string command = "env -u XDG_CURRENT_DESKTOP \"" KESTROVA_HOST_PROGRAM "\" --script \"" +
-                                (folder / "script.txt").string() + "\" > \"" + (folder / "out.txt").string() +
-                                "\" 2> \"" + (folder / "err.txt").string() + "\"";
-    const int status = std::system(command.c_str());
-    const std::string out = ReadText(folder / "out.txt");
-    const std::string err = ReadText(folder / "err.txt");
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out << err;
+    std::string out, err;
+    EXPECT_TRUE(host.Run(script, "", &out, &err)) << out << err;
     EXPECT_EQ(out.find("script:"), std::string::npos) << out;
 
     std::vector<std::string> results, customs;
@@ -123,12 +76,10 @@ TEST(HostColourPicker, ScriptLinesPickColoursAndTheCustomColoursLastWhileTheHost
     snap_test::Png png;
     ASSERT_TRUE(snap_test::ReadPng(snap, &png));
     // The new-colour swatch shows the colour the press made; the current one the opening colour.
-    EXPECT_EQ(png.At(380, 40), snap_test::Rgb(RGB(HLStoRGB(fieldHue, 19, fieldSat).red,
-                                                  HLStoRGB(fieldHue, 19, fieldSat).green,
-                                                  HLStoRGB(fieldHue, 19, fieldSat).blue)));
+    EXPECT_EQ(png.At(380, 40),
+              snap_test::Rgb(RGB(HLStoRGB(fieldHue, 19, fieldSat).red, HLStoRGB(fieldHue, 19, fieldSat).green,
+                                 HLStoRGB(fieldHue, 19, fieldSat).blue)));
     EXPECT_EQ(png.At(290, 40), snap_test::Rgb(RGB(10, 20, 30)));
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
 }
 
 } // namespace

@@ -3,73 +3,29 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/rhino/rhinoSdk.h"
-#include "platform/win32/registry.h"
-#include "registry_folder.h"
+#include "MFCExtensions/progress_plugin_host.h"
 
 #if defined(KESTROVA_HOST_PROGRAM) && defined(KESTROVA_PROGRESS_PLUGIN)
 
 namespace {
-
-std::string ReadText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool SetText(const std::string& path, const char* name, const std::string& text)
-{
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
-                        &key, nullptr) != ERROR_SUCCESS)
-        return false;
-    const bool set = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.data()),
-                                    static_cast<DWORD>(text.size())) == ERROR_SUCCESS;
-    RegCloseKey(key);
-    return set;
-}
 
 // One "dialog ..." line of the command.
 struct Outcome {
     int result = 0, bar = 0, returned = 0, ticks = 0;
 };
 
-// Registers the test plug-in in a registry of the test's own and runs the host on `script`; what it printed, and
-// whether it ended with status 0 (`errors`: its standard error).
+// Registers the test plug-in in a registry of the test's own and runs the host on `script` under virtual time;
+// what it printed, and whether it ended with status 0 (`errors`: its standard error).
 bool RunHost(const std::string& script, std::string* out, std::string* errors)
 {
-    kestrova_test::RegistryFolder registry;
-    std::string pattern = (std::filesystem::temp_directory_path() / "kestrova-progress-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return false;
-    const std::filesystem::path folder = pattern;
-    const std::string installation = "5.0";
-    const bool registered =
-        SetText(CRhinoPlugInManager::HostKey(), "MostRecent", installation) &&
-        SetText(std::string(CRhinoPlugInManager::HostKey()) + "\\" + installation +
-                    "\\Plug-ins\\E2B6D4DD-5B02-4C2C-8AD6-E9F2A1B6C63C",
-                "FileName", KESTROVA_PROGRESS_PLUGIN);
-    std::ofstream(folder / "script.txt") << script;
-    const std::string command = "env -u XDG_CURRENT_DESKTOP \"" KESTROVA_HOST_PROGRAM "\" --virtual-time --script \"" +
-                                (folder / "script.txt").string() + "\" > \"" + (folder / "out.txt").string() +
-                                "\" 2> \"" + (folder / "err.txt").string() + "\"";
-    const int status = registered ? std::system(command.c_str()) : -1;
-    *out = ReadText(folder / "out.txt");
-    *errors = ReadText(folder / "err.txt");
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-    return registered && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    progress_test::ProgressPluginHost host("kestrova-progress");
+    return host.Run(script, "--virtual-time", out, errors);
 }
 
 TEST(HostProgressDialogs, ScriptLinesDriveTheWorkerDialogs)

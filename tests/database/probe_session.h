@@ -3,23 +3,14 @@
 // database probe as kestrova-host's only plug-in, a script run in the host
 // without a display, and its output read back line by line.
 
-#include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/rhino/rhinoSdk.h"
-#include "platform/win32/registry.h"
-#include "registry_folder.h"
+#include "host_session.h"
 
 #if defined(KESTROVA_HOST_PROGRAM) && defined(KESTROVA_DATABASE_PROBE)
 
@@ -27,13 +18,7 @@ namespace probe_test {
 
 inline constexpr char kProbeId[] = "E5A1C7D2-3B4F-4E6A-9C8D-7F1E2A3B4C5D";
 
-inline std::string readText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using kestrova_test::ReadText;
 
 inline std::vector<std::string> linesOf(const std::string& text)
 {
@@ -63,62 +48,14 @@ inline std::vector<double> numbersAfter(const std::string& line, const std::stri
     return values;
 }
 
-struct HostRun {
-    int code = -1;
-    std::string out, err;
-};
+using kestrova_test::HostRun;
 
 // A folder for the session's files and a registry naming the probe as the host's only plug-in.
-class ProbeSession : public ::testing::Test {
+class ProbeSession : public kestrova_test::HostSession {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestrova-probe-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        const char* installation = "5.0";
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, CRhinoPlugInManager::HostKey(), 0, nullptr,
-                                  REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key, nullptr),
-                  ERROR_SUCCESS);
-        ASSERT_EQ(RegSetValueExA(key, "MostRecent", 0, REG_SZ, reinterpret_cast<const BYTE*>(installation), 3),
-                  ERROR_SUCCESS);
-        RegCloseKey(key);
-        const std::string path =
-            std::string(CRhinoPlugInManager::HostKey()) + "\\" + installation + "\\Plug-ins\\" + kProbeId;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
-                                  nullptr, &key, nullptr),
-                  ERROR_SUCCESS);
-        const std::string library = KESTROVA_DATABASE_PROBE;
-        ASSERT_EQ(RegSetValueExA(key, "FileName", 0, REG_SZ, reinterpret_cast<const BYTE*>(library.data()),
-                                 static_cast<DWORD>(library.size())),
-                  ERROR_SUCCESS);
-        RegCloseKey(key);
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
+    ProbeSession() : HostSession(kProbeId, KESTROVA_DATABASE_PROBE, "kestrova-probe") {}
 
-    // Runs the script in the host without an X display (views exist but do not draw).
-    HostRun host(const std::string& script)
-    {
-        std::ofstream(folder / "session.txt") << script;
-        const std::string command = "env -u DISPLAY \"" KESTROVA_HOST_PROGRAM "\" --seed 5 --script \"" +
-                                    (folder / "session.txt").string() + "\" > \"" + (folder / "out.txt").string() +
-                                    "\" 2> \"" + (folder / "err.txt").string() + "\"";
-        const int status = std::system(command.c_str());
-        HostRun run;
-        run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.out = readText(folder / "out.txt");
-        run.err = readText(folder / "err.txt");
-        return run;
-    }
     std::string file(const char* name) const { return (folder / name).string(); }
-
-    kestrova_test::RegistryFolder registry;
-    std::filesystem::path folder;
 };
 
 // A tetrahedron as ASCII STL.

@@ -13,7 +13,7 @@ using namespace probe_test;
 TEST_F(ProbeSession, EveryKindOfHostObjectBecomesModelObjectsWithLinks)
 {
     writeTetrahedron(file("tetra.stl"));
-    const HostRun run = host("Line 0 0 0 3 4 0\n"
+    const HostRun run = Host("Line 0 0 0 3 4 0\n"
                              "Polyline 0 0 0 1 0 0 1 1 0\n"
                              "Circle 5 5 0 2\n"
                              "Arc 0 0 0 1 0 90\n"
@@ -66,7 +66,7 @@ TEST_F(ProbeSession, EveryKindOfHostObjectBecomesModelObjectsWithLinks)
 
 TEST_F(ProbeSession, AModelSelectionPushedToTheHostSelectsAndHighlights)
 {
-    const HostRun run = host("Line 0 0 0 1 0 0\n"
+    const HostRun run = Host("Line 0 0 0 1 0 0\n"
                              "Line 0 1 0 1 1 0\n"
                              "Line 0 2 0 1 2 0\n"
                              "PlaneSrf 0 0 1 1\n"
@@ -135,7 +135,7 @@ TEST_F(ProbeSession, AFrameMovesTheHostLinesBothWaysAsNumpyDoes)
     for (int axis = 0; axis < 3; ++axis)
         for (int k = 0; k < 3; ++k) frame << " " << rotation[k][axis];
     const std::string ends[2] = {"1 0 0 3 2 3", "-1 2 0.5 4 -3 2"};
-    const HostRun run = host("Line " + ends[0] + "\nLine " + ends[1] +
+    const HostRun run = Host("Line " + ends[0] + "\nLine " + ends[1] +
                              "\nDbLoad\n"
                              "DbFrame curves 0 1 " +
                              frame.str() +
@@ -157,7 +157,7 @@ TEST_F(ProbeSession, AFrameMovesTheHostLinesBothWaysAsNumpyDoes)
         const int status = std::system(command.c_str());
         if (WIFEXITED(status) && WEXITSTATUS(status) == 1) GTEST_SKIP() << "python3 with numpy is missing";
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        std::istringstream expected(readText(reference));
+        std::istringstream expected(ReadText(reference));
         const std::vector<double> got = numbersAfter(hostLines[k], "ends");
         ASSERT_EQ(got.size(), 6u);
         for (double g : got) {
@@ -170,7 +170,7 @@ TEST_F(ProbeSession, AFrameMovesTheHostLinesBothWaysAsNumpyDoes)
 
 TEST_F(ProbeSession, ThePhantomBoxStaysOutOfUndoAndFilesButFramesTheViews)
 {
-    const HostRun run = host("Line 0 0 0 1 0 0\n"
+    const HostRun run = Host("Line 0 0 0 1 0 0\n"
                              "DbPhantom 0 0 0 1 1 1\n"
                              "DbPhantom -10 -5 0 10 5 2\n"
                              "Echo -- two phantoms asked for\n"
@@ -267,7 +267,7 @@ TEST_F(ProbeSession, TracedCurvesExportedByTheirShape)
                      {"0.000000,0.000000,0.000000", "1.000000,1.000000,0.000000, 1", "2.000000,0.000000,0.000000",
                       "3.000000,0.000000,0.000000"},
                      {"0.000000,0.000000,0.000000", "1.000000,0.000000,0.000000, 1", "2.000000,0.000000,0.000000"}});
-    const HostRun run = host("DbExport curves \"" + file("traces.zrn") + "\"\nList\n");
+    const HostRun run = Host("DbExport curves \"" + file("traces.zrn") + "\"\nList\n");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     EXPECT_EQ(linesStarting(run.out, "DbExport:"),
               std::vector<std::string>{"DbExport: 8 curves, 7 added, answer true"});
@@ -315,7 +315,7 @@ TEST_F(ProbeSession, AProjectExportedSingleAndSplitFacesAwayFromItsDisplayMesh)
         script += "DbExport project 10 5 " + std::string(run) + " \"" + file((name + ".txt").c_str()) +
                   "\"\nSelAll\nExport \"" + file((name + ".stl").c_str()) + "\"\nDelete\n";
     }
-    const HostRun run = host(script);
+    const HostRun run = Host(script);
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     EXPECT_EQ(linesStarting(run.out, "DbExport:"),
               std::vector<std::string>(3, "DbExport: project 11 x 6 nodes, 100 triangles, answer true"));
@@ -341,7 +341,7 @@ TEST_F(ProbeSession, AProjectExportedSingleAndSplitFacesAwayFromItsDisplayMesh)
 TEST_F(ProbeSession, AHostMeshWithADeletedTriangleExportsTheOthers)
 {
     writeTetrahedron(file("tetra.stl"));
-    const HostRun run = host("Import \"" + file("tetra.stl") + "\"\nDbExport surface 1 1\nDbExport surface 1\n");
+    const HostRun run = Host("Import \"" + file("tetra.stl") + "\"\nDbExport surface 1 1\nDbExport surface 1\n");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     EXPECT_EQ(linesStarting(run.out, "DbExport:"),
               (std::vector<std::string>{"DbExport: surface of 4 triangles, 1 meshes added",
@@ -358,7 +358,7 @@ TEST_F(ProbeSession, TheListFileBringsCurvesBackIntoANewModel)
                      {"7.000000,5.000000,0.000000", "5.000000,7.000000,0.000000, 1", "3.000000,5.000000,0.000000, 1",
                       "7.000000,5.000000,0.000000"},
                      {"1.000000,2.000000,3.000000"}});
-    const HostRun run = host("DbListFile add \"" + file("curves.zrn") + "\"\nDbList\nDbListFile write \"" +
+    const HostRun run = Host("DbListFile add \"" + file("curves.zrn") + "\"\nDbList\nDbListFile write \"" +
                              file("list.bin") + "\"\nNew\nDbList\nDbListFile read \"" + file("list.bin") +
                              "\"\nDbList\n");
     ASSERT_EQ(run.code, 0) << run.out << run.err;

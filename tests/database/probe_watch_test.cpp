@@ -162,7 +162,7 @@ TEST_F(ProbeSession, TheModelFollowsDeletesUndoMovesHidingAndSelectionsOfHostObj
     };
     for (const Session& session : sessions) {
         SCOPED_TRACE(session.name);
-        const HostRun run = host(session.script);
+        const HostRun run = Host(session.script);
         ASSERT_EQ(run.code, 0) << run.out << run.err;
         EXPECT_EQ(listings(run.out), session.listings) << run.out;
     }
@@ -171,7 +171,7 @@ TEST_F(ProbeSession, TheModelFollowsDeletesUndoMovesHidingAndSelectionsOfHostObj
 TEST_F(ProbeSession, ARailKeptThroughAMoveAndReleasedByTwoSweepsWhenItsHostCurveIsDeleted)
 {
     // Moving the rail's host curve replaces it: the sweep keeps the surviving curve object.
-    const HostRun moved = host("DbWatch on\nCircle 0 0 0 1\nDbSweep 0\nSel 1\nMove 1 0 0\nDbRails\nUndo\nDbRails\n");
+    const HostRun moved = Host("DbWatch on\nCircle 0 0 0 1\nDbSweep 0\nSel 1\nMove 1 0 0\nDbRails\nUndo\nDbRails\n");
     ASSERT_EQ(moved.code, 0) << moved.out << moved.err;
     EXPECT_EQ(linesStarting(moved.out, "rails "), (std::vector<std::string>{"rails 0: 0", "rails 0: 0"}));
     EXPECT_EQ(linesStarting(moved.out, "apply replace"),
@@ -179,7 +179,7 @@ TEST_F(ProbeSession, ARailKeptThroughAMoveAndReleasedByTwoSweepsWhenItsHostCurve
 
     // Deleting it lets go of it in both sweeps that use it, other rails kept, with one hint 59; the undo
     // brings the curve object back but not into the sweeps.
-    const HostRun deleted = host("DbWatch on\nLine 0 0 0 1 0 0\nLine 0 1 0 1 1 0\nDbSweep 0 1\nDbSweep 1 0\n"
+    const HostRun deleted = Host("DbWatch on\nLine 0 0 0 1 0 0\nLine 0 1 0 1 1 0\nDbSweep 0 1\nDbSweep 1 0\n"
                                  "DbSweep 1\nSel 1\nDelete\nDbRails\nUndo\nDbRails\nDbList\n");
     ASSERT_EQ(deleted.code, 0) << deleted.out << deleted.err;
     EXPECT_EQ(linesStarting(deleted.out, "rails "),

@@ -87,7 +87,9 @@ TEST_F(QueriesTest, CountsAndPositionsLeaveDeletedObjectsOut)
     const Case cases[] = {{"first", a, 0, 0}, {"undeleted", b, 1, 1}, {"deleted", c, 2, -1}, {"a surface", s, -1, -1}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        if (k.at >= 0) EXPECT_EQ(db.GetCurveAt(k.at), k.object);
+        if (k.at >= 0) {
+            EXPECT_EQ(db.GetCurveAt(k.at), k.object);
+        }
         EXPECT_EQ(db.IndexOfLiveCurve(k.object), k.live);
     }
     EXPECT_EQ(db.GetCurveAt(3), nullptr);

@@ -152,7 +152,9 @@ TEST_F(WorkGeometry, SurfaceHostsAreGatheredOnceByStateVisibilityAndTolerance)
         EXPECT_EQ(serialsIn(faceted), c.faceted);
         EXPECT_EQ(toFacet == nullptr, c.toFacet.empty()) << "an array only when something qualifies";
         EXPECT_EQ(faceted == nullptr, c.faceted.empty());
-        if (toFacet) EXPECT_EQ(toFacet->capacity, toFacet->count);
+        if (toFacet) {
+            EXPECT_EQ(toFacet->capacity, toFacet->count);
+        }
         ARRPtrFree(toFacet);
         ARRPtrFree(faceted);
     }

@@ -111,7 +111,7 @@ protected:
 
 TEST_F(WorkSession, TracesKeepTheCurvesWithinTheDocumentsToleranceInEveryUnit)
 {
-    const HostRun run = host("Options units in\n"
+    const HostRun run = Host("Options units in\n"
                              "Circle 0 0 0 5\n"
                              "Curve 0 0 0 1 2 0 3 -1 0 4 1 0 6 0 0\n"
                              "Point 1 2 3\n"
@@ -154,8 +154,9 @@ TEST_F(WorkSession, TracesKeepTheCurvesWithinTheDocumentsToleranceInEveryUnit)
         if (samples.empty()) continue;
         for (const P& p : curve.points) EXPECT_LE(toPolyline(p, samples), tol + 1e-7);
         const bool lines = std::none_of(curve.points.begin(), curve.points.end(), [](const P& p) { return p.mid; });
-        if (lines)
+        if (lines) {
             for (const P& s : samples) EXPECT_LE(toPolyline(s, curve.points), tol + 1e-7) << "the whole curve covered";
+        }
 
         const WorkTrace& point = work.traces[2];
         ASSERT_FALSE(point.points.empty());
@@ -172,7 +173,7 @@ TEST_F(WorkSession, TracesKeepTheCurvesWithinTheDocumentsToleranceInEveryUnit)
 
 TEST_F(WorkSession, TheWorkGeometryOfAllBindsMeshesAndKeepsTheCurves)
 {
-    const HostRun run = host("Options units ft\n"
+    const HostRun run = Host("Options units ft\n"
                              "Box 0 0 0 1 2 3\n"
                              "PlaneSrf 0 0 2 2 1\n"
                              "Line 0 0 0 3 4 0\n"

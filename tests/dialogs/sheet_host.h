@@ -17,19 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/rhino/rhinoSdk.h"
-#include "platform/win32/registry.h"
+#include "host_registration.h"
+#include "host_session.h"
 #include "registry_folder.h"
 
 namespace sheet_test {
 
-inline std::string ReadText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using kestrova_test::ReadText;
 
 struct HostRun {
     int code = -1;
@@ -74,11 +68,7 @@ public:
         std::error_code failed;
         std::filesystem::copy_file(KESTROVA_SHEET_PLUGIN, library, failed);
         if (failed) return;
-        const char* installation = "5.0";
-        const std::string path =
-            std::string(CRhinoPlugInManager::HostKey()) + "\\" + installation + "\\Plug-ins\\" + pluginId;
-        m_ready = SetText(CRhinoPlugInManager::HostKey(), "MostRecent", installation) &&
-                  SetText(path, "FileName", library.string());
+        m_ready = kestrova_test::RegisterHostPlugIn(pluginId, library.string());
     }
     ~SheetEnvironment()
     {
@@ -106,8 +96,7 @@ public:
         const std::string moveTo = workingFolder.empty() ? "" : "cd \"" + workingFolder + "\" && ";
         const std::string command = moveTo + "env -u XDG_CURRENT_DESKTOP " + environment +
                                     " \"" KESTROVA_HOST_PROGRAM "\" " + options + " --script \"" + File("script.txt") +
-                                    "\" > \"" +
-                                    File("out.txt") + "\" 2> \"" + File("err.txt") + "\"";
+                                    "\" > \"" + File("out.txt") + "\" 2> \"" + File("err.txt") + "\"";
         const int status = std::system(command.c_str());
         HostRun run;
         run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -154,18 +143,6 @@ public:
     std::filesystem::path folder;
 
 private:
-    static bool SetText(const std::string& path, const char* name, const std::string& text)
-    {
-        HKEY key = nullptr;
-        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
-                            &key, nullptr) != ERROR_SUCCESS)
-            return false;
-        const bool set = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.data()),
-                                        static_cast<DWORD>(text.size())) == ERROR_SUCCESS;
-        RegCloseKey(key);
-        return set;
-    }
-
     kestrova_test::RegistryFolder m_registry; // made before the constructor registers the plug-in in it
     bool m_ready = false;
 };

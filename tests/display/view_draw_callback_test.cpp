@@ -159,7 +159,9 @@ TEST_F(ViewDrawFeedback, ArcsAndCirclesAreChainsWithinTheChordTolerance)
             for (const Point3& p : {line.a, line.b}) EXPECT_NEAR(std::hypot(p.x - 30, p.y - 30), 5, 2e-3);
             const double middle = std::hypot((line.a.x + line.b.x) / 2 - 30, (line.a.y + line.b.y) / 2 - 30);
             EXPECT_LE(5 - middle, tol + 1e-3) << "segment " << k << " strays beyond the chord tolerance";
-            if (k > 0) EXPECT_NEAR(lines[k - 1].b.x, line.a.x, 1e-3) << "a chain, no gaps";
+            if (k > 0) {
+                EXPECT_NEAR(lines[k - 1].b.x, line.a.x, 1e-3) << "a chain, no gaps";
+            }
             turned += std::fabs(std::remainder(std::atan2(line.b.y - 30, line.b.x - 30) -
                                                    std::atan2(line.a.y - 30, line.a.x - 30),
                                                2 * M_PI));

@@ -336,9 +336,13 @@ TEST_F(ViewModelDraw, RawStateOnAfterEveryService)
             GLint depthBefore = 0;
             glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthBefore);
             c.draw();
-            if (c.depth) EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+            if (c.depth) {
+                EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+            }
             EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
-            if (c.lights) EXPECT_TRUE(glIsEnabled(GL_LIGHT0));
+            if (c.lights) {
+                EXPECT_TRUE(glIsEnabled(GL_LIGHT0));
+            }
             EXPECT_FALSE(glIsEnabled(GL_POLYGON_OFFSET_FILL));
             GLint depthAfter = 0;
             glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthAfter);

@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "framework/dome_probes.h"
+#include "host_registration.h"
 #include "platform/rhino/CRhinoView.h"
 #include "platform/rhino/rhinoSdk.h"
-#include "platform/win32/registry.h"
 #include "registry_folder.h"
 
 namespace {
@@ -37,18 +37,6 @@ constexpr char kPlugInId[] = "3C9E5B71-2D4A-4F86-9B17-670000000001";
 const Rgb kBackground = FromColor(RhinoViewBackgroundColor);
 const Rgb kLayer{0, 0, 255};
 const Rgb kRed{255, 0, 0};
-
-bool SetText(const std::string& path, const char* name, const std::string& value)
-{
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
-                        &key, nullptr) != ERROR_SUCCESS)
-        return false;
-    const bool set = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.data()),
-                                    static_cast<DWORD>(value.size())) == ERROR_SUCCESS;
-    RegCloseKey(key);
-    return set;
-}
 
 // One view's state as the plug-in printed it.
 struct ViewXform {
@@ -64,11 +52,7 @@ protected:
         std::string pattern = (std::filesystem::temp_directory_path() / "kestrova-views-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern;
-        const std::string installation = "5.0";
-        ASSERT_TRUE(SetText(CRhinoPlugInManager::HostKey(), "MostRecent", installation));
-        ASSERT_TRUE(SetText(std::string(CRhinoPlugInManager::HostKey()) + "\\" + installation + "\\Plug-ins\\" +
-                                kPlugInId,
-                            "FileName", KESTROVA_VIEWS_PLUGIN));
+        ASSERT_TRUE(kestrova_test::RegisterHostPlugIn(kPlugInId, KESTROVA_VIEWS_PLUGIN));
     }
     void TearDown() override
     {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "host_registration.h"
 #include "platform/rhino/rhinoSdk.h"
 #include "platform/win32/registry.h"
 #include "registry_folder.h"
@@ -169,24 +170,8 @@ TEST_F(HostProgram, HivesThatAreFifosDoNotHoldTheStartAndStayAsTheyAre)
 TEST_F(HostProgram, SessionUnderXEndsInAPictureOfTheTopView)
 {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under xvfb-run)";
-    const char* installation = "5.0";
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, CRhinoPlugInManager::HostKey(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                              KEY_WRITE, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExA(key, "MostRecent", 0, REG_SZ, reinterpret_cast<const BYTE*>(installation), 3),
-              ERROR_SUCCESS);
-    RegCloseKey(key);
     const char* id = "D1A5C3CC-4AF1-4B1B-B9C5-D8E1F0A5B52B";
-    const std::string path = std::string(CRhinoPlugInManager::HostKey()) + "\\" + installation + "\\Plug-ins\\" + id;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
-                              &key, nullptr),
-              ERROR_SUCCESS);
-    const std::string library = KESTROVA_TEST_PLUGINS "/test_plugin_drawing.so";
-    ASSERT_EQ(RegSetValueExA(key, "FileName", 0, REG_SZ, reinterpret_cast<const BYTE*>(library.data()),
-                             static_cast<DWORD>(library.size())),
-              ERROR_SUCCESS);
-    RegCloseKey(key);
+    ASSERT_TRUE(kestrova_test::RegisterHostPlugIn(id, KESTROVA_TEST_PLUGINS "/test_plugin_drawing.so"));
 
     const int width = 500, height = 400;
     std::ofstream(folder / "session.txt") << "DrawingPlugInCommand\n"

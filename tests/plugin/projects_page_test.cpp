@@ -423,7 +423,9 @@ TEST_F(ProjectsPageTest, HintsBuildTheTreeAndTheListTogether)
         EXPECT_EQ(Printed(), c.printed);
         EXPECT_EQ(Listed(), c.listed);
         EXPECT_EQ(boxes.empty() ? L"" : boxes.front(), std::wstring(c.message));
-        if (std::wstring(c.printed) != L"Projects [0*^]") EXPECT_TRUE(Agree());
+        if (std::wstring(c.printed) != L"Projects [0*^]") {
+            EXPECT_TRUE(Agree());
+        }
     }
 }
 
@@ -578,7 +580,9 @@ TEST_F(ProjectsPageTest, SelectingMakesOperationsCurrentAndShowsTheirProject)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.before != nullptr) ASSERT_EQ(Click(c.before), L"");
+        if (c.before != nullptr) {
+            ASSERT_EQ(Click(c.before), L"");
+        }
         handler->ClearCurveSelection();
         if (c.curveSelected) {
             model_test::ObjectList first{curves[0]};
@@ -602,7 +606,9 @@ TEST_F(ProjectsPageTest, SelectingMakesOperationsCurrentAndShowsTheirProject)
         }
         EXPECT_EQ(selection, c.selection);
         // The project's mesh shows the current relief's heights.
-        if (std::wstring(c.current) == L"R1") EXPECT_EQ((*w1->workspace->meshVertices)[2], 1.5);
+        if (std::wstring(c.current) == L"R1") {
+            EXPECT_EQ((*w1->workspace->meshVertices)[2], 1.5);
+        }
         EXPECT_EQ(HeardCodes(), c.heard);
         ASSERT_FALSE(hints.empty());
         EXPECT_EQ(hints.back().hint, HINT_REDRAW);
@@ -1865,7 +1871,9 @@ TEST_F(VectorsPageTest, RandomCommandsAndHintsOnBothPagesKeepBothTreesInTheLists
                 ASSERT_FALSE(handler->opman->ContainsOperation(v->clipboardOp)) << step;
                 ASSERT_EQ(v->clipboardOp->type, ROP_RASTER_TO_VECTOR) << step << " " << Narrow(v->clipboardOp->name);
             }
-        if (page->clipboardOp != nullptr) ASSERT_NE(page->clipboardOp->type, ROP_RASTER_TO_VECTOR) << step;
+        if (page->clipboardOp != nullptr) {
+            ASSERT_NE(page->clipboardOp->type, ROP_RASTER_TO_VECTOR) << step;
+        }
     }
 }
 

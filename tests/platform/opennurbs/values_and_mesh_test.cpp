@@ -69,7 +69,9 @@ TEST(ValueCurves, LinesArcsAndCirclesFromPoints)
         if (at < 0) at += 2 * kPi;
         EXPECT_GT(at, 0.0);
         EXPECT_LT(at, arc.AngleRadians());
-        if (!std::isnan(c.angle)) EXPECT_NEAR(arc.AngleRadians(), c.angle, 1e-12);
+        if (!std::isnan(c.angle)) {
+            EXPECT_NEAR(arc.AngleRadians(), c.angle, 1e-12);
+        }
         const ON_ArcCurve curve(arc);
         EXPECT_NEAR(distance(curve.PointAtEnd(), c.r), 0.0, 1e-9);
         ON_Circle circle;
