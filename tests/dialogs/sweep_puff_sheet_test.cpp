@@ -142,7 +142,9 @@ TEST_F(SweepPuffSheet, SectionsConvertBetweenPlotAndBlock)
     ASSERT_EQ(seconds.size(), n);
     for (std::size_t i = 0; i < n; ++i) {
         const Case& c = cases[i];
-        if (!c.plot.empty()) EXPECT_NE(plots[i].find(c.plot), std::string::npos) << c.name << ": " << plots[i];
+        if (!c.plot.empty()) {
+            EXPECT_NE(plots[i].find(c.plot), std::string::npos) << c.name << ": " << plots[i];
+        }
         EXPECT_EQ(firsts[i], c.first) << c.name;
         EXPECT_EQ(seconds[i], c.second) << c.name;
     }

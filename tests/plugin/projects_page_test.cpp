@@ -1196,7 +1196,9 @@ TEST_F(ProjectsRegenerateTest, EditAndDoubleClicksOpenTheCaretsSheetAndAreRefuse
         boxes.clear();
         for (const std::wstring& step : c.steps) {
             // With a sheet open the lines still go to the browser's page.
-            if (KRTIsOperationRunning()) ASSERT_EQ(Run({L"window Browser"}), L"");
+            if (KRTIsOperationRunning()) {
+                ASSERT_EQ(Run({L"window Browser"}), L"");
+            }
             if (step == L"page edit") {
                 page->SendMessage(WM_COMMAND, CKesViewDlg::cmdEdit, 0);
                 ScriptRunToQuiescence();
@@ -1228,7 +1230,9 @@ TEST_F(ProjectsRegenerateTest, EditAndDoubleClicksOpenTheCaretsSheetAndAreRefuse
         EXPECT_EQ(shown, std::vector<std::wstring>(c.refused, refusedText));
         EXPECT_EQ(Listed(), L"W1 R1") << "editing changes nothing until Generate";
         EXPECT_TRUE(Agree());
-        if (!c.sheet.empty()) ASSERT_EQ(Run({L"window \"" + c.sheet + L"\"", L"click Cancel"}), L"");
+        if (!c.sheet.empty()) {
+            ASSERT_EQ(Run({L"window \"" + c.sheet + L"\"", L"click Cancel"}), L"");
+        }
         ASSERT_FALSE(KRTIsOperationRunning());
     }
 
