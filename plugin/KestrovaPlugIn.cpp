@@ -4,6 +4,7 @@
 #include "platform/mfc/afx_module_state.h"
 #include "platform/rhino/CRhinoApp.h"
 #include "platform/rhino/CRhinoMainFrame.h"
+#include "plugin/BrowserControlBar.h"
 
 CKestrovaPlugIn* CKestrovaPlugIn::s_constructed = nullptr;
 
@@ -22,15 +23,26 @@ const wchar_t* CKestrovaPlugIn::PlugInName() const { return L"Kestrova"; }
 
 const wchar_t* CKestrovaPlugIn::PlugInVersion() const { return m_version; }
 
-CBrowserControlBarDlg* CKestrovaPlugIn::GetBrowserDlg() const
+CBrowserControlBar* CKestrovaPlugIn::BrowserBar() const
 {
-    // The dialog is the bar's client; without a bar there is none.
+    if (m_browserBar == nullptr) return nullptr;
+    // The pointer is trusted only while the host still knows a live bar at that address: the bar's object goes
+    // with its window, which the host may close.
+    for (CRhinoUiDockBar* bar : CRhinoUiDockBarManager::DockBars())
+        if (bar == m_browserBar) return DYNAMIC_DOWNCAST(CBrowserControlBar, bar);
     return nullptr;
 }
 
-void CKestrovaPlugIn::UpdateBrowser(void*, int, void*)
+CBrowserControlBarDlg* CKestrovaPlugIn::GetBrowserDlg() const
 {
-    // Nothing receives the broadcast while there is no browser bar: no tree is told and hint 0 redraws nothing.
+    CBrowserControlBar* bar = BrowserBar();
+    return bar != nullptr ? bar->ClientDialog() : nullptr;
+}
+
+void CKestrovaPlugIn::UpdateBrowser(void* sender, int hint, void* object)
+{
+    // Without a bar nothing receives the broadcast: no tree is told and hint 0 redraws nothing.
+    if (CBrowserControlBar* bar = BrowserBar()) bar->UpdateBrowser(sender, hint, object);
 }
 
 bool CKestrovaPlugIn::IsControlBarVisible(CControlBar* bar) const

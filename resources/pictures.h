@@ -6,6 +6,9 @@
 
 enum : UINT {
     IDB_RELIEF_TOOLBAR = 137, // the relief sheet's tool bar: one 18 x 18 image (an opening folder)
+    IDB_BROWSER_TOOLBAR = 588, // the browser's Projects tool bar: six 24 x 24 buttons; RGB(192, 192, 192) is the face
+    IDB_BROWSER_TABS = 6003,   // the browser's tab pictures: four 24 x 16 side by side; RGB(192, 192, 192) is see-through
+    IDB_VECTORS_TOOLBAR = 6016, // the browser's Vectors tool bar: two 24 x 24 buttons; RGB(192, 192, 192) is the face
     IDB_PICK = 490,    // the pick buttons' arrow, 15 x 15; its RGB(0, 255, 0) is see-through
     IDB_SPLASH = 596,  // the splash picture, 465 x 284
     IDB_SETUP_PICK = 6025,    // the project setup's pick button, 48 x 21; pure green is see-through
@@ -17,6 +20,7 @@ enum : UINT {
 // Every bitmap of the plug-in.
 extern const ResourceBitmap kestrovaBitmaps[];
 extern const int kestrovaBitmapCount;
-// Every tool bar of the plug-in: the relief sheet's (137, its bitmap of the same id).
+// Every tool bar of the plug-in, each with its bitmap of the same id: the relief sheet's (137), the
+// browser's Projects (588) and Vectors (6016) tool bars.
 extern const ResourceToolBar kestrovaToolBars[];
 extern const int kestrovaToolBarCount;
