@@ -16,6 +16,7 @@
 #include "kernel/foundation/ring.h"
 #include "kernel/foundation/status.h"
 #include "platform/mfc/CObList.h"
+#include "platform/mfc/afx_module_state.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/rhino/rhino_test_support.h"
 #include "platform/win32/gdi.h"
@@ -387,6 +388,36 @@ TEST_F(BrowserTest, EachButtonsToolTipIsTheSecondPartOfItsString)
     dialog->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&byWindow));
     EXPECT_STREQ(byWindow.lpszText, L" Create 3D Relief");
     named.DestroyWindow();
+}
+
+// A tip longer than the notification's buffer is cut to what the buffer holds with its terminator, the narrow
+// form never inside a character's bytes.
+TEST_F(BrowserTest, ALongTipIsCutToItsBuffer)
+{
+    const std::wstring tip = std::wstring(78, L'a') + L"\u00e9b" + std::wstring(20, L'c');
+    const std::wstring text = L"Long\n" + tip;
+    const ResourceString strings[] = {{57001, text.c_str()}};
+    const ResourceModule longTips{strings, 1};
+    AFX_MODULE_STATE* host = AfxGetAppModuleState();
+    const HINSTANCE previous = host->m_hCurrentResourceHandle;
+    host->m_hCurrentResourceHandle = const_cast<ResourceModule*>(&longTips);
+
+    NMTTDISPINFOW wide{};
+    std::wmemset(wide.szText, L'#', 80);
+    wide.hdr.hwndFrom = dialog->toolTips.GetSafeHwnd();
+    wide.hdr.idFrom = 57001;
+    wide.hdr.code = TTN_NEEDTEXTW;
+    dialog->SendMessage(WM_NOTIFY, 57001, reinterpret_cast<LPARAM>(&wide));
+    NMTTDISPINFOA narrow{};
+    std::memset(narrow.szText, '#', 80);
+    narrow.hdr = wide.hdr;
+    narrow.hdr.code = TTN_NEEDTEXTA;
+    dialog->SendMessage(WM_NOTIFY, 57001, reinterpret_cast<LPARAM>(&narrow));
+    host->m_hCurrentResourceHandle = previous;
+
+    EXPECT_EQ(std::wstring(wide.szText), tip.substr(0, 79));
+    // 78 letters fit; the two bytes of the accented letter would end past the 79th.
+    EXPECT_EQ(std::string(narrow.szText), std::string(78, 'a'));
 }
 
 // The commands of the trees' menus and keys go to the tree of the current tab.
