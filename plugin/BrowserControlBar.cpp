@@ -84,6 +84,19 @@ std::size_t FittingBytes(const std::string& text, std::size_t bytes)
     return end;
 }
 
+// The plug-in object's way to the bar, set as this file is linked in.
+struct ReachRegistration {
+    ReachRegistration()
+    {
+        theBrowserReach.dialogOf = [](CControlBar* bar) {
+            return static_cast<CBrowserControlBar*>(bar)->ClientDialog();
+        };
+        theBrowserReach.update = [](CControlBar* bar, void* sender, int hint, void* object) {
+            static_cast<CBrowserControlBar*>(bar)->UpdateBrowser(sender, hint, object);
+        };
+    }
+} theReachRegistration;
+
 } // namespace
 
 // ---- The client dialog ----

@@ -109,3 +109,12 @@ protected:
     void OnWindowPosChanged(WINDOWPOS* position);
     DECLARE_MESSAGE_MAP()
 };
+
+// How the plug-in object reaches a browser bar without naming its class, so that a library holding the object
+// layer takes the browser (with its commands and their sheets) only when it makes one: this file fills these in
+// when it is linked; without it no browser bar can exist. Defined beside the plug-in object.
+struct BrowserReach {
+    CBrowserControlBarDlg* (*dialogOf)(CControlBar* bar);                  // ClientDialog
+    void (*update)(CControlBar* bar, void* sender, int hint, void* object); // UpdateBrowser
+};
+extern BrowserReach theBrowserReach;

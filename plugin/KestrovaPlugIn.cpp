@@ -23,26 +23,31 @@ const wchar_t* CKestrovaPlugIn::PlugInName() const { return L"Kestrova"; }
 
 const wchar_t* CKestrovaPlugIn::PlugInVersion() const { return m_version; }
 
-CBrowserControlBar* CKestrovaPlugIn::BrowserBar() const
+BrowserReach theBrowserReach{};
+
+CControlBar* CKestrovaPlugIn::BrowserBar() const
 {
-    if (m_browserBar == nullptr) return nullptr;
+    if (m_browserBar == nullptr || theBrowserReach.dialogOf == nullptr) return nullptr;
     // The pointer is trusted only while the host still knows a live bar at that address: the bar's object goes
     // with its window, which the host may close.
+    // Known by its id, never by its class: naming the class here would bring the browser into every library
+    // that passes the document's broadcast on.
+    static const ON_UUID browserId = ON_UuidFromString("A0EB76F4-F591-4D18-00A9-79853AA50000");
     for (CRhinoUiDockBar* bar : CRhinoUiDockBarManager::DockBars())
-        if (bar == m_browserBar) return DYNAMIC_DOWNCAST(CBrowserControlBar, bar);
+        if (bar == m_browserBar && bar->DockBarID() == browserId) return bar;
     return nullptr;
 }
 
 CBrowserControlBarDlg* CKestrovaPlugIn::GetBrowserDlg() const
 {
-    CBrowserControlBar* bar = BrowserBar();
-    return bar != nullptr ? bar->ClientDialog() : nullptr;
+    CControlBar* bar = BrowserBar();
+    return bar != nullptr ? theBrowserReach.dialogOf(bar) : nullptr;
 }
 
 void CKestrovaPlugIn::UpdateBrowser(void* sender, int hint, void* object)
 {
     // Without a bar nothing receives the broadcast: no tree is told and hint 0 redraws nothing.
-    if (CBrowserControlBar* bar = BrowserBar()) bar->UpdateBrowser(sender, hint, object);
+    if (CControlBar* bar = BrowserBar()) theBrowserReach.update(bar, sender, hint, object);
 }
 
 bool CKestrovaPlugIn::IsControlBarVisible(CControlBar* bar) const

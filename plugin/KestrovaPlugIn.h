@@ -51,7 +51,7 @@ public:
 
 private:
     // The browser bar `m_browserBar` names while its window lives; null otherwise.
-    CBrowserControlBar* BrowserBar() const;
+    CControlBar* BrowserBar() const;
 
     static CKestrovaPlugIn* s_constructed; // the object once constructed, until destroyed
     ON_wString m_version;
