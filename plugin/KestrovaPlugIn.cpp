@@ -4,6 +4,7 @@
 #include "platform/mfc/afx_module_state.h"
 #include "platform/rhino/CRhinoApp.h"
 #include "platform/rhino/CRhinoMainFrame.h"
+#include "plugin/BrowserControlBar.h"
 
 CKestrovaPlugIn* CKestrovaPlugIn::s_constructed = nullptr;
 
@@ -22,15 +23,31 @@ const wchar_t* CKestrovaPlugIn::PlugInName() const { return L"Kestrova"; }
 
 const wchar_t* CKestrovaPlugIn::PlugInVersion() const { return m_version; }
 
-CBrowserControlBarDlg* CKestrovaPlugIn::GetBrowserDlg() const
+BrowserReach theBrowserReach{};
+
+CControlBar* CKestrovaPlugIn::BrowserBar() const
 {
-    // The dialog is the bar's client; without a bar there is none.
+    if (m_browserBar == nullptr || theBrowserReach.dialogOf == nullptr) return nullptr;
+    // The pointer is trusted only while the host still knows a live bar at that address: the bar's object goes
+    // with its window, which the host may close.
+    // Known by its id, never by its class: naming the class here would bring the browser into every library
+    // that passes the document's broadcast on.
+    static const ON_UUID browserId = ON_UuidFromString("A0EB76F4-F591-4D18-00A9-79853AA50000");
+    for (CRhinoUiDockBar* bar : CRhinoUiDockBarManager::DockBars())
+        if (bar == m_browserBar && bar->DockBarID() == browserId) return bar;
     return nullptr;
 }
 
-void CKestrovaPlugIn::UpdateBrowser(void*, int, void*)
+CBrowserControlBarDlg* CKestrovaPlugIn::GetBrowserDlg() const
 {
-    // Nothing receives the broadcast while there is no browser bar: no tree is told and hint 0 redraws nothing.
+    CControlBar* bar = BrowserBar();
+    return bar != nullptr ? theBrowserReach.dialogOf(bar) : nullptr;
+}
+
+void CKestrovaPlugIn::UpdateBrowser(void* sender, int hint, void* object)
+{
+    // Without a bar nothing receives the broadcast: no tree is told and hint 0 redraws nothing.
+    if (CControlBar* bar = BrowserBar()) theBrowserReach.update(bar, sender, hint, object);
 }
 
 bool CKestrovaPlugIn::IsControlBarVisible(CControlBar* bar) const

@@ -50,6 +50,9 @@ public:
     CControlBar* m_browserBar = nullptr;
 
 private:
+    // The browser bar `m_browserBar` names while its window lives; null otherwise.
+    CControlBar* BrowserBar() const;
+
     static CKestrovaPlugIn* s_constructed; // the object once constructed, until destroyed
     ON_wString m_version;
 };

@@ -87,6 +87,11 @@ const DialogItemTemplate evaluationItems[] = {
      IDC_EVAL_DO_NOT_SHOW},
 };
 
+// The browser's client dialog: one tab control; the dock bar makes the dialog a child of itself.
+const DialogItemTemplate browserItems[] = {
+    {WC_TABCONTROL, nullptr, WS_TABSTOP | WS_VISIBLE, 0, 7, 7, 126, 208, IDC_BROWSER_TABS},
+};
+
 // The Projects page: the tree fills it, a hidden marker in each corner.
 const DialogItemTemplate kesViewItems[] = {
     {WC_TREEVIEW, nullptr,
@@ -490,6 +495,8 @@ const DialogTemplate kestrovaDialogTemplates[] = {
      rasvecVectorItems, static_cast<int>(sizeof(rasvecVectorItems) / sizeof(rasvecVectorItems[0]))},
     {IDD_KES_SETUP, WS_CHILD | WS_CAPTION | DS_CONTROL, 0, 0, 0, 256, 163, L"Parameters", nullptr, setupItems,
      static_cast<int>(sizeof(setupItems) / sizeof(setupItems[0]))},
+    {IDD_BROWSER, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, WS_EX_DLGMODALFRAME, 0, 0, 140, 222, nullptr,
+     nullptr, browserItems, static_cast<int>(sizeof(browserItems) / sizeof(browserItems[0]))},
     {IDD_ENTER_COORDS, progressDialogStyle, 0, 0, 0, 153, 66, L"Enter Co-Ordinates", nullptr, enterCoordsItems, 8},
     {IDD_KES_VIEW, WS_CHILD | DS_CONTROL, 0, 0, 0, 160, 197, nullptr, nullptr, kesViewItems,
      static_cast<int>(sizeof(kesViewItems) / sizeof(kesViewItems[0]))},

@@ -52,6 +52,12 @@ enum : UINT {
     IDC_ENTER_COORDS_Y_SPIN = 1013,
 };
 
+// The browser's client dialog: the tab control holding the Projects and Vectors pages.
+enum : UINT {
+    IDD_BROWSER = 6000,
+    IDC_BROWSER_TABS = 6000,
+};
+
 // The browser's Projects page: the operations tree and four hidden markers at its corners.
 enum : UINT {
     IDD_KES_VIEW = 6002,

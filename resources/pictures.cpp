@@ -184,6 +184,58 @@ Rgb PickArrowPixel(int x, int y)
 }
 
 const std::vector<BYTE> pickArrow = MakeBmp(15, 15, PickArrowPixel);
+
+// The browser's button pictures, 24 x 24 each on the face colour, by what the button starts.
+enum class Glyph { Setup, Relief, Puff, Sweep, Vectors, Export, Preferences };
+
+Rgb GlyphPixel(Glyph glyph, int x, int y)
+{
+    const Rgb face{192, 192, 192};
+    const double dx = x - 11.5, dy = y - 11.5;
+    switch (glyph) {
+    case Glyph::Setup: // a project's rectangle with its corner marked
+        if ((x >= 3 && x <= 20 && (y == 5 || y == 18)) || (y >= 5 && y <= 18 && (x == 3 || x == 20)))
+            return {0, 0, 160};
+        return x >= 3 && x <= 6 && y >= 15 && y <= 18 ? Rgb{220, 0, 0} : face;
+    case Glyph::Relief: // a dome rising from a base
+        if (y >= 18 && y <= 20 && x >= 2 && x <= 21) return {110, 70, 30};
+        return dy < 6 && dx * dx + (dy - 6) * (dy - 6) <= 81 ? Rgb{200, 150, 80} : face;
+    case Glyph::Puff: // a puffed shape
+        return dx * dx / 100 + dy * dy / 36 <= 1 ? Rgb{40, 160, 60} : face;
+    case Glyph::Sweep: // a band swept along a curve
+        return std::abs(y - 12 - static_cast<int>(4 * std::sin(x / 3.5))) <= 2 && x >= 2 && x <= 21
+                   ? Rgb{230, 120, 20}
+                   : face;
+    case Glyph::Vectors: // a traced zig-zag
+        return x >= 2 && x <= 21 && std::abs(y - (4 + std::abs((x % 8) - 4) * 4)) <= 1 ? Rgb{0, 0, 0} : face;
+    case Glyph::Export: // an arrow to the right
+        if (y >= 10 && y <= 13 && x >= 3 && x <= 14) return {200, 0, 0};
+        return x >= 14 && x <= 20 && std::abs(y - 11.5) <= 20 - x ? Rgb{200, 0, 0} : face;
+    case Glyph::Preferences: { // a wheel with teeth
+        const double r = std::sqrt(dx * dx + dy * dy);
+        const bool tooth = r <= 10 && (std::abs(dx) <= 1.5 || std::abs(dy) <= 1.5);
+        return (r >= 4 && r <= 8) || tooth ? Rgb{90, 90, 90} : face;
+    }
+    }
+    return face;
+}
+
+template <std::size_t N>
+std::vector<BYTE> ButtonStrip(const Glyph (&glyphs)[N], int height)
+{
+    return MakeBmp(static_cast<int>(24 * N), height, [&glyphs, height](int x, int y) {
+        return GlyphPixel(glyphs[x / 24], x % 24, y * 24 / height);
+    });
+}
+
+const Glyph projectsGlyphs[] = {Glyph::Setup,  Glyph::Relief, Glyph::Puff,
+                                Glyph::Sweep,  Glyph::Export, Glyph::Preferences};
+const Glyph vectorsGlyphs[] = {Glyph::Vectors, Glyph::Export};
+// The tabs: the Projects tree, the Vectors tree, and two spare pictures.
+const Glyph tabGlyphs[] = {Glyph::Relief, Glyph::Vectors, Glyph::Setup, Glyph::Export};
+const std::vector<BYTE> projectsButtons = ButtonStrip(projectsGlyphs, 24);
+const std::vector<BYTE> vectorsButtons = ButtonStrip(vectorsGlyphs, 24);
+const std::vector<BYTE> tabPictures = ButtonStrip(tabGlyphs, 16);
 const std::vector<BYTE> splash = MakeBmp(465, 284, SplashPixel);
 const std::vector<BYTE> banner = MakeBmp(433, 69, BannerPixel);
 const std::vector<BYTE> operationImages = MakeBmp(11 * 16, 16, OperationImagesPixel);
@@ -249,6 +301,7 @@ const std::vector<BYTE> sectionConcave = MakeBmp(130, 130, [](int x, int y) { re
 const ResourceBitmap kestrovaBitmaps[] = {
     {IDB_RELIEF_TOOLBAR, openFolder.data(), static_cast<DWORD>(openFolder.size())},
     {IDB_PICK, pickArrow.data(), static_cast<DWORD>(pickArrow.size())},
+    {IDB_BROWSER_TOOLBAR, projectsButtons.data(), static_cast<DWORD>(projectsButtons.size())},
     {IDB_SPLASH, splash.data(), static_cast<DWORD>(splash.size())},
     {IDB_SWEEP_TOOLBAR, sweepButtons.data(), static_cast<DWORD>(sweepButtons.size())},
     {IDB_PUFF_TOOLBAR, puffButtons.data(), static_cast<DWORD>(puffButtons.size())},
@@ -256,8 +309,10 @@ const ResourceBitmap kestrovaBitmaps[] = {
     {IDB_SWEEP_LINE, sectionLine.data(), static_cast<DWORD>(sectionLine.size())},
     {IDB_SWEEP_ELLIPSE, sectionEllipse.data(), static_cast<DWORD>(sectionEllipse.size())},
     {IDB_SWEEP_CONCAVE, sectionConcave.data(), static_cast<DWORD>(sectionConcave.size())},
+    {IDB_BROWSER_TABS, tabPictures.data(), static_cast<DWORD>(tabPictures.size())},
     {IDB_SETUP_PICTURE, project.data(), static_cast<DWORD>(project.size())},
     {IDB_WELCOME, banner.data(), static_cast<DWORD>(banner.size())},
+    {IDB_VECTORS_TOOLBAR, vectorsButtons.data(), static_cast<DWORD>(vectorsButtons.size())},
     {IDB_OPERATION_IMAGES, operationImages.data(), static_cast<DWORD>(operationImages.size())},
     {IDB_SETUP_PICK, pick.data(), static_cast<DWORD>(pick.size())},
 };
@@ -268,6 +323,9 @@ const WORD reliefToolBarItems[] = {32775};
 // Separators (0) between the buttons.
 const WORD sweepToolBarItems[] = {33274, 0, 33275, 0, 33277, 0, 33276};
 const WORD puffToolBarItems[] = {33280, 0, 33281, 0, 33286};
+// 0 is a separator.
+const WORD projectsToolBarItems[] = {33001, 0, 33266, 33285, 33273, 0, 33002, 0, 33010};
+const WORD vectorsToolBarItems[] = {33270, 0, 33002};
 } // namespace
 
 // Sorted by id.
@@ -275,5 +333,9 @@ const ResourceToolBar kestrovaToolBars[] = {
     {IDB_RELIEF_TOOLBAR, 18, 18, reliefToolBarItems, 1},
     {IDB_SWEEP_TOOLBAR, 24, 24, sweepToolBarItems, 7},
     {IDB_PUFF_TOOLBAR, 25, 25, puffToolBarItems, 5},
+    {IDB_BROWSER_TOOLBAR, 24, 24, projectsToolBarItems,
+     static_cast<int>(sizeof(projectsToolBarItems) / sizeof(projectsToolBarItems[0]))},
+    {IDB_VECTORS_TOOLBAR, 24, 24, vectorsToolBarItems,
+     static_cast<int>(sizeof(vectorsToolBarItems) / sizeof(vectorsToolBarItems[0]))},
 };
 const int kestrovaToolBarCount = static_cast<int>(sizeof(kestrovaToolBars) / sizeof(kestrovaToolBars[0]));

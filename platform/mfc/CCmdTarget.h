@@ -60,6 +60,7 @@ enum AfxSig : UINT_PTR {
     AfxSig_v_u_u_u,      // void (UINT, UINT, UINT)
     AfxSig_u_v,          // UINT ()
     AfxSig_b_wnd_u_u,    // BOOL (CWnd*, UINT, UINT)
+    AfxSig_v_pos,        // void (WINDOWPOS*)
 };
 
 // One entry of a message map.

@@ -9,6 +9,15 @@
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
 IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
+IMPLEMENT_DYNAMIC(CDockBar, CWnd)
+
+BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
+ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+BEGIN_MESSAGE_MAP(CDockBar, CWnd)
+ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
+END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CControlBar, CWnd)
 ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
@@ -84,9 +93,139 @@ BOOL CFrameWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* han
     return handled;
 }
 
+void CFrameWnd::OnSize(UINT type, int, int)
+{
+    if (type != SIZE_MINIMIZED) RecalcLayout();
+}
+
+void CFrameWnd::RecalcLayout(BOOL)
+{
+    if (m_hWnd == nullptr) return;
+    RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, AFX_IDW_PANE_FIRST);
+}
+
+void CFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL)
+{
+    if (bar == nullptr || bar->GetSafeHwnd() == nullptr) return;
+    bar->ShowWindow(show ? SW_SHOWNA : SW_HIDE);
+    // The site the bar sits in gives up or takes back its room.
+    RecalcLayout();
+}
+
+BOOL CFrameWnd::DockControlBar(CControlBar* bar, UINT dockBarId)
+{
+    if (bar == nullptr || bar->GetSafeHwnd() == nullptr) return FALSE;
+    auto* site = DYNAMIC_DOWNCAST(CDockBar, GetDlgItem(static_cast<int>(dockBarId)));
+    if (site == nullptr) return FALSE;
+    if (auto* old = DYNAMIC_DOWNCAST(CDockBar, bar->m_pDockBar); old != nullptr && old != site) old->RemoveBar(bar);
+    site->AddBar(bar);
+    bar->m_pDockSite = this;
+    bar->m_pDockBar = site;
+    RecalcLayout();
+    return TRUE;
+}
+
 CControlBar::CControlBar() = default;
 
-CControlBar::~CControlBar() = default;
+CControlBar::~CControlBar()
+{
+    if (auto* site = DYNAMIC_DOWNCAST(CDockBar, m_pDockBar); site != nullptr && ::IsWindow(site->GetSafeHwnd()))
+        site->RemoveBar(this);
+}
+
+BOOL CControlBar::IsVisible() const { return m_hWnd != nullptr && (GetStyle() & WS_VISIBLE) != 0; }
+
+CSize CControlBar::CalcFixedLayout(BOOL, BOOL)
+{
+    CRect rect;
+    GetWindowRect(&rect);
+    return CSize(rect.Width(), rect.Height());
+}
+
+CDockBar::CDockBar() = default;
+
+CDockBar::~CDockBar() = default;
+
+BOOL CDockBar::Create(CFrameWnd* frame, UINT id)
+{
+    if (frame == nullptr) return FALSE;
+    return CreateEx(0, AfxRegisterWndClass(0), nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0,
+                    frame->GetSafeHwnd(), reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)));
+}
+
+BOOL CDockBar::IsHorizontal() const
+{
+    const UINT id = static_cast<UINT>(GetDlgCtrlID());
+    return id == AFX_IDW_DOCKBAR_TOP || id == AFX_IDW_DOCKBAR_BOTTOM;
+}
+
+void CDockBar::AddBar(CControlBar* bar)
+{
+    if (bar == nullptr || bar->GetSafeHwnd() == nullptr) return;
+    RemoveBar(bar);
+    ::SetParent(bar->GetSafeHwnd(), m_hWnd);
+    m_bars.push_back(bar->GetSafeHwnd());
+}
+
+void CDockBar::RemoveBar(CControlBar* bar)
+{
+    if (bar == nullptr) return;
+    m_bars.erase(std::remove(m_bars.begin(), m_bars.end(), bar->GetSafeHwnd()), m_bars.end());
+}
+
+std::vector<CControlBar*> CDockBar::Bars() const
+{
+    std::vector<CControlBar*> bars;
+    for (HWND window : m_bars)
+        if (auto* bar = DYNAMIC_DOWNCAST(CControlBar, FromHandlePermanent(window)); bar != nullptr && ::IsWindow(window))
+            bars.push_back(bar);
+    return bars;
+}
+
+LRESULT CDockBar::OnSizeParent(WPARAM, LPARAM lParam)
+{
+    auto* layout = reinterpret_cast<AFX_SIZEPARENTPARAMS*>(lParam);
+    if (layout == nullptr) return 0;
+    const bool horizontal = IsHorizontal();
+    std::vector<CControlBar*> shown;
+    int depth = 0; // how far the site reaches into the frame
+    for (CControlBar* bar : Bars())
+        if (bar->IsVisible()) {
+            shown.push_back(bar);
+            const CSize size = bar->CalcFixedLayout(FALSE, horizontal);
+            depth = std::max(depth, static_cast<int>(horizontal ? size.cy : size.cx));
+        }
+    CRect free(layout->rect);
+    CRect place(free);
+    const UINT id = static_cast<UINT>(GetDlgCtrlID());
+    depth = std::min(depth, static_cast<int>(horizontal ? free.Height() : free.Width()));
+    if (id == AFX_IDW_DOCKBAR_TOP) {
+        place.bottom = place.top + depth;
+        layout->rect.top += depth;
+    } else if (id == AFX_IDW_DOCKBAR_BOTTOM) {
+        place.top = place.bottom - depth;
+        layout->rect.bottom -= depth;
+    } else if (id == AFX_IDW_DOCKBAR_LEFT) {
+        place.right = place.left + depth;
+        layout->rect.left += depth;
+    } else {
+        place.left = place.right - depth;
+        layout->rect.right -= depth;
+    }
+    if (layout->bQuery) return 0;
+    MoveWindow(&place, TRUE);
+    // The shown bars share the site's length, the last taking what the division leaves.
+    const int count = static_cast<int>(shown.size());
+    const int length = horizontal ? place.Width() : place.Height();
+    for (int i = 0; i < count; ++i) {
+        const int from = length * i / count, to = length * (i + 1) / count;
+        if (horizontal)
+            shown[static_cast<std::size_t>(i)]->MoveWindow(from, 0, to - from, depth, TRUE);
+        else
+            shown[static_cast<std::size_t>(i)]->MoveWindow(0, from, depth, to - from, TRUE);
+    }
+    return 0;
+}
 
 void CControlBar::SetBarStyle(DWORD style)
 {

@@ -5,6 +5,10 @@
 // in for the state of its items (OnUpdateCmdUI); CStatusBar shows panes of
 // text. CToolBar is in CToolBar.h.
 //
+// Docking: a frame's dock sites (CDockBar, AFX_IDW_DOCKBAR_*) hold bars
+// along its sides; DockControlBar puts a bar in one, ShowControlBar shows or
+// hides it, and both lay the frame out again (RecalcLayout, also on WM_SIZE).
+//
 // A bar's style word (GetBarStyle) holds the CBRS_* bits given with the
 // window style to Create: they are taken out of the window's own style.
 // CBRS_TOOLTIPS turns the bar's tool tips on (CWnd::EnableToolTips).
@@ -55,16 +59,31 @@ constexpr UINT SBPS_POPOUT = 0x0200;
 constexpr UINT SBPS_DISABLED = 0x04000000;
 constexpr UINT SBPS_STRETCH = 0x08000000;
 
+class CControlBar;
+
 class CFrameWnd : public CWnd {
     DECLARE_DYNCREATE(CFrameWnd)
 public:
     CFrameWnd();
     ~CFrameWnd() override;
+    // Shows or hides the bar and lays the frame out again; `delay` is not needed here (the layout is cheap).
+    void ShowControlBar(CControlBar* bar, BOOL show, BOOL delay);
+    // Moves the bar into the dock site `dockBarId` (AFX_IDW_DOCKBAR_*), a child of the frame, after the bars
+    // docked there already, and lays the frame out again; FALSE when the frame has no such site.
+    BOOL DockControlBar(CControlBar* bar, UINT dockBarId = AFX_IDW_DOCKBAR_LEFT);
+    // Gives the control bars and dock sites their places (RepositionBars over the control bar ids), the
+    // pane AFX_IDW_PANE_FIRST what is left.
+    virtual void RecalcLayout(BOOL notify = TRUE);
     // The status bar showing the frame's messages: its descendant AFX_IDW_STATUS_BAR; null when none.
     virtual CWnd* GetMessageBar();
     void PostNcDestroy() override;
     // Routes through the frame's map, naming the frame as the routing frame meanwhile (GetRoutingFrame).
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
+
+protected:
+    // The bars follow the frame's size.
+    void OnSize(UINT type, int cx, int cy);
+    DECLARE_MESSAGE_MAP()
 };
 
 class CControlBar : public CWnd {
@@ -72,6 +91,13 @@ class CControlBar : public CWnd {
 public:
     CControlBar();
     ~CControlBar() override;
+    // The window exists and is shown.
+    BOOL IsVisible() const;
+    // The bar sits in no dock site of a frame.
+    BOOL IsFloating() const { return m_pDockBar == nullptr; }
+    // The size the bar asks for docked along a horizontal side (`horz`) or a vertical one: its window's size
+    // unless a bar class knows better.
+    virtual CSize CalcFixedLayout(BOOL stretch, BOOL horz);
     DWORD GetBarStyle() const { return m_dwStyle; }
     // Sets the CBRS_* bits (CBRS_TOOLTIPS turns tool tips on or off).
     void SetBarStyle(DWORD style);
@@ -82,6 +108,8 @@ public:
     virtual void OnUpdateCmdUI(CCmdTarget* target, BOOL disableIfNoHandler);
 
     DWORD m_dwStyle = 0;
+    CFrameWnd* m_pDockSite = nullptr; // the frame whose dock site holds the bar; null while floating
+    CWnd* m_pDockBar = nullptr;       // that dock site's window; null while floating
 
 protected:
     // Splits the window style given to a Create into the bar's CBRS_* bits and the window's own style.
@@ -128,4 +156,31 @@ private:
         CString text;
     };
     std::vector<Pane> m_panes;
+};
+
+// A dock site: a strip along one side of a frame (its id AFX_IDW_DOCKBAR_TOP, _LEFT, _RIGHT or _BOTTOM) that
+// holds control bars. In the frame's layout it takes, from the room left, as much as its widest visible bar
+// asks for docked there (the highest, along the top and bottom), none without one; its visible bars share
+// its length in the order they were docked.
+class CDockBar : public CWnd {
+    DECLARE_DYNAMIC(CDockBar)
+public:
+    CDockBar();
+    ~CDockBar() override;
+    // Makes the site as a child of `frame` with the id; FALSE on failure.
+    BOOL Create(CFrameWnd* frame, UINT id);
+    // Along the top or the bottom of the frame.
+    BOOL IsHorizontal() const;
+    // Appends the bar (reparented into the site); removes it from the site it was in.
+    void AddBar(CControlBar* bar);
+    void RemoveBar(CControlBar* bar);
+    // The bars docked here whose windows still exist, in docking order.
+    std::vector<CControlBar*> Bars() const;
+
+protected:
+    LRESULT OnSizeParent(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    std::vector<HWND> m_bars; // named by handle: a destroyed bar drops out
 };

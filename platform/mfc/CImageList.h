@@ -21,6 +21,9 @@ public:
 
     // A list of pictures cx by cy (ILC_COLOR24, ILC_MASK...); FALSE when one is held already or the size is bad.
     BOOL Create(int cx, int cy, UINT flags, int initial, int grow);
+    // A list of the pictures of bitmap resource `bitmapId`, each `cx` wide and as high as the bitmap, pixels of
+    // `mask` see-through; FALSE when one is held already, the bitmap is missing or narrower than `cx`.
+    BOOL Create(UINT bitmapId, int cx, int grow, COLORREF mask);
     BOOL Attach(HIMAGELIST list);
     HIMAGELIST Detach();
     BOOL DeleteImageList();

@@ -1,6 +1,9 @@
 #pragma once
 // CTabCtrl: a row of tabs, one selected.
 
+#include <utility>
+
+#include "platform/mfc/CImageList.h"
 #include "platform/mfc/CWnd.h"
 
 class CTabCtrl : public CWnd {
@@ -35,4 +38,14 @@ public:
     }
     void AdjustRect(BOOL larger, LPRECT rect) { SendMessage(TCM_ADJUSTRECT, larger, reinterpret_cast<LPARAM>(rect)); }
     int GetRowCount() const { return static_cast<int>(SendMessage(TCM_GETROWCOUNT)); }
+    // The tabs' pictures (not owned: the list outlives the control); the list given before.
+    CImageList* SetImageList(CImageList* images)
+    {
+        SendMessage(TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images != nullptr ? images->GetSafeHandle() : nullptr));
+        return std::exchange(m_images, images);
+    }
+    CImageList* GetImageList() const { return m_images; }
+
+private:
+    CImageList* m_images = nullptr;
 };

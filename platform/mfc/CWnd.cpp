@@ -437,6 +437,9 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
             answer =
                 (this->*AfxHandlerFrom<afx_signatures::Create CWnd::*>(pfn))(reinterpret_cast<LPCREATESTRUCTW>(lParam));
             break;
+        case AfxSig_v_pos:
+            (this->*AfxHandlerFrom<afx_signatures::PosChanged CWnd::*>(pfn))(reinterpret_cast<WINDOWPOS*>(lParam));
+            break;
         case AfxSig_v_u_i_i:
             (this->*AfxHandlerFrom<afx_signatures::Size CWnd::*>(pfn))(static_cast<UINT>(wParam),
                                                                        LOWORD(static_cast<DWORD_PTR>(lParam)),

@@ -320,6 +320,7 @@ typedef HCURSOR DragIcon();
 typedef void Key(UINT, UINT, UINT);
 typedef UINT DlgCode();
 typedef BOOL SetCursor(CWnd*, UINT, UINT);
+typedef void PosChanged(WINDOWPOS*);
 } // namespace afx_signatures
 
 #define AFX_WM_ENTRY(message, sig, type, memberFxn) {message, 0, 0, 0, sig, AFX_HANDLER(CWnd, type, memberFxn)},
@@ -356,4 +357,6 @@ typedef BOOL SetCursor(CWnd*, UINT, UINT);
 #define ON_WM_KEYUP() AFX_WM_ENTRY(WM_KEYUP, AfxSig_v_u_u_u, afx_signatures::Key, OnKeyUp)
 #define ON_WM_CHAR() AFX_WM_ENTRY(WM_CHAR, AfxSig_v_u_u_u, afx_signatures::Key, OnChar)
 #define ON_WM_SETCURSOR() AFX_WM_ENTRY(WM_SETCURSOR, AfxSig_b_wnd_u_u, afx_signatures::SetCursor, OnSetCursor)
+#define ON_WM_WINDOWPOSCHANGED()                                                                                       \
+    AFX_WM_ENTRY(WM_WINDOWPOSCHANGED, AfxSig_v_pos, afx_signatures::PosChanged, OnWindowPosChanged)
 #define ON_WM_GETDLGCODE() AFX_WM_ENTRY(WM_GETDLGCODE, AfxSig_u_v, afx_signatures::DlgCode, OnGetDlgCode)

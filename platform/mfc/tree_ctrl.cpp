@@ -56,6 +56,21 @@ BOOL CImageList::Create(int cx, int cy, UINT flags, int initial, int grow)
     return m_hImageList != nullptr;
 }
 
+BOOL CImageList::Create(UINT bitmapId, int cx, int grow, COLORREF mask)
+{
+    if (m_hImageList != nullptr || cx <= 0) return FALSE;
+    CBitmap bitmap;
+    BITMAP bits{};
+    if (!bitmap.LoadBitmap(bitmapId) || bitmap.GetBitmap(&bits) != static_cast<int>(sizeof bits) || bits.bmWidth < cx)
+        return FALSE;
+    if (!Create(cx, bits.bmHeight, ILC_COLOR24 | ILC_MASK, static_cast<int>(bits.bmWidth / cx), grow)) return FALSE;
+    if (Add(&bitmap, mask) < 0) {
+        DeleteImageList();
+        return FALSE;
+    }
+    return TRUE;
+}
+
 BOOL CImageList::Attach(HIMAGELIST list)
 {
     if (m_hImageList != nullptr || list == nullptr) return FALSE;

@@ -95,9 +95,8 @@ BOOL CRhinoMainFrame::CreateFrame()
     if (!m_status_bar.SetIndicators(panes, 1)) return FALSE;
     const UINT sites[] = {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_LEFT, AFX_IDW_DOCKBAR_RIGHT, AFX_IDW_DOCKBAR_BOTTOM};
     for (int i = 0; i < 4; ++i)
-        if (!m_dock_sites[i].CreateEx(0, AfxRegisterWndClass(0), nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
-                                      GetSafeHwnd(), reinterpret_cast<HMENU>(static_cast<UINT_PTR>(sites[i]))))
-            return FALSE;
+        if (!m_dock_sites[i].Create(this, sites[i])) return FALSE;
+    RecalcLayout();
     HMENU bar = CreateMenu();
     return bar != nullptr && SetMenu(GetSafeHwnd(), bar);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The host's main frame: a frame window with the status bar (whose first
 // pane shows the progress of long work), a menu bar that plug-ins add their
-// pop-ups to, and four empty dock sites (AFX_IDW_DOCKBAR_*) for dock bars.
+// pop-ups to, and four dock sites (AFX_IDW_DOCKBAR_*) for dock bars, which
+// take room from the frame's sides as the bars in them ask (RecalcLayout).
 // A plug-in's pop-up stays the plug-in's: its commands and openings go to it.
 
 #include <utility>
@@ -36,6 +37,6 @@ public:
 
 private:
     CStatusBar m_status_bar;
-    CWnd m_dock_sites[4];
+    CDockBar m_dock_sites[4];
     std::vector<std::pair<HMENU, CRhinoPlugIn*>> m_plugin_menus;
 };

@@ -15,6 +15,7 @@
 #include "platform/rhino/CRhinoObjectAttributes.h"
 #include "platform/rhino/CRhinoPlugIn.h"
 #include "platform/rhino/CRhinoDrawCallback.h"
+#include "platform/rhino/CRhinoUiDockBar.h"
 #include "platform/rhino/CRhinoView.h"
 #include "platform/rhino/CRhinoViewport.h"
 #include "platform/rhino/CRhinoProfileContext.h"

@@ -380,6 +380,8 @@ constexpr DWORD TCS_MULTILINE = 0x0200;
 constexpr DWORD TCS_FOCUSNEVER = 0x8000;
 
 constexpr UINT TCM_FIRST = 0x1300;
+constexpr UINT TCM_GETIMAGELIST = TCM_FIRST + 2;
+constexpr UINT TCM_SETIMAGELIST = TCM_FIRST + 3; // lParam: the HIMAGELIST of the tabs' pictures (not owned); the old one
 constexpr UINT TCM_GETITEMCOUNT = TCM_FIRST + 4;
 constexpr UINT TCM_DELETEITEM = TCM_FIRST + 8;
 constexpr UINT TCM_DELETEALLITEMS = TCM_FIRST + 9;

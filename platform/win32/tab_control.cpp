@@ -6,6 +6,8 @@
 
 #include "platform/win32/controls_internal.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/image_list.h"
 
 namespace win32_internal {
 
@@ -22,6 +24,7 @@ struct TabState {
     std::vector<TabItem> items;
     int current = -1;
     int focus = -1;
+    HIMAGELIST images = nullptr; // the tabs' pictures; the caller's
 };
 
 bool Has(const TabState& state, int index) { return index >= 0 && index < static_cast<int>(state.items.size()); }
@@ -34,14 +37,83 @@ void Store(TabItem& item, const TCITEMW& given)
     if (given.mask & TCIF_STATE) item.state = (item.state & ~given.dwStateMask) | (given.dwState & given.dwStateMask);
 }
 
-// The tabs stand in one row from the left, each as wide as its caption at 6 pixels a character plus 12.
+// The width of a tab's picture with the gap after it; 0 when it shows none.
+int PictureWidth(const TabState& state, const TabItem& item)
+{
+    int cx = 0, cy = 0;
+    if (state.images == nullptr || item.image < 0 || item.image >= ImageList_GetImageCount(state.images) ||
+        !ImageList_GetIconSize(state.images, &cx, &cy))
+        return 0;
+    return cx + 3;
+}
+
+int TabWidth(const TabState& state, const TabItem& item)
+{
+    return 12 + PictureWidth(state, item) + 6 * static_cast<int>(item.text.size());
+}
+
+// The tabs stand in one row from the left, each as wide as its caption at 6 pixels a character plus 12, and
+// its picture.
 RECT ItemRect(const TabState& state, int index)
 {
     int left = 2;
-    for (int i = 0; i < index; ++i)
-        left += 12 + 6 * static_cast<int>(state.items[static_cast<std::size_t>(i)].text.size());
-    const int width = 12 + 6 * static_cast<int>(state.items[static_cast<std::size_t>(index)].text.size());
-    return RECT{left, 2, left + width, TAB_ROW_HEIGHT};
+    for (int i = 0; i < index; ++i) left += TabWidth(state, state.items[static_cast<std::size_t>(i)]);
+    return RECT{left, 2, left + TabWidth(state, state.items[static_cast<std::size_t>(index)]), TAB_ROW_HEIGHT};
+}
+
+void Line(HDC dc, int x0, int y0, int x1, int y1, int colour)
+{
+    RECT line{x0, y0, x1, y1};
+    FillRect(dc, &line, reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(colour + 1)));
+}
+
+// The face; the display area's frame (highlight top and left, dark shadow right and bottom) below the row;
+// each tab framed the same way above it, the selected one 2 pixels higher and open towards the display
+// area; in each its picture, then its caption.
+void Paint(HWND tabs, const TabState& state)
+{
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(tabs, &paint);
+    if (dc == nullptr) return;
+    RECT client{};
+    GetClientRect(tabs, &client);
+    FillRect(dc, &client, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+    const int w = client.right, h = client.bottom, top = TAB_ROW_HEIGHT;
+    if (h > top) {
+        Line(dc, 0, top, w, top + 1, COLOR_BTNHIGHLIGHT);
+        Line(dc, 0, top, 1, h, COLOR_BTNHIGHLIGHT);
+        Line(dc, w - 1, top, w, h, COLOR_3DDKSHADOW);
+        Line(dc, 0, h - 1, w, h, COLOR_3DDKSHADOW);
+    }
+    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(tabs, WM_GETFONT, 0, 0));
+    HGDIOBJ oldFont = SelectObject(dc, font != nullptr ? font : GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    for (int i = 0; i < static_cast<int>(state.items.size()); ++i) {
+        const TabItem& item = state.items[static_cast<std::size_t>(i)];
+        RECT tab = ItemRect(state, i);
+        const bool selected = i == state.current;
+        if (selected) {
+            tab.top -= 2;
+            tab.bottom += 1;
+            Line(dc, tab.left + 1, top, tab.right - 1, top + 1, COLOR_BTNFACE); // open towards the display
+        }
+        Line(dc, tab.left, tab.top, tab.right, tab.top + 1, COLOR_BTNHIGHLIGHT);
+        Line(dc, tab.left, tab.top, tab.left + 1, tab.bottom, COLOR_BTNHIGHLIGHT);
+        Line(dc, tab.right - 1, tab.top, tab.right, tab.bottom, COLOR_3DDKSHADOW);
+        int x = tab.left + 6;
+        if (const int picture = PictureWidth(state, item); picture > 0) {
+            int cx = 0, cy = 0;
+            ImageList_GetIconSize(state.images, &cx, &cy);
+            ImageList_Draw(state.images, item.image, dc, x, tab.top + (tab.bottom - tab.top - cy) / 2, ILD_TRANSPARENT);
+            x += picture;
+        }
+        RECT text{x, tab.top, tab.right - 3, tab.bottom};
+        DrawTextW(dc, item.text.c_str(), static_cast<int>(item.text.size()), &text,
+                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+    if (oldFont != nullptr) SelectObject(dc, oldFont);
+    EndPaint(tabs, &paint);
 }
 
 } // namespace
@@ -130,6 +202,12 @@ LRESULT TabControlProc(HWND tabs, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case TCM_GETROWCOUNT: return 1;
+    case TCM_GETIMAGELIST: return reinterpret_cast<LRESULT>(state->images);
+    case TCM_SETIMAGELIST: {
+        InvalidateRect(tabs, nullptr, TRUE);
+        return reinterpret_cast<LRESULT>(std::exchange(state->images, reinterpret_cast<HIMAGELIST>(lParam)));
+    }
+    case WM_PAINT: Paint(tabs, *state); return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_USERACTION: {
         const bool takes = (wParam & ~UA_QUERY) == UA_SELECT_TAB && Has(*state, static_cast<int>(lParam));

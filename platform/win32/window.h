@@ -50,7 +50,7 @@ constexpr UINT WM_MEASUREITEM = 0x002C; // lParam: MEASUREITEMSTRUCT of an owner
 constexpr UINT WM_SETREDRAW = 0x000B; // wParam FALSE: the window stops redrawing itself until TRUE
 constexpr UINT WM_SETFONT = 0x0030;
 constexpr UINT WM_GETFONT = 0x0031;
-constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
+constexpr UINT WM_WINDOWPOSCHANGED = 0x0047; // lParam: the WINDOWPOS of the move or resize, sent before WM_MOVE, WM_SIZE
 constexpr UINT WM_NOTIFY = 0x004E;
 constexpr UINT WM_HELPINFO = 0x0053; // lParam: the HELPINFO of the help asked for (F1); answered TRUE when handled
 constexpr UINT WM_NCCREATE = 0x0081;
@@ -191,6 +191,18 @@ constexpr UINT SWP_NOOWNERZORDER = 0x0200;
 inline const HWND HWND_TOP = nullptr;
 inline const HWND HWND_BOTTOM = reinterpret_cast<HWND>(1);
 inline const HWND HWND_TOPMOST = reinterpret_cast<HWND>(-1);
+
+// What WM_WINDOWPOSCHANGED tells: the window's new place and size in its parent's client coordinates (the
+// screen for a top-level window) and the SWP_* flags of the call.
+struct WINDOWPOS {
+    HWND hwnd;
+    HWND hwndInsertAfter;
+    int x;
+    int y;
+    int cx;
+    int cy;
+    UINT flags;
+};
 inline const HWND HWND_NOTOPMOST = reinterpret_cast<HWND>(-2);
 
 constexpr UINT GW_HWNDFIRST = 0;

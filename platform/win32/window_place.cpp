@@ -372,6 +372,14 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     if (flags & SWP_SHOWWINDOW) SetVisible(window, true);
     if (flags & SWP_HIDEWINDOW) SetVisible(window, false);
     if (moved || sized) {
+        // As the system's default handling does, the change is told first as a whole, then as move and size.
+        RECT placed{};
+        GetWindowRect(window, &placed);
+        POINT corner{placed.left, placed.top};
+        if (HWND parent = GetAncestor(window, GA_PARENT)) ScreenToClient(parent, &corner);
+        WINDOWPOS changed{window, insertAfter, corner.x, corner.y, placed.right - placed.left,
+                          placed.bottom - placed.top, flags};
+        SendMessageW(window, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&changed));
         SendPlacement(window, sizeType, moved, sized);
         if (!(flags & SWP_NOREDRAW)) InvalidateRect(window, nullptr, TRUE);
     }

@@ -21,3 +21,5 @@ target_sources(test_plugin_sheet PRIVATE ${CMAKE_CURRENT_LIST_DIR}/plugin/option
 target_sources(test_plugin_sheet PRIVATE ${CMAKE_CURRENT_LIST_DIR}/plugin/sweep_puff_commands.cc)
 # The command handler's operation commands and their probes.
 target_sources(test_plugin_sheet PRIVATE ${CMAKE_CURRENT_LIST_DIR}/plugin/operation_commands.cc)
+# The browser made as the load makes it, with probes of its layout.
+target_sources(test_plugin_sheet PRIVATE ${CMAKE_CURRENT_LIST_DIR}/plugin/browser_commands.cc)

@@ -1,0 +1,109 @@
+// The browser in the host, made as the plug-in's load makes it (the sheet test plug-in's KesBrowser,
+// tests/dialogs/plugin/browser_commands.cc), driven by script lines: tabs swap the tool bars, buttons show
+// their tips and start their commands, and pictures show the layout.
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dialogs/sheet_host.h"
+
+namespace {
+
+using sheet_test::HostRun;
+
+std::vector<int> Numbers(const std::string& text)
+{
+    std::vector<int> values;
+    std::istringstream words(text);
+    std::string word;
+    while (words >> word) {
+        try {
+            values.push_back(std::stoi(word));
+        } catch (...) {
+        }
+    }
+    return values;
+}
+
+class BrowserHost : public sheet_test::SheetHost {
+protected:
+    HostRun Run(const std::string& script) { return Host(script, "-u DISPLAY"); }
+};
+
+// Each tab click loads its tool bar; hovering a button shows the part of its string after the newline.
+TEST_F(BrowserHost, TabsSwapTheToolBarsAndButtonsShowTheirTips)
+{
+    // Buttons are 31 pixels square from x = 2, separators 8 wide: the first is centred at (17, 17), the
+    // second of the Projects bar (after a separator) at (56, 17).
+    const HostRun run = Run("KesBrowser make\nwindow \"Kestrova\"\nKesBrowser buttons\nhover 59392 56 17\n"
+                            "tab \"Vectors Tree\"\nKesBrowser buttons\nhover 59392 17 17\n"
+                            "tab \"Projects Tree\"\nKesBrowser buttons\nhover 59392 17 17\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const std::string projects = " 33001 0 33266 33285 33273 0 33002 0 33010";
+    EXPECT_EQ(run.Lines("buttons:"), (std::vector<std::string>{projects, " 33270 0 33002", projects})) << run.out;
+    EXPECT_EQ(run.Lines("tooltip: "),
+              (std::vector<std::string>{" Create 3D Relief", " Create Curves from Image", " Project Setup "}))
+        << run.out;
+}
+
+// The relief button starts the relief command: without a project it opens project setup first.
+TEST_F(BrowserHost, TheReliefButtonStartsTheReliefCommand)
+{
+    const HostRun run = Run("KesBrowser make\nwindow \"Kestrova\"\nclick 33266\nkesprobe sheets\n"
+                            "window \" Project Setup \"\nclick Cancel\nkesprobe sheets\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const std::vector<std::string> sheets = run.Lines("sheet: ");
+    ASSERT_EQ(sheets.size(), 1u) << run.out;
+    EXPECT_EQ(sheets[0].rfind("CWorkSpaceParamsSheet \" Project Setup \"", 0), 0u) << sheets[0];
+}
+
+// Docked on the left of the main frame; after the frame's resize (to 900 x 640) the tool bar reaches the dialog's right edge
+// and the tab control runs from 2 pixels below it to the bottom, as the pictures show at the edges.
+TEST_F(BrowserHost, TheBarIsDockedLeftAndTheTabsFillItBelowTheToolBar)
+{
+    const HostRun run = Run("KesBrowser make\nKesBrowser frame 900 640\nwindow \"Kestrova\"\nKesBrowser layout\n"
+                            "snap . " + File("frame.png") + "\nsnap \"Kestrova Browser\" " + File("browser.png") + "\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const std::vector<std::string> layout = run.Lines("layout: ");
+    ASSERT_EQ(layout.size(), 4u) << run.out;
+    const std::vector<int> bar = Numbers(layout[0]), tools = Numbers(layout[1]), tabs = Numbers(layout[2]),
+                           client = Numbers(layout[3]);
+    ASSERT_EQ(bar.size(), 4u);
+    ASSERT_EQ(tools.size(), 4u);
+    ASSERT_EQ(tabs.size(), 4u);
+    ASSERT_EQ(client.size(), 2u);
+    EXPECT_EQ(bar[0], 0);
+    EXPECT_EQ(bar[1], 0);
+    EXPECT_EQ(bar[2], 250);
+    EXPECT_EQ(client[0], 250);
+    EXPECT_EQ(client[1], bar[3] - bar[1]);
+    EXPECT_LT(bar[3], 640); // the resized frame's client area, above its status bar
+    EXPECT_EQ(tools, (std::vector<int>{0, 0, client[0], tools[3]}));
+    EXPECT_EQ(tabs, (std::vector<int>{0, tools[3] + 2, client[0], client[1]}));
+
+    // The frame: the tab control's dark right line is the bar's last column; the frame's own area follows.
+    const int middle = bar[3] / 2;
+    const sheet_test::Picture frame = Read("frame.png", {249, middle, 250, middle});
+    ASSERT_TRUE(frame.read) << run.out;
+    EXPECT_EQ(frame.at.at({249, middle}), (std::vector<int>{105, 105, 105}));
+    EXPECT_NE(frame.at.at({250, middle}), (std::vector<int>{105, 105, 105}));
+
+    // The browser: the face between the tool bar and the tabs, the current tab's white top line 2 pixels below
+    // the tool bar, the display area's dark right and bottom lines on the last column and row.
+    const int below = tools[3];
+    const int width = client[0], height = client[1];
+    const sheet_test::Picture browser =
+        Read("browser.png", {10, below, 10, below + 1, 10, below + 2, width - 1, height / 2, width / 2, height - 1});
+    ASSERT_TRUE(browser.read) << run.out;
+    EXPECT_EQ(browser.width, width);
+    EXPECT_EQ(browser.height, height);
+    const std::vector<int> face{240, 240, 240}, white{255, 255, 255}, dark{105, 105, 105};
+    EXPECT_EQ(browser.at.at({10, below}), face);
+    EXPECT_EQ(browser.at.at({10, below + 1}), face);
+    EXPECT_EQ(browser.at.at({10, below + 2}), white);
+    EXPECT_EQ(browser.at.at({width - 1, height / 2}), dark);
+    EXPECT_EQ(browser.at.at({width / 2, height - 1}), dark);
+}
+
+} // namespace
