@@ -130,7 +130,7 @@ TEST(CString, LoadsStringsOfTheResourceModule)
     CString text(L"unchanged");
     EXPECT_TRUE(text.LoadString(62292u));
     EXPECT_EQ(text, L"Rename");
-    EXPECT_FALSE(text.LoadString(4u));
+    EXPECT_FALSE(text.LoadString(2u));
     EXPECT_EQ(text, L"Rename");
 }
 

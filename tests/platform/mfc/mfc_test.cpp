@@ -136,7 +136,7 @@ TEST(ModuleState, ResourcesComeFromTheCurrentModuleThenTheHosts)
         EXPECT_STREQ(AfxFindString(62292), L"Rename");          // the plug-in's own first
         EXPECT_STREQ(AfxFindString(100), L"Host text");         // then the host's
         EXPECT_STREQ(AfxFindString(61713), L"Enter a number."); // then the framework's
-        EXPECT_EQ(AfxFindString(4), nullptr);
+        EXPECT_EQ(AfxFindString(2), nullptr);
         ASSERT_NE(AfxFindDialogTemplate(900), nullptr);
         EXPECT_STREQ(AfxFindDialogTemplate(900)->caption, L"Host dialog");
         EXPECT_EQ(AfxFindDialogTemplate(901), nullptr);
