@@ -27,6 +27,11 @@ ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnToolTipText)
 ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, OnToolTipText)
 ON_COMMAND(33001, OnSetupWorkspace)
 ON_COMMAND(33266, OnCreateRelief)
+ON_COMMAND(33285, OnCreatePuff)
+ON_COMMAND(33273, OnCreateSweep)
+ON_COMMAND(33270, OnCreateVectors)
+ON_COMMAND(33002, OnExport)
+ON_COMMAND(33010, OnPreferences)
 ON_UPDATE_COMMAND_UI(33001, OnUpdateAlwaysEnabled)
 ON_UPDATE_COMMAND_UI(33266, OnUpdateAlwaysEnabled)
 ON_UPDATE_COMMAND_UI(33285, OnUpdateAlwaysEnabled)
@@ -163,6 +168,11 @@ BOOL CBrowserControlBarDlg::OnInitDialog()
     RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, 0);
 
     handler = CKestrovaCmdHandler::GetInstance();
+    if (handler != nullptr) {
+        // The model database starts with every object the host document already holds.
+        CObList loaded;
+        handler->LoadHostObjects(&loaded);
+    }
     return TRUE;
 }
 
@@ -262,6 +272,31 @@ void CBrowserControlBarDlg::OnSetupWorkspace()
 void CBrowserControlBarDlg::OnCreateRelief()
 {
     if (CKestrovaCmdHandler* commands = CKestrovaCmdHandler::GetInstance()) commands->CreateRelief();
+}
+
+void CBrowserControlBarDlg::OnCreatePuff()
+{
+    if (CKestrovaCmdHandler* commands = CKestrovaCmdHandler::GetInstance()) commands->CreatePuff();
+}
+
+void CBrowserControlBarDlg::OnCreateSweep()
+{
+    if (CKestrovaCmdHandler* commands = CKestrovaCmdHandler::GetInstance()) commands->CreateSweep();
+}
+
+void CBrowserControlBarDlg::OnCreateVectors()
+{
+    if (CKestrovaCmdHandler* commands = CKestrovaCmdHandler::GetInstance()) commands->CreateVectors();
+}
+
+void CBrowserControlBarDlg::OnExport()
+{
+    if (CKestrovaCmdHandler* commands = CKestrovaCmdHandler::GetInstance()) commands->ExportToRhino();
+}
+
+void CBrowserControlBarDlg::OnPreferences()
+{
+    if (CKestrovaCmdHandler* commands = CKestrovaCmdHandler::GetInstance()) commands->EditPreferences();
 }
 
 void CBrowserControlBarDlg::OnTreeCommand(UINT id)

@@ -73,6 +73,11 @@ protected:
     // The operation commands of the buttons: project setup (33001), relief from a picture (33266).
     void OnSetupWorkspace();
     void OnCreateRelief();
+    void OnCreatePuff();
+    void OnCreateSweep();
+    void OnCreateVectors();
+    void OnExport();
+    void OnPreferences();
     // The buttons 33001, 33266, 33285, 33273, 33270 and 33002 are always enabled.
     void OnUpdateAlwaysEnabled(CCmdUI* state);
     // The edit commands of the trees' menus and keys go to the tree of the current tab.

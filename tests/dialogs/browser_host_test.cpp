@@ -47,15 +47,64 @@ TEST_F(BrowserHost, TabsSwapTheToolBarsAndButtonsShowTheirTips)
         << run.out;
 }
 
-// The relief button starts the relief command: without a project it opens project setup first.
-TEST_F(BrowserHost, TheReliefButtonStartsTheReliefCommand)
+// Each button starts its command. Without a project, relief, puff and sweep open project setup first; raster to
+// vector asks for a picture first (a missing one ends the command naming it); export with nothing current says so;
+// preferences opens the options dialog.
+TEST_F(BrowserHost, EachButtonStartsItsCommand)
 {
-    const HostRun run = Run("KesBrowser make\nwindow \"Kestrova\"\nclick 33266\nkesprobe sheets\n"
-                            "window \" Project Setup \"\nclick Cancel\nkesprobe sheets\n");
+    const std::string missing = File("missing.bmp");
+    const std::string setup = "CWorkSpaceParamsSheet \" Project Setup \"";
+    struct Case {
+        const char* name;
+        std::string lines; // after the browser is made
+        std::string sheet; // the start of the one sheet open, if any
+        std::string message; // a part of the one message shown, if any
+    };
+    const Case cases[] = {
+        {"setup", "click 33001\n", setup, ""},
+        {"relief", "click 33266\n", setup, ""},
+        {"puff", "click 33285\n", setup, ""},
+        {"sweep", "click 33273\n", setup, ""},
+        {"export", "click 33002\nanswer ok\n", "", "No Curves/Meshes found to Export"},
+        {"preferences", "click 33010\nwindow \"Kestrova Options\"\nclick Cancel\n", "", ""},
+        {"raster to vector", "tab \"Vectors Tree\"\nclick 33270\nfile " + missing + "\nanswer ok\n", "", "missing.bmp"},
+    };
+    // Raster to vector comes last: its tab keeps the Vectors tool bar.
+    std::string script = "KesBrowser make\n";
+    for (const Case& c : cases) {
+        script += std::string("echo case ") + c.name + "\nwindow \"Kestrova\"\n" + c.lines + "kesprobe sheets\n";
+        if (!c.sheet.empty()) script += "window \" Project Setup \"\nclick Cancel\n";
+    }
+    const HostRun run = Run(script);
     ASSERT_EQ(run.code, 0) << run.out << run.err;
-    const std::vector<std::string> sheets = run.Lines("sheet: ");
-    ASSERT_EQ(sheets.size(), 1u) << run.out;
-    EXPECT_EQ(sheets[0].rfind("CWorkSpaceParamsSheet \" Project Setup \"", 0), 0u) << sheets[0];
+    // Split the output by case.
+    std::vector<std::string> sheets(std::size(cases)), messages(std::size(cases));
+    std::istringstream lines(run.out);
+    std::string line;
+    int at = -1;
+    while (std::getline(lines, line)) {
+        if (line.rfind("case ", 0) == 0) {
+            ++at;
+        } else if (at >= 0 && line.rfind("sheet: ", 0) == 0) {
+            sheets[at] += line.substr(7);
+        } else if (at >= 0 && line.rfind("message: ", 0) == 0 && line != "message: ChoosePixelFormat Failed") {
+            messages[at] += line.substr(9);
+        }
+    }
+    ASSERT_EQ(at + 1, static_cast<int>(std::size(cases))) << run.out;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        if (cases[i].sheet.empty()) {
+            EXPECT_EQ(sheets[i], "");
+        } else {
+            EXPECT_EQ(sheets[i].rfind(cases[i].sheet, 0), 0u) << sheets[i];
+        }
+        if (cases[i].message.empty()) {
+            EXPECT_EQ(messages[i], "");
+        } else {
+            EXPECT_NE(messages[i].find(cases[i].message), std::string::npos) << messages[i];
+        }
+    }
 }
 
 // Docked on the left of the main frame; after the frame's resize (to 900 x 640) the tool bar reaches the dialog's right edge
