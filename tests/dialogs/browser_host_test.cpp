@@ -107,6 +107,15 @@ TEST_F(BrowserHost, EachButtonStartsItsCommand)
     }
 }
 
+// The browser's dialog, as it opens, makes model objects of what the host document held before the plug-in's
+// model existed; a second look finds each object once.
+TEST_F(BrowserHost, OpeningLoadsTheDocumentsObjects)
+{
+    const HostRun run = Run("Line 0 0 0 1 0 0\nLine 0 1 0 1 1 0\nBox 0 0 0 1 1 1\nKesBrowser make\nkesprobe model\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(run.Lines("model: "), (std::vector<std::string>{"curves 2 surfaces 1"})) << run.out;
+}
+
 // Docked on the left of the main frame; after the frame's resize (to 900 x 640) the tool bar reaches the dialog's right edge
 // and the tab control runs from 2 pixels below it to the bottom, as the pictures show at the edges.
 TEST_F(BrowserHost, TheBarIsDockedLeftAndTheTabsFillItBelowTheToolBar)

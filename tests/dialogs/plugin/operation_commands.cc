@@ -25,6 +25,7 @@
 #include <string>
 
 #include "MFCExtensions/CKesPropertySheetModeless.h"
+#include "database/MDataBase.h"
 #include "dialogs/KestrovaSetup.h"
 #include "dialogs/PuffParamSheet.h"
 #include "dialogs/ReliefParamSheet.h"
@@ -254,7 +255,16 @@ bool KesProbe(const ScriptLine& line, std::wstring* reason)
         }
         return true;
     }
-    *reason = L"kesprobe sheets|ops|doc";
+    if (what == L"model") {
+        // How many curves and surfaces the handler's model database holds.
+        CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
+        MDataBase* db = handler != nullptr ? handler->GetModelDataBase() : nullptr;
+        if (db == nullptr) return true;
+        Print("model: curves " + std::to_string(db->m_curveList.GetCount()) + " surfaces " +
+              std::to_string(db->m_surfaceList.GetCount()));
+        return true;
+    }
+    *reason = L"kesprobe sheets|ops|doc|model";
     return false;
 }
 
