@@ -139,6 +139,14 @@ public:
     // after the join, not at all after an abort. A failed decimation is reported and adds nothing for its
     // operation. 62647 for an empty current set. 0.
     int ExportToRhino();
+    // Writes the decimator's input for `op`'s grid to a new file "KesDecimationData<d><h><m><s>.txt" (day of the
+    // week 1 Sunday .. 7 Saturday, local hour, minute, second) in the temporary folder: the three parameters, the
+    // node counts, x, y and height of every node, then every node's mask value (1 with `singleMesh`; otherwise
+    // with `reliefPart` 1 for |height| > 1e-14, without it 1 for the flat nodes). The file is made only when the
+    // name is free (never opened over an existing file, readable by the user alone); a name in use, a file that
+    // cannot be made or an operation without a grid writes nothing.
+    void DumpDecimationParams(const Rop* op, double aspectRatio, double limitingLength, double chordalDeviation,
+                              int reliefPart, int singleMesh);
 
     // ---- Display mesh ----
     // Heights, normals and colours of the project's mesh from `op`'s grid, with the handler's colour

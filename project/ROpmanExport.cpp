@@ -6,10 +6,19 @@
 // kernel operation and the redraw run on the interface thread once the worker
 // has been joined, and not at all when the export was aborted. Called on the
 // interface thread itself, the same steps run at once.
+//
+// Beside it, a dump of what the decimator is given, for looking into a
+// decimation that went wrong.
 
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "MFCExtensions/CWorkerDialog.h"
 #include "database/CMObList.h"
@@ -24,6 +33,9 @@
 #include "kernel/foundation/status.h"
 #include "kernel/heightgrid/gbuff.h"
 #include "platform/mfc/afx_message_box.h"
+#include "platform/win32/local_time.h"
+#include "platform/win32/temp_path.h"
+#include "platform/win32/wide_text.h"
 #include "plugin/KestrovaCmdHandler.h"
 #include "project/ROpman.h"
 #include "project/Rop.h"
@@ -166,4 +178,48 @@ int CROpman::ExportToRhino()
     else
         add(KRTIsAborted() != 0);
     return KRT_OK;
+}
+
+void CROpman::DumpDecimationParams(const Rop* op, double aspectRatio, double limitingLength, double chordalDeviation,
+                                   int reliefPart, int singleMesh)
+{
+    if (op == nullptr || op->grid == nullptr || op->grid->heights == nullptr) return;
+    const GBuff& grid = *op->grid;
+    wchar_t folder[1024] = {};
+    const DWORD length = GetTempPathW(static_cast<DWORD>(std::size(folder)), folder);
+    if (length == 0 || length >= std::size(folder)) return;
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    char name[64];
+    std::snprintf(name, sizeof name, "KesDecimationData%d%d%d%d.txt", now.wDayOfWeek + 1, now.wHour, now.wMinute,
+                  now.wSecond);
+    const std::string path = Utf8FromWide(folder) + name;
+    // Made new or not at all: the temporary folder is shared, and a name already there (an earlier dump in the
+    // same second, or a link someone placed) must never be written through.
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return;
+    std::FILE* file = fdopen(fd, "w");
+    if (file == nullptr) {
+        close(fd);
+        return;
+    }
+    std::fprintf(file, "Aspect Ratio: %f\n", aspectRatio);
+    std::fprintf(file, "Limit Length: %f\n", limitingLength);
+    std::fprintf(file, "Chordal Deviation: %f\n", chordalDeviation);
+    std::fprintf(file, "%d %d \n", grid.nx, grid.ny);
+    for (int i = 0; i < grid.nx; ++i) {
+        for (int j = 0; j < grid.ny; ++j) {
+            std::fprintf(file, "%f %f %f \n", grid.range[0] + i * grid.dx, grid.range[2] + j * grid.dy,
+                         static_cast<double>(grid.heights[i * grid.ny + j]));
+        }
+    }
+    for (int k = 0; k < grid.nx * grid.ny; ++k) {
+        int flag = 1;
+        if (singleMesh == 0) {
+            const bool raised = std::fabs(static_cast<double>(grid.heights[k])) > ZERO_HEIGHT;
+            flag = (raised == (reliefPart != 0)) ? 1 : 0;
+        }
+        std::fprintf(file, "%d \n", flag);
+    }
+    std::fclose(file);
 }

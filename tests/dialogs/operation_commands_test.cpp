@@ -37,6 +37,18 @@ void WriteBmp(const std::string& path, int width, int height, int level)
                                                 static_cast<std::streamsize>(out.size()));
 }
 
+// Makes the pixels x0 <= x < x1, y0 <= y < y1 (rows from the bottom) of a BMP written by WriteBmp black.
+void BlackenBmp(const std::string& path, int width, int x0, int y0, int x1, int y1)
+{
+    const long row = (static_cast<long>(width) * 3 + 3) & ~3L;
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    const std::string black(static_cast<std::size_t>(x1 - x0) * 3, '\0');
+    for (int y = y0; y < y1; ++y) {
+        file.seekp(54 + y * row + x0 * 3);
+        file.write(black.data(), static_cast<std::streamsize>(black.size()));
+    }
+}
+
 class OperationCommands : public sheet_test::SheetHost {
 protected:
     void SetUp() override
@@ -233,20 +245,21 @@ TEST_F(OperationCommands, ExportPutsTheCurrentProjectsMeshIntoTheDocument)
 {
     // The left half of the picture black: the relief leaves that part of the 10 x 5 project at 0.
     WriteBmp(File("half.bmp"), 20, 10, 255);
-    {
-        std::fstream file(File("half.bmp"), std::ios::binary | std::ios::in | std::ios::out);
-        for (int y = 0; y < 10; ++y) {
-            file.seekp(54 + y * 60);
-            const std::string black(30, '\0');
-            file.write(black.data(), 30);
-        }
-    }
+    BlackenBmp(File("half.bmp"), 20, 0, 0, 10, 10);
     const std::string relief = Project() + "KesCommand relief\nfile " + File("half.bmp") + "\nclick Generate\n";
+    // Three black squares apart on white, 4 x 1.2 units at 10 dots a unit. Inverted, the dark pixels are the
+    // ones outlined: the tracing finds three outlines (not inverted, the white around them would be the shape).
+    WriteBmp(File("three.bmp"), 40, 12, 255);
+    for (int x : {3, 16, 29}) BlackenBmp(File("three.bmp"), 40, x, 3, x + 6, 9);
+    const std::string traced = Project() + "KesCommand vectors\nfile " + File("three.bmp") +
+                               "\ncheck 1318\ntab \"Vector Edits\"\nset 6009 4\nset 6010 1.2\nset 1440 10\n"
+                               "click Generate\n";
     struct Case {
         const char* name;
         std::string lines;
         std::vector<std::string> meshes; // "V F area A" per mesh, in the order added
         std::vector<std::string> messages;
+        int curves = 0;
     };
     const Case cases[] = {
         // 21 x 11 nodes: one mesh of every node and 2 x 10 x 20 triangles.
@@ -254,6 +267,8 @@ TEST_F(OperationCommands, ExportPutsTheCurrentProjectsMeshIntoTheDocument)
         // Decimation with the base: one mesh over every node, covering the project's plan.
         {"decimation, with base", relief + "KesCommand single 1\nKesCommand decimate 1\n", {"", "area 50"}, {}},
         {"nothing current", relief + "KesCommand current none\n", {}, {"No Curves/Meshes found to Export"}},
+        // A tracing exports its curves, one a traced outline, and no mesh.
+        {"three traced curves", traced, {}, {}, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,6 +285,7 @@ TEST_F(OperationCommands, ExportPutsTheCurrentProjectsMeshIntoTheDocument)
             EXPECT_EQ(meshes, c.meshes) << run.out;
         }
         EXPECT_EQ(Messages(run), c.messages) << run.out;
+        EXPECT_EQ(static_cast<int>(run.Lines("curve:").size()), c.curves) << run.out;
     }
 
     // Decimation without the base: the raised part, then the flat base, whose plan areas make up the project's.
@@ -284,6 +300,42 @@ TEST_F(OperationCommands, ExportPutsTheCurrentProjectsMeshIntoTheDocument)
         total += area;
     }
     EXPECT_NEAR(total, 50.0, 1e-3) << run.out;
+}
+
+TEST_F(OperationCommands, AnAbortedExportAddsNothing)
+{
+    // The Abort line is taken at the latest while the export's worker waits on its first progress step, so
+    // the abort always lands while the export runs; each case beside the same export run to its end, which
+    // does add.
+    WriteBmp(File("half.bmp"), 20, 10, 255);
+    BlackenBmp(File("half.bmp"), 20, 0, 0, 10, 10);
+    const std::string relief = Project() + "KesCommand relief\nfile " + File("half.bmp") + "\nclick Generate\n";
+    struct Case {
+        const char* name;
+        std::string settings;
+        std::size_t meshes; // added by the export that runs to its end
+    };
+    const Case cases[] = {
+        {"display mesh", "KesCommand single 1\nKesCommand decimate 0\n", 1},
+        // The decimator polls the abort flag between its passes and inside them.
+        {"decimated relief and base", "KesCommand single 0\nKesCommand decimate 1\n", 2},
+    };
+    for (const Case& c : cases) {
+        for (const bool abort : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (abort ? ", aborted" : ", to its end"));
+            const HostRun run = Run(relief + c.settings + "KesCommand export\n" + (abort ? "click 6007\n" : "") +
+                                    "kesprobe doc\nkesprobe ops\n");
+            ASSERT_EQ(run.code, 0) << run.out << run.err;
+            EXPECT_EQ(run.Lines("export: "), std::vector<std::string>{"0"}) << run.out;
+            EXPECT_EQ(run.Lines("mesh: ").size(), abort ? 0u : c.meshes) << run.out;
+            EXPECT_TRUE(Messages(run).empty()) << run.out;
+            // The operations are as they were, and the kernel operation has ended either way.
+            EXPECT_EQ(run.Lines("op: "), (std::vector<std::string>{"0 type 1 computed 1 name \" Project Setup \"",
+                                                                   "1 type 2 computed 1 name \"Relief Operation\""}))
+                << run.out;
+            EXPECT_EQ(run.Lines("running: "), std::vector<std::string>{"0"}) << run.out;
+        }
+    }
 }
 
 TEST_F(OperationCommands, TheWebLinkOpensTheAddressOfItsString)
