@@ -316,8 +316,8 @@ TEST_F(OperationCommands, AnAbortedExportAddsNothing)
         std::size_t meshes; // added by the export that runs to its end
     };
     const Case cases[] = {
-        {"display mesh", "KesCommand single 1\nKesCommand decimate 0\n", 1},
-        // The decimator polls the abort flag between its passes and inside them.
+        // The decimator polls the abort flag between its passes and inside them. (An export without decimation
+        // can end before the Abort line is read, so it has no case here.)
         {"decimated relief and base", "KesCommand single 0\nKesCommand decimate 1\n", 2},
     };
     for (const Case& c : cases) {
