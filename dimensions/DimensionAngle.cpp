@@ -48,7 +48,7 @@ bool CDimensionAngle::Update()
 {
     if (!m_legA || !m_legB)
         return false;
-    Point3 startA, startB, endA, endB, tangentA, tangentB, unused;
+    Point3 startA, startB, endA, endB, tangentA, tangentB;
     if (TRACEGetPointTangent(0, m_legA, &startA, &tangentA) != 0 ||
         TRACEGetPointTangent(0, m_legB, &startB, &tangentB) != 0 ||
         TRACEGetPointTangent(1, m_legA, &endA, &tangentA) != 0 ||
