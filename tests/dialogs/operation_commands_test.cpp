@@ -83,6 +83,12 @@ protected:
         return "KesCommand setup\nset 6002 5\nset 6003 10\nset 6004 2\nclick Generate\n";
     }
     std::string Relief() const { return "KesCommand relief\nfile " + File("grey.bmp") + "\n"; }
+    // A sweep (operation 1 after Project()) along a line across the project, picked in the host as the
+    // sweep sheet's rail: the host's line is made a model object first, as the browser does when it opens.
+    static std::string Sweep()
+    {
+        return "Line 2 1 0 8 1 0\nKesCommand load\nKesCommand sweep\nclick 1003\npick 2\nclick Generate\n";
+    }
 };
 
 TEST_F(OperationCommands, EachCommandOpensTheSheetOfItsKind)
@@ -174,6 +180,38 @@ TEST_F(OperationCommands, GenerateComputesAndMakesCurrentCancelLeavesNothing)
         for (const std::string& extra : run.Lines("running: ")) ops.push_back("running: " + extra);
         EXPECT_EQ(ops, c.ops) << run.out;
     }
+}
+
+TEST_F(OperationCommands, EditingASweepComputesItAgainWithTheSheetsValues)
+{
+    // The sweep's grid as made, after an edit cancelled, and after an edit that renames it and raises its
+    // scale from 1 to 2, then Generate.
+    const HostRun run =
+        Run(Project() + Sweep() + "kesprobe grid 1\nKesCommand edit 1\nkesprobe sheets\nclick Cancel\n" +
+            "kesprobe grid 1\nKesCommand edit 1\nset 1000 Groove\nset 1008 2\nclick Generate\nkesprobe grid 1\n" +
+            "kesprobe sheets\nkesprobe ops\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_TRUE(Messages(run).empty()) << run.out;
+    // The edit opens the sweep sheet on the operation's own block, named as the operation; Generate closes it.
+    EXPECT_EQ(run.Lines("sheet: "),
+              std::vector<std::string>{"CSweptVolumeParams \" Sweeping Operation\" help 1377 kind 4 name \"Sweep "
+                                       "Operation\" block own edits 1 ok \"Generate\" apply gone"})
+        << run.out;
+    const std::vector<std::string> grids = run.Lines("grid: 1 nodes 231 raised ");
+    ASSERT_EQ(grids.size(), 3u) << run.out;
+    // Made along its rail: a groove of raised nodes, far from all of the 21 x 11.
+    const auto raised = [](const std::string& line) { return std::stoi(line); };
+    const auto top = [](const std::string& line) { return std::stod(line.substr(line.find("top ") + 4)); };
+    EXPECT_GT(raised(grids[0]), 0);
+    EXPECT_LT(raised(grids[0]), 231);
+    EXPECT_GT(top(grids[0]), 0.0);
+    // Cancelled: as it was. Generated: the same operation, computed again with the larger section.
+    EXPECT_EQ(grids[1], grids[0]);
+    EXPECT_GT(raised(grids[2]), raised(grids[0]));
+    EXPECT_GT(top(grids[2]), top(grids[0]));
+    EXPECT_EQ(run.Lines("op: "), (std::vector<std::string>{"0 type 1 computed 1 name \" Project Setup \"",
+                                                           "1 type 4 computed 1 name \"Groove\""}));
+    EXPECT_EQ(run.Lines("running: "), std::vector<std::string>{"0"});
 }
 
 TEST_F(OperationCommands, EnsureProjectAnswersByTheFirstCurrentOperation)
