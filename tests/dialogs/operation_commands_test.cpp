@@ -335,6 +335,15 @@ TEST_F(OperationCommands, ExportPutsTheCurrentProjectsMeshIntoTheDocument)
         }
         EXPECT_EQ(Messages(run), c.messages) << run.out;
         EXPECT_EQ(static_cast<int>(run.Lines("curve:").size()), c.curves) << run.out;
+        // Whatever it found, the export ends by redrawing the views, after its message.
+        const std::size_t end = run.Find("export: 0");
+        ASSERT_NE(end, std::string::npos);
+        const std::size_t redraw = run.out.rfind("hint ", end);
+        ASSERT_NE(redraw, std::string::npos);
+        EXPECT_EQ(run.out.substr(redraw, end - redraw), "hint 0\n") << run.out;
+        if (!c.messages.empty()) {
+            EXPECT_LT(run.out.rfind("message: ", end), redraw) << run.out;
+        }
     }
 
     // Decimation without the base: the raised part, then the flat base, whose plan areas make up the project's.
