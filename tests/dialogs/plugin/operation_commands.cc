@@ -112,9 +112,9 @@ Rop* OperationAt(int index)
 // The worker advances the dialog's bar by sending it PBM_STEPIT, and waits in the send until the interface thread
 // has handled it. A bar made while the hold is armed is subclassed; its first step is where the worker is held.
 // The modal loop takes the line after the export command either before that step (the worker has not passed it)
-// or, at the latest, the held step takes it; its input is handled before the step returns. So an Abort or a
-// close always lands while the export still runs, however quickly the rest of it would go: an export that is
-// not aborted before its loop steps the bar at least fifteen times.
+// or, at the latest, the held step takes it; its input is handled before the step returns. An export not
+// aborted before its loop starts steps the bar fifteen times or more, so it cannot end without passing the held
+// step: an Abort or a close always lands while the export still runs, however quickly the rest would go.
 
 struct ExportHold {
     HHOOK hook = nullptr;           // the creation hook, while armed
