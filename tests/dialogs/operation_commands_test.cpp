@@ -3,8 +3,12 @@
 // each opens with which title, help and request, what Generate and Cancel leave behind, editing, and the
 // pictures a command refuses.
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,8 +18,8 @@ namespace {
 
 using sheet_test::HostRun;
 
-// A 24-bit BMP of width x height, every pixel grey `level`.
-void WriteBmp(const std::string& path, int width, int height, int level)
+// A 24-bit BMP of width x height whose pixel (x, y) (rows from the bottom) is grey level(x, y).
+void WriteBmpOf(const std::string& path, int width, int height, const std::function<int(int, int)>& level)
 {
     const uint32_t row = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
     const uint32_t size = row * static_cast<uint32_t>(height);
@@ -30,11 +34,18 @@ void WriteBmp(const std::string& path, int width, int height, int level)
     put(24, 2);
     for (uint32_t v : {0u, size, 2835u, 2835u, 0u, 0u}) put(v, 4);
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width * 3; ++x) out.push_back(static_cast<unsigned char>(level));
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c) out.push_back(static_cast<unsigned char>(level(x, y)));
         for (uint32_t pad = static_cast<uint32_t>(width) * 3; pad < row; ++pad) out.push_back(0);
     }
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()),
                                                 static_cast<std::streamsize>(out.size()));
+}
+
+// A 24-bit BMP of width x height, every pixel grey `level`.
+void WriteBmp(const std::string& path, int width, int height, int level)
+{
+    WriteBmpOf(path, width, height, [level](int, int) { return level; });
 }
 
 // Makes the pixels x0 <= x < x1, y0 <= y < y1 (rows from the bottom) of a BMP written by WriteBmp black.
@@ -72,6 +83,12 @@ protected:
         return "KesCommand setup\nset 6002 5\nset 6003 10\nset 6004 2\nclick Generate\n";
     }
     std::string Relief() const { return "KesCommand relief\nfile " + File("grey.bmp") + "\n"; }
+    // A sweep (operation 1 after Project()) along a line across the project, picked in the host as the
+    // sweep sheet's rail: the host's line is made a model object first, as the browser does when it opens.
+    static std::string Sweep()
+    {
+        return "Line 2 1 0 8 1 0\nKesCommand load\nKesCommand sweep\nclick 1003\npick 2\nclick Generate\n";
+    }
 };
 
 TEST_F(OperationCommands, EachCommandOpensTheSheetOfItsKind)
@@ -163,6 +180,38 @@ TEST_F(OperationCommands, GenerateComputesAndMakesCurrentCancelLeavesNothing)
         for (const std::string& extra : run.Lines("running: ")) ops.push_back("running: " + extra);
         EXPECT_EQ(ops, c.ops) << run.out;
     }
+}
+
+TEST_F(OperationCommands, EditingASweepComputesItAgainWithTheSheetsValues)
+{
+    // The sweep's grid as made, after an edit cancelled, and after an edit that renames it and raises its
+    // scale from 1 to 2, then Generate.
+    const HostRun run =
+        Run(Project() + Sweep() + "kesprobe grid 1\nKesCommand edit 1\nkesprobe sheets\nclick Cancel\n" +
+            "kesprobe grid 1\nKesCommand edit 1\nset 1000 Groove\nset 1008 2\nclick Generate\nkesprobe grid 1\n" +
+            "kesprobe sheets\nkesprobe ops\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_TRUE(Messages(run).empty()) << run.out;
+    // The edit opens the sweep sheet on the operation's own block, named as the operation; Generate closes it.
+    EXPECT_EQ(run.Lines("sheet: "),
+              std::vector<std::string>{"CSweptVolumeParams \" Sweeping Operation\" help 1377 kind 4 name \"Sweep "
+                                       "Operation\" block own edits 1 ok \"Generate\" apply gone"})
+        << run.out;
+    const std::vector<std::string> grids = run.Lines("grid: 1 nodes 231 raised ");
+    ASSERT_EQ(grids.size(), 3u) << run.out;
+    // Made along its rail: a groove of raised nodes, far from all of the 21 x 11.
+    const auto raised = [](const std::string& line) { return std::stoi(line); };
+    const auto top = [](const std::string& line) { return std::stod(line.substr(line.find("top ") + 4)); };
+    EXPECT_GT(raised(grids[0]), 0);
+    EXPECT_LT(raised(grids[0]), 231);
+    EXPECT_GT(top(grids[0]), 0.0);
+    // Cancelled: as it was. Generated: the same operation, computed again with the larger section.
+    EXPECT_EQ(grids[1], grids[0]);
+    EXPECT_GT(raised(grids[2]), raised(grids[0]));
+    EXPECT_GT(top(grids[2]), top(grids[0]));
+    EXPECT_EQ(run.Lines("op: "), (std::vector<std::string>{"0 type 1 computed 1 name \" Project Setup \"",
+                                                           "1 type 4 computed 1 name \"Groove\""}));
+    EXPECT_EQ(run.Lines("running: "), std::vector<std::string>{"0"});
 }
 
 TEST_F(OperationCommands, EnsureProjectAnswersByTheFirstCurrentOperation)
@@ -286,6 +335,15 @@ TEST_F(OperationCommands, ExportPutsTheCurrentProjectsMeshIntoTheDocument)
         }
         EXPECT_EQ(Messages(run), c.messages) << run.out;
         EXPECT_EQ(static_cast<int>(run.Lines("curve:").size()), c.curves) << run.out;
+        // Whatever it found, the export ends by redrawing the views, after its message.
+        const std::size_t end = run.Find("export: 0");
+        ASSERT_NE(end, std::string::npos);
+        const std::size_t redraw = run.out.rfind("hint ", end);
+        ASSERT_NE(redraw, std::string::npos);
+        EXPECT_EQ(run.out.substr(redraw, end - redraw), "hint 0\n") << run.out;
+        if (!c.messages.empty()) {
+            EXPECT_LT(run.out.rfind("message: ", end), redraw) << run.out;
+        }
     }
 
     // Decimation without the base: the raised part, then the flat base, whose plan areas make up the project's.
@@ -302,10 +360,13 @@ TEST_F(OperationCommands, ExportPutsTheCurrentProjectsMeshIntoTheDocument)
     EXPECT_NEAR(total, 50.0, 1e-3) << run.out;
 }
 
-TEST_F(OperationCommands, AnAbortedExportAddsNothing)
+TEST_F(OperationCommands, AnAbortedOrClosedExportAddsNothing)
 {
-    // The Abort line is taken at the latest while the export's worker waits on its first progress step, so
-    // the abort always lands while the export runs; each case beside the same export run to its end, which
+    // Each export runs with its worker held in its first step of the progress bar (the test plug-in's
+    // "export held"), so the line after the command is handled while the export still runs, however quickly it
+    // would end: without the hold an export of the display mesh, which only steps the bar on the worker, could
+    // end before an Abort line was read. A watcher registered by the test plug-in sees every object the
+    // document gets. Every way to stop the dialog is tried in one run, then the same export to its end, which
     // does add.
     WriteBmp(File("half.bmp"), 20, 10, 255);
     BlackenBmp(File("half.bmp"), 20, 0, 0, 10, 10);
@@ -316,25 +377,149 @@ TEST_F(OperationCommands, AnAbortedExportAddsNothing)
         std::size_t meshes; // added by the export that runs to its end
     };
     const Case cases[] = {
-        // The decimator polls the abort flag between its passes and inside them. (An export without decimation
-        // can end before the Abort line is read, so it has no case here.)
+        // The decimator polls the abort flag between its passes and inside them.
         {"decimated relief and base", "KesCommand single 0\nKesCommand decimate 1\n", 2},
+        // The display mesh is computed already: the worker only steps the bar.
+        {"display mesh, relief and base", "KesCommand single 0\nKesCommand decimate 0\n", 2},
+        {"display mesh with base", "KesCommand single 1\nKesCommand decimate 0\n", 1},
     };
+    // Abort, and the dialog's IDCANCEL from its close box and from Escape.
+    const char* const stops[] = {"click 6007\n", "close\n", "key Escape\n"};
+    const std::vector<std::string> ops = {"0 type 1 computed 1 name \" Project Setup \"",
+                                          "1 type 2 computed 1 name \"Relief Operation\""};
     for (const Case& c : cases) {
-        for (const bool abort : {false, true}) {
-            SCOPED_TRACE(testing::Message() << c.name << (abort ? ", aborted" : ", to its end"));
-            const HostRun run = Run(relief + c.settings + "KesCommand export\n" + (abort ? "click 6007\n" : "") +
-                                    "kesprobe doc\nkesprobe ops\n");
-            ASSERT_EQ(run.code, 0) << run.out << run.err;
-            EXPECT_EQ(run.Lines("export: "), std::vector<std::string>{"0"}) << run.out;
-            EXPECT_EQ(run.Lines("mesh: ").size(), abort ? 0u : c.meshes) << run.out;
-            EXPECT_TRUE(Messages(run).empty()) << run.out;
-            // The operations are as they were, and the kernel operation has ended either way.
-            EXPECT_EQ(run.Lines("op: "), (std::vector<std::string>{"0 type 1 computed 1 name \" Project Setup \"",
-                                                                   "1 type 2 computed 1 name \"Relief Operation\""}))
-                << run.out;
-            EXPECT_EQ(run.Lines("running: "), std::vector<std::string>{"0"}) << run.out;
+        SCOPED_TRACE(c.name);
+        std::string script = relief + "kesprobe watch\n" + c.settings;
+        for (const char* stop : stops)
+            script += "KesCommand export held\n" + std::string(stop) + "kesprobe doc\nkesprobe ops\n";
+        script += "KesCommand export held\nkesprobe doc\nkesprobe ops\n";
+        const HostRun run = Run(script);
+        ASSERT_EQ(run.code, 0) << run.out << run.err;
+        // The objects the watcher saw added during each export, which prints "export: 0" once it has returned.
+        std::vector<std::size_t> added;
+        std::size_t seen = 0;
+        std::istringstream lines(run.out);
+        for (std::string line; std::getline(lines, line);) {
+            if (line == "added: mesh") ++seen;
+            if (line.rfind("export: ", 0) == 0) {
+                EXPECT_EQ(line, "export: 0");
+                added.push_back(seen);
+                seen = 0;
+            }
         }
+        EXPECT_EQ(added, (std::vector<std::size_t>{0, 0, 0, c.meshes})) << run.out;
+        // The document held nothing until the last export; the operations are as they were, and the kernel
+        // operation has ended each time.
+        EXPECT_EQ(run.Lines("mesh: ").size(), c.meshes) << run.out;
+        EXPECT_EQ(run.Lines("added: ").size(), c.meshes) << run.out;
+        EXPECT_TRUE(Messages(run).empty()) << run.out;
+        std::vector<std::string> everyTime;
+        for (int i = 0; i < 4; ++i) everyTime.insert(everyTime.end(), ops.begin(), ops.end());
+        EXPECT_EQ(run.Lines("op: "), everyTime) << run.out;
+        EXPECT_EQ(run.Lines("running: "), std::vector<std::string>(4, "0")) << run.out;
+    }
+}
+
+TEST_F(OperationCommands, ExportedMeshesReadBackByNumPyKeepTheReliefWithinTheChordalDeviation)
+{
+    // A relief that rises in a curved bump from a black strip at the left, so that decimation has to
+    // approximate: 20 x 10 pixels over the 10 x 5 project, 21 x 11 nodes.
+    WriteBmpOf(File("bump.bmp"), 20, 10, [](int x, int y) {
+        if (x < 6) return 0;
+        const double pi = std::acos(-1.0);
+        return static_cast<int>(std::lround(
+            255 * (0.3 + 0.7 * std::sin(pi * (x - 6) / 14.0) * std::sin(pi * (y + 0.5) / 10.0))));
+    });
+    const std::string relief = Project() + "KesCommand relief\nfile " + File("bump.bmp") + "\nclick Generate\n";
+    // Each export's meshes are written by the host's Export, one file a mesh, in the order added.
+    int meshes = 0;
+    const auto exported = [this, &meshes](const std::vector<std::string>& names) {
+        std::string lines;
+        for (const std::string& name : names)
+            lines += "kesprobe selectmesh " + std::to_string(meshes++) + "\nExport \"" + File(name + ".stl") + "\"\n";
+        return lines;
+    };
+    const double deviations[] = {0.05, 0.01};
+    // (Appended one at a time: the meshes are counted in script order.)
+    std::string script = relief + "optionsset decimateLimitingLength 10\nKesCommand single 1\nKesCommand decimate 0\n";
+    script += "KesCommand export\n" + exported({"plain"});
+    for (const double deviation : deviations) {
+        const std::string tag = std::to_string(static_cast<int>(deviation * 100));
+        script += "optionsset decimateChordalDeviation " + std::to_string(deviation) + "\nKesCommand decimate 1\n";
+        script += "KesCommand single 1\nKesCommand export\n" + exported({"single" + tag});
+        script += "KesCommand single 0\nKesCommand export\n" + exported({"relief" + tag, "base" + tag});
+    }
+    const HostRun run = Run(script);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    ASSERT_EQ(run.Lines("export: ").size(), 5u) << run.out;
+
+    struct Measured {
+        int facets = 0;
+        double box[6] = {};
+        double off = 0.0, deviation = 0.0;
+        int covered = 0;
+    };
+    // exported_relief_check.py on the plain export and the decimated ones.
+    const auto check = [this](const std::vector<std::string>& names, int* nx, int* ny) {
+        std::string command =
+            "/usr/bin/python3 " KESTROVA_TEST_TOOLS "/exported_relief_check.py \"" + File("plain.stl") + "\"";
+        for (const std::string& name : names) command += " \"" + File(name + ".stl") + "\"";
+        command += " > \"" + File("numpy.txt") + "\"";
+        std::vector<Measured> measured;
+        if (std::system(command.c_str()) != 0) return measured;
+        std::istringstream lines(sheet_test::ReadText(File("numpy.txt")));
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            std::string kind, word;
+            Measured m;
+            words >> kind >> word >> m.facets;
+            if (kind == "plain") words >> word >> *nx >> *ny;
+            words >> word;
+            for (double& v : m.box) words >> v;
+            if (kind == "decimated") words >> word >> m.off >> word >> m.deviation >> word >> m.covered;
+            if (!words) return std::vector<Measured>{};
+            measured.push_back(m);
+        }
+        return measured;
+    };
+
+    int previous = 0; // facets of the single decimated mesh at the looser deviation
+    for (const double deviation : deviations) {
+        SCOPED_TRACE(testing::Message() << "chordal deviation " << deviation);
+        const std::string tag = std::to_string(static_cast<int>(deviation * 100));
+        int nx = 0, ny = 0;
+        const std::vector<Measured> m = check({"single" + tag, "relief" + tag, "base" + tag}, &nx, &ny);
+        ASSERT_EQ(m.size(), 4u) << sheet_test::ReadText(File("numpy.txt"));
+        const Measured &plain = m[0], &single = m[1], &raised = m[2], &base = m[3];
+        // The plain export: every node of the grid, two facets a cell, over the project's box.
+        EXPECT_EQ(nx, 21);
+        EXPECT_EQ(ny, 11);
+        EXPECT_EQ(plain.facets, 2 * (nx - 1) * (ny - 1));
+        EXPECT_EQ((std::vector<double>(plain.box, plain.box + 5)), (std::vector<double>{0, 0, 0, 10, 5}));
+        EXPECT_GT(plain.box[5], 1.0);
+        // Decimated: fewer facets, corners on the plain surface, and every node of the plain surface they
+        // cover within the chordal deviation of the plane above or below it (the STL's floats: 1e-5).
+        for (const Measured* d : {&single, &raised, &base}) {
+            EXPECT_LT(d->facets, plain.facets);
+            EXPECT_LE(d->off, 1e-5);
+            EXPECT_LE(d->deviation, deviation + 1e-5);
+        }
+        EXPECT_LT(raised.facets + base.facets, plain.facets);
+        // With the base, one mesh over the whole project; without, the raised part then the flat base at 0,
+        // which between them cover every node.
+        EXPECT_EQ((std::vector<double>(single.box, single.box + 6)), (std::vector<double>(plain.box, plain.box + 6)));
+        EXPECT_EQ(single.covered, nx * ny);
+        EXPECT_EQ(raised.box[5], plain.box[5]);
+        EXPECT_EQ(base.box[2], 0.0);
+        EXPECT_EQ(base.box[5], 0.0);
+        EXPECT_GE(raised.covered + base.covered, nx * ny);
+        // The bump is curved: the tighter deviation needs more facets, and comes near the looser bound.
+        if (previous > 0) {
+            EXPECT_GT(single.facets, previous);
+        } else {
+            EXPECT_GT(single.deviation, deviation / 2) << "the decimation was never tested against its bound";
+        }
+        previous = single.facets;
     }
 }
 

@@ -5,6 +5,12 @@
 //                                       SetupWorkspace, CreateRelief, CreateVectors, CreateSweep, CreatePuff,
 //                                       EnsureProject ("ensure: N")
 //   KesCommand prefs|web|export         EditPreferences, OpenWebSite, ExportToRhino ("export: N")
+//   KesCommand export held              ExportToRhino with its worker held in its first progress step that
+//                                       reaches the dialog's bar: while it waits there, the interface thread
+//                                       takes the script's next line when it is a dialog line and handles
+//                                       all input queued, then lets the worker go on. A dialog line after
+//                                       the command is thus always handled before the export can end.
+//   KesCommand load                     LoadHostObjects
 //   KesCommand decimate|single 0|1      the decimation and single-mesh settings
 //   KesCommand edit I|none|odd          EditOperation on operation I of the list, on a null pointer, or on an
 //                                       unlisted operation of type 6
@@ -15,9 +21,15 @@
 //   kesprobe doc                        "mesh: V F area A" (faces' plan area) or "curve:" per document object
 //   kesprobe ops                        "op: I type T computed C name "NAME"" per operation, then
 //                                       "current: I,J|-" and "running: F"
+//   kesprobe selectmesh I               selects the document's I-th mesh (in the order added) and nothing else
+//   kesprobe watch                      from now on an event watcher prints "added: mesh|curve|other" for
+//                                       each object added to the document
+//   kesprobe grid I                     "grid: I nodes N raised R top Z": operation I's grid, its nodes above
+//                                       0 and its highest height
 //
 // Each broadcast prints "hint N"; hint 2011 with a new operation lists it, as the browser does.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -34,12 +46,17 @@
 #include "framework/KdrDoc.h"
 #include "kernel/foundation/ring.h"
 #include "kernel/foundation/run_state.h"
+#include "kernel/heightgrid/gbuff.h"
+#include "platform/mfc/CObList.h"
+#include "platform/mfc/dialog_lines.h"
+#include "platform/rhino/CRhinoEventWatcher.h"
 #include "platform/rhino/CRhinoScript.h"
 #include "platform/rhino/rhinoSdk.h"
 #include "plugin/KestrovaCmdHandler.h"
 #include "plugin/OperationRequest.h"
 #include "project/ROpman.h"
 #include "project/Rop.h"
+#include "resources/dialog_templates.h"
 
 namespace {
 
@@ -90,6 +107,66 @@ Rop* OperationAt(int index)
     return RopFromNode(node);
 }
 
+// ---- The export's worker held at a known point ----
+//
+// The worker advances the dialog's bar by sending it PBM_STEPIT, and waits in the send until the interface thread
+// has handled it. A bar made while the hold is armed is subclassed; its first step is where the worker is held.
+// The modal loop takes the line after the export command either before that step (the worker has not passed it)
+// or, at the latest, the held step takes it; its input is handled before the step returns. An export not
+// aborted before its loop starts steps the bar fifteen times or more, so it cannot end without passing the held
+// step: an Abort or a close always lands while the export still runs, however quickly the rest would go.
+
+struct ExportHold {
+    HHOOK hook = nullptr;           // the creation hook, while armed
+    HWND bar = nullptr;             // the export dialog's bar, once made
+    WNDPROC barProcedure = nullptr; // the bar's own procedure
+    bool held = false;              // the first step came
+};
+ExportHold theHold;
+
+LRESULT HeldBarProcedure(HWND bar, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == PBM_STEPIT && !theHold.held) {
+        theHold.held = true;
+        // The modal loop may have taken the line already, its input still queued: that input is handled here
+        // too, before the worker goes on.
+        ScriptTakeAnswer();
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (!AfxPreTranslateMessage(&msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+        }
+    }
+    return CallWindowProcW(theHold.barProcedure, bar, message, wParam, lParam);
+}
+
+LRESULT HoldCreationHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_CREATEWND && theHold.bar == nullptr) {
+        const CREATESTRUCTW* create = reinterpret_cast<const CBT_CREATEWNDW*>(lParam)->lpcs;
+        if (create != nullptr && create->lpszClass != nullptr && std::wcscmp(create->lpszClass, PROGRESS_CLASS) == 0 &&
+            create->hMenu == reinterpret_cast<HMENU>(static_cast<UINT_PTR>(IDC_PROGRESS_BAR))) {
+            theHold.bar = reinterpret_cast<HWND>(wParam);
+            theHold.barProcedure = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrW(theHold.bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&HeldBarProcedure)));
+        }
+    }
+    return CallNextHookEx(theHold.hook, code, wParam, lParam);
+}
+
+// ExportToRhino with the hold armed for its dialog's bar.
+int HeldExport(CKestrovaCmdHandler& handler)
+{
+    theHold = ExportHold{};
+    theHold.hook = SetWindowsHookExW(WH_CBT, &HoldCreationHook, nullptr, 0);
+    const int result = handler.ExportToRhino();
+    UnhookWindowsHookEx(theHold.hook);
+    theHold = ExportHold{};
+    return result;
+}
+
 CRhinoCommand::result KesCommand(const ScriptLine& line, CRhinoDoc&, std::wstring* reason)
 {
     CKestrovaCmdHandler* handler = Handler();
@@ -127,8 +204,13 @@ CRhinoCommand::result KesCommand(const ScriptLine& line, CRhinoDoc&, std::wstrin
         handler->EditOperation(&op);
     } else if (what == L"prefs") {
         handler->EditPreferences();
+    } else if (what == L"export" && arg == L"held") {
+        Print("export: " + std::to_string(HeldExport(*handler)));
     } else if (what == L"export") {
         Print("export: " + std::to_string(handler->ExportToRhino()));
+    } else if (what == L"load") {
+        CMObList made;
+        handler->LoadHostObjects(&made);
     } else if (what == L"decimate" && !arg.empty()) {
         handler->decimateCheck = std::stoi(arg);
     } else if (what == L"single" && !arg.empty()) {
@@ -138,7 +220,9 @@ CRhinoCommand::result KesCommand(const ScriptLine& line, CRhinoDoc&, std::wstrin
     } else if (what == L"current" && !arg.empty()) {
         handler->SetCurrentOperation(arg == L"none" ? nullptr : OperationAt(std::stoi(arg)));
     } else {
-        *reason = L"KesCommand setup|relief|vectors|sweep|puff|ensure|prefs|web|export|decimate|single|edit I|none|odd|current I|none";
+        *reason =
+            L"KesCommand setup|relief|vectors|sweep|puff|ensure|prefs|web|export [held]|load|decimate|single|edit "
+            L"I|none|odd|current I|none";
         return CRhinoCommand::failure;
     }
     return CRhinoCommand::success;
@@ -204,6 +288,18 @@ BOOL PrintSheet(HWND window, LPARAM)
     return TRUE;
 }
 
+// Prints each object added to the document, whoever adds it.
+class AddedObjectWatcher : public CRhinoEventWatcher {
+public:
+    void OnAddObject(CRhinoDoc&, CRhinoObject& object) override
+    {
+        const char* kind = dynamic_cast<const CRhinoMeshObject*>(&object) != nullptr    ? "mesh"
+                           : dynamic_cast<const CRhinoCurveObject*>(&object) != nullptr ? "curve"
+                                                                                        : "other";
+        Print(std::string("added: ") + kind);
+    }
+};
+
 bool KesProbe(const ScriptLine& line, std::wstring* reason)
 {
     const std::wstring what = line.words.size() >= 2 ? line.words[1] : L"";
@@ -255,6 +351,49 @@ bool KesProbe(const ScriptLine& line, std::wstring* reason)
         }
         return true;
     }
+    if (what == L"selectmesh" && line.words.size() >= 3) {
+        CRhinoDoc* doc = RhinoApp().ActiveDoc();
+        if (doc == nullptr) return true;
+        const int wanted = std::stoi(line.words[2]);
+        ON_SimpleArray<const CRhinoObject*> meshes;
+        CRhinoObjectIterator it(*doc, CRhinoObjectIterator::normal_or_locked_objects);
+        for (CRhinoObject* object = it.First(); object != nullptr; object = it.Next())
+            if (dynamic_cast<const CRhinoMeshObject*>(object) != nullptr) meshes.Append(object);
+        if (wanted < 0 || wanted >= meshes.Count()) {
+            *reason = L"kesprobe selectmesh: no mesh " + line.words[2];
+            return false;
+        }
+        doc->UnselectAll();
+        ON_SimpleArray<const CRhinoObject*> one;
+        one.Append(meshes[wanted]);
+        doc->SelectObjects(one, true);
+        return true;
+    }
+    if (what == L"watch") {
+        static AddedObjectWatcher watcher;
+        if (!watcher.IsRegistered()) watcher.Register();
+        watcher.Enable(true);
+        return true;
+    }
+    if (what == L"grid" && line.words.size() >= 3) {
+        const Rop* op = OperationAt(std::stoi(line.words[2]));
+        if (op == nullptr || op->grid == nullptr || op->grid->heights == nullptr) {
+            *reason = L"kesprobe grid: no grid for operation " + line.words[2];
+            return false;
+        }
+        const GBuff& grid = *op->grid;
+        int raised = 0;
+        float top = 0.0f;
+        for (int k = 0; k < grid.nx * grid.ny; ++k) {
+            if (grid.heights[k] > 0.0f) ++raised;
+            top = std::max(top, grid.heights[k]);
+        }
+        char text[128];
+        std::snprintf(text, sizeof text, "grid: %ls nodes %d raised %d top %.6g", line.words[2].c_str(),
+                      grid.nx * grid.ny, raised, static_cast<double>(top));
+        Print(text);
+        return true;
+    }
     if (what == L"model") {
         // How many curves and surfaces the handler's model database holds.
         CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
@@ -264,7 +403,7 @@ bool KesProbe(const ScriptLine& line, std::wstring* reason)
               std::to_string(db->m_surfaceList.GetCount()));
         return true;
     }
-    *reason = L"kesprobe sheets|ops|doc|model";
+    *reason = L"kesprobe sheets|ops|doc|model|selectmesh I|watch|grid I";
     return false;
 }
 
