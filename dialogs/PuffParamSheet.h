@@ -46,6 +46,11 @@ public:
     void StoreTo(RopPuffParams* block);
     // The preview's shape (0 spherical, 1 ellipsoidal, 2 paraboloidal), repainted.
     void SelectShape(int shape);
+    // The profile of the shape shown: its handle's height above the axis, and its width.
+    void GetProfile(double* height, double* width) const;
+    // The page's own OK, sent only by the sheet of the interactive puff command: with borders or details picked,
+    // they go with the profile and the page's values to that command's Build.
+    void OnOK() override;
 
     CGLPuff* GetPreview() const { return m_pPreview; }
     CObList* GetBorders() const { return m_pBorders; }

@@ -37,6 +37,7 @@
 class CDlgSingleSelectCmd;
 class CGLPlot;
 class CObList;
+struct Point3;
 struct RopSweepParams;
 
 // A property page that gives some of its controls tooltips. The tips are named (AddTip) before the page's window
@@ -86,6 +87,12 @@ public:
     void ShowCursorPosition(float x, float y);
     // Section `type` as its tool-bar button does: the page's type, the plot's, the picture.
     void SelectSection(int type);
+    // The plot's section in user units (see the top of this file); both left as they are for a type without
+    // points.
+    void GetSectionPoints(Point3* first, Point3* second) const;
+    // The page's own OK, sent only by the sheet of the interactive sweep command: with rails picked, they go
+    // with the section and the page's values to that command's Build.
+    void OnOK() override;
 
     CGLPlot* GetPlot() const { return m_pPlot; }
     CObList* GetRails() const { return m_pRails; }
