@@ -42,8 +42,9 @@ CString LoadText(UINT id)
     return text;
 }
 
-// Copies of the kernel traces of the curves among `objects` at the end of *list. Curves made from host objects
-// hold no trace of their own until the operations convert them; they are converted here the same way.
+// Copies of the kernel traces of the curves among `objects` at the end of *list; points (traces of one point) are
+// left out. Curves made from host objects hold no trace of their own until the operations convert them; they are
+// converted here the same way.
 int CopyCurveTraces(CObList* objects, TraceNode** list)
 {
     if (objects == nullptr) return KRT_OK;
@@ -56,6 +57,7 @@ int CopyCurveTraces(CObList* objects, TraceNode** list)
             converted.AddTail(curve);
             continue;
         }
+        if (LSTCount(trace) < 2) continue;
         Trace* copy = nullptr;
         int status = TRCFIXCopyTrace(trace, &copy);
         if (status == KRT_OK) status = TRACEListAppendTrace(copy, list);
@@ -67,8 +69,15 @@ int CopyCurveTraces(CObList* objects, TraceNode** list)
     if (converted.IsEmpty()) return KRT_OK;
     TraceNode* made = nullptr;
     if (CKdrDoc* document = CKdrDoc::GetInstance()) document->BuildWorkCurvesFromList(&converted, &made);
-    if (made != nullptr) LSTNodeConcat(made, list);
-    return KRT_OK;
+    int status = KRT_OK;
+    for (TraceNode* node = made; node != nullptr && status == KRT_OK; node = node->next == made ? nullptr : node->next) {
+        // A host point converts to a trace of one point: nothing to puff inside or sweep along.
+        if (node->trace == nullptr || LSTCount(node->trace) < 2) continue;
+        status = TRACEListAppendTrace(node->trace, list);
+        if (status == KRT_OK) node->trace = nullptr;
+    }
+    TRACEListFree(&made);
+    return status;
 }
 
 // A failed build: reported, its status handed back.

@@ -3,9 +3,11 @@
 // document, heights compared with the kernel builders run straight on the same curves and with the profiles'
 // own shapes, and failures that leave nothing behind.
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,128 @@ TEST_F(VolumeCommands, PuffBuildsOneMeshOverItsBorders)
         EXPECT_NEAR(refs[static_cast<std::size_t>(5 * k)].kernel, c.peak, c.peak * 0.01);
         EXPECT_EQ(refs[static_cast<std::size_t>(5 * k + 4)].mesh, 0.0);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Rails picked, OK: one mesh over the rails' box grown by twice the section's height, with the section's own
+// heights across the rail and the kernel's sweep at every probe.
+TEST_F(VolumeCommands, SweepBuildsOneMeshAlongItsRails)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "no X display";
+    struct Case {
+        const char* name;
+        std::string curve;  // the rail, serial k + 1
+        std::string lines;  // page lines before the pick
+        std::string ref;    // section, first.x, first.z, second.x, second.z, fill
+        double height;      // the section's height
+        double box[4];      // the rail's box
+        std::vector<std::array<double, 3>> at; // x, y and the section's height there
+    } cases[] = {
+        {"line at scale 0.1", "Line 0 0 0 2 0 0", "set 1008 0.1\n", "0 0.05 0 0 0.05 0", 0.05, {0, 0, 2, 0},
+         {{1, 0, 0.05}, {1, 0.025, 0.025}, {1, -0.04, 0.01}, {1, 0.06, 0}}},
+        {"convex arc at scale 0.1", "Line 4 0 0 4 1 0", "set 1008 0.1\nclick 33275\n", "1 0.02 0 0 0.02 0", 0.02,
+         {4, 0, 4, 1}, {{4, 0.5, 0.02}, {4.01, 0.5, 0.017320508}, {4.03, 0.5, 0}}},
+        {"filled circle", "Circle 8 0 0 0.3", "set 1008 0.1\ncheck 1318\n", "0 0.05 0 0 0.05 1", 0.05,
+         {7.7, -0.3, 8.3, 0.3}, {{8, 0, 0.05}, {8.2, 0.1, 0.05}, {8.36, 0, 0}}},
+    };
+    std::string curves, script;
+    int serial = 0;
+    for (const Case& c : cases) {
+        curves += c.curve + "\n";
+        const std::string rail = std::to_string(++serial);
+        script += "TestSweepCmd\n" + std::string(caption) + c.lines + "click 1003\npick " + rail +
+                  "\nclick 1\nmeshprobe\nvolumeref sweep " + c.ref + " " + rail;
+        for (const auto& p : c.at) script += " " + std::to_string(p[0]) + " " + std::to_string(p[1]);
+        script += "\n";
+    }
+    const HostRun run = Host(curves + "reliefimport\n" + script + "volumecmd delete\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const std::vector<std::string> counts = run.Lines("meshes: ");
+    const std::vector<MeshLine> meshes = Meshes(run);
+    const std::vector<RefLine> refs = Refs(run);
+    ASSERT_EQ(counts.size(), 3u) << run.out;
+    ASSERT_EQ(meshes.size(), 6u) << run.out;
+    EXPECT_EQ(run.Lines("ref status: "), std::vector<std::string>(3, "0"));
+    std::size_t probe = 0;
+    for (int k = 0; k < 3; ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(counts[static_cast<std::size_t>(k)], std::to_string(k + 1)) << "one mesh per build";
+        const MeshLine made = meshes.at(static_cast<std::size_t>(k * (k + 1) / 2 + k));
+        // The grid starts one cell below the grown box and covers it; circles are boxed a little wide.
+        const double grow = 2 * c.height;
+        const double want[6] = {c.box[0] - grow, c.box[1] - grow, 0, c.box[2] + grow, c.box[3] + grow, c.height};
+        // The top is the section's (an arc stroked into chords reaches a little less).
+        for (int i = 0; i < 6; ++i)
+            EXPECT_NEAR(made.box[i], want[i], i == 2 ? 1e-9 : i == 5 ? 0.02 * c.height : 0.021) << i;
+        EXPECT_LE(made.box[5], c.height + 1e-7);
+        for (const auto& p : c.at) {
+            ASSERT_LT(probe, refs.size()) << run.out;
+            const RefLine& r = refs[probe++];
+            EXPECT_NEAR(r.mesh, r.kernel, 1e-6 + 1e-5 * std::fabs(r.kernel)) << r.x << " " << r.y;
+            // The node nearest the probe lies within half a cell of it.
+            EXPECT_NEAR(r.kernel, p[2], 0.006) << r.x << " " << r.y;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Wrong picks, cancelled picks and sheets, and refused values: a message where something failed, no mesh, and
+// nothing leaked (the host runs under LeakSanitizer and exits 0). A new pick replaces a wrong one.
+TEST_F(VolumeCommands, FailuresLeaveNothingBehind)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "no X display";
+    const std::string puff = "TestPuffCmd\n" + std::string(caption), sweep = "TestSweepCmd\n" + std::string(caption);
+    const std::string open = "A region is not closed.", none = "The list is empty or the object was not found.";
+    struct Case {
+        const char* name;
+        std::string lines;
+        std::string message; // "" for none
+        int meshes;
+    } cases[] = {
+        {"puff on an open border", puff + "click 1680\npick 1\nclick 1\n", open, 0},
+        {"puff, pick cancelled", puff + "click 1680\ncancel\nclick 1\n", "", 0},
+        {"puff, picked, sheet cancelled", puff + "click 1680\npick 2\nclick Cancel\n", "", 0},
+        {"puff with details only", puff + "click 1682\npick 2\nclick 1\n", none, 0},
+        {"puff on a point", puff + "click 1680\npick 3\nclick 1\n", none, 0},
+        {"sweep, pick cancelled", sweep + "click 1003\ncancel\nclick 1\n", "", 0},
+        {"sweep along a point", sweep + "set 1008 0.1\nclick 1003\npick 3\nclick 1\n", none, 0},
+        {"sweep with a refused scale keeps its sheet", sweep + "click 1003\npick 2\nset 1008 0\nclick 1\nanswer ok\n"
+                                                              "volumecmd probe\nclick Cancel\n",
+         "Enter a number between 1e-06 and 1000000.", 0},
+        {"an open border picked again as the circle", puff + "click 1680\npick 1\nclick 1680\npick 2\nclick 1\n", "", 1},
+    };
+    std::string script = "Line 0 0 0 1 0 0\nCircle 5 0 0 0.3\nPoint 9 9 0\nreliefimport\n";
+    for (const Case& c : cases) script += "echo case\n" + c.lines + "meshprobe\n";
+    const HostRun run = Host(script + "volumecmd delete\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    // Each case's lines between its "case" and its mesh count.
+    std::vector<std::vector<std::string>> messages;
+    std::vector<int> counts;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line == "case") messages.emplace_back();
+        if (line.rfind("message: ", 0) == 0 && !messages.empty()) messages.back().push_back(line.substr(9));
+        if (line.rfind("meshes: ", 0) == 0) counts.push_back(std::stoi(line.substr(8)));
+    }
+    const std::size_t n = sizeof cases / sizeof cases[0];
+    ASSERT_EQ(messages.size(), n) << run.out;
+    ASSERT_EQ(counts.size(), n) << run.out;
+    for (std::size_t i = 0; i < n; ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const std::vector<std::string> want =
+            cases[i].message.empty() ? std::vector<std::string>{} : std::vector<std::string>{cases[i].message};
+        EXPECT_EQ(messages[i], want);
+        EXPECT_EQ(counts[i], cases[i].meshes);
+    }
+    // The refused scale left the sheet open until it was cancelled.
+    EXPECT_EQ(run.Lines("sheets: "), std::vector<std::string>{"1"});
 }
 
 } // namespace
