@@ -268,37 +268,3 @@ BOOL CPuffVectorDlg::OnToolTipText(UINT, NMHDR* header, LRESULT* result)
         m_toolTip.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOSIZE | SWP_NOMOVE);
     return TRUE;
 }
-
-// ---- CPuffParamSheet ----
-
-CPuffParamSheet::CPuffParamSheet(UINT captionId, CWnd* parent, UINT selectPage, OperationRequest* request)
-    : CKesPropertySheetModeless(captionId, parent, selectPage, request)
-{
-    AddPages();
-}
-
-CPuffParamSheet::CPuffParamSheet(LPCWSTR caption, CWnd* parent, UINT selectPage, OperationRequest* request)
-    : CKesPropertySheetModeless(caption, parent, selectPage, request)
-{
-    AddPages();
-}
-
-CPuffParamSheet::~CPuffParamSheet() { delete m_pPage; }
-
-void CPuffParamSheet::AddPages()
-{
-    const OperationRequest* request = GetRequest();
-    m_pPage = new CPuffVectorDlg;
-    m_pPage->LoadFrom(request != nullptr ? request->puff : nullptr);
-    AddPage(m_pPage);
-    SetHelpId(IDD_PUFF_PARAMETERS);
-    SetGenerateMode();
-}
-
-void CPuffParamSheet::StorePageValues() { StorePages(); }
-
-void CPuffParamSheet::StorePages()
-{
-    OperationRequest* request = GetRequest();
-    if (request != nullptr && request->puff != nullptr) m_pPage->StoreTo(request->puff);
-}

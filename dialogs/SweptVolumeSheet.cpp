@@ -335,41 +335,9 @@ void CSweptVolumeDlg::OnPickRails() { PickPageCurves(this, &m_pSelectCmd, &m_pRa
 
 // ---- CSweptVolumeParams ----
 
-BEGIN_MESSAGE_MAP(CSweptVolumeParams, CKesPropertySheetModeless)
+BEGIN_MESSAGE_MAP(CSweptVolumeParams, CSweptVolumeParams::COnePageSheet)
 ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnToolTipText)
 END_MESSAGE_MAP()
-
-CSweptVolumeParams::CSweptVolumeParams(UINT captionId, CWnd* parent, UINT selectPage, OperationRequest* request)
-    : CKesPropertySheetModeless(captionId, parent, selectPage, request)
-{
-    AddPages();
-}
-
-CSweptVolumeParams::CSweptVolumeParams(LPCWSTR caption, CWnd* parent, UINT selectPage, OperationRequest* request)
-    : CKesPropertySheetModeless(caption, parent, selectPage, request)
-{
-    AddPages();
-}
-
-CSweptVolumeParams::~CSweptVolumeParams() { delete m_pPage; }
-
-void CSweptVolumeParams::AddPages()
-{
-    const OperationRequest* request = GetRequest();
-    m_pPage = new CSweptVolumeDlg;
-    m_pPage->LoadFrom(request != nullptr ? request->sweep : nullptr);
-    AddPage(m_pPage);
-    SetHelpId(IDD_SWEPT_VOLUME);
-    SetGenerateMode();
-}
-
-void CSweptVolumeParams::StorePageValues() { StorePages(); }
-
-void CSweptVolumeParams::StorePages()
-{
-    OperationRequest* request = GetRequest();
-    if (request != nullptr && request->sweep != nullptr) m_pPage->StoreTo(request->sweep);
-}
 
 BOOL CSweptVolumeParams::OnToolTipText(UINT, NMHDR* header, LRESULT* result)
 {

@@ -22,7 +22,7 @@
 // Rails: see PageCurvePicks.h; without picked rails the curves selected in
 // the model database when the block is stored stand in.
 
-#include "MFCExtensions/CKesPropertySheetModeless.h"
+#include "dialogs/OnePageSheet.h"
 #include "platform/mfc/CButton.h"
 #include "platform/mfc/CComboBox.h"
 #include "platform/mfc/CDC.h"
@@ -33,6 +33,7 @@
 #include "platform/mfc/CStatic.h"
 #include "platform/mfc/CToolBar.h"
 #include "platform/mfc/CToolTipCtrl.h"
+#include "resources/dialog_templates.h"
 
 class CDlgSingleSelectCmd;
 class CGLPlot;
@@ -137,20 +138,12 @@ private:
     HICON m_pickImage = nullptr;             // owned
 };
 
-class CSweptVolumeParams : public CKesPropertySheetModeless {
+// The constructors run the base's, then AddPages: the page made and loaded from the request's sweep block, added;
+// help id 1377; generate mode. Storing the pages stores the page into the sweep block.
+class CSweptVolumeParams
+    : public COnePageSheet<CSweptVolumeDlg, RopSweepParams, &OperationRequest::sweep, IDD_SWEPT_VOLUME> {
 public:
-    // The base with the same arguments, then AddPages.
-    CSweptVolumeParams(UINT captionId, CWnd* parent, UINT selectPage, OperationRequest* request);
-    CSweptVolumeParams(LPCWSTR caption, CWnd* parent, UINT selectPage, OperationRequest* request);
-    ~CSweptVolumeParams() override;
-
-    // The page made and loaded from the request's sweep block, added; help id 1377; generate mode.
-    void AddPages() override;
-    void StorePageValues() override;
-    // The page into the request's sweep block.
-    void StorePages();
-
-    CSweptVolumeDlg* m_pPage = nullptr; // owned
+    using COnePageSheet::COnePageSheet;
 
 protected:
     // A tip asking for the text of a tool id other than 0 gets that id's string.

@@ -70,7 +70,8 @@ int CopyCurveTraces(CObList* objects, TraceNode** list)
     TraceNode* made = nullptr;
     if (CKdrDoc* document = CKdrDoc::GetInstance()) document->BuildWorkCurvesFromList(&converted, &made);
     int status = KRT_OK;
-    for (TraceNode* node = made; node != nullptr && status == KRT_OK; node = node->next == made ? nullptr : node->next) {
+    for (TraceNode* node = made; node != nullptr && status == KRT_OK;
+         node = node->next == made ? nullptr : node->next) {
         // A host point converts to a trace of one point: nothing to puff inside or sweep along.
         if (node->trace == nullptr || LSTCount(node->trace) < 2) continue;
         status = TRACEListAppendTrace(node->trace, list);
@@ -86,24 +87,6 @@ int Failed(int status)
     KRTReportError(status);
     return status;
 }
-
-// Trace lists freed however a build ends.
-struct OwnedTraces {
-    TraceNode* list = nullptr;
-    OwnedTraces() = default;
-    OwnedTraces(const OwnedTraces&) = delete;
-    OwnedTraces& operator=(const OwnedTraces&) = delete;
-    ~OwnedTraces() { TRACEListFree(&list); }
-};
-
-// A grid freed however a build ends.
-struct OwnedGrid {
-    GBuff* grid = nullptr;
-    OwnedGrid() = default;
-    OwnedGrid(const OwnedGrid&) = delete;
-    OwnedGrid& operator=(const OwnedGrid&) = delete;
-    ~OwnedGrid() { GBUFFFree(&grid); }
-};
 
 } // namespace
 
@@ -225,22 +208,25 @@ int CPuffVectorCmd::Build(CObList* borders, CObList* details, int shape, int com
 {
     Csys frame;
     GetFrame(&frame);
-    OwnedTraces borderTraces, detailTraces;
-    OwnedGrid grid;
-    int status = CopyCurveTraces(borders, &borderTraces.list);
-    if (status == KRT_OK) status = CopyCurveTraces(details, &detailTraces.list);
+    TraceNode* borderTraces = nullptr;
+    TraceNode* detailTraces = nullptr;
+    GBuff* grid = nullptr;
+    int status = CopyCurveTraces(borders, &borderTraces);
+    if (status == KRT_OK) status = CopyCurveTraces(details, &detailTraces);
     // Without a border curve there is nothing to puff.
-    if (status == KRT_OK && borderTraces.list == nullptr) status = KRT_ERR_EMPTY;
+    if (status == KRT_OK && borderTraces == nullptr) status = KRT_ERR_EMPTY;
     Box box;
     BOXInit(&box);
-    if (status == KRT_OK) status = TRACEListGetBox(borderTraces.list, &box);
+    if (status == KRT_OK) status = TRACEListGetBox(borderTraces, &box);
+    if (status == KRT_OK) status = GBUFFBuildBoxBuff(&box, Point3{0.0, 0.0, 0.0}, puffTolerance, buildCell, &grid);
     if (status == KRT_OK)
-        status = GBUFFBuildBoxBuff(&box, Point3{0.0, 0.0, 0.0}, puffTolerance, buildCell, &grid.grid);
-    if (status == KRT_OK)
-        status = RELIEFBuildPuff(grid.grid, borderTraces.list, detailTraces.list, shape, combineMode, profileWidth,
-                                 profileHeight, &frame, puffHeight);
-    if (status == KRT_OK && smooth != 0) status = CReliefObject::SmoothHeightGrid(grid.grid, smoothing);
-    if (status == KRT_OK) status = CommitGrid(grid.grid);
+        status = RELIEFBuildPuff(grid, borderTraces, detailTraces, shape, combineMode, profileWidth, profileHeight,
+                                 &frame, puffHeight);
+    if (status == KRT_OK && smooth != 0) status = CReliefObject::SmoothHeightGrid(grid, smoothing);
+    if (status == KRT_OK) status = CommitGrid(grid);
+    GBUFFFree(&grid);
+    TRACEListFree(&borderTraces);
+    TRACEListFree(&detailTraces);
     return status == KRT_OK ? KRT_OK : Failed(status);
 }
 
@@ -259,26 +245,27 @@ int CSweptVolumeCmd::Build(CObList* rails, int section, int combineMode, const P
 {
     Csys frame;
     GetFrame(&frame);
-    OwnedTraces railTraces;
-    OwnedGrid grid;
-    int status = CopyCurveTraces(rails, &railTraces.list);
-    if (status == KRT_OK && railTraces.list == nullptr) status = KRT_ERR_EMPTY;
+    TraceNode* railTraces = nullptr;
+    GBuff* grid = nullptr;
+    int status = CopyCurveTraces(rails, &railTraces);
+    if (status == KRT_OK && railTraces == nullptr) status = KRT_ERR_EMPTY;
     Box box;
     BOXInit(&box);
-    if (status == KRT_OK) status = TRACEListGetBox(railTraces.list, &box);
+    if (status == KRT_OK) status = TRACEListGetBox(railTraces, &box);
     // The section reaches out from the rail by up to its height either side.
     const double margin = 2.0 * second.z;
     if (status == KRT_OK)
-        status = GBUFFBuildBoxBuff(&box, Point3{margin, margin, 0.0}, sweepTolerance, buildCell, &grid.grid);
+        status = GBUFFBuildBoxBuff(&box, Point3{margin, margin, 0.0}, sweepTolerance, buildCell, &grid);
     const double A[3] = {first.x, first.y, first.z};
     const double B[3] = {second.x, second.y, second.z};
     if (status == KRT_OK) {
         if (fill != 0)
-            status = RELIEFBuildSweep(grid.grid, railTraces.list, &frame, A, B, section, combineMode, fill);
+            status = RELIEFBuildSweep(grid, railTraces, &frame, A, B, section, combineMode, fill);
         else
-            status = RELIEFSweepTraces(SWEEP_MODE_BOUNDARY, grid.grid, &railTraces.list, &frame, A, B, section,
-                                       combineMode, 0);
+            status = RELIEFSweepTraces(SWEEP_MODE_BOUNDARY, grid, &railTraces, &frame, A, B, section, combineMode, 0);
     }
-    if (status == KRT_OK) status = CommitGrid(grid.grid);
+    if (status == KRT_OK) status = CommitGrid(grid);
+    GBUFFFree(&grid);
+    TRACEListFree(&railTraces);
     return status == KRT_OK ? KRT_OK : Failed(status);
 }

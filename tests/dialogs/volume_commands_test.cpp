@@ -75,13 +75,16 @@ class VolumeCommands : public sheet_test::SheetHost {};
 TEST_F(VolumeCommands, ConstructionCloneAndSheets)
 {
     if (!HaveDisplay()) GTEST_SKIP() << "no X display";
-    const HostRun run = Host(std::string("TestPuffCmd\nvolumecmd probe\n") +      // 0: puff 0, open
-                             "volumecmd puff\nvolumecmd probe\n"                   // 1: default puff, none
-                             "TestSweepCmd\nvolumecmd clone\nvolumecmd probe\n"     // 2: sweep -1 and its clone
+    const HostRun run = Host(std::string("TestPuffCmd\nvolumecmd probe\n") +         // 0: puff 0, open
+                             "volumecmd puff\nvolumecmd probe\n"                     // 1: default puff, none
+                             "TestSweepCmd\nvolumecmd clone\nvolumecmd probe\n"      // 2: sweep -1 and its clone
                              "volumecmd sweep 7\nvolumecmd clone\nvolumecmd probe\n" // 3: sweep 7 and its clone
-                             "volumecmd delete\nvolumecmd probe\n"                  // 4: nothing left
-                             "TestSweepCmd\n" + caption + "click 1\nvolumecmd probe\n" // 5: OK closes the sheet
-                             "TestPuffCmd\n" + caption + "click Cancel\nvolumecmd probe\nvolumecmd delete\n");
+                             "volumecmd delete\nvolumecmd probe\n"                   // 4: nothing left
+                             "TestSweepCmd\n" +
+                             caption +
+                             "click 1\nvolumecmd probe\n" // 5: OK closes the sheet
+                             "TestPuffCmd\n" +
+                             caption + "click Cancel\nvolumecmd probe\nvolumecmd delete\n");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     const std::vector<std::string> commands = run.Lines("volumecmd: "), clones = run.Lines("volumeclone: "),
                                    sheets = run.Lines("sheets: ");
@@ -123,14 +126,14 @@ TEST_F(VolumeCommands, PuffBuildsOneMeshOverItsBorders)
     std::string curves, script;
     int serial = 0;
     for (const Case& c : cases) {
-        const std::string x = std::to_string(c.x), x2 = std::to_string(c.x + 2);
-        curves += "Circle " + x + " 0 0 0.5\nCircle " + x2 + " 0 0 0.3\n";
+        const std::string x = std::to_string(c.x), x2 = std::to_string(c.x + 1);
+        curves += "Circle " + x + " 0 0 0.25\nCircle " + x2 + " 0 0 0.15\n";
         const std::string borders = std::to_string(serial + 1) + " " + std::to_string(serial + 2);
         const std::string serials = std::to_string(serial + 1) + "," + std::to_string(serial + 2);
         serial += 2;
         script += "TestPuffCmd\n" + std::string(caption) + c.lines + "click 1680\npick " + borders +
                   "\nclick 1\nmeshprobe\nvolumeref puff " + c.ref + " " + serials + " " + x + " 0 " + x2 + " 0 " +
-                  std::to_string(c.x + 0.25) + " 0 " + std::to_string(c.x + 0.1) + " 0.3 " + std::to_string(c.x + 1) +
+                  std::to_string(c.x + 0.125) + " 0 " + std::to_string(c.x + 0.05) + " 0.15 " + std::to_string(c.x + 0.5) +
                   " 0\n";
     }
     const HostRun run = Host(curves + "reliefimport\n" + script + "volumecmd delete\n");
@@ -145,10 +148,12 @@ TEST_F(VolumeCommands, PuffBuildsOneMeshOverItsBorders)
         const Case& c = cases[k];
         SCOPED_TRACE(c.name);
         EXPECT_EQ(counts[static_cast<std::size_t>(k)], std::to_string(k + 1)) << "one mesh per build";
-        // The newest mesh covers the two circles' box (x - 0.5 .. x + 2.3, -0.5 .. 0.5), give or take two cells.
+        // The newest mesh covers the two circles' box (x - 0.25 .. x + 1.15, -0.25 .. 0.25), give or take two
+        // cells.
         const MeshLine made = meshes.at(static_cast<std::size_t>(k * (k + 1) / 2 + k));
-        const double want[6] = {c.x - 0.5, -0.5, 0, c.x + 2.3, 0.5, c.peak};
-        for (int i = 0; i < 6; ++i) EXPECT_NEAR(made.box[i], want[i], i == 2 || i == 5 ? c.peak * 0.01 + 1e-9 : 0.021) << i;
+        const double want[6] = {c.x - 0.25, -0.25, 0, c.x + 1.15, 0.25, c.peak};
+        for (int i = 0; i < 6; ++i)
+            EXPECT_NEAR(made.box[i], want[i], i == 2 || i == 5 ? c.peak * 0.01 + 1e-9 : 0.021) << i;
         EXPECT_LE(made.box[5], c.peak + 1e-7) << "nothing above the profile's top";
         for (int p = 0; p < 5; ++p) {
             const RefLine& r = refs[static_cast<std::size_t>(5 * k + p)];
@@ -160,10 +165,6 @@ TEST_F(VolumeCommands, PuffBuildsOneMeshOverItsBorders)
     }
 }
 
-} // namespace
-
-namespace {
-
 // Rails picked, OK: one mesh over the rails' box grown by twice the section's height, with the section's own
 // heights across the rail and the kernel's sweep at every probe.
 TEST_F(VolumeCommands, SweepBuildsOneMeshAlongItsRails)
@@ -171,19 +172,34 @@ TEST_F(VolumeCommands, SweepBuildsOneMeshAlongItsRails)
     if (!HaveDisplay()) GTEST_SKIP() << "no X display";
     struct Case {
         const char* name;
-        std::string curve;  // the rail, serial k + 1
-        std::string lines;  // page lines before the pick
-        std::string ref;    // section, first.x, first.z, second.x, second.z, fill
-        double height;      // the section's height
-        double box[4];      // the rail's box
+        std::string curve;                     // the rail, serial k + 1
+        std::string lines;                     // page lines before the pick
+        std::string ref;                       // section, first.x, first.z, second.x, second.z, fill
+        double height;                         // the section's height
+        double box[4];                         // the rail's box
         std::vector<std::array<double, 3>> at; // x, y and the section's height there
     } cases[] = {
-        {"line at scale 0.1", "Line 0 0 0 2 0 0", "set 1008 0.1\n", "0 0.05 0 0 0.05 0", 0.05, {0, 0, 2, 0},
+        {"line at scale 0.1",
+         "Line 0 0 0 2 0 0",
+         "set 1008 0.1\n",
+         "0 0.05 0 0 0.05 0",
+         0.05,
+         {0, 0, 2, 0},
          {{1, 0, 0.05}, {1, 0.025, 0.025}, {1, -0.04, 0.01}, {1, 0.06, 0}}},
-        {"convex arc at scale 0.1", "Line 4 0 0 4 1 0", "set 1008 0.1\nclick 33275\n", "1 0.02 0 0 0.02 0", 0.02,
-         {4, 0, 4, 1}, {{4, 0.5, 0.02}, {4.01, 0.5, 0.017320508}, {4.03, 0.5, 0}}},
-        {"filled circle", "Circle 8 0 0 0.3", "set 1008 0.1\ncheck 1318\n", "0 0.05 0 0 0.05 1", 0.05,
-         {7.7, -0.3, 8.3, 0.3}, {{8, 0, 0.05}, {8.2, 0.1, 0.05}, {8.36, 0, 0}}},
+        {"convex arc at scale 0.1",
+         "Line 4 0 0 4 1 0",
+         "set 1008 0.1\nclick 33275\n",
+         "1 0.02 0 0 0.02 0",
+         0.02,
+         {4, 0, 4, 1},
+         {{4, 0.5, 0.02}, {4.01, 0.5, 0.017320508}, {4.03, 0.5, 0}}},
+        {"filled circle",
+         "Circle 8 0 0 0.3",
+         "set 1008 0.1\ncheck 1318\n",
+         "0 0.05 0 0 0.05 1",
+         0.05,
+         {7.7, -0.3, 8.3, 0.3},
+         {{8, 0, 0.05}, {8.2, 0.1, 0.05}, {8.36, 0, 0}}},
     };
     std::string curves, script;
     int serial = 0;
@@ -226,10 +242,6 @@ TEST_F(VolumeCommands, SweepBuildsOneMeshAlongItsRails)
     }
 }
 
-} // namespace
-
-namespace {
-
 // Wrong picks, cancelled picks and sheets, and refused values: a message where something failed, no mesh, and
 // nothing leaked (the host runs under LeakSanitizer and exits 0). A new pick replaces a wrong one.
 TEST_F(VolumeCommands, FailuresLeaveNothingBehind)
@@ -250,10 +262,12 @@ TEST_F(VolumeCommands, FailuresLeaveNothingBehind)
         {"puff on a point", puff + "click 1680\npick 3\nclick 1\n", none, 0},
         {"sweep, pick cancelled", sweep + "click 1003\ncancel\nclick 1\n", "", 0},
         {"sweep along a point", sweep + "set 1008 0.1\nclick 1003\npick 3\nclick 1\n", none, 0},
-        {"sweep with a refused scale keeps its sheet", sweep + "click 1003\npick 2\nset 1008 0\nclick 1\nanswer ok\n"
-                                                              "volumecmd probe\nclick Cancel\n",
+        {"sweep with a refused scale keeps its sheet",
+         sweep + "click 1003\npick 2\nset 1008 0\nclick 1\nanswer ok\n"
+                 "volumecmd probe\nclick Cancel\n",
          "Enter a number between 1e-06 and 1000000.", 0},
-        {"an open border picked again as the circle", puff + "click 1680\npick 1\nclick 1680\npick 2\nclick 1\n", "", 1},
+        {"an open border picked again as the circle", puff + "click 1680\npick 1\nclick 1680\npick 2\nclick 1\n", "",
+         1},
     };
     std::string script = "Line 0 0 0 1 0 0\nCircle 5 0 0 0.3\nPoint 9 9 0\nreliefimport\n";
     for (const Case& c : cases) script += "echo case\n" + c.lines + "meshprobe\n";

@@ -142,8 +142,10 @@ bool HeightAt(const ON_Mesh& mesh, double x, double y, double* z)
         const double det = (static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) -
                            (static_cast<double>(c.x) - a.x) * (static_cast<double>(b.y) - a.y);
         if (std::fabs(det) < 1e-18) continue;
-        const double u = ((x - a.x) * (static_cast<double>(c.y) - a.y) - (static_cast<double>(c.x) - a.x) * (y - a.y)) / det;
-        const double v = ((static_cast<double>(b.x) - a.x) * (y - a.y) - (x - a.x) * (static_cast<double>(b.y) - a.y)) / det;
+        const double u =
+            ((x - a.x) * (static_cast<double>(c.y) - a.y) - (static_cast<double>(c.x) - a.x) * (y - a.y)) / det;
+        const double v =
+            ((static_cast<double>(b.x) - a.x) * (y - a.y) - (x - a.x) * (static_cast<double>(b.y) - a.y)) / det;
         if (u < -1e-6 || v < -1e-6 || u + v > 1.0 + 1e-6) continue;
         const double h = a.z + u * (static_cast<double>(b.z) - a.z) + v * (static_cast<double>(c.z) - a.z);
         if (!found || h > *z) *z = h;
@@ -239,8 +241,8 @@ bool VolumeRef(const ScriptLine& line, std::wstring* reason)
     if (puff) {
         if (status == KRT_OK) status = GBUFFBuildBoxBuff(&box, Point3{0.0, 0.0, 0.0}, 0.01, 0.01, &grid);
         if (status == KRT_OK)
-            status = RELIEFBuildPuff(grid, traces, nullptr, static_cast<int>(word(2)), 0, word(4), word(3), &frame,
-                                     word(5));
+            status =
+                RELIEFBuildPuff(grid, traces, nullptr, static_cast<int>(word(2)), 0, word(4), word(3), &frame, word(5));
         if (status == KRT_OK && word(6) >= 0) status = CReliefObject::SmoothHeightGrid(grid, static_cast<int>(word(6)));
     } else {
         const double A[3] = {word(3), 0.0, word(4)}, B[3] = {word(5), 0.0, word(6)};
