@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "dialogs/PageCurvePicks.h"
+#include "dialogs/VolumeCmds.h"
 #include "display/GLPlot.h"
 #include "framework/DlgInputCmd.h"
 #include "platform/mfc/afx_module_state.h"
@@ -72,11 +73,31 @@ void CPuffVectorDlg::StoreTo(RopPuffParams* block)
     block->maxHeight = m_puffHeight;
     std::wcsncpy(block->name, static_cast<LPCWSTR>(m_name), ROP_NAME_CHARS - 1);
     block->name[ROP_NAME_CHARS - 1] = L'\0';
-    const int shape = m_pPreview->m_profileType;
-    block->profileH = m_pPreview->Handle(shape)[1] - CGLPuff::axis;
-    block->profileR = shape == CGLPuff::PARABOLOIDAL ? 2.0 * CGLPuff::halfWidth : CGLPuff::halfWidth;
+    GetProfile(&block->profileH, &block->profileR);
     StorePageCurves(&block->borderCurves, m_pBorders, true);
     if (m_pDetails != nullptr) StorePageCurves(&block->detailCurves, m_pDetails, false);
+}
+
+void CPuffVectorDlg::GetProfile(double* height, double* width) const
+{
+    const int shape = m_pPreview->m_profileType;
+    *height = m_pPreview->Handle(shape)[1] - CGLPuff::axis;
+    *width = shape == CGLPuff::PARABOLOIDAL ? 2.0 * CGLPuff::halfWidth : CGLPuff::halfWidth;
+}
+
+void CPuffVectorDlg::OnOK()
+{
+    CPropertyPage::OnOK();
+    auto* sheet = dynamic_cast<CVolumeCmdSheet*>(GetParent());
+    auto* command = sheet != nullptr ? dynamic_cast<CPuffVectorCmd*>(sheet->GetCommand()) : nullptr;
+    const bool picked = (m_pBorders != nullptr && !m_pBorders->IsEmpty()) ||
+                        (m_pDetails != nullptr && !m_pDetails->IsEmpty());
+    if (command == nullptr || !picked || !UpdateData(TRUE)) return;
+    if (m_modeBox.GetSafeHwnd() != nullptr && m_modeBox.GetCurSel() >= 0) m_combineMode = m_modeBox.GetCurSel();
+    double height = 0.0, width = 0.0;
+    GetProfile(&height, &width);
+    command->Build(m_pBorders, m_pDetails, m_pPreview->m_profileType, m_combineMode, height, width, m_puffHeight,
+                   m_smooth, m_smoothing);
 }
 
 void CPuffVectorDlg::SelectShape(int shape)
@@ -246,38 +267,4 @@ BOOL CPuffVectorDlg::OnToolTipText(UINT, NMHDR* header, LRESULT* result)
     if (m_toolTip.GetSafeHwnd() != nullptr)
         m_toolTip.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOSIZE | SWP_NOMOVE);
     return TRUE;
-}
-
-// ---- CPuffParamSheet ----
-
-CPuffParamSheet::CPuffParamSheet(UINT captionId, CWnd* parent, UINT selectPage, OperationRequest* request)
-    : CKesPropertySheetModeless(captionId, parent, selectPage, request)
-{
-    AddPages();
-}
-
-CPuffParamSheet::CPuffParamSheet(LPCWSTR caption, CWnd* parent, UINT selectPage, OperationRequest* request)
-    : CKesPropertySheetModeless(caption, parent, selectPage, request)
-{
-    AddPages();
-}
-
-CPuffParamSheet::~CPuffParamSheet() { delete m_pPage; }
-
-void CPuffParamSheet::AddPages()
-{
-    const OperationRequest* request = GetRequest();
-    m_pPage = new CPuffVectorDlg;
-    m_pPage->LoadFrom(request != nullptr ? request->puff : nullptr);
-    AddPage(m_pPage);
-    SetHelpId(IDD_PUFF_PARAMETERS);
-    SetGenerateMode();
-}
-
-void CPuffParamSheet::StorePageValues() { StorePages(); }
-
-void CPuffParamSheet::StorePages()
-{
-    OperationRequest* request = GetRequest();
-    if (request != nullptr && request->puff != nullptr) m_pPage->StoreTo(request->puff);
 }

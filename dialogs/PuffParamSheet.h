@@ -21,7 +21,7 @@
 // are stored only when picked.
 
 #include "MFCExtensions/CDlgBars.h"
-#include "MFCExtensions/CKesPropertySheetModeless.h"
+#include "dialogs/OnePageSheet.h"
 #include "platform/mfc/CButton.h"
 #include "platform/mfc/CComboBox.h"
 #include "platform/mfc/CDataExchange.h"
@@ -29,6 +29,7 @@
 #include "platform/mfc/CSliderCtrl.h"
 #include "platform/mfc/CSpinButtonCtrl.h"
 #include "platform/mfc/CToolTipCtrl.h"
+#include "resources/dialog_templates.h"
 
 class CDlgSingleSelectCmd;
 class CGLPuff;
@@ -46,6 +47,11 @@ public:
     void StoreTo(RopPuffParams* block);
     // The preview's shape (0 spherical, 1 ellipsoidal, 2 paraboloidal), repainted.
     void SelectShape(int shape);
+    // The profile of the shape shown: its handle's height above the axis, and its width.
+    void GetProfile(double* height, double* width) const;
+    // The page's own OK, sent only by the sheet of the interactive puff command: with borders or details picked,
+    // they go with the profile and the page's values to that command's Build.
+    void OnOK() override;
 
     CGLPuff* GetPreview() const { return m_pPreview; }
     CObList* GetBorders() const { return m_pBorders; }
@@ -91,16 +97,10 @@ private:
     HICON m_pickImage = nullptr;                   // owned
 };
 
-class CPuffParamSheet : public CKesPropertySheetModeless {
+// The constructors run the base's, then AddPages: the page made and loaded from the request's puff block, added;
+// help id 511; generate mode. Storing the pages stores the page into the puff block.
+class CPuffParamSheet
+    : public COnePageSheet<CPuffVectorDlg, RopPuffParams, &OperationRequest::puff, IDD_PUFF_PARAMETERS> {
 public:
-    CPuffParamSheet(UINT captionId, CWnd* parent, UINT selectPage, OperationRequest* request);
-    CPuffParamSheet(LPCWSTR caption, CWnd* parent, UINT selectPage, OperationRequest* request);
-    ~CPuffParamSheet() override;
-
-    // The page made and loaded from the request's puff block, added; help id 511; generate mode.
-    void AddPages() override;
-    void StorePageValues() override;
-    void StorePages();
-
-    CPuffVectorDlg* m_pPage = nullptr; // owned
+    using COnePageSheet::COnePageSheet;
 };

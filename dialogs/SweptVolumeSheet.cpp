@@ -5,6 +5,7 @@
 
 #include "MFCExtensions/CDlgBars.h"
 #include "dialogs/PageCurvePicks.h"
+#include "dialogs/VolumeCmds.h"
 #include "display/GLPlot.h"
 #include "framework/DlgInputCmd.h"
 #include "platform/mfc/afx_module_state.h"
@@ -158,27 +159,44 @@ void CSweptVolumeDlg::StoreTo(RopSweepParams* block)
     block->scale = m_editScale;
     block->fill = m_fill;
 
+    GetSectionPoints(&block->secPt1, &block->secPt2);
+    block->sectionScale = m_pPlot->m_scale;
+    StorePageCurves(&block->rails, m_pRails, true);
+}
+
+void CSweptVolumeDlg::GetSectionPoints(Point3* first, Point3* second) const
+{
     const CGLPlot& plot = *m_pPlot;
     const double toUser = plot.m_scale / unitsPerScale;
     switch (m_sectionType) {
     case 0:
-        block->secPt1 = Point3{(plot.m_pointA[0] - plotOrigin) * toUser, 0.0, (plot.m_pointA[1] - plotOrigin) * toUser};
-        block->secPt2 = Point3{(plot.m_pointB[0] - plotOrigin) * toUser, 0.0, (plot.m_pointB[1] - plotOrigin) * toUser};
+        *first = Point3{(plot.m_pointA[0] - plotOrigin) * toUser, 0.0, (plot.m_pointA[1] - plotOrigin) * toUser};
+        *second = Point3{(plot.m_pointB[0] - plotOrigin) * toUser, 0.0, (plot.m_pointB[1] - plotOrigin) * toUser};
         break;
     case 1:
     case 2:
-        block->secPt1 = Point3{plot.m_radius1 * toUser, 0.0, 0.0};
-        block->secPt2 = Point3{0.0, 0.0, plot.m_radius2 * toUser};
+        *first = Point3{plot.m_radius1 * toUser, 0.0, 0.0};
+        *second = Point3{0.0, 0.0, plot.m_radius2 * toUser};
         break;
     case 3:
-        block->secPt1 = Point3{plot.m_semiA * toUser, 0.0, 0.0};
-        block->secPt2 = Point3{0.0, 0.0, plot.m_semiB * toUser};
+        *first = Point3{plot.m_semiA * toUser, 0.0, 0.0};
+        *second = Point3{0.0, 0.0, plot.m_semiB * toUser};
         break;
     default:
         break;
     }
-    block->sectionScale = plot.m_scale;
-    StorePageCurves(&block->rails, m_pRails, true);
+}
+
+void CSweptVolumeDlg::OnOK()
+{
+    CToolTipPage::OnOK();
+    auto* sheet = dynamic_cast<CVolumeCmdSheet*>(GetParent());
+    auto* command = sheet != nullptr ? dynamic_cast<CSweptVolumeCmd*>(sheet->GetCommand()) : nullptr;
+    if (command == nullptr || m_pRails == nullptr || m_pRails->IsEmpty() || !UpdateData(TRUE)) return;
+    if (m_modeBox.GetSafeHwnd() != nullptr && m_modeBox.GetCurSel() >= 0) m_combineMode = m_modeBox.GetCurSel();
+    Point3 first{0.0, 0.0, 0.0}, second{0.0, 0.0, 0.0};
+    GetSectionPoints(&first, &second);
+    command->Build(m_pRails, m_sectionType, m_combineMode, first, second, m_fill);
 }
 
 void CSweptVolumeDlg::ShowCursorPosition(float x, float y)
@@ -317,41 +335,9 @@ void CSweptVolumeDlg::OnPickRails() { PickPageCurves(this, &m_pSelectCmd, &m_pRa
 
 // ---- CSweptVolumeParams ----
 
-BEGIN_MESSAGE_MAP(CSweptVolumeParams, CKesPropertySheetModeless)
+BEGIN_MESSAGE_MAP(CSweptVolumeParams, CSweptVolumeParams::COnePageSheet)
 ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnToolTipText)
 END_MESSAGE_MAP()
-
-CSweptVolumeParams::CSweptVolumeParams(UINT captionId, CWnd* parent, UINT selectPage, OperationRequest* request)
-    : CKesPropertySheetModeless(captionId, parent, selectPage, request)
-{
-    AddPages();
-}
-
-CSweptVolumeParams::CSweptVolumeParams(LPCWSTR caption, CWnd* parent, UINT selectPage, OperationRequest* request)
-    : CKesPropertySheetModeless(caption, parent, selectPage, request)
-{
-    AddPages();
-}
-
-CSweptVolumeParams::~CSweptVolumeParams() { delete m_pPage; }
-
-void CSweptVolumeParams::AddPages()
-{
-    const OperationRequest* request = GetRequest();
-    m_pPage = new CSweptVolumeDlg;
-    m_pPage->LoadFrom(request != nullptr ? request->sweep : nullptr);
-    AddPage(m_pPage);
-    SetHelpId(IDD_SWEPT_VOLUME);
-    SetGenerateMode();
-}
-
-void CSweptVolumeParams::StorePageValues() { StorePages(); }
-
-void CSweptVolumeParams::StorePages()
-{
-    OperationRequest* request = GetRequest();
-    if (request != nullptr && request->sweep != nullptr) m_pPage->StoreTo(request->sweep);
-}
 
 BOOL CSweptVolumeParams::OnToolTipText(UINT, NMHDR* header, LRESULT* result)
 {

@@ -22,7 +22,7 @@
 // Rails: see PageCurvePicks.h; without picked rails the curves selected in
 // the model database when the block is stored stand in.
 
-#include "MFCExtensions/CKesPropertySheetModeless.h"
+#include "dialogs/OnePageSheet.h"
 #include "platform/mfc/CButton.h"
 #include "platform/mfc/CComboBox.h"
 #include "platform/mfc/CDC.h"
@@ -33,10 +33,12 @@
 #include "platform/mfc/CStatic.h"
 #include "platform/mfc/CToolBar.h"
 #include "platform/mfc/CToolTipCtrl.h"
+#include "resources/dialog_templates.h"
 
 class CDlgSingleSelectCmd;
 class CGLPlot;
 class CObList;
+struct Point3;
 struct RopSweepParams;
 
 // A property page that gives some of its controls tooltips. The tips are named (AddTip) before the page's window
@@ -86,6 +88,12 @@ public:
     void ShowCursorPosition(float x, float y);
     // Section `type` as its tool-bar button does: the page's type, the plot's, the picture.
     void SelectSection(int type);
+    // The plot's section in user units (see the top of this file); both left as they are for a type without
+    // points.
+    void GetSectionPoints(Point3* first, Point3* second) const;
+    // The page's own OK, sent only by the sheet of the interactive sweep command: with rails picked, they go
+    // with the section and the page's values to that command's Build.
+    void OnOK() override;
 
     CGLPlot* GetPlot() const { return m_pPlot; }
     CObList* GetRails() const { return m_pRails; }
@@ -130,20 +138,12 @@ private:
     HICON m_pickImage = nullptr;             // owned
 };
 
-class CSweptVolumeParams : public CKesPropertySheetModeless {
+// The constructors run the base's, then AddPages: the page made and loaded from the request's sweep block, added;
+// help id 1377; generate mode. Storing the pages stores the page into the sweep block.
+class CSweptVolumeParams
+    : public COnePageSheet<CSweptVolumeDlg, RopSweepParams, &OperationRequest::sweep, IDD_SWEPT_VOLUME> {
 public:
-    // The base with the same arguments, then AddPages.
-    CSweptVolumeParams(UINT captionId, CWnd* parent, UINT selectPage, OperationRequest* request);
-    CSweptVolumeParams(LPCWSTR caption, CWnd* parent, UINT selectPage, OperationRequest* request);
-    ~CSweptVolumeParams() override;
-
-    // The page made and loaded from the request's sweep block, added; help id 1377; generate mode.
-    void AddPages() override;
-    void StorePageValues() override;
-    // The page into the request's sweep block.
-    void StorePages();
-
-    CSweptVolumeDlg* m_pPage = nullptr; // owned
+    using COnePageSheet::COnePageSheet;
 
 protected:
     // A tip asking for the text of a tool id other than 0 gets that id's string.

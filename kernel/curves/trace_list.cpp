@@ -2,7 +2,19 @@
 
 #include "kernel/curves/trace_list.h"
 
+#include <cstdlib>
+
 #include "kernel/foundation/status.h"
+
+int TRACEListAppendTrace(Trace* trace, TraceNode** list)
+{
+    if (!trace || !list) return KRT_ERR_ARG;
+    TraceNode* node = static_cast<TraceNode*>(std::calloc(1, sizeof(TraceNode)));
+    if (!node) return KRT_ERR_NOMEM;
+    node->next = node->prev = node;
+    node->trace = trace;
+    return LSTNodeAppend(node, list);
+}
 
 int TRACEListFree(TraceNode** list)
 {

@@ -23,3 +23,5 @@ target_sources(test_plugin_sheet PRIVATE ${CMAKE_CURRENT_LIST_DIR}/plugin/sweep_
 target_sources(test_plugin_sheet PRIVATE ${CMAKE_CURRENT_LIST_DIR}/plugin/operation_commands.cc)
 # The browser made as the load makes it, with probes of its layout.
 target_sources(test_plugin_sheet PRIVATE ${CMAKE_CURRENT_LIST_DIR}/plugin/browser_commands.cc)
+# The interactive puff and sweep commands, made by test commands, and probes of the meshes they add.
+target_sources(test_plugin_sheet PRIVATE ${CMAKE_CURRENT_LIST_DIR}/plugin/volume_commands.cc)

@@ -110,4 +110,24 @@ TEST(TraceList, CountMaxStampAndFree)
     EXPECT_EQ(TRACEListFree(nullptr), KRT_OK);
 }
 
+TEST(TraceList, AppendedTracesJoinTheEndInOrder)
+{
+    OwnedList list;
+    Trace* first = makeTrace({{0, 0, 0}, {1, 0, 0}});
+    Trace* second = makeTrace({{2, 0, 0}, {3, 0, 0}});
+    ASSERT_EQ(TRACEListAppendTrace(first, &list.first), KRT_OK);
+    ASSERT_EQ(TRACEListAppendTrace(second, &list.first), KRT_OK);
+    ASSERT_EQ(TRACEListCount(list.first), 2);
+    EXPECT_EQ(list.first->trace, first);
+    EXPECT_EQ(list.first->next->trace, second);
+    EXPECT_EQ(list.first->prev->trace, second) << "the ring closes at the new last node";
+    EXPECT_EQ(list.first->next->next, list.first);
+    // Nothing appended without a trace or a list; the caller keeps its trace.
+    EXPECT_EQ(TRACEListAppendTrace(nullptr, &list.first), KRT_ERR_ARG);
+    Trace* kept = makeTrace({{0, 0, 0}, {1, 1, 0}});
+    EXPECT_EQ(TRACEListAppendTrace(kept, nullptr), KRT_ERR_ARG);
+    LSTDestroy(&kept);
+    EXPECT_EQ(TRACEListCount(list.first), 2);
+}
+
 } // namespace
