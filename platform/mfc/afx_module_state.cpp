@@ -74,3 +74,9 @@ const ResourceToolBar* AfxFindResourceToolBar(UINT id)
     if (const ResourceToolBar* found = FindResourceToolBar(AfxGetResourceHandle(), id)) return found;
     return FindResourceToolBar(appState.m_hCurrentResourceHandle, id);
 }
+
+const ResourceMenu* AfxFindResourceMenu(UINT id)
+{
+    if (const ResourceMenu* found = FindResourceMenu(AfxGetResourceHandle(), id)) return found;
+    return FindResourceMenu(appState.m_hCurrentResourceHandle, id);
+}

@@ -40,14 +40,34 @@ struct ResourceToolBar {
     int itemCount;
 };
 
+// One item of a menu resource, in the order a menu template lists them: a command (`id` and `text`), a
+// separator (MF_SEPARATOR, no id or text) or a pop-up (MF_POPUP, its `text`; no id) whose own items follow it at
+// once. MF_END marks the last item of the menu and of each pop-up. MF_GRAYED, MF_DISABLED and MF_CHECKED give
+// an item's state.
+struct ResourceMenuItem {
+    UINT flags;
+    UINT id;
+    LPCWSTR text;
+};
+
+// The MF_* flag of a menu template's last item at its level.
+constexpr UINT MF_END = 0x0080;
+
+// A menu of a module: its items as above, `itemCount` of them.
+struct ResourceMenu {
+    UINT id;
+    const ResourceMenuItem* items;
+    int itemCount;
+};
+
 // A dialog template known by name as well as by id.
 struct ResourceDialogName {
     LPCWSTR name; // compared without regard to case
     UINT id;      // the template's id in the same module
 };
 
-// The resources of one module: its string table, sorted by id, its dialog templates, bitmaps, tool bars and
-// cursors.
+// The resources of one module: its string table, sorted by id, its dialog templates, bitmaps, tool bars,
+// cursors, names of dialog templates and menus.
 struct ResourceModule {
     const ResourceString* strings;
     int count;
@@ -61,6 +81,8 @@ struct ResourceModule {
     int cursorCount = 0;
     const ResourceDialogName* dialogNames = nullptr;
     int dialogNameCount = 0;
+    const ResourceMenu* menus = nullptr;
+    int menuCount = 0;
 };
 
 // The text of a string id in the module, or null when it has none.
@@ -72,6 +94,8 @@ int LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int bufferSize);
 const ResourceBitmap* FindResourceBitmap(HINSTANCE module, UINT id);
 const ResourceToolBar* FindResourceToolBar(HINSTANCE module, UINT id);
 const ResourceCursor* FindResourceCursor(HINSTANCE module, UINT id);
+// The menu `id` of the module, or null when it has none.
+const ResourceMenu* FindResourceMenu(HINSTANCE module, UINT id);
 // The dialog template `name` names in the module: an id made with MAKEINTRESOURCEW, or a template name; null
 // when the module has none.
 const DialogTemplate* FindResourceDialogByName(HINSTANCE module, LPCWSTR name);
