@@ -7,6 +7,7 @@
 
 #include "platform/opennurbs/ON_wString.h"
 #include "platform/rhino/CRhinoPlugIn.h"
+#include "plugin/CommandEventWatcher.h"
 
 class CBrowserControlBar;
 class CBrowserControlBarDlg;
@@ -57,6 +58,10 @@ public:
     // The docked browser (the browser's own bar class once made, reached as its control bar: the views ask only
     // whether it shows); null until the load hook makes it.
     CControlBar* m_browserBar = nullptr;
+
+    // The plug-in's watcher of the host: registered and enabled by the load, disabled and unregistered by the
+    // unload.
+    CCommandEventWatcher m_eventWatcher;
 
 private:
     // The browser bar `m_browserBar` names while its window lives; null otherwise.

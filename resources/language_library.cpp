@@ -95,33 +95,32 @@ void PutStates(std::string& out, UINT flags)
     if (flags & MF_CHECKED) out += " checked";
 }
 
-// One menu, its pop-ups indented under them. The items must nest: each pop-up is followed by its own items,
-// the last of every level carries MF_END, and nothing follows the menu's last item.
+// One menu, the items of each pop-up indented under it up to its "end". An item's depth is at most one more than
+// the item before it, and only after a pop-up.
 bool PutMenu(std::string& out, const ResourceMenu& menu)
 {
-    if (menu.itemCount <= 0 || menu.items == nullptr) return false;
+    if (!Counted(menu.items, menu.itemCount)) return false;
     out += "menu ";
     PutNumber(out, menu.id);
     out += '\n';
-    // For each open level, whether the pop-up that opened it was the last item of its own level; the menu's
-    // own level counts as such, so that closing it ends the menu.
-    std::vector<bool> openerEnds{true};
+    // The levels open: the menu's own, then one for each pop-up whose items are being written.
+    std::size_t open = 1;
     for (int i = 0; i < menu.itemCount; ++i) {
-        if (openerEnds.empty()) return false;
         const ResourceMenuItem& item = menu.items[i];
-        if ((item.flags & ~(MF_POPUP | MF_SEPARATOR | MF_END | menuStates)) != 0) return false;
-        out.append(2 * openerEnds.size(), ' ');
+        if ((item.flags & ~(MF_POPUP | MF_SEPARATOR | menuStates)) != 0 || item.depth + 1u > open) return false;
+        while (open > item.depth + 1u) {
+            --open;
+            out.append(2 * open, ' ');
+            out += "end\n";
+        }
+        out.append(2 * open, ' ');
         if (item.flags & MF_POPUP) {
             if ((item.flags & MF_SEPARATOR) || item.id != 0 || item.text == nullptr) return false;
-            if (openerEnds.size() >= static_cast<std::size_t>(menuDepthLimit)) return false;
+            if (open >= static_cast<std::size_t>(menuDepthLimit)) return false;
             out += "popup ";
             if (!PutText(out, item.text)) return false;
-            PutStates(out, item.flags);
-            out += '\n';
-            openerEnds.push_back((item.flags & MF_END) != 0);
-            continue;
-        }
-        if (item.flags & MF_SEPARATOR) {
+            ++open;
+        } else if (item.flags & MF_SEPARATOR) {
             if (item.id != 0 || item.text != nullptr) return false;
             out += "separator";
         } else {
@@ -133,16 +132,13 @@ bool PutMenu(std::string& out, const ResourceMenu& menu)
         }
         PutStates(out, item.flags);
         out += '\n';
-        if (!(item.flags & MF_END)) continue;
-        while (!openerEnds.empty()) {
-            const bool openerWasLast = openerEnds.back();
-            openerEnds.pop_back();
-            out.append(2 * openerEnds.size(), ' ');
-            out += "end\n";
-            if (!openerWasLast) break;
-        }
     }
-    return openerEnds.empty();
+    while (open > 0) {
+        --open;
+        out.append(2 * open, ' ');
+        out += "end\n";
+    }
+    return true;
 }
 
 void PutPlace(std::string& out, DWORD style, DWORD exStyle, short x, short y, short cx, short cy)
@@ -556,8 +552,8 @@ private:
     std::size_t m_remaining = 0; // bytes of input after the current line: a bound on what a bitmap may declare
     std::set<UINT> m_stringIds, m_menuIds, m_dialogIds, m_toolBarIds, m_bitmapIds, m_cursorIds;
     std::vector<std::wstring> m_dialogNames;
-    // The open levels of the menu being read: the index of each level's last item so far, -1 while it has none.
-    std::vector<long> m_menuLevels;
+    // The levels open in the menu being read: its own, and one for each pop-up not yet ended.
+    int m_menuLevels = 0;
 
 public:
     void SetRemaining(std::size_t remaining) { m_remaining = remaining; }
@@ -596,7 +592,7 @@ bool Reader::TopLevel(LineTokens& line, const std::string& keyword, int number)
         if (!line.Number(id) || !line.End() || !Unique(m_menuIds, id, line, "menu")) return false;
         m_tables.menus.push_back({id, nullptr, 0});
         m_tables.menuItems.emplace_back();
-        m_menuLevels.assign(1, -1);
+        m_menuLevels = 1;
         m_block = Block::menu;
         m_blockLine = number;
         return true;
@@ -678,17 +674,12 @@ bool Reader::TopLevel(LineTokens& line, const std::string& keyword, int number)
 
 bool Reader::MenuLine(LineTokens& line, const std::string& keyword)
 {
-    std::vector<ResourceMenuItem>& items = m_tables.menuItems.back();
     if (keyword == "end") {
         if (!line.End()) return false;
-        if (m_menuLevels.back() < 0)
-            return line.Fail(m_menuLevels.size() == 1 ? "a menu without items" : "a pop-up without items");
-        items[static_cast<std::size_t>(m_menuLevels.back())].flags |= MF_END;
-        m_menuLevels.pop_back();
-        if (m_menuLevels.empty()) m_block = Block::none;
+        if (--m_menuLevels == 0) m_block = Block::none;
         return true;
     }
-    ResourceMenuItem item{0, 0, nullptr};
+    ResourceMenuItem item{static_cast<WORD>(m_menuLevels - 1), MF_STRING, 0, nullptr};
     std::wstring text;
     if (keyword == "item") {
         if (!line.Number(item.id) || !line.Text(text)) return false;
@@ -697,7 +688,7 @@ bool Reader::MenuLine(LineTokens& line, const std::string& keyword)
         item.flags = MF_SEPARATOR;
     } else if (keyword == "popup") {
         if (!line.Text(text)) return false;
-        if (m_menuLevels.size() >= static_cast<std::size_t>(menuDepthLimit))
+        if (m_menuLevels >= menuDepthLimit)
             return line.Fail("pop-ups nested deeper than " + std::to_string(menuDepthLimit));
         item.flags = MF_POPUP;
         item.text = Keep(std::move(text));
@@ -715,9 +706,8 @@ bool Reader::MenuLine(LineTokens& line, const std::string& keyword)
             return line.Fail("a menu item's state is grayed, disabled or checked");
         line.Word(line.PeekWord("grayed") ? "grayed" : line.PeekWord("disabled") ? "disabled" : "checked");
     }
-    m_menuLevels.back() = static_cast<long>(items.size());
-    items.push_back(item);
-    if (item.flags & MF_POPUP) m_menuLevels.push_back(-1);
+    m_tables.menuItems.back().push_back(item);
+    if (item.flags & MF_POPUP) ++m_menuLevels;
     return true;
 }
 

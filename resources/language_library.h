@@ -30,7 +30,7 @@
 // Texts are in double quotes, the characters as UTF-8, with the escapes \\ \" \n \r \t and \uXXXX (four hex
 // digits; for the other control characters); `none` stands for no text at all. Ids are decimal, styles
 // hexadecimal, positions and sizes decimal dialog units. String ids are unique and the table is kept sorted;
-// every other id is unique within its table. A menu and each pop-up hold at least one item.
+// every other id is unique within its table.
 
 #include <memory>
 #include <string>
@@ -68,7 +68,7 @@ private:
 // language file (see above).
 std::unique_ptr<LanguageLibrary> ReadLanguageLibrary(std::string_view text, LanguageReadError& error);
 // The language file of a module's tables, appended to `text`. False, with `text` as it was, when a table cannot
-// be written: a text holding a character that is no Unicode scalar value, a menu whose pop-ups or MF_END marks
-// do not nest, a menu state other than grayed, disabled and checked, a cursor row of the wrong length or with a
+// be written: a text holding a character that is no Unicode scalar value, a menu item deeper than the pop-up
+// before it opens, pop-ups nested deeper than 32, a menu state other than grayed, disabled and checked, a cursor row of the wrong length or with a
 // character outside ASCII, a count below 0, or a table with no entries where it counts some.
 bool WriteLanguageLibrary(const ResourceModule& module, std::string& text);

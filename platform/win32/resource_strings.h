@@ -40,20 +40,17 @@ struct ResourceToolBar {
     int itemCount;
 };
 
-// One item of a menu resource, in the order a menu template lists them: a command (`id` and `text`), a
-// separator (MF_SEPARATOR, no id or text) or a pop-up (MF_POPUP, its `text`; no id) whose own items follow it at
-// once. MF_END marks the last item of the menu and of each pop-up. MF_GRAYED, MF_DISABLED and MF_CHECKED give
-// an item's state.
+// One item of a menu resource. Items come in order; the items after a pop-up (MF_POPUP) one level deeper, up to
+// the next item at its own level or above, are the pop-up's. A separator (MF_SEPARATOR) has no id or text; a
+// pop-up has no id. Other flags (MF_CHECKED, MF_GRAYED) are the item's state when the menu is loaded.
 struct ResourceMenuItem {
+    WORD depth; // 0 for the menu's own items
     UINT flags;
     UINT id;
     LPCWSTR text;
 };
 
-// The MF_* flag of a menu template's last item at its level.
-constexpr UINT MF_END = 0x0080;
-
-// A menu of a module: its items as above, `itemCount` of them.
+// A menu resource: a menu bar (or the top of a pop-up list) of the items in order.
 struct ResourceMenu {
     UINT id;
     const ResourceMenuItem* items;
@@ -66,8 +63,8 @@ struct ResourceDialogName {
     UINT id;      // the template's id in the same module
 };
 
-// The resources of one module: its string table, sorted by id, its dialog templates, bitmaps, tool bars,
-// cursors, names of dialog templates and menus.
+// The resources of one module: its string table, sorted by id, its dialog templates, bitmaps, tool bars and
+// cursors.
 struct ResourceModule {
     const ResourceString* strings;
     int count;
@@ -94,7 +91,6 @@ int LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int bufferSize);
 const ResourceBitmap* FindResourceBitmap(HINSTANCE module, UINT id);
 const ResourceToolBar* FindResourceToolBar(HINSTANCE module, UINT id);
 const ResourceCursor* FindResourceCursor(HINSTANCE module, UINT id);
-// The menu `id` of the module, or null when it has none.
 const ResourceMenu* FindResourceMenu(HINSTANCE module, UINT id);
 // The dialog template `name` names in the module: an id made with MAKEINTRESOURCEW, or a template name; null
 // when the module has none.

@@ -58,8 +58,8 @@ std::vector<std::string> ExpectedLines(HINSTANCE module)
     for (int i = 0; menu != nullptr && i < menu->itemCount; ++i) {
         char flags[16];
         std::snprintf(flags, sizeof flags, "%x", menu->items[i].flags);
-        lines.push_back("menu " + std::string(flags) + " " + std::to_string(menu->items[i].id) + " " +
-                        PrintableText(menu->items[i].text));
+        lines.push_back("menu " + std::to_string(menu->items[i].depth) + " " + std::string(flags) + " " +
+                        std::to_string(menu->items[i].id) + " " + PrintableText(menu->items[i].text));
     }
     const DialogTemplate* dialog = FindResourceDialog(module, 6011);
     if (dialog == nullptr) dialog = FindResourceDialog(KestrovaResources(), 6011);
@@ -127,7 +127,7 @@ TEST_F(LanguageInHost, GermanLibraryFirstThenOursWithoutItOursAndNothingShown)
         std::find(expected.begin(), expected.end(), "string 33001 Arbeitsbereich einrichten \\n Projekt einrichten"),
         expected.end());
     EXPECT_NE(std::find(expected.begin(), expected.end(), "tip 33010 Einstellungen"), expected.end());
-    EXPECT_NE(std::find(expected.begin(), expected.end(), "menu 10 0 &Kestrova"), expected.end());
+    EXPECT_NE(std::find(expected.begin(), expected.end(), "menu 0 10 0 &Kestrova"), expected.end());
     EXPECT_NE(std::find(expected.begin(), expected.end(), "dialog 6011 Verarbeitung..."), expected.end());
 
     // Another language finds no library of its own: ours, and nothing shown.

@@ -87,6 +87,7 @@ void ExpectSameModule(const ResourceModule& expected, const ResourceModule& read
         EXPECT_EQ(b.id, a.id);
         ASSERT_EQ(b.itemCount, a.itemCount);
         for (int j = 0; j < a.itemCount; ++j) {
+            EXPECT_EQ(b.items[j].depth, a.items[j].depth);
             EXPECT_EQ(b.items[j].flags, a.items[j].flags);
             EXPECT_EQ(b.items[j].id, a.items[j].id);
             EXPECT_EQ(Text(b.items[j].text), Text(a.items[j].text));
@@ -153,33 +154,38 @@ TEST(LanguageLibrary, GoldenFileReadAndWrittenBackByteForByte)
     EXPECT_STREQ(cursor->rows[2], "  #\"");
 }
 
-TEST(LanguageLibrary, MenuNestingBecomesPopupAndEndFlags)
+TEST(LanguageLibrary, MenuNestingBecomesItemDepths)
 {
     std::unique_ptr<LanguageLibrary> library = Read(ReadFile(goldenPath));
     ASSERT_NE(library, nullptr);
     const ResourceMenu* menu = FindResourceMenu(library->Module(), 6000);
     ASSERT_NE(menu, nullptr);
-    struct Expected {
-        UINT flags;
-        UINT id;
-        const wchar_t* text;
-    };
-    const Expected expected[] = {
-        {MF_POPUP, 0, L"&Kestrova"},
-        {0, 33001, L"&Arbeitsbereich einrichten"},
-        {MF_SEPARATOR, 0, nullptr},
-        {MF_POPUP | MF_END, 0, L"&Ansicht"}, // the last of the Kestrova pop-up
-        {MF_CHECKED, 33010, L"&Einstellungen"},
-        {MF_GRAYED | MF_DISABLED | MF_END, 33002, L"E&xportieren"},
-        {MF_END, 33266, L"&Relief"}, // the last of the menu bar
+    const ResourceMenuItem expected[] = {
+        {0, MF_POPUP, 0, L"&Kestrova"},
+        {1, MF_STRING, 33001, L"&Arbeitsbereich einrichten"},
+        {1, MF_SEPARATOR, 0, nullptr},
+        {1, MF_POPUP, 0, L"&Ansicht"},
+        {2, MF_CHECKED, 33010, L"&Einstellungen"},
+        {2, MF_GRAYED | MF_DISABLED, 33002, L"E&xportieren"},
+        {0, MF_STRING, 33266, L"&Relief"}, // after both pop-ups ended
     };
     ASSERT_EQ(menu->itemCount, 7);
     for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(menu->items[i].depth, expected[i].depth) << "item " << i;
         EXPECT_EQ(menu->items[i].flags, expected[i].flags) << "item " << i;
         EXPECT_EQ(menu->items[i].id, expected[i].id) << "item " << i;
         EXPECT_EQ(Text(menu->items[i].text), Text(expected[i].text)) << "item " << i;
     }
     EXPECT_EQ(FindResourceMenu(library->Module(), 6001), nullptr);
+
+    // Empty pop-ups and menus are kept as they are.
+    const std::string empty = head + "\nmenu 1\n  popup \"leer\"\n  end\n  item 2 \"b\"\nend\nmenu 3\nend\n";
+    library = Read(empty);
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(Write(*library->Module()), empty);
+    ASSERT_EQ(library->Module()->menuCount, 2);
+    EXPECT_EQ(library->Module()->menus[0].items[1].depth, 0);
+    EXPECT_EQ(library->Module()->menus[1].itemCount, 0);
 }
 
 // The plug-in's own tables, written as a language file and read back, are what they were: a translator starts
@@ -199,6 +205,7 @@ TEST(LanguageLibrary, PluginTablesThroughAFileUnchanged)
     EXPECT_GT(own.toolBarCount, 0);
     EXPECT_GT(own.cursorCount, 0);
     EXPECT_GT(own.dialogNameCount, 0);
+    EXPECT_GT(own.menuCount, 0);
 }
 
 TEST(LanguageLibrary, ReaderTakesCommentsBlankLinesIndentCrLfAndUnsortedStrings)
@@ -261,8 +268,6 @@ TEST(LanguageLibrary, MalformedFilesRefusedAtTheirLine)
         {"plus sign", head + "string +1 \"a\"\n", 2, "no number"},
         {"string without text", head + "string 1 none\n", 2, "text in quotes"},
         {"extra word", head + "string 1 \"a\" \"b\"\n", 2, "unexpected text"},
-        {"empty menu", head + "menu 1\nend\n", 3, "menu without items"},
-        {"empty pop-up", head + "menu 1\n popup \"p\"\n end\nend\n", 4, "pop-up without items"},
         {"menu left open", head + "string 1 \"a\"\nmenu 9\nitem 1 \"a\"\n", 3, "ends before"},
         {"unknown menu state", head + "menu 1\nitem 1 \"a\" bold\nend\n", 3, "grayed, disabled or checked"},
         {"control in a menu", head + "menu 1\ncontrol 1\nend\n", 3, "in a menu"},
@@ -312,12 +317,15 @@ TEST(LanguageLibrary, MalformedFilesRefusedAtTheirLine)
 
 TEST(LanguageLibrary, WriterRefusesTablesItCannotWriteAndLeavesTheTextAsItWas)
 {
-    const ResourceMenuItem unclosed[] = {{MF_POPUP, 0, L"p"}, {0, 1, L"a"}};      // the pop-up never ends
-    const ResourceMenuItem afterEnd[] = {{MF_END, 1, L"a"}, {0, 2, L"b"}};        // an item past the end
-    const ResourceMenuItem popupLast[] = {{MF_POPUP | MF_END, 0, L"p"}};          // a pop-up with no items
-    const ResourceMenuItem ownerDrawn[] = {{MF_OWNERDRAW | MF_END, 1, L"a"}};     // no state words for it
-    const ResourceMenuItem namedSeparator[] = {{MF_SEPARATOR | MF_END, 0, L"a"}}; // a separator has no text
-    const ResourceMenuItem good[] = {{MF_END, 1, L"a"}};
+    const ResourceMenuItem tooDeep[] = {{0, MF_POPUP, 0, L"p"}, {2, MF_STRING, 1, L"a"}};        // skips a level
+    const ResourceMenuItem notAfterPopup[] = {{0, MF_STRING, 1, L"a"}, {1, MF_STRING, 2, L"b"}}; // no pop-up
+    const ResourceMenuItem startsDeep[] = {{1, MF_STRING, 1, L"a"}};
+    const ResourceMenuItem ownerDrawn[] = {{0, MF_OWNERDRAW, 1, L"a"}};     // no state word for it
+    const ResourceMenuItem namedSeparator[] = {{0, MF_SEPARATOR, 0, L"a"}}; // a separator has no text
+    const ResourceMenuItem popupWithId[] = {{0, MF_POPUP, 7, L"p"}};
+    const ResourceMenuItem good[] = {{0, MF_POPUP, 0, L"p"}, {1, MF_STRING, 1, L"a"}, {0, MF_SEPARATOR, 0, nullptr}};
+    std::vector<ResourceMenuItem> deepest;
+    for (WORD depth = 0; depth < 32; ++depth) deepest.push_back({depth, MF_POPUP, 0, L"p"});
     const wchar_t surrogate[] = {L'a', static_cast<wchar_t>(0xD800), 0};
     const ResourceString badString[] = {{1, surrogate}};
     const char* const shortRows[] = {"#"};
@@ -339,12 +347,14 @@ TEST(LanguageLibrary, WriterRefusesTablesItCannotWriteAndLeavesTheTextAsItWas)
         return module;
     };
     const Case cases[] = {
-        {"unclosed pop-up", withMenu(unclosed, 2)},
-        {"item after the end", withMenu(afterEnd, 2)},
-        {"pop-up as last item", withMenu(popupLast, 1)},
+        {"item two levels deeper", withMenu(tooDeep, 2)},
+        {"deeper item after a command", withMenu(notAfterPopup, 2)},
+        {"first item not at the top", withMenu(startsDeep, 1)},
         {"owner-drawn item", withMenu(ownerDrawn, 1)},
         {"separator with text", withMenu(namedSeparator, 1)},
-        {"empty menu", withMenu(good, 0)},
+        {"pop-up with an id", withMenu(popupWithId, 1)},
+        {"pop-ups 32 deep", withMenu(deepest.data(), 32)},
+        {"menu without its items", withMenu(nullptr, 2)},
         {"surrogate in a string", ResourceModule{badString, 1}},
         {"negative count", ResourceModule{strings, -1}},
         {"count without entries", ResourceModule{nullptr, 2}},
@@ -369,6 +379,9 @@ TEST(LanguageLibrary, WriterRefusesTablesItCannotWriteAndLeavesTheTextAsItWas)
         EXPECT_EQ(text, "kept") << c.name;
     }
     std::string text = "kept";
-    EXPECT_TRUE(WriteLanguageLibrary(withMenu(good, 1), text));
-    EXPECT_EQ(text, "kept" + head + "\nmenu 6000\n  item 1 \"a\"\nend\n");
+    EXPECT_TRUE(WriteLanguageLibrary(withMenu(good, 3), text));
+    EXPECT_EQ(text, "kept" + head + "\nmenu 6000\n  popup \"p\"\n    item 1 \"a\"\n  end\n  separator\nend\n");
+    // One level less is written.
+    text.clear();
+    EXPECT_TRUE(WriteLanguageLibrary(withMenu(deepest.data(), 31), text));
 }

@@ -82,7 +82,8 @@ TEST_F(ResourceLibraryTest, LookUpsOfThePluginStateSearchTheLibraryThenThePlugin
     ASSERT_NE(FindResourceString(KestrovaResources(), 62647), nullptr);
     EXPECT_STREQ(AfxFindString(62647), FindResourceString(KestrovaResources(), 62647));
     // Its menu, template, tool bar and bitmap before ours; ours for what it lacks.
-    const ResourceMenu* menu = AfxFindResourceMenu(6000);
+    EXPECT_EQ(AfxFindResourceHandleForMenu(6000), library);
+    const ResourceMenu* menu = FindResourceMenu(library, 6000);
     ASSERT_NE(menu, nullptr);
     EXPECT_STREQ(menu->items[0].text, L"&Kestrova");
     const DialogTemplate* progress = AfxFindDialogTemplate(6011);
@@ -118,10 +119,11 @@ TEST_F(ResourceLibraryTest, MalformedOrUnreadableFileRefusedOnStandardError)
 {
     const std::string path = (m_folder / "KestrovaResourceFRA.dll").string();
     std::string errors;
-    EXPECT_EQ(
-        Load(Write("KestrovaResourceFRA.dll", "KESTROVA LANGUAGE LIBRARY 1\nstring 1 \"a\"\nmenu 5\nend\n"), errors),
-        nullptr);
-    EXPECT_EQ(errors, path + ":4: a menu without items\n");
+    EXPECT_EQ(Load(Write("KestrovaResourceFRA.dll",
+                         "KESTROVA LANGUAGE LIBRARY 1\nstring 1 \"a\"\nmenu 5\nitem 2 \"b\"\nend\nstring 1 \"c\"\n"),
+                   errors),
+              nullptr);
+    EXPECT_EQ(errors, path + ":6: a second string 1\n");
     // A folder of that name is no library either, and says why.
     fs::create_directory(m_folder / "KestrovaResourceITA.dll");
     EXPECT_EQ(Load((m_folder / "KestrovaResourceITA.dll").wstring(), errors), nullptr);

@@ -5,7 +5,7 @@
 //
 //   KesLanguage      "string <id> <text>" for the strings the tests ask about ('\n' printed as "\n"),
 //                    "tip <id> <text>" for the tool tip of each button of the Projects tool bar (588),
-//                    "menu <flags in hex> <id> <text>" for each item of menu 6000 (or "menu none"),
+//                    "menu <depth> <flags in hex> <id> <text>" for each item of menu 6000 (or "menu none"),
 //                    "dialog 6011 <caption>"
 
 #include <cwchar>
@@ -53,9 +53,9 @@ public:
                 RhinoApp().Print("tip %u %s\n", bar->items[i],
                                  PrintableText(tip != nullptr ? tip + 1 : nullptr).c_str());
             }
-        if (const ResourceMenu* menu = AfxFindResourceMenu(6000)) {
+        if (const ResourceMenu* menu = FindResourceMenu(AfxFindResourceHandleForMenu(6000), 6000)) {
             for (int i = 0; i < menu->itemCount; ++i)
-                RhinoApp().Print("menu %x %u %s\n", menu->items[i].flags, menu->items[i].id,
+                RhinoApp().Print("menu %u %x %u %s\n", menu->items[i].depth, menu->items[i].flags, menu->items[i].id,
                                  PrintableText(menu->items[i].text).c_str());
         } else {
             RhinoApp().Print("menu none\n");
