@@ -25,6 +25,38 @@
 #include "resources/language_library.h"
 #include "resources/string_table.h"
 
+#include "platform/mfc/afx_module_state.h"
+#include "plugin/KestrovaPlugIn.h"
+
+// A plug-in the host did not load has no folder: the library is not looked for in the current folder (nor at
+// the root, which the folder and its separator would name), however well the file there would fit.
+TEST(LanguageLibrary, PlugInWithoutFolderLoadsNothing)
+{
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "kestrova-language-cwd-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path folder = pattern, previous = fs::current_path();
+    fs::copy_file(KESTROVA_TEST_DATA "/language/KestrovaResourceDEU.dll", folder / "KestrovaResourceDEU.dll");
+    fs::current_path(folder);
+    const char* lang = std::getenv("LANG");
+    const std::string oldLang = lang != nullptr ? lang : "";
+    setenv("LANG", "de_DE.UTF-8", 1);
+
+    CKestrovaPlugIn& plugIn = CKestrovaPlugIn::GetInstance();
+    ASSERT_STREQ(plugIn.GetPlugInFolder(), L"");
+    testing::internal::CaptureStderr();
+    plugIn.LoadResourceLibrary();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(AfxGetStaticModuleState()->m_hCurrentResourceHandle, KestrovaResources());
+
+    if (lang != nullptr)
+        setenv("LANG", oldLang.c_str(), 1);
+    else
+        unsetenv("LANG");
+    fs::current_path(previous);
+    fs::remove_all(folder);
+}
+
 #if defined(KESTROVA_HOST_PROGRAM) && defined(KESTROVA_LANGUAGE_PLUGIN)
 
 namespace {
