@@ -7,6 +7,7 @@
 
 #include "platform/opennurbs/ON_wString.h"
 #include "platform/rhino/CRhinoPlugIn.h"
+#include "plugin/CommandEventWatcher.h"
 
 class CBrowserControlBar;
 class CBrowserControlBarDlg;
@@ -41,6 +42,15 @@ public:
     // asked in the host's module state.
     bool IsControlBarVisible(CControlBar* bar) const;
 
+    // ---- The language ----
+    // Loads the language library of the user's language, the file "KestrovaResource" + the locale's
+    // three-letter abbreviation (LOCALE_SABBREVLANGNAME, "DEU") + ".dll" in the plug-in's folder, and makes it
+    // the resource handle of the plug-in's module state: strings, menus, dialog templates, tool bars and
+    // bitmaps are then looked up there first, then in the plug-in's own resources. Without the file, or
+    // without a folder (a plug-in the host did not load), nothing changes and nothing is shown; a malformed
+    // file is refused with its line on standard error. Loaded again, the file is counted, not read again.
+    void LoadResourceLibrary();
+
     // Hooks around the life of a parameter sheet and around host commands; nothing happens in them.
     void EnterBusyState();
     void LeaveBusyState();
@@ -48,6 +58,10 @@ public:
     // The docked browser (the browser's own bar class once made, reached as its control bar: the views ask only
     // whether it shows); null until the load hook makes it.
     CControlBar* m_browserBar = nullptr;
+
+    // The plug-in's watcher of the host: registered and enabled by the load, disabled and unregistered by the
+    // unload.
+    CCommandEventWatcher m_eventWatcher;
 
 private:
     // The browser bar `m_browserBar` names while its window lives; null otherwise.
