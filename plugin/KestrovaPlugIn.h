@@ -7,6 +7,7 @@
 
 #include "platform/opennurbs/ON_wString.h"
 #include "platform/rhino/CRhinoPlugIn.h"
+#include "platform/win32/registry.h"
 
 class CBrowserControlBar;
 class CBrowserControlBarDlg;
@@ -40,6 +41,18 @@ public:
     // True when the host's main frame window exists and the bar is not null, its window exists and is visible;
     // asked in the host's module state.
     bool IsControlBarVisible(CControlBar* bar) const;
+
+    // ---- Unregistration (the Unload menu item) ----
+    // Removes the host's registration key of the plug-in, so that the host no longer loads it at its next start:
+    // reads the host's "MostRecent" (read rights only) and deletes exactly the plug-in's key with its sub-keys.
+    // Each registry step is tried five times, 500 ms apart; when the registry cannot be read, or "MostRecent"
+    // names no installation, shows message 62633, deletes nothing and answers 1. Otherwise 0, whether or not the
+    // key could be deleted (a missing or undeletable key shows 62632).
+    int RemoveRegistration();
+    // Deletes the value `valueName` of the key `subKey` below `parent`, or with a null name that key and all its
+    // sub-keys, deepest first; true when deleted. A key that cannot be opened or deleted shows message 62632.
+    // `parent` stays open.
+    bool DeleteRegistryTree(LPCWSTR subKey, LPCWSTR valueName, HKEY parent);
 
     // Hooks around the life of a parameter sheet and around host commands; nothing happens in them.
     void EnterBusyState();
