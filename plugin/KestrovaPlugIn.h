@@ -88,6 +88,21 @@ public:
     // file is refused with its line on standard error. Loaded again, the file is counted, not read again.
     void LoadResourceLibrary();
 
+    // ---- The plug-in menu's hooks ----
+    // One of the plug-in's pop-ups opens (`wparam` the pop-up, `lparam` WM_INITMENUPOPUP's second parameter):
+    // unless it is a window's system menu, Browser is checked exactly while the browser bar shows.
+    void OnInitPlugInMenuPopups(WPARAM wparam, LPARAM lparam) override;
+    // Runs the item `wparam` names: Help Topics (the help file, only when it exists), Getting Started (the
+    // welcome window), Website, Browser (shows or hides the bar), Unload, About; any other id nothing. Always
+    // true.
+    bool OnPlugInMenuCommand(WPARAM wparam) override;
+    // The Unload item: asks 62620 with OK and Cancel; on OK removes the host's registration, hides the browser,
+    // takes the menu out, takes the current operations out of the operations manager's list and frees them,
+    // and rebuilds the trees (hint 6). The watcher stays and the library stays loaded.
+    void UnloadCommand();
+    // The active document's units and tolerances as they were when the Browser item last hid the bar.
+    ON_3dmUnitsAndTolerances m_browserUnits;
+
     // ---- Unregistration (the Unload menu item) ----
     // Removes the host's registration key of the plug-in, so that the host no longer loads it at its next start:
     // reads the host's "MostRecent" (read rights only) and deletes exactly the plug-in's key with its sub-keys.

@@ -171,4 +171,104 @@ TEST_F(KestrovaInHost, TheWelcomeWindowOpensAtTheStartOnlyWhenAskedFor)
     EXPECT_EQ(run.code, 0) << run.out << run.err;
 }
 
+
+// ---- The plug-in menu ----
+
+// The listing of the plug-in's pop-up with Browser checked or not.
+std::string MenuListing(bool browserShown)
+{
+    return std::string(browserShown ? "[x]" : "[ ]") +
+           " Browser\n-\n[ ] Getting Started\n[ ] Help Topics\n-\n[ ] Website\n-\n[ ] Unload\n[ ] About ...\n";
+}
+
+// How often `text` stands in `out`.
+int Count(const std::string& out, const std::string& text)
+{
+    int n = 0;
+    for (std::size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
+    return n;
+}
+
+bool KeyExists(const std::string& path)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+}
+
+bool MakeKey(const std::string& path)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+// Browser's check mark follows the browser as the item hides and shows it; Getting Started
+// opens the welcome window; About closes on a click on its picture and on a press anywhere on it.
+TEST_F(KestrovaInHost, MenuItemsFollowAndDriveTheBrowserAndOpenTheirWindows)
+{
+    const HostResult run = Host("Menu \"Kestrova\"\n"
+                                "Menu \"Browser\"\n"
+                                "Menu \"Kestrova\"\n"
+                                "Menu \"Browser\"\n"
+                                "window \"Kestrova Browser\"\n"
+                                "Menu \"Kestrova\"\n"
+                                "Menu \"Getting Started\"\n"
+                                "window 6006\n"
+                                "close\n"
+                                "Menu \"About ...\"\n"
+                                "click 1326\n"
+                                "Menu \"About ...\"\n"
+                                "mouse . down 300 40\n"
+                                "Echo about closed\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const std::string shown = MenuListing(true), hidden = MenuListing(false);
+    const std::size_t first = run.out.find(shown);
+    const std::size_t second = run.out.find(hidden, first + shown.size());
+    const std::size_t third = run.out.find(shown, second + hidden.size());
+    EXPECT_NE(first, std::string::npos) << run.out;
+    EXPECT_NE(second, std::string::npos) << run.out;
+    EXPECT_NE(third, std::string::npos) << run.out;
+    EXPECT_EQ(Count(run.out, "[x] Browser"), 2) << run.out;
+    EXPECT_EQ(Count(run.out, "[ ] Browser"), 1) << run.out;
+    EXPECT_NE(run.out.find("about closed"), std::string::npos);
+}
+
+// Unload answered Cancel changes nothing; answered OK it removes the plug-in's key with its two levels of
+// sub-keys and nothing beside it, hides the browser and takes the menu out; the host's next start does not load
+// the plug-in.
+TEST_F(KestrovaInHost, UnloadRemovesTheRegistrationOnlyWhenConfirmed)
+{
+    const std::string key = PlugInKey();
+    const std::string plugIns = key.substr(0, key.rfind('\\'));
+    const std::string other = plugIns + "\\11111111-2222-3333-4444-555555555555";
+    ASSERT_TRUE(MakeKey(key + "\\Settings\\Relief") && MakeKey(key + "\\Settings\\Sweep") && MakeKey(other));
+
+    HostResult run = Host("Menu \"Unload\"\nanswer cancel\nMenu \"Kestrova\"\nwindow \"Kestrova Browser\"\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(Count(run.out, "message: Are you sure you want to unload Kestrova?"), 1) << run.out;
+    EXPECT_NE(run.out.find(MenuListing(true)), std::string::npos) << run.out;
+    EXPECT_TRUE(KeyExists(key + "\\Settings\\Relief"));
+
+    run = Host("Menu \"Unload\"\nanswer ok\nEcho unloaded\nMenu \"Kestrova\"\nwindow \"Kestrova Browser\"\n",
+               "--keep-going");
+    EXPECT_EQ(run.code, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("unloaded"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("message: Error"), std::string::npos) << "the key was found and removed: " << run.out;
+    EXPECT_NE(run.err.find("script:4: Menu: no menu item \"Kestrova\""), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("script:5: window: no visible window"), std::string::npos) << run.err;
+    EXPECT_FALSE(KeyExists(key));
+    EXPECT_TRUE(KeyExists(plugIns));
+    EXPECT_TRUE(KeyExists(other));
+
+    // Not registered any more: the next start loads nothing and has no Kestrova command.
+    run = Host("Kestrova\n");
+    EXPECT_EQ(run.code, 1) << run.out << run.err;
+    EXPECT_EQ(run.out.find(MenuListing(true)), std::string::npos);
+}
+
 } // namespace
