@@ -14,6 +14,8 @@ foreach(dir IN LISTS KESTROVA_OBJECT_LAYER)
 endforeach()
 # display/ also holds the kernel's own drawing target, which stays apart.
 list(FILTER KESTROVA_PLUGIN_SOURCES EXCLUDE REGEX "/display/(dbgdraw|gldraw|viewdraw|viewhooks)\\.cpp$")
+# The Unload menu item removes the host's registration by the registration tool's own rule.
+list(APPEND KESTROVA_PLUGIN_SOURCES ${KESTROVA_ROOT}/register/HostRegistration.cpp)
 
 if(KESTROVA_PLUGIN_SOURCES)
   set(KESTROVA_PLUGIN_DEPS kernel)

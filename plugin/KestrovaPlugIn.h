@@ -4,9 +4,18 @@
 // loads the library. Every other part of the plug-in reaches it through
 // GetInstance, and the document's change broadcast reaches the browser
 // through it (UpdateBrowser).
+//
+// The load hook makes the plug-in's face in the host: its menu, the docked
+// browser, its settings, its watcher and its draw callbacks; the unload hook
+// takes them back in its own order and writes the settings. The browser's
+// window is the host's: the plug-in shows and hides it, never deletes it.
 
+#include "platform/mfc/CMenu.h"
+#include "platform/opennurbs/ON_3dmUnitsAndTolerances.h"
+#include "platform/opennurbs/ON_ClassArray.h"
 #include "platform/opennurbs/ON_wString.h"
 #include "platform/rhino/CRhinoPlugIn.h"
+#include "platform/win32/registry.h"
 #include "plugin/CommandEventWatcher.h"
 
 class CBrowserControlBar;
@@ -32,6 +41,25 @@ public:
     // The build stamp: the build date and time, "Mar 27 2007  10:14:09".
     const wchar_t* PlugInVersion() const override;
 
+    // ---- Load and unload ----
+    // In the plug-in's module state: the language library, the splash, the menu, the browser bar docked on the
+    // left, the settings from the plug-in's registry key, the welcome window when the start-up value is 0, the
+    // watcher, the draw callbacks of the open views, then the bar shown. Whatever of it fails, the load goes on:
+    // the answer is the host's base load's.
+    bool OnLoadPlugIn() override;
+    // In the caller's module state: the menu out, the settings written, the browser hidden, the watcher disabled
+    // and unregistered, the host's base unload, then the bar no longer counted as made.
+    void OnUnloadPlugIn() override;
+    // 1: loaded when the host starts.
+    int PlugInLoadTime() override;
+
+    // ---- The plug-in menu ----
+    // Loads menu 6000 from the current resources (a language's first) and puts its pop-up into the host's
+    // menu bar; the host's answer.
+    bool InsertPlugInMenu();
+    // Takes the pop-up out of the host's menu bar; the menu itself is kept.
+    void RemovePlugInMenu();
+
     // ---- The browser ----
     // The browser bar's client dialog; null while there is no bar.
     CBrowserControlBarDlg* GetBrowserDlg() const;
@@ -41,6 +69,15 @@ public:
     // True when the host's main frame window exists and the bar is not null, its window exists and is visible;
     // asked in the host's module state.
     bool IsControlBarVisible(CControlBar* bar) const;
+    // Hides a visible bar (after broadcasting 2013, so that the trees select their roots) and shows a hidden
+    // one; nothing unless the host's main frame and the bar's window exist. In the host's module state.
+    void ToggleBrowser(CControlBar* bar);
+    // Hides the browser bar under the same conditions.
+    void HideBrowser();
+    // Shows or hides the browser bar under the same conditions.
+    void SetBrowserVisible(bool visible);
+    // Opens the welcome window (template 6006), modeless, centred, without a parent; it deletes itself.
+    void ShowWelcomeWindow();
 
     // ---- The language ----
     // Loads the language library of the user's language, the file "KestrovaResource" + the locale's
@@ -51,6 +88,33 @@ public:
     // file is refused with its line on standard error. Loaded again, the file is counted, not read again.
     void LoadResourceLibrary();
 
+    // ---- The plug-in menu's hooks ----
+    // One of the plug-in's pop-ups opens (`wparam` the pop-up, `lparam` WM_INITMENUPOPUP's second parameter):
+    // unless it is a window's system menu, Browser is checked exactly while the browser bar shows.
+    void OnInitPlugInMenuPopups(WPARAM wparam, LPARAM lparam) override;
+    // Runs the item `wparam` names: Help Topics (the help file, only when it exists), Getting Started (the
+    // welcome window), Website, Browser (shows or hides the bar), Unload, About; any other id nothing. Always
+    // true.
+    bool OnPlugInMenuCommand(WPARAM wparam) override;
+    // The Unload item: asks 62620 with OK and Cancel; on OK removes the host's registration, hides the browser,
+    // takes the menu out, takes the current operations out of the operations manager's list and frees them,
+    // and rebuilds the trees (hint 6). The watcher stays and the library stays loaded.
+    void UnloadCommand();
+    // The active document's units and tolerances as they were when the Browser item last hid the bar.
+    ON_3dmUnitsAndTolerances m_browserUnits;
+
+    // ---- Unregistration (the Unload menu item) ----
+    // Removes the host's registration key of the plug-in, so that the host no longer loads it at its next start:
+    // reads the host's "MostRecent" (read rights only) and deletes exactly the plug-in's key with its sub-keys.
+    // Each registry step is tried five times, 500 ms apart; when the registry cannot be read, or "MostRecent"
+    // names no installation, shows message 62633, deletes nothing and answers 1. Otherwise 0, whether or not the
+    // key could be deleted (a missing or undeletable key shows 62632).
+    int RemoveRegistration();
+    // Deletes the value `valueName` of the key `subKey` below `parent`, or with a null name that key and all its
+    // sub-keys, deepest first; true when deleted. A key that cannot be opened or deleted shows message 62632.
+    // `parent` stays open.
+    bool DeleteRegistryTree(LPCWSTR subKey, LPCWSTR valueName, HKEY parent);
+
     // Hooks around the life of a parameter sheet and around host commands; nothing happens in them.
     void EnterBusyState();
     void LeaveBusyState();
@@ -58,10 +122,16 @@ public:
     // The docked browser (the browser's own bar class once made, reached as its control bar: the views ask only
     // whether it shows); null until the load hook makes it.
     CControlBar* m_browserBar = nullptr;
+    // True from a load that made the bar until the unload: the host command and the document's data wait on it.
+    bool m_barCreated = false;
+    // Host commands the watcher cancels; emptied when a document is opened.
+    ON_ClassArray<ON_wString> m_blockedCommands;
 
     // The plug-in's watcher of the host: registered and enabled by the load, disabled and unregistered by the
     // unload.
     CCommandEventWatcher m_eventWatcher;
+    // Menu 6000 once the load inserted it.
+    CMenu m_menu;
 
 private:
     // The browser bar `m_browserBar` names while its window lives; null otherwise.

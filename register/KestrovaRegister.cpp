@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,26 +9,8 @@
 
 #include "platform/win32/hive_store.h"
 #include "platform/win32/module_file.h"
-#include "platform/win32/sleep.h"
 
 namespace {
-
-constexpr int kAttempts = 5;
-constexpr DWORD kPauseMilliseconds = 500;
-constexpr std::size_t kMostRecentBytes = 1024;
-
-// Runs a registry step until it succeeds, at most five times with a pause after each failure; *last the status of
-// the last attempt.
-bool retried(const std::function<LONG()>& step, LONG* last = nullptr)
-{
-    for (int attempt = 1;; ++attempt) {
-        const LONG status = step();
-        if (last) *last = status;
-        if (status == ERROR_SUCCESS) return true;
-        if (attempt == kAttempts) return false;
-        Sleep(kPauseMilliseconds);
-    }
-}
 
 // The user is told on standard error what the tool did or why it could not: one line.
 void say(const std::string& line) { std::fprintf(stderr, "KestrovaRegister: %s\n", line.c_str()); }
@@ -75,46 +56,7 @@ bool writableByEveryone(const std::string& folder)
     return (status.st_mode & S_IWOTH) != 0 && (status.st_mode & S_ISVTX) == 0;
 }
 
-// The installation name: a non-empty REG_SZ naming one key.
-bool installationName(const char* data, DWORD size, DWORD type, std::string& name)
-{
-    if (type != REG_SZ) return false;
-    name.assign(data, strnlen(data, size));
-    return !name.empty() && name.find('\\') == std::string::npos;
-}
-
 } // namespace
-
-BOOL DeleteRegistryTree(LPCSTR subKey, LPCSTR valueName, HKEY parent)
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(parent, subKey, 0, KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE, &key) != ERROR_SUCCESS)
-        return FALSE;
-    if (valueName != nullptr) {
-        const BOOL deleted = RegDeleteValueA(key, valueName) == ERROR_SUCCESS;
-        RegCloseKey(key);
-        return deleted;
-    }
-    // Sub-key 0 each time: the one before it is gone.
-    for (;;) {
-        DWORD subKeys = 0;
-        DWORD longest = 0;
-        if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subKeys, &longest, nullptr, nullptr, nullptr, nullptr,
-                             nullptr, nullptr) != ERROR_SUCCESS) {
-            RegCloseKey(key);
-            return FALSE;
-        }
-        if (subKeys == 0) break;
-        std::vector<char> name(longest + 1);
-        if (RegEnumKeyA(key, 0, name.data(), longest + 1) != ERROR_SUCCESS ||
-            !DeleteRegistryTree(name.data(), nullptr, key)) {
-            RegCloseKey(key);
-            return FALSE;
-        }
-    }
-    RegCloseKey(key);
-    return RegDeleteKeyA(parent, subKey) == ERROR_SUCCESS;
-}
 
 int KestrovaRegisterMain(int argc, char** argv)
 {
@@ -136,12 +78,12 @@ int KestrovaRegisterMain(int argc, char** argv)
 
     LONG status = ERROR_SUCCESS;
     HKEY root = nullptr;
-    if (!retried([&] { return RegConnectRegistryA(nullptr, HKEY_LOCAL_MACHINE, &root); }, &status)) {
+    if (!RetryRegistryStep([&] { return RegConnectRegistryA(nullptr, HKEY_LOCAL_MACHINE, &root); }, &status)) {
         say(registryPlace() + " cannot be opened (" + registryWords(status) + ")");
         return 1;
     }
     HKEY hostKey = nullptr;
-    if (!retried(
+    if (!RetryRegistryStep(
             [&] { return RegOpenKeyExA(root, kHostKey, 0, KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE, &hostKey); },
             &status)) {
         if (status == ERROR_FILE_NOT_FOUND)
@@ -152,17 +94,8 @@ int KestrovaRegisterMain(int argc, char** argv)
                 registryPlace() + " (" + registryWords(status) + ")");
         return 1;
     }
-    // One byte stays free for the terminator the stored text may lack.
-    char mostRecent[kMostRecentBytes] = {};
-    DWORD size = 0;
-    DWORD type = REG_NONE;
-    if (!retried(
-            [&] {
-                size = kMostRecentBytes - 1;
-                return RegQueryValueExA(hostKey, "MostRecent", nullptr, &type, reinterpret_cast<LPBYTE>(mostRecent),
-                                        &size);
-            },
-            &status)) {
+    MostRecentValue mostRecent;
+    if (!RetryRegistryStep([&] { return QueryMostRecent(hostKey, mostRecent); }, &status)) {
         RegCloseKey(hostKey);
         say(std::string("the host's key has no readable \"MostRecent\" (") + registryWords(status) +
             "): run the host once, then again KestrovaRegister " + argv[1]);
@@ -170,11 +103,11 @@ int KestrovaRegisterMain(int argc, char** argv)
     }
     RegCloseKey(hostKey);
     std::string installation;
-    if (!installationName(mostRecent, size, type, installation)) {
+    if (!InstallationName(mostRecent, installation)) {
         say("the host's \"MostRecent\" does not name one installation (text without a backslash); nothing done");
         return 1;
     }
-    const std::string keyPath = std::string(kHostKey) + "\\" + installation + "\\Plug-ins\\" + kPlugInId;
+    const std::string keyPath = PlugInRegistrationKey(installation);
 
     if (!install) {
         // Done when the key is gone, whether this run removed it or it was never there.
@@ -182,7 +115,7 @@ int KestrovaRegisterMain(int argc, char** argv)
         const bool wasThere = RegOpenKeyExA(root, keyPath.c_str(), 0, KEY_READ, &left) == ERROR_SUCCESS;
         if (wasThere) RegCloseKey(left);
         status = ERROR_FILE_NOT_FOUND;
-        if (!DeleteRegistryTree(keyPath.c_str(), nullptr, root)) {
+        if (DeleteRegistryKeyTree(keyPath.c_str(), nullptr, root) != TreeDeletion::deleted) {
             status = RegOpenKeyExA(root, keyPath.c_str(), 0, KEY_READ, &left);
             if (status == ERROR_SUCCESS) RegCloseKey(left);
         }
@@ -199,7 +132,7 @@ int KestrovaRegisterMain(int argc, char** argv)
     }
 
     HKEY plugInKey = nullptr;
-    if (!retried(
+    if (!RetryRegistryStep(
             [&] {
                 return RegCreateKeyExA(root, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
                                        &plugInKey, nullptr);
@@ -210,7 +143,7 @@ int KestrovaRegisterMain(int argc, char** argv)
         return 1;
     }
     const std::string fileName = folder + "/" + kPlugInFile;
-    if (!retried(
+    if (!RetryRegistryStep(
             [&] {
                 return RegSetValueExA(plugInKey, "FileName", 0, REG_SZ, reinterpret_cast<const BYTE*>(fileName.data()),
                                       static_cast<DWORD>(fileName.size()));

@@ -15,17 +15,10 @@
 // every user may write to (others could swap the file the host loads), and
 // for "/u" a key that exists but cannot be removed.
 
-#include "platform/win32/registry.h"
+#include "register/HostRegistration.h"
 
-// The host's own key below HKEY_LOCAL_MACHINE.
-constexpr char kHostKey[] = "Software\\McNeel\\Rhinoceros\\4.0";
-// The plug-in's id, upper case, no braces.
-constexpr char kPlugInId[] = "900B004D-582D-44B7-A17E-E9DC3504DCF0";
 // The plug-in file, beside this program.
 constexpr char kPlugInFile[] = "Kestrova.rhp";
 
 // The program: `argc` and `argv` as main gets them; returns the exit code.
 int KestrovaRegisterMain(int argc, char** argv);
-// Deletes the value `valueName` of the key `subKey` below `parent`, or with a null name that
-// key with all its sub-keys, deepest first; TRUE when done. `parent` stays open.
-BOOL DeleteRegistryTree(LPCSTR subKey, LPCSTR valueName, HKEY parent);

@@ -472,7 +472,16 @@ const DialogItemTemplate puffItems[] = {
     {UPDOWN_CLASS, nullptr, sweepSpinStyle, 0, 285, 194, 11, 14, IDC_PUFF_SMOOTHING_SPIN},
 };
 
+// The About box: bitmap 596 (465 x 284 pixels) fills the 310 x 175 units; the version edit lies on its foot. Both
+// take clicks, which close the box.
+const DialogItemTemplate aboutItems[] = {
+    {WC_EDIT, nullptr, ES_READONLY | ES_AUTOHSCROLL | WS_VISIBLE, 0, 7, 158, 150, 12, IDC_ABOUT_VERSION},
+    {WC_STATIC, nullptr, SS_BITMAP | SS_NOTIFY | WS_VISIBLE, 0, 0, 0, 310, 175, IDC_ABOUT_PICTURE},
+};
+
 const DialogTemplate kestrovaDialogTemplates[] = {
+    {IDD_ABOUTBOX, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 310, 175, L"About Kestrova", nullptr,
+     aboutItems, static_cast<int>(sizeof(aboutItems) / sizeof(aboutItems[0]))},
     {IDD_ARC_FIT, progressDialogStyle, 0, 0, 0, 197, 101, L"Arc Fitting", nullptr, arcFitItems,
      static_cast<int>(sizeof(arcFitItems) / sizeof(arcFitItems[0]))},
     {IDD_EVALUATION, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME, 0, 0, 0, 307, 279, L"Dialog",

@@ -4,6 +4,12 @@
 #include "platform/win32/dialog_template.h"
 #include "platform/win32/resource_strings.h"
 
+// The About box: the splash picture over the whole dialog, the product version in a read-only edit on it.
+enum : UINT {
+    IDD_ABOUTBOX = 100,
+    IDC_ABOUT_VERSION = 1276,
+    IDC_ABOUT_PICTURE = 1326,
+};
 // The progress dialogs of regeneration and export: a bar and an Abort button.
 enum : UINT {
     IDD_KES_PROGRESS = 6011,
