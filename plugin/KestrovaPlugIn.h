@@ -4,7 +4,14 @@
 // loads the library. Every other part of the plug-in reaches it through
 // GetInstance, and the document's change broadcast reaches the browser
 // through it (UpdateBrowser).
+//
+// The load hook makes the plug-in's face in the host: its menu, the docked
+// browser, its settings, its watcher and its draw callbacks; the unload hook
+// takes them back in its own order and writes the settings. The browser's
+// window is the host's: the plug-in shows and hides it, never deletes it.
 
+#include "platform/mfc/CMenu.h"
+#include "platform/opennurbs/ON_3dmUnitsAndTolerances.h"
 #include "platform/opennurbs/ON_ClassArray.h"
 #include "platform/opennurbs/ON_SimpleArray.h"
 #include "platform/opennurbs/ON_wString.h"
@@ -39,6 +46,25 @@ public:
     // The build stamp: the build date and time, "Mar 27 2007  10:14:09".
     const wchar_t* PlugInVersion() const override;
 
+    // ---- Load and unload ----
+    // In the plug-in's module state: the language library, the splash, the menu, the browser bar docked on the
+    // left, the settings from the plug-in's registry key, the welcome window when the start-up value is 0, the
+    // watcher, the draw callbacks of the open views, then the bar shown. Whatever of it fails, the load goes on:
+    // the answer is the host's base load's.
+    bool OnLoadPlugIn() override;
+    // In the caller's module state: the menu out, the settings written, the browser hidden, the watcher disabled
+    // and unregistered, the host's base unload, then the bar no longer counted as made.
+    void OnUnloadPlugIn() override;
+    // 1: loaded when the host starts.
+    int PlugInLoadTime() override;
+
+    // ---- The plug-in menu ----
+    // Loads menu 6000 from the current resources (a language's first) and puts its pop-up into the host's
+    // menu bar; the host's answer.
+    bool InsertPlugInMenu();
+    // Takes the pop-up out of the host's menu bar; the menu itself is kept.
+    void RemovePlugInMenu();
+
     // ---- The browser ----
     // The browser bar's client dialog; null while there is no bar.
     CBrowserControlBarDlg* GetBrowserDlg() const;
@@ -48,6 +74,24 @@ public:
     // True when the host's main frame window exists and the bar is not null, its window exists and is visible;
     // asked in the host's module state.
     bool IsControlBarVisible(CControlBar* bar) const;
+    // Hides a visible bar (after broadcasting 2013, so that the trees select their roots) and shows a hidden
+    // one; nothing unless the host's main frame and the bar's window exist. In the host's module state.
+    void ToggleBrowser(CControlBar* bar);
+    // Hides the browser bar under the same conditions.
+    void HideBrowser();
+    // Shows or hides the browser bar under the same conditions.
+    void SetBrowserVisible(bool visible);
+    // Opens the welcome window (template 6006), modeless, centred, without a parent; it deletes itself.
+    void ShowWelcomeWindow();
+
+    // ---- The language ----
+    // Loads the language library of the user's language, the file "KestrovaResource" + the locale's
+    // three-letter abbreviation (LOCALE_SABBREVLANGNAME, "DEU") + ".dll" in the plug-in's folder, and makes it
+    // the resource handle of the plug-in's module state: strings, menus, dialog templates, tool bars and
+    // bitmaps are then looked up there first, then in the plug-in's own resources. Without the file, or
+    // without a folder (a plug-in the host did not load), nothing changes and nothing is shown; a malformed
+    // file is refused with its line on standard error. Loaded again, the file is counted, not read again.
+    void LoadResourceLibrary();
 
     // Hooks around the life of a parameter sheet and around host commands; nothing happens in them.
     void EnterBusyState();
@@ -74,17 +118,19 @@ public:
     void NotifyHostLayerEvent(CRhinoDoc* doc, int event, const CRhinoLayerTable& layer_table, int layer_index,
                               const ON_Layer* old_settings);
 
-    // Host command names the watcher cancels, compared without regard to case; emptied when a document is
-    // opened, filled by nothing.
-    ON_ClassArray<ON_wString> m_blockedCommands;
-
     // The docked browser (the browser's own bar class once made, reached as its control bar: the views ask only
     // whether it shows); null until the load hook makes it.
     CControlBar* m_browserBar = nullptr;
+    // True from a load that made the bar until the unload: the host command and the document's data wait on it.
+    bool m_barCreated = false;
+    // Host commands the watcher cancels; emptied when a document is opened.
+    ON_ClassArray<ON_wString> m_blockedCommands;
 
     // The plug-in's watcher of the host: registered and enabled by the load, disabled and unregistered by the
     // unload.
     CCommandEventWatcher m_eventWatcher;
+    // Menu 6000 once the load inserted it.
+    CMenu m_menu;
 
 private:
     // The browser bar `m_browserBar` names while its window lives; null otherwise.

@@ -1,11 +1,9 @@
 #pragma once
-// A growable array of class values (texts, records) that are copied and
-// destroyed as values; the same calls as ON_SimpleArray.
+// A growable array of values that are objects with their own copying (texts),
+// with the calls of ON_SimpleArray; items are copied in and destroyed with
+// the array.
 
 #include "platform/opennurbs/ON_SimpleArray.h"
 
 template <typename T>
-class ON_ClassArray : public ON_SimpleArray<T> {
-public:
-    using ON_SimpleArray<T>::ON_SimpleArray;
-};
+class ON_ClassArray : public ON_SimpleArray<T> {};
