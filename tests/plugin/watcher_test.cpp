@@ -174,7 +174,9 @@ protected:
             const std::wstring verb = line.words.empty() ? L"" : line.words[0];
             auto serial = [&](std::size_t i) { return static_cast<unsigned>(std::stoul(line.words.at(i))); };
             if (verb == L"DbWatch") {
+                // As the load does; an unload earlier in the process left it disabled.
                 watcher().Register();
+                watcher().Enable(true);
             } else if (verb == L"Observe") {
                 observer.Register();
             } else if (verb == L"DbList") {
@@ -394,6 +396,7 @@ TEST_F(WatcherTest, ABlockedCommandIsCancelledAtItsStart)
 {
     Fresh();
     watcher().Register();
+    watcher().Enable(true);
     plugIn().m_blockedCommands.Append(ON_wString(L"BLOCKED"));
     bool ran = false;
     const CRhinoCommand::result result = run(L"Blocked", [&](CRhinoDoc&) {
