@@ -143,6 +143,7 @@ const ResourceString stringTable[] = {
     {62593, L"Default"},
     {62594, L"Regions"},
     {62612, L"The object's layer no longer exists and there is no current layer to give it."},
+    {62613, L"Units Not Supported by Kestrova ! Try mm or Inches"},
     {62621, L"Cut the Relief Operation \n Cut"},
     {62622, L"Export to Rhino"},
     {62623, L"Export All"},
