@@ -285,6 +285,14 @@ TEST_F(DocumentHooksTest, TheChunkIsTheVersionPairThenTheProjectChunkInEitherFor
         const std::vector<std::string> expected = {"reliefCount 3", "rasterCount 0", "0.type 1", "0.name 57.31|", "1.type 2",
                                                    "1.name 52.31|", "2.type 5", "2.name 50.31|"};
         EXPECT_EQ(kept, expected);
+        // Seeds for the read hook's fuzz target, when asked for: the first byte picks the units (a millimetre
+        // document read by a plug-in in inches), the rest is the chunk as written.
+        if (const char* seeds = std::getenv("KESTROVA_WRITE_FUZZ_SEEDS")) {
+            std::ofstream seed(std::string(seeds) + "/hook_written_" + c.decoderVersion, std::ios::binary);
+            const char selector = 0;
+            seed.write(&selector, 1);
+            seed.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
         int wrongCode = -1;
         Decoded(Bytes(bytes.begin() + 8, bytes.end()), c.fileVersion == 3 ? "1.5" : "1.0", &wrongCode);
         EXPECT_NE(wrongCode, 0);
