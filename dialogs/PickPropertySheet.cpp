@@ -103,7 +103,8 @@ CPickPropertySheet::~CPickPropertySheet()
 
 void CPickPropertySheet::CountUp()
 {
-    CKestrovaPlugIn::GetInstance().EnterBusyState();
+    // Asked, never brought in: a library whose sheets open under a plug-in object of its own holds no second one.
+    if (CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find()) plugIn->EnterBusyState();
     if (s_openSheets++ == 0) KRTBeginOperation();
     m_counted = true;
 }
@@ -112,7 +113,7 @@ void CPickPropertySheet::CountDown()
 {
     if (!m_counted) return;
     m_counted = false;
-    CKestrovaPlugIn::GetInstance().LeaveBusyState();
+    if (CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find()) plugIn->LeaveBusyState();
     if (--s_openSheets == 0) KRTEndOperation();
 }
 

@@ -4,9 +4,18 @@
 // loads the library. Every other part of the plug-in reaches it through
 // GetInstance, and the document's change broadcast reaches the browser
 // through it (UpdateBrowser).
+//
+// The load hook makes the plug-in's face in the host: its menu, the docked
+// browser, its settings, its watcher and its draw callbacks; the unload hook
+// takes them back in its own order and writes the settings. The browser's
+// window is the host's: the plug-in shows and hides it, never deletes it.
 
+#include "platform/mfc/CMenu.h"
+#include "platform/opennurbs/ON_3dmUnitsAndTolerances.h"
+#include "platform/opennurbs/ON_ClassArray.h"
 #include "platform/opennurbs/ON_wString.h"
 #include "platform/rhino/CRhinoPlugIn.h"
+#include "plugin/CommandEventWatcher.h"
 
 class CBrowserControlBar;
 class CBrowserControlBarDlg;
@@ -31,6 +40,25 @@ public:
     // The build stamp: the build date and time, "Mar 27 2007  10:14:09".
     const wchar_t* PlugInVersion() const override;
 
+    // ---- Load and unload ----
+    // In the plug-in's module state: the language library, the splash, the menu, the browser bar docked on the
+    // left, the settings from the plug-in's registry key, the welcome window when the start-up value is 0, the
+    // watcher, the draw callbacks of the open views, then the bar shown. Whatever of it fails, the load goes on:
+    // the answer is the host's base load's.
+    bool OnLoadPlugIn() override;
+    // In the caller's module state: the menu out, the settings written, the browser hidden, the watcher disabled
+    // and unregistered, the host's base unload, then the bar no longer counted as made.
+    void OnUnloadPlugIn() override;
+    // 1: loaded when the host starts.
+    int PlugInLoadTime() override;
+
+    // ---- The plug-in menu ----
+    // Loads menu 6000 from the current resources (a language's first) and puts its pop-up into the host's
+    // menu bar; the host's answer.
+    bool InsertPlugInMenu();
+    // Takes the pop-up out of the host's menu bar; the menu itself is kept.
+    void RemovePlugInMenu();
+
     // ---- The browser ----
     // The browser bar's client dialog; null while there is no bar.
     CBrowserControlBarDlg* GetBrowserDlg() const;
@@ -40,6 +68,15 @@ public:
     // True when the host's main frame window exists and the bar is not null, its window exists and is visible;
     // asked in the host's module state.
     bool IsControlBarVisible(CControlBar* bar) const;
+    // Hides a visible bar (after broadcasting 2013, so that the trees select their roots) and shows a hidden
+    // one; nothing unless the host's main frame and the bar's window exist. In the host's module state.
+    void ToggleBrowser(CControlBar* bar);
+    // Hides the browser bar under the same conditions.
+    void HideBrowser();
+    // Shows or hides the browser bar under the same conditions.
+    void SetBrowserVisible(bool visible);
+    // Opens the welcome window (template 6006), modeless, centred, without a parent; it deletes itself.
+    void ShowWelcomeWindow();
 
     // ---- The projects in the host document ----
     // Whether the document being written gets the plug-in's chunk: not without the browser, never for a
@@ -71,8 +108,16 @@ public:
     // 1 while a chunk of the older form (version 1.0, 8-bit texts) is written or read; 0 again when each
     // document hook ends.
     int m_olderFile = 0;
-    // True from a load that made the browser until the unload: the document hooks do nothing without it.
+    // True from a load that made the bar until the unload: the host command and the document's data wait on it.
     bool m_barCreated = false;
+    // Host commands the watcher cancels; emptied when a document is opened.
+    ON_ClassArray<ON_wString> m_blockedCommands;
+
+    // The plug-in's watcher of the host: registered and enabled by the load, disabled and unregistered by the
+    // unload.
+    CCommandEventWatcher m_eventWatcher;
+    // Menu 6000 once the load inserted it.
+    CMenu m_menu;
 
 private:
     // The browser bar `m_browserBar` names while its window lives; null otherwise.

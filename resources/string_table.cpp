@@ -2,6 +2,7 @@
 
 #include "resources/cursors.h"
 #include "resources/dialog_templates.h"
+#include "resources/menus.h"
 #include "resources/pictures.h"
 
 namespace {
@@ -26,6 +27,9 @@ const ResourceString stringTable[] = {
     {32976, L"Paste cut Operation\nPaste"},
     {33001, L"Setup WorkSpace \n Project Setup "},
     {33002, L"Export to Rhino \n Export to Rhino "},
+    {33004, L"Kestrova Help"},
+    {33005, L"Getting Started Guide"},
+    {33007, L"Go to Kestrova Website"},
     {33010, L"Kestrova Preferences\nPreferences"},
     {33178, L"NEW LAYER"},
     {33266, L"Raster To 3D Relief \n Create 3D Relief"},
@@ -173,7 +177,8 @@ const ResourceModule kestrovaModule{stringTable, static_cast<int>(sizeof(stringT
                                     kestrovaBitmaps,         kestrovaBitmapCount,
                                     kestrovaToolBars,        kestrovaToolBarCount,
                                     kestrovaCursors,         kestrovaCursorCount,
-                                    kestrovaDialogNames,     kestrovaDialogNameCount};
+                                    kestrovaDialogNames,     kestrovaDialogNameCount,
+                                    kestrovaMenus,           kestrovaMenuCount};
 
 } // namespace
 

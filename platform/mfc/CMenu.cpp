@@ -4,6 +4,8 @@
 #include <mutex>
 
 #include "platform/mfc/CWnd.h"
+#include "platform/mfc/afx_module_state.h"
+#include "platform/win32/cursor.h"
 
 IMPLEMENT_DYNCREATE(CMenu, CObject)
 
@@ -68,6 +70,14 @@ HMENU CMenu::Detach()
 BOOL CMenu::CreateMenu() { return Attach(::CreateMenu()); }
 
 BOOL CMenu::CreatePopupMenu() { return Attach(::CreatePopupMenu()); }
+
+BOOL CMenu::LoadMenu(UINT id)
+{
+    if (m_hMenu != nullptr) return FALSE;
+    HMENU menu = ::LoadMenuW(AfxFindResourceHandleForMenu(id), MAKEINTRESOURCEW(id));
+    if (menu == nullptr) return FALSE;
+    return Attach(menu);
+}
 
 BOOL CMenu::DestroyMenu()
 {

@@ -24,6 +24,9 @@ public:
     // ---- The handle ----
     BOOL CreateMenu();
     BOOL CreatePopupMenu();
+    // Makes the menu resource `id`, found in the current module's resources, else the host's (LoadMenuW); FALSE
+    // when the object holds a menu already or neither module has a well-formed menu `id`.
+    BOOL LoadMenu(UINT id);
     // Takes a handle over (FALSE when the object holds one already or the handle is no menu).
     BOOL Attach(HMENU menu);
     // Gives the handle up without destroying it.

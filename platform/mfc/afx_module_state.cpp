@@ -69,6 +69,13 @@ const ResourceBitmap* AfxFindResourceBitmap(UINT id)
     return FindResourceBitmap(appState.m_hCurrentResourceHandle, id);
 }
 
+HINSTANCE AfxFindResourceHandleForMenu(UINT id)
+{
+    for (HINSTANCE module : {AfxGetResourceHandle(), appState.m_hCurrentResourceHandle})
+        if (FindResourceMenu(module, id) != nullptr) return module;
+    return nullptr;
+}
+
 const ResourceToolBar* AfxFindResourceToolBar(UINT id)
 {
     if (const ResourceToolBar* found = FindResourceToolBar(AfxGetResourceHandle(), id)) return found;

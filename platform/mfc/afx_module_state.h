@@ -50,3 +50,5 @@ const DialogTemplate* AfxFindDialogTemplate(UINT id);
 // The bitmap or tool bar `id` from the current module's resources, else the host's; null when neither has it.
 const ResourceBitmap* AfxFindResourceBitmap(UINT id);
 const ResourceToolBar* AfxFindResourceToolBar(UINT id);
+// The resource module holding menu `id`: the current module's, else the host's; null when neither has it.
+HINSTANCE AfxFindResourceHandleForMenu(UINT id);

@@ -58,9 +58,9 @@ int Search(HMENU menu, const std::wstring& text, bool want_popup, std::vector<St
 {
     const int count = GetMenuItemCount(menu);
     for (int i = 0; i < count; ++i) {
-        const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
-        if ((state & MF_SEPARATOR) != 0) continue;
         HMENU sub = GetSubMenu(menu, i);
+        // A pop-up's state holds its item count in the high byte, where MF_SEPARATOR would be.
+        if (sub == nullptr && (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR) != 0) continue;
         const bool matches = Shown(ItemText(menu, i)) == text;
         if (sub != nullptr) {
             path.push_back({sub, i});
@@ -260,13 +260,14 @@ bool CRhinoApp::ListMenu(const wchar_t* popup_text, ON_wString* listing)
     const int count = GetMenuItemCount(popup);
     for (int i = 0; i < count; ++i) {
         const UINT state = GetMenuState(popup, static_cast<UINT>(i), MF_BYPOSITION);
-        if ((state & MF_SEPARATOR) != 0) {
+        const bool inner = GetSubMenu(popup, i) != nullptr;
+        if (!inner && (state & MF_SEPARATOR) != 0) {
             lines += L"-\n";
             continue;
         }
         lines += (state & MF_CHECKED) != 0 ? L"[x] " : L"[ ] ";
         lines += Shown(ItemText(popup, i));
-        if ((state & MF_POPUP) != 0) lines += L" >";
+        if (inner) lines += L" >";
         if ((state & (MF_GRAYED | MF_DISABLED)) != 0) lines += L" (disabled)";
         lines += L'\n';
     }

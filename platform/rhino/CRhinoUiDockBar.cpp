@@ -124,11 +124,11 @@ void CRhinoUiDockBarDialog::PreSubclassWindow()
 void CRhinoUiDockBarDialog::PostNcDestroy() { delete this; }
 
 CRhinoUiDockBar* CRhinoUiDockBarManager::CreateRhinoDockBar(CRuntimeClass* barClass, ON_UUID plugInId, bool visible,
-                                                           UINT dockBarId)
+                                                           UINT dockBarId, DWORD allowedSides, DWORD barStyle)
 {
     CRhinoMainFrame* frame = RhinoApp().MainFrame();
     if (frame == nullptr || barClass == nullptr || !barClass->IsDerivedFrom(RUNTIME_CLASS(CRhinoUiDockBar)) ||
-        frame->GetDlgItem(static_cast<int>(dockBarId)) == nullptr)
+        frame->GetDlgItem(static_cast<int>(dockBarId)) == nullptr || (AlignmentFor(dockBarId) & allowedSides) == 0)
         return nullptr;
     auto* bar = static_cast<CRhinoUiDockBar*>(barClass->CreateObject());
     if (bar == nullptr) return nullptr;
@@ -137,10 +137,11 @@ CRhinoUiDockBar* CRhinoUiDockBarManager::CreateRhinoDockBar(CRuntimeClass* barCl
         return nullptr;
     }
     bar->m_plugInId = plugInId;
-    bar->SetBarStyle(AlignmentFor(dockBarId));
+    bar->SetBarStyle((barStyle & ~CBRS_ALIGN_ANY) | AlignmentFor(dockBarId));
     const CSize size = bar->CalcFixedLayout(FALSE, dockBarId == AFX_IDW_DOCKBAR_TOP || dockBarId == AFX_IDW_DOCKBAR_BOTTOM);
     const UINT id = firstBarId + static_cast<UINT>(MadeBars().size() % 0x70);
-    if (!bar->CreateEx(0, AfxRegisterWndClass(0), bar->DockBarName(), WS_CHILD | WS_CLIPCHILDREN, 0, 0,
+    // A container of controls, as a dialog is: the command line's `window` finds it by its name.
+    if (!bar->CreateEx(WS_EX_CONTROLPARENT, AfxRegisterWndClass(0), bar->DockBarName(), WS_CHILD | WS_CLIPCHILDREN, 0, 0,
                        static_cast<int>(size.cx), static_cast<int>(size.cy), frame->GetSafeHwnd(),
                        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)))) {
         delete bar;

@@ -107,9 +107,12 @@ public:
     // Makes a dock bar of `barClass` (a CRhinoUiDockBar creatable by run-time class) for the plug-in in the
     // main frame, docked in the site `dockBarId` (AFX_IDW_DOCKBAR_*), hidden unless `visible`. Null, with
     // nothing left behind, without a main frame, for another class, for an id already in use, for a site the
-    // frame lacks, or when the bar's controls cannot be made.
+    // frame lacks, or when the bar's controls cannot be made. `allowedSides` (CBRS_ALIGN_*) are the sides the bar
+    // may dock on: a site outside them is refused. `barStyle` gives the bar's CBRS_* style beside the alignment
+    // of its site (CBRS_TOOLTIPS turns its tool tips on).
     static CRhinoUiDockBar* CreateRhinoDockBar(CRuntimeClass* barClass, ON_UUID plugInId, bool visible = false,
-                                               UINT dockBarId = AFX_IDW_DOCKBAR_LEFT);
+                                               UINT dockBarId = AFX_IDW_DOCKBAR_LEFT,
+                                               DWORD allowedSides = CBRS_ALIGN_ANY, DWORD barStyle = 0);
     // The live bar with the id; null when there is none.
     static CRhinoUiDockBar* FindDockBar(ON_UUID barId);
     // Shows or hides the bar through its frame and tells the bar; false for a bar that is not live.

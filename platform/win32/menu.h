@@ -62,6 +62,10 @@ BOOL EnableMenuItem(HMENU menu, UINT item, UINT enable);
 BOOL SetMenu(HWND window, HMENU menu);
 HMENU GetMenu(HWND window);
 BOOL DrawMenuBar(HWND window);
+// A new menu made of the menu resource `name` (MAKEINTRESOURCEW of its id) of the module, which the caller
+// destroys; null when the module has no such menu or its items are not nested as a menu's are (an item deeper
+// than one level below the item before it, or below an item that is no pop-up).
+HMENU LoadMenuW(HINSTANCE module, LPCWSTR name);
 
 // TrackPopupMenu flags. The alignment and button flags are taken and have no effect: nothing is shown.
 constexpr UINT TPM_LEFTBUTTON = 0x0000;

@@ -61,6 +61,11 @@ const ResourceCursor* FindResourceCursor(HINSTANCE module, UINT id)
     return module != nullptr ? FindById(module->cursors, module->cursorCount, id) : nullptr;
 }
 
+const ResourceMenu* FindResourceMenu(HINSTANCE module, UINT id)
+{
+    return module != nullptr ? FindById(module->menus, module->menuCount, id) : nullptr;
+}
+
 const DialogTemplate* FindResourceDialogByName(HINSTANCE module, LPCWSTR name)
 {
     if (module == nullptr || name == nullptr) return nullptr;

@@ -40,6 +40,23 @@ struct ResourceToolBar {
     int itemCount;
 };
 
+// One item of a menu resource. Items come in order; the items after a pop-up (MF_POPUP) one level deeper, up to
+// the next item at its own level or above, are the pop-up's. A separator (MF_SEPARATOR) has no id or text; a
+// pop-up has no id. Other flags (MF_CHECKED, MF_GRAYED) are the item's state when the menu is loaded.
+struct ResourceMenuItem {
+    WORD depth; // 0 for the menu's own items
+    UINT flags;
+    UINT id;
+    LPCWSTR text;
+};
+
+// A menu resource: a menu bar (or the top of a pop-up list) of the items in order.
+struct ResourceMenu {
+    UINT id;
+    const ResourceMenuItem* items;
+    int itemCount;
+};
+
 // A dialog template known by name as well as by id.
 struct ResourceDialogName {
     LPCWSTR name; // compared without regard to case
@@ -61,6 +78,8 @@ struct ResourceModule {
     int cursorCount = 0;
     const ResourceDialogName* dialogNames = nullptr;
     int dialogNameCount = 0;
+    const ResourceMenu* menus = nullptr;
+    int menuCount = 0;
 };
 
 // The text of a string id in the module, or null when it has none.
@@ -72,6 +91,7 @@ int LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int bufferSize);
 const ResourceBitmap* FindResourceBitmap(HINSTANCE module, UINT id);
 const ResourceToolBar* FindResourceToolBar(HINSTANCE module, UINT id);
 const ResourceCursor* FindResourceCursor(HINSTANCE module, UINT id);
+const ResourceMenu* FindResourceMenu(HINSTANCE module, UINT id);
 // The dialog template `name` names in the module: an id made with MAKEINTRESOURCEW, or a template name; null
 // when the module has none.
 const DialogTemplate* FindResourceDialogByName(HINSTANCE module, LPCWSTR name);

@@ -52,6 +52,7 @@
 #include "framework/KdrDoc.h"
 #include "kernel/foundation/ring.h"
 #include "plugin/KestrovaCmdHandler.h"
+#include "plugin/KestrovaPlugIn.h"
 #include "plugin/OperationRequest.h"
 #include "project/ROpman.h"
 #include "project/RasterImage.h"
@@ -59,6 +60,17 @@
 RHINO_PLUG_IN_DECLARE
 
 namespace {
+
+// The plug-in's own class under its id, loaded before its first command, with the host's plain load and unload:
+// the tests make what they need (the browser, the sheets) through their commands.
+class SheetPlugIn : public CKestrovaPlugIn {
+public:
+    int PlugInLoadTime() override { return load_plugin_when_needed; }
+    bool OnLoadPlugIn() override { return CRhinoUtilityPlugIn::OnLoadPlugIn(); }
+    void OnUnloadPlugIn() override { CRhinoUtilityPlugIn::OnUnloadPlugIn(); }
+};
+
+SheetPlugIn thePlugIn;
 
 constexpr int idFirstEdit = 1001;
 constexpr int idSecondEdit = 1002;

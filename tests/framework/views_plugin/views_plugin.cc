@@ -46,7 +46,7 @@ public:
         if (frame == nullptr || !theBar.Create(frame)) return false;
         m_browserBar = &theBar;
         CPlugInEnvironment::GetInstance()->InitViewCallbacks();
-        return CKestrovaPlugIn::OnLoadPlugIn();
+        return CRhinoUtilityPlugIn::OnLoadPlugIn();
     }
     void OnUnloadPlugIn() override
     {
@@ -55,7 +55,7 @@ public:
         if (theBar.GetSafeHwnd() != nullptr) theBar.DestroyWindow();
         // The handler frees the operations its manager holds.
         CKestrovaCmdHandler::ReleaseInstance();
-        CKestrovaPlugIn::OnUnloadPlugIn();
+        CRhinoUtilityPlugIn::OnUnloadPlugIn();
     }
 };
 

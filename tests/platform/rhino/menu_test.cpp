@@ -32,6 +32,41 @@ TEST(MainFrame, IsMadeOnceWithStatusBarMenuBarAndDockSites)
     app.m_pMainWnd = nullptr;
 }
 
+// A pop-up's state carries its item count in the high byte: from eight items on, that count sets the bit a
+// separator's state has, and such a pop-up must still be found, listed as a pop-up and searched.
+TEST(MainFrame, APopUpOfEightOrMoreItemsIsNoSeparator)
+{
+    CRhinoMainFrame* frame = RhinoApp().CreateMainFrame();
+    ASSERT_NE(frame, nullptr);
+    HMENU outer = CreatePopupMenu();
+    HMENU inner = CreatePopupMenu();
+    std::string expected;
+    for (UINT i = 0; i < 8; ++i) {
+        const std::wstring text = L"Inner " + std::to_wstring(i);
+        AppendMenuW(inner, MF_STRING, 900 + i, text.c_str());
+    }
+    AppendMenuW(outer, MF_POPUP, reinterpret_cast<UINT_PTR>(inner), L"Eight");
+    expected += "[ ] Eight >\n";
+    AppendMenuW(outer, MF_SEPARATOR, 0, nullptr);
+    expected += "-\n";
+    for (UINT i = 0; i < 7; ++i) {
+        const std::wstring text = L"Outer " + std::to_wstring(i);
+        AppendMenuW(outer, MF_STRING, 800 + i, text.c_str());
+        expected += "[ ] Outer " + std::to_string(i) + "\n";
+    }
+    ASSERT_EQ(GetMenuItemCount(outer), 9);
+    ASSERT_TRUE(frame->InsertPlugInMenu(outer, L"Nine", nullptr));
+
+    ON_wString listing;
+    ASSERT_TRUE(RhinoApp().ListMenu(L"Nine", &listing)) << Narrow(listing);
+    EXPECT_EQ(Narrow(listing), expected);
+    ASSERT_TRUE(RhinoApp().ListMenu(L"Eight", &listing)) << Narrow(listing);
+    EXPECT_EQ(Narrow(listing).substr(0, 12), "[ ] Inner 0\n");
+
+    EXPECT_TRUE(frame->RemovePlugInMenu(outer));
+    DestroyMenu(outer);
+}
+
 TEST(MainFrame, APlugInsMenuIsListedChosenAndRemoved)
 {
     ASSERT_NE(RhinoApp().CreateMainFrame(), nullptr);

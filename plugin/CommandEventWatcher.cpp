@@ -1,0 +1,5 @@
+#include "plugin/CommandEventWatcher.h"
+
+CCommandEventWatcher::CCommandEventWatcher() = default;
+
+CCommandEventWatcher::~CCommandEventWatcher() = default;
