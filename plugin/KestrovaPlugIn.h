@@ -78,6 +78,15 @@ public:
     // Opens the welcome window (template 6006), modeless, centred, without a parent; it deletes itself.
     void ShowWelcomeWindow();
 
+    // ---- The language ----
+    // Loads the language library of the user's language, the file "KestrovaResource" + the locale's
+    // three-letter abbreviation (LOCALE_SABBREVLANGNAME, "DEU") + ".dll" in the plug-in's folder, and makes it
+    // the resource handle of the plug-in's module state: strings, menus, dialog templates, tool bars and
+    // bitmaps are then looked up there first, then in the plug-in's own resources. Without the file, or
+    // without a folder (a plug-in the host did not load), nothing changes and nothing is shown; a malformed
+    // file is refused with its line on standard error. Loaded again, the file is counted, not read again.
+    void LoadResourceLibrary();
+
     // ---- The projects in the host document ----
     // Whether the document being written gets the plug-in's chunk: not without the browser, never for a
     // geometry-only write (mode 6), always for a version-3 file (mode 7, which marks the older form), otherwise
