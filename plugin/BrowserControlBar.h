@@ -20,11 +20,17 @@
 #include "MFCExtensions/CDlgBars.h"
 #include "platform/mfc/CImageList.h"
 #include "platform/mfc/CToolTipCtrl.h"
+#include "platform/opennurbs/ON_SimpleArray.h"
 #include "platform/rhino/CRhinoUiDockBar.h"
 #include "plugin/KesRasvecDlg.h"
 #include "plugin/KesViewDlg.h"
 
 class CKestrovaCmdHandler;
+class CRhinoDoc;
+class CRhinoLayerTable;
+class CRhinoObject;
+class ON_3dmObjectAttributes;
+class ON_Layer;
 
 class CBrowserControlBarDlg : public CRhinoUiDockBarDialog {
     DECLARE_DYNCREATE(CBrowserControlBarDlg)
@@ -106,6 +112,39 @@ public:
     void UpdateBrowser(void* sender, int hint, void* object);
     // The client dialog while its window lives; null before the bar made it.
     CBrowserControlBarDlg* ClientDialog() const;
+
+    // ---- Host objects into the model (the host document comes first and is only passed through) ----
+    // They keep no state of the bar: the plug-in calls them only while its bar exists.
+    // The end of a host command: each deleted object's models deleted (and the operation guard told), each
+    // undeleted one's undeleted, each added one not also deleted imported (the guard told); then the model
+    // selection is the models of the selected objects. The deselected list is not used.
+    static void SyncObjects(CRhinoDoc* doc, const ON_SimpleArray<CRhinoObject*>& deselected,
+                     const ON_SimpleArray<CRhinoObject*>& deleted, const ON_SimpleArray<CRhinoObject*>& undeleted,
+                     const ON_SimpleArray<CRhinoObject*>& added, const ON_SimpleArray<CRhinoObject*>& selected);
+    // The end of an opening: the same without the guard and with every added object imported.
+    static void SyncObjectsAfterOpen(CRhinoDoc* doc, const ON_SimpleArray<CRhinoObject*>& deselected,
+                              const ON_SimpleArray<CRhinoObject*>& deleted,
+                              const ON_SimpleArray<CRhinoObject*>& undeleted,
+                              const ON_SimpleArray<CRhinoObject*>& added,
+                              const ON_SimpleArray<CRhinoObject*>& selected);
+    // One host object event at once: 1 and 2 added, 3 deleted, 4 undeleted, 5 selected, 6 deselected.
+    static void OnHostObjectEvent(CRhinoDoc* doc, int kind, CRhinoObject* object);
+    // A selection event of several objects: 9 selected, 8 and 10 deselected, 11 all deselected.
+    static void OnHostSelectionEvent(CRhinoDoc* doc, int kind, const ON_SimpleArray<const CRhinoObject*>& objects);
+    // A replace of old objects by new ones (same order): the models of each old object rebound to its new one,
+    // the deselected objects' models deselected, the model selection made that of the selected ones; hint 59.
+    static void OnHostObjectsReplaced(CRhinoDoc* doc, const ON_SimpleArray<CRhinoObject*>& deselected,
+                               const ON_SimpleArray<CRhinoObject*>& deleted, const ON_SimpleArray<CRhinoObject*>& added,
+                               const ON_SimpleArray<CRhinoObject*>& selected);
+    // An object hidden or shown, itself or through a move to a layer of other visibility: its models follow.
+    static void OnHostObjectAttributes(CRhinoDoc* doc, CRhinoObject* object, const ON_3dmObjectAttributes& old_attributes);
+    // A layer's visibility changed (event 3): the models of its objects follow; every event stores the current
+    // layer's colour in the model database.
+    static void OnHostLayerEvent(CRhinoDoc* doc, int event, const CRhinoLayerTable& layer_table, int layer_index,
+                          const ON_Layer* old_settings);
+    // 0 when the type text begins with "Curve", "Polyline", "Circle", "Arc" or "Line"; else the position of
+    // "Polygon" in it, -1 when absent (and for no text). Nothing calls it.
+    static int CheckTypeName(const wchar_t* type_name);
 
     // The bar's client dialog (null until the bar creates its controls).
     CBrowserControlBarDlg* m_dlg;

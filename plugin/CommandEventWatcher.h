@@ -20,7 +20,51 @@ public:
     CCommandEventWatcher();
     ~CCommandEventWatcher() override;
 
+    // Empties the deleted, added, undeleted, selected and deselected lists and starts recording.
+    void StartRecording();
+    // While recording: the selected list rebuilt from the host's selection, every list handed to the browser
+    // (UpdateBrowserObjects), recording ended and the deleted, added and undeleted lists emptied. Also called
+    // by the export after it added objects to the host document.
+    void FlushObjectChanges();
+    // False while no operation runs; else the wait message is shown, the running host command is cancelled
+    // and the answer is true.
+    bool CheckBusy();
+    // Every visible host object recorded as added and every selected one as selected, handed to the browser as
+    // after an opening; recording is restarted before and after. Nothing calls it.
+    void ResyncAllObjects();
+
+    // True while host object changes are being collected (tests read it).
+    bool IsRecording() const { return m_recording; }
+
+    // ---- The host's events ----
+    void OnNewDocument(CRhinoDoc& doc) override;
+    void OnBeginOpenDocument(CRhinoDoc& doc, const wchar_t* filename, bool merge, bool reference) override;
+    void OnEndOpenDocument(CRhinoDoc& doc, const wchar_t* filename, bool merge, bool reference) override;
+    void OnBeginSaveDocument(CRhinoDoc& doc, const wchar_t* filename, bool export_selected) override;
+    void OnEndSaveDocument(CRhinoDoc& doc, const wchar_t* filename, bool export_selected) override;
+    void OnBeginCommand(const CRhinoCommand& command, const CRhinoCommandContext& context) override;
+    void OnEndCommand(const CRhinoCommand& command, const CRhinoCommandContext& context,
+                      CRhinoCommand::result result) override;
+    void OnAddObject(CRhinoDoc& doc, CRhinoObject& object) override;
+    void OnDeleteObject(CRhinoDoc& doc, CRhinoObject& object) override;
+    void OnReplaceObject(CRhinoDoc& doc, CRhinoObject& old_object, CRhinoObject& new_object) override;
+    void OnUnDeleteObject(CRhinoDoc& doc, CRhinoObject& object) override;
+    void OnSelectObject(CRhinoDoc& doc, const CRhinoObject& object) override;
+    void OnSelectObjects(CRhinoDoc& doc, const ON_SimpleArray<const CRhinoObject*>& objects) override;
+    void OnDeselectObject(CRhinoDoc& doc, const CRhinoObject& object) override;
+    void OnDeselectObjects(CRhinoDoc& doc, const ON_SimpleArray<const CRhinoObject*>& objects) override;
+    void OnDeselectAllObjects(CRhinoDoc& doc, int count) override;
+    void OnModifyObjectAttributes(CRhinoDoc& doc, CRhinoObject& object,
+                                  const CRhinoObjectAttributes& old_attributes) override;
+    void LayerTableEvent(layer_event event, const CRhinoLayerTable& layer_table, int layer_index,
+                         const ON_Layer* old_settings) override;
+
 private:
+    // The selected list refilled with every selected host object (normal or locked, active) that has geometry.
+    void CollectSelected(CRhinoDoc& doc);
+    // Hands the replace's deselected, deleted, added and selected lists to the browser and empties them.
+    void ApplyReplace(CRhinoDoc& doc);
+
     // Set by a replace event: the delete and add events that follow belong to the replace.
     bool m_replacePending = false;
     // Host objects deselected while recording or while a replace is pending.

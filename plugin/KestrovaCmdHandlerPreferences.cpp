@@ -1,14 +1,11 @@
 // The handler's commands outside the operations: the export under its
-// progress dialog, the preferences dialog,
-// the switch between inch and millimetre documents, the host document's
-// objects made model objects when the browser opens, and the web link.
+// progress dialog, the preferences dialog, the host document's objects made
+// model objects when the browser opens, and the web link.
 
 #include "MFCExtensions/CKesExportProgressDlg.h"
 #include "database/MDataBase.h"
 #include "dialogs/KestrovaOptionsDlg.h"
-#include "framework/AppServices.h"
 #include "framework/KdrDoc.h"
-#include "kernel/foundation/tolerance.h"
 #include "platform/mfc/afx_module_state.h"
 #include "platform/rhino/CRhinoApp.h"
 #include "platform/rhino/CRhinoDoc.h"
@@ -64,25 +61,6 @@ void CKestrovaCmdHandler::EditPreferences()
     decimateLimitingLength = dialog.m_fLimitingLength;
     decimateChordalDeviation = dialog.m_fChordalDeviation;
 }
-
-// ---- Units ----
-
-void CKestrovaCmdHandler::SetUnits(int units)
-{
-    modelUnits = units;
-    // The operations were made in the old units: they go, and with them the current set.
-    if (opman != nullptr) opman->ClearOperations();
-    if (currentOps != nullptr) LSTClear(currentOps);
-    if (CAppServices* services = CAppServices::GetInstance()) {
-        services->UpdateUnitDisplay();
-        services->SetUnitSystem(units);
-    }
-    TOLLoadPreset(units);
-}
-
-void CKestrovaCmdHandler::SetUnitsInches() { SetUnits(0); }
-
-void CKestrovaCmdHandler::SetUnitsMillimetres() { SetUnits(1); }
 
 // ---- Host objects ----
 

@@ -13,6 +13,7 @@
 #include "platform/mfc/CMenu.h"
 #include "platform/opennurbs/ON_3dmUnitsAndTolerances.h"
 #include "platform/opennurbs/ON_ClassArray.h"
+#include "platform/opennurbs/ON_SimpleArray.h"
 #include "platform/opennurbs/ON_wString.h"
 #include "platform/rhino/CRhinoPlugIn.h"
 #include "plugin/CommandEventWatcher.h"
@@ -20,6 +21,11 @@
 class CBrowserControlBar;
 class CBrowserControlBarDlg;
 class CControlBar;
+class CRhinoDoc;
+class CRhinoLayerTable;
+class CRhinoObject;
+class ON_3dmObjectAttributes;
+class ON_Layer;
 
 class CKestrovaPlugIn : public CRhinoUtilityPlugIn {
 public:
@@ -110,6 +116,27 @@ public:
     // Hooks around the life of a parameter sheet and around host commands; nothing happens in them.
     void EnterBusyState();
     void LeaveBusyState();
+
+    // ---- Host objects, from the watcher to the browser ----
+    // Each calls the browser bar's operation of the same role (SyncObjects, SyncObjectsAfterOpen,
+    // OnHostObjectEvent, OnHostSelectionEvent, OnHostObjectsReplaced, OnHostObjectAttributes, OnHostLayerEvent)
+    // with its arguments unchanged; nothing while there is no bar.
+    void UpdateBrowserObjects(CRhinoDoc* doc, const ON_SimpleArray<CRhinoObject*>& deselected,
+                              const ON_SimpleArray<CRhinoObject*>& deleted, const ON_SimpleArray<CRhinoObject*>& undeleted,
+                              const ON_SimpleArray<CRhinoObject*>& added, const ON_SimpleArray<CRhinoObject*>& selected);
+    void UpdateBrowserObjectsAfterOpen(CRhinoDoc* doc, const ON_SimpleArray<CRhinoObject*>& deselected,
+                                       const ON_SimpleArray<CRhinoObject*>& deleted,
+                                       const ON_SimpleArray<CRhinoObject*>& undeleted,
+                                       const ON_SimpleArray<CRhinoObject*>& added,
+                                       const ON_SimpleArray<CRhinoObject*>& selected);
+    void NotifyHostObjectEvent(CRhinoDoc* doc, int kind, CRhinoObject* object);
+    void NotifyHostSelectionEvent(CRhinoDoc* doc, int kind, const ON_SimpleArray<const CRhinoObject*>& objects);
+    void NotifyHostObjectsReplaced(CRhinoDoc* doc, const ON_SimpleArray<CRhinoObject*>& deselected,
+                                   const ON_SimpleArray<CRhinoObject*>& deleted, const ON_SimpleArray<CRhinoObject*>& added,
+                                   const ON_SimpleArray<CRhinoObject*>& selected);
+    void NotifyHostObjectAttributes(CRhinoDoc* doc, CRhinoObject* object, const ON_3dmObjectAttributes& old_attributes);
+    void NotifyHostLayerEvent(CRhinoDoc* doc, int event, const CRhinoLayerTable& layer_table, int layer_index,
+                              const ON_Layer* old_settings);
 
     // The docked browser (the browser's own bar class once made, reached as its control bar: the views ask only
     // whether it shows); null until the load hook makes it.

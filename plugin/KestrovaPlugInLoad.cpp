@@ -45,13 +45,19 @@ bool CKestrovaPlugIn::OnLoadPlugIn()
     CPlugInEnvironment* environment = CPlugInEnvironment::GetInstance();
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
 
+    LoadResourceLibrary();
+
     CSplashWnd::EnableSplashScreen(TRUE);
     CSplashWnd::ShowSplashScreen(RhinoApp().MainFrame(), IDB_SPLASH);
 
     InsertPlugInMenu();
 
-    m_browserBar = CRhinoUiDockBarManager::CreateRhinoDockBar(RUNTIME_CLASS(CBrowserControlBar), PlugInID(), false,
-                                                              AFX_IDW_DOCKBAR_LEFT, CBRS_ALIGN_LEFT, browserBarStyle);
+    // A load after an unload finds the bar it made still there (hidden): the host keeps one bar of an id, and the
+    // plug-in takes that one back rather than lose its browser.
+    if (LiveBar(m_browserBar) == nullptr)
+        m_browserBar = CRhinoUiDockBarManager::CreateRhinoDockBar(RUNTIME_CLASS(CBrowserControlBar), PlugInID(), false,
+                                                                  AFX_IDW_DOCKBAR_LEFT, CBRS_ALIGN_LEFT,
+                                                                  browserBarStyle);
 
     CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
     if (handler != nullptr) {

@@ -37,6 +37,7 @@
 #include "platform/win32/temp_path.h"
 #include "platform/win32/wide_text.h"
 #include "plugin/KestrovaCmdHandler.h"
+#include "plugin/KestrovaPlugIn.h"
 #include "project/ROpman.h"
 #include "project/Rop.h"
 
@@ -132,7 +133,12 @@ int CROpman::ExportToRhino()
 
     CKestrovaCmdHandler* owner = handler;
     auto add = [steps, owner](bool cancelled) {
+        // The objects the export adds are recorded by the plug-in's watcher and handed to the browser together
+        // at the end, as a host command's are.
+        CCommandEventWatcher* watcher = nullptr;
+        if (CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find()) watcher = &plugIn->m_eventWatcher;
         if (!cancelled) {
+            if (watcher != nullptr) watcher->StartRecording();
             MDataBase* db = owner->GetModelDataBase();
             for (ExportStep& step : *steps) {
                 switch (step.kind) {
@@ -169,6 +175,7 @@ int CROpman::ExportToRhino()
                     break;
                 }
             }
+            if (watcher != nullptr) watcher->FlushObjectChanges();
         }
         KRTEndOperation();
         if (CKdrDoc* doc = CKdrDoc::GetInstance()) doc->UpdateAllViews(owner, HINT_REDRAW, nullptr);

@@ -193,16 +193,20 @@ int CRhinoDoc::Replace(CRhinoObject& old_object, CRhinoObject& new_object, bool 
     if (!IsLiveHere(&old_object) || new_object.m_doc || !CanChange()) return -1;
     const int selected = old_object.m_select_state;
     CarryUserData(old_object, new_object);
+    // The new object takes the old one's id, which only a deleted object may share.
     old_object.m_deleted = true;
-    old_object.m_select_state = 0;
     new_object.m_attributes.m_uuid = old_object.m_attributes.m_uuid;
     if (!Insert(&new_object, true)) {
         old_object.m_deleted = false;
-        old_object.m_select_state = selected;
         return -1;
     }
     Record({UndoAction::replaced, &old_object, &new_object, {}, {}});
+    // The replace is announced while the old object still stands as it was (live, selected or not), as the host
+    // announces it before it takes the old object out; then come the old object's delete and the new one's add.
+    old_object.m_deleted = false;
     RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.OnReplaceObject(*this, old_object, new_object); });
+    old_object.m_deleted = true;
+    old_object.m_select_state = 0;
     RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.OnDeleteObject(*this, old_object); });
     RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.OnAddObject(*this, new_object); });
     if (select_now && selected) SetSelection(new_object, selected, true);
@@ -231,13 +235,9 @@ bool CRhinoDoc::ReplaceObject(const CRhinoObjRef& ref, const ON_Curve& curve)
     return true;
 }
 
-CRhinoObject* CRhinoDoc::TransformObject(const CRhinoObjRef& ref, const ON_Xform& xform, bool delete_original,
-                                         bool ignore_modes, bool)
+CRhinoObject* CRhinoDoc::TransformedCopy(const CRhinoObject& object, const ON_Xform& xform) const
 {
-    CRhinoObject* old_object = const_cast<CRhinoObject*>(ref.Object());
-    if (!IsLiveHere(old_object) || !CanChange()) return nullptr;
-    if (!ignore_modes && old_object->IsLocked()) return nullptr;
-    CRhinoObject* moved = dynamic_cast<CRhinoObject*>(old_object->DuplicateObject());
+    CRhinoObject* moved = dynamic_cast<CRhinoObject*>(object.DuplicateObject());
     if (!moved) return nullptr;
     // The geometry is the object's own copy unless a subclass keeps it as a member.
     ON_Object* geometry = moved->m_geometry;
@@ -255,6 +255,17 @@ CRhinoObject* CRhinoDoc::TransformObject(const CRhinoObjRef& ref, const ON_Xform
             box.Set(xform * ON_3dPoint(corners[i & 1].x, corners[(i >> 1) & 1].y, corners[(i >> 2) & 1].z), true);
         moved->m_bbox = box;
     }
+    return moved;
+}
+
+CRhinoObject* CRhinoDoc::TransformObject(const CRhinoObjRef& ref, const ON_Xform& xform, bool delete_original,
+                                         bool ignore_modes, bool)
+{
+    CRhinoObject* old_object = const_cast<CRhinoObject*>(ref.Object());
+    if (!IsLiveHere(old_object) || !CanChange()) return nullptr;
+    if (!ignore_modes && old_object->IsLocked()) return nullptr;
+    CRhinoObject* moved = TransformedCopy(*old_object, xform);
+    if (!moved) return nullptr;
     if (delete_original) {
         if (Replace(*old_object, *moved, true) < 0) {
             delete moved;
@@ -272,17 +283,18 @@ CRhinoObject* CRhinoDoc::TransformObject(const CRhinoObjRef& ref, const ON_Xform
 
 int CRhinoDoc::TransformObjects(const ON_SimpleArray<const CRhinoObject*>& objects, const ON_Xform& xform)
 {
-    // Every object is replaced first; the selection of the new objects follows, as one step after the other.
+    // Every object is replaced first, each still selected when its replace is announced; the selection of the
+    // new objects follows, as one step after the other.
     std::vector<std::pair<CRhinoObject*, int>> selected;
     int count = 0;
     for (int i = 0; i < objects.Count(); ++i) {
         CRhinoObject* old_object = const_cast<CRhinoObject*>(objects[i]);
-        if (!IsLiveHere(old_object) || old_object->IsLocked()) continue;
-        const int state = old_object->m_select_state;
-        old_object->m_select_state = 0;
-        CRhinoObject* moved = TransformObject(old_object, xform, true, false, false);
-        if (!moved) {
-            old_object->m_select_state = state;
+        if (!IsLiveHere(old_object) || old_object->IsLocked() || !CanChange()) continue;
+        CRhinoObject* moved = TransformedCopy(*old_object, xform);
+        if (!moved) continue;
+        const int state = Replace(*old_object, *moved, false);
+        if (state < 0) {
+            delete moved;
             continue;
         }
         ++count;
@@ -338,6 +350,19 @@ CRhinoObject* CRhinoDoc::LookupObject(const ON_UUID& id) const
     for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it)
         if (!(*it)->m_deleted && (*it)->m_attributes.m_uuid == id) return *it;
     return nullptr;
+}
+
+int CRhinoDoc::LookupObject(const CRhinoLayer& layer, ON_SimpleArray<CRhinoObject*>& objects) const
+{
+    int found = 0;
+    const int index = layer.LayerIndex();
+    if (index < 0) return 0;
+    for (CRhinoObject* object : m_objects)
+        if (!object->m_deleted && object->m_attributes.m_layer_index == index) {
+            objects.Append(object);
+            ++found;
+        }
+    return found;
 }
 
 CRhinoObject* CRhinoDoc::LookupObjectByRuntimeSerialNumber(unsigned int serial_number) const
@@ -492,11 +517,12 @@ void CRhinoDoc::SwapObjects(CRhinoObject& current, CRhinoObject& restored)
         if (!restored.AttachUserData(copy)) delete copy;
     }
     const int selected = current.m_select_state;
-    current.m_deleted = true;
-    current.m_select_state = 0;
     restored.m_deleted = false;
     restored.m_select_state = 0;
+    // Announced while the current object still stands as it was, as a replace is (see Replace).
     RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.OnReplaceObject(*this, current, restored); });
+    current.m_deleted = true;
+    current.m_select_state = 0;
     RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.OnDeleteObject(*this, current); });
     RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.OnAddObject(*this, restored); });
     if (selected) SetSelection(restored, selected, true);

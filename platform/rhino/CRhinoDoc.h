@@ -118,6 +118,9 @@ public:
 
     // The live object with the id, or null.
     CRhinoObject* LookupObject(const ON_UUID& id) const;
+    // Appends the live objects on the layer (matched by its index in this document's table), in add order;
+    // their number.
+    int LookupObject(const CRhinoLayer& layer, ON_SimpleArray<CRhinoObject*>& objects) const;
     // The object (live or deleted) with the serial number, or null.
     CRhinoObject* LookupObjectByRuntimeSerialNumber(unsigned int serial_number) const;
     // Every object of the table in add order, deleted ones included.
@@ -193,6 +196,9 @@ private:
     // Replaces a live object by a new one (see ReplaceObject); the old object's selection state, or -1 when
     // the replace is refused. The new object is selected afterwards when select_now is set.
     int Replace(CRhinoObject& old_object, CRhinoObject& new_object, bool select_now);
+    // A copy of the object with its geometry, user data and box transformed, not in the document; null when the
+    // geometry cannot follow the transform.
+    CRhinoObject* TransformedCopy(const CRhinoObject& object, const ON_Xform& xform) const;
     // Copies onto the new object the old one's user data with a copy count above 0 that it lacks.
     static void CarryUserData(const CRhinoObject& old_object, CRhinoObject& new_object);
     void Record(const UndoAction& action);

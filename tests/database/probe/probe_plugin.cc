@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "../host_geometry_text.h"
+#include "../model_listing.h"
 #include "database/CMObjId.h"
 #include "database/CPhantomBoundingBox.h"
 #include "database/HostObjectRef.h"
@@ -334,73 +335,11 @@ CRhinoObject* hostBySerial(const ScriptLine& line, std::size_t index, CRhinoDoc&
 
 // ---- Listing ----
 
-void listGroup(const char* group, CMObList& list)
-{
-    int position = 0;
-    for (POSITION at = list.GetHeadPosition(); at != nullptr; ++position) {
-        const MGraphic* object = static_cast<const MGraphic*>(list.GetNext(at));
-        const HostObjectRef* ref = object->GetHostObjectRef();
-        print(std::string(group) + " " + std::to_string(position) + " " + object->GetRuntimeClass()->m_lpszClassName +
-              " \"" + narrow(object->GetName().GetString()) + "\" state " + std::to_string(object->GetState()) +
-              " hidden " + std::to_string(object->IsHidden() ? 1 : 0) + " part " +
-              (ref ? std::to_string(ref->partIndex) : "-") + " host " +
-              (ref && ref->hostObject ? std::to_string(ref->serialNumber) : "-"));
-    }
-}
-
-// "NAME: POS,POS" (the members' positions in the master list, in the member list's order; "-" for none).
-void listMembers(const char* name, CMObList& members, CMObList& master)
-{
-    std::string text;
-    for (POSITION at = members.GetHeadPosition(); at != nullptr;) {
-        const CObject* object = members.GetNext(at);
-        int position = 0;
-        for (POSITION p = master.GetHeadPosition(); p != nullptr && master.GetAt(p) != object; master.GetNext(p))
-            ++position;
-        text += (text.empty() ? "" : ",") + std::to_string(position);
-    }
-    print(std::string(name) + ": " + (text.empty() ? "-" : text));
-}
-
-void listHost(const CRhinoObject& host, const MDataBase& db)
-{
-    const std::string serial = std::to_string(host.RuntimeSerialNumber());
-    if (const CPhantomBoundingBox* phantom = CPhantomBoundingBox::Cast(&host)) {
-        const ON_BoundingBox box = phantom->GetBox();
-        print("host " + serial + " phantom" + (db.IsPhantomObject(&host) ? "" : " (not the bridge's)") + " box " +
-              number(box.m_min.x) + " " + number(box.m_min.y) + " " + number(box.m_min.z) + " " + number(box.m_max.x) +
-              " " + number(box.m_max.y) + " " + number(box.m_max.z));
-        return;
-    }
-    const CMObjId* link = CMObjId::Find(&host);
-    std::string text = "host " + serial + " " + narrow(host.ShortDescription(false)) + " link " +
-                       (link ? std::to_string(link->m_firstIndex) + "," + std::to_string(link->m_count) + "," +
-                                   std::to_string(link->m_kind)
-                             : "none") +
-                       " selected " + std::to_string(host.IsSelected(true)) + " highlighted " +
-                       std::to_string(host.IsHighlighted(true) ? 1 : 0);
-    if (const ON_Curve* curve = ON_Curve::Cast(host.Geometry())) {
-        const ON_3dPoint a = curve->PointAtStart(), b = curve->PointAtEnd();
-        text += " ends " + number(a.x) + " " + number(a.y) + " " + number(a.z) + " " + number(b.x) + " " + number(b.y) +
-                " " + number(b.z);
-    }
-    print(text);
-}
-
 CRhinoCommand::result dbList(const ScriptLine& line, CRhinoDoc& doc, std::wstring* reason)
 {
     MDataBase* db = modelDataBase();
     if (!db) return fail(reason, line.words[0] + L": no model database");
-    print("DbList: " + std::to_string(db->m_curveList.GetCount()) + " curves, " +
-          std::to_string(db->m_surfaceList.GetCount()) + " surfaces");
-    listGroup("curve", db->m_curveList);
-    listGroup("surface", db->m_surfaceList);
-    listMembers("deleted curves", db->m_deletedCurveList, db->m_curveList);
-    listMembers("deleted surfaces", db->m_deletedSurfaceList, db->m_surfaceList);
-    listMembers("selected curves", db->m_curveSelection, db->m_curveList);
-    listMembers("selected surfaces", db->m_surfaceSelection, db->m_surfaceList);
-    for (const CRhinoObject* host : doc.Objects())
-        if (!host->IsDeleted()) listHost(*host, *db);
+    for (const std::string& text : model_listing::ModelListing(*db, doc)) print(text);
     return CRhinoCommand::success;
 }
 

@@ -1,0 +1,428 @@
+// What the plug-in's watcher does with each event of the host.
+//
+// While a host command runs (and while a document is opened) the objects it
+// adds, deletes and undeletes are only collected; the command's end hands the
+// lists to the browser, which applies them to the model. Outside commands
+// each object event is handed over at once. A replace is a delete and an add
+// that belong together: once the objects the replace is expected to involve
+// have arrived (one at its add, several at the first select after them), the
+// models of the old objects are rebound to the new ones, so an operation that
+// uses a moved curve keeps it.
+
+#include "plugin/CommandEventWatcher.h"
+
+#include <cwctype>
+#include <string>
+
+#include "database/MDataBase.h"
+#include "framework/KdrDoc.h"
+#include "framework/PlugInEnvironment.h"
+#include "kernel/foundation/run_state.h"
+#include "platform/mfc/afx_message_box.h"
+#include "platform/mfc/afx_module_state.h"
+#include "platform/rhino/CRhinoApp.h"
+#include "platform/rhino/CRhinoDoc.h"
+#include "platform/rhino/CRhinoObject.h"
+#include "plugin/KestrovaCmdHandler.h"
+#include "plugin/KestrovaPlugIn.h"
+
+namespace {
+
+constexpr UINT IDS_UNITS_NOT_SUPPORTED = 62613;
+constexpr const wchar_t* busyMessage = L"Please wait for process to finish before running commands!";
+
+MDataBase* ModelDataBase()
+{
+    CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
+    return handler != nullptr ? handler->GetModelDataBase() : nullptr;
+}
+
+bool IsPhantom(const CRhinoObject& object)
+{
+    MDataBase* db = ModelDataBase();
+    return db != nullptr && db->IsPhantomObject(&object);
+}
+
+std::wstring Lower(const wchar_t* text)
+{
+    std::wstring lower;
+    for (; text != nullptr && *text != 0; ++text) lower += static_cast<wchar_t>(std::towlower(*text));
+    return lower;
+}
+
+bool SameWithoutCase(const wchar_t* a, const wchar_t* b) { return Lower(a) == Lower(b); }
+
+const wchar_t* EnglishName(const CRhinoCommand& command)
+{
+    // The host hands the command as const; asking its name changes nothing.
+    const wchar_t* name = const_cast<CRhinoCommand&>(command).EnglishCommandName();
+    return name != nullptr ? name : L"";
+}
+
+// The commands whose end may find the document's units changed.
+bool ChangesUnits(const wchar_t* name)
+{
+    return Lower(name) == L"options" || std::wstring(name) == L"DocumentPropertiesPage";
+}
+
+bool Supported(ON::unit_system units) { return units == ON::inches || units == ON::millimeters; }
+
+void Broadcast(int hint)
+{
+    if (CKdrDoc* document = CKdrDoc::GetInstance()) document->UpdateAllViews(nullptr, hint, nullptr);
+}
+
+void ShowUnitsNotSupported()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    AfxMessageBox(IDS_UNITS_NOT_SUPPORTED, MB_OK);
+}
+
+// A new or opened document: the views' draw callbacks made again, and the model and the projects emptied.
+void ResetForDocument()
+{
+    if (CPlugInEnvironment* environment = CPlugInEnvironment::GetInstance()) {
+        environment->RemoveViewCallbacks();
+        environment->InitViewCallbacks();
+    }
+    CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
+    MDataBase* db = handler != nullptr ? handler->GetModelDataBase() : nullptr;
+    if (db == nullptr) return;
+    handler->ClearSurfaceSelection();
+    handler->ClearCurveSelection();
+    db->ResetContents(true);
+    handler->ResetOperations();
+    Broadcast(HINT_REBUILD_TREES);
+}
+
+} // namespace
+
+// ---- Recording ----
+
+void CCommandEventWatcher::StartRecording()
+{
+    m_deselected.Empty();
+    m_selected.Empty();
+    m_deleted.Empty();
+    m_added.Empty();
+    m_undeleted.Empty();
+    m_recording = true;
+}
+
+void CCommandEventWatcher::CollectSelected(CRhinoDoc& doc)
+{
+    m_selected.Empty();
+    CRhinoObjectIterator it(doc, CRhinoObjectIterator::normal_or_locked_objects, CRhinoObjectIterator::active_objects);
+    it.EnableSelectedObjectFilter(true);
+    for (CRhinoObject* object = it.First(); object != nullptr; object = it.Next())
+        if (object->Geometry() != nullptr) m_selected.Append(object);
+}
+
+void CCommandEventWatcher::FlushObjectChanges()
+{
+    if (!m_recording) return;
+    CRhinoDoc* doc = RhinoApp().ActiveDoc();
+    m_deselected.Empty();
+    if (doc != nullptr) {
+        CollectSelected(*doc);
+        if (CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find())
+            plugIn->UpdateBrowserObjects(doc, m_deselected, m_deleted, m_undeleted, m_added, m_selected);
+    }
+    m_recording = false;
+    m_deleted.Empty();
+    m_added.Empty();
+    m_undeleted.Empty();
+    // What a replace left unfinished has just been handed over as deletes and adds: the replace is over, so
+    // the next events are applied again instead of waiting for a select that may never come.
+    m_replacePending = false;
+    m_expectedCount = 0;
+}
+
+void CCommandEventWatcher::ApplyReplace(CRhinoDoc& doc)
+{
+    m_expectedCount = 0;
+    if (CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find())
+        plugIn->NotifyHostObjectsReplaced(&doc, m_deselected, m_deleted, m_added, m_selected);
+    m_deselected.Empty();
+    m_deleted.Empty();
+    m_added.Empty();
+    m_selected.Empty();
+}
+
+bool CCommandEventWatcher::CheckBusy()
+{
+    if (!KRTIsOperationRunning()) return false;
+    AfxMessageBox(busyMessage, MB_OK);
+    RhinoApp().RunScript(L"!", 1);
+    return true;
+}
+
+void CCommandEventWatcher::ResyncAllObjects()
+{
+    StartRecording();
+    CRhinoDoc* doc = RhinoApp().ActiveDoc();
+    if (doc != nullptr) {
+        CRhinoObjectIterator it(*doc, CRhinoObjectIterator::normal_or_locked_objects,
+                                CRhinoObjectIterator::active_objects);
+        it.EnableVisibleFilter(true);
+        for (CRhinoObject* object = it.First(); object != nullptr; object = it.Next()) {
+            if (IsPhantom(*object)) continue;
+            m_added.Append(object);
+            if (object->IsSelected() > 0) m_selected.Append(object);
+        }
+        if (CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find())
+            plugIn->UpdateBrowserObjectsAfterOpen(doc, m_deselected, m_deleted, m_undeleted, m_added, m_selected);
+    }
+    StartRecording();
+}
+
+// ---- Documents ----
+
+void CCommandEventWatcher::OnNewDocument(CRhinoDoc&)
+{
+    m_replacePending = false;
+    StartRecording();
+    m_undoRedo = 0;
+    m_expectedCount = 0;
+    ResetForDocument();
+}
+
+void CCommandEventWatcher::OnBeginOpenDocument(CRhinoDoc&, const wchar_t*, bool merge, bool reference)
+{
+    StartRecording();
+    m_opening = 1;
+    if (merge || reference) return;
+    if (CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find()) plugIn->m_blockedCommands.Empty();
+    ResetForDocument();
+}
+
+void CCommandEventWatcher::OnEndOpenDocument(CRhinoDoc& doc, const wchar_t*, bool merge, bool reference)
+{
+    CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
+    if (handler == nullptr || handler->GetModelDataBase() == nullptr) return;
+    const ON_3dmUnitsAndTolerances units = doc.Properties().UnitsAndTolerances();
+    if (!m_recording) {
+        m_opening = 0;
+        return;
+    }
+    if (!Supported(units.m_unit_system)) {
+        // The objects read stay recorded (and the opening flag set): the next command's end applies them.
+        ShowUnitsNotSupported();
+        return;
+    }
+    m_deselected.Empty();
+    CollectSelected(doc);
+    if (CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find())
+        plugIn->UpdateBrowserObjectsAfterOpen(&doc, m_deselected, m_deleted, m_undeleted, m_added, m_selected);
+    m_recording = false;
+    m_deleted.Empty();
+    m_added.Empty();
+    m_undeleted.Empty();
+    if (!merge && !reference) {
+        handler->RebindObjectIds();
+        if (handler->regenOnLoad != 0) Broadcast(HINT_DOCUMENT_OPENED);
+    }
+    m_opening = 0;
+}
+
+void CCommandEventWatcher::OnBeginSaveDocument(CRhinoDoc&, const wchar_t*, bool) {}
+
+void CCommandEventWatcher::OnEndSaveDocument(CRhinoDoc&, const wchar_t*, bool) {}
+
+// ---- Commands ----
+
+void CCommandEventWatcher::OnBeginCommand(const CRhinoCommand& command, const CRhinoCommandContext&)
+{
+    const wchar_t* name = EnglishName(command);
+    CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find();
+    if (plugIn != nullptr) {
+        for (int i = 0; i < plugIn->m_blockedCommands.Count(); ++i) {
+            if (!SameWithoutCase(plugIn->m_blockedCommands[i], name)) continue;
+            RhinoApp().RunScript(L"!", 1);
+            if (CheckBusy()) return;
+            break;
+        }
+    }
+    const std::wstring lower = Lower(name);
+    if (lower == L"kestrova") return;
+    const bool undoRedo = lower == L"undo" || lower == L"redo";
+    m_undoRedo = undoRedo ? 1 : 0;
+    if (CKdrDoc* document = CKdrDoc::GetInstance()) document->SetUndoRedoFlag(undoRedo);
+    if (ChangesUnits(name))
+        if (CRhinoDoc* doc = RhinoApp().ActiveDoc()) m_units = doc->Properties().UnitsAndTolerances();
+    // An opening that stopped at unsupported units left its objects recorded: this command's end applies
+    // them, so its start keeps them.
+    if (!(m_recording && m_opening != 0)) StartRecording();
+    if (plugIn != nullptr && RhinoApp().InCommand(false)) plugIn->EnterBusyState();
+}
+
+void CCommandEventWatcher::OnEndCommand(const CRhinoCommand& command, const CRhinoCommandContext&,
+                                        CRhinoCommand::result)
+{
+    const wchar_t* name = EnglishName(command);
+    const std::wstring lower = Lower(name);
+    m_undoRedo = 0;
+    if (CKdrDoc* document = CKdrDoc::GetInstance()) document->SetUndoRedoFlag(false);
+    CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find();
+    CRhinoDoc* doc = RhinoApp().ActiveDoc();
+    if (ChangesUnits(name) && doc != nullptr) {
+        const ON_3dmUnitsAndTolerances units = doc->Properties().UnitsAndTolerances();
+        CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
+        if (Supported(units.m_unit_system)) {
+            if (units.m_unit_system != m_units.m_unit_system && handler != nullptr) {
+                bool switched = true;
+                if (m_units.m_unit_system == ON::millimeters)
+                    handler->SetUnitsInches();
+                else if (m_units.m_unit_system == ON::inches)
+                    handler->SetUnitsMillimetres();
+                else
+                    switched = false;
+                if (switched) Broadcast(HINT_REBUILD_TREES);
+            }
+        } else {
+            ShowUnitsNotSupported();
+            if (handler != nullptr) handler->ResetOperations();
+            // The host lets a watcher be unregistered from inside its own event.
+            if (plugIn != nullptr) plugIn->OnUnloadPlugIn();
+            Broadcast(HINT_REBUILD_TREES);
+            Broadcast(HINT_REDRAW);
+        }
+        m_units = units;
+    }
+    if (lower == L"open")
+        if (CKdrDoc* document = CKdrDoc::GetInstance()) document->SetViewsWireframe(false);
+    FlushObjectChanges();
+    Broadcast(HINT_OBJECTS_MODIFIED);
+    if (plugIn != nullptr) plugIn->LeaveBusyState();
+}
+
+// ---- Objects ----
+
+void CCommandEventWatcher::OnAddObject(CRhinoDoc& doc, CRhinoObject& object)
+{
+    if (IsPhantom(object)) return;
+    if (m_replacePending || m_recording) {
+        m_added.Append(&object);
+        if (m_expectedCount == 1 && m_deselected.Count() == 0) {
+            m_replacePending = false;
+            if (m_deleted.Count() == 1 && m_added.Count() == 1) ApplyReplace(doc);
+        }
+        return;
+    }
+    if (CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find())
+        plugIn->NotifyHostObjectEvent(&doc, m_opening ? 2 : 1, &object);
+    if (MDataBase* db = ModelDataBase()) db->NotifyHostObjectAdded(&object);
+}
+
+void CCommandEventWatcher::OnDeleteObject(CRhinoDoc& doc, CRhinoObject& object)
+{
+    if (IsPhantom(object)) return;
+    if (m_replacePending || m_recording) {
+        m_deleted.Append(&object);
+        return;
+    }
+    if (CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find()) plugIn->NotifyHostObjectEvent(&doc, 3, &object);
+    if (MDataBase* db = ModelDataBase()) db->NotifyHostObjectDeleting(&object);
+}
+
+void CCommandEventWatcher::OnReplaceObject(CRhinoDoc& doc, CRhinoObject& old_object, CRhinoObject& new_object)
+{
+    // The phantoms' events are passed over: a replace of one would wait for a delete and an add that are.
+    if (IsPhantom(old_object) || IsPhantom(new_object)) return;
+    m_replacePending = true;
+    if (m_deleted.Count() != 0 || m_added.Count() != 0) return;
+    int count = 0;
+    CRhinoObjectIterator it(doc, CRhinoObjectIterator::normal_or_locked_objects, CRhinoObjectIterator::active_objects);
+    it.EnableSelectedObjectFilter(true);
+    for (CRhinoObject* object = it.First(); object != nullptr; object = it.Next())
+        if (!IsPhantom(*object) && object->Geometry() != nullptr) ++count;
+    m_expectedCount = count != 0 ? count : 1;
+    m_deselected.Empty();
+    m_selected.Empty();
+    m_deleted.Empty();
+    m_added.Empty();
+}
+
+void CCommandEventWatcher::OnUnDeleteObject(CRhinoDoc& doc, CRhinoObject& object)
+{
+    if (IsPhantom(object)) return;
+    if (m_recording) {
+        m_undeleted.Append(&object);
+        return;
+    }
+    if (CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find()) plugIn->NotifyHostObjectEvent(&doc, 4, &object);
+}
+
+// ---- Selection ----
+
+void CCommandEventWatcher::OnSelectObject(CRhinoDoc& doc, const CRhinoObject& object)
+{
+    if (CKdrDoc::GetInstance()->IsSelectingInHost()) return;
+    if (IsPhantom(object)) {
+        if (object.IsSelected() > 0) object.Select(false, true, true, false);
+        return;
+    }
+    // The lists hold the host's objects as its other events hand them over.
+    auto& host = const_cast<CRhinoObject&>(object);
+    if (m_replacePending) {
+        m_selected.Append(&host);
+        m_replacePending = false;
+        if (m_deleted.Count() == m_expectedCount && m_added.Count() == m_expectedCount) ApplyReplace(doc);
+        return;
+    }
+    if (m_recording) {
+        m_selected.Append(&host);
+        return;
+    }
+    if (CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find()) plugIn->NotifyHostObjectEvent(&doc, 5, &host);
+}
+
+void CCommandEventWatcher::OnSelectObjects(CRhinoDoc& doc, const ON_SimpleArray<const CRhinoObject*>& objects)
+{
+    if (CKdrDoc::GetInstance()->IsSelectingInHost()) return;
+    for (int i = 0; i < objects.Count(); ++i)
+        if (objects[i] != nullptr && IsPhantom(*objects[i]) && objects[i]->IsSelected() > 0)
+            objects[i]->Select(false, true, true, false);
+    if (CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find()) plugIn->NotifyHostSelectionEvent(&doc, 9, objects);
+}
+
+void CCommandEventWatcher::OnDeselectObject(CRhinoDoc& doc, const CRhinoObject& object)
+{
+    if (CKdrDoc::GetInstance()->IsSelectingInHost() || IsPhantom(object)) return;
+    auto& host = const_cast<CRhinoObject&>(object);
+    if (m_replacePending || m_recording) {
+        m_deselected.Append(&host);
+        return;
+    }
+    if (CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find()) plugIn->NotifyHostObjectEvent(&doc, 6, &host);
+}
+
+void CCommandEventWatcher::OnDeselectObjects(CRhinoDoc& doc, const ON_SimpleArray<const CRhinoObject*>& objects)
+{
+    if (CKdrDoc::GetInstance()->IsSelectingInHost()) return;
+    if (CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find()) plugIn->NotifyHostSelectionEvent(&doc, 10, objects);
+}
+
+void CCommandEventWatcher::OnDeselectAllObjects(CRhinoDoc& doc, int)
+{
+    if (CKdrDoc::GetInstance()->IsSelectingInHost()) return;
+    if (CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find())
+        plugIn->NotifyHostSelectionEvent(&doc, 11, ON_SimpleArray<const CRhinoObject*>());
+}
+
+// ---- Attributes and layers ----
+
+void CCommandEventWatcher::OnModifyObjectAttributes(CRhinoDoc& doc, CRhinoObject& object,
+                                                    const CRhinoObjectAttributes& old_attributes)
+{
+    if (IsPhantom(object)) return;
+    if (CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find())
+        plugIn->NotifyHostObjectAttributes(&doc, &object, old_attributes);
+}
+
+void CCommandEventWatcher::LayerTableEvent(layer_event event, const CRhinoLayerTable& layer_table, int layer_index,
+                                           const ON_Layer* old_settings)
+{
+    if (CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find())
+        plugIn->NotifyHostLayerEvent(RhinoApp().ActiveDoc(), event, layer_table, layer_index, old_settings);
+}
