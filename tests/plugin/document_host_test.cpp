@@ -9,10 +9,12 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,7 @@ protected:
         std::ofstream(File("ramp.bmp"), std::ios::binary)
             .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
     }
+public:
     std::string File(const std::string& name) const { return (folder / name).string(); }
 
     // A project of 10 x 5 at 2 nodes a unit, named by its position, with a relief R<n> of the ramp.
@@ -105,6 +108,7 @@ protected:
                File("ramp.bmp") + "\nset 1000 R" + std::to_string(n) + "\nclick Generate\n";
     }
 
+protected:
     // The decoder's exit code on the chunk's payload (after the version pair) read as `version`.
     int Decode(const Bytes& chunk, const char* version, std::vector<std::string>* lines = nullptr)
     {
@@ -233,6 +237,171 @@ TEST_F(DocumentHost, ASaveThatCannotBeWrittenLeavesTheOldFileByteForByte)
     EXPECT_EQ(ReadBytes(folder / "kept.3dm"), before);
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         EXPECT_EQ(entry.path().filename().string().find("kept.3dm."), std::string::npos) << entry.path();
+}
+
+// ---- Opening: what the watcher does when the opening ends ----
+
+// Two projects, each a workspace, a relief of the ramp and a puff in a circle, saved, a new document, then the
+// file opened again with regenerate-on-load `regen`.
+std::string TwoProjectsSavedAndReopened(const DocumentHost& test, int regen)
+{
+    std::string script;
+    for (int n = 1; n <= 2; ++n)
+        script += test.ProjectWithRelief(n) + "SelNone\nCircle 5 2.5 0 " + std::to_string(n) +
+                  "\nSelAll\nDocCommand puff\nset 1000 P" + std::to_string(n) + "\nclick Generate\nSelNone\n";
+    return script + "DocProbe ops\nDocProbe grids\nSave " + test.File("two.3dm") + "\nNew\nDocProbe regen " +
+           std::to_string(regen) + "\nDocProbe hints\nOpen " + test.File("two.3dm") +
+           "\nDocProbe ops\nDocProbe grids\nDocProbe tree\nDocProbe icons\nwindow \"Kestrova Browser\"\nsnap 6001 " +
+           test.File("projects" + std::to_string(regen) + ".png") + "\ntab 1\nsnap 6029 " +
+           test.File("vectors" + std::to_string(regen) + ".png") + "\n";
+}
+
+// The Projects tree of the two projects, each item's image its kind + `mark`.
+std::vector<std::string> TwoProjectsTree(int mark)
+{
+    std::vector<std::string> lines = {"tree projects: Projects image 0"};
+    for (const char* n : {"1", "2"})
+        for (auto [name, kind] : {std::pair<std::string, int>{" Project Setup ", 1}, {std::string("R") + n, 2},
+                                  {std::string("P") + n, 5}})
+            lines.push_back("tree projects: " + name + " image " + std::to_string(kind + mark));
+    return lines;
+}
+
+// The lines of the run from the first one starting with `marker` on (all of them without it).
+std::vector<std::string> From(const std::vector<std::string>& lines, const std::string& marker)
+{
+    for (size_t k = 0; k < lines.size(); ++k)
+        if (lines[k].rfind(marker, 0) == 0) return std::vector<std::string>(lines.begin() + static_cast<long>(k), lines.end());
+    return lines;
+}
+
+TEST_F(DocumentHost, ReopenedWithRegenerationEveryOperationIsAnnouncedThenRecomputedInTreeOrder)
+{
+    const HostRun run = Host(TwoProjectsSavedAndReopened(*this, 1));
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const std::vector<std::string> ops = Starting(run, "op: ");
+    const std::vector<std::string> built = {"op: 1  Project Setup  computed 1", "op: 2 R1 computed 1",
+                                            "op: 5 P1 computed 1",                "op: 1  Project Setup  computed 1",
+                                            "op: 2 R2 computed 1",                "op: 5 P2 computed 1"};
+    ASSERT_EQ(ops.size(), 12u) << run.out;
+    EXPECT_EQ(std::vector<std::string>(ops.begin(), ops.begin() + 6), built);
+    EXPECT_EQ(std::vector<std::string>(ops.begin() + 6, ops.end()), built) << "every operation is computed again";
+
+    const std::vector<std::string> after = From(run.Lines({"hint ", "computed "}), "hint 6");
+    // The probe hears a broadcast after the browser: the recomputation that hint 2016 starts in the trees,
+    // with its own broadcasts, comes before the hint's own line.
+    const std::vector<std::string> expected = {
+        "hint 2014 1  Project Setup ", "hint 2014 2 R1", "hint 2014 5 P1", "hint 2014 1  Project Setup ",
+        "hint 2014 2 R2", "hint 2014 5 P2", "computed  Project Setup ", "computed R1", "computed P1",
+        "computed  Project Setup ", "computed R2", "computed P2", "hint 2016"};
+    std::vector<std::string> seen;
+    for (const std::string& line : after)
+        if (line != "hint 6") seen.push_back(line);
+    EXPECT_EQ(seen, expected) << run.out;
+
+    // The project grids, float32 for float32, as they were before the save.
+    const std::vector<std::string> grids = Starting(run, "grid ");
+    ASSERT_EQ(grids.size(), 4u) << run.out;
+    EXPECT_EQ(grids[0], grids[2]);
+    EXPECT_EQ(grids[1], grids[3]);
+    EXPECT_NE(grids[0].find(" nonzero "), std::string::npos);
+    EXPECT_EQ(grids[0].find(" nonzero 0 "), std::string::npos) << "the relief and the puff raised the grid";
+    EXPECT_NE(grids[0], grids[1]) << "the second puff's circle is larger";
+    // Computed, the items show their kinds unmarked.
+    EXPECT_EQ(Starting(run, "tree projects: "), TwoProjectsTree(0));
+}
+
+TEST_F(DocumentHost, ReopenedWithoutRegenerationTheItemsStayMarkedAsRead)
+{
+    const HostRun run = Host(TwoProjectsSavedAndReopened(*this, 0));
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(Starting(run, "hint 2014").size(), 6u);
+    EXPECT_TRUE(Starting(run, "hint 2016").empty());
+    EXPECT_TRUE(Starting(run, "computed ").empty()) << run.out;
+    EXPECT_EQ(Starting(run, "grid ").size(), 2u) << "only the grids before the save";
+    EXPECT_EQ(Starting(run, "tree projects: "), TwoProjectsTree(5));
+}
+
+// The Projects tree's pictures after the two openings: every operation's item shows another picture while it is
+// marked as read than once it is computed; the root's is the same.
+TEST_F(DocumentHost, TheTreesPicturesShowTheReadMarkUntilTheOperationsAreRecomputed)
+{
+    std::vector<std::vector<std::string>> icons;
+    for (int regen : {1, 0}) {
+        const HostRun run = Host(TwoProjectsSavedAndReopened(*this, regen));
+        ASSERT_EQ(run.code, 0) << run.out << run.err;
+        icons.push_back(Starting(run, "icon "));
+        ASSERT_EQ(icons.back().size(), 7u) << run.out;
+        ASSERT_TRUE(std::filesystem::exists(folder / ("vectors" + std::to_string(regen) + ".png")));
+    }
+    ASSERT_EQ(icons[0], icons[1]) << "the items stand in the same places";
+    // Seven points across the middle row of each item's picture.
+    std::string points;
+    for (const std::string& line : icons[0]) {
+        const size_t y = line.rfind(' '), x = line.rfind(' ', y - 1);
+        const int cx = std::stoi(line.substr(x + 1, y - x - 1)), cy = std::stoi(line.substr(y + 1));
+        for (int dx = -6; dx <= 6; dx += 2) points += " " + std::to_string(cx + dx) + " " + std::to_string(cy);
+    }
+    std::vector<std::vector<std::string>> colours;
+    for (const char* picture : {"projects1.png", "projects0.png"}) {
+        const std::string command = "/usr/bin/python3 " KESTROVA_TEST_TOOLS "/image_window_check.py \"" +
+                                    File(picture) + "\"" + points + " > \"" + File("check.txt") + "\"";
+        ASSERT_EQ(std::system(command.c_str()), 0) << picture;
+        std::vector<std::string> at;
+        std::istringstream lines(kestrova_test::ReadText(folder / "check.txt"));
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("at ", 0) == 0) at.push_back(line);
+        ASSERT_EQ(at.size(), 7u * 7u) << picture;
+        colours.push_back(at);
+    }
+    for (size_t item = 0; item < 7; ++item) {
+        SCOPED_TRACE(icons[0][item]);
+        const auto row = [&](int run) {
+            return std::vector<std::string>(colours[run].begin() + static_cast<long>(item * 7),
+                                            colours[run].begin() + static_cast<long>(item * 7 + 7));
+        };
+        if (item == 0)
+            EXPECT_EQ(row(0), row(1));
+        else
+            EXPECT_NE(row(0), row(1));
+    }
+}
+
+TEST_F(DocumentHost, UnitsFollowTheDocumentInTheOptionsAndWhenOneIsOpened)
+{
+    // Millimetres to inches in the options: the plug-in switches, its projects go, the trees are rebuilt. A
+    // millimetre document opened then switches it back before its projects are read.
+    const HostRun run = Host(ProjectWithRelief(1) + "Save " + File("mm.3dm") +
+                             "\nDocProbe hints\nDocProbe ops\nOptions units inches\nDocProbe ops\nOpen " +
+                             File("mm.3dm") + "\nDocProbe ops\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(Starting(run, "units: "), (std::vector<std::string>{"units: 1", "units: 0", "units: 1"}));
+    EXPECT_EQ(Starting(run, "operations: "),
+              (std::vector<std::string>{"operations: 2", "operations: 0", "operations: 2"}));
+    const std::vector<std::string> hints = run.Lines({"hint ", "units: "});
+    const auto inches = std::find(hints.begin(), hints.end(), "units: 1");
+    ASSERT_NE(inches, hints.end());
+    EXPECT_NE(std::find(inches, hints.end(), "hint 6"), hints.end()) << run.out;
+}
+
+TEST_F(DocumentHost, FeetInTheOptionsUnloadThePlugInAndItsDocumentHooksRest)
+{
+    ASSERT_EQ(Host(ProjectWithRelief(1) + "Save " + File("mm.3dm") + "\n").code, 0);
+    const std::string script = ProjectWithRelief(1) + "Options units inches\n" + ProjectWithRelief(2) +
+                               "Options units feet\nDocProbe ops\nSave " + File("feet.3dm") + "\nOpen " +
+                               File("mm.3dm") + "\nDocProbe ops\nKestrova\n";
+    const HostRun run = Host(script);
+    // The plug-in's own command fails, and as the script's last line it ends the run with its failure.
+    EXPECT_EQ(run.code, 1) << run.out << run.err;
+    EXPECT_EQ(run.Lines({"message: Units Not Supported"}),
+              std::vector<std::string>{"message: Units Not Supported by Kestrova ! Try mm or Inches"});
+    EXPECT_EQ(Starting(run, "operations: "), (std::vector<std::string>{"operations: 0", "operations: 0"}));
+    EXPECT_EQ(Starting(run, "hint 2014").size(), 0u);
+    EXPECT_TRUE(PlugInChunk(ReadBytes(folder / "feet.3dm")).empty()) << "no chunk is written after the unload";
+    EXPECT_EQ(Starting(run, "plug-in Kestrova: ").size(), 1u) << "the chunk of the opened file is left unread";
+    // The failing line is the last one: the plug-in's own command.
+    const std::string lastLine = ":" + std::to_string(std::count(script.begin(), script.end(), '\n')) + ": ";
+    EXPECT_NE(run.err.find("script" + lastLine), std::string::npos) << run.err;
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 //   DocProbe grids                 "grid NAME NX x NY nonzero K hash H" per workspace with a grid: H hashes the
 //                                  nodes' heights as float32 bit patterns, K counts the heights not 0
 //   DocProbe tree                  "tree projects|vectors: NAME image I" per item of the browser's trees
+//   DocProbe icons                 "icon NAME X Y" per item of the Projects tree: the middle of the row its
+//                                  picture stands on, 10 pixels left of its label, in the tree's coordinates
 //   DocProbe regen 0|1             the regenerate-on-load setting
 //
 // NAME is the operation's name as its tree shows it: a workspace's own, otherwise its block's.
@@ -172,11 +174,23 @@ CRhinoCommand::result DocProbe(const ScriptLine& line, CRhinoDoc&, std::wstring*
         PrintTree("vectors", dialog->vectors.tree);
         return CRhinoCommand::success;
     }
+    if (what == L"icons") {
+        CBrowserControlBarDlg* dialog = CKestrovaPlugIn::GetInstance().GetBrowserDlg();
+        if (dialog == nullptr) return CRhinoCommand::success;
+        CTreeCtrl& tree = dialog->projects.tree;
+        for (HTREEITEM item = tree.GetRootItem(); item != nullptr; item = tree.GetNextVisibleItem(item)) {
+            CRect label;
+            if (!tree.GetItemRect(item, &label, TRUE)) continue;
+            Print("icon " + Narrow(tree.GetItemText(item).GetString()) + " " + std::to_string(label.left - 10) + " " +
+                  std::to_string((label.top + label.bottom) / 2));
+        }
+        return CRhinoCommand::success;
+    }
     if (what == L"regen" && line.words.size() == 3 && handler != nullptr) {
         handler->regenOnLoad = line.words[2] == L"1" ? 1 : 0;
         return CRhinoCommand::success;
     }
-    *reason = L"DocProbe hints|ops|grids|tree|regen 0|1";
+    *reason = L"DocProbe hints|ops|grids|tree|icons|regen 0|1";
     return CRhinoCommand::failure;
 }
 
