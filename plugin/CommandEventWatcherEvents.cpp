@@ -25,11 +25,11 @@
 #include "platform/rhino/CRhinoObject.h"
 #include "plugin/KestrovaCmdHandler.h"
 #include "plugin/KestrovaPlugIn.h"
+#include "resources/string_table.h"
 
 namespace {
 
 constexpr UINT IDS_UNITS_NOT_SUPPORTED = 62613;
-constexpr const wchar_t* busyMessage = L"Please wait for process to finish before running commands!";
 
 MDataBase* ModelDataBase()
 {
@@ -152,7 +152,7 @@ void CCommandEventWatcher::ApplyReplace(CRhinoDoc& doc)
 bool CCommandEventWatcher::CheckBusy()
 {
     if (!KRTIsOperationRunning()) return false;
-    AfxMessageBox(busyMessage, MB_OK);
+    AfxMessageBox(KESTROVA_WAIT_MESSAGE, MB_OK);
     RhinoApp().RunScript(L"!", 1);
     return true;
 }

@@ -121,6 +121,26 @@ public:
     // `parent` stays open.
     bool DeleteRegistryTree(LPCWSTR subKey, LPCWSTR valueName, HKEY parent);
 
+    // ---- The projects in the host document ----
+    // Whether the document being written gets the plug-in's chunk: not without the browser, never for a
+    // geometry-only write (mode 6), always for a version-3 file (mode 7, which marks the older form), otherwise
+    // unless only the selected objects are written (mode 0).
+    bool CallWriteDocument(const CRhinoFileWriteOptions& options) override;
+    // Notes the older form for a version-3 file and makes sure the document singleton exists; true.
+    bool NoteWriteOptions(const CRhinoFileWriteOptions& options) override;
+    // Writes the chunk: its version as two integers, (1, 5), or (1, 0) with 8-bit texts for a version-3 file,
+    // then every operation. False at the first write that fails, so the host keeps the old file.
+    bool WriteDocument(CRhinoDoc& doc, ON_BinaryArchive& archive, const CRhinoFileWriteOptions& options) override;
+    // Reads the chunk of an opened document (read mode 1): only versions (1, 0) and (1, 5); another one is
+    // named in one line, reads nothing, leaves no projects and answers false. From a template (mode 2) the
+    // model and the projects are emptied and nothing is read; a merge reads nothing. Nothing without the
+    // browser (false).
+    bool ReadDocument(CRhinoDoc& doc, ON_BinaryArchive& archive, const CRhinoFileReadOptions& options) override;
+    // Frees every operation, brings the units into step with the active document, reads the chunk's
+    // operations (the 1.0 reader while the older form is marked) and announces each (hint 2014). The reader's
+    // status (KRT_OK on success); the operations read before a failure stay and are announced.
+    int ReadProjectData(ON_BinaryArchive& archive);
+
     // Hooks around the life of a parameter sheet and around host commands; nothing happens in them.
     void EnterBusyState();
     void LeaveBusyState();
@@ -149,6 +169,9 @@ public:
     // The docked browser (the browser's own bar class once made, reached as its control bar: the views ask only
     // whether it shows); null until the load hook makes it.
     CControlBar* m_browserBar = nullptr;
+    // 1 while a chunk of the older form (version 1.0, 8-bit texts) is written or read; 0 again when each
+    // document hook ends.
+    int m_olderFile = 0;
     // True from a load that made the bar until the unload: the host command and the document's data wait on it.
     bool m_barCreated = false;
     // Host commands the watcher cancels; emptied when a document is opened.

@@ -134,6 +134,8 @@ def ids(data, at, prefix, name, out):
 
 def body(data, start, kind, version, prefix, out):
     at = start
+    if kind not in RECORDS:
+        raise LayoutError("%stype %d is no record type" % (prefix, kind))
     for offset, form, name in RECORDS[kind][version]:
         if offset is not None:
             if start + offset != at:

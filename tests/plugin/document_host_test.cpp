@@ -1,0 +1,409 @@
+// Projects saved with the host's document and read back, through the host
+// program with the plug-in (and probe commands) loaded under its own id: the
+// plug-in's chunk in the saved file (version pair, then the project chunk,
+// decoded by tests/tools/project_chunk.py), which write options carry it, a
+// chunk of an unknown version, a save that fails, and Save, New and Open with
+// the operations recomputed (or marked) after the opening.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/host_session.h"
+
+#if defined(KESTROVA_HOST_PROGRAM) && defined(KESTROVA_DOCUMENT_PROBE)
+
+namespace {
+
+using kestrova_test::HostRun;
+using Bytes = std::vector<unsigned char>;
+
+const char* const kestrovaId = "900B004D-582D-44B7-A17E-E9DC3504DCF0";
+
+Bytes ReadBytes(const std::filesystem::path& path)
+{
+    const std::string text = kestrova_test::ReadText(path);
+    return Bytes(text.begin(), text.end());
+}
+
+int32_t IntAt(const Bytes& bytes, size_t at)
+{
+    uint32_t value = 0;
+    for (int k = 3; k >= 0; --k) value = value << 8 | bytes.at(at + static_cast<size_t>(k));
+    return static_cast<int32_t>(value);
+}
+
+// The plug-in's id as the file stores it: uint32, two uint16, then 8 bytes, little-endian.
+Bytes StoredId()
+{
+    // {900B004D-582D-44B7-A17E-E9DC3504DCF0}
+    return {0x4D, 0x00, 0x0B, 0x90, 0x2D, 0x58, 0xB7, 0x44, 0xA1, 0x7E, 0xE9, 0xDC, 0x35, 0x04, 0xDC, 0xF0};
+}
+
+// Where the plug-in's id starts inside the file, or npos.
+size_t FindId(const Bytes& file)
+{
+    const Bytes id = StoredId();
+    for (size_t at = 0; at + id.size() <= file.size(); ++at)
+        if (std::equal(id.begin(), id.end(), file.begin() + static_cast<std::ptrdiff_t>(at))) return at;
+    return std::string::npos;
+}
+
+// What the plug-in wrote into its chunk of the file: the bytes after its id up to the chunk's end (the chunk's
+// length stands just before the id). Empty when the file holds no chunk of the plug-in.
+Bytes PlugInChunk(const Bytes& file)
+{
+    const size_t at = FindId(file);
+    if (at == std::string::npos || at < 4) return {};
+    const int32_t length = IntAt(file, at - 4);
+    if (length < 16 || at + static_cast<size_t>(length) > file.size()) return {};
+    return Bytes(file.begin() + static_cast<std::ptrdiff_t>(at + 16),
+                 file.begin() + static_cast<std::ptrdiff_t>(at + static_cast<size_t>(length)));
+}
+
+std::vector<std::string> Starting(const HostRun& run, const std::string& prefix) { return run.Lines({prefix}); }
+
+class DocumentHost : public kestrova_test::HostSession {
+protected:
+    DocumentHost() : HostSession(kestrovaId, KESTROVA_DOCUMENT_PROBE, "kestrova-document") {}
+    void SetUp() override
+    {
+        HostSession::SetUp();
+        // A grey ramp, black on the left to white on the right, 20 x 10 pixels.
+        const int width = 20, height = 10;
+        const int row = (width * 3 + 3) & ~3;
+        Bytes bmp = {'B', 'M'};
+        const auto put = [&bmp](uint32_t value, int bytes) {
+            for (int i = 0; i < bytes; ++i) bmp.push_back(static_cast<unsigned char>(value >> (8 * i)));
+        };
+        for (uint32_t v : {54u + row * height, 0u, 54u, 40u, uint32_t(width), uint32_t(height)}) put(v, 4);
+        put(1, 2);
+        put(24, 2);
+        for (uint32_t v : {0u, uint32_t(row * height), 7874u, 7874u, 0u, 0u}) put(v, 4);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x)
+                for (int c = 0; c < 3; ++c) bmp.push_back(static_cast<unsigned char>(255 * x / (width - 1)));
+            for (int pad = width * 3; pad < row; ++pad) bmp.push_back(0);
+        }
+        std::ofstream(File("ramp.bmp"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+    }
+public:
+    std::string File(const std::string& name) const { return (folder / name).string(); }
+
+    // A project of 10 x 5 at 2 nodes a unit, named by its position, with a relief R<n> of the ramp.
+    std::string ProjectWithRelief(int n) const
+    {
+        return "DocCommand setup\nset 6002 5\nset 6003 10\nset 6004 2\nclick Generate\n"
+               "DocCommand relief\nfile " +
+               File("ramp.bmp") + "\nset 1000 R" + std::to_string(n) + "\nclick Generate\n";
+    }
+
+protected:
+    // The decoder's exit code on the chunk's payload (after the version pair) read as `version`.
+    int Decode(const Bytes& chunk, const char* version, std::vector<std::string>* lines = nullptr)
+    {
+        const std::filesystem::path path = folder / "payload.bin";
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(chunk.data() + 8), static_cast<std::streamsize>(chunk.size() - 8));
+        const std::string command =
+            std::string("/usr/bin/python3 " KESTROVA_TEST_TOOLS "/project_chunk.py ") + version + " " + path.string();
+        FILE* pipe = ::popen(command.c_str(), "r");
+        char line[4096];
+        while (pipe != nullptr && std::fgets(line, sizeof line, pipe) != nullptr)
+            if (lines != nullptr) {
+                std::string text(line);
+                if (!text.empty() && text.back() == '\n') text.pop_back();
+                lines->push_back(text);
+            }
+        const int status = pipe != nullptr ? ::pclose(pipe) : -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Runs the script under a file size limit of `kilobytes` (the host then sees its writes fail).
+    HostRun LimitedHost(const std::string& script, int kilobytes)
+    {
+        std::ofstream(folder / "limited.txt") << script;
+        const std::string command = "sh -c 'trap \"\" XFSZ; ulimit -f " + std::to_string(kilobytes * 2) +
+                                    "; exec env -u DISPLAY \"" KESTROVA_HOST_PROGRAM "\" --seed 5 --script \"" +
+                                    (folder / "limited.txt").string() + "\"' > \"" +
+                                    (folder / "limited-out.txt").string() + "\" 2>&1";
+        const int status = std::system(command.c_str());
+        HostRun run;
+        run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.out = kestrova_test::ReadText(folder / "limited-out.txt");
+        return run;
+    }
+};
+
+TEST_F(DocumentHost, TheSavedChunkIsTheVersionPairThenTheProjectsInTheFormOfTheFileVersion)
+{
+    const HostRun run = Host(ProjectWithRelief(1) + "Save " + File("now.3dm") + "\nSaveAs " + File("old.3dm") +
+                             " --version 3\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    struct Case {
+        const char* file;
+        int major, minor;
+        const char* form;
+        const char* otherForm;
+    };
+    for (const Case& c : {Case{"now.3dm", 1, 5, "1.5", "1.0"}, Case{"old.3dm", 1, 0, "1.0", "1.5"}}) {
+        SCOPED_TRACE(c.file);
+        const Bytes chunk = PlugInChunk(ReadBytes(folder / c.file));
+        ASSERT_GT(chunk.size(), 8u);
+        EXPECT_EQ(IntAt(chunk, 0), c.major);
+        EXPECT_EQ(IntAt(chunk, 4), c.minor);
+        std::vector<std::string> lines;
+        // The decoder holds every record to the field sizes of its form: 8-bit texts in 1.0, wide in 1.5.
+        ASSERT_EQ(Decode(chunk, c.form, &lines), 0);
+        std::vector<std::string> kept;
+        for (const std::string& line : lines)
+            if (line.rfind("reliefCount ", 0) == 0 || line.find(".type ") != std::string::npos ||
+                line.find(".name ") != std::string::npos)
+                kept.push_back(line.substr(0, line.find(" length ")));
+        // " Project Setup " and "R1", as code points.
+        const std::vector<std::string> expected = {"reliefCount 2", "0.type 1",
+                                                   "0.name 20.50.72.6f.6a.65.63.74.20.53.65.74.75.70.20|",
+                                                   "1.type 2", "1.name 52.31|"};
+        EXPECT_EQ(kept, expected);
+        EXPECT_NE(Decode(chunk, c.otherForm), 0);
+    }
+}
+
+TEST_F(DocumentHost, OnlySelectedObjectsLeaveTheProjectsOutUnlessTheFileIsOfVersionThree)
+{
+    const HostRun run = Host(ProjectWithRelief(1) + "Point 1 1 0\nSelAll\nSaveAs " + File("selected.3dm") +
+                             " --selected\nSaveAs " + File("selected3.3dm") + " --selected --version 3\nSaveAs " +
+                             File("whole.3dm") + "\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_TRUE(PlugInChunk(ReadBytes(folder / "selected.3dm")).empty());
+    const Bytes old = PlugInChunk(ReadBytes(folder / "selected3.3dm"));
+    ASSERT_GT(old.size(), 8u);
+    EXPECT_EQ(IntAt(old, 4), 0);
+    EXPECT_GT(PlugInChunk(ReadBytes(folder / "whole.3dm")).size(), 8u);
+}
+
+TEST_F(DocumentHost, AChunkOfAnotherVersionOpensWithoutProjectsAndOneLineNamesIt)
+{
+    ASSERT_EQ(Host(ProjectWithRelief(1) + "Save " + File("a.3dm") + "\n").code, 0);
+    Bytes file = ReadBytes(folder / "a.3dm");
+    const size_t at = FindId(file);
+    ASSERT_NE(at, std::string::npos);
+    // The version pair (1, 5) becomes (2, 0).
+    ASSERT_EQ(IntAt(file, at + 16), 1);
+    ASSERT_EQ(IntAt(file, at + 20), 5);
+    file[at + 16] = 2;
+    file[at + 20] = 0;
+    std::ofstream(folder / "b.3dm", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+
+    const HostRun run = Host(ProjectWithRelief(1) + "DocProbe hints\nOpen " + File("b.3dm") +
+                             "\nDocProbe ops\nDocProbe tree\nOpen " + File("a.3dm") + "\nDocProbe ops\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    // One line names the version; the host's own line names the plug-in.
+    const std::vector<std::string> named = Starting(run, "Kestrova: ");
+    ASSERT_EQ(named.size(), 1u) << run.out;
+    EXPECT_NE(named[0].find("version 2.0 "), std::string::npos) << named[0];
+    EXPECT_EQ(Starting(run, "plug-in Kestrova: ").size(), 1u) << run.out;
+    EXPECT_EQ(Starting(run, "hint 2014").size(), 2u) << "only the good file's two operations are announced";
+    const std::vector<std::string> counts = Starting(run, "operations: ");
+    EXPECT_EQ(counts, (std::vector<std::string>{"operations: 0", "operations: 2"}));
+    EXPECT_EQ(Starting(run, "tree projects: "), std::vector<std::string>{"tree projects: Projects image 0"});
+}
+
+TEST_F(DocumentHost, ASaveThatCannotBeWrittenLeavesTheOldFileByteForByte)
+{
+    ASSERT_EQ(Host(ProjectWithRelief(1) + "Save " + File("kept.3dm") + "\n").code, 0);
+    const Bytes before = ReadBytes(folder / "kept.3dm");
+    ASSERT_FALSE(before.empty());
+    ASSERT_GT(PlugInChunk(before).size(), 8u);
+    // Five more reliefs make the document larger than the limit; the first file fits well under it.
+    std::string more;
+    for (int n = 2; n <= 6; ++n) more += "DocCommand relief\nfile " + File("ramp.bmp") + "\nclick Generate\n";
+    const int limit = static_cast<int>(before.size() / 1024) + 8;
+    const HostRun run = LimitedHost("Open " + File("kept.3dm") + "\n" + more + "DocProbe ops\nSave\n", limit);
+    EXPECT_NE(run.code, 0);
+    EXPECT_EQ(Starting(run, "operations: "), std::vector<std::string>{"operations: 7"}) << run.out;
+    EXPECT_EQ(Starting(run, "Save failed: ").size(), 1u) << run.out;
+    EXPECT_EQ(ReadBytes(folder / "kept.3dm"), before);
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().find("kept.3dm."), std::string::npos) << entry.path();
+}
+
+// ---- Opening: what the watcher does when the opening ends ----
+
+// Two projects, each a workspace, a relief of the ramp and a puff in a circle, saved, a new document, then the
+// file opened again with regenerate-on-load `regen`.
+std::string TwoProjectsSavedAndReopened(const DocumentHost& test, int regen)
+{
+    std::string script;
+    for (int n = 1; n <= 2; ++n)
+        script += test.ProjectWithRelief(n) + "SelNone\nCircle 5 2.5 0 " + std::to_string(n) +
+                  "\nSelAll\nDocCommand puff\nset 1000 P" + std::to_string(n) + "\nclick Generate\nSelNone\n";
+    return script + "DocProbe ops\nDocProbe grids\nSave " + test.File("two.3dm") + "\nNew\nDocProbe regen " +
+           std::to_string(regen) + "\nDocProbe hints\nOpen " + test.File("two.3dm") +
+           "\nDocProbe ops\nDocProbe grids\nDocProbe tree\nDocProbe icons\nwindow \"Kestrova Browser\"\nsnap 6001 " +
+           test.File("projects" + std::to_string(regen) + ".png") + "\ntab 1\nsnap 6029 " +
+           test.File("vectors" + std::to_string(regen) + ".png") + "\n";
+}
+
+// The Projects tree of the two projects, each item's image its kind + `mark`.
+std::vector<std::string> TwoProjectsTree(int mark)
+{
+    std::vector<std::string> lines = {"tree projects: Projects image 0"};
+    for (const char* n : {"1", "2"})
+        for (auto [name, kind] : {std::pair<std::string, int>{" Project Setup ", 1}, {std::string("R") + n, 2},
+                                  {std::string("P") + n, 5}})
+            lines.push_back("tree projects: " + name + " image " + std::to_string(kind + mark));
+    return lines;
+}
+
+// The lines of the run from the first one starting with `marker` on (all of them without it).
+std::vector<std::string> From(const std::vector<std::string>& lines, const std::string& marker)
+{
+    for (size_t k = 0; k < lines.size(); ++k)
+        if (lines[k].rfind(marker, 0) == 0) return std::vector<std::string>(lines.begin() + static_cast<long>(k), lines.end());
+    return lines;
+}
+
+TEST_F(DocumentHost, ReopenedWithRegenerationEveryOperationIsAnnouncedThenRecomputedInTreeOrder)
+{
+    const HostRun run = Host(TwoProjectsSavedAndReopened(*this, 1));
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const std::vector<std::string> ops = Starting(run, "op: ");
+    const std::vector<std::string> built = {"op: 1  Project Setup  computed 1", "op: 2 R1 computed 1",
+                                            "op: 5 P1 computed 1",                "op: 1  Project Setup  computed 1",
+                                            "op: 2 R2 computed 1",                "op: 5 P2 computed 1"};
+    ASSERT_EQ(ops.size(), 12u) << run.out;
+    EXPECT_EQ(std::vector<std::string>(ops.begin(), ops.begin() + 6), built);
+    EXPECT_EQ(std::vector<std::string>(ops.begin() + 6, ops.end()), built) << "every operation is computed again";
+
+    const std::vector<std::string> after = From(run.Lines({"hint ", "computed "}), "hint 6");
+    // The probe hears a broadcast after the browser: the recomputation that hint 2016 starts in the trees,
+    // with its own broadcasts, comes before the hint's own line.
+    const std::vector<std::string> expected = {
+        "hint 2014 1  Project Setup ", "hint 2014 2 R1", "hint 2014 5 P1", "hint 2014 1  Project Setup ",
+        "hint 2014 2 R2", "hint 2014 5 P2", "computed  Project Setup ", "computed R1", "computed P1",
+        "computed  Project Setup ", "computed R2", "computed P2", "hint 2016"};
+    std::vector<std::string> seen;
+    for (const std::string& line : after)
+        if (line != "hint 6") seen.push_back(line);
+    EXPECT_EQ(seen, expected) << run.out;
+
+    // The project grids, float32 for float32, as they were before the save.
+    const std::vector<std::string> grids = Starting(run, "grid ");
+    ASSERT_EQ(grids.size(), 4u) << run.out;
+    EXPECT_EQ(grids[0], grids[2]);
+    EXPECT_EQ(grids[1], grids[3]);
+    EXPECT_NE(grids[0].find(" nonzero "), std::string::npos);
+    EXPECT_EQ(grids[0].find(" nonzero 0 "), std::string::npos) << "the relief and the puff raised the grid";
+    EXPECT_NE(grids[0], grids[1]) << "the second puff's circle is larger";
+    // Computed, the items show their kinds unmarked.
+    EXPECT_EQ(Starting(run, "tree projects: "), TwoProjectsTree(0));
+}
+
+TEST_F(DocumentHost, ReopenedWithoutRegenerationTheItemsStayMarkedAsRead)
+{
+    const HostRun run = Host(TwoProjectsSavedAndReopened(*this, 0));
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(Starting(run, "hint 2014").size(), 6u);
+    EXPECT_TRUE(Starting(run, "hint 2016").empty());
+    EXPECT_TRUE(Starting(run, "computed ").empty()) << run.out;
+    EXPECT_EQ(Starting(run, "grid ").size(), 2u) << "only the grids before the save";
+    EXPECT_EQ(Starting(run, "tree projects: "), TwoProjectsTree(5));
+}
+
+// The Projects tree's pictures after the two openings: every operation's item shows another picture while it is
+// marked as read than once it is computed; the root's is the same.
+TEST_F(DocumentHost, TheTreesPicturesShowTheReadMarkUntilTheOperationsAreRecomputed)
+{
+    std::vector<std::vector<std::string>> icons;
+    for (int regen : {1, 0}) {
+        const HostRun run = Host(TwoProjectsSavedAndReopened(*this, regen));
+        ASSERT_EQ(run.code, 0) << run.out << run.err;
+        icons.push_back(Starting(run, "icon "));
+        ASSERT_EQ(icons.back().size(), 7u) << run.out;
+        ASSERT_TRUE(std::filesystem::exists(folder / ("vectors" + std::to_string(regen) + ".png")));
+    }
+    ASSERT_EQ(icons[0], icons[1]) << "the items stand in the same places";
+    // Seven points across the middle row of each item's picture.
+    std::string points;
+    for (const std::string& line : icons[0]) {
+        const size_t y = line.rfind(' '), x = line.rfind(' ', y - 1);
+        const int cx = std::stoi(line.substr(x + 1, y - x - 1)), cy = std::stoi(line.substr(y + 1));
+        for (int dx = -6; dx <= 6; dx += 2) points += " " + std::to_string(cx + dx) + " " + std::to_string(cy);
+    }
+    std::vector<std::vector<std::string>> colours;
+    for (const char* picture : {"projects1.png", "projects0.png"}) {
+        const std::string command = "/usr/bin/python3 " KESTROVA_TEST_TOOLS "/image_window_check.py \"" +
+                                    File(picture) + "\"" + points + " > \"" + File("check.txt") + "\"";
+        ASSERT_EQ(std::system(command.c_str()), 0) << picture;
+        std::vector<std::string> at;
+        std::istringstream lines(kestrova_test::ReadText(folder / "check.txt"));
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("at ", 0) == 0) at.push_back(line);
+        ASSERT_EQ(at.size(), 7u * 7u) << picture;
+        colours.push_back(at);
+    }
+    for (size_t item = 0; item < 7; ++item) {
+        SCOPED_TRACE(icons[0][item]);
+        const auto row = [&](int run) {
+            return std::vector<std::string>(colours[run].begin() + static_cast<long>(item * 7),
+                                            colours[run].begin() + static_cast<long>(item * 7 + 7));
+        };
+        if (item == 0)
+            EXPECT_EQ(row(0), row(1));
+        else
+            EXPECT_NE(row(0), row(1));
+    }
+}
+
+TEST_F(DocumentHost, UnitsFollowTheDocumentInTheOptionsAndWhenOneIsOpened)
+{
+    // Millimetres to inches in the options: the plug-in switches, its projects go, the trees are rebuilt. A
+    // millimetre document opened then switches it back before its projects are read.
+    const HostRun run = Host(ProjectWithRelief(1) + "Save " + File("mm.3dm") +
+                             "\nDocProbe hints\nDocProbe ops\nOptions units inches\nDocProbe ops\nOpen " +
+                             File("mm.3dm") + "\nDocProbe ops\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(Starting(run, "units: "), (std::vector<std::string>{"units: 1", "units: 0", "units: 1"}));
+    EXPECT_EQ(Starting(run, "operations: "),
+              (std::vector<std::string>{"operations: 2", "operations: 0", "operations: 2"}));
+    const std::vector<std::string> hints = run.Lines({"hint ", "units: "});
+    const auto inches = std::find(hints.begin(), hints.end(), "units: 1");
+    ASSERT_NE(inches, hints.end());
+    EXPECT_NE(std::find(inches, hints.end(), "hint 6"), hints.end()) << run.out;
+}
+
+TEST_F(DocumentHost, FeetInTheOptionsUnloadThePlugInAndItsDocumentHooksRest)
+{
+    ASSERT_EQ(Host(ProjectWithRelief(1) + "Save " + File("mm.3dm") + "\n").code, 0);
+    const std::string script = ProjectWithRelief(1) + "Options units inches\n" + ProjectWithRelief(2) +
+                               "Options units feet\nDocProbe ops\nSave " + File("feet.3dm") + "\nOpen " +
+                               File("mm.3dm") + "\nDocProbe ops\nKestrova\n";
+    const HostRun run = Host(script);
+    // The plug-in's own command fails, and as the script's last line it ends the run with its failure.
+    EXPECT_EQ(run.code, 1) << run.out << run.err;
+    EXPECT_EQ(run.Lines({"message: Units Not Supported"}),
+              std::vector<std::string>{"message: Units Not Supported by Kestrova ! Try mm or Inches"});
+    EXPECT_EQ(Starting(run, "operations: "), (std::vector<std::string>{"operations: 0", "operations: 0"}));
+    EXPECT_EQ(Starting(run, "hint 2014").size(), 0u);
+    EXPECT_TRUE(PlugInChunk(ReadBytes(folder / "feet.3dm")).empty()) << "no chunk is written after the unload";
+    EXPECT_EQ(Starting(run, "plug-in Kestrova: ").size(), 1u) << "the chunk of the opened file is left unread";
+    // The failing line is the last one: the plug-in's own command.
+    const std::string lastLine = ":" + std::to_string(std::count(script.begin(), script.end(), '\n')) + ": ";
+    EXPECT_NE(run.err.find("script" + lastLine), std::string::npos) << run.err;
+}
+
+} // namespace
+
+#endif

@@ -1,0 +1,205 @@
+// The plug-in itself (its object, command, exports and load) with probe
+// commands, so that host scripts can save, open and reopen documents with
+// projects in them and read back what the plug-in made of them. The host
+// loads it under the plug-in's own id, as it loads Kestrova.rhp.
+//
+//   DocCommand setup|relief|puff   the browser's buttons: SetupWorkspace, CreateRelief, CreatePuff
+//   DocProbe hints                 from now on prints the broadcasts the document tests look at:
+//                                  "hint 6", "hint 2014 TYPE NAME", "hint 2016", and after each broadcast
+//                                  "computed NAME" for every operation computed since the last such line
+//   DocProbe ops                   "op: TYPE NAME computed C" per listed operation, then "units: U"
+//                                  (0 inches, 1 millimetres) and "operations: N"
+//   DocProbe grids                 "grid NAME NX x NY nonzero K hash H" per workspace with a grid: H hashes the
+//                                  nodes' heights as float32 bit patterns, K counts the heights not 0
+//   DocProbe tree                  "tree projects|vectors: NAME image I" per item of the browser's trees
+//   DocProbe icons                 "icon NAME X Y" per item of the Projects tree: the middle of the row its
+//                                  picture stands on, 10 pixels left of its label, in the tree's coordinates
+//   DocProbe regen 0|1             the regenerate-on-load setting
+//
+// NAME is the operation's name as its tree shows it: a workspace's own, otherwise its block's.
+
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "kernel/foundation/ring.h"
+#include "kernel/heightgrid/gbuff.h"
+#include "platform/rhino/CRhinoScript.h"
+#include "platform/rhino/RhinoScriptWords.h"
+#include "platform/rhino/rhinoSdk.h"
+#include "framework/KdrDoc.h"
+#include "plugin/BrowserControlBar.h"
+#include "plugin/KestrovaCmdHandler.h"
+#include "plugin/KestrovaPlugIn.h"
+#include "project/ROpman.h"
+#include "project/Rop.h"
+
+namespace {
+
+void Print(const std::string& line) { RhinoApp().Print("%s\n", line.c_str()); }
+
+std::string Narrow(const wchar_t* text)
+{
+    std::string out;
+    for (; text != nullptr && *text != L'\0'; ++text) out += *text < 128 ? static_cast<char>(*text) : '?';
+    return out;
+}
+
+std::string NameOf(const Rop& op)
+{
+    if (op.relief != nullptr) return Narrow(op.relief->name);
+    if (op.rasVec != nullptr) return Narrow(op.rasVec->name);
+    if (op.sweep != nullptr) return Narrow(op.sweep->name);
+    if (op.puff != nullptr) return Narrow(op.puff->name);
+    return Narrow(op.name);
+}
+
+template <class Fn>
+void ForEachOperation(Fn fn)
+{
+    CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
+    Ring* list = handler != nullptr ? handler->GetOperationList() : nullptr;
+    if (list == nullptr) return;
+    LSTForEachNode(list->head, [&fn](RNode* node) {
+        if (Rop* op = RopFromNode(node)) fn(*op);
+    });
+}
+
+// The operations already reported as computed; forgotten when the trees are rebuilt.
+std::set<const Rop*> reported;
+
+void PrintHint(void*, void*, int hint, void* object)
+{
+    if (hint == HINT_REBUILD_TREES) {
+        reported.clear();
+        Print("hint 6");
+    } else if (hint == HINT_OPERATION_READ && object != nullptr) {
+        const Rop& op = *static_cast<const Rop*>(object);
+        reported.erase(&op);
+        Print("hint 2014 " + std::to_string(op.type) + " " + NameOf(op));
+    } else if (hint == HINT_DOCUMENT_OPENED) {
+        Print("hint 2016");
+    }
+    ForEachOperation([](const Rop& op) {
+        if (op.computed != 0 && reported.insert(&op).second) Print("computed " + NameOf(op));
+    });
+}
+
+uint32_t HashGrid(const GBuff& grid, int* nonzero)
+{
+    // FNV-1a over the float32 bit patterns, node by node.
+    uint32_t hash = 2166136261u;
+    *nonzero = 0;
+    const int count = grid.nx * grid.ny;
+    for (int k = 0; k < count; ++k) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &grid.heights[k], sizeof bits);
+        if (grid.heights[k] != 0.0f) ++*nonzero;
+        for (int b = 0; b < 4; ++b) {
+            hash ^= (bits >> (8 * b)) & 0xFF;
+            hash *= 16777619u;
+        }
+    }
+    return hash;
+}
+
+void PrintTree(const char* label, CTreeCtrl& tree)
+{
+    for (HTREEITEM item = tree.GetRootItem(); item != nullptr; item = tree.GetNextVisibleItem(item)) {
+        tree.Expand(item, TVE_EXPAND);
+        int image = 0, selected = 0;
+        tree.GetItemImage(item, image, selected);
+        Print(std::string("tree ") + label + ": " + Narrow(tree.GetItemText(item).GetString()) + " image " +
+              std::to_string(image));
+    }
+}
+
+CRhinoCommand::result DocCommand(const ScriptLine& line, CRhinoDoc&, std::wstring* reason)
+{
+    CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
+    const std::wstring what = line.words.size() == 2 ? line.words[1] : L"";
+    if (handler == nullptr) {
+        *reason = L"DocCommand: no command handler";
+        return CRhinoCommand::failure;
+    }
+    if (what == L"setup")
+        handler->SetupWorkspace();
+    else if (what == L"relief")
+        handler->CreateRelief();
+    else if (what == L"puff")
+        handler->CreatePuff();
+    else {
+        *reason = L"DocCommand setup|relief|puff";
+        return CRhinoCommand::failure;
+    }
+    return CRhinoCommand::success;
+}
+
+CRhinoCommand::result DocProbe(const ScriptLine& line, CRhinoDoc&, std::wstring* reason)
+{
+    CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
+    const std::wstring what = line.words.size() >= 2 ? line.words[1] : L"";
+    if (what == L"hints") {
+        CKdrDoc::GetInstance()->SetHintReceiver(PrintHint, nullptr);
+        return CRhinoCommand::success;
+    }
+    if (what == L"ops") {
+        int count = 0;
+        ForEachOperation([&count](const Rop& op) {
+            ++count;
+            Print("op: " + std::to_string(op.type) + " " + NameOf(op) + " computed " + std::to_string(op.computed));
+        });
+        Print("units: " + std::to_string(handler != nullptr ? handler->modelUnits : -1));
+        Print("operations: " + std::to_string(count));
+        return CRhinoCommand::success;
+    }
+    if (what == L"grids") {
+        ForEachOperation([](const Rop& op) {
+            if (op.type != ROP_WORKSPACE || op.grid == nullptr || op.grid->heights == nullptr) return;
+            int nonzero = 0;
+            const uint32_t hash = HashGrid(*op.grid, &nonzero);
+            Print("grid " + NameOf(op) + " " + std::to_string(op.grid->nx) + " x " + std::to_string(op.grid->ny) +
+                  " nonzero " + std::to_string(nonzero) + " hash " + std::to_string(hash));
+        });
+        return CRhinoCommand::success;
+    }
+    if (what == L"tree") {
+        CBrowserControlBarDlg* dialog = CKestrovaPlugIn::GetInstance().GetBrowserDlg();
+        if (dialog == nullptr) {
+            Print("tree: no browser");
+            return CRhinoCommand::success;
+        }
+        PrintTree("projects", dialog->projects.tree);
+        PrintTree("vectors", dialog->vectors.tree);
+        return CRhinoCommand::success;
+    }
+    if (what == L"icons") {
+        CBrowserControlBarDlg* dialog = CKestrovaPlugIn::GetInstance().GetBrowserDlg();
+        if (dialog == nullptr) return CRhinoCommand::success;
+        CTreeCtrl& tree = dialog->projects.tree;
+        for (HTREEITEM item = tree.GetRootItem(); item != nullptr; item = tree.GetNextVisibleItem(item)) {
+            CRect label;
+            if (!tree.GetItemRect(item, &label, TRUE)) continue;
+            Print("icon " + Narrow(tree.GetItemText(item).GetString()) + " " + std::to_string(label.left - 10) + " " +
+                  std::to_string((label.top + label.bottom) / 2));
+        }
+        return CRhinoCommand::success;
+    }
+    if (what == L"regen" && line.words.size() == 3 && handler != nullptr) {
+        handler->regenOnLoad = line.words[2] == L"1" ? 1 : 0;
+        return CRhinoCommand::success;
+    }
+    *reason = L"DocProbe hints|ops|grids|tree|icons|regen 0|1";
+    return CRhinoCommand::failure;
+}
+
+CRhinoScriptedCommand theCommands[] = {
+    {L"DocCommand", "7C2E4A10-3B5D-4F60-9A21-582000000001", DocCommand},
+    {L"DocProbe", "7C2E4A10-3B5D-4F60-9A21-582000000002", DocProbe},
+};
+
+} // namespace
+
+// The plug-in object is the library's own: this probe is the plug-in with two commands more.
+CKestrovaPlugIn& ThePlugInOfTheProbe() { return CKestrovaPlugIn::GetInstance(); }
