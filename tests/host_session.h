@@ -1,7 +1,7 @@
 #pragma once
-// A test that runs scripts in the host program without an X display: a session folder of its own, and a
-// registry of its own naming one plug-in as the host's only plug-in. Each script's output is read back whole and
-// line by line.
+// A test that runs scripts in the host program, without an X display or on this process's own: a session folder
+// of its own, and a registry of its own naming one plug-in as the host's only plug-in. Each script's output is
+// read back whole and line by line, and the views' transforms a test plug-in prints are read back per view.
 
 #include <gtest/gtest.h>
 
@@ -57,9 +57,14 @@ struct HostRun {
 
 class HostSession : public ::testing::Test {
 protected:
+    // Where the host's views are: without an X display they exist but do not draw; on this process's display they
+    // draw, and a script can snap them (a test that needs that skips itself when there is no display).
+    enum class Display { None, Own };
+
     // `folderName` starts the name of the session's temporary folder.
-    HostSession(std::string plugInId, std::string library, std::string folderName)
-        : m_plugInId(std::move(plugInId)), m_library(std::move(library)), m_folderName(std::move(folderName))
+    HostSession(std::string plugInId, std::string library, std::string folderName, Display display = Display::None)
+        : m_plugInId(std::move(plugInId)), m_library(std::move(library)), m_folderName(std::move(folderName)),
+          m_display(display)
     {
     }
 
@@ -76,11 +81,12 @@ protected:
         if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
     }
 
-    // Runs the script in the host without an X display (views exist but do not draw).
+    // Runs the script in the host, on the display the session was made for.
     HostRun Host(const std::string& script)
     {
         std::ofstream(folder / "session.txt") << script;
-        const std::string command = "env -u DISPLAY \"" KESTROVA_HOST_PROGRAM "\" --seed 5 --script \"" +
+        const std::string command = std::string(m_display == Display::None ? "env -u DISPLAY " : "") +
+                                    "\"" KESTROVA_HOST_PROGRAM "\" --seed 5 --script \"" +
                                     (folder / "session.txt").string() + "\" > \"" + (folder / "out.txt").string() +
                                     "\" 2> \"" + (folder / "err.txt").string() + "\"";
         const int status = std::system(command.c_str());
@@ -91,11 +97,15 @@ protected:
         return run;
     }
 
+    // A file in the session's folder, by name.
+    std::string File(const std::string& name) const { return (folder / name).string(); }
+
     RegistryFolder registry;
     std::filesystem::path folder;
 
 private:
     std::string m_plugInId, m_library, m_folderName;
+    Display m_display;
 };
 
 } // namespace kestrova_test

@@ -12,22 +12,16 @@
 
 #if defined(KESTROVA_HOST_PROGRAM) && defined(KESTROVA_DIMENSIONS_PLUGIN)
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "host_session.h"
 #include "platform/rhino/CRhinoView.h"
 #include "platform/rhino/rhinoSdk.h"
 #include "platform/rhino/view_picture.h"
-#include "platform/win32/registry.h"
-#include "registry_folder.h"
+#include "view_xforms.h"
 
 namespace {
 
@@ -41,26 +35,6 @@ const Rgb kDimension{250, 150, 0};
 // The layer's colour, which the dimension pieces do not take.
 const Rgb kLayer{0, 0, 255};
 
-bool SetText(const std::string& path, const char* name, const std::string& value)
-{
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
-                        &key, nullptr) != ERROR_SUCCESS)
-        return false;
-    const bool set = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.data()),
-                                    static_cast<DWORD>(value.size())) == ERROR_SUCCESS;
-    RegCloseKey(key);
-    return set;
-}
-
-std::string ReadText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 struct Probe {
     const char* what;
     ON_3dPoint world;
@@ -72,64 +46,14 @@ struct Scene {
     std::vector<Probe> drawn, background;
 };
 
-class DimensionPictures : public ::testing::Test {
+class DimensionPictures : public kestrova_test::HostSession {
 protected:
+    DimensionPictures() : HostSession(kPlugInId, KESTROVA_DIMENSIONS_PLUGIN, "kestrova-dims", Display::Own) {}
     void SetUp() override
     {
         if (!CRhinoView::HaveDisplay()) GTEST_SKIP() << "no X display; run the tests under xvfb-run -a";
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestrova-dims-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        const std::string installation = "5.0";
-        ASSERT_TRUE(SetText(CRhinoPlugInManager::HostKey(), "MostRecent", installation));
-        ASSERT_TRUE(SetText(std::string(CRhinoPlugInManager::HostKey()) + "\\" + installation + "\\Plug-ins\\" +
-                                kPlugInId,
-                            "FileName", KESTROVA_DIMENSIONS_PLUGIN));
+        HostSession::SetUp();
     }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
-    }
-
-    // Runs the script in the host on this process's X display; the exit code, and standard output in `out`.
-    int Host(const std::string& script)
-    {
-        std::ofstream(folder / "session.txt") << script;
-        const std::string command = "\"" KESTROVA_HOST_PROGRAM "\" --seed 7 --script \"" +
-                                    (folder / "session.txt").string() + "\" > \"" + (folder / "out.txt").string() +
-                                    "\" 2> \"" + (folder / "err.txt").string() + "\"";
-        const int status = std::system(command.c_str());
-        out = ReadText(folder / "out.txt");
-        err = ReadText(folder / "err.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string File(const std::string& name) const { return (folder / name).string(); }
-
-    // The Top view's transforms, in the order printed: width, height and world-to-screen.
-    struct TopXform {
-        int width = 0, height = 0;
-        ON_Xform toScreen;
-    };
-    std::vector<TopXform> TopXforms() const
-    {
-        std::vector<TopXform> found;
-        std::istringstream lines(out);
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("xform Top ", 0) != 0) continue;
-            std::istringstream words(line.substr(10));
-            TopXform view;
-            words >> view.width >> view.height;
-            for (int r = 0; r < 4; ++r)
-                for (int c = 0; c < 4; ++c) words >> view.toScreen.m_xform[r][c];
-            if (words) found.push_back(view);
-        }
-        return found;
-    }
-
-    std::filesystem::path folder;
-    std::string out, err;
-    kestrova_test::RegistryFolder registry;
 };
 
 TEST_F(DimensionPictures, EachKindAloneInTheTopViewAndGoneWithItsLayer)
@@ -164,14 +88,17 @@ TEST_F(DimensionPictures, EachKindAloneInTheTopViewAndGoneWithItsLayer)
                   "snap Top \"" + File(kind + "_off.png") + "\"\n"
                   "KesDims xforms\n";
     }
-    ASSERT_EQ(Host(script), 0) << out << err;
-    const std::vector<TopXform> xforms = TopXforms();
-    ASSERT_EQ(xforms.size(), scenes.size()) << out;
+    const kestrova_test::HostRun run = Host(script);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    // One group of views a scene; the Top view's is the one snapped.
+    const std::vector<std::map<std::string, kestrova_test::ViewXform>> xforms = kestrova_test::ViewXforms(run.out);
+    ASSERT_EQ(xforms.size(), scenes.size()) << run.out;
 
     for (std::size_t k = 0; k < scenes.size(); ++k) {
         const Scene& scene = scenes[k];
         SCOPED_TRACE(scene.kind);
-        const TopXform& view = xforms[k];
+        ASSERT_EQ(xforms[k].count("Top"), 1u) << run.out;
+        const kestrova_test::ViewXform& view = xforms[k].at("Top");
         for (const char* state : {"on", "off"}) {
             SCOPED_TRACE(state);
             Picture picture;

@@ -10,22 +10,15 @@
 
 #if defined(KESTROVA_HOST_PROGRAM) && defined(KESTROVA_VIEWS_PLUGIN)
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "framework/dome_probes.h"
-#include "host_registration.h"
+#include "host_session.h"
 #include "platform/rhino/CRhinoView.h"
 #include "platform/rhino/rhinoSdk.h"
-#include "registry_folder.h"
+#include "view_xforms.h"
 
 namespace {
 
@@ -38,69 +31,16 @@ const Rgb kBackground = FromColor(RhinoViewBackgroundColor);
 const Rgb kLayer{0, 0, 255};
 const Rgb kRed{255, 0, 0};
 
-// One view's state as the plug-in printed it.
-struct ViewXform {
-    int width = 0, height = 0;
-    ON_Xform toScreen;
-};
+using kestrova_test::ViewXform;
 
-class HostViews : public ::testing::Test {
+class HostViews : public kestrova_test::HostSession {
 protected:
+    HostViews() : HostSession(kPlugInId, KESTROVA_VIEWS_PLUGIN, "kestrova-views", Display::Own) {}
     void SetUp() override
     {
         if (!CRhinoView::HaveDisplay()) GTEST_SKIP() << "no X display; run the tests under xvfb-run -a";
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestrova-views-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        ASSERT_TRUE(kestrova_test::RegisterHostPlugIn(kPlugInId, KESTROVA_VIEWS_PLUGIN));
+        HostSession::SetUp();
     }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
-    }
-
-    // Runs the script in the host on this process's X display; the exit code, and standard output in `out`.
-    int Host(const std::string& script)
-    {
-        std::ofstream(folder / "session.txt") << script;
-        const std::string command = "\"" KESTROVA_HOST_PROGRAM "\" --seed 7 --script \"" +
-                                    (folder / "session.txt").string() + "\" > \"" + (folder / "out.txt").string() +
-                                    "\" 2> \"" + (folder / "err.txt").string() + "\"";
-        const int status = std::system(command.c_str());
-        out = kestrova_test::ReadFileBytes((folder / "out.txt").string());
-        err = kestrova_test::ReadFileBytes((folder / "err.txt").string());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string File(const std::string& name) const { return (folder / name).string(); }
-
-    // The transforms printed by each "KesViews xforms", in order: one map of the views by name per line group.
-    std::vector<std::map<std::string, ViewXform>> Xforms() const
-    {
-        std::vector<std::map<std::string, ViewXform>> groups;
-        std::istringstream lines(out);
-        bool inGroup = false;
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("xform ", 0) != 0) {
-                inGroup = false;
-                continue;
-            }
-            if (!inGroup) groups.emplace_back();
-            inGroup = true;
-            std::istringstream words(line.substr(6));
-            std::string name;
-            ViewXform view;
-            words >> name >> view.width >> view.height;
-            for (int r = 0; r < 4; ++r)
-                for (int c = 0; c < 4; ++c) words >> view.toScreen.m_xform[r][c];
-            if (words) groups.back()[name] = view;
-        }
-        return groups;
-    }
-
-    std::filesystem::path folder;
-    std::string out, err;
-    kestrova_test::RegistryFolder registry;
 };
 
 TEST_F(HostViews, ShadedFootprintWireLatticeAndRedTracesThroughThePlugInsCallbacks)
@@ -127,11 +67,12 @@ TEST_F(HostViews, ShadedFootprintWireLatticeAndRedTracesThroughThePlugInsCallbac
                                "snap Top \"" + File("top_tracing.png") + "\"\n"
                                "Capture Perspective \"" + File("perspective_tracing.png") + "\"\n"
                                "KesViews xforms\n";
-    ASSERT_EQ(Host(script), 0) << out << err;
-    EXPECT_NE(out.find("callbacks 4 browser shown\n"), std::string::npos) << out;
-    const std::vector<std::map<std::string, ViewXform>> xforms = Xforms();
-    ASSERT_EQ(xforms.size(), 3u) << out;
-    for (const auto& group : xforms) ASSERT_EQ(group.size(), 4u) << out;
+    const kestrova_test::HostRun run = Host(script);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("callbacks 4 browser shown\n"), std::string::npos) << run.out;
+    const std::vector<std::map<std::string, ViewXform>> xforms = kestrova_test::ViewXforms(run.out);
+    ASSERT_EQ(xforms.size(), 3u) << run.out;
+    for (const auto& group : xforms) ASSERT_EQ(group.size(), 4u) << run.out;
 
     const auto read = [&](const std::string& name, const ViewXform& view, Picture& picture) {
         ASSERT_TRUE(rhino_test::ReadPicture(File(name), picture));

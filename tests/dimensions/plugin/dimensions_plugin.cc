@@ -34,6 +34,7 @@
 #include "platform/rhino/CRhinoScript.h"
 #include "platform/rhino/rhinoSdk.h"
 #include "plugin/KestrovaCmdHandler.h"
+#include "view_xforms.h"
 
 RHINO_PLUG_IN_DECLARE
 RHINO_PLUG_IN_TEXT(RhinoPlugInDeveloperOrganization, L"Kestrova tests")
@@ -199,20 +200,9 @@ CRhinoCommand::result KesDims(const ScriptLine& line, CRhinoDoc& doc, std::wstri
         return CRhinoCommand::success;
     }
     if (verb == L"xforms" && line.words.size() == 2) {
-        for (CRhinoView* view : CRhinoView::OpenViews()) {
-            ON_Xform xform;
-            if (!view->Viewport().VP().GetXform(ON::world_cs, ON::screen_cs, xform))
-                return Fail(reason, std::wstring(view->Name()) + L" has no screen transform");
-            std::string text = "xform " + std::string(view->Name(), view->Name() + wcslen(view->Name())) + " " +
-                               std::to_string(view->Width()) + " " + std::to_string(view->Height());
-            for (int r = 0; r < 4; ++r)
-                for (int c = 0; c < 4; ++c) {
-                    char number[40];
-                    std::snprintf(number, sizeof number, " %.17g", xform.m_xform[r][c]);
-                    text += number;
-                }
-            RhinoApp().Print("%s\n", text.c_str());
-        }
+        std::wstring failedView;
+        if (!kestrova_test::PrintViewXforms(&failedView))
+            return Fail(reason, failedView + L" has no screen transform");
         return CRhinoCommand::success;
     }
     return Fail(reason, L"show linear|arc|angle|leader R G B | layer on|off | xforms");

@@ -24,6 +24,7 @@
 #include "platform/rhino/rhinoSdk.h"
 #include "plugin/KestrovaCmdHandler.h"
 #include "plugin/KestrovaPlugIn.h"
+#include "view_xforms.h"
 
 RHINO_PLUG_IN_DECLARE
 RHINO_PLUG_IN_TEXT(RhinoPlugInDeveloperOrganization, L"Kestrova tests")
@@ -98,20 +99,9 @@ public:
             return success;
         }
         if (verb == L"xforms" && line.words.size() == 2) {
-            for (CRhinoView* view : CRhinoView::OpenViews()) {
-                ON_Xform xform;
-                if (!view->Viewport().VP().GetXform(ON::world_cs, ON::screen_cs, xform))
-                    return Fail(std::wstring(view->Name()) + L" has no screen transform");
-                std::string text = "xform " + std::string(view->Name(), view->Name() + wcslen(view->Name())) + " " +
-                                   std::to_string(view->Width()) + " " + std::to_string(view->Height());
-                for (int r = 0; r < 4; ++r)
-                    for (int c = 0; c < 4; ++c) {
-                        char number[40];
-                        std::snprintf(number, sizeof number, " %.17g", xform.m_xform[r][c]);
-                        text += number;
-                    }
-                RhinoApp().Print("%s\n", text.c_str());
-            }
+            std::wstring failedView;
+            if (!kestrova_test::PrintViewXforms(&failedView))
+                return Fail(failedView + L" has no screen transform");
             return success;
         }
         return Fail(L"KesViews make | current relief|tracing|none | xforms");
