@@ -1,16 +1,21 @@
 #pragma once
 // What the picture sheets' test commands share: numbers and texts printed to the host's command line, a digest of a
-// picture's pixels and the picture an image window shows, written as PNG.
+// picture's pixels and the picture an image window shows, written as PNG; the picture a sheet's next block is
+// opened with, and the probes and `snap` names every picture sheet answers.
 
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "dialogs/ImageFilterPage.h"
 #include "display/OpenGL.h"
+#include "platform/mfc/dialog_lines.h"
 #include "platform/rhino/rhinoSdk.h"
 #include "platform/win32/gdi.h"
 #include "project/RasterImage.h"
+#include "project/Rop.h"
+#include "window_picture.h"
 
 namespace picture_probe {
 
@@ -63,24 +68,74 @@ inline void SnapWindow(COpenGL* window, const std::wstring& path, bool* written,
         *reason = L"no such image window";
         return;
     }
-    ::RedrawWindow(window->GetSafeHwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    HBITMAP bitmap = CopyClientPicture(window->GetSafeHwnd());
-    if (bitmap == nullptr) {
-        *reason = L"no picture";
-        return;
+    *written = sheet_plugin::SaveClientPicture(window->GetSafeHwnd(), path, reason);
+}
+
+// `snap NAME <png>` for a sheet's two image windows: false when NAME names neither; a window is null while its
+// sheet is closed.
+struct NamedWindow {
+    const wchar_t* name;
+    COpenGL* window;
+};
+inline bool SnapEither(const std::wstring& name, const NamedWindow& first, const NamedWindow& second,
+                       const std::wstring& path, bool* written, std::wstring* reason)
+{
+    if (name != first.name && name != second.name) return false;
+    SnapWindow(name == first.name ? first.window : second.window, path, written, reason);
+    return true;
+}
+
+// `<verb> <path>|none`: the picture the sheet's next block is opened with (none: no picture).
+inline bool SetPicturePath(const ScriptLine& line, const wchar_t* verb, std::wstring* picturePath, std::wstring* reason)
+{
+    if (line.words.size() < 2) {
+        *reason = std::wstring(verb) + L": <path>|none";
+        return false;
     }
-    DIBSECTION section{};
-    ::GetObjectW(bitmap, sizeof section, &section);
-    const BITMAP& bits = section.dsBm;
-    CxImage image;
-    bool made = image.Create(static_cast<DWORD>(bits.bmWidth), static_cast<DWORD>(bits.bmHeight), 24);
-    for (LONG y = 0; made && y < bits.bmHeight; ++y)
-        std::memcpy(image.GetBits(static_cast<DWORD>(y)),
-                    static_cast<const BYTE*>(bits.bmBits) + static_cast<size_t>(y) * static_cast<size_t>(bits.bmWidthBytes),
-                    static_cast<size_t>(bits.bmWidth) * 3);
-    ::DeleteObject(bitmap);
-    *written = made && image.Save(path.c_str(), CXIMAGE_FORMAT_PNG);
-    if (!*written) *reason = L"the picture cannot be written";
+    *picturePath = line.words[1] == L"none" ? std::wstring() : line.words[1];
+    return true;
+}
+
+// A new block's picture as the handler's opener gives it: every colour-filter state unset, and the picture at
+// `picturePath` with its path when there is one and it can be read.
+template <class Block>
+void LoadBlockPicture(Block* block, const std::wstring& picturePath)
+{
+    for (int32_t& state : block->filterFlags) state = -1;
+    if (picturePath.empty()) return;
+    auto* image = new CRasterImage;
+    if (image->Load(picturePath.c_str()) && image->IsValid()) {
+        block->image = image;
+        std::wcsncpy(block->imagePath, picturePath.c_str(), ROP_NAME_CHARS - 1);
+    } else {
+        delete image;
+    }
+}
+
+// "block filter: count N on U" and "block states: S0 S1 ..." of a block's colour filter.
+template <class Block>
+void PrintBlockFilter(const Block& b)
+{
+    Print("block filter: count " + std::to_string(b.filterCount) + " on " + std::to_string(b.useColorFilter));
+    std::string states;
+    for (int32_t state : b.filterFlags) states += (states.empty() ? "" : " ") + std::to_string(state);
+    Print("block states: " + states);
+}
+
+// The probes every picture sheet answers, "file <path>" ("file: <digest>" of the picture in the file) and "sheet"
+// ("sheet: open|gone"); false when the line is neither.
+inline bool SheetProbe(const ScriptLine& line, HWND sheet)
+{
+    const std::wstring what = line.words.size() >= 2 ? line.words[1] : L"";
+    if (what == L"file" && line.words.size() >= 3) {
+        PrintFileDigest(line.words[2]);
+        return true;
+    }
+    if (what == L"sheet") {
+        Print(std::string("sheet: ") + (::IsWindow(sheet) ? "open" : "gone"));
+        return true;
+    }
+    return false;
 }
 
 // "buttons: N shown" then "button I RRGGBB checked|released [disabled]" for each shown colour button.

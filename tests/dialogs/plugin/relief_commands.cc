@@ -30,7 +30,6 @@
 #include "dialogs/ReliefParamSheet.h"
 #include "kernel/foundation/ring.h"
 #include "platform/mfc/dialog_lines.h"
-#include "window_picture.h"
 #include "platform/win32/gdi.h"
 #include "platform/rhino/rhinoSdk.h"
 #include "plugin/KestrovaCmdHandler.h"
@@ -64,10 +63,7 @@ void PrintBlock(const RopReliefParams& b)
     Print("block aspect: " + std::to_string(b.keepAspect));
     Print("block insertion: " + Number(b.position.x) + " " + Number(b.position.y) + " " + Number(b.position.z));
     Print("block image: " + PixelDigest(b.image));
-    Print("block filter: count " + std::to_string(b.filterCount) + " on " + std::to_string(b.useColorFilter));
-    std::string states;
-    for (int32_t state : b.filterFlags) states += (states.empty() ? "" : " ") + std::to_string(state);
-    Print("block states: " + states);
+    picture_probe::PrintBlockFilter(b);
     Print("block path: " + Narrow(b.imagePath));
     std::string curves = "none";
     if (b.curves != nullptr && b.curves->objects != nullptr) {
@@ -115,16 +111,7 @@ public:
         }
         RopReliefParams* block = request->relief;
         handler->FillReliefDefaults(block);
-        for (int32_t& state : block->filterFlags) state = -1;
-        if (!picturePath.empty()) {
-            auto* image = new CRasterImage;
-            if (image->Load(picturePath.c_str()) && image->IsValid()) {
-                block->image = image;
-                std::wcsncpy(block->imagePath, picturePath.c_str(), ROP_NAME_CHARS - 1);
-            } else {
-                delete image;
-            }
-        }
+        picture_probe::LoadBlockPicture(block, picturePath);
         auto* sheet = new CTestReliefSheet(L"Create 3D Relief", nullptr, 0, request);
         if (!sheet->Create()) {
             delete sheet;
@@ -149,15 +136,8 @@ std::string RectText(CWnd* window, CWnd* relativeTo)
 
 bool ReliefProbe(const ScriptLine& line, std::wstring* reason)
 {
+    if (picture_probe::SheetProbe(line, reliefWindow)) return true;
     const std::wstring what = line.words.size() >= 2 ? line.words[1] : L"";
-    if (what == L"file" && line.words.size() >= 3) {
-        picture_probe::PrintFileDigest(line.words[2]);
-        return true;
-    }
-    if (what == L"sheet") {
-        Print(std::string("sheet: ") + (::IsWindow(reliefWindow) ? "open" : "gone"));
-        return true;
-    }
     if (!::IsWindow(reliefWindow) || reliefSheet == nullptr) {
         *reason = L"reliefprobe: no relief sheet";
         return false;
@@ -191,12 +171,7 @@ bool ReliefProbe(const ScriptLine& line, std::wstring* reason)
 
 bool ReliefPicture(const ScriptLine& line, std::wstring* reason)
 {
-    if (line.words.size() < 2) {
-        *reason = L"reliefpicture: <path>|none";
-        return false;
-    }
-    picturePath = line.words[1] == L"none" ? std::wstring() : line.words[1];
-    return true;
+    return picture_probe::SetPicturePath(line, L"reliefpicture", &picturePath, reason);
 }
 
 bool ReliefImport(const ScriptLine&, std::wstring* reason)
@@ -221,13 +196,11 @@ bool ReliefImport(const ScriptLine&, std::wstring* reason)
 // are the sheet's OK and of no use to find them by).
 bool ReliefPictures(const std::wstring& name, const std::wstring& path, bool* written, std::wstring* reason)
 {
-    if (name != L"relief-source" && name != L"relief-grey") return false;
-    COpenGL* window = nullptr;
-    if (::IsWindow(reliefWindow) && reliefSheet != nullptr)
-        window = name == L"relief-source" ? reliefSheet->m_pMainPage->GetSourceWindow()
-                                          : reliefSheet->m_pMainPage->GetGrayWindow();
-    picture_probe::SnapWindow(window, path, written, reason);
-    return true;
+    CColorToGrayScaleDlg* main =
+        ::IsWindow(reliefWindow) && reliefSheet != nullptr ? reliefSheet->m_pMainPage : nullptr;
+    return picture_probe::SnapEither(name, {L"relief-source", main != nullptr ? main->GetSourceWindow() : nullptr},
+                                     {L"relief-grey", main != nullptr ? main->GetGrayWindow() : nullptr}, path, written,
+                                     reason);
 }
 
 struct ReliefVerbs {

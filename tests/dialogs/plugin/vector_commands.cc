@@ -57,10 +57,7 @@ void PrintBlock(const RopRasVecParams& b)
     Print("block name: " + Narrow(b.name));
     Print("block invert: " + std::to_string(b.invert));
     Print("block threshold: " + std::to_string(b.threshold));
-    Print("block filter: count " + std::to_string(b.filterCount) + " on " + std::to_string(b.useColorFilter));
-    std::string states;
-    for (int32_t state : b.filterFlags) states += (states.empty() ? "" : " ") + std::to_string(state);
-    Print("block states: " + states);
+    picture_probe::PrintBlockFilter(b);
     Print("block sizes: " + Number(b.sizeX) + " " + Number(b.sizeY));
     Print("block resolution: " + std::to_string(b.resolution));
     Print("block insertion: " + PointText(b.corner1));
@@ -119,16 +116,7 @@ CRhinoCommand::result OpenVectorSheet(const ScriptLine& line, CRhinoDoc&, std::w
         }
     } else {
         handler->FillVectorDefaults(block);
-        for (int32_t& state : block->filterFlags) state = -1;
-        if (!picturePath.empty()) {
-            auto* image = new CRasterImage;
-            if (image->Load(picturePath.c_str()) && image->IsValid()) {
-                block->image = image;
-                std::wcsncpy(block->imagePath, picturePath.c_str(), ROP_NAME_CHARS - 1);
-            } else {
-                delete image;
-            }
-        }
+        picture_probe::LoadBlockPicture(block, picturePath);
     }
     auto* sheet = new CTestVectorSheet(L"Raster To Vector", nullptr, 0, request);
     if (!sheet->Create()) {
@@ -156,15 +144,8 @@ int TraceCount(TraceNode* first)
 
 bool VectorProbe(const ScriptLine& line, std::wstring* reason)
 {
+    if (picture_probe::SheetProbe(line, vectorWindow)) return true;
     const std::wstring what = line.words.size() >= 2 ? line.words[1] : L"";
-    if (what == L"file" && line.words.size() >= 3) {
-        picture_probe::PrintFileDigest(line.words[2]);
-        return true;
-    }
-    if (what == L"sheet") {
-        Print(std::string("sheet: ") + (::IsWindow(vectorWindow) ? "open" : "gone"));
-        return true;
-    }
     if (what == L"operation") {
         CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
         Rop* op = handler != nullptr ? handler->GetCurrentOperation() : nullptr;
@@ -209,24 +190,16 @@ bool VectorProbe(const ScriptLine& line, std::wstring* reason)
 
 bool VectorPicture(const ScriptLine& line, std::wstring* reason)
 {
-    if (line.words.size() < 2) {
-        *reason = L"vectorpicture: <path>|none";
-        return false;
-    }
-    picturePath = line.words[1] == L"none" ? std::wstring() : line.words[1];
-    return true;
+    return picture_probe::SetPicturePath(line, L"vectorpicture", &picturePath, reason);
 }
 
 // `snap vector-source|vector-bw <png>`: what the main page's image windows show.
 bool VectorPictures(const std::wstring& name, const std::wstring& path, bool* written, std::wstring* reason)
 {
-    if (name != L"vector-source" && name != L"vector-bw") return false;
-    COpenGL* window = nullptr;
-    if (::IsWindow(vectorWindow) && vectorSheet != nullptr)
-        window = name == L"vector-source" ? vectorSheet->m_pMainPage->GetSourceWindow()
-                                          : vectorSheet->m_pMainPage->GetBlackWhiteWindow();
-    picture_probe::SnapWindow(window, path, written, reason);
-    return true;
+    CRasterToVectorDlg* main = ::IsWindow(vectorWindow) && vectorSheet != nullptr ? vectorSheet->m_pMainPage : nullptr;
+    return picture_probe::SnapEither(name, {L"vector-source", main != nullptr ? main->GetSourceWindow() : nullptr},
+                                     {L"vector-bw", main != nullptr ? main->GetBlackWhiteWindow() : nullptr}, path,
+                                     written, reason);
 }
 
 struct VectorVerbs {
