@@ -82,6 +82,10 @@ public:
     void HideBrowser();
     // Shows or hides the browser bar under the same conditions.
     void SetBrowserVisible(bool visible);
+    // Shows the browser bar; when the active document's units are neither millimetres nor inches, or not the
+    // units the browser last saw (`m_browserUnits`), says so (62613) and empties the projects (hint 6). Then
+    // reads every host object into the model again, rebinds the stored ids and redraws (hint 0).
+    void CheckUnitsOnShow();
     // Opens the welcome window (template 6006), modeless, centred, without a parent; it deletes itself.
     void ShowWelcomeWindow();
 

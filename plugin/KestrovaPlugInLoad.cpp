@@ -5,8 +5,10 @@
 #include "MFCExtensions/CSplashWnd.h"
 #include "framework/KdrDoc.h"
 #include "framework/PlugInEnvironment.h"
+#include "platform/mfc/afx_message_box.h"
 #include "platform/mfc/afx_module_state.h"
 #include "platform/rhino/CRhinoApp.h"
+#include "platform/rhino/CRhinoDoc.h"
 #include "platform/rhino/CRhinoMainFrame.h"
 #include "platform/rhino/CRhinoUiDockBar.h"
 #include "plugin/BrowserControlBar.h"
@@ -29,6 +31,13 @@ CControlBar* LiveBar(CControlBar* bar)
     for (CRhinoUiDockBar* live : CRhinoUiDockBarManager::DockBars())
         if (live == bar) return live;
     return nullptr;
+}
+
+constexpr UINT IDS_UNITS_NOT_SUPPORTED = 62613;
+
+void BroadcastHint(int hint)
+{
+    if (CKdrDoc* document = CKdrDoc::GetInstance()) document->UpdateAllViews(nullptr, hint, nullptr);
 }
 
 // The host's main frame while its window exists; null otherwise.
@@ -128,6 +137,28 @@ void CKestrovaPlugIn::SetBrowserVisible(bool visible)
     if (frame == nullptr || bar == nullptr || !bar->IsWindow()) return;
     AFX_MAINTAIN_STATE2 hostState(RhinoApp().RhinoModuleState());
     frame->ShowControlBar(bar, visible ? TRUE : FALSE, visible ? TRUE : FALSE);
+}
+
+void CKestrovaPlugIn::CheckUnitsOnShow()
+{
+    SetBrowserVisible(true);
+    CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
+    CRhinoDoc* doc = RhinoApp().ActiveDoc();
+    if (handler == nullptr || doc == nullptr) return;
+    // Projects are in millimetres or inches, and in the units the browser last saw: any other units make them
+    // meaningless, so they go.
+    const ON::unit_system units = doc->Properties().UnitsAndTolerances().m_unit_system;
+    if ((units != ON::millimeters && units != ON::inches) || units != m_browserUnits.m_unit_system) {
+        {
+            AFX_MANAGE_STATE(AfxGetStaticModuleState());
+            AfxMessageBox(IDS_UNITS_NOT_SUPPORTED, MB_OK);
+        }
+        handler->ResetOperations();
+        BroadcastHint(HINT_REBUILD_TREES);
+    }
+    m_eventWatcher.ResyncAllObjects();
+    handler->RebindObjectIds();
+    BroadcastHint(0);
 }
 
 void CKestrovaPlugIn::ShowWelcomeWindow()

@@ -19,6 +19,9 @@
 #include "plugin/CommandKestrova.h"
 #include "plugin/KestrovaCmdHandler.h"
 #include "plugin/KestrovaPlugIn.h"
+#include "database/MDataBase.h"
+#include "platform/win32/message_box.h"
+#include "model_release.h"
 #include "registry_folder.h"
 
 namespace {
@@ -67,7 +70,7 @@ protected:
         ScriptRunToQuiescence();
         CSplashWnd::EnableSplashScreen(FALSE);
         CKdrDoc::GetInstance()->SetHintReceiver(previousReceiver, nullptr);
-        CKestrovaCmdHandler::ReleaseInstance();
+        model_release::ReleaseHandlerAndModel();
         SetVirtualTime(FALSE);
         DocumentTest::TearDown();
     }
@@ -192,6 +195,62 @@ TEST_F(PlugInLoad, TheToggleHidesAfterBroadcastingAndShowsAgain)
     plugIn().SetBrowserVisible(true);
     EXPECT_EQ(Browser(), nullptr);
     EXPECT_EQ(theHints, std::vector<int>{2013});
+}
+
+// Showing the browser checks the document's units against the units the browser last saw: projects in other
+// units are dropped with a message; the host's objects are read into the model again in every case.
+TEST_F(PlugInLoad, ShowingTheBrowserChecksTheUnitsAndReadsTheHostObjectsAgain)
+{
+    struct Case {
+        const char* what;
+        ON::unit_system document, browser;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"millimetres, as the browser saw them", ON::millimeters, ON::millimeters, false},
+        {"inches, as the browser saw them", ON::inches, ON::inches, false},
+        {"inches, the browser saw millimetres", ON::inches, ON::millimeters, true},
+        {"feet", ON::feet, ON::feet, true},
+    };
+    ASSERT_TRUE(plugIn().OnLoadPlugIn());
+    CRhinoUiDockBar* bar = Browser();
+    ASSERT_NE(bar, nullptr);
+    addLine(0);
+    addLine(2);
+    for (const Case& c : cases) {
+        ON_3dmUnitsAndTolerances units = doc().Properties().UnitsAndTolerances();
+        units.m_unit_system = c.document;
+        doc().Properties().SetUnitsAndTolerances(units);
+        plugIn().m_browserUnits.m_unit_system = c.browser;
+        plugIn().HideBrowser();
+        MDataBase* db = CKestrovaCmdHandler::GetInstance()->GetModelDataBase();
+        ASSERT_NE(db, nullptr);
+        db->ResetContents(true);
+        theHints.clear();
+        std::vector<std::wstring> messages;
+        MessageBoxObserverFn previous = SetMessageBoxObserver(
+            [](const MSGBOXPARAMSW* params, void* context) -> int {
+                static_cast<std::vector<std::wstring>*>(context)->emplace_back(params->lpszText ? params->lpszText
+                                                                                                 : L"");
+                return IDOK;
+            },
+            &messages);
+
+        plugIn().CheckUnitsOnShow();
+
+        SetMessageBoxObserver(previous, nullptr);
+        EXPECT_TRUE(bar->IsWindowVisible()) << c.what;
+        EXPECT_EQ(db->GetCurveCount(), 2) << c.what << ": the host's lines read into the model";
+        if (c.dropped) {
+            EXPECT_EQ(messages, std::vector<std::wstring>{L"Units Not Supported by Kestrova ! Try mm or Inches"})
+                << c.what;
+        } else {
+            EXPECT_TRUE(messages.empty()) << c.what;
+        }
+        EXPECT_EQ(std::count(theHints.begin(), theHints.end(), 6), c.dropped ? 1 : 0) << c.what;
+        ASSERT_FALSE(theHints.empty()) << c.what;
+        EXPECT_EQ(theHints.back(), 0) << c.what << ": the views redrawn last";
+    }
 }
 
 TEST_F(PlugInLoad, TheWelcomeWindowIsModelessCentredAndDeletesItself)

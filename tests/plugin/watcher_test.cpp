@@ -17,6 +17,7 @@
 #include "database/watch_sessions.h"
 #include "framework/KdrDoc.h"
 #include "kernel/foundation/run_state.h"
+#include "model_release.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/opennurbs/ON_LineCurve.h"
 #include "platform/rhino/CRhinoScript.h"
@@ -110,25 +111,7 @@ protected:
         plugIn().m_browserBar = bar;
         ASSERT_NE(plugIn().GetBrowserDlg(), nullptr);
     }
-    // The database keeps its model objects, deleted ones too, for its whole life: a test that drops it frees
-    // them first.
-    static void FreeModel()
-    {
-        CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
-        if (handler == nullptr) return;
-        handler->opman->ClearOperations();
-        MDataBase& model = db();
-        model.ResetContents(true);
-        std::vector<CObject*> objects;
-        for (CMObList* list : {&model.m_curveList, &model.m_surfaceList, &model.m_otherList})
-            for (POSITION at = list->GetHeadPosition(); at != nullptr;) objects.push_back(list->GetNext(at));
-        for (CMObList* list : {&model.m_curveList, &model.m_surfaceList, &model.m_otherList, &model.m_deletedCurveList,
-                               &model.m_deletedSurfaceList, &model.m_deletedOtherList, &model.m_curveSelection,
-                               &model.m_surfaceSelection, &model.m_otherSelection})
-            list->RemoveAll();
-        for (CObject* object : objects) delete object;
-        CKestrovaCmdHandler::ReleaseInstance();
-    }
+    static void FreeModel() { model_release::ReleaseHandlerAndModel(); }
     void DropBrowser()
     {
         if (bar != nullptr && CRhinoUiDockBarManager::FindDockBar(bar->DockBarID()) == bar) bar->DestroyWindow();
