@@ -30,8 +30,12 @@ public:
     // and the answer is true.
     bool CheckBusy();
     // Every visible host object recorded as added and every selected one as selected, handed to the browser as
-    // after an opening; recording is restarted before and after. Nothing calls it.
+    // after an opening; recording is restarted before and after.
     void ResyncAllObjects();
+    // The units projects can be kept in: millimetres and inches.
+    static bool SupportedUnits(ON::unit_system units);
+    // Message 62613: the document's units are none the plug-in can work in.
+    static void ShowUnitsNotSupported();
 
     // True while host object changes are being collected (tests read it).
     bool IsRecording() const { return m_recording; }

@@ -65,17 +65,9 @@ bool ChangesUnits(const wchar_t* name)
     return Lower(name) == L"options" || std::wstring(name) == L"DocumentPropertiesPage";
 }
 
-bool Supported(ON::unit_system units) { return units == ON::inches || units == ON::millimeters; }
-
 void Broadcast(int hint)
 {
     if (CKdrDoc* document = CKdrDoc::GetInstance()) document->UpdateAllViews(nullptr, hint, nullptr);
-}
-
-void ShowUnitsNotSupported()
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    AfxMessageBox(IDS_UNITS_NOT_SUPPORTED, MB_OK);
 }
 
 // A new or opened document: the views' draw callbacks made again, and the model and the projects emptied.
@@ -96,6 +88,19 @@ void ResetForDocument()
 }
 
 } // namespace
+
+// ---- Units ----
+
+bool CCommandEventWatcher::SupportedUnits(ON::unit_system units)
+{
+    return units == ON::inches || units == ON::millimeters;
+}
+
+void CCommandEventWatcher::ShowUnitsNotSupported()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    AfxMessageBox(IDS_UNITS_NOT_SUPPORTED, MB_OK);
+}
 
 // ---- Recording ----
 
@@ -205,7 +210,7 @@ void CCommandEventWatcher::OnEndOpenDocument(CRhinoDoc& doc, const wchar_t*, boo
         m_opening = 0;
         return;
     }
-    if (!Supported(units.m_unit_system)) {
+    if (!SupportedUnits(units.m_unit_system)) {
         // The objects read stay recorded (and the opening flag set): the next command's end applies them.
         ShowUnitsNotSupported();
         return;
@@ -268,7 +273,7 @@ void CCommandEventWatcher::OnEndCommand(const CRhinoCommand& command, const CRhi
     if (ChangesUnits(name) && doc != nullptr) {
         const ON_3dmUnitsAndTolerances units = doc->Properties().UnitsAndTolerances();
         CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
-        if (Supported(units.m_unit_system)) {
+        if (SupportedUnits(units.m_unit_system)) {
             if (units.m_unit_system != m_units.m_unit_system && handler != nullptr) {
                 bool switched = true;
                 if (m_units.m_unit_system == ON::millimeters)

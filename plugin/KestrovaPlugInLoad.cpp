@@ -5,7 +5,6 @@
 #include "MFCExtensions/CSplashWnd.h"
 #include "framework/KdrDoc.h"
 #include "framework/PlugInEnvironment.h"
-#include "platform/mfc/afx_message_box.h"
 #include "platform/mfc/afx_module_state.h"
 #include "platform/rhino/CRhinoApp.h"
 #include "platform/rhino/CRhinoDoc.h"
@@ -32,8 +31,6 @@ CControlBar* LiveBar(CControlBar* bar)
         if (live == bar) return live;
     return nullptr;
 }
-
-constexpr UINT IDS_UNITS_NOT_SUPPORTED = 62613;
 
 void BroadcastHint(int hint)
 {
@@ -148,11 +145,8 @@ void CKestrovaPlugIn::CheckUnitsOnShow()
     // Projects are in millimetres or inches, and in the units the browser last saw: any other units make them
     // meaningless, so they go.
     const ON::unit_system units = doc->Properties().UnitsAndTolerances().m_unit_system;
-    if ((units != ON::millimeters && units != ON::inches) || units != m_browserUnits.m_unit_system) {
-        {
-            AFX_MANAGE_STATE(AfxGetStaticModuleState());
-            AfxMessageBox(IDS_UNITS_NOT_SUPPORTED, MB_OK);
-        }
+    if (!CCommandEventWatcher::SupportedUnits(units) || units != m_browserUnits.m_unit_system) {
+        CCommandEventWatcher::ShowUnitsNotSupported();
         handler->ResetOperations();
         BroadcastHint(HINT_REBUILD_TREES);
     }
