@@ -1,7 +1,9 @@
 // The plug-in itself in the host: Kestrova.rhp registered with the
 // registration tool in a registry of the test's own, loaded by kestrova-host
-// at its start, driven through its browser and menu, and its settings found
-// in HKEY_CURRENT_USER after the host quit.
+// at its start, driven through its browser and menu, its settings found in
+// HKEY_CURRENT_USER after the host quit, the steps of its unload at the end
+// seen in order, and its menu and tool tips taken from a language library
+// beside it.
 
 #include <gtest/gtest.h>
 
@@ -67,12 +69,13 @@ protected:
         run.err = ReadAll(folder / "err.txt");
         return run;
     }
-    // The host without an X display, running the script.
-    HostResult Host(const std::string& script, const std::string& options = "")
+    // The host without an X display, running the script; `environment`: further NAME=value words for its
+    // environment.
+    HostResult Host(const std::string& script, const std::string& options = "", const std::string& environment = "")
     {
         std::ofstream(folder / "script.txt") << script;
-        return Shell("env -u DISPLAY \"" KESTROVA_HOST_PROGRAM "\" --seed 3 " + options + " --script \"" +
-                     (folder / "script.txt").string() + "\"");
+        return Shell("env -u DISPLAY " + environment + " \"" KESTROVA_HOST_PROGRAM "\" --seed 3 " + options +
+                     " --script \"" + (folder / "script.txt").string() + "\"");
     }
     // The plug-in's key below a hive: the host's key, its installation, the plug-in's id.
     static std::string PlugInKey()
@@ -273,8 +276,6 @@ TEST_F(KestrovaInHost, UnloadRemovesTheRegistrationOnlyWhenConfirmed)
     EXPECT_EQ(run.out.find(MenuListing(true)), std::string::npos);
 }
 
-} // namespace
-
 // ---- The unload at the host's end ----
 
 // One line of the trace plug-in: the event and what Kestrova showed the host at that moment.
@@ -354,8 +355,60 @@ TEST_F(KestrovaInHost, TheUnloadAtTheEndRunsItsStepsInOrderOnce)
     };
     EXPECT_EQ(firstWrite, expected[0].second) << "at the first write: " << run.out;
     EXPECT_EQ(lastWrite, expected[0].second) << "at the last write: " << run.out;
-    for (std::size_t i = 1; i < trace.size(); ++i)
+    for (std::size_t i = 1; i < trace.size(); ++i) {
         for (const auto& [event, state] : expected) {
-            if (trace[i].event == event) EXPECT_EQ(trace[i].state, state) << event << ": " << run.out;
+            if (trace[i].event != event) continue;
+            EXPECT_EQ(trace[i].state, state) << event << ": " << run.out;
         }
+    }
 }
+
+// ---- The language library ----
+
+// With LANG=de_DE and the German library beside the plug-in, the plug-in's own menu in the host's menu bar and the
+// browser's tool tips are the library's, and ours for a tip it has none of; under another language, or with no
+// library, ours; and nothing is shown in any case.
+TEST_F(KestrovaInHost, TheGermanLibraryBesideThePlugInGivesItsMenuAndToolTips)
+{
+    // The plug-in in a folder of its own, registered from there by the tool beside it.
+    const std::filesystem::path plugIn = folder / "plugin";
+    std::filesystem::create_directory(plugIn);
+    std::filesystem::create_symlink(KESTROVA_PLUGIN_FILE, plugIn / "Kestrova.rhp");
+    std::filesystem::copy_file(KESTROVA_REGISTER_PROGRAM, plugIn / "KestrovaRegister");
+    const HostResult registered = Shell("\"" + (plugIn / "KestrovaRegister").string() + "\" /i");
+    ASSERT_EQ(registered.code, 0) << registered.err;
+    ASSERT_NE((registered.out + registered.err).find((plugIn / "Kestrova.rhp").string()), std::string::npos)
+        << registered.out << registered.err;
+
+    const std::string german = "[ ] Arbeitsbereich einrichten\n-\n[ ] Ansicht >\n";
+    // The tips of the browser's first tool bar buttons: Project Setup, Create Relief, Create Puff.
+    const std::string germanTips =
+        "tooltip:  Projekt einrichten\ntooltip:  3D-Relief erstellen\ntooltip:  Create Puffed Volume\n";
+    const std::string ourTips =
+        "tooltip:  Project Setup \ntooltip:  Create 3D Relief\ntooltip:  Create Puffed Volume\n";
+    struct Case {
+        const char* lang;
+        bool library;
+        bool inGerman;
+    };
+    const Case cases[] = {
+        {"de_DE.UTF-8", true, true},
+        {"fr_FR.UTF-8", true, false},
+        {"de_DE", false, false},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.lang) + (c.library ? " with the library" : " without it");
+        std::filesystem::remove(plugIn / "KestrovaResourceDEU.dll");
+        if (c.library)
+            std::filesystem::copy_file(KESTROVA_TEST_DATA "/language/KestrovaResourceDEU.dll",
+                                       plugIn / "KestrovaResourceDEU.dll");
+        const HostResult run = Host("Menu \"Kestrova\"\nwindow \"Kestrova Browser\"\n"
+                                    "hover 59392 12 12\nhover 59392 50 12\nhover 59392 84 12\n",
+                                    "", std::string("LANG=") + c.lang);
+        EXPECT_EQ(run.code, 0) << what << ": " << run.out << run.err;
+        EXPECT_EQ(run.err, "") << what;
+        EXPECT_EQ(run.out, (c.inGerman ? german : MenuListing(true)) + (c.inGerman ? germanTips : ourTips)) << what;
+    }
+}
+
+} // namespace
