@@ -1,4 +1,5 @@
 #include "platform/rhino/CRhinoEventWatcher.h"
+#include "platform/rhino/event_watcher_observer.h"
 
 #include <algorithm>
 #include <vector>
@@ -12,7 +13,23 @@ std::vector<CRhinoEventWatcher*>& watcherList()
     return *list;
 }
 
+EventWatcherObserverFn watcherObserver = nullptr;
+void* watcherObserverContext = nullptr;
+
+void tellCall(const CRhinoEventWatcher& watcher, WatcherCall call)
+{
+    if (watcherObserver != nullptr) watcherObserver(watcher, call, watcherObserverContext);
+}
+
 } // namespace
+
+EventWatcherObserverFn SetEventWatcherObserver(EventWatcherObserverFn observer, void* context)
+{
+    EventWatcherObserverFn previous = watcherObserver;
+    watcherObserver = observer;
+    watcherObserverContext = observer != nullptr ? context : nullptr;
+    return previous;
+}
 
 ON_SimpleArray<CRhinoEventWatcher*> rhino_detail::RegisteredWatchers()
 {
@@ -28,15 +45,21 @@ CRhinoEventWatcher::~CRhinoEventWatcher() { UnRegister(); }
 void CRhinoEventWatcher::Register()
 {
     if (!IsRegistered()) watcherList().push_back(this);
+    tellCall(*this, WatcherCall::registered);
 }
 
 void CRhinoEventWatcher::UnRegister()
 {
     std::vector<CRhinoEventWatcher*>& list = watcherList();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    tellCall(*this, WatcherCall::unregistered);
 }
 
-void CRhinoEventWatcher::Enable(bool enable) { m_enabled = enable; }
+void CRhinoEventWatcher::Enable(bool enable)
+{
+    m_enabled = enable;
+    tellCall(*this, enable ? WatcherCall::enabled : WatcherCall::disabled);
+}
 
 bool CRhinoEventWatcher::IsEnabled() const { return m_enabled; }
 

@@ -1,4 +1,5 @@
 #include "platform/win32/registry.h"
+#include "platform/win32/registry_observer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -259,17 +260,41 @@ LONG changeKey(HKEY key, const std::function<LONG(HiveKey&, bool&)>& change)
     });
 }
 
+// The write observer and its context; the observer is called outside every lock.
+std::mutex observerMutex;
+RegistryWriteObserverFn writeObserver = nullptr;
+void* writeObserverContext = nullptr;
+
+void tellWritten(HKEY key, const std::wstring& valueName)
+{
+    RegistryWriteObserverFn observer = nullptr;
+    void* context = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(observerMutex);
+        observer = writeObserver;
+        context = writeObserverContext;
+    }
+    OpenKey open;
+    if (observer == nullptr || !lookUp(key, open)) return;
+    std::wstring path;
+    for (const std::wstring& part : open.path) path += (path.empty() ? L"" : L"\\") + part;
+    observer(open.root == HiveRoot::CurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE, path.c_str(),
+             valueName.c_str(), context);
+}
+
 LONG setValue(HKEY key, const Name& name, DWORD type, std::vector<BYTE> bytes)
 {
     const std::wstring valueName = name.value_or(std::wstring());
     if (!HiveValueNameValid(valueName)) return ERROR_INVALID_PARAMETER;
-    return changeKey(key, [&](HiveKey& found, bool& changed) -> LONG {
+    const LONG status = changeKey(key, [&](HiveKey& found, bool& changed) -> LONG {
         const HiveValue* old = found.FindValue(valueName);
         if (old != nullptr && old->type == type && old->data == bytes) return ERROR_SUCCESS;
         found.SetValue(valueName, type, std::move(bytes));
         changed = true;
         return ERROR_SUCCESS;
     });
+    if (status == ERROR_SUCCESS) tellWritten(key, valueName);
+    return status;
 }
 
 LONG deleteValue(HKEY key, const Name& name)
@@ -536,4 +561,13 @@ LSTATUS RegQueryInfoKeyA(HKEY key, LPSTR keyClass, LPDWORD classLength, LPDWORD,
 {
     return giveKeyInfo(key, kNarrow, keyClass, classLength, subKeys, maxSubKeyLength, maxClassLength, values,
                        maxValueNameLength, maxValueLength, securityDescriptorSize, lastWriteTime);
+}
+
+RegistryWriteObserverFn SetRegistryWriteObserver(RegistryWriteObserverFn observer, void* context)
+{
+    std::lock_guard<std::mutex> guard(observerMutex);
+    RegistryWriteObserverFn previous = writeObserver;
+    writeObserver = observer;
+    writeObserverContext = observer != nullptr ? context : nullptr;
+    return previous;
 }

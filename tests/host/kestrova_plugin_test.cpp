@@ -1,18 +1,22 @@
 // The plug-in itself in the host: Kestrova.rhp registered with the
 // registration tool in a registry of the test's own, loaded by kestrova-host
-// at its start, driven through its browser and menu, and its settings found
-// in HKEY_CURRENT_USER after the host quit.
+// at its start, driven through its browser and menu, its settings found in
+// HKEY_CURRENT_USER after the host quit, the steps of its unload at the end
+// seen in order, and its menu and tool tips taken from a language library
+// beside it.
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/rhino/rhinoSdk.h"
@@ -65,12 +69,13 @@ protected:
         run.err = ReadAll(folder / "err.txt");
         return run;
     }
-    // The host without an X display, running the script.
-    HostResult Host(const std::string& script, const std::string& options = "")
+    // The host without an X display, running the script; `environment`: further NAME=value words for its
+    // environment.
+    HostResult Host(const std::string& script, const std::string& options = "", const std::string& environment = "")
     {
         std::ofstream(folder / "script.txt") << script;
-        return Shell("env -u DISPLAY \"" KESTROVA_HOST_PROGRAM "\" --seed 3 " + options + " --script \"" +
-                     (folder / "script.txt").string() + "\"");
+        return Shell("env -u DISPLAY " + environment + " \"" KESTROVA_HOST_PROGRAM "\" --seed 3 " + options +
+                     " --script \"" + (folder / "script.txt").string() + "\"");
     }
     // The plug-in's key below a hive: the host's key, its installation, the plug-in's id.
     static std::string PlugInKey()
@@ -269,6 +274,141 @@ TEST_F(KestrovaInHost, UnloadRemovesTheRegistrationOnlyWhenConfirmed)
     run = Host("Kestrova\n");
     EXPECT_EQ(run.code, 1) << run.out << run.err;
     EXPECT_EQ(run.out.find(MenuListing(true)), std::string::npos);
+}
+
+// ---- The unload at the host's end ----
+
+// One line of the trace plug-in: the event and what Kestrova showed the host at that moment.
+struct TraceLine {
+    std::string event, state;
+};
+
+std::vector<TraceLine> TraceLines(const std::string& out)
+{
+    std::vector<TraceLine> lines;
+    const std::regex line(R"(^trace (.+): (menu .+)$)");
+    std::istringstream in(out);
+    std::string text;
+    std::smatch match;
+    while (std::getline(in, text))
+        if (std::regex_match(text, match, line)) lines.push_back({match[1], match[2]});
+    return lines;
+}
+
+// At the host's end the unload runs once, in its order: the menu goes, then the settings are written (each value
+// once, one after the other), then the browser hides, then the watcher is disabled and then unregistered, and
+// only then does the command answer failure. A plug-in registered beside Kestrova.rhp prints what the host sees
+// at each registry write and each watcher call, and once more after Kestrova's unload.
+TEST_F(KestrovaInHost, TheUnloadAtTheEndRunsItsStepsInOrderOnce)
+{
+    const std::string traceKey =
+        PlugInKey().substr(0, PlugInKey().rfind('\\')) + "\\0C3E5A71-2B4D-4E6F-8A1C-5730D2E4F6A8";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, traceKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const std::string file = KESTROVA_UNLOAD_TRACE_PLUGIN;
+    ASSERT_EQ(RegSetValueExA(key, "FileName", 0, REG_SZ, reinterpret_cast<const BYTE*>(file.c_str()),
+                             static_cast<DWORD>(file.size())),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+
+    const HostResult run = Host("UnloadTrace\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const std::vector<TraceLine> trace = TraceLines(run.out);
+    ASSERT_GE(trace.size(), 2u) << run.out;
+    EXPECT_EQ(trace.front().event, "armed") << run.out;
+    EXPECT_EQ(trace.front().state, "menu 1 bar shown watcher on registered command 0") << "loaded: " << run.out;
+
+    // The settings' writes: one run of lines, each value once, all below the plug-in's key in the user's registry.
+    const std::string settings = "write HKCU\\" + PlugInKey() + "\\";
+    std::vector<std::string> steps;
+    std::vector<std::string> written;
+    std::string firstWrite, lastWrite;
+    for (std::size_t i = 1; i < trace.size(); ++i) {
+        const TraceLine& line = trace[i];
+        if (line.event.rfind(settings, 0) == 0) {
+            written.push_back(line.event);
+            if (steps.empty() || steps.back() != "settings written") {
+                steps.push_back("settings written");
+                firstWrite = line.state;
+            }
+            lastWrite = line.state;
+        } else {
+            steps.push_back(line.event);
+        }
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"settings written", "watcher disabled", "watcher unregistered", "end"}))
+        << run.out;
+    std::vector<std::string> distinct = written;
+    std::sort(distinct.begin(), distinct.end());
+    EXPECT_EQ(std::unique(distinct.begin(), distinct.end()), distinct.end()) << "a value written twice: " << run.out;
+    EXPECT_NE(std::find(written.begin(), written.end(), settings + "Settings\\GettingStartedKES"), written.end())
+        << run.out;
+
+    // What each step left for the next to see.
+    const std::pair<std::string, std::string> expected[] = {
+        {"settings written", "menu 0 bar shown watcher on registered command 0"},
+        {"watcher disabled", "menu 0 bar hidden watcher off registered command 0"},
+        {"watcher unregistered", "menu 0 bar hidden watcher off unregistered command 0"},
+        {"end", "menu 0 bar hidden watcher off unregistered command 3"},
+    };
+    EXPECT_EQ(firstWrite, expected[0].second) << "at the first write: " << run.out;
+    EXPECT_EQ(lastWrite, expected[0].second) << "at the last write: " << run.out;
+    for (std::size_t i = 1; i < trace.size(); ++i) {
+        for (const auto& [event, state] : expected) {
+            if (trace[i].event != event) continue;
+            EXPECT_EQ(trace[i].state, state) << event << ": " << run.out;
+        }
+    }
+}
+
+// ---- The language library ----
+
+// With LANG=de_DE and the German library beside the plug-in, the plug-in's own menu in the host's menu bar and the
+// browser's tool tips are the library's, and ours for a tip it has none of; under another language, or with no
+// library, ours; and nothing is shown in any case.
+TEST_F(KestrovaInHost, TheGermanLibraryBesideThePlugInGivesItsMenuAndToolTips)
+{
+    // The plug-in in a folder of its own, registered from there by the tool beside it.
+    const std::filesystem::path plugIn = folder / "plugin";
+    std::filesystem::create_directory(plugIn);
+    std::filesystem::create_symlink(KESTROVA_PLUGIN_FILE, plugIn / "Kestrova.rhp");
+    std::filesystem::copy_file(KESTROVA_REGISTER_PROGRAM, plugIn / "KestrovaRegister");
+    const HostResult registered = Shell("\"" + (plugIn / "KestrovaRegister").string() + "\" /i");
+    ASSERT_EQ(registered.code, 0) << registered.err;
+    ASSERT_NE((registered.out + registered.err).find((plugIn / "Kestrova.rhp").string()), std::string::npos)
+        << registered.out << registered.err;
+
+    const std::string german = "[ ] Arbeitsbereich einrichten\n-\n[ ] Ansicht >\n";
+    // The tips of the browser's first tool bar buttons: Project Setup, Create Relief, Create Puff.
+    const std::string germanTips =
+        "tooltip:  Projekt einrichten\ntooltip:  3D-Relief erstellen\ntooltip:  Create Puffed Volume\n";
+    const std::string ourTips =
+        "tooltip:  Project Setup \ntooltip:  Create 3D Relief\ntooltip:  Create Puffed Volume\n";
+    struct Case {
+        const char* lang;
+        bool library;
+        bool inGerman;
+    };
+    const Case cases[] = {
+        {"de_DE.UTF-8", true, true},
+        {"fr_FR.UTF-8", true, false},
+        {"de_DE", false, false},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.lang) + (c.library ? " with the library" : " without it");
+        std::filesystem::remove(plugIn / "KestrovaResourceDEU.dll");
+        if (c.library)
+            std::filesystem::copy_file(KESTROVA_TEST_DATA "/language/KestrovaResourceDEU.dll",
+                                       plugIn / "KestrovaResourceDEU.dll");
+        const HostResult run = Host("Menu \"Kestrova\"\nwindow \"Kestrova Browser\"\n"
+                                    "hover 59392 12 12\nhover 59392 50 12\nhover 59392 84 12\n",
+                                    "", std::string("LANG=") + c.lang);
+        EXPECT_EQ(run.code, 0) << what << ": " << run.out << run.err;
+        EXPECT_EQ(run.err, "") << what;
+        EXPECT_EQ(run.out, (c.inGerman ? german : MenuListing(true)) + (c.inGerman ? germanTips : ourTips)) << what;
+    }
 }
 
 } // namespace

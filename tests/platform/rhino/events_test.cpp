@@ -3,6 +3,7 @@
 #include <functional>
 #include <thread>
 
+#include "platform/rhino/event_watcher_observer.h"
 #include "rhino_test_support.h"
 
 namespace {
@@ -170,6 +171,30 @@ TEST_F(Events, WatchersInRegistrationOrderAndOnlyWhileEnabled)
     addLine(1);
     EXPECT_EQ(order, (std::vector<std::string>{"first", "last", "last"}));
     EXPECT_EQ(second.lines, (Lines{"add 1", "add 2"}));
+}
+
+// The observer hears every call that turns a watcher on or off, a repeated one included, after it took effect.
+TEST_F(Events, TheWatcherObserverHearsEachCallAfterItTookEffect)
+{
+    rhino_test::RecordingWatcher watcher;
+    std::vector<std::string> heard;
+    const EventWatcherObserverFn previous = SetEventWatcherObserver(
+        [](const CRhinoEventWatcher& w, WatcherCall call, void* context) {
+            static const char* const names[] = {"registered", "unregistered", "enabled", "disabled"};
+            static_cast<std::vector<std::string>*>(context)->push_back(std::string(names[static_cast<int>(call)]) +
+                                                                       (w.IsRegistered() ? " in" : " out") +
+                                                                       (w.IsEnabled() ? " on" : " off"));
+        },
+        &heard);
+    watcher.Register();
+    watcher.Enable(false);
+    watcher.UnRegister();
+    watcher.UnRegister();
+    watcher.Enable(true);
+    SetEventWatcherObserver(previous, nullptr);
+    watcher.Register();
+    EXPECT_EQ(heard, (std::vector<std::string>{"registered in on", "disabled in off", "unregistered out off",
+                                               "unregistered out off", "enabled out on"}));
 }
 
 TEST_F(Events, AWatcherThatUnregistersItselfAtTheEndOfACommandGetsNothingMore)

@@ -9,6 +9,7 @@
 #include "child_cost.h"
 #include "platform/win32/hive_store.h"
 #include "platform/win32/registry.h"
+#include "platform/win32/registry_observer.h"
 #include "registry_folder.h"
 
 using kestrova_test::ReadFileBytes;
@@ -584,4 +585,34 @@ TEST_F(RegistryTest, AHiveFileThatIsALinkStaysALinkToTheFileThatChanges)
     EXPECT_EQ(folder.Files(), (std::vector<std::string>{"HKEY_CURRENT_USER.reg", "HKEY_CURRENT_USER.reg.lock"}));
     EXPECT_EQ(QueryW(HKEY_CURRENT_USER, L"second").data, (Bytes{2, 0, 0, 0}));
     std::filesystem::remove_all(elsewhere);
+}
+
+// The write observer hears every stored write, an unchanged one included, with its root, path and name; a refused
+// write is not heard, and nothing is heard once the observer is removed.
+TEST_F(RegistryTest, TheWriteObserverHearsEachStoredWriteInOrder)
+{
+    std::vector<std::wstring> heard;
+    const RegistryWriteObserverFn previous = SetRegistryWriteObserver(
+        [](HKEY root, const wchar_t* path, const wchar_t* name, void* context) {
+            static_cast<std::vector<std::wstring>*>(context)->push_back(
+                std::wstring(root == HKEY_CURRENT_USER ? L"HKCU" : L"HKLM") + L"|" + path + L"|" + name);
+        },
+        &heard);
+    HKEY settings = Create(HKEY_CURRENT_USER, L"Software\\Vendor\\Settings", KEY_ALL_ACCESS, nullptr);
+    HKEY readOnly = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Vendor", 0, KEY_READ, &readOnly), ERROR_SUCCESS);
+    const DWORD one = 1;
+    const BYTE* data = reinterpret_cast<const BYTE*>(&one);
+    EXPECT_EQ(RegSetValueExW(settings, L"First", 0, REG_DWORD, data, sizeof one), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(settings, L"First", 0, REG_DWORD, data, sizeof one), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(HKEY_LOCAL_MACHINE, "Top", 0, REG_DWORD, data, sizeof one), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(settings, nullptr, 0, REG_DWORD, data, sizeof one), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(readOnly, L"Refused", 0, REG_DWORD, data, sizeof one), ERROR_ACCESS_DENIED);
+    EXPECT_NE(SetRegistryWriteObserver(previous, nullptr), nullptr);
+    EXPECT_EQ(RegSetValueExW(settings, L"Unheard", 0, REG_DWORD, data, sizeof one), ERROR_SUCCESS);
+    EXPECT_EQ(heard, (std::vector<std::wstring>{L"HKCU|Software\\Vendor\\Settings|First",
+                                                L"HKCU|Software\\Vendor\\Settings|First", L"HKLM||Top",
+                                                L"HKCU|Software\\Vendor\\Settings|"}));
+    RegCloseKey(readOnly);
+    RegCloseKey(settings);
 }
