@@ -438,7 +438,8 @@ def check_rails(out, name):
         framed = ((at[:, 0] >= MARGIN) & (at[:, 0] < w - MARGIN) & (at[:, 1] >= MARGIN) & (at[:, 1] < h - MARGIN))
         for (x, y) in at[framed & sure_to_show(out, view, rail)]:
             probed += 1
-            if not near(wire, x, y):
+            # Pixel k spans [k, k + 1): the probe looks about the pixel the point falls in.
+            if not near(wire, x - 0.5, y - 0.5):
                 missing.append((x, y))
     if not probed:
         return False, "no rail point is sure to show"
