@@ -33,8 +33,9 @@ one failed, 3 when NumPy or OpenCV is missing, 2 when a file cannot be read.
                      workspace, or above the relief with nothing between them
                      and the camera) the picture shows a wire
   meshes_reopened    the last List (after the reopen) shows every mesh of
-                     relief.kdoc with its box, and relief.kdoc's meshes hold
-                     the exported facets
+                     relief.kdoc with its box, relief.kdoc's meshes hold
+                     the exported facets, and reopened.kdoc holds them as
+                     they were
   chunk_reopened     relief.kdoc and reopened.kdoc hold the same plug-in chunk
                      (a project chunk that decodes)
   grids_equal        reopened.stl holds the facets of relief.stl
@@ -414,7 +415,8 @@ def sure_to_show(out, view, points):
     towards = view.towards_camera(points)
     shown = np.ones(len(points), bool)
     step = out.cell / 2
-    for k in range(int(np.ceil((top - min(points[:, 2].min(), 0)) / (step * towards[:, 2].min()))) + 2):
+    rise = max(towards[:, 2].min(), 0.05)  # both views look down on the workspace
+    for k in range(int(np.ceil((top - min(points[:, 2].min(), 0)) / (step * rise))) + 2):
         at = points + towards * (k * step)
         over = ((at[:, 0] >= -out.cell) & (at[:, 0] <= out.length + out.cell) & (at[:, 1] >= -out.cell) &
                 (at[:, 1] <= out.width + out.cell))
@@ -467,7 +469,15 @@ def check_meshes_reopened(out):
         return False, "the last List shows no mesh %s" % lost[0]
     triangles = sum(int((faces[:, 2] != faces[:, 3]).sum()) + len(faces) for _, faces in out.saved_meshes)
     exported = len(out.plain) + len(out.decimated)
-    return triangles == exported, "relief.kdoc's meshes hold %d triangles, the exports %d" % (triangles, exported)
+    if triangles != exported:
+        return False, "relief.kdoc's meshes hold %d triangles, the exports %d" % (triangles, exported)
+
+    def as_bytes(meshes):
+        return sorted(vertices.tobytes() + faces.tobytes() for vertices, faces in meshes)
+
+    good = as_bytes(out.reopened_meshes) == as_bytes(out.saved_meshes)
+    return good, "reopened.kdoc holds %d meshes, not relief.kdoc's %d as they were" % (len(out.reopened_meshes),
+                                                                                       len(out.saved_meshes))
 
 
 def chunk_check(first, second, names):
@@ -535,7 +545,7 @@ class Outputs:
             raise Unreadable("%s: no List" % path("session.txt"))
         self.listed = lists[-1]
         self.saved_meshes, self.saved_chunk = read_document(path("relief.kdoc"))
-        _, self.reopened_chunk = read_document(path("reopened.kdoc"))
+        self.reopened_meshes, self.reopened_chunk = read_document(path("reopened.kdoc"))
         _, self.before_abort = read_document(path("before-abort.kdoc"))
         _, self.after_abort = read_document(path("after-abort.kdoc"))
         self.rails = read_rails(script)
