@@ -128,6 +128,8 @@ def read_lists(path):
                        np.array([float(v) for v in found.group(4).split()]))
             except ValueError:
                 box = None
+            if box is not None and (box[0].shape != (3, ) or box[1].shape != (3, )):
+                box = None
             objects.append((found.group(2).strip(), box, " hidden" in found.group(5)))
         elif re.match(r"^\d+ ", line):
             objects.append((line.split(" ", 1)[1].split(" layer ")[0].strip(), None, " hidden" in line))
