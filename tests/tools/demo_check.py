@@ -284,11 +284,12 @@ class View:
         self.width, self.height, self.perspective = width, height, perspective
         centre = (box[0] + box[1]) / 2
         offsets = box_corners(*box) - centre
-        radius = max(np.linalg.norm(offsets, axis=1).max(), 0) or 1.0
+        radius = np.linalg.norm(offsets, axis=1).max() or 1.0  # a point gets a view of some size about it
         aspect = width / height
         if perspective:
-            self.tangent = 12.0 / LENS  # the shorter side's half angle
-            distance = 1.05 * radius * np.sqrt(1 + self.tangent**2) / self.tangent
+            tangent = 12.0 / LENS  # of the shorter side's half angle
+            distance = 1.05 * radius * np.sqrt(1 + tangent**2) / tangent
+            self.half = (tangent * aspect, tangent) if aspect >= 1 else (tangent, tangent / aspect)
             self.location = centre + self.z * distance
         else:
             hw, hh = 1.1 * np.abs(offsets @ self.x).max(), 1.1 * np.abs(offsets @ self.y).max()
@@ -302,12 +303,10 @@ class View:
         """Pixel coordinates (x right, y down) of world points (n, 3)."""
         d = np.asarray(points, float).reshape(-1, 3) - self.location
         cx, cy = d @ self.x, d @ self.y
-        if self.perspective:
+        if self.perspective:  # the half sizes at unit depth
             depth = -(d @ self.z)
-            sx = cx / depth / (self.tangent * self.width / self.height)
-            sy = cy / depth / self.tangent
-        else:
-            sx, sy = cx / self.half[0], cy / self.half[1]
+            cx, cy = cx / depth, cy / depth
+        sx, sy = cx / self.half[0], cy / self.half[1]
         return np.stack([self.width / 2 * (1 + sx), self.height / 2 * (1 - sy)], axis=-1)
 
     def towards_camera(self, points):
