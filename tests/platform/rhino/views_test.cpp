@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cwchar>
 #include <fstream>
 #include <iterator>
 #include <functional>
@@ -632,7 +631,8 @@ TEST_F(ViewTest, ZoomExtentsTakesObjectsAndCallbackBoxes)
 }
 
 // tests/tools/demo_check.py probes the demo's pictures where it computes the host puts things after Zoom extents;
-// its transforms of Top and Perspective must be the views' own, here for a box off the origin and taller than wide.
+// its transforms of Top and Perspective must be the views' own, here for a box off the origin and taller than wide,
+// in ports wider and taller than high.
 TEST_F(ViewTest, DemoCheckerProjectsAsTheViewsAfterZoomExtents)
 {
     const ON_BoundingBox objectBox({-8, -6, 0}, {70, 50, 10});
@@ -644,8 +644,22 @@ TEST_F(ViewTest, DemoCheckerProjectsAsTheViewsAfterZoomExtents)
     std::string coordinates;
     for (const ON_3dPoint& p : points)
         coordinates += std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z) + ",";
-    for (const wchar_t* name : {L"Top", L"Perspective"}) {
-        CRhinoView& view = View(name);
+    // Closed however the test ends.
+    const auto close = [](CRhinoView* view) { CRhinoView::Close(view); };
+    const std::unique_ptr<CRhinoView, decltype(close)> tallTop(
+        CRhinoView::Create(doc(), CRhinoView::top_view, 150, 200, nullptr), close);
+    const std::unique_ptr<CRhinoView, decltype(close)> tallPerspective(
+        CRhinoView::Create(doc(), CRhinoView::perspective_view, 150, 200, nullptr), close);
+    ASSERT_TRUE(tallTop != nullptr && tallPerspective != nullptr);
+    struct Case {
+        CRhinoView* view;
+        const char* checkerName;
+    };
+    for (const Case& c : {Case{&View(L"Top"), "top"}, Case{&View(L"Perspective"), "perspective"},
+                          Case{tallTop.get(), "top"}, Case{tallPerspective.get(), "perspective"}}) {
+        CRhinoView& view = *c.view;
+        SCOPED_TRACE(std::string(c.checkerName) + " " + std::to_string(view.Width()) + "x" +
+                     std::to_string(view.Height()));
         Added added(view, callback);
         view.ZoomExtents();
         ON_Xform toScreen;
@@ -654,10 +668,9 @@ TEST_F(ViewTest, DemoCheckerProjectsAsTheViewsAfterZoomExtents)
             std::string("/usr/bin/python3 -c 'import sys; sys.path.insert(0, \"" KESTROVA_TEST_TOOLS "\"); "
                         "import demo_check, numpy as np; "
                         "view = demo_check.make_view(\"") +
-            (std::wcscmp(name, L"Top") == 0 ? "top" : "perspective") +
-            "\", (np.array([-8, -6, -60.0]), np.array([70, 60, 60.0])), " + std::to_string(view.Width()) + ", " +
-            std::to_string(view.Height()) + "); print(*view.screen(np.array([" + coordinates +
-            "]).reshape(-1, 3)).ravel())'";
+            c.checkerName + "\", (np.array([-8, -6, -60.0]), np.array([70, 60, 60.0])), " +
+            std::to_string(view.Width()) + ", " + std::to_string(view.Height()) + "); print(*view.screen(np.array([" +
+            coordinates + "]).reshape(-1, 3)).ravel())'";
         FILE* pipe = popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         std::string printed;
