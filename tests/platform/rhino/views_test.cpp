@@ -655,8 +655,26 @@ TEST_F(ViewTest, DemoCheckerProjectsAsTheViewsAfterZoomExtents)
         CRhinoView* view;
         const char* checkerName;
     };
-    for (const Case& c : {Case{&View(L"Top"), "top"}, Case{&View(L"Perspective"), "perspective"},
-                          Case{tallTop.get(), "top"}, Case{tallPerspective.get(), "perspective"}}) {
+    const std::vector<Case> cases = {Case{&View(L"Top"), "top"}, Case{&View(L"Perspective"), "perspective"},
+                                     Case{tallTop.get(), "top"}, Case{tallPerspective.get(), "perspective"}};
+    // The checker's screen points, one line a case, from one Python run (it takes a while to start).
+    std::string script = "import sys; sys.path.insert(0, \"" KESTROVA_TEST_TOOLS "\"); import demo_check, numpy as np; "
+                         "box = (np.array([-8, -6, -60.0]), np.array([70, 60, 60.0])); "
+                         "points = np.array([" +
+                         coordinates + "]).reshape(-1, 3); ";
+    for (const Case& c : cases)
+        script += std::string("print(*demo_check.make_view(\"") + c.checkerName + "\", box, " +
+                  std::to_string(c.view->Width()) + ", " + std::to_string(c.view->Height()) +
+                  ").screen(points).ravel()); ";
+    const std::string command = "/usr/bin/python3 -c '" + script + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string printed;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) printed += buffer;
+    ASSERT_EQ(pclose(pipe), 0) << command;
+    std::istringstream lines(printed);
+    for (const Case& c : cases) {
         CRhinoView& view = *c.view;
         SCOPED_TRACE(std::string(c.checkerName) + " " + std::to_string(view.Width()) + "x" +
                      std::to_string(view.Height()));
@@ -664,27 +682,16 @@ TEST_F(ViewTest, DemoCheckerProjectsAsTheViewsAfterZoomExtents)
         view.ZoomExtents();
         ON_Xform toScreen;
         ASSERT_TRUE(view.Viewport().VP().GetXform(ON::world_cs, ON::screen_cs, toScreen));
-        const std::string command =
-            std::string("/usr/bin/python3 -c 'import sys; sys.path.insert(0, \"" KESTROVA_TEST_TOOLS "\"); "
-                        "import demo_check, numpy as np; "
-                        "view = demo_check.make_view(\"") +
-            c.checkerName + "\", (np.array([-8, -6, -60.0]), np.array([70, 60, 60.0])), " +
-            std::to_string(view.Width()) + ", " + std::to_string(view.Height()) + "); print(*view.screen(np.array([" +
-            coordinates + "]).reshape(-1, 3)).ravel())'";
-        FILE* pipe = popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::string printed;
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe)) printed += buffer;
-        ASSERT_EQ(pclose(pipe), 0) << command;
-        std::istringstream words(printed);
+        std::string line;
+        ASSERT_TRUE(std::getline(lines, line)) << printed;
+        std::istringstream words(line);
         for (const ON_3dPoint& p : points) {
             const double(*m)[4] = toScreen.m_xform;
             const double w = m[3][0] * p.x + m[3][1] * p.y + m[3][2] * p.z + m[3][3];
             const double x = (m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z + m[0][3]) / w;
             const double y = (m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z + m[1][3]) / w;
             double checkerX = 0, checkerY = 0;
-            ASSERT_TRUE(words >> checkerX >> checkerY) << printed;
+            ASSERT_TRUE(words >> checkerX >> checkerY) << line;
             EXPECT_NEAR(checkerX, x, 1e-6) << "x of (" << p.x << ", " << p.y << ", " << p.z << ")";
             EXPECT_NEAR(checkerY, y, 1e-6) << "y of (" << p.x << ", " << p.y << ", " << p.z << ")";
         }
