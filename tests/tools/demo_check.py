@@ -1,24 +1,56 @@
 #!/usr/bin/python3
 """Checks what samples/host/relief.script wrote, with NumPy and OpenCV.
 
-  demo_check.py FOLDER LENGTH WIDTH RESOLUTION DEVIATION
+  demo_check.py FOLDER SCRIPT LENGTH WIDTH RESOLUTION DEVIATION
 
-FOLDER holds relief.stl (the project's relief exported without decimation),
-relief-decimated.stl (with it), top.png and perspective.png. LENGTH, WIDTH
-and RESOLUTION are the workspace's (cells per unit), DEVIATION the chordal
-deviation of the decimation.
+SCRIPT is the script played (its rails: the geometry line after each "# rail"
+comment), LENGTH, WIDTH and RESOLUTION the workspace's (cells per unit; the
+workspace spans x 0..LENGTH, y 0..WIDTH), DEVIATION the chordal deviation of
+the decimated export. FOLDER holds what the script wrote: session.txt (the
+host's printed lines), relief.stl and relief-decimated.stl (the project
+exported without and with decimation), relief.kdoc (saved after the exports),
+reopened.kdoc (that document opened with regenerate-on-load, saved again),
+reopened.stl (the project exported again after the reopen, without
+decimation), before-abort.kdoc and after-abort.kdoc (saved around the
+regeneration cancelled with Abort), top.png and perspective.png (the Top and
+the shaded Perspective view after Zoom extents).
 
 Prints one line per check, "ok NAME" or "FAIL NAME: what", and exits 1 when
 one failed, 3 when NumPy or OpenCV is missing, 2 when a file cannot be read.
-  plain_facets     the plain export's facets add up to 2(nx-1)(ny-1),
-                   nx = LENGTH * RESOLUTION + 1, ny = WIDTH * RESOLUTION + 1
-  plain_box        they span the workspace: x from 0 to LENGTH, y to WIDTH
-  decimated_fewer  the decimated export has fewer facets
-  decimated_close  each of its vertices lies within DEVIATION of the plain
-                   surface (its height at that point, bilinear in the grid)
-  pictures         each picture shows more than the background: pixels of
-                   another colour in its middle half
+  plain_facets       the plain export's facets add up to 2(nx-1)(ny-1),
+                     nx = LENGTH * RESOLUTION + 1, ny = WIDTH * RESOLUTION + 1
+  plain_box          they span the workspace: x from 0 to LENGTH, y to WIDTH
+  decimated_fewer    the decimated export has fewer facets
+  decimated_close    each of its vertices lies within DEVIATION of the plain
+                     surface (its height at that point, bilinear in the grid)
+  VIEW_relief        (VIEW top, perspective) inside the workspace's rectangle
+                     (at height 0, seen in the view, a few pixels in from its
+                     sides) the picture shows the relief: not the background
+  VIEW_background    outside everything drawn (the box of the workspace and
+                     of the objects the last List printed, seen in the view,
+                     a few pixels out) the picture is the background
+  VIEW_rails         at the rails' points that nothing can hide (outside the
+                     workspace, or above the relief with nothing between them
+                     and the camera) the picture shows a wire
+  meshes_reopened    the last List (after the reopen) shows every mesh of
+                     relief.kdoc with its box, relief.kdoc's meshes hold
+                     the exported facets, and reopened.kdoc holds them as
+                     they were
+  chunk_reopened     relief.kdoc and reopened.kdoc hold the same plug-in chunk
+                     (a project chunk that decodes)
+  grids_equal        reopened.stl holds the facets of relief.stl
+  chunk_abort        before-abort.kdoc and after-abort.kdoc hold the same
+                     plug-in chunk
+
+The pictures are probed where the host put things: each view's transform is
+made as the host makes it at Zoom extents (its camera, lens and the zoom of
+a box to the 640x480 port), from the boxes the last List printed and what the
+plug-in's draw callback adds in a shaded view (the views are shaded once a
+document is opened): the workspace with its relief and a cube of half size 2
+about the origin.
 """
+import os
+import re
 import sys
 
 try:
@@ -27,6 +59,30 @@ try:
 except ImportError as error:
     print("missing python module: %s" % error, file=sys.stderr)
     sys.exit(3)
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import document_user_data  # noqa: E402
+import project_chunk  # noqa: E402
+from view_picture_check import near, wire_mask  # noqa: E402
+
+PLUGIN_ID = "900B004D-582D-44B7-A17E-E9DC3504DCF0"
+MESH_CLASS = "EDF52E89-F635-4093-AF5A-5C31DBE17668"
+PLUGIN_CHUNK = 0x4B44000B
+# What the plug-in's draw callback adds to a shaded view's box: a cube of this half size about the origin.
+SHADED_HALF_SIZE = 2.0
+# The Perspective view's camera: from the front right, above, looking at the origin, with a 50 mm lens.
+PERSPECTIVE_OFFSET = (60.0, -80.0, 50.0)
+LENS = 50.0
+MARGIN = 3  # pixels kept clear of a drawn outline on either side
+RELIEF_SHARE = 0.95  # shaded slopes may come out the background's grey now and then
+HEIGHT_TOLERANCE = 0.05
+
+
+class Unreadable(Exception):
+    pass
+
+
+# ---- Reading the outputs ----
 
 
 def read_stl(path):
@@ -38,13 +94,141 @@ def read_stl(path):
                 words = line.split()
                 if words and words[0] == "vertex":
                     vertices.append([float(v) for v in words[1:4]])
-    except OSError as error:
-        print("cannot read %s: %s" % (path, error), file=sys.stderr)
-        sys.exit(2)
+    except (OSError, ValueError) as error:
+        raise Unreadable("cannot read %s: %s" % (path, error))
     if len(vertices) % 3:
-        print("%s: a facet without three vertices" % path, file=sys.stderr)
-        sys.exit(2)
+        raise Unreadable("%s: a facet without three vertices" % path)
     return np.array(vertices, dtype=float).reshape(-1, 3, 3)
+
+
+LIST_LINE = re.compile(r"^(\d+) (.*?) ?\(([^()]*)\) \(([^()]*)\)(.*)$")
+LIST_END = re.compile(r"^(\d+) objects$")
+
+
+def read_lists(path):
+    """Every List in the session, in order: each a list of (kind, (min, max) or None, hidden). A List is the run of
+    object lines ending at "N objects"."""
+    try:
+        with open(path, encoding="utf-8", errors="replace") as session:
+            lines = session.read().splitlines()
+    except OSError as error:
+        raise Unreadable("cannot read %s: %s" % (path, error))
+    lists, objects = [], []
+    for line in lines:
+        end = LIST_END.match(line)
+        if end:
+            if int(end.group(1)) == len(objects):
+                lists.append(objects)
+            objects = []
+            continue
+        found = LIST_LINE.match(line)
+        if found:
+            try:
+                box = (np.array([float(v) for v in found.group(3).split()]),
+                       np.array([float(v) for v in found.group(4).split()]))
+            except ValueError:
+                box = None
+            if box is not None and (box[0].shape != (3, ) or box[1].shape != (3, )):
+                box = None
+            objects.append((found.group(2).strip(), box, " hidden" in found.group(5)))
+        elif re.match(r"^\d+ ", line):
+            objects.append((line.split(" ", 1)[1].split(" layer ")[0].strip(), None, " hidden" in line))
+        else:
+            objects = []
+    return lists
+
+
+def read_mesh(geometry):
+    """A mesh geometry chunk's vertices (n, 3) and faces (m, 4)."""
+    count = geometry.int32()
+    vertices = np.frombuffer(geometry.take(24 * max(count, 0)), "<f8").reshape(-1, 3)
+    faces = geometry.int32()
+    corners = np.frombuffer(geometry.take(16 * max(faces, 0)), "<i4").reshape(-1, 4)
+    return vertices, corners
+
+
+def read_document(path):
+    """A saved document's meshes [(vertices, faces)] and the plug-in's chunk (bytes after its id), or None."""
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except OSError as error:
+        raise Unreadable("cannot read %s: %s" % (path, error))
+    meshes, chunk = [], None
+    try:
+        top = document_user_data.Reader(data)
+        typecode = None
+        while typecode != document_user_data.END:
+            typecode, body = top.chunk()
+            if typecode == document_user_data.OBJECTS:
+                for i in range(body.int32()):
+                    _, record = body.chunk(document_user_data.OBJECT)
+                    _, geometry_class, geometry, _ = document_user_data.object_parts(i, record)
+                    if geometry_class == MESH_CLASS:
+                        meshes.append(read_mesh(geometry))
+            elif typecode == PLUGIN_CHUNK and body.uuid() == PLUGIN_ID:
+                chunk = body.take(body.end - body.at)
+    except document_user_data.LayoutError as fault:
+        raise Unreadable("%s: %s" % (path, fault))
+    return meshes, chunk
+
+
+def read_picture(path):
+    picture = cv2.imread(path, cv2.IMREAD_COLOR)
+    if picture is None:
+        raise Unreadable("cannot read %s" % path)
+    return picture
+
+
+def bspline(points, count=200):
+    """Points along the host's Curve of these control points: clamped, uniform, degree 3 (less for fewer)."""
+    n = len(points)
+    degree = min(3, n - 1)
+    knots = np.concatenate([np.zeros(degree), np.arange(n - degree + 1), np.full(degree, n - degree)]).astype(float)
+    out = []
+    for t in np.linspace(0, n - degree, count):
+        span = min(int(np.searchsorted(knots, t, side="right")) - 1, n - 1)
+        d = [points[j].copy() for j in range(span - degree, span + 1)]
+        for r in range(1, degree + 1):  # de Boor's triangle
+            for j in range(degree, r - 1, -1):
+                i = j + span - degree
+                a = (t - knots[i]) / (knots[i + degree - r + 1] - knots[i])
+                d[j] = (1 - a) * d[j - 1] + a * d[j]
+        out.append(d[degree])
+    return np.array(out)
+
+
+def read_rails(path):
+    """Points along each rail of the script (the geometry line after "# rail"), about every 0.1 unit."""
+    try:
+        with open(path, encoding="utf-8") as script:
+            lines = [line.strip() for line in script]
+    except OSError as error:
+        raise Unreadable("cannot read %s: %s" % (path, error))
+    rails = []
+    for comment, line in zip(lines, lines[1:]):
+        if comment.lower() != "# rail":
+            continue
+        words = line.split()
+        try:
+            points = np.array([float(v) for v in words[1:]]).reshape(-1, 3)
+        except ValueError:
+            raise Unreadable("%s: the rail \"%s\" is not a Polyline, Line or Curve of numbers" % (path, line))
+        if not words or words[0].lower() not in ("polyline", "line", "curve") or len(points) < 2:
+            raise Unreadable("%s: the rail \"%s\" is not a Polyline, Line or Curve of numbers" % (path, line))
+        if words[0].lower() == "curve":
+            rails.append(bspline(points))
+            continue
+        along = []
+        for a, b in zip(points, points[1:]):
+            steps = max(2, int(np.linalg.norm(b - a) / 0.1))
+            along.extend(a + (b - a) * t for t in np.linspace(0, 1, steps, endpoint=False))
+        along.append(points[-1])
+        rails.append(np.array(along))
+    return rails
+
+
+# ---- The plain surface ----
 
 
 def grid_heights(triangles, nx, ny, cell):
@@ -69,52 +253,349 @@ def height_at(heights, cell, x, y):
             u * v * heights[i + 1, j + 1])
 
 
-def main():
-    if len(sys.argv) != 6:
+def highest_near(heights, cell, x, y):
+    """The highest node within a cell and a half of (x, y), so that nothing of the surface there is above it."""
+    nx, ny = heights.shape
+    i, j = np.floor(x / cell).astype(int), np.floor(y / cell).astype(int)
+    top = np.full(np.shape(x), -np.inf)
+    for di in (-1, 0, 1, 2):
+        for dj in (-1, 0, 1, 2):
+            ii, jj = np.clip(i + di, 0, nx - 1), np.clip(j + dj, 0, ny - 1)
+            top = np.maximum(top, heights[ii, jj])
+    return top
+
+
+# ---- The views as the host sets them at Zoom extents ----
+
+
+def box_corners(low, high):
+    return np.array([[high[0] if k & 1 else low[0], high[1] if k & 2 else low[1], high[2] if k & 4 else low[2]]
+                     for k in range(8)])
+
+
+class View:
+    """A view's world-to-screen projection after the host zoomed it to a box, and where its camera is."""
+
+    def __init__(self, box, direction, up, perspective, width, height):
+        z = -np.asarray(direction, float) / np.linalg.norm(direction)
+        y = np.asarray(up, float) - z * np.dot(up, z)
+        y /= np.linalg.norm(y)
+        self.x, self.y, self.z = np.cross(y, z), y, z
+        self.width, self.height, self.perspective = width, height, perspective
+        centre = (box[0] + box[1]) / 2
+        offsets = box_corners(*box) - centre
+        radius = np.linalg.norm(offsets, axis=1).max() or 1.0  # a point gets a view of some size about it
+        aspect = width / height
+        if perspective:
+            tangent = 12.0 / LENS  # of the shorter side's half angle
+            distance = 1.05 * radius * np.sqrt(1 + tangent**2) / tangent
+            self.half = (tangent * aspect, tangent) if aspect >= 1 else (tangent, tangent / aspect)
+            self.location = centre + self.z * distance
+        else:
+            hw, hh = 1.1 * np.abs(offsets @ self.x).max(), 1.1 * np.abs(offsets @ self.y).max()
+            if hw / hh > aspect:
+                hh = hw / aspect
+            else:
+                hw = hh * aspect
+            self.half, self.location = (hw, hh), centre + self.z * (2 * radius + 1)
+
+    def screen(self, points):
+        """Pixel coordinates (x right, y down) of world points (n, 3)."""
+        d = np.asarray(points, float).reshape(-1, 3) - self.location
+        cx, cy = d @ self.x, d @ self.y
+        if self.perspective:  # the half sizes at unit depth
+            depth = -(d @ self.z)
+            cx, cy = cx / depth, cy / depth
+        sx, sy = cx / self.half[0], cy / self.half[1]
+        return np.stack([self.width / 2 * (1 + sx), self.height / 2 * (1 - sy)], axis=-1)
+
+    def towards_camera(self, points):
+        """Unit directions from world points to the camera."""
+        points = np.asarray(points, float).reshape(-1, 3)
+        if not self.perspective:
+            return np.tile(self.z, (len(points), 1))
+        d = self.location - points
+        return d / np.linalg.norm(d, axis=1)[:, None]
+
+
+def make_view(name, box, width, height):
+    if name == "top":
+        return View(box, (0, 0, -1), (0, 1, 0), False, width, height)
+    return View(box, -np.array(PERSPECTIVE_OFFSET), (0, 0, 1), True, width, height)
+
+
+def drawn_objects(listed):
+    """Boxes of what the last List shows that a view draws: visible objects with a kind (a plug-in's phantom box
+    has none: it only takes part in zooming)."""
+    return [box for kind, box, hidden in listed if box is not None and kind and not hidden]
+
+
+def zoom_box(listed, workspace):
+    """The box the host zooms to: every visible object's, the workspace with its relief and the shaded cube."""
+    boxes = [box for _, box, hidden in listed if box is not None and not hidden]
+    boxes += [workspace, (np.full(3, -SHADED_HALF_SIZE), np.full(3, SHADED_HALF_SIZE))]
+    return np.min([b[0] for b in boxes], axis=0), np.max([b[1] for b in boxes], axis=0)
+
+
+def polygon_mask(shape, corners, grow):
+    """The convex hull of screen points filled, grown (or shrunk, grow < 0) by that many pixels."""
+    mask = np.zeros(shape, np.uint8)
+    hull = cv2.convexHull(np.round(corners).astype(np.int32))
+    cv2.fillConvexPoly(mask, hull, 255)
+    kernel = np.ones((2 * abs(grow) + 1, 2 * abs(grow) + 1), np.uint8)
+    return (cv2.dilate(mask, kernel) if grow > 0 else cv2.erode(mask, kernel)) > 0
+
+
+def background_of(picture):
+    return picture[0, 0].astype(int)
+
+
+def differs(picture, colour):
+    return (np.abs(picture.astype(int) - colour) > 2).any(axis=2)
+
+
+# ---- Checks: each returns (good, what is wrong) ----
+
+
+def check_plain_facets(out):
+    expected = 2 * (out.nx - 1) * (out.ny - 1)
+    return len(out.plain) == expected, "%d facets, not %d" % (len(out.plain), expected)
+
+
+def check_plain_box(out):
+    points = out.plain.reshape(-1, 3)
+    if not len(points):
+        return False, "no facets"
+    low, high = points.min(0), points.max(0)
+    good = np.allclose(low[:2], [0, 0]) and np.allclose(high[:2], [out.length, out.width])
+    return good, "x %g..%g, y %g..%g" % (low[0], high[0], low[1], high[1])
+
+
+def check_decimated_fewer(out):
+    return len(out.decimated) < len(out.plain), "%d facets, plain %d" % (len(out.decimated), len(out.plain))
+
+
+def check_decimated_close(out):
+    if out.heights is None:
+        return False, "the plain export leaves lattice nodes without a vertex"
+    points = out.decimated.reshape(-1, 3)
+    gap = np.abs(points[:, 2] - height_at(out.heights, out.cell, points[:, 0], points[:, 1]))
+    return gap.max(initial=0) <= out.deviation + 1e-6, "a vertex %g off the plain surface" % gap.max(initial=0)
+
+
+def check_relief(out, name):
+    """Inside the workspace's rectangle at height 0 the view shows the relief, not the background."""
+    picture, view = out.pictures[name], out.views[name]
+    rectangle = np.array([[0, 0, 0], [out.length, 0, 0], [out.length, out.width, 0], [0, out.width, 0]])
+    inside = polygon_mask(picture.shape[:2], view.screen(rectangle), -MARGIN)
+    if not inside.any():
+        return False, "the workspace covers no pixel"
+    share = differs(picture, background_of(picture))[inside].mean()
+    return share >= RELIEF_SHARE, "%.1f%% of the workspace's %d pixels are not the background" % (100 * share,
+                                                                                                 inside.sum())
+
+
+def check_background(out, name):
+    """Outside the box of everything drawn the picture is the background."""
+    picture, view = out.pictures[name], out.views[name]
+    boxes = drawn_objects(out.listed) + [out.workspace]
+    corners = np.concatenate([box_corners(*box) for box in boxes])
+    outside = ~polygon_mask(picture.shape[:2], view.screen(corners), MARGIN)
+    foreign = differs(picture, background_of(picture)) & outside
+    if not foreign.any():
+        return True, ""
+    ys, xs = np.nonzero(foreign)
+    return False, "%d pixels outside what is drawn are not the background, one at (%d, %d)" % (len(xs), xs[0], ys[0])
+
+
+def sure_to_show(out, view, points):
+    """Which rail points nothing can hide in the view: above the surface around them by a tolerance, and every
+    point on their way to the camera too (marched in half cells), or away from the workspace."""
+    tolerance = out.deviation + HEIGHT_TOLERANCE
+    top = np.nanmax(out.heights) + tolerance
+    towards = view.towards_camera(points)
+    shown = np.ones(len(points), bool)
+    step = out.cell / 2
+    rise = max(towards[:, 2].min(), 0.05)  # both views look down on the workspace
+    for k in range(int(np.ceil((top - min(points[:, 2].min(), 0)) / (step * rise))) + 2):
+        at = points + towards * (k * step)
+        over = ((at[:, 0] >= -out.cell) & (at[:, 0] <= out.length + out.cell) & (at[:, 1] >= -out.cell) &
+                (at[:, 1] <= out.width + out.cell))
+        low = at[:, 2] < highest_near(out.heights, out.cell, at[:, 0], at[:, 1]) + tolerance
+        shown &= ~(over & low)
+    return shown
+
+
+def check_rails(out, name):
+    """The rails' wire colour along their points that must show."""
+    if not out.rails:
+        return False, "the script marks no rail (# rail)"
+    if out.heights is None:
+        return False, "no plain surface to tell where a rail shows"
+    picture, view = out.pictures[name], out.views[name]
+    h, w = picture.shape[:2]
+    wire = wire_mask(picture)
+    probed, missing = 0, []
+    for rail in out.rails:
+        at = view.screen(rail)
+        framed = ((at[:, 0] >= MARGIN) & (at[:, 0] < w - MARGIN) & (at[:, 1] >= MARGIN) & (at[:, 1] < h - MARGIN))
+        for (x, y) in at[framed & sure_to_show(out, view, rail)]:
+            probed += 1
+            # Pixel k spans [k, k + 1): the probe looks about the pixel the point falls in.
+            if not near(wire, x - 0.5, y - 0.5):
+                missing.append((x, y))
+    if not probed:
+        return False, "no rail point is sure to show"
+    if missing:
+        return False, "%d of %d rail points show no wire, one at (%.0f, %.0f)" % ((len(missing), probed) +
+                                                                                 missing[0])
+    return True, ""
+
+
+def mesh_box_text(vertices):
+    # As the host's List prints a box.
+    low, high = vertices.min(0), vertices.max(0)
+    return "(%s) (%s)" % (" ".join("%g" % v for v in low), " ".join("%g" % v for v in high))
+
+
+def check_meshes_reopened(out):
+    """The last List shows every mesh saved in relief.kdoc, and those meshes hold the exported facets."""
+    saved = sorted(mesh_box_text(vertices) for vertices, _ in out.saved_meshes if len(vertices))
+    listed = ["(%s) (%s)" % (" ".join("%g" % v for v in box[0]), " ".join("%g" % v for v in box[1]))
+              for kind, box, _ in out.listed if kind == "mesh" and box is not None]
+    lost = [box for box in saved if saved.count(box) > listed.count(box)]
+    if not saved:
+        return False, "relief.kdoc holds no mesh"
+    if lost:
+        return False, "the last List shows no mesh %s" % lost[0]
+    triangles = sum(int((faces[:, 2] != faces[:, 3]).sum()) + len(faces) for _, faces in out.saved_meshes)
+    exported = len(out.plain) + len(out.decimated)
+    if triangles != exported:
+        return False, "relief.kdoc's meshes hold %d triangles, the exports %d" % (triangles, exported)
+
+    def as_bytes(meshes):
+        return sorted(vertices.tobytes() + faces.tobytes() for vertices, faces in meshes)
+
+    good = as_bytes(out.reopened_meshes) == as_bytes(out.saved_meshes)
+    return good, "reopened.kdoc holds %d meshes, not relief.kdoc's %d as they were" % (len(out.reopened_meshes),
+                                                                                       len(out.saved_meshes))
+
+
+def chunk_check(first, second, names):
+    """The same plug-in chunk in two documents, a project chunk that decodes."""
+    for chunk, name in zip((first, second), names):
+        if chunk is None:
+            return False, "%s holds no chunk of the plug-in" % name
+        if len(chunk) < 8:
+            return False, "%s: the plug-in's chunk is cut short" % name
+        version = "%d.%d" % tuple(np.frombuffer(chunk[:8], "<i4"))
+        if version not in project_chunk.HEADER:
+            return False, "%s: a chunk of version %s" % (name, version)
+        try:
+            project_chunk.decode(version, chunk[8:])
+        except project_chunk.LayoutError as fault:
+            return False, "%s: the project chunk does not decode: %s" % (name, fault)
+    if first != second:
+        at = next((k for k in range(min(len(first), len(second))) if first[k] != second[k]), min(len(first),
+                                                                                                len(second)))
+        return False, "%s and %s differ from byte %d (%d and %d bytes)" % (names + (at, len(first), len(second)))
+    return True, ""
+
+
+def check_chunk_reopened(out):
+    return chunk_check(out.saved_chunk, out.reopened_chunk, ("relief.kdoc", "reopened.kdoc"))
+
+
+def check_grids_equal(out):
+    """The project regenerated on load, exported again, gives the facets of the export before the save."""
+    if out.reopened is None:
+        return False, "no reopened.stl"
+    if out.reopened.shape != out.plain.shape:
+        return False, "%d facets, before the save %d" % (len(out.reopened), len(out.plain))
+
+    def ordered(triangles):
+        rows = np.round(triangles.reshape(len(triangles), 9), 6)
+        return rows[np.lexsort(rows.T[::-1])]
+
+    gap = np.abs(ordered(out.reopened) - ordered(out.plain)).max(initial=0)
+    return gap <= 1e-5, "the facets differ by up to %g" % gap
+
+
+def check_chunk_abort(out):
+    return chunk_check(out.before_abort, out.after_abort, ("before-abort.kdoc", "after-abort.kdoc"))
+
+
+# ---- Running them ----
+
+
+class Outputs:
+    """Everything the checks read, read once."""
+
+    def __init__(self, folder, script, length, width, resolution, deviation):
+        self.length, self.width, self.deviation = length, width, deviation
+        self.nx, self.ny = int(round(length * resolution)) + 1, int(round(width * resolution)) + 1
+        self.cell = 1.0 / resolution
+        path = lambda name: os.path.join(folder, name)  # noqa: E731
+        self.plain = read_stl(path("relief.stl"))
+        self.decimated = read_stl(path("relief-decimated.stl"))
+        self.reopened = read_stl(path("reopened.stl")) if os.path.exists(path("reopened.stl")) else None
+        heights = grid_heights(self.plain, self.nx, self.ny, self.cell)
+        self.heights = None if np.isnan(heights).any() else heights
+        lists = read_lists(path("session.txt"))
+        if not lists:
+            raise Unreadable("%s: no List" % path("session.txt"))
+        self.listed = lists[-1]
+        self.saved_meshes, self.saved_chunk = read_document(path("relief.kdoc"))
+        self.reopened_meshes, self.reopened_chunk = read_document(path("reopened.kdoc"))
+        _, self.before_abort = read_document(path("before-abort.kdoc"))
+        _, self.after_abort = read_document(path("after-abort.kdoc"))
+        self.rails = read_rails(script)
+        z = self.plain.reshape(-1, 3)[:, 2] if len(self.plain) else np.zeros(1)
+        self.workspace = (np.array([0, 0, min(z.min(), 0)]), np.array([length, width, max(z.max(), 0)]))
+        box = zoom_box(self.listed, self.workspace)
+        self.pictures, self.views = {}, {}
+        for name in ("top", "perspective"):
+            picture = read_picture(path(name + ".png"))
+            self.pictures[name] = picture
+            self.views[name] = make_view(name, box, picture.shape[1], picture.shape[0])
+
+
+CHECKS = [
+    ("plain_facets", check_plain_facets),
+    ("plain_box", check_plain_box),
+    ("decimated_fewer", check_decimated_fewer),
+    ("decimated_close", check_decimated_close),
+] + [("%s_%s" % (view, what), (lambda check, view: lambda out: check(out, view))(check, view))
+     for view in ("top", "perspective")
+     for what, check in (("relief", check_relief), ("background", check_background), ("rails", check_rails))] + [
+    ("meshes_reopened", check_meshes_reopened),
+    ("chunk_reopened", check_chunk_reopened),
+    ("grids_equal", check_grids_equal),
+    ("chunk_abort", check_chunk_abort),
+]
+
+
+def main(argv):
+    if len(argv) != 7:
         print(__doc__, file=sys.stderr)
-        sys.exit(2)
-    folder = sys.argv[1]
-    length, width, resolution, deviation = (float(v) for v in sys.argv[2:6])
-    nx, ny = int(round(length * resolution)) + 1, int(round(width * resolution)) + 1
-    cell = 1.0 / resolution
-    failed = []
-
-    def check(name, good, what):
+        return 2
+    try:
+        numbers = [float(v) for v in argv[3:7]]
+    except ValueError as error:
+        print("not a number: %s" % error, file=sys.stderr)
+        return 2
+    try:
+        out = Outputs(argv[1], argv[2], *numbers)
+    except Unreadable as error:
+        print(error, file=sys.stderr)
+        return 2
+    failed = 0
+    for name, check in CHECKS:
+        good, what = check(out)
         print("ok %s" % name if good else "FAIL %s: %s" % (name, what))
-        if not good:
-            failed.append(name)
-
-    plain = read_stl(folder + "/relief.stl")
-    expected = 2 * (nx - 1) * (ny - 1)
-    check("plain_facets", len(plain) == expected, "%d facets, not %d" % (len(plain), expected))
-    low, high = plain.reshape(-1, 3).min(0), plain.reshape(-1, 3).max(0)
-    check("plain_box", np.allclose(low[:2], [0, 0]) and np.allclose(high[:2], [length, width]),
-          "x %g..%g, y %g..%g" % (low[0], high[0], low[1], high[1]))
-
-    decimated = read_stl(folder + "/relief-decimated.stl")
-    check("decimated_fewer", len(decimated) < len(plain), "%d facets, plain %d" % (len(decimated), len(plain)))
-    heights = grid_heights(plain, nx, ny, cell)
-    if np.isnan(heights).any():
-        check("decimated_close", False, "the plain export leaves lattice nodes without a vertex")
-    else:
-        points = decimated.reshape(-1, 3)
-        gap = np.abs(points[:, 2] - height_at(heights, cell, points[:, 0], points[:, 1]))
-        check("decimated_close", gap.max(initial=0) <= deviation + 1e-6,
-              "a vertex %g off the plain surface" % gap.max(initial=0))
-
-    for name in ("top.png", "perspective.png"):
-        picture = cv2.imread(folder + "/" + name, cv2.IMREAD_COLOR)
-        if picture is None:
-            print("cannot read %s" % name, file=sys.stderr)
-            sys.exit(2)
-        h, w = picture.shape[:2]
-        background = picture[0, 0].astype(int)
-        middle = picture[h // 4:3 * h // 4, w // 4:3 * w // 4].astype(int)
-        other = (np.abs(middle - background).sum(axis=2) > 30).mean()
-        check("pictures", other > 0.05, "%s: %.1f%% of its middle differs from the background" % (name, 100 * other))
-
-    sys.exit(1 if failed else 0)
+        failed += 0 if good else 1
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main(sys.argv))

@@ -83,7 +83,9 @@ class Reader:
         return self.at == self.end
 
 
-def read_object(index, body, out):
+def object_parts(index, body):
+    """An object chunk's parts: its class id, its geometry's class id, the geometry chunk's body and its user data,
+    each (class id, user-data id, copy count, body)."""
     object_class = body.uuid()
     body.uuid()  # the object's id
     body.text()  # its name
@@ -95,10 +97,10 @@ def read_object(index, body, out):
         body.int32()
         body.int32()
     geometry_class = body.uuid()
-    out.append("object %d class %s geometry %s" % (index, object_class, geometry_class))
-    body.chunk(GEOMETRY)
+    _, geometry = body.chunk(GEOMETRY)
     body.chunk(OBJECT_DATA)
     count = body.int32()
+    user_data = []
     for j in range(count):
         _, data = body.chunk(USER_DATA)
         data_class = data.uuid()
@@ -107,6 +109,16 @@ def read_object(index, body, out):
         _, payload = data.chunk(USER_DATA_BODY)
         if not data.done():
             raise LayoutError("bytes after the body of user data %d.%d" % (index, j))
+        user_data.append((data_class, data_id, copies, payload))
+    if not body.done():
+        raise LayoutError("bytes after the user data of object %d" % index)
+    return object_class, geometry_class, geometry, user_data
+
+
+def read_object(index, body, out):
+    object_class, geometry_class, _, user_data = object_parts(index, body)
+    out.append("object %d class %s geometry %s" % (index, object_class, geometry_class))
+    for j, (data_class, data_id, copies, payload) in enumerate(user_data):
         raw = payload.data[payload.at:payload.end]
         out.append("user data %d.%d class %s id %s copies %d body %s" %
                    (index, j, data_class, data_id, copies, raw.hex()))
@@ -116,8 +128,6 @@ def read_object(index, body, out):
             if not payload.done():
                 raise LayoutError("bytes after the text of user data %d.%d" % (index, j))
             out.append("tarnwick %d.%d %d %s" % (index, j, number, text))
-    if not body.done():
-        raise LayoutError("bytes after the user data of object %d" % index)
 
 
 def main():

@@ -21,6 +21,8 @@ Prints, one a line:
   background R G B    the colour taken as background (the corner pixel)
 
 Exit status 3 when OpenCV or numpy is missing, 2 when the picture cannot be read.
+demo_check.py probes its pictures with the same wire colour and neighbourhood
+(wire_mask, near).
 """
 import sys
 
@@ -32,7 +34,13 @@ except ImportError as error:
     sys.exit(3)
 
 
+def wire_mask(picture):
+    """Where a picture (BGR) shows a wire: dark grey to black."""
+    return picture.max(axis=2) < 100
+
+
 def near(mask, x, y):
+    """Whether the mask holds a pixel within one pixel of (x, y)."""
     h, w = mask.shape
     xi, yi = int(round(x)), int(round(y))
     x0, x1 = max(xi - 1, 0), min(xi + 2, w)
@@ -47,7 +55,7 @@ def main():
         sys.exit(2)
     h, w = picture.shape[:2]
     b, g, r = [picture[:, :, i].astype(int) for i in range(3)]
-    wire = (np.maximum(np.maximum(r, g), b) < 100)
+    wire = wire_mask(picture)
     red = (r > 200) & (g < 80) & (b < 80)
     expected = np.zeros((h, w), np.uint8)
     wire_missing = wire_samples = red_missing = 0
@@ -85,4 +93,5 @@ def main():
     print("background %d %d %d" % (background[2], background[1], background[0]))
 
 
-main()
+if __name__ == "__main__":
+    main()
