@@ -1,8 +1,10 @@
 #include "kernel/contours/region_tree.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
-#include <unordered_map>
+#include <vector>
 
 #include "kernel/contours/point_in_trace.h"
 #include "kernel/curves/trace_closed.h"
@@ -32,11 +34,53 @@ Loop* popLoop(Loop** ring)
     return loop;
 }
 
-// The boxes of the traces met while a tree is built on this thread: the
-// build compares every new loop with the loops of a ring, and a picture of
-// thousands of separate shapes would otherwise walk each trace for its box
-// once per comparison. No trace changes while a tree is built.
-thread_local std::unordered_map<const Trace*, Box>* t_boxes = nullptr;
+// Boxes by trace, by open addressing: a build compares every new loop with the loops of a ring, looking up two
+// boxes per comparison, and a general-purpose map's lookups (a node per entry) cost more than the comparison.
+class BoxTable {
+public:
+    const Box* find(const Trace* trace) const
+    {
+        if (slots_.empty()) return nullptr;
+        for (size_t k = slotOf(trace);; k = (k + 1) & (slots_.size() - 1)) {
+            if (slots_[k].trace == trace) return &slots_[k].box;
+            if (!slots_[k].trace) return nullptr;
+        }
+    }
+    // Throws std::bad_alloc when it cannot grow.
+    void insert(const Trace* trace, const Box& box)
+    {
+        if (2 * (used_ + 1) > slots_.size()) grow();
+        size_t k = slotOf(trace);
+        while (slots_[k].trace && slots_[k].trace != trace) k = (k + 1) & (slots_.size() - 1);
+        if (!slots_[k].trace) ++used_;
+        slots_[k] = {trace, box};
+    }
+
+private:
+    struct Slot {
+        const Trace* trace;
+        Box box;
+    };
+    size_t slotOf(const Trace* trace) const
+    {
+        const uint64_t h = (reinterpret_cast<uintptr_t>(trace) >> 4) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(h >> 32) & (slots_.size() - 1);
+    }
+    void grow()
+    {
+        std::vector<Slot> old(std::max<size_t>(64, 2 * slots_.size()), Slot{nullptr, Box{}});
+        old.swap(slots_);
+        used_ = 0;
+        for (const Slot& slot : old)
+            if (slot.trace) insert(slot.trace, slot.box);
+    }
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
+};
+
+// The boxes of the traces met while a tree is built on this thread: a picture of thousands of separate shapes
+// would otherwise walk each trace for its box once per comparison. No trace changes while a tree is built.
+thread_local BoxTable* t_boxes = nullptr;
 
 // Keeps the boxes for the length of one build; a nested build shares them.
 class BoxCache {
@@ -55,7 +99,7 @@ public:
     BoxCache& operator=(const BoxCache&) = delete;
 
 private:
-    std::unordered_map<const Trace*, Box> boxes_;
+    BoxTable boxes_;
     bool owner_ = false;
 };
 
@@ -63,9 +107,8 @@ private:
 void flatBox(Trace* trace, Box* box)
 {
     if (t_boxes) {
-        const auto found = t_boxes->find(trace);
-        if (found != t_boxes->end()) {
-            *box = found->second;
+        if (const Box* found = t_boxes->find(trace)) {
+            *box = *found;
             return;
         }
     }
@@ -73,10 +116,22 @@ void flatBox(Trace* trace, Box* box)
     TRACEGetBox(trace, box);
     box->v[2] = box->v[5] = 0;
     if (t_boxes) try {
-            t_boxes->emplace(trace, *box);
+            t_boxes->insert(trace, *box);
         } catch (const std::bad_alloc&) {
             // Without room to keep it the box is walked again next time.
         }
+}
+
+// Whether RGNTraceInTrace(a, b) finds a and b apart by their boxes alone (inside 0), the box of one of them
+// (`known`) given: a build compares one new loop with many, and its box is measured once for them all.
+bool apartByBoxes(Trace* a, Trace* b, const Trace* known, const Box& knownBox)
+{
+    if (!a || !b || !a->head) return false; // decided before the boxes: left to RGNTraceInTrace
+    Box other;
+    flatBox(known == a ? b : a, &other);
+    int overlap = 0;
+    BOXOverlap(&knownBox, &other, &overlap); // the same either way round
+    return !overlap;
 }
 
 // Where the first point of a that is not on b lies; -1 when all lie on b.
@@ -134,8 +189,16 @@ int gatherInside(int mode, Loop* loop, Loop** ring)
     int* results = static_cast<int*>(std::malloc(sizeof(int) * (count > 0 ? count : 1)));
     if (!results) return KRT_ERR_NOMEM;
     int* result = results;
+    Box outer{};
+    if (mode == 1 && loop->trace) flatBox(loop->trace, &outer);
     const int status = LSTForEachNodeWhileOk(*ring, [&](Loop* l) -> int {
-        if (mode == 1) return RGNLoopInLoop(l, loop, result++);
+        if (mode == 1) {
+            if (apartByBoxes(l->trace, loop->trace, loop->trace, outer)) {
+                *result++ = 0;
+                return KRT_OK;
+            }
+            return RGNLoopInLoop(l, loop, result++);
+        }
         Box inner, outer;
         flatBox(l->trace, &inner);
         flatBox(loop->trace, &outer);
@@ -176,7 +239,10 @@ int insertByMode(int mode, Loop** loopSlot, Loop** ring)
         return KRT_OK;
     }
     int status = KRT_OK;
+    Box box{};
+    if (loop->trace) flatBox(loop->trace, &box);
     Loop* holder = LSTFindNode(*ring, [&](Loop* l) {
+        if (apartByBoxes(loop->trace, l->trace, loop->trace, box)) return false;
         int inside = 0;
         status = RGNLoopInLoop(loop, l, &inside);
         return status != KRT_OK || inside == 1;
