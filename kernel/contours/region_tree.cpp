@@ -36,31 +36,60 @@ Loop* popLoop(Loop** ring)
 
 // Boxes by trace, by open addressing: a build compares every new loop with the loops of a ring, looking up two
 // boxes per comparison, and a general-purpose map's lookups (a node per entry) cost more than the comparison.
+// Long traces get an index of their elements for the point tests against them, made at their first test.
 class BoxTable {
 public:
+    BoxTable() = default;
+    BoxTable(const BoxTable&) = delete;
+    BoxTable& operator=(const BoxTable&) = delete;
+    ~BoxTable()
+    {
+        for (Slot& slot : slots_) TRCQRayIndexFree(&slot.index);
+    }
     const Box* find(const Trace* trace) const
     {
-        if (slots_.empty()) return nullptr;
-        for (size_t k = slotOf(trace);; k = (k + 1) & (slots_.size() - 1)) {
-            if (slots_[k].trace == trace) return &slots_[k].box;
-            if (!slots_[k].trace) return nullptr;
-        }
+        const Slot* slot = slotFor(trace);
+        return slot ? &slot->box : nullptr;
     }
     // Throws std::bad_alloc when it cannot grow.
-    void insert(const Trace* trace, const Box& box)
+    void insert(const Trace* trace, const Box& box) { place(Slot{trace, box, nullptr, false}); }
+    // The index of a trace whose box the table holds, made at the first call when the trace is long enough to repay
+    // it; null otherwise (or when it cannot be made: the tests then walk the trace).
+    const TraceRayIndex* indexOf(Trace* trace)
     {
-        if (2 * (used_ + 1) > slots_.size()) grow();
-        size_t k = slotOf(trace);
-        while (slots_[k].trace && slots_[k].trace != trace) k = (k + 1) & (slots_.size() - 1);
-        if (!slots_[k].trace) ++used_;
-        slots_[k] = {trace, box};
+        Slot* slot = const_cast<Slot*>(slotFor(trace));
+        if (!slot) return nullptr;
+        if (!slot->tried) {
+            slot->tried = true;
+            constexpr int kIndexedPoints = 64;
+            if (LSTCount(trace) >= kIndexedPoints) TRCQRayIndexBuild(trace, &slot->box, &slot->index);
+        }
+        return slot->index;
     }
 
 private:
     struct Slot {
         const Trace* trace;
         Box box;
+        TraceRayIndex* index; // owned
+        bool tried;           // whether an index was asked for
     };
+    const Slot* slotFor(const Trace* trace) const
+    {
+        if (slots_.empty()) return nullptr;
+        for (size_t k = slotOf(trace);; k = (k + 1) & (slots_.size() - 1)) {
+            if (slots_[k].trace == trace) return &slots_[k];
+            if (!slots_[k].trace) return nullptr;
+        }
+    }
+    void place(const Slot& slot)
+    {
+        if (2 * (used_ + 1) > slots_.size()) grow();
+        size_t k = slotOf(slot.trace);
+        while (slots_[k].trace && slots_[k].trace != slot.trace) k = (k + 1) & (slots_.size() - 1);
+        if (!slots_[k].trace) ++used_;
+        slots_[k] = slot;
+    }
     size_t slotOf(const Trace* trace) const
     {
         const uint64_t h = (reinterpret_cast<uintptr_t>(trace) >> 4) * 0x9E3779B97F4A7C15ull;
@@ -68,11 +97,11 @@ private:
     }
     void grow()
     {
-        std::vector<Slot> old(std::max<size_t>(64, 2 * slots_.size()), Slot{nullptr, Box{}});
+        std::vector<Slot> old(std::max<size_t>(64, 2 * slots_.size()), Slot{nullptr, Box{}, nullptr, false});
         old.swap(slots_);
         used_ = 0;
         for (const Slot& slot : old)
-            if (slot.trace) insert(slot.trace, slot.box);
+            if (slot.trace) place(slot);
     }
     std::vector<Slot> slots_;
     size_t used_ = 0;
@@ -134,6 +163,13 @@ bool apartByBoxes(Trace* a, Trace* b, const Trace* known, const Box& knownBox)
     return !overlap;
 }
 
+// TRCQPointInTraceBoxed against b, whose box is given, through b's index while a build keeps one: a picture's tree
+// tests the points of many small loops against each large outline.
+int pointInTrace(const Point3* point, Trace* b, const Box* box, int* result)
+{
+    return TRCQPointInTraceIndexed(point, b, box, t_boxes ? t_boxes->indexOf(b) : nullptr, result);
+}
+
 // Where the first point of a that is not on b lies; -1 when all lie on b.
 int firstDecidingPoint(Trace* a, Trace* b, int* inside)
 {
@@ -143,7 +179,7 @@ int firstDecidingPoint(Trace* a, Trace* b, int* inside)
     flatBox(b, &box);
     LSTFindNode(a->head, [&](const RNode* node) {
         int result = -1;
-        status = TRCQPointInTraceBoxed(&TRACEPointOf(node)->pos, b, &box, &result);
+        status = pointInTrace(&TRACEPointOf(node)->pos, b, &box, &result);
         if (status == KRT_OK && result != -1) *inside = result;
         return status != KRT_OK || result != -1;
     });
@@ -162,7 +198,7 @@ int firstDecidingMiddle(Trace* a, Trace* b, int* inside)
         if (ele.kind != TELE_LINE) continue;
         const Point3 middle = ptMid(ele.pts[0]->pos, ele.pts[1]->pos);
         int result = -1;
-        const int status = TRCQPointInTraceBoxed(&middle, b, &box, &result);
+        const int status = pointInTrace(&middle, b, &box, &result);
         if (status != KRT_OK) return status;
         if (result != -1) {
             *inside = result;

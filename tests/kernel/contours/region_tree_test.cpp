@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -291,10 +292,22 @@ TEST_F(Trees, ManyShapesGiveTheTreeOfLoopByLoopInsertion)
             const int kind = (r * 12 + c) % 5;
             traces.push_back(add(makeSquare(x, y, 10)));
             if (kind == 1 || kind == 3) traces.push_back(add(makeSquare(x + 4, y + 4, 2))); // a speck inside
-            if (kind == 2) traces.push_back(add(makeSquare(x - 4, y - 4, 18)));              // a ring around it
-            if (kind == 3) traces.push_back(add(makePolygon({{x + 8, y + 8, 0}, {x + 16, y + 8, 0}, {x + 8, y + 16, 0}})));
+            if (kind == 2) traces.push_back(add(makeSquare(x - 4, y - 4, 18)));             // a ring around it
+            if (kind == 3)
+                traces.push_back(add(makePolygon({{x + 8, y + 8, 0}, {x + 16, y + 8, 0}, {x + 8, y + 16, 0}})));
             if (kind == 4) traces.push_back(add(makeSquare(x, y, 10))); // a duplicate
         }
+    // Outlines of hundreds of lines, which the build tests points against through an index of their elements: a
+    // ring about everything, and a star over some of the squares.
+    std::vector<TP> around, star;
+    for (int k = 0; k < 300; ++k)
+        around.push_back({115 + 200 * std::cos(k * M_PI / 150), 115 + 200 * std::sin(k * M_PI / 150)});
+    for (int k = 0; k < 200; ++k) {
+        const double r = k % 2 ? 31.0 : 47.0;
+        star.push_back({111 + r * std::cos(k * M_PI / 100), 109 + r * std::sin(k * M_PI / 100)});
+    }
+    traces.push_back(add(makePolygon(around)));
+    traces.push_back(add(makePolygon(star)));
     ASSERT_GT(traces.size(), 200u); // past the box table's first size
     build();
     std::vector<std::vector<Trace*>> built;
