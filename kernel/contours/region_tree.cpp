@@ -245,6 +245,14 @@ int gatherInside(int mode, Loop* loop, Loop** ring)
         std::free(results);
         return status;
     }
+    if (std::all_of(results, results + count, [](int r) { return r == 0; })) {
+        // Nothing moves: the new loop goes in front of the ring as it is, without taking every loop out and back.
+        std::free(results);
+        Loop* kept = *ring;
+        *ring = loop;
+        LSTNodeConcat(kept, ring);
+        return KRT_OK;
+    }
     Loop* keepers = nullptr;
     for (int k = 0; k < count; ++k) {
         Loop* popped = popLoop(ring);
