@@ -241,12 +241,17 @@ int GBUFFAdvanceEdge(int row, const GBuff* grid, GBuffEdge* edge)
 int GBUFFAddTraceEdges(Trace* trace, const GBuff* grid, ElemArray* edgearray, int* ymin, int* ymax)
 {
     if (!trace) return KRT_OK;
+    // Each point's row is found once: a segment's upper row is the next segment's lower one.
+    int carried = 0;
+    bool haveCarried = false;
     return LSTForEachNodeWhileOk(trace->head, [&](const RNode* node) -> int {
         const Point3* p = &TRACEPointOf(node)->pos;
         const Point3* n = &TRACEPointOf(node->next)->pos;
-        int jp = 0, jn = 0;
-        GBUFFNodeIndex(1, grid, p->y, &jp);
+        int jp = carried, jn = 0;
+        if (!haveCarried) GBUFFNodeIndex(1, grid, p->y, &jp);
         GBUFFNodeIndex(1, grid, n->y, &jn);
+        carried = jn;
+        haveCarried = true;
         if (jp == jn) return KRT_OK;
         const Point3* lower = jp < jn ? p : n;
         const Point3* upper = jp < jn ? n : p;
@@ -308,11 +313,13 @@ int GBUFFVertexNode(const GBuff* grid, const TracePt* point, int* i, int* j)
 
 void GBUFFSortCrossings(PtrArray* active)
 {
+    // GBUFFCompareCrossings's order, compared here directly: a row of a picture of many outlines has dozens.
     void** slots = active->slots;
     for (int k = 1; k < active->count; ++k) {
         void* moving = slots[k];
+        const int col = static_cast<const GBuffEdge*>(moving)->col;
         int m = k;
-        while (m > 0 && GBUFFCompareCrossings(&slots[m - 1], &moving) > 0) {
+        while (m > 0 && static_cast<const GBuffEdge*>(slots[m - 1])->col > col) {
             slots[m] = slots[m - 1];
             --m;
         }
