@@ -1,9 +1,12 @@
 #include "kernel/contours/region_tree.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "kernel/contours/point_in_trace.h"
@@ -305,13 +308,212 @@ int insertByMode(int mode, Loop** loopSlot, Loop** ring)
     return status;
 }
 
+// The loops of a tree's top ring by the cells of a coarse lattice their boxes cover, and their places in the ring:
+// a new loop is compared with the few whose boxes may meet its own, in ring order, instead of with every loop of a
+// ring of thousands. The ring's order is the order of the places: a loop comes in at the front. Loops without a
+// finite box (no trace, no points, a coordinate that is not a number) are compared always.
+class TopRing {
+public:
+    // Sets up for the loops of `source` and the ring `tree` holds; false when it does not repay or cannot be had.
+    bool begin(Loop* source, Loop* tree)
+    {
+        constexpr int kLeastLoops = 64;
+        const int count = LSTNodeCount(source) + LSTNodeCount(tree);
+        if (count < kLeastLoops) return false;
+        bool any = false;
+        const auto widen = [&](Loop* loop) {
+            Box box;
+            if (!boxOf(loop, &box)) return;
+            for (int k = 0; k < 2; ++k) {
+                lo_[k] = any ? std::min(lo_[k], box.v[k]) : box.v[k];
+                hi_[k] = any ? std::max(hi_[k], box.v[k + 3]) : box.v[k + 3];
+            }
+            any = true;
+        };
+        LSTForEachNode(source, widen);
+        LSTForEachNode(tree, widen);
+        if (!any) return false;
+        for (int k = 0; k < 2; ++k) {
+            if (!std::isfinite(hi_[k] - lo_[k])) return false;
+            if (!(hi_[k] > lo_[k])) hi_[k] = lo_[k] + 1.0;
+        }
+        side_ = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(count))));
+        try {
+            cells_.assign(static_cast<size_t>(side_) * side_, {});
+            // The ring as it stands, from its last loop to its first: each comes in at the front.
+            Loop* last = tree ? tree->prev : nullptr;
+            for (Loop* l = last; l; l = l == tree ? nullptr : l->prev) add(l);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+    // Box of a loop as the comparisons take it; false when it is compared always.
+    static bool boxOf(Loop* loop, Box* box)
+    {
+        if (!loop->trace || !loop->trace->head) return false;
+        flatBox(loop->trace, box);
+        for (int k : {0, 1, 3, 4})
+            if (!std::isfinite(box->v[k])) return false;
+        return true;
+    }
+    // The loop comes in at the ring's front. Throws std::bad_alloc.
+    void add(Loop* loop)
+    {
+        Entry e{loop, --front_, true, {0, 0, -1, -1}};
+        Box box;
+        const int id = static_cast<int>(entries_.size());
+        ids_.reserve(ids_.size() + 1);
+        entries_.reserve(entries_.size() + 1);
+        if (boxOf(loop, &box)) {
+            e.cells = cellsOf(box);
+            for (int i = e.cells[0]; i <= e.cells[2]; ++i)
+                for (int j = e.cells[1]; j <= e.cells[3]; ++j) cells_[static_cast<size_t>(i) * side_ + j].push_back(id);
+        } else {
+            always_.push_back(id);
+        }
+        entries_.push_back(e);
+        ids_.emplace(loop, id);
+    }
+    void remove(Loop* loop)
+    {
+        const auto found = ids_.find(loop);
+        if (found == ids_.end()) return;
+        entries_[static_cast<size_t>(found->second)].alive = false;
+        ids_.erase(found);
+    }
+    // The loops of the ring whose boxes may meet `box`, and those compared always, in ring order. Throws
+    // std::bad_alloc.
+    std::vector<Loop*> near(const Box& box)
+    {
+        std::vector<int> ids;
+        const auto take = [&](int id) {
+            Entry& e = entries_[static_cast<size_t>(id)];
+            if (!e.alive || e.seen == stamp_ + 1) return;
+            e.seen = stamp_ + 1;
+            ids.push_back(id);
+        };
+        const std::array<int, 4> c = cellsOf(box);
+        for (int i = c[0]; i <= c[2]; ++i)
+            for (int j = c[1]; j <= c[3]; ++j)
+                for (int id : cells_[static_cast<size_t>(i) * side_ + j]) take(id);
+        for (int id : always_) take(id);
+        ++stamp_;
+        std::sort(ids.begin(), ids.end(), [this](int a, int b) {
+            return entries_[static_cast<size_t>(a)].place < entries_[static_cast<size_t>(b)].place;
+        });
+        std::vector<Loop*> out;
+        out.reserve(ids.size());
+        for (int id : ids) out.push_back(entries_[static_cast<size_t>(id)].loop);
+        return out;
+    }
+
+private:
+    struct Entry {
+        Loop* loop;
+        long place; // smaller is nearer the ring's front
+        bool alive;
+        std::array<int, 4> cells; // first column and row, last column and row
+        long seen = 0;
+    };
+    int cellOf(int axis, double v) const
+    {
+        const double t = std::floor((v - lo_[axis]) / (hi_[axis] - lo_[axis]) * side_);
+        return t <= 0.0 ? 0 : (t >= side_ - 1 ? side_ - 1 : static_cast<int>(t));
+    }
+    // Boxes that meet share a cell: a value both hold lies in a cell of each (the cell grows with the value).
+    std::array<int, 4> cellsOf(const Box& box) const
+    {
+        return {cellOf(0, box.v[0]), cellOf(1, box.v[1]), cellOf(0, box.v[3]), cellOf(1, box.v[4])};
+    }
+    double lo_[2] = {0, 0}, hi_[2] = {0, 0};
+    int side_ = 1;
+    long front_ = 0, stamp_ = 0;
+    std::vector<std::vector<int>> cells_;
+    std::vector<int> always_;
+    std::vector<Entry> entries_;
+    std::unordered_map<const Loop*, int> ids_;
+};
+
+// insertByMode(1, ...) into the top ring through its index, with the same outcome: only the loops `near` hands out
+// can hold the new loop or lie in it, since every other is apart from it by the boxes alone. False (nothing done)
+// when the new loop has no box to look up by; the caller then compares it with every loop.
+bool insertTop(Loop** loopSlot, Loop** ring, TopRing& top, int* status)
+{
+    Loop* loop = *loopSlot;
+    Box box;
+    if (!*ring || !TopRing::boxOf(loop, &box)) return false;
+    const std::vector<Loop*> near = top.near(box);
+    *status = KRT_OK;
+    Loop* holder = nullptr;
+    for (Loop* l : near) {
+        if (apartByBoxes(loop->trace, l->trace, loop->trace, box)) continue;
+        int inside = 0;
+        *status = RGNLoopInLoop(loop, l, &inside);
+        if (*status != KRT_OK) return true;
+        if (inside == 1) {
+            holder = l;
+            break;
+        }
+    }
+    if (holder) {
+        if (!holder->innerloops) {
+            holder->innerloops = loop;
+            *loopSlot = nullptr;
+            return true;
+        }
+        *status = insertByMode(1, loopSlot, &holder->innerloops);
+        return true;
+    }
+    std::vector<int> results(near.size(), 0);
+    for (size_t k = 0; k < near.size(); ++k) {
+        if (apartByBoxes(near[k]->trace, loop->trace, loop->trace, box)) continue;
+        *status = RGNLoopInLoop(near[k], loop, &results[k]);
+        if (*status != KRT_OK) return true;
+    }
+    for (size_t k = 0; k < near.size(); ++k) {
+        if (results[k] == 0) continue;
+        Loop* moved = near[k];
+        LSTNodeUnlink(moved, ring);
+        moved->next = moved->prev = moved;
+        top.remove(moved);
+        if (results[k] == 1) {
+            LSTNodeAppend(moved, &loop->innerloops);
+        } else {
+            // A duplicate of the new loop: its islands lie inside the new one.
+            LSTNodeConcat(moved->innerloops, &loop->innerloops);
+            moved->innerloops = nullptr;
+            releaseLoopNode(moved);
+        }
+    }
+    Loop* kept = *ring;
+    *ring = loop;
+    LSTNodeConcat(kept, ring);
+    *loopSlot = nullptr;
+    top.add(loop); // may throw: the ring is whole by then
+    return true;
+}
+
 // Builds a tree from the loops of `source` onto `tree`; on a failure the
 // unplaced loop and the rest of `source` are put back behind the tree.
 int buildInto(int mode, Loop** source, Loop** tree)
 {
+    TopRing top;
+    bool indexed = mode == 1 && top.begin(*source, *tree);
     while (*source) {
         Loop* loop = popLoop(source);
-        const int status = insertByMode(mode, &loop, tree);
+        int status = KRT_OK;
+        bool done = false;
+        if (indexed) try {
+                done = insertTop(&loop, tree, top, &status);
+            } catch (const std::bad_alloc&) {
+                // The index is out of step from here (or never changed the ring): the rest compare with every loop.
+                indexed = false;
+                done = !loop;
+            }
+        // Past a loop without a box the index would be out of step with the ring: the rest go the long way.
+        if (!done) indexed = false;
+        if (!done) status = insertByMode(mode, &loop, tree);
         if (status != KRT_OK) {
             LSTNodeAppend(loop, tree);
             LSTNodeConcat(*source, tree);

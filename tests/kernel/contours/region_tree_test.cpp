@@ -307,6 +307,8 @@ TEST_F(Trees, ManyShapesGiveTheTreeOfLoopByLoopInsertion)
         star.push_back({111 + r * std::cos(k * M_PI / 100), 109 + r * std::sin(k * M_PI / 100)});
     }
     traces.push_back(add(makePolygon(around)));
+    // A loop with no box to look it up by: loops after it are compared with every loop of the ring.
+    traces.push_back(add(makePolygon({{60, 60, 0}, {std::nan(""), 61, 0}, {62, 60, 0}})));
     traces.push_back(add(makePolygon(star)));
     ASSERT_GT(traces.size(), 200u); // past the box table's first size
     build();
