@@ -26,8 +26,11 @@ namespace {
 
 constexpr double kFar = 1e10; // the distance of a node no element measures less from, as the element walk has it
 constexpr double kPlainReach = 1e100; // coordinates up to this are measured by the fast formula without overflow
-constexpr int kLeafSide = 8;          // nodes along each side of a leaf tile
-constexpr int kTaskLevels = 3;        // tiles of kLeafSide << kTaskLevels nodes are the threads' units of work
+// Leaf tiles of 4 x 4 nodes: an outline of many short elements (a traced picture's) leaves a leaf of 8 x 8 with
+// several times the candidates each node must be measured against, for little saved in the tiles above.
+constexpr int kLeafShift = 2;
+constexpr int kLeafSide = 1 << kLeafShift; // nodes along each side of a leaf tile
+constexpr int kTaskLevels = 4;             // tiles of kLeafSide << kTaskLevels nodes are the threads' units of work
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // Work below these sizes is done on the calling thread: waking a sleeping thread costs tens of microseconds, far
@@ -556,7 +559,7 @@ int GBUFFNearestDistancesInBox(GBuff* grid, int first, int last, int low, int hi
         size_t longestList = 1;
         for (const Task& t : tasks) longestList = std::max(longestList, t.list.size());
         long measures = 0;
-        for (const Task& t : tasks) measures += static_cast<long>(t.list.size()) << (2 * (task + 3));
+        for (const Task& t : tasks) measures += static_cast<long>(t.list.size()) << (2 * (task + kLeafShift));
         workers = CREWHelpersFor(measures, kMeasuresPerThread) + 1;
         scratch.resize(static_cast<size_t>(workers));
         for (ThreadScratch& s : scratch) {
