@@ -413,7 +413,6 @@ void castIndexed(const Point3* start, const Point3* end, Trace* trace, const Tra
 
 int TRCQPointInTraceIndexed(const Point3* point, Trace* trace, const Box* box, const TraceRayIndex* index, int* result)
 {
-    if (!index) return TRCQPointInTraceBoxed(point, trace, box, result);
     if (!result) return KRT_ERR_ARG;
     *result = 0;
     if (!trace) return KRT_ERR_EMPTY;
@@ -430,7 +429,7 @@ int TRCQPointInTraceIndexed(const Point3* point, Trace* trace, const Box* box, c
     for (int attempt = 0; attempt < TRCQ_RAY_TRIES; ++attempt) {
         if (attempt > 0) TRCQRayTurn(&ray);
         const Point3 end = TRCQRayEnd(&start, &ray);
-        if (attempt == 0)
+        if (attempt == 0 && index)
             castIndexed(&start, &end, trace, *index, &count, &degenerate, &onTrace);
         else
             castRay(&start, &end, trace, &count, &degenerate, &onTrace);
@@ -446,31 +445,7 @@ int TRCQPointInTraceIndexed(const Point3* point, Trace* trace, const Box* box, c
 
 int TRCQPointInTraceBoxed(const Point3* point, Trace* trace, const Box* box, int* result)
 {
-    if (!result) return KRT_ERR_ARG;
-    *result = 0;
-    if (!trace) return KRT_ERR_EMPTY;
-    if (!point || !box) return KRT_ERR_ARG;
-    if (!trace->head) return KRT_OK;
-    int outside = 0;
-    TRCQPointOutsideBox(point, box, kZero, &outside);
-    if (outside == -1) return KRT_OK;
-
-    TraceRay ray{};
-    TRCQRayBegin(box, &ray);
-    const Point3 start{point->x, point->y, 0.0};
-    int count = 0, degenerate = 0, onTrace = 0;
-    for (int attempt = 0; attempt < TRCQ_RAY_TRIES; ++attempt) {
-        if (attempt > 0) TRCQRayTurn(&ray);
-        const Point3 end = TRCQRayEnd(&start, &ray);
-        castRay(&start, &end, trace, &count, &degenerate, &onTrace);
-        if (onTrace == -1) {
-            *result = -1;
-            return KRT_OK;
-        }
-        if (!degenerate) break;
-    }
-    *result = count % 2;
-    return KRT_OK;
+    return TRCQPointInTraceIndexed(point, trace, box, nullptr, result);
 }
 
 int TRCQAllPointsInside(const Csys* frame, Trace* a, Trace* b, int* flag)

@@ -79,6 +79,16 @@ struct Scene {
     std::function<void(std::mt19937&, OwnedList&)> curves;
 };
 
+// A fresh copy of the scene's grid, its nodes outside where the scene says.
+GBuff* sceneGrid(const Scene& s)
+{
+    GBuff* grid = makeGrid(s.nx, s.ny, s.cell, s.x0, s.y0, 0.0, s.height);
+    for (int i = 0; i < s.nx; ++i)
+        for (int j = 0; j < s.ny; ++j)
+            if (!s.inside(i, j)) grid->flags[GBUFFNodeOffset(grid, i, j)] |= GBUFF_OUTSIDE;
+    return grid;
+}
+
 // Runs the pass on a fresh copy of the scene's grid at every thread count and compares with the walk.
 void expectWalkDistances(const Scene& s)
 {
@@ -110,10 +120,7 @@ void expectWalkDistances(const Scene& s)
     for (int threads : threadCounts()) {
         SCOPED_TRACE(::testing::Message() << threads << " threads");
         useThreads(threads);
-        OwnedGrid grid(makeGrid(s.nx, s.ny, s.cell, s.x0, s.y0, 0.0, s.height));
-        for (int i = 0; i < s.nx; ++i)
-            for (int j = 0; j < s.ny; ++j)
-                if (!s.inside(i, j)) grid->flags[GBUFFNodeOffset(grid, i, j)] |= GBUFF_OUTSIDE;
+        OwnedGrid grid(sceneGrid(s));
         double dmax = -1.0;
         ASSERT_EQ(GBUFFNearestDistances(grid, traces.data(), static_cast<int>(traces.size()), &dmax), KRT_OK);
         EXPECT_EQ(dmax, wantMax);
@@ -136,10 +143,7 @@ void expectWalkDistances(const Scene& s)
     for (int threads : threadCounts()) {
         SCOPED_TRACE(::testing::Message() << "box, " << threads << " threads");
         useThreads(threads);
-        OwnedGrid grid(makeGrid(s.nx, s.ny, s.cell, s.x0, s.y0, 0.0, s.height));
-        for (int i = 0; i < s.nx; ++i)
-            for (int j = 0; j < s.ny; ++j)
-                if (!s.inside(i, j)) grid->flags[GBUFFNodeOffset(grid, i, j)] |= GBUFF_OUTSIDE;
+        OwnedGrid grid(sceneGrid(s));
         double dmax = -1.0;
         ASSERT_EQ(GBUFFNearestDistancesInBox(grid, first, last, low, high, traces.data(),
                                              static_cast<int>(traces.size()), &dmax),
