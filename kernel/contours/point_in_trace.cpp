@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <vector>
 
 #include "kernel/curves/arc.h"
 #include "kernel/curves/arc_stroke.h"
@@ -135,6 +137,19 @@ bool lineClearOfRay(const Point3* start, const Point3& dir, double span, const T
     return std::fabs(dir.x * ey - dir.y * ex) > 1e-12 * dirSize * (std::fabs(ex) + std::fabs(ey));
 }
 
+// One element's part of a ray cast (dir = end - start, span its size); true when the cast ends at it: the start lies
+// on it, or the ray meets it unreliably.
+bool castElement(const Point3* start, const Point3* end, const Point3& dir, double span, const TraceEle& ele,
+                 int* count, int* degenerate, int* result)
+{
+    if (ele.kind == TELE_LINE && lineClearOfRay(start, dir, span, ele)) return false;
+    double length = 0.0;
+    TRACEElementLength(&ele, &length);
+    if (length < kShortElement) return false;
+    TRCQRayCrossElement(start, end, &ele, count, degenerate, result);
+    return *result == -1 || *degenerate;
+}
+
 // One ray cast: the crossing count, whether it was degenerate, and -1 in *result when the point lies on the trace.
 void castRay(const Point3* start, const Point3* end, Trace* trace, int* count, int* degenerate, int* result)
 {
@@ -144,14 +159,8 @@ void castRay(const Point3* start, const Point3* end, Trace* trace, int* count, i
     const double span = std::fabs(dir.x) + std::fabs(dir.y);
     RNode* cursor = nullptr;
     TraceEle ele{};
-    while (TRACENextElement(trace, &cursor, &ele)) {
-        if (ele.kind == TELE_LINE && lineClearOfRay(start, dir, span, ele)) continue;
-        double length = 0.0;
-        TRACEElementLength(&ele, &length);
-        if (length < kShortElement) continue;
-        TRCQRayCrossElement(start, end, &ele, count, degenerate, result);
-        if (*result == -1 || *degenerate) return;
-    }
+    while (TRACENextElement(trace, &cursor, &ele))
+        if (castElement(start, end, dir, span, ele, count, degenerate, result)) return;
 }
 
 // Tests one point of b against a; -1 and 1 both count as inside.
@@ -248,7 +257,161 @@ int TRCQPointInTrace(const Point3* point, Trace* trace, int* result)
     return TRCQPointInTraceBoxed(point, trace, &box, result);
 }
 
-int TRCQPointInTraceBoxed(const Point3* point, Trace* trace, const Box* box, int* result)
+namespace {
+
+// The first ray's side coordinate of a point: its distance from the line through the origin along the unit ray
+// direction d, signed.
+double sideOf(const Point3& d, const Point3& p) { return d.x * p.y - d.y * p.x; }
+
+} // namespace
+
+// The elements of a trace in order, and for the first ray direction the line elements by the band of side
+// coordinates each spans, widened by far more than the rounding of any side test: a line whose band misses the side
+// coordinate of a ray's start lies wholly to one side of the ray, and the cast passes over it without a test.
+struct TraceRayIndex {
+    std::vector<TraceEle> elements;
+    std::vector<int> always;  // elements tested from every start: not lines, nearly along the ray, or very long
+    std::vector<int> starts;  // per band: where its lines begin in members (one more entry than bands)
+    std::vector<int> members; // the lines of each band, in trace order
+    Point3 dir{};             // the first ray direction (unit)
+    double low = 0.0, width = 1.0;
+    int bands = 0;
+};
+
+int TRCQRayIndexBuild(Trace* trace, const Box* box, TraceRayIndex** index)
+{
+    if (!index) return KRT_ERR_ARG;
+    *index = nullptr;
+    if (!trace || !box) return KRT_ERR_ARG;
+    TraceRay ray{};
+    TRCQRayBegin(box, &ray);
+    const Point3 d = ray.dir;
+    const double L = ray.length;
+    // C bounds every coordinate met: the box's (which hold every start tested) and the banded lines' ends.
+    double C = 0.0;
+    for (int k : {0, 1, 3, 4}) C = std::max(C, std::fabs(box->v[k]));
+    if (!std::isfinite(C) || !std::isfinite(L) || !(L > 0.0)) return KRT_ERR_ARG;
+    const auto finite = [](const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+    auto* made = new (std::nothrow) TraceRayIndex;
+    if (!made) return KRT_ERR_NOMEM;
+    made->dir = d;
+    try {
+        RNode* cursor = nullptr;
+        TraceEle ele{};
+        while (TRACENextElement(trace, &cursor, &ele)) {
+            made->elements.push_back(ele);
+            if (ele.kind == TELE_LINE && finite(ele.pts[0]->pos) && finite(ele.pts[1]->pos))
+                for (int e = 0; e < 2; ++e)
+                    C = std::max({C, std::fabs(ele.pts[e]->pos.x), std::fabs(ele.pts[e]->pos.y)});
+        }
+        // A cast from start s tests a line clear when both its ends lie more than 1e-9 |dir| (|dir| + 1) to one side
+        // of the ray, |dir| about 1.2 L; the ray's direction, its end point rounded, and the side products' rounding
+        // each move a side by a few units in 2^-52 of the coordinates' and the ray's size.
+        const double eps = 0x1p-52;
+        const double slack = 1.5e-9 * (1.2 * L + 1.0) + 64.0 * eps * (C * (C + L) / L + C);
+        const double parallel = 2e-12 * (std::fabs(d.x) + std::fabs(d.y)) + 64.0 * eps * (C + L) / L + 1e-15;
+        struct Band {
+            int element;
+            double lo, hi;
+        };
+        std::vector<Band> lines;
+        double lowest = INFINITY, highest = -INFINITY;
+        for (int k = 0; k < static_cast<int>(made->elements.size()); ++k) {
+            const TraceEle& e = made->elements[static_cast<size_t>(k)];
+            bool tested = e.kind != TELE_LINE || !finite(e.pts[0]->pos) || !finite(e.pts[1]->pos);
+            if (!tested) {
+                const Point3& a = e.pts[0]->pos;
+                const Point3& b = e.pts[1]->pos;
+                const double ex = b.x - a.x, ey = b.y - a.y;
+                tested = !(std::fabs(d.x * ey - d.y * ex) > parallel * (std::fabs(ex) + std::fabs(ey)));
+                if (!tested) {
+                    const double ua = sideOf(d, a), ub = sideOf(d, b);
+                    lines.push_back({k, std::min(ua, ub) - slack, std::max(ua, ub) + slack});
+                    lowest = std::min(lowest, lines.back().lo);
+                    highest = std::max(highest, lines.back().hi);
+                }
+            }
+            if (tested) made->always.push_back(k);
+        }
+        if (!lines.empty()) {
+            made->bands = std::max<int>(1, static_cast<int>(lines.size() / 2));
+            made->low = lowest;
+            made->width = (highest - lowest) / made->bands;
+            if (!(made->width > 0.0)) made->bands = 1, made->width = 1.0;
+        }
+        const auto bandOf = [made](double u) {
+            const double b = std::floor((u - made->low) / made->width);
+            return b <= 0.0 ? 0 : (b >= made->bands - 1 ? made->bands - 1 : static_cast<int>(b));
+        };
+        constexpr int kMostBands = 64; // a line over more bands than this is tested from every start
+        std::vector<int> counts(static_cast<size_t>(made->bands) + 1, 0);
+        std::vector<Band> banded;
+        for (const Band& line : lines) {
+            const int b0 = bandOf(line.lo), b1 = bandOf(line.hi);
+            if (b1 - b0 >= kMostBands) {
+                made->always.push_back(line.element);
+                continue;
+            }
+            banded.push_back(line);
+            for (int b = b0; b <= b1; ++b) ++counts[static_cast<size_t>(b) + 1];
+        }
+        std::sort(made->always.begin(), made->always.end());
+        made->starts.assign(counts.size(), 0);
+        for (size_t b = 1; b < counts.size(); ++b) made->starts[b] = made->starts[b - 1] + counts[b];
+        made->members.resize(static_cast<size_t>(made->starts.back()));
+        std::vector<int> fill(made->starts.begin(), made->starts.end() - 1);
+        for (const Band& line : banded)
+            for (int b = bandOf(line.lo); b <= bandOf(line.hi); ++b)
+                made->members[static_cast<size_t>(fill[static_cast<size_t>(b)]++)] = line.element;
+    } catch (const std::bad_alloc&) {
+        delete made;
+        return KRT_ERR_NOMEM;
+    }
+    *index = made;
+    return KRT_OK;
+}
+
+void TRCQRayIndexFree(TraceRayIndex** index)
+{
+    if (!index) return;
+    delete *index;
+    *index = nullptr;
+}
+
+namespace {
+
+// castRay along the first ray direction over the elements the index cannot put wholly to one side, in trace order.
+void castIndexed(const Point3* start, const Point3* end, Trace* trace, const TraceRayIndex& index, int* count,
+                 int* degenerate, int* result)
+{
+    const double u = sideOf(index.dir, *start);
+    if (!std::isfinite(u)) return castRay(start, end, trace, count, degenerate, result);
+    *count = 0;
+    *degenerate = 0;
+    const Point3 dir{end->x - start->x, end->y - start->y, 0.0};
+    const double span = std::fabs(dir.x) + std::fabs(dir.y);
+    const int* lines = nullptr;
+    int nlines = 0;
+    if (index.bands > 0) {
+        // Every line whose band holds u is in u's band (the band of a value only grows with it); the others of the
+        // band are tested as the walk tests them.
+        const double b = std::floor((u - index.low) / index.width);
+        const int band = b <= 0.0 ? 0 : (b >= index.bands - 1 ? index.bands - 1 : static_cast<int>(b));
+        lines = index.members.data() + index.starts[static_cast<size_t>(band)];
+        nlines = index.starts[static_cast<size_t>(band) + 1] - index.starts[static_cast<size_t>(band)];
+    }
+    const int* always = index.always.data();
+    const int nalways = static_cast<int>(index.always.size());
+    for (int a = 0, l = 0; a < nalways || l < nlines;) {
+        const int k = l >= nlines || (a < nalways && always[a] < lines[l]) ? always[a++] : lines[l++];
+        if (castElement(start, end, dir, span, index.elements[static_cast<size_t>(k)], count, degenerate, result))
+            return;
+    }
+}
+
+} // namespace
+
+int TRCQPointInTraceIndexed(const Point3* point, Trace* trace, const Box* box, const TraceRayIndex* index, int* result)
 {
     if (!result) return KRT_ERR_ARG;
     *result = 0;
@@ -266,7 +429,10 @@ int TRCQPointInTraceBoxed(const Point3* point, Trace* trace, const Box* box, int
     for (int attempt = 0; attempt < TRCQ_RAY_TRIES; ++attempt) {
         if (attempt > 0) TRCQRayTurn(&ray);
         const Point3 end = TRCQRayEnd(&start, &ray);
-        castRay(&start, &end, trace, &count, &degenerate, &onTrace);
+        if (attempt == 0 && index)
+            castIndexed(&start, &end, trace, *index, &count, &degenerate, &onTrace);
+        else
+            castRay(&start, &end, trace, &count, &degenerate, &onTrace);
         if (onTrace == -1) {
             *result = -1;
             return KRT_OK;
@@ -275,6 +441,11 @@ int TRCQPointInTraceBoxed(const Point3* point, Trace* trace, const Box* box, int
     }
     *result = count % 2;
     return KRT_OK;
+}
+
+int TRCQPointInTraceBoxed(const Point3* point, Trace* trace, const Box* box, int* result)
+{
+    return TRCQPointInTraceIndexed(point, trace, box, nullptr, result);
 }
 
 int TRCQAllPointsInside(const Csys* frame, Trace* a, Trace* b, int* flag)

@@ -26,6 +26,15 @@ int TRCQPointInTrace(const Point3* point, Trace* trace, int* result);
 // TRCQPointInTrace with the trace's box already known (its XY extents are all that is read): a caller testing
 // many points against the same traces keeps their boxes instead of walking each trace for it again.
 int TRCQPointInTraceBoxed(const Point3* point, Trace* trace, const Box* box, int* result);
+// The elements of a trace kept for many TRCQPointInTraceIndexed calls: on a trace of thousands of lines a cast
+// then tests only the few that reach the side of the ray its start lies at.
+struct TraceRayIndex;
+// 0 and *index for the trace and its box (the box given to every call with the index); KRT_ERR_ARG for a box that is
+// not finite, KRT_ERR_NOMEM. The index holds the trace's points by address: it serves while the trace is unchanged.
+int TRCQRayIndexBuild(Trace* trace, const Box* box, TraceRayIndex** index);
+void TRCQRayIndexFree(TraceRayIndex** index);
+// TRCQPointInTraceBoxed's result, bit for bit, through the index (TRCQPointInTraceBoxed itself when it is null).
+int TRCQPointInTraceIndexed(const Point3* point, Trace* trace, const Box* box, const TraceRayIndex* index, int* result);
 // 0 and *flag 1 when every tested point of b (stroked arcs, line starts, the last point) lies inside a or on it, both taken into the frame; KRT_ERR_EMPTY for a missing trace; a failing test's status.
 int TRCQAllPointsInside(const Csys* frame, Trace* a, Trace* b, int* flag);
 

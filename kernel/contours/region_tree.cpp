@@ -1,8 +1,13 @@
 #include "kernel/contours/region_tree.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <unordered_map>
+#include <vector>
 
 #include "kernel/contours/point_in_trace.h"
 #include "kernel/curves/trace_closed.h"
@@ -32,11 +37,82 @@ Loop* popLoop(Loop** ring)
     return loop;
 }
 
-// The boxes of the traces met while a tree is built on this thread: the
-// build compares every new loop with the loops of a ring, and a picture of
-// thousands of separate shapes would otherwise walk each trace for its box
-// once per comparison. No trace changes while a tree is built.
-thread_local std::unordered_map<const Trace*, Box>* t_boxes = nullptr;
+// Boxes by trace, by open addressing: a build compares every new loop with the loops of a ring, looking up two
+// boxes per comparison, and a general-purpose map's lookups (a node per entry) cost more than the comparison.
+// Long traces get an index of their elements for the point tests against them, made at their first test.
+class BoxTable {
+public:
+    BoxTable() = default;
+    BoxTable(const BoxTable&) = delete;
+    BoxTable& operator=(const BoxTable&) = delete;
+    ~BoxTable()
+    {
+        for (Slot& slot : slots_) TRCQRayIndexFree(&slot.index);
+    }
+    const Box* find(const Trace* trace) const
+    {
+        const Slot* slot = slotFor(trace);
+        return slot ? &slot->box : nullptr;
+    }
+    // Throws std::bad_alloc when it cannot grow.
+    void insert(const Trace* trace, const Box& box) { place(Slot{trace, box, nullptr, false}); }
+    // The index of a trace whose box the table holds, made at the first call when the trace is long enough to repay
+    // it; null otherwise (or when it cannot be made: the tests then walk the trace).
+    const TraceRayIndex* indexOf(Trace* trace)
+    {
+        Slot* slot = const_cast<Slot*>(slotFor(trace));
+        if (!slot) return nullptr;
+        if (!slot->tried) {
+            slot->tried = true;
+            constexpr int kIndexedPoints = 64;
+            if (LSTCount(trace) >= kIndexedPoints) TRCQRayIndexBuild(trace, &slot->box, &slot->index);
+        }
+        return slot->index;
+    }
+
+private:
+    struct Slot {
+        const Trace* trace;
+        Box box;
+        TraceRayIndex* index; // owned
+        bool tried;           // whether an index was asked for
+    };
+    const Slot* slotFor(const Trace* trace) const
+    {
+        if (slots_.empty()) return nullptr;
+        for (size_t k = slotOf(trace);; k = (k + 1) & (slots_.size() - 1)) {
+            if (slots_[k].trace == trace) return &slots_[k];
+            if (!slots_[k].trace) return nullptr;
+        }
+    }
+    void place(const Slot& slot)
+    {
+        if (2 * (used_ + 1) > slots_.size()) grow();
+        size_t k = slotOf(slot.trace);
+        while (slots_[k].trace && slots_[k].trace != slot.trace) k = (k + 1) & (slots_.size() - 1);
+        if (!slots_[k].trace) ++used_;
+        slots_[k] = slot;
+    }
+    size_t slotOf(const Trace* trace) const
+    {
+        const uint64_t h = (reinterpret_cast<uintptr_t>(trace) >> 4) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(h >> 32) & (slots_.size() - 1);
+    }
+    void grow()
+    {
+        std::vector<Slot> old(std::max<size_t>(64, 2 * slots_.size()), Slot{nullptr, Box{}, nullptr, false});
+        old.swap(slots_);
+        used_ = 0;
+        for (const Slot& slot : old)
+            if (slot.trace) place(slot);
+    }
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
+};
+
+// The boxes of the traces met while a tree is built on this thread: a picture of thousands of separate shapes
+// would otherwise walk each trace for its box once per comparison. No trace changes while a tree is built.
+thread_local BoxTable* t_boxes = nullptr;
 
 // Keeps the boxes for the length of one build; a nested build shares them.
 class BoxCache {
@@ -55,7 +131,7 @@ public:
     BoxCache& operator=(const BoxCache&) = delete;
 
 private:
-    std::unordered_map<const Trace*, Box> boxes_;
+    BoxTable boxes_;
     bool owner_ = false;
 };
 
@@ -63,9 +139,8 @@ private:
 void flatBox(Trace* trace, Box* box)
 {
     if (t_boxes) {
-        const auto found = t_boxes->find(trace);
-        if (found != t_boxes->end()) {
-            *box = found->second;
+        if (const Box* found = t_boxes->find(trace)) {
+            *box = *found;
             return;
         }
     }
@@ -73,10 +148,29 @@ void flatBox(Trace* trace, Box* box)
     TRACEGetBox(trace, box);
     box->v[2] = box->v[5] = 0;
     if (t_boxes) try {
-            t_boxes->emplace(trace, *box);
+            t_boxes->insert(trace, *box);
         } catch (const std::bad_alloc&) {
             // Without room to keep it the box is walked again next time.
         }
+}
+
+// Whether RGNTraceInTrace(a, b) finds a and b apart by their boxes alone (inside 0), the box of one of them
+// (`known`) given: a build compares one new loop with many, and its box is measured once for them all.
+bool apartByBoxes(Trace* a, Trace* b, const Trace* known, const Box& knownBox)
+{
+    if (!a || !b || !a->head) return false; // decided before the boxes: left to RGNTraceInTrace
+    Box other;
+    flatBox(known == a ? b : a, &other);
+    int overlap = 0;
+    BOXOverlap(&knownBox, &other, &overlap); // the same either way round
+    return !overlap;
+}
+
+// TRCQPointInTraceBoxed against b, whose box is given, through b's index while a build keeps one: a picture's tree
+// tests the points of many small loops against each large outline.
+int pointInTrace(const Point3* point, Trace* b, const Box* box, int* result)
+{
+    return TRCQPointInTraceIndexed(point, b, box, t_boxes ? t_boxes->indexOf(b) : nullptr, result);
 }
 
 // Where the first point of a that is not on b lies; -1 when all lie on b.
@@ -88,7 +182,7 @@ int firstDecidingPoint(Trace* a, Trace* b, int* inside)
     flatBox(b, &box);
     LSTFindNode(a->head, [&](const RNode* node) {
         int result = -1;
-        status = TRCQPointInTraceBoxed(&TRACEPointOf(node)->pos, b, &box, &result);
+        status = pointInTrace(&TRACEPointOf(node)->pos, b, &box, &result);
         if (status == KRT_OK && result != -1) *inside = result;
         return status != KRT_OK || result != -1;
     });
@@ -107,7 +201,7 @@ int firstDecidingMiddle(Trace* a, Trace* b, int* inside)
         if (ele.kind != TELE_LINE) continue;
         const Point3 middle = ptMid(ele.pts[0]->pos, ele.pts[1]->pos);
         int result = -1;
-        const int status = TRCQPointInTraceBoxed(&middle, b, &box, &result);
+        const int status = pointInTrace(&middle, b, &box, &result);
         if (status != KRT_OK) return status;
         if (result != -1) {
             *inside = result;
@@ -134,8 +228,16 @@ int gatherInside(int mode, Loop* loop, Loop** ring)
     int* results = static_cast<int*>(std::malloc(sizeof(int) * (count > 0 ? count : 1)));
     if (!results) return KRT_ERR_NOMEM;
     int* result = results;
+    Box outer{};
+    if (mode == 1 && loop->trace) flatBox(loop->trace, &outer);
     const int status = LSTForEachNodeWhileOk(*ring, [&](Loop* l) -> int {
-        if (mode == 1) return RGNLoopInLoop(l, loop, result++);
+        if (mode == 1) {
+            if (apartByBoxes(l->trace, loop->trace, loop->trace, outer)) {
+                *result++ = 0;
+                return KRT_OK;
+            }
+            return RGNLoopInLoop(l, loop, result++);
+        }
         Box inner, outer;
         flatBox(l->trace, &inner);
         flatBox(loop->trace, &outer);
@@ -145,6 +247,14 @@ int gatherInside(int mode, Loop* loop, Loop** ring)
     if (status != KRT_OK) {
         std::free(results);
         return status;
+    }
+    if (std::all_of(results, results + count, [](int r) { return r == 0; })) {
+        // Nothing moves: the new loop goes in front of the ring as it is, without taking every loop out and back.
+        std::free(results);
+        Loop* kept = *ring;
+        *ring = loop;
+        LSTNodeConcat(kept, ring);
+        return KRT_OK;
     }
     Loop* keepers = nullptr;
     for (int k = 0; k < count; ++k) {
@@ -176,7 +286,10 @@ int insertByMode(int mode, Loop** loopSlot, Loop** ring)
         return KRT_OK;
     }
     int status = KRT_OK;
+    Box box{};
+    if (loop->trace) flatBox(loop->trace, &box);
     Loop* holder = LSTFindNode(*ring, [&](Loop* l) {
+        if (apartByBoxes(loop->trace, l->trace, loop->trace, box)) return false;
         int inside = 0;
         status = RGNLoopInLoop(loop, l, &inside);
         return status != KRT_OK || inside == 1;
@@ -195,13 +308,212 @@ int insertByMode(int mode, Loop** loopSlot, Loop** ring)
     return status;
 }
 
+// The loops of a tree's top ring by the cells of a coarse lattice their boxes cover, and their places in the ring:
+// a new loop is compared with the few whose boxes may meet its own, in ring order, instead of with every loop of a
+// ring of thousands. The ring's order is the order of the places: a loop comes in at the front. Loops without a
+// finite box (no trace, no points, a coordinate that is not a number) are compared always.
+class TopRing {
+public:
+    // Sets up for the loops of `source` and the ring `tree` holds; false when it does not repay or cannot be had.
+    bool begin(Loop* source, Loop* tree)
+    {
+        constexpr int kLeastLoops = 64;
+        const int count = LSTNodeCount(source) + LSTNodeCount(tree);
+        if (count < kLeastLoops) return false;
+        bool any = false;
+        const auto widen = [&](Loop* loop) {
+            Box box;
+            if (!boxOf(loop, &box)) return;
+            for (int k = 0; k < 2; ++k) {
+                lo_[k] = any ? std::min(lo_[k], box.v[k]) : box.v[k];
+                hi_[k] = any ? std::max(hi_[k], box.v[k + 3]) : box.v[k + 3];
+            }
+            any = true;
+        };
+        LSTForEachNode(source, widen);
+        LSTForEachNode(tree, widen);
+        if (!any) return false;
+        for (int k = 0; k < 2; ++k) {
+            if (!std::isfinite(hi_[k] - lo_[k])) return false;
+            if (!(hi_[k] > lo_[k])) hi_[k] = lo_[k] + 1.0;
+        }
+        side_ = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(count))));
+        try {
+            cells_.assign(static_cast<size_t>(side_) * side_, {});
+            // The ring as it stands, from its last loop to its first: each comes in at the front.
+            Loop* last = tree ? tree->prev : nullptr;
+            for (Loop* l = last; l; l = l == tree ? nullptr : l->prev) add(l);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+    // Box of a loop as the comparisons take it; false when it is compared always.
+    static bool boxOf(Loop* loop, Box* box)
+    {
+        if (!loop->trace || !loop->trace->head) return false;
+        flatBox(loop->trace, box);
+        for (int k : {0, 1, 3, 4})
+            if (!std::isfinite(box->v[k])) return false;
+        return true;
+    }
+    // The loop comes in at the ring's front. Throws std::bad_alloc.
+    void add(Loop* loop)
+    {
+        Entry e{loop, --front_, true, {0, 0, -1, -1}};
+        Box box;
+        const int id = static_cast<int>(entries_.size());
+        ids_.reserve(ids_.size() + 1);
+        entries_.reserve(entries_.size() + 1);
+        if (boxOf(loop, &box)) {
+            e.cells = cellsOf(box);
+            for (int i = e.cells[0]; i <= e.cells[2]; ++i)
+                for (int j = e.cells[1]; j <= e.cells[3]; ++j) cells_[static_cast<size_t>(i) * side_ + j].push_back(id);
+        } else {
+            always_.push_back(id);
+        }
+        entries_.push_back(e);
+        ids_.emplace(loop, id);
+    }
+    void remove(Loop* loop)
+    {
+        const auto found = ids_.find(loop);
+        if (found == ids_.end()) return;
+        entries_[static_cast<size_t>(found->second)].alive = false;
+        ids_.erase(found);
+    }
+    // The loops of the ring whose boxes may meet `box`, and those compared always, in ring order. Throws
+    // std::bad_alloc.
+    std::vector<Loop*> near(const Box& box)
+    {
+        std::vector<int> ids;
+        const auto take = [&](int id) {
+            Entry& e = entries_[static_cast<size_t>(id)];
+            if (!e.alive || e.seen == stamp_ + 1) return;
+            e.seen = stamp_ + 1;
+            ids.push_back(id);
+        };
+        const std::array<int, 4> c = cellsOf(box);
+        for (int i = c[0]; i <= c[2]; ++i)
+            for (int j = c[1]; j <= c[3]; ++j)
+                for (int id : cells_[static_cast<size_t>(i) * side_ + j]) take(id);
+        for (int id : always_) take(id);
+        ++stamp_;
+        std::sort(ids.begin(), ids.end(), [this](int a, int b) {
+            return entries_[static_cast<size_t>(a)].place < entries_[static_cast<size_t>(b)].place;
+        });
+        std::vector<Loop*> out;
+        out.reserve(ids.size());
+        for (int id : ids) out.push_back(entries_[static_cast<size_t>(id)].loop);
+        return out;
+    }
+
+private:
+    struct Entry {
+        Loop* loop;
+        long place; // smaller is nearer the ring's front
+        bool alive;
+        std::array<int, 4> cells; // first column and row, last column and row
+        long seen = 0;
+    };
+    int cellOf(int axis, double v) const
+    {
+        const double t = std::floor((v - lo_[axis]) / (hi_[axis] - lo_[axis]) * side_);
+        return t <= 0.0 ? 0 : (t >= side_ - 1 ? side_ - 1 : static_cast<int>(t));
+    }
+    // Boxes that meet share a cell: a value both hold lies in a cell of each (the cell grows with the value).
+    std::array<int, 4> cellsOf(const Box& box) const
+    {
+        return {cellOf(0, box.v[0]), cellOf(1, box.v[1]), cellOf(0, box.v[3]), cellOf(1, box.v[4])};
+    }
+    double lo_[2] = {0, 0}, hi_[2] = {0, 0};
+    int side_ = 1;
+    long front_ = 0, stamp_ = 0;
+    std::vector<std::vector<int>> cells_;
+    std::vector<int> always_;
+    std::vector<Entry> entries_;
+    std::unordered_map<const Loop*, int> ids_;
+};
+
+// insertByMode(1, ...) into the top ring through its index, with the same outcome: only the loops `near` hands out
+// can hold the new loop or lie in it, since every other is apart from it by the boxes alone. False (nothing done)
+// when the new loop has no box to look up by; the caller then compares it with every loop.
+bool insertTop(Loop** loopSlot, Loop** ring, TopRing& top, int* status)
+{
+    Loop* loop = *loopSlot;
+    Box box;
+    if (!*ring || !TopRing::boxOf(loop, &box)) return false;
+    const std::vector<Loop*> near = top.near(box);
+    *status = KRT_OK;
+    Loop* holder = nullptr;
+    for (Loop* l : near) {
+        if (apartByBoxes(loop->trace, l->trace, loop->trace, box)) continue;
+        int inside = 0;
+        *status = RGNLoopInLoop(loop, l, &inside);
+        if (*status != KRT_OK) return true;
+        if (inside == 1) {
+            holder = l;
+            break;
+        }
+    }
+    if (holder) {
+        if (!holder->innerloops) {
+            holder->innerloops = loop;
+            *loopSlot = nullptr;
+            return true;
+        }
+        *status = insertByMode(1, loopSlot, &holder->innerloops);
+        return true;
+    }
+    std::vector<int> results(near.size(), 0);
+    for (size_t k = 0; k < near.size(); ++k) {
+        if (apartByBoxes(near[k]->trace, loop->trace, loop->trace, box)) continue;
+        *status = RGNLoopInLoop(near[k], loop, &results[k]);
+        if (*status != KRT_OK) return true;
+    }
+    for (size_t k = 0; k < near.size(); ++k) {
+        if (results[k] == 0) continue;
+        Loop* moved = near[k];
+        LSTNodeUnlink(moved, ring);
+        moved->next = moved->prev = moved;
+        top.remove(moved);
+        if (results[k] == 1) {
+            LSTNodeAppend(moved, &loop->innerloops);
+        } else {
+            // A duplicate of the new loop: its islands lie inside the new one.
+            LSTNodeConcat(moved->innerloops, &loop->innerloops);
+            moved->innerloops = nullptr;
+            releaseLoopNode(moved);
+        }
+    }
+    Loop* kept = *ring;
+    *ring = loop;
+    LSTNodeConcat(kept, ring);
+    *loopSlot = nullptr;
+    top.add(loop); // may throw: the ring is whole by then
+    return true;
+}
+
 // Builds a tree from the loops of `source` onto `tree`; on a failure the
 // unplaced loop and the rest of `source` are put back behind the tree.
 int buildInto(int mode, Loop** source, Loop** tree)
 {
+    TopRing top;
+    bool indexed = mode == 1 && top.begin(*source, *tree);
     while (*source) {
         Loop* loop = popLoop(source);
-        const int status = insertByMode(mode, &loop, tree);
+        int status = KRT_OK;
+        bool done = false;
+        if (indexed) try {
+                done = insertTop(&loop, tree, top, &status);
+            } catch (const std::bad_alloc&) {
+                // The index is out of step from here (or never changed the ring): the rest compare with every loop.
+                indexed = false;
+                done = !loop;
+            }
+        // Past a loop without a box the index would be out of step with the ring: the rest go the long way.
+        if (!done) indexed = false;
+        if (!done) status = insertByMode(mode, &loop, tree);
         if (status != KRT_OK) {
             LSTNodeAppend(loop, tree);
             LSTNodeConcat(*source, tree);

@@ -26,8 +26,11 @@ namespace {
 
 constexpr double kFar = 1e10; // the distance of a node no element measures less from, as the element walk has it
 constexpr double kPlainReach = 1e100; // coordinates up to this are measured by the fast formula without overflow
-constexpr int kLeafSide = 8;          // nodes along each side of a leaf tile
-constexpr int kTaskLevels = 3;        // tiles of kLeafSide << kTaskLevels nodes are the threads' units of work
+// Leaf tiles of 4 x 4 nodes: an outline of many short elements (a traced picture's) leaves a leaf of 8 x 8 with
+// several times the candidates each node must be measured against, for little saved in the tiles above.
+constexpr int kLeafShift = 2;
+constexpr int kLeafSide = 1 << kLeafShift; // nodes along each side of a leaf tile
+constexpr int kTaskLevels = 4;             // tiles of kLeafSide << kTaskLevels nodes are the threads' units of work
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // Work below these sizes is done on the calling thread: waking a sleeping thread costs tens of microseconds, far
@@ -161,9 +164,10 @@ struct Context {
     const Segments* segs;
     double margin;                      // bound of the error of either measure against the true distance
     int first, end;                     // the node columns measured: first up to (not including) end
-    int lx, ly;                         // leaf tiles along x and y, from column first
+    int low, top;                       // the node rows measured: low up to (not including) top
+    int lx, ly;                         // leaf tiles along x and y, from column first and row low
     std::vector<double> tileLo, tileHi; // per leaf tile: the largest lo and hi of its nodes
-    std::vector<float> heights; // the heights before the pass of the nodes from column first on, when they differ
+    std::vector<float> heights; // the heights before the pass of the nodes measured, column by column, when they differ
     float commonZ = 0.0f;       // the height of every inside node otherwise
 };
 
@@ -237,19 +241,19 @@ struct Summary {
     bool wild = false;
 };
 
-// The node columns a pass measures: the tiles are laid from column first.
+// The nodes a pass measures, columns first up to end and rows low up to top: the tiles are laid from (first, low).
 struct Columns {
-    int first, end;
+    int first, end, low, top;
 };
 
-// The node range of a tile, clamped to the columns and the grid.
-void nodeRange(const GBuff* g, Columns cols, const Tile& t, int* i0, int* i1, int* j0, int* j1)
+// The node range of a tile, clamped to the nodes measured.
+void nodeRange(Columns cols, const Tile& t, int* i0, int* i1, int* j0, int* j1)
 {
     const int side = kLeafSide << t.level;
     *i0 = cols.first + t.ti * side;
-    *j0 = t.tj * side;
+    *j0 = cols.low + t.tj * side;
     *i1 = std::min(*i0 + side, cols.end);
-    *j1 = std::min(*j0 + side, g->ny);
+    *j1 = std::min(*j0 + side, cols.top);
 }
 
 bool isInside(const GBuff* g, size_t n) { return !(g->flags[n] & GBUFF_OUTSIDE); }
@@ -264,12 +268,12 @@ std::vector<std::vector<Summary>> summarise(const GBuff* g, Columns cols, int lx
 {
     std::vector<std::vector<Summary>> pyramid(levels);
     pyramid[0].resize(static_cast<size_t>(lx) * ly);
-    const long nodes = static_cast<long>(cols.end - cols.first) * g->ny;
+    const long nodes = static_cast<long>(cols.end - cols.first) * (cols.top - cols.low);
     CREWForEach(lx, CREWHelpersFor(nodes, kNodesPerThread), 8, [&](long column) {
         const int ti = static_cast<int>(column);
         for (int tj = 0; tj < ly; ++tj) {
             int i0, i1, j0, j1;
-            nodeRange(g, cols, {0, ti, tj}, &i0, &i1, &j0, &j1);
+            nodeRange(cols, {0, ti, tj}, &i0, &i1, &j0, &j1);
             Summary s;
             for (int i = i0; i < i1; ++i)
                 for (int j = j0; j < j1; ++j) {
@@ -319,7 +323,7 @@ int keepNear(const Context& c, const Summary& sum, const Tile& t, const int* in,
 {
     const GBuff* g = c.grid;
     int i0, i1, j0, j1;
-    nodeRange(g, {c.first, c.end}, t, &i0, &i1, &j0, &j1);
+    nodeRange({c.first, c.end, c.low, c.top}, t, &i0, &i1, &j0, &j1);
     const Point3 lo = nodePoint(g, i0, j0, sum.zmin), hi = nodePoint(g, i1 - 1, j1 - 1, sum.zmax);
     const Point3 centre = ptMid(lo, hi);
     // Every node of the tile lies within this of the centre (a hair more, for the rounding of the sum).
@@ -362,7 +366,7 @@ void measureLeaf(Context& c, const Tile& t, const int* list, int n, Packed& pack
     }
     GBuff* g = c.grid;
     int i0, i1, j0, j1;
-    nodeRange(g, {c.first, c.end}, t, &i0, &i1, &j0, &j1);
+    nodeRange({c.first, c.end, c.low, c.top}, t, &i0, &i1, &j0, &j1);
     double tileLo = -kInf, tileHi = -kInf;
     for (int i = i0; i < i1; ++i)
         for (int j = j0; j < j1; ++j) {
@@ -472,8 +476,8 @@ double largestDistance(const Context& c)
         for (size_t m = static_cast<size_t>(part); m < leaves.size(); m += static_cast<size_t>(helpers) + 1) {
             const size_t leaf = leaves[m];
             int i0, i1, j0, j1;
-            nodeRange(g, {c.first, c.end}, {0, static_cast<int>(leaf / c.ly), static_cast<int>(leaf % c.ly)}, &i0, &i1,
-                      &j0, &j1);
+            nodeRange({c.first, c.end, c.low, c.top}, {0, static_cast<int>(leaf / c.ly), static_cast<int>(leaf % c.ly)},
+                      &i0, &i1, &j0, &j1);
             for (int i = i0; i < i1; ++i)
                 for (int j = j0; j < j1; ++j) {
                     const size_t node = GBUFFNodeOffset(g, i, j);
@@ -482,8 +486,9 @@ double largestDistance(const Context& c)
                     if (static_cast<double>(std::nextafter(g->heights[node], std::numeric_limits<float>::infinity())) <
                         floor)
                         continue;
-                    const float z =
-                        c.heights.empty() ? c.commonZ : c.heights[node - static_cast<size_t>(c.first) * g->ny];
+                    const float z = c.heights.empty() ? c.commonZ
+                                                      : c.heights[static_cast<size_t>(i - c.first) * (c.top - c.low) +
+                                                                  static_cast<size_t>(j - c.low)];
                     largest = std::max(largest, exactFromAll(c, nodePoint(g, i, j, z)));
                 }
         }
@@ -502,15 +507,24 @@ int GBUFFNearestDistances(GBuff* grid, Trace* const* traces, int ntraces, double
 
 int GBUFFNearestDistancesInColumns(GBuff* grid, int first, int last, Trace* const* traces, int ntraces, double* dmax)
 {
+    if (!grid) return KRT_ERR_ARG;
+    return GBUFFNearestDistancesInBox(grid, first, last, 0, grid->ny - 1, traces, ntraces, dmax);
+}
+
+int GBUFFNearestDistancesInBox(GBuff* grid, int first, int last, int low, int high, Trace* const* traces, int ntraces,
+                               double* dmax)
+{
     if (!grid || !grid->heights || !grid->flags || !dmax || (!traces && ntraces > 0)) return KRT_ERR_ARG;
     first = std::max(first, 0);
     last = std::min(last, grid->nx - 1);
-    if (last < first) {
+    low = std::max(low, 0);
+    high = std::min(high, grid->ny - 1);
+    if (last < first || high < low) {
         *dmax = 0.0;
         return KRT_OK;
     }
     Segments segs;
-    Context c{grid, &segs, 0.0, first, last + 1, 0, 0, {}, {}, {}, 0.0f};
+    Context c{grid, &segs, 0.0, first, last + 1, low, high + 1, 0, 0, {}, {}, {}, 0.0f};
     std::vector<std::vector<Summary>> pyramid;
     std::vector<Task> tasks;
     std::vector<ThreadScratch> scratch;
@@ -518,10 +532,10 @@ int GBUFFNearestDistancesInColumns(GBuff* grid, int first, int last, Trace* cons
     try {
         if (const int status = collectSegments(traces, ntraces, &segs); status != KRT_OK) return status;
         c.lx = (c.end - c.first + kLeafSide - 1) / kLeafSide;
-        c.ly = (grid->ny + kLeafSide - 1) / kLeafSide;
+        c.ly = (c.top - c.low + kLeafSide - 1) / kLeafSide;
         int top = 0;
         while (tilesAlongX(c.lx, top) > 1 || tilesAlongY(c.ly, top) > 1) ++top;
-        pyramid = summarise(grid, {c.first, c.end}, c.lx, c.ly, top + 1);
+        pyramid = summarise(grid, {c.first, c.end, c.low, c.top}, c.lx, c.ly, top + 1);
         const Summary& root = pyramid[top][0];
         // Either measure is within a few units in 2^-53 of the coordinates' size of the true distance, and the
         // exact one moves a foot by at most 1e-14 of an element's length where it snaps to an end: 2^-45 of the
@@ -531,10 +545,12 @@ int GBUFFNearestDistancesInColumns(GBuff* grid, int first, int last, Trace* cons
         if (root.zmin <= root.zmax) size = std::max({size, std::fabs(double{root.zmin}), std::fabs(double{root.zmax})});
         c.margin = 0x1p-45 * (size + segs.longest) + 2e-14;
         // The largest distance is measured again from the nodes' heights, which the pass replaces.
-        if (root.wild || root.zmin != root.zmax)
-            c.heights.assign(grid->heights + static_cast<size_t>(c.first) * grid->ny,
-                             grid->heights + static_cast<size_t>(c.end) * grid->ny);
-        else
+        if (root.wild || root.zmin != root.zmax) {
+            c.heights.reserve(static_cast<size_t>(c.end - c.first) * (c.top - c.low));
+            for (int i = c.first; i < c.end; ++i)
+                c.heights.insert(c.heights.end(), grid->heights + GBUFFNodeOffset(grid, i, c.low),
+                                 grid->heights + GBUFFNodeOffset(grid, i, c.low) + (c.top - c.low));
+        } else
             c.commonZ = root.zmin;
         c.tileLo.assign(static_cast<size_t>(c.lx) * c.ly, -kInf);
         c.tileHi.assign(static_cast<size_t>(c.lx) * c.ly, -kInf);
@@ -543,7 +559,7 @@ int GBUFFNearestDistancesInColumns(GBuff* grid, int first, int last, Trace* cons
         size_t longestList = 1;
         for (const Task& t : tasks) longestList = std::max(longestList, t.list.size());
         long measures = 0;
-        for (const Task& t : tasks) measures += static_cast<long>(t.list.size()) << (2 * (task + 3));
+        for (const Task& t : tasks) measures += static_cast<long>(t.list.size()) << (2 * (task + kLeafShift));
         workers = CREWHelpersFor(measures, kMeasuresPerThread) + 1;
         scratch.resize(static_cast<size_t>(workers));
         for (ThreadScratch& s : scratch) {

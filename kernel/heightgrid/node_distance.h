@@ -26,3 +26,6 @@ int GBUFFNearestDistances(GBuff* grid, Trace* const* traces, int ntraces, double
 // The same for the inside nodes of columns first..last only (clamped to the grid), every other node untouched:
 // the pass over a region's columns costs what the region holds, not what the grid does.
 int GBUFFNearestDistancesInColumns(GBuff* grid, int first, int last, Trace* const* traces, int ntraces, double* dmax);
+// The same for the inside nodes of columns first..last and rows low..high only (clamped to the grid).
+int GBUFFNearestDistancesInBox(GBuff* grid, int first, int last, int low, int high, Trace* const* traces, int ntraces,
+                               double* dmax);

@@ -28,22 +28,23 @@ namespace {
 
 bool isInside(const GBuff* grid, int n) { return !(grid->flags[n] & GBUFF_OUTSIDE); }
 
-// The node columns a region's passes visit: every node beyond them is outside.
-struct Columns {
-    int first, last;
-};
+// The nodes a region's passes visit (columns first..last, rows low..high): every node beyond them is outside.
+using Columns = GBuffNodeBox;
 
-Columns allColumns(const GBuff* grid) { return {0, grid->nx - 1}; }
+Columns allColumns(const GBuff* grid) { return {0, grid->nx - 1, 0, grid->ny - 1}; }
 
-// f(n) for every node n of the columns, on crew threads only when they are many enough to repay waking them.
+// f(n) for every node n of the box, on crew threads only when they are many enough to repay waking them.
 template <typename F>
 void forEachNode(const GBuff* grid, Columns cols, F&& f)
 {
     constexpr long kNodesPerThread = 65536; // a profile pass over this many nodes takes about as long as a wake-up
-    constexpr long kChunk = 16384;
-    const long base = static_cast<long>(cols.first) * grid->ny;
-    const long nodes = static_cast<long>(cols.last - cols.first + 1) * grid->ny;
-    CREWForEach(nodes, CREWHelpersFor(nodes, kNodesPerThread), kChunk, [&](long n) { f(static_cast<int>(base + n)); });
+    constexpr long kColumnsPerChunk = 16;
+    const long rows = cols.high - cols.low + 1;
+    const long columns = cols.last - cols.first + 1;
+    CREWForEach(columns, CREWHelpersFor(columns * rows, kNodesPerThread), kColumnsPerChunk, [&](long c) {
+        const int start = GBUFFNodeOffset(grid, cols.first + static_cast<int>(c), cols.low);
+        for (int n = start; n < start + rows; ++n) f(n);
+    });
 }
 
 // Smaller of d and the distance from p to the trace.
@@ -88,11 +89,11 @@ int distancePass(GBuff* grid, Columns cols, const Loop* region, TraceNode* detai
     } catch (const std::bad_alloc&) {
         return KRT_ERR_NOMEM;
     }
-    const int status = GBUFFNearestDistancesInColumns(grid, cols.first, cols.last, traces.data(),
-                                                      static_cast<int>(traces.size()), dmax);
+    const int status = GBUFFNearestDistancesInBox(grid, cols.first, cols.last, cols.low, cols.high, traces.data(),
+                                                  static_cast<int>(traces.size()), dmax);
     if (status != KRT_ERR_ARG) return status;
     for (int i = cols.first; i <= cols.last; ++i)
-        for (int j = 0; j < grid->ny; ++j) {
+        for (int j = cols.low; j <= cols.high; ++j) {
             const int n = GBUFFNodeOffset(grid, i, j);
             if (!isInside(grid, n)) continue;
             const Point3 p{grid->range[0] + i * grid->dx, grid->range[2] + j * grid->dy, grid->heights[n]};
@@ -130,23 +131,25 @@ void flattenInside(GBuff* grid, Columns cols)
     });
 }
 
-// Every flag word GBUFF_OUTSIDE alone, as a fill leaves the nodes beyond its region.
+// Every flag word of the box GBUFF_OUTSIDE alone, as a fill leaves the nodes beyond its region.
 void setOutside(GBuff* grid, Columns cols)
 {
-    std::fill(grid->flags + static_cast<size_t>(cols.first) * grid->ny,
-              grid->flags + static_cast<size_t>(cols.last + 1) * grid->ny, static_cast<uint32_t>(GBUFF_OUTSIDE));
+    for (int i = cols.first; i <= cols.last; ++i)
+        std::fill_n(grid->flags + GBUFFNodeOffset(grid, i, cols.low), cols.high - cols.low + 1,
+                    static_cast<uint32_t>(GBUFF_OUTSIDE));
 }
 
 // Puffs one region. Between regions every node is outside (flags GBUFF_OUTSIDE alone), so that a region's fill,
-// distance and profile passes visit only the node columns its boundary spans, and a picture of many small shapes
-// costs what the shapes hold rather than a pass over the grid each. The region's columns are put back to outside
-// afterwards unless it is the last, whose fill the flags keep.
+// distance and profile passes visit only the nodes of the box its boundary spans, and a picture of many small
+// shapes costs what the shapes hold rather than a pass over the grid each. The region's box is put back to outside
+// afterwards unless it is the last, whose fill the flags keep. (The fill writes whole words of 64 rows, beyond the
+// box only where they were outside and stay so.)
 int puffRegion(GBuff* grid, const Loop* region, TraceNode* details, int shape, double R, double H, double M, bool last)
 {
     KRTStepProgress();
     Columns cols = allColumns(grid);
     int status = KRT_OK;
-    if (GBUFFRegionColumns(region, grid, &cols.first, &cols.last)) {
+    if (GBUFFRegionBox(region, grid, &cols)) {
         status = GBUFFFillRegionColumns(region, grid, cols.first, cols.last);
     } else {
         GBUFFClearFlags(grid);

@@ -61,13 +61,16 @@ void addRowSpans(const PtrArray* active, uint64_t* toggles, size_t words, size_t
     if (b >= a) toggleSpan(toggles, words, a, b, word, bit);
 }
 
-// Marks the nearest node of every point of the trace that lies on the lattice.
-void markVertices(Trace* trace, const GBuff* grid, uint64_t* vertices, size_t words)
+// Marks the nearest node of every point of the trace that lies on the lattice, and widens low..high to its row.
+void markVertices(Trace* trace, const GBuff* grid, uint64_t* vertices, size_t words, int* low, int* high)
 {
     if (!trace) return;
     TRACEForEachPoint(trace, [&](const TracePt* point) {
         int i = 0, j = 0;
-        if (GBUFFVertexNode(grid, point, &i, &j)) vertices[i * words + j / 64] |= uint64_t{1} << (j % 64);
+        if (!GBUFFVertexNode(grid, point, &i, &j)) return;
+        vertices[i * words + j / 64] |= uint64_t{1} << (j % 64);
+        *low = std::min(*low, j);
+        *high = std::max(*high, j);
     });
 }
 
@@ -106,17 +109,18 @@ void writeRows(uint32_t* column, uint64_t inside, int rows)
     }
 }
 
-// Writes every column: GBUFF_OUTSIDE set where neither the inside bit nor the vertex bit is set, other bits kept.
-// Columns are contiguous, so this is one pass over the flag words; most 64-row words are wholly inside or outside.
-// The toggles and vertex bits read are cleared for the next fill.
-void writeColumns(GBuff* grid, FillScratch& s, size_t words, int first, int last)
+// Writes the words w0..w1 (64 rows each) of every column: GBUFF_OUTSIDE set where neither the inside bit nor the
+// vertex bit is set, other bits kept. Columns are contiguous, so this is one pass over the flag words; most 64-row
+// words are wholly inside or outside. The toggles and vertex bits read are cleared for the next fill; none is set
+// beyond those words.
+void writeColumns(GBuff* grid, FillScratch& s, size_t words, int first, int last, size_t w0, size_t w1)
 {
-    std::fill(s.inside.begin(), s.inside.end(), 0);
+    std::fill(s.inside.begin() + w0, s.inside.begin() + w1 + 1, 0);
     for (int i = first; i <= last; ++i) {
         uint32_t* column = grid->flags + static_cast<size_t>(i) * grid->ny;
         uint64_t* toggles = &s.toggles[i * words];
         uint64_t* vertices = &s.vertices[i * words];
-        for (size_t w = 0; w < words; ++w) {
+        for (size_t w = w0; w <= w1; ++w) {
             s.inside[w] ^= toggles[w];
             toggles[w] = 0;
             writeRows(column + 64 * w, s.inside[w] | vertices[w],
@@ -124,15 +128,23 @@ void writeColumns(GBuff* grid, FillScratch& s, size_t words, int first, int last
             vertices[w] = 0;
         }
     }
-    std::fill_n(&s.toggles[(last + 1) * words], words, 0); // the column past the last: only spans' ends land there
+    // The column past the last: only spans' ends land there.
+    std::fill(&s.toggles[(last + 1) * words + w0], &s.toggles[(last + 1) * words + w1 + 1], 0);
 }
+
+// How much of the grid a fill writes.
+enum class Reach {
+    Grid,   // every node
+    Columns // the given columns, and of them only the 64-row words that hold a span or a boundary point
+};
 
 // GBUFF_OUTSIDE on every node but those of the spans of rows ymin..ymax and, when given, the nearest nodes of the
 // points of the traces `mark` hands to its callback. Without an edge, or out of memory, every node is left outside.
-// With a column range, only those columns are written: every span and boundary point must lie within them.
+// With a column range, only those columns are written: every span and boundary point must lie within them, and
+// every other node of them must be outside already.
 template <typename MarkTraces>
 int scanAndWrite(GBuff* grid, ElemArray* edgearray, int ymin, int ymax, MarkTraces mark, int first = 0,
-                 int last = INT32_MAX)
+                 int last = INT32_MAX, Reach reach = Reach::Grid)
 {
     if (!grid || !grid->flags) return KRT_ERR_ARG;
     GBuffRowWalk walk;
@@ -159,8 +171,16 @@ int scanAndWrite(GBuff* grid, ElemArray* edgearray, int ymin, int ymax, MarkTrac
         addRowSpans(walk.active, s.toggles.data(), words, r / 64, uint64_t{1} << (r % 64));
     }
     GBUFFRowWalkEnd(&walk);
-    mark([&](Trace* trace) { markVertices(trace, grid, s.vertices.data(), words); });
-    writeColumns(grid, s, words, std::max(first, 0), std::min(last, grid->nx - 1));
+    int low = ymin, high = ymax;
+    mark([&](Trace* trace) { markVertices(trace, grid, s.vertices.data(), words, &low, &high); });
+    // Beyond the rows a small region touches the columns' words are outside already: left alone, the fill of a
+    // region costs its own height, not the grid's.
+    size_t w0 = 0, w1 = words - 1;
+    if (reach == Reach::Columns && low <= high) {
+        w0 = static_cast<size_t>(low) / 64;
+        w1 = static_cast<size_t>(high) / 64;
+    }
+    writeColumns(grid, s, words, std::max(first, 0), std::min(last, grid->nx - 1), w0, w1);
     return KRT_OK;
 }
 
@@ -221,12 +241,17 @@ int GBUFFAdvanceEdge(int row, const GBuff* grid, GBuffEdge* edge)
 int GBUFFAddTraceEdges(Trace* trace, const GBuff* grid, ElemArray* edgearray, int* ymin, int* ymax)
 {
     if (!trace) return KRT_OK;
+    // Each point's row is found once: a segment's upper row is the next segment's lower one.
+    int carried = 0;
+    bool haveCarried = false;
     return LSTForEachNodeWhileOk(trace->head, [&](const RNode* node) -> int {
         const Point3* p = &TRACEPointOf(node)->pos;
         const Point3* n = &TRACEPointOf(node->next)->pos;
-        int jp = 0, jn = 0;
-        GBUFFNodeIndex(1, grid, p->y, &jp);
+        int jp = carried, jn = 0;
+        if (!haveCarried) GBUFFNodeIndex(1, grid, p->y, &jp);
         GBUFFNodeIndex(1, grid, n->y, &jn);
+        carried = jn;
+        haveCarried = true;
         if (jp == jn) return KRT_OK;
         const Point3* lower = jp < jn ? p : n;
         const Point3* upper = jp < jn ? n : p;
@@ -288,11 +313,13 @@ int GBUFFVertexNode(const GBuff* grid, const TracePt* point, int* i, int* j)
 
 void GBUFFSortCrossings(PtrArray* active)
 {
+    // GBUFFCompareCrossings's order, compared here directly: a row of a picture of many outlines has dozens.
     void** slots = active->slots;
     for (int k = 1; k < active->count; ++k) {
         void* moving = slots[k];
+        const int col = static_cast<const GBuffEdge*>(moving)->col;
         int m = k;
-        while (m > 0 && GBUFFCompareCrossings(&slots[m - 1], &moving) > 0) {
+        while (m > 0 && static_cast<const GBuffEdge*>(slots[m - 1])->col > col) {
             slots[m] = slots[m - 1];
             --m;
         }
@@ -370,44 +397,9 @@ int GBUFFScanEdges(GBuff* grid, ElemArray* edgearray, int ymin, int ymax)
     return scanAndWrite(grid, edgearray, ymin, ymax, [](auto) {});
 }
 
-int GBUFFFillRegion(const Loop* region, GBuff* grid)
-{
-    if (!grid) return KRT_ERR_ARG;
-    return GBUFFFillRegionColumns(region, grid, 0, grid->nx - 1);
-}
+namespace {
 
-int GBUFFRegionColumns(const Loop* region, const GBuff* grid, int* first, int* last)
-{
-    if (!region || !hasPoints(region->trace) || !grid || grid->nx <= 0) return 0;
-    double lo = 0.0, hi = 0.0;
-    bool any = false, wild = false;
-    const auto widen = [&](Trace* trace) {
-        if (!trace) return;
-        TRACEForEachPoint(trace, [&](const TracePt* point) {
-            wild = wild || !std::isfinite(point->pos.x);
-            lo = any ? std::min(lo, point->pos.x) : point->pos.x;
-            hi = any ? std::max(hi, point->pos.x) : point->pos.x;
-            any = true;
-        });
-    };
-    // The islands too: one that strays beyond its border is still filled as the even-odd rule has it.
-    widen(region->trace);
-    RGNForEachIsland(region, [&](const Loop* island) { widen(island->trace); });
-    if (wild) {
-        *first = 0;
-        *last = grid->nx - 1;
-        return 1;
-    }
-    // The spans end at the nearest nodes of crossings and the boundary points at their nearest nodes, all between
-    // the nearest nodes of the lowest and highest x: a node of room either side covers the rounding.
-    GBUFFNodeIndex(0, grid, lo, first);
-    GBUFFNodeIndex(0, grid, hi, last);
-    *first = std::max(*first - 1, 0);
-    *last = std::min(*last + 1, grid->nx - 1);
-    return 1;
-}
-
-int GBUFFFillRegionColumns(const Loop* region, GBuff* grid, int first, int last)
+int fillRegion(const Loop* region, GBuff* grid, int first, int last, Reach reach)
 {
     if (!region || !hasPoints(region->trace)) return KRT_OK;
     if (!grid || !grid->flags) return KRT_ERR_ARG;
@@ -422,9 +414,70 @@ int GBUFFFillRegionColumns(const Loop* region, GBuff* grid, int first, int last)
                 markTrace(region->trace);
                 RGNForEachIsland(region, [&markTrace](const Loop* island) { markTrace(island->trace); });
             },
-            first, last);
+            first, last, reach);
     ARRClear(edges);
     return status;
+}
+
+} // namespace
+
+int GBUFFFillRegion(const Loop* region, GBuff* grid)
+{
+    if (!grid) return KRT_ERR_ARG;
+    return fillRegion(region, grid, 0, grid->nx - 1, Reach::Grid);
+}
+
+int GBUFFRegionBox(const Loop* region, const GBuff* grid, GBuffNodeBox* box)
+{
+    if (!region || !hasPoints(region->trace) || !grid || grid->nx <= 0 || grid->ny <= 0 || !box) return 0;
+    double lo[2] = {0.0, 0.0}, hi[2] = {0.0, 0.0};
+    bool any = false, wild[2] = {false, false};
+    const auto widen = [&](Trace* trace) {
+        if (!trace) return;
+        TRACEForEachPoint(trace, [&](const TracePt* point) {
+            const double v[2] = {point->pos.x, point->pos.y};
+            for (int axis = 0; axis < 2; ++axis) {
+                wild[axis] = wild[axis] || !std::isfinite(v[axis]);
+                lo[axis] = any ? std::min(lo[axis], v[axis]) : v[axis];
+                hi[axis] = any ? std::max(hi[axis], v[axis]) : v[axis];
+            }
+            any = true;
+        });
+    };
+    // The islands too: one that strays beyond its border is still filled as the even-odd rule has it.
+    widen(region->trace);
+    RGNForEachIsland(region, [&](const Loop* island) { widen(island->trace); });
+    // The spans end at the nearest nodes of crossings and the boundary points at their nearest nodes, all between
+    // the nearest nodes of the lowest and highest coordinate: a node of room either side covers the rounding.
+    int* const from[2] = {&box->first, &box->low};
+    int* const to[2] = {&box->last, &box->high};
+    const int count[2] = {grid->nx, grid->ny};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (wild[axis]) {
+            *from[axis] = 0;
+            *to[axis] = count[axis] - 1;
+            continue;
+        }
+        GBUFFNodeIndex(axis, grid, lo[axis], from[axis]);
+        GBUFFNodeIndex(axis, grid, hi[axis], to[axis]);
+        *from[axis] = std::max(*from[axis] - 1, 0);
+        *to[axis] = std::min(*to[axis] + 1, count[axis] - 1);
+    }
+    return 1;
+}
+
+int GBUFFRegionColumns(const Loop* region, const GBuff* grid, int* first, int* last)
+{
+    GBuffNodeBox box{};
+    if (!GBUFFRegionBox(region, grid, &box)) return 0;
+    *first = box.first;
+    *last = box.last;
+    return 1;
+}
+
+int GBUFFFillRegionColumns(const Loop* region, GBuff* grid, int first, int last)
+{
+    return fillRegion(region, grid, first, last, Reach::Columns);
 }
 
 int GBUFFFillTraceList(TraceNode* list, GBuff* grid)

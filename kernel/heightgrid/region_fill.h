@@ -36,11 +36,19 @@ struct GBuffRowWalk {
 // ---- Filling ----
 // Sets GBUFF_OUTSIDE on every node, then clears it inside the region and at its boundary points; 0, KRT_ERR_ARG, KRT_ERR_NOMEM.
 int GBUFFFillRegion(const Loop* region, GBuff* grid);
-// As GBUFFFillRegion within node columns first..last only, the others untouched: the caller has them outside, and
-// the columns hold the region (GBUFFRegionColumns); 0, KRT_ERR_ARG, KRT_ERR_NOMEM.
+// As GBUFFFillRegion within node columns first..last only, the others untouched: the caller has every node of the
+// grid outside, and the columns hold the region (GBUFFRegionColumns). Of those columns only the rows the region
+// spans are written (in words of 64 rows), so that a small region costs what it holds; 0, KRT_ERR_ARG,
+// KRT_ERR_NOMEM.
 int GBUFFFillRegionColumns(const Loop* region, GBuff* grid, int first, int last);
-// 1 and the node columns that hold every node the fill of the region may write (its x extent, a node either side
-// for rounding; the whole grid for a coordinate that is not finite); 0 for a region without points.
+// A block of grid nodes: columns first..last, rows low..high.
+struct GBuffNodeBox {
+    int first, last, low, high;
+};
+// 1 and the nodes that hold every node the fill of the region may write (its extent, a node either side for
+// rounding; along an axis with a coordinate that is not finite, the whole grid); 0 for a region without points.
+int GBUFFRegionBox(const Loop* region, const GBuff* grid, GBuffNodeBox* box);
+// The columns of GBUFFRegionBox.
 int GBUFFRegionColumns(const Loop* region, const GBuff* grid, int* first, int* last);
 // The same for every closed trace of a list taken together, even-odd; 0, KRT_ERR_ARG, KRT_ERR_NOMEM.
 int GBUFFFillTraceList(TraceNode* list, GBuff* grid);

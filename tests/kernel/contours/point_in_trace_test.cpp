@@ -403,3 +403,92 @@ TEST(PointInTraceShapely, RandomPointsAgreeAwayFromTheBoundary)
     }
     EXPECT_GT(compared, 1400);
 }
+
+namespace {
+
+// A closed outline along the edges of a lattice of unit cells, ragged as a traced picture's: a random walk of
+// steps of whole cells around (cx, cy), turned into its corners.
+std::vector<TP> raggedOutline(std::mt19937& rng, double cx, double cy, int steps)
+{
+    std::vector<TP> corners;
+    std::uniform_int_distribution<int> wobble(-1, 1);
+    for (int k = 0; k < steps; ++k) {
+        const double a = 2 * M_PI * k / steps;
+        const double r = 20.0 + wobble(rng);
+        corners.push_back({cx + std::round(r * std::cos(a)), cy + std::round(r * std::sin(a)), 0});
+        const TP& p = corners.back();
+        corners.push_back({k % 2 ? p.x : cx + std::round(r * std::cos(a + M_PI / steps)),
+                           k % 2 ? cy + std::round(r * std::sin(a + M_PI / steps)) : p.y, 0});
+    }
+    corners.push_back(corners.front());
+    return corners;
+}
+
+} // namespace
+
+// The call through an index of the trace's elements answers as the walk over every element does, point for point:
+// on a ragged lattice outline (points on its corners and sides, rays through its corners and along its lines), far
+// from the origin, on a star of many lines, and on a trace holding an arc and a line along the first ray.
+TEST(PointInTrace, IndexedCallsAnswerAsTheWalk)
+{
+    std::mt19937 rng(7);
+    std::vector<std::vector<TP>> traces;
+    traces.push_back(raggedOutline(rng, 0.0, 0.0, 200));
+    traces.push_back(raggedOutline(rng, 1e6, -3e6, 150));
+    std::vector<TP> star;
+    for (int k = 0; k <= 400; ++k) {
+        const double a = 0.3 + M_PI * (k % 400) / 200, r = k % 2 ? 6.5 : 10.0;
+        star.push_back({40.0 + r * std::cos(a), -25.0 + r * std::sin(a), 0});
+    }
+    traces.push_back(star);
+    // An arc (its middle point flagged) and a line along the first ray, among short lines.
+    std::vector<TP> mixed{{0, 0, 0}, {5, -3, 0, true}, {10, 0, 0}, {10, 4, 0}, {10 - 8 * kC, 4 - 8 * kS, 0}};
+    for (int k = 0; k < 30; ++k) mixed.push_back({2.0 - 0.05 * k, 4.0 + (k % 2) * 0.3, 0});
+    mixed.push_back({0, 0, 0});
+    traces.push_back(mixed);
+    int decided[3] = {0, 0, 0};
+    for (const std::vector<TP>& corners : traces) {
+        OwnedTrace trace(corners);
+        Box box{};
+        TRACEGetBox(trace.t, &box);
+        TraceRayIndex* index = nullptr;
+        ASSERT_EQ(TRCQRayIndexBuild(trace.t, &box, &index), KRT_OK);
+        std::vector<Point3> points;
+        std::uniform_real_distribution<double> u(0.0, 1.0);
+        for (int k = 0; k < 1500; ++k)
+            points.push_back({box.v[0] + (box.v[3] - box.v[0]) * (1.2 * u(rng) - 0.1),
+                              box.v[1] + (box.v[4] - box.v[1]) * (1.2 * u(rng) - 0.1), 0});
+        for (size_t k = 0; k + 1 < corners.size(); ++k) {
+            const TP& p = corners[k];
+            const TP& q = corners[k + 1];
+            points.push_back({p.x, p.y, 0});                                // on a corner
+            points.push_back({(p.x + q.x) / 2, (p.y + q.y) / 2, 0});        // on a side
+            points.push_back({p.x - 3.5 * kC, p.y - 3.5 * kS, 0});          // the first ray through a corner
+            points.push_back({(p.x + q.x) / 2 + 1e-9, (p.y + q.y) / 2, 0}); // beside a side
+        }
+        for (const Point3& p : points) {
+            int walked = 9, indexed = 8;
+            ASSERT_EQ(TRCQPointInTraceBoxed(&p, trace.t, &box, &walked), KRT_OK);
+            ASSERT_EQ(TRCQPointInTraceIndexed(&p, trace.t, &box, index, &indexed), KRT_OK);
+            ASSERT_EQ(indexed, walked) << "point " << p.x << ", " << p.y;
+            ++decided[walked + 1];
+        }
+        TRCQRayIndexFree(&index);
+        EXPECT_EQ(index, nullptr);
+    }
+    EXPECT_GT(decided[0], 500);  // on a trace
+    EXPECT_GT(decided[1], 1000); // outside
+    EXPECT_GT(decided[2], 1000); // inside
+    // A box that is not finite gets no index; the call without one walks the trace.
+    OwnedTrace square({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}});
+    Box wild{{0, 0, 0, INFINITY, 1, 0}};
+    TraceRayIndex* none = nullptr;
+    EXPECT_EQ(TRCQRayIndexBuild(square.t, &wild, &none), KRT_ERR_ARG);
+    EXPECT_EQ(none, nullptr);
+    const Point3 inside{0.6, 0.3, 0};
+    Box box{};
+    TRACEGetBox(square.t, &box);
+    int result = 5;
+    EXPECT_EQ(TRCQPointInTraceIndexed(&inside, square.t, &box, nullptr, &result), KRT_OK);
+    EXPECT_EQ(result, 1);
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -266,3 +268,66 @@ TEST_F(Trees, IslandWalkersVisitOnlyTheDirectIslandsInRingOrder)
 }
 
 } // namespace
+
+namespace {
+
+// Every ring of a tree, depth first: the traces of each ring in order, one ring after another.
+void ringsOf(Loop* ring, std::vector<std::vector<Trace*>>* out)
+{
+    out->push_back(tracesOf(ring));
+    LSTForEachNode(ring, [out](Loop* loop) { ringsOf(loop->innerloops, out); });
+}
+
+} // namespace
+
+// A picture of hundreds of shapes (squares holding specks, rings around them, squares whose boxes overlap without
+// nesting, a duplicate) gives the tree that inserting its loops one by one, each compared with the traces walked
+// afresh, gives: the build's kept boxes change nothing of where a loop goes or of the order of any ring.
+TEST_F(Trees, ManyShapesGiveTheTreeOfLoopByLoopInsertion)
+{
+    std::vector<Trace*> traces;
+    for (int r = 0; r < 12; ++r)
+        for (int c = 0; c < 12; ++c) {
+            const double x = 20.0 * c, y = 20.0 * r;
+            const int kind = (r * 12 + c) % 5;
+            traces.push_back(add(makeSquare(x, y, 10)));
+            if (kind == 1 || kind == 3) traces.push_back(add(makeSquare(x + 4, y + 4, 2))); // a speck inside
+            if (kind == 2) traces.push_back(add(makeSquare(x - 4, y - 4, 18)));             // a ring around it
+            if (kind == 3)
+                traces.push_back(add(makePolygon({{x + 8, y + 8, 0}, {x + 16, y + 8, 0}, {x + 8, y + 16, 0}})));
+            if (kind == 4) traces.push_back(add(makeSquare(x, y, 10))); // a duplicate
+        }
+    // Outlines of hundreds of lines, which the build tests points against through an index of their elements: a
+    // ring about everything, and a star over some of the squares.
+    std::vector<TP> around, star;
+    for (int k = 0; k < 300; ++k)
+        around.push_back({115 + 200 * std::cos(k * M_PI / 150), 115 + 200 * std::sin(k * M_PI / 150)});
+    for (int k = 0; k < 200; ++k) {
+        const double r = k % 2 ? 31.0 : 47.0;
+        star.push_back({111 + r * std::cos(k * M_PI / 100), 109 + r * std::sin(k * M_PI / 100)});
+    }
+    traces.push_back(add(makePolygon(around)));
+    // A loop with no box to look it up by: loops after it are compared with every loop of the ring.
+    traces.push_back(add(makePolygon({{60, 60, 0}, {std::nan(""), 61, 0}, {62, 60, 0}})));
+    traces.push_back(add(makePolygon(star)));
+    ASSERT_GT(traces.size(), 200u); // past the box table's first size
+    build();
+    std::vector<std::vector<Trace*>> built;
+    ringsOf(ring, &built);
+
+    Loop* source = nullptr;
+    ASSERT_EQ(RGNLoopsFromTraces(list, &source), KRT_OK);
+    Loop* tree = nullptr;
+    LSTNodePop(&source, &tree);
+    while (source) {
+        Loop* loop = nullptr;
+        LSTNodePop(&source, &loop);
+        ASSERT_EQ(RGNInsertLoop(&loop, &tree), KRT_OK);
+    }
+    std::vector<std::vector<Trace*>> inserted;
+    ringsOf(tree, &inserted);
+    freeLoopTree(&tree);
+    EXPECT_EQ(built, inserted);
+    const auto holders = std::count_if(built.begin(), built.end(), [](const auto& r) { return !r.empty(); });
+    EXPECT_GT(holders, 60); // loops holding islands, some two levels deep: not one flat ring
+}

@@ -79,6 +79,16 @@ struct Scene {
     std::function<void(std::mt19937&, OwnedList&)> curves;
 };
 
+// A fresh copy of the scene's grid, its nodes outside where the scene says.
+GBuff* sceneGrid(const Scene& s)
+{
+    GBuff* grid = makeGrid(s.nx, s.ny, s.cell, s.x0, s.y0, 0.0, s.height);
+    for (int i = 0; i < s.nx; ++i)
+        for (int j = 0; j < s.ny; ++j)
+            if (!s.inside(i, j)) grid->flags[GBUFFNodeOffset(grid, i, j)] |= GBUFF_OUTSIDE;
+    return grid;
+}
+
 // Runs the pass on a fresh copy of the scene's grid at every thread count and compares with the walk.
 void expectWalkDistances(const Scene& s)
 {
@@ -89,6 +99,7 @@ void expectWalkDistances(const Scene& s)
     const std::vector<Trace*> traces = tracesOf(list.first);
     OwnedGrid reference(makeGrid(s.nx, s.ny, s.cell, s.x0, s.y0, 0.0, s.height));
     std::vector<float> want(reference->nnodes);
+    std::vector<double> walked(reference->nnodes, 0.0); // the walk's distance of each inside node
     double wantMax = 0.0;
     int inside = 0;
     for (int i = 0; i < s.nx; ++i)
@@ -101,6 +112,7 @@ void expectWalkDistances(const Scene& s)
                            reference->heights[n]};
             const double d = traces.empty() ? 1e10 : std::min(1e10, nearestByWalk(traces, p));
             want[n] = static_cast<float>(d);
+            walked[n] = d;
             if (d > wantMax) wantMax = d;
         }
     ASSERT_GT(inside, 0);
@@ -108,16 +120,38 @@ void expectWalkDistances(const Scene& s)
     for (int threads : threadCounts()) {
         SCOPED_TRACE(::testing::Message() << threads << " threads");
         useThreads(threads);
-        OwnedGrid grid(makeGrid(s.nx, s.ny, s.cell, s.x0, s.y0, 0.0, s.height));
-        for (int i = 0; i < s.nx; ++i)
-            for (int j = 0; j < s.ny; ++j)
-                if (!s.inside(i, j)) grid->flags[GBUFFNodeOffset(grid, i, j)] |= GBUFF_OUTSIDE;
+        OwnedGrid grid(sceneGrid(s));
         double dmax = -1.0;
         ASSERT_EQ(GBUFFNearestDistances(grid, traces.data(), static_cast<int>(traces.size()), &dmax), KRT_OK);
         EXPECT_EQ(dmax, wantMax);
         for (int n = 0; n < s.nx * s.ny; ++n)
             ASSERT_TRUE(sameBits(grid->heights[n], want[n]))
                 << "node " << n << ": " << grid->heights[n] << " against " << want[n];
+    }
+    // A box of the grid: its inside nodes get the walk's distances, the largest is theirs, every other node keeps
+    // its height. Its tiles are laid from its own corner, not the grid's.
+    const int first = s.nx / 5, last = 3 * s.nx / 4, low = s.ny / 4 + 3, high = s.ny - 2;
+    double boxMax = 0.0;
+    std::vector<float> boxWant(want.size());
+    for (int i = 0; i < s.nx; ++i)
+        for (int j = 0; j < s.ny; ++j) {
+            const int n = GBUFFNodeOffset(reference, i, j);
+            const bool measured = i >= first && i <= last && j >= low && j <= high && s.inside(i, j);
+            boxWant[n] = measured ? want[n] : reference->heights[n];
+            if (measured && walked[n] > boxMax) boxMax = walked[n];
+        }
+    for (int threads : threadCounts()) {
+        SCOPED_TRACE(::testing::Message() << "box, " << threads << " threads");
+        useThreads(threads);
+        OwnedGrid grid(sceneGrid(s));
+        double dmax = -1.0;
+        ASSERT_EQ(GBUFFNearestDistancesInBox(grid, first, last, low, high, traces.data(),
+                                             static_cast<int>(traces.size()), &dmax),
+                  KRT_OK);
+        EXPECT_EQ(dmax, boxMax);
+        for (int n = 0; n < s.nx * s.ny; ++n)
+            ASSERT_TRUE(sameBits(grid->heights[n], boxWant[n]))
+                << "node " << n << ": " << grid->heights[n] << " against " << boxWant[n];
     }
 }
 

@@ -112,6 +112,33 @@ TEST_F(RegionFill, NothingToFillLeavesTheGridUntouched)
     EXPECT_EQ(row(grid, 0), "###########");
 }
 
+// Within its columns a region's fill writes only the words of 64 rows its rows lie in: nodes of the other rows are
+// left as they are (here, against the callers' rule, inside, so that a write would show).
+TEST(RegionFillColumns, SmallRegionWritesOnlyTheWordsOfItsRows)
+{
+    OwnedGrid grid(makeGrid(40, 300, 1.0));
+    for (int n = 0; n < grid->nnodes; ++n) grid->flags[n] = GBUFF_OUTSIDE;
+    auto probe = [&](int j) { return j < 64 || j >= 192; };
+    for (int i = 0; i < grid->nx; ++i)
+        for (int j = 0; j < grid->ny; ++j)
+            if (probe(j)) grid->flags[GBUFFNodeOffset(grid, i, j)] = 0;
+    Region square({{10, 100}, {20, 100}, {20, 130}, {10, 130}});
+    GBuffNodeBox box{};
+    ASSERT_EQ(GBUFFRegionBox(&square.outer, grid, &box), 1);
+    EXPECT_EQ(box.first, 9);
+    EXPECT_EQ(box.last, 21);
+    EXPECT_EQ(box.low, 99);
+    EXPECT_EQ(box.high, 131);
+    ASSERT_EQ(GBUFFFillRegionColumns(&square.outer, grid, box.first, box.last), KRT_OK);
+    for (int i = 0; i < grid->nx; ++i)
+        for (int j = 0; j < grid->ny; ++j) {
+            const bool inside = !(grid->flags[GBUFFNodeOffset(grid, i, j)] & GBUFF_OUTSIDE);
+            const bool want = probe(j) || (i >= 10 && i <= 20 && j >= 100 && j <= 129) ||
+                              (j == 130 && (i == 10 || i == 20)); // the top row's corners are vertices
+            ASSERT_EQ(inside, want) << i << "," << j;
+        }
+}
+
 TEST_F(RegionFill, GridWithoutFlagsIsRefused)
 {
     std::free(grid->flags);
@@ -230,9 +257,10 @@ std::vector<TP> randomRing(std::mt19937& rng, const GBuff* grid, double cx, doub
     return ring;
 }
 
-// The fill, the trace-list fill and the scan alone against the row rules on random regions with islands, partly
-// off the grid, over grids whose rows are not a whole number of words, with other flag bits set at random. Calls on
-// grids of every size follow one another, as callers' calls do.
+// The fill, the trace-list fill, the scan alone and the fill within the region's box (on a grid all outside, as its
+// callers keep it) against the row rules on random regions with islands, partly off the grid, over grids whose rows
+// are not a whole number of words, with other flag bits set at random. Calls on grids of every size follow one
+// another, as callers' calls do.
 TEST(RegionFillAgainstRows, RandomRegionsNodeForNode)
 {
     struct Size {
@@ -261,7 +289,7 @@ TEST(RegionFillAgainstRows, RandomRegionsNodeForNode)
             for (int n = 0; n < grid->nnodes; ++n)
                 grid->flags[n] = static_cast<uint32_t>(rng()) & (GBUFF_OUTSIDE | GBUFF_MARK | GBUFF_TOUCHED);
 
-            for (int call = 0; call < 3; ++call) {
+            for (int call = 0; call < 4; ++call) {
                 int status = 0;
                 const std::vector<uint32_t> want = fillByRows(grid, traces, call != 2, &status);
                 int got = 0;
@@ -280,6 +308,17 @@ TEST(RegionFillAgainstRows, RandomRegionsNodeForNode)
                     got = GBUFFScanEdges(grid, edges, ymin, ymax);
                     ARRFree(edges);
                 }
+                if (call == 3) {
+                    for (int n = 0; n < grid->nnodes; ++n) grid->flags[n] |= GBUFF_OUTSIDE;
+                    GBuffNodeBox box{};
+                    ASSERT_EQ(GBUFFRegionBox(&region.outer, grid, &box), 1);
+                    got = GBUFFFillRegionColumns(&region.outer, grid, box.first, box.last);
+                    for (int i = 0; i < grid->nx; ++i)
+                        for (int j = 0; j < grid->ny; ++j)
+                            if (!(want[GBUFFNodeOffset(grid, i, j)] & GBUFF_OUTSIDE))
+                                ASSERT_TRUE(i >= box.first && i <= box.last && j >= box.low && j <= box.high)
+                                    << "node " << i << "," << j << " beyond the box";
+                }
                 ASSERT_EQ(got, status) << "call " << call;
                 for (int n = 0; n < grid->nnodes; ++n) {
                     ASSERT_EQ(grid->flags[n], want[n]) << "call " << call << ", node " << n;
@@ -291,7 +330,7 @@ TEST(RegionFillAgainstRows, RandomRegionsNodeForNode)
             }
         }
     EXPECT_GT(insideSeen, 100000);
-    EXPECT_EQ(compared, 12 * 8 * 3);
+    EXPECT_EQ(compared, 12 * 8 * 4);
 }
 
 } // namespace
