@@ -33,8 +33,9 @@ one failed, 3 when NumPy or OpenCV is missing, 2 when a file cannot be read.
                      workspace, or above the relief with nothing between them
                      and the camera) the picture shows a wire
   meshes_reopened    the last List (after the reopen) shows every mesh of
-                     relief.kdoc with its box, and relief.kdoc's meshes hold
-                     the exported facets
+                     relief.kdoc with its box, relief.kdoc's meshes hold
+                     the exported facets, and reopened.kdoc holds them as
+                     they were
   chunk_reopened     relief.kdoc and reopened.kdoc hold the same plug-in chunk
                      (a project chunk that decodes)
   grids_equal        reopened.stl holds the facets of relief.stl
@@ -126,6 +127,8 @@ def read_lists(path):
                 box = (np.array([float(v) for v in found.group(3).split()]),
                        np.array([float(v) for v in found.group(4).split()]))
             except ValueError:
+                box = None
+            if box is not None and (box[0].shape != (3, ) or box[1].shape != (3, )):
                 box = None
             objects.append((found.group(2).strip(), box, " hidden" in found.group(5)))
         elif re.match(r"^\d+ ", line):
@@ -281,11 +284,12 @@ class View:
         self.width, self.height, self.perspective = width, height, perspective
         centre = (box[0] + box[1]) / 2
         offsets = box_corners(*box) - centre
-        radius = max(np.linalg.norm(offsets, axis=1).max(), 0) or 1.0
+        radius = np.linalg.norm(offsets, axis=1).max() or 1.0  # a point gets a view of some size about it
         aspect = width / height
         if perspective:
-            self.tangent = 12.0 / LENS  # the shorter side's half angle
-            distance = 1.05 * radius * np.sqrt(1 + self.tangent**2) / self.tangent
+            tangent = 12.0 / LENS  # of the shorter side's half angle
+            distance = 1.05 * radius * np.sqrt(1 + tangent**2) / tangent
+            self.half = (tangent * aspect, tangent) if aspect >= 1 else (tangent, tangent / aspect)
             self.location = centre + self.z * distance
         else:
             hw, hh = 1.1 * np.abs(offsets @ self.x).max(), 1.1 * np.abs(offsets @ self.y).max()
@@ -299,12 +303,10 @@ class View:
         """Pixel coordinates (x right, y down) of world points (n, 3)."""
         d = np.asarray(points, float).reshape(-1, 3) - self.location
         cx, cy = d @ self.x, d @ self.y
-        if self.perspective:
+        if self.perspective:  # the half sizes at unit depth
             depth = -(d @ self.z)
-            sx = cx / depth / (self.tangent * self.width / self.height)
-            sy = cy / depth / self.tangent
-        else:
-            sx, sy = cx / self.half[0], cy / self.half[1]
+            cx, cy = cx / depth, cy / depth
+        sx, sy = cx / self.half[0], cy / self.half[1]
         return np.stack([self.width / 2 * (1 + sx), self.height / 2 * (1 - sy)], axis=-1)
 
     def towards_camera(self, points):
@@ -414,7 +416,8 @@ def sure_to_show(out, view, points):
     towards = view.towards_camera(points)
     shown = np.ones(len(points), bool)
     step = out.cell / 2
-    for k in range(int(np.ceil((top - min(points[:, 2].min(), 0)) / (step * towards[:, 2].min()))) + 2):
+    rise = max(towards[:, 2].min(), 0.05)  # both views look down on the workspace
+    for k in range(int(np.ceil((top - min(points[:, 2].min(), 0)) / (step * rise))) + 2):
         at = points + towards * (k * step)
         over = ((at[:, 0] >= -out.cell) & (at[:, 0] <= out.length + out.cell) & (at[:, 1] >= -out.cell) &
                 (at[:, 1] <= out.width + out.cell))
@@ -467,7 +470,15 @@ def check_meshes_reopened(out):
         return False, "the last List shows no mesh %s" % lost[0]
     triangles = sum(int((faces[:, 2] != faces[:, 3]).sum()) + len(faces) for _, faces in out.saved_meshes)
     exported = len(out.plain) + len(out.decimated)
-    return triangles == exported, "relief.kdoc's meshes hold %d triangles, the exports %d" % (triangles, exported)
+    if triangles != exported:
+        return False, "relief.kdoc's meshes hold %d triangles, the exports %d" % (triangles, exported)
+
+    def as_bytes(meshes):
+        return sorted(vertices.tobytes() + faces.tobytes() for vertices, faces in meshes)
+
+    good = as_bytes(out.reopened_meshes) == as_bytes(out.saved_meshes)
+    return good, "reopened.kdoc holds %d meshes, not relief.kdoc's %d as they were" % (len(out.reopened_meshes),
+                                                                                       len(out.saved_meshes))
 
 
 def chunk_check(first, second, names):
@@ -535,7 +546,7 @@ class Outputs:
             raise Unreadable("%s: no List" % path("session.txt"))
         self.listed = lists[-1]
         self.saved_meshes, self.saved_chunk = read_document(path("relief.kdoc"))
-        _, self.reopened_chunk = read_document(path("reopened.kdoc"))
+        self.reopened_meshes, self.reopened_chunk = read_document(path("reopened.kdoc"))
         _, self.before_abort = read_document(path("before-abort.kdoc"))
         _, self.after_abort = read_document(path("after-abort.kdoc"))
         self.rails = read_rails(script)

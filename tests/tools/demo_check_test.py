@@ -217,6 +217,11 @@ FAULTS = [
      edit_text("session.txt", "3 mesh (0 0 0) (4 3 0.4)", "3 curve (0 0 0) (4 3 0.4)"), "meshes_reopened"),
     ("the saved document without the decimated mesh", document("relief.kdoc", meshes=[grid_triangles()]),
      "meshes_reopened"),
+    ("the reopened document without the decimated mesh", document("reopened.kdoc", meshes=[grid_triangles()]),
+     "meshes_reopened"),
+    ("the reopened document's mesh moved", document("reopened.kdoc", meshes=[grid_triangles(),
+                                                                             raised(decimated_triangles(), 0.5)]),
+     "meshes_reopened"),
     ("the reopened document with another chunk", document("reopened.kdoc", plugin=project_chunk(raster_count=1)),
      "chunk_reopened"),
     ("the reopened document's chunk cut short", document("reopened.kdoc", plugin=project_chunk()[:40]),
@@ -276,6 +281,20 @@ class DemoCheckTest(unittest.TestCase):
         self.assertEqual(code, 1, text)
         self.assertIn("plain_facets", failed, text)
         self.assertIn("top_relief", failed, text)
+
+    def test_curve_rails_follow_the_hosts_curve(self):
+        # Four control points: the clamped uniform cubic is the Bezier curve of them; two: the segment.
+        cv = np.array([[0, 0, 0], [1, 3, 0], [4, 3, 1], [5, 0, 0]], float)
+        t = np.linspace(0, 1, 200)[:, None]
+        bezier = (1 - t)**3 * cv[0] + 3 * (1 - t)**2 * t * cv[1] + 3 * (1 - t) * t**2 * cv[2] + t**3 * cv[3]
+        np.testing.assert_allclose(demo_check.bspline(cv), bezier, atol=1e-12)
+        np.testing.assert_allclose(demo_check.bspline(cv[:2]), t * cv[1], atol=1e-12)
+        # Seven: through the ends, and each point a blend of at most four neighbouring control points.
+        seven = np.array([[k, (-1)**k, 0] for k in range(7)], float)
+        along = demo_check.bspline(seven)
+        np.testing.assert_allclose(along[[0, -1]], seven[[0, -1]], atol=1e-12)
+        self.assertTrue((np.abs(along[:, 1]) <= 1 + 1e-12).all())
+        self.assertTrue((np.diff(along[:, 0]) > 0).all())
 
     def test_unreadable_outputs_exit_2(self):
         cases = [("a missing picture", remove("top.png")), ("a missing document", remove("after-abort.kdoc")),

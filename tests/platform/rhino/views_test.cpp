@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <fstream>
 #include <iterator>
 #include <functional>
@@ -628,6 +629,53 @@ TEST_F(ViewTest, ZoomExtentsTakesObjectsAndCallbackBoxes)
     ASSERT_TRUE(doc().HideObject(far_line));
     view.ZoomExtents();
     EXPECT_FALSE(view.Viewport().IsVisible(ON_3dPoint(0, 905, 0)));
+}
+
+// tests/tools/demo_check.py probes the demo's pictures where it computes the host puts things after Zoom extents;
+// its transforms of Top and Perspective must be the views' own, here for a box off the origin and taller than wide.
+TEST_F(ViewTest, DemoCheckerProjectsAsTheViewsAfterZoomExtents)
+{
+    const ON_BoundingBox objectBox({-8, -6, 0}, {70, 50, 10});
+    ASSERT_NE(doc().AddCurveObject(ON_LineCurve(objectBox.m_min, objectBox.m_max)), nullptr);
+    RecordingCallback callback;
+    callback.box = ON_BoundingBox({-2, -2, -60}, {60, 60, 60});
+    const std::vector<ON_3dPoint> points = {{0, 0, 0},   {60, 0, 0},   {60, 60, 4},  {0, 60, 0},
+                                            {-8, -6, 0}, {70, 50, 10}, {25, 30, -20}};
+    std::string coordinates;
+    for (const ON_3dPoint& p : points)
+        coordinates += std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z) + ",";
+    for (const wchar_t* name : {L"Top", L"Perspective"}) {
+        CRhinoView& view = View(name);
+        Added added(view, callback);
+        view.ZoomExtents();
+        ON_Xform toScreen;
+        ASSERT_TRUE(view.Viewport().VP().GetXform(ON::world_cs, ON::screen_cs, toScreen));
+        const std::string command =
+            std::string("/usr/bin/python3 -c 'import sys; sys.path.insert(0, \"" KESTROVA_TEST_TOOLS "\"); "
+                        "import demo_check, numpy as np; "
+                        "view = demo_check.make_view(\"") +
+            (std::wcscmp(name, L"Top") == 0 ? "top" : "perspective") +
+            "\", (np.array([-8, -6, -60.0]), np.array([70, 60, 60.0])), " + std::to_string(view.Width()) + ", " +
+            std::to_string(view.Height()) + "); print(*view.screen(np.array([" + coordinates +
+            "]).reshape(-1, 3)).ravel())'";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string printed;
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe)) printed += buffer;
+        ASSERT_EQ(pclose(pipe), 0) << command;
+        std::istringstream words(printed);
+        for (const ON_3dPoint& p : points) {
+            const double(*m)[4] = toScreen.m_xform;
+            const double w = m[3][0] * p.x + m[3][1] * p.y + m[3][2] * p.z + m[3][3];
+            const double x = (m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z + m[0][3]) / w;
+            const double y = (m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z + m[1][3]) / w;
+            double checkerX = 0, checkerY = 0;
+            ASSERT_TRUE(words >> checkerX >> checkerY) << printed;
+            EXPECT_NEAR(checkerX, x, 1e-6) << "x of (" << p.x << ", " << p.y << ", " << p.z << ")";
+            EXPECT_NEAR(checkerY, y, 1e-6) << "y of (" << p.x << ", " << p.y << ", " << p.z << ")";
+        }
+    }
 }
 
 // Fills the whole frame with red at the end of the redraw.
