@@ -126,7 +126,7 @@ ON_3dPoint ON_NurbsCurve::PointAtEnd() const { return PointAt(Knot(m_cv_count - 
 ON_3dPoint ON_NurbsCurve::PointAt(double t) const
 {
     if (m_order < 2) return ON_3dPoint();
-    const std::vector<double> U = on_detail::fullKnots(m_order, KnotCount(), m_knot.data());
+    const on_detail::FullKnotView U(m_order, KnotCount(), m_knot.data());
     const std::vector<double> h =
         on_detail::deBoor(m_order, m_cv_count, U, Stride(), t, [this](int i) { return CV(i); });
     return on_detail::euclidean(h.data(), m_dim, m_is_rat);

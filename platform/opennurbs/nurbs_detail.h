@@ -20,16 +20,41 @@ double superfluousKnot(int order, int knotCount, const double* knots, int end);
 // The full knot sequence (knot count + 2 values): the superfluous start knot, the knots, the superfluous end knot.
 std::vector<double> fullKnots(int order, int knotCount, const double* knots);
 
+// The full knot sequence of fullKnots read in place, without copying the knots: an evaluation then costs no
+// allocation of the curve's size, which a curve drawn point by point would pay at every point.
+class FullKnotView {
+public:
+    FullKnotView(int order, int knotCount, const double* knots)
+        : m_knots(knots), m_count(knotCount), m_first(superfluousKnot(order, knotCount, knots, 0)),
+          m_last(superfluousKnot(order, knotCount, knots, 1))
+    {
+    }
+    double operator[](int i) const { return i <= 0 ? m_first : (i > m_count ? m_last : m_knots[i - 1]); }
+
+private:
+    const double* m_knots;
+    int m_count;
+    double m_first, m_last;
+};
+
 // The homogeneous point at t of the control points cv(0..cvCount-1) (each `width` doubles) of the given order over
-// the full knot sequence U; t is clamped into the domain [U[order - 1], U[cvCount]].
-template <typename CvAt>
-std::vector<double> deBoor(int order, int cvCount, const std::vector<double>& U, int width, double t, CvAt cvAt)
+// the full knot sequence U (a vector or a FullKnotView); t is clamped into the domain [U[order - 1], U[cvCount]].
+template <typename Knots, typename CvAt>
+std::vector<double> deBoor(int order, int cvCount, const Knots& U, int width, double t, CvAt cvAt)
 {
     const int p = order - 1;
     t = t < U[p] ? U[p] : (t > U[cvCount] ? U[cvCount] : t);
-    // The span k holds t in [U[k], U[k + 1]); at the domain's end the last span that is not empty.
-    int k = p;
-    while (k < cvCount - 1 && !(t < U[k + 1])) ++k;
+    // The span k holds t in [U[k], U[k + 1]); at the domain's end the last span that is not empty. The knots do
+    // not decrease, so the first knot above t is found by halving: k is the one before it, at most cvCount - 1.
+    int low = p + 1, high = cvCount; // the first j in [p + 1, cvCount - 1] with t < U[j], else cvCount
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (t < U[middle])
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    int k = low - 1;
     while (k > p && !(U[k] < U[k + 1])) --k;
     std::vector<double> d(static_cast<std::size_t>(order) * width);
     for (int j = 0; j <= p; ++j) {

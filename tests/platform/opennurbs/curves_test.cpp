@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -85,6 +87,84 @@ TEST(NurbsCurve, SuperfluousKnotsRepeatClampedEndsAndExtendOthers)
         EXPECT_DOUBLE_EQ(curve.SuperfluousKnot(0), c.start) << "order " << c.order;
         EXPECT_DOUBLE_EQ(curve.SuperfluousKnot(1), c.end) << "order " << c.order;
     }
+}
+
+// The point at t by the basis functions (Cox-de Boor), over the full knot sequence U: the textbook sum, to hold the
+// evaluation's span search and blending against.
+ON_3dPoint basisPoint(int order, const std::vector<ON_3dPoint>& points, const std::vector<double>& U, double t)
+{
+    const int p = order - 1, n = static_cast<int>(points.size());
+    t = std::min(std::max(t, U[p]), U[n]);
+    // The span of t: the last non-empty [U[k], U[k + 1]) with U[k] <= t, within the domain.
+    int k = p;
+    for (int j = p; j < n; ++j)
+        if (U[j] < U[j + 1] && U[j] <= t) k = j;
+    std::vector<double> N(U.size(), 0.0);
+    N[k] = 1.0;
+    for (int d = 1; d <= p; ++d) {
+        for (int i = 0; i + d + 1 < static_cast<int>(U.size()); ++i) {
+            const double left = U[i + d] > U[i] ? (t - U[i]) / (U[i + d] - U[i]) * N[i] : 0.0;
+            const double right = U[i + d + 1] > U[i + 1] ? (U[i + d + 1] - t) / (U[i + d + 1] - U[i + 1]) * N[i + 1] : 0.0;
+            N[i] = left + right;
+        }
+    }
+    ON_3dPoint sum(0, 0, 0);
+    for (int i = 0; i < n; ++i) sum = ON_3dPoint(sum.x + N[i] * points[i].x, sum.y + N[i] * points[i].y, sum.z + N[i] * points[i].z);
+    return sum;
+}
+
+TEST(NurbsCurve, PointAtFindsTheSpanOfEveryParameter)
+{
+    // Repeated interior knots, clamped and unclamped ends; parameters at every knot, between them and outside the
+    // domain (taken at its ends).
+    struct Case {
+        const char* name;
+        int order;
+        std::vector<double> knots; // host knots
+    } cases[] = {
+        {"cubic, triple interior knot", 4, {0, 0, 0, 1, 1, 1, 2, 3, 3, 3}},
+        {"quadratic, unclamped, double knot", 3, {0, 1, 2, 2, 3, 4, 5}},
+        {"degree 1", 2, {0, 0.5, 2, 2.5, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int count = static_cast<int>(c.knots.size()) - c.order + 2;
+        std::vector<ON_3dPoint> points;
+        for (int i = 0; i < count; ++i) points.emplace_back(i, (i * 7) % 5, (i * 3) % 4);
+        const ON_NurbsCurve curve = hostCurve(3, c.order, points, c.knots);
+        std::vector<double> U{curve.SuperfluousKnot(0)};
+        U.insert(U.end(), c.knots.begin(), c.knots.end());
+        U.push_back(curve.SuperfluousKnot(1));
+        std::vector<double> ts{-1.0, 99.0};
+        for (double knot : c.knots) ts.insert(ts.end(), {knot, knot + 0.25, knot - 0.25});
+        for (double t : ts) {
+            const ON_3dPoint got = curve.PointAt(t), want = basisPoint(c.order, points, U, t);
+            EXPECT_LT(distance(got, want), 1e-12) << "t " << t;
+        }
+    }
+}
+
+TEST(NurbsCurve, PointAtOnALongCurveCostsNoPassOverItsKnots)
+{
+    // A traced outline of a large picture: a polyline of 200000 points, drawn point by point. Each evaluation
+    // that copied or scanned the knots would take the whole run to minutes; found by halving, well under a second.
+    const int count = 200000;
+    std::vector<ON_3dPoint> points;
+    std::vector<double> knots;
+    for (int i = 0; i < count; ++i) {
+        points.emplace_back(i, i % 2, 0);
+        knots.push_back(i);
+    }
+    const ON_NurbsCurve curve = hostCurve(3, 2, points, knots);
+    const auto start = std::chrono::steady_clock::now();
+    double worst = 0.0;
+    for (int i = 0; i + 1 < count; ++i) {
+        const ON_3dPoint p = curve.PointAt(i + 0.5);
+        worst = std::max(worst, distance(p, ON_3dPoint(i + 0.5, 0.5, 0)));
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(worst, 1e-12);
+    EXPECT_LT(seconds, 10.0) << "each evaluation passes over the curve's knots";
 }
 
 TEST(NurbsCurve, ClosedAndPeriodic)
