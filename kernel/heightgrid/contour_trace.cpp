@@ -378,8 +378,10 @@ public:
     static constexpr int kFirstBlock = 256;
     // Reserves of fewer huge-page blocks are faulted in as they fill.
     static constexpr long kPrefaultBlocks = 4;
-    // A reserve from this size up is made of huge-page blocks (see reserve).
-    static constexpr long kHugePageReserveBytes = 64l << 10;
+    // A reserve from this size up is made of huge-page blocks (see reserve). The traces handed out hold their
+    // block until freed: from an eighth of a huge page up, a call's traces hold at most eight times the memory
+    // they use, and a huge page's one fault costs less than the small pages' many.
+    static constexpr long kHugePageReserveBytes = 256l << 10;
 
     ~NodeSupply()
     {
@@ -399,8 +401,8 @@ public:
     // and their pages faulted in, on all threads when `threads` allows:
     // fresh memory from the system costs its page faults and zeroing, far
     // more than filling it, and the emitter would otherwise meet them one at
-    // a time. A reserve of more than a few small pages takes whole huge
-    // pages: one fault each, where its small pages would fault one by one.
+    // a time. A reserve of more than a few dozen small pages takes whole
+    // huge pages: one fault each, where its small pages would fault one by one.
     void reserve(long count, bool threads)
     {
         queueReclaimed();
