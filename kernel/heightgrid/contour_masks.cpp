@@ -10,6 +10,7 @@
 // next range's first column, wait for a second phase.
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -18,11 +19,11 @@
 #include <emmintrin.h>
 #endif
 
-#include "kernel/foundation/ring_nodes.h"
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/work_crew.h"
 #include "kernel/heightgrid/contour_trace.h"
+#include "platform/win32/large_block.h"
 
 namespace {
 
@@ -35,6 +36,10 @@ constexpr long kParallelNodes = 1 << 20;
 // ranges are shorter still.
 constexpr int kRangesPerThread = 8;
 constexpr int kCallbackRangesPerThread = 32;
+// Mask memory from this size up is taken on a huge page: a fresh small page costs a fault on its first write,
+// and on the machines measured one huge page's fault cost what about eight small pages' did, so a block of
+// this many small pages would cost more faulted one at a time than as one huge page.
+constexpr std::size_t kHugePageMaskBytes = std::size_t(64) << 10;
 
 constexpr int bitIndex(uint32_t bit)
 {
@@ -324,13 +329,11 @@ int GBUFFBuildEdgeMasks(GBuff* grid, void* edgeContext, GBuffEdgeTest edgeTest, 
     // pages cost a fault each, more than the pass spends on them.
     if (masks->capacity < columnWords) {
         GBUFFFreeEdgeMasks(masks);
-        masks->alongX = static_cast<uint64_t*>(RNODEAllocLarge(columnWords * sizeof(uint64_t)));
-        masks->alongY = static_cast<uint64_t*>(RNODEAllocLarge(columnWords * sizeof(uint64_t)));
-        masks->stale = static_cast<uint64_t*>(RNODEAllocLarge(columnWords * sizeof(uint64_t)));
-        if (!masks->alongX || !masks->alongY || !masks->stale) {
-            GBUFFFreeEdgeMasks(masks);
-            return KRT_ERR_NOMEM;
-        }
+        uint64_t* block = GBUFFAllocMaskWords(3 * columnWords);
+        if (!block) return KRT_ERR_NOMEM;
+        masks->alongX = block;
+        masks->alongY = block + columnWords;
+        masks->stale = block + 2 * columnWords;
         masks->capacity = columnWords;
     }
     masks->words = words;
@@ -383,8 +386,14 @@ int GBUFFBuildEdgeMasks(GBuff* grid, void* edgeContext, GBuffEdgeTest edgeTest, 
 void GBUFFFreeEdgeMasks(GBuffEdgeMasks* masks)
 {
     if (!masks) return;
-    std::free(masks->alongX);
-    std::free(masks->alongY);
-    std::free(masks->stale);
+    std::free(masks->alongX); // the block of all three
     *masks = GBuffEdgeMasks{};
+}
+
+uint64_t* GBUFFAllocMaskWords(int64_t words)
+{
+    if (words < 1 || static_cast<uint64_t>(words) > SIZE_MAX / sizeof(uint64_t)) return nullptr;
+    const std::size_t bytes = static_cast<std::size_t>(words) * sizeof(uint64_t);
+    void* memory = bytes >= kHugePageMaskBytes ? LargeBlockHugePages(bytes) : std::malloc(bytes);
+    return static_cast<uint64_t*>(memory);
 }

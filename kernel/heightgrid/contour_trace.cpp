@@ -292,29 +292,35 @@ struct CandidateIndex {
 
 struct Lattice {
     GBuffEdgeMasks masks{};
-    uint64_t* visited = nullptr; // a bit per cell, nx columns of masks.words; owned
-    std::size_t visitedWords = 0;
+    uint64_t* visited = nullptr; // a bit per cell, nx columns of masks.words, in the masks' block after them
     SaddleMap saddles;
     CandidateIndex index;
 
-    ~Lattice()
+    ~Lattice() { GBUFFFreeEdgeMasks(&masks); }
+    // Makes room for the masks and the visits of the grid in one block, so
+    // that a first call faults one huge page for them rather than its small
+    // pages one by one; false without memory.
+    bool reserve(const GBuff* grid)
     {
+        const int64_t columnWords = static_cast<int64_t>(grid->nx) * ((grid->ny + 63) / 64);
+        if (visited && masks.capacity >= columnWords) return true;
         GBUFFFreeEdgeMasks(&masks);
-        std::free(visited);
+        visited = nullptr;
+        uint64_t* block = GBUFFAllocMaskWords(4 * columnWords);
+        if (!block) return false;
+        masks.alongX = block;
+        masks.alongY = block + columnWords;
+        masks.stale = block + 2 * columnWords;
+        masks.capacity = columnWords;
+        visited = block + 3 * columnWords;
+        return true;
     }
-    // Empties the visits for a grid whose masks are made; false without memory.
-    bool clearVisits(int nx)
+    // Empties the visits for a grid whose masks are made in the reserved block.
+    void clearVisits(int nx)
     {
         const std::size_t words = static_cast<std::size_t>(nx) * masks.words;
-        if (visitedWords < words) {
-            std::free(visited);
-            visited = static_cast<uint64_t*>(RNODEAllocLarge(words * sizeof(uint64_t)));
-            visitedWords = visited ? words : 0;
-            if (!visited) return false;
-        }
         std::fill(visited, visited + words, 0ull);
         saddles.clear();
-        return true;
     }
     int words() const { return masks.words; }
     std::size_t at(int i, int j) const { return static_cast<std::size_t>(i) * masks.words + (j >> 6); }
@@ -372,6 +378,10 @@ public:
     static constexpr int kFirstBlock = 256;
     // Reserves of fewer huge-page blocks are faulted in as they fill.
     static constexpr long kPrefaultBlocks = 4;
+    // A reserve from this size up is made of huge-page blocks (see reserve). The traces handed out hold their
+    // block until freed: from an eighth of a huge page up, a call's traces hold at most eight times the memory
+    // they use, and a huge page's one fault costs less than the small pages' many.
+    static constexpr long kHugePageReserveBytes = 256l << 10;
 
     ~NodeSupply()
     {
@@ -388,20 +398,25 @@ public:
     }
 
     // Makes blocks for `count` nodes in all now. Large reserves are made,
-    // and their pages faulted in, on all threads: fresh memory from the
-    // system costs its page faults and zeroing, far more than filling it,
-    // and the emitter would otherwise meet them one at a time.
-    void reserve(long count)
+    // and their pages faulted in, on all threads when `threads` allows:
+    // fresh memory from the system costs its page faults and zeroing, far
+    // more than filling it, and the emitter would otherwise meet them one at
+    // a time. A reserve of more than a few dozen small pages takes whole
+    // huge pages: one fault each, where its small pages would fault one by one.
+    void reserve(long count, bool threads)
     {
         queueReclaimed();
         long room = RNODEBlockRoom(current_);
         for (RNodeBlock* block : queued_) room += RNODEBlockRoom(block);
         std::vector<int> sizes;
+        const long huge = hugeBlockNodes();
+        const long onHugePage = RNODEBlockNodesIn(kHugePageReserveBytes, sizeof(TracePt));
         for (long left = count - room; left > 0; left -= sizes.back())
-            sizes.push_back(static_cast<int>(std::min<long>(left, hugeBlockNodes())));
+            sizes.push_back(static_cast<int>(left >= onHugePage ? std::min(left, huge) : left));
+        if (!sizes.empty() && sizes.back() >= onHugePage) sizes.back() = static_cast<int>(huge);
         const std::size_t first = queued_.size();
         const long made = static_cast<long>(sizes.size());
-        const bool threads = made >= kPrefaultBlocks;
+        threads = threads && made >= kPrefaultBlocks;
         queued_.resize(first + made, nullptr);
         CREWRunEach(static_cast<int>(made), threads ? CREWThreads() - 1 : 0, [&](int k) {
             RNodeBlock* block = RNODEBlockNew(sizes[k], sizeof(TracePt));
@@ -808,7 +823,7 @@ Scratch* takeScratch()
 void keepScratch(Scratch* scratch)
 {
     const Lattice& l = scratch->lattice;
-    std::size_t bytes = sizeof(uint64_t) * (3 * l.masks.capacity + l.visitedWords);
+    std::size_t bytes = sizeof(uint64_t) * 4 * l.masks.capacity;
     for (const std::vector<CandidateWord>& words : l.index.ranges) bytes += sizeof(CandidateWord) * words.capacity();
     if (bytes > kKeptScratchBytes) {
         freeScratch(scratch);
@@ -1553,8 +1568,10 @@ int traceWithScratch(GBuff* grid, const Box* window, void* filterContext, GBuffC
     TraceCall call{grid,          edgeContext,    edgeTest, emitContext, emit,  list,   scratch.lattice,
                    scratch.first, scratch.second, {},       nullptr,     false, nullptr};
     emptyTraces(call);
-    int status = GBUFFBuildEdgeMasks(grid, edgeContext, edgeTest, &call.lattice.masks);
-    if (status == KRT_OK && !call.lattice.clearVisits(grid->nx)) status = KRT_ERR_NOMEM;
+    // The masks are built into the block reserved with the visits, which they never outgrow.
+    int status = call.lattice.reserve(grid) ? GBUFFBuildEdgeMasks(grid, edgeContext, edgeTest, &call.lattice.masks)
+                                            : KRT_ERR_NOMEM;
+    if (status == KRT_OK) call.lattice.clearVisits(grid->nx);
     if (status != KRT_OK) {
         GBUFFClearTraceState(grid); // what the masks noted may be incomplete: every stale state goes
         return abandon(call, status);
@@ -1562,7 +1579,9 @@ int traceWithScratch(GBuff* grid, const Box* window, void* filterContext, GBuffC
     // Without a window every boundary edge is a point, and each contour adds
     // two or three repeats: the nodes are made at once, their pages faulted
     // in on all threads rather than one at a time as the emitter fills them.
-    if (!window) call.nodes.reserve(call.lattice.masks.edges + call.lattice.masks.edges / 32);
+    if (!window)
+        call.nodes.reserve(call.lattice.masks.edges + call.lattice.masks.edges / 32,
+                           passThreads(static_cast<long>(grid->nx) * grid->ny) > 1);
     const CellWindow win = cellWindow(grid, window);
     if (filter)
         call.lattice.index.built = false; // a filter is offered every unvisited cell, not the candidates only

@@ -53,10 +53,12 @@ typedef int (*GBuffPointEmitter)(void* context, GBuff* grid, int i, int j, int e
 // (i, j) to (i + 1, j) in `alongX`, from node (i, j) to (i, j + 1) in
 // `alongY`, and for node (i, j) itself in `stale`. Bits of edges outside the
 // lattice are 0.
+// The three are one block from GBUFFAllocMaskWords, `alongX` at its start;
+// the block may hold more after them (the caller's, in the same memory).
 struct GBuffEdgeMasks {
-    uint64_t* alongX; // nx columns (the last one 0); owned
-    uint64_t* alongY; // nx columns; owned
-    uint64_t* stale;  // nx columns: nodes whose flag word still holds a trace state; owned
+    uint64_t* alongX; // nx columns (the last one 0); the block's start, owned
+    uint64_t* alongY; // nx columns, `capacity` words after alongX
+    uint64_t* stale;  // nx columns: nodes whose flag word still holds a trace state; `capacity` words after alongY
     int32_t words;    // words per column, (ny + 63) / 64
     int64_t edges;    // boundary edges in both masks
     int64_t capacity; // words allocated for each of the three, kept for the next grid
@@ -84,6 +86,9 @@ int GBUFFIsBoundaryEdge(void* context, GBuff* grid, int i1, int j1, int i2, int 
 int GBUFFBuildEdgeMasks(GBuff* grid, void* edgeContext, GBuffEdgeTest edgeTest, GBuffEdgeMasks* masks);
 // Frees the masks' memory and zeroes the record.
 void GBUFFFreeEdgeMasks(GBuffEdgeMasks* masks);
+// Uninitialised memory for `words` mask words, freed with std::free; on huge pages from 64 KB up, where the
+// system has them (fewer faults on first use than small pages). Null without memory.
+uint64_t* GBUFFAllocMaskWords(int64_t words);
 
 // ---- Steps of a walk on the flag words (contour_trace.cpp): one cell at a time, as the tracer decides ----
 // 1 when cell (i, j) is unvisited, not filtered and has exactly two boundary edges; *edge the higher one.

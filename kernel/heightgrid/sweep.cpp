@@ -9,7 +9,6 @@
 #include "kernel/contours/region_prep.h"
 #include "kernel/contours/region_tree.h"
 #include "kernel/curves/trace_closed.h"
-#include "kernel/curves/trace_copy.h"
 #include "kernel/curves/arc_stroke.h"
 #include "kernel/curves/trace_join.h"
 #include "kernel/curves/trace_list.h"
@@ -256,32 +255,26 @@ Point3 frameZ(const Csys* frame)
     return {frame->axes.m[6], frame->axes.m[7], frame->axes.m[8]};
 }
 
-TraceNode* newNode(Trace* trace)
+// Moves every prepared trace, in order, into the closed or the open list. The prepared list is the sweep's own:
+// its traces are handed over as they are rather than copied point by point (thousands of outlines of a traced
+// picture would cost a node allocation per point). The moved nodes are left as new ones are made, their stamp
+// and user data zero.
+int splitByClosure(TraceNode** prepared, TraceNode** closedList, TraceNode** openList)
 {
-    TraceNode* node = static_cast<TraceNode*>(std::calloc(1, sizeof(TraceNode)));
-    if (node) {
-        node->next = node;
-        node->prev = node;
-        node->trace = trace;
-    }
-    return node;
-}
-
-// Copies every prepared trace into the closed or the open list.
-int splitByClosure(TraceNode* prepared, TraceNode** closedList, TraceNode** openList)
-{
-    return LSTForEachNodeWhileOk(prepared, [closedList, openList](TraceNode* node) -> int {
-        Trace* copy = nullptr;
-        int status = TRCFIXCopyTrace(node->trace, &copy);
-        if (status != KRT_OK) return status;
-        TraceNode* made = newNode(copy);
-        if (!made) {
-            LSTDestroy(&copy);
-            return KRT_ERR_NOMEM;
+    TraceNode* node = nullptr;
+    while (LSTNodePop(prepared, &node) == KRT_OK && node) {
+        Trace* trace = node->trace;
+        if (!trace) {
+            std::free(node);
+            return KRT_ERR_ARG;
         }
-        LSTNodeAppend(made, TRCQIsClosed3D(node->trace) ? closedList : openList);
-        return KRT_OK;
-    });
+        *node = TraceNode{};
+        node->next = node->prev = node;
+        node->trace = trace;
+        LSTNodeAppend(node, TRCQIsClosed3D(trace) ? closedList : openList);
+        node = nullptr;
+    }
+    return KRT_OK;
 }
 
 int sweepTraces(int mode, const Sink& sink, TraceNode** list, const Csys* frame, const double* A, const double* B,
@@ -423,7 +416,7 @@ int RELIEFBuildSweep(GBuff* grid, TraceNode* rails, const Csys* frame, const dou
     Loop* tree = nullptr;
     if (status == KRT_OK) status = TRCFIXPrepareRegions(TRCFIX_PREP_ALLOW_OPEN, tol, rails, &prepared);
     if (status == KRT_OK) status = SHAPEStrokeTraceList(tol, &prepared);
-    if (status == KRT_OK) status = splitByClosure(prepared, &closedList, &openList);
+    if (status == KRT_OK) status = splitByClosure(&prepared, &closedList, &openList);
     if (status == KRT_OK) {
         status = throughRaster(grid, [&](const Sink& sink) {
             int result = KRT_OK;

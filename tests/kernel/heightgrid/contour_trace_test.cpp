@@ -854,6 +854,39 @@ INSTANTIATE_TEST_SUITE_P(
                       EqualCase{"refusing_over_a_megapixel", 1025, 1024, Picture::Blobs, true, Heights::Random, 97, 14}),
     [](const ::testing::TestParamInfo<EqualCase>& info) { return std::string(info.param.name); });
 
+// The tracer keeps its masks and visits for the next call in one block sized
+// to the grid: grids traced one after the other in one process, growing past
+// the kept block (a tall grid, then a wide one of as many words), shrinking
+// into it, and a grid of a few nodes whose masks fit small pages, each trace
+// as the walk on the flag words does, its list handed back to the next.
+TEST_F(Contours, GridsOfChangingSizeInTurnTraceAsTheWalkOnFlagWords)
+{
+    const EqualCase sizes[] = {
+        {"small", 40, 33, Picture::Noise, true, Heights::Random, 0, 21},
+        {"tall", 90, 300, Picture::Blobs, true, Heights::Zero, 0, 22},
+        {"wide", 300, 90, Picture::Noise, false, Heights::Random, 0, 23},
+        {"few_nodes", 5, 7, Picture::AllBits, true, Heights::Random, 0, 24},
+        {"tall_again", 90, 300, Picture::Noise, true, Heights::None, 0, 25},
+        {"one_column_word", 600, 64, Picture::Blobs, false, Heights::Zero, 0, 26},
+    };
+    for (const EqualCase& c : sizes) {
+        SCOPED_TRACE(c.name);
+        GBUFFFree(&grid);
+        grid = makeGrid(c.nx, c.ny);
+        if (c.heights == Heights::None) {
+            std::free(grid->heights);
+            grid->heights = nullptr;
+        }
+        paint(grid, c);
+        const std::vector<uint32_t> painted(grid->flags, grid->flags + grid->nnodes);
+        const GBuffEdgeTest test = c.defaultTest ? GBUFFIsBoundaryEdge : markEdge;
+        const Traced expected = referenceTrace(grid, test, nullptr, midpointEmitter);
+        ASSERT_FALSE(expected.contours.empty());
+        std::copy(painted.begin(), painted.end(), grid->flags);
+        EXPECT_EQ(difference(expected, traceNow(grid, test, nullptr, midpointEmitter, &list)), "");
+    }
+}
+
 // ---- Against scikit-image's marching squares on the same node mask ----
 
 struct ContourSummary {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <ostream>
+#include <random>
 
 #include <cstdlib>
 #include <cstring>
@@ -415,6 +418,48 @@ TEST(GBuffIndexRange, IntervalsBeyondTheGridAreEmpty)
             EXPECT_GT(lo, hi);
         }
     }
+}
+
+// The range as the maths library's fmin, fmax and floor give it, for the comparison below.
+void indexRangeByLibrary(int axis, const GBuff* grid, double p, double q, int* lo, int* hi)
+{
+    const double m = grid->range[2 * axis], slack = 1e-12;
+    const int n = axis == 0 ? grid->nx : grid->ny;
+    const double fa = (std::fmin(p, q) - m) / grid->cell, fb = (std::fmax(p, q) - m) / grid->cell;
+    const double limit = n + 1.0, ca = std::fmax(std::fmin(fa, limit), -limit);
+    double first = std::floor(ca);
+    if (ca - first > slack) first += 1.0;
+    const double last = std::floor(std::fmax(std::fmin(fb + slack, limit), -limit));
+    *lo = std::max(static_cast<int>(first), 0);
+    *hi = std::min(static_cast<int>(last), n - 1);
+}
+
+// Every pair of awkward ends (signed zeros, node positions and their next
+// doubles, NaN, infinities, far-off and random values) on a grid with an
+// offset origin: the same nodes as the library's rounding gives.
+TEST(GBuffIndexRange, SameNodesAsTheLibraryRoundingForAwkwardEnds)
+{
+    const Box box = makeBox(-1.3, 0.7, 0, 4.2, 3.9, 0);
+    OwnedGrid h;
+    ASSERT_EQ(GBUFFBuildExactRangeBuff(&box, Point3{}, 0.1, 0.1, 5.5, 3.2, &h.grid), KRT_OK);
+    std::vector<double> ends = {0.0, -0.0, NAN, INFINITY, -INFINITY, 1e300, -1e300, 1e9, -1e9, 1e-300};
+    for (int k = -3; k <= h.grid->nx + 3; ++k) {
+        const double at = h.grid->range[0] + k * h.grid->cell;
+        ends.insert(ends.end(), {at, std::nextafter(at, -1e9), std::nextafter(at, 1e9), at + 0.5 * h.grid->cell});
+    }
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> any(-3.0, 6.0);
+    for (int k = 0; k < 40; ++k) ends.push_back(any(rng));
+    for (int axis = 0; axis < 2; ++axis)
+        for (double a : ends)
+            for (double b : ends) {
+                const double p[2] = {a, a}, q[2] = {b, b};
+                int lo = 0, hi = 0, wantLo = 0, wantHi = 0;
+                GBUFFIndexRange(axis, h.grid, p, q, &lo, &hi);
+                indexRangeByLibrary(axis, h.grid, a, b, &wantLo, &wantHi);
+                ASSERT_EQ(lo, wantLo) << "axis " << axis << " [" << a << ", " << b << "]";
+                ASSERT_EQ(hi, wantHi) << "axis " << axis << " [" << a << ", " << b << "]";
+            }
 }
 
 TEST(GBuffIndexRange, BadArgumentsGiveAnEmptyRange)
