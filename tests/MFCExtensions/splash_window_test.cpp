@@ -11,6 +11,7 @@
 #include "platform/mfc/afxwin.h"
 #include "platform/mfc/snap_support.h"
 #include "resources/pictures.h"
+#include "splash_wait.h"
 
 namespace {
 
@@ -35,22 +36,6 @@ protected:
         CSplashWnd::EnableSplashScreen(FALSE);
         SetVirtualTime(FALSE);
         ScriptLinesTest::TearDown();
-    }
-    // Runs the thread, timers included, until the splash has closed or `limit` virtual milliseconds have passed;
-    // the milliseconds that passed.
-    static DWORD RunWhileOpen(DWORD limit)
-    {
-        const DWORD start = GetTickCount();
-        MSG msg;
-        while (CSplashWnd::c_pSplashWnd != nullptr && GetTickCount() - start < limit) {
-            if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                if (!WaitMessageUntil(GetRealTickCount() + 2000)) break;
-                continue;
-            }
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        return GetTickCount() - start;
     }
     void Run(const wchar_t* text)
     {
@@ -111,7 +96,7 @@ TEST_F(SplashWindow, ShowsTheBitmapOverItsOwnerAndClosesByItsTimerOnly)
     CSplashWnd::ShowSplashScreen(&owner, IDB_SPLASH);
     EXPECT_EQ(CSplashWnd::c_pSplashWnd, splash);
 
-    RunWhileOpen(10000);
+    splash_wait::RunWhileSplashOpen(10000);
     EXPECT_EQ(GetTickCount() - shown, 3500u);
     EXPECT_EQ(CSplashWnd::c_pSplashWnd, nullptr);
     EXPECT_FALSE(::IsWindow(window));
@@ -119,7 +104,7 @@ TEST_F(SplashWindow, ShowsTheBitmapOverItsOwnerAndClosesByItsTimerOnly)
     // After the close it shows again.
     CSplashWnd::ShowSplashScreen(nullptr, IDB_SPLASH);
     ASSERT_NE(CSplashWnd::c_pSplashWnd, nullptr);
-    EXPECT_EQ(RunWhileOpen(10000), 3500u);
+    EXPECT_EQ(splash_wait::RunWhileSplashOpen(10000), 3500u);
     EXPECT_EQ(CSplashWnd::c_pSplashWnd, nullptr);
 }
 

@@ -53,20 +53,31 @@ protected:
         return Host(before + "TestPuffSheet\nwindow \"Puff\"\n" + lines);
     }
     // Whether a pixel within one of (x, y) has a colour within 40 of `rgb` in every channel.
-    bool ColourNear(const std::string& png, int x, int y, std::vector<int> rgb)
+    // Reads a snapped picture once with the 3 x 3 pixels about each of the centres (x, y pairs): each read starts
+    // Python, so a picture probed at several places is read once.
+    Picture ReadAround(const std::string& png, const std::vector<int>& centres)
     {
         std::vector<int> points;
+        for (size_t k = 0; k + 1 < centres.size(); k += 2)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    points.push_back(centres[k] + dx);
+                    points.push_back(centres[k + 1] + dy);
+                }
+        return Read(png, points);
+    }
+    // Whether a pixel of the 3 x 3 about (x, y), read by ReadAround, is within 40 of the colour in every channel.
+    static bool ColourNear(const Picture& picture, int x, int y, std::vector<int> rgb)
+    {
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx) {
-                points.push_back(x + dx);
-                points.push_back(y + dy);
+                const auto found = picture.at.find({x + dx, y + dy});
+                if (found == picture.at.end()) continue;
+                const std::vector<int>& colour = found->second;
+                bool near = colour.size() == 3;
+                for (int c = 0; near && c < 3; ++c) near = std::abs(colour[c] - rgb[c]) <= 40;
+                if (near) return true;
             }
-        const Picture picture = Read(png, points);
-        for (const auto& [where, colour] : picture.at) {
-            bool near = colour.size() == 3;
-            for (int c = 0; near && c < 3; ++c) near = std::abs(colour[c] - rgb[c]) <= 40;
-            if (near) return true;
-        }
         return false;
     }
 };
@@ -284,33 +295,40 @@ TEST_F(SweepPuffSheet, PlotsDrawTheirGeometry)
                                                                     "\nclick 33275\nsnap sweep-plot " + File("arc.png") + "\n");
     ASSERT_EQ(sweep.code, 0) << sweep.out << sweep.err;
     const std::vector<int> grey{204, 204, 204}, red{255, 0, 0}, blue{0, 0, 255}, white{255, 255, 255};
+    const Picture line = ReadAround("line.png", {200, 40, 240, 225, 212, 62, 88, 212, 150, 275, 25, 150});
+    ASSERT_TRUE(line.read);
     // Grid lines every 25, white between them.
-    EXPECT_TRUE(ColourNear("line.png", 200, 40, grey));
-    EXPECT_TRUE(ColourNear("line.png", 240, 225, grey));
-    const Picture between = Read("line.png", {212, 62});
-    EXPECT_EQ(between.at.at({212, 62}), white);
+    EXPECT_TRUE(ColourNear(line, 200, 40, grey));
+    EXPECT_TRUE(ColourNear(line, 240, 225, grey));
+    EXPECT_EQ(line.at.at({212, 62}), white);
     // The line from A (150, 25) to B (25, 150) through (87.5, 87.5), its handles blue.
-    EXPECT_TRUE(ColourNear("line.png", 88, 212, red));
-    EXPECT_TRUE(ColourNear("line.png", 150, 275, blue));
-    EXPECT_TRUE(ColourNear("line.png", 25, 150, blue));
+    EXPECT_TRUE(ColourNear(line, 88, 212, red));
+    EXPECT_TRUE(ColourNear(line, 150, 275, blue));
+    EXPECT_TRUE(ColourNear(line, 25, 150, blue));
     // The convex arc of radius 50 about (25, 25): (25 + 50 cos 0.785, 25 + 50 sin 0.785), its handle at (75, 25).
-    EXPECT_TRUE(ColourNear("arc.png", 60, 240, red));
-    EXPECT_TRUE(ColourNear("arc.png", 75, 275, blue));
-    EXPECT_FALSE(ColourNear("arc.png", 88, 212, red)) << "the line is gone";
+    const Picture arc = ReadAround("arc.png", {60, 240, 75, 275, 88, 212});
+    ASSERT_TRUE(arc.read);
+    EXPECT_TRUE(ColourNear(arc, 60, 240, red));
+    EXPECT_TRUE(ColourNear(arc, 75, 275, blue));
+    EXPECT_FALSE(ColourNear(arc, 88, 212, red)) << "the line is gone";
 
     const HostRun puff = Puff("puffblock 0 25\n", "snap puff-preview " + File("sphere.png") + "\nclick 33286\nsnap puff-preview " +
                                                       File("parabola.png") + "\n");
     ASSERT_EQ(puff.code, 0) << puff.out << puff.err;
     const std::vector<int> orange{255, 128, 0}, green{0, 128, 0};
-    EXPECT_TRUE(ColourNear("sphere.png", 150, 40, orange));
-    EXPECT_TRUE(ColourNear("sphere.png", 40, 150, orange));
-    EXPECT_TRUE(ColourNear("sphere.png", 60, 60, grey)) << "grid every 30";
+    const Picture sphere = ReadAround("sphere.png", {150, 40, 40, 150, 60, 60, 210, 140, 150, 125});
+    ASSERT_TRUE(sphere.read);
+    EXPECT_TRUE(ColourNear(sphere, 150, 40, orange));
+    EXPECT_TRUE(ColourNear(sphere, 40, 150, orange));
+    EXPECT_TRUE(ColourNear(sphere, 60, 60, grey)) << "grid every 30";
     // The arc through (225, 150), (150, 175), (75, 150) has its centre at (150, 50), radius 125.
-    EXPECT_TRUE(ColourNear("sphere.png", 210, 140, green));
-    EXPECT_TRUE(ColourNear("sphere.png", 150, 125, blue));
+    EXPECT_TRUE(ColourNear(sphere, 210, 140, green));
+    EXPECT_TRUE(ColourNear(sphere, 150, 125, blue));
     // The parabola of height 50: at x = 150 + 40, y = 150 + 50 (1 - 1600 / 6400) = 187.5.
-    EXPECT_TRUE(ColourNear("parabola.png", 190, 112, green));
-    EXPECT_TRUE(ColourNear("parabola.png", 150, 100, blue));
+    const Picture parabola = ReadAround("parabola.png", {190, 112, 150, 100});
+    ASSERT_TRUE(parabola.read);
+    EXPECT_TRUE(ColourNear(parabola, 190, 112, green));
+    EXPECT_TRUE(ColourNear(parabola, 150, 100, blue));
 }
 
 } // namespace

@@ -26,33 +26,13 @@
 #include "project/ROpman.h"
 #include "project/Rop.h"
 #include "resources/dialog_templates.h"
+#include "rop_blocks.h"
 
 namespace {
 
 const ON_UUID kestrovaId = ON_UuidFromString("900B004D-582D-44B7-A17E-E9DC3504DCF0");
 
-// An operation of the kind with its block (a workspace 2 x 2, two nodes a unit).
-Rop* MakeOperation(int type, const wchar_t* name)
-{
-    RopWorkspaceParams workspace{};
-    workspace.length = 2;
-    workspace.width = 2;
-    workspace.resolution = 2;
-    RopReliefParams relief{};
-    RopRasVecParams rasVec{};
-    RopSweepParams sweep{};
-    RopPuffParams puff{};
-    std::wcsncpy(relief.name, name, ROP_NAME_CHARS - 1);
-    std::wcsncpy(rasVec.name, name, ROP_NAME_CHARS - 1);
-    std::wcsncpy(sweep.name, name, ROP_NAME_CHARS - 1);
-    std::wcsncpy(puff.name, name, ROP_NAME_CHARS - 1);
-    Rop* rop = nullptr;
-    EXPECT_EQ(Rop::Create(type, name, type == ROP_WORKSPACE ? &workspace : nullptr, type == ROP_RELIEF ? &relief : nullptr,
-                          type == ROP_RASTER_TO_VECTOR ? &rasVec : nullptr, type == ROP_SWEEP ? &sweep : nullptr,
-                          type == ROP_PUFF ? &puff : nullptr, &rop),
-              KRT_OK);
-    return rop;
-}
+using rop_blocks::MakeOperation;
 
 void FreeOperation(Rop* op)
 {

@@ -33,28 +33,13 @@
 #include "plugin/KestrovaPlugIn.h"
 #include "project/ROpman.h"
 #include "project/Rop.h"
+#include "rop_blocks.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-// An operation of the kind with its block named `name` (a workspace 2 x 2, two nodes a unit).
-Rop* MakeOperation(int type, const wchar_t* name)
-{
-    RopWorkspaceParams workspace{};
-    workspace.length = 2;
-    workspace.width = 2;
-    workspace.resolution = 2;
-    RopReliefParams relief{};
-    RopPuffParams puff{};
-    std::wcsncpy(relief.name, name, ROP_NAME_CHARS - 1);
-    std::wcsncpy(puff.name, name, ROP_NAME_CHARS - 1);
-    Rop* rop = nullptr;
-    EXPECT_EQ(Rop::Create(type, name, type == ROP_WORKSPACE ? &workspace : nullptr, type == ROP_RELIEF ? &relief : nullptr,
-                          nullptr, nullptr, type == ROP_PUFF ? &puff : nullptr, &rop),
-              KRT_OK);
-    return rop;
-}
+using rop_blocks::MakeOperation;
 
 int32_t IntAt(const Bytes& bytes, size_t at)
 {

@@ -23,6 +23,7 @@
 #include "platform/win32/message_box.h"
 #include "model_release.h"
 #include "registry_folder.h"
+#include "splash_wait.h"
 
 namespace {
 
@@ -78,22 +79,6 @@ protected:
     // The bar the load made, as the host knows it.
     static CRhinoUiDockBar* Browser() { return CRhinoUiDockBarManager::FindDockBar(browserId); }
     static bool MenuInBar() { return RhinoApp().ListMenu(L"Kestrova", nullptr); }
-    // Runs the thread, timers included, while the splash is open, at most `limit` virtual milliseconds; the
-    // milliseconds that passed.
-    static DWORD RunWhileSplashOpen(DWORD limit)
-    {
-        const DWORD start = GetTickCount();
-        MSG msg;
-        while (CSplashWnd::c_pSplashWnd != nullptr && GetTickCount() - start < limit) {
-            if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                if (!WaitMessageUntil(GetRealTickCount() + 2000)) break;
-                continue;
-            }
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        return GetTickCount() - start;
-    }
 
     kestrova_test::RegistryFolder registry;
     CRhinoMainFrame* frame = nullptr;
@@ -111,7 +96,7 @@ TEST_F(PlugInLoad, TheLoadMakesSplashMenuBrowserWatcherAndOneCallbackPerView)
 
     // The splash shows over the main frame and closes on its timer.
     ASSERT_NE(CSplashWnd::c_pSplashWnd, nullptr);
-    const DWORD shown = RunWhileSplashOpen(10000);
+    const DWORD shown = splash_wait::RunWhileSplashOpen(10000);
     EXPECT_EQ(CSplashWnd::c_pSplashWnd, nullptr);
     EXPECT_GE(shown, CSplashWnd::showMilliseconds);
 
