@@ -792,6 +792,18 @@ void paint(GBuff* grid, const EqualCase& c)
         }
 }
 
+// A grid of the case's size, without heights where the case has none, painted.
+GBuff* paintedGrid(const EqualCase& c)
+{
+    GBuff* grid = makeGrid(c.nx, c.ny);
+    if (c.heights == Heights::None) {
+        std::free(grid->heights);
+        grid->heights = nullptr;
+    }
+    paint(grid, c);
+    return grid;
+}
+
 class WalkOnMasks : public Contours, public ::testing::WithParamInterface<EqualCase> {};
 
 // Every thread count gives the reference's result, and so does a second call
@@ -799,12 +811,7 @@ class WalkOnMasks : public Contours, public ::testing::WithParamInterface<EqualC
 TEST_P(WalkOnMasks, SameContoursPointsAndFlagWordsAsTheWalkOnFlagWords)
 {
     const EqualCase c = GetParam();
-    grid = makeGrid(c.nx, c.ny);
-    if (c.heights == Heights::None) {
-        std::free(grid->heights);
-        grid->heights = nullptr;
-    }
-    paint(grid, c);
+    grid = paintedGrid(c);
     const std::vector<uint32_t> painted(grid->flags, grid->flags + grid->nnodes);
     const GBuffEdgeTest test = c.defaultTest ? GBUFFIsBoundaryEdge : markEdge;
     Refusals refusals{c.refusalPeriod > 0 ? c.refusalPeriod : 1 << 30};
@@ -872,12 +879,7 @@ TEST_F(Contours, GridsOfChangingSizeInTurnTraceAsTheWalkOnFlagWords)
     for (const EqualCase& c : sizes) {
         SCOPED_TRACE(c.name);
         GBUFFFree(&grid);
-        grid = makeGrid(c.nx, c.ny);
-        if (c.heights == Heights::None) {
-            std::free(grid->heights);
-            grid->heights = nullptr;
-        }
-        paint(grid, c);
+        grid = paintedGrid(c);
         const std::vector<uint32_t> painted(grid->flags, grid->flags + grid->nnodes);
         const GBuffEdgeTest test = c.defaultTest ? GBUFFIsBoundaryEdge : markEdge;
         const Traced expected = referenceTrace(grid, test, nullptr, midpointEmitter);
