@@ -1145,15 +1145,19 @@ TEST_F(ProjectsRegenerateTest, RegenerateAllStopsAtTheNextProjectAndACancelEndsI
 // The captions of the visible top-level windows but `except`: the sheets an edit opened.
 std::vector<std::wstring> OpenWindows(HWND except)
 {
+    // The host's main frame is no sheet: it lives as long as the process once a test has made it (the browser's
+    // and the load's tests do), so it is left out like the browser's dialog.
+    const CRhinoMainFrame* mainFrame = RhinoApp().MainFrame();
     struct Found {
-        HWND except;
+        HWND except, mainFrame;
         std::vector<std::wstring> captions;
-    } found{except, {}};
+    } found{except, mainFrame != nullptr ? mainFrame->GetSafeHwnd() : nullptr, {}};
     EnumWindows(
         [](HWND window, LPARAM context) -> BOOL {
             auto* f = reinterpret_cast<Found*>(context);
             wchar_t text[128] = {};
-            if (window != f->except && IsWindowVisible(window) && GetWindowTextW(window, text, 128) > 0)
+            if (window != f->except && window != f->mainFrame && IsWindowVisible(window) &&
+                GetWindowTextW(window, text, 128) > 0)
                 f->captions.push_back(text);
             return TRUE;
         },
