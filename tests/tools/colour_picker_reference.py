@@ -122,13 +122,14 @@ def model(hls_path, rgb_path):
     worst = {"hue": 0.0, "saturation": 0.0, "channel": 0.0}
     reds = hues = range(0)
     if hls_path != "-":
-        ours_hls = np.fromfile(hls_path, dtype=np.uint8).reshape(256, 65536, 3).astype(np.float64)
+        # Bytes until each slice is compared: the whole file as doubles would be hundreds of megabytes.
+        ours_hls = np.fromfile(hls_path, dtype=np.uint8).reshape(256, 65536, 3)
         reds = range(256)
     if rgb_path != "-":
-        ours_rgb = np.fromfile(rgb_path, dtype=np.uint8).reshape(240, 241 * 241, 3).astype(np.float64)
+        ours_rgb = np.fromfile(rgb_path, dtype=np.uint8).reshape(240, 241 * 241, 3)
         hues = range(240)
     for red, ref in map(hls_slice, reds):
-        ours = ours_hls[red]
+        ours = ours_hls[red].astype(np.float64)
         g, b = np.divmod(np.arange(65536), 256)
         grey = (g == red) & (b == red)
         lum_ok = ours[:, 1] == np.floor(ref[:, 1] + 0.5)
@@ -144,7 +145,7 @@ def model(hls_path, rgb_path):
             failures.append("rgb (%d, %d, %d): ours hls %s, colorsys %s" % (
                 red, g[i], b[i], ours[i].astype(int).tolist(), np.round(ref[i], 3).tolist()))
     for hue, ref in map(rgb_slice, hues):
-        ours = ours_rgb[hue]
+        ours = ours_rgb[hue].astype(np.float64)
         err = np.abs(ours - ref)
         worst["channel"] = max(worst["channel"], float(np.max(err)))
         bad = np.nonzero(np.any(err > 2 + NOISE, axis=1))[0]
