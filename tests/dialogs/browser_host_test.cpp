@@ -142,17 +142,20 @@ TEST_F(BrowserHost, TheBarIsDockedLeftAndTheTabsFillItBelowTheToolBar)
 
     // The frame: the tab control's dark right line is the bar's last column; the frame's own area follows.
     const int middle = bar[3] / 2;
-    const sheet_test::Picture frame = Read("frame.png", {249, middle, 250, middle});
+    const int below = tools[3];
+    const int width = client[0], height = client[1];
+    // Both snaps read by one start of Python.
+    const std::map<std::string, sheet_test::Picture> pictures = ReadAll(
+        {{"frame.png", {249, middle, 250, middle}},
+         {"browser.png", {10, below, 10, below + 1, 10, below + 2, width - 1, height / 2, width / 2, height - 1}}});
+    const sheet_test::Picture& frame = pictures.at("frame.png");
     ASSERT_TRUE(frame.read) << run.out;
     EXPECT_EQ(frame.at.at({249, middle}), (std::vector<int>{105, 105, 105}));
     EXPECT_NE(frame.at.at({250, middle}), (std::vector<int>{105, 105, 105}));
 
     // The browser: the face between the tool bar and the tabs, the current tab's white top line 2 pixels below
     // the tool bar, the display area's dark right and bottom lines on the last column and row.
-    const int below = tools[3];
-    const int width = client[0], height = client[1];
-    const sheet_test::Picture browser =
-        Read("browser.png", {10, below, 10, below + 1, 10, below + 2, width - 1, height / 2, width / 2, height - 1});
+    const sheet_test::Picture& browser = pictures.at("browser.png");
     ASSERT_TRUE(browser.read) << run.out;
     EXPECT_EQ(browser.width, width);
     EXPECT_EQ(browser.height, height);

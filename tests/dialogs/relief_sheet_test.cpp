@@ -158,39 +158,45 @@ TEST_F(ReliefSheet, PreviewsShowTheWeightedGreyTheInversionAndTheColourFilter)
     // Nothing zooms or pans the windows meanwhile: the picture lies in the same box in every snap.
     const Picture box = Read("plain.png");
     ASSERT_TRUE(box.read && box.drawn) << run.out;
+    // Where picture pixel (x, y) of the 50 x 20 picture lies in the snaps, as probe points.
+    const auto probe = [&box](std::vector<int>& points, int x, int y) {
+        points.push_back(box.box[0] + static_cast<int>((x + 0.5) * (box.box[2] - box.box[0] + 1) / 50));
+        points.push_back(box.box[3] - static_cast<int>((y + 0.5) * (box.box[3] - box.box[1] + 1) / 20));
+    };
+    // Every snap is read once, with all its probes: the bottom row's block centres of each case, both rows' of the
+    // two filter-off previews (against numpy) and the first two blocks of the source window.
+    std::map<std::string, std::vector<int>> probes;
+    for (const Case& c : cases)
+        for (int b = 0; b < 5; ++b) probe(probes[c.png], b * 10 + 5, 5);
+    struct Reference {
+        const char* png;
+        int invert;
+    };
+    const Reference references[] = {{"plain.png", 0}, {"inverted_off.png", 1}};
+    for (const Reference& r : references)
+        for (int b = 0; b < 10; ++b) probe(probes[r.png], (b % 5) * 10 + 5, (b / 5) * 10 + 5);
+    for (int b = 0; b < 2; ++b) probe(probes["red_removed_source.png"], b * 10 + 5, 5);
+    const std::map<std::string, Picture> pictures = ReadAll({probes.begin(), probes.end()});
+    for (const auto& [png, picture] : pictures) ASSERT_TRUE(picture.read) << png << " cannot be read";
+
     for (const Case& c : cases) {
         SCOPED_TRACE(c.png);
-        std::vector<int> points;
-        for (int b = 0; b < 5; ++b) {
-            points.push_back(box.box[0] + static_cast<int>((b * 10 + 5.5) * (box.box[2] - box.box[0] + 1) / 50));
-            points.push_back(box.box[3] - static_cast<int>(5.5 * (box.box[3] - box.box[1] + 1) / 20));
-        }
-        const Picture probed = Read(c.png, points);
+        const Picture& probed = pictures.at(c.png);
         for (int b = 0; b < 5; ++b) {
             const std::vector<int> grey = Sample(box, probed, 50, 20, b * 10 + 5, 5);
             EXPECT_EQ(grey, (std::vector<int>{c.bottom[b], c.bottom[b], c.bottom[b]})) << "block " << b;
         }
     }
     // numpy's grey of the file at every block's centre, both rows, beside what the filter-off previews show.
-    struct Reference {
-        const char* png;
-        int invert;
-    };
-    for (const Reference& r : {Reference{"plain.png", 0}, Reference{"inverted_off.png", 1}}) {
+    for (const Reference& r : references) {
         SCOPED_TRACE(r.png);
         std::string command = "/usr/bin/python3 " KESTROVA_TEST_TOOLS "/relief_grey_reference.py \"" +
                               File("five.bmp") + "\" 255 0 0 " + std::to_string(r.invert);
-        std::vector<int> points;
-        for (int b = 0; b < 10; ++b) {
-            const int x = (b % 5) * 10 + 5, y = (b / 5) * 10 + 5;
-            command += " " + std::to_string(x) + " " + std::to_string(y);
-            points.push_back(box.box[0] + static_cast<int>((x + 0.5) * (box.box[2] - box.box[0] + 1) / 50));
-            points.push_back(box.box[3] - static_cast<int>((y + 0.5) * (box.box[3] - box.box[1] + 1) / 20));
-        }
+        for (int b = 0; b < 10; ++b) command += " " + std::to_string((b % 5) * 10 + 5) + " " + std::to_string((b / 5) * 10 + 5);
         command += " > \"" + File("numpy.txt") + "\"";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         std::istringstream lines(sheet_test::ReadText(File("numpy.txt")));
-        const Picture probed = Read(r.png, points);
+        const Picture& probed = pictures.at(r.png);
         int compared = 0;
         for (std::string word; lines >> word;) {
             int x = 0, y = 0, g = -1;
@@ -202,14 +208,9 @@ TEST_F(ReliefSheet, PreviewsShowTheWeightedGreyTheInversionAndTheColourFilter)
     }
 
     // The source window shows the removed colour black and the others as they are.
-    std::vector<int> points;
-    for (int b = 0; b < 2; ++b) {
-        points.push_back(box.box[0] + static_cast<int>((b * 10 + 5.5) * (box.box[2] - box.box[0] + 1) / 50));
-        points.push_back(box.box[3] - static_cast<int>(5.5 * (box.box[3] - box.box[1] + 1) / 20));
-    }
-    const Picture probed = Read("red_removed_source.png", points);
-    EXPECT_EQ(Sample(box, probed, 50, 20, 5, 5), (std::vector<int>{0, 0, 255}));
-    EXPECT_EQ(Sample(box, probed, 50, 20, 15, 5), (std::vector<int>{0, 0, 0}));
+    const Picture& source = pictures.at("red_removed_source.png");
+    EXPECT_EQ(Sample(box, source, 50, 20, 5, 5), (std::vector<int>{0, 0, 255}));
+    EXPECT_EQ(Sample(box, source, 50, 20, 15, 5), (std::vector<int>{0, 0, 0}));
 }
 
 TEST_F(ReliefSheet, SizesFollowTheOpenedPictureTheAspectLockAndPicks)
@@ -316,19 +317,34 @@ TEST_F(ReliefSheet, RefusedValuesShowTheMessageAndKeepTheSheetAndTheValues)
         {"smoothing", "tab \"Parameter Edits\"\nwindow \"Parameter Edits\"\nset 1025 21\n",
          "Enter an integer between 0 and 20."},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const HostRun run = Run("five.bmp", "reliefprobe values\n" + c.lines +
-                                                "window \"Create 3D Relief\"\nclick Generate\nanswer ok\n"
-                                                "reliefprobe sheet\nreliefprobe values\nclick Cancel\n");
-        ASSERT_EQ(run.code, 0) << run.out << run.err;
-        EXPECT_EQ(run.Lines("message: "), std::vector<std::string>{c.message}) << run.out;
-        EXPECT_EQ(run.Lines("sheet: "), std::vector<std::string>{"open"});
-        const std::vector<std::string> values = run.Lines("values: ");
-        ASSERT_EQ(values.size(), 2u) << run.out;
-        EXPECT_EQ(values[0], values[1]);
-        EXPECT_TRUE(run.Lines("block ").empty()) << run.out;
+    // One sheet after the other in one host, each refused, then cancelled; each case's lines end at its
+    // "sheet: " probe line.
+    std::string lines;
+    for (const Case& c : cases)
+        lines += "reliefpicture " + File("five.bmp") + "\nTestReliefSheet\nreliefprobe values\n" + c.lines +
+                 "window \"Create 3D Relief\"\nclick Generate\nanswer ok\nreliefprobe sheet\nreliefprobe values\n"
+                 "click Cancel\n";
+    const HostRun run = Host(lines);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    std::vector<HostRun> parts(std::size(cases));
+    std::size_t part = 0;
+    std::istringstream out(run.out);
+    for (std::string line; std::getline(out, line) && part < parts.size();) {
+        parts[part].out += line + "\n";
+        if (line.rfind("values: ", 0) == 0 && parts[part].Lines("values: ").size() == 2) ++part;
     }
+    ASSERT_EQ(part, parts.size()) << run.out;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const HostRun& caseRun = parts[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(caseRun.Lines("message: "), std::vector<std::string>{c.message}) << caseRun.out;
+        EXPECT_EQ(caseRun.Lines("sheet: "), std::vector<std::string>{"open"});
+        const std::vector<std::string> values = caseRun.Lines("values: ");
+        ASSERT_EQ(values.size(), 2u) << caseRun.out;
+        EXPECT_EQ(values[0], values[1]);
+    }
+    EXPECT_TRUE(run.Lines("block ").empty()) << run.out;
 }
 
 TEST_F(ReliefSheet, PickedCurvesBecomeTheContainmentCurves)

@@ -106,36 +106,39 @@ public:
     }
 
     // Reads a snapped picture, with the colours at the points (x, y pairs).
-    Picture Read(const std::string& png, const std::vector<int>& points = {})
+    Picture Read(const std::string& png, const std::vector<int>& points = {}) { return ReadAll({{png, points}})[png]; }
+
+    // Reads several snapped pictures, each with the colours at its points, with one start of Python (the start
+    // costs more than the reading): png -> what was read, `read` false for a picture that could not be read.
+    std::map<std::string, Picture> ReadAll(const std::vector<std::pair<std::string, std::vector<int>>>& pictures)
     {
-        std::string command = "/usr/bin/python3 " KESTROVA_TEST_TOOLS "/image_window_check.py \"" + File(png) + "\"";
-        for (int value : points) command += " " + std::to_string(value);
+        std::string command = "/usr/bin/python3 " KESTROVA_TEST_TOOLS "/image_window_check.py";
+        for (const auto& [png, points] : pictures) {
+            command += " -- \"" + File(png) + "\"";
+            for (int value : points) command += " " + std::to_string(value);
+        }
         command += " > \"" + File("check.txt") + "\"";
         const int status = std::system(command.c_str());
-        Picture picture;
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return picture;
+        std::map<std::string, Picture> read;
+        for (const auto& picture : pictures) read[picture.first] = Picture{};
+        if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 2)) return read;
+        std::map<std::string, std::string> names; // the path printed -> the name asked for
+        for (const auto& picture : pictures) names[File(picture.first)] = picture.first;
         std::istringstream lines(ReadText(folder / "check.txt"));
+        Picture* current = nullptr;
         for (std::string line; std::getline(lines, line);) {
-            std::istringstream words(line);
-            std::string word;
-            words >> word;
-            if (word == "size") {
-                words >> picture.width >> picture.height;
-            } else if (word == "background") {
-                words >> picture.background[0] >> picture.background[1] >> picture.background[2];
-            } else if (word == "box") {
-                picture.drawn =
-                    static_cast<bool>(words >> picture.box[0] >> picture.box[1] >> picture.box[2] >> picture.box[3]);
-            } else if (word == "holes") {
-                words >> picture.holes;
-            } else if (word == "at") {
-                int x = 0, y = 0, r = 0, g = 0, b = 0;
-                words >> x >> y >> r >> g >> b;
-                picture.at[{x, y}] = {r, g, b};
+            if (line.rfind("picture ", 0) == 0) {
+                const auto name = names.find(line.substr(8));
+                current = name != names.end() ? &read[name->second] : nullptr;
+                if (current != nullptr) current->read = true;
+            } else if (line.rfind("unreadable ", 0) == 0) {
+                if (current != nullptr) *current = Picture{};
+                current = nullptr;
+            } else if (current != nullptr) {
+                Take(*current, line);
             }
         }
-        picture.read = true;
-        return picture;
+        return read;
     }
 
     std::string File(const std::string& name) const { return (folder / name).string(); }
@@ -143,6 +146,28 @@ public:
     std::filesystem::path folder;
 
 private:
+    // One line of image_window_check.py into `picture`.
+    static void Take(Picture& picture, const std::string& line)
+    {
+        std::istringstream words(line);
+        std::string word;
+        words >> word;
+        if (word == "size") {
+            words >> picture.width >> picture.height;
+        } else if (word == "background") {
+            words >> picture.background[0] >> picture.background[1] >> picture.background[2];
+        } else if (word == "box") {
+            picture.drawn =
+                static_cast<bool>(words >> picture.box[0] >> picture.box[1] >> picture.box[2] >> picture.box[3]);
+        } else if (word == "holes") {
+            words >> picture.holes;
+        } else if (word == "at") {
+            int x = 0, y = 0, r = 0, g = 0, b = 0;
+            words >> x >> y >> r >> g >> b;
+            picture.at[{x, y}] = {r, g, b};
+        }
+    }
+
     kestrova_test::RegistryFolder m_registry; // made before the constructor registers the plug-in in it
     bool m_ready = false;
 };
@@ -194,6 +219,10 @@ protected:
     Picture Read(const std::string& png, const std::vector<int>& points = {})
     {
         return m_environment.Read(png, points);
+    }
+    std::map<std::string, Picture> ReadAll(const std::vector<std::pair<std::string, std::vector<int>>>& pictures)
+    {
+        return m_environment.ReadAll(pictures);
     }
     std::string File(const std::string& name) const { return m_environment.File(name); }
 

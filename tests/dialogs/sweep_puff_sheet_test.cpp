@@ -52,10 +52,8 @@ protected:
     {
         return Host(before + "TestPuffSheet\nwindow \"Puff\"\n" + lines);
     }
-    // Whether a pixel within one of (x, y) has a colour within 40 of `rgb` in every channel.
-    // Reads a snapped picture once with the 3 x 3 pixels about each of the centres (x, y pairs): each read starts
-    // Python, so a picture probed at several places is read once.
-    Picture ReadAround(const std::string& png, const std::vector<int>& centres)
+    // The 3 x 3 pixels about each of the centres (x, y pairs), as probe points of a picture.
+    static std::vector<int> Around(const std::vector<int>& centres)
     {
         std::vector<int> points;
         for (size_t k = 0; k + 1 < centres.size(); k += 2)
@@ -64,9 +62,9 @@ protected:
                     points.push_back(centres[k] + dx);
                     points.push_back(centres[k + 1] + dy);
                 }
-        return Read(png, points);
+        return points;
     }
-    // Whether a pixel of the 3 x 3 about (x, y), read by ReadAround, is within 40 of the colour in every channel.
+    // Whether a pixel of the 3 x 3 about (x, y), probed with Around, is within 40 of the colour in every channel.
     static bool ColourNear(const Picture& picture, int x, int y, std::vector<int> rgb)
     {
         for (int dy = -1; dy <= 1; ++dy)
@@ -291,12 +289,22 @@ TEST_F(SweepPuffSheet, PuffSpinsAndSlider)
 TEST_F(SweepPuffSheet, PlotsDrawTheirGeometry)
 {
     if (!HaveDisplay()) GTEST_SKIP() << "no X display";
-    const HostRun sweep = Sweep("sweepblock 0 0.5 0 0 0.5 1\n", "snap sweep-plot " + File("line.png") +
-                                                                    "\nclick 33275\nsnap sweep-plot " + File("arc.png") + "\n");
-    ASSERT_EQ(sweep.code, 0) << sweep.out << sweep.err;
+    // Both sheets in one host, one after the other; then every snap read by one start of Python.
+    const HostRun run = Sweep("sweepblock 0 0.5 0 0 0.5 1\n", "snap sweep-plot " + File("line.png") +
+                                                                  "\nclick 33275\nsnap sweep-plot " + File("arc.png") +
+                                                                  "\nclick Cancel\npuffblock 0 25\nTestPuffSheet\n"
+                                                                  "window \"Puff\"\nsnap puff-preview " +
+                                                                  File("sphere.png") + "\nclick 33286\nsnap puff-preview " +
+                                                                  File("parabola.png") + "\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const std::map<std::string, Picture> pictures =
+        ReadAll({{"line.png", Around({200, 40, 240, 225, 212, 62, 88, 212, 150, 275, 25, 150})},
+                 {"arc.png", Around({60, 240, 75, 275, 88, 212})},
+                 {"sphere.png", Around({150, 40, 40, 150, 60, 60, 210, 140, 150, 125})},
+                 {"parabola.png", Around({190, 112, 150, 100})}});
+    for (const auto& [png, picture] : pictures) ASSERT_TRUE(picture.read) << png << " cannot be read";
     const std::vector<int> grey{204, 204, 204}, red{255, 0, 0}, blue{0, 0, 255}, white{255, 255, 255};
-    const Picture line = ReadAround("line.png", {200, 40, 240, 225, 212, 62, 88, 212, 150, 275, 25, 150});
-    ASSERT_TRUE(line.read);
+    const Picture& line = pictures.at("line.png");
     // Grid lines every 25, white between them.
     EXPECT_TRUE(ColourNear(line, 200, 40, grey));
     EXPECT_TRUE(ColourNear(line, 240, 225, grey));
@@ -306,18 +314,13 @@ TEST_F(SweepPuffSheet, PlotsDrawTheirGeometry)
     EXPECT_TRUE(ColourNear(line, 150, 275, blue));
     EXPECT_TRUE(ColourNear(line, 25, 150, blue));
     // The convex arc of radius 50 about (25, 25): (25 + 50 cos 0.785, 25 + 50 sin 0.785), its handle at (75, 25).
-    const Picture arc = ReadAround("arc.png", {60, 240, 75, 275, 88, 212});
-    ASSERT_TRUE(arc.read);
+    const Picture& arc = pictures.at("arc.png");
     EXPECT_TRUE(ColourNear(arc, 60, 240, red));
     EXPECT_TRUE(ColourNear(arc, 75, 275, blue));
     EXPECT_FALSE(ColourNear(arc, 88, 212, red)) << "the line is gone";
 
-    const HostRun puff = Puff("puffblock 0 25\n", "snap puff-preview " + File("sphere.png") + "\nclick 33286\nsnap puff-preview " +
-                                                      File("parabola.png") + "\n");
-    ASSERT_EQ(puff.code, 0) << puff.out << puff.err;
     const std::vector<int> orange{255, 128, 0}, green{0, 128, 0};
-    const Picture sphere = ReadAround("sphere.png", {150, 40, 40, 150, 60, 60, 210, 140, 150, 125});
-    ASSERT_TRUE(sphere.read);
+    const Picture& sphere = pictures.at("sphere.png");
     EXPECT_TRUE(ColourNear(sphere, 150, 40, orange));
     EXPECT_TRUE(ColourNear(sphere, 40, 150, orange));
     EXPECT_TRUE(ColourNear(sphere, 60, 60, grey)) << "grid every 30";
@@ -325,8 +328,7 @@ TEST_F(SweepPuffSheet, PlotsDrawTheirGeometry)
     EXPECT_TRUE(ColourNear(sphere, 210, 140, green));
     EXPECT_TRUE(ColourNear(sphere, 150, 125, blue));
     // The parabola of height 50: at x = 150 + 40, y = 150 + 50 (1 - 1600 / 6400) = 187.5.
-    const Picture parabola = ReadAround("parabola.png", {190, 112, 150, 100});
-    ASSERT_TRUE(parabola.read);
+    const Picture& parabola = pictures.at("parabola.png");
     EXPECT_TRUE(ColourNear(parabola, 190, 112, green));
     EXPECT_TRUE(ColourNear(parabola, 150, 100, blue));
 }

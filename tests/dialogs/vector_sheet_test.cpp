@@ -97,10 +97,10 @@ protected:
         }
         return points;
     }
-    // The grey of each block centre of `png` (-1 where the three channels differ).
-    std::vector<int> BlockGreys(const std::string& png, const Picture& box, int blocks)
+    // The grey of each block centre of a picture read with Centres(box, blocks) (-1 where the three channels
+    // differ).
+    static std::vector<int> BlockGreys(const Picture& probed, const Picture& box, int blocks)
     {
-        const Picture probed = Read(png, Centres(box, blocks));
         std::vector<int> out;
         for (int b = 0; b < blocks; ++b) {
             const std::vector<int> c = Sample(box, probed, blocks * 10, 10, b * 10 + 5, 5);
@@ -165,8 +165,20 @@ TEST_F(VectorSheet, BlackWhitePreviewFollowsThresholdInvertAndFilter)
                                                   File("inverted.png") + "\nclick 1667\nsnap vector-bw " +
                                                   File("reset.png") + "\nclick Cancel\n" + filterLines);
     ASSERT_EQ(greysRun.code, 0) << greysRun.out << greysRun.err;
-    const Picture box = Read("plain.png");
+    // The boxes first, then every snap read once with all its probes.
+    const std::map<std::string, Picture> boxes = ReadAll({{"plain.png", {}}, {"source.png", {}}});
+    const Picture& box = boxes.at("plain.png");
     ASSERT_TRUE(box.read && box.drawn) << greysRun.out;
+    const Picture& colourBox = boxes.at("source.png");
+    ASSERT_TRUE(colourBox.read && colourBox.drawn) << greysRun.out;
+    const std::map<std::string, Picture> pictures =
+        ReadAll({{"plain.png", Centres(box, 5)},
+                 {"inverted.png", Centres(box, 5)},
+                 {"reset.png", Centres(box, 5)},
+                 {"source.png", Centres(colourBox, 4)},
+                 {"filtered.png", Centres(colourBox, 4)},
+                 {"black_checked.png", Centres(colourBox, 4)}});
+    for (const auto& [png, picture] : pictures) ASSERT_TRUE(picture.read) << png << " cannot be read";
     struct Case {
         const char* png;
         int invert;
@@ -178,33 +190,36 @@ TEST_F(VectorSheet, BlackWhitePreviewFollowsThresholdInvertAndFilter)
         // Reset clears the invert flag and thresholds again.
         {"reset.png", 0, {255, 0, 255, 0, 0}},
     };
+    // numpy's black and white of the file at the block centres, once for each invert flag.
+    std::map<int, std::vector<int>> references;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.png);
-        EXPECT_EQ(BlockGreys(c.png, box, 5), c.expected);
-        // numpy says the same of the file.
+        if (references.count(c.invert) != 0) continue;
         std::string command = "/usr/bin/python3 " KESTROVA_TEST_TOOLS "/threshold_reference.py \"" +
                               File("greys.bmp") + "\" 128 " + std::to_string(c.invert);
         for (int b = 0; b < 5; ++b) command += " " + std::to_string(b * 10 + 5) + " 5";
         command += " > \"" + File("numpy.txt") + "\"";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         std::istringstream lines(sheet_test::ReadText(File("numpy.txt")));
-        std::vector<int> reference;
+        std::vector<int>& reference = references[c.invert];
         for (std::string word; lines >> word;) {
             int x = 0, y = 0, v = -1;
             lines >> x >> y >> v;
             reference.push_back(v);
         }
-        EXPECT_EQ(reference, c.expected);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.png);
+        EXPECT_EQ(BlockGreys(pictures.at(c.png), box, 5), c.expected);
+        // numpy says the same of the file.
+        EXPECT_EQ(references.at(c.invert), c.expected);
     }
 
-    const Picture colourBox = Read("source.png");
-    ASSERT_TRUE(colourBox.read && colourBox.drawn) << greysRun.out;
-    const Picture source = Read("source.png", Centres(colourBox, 4));
+    const Picture& source = pictures.at("source.png");
     EXPECT_EQ(Sample(colourBox, source, 40, 10, 5, 5), (std::vector<int>{0, 0, 255}));
     EXPECT_EQ(Sample(colourBox, source, 40, 10, 15, 5), (std::vector<int>{0, 0, 0}));
     // Blue, red (pressed), black, white.
-    EXPECT_EQ(BlockGreys("filtered.png", colourBox, 4), (std::vector<int>{0, 255, 255, 0}));
-    EXPECT_EQ(BlockGreys("black_checked.png", colourBox, 4), (std::vector<int>{0, 255, 255, 0}));
+    EXPECT_EQ(BlockGreys(pictures.at("filtered.png"), colourBox, 4), (std::vector<int>{0, 255, 255, 0}));
+    EXPECT_EQ(BlockGreys(pictures.at("black_checked.png"), colourBox, 4), (std::vector<int>{0, 255, 255, 0}));
 }
 
 TEST_F(VectorSheet, SizesComeFromThePictureResolution)

@@ -96,12 +96,18 @@ TEST_F(ImageWindow, ZoomsPansFitsAndTheDefaultPictureInOneSession)
                                "glimage 2004 0 0\nglfit 2004\n" + snap("2004", "empty") + "close\n";
     const HostRun run = Host(script, "", work);
     ASSERT_EQ(run.code, 0) << run.out << run.err;
-    std::map<std::string, Picture> pictures;
+    // Every snap read by one start of Python, each with the same probes.
+    std::vector<std::pair<std::string, std::vector<int>>> snaps;
     for (const char* png :
          {"default", "lent", "one", "two", "two partner", "back", "back partner", "dragged", "dragged partner",
-          "stepped", "stepped partner", "fit wide", "fit narrow", "lowest", "lowest partner", "empty"}) {
-        pictures[png] = Read(std::string(png) + ".png", probes);
-        ASSERT_TRUE(pictures[png].read) << png;
+          "stepped", "stepped partner", "fit wide", "fit narrow", "lowest", "lowest partner", "empty"})
+        snaps.emplace_back(std::string(png) + ".png", probes);
+    const std::map<std::string, Picture> read = ReadAll(snaps);
+    std::map<std::string, Picture> pictures;
+    for (const auto& [file, picture] : read) {
+        const std::string png = file.substr(0, file.size() - 4);
+        ASSERT_TRUE(picture.read) << png;
+        pictures[png] = picture;
     }
 
     {

@@ -1145,15 +1145,19 @@ TEST_F(ProjectsRegenerateTest, RegenerateAllStopsAtTheNextProjectAndACancelEndsI
 // The captions of the visible top-level windows but `except`: the sheets an edit opened.
 std::vector<std::wstring> OpenWindows(HWND except)
 {
+    // The host's main frame is no sheet: it lives as long as the process once a test has made it (the browser's
+    // and the load's tests do), so it is left out like the browser's dialog.
+    const CRhinoMainFrame* mainFrame = RhinoApp().MainFrame();
     struct Found {
-        HWND except;
+        HWND except, mainFrame;
         std::vector<std::wstring> captions;
-    } found{except, {}};
+    } found{except, mainFrame != nullptr ? mainFrame->GetSafeHwnd() : nullptr, {}};
     EnumWindows(
         [](HWND window, LPARAM context) -> BOOL {
             auto* f = reinterpret_cast<Found*>(context);
             wchar_t text[128] = {};
-            if (window != f->except && IsWindowVisible(window) && GetWindowTextW(window, text, 128) > 0)
+            if (window != f->except && window != f->mainFrame && IsWindowVisible(window) &&
+                GetWindowTextW(window, text, 128) > 0)
                 f->captions.push_back(text);
             return TRUE;
         },
@@ -1798,7 +1802,11 @@ TEST_F(VectorsPageTest, EditAndDoubleClicksHandTheCaretsOperationToItsSheet)
         for (const Heard& h : hints) redrawn += h.sender == handler && h.hint == HINT_REDRAW;
         EXPECT_EQ(std::wstring(v1->rasVec->name), c.handed ? L"Edited" : L"V1");
         EXPECT_EQ(redrawn, c.handed ? 1 : 0);
-        EXPECT_EQ(boxes, std::vector<std::wstring>(c.refused, refusedText));
+        // Without a display the sheet's picture windows say they have no pixel format; that is theirs.
+        std::vector<std::wstring> shown;
+        for (const std::wstring& box : boxes)
+            if (box != L"ChoosePixelFormat Failed") shown.push_back(box);
+        EXPECT_EQ(shown, std::vector<std::wstring>(c.refused, refusedText));
         EXPECT_EQ(answer, c.answer);
         EXPECT_TRUE(VAgree());
         Do({L"done"});

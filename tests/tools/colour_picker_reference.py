@@ -11,6 +11,10 @@
       noise (160 for greys, which colorsys gives 0); saturation within three
       units; channels within two units. Either file may be "-": not
       checked. Prints "ok" and the largest differences, or the worst cases.
+      colorsys is applied through array forms of its two functions that
+      repeat its operations one for one (every colour in seconds rather
+      than minutes); they are first held to colorsys itself, to the bit, on
+      every 97th colour and every 29th hue, luminance and saturation.
   colour_picker_reference.py picture PNG CURSORX CURSORY
       Compares every pixel of the colour field (190 x 190 at (14, 13)) and
       of the luminance bar (20 x 190 at (218, 13)) of a snap of the picker
@@ -22,7 +26,6 @@ Exit status 3 when numpy or Pillow is missing.
 """
 import colorsys
 import sys
-from multiprocessing import Pool
 
 try:
     import numpy as np
@@ -33,63 +36,123 @@ except ImportError as error:
 
 NOISE = 1e-6
 
+# colorsys's constants, for the array forms below.
+ONE_THIRD = 1.0 / 3.0
+ONE_SIXTH = 1.0 / 6.0
+TWO_THIRD = 2.0 / 3.0
+
+
+def colorsys_rgb_to_hls(r, g, b):
+    """colorsys.rgb_to_hls on arrays, operation for operation, so every value is the same double."""
+    maxc = np.maximum(np.maximum(r, g), b)
+    minc = np.minimum(np.minimum(r, g), b)
+    sumc = maxc + minc
+    rangec = maxc - minc
+    l = sumc / 2.0
+    grey = minc == maxc
+    with np.errstate(divide="ignore", invalid="ignore"):
+        s = np.where(l <= 0.5, rangec / sumc, rangec / (2.0 - sumc))
+        rc = (maxc - r) / rangec
+        gc = (maxc - g) / rangec
+        bc = (maxc - b) / rangec
+    h = np.where(r == maxc, bc - gc, np.where(g == maxc, 2.0 + rc - bc, 4.0 + gc - rc))
+    h = np.mod(h / 6.0, 1.0)
+    return np.stack([np.where(grey, 0.0, h), l, np.where(grey, 0.0, s)], axis=-1)
+
+
+def colorsys_channel(m1, m2, hue):
+    hue = np.mod(hue, 1.0)
+    return np.where(hue < ONE_SIXTH, m1 + (m2 - m1) * hue * 6.0,
+                    np.where(hue < 0.5, m2,
+                             np.where(hue < TWO_THIRD, m1 + (m2 - m1) * (TWO_THIRD - hue) * 6.0, m1)))
+
+
+def colorsys_hls_to_rgb(h, l, s):
+    """colorsys.hls_to_rgb on arrays, operation for operation, so every value is the same double."""
+    m2 = np.where(l <= 0.5, l * (1.0 + s), l + s - (l * s))
+    m1 = 2.0 * l - m2
+    channels = [colorsys_channel(m1, m2, h + ONE_THIRD), colorsys_channel(m1, m2, h),
+                colorsys_channel(m1, m2, h - ONE_THIRD)]
+    return np.stack([np.where(s == 0.0, l, c) for c in channels], axis=-1)
+
+
+def colorsys_itself(function, args):
+    """colorsys called value by value: the standard the array forms are held to."""
+    return np.array(list(map(function, *(a.tolist() for a in args))), dtype=np.float64)
+
+
+def same_as_colorsys():
+    """Every 97th colour and every 29th hue, luminance and saturation through colorsys itself and through the
+    array forms: a difference in any bit (the sign of a zero too) is a failure of the reference, not of ours."""
+    rgb = np.arange(0, 1 << 24, 97)
+    args = [(rgb >> 16) / 255.0, ((rgb >> 8) & 255) / 255.0, (rgb & 255) / 255.0]
+    want, got = colorsys_itself(colorsys.rgb_to_hls, args), colorsys_rgb_to_hls(*args)
+    problems = []
+    if not np.array_equal(want, got) or not np.array_equal(np.signbit(want), np.signbit(got)):
+        problems.append("the array form of colorsys.rgb_to_hls differs from colorsys")
+    hls = np.arange(0, 240 * 241 * 241, 29)
+    h, ls = np.divmod(hls, 241 * 241)
+    l, s = np.divmod(ls, 241)
+    args = [h / 240.0, l / 240.0, s / 240.0]
+    if not np.array_equal(colorsys_itself(colorsys.hls_to_rgb, args), colorsys_hls_to_rgb(*args)):
+        problems.append("the array form of colorsys.hls_to_rgb differs from colorsys")
+    return problems
+
 
 def hls_slice(red):
     """colorsys's hue, luminance and saturation (scaled to 240) of every colour of one red value."""
     g, b = np.meshgrid(np.arange(256), np.arange(256), indexing="ij")
-    gl = (g.ravel() / 255.0).tolist()
-    bl = (b.ravel() / 255.0).tolist()
-    rl = [red / 255.0] * len(gl)
-    out = np.array(list(map(colorsys.rgb_to_hls, rl, gl, bl)), dtype=np.float64)
-    return red, out * 240.0
+    gl = g.ravel() / 255.0
+    bl = b.ravel() / 255.0
+    rl = np.full(gl.shape, red / 255.0)
+    return red, colorsys_rgb_to_hls(rl, gl, bl) * 240.0
 
 
 def rgb_slice(hue):
     """colorsys's red, green and blue (scaled to 255) for one hue, every luminance and saturation."""
     l, s = np.meshgrid(np.arange(241), np.arange(241), indexing="ij")
-    ll = (l.ravel() / 240.0).tolist()
-    sl = (s.ravel() / 240.0).tolist()
-    hl = [hue / 240.0] * len(ll)
-    out = np.array(list(map(colorsys.hls_to_rgb, hl, ll, sl)), dtype=np.float64)
-    return hue, out * 255.0
+    ll = l.ravel() / 240.0
+    sl = s.ravel() / 240.0
+    hl = np.full(ll.shape, hue / 240.0)
+    return hue, colorsys_hls_to_rgb(hl, ll, sl) * 255.0
 
 
 def model(hls_path, rgb_path):
-    failures = []
+    failures = same_as_colorsys()
     worst = {"hue": 0.0, "saturation": 0.0, "channel": 0.0}
     reds = hues = range(0)
     if hls_path != "-":
-        ours_hls = np.fromfile(hls_path, dtype=np.uint8).reshape(256, 65536, 3).astype(np.float64)
+        # Bytes until each slice is compared: the whole file as doubles would be hundreds of megabytes.
+        ours_hls = np.fromfile(hls_path, dtype=np.uint8).reshape(256, 65536, 3)
         reds = range(256)
     if rgb_path != "-":
-        ours_rgb = np.fromfile(rgb_path, dtype=np.uint8).reshape(240, 241 * 241, 3).astype(np.float64)
+        ours_rgb = np.fromfile(rgb_path, dtype=np.uint8).reshape(240, 241 * 241, 3)
         hues = range(240)
-    with Pool(2) as pool:
-        for red, ref in pool.imap_unordered(hls_slice, reds):
-            ours = ours_hls[red]
-            g, b = np.divmod(np.arange(65536), 256)
-            grey = (g == red) & (b == red)
-            lum_ok = ours[:, 1] == np.floor(ref[:, 1] + 0.5)
-            diff = np.abs(ours[:, 0] - ref[:, 0]) % 240.0
-            diff = np.minimum(diff, 240.0 - diff)
-            hue_ok = np.where(grey, ours[:, 0] == 160, diff <= 0.5 + NOISE)
-            sat = np.abs(ours[:, 2] - ref[:, 2])
-            sat_ok = sat <= 3 + NOISE
-            worst["hue"] = max(worst["hue"], float(np.max(np.where(grey, 0, diff))))
-            worst["saturation"] = max(worst["saturation"], float(np.max(sat)))
-            bad = np.nonzero(~(lum_ok & hue_ok & sat_ok))[0]
-            for i in bad[:3]:
-                failures.append("rgb (%d, %d, %d): ours hls %s, colorsys %s" % (
-                    red, g[i], b[i], ours[i].astype(int).tolist(), np.round(ref[i], 3).tolist()))
-        for hue, ref in pool.imap_unordered(rgb_slice, hues):
-            ours = ours_rgb[hue]
-            err = np.abs(ours - ref)
-            worst["channel"] = max(worst["channel"], float(np.max(err)))
-            bad = np.nonzero(np.any(err > 2 + NOISE, axis=1))[0]
-            l, s = np.divmod(np.arange(241 * 241), 241)
-            for i in bad[:3]:
-                failures.append("hls (%d, %d, %d): ours rgb %s, colorsys %s" % (
-                    hue, l[i], s[i], ours[i].astype(int).tolist(), np.round(ref[i], 3).tolist()))
+    for red, ref in map(hls_slice, reds):
+        ours = ours_hls[red].astype(np.float64)
+        g, b = np.divmod(np.arange(65536), 256)
+        grey = (g == red) & (b == red)
+        lum_ok = ours[:, 1] == np.floor(ref[:, 1] + 0.5)
+        diff = np.abs(ours[:, 0] - ref[:, 0]) % 240.0
+        diff = np.minimum(diff, 240.0 - diff)
+        hue_ok = np.where(grey, ours[:, 0] == 160, diff <= 0.5 + NOISE)
+        sat = np.abs(ours[:, 2] - ref[:, 2])
+        sat_ok = sat <= 3 + NOISE
+        worst["hue"] = max(worst["hue"], float(np.max(np.where(grey, 0, diff))))
+        worst["saturation"] = max(worst["saturation"], float(np.max(sat)))
+        bad = np.nonzero(~(lum_ok & hue_ok & sat_ok))[0]
+        for i in bad[:3]:
+            failures.append("rgb (%d, %d, %d): ours hls %s, colorsys %s" % (
+                red, g[i], b[i], ours[i].astype(int).tolist(), np.round(ref[i], 3).tolist()))
+    for hue, ref in map(rgb_slice, hues):
+        ours = ours_rgb[hue].astype(np.float64)
+        err = np.abs(ours - ref)
+        worst["channel"] = max(worst["channel"], float(np.max(err)))
+        bad = np.nonzero(np.any(err > 2 + NOISE, axis=1))[0]
+        l, s = np.divmod(np.arange(241 * 241), 241)
+        for i in bad[:3]:
+            failures.append("hls (%d, %d, %d): ours rgb %s, colorsys %s" % (
+                hue, l[i], s[i], ours[i].astype(int).tolist(), np.round(ref[i], 3).tolist()))
     if failures:
         print("\n".join(failures[:20]))
     else:
