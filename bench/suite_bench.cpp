@@ -30,6 +30,7 @@
 #include "bench/bench_inputs.h"
 #include "bench/bench_threads.h"
 #include "kernel/curves/trace_list.h"
+#include "kernel/curves/trace_walk.h"
 #include "kernel/foundation/ring.h"
 #include "kernel/foundation/status.h"
 #include "kernel/heightgrid/classify.h"
@@ -214,6 +215,42 @@ double loopArea(const std::vector<Point3>& loop)
     return 0.5 * a;
 }
 
+// The input's own cost: its points, and the least time of a pass that only reads every point of every trace once.
+// Every fill and sweep must walk all of them, so no pass over the outlines can beat this.
+struct PointRead {
+    long points = 0;
+    double millis = 0;
+};
+
+PointRead readEveryPoint(TraceNode* list)
+{
+    PointRead read;
+    double sum = 0;
+    read.millis = leastMillis(
+        5, [] {},
+        [&] {
+            long points = 0;
+            double s = 0;
+            TRACEForEachTrace(list, [&](Trace* trace) {
+                TRACEForEachPoint(trace, [&](const TracePt* point) {
+                    s += point->pos.x + point->pos.y;
+                    ++points;
+                });
+            });
+            read.points = points;
+            sum += s;
+            return true;
+        });
+    asm volatile("" ::"g"(sum));
+    return read;
+}
+
+void printPointRead(const char* what, const std::string& label, const PointRead& read)
+{
+    std::printf("  %-44s %-14s %9ld points, read every point %9.3f ms\n", what, label.c_str(), read.points,
+                read.millis);
+}
+
 void sweepCase(const Options& o, const Case& c)
 {
     const int side = c.picture.side;
@@ -226,7 +263,12 @@ void sweepCase(const Options& o, const Case& c)
     for (bool all : {false, true}) {
         const std::vector<std::vector<Point3>> loops =
             all ? c.loops : std::vector<std::vector<Point3>>{c.loops[largest]};
+        TraceNode* read = traceList(loops, 1.0);
+        printPointRead(all ? "sweep input, all outlines" : "sweep input, largest outline", c.label,
+                       readEveryPoint(read));
+        TRACEListFree(&read);
         double t[2] = {0, 0};
+        uint64_t hash[2] = {0, 0};
         for (int k = 0; k < 2; ++k) {
             benchUseThreads(k == 0 ? 1 : allCores());
             TraceNode* rails = nullptr;
@@ -239,7 +281,10 @@ void sweepCase(const Options& o, const Case& c)
                 },
                 [&] { return RELIEFBuildSweep(grid, rails, nullptr, A, B, SECTION_LINEAR, 0, 1) == KRT_OK; });
             TRACEListFree(&rails);
+            hash[k] = heightsHash(grid);
         }
+        if (hash[0] != hash[1])
+            std::printf("  sweep %s: heights differ between 1 and %d threads\n", c.label.c_str(), allCores());
         std::string polygons;
         for (const std::vector<Point3>& loop : loops) {
             polygons += std::to_string(loop.size()) + "\n";
@@ -272,6 +317,7 @@ void fillCase(const Options& o, const Case& c)
         if (GBUFFFillTraceList(borders, grid) != KRT_OK) std::abort();
         fill = std::min(fill, now() - t0);
     }
+    printPointRead("fill input, all outlines", c.label, readEveryPoint(borders));
     std::printf("  %-44s %-14s %9.2f ms, one write pass %9.2f ms\n", "fill, all outlines", c.label.c_str(), fill,
                 write);
     printGoal(std::string("fill / one write pass") + (o.busy ? " busy" : "") + " [" + c.label + "]", fill / write,

@@ -345,53 +345,6 @@ int GBUFFAverage(const GBuff* a, const GBuff* b, GBuff* out)
     return KRT_OK;
 }
 
-namespace {
-
-// std::fmin and std::fmax (a NaN gives way to the other value) without a call into the maths library: the
-// scan of a triangle asks for a node range per line. Where the two differ, in which zero of two signed zeros
-// they give, the index ranges below come out the same.
-inline double minOf(double a, double b) { return b < a || std::isnan(a) ? b : a; }
-inline double maxOf(double a, double b) { return b > a || std::isnan(a) ? b : a; }
-
-// std::floor of a value clamped to an int's range, without a call into the maths library.
-inline double floorWithin(double x)
-{
-    const double t = static_cast<double>(static_cast<long long>(x));
-    return t > x ? t - 1.0 : t;
-}
-
-} // namespace
-
-void GBUFFIndexRange(int axis, const GBuff* grid, const double* p, const double* q, int* lo, int* hi)
-{
-    if (!lo || !hi) return;
-    if (!grid || !p || !q || (axis != 0 && axis != 1) || !(grid->cell > kMinCell)) {
-        *lo = 0;
-        *hi = -1;
-        return;
-    }
-    const double m = grid->range[2 * axis];
-    const int n = axis == 0 ? grid->nx : grid->ny;
-    const double a = minOf(p[axis], q[axis]);
-    const double b = maxOf(p[axis], q[axis]);
-    const double fa = (a - m) / grid->cell;
-    const double fb = (b - m) / grid->cell;
-    // Clamp before converting so that far-off intervals cannot overflow an
-    // int. Rounding down (not toward zero) keeps an interval that ends
-    // before the first node from reporting node 0.
-    const double limit = static_cast<double>(n) + 1.0;
-    const double ca = maxOf(minOf(fa, limit), -limit);
-    double first = floorWithin(ca);
-    if (ca - first > kCellSlack) first += 1.0;
-    const double last = floorWithin(maxOf(minOf(fb + kCellSlack, limit), -limit));
-    int l = static_cast<int>(first);
-    int h = static_cast<int>(last);
-    if (l < 0) l = 0;
-    if (h >= n) h = n - 1;
-    *lo = l;
-    *hi = h;
-}
-
 void GBUFFRangeFromBox(const Box* box, double range[6])
 {
     for (int k = 0; k < 3; ++k) {

@@ -25,6 +25,55 @@ constexpr double kMinEdge2 = 1e-14;   // squared XY edge length below which an e
 constexpr double kParamSlack = 1e-14; // slack on edge and scan-line parameters
 constexpr double kSpanTol = 1e-14;    // span shorter than this along the scan line counts as a point
 
+// The grid's own limits on a cell and on a node index's rounding (gbuff.cpp).
+constexpr double kMinCell = 1e-14;
+constexpr double kCellSlack = 1e-12;
+
+// std::fmin and std::fmax (a NaN gives way to the other value) without a call into the maths library: the
+// scan of a triangle asks for a node range per line. Where the two differ, in which zero of two signed zeros
+// they give, the index ranges below come out the same.
+inline double minOf(double a, double b) { return b < a || std::isnan(a) ? b : a; }
+inline double maxOf(double a, double b) { return b > a || std::isnan(a) ? b : a; }
+
+// std::floor of a value clamped to an int's range, without a call into the maths library.
+inline double floorWithin(double x)
+{
+    const double t = static_cast<double>(static_cast<long long>(x));
+    return t > x ? t - 1.0 : t;
+}
+
+// GBUFFIndexRange, here so that the scan of a triangle, which asks for a node range per line, has it inline.
+[[gnu::always_inline]] inline void IndexRange(int axis, const GBuff* grid, const double* p, const double* q, int* lo,
+                                              int* hi)
+{
+    if (!lo || !hi) return;
+    if (!grid || !p || !q || (axis != 0 && axis != 1) || !(grid->cell > kMinCell)) {
+        *lo = 0;
+        *hi = -1;
+        return;
+    }
+    const double m = grid->range[2 * axis];
+    const int n = axis == 0 ? grid->nx : grid->ny;
+    const double a = minOf(p[axis], q[axis]);
+    const double b = maxOf(p[axis], q[axis]);
+    const double fa = (a - m) / grid->cell;
+    const double fb = (b - m) / grid->cell;
+    // Clamp before converting so that far-off intervals cannot overflow an
+    // int. Rounding down (not toward zero) keeps an interval that ends
+    // before the first node from reporting node 0.
+    const double limit = static_cast<double>(n) + 1.0;
+    const double ca = maxOf(minOf(fa, limit), -limit);
+    double first = floorWithin(ca);
+    if (ca - first > kCellSlack) first += 1.0;
+    const double last = floorWithin(maxOf(minOf(fb + kCellSlack, limit), -limit));
+    int l = static_cast<int>(first);
+    int h = static_cast<int>(last);
+    if (l < 0) l = 0;
+    if (h >= n) h = n - 1;
+    *lo = l;
+    *hi = h;
+}
+
 bool Finite(const Point3* p) { return std::isfinite(p->x) && std::isfinite(p->y) && std::isfinite(p->z); }
 
 // Scan line across the grid: the whole node column (axis 0) or node row (axis 1) number k.
@@ -234,7 +283,7 @@ int ScanTriangle(const Point3* const tri[3], int axis, double lo, double hi, con
         const double pmax[2] = {maxpt.x, maxpt.y};
         int nlo = 0;
         int nhi = -1;
-        GBUFFIndexRange(across, grid, pmin, pmax, &nlo, &nhi);
+        IndexRange(across, grid, pmin, pmax, &nlo, &nhi);
         nlo = std::max(nlo, clipLo);
         nhi = std::min(nhi, clipHi);
         const double origin = grid->range[2 * across];
@@ -307,6 +356,11 @@ int GBUFFRasteriseTriangle(const Point3* p, const Point3* q, const Point3* r, GB
     double hi = 0.0;
     const int axis = ScanAxis(tri, &lo, &hi);
     return ScanTriangle(tri, axis, lo, hi, Window{0, grid->nx - 1, 0, grid->ny - 1}, false, grid);
+}
+
+void GBUFFIndexRange(int axis, const GBuff* grid, const double* p, const double* q, int* lo, int* hi)
+{
+    IndexRange(axis, grid, p, q, lo, hi);
 }
 
 // ---- Tile raster ----
@@ -412,7 +466,7 @@ void nodeSpan(const GBuff* grid, int axis, double lo, double hi, int* first, int
 {
     const double p[2] = {lo, lo};
     const double q[2] = {hi, hi};
-    GBUFFIndexRange(axis, grid, p, q, first, last);
+    IndexRange(axis, grid, p, q, first, last);
     const int n = axis == 0 ? grid->nx : grid->ny;
     *first = std::max(0, *first - 1);
     *last = std::min(n - 1, *last + 1);
@@ -632,22 +686,31 @@ int GBUFFTileRasterFlatten(GBuffTileRaster* raster, float h)
 
 int GBUFFTileRasterFlattenColumns(GBuffTileRaster* raster, float h, int first, int last)
 {
+    return GBUFFTileRasterFlattenBlock(raster, h, first, last, 0, INT_MAX);
+}
+
+int GBUFFTileRasterFlattenBlock(GBuffTileRaster* raster, float h, int first, int last, int low, int high)
+{
     if (!raster) return KRT_ERR_ARG;
     GBuff* grid = raster->grid;
     if (!grid->flags) return KRT_ERR_ARG;
     int status = GBUFFTileRasterFlush(raster);
     if (status == KRT_OK) status = ensureBackup(raster);
     if (status != KRT_OK) return status;
-    // The tiles of the columns: tile (ti, tj) is ti * tilesY + tj.
     first = std::max(first, 0);
     last = std::min(last, grid->nx - 1);
-    if (last < first) return KRT_OK;
-    const int from = first / GBUFF_RASTER_TILE * raster->tilesY;
-    const int tiles = (last / GBUFF_RASTER_TILE + 1) * raster->tilesY - from;
+    low = std::max(low, 0);
+    high = std::min(high, grid->ny - 1);
+    if (last < first || high < low) return KRT_OK;
+    // The tiles of the block, column of tiles after column of tiles: tile (ti, tj) is ti * tilesY + tj. Each tile
+    // is written whole, its flags deciding, as when every tile of the columns is visited.
+    const int ti0 = first / GBUFF_RASTER_TILE, tj0 = low / GBUFF_RASTER_TILE;
+    const int down = high / GBUFF_RASTER_TILE - tj0 + 1;
+    const int tiles = (last / GBUFF_RASTER_TILE - ti0 + 1) * down;
     const int helpers =
         CREWHelpersFor(static_cast<long>(tiles) * GBUFF_RASTER_TILE * GBUFF_RASTER_TILE, kNodesPerThread);
     CREWForEach(tiles, helpers, kTileChunk, [&](long at) {
-        const int tile = from + static_cast<int>(at);
+        const int tile = (ti0 + static_cast<int>(at) / down) * raster->tilesY + tj0 + static_cast<int>(at) % down;
         const Window w = tileWindow(raster, tile);
         bool changed = false;
         for (int i = w.i0; i <= w.i1; ++i)

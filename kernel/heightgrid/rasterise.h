@@ -46,5 +46,8 @@ int GBUFFTileRasterFlush(GBuffTileRaster* raster);
 int GBUFFTileRasterFlatten(GBuffTileRaster* raster, float h);
 // The same for the nodes of columns first..last only (clamped to the grid): the caller has every other node outside.
 int GBUFFTileRasterFlattenColumns(GBuffTileRaster* raster, float h, int first, int last);
+// The same for the nodes of columns first..last and rows low..high only (clamped to the grid), so that a small
+// region costs its own box, not whole columns: the caller has every other node outside.
+int GBUFFTileRasterFlattenBlock(GBuffTileRaster* raster, float h, int first, int last, int low, int high);
 // Puts back the heights every changed tile had when the raster was made; drops the batch; 0.
 int GBUFFTileRasterRestore(GBuffTileRaster* raster);

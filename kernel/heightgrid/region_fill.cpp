@@ -17,17 +17,15 @@ namespace {
 
 bool hasPoints(const Trace* trace) { return trace && trace->head; }
 
-// What the fill keeps from one call to the next, per thread: the edge table, and the inside toggles and vertex bits
-// of the whole grid as one block of rows (one bit per row, `words` 64-bit words per column), so that the flag words
-// are written in one sequential pass whatever the grid's height. The toggles and vertex bits are zero between calls:
-// the write pass clears what it reads. Fresh blocks for every fill would cost their pages each time.
+// What the fill keeps from one call to the next, per thread: the inside toggles and the marks (boundary points'
+// nearest nodes, crossings' own nodes) of the whole grid as one block of rows (one bit per row, `words` 64-bit words
+// per column), so that the flag words are written in one sequential pass whatever the grid's height. The toggles and
+// marks are zero between calls: the write pass clears what it reads. Fresh blocks for every fill would cost their pages each time.
 struct FillScratch {
-    ElemArray* edges = nullptr; // the edge table of the fill under way; empty between calls
     std::vector<uint64_t>
         toggles; // (nx + 1) columns of words: a span of a row toggles its first and one past its last column
-    std::vector<uint64_t> vertices; // nx columns of words: the boundary points' nearest nodes
+    std::vector<uint64_t> vertices; // nx columns of words: nodes inside whatever the toggles say
     std::vector<uint64_t> inside;   // one column of words: the running XOR of the toggles
-    ~FillScratch() { ARRFree(edges); }
 };
 
 FillScratch& fillScratch()
@@ -84,18 +82,26 @@ struct OutsideBytes {
     }
 };
 
+const OutsideBytes outsideBytes;
+
+template <int Rows>
 void writeMixedColumn(uint32_t* column, uint64_t inside, int rows)
 {
-    static const OutsideBytes table;
     constexpr uint32_t keep = ~static_cast<uint32_t>(GBUFF_OUTSIDE);
     for (int b0 = 0; b0 < rows; b0 += 8) {
-        const uint32_t* words = table.words[(inside >> b0) & 0xFF];
-        const int n = rows - b0 < 8 ? rows - b0 : 8;
-        for (int b = 0; b < n; ++b) column[b0 + b] = (column[b0 + b] & keep) | words[b];
+        const uint32_t* words = outsideBytes.words[(inside >> b0) & 0xFF];
+        if (Rows == 64 || rows - b0 >= 8) {
+            for (int b = 0; b < 8; ++b) column[b0 + b] = (column[b0 + b] & keep) | words[b];
+        } else {
+            for (int b = 0; b < rows - b0; ++b) column[b0 + b] = (column[b0 + b] & keep) | words[b];
+        }
     }
 }
 
-void writeRows(uint32_t* column, uint64_t inside, int rows)
+// The words of one 64-row word of a column; `rows` a constant for the whole words, so that the loops over a word
+// wholly inside or outside compile to vector stores.
+template <int Rows = 0>
+void writeRows(uint32_t* column, uint64_t inside, int rows = Rows)
 {
     constexpr uint32_t keep = ~static_cast<uint32_t>(GBUFF_OUTSIDE);
     const uint64_t full = rows == 64 ? ~uint64_t{0} : ((uint64_t{1} << rows) - 1);
@@ -105,7 +111,7 @@ void writeRows(uint32_t* column, uint64_t inside, int rows)
     } else if (bits == full) {
         for (int b = 0; b < rows; ++b) column[b] &= keep;
     } else {
-        writeMixedColumn(column, bits, rows);
+        writeMixedColumn<Rows>(column, bits, rows);
     }
 }
 
@@ -123,8 +129,11 @@ void writeColumns(GBuff* grid, FillScratch& s, size_t words, int first, int last
         for (size_t w = w0; w <= w1; ++w) {
             s.inside[w] ^= toggles[w];
             toggles[w] = 0;
-            writeRows(column + 64 * w, s.inside[w] | vertices[w],
-                      std::min<int>(64, grid->ny - static_cast<int>(64 * w)));
+            const int rows = std::min<int>(64, grid->ny - static_cast<int>(64 * w));
+            if (rows == 64)
+                writeRows<64>(column + 64 * w, s.inside[w] | vertices[w]);
+            else
+                writeRows(column + 64 * w, s.inside[w] | vertices[w], rows);
             vertices[w] = 0;
         }
     }
@@ -138,27 +147,31 @@ enum class Reach {
     Columns // the given columns, and of them only the 64-row words that hold a span or a boundary point
 };
 
+// Makes the fill's scratch cover the grid; KRT_ERR_NOMEM when it cannot.
+int prepareScratch(const GBuff* grid, FillScratch& s, size_t words)
+{
+    try {
+        // Grown only: what lies beyond this grid's columns is zero already.
+        if (s.toggles.size() < (grid->nx + 1) * words) s.toggles.resize((grid->nx + 1) * words);
+        if (s.vertices.size() < grid->nx * words) s.vertices.resize(grid->nx * words);
+        s.inside.resize(words);
+    } catch (const std::bad_alloc&) {
+        return KRT_ERR_NOMEM;
+    }
+    return KRT_OK;
+}
+
 // GBUFF_OUTSIDE on every node but those of the spans of rows ymin..ymax and, when given, the nearest nodes of the
 // points of the traces `mark` hands to its callback. Without an edge, or out of memory, every node is left outside.
-// With a column range, only those columns are written: every span and boundary point must lie within them, and
-// every other node of them must be outside already.
 template <typename MarkTraces>
-int scanAndWrite(GBuff* grid, ElemArray* edgearray, int ymin, int ymax, MarkTraces mark, int first = 0,
-                 int last = INT32_MAX, Reach reach = Reach::Grid)
+int scanAndWrite(GBuff* grid, ElemArray* edgearray, int ymin, int ymax, MarkTraces mark)
 {
     if (!grid || !grid->flags) return KRT_ERR_ARG;
     GBuffRowWalk walk;
     int status = GBUFFRowWalkBegin(edgearray, &walk);
     FillScratch& s = fillScratch();
     const size_t words = (static_cast<size_t>(grid->ny) + 63) / 64;
-    if (status == KRT_OK) try {
-            // Grown only: what lies beyond this grid's columns is zero already.
-            if (s.toggles.size() < (grid->nx + 1) * words) s.toggles.resize((grid->nx + 1) * words);
-            if (s.vertices.size() < grid->nx * words) s.vertices.resize(grid->nx * words);
-            s.inside.resize(words);
-        } catch (const std::bad_alloc&) {
-            status = KRT_ERR_NOMEM;
-        }
+    if (status == KRT_OK) status = prepareScratch(grid, s, words);
     if (status != KRT_OK) {
         GBUFFRowWalkEnd(&walk);
         GBUFFSetOutside(1, grid);
@@ -173,23 +186,123 @@ int scanAndWrite(GBuff* grid, ElemArray* edgearray, int ymin, int ymax, MarkTrac
     GBUFFRowWalkEnd(&walk);
     int low = ymin, high = ymax;
     mark([&](Trace* trace) { markVertices(trace, grid, s.vertices.data(), words, &low, &high); });
-    // Beyond the rows a small region touches the columns' words are outside already: left alone, the fill of a
-    // region costs its own height, not the grid's.
-    size_t w0 = 0, w1 = words - 1;
-    if (reach == Reach::Columns && low <= high) {
-        w0 = static_cast<size_t>(low) / 64;
-        w1 = static_cast<size_t>(high) / 64;
-    }
-    writeColumns(grid, s, words, std::max(first, 0), std::min(last, grid->nx - 1), w0, w1);
+    writeColumns(grid, s, words, 0, grid->nx - 1, 0, words - 1);
     return KRT_OK;
 }
 
-// The fill's edge table, empty; null when it cannot be made.
-ElemArray* fillEdges()
+// The crossings and boundary points of closed traces, marked straight into the fill's row bits without an edge
+// table, an active list or a sort. A node of a row lies on one of the row's spans (crossings 2n to 2n + 1 in
+// column order, touching spans joined) exactly when an odd number of the row's crossings lie before its column or
+// one lies on it: a closed trace crosses every row an even number of times, so no crossing is ever left without a
+// partner. Each crossing therefore toggles the column past its own and marks its own, in any order, and a picture
+// of thousands of outlines costs one walk over its points.
+struct TraceMarks {
+    const GBuff* grid;
+    FillScratch& s;
+    size_t words;
+    int low = INT_MAX, high = INT_MIN; // rows of the marks
+    long crossings = 0;
+
+    // The crossings of the segment p..n with the rows jp..jn (not the upper one's), as GBUFFAdvanceEdge finds them.
+    void segment(const Point3* p, const Point3* n, int jp, int jn)
+    {
+        const Point3* lower = jp < jn ? p : n;
+        const Point3* upper = jp < jn ? n : p;
+        GBuffEdge edge{};
+        edge.firstrow = std::min(jp, jn);
+        edge.lastrow = std::max(jp, jn);
+        edge.xlow = lower->x;
+        edge.ylow = lower->y;
+        edge.xhigh = upper->x;
+        edge.yhigh = upper->y;
+        uint64_t* toggles = s.toggles.data();
+        uint64_t* marks = s.vertices.data();
+        for (int r = edge.firstrow; r < edge.lastrow; ++r) {
+            GBUFFAdvanceEdge(r, grid, &edge);
+            const size_t word = static_cast<size_t>(r) / 64;
+            const uint64_t bit = uint64_t{1} << (r % 64);
+            toggles[(edge.col + 1) * words + word] ^= bit;
+            marks[edge.col * words + word] |= bit;
+        }
+        crossings += edge.lastrow - edge.firstrow;
+        low = std::min(low, edge.firstrow);
+        high = std::max(high, edge.lastrow);
+    }
+
+    // The rounded row of a y, unclamped: GBUFFNodeIndex and GBUFFVertexNode round it alike, so once serves both.
+    double rowOf(double y) const { return TOLRound((y - grid->range[2]) / grid->dy); }
+
+    // GBUFFNodeIndex's clamping of a rounded row.
+    int clampedRow(double r) const
+    {
+        int k = 0;
+        if (r >= grid->ny)
+            k = grid->ny - 1;
+        else if (r > 0)
+            k = static_cast<int>(r);
+        return std::max(k, 0);
+    }
+
+    // Every segment of the closed trace (the last point's to the first too) and every point's nearest node.
+    void trace(Trace* trace)
+    {
+        if (!trace || !trace->head) return;
+        uint64_t* marks = s.vertices.data();
+        const RNode* node = trace->head;
+        double rp = rowOf(TRACEPointOf(node)->pos.y);
+        int jp = clampedRow(rp);
+        do {
+            const Point3* p = &TRACEPointOf(node)->pos;
+            const Point3* n = &TRACEPointOf(node->next)->pos;
+            const double rn = rowOf(n->y);
+            const int jn = clampedRow(rn);
+            if (jp != jn) segment(p, n, jp, jn);
+            // The point's nearest node, as GBUFFVertexNode finds it.
+            const double ri = TOLRound((p->x - grid->range[0]) / grid->dx);
+            if (ri >= 0 && ri < grid->nx && rp >= 0 && rp < grid->ny) {
+                const int i = static_cast<int>(ri), j = static_cast<int>(rp);
+                marks[i * words + j / 64] |= uint64_t{1} << (j % 64);
+                low = std::min(low, j);
+                high = std::max(high, j);
+            }
+            rp = rn;
+            jp = jn;
+            node = node->next;
+        } while (node != trace->head);
+    }
+};
+
+// GBUFF_OUTSIDE on every node of columns first..last but those inside the closed traces `each` hands to its
+// callback (even-odd) and their points' nearest nodes. With Reach::Columns only the 64-row words of the marked rows
+// are written: every crossing and boundary point must lie within the columns, and every other node of them must be
+// outside already. Without a crossing, or out of memory, every node is left outside.
+template <typename EachTrace>
+int fillTraces(GBuff* grid, EachTrace each, int first, int last, Reach reach)
 {
     FillScratch& s = fillScratch();
-    if (!s.edges) ARRCreate(static_cast<int>(sizeof(GBuffEdge)), 1024, 4096, &s.edges);
-    return s.edges;
+    const size_t words = (static_cast<size_t>(grid->ny) + 63) / 64;
+    const int status = prepareScratch(grid, s, words);
+    if (status != KRT_OK) {
+        GBUFFSetOutside(1, grid);
+        return status;
+    }
+    TraceMarks marks{grid, s, words};
+    each([&marks](Trace* trace) { marks.trace(trace); });
+    if (marks.crossings == 0) {
+        // No span: the points alone fill nothing. Their marks go, as the write pass would have cleared them.
+        std::fill(s.vertices.begin(), s.vertices.end(), 0);
+        GBUFFSetOutside(1, grid);
+        return KRT_ERR_ARG;
+    }
+    // Beyond the rows a small region touches the columns' words are outside already: left alone, the fill of a
+    // region costs its own height, not the grid's.
+    size_t w0 = 0, w1 = words - 1;
+    if (reach == Reach::Columns) {
+        w0 = static_cast<size_t>(marks.low) / 64;
+        w1 = static_cast<size_t>(marks.high) / 64;
+    }
+    writeColumns(grid, s, words, std::max(first, 0), std::min(last, grid->nx - 1), w0, w1);
+    return KRT_OK;
 }
 
 } // namespace
@@ -403,20 +516,13 @@ int fillRegion(const Loop* region, GBuff* grid, int first, int last, Reach reach
 {
     if (!region || !hasPoints(region->trace)) return KRT_OK;
     if (!grid || !grid->flags) return KRT_ERR_ARG;
-    ElemArray* edges = fillEdges();
-    if (!edges) return KRT_ERR_NOMEM;
-    int ymin = grid->ny - 1, ymax = 0;
-    int status = GBUFFAddRegionEdges(region, grid, edges, &ymin, &ymax);
-    if (status == KRT_OK)
-        status = scanAndWrite(
-            grid, edges, ymin, ymax,
-            [region](auto markTrace) {
-                markTrace(region->trace);
-                RGNForEachIsland(region, [&markTrace](const Loop* island) { markTrace(island->trace); });
-            },
-            first, last, reach);
-    ARRClear(edges);
-    return status;
+    return fillTraces(
+        grid,
+        [region](auto markTrace) {
+            markTrace(region->trace);
+            RGNForEachIsland(region, [&markTrace](const Loop* island) { markTrace(island->trace); });
+        },
+        first, last, reach);
 }
 
 } // namespace
@@ -485,12 +591,6 @@ int GBUFFFillTraceList(TraceNode* list, GBuff* grid)
     // Empty when no trace of the list holds a point; the first that does ends the test.
     if (!LSTFindNode(list, [](const TraceNode* node) { return hasPoints(node->trace); })) return KRT_OK;
     if (!grid || !grid->flags) return KRT_ERR_ARG;
-    ElemArray* edges = fillEdges();
-    if (!edges) return KRT_ERR_NOMEM;
-    int ymin = grid->ny - 1, ymax = 0;
-    int status = GBUFFAddTraceListEdges(list, grid, edges, &ymin, &ymax);
-    if (status == KRT_OK)
-        status = scanAndWrite(grid, edges, ymin, ymax, [list](auto markTrace) { TRACEForEachTrace(list, markTrace); });
-    ARRClear(edges);
-    return status;
+    return fillTraces(
+        grid, [list](auto markTrace) { TRACEForEachTrace(list, markTrace); }, 0, grid->nx - 1, Reach::Grid);
 }

@@ -2,7 +2,7 @@
 // Region fill: marks which nodes of a height grid lie inside a region (an
 // outer boundary with its islands) by even-odd scan conversion over the node
 // rows. Only the GBUFF_OUTSIDE bit of the flag words is written, in one pass
-// over them; each thread keeps the fill's edge table and row bits between calls.
+// over them; each thread keeps the fill's row bits between calls.
 
 #include <cstdint>
 

@@ -311,31 +311,33 @@ int sweepBoundary(const Sink& sink, Trace* trace, const Csys* frame, const doubl
     return sweepTraces(SWEEP_MODE_BOUNDARY, sink, &list, frame, A, B, type, fill);
 }
 
-// Every flag word of the columns GBUFF_OUTSIDE alone, as a fill leaves the nodes beyond its region.
-void setOutside(GBuff* grid, int first, int last)
+// Every flag word of the block GBUFF_OUTSIDE alone, as a fill leaves the nodes beyond its region.
+void setOutside(GBuff* grid, const GBuffNodeBox& box)
 {
-    std::fill(grid->flags + static_cast<size_t>(first) * grid->ny,
-              grid->flags + static_cast<size_t>(last + 1) * grid->ny, static_cast<uint32_t>(GBUFF_OUTSIDE));
+    for (int i = box.first; i <= box.last; ++i) {
+        uint32_t* column = grid->flags + static_cast<size_t>(i) * grid->ny;
+        std::fill(column + box.low, column + box.high + 1, static_cast<uint32_t>(GBUFF_OUTSIDE));
+    }
 }
 
 // Fills the region's plateau. Between regions every node is outside, so that the fill and the plateau visit only
-// the node columns the region spans (first..last on return): a picture of many small shapes costs what they hold.
-int fillPlateau(const Loop* loop, const Sink& sink, double height, int* first, int* last)
+// the nodes of the region's box (*box on return): a picture of many small shapes costs what they hold.
+int fillPlateau(const Loop* loop, const Sink& sink, double height, GBuffNodeBox* box)
 {
     KRTStepProgress();
     int status = KRT_OK;
-    if (GBUFFRegionColumns(loop, sink.grid, first, last)) {
+    if (GBUFFRegionBox(loop, sink.grid, box)) {
         KRTStepProgress();
-        status = GBUFFFillRegionColumns(loop, sink.grid, *first, *last);
+        status = GBUFFFillRegionColumns(loop, sink.grid, box->first, box->last);
     } else {
-        *first = 0;
-        *last = sink.grid->nx - 1;
+        *box = {0, sink.grid->nx - 1, 0, sink.grid->ny - 1};
         GBUFFClearFlags(sink.grid);
         KRTStepProgress();
         status = GBUFFFillRegion(loop, sink.grid);
     }
     if (status != KRT_OK) return status;
-    return GBUFFTileRasterFlattenColumns(sink.raster, static_cast<float>(height), *first, *last);
+    return GBUFFTileRasterFlattenBlock(sink.raster, static_cast<float>(height), box->first, box->last, box->low,
+                                       box->high);
 }
 
 int sweepRegions(const Sink& sink, TraceNode* closedList, const Csys* frame, const double* A, const double* B, int type,
@@ -346,18 +348,20 @@ int sweepRegions(const Sink& sink, TraceNode* closedList, const Csys* frame, con
     if (status == KRT_OK) status = RGNLiftNestedBoundaries(tree);
     if (status == KRT_OK) status = GBUFFAllocFlags(sink.grid);
     if (status != KRT_OK) return status;
-    setOutside(sink.grid, 0, sink.grid->nx - 1);
+    const GBuffNodeBox all{0, sink.grid->nx - 1, 0, sink.grid->ny - 1};
+    setOutside(sink.grid, all);
     const int regions = LSTNodeCount(*tree);
     int done = 0;
     return LSTForEachNodeWhileOk(*tree, [&](const Loop* loop) {
-        int first = 0, last = sink.grid->nx - 1;
-        int result = fillPlateau(loop, sink, B[2], &first, &last);
+        GBuffNodeBox box = all;
+        int result = fillPlateau(loop, sink, B[2], &box);
         if (result == KRT_OK) result = sweepBoundary(sink, loop->trace, frame, A, B, type, fill);
         if (result == KRT_OK)
             result = RGNForEachIslandWhileOk(
                 loop, [&](const Loop* island) { return sweepBoundary(sink, island->trace, frame, A, B, type, fill); });
-        // The last region's fill stays in the flags; the others' columns go back to outside for the next.
-        if (result == KRT_OK && ++done < regions) setOutside(sink.grid, first, last);
+        // The last region's fill stays in the flags; the others' boxes go back to outside for the next (the fill
+        // writes no node beyond its box but with the value it has).
+        if (result == KRT_OK && ++done < regions) setOutside(sink.grid, box);
         return result;
     });
 }

@@ -333,4 +333,55 @@ TEST(RegionFillAgainstRows, RandomRegionsNodeForNode)
     EXPECT_EQ(compared, 12 * 8 * 4);
 }
 
+// The trace-list fill of a picture of many small outlines, as traced pictures give: hundreds of rings of a few
+// nodes each, some overlapping one another, some level or of one point, some partly or wholly off the grid, many
+// crossings falling on one column of a row. Between the pictures, a list of level rings alone (no span: an error,
+// every node outside) must leave nothing behind for the next fill.
+TEST(RegionFillAgainstRows, ManySmallOutlinesNodeForNode)
+{
+    std::mt19937 rng(97);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    int insideSeen = 0;
+    for (int picture = 0; picture < 6; ++picture) {
+        SCOPED_TRACE(::testing::Message() << "picture " << picture);
+        const int nx = 90 + picture * 23, ny = 60 + picture * 31;
+        OwnedGrid grid(makeGrid(nx, ny, 0.5, 0.25, -1.0));
+        const double w = (nx - 1) * 0.5, h = (ny - 1) * 0.5;
+        OwnedList list;
+        std::vector<Trace*> traces;
+        for (int k = 0; k < 150 + picture * 60; ++k) {
+            const double cx = 0.25 + w * (u(rng) * 1.1 - 0.05), cy = -1.0 + h * (u(rng) * 1.1 - 0.05);
+            const double pick = u(rng);
+            std::vector<TP> ring;
+            if (pick < 0.05)
+                ring = {{cx, cy}};
+            else if (pick < 0.1)
+                ring = {{cx, cy}, {cx + 2.0, cy}, {cx + 1.0, cy}};
+            else
+                ring = randomRing(rng, grid, cx, cy, 0.3 + 3.0 * u(rng), 3 + static_cast<int>(u(rng) * 12));
+            traces.push_back(makeTrace(ring));
+            list.add(traces.back());
+        }
+        for (int n = 0; n < grid->nnodes; ++n)
+            grid->flags[n] = static_cast<uint32_t>(rng()) & (GBUFF_OUTSIDE | GBUFF_MARK | GBUFF_TOUCHED);
+        int status = 0;
+        const std::vector<uint32_t> want = fillByRows(grid, traces, true, &status);
+        ASSERT_EQ(status, KRT_OK);
+        ASSERT_EQ(GBUFFFillTraceList(list.first, grid), KRT_OK);
+        for (int n = 0; n < grid->nnodes; ++n) {
+            ASSERT_EQ(grid->flags[n], want[n]) << "node " << n;
+            insideSeen += !(want[n] & GBUFF_OUTSIDE);
+        }
+
+        OwnedList level;
+        for (int k = 0; k < 5; ++k) {
+            const double y = -1.0 + h * u(rng);
+            level.add(makeTrace({{0.25 + w * u(rng), y}, {0.25 + w * u(rng), y}, {0.25 + w * u(rng), y}}));
+        }
+        EXPECT_EQ(GBUFFFillTraceList(level.first, grid), KRT_ERR_ARG);
+        for (int n = 0; n < grid->nnodes; ++n) ASSERT_TRUE(grid->flags[n] & GBUFF_OUTSIDE) << "node " << n;
+    }
+    EXPECT_GT(insideSeen, 20000);
+}
+
 } // namespace

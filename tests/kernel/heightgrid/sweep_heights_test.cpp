@@ -189,3 +189,54 @@ TEST(SweepHeights, EveryCaseKeepsItsRecordedHeightsAtEveryThreadCount)
         }
     }
 }
+
+namespace {
+
+// A picture of many small closed outlines, as traced pictures give: six by five stars of a few corners on a jittered
+// layout, their swept rims reaching over their neighbours' plateaus, every third holding a smaller star (an island),
+// some reaching off the grid. Each region's plateau and rim are written in turn, so a region's plateau must cover
+// what earlier rims left in it and no more.
+GBuff* sweepManySmall(int number, int type)
+{
+    std::mt19937 rng(6100u + static_cast<unsigned>(number));
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    GBuff* g = startGrid(number % 3, true);
+    std::vector<Trace*> stars;
+    for (int row = 0; row < 5; ++row)
+        for (int col = 0; col < 6; ++col) {
+            const double cx = -1.6 + 4.4 * col + 1.2 * u(rng), cy = 0.4 + 4.4 * row + 1.2 * u(rng);
+            const double r = 0.5 + 1.0 * u(rng);
+            stars.push_back(randomStar(rng, cx, cy, 0.6 * r, r, 5 + static_cast<int>(u(rng) * 8)));
+            if ((row * 6 + col) % 3 == 0) stars.push_back(randomStar(rng, cx, cy, 0.15 * r, 0.3 * r, 5));
+        }
+    OwnedList rails(stars);
+    const double A[3] = {0.5 + 1.0 * u(rng), 0.0, 0.0};
+    const double B[3] = {0.0, 0.0, 0.4 + 1.4 * u(rng)};
+    EXPECT_EQ(RELIEFBuildSweep(g, rails.first, nullptr, A, B, type, 0, 1), KRT_OK) << "case " << number;
+    return g;
+}
+
+// Case numbers (seed and start grid) and section types.
+const int kManySmallNumbers[] = {0, 1, 5};
+const int kManySmallTypes[] = {SECTION_LINEAR, SECTION_CONVEX_ARC, SECTION_LINEAR};
+const uint64_t kManySmallRecorded[] = {0x1676499a18827467ull, 0x119125a1079f06e7ull, 0xc5b3da54b2df320aull};
+
+} // namespace
+
+TEST(SweepHeights, ManySmallRegionsKeepTheirRecordedHeightsAtEveryThreadCount)
+{
+    ThreadScope scope;
+    for (size_t n = 0; n < std::size(kManySmallTypes); ++n) {
+        SCOPED_TRACE(testing::Message() << "case " << n << " type " << kManySmallTypes[n]);
+        for (int threads : threadCounts(n)) {
+            useThreads(threads);
+            OwnedGrid g(sweepManySmall(kManySmallNumbers[n], kManySmallTypes[n]));
+            OwnedGrid before(startGrid(kManySmallNumbers[n] % 3, true));
+            int raised = 0;
+            for (int k = 0; k < g->nx * g->ny; ++k) raised += g->heights[k] != before->heights[k];
+            EXPECT_GT(raised, 3000) << "the rails changed too little to tell";
+            EXPECT_EQ(heightsHash(g), kManySmallRecorded[n])
+                << threads << " threads, 0x" << std::hex << heightsHash(g) << "ull";
+        }
+    }
+}
