@@ -779,8 +779,8 @@ private:
 
     std::vector<RunEntry> ring_;
     WalkedRun* slots_ = nullptr; // kSlots records, made by the first start()
-    Run walking_;   // the walking thread's
-    long head_ = 0; // the walking thread's: entries stored
+    Run walking_;                // the walking thread's
+    long head_ = 0;              // the walking thread's: entries stored
     // Each thread writes its own counters, on cache lines of their own.
     alignas(64) std::atomic<long> produced_{0}; // records published by the walk
     alignas(64) std::atomic<long> consumed_{0}; // records let go of by the emitter, plus kStop
@@ -1523,8 +1523,9 @@ void emptyTraces(TraceCall& call)
     for (RNodeBlock*& chain : chains) call.nodes.adopt(&chain);
 }
 
-// Finds the candidate words of the window on the work crew; without memory
-// the index is left unbuilt and the scans read the masks themselves.
+// Finds the candidate words of the window on the work crew; on one thread or
+// without memory the index is left unbuilt and the scans read the masks
+// themselves.
 void buildIndex(Lattice& lattice, const CellWindow& win)
 {
     CandidateIndex& index = lattice.index;
@@ -1532,6 +1533,10 @@ void buildIndex(Lattice& lattice, const CellWindow& win)
     const int columns = std::max(0, win.i1 - win.i0);
     const int w0 = win.j0 >> 6, w1 = (win.j1 + 63) >> 6;
     const int threads = passThreads(static_cast<long>(columns) * (w1 - w0) * 64);
+    // On one thread the index would read every word as the scans do, and its
+    // lists are fresh memory: on a process's first call a page fault per few
+    // hundred candidate words, more than the scans it saves.
+    if (threads < 2) return;
     const int ranges = std::max(1, std::min(columns, threads * kWriteRangesPerThread));
     try {
         index.ranges.resize(static_cast<std::size_t>(ranges));
@@ -1582,6 +1587,17 @@ int traceWithScratch(GBuff* grid, const Box* window, void* filterContext, GBuffC
     if (!window)
         call.nodes.reserve(call.lattice.masks.edges + call.lattice.masks.edges / 32,
                            passThreads(static_cast<long>(grid->nx) * grid->ny) > 1);
+    // A run's codes are at most one per boundary edge and its start: its
+    // buffer is sized once, so that a long contour's codes are not copied
+    // into fresh pages each time they double (pages never reached are never
+    // faulted in).
+    try {
+        const std::size_t codes = static_cast<std::size_t>(call.lattice.masks.edges) + 1;
+        call.first.codes.reserve(codes);
+        call.second.codes.reserve(codes);
+    } catch (const std::bad_alloc&) {
+        // the buffers grow as the runs need
+    }
     const CellWindow win = cellWindow(grid, window);
     if (filter)
         call.lattice.index.built = false; // a filter is offered every unvisited cell, not the candidates only
