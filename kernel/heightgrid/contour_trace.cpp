@@ -22,13 +22,8 @@ namespace {
 constexpr double kProjectionTie = 1e-14;
 // Window indices are clamped to this before conversion to int.
 constexpr double kIndexLimit = 1e9;
-// Grids with this many nodes are worked on the work crew (the trace states'
-// write, the index of candidate words, the walk ahead): the write reads a bit
-// of every cell, and the cells to write are misses. On a picture under about a
-// megapixel one thread does each pass in well under a millisecond, less than
-// waking others takes on a busy machine, and a process's first call would
-// also pay for starting them.
-constexpr long kParallelNodes = 1 << 20;
+// The node count from which calls use the work crew (GBUFFTraceCrewNodes).
+std::atomic<long> g_crewNodes{kGBuffTraceCrewNodes};
 // Column ranges of the write per thread: a thread that is preempted or wakes late holds up little.
 constexpr int kWriteRangesPerThread = 8;
 // Columns between the one whose trace states are written and the one whose flag words are fetched meanwhile.
@@ -1440,7 +1435,7 @@ void writeColumns(const Lattice& lattice, GBuff* grid, int c0, int c1)
 }
 
 // Threads for a pass over `nodes` nodes: one for small grids, where waking others costs more than they save.
-int passThreads(long nodes) { return nodes >= kParallelNodes ? CREWThreads() : 1; }
+int passThreads(long nodes) { return nodes >= GBUFFTraceCrewNodes() ? CREWThreads() : 1; }
 
 // writeColumns over the whole grid, column ranges on the work crew.
 void writeStates(TraceCall& call)
@@ -1605,7 +1600,7 @@ int traceWithScratch(GBuff* grid, const Box* window, void* filterContext, GBuffC
         buildIndex(call.lattice, win);
     // The walk goes ahead on a second thread only where the emitter's points cannot steer it.
     const bool ahead = grid->heights && !filter && call.lattice.masks.edges >= kWalkAheadEdges &&
-                       static_cast<long>(grid->nx) * grid->ny >= kParallelNodes;
+                       static_cast<long>(grid->nx) * grid->ny >= GBUFFTraceCrewNodes();
     if (!ahead || !traceWalkingAhead(call, win, scratch.ahead, &status)) {
         status = scanWindow(call, win, filterContext, filter);
         if (status == KRT_OK) status = traceSaddleContours(call, win, filterContext, filter);
@@ -1617,6 +1612,10 @@ int traceWithScratch(GBuff* grid, const Box* window, void* filterContext, GBuffC
 }
 
 } // namespace
+
+long GBUFFTraceCrewNodes() { return g_crewNodes.load(std::memory_order_relaxed); }
+
+long GBUFFSetTraceCrewNodes(long nodes) { return g_crewNodes.exchange(nodes, std::memory_order_relaxed); }
 
 int GBUFFTraceContoursFiltered(GBuff* grid, const Box* window, void* classifyContext, GBuffNodePredicate classify,
                                void* filterContext, GBuffCellFilter filter, void* edgeContext, GBuffEdgeTest edgeTest,

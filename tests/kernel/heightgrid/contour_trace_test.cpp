@@ -755,11 +755,17 @@ struct EqualCase {
 
 void PrintTo(const EqualCase& c, std::ostream* os) { *os << c.name; }
 
-// A grid of kCrewSide + 1 by kCrewSide nodes is large enough for the tracer's
-// passes to run on the work crew, its scans to read an index of candidate
-// words and its walk to go ahead on a second thread; smaller grids are done on
-// the calling thread alone.
+// Tests that hold a CrewFrom run the tracer on the work crew from grids of
+// kCrewSide + 1 by kCrewSide nodes up (its passes split over the crew, its
+// scans reading an index of candidate words, its walk going ahead on a second
+// thread), well below the size a call takes the crew from by default; smaller
+// grids are done on the calling thread alone.
 constexpr int kCrewSide = 1024;
+struct CrewFrom {
+    long before;
+    CrewFrom() : before(GBUFFSetTraceCrewNodes(static_cast<long>(kCrewSide) * kCrewSide)) {}
+    ~CrewFrom() { GBUFFSetTraceCrewNodes(before); }
+};
 
 // Flag words for a case: the picture in GBUFF_MARK (with the other bits the
 // default test reads, where it is used) and stale trace states here and there.
@@ -816,6 +822,7 @@ class WalkOnMasks : public Contours, public ::testing::WithParamInterface<EqualC
 // handed back the first call's list (its nodes reused).
 TEST_P(WalkOnMasks, SameContoursPointsAndFlagWordsAsTheWalkOnFlagWords)
 {
+    const CrewFrom crew;
     const EqualCase c = GetParam();
     grid = paintedGrid(c);
     const std::vector<uint32_t> painted(grid->flags, grid->flags + grid->nnodes);
@@ -1057,6 +1064,7 @@ TEST_F(Contours, WindowedScanOfFoundStartCellsEqualsTheScanOfEveryCell)
         {Box{{40, 70, 0, 200, 190, 0}}, 0},  {Box{{3, 1, 0, 250, 130, 0}}, 0},  {Box{{100, 63, 0, 101, 66, 0}}, 0},
         {Box{{40, 70, 0, 200, 190, 0}}, 53}, {Box{{0, 0, 0, 300, 300, 0}}, 29},
     };
+    const CrewFrom crew;
     const EqualCase pictures[] = {
         {"noise", 257, 256, Picture::Noise, true, Heights::Random, 0, 21},
         {"noise_indexed", kCrewSide + 1, kCrewSide, Picture::Noise, true, Heights::Random, 0, 22}};
