@@ -408,7 +408,10 @@ public:
         const long onHugePage = RNODEBlockNodesIn(kHugePageReserveBytes, sizeof(TracePt));
         for (long left = count - room; left > 0; left -= sizes.back())
             sizes.push_back(static_cast<int>(left >= onHugePage ? std::min(left, huge) : left));
-        if (!sizes.empty() && sizes.back() >= onHugePage) sizes.back() = static_cast<int>(huge);
+        // A reserve on huge pages takes a whole one for its last block too, however few nodes are left for
+        // it: that block's small pages would each fault as the emitter fills them (a reserve a little over a
+        // huge page left dozens), and the reserve uses at least half of what it takes.
+        if (!sizes.empty() && count - room >= onHugePage) sizes.back() = static_cast<int>(huge);
         const std::size_t first = queued_.size();
         const long made = static_cast<long>(sizes.size());
         threads = threads && made >= kPrefaultBlocks;
