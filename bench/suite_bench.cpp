@@ -32,6 +32,7 @@
 #include "kernel/curves/trace_list.h"
 #include "kernel/curves/trace_walk.h"
 #include "kernel/foundation/ring.h"
+#include "kernel/foundation/ring_nodes.h"
 #include "kernel/foundation/status.h"
 #include "kernel/heightgrid/classify.h"
 #include "kernel/heightgrid/contour_trace.h"
@@ -370,21 +371,69 @@ int firstTraceChild(const std::string& name, int side)
     return status == KRT_OK ? 0 : 1;
 }
 
-void traceCase(const Options& o, const Case& c, const char* self)
+// What the tracer's contract costs by itself for `points` points: a trace's node per point, taken in one piece
+// from a block as the tracer's node reserve hands them out, and the emitter called for each (the bench's
+// emitter, into those nodes). In a fresh process the block is fresh memory, as on the tracer's first call;
+// handed a trace whose nodes are spare, it reuses them, as a repeated call does. Milliseconds.
+double emitAlone(GBuff* grid, long points, Trace** trace)
 {
-    const BenchPicture& p = c.picture;
-    // The first call of a fresh process, least of five processes.
-    double first = 1e300;
+    const double t0 = now();
+    if (!*trace) {
+        if (LSTCreate(sizeof(TracePt), trace) != KRT_OK) return -1;
+        // Sized as the tracer's reserve sizes it: from a quarter megabyte up, a huge page's worth of nodes.
+        const bool huge = points * static_cast<long>(sizeof(RNode) + sizeof(TracePt)) >= 256l << 10;
+        const int capacity = huge
+                                 ? std::max<int>(static_cast<int>(points), RNODEBlockNodesIn(2l << 20, sizeof(TracePt)))
+                                 : static_cast<int>(points);
+        RNodeBlock* block = RNODEBlockNew(capacity, sizeof(TracePt));
+        if (!block || RNODEBlockTake(block, static_cast<int>(points), &(*trace)->spare) != KRT_OK) return -1;
+        RNODEBlockRelease(&block); // the trace's nodes hold it now
+    } else {
+        LSTClear(*trace);
+    }
+    const int cells = grid->nx - 1;
+    for (long k = 0; k < points; ++k)
+        if (!midpoint(nullptr, grid, static_cast<int>(k % cells), static_cast<int>(k / cells % cells),
+                      static_cast<int>(k % 4) + 1, trace))
+            return -1;
+    return now() - t0;
+}
+
+// Child mode: emitAlone in a fresh process, in milliseconds.
+int firstEmitChild(const std::string& name, int side, long points)
+{
+    BenchPicture p;
+    if (!benchMakePicture(name, side, &p)) return 1;
+    TraceScene scene(p);
+    Trace* trace = nullptr;
+    const double t = emitAlone(scene.grid, points, &trace);
+    LSTDestroy(&trace);
+    std::printf("%.4f\n", t);
+    return t >= 0 ? 0 : 1;
+}
+
+// The least of five fresh processes' answers to a child mode of this program; negative when none answered.
+double leastOfChildren(const std::string& cmd)
+{
+    double least = -1;
     for (int k = 0; k < 5; ++k) {
-        const std::string cmd = std::string(self) + " --first-trace=" + p.name + ":" + std::to_string(p.side);
         FILE* pipe = popen(cmd.c_str(), "r");
         double t = -1;
         if (pipe) {
             if (std::fscanf(pipe, "%lf", &t) != 1) t = -1;
             pclose(pipe);
         }
-        if (t >= 0) first = std::min(first, t);
+        if (t >= 0 && (least < 0 || t < least)) least = t;
     }
+    return least;
+}
+
+void traceCase(const Options& o, const Case& c, const char* self)
+{
+    const BenchPicture& p = c.picture;
+    // The first call of a fresh process, least of five processes.
+    double first = leastOfChildren(std::string(self) + " --first-trace=" + p.name + ":" + std::to_string(p.side));
+    if (first < 0) first = 1e300;
     TraceScene scene(p);
     TraceNode* list = nullptr;
     double repeatedOne = 0, repeated = 0;
@@ -395,7 +444,28 @@ void traceCase(const Options& o, const Case& c, const char* self)
             [&] { return GBUFFTraceAllContours(scene.grid, nullptr, nullptr, nullptr, midpoint, &list) == KRT_OK; });
     }
     const int contours = TRACEListCount(list);
+    long points = 0;
+    TRACEForEachTrace(list, [&points](Trace* t) { points += t ? LSTCount(t) : 0; });
     TRACEListFree(&list);
+    // The contract's own share: a node and an emitter call per point, first in a fresh process, then reused.
+    const double emitFirst = leastOfChildren(std::string(self) + " --first-emit=" + p.name + ":" +
+                                             std::to_string(p.side) + ":" + std::to_string(points));
+    // The least any call must spend on the grid: one pass reading every flag word (4 bytes a node; OpenCV's
+    // mask is a byte a pixel).
+    volatile uint32_t sum = 0; // kept, so that the read is not optimised away
+    const double flagRead = leastMillis(
+        5, [] {},
+        [&] {
+            uint32_t acc = 0;
+            for (int k = 0; k < scene.grid->nnodes; ++k) acc += scene.grid->flags[k];
+            sum = sum + acc;
+            return true;
+        });
+    Trace* emitted = nullptr;
+    emitAlone(scene.grid, points, &emitted);
+    const double emitRepeated = leastMillis(
+        5, [] {}, [&] { return emitAlone(scene.grid, points, &emitted) >= 0; });
+    LSTDestroy(&emitted);
     std::vector<uint8_t> mask(p.mask.size());
     // The grid's node (i, j) is pixel (x = i, y = j): row j of the mask.
     for (size_t k = 0; k < mask.size(); ++k) mask[k] = p.mask[k] ? 255 : 0;
@@ -409,6 +479,10 @@ void traceCase(const Options& o, const Case& c, const char* self)
     std::printf("  %-44s %-14s first call %9.3f ms, repeated %9.3f ms (1 thread %9.3f ms), OpenCV %9.3f ms (%d "
                 "contours)\n",
                 "tracer", label.c_str(), first, repeated, repeatedOne, ref, contours);
+    std::printf("  %-44s %-14s %ld points, %zu bytes written per point (OpenCV 8): their nodes and emitter calls "
+                "alone %9.3f ms in a fresh process, %9.3f ms reused; one read of the flag words %.3f ms\n",
+                "tracer's contract", label.c_str(), points, sizeof(RNode) + sizeof(TracePt), emitFirst, emitRepeated,
+                flagRead);
     const std::string busy = o.busy ? " busy" : "";
     const double limit = static_cast<long>(p.side) * p.side < 1000000 ? kTraceGoal : 2.0;
     if (ref <= 0) {
@@ -466,6 +540,13 @@ int main(int argc, char** argv)
             const std::string v = a.substr(14);
             const size_t colon = v.find(':');
             return firstTraceChild(v.substr(0, colon), std::atoi(v.c_str() + colon + 1));
+        }
+        if (a.rfind("--first-emit=", 0) == 0) {
+            // name:side:points
+            const std::string v = a.substr(13);
+            const size_t colon = v.find(':'), second = v.find(':', colon + 1);
+            return firstEmitChild(v.substr(0, colon), std::atoi(v.c_str() + colon + 1),
+                                  std::atol(v.c_str() + second + 1));
         }
         if (a == "--busy")
             o.busy = true;

@@ -27,9 +27,6 @@
 
 namespace {
 
-// Grids with fewer nodes (a picture under about a megapixel) are done on the calling thread alone: waking the
-// others would cost more, on a busy machine many times more.
-constexpr long kParallelNodes = 1 << 20;
 // Column ranges per thread: ranges of uneven cost (busy parts of a picture)
 // even out, and a thread that is preempted or wakes late holds up little.
 // A caller's test costs far more per column than the default one: its
@@ -301,7 +298,7 @@ struct MaskPass {
     }
 };
 
-int threadCount(long nodes) { return nodes >= kParallelNodes ? CREWThreads() : 1; }
+int threadCount(long nodes) { return nodes >= GBUFFTraceCrewNodes() ? CREWThreads() : 1; }
 
 } // namespace
 

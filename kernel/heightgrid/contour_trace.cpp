@@ -22,13 +22,8 @@ namespace {
 constexpr double kProjectionTie = 1e-14;
 // Window indices are clamped to this before conversion to int.
 constexpr double kIndexLimit = 1e9;
-// Grids with this many nodes are worked on the work crew (the trace states'
-// write, the index of candidate words, the walk ahead): the write reads a bit
-// of every cell, and the cells to write are misses. On a picture under about a
-// megapixel one thread does each pass in well under a millisecond, less than
-// waking others takes on a busy machine, and a process's first call would
-// also pay for starting them.
-constexpr long kParallelNodes = 1 << 20;
+// The node count from which calls use the work crew (GBUFFTraceCrewNodes).
+std::atomic<long> g_crewNodes{kGBuffTraceCrewNodes};
 // Column ranges of the write per thread: a thread that is preempted or wakes late holds up little.
 constexpr int kWriteRangesPerThread = 8;
 // Columns between the one whose trace states are written and the one whose flag words are fetched meanwhile.
@@ -413,7 +408,10 @@ public:
         const long onHugePage = RNODEBlockNodesIn(kHugePageReserveBytes, sizeof(TracePt));
         for (long left = count - room; left > 0; left -= sizes.back())
             sizes.push_back(static_cast<int>(left >= onHugePage ? std::min(left, huge) : left));
-        if (!sizes.empty() && sizes.back() >= onHugePage) sizes.back() = static_cast<int>(huge);
+        // A reserve on huge pages takes a whole one for its last block too, however few nodes are left for
+        // it: that block's small pages would each fault as the emitter fills them (a reserve a little over a
+        // huge page left dozens), and the reserve uses at least half of what it takes.
+        if (!sizes.empty() && count - room >= onHugePage) sizes.back() = static_cast<int>(huge);
         const std::size_t first = queued_.size();
         const long made = static_cast<long>(sizes.size());
         threads = threads && made >= kPrefaultBlocks;
@@ -779,8 +777,8 @@ private:
 
     std::vector<RunEntry> ring_;
     WalkedRun* slots_ = nullptr; // kSlots records, made by the first start()
-    Run walking_;   // the walking thread's
-    long head_ = 0; // the walking thread's: entries stored
+    Run walking_;                // the walking thread's
+    long head_ = 0;              // the walking thread's: entries stored
     // Each thread writes its own counters, on cache lines of their own.
     alignas(64) std::atomic<long> produced_{0}; // records published by the walk
     alignas(64) std::atomic<long> consumed_{0}; // records let go of by the emitter, plus kStop
@@ -1440,7 +1438,7 @@ void writeColumns(const Lattice& lattice, GBuff* grid, int c0, int c1)
 }
 
 // Threads for a pass over `nodes` nodes: one for small grids, where waking others costs more than they save.
-int passThreads(long nodes) { return nodes >= kParallelNodes ? CREWThreads() : 1; }
+int passThreads(long nodes) { return nodes >= GBUFFTraceCrewNodes() ? CREWThreads() : 1; }
 
 // writeColumns over the whole grid, column ranges on the work crew.
 void writeStates(TraceCall& call)
@@ -1523,8 +1521,9 @@ void emptyTraces(TraceCall& call)
     for (RNodeBlock*& chain : chains) call.nodes.adopt(&chain);
 }
 
-// Finds the candidate words of the window on the work crew; without memory
-// the index is left unbuilt and the scans read the masks themselves.
+// Finds the candidate words of the window on the work crew; on one thread or
+// without memory the index is left unbuilt and the scans read the masks
+// themselves.
 void buildIndex(Lattice& lattice, const CellWindow& win)
 {
     CandidateIndex& index = lattice.index;
@@ -1532,6 +1531,10 @@ void buildIndex(Lattice& lattice, const CellWindow& win)
     const int columns = std::max(0, win.i1 - win.i0);
     const int w0 = win.j0 >> 6, w1 = (win.j1 + 63) >> 6;
     const int threads = passThreads(static_cast<long>(columns) * (w1 - w0) * 64);
+    // On one thread the index would read every word as the scans do, and its
+    // lists are fresh memory: on a process's first call a page fault per few
+    // hundred candidate words, more than the scans it saves.
+    if (threads < 2) return;
     const int ranges = std::max(1, std::min(columns, threads * kWriteRangesPerThread));
     try {
         index.ranges.resize(static_cast<std::size_t>(ranges));
@@ -1582,6 +1585,17 @@ int traceWithScratch(GBuff* grid, const Box* window, void* filterContext, GBuffC
     if (!window)
         call.nodes.reserve(call.lattice.masks.edges + call.lattice.masks.edges / 32,
                            passThreads(static_cast<long>(grid->nx) * grid->ny) > 1);
+    // A run's codes are at most one per boundary edge and its start: its
+    // buffer is sized once, so that a long contour's codes are not copied
+    // into fresh pages each time they double (pages never reached are never
+    // faulted in).
+    try {
+        const std::size_t codes = static_cast<std::size_t>(call.lattice.masks.edges) + 1;
+        call.first.codes.reserve(codes);
+        call.second.codes.reserve(codes);
+    } catch (const std::bad_alloc&) {
+        // the buffers grow as the runs need
+    }
     const CellWindow win = cellWindow(grid, window);
     if (filter)
         call.lattice.index.built = false; // a filter is offered every unvisited cell, not the candidates only
@@ -1589,7 +1603,7 @@ int traceWithScratch(GBuff* grid, const Box* window, void* filterContext, GBuffC
         buildIndex(call.lattice, win);
     // The walk goes ahead on a second thread only where the emitter's points cannot steer it.
     const bool ahead = grid->heights && !filter && call.lattice.masks.edges >= kWalkAheadEdges &&
-                       static_cast<long>(grid->nx) * grid->ny >= kParallelNodes;
+                       static_cast<long>(grid->nx) * grid->ny >= GBUFFTraceCrewNodes();
     if (!ahead || !traceWalkingAhead(call, win, scratch.ahead, &status)) {
         status = scanWindow(call, win, filterContext, filter);
         if (status == KRT_OK) status = traceSaddleContours(call, win, filterContext, filter);
@@ -1601,6 +1615,10 @@ int traceWithScratch(GBuff* grid, const Box* window, void* filterContext, GBuffC
 }
 
 } // namespace
+
+long GBUFFTraceCrewNodes() { return g_crewNodes.load(std::memory_order_relaxed); }
+
+long GBUFFSetTraceCrewNodes(long nodes) { return g_crewNodes.exchange(nodes, std::memory_order_relaxed); }
 
 int GBUFFTraceContoursFiltered(GBuff* grid, const Box* window, void* classifyContext, GBuffNodePredicate classify,
                                void* filterContext, GBuffCellFilter filter, void* edgeContext, GBuffEdgeTest edgeTest,

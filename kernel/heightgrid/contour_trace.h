@@ -12,8 +12,8 @@
 //
 // How a call runs. One pass over the flag words turns the edge test into
 // two bit masks, one bit per lattice edge, and notes where an earlier call
-// left trace states; it runs on several threads by column ranges (the work
-// crew, work_crew.h; as many threads as OMP_NUM_THREADS says, all cores by
+// left trace states; on a large grid (GBUFFTraceCrewNodes) it runs on
+// several threads by column ranges (the work crew, work_crew.h; as many threads as OMP_NUM_THREADS says, all cores by
 // default) and polls the abort flag once per range. The edge test is called there once per lattice edge, lower node
 // first, possibly from several threads at once: it must only read. Start
 // cells are then found 64 at a time in the masks, and each contour is walked
@@ -76,6 +76,16 @@ int GBUFFTraceContours(GBuff* grid, const Box* window, void* classifyContext, GB
 int GBUFFTraceContoursFiltered(GBuff* grid, const Box* window, void* classifyContext, GBuffNodePredicate classify,
                                void* filterContext, GBuffCellFilter filter, void* edgeContext, GBuffEdgeTest edgeTest,
                                void* emitContext, GBuffPointEmitter emit, TraceNode** list);
+
+// Grids of at least this many nodes (four megapixels) are worked on the work crew: the masks, the index of
+// candidate words, the walk ahead of the emitter, the trace states' write. Smaller ones are done on the calling
+// thread alone: there each pass takes about a millisecond or less on one thread, less than waking the crew on a
+// busy machine, and a process's first call would also pay for starting its threads.
+constexpr long kGBuffTraceCrewNodes = 1l << 22;
+// The node count from which a call uses the crew (kGBuffTraceCrewNodes unless changed).
+long GBUFFTraceCrewNodes();
+// Changes it, for calls started afterwards (tests run the crew's paths on small grids); the previous value.
+long GBUFFSetTraceCrewNodes(long nodes);
 
 // ---- Edge masks (contour_masks.cpp) ----
 // The default edge test on the marked, outside and touched bits of the two nodes; 0 or 1.

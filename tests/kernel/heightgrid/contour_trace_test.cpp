@@ -755,6 +755,18 @@ struct EqualCase {
 
 void PrintTo(const EqualCase& c, std::ostream* os) { *os << c.name; }
 
+// Tests that hold a CrewFrom run the tracer on the work crew from grids of
+// kCrewSide + 1 by kCrewSide nodes up (its passes split over the crew, its
+// scans reading an index of candidate words, its walk going ahead on a second
+// thread), well below the size a call takes the crew from by default; smaller
+// grids are done on the calling thread alone.
+constexpr int kCrewSide = 1024;
+struct CrewFrom {
+    long before;
+    CrewFrom() : before(GBUFFSetTraceCrewNodes(static_cast<long>(kCrewSide) * kCrewSide)) {}
+    ~CrewFrom() { GBUFFSetTraceCrewNodes(before); }
+};
+
 // Flag words for a case: the picture in GBUFF_MARK (with the other bits the
 // default test reads, where it is used) and stale trace states here and there.
 void paint(GBuff* grid, const EqualCase& c)
@@ -810,6 +822,7 @@ class WalkOnMasks : public Contours, public ::testing::WithParamInterface<EqualC
 // handed back the first call's list (its nodes reused).
 TEST_P(WalkOnMasks, SameContoursPointsAndFlagWordsAsTheWalkOnFlagWords)
 {
+    const CrewFrom crew;
     const EqualCase c = GetParam();
     grid = paintedGrid(c);
     const std::vector<uint32_t> painted(grid->flags, grid->flags + grid->nnodes);
@@ -843,22 +856,22 @@ TEST_P(WalkOnMasks, SameContoursPointsAndFlagWordsAsTheWalkOnFlagWords)
 
 INSTANTIATE_TEST_SUITE_P(
     Pictures, WalkOnMasks,
-    ::testing::Values(EqualCase{"noise", 257, 256, Picture::Noise, false, Heights::Zero, 0, 1},
-                      EqualCase{"noise_default_test", 257, 256, Picture::Noise, true, Heights::Zero, 0, 2},
-                      EqualCase{"blobs_random_heights", 257, 256, Picture::Blobs, true, Heights::Random, 0, 3},
-                      EqualCase{"all_bits_blocked_cells", 257, 256, Picture::AllBits, true, Heights::Random, 0, 4},
-                      EqualCase{"noise_no_heights", 257, 256, Picture::Noise, false, Heights::None, 0, 5},
-                      EqualCase{"refusing_emitter", 257, 256, Picture::Noise, true, Heights::Zero, 97, 6},
-                      EqualCase{"refusing_no_heights", 257, 256, Picture::AllBits, true, Heights::None, 31, 7},
-                      EqualCase{"refusing_late", 257, 256, Picture::Noise, true, Heights::Random, 20011, 11},
-                      EqualCase{"long_outline", 257, 256, Picture::Comb, true, Heights::Random, 0, 12},
-                      EqualCase{"columns_of_129", 33, 129, Picture::Noise, false, Heights::Zero, 0, 8},
-                      EqualCase{"columns_of_64", 70, 64, Picture::Noise, true, Heights::Random, 0, 9},
-                      EqualCase{"columns_of_65", 70, 65, Picture::AllBits, true, Heights::None, 0, 10},
-                      // Over a megapixel: the passes run on the work crew and the walk goes ahead on a second
-                      // thread (smaller grids are done on the calling thread alone).
-                      EqualCase{"blobs_over_a_megapixel", 1025, 1024, Picture::Blobs, true, Heights::Random, 0, 13},
-                      EqualCase{"refusing_over_a_megapixel", 1025, 1024, Picture::Blobs, true, Heights::Random, 97, 14}),
+    ::testing::Values(
+        EqualCase{"noise", 257, 256, Picture::Noise, false, Heights::Zero, 0, 1},
+        EqualCase{"noise_default_test", 257, 256, Picture::Noise, true, Heights::Zero, 0, 2},
+        EqualCase{"blobs_random_heights", 257, 256, Picture::Blobs, true, Heights::Random, 0, 3},
+        EqualCase{"all_bits_blocked_cells", 257, 256, Picture::AllBits, true, Heights::Random, 0, 4},
+        EqualCase{"noise_no_heights", 257, 256, Picture::Noise, false, Heights::None, 0, 5},
+        EqualCase{"refusing_emitter", 257, 256, Picture::Noise, true, Heights::Zero, 97, 6},
+        EqualCase{"refusing_no_heights", 257, 256, Picture::AllBits, true, Heights::None, 31, 7},
+        EqualCase{"refusing_late", 257, 256, Picture::Noise, true, Heights::Random, 20011, 11},
+        EqualCase{"long_outline", 257, 256, Picture::Comb, true, Heights::Random, 0, 12},
+        EqualCase{"columns_of_129", 33, 129, Picture::Noise, false, Heights::Zero, 0, 8},
+        EqualCase{"columns_of_64", 70, 64, Picture::Noise, true, Heights::Random, 0, 9},
+        EqualCase{"columns_of_65", 70, 65, Picture::AllBits, true, Heights::None, 0, 10},
+        // Large enough for the work crew (see kCrewSide).
+        EqualCase{"blobs_on_the_crew", kCrewSide + 1, kCrewSide, Picture::Blobs, true, Heights::Random, 0, 13},
+        EqualCase{"refusing_on_the_crew", kCrewSide + 1, kCrewSide, Picture::Blobs, true, Heights::Random, 97, 14}),
     [](const ::testing::TestParamInfo<EqualCase>& info) { return std::string(info.param.name); });
 
 // The tracer keeps its masks and visits for the next call in one block sized
@@ -1038,7 +1051,9 @@ int excludesNothing(void*, GBuff*, int, int) { return 0; }
 // Windows whose rows start and end inside a word of a column: starting the
 // contours from the cells found beforehand gives what the scan of every cell
 // gives (a filter that excludes nothing takes that scan), with and without a
-// refusing emitter, on one thread and on several.
+// refusing emitter, on one thread and on several. The cells are found by the
+// scans themselves on a small grid and through the index of candidate words,
+// built on the work crew, on a grid large enough for it.
 TEST_F(Contours, WindowedScanOfFoundStartCellsEqualsTheScanOfEveryCell)
 {
     struct WindowCase {
@@ -1049,41 +1064,49 @@ TEST_F(Contours, WindowedScanOfFoundStartCellsEqualsTheScanOfEveryCell)
         {Box{{40, 70, 0, 200, 190, 0}}, 0},  {Box{{3, 1, 0, 250, 130, 0}}, 0},  {Box{{100, 63, 0, 101, 66, 0}}, 0},
         {Box{{40, 70, 0, 200, 190, 0}}, 53}, {Box{{0, 0, 0, 300, 300, 0}}, 29},
     };
-    const EqualCase picture{"noise", 257, 256, Picture::Noise, true, Heights::Random, 0, 21};
-    grid = makeGrid(picture.nx, picture.ny);
-    paint(grid, picture);
-    const std::vector<uint32_t> painted(grid->flags, grid->flags + grid->nnodes);
+    const CrewFrom crew;
+    const EqualCase pictures[] = {
+        {"noise", 257, 256, Picture::Noise, true, Heights::Random, 0, 21},
+        {"noise_indexed", kCrewSide + 1, kCrewSide, Picture::Noise, true, Heights::Random, 0, 22}};
 #if __has_include(<omp.h>)
     const int threadsBefore = omp_get_max_threads();
-    const std::vector<int> threadCounts{1, 4};
+    // One thread on the large grid scans as on the small one.
+    const std::vector<int> smallThreads{1, 4}, largeThreads{4};
 #else
-    const std::vector<int> threadCounts{1};
+    const std::vector<int> smallThreads{1}, largeThreads{1};
 #endif
-    for (const WindowCase& c : cases)
-        for (int threads : threadCounts) {
+    for (const EqualCase& picture : pictures) {
+        const std::vector<int>& threadCounts = picture.nx > kCrewSide ? largeThreads : smallThreads;
+        GBUFFFree(&grid);
+        grid = makeGrid(picture.nx, picture.ny);
+        paint(grid, picture);
+        const std::vector<uint32_t> painted(grid->flags, grid->flags + grid->nnodes);
+        for (const WindowCase& c : cases)
+            for (int threads : threadCounts) {
 #if __has_include(<omp.h>)
-            omp_set_num_threads(threads);
+                omp_set_num_threads(threads);
 #endif
-            auto trace = [&](GBuffCellFilter filter) {
-                std::copy(painted.begin(), painted.end(), grid->flags);
-                Refusals refusals{c.refusalPeriod > 0 ? c.refusalPeriod : 1 << 30};
-                EXPECT_EQ(GBUFFTraceContoursFiltered(grid, &c.window, nullptr, nullptr, nullptr, filter, nullptr,
-                                                     GBUFFIsBoundaryEdge, &refusals, refusingEmitter, &list),
-                          KRT_OK);
-                Traced traced;
-                for (Trace* t : tracesOf(list))
-                    if (!pointsOf(t).empty()) traced.contours.push_back(pointsOf(t));
-                traced.flags.assign(grid->flags, grid->flags + grid->nnodes);
-                TRACEListFree(&list);
-                return traced;
-            };
-            const Traced everyCell = trace(excludesNothing);
-            const Traced found = trace(nullptr);
-            EXPECT_FALSE(everyCell.contours.empty());
-            EXPECT_EQ(difference(everyCell, found), "")
-                << "window " << c.window.v[0] << ".." << c.window.v[3] << " x " << c.window.v[1] << ".."
-                << c.window.v[4] << ", " << threads << " threads";
-        }
+                auto trace = [&](GBuffCellFilter filter) {
+                    std::copy(painted.begin(), painted.end(), grid->flags);
+                    Refusals refusals{c.refusalPeriod > 0 ? c.refusalPeriod : 1 << 30};
+                    EXPECT_EQ(GBUFFTraceContoursFiltered(grid, &c.window, nullptr, nullptr, nullptr, filter, nullptr,
+                                                         GBUFFIsBoundaryEdge, &refusals, refusingEmitter, &list),
+                              KRT_OK);
+                    Traced traced;
+                    for (Trace* t : tracesOf(list))
+                        if (!pointsOf(t).empty()) traced.contours.push_back(pointsOf(t));
+                    traced.flags.assign(grid->flags, grid->flags + grid->nnodes);
+                    TRACEListFree(&list);
+                    return traced;
+                };
+                const Traced everyCell = trace(excludesNothing);
+                const Traced found = trace(nullptr);
+                EXPECT_FALSE(everyCell.contours.empty());
+                EXPECT_EQ(difference(everyCell, found), "")
+                    << picture.name << ", window " << c.window.v[0] << ".." << c.window.v[3] << " x " << c.window.v[1]
+                    << ".." << c.window.v[4] << ", " << threads << " threads";
+            }
+    }
 #if __has_include(<omp.h>)
     omp_set_num_threads(threadsBefore);
 #endif
