@@ -36,12 +36,19 @@ if(KESTROVA_PLUGIN_SOURCES)
     list(APPEND KESTROVA_PLUGIN_DEPS GLUT::GLUT)
   endif()
 
-  add_library(kestrova_plugin_static STATIC ${KESTROVA_PLUGIN_SOURCES})
+  # Compiled once, position-independent, for both forms: the layer is a fifth of the product's sources and among
+  # its slowest to compile.
+  add_library(kestrova_plugin_objects OBJECT ${KESTROVA_PLUGIN_SOURCES})
+  set_target_properties(kestrova_plugin_objects PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_include_directories(kestrova_plugin_objects PUBLIC ${KESTROVA_ROOT})
+  target_link_libraries(kestrova_plugin_objects PUBLIC ${KESTROVA_PLUGIN_DEPS})
+
+  add_library(kestrova_plugin_static STATIC $<TARGET_OBJECTS:kestrova_plugin_objects>)
   target_include_directories(kestrova_plugin_static PUBLIC ${KESTROVA_ROOT})
   target_link_libraries(kestrova_plugin_static PUBLIC ${KESTROVA_PLUGIN_DEPS})
 
   if(NOT KESTROVA_PLUGIN_STATIC_ONLY)
-    add_library(Kestrova SHARED ${KESTROVA_PLUGIN_SOURCES})
+    add_library(Kestrova SHARED $<TARGET_OBJECTS:kestrova_plugin_objects>)
     target_include_directories(Kestrova PUBLIC ${KESTROVA_ROOT})
     target_link_libraries(Kestrova PUBLIC ${KESTROVA_PLUGIN_DEPS})
     set_target_properties(Kestrova PROPERTIES PREFIX "" SUFFIX ".rhp" OUTPUT_NAME Kestrova
