@@ -125,7 +125,7 @@ TEST(OglChildWindow, WithoutADisplayThereIsNoPixelFormatAndNothingShows)
 {
     std::string output;
     const bool passed = snap_test::RunCommand(
-        "env -u DISPLAY /proc/" + std::to_string(getpid()) +
+        "env -u DISPLAY -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX /proc/" + std::to_string(getpid()) +
             "/exe --gtest_filter=OglChildWindowWithoutDisplay.NothingIsDrawnOrShown",
         &output);
     EXPECT_TRUE(passed) << output;
