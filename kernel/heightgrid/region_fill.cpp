@@ -59,19 +59,6 @@ void addRowSpans(const PtrArray* active, uint64_t* toggles, size_t words, size_t
     if (b >= a) toggleSpan(toggles, words, a, b, word, bit);
 }
 
-// Marks the nearest node of every point of the trace that lies on the lattice, and widens low..high to its row.
-void markVertices(Trace* trace, const GBuff* grid, uint64_t* vertices, size_t words, int* low, int* high)
-{
-    if (!trace) return;
-    TRACEForEachPoint(trace, [&](const TracePt* point) {
-        int i = 0, j = 0;
-        if (!GBUFFVertexNode(grid, point, &i, &j)) return;
-        vertices[i * words + j / 64] |= uint64_t{1} << (j % 64);
-        *low = std::min(*low, j);
-        *high = std::max(*high, j);
-    });
-}
-
 // GBUFF_OUTSIDE words for the eight rows of one byte of inside bits.
 struct OutsideBytes {
     uint32_t words[256][8];
@@ -161,10 +148,9 @@ int prepareScratch(const GBuff* grid, FillScratch& s, size_t words)
     return KRT_OK;
 }
 
-// GBUFF_OUTSIDE on every node but those of the spans of rows ymin..ymax and, when given, the nearest nodes of the
-// points of the traces `mark` hands to its callback. Without an edge, or out of memory, every node is left outside.
-template <typename MarkTraces>
-int scanAndWrite(GBuff* grid, ElemArray* edgearray, int ymin, int ymax, MarkTraces mark)
+// GBUFF_OUTSIDE on every node but those of the spans of rows ymin..ymax of an edge table. Without an edge, or out of
+// memory, every node is left outside.
+int scanAndWrite(GBuff* grid, ElemArray* edgearray, int ymin, int ymax)
 {
     if (!grid || !grid->flags) return KRT_ERR_ARG;
     GBuffRowWalk walk;
@@ -184,8 +170,6 @@ int scanAndWrite(GBuff* grid, ElemArray* edgearray, int ymin, int ymax, MarkTrac
         addRowSpans(walk.active, s.toggles.data(), words, r / 64, uint64_t{1} << (r % 64));
     }
     GBUFFRowWalkEnd(&walk);
-    int low = ymin, high = ymax;
-    mark([&](Trace* trace) { markVertices(trace, grid, s.vertices.data(), words, &low, &high); });
     writeColumns(grid, s, words, 0, grid->nx - 1, 0, words - 1);
     return KRT_OK;
 }
@@ -507,7 +491,7 @@ void GBUFFRowWalkEnd(GBuffRowWalk* walk)
 
 int GBUFFScanEdges(GBuff* grid, ElemArray* edgearray, int ymin, int ymax)
 {
-    return scanAndWrite(grid, edgearray, ymin, ymax, [](auto) {});
+    return scanAndWrite(grid, edgearray, ymin, ymax);
 }
 
 namespace {
