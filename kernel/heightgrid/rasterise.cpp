@@ -111,13 +111,21 @@ double SpanHeight(const Point3& minpt, const Point3& maxpt, int across, double v
     return minpt.z + (maxpt.z - minpt.z) * u;
 }
 
-// Raises node (i, j) to h when it lies below.
-void Raise(GBuff* grid, int i, int j, double h)
+// Raises the node at offset `at` to h when it lies below.
+void Raise(GBuff* grid, int at, double h)
 {
-    float& stored = grid->heights[GBUFFNodeOffset(grid, i, j)];
+    float& stored = grid->heights[at];
     const float value = static_cast<float>(h);
     if (stored < value) stored = value;
 }
+
+// The nodes a gathered triangle leaves alone: those a plateau overwrote after the triangle was gathered, as if the
+// triangle had been written before the plateau.
+struct PlateauFilter {
+    const int32_t* stamps = nullptr; // per node, the number of the last plateau over it (0 none); null: none at all
+    int32_t stamp = 0;               // plateaus written before the triangle was gathered
+    bool leaves(int at) const { return stamps && stamps[at] > stamp; }
+};
 
 // The crossings of one triangle with every scan line of one axis, as GBUFFScanTriangle finds them through
 // ISECTSegmentSegment, computed with the very same operations on the very same values (so bit for bit the same),
@@ -252,7 +260,7 @@ struct Window {
 // height depends on its own scan line alone, never on the window, so split windows write what one whole one would.
 // With `prepared` the crossings come from an AxisLineScanner, else from GBUFFScanTriangle line by line.
 int ScanTriangle(const Point3* const tri[3], int axis, double lo, double hi, const Window& win, bool prepared,
-                 GBuff* grid)
+                 GBuff* grid, const PlateauFilter& plateaus = {})
 {
     const int across = 1 - axis;
     int first = 0;
@@ -289,11 +297,9 @@ int ScanTriangle(const Point3* const tri[3], int axis, double lo, double hi, con
         const double origin = grid->range[2 * across];
         const double step = across == 0 ? grid->dx : grid->dy;
         for (int n = nlo; n <= nhi; ++n) {
-            const double h = SpanHeight(minpt, maxpt, across, origin + n * step);
-            if (axis == 0)
-                Raise(grid, k, n, h);
-            else
-                Raise(grid, n, k, h);
+            const int at = axis == 0 ? GBUFFNodeOffset(grid, k, n) : GBUFFNodeOffset(grid, n, k);
+            if (plateaus.leaves(at)) continue;
+            Raise(grid, at, SpanHeight(minpt, maxpt, across, origin + n * step));
         }
     }
     return 0;
@@ -378,6 +384,7 @@ struct RasterTri {
     double lo, hi; // extent along the scan axis
     float bound;   // no height the triangle writes exceeds this
     int axis;      // scan axis (0 columns, 1 rows)
+    int32_t stamp; // plateaus written before the triangle was gathered
 };
 
 // Lowest height of the nodes of the window; NaN heights never rise, so they are left out (+inf when all are).
@@ -421,6 +428,8 @@ struct GBuffTileRaster {
     std::vector<float> tileMin;    // lowest height of each tile, tile (ti, tj) at ti * tilesY + tj
     std::vector<uint8_t> saved;    // 1 where the tile's heights are in the backup
     float* backup = nullptr;       // the heights of saved tiles as they were; node-indexed, made at first save; owned
+    int32_t* plateauStamps = nullptr; // per node, the number of the last plateau over it; made at the first; owned
+    int32_t plateaus = 0;             // plateaus written
     RasterTri* batch = nullptr;    // batchCapacity slots; owned
     size_t batchCapacity = 0;      // kFirstBatch, doubling up to kBatchTriangles
     size_t batchCount = 0;         // triangles gathered
@@ -559,7 +568,7 @@ void scanBin(GBuffTileRaster* r, int bin)
         const int n0 = item.first * GBUFF_RASTER_TILE;
         const int n1 = std::min((item.last + 1) * GBUFF_RASTER_TILE, acrossNodes) - 1;
         const Window w = axis == 0 ? Window{k0, k1, n0, n1} : Window{n0, n1, k0, k1};
-        ScanTriangle(corners, tri.axis, tri.lo, tri.hi, w, true, r->grid);
+        ScanTriangle(corners, tri.axis, tri.lo, tri.hi, w, true, r->grid, PlateauFilter{r->plateauStamps, tri.stamp});
     }
     for (int c = lowest; c <= highest; ++c) {
         const int tile = stripTile(r, axis, strip, c);
@@ -625,6 +634,7 @@ void GBUFFTileRasterFree(GBuffTileRaster** raster)
 {
     if (!raster || !*raster) return;
     std::free((*raster)->backup);
+    std::free((*raster)->plateauStamps);
     std::free((*raster)->batch);
     delete *raster;
     *raster = nullptr;
@@ -633,7 +643,7 @@ void GBUFFTileRasterFree(GBuffTileRaster** raster)
 int GBUFFTileRasterAdd(GBuffTileRaster* raster, const Point3* p, const Point3* q, const Point3* r)
 {
     if (!raster || !p || !q || !r || !Finite(p) || !Finite(q) || !Finite(r)) return KRT_ERR_ARG;
-    RasterTri tri{{*p, *q, *r}, 0.0, 0.0, heightBound(*p, *q, *r), 0};
+    RasterTri tri{{*p, *q, *r}, 0.0, 0.0, heightBound(*p, *q, *r), 0, raster->plateaus};
     const Point3* const corners[3] = {p, q, r};
     tri.axis = ScanAxis(corners, &tri.lo, &tri.hi);
     if (raster->batchCount == raster->batchCapacity) {
@@ -650,7 +660,6 @@ int GBUFFTileRasterAdd(GBuffTileRaster* raster, const Point3* p, const Point3* q
         }
     }
     raster->batch[raster->batchCount++] = tri;
-    return KRT_OK;
     return KRT_OK;
 }
 
@@ -694,9 +703,16 @@ int GBUFFTileRasterFlattenBlock(GBuffTileRaster* raster, float h, int first, int
     if (!raster) return KRT_ERR_ARG;
     GBuff* grid = raster->grid;
     if (!grid->flags) return KRT_ERR_ARG;
-    int status = GBUFFTileRasterFlush(raster);
-    if (status == KRT_OK) status = ensureBackup(raster);
+    // The triangles gathered so far stay gathered: they will leave the plateau's nodes alone (their stamps), so
+    // that a picture of many small regions is written in a few large flushes rather than one per region.
+    if (KRTIsAborted()) return KRT_ERR_ABORTED;
+    int status = ensureBackup(raster);
+    if (status == KRT_OK && !raster->plateauStamps) {
+        raster->plateauStamps = static_cast<int32_t*>(std::calloc(static_cast<size_t>(grid->nx) * grid->ny, sizeof(int32_t)));
+        if (!raster->plateauStamps) status = KRT_ERR_NOMEM;
+    }
     if (status != KRT_OK) return status;
+    const int32_t stamp = ++raster->plateaus;
     first = std::max(first, 0);
     last = std::min(last, grid->nx - 1);
     low = std::max(low, 0);
@@ -720,6 +736,7 @@ int GBUFFTileRasterFlattenBlock(GBuffTileRaster* raster, float h, int first, int
                 if (!changed) saveTile(raster, tile);
                 changed = true;
                 grid->heights[n] = h;
+                raster->plateauStamps[n] = stamp;
             }
         if (changed) raster->tileMin[tile] = windowMin(grid, w);
     });
