@@ -161,6 +161,7 @@ public:
             }
             e.axisA = std::fabs(e.dA.x) <= kIsectZero ? 0 : std::fabs(e.dA.y) <= kIsectZero ? 1 : -1;
             e.den = dB_.x * e.dA.y - dB_.y * e.dA.x;
+            if (axisB_ >= 0) reachAlong(e, axisB_);
         }
         return true;
     }
@@ -172,6 +173,7 @@ public:
         *maxt = -DBL_MAX;
         for (const Edge& e : edges_) {
             if (!e.used) continue;
+            if (axisB_ >= 0 && !(start[axisB_] >= e.reachLo && start[axisB_] <= e.reachHi)) continue;
             Point3 p{};
             double s = 0.0;
             double t = 0.0;
@@ -200,7 +202,22 @@ private:
         Point3 dA;
         int axisA; // 0: dA.x within zero, 1: dA.y within zero, -1: neither
         double den;
+        double reachLo, reachHi; // scan lines beyond these (their fixed coordinate) cannot cross the edge
     };
+
+    // The lines an edge can cross. A line at c, a margin m beyond the edge's ends a and b along the lines' fixed
+    // axis, gets the edge parameter (c - a) / (b - a) within a few roundings: at least m / |b - a| below 0 or
+    // above 1. With m = 1e-9 max(|a|, |b|) + 1e-12, never less than half of 1e-9 |b - a|, that lies far outside
+    // the 1e-14 slack on either side, and no end lies within the 2e-14 snap of the line: the crossing would be
+    // dropped. Such lines skip the edge with all its divisions; every other line computes it as before.
+    static void reachAlong(Edge& e, int axis)
+    {
+        const double a = (*e.a)[axis];
+        const double b = (*e.b)[axis];
+        const double margin = 1e-9 * std::max(std::fabs(a), std::fabs(b)) + 1e-12;
+        e.reachLo = std::min(a, b) - margin;
+        e.reachHi = std::max(a, b) + margin;
+    }
 
     static double snap(double t)
     {
