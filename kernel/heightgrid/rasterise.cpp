@@ -445,8 +445,8 @@ struct GBuffTileRaster {
     std::vector<float> tileMin;    // lowest height of each tile, tile (ti, tj) at ti * tilesY + tj
     std::vector<uint8_t> saved;    // 1 where the tile's heights are in the backup
     float* backup = nullptr;       // the heights of saved tiles as they were; node-indexed, made at first save; owned
-    int32_t* plateauStamps = nullptr; // per node, the number of the last plateau over it; made at the first; owned
-    int32_t plateaus = 0;             // plateaus written
+    int32_t* plateauStamps = nullptr; // per node, the number of the last stamped plateau over it; owned
+    int32_t plateaus = 0;             // plateaus stamped
     RasterTri* batch = nullptr;    // batchCapacity slots; owned
     size_t batchCapacity = 0;      // kFirstBatch, doubling up to kBatchTriangles
     size_t batchCount = 0;         // triangles gathered
@@ -721,15 +721,18 @@ int GBUFFTileRasterFlattenBlock(GBuffTileRaster* raster, float h, int first, int
     GBuff* grid = raster->grid;
     if (!grid->flags) return KRT_ERR_ARG;
     // The triangles gathered so far stay gathered: they will leave the plateau's nodes alone (their stamps), so
-    // that a picture of many small regions is written in a few large flushes rather than one per region.
+    // that a picture of many small regions is written in a few large flushes rather than one per region. With none
+    // gathered the plateau needs no stamps: every triangle gathered later writes over it.
     if (KRTIsAborted()) return KRT_ERR_ABORTED;
     int status = ensureBackup(raster);
-    if (status == KRT_OK && !raster->plateauStamps) {
-        raster->plateauStamps = static_cast<int32_t*>(std::calloc(static_cast<size_t>(grid->nx) * grid->ny, sizeof(int32_t)));
+    const bool stamped = raster->batchCount > 0;
+    if (status == KRT_OK && stamped && !raster->plateauStamps) {
+        const size_t nodes = static_cast<size_t>(grid->nx) * grid->ny;
+        raster->plateauStamps = static_cast<int32_t*>(std::calloc(nodes, sizeof(int32_t)));
         if (!raster->plateauStamps) status = KRT_ERR_NOMEM;
     }
     if (status != KRT_OK) return status;
-    const int32_t stamp = ++raster->plateaus;
+    const int32_t stamp = stamped ? ++raster->plateaus : 0;
     first = std::max(first, 0);
     last = std::min(last, grid->nx - 1);
     low = std::max(low, 0);
@@ -753,7 +756,7 @@ int GBUFFTileRasterFlattenBlock(GBuffTileRaster* raster, float h, int first, int
                 if (!changed) saveTile(raster, tile);
                 changed = true;
                 grid->heights[n] = h;
-                raster->plateauStamps[n] = stamp;
+                if (stamped) raster->plateauStamps[n] = stamp;
             }
         if (changed) raster->tileMin[tile] = windowMin(grid, w);
     });

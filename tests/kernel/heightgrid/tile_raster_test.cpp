@@ -218,10 +218,10 @@ TEST(TileRaster, PlateausAmongGatheredTrianglesGiveTheHeightsOfWritesInTurn)
             int status = KRT_OK;
             for (size_t k = 0; k < tris.size() && status == KRT_OK; ++k) {
                 status = GBUFFTileRasterAdd(raster, &tris[k].a, &tris[k].b, &tris[k].c);
-                // One flush between the second and third plateaus: stamped nodes meet triangles on both sides of it.
-                if (status == KRT_OK && k + 1 == tris.size() / 2) status = GBUFFTileRasterFlush(raster);
                 const int p = plateauAfter(k);
                 if (status != KRT_OK || p < 0) continue;
+                // A flush before the third plateau: it finds nothing gathered, over nodes the second one stamped.
+                if (p == 2 && (status = GBUFFTileRasterFlush(raster)) != KRT_OK) continue;
                 markBlock(g, blocks[p]);
                 const GBuffNodeBox& b = blocks[p];
                 status = GBUFFTileRasterFlattenBlock(raster, kLevels[p], b.first, b.last, b.low, b.high);
