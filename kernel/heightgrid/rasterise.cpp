@@ -111,13 +111,21 @@ double SpanHeight(const Point3& minpt, const Point3& maxpt, int across, double v
     return minpt.z + (maxpt.z - minpt.z) * u;
 }
 
-// Raises node (i, j) to h when it lies below.
-void Raise(GBuff* grid, int i, int j, double h)
+// Raises the node at offset `at` to h when it lies below.
+void Raise(GBuff* grid, int at, double h)
 {
-    float& stored = grid->heights[GBUFFNodeOffset(grid, i, j)];
+    float& stored = grid->heights[at];
     const float value = static_cast<float>(h);
     if (stored < value) stored = value;
 }
+
+// The nodes a gathered triangle leaves alone: those a plateau overwrote after the triangle was gathered, as if the
+// triangle had been written before the plateau.
+struct PlateauFilter {
+    const int32_t* stamps = nullptr; // per node, the number of the last plateau over it (0 none); null: none at all
+    int32_t stamp = 0;               // plateaus written before the triangle was gathered
+    bool leaves(int at) const { return stamps && stamps[at] > stamp; }
+};
 
 // The crossings of one triangle with every scan line of one axis, as GBUFFScanTriangle finds them through
 // ISECTSegmentSegment, computed with the very same operations on the very same values (so bit for bit the same),
@@ -153,6 +161,7 @@ public:
             }
             e.axisA = std::fabs(e.dA.x) <= kIsectZero ? 0 : std::fabs(e.dA.y) <= kIsectZero ? 1 : -1;
             e.den = dB_.x * e.dA.y - dB_.y * e.dA.x;
+            if (axisB_ >= 0) reachAlong(e, axisB_);
         }
         return true;
     }
@@ -164,6 +173,7 @@ public:
         *maxt = -DBL_MAX;
         for (const Edge& e : edges_) {
             if (!e.used) continue;
+            if (axisB_ >= 0 && !(start[axisB_] >= e.reachLo && start[axisB_] <= e.reachHi)) continue;
             Point3 p{};
             double s = 0.0;
             double t = 0.0;
@@ -192,7 +202,22 @@ private:
         Point3 dA;
         int axisA; // 0: dA.x within zero, 1: dA.y within zero, -1: neither
         double den;
+        double reachLo, reachHi; // scan lines beyond these (their fixed coordinate) cannot cross the edge
     };
+
+    // The lines an edge can cross. A line at c, a margin m beyond the edge's ends a and b along the lines' fixed
+    // axis, gets the edge parameter (c - a) / (b - a) within a few roundings: at least m / |b - a| below 0 or
+    // above 1. With m = 1e-9 max(|a|, |b|) + 1e-12, never less than half of 1e-9 |b - a|, that lies far outside
+    // the 1e-14 slack on either side, and no end lies within the 2e-14 snap of the line: the crossing would be
+    // dropped. Such lines skip the edge with all its divisions; every other line computes it as before.
+    static void reachAlong(Edge& e, int axis)
+    {
+        const double a = (*e.a)[axis];
+        const double b = (*e.b)[axis];
+        const double margin = 1e-9 * std::max(std::fabs(a), std::fabs(b)) + 1e-12;
+        e.reachLo = std::min(a, b) - margin;
+        e.reachHi = std::max(a, b) + margin;
+    }
 
     static double snap(double t)
     {
@@ -252,7 +277,7 @@ struct Window {
 // height depends on its own scan line alone, never on the window, so split windows write what one whole one would.
 // With `prepared` the crossings come from an AxisLineScanner, else from GBUFFScanTriangle line by line.
 int ScanTriangle(const Point3* const tri[3], int axis, double lo, double hi, const Window& win, bool prepared,
-                 GBuff* grid)
+                 GBuff* grid, const PlateauFilter& plateaus = {})
 {
     const int across = 1 - axis;
     int first = 0;
@@ -289,11 +314,9 @@ int ScanTriangle(const Point3* const tri[3], int axis, double lo, double hi, con
         const double origin = grid->range[2 * across];
         const double step = across == 0 ? grid->dx : grid->dy;
         for (int n = nlo; n <= nhi; ++n) {
-            const double h = SpanHeight(minpt, maxpt, across, origin + n * step);
-            if (axis == 0)
-                Raise(grid, k, n, h);
-            else
-                Raise(grid, n, k, h);
+            const int at = axis == 0 ? GBUFFNodeOffset(grid, k, n) : GBUFFNodeOffset(grid, n, k);
+            if (plateaus.leaves(at)) continue;
+            Raise(grid, at, SpanHeight(minpt, maxpt, across, origin + n * step));
         }
     }
     return 0;
@@ -378,6 +401,7 @@ struct RasterTri {
     double lo, hi; // extent along the scan axis
     float bound;   // no height the triangle writes exceeds this
     int axis;      // scan axis (0 columns, 1 rows)
+    int32_t stamp; // plateaus written before the triangle was gathered
 };
 
 // Lowest height of the nodes of the window; NaN heights never rise, so they are left out (+inf when all are).
@@ -421,6 +445,8 @@ struct GBuffTileRaster {
     std::vector<float> tileMin;    // lowest height of each tile, tile (ti, tj) at ti * tilesY + tj
     std::vector<uint8_t> saved;    // 1 where the tile's heights are in the backup
     float* backup = nullptr;       // the heights of saved tiles as they were; node-indexed, made at first save; owned
+    int32_t* plateauStamps = nullptr; // per node, the number of the last stamped plateau over it; owned
+    int32_t plateaus = 0;             // plateaus stamped
     RasterTri* batch = nullptr;    // batchCapacity slots; owned
     size_t batchCapacity = 0;      // kFirstBatch, doubling up to kBatchTriangles
     size_t batchCount = 0;         // triangles gathered
@@ -559,7 +585,7 @@ void scanBin(GBuffTileRaster* r, int bin)
         const int n0 = item.first * GBUFF_RASTER_TILE;
         const int n1 = std::min((item.last + 1) * GBUFF_RASTER_TILE, acrossNodes) - 1;
         const Window w = axis == 0 ? Window{k0, k1, n0, n1} : Window{n0, n1, k0, k1};
-        ScanTriangle(corners, tri.axis, tri.lo, tri.hi, w, true, r->grid);
+        ScanTriangle(corners, tri.axis, tri.lo, tri.hi, w, true, r->grid, PlateauFilter{r->plateauStamps, tri.stamp});
     }
     for (int c = lowest; c <= highest; ++c) {
         const int tile = stripTile(r, axis, strip, c);
@@ -625,6 +651,7 @@ void GBUFFTileRasterFree(GBuffTileRaster** raster)
 {
     if (!raster || !*raster) return;
     std::free((*raster)->backup);
+    std::free((*raster)->plateauStamps);
     std::free((*raster)->batch);
     delete *raster;
     *raster = nullptr;
@@ -633,7 +660,7 @@ void GBUFFTileRasterFree(GBuffTileRaster** raster)
 int GBUFFTileRasterAdd(GBuffTileRaster* raster, const Point3* p, const Point3* q, const Point3* r)
 {
     if (!raster || !p || !q || !r || !Finite(p) || !Finite(q) || !Finite(r)) return KRT_ERR_ARG;
-    RasterTri tri{{*p, *q, *r}, 0.0, 0.0, heightBound(*p, *q, *r), 0};
+    RasterTri tri{{*p, *q, *r}, 0.0, 0.0, heightBound(*p, *q, *r), 0, raster->plateaus};
     const Point3* const corners[3] = {p, q, r};
     tri.axis = ScanAxis(corners, &tri.lo, &tri.hi);
     if (raster->batchCount == raster->batchCapacity) {
@@ -650,7 +677,6 @@ int GBUFFTileRasterAdd(GBuffTileRaster* raster, const Point3* p, const Point3* q
         }
     }
     raster->batch[raster->batchCount++] = tri;
-    return KRT_OK;
     return KRT_OK;
 }
 
@@ -694,9 +720,19 @@ int GBUFFTileRasterFlattenBlock(GBuffTileRaster* raster, float h, int first, int
     if (!raster) return KRT_ERR_ARG;
     GBuff* grid = raster->grid;
     if (!grid->flags) return KRT_ERR_ARG;
-    int status = GBUFFTileRasterFlush(raster);
-    if (status == KRT_OK) status = ensureBackup(raster);
+    // The triangles gathered so far stay gathered: they will leave the plateau's nodes alone (their stamps), so
+    // that a picture of many small regions is written in a few large flushes rather than one per region. With none
+    // gathered the plateau needs no stamps: every triangle gathered later writes over it.
+    if (KRTIsAborted()) return KRT_ERR_ABORTED;
+    int status = ensureBackup(raster);
+    const bool stamped = raster->batchCount > 0;
+    if (status == KRT_OK && stamped && !raster->plateauStamps) {
+        const size_t nodes = static_cast<size_t>(grid->nx) * grid->ny;
+        raster->plateauStamps = static_cast<int32_t*>(std::calloc(nodes, sizeof(int32_t)));
+        if (!raster->plateauStamps) status = KRT_ERR_NOMEM;
+    }
     if (status != KRT_OK) return status;
+    const int32_t stamp = stamped ? ++raster->plateaus : 0;
     first = std::max(first, 0);
     last = std::min(last, grid->nx - 1);
     low = std::max(low, 0);
@@ -720,6 +756,7 @@ int GBUFFTileRasterFlattenBlock(GBuffTileRaster* raster, float h, int first, int
                 if (!changed) saveTile(raster, tile);
                 changed = true;
                 grid->heights[n] = h;
+                if (stamped) raster->plateauStamps[n] = stamp;
             }
         if (changed) raster->tileMin[tile] = windowMin(grid, w);
     });

@@ -15,7 +15,10 @@
 // triangle only within the strip. A node only rises, so the heights are those
 // of the triangles written one by one, whatever the thread count. Tiles are
 // copied aside before their first change, so that an abort or a failure can
-// put the grid back as it was.
+// put the grid back as it was. A plateau (flatten) is written at once and
+// stamps its nodes, which the triangles gathered before it then leave alone:
+// the sweep of many small regions, a plateau and its rim after another, runs
+// in a few large flushes, not one per region.
 
 #include "kernel/foundation/types.h"
 #include "kernel/heightgrid/gbuff.h"
@@ -42,7 +45,9 @@ void GBUFFTileRasterFree(GBuffTileRaster** raster);
 int GBUFFTileRasterAdd(GBuffTileRaster* raster, const Point3* p, const Point3* q, const Point3* r);
 // Writes every gathered triangle into the grid, strips of tiles in parallel, polling the abort flag per strip; 0, KRT_ERR_ABORTED (the batch is dropped part written), KRT_ERR_NOMEM.
 int GBUFFTileRasterFlush(GBuffTileRaster* raster);
-// Flushes, then sets every node without GBUFF_OUTSIDE (the grid needs flag words) to height h; 0, KRT_ERR_ARG (no flags) or the flush's status.
+// Sets every node without GBUFF_OUTSIDE (the grid needs flag words) to height h at once, the heights as if every
+// triangle gathered before had been flushed first: those triangles leave the plateau's nodes alone; 0, KRT_ERR_ARG
+// (no flags), KRT_ERR_ABORTED (the abort flag, nothing written), KRT_ERR_NOMEM.
 int GBUFFTileRasterFlatten(GBuffTileRaster* raster, float h);
 // The same for the nodes of columns first..last only (clamped to the grid): the caller has every other node outside.
 int GBUFFTileRasterFlattenColumns(GBuffTileRaster* raster, float h, int first, int last);

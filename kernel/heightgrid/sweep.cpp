@@ -111,9 +111,10 @@ int sweepSegment(const Point3& start, const Point3& end, const SweepPlaced& plac
     return KRT_OK;
 }
 
-// Revolves the section about the vertical through V from d1 to d2 in ten steps.
+// Revolves the section about the vertical through V from d1 to d2 in ten steps; `first` and `second` have room for
+// the section's points each (every vertex of a rail reuses its walk's).
 int sweepAroundVertex(const SweepPlaced& section, const Point3& V, const Point3& d1, const Point3& d2, int type,
-                      const Sink& sink, const Point3& zaxis)
+                      const Sink& sink, const Point3& zaxis, Point3* first, Point3* second)
 {
     const double offset = type == SECTION_LINEAR ? M_PI : 0.0;
     // Rounding can push the dot product of two unit vectors past +-1.
@@ -128,9 +129,7 @@ int sweepAroundVertex(const SweepPlaced& section, const Point3& V, const Point3&
     const double perp = std::hypot(d1.x, d1.y);
     if (perp < kMinPerp) return KRT_ERR_DEGENERATE; // a vertical direction has no turn about the vertical
     const int n = section.count;
-    Point3* first = new (std::nothrow) Point3[n];
-    Point3* second = new (std::nothrow) Point3[n];
-    int status = first && second ? KRT_OK : KRT_ERR_NOMEM;
+    int status = KRT_OK;
     for (int j = 0; j < kRevolutionSteps && status == KRT_OK; ++j) {
         const Point3 y1 = turnedDirection(d1, par, j * theta / kRevolutionSteps + offset);
         const Point3 y2 = turnedDirection(d1, par, (j + 1) * theta / kRevolutionSteps);
@@ -140,8 +139,6 @@ int sweepAroundVertex(const SweepPlaced& section, const Point3& V, const Point3&
         RELIEFPlaceSection(&section, &V, &y2, &zaxis, &c2);
         status = rasteriseBand(c1, c2, sink);
     }
-    delete[] first;
-    delete[] second;
     return status;
 }
 
@@ -156,8 +153,8 @@ struct RailWalk {
 
 int revolve(RailWalk* w, const Point3& v, const Point3& d1, const Point3& d2)
 {
-    SweepPlaced section = w->buf->local;
-    return sweepAroundVertex(section, v, d1, d2, w->type, w->sink, w->z);
+    SectionBuffers* buf = w->buf;
+    return sweepAroundVertex(buf->local, v, d1, d2, w->type, w->sink, w->z, buf->first.pts, buf->second.pts);
 }
 
 // Extrudes the section along start..end; b is the unit direction end to start and comes back forward.
@@ -394,7 +391,14 @@ int RELIEFSweepAroundVertex(const SweepPlaced* section, const Point3* V, const P
                             GBuff* grid, const Point3* zaxis)
 {
     if (!section || !V || !d1 || !d2 || !grid || !zaxis || section->count <= 0) return KRT_ERR_ARG;
-    return sweepAroundVertex(*section, *V, *d1, *d2, type, Sink{grid, nullptr}, *zaxis);
+    Point3* first = new (std::nothrow) Point3[section->count];
+    Point3* second = new (std::nothrow) Point3[section->count];
+    const int status = first && second ? sweepAroundVertex(*section, *V, *d1, *d2, type, Sink{grid, nullptr}, *zaxis,
+                                                           first, second)
+                                       : KRT_ERR_NOMEM;
+    delete[] first;
+    delete[] second;
+    return status;
 }
 
 int RELIEFSweepTraces(int mode, GBuff* grid, TraceNode** list, const Csys* frame, const double* A, const double* B,

@@ -18,6 +18,7 @@
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
 #include "kernel/heightgrid/rasterise.h"
+#include "kernel/heightgrid/region_fill.h"
 #include "kernel/heightgrid/sweep.h"
 #include "tests/kernel/kernel_test_support.h"
 
@@ -161,6 +162,74 @@ TEST(TileRaster, GivesTheHeightsOfTrianglesWrittenOneByOne)
             GBUFFTileRasterFree(&raster);
             ASSERT_EQ(status, KRT_OK);
             EXPECT_TRUE(sameBits(g, single)) << threads << " threads, " << firstDifference(g, single);
+        }
+    }
+}
+
+// Plateaus written between gathered triangles, without a flush: the triangles gathered before a plateau leave its
+// nodes alone, those gathered after raise them, as when every triangle and plateau is written in turn. The plateaus'
+// blocks overlap, so that a node is overwritten twice with triangles gathered between, and reach the grid's edges.
+TEST(TileRaster, PlateausAmongGatheredTrianglesGiveTheHeightsOfWritesInTurn)
+{
+    ThreadScope scope;
+    RunScope run;
+    const float kLevels[] = {0.3f, 1.1f, -0.2f, 0.7f};
+    for (const Scene& s : kScenes) {
+        SCOPED_TRACE(s.name);
+        const std::vector<Tri> tris = randomTriangles(31u + s.ny, s.triangles, s.nx, s.ny, s.cell, s.x0, s.y0);
+        // Plateau k follows triangle tris.size() * (k + 1) / 5 over a block of about half the grid each way.
+        std::mt19937 rng(5u + s.nx);
+        std::vector<GBuffNodeBox> blocks;
+        for (int k = 0; k < 4; ++k) {
+            std::uniform_int_distribution<int> ui(0, s.nx - 1), uj(0, s.ny - 1);
+            const int i0 = k == 0 ? 0 : ui(rng) / 2, j0 = k == 1 ? 0 : uj(rng) / 2;
+            blocks.push_back({i0, k == 2 ? s.nx - 1 : std::min(s.nx - 1, i0 + s.nx / 2), j0,
+                              k == 3 ? s.ny - 1 : std::min(s.ny - 1, j0 + s.ny / 2)});
+        }
+        // Inside a block: about three nodes of four, the rest outside, as a fill leaves them.
+        const auto markBlock = [](GBuff* g, const GBuffNodeBox& b) {
+            for (int n = 0; n < g->nx * g->ny; ++n) {
+                const int i = n / g->ny, j = n % g->ny;
+                const bool in = i >= b.first && i <= b.last && j >= b.low && j <= b.high && (i * 7 + j * 3) % 4 != 0;
+                g->flags[n] = in ? 0u : static_cast<uint32_t>(GBUFF_OUTSIDE);
+            }
+        };
+        const auto plateauAfter = [&](size_t k) {
+            for (size_t p = 0; p < blocks.size(); ++p)
+                if (k + 1 == tris.size() * (p + 1) / 5) return static_cast<int>(p);
+            return -1;
+        };
+        OwnedGrid inTurn(startGrid(s));
+        ASSERT_EQ(GBUFFAllocFlags(inTurn), KRT_OK);
+        for (size_t k = 0; k < tris.size(); ++k) {
+            ASSERT_EQ(GBUFFRasteriseTriangle(&tris[k].a, &tris[k].b, &tris[k].c, inTurn), KRT_OK);
+            const int p = plateauAfter(k);
+            if (p < 0) continue;
+            markBlock(inTurn, blocks[p]);
+            for (int n = 0; n < s.nx * s.ny; ++n)
+                if (!(inTurn->flags[n] & GBUFF_OUTSIDE)) inTurn->heights[n] = kLevels[p];
+        }
+        for (int threads : threadCounts()) {
+            useThreads(threads);
+            OwnedGrid g(startGrid(s));
+            ASSERT_EQ(GBUFFAllocFlags(g), KRT_OK);
+            GBuffTileRaster* raster = nullptr;
+            ASSERT_EQ(GBUFFTileRasterCreate(g, &raster), KRT_OK);
+            int status = KRT_OK;
+            for (size_t k = 0; k < tris.size() && status == KRT_OK; ++k) {
+                status = GBUFFTileRasterAdd(raster, &tris[k].a, &tris[k].b, &tris[k].c);
+                const int p = plateauAfter(k);
+                if (status != KRT_OK || p < 0) continue;
+                // A flush before the third plateau: it finds nothing gathered, over nodes the second one stamped.
+                if (p == 2 && (status = GBUFFTileRasterFlush(raster)) != KRT_OK) continue;
+                markBlock(g, blocks[p]);
+                const GBuffNodeBox& b = blocks[p];
+                status = GBUFFTileRasterFlattenBlock(raster, kLevels[p], b.first, b.last, b.low, b.high);
+            }
+            if (status == KRT_OK) status = GBUFFTileRasterFlush(raster);
+            GBUFFTileRasterFree(&raster);
+            ASSERT_EQ(status, KRT_OK);
+            EXPECT_TRUE(sameBits(g, inTurn)) << threads << " threads, " << firstDifference(g, inTurn);
         }
     }
 }
