@@ -332,6 +332,10 @@ int fillPlateau(const Loop* loop, const Sink& sink, double height, GBuffNodeBox*
         KRTStepProgress();
         status = GBUFFFillRegion(loop, sink.grid);
     }
+    // The grid and its flags are sound here, so a refused fill is a region that crosses no row of nodes (a speck
+    // of a traced picture smaller than the spacing): it holds no node and has no plateau, and the fill has left
+    // every node outside. Its boundary is still swept, and the regions after it are not lost for it.
+    if (status == KRT_ERR_ARG) return KRT_OK;
     if (status != KRT_OK) return status;
     return GBUFFTileRasterFlattenBlock(sink.raster, static_cast<float>(height), box->first, box->last, box->low,
                                        box->high);

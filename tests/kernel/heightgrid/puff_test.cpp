@@ -169,6 +169,25 @@ TEST(Puff, RegionWithoutDepthStaysAtZero)
     EXPECT_FALSE(g->flags[GBUFFNodeOffset(g, 10, 9)] & GBUFF_OUTSIDE); // the region did hold a node
 }
 
+TEST(Puff, RegionBetweenTwoRowsOfNodesLeavesTheOthersPuffed)
+{
+    // A speck or a sliver of a traced picture that crosses no row of nodes holds no node: it is left as it is,
+    // while the regions after it are still puffed.
+    const double specks[][4] = {{20.2, 20.2, 20.5, 20.5}, {15.0, 20.1, 25.0, 20.4}};
+    for (const auto& speck : specks) {
+        SCOPED_TRACE(speck[0]);
+        OwnedGrid g(makeGrid(31, 31, 1.0));
+        OwnedList borders({makeRectangle(speck[0], speck[1], speck[2], speck[3]), makeRectangle(2, 2, 12, 12)});
+        ASSERT_EQ(RELIEFBuildPuff(g, borders.first, nullptr, PUFF_PARABOLOIDAL, 0, 1.0, 1.0, nullptr, 1.0), KRT_OK);
+        expectAllFinite(g);
+        EXPECT_FLOAT_EQ(heightAt(g, 7, 7), 1.0f);
+        EXPECT_GT(heightAt(g, 3, 7), 0.0f);
+        EXPECT_LT(heightAt(g, 3, 7), 1.0f);
+        EXPECT_EQ(heightAt(g, 20, 20), 0.0f);
+        EXPECT_EQ(heightAt(g, 20, 21), 0.0f);
+    }
+}
+
 // The distances the builder keeps (no profile) equal the walk over every element of the curves, on
 // nodes of varying height.
 TEST(Puff, DistancesEqualTheElementWalk)

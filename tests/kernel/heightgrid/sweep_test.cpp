@@ -161,6 +161,24 @@ TEST(Sweep, FilledRegionKeepsItsIsland)
     EXPECT_NEAR(heightAt(g, 11, 15), SectionZ(SECTION_CONVEX_ARC, 1.0), 0.02);
 }
 
+TEST(Sweep, RegionBetweenTwoRowsOfNodesKeepsTheOthersPlateausAndGetsItsRoof)
+{
+    // A speck or a sliver of a traced picture that crosses no row of nodes holds no node, so it has no plateau,
+    // but its boundary is swept and the regions after it still get theirs.
+    const double specks[][4] = {{20.2, 20.2, 20.5, 20.5}, {15.0, 20.1, 25.0, 20.4}};
+    for (const auto& speck : specks) {
+        SCOPED_TRACE(speck[0]);
+        OwnedGrid g(makeGrid(31, 31, 1.0));
+        OwnedList rails({makeRectangle(speck[0], speck[1], speck[2], speck[3]), makeRectangle(2, 2, 12, 12)});
+        ASSERT_EQ(RELIEFBuildSweep(g, rails.first, nullptr, kA, kB, SECTION_LINEAR, 0, 1), KRT_OK);
+        expectAllFinite(g);
+        EXPECT_FLOAT_EQ(heightAt(g, 7, 7), kH);
+        EXPECT_GT(heightAt(g, 20, 20), 0.5f * kH);
+        EXPECT_LT(heightAt(g, 20, 20), kH);
+        EXPECT_EQ(heightAt(g, 27, 27), 0.0f);
+    }
+}
+
 TEST(Sweep, OpenRailOfAFilledSweepUsesTheOneSidedLinearSection)
 {
     OwnedGrid g(makeGrid(121, 81, 0.25));
