@@ -1,11 +1,14 @@
 #include "platform/win32/wgl.h"
 
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
+#include <numeric>
 #include <unordered_map>
 #include <vector>
 
@@ -152,13 +155,25 @@ struct Surface {
 struct Context {
     GLXContext glx = nullptr;
     int format = 0;
-    DWORD thread = 0; // the thread it is current on, 0 when none
+    DWORD thread = 0;     // the thread it is current on, 0 when none
+    bool handedOn = false; // the GLX context served an earlier owner, whose state goes at its first bind
+    bool saved = false;    // its default state is saved on GL's attribute stacks (from its first bind on)
 };
+
+// A GLX context an owner has deleted, kept to serve the next context of its format: creating and destroying one
+// per paint is what a window's paint otherwise costs most.
+struct Spare {
+    GLXContext glx;
+    int format;
+    bool used; // an owner has had it current since it was new or last reset
+};
+constexpr size_t sparesPerFormat = 2;
 
 struct State {
     std::mutex mutex;
     std::unordered_map<HWND, Surface> surfaces;
     std::unordered_map<std::uintptr_t, Context> contexts;
+    std::vector<Spare> spares;
     std::uintptr_t next = 0x30000;
 };
 
@@ -231,6 +246,190 @@ std::vector<BYTE> ReadFrame(int width, int height)
     return frame;
 }
 
+// ---- Handing a context on ----
+
+// A context handed on keeps giving out GL names above every one it gave before; past this many it is retired
+// rather than cleared name by name.
+constexpr GLuint handedOnNames = 1024;
+
+GLint Integer(GLenum name)
+{
+    GLint value = -1;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
+// Whether the current context is in the modes a new one starts in, for what lies outside the attribute groups
+// and has no call that sets it back: nothing on the attribute stacks but the defaults its first bind saved,
+// drawing (not selecting, feeding back or inside glBegin), no display list open, no program or framebuffer bound.
+bool InStartingModes()
+{
+    return Integer(GL_ATTRIB_STACK_DEPTH) == 1 && Integer(GL_CLIENT_ATTRIB_STACK_DEPTH) == 1 &&
+           Integer(GL_RENDER_MODE) == GL_RENDER && Integer(GL_NAME_STACK_DEPTH) == 0 &&
+           Integer(GL_LIST_INDEX) == 0 && Integer(GL_CURRENT_PROGRAM) == 0 &&
+           Integer(GL_DRAW_FRAMEBUFFER_BINDING) == 0 && Integer(GL_READ_FRAMEBUFFER_BINDING) == 0;
+}
+
+// Deletes every display list and texture earlier owners made. GL gives out names above the highest it ever gave
+// or had bound, so the names it gives now bound all that can exist.
+bool DeleteObjects()
+{
+    const GLuint lists = glGenLists(1);
+    GLuint textures = 0;
+    glGenTextures(1, &textures);
+    if (lists == 0 || textures == 0 || lists >= handedOnNames || textures >= handedOnNames) return false;
+    glDeleteLists(1, static_cast<GLsizei>(lists));
+    std::vector<GLuint> names(textures);
+    std::iota(names.begin(), names.end(), 1u);
+    glDeleteTextures(static_cast<GLsizei>(textures), names.data());
+    return true;
+}
+
+void ResetMatrixStack(GLenum mode, GLenum depthName)
+{
+    glMatrixMode(mode);
+    for (GLint depth = Integer(depthName); depth > 1; --depth)
+        glPopMatrix();
+    glLoadIdentity();
+}
+
+// Every matrix stack back to one identity matrix: neither the matrices nor the depths are attribute state.
+void ResetMatrixStacks()
+{
+    ResetMatrixStack(GL_MODELVIEW, GL_MODELVIEW_STACK_DEPTH);
+    ResetMatrixStack(GL_PROJECTION, GL_PROJECTION_STACK_DEPTH);
+    const GLint units = Integer(GL_MAX_TEXTURE_COORDS);
+    for (GLint unit = 0; unit < units; ++unit) {
+        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+        ResetMatrixStack(GL_TEXTURE, GL_TEXTURE_STACK_DEPTH);
+    }
+}
+
+// Whether the default textures (name 0) hold no image at any level: images are no attribute state either.
+bool DefaultTexturesEmpty()
+{
+    const std::pair<GLenum, GLenum> images[] = {
+        {GL_TEXTURE_1D, GL_MAX_TEXTURE_SIZE},
+        {GL_TEXTURE_2D, GL_MAX_TEXTURE_SIZE},
+        {GL_TEXTURE_3D, GL_MAX_3D_TEXTURE_SIZE},
+        {GL_TEXTURE_CUBE_MAP_POSITIVE_X, GL_MAX_CUBE_MAP_TEXTURE_SIZE},
+        {GL_TEXTURE_CUBE_MAP_NEGATIVE_X, GL_MAX_CUBE_MAP_TEXTURE_SIZE},
+        {GL_TEXTURE_CUBE_MAP_POSITIVE_Y, GL_MAX_CUBE_MAP_TEXTURE_SIZE},
+        {GL_TEXTURE_CUBE_MAP_NEGATIVE_Y, GL_MAX_CUBE_MAP_TEXTURE_SIZE},
+        {GL_TEXTURE_CUBE_MAP_POSITIVE_Z, GL_MAX_CUBE_MAP_TEXTURE_SIZE},
+        {GL_TEXTURE_CUBE_MAP_NEGATIVE_Z, GL_MAX_CUBE_MAP_TEXTURE_SIZE},
+    };
+    for (const auto& [target, sizeName] : images)
+        for (GLint level = 0, size = Integer(sizeName); size > 0; ++level, size /= 2) {
+            GLint width = 0;
+            glGetTexLevelParameteriv(target, level, GL_TEXTURE_WIDTH, &width);
+            if (width != 0) return false;
+        }
+    return true;
+}
+
+// Sets the current vertex values and materials to a new context's. They are attribute state, but the driver
+// keeps its own copy of what was last given, which glPopAttrib leaves behind and which comes back at its next flush.
+void ResetCurrentValues()
+{
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glSecondaryColor3f(0.0f, 0.0f, 0.0f);
+    glIndexf(1.0f);
+    glNormal3f(0.0f, 0.0f, 1.0f);
+    glFogCoordf(0.0f);
+    glEdgeFlag(GL_TRUE);
+    const GLint units = Integer(GL_MAX_TEXTURE_COORDS);
+    for (GLint unit = 0; unit < units; ++unit)
+        glMultiTexCoord4f(static_cast<GLenum>(GL_TEXTURE0 + unit), 0.0f, 0.0f, 0.0f, 1.0f);
+    const GLfloat ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f}, diffuse[4] = {0.8f, 0.8f, 0.8f, 1.0f};
+    const GLfloat none[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, none);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, none);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0.0f);
+}
+
+// Brings the current context, which an earlier owner used, back to the state a new context has before its first
+// bind: what the attribute groups hold comes off the attribute stacks, where its first bind saved it, and the rest
+// is set back here. False when something cannot be set back: the context is then not handed on.
+bool ResetHandedOn()
+{
+    if (!InStartingModes() || !DeleteObjects()) return false;
+    ResetMatrixStacks();
+    glSelectBuffer(0, nullptr);
+    glFeedbackBuffer(0, GL_2D, nullptr);
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    glPopClientAttrib();
+    glPopAttrib();
+    ResetCurrentValues();
+    return Integer(GL_ATTRIB_STACK_DEPTH) == 0 && Integer(GL_CLIENT_ATTRIB_STACK_DEPTH) == 0 &&
+           DefaultTexturesEmpty() && glGetError() == GL_NO_ERROR;
+}
+
+// A context's first bind, GLX having made it current on the surface: a context handed on is reset, or replaced
+// by a new GLX context when it cannot be, and the default state is saved for the next owner. False when no GLX
+// context could be had.
+bool BeginOwnerLocked(Display* display, Context& made, const Surface& surface)
+{
+    if (made.handedOn) {
+        made.handedOn = false;
+        if (ResetHandedOn()) {
+            // What a new context's first bind sets from its surface.
+            glViewport(0, 0, surface.width, surface.height);
+            glScissor(0, 0, surface.width, surface.height);
+        } else {
+            glXMakeContextCurrent(display, None, None, nullptr);
+            glXDestroyContext(display, made.glx);
+            made.glx = glXCreateNewContext(display, FormatOf(made.format)->config, GLX_RGBA_TYPE, nullptr, True);
+            if (made.glx == nullptr || !glXMakeContextCurrent(display, surface.pbuffer, surface.pbuffer, made.glx))
+                return false;
+        }
+    }
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    made.saved = true;
+    return true;
+}
+
+void DestroySpares()
+{
+    State& state = Wgl();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    for (const Spare& spare : state.spares)
+        glXDestroyContext(GetXDisplay(), spare.glx);
+    state.spares.clear();
+}
+
+// Keeps a deleted context's GLX context to serve a later owner of its format, or destroys it when enough are kept.
+void GiveBackLocked(State& state, Display* display, const Context& context)
+{
+    if (context.glx == nullptr) return;
+    size_t kept = 0;
+    for (const Spare& spare : state.spares)
+        kept += spare.format == context.format ? 1 : 0;
+    if (kept >= sparesPerFormat) {
+        glXDestroyContext(display, context.glx);
+        return;
+    }
+    static const bool releasedAtExit = std::atexit(DestroySpares) == 0;
+    (void)releasedAtExit;
+    state.spares.push_back(Spare{context.glx, context.format, context.handedOn || context.saved});
+}
+
+// A kept GLX context of the format, or a new one; null when GLX makes none.
+Context TakeLocked(State& state, Display* display, int format)
+{
+    for (auto spare = state.spares.rbegin(); spare != state.spares.rend(); ++spare) {
+        if (spare->format != format) continue;
+        Context taken{spare->glx, format, 0, spare->used, false};
+        state.spares.erase(std::next(spare).base());
+        return taken;
+    }
+    return Context{glXCreateNewContext(display, FormatOf(format)->config, GLX_RGBA_TYPE, nullptr, True), format};
+}
+
 } // namespace
 
 namespace win32_internal {
@@ -295,13 +494,12 @@ HGLRC wglCreateContext(HDC dc)
     std::lock_guard<std::mutex> lock(state.mutex);
     auto surface = state.surfaces.find(window);
     if (surface == state.surfaces.end()) return nullptr;
-    const Format* format = FormatOf(surface->second.format);
-    if (format == nullptr) return nullptr;
-    GLXContext glx = glXCreateNewContext(display, format->config, GLX_RGBA_TYPE, nullptr, True);
-    if (glx == nullptr) return nullptr;
+    if (FormatOf(surface->second.format) == nullptr) return nullptr;
+    Context made = TakeLocked(state, display, surface->second.format);
+    if (made.glx == nullptr) return nullptr;
     const std::uintptr_t key = state.next;
     state.next += 4;
-    state.contexts.emplace(key, Context{glx, surface->second.format, 0});
+    state.contexts.emplace(key, made);
     return reinterpret_cast<HGLRC>(key);
 }
 
@@ -327,7 +525,7 @@ BOOL wglMakeCurrent(HDC dc, HGLRC context)
     auto found = state.contexts.find(KeyOf(context));
     if (found == state.contexts.end()) return FALSE;
     Context& made = found->second;
-    if (made.thread != 0 && made.thread != self) return FALSE;
+    if (made.glx == nullptr || (made.thread != 0 && made.thread != self)) return FALSE;
     auto surface = state.surfaces.find(window);
     if (surface == state.surfaces.end() || surface->second.format != made.format) return FALSE;
     if (!SizeSurfaceLocked(display, surface->second, client.right - client.left, client.bottom - client.top))
@@ -335,6 +533,7 @@ BOOL wglMakeCurrent(HDC dc, HGLRC context)
     const std::uintptr_t previous = CurrentKeyLocked(state);
     if (!glXMakeContextCurrent(display, surface->second.pbuffer, surface->second.pbuffer, made.glx)) return FALSE;
     if (previous != 0 && previous != KeyOf(context)) state.contexts[previous].thread = 0;
+    if (!made.saved && !BeginOwnerLocked(display, made, surface->second)) return FALSE;
     made.thread = self;
     return TRUE;
 }
@@ -348,7 +547,7 @@ BOOL wglDeleteContext(HGLRC context)
     if (found == state.contexts.end() || display == nullptr) return FALSE;
     if (found->second.thread != 0 && found->second.thread != GetCurrentThreadId()) return FALSE;
     if (glXGetCurrentContext() == found->second.glx) glXMakeContextCurrent(display, None, None, nullptr);
-    glXDestroyContext(display, found->second.glx);
+    GiveBackLocked(state, display, found->second);
     state.contexts.erase(found);
     return TRUE;
 }

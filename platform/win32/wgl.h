@@ -16,6 +16,19 @@
 // ChoosePixelFormat answers 0 and contexts cannot be made. A context is
 // current on at most one thread; a null pair given to wglMakeCurrent releases
 // the calling thread's context.
+//
+// Windows that make, use and delete a context on every paint would pay for a
+// GLX context each time: a deleted context's GLX context is kept instead (a
+// few per pixel format, until the process ends) and serves the next context
+// of its format. At its first bind it is set back to what a new context shows:
+// every attribute group, every matrix stack at depth 1 and identity, viewport
+// and scissor box of the surface, no display list or texture of the earlier
+// owner, no pending error. A context left where that cannot be done (inside
+// glBegin, a display list or selection, attributes pushed and not popped, an
+// image in a default texture, a program or framebuffer bound) is replaced by
+// a new one. Every context, new or not, starts with its defaults saved on the
+// server and client attribute stacks (depth 1 where a bare GLX context shows
+// 0), and the names glGen* gives go on above the earlier owners' ones.
 
 #include "platform/win32/gdi.h"
 

@@ -1,14 +1,19 @@
 // The windows' OpenGL binding on GLX pbuffers: pixel formats, contexts moving between windows, each window's
-// frame kept in its client picture, pbuffers that follow the client size, releasing and deleting contexts.
+// frame kept in its client picture, pbuffers that follow the client size, releasing and deleting contexts, and
+// deleted contexts handed to the next owner in the state of a new one.
 // Needs the X display (xvfb-run under scripts/test).
 
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
 #include <GL/glx.h>
+#include <dlfcn.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <map>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -266,6 +271,340 @@ TEST_F(Wgl, ANullPairReleasesTheContextAndDeletingACurrentContextReleasesItFirst
     EXPECT_FALSE(SwapBuffers(freshDc));
     ReleaseDC(fresh, freshDc);
     DestroyWindow(fresh);
+}
+
+// ---- Contexts handed on ----
+
+// What a context shows of its state, each value under a name, so that a difference names what differs.
+using Snapshot = std::map<std::string, std::vector<double>>;
+
+Snapshot StateOf()
+{
+    Snapshot state;
+    // The error flag first: the other queries must not be what sets it.
+    state["error"] = {static_cast<double>(glGetError())};
+    const auto get = [&](const char* name, GLenum what, size_t count) {
+        std::vector<GLdouble> values(16, -7.0);
+        glGetDoublev(what, values.data());
+        values.resize(count);
+        state[name] = values;
+    };
+    const std::pair<const char*, GLenum> enables[] = {
+        {"depth test", GL_DEPTH_TEST}, {"lighting", GL_LIGHTING},       {"light 0", GL_LIGHT0},
+        {"blend", GL_BLEND},           {"scissor test", GL_SCISSOR_TEST}, {"2-D texturing", GL_TEXTURE_2D},
+        {"cull face", GL_CULL_FACE},   {"vertex array", GL_VERTEX_ARRAY},
+    };
+    for (const auto& [name, what] : enables)
+        state[name] = {static_cast<double>(glIsEnabled(what))};
+    get("clear colour", GL_COLOR_CLEAR_VALUE, 4);
+    get("current colour", GL_CURRENT_COLOR, 4);
+    get("current normal", GL_CURRENT_NORMAL, 3);
+    get("current texture coordinates", GL_CURRENT_TEXTURE_COORDS, 4);
+    GLfloat diffuse[4] = {-7, -7, -7, -7};
+    glGetMaterialfv(GL_BACK, GL_DIFFUSE, diffuse);
+    state["back diffuse material"] = {diffuse[0], diffuse[1], diffuse[2], diffuse[3]};
+    get("line width", GL_LINE_WIDTH, 1);
+    get("viewport", GL_VIEWPORT, 4);
+    get("scissor box", GL_SCISSOR_BOX, 4);
+    get("matrix mode", GL_MATRIX_MODE, 1);
+    get("modelview matrix", GL_MODELVIEW_MATRIX, 16);
+    get("modelview depth", GL_MODELVIEW_STACK_DEPTH, 1);
+    get("projection matrix", GL_PROJECTION_MATRIX, 16);
+    get("projection depth", GL_PROJECTION_STACK_DEPTH, 1);
+    get("active texture", GL_ACTIVE_TEXTURE, 1);
+    glActiveTexture(GL_TEXTURE1);
+    get("texture 1 matrix", GL_TEXTURE_MATRIX, 16);
+    get("texture 1 depth", GL_TEXTURE_STACK_DEPTH, 1);
+    glActiveTexture(GL_TEXTURE0);
+    get("unpack alignment", GL_UNPACK_ALIGNMENT, 1);
+    get("pack row length", GL_PACK_ROW_LENGTH, 1);
+    get("pixel zoom", GL_ZOOM_X, 1);
+    get("raster position", GL_CURRENT_RASTER_POSITION, 4);
+    get("vertex array size", GL_VERTEX_ARRAY_SIZE, 1);
+    get("bound 2-D texture", GL_TEXTURE_BINDING_2D, 1);
+    get("list base", GL_LIST_BASE, 1);
+    get("render mode", GL_RENDER_MODE, 1);
+    get("attribute stack", GL_ATTRIB_STACK_DEPTH, 1);
+    get("client attribute stack", GL_CLIENT_ATTRIB_STACK_DEPTH, 1);
+    GLint width = -1;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    state["default texture width"] = {static_cast<double>(width)};
+    std::vector<double> objects;
+    for (GLuint name = 1; name <= 8; ++name)
+        objects.push_back(glIsTexture(name) * 2 + glIsList(name));
+    state["textures and lists 1-8"] = objects;
+    return state;
+}
+
+// Runs `use` in a new GLX context of the current context's configuration on its drawable, as this binding gives
+// out a new context (its defaults saved on the attribute stacks at its first bind); the current binding comes back.
+template <typename Use>
+void InNewContext(Use use)
+{
+    Display* display = glXGetCurrentDisplay();
+    const GLXDrawable drawable = glXGetCurrentDrawable();
+    GLXContext ours = glXGetCurrentContext();
+    int id = 0, count = 0;
+    glXQueryContext(display, ours, GLX_FBCONFIG_ID, &id);
+    const int attributes[] = {GLX_FBCONFIG_ID, id, None};
+    GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
+    ASSERT_GT(count, 0);
+    GLXContext fresh = glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, nullptr, True);
+    // Xlib frees what it gave; this program reaches it only through the binding's library.
+    const auto xFree = reinterpret_cast<int (*)(void*)>(dlsym(RTLD_DEFAULT, "XFree"));
+    ASSERT_NE(xFree, nullptr);
+    xFree(configs);
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_TRUE(glXMakeContextCurrent(display, drawable, drawable, fresh));
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    use();
+    glXMakeContextCurrent(display, drawable, drawable, ours);
+    glXDestroyContext(display, fresh);
+}
+
+class WglHandedOn : public Wgl {
+protected:
+    void SetUp() override
+    {
+        Wgl::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // The next owner draws at another size than the last, as a window beside it does.
+        RECT frame{0, 0, 120, 80};
+        AdjustWindowRectEx(&frame, WS_OVERLAPPED, FALSE, 0);
+        MoveWindow(windows[1], 10, 20, frame.right - frame.left, frame.bottom - frame.top, FALSE);
+    }
+
+    // An owner that makes a context current on window 0, runs `use` and deletes the context; the GLX context
+    // that served it.
+    template <typename Use>
+    GLXContext Owner(Use use)
+    {
+        HGLRC context = wglCreateContext(dcs[0]);
+        EXPECT_NE(context, nullptr);
+        EXPECT_TRUE(wglMakeCurrent(dcs[0], context));
+        GLXContext served = glXGetCurrentContext();
+        use();
+        wglMakeCurrent(nullptr, nullptr);
+        EXPECT_TRUE(wglDeleteContext(context));
+        return served;
+    }
+};
+
+GLfloat vertices[6] = {0, 0, 1, 0, 0, 1};
+GLuint selected[16];
+
+TEST_F(WglHandedOn, TheNextOwnerSeesTheStateOfANewContext)
+{
+    struct Case {
+        const char* what;
+        void (*change)();
+        bool handedOn; // the same GLX context serves the next owner
+    };
+    const Case cases[] = {
+        {"enables",
+         [] {
+             for (GLenum what : {GL_DEPTH_TEST, GL_LIGHTING, GL_LIGHT0, GL_BLEND, GL_SCISSOR_TEST, GL_TEXTURE_2D,
+                                 GL_CULL_FACE})
+                 glEnable(what);
+         },
+         true},
+        {"colours, current values, material and line width",
+         [] {
+             glClearColor(0.1f, 0.2f, 0.3f, 0.4f);
+             glColor4f(0.5f, 0.6f, 0.7f, 0.8f);
+             glNormal3f(1.0f, 0.0f, 0.0f);
+             glTexCoord2f(0.25f, 0.75f);
+             const GLfloat diffuse[4] = {0.1f, 0.9f, 0.1f, 1.0f};
+             glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+             glLineWidth(3.0f);
+         },
+         true},
+        {"matrices and stack depths",
+         [] {
+             glMatrixMode(GL_PROJECTION);
+             glPushMatrix();
+             glOrtho(0, 10, 0, 10, -1, 1);
+             glMatrixMode(GL_MODELVIEW);
+             glPushMatrix();
+             glPushMatrix();
+             glTranslated(1, 2, 3);
+             glActiveTexture(GL_TEXTURE1);
+             glMatrixMode(GL_TEXTURE);
+             glPushMatrix();
+             glRotated(30, 0, 0, 1);
+         },
+         true},
+        {"viewport and scissor box",
+         [] {
+             glViewport(3, 4, 5, 6);
+             glScissor(1, 2, 3, 4);
+         },
+         true},
+        {"pixel store, zoom and raster position",
+         [] {
+             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+             glPixelStorei(GL_PACK_ROW_LENGTH, 7);
+             glPixelZoom(2.0f, 3.0f);
+             glRasterPos2f(0.5f, 0.5f);
+         },
+         true},
+        {"client arrays",
+         [] {
+             glEnableClientState(GL_VERTEX_ARRAY);
+             glVertexPointer(3, GL_FLOAT, 0, vertices);
+         },
+         true},
+        {"a bound texture and a display list left undeleted",
+         [] {
+             GLuint texture = 0;
+             glGenTextures(1, &texture);
+             glBindTexture(GL_TEXTURE_2D, texture);
+             const GLubyte pixel[4] = {255, 0, 0, 255};
+             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+             const GLuint list = glGenLists(2);
+             glNewList(list, GL_COMPILE);
+             glEndList();
+             glListBase(list);
+             // Names no call gave out are objects once bound or compiled.
+             glBindTexture(GL_TEXTURE_2D, 5);
+             glNewList(6, GL_COMPILE);
+             glEndList();
+         },
+         true},
+        {"a pending error", [] { glEnable(GL_TRUE); }, true},
+        {"an image in the default texture",
+         [] {
+             const GLubyte pixel[4] = {255, 0, 0, 255};
+             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+         },
+         false},
+        {"attributes pushed and not popped",
+         [] {
+             glPushAttrib(GL_ENABLE_BIT);
+             glEnable(GL_BLEND);
+         },
+         false},
+        {"a display list left open",
+         [] {
+             glNewList(glGenLists(1), GL_COMPILE);
+             glEnable(GL_BLEND);
+         },
+         false},
+        {"selection mode with a name pushed",
+         [] {
+             glSelectBuffer(16, selected);
+             glRenderMode(GL_SELECT);
+             glInitNames();
+             glPushName(3);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const GLXContext served = Owner(c.change);
+        HGLRC next = wglCreateContext(dcs[1]);
+        ASSERT_NE(next, nullptr);
+        ASSERT_TRUE(wglMakeCurrent(dcs[1], next));
+        if (c.handedOn) EXPECT_EQ(glXGetCurrentContext(), served) << "the deleted context serves the next owner";
+        const Snapshot seen = StateOf();
+        Snapshot expected;
+        InNewContext([&] { expected = StateOf(); });
+        for (const auto& [name, values] : expected)
+            EXPECT_EQ(seen.at(name), values) << name;
+        EXPECT_EQ(seen.at("viewport"), (std::vector<double>{0, 0, 120, 80})) << "set from the next owner's window";
+        ASSERT_TRUE(wglMakeCurrent(nullptr, nullptr));
+        EXPECT_TRUE(wglDeleteContext(next));
+    }
+}
+
+// Draws what depends on most of the state a context starts with: a triangle in the default colour and matrices,
+// a small image through the default pixel store and zoom, and a line of the default width; the frame read back.
+std::vector<GLubyte> DrawScene()
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBegin(GL_TRIANGLES);
+    glVertex2f(-0.9f, -0.9f);
+    glVertex2f(0.5f, -0.8f);
+    glVertex2f(-0.2f, 0.7f);
+    glEnd();
+    const GLubyte image[3 * 4 * 3] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0, 0, 255, 255, 255, 0, 255,
+                                      90,  90, 90, 30, 60, 200, 200, 30, 60, 60, 200, 30, 10, 20, 30, 250, 240, 230};
+    glRasterPos2f(0.2f, 0.2f);
+    glDrawPixels(3, 3, GL_RGB, GL_UNSIGNED_BYTE, image);
+    glBegin(GL_LINES);
+    glVertex3f(-1.0f, 0.9f, 0.5f);
+    glVertex3f(1.0f, 0.8f, -0.5f);
+    glEnd();
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    std::vector<GLubyte> frame(static_cast<size_t>(viewport[2]) * static_cast<size_t>(viewport[3]) * 4);
+    glReadPixels(0, 0, viewport[2], viewport[3], GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+    return frame;
+}
+
+TEST_F(WglHandedOn, TheNextOwnerDrawsWhatANewContextDraws)
+{
+    const GLXContext served = Owner([] {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_NEVER);
+        glEnable(GL_LIGHTING);
+        glColor3f(0.2f, 0.9f, 0.1f);
+        glClearColor(0.3f, 0.3f, 0.3f, 1.0f);
+        glMatrixMode(GL_PROJECTION);
+        glOrtho(-3, 3, -3, 3, -3, 3);
+        glMatrixMode(GL_MODELVIEW);
+        glRotated(45, 0, 0, 1);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelZoom(4.0f, 4.0f);
+        glLineWidth(5.0f);
+        glShadeModel(GL_FLAT);
+    });
+    HGLRC next = wglCreateContext(dcs[1]);
+    ASSERT_TRUE(wglMakeCurrent(dcs[1], next));
+    EXPECT_EQ(glXGetCurrentContext(), served);
+    const std::vector<GLubyte> drawn = DrawScene();
+    std::vector<GLubyte> expected;
+    InNewContext([&] { expected = DrawScene(); });
+    ASSERT_EQ(drawn.size(), size_t{120 * 80 * 4});
+    EXPECT_TRUE(drawn == expected) << "the frame differs from a new context's";
+    EXPECT_NE(std::count(drawn.begin(), drawn.end(), 255), 0) << "the scene draws something";
+    ASSERT_TRUE(wglMakeCurrent(nullptr, nullptr));
+    EXPECT_TRUE(wglDeleteContext(next));
+}
+
+TEST_F(WglHandedOn, ThreadsPaintingAtOnceEachGetAContextInTheNewState)
+{
+    const Colour colours[2] = {{255, 0, 0}, {0, 0, 255}};
+    bool startedClean[2] = {true, true};
+    const auto paint = [&](int w) {
+        for (int i = 0; i < 20; ++i) {
+            HGLRC context = wglCreateContext(dcs[static_cast<size_t>(w)]);
+            if (context == nullptr || !wglMakeCurrent(dcs[static_cast<size_t>(w)], context)) {
+                startedClean[w] = false;
+                return;
+            }
+            GLfloat clear[4] = {-1, -1, -1, -1};
+            glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+            if (clear[0] != 0 || clear[1] != 0 || clear[2] != 0 || clear[3] != 0) startedClean[w] = false;
+            const Colour& colour = colours[w];
+            glClearColor(colour[0] / 255.0f, colour[1] / 255.0f, colour[2] / 255.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            SwapBuffers(dcs[static_cast<size_t>(w)]);
+            wglMakeCurrent(nullptr, nullptr);
+            wglDeleteContext(context);
+        }
+    };
+    std::thread other(paint, 1);
+    paint(0);
+    other.join();
+    for (int w = 0; w < 2; ++w) {
+        SCOPED_TRACE(w);
+        EXPECT_TRUE(startedClean[w]);
+        const Shown shown = Picture(windows[w]);
+        EXPECT_TRUE(shown.uniform);
+        EXPECT_EQ(shown.colour, colours[w]);
+    }
 }
 
 } // namespace
