@@ -1,3 +1,8 @@
+# The test programs' own sources compile in batches of a few files each, one translation unit a batch (OFF: one
+# translation unit a file, e.g. to rebuild a single test file quickly). File-local names in tests/ are therefore
+# unique within each test program, and a test .cpp leaves no macro or using-directive behind that another needs.
+option(KESTROVA_TEST_UNITY "Compile each test program's own sources in batches (unity build)" ON)
+
 # kestrova_test(NAME FOLDER LIBS...): one GoogleTest executable from every
 # .cpp under tests/FOLDER, registered with CTest.
 function(kestrova_test name folder)
@@ -6,6 +11,12 @@ function(kestrova_test name folder)
     return()
   endif()
   add_executable(${name} ${srcs})
+  # Batches of the program's own sources compile as one file each, so GoogleTest's and the standard headers are
+  # parsed once a batch, not once a file. Sources a caller adds afterwards (product code compiled again, a fixture
+  # shared with another program) stay out of the batches: they carry SKIP_UNITY_BUILD_INCLUSION.
+  if(KESTROVA_TEST_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE

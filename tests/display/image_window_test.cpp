@@ -19,7 +19,7 @@ std::string Repeat(const std::string& line, int times)
 }
 
 // The points whose colours every picture reports.
-const std::vector<int> probes = {125, 80, 125, 125, 125, 170, 10, 10, 124, 117, 124, 130};
+const std::vector<int> imageProbes = {125, 80, 125, 125, 125, 170, 10, 10, 124, 117, 124, 130};
 
 // The drawn rectangle, inclusive, and its size.
 void ExpectBox(const Picture& picture, std::vector<int> box, int tolerance = 0)
@@ -101,7 +101,7 @@ TEST_F(ImageWindow, ZoomsPansFitsAndTheDefaultPictureInOneSession)
     for (const char* png :
          {"default", "lent", "one", "two", "two partner", "back", "back partner", "dragged", "dragged partner",
           "stepped", "stepped partner", "fit wide", "fit narrow", "lowest", "lowest partner", "empty"})
-        snaps.emplace_back(std::string(png) + ".png", probes);
+        snaps.emplace_back(std::string(png) + ".png", imageProbes);
     const std::map<std::string, Picture> read = ReadAll(snaps);
     std::map<std::string, Picture> pictures;
     for (const auto& [file, picture] : read) {

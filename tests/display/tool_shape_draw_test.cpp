@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,7 +20,6 @@ using kestrova_test::OwnedTrace;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr ColorRGB kColourA{200, 40, 10};
 constexpr ColorRGB kColourB{10, 60, 220};
 const std::array<int, 3> kRgbA{200, 40, 10};
@@ -148,7 +148,7 @@ TEST_F(ToolShape, ShadedSectorsTurnTheProfileClockwiseAboutTheAxis)
         EXPECT_EQ(status, KRT_OK);
         EXPECT_EQ(GLDRAWToolScratchPoints(), 0);
         ASSERT_EQ(prims.size(), size_t(c.drawn * 2 * 2));
-        const double step = 2 * kPi / c.drawn;
+        const double step = 2 * std::numbers::pi / c.drawn;
         size_t k = 0;
         for (int sector = 0; sector < c.drawn; ++sector) {
             const double t0 = sector * step, t1 = (sector + 1) * step;
@@ -178,7 +178,7 @@ TEST_F(ToolShape, WireSectorsDrawTheFirstChordAndTheTurnedProfile)
     const auto prims = feedBack(
         [&] { GLDRAWToolShape(0, profile.t, &centre, nullptr, nullptr, &kColourA, &kColourB, sectors); });
     ASSERT_EQ(prims.size(), size_t(sectors * 4));
-    const double step = 2 * kPi / sectors;
+    const double step = 2 * std::numbers::pi / sectors;
     size_t k = 0;
     for (int sector = 0; sector < sectors; ++sector) {
         const double t0 = sector * step, t1 = (sector + 1) * step;
@@ -232,7 +232,7 @@ TEST_F(ToolShape, AxisAndFrameStandTheCutterOnTheAxisReadInTheFrame)
             [&] { GLDRAWToolShape(1, profile.t, &centre, c.axis, c.frame, &kColourA, &kColourB, sectors); });
         ASSERT_EQ(prims.size(), size_t(sectors * 4));
         for (int sector = 0; sector < sectors; ++sector) {
-            const double theta = sector * 2 * kPi / sectors;
+            const double theta = sector * 2 * std::numbers::pi / sectors;
             const double co = std::cos(theta), si = std::sin(theta);
             // Corner 0 of the segment's first triangle is A[i - 1], corner 2 of its second is A[i].
             const Point3 got[3] = {prims[sector * 4].v[0].world, prims[sector * 4 + 1].v[2].world,
@@ -343,7 +343,7 @@ TEST_F(ToolShape, WireColourSwitchesAtTheFirstMarkAndChordsFollowTheMarks)
         const auto prims = feedBack(
             [&] { GLDRAWToolShape(0, profile.t, &centre, nullptr, nullptr, &kColourA, &kColourB, sectors); });
         ASSERT_EQ(prims.size(), sectors * c.lines.size());
-        const double step = 2 * kPi / sectors;
+        const double step = 2 * std::numbers::pi / sectors;
         for (size_t k = 0; k < prims.size(); ++k) {
             const std::string& want = c.lines[k % c.lines.size()];
             const int sector = int(k / c.lines.size());

@@ -74,11 +74,11 @@ Mesh* verticalSoup(std::mt19937& rng, int count)
     return finalised(tris);
 }
 
-struct Scene {
+struct HeightScene {
     NewPart part;
     OwnedGrid grid;
     std::vector<Mesh*> meshes;
-    explicit Scene(std::mt19937& rng, double cell)
+    explicit HeightScene(std::mt19937& rng, double cell)
     {
         // Two height fields over one another, crossing in height, and upright triangles among them.
         meshes.push_back(part.add(terrain(rng, 10, 9, 0, 0, 0.6, 1, 3)));
@@ -94,7 +94,7 @@ TEST(HeightQuery, AgreesWithEveryTriangleOfThePart)
     std::mt19937 rng(107);
     int hits = 0, compared = 0;
     for (double cell : {0.3, 0.9}) {
-        Scene s(rng, cell);
+        HeightScene s(rng, cell);
         ASSERT_NE(s.grid.g, nullptr);
         const Box& box = s.part.p->box;
         std::uniform_real_distribution<double> ux(box.v[0] - 0.5, box.v[3] + 0.5), uy(box.v[1] - 0.5, box.v[4] + 0.5);
@@ -126,7 +126,7 @@ TEST(HeightQuery, AgreesWithEveryTriangleOfThePart)
 TEST(HeightQuery, StampsWrapPastTheirSixteenBits)
 {
     std::mt19937 rng(1070);
-    Scene s(rng, 0.4);
+    HeightScene s(rng, 0.4);
     ASSERT_NE(s.grid.g, nullptr);
     std::uniform_real_distribution<double> u(0.5, 5);
     const auto ground = groundTriangles(s.meshes);

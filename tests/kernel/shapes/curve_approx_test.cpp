@@ -20,7 +20,6 @@
 #include "tests/kernel/shapes/curve_approx_fixture.h"
 
 using namespace approx_test;
-using nlib_test::kPi;
 
 namespace {
 
@@ -52,7 +51,7 @@ ON_NurbsCurve nineHostPointCircle()
     std::vector<double> weights;
     const double w = std::sqrt(0.5);
     for (int k = 0; k < 9; ++k) {
-        const double a = k * kPi / 4.0;
+        const double a = k * nlib_test::kPi / 4.0;
         const double r = k % 2 ? 10.0 / w : 10.0;
         points.push_back({5.0 + r * std::cos(a), 5.0 + r * std::sin(a), 0.0});
         weights.push_back(k % 2 ? w : 1.0);
@@ -182,7 +181,7 @@ TEST(CurveApproximation, NinePointCirclesAreFullCircles)
 {
     OwnedStack stack;
     ON_NurbsCurve fromArc;
-    ASSERT_EQ(ON_ArcCurve(ON_3dPoint(5, 5, 0), 10.0, 2.0 * kPi).GetNurbForm(fromArc), 1);
+    ASSERT_EQ(ON_ArcCurve(ON_3dPoint(5, 5, 0), 10.0, 2.0 * nlib_test::kPi).GetNurbForm(fromArc), 1);
     const ON_NurbsCurve circles[] = {nineHostPointCircle(), fromArc};
     DeviationBatch batch;
     OwnedTrace traces[2];

@@ -59,7 +59,7 @@ ON_NOTIFY_EX_RANGE(LVN_DELETEALLITEMS, idList, idList, OnListNotify)
 ON_NOTIFY_EX_RANGE(NM_CLICK, idList, idList, OnListNotify)
 END_MESSAGE_MAP()
 
-std::string Narrow(const CString& text)
+std::string NarrowCString(const CString& text)
 {
     const std::wstring wide(text.GetString());
     return std::string(wide.begin(), wide.end());
@@ -87,7 +87,7 @@ protected:
         for (int item = 0; item < list().GetItemCount(); ++item) {
             if (item > 0) text += ";";
             for (int column = 0; column < list().GetColumnCount(); ++column)
-                text += (column > 0 ? "|" : "") + Narrow(list().GetItemText(item, column));
+                text += (column > 0 ? "|" : "") + NarrowCString(list().GetItemText(item, column));
         }
         return text;
     }

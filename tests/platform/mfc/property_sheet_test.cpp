@@ -46,7 +46,7 @@ const DialogTemplate pageTemplates[] = {
 const ResourceString noStrings[] = {{1, L"unused"}};
 const ResourceModule testModule{noStrings, 1, pageTemplates, static_cast<int>(std::size(pageTemplates))};
 
-std::vector<std::string>& Log()
+std::vector<std::string>& PageLog()
 {
     static std::vector<std::string> log;
     return log;
@@ -58,17 +58,17 @@ public:
     LoggingPage(UINT templateId, const char* name) : CPropertyPage(templateId), m_name(name) {}
     BOOL OnSetActive() override
     {
-        Log().push_back(m_name + " OnSetActive");
+        PageLog().push_back(m_name + " OnSetActive");
         return CPropertyPage::OnSetActive();
     }
     BOOL OnKillActive() override
     {
-        Log().push_back(m_name + " OnKillActive");
+        PageLog().push_back(m_name + " OnKillActive");
         return CPropertyPage::OnKillActive();
     }
     BOOL OnApply() override
     {
-        Log().push_back(m_name + " OnApply");
+        PageLog().push_back(m_name + " OnApply");
         return CPropertyPage::OnApply();
     }
 
@@ -140,12 +140,12 @@ public:
 protected:
     BOOL OnChanging(UINT, NMHDR*, LRESULT*)
     {
-        Log().push_back("TCN_SELCHANGING");
+        PageLog().push_back("TCN_SELCHANGING");
         return FALSE;
     }
     BOOL OnChanged(UINT, NMHDR*, LRESULT*)
     {
-        Log().push_back("TCN_SELCHANGE");
+        PageLog().push_back("TCN_SELCHANGE");
         return FALSE;
     }
     DECLARE_MESSAGE_MAP()
@@ -160,7 +160,7 @@ class PropertySheetTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Log().clear();
+        PageLog().clear();
         m_previousResources = AfxGetResourceHandle();
         AfxSetResourceHandle(&testModule);
         m_previousSource = ScriptSetLineSource(&lines);
@@ -225,9 +225,9 @@ TEST_F(PropertySheetTest, AModelessSheetShowingOnlyItsFirstPageHandsBackEveryPag
 TEST_F(PropertySheetTest, ATabChangeAsksThePageLeftThenShowsTheNewOne)
 {
     ASSERT_TRUE(sheet.Create());
-    Log().clear();
+    PageLog().clear();
     Run(L"tab Filter");
-    EXPECT_EQ(Log(), (std::vector<std::string>{"TCN_SELCHANGING", "relief OnKillActive", "TCN_SELCHANGE",
+    EXPECT_EQ(PageLog(), (std::vector<std::string>{"TCN_SELCHANGING", "relief OnKillActive", "TCN_SELCHANGE",
                                                "filter OnSetActive"}));
     EXPECT_EQ(sheet.GetActiveIndex(), 1);
     EXPECT_NE(filter.GetSafeHwnd(), nullptr);
@@ -238,10 +238,10 @@ TEST_F(PropertySheetTest, ATabChangeAsksThePageLeftThenShowsTheNewOne)
     // A value that is not valid keeps the page: the change is refused.
     Run(L"tab 0");
     Run(L"set 1015 wide");
-    Log().clear();
+    PageLog().clear();
     Run(L"tab 1");
     EXPECT_EQ(sheet.GetActiveIndex(), 0);
-    EXPECT_EQ(Log(), (std::vector<std::string>{"TCN_SELCHANGING", "relief OnKillActive"}));
+    EXPECT_EQ(PageLog(), (std::vector<std::string>{"TCN_SELCHANGING", "relief OnKillActive"}));
     EXPECT_EQ(lines.printed, (std::vector<std::wstring>{L"message: Enter a number."}));
     EXPECT_EQ(filter.invert, 1);
 }
@@ -255,13 +255,13 @@ TEST_F(PropertySheetTest, ApplyStaysDisabledUntilAPageIsModified)
     EXPECT_FALSE(::IsWindowEnabled(apply));
     relief.SetModified();
     EXPECT_TRUE(::IsWindowEnabled(apply));
-    Log().clear();
+    PageLog().clear();
     sheet.PressButton(PSBTN_APPLYNOW);
     EXPECT_DOUBLE_EQ(relief.height, 7.0);
     EXPECT_FALSE(::IsWindowEnabled(apply));
     EXPECT_NE(sheet.GetSafeHwnd(), nullptr); // Apply keeps the sheet
     // The page's OK applies the sheet nested in it, which stays in the page.
-    EXPECT_EQ(Log(), (std::vector<std::string>{"relief OnKillActive", "relief OnApply", "innerA OnKillActive",
+    EXPECT_EQ(PageLog(), (std::vector<std::string>{"relief OnKillActive", "relief OnApply", "innerA OnKillActive",
                                                "innerA OnApply", "relief OnSetActive"}));
     EXPECT_NE(relief.nested.GetSafeHwnd(), nullptr);
     Run(L"set 1020 5");

@@ -18,7 +18,7 @@ namespace {
 
 using tip_test::RunLine;
 
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+std::string NarrowWide(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 constexpr UINT idTree = 500, idEdit = 600, idButton = 1001;
 
@@ -161,7 +161,7 @@ protected:
     RECT Label(const wchar_t* name)
     {
         RECT rect{};
-        EXPECT_TRUE(dialog.tree.GetItemRect(items[name], &rect, TRUE)) << Narrow(name);
+        EXPECT_TRUE(dialog.tree.GetItemRect(items[name], &rect, TRUE)) << NarrowWide(name);
         return rect;
     }
 
@@ -189,7 +189,7 @@ TEST_F(TreeTest, WalksFollowTheHierarchyAndTheVisibleItems)
         {L"A1a", TVGN_NEXT, L"A1b"},       {nullptr, TVGN_CARET, L"-"},          {nullptr, TVGN_DROPHILITE, L"-"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(Narrow(std::wstring(c.from != nullptr ? c.from : L"(none)") + L" " + std::to_wstring(c.code)));
+        SCOPED_TRACE(NarrowWide(std::wstring(c.from != nullptr ? c.from : L"(none)") + L" " + std::to_wstring(c.code)));
         EXPECT_EQ(Name(tree.GetNextItem(c.from != nullptr ? items[c.from] : nullptr, c.code)), c.to);
     }
     EXPECT_EQ(tree.GetCount(), 8u);
@@ -402,7 +402,7 @@ TEST_F(TreeTest, TheTreeDrawsItsLabelsWhereItSaysAndSelectedOnesHighlighted)
     const std::vector<int> highlight = snap_test::Rgb(GetSysColor(COLOR_HIGHLIGHT));
     const std::vector<int> window = snap_test::Rgb(GetSysColor(COLOR_WINDOW));
     for (const wchar_t* name : names) {
-        SCOPED_TRACE(Narrow(name));
+        SCOPED_TRACE(NarrowWide(name));
         const RECT label = Label(name);
         const std::wstring n = name;
         const bool lit = n == L"A2" || n == L"B" || n == L"A1a";
@@ -619,8 +619,8 @@ TEST_F(TreeTest, FailingLinesAreReportedWithTheirLineNumbers)
         ASSERT_TRUE(ScriptTakeAnswer());
         ASSERT_EQ(lines.failures.size(), 1u);
         const std::wstring& failure = lines.failures[0];
-        EXPECT_EQ(failure.rfind(std::to_wstring(i + 1) + L": ", 0), 0u) << Narrow(failure);
-        EXPECT_NE(failure.find(cases[i].reason), std::wstring::npos) << Narrow(failure);
+        EXPECT_EQ(failure.rfind(std::to_wstring(i + 1) + L": ", 0), 0u) << NarrowWide(failure);
+        EXPECT_NE(failure.find(cases[i].reason), std::wstring::npos) << NarrowWide(failure);
     }
 }
 

@@ -63,7 +63,7 @@ std::vector<ON_3dPoint> SampleCurve(const ON_Curve& curve, int count = 800)
     return points;
 }
 
-ON_Mesh Square(double x0, double y0, double size, bool counter_clockwise)
+ON_Mesh SquareOnMesh(double x0, double y0, double size, bool counter_clockwise)
 {
     ON_Mesh mesh;
     mesh.m_V = {{float(x0), float(y0), 0},
@@ -405,7 +405,7 @@ TEST_F(ViewTest, CapturedPictureShowsEveryObjectOnBackground)
     const ON_ArcCurve circle({2, 1, 0}, 4.5, 2 * std::numbers::pi);
     ASSERT_NE(doc().AddCurveObject(polyline), nullptr);
     ASSERT_NE(doc().AddCurveObject(circle), nullptr);
-    ASSERT_NE(doc().AddMeshObject(Square(-7, 2, 3, true)), nullptr);
+    ASSERT_NE(doc().AddMeshObject(SquareOnMesh(-7, 2, 3, true)), nullptr);
     std::vector<ON_3dPoint> samples = SampleCurve(polyline);
     const std::vector<ON_3dPoint> round = SampleCurve(circle);
     samples.insert(samples.end(), round.begin(), round.end());
@@ -516,8 +516,8 @@ TEST_F(ViewTest, WireframeShowsEdgesAndShadedShowsLitFrontFaces)
 {
     REQUIRE_DISPLAY();
     // Seen from the top: one square faces the camera, the other faces away.
-    ASSERT_NE(doc().AddMeshObject(Square(-6, -2, 4, true)), nullptr);
-    ASSERT_NE(doc().AddMeshObject(Square(2, -2, 4, false)), nullptr);
+    ASSERT_NE(doc().AddMeshObject(SquareOnMesh(-6, -2, 4, true)), nullptr);
+    ASSERT_NE(doc().AddMeshObject(SquareOnMesh(2, -2, 4, false)), nullptr);
     CRhinoView& view = View(L"Top");
     view.ZoomExtents();
     const ON_3dPoint front_middle = ToScreen(view, {-4, 0, 0}), back_middle = ToScreen(view, {4, 0, 0});
