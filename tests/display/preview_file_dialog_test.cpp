@@ -47,7 +47,7 @@ struct PaneState {
 
 class TestPreviewDialog;
 TestPreviewDialog* openDialog = nullptr;
-std::vector<PaneState> paneProbes;
+std::vector<PaneState> probes;
 
 class TestPreviewDialog : public CPreviewFileDialog {
 public:
@@ -95,7 +95,7 @@ bool ProbePreview(const ScriptLine&, std::wstring* reason)
     state.label = InParent(label, parent);
     state.preview = openDialog->m_PreviewRect;
     state.templateWidth = InParent(openDialog->GetSafeHwnd(), parent).Width();
-    paneProbes.push_back(state);
+    probes.push_back(state);
     return true;
 }
 
@@ -106,7 +106,7 @@ protected:
     void SetUp() override
     {
         snap_test::ScriptLinesTest::SetUp();
-        paneProbes.clear();
+        probes.clear();
         openDialog = nullptr;
         root = fs::path(::testing::TempDir()) / ("kestrova_preview_" + std::to_string(getpid()));
         fs::create_directories(root / "other");
@@ -158,7 +158,7 @@ TEST_F(PreviewFileDialogTest, PicturesAreFittedAndCentredWithGreyAround)
     struct Case {
         const char* file;
         // (x, y) from the pane's top-left and the colour expected there; -1 for the grey around.
-        std::vector<std::vector<int>> paneProbes;
+        std::vector<std::vector<int>> probes;
     };
     const std::vector<int> grey = {191, 191, 191};
     // The pane is 252 square. 400 x 200: full width, 126 rows from row 63. 100 x 300: full height, 84 columns
@@ -173,7 +173,7 @@ TEST_F(PreviewFileDialogTest, PicturesAreFittedAndCentredWithGreyAround)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         lines = ScriptLineQueue();
-        paneProbes.clear();
+        probes.clear();
         const std::string png = snap_test::TempPng("preview_pane");
         // The first selection after the dialog entered its folder loads nothing; the second shows the picture.
         lines.Add(Select(c.file));
@@ -185,14 +185,14 @@ TEST_F(PreviewFileDialogTest, PicturesAreFittedAndCentredWithGreyAround)
         TestPreviewDialog dialog;
         EXPECT_EQ(dialog.DoModal(), IDCANCEL);
         EXPECT_TRUE(lines.failures.empty()) << (lines.failures.empty() ? "" : std::string(lines.failures[0].begin(), lines.failures[0].end()));
-        ASSERT_EQ(paneProbes.size(), 2u);
-        EXPECT_FALSE(paneProbes[0].paneShown);
-        EXPECT_TRUE(paneProbes[0].labelShown);
-        EXPECT_TRUE(paneProbes[1].paneShown);
-        EXPECT_FALSE(paneProbes[1].labelShown);
-        EXPECT_EQ(paneProbes[1].bpp, 24); // the palette picture was converted and stays so
-        EXPECT_EQ(paneProbes[1].pane.Size(), CSize(252, 252));
-        EXPECT_EQ(paneProbes[1].pane, paneProbes[1].preview);
+        ASSERT_EQ(probes.size(), 2u);
+        EXPECT_FALSE(probes[0].paneShown);
+        EXPECT_TRUE(probes[0].labelShown);
+        EXPECT_TRUE(probes[1].paneShown);
+        EXPECT_FALSE(probes[1].labelShown);
+        EXPECT_EQ(probes[1].bpp, 24); // the palette picture was converted and stays so
+        EXPECT_EQ(probes[1].pane.Size(), CSize(252, 252));
+        EXPECT_EQ(probes[1].pane, probes[1].preview);
         Png picture;
         ASSERT_TRUE(snap_test::ReadPng(png, &picture));
         std::remove(png.c_str());
@@ -221,7 +221,7 @@ TEST_F(PreviewFileDialogTest, OnlyNamesEndingInAPictureExtensionAreLoadedAsPictu
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         lines = ScriptLineQueue();
-        paneProbes.clear();
+        probes.clear();
         lines.Add(Select("tall.bmp"));
         lines.Add(Select(c.file));
         lines.Add(L"probepreview");
@@ -229,8 +229,8 @@ TEST_F(PreviewFileDialogTest, OnlyNamesEndingInAPictureExtensionAreLoadedAsPictu
         TestPreviewDialog dialog;
         EXPECT_EQ(dialog.DoModal(), IDCANCEL);
         EXPECT_TRUE(lines.failures.empty());
-        ASSERT_EQ(paneProbes.size(), 1u);
-        const PaneState& state = paneProbes[0];
+        ASSERT_EQ(probes.size(), 1u);
+        const PaneState& state = probes[0];
         EXPECT_EQ(state.paneShown, c.shown);
         EXPECT_EQ(state.labelShown, !c.shown);
         if (!c.shown) {
@@ -251,11 +251,11 @@ TEST_F(PreviewFileDialogTest, AFolderChangeClearsThePaneAndTheNextSelectionAfter
     TestPreviewDialog dialog;
     ASSERT_EQ(dialog.DoModal(), IDOK);
     EXPECT_TRUE(lines.failures.empty());
-    ASSERT_EQ(paneProbes.size(), 3u);
-    EXPECT_TRUE(paneProbes[0].paneShown);
-    EXPECT_FALSE(paneProbes[1].paneShown); // the folder changed: the picture went and the selection loaded nothing
-    EXPECT_EQ(paneProbes[1].bpp, 0);
-    EXPECT_TRUE(paneProbes[2].paneShown);
+    ASSERT_EQ(probes.size(), 3u);
+    EXPECT_TRUE(probes[0].paneShown);
+    EXPECT_FALSE(probes[1].paneShown); // the folder changed: the picture went and the selection loaded nothing
+    EXPECT_EQ(probes[1].bpp, 0);
+    EXPECT_TRUE(probes[2].paneShown);
     EXPECT_EQ(std::wstring(dialog.GetPathName()), W(Path("tall.bmp")));
     EXPECT_EQ(std::wstring(dialog.GetFileName()), L"tall.bmp");
     // The system dialog ran on the whole record and the answer came back into it.
@@ -269,13 +269,13 @@ TEST_F(PreviewFileDialogTest, TheTemplateGrowsToTheParentsWidthPlus256AndCancelG
     TestPreviewDialog dialog;
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_TRUE(lines.failures.empty());
-    ASSERT_EQ(paneProbes.size(), 1u);
+    ASSERT_EQ(probes.size(), 1u);
     ASSERT_GT(dialog.parentWidthAtInit, 0);
-    EXPECT_EQ(paneProbes[0].templateWidth, dialog.parentWidthAtInit + 256);
-    EXPECT_EQ(paneProbes[0].preview.Size(), CSize(252, 252));
+    EXPECT_EQ(probes[0].templateWidth, dialog.parentWidthAtInit + 256);
+    EXPECT_EQ(probes[0].preview.Size(), CSize(252, 252));
     // Nothing selected yet: no picture, the label instead.
-    EXPECT_FALSE(paneProbes[0].paneShown);
-    EXPECT_TRUE(paneProbes[0].labelShown);
+    EXPECT_FALSE(probes[0].paneShown);
+    EXPECT_TRUE(probes[0].labelShown);
     EXPECT_STREQ(dialog.m_ofn.lpstrFile, L"");
 }
 

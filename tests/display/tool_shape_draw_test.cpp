@@ -106,7 +106,7 @@ std::vector<FedPrimitive> feedBack(Draw draw)
 // Feedback positions are single precision, depth over a range of 200.
 constexpr double kPlace = 2e-3;
 
-::testing::AssertionResult near(const Point3& got, const Point3& want, double tol = kPlace)
+::testing::AssertionResult nearPlaced(const Point3& got, const Point3& want, double tol = kPlace)
 {
     if (ptDist(got, want) <= tol) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "(" << got.x << ", " << got.y << ", " << got.z << ") is not ("
@@ -158,12 +158,12 @@ TEST_F(ToolShape, ShadedSectorsTurnTheProfileClockwiseAboutTheAxis)
                 const FedPrimitive& first = prims[k++];
                 const FedPrimitive& second = prims[k++];
                 ASSERT_EQ(first.corners, 3);
-                EXPECT_TRUE(near(first.v[0].world, a0));
-                EXPECT_TRUE(near(first.v[1].world, b0));
-                EXPECT_TRUE(near(first.v[2].world, b1));
-                EXPECT_TRUE(near(second.v[0].world, a0));
-                EXPECT_TRUE(near(second.v[1].world, b1));
-                EXPECT_TRUE(near(second.v[2].world, a1));
+                EXPECT_TRUE(nearPlaced(first.v[0].world, a0));
+                EXPECT_TRUE(nearPlaced(first.v[1].world, b0));
+                EXPECT_TRUE(nearPlaced(first.v[2].world, b1));
+                EXPECT_TRUE(nearPlaced(second.v[0].world, a0));
+                EXPECT_TRUE(nearPlaced(second.v[1].world, b1));
+                EXPECT_TRUE(nearPlaced(second.v[2].world, a1));
             }
         }
     }
@@ -184,13 +184,13 @@ TEST_F(ToolShape, WireSectorsDrawTheFirstChordAndTheTurnedProfile)
         const double t0 = sector * step, t1 = (sector + 1) * step;
         const FedPrimitive& chord = prims[k++];
         ASSERT_EQ(chord.corners, 2);
-        EXPECT_TRUE(near(chord.v[0].world, onWorldAxis(centre, pts[1], t0)));
-        EXPECT_TRUE(near(chord.v[1].world, onWorldAxis(centre, pts[1], t1)));
+        EXPECT_TRUE(nearPlaced(chord.v[0].world, onWorldAxis(centre, pts[1], t0)));
+        EXPECT_TRUE(nearPlaced(chord.v[1].world, onWorldAxis(centre, pts[1], t1)));
         for (int i = 1; i < 4; ++i) {
             const FedPrimitive& segment = prims[k++];
             ASSERT_EQ(segment.corners, 2);
-            EXPECT_TRUE(near(segment.v[0].world, onWorldAxis(centre, pts[i - 1], t1)));
-            EXPECT_TRUE(near(segment.v[1].world, onWorldAxis(centre, pts[i], t1)));
+            EXPECT_TRUE(nearPlaced(segment.v[0].world, onWorldAxis(centre, pts[i - 1], t1)));
+            EXPECT_TRUE(nearPlaced(segment.v[1].world, onWorldAxis(centre, pts[i], t1)));
         }
     }
     EXPECT_EQ(GLDRAWToolScratchPoints(), 0);
@@ -242,7 +242,7 @@ TEST_F(ToolShape, AxisAndFrameStandTheCutterOnTheAxisReadInTheFrame)
                 const Point3 want = pm::add(
                     centre, pm::add(pm::add(pm::scale(pm::row(axes, 0), local.x), pm::scale(pm::row(axes, 1), local.y)),
                                     pm::scale(pm::row(axes, 2), local.z)));
-                EXPECT_TRUE(near(got[i], want));
+                EXPECT_TRUE(nearPlaced(got[i], want));
                 const Point3 offset = pm::sub(got[i], centre);
                 const double along = pm::dot(offset, c.worldAxis);
                 EXPECT_NEAR(along, pts[i].z, kPlace);
@@ -352,11 +352,11 @@ TEST_F(ToolShape, WireColourSwitchesAtTheFirstMarkAndChordsFollowTheMarks)
             const FedPrimitive& line = prims[k];
             ASSERT_EQ(line.corners, 2);
             if (want[0] == 'c') {
-                EXPECT_TRUE(near(line.v[0].world, onWorldAxis(centre, end, sector * step))) << want;
+                EXPECT_TRUE(nearPlaced(line.v[0].world, onWorldAxis(centre, end, sector * step))) << want;
             } else {
-                EXPECT_TRUE(near(line.v[0].world, onWorldAxis(centre, start, (sector + 1) * step))) << want;
+                EXPECT_TRUE(nearPlaced(line.v[0].world, onWorldAxis(centre, start, (sector + 1) * step))) << want;
             }
-            EXPECT_TRUE(near(line.v[1].world, onWorldAxis(centre, end, (sector + 1) * step))) << want;
+            EXPECT_TRUE(nearPlaced(line.v[1].world, onWorldAxis(centre, end, (sector + 1) * step))) << want;
             EXPECT_EQ(line.v[0].rgb, want[2] == 'A' ? kRgbA : kRgbB) << want;
         }
     }

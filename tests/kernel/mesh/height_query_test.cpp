@@ -76,7 +76,7 @@ Mesh* verticalSoup(std::mt19937& rng, int count)
 
 struct HeightScene {
     NewPart part;
-    OwnedGrid grid;
+    OwnedSpatialGrid grid;
     std::vector<Mesh*> meshes;
     explicit HeightScene(std::mt19937& rng, double cell)
     {
@@ -176,7 +176,7 @@ TEST(HeightQuery, StackedVerticalAndMissingCases)
     Mesh* high = part.add(finalised({{{0, 0, 2}, {4, 0, 2}, {0, 4, 2}}}));
     Mesh* upright = part.add(finalised({{{0, 1, 0}, {3, 1, 0}, {1, 1, 9}}}));
     ASSERT_TRUE(low && high && upright);
-    OwnedGrid grid;
+    OwnedSpatialGrid grid;
     ASSERT_EQ(SGRIDPrepare(GRID_TRIANGLES, part.p, &part.p->box, 0.5, &grid.g), KRT_OK);
     Point3 hit{};
     int found = 0;
@@ -203,7 +203,7 @@ TEST(HeightQuery, StackedVerticalAndMissingCases)
     ASSERT_EQ(SGRIDPrepare(GRID_TRIANGLES, part.p, &part.p->box, 0.5, &grid.g), KRT_OK);
     ASSERT_EQ(SGRIDGetMaxZAtPoint(&outside, grid.g, &hit, &found), KRT_OK);
     EXPECT_EQ(found, 0);
-    OwnedGrid vertices;
+    OwnedSpatialGrid vertices;
     ASSERT_EQ(SGRIDPrepare(GRID_VERTICES, part.p, &part.p->box, 0.5, &vertices.g), KRT_OK);
     found = 1;
     EXPECT_EQ(SGRIDGetMaxZAtPoint(&p, vertices.g, &hit, &found), KRT_OK);

@@ -52,7 +52,7 @@ bool noMarks(const std::vector<Mesh*>& meshes)
 struct HitScene {
     NewPart part;
     OwnedCutter ball;
-    OwnedGrid grid;
+    OwnedSpatialGrid grid;
     std::vector<Mesh*> meshes;
     explicit HitScene(std::mt19937& rng)
     {
@@ -224,7 +224,7 @@ TEST(SegmentHits, PrepareForSegmentCoversThePlanBoxWithTwoCellsOfHeight)
     Mesh* high = part.add(terrain(rng, 4, 4, 0, 0, 1, 5, 6));
     ASSERT_TRUE(low && high);
     const Point3 a{3, 0.5, 7}, b{0.5, 3, -7};
-    OwnedGrid grid;
+    OwnedSpatialGrid grid;
     ASSERT_EQ(SGRIDPrepareForSegment(GRID_TRIANGLES, part.p, &a, &b, 0.5, &grid.g), KRT_OK);
     ASSERT_NE(grid.g, nullptr);
     EXPECT_DOUBLE_EQ(grid->xmin, 0.5 - 0.5);

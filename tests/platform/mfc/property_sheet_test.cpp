@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr int idHeight = 1015;
-constexpr int idName = 1016;
-constexpr int idInvert = 1318;
+constexpr int idPageHeight = 1015;
+constexpr int idPageName = 1016;
+constexpr int idPageInvert = 1318;
 constexpr int idPlaceholder = 6039;
 constexpr int idInnerA = 1020;
 constexpr int idInnerB = 1021;
@@ -20,14 +20,14 @@ constexpr int idInnerB = 1021;
 constexpr DWORD pageStyle = WS_CHILD | WS_CAPTION | DS_CONTROL;
 
 const DialogItemTemplate reliefItems[] = {
-    {WC_EDIT, nullptr, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 7, 7, 40, 14, idHeight},
+    {WC_EDIT, nullptr, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 7, 7, 40, 14, idPageHeight},
     {WC_BUTTON, L"", BS_GROUPBOX, 0, 7, 30, 150, 60, idPlaceholder},
 };
 const DialogItemTemplate filterItems[] = {
-    {WC_BUTTON, L"Invert", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 0, 7, 7, 60, 10, idInvert},
+    {WC_BUTTON, L"Invert", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 0, 7, 7, 60, 10, idPageInvert},
 };
 const DialogItemTemplate nameItems[] = {
-    {WC_EDIT, nullptr, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 7, 7, 80, 14, idName},
+    {WC_EDIT, nullptr, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 7, 7, 80, 14, idPageName},
 };
 const DialogItemTemplate innerAItems[] = {
     {WC_EDIT, nullptr, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 7, 7, 40, 14, idInnerA},
@@ -43,8 +43,8 @@ const DialogTemplate pageTemplates[] = {
     {7004, pageStyle, 0, 0, 0, 120, 40, L"Inner A", nullptr, innerAItems, 1},
     {7005, pageStyle, 0, 0, 0, 120, 40, L"Inner B", nullptr, innerBItems, 1},
 };
-const ResourceString noStrings[] = {{1, L"unused"}};
-const ResourceModule testModule{noStrings, 1, pageTemplates, static_cast<int>(std::size(pageTemplates))};
+const ResourceString noPageStrings[] = {{1, L"unused"}};
+const ResourceModule testModule{noPageStrings, 1, pageTemplates, static_cast<int>(std::size(pageTemplates))};
 
 std::vector<std::string>& PageLog()
 {
@@ -104,7 +104,7 @@ public:
     }
     void DoDataExchange(CDataExchange* exchange) override
     {
-        DDX_Text(exchange, idHeight, height);
+        DDX_Text(exchange, idPageHeight, height);
         if (exchange->m_bSaveAndValidate && nested.GetSafeHwnd() != nullptr) nested.GetActivePage()->UpdateData(TRUE);
     }
     void OnOK() override
@@ -121,14 +121,14 @@ public:
 class FilterPage : public LoggingPage {
 public:
     FilterPage() : LoggingPage(7002, "filter") {}
-    void DoDataExchange(CDataExchange* exchange) override { DDX_Check(exchange, idInvert, invert); }
+    void DoDataExchange(CDataExchange* exchange) override { DDX_Check(exchange, idPageInvert, invert); }
     int invert = 0;
 };
 
 class NamePage : public LoggingPage {
 public:
     NamePage() : LoggingPage(7003, "name") {}
-    void DoDataExchange(CDataExchange* exchange) override { DDX_Text(exchange, idName, name); }
+    void DoDataExchange(CDataExchange* exchange) override { DDX_Text(exchange, idPageName, name); }
     CString name = L"Relief";
 };
 

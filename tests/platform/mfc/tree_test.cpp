@@ -20,10 +20,10 @@ using tip_test::RunLine;
 
 std::string NarrowWide(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
-constexpr UINT idTree = 500, idEdit = 600, idButton = 1001;
+constexpr UINT idTree = 500, idTreeEdit = 600, idButton = 1001;
 
 const DialogItemTemplate treeItems[] = {
-    {WC_EDIT, L"", ES_LEFT | WS_VISIBLE, 0, 160, 10, 60, 12, idEdit},
+    {WC_EDIT, L"", ES_LEFT | WS_VISIBLE, 0, 160, 10, 60, 12, idTreeEdit},
     {WC_BUTTON, L"Press", BS_PUSHBUTTON | WS_VISIBLE, 0, 160, 30, 50, 14, idButton},
 };
 const DialogTemplate treeTemplate{4740, WS_POPUP | WS_CAPTION, 0, 10, 10, 240, 160, L"Tree Test", nullptr, treeItems, 2};
@@ -112,7 +112,7 @@ ON_NOTIFY_EX_RANGE(NM_CLICK, idTree, idTree, OnTreeNotify)
 ON_NOTIFY_EX_RANGE(NM_RCLICK, idTree, idTree, OnTreeNotify)
 ON_NOTIFY_EX_RANGE(NM_DBLCLK, idTree, idTree, OnTreeNotify)
 ON_NOTIFY_EX_RANGE(NM_RDBLCLK, idTree, idTree, OnTreeNotify)
-ON_EN_CHANGE(idEdit, OnEditChange)
+ON_EN_CHANGE(idTreeEdit, OnEditChange)
 ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnTip)
 END_MESSAGE_MAP()
 
@@ -382,7 +382,7 @@ TEST_F(TreeTest, LabelEditingEndsWithEnterEscapeOrTheFocusLeaving)
         if (c.line != nullptr)
             ASSERT_EQ(Run({c.line}), L"");
         else
-            dialog.GetDlgItem(idEdit)->SetFocus();
+            dialog.GetDlgItem(idTreeEdit)->SetFocus();
         ScriptRunToQuiescence();
         EXPECT_EQ(Joined(dialog.heard), c.heard);
         EXPECT_EQ(std::wstring(tree.GetItemText(items[L"A2"])), c.text);
@@ -417,7 +417,7 @@ TEST_F(TreeTest, TheTreeDrawsItsLabelsWhereItSaysAndSelectedOnesHighlighted)
         EXPECT_EQ(png.At(label.right, label.top + 1), window) << "right of the label";
     }
     // Without the focus the selection is not shown (no TVS_SHOWSELALWAYS); the drop highlight is.
-    dialog.GetDlgItem(idEdit)->SetFocus();
+    dialog.GetDlgItem(idTreeEdit)->SetFocus();
     ScriptRunToQuiescence();
     ASSERT_TRUE(snap_test::Snap(L"500", "tree_unfocused", &png));
     EXPECT_EQ(png.At(Label(L"A2").left, Label(L"A2").top + 1), window);
@@ -653,10 +653,10 @@ public:
 TEST_F(TreeTest, TypeGivesEachCharacterAsKeysAndACharacter)
 {
     KeyEdit edit;
-    ASSERT_TRUE(edit.SubclassDlgItem(idEdit, &dialog));
+    ASSERT_TRUE(edit.SubclassDlgItem(idTreeEdit, &dialog));
     ASSERT_EQ(Run({L"type 600 \"a=B?\""}), L"");
     CString text;
-    dialog.GetDlgItemText(idEdit, text);
+    dialog.GetDlgItemText(idTreeEdit, text);
     EXPECT_EQ(std::wstring(text), L"a=B?");
     EXPECT_EQ(dialog.changes, 4);
     EXPECT_EQ(Joined(edit.seen), L"down65 | chara | down187 | char= | down16 | down66 | charB | down16 | down191 | char?");
