@@ -62,7 +62,7 @@ ON_NOTIFY(TVN_BEGINLABELEDITW, idExTree, OnBeginEdit)
 END_MESSAGE_MAP()
 
 // A (A1 (A1a, A1b), A2, A3), B (B1), everything expanded; each item's data is its index.
-const wchar_t* const names[] = {L"A", L"A1", L"A1a", L"A1b", L"A2", L"A3", L"B", L"B1"};
+const wchar_t* const itemLabels[] = {L"A", L"A1", L"A1a", L"A1b", L"A2", L"A3", L"B", L"B1"};
 
 class SelectionTreeTest : public snap_test::ScriptLinesTest {
 protected:
@@ -74,7 +74,7 @@ protected:
         const wchar_t* parents[] = {nullptr, L"A", L"A1", L"A1", L"A", L"A", nullptr, L"B"};
         for (int i = 0; i < 8; ++i) {
             const HTREEITEM parent = parents[i] == nullptr ? TVI_ROOT : items[parents[i]];
-            items[names[i]] = dialog.tree.InsertItem(TVIF_TEXT | TVIF_PARAM, names[i], 0, 0, 0, 0, i, parent, TVI_LAST);
+            items[itemLabels[i]] = dialog.tree.InsertItem(TVIF_TEXT | TVIF_PARAM, itemLabels[i], 0, 0, 0, 0, i, parent, TVI_LAST);
         }
         for (const auto& entry : items)
             if (dialog.tree.ItemHasChildren(entry.second)) dialog.tree.Expand(entry.second, TVE_EXPAND);
