@@ -124,8 +124,26 @@ private:
 #define REQUIRE_DISPLAY()                                                                                              \
     if (!CRhinoView::HaveDisplay()) GTEST_SKIP() << "no X display; run the tests under xvfb-run -a"
 
+// Closes the standard views a test opened: a later test of the program that forks a child to open or import a file
+// would otherwise have the child redraw them over the X connection it shares with this process.
+void closeStandardViews()
+{
+    for (const wchar_t* name : {L"Top", L"Front", L"Right", L"Perspective"})
+        if (CRhinoView* view = RhinoApp().FindView(name)) RhinoApp().CloseView(view);
+}
+
+// Closes them when a test that opened them ends, however it ends.
+struct StandardViewsClosed {
+    ~StandardViewsClosed() { closeStandardViews(); }
+};
+
 class ViewTest : public DocumentTest {
 protected:
+    void TearDown() override
+    {
+        closeStandardViews();
+        DocumentTest::TearDown();
+    }
     void SetUp() override
     {
         DocumentTest::SetUp();
@@ -157,6 +175,7 @@ TEST(Viewport, StandardCamerasMapTheAxesAsNamed)
         {L"Front", {1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
         {L"Right", {0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
     };
+    const StandardViewsClosed closed;
     ASSERT_TRUE(RhinoApp().CreateStandardViews(kWidth, kHeight));
     for (const Case& c : cases) {
         SCOPED_TRACE(rhino_test::narrow(c.name));
