@@ -1,3 +1,9 @@
+# Each test program's own sources compile in batches, one translation unit a batch, so that GoogleTest's and the
+# standard headers are parsed once a batch rather than once a file (OFF: one translation unit a file, as quick to
+# rebuild after a change to one test file). In a batch, a file sees the file-local names, macros and using-directives
+# of the files before it: file-local names therefore differ between the files of one program.
+option(KESTROVA_TEST_UNITY "Compile each test program's own sources in batches (unity build)" ON)
+
 # kestrova_test(NAME FOLDER LIBS...): one GoogleTest executable from every
 # .cpp under tests/FOLDER, registered with CTest.
 function(kestrova_test name folder)
@@ -6,6 +12,16 @@ function(kestrova_test name folder)
     return()
   endif()
   add_executable(${name} ${srcs})
+  # Batches of 8 files: smaller ones parse the headers more often, larger ones leave a core idle at the end of a small
+  # program and rebuild more after a change to one file. Sources a caller adds afterwards (product code compiled
+  # again, a fixture shared with another program) stay out of the batches: SKIP_UNITY_BUILD_INCLUSION.
+  if(KESTROVA_TEST_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # g++ reports a test class derived from a fixture in the anonymous namespace unless the fixture is written in the
+    # file it compiles; in a batch it is written in an included file, though both classes still share one
+    # translation unit, as they do when the file compiles on its own.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE

@@ -28,7 +28,7 @@ namespace {
 
 using tip_test::RunLine;
 
-constexpr UINT idTree = 6001;
+constexpr UINT idRopsTree = 6001;
 
 const DialogTemplate pageTemplate{4751, WS_POPUP | WS_CAPTION, 0, 10, 10, 240, 200, L"Projects", nullptr, nullptr, 0};
 
@@ -40,7 +40,7 @@ public:
     {
         CDialog::OnInitDialog();
         tree.CreateTree(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT, 0, CRect(5, 5, 225, 285), this,
-                        idTree);
+                        idRopsTree);
         return TRUE;
     }
     CRopsTreeCtrlEx tree;
@@ -81,7 +81,7 @@ Rop* MakeOperation(int type, const std::wstring& name)
     return rop;
 }
 
-std::string Narrow(const std::wstring& text) { return Utf8FromWide(text); }
+std::string Utf8Of(const std::wstring& text) { return Utf8FromWide(text); }
 
 // The list's operations by name: "P1 A B".
 std::wstring Listed()
@@ -272,7 +272,7 @@ TEST_F(OperationsTreeTest, EveryStepOfASessionKeepsTheListInTheTreesOrder)
         L"drag 6001 Root/P2 Root/P1",
     };
     for (const std::wstring& step : steps) {
-        SCOPED_TRACE(Narrow(step));
+        SCOPED_TRACE(Utf8Of(step));
         ASSERT_EQ(Run({step}), L"");
         EXPECT_EQ(Shown(page.tree), Listed());
     }

@@ -14,12 +14,13 @@
 #include "platform/mfc/snap_support.h"
 #include "platform/mfc/tool_tip_support.h"
 #include "resources/dialog_templates.h"
+#include "tests/MFCExtensions/ext_test_support.h"
+
+using ext_test::Narrow;
 
 namespace {
 
 using snap_test::Png;
-
-std::string Narrow(const CString& text) { return std::string(static_cast<LPCWSTR>(text), static_cast<LPCWSTR>(text) + text.GetLength()); }
 
 constexpr COLORREF white = RGB(255, 255, 255);
 
@@ -356,7 +357,7 @@ TEST(SelColorDlg, TableAndLayoutAnswerOutsideTheirRange)
 
 // ---- Pictures ----
 
-std::vector<int> Grey(int v) { return {v, v, v}; }
+std::vector<int> GreyRgb(int v) { return {v, v, v}; }
 
 bool IsBlack(const Png& png, int x, int y) { return png.At(x, y) == std::vector<int>{0, 0, 0}; }
 
@@ -365,14 +366,14 @@ void ExpectFrame(const Png& png, int left, int top, int right, int bottom, const
 {
     SCOPED_TRACE(what);
     const int mx = (left + right) / 2, my = (top + bottom) / 2;
-    EXPECT_EQ(png.At(mx, top), Grey(120));
-    EXPECT_EQ(png.At(left, my), Grey(120));
-    EXPECT_EQ(png.At(right - 1, my), Grey(120));
-    EXPECT_EQ(png.At(mx, bottom - 1), Grey(120));
-    EXPECT_EQ(png.At(mx, top - 1), Grey(160));
-    EXPECT_EQ(png.At(left - 1, my), Grey(160));
-    EXPECT_EQ(png.At(right, my), Grey(255));
-    EXPECT_EQ(png.At(mx, bottom), Grey(255));
+    EXPECT_EQ(png.At(mx, top), GreyRgb(120));
+    EXPECT_EQ(png.At(left, my), GreyRgb(120));
+    EXPECT_EQ(png.At(right - 1, my), GreyRgb(120));
+    EXPECT_EQ(png.At(mx, bottom - 1), GreyRgb(120));
+    EXPECT_EQ(png.At(mx, top - 1), GreyRgb(160));
+    EXPECT_EQ(png.At(left - 1, my), GreyRgb(160));
+    EXPECT_EQ(png.At(right, my), GreyRgb(255));
+    EXPECT_EQ(png.At(mx, bottom), GreyRgb(255));
 }
 
 // Pixels of the crosshair centred on (cx, cy): arms 8 pixels long that leave 2 pixels round the centre.
@@ -468,8 +469,8 @@ TEST(SelColorDlg, PicturesShowFieldBarFramesCrosshairMarkerSwatchesBoxesAndBand)
         // outside), and the two grey lines above it without their end points.
         const int bottom = client.bottom, right = client.right;
         for (int i : {1, 2, 15, 30}) {
-            EXPECT_EQ(png.At(0, bottom - i), Grey(255 - 2 * i)) << i;
-            EXPECT_EQ(png.At(right - 1, bottom - i), Grey(255 - 2 * i)) << i;
+            EXPECT_EQ(png.At(0, bottom - i), GreyRgb(255 - 2 * i)) << i;
+            EXPECT_EQ(png.At(right - 1, bottom - i), GreyRgb(255 - 2 * i)) << i;
         }
         const std::vector<int> face = snap_test::Rgb(GetSysColor(COLOR_BTNFACE));
         EXPECT_EQ(png.At(3, bottom - 34), snap_test::Rgb(GetSysColor(COLOR_BTNSHADOW)));

@@ -22,11 +22,11 @@ using ext_test::Name;
 using ext_test::Selected;
 using tip_test::RunLine;
 
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+std::string NarrowWide(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
-constexpr UINT idTree = 500;
+constexpr UINT idDragTree = 500;
 
-const DialogTemplate treeTemplate{4741, WS_POPUP | WS_CAPTION, 0, 10, 10, 240, 160, L"Drag Tree", nullptr, nullptr, 0};
+const DialogTemplate dragTreeTemplate{4741, WS_POPUP | WS_CAPTION, 0, 10, 10, 240, 160, L"Drag Tree", nullptr, nullptr, 0};
 
 // A tree that records its hooks.
 class RecordingTree : public CTreeCtrlDragDrop {
@@ -49,14 +49,14 @@ public:
 };
 
 // A dialog holding the tree; it records the tree notifications that reach it.
-class TreeDialog : public CDialog {
+class DragTreeDialog : public CDialog {
 public:
-    TreeDialog() { InitModalIndirect(&treeTemplate); }
+    DragTreeDialog() { InitModalIndirect(&dragTreeTemplate); }
     BOOL OnInitDialog() override
     {
         CDialog::OnInitDialog();
         tree.CreateTree(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_EDITLABELS, 0,
-                        CRect(5, 5, 205, 205), this, idTree);
+                        CRect(5, 5, 205, 205), this, idDragTree);
         return TRUE;
     }
     void Note(const wchar_t* what, NMHDR* header)
@@ -84,15 +84,15 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 
-BEGIN_MESSAGE_MAP(TreeDialog, CDialog)
-ON_NOTIFY(TVN_SELCHANGINGW, idTree, OnChanging)
-ON_NOTIFY(TVN_SELCHANGEDW, idTree, OnChanged)
-ON_NOTIFY(TVN_KEYDOWN, idTree, OnKey)
-ON_NOTIFY(TVN_BEGINDRAGW, idTree, OnBeginDrag)
-ON_NOTIFY(TVN_ITEMEXPANDINGW, idTree, OnExpanding)
-ON_NOTIFY(TVN_ITEMEXPANDEDW, idTree, OnExpanded)
-ON_NOTIFY(TVN_BEGINLABELEDITW, idTree, OnBeginEdit)
-ON_NOTIFY(TVN_ENDLABELEDITW, idTree, OnEndEdit)
+BEGIN_MESSAGE_MAP(DragTreeDialog, CDialog)
+ON_NOTIFY(TVN_SELCHANGINGW, idDragTree, OnChanging)
+ON_NOTIFY(TVN_SELCHANGEDW, idDragTree, OnChanged)
+ON_NOTIFY(TVN_KEYDOWN, idDragTree, OnKey)
+ON_NOTIFY(TVN_BEGINDRAGW, idDragTree, OnBeginDrag)
+ON_NOTIFY(TVN_ITEMEXPANDINGW, idDragTree, OnExpanding)
+ON_NOTIFY(TVN_ITEMEXPANDEDW, idDragTree, OnExpanded)
+ON_NOTIFY(TVN_BEGINLABELEDITW, idDragTree, OnBeginEdit)
+ON_NOTIFY(TVN_ENDLABELEDITW, idDragTree, OnEndEdit)
 END_MESSAGE_MAP()
 
 // Three levels, everything expanded:  A (A1 (A1a, A1b), A2, A3), B (B1). Each item's data is its index.
@@ -127,7 +127,7 @@ protected:
     void SetUp() override
     {
         ScriptLinesTest::SetUp();
-        ASSERT_TRUE(dialog.CreateIndirect(&treeTemplate));
+        ASSERT_TRUE(dialog.CreateIndirect(&dragTreeTemplate));
         dialog.ShowWindow(SW_SHOW);
         Fill(dialog.tree);
         ScriptRunToQuiescence();
@@ -156,7 +156,7 @@ protected:
         return 99;
     }
 
-    TreeDialog dialog;
+    DragTreeDialog dialog;
 };
 
 } // namespace
@@ -340,7 +340,7 @@ TEST_F(DragDropTreeTest, CopiesKeepTextImagesDataAndStateThroughThreeLevels)
     }
     ASSERT_EQ(pairs.size(), 6u);
     for (const Pair& p : pairs) {
-        SCOPED_TRACE(Narrow(std::wstring(tree.GetItemText(p.original))));
+        SCOPED_TRACE(NarrowWide(std::wstring(tree.GetItemText(p.original))));
         int image = 0, selected = 0, copiedImage = 0, copiedSelected = 0;
         tree.GetItemImage(p.original, image, selected);
         tree.GetItemImage(p.copied, copiedImage, copiedSelected);

@@ -21,20 +21,20 @@ using ext_test::Name;
 using ext_test::Selected;
 using tip_test::RunLine;
 
-constexpr UINT idTree = 510;
+constexpr UINT idExTree = 510;
 
-const DialogTemplate treeTemplate{4761, WS_POPUP | WS_CAPTION, 0,       10,      10, 240,
+const DialogTemplate exTreeTemplate{4761, WS_POPUP | WS_CAPTION, 0,       10,      10, 240,
                                   160,  L"Selection Tree",     nullptr, nullptr, 0};
 
 // A dialog holding the tree (no TVS_EDITLABELS); it records the tree notifications that reach it.
-class TreeDialog : public CDialog {
+class ExTreeDialog : public CDialog {
 public:
-    TreeDialog() { InitModalIndirect(&treeTemplate); }
+    ExTreeDialog() { InitModalIndirect(&exTreeTemplate); }
     BOOL OnInitDialog() override
     {
         CDialog::OnInitDialog();
         tree.CreateTree(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT, 0, CRect(5, 5, 205, 205), this,
-                        idTree);
+                        idExTree);
         return TRUE;
     }
     void Note(const wchar_t* what) { heard.push_back(what); }
@@ -53,28 +53,28 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 
-BEGIN_MESSAGE_MAP(TreeDialog, CDialog)
-ON_NOTIFY(TVN_SELCHANGINGW, idTree, OnChanging)
-ON_NOTIFY(TVN_SELCHANGEDW, idTree, OnChanged)
-ON_NOTIFY(TVN_KEYDOWN, idTree, OnKey)
-ON_NOTIFY(TVN_BEGINDRAGW, idTree, OnBeginDrag)
-ON_NOTIFY(TVN_BEGINLABELEDITW, idTree, OnBeginEdit)
+BEGIN_MESSAGE_MAP(ExTreeDialog, CDialog)
+ON_NOTIFY(TVN_SELCHANGINGW, idExTree, OnChanging)
+ON_NOTIFY(TVN_SELCHANGEDW, idExTree, OnChanged)
+ON_NOTIFY(TVN_KEYDOWN, idExTree, OnKey)
+ON_NOTIFY(TVN_BEGINDRAGW, idExTree, OnBeginDrag)
+ON_NOTIFY(TVN_BEGINLABELEDITW, idExTree, OnBeginEdit)
 END_MESSAGE_MAP()
 
 // A (A1 (A1a, A1b), A2, A3), B (B1), everything expanded; each item's data is its index.
-const wchar_t* const names[] = {L"A", L"A1", L"A1a", L"A1b", L"A2", L"A3", L"B", L"B1"};
+const wchar_t* const itemLabels[] = {L"A", L"A1", L"A1a", L"A1b", L"A2", L"A3", L"B", L"B1"};
 
 class SelectionTreeTest : public snap_test::ScriptLinesTest {
 protected:
     void SetUp() override
     {
         ScriptLinesTest::SetUp();
-        ASSERT_TRUE(dialog.CreateIndirect(&treeTemplate));
+        ASSERT_TRUE(dialog.CreateIndirect(&exTreeTemplate));
         dialog.ShowWindow(SW_SHOW);
         const wchar_t* parents[] = {nullptr, L"A", L"A1", L"A1", L"A", L"A", nullptr, L"B"};
         for (int i = 0; i < 8; ++i) {
             const HTREEITEM parent = parents[i] == nullptr ? TVI_ROOT : items[parents[i]];
-            items[names[i]] = dialog.tree.InsertItem(TVIF_TEXT | TVIF_PARAM, names[i], 0, 0, 0, 0, i, parent, TVI_LAST);
+            items[itemLabels[i]] = dialog.tree.InsertItem(TVIF_TEXT | TVIF_PARAM, itemLabels[i], 0, 0, 0, 0, i, parent, TVI_LAST);
         }
         for (const auto& entry : items)
             if (dialog.tree.ItemHasChildren(entry.second)) dialog.tree.Expand(entry.second, TVE_EXPAND);
@@ -97,7 +97,7 @@ protected:
         return L"";
     }
 
-    TreeDialog dialog;
+    ExTreeDialog dialog;
     std::map<std::wstring, HTREEITEM> items;
 };
 

@@ -17,13 +17,13 @@ namespace {
 using ext_test::Joined;
 
 constexpr UINT idStack = 7100;
-constexpr UINT idPlaceholder = 900;
+constexpr UINT idStackPlaceholder = 900;
 constexpr UINT idFirst = 7101, idSecond = 7102, idThird = 7103;
 constexpr UINT idMissing = 7199; // no template
 
 constexpr DWORD pageStyle = WS_CHILD | DS_CONTROL;
 const DialogItemTemplate stackItems[] = {
-    {WC_STATIC, nullptr, WS_CHILD, 0, 20, 15, 150, 80, idPlaceholder},
+    {WC_STATIC, nullptr, WS_CHILD, 0, 20, 15, 150, 80, idStackPlaceholder},
     {WC_BUTTON, L"OK", BS_DEFPUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 20, 110, 40, 14, IDOK},
 };
 const DialogItemTemplate pageItems[] = {
@@ -68,7 +68,7 @@ private:
 
 class NotingStack : public TStackedDialog {
 public:
-    NotingStack() : TStackedDialog(idPlaceholder, idStack) {}
+    NotingStack() : TStackedDialog(idStackPlaceholder, idStack) {}
     TStackedPage* CreatePage(UINT pageId) override { return new NotingPage(pageId, this); }
     void OnPageChanged(UINT pageId, BOOL shown) override
     {
@@ -146,7 +146,7 @@ TEST_F(StackedDialogTest, AddedPagesAreMadeAndPlacedHiddenOverThePlaceholder)
     EXPECT_TRUE(page->IsWindowEnabled());
     EXPECT_EQ(page->GetParent(), &stack);
     CRect placeholder, placed;
-    stack.GetDlgItem(idPlaceholder)->GetWindowRect(&placeholder);
+    stack.GetDlgItem(idStackPlaceholder)->GetWindowRect(&placeholder);
     page->GetWindowRect(&placed);
     EXPECT_EQ(placed.TopLeft(), placeholder.TopLeft());
     // A copy keeps every field but the owner.

@@ -15,14 +15,11 @@
 #include "kernel/foundation/report.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/mfc/snap_support.h"
+#include "tests/MFCExtensions/ext_test_support.h"
+
+using ext_test::Narrow;
 
 namespace {
-
-std::string Narrow(const CString& text)
-{
-    std::wstring w(static_cast<LPCWSTR>(text));
-    return std::string(w.begin(), w.end());
-}
 
 // Reports go to the log only while a test runs; each case starts with no status reported.
 class QuietReports {

@@ -24,7 +24,7 @@ using snap_test::Snap;
 typedef std::vector<int> Colour;
 
 Colour Inverted(const Colour& c) { return {255 - c[0], 255 - c[1], 255 - c[2]}; }
-Colour Grey(int g) { return {g, g, g}; }
+Colour GreyColour(int g) { return {g, g, g}; }
 
 enum : UINT { IDC_CHECK = 601, IDC_SWATCH = 602, IDC_LIST = 603, IDC_CAPTIONED = 604 };
 
@@ -128,7 +128,7 @@ TEST_F(ColourControls, CheckBoxFrameSwatchAndMarkColours)
             int x, y, grey;
         } frame[] = {{1, 5, 80},  {5, 1, 80},  {1, 13, 80}, {0, 5, 100}, {5, 0, 100}, {0, 14, 100},
                      {14, 5, 255}, {5, 14, 255}, {14, 14, 255}, {13, 5, 180}, {5, 13, 180}, {13, 13, 180}};
-        for (const auto& f : frame) EXPECT_EQ(png.At(f.x, f.y), Grey(f.grey)) << f.x << "," << f.y;
+        for (const auto& f : frame) EXPECT_EQ(png.At(f.x, f.y), GreyColour(f.grey)) << f.x << "," << f.y;
     }
     // Unchecked: the swatch alone.
     page.check.SetColor(RGB(0, 0, 200));
@@ -211,15 +211,15 @@ TEST_F(ColourControls, CheckBoxFocusRectangleInvertsAndDisabledGreys)
     page.check.EnableWindow(FALSE);
     ScriptRunToQuiescence();
     ASSERT_TRUE(Snap(L"601", "check_disabled", &disabled));
-    EXPECT_EQ(disabled.At(5, 5), Grey(192));
-    EXPECT_EQ(disabled.At(5, 13), Grey(192)) << "the inner frame line under the swatch";
-    EXPECT_EQ(disabled.At(13, 5), Grey(180)) << "the right inner line stays";
+    EXPECT_EQ(disabled.At(5, 5), GreyColour(192));
+    EXPECT_EQ(disabled.At(5, 13), GreyColour(192)) << "the inner frame line under the swatch";
+    EXPECT_EQ(disabled.At(13, 5), GreyColour(180)) << "the right inner line stays";
     int grey = 0, black = 0, blackBefore = 0;
     for (int y = 1; y < 15; ++y)
         for (int x = 18; x < 18 + cx; ++x) {
-            grey += disabled.At(x, y) == Grey(100);
-            black += disabled.At(x, y) == Grey(0);
-            blackBefore += before.At(x, y) == Grey(0);
+            grey += disabled.At(x, y) == GreyColour(100);
+            black += disabled.At(x, y) == GreyColour(0);
+            blackBefore += before.At(x, y) == GreyColour(0);
         }
     EXPECT_GT(grey, 0);
     EXPECT_EQ(black, 0);
@@ -245,17 +245,17 @@ TEST_F(ColourControls, SwatchButtonBevelsRingByRing)
     };
     const Case cases[] = {
         {2,
-         {{10, 0, Grey(255)}, {0, 10, Grey(255)}, {10, 29, Grey(127)}, {59, 10, Grey(127)},
-          {10, 1, Grey(223)}, {1, 10, Grey(223)}, {10, 28, Grey(85)}, {58, 10, Grey(85)}, {10, 2, Rgb(face)}}},
+         {{10, 0, GreyColour(255)}, {0, 10, GreyColour(255)}, {10, 29, GreyColour(127)}, {59, 10, GreyColour(127)},
+          {10, 1, GreyColour(223)}, {1, 10, GreyColour(223)}, {10, 28, GreyColour(85)}, {58, 10, GreyColour(85)}, {10, 2, Rgb(face)}}},
         {-2,
-         {{10, 0, Grey(127)}, {0, 10, Grey(127)}, {10, 29, Grey(255)}, {59, 10, Grey(255)},
-          {10, 1, Grey(85)}, {1, 10, Grey(85)}, {10, 28, Grey(1)}, {58, 10, Grey(1)}, {10, 2, Rgb(face)}}},
-        {1, {{10, 0, Grey(255)}, {0, 10, Grey(255)}, {10, 29, Grey(128)}, {59, 10, Grey(128)}, {10, 1, Rgb(face)}}},
-        {-1, {{10, 0, Grey(128)}, {0, 10, Grey(128)}, {10, 29, Grey(255)}, {59, 10, Grey(255)}, {10, 1, Rgb(face)}}},
+         {{10, 0, GreyColour(127)}, {0, 10, GreyColour(127)}, {10, 29, GreyColour(255)}, {59, 10, GreyColour(255)},
+          {10, 1, GreyColour(85)}, {1, 10, GreyColour(85)}, {10, 28, GreyColour(1)}, {58, 10, GreyColour(1)}, {10, 2, Rgb(face)}}},
+        {1, {{10, 0, GreyColour(255)}, {0, 10, GreyColour(255)}, {10, 29, GreyColour(128)}, {59, 10, GreyColour(128)}, {10, 1, Rgb(face)}}},
+        {-1, {{10, 0, GreyColour(128)}, {0, 10, GreyColour(128)}, {10, 29, GreyColour(255)}, {59, 10, GreyColour(255)}, {10, 1, Rgb(face)}}},
         {0, {{10, 0, Rgb(face)}, {59, 29, Rgb(face)}}},
         {4,
-         {{10, 0, Grey(255)}, {10, 1, Grey(223)}, {10, 2, Grey(213)}, {10, 3, Grey(207)}, {10, 29, Grey(127)},
-          {10, 28, Grey(85)}, {10, 27, Grey(63)}, {10, 26, Grey(51)}, {10, 4, Rgb(face)}}},
+         {{10, 0, GreyColour(255)}, {10, 1, GreyColour(223)}, {10, 2, GreyColour(213)}, {10, 3, GreyColour(207)}, {10, 29, GreyColour(127)},
+          {10, 28, GreyColour(85)}, {10, 27, GreyColour(63)}, {10, 26, GreyColour(51)}, {10, 4, Rgb(face)}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bevel);
@@ -284,7 +284,7 @@ TEST_F(ColourControls, SwatchButtonPressedLookFocusAndDisabledCaption)
     // Pressed with the focus: a one-pixel sunken frame and the focus rectangle 4 pixels inside the edge.
     Run(L"mouse 602 down 10 10");
     ASSERT_TRUE(Snap(L"602", "swatch_pressed", &png));
-    const BevelProbe pressed[] = {{10, 0, Grey(128)}, {0, 10, Grey(128)}, {10, 29, Grey(255)}, {59, 10, Grey(255)},
+    const BevelProbe pressed[] = {{10, 0, GreyColour(128)}, {0, 10, GreyColour(128)}, {10, 29, GreyColour(255)}, {59, 10, GreyColour(255)},
                                   {10, 1, Rgb(face)}, {4, 4, Inverted(Rgb(face))}, {4, 5, Rgb(face)},
                                   {55, 25, Inverted(Rgb(face))}, {20, 4, Inverted(Rgb(face))}, {3, 3, Rgb(face)}};
     for (const BevelProbe& p : pressed) EXPECT_EQ(png.At(p.x, p.y), p.colour) << p.x << "," << p.y;
@@ -292,8 +292,8 @@ TEST_F(ColourControls, SwatchButtonPressedLookFocusAndDisabledCaption)
     // Released with the focus kept: the stored raised frame and the focus rectangle.
     Run(L"mouse 602 up 10 10");
     ASSERT_TRUE(Snap(L"602", "swatch_focused", &png));
-    EXPECT_EQ(png.At(10, 0), Grey(255));
-    EXPECT_EQ(png.At(10, 1), Grey(223));
+    EXPECT_EQ(png.At(10, 0), GreyColour(255));
+    EXPECT_EQ(png.At(10, 1), GreyColour(223));
     EXPECT_EQ(png.At(4, 4), Inverted(Rgb(face)));
 
     // Disabled: the caption in the disabled colour over the normal one; an enabled one in the text colour.
@@ -304,13 +304,13 @@ TEST_F(ColourControls, SwatchButtonPressedLookFocusAndDisabledCaption)
         return n;
     };
     ASSERT_TRUE(Snap(L"604", "captioned_enabled", &png));
-    EXPECT_GT(countCaption(png, Grey(1)), 0);
+    EXPECT_GT(countCaption(png, GreyColour(1)), 0);
     EXPECT_EQ(countCaption(png, Colour{200, 30, 30}), 0);
     ::EnableWindow(page.Item(IDC_CAPTIONED), FALSE);
     ScriptRunToQuiescence();
     ASSERT_TRUE(Snap(L"604", "captioned_disabled", &png));
     EXPECT_GT(countCaption(png, Colour{200, 30, 30}), 0);
-    EXPECT_EQ(countCaption(png, Grey(1)), 0);
+    EXPECT_EQ(countCaption(png, GreyColour(1)), 0);
 }
 
 TEST_F(ColourControls, SwatchButtonAttachOfAMissingIdKeepsTheColours)
@@ -373,7 +373,7 @@ TEST_F(ColourControls, ListBoxItemsShowTheirOwnColourSelectedOrNot)
         ASSERT_TRUE(Snap(L"603", "list", &png));
         for (int i = 0; i < 3; ++i)
             for (int x : {0, 50, 99}) EXPECT_EQ(png.At(x, i * height + height / 2), only ? *only : Rgb(colours[i])) << i;
-        EXPECT_EQ(png.At(50, 3 * height + 2), Grey(255)) << "below the items: the window colour";
+        EXPECT_EQ(png.At(50, 3 * height + 2), GreyColour(255)) << "below the items: the window colour";
     };
     expectItems("none selected", nullptr);
     Run(L"choose 603 1");

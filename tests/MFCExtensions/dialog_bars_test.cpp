@@ -14,15 +14,13 @@
 #include "platform/mfc/snap_support.h"
 #include "platform/mfc/tool_tip_support.h"
 #include "resources/dialog_templates.h"
+#include "tests/MFCExtensions/ext_test_support.h"
+
+using ext_test::Narrow;
 
 namespace {
 
 using snap_test::Png;
-
-std::string Narrow(const CString& text)
-{
-    return std::string(static_cast<LPCWSTR>(text), static_cast<LPCWSTR>(text) + text.GetLength());
-}
 
 // ---- Bars in a dialog ----
 

@@ -1,6 +1,7 @@
 #pragma once
-// What the toolkit's tests share: words joined into one text to compare, and
-// a tree's items and selection named by their labels.
+// What the toolkit's tests share: a text narrowed to compare with a literal,
+// words joined into one text to compare, and a tree's items and selection
+// named by their labels.
 
 #include <string>
 #include <vector>
@@ -8,6 +9,12 @@
 #include "platform/mfc/CTreeCtrl.h"
 
 namespace ext_test {
+
+// The text with each character cut to a byte: the tests' texts are ASCII.
+inline std::string Narrow(const CString& text)
+{
+    return std::string(static_cast<LPCWSTR>(text), static_cast<LPCWSTR>(text) + text.GetLength());
+}
 
 inline std::wstring Joined(const std::vector<std::wstring>& words, const wchar_t* separator = L" ")
 {

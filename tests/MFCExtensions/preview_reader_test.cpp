@@ -30,7 +30,7 @@ void Put32(Bytes& out, std::int32_t value)
 }
 
 // A name of 32 UTF-16LE units: the text, then zeros (none when `terminated` is false and the text fills all 32).
-Bytes Name(const std::u16string& text, std::size_t units = 32)
+Bytes NameField(const std::u16string& text, std::size_t units = 32)
 {
     Bytes out;
     for (std::size_t i = 0; i < units; ++i) {
@@ -117,11 +117,11 @@ TEST_F(PreviewReader, EmbeddedPictureEqualsPillowsDecode)
         std::size_t filler;
         Bytes name;
     };
-    Bytes trailing = Name(pictureName);
+    Bytes trailing = NameField(pictureName);
     trailing[2 * 25] = 'x'; // after the terminator: not compared
     const Case cases[] = {
-        {"at the start", 0, Name(pictureName)},
-        {"after three units", 24, Name(pictureName)},
+        {"at the start", 0, NameField(pictureName)},
+        {"after three units", 24, NameField(pictureName)},
         {"with text after the terminator", 8, trailing},
     };
     for (const Case& c : cases) {
@@ -135,20 +135,20 @@ TEST_F(PreviewReader, EmbeddedPictureEqualsPillowsDecode)
 
 TEST_F(PreviewReader, NoPictureWithoutAProperMarker)
 {
-    Bytes longer = Name(u"Ostravelin Bitmap Files");
-    Bytes unterminated = Name(u"Ostravelin Bitmap File0123456789"); // 32 units, no terminator
-    Bytes shortName = Name(pictureName);
+    Bytes longer = NameField(u"Ostravelin Bitmap Files");
+    Bytes unterminated = NameField(u"Ostravelin Bitmap File0123456789"); // 32 units, no terminator
+    Bytes shortName = NameField(pictureName);
     shortName.resize(20); // the file ends inside the name
     struct Case {
         const char* what;
         Bytes file;
     };
-    Bytes cut = Embedded(0, Name(pictureName), Bytes(m_jpeg.begin(), m_jpeg.begin() + m_jpeg.size() / 2));
+    Bytes cut = Embedded(0, NameField(pictureName), Bytes(m_jpeg.begin(), m_jpeg.begin() + m_jpeg.size() / 2));
     cut.resize(cut.size() - 8); // and no tail
     const Case cases[] = {
-        {"a unit at 12", Embedded(12, Name(pictureName), m_jpeg)},
-        {"a unit at 4", Embedded(4, Name(pictureName), m_jpeg)},
-        {"a wrong name", Embedded(0, Name(u"Ostravelin Bitmap Fila"), m_jpeg)},
+        {"a unit at 12", Embedded(12, NameField(pictureName), m_jpeg)},
+        {"a unit at 4", Embedded(4, NameField(pictureName), m_jpeg)},
+        {"a wrong name", Embedded(0, NameField(u"Ostravelin Bitmap Fila"), m_jpeg)},
         {"a longer name", Embedded(0, longer, m_jpeg)},
         {"an unterminated name", Embedded(0, unterminated, m_jpeg)},
         {"a short name", Embedded(8, shortName, {})},
@@ -202,7 +202,7 @@ TEST_F(PreviewReader, NamesThatAreNoFilesOpenNothing)
         EXPECT_EQ(reader.m_pFile, nullptr);
     }
     // A file handed over open is scanned and closed.
-    const std::string path = Write("handed.dat", Embedded(16, Name(pictureName), m_jpeg));
+    const std::string path = Write("handed.dat", Embedded(16, NameField(pictureName), m_jpeg));
     CKDRReadBitmap reader(std::fopen(path.c_str(), "rb"));
     reader.ReadEmbeddedImage();
     EXPECT_EQ(reader.m_pFile, nullptr);

@@ -31,7 +31,7 @@ namespace {
 
 using Names = std::vector<std::wstring>;
 
-Names namesOf(const std::vector<CObject*>& objects)
+Names wideNamesOf(const std::vector<CObject*>& objects)
 {
     Names names;
     for (CObject* object : objects) names.push_back(static_cast<MGraphic*>(object)->GetName().GetString());
@@ -208,7 +208,7 @@ TEST(AddingObjects, DefaultNames)
                            meshtest::fromArrays(meshtest::kUnitSquare)});
              std::unique_ptr<CObList> made(db.CreateSurfaces(ring));
              LSTDestroy(&ring);
-             EXPECT_EQ(namesOf(entriesOf(db.m_surfaceList)), (Names{L"Mesh0", L"Mesh1", L"Mesh2"}));
+             EXPECT_EQ(wideNamesOf(entriesOf(db.m_surfaceList)), (Names{L"Mesh0", L"Mesh1", L"Mesh2"}));
              return entriesOf(*made);
          },
          {L"Mesh2", L"Mesh1", L"Mesh0"}},
@@ -253,7 +253,7 @@ TEST(AddingObjects, DefaultNames)
         MDataBase db;
         const Language language(c.language);
         const std::vector<CObject*> made = c.run(db);
-        EXPECT_EQ(namesOf(made), c.names);
+        EXPECT_EQ(wideNamesOf(made), c.names);
         db.m_curveSelection.RemoveAll();
         db.m_deletedCurveList.RemoveAll();
         db.DeleteObjectsByState(0x77, &db.m_curveList, 1);
@@ -332,7 +332,7 @@ TEST(AddingObjects, ObjectsMadeButNotAdded)
     auto wall = recordOf(L"Wall");
     HostAttributeArray records{{wall.get()}};
     db.ApplyAttributesToSurfaces(surfaces.get(), &records);
-    EXPECT_EQ(namesOf(entriesOf(*surfaces)), (Names{L"Wall", L"Mesh0"}));
+    EXPECT_EQ(wideNamesOf(entriesOf(*surfaces)), (Names{L"Wall", L"Mesh0"}));
     EXPECT_TRUE(db.m_surfaceList.IsEmpty());
 }
 

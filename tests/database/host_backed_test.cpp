@@ -14,19 +14,15 @@
 #include "database/host_fixtures.h"
 #include "framework/KdrDoc.h"
 #include "kernel/foundation/box.h"
+#include "tests/database/group_fixtures.h"
 
 using bridge_test::BridgeTest;
 using kestrova_test::makeTrace;
 using kestrova_test::positionsOf;
 
-namespace {
+using group_test::sameBox;
 
-bool sameBox(const Box& a, const Box& b)
-{
-    for (int i = 0; i < 6; ++i)
-        if (a.v[i] != b.v[i]) return false;
-    return true;
-}
+namespace {
 
 // Writes the host selection events with the selecting-in-host flag as it was when each arrived.
 class SelectionWatcher : public CRhinoEventWatcher {

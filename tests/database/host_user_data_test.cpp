@@ -33,7 +33,7 @@ public:
     ON_Object* DuplicateObject() const override { return new ForeignData(*this); }
 };
 
-std::string readText(const std::filesystem::path& path)
+std::string readBytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -217,13 +217,13 @@ TEST_F(BridgeTest, SavedDocumentHoldsTheTaggedNumberAndTextButNoLink)
     const std::string command = "/usr/bin/python3 " KESTROVA_TEST_TOOLS "/document_user_data.py \"" + saved.string() +
                                 "\" > \"" + listing.string() + "\"";
     const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readText(listing);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readBytes(listing);
     const std::string expected = "object 0 class C213473E-3AB1-41EF-9561-670D8CA72DF2 geometry "
                                  "5838EAE5-F900-44D1-A783-0328F2C94D6C\n"
                                  "user data 0.0 class 9705F2C4-89BA-4827-8B84-CDD269CB0096 id "
                                  "9705F2C4-89BA-4827-8B84-CDD269CB0096 copies 1 body 0700000003000000610062006300\n"
                                  "tarnwick 0.0 7 abc\n";
-    EXPECT_EQ(readText(listing), expected) << "the link is never saved";
+    EXPECT_EQ(readBytes(listing), expected) << "the link is never saved";
 
     // Opened again: the tag is back, the link is not; saved again: the same bytes.
     ASSERT_TRUE(RhinoApp().FileOpen(saved.wstring().c_str()));
@@ -236,5 +236,5 @@ TEST_F(BridgeTest, SavedDocumentHoldsTheTaggedNumberAndTextButNoLink)
     EXPECT_EQ(CMObjId::Find(opened), nullptr);
     const std::filesystem::path again = folder.path / "again.kdoc";
     ASSERT_TRUE(RhinoApp().FileSave(again.wstring().c_str(), CRhinoFileWriteOptions()));
-    EXPECT_EQ(readText(again), readText(saved));
+    EXPECT_EQ(readBytes(again), readBytes(saved));
 }

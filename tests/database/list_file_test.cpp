@@ -121,7 +121,7 @@ void writeSections(MDataBase& db, FioHandle stream)
     EXPECT_EQ(db.WriteMeshList(stream), KRT_OK);
 }
 
-std::vector<std::vector<double>> pointsOf(Trace* trace)
+std::vector<std::vector<double>> tracePointRows(Trace* trace)
 {
     std::vector<std::vector<double>> points;
     RNode* node = trace ? trace->head : nullptr;
@@ -238,7 +238,7 @@ TEST_P(ListFileStream, RoundTripGivesEveryFieldBack)
         const MCurve* back = static_cast<MCurve*>(curves[k]);
         EXPECT_EQ(back->GetOwner(), &fixture.db);
         EXPECT_EQ(back->GetRuntimeClass(), RUNTIME_CLASS(MCurve));
-        EXPECT_EQ(pointsOf(back->GetKernelObject()), pointsOf(originals[k]->GetKernelObject()));
+        EXPECT_EQ(tracePointRows(back->GetKernelObject()), tracePointRows(originals[k]->GetKernelObject()));
         EXPECT_EQ(back->GetTypeFlags(), originals[k]->GetTypeFlags()) << "the shape class is taken again";
     }
     EXPECT_EQ(attributesOf(curves[0]), "\"Dot\" by 1 style 3 colour 10 20 30 stamp 77");

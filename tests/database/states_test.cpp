@@ -26,9 +26,9 @@ using model_test::surfaceOf;
 namespace {
 
 // Names of the test's objects, for lists and states written as text.
-using Names = std::map<const CObject*, std::string>;
+using NameMap = std::map<const CObject*, std::string>;
 
-std::string namesOf(const CObList& list, const Names& names)
+std::string listedNames(const CObList& list, const NameMap& names)
 {
     std::string text;
     for (CObject* entry : entriesOf(list)) {
@@ -40,15 +40,15 @@ std::string namesOf(const CObList& list, const Names& names)
 }
 
 // "curves[..] sel[..] del[..] | surfaces[..] sel[..] del[..]"
-std::string listsOf(const MDataBase& db, const Names& names)
+std::string listsOf(const MDataBase& db, const NameMap& names)
 {
-    return "curves[" + namesOf(db.m_curveList, names) + "] sel[" + namesOf(db.m_curveSelection, names) + "] del[" +
-           namesOf(db.m_deletedCurveList, names) + "] | surfaces[" + namesOf(db.m_surfaceList, names) + "] sel[" +
-           namesOf(db.m_surfaceSelection, names) + "] del[" + namesOf(db.m_deletedSurfaceList, names) + "]";
+    return "curves[" + listedNames(db.m_curveList, names) + "] sel[" + listedNames(db.m_curveSelection, names) + "] del[" +
+           listedNames(db.m_deletedCurveList, names) + "] | surfaces[" + listedNames(db.m_surfaceList, names) + "] sel[" +
+           listedNames(db.m_surfaceSelection, names) + "] del[" + listedNames(db.m_deletedSurfaceList, names) + "]";
 }
 
 // "a1 b2 ..." for the objects still named.
-std::string statesOf(const std::vector<MObject*>& objects, const Names& names)
+std::string statesOf(const std::vector<MObject*>& objects, const NameMap& names)
 {
     std::string text;
     for (const MObject* object : objects) {
@@ -71,7 +71,7 @@ TEST_F(ObjectStates, EveryStepKeepsListsAndStateWordsTogether)
     MCurve* b = owned.add(curveOf({{0, 1}, {1, 1}}).release());
     MCurve* c = owned.add(curveOf({{0, 2}, {1, 2}}).release());
     MSurface* s = owned.add(surfaceOf(meshtest::kUnitSquare, &db).release());
-    Names names{{a, "a"}, {b, "b"}, {c, "c"}, {s, "s"}};
+    NameMap names{{a, "a"}, {b, "b"}, {c, "c"}, {s, "s"}};
     const std::vector<MObject*> all{a, b, c, s};
     for (MCurve* curve : {a, b, c}) db.AddCurve(curve);
     db.AddSurface(s);

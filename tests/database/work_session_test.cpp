@@ -69,7 +69,7 @@ std::vector<Work> worksIn(const std::string& out)
     return works;
 }
 
-double distance(const P& a, const P& b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z); }
+double pointDistance(const P& a, const P& b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z); }
 
 // Distance from the point to the segment a-b.
 double toSegment(const P& p, const P& a, const P& b)
@@ -78,12 +78,12 @@ double toSegment(const P& p, const P& a, const P& b)
     const double length2 = dx * dx + dy * dy + dz * dz;
     double t = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy + (p.z - a.z) * dz) / length2 : 0.0;
     t = std::clamp(t, 0.0, 1.0);
-    return distance(p, P{a.x + t * dx, a.y + t * dy, a.z + t * dz, false});
+    return pointDistance(p, P{a.x + t * dx, a.y + t * dy, a.z + t * dz, false});
 }
 
 double toPolyline(const P& p, const std::vector<P>& line)
 {
-    double best = line.empty() ? 1e300 : distance(p, line[0]);
+    double best = line.empty() ? 1e300 : pointDistance(p, line[0]);
     for (std::size_t i = 1; i < line.size(); ++i) best = std::min(best, toSegment(p, line[i - 1], line[i]));
     return best;
 }
@@ -145,7 +145,7 @@ TEST_F(WorkSession, TracesKeepTheCurvesWithinTheDocumentsToleranceInEveryUnit)
         const WorkTrace& circle = work.traces[0];
         ASSERT_GE(circle.points.size(), 4u);
         for (const P& p : circle.points) EXPECT_NEAR(std::hypot(p.x, p.y), 5.0, tol) << "host coordinates, unscaled";
-        EXPECT_EQ(distance(circle.points.front(), circle.points.back()), 0.0) << "closed";
+        EXPECT_EQ(pointDistance(circle.points.front(), circle.points.back()), 0.0) << "closed";
 
         const WorkTrace& curve = work.traces[1];
         ASSERT_GE(curve.points.size(), 2u);
@@ -160,7 +160,7 @@ TEST_F(WorkSession, TracesKeepTheCurvesWithinTheDocumentsToleranceInEveryUnit)
 
         const WorkTrace& point = work.traces[2];
         ASSERT_FALSE(point.points.empty());
-        for (const P& p : point.points) EXPECT_LT(distance(p, P{1, 2, 3, false}), 1e-9);
+        for (const P& p : point.points) EXPECT_LT(pointDistance(p, P{1, 2, 3, false}), 1e-9);
     }
     if (samples.empty()) GTEST_SKIP() << "SciPy is missing: the free-form curve was checked at its ends only";
 

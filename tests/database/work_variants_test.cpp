@@ -28,7 +28,7 @@ PtrArray* arrayOf(std::initializer_list<CRhinoObject*> hosts)
     return array;
 }
 
-std::vector<unsigned> serialsIn(const PtrArray* hosts)
+std::vector<unsigned> hostSerials(const PtrArray* hosts)
 {
     std::vector<unsigned> serials;
     for (int i = 0; hosts && i < hosts->count; ++i)
@@ -146,7 +146,7 @@ TEST_F(WorkVariants, HostCollectionsAndArrayMembership)
         EXPECT_EQ(c.surfaces ? db.CollectHostSurfaces(&found, c.all, c.selected)
                              : db.CollectHostCurvesAndPoints(&found, c.all, c.selected),
                   KRT_OK);
-        EXPECT_EQ(serialsIn(found), c.expected);
+        EXPECT_EQ(hostSerials(found), c.expected);
         ARRPtrFree(found);
     }
 

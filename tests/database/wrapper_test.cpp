@@ -18,7 +18,7 @@ using model_test::TP;
 
 namespace {
 
-std::vector<Point3> pointsOf(const ElemArray* array)
+std::vector<Point3> arrayPoints(const ElemArray* array)
 {
     const Point3* p = static_cast<const Point3*>(array->data);
     return std::vector<Point3>(p, p + array->count);
@@ -65,7 +65,7 @@ TEST(CurveWrapper, PolylineOfLinesAndPoints)
         ElemArray* out = nullptr;
         wrapper.Tessellate(0.01, &out);
         ASSERT_NE(out, nullptr);
-        const std::vector<Point3> got = pointsOf(out);
+        const std::vector<Point3> got = arrayPoints(out);
         ASSERT_EQ(got.size(), c.polyline.size());
         for (std::size_t k = 0; k < got.size(); ++k) EXPECT_EQ(distance(got[k], c.polyline[k]), 0.0) << k;
     }
@@ -81,7 +81,7 @@ TEST(CurveWrapper, ArcsAndCirclesWithinTheChordTolerance)
         ElemArray* out = nullptr;
         lineArc.Tessellate(tolerance, &out);
         ASSERT_NE(out, nullptr);
-        std::vector<Point3> got = pointsOf(out);
+        std::vector<Point3> got = arrayPoints(out);
         ASSERT_GT(got.size(), 4u);
         EXPECT_EQ(distance(got[0], {-1, 0, 0}), 0.0);
         EXPECT_EQ(distance(got[1], {0, 0, 0}), 0.0);
@@ -91,7 +91,7 @@ TEST(CurveWrapper, ArcsAndCirclesWithinTheChordTolerance)
 
         GCurve circle(model_test::makeCircle(1, -1, 5, 2));
         circle.Tessellate(tolerance, &out);
-        got = pointsOf(out);
+        got = arrayPoints(out);
         ASSERT_GT(got.size(), 4u);
         EXPECT_NEAR(distance(got.front(), got.back()), 0.0, 1e-12);
         expectOnCircleWithin(got, {1, -1, 2}, 5.0, tolerance);
@@ -164,7 +164,7 @@ TEST(SurfaceWrapper, OutlineOfAFlatGridAndNoneOfAClosedMesh)
     OwnedPoints outline;
     grid.Tessellate(0.01, &outline.array);
     ASSERT_NE(outline.array, nullptr);
-    const std::vector<Point3> got = pointsOf(outline.array);
+    const std::vector<Point3> got = arrayPoints(outline.array);
     // The ten boundary vertices, closed: the first repeated at the end; no inner vertex.
     ASSERT_EQ(got.size(), 11u);
     EXPECT_EQ(distance(got.front(), got.back()), 0.0);

@@ -43,7 +43,7 @@ void WriteBmpOf(const std::string& path, int width, int height, const std::funct
 }
 
 // A 24-bit BMP of width x height, every pixel grey `level`.
-void WriteBmp(const std::string& path, int width, int height, int level)
+void WriteGreyBmp(const std::string& path, int width, int height, int level)
 {
     WriteBmpOf(path, width, height, [level](int, int) { return level; });
 }
@@ -65,7 +65,7 @@ protected:
     void SetUp() override
     {
         sheet_test::SheetHost::SetUp();
-        WriteBmp(File("grey.bmp"), 20, 10, 200);
+        WriteGreyBmp(File("grey.bmp"), 20, 10, 200);
     }
     HostRun Run(const std::string& script) { return Host(script, "-u DISPLAY"); }
     // The messages shown, but for the relief sheet's picture windows' complaint of no display.
@@ -293,12 +293,12 @@ TEST_F(OperationCommands, PreferencesOkCopiesTheTenSettingsCancelKeepsThem)
 TEST_F(OperationCommands, ExportPutsTheCurrentProjectsMeshIntoTheDocument)
 {
     // The left half of the picture black: the relief leaves that part of the 10 x 5 project at 0.
-    WriteBmp(File("half.bmp"), 20, 10, 255);
+    WriteGreyBmp(File("half.bmp"), 20, 10, 255);
     BlackenBmp(File("half.bmp"), 20, 0, 0, 10, 10);
     const std::string relief = Project() + "KesCommand relief\nfile " + File("half.bmp") + "\nclick Generate\n";
     // Three black squares apart on white, 4 x 1.2 units at 10 dots a unit. Inverted, the dark pixels are the
     // ones outlined: the tracing finds three outlines (not inverted, the white around them would be the shape).
-    WriteBmp(File("three.bmp"), 40, 12, 255);
+    WriteGreyBmp(File("three.bmp"), 40, 12, 255);
     for (int x : {3, 16, 29}) BlackenBmp(File("three.bmp"), 40, x, 3, x + 6, 9);
     const std::string traced = Project() + "KesCommand vectors\nfile " + File("three.bmp") +
                                "\ncheck 1318\ntab \"Vector Edits\"\nset 6009 4\nset 6010 1.2\nset 1440 10\n"
@@ -368,7 +368,7 @@ TEST_F(OperationCommands, AnAbortedOrClosedExportAddsNothing)
     // end before an Abort line was read. A watcher registered by the test plug-in sees every object the
     // document gets. Every way to stop the dialog is tried in one run, then the same export to its end, which
     // does add.
-    WriteBmp(File("half.bmp"), 20, 10, 255);
+    WriteGreyBmp(File("half.bmp"), 20, 10, 255);
     BlackenBmp(File("half.bmp"), 20, 0, 0, 10, 10);
     const std::string relief = Project() + "KesCommand relief\nfile " + File("half.bmp") + "\nclick Generate\n";
     struct Case {
@@ -538,15 +538,15 @@ TEST_F(OperationCommands, APictureThatCannotBeUsedEndsTheCommandNamingTheFile)
                                       0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0xFF, 0xDB};
         std::ofstream(File("cut.jpg"), std::ios::binary).write(reinterpret_cast<const char*>(head), sizeof head);
     }
-    WriteBmp(File("empty.bmp"), 0, 0, 0);
+    WriteGreyBmp(File("empty.bmp"), 0, 0, 0);
     const std::string base = File("");
     const auto named = [&base](std::size_t length) {
         return base + std::string(length - base.size() - 4, 'p') + ".bmp";
     };
     const std::string fits = named(255), tooLong = named(256);
     ASSERT_EQ(fits.size(), 255u);
-    WriteBmp(fits, 4, 4, 100);
-    WriteBmp(tooLong, 4, 4, 100);
+    WriteGreyBmp(fits, 4, 4, 100);
+    WriteGreyBmp(tooLong, 4, 4, 100);
     struct Case {
         const char* name;
         std::string path;

@@ -12,23 +12,11 @@
 #include "dimensions/DimensionAngle.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/shapes/trace_shapes.h"
+#include "tests/dimensions/dimension_checks.h"
+
+using dimension_test::Narrow;
 
 namespace {
-
-std::string Narrow(const CString& text)
-{
-    std::string out;
-    for (int i = 0; i < text.GetLength(); ++i) out += static_cast<char>(text[i]);
-    return out;
-}
-
-#define EXPECT_POINT(p, X, Y, Z)                                                                                 \
-    do {                                                                                                         \
-        const Point3 q_ = (p);                                                                                   \
-        EXPECT_NEAR(q_.x, X, 1e-9) << #p;                                                                        \
-        EXPECT_NEAR(q_.y, Y, 1e-9) << #p;                                                                        \
-        EXPECT_NEAR(q_.z, Z, 1e-9) << #p;                                                                        \
-    } while (0)
 
 const double r2 = std::sqrt(2.0);
 const double a = std::sqrt(0.5);

@@ -13,25 +13,13 @@
 #include "framework/KdrDoc.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/shapes/trace_shapes.h"
+#include "tests/dimensions/dimension_checks.h"
+
+using dimension_test::Narrow;
 
 namespace {
 
-std::string Narrow(const CString& text)
-{
-    std::string out;
-    for (int i = 0; i < text.GetLength(); ++i) out += static_cast<char>(text[i]);
-    return out;
-}
-
-#define EXPECT_POINT(p, X, Y, Z)                                                                                 \
-    do {                                                                                                         \
-        const Point3 q_ = (p);                                                                                   \
-        EXPECT_NEAR(q_.x, X, 1e-9) << #p;                                                                        \
-        EXPECT_NEAR(q_.y, Y, 1e-9) << #p;                                                                        \
-        EXPECT_NEAR(q_.z, Z, 1e-9) << #p;                                                                        \
-    } while (0)
-
-const double a = std::sqrt(0.5);
+const double kHalfRoot2 = std::sqrt(0.5);
 
 class DimensionArc : public ::testing::Test {
 protected:
@@ -133,14 +121,14 @@ TEST_F(DimensionArc, LeaderToTheRight)
     OnCircle(d, Point3{5, 5, 0});
     ASSERT_TRUE(d.ComputeLayout());
     const Point3* p = d.m_points;
-    const double r = 3 * a; // the arc point on the diagonal
+    const double r = 3 * kHalfRoot2; // the arc point on the diagonal
     EXPECT_POINT(d.m_arcPoint, r, r, 0);
     EXPECT_POINT(p[3], r, r, 0);
     EXPECT_POINT(p[4], r, r, 0);
-    EXPECT_POINT(p[6], -a, -a, 0);
-    EXPECT_POINT(p[7], -a, -a, 0);
-    EXPECT_POINT(p[8], -a, a, 0); // direction x normal
-    EXPECT_POINT(p[9], -a, a, 0);
+    EXPECT_POINT(p[6], -kHalfRoot2, -kHalfRoot2, 0);
+    EXPECT_POINT(p[7], -kHalfRoot2, -kHalfRoot2, 0);
+    EXPECT_POINT(p[8], -kHalfRoot2, kHalfRoot2, 0); // direction x normal
+    EXPECT_POINT(p[9], -kHalfRoot2, kHalfRoot2, 0);
     EXPECT_POINT(p[10], 1, 0, 0);
     EXPECT_POINT(p[11], 0, 1, 0);
     EXPECT_POINT(p[14], 5.2, 5, 0);
@@ -153,9 +141,9 @@ TEST_F(DimensionArc, LeaderToTheLeft)
     OnCircle(d, Point3{-5, 5, 0});
     ASSERT_TRUE(d.ComputeLayout());
     const Point3* p = d.m_points;
-    EXPECT_POINT(d.m_arcPoint, -3 * a, 3 * a, 0);
-    EXPECT_POINT(p[6], a, -a, 0);
-    EXPECT_POINT(p[8], -a, -a, 0);
+    EXPECT_POINT(d.m_arcPoint, -3 * kHalfRoot2, 3 * kHalfRoot2, 0);
+    EXPECT_POINT(p[6], kHalfRoot2, -kHalfRoot2, 0);
+    EXPECT_POINT(p[8], -kHalfRoot2, -kHalfRoot2, 0);
     EXPECT_POINT(p[14], -5.2, 5, 0);
     // The label ("R 3.0 in", 8 characters of 0.5 x 2/3) ends at the landing's end.
     EXPECT_POINT(p[13], -5 - 0.2 - 8 * 0.5 * 2 / 3, 5, 0);
@@ -186,7 +174,7 @@ TEST_F(DimensionArc, UpdateMakesLeaderAndLandingAndTheBoxHoldsThem)
     EXPECT_EQ(d.m_arrows.GetCount(), 2); // the same head at P3 and P4
     Box box;
     ASSERT_TRUE(d.GetBoundingBox(0, &box));
-    EXPECT_POINT(box.minCorner(), 3 * a, 3 * a, 0);
+    EXPECT_POINT(box.minCorner(), 3 * kHalfRoot2, 3 * kHalfRoot2, 0);
     EXPECT_POINT(box.maxCorner(), 5.2, 5, 0);
 
     // The centre kinds add the circle through P0, P1 and the elbow P2 (here of radius 5 sqrt 2).

@@ -14,6 +14,9 @@
 #include "dimensions/Dimension.h"
 #include "dimensions/DimensionStyle.h"
 #include "kernel/contours/geomobj.h"
+#include "tests/dimensions/dimension_checks.h"
+
+using dimension_test::Narrow;
 
 namespace {
 
@@ -25,13 +28,6 @@ public:
     bool IsInRegion(Trace*) override { return false; }
     bool GetBoundingBox(int, Box*) override { return false; }
 };
-
-std::string Narrow(const CString& text)
-{
-    std::string out;
-    for (int i = 0; i < text.GetLength(); ++i) out += static_cast<char>(text[i]);
-    return out;
-}
 
 void ExpectPoint(const Point3& p, double x, double y, double z, const char* what)
 {

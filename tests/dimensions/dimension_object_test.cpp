@@ -18,23 +18,11 @@
 #include "framework/WorkPlane.h"
 #include "kernel/foundation/array.h"
 #include "kernel/foundation/box.h"
+#include "tests/dimensions/dimension_checks.h"
+
+using dimension_test::Narrow;
 
 namespace {
-
-std::string Narrow(const CString& text)
-{
-    std::string out;
-    for (int i = 0; i < text.GetLength(); ++i) out += static_cast<char>(text[i]);
-    return out;
-}
-
-#define EXPECT_POINT(p, X, Y, Z)                                                                                 \
-    do {                                                                                                         \
-        const Point3 q_ = (p);                                                                                   \
-        EXPECT_NEAR(q_.x, X, 1e-9) << #p;                                                                        \
-        EXPECT_NEAR(q_.y, Y, 1e-9) << #p;                                                                        \
-        EXPECT_NEAR(q_.z, Z, 1e-9) << #p;                                                                        \
-    } while (0)
 
 // One class of the four, made on a database.
 struct Kind {

@@ -13,13 +13,12 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 using Matrix4 = std::array<double, 16>;
 
@@ -262,7 +261,7 @@ TEST_F(GLCameraTest, DataBoxesGiveTheDataSphereAndTheBoundingRadius)
         camera.SetDataBoxes(c.data, c.shown);
         camera.CenterOnData();
         EXPECT_TRUE(near(target(), c.centre, 1e-12));
-        const double distance = c.radius / std::sin(22.5 * kPi / 180);
+        const double distance = c.radius / std::sin(22.5 * std::numbers::pi / 180);
         EXPECT_NEAR(camera.GetDistance(), distance, 1e-9 * distance);
         double nearPlane, farPlane;
         camera.GetClipPlanes(nearPlane, farPlane);
@@ -315,7 +314,7 @@ TEST_F(GLCameraTest, StandardViewsLookFromTheirSides)
             camera.SetStandardView(c.view);
             const Point3 from = unitOf(c.from);
             const Point3 square = unitOf(pm::addScaled(c.up, from, -pm::dot(c.up, from)));
-            const double distance = 3 / std::sin(22.5 * kPi / 180);
+            const double distance = 3 / std::sin(22.5 * std::numbers::pi / 180);
             EXPECT_TRUE(near(target(), {1, 3, 2}, 1e-12));
             EXPECT_NEAR(camera.GetDistance(), distance, 1e-9);
             EXPECT_TRUE(near(eye(), pm::addScaled({1, 3, 2}, from, distance), 1e-5));
@@ -619,10 +618,10 @@ TEST_F(GLCameraTest, MatrixFunctionsAgreeWithOpenGL)
                           {CGLCamera::RotationZ, {0, 0, 1}}};
     double z30[16];
     CGLCamera::RotationZ(z30, 30);
-    EXPECT_DOUBLE_EQ(z30[0], std::cos(kPi / 6));
-    EXPECT_DOUBLE_EQ(z30[5], std::cos(kPi / 6));
-    EXPECT_DOUBLE_EQ(z30[1], std::sin(kPi / 6));
-    EXPECT_DOUBLE_EQ(z30[4], -std::sin(kPi / 6));
+    EXPECT_DOUBLE_EQ(z30[0], std::cos(std::numbers::pi / 6));
+    EXPECT_DOUBLE_EQ(z30[5], std::cos(std::numbers::pi / 6));
+    EXPECT_DOUBLE_EQ(z30[1], std::sin(std::numbers::pi / 6));
+    EXPECT_DOUBLE_EQ(z30[4], -std::sin(std::numbers::pi / 6));
     glMatrixMode(GL_MODELVIEW);
     for (const Case& c : cases) {
         for (double degrees : {-135.0, 17.0, 90.0}) {
@@ -690,7 +689,7 @@ TEST_F(GLCameraTest, ClipPlanesEncloseTheBoundingSphere)
     // Far out: cos of half the wider field of view, in single precision, times what lies before the sphere.
     camera.SetDistance(5000);
     camera.GetClipPlanes(nearPlane, farPlane);
-    const double horizontal = 2 * std::atan(std::tan(22.5 * kPi / 180) * 800 / 600);
+    const double horizontal = 2 * std::atan(std::tan(22.5 * std::numbers::pi / 180) * 800 / 600);
     EXPECT_NEAR(nearPlane, double(float(std::cos(horizontal / 2))) * (5000 - s), 1e-9);
     EXPECT_NEAR(farPlane, 5000 + s, 1e-9);
 
@@ -740,7 +739,7 @@ TEST_F(GLCameraTest, DirectionsAndPixelSize)
     double width, height, left, top, right, bottom;
     camera.GetFrustumExtents(left, top, right, bottom);
     camera.GetPixelSize(width, height);
-    const double e = std::tan(22.5 * kPi / 180) * 50;
+    const double e = std::tan(22.5 * std::numbers::pi / 180) * 50;
     EXPECT_EQ(top, double(float(e)));
     EXPECT_EQ(bottom, -top);
     EXPECT_EQ(right, double(float(e * 800 / 600)));

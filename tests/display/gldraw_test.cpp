@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::array<int, 3> kRed{255, 0, 0};
+constexpr std::array<int, 3> kRedChannels{255, 0, 0};
 constexpr std::array<int, 3> kBlack{0, 0, 0};
 
 std::array<double, 4> currentColour()
@@ -95,7 +95,7 @@ TEST_F(GldrawPresetColours, StartAsBlackBlackRed)
         int preset;
         std::array<int, 3> drawn;
     };
-    const Case cases[] = {{0, kBlack}, {1, kBlack}, {2, kRed}};
+    const Case cases[] = {{0, kBlack}, {1, kBlack}, {2, kRedChannels}};
     for (const Case& c : cases) {
         glColor3d(0.2, 0.4, 0.6);
         GLDRAWSetColor(c.preset);

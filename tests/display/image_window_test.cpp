@@ -9,7 +9,6 @@
 namespace {
 
 using sheet_test::HostRun;
-using sheet_test::Picture;
 
 std::string Repeat(const std::string& line, int times)
 {
@@ -19,23 +18,23 @@ std::string Repeat(const std::string& line, int times)
 }
 
 // The points whose colours every picture reports.
-const std::vector<int> probes = {125, 80, 125, 125, 125, 170, 10, 10, 124, 117, 124, 130};
+const std::vector<int> imageProbes = {125, 80, 125, 125, 125, 170, 10, 10, 124, 117, 124, 130};
 
 // The drawn rectangle, inclusive, and its size.
-void ExpectBox(const Picture& picture, std::vector<int> box, int tolerance = 0)
+void ExpectBox(const sheet_test::Picture& picture, std::vector<int> box, int tolerance = 0)
 {
     ASSERT_TRUE(picture.drawn) << "nothing drawn";
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(picture.box[k], box[k], tolerance) << "box side " << k;
 }
 
-void ExpectSize(const Picture& picture, int width, int height)
+void ExpectSize(const sheet_test::Picture& picture, int width, int height)
 {
     ASSERT_TRUE(picture.drawn) << "nothing drawn";
     EXPECT_NEAR(picture.box[2] - picture.box[0] + 1, width, 1);
     EXPECT_NEAR(picture.box[3] - picture.box[1] + 1, height, 1);
 }
 
-void ExpectColour(const Picture& picture, int x, int y, std::vector<int> rgb)
+void ExpectColour(const sheet_test::Picture& picture, int x, int y, std::vector<int> rgb)
 {
     const auto found = picture.at.find({x, y});
     ASSERT_NE(found, picture.at.end()) << x << ", " << y;
@@ -101,9 +100,9 @@ TEST_F(ImageWindow, ZoomsPansFitsAndTheDefaultPictureInOneSession)
     for (const char* png :
          {"default", "lent", "one", "two", "two partner", "back", "back partner", "dragged", "dragged partner",
           "stepped", "stepped partner", "fit wide", "fit narrow", "lowest", "lowest partner", "empty"})
-        snaps.emplace_back(std::string(png) + ".png", probes);
-    const std::map<std::string, Picture> read = ReadAll(snaps);
-    std::map<std::string, Picture> pictures;
+        snaps.emplace_back(std::string(png) + ".png", imageProbes);
+    const std::map<std::string, sheet_test::Picture> read = ReadAll(snaps);
+    std::map<std::string, sheet_test::Picture> pictures;
     for (const auto& [file, picture] : read) {
         const std::string png = file.substr(0, file.size() - 4);
         ASSERT_TRUE(picture.read) << png;
@@ -114,7 +113,7 @@ TEST_F(ImageWindow, ZoomsPansFitsAndTheDefaultPictureInOneSession)
         SCOPED_TRACE("centred at its zoom, the right way up, over the background");
         for (const char* name : {"one", "two", "two partner"}) {
             SCOPED_TRACE(name);
-            const Picture& picture = pictures[name];
+            const sheet_test::Picture& picture = pictures[name];
             EXPECT_EQ(picture.width, 250);
             EXPECT_EQ(picture.height, 250);
             EXPECT_EQ(std::vector<int>(picture.background, picture.background + 3), (std::vector<int>{0, 63, 128}));
@@ -125,7 +124,7 @@ TEST_F(ImageWindow, ZoomsPansFitsAndTheDefaultPictureInOneSession)
         // Ten steps later, zoom 2 in both windows of the pair: x 25-224, rows 75-174, the red band on top.
         for (const char* name : {"two", "two partner"}) {
             SCOPED_TRACE(name);
-            const Picture& zoomed = pictures[name];
+            const sheet_test::Picture& zoomed = pictures[name];
             ExpectBox(zoomed, {25, 75, 224, 174});
             ExpectColour(zoomed, 125, 80, {255, 0, 0});
             ExpectColour(zoomed, 125, 125, {128, 128, 128});
@@ -157,7 +156,7 @@ TEST_F(ImageWindow, ZoomsPansFitsAndTheDefaultPictureInOneSession)
         // window and cut at the sides of the 200-wide one.
         for (const char* name : {"fit wide", "fit narrow"}) {
             SCOPED_TRACE(name);
-            const Picture& fitted = pictures[name];
+            const sheet_test::Picture& fitted = pictures[name];
             ASSERT_TRUE(fitted.drawn);
             EXPECT_NEAR(fitted.box[3] - fitted.box[1] + 1, 125, 1);
             EXPECT_NEAR((fitted.box[1] + fitted.box[3]) / 2.0, 124.5, 1.0);
@@ -171,7 +170,7 @@ TEST_F(ImageWindow, ZoomsPansFitsAndTheDefaultPictureInOneSession)
     }
     {
         SCOPED_TRACE("the default picture comes from the plug-in's folder, whatever its depth");
-        const Picture& shown = pictures["default"];
+        const sheet_test::Picture& shown = pictures["default"];
         ExpectBox(shown, {105, 115, 144, 134});
         EXPECT_EQ(shown.holes, 0);
         ExpectColour(shown, 124, 117, {255, 255, 0});

@@ -26,7 +26,7 @@ using namespace kestrova_test;
 
 namespace {
 
-void ExpectPoint(const Point3& got, const Point3& want, double tol = 1e-9)
+void ExpectPointNear(const Point3& got, const Point3& want, double tol = 1e-9)
 {
     EXPECT_NEAR(got.x, want.x, tol);
     EXPECT_NEAR(got.y, want.y, tol);
@@ -51,7 +51,7 @@ TEST(PickGeometry, NormalizeFailsAtOrBelowTheSmallestLength)
         SCOPED_TRACE(c.in.x);
         Point3 v = c.in;
         EXPECT_EQ(PICKNormalizeVector(&v), c.ok);
-        ExpectPoint(v, c.out, 1e-15);
+        ExpectPointNear(v, c.out, 1e-15);
     }
     EXPECT_FALSE(PICKNormalizeVector(nullptr));
 }
@@ -76,9 +76,9 @@ TEST(PickGeometry, FootOfAPointOnALine)
         SCOPED_TRACE(c.name);
         Point3 foot{}, direction{}, offset{};
         EXPECT_EQ(PICKProjectPointToLine(&c.a, &c.b, &c.p, &foot, &direction, &offset), c.ok);
-        ExpectPoint(foot, c.foot);
-        ExpectPoint(direction, c.direction);
-        ExpectPoint(offset, c.offset);
+        ExpectPointNear(foot, c.foot);
+        ExpectPointNear(direction, c.direction);
+        ExpectPointNear(offset, c.offset);
     }
     struct Failure {
         const char* name;
@@ -116,11 +116,11 @@ TEST(PickGeometry, SegmentCrossingALine)
         SCOPED_TRACE(c.name);
         Point3 l0 = c.l0, l1 = c.l1, crossing{-7, -7, -7};
         EXPECT_EQ(PICKProjectSegmentToLine(&c.a, &c.b, &l0, &l1, &crossing), c.ok);
-        if (c.ok) ExpectPoint(crossing, c.crossing, 1e-6);
+        if (c.ok) ExpectPointNear(crossing, c.crossing, 1e-6);
         // The line is pushed apart in place.
         const Point3 d{c.l1.x - c.l0.x, c.l1.y - c.l0.y, c.l1.z - c.l0.z};
-        ExpectPoint(l0, {c.l0.x - 99999999 * d.x, c.l0.y - 99999999 * d.y, c.l0.z - 99999999 * d.z}, 1e-6);
-        ExpectPoint(l1, {c.l1.x + 99999999 * d.x, c.l1.y + 99999999 * d.y, c.l1.z + 99999999 * d.z}, 1e-6);
+        ExpectPointNear(l0, {c.l0.x - 99999999 * d.x, c.l0.y - 99999999 * d.y, c.l0.z - 99999999 * d.z}, 1e-6);
+        ExpectPointNear(l1, {c.l1.x + 99999999 * d.x, c.l1.y + 99999999 * d.y, c.l1.z + 99999999 * d.z}, 1e-6);
     }
 }
 
@@ -130,17 +130,17 @@ TEST(PickGeometry, FrameMappingRoundTripsAndPointsInRegions)
     const Csys frame{{10, 0, 0}, {{0, 1, 0, -1, 0, 0, 0, 0, 1}}};
     Point3 p1{10, 2, 0}, p2{9, 0, 5}, p3{0, 0, 0};
     PICKMapThreePoints(0, &frame, &p1, &p2, &p3);
-    ExpectPoint(p1, {2, 0, 0});
-    ExpectPoint(p2, {0, 1, 5});
-    ExpectPoint(p3, {0, 10, 0});
+    ExpectPointNear(p1, {2, 0, 0});
+    ExpectPointNear(p2, {0, 1, 5});
+    ExpectPointNear(p3, {0, 10, 0});
     PICKMapThreePoints(1, &frame, &p1, &p2, &p3);
-    ExpectPoint(p1, {10, 2, 0});
-    ExpectPoint(p3, {0, 0, 0});
+    ExpectPointNear(p1, {10, 2, 0});
+    ExpectPointNear(p3, {0, 0, 0});
     Point3 v1{1, 0, 0}, v2{0, 1, 0}, v3{0, 0, 1};
     PICKTurnThreeVectors(0, &frame, &v1, &v2, &v3);
-    ExpectPoint(v1, {0, -1, 0});
-    ExpectPoint(v2, {1, 0, 0});
-    ExpectPoint(v3, {0, 0, 1});
+    ExpectPointNear(v1, {0, -1, 0});
+    ExpectPointNear(v2, {1, 0, 0});
+    ExpectPointNear(v3, {0, 0, 1});
 
     // The region is a square 0..4 in the frame: world x 6..10, y 0..4.
     OwnedTrace region(makePolyline({{10, 0, 0}, {10, 4, 0}, {6, 4, 0}, {6, 0, 0}, {10, 0, 0}}));
@@ -211,7 +211,7 @@ TEST(PickGeometry, FrameMappingRoundTripsAndPointsInRegions)
     ASSERT_NE(member, nullptr);
     EXPECT_EQ(member->count, 3);
     EXPECT_EQ(member->capacity, 50);
-    ExpectPoint(static_cast<Point3*>(member->data)[2], {7, 8, 9});
+    ExpectPointNear(static_cast<Point3*>(member->data)[2], {7, 8, 9});
     EXPECT_EQ(PICKCopyPointArray(nullptr, source), -9);
     ARRFree(member);
     ARRFree(source);
@@ -270,7 +270,7 @@ TEST_F(ViewSnaps, CurveCandidatesInTheirOrderTiesKeepTheEarlier)
             EXPECT_EQ(result.kind, -5) << "nothing found leaves the record alone";
             continue;
         }
-        ExpectPoint(result.point, c.point);
+        ExpectPointNear(result.point, c.point);
         EXPECT_EQ(result.kind, c.kind);
     }
     OwnedTrace circle(makeCircle(0, 0, 5));
@@ -289,7 +289,7 @@ TEST_F(ViewSnaps, CurveCandidatesInTheirOrderTiesKeepTheEarlier)
         const PickContext pick = At(c.near);
         SnapResult result;
         ASSERT_TRUE(viewInterface_.SnapCurve(c.modes, &pick, circle.t, &result));
-        ExpectPoint(result.point, c.point, 1e-6);
+        ExpectPointNear(result.point, c.point, 1e-6);
         EXPECT_EQ(result.kind, c.kind);
     }
     SnapResult result;

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,7 +20,6 @@ using kestrova_test::OwnedTrace;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr ColorRGB kColourA{200, 40, 10};
 constexpr ColorRGB kColourB{10, 60, 220};
 const std::array<int, 3> kRgbA{200, 40, 10};
@@ -106,7 +106,7 @@ std::vector<FedPrimitive> feedBack(Draw draw)
 // Feedback positions are single precision, depth over a range of 200.
 constexpr double kPlace = 2e-3;
 
-::testing::AssertionResult near(const Point3& got, const Point3& want, double tol = kPlace)
+::testing::AssertionResult nearPlaced(const Point3& got, const Point3& want, double tol = kPlace)
 {
     if (ptDist(got, want) <= tol) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "(" << got.x << ", " << got.y << ", " << got.z << ") is not ("
@@ -148,7 +148,7 @@ TEST_F(ToolShape, ShadedSectorsTurnTheProfileClockwiseAboutTheAxis)
         EXPECT_EQ(status, KRT_OK);
         EXPECT_EQ(GLDRAWToolScratchPoints(), 0);
         ASSERT_EQ(prims.size(), size_t(c.drawn * 2 * 2));
-        const double step = 2 * kPi / c.drawn;
+        const double step = 2 * std::numbers::pi / c.drawn;
         size_t k = 0;
         for (int sector = 0; sector < c.drawn; ++sector) {
             const double t0 = sector * step, t1 = (sector + 1) * step;
@@ -158,12 +158,12 @@ TEST_F(ToolShape, ShadedSectorsTurnTheProfileClockwiseAboutTheAxis)
                 const FedPrimitive& first = prims[k++];
                 const FedPrimitive& second = prims[k++];
                 ASSERT_EQ(first.corners, 3);
-                EXPECT_TRUE(near(first.v[0].world, a0));
-                EXPECT_TRUE(near(first.v[1].world, b0));
-                EXPECT_TRUE(near(first.v[2].world, b1));
-                EXPECT_TRUE(near(second.v[0].world, a0));
-                EXPECT_TRUE(near(second.v[1].world, b1));
-                EXPECT_TRUE(near(second.v[2].world, a1));
+                EXPECT_TRUE(nearPlaced(first.v[0].world, a0));
+                EXPECT_TRUE(nearPlaced(first.v[1].world, b0));
+                EXPECT_TRUE(nearPlaced(first.v[2].world, b1));
+                EXPECT_TRUE(nearPlaced(second.v[0].world, a0));
+                EXPECT_TRUE(nearPlaced(second.v[1].world, b1));
+                EXPECT_TRUE(nearPlaced(second.v[2].world, a1));
             }
         }
     }
@@ -178,19 +178,19 @@ TEST_F(ToolShape, WireSectorsDrawTheFirstChordAndTheTurnedProfile)
     const auto prims = feedBack(
         [&] { GLDRAWToolShape(0, profile.t, &centre, nullptr, nullptr, &kColourA, &kColourB, sectors); });
     ASSERT_EQ(prims.size(), size_t(sectors * 4));
-    const double step = 2 * kPi / sectors;
+    const double step = 2 * std::numbers::pi / sectors;
     size_t k = 0;
     for (int sector = 0; sector < sectors; ++sector) {
         const double t0 = sector * step, t1 = (sector + 1) * step;
         const FedPrimitive& chord = prims[k++];
         ASSERT_EQ(chord.corners, 2);
-        EXPECT_TRUE(near(chord.v[0].world, onWorldAxis(centre, pts[1], t0)));
-        EXPECT_TRUE(near(chord.v[1].world, onWorldAxis(centre, pts[1], t1)));
+        EXPECT_TRUE(nearPlaced(chord.v[0].world, onWorldAxis(centre, pts[1], t0)));
+        EXPECT_TRUE(nearPlaced(chord.v[1].world, onWorldAxis(centre, pts[1], t1)));
         for (int i = 1; i < 4; ++i) {
             const FedPrimitive& segment = prims[k++];
             ASSERT_EQ(segment.corners, 2);
-            EXPECT_TRUE(near(segment.v[0].world, onWorldAxis(centre, pts[i - 1], t1)));
-            EXPECT_TRUE(near(segment.v[1].world, onWorldAxis(centre, pts[i], t1)));
+            EXPECT_TRUE(nearPlaced(segment.v[0].world, onWorldAxis(centre, pts[i - 1], t1)));
+            EXPECT_TRUE(nearPlaced(segment.v[1].world, onWorldAxis(centre, pts[i], t1)));
         }
     }
     EXPECT_EQ(GLDRAWToolScratchPoints(), 0);
@@ -232,7 +232,7 @@ TEST_F(ToolShape, AxisAndFrameStandTheCutterOnTheAxisReadInTheFrame)
             [&] { GLDRAWToolShape(1, profile.t, &centre, c.axis, c.frame, &kColourA, &kColourB, sectors); });
         ASSERT_EQ(prims.size(), size_t(sectors * 4));
         for (int sector = 0; sector < sectors; ++sector) {
-            const double theta = sector * 2 * kPi / sectors;
+            const double theta = sector * 2 * std::numbers::pi / sectors;
             const double co = std::cos(theta), si = std::sin(theta);
             // Corner 0 of the segment's first triangle is A[i - 1], corner 2 of its second is A[i].
             const Point3 got[3] = {prims[sector * 4].v[0].world, prims[sector * 4 + 1].v[2].world,
@@ -242,7 +242,7 @@ TEST_F(ToolShape, AxisAndFrameStandTheCutterOnTheAxisReadInTheFrame)
                 const Point3 want = pm::add(
                     centre, pm::add(pm::add(pm::scale(pm::row(axes, 0), local.x), pm::scale(pm::row(axes, 1), local.y)),
                                     pm::scale(pm::row(axes, 2), local.z)));
-                EXPECT_TRUE(near(got[i], want));
+                EXPECT_TRUE(nearPlaced(got[i], want));
                 const Point3 offset = pm::sub(got[i], centre);
                 const double along = pm::dot(offset, c.worldAxis);
                 EXPECT_NEAR(along, pts[i].z, kPlace);
@@ -343,7 +343,7 @@ TEST_F(ToolShape, WireColourSwitchesAtTheFirstMarkAndChordsFollowTheMarks)
         const auto prims = feedBack(
             [&] { GLDRAWToolShape(0, profile.t, &centre, nullptr, nullptr, &kColourA, &kColourB, sectors); });
         ASSERT_EQ(prims.size(), sectors * c.lines.size());
-        const double step = 2 * kPi / sectors;
+        const double step = 2 * std::numbers::pi / sectors;
         for (size_t k = 0; k < prims.size(); ++k) {
             const std::string& want = c.lines[k % c.lines.size()];
             const int sector = int(k / c.lines.size());
@@ -352,11 +352,11 @@ TEST_F(ToolShape, WireColourSwitchesAtTheFirstMarkAndChordsFollowTheMarks)
             const FedPrimitive& line = prims[k];
             ASSERT_EQ(line.corners, 2);
             if (want[0] == 'c') {
-                EXPECT_TRUE(near(line.v[0].world, onWorldAxis(centre, end, sector * step))) << want;
+                EXPECT_TRUE(nearPlaced(line.v[0].world, onWorldAxis(centre, end, sector * step))) << want;
             } else {
-                EXPECT_TRUE(near(line.v[0].world, onWorldAxis(centre, start, (sector + 1) * step))) << want;
+                EXPECT_TRUE(nearPlaced(line.v[0].world, onWorldAxis(centre, start, (sector + 1) * step))) << want;
             }
-            EXPECT_TRUE(near(line.v[1].world, onWorldAxis(centre, end, (sector + 1) * step))) << want;
+            EXPECT_TRUE(nearPlaced(line.v[1].world, onWorldAxis(centre, end, (sector + 1) * step))) << want;
             EXPECT_EQ(line.v[0].rgb, want[2] == 'A' ? kRgbA : kRgbB) << want;
         }
     }

@@ -20,7 +20,7 @@ namespace {
 
 constexpr double kEps = 1e-9;
 
-void ExpectPoint(const CVec3D& p, double x, double y, double z)
+void ExpectVec(const CVec3D& p, double x, double y, double z)
 {
     EXPECT_NEAR(p.x, x, kEps);
     EXPECT_NEAR(p.y, y, kEps);
@@ -82,9 +82,9 @@ TEST(ViewCamera, StandardViewsBuildTheirFrames)
         CViewCamera cam;
         cam.Init(c.kind, 800, 600);
         EXPECT_EQ(cam.IsValid(), 1);
-        ExpectPoint(cam.GetEye(), c.eye.x, c.eye.y, c.eye.z);
-        ExpectPoint(cam.GetTarget(), 0, 0, 0);
-        ExpectPoint(CVec3D(cam.up), c.up.x, c.up.y, c.up.z);
+        ExpectVec(cam.GetEye(), c.eye.x, c.eye.y, c.eye.z);
+        ExpectVec(cam.GetTarget(), 0, 0, 0);
+        ExpectVec(CVec3D(cam.up), c.up.x, c.up.y, c.up.z);
         double right[3];
         cam.GetViewRight(right);
         for (int i = 0; i < 3; ++i) {
@@ -123,7 +123,7 @@ TEST(ViewCamera, WorldWindowAndPixelConversions)
     EXPECT_NEAR(v, 2, kEps);
     CVec3D back;
     cam.WindowToWorld(1, 2, &back);
-    ExpectPoint(back, 1, 2, 10); // in the view plane through the eye
+    ExpectVec(back, 1, 2, 10); // in the view plane through the eye
 
     // Pixel (0, 0) is the window's low corner; rows grow with v.
     cam.PixelToWindow(0, 0, &u, &v);
@@ -147,7 +147,7 @@ TEST(ViewCamera, WorldWindowAndPixelConversions)
     EXPECT_EQ(py, INT_MIN);
 
     cam.PixelToWorld(400, 300, &back);
-    ExpectPoint(back, 0, 0, 10);
+    ExpectVec(back, 0, 0, 10);
 }
 
 TEST(ViewCamera, ZoomsAndPans)
@@ -165,22 +165,22 @@ TEST(ViewCamera, ZoomsAndPans)
     ExpectWindow(cam, -10.0 / 3, -2.5, 10.0 / 3, 2.5);
 
     cam.Pan(CVec3D(1, 1, 0), CVec3D(0, 3, 0));
-    ExpectPoint(cam.GetEye(), 1, -2, 10);
-    ExpectPoint(cam.GetTarget(), 1, -2, 0);
+    ExpectVec(cam.GetEye(), 1, -2, 10);
+    ExpectVec(cam.GetTarget(), 1, -2, 0);
     cam.MoveEyeTo(CVec3D(0, 0, 5));
-    ExpectPoint(cam.GetTarget(), 0, 0, -5);
+    ExpectVec(cam.GetTarget(), 0, 0, -5);
 
     // A rectangle narrower than 1e-6 changes nothing.
     const CViewCamera before = cam;
     cam.ZoomWindow(0, 0, 0.0000005, 1);
     ExpectWindow(cam, before.umin, before.vmin, before.umax, before.vmax);
-    ExpectPoint(cam.GetEye(), 0, 0, 5);
+    ExpectVec(cam.GetEye(), 0, 0, 5);
 
     // The rectangle u 1..3, v 1..2 on a 4:3 window: its width decides; its centre lands on the eye.
     CViewCamera win;
     win.Init(1, 800, 600);
     win.ZoomWindow(1, 1, 3, 2);
-    ExpectPoint(win.GetEye(), 2, 1.5, 10);
+    ExpectVec(win.GetEye(), 2, 1.5, 10);
     ExpectWindow(win, -1, -0.75, 1, 0.75);
     EXPECT_NEAR(*win.GetZoomFactor(&zoom), 20.0 / 3, kEps);
 
@@ -220,7 +220,7 @@ TEST(ViewCamera, ZoomExtentsAndSphere)
     EXPECT_EQ(cam.extUmax, 10);
     EXPECT_EQ(cam.extVmax, 3);
     cam.ZoomExtents(); // margin 0.1: u -0.1..10.1 decides
-    ExpectPoint(cam.GetEye(), 5, 1.5, 10);
+    ExpectVec(cam.GetEye(), 5, 1.5, 10);
     ExpectWindow(cam, -5.1, -5.1 * 0.75, 5.1, 5.1 * 0.75);
 
     CViewCamera sphere;
@@ -228,11 +228,11 @@ TEST(ViewCamera, ZoomExtentsAndSphere)
     sphere.sphereCentre.Set(1, 2, 3);
     sphere.sphereRadius = 2;
     sphere.ZoomSphere();
-    ExpectPoint(sphere.GetEye(), 1, 2, 10);
+    ExpectVec(sphere.GetEye(), 1, 2, 10);
     ExpectWindow(sphere, -2, -2, 2, 2);
     sphere.ResetExtents();
     EXPECT_EQ(sphere.extUmin, 1e10);
-    ExpectPoint(sphere.sphereCentre, 0, 0, 0);
+    ExpectVec(sphere.sphereCentre, 0, 0, 0);
     EXPECT_EQ(sphere.sphereRadius, 100.0);
 }
 
@@ -259,7 +259,7 @@ TEST(ViewCamera, DegenerateSetUpIsRefused)
     cam.SetCamera(CVec3D(0, 0, 5), CVec3D(0, 0, 0), CPoint3D(0, 0, 2));
     cam.Init(1, 0, 600);
     EXPECT_EQ(std::memcmp(cam.viewMatrix, before.viewMatrix, sizeof cam.viewMatrix), 0);
-    ExpectPoint(cam.GetEye(), 0, 0, 10);
+    ExpectVec(cam.GetEye(), 0, 0, 10);
     EXPECT_EQ(cam.width, 800);
 
     // A well-formed camera: window by aspect again, the sphere kept.
@@ -280,31 +280,31 @@ TEST(ViewCamera, TurnsKeepTheFrame)
     // Turning the eye about the right axis by 90° looks along +y from (0, 0, 10).
     cam.TurnAboutRight(90);
     ExpectFrame(cam);
-    ExpectPoint(cam.GetTarget(), 0, 10, 10);
-    ExpectPoint(CVec3D(cam.up), 0, 0, 1);
+    ExpectVec(cam.GetTarget(), 0, 10, 10);
+    ExpectVec(CVec3D(cam.up), 0, 0, 1);
 
     CViewCamera normal;
     normal.Init(1, 800, 600);
     normal.TurnAboutNormal(90);
-    ExpectPoint(normal.GetTarget(), 0, 0, 0);
-    ExpectPoint(CVec3D(normal.up), -1, 0, 0);
+    ExpectVec(normal.GetTarget(), 0, 0, 0);
+    ExpectVec(CVec3D(normal.up), -1, 0, 0);
 
     // Orbiting the top view about the origin's right axis by 90° gives the front view.
     CViewCamera orbit;
     orbit.Init(1, 800, 600);
     orbit.OrbitAboutRight(centre, 90);
-    ExpectPoint(orbit.GetEye(), 0, -10, 0);
-    ExpectPoint(CVec3D(orbit.up), 0, 0, 1);
+    ExpectVec(orbit.GetEye(), 0, -10, 0);
+    ExpectVec(CVec3D(orbit.up), 0, 0, 1);
     ExpectFrame(orbit);
     orbit.OrbitAboutUp(centre, 90);
-    ExpectPoint(orbit.GetEye(), 10, 0, 0);
-    ExpectPoint(CVec3D(orbit.up), 0, 0, 1);
+    ExpectVec(orbit.GetEye(), 10, 0, 0);
+    ExpectVec(CVec3D(orbit.up), 0, 0, 1);
 
     // The world z turn by 90° takes the front view to the right view.
     CViewCamera world;
     world.Init(5, 800, 600);
     world.RotateAboutWorldZ(centre, 90);
-    ExpectPoint(world.GetEye(), 10, 0, 0);
+    ExpectVec(world.GetEye(), 10, 0, 0);
     CViewCamera right;
     right.Init(4, 800, 600);
     for (int i = 0; i < 9; ++i) {
@@ -323,13 +323,13 @@ TEST(ViewCamera, TurnsKeepTheFrame)
     right.DragRotation(10, 0, 90, drag);
     CPoint3D s(right.viewMatrix[3], right.viewMatrix[4], right.viewMatrix[5]);
     CViewCamera::TransformVector(drag, &s);
-    ExpectPoint(CVec3D(s), right.viewMatrix[3], right.viewMatrix[4], right.viewMatrix[5]);
+    ExpectVec(CVec3D(s), right.viewMatrix[3], right.viewMatrix[4], right.viewMatrix[5]);
 
     // RotateViewMatrix turns the frame only.
     double turn[9];
     CViewCamera::AxisAngleMatrix(0, 1, 0, 0, 1, turn);
     right.RotateViewMatrix(turn);
-    ExpectPoint(right.GetEye(), 10, 0, 0);
+    ExpectVec(right.GetEye(), 10, 0, 0);
     EXPECT_NEAR(right.viewMatrix[2], -1, kEps); // the rows mix: the new r is the old -s
     EXPECT_EQ(right.inverseMatrix[1], right.viewMatrix[3]);
 }
@@ -348,7 +348,7 @@ TEST(ViewCamera, MatrixHelpers)
     EXPECT_EQ(out[8], 213);
     CVec3D p(1, 0, 0);
     CViewCamera::TransformPoint(a, &p);
-    ExpectPoint(p, 1, 4, 7);
+    ExpectVec(p, 1, 4, 7);
 }
 
 TEST(Vec3D, IndexingAndArithmetic)
@@ -360,17 +360,17 @@ TEST(Vec3D, IndexingAndArithmetic)
     EXPECT_EQ(v[3], 3);
     EXPECT_EQ(v[-1], 3);
     v = v;
-    ExpectPoint(v, 1, 2, 3);
+    ExpectVec(v, 1, 2, 3);
     const CPoint3D d = CVec3D(4, 6, 8) - v;
     EXPECT_NEAR(d.Length(), std::sqrt(9.0 + 16 + 25), kEps);
-    ExpectPoint(CVec3D(d.Cross(CPoint3D(0, 0, 1))), 4, -3, 0);
+    ExpectVec(CVec3D(d.Cross(CPoint3D(0, 0, 1))), 4, -3, 0);
     CPoint3D half = d * 0.5;
     half /= 0.5;
-    ExpectPoint(CVec3D(half), 3, 4, 5);
+    ExpectVec(CVec3D(half), 3, 4, 5);
     v += d;
     v -= CVec3D(1, 1, 1);
-    ExpectPoint(v, 3, 5, 7);
-    ExpectPoint(CVec3D() + CPoint3D(), 0, 0, 0);
+    ExpectVec(v, 3, 5, 7);
+    ExpectVec(CVec3D() + CPoint3D(), 0, 0, 0);
 }
 
 // A camera with every recorded field distinct.

@@ -14,7 +14,7 @@ namespace {
 using command_test::CommandSession;
 using Lines = std::vector<std::string>;
 
-const std::vector<std::string> kTraced = {"event ", "states ", "message: ", "setup "};
+const std::vector<std::string> kRoundTripTraced = {"event ", "states ", "message: ", "setup "};
 
 // A host curve (serial 1) made model curve 0, used by a sweep.
 const std::string kSetup = "Line 0 0 0 1 0 0\nCmdImport\nCmdUse 0\n";
@@ -23,7 +23,7 @@ TEST_F(CommandSession, YesDeletesTheUsedCurveAndUndoRedoRoundTrip)
 {
     const auto run = Host(kSetup + "CmdAddDelete\nanswer yes\nUndo\nRedo\n");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
-    const Lines lines = run.Lines(kTraced);
+    const Lines lines = run.Lines(kRoundTripTraced);
     const auto from = std::find(lines.begin(), lines.end(), "event begin CmdAddDelete");
     ASSERT_NE(from, lines.end()) << run.out;
     // One command: two adds and one delete; then the host's Undo (its steps last first) brings the curve back and
@@ -43,7 +43,7 @@ TEST_F(CommandSession, NoKeepsTheUsedCurveAndAddsOnly)
 {
     const auto run = Host(kSetup + "CmdAddDelete\nanswer no\nUndo\n");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
-    const Lines lines = run.Lines(kTraced);
+    const Lines lines = run.Lines(kRoundTripTraced);
     const auto from = std::find(lines.begin(), lines.end(), "event begin CmdAddDelete");
     ASSERT_NE(from, lines.end()) << run.out;
     EXPECT_EQ(Lines(from, lines.end()),
@@ -58,7 +58,7 @@ TEST_F(CommandSession, AnUnusedCurveGoesWithoutAQuestion)
 {
     const auto run = Host("Line 0 0 0 1 0 0\nCmdImport\nCmdAddDelete setup\n");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
-    const Lines lines = run.Lines(kTraced);
+    const Lines lines = run.Lines(kRoundTripTraced);
     const auto from = std::find(lines.begin(), lines.end(), "event begin CmdAddDelete");
     ASSERT_NE(from, lines.end()) << run.out;
     // Set up after an empty construction, which committed nothing, the command answers that it committed.

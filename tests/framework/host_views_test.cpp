@@ -27,9 +27,9 @@ using rhino_test::Picture;
 using rhino_test::Rgb;
 
 constexpr char kPlugInId[] = "3C9E5B71-2D4A-4F86-9B17-670000000001";
-const Rgb kBackground = FromColor(RhinoViewBackgroundColor);
-const Rgb kLayer{0, 0, 255};
-const Rgb kRed{255, 0, 0};
+const Rgb kHostBackground = FromColor(RhinoViewBackgroundColor);
+const Rgb kHostLayer{0, 0, 255};
+const Rgb kHostRed{255, 0, 0};
 
 using kestrova_test::ViewXform;
 
@@ -94,7 +94,7 @@ TEST_F(HostViews, ShadedFootprintWireLatticeAndRedTracesThroughThePlugInsCallbac
         Picture picture;
         read(shaded.file, view, picture);
         if (HasFatalFailure()) return;
-        const dome_probes::Footprint footprint = dome_probes::ShadedFootprint(picture, view.toScreen, kBackground);
+        const dome_probes::Footprint footprint = dome_probes::ShadedFootprint(picture, view.toScreen, kHostBackground);
         EXPECT_GT(footprint.inside, view.width * view.height / 50) << "the relief fills little of the view";
         EXPECT_EQ(footprint.insideBackground, 0) << "of " << footprint.inside << " footprint pixels";
         EXPECT_EQ(footprint.outsideDrawn, 0);
@@ -114,7 +114,7 @@ TEST_F(HostViews, ShadedFootprintWireLatticeAndRedTracesThroughThePlugInsCallbac
                  "_wire.png",
              view, picture);
         if (HasFatalFailure()) return;
-        EXPECT_EQ(dome_probes::LatticeMissed(picture, view.toScreen, kLayer), 0)
+        EXPECT_EQ(dome_probes::LatticeMissed(picture, view.toScreen, kHostLayer), 0)
             << "lattice samples without a layer-coloured pixel within one pixel";
     }
 
@@ -126,9 +126,9 @@ TEST_F(HostViews, ShadedFootprintWireLatticeAndRedTracesThroughThePlugInsCallbac
         Picture picture;
         read(traced.file, view, picture);
         if (HasFatalFailure()) return;
-        EXPECT_EQ(dome_probes::TracesMissed(picture, view.toScreen, kRed), 0)
+        EXPECT_EQ(dome_probes::TracesMissed(picture, view.toScreen, kHostRed), 0)
             << "trace samples without a red pixel within one pixel";
-        EXPECT_EQ(dome_probes::DrawnAwayFromTraces(picture, view.toScreen, kBackground), 0);
+        EXPECT_EQ(dome_probes::DrawnAwayFromTraces(picture, view.toScreen, kHostBackground), 0);
     }
 }
 

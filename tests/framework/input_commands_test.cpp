@@ -12,7 +12,7 @@ namespace {
 using command_test::CommandSession;
 using Lines = std::vector<std::string>;
 
-const std::vector<std::string> kTraced = {"size ", "made", "deleted", "point ", "rect ", "pick "};
+const std::vector<std::string> kInputTraced = {"size ", "made", "deleted", "point ", "rect ", "pick "};
 
 TEST_F(CommandSession, PointInputKeepsTheHostsPointExactlyAndACancelKeepsTheOldOne)
 {
@@ -20,7 +20,7 @@ TEST_F(CommandSession, PointInputKeepsTheHostsPointExactlyAndACancelKeepsTheOldO
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     // Minimised once made, restored before GetPoint returns (the second restore finds it shown: no WM_SIZE);
     // the cancel answers the host's cancel (1).
-    EXPECT_EQ(run.Lines(kTraced), (Lines{"size 1", "made", "size 0", "point 0 1.5 -2 0", "point 1 1.5 -2 0"}))
+    EXPECT_EQ(run.Lines(kInputTraced), (Lines{"size 1", "made", "size 0", "point 0 1.5 -2 0", "point 1 1.5 -2 0"}))
         << run.out;
 }
 
@@ -29,7 +29,7 @@ TEST_F(CommandSession, RectangleInputGivesTheCornersInTheHostsOrder)
     const auto run = Host("CmdInput rect 2\nrect 4 3 0 0\ncancel\n");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     // First corner, (x1, y0), opposite corner, (x0, y1); a cancel leaves them and says so.
-    EXPECT_EQ(run.Lines(kTraced),
+    EXPECT_EQ(run.Lines(kInputTraced),
               (Lines{"size 1", "made", "size 0", "rect 0 4 3 0 0 3 0 0 0 0 4 0 0", "rect 1 4 3 0 0 3 0 0 0 0 4 0 0"}))
         << run.out;
 }
@@ -61,7 +61,7 @@ TEST_F(CommandSession, PickGivesTheLinkedModelCurvesInPickOrder)
     const auto run = Host(script);
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     EXPECT_EQ(run.Lines({"imported "}), Lines{"imported 5"});
-    EXPECT_EQ(run.Lines(kTraced), expected) << run.out;
+    EXPECT_EQ(run.Lines(kInputTraced), expected) << run.out;
 }
 
 TEST_F(CommandSession, AParentDeletingTheCommandInTheRestoreIsSafe)
@@ -83,7 +83,7 @@ TEST_F(CommandSession, AParentDeletingTheCommandInTheRestoreIsSafe)
     }
     const auto run = Host(script);
     ASSERT_EQ(run.code, 0) << run.out << run.err;
-    EXPECT_EQ(run.Lines(kTraced), expected) << run.out;
+    EXPECT_EQ(run.Lines(kInputTraced), expected) << run.out;
     EXPECT_EQ(run.err.find("AddressSanitizer"), std::string::npos) << run.err;
 }
 

@@ -14,7 +14,7 @@
 // makeSquare, makeCircle, OwnedTrace); walking rings (ringNodes, nodesOf,
 // positionsOf, elementsOf); trace lists and groups (makeNode, OwnedList,
 // tracesOf, stampsOf, makeGroup, OwnedGroups); arrays (OwnedArray,
-// OwnedPtrArray, OwnedIntersections); regions (makeLoop, freeLoopTree,
+// OwnedPtrArray, compareInts, OwnedIntersections); regions (makeLoop, freeLoopTree,
 // OwnedLoops, Region); grids (OwnedGrid, makeGrid, row, the raster-to-vector
 // callbacks); tolerances (PresetScope); arithmetic; checks.
 
@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@
 namespace kestrova_test {
 
 // ---- Points ----
+
+constexpr double kPi = std::numbers::pi;
 
 // One point of a test trace: position and whether it is an arc middle point. {x, y} leaves z at 0.
 struct TP {
@@ -79,6 +82,12 @@ inline TracePt tracePoint(double x, double y, double z, bool mid = false)
 inline Box makeBox(double x0, double y0, double z0, double x1, double y1, double z1)
 {
     return Box{{x0, y0, z0, x1, y1, z1}};
+}
+
+// The point at `degrees` on the circle of radius r about (cx, cy), in the XY plane.
+inline Point3 polar(double cx, double cy, double r, double degrees)
+{
+    return {cx + r * std::cos(degrees * kPi / 180.0), cy + r * std::sin(degrees * kPi / 180.0), 0.0};
 }
 
 // ---- Traces ----
@@ -267,6 +276,9 @@ struct OwnedPtrArray {
     ~OwnedPtrArray() { ARRPtrFree(a); }
 };
 
+// Orders two ints for the arrays' sort calls.
+inline int compareInts(const void* a, const void* b) { return *static_cast<const int*>(a) - *static_cast<const int*>(b); }
+
 // An ElemArray of Intersection (capacity 10, grow step 10) freed at the end of the test.
 struct OwnedIntersections : OwnedArray<Intersection> {
     OwnedIntersections() { ARRCreate(sizeof(Intersection), 10, 10, &a); }
@@ -344,6 +356,9 @@ struct OwnedGrid {
     GBuff* operator->() const { return grid; }
     operator GBuff*() const { return grid; }
 };
+
+// A zero-filled grid record made ready for updates, as a caller's calloc and GBUFFInit make it.
+inline GBuff* freshGrid() { return GBUFFInit(static_cast<GBuff*>(std::calloc(1, sizeof(GBuff)))); }
 
 // nx x ny nodes at spacing `cell` from (x0, y0), with flag words (all clear), base and floor height `base`
 // and heights h(i, j) (default: base).

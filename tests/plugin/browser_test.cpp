@@ -30,7 +30,7 @@
 
 namespace {
 
-const ON_UUID kestrovaId = ON_UuidFromString("900B004D-582D-44B7-A17E-E9DC3504DCF0");
+const ON_UUID kBrowserPlugInId = ON_UuidFromString("900B004D-582D-44B7-A17E-E9DC3504DCF0");
 
 using rop_blocks::MakeOperation;
 
@@ -75,7 +75,7 @@ protected:
         frame->MoveWindow(0, 0, 1000, 900, TRUE);
         // As the load makes it: by its class, for the plug-in, on the left; then shown.
         bar = static_cast<CBrowserControlBar*>(CRhinoUiDockBarManager::CreateRhinoDockBar(
-            RUNTIME_CLASS(CBrowserControlBar), kestrovaId, false, AFX_IDW_DOCKBAR_LEFT));
+            RUNTIME_CLASS(CBrowserControlBar), kBrowserPlugInId, false, AFX_IDW_DOCKBAR_LEFT));
         ASSERT_NE(bar, nullptr);
         plugIn().m_browserBar = bar;
         dialog = plugIn().GetBrowserDlg();

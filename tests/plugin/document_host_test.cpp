@@ -27,7 +27,7 @@ namespace {
 using kestrova_test::HostRun;
 using Bytes = std::vector<unsigned char>;
 
-const char* const kestrovaId = "900B004D-582D-44B7-A17E-E9DC3504DCF0";
+const char* const kestrovaIdText = "900B004D-582D-44B7-A17E-E9DC3504DCF0";
 
 Bytes ReadBytes(const std::filesystem::path& path)
 {
@@ -35,7 +35,7 @@ Bytes ReadBytes(const std::filesystem::path& path)
     return Bytes(text.begin(), text.end());
 }
 
-int32_t IntAt(const Bytes& bytes, size_t at)
+int32_t HostIntAt(const Bytes& bytes, size_t at)
 {
     uint32_t value = 0;
     for (int k = 3; k >= 0; --k) value = value << 8 | bytes.at(at + static_cast<size_t>(k));
@@ -64,7 +64,7 @@ Bytes PlugInChunk(const Bytes& file)
 {
     const size_t at = FindId(file);
     if (at == std::string::npos || at < 4) return {};
-    const int32_t length = IntAt(file, at - 4);
+    const int32_t length = HostIntAt(file, at - 4);
     if (length < 16 || at + static_cast<size_t>(length) > file.size()) return {};
     return Bytes(file.begin() + static_cast<std::ptrdiff_t>(at + 16),
                  file.begin() + static_cast<std::ptrdiff_t>(at + static_cast<size_t>(length)));
@@ -74,7 +74,7 @@ std::vector<std::string> Starting(const HostRun& run, const std::string& prefix)
 
 class DocumentHost : public kestrova_test::HostSession {
 protected:
-    DocumentHost() : HostSession(kestrovaId, KESTROVA_DOCUMENT_PROBE, "kestrova-document") {}
+    DocumentHost() : HostSession(kestrovaIdText, KESTROVA_DOCUMENT_PROBE, "kestrova-document") {}
     void SetUp() override
     {
         HostSession::SetUp();
@@ -160,8 +160,8 @@ TEST_F(DocumentHost, TheSavedChunkIsTheVersionPairThenTheProjectsInTheFormOfTheF
         SCOPED_TRACE(c.file);
         const Bytes chunk = PlugInChunk(ReadBytes(folder / c.file));
         ASSERT_GT(chunk.size(), 8u);
-        EXPECT_EQ(IntAt(chunk, 0), c.major);
-        EXPECT_EQ(IntAt(chunk, 4), c.minor);
+        EXPECT_EQ(HostIntAt(chunk, 0), c.major);
+        EXPECT_EQ(HostIntAt(chunk, 4), c.minor);
         std::vector<std::string> lines;
         // The decoder holds every record to the field sizes of its form: 8-bit texts in 1.0, wide in 1.5.
         ASSERT_EQ(Decode(chunk, c.form, &lines), 0);
@@ -188,7 +188,7 @@ TEST_F(DocumentHost, OnlySelectedObjectsLeaveTheProjectsOutUnlessTheFileIsOfVers
     EXPECT_TRUE(PlugInChunk(ReadBytes(folder / "selected.3dm")).empty());
     const Bytes old = PlugInChunk(ReadBytes(folder / "selected3.3dm"));
     ASSERT_GT(old.size(), 8u);
-    EXPECT_EQ(IntAt(old, 4), 0);
+    EXPECT_EQ(HostIntAt(old, 4), 0);
     EXPECT_GT(PlugInChunk(ReadBytes(folder / "whole.3dm")).size(), 8u);
 }
 
@@ -199,8 +199,8 @@ TEST_F(DocumentHost, AChunkOfAnotherVersionOpensWithoutProjectsAndOneLineNamesIt
     const size_t at = FindId(file);
     ASSERT_NE(at, std::string::npos);
     // The version pair (1, 5) becomes (2, 0).
-    ASSERT_EQ(IntAt(file, at + 16), 1);
-    ASSERT_EQ(IntAt(file, at + 20), 5);
+    ASSERT_EQ(HostIntAt(file, at + 16), 1);
+    ASSERT_EQ(HostIntAt(file, at + 20), 5);
     file[at + 16] = 2;
     file[at + 20] = 0;
     std::ofstream(folder / "b.3dm", std::ios::binary)

@@ -52,7 +52,7 @@ void SetBuffer(wchar_t (&buffer)[ROP_NAME_CHARS], const std::wstring& text, cons
 }
 
 // A 3 x 2 picture, 24 bits, pixel (x, y) blue 10x + y + 1, green 20 + x, red 40 + y.
-CRasterImage* Picture(unsigned width = 3, unsigned height = 2)
+CRasterImage* SmallPicture(unsigned width = 3, unsigned height = 2)
 {
     auto* image = new CRasterImage(width, height);
     EXPECT_TRUE(image->IncreaseBpp(24));
@@ -108,7 +108,7 @@ void AddEveryKind(CROpman* opman)
     r.filterCount = 3;
     r.useColorFilter = 1;
     for (int k = 0; k < ROP_FILTER_FLAGS; ++k) r.filterFlags[k] = k < 3 ? k % 2 : -1;
-    r.image = Picture();
+    r.image = SmallPicture();
     ASSERT_EQ(opman->AddOperation(relief), KRT_OK);
 
     Rop* rasVec = rop_test::NewRop(ROP_RASTER_TO_VECTOR);
@@ -133,7 +133,7 @@ void AddEveryKind(CROpman* opman)
     v.filterCount = 2;
     v.useColorFilter = 1;
     for (int k = 0; k < ROP_FILTER_FLAGS; ++k) v.filterFlags[k] = k < 2 ? 1 - k : -1;
-    v.image = Picture();
+    v.image = SmallPicture();
     ASSERT_EQ(opman->AddOperation(rasVec), KRT_OK);
 
     Rop* sweep = rop_test::NewRop(ROP_SWEEP);
@@ -861,7 +861,7 @@ TEST(StreamImage, ZeroSizeIsNoPictureAndBadSizesFail)
     ASSERT_EQ(out.Bytes(), Bytes(472, 0));
     {
         ON_BinaryArchiveBuffer in(ON::read, out.Bytes().data(), out.Bytes().size());
-        CRasterImage* slot = Picture();
+        CRasterImage* slot = SmallPicture();
         EXPECT_EQ(stream.ReadImage(&in, &slot), KRT_OK);
         EXPECT_EQ(slot, nullptr);
         EXPECT_EQ(in.CurrentPosition(), 472u);
@@ -882,7 +882,7 @@ TEST(StreamImage, ZeroSizeIsNoPictureAndBadSizesFail)
 TEST(StreamImage, PixelsComeFromTheBlockNotFromItsStoredAddress)
 {
     CKestrovaStream stream;
-    CRasterImage* written = Picture(1, 1);
+    CRasterImage* written = SmallPicture(1, 1);
     ON_BinaryArchiveBuffer out(ON::write);
     ASSERT_EQ(stream.WriteImage(&out, written), KRT_OK);
     Bytes bytes = out.Bytes();

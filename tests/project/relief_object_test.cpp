@@ -15,7 +15,7 @@ using namespace picture_test;
 
 namespace {
 
-RGBQUAD Rgb(int r, int g, int b) { return RGBQUAD{BYTE(b), BYTE(g), BYTE(r), 0}; }
+RGBQUAD RgbQuad(int r, int g, int b) { return RGBQUAD{BYTE(b), BYTE(g), BYTE(r), 0}; }
 
 // A picture with the colours the cases single out in its bottom row: the two of the weighted-grey
 // examples, pure black, a colour the 32-colour reduction turns black, white.
@@ -23,9 +23,9 @@ CRasterImage SourcePicture()
 {
     CRasterImage picture;
     picture.Copy(Pattern24(23, 17, 7));
-    const RGBQUAD marked[] = {Rgb(30, 60, 90), Rgb(200, 100, 50), Rgb(0, 0, 0), Rgb(20, 10, 30), Rgb(255, 255, 255)};
+    const RGBQUAD marked[] = {RgbQuad(30, 60, 90), RgbQuad(200, 100, 50), RgbQuad(0, 0, 0), RgbQuad(20, 10, 30), RgbQuad(255, 255, 255)};
     for (long x = 0; x < long(std::size(marked)); ++x) picture.SetPixelColor(x, 0, marked[x]);
-    picture.SetPixelColor(22, 16, Rgb(0, 0, 0));
+    picture.SetPixelColor(22, 16, RgbQuad(0, 0, 0));
     return picture;
 }
 
@@ -104,10 +104,10 @@ TEST(ReliefConversions, EqualNumpyDoingTheSameFromTheDefinitions)
     relief.SetGrayImage(&grey);
     relief.SetWeights(255, 255, 255);
     ASSERT_TRUE(relief.MakeGrayImage(0));
-    EXPECT_TRUE(SameColour(grey.GetPixelColor(0, 0), Rgb(60, 60, 60)));
+    EXPECT_TRUE(SameColour(grey.GetPixelColor(0, 0), RgbQuad(60, 60, 60)));
     relief.SetWeights(255, 0, 0);
     ASSERT_TRUE(relief.MakeGrayImage(0));
-    EXPECT_TRUE(SameColour(grey.GetPixelColor(1, 0), Rgb(66, 66, 66)));
+    EXPECT_TRUE(SameColour(grey.GetPixelColor(1, 0), RgbQuad(66, 66, 66)));
 }
 
 // Counts of black and white pixels.
@@ -117,8 +117,8 @@ std::pair<int, int> BlackAndWhite(const CxImage& image)
     for (long y = 0; y < long(image.GetHeight()); ++y)
         for (long x = 0; x < long(image.GetWidth()); ++x) {
             const RGBQUAD c = image.GetPixelColor(x, y);
-            black += SameColour(c, Rgb(0, 0, 0));
-            white += SameColour(c, Rgb(255, 255, 255));
+            black += SameColour(c, RgbQuad(0, 0, 0));
+            white += SameColour(c, RgbQuad(255, 255, 255));
         }
     return {black, white};
 }
@@ -143,7 +143,7 @@ TEST(ReliefConversions, EdgeCasesOfGreyAndThresholds)
         CRasterImage white(4, 3);
         white.IncreaseBpp(24);
         for (long y = 0; y < 3; ++y)
-            for (long x = 0; x < 4; ++x) white.SetPixelColor(x, y, Rgb(255, 255, 255));
+            for (long x = 0; x < 4; ++x) white.SetPixelColor(x, y, RgbQuad(255, 255, 255));
         CRasterImage grey(4, 3);
         grey.CopyFrom(&white);
         p.relief.SetSourceImage(&white);
@@ -163,14 +163,14 @@ TEST(ReliefConversions, EdgeCasesOfGreyAndThresholds)
     ASSERT_TRUE(p.relief.InvertGrayImage());
     EXPECT_EQ(BlackAndWhite(p.grey), std::make_pair(p.Pixels() - 2, 2));
     // In place: the grey picture's mean against the threshold, no tone.
-    p.grey.SetPixelColor(0, 0, Rgb(100, 101, 102));
-    p.grey.SetPixelColor(1, 0, Rgb(100, 100, 101));
+    p.grey.SetPixelColor(0, 0, RgbQuad(100, 101, 102));
+    p.grey.SetPixelColor(1, 0, RgbQuad(100, 100, 101));
     ASSERT_TRUE(p.relief.ThresholdGrayImage(100));
-    EXPECT_TRUE(SameColour(p.grey.GetPixelColor(0, 0), Rgb(255, 255, 255)));
-    EXPECT_TRUE(SameColour(p.grey.GetPixelColor(1, 0), Rgb(255, 255, 255)));
-    p.grey.SetPixelColor(1, 0, Rgb(100, 100, 100));
+    EXPECT_TRUE(SameColour(p.grey.GetPixelColor(0, 0), RgbQuad(255, 255, 255)));
+    EXPECT_TRUE(SameColour(p.grey.GetPixelColor(1, 0), RgbQuad(255, 255, 255)));
+    p.grey.SetPixelColor(1, 0, RgbQuad(100, 100, 100));
     ASSERT_TRUE(p.relief.ThresholdGrayImage(100));
-    EXPECT_TRUE(SameColour(p.grey.GetPixelColor(1, 0), Rgb(0, 0, 0)));
+    EXPECT_TRUE(SameColour(p.grey.GetPixelColor(1, 0), RgbQuad(0, 0, 0)));
 }
 
 TEST(ReliefConversions, ColoursThatReduceToBlackStayBlackWhateverTheirFlag)
@@ -185,12 +185,12 @@ TEST(ReliefConversions, ColoursThatReduceToBlackStayBlackWhateverTheirFlag)
         relief.relief.SetWeights(255, 255, 255);
         ASSERT_TRUE(relief.relief.ColorFilterToGray(flags, 1));
         for (long x : {2L, 3L}) {
-            EXPECT_TRUE(SameColour(bw.grey.GetPixelColor(x, 0), Rgb(0, 0, 0))) << x;
-            EXPECT_TRUE(SameColour(relief.grey.GetPixelColor(x, 0), Rgb(0, 0, 0))) << x;
+            EXPECT_TRUE(SameColour(bw.grey.GetPixelColor(x, 0), RgbQuad(0, 0, 0))) << x;
+            EXPECT_TRUE(SameColour(relief.grey.GetPixelColor(x, 0), RgbQuad(0, 0, 0))) << x;
         }
         // White is kept: white in black and white, 255 - 255 = 0 in the inverted grey; unmasked (30, 60, 90).
-        EXPECT_TRUE(SameColour(bw.grey.GetPixelColor(4, 0), Rgb(255, 255, 255)));
-        EXPECT_TRUE(SameColour(relief.grey.GetPixelColor(0, 0), Rgb(195, 195, 195))) << "trunc(255 - 60)";
+        EXPECT_TRUE(SameColour(bw.grey.GetPixelColor(4, 0), RgbQuad(255, 255, 255)));
+        EXPECT_TRUE(SameColour(relief.grey.GetPixelColor(0, 0), RgbQuad(195, 195, 195))) << "trunc(255 - 60)";
     }
 }
 
@@ -204,7 +204,7 @@ std::vector<std::string> Names(const ColorArray& colours)
 TEST(CollectColors, FirstPixelFirstThenColumnByColumnAppendingToTheArray)
 {
     CReliefObject relief;
-    const RGBQUAD red = Rgb(255, 0, 0), green = Rgb(0, 255, 0), blue = Rgb(0, 0, 255), grey = Rgb(9, 9, 9);
+    const RGBQUAD red = RgbQuad(255, 0, 0), green = RgbQuad(0, 255, 0), blue = RgbQuad(0, 0, 255), grey = RgbQuad(9, 9, 9);
     struct Case {
         const char* what;
         DWORD width, height;
@@ -213,14 +213,14 @@ TEST(CollectColors, FirstPixelFirstThenColumnByColumnAppendingToTheArray)
         ColorArray after;
     };
     const Case cases[] = {
-        {"one colour", 3, 2, {}, {}, {Rgb(0, 0, 0)}},
-        {"column by column: (1, 0) before (0, 1)", 2, 2, {{0, 1, red}, {1, 0, green}}, {}, {Rgb(0, 0, 0), red, green}},
+        {"one colour", 3, 2, {}, {}, {RgbQuad(0, 0, 0)}},
+        {"column by column: (1, 0) before (0, 1)", 2, 2, {{0, 1, red}, {1, 0, green}}, {}, {RgbQuad(0, 0, 0), red, green}},
         {"taller than wide: colours only in the upper rows",
          2,
          9,
          {{0, 8, red}, {1, 7, blue}, {1, 8, red}},
          {},
-         {Rgb(0, 0, 0), red, blue}},
+         {RgbQuad(0, 0, 0), red, blue}},
         {"pixel (0, 0) is appended even when held; others only when new",
          2,
          1,

@@ -55,7 +55,7 @@ std::vector<void*> Elements(Ring* ring)
     return items;
 }
 
-CRasterImage* Picture(DWORD width, DWORD height, unsigned seed)
+CRasterImage* SeededPicture(DWORD width, DWORD height, unsigned seed)
 {
     CRasterImage* picture = new CRasterImage();
     picture->Copy(picture_test::Pattern24(width, height, seed));
@@ -121,7 +121,7 @@ TEST(RopClone, ReliefCopySharesNoPictureListOrGridWithItsSource)
     block.filterFlags[0] = 1;
     for (int k = 2; k < ROP_FILTER_FLAGS; ++k) block.filterFlags[k] = -1;
     std::wcscpy(block.imagePath, L"/pictures/coin.bmp");
-    block.image = Picture(5, 4, 3);
+    block.image = SeededPicture(5, 4, 3);
     block.curves = Refs({&objectA, &objectB}, true);
 
     OwnedRop source;
@@ -243,7 +243,7 @@ TEST(RopClone, RasterToVectorCopyHasItsOwnPictureAndTracedCurves)
     RopRasVecParams block{};
     block.threshold = 77;
     block.resolution = 50;
-    block.image = Picture(6, 2, 11);
+    block.image = SeededPicture(6, 2, 11);
     std::wcscpy(block.imagePath, L"/pictures/logo.gif");
 
     OwnedRop source;
@@ -296,7 +296,7 @@ TEST(RopFreeData, EmptyRecordGivesZeroAndStaysReusable)
 TEST(RopCreate, CopiesBlocksTakesTheirPicturesOverAndCutsTheName)
 {
     RopReliefParams relief{};
-    relief.image = Picture(2, 2, 1);
+    relief.image = SeededPicture(2, 2, 1);
     relief.curves = Refs({}, true);
     relief.smoothing = 4;
     const std::wstring longName(300, L'n');

@@ -21,8 +21,6 @@ using kestrova_test::OwnedGrid;
 
 namespace {
 
-GBuff* freshGrid() { return GBUFFInit(static_cast<GBuff*>(std::calloc(1, sizeof(GBuff)))); }
-
 // The roof with a cutter's offsets filed in a spatial grid, as a machining set-up holds them.
 struct MachiningSetup {
     TrianglePart part{roof()};
@@ -55,7 +53,7 @@ TEST(MachiningGrids, ScanListsCoverTheBoxWithAtLeastAHundredCells)
         int nx, ny;
     };
     for (const Case& c : {Case{0.5, 0.1, 101, 41}, Case{0.05, 0.05, 201, 81}}) {
-        OwnedGrid g(freshGrid());
+        OwnedGrid g(kestrova_test::freshGrid());
         const Box box = kestrova_test::makeBox(10, 4, 1, 0, 0, 0); // corners in either order
         ASSERT_EQ(GBUFFSetupScanLists(&s.params, c.cell, &box, g), KRT_OK);
         EXPECT_NEAR(g->cell, c.want, 1e-15);
@@ -78,7 +76,7 @@ TEST(MachiningGrids, ScanListsCoverTheBoxWithAtLeastAHundredCells)
 TEST(MachiningGrids, ASecondSetUpKeepsItsListsAndEmptiesItsWorkArrays)
 {
     MachiningSetup s(TOOL_BALL, 0.5, 0.5, 0.01, 0.03);
-    OwnedGrid g(freshGrid());
+    OwnedGrid g(kestrova_test::freshGrid());
     const Box big = kestrova_test::makeBox(0, 0, 0, 10, 4, 1);
     ASSERT_EQ(GBUFFSetupScanLists(&s.params, 0.05, &big, g), KRT_OK);
     auto* columns = static_cast<PtrArray*>(g->columnlists);
@@ -149,7 +147,7 @@ TEST(MachiningGrids, TraceCutterGridSpacingFollowsRadiusAndTolerance)
 TEST(MachiningGrids, RefinedCellContoursFollowTheFinerGrid)
 {
     MachiningSetup s(TOOL_BALL, 0.6, 0.6, 0.001, 0.001);
-    OwnedGrid coarse(freshGrid());
+    OwnedGrid coarse(kestrova_test::freshGrid());
     const double range[6] = {-0.5, 4.5, -0.5, 3.5, 0, 0};
     ASSERT_EQ(GBUFFUpdateGrid(GBUFF_CONTENT_HEIGHTS, s.sg, s.tool.t, range, -3.0, 0.5, 0.001, nullptr, coarse), KRT_OK);
     // Cell (5, 7) straddles the ridge at y = 1.5: from (0, 1) to (0.5, 1.5) in plan after the widening.
@@ -166,7 +164,7 @@ TEST(MachiningGrids, RefinedCellContoursFollowTheFinerGrid)
             emitted.insert({std::lround((p.x - x0) / 0.025), std::lround((p.y - y0) / 0.025)});
     ASSERT_FALSE(emitted.empty());
 
-    OwnedGrid fine(freshGrid());
+    OwnedGrid fine(kestrova_test::freshGrid());
     const double inner[6] = {x0 + 0.1, x0 + 0.4, y0 + 0.1, y0 + 0.4, 0, 0};
     ASSERT_EQ(GBUFFUpdateGrid(GBUFF_CONTENT_HEIGHTS, s.sg, s.tool.t, inner, -3.0, 0.05, 0.001, nullptr, fine), KRT_OK);
     ASSERT_EQ(fine->nx, 11);
@@ -179,7 +177,7 @@ TEST(MachiningGrids, RefinedCellContoursFollowTheFinerGrid)
         }
     EXPECT_EQ(emitted, boundary);
 
-    OwnedGrid flat(freshGrid());
+    OwnedGrid flat(kestrova_test::freshGrid());
     ASSERT_EQ(GBUFFUpdateGrid(GBUFF_CONTENT_HEIGHTS, nullptr, nullptr, range, 0.0, 0.5, 0.001, nullptr, flat), KRT_OK);
     EXPECT_EQ(GBUFFTraceCellContours(flat, 1, 1, &level, above, nullptr, kestrova_test::markEdge, nullptr,
                                      kestrova_test::midpointEmitter, &list.first),

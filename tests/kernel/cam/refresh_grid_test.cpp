@@ -21,13 +21,6 @@ using kestrova_test::OwnedGrid;
 
 namespace {
 
-// A zero-filled grid record made ready for updates.
-GBuff* freshGrid()
-{
-    auto* g = static_cast<GBuff*>(std::calloc(1, sizeof(GBuff)));
-    return GBUFFInit(g);
-}
-
 struct OwnedSpatial {
     SpatialGrid* g = nullptr;
     ~OwnedSpatial() { SGRIDFree(&g); }
@@ -48,7 +41,7 @@ const double kRange[6] = {0, 2, 0, 1, -5, 5};
 
 TEST(RefreshGrid, UpdateRebuildsOnlyForAChangedRequest)
 {
-    OwnedGrid g(freshGrid());
+    OwnedGrid g(kestrova_test::freshGrid());
     ASSERT_EQ(GBUFFUpdateGrid(GBUFF_CONTENT_HEIGHTS, nullptr, nullptr, kRange, 0.0, 0.25, 0.01, nullptr, g), KRT_OK);
     EXPECT_EQ(g->kind, GBUFF_KIND_NONE);
     EXPECT_EQ(g->nx, 13); // 2 + 2 x 0.5 of widening over 0.25
@@ -76,7 +69,7 @@ TEST(RefreshGrid, UpdateRebuildsOnlyForAChangedRequest)
         {"tolerance", GBUFF_CONTENT_HEIGHTS, {0, 2, 0, 1, -5, 5}, 0.0, 0.25, 0.02},
     };
     for (const Case& c : cases) {
-        OwnedGrid h(freshGrid());
+        OwnedGrid h(kestrova_test::freshGrid());
         ASSERT_EQ(GBUFFUpdateGrid(GBUFF_CONTENT_HEIGHTS, nullptr, nullptr, kRange, 0.0, 0.25, 0.01, nullptr, h),
                   KRT_OK);
         const int before = h->id;
@@ -88,7 +81,7 @@ TEST(RefreshGrid, UpdateRebuildsOnlyForAChangedRequest)
 
 TEST(RefreshGrid, DimensionsOnlyAllocateNothing)
 {
-    OwnedGrid g(freshGrid());
+    OwnedGrid g(kestrova_test::freshGrid());
     ASSERT_EQ(GBUFFUpdateGrid(GBUFF_CONTENT_DIMENSIONS, nullptr, nullptr, kRange, 0.0, 0.25, 0.01, nullptr, g), KRT_OK);
     EXPECT_EQ(g->nx, 13);
     EXPECT_EQ(g->heights, nullptr);
@@ -100,7 +93,7 @@ TEST(RefreshGrid, DimensionsOnlyAllocateNothing)
 
 TEST(RefreshGrid, RebuildKeepsArraysThatFitAndGrowsThoseThatDoNot)
 {
-    OwnedGrid g(freshGrid());
+    OwnedGrid g(kestrova_test::freshGrid());
     ASSERT_EQ(GBUFFUpdateGrid(GBUFF_CONTENT_HEIGHTS, nullptr, nullptr, kRange, 0.0, 0.25, 0.01, nullptr, g), KRT_OK);
     float* heights = g->heights;
     const int nnodes = g->nnodes;
@@ -117,7 +110,7 @@ TEST(RefreshGrid, RebuildKeepsArraysThatFitAndGrowsThoseThatDoNot)
 
 TEST(RefreshGrid, FailedUpdateLeavesAResetGridThatTheNextRequestRebuilds)
 {
-    OwnedGrid g(freshGrid());
+    OwnedGrid g(kestrova_test::freshGrid());
     ASSERT_EQ(GBUFFUpdateGrid(GBUFF_CONTENT_HEIGHTS, nullptr, nullptr, kRange, 0.0, 0.25, 0.01, nullptr, g), KRT_OK);
     g->heights[3] = 7.0f;
     EXPECT_EQ(GBUFFUpdateGrid(GBUFF_CONTENT_HEIGHTS, nullptr, nullptr, kRange, 0.0, 0.0, 0.01, nullptr, g),
@@ -135,7 +128,7 @@ TEST(RefreshGrid, FailedUpdateLeavesAResetGridThatTheNextRequestRebuilds)
 TEST(RefreshGrid, RenewedOriginCutterOrSourceCausesARebuild)
 {
     TrianglePart part(roof());
-    OwnedGrid rasterised(freshGrid());
+    OwnedGrid rasterised(kestrova_test::freshGrid());
     ASSERT_EQ(GBUFFUpdateGrid(GBUFF_CONTENT_HEIGHTS, part.p, nullptr, kRange, 0.0, 0.25, 0.01, nullptr, rasterised),
               KRT_OK);
     EXPECT_EQ(rasterised->kind, GBUFF_KIND_RASTERISED);
@@ -150,7 +143,7 @@ TEST(RefreshGrid, RenewedOriginCutterOrSourceCausesARebuild)
 
     OwnedTool ball;
     makeCutter(TOOL_BALL, 0.5, 0.5, &ball);
-    OwnedGrid image(freshGrid());
+    OwnedGrid image(kestrova_test::freshGrid());
     ASSERT_EQ(GBUFFUpdateGrid(GBUFF_CONTENT_HEIGHTS, nullptr, ball.t, kRange, 0.0, 0.25, 0.01, rasterised, image),
               KRT_OK);
     EXPECT_EQ(image->kind, GBUFF_KIND_CUTTER_IMAGE);
@@ -170,7 +163,7 @@ TEST(RefreshGrid, RenewedOriginCutterOrSourceCausesARebuild)
     EXPECT_GT(image->id, id) << "source renewed";
 
     // A grid whose source has a source of its own is rebuilt on every update.
-    OwnedGrid second(freshGrid());
+    OwnedGrid second(kestrova_test::freshGrid());
     ASSERT_EQ(GBUFFUpdateGrid(GBUFF_CONTENT_HEIGHTS, nullptr, ball.t, kRange, 0.0, 0.25, 0.01, image, second), KRT_OK);
     id = second->id;
     ASSERT_EQ(GBUFFUpdateGrid(GBUFF_CONTENT_HEIGHTS, nullptr, ball.t, kRange, 0.0, 0.25, 0.01, image, second), KRT_OK);
@@ -202,7 +195,7 @@ TEST(RefreshGrid, AlignedUpdateSitsOnTheReferenceLatticeAndSpansItsHeights)
 {
     TrianglePart part(roof());
     const double reference[6] = {-0.1, 5, -0.1, 5, 0, 0};
-    OwnedGrid g(freshGrid());
+    OwnedGrid g(kestrova_test::freshGrid());
     const double range[6] = {0.3, 3.7, 0.2, 2.9, 0, 0};
     ASSERT_EQ(
         GBUFFUpdateAlignedGrid(GBUFF_CONTENT_HEIGHTS, part.p, nullptr, 0.2, range, reference, -1.0, 0.01, nullptr, g),
@@ -228,7 +221,7 @@ TEST(RefreshGrid, AlignedUpdateSitsOnTheReferenceLatticeAndSpansItsHeights)
 
 TEST(RefreshGrid, FittedGridSpansItsRangeAndRefusesUnequalSpacings)
 {
-    OwnedGrid g(freshGrid());
+    OwnedGrid g(kestrova_test::freshGrid());
     const double square[6] = {0, 1, 0, 1, 0, 0};
     OwnedSpatial sg;
     TrianglePart part(roof());
@@ -257,12 +250,12 @@ TEST(RefreshGrid, FittedGridFarFromTheOriginAcceptsRoundedSpacings)
     // coordinates only.
     const double x0 = 10000.0 + 7 * 0.037, y0 = 3.0 + 7 * 0.037;
     const double range[6] = {x0, x0 + 0.037, y0, y0 + 0.037, 0, 0};
-    OwnedGrid g(freshGrid());
+    OwnedGrid g(kestrova_test::freshGrid());
     ASSERT_EQ(GBUFFBuildFittedGrid(GBUFF_CONTENT_HEIGHTS | GBUFF_CONTENT_DIMENSIONS, nullptr, nullptr, range, 0.0037,
                                    0.01, g),
               KRT_ERR_ARG)
         << "no origin to pierce";
-    OwnedGrid h(freshGrid());
+    OwnedGrid h(kestrova_test::freshGrid());
     TrianglePart part(std::vector<Tri>{{{9999, 2, 1}, {10002, 2, 1}, {10000, 6, 1}}});
     OwnedSpatial sg;
     ASSERT_EQ(SGRIDPrepare(GRID_TRIANGLES, part.p, &part->box, 0.5, &sg.g), KRT_OK);
@@ -304,7 +297,7 @@ TEST(RefreshGrid, CutterImageIsAGreyDilationOfTheSource)
     source->floorz = floorz;
     OwnedTool ball;
     makeCutter(TOOL_BALL, 1.3, 1.3, &ball);
-    OwnedGrid image(freshGrid());
+    OwnedGrid image(kestrova_test::freshGrid());
     const double range[6] = {source->range[0], source->range[0] + 5.0, source->range[2], source->range[2] + 4.0, 0, 0};
     ASSERT_EQ(GBUFFUpdateGrid(GBUFF_CONTENT_HEIGHTS, nullptr, ball.t, range, floorz, 0.5, 0.01, source, image), KRT_OK);
     ASSERT_EQ(image->nx, 15);
@@ -345,7 +338,7 @@ TEST(RefreshGrid, CutterDroppedOnOffsetsMatchesDenseSampling)
         makeCutter(c.type, c.R, c.r, &tool);
         OwnedSpatial sg;
         offsetGrid(part.p, tool.t, 0.001, &sg);
-        OwnedGrid g(freshGrid());
+        OwnedGrid g(kestrova_test::freshGrid());
         const double range[6] = {-0.7, 4.7, -0.7, 3.7, 0, 0};
         ASSERT_EQ(GBUFFUpdateGrid(GBUFF_CONTENT_HEIGHTS, sg.g, tool.t, range, -3.0, 0.125, 0.001, nullptr, g), KRT_OK);
         EXPECT_EQ(g->kind, GBUFF_KIND_PART_CUTTER);

@@ -21,8 +21,6 @@ using namespace kestrova_test;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 // An object freed at the end of the test (whatever it holds then).
 struct OwnedObject {
     GeomObj* o = nullptr;

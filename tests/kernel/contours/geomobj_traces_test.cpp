@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "kernel/contours/geomobj_traces.h"
@@ -14,29 +15,27 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 // A geometry object with an NLib stack, freed when the test ends.
-struct OwnedObject {
+struct OwnedNurbsObject {
     GeomObj* o = nullptr;
-    OwnedObject()
+    OwnedNurbsObject()
     {
         EXPECT_EQ(GEOMOBJCreate(1, 7, &o), KRT_OK);
         EXPECT_EQ(GEOMOBJCreateNurbs(o), KRT_OK);
     }
-    OwnedObject(const OwnedObject&) = delete;
-    OwnedObject& operator=(const OwnedObject&) = delete;
-    ~OwnedObject() { GEOMOBJFree(&o); }
+    OwnedNurbsObject(const OwnedNurbsObject&) = delete;
+    OwnedNurbsObject& operator=(const OwnedNurbsObject&) = delete;
+    ~OwnedNurbsObject() { GEOMOBJFree(&o); }
 };
 
-std::vector<Trace*> tracesOf(const GeomObj* object)
+std::vector<Trace*> objectTraces(const GeomObj* object)
 {
     std::vector<Trace*> out;
     LSTForEachNode(object->traces, [&out](TraceNode* node) { out.push_back(node->trace); });
     return out;
 }
 
-std::vector<Point3> positionsOf(Trace* trace)
+std::vector<Point3> tracePositions(Trace* trace)
 {
     std::vector<Point3> out;
     LSTForEachNode(trace->head, [&out](RNode* node) { out.push_back(TRACEPointOf(node)->pos); });
@@ -47,7 +46,7 @@ bool same(const Point3& a, const Point3& b) { return a.x == b.x && a.y == b.y &&
 
 TEST(GeomObjTraces, ObjectWithoutCurvesGivesNoTraces)
 {
-    OwnedObject object;
+    OwnedNurbsObject object;
     const int stamp = object.o->stamp;
     EXPECT_EQ(GEOMOBJTracesFromCurves(0.01, object.o), KRT_OK);
     EXPECT_EQ(GEOMOBJCountTraces(object.o), 0);
@@ -58,28 +57,28 @@ TEST(GeomObjTraces, ObjectWithoutCurvesGivesNoTraces)
 
 TEST(GeomObjTraces, OneTracePerCurveInOrderWithCompoundsJoined)
 {
-    OwnedObject object;
+    OwnedNurbsObject object;
     const ON_LineCurve line(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0));
     ON_PolyCurve twoPieces;
     twoPieces.Append(new ON_LineCurve(ON_3dPoint(0, 5, 0), ON_3dPoint(2, 5, 0)));
     twoPieces.Append(new ON_LineCurve(ON_3dPoint(2, 5, 0), ON_3dPoint(2, 7, 1)));
-    const ON_ArcCurve circle(ON_3dPoint(10, 10, 0), 3.0, 2.0 * kPi);
+    const ON_ArcCurve circle(ON_3dPoint(10, 10, 0), 3.0, 2.0 * std::numbers::pi);
     const ON_Point point(ON_3dPoint(-4, -4, -4));
     ASSERT_EQ(ONCONVAddCurve(&line, &object.o->curves, object.o->stack), KRT_OK);
     ASSERT_EQ(ONCONVAddPolyCurve(&twoPieces, &object.o->curves, object.o->stack), KRT_OK);
     ASSERT_EQ(ONCONVAddCurve(&circle, &object.o->curves, object.o->stack), KRT_OK);
     ASSERT_EQ(ONCONVAddPoint(&point, &object.o->curves, object.o->stack), KRT_OK);
     ASSERT_EQ(GEOMOBJTracesFromCurves(0.01, object.o), KRT_OK);
-    const std::vector<Trace*> traces = tracesOf(object.o);
+    const std::vector<Trace*> traces = objectTraces(object.o);
     ASSERT_EQ(traces.size(), 4u);
-    EXPECT_EQ(positionsOf(traces[0]).size(), 2u);
-    const std::vector<Point3> joined = positionsOf(traces[1]);
+    EXPECT_EQ(tracePositions(traces[0]).size(), 2u);
+    const std::vector<Point3> joined = tracePositions(traces[1]);
     ASSERT_EQ(joined.size(), 4u) << "two segments of two points each";
     EXPECT_TRUE(same(joined[1], joined[2])) << "the join point twice";
     EXPECT_TRUE(same(joined[1], {2, 5, 0}));
     EXPECT_TRUE(same(joined[3], {2, 7, 1}));
-    EXPECT_EQ(positionsOf(traces[2]).size(), 4u) << "a full circle";
-    const std::vector<Point3> single = positionsOf(traces[3]);
+    EXPECT_EQ(tracePositions(traces[2]).size(), 4u) << "a full circle";
+    const std::vector<Point3> single = tracePositions(traces[3]);
     ASSERT_EQ(single.size(), 1u) << "a point is a one-point trace";
     EXPECT_TRUE(same(single[0], {-4, -4, -4}));
     EXPECT_EQ(object.o->box.v[0], -4.0);
@@ -98,7 +97,7 @@ TEST(GeomObjTraces, FirstFailureStopsTheWalkAndKeepsWhatWasAdded)
         int broken; // 0: a record with neither curve nor pieces; 1: a null record; 2: a compound with an empty piece
     } cases[] = {{"record with nothing", 0}, {"null record", 1}, {"compound with an empty piece", 2}};
     for (const Case& c : cases) {
-        OwnedObject object;
+        OwnedNurbsObject object;
         ASSERT_EQ(ONCONVAddCurve(&line, &object.o->curves, object.o->stack), KRT_OK);
         if (c.broken == 2) {
             ASSERT_EQ(ONCONVAddPolyCurve(&twoPieces, &object.o->curves, object.o->stack), KRT_OK);

@@ -15,6 +15,7 @@
 #include "kernel/curves/trace_closed.h"
 #include "kernel/curves/trace_measure.h"
 #include "kernel/foundation/status.h"
+#include "tests/kernel/contours/offset_checks.h"
 #include "tests/kernel/contours/voronoi_fixture.h"
 #include "tests/kernel/curves/stroke_fixture.h"
 #include "tests/kernel/kernel_test_support.h"
@@ -66,27 +67,6 @@ TEST(OffsetSimpleLoopCopy, ASimpleLoopIsCopiedAsItIs)
 std::vector<TP> squareAt(double x0, double y0, double side, double z = 0)
 {
     return {{x0, y0, z}, {x0 + side, y0, z}, {x0 + side, y0 + side, z}, {x0, y0 + side, z}, {x0, y0, z}};
-}
-
-int senseOf(Trace* trace)
-{
-    int sense = 0;
-    G3DTraceTurn(trace, &sense);
-    return sense;
-}
-
-double areaOf(Trace* trace)
-{
-    double area = 0;
-    TRACEGetArea(trace, &area);
-    return area;
-}
-
-void writeRing(std::ostringstream& out, char tag, const std::vector<Point3>& ring)
-{
-    out << tag;
-    for (const Point3& p : ring) out << " " << p.x << " " << p.y;
-    out << "\n";
 }
 
 TEST(OffsetRegionWithIslands, AgainstShapelysBufferOfTheRegionWithHoles)

@@ -26,11 +26,11 @@ namespace {
 
 const double kC = std::cos(0.19198621771937627); // the first ray direction, 11 degrees from x
 const double kS = std::sin(0.19198621771937627);
-const double kH = std::sqrt(0.5);
+const double kSin45 = std::sqrt(0.5);
 
 const std::vector<TP> kUnitSquare = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}};
 // The square -1..1 whose corner at (1, 1) is the quarter of the unit circle from (1, 0) to (0, 1).
-const std::vector<TP> kQuarterArcSquare = {{-1, -1, 0}, {1, -1, 0}, {1, 0, 0},  {kH, kH, 0, true},
+const std::vector<TP> kQuarterArcSquare = {{-1, -1, 0}, {1, -1, 0}, {1, 0, 0},  {kSin45, kSin45, 0, true},
                                            {0, 1, 0},   {-1, 1, 0}, {-1, -1, 0}};
 // The circle of radius 1 about the origin as one full-circle element.
 const std::vector<TP> kUnitCircle = {{1, 0, 0}, {0, 1, 0, true}, {-1, 0, 0, true}, {1, 0, 0}};
@@ -49,7 +49,7 @@ struct PointCase {
     int expected;
 };
 
-void expectCases(const std::vector<TP>& shape, const std::vector<PointCase>& cases)
+void expectPointCases(const std::vector<TP>& shape, const std::vector<PointCase>& cases)
 {
     OwnedTrace t(shape);
     for (const PointCase& c : cases) EXPECT_EQ(pointIn(c.x, c.y, t.t), c.expected) << c.name;
@@ -59,7 +59,7 @@ void expectCases(const std::vector<TP>& shape, const std::vector<PointCase>& cas
 
 TEST(PointInTrace, UnitSquare)
 {
-    expectCases(kUnitSquare, {
+    expectPointCases(kUnitSquare, {
                                  {"centre", 0.5, 0.5, 1},
                                  {"right of the box", 2, 0.5, 0},
                                  {"on the bottom edge", 0.5, 0, -1},
@@ -150,7 +150,7 @@ TEST(PointInTrace, RaysThroughAVertexOrAlongAnEdgeAreRetried)
 TEST(PointInTrace, LineExtensionsAndDegenerateTraces)
 {
     const std::vector<TP> lShape = {{0, 0, 0}, {4, 0, 0}, {4, 1, 0}, {1, 1, 0}, {1, 3, 0}, {0, 3, 0}, {0, 0, 0}};
-    expectCases(lShape, {
+    expectPointCases(lShape, {
                             {"on the extension of the right edge, inside the box", 4, 2, 0},
                             {"on the extension of the inner edge", 2.5, 1.0000001, 0},
                             {"inside the foot", 3, 0.5, 1},
@@ -172,7 +172,7 @@ TEST(PointInTrace, LineExtensionsAndDegenerateTraces)
 
 TEST(PointInTrace, CirclesAndArcs)
 {
-    expectCases(kUnitCircle, {
+    expectPointCases(kUnitCircle, {
                                  {"centre", 0, 0, 1},
                                  {"inside", 0.5, 0.5, 1},
                                  {"on the circle at its start", 1, 0, -1},
@@ -180,7 +180,7 @@ TEST(PointInTrace, CirclesAndArcs)
                                  {"outside", 2, 0, 0},
                                  {"outside near the circle, inside the box", 0.75, 0.75, 0},
                              });
-    expectCases(kQuarterArcSquare, {
+    expectPointCases(kQuarterArcSquare, {
                                        {"on the arc's circle but off the arc, inside the square", -0.8, 0.6, 1},
                                        {"on the arc's circle, below the square's bottom edge: inside", 0.6, -0.8, 1},
                                        {"on the arc", 0.6, 0.8, -1},
@@ -299,7 +299,7 @@ struct ShapelyAnswer {
 };
 
 // Shapely's containment and boundary distance of each point; false (with the reason) when it cannot run.
-bool askShapely(const std::vector<std::vector<Point3>>& rings, const std::vector<Point3>& points,
+bool shapelyPointsInRings(const std::vector<std::vector<Point3>>& rings, const std::vector<Point3>& points,
                 std::vector<ShapelyAnswer>* out, std::string* why)
 {
     std::string path = ::testing::TempDir() + "kestrova_region_XXXXXX";
@@ -334,9 +334,9 @@ bool askShapely(const std::vector<std::vector<Point3>>& rings, const std::vector
     return true;
 }
 
-std::vector<TP> reversed(std::vector<TP> points) { return {points.rbegin(), points.rend()}; }
+std::vector<TP> reversedRing(std::vector<TP> points) { return {points.rbegin(), points.rend()}; }
 
-const double kQ = 1 - kH; // offset of a rounded corner's arc middle from the corner's square
+const double kQ = 1 - kSin45; // offset of a rounded corner's arc middle from the corner's square
 
 std::vector<ShapelyRegion> regions()
 {
@@ -345,13 +345,13 @@ std::vector<ShapelyRegion> regions()
         {"rounded plate with a circle, a triangle and a lens as holes",
          {{{1, 0, 0},
            {9, 0, 0},
-           {9 + kH, kQ, 0, true},
+           {9 + kSin45, kQ, 0, true},
            {10, 1, 0},
            {10, 5, 0},
-           {9 + kH, 5 + kH, 0, true},
+           {9 + kSin45, 5 + kSin45, 0, true},
            {9, 6, 0},
            {1, 6, 0},
-           {kQ, 5 + kH, 0, true},
+           {kQ, 5 + kSin45, 0, true},
            {0, 5, 0},
            {0, 1, 0},
            {kQ, kQ, 0, true},
@@ -360,7 +360,7 @@ std::vector<ShapelyRegion> regions()
           {{6, 1.5, 0}, {8.5, 1.5, 0}, {7, 3.8, 0}, {6, 1.5, 0}},
           {{6.5, 4.6, 0}, {7.5, 5.3, 0, true}, {8.5, 4.6, 0}, {7.5, 4.15, 0, true}, {6.5, 4.6, 0}}}},
         {"half disc with a dent, clockwise",
-         {reversed({{-2, 0, 0}, {-1, 0, 0}, {0, 1, 0, true}, {1, 0, 0}, {2, 0, 0}, {0, 2, 0, true}, {-2, 0, 0}})}},
+         {reversedRing({{-2, 0, 0}, {-1, 0, 0}, {0, 1, 0, true}, {1, 0, 0}, {2, 0, 0}, {0, 2, 0, true}, {-2, 0, 0}})}},
         {"ring of two circles",
          {{{2, 0, 0}, {0, 2, 0, true}, {-2, 0, 0, true}, {2, 0, 0}},
           {{0, 1, 0}, {-1, 0, 0, true}, {0, -1, 0, true}, {0, 1, 0}}}},
@@ -393,7 +393,7 @@ TEST(PointInTraceShapely, RandomPointsAgreeAwayFromTheBoundary)
         for (int i = 0; i < 300; ++i) points.push_back({rx(rng), ry(rng), 0});
         std::vector<ShapelyAnswer> answers;
         std::string why;
-        if (!askShapely(rings, points, &answers, &why)) GTEST_SKIP() << why;
+        if (!shapelyPointsInRings(rings, points, &answers, &why)) GTEST_SKIP() << why;
         for (size_t i = 0; i < points.size(); ++i) {
             if (answers[i].distance < 1e-3) continue; // the stroked outline differs from the arcs by far less
             ++compared;

@@ -18,8 +18,6 @@ using namespace kestrova_test;
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 std::vector<TP> ccwSquare() { return {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}; }
 std::vector<TP> cwSquare() { return {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}; }
 

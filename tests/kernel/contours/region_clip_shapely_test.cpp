@@ -100,7 +100,7 @@ void writeStroked(FILE* f, char tag, Trace* trace)
 }
 
 // Shapely's piece count and inside length per path; false (with the reason) when it cannot run.
-bool askShapely(const TwoIslands& region, const std::vector<Trace*>& paths, std::vector<Answer>* out, std::string* why)
+bool shapelyClipsPaths(const TwoIslands& region, const std::vector<Trace*>& paths, std::vector<Answer>* out, std::string* why)
 {
     std::string path = ::testing::TempDir() + "kestrova_clip_XXXXXX";
     const int fd = mkstemp(path.data());
@@ -164,7 +164,7 @@ TEST(RegionClipShapely, PiecesInsideARegionWithIslandsMatchShapely)
     const std::vector<Trace*> paths = tracesOf(owned.first);
     std::vector<Answer> want;
     std::string why;
-    const bool ran = askShapely(region, paths, &want, &why);
+    const bool ran = shapelyClipsPaths(region, paths, &want, &why);
     for (size_t i = 0; ran && i < paths.size(); ++i) {
         SCOPED_TRACE(i);
         OwnedList item;

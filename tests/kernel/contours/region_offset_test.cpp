@@ -20,6 +20,7 @@
 #include "kernel/curves/trace_measure.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/tolerance.h"
+#include "tests/kernel/contours/offset_checks.h"
 #include "tests/kernel/contours/voronoi_fixture.h"
 #include "tests/kernel/curves/stroke_fixture.h"
 #include "tests/kernel/kernel_test_support.h"
@@ -28,8 +29,6 @@ using namespace kestrova_test;
 using namespace kestrova_test::vortest;
 
 namespace {
-
-std::vector<TP> square10() { return {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}; }
 
 // Lines and arcs: a stadium 10 long and 6 wide, counter-clockwise.
 std::vector<TP> stadium() { return {{0, 0}, {10, 0}, {13, 3, 0, true}, {10, 6}, {0, 6}, {-3, 3, 0, true}, {0, 0}}; }
@@ -43,33 +42,12 @@ std::vector<TP> inlet()
 
 std::vector<TP> circle5() { return {{5, 0}, {0, 5, 0, true}, {-5, 0, 0, true}, {5, 0}}; }
 
-int senseOf(Trace* trace)
-{
-    int sense = 0;
-    G3DTraceTurn(trace, &sense);
-    return sense;
-}
-
-double areaOf(Trace* trace)
-{
-    double area = 0;
-    TRACEGetArea(trace, &area);
-    return area;
-}
-
 bool anyPointFlagged(TraceNode* list, int flag)
 {
     bool found = false;
     for (Trace* t : tracesOf(list))
         for (RNode* node : nodesOf(t)) found = found || (TRACEPointOf(node)->flags & flag);
     return found;
-}
-
-void writeRing(std::ostringstream& out, char tag, const std::vector<Point3>& ring)
-{
-    out << tag;
-    for (const Point3& p : ring) out << " " << p.x << " " << p.y;
-    out << "\n";
 }
 
 // Loops keep the source's sense; a loop of the other sense is a hole inside one of them; none touches the source.

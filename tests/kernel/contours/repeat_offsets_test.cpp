@@ -12,6 +12,7 @@
 #include "kernel/curves/offset_checks.h"
 #include "kernel/curves/trace_closed.h"
 #include "kernel/foundation/status.h"
+#include "tests/kernel/contours/offset_checks.h"
 #include "tests/kernel/contours/voronoi_fixture.h"
 #include "tests/kernel/curves/stroke_fixture.h"
 #include "tests/kernel/kernel_test_support.h"
@@ -20,15 +21,6 @@ using namespace kestrova_test;
 using namespace kestrova_test::vortest;
 
 namespace {
-
-std::vector<TP> square10() { return {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}; }
-
-int senseOf(Trace* trace)
-{
-    int sense = 0;
-    G3DTraceTurn(trace, &sense);
-    return sense;
-}
 
 double nearestApproach(Trace* reference, Trace* measured)
 {

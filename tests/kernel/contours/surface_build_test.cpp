@@ -61,7 +61,7 @@ double boundaryGap(const NlibSurface* s, bool alongU, double at, const std::vect
     return worst;
 }
 
-std::vector<Point3> reversed(std::vector<Point3> v) { return {v.rbegin(), v.rend()}; }
+std::vector<Point3> reversedPositions(std::vector<Point3> v) { return {v.rbegin(), v.rend()}; }
 
 } // namespace
 
@@ -92,9 +92,9 @@ TEST(SurfaceBuild, CoonsSurfaceChainsFourTracesInAnyOrderAndDirection)
         const char* name;
         std::vector<std::vector<Point3>> traces;
     } cases[] = {
-        {"in chain order", {bottom, right, reversed(top), reversed(left)}},
-        {"scrambled", {reversed(top), left, reversed(bottom), right}},
-        {"all reversed", {reversed(bottom), reversed(left), top, reversed(right)}},
+        {"in chain order", {bottom, right, reversedPositions(top), reversedPositions(left)}},
+        {"scrambled", {reversedPositions(top), left, reversedPositions(bottom), right}},
+        {"all reversed", {reversedPositions(bottom), reversedPositions(left), top, reversedPositions(right)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -34,7 +34,7 @@ double signedArea(const Point3& a, const Point3& b, const Point3& c)
     return 0.5 * ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
 }
 
-double polygonArea(const std::vector<Point3>& pts)
+double shoelaceAreaOfPoints(const std::vector<Point3>& pts)
 {
     double s = 0;
     for (size_t i = 0; i < pts.size(); ++i) {
@@ -94,7 +94,7 @@ TEST(TraceEarClip, ClockwiseTagsNameTheCallersPointsFromTheEnd)
         EXPECT_GT(a, 0) << "triangle " << t << " runs counter-clockwise in the caller's points";
         sum += a;
     }
-    EXPECT_NEAR(sum, -polygonArea(pts), 1e-12);
+    EXPECT_NEAR(sum, -shoelaceAreaOfPoints(pts), 1e-12);
 }
 
 TEST(TraceEarClip, ShortTracesAndBadArguments)
@@ -149,7 +149,7 @@ TEST(TraceEarClip, EveryStartOfANotchedOutlineStaysInside)
             EXPECT_FALSE(centroid.x > 1 && centroid.x < 2 && centroid.y > 1.25) << "triangle " << t << " in the notch";
             sum += signedArea(a, b, c);
         }
-        EXPECT_NEAR(sum, polygonArea(pts), 1e-12);
+        EXPECT_NEAR(sum, shoelaceAreaOfPoints(pts), 1e-12);
         EXPECT_EQ(LSTCount(trace.t), 2) << "clipped points leave the trace";
     }
 }

@@ -17,8 +17,8 @@ using namespace kestrova_test;
 
 namespace {
 
-const std::vector<TP> kSquare = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0}};
-const double kH = std::sqrt(0.5);
+const std::vector<TP> kSquare4 = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0}};
+const double kCos45 = std::sqrt(0.5);
 
 TraceLoc place(Trace* t, int node, Point3 p, double param)
 {
@@ -41,7 +41,7 @@ std::vector<int> flagsOf(Trace* t)
 
 TEST(TracePieces, PieceBetween)
 {
-    OwnedTrace sq(kSquare);
+    OwnedTrace sq(kSquare4);
     OwnedTrace piece(nullptr);
     TraceLoc a = place(sq.t, 0, {1, 0, 0}, 0.25), b = place(sq.t, 0, {3, 0, 0}, 0.75);
     ASSERT_EQ(TRCFIXPieceBetween(1, sq.t, &a, &b, &piece.t), KRT_OK);
@@ -62,7 +62,7 @@ TEST(TracePieces, PieceBetween)
     OwnedTrace arc(std::vector<TP>{{0, 0, 0}, {1, 1, 0, true}, {2, 0, 0}});
     TraceLoc s = place(arc.t, 0, {0, 0, 0}, 0.0), e = place(arc.t, 0, {1, 1, 0}, 0.5);
     ASSERT_EQ(TRCFIXPieceBetween(1, arc.t, &s, &e, &piece.t), KRT_OK);
-    expectPositions(piece.t, {{0, 0, 0}, {1 - kH, kH, 0}, {1, 1, 0}}, 1e-9);
+    expectPositions(piece.t, {{0, 0, 0}, {1 - kCos45, kCos45, 0}, {1, 1, 0}}, 1e-9);
     EXPECT_EQ(flagsOf(piece.t)[1], TRACEPT_ARC_MID);
     LSTDestroy(&piece.t);
     EXPECT_EQ(TRCFIXPieceBetween(1, nullptr, &s, &e, &piece.t), KRT_ERR_ARG);
@@ -78,8 +78,8 @@ TEST(TracePieces, SplitAtAPointOfAnArc)
     ASSERT_EQ(TRACEListCount(list.first), 2);
     Trace* first = list.first->trace;
     Trace* second = list.first->next->trace;
-    expectPositions(first, {{0, 0, 0}, {1 - kH, kH, 0}, {1, 1, 0}}, 1e-9);
-    expectPositions(second, {{1, 1, 0}, {1 + kH, kH, 0}, {2, 0, 0}, {3, 0, 0}}, 1e-9);
+    expectPositions(first, {{0, 0, 0}, {1 - kCos45, kCos45, 0}, {1, 1, 0}}, 1e-9);
+    expectPositions(second, {{1, 1, 0}, {1 + kCos45, kCos45, 0}, {2, 0, 0}, {3, 0, 0}}, 1e-9);
     EXPECT_EQ(flagsOf(first), (std::vector<int>{0, TRACEPT_ARC_MID, TRACEPT_CUT}));
     EXPECT_EQ(flagsOf(second), (std::vector<int>{TRACEPT_CUT, TRACEPT_ARC_MID, 0, 0}));
     EXPECT_EQ(TRCFIXSplitAtPoint(arc.t, nullptr, &top, 0.5, &list.first), KRT_ERR_ARG);
@@ -109,7 +109,7 @@ TEST(TracePieces, ExtractPiece)
     // Into the arc: its first part gets a middle point, the end is a copy of the arc's start vertex.
     const Point3 top{3, 1, 0};
     ASSERT_EQ(TRCFIXExtractPiece(t.t, nodes[0], &p0, 0.5, nodes[1], &top, 0.5, &piece.t), KRT_OK);
-    expectPositions(piece.t, {{1, 0, 0}, {2, 0, 0}, {3 - kH, kH, 0}, {3, 1, 0}}, 1e-9);
+    expectPositions(piece.t, {{1, 0, 0}, {2, 0, 0}, {3 - kCos45, kCos45, 0}, {3, 1, 0}}, 1e-9);
     EXPECT_EQ(flagsOf(piece.t), (std::vector<int>{TRACEPT_CUT, 0, TRACEPT_ARC_MID, TRACEPT_CUT}));
     LSTDestroy(&piece.t);
 

@@ -14,8 +14,6 @@ using namespace kestrova_test;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
 // Owns the two outputs of a rail preparation.
 struct RailPieces {
     TraceNode* a = reinterpret_cast<TraceNode*>(1);

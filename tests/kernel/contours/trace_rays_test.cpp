@@ -13,12 +13,12 @@
 using namespace kestrova_test;
 
 namespace {
-const std::vector<TP> kSquare = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0}};
+const std::vector<TP> kSquareSide4 = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0}};
 }
 
 TEST(SectionCrossing, NearestCrossingWithItsOwnElementAndParameter)
 {
-    OwnedTrace square(kSquare);
+    OwnedTrace square(kSquareSide4);
     const Point3 p{1, 5, 0}, nx{1, 0, 0};
     TraceLoc loc{};
     int found = 0;
@@ -48,7 +48,7 @@ TEST(SectionCrossing, NearestCrossingWithItsOwnElementAndParameter)
 
 TEST(SpanMidpoint, HalfwayToTheNextCrossing)
 {
-    OwnedTrace square(kSquare);
+    OwnedTrace square(kSquareSide4);
     Point3 m{};
     int found = 0;
     ASSERT_EQ(TRCQSpanMidpoint(1e-3, square.t, &m, &found), KRT_OK);

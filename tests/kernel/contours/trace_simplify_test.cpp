@@ -43,7 +43,7 @@ struct SimplifyCase {
     std::vector<TP> out;
 };
 
-void expectCases(const std::vector<SimplifyCase>& cases)
+void expectSimplified(const std::vector<SimplifyCase>& cases)
 {
     for (const SimplifyCase& c : cases) expectSame(simplified(c.in, c.tol), xyz(c.out), c.name);
 }
@@ -59,7 +59,7 @@ TP onCircle(double degrees, bool mid = false)
 
 TEST(TraceSimplify, LinePoints)
 {
-    expectCases({
+    expectSimplified({
         {"collinear middle goes", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, 1e-9, {{0, 0, 0}, {2, 0, 0}}},
         {"a point at exactly tol goes", {{0, 0, 0}, {1, 0.5, 0}, {2, 0, 0}}, 0.5, {{0, 0, 0}, {2, 0, 0}}},
         {"a point just beyond tol stays",
@@ -88,7 +88,7 @@ TEST(TraceSimplify, ArcsAndCircles)
                                      onCircle(360), {5, 0, 0},       {6, 0, 0}};
     std::vector<TP> twoArcsOut = twoArcs;
     twoArcsOut.erase(twoArcsOut.begin() + 5);
-    expectCases({
+    expectSimplified({
         {"a shallow arc becomes a line", {{0, 0, 0}, {1, 0.01, 0, true}, {2, 0, 0}}, 0.02, {{0, 0, 0}, {2, 0, 0}}},
         {"a nearly full arc keeps its middle", nearlyFull, 0.01, nearlyFull},
         {"an arc whose middle point lies near its chord is judged as an arc", lopsided, 0.2, lopsided},

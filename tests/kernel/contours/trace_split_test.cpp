@@ -16,7 +16,7 @@ using namespace kestrova_test;
 namespace {
 
 // Signed area (shoelace, XY) of the polygon through a trace's points, closed from its last point to its first.
-double polygonArea(Trace* trace)
+double shoelaceAreaOfTrace(Trace* trace)
 {
     const std::vector<Point3> p = positionsOf(trace);
     double twice = 0.0;
@@ -131,11 +131,11 @@ TEST(SplitTrace, FigureEightGivesTwoClosedLoopsWithTheOriginalAreas)
         EXPECT_EQ(marks.front(), 1);
         EXPECT_EQ(marks.back(), 1);
         EXPECT_EQ(piece->reserved, 3);
-        EXPECT_NEAR(std::fabs(polygonArea(piece)), 1.0, 1e-12);
-        lobes += std::fabs(polygonArea(piece));
+        EXPECT_NEAR(std::fabs(shoelaceAreaOfTrace(piece)), 1.0, 1e-12);
+        lobes += std::fabs(shoelaceAreaOfTrace(piece));
     }
     // The lobes turn opposite ways: the signed area of the eight cancels, their absolute areas add up.
-    EXPECT_NEAR(polygonArea(eight.t), 0.0, 1e-12);
+    EXPECT_NEAR(shoelaceAreaOfTrace(eight.t), 0.0, 1e-12);
     EXPECT_NEAR(lobes, 2.0, 1e-12);
 }
 

@@ -22,8 +22,6 @@ namespace kestrova_test {
 
 namespace vortest {
 
-constexpr double kPi = std::numbers::pi;
-
 // The kit reset for a test and released at its end, whatever happened.
 struct KitScope {
     KitScope() { API_ResetInput(); }

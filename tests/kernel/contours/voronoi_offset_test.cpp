@@ -19,6 +19,7 @@
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/tolerance.h"
 #include "tests/kernel/contours/region_fixture.h"
+#include "tests/kernel/contours/offset_checks.h"
 #include "tests/kernel/contours/voronoi_fixture.h"
 #include "tests/kernel/curves/stroke_fixture.h"
 #include "tests/kernel/shapes/tool_fixture.h"
@@ -28,13 +29,6 @@ using namespace kestrova_test;
 namespace {
 
 using namespace vortest;
-
-void writeRing(std::ostringstream& out, char tag, const std::vector<Point3>& ring)
-{
-    out << tag;
-    for (const Point3& p : ring) out << " " << p.x << " " << p.y;
-    out << "\n";
-}
 
 // A source region: an outer boundary, counter-clockwise, and islands, clockwise.
 struct Shape {

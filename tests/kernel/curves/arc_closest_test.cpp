@@ -12,8 +12,6 @@ using namespace kestrova_test;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
 Arc quarterArc()
 {
     Arc a{};

@@ -16,7 +16,6 @@ using namespace kestrova_test;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 const double kR2 = std::sqrt(0.5);
 
 class ArcEval : public ::testing::Test {

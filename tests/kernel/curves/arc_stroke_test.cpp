@@ -17,7 +17,6 @@ using namespace kestrova_test;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kInchTol = 0.001;
 constexpr double kMillimetreTol = 0.01;
 
@@ -266,7 +265,7 @@ TEST_F(ArcStroke, ScratchArrayIsPerThread)
     EXPECT_NE(other, mine);
 }
 
-void expectBox(const Box& box, const double (&expected)[6], double tol = 1e-12)
+void expectBoxBounds(const Box& box, const double (&expected)[6], double tol = 1e-12)
 {
     for (int i = 0; i < 6; ++i) EXPECT_NEAR(box.v[i], expected[i], tol) << "bound " << i;
 }
@@ -277,7 +276,7 @@ TEST_F(ArcStroke, BoxOfAQuarterArcIsWidenedOnItsNonFlatAxes)
     const Point3 p0 = {1, 0, 2}, p1 = {std::sqrt(0.5), std::sqrt(0.5), 2}, p2 = {0, 1, 2};
     Box box;
     ASSERT_EQ(ARCGetBox(1, &p0, &p1, &p2, &box), KRT_OK);
-    expectBox(box, {-0.01, -0.01, 2, 1.01, 1.01, 2});
+    expectBoxBounds(box, {-0.01, -0.01, 2, 1.01, 1.01, 2});
     EXPECT_EQ(box.v[2], 2.0);
     EXPECT_EQ(box.v[5], 2.0);
 }
@@ -310,10 +309,10 @@ TEST_F(ArcStroke, BoxOfCollinearPoints)
     Box box;
     // As an arc: the chord p0, p2, widened on x and y only.
     ASSERT_EQ(ARCGetBox(1, &p0, &p1, &p2, &box), KRT_OK);
-    expectBox(box, {-kInchTol, -kInchTol, 0, 2 + kInchTol, 1 + kInchTol, 0});
+    expectBoxBounds(box, {-kInchTol, -kInchTol, 0, 2 + kInchTol, 1 + kInchTol, 0});
     // As a circle: the box of all three points, not widened.
     ASSERT_EQ(ARCGetBox(0, &p0, &p1, &p2, &box), KRT_OK);
-    expectBox(box, {0, 0, 0, 4, 2, 0}, 0);
+    expectBoxBounds(box, {0, 0, 0, 4, 2, 0}, 0);
 }
 
 TEST_F(ArcStroke, BoxOfCoincidentPointsIsThePointsBoxWithTheFailure)
@@ -324,7 +323,7 @@ TEST_F(ArcStroke, BoxOfCoincidentPointsIsThePointsBoxWithTheFailure)
     ASSERT_EQ(ARCGetBox(1, &a, &b, &c, &box), KRT_OK);
     const Point3 p0 = {0, 0, 0}, p2 = {1, 2, 3};
     EXPECT_EQ(ARCGetBox(1, &p0, &p0, &p2, &box), KRT_ERR_DEGENERATE);
-    expectBox(box, {0, 0, 0, 1, 2, 3}, 0);
+    expectBoxBounds(box, {0, 0, 0, 1, 2, 3}, 0);
 }
 
 struct BoxXYCase {
@@ -341,7 +340,7 @@ TEST_P(ArcBoxXY, QuadrantExtremes)
     const Arc arc = recordAt({1, 2, 7}, 2, c.start, c.end, 0);
     Box box;
     ARCGetBoxXY(&arc, &box);
-    expectBox(box, c.expected);
+    expectBoxBounds(box, c.expected);
 }
 
 const double kA = 3 * kPi / 2 + 0.1;
@@ -368,14 +367,14 @@ TEST(ArcBoxXYFrom3Points, ArcsThatCrossAnAxisAndThatDoNot)
     // Over the top of the circle about (1, 0): crosses the vertical through the centre.
     const Point3 p0 = {0, 0, 5}, p1 = {1, 1, 5}, p2 = {2, 0, 5};
     ASSERT_EQ(ARCGetBoxXYFrom3Points(&p0, &p1, &p2, &box), KRT_OK);
-    expectBox(box, {0, 0, 0, 2, 1, 0});
+    expectBoxBounds(box, {0, 0, 0, 2, 1, 0});
     ASSERT_EQ(ARCGetBoxXYFrom3Points(&p2, &p1, &p0, &box), KRT_OK);
-    expectBox(box, {0, 0, 0, 2, 1, 0});
+    expectBoxBounds(box, {0, 0, 0, 2, 1, 0});
     // From 30 to 60 degrees about the origin: the end points alone.
     const Point3 q0 = {std::cos(kPi / 6), std::sin(kPi / 6), 0}, q1 = {std::sqrt(0.5), std::sqrt(0.5), 0},
                  q2 = {std::cos(kPi / 3), std::sin(kPi / 3), 0};
     ASSERT_EQ(ARCGetBoxXYFrom3Points(&q0, &q1, &q2, &box), KRT_OK);
-    expectBox(box, {0.5, 0.5, 0, std::cos(kPi / 6), std::sin(kPi / 3), 0});
+    expectBoxBounds(box, {0.5, 0.5, 0, std::cos(kPi / 6), std::sin(kPi / 3), 0});
     // No arc: the box is left alone and the builder's failure reported.
     Box untouched = {{9, 9, 9, 9, 9, 9}};
     const Point3 line = {4, 4, 0};

@@ -16,8 +16,6 @@ using namespace kestrova_test;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
 // A record whose every field holds a marker, to see what a builder writes.
 Arc markedArc()
 {

@@ -14,13 +14,6 @@ using namespace kestrova_test;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
-Point3 polar(double cx, double cy, double r, double degrees)
-{
-    return {cx + r * std::cos(degrees * kPi / 180.0), cy + r * std::sin(degrees * kPi / 180.0), 0.0};
-}
-
 TEST(CircleClosest, ProjectPointIgnoresTheSweep)
 {
     const Arc arc = recordAt({0, 0, 0}, 1, 0, kPi / 2, 0);

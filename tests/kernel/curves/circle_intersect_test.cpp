@@ -18,13 +18,7 @@ using namespace kestrova_test;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 const double kS3 = std::sqrt(3.0) / 2.0; // sin 60 degrees
-
-Point3 polar(double cx, double cy, double r, double degrees)
-{
-    return {cx + r * std::cos(degrees * kPi / 180.0), cy + r * std::sin(degrees * kPi / 180.0), 0.0};
-}
 
 // Result pairs preset to a marker, so that a slot the routine must not write can be checked.
 struct Pairs {

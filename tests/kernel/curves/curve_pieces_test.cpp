@@ -12,8 +12,6 @@ using namespace kestrova_test;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
 TEST(CurvePieces, QuadraticAndCubicBezier)
 {
     const Point3 q0{0, 0, 0}, q1{1, 2, 0}, q2{2, 0, 0};

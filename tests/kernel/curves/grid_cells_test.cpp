@@ -35,12 +35,12 @@ struct PlainGrid {
     int index(const GridCell* cell) const { return static_cast<int>(cell - cells.data()); }
 };
 
-struct OwnedCells {
+struct OwnedGridCells {
     Ring* r = nullptr;
-    OwnedCells() { EXPECT_EQ(LSTCreate(sizeof(GridCell*), &r), KRT_OK); }
-    OwnedCells(const OwnedCells&) = delete;
-    OwnedCells& operator=(const OwnedCells&) = delete;
-    ~OwnedCells() { LSTDestroy(&r); }
+    OwnedGridCells() { EXPECT_EQ(LSTCreate(sizeof(GridCell*), &r), KRT_OK); }
+    OwnedGridCells(const OwnedGridCells&) = delete;
+    OwnedGridCells& operator=(const OwnedGridCells&) = delete;
+    ~OwnedGridCells() { LSTDestroy(&r); }
     // The listed cells' indices in order.
     std::vector<int> indices(const PlainGrid& grid) const
     {
@@ -104,7 +104,7 @@ TEST(GridCells, SegmentCellsAgainstDistances)
         const Point3 a{u(rng), u(rng), 0};
         const Point3 b = trial % 10 == 0 ? a : Point3{u(rng), u(rng), 1};
         const double extra = trial % 3 == 0 ? 0.0 : 0.3 * std::fabs(u(rng));
-        OwnedCells cells;
+        OwnedGridCells cells;
         ASSERT_EQ(SGRIDListSegmentCells(&a, &b, extra, &grid.g, cells.r), KRT_OK);
         const std::vector<int> got = cells.indices(grid);
         listedTotal += static_cast<int>(got.size());
@@ -135,11 +135,11 @@ TEST(GridCells, SegmentCellsAgainstDistances)
     EXPECT_GT(listedTotal, 2000);
 
     // A segment wholly outside still gets the nearest border cells, when their centres are within reach.
-    OwnedCells outside;
+    OwnedGridCells outside;
     const Point3 a{-1.2, 1.0, 0}, b{-1.1, 1.2, 0};
     ASSERT_EQ(SGRIDListSegmentCells(&a, &b, 0, &grid.g, outside.r), KRT_OK);
     EXPECT_EQ(outside.indices(grid), std::vector<int>{2});
-    OwnedCells none;
+    OwnedGridCells none;
     EXPECT_EQ(SGRIDListSegmentCells(&a, nullptr, 0, &grid.g, none.r), KRT_ERR_ARG);
     EXPECT_EQ(SGRIDListSegmentCells(&a, &b, 0, nullptr, none.r), KRT_ERR_ARG);
     EXPECT_EQ(LSTCount(none.r), 0);
@@ -157,7 +157,7 @@ TEST(GridCells, LineCellsAgainstDistances)
         const double t = angle(rng), len = trial % 7 == 0 ? 5e-7 : 0.1 + std::fabs(u(rng));
         const Point3 v{len * std::cos(t), len * std::sin(t), 3};
         const double extra = trial % 2 ? 0.0 : 0.2;
-        OwnedCells cells;
+        OwnedGridCells cells;
         ASSERT_EQ(SGRIDListLineCells(&p, &v, extra, &grid.g, cells.r), KRT_OK);
         std::vector<int> want;
         bool ambiguous = false;
@@ -174,7 +174,7 @@ TEST(GridCells, LineCellsAgainstDistances)
             EXPECT_EQ(cells.indices(grid), want) << "trial " << trial;
         }
     }
-    OwnedCells none;
+    OwnedGridCells none;
     const Point3 p{0, 0, 0};
     EXPECT_EQ(SGRIDListLineCells(&p, &p, 0, nullptr, none.r), KRT_ERR_ARG);
     EXPECT_EQ(SGRIDListLineCells(&p, &p, 0, &grid.g, nullptr), KRT_ERR_ARG);

@@ -16,7 +16,6 @@
 #include "tests/platform/opennurbs/host_curve_fixture.h"
 
 using host_test::hostCurve;
-using nlib_test::kPi;
 using nlib_test::OwnedStack;
 
 namespace {
@@ -156,7 +155,7 @@ TEST(HostCurves, OtherCurvesGoThroughTheirNurbsForm)
     OwnedStack stack;
     OwnedCurves list;
     const ON_LineCurve line(ON_3dPoint(0, 0, 0), ON_3dPoint(3, 4, 0));
-    const ON_ArcCurve circle(ON_3dPoint(1, 1, 1), 2.0, 2.0 * kPi);
+    const ON_ArcCurve circle(ON_3dPoint(1, 1, 1), 2.0, 2.0 * nlib_test::kPi);
     const ON_PolyCurve noForm;
     ASSERT_EQ(ONCONVAddCurve(&line, &list.list, stack), KRT_OK);
     ASSERT_EQ(ONCONVAddCurve(&circle, &list.list, stack), KRT_OK);

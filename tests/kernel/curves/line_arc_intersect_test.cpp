@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "kernel/foundation/status.h"
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 Arc circleAt(double x, double y, double z = 0.0)
 {
@@ -96,7 +95,7 @@ TEST(LineArcIntersect, AngleInSpan)
         {5, 1, 0.5, 1},
         {5, 1, 3, 0},
         {0, 6.283185307179586, 6.283185307179586, 1},
-        {0, kPi / 2, kPi, 0},
+        {0, std::numbers::pi / 2, std::numbers::pi, 0},
         {1, 2, 1.5, 1},
         {1, 2, 2.5, 0},
         {6.283185307179586, 1, 0, 1},
@@ -132,7 +131,7 @@ TEST(LineArcIntersect, ClockwiseArcParameterRunsFromItsFirstPoint)
 {
     // The same quarter arc given clockwise: parameter 0 at (0, 1).
     const Point3 q0{0, 1, 0}, q1{std::sqrt(0.5), std::sqrt(0.5), 0}, q2{1, 0, 0};
-    const Point3 b0{0, 0, 0}, b1{2, 2 * std::tan(kPi / 6), 0}; // through the point at 30 degrees
+    const Point3 b0{0, 0, 0}, b1{2, 2 * std::tan(std::numbers::pi / 6), 0}; // through the point at 30 degrees
     Point3 p1{}, p2{};
     double t1 = 0, u1 = 0, t2 = 0, u2 = 0;
     int count = -1;

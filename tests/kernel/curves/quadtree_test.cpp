@@ -18,12 +18,12 @@ using kestrova_test::makeRectangle;
 using kestrova_test::OwnedList;
 
 // A ring of cells freed when the test ends.
-struct OwnedCells {
+struct OwnedQuadCells {
     QuadRingNode* head = nullptr;
-    OwnedCells() = default;
-    OwnedCells(const OwnedCells&) = delete;
-    OwnedCells& operator=(const OwnedCells&) = delete;
-    ~OwnedCells() { LSTNodeFreeAll(&head); }
+    OwnedQuadCells() = default;
+    OwnedQuadCells(const OwnedQuadCells&) = delete;
+    OwnedQuadCells& operator=(const OwnedQuadCells&) = delete;
+    ~OwnedQuadCells() { LSTNodeFreeAll(&head); }
     std::vector<QuadNode*> cells() const
     {
         std::vector<QuadNode*> out;
@@ -50,7 +50,7 @@ Rect rectOf(const QuadNode* n)
 
 std::vector<QuadNode*> leavesOf(const QuadNode* root)
 {
-    OwnedCells ring;
+    OwnedQuadCells ring;
     EXPECT_EQ(FACETQuadListLeaves(root, &ring.head), KRT_OK);
     return ring.cells();
 }
@@ -343,7 +343,7 @@ TEST_F(HandTree, SideLeavesRunCounterClockwise)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        OwnedCells ring;
+        OwnedQuadCells ring;
         ASSERT_EQ(FACETQuadSideLeaves(c.direction, c.cell, &ring.head), KRT_OK);
         EXPECT_EQ(ring.cells(), c.expect);
         int count = -1;
@@ -425,7 +425,7 @@ TEST(QuadtreeRefine, ListsLeavesHoldingLoopBoxes)
     loops.first = makeNode(makeRectangle(0.6, 0.6, 0.7, 0.7));
     LSTNodeAppend(makeNode(makeRectangle(0.4, 0.4, 0.6, 0.6)), &loops.first);
     LSTNodeAppend(makeNode(makeRectangle(0.1, 0.6, 0.2, 0.7)), &loops.first);
-    OwnedCells ring;
+    OwnedQuadCells ring;
     ASSERT_EQ(FACETQuadListLeavesForTraces(tree.root, loops.first, &ring.head), KRT_OK);
     EXPECT_EQ(ring.cells(), (std::vector<QuadNode*>{tree.root->children[2], tree.root->children[3]}));
     EXPECT_EQ(FACETQuadListLeavesForTraces(tree.root, nullptr, &ring.head), KRT_ERR_ARG);

@@ -13,7 +13,7 @@ using namespace kestrova_test;
 
 namespace {
 
-void expectBox(const Box& box, std::initializer_list<double> want, double tol)
+void expectBoxListed(const Box& box, std::initializer_list<double> want, double tol)
 {
     int i = 0;
     for (double v : want) {
@@ -35,7 +35,7 @@ TEST(TraceBox, ClosedCircleUnderTheMillimetrePreset)
     Box box;
     ASSERT_EQ(TRACEGetBox(trace.t, &box), KRT_OK);
     // The tessellation reaches x = 1 and 5 and comes within the sagitta of y = 2 and 6; 0.01 widens x and y.
-    expectBox(box, {0.99, 1.991117, 1, 5.01, 6.008883, 1}, 1e-6);
+    expectBoxListed(box, {0.99, 1.991117, 1, 5.01, 6.008883, 1}, 1e-6);
     EXPECT_EQ(box.v[2], 1.0);
     EXPECT_EQ(box.v[5], 1.0);
 }
@@ -45,7 +45,7 @@ TEST(TraceBox, OnePointTraceIsThePoint)
     OwnedTrace trace({{1, -2, 3}});
     Box box;
     ASSERT_EQ(TRACEGetBox(trace.t, &box), KRT_OK);
-    expectBox(box, {1, -2, 3, 1, -2, 3}, 0);
+    expectBoxListed(box, {1, -2, 3, 1, -2, 3}, 0);
 }
 
 TEST(TraceBox, LinesAndAnArcInTheInchPreset)
@@ -73,16 +73,16 @@ TEST(TraceBox, ArcThatCannotBeBuiltIsBoxedByItsPoints)
     ASSERT_EQ(TRACEGetBox(circle.t, &box), KRT_OK);
     OwnedTrace trace({{0, 0, 0}, {0, 0, 0, true}, {2, 0, 0}});
     ASSERT_EQ(TRACEGetBox(trace.t, &box), KRT_OK);
-    expectBox(box, {0, 0, 0, 2, 0, 0}, 0);
+    expectBoxListed(box, {0, 0, 0, 2, 0, 0}, 0);
 }
 
 TEST(TraceBox, MissingAndEmptyTraces)
 {
     Box box{{7, 7, 7, 7, 7, 7}};
     EXPECT_EQ(TRACEGetBox(nullptr, &box), KRT_OK);
-    expectBox(box, {7, 7, 7, 7, 7, 7}, 0);
+    expectBoxListed(box, {7, 7, 7, 7, 7, 7}, 0);
     EXPECT_EQ(TRACEGetBoxInCsys(nullptr, nullptr, &box), KRT_OK);
-    expectBox(box, {7, 7, 7, 7, 7, 7}, 0);
+    expectBoxListed(box, {7, 7, 7, 7, 7, 7}, 0);
 
     OwnedTrace empty(std::vector<TP>{});
     EXPECT_EQ(TRACEGetBox(empty.t, &box), KRT_ERR_EMPTY);
@@ -96,14 +96,14 @@ TEST(TraceBox, ListBoxIsTheUnion)
 {
     Box box{{7, 7, 7, 7, 7, 7}};
     EXPECT_EQ(TRACEListGetBox(nullptr, &box), KRT_ERR_EMPTY);
-    expectBox(box, {7, 7, 7, 7, 7, 7}, 0);
+    expectBoxListed(box, {7, 7, 7, 7, 7, 7}, 0);
     OwnedList list;
     list.add(makeTrace({{0, 0, 0}, {1, 2, 0}}));
     list.add(makeTrace({{-3, 1, 5}}));
     list.add(makeTrace({}));
     list.add(nullptr);
     ASSERT_EQ(TRACEListGetBox(list.first, &box), KRT_OK);
-    expectBox(box, {-3, 0, 0, 1, 2, 5}, 0);
+    expectBoxListed(box, {-3, 0, 0, 1, 2, 5}, 0);
 }
 
 TEST(TraceBox, FrameBoxWithoutAFrameIsTheWorldBox)
@@ -113,7 +113,7 @@ TEST(TraceBox, FrameBoxWithoutAFrameIsTheWorldBox)
     Box world, framed;
     ASSERT_EQ(TRACEGetBox(trace.t, &world), KRT_OK);
     ASSERT_EQ(TRACEGetBoxInCsys(nullptr, trace.t, &framed), KRT_OK);
-    expectBox(framed, {world.v[0], world.v[1], world.v[2], world.v[3], world.v[4], world.v[5]}, 0);
+    expectBoxListed(framed, {world.v[0], world.v[1], world.v[2], world.v[3], world.v[4], world.v[5]}, 0);
 }
 
 TEST(TraceBox, FrameBoxIsTakenInLocalCoordinates)
@@ -123,7 +123,7 @@ TEST(TraceBox, FrameBoxIsTakenInLocalCoordinates)
     OwnedTrace lines({{10, 0, 0}, {10, 3, 0}, {8, 3, 2}});
     Box box;
     ASSERT_EQ(TRACEGetBoxInCsys(&frame, lines.t, &box), KRT_OK);
-    expectBox(box, {0, 0, 0, 3, 2, 2}, 1e-12);
+    expectBoxListed(box, {0, 0, 0, 3, 2, 2}, 1e-12);
     EXPECT_DOUBLE_EQ(TRACEPointOf(lines.t->head->prev)->pos.x, 8.0) << "the trace itself is not moved";
 
     // An arc is stroked first: the half circle about (10, 0) of radius 1 through world (10, 1).
@@ -144,7 +144,7 @@ TEST(TraceBox, ListFrameBox)
     list.add(makeTrace({{-1, 2, 6}}));
     Box box;
     ASSERT_EQ(TRACEListGetBoxInCsys(&frame, list.first, &box), KRT_OK);
-    expectBox(box, {-1, 0, 0, 1, 2, 1}, 0);
+    expectBoxListed(box, {-1, 0, 0, 1, 2, 1}, 0);
     EXPECT_EQ(TRACEListGetBoxInCsys(&frame, nullptr, &box), KRT_ERR_EMPTY);
 }
 

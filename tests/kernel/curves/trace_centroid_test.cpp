@@ -10,8 +10,6 @@ using namespace kestrova_test;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
 TEST(TraceCentroid, PolygonsOpenTracesAndPoints)
 {
     struct {

@@ -11,7 +11,6 @@ using namespace kestrova_test;
 
 namespace {
 
-const double kPi = 3.141592653589793;
 const double kRootHalf = std::sqrt(0.5);
 
 // The first element of a trace.
@@ -23,15 +22,15 @@ TraceEle firstElement(Trace* trace)
     return ele;
 }
 
-struct LengthCase {
+struct ElementLengthCase {
     const char* name;
     std::vector<TP> points;
     double length;
 };
 
-void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ElementLengthCase& c, std::ostream* os) { *os << c.name; }
 
-class ElementLengthTest : public ::testing::TestWithParam<LengthCase> {};
+class ElementLengthTest : public ::testing::TestWithParam<ElementLengthCase> {};
 
 TEST_P(ElementLengthTest, MatchesClosedForm)
 {
@@ -44,14 +43,14 @@ TEST_P(ElementLengthTest, MatchesClosedForm)
 
 INSTANTIATE_TEST_SUITE_P(
     Elements, ElementLengthTest,
-    ::testing::Values(LengthCase{"Point", {{1, 2, 3}}, 0.0}, LengthCase{"Line3D", {{1, 1, 1}, {2, 3, 3}}, 3.0},
-                      LengthCase{
+    ::testing::Values(ElementLengthCase{"Point", {{1, 2, 3}}, 0.0}, ElementLengthCase{"Line3D", {{1, 1, 1}, {2, 3, 3}}, 3.0},
+                      ElementLengthCase{
                           "QuarterArcRadius2", {{2, 0, 0}, {2 * kRootHalf, 2 * kRootHalf, 0, true}, {0, 2, 0}}, kPi},
-                      LengthCase{"ClockwiseHalfArc", {{-1, 0, 5}, {0, 1, 5, true}, {1, 0, 5}}, kPi},
+                      ElementLengthCase{"ClockwiseHalfArc", {{-1, 0, 5}, {0, 1, 5, true}, {1, 0, 5}}, kPi},
                       // The fourth point of a circle does not change its length.
-                      LengthCase{"CircleRadius3", {{3, 0, 0}, {0, 3, 0, true}, {-3, 0, 0, true}, {7, 7, 7}}, 6 * kPi},
-                      LengthCase{"CollinearArcIsItsChord", {{0, 0, 0}, {1, 0, 0, true}, {4, 0, 0}}, 4.0}),
-    [](const ::testing::TestParamInfo<LengthCase>& info) { return info.param.name; });
+                      ElementLengthCase{"CircleRadius3", {{3, 0, 0}, {0, 3, 0, true}, {-3, 0, 0, true}, {7, 7, 7}}, 6 * kPi},
+                      ElementLengthCase{"CollinearArcIsItsChord", {{0, 0, 0}, {1, 0, 0, true}, {4, 0, 0}}, 4.0}),
+    [](const ::testing::TestParamInfo<ElementLengthCase>& info) { return info.param.name; });
 
 TEST(TraceElement, LengthOfNoElementIsZero)
 {

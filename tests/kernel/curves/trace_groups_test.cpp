@@ -12,7 +12,7 @@ using namespace kestrova_test;
 
 namespace {
 
-Trace* line(Point3 a, Point3 b) { return makeTrace({{a.x, a.y, a.z}, {b.x, b.y, b.z}}); }
+Trace* segmentBetween(Point3 a, Point3 b) { return makeTrace({{a.x, a.y, a.z}, {b.x, b.y, b.z}}); }
 
 // The first position of every trace of the group, in order.
 std::vector<Point3> startsOf(CutGroup* group)
@@ -27,10 +27,10 @@ std::vector<Point3> startsOf(CutGroup* group)
 TEST(TraceGroups, JoinMovesAMeetingGroupsTracesBehindTheGroupBefore)
 {
     OwnedGroups groups;
-    groups.add(makeGroup({line({0, 0, 0}, {0.5, 0, 0}), line({0.5, 0, 0}, {1, 0, 0})})); // A
-    groups.add(makeGroup({line({1 + 5e-7, 0, 0}, {2, 0, 0})}));                          // B
+    groups.add(makeGroup({segmentBetween({0, 0, 0}, {0.5, 0, 0}), segmentBetween({0.5, 0, 0}, {1, 0, 0})})); // A
+    groups.add(makeGroup({segmentBetween({1 + 5e-7, 0, 0}, {2, 0, 0})}));                          // B
     groups.add(makeGroup({}));                                                           // no traces
-    groups.add(makeGroup({line({5, 5, 0}, {6, 5, 0})}));                                 // C
+    groups.add(makeGroup({segmentBetween({5, 5, 0}, {6, 5, 0})}));                                 // C
     ASSERT_EQ(TRACEGroupsJoinByEnds(&groups.first), KRT_OK);
     ASSERT_EQ(LSTNodeCount(groups.first), 2);
     const std::vector<Point3> a = startsOf(groups.first);
@@ -44,11 +44,11 @@ TEST(TraceGroups, JoinMovesAMeetingGroupsTracesBehindTheGroupBefore)
 TEST(TraceGroups, JoinComparesOnlyWithTheGroupKeptJustBefore)
 {
     OwnedGroups groups;
-    groups.add(makeGroup({line({0, 0, 0}, {1, 0, 0})}));
-    groups.add(makeGroup({line({3, 0, 0}, {4, 0, 0})}));
-    groups.add(makeGroup({line({1, 0, 0}, {2, 0, 0})})); // meets the first, not the second
-    groups.add(makeGroup({line({2, 0, 0}, {2, 1e-7, 0}), line({2, 0, 0}, {2, 1, 0})})); // tiny piece dropped
-    groups.add(makeGroup({line({2, 1, 0}, {2, 1, 0})})); // only a zero-length trace: the group vanishes
+    groups.add(makeGroup({segmentBetween({0, 0, 0}, {1, 0, 0})}));
+    groups.add(makeGroup({segmentBetween({3, 0, 0}, {4, 0, 0})}));
+    groups.add(makeGroup({segmentBetween({1, 0, 0}, {2, 0, 0})})); // meets the first, not the second
+    groups.add(makeGroup({segmentBetween({2, 0, 0}, {2, 1e-7, 0}), segmentBetween({2, 0, 0}, {2, 1, 0})})); // tiny piece dropped
+    groups.add(makeGroup({segmentBetween({2, 1, 0}, {2, 1, 0})})); // only a zero-length trace: the group vanishes
     ASSERT_EQ(TRACEGroupsJoinByEnds(&groups.first), KRT_OK);
     ASSERT_EQ(LSTNodeCount(groups.first), 3);
     EXPECT_EQ(startsOf(groups.first).size(), 1u);
@@ -73,7 +73,7 @@ TEST(TraceGroups, JoinOfAnEmptyListIsEmpty)
 TEST(TraceGroups, EndsSkipNodesWithoutATrace)
 {
     OwnedGroups groups;
-    groups.add(makeGroup({nullptr, line({0, 0, 0}, {2, 0, 0}), line({2, 0, 0}, {2, 3, 0}), nullptr}));
+    groups.add(makeGroup({nullptr, segmentBetween({0, 0, 0}, {2, 0, 0}), segmentBetween({2, 0, 0}, {2, 3, 0}), nullptr}));
     Point3 point{}, tangent{};
     ASSERT_EQ(TRACEGroupEnd(0, groups.first, &point, &tangent), KRT_OK);
     expectPoint(point, 0, 0, 0);
@@ -92,9 +92,9 @@ TEST(TraceGroups, EndsSkipNodesWithoutATrace)
 TEST(TraceGroups, MergeAppendsEachGroupsTracesIntoItsFirst)
 {
     OwnedGroups groups;
-    groups.add(makeGroup({line({0, 0, 0}, {1, 0, 0}), nullptr, line({1, 0, 0}, {1, 1, 0})}));
+    groups.add(makeGroup({segmentBetween({0, 0, 0}, {1, 0, 0}), nullptr, segmentBetween({1, 0, 0}, {1, 1, 0})}));
     groups.add(makeGroup({}));
-    groups.add(makeGroup({nullptr, line({5, 0, 0}, {6, 0, 0})}));
+    groups.add(makeGroup({nullptr, segmentBetween({5, 0, 0}, {6, 0, 0})}));
     ASSERT_EQ(TRACEGroupsMergeTraces(groups.first), KRT_OK);
     ASSERT_EQ(TRACEListCount(groups.first->traces), 1);
     const std::vector<Point3> merged = positionsOf(groups.first->traces->trace);
@@ -109,12 +109,12 @@ TEST(TraceGroups, MergeAppendsEachGroupsTracesIntoItsFirst)
 
 TEST(TraceGroups, FreeingNullsThePointers)
 {
-    CutGroup* group = makeGroup({line({0, 0, 0}, {1, 0, 0})});
+    CutGroup* group = makeGroup({segmentBetween({0, 0, 0}, {1, 0, 0})});
     EXPECT_EQ(TRACEGroupFree(&group), KRT_OK);
     EXPECT_EQ(group, nullptr);
     EXPECT_EQ(TRACEGroupFree(&group), KRT_OK);
     CutGroup* list = nullptr;
-    LSTNodeAppend(makeGroup({line({0, 0, 0}, {1, 0, 0})}), &list);
+    LSTNodeAppend(makeGroup({segmentBetween({0, 0, 0}, {1, 0, 0})}), &list);
     LSTNodeAppend(makeGroup({}), &list);
     EXPECT_EQ(TRACEListFreeGroups(&list), KRT_OK);
     EXPECT_EQ(list, nullptr);

@@ -12,14 +12,14 @@ using namespace kestrova_test;
 namespace {
 
 // An element as expected: kind, index and the point indexes of its slots.
-struct Expected {
+struct ExpectedElement {
     int kind;
     int index;
     std::vector<int> pts; // indexes into the trace's points, in path order
 };
 
 // Checks one handed-out element against its expectation.
-void expectElement(const TraceEle& ele, const Expected& want, const std::vector<RNode*>& nodes)
+void expectElement(const TraceEle& ele, const ExpectedElement& want, const std::vector<RNode*>& nodes)
 {
     EXPECT_EQ(ele.kind, want.kind);
     EXPECT_EQ(ele.index, want.index);
@@ -49,7 +49,7 @@ std::vector<TraceEle> walkBackward(Trace* trace) { return walk(trace, false); }
 struct IteratorCase {
     const char* name;
     std::vector<TP> points;
-    std::vector<Expected> elements; // in forward order
+    std::vector<ExpectedElement> elements; // in forward order
 };
 
 void PrintTo(const IteratorCase& c, std::ostream* os) { *os << c.name; }

@@ -35,17 +35,17 @@ void expectPointsAndArcs(Trace* trace, const std::vector<TP>& want, double tol =
     }
 }
 
-Trace* line(double x0, double y0, double x1, double y1) { return makeTrace({{x0, y0, 0}, {x1, y1, 0}}); }
+Trace* segmentXY(double x0, double y0, double x1, double y1) { return makeTrace({{x0, y0, 0}, {x1, y1, 0}}); }
 
 } // namespace
 
 TEST(TraceJoinEnds, FourSidesInAnyDirectionCloseOneCounterClockwiseSquare)
 {
     OwnedList list;
-    list.add(line(0, 0, 10, 0));   // A
-    list.add(line(10, 10, 10, 0)); // B, reversed
-    list.add(line(10, 10, 0, 10)); // C
-    list.add(line(0, 0, 0, 10));   // D, reversed
+    list.add(segmentXY(0, 0, 10, 0));   // A
+    list.add(segmentXY(10, 10, 10, 0)); // B, reversed
+    list.add(segmentXY(10, 10, 0, 10)); // C
+    list.add(segmentXY(0, 0, 0, 10));   // D, reversed
     ASSERT_EQ(TRACEJoinEnds(0.001, &list.first), KRT_OK);
     ASSERT_EQ(TRACEListCount(list.first), 1);
     Trace* square = list.first->trace;
@@ -59,9 +59,9 @@ TEST(TraceJoinEnds, FourSidesInAnyDirectionCloseOneCounterClockwiseSquare)
 TEST(TraceJoinEnds, ReversedMiddlePieceThenFollowerMakeOneTrace)
 {
     OwnedList list;
-    list.add(line(0, 0, 1, 0));
-    list.add(line(2, 0, 1, 0));
-    list.add(line(2, 0, 3, 0));
+    list.add(segmentXY(0, 0, 1, 0));
+    list.add(segmentXY(2, 0, 1, 0));
+    list.add(segmentXY(2, 0, 3, 0));
     ASSERT_EQ(TRACEJoinEnds(0.01, &list.first), KRT_OK);
     ASSERT_EQ(TRACEListCount(list.first), 1);
     expectPointsAndArcs(list.first->trace, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
@@ -70,9 +70,9 @@ TEST(TraceJoinEnds, ReversedMiddlePieceThenFollowerMakeOneTrace)
 TEST(TraceJoinEnds, StartMeetingStartReversesThePartnerAndKeepsOneNode)
 {
     OwnedList list;
-    list.add(line(5, 0, 6, 0));
-    list.add(line(5, 0, 4, 0));
-    list.add(line(6, 0, 6, 1)); // meets the joined trace's end only after the restart
+    list.add(segmentXY(5, 0, 6, 0));
+    list.add(segmentXY(5, 0, 4, 0));
+    list.add(segmentXY(6, 0, 6, 1)); // meets the joined trace's end only after the restart
     ASSERT_EQ(TRACEJoinEnds(0.01, &list.first), KRT_OK);
     ASSERT_EQ(TRACEListCount(list.first), 1);
     expectPointsAndArcs(list.first->trace, {{4, 0, 0}, {5, 0, 0}, {6, 0, 0}, {6, 1, 0}});
@@ -82,7 +82,7 @@ TEST(TraceJoinEnds, ClosedTracesAreNeitherJoinedNorPartners)
 {
     OwnedList list;
     list.add(makeTrace({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}}));
-    list.add(line(1, 1, 5, 5));
+    list.add(segmentXY(1, 1, 5, 5));
     list.add(makeTrace({{5, 5, 0}, {6, 5, 0}, {6, 6, 0}, {5, 5, 0}}));
     ASSERT_EQ(TRACEJoinEnds(0.01, &list.first), KRT_OK);
     EXPECT_EQ(TRACEListCount(list.first), 3);
@@ -92,9 +92,9 @@ TEST(TraceJoinEnds, ClosedTracesAreNeitherJoinedNorPartners)
 TEST(TraceJoinEnds, PiecesApartByTheToleranceOrFarApartStaySeparate)
 {
     OwnedList list;
-    list.add(line(0, 0, 1, 0));
-    list.add(line(1.01, 0, 2, 0));
-    list.add(line(5e5, 0, 6e5, 0));
+    list.add(segmentXY(0, 0, 1, 0));
+    list.add(segmentXY(1.01, 0, 2, 0));
+    list.add(segmentXY(5e5, 0, 6e5, 0));
     ASSERT_EQ(TRACEJoinEnds(0.01, &list.first), KRT_OK);
     EXPECT_EQ(TRACEListCount(list.first), 3);
 }
@@ -108,7 +108,7 @@ TEST(TraceJoinEnds, MissingOrEmptyListIsAnArgumentError)
     EXPECT_EQ(TRACEListReverse(nullptr), KRT_ERR_ARG);
     OwnedTrace square({{0, 0, 0}, {1, 0, 0}, {0, 0, 0}});
     OwnedList loose;
-    loose.add(line(0, 0, 1, 0));
+    loose.add(segmentXY(0, 0, 1, 0));
     EXPECT_EQ(TRACEJoinIntoList(0.01, &loose.first, &empty), KRT_ERR_ARG);
     EXPECT_NE(loose.first, nullptr);
     EXPECT_EQ(TRACEStartAtLocation(nullptr, square.t), KRT_ERR_ARG);
@@ -119,10 +119,10 @@ TEST(TraceJoinEnds, MissingOrEmptyListIsAnArgumentError)
 TEST(TraceJoinEndToStart, JoinsFollowersButNeverReverses)
 {
     OwnedList list;
-    list.add(line(1, 0, 2, 0)); // follows the second
-    list.add(line(0, 0, 1, 0));
-    list.add(line(5, 0, 4, 0)); // far from every end
-    list.add(line(3, 0, 2, 0)); // ends where the joined trace ends: opposite direction, stays
+    list.add(segmentXY(1, 0, 2, 0)); // follows the second
+    list.add(segmentXY(0, 0, 1, 0));
+    list.add(segmentXY(5, 0, 4, 0)); // far from every end
+    list.add(segmentXY(3, 0, 2, 0)); // ends where the joined trace ends: opposite direction, stays
     ASSERT_EQ(TRACEJoinEndToStart(0.01, &list.first), KRT_OK);
     // The follower's node went; the first trace now leads from (0,0).
     ASSERT_EQ(TRACEListCount(list.first), 3);
@@ -134,11 +134,11 @@ TEST(TraceJoinEndToStart, JoinsFollowersButNeverReverses)
 TEST(TraceJoinIntoList, LoosePieceBetweenTwoOpenTracesJoinsAllThree)
 {
     OwnedList list;
-    list.add(line(0, 0, 1, 0)); // predecessor
-    list.add(line(2, 0, 3, 0)); // successor
-    list.add(line(9, 9, 8, 8));
+    list.add(segmentXY(0, 0, 1, 0)); // predecessor
+    list.add(segmentXY(2, 0, 3, 0)); // successor
+    list.add(segmentXY(9, 9, 8, 8));
     OwnedList loose;
-    loose.add(line(1, 0, 2, 0));
+    loose.add(segmentXY(1, 0, 2, 0));
     ASSERT_EQ(TRACEJoinIntoList(0.01, &loose.first, &list.first), KRT_OK);
     EXPECT_EQ(loose.first, nullptr);
     ASSERT_EQ(TRACEListCount(list.first), 2);
@@ -148,15 +148,15 @@ TEST(TraceJoinIntoList, LoosePieceBetweenTwoOpenTracesJoinsAllThree)
 TEST(TraceJoinIntoList, OneSidedAndUnmatchedPieces)
 {
     OwnedList list;
-    list.add(line(2, 0, 3, 0));
+    list.add(segmentXY(2, 0, 3, 0));
     OwnedList loose;
-    loose.add(line(1, 0, 2, 0));
+    loose.add(segmentXY(1, 0, 2, 0));
     ASSERT_EQ(TRACEJoinIntoList(0.01, &loose.first, &list.first), KRT_OK);
     EXPECT_EQ(loose.first, nullptr);
     expectPointsAndArcs(list.first->trace, {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
 
     OwnedList far;
-    far.add(line(7, 7, 8, 8));
+    far.add(segmentXY(7, 7, 8, 8));
     ASSERT_EQ(TRACEJoinIntoList(0.01, &far.first, &list.first), KRT_OK);
     ASSERT_NE(far.first, nullptr);
     EXPECT_EQ(TRACEListCount(list.first), 1);
@@ -165,7 +165,7 @@ TEST(TraceJoinIntoList, OneSidedAndUnmatchedPieces)
 TEST(TraceListReverse, ReversesEveryTraceInPlaceKeepingListOrder)
 {
     OwnedList list;
-    list.add(line(0, 0, 1, 0), 1);
+    list.add(segmentXY(0, 0, 1, 0), 1);
     list.add(makeTrace({{0, 0, 0}, {0, 1, 0}, {0, 2, 0}}), 2);
     TraceNode* head = list.first;
     ASSERT_EQ(TRACEListReverse(list.first), KRT_OK);

@@ -11,8 +11,6 @@ using namespace kestrova_test;
 
 namespace {
 
-const double kPi = 3.141592653589793;
-
 struct LengthCase {
     const char* name;
     std::vector<TP> points;

@@ -11,8 +11,6 @@ using namespace kestrova_test;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
 TEST(TraceAdvanceCursorByPoints, WalksAPolylineToItsEnd)
 {
     OwnedTrace tr({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});

@@ -158,7 +158,7 @@ TEST(TraceTransform, FrameMapRefusesDirectionsThatMakeNoFrame)
 }
 
 // Each transform applied to a trace with an arc, beside the same map of a bare point.
-struct ArcCase {
+struct TransformedArcCase {
     const char* name;
     std::function<void(Trace*)> onTrace;
     std::function<Point3(Point3)> onPoint;
@@ -174,7 +174,7 @@ TEST(TraceTransform, AnArcStaysTheArcThroughItsThreeTransformedPoints)
         return pm::add(pm::add(pm::scale(v, std::cos(angle)), pm::scale(pm::cross(axis, v), std::sin(angle))),
                        pm::scale(axis, pm::dot(axis, v) * (1 - std::cos(angle))));
     };
-    const ArcCase cases[] = {
+    const TransformedArcCase cases[] = {
         {"translate", [&](Trace* t) { XFMTranslateTrace(t, &offset); }, [&](Point3 p) { return pm::add(p, offset); }},
         {"rotate", [&](Trace* t) { XFMRotateTrace(t, &centre, &axis, angle); },
          [&](Point3 p) { return pm::add(rotate(pm::sub(p, centre)), centre); }},
@@ -188,7 +188,7 @@ TEST(TraceTransform, AnArcStaysTheArcThroughItsThreeTransformedPoints)
              return Point3{p.y - 1, p.z, p.x - 1};
          }},
     };
-    for (const ArcCase& c : cases) {
+    for (const TransformedArcCase& c : cases) {
         SCOPED_TRACE(c.name);
         OwnedTrace before(traceWithArc());
         OwnedTrace after(traceWithArc());

@@ -10,7 +10,7 @@ using namespace kestrova_test;
 
 namespace {
 
-ElemArray* MakeInts(std::vector<int> values, int capacity = 5, int step = 0)
+ElemArray* MakeElemInts(std::vector<int> values, int capacity = 5, int step = 0)
 {
     ElemArray* array = nullptr;
     EXPECT_EQ(ARRCreate(sizeof(int), capacity, step, &array), KRT_OK);
@@ -33,8 +33,6 @@ bool TailZero(ElemArray* array)
     }
     return true;
 }
-
-int CompareInts(const void* a, const void* b) { return *static_cast<const int*>(a) - *static_cast<const int*>(b); }
 
 int A = 1, B = 2, C = 3, D = 4;
 
@@ -63,7 +61,7 @@ TEST(ElemArray, CreateChecksArgumentsAndDefaultsStep)
     EXPECT_EQ(ARRCreate(-8, 5, 1, &untouched), KRT_ERR_ARG);
     EXPECT_EQ(untouched, reinterpret_cast<ElemArray*>(0x1));
     for (int step : {0, -3}) {
-        ElemArray* array = MakeInts({1, 2, 3, 4, 5}, 5, step);
+        ElemArray* array = MakeElemInts({1, 2, 3, 4, 5}, 5, step);
         EXPECT_EQ(array->growStep, 5);
         int sixth = 6;
         ARRAppend(&sixth, array);
@@ -76,7 +74,7 @@ TEST(ElemArray, CreateChecksArgumentsAndDefaultsStep)
 
 TEST(ElemArray, AppendAndInsertCheckArguments)
 {
-    ElemArray* array = MakeInts({1, 3});
+    ElemArray* array = MakeElemInts({1, 3});
     int two = 2, four = 4, zero = 0;
     EXPECT_EQ(ARRInsertAt(&two, 1, array), KRT_OK);
     EXPECT_EQ(ARRInsertAt(&four, array->count, array), KRT_OK); // at the count: an append
@@ -93,7 +91,7 @@ TEST(ElemArray, AppendAndInsertCheckArguments)
 
 TEST(ElemArray, RemovesWithBadIndexesChangeNothing)
 {
-    ElemArray* array = MakeInts({1, 2, 3});
+    ElemArray* array = MakeElemInts({1, 2, 3});
     for (int index : {-1, 3, 100}) {
         EXPECT_EQ(ARRRemoveAt(array, index), KRT_OK);
         EXPECT_EQ(ARRDropThrough(array, index), KRT_OK);
@@ -108,7 +106,7 @@ TEST(ElemArray, RemovesWithBadIndexesChangeNothing)
 
 TEST(ElemArray, RemoveDropTruncateZeroVacatedPlaces)
 {
-    ElemArray* array = MakeInts({1, 2, 3, 4, 5, 6, 7}, 8);
+    ElemArray* array = MakeElemInts({1, 2, 3, 4, 5, 6, 7}, 8);
     ARRRemoveAt(array, 1);
     EXPECT_EQ(Used(array), (std::vector<int>{1, 3, 4, 5, 6, 7}));
     EXPECT_TRUE(TailZero(array));
@@ -127,7 +125,7 @@ TEST(ElemArray, RemoveDropTruncateZeroVacatedPlaces)
 
 TEST(ElemArray, SwapAndReverse)
 {
-    ElemArray* array = MakeInts({1, 2, 3, 4, 5});
+    ElemArray* array = MakeElemInts({1, 2, 3, 4, 5});
     EXPECT_EQ(ARRSwap(array, 0, 4), KRT_OK);
     EXPECT_EQ(ARRSwap(array, 2, 2), KRT_OK);
     EXPECT_EQ(Used(array), (std::vector<int>{5, 2, 3, 4, 1}));
@@ -142,7 +140,7 @@ TEST(ElemArray, SwapAndReverse)
 
 TEST(ElemArray, CopyKeepsShapeAndContents)
 {
-    OwnedArray<int> owned(MakeInts({}, 500, 100));
+    OwnedArray<int> owned(MakeElemInts({}, 500, 100));
     ElemArray* array = owned.a;
     for (int v : {9, 8, 7, 6}) ARRAppend(&v, array);
     ARRTruncate(array, 3);
@@ -160,8 +158,8 @@ TEST(ElemArray, CopyKeepsShapeAndContents)
 
 TEST(ElemArray, MoveAllGrowsTargetExactlyAndEmptiesSource)
 {
-    OwnedArray<int> ownedTarget(MakeInts({1, 2, 3, 4}, 5));
-    OwnedArray<int> ownedSource(MakeInts({5, 6, 7}, 5));
+    OwnedArray<int> ownedTarget(MakeElemInts({1, 2, 3, 4}, 5));
+    OwnedArray<int> ownedSource(MakeElemInts({5, 6, 7}, 5));
     ElemArray* target = ownedTarget.a;
     ElemArray* source = ownedSource.a;
     EXPECT_EQ(ARRMoveAll(target, source), KRT_OK);
@@ -189,8 +187,8 @@ TEST(ElemArray, MoveAllGrowsTargetExactlyAndEmptiesSource)
 
 TEST(ElemArray, ClearSortAndSizes)
 {
-    ElemArray* array = MakeInts({3, 1, 2});
-    EXPECT_EQ(ARRSort(array, CompareInts), KRT_OK);
+    ElemArray* array = MakeElemInts({3, 1, 2});
+    EXPECT_EQ(ARRSort(array, compareInts), KRT_OK);
     EXPECT_EQ(Used(array), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(ARRCount(array), 3);
     EXPECT_EQ(ARRBytesUsed(array), 12);
@@ -201,7 +199,7 @@ TEST(ElemArray, ClearSortAndSizes)
     EXPECT_EQ(array->capacity, 5);
     EXPECT_TRUE(TailZero(array));
     EXPECT_EQ(ARRClear(nullptr), KRT_ERR_ARG);
-    EXPECT_EQ(ARRSort(nullptr, CompareInts), KRT_ERR_ARG);
+    EXPECT_EQ(ARRSort(nullptr, compareInts), KRT_ERR_ARG);
     EXPECT_EQ(ARRCount(nullptr), 0);
     EXPECT_EQ(ARRBytesUsed(nullptr), 0);
     EXPECT_EQ(ARRBytesAllocated(nullptr), 0);
@@ -211,7 +209,7 @@ TEST(ElemArray, ClearSortAndSizes)
 
 TEST(ElemArray, GrowNeverShrinksAndShrinkFitsCount)
 {
-    ElemArray* array = MakeInts({1, 2});
+    ElemArray* array = MakeElemInts({1, 2});
     EXPECT_EQ(ARRGrow(array, 3), KRT_OK);
     EXPECT_EQ(array->capacity, 5);
     EXPECT_EQ(ARRGrow(array, 9), KRT_OK);
@@ -226,7 +224,7 @@ TEST(ElemArray, GrowNeverShrinksAndShrinkFitsCount)
 
 TEST(ElemArray, ShrinkOfEmptyArrayLeavesNoBlockAndStaysUsable)
 {
-    ElemArray* array = MakeInts({1});
+    ElemArray* array = MakeElemInts({1});
     ARRClear(array);
     EXPECT_EQ(ARRShrink(array), KRT_OK);
     EXPECT_EQ(array->data, nullptr);

@@ -5,6 +5,7 @@
 
 #include "kernel/foundation/chunk_array.h"
 #include "kernel/foundation/status.h"
+#include "kernel/kernel_test_support.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ struct Twelve {
     int a, b, c;
 };
 
-ChunkArray* MakeInts(std::vector<int> values, int blockSize)
+ChunkArray* MakeChunkInts(std::vector<int> values, int blockSize)
 {
     ChunkArray* array = nullptr;
     EXPECT_EQ(ARRChunkCreate(sizeof(int), blockSize, &array), KRT_OK);
@@ -20,14 +21,12 @@ ChunkArray* MakeInts(std::vector<int> values, int blockSize)
     return array;
 }
 
-std::vector<int> Values(ChunkArray* array)
+std::vector<int> ChunkValues(ChunkArray* array)
 {
     std::vector<int> values;
     for (int i = 0; i < array->count; ++i) values.push_back(*static_cast<int*>(ARRChunkGetAt(array, i)));
     return values;
 }
-
-int CompareInts(const void* a, const void* b) { return *static_cast<const int*>(a) - *static_cast<const int*>(b); }
 
 } // namespace
 
@@ -68,7 +67,7 @@ TEST(ChunkArray, AppendAddsBlocksAndKeepsAddresses)
 
 TEST(ChunkArray, IndexesOutsideTheCountGiveNothing)
 {
-    ChunkArray* array = MakeInts({1, 2, 3}, 2);
+    ChunkArray* array = MakeChunkInts({1, 2, 3}, 2);
     for (int index : {3, 4, -1, -3}) {
         EXPECT_EQ(ARRChunkGetAt(array, index), nullptr) << index;
         EXPECT_EQ(ARRChunkSwap(array, 0, index), KRT_ERR_ARG) << index;
@@ -80,7 +79,7 @@ TEST(ChunkArray, IndexesOutsideTheCountGiveNothing)
 
 TEST(ChunkArray, NextAtWalksEveryElement)
 {
-    ChunkArray* array = MakeInts({1, 2, 3, 4, 5, 6, 7}, 3);
+    ChunkArray* array = MakeChunkInts({1, 2, 3, 4, 5, 6, 7}, 3);
     void* at = nullptr;
     for (int i = 0; i < array->count; ++i) {
         at = ARRChunkNextAt(array, i, at);
@@ -92,7 +91,7 @@ TEST(ChunkArray, NextAtWalksEveryElement)
 
 TEST(ChunkArray, ClearKeepsBlocks)
 {
-    ChunkArray* array = MakeInts({1, 2, 3, 4, 5}, 2);
+    ChunkArray* array = MakeChunkInts({1, 2, 3, 4, 5}, 2);
     ARRChunkClear(array);
     EXPECT_EQ(array->count, 0);
     EXPECT_EQ(array->highWater, 0);
@@ -100,19 +99,19 @@ TEST(ChunkArray, ClearKeepsBlocks)
     EXPECT_EQ(ARRChunkGetAt(array, 0), nullptr);
     int nine = 9;
     ARRChunkAppend(&nine, array);
-    EXPECT_EQ(Values(array), (std::vector<int>{9}));
+    EXPECT_EQ(ChunkValues(array), (std::vector<int>{9}));
     EXPECT_EQ(array->capacity, 6);
     ARRChunkFree(array);
 }
 
 TEST(ChunkArray, SwapAndSelectionSort)
 {
-    ChunkArray* array = MakeInts({5, 3, 8, 1, 9, 2, 7}, 3);
+    ChunkArray* array = MakeChunkInts({5, 3, 8, 1, 9, 2, 7}, 3);
     EXPECT_EQ(ARRChunkSwap(array, 0, 6), KRT_OK);
-    EXPECT_EQ(Values(array), (std::vector<int>{7, 3, 8, 1, 9, 2, 5}));
-    EXPECT_EQ(ARRChunkSort(CompareInts, array), KRT_OK);
-    EXPECT_EQ(Values(array), (std::vector<int>{1, 2, 3, 5, 7, 8, 9}));
-    EXPECT_EQ(ARRChunkSort(CompareInts, nullptr), KRT_ERR_EMPTY);
+    EXPECT_EQ(ChunkValues(array), (std::vector<int>{7, 3, 8, 1, 9, 2, 5}));
+    EXPECT_EQ(ARRChunkSort(kestrova_test::compareInts, array), KRT_OK);
+    EXPECT_EQ(ChunkValues(array), (std::vector<int>{1, 2, 3, 5, 7, 8, 9}));
+    EXPECT_EQ(ARRChunkSort(kestrova_test::compareInts, nullptr), KRT_ERR_EMPTY);
     ARRChunkFree(array);
 }
 
@@ -158,7 +157,7 @@ TEST(ChunkPtrArray, AppendGetSetSwapSortClear)
     EXPECT_EQ(ARRChunkPtrGetAt(array, 0), &values[1]);
 
     // The comparator receives the stored pointers themselves.
-    EXPECT_EQ(ARRChunkPtrSort(CompareInts, array), KRT_OK);
+    EXPECT_EQ(ARRChunkPtrSort(kestrova_test::compareInts, array), KRT_OK);
     std::vector<int> sorted;
     for (int i = 0; i < array->count; ++i) sorted.push_back(*static_cast<int*>(ARRChunkPtrGetAt(array, i)));
     EXPECT_EQ(sorted, (std::vector<int>{10, 20, 30, 40, 50}));

@@ -20,8 +20,8 @@ struct Element {
     int tag;
 };
 
-// Values of a ring of Elements in order, checking the back links on the way.
-std::vector<double> Values(Ring* ring)
+// The values of a ring of Elements in order, checking the back links on the way.
+std::vector<double> ElementValues(Ring* ring)
 {
     std::vector<double> values;
     LSTForEachNode(ring->head, [&](RNode* node) {
@@ -52,7 +52,7 @@ TEST(NodeBlock, FillsARingInAddressOrderWithoutAllocating)
     Ring* ring = FilledFrom(block, 6);
     EXPECT_EQ(RNODEBlockRoom(block), 4);
     EXPECT_EQ(ring->spare, nullptr);
-    EXPECT_EQ(Values(ring), (std::vector<double>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(ElementValues(ring), (std::vector<double>{0, 1, 2, 3, 4, 5}));
     RNode* node = ring->head;
     for (int k = 0; k + 1 < 6; ++k, node = node->next) {
         EXPECT_EQ(node->block, block);
@@ -67,7 +67,7 @@ TEST(NodeBlock, FillsARingInAddressOrderWithoutAllocating)
     const Element e{6, 6};
     EXPECT_EQ(LSTAppend(ring, &e), KRT_OK); // a heap node beside the block's
     EXPECT_EQ(ring->head->prev->block, nullptr);
-    EXPECT_EQ(Values(ring).size(), 7u);
+    EXPECT_EQ(ElementValues(ring).size(), 7u);
     LSTDestroy(&ring);
 }
 

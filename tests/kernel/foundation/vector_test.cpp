@@ -13,8 +13,6 @@ using namespace kestrova_test;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
 class Vectors : public ::testing::Test {
 protected:
     void TearDown() override { TOLLoadPreset(0); }

@@ -196,7 +196,7 @@ TEST(BlockBuild, BlockRulesByModeAndShape)
 }
 
 // Twice the signed plan area of a record (positive counter-clockwise from +z).
-double turn(const GBuffBlockTri& t)
+double blockTriTurn(const GBuffBlockTri& t)
 {
     return double(t.i1 - t.i0) * (t.j2 - t.j0) - double(t.j1 - t.j0) * (t.i2 - t.i0);
 }
@@ -215,8 +215,8 @@ void countCover(const GBuff* grid, std::vector<int>& counts, double& area)
         const GBuffBlockTri* r = GBUFFBlockRecordAt(grid, k);
         ASSERT_NE(r, nullptr);
         if (r->i0 == -1) continue;
-        EXPECT_GT(turn(*r), 0) << "record " << k << " runs clockwise";
-        area += turn(*r) / 2;
+        EXPECT_GT(blockTriTurn(*r), 0) << "record " << k << " runs clockwise";
+        area += blockTriTurn(*r) / 2;
         tris.push_back(*r);
     }
     // Two points per cell, one on either side of each cell diagonal.

@@ -14,30 +14,30 @@ using namespace kestrova_test;
 
 namespace {
 
-using Tri = std::array<GBuffNode, 3>;
+using NodeTri = std::array<GBuffNode, 3>;
 
 int collect(void* context, const GBuff*, GBuffNode a, GBuffNode b, GBuffNode c)
 {
-    static_cast<std::vector<Tri>*>(context)->push_back({a, b, c});
+    static_cast<std::vector<NodeTri>*>(context)->push_back({a, b, c});
     return KRT_OK;
 }
 
-std::vector<Tri> windowTriangles(const GBuff* grid, int i0, int i1, int j0, int j1)
+std::vector<NodeTri> windowTriangles(const GBuff* grid, int i0, int i1, int j0, int j1)
 {
-    std::vector<Tri> tris;
+    std::vector<NodeTri> tris;
     EXPECT_EQ(GBUFFForEachWindowTriangle(grid, i0, i1, j0, j1, collect, &tris), KRT_OK);
     return tris;
 }
 
 // Twice the signed plan area of a triangle from the node positions.
-double turn(const GBuff* grid, const Tri& t)
+double nodeTriTurn(const GBuff* grid, const NodeTri& t)
 {
     const Point3 a = GBUFFNodePosition(grid, t[0]), b = GBUFFNodePosition(grid, t[1]),
                  c = GBUFFNodePosition(grid, t[2]);
     return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
 }
 
-bool inside(const Tri& t, double x, double y)
+bool insideTri(const NodeTri& t, double x, double y)
 {
     auto side = [&](GBuffNode p, GBuffNode q) { return (q.i - p.i) * (y - p.j) - (q.j - p.j) * (x - p.i); };
     return side(t[0], t[1]) > 0 && side(t[1], t[2]) > 0 && side(t[2], t[0]) > 0;
@@ -48,13 +48,13 @@ using Edge = std::pair<std::pair<int, int>, std::pair<int, int>>;
 // The window is tiled: triangles face up, points in every cell lie in exactly
 // one triangle, and neighbours share whole edges, each run once either way;
 // edges used once lie on the window's rim.
-void expectTiling(const GBuff* grid, const std::vector<Tri>& tris, int i0, int i1, int j0, int j1)
+void expectTiling(const GBuff* grid, const std::vector<NodeTri>& tris, int i0, int i1, int j0, int j1)
 {
     double area = 0;
     std::map<Edge, int> directed;
-    for (const Tri& t : tris) {
-        EXPECT_GT(turn(grid, t), 0.0);
-        area += turn(grid, t) / 2;
+    for (const NodeTri& t : tris) {
+        EXPECT_GT(nodeTriTurn(grid, t), 0.0);
+        area += nodeTriTurn(grid, t) / 2;
         for (int k = 0; k < 3; ++k) {
             const GBuffNode p = t[k], q = t[(k + 1) % 3];
             ++directed[{{p.i, p.j}, {q.i, q.j}}];
@@ -74,7 +74,7 @@ void expectTiling(const GBuff* grid, const std::vector<Tri>& tris, int i0, int i
         for (int j = j0; j < j1; ++j)
             for (const auto& o : offsets) {
                 int n = 0;
-                for (const Tri& t : tris) n += inside(t, i + o[0], j + o[1]);
+                for (const NodeTri& t : tris) n += insideTri(t, i + o[0], j + o[1]);
                 ASSERT_EQ(n, 1) << "cell " << i << "," << j;
             }
 }
@@ -97,7 +97,7 @@ TEST(WindowTriangles, UncutBlockEdgesAreSplitWhereTheNeighbourCutsThem)
     // A plane with one bump at the centre of block (1, 1): that block gets
     // eight triangles, its planar neighbours two each plus the splits.
     OwnedGrid grid(makeGrid(7, 7, 1.0, 0, 0, 0, [](int i, int j) { return i == 3 && j == 3 ? 5.0 : 1.0 + i; }));
-    const std::vector<Tri> tris = windowTriangles(grid, 0, 6, 0, 6);
+    const std::vector<NodeTri> tris = windowTriangles(grid, 0, 6, 0, 6);
     expectTiling(grid, tris, 0, 6, 0, 6);
     // 8 planar blocks of two triangles, 4 of them split once: 16 + 4, and the bumped block's 8.
     EXPECT_EQ(tris.size(), 28u);
@@ -107,9 +107,9 @@ TEST(WindowTriangles, FaceUpWhateverTheSpacingSigns)
 {
     OwnedGrid grid(makeGrid(5, 5, 1.0, 0, 0, 0, bumpyHeight));
     grid->dy = -1.0;
-    for (const Tri& t : windowTriangles(grid, 0, 4, 0, 4)) EXPECT_GT(turn(grid, t), 0.0);
+    for (const NodeTri& t : windowTriangles(grid, 0, 4, 0, 4)) EXPECT_GT(nodeTriTurn(grid, t), 0.0);
     grid->dx = -1.0;
-    for (const Tri& t : windowTriangles(grid, 0, 4, 0, 3)) EXPECT_GT(turn(grid, t), 0.0);
+    for (const NodeTri& t : windowTriangles(grid, 0, 4, 0, 3)) EXPECT_GT(nodeTriTurn(grid, t), 0.0);
 }
 
 TEST(WindowTriangles, SinkStatusEndsTheWalkAndBadWindowsAreRefused)
@@ -123,7 +123,7 @@ TEST(WindowTriangles, SinkStatusEndsTheWalkAndBadWindowsAreRefused)
     };
     EXPECT_EQ(GBUFFForEachWindowTriangle(grid, 0, 4, 0, 4, stopAtThree, &counter), KRT_ERR_EMPTY);
     EXPECT_EQ(counter.calls, 3);
-    std::vector<Tri> tris;
+    std::vector<NodeTri> tris;
     EXPECT_EQ(GBUFFForEachWindowTriangle(grid, 0, 5, 0, 4, collect, &tris), KRT_ERR_ARG);
     EXPECT_EQ(GBUFFForEachWindowTriangle(grid, -1, 4, 0, 4, collect, &tris), KRT_ERR_ARG);
     EXPECT_EQ(GBUFFForEachWindowTriangle(grid, 3, 2, 0, 4, collect, &tris), KRT_ERR_ARG);

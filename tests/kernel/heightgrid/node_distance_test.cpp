@@ -19,6 +19,7 @@
 
 #include "kernel/foundation/status.h"
 #include "kernel/shapes/arc_traces.h"
+#include "tests/kernel/heightgrid/thread_scope.h"
 #include "tests/kernel/kernel_test_support.h"
 
 using namespace kestrova_test;
@@ -26,7 +27,7 @@ using namespace kestrova_test;
 namespace {
 
 // Thread counts every scene runs at; one when the build has no OpenMP.
-std::vector<int> threadCounts()
+std::vector<int> distanceThreadCounts()
 {
 #if __has_include(<omp.h>)
     return {1, 2, 3, 8};
@@ -35,24 +36,7 @@ std::vector<int> threadCounts()
 #endif
 }
 
-void useThreads(int n)
-{
-#if __has_include(<omp.h>)
-    omp_set_num_threads(n);
-#else
-    (void)n;
-#endif
-}
-
-// Restores the default thread count however a test ends.
-struct ThreadScope {
-#if __has_include(<omp.h>)
-    int saved = omp_get_max_threads();
-    ~ThreadScope() { omp_set_num_threads(saved); }
-#endif
-};
-
-bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameFloatBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // A random walk of n points from (x, y), steps up to `step`, heights varying by up to `rise` a step.
 Trace* randomPolyline(std::mt19937& rng, double x, double y, int n, double step, double rise)
@@ -70,7 +54,7 @@ Trace* randomPolyline(std::mt19937& rng, double x, double y, int n, double step,
     return makeTrace(points);
 }
 
-struct Scene {
+struct DistanceScene {
     const char* name;
     int nx, ny;
     double cell, x0, y0;
@@ -80,7 +64,7 @@ struct Scene {
 };
 
 // A fresh copy of the scene's grid, its nodes outside where the scene says.
-GBuff* sceneGrid(const Scene& s)
+GBuff* sceneGrid(const DistanceScene& s)
 {
     GBuff* grid = makeGrid(s.nx, s.ny, s.cell, s.x0, s.y0, 0.0, s.height);
     for (int i = 0; i < s.nx; ++i)
@@ -90,7 +74,7 @@ GBuff* sceneGrid(const Scene& s)
 }
 
 // Runs the pass on a fresh copy of the scene's grid at every thread count and compares with the walk.
-void expectWalkDistances(const Scene& s)
+void expectWalkDistances(const DistanceScene& s)
 {
     SCOPED_TRACE(s.name);
     std::mt19937 rng(41);
@@ -117,7 +101,7 @@ void expectWalkDistances(const Scene& s)
         }
     ASSERT_GT(inside, 0);
     ThreadScope scope;
-    for (int threads : threadCounts()) {
+    for (int threads : distanceThreadCounts()) {
         SCOPED_TRACE(::testing::Message() << threads << " threads");
         useThreads(threads);
         OwnedGrid grid(sceneGrid(s));
@@ -125,7 +109,7 @@ void expectWalkDistances(const Scene& s)
         ASSERT_EQ(GBUFFNearestDistances(grid, traces.data(), static_cast<int>(traces.size()), &dmax), KRT_OK);
         EXPECT_EQ(dmax, wantMax);
         for (int n = 0; n < s.nx * s.ny; ++n)
-            ASSERT_TRUE(sameBits(grid->heights[n], want[n]))
+            ASSERT_TRUE(sameFloatBits(grid->heights[n], want[n]))
                 << "node " << n << ": " << grid->heights[n] << " against " << want[n];
     }
     // A box of the grid: its inside nodes get the walk's distances, the largest is theirs, every other node keeps
@@ -140,7 +124,7 @@ void expectWalkDistances(const Scene& s)
             boxWant[n] = measured ? want[n] : reference->heights[n];
             if (measured && walked[n] > boxMax) boxMax = walked[n];
         }
-    for (int threads : threadCounts()) {
+    for (int threads : distanceThreadCounts()) {
         SCOPED_TRACE(::testing::Message() << "box, " << threads << " threads");
         useThreads(threads);
         OwnedGrid grid(sceneGrid(s));
@@ -150,7 +134,7 @@ void expectWalkDistances(const Scene& s)
                   KRT_OK);
         EXPECT_EQ(dmax, boxMax);
         for (int n = 0; n < s.nx * s.ny; ++n)
-            ASSERT_TRUE(sameBits(grid->heights[n], boxWant[n]))
+            ASSERT_TRUE(sameFloatBits(grid->heights[n], boxWant[n]))
                 << "node " << n << ": " << grid->heights[n] << " against " << boxWant[n];
     }
 }
@@ -167,7 +151,7 @@ double level(int, int) { return 0.0; }
 TEST(NearestDistances, EqualTheElementWalkAtEveryThreadCount)
 {
     const double nan = std::nan("");
-    const Scene scenes[] = {
+    const DistanceScene scenes[] = {
         {"curves in space over varying heights", 90, 80, 0.5, -3.0, 2.0,
          [](int i, int j) { return std::sin(i * 0.3) * 2.0 + 0.25 * (j % 5); },
          [](int i, int j) { return (i * 7 + j * 3) % 11 != 0; },
@@ -208,7 +192,7 @@ TEST(NearestDistances, EqualTheElementWalkAtEveryThreadCount)
              list.add(makePolyline({{3, 3, 0}}));
          }},
     };
-    for (const Scene& s : scenes) expectWalkDistances(s);
+    for (const DistanceScene& s : scenes) expectWalkDistances(s);
 }
 
 // Rows at odd multiples of 2^-24 above 1: every distance from the x axis lies halfway between two floats, where
@@ -226,7 +210,7 @@ TEST(NearestDistances, DistancesHalfwayBetweenFloatsRoundAsTheWalkRounds)
             const Point3 p{grid->range[0] + i * grid->dx, grid->range[2] + j * grid->dy, 0.0};
             const double d = nearestByWalk(traces, p);
             wantMax = std::max(wantMax, d);
-            EXPECT_TRUE(sameBits(grid->heights[GBUFFNodeOffset(grid, i, j)], static_cast<float>(d))) << i << "," << j;
+            EXPECT_TRUE(sameFloatBits(grid->heights[GBUFFNodeOffset(grid, i, j)], static_cast<float>(d))) << i << "," << j;
         }
     EXPECT_EQ(dmax, wantMax);
 }

@@ -18,6 +18,7 @@
 
 #include "kernel/foundation/status.h"
 #include "kernel/heightgrid/sweep.h"
+#include "tests/kernel/heightgrid/thread_scope.h"
 #include "tests/kernel/kernel_test_support.h"
 
 using namespace kestrova_test;
@@ -25,7 +26,7 @@ using namespace kestrova_test;
 namespace {
 
 // Thread counts case `number` runs at: one thread, then three or eight in turn (one thread only without OpenMP).
-std::vector<int> threadCounts(size_t number)
+std::vector<int> caseThreadCounts(size_t number)
 {
 #if __has_include(<omp.h>)
     return {1, number % 2 == 0 ? 3 : 8};
@@ -34,23 +35,6 @@ std::vector<int> threadCounts(size_t number)
     return {1};
 #endif
 }
-
-void useThreads(int n)
-{
-#if __has_include(<omp.h>)
-    omp_set_num_threads(n);
-#else
-    (void)n;
-#endif
-}
-
-// Restores the default thread count however a test ends.
-struct ThreadScope {
-#if __has_include(<omp.h>)
-    int saved = omp_get_max_threads();
-    ~ThreadScope() { omp_set_num_threads(saved); }
-#endif
-};
 
 // FNV-1a over the bytes of every height: one changed bit of one node changes it.
 uint64_t heightsHash(const GBuff* g)
@@ -100,7 +84,7 @@ bool fineGrid(size_t number) { return number < 2; }
 
 // The grid a case starts from over the same ground (25 x 21 units), with heights that vary: fine, 100 x 84 nodes,
 // else coarse, 50 x 42 nodes, holding the fine grid's heights at the nodes they share.
-GBuff* startGrid(int pattern, bool fine)
+GBuff* startPatternGrid(int pattern, bool fine)
 {
     const int step = fine ? 1 : 2;
     return makeGrid(100 / step, 84 / step, 0.25 * step, -1.3, 0.7, 0.0, [pattern, step](int ci, int cj) {
@@ -135,7 +119,7 @@ GBuff* sweepCase(int number, const Case& c)
 {
     std::mt19937 rng(1000u + static_cast<unsigned>(number));
     std::uniform_real_distribution<double> u(0.0, 1.0);
-    GBuff* g = startGrid(number % 3, fineGrid(static_cast<size_t>(number)));
+    GBuff* g = startPatternGrid(number % 3, fineGrid(static_cast<size_t>(number)));
     const double A[3] = {0.6 + 1.6 * u(rng), 0.0, 0.0};
     const double B[3] = {0.0, 0.0, 0.4 + 1.4 * u(rng)};
     int status = KRT_ERR_FAIL;
@@ -178,10 +162,10 @@ TEST(SweepHeights, EveryCaseKeepsItsRecordedHeightsAtEveryThreadCount)
         const Case& c = cases[n];
         SCOPED_TRACE(testing::Message() << "case " << n << (c.build ? " build" : " traces") << " type " << c.type
                                         << " mode " << c.mode << " fill " << c.fill << " combine " << c.combine);
-        for (int threads : threadCounts(n)) {
+        for (int threads : caseThreadCounts(n)) {
             useThreads(threads);
             OwnedGrid g(sweepCase(static_cast<int>(n), c));
-            OwnedGrid before(startGrid(static_cast<int>(n) % 3, fineGrid(n)));
+            OwnedGrid before(startPatternGrid(static_cast<int>(n) % 3, fineGrid(n)));
             int raised = 0;
             for (int k = 0; k < g->nx * g->ny; ++k) raised += g->heights[k] != before->heights[k];
             EXPECT_GT(raised, fineGrid(n) ? 200 : 50) << "the rails changed too little to tell";
@@ -200,7 +184,7 @@ GBuff* sweepManySmall(int number, int type)
 {
     std::mt19937 rng(6100u + static_cast<unsigned>(number));
     std::uniform_real_distribution<double> u(0.0, 1.0);
-    GBuff* g = startGrid(number % 3, true);
+    GBuff* g = startPatternGrid(number % 3, true);
     std::vector<Trace*> stars;
     for (int row = 0; row < 5; ++row)
         for (int col = 0; col < 6; ++col) {
@@ -228,10 +212,10 @@ TEST(SweepHeights, ManySmallRegionsKeepTheirRecordedHeightsAtEveryThreadCount)
     ThreadScope scope;
     for (size_t n = 0; n < std::size(kManySmallTypes); ++n) {
         SCOPED_TRACE(testing::Message() << "case " << n << " type " << kManySmallTypes[n]);
-        for (int threads : threadCounts(n)) {
+        for (int threads : caseThreadCounts(n)) {
             useThreads(threads);
             OwnedGrid g(sweepManySmall(kManySmallNumbers[n], kManySmallTypes[n]));
-            OwnedGrid before(startGrid(kManySmallNumbers[n] % 3, true));
+            OwnedGrid before(startPatternGrid(kManySmallNumbers[n] % 3, true));
             int raised = 0;
             for (int k = 0; k < g->nx * g->ny; ++k) raised += g->heights[k] != before->heights[k];
             EXPECT_GT(raised, 3000) << "the rails changed too little to tell";

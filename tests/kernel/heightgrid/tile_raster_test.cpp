@@ -20,13 +20,14 @@
 #include "kernel/heightgrid/rasterise.h"
 #include "kernel/heightgrid/region_fill.h"
 #include "kernel/heightgrid/sweep.h"
+#include "tests/kernel/heightgrid/thread_scope.h"
 #include "tests/kernel/kernel_test_support.h"
 
 using namespace kestrova_test;
 
 namespace {
 
-std::vector<int> threadCounts()
+std::vector<int> tileThreadCounts()
 {
 #if __has_include(<omp.h>)
     return {1, 3, 8};
@@ -35,29 +36,13 @@ std::vector<int> threadCounts()
 #endif
 }
 
-void useThreads(int n)
-{
-#if __has_include(<omp.h>)
-    omp_set_num_threads(n);
-#else
-    (void)n;
-#endif
-}
-
-struct ThreadScope {
-#if __has_include(<omp.h>)
-    int saved = omp_get_max_threads();
-    ~ThreadScope() { omp_set_num_threads(saved); }
-#endif
-};
-
 // Clears the abort flag and the running state however a test ends.
 struct RunScope {
     RunScope() { KRTBeginOperation(); }
     ~RunScope() { KRTEndOperation(); }
 };
 
-bool sameBits(const GBuff* a, const GBuff* b)
+bool sameGridBits(const GBuff* a, const GBuff* b)
 {
     return std::memcmp(a->heights, b->heights, sizeof(float) * a->nx * a->ny) == 0;
 }
@@ -72,12 +57,12 @@ std::string firstDifference(const GBuff* a, const GBuff* b)
     return "none";
 }
 
-struct Tri {
+struct SceneTri {
     Point3 a, b, c;
 };
 
 // Triangles of many kinds over a grid of nx x ny nodes at spacing `cell` from (x0, y0).
-std::vector<Tri> randomTriangles(unsigned seed, int count, int nx, int ny, double cell, double x0, double y0)
+std::vector<SceneTri> randomTriangles(unsigned seed, int count, int nx, int ny, double cell, double x0, double y0)
 {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> u(0.0, 1.0);
@@ -92,10 +77,10 @@ std::vector<Tri> randomTriangles(unsigned seed, int count, int nx, int ny, doubl
         }
         return p;
     };
-    std::vector<Tri> tris;
+    std::vector<SceneTri> tris;
     for (int k = 0; k < count; ++k) {
         const int kind = k % 7;
-        Tri t{point(kind % 3), point(kind % 3), point(kind % 3)};
+        SceneTri t{point(kind % 3), point(kind % 3), point(kind % 3)};
         if (kind == 3) t.b.x = t.a.x;                      // an edge along a node column
         if (kind == 4) t.c = {t.a.x + 1e-9, t.a.y, t.c.z}; // a sliver
         if (kind == 5) t.b = t.c = t.a;                    // a point
@@ -110,7 +95,7 @@ std::vector<Tri> randomTriangles(unsigned seed, int count, int nx, int ny, doubl
     return tris;
 }
 
-struct Scene {
+struct TileScene {
     const char* name;
     int nx, ny;
     double cell, x0, y0;
@@ -118,7 +103,7 @@ struct Scene {
     double nanEvery; // every so many nodes starts NaN (0: none)
 };
 
-const Scene kScenes[] = {
+const TileScene kScenes[] = {
     {"several tiles, partial last ones", 71, 53, 0.5, -3.25, 1.5, 3000, 0},
     {"one tile", 12, 9, 1.0, 0.0, 0.0, 300, 0},
     {"one node row", 40, 1, 0.25, 0.0, 0.0, 400, 0},
@@ -126,7 +111,7 @@ const Scene kScenes[] = {
     {"NaN nodes", 48, 48, 0.1, 0.0, 0.0, 1500, 7},
 };
 
-GBuff* startGrid(const Scene& s)
+GBuff* startSceneGrid(const TileScene& s)
 {
     return makeGrid(s.nx, s.ny, s.cell, s.x0, s.y0, 0.0, [&s](int i, int j) {
         if (s.nanEvery > 0 && (i * s.ny + j) % static_cast<int>(s.nanEvery) == 3) return std::nan("");
@@ -140,16 +125,16 @@ TEST(TileRaster, GivesTheHeightsOfTrianglesWrittenOneByOne)
 {
     ThreadScope scope;
     RunScope run;
-    for (const Scene& s : kScenes) {
+    for (const TileScene& s : kScenes) {
         SCOPED_TRACE(s.name);
-        const std::vector<Tri> tris = randomTriangles(7u + s.nx, s.triangles, s.nx, s.ny, s.cell, s.x0, s.y0);
-        OwnedGrid single(startGrid(s));
-        for (const Tri& t : tris) ASSERT_EQ(GBUFFRasteriseTriangle(&t.a, &t.b, &t.c, single), KRT_OK);
-        OwnedGrid before(startGrid(s));
-        ASSERT_FALSE(sameBits(single, before)) << "the triangles raised nothing";
-        for (int threads : threadCounts()) {
+        const std::vector<SceneTri> tris = randomTriangles(7u + s.nx, s.triangles, s.nx, s.ny, s.cell, s.x0, s.y0);
+        OwnedGrid single(startSceneGrid(s));
+        for (const SceneTri& t : tris) ASSERT_EQ(GBUFFRasteriseTriangle(&t.a, &t.b, &t.c, single), KRT_OK);
+        OwnedGrid before(startSceneGrid(s));
+        ASSERT_FALSE(sameGridBits(single, before)) << "the triangles raised nothing";
+        for (int threads : tileThreadCounts()) {
             useThreads(threads);
-            OwnedGrid g(startGrid(s));
+            OwnedGrid g(startSceneGrid(s));
             GBuffTileRaster* raster = nullptr;
             ASSERT_EQ(GBUFFTileRasterCreate(g, &raster), KRT_OK);
             int status = KRT_OK;
@@ -161,7 +146,7 @@ TEST(TileRaster, GivesTheHeightsOfTrianglesWrittenOneByOne)
             if (status == KRT_OK) status = GBUFFTileRasterFlush(raster);
             GBUFFTileRasterFree(&raster);
             ASSERT_EQ(status, KRT_OK);
-            EXPECT_TRUE(sameBits(g, single)) << threads << " threads, " << firstDifference(g, single);
+            EXPECT_TRUE(sameGridBits(g, single)) << threads << " threads, " << firstDifference(g, single);
         }
     }
 }
@@ -252,31 +237,31 @@ TEST(TileRaster, AbortAndRestoreLeaveTheGridAsItWas)
 {
     ThreadScope scope;
     RunScope run;
-    const Scene s = kScenes[0];
+    const TileScene s = kScenes[0];
     const double A[3] = {1.5, 0, 0}, B[3] = {0, 0, 1.2};
-    for (int threads : threadCounts()) {
+    for (int threads : tileThreadCounts()) {
         useThreads(threads);
         SCOPED_TRACE(testing::Message() << threads << " threads");
-        OwnedGrid before(startGrid(s));
+        OwnedGrid before(startSceneGrid(s));
         {
-            OwnedGrid g(startGrid(s));
+            OwnedGrid g(startSceneGrid(s));
             OwnedList rails({makeRectangle(2, 4, 25, 22), makePolyline({{-2, 10, 0}, {30, 12, 0}})});
             KRTRequestAbort();
             EXPECT_EQ(RELIEFBuildSweep(g, rails.first, nullptr, A, B, SECTION_CONVEX_ARC, 0, 1), KRT_ERR_ABORTED);
-            EXPECT_TRUE(sameBits(g, before)) << firstDifference(g, before);
+            EXPECT_TRUE(sameGridBits(g, before)) << firstDifference(g, before);
             OwnedList open({makePolyline({{1, 3, 0}, {20, 15, 0}, {28, 5, 0}})});
             EXPECT_EQ(RELIEFSweepTraces(SWEEP_MODE_BOUNDARY, g, &open.first, nullptr, A, B, SECTION_LINEAR, 0, 0),
                       KRT_ERR_ABORTED);
-            EXPECT_TRUE(sameBits(g, before)) << firstDifference(g, before);
+            EXPECT_TRUE(sameGridBits(g, before)) << firstDifference(g, before);
             KRTResetRunState();
             // Without the abort the same sweep changes the grid: the abort, not the rails, kept it.
             EXPECT_EQ(RELIEFBuildSweep(g, rails.first, nullptr, A, B, SECTION_CONVEX_ARC, 0, 1), KRT_OK);
-            EXPECT_FALSE(sameBits(g, before));
+            EXPECT_FALSE(sameGridBits(g, before));
         }
-        OwnedGrid g(startGrid(s));
+        OwnedGrid g(startSceneGrid(s));
         GBuffTileRaster* raster = nullptr;
         ASSERT_EQ(GBUFFTileRasterCreate(g, &raster), KRT_OK);
-        const std::vector<Tri> tris = randomTriangles(99u, 500, s.nx, s.ny, s.cell, s.x0, s.y0);
+        const std::vector<SceneTri> tris = randomTriangles(99u, 500, s.nx, s.ny, s.cell, s.x0, s.y0);
         for (size_t k = 0; k < 250; ++k) ASSERT_EQ(GBUFFTileRasterAdd(raster, &tris[k].a, &tris[k].b, &tris[k].c), 0);
         ASSERT_EQ(GBUFFTileRasterFlush(raster), KRT_OK);
         for (int n = 0; n < g->nx * g->ny; ++n) g->flags[n] = (n % 5 == 0) ? static_cast<uint32_t>(GBUFF_OUTSIDE) : 0u;
@@ -286,6 +271,6 @@ TEST(TileRaster, AbortAndRestoreLeaveTheGridAsItWas)
             ASSERT_EQ(GBUFFTileRasterAdd(raster, &tris[k].a, &tris[k].b, &tris[k].c), 0);
         EXPECT_EQ(GBUFFTileRasterRestore(raster), KRT_OK);
         GBUFFTileRasterFree(&raster);
-        EXPECT_TRUE(sameBits(g, before)) << firstDifference(g, before);
+        EXPECT_TRUE(sameGridBits(g, before)) << firstDifference(g, before);
     }
 }

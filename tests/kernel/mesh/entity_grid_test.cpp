@@ -19,12 +19,12 @@ namespace {
 
 using namespace meshtest;
 
-struct OwnedGrid {
+struct OwnedEntityGrid {
     SpatialGrid* g = nullptr;
-    OwnedGrid() = default;
-    OwnedGrid(const OwnedGrid&) = delete;
-    OwnedGrid& operator=(const OwnedGrid&) = delete;
-    ~OwnedGrid() { SGRIDFree(&g); }
+    OwnedEntityGrid() = default;
+    OwnedEntityGrid(const OwnedEntityGrid&) = delete;
+    OwnedEntityGrid& operator=(const OwnedEntityGrid&) = delete;
+    ~OwnedEntityGrid() { SGRIDFree(&g); }
     SpatialGrid* operator->() const { return g; }
 };
 
@@ -49,7 +49,7 @@ TEST(EntityGrid, LayoutFollowsTheBoxAndTheCapOfCellsAcross)
     };
     NewPart part;
     for (const Row& r : rows) {
-        OwnedGrid grid;
+        OwnedEntityGrid grid;
         ASSERT_EQ(SGRIDCreate(GRID_VERTICES, part.p, &r.box, r.cell, nullptr, &grid.g), KRT_OK) << r.what;
         EXPECT_DOUBLE_EQ(grid->cell, r.wantCell) << r.what;
         EXPECT_EQ(grid->nx, r.nx) << r.what;
@@ -61,7 +61,7 @@ TEST(EntityGrid, LayoutFollowsTheBoxAndTheCapOfCellsAcross)
         EXPECT_EQ(grid->part, part.p);
         EXPECT_EQ(grid->ncells, r.nx * r.ny);
 
-        OwnedGrid plain;
+        OwnedEntityGrid plain;
         ASSERT_EQ(SGRIDCreateForBox(&r.box, r.cell, &plain.g), KRT_OK) << r.what;
         EXPECT_EQ(plain->nx, r.nx) << r.what;
         EXPECT_EQ(plain->part, nullptr);
@@ -80,7 +80,7 @@ TEST(EntityGrid, CreateMakesListsOfTheKindsAskedAndRefusesBadRequests)
     ASSERT_EQ(PARTAddMesh(addTriangles(tris), part.p), KRT_OK);
     const Box box = boxOf(0, 0, 0, 4, 6, 1);
     const double zrange[2] = {-1, 3};
-    OwnedGrid grid;
+    OwnedEntityGrid grid;
     ASSERT_EQ(SGRIDCreate(GRID_VERTICES | GRID_TRIANGLES, part.p, &box, 1, zrange, &grid.g), KRT_OK);
     EXPECT_EQ(grid->nx * grid->ny, 48);
     EXPECT_EQ(grid->zmin, -1.0);
@@ -93,7 +93,7 @@ TEST(EntityGrid, CreateMakesListsOfTheKindsAskedAndRefusesBadRequests)
         for (int k = 3; k < GRID_LIST_COUNT; ++k) EXPECT_EQ(grid->cells[c].lists[k], nullptr);
     }
     NewPart empty;
-    OwnedGrid sparse;
+    OwnedEntityGrid sparse;
     ASSERT_EQ(SGRIDCreate(GRID_EDGE_OFFSETS, empty.p, &box, 1, nullptr, &sparse.g), KRT_OK);
     EXPECT_EQ(sparse->cells[0].lists[4]->blockSize, SGRID_MIN_BLOCK);
 
@@ -114,7 +114,7 @@ TEST(EntityGrid, PrepareReusesAGridOnlyForTheSameRequestAndAnUnchangedPart)
     NewPart part;
     ASSERT_EQ(PARTAddMesh(finalised({{{0, 0, 0}, {4, 0, 1}, {0, 4, 2}}}), part.p), KRT_OK);
     const Box box = part.p->box;
-    OwnedGrid grid;
+    OwnedEntityGrid grid;
     ASSERT_EQ(SGRIDPrepare(GRID_VERTICES, part.p, &box, 1, &grid.g), KRT_OK);
     SpatialGrid* first = grid.g;
     const int stamp = grid->stamp;
@@ -171,7 +171,7 @@ TEST(EntityGrid, AddVertexKeepsTheZRangeAndSkipsDeletedVertices)
     NewPart part;
     const Box box = boxOf(0, 0, 0, 10, 10, 1);
     const double zrange[2] = {0, 1};
-    OwnedGrid grid;
+    OwnedEntityGrid grid;
     ASSERT_EQ(SGRIDCreate(GRID_VERTICES, part.p, &box, 1, zrange, &grid.g), KRT_OK);
     struct Row {
         const char* what;
@@ -202,7 +202,7 @@ TEST(EntityGrid, AddVertexKeepsTheZRangeAndSkipsDeletedVertices)
         EXPECT_EQ(list->count - before, r.added ? 1 : 0) << r.what;
         ARRChunkPtrClear(list);
     }
-    OwnedGrid noVertices;
+    OwnedEntityGrid noVertices;
     ASSERT_EQ(SGRIDCreate(GRID_EDGES, part.p, &box, 1, zrange, &noVertices.g), KRT_OK);
     MeshVertex v{};
     EXPECT_EQ(SGRIDAddVertex(noVertices.g, &v), KRT_ERR_ARG);
@@ -213,7 +213,7 @@ TEST(EntityGrid, CellsCountABoundaryPointIntoTheLowerCellAndClamp)
 {
     NewPart part;
     const Box box = boxOf(0, 0, 0, 8, 8, 0);
-    OwnedGrid grid;
+    OwnedEntityGrid grid;
     ASSERT_EQ(SGRIDCreate(GRID_VERTICES, part.p, &box, 1, nullptr, &grid.g), KRT_OK); // cells from -1, 10 across
     struct Row {
         double x, y;
@@ -237,7 +237,7 @@ TEST(EntityGrid, CellsCountABoundaryPointIntoTheLowerCellAndClamp)
 
 TEST(EntityGrid, FindOrAddCellPointLooksOnlyInTheCellUnderThePoint)
 {
-    OwnedGrid grid;
+    OwnedEntityGrid grid;
     const Box box = boxOf(0, 0, 0, 8, 8, 0);
     ASSERT_EQ(SGRIDCreateForBox(&box, 1, &grid.g), KRT_OK);
     MeshVertex table[8] = {};
@@ -275,7 +275,7 @@ TEST(EntityGrid, StatisticsLines)
     ASSERT_EQ(KRTSetLogFile(std::filesystem::path(path).wstring().c_str()), KRT_OK);
     NewPart part;
     const Box box = boxOf(0, 0, 0, 2, 1, 0);
-    OwnedGrid grid;
+    OwnedEntityGrid grid;
     ASSERT_EQ(SGRIDCreate(GRID_VERTICES | GRID_EDGE_OFFSETS, part.p, &box, 1, nullptr, &grid.g), KRT_OK);
     int dummy[3];
     ASSERT_EQ(ARRChunkPtrAppend(&dummy[0], grid->cells[0].lists[4]), KRT_OK);

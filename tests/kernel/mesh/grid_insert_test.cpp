@@ -79,7 +79,7 @@ TEST(GridInsert, EveryCellAFiledShapeMeetsListsItOnce)
         makeBall(0.3 + 0.3 * trial, &ball);
         ASSERT_EQ(MOFFBuild(0.02, ball.t, a, &a->offsets), KRT_OK);
         ASSERT_EQ(MOFFBuild(0.02, ball.t, b, &b->offsets), KRT_OK);
-        OwnedGrid grid;
+        OwnedSpatialGrid grid;
         ASSERT_EQ(SGRIDPrepare(kAllKinds, part.p, &part.p->box, 0.45 + 0.25 * trial, &grid.g), KRT_OK);
         const auto listed = listings(grid.g);
         const double c = grid->cell, reach = SGRIDCellReach(grid.g);
@@ -139,7 +139,7 @@ TEST(GridInsert, EveryCellAFiledShapeMeetsListsItOnce)
 // A grid over (0, 0)..(4, 4) with cells of 1: x and y from -1 to 5, z range 0..1 as given.
 struct SmallGrid {
     NewPart part;
-    OwnedGrid grid;
+    OwnedSpatialGrid grid;
     SmallGrid(int kinds = kAllKinds)
     {
         const Box box{{0, 0, 0, 4, 4, 1}};
@@ -247,7 +247,7 @@ TEST(GridInsert, OffsetFillersPassOverMeshesWithoutOffsets)
     OwnedCutter ball;
     makeBall(0.5, &ball);
     ASSERT_EQ(MOFFBuild(0.01, ball.t, with, &with->offsets), KRT_OK);
-    OwnedGrid grid;
+    OwnedSpatialGrid grid;
     ASSERT_EQ(SGRIDPrepare(kAllKinds, part.p, &part.p->box, 1, &grid.g), KRT_OK);
     for (const auto& [key, cells] : listings(grid.g)) {
         if (key.first == GRID_TRI_OFFSETS) {

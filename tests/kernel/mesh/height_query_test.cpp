@@ -74,11 +74,11 @@ Mesh* verticalSoup(std::mt19937& rng, int count)
     return finalised(tris);
 }
 
-struct Scene {
+struct HeightScene {
     NewPart part;
-    OwnedGrid grid;
+    OwnedSpatialGrid grid;
     std::vector<Mesh*> meshes;
-    explicit Scene(std::mt19937& rng, double cell)
+    explicit HeightScene(std::mt19937& rng, double cell)
     {
         // Two height fields over one another, crossing in height, and upright triangles among them.
         meshes.push_back(part.add(terrain(rng, 10, 9, 0, 0, 0.6, 1, 3)));
@@ -94,7 +94,7 @@ TEST(HeightQuery, AgreesWithEveryTriangleOfThePart)
     std::mt19937 rng(107);
     int hits = 0, compared = 0;
     for (double cell : {0.3, 0.9}) {
-        Scene s(rng, cell);
+        HeightScene s(rng, cell);
         ASSERT_NE(s.grid.g, nullptr);
         const Box& box = s.part.p->box;
         std::uniform_real_distribution<double> ux(box.v[0] - 0.5, box.v[3] + 0.5), uy(box.v[1] - 0.5, box.v[4] + 0.5);
@@ -126,7 +126,7 @@ TEST(HeightQuery, AgreesWithEveryTriangleOfThePart)
 TEST(HeightQuery, StampsWrapPastTheirSixteenBits)
 {
     std::mt19937 rng(1070);
-    Scene s(rng, 0.4);
+    HeightScene s(rng, 0.4);
     ASSERT_NE(s.grid.g, nullptr);
     std::uniform_real_distribution<double> u(0.5, 5);
     const auto ground = groundTriangles(s.meshes);
@@ -176,7 +176,7 @@ TEST(HeightQuery, StackedVerticalAndMissingCases)
     Mesh* high = part.add(finalised({{{0, 0, 2}, {4, 0, 2}, {0, 4, 2}}}));
     Mesh* upright = part.add(finalised({{{0, 1, 0}, {3, 1, 0}, {1, 1, 9}}}));
     ASSERT_TRUE(low && high && upright);
-    OwnedGrid grid;
+    OwnedSpatialGrid grid;
     ASSERT_EQ(SGRIDPrepare(GRID_TRIANGLES, part.p, &part.p->box, 0.5, &grid.g), KRT_OK);
     Point3 hit{};
     int found = 0;
@@ -203,7 +203,7 @@ TEST(HeightQuery, StackedVerticalAndMissingCases)
     ASSERT_EQ(SGRIDPrepare(GRID_TRIANGLES, part.p, &part.p->box, 0.5, &grid.g), KRT_OK);
     ASSERT_EQ(SGRIDGetMaxZAtPoint(&outside, grid.g, &hit, &found), KRT_OK);
     EXPECT_EQ(found, 0);
-    OwnedGrid vertices;
+    OwnedSpatialGrid vertices;
     ASSERT_EQ(SGRIDPrepare(GRID_VERTICES, part.p, &part.p->box, 0.5, &vertices.g), KRT_OK);
     found = 1;
     EXPECT_EQ(SGRIDGetMaxZAtPoint(&p, vertices.g, &hit, &found), KRT_OK);

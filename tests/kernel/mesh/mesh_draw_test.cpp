@@ -57,7 +57,7 @@ void orthographic(const Point3* p, int* x, int* y)
     *y = static_cast<int>(std::lround(p->y));
 }
 
-Mesh* boxStock(const Box& box)
+Mesh* stockOfBox(const Box& box)
 {
     const Point3 margin{0, 0, 0};
     Mesh* mesh = nullptr;
@@ -277,7 +277,7 @@ std::vector<std::vector<Point3>> fedBack(Draw draw)
 
 TEST_F(MeshDrawGl, SharpEdgesOfTheBoxStockLightOnlyTheBoxEdges)
 {
-    OwnedMesh box(boxStock(kestrova_test::makeBox(6, 6, 0, 38, 38, 30)));
+    OwnedMesh box(stockOfBox(kestrova_test::makeBox(6, 6, 0, 38, 38, 30)));
     ASSERT_TRUE(box.m);
     // An oblique parallel view, window x = x + 0.4 z and y = y + 0.7 z: every face diagonal's midpoint lies at
     // least 5 pixels from every box edge.
@@ -334,7 +334,7 @@ TEST_F(MeshDrawGl, SharpEdgeThresholdAndSilhouettesFromAbove)
     }
 
     // The box from above: only the edges between its top and its walls (the bottom faces down, not up).
-    OwnedMesh box(boxStock(kestrova_test::makeBox(10, 10, 0, 40, 40, 30)));
+    OwnedMesh box(stockOfBox(kestrova_test::makeBox(10, 10, 0, 40, 40, 30)));
     ASSERT_TRUE(box.m);
     const auto lines = fedBack([&] { EXPECT_EQ(MESHDRAWSilhouetteEdges(box.m), KRT_OK); });
     EXPECT_EQ(lines.size(), 4u);

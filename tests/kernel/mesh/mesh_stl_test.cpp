@@ -52,7 +52,7 @@ int32_t countFacets(const std::string& text)
     return count;
 }
 
-std::string readFile(const std::string& path)
+std::string readWholeFile(const std::string& path)
 {
     std::ifstream in(path);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -174,7 +174,7 @@ TEST(MeshStl, PartFilesHoldOneSolidPerMesh)
     OwnedPart part(partOf(2));
     const std::string path = tempPath("kestrova_part_stl_");
     ASSERT_EQ(PARTWriteStl(wide(path).c_str(), part.p), KRT_OK);
-    std::string text = readFile(path);
+    std::string text = readWholeFile(path);
     const std::string first = text.substr(0, text.find("ENDSOLID\n") + 9);
     const std::string second = text.substr(first.size());
     EXPECT_EQ(kestrova_test::parseStl(first).size(), 1u);
@@ -184,10 +184,10 @@ TEST(MeshStl, PartFilesHoldOneSolidPerMesh)
 
     // The single-mesh file writer writes what MESHWriteStl writes.
     ASSERT_EQ(MESHWriteStlFile(wide(path).c_str(), meshAt(part.p, 1)), KRT_OK);
-    EXPECT_EQ(readFile(path), second);
+    EXPECT_EQ(readWholeFile(path), second);
     // A missing mesh leaves the file as it was.
     EXPECT_EQ(MESHWriteStlFile(wide(path).c_str(), nullptr), KRT_ERR_EMPTY);
-    EXPECT_EQ(readFile(path), second);
+    EXPECT_EQ(readWholeFile(path), second);
     std::filesystem::remove(path);
 
     const std::wstring nowhere = wide(::testing::TempDir() + "no_such_dir/part.stl");

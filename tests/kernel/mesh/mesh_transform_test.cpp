@@ -52,7 +52,7 @@ void expectNormalsRecomputed(const Mesh* m, const char* what)
     }
 }
 
-double single(double v) { return static_cast<double>(static_cast<float>(v)); }
+double toSingle(double v) { return static_cast<double>(static_cast<float>(v)); }
 
 Csys tiltedFrame()
 {
@@ -126,12 +126,12 @@ TEST(MeshTransform, AgreesWithDirectEvaluation)
          1e-12},
         {"scale uniform", [](Mesh* m) { MESHScaleUniform(m, 3.1); },
          [](const Point3& p) {
-             return Point3{single(p.x * 3.1), single(p.y * 3.1), single(p.z * 3.1)};
+             return Point3{toSingle(p.x * 3.1), toSingle(p.y * 3.1), toSingle(p.z * 3.1)};
          },
          0},
         {"scale per axis", [](Mesh* m) { MESHScale(m, -2, 3, 0); },
          [](const Point3& p) {
-             return Point3{single(p.x), single(p.y * 3), single(p.z)}; // every product rounded, factor 1 too
+             return Point3{toSingle(p.x), toSingle(p.y * 3), toSingle(p.z)}; // every product rounded, factor 1 too
          },
          0},
         {"frame to world", [&](Mesh* m) { MESHTransformByFrame(1, m, &frame); },
@@ -219,7 +219,7 @@ TEST(MeshTransform, WorkedExamples)
     OwnedMesh scaled(finalised({{{0.1, 0, 0}, {1, 0, 0}, {0, 1, 0}}}));
     ASSERT_TRUE(scaled.m);
     MESHScaleUniform(scaled.m, 3);
-    EXPECT_EQ(scaled->vertices[0].x, single(single(0.1) * 3)); // the corner was stored at single precision
+    EXPECT_EQ(scaled->vertices[0].x, toSingle(toSingle(0.1) * 3)); // the corner was stored at single precision
     EXPECT_NE(scaled->vertices[0].x, 0.30000000000000004);
 }
 

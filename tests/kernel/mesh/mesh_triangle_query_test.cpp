@@ -16,11 +16,11 @@ namespace {
 using namespace meshtest;
 
 // One triangle from arrays; its corners in order are the three points.
-Mesh* single(Point3 a, Point3 b, Point3 c) { return fromArrays({{a, b, c}, {0, 1, 2}}); }
+Mesh* oneTriangle(Point3 a, Point3 b, Point3 c) { return fromArrays({{a, b, c}, {0, 1, 2}}); }
 
 TEST(PointInMeshTriangleXY, SummedAreas)
 {
-    OwnedMesh mesh(single({0, 0, 0}, {1, 0, 0}, {0, 1, 0}));
+    OwnedMesh mesh(oneTriangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}));
     ASSERT_NE(mesh.m, nullptr);
     MeshTriangle* t = &mesh->triangles[0];
     struct Row {
@@ -57,7 +57,7 @@ TEST(PointInMeshTriangleXY, SummedAreas)
 
 TEST(PointTriangleDistance, SameAnswersAsTheCornerForm)
 {
-    OwnedMesh mesh(single({0, 0, 0}, {1, 0, 0}, {0, 1, 0}));
+    OwnedMesh mesh(oneTriangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}));
     ASSERT_NE(mesh.m, nullptr);
     struct Row {
         Point3 p;
@@ -91,7 +91,7 @@ TEST(PointTriangleDistance, AgreesWithABruteForceMinimum)
     for (int k = 0; k < 1000; ++k) {
         const Point3 a{coord(rng), coord(rng), coord(rng)}, b{coord(rng), coord(rng), coord(rng)},
             c{coord(rng), coord(rng), coord(rng)}, p{coord(rng), coord(rng), coord(rng)};
-        OwnedMesh mesh(single(a, b, c));
+        OwnedMesh mesh(oneTriangle(a, b, c));
         ASSERT_NE(mesh.m, nullptr);
         if (mesh->triangles[0].flags & MESH_TRIANGLE_FLAGGED) continue;
         double dist = 0;
@@ -117,7 +117,7 @@ TEST(PointTriangleDistance, AgreesWithABruteForceMinimum)
 
 TEST(PlaneCutsTriangle, AnyCornerOnOrAcrossThePlane)
 {
-    OwnedMesh mesh(single({0, 0, 0}, {1, 0, 1}, {0, 1, 2}));
+    OwnedMesh mesh(oneTriangle({0, 0, 0}, {1, 0, 1}, {0, 1, 2}));
     ASSERT_NE(mesh.m, nullptr);
     const MeshTriangle* t = &mesh->triangles[0];
     struct Row {
@@ -172,7 +172,7 @@ TEST(PlaneTriangleSection, CrossingsOfTheEdges)
          {1001, 1001, 3}},
     };
     for (const Row& r : rows) {
-        OwnedMesh mesh(single(r.a, r.b, r.c));
+        OwnedMesh mesh(oneTriangle(r.a, r.b, r.c));
         ASSERT_NE(mesh.m, nullptr);
         const MeshTriangle* t = &mesh->triangles[0];
         Point3 x1{}, x2{};
@@ -190,7 +190,7 @@ TEST(PlaneTriangleSection, CrossingsOfTheEdges)
             EXPECT_NEAR(along, std::hypot(b.x - a.x, b.y - a.y), 1e-9) << r.what;
         }
     }
-    OwnedMesh mesh(single({0, 0, 0}, {2, 0, 0}, {0, 2, 0}));
+    OwnedMesh mesh(oneTriangle({0, 0, 0}, {2, 0, 0}, {0, 2, 0}));
     const Point3 p{1, 0, 0}, none{0, 0, 0};
     Point3 x1{}, x2{};
     MeshEdge *e1 = nullptr, *e2 = nullptr;

@@ -24,7 +24,6 @@
 namespace {
 
 using meshtest::OwnedMesh;
-using nlib_test::kPi;
 using surface_test::OwnedStack;
 
 using face_test::pointerRing;
@@ -106,7 +105,7 @@ struct TessellatorDouble {
 };
 
 // What the doubles saw: the third tolerance of every call, and whether the surface was the original at each.
-struct Seen {
+struct SeenTessellation {
     std::vector<double> tol3;
     std::vector<bool> original;
     std::vector<NlibHPoint> net; // the original control points, row by row
@@ -114,7 +113,7 @@ struct Seen {
     int failures = 0;            // calls that fail before the real tessellator is called
     int16_t result = NLIB_FAILED;
 };
-Seen* g_seen = nullptr;
+SeenTessellation* g_seen = nullptr;
 
 std::vector<NlibHPoint> netOf(const NlibSurface* s)
 {
@@ -174,7 +173,7 @@ TEST_F(NlibTries, FailedTriesGrowTheThirdToleranceTenfoldAndRestoreTheSurface)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Seen seen;
+        SeenTessellation seen;
         seen.net = netOf(surface.surface);
         seen.knots = knotsOf(surface.surface);
         seen.failures = c.failures;
@@ -382,7 +381,7 @@ TEST_F(NlibFallback, PlanarFaceWithSquareAndCircularHolesIsWatertightWithShapely
     const double area = shapelyArea("0 0\n10 0\n10 10\n0 10\n\n2.5 2.5\n5 2.5\n5 5\n2.5 5\n\ncircle 7 7 1.5\n");
     // Chords cut off at most the tolerance across the circle's length: the mesh is larger by no more than that.
     EXPECT_GT(b.area, area);
-    EXPECT_LT(b.area - area, 2 * kPi * 1.5 * tol);
+    EXPECT_LT(b.area - area, 2 * nlib_test::kPi * 1.5 * tol);
     // Every boundary point of the hole lies on the circle (to single precision).
     int onCircle = 0;
     for (const auto& p : b.points)

@@ -22,12 +22,12 @@ namespace offsettest {
 
 using namespace meshtest;
 
-struct OwnedGrid {
+struct OwnedSpatialGrid {
     SpatialGrid* g = nullptr;
-    OwnedGrid() = default;
-    OwnedGrid(const OwnedGrid&) = delete;
-    OwnedGrid& operator=(const OwnedGrid&) = delete;
-    ~OwnedGrid() { SGRIDFree(&g); }
+    OwnedSpatialGrid() = default;
+    OwnedSpatialGrid(const OwnedSpatialGrid&) = delete;
+    OwnedSpatialGrid& operator=(const OwnedSpatialGrid&) = delete;
+    ~OwnedSpatialGrid() { SGRIDFree(&g); }
     SpatialGrid* operator->() const { return g; }
 };
 

@@ -20,7 +20,7 @@ namespace {
 
 using surface_test::OwnedStack;
 
-std::vector<double> valuesOf(const ElemArray* list)
+std::vector<double> parameterValuesOf(const ElemArray* list)
 {
     const auto* data = static_cast<const double*>(list->data);
     return {data, data + list->count};
@@ -37,8 +37,8 @@ Lines linesOf(double tolerance, const KdrSurface* surface)
     Lines lines;
     lines.status = NLIBSurfaceParameterLines(tolerance, surface, &us, &vs);
     if (lines.status == KRT_OK) {
-        lines.u = valuesOf(us);
-        lines.v = valuesOf(vs);
+        lines.u = parameterValuesOf(us);
+        lines.v = parameterValuesOf(vs);
     }
     ARRFree(us);
     ARRFree(vs);
@@ -91,7 +91,7 @@ TEST(ParameterLines, TheGridOverTheLinesKeepsWithinTheTolerance)
         Mesh* raw = nullptr;
         const int status = FACETMeshSurfaceGrid(L"mesh", &bumped, us, vs, &raw);
         meshtest::OwnedMesh mesh(raw);
-        const std::vector<double> u = valuesOf(us), v = valuesOf(vs);
+        const std::vector<double> u = parameterValuesOf(us), v = parameterValuesOf(vs);
         ARRFree(us);
         ARRFree(vs);
         ASSERT_EQ(status, KRT_OK);

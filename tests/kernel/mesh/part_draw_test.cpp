@@ -21,11 +21,11 @@ using namespace meshtest;
 namespace {
 
 // What the callbacks saw: the position handed over and the colour current at that moment, in bytes.
-struct Seen {
+struct SeenPart {
     Point3 at;
     std::array<int, 3> colour;
 };
-std::vector<Seen> seen;
+std::vector<SeenPart> seen;
 
 std::array<int, 3> currentColour()
 {
@@ -47,7 +47,7 @@ void seeShaded(const MeshVertex* a, const Point3*, const MeshVertex*, const Poin
 }
 
 // Window coordinates of an orthographic view from above: x and y rounded.
-void orthographic(const Point3* p, int* x, int* y)
+void topViewPixel(const Point3* p, int* x, int* y)
 {
     *x = static_cast<int>(std::lround(p->x));
     *y = static_cast<int>(std::lround(p->y));
@@ -100,7 +100,7 @@ TEST(PartDraw, EachMeshInItsColourBeforeItsFirstCallback)
         t.run(part.p, colour);
         ASSERT_FALSE(seen.empty());
         bool sawSecond = false;
-        for (const Seen& s : seen) {
+        for (const SeenPart& s : seen) {
             const bool inSecond = s.at.x >= 20;
             EXPECT_EQ(s.colour, inSecond ? defaultColour : faceColour) << s.at.x;
             EXPECT_TRUE(!sawSecond || inSecond) << "the meshes are walked in ring order";
@@ -139,8 +139,8 @@ TEST(PartDraw, PicksOverTwoMeshes)
         double distance = 0;
         Mesh* mesh = nullptr;
         MeshVertex* vertex = nullptr;
-        PARTPickFeatureVertexPointWith(orthographic, part.p, c.x, c.y, &out, &distance);
-        PARTPickFeatureVertexWith(orthographic, part.p, c.x, c.y, &mesh, &vertex);
+        PARTPickFeatureVertexPointWith(topViewPixel, part.p, c.x, c.y, &out, &distance);
+        PARTPickFeatureVertexWith(topViewPixel, part.p, c.x, c.y, &mesh, &vertex);
         kestrova_test::expectPoint(out, c.want.x, c.want.y, c.want.z, 0);
         EXPECT_EQ(distance, c.distance);
         EXPECT_EQ(mesh, c.mesh);
@@ -150,21 +150,21 @@ TEST(PartDraw, PicksOverTwoMeshes)
     // 10000 or more window units from every feature vertex: nothing written, the distance the largest double.
     Point3 out{-1, -1, -1};
     double distance = 0;
-    PARTPickFeatureVertexPointWith(orthographic, part.p, 10030, 0, &out, &distance);
+    PARTPickFeatureVertexPointWith(topViewPixel, part.p, 10030, 0, &out, &distance);
     kestrova_test::expectPoint(out, -1, -1, -1, 0);
     EXPECT_EQ(distance, DBL_MAX);
-    PARTPickFeatureVertexPointWith(orthographic, part.p, 10029, 0, &out, &distance);
+    PARTPickFeatureVertexPointWith(topViewPixel, part.p, 10029, 0, &out, &distance);
     EXPECT_EQ(distance, 9999);
 
     Mesh* mesh = nullptr;
     MeshEdge* edge = nullptr;
-    PARTPickFeatureEdgeWith(orthographic, part.p, 25, -1, &mesh, &edge);
+    PARTPickFeatureEdgeWith(topViewPixel, part.p, 25, -1, &mesh, &edge);
     ASSERT_EQ(mesh, b);
     EXPECT_EQ(edge->vert0->y + edge->vert1->y, 0) << "B's bottom side";
-    PARTPickFeatureEdgeWith(orthographic, part.p, 6, 6, &mesh, &edge);
+    PARTPickFeatureEdgeWith(topViewPixel, part.p, 6, 6, &mesh, &edge);
     ASSERT_EQ(mesh, a);
     EXPECT_EQ(edge->vert0->x + edge->vert1->x, 10) << "A's hypotenuse";
-    PARTPickFeatureEdgeEndWith(orthographic, part.p, 21, 1, &mesh, &edge);
+    PARTPickFeatureEdgeEndWith(topViewPixel, part.p, 21, 1, &mesh, &edge);
     ASSERT_EQ(mesh, b);
     EXPECT_TRUE((at(edge->vert0).x == 20 && at(edge->vert0).y == 0) ||
                 (at(edge->vert1).x == 20 && at(edge->vert1).y == 0));

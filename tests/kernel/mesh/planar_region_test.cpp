@@ -21,7 +21,7 @@ using meshtest::OwnedMesh;
 
 const Box kBox = makeBox(0, 0, 0, 10, 10, 0);
 const std::vector<TP> kOuter = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
-const std::vector<TP> kSquare = {{1.5, 2}, {1.5, 4.5}, {4, 4.5}, {4, 2}, {1.5, 2}};
+const std::vector<TP> kRegionSquare = {{1.5, 2}, {1.5, 4.5}, {4, 4.5}, {4, 2}, {1.5, 2}};
 
 std::vector<TP> reversed(std::vector<TP> points)
 {
@@ -47,10 +47,10 @@ TEST(PlanarRegion, AreasMatchShapelyInEitherOrientation)
         bool withCircle;
     };
     const Case cases[] = {
-        {"square hole", kOuter, {reversed(kSquare)}, false},
-        {"clockwise outer, counter-clockwise hole", reversed(kOuter), {kSquare}, false},
-        {"square and circular holes", kOuter, {reversed(kSquare), circle(true)}, true},
-        {"the same turned round", reversed(kOuter), {kSquare, circle(false)}, true},
+        {"square hole", kOuter, {reversed(kRegionSquare)}, false},
+        {"clockwise outer, counter-clockwise hole", reversed(kOuter), {kRegionSquare}, false},
+        {"square and circular holes", kOuter, {reversed(kRegionSquare), circle(true)}, true},
+        {"the same turned round", reversed(kOuter), {kRegionSquare, circle(false)}, true},
     };
     std::vector<double> areas;
     std::string why;
@@ -133,7 +133,7 @@ TEST(PlanarRegion, PolylinesRunEitherWayAndMapOntoTheUnitSquare)
 
 TEST(RegionSolid, TopBottomAndAWallPerBoundaryLoop)
 {
-    Region region(kOuter, {reversed(kSquare)});
+    Region region(kOuter, {reversed(kRegionSquare)});
     Loop* tree = &region.outer;
     meshtest::OwnedPart part;
     ASSERT_EQ(PARTCreateRegionSolid(-5, 0.01, &tree, &kBox, &part.p), KRT_OK);

@@ -22,12 +22,12 @@ namespace {
 
 using namespace surface_test;
 
-struct OwnedMesh {
+struct OwnedQuadMesh {
     Mesh* mesh = nullptr;
-    OwnedMesh() = default;
-    OwnedMesh(const OwnedMesh&) = delete;
-    OwnedMesh& operator=(const OwnedMesh&) = delete;
-    ~OwnedMesh() { MESHFree(&mesh); }
+    OwnedQuadMesh() = default;
+    OwnedQuadMesh(const OwnedQuadMesh&) = delete;
+    OwnedQuadMesh& operator=(const OwnedQuadMesh&) = delete;
+    ~OwnedQuadMesh() { MESHFree(&mesh); }
 };
 
 std::vector<QuadNode*> leavesOf(const QuadNode* root)
@@ -151,7 +151,7 @@ TEST(QuadMesh, MeshOfTheTreeMatchesItsFacets)
     const KdrSurface s = bump(stack);
     OwnedTree tree;
     ASSERT_EQ(FACETBuildUntrimmedQuadtree(0.01, &s, &tree.root), KRT_OK);
-    OwnedMesh mesh;
+    OwnedQuadMesh mesh;
     ASSERT_EQ(FACETMeshUntrimmedQuadtree(L"TestMesh", &s, tree.root, &mesh.mesh), KRT_OK);
     // The tree stays balanced and numbered: reading it again gives the same facets.
     const Facets f = facetsOf(tree.root, false);
@@ -177,7 +177,7 @@ TEST(QuadMesh, CornerJustOutsideTheDomainIsSnappedBeforeItIsEvaluated)
     ASSERT_GT(double(float(0.1)), 0.1);
     OwnedTree tree;
     ASSERT_EQ(FACETBuildUntrimmedQuadtree(0.5, &s, &tree.root), KRT_OK);
-    OwnedMesh mesh;
+    OwnedQuadMesh mesh;
     ASSERT_EQ(FACETMeshUntrimmedQuadtree(L"TestMesh", &s, tree.root, &mesh.mesh), KRT_OK);
     ASSERT_EQ(mesh.mesh->vertexcount, 4);
     EXPECT_DOUBLE_EQ(mesh.mesh->vertices[2].x, 1.0);
@@ -286,7 +286,7 @@ TEST_F(PlaneTree, OneLeafGivesFourVerticesAndTwoTriangles)
     EXPECT_EQ(f.uv, (std::vector<double>{0, 0, 1, 0, 1, 1, 0, 1}));
     EXPECT_EQ(f.ids, (std::vector<int>{0, 1, 2, 2, 3, 0}));
     EXPECT_EQ(tree.root->cornerIds[2], 2);
-    OwnedMesh brute;
+    OwnedQuadMesh brute;
     ASSERT_EQ(FACETBruteForceMesh(&surface, tree.root, &brute.mesh), KRT_OK);
     EXPECT_EQ(brute.mesh->trianglecount, 2);
     Mesh* none = nullptr;
@@ -404,7 +404,7 @@ TEST(SurfaceGrid, TwoValuesEachWayGiveOneCellOfTwoTriangles)
         ARRAppend(&x, u);
         ARRAppend(&x, v);
     }
-    OwnedMesh mesh;
+    OwnedQuadMesh mesh;
     ASSERT_EQ(FACETMeshSurfaceGrid(L"Grid", &s, u, v, &mesh.mesh), KRT_OK);
     EXPECT_EQ(mesh.mesh->vertexcount, 4);
     EXPECT_EQ(mesh.mesh->trianglecount, 2);

@@ -22,7 +22,7 @@ namespace {
 
 using namespace offsettest;
 
-constexpr int kAllKinds =
+constexpr int kAllHitKinds =
     GRID_VERTICES | GRID_EDGES | GRID_TRIANGLES | GRID_TRI_OFFSETS | GRID_EDGE_OFFSETS | GRID_VERTEX_OFFSETS;
 
 struct Hits {
@@ -49,19 +49,19 @@ bool noMarks(const std::vector<Mesh*>& meshes)
 }
 
 // A part of two random height fields with offsets for a ball, and a grid of every kind over it.
-struct Scene {
+struct HitScene {
     NewPart part;
     OwnedCutter ball;
-    OwnedGrid grid;
+    OwnedSpatialGrid grid;
     std::vector<Mesh*> meshes;
-    explicit Scene(std::mt19937& rng)
+    explicit HitScene(std::mt19937& rng)
     {
         meshes.push_back(part.add(terrain(rng, 8, 8, 0, 0, 0.7, 0, 0.6)));
         meshes.push_back(part.add(terrain(rng, 5, 4, 1.9, 2.3, 0.8, 0.2, 0.9)));
         meshes[0]->triangles[5].flags |= MESH_TRIANGLE_FLAGGED;
         makeBall(0.35, &ball);
         for (Mesh* m : meshes) EXPECT_EQ(MOFFBuild(0.01, ball.t, m, &m->offsets), KRT_OK);
-        EXPECT_EQ(SGRIDPrepare(kAllKinds, part.p, &part.p->box, 0.5, &grid.g), KRT_OK);
+        EXPECT_EQ(SGRIDPrepare(kAllHitKinds, part.p, &part.p->box, 0.5, &grid.g), KRT_OK);
     }
 };
 
@@ -77,7 +77,7 @@ double distanceTo(int kind, void* entity, const Point3& a, const Point3& b)
 }
 
 // Every entity the grid could record, by kind: what the query filters on, the grid's z range aside.
-std::vector<std::pair<int, void*>> candidates(const Scene& s)
+std::vector<std::pair<int, void*>> candidates(const HitScene& s)
 {
     std::vector<std::pair<int, void*>> out;
     for (Mesh* m : s.meshes) {
@@ -100,7 +100,7 @@ std::vector<std::pair<int, void*>> candidates(const Scene& s)
 TEST(SegmentHits, NothingThatMeetsTheSegmentIsMissedAndEachIsRecordedOnce)
 {
     std::mt19937 rng(1060);
-    Scene s(rng);
+    HitScene s(rng);
     ASSERT_NE(s.grid.g, nullptr);
     const SpatialGrid* g = s.grid.g;
     const std::vector<std::pair<int, void*>> all = candidates(s);
@@ -134,7 +134,7 @@ TEST(SegmentHits, NothingThatMeetsTheSegmentIsMissedAndEachIsRecordedOnce)
         b.x = std::clamp(b.x, g->xmin + 1e-9, g->xmax - 1e-9);
         b.y = std::clamp(b.y, g->ymin + 1e-9, g->ymax - 1e-9);
         Hits hits;
-        ASSERT_EQ(SGRIDCollectSegmentHits(kAllKinds, &a, &b, s.grid.g, hits.a), KRT_OK);
+        ASSERT_EQ(SGRIDCollectSegmentHits(kAllHitKinds, &a, &b, s.grid.g, hits.a), KRT_OK);
         std::set<std::pair<int, void*>> got;
         for (int k = 0; k < hits.a->count; ++k) {
             const GridHit* h = hits.at(k);
@@ -167,7 +167,7 @@ TEST(SegmentHits, NothingThatMeetsTheSegmentIsMissedAndEachIsRecordedOnce)
 TEST(SegmentHits, KindsAskedOnlyAndBorderCells)
 {
     std::mt19937 rng(7);
-    Scene s(rng);
+    HitScene s(rng);
     ASSERT_NE(s.grid.g, nullptr);
     const Point3 a{0.5, 0.5, 0}, b{3.5, 2.0, 0};
     Hits hits;
@@ -185,7 +185,7 @@ TEST(SegmentHits, KindsAskedOnlyAndBorderCells)
     const SpatialGrid* g = s.grid.g;
     const Point3 c{g->xmin - 5, g->ymin + 2, 0}, d{g->xmin - 5, g->ymin + 2.4, 0};
     Hits outside;
-    ASSERT_EQ(SGRIDCollectSegmentHits(kAllKinds, &c, &d, s.grid.g, outside.a), KRT_OK);
+    ASSERT_EQ(SGRIDCollectSegmentHits(kAllHitKinds, &c, &d, s.grid.g, outside.a), KRT_OK);
     EXPECT_EQ(outside.a->count, 0) << "border cells examined, but their centres lie beyond reach";
     const Point3 e{g->xmin - 0.1, g->ymin + 1.5, 0}, f{g->xmin - 0.1, g->ymin + 3.5, 0};
     Hits near;
@@ -197,22 +197,22 @@ TEST(SegmentHits, KindsAskedOnlyAndBorderCells)
 TEST(SegmentHits, AFailedAppendLeavesNoMarkAndBadArgumentsAreRefused)
 {
     std::mt19937 rng(9);
-    Scene s(rng);
+    HitScene s(rng);
     ASSERT_NE(s.grid.g, nullptr);
     const Point3 a{0.5, 0.5, 0}, b{3.5, 2.0, 0};
     Hits hits;
     // A list whose count is corrupt refuses every append.
     hits.a->count = -1;
-    EXPECT_EQ(SGRIDCollectSegmentHits(kAllKinds, &a, &b, s.grid.g, hits.a), KRT_ERR_ARG);
+    EXPECT_EQ(SGRIDCollectSegmentHits(kAllHitKinds, &a, &b, s.grid.g, hits.a), KRT_ERR_ARG);
     hits.a->count = 0;
     EXPECT_TRUE(noMarks(s.meshes));
 
     ElemArray* wrong = nullptr;
     ASSERT_EQ(ARRCreate(sizeof(int), 4, 4, &wrong), KRT_OK);
-    EXPECT_EQ(SGRIDCollectSegmentHits(kAllKinds, &a, &b, s.grid.g, wrong), KRT_ERR_ARG);
+    EXPECT_EQ(SGRIDCollectSegmentHits(kAllHitKinds, &a, &b, s.grid.g, wrong), KRT_ERR_ARG);
     ARRFree(wrong);
-    EXPECT_EQ(SGRIDCollectSegmentHits(kAllKinds, nullptr, &b, s.grid.g, hits.a), KRT_ERR_ARG);
-    EXPECT_EQ(SGRIDCollectSegmentHits(kAllKinds, &a, &b, nullptr, hits.a), KRT_ERR_ARG);
+    EXPECT_EQ(SGRIDCollectSegmentHits(kAllHitKinds, nullptr, &b, s.grid.g, hits.a), KRT_ERR_ARG);
+    EXPECT_EQ(SGRIDCollectSegmentHits(kAllHitKinds, &a, &b, nullptr, hits.a), KRT_ERR_ARG);
     EXPECT_EQ(hits.a->count, 0);
 }
 
@@ -224,7 +224,7 @@ TEST(SegmentHits, PrepareForSegmentCoversThePlanBoxWithTwoCellsOfHeight)
     Mesh* high = part.add(terrain(rng, 4, 4, 0, 0, 1, 5, 6));
     ASSERT_TRUE(low && high);
     const Point3 a{3, 0.5, 7}, b{0.5, 3, -7};
-    OwnedGrid grid;
+    OwnedSpatialGrid grid;
     ASSERT_EQ(SGRIDPrepareForSegment(GRID_TRIANGLES, part.p, &a, &b, 0.5, &grid.g), KRT_OK);
     ASSERT_NE(grid.g, nullptr);
     EXPECT_DOUBLE_EQ(grid->xmin, 0.5 - 0.5);

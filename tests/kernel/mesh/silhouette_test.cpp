@@ -101,7 +101,7 @@ void expectNoMarks(const Mesh* m)
     for (int k = 0; k < m->vertexcount; ++k) EXPECT_FALSE(m->vertices[k].flags & MESH_MARK) << "vertex " << k;
 }
 
-Mesh* boxStock()
+Mesh* boxStock231()
 {
     const Box box = kestrova_test::makeBox(0, 0, 0, 2, 3, 1);
     const Point3 margin{0, 0, 0};
@@ -223,7 +223,7 @@ TEST(SilhouetteRegions, ClosedMeshAndOtherKinds)
 
 TEST(SilhouetteRegions, FlatAreasOfTheBoxStock)
 {
-    OwnedMesh box(boxStock());
+    OwnedMesh box(boxStock231());
     ASSERT_TRUE(box.m);
     struct Case {
         const char* name;
@@ -265,7 +265,7 @@ TEST(SilhouetteRegions, FlatAreasOfTheBoxStock)
 
 TEST(SilhouetteWalks, AroundTheTopOfTheBox)
 {
-    OwnedMesh box(boxStock());
+    OwnedMesh box(boxStock231());
     ASSERT_TRUE(box.m);
     MeshVertex* corner = nullptr;
     for (int k = 0; k < box->vertexcount && !corner; ++k) {

@@ -37,7 +37,7 @@ std::wstring countPath(const char* name)
 }
 
 // The file's text; "<none>" when it does not exist.
-std::string readFile(const std::wstring& path)
+std::string fileTextOrNone(const std::wstring& path)
 {
     std::ifstream in(KRTUtf8(path.c_str()), std::ios::binary);
     if (!in) return "<none>";
@@ -88,7 +88,7 @@ TEST(TestFaceting, UntrimmedFacesGetGridsTrimmedOnesTheTessellatorsMeshAndTheFil
     const std::wstring path = countPath("run");
     std::ofstream(KRTUtf8(path.c_str())) << "old text\n";
     ASSERT_EQ(FACETTestFacetPartFaces(0.01, part.p, path.c_str()), KRT_OK);
-    EXPECT_EQ(readFile(path), "1\n2\n");
+    EXPECT_EQ(fileTextOrNone(path), "1\n2\n");
     removeFile(path);
     ASSERT_EQ(PARTCountMeshes(part.p), 4);
     for (int k = 0; k < 4; ++k) {
@@ -183,7 +183,7 @@ TEST(TestFaceting, FacesTheTessellatorCannotMeshAreSkippedAndTheRunGoesOn)
         ASSERT_EQ(FailingTessellator::tol3.size(), 8u); // four tries for each of the two triangles
         for (size_t k = 0; k < 8; ++k) EXPECT_NEAR(FailingTessellator::tol3[k], tries[k % 4], 1e-20) << k;
     }
-    EXPECT_EQ(readFile(path), "");
+    EXPECT_EQ(fileTextOrNone(path), "");
     EXPECT_EQ(PARTCountMeshes(part.p), 1);
     EXPECT_EQ(faces[0]->mesh, nullptr);
     EXPECT_NE(faces[1]->mesh, nullptr);
@@ -194,7 +194,7 @@ TEST(TestFaceting, FacesTheTessellatorCannotMeshAreSkippedAndTheRunGoesOn)
     meshtest::OwnedPart again(partOf(host, stack));
     appendFace(&noLoops, again.p);
     EXPECT_EQ(FACETTestFacetPartFaces(0.01, again.p, path.c_str()), KRT_OK);
-    EXPECT_EQ(readFile(path), "1\n2\n");
+    EXPECT_EQ(fileTextOrNone(path), "1\n2\n");
     EXPECT_EQ(PARTCountMeshes(again.p), 3);
     EXPECT_EQ(noLoops.mesh, nullptr);
     removeFile(path);
@@ -238,7 +238,7 @@ TEST(TestFaceting, AFailureEndsTheRunAndTheFacesDoneKeepTheirMeshes)
         appendFace(last, part.p);
         const std::wstring path = countPath("failure");
         EXPECT_EQ(FACETTestFacetPartFaces(0.01, part.p, path.c_str()), c.status);
-        EXPECT_EQ(readFile(path), "1\n"); // the file is closed with what it holds
+        EXPECT_EQ(fileTextOrNone(path), "1\n"); // the file is closed with what it holds
         removeFile(path);
         EXPECT_EQ(PARTCountMeshes(part.p), 1);
         EXPECT_NE(first->mesh, nullptr);
@@ -255,11 +255,11 @@ TEST(TestFaceting, TheCountFileIsOptionalAndItsFailuresAreReported)
 
     const std::wstring path = countPath("optional");
     EXPECT_EQ(FACETTestFacetPartFaces(0.01, nullptr, path.c_str()), KRT_ERR_EMPTY);
-    EXPECT_EQ(readFile(path), "<none>");
+    EXPECT_EQ(fileTextOrNone(path), "<none>");
     {
         meshtest::NewPart bare; // no face list
         EXPECT_EQ(FACETTestFacetPartFaces(0.01, bare.p, path.c_str()), KRT_OK);
-        EXPECT_EQ(readFile(path), "");
+        EXPECT_EQ(fileTextOrNone(path), "");
         removeFile(path);
     }
     {

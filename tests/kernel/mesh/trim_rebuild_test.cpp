@@ -27,12 +27,12 @@ using kestrova_test::positionsOf;
 double distance(const Point3& a, const Point3& b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z); }
 
 // A parameter grid freed when the test ends.
-struct OwnedGrid {
+struct OwnedValueGrid {
     ParamGrid grid{};
-    OwnedGrid() = default;
-    OwnedGrid(const OwnedGrid&) = delete;
-    OwnedGrid& operator=(const OwnedGrid&) = delete;
-    ~OwnedGrid() { NLIBFreeParamGrid(&grid); }
+    OwnedValueGrid() = default;
+    OwnedValueGrid(const OwnedValueGrid&) = delete;
+    OwnedValueGrid& operator=(const OwnedValueGrid&) = delete;
+    ~OwnedValueGrid() { NLIBFreeParamGrid(&grid); }
 };
 
 // The leaves of a surface's untrimmed quadtree, with the tree, freed when the test ends.
@@ -87,7 +87,7 @@ TEST(SurfaceParameterLines, SortedLinesFromEdgeToEdgeWithTheCusps)
         SCOPED_TRACE(c.name);
         surface_test::OwnedStack stack;
         const KdrSurface surface = c.surface(stack);
-        OwnedGrid owned;
+        OwnedValueGrid owned;
         ASSERT_EQ(NLIBBuildParamGrid(0.01, &surface, &owned.grid), KRT_OK);
         const std::vector<double> u = valuesOf(owned.grid.uValues), v = valuesOf(owned.grid.vValues);
         double umin = 0, umax = 0, vmin = 0, vmax = 0;
@@ -132,7 +132,7 @@ TEST(GridCellTriangle, CornersInBothFormsAndCellsOutsideTheGrid)
 {
     surface_test::OwnedStack stack;
     const KdrSurface surface = surface_test::plane(stack); // (10u, 10v, 0)
-    OwnedGrid owned;
+    OwnedValueGrid owned;
     fillGrid(&owned.grid, {0, 0.5, 1}, {0, 0.25, 1});
     Point3 triangle[3]{}, uv[3]{};
     ASSERT_EQ(NLIBGridCellTriangle(surface.surface, &owned.grid, 1, 0, 1, triangle, uv), KRT_OK);
@@ -216,7 +216,7 @@ TEST(ProjectToSurface, GridAndLeavesFindTheParametersOfPointsNearTheSurface)
     const double tol = 0.01;
     surface_test::OwnedStack stack;
     const KdrSurface surface = surface_test::bump(stack);
-    OwnedGrid owned;
+    OwnedValueGrid owned;
     ASSERT_EQ(NLIBBuildParamGrid(tol, &surface, &owned.grid), KRT_OK);
     OwnedLeaves leaves(tol, surface);
     const int nu = owned.grid.uValues->count, nv = owned.grid.vValues->count;
@@ -333,7 +333,7 @@ TEST_F(EdgeRebuild, SurfaceAtEveryRebuiltPointLiesOnTheEdge)
     struct Built {
         KdrSurface (*make)(NlibStack*);
         KdrSurface surface;
-        OwnedGrid grid;
+        OwnedValueGrid grid;
         std::unique_ptr<OwnedLeaves> leaves;
     };
     Built built[] = {{surface_test::cylinder, {}, {}, nullptr}, {surface_test::bump, {}, {}, nullptr}};
@@ -381,7 +381,7 @@ TEST_F(EdgeRebuild, SpanTheSurfaceStraysFromKeepsThePlainPoints)
 {
     const double tol = 0.01;
     const KdrSurface surface = surface_test::bump(stack);
-    OwnedGrid grid;
+    OwnedValueGrid grid;
     ASSERT_EQ(NLIBBuildParamGrid(tol, &surface, &grid.grid), KRT_OK);
     OwnedLeaves leaves(tol, surface);
     OwnedTrace across(
@@ -406,7 +406,7 @@ TEST_F(EdgeRebuild, MoreThanFiftyRefinementsFail)
 {
     const double tol = 0.01;
     const KdrSurface surface = surface_test::bump(stack);
-    OwnedGrid grid;
+    OwnedValueGrid grid;
     ASSERT_EQ(NLIBBuildParamGrid(tol, &surface, &grid.grid), KRT_OK);
     OwnedLeaves leaves(tol, surface);
     const Point3 uvA{0.3, 0.5, 0}, uvB{0.5, 0.5, 0};
@@ -447,7 +447,7 @@ TEST_F(EdgeRebuild, MoreThanFiftyRefinementsFail)
 TEST_F(EdgeRebuild, MissingRecordsAreRefused)
 {
     const KdrSurface surface = surface_test::bump(stack);
-    OwnedGrid grid;
+    OwnedValueGrid grid;
     ASSERT_EQ(NLIBBuildParamGrid(0.01, &surface, &grid.grid), KRT_OK);
     OwnedLeaves leaves(0.01, surface);
     NlibTrim bare{};

@@ -16,8 +16,6 @@ using namespace kestrova_test;
 
 namespace {
 
-const double kPi = 3.141592653589793;
-
 TEST(ArcCentre, CentreOfTiltedArcInWorldCoordinates)
 {
     // Circle of radius 2 about (1, 2, 3) in the plane x = 1.

@@ -13,8 +13,6 @@ using namespace kestrova_test;
 
 namespace {
 
-const double kPi = 3.141592653589793;
-
 // Points on the arc about (cx, cy) of radius r from angle a0 over sweep (signed), count + 1 points, each moved
 // radially by a uniform noise in [-noise, noise].
 std::vector<TP> arcPoints(double cx, double cy, double r, double a0, double sweep, int count, double noise,

@@ -16,7 +16,7 @@ using namespace kestrova_test;
 
 namespace {
 
-const double kTol = 0.01;
+const double kStrokeTol = 0.01;
 
 // Number of points K3's tessellation gives for an arc (kind TELE_ARC) or circle through three points.
 int strokeCount(int kind, const Point3& a, const Point3& b, const Point3& c)
@@ -24,7 +24,7 @@ int strokeCount(int kind, const Point3& a, const Point3& b, const Point3& c)
     ElemArray* pts = nullptr;
     EXPECT_EQ(ARRCreate(sizeof(Point3), 25, 25, &pts), KRT_OK);
     const int status =
-        kind == TELE_ARC ? ARCTessellate(kTol, &a, &b, &c, pts) : ARCTessellateCircle(kTol, &a, &b, &c, pts);
+        kind == TELE_ARC ? ARCTessellate(kStrokeTol, &a, &b, &c, pts) : ARCTessellateCircle(kStrokeTol, &a, &b, &c, pts);
     EXPECT_EQ(status, KRT_OK);
     const int count = pts->count;
     ARRFree(pts);
@@ -49,7 +49,7 @@ TEST(StrokeInPlace, ReplacesMiddlesByTheStrokeAndKeepsEndNodes)
     EXPECT_EQ(arcCount, 17);
     EXPECT_EQ(circleCount, 67);
 
-    ASSERT_EQ(SHAPEStrokeArcsInPlace(kTol, t.t), KRT_OK);
+    ASSERT_EQ(SHAPEStrokeArcsInPlace(kStrokeTol, t.t), KRT_OK);
     EXPECT_EQ(TRACEHasArcs(t.t), 0);
     const auto after = nodesOf(t.t);
     ASSERT_EQ(static_cast<int>(after.size()), 2 + arcCount - 1 + circleCount - 1);
@@ -74,9 +74,9 @@ TEST(StrokeInPlace, ReplacesMiddlesByTheStrokeAndKeepsEndNodes)
 
 TEST(StrokeInPlace, NoTraceAndNoArcs)
 {
-    EXPECT_EQ(SHAPEStrokeArcsInPlace(kTol, nullptr), KRT_ERR_EMPTY);
+    EXPECT_EQ(SHAPEStrokeArcsInPlace(kStrokeTol, nullptr), KRT_ERR_EMPTY);
     OwnedTrace t({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
-    ASSERT_EQ(SHAPEStrokeArcsInPlace(kTol, t.t), KRT_OK);
+    ASSERT_EQ(SHAPEStrokeArcsInPlace(kStrokeTol, t.t), KRT_OK);
     EXPECT_EQ(nodesOf(t.t).size(), 3u);
 }
 
@@ -90,7 +90,7 @@ TEST(StrokeList, StrokesOnlyTracesWithArcsInOrder)
     list.add(plain, 1);
     list.add(curved, 2);
     list.add(plain2, 3);
-    ASSERT_EQ(SHAPEStrokeTraceList(kTol, &list.first), KRT_OK);
+    ASSERT_EQ(SHAPEStrokeTraceList(kStrokeTol, &list.first), KRT_OK);
     ASSERT_EQ(TRACEListCount(list.first), 3);
     EXPECT_EQ(list.first->stamp, 1);
     EXPECT_EQ(list.first->trace, plain);
@@ -102,9 +102,9 @@ TEST(StrokeList, StrokesOnlyTracesWithArcsInOrder)
                          strokeCount(TELE_CIRCLE, {2, 1, 0}, {3, 2, 0}, {4, 1, 0}) - 1;
     EXPECT_EQ(static_cast<int>(nodesOf(list.first->next->trace).size()), expected);
     EXPECT_EQ(list.first->next->next->trace, plain2);
-    EXPECT_EQ(SHAPEStrokeTraceList(kTol, nullptr), KRT_ERR_ARG);
+    EXPECT_EQ(SHAPEStrokeTraceList(kStrokeTol, nullptr), KRT_ERR_ARG);
     TraceNode* empty = nullptr;
-    EXPECT_EQ(SHAPEStrokeTraceList(kTol, &empty), KRT_OK);
+    EXPECT_EQ(SHAPEStrokeTraceList(kStrokeTol, &empty), KRT_OK);
 }
 
 TEST(StrokeList, AFailedStrokeLeavesTheTraceAndOrderInTheList)
@@ -117,7 +117,7 @@ TEST(StrokeList, AFailedStrokeLeavesTheTraceAndOrderInTheList)
     list.add(first, 1);
     list.add(broken, 2);
     list.add(last, 3);
-    EXPECT_EQ(SHAPEStrokeTraceList(kTol, &list.first), KRT_ERR_COLLINEAR);
+    EXPECT_EQ(SHAPEStrokeTraceList(kStrokeTol, &list.first), KRT_ERR_COLLINEAR);
     ASSERT_EQ(TRACEListCount(list.first), 3);
     EXPECT_EQ(list.first->stamp, 1);
     EXPECT_EQ(TRACEHasArcs(list.first->trace), 0);
@@ -134,7 +134,7 @@ TEST(StrokeList, CopyKeepsTheSourceAndSharesNoTrace)
     list.add(plain, 8);
     OwnedList copy;
     copy.first = reinterpret_cast<TraceNode*>(0x1); // overwritten with the result
-    ASSERT_EQ(SHAPECopyStrokedTraceList(kTol, list.first, &copy.first), KRT_OK);
+    ASSERT_EQ(SHAPECopyStrokedTraceList(kStrokeTol, list.first, &copy.first), KRT_OK);
     ASSERT_EQ(TRACEListCount(copy.first), 2);
     EXPECT_EQ(copy.first->stamp, 7);
     EXPECT_EQ(copy.first->next->stamp, 8);
@@ -147,7 +147,7 @@ TEST(StrokeList, CopyKeepsTheSourceAndSharesNoTrace)
     OwnedList bad;
     bad.add(makeTrace({{0, 0, 0}, {1, 0, 0, true}, {2, 0, 0, true}, {0, 0, 0}}));
     TraceNode* out = nullptr;
-    EXPECT_EQ(SHAPECopyStrokedTraceList(kTol, bad.first, &out), KRT_ERR_COLLINEAR);
+    EXPECT_EQ(SHAPECopyStrokedTraceList(kStrokeTol, bad.first, &out), KRT_ERR_COLLINEAR);
     EXPECT_EQ(out, nullptr);
 }
 

@@ -14,8 +14,6 @@ using namespace kestrova_test;
 
 namespace {
 
-const double kPi = 3.141592653589793;
-
 // Positions and arc flags of a trace.
 void expectTrace(Trace* t, const std::vector<TP>& want, double tol = 1e-12)
 {

@@ -18,8 +18,6 @@ using namespace kestrova_test;
 
 namespace {
 
-const double kPi = 3.141592653589793;
-
 // The chain with the raster-to-vector values for cell size c and the given smoothing and fit tolerances.
 int cleanUp(double c, double smoothTol, double fitTol, TraceNode** list)
 {

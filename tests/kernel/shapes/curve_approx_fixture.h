@@ -29,12 +29,12 @@ using host_test::hostCurve;
 using nlib_test::OwnedStack;
 
 // A trace freed when the test ends.
-struct OwnedTrace {
+struct OwnedResultTrace {
     Trace* t = nullptr;
-    OwnedTrace() = default;
-    OwnedTrace(const OwnedTrace&) = delete;
-    OwnedTrace& operator=(const OwnedTrace&) = delete;
-    ~OwnedTrace() { LSTDestroy(&t); }
+    OwnedResultTrace() = default;
+    OwnedResultTrace(const OwnedResultTrace&) = delete;
+    OwnedResultTrace& operator=(const OwnedResultTrace&) = delete;
+    ~OwnedResultTrace() { LSTDestroy(&t); }
 };
 
 // The points of a trace in order.

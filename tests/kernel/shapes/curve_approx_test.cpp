@@ -20,7 +20,6 @@
 #include "tests/kernel/shapes/curve_approx_fixture.h"
 
 using namespace approx_test;
-using nlib_test::kPi;
 
 namespace {
 
@@ -52,7 +51,7 @@ ON_NurbsCurve nineHostPointCircle()
     std::vector<double> weights;
     const double w = std::sqrt(0.5);
     for (int k = 0; k < 9; ++k) {
-        const double a = k * kPi / 4.0;
+        const double a = k * nlib_test::kPi / 4.0;
         const double r = k % 2 ? 10.0 / w : 10.0;
         points.push_back({5.0 + r * std::cos(a), 5.0 + r * std::sin(a), 0.0});
         weights.push_back(k % 2 ? w : 1.0);
@@ -69,7 +68,7 @@ TEST(CurveApproximation, DegreeOnePolygonKeepsExactlyItsPoints)
     ASSERT_NE(record.curve, nullptr);
     const Point3 corners[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     for (double tol : {1e-9, 1e-3, 0.1, 0.25, 0.4999}) {
-        OwnedTrace trace;
+        OwnedResultTrace trace;
         ASSERT_EQ(NLIBCurveToTrace(tol, &record, &trace.t), KRT_OK) << tol;
         const std::vector<TracePt> points = pointsOf(trace.t);
         ASSERT_EQ(points.size(), 4u) << "tolerance " << tol;
@@ -86,7 +85,7 @@ TEST(CurveApproximation, ClosedTriangleGivesAClosedTraceOfItsArea)
     const ON_NurbsCurve triangle = hostCurve(3, 2, {{0, 0, 0}, {4, 0, 0}, {0, 3, 0}, {0, 0, 0}}, {0, 1, 2, 3});
     const KdrCurve record = convert(triangle, stack);
     EXPECT_EQ(record.closed, 1);
-    OwnedTrace trace;
+    OwnedResultTrace trace;
     ASSERT_EQ(NLIBCurveToTrace(0.01, &record, &trace.t), KRT_OK);
     EXPECT_EQ(pointsOf(trace.t).size(), 4u);
     EXPECT_EQ(TRCQIsClosed(trace.t), 1);
@@ -100,7 +99,7 @@ TEST(CurveApproximation, ParabolaPointsLieOnItAndWithinTheTolerance)
     OwnedStack stack;
     const KdrCurve record = convert(parabola(), stack);
     DeviationBatch batch;
-    OwnedTrace traces[2];
+    OwnedResultTrace traces[2];
     const double tolerances[2] = {0.1, 0.05};
     for (int k = 0; k < 2; ++k) {
         ASSERT_EQ(NLIBCurveToTrace(tolerances[k], &record, &traces[k].t), KRT_OK);
@@ -132,7 +131,7 @@ TEST(CurveApproximation, ToleranceZeroIsTheArcChordSlot)
     const KdrCurve record = convert(parabola(), stack);
     double slot = 0.0;
     ASSERT_EQ(TOLGet(TOL_ARC, &slot), KRT_OK);
-    OwnedTrace byZero, bySlot;
+    OwnedResultTrace byZero, bySlot;
     ASSERT_EQ(NLIBCurveToTrace(0.0, &record, &byZero.t), KRT_OK);
     ASSERT_EQ(NLIBCurveToTrace(slot, &record, &bySlot.t), KRT_OK);
     const std::vector<TracePt> a = pointsOf(byZero.t), b = pointsOf(bySlot.t);
@@ -166,7 +165,7 @@ TEST(CurveApproximation, RationalQuarterCircleIsOneArc)
 {
     OwnedStack stack;
     const KdrCurve record = convert(quarterCircle(), stack);
-    OwnedTrace trace;
+    OwnedResultTrace trace;
     ASSERT_EQ(NLIBCurveToTrace(0.001, &record, &trace.t), KRT_OK);
     const std::vector<TracePt> points = pointsOf(trace.t);
     ASSERT_EQ(points.size(), 3u);
@@ -182,10 +181,10 @@ TEST(CurveApproximation, NinePointCirclesAreFullCircles)
 {
     OwnedStack stack;
     ON_NurbsCurve fromArc;
-    ASSERT_EQ(ON_ArcCurve(ON_3dPoint(5, 5, 0), 10.0, 2.0 * kPi).GetNurbForm(fromArc), 1);
+    ASSERT_EQ(ON_ArcCurve(ON_3dPoint(5, 5, 0), 10.0, 2.0 * nlib_test::kPi).GetNurbForm(fromArc), 1);
     const ON_NurbsCurve circles[] = {nineHostPointCircle(), fromArc};
     DeviationBatch batch;
-    OwnedTrace traces[2];
+    OwnedResultTrace traces[2];
     for (int k = 0; k < 2; ++k) {
         const KdrCurve record = convert(circles[k], stack);
         EXPECT_EQ(record.closed, 1);
@@ -222,7 +221,7 @@ TEST(CurveApproximation, ArcToTraceBuildsArcsCirclesAndRefusesNoNormal)
         {"no frame", {1e-7, 0, 0}, {0, 1e9, 0}, 90.0, {TELE_ARC}, {1, 2, 3}},
     };
     for (const Case& c : cases) {
-        OwnedTrace trace;
+        OwnedResultTrace trace;
         ASSERT_EQ(NLIBArcToTrace({1, 0, 3}, nullptr, {}, c.xDir, c.yDir, 2.0, c.sweep, &trace.t), KRT_OK) << c.name;
         EXPECT_EQ(kindsOf(trace.t), c.kinds) << c.name;
         const std::vector<TracePt> points = pointsOf(trace.t);
@@ -230,7 +229,7 @@ TEST(CurveApproximation, ArcToTraceBuildsArcsCirclesAndRefusesNoNormal)
         EXPECT_LT(distance(points.back().pos, c.end), 1e-12) << c.name;
         for (const TracePt& p : points) EXPECT_NEAR(distance(p.pos, {1, 0, 3}), 2.0, 1e-12) << c.name;
     }
-    OwnedTrace quarter;
+    OwnedResultTrace quarter;
     ASSERT_EQ(NLIBArcToTrace({0, 0, 0}, nullptr, {}, {1, 0, 0}, {0, 1, 0}, 1.0, 90.0, &quarter.t), KRT_OK);
     const TracePt mid = pointsOf(quarter.t)[1];
     EXPECT_EQ(mid.flags, TRACEPT_ARC_MID);
@@ -333,7 +332,7 @@ TEST(CurveApproximation, PointsWithin1e14AreOne)
     OwnedStack stack;
     const NlibCurve* line = nlib_test::makeCurve(stack, 1, {0, 0, 1, 1}, {{0, 0, 0}, {1, 0, 0}});
     const double params[] = {0.0, 1e-15, 0.5, 0.5 + 2e-14, 1.0, 1.0};
-    OwnedTrace trace;
+    OwnedResultTrace trace;
     ASSERT_EQ(LSTCreate(sizeof(TracePt), &trace.t), KRT_OK);
     ASSERT_EQ(NLIBTraceFromParameters(line, params, 6, trace.t), KRT_OK);
     const std::vector<TracePt> points = pointsOf(trace.t);
@@ -350,7 +349,7 @@ TEST(CurveApproximation, ClosedSingleSpanCurveIsSplitAtItsMiddle)
     const ON_NurbsCurve loop = hostCurve(3, 4, {{0, 0, 0}, {3, 3, 0}, {-3, 3, 0}, {0, 0, 0}}, {0, 0, 0, 1, 1, 1});
     const KdrCurve record = convert(loop, stack);
     EXPECT_EQ(record.closed, 1);
-    OwnedTrace closed, open;
+    OwnedResultTrace closed, open;
     ASSERT_EQ(NLIBApproximateCurve(1, 0.01, record.curve, &closed.t), KRT_OK);
     ASSERT_EQ(NLIBApproximateCurve(0, 0.01, record.curve, &open.t), KRT_OK);
     EXPECT_GT(pointsOf(closed.t).size(), 10u);
@@ -369,7 +368,7 @@ TEST(CurveApproximation, PeriodicClosedCubicGivesAClosedTrace)
     const KdrCurve record = convert(periodic, stack);
     EXPECT_EQ(record.periodic, 1);
     EXPECT_EQ(record.closed, 1);
-    OwnedTrace trace;
+    OwnedResultTrace trace;
     ASSERT_EQ(NLIBCurveToTrace(0.01, &record, &trace.t), KRT_OK);
     const std::vector<TracePt> points = pointsOf(trace.t);
     EXPECT_GT(points.size(), 20u);
@@ -400,7 +399,7 @@ TEST(CurveApproximation, ThreeQuarterPointsCannotSeeALoopBetweenThem)
     const NlibCurve* wave = nlib_test::makeCurve(stack, 5, {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1}, points);
     for (double t : {0.25, 0.5, 0.75}) EXPECT_NEAR(nlib_test::at(wave, t).y, 0.0, 1e-12);
     const double tol = 0.1;
-    OwnedTrace trace;
+    OwnedResultTrace trace;
     ASSERT_EQ(NLIBApproximateCurve(0, tol, wave, &trace.t), KRT_OK);
     EXPECT_EQ(pointsOf(trace.t).size(), 2u) << "the test sees a straight span";
     double worst = 0.0;
@@ -426,7 +425,7 @@ TEST(CurveApproximation, OnASurfaceFlatnessIsJudgedInSpaceButTheTraceStaysInTheD
     OwnedStack stack;
     const NlibSurface* surface = arch(stack);
     const NlibCurve* across = nlib_test::makeCurve(stack, 1, {0, 0, 1, 1}, {{0, 0.5, 0}, {1, 0.5, 0}});
-    OwnedTrace inDomain, plain;
+    OwnedResultTrace inDomain, plain;
     ASSERT_EQ(NLIBApproximateCurveOnSurface(0, 0.01, across, surface, &inDomain.t), KRT_OK);
     ASSERT_EQ(NLIBApproximateCurve(0, 0.01, across, &plain.t), KRT_OK);
     EXPECT_EQ(pointsOf(plain.t).size(), 2u) << "straight in the domain";
@@ -455,7 +454,7 @@ TEST(CurveApproximation, OnASurfacePairsOutsideTheDomainAreSnapped)
     const NlibSurface* surface = arch(stack);
     // Starts a hair before u = 0, where the surface cannot be evaluated until the pair is snapped.
     const NlibCurve* early = nlib_test::makeCurve(stack, 1, {0, 0, 1, 1}, {{-1e-13, 0.5, 0}, {1, 0.5, 0}});
-    OwnedTrace trace;
+    OwnedResultTrace trace;
     ASSERT_EQ(NLIBApproximateCurveOnSurface(0, 0.01, early, surface, &trace.t), KRT_OK);
     EXPECT_EQ(pointsOf(trace.t).front().pos.x, -1e-13) << "the curve's own point";
 
@@ -481,7 +480,7 @@ TEST(CurveApproximationAgainstDenseSampling, RandomSmoothCurvesStayNearTheTolera
     std::uniform_real_distribution<double> height(-3.0, 3.0), step(0.4, 1.6), weight(0.5, 2.0);
     OwnedStack stack;
     DeviationBatch batch;
-    std::vector<std::unique_ptr<OwnedTrace>> traces;
+    std::vector<std::unique_ptr<OwnedResultTrace>> traces;
     std::map<std::string, double> tolerances;
     for (int degree = 2; degree <= 3; ++degree) {
         for (int variant = 0; variant < 8; ++variant) {
@@ -503,7 +502,7 @@ TEST(CurveApproximationAgainstDenseSampling, RandomSmoothCurvesStayNearTheTolera
             const KdrCurve record = convert(host, stack);
             ASSERT_NE(record.curve, nullptr);
             for (double tol : {0.1, 0.01}) {
-                traces.push_back(std::make_unique<OwnedTrace>());
+                traces.push_back(std::make_unique<OwnedResultTrace>());
                 ASSERT_EQ(NLIBCurveToTrace(tol, &record, &traces.back()->t), KRT_OK);
                 const std::string label = "degree" + std::to_string(degree) + "_variant" + std::to_string(variant) +
                                           "_tol" + std::to_string(tol);

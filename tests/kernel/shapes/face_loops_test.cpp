@@ -31,7 +31,7 @@ protected:
     void SetUp() override { useSurface(plane(stack)); }
 };
 
-std::vector<std::vector<Point3>> tracesOf(TraceNode* list)
+std::vector<std::vector<Point3>> positionsOfTraces(TraceNode* list)
 {
     std::vector<std::vector<Point3>> out;
     LSTForEachNode(list, [&](TraceNode* n) { out.push_back(positionsOf(n->trace)); });
@@ -73,7 +73,7 @@ TEST_F(FaceLoops, TrimsAndSubCurvesAreConcatenatedInOrderWithJointsRemoved)
     addLoop({plain({{0.3, 0.3, 0}, {0.4, 0.35, 0}})});
     OwnedList list;
     ASSERT_EQ(FACETFaceLoopsToTraces(0.01, &face, &list.first), KRT_OK);
-    const auto traces = tracesOf(list.first);
+    const auto traces = positionsOfTraces(list.first);
     ASSERT_EQ(traces.size(), 2u);
     expectPoints(traces[0], {{0.1, 0.1, 0}, {0.9, 0.1, 0}, {0.9, 0.9, 0}, {0.1, 0.9, 0}, {0.1, 0.1, 0}});
     expectPoints(traces[1], {{0.3, 0.3, 0}, {0.4, 0.35, 0}}); // an open loop goes in unchanged

@@ -19,7 +19,7 @@ using namespace kestrova_test;
 
 namespace {
 
-const double kDeg10 = 10 * 3.141592653589793 / 180;
+const double kTenDegrees = 10 * 3.141592653589793 / 180;
 
 CutterArgs cornered(double corner, double taper = 0)
 {
@@ -37,7 +37,7 @@ TEST(ToolGeometry, RadiusAtHeightOfStandardCutters)
         double height;
         double radius;
     };
-    const double c = 2 * std::cos(kDeg10), s = 2 * std::sin(kDeg10);
+    const double c = 2 * std::cos(kTenDegrees), s = 2 * std::sin(kTenDegrees);
     const Case cases[] = {
         {"bull at the tip", cornered(2), 0, 3},
         {"bull in its corner", cornered(2), 1, 3 + std::sqrt(3.0)},
@@ -47,8 +47,8 @@ TEST(ToolGeometry, RadiusAtHeightOfStandardCutters)
         {"ball above its centre", cornered(5), 9, 5},
         {"flat", cornered(0), 12, 5},
         {"tapered flat at the tip", cornered(0, 10), 0, 5},
-        {"tapered flat at the top of its flutes", cornered(0, 10), 30, 5 + 30 * std::tan(kDeg10)},
-        {"tapered ball above its centre", cornered(5 / std::cos(kDeg10), 10), 7, 5 + 2 * std::tan(kDeg10)},
+        {"tapered flat at the top of its flutes", cornered(0, 10), 30, 5 + 30 * std::tan(kTenDegrees)},
+        {"tapered ball above its centre", cornered(5 / std::cos(kTenDegrees), 10), 7, 5 + 2 * std::tan(kTenDegrees)},
         {"tapered bull at the tip", cornered(2, 10), 0, 5 - c},
         {"tapered bull in its corner", cornered(2, 10), 1, std::sqrt(3.0) + 5 - c},
         {"tapered bull at the top of its flutes", cornered(2, 10), 30, 9.998393177584093},
@@ -132,7 +132,7 @@ TEST(ToolGeometry, HeightAtRadius)
         {"flat", cornered(0), 4, 0},
         {"flat beyond its radius", cornered(0), 7, 0},
         {"tapered flat inside", cornered(0, 10), 5, 0},
-        {"tapered flat on its side", cornered(0, 10), 6, 1 / std::tan(kDeg10)},
+        {"tapered flat on its side", cornered(0, 10), 6, 1 / std::tan(kTenDegrees)},
         {"ball on the axis", cornered(5), 0, 0},
         {"ball", cornered(5), 3, 1},
         {"ball at its rim", cornered(5), 5, 5},
@@ -141,7 +141,7 @@ TEST(ToolGeometry, HeightAtRadius)
         {"bull under its flat", cornered(2), 2.5, 0},
         {"bull in its corner", cornered(2), 4, 2 - std::sqrt(3.0)},
         {"bull beyond its rim", cornered(2), 6, 2},
-        {"tapered bull at its rim", cornered(2, 10), 5, 2 - 2 * std::sin(kDeg10)},
+        {"tapered bull at its rim", cornered(2, 10), 5, 2 - 2 * std::sin(kTenDegrees)},
     };
     for (const Case& k : cases) {
         OwnedTool tool;
@@ -156,7 +156,7 @@ TEST(ToolGeometry, HeightAtRadius)
 TEST(ToolGeometry, HeightAndRadiusQueriesAgree)
 {
     const CutterArgs allArgs[] = {cornered(5), cornered(2), cornered(0, 10), cornered(2, 10),
-                                  cornered(5 / std::cos(kDeg10), 10)};
+                                  cornered(5 / std::cos(kTenDegrees), 10)};
     for (const CutterArgs& args : allArgs) {
         OwnedTool tool;
         ASSERT_EQ(createTool(args, &tool.t), KRT_OK);

@@ -20,7 +20,7 @@ namespace {
 
 constexpr int F = TOOLPT_FLUTE_END;
 constexpr int M = TRACEPT_ARC_MID;
-constexpr double kTol = 0.001;
+constexpr double kProfileTol = 0.001;
 
 // Both profiles of a builder call, freed at the end of the test.
 struct Profiles {
@@ -68,57 +68,57 @@ TEST(ToolProfile, BullPlainRecessedAndTapered)
 {
     const double r45 = 2 * kRoot2;
     Profiles plain;
-    ASSERT_EQ(TOOLProfileBull(kTol, 0, 5, 2, 5, 5, 0, 30, 50, &plain.stroked, &plain.exact), KRT_OK);
+    ASSERT_EQ(TOOLProfileBull(kProfileTol, 0, 5, 2, 5, 5, 0, 30, 50, &plain.stroked, &plain.exact), KRT_OK);
     expectProfile(plain.exact, join(topAt(5), {{-5, 30, F, -1, 0},
                                                {-5, 2, 0, -1, 0},
                                                {-3 - r45, 2 - r45, M, -kRoot2, -kRoot2},
                                                {-3, 0, 0, 0, -1},
                                                {0, 0, 0, 0, -1}}));
-    expectStrokedWithin(plain.exact, plain.stroked, kTol);
+    expectStrokedWithin(plain.exact, plain.stroked, kProfileTol);
 
     Profiles recessed;
-    ASSERT_EQ(TOOLProfileBull(kTol, 1, 5, 2, 5, 5, 0, 30, 50, &recessed.stroked, &recessed.exact), KRT_OK);
+    ASSERT_EQ(TOOLProfileBull(kProfileTol, 1, 5, 2, 5, 5, 0, 30, 50, &recessed.stroked, &recessed.exact), KRT_OK);
     expectProfile(recessed.exact, join(topAt(5), {{-5, 30, F, -1, 0},
                                                   {-5, 2, 0, -1, 0},
                                                   {-3, 0, M, 0, -1},
                                                   {-1, 2, 0, 1, 0},
                                                   {-1, 2, 0, 0, -1},
                                                   {0, 2, 0, 0, -1}}));
-    expectStrokedWithin(recessed.exact, recessed.stroked, kTol);
+    expectStrokedWithin(recessed.exact, recessed.stroked, kProfileTol);
 
     // Taper 10 degrees: the top radius follows the taper, the side meets the corner at its tangent point.
     const double top = 9.998393177584093;
     const double s10 = std::sin(10 * 3.141592653589793 / 180), c10 = std::cos(10 * 3.141592653589793 / 180);
     Profiles tapered;
-    ASSERT_EQ(TOOLProfileBull(kTol, 0, 5, 2, 5, top, 10, 30, 50, &tapered.stroked, &tapered.exact), KRT_OK);
+    ASSERT_EQ(TOOLProfileBull(kProfileTol, 0, 5, 2, 5, top, 10, 30, 50, &tapered.stroked, &tapered.exact), KRT_OK);
     expectProfile(tapered.exact, join(topAt(top), {{-top, 30, F, -1, 0},
                                                    {-5, 1.6527036446661394, 0, -c10, -s10},
                                                    {-4.444598056348679, 2 - r45, M, -kRoot2, -kRoot2},
                                                    {-3.0303844939755837, 0, 0, 0, -1},
                                                    {0, 0, 0, 0, -1}}));
-    expectStrokedWithin(tapered.exact, tapered.stroked, kTol);
+    expectStrokedWithin(tapered.exact, tapered.stroked, kProfileTol);
 }
 
 TEST(ToolProfile, BallStraightAndTapered)
 {
     const double b45 = 5 * kRoot2;
     Profiles straight;
-    ASSERT_EQ(TOOLProfileBall(kTol, 5, 5, 5, 0, 30, 50, &straight.stroked, &straight.exact), KRT_OK);
+    ASSERT_EQ(TOOLProfileBall(kProfileTol, 5, 5, 5, 0, 30, 50, &straight.stroked, &straight.exact), KRT_OK);
     expectProfile(
         straight.exact,
         join(topAt(5),
              {{-5, 30, F, -1, 0}, {-5, 5, 0, -1, 0}, {-b45, 5 - b45, M, -kRoot2, -kRoot2}, {0, 0, 0, 0, -1}}));
-    expectStrokedWithin(straight.exact, straight.stroked, kTol);
+    expectStrokedWithin(straight.exact, straight.stroked, kProfileTol);
 
     const double top = 9.561268812079309;
     const double s10 = std::sin(10 * 3.141592653589793 / 180), c10 = std::cos(10 * 3.141592653589793 / 180);
     Profiles tapered;
-    ASSERT_EQ(TOOLProfileBall(kTol, 5, 5, top, 10, 30, 50, &tapered.stroked, &tapered.exact), KRT_OK);
+    ASSERT_EQ(TOOLProfileBall(kProfileTol, 5, 5, top, 10, 30, 50, &tapered.stroked, &tapered.exact), KRT_OK);
     expectProfile(tapered.exact, join(topAt(top), {{-top, 30, F, -1, 0},
                                                    {-4.92403876506104, 4.131759111665349, 0, -c10, -s10},
                                                    {-b45, 5 - b45, M, -kRoot2, -kRoot2},
                                                    {0, 0, 0, 0, -1}}));
-    expectStrokedWithin(tapered.exact, tapered.stroked, kTol);
+    expectStrokedWithin(tapered.exact, tapered.stroked, kProfileTol);
 }
 
 TEST(ToolProfile, NeckedFlat)
@@ -139,18 +139,18 @@ TEST(ToolProfile, UndercutNarrowsUpward)
     const double s10 = std::sin(10 * 3.141592653589793 / 180), c10 = std::cos(10 * 3.141592653589793 / 180);
     const double X = 6.648952860998977;
     Profiles p;
-    ASSERT_EQ(TOOLProfileUndercut(kTol, 12, 0, 30, 50, 10, 2, &p.stroked, &p.exact), KRT_OK);
+    ASSERT_EQ(TOOLProfileUndercut(kProfileTol, 12, 0, 30, 50, 10, 2, &p.stroked, &p.exact), KRT_OK);
     expectProfile(p.exact, join(topAt(X), {{-X, 30, F, -1, 0},
                                            {-X, 30, 0, -c10, s10},
                                            {-11.969615506024416, 2.3472963553338606, 0, -c10, s10},
                                            {-10 - 2 * kRoot2, 2 - 2 * kRoot2, M, -kRoot2, -kRoot2},
                                            {-10, 0, 0, 0, -1},
                                            {0, 0, 0, 0, -1}}));
-    expectStrokedWithin(p.exact, p.stroked, kTol);
+    expectStrokedWithin(p.exact, p.stroked, kProfileTol);
 
     // Five wide, the same angles narrow it to nothing before the top of the flutes.
     Profiles none;
-    EXPECT_EQ(TOOLProfileUndercut(kTol, 5, 0, 30, 50, 10, 2, &none.stroked, &none.exact), KRT_ERR_OPEN);
+    EXPECT_EQ(TOOLProfileUndercut(kProfileTol, 5, 0, 30, 50, 10, 2, &none.stroked, &none.exact), KRT_ERR_OPEN);
     EXPECT_EQ(none.stroked, nullptr);
     EXPECT_EQ(none.exact, nullptr);
 }
@@ -158,18 +158,18 @@ TEST(ToolProfile, UndercutNarrowsUpward)
 TEST(ToolProfile, BallHeadJoinsOnTheBall)
 {
     Profiles p;
-    ASSERT_EQ(TOOLProfileHeadOnNeck(kTol, 5, 2, 5, 30, 50, &p.stroked, &p.exact), KRT_OK);
+    ASSERT_EQ(TOOLProfileHeadOnNeck(kProfileTol, 5, 2, 5, 30, 50, &p.stroked, &p.exact), KRT_OK);
     const double jz = 9.582575694955839;
     expectProfile(
         p.exact, join(topAt(2),
                       {{-2, jz, F, -1, 0}, {-2, jz, 0, -0.4, 0.916515138991168}, {-5, 5, M, -1, 0}, {0, 0, 0, 0, -1}}));
     // The join is a point of the ball: its distance from the centre (0, 5) is the radius.
     EXPECT_NEAR(std::hypot(-2.0, jz - 5), 5.0, 1e-12);
-    expectStrokedWithin(p.exact, p.stroked, kTol);
+    expectStrokedWithin(p.exact, p.stroked, kProfileTol);
 
     // Flutes ending on the head split its arc at the height of the flutes.
     Profiles split;
-    ASSERT_EQ(TOOLProfileHeadOnNeck(kTol, 5, 2, 5, 3, 50, &split.stroked, &split.exact), KRT_OK);
+    ASSERT_EQ(TOOLProfileHeadOnNeck(kProfileTol, 5, 2, 5, 3, 50, &split.stroked, &split.exact), KRT_OK);
     expectProfile(split.exact,
                   join(topAt(2), {{-2, jz, 0, -1, 0},
                                   {-2, jz, 0, -0.4, 0.916515138991168},
@@ -177,35 +177,35 @@ TEST(ToolProfile, BallHeadJoinsOnTheBall)
                                   {-4.58257569495584, 3, F, -0.916515138991168, -0.4},
                                   {-2.73861278752583, 0.8166998673296222, M, -0.5477225575051661, -0.8366600265340756},
                                   {0, 0, 0, 0, -1}}));
-    expectStrokedWithin(split.exact, split.stroked, kTol);
+    expectStrokedWithin(split.exact, split.stroked, kProfileTol);
 }
 
 TEST(ToolProfile, TorusHeadJoinsOnTheCornerOrRunsStraightToItsTop)
 {
     Profiles wide;
-    ASSERT_EQ(TOOLProfileHeadOnNeck(kTol, 5, 3.5, 2, 30, 50, &wide.stroked, &wide.exact), KRT_OK);
+    ASSERT_EQ(TOOLProfileHeadOnNeck(kProfileTol, 5, 3.5, 2, 30, 50, &wide.stroked, &wide.exact), KRT_OK);
     expectProfile(wide.exact, join(topAt(3.5), {{-3.5, 3.9364916731037085, F, -1, 0},
                                                 {-3.5, 3.9364916731037085, 0, -0.25, 0.9682458365518543},
                                                 {-5, 2, M, -1, 0},
                                                 {-3, 0, 0, 0, -1},
                                                 {0, 0, 0, 0, -1}}));
-    expectStrokedWithin(wide.exact, wide.stroked, kTol);
+    expectStrokedWithin(wide.exact, wide.stroked, kProfileTol);
 
     // A neck narrower than the corner's centre runs straight to the top of the corner circle; so does one at the
     // limit R - r + 1e-6.
     for (double S : {2.0, 3.0 + 1e-6}) {
         Profiles narrow;
-        ASSERT_EQ(TOOLProfileHeadOnNeck(kTol, 5, S, 2, 30, 50, &narrow.stroked, &narrow.exact), KRT_OK);
+        ASSERT_EQ(TOOLProfileHeadOnNeck(kProfileTol, 5, S, 2, 30, 50, &narrow.stroked, &narrow.exact), KRT_OK);
         expectProfile(
             narrow.exact,
             join(topAt(S),
                  {{-3, 4, F, -1, 0}, {-3, 4, 0, 0, 1}, {-5, 2, M, -1, 0}, {-3, 0, 0, 0, -1}, {0, 0, 0, 0, -1}}));
-        expectStrokedWithin(narrow.exact, narrow.stroked, kTol);
+        expectStrokedWithin(narrow.exact, narrow.stroked, kProfileTol);
     }
 
     // A corner wider than the cutter leaves no head: the neck runs to the tip.
     Profiles noHead;
-    ASSERT_EQ(TOOLProfileHeadOnNeck(kTol, 5, 2, 6, 30, 50, &noHead.stroked, &noHead.exact), KRT_OK);
+    ASSERT_EQ(TOOLProfileHeadOnNeck(kProfileTol, 5, 2, 6, 30, 50, &noHead.stroked, &noHead.exact), KRT_OK);
     expectProfile(noHead.exact, join(topAt(2), {{0, 0, 0, 0, -1}}));
 }
 
@@ -213,7 +213,7 @@ TEST(ToolProfile, HeadOnNeckRefusesANeckWiderThanTheHead)
 {
     for (double r : {5.0, 2.0}) {
         Profiles p;
-        EXPECT_EQ(TOOLProfileHeadOnNeck(kTol, 5, 5.5, r, 30, 50, &p.stroked, &p.exact), KRT_ERR_ARG) << r;
+        EXPECT_EQ(TOOLProfileHeadOnNeck(kProfileTol, 5, 5.5, r, 30, 50, &p.stroked, &p.exact), KRT_ERR_ARG) << r;
         EXPECT_EQ(p.stroked, nullptr);
         EXPECT_EQ(p.exact, nullptr);
     }
@@ -249,7 +249,7 @@ TEST(ToolProfileFromTrace, ScalesTheOutlineToTheRadius)
 {
     OwnedTrace outline(stepOutline());
     Profiles p;
-    ASSERT_EQ(TOOLProfileFromTrace(kTol, 5, 50, outline.t, &p.stroked, &p.exact), KRT_OK);
+    ASSERT_EQ(TOOLProfileFromTrace(kProfileTol, 5, 50, outline.t, &p.stroked, &p.exact), KRT_OK);
     expectProfile(p.stroked, join(topAt(5.0 / 3), kStepScaled));
     // The exact profile is the outline as the user drew it.
     const std::vector<Point3> exact = positionsOf(p.exact);
@@ -258,7 +258,7 @@ TEST(ToolProfileFromTrace, ScalesTheOutlineToTheRadius)
 
     // A cutter shorter than its outline gets a neck to twice the outline's height.
     Profiles shortTool;
-    ASSERT_EQ(TOOLProfileFromTrace(kTol, 5, 10, outline.t, &shortTool.stroked, &shortTool.exact), KRT_OK);
+    ASSERT_EQ(TOOLProfileFromTrace(kProfileTol, 5, 10, outline.t, &shortTool.stroked, &shortTool.exact), KRT_OK);
     expectProfile(shortTool.stroked, join(topAt(5.0 / 3, 80.0 / 3), kStepScaled));
 }
 
@@ -278,7 +278,7 @@ TEST(ToolProfileFromTrace, GivesOneOutlineWhereverAndHoweverItIsDrawn)
         SCOPED_TRACE(d.name);
         OwnedTrace outline(d.points);
         Profiles p;
-        ASSERT_EQ(TOOLProfileFromTrace(kTol, 5, 50, outline.t, &p.stroked, &p.exact), KRT_OK);
+        ASSERT_EQ(TOOLProfileFromTrace(kProfileTol, 5, 50, outline.t, &p.stroked, &p.exact), KRT_OK);
         expectProfile(p.stroked, join(topAt(5.0 / 3), kStepScaled));
         // The exact profile keeps the user's points, turned to run upward.
         const std::vector<Point3> exact = positionsOf(p.exact);
@@ -291,7 +291,7 @@ TEST(ToolProfileFromTrace, DropsATopOnTheAxis)
 {
     OwnedTrace outline({{0, 0, 0}, {3, 0, 0}, {3, 5, 0}, {0, 8, 0}});
     Profiles p;
-    ASSERT_EQ(TOOLProfileFromTrace(kTol, 5, 50, outline.t, &p.stroked, &p.exact), KRT_OK);
+    ASSERT_EQ(TOOLProfileFromTrace(kProfileTol, 5, 50, outline.t, &p.stroked, &p.exact), KRT_OK);
     expectProfile(p.stroked,
                   join(topAt(5), {{-5, 25.0 / 3, F, -1, 0}, {-5, 0, 0, -1, 0}, {-5, 0, 0, 0, -1}, {0, 0, 0, 0, -1}}));
     // The stored outline keeps every point, so that reading it back builds the same cutter.
@@ -303,7 +303,7 @@ TEST(ToolProfileFromTrace, StrokesItsArcsWithOutwardNormals)
     // A wall up to 2, then a quarter circle about (1, 2) bulging out to (1, 4).
     OwnedTrace outline({{0, 0, 0}, {3, 0, 0}, {3, 2, 0}, {1 + 2 * kRoot2, 2 + 2 * kRoot2, 0, true}, {1, 4, 0}});
     Profiles p;
-    ASSERT_EQ(TOOLProfileFromTrace(kTol, 5, 50, outline.t, &p.stroked, &p.exact), KRT_OK);
+    ASSERT_EQ(TOOLProfileFromTrace(kProfileTol, 5, 50, outline.t, &p.stroked, &p.exact), KRT_OK);
     // Scaled by 5/3 the arc is centred at (-5/3, 10/3) with radius 10/3.
     const Point3 centre{-5.0 / 3, 0, 10.0 / 3};
     int onArc = 0;
@@ -337,23 +337,23 @@ TEST(ToolProfileFromTrace, RefusesOutlinesWithoutAPlaneOrWidth)
     for (const Case& c : cases) {
         OwnedTrace outline(c.points);
         Profiles p;
-        EXPECT_EQ(TOOLProfileFromTrace(kTol, 5, 50, outline.t, &p.stroked, &p.exact), KRT_ERR_OPEN) << c.name;
+        EXPECT_EQ(TOOLProfileFromTrace(kProfileTol, 5, 50, outline.t, &p.stroked, &p.exact), KRT_ERR_OPEN) << c.name;
         EXPECT_EQ(p.stroked, nullptr) << c.name;
         EXPECT_EQ(p.exact, nullptr) << c.name;
     }
     Profiles none;
-    EXPECT_EQ(TOOLProfileFromTrace(kTol, 5, 50, nullptr, &none.stroked, &none.exact), KRT_ERR_EMPTY);
+    EXPECT_EQ(TOOLProfileFromTrace(kProfileTol, 5, 50, nullptr, &none.stroked, &none.exact), KRT_ERR_EMPTY);
 }
 
 // A stroke of more segments than one arc may take is cut into pieces, so that large cutters keep the tolerance too.
 TEST(ToolProfile, LargeArcsKeepTheChordTolerance)
 {
     Profiles ball;
-    ASSERT_EQ(TOOLProfileBall(kTol, 60, 60, 60, 0, 100, 150, &ball.stroked, &ball.exact), KRT_OK);
-    expectStrokedWithin(ball.exact, ball.stroked, kTol);
+    ASSERT_EQ(TOOLProfileBall(kProfileTol, 60, 60, 60, 0, 100, 150, &ball.stroked, &ball.exact), KRT_OK);
+    expectStrokedWithin(ball.exact, ball.stroked, kProfileTol);
     Profiles recessed;
-    ASSERT_EQ(TOOLProfileBull(kTol, 1, 60, 25, 60, 60, 0, 100, 150, &recessed.stroked, &recessed.exact), KRT_OK);
-    expectStrokedWithin(recessed.exact, recessed.stroked, kTol);
+    ASSERT_EQ(TOOLProfileBull(kProfileTol, 1, 60, 25, 60, 60, 0, 100, 150, &recessed.stroked, &recessed.exact), KRT_OK);
+    expectStrokedWithin(recessed.exact, recessed.stroked, kProfileTol);
 }
 
 TEST(ToolProfile, EveryCuttersStrokedProfileFollowsItsExactOne)

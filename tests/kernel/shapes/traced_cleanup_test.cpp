@@ -19,8 +19,6 @@ using namespace kestrova_test;
 
 namespace {
 
-const double kPi = 3.141592653589793;
-
 struct TracedImage : ::testing::Test {
     OwnedGrid grid;
     OwnedList list;

@@ -27,12 +27,12 @@ constexpr int idFilterOff = 6042;
 constexpr int idFilterOn = 6043;
 constexpr int idHeight = 1015;
 constexpr int idName = 1016;
-constexpr int idUnits = 1001;
+constexpr int idDialogUnits = 1001;
 constexpr int idShapes = 1147;
 constexpr int idSmooth = 1676;
-constexpr int idSpin = 1026;
-constexpr int idProgress = 1665;
-constexpr int idTabs = 12320;
+constexpr int idDialogSpin = 1026;
+constexpr int idDialogProgress = 1665;
+constexpr int idDialogTabs = 12320;
 constexpr int idHidden = 1500;
 constexpr int idDisabled = 1501;
 
@@ -45,12 +45,12 @@ const DialogItemTemplate everyKind[] = {
     {WC_EDIT, nullptr, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP | WS_VISIBLE, 0, 70, 7, 40, 14, idHeight},
     {WC_EDIT, nullptr, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 70, 90, 40, 14, idName},
     {WC_STATIC, L"Relief Height:", SS_LEFT | WS_VISIBLE, 0, 70, 24, 60, 8, 0xFFFF},
-    {WC_COMBOBOX, nullptr, CBS_DROPDOWN | WS_TABSTOP | WS_VISIBLE, 0, 70, 36, 60, 60, idUnits},
+    {WC_COMBOBOX, nullptr, CBS_DROPDOWN | WS_TABSTOP | WS_VISIBLE, 0, 70, 36, 60, 60, idDialogUnits},
     {WC_LISTBOX, nullptr, LBS_NOTIFY | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 7, 50, 60, 40, idShapes},
     {TRACKBAR_CLASS, nullptr, TBS_AUTOTICKS | WS_TABSTOP | WS_VISIBLE, 0, 70, 52, 60, 15, idSmooth},
-    {UPDOWN_CLASS, nullptr, UDS_ARROWKEYS | WS_VISIBLE, 0, 112, 7, 10, 14, idSpin},
-    {PROGRESS_CLASS, nullptr, WS_BORDER | WS_VISIBLE, 0, 7, 95, 60, 10, idProgress},
-    {WC_TABCONTROL, nullptr, WS_TABSTOP | WS_VISIBLE, 0, 135, 50, 60, 40, idTabs},
+    {UPDOWN_CLASS, nullptr, UDS_ARROWKEYS | WS_VISIBLE, 0, 112, 7, 10, 14, idDialogSpin},
+    {PROGRESS_CLASS, nullptr, WS_BORDER | WS_VISIBLE, 0, 7, 95, 60, 10, idDialogProgress},
+    {WC_TABCONTROL, nullptr, WS_TABSTOP | WS_VISIBLE, 0, 135, 50, 60, 40, idDialogTabs},
     {WC_BUTTON, L"Hidden", BS_PUSHBUTTON | WS_TABSTOP, 0, 140, 95, 50, 14, idHidden},
     {WC_BUTTON, L"Disabled", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED | WS_VISIBLE, 0, 140, 110, 50, 14, idDisabled},
 };
@@ -74,7 +74,7 @@ public:
 
     BOOL OnInitDialog() override
     {
-        auto* units = static_cast<CComboBox*>(GetDlgItem(idUnits));
+        auto* units = static_cast<CComboBox*>(GetDlgItem(idDialogUnits));
         units->AddString(L"Millimetres");
         units->AddString(L"Inches");
         auto* shapes = static_cast<CListBox*>(GetDlgItem(idShapes));
@@ -91,7 +91,7 @@ public:
         DDX_Text(exchange, idHeight, height);
         DDV_MinMaxDouble(exchange, height, 0.0, 1000.0);
         DDX_Text(exchange, idName, name);
-        DDX_CBIndex(exchange, idUnits, units);
+        DDX_CBIndex(exchange, idDialogUnits, units);
         DDX_LBIndex(exchange, idShapes, shape);
         DDX_Slider(exchange, idSmooth, smooth);
         ++exchanges;
@@ -128,7 +128,7 @@ public:
     BOOL OnInitDialog() override
     {
         const BOOL result = SettingsDialog::OnInitDialog();
-        HWND bar = ::GetDlgItem(m_hWnd, idProgress);
+        HWND bar = ::GetDlgItem(m_hWnd, idDialogProgress);
         ::SendMessageW(bar, PBM_SETPOS, 50, 0);
         ::SendMessageW(bar, PBM_SETBARCOLOR, 0, 0x330000FF);
         ::SendMessageW(bar, PBM_SETBKCOLOR, 0, 0x4400FF00);
@@ -252,9 +252,9 @@ TEST_F(DialogLinesTest, ATemplateGivesControlsWithTheirIdsClassesTextsAndPixelRe
     };
     const Expected expected[] = {
         {IDOK, WC_BUTTON, L"&OK"},         {idInvert, WC_BUTTON, L"Invert"}, {idFilterOn, WC_BUTTON, L"Filter On"},
-        {idHeight, WC_EDIT, L"0.2"},       {idName, WC_EDIT, L"Relief"},     {idUnits, WC_COMBOBOX, L"Millimetres"},
-        {idShapes, WC_LISTBOX, L""},       {idSmooth, TRACKBAR_CLASS, L""},  {idSpin, UPDOWN_CLASS, L""},
-        {idProgress, PROGRESS_CLASS, L""}, {idTabs, WC_TABCONTROL, L""},     {idHidden, WC_BUTTON, L"Hidden"},
+        {idHeight, WC_EDIT, L"0.2"},       {idName, WC_EDIT, L"Relief"},     {idDialogUnits, WC_COMBOBOX, L"Millimetres"},
+        {idShapes, WC_LISTBOX, L""},       {idSmooth, TRACKBAR_CLASS, L""},  {idDialogSpin, UPDOWN_CLASS, L""},
+        {idDialogProgress, PROGRESS_CLASS, L""}, {idDialogTabs, WC_TABCONTROL, L""},     {idHidden, WC_BUTTON, L"Hidden"},
     };
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.id);

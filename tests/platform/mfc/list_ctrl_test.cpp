@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr UINT idList = 510, idEdit = 610;
+constexpr UINT idListCtrl = 510, idListEdit = 610;
 
-const DialogItemTemplate listItems[] = {{WC_EDIT, L"", ES_LEFT | WS_VISIBLE, 0, 170, 10, 50, 12, idEdit}};
+const DialogItemTemplate listItems[] = {{WC_EDIT, L"", ES_LEFT | WS_VISIBLE, 0, 170, 10, 50, 12, idListEdit}};
 const DialogTemplate listTemplate{4741, WS_POPUP | WS_CAPTION, 0, 10, 10, 240, 160, L"List Test", nullptr, listItems,
                                   1};
 
@@ -24,7 +24,7 @@ public:
     BOOL OnInitDialog() override
     {
         CDialog::OnInitDialog();
-        list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(5, 5, 205, 155), this, idList);
+        list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(5, 5, 205, 155), this, idListCtrl);
         return TRUE;
     }
     BOOL OnListNotify(UINT, NMHDR* header, LRESULT* result)
@@ -53,13 +53,13 @@ public:
 };
 
 BEGIN_MESSAGE_MAP(ListDialog, CDialog)
-ON_NOTIFY_EX_RANGE(LVN_ITEMCHANGED, idList, idList, OnListNotify)
-ON_NOTIFY_EX_RANGE(LVN_DELETEITEM, idList, idList, OnListNotify)
-ON_NOTIFY_EX_RANGE(LVN_DELETEALLITEMS, idList, idList, OnListNotify)
-ON_NOTIFY_EX_RANGE(NM_CLICK, idList, idList, OnListNotify)
+ON_NOTIFY_EX_RANGE(LVN_ITEMCHANGED, idListCtrl, idListCtrl, OnListNotify)
+ON_NOTIFY_EX_RANGE(LVN_DELETEITEM, idListCtrl, idListCtrl, OnListNotify)
+ON_NOTIFY_EX_RANGE(LVN_DELETEALLITEMS, idListCtrl, idListCtrl, OnListNotify)
+ON_NOTIFY_EX_RANGE(NM_CLICK, idListCtrl, idListCtrl, OnListNotify)
 END_MESSAGE_MAP()
 
-std::string Narrow(const CString& text)
+std::string NarrowCString(const CString& text)
 {
     const std::wstring wide(text.GetString());
     return std::string(wide.begin(), wide.end());
@@ -87,7 +87,7 @@ protected:
         for (int item = 0; item < list().GetItemCount(); ++item) {
             if (item > 0) text += ";";
             for (int column = 0; column < list().GetColumnCount(); ++column)
-                text += (column > 0 ? "|" : "") + Narrow(list().GetItemText(item, column));
+                text += (column > 0 ? "|" : "") + NarrowCString(list().GetItemText(item, column));
         }
         return text;
     }

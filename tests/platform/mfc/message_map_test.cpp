@@ -11,7 +11,7 @@
 
 namespace {
 
-std::vector<std::string>& Log()
+std::vector<std::string>& HandlerLog()
 {
     static std::vector<std::string> log;
     return log;
@@ -29,11 +29,11 @@ public:
 protected:
     BOOL OnShared(NMHDR*, LRESULT* result)
     {
-        Log().push_back("control shared");
+        HandlerLog().push_back("control shared");
         *result = 7;
         return !passOn;
     }
-    void OnSwallowed(NMHDR*, LRESULT*) { Log().push_back("control swallowed"); }
+    void OnSwallowed(NMHDR*, LRESULT*) { HandlerLog().push_back("control swallowed"); }
     DECLARE_MESSAGE_MAP()
 };
 
@@ -45,8 +45,8 @@ END_MESSAGE_MAP()
 // A base class whose map the derived class's map chains to.
 class BaseWindow : public CWnd {
 protected:
-    void OnBaseCommand() { Log().push_back("base 600"); }
-    void OnOverridden() { Log().push_back("base 601"); }
+    void OnBaseCommand() { HandlerLog().push_back("base 600"); }
+    void OnOverridden() { HandlerLog().push_back("base 601"); }
     DECLARE_MESSAGE_MAP()
 };
 
@@ -62,22 +62,22 @@ public:
 protected:
     void OnSize(UINT type, int cx, int cy)
     {
-        Log().push_back("size " + std::to_string(type) + " " + std::to_string(cx) + "x" + std::to_string(cy));
+        HandlerLog().push_back("size " + std::to_string(type) + " " + std::to_string(cx) + "x" + std::to_string(cy));
     }
-    void OnHundred() { Log().push_back("command 100"); }
-    void OnRange(UINT id) { Log().push_back("range " + std::to_string(id)); }
-    void OnClicked() { Log().push_back("clicked 300"); }
+    void OnHundred() { HandlerLog().push_back("command 100"); }
+    void OnRange(UINT id) { HandlerLog().push_back("range " + std::to_string(id)); }
+    void OnClicked() { HandlerLog().push_back("clicked 300"); }
     void OnNotified(NMHDR* header, LRESULT* result)
     {
-        Log().push_back("notify " + std::to_string(header->idFrom));
+        HandlerLog().push_back("notify " + std::to_string(header->idFrom));
         *result = 3;
     }
-    void OnShared(NMHDR*, LRESULT*) { Log().push_back("parent shared"); }
-    void OnSwallowed(NMHDR*, LRESULT*) { Log().push_back("parent swallowed"); }
-    void OnDerived601() { Log().push_back("derived 601"); }
+    void OnShared(NMHDR*, LRESULT*) { HandlerLog().push_back("parent shared"); }
+    void OnSwallowed(NMHDR*, LRESULT*) { HandlerLog().push_back("parent swallowed"); }
+    void OnDerived601() { HandlerLog().push_back("derived 601"); }
     LRESULT OnPing(WPARAM wParam, LPARAM lParam)
     {
-        Log().push_back("ping " + std::to_string(wParam) + " " + std::to_string(lParam));
+        HandlerLog().push_back("ping " + std::to_string(wParam) + " " + std::to_string(lParam));
         return 99;
     }
     LRESULT OnIdleUpdate(WPARAM wParam, LPARAM)
@@ -109,7 +109,7 @@ class MessageMapTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Log().clear();
+        HandlerLog().clear();
         ASSERT_TRUE(window.CreateEx(0, AfxRegisterWndClass(0), L"Mapped", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200,
                                     nullptr, nullptr));
         ASSERT_TRUE(button300.Create(L"Go", BS_PUSHBUTTON | WS_VISIBLE, CRect(5, 5, 60, 25), &window, 300));
@@ -118,7 +118,7 @@ protected:
         ASSERT_TRUE(button205.Create(L"Range", BS_PUSHBUTTON | WS_VISIBLE, CRect(5, 80, 60, 100), &window, 205));
         ASSERT_TRUE(
             control.Create(AfxRegisterWndClass(0), L"", WS_CHILD | WS_VISIBLE, CRect(70, 5, 120, 25), &window, 500));
-        Log().clear();
+        HandlerLog().clear();
     }
     void TearDown() override
     {
@@ -209,10 +209,10 @@ TEST_F(MessageMapTest, EachMessageReachesTheEntryOfItsKind)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Log().clear();
+        HandlerLog().clear();
         control.passOn = FALSE;
         EXPECT_EQ(c.send(*this), c.answer);
-        EXPECT_EQ(Log(), c.reached);
+        EXPECT_EQ(HandlerLog(), c.reached);
     }
 }
 
@@ -223,7 +223,7 @@ TEST_F(MessageMapTest, OnCmdMsgAnswersWhetherAHandlerExistsWithoutCallingIt)
     EXPECT_EQ(info.pTarget, &window);
     EXPECT_FALSE(window.OnCmdMsg(301, CN_COMMAND, nullptr, &info));
     EXPECT_TRUE(window.OnCmdMsg(600, CN_COMMAND, nullptr, &info));
-    EXPECT_TRUE(Log().empty());
+    EXPECT_TRUE(HandlerLog().empty());
 }
 
 TEST_F(MessageMapTest, AtIdleTheCommandsControlsAskForTheirState)
@@ -259,5 +259,5 @@ TEST_F(MessageMapTest, AWindowObjectIsFoundFromItsHandleUntilTheWindowGoes)
     EXPECT_EQ(button300.GetSafeHwnd(), nullptr);
     EXPECT_EQ(CWnd::FromHandlePermanent(handle), nullptr);
     EXPECT_EQ(::SendMessageW(handle, WM_APP_PING, 1, 2), 0);
-    EXPECT_TRUE(Log().empty());
+    EXPECT_TRUE(HandlerLog().empty());
 }

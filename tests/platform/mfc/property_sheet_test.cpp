@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr int idHeight = 1015;
-constexpr int idName = 1016;
-constexpr int idInvert = 1318;
+constexpr int idPageHeight = 1015;
+constexpr int idPageName = 1016;
+constexpr int idPageInvert = 1318;
 constexpr int idPlaceholder = 6039;
 constexpr int idInnerA = 1020;
 constexpr int idInnerB = 1021;
@@ -20,14 +20,14 @@ constexpr int idInnerB = 1021;
 constexpr DWORD pageStyle = WS_CHILD | WS_CAPTION | DS_CONTROL;
 
 const DialogItemTemplate reliefItems[] = {
-    {WC_EDIT, nullptr, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 7, 7, 40, 14, idHeight},
+    {WC_EDIT, nullptr, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 7, 7, 40, 14, idPageHeight},
     {WC_BUTTON, L"", BS_GROUPBOX, 0, 7, 30, 150, 60, idPlaceholder},
 };
 const DialogItemTemplate filterItems[] = {
-    {WC_BUTTON, L"Invert", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 0, 7, 7, 60, 10, idInvert},
+    {WC_BUTTON, L"Invert", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 0, 7, 7, 60, 10, idPageInvert},
 };
 const DialogItemTemplate nameItems[] = {
-    {WC_EDIT, nullptr, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 7, 7, 80, 14, idName},
+    {WC_EDIT, nullptr, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 7, 7, 80, 14, idPageName},
 };
 const DialogItemTemplate innerAItems[] = {
     {WC_EDIT, nullptr, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 7, 7, 40, 14, idInnerA},
@@ -43,10 +43,10 @@ const DialogTemplate pageTemplates[] = {
     {7004, pageStyle, 0, 0, 0, 120, 40, L"Inner A", nullptr, innerAItems, 1},
     {7005, pageStyle, 0, 0, 0, 120, 40, L"Inner B", nullptr, innerBItems, 1},
 };
-const ResourceString noStrings[] = {{1, L"unused"}};
-const ResourceModule testModule{noStrings, 1, pageTemplates, static_cast<int>(std::size(pageTemplates))};
+const ResourceString noPageStrings[] = {{1, L"unused"}};
+const ResourceModule testModule{noPageStrings, 1, pageTemplates, static_cast<int>(std::size(pageTemplates))};
 
-std::vector<std::string>& Log()
+std::vector<std::string>& PageLog()
 {
     static std::vector<std::string> log;
     return log;
@@ -58,17 +58,17 @@ public:
     LoggingPage(UINT templateId, const char* name) : CPropertyPage(templateId), m_name(name) {}
     BOOL OnSetActive() override
     {
-        Log().push_back(m_name + " OnSetActive");
+        PageLog().push_back(m_name + " OnSetActive");
         return CPropertyPage::OnSetActive();
     }
     BOOL OnKillActive() override
     {
-        Log().push_back(m_name + " OnKillActive");
+        PageLog().push_back(m_name + " OnKillActive");
         return CPropertyPage::OnKillActive();
     }
     BOOL OnApply() override
     {
-        Log().push_back(m_name + " OnApply");
+        PageLog().push_back(m_name + " OnApply");
         return CPropertyPage::OnApply();
     }
 
@@ -104,7 +104,7 @@ public:
     }
     void DoDataExchange(CDataExchange* exchange) override
     {
-        DDX_Text(exchange, idHeight, height);
+        DDX_Text(exchange, idPageHeight, height);
         if (exchange->m_bSaveAndValidate && nested.GetSafeHwnd() != nullptr) nested.GetActivePage()->UpdateData(TRUE);
     }
     void OnOK() override
@@ -121,14 +121,14 @@ public:
 class FilterPage : public LoggingPage {
 public:
     FilterPage() : LoggingPage(7002, "filter") {}
-    void DoDataExchange(CDataExchange* exchange) override { DDX_Check(exchange, idInvert, invert); }
+    void DoDataExchange(CDataExchange* exchange) override { DDX_Check(exchange, idPageInvert, invert); }
     int invert = 0;
 };
 
 class NamePage : public LoggingPage {
 public:
     NamePage() : LoggingPage(7003, "name") {}
-    void DoDataExchange(CDataExchange* exchange) override { DDX_Text(exchange, idName, name); }
+    void DoDataExchange(CDataExchange* exchange) override { DDX_Text(exchange, idPageName, name); }
     CString name = L"Relief";
 };
 
@@ -140,12 +140,12 @@ public:
 protected:
     BOOL OnChanging(UINT, NMHDR*, LRESULT*)
     {
-        Log().push_back("TCN_SELCHANGING");
+        PageLog().push_back("TCN_SELCHANGING");
         return FALSE;
     }
     BOOL OnChanged(UINT, NMHDR*, LRESULT*)
     {
-        Log().push_back("TCN_SELCHANGE");
+        PageLog().push_back("TCN_SELCHANGE");
         return FALSE;
     }
     DECLARE_MESSAGE_MAP()
@@ -160,7 +160,7 @@ class PropertySheetTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Log().clear();
+        PageLog().clear();
         m_previousResources = AfxGetResourceHandle();
         AfxSetResourceHandle(&testModule);
         m_previousSource = ScriptSetLineSource(&lines);
@@ -225,9 +225,9 @@ TEST_F(PropertySheetTest, AModelessSheetShowingOnlyItsFirstPageHandsBackEveryPag
 TEST_F(PropertySheetTest, ATabChangeAsksThePageLeftThenShowsTheNewOne)
 {
     ASSERT_TRUE(sheet.Create());
-    Log().clear();
+    PageLog().clear();
     Run(L"tab Filter");
-    EXPECT_EQ(Log(), (std::vector<std::string>{"TCN_SELCHANGING", "relief OnKillActive", "TCN_SELCHANGE",
+    EXPECT_EQ(PageLog(), (std::vector<std::string>{"TCN_SELCHANGING", "relief OnKillActive", "TCN_SELCHANGE",
                                                "filter OnSetActive"}));
     EXPECT_EQ(sheet.GetActiveIndex(), 1);
     EXPECT_NE(filter.GetSafeHwnd(), nullptr);
@@ -238,10 +238,10 @@ TEST_F(PropertySheetTest, ATabChangeAsksThePageLeftThenShowsTheNewOne)
     // A value that is not valid keeps the page: the change is refused.
     Run(L"tab 0");
     Run(L"set 1015 wide");
-    Log().clear();
+    PageLog().clear();
     Run(L"tab 1");
     EXPECT_EQ(sheet.GetActiveIndex(), 0);
-    EXPECT_EQ(Log(), (std::vector<std::string>{"TCN_SELCHANGING", "relief OnKillActive"}));
+    EXPECT_EQ(PageLog(), (std::vector<std::string>{"TCN_SELCHANGING", "relief OnKillActive"}));
     EXPECT_EQ(lines.printed, (std::vector<std::wstring>{L"message: Enter a number."}));
     EXPECT_EQ(filter.invert, 1);
 }
@@ -255,13 +255,13 @@ TEST_F(PropertySheetTest, ApplyStaysDisabledUntilAPageIsModified)
     EXPECT_FALSE(::IsWindowEnabled(apply));
     relief.SetModified();
     EXPECT_TRUE(::IsWindowEnabled(apply));
-    Log().clear();
+    PageLog().clear();
     sheet.PressButton(PSBTN_APPLYNOW);
     EXPECT_DOUBLE_EQ(relief.height, 7.0);
     EXPECT_FALSE(::IsWindowEnabled(apply));
     EXPECT_NE(sheet.GetSafeHwnd(), nullptr); // Apply keeps the sheet
     // The page's OK applies the sheet nested in it, which stays in the page.
-    EXPECT_EQ(Log(), (std::vector<std::string>{"relief OnKillActive", "relief OnApply", "innerA OnKillActive",
+    EXPECT_EQ(PageLog(), (std::vector<std::string>{"relief OnKillActive", "relief OnApply", "innerA OnKillActive",
                                                "innerA OnApply", "relief OnSetActive"}));
     EXPECT_NE(relief.nested.GetSafeHwnd(), nullptr);
     Run(L"set 1020 5");

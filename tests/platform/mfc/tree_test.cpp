@@ -18,12 +18,12 @@ namespace {
 
 using tip_test::RunLine;
 
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+std::string NarrowWide(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
-constexpr UINT idTree = 500, idEdit = 600, idButton = 1001;
+constexpr UINT idTree = 500, idTreeEdit = 600, idButton = 1001;
 
 const DialogItemTemplate treeItems[] = {
-    {WC_EDIT, L"", ES_LEFT | WS_VISIBLE, 0, 160, 10, 60, 12, idEdit},
+    {WC_EDIT, L"", ES_LEFT | WS_VISIBLE, 0, 160, 10, 60, 12, idTreeEdit},
     {WC_BUTTON, L"Press", BS_PUSHBUTTON | WS_VISIBLE, 0, 160, 30, 50, 14, idButton},
 };
 const DialogTemplate treeTemplate{4740, WS_POPUP | WS_CAPTION, 0, 10, 10, 240, 160, L"Tree Test", nullptr, treeItems, 2};
@@ -112,7 +112,7 @@ ON_NOTIFY_EX_RANGE(NM_CLICK, idTree, idTree, OnTreeNotify)
 ON_NOTIFY_EX_RANGE(NM_RCLICK, idTree, idTree, OnTreeNotify)
 ON_NOTIFY_EX_RANGE(NM_DBLCLK, idTree, idTree, OnTreeNotify)
 ON_NOTIFY_EX_RANGE(NM_RDBLCLK, idTree, idTree, OnTreeNotify)
-ON_EN_CHANGE(idEdit, OnEditChange)
+ON_EN_CHANGE(idTreeEdit, OnEditChange)
 ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnTip)
 END_MESSAGE_MAP()
 
@@ -161,7 +161,7 @@ protected:
     RECT Label(const wchar_t* name)
     {
         RECT rect{};
-        EXPECT_TRUE(dialog.tree.GetItemRect(items[name], &rect, TRUE)) << Narrow(name);
+        EXPECT_TRUE(dialog.tree.GetItemRect(items[name], &rect, TRUE)) << NarrowWide(name);
         return rect;
     }
 
@@ -189,7 +189,7 @@ TEST_F(TreeTest, WalksFollowTheHierarchyAndTheVisibleItems)
         {L"A1a", TVGN_NEXT, L"A1b"},       {nullptr, TVGN_CARET, L"-"},          {nullptr, TVGN_DROPHILITE, L"-"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(Narrow(std::wstring(c.from != nullptr ? c.from : L"(none)") + L" " + std::to_wstring(c.code)));
+        SCOPED_TRACE(NarrowWide(std::wstring(c.from != nullptr ? c.from : L"(none)") + L" " + std::to_wstring(c.code)));
         EXPECT_EQ(Name(tree.GetNextItem(c.from != nullptr ? items[c.from] : nullptr, c.code)), c.to);
     }
     EXPECT_EQ(tree.GetCount(), 8u);
@@ -382,7 +382,7 @@ TEST_F(TreeTest, LabelEditingEndsWithEnterEscapeOrTheFocusLeaving)
         if (c.line != nullptr)
             ASSERT_EQ(Run({c.line}), L"");
         else
-            dialog.GetDlgItem(idEdit)->SetFocus();
+            dialog.GetDlgItem(idTreeEdit)->SetFocus();
         ScriptRunToQuiescence();
         EXPECT_EQ(Joined(dialog.heard), c.heard);
         EXPECT_EQ(std::wstring(tree.GetItemText(items[L"A2"])), c.text);
@@ -402,7 +402,7 @@ TEST_F(TreeTest, TheTreeDrawsItsLabelsWhereItSaysAndSelectedOnesHighlighted)
     const std::vector<int> highlight = snap_test::Rgb(GetSysColor(COLOR_HIGHLIGHT));
     const std::vector<int> window = snap_test::Rgb(GetSysColor(COLOR_WINDOW));
     for (const wchar_t* name : names) {
-        SCOPED_TRACE(Narrow(name));
+        SCOPED_TRACE(NarrowWide(name));
         const RECT label = Label(name);
         const std::wstring n = name;
         const bool lit = n == L"A2" || n == L"B" || n == L"A1a";
@@ -417,7 +417,7 @@ TEST_F(TreeTest, TheTreeDrawsItsLabelsWhereItSaysAndSelectedOnesHighlighted)
         EXPECT_EQ(png.At(label.right, label.top + 1), window) << "right of the label";
     }
     // Without the focus the selection is not shown (no TVS_SHOWSELALWAYS); the drop highlight is.
-    dialog.GetDlgItem(idEdit)->SetFocus();
+    dialog.GetDlgItem(idTreeEdit)->SetFocus();
     ScriptRunToQuiescence();
     ASSERT_TRUE(snap_test::Snap(L"500", "tree_unfocused", &png));
     EXPECT_EQ(png.At(Label(L"A2").left, Label(L"A2").top + 1), window);
@@ -619,8 +619,8 @@ TEST_F(TreeTest, FailingLinesAreReportedWithTheirLineNumbers)
         ASSERT_TRUE(ScriptTakeAnswer());
         ASSERT_EQ(lines.failures.size(), 1u);
         const std::wstring& failure = lines.failures[0];
-        EXPECT_EQ(failure.rfind(std::to_wstring(i + 1) + L": ", 0), 0u) << Narrow(failure);
-        EXPECT_NE(failure.find(cases[i].reason), std::wstring::npos) << Narrow(failure);
+        EXPECT_EQ(failure.rfind(std::to_wstring(i + 1) + L": ", 0), 0u) << NarrowWide(failure);
+        EXPECT_NE(failure.find(cases[i].reason), std::wstring::npos) << NarrowWide(failure);
     }
 }
 
@@ -653,10 +653,10 @@ public:
 TEST_F(TreeTest, TypeGivesEachCharacterAsKeysAndACharacter)
 {
     KeyEdit edit;
-    ASSERT_TRUE(edit.SubclassDlgItem(idEdit, &dialog));
+    ASSERT_TRUE(edit.SubclassDlgItem(idTreeEdit, &dialog));
     ASSERT_EQ(Run({L"type 600 \"a=B?\""}), L"");
     CString text;
-    dialog.GetDlgItemText(idEdit, text);
+    dialog.GetDlgItemText(idTreeEdit, text);
     EXPECT_EQ(std::wstring(text), L"a=B?");
     EXPECT_EQ(dialog.changes, 4);
     EXPECT_EQ(Joined(edit.seen), L"down65 | chara | down187 | char= | down16 | down66 | charB | down16 | down191 | char?");

@@ -179,7 +179,7 @@ struct NotArcCase {
 
 NlibCurve* parabola(NlibStack* s) { return makeCurve(s, 2, {0, 0, 0, 1, 1, 1}, {{-1, 1, 0}, {0, -1, 0}, {1, 1, 0}}); }
 
-NlibCurve* square(NlibStack* s) { return makePolyline(s, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}); }
+NlibCurve* unitSquare(NlibStack* s) { return makePolyline(s, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}); }
 
 // Along a circle to 180 degrees and back to 90: every point on the circle, but not one arc.
 NlibCurve* doublingBack(NlibStack* s)
@@ -193,8 +193,8 @@ NlibCurve* doublingBack(NlibStack* s)
 const NotArcCase kNotArcs[] = {
     {"parabola at 0.1", parabola, 0.1, NLIB_KIND_FREEFORM},
     {"parabola at 0.05", parabola, 0.05, NLIB_KIND_FREEFORM},
-    {"degree-1 square at 0.1", square, 0.1, NLIB_KIND_FREEFORM},
-    {"degree-1 square at 0.05", square, 0.05, NLIB_KIND_FREEFORM},
+    {"degree-1 square at 0.1", unitSquare, 0.1, NLIB_KIND_FREEFORM},
+    {"degree-1 square at 0.05", unitSquare, 0.05, NLIB_KIND_FREEFORM},
     {"circle doubling back", doublingBack, 1e-6, NLIB_KIND_FREEFORM},
     {"degree-1 chord",
      [](NlibStack* s) {
@@ -249,7 +249,7 @@ TEST(NlibCurveType, TheKindIsAlwaysWritten)
     EXPECT_EQ(radius, -1.0);
     kind = 99;
     OwnedStack stack;
-    EXPECT_EQ(N_curtyp(square(stack), 0.1, nullptr, nullptr, nullptr, nullptr, &radius, nullptr, &kind), NLIB_OK);
+    EXPECT_EQ(N_curtyp(unitSquare(stack), 0.1, nullptr, nullptr, nullptr, nullptr, &radius, nullptr, &kind), NLIB_OK);
     EXPECT_EQ(kind, NLIB_KIND_FREEFORM);
     EXPECT_EQ(radius, -1.0); // only an arc writes its shape
 }

@@ -57,7 +57,7 @@ NlibSurface* bump(NlibStack* stack)
 NlibCurve* polyline(NlibStack* stack, std::vector<NlibPoint> uv) { return makePolyline(stack, uv); }
 
 // The square [u0, u1] x [v0, v1] as one closed polyline, counter-clockwise unless `clockwise`.
-NlibCurve* square(NlibStack* stack, double u0, double v0, double u1, double v1, bool clockwise = false)
+NlibCurve* squareLoop(NlibStack* stack, double u0, double v0, double u1, double v1, bool clockwise = false)
 {
     std::vector<NlibPoint> uv{{u0, v0, 0}, {u1, v0, 0}, {u1, v1, 0}, {u0, v1, 0}, {u0, v0, 0}};
     if (clockwise) std::reverse(uv.begin(), uv.end());
@@ -189,7 +189,7 @@ TEST(NlibTessellation, SquareHoleInAPlaneIsExactAndWatertight)
     const Loop hole{polyline(stack, {{0.3, 0.3, 0}, {0.5, 0.3, 0}}), polyline(stack, {{0.5, 0.3, 0}, {0.5, 0.5, 0}}),
                     polyline(stack, {{0.5, 0.5, 0}, {0.3, 0.5, 0}}), polyline(stack, {{0.3, 0.5, 0}, {0.3, 0.3, 0}})};
     const int before = stack.Blocks();
-    const Result r = tessellate(surface, {{{square(stack, 0, 0, 1, 1)}, hole}}, 0.01, 0.01, 1e-9, stack);
+    const Result r = tessellate(surface, {{{squareLoop(stack, 0, 0, 1, 1)}, hole}}, 0.01, 0.01, 1e-9, stack);
     expectSound(r, 2);
     EXPECT_NEAR(r.uvArea(), 1.0 - 0.04, 1e-12);
     // A plane needs no refinement: the loops' eight corners are all the points.
@@ -204,7 +204,7 @@ TEST(NlibTessellation, CircularHoleInABumpStaysWithinTheTolerances)
     OwnedStack stack;
     NlibSurface* surface = bump(stack);
     const double tol = 0.01, r0 = 0.2;
-    const Result r = tessellate(surface, {{{square(stack, 0, 0, 1, 1)}, {makeCircle(stack, {0.5, 0.5, 0}, r0)}}}, tol,
+    const Result r = tessellate(surface, {{{squareLoop(stack, 0, 0, 1, 1)}, {makeCircle(stack, {0.5, 0.5, 0}, r0)}}}, tol,
                                 tol, 1e-9, stack);
     expectSound(r, 2);
     EXPECT_LE(parametricDeviation(surface, r), 1.1 * tol);
@@ -225,7 +225,7 @@ TEST(NlibTessellation, FinerToleranceGivesFinerSoundMeshes)
     size_t previous = 0;
     for (double tol : {0.05, 0.01, 0.002}) {
         SCOPED_TRACE(tol);
-        const Result r = tessellate(surface, {{{square(stack, 0, 0, 1, 1)}}}, tol, tol, 1e-9, stack);
+        const Result r = tessellate(surface, {{{squareLoop(stack, 0, 0, 1, 1)}}}, tol, tol, 1e-9, stack);
         expectSound(r, 1);
         EXPECT_LE(parametricDeviation(surface, r), 1.1 * tol);
         EXPECT_GT(r.tris.size(), previous);
@@ -239,11 +239,11 @@ TEST(NlibTessellation, SeveralHolesSeveralOuterLoopsAndATouchingHole)
     OwnedStack stack;
     NlibSurface* surface = plane(stack);
     // Holes in a row share the ray of the bridge search; a second region lies beside the first.
-    const Region first{{square(stack, 0, 0, 0.45, 1)},
-                       {square(stack, 0.1, 0.1, 0.2, 0.2)},
-                       {square(stack, 0.25, 0.1, 0.35, 0.2)},
+    const Region first{{squareLoop(stack, 0, 0, 0.45, 1)},
+                       {squareLoop(stack, 0.1, 0.1, 0.2, 0.2)},
+                       {squareLoop(stack, 0.25, 0.1, 0.35, 0.2)},
                        {makeCircle(stack, {0.2, 0.6, 0}, 0.1)}};
-    const Region second{{square(stack, 0.5, 0, 1, 1)}};
+    const Region second{{squareLoop(stack, 0.5, 0, 1, 1)}};
     const Result r = tessellate(surface, {first, second}, 0.01, 0.01, 1e-9, stack);
     expectSound(r, 5);
     // A hole touching the outer loop at one of its points shares that point.
@@ -294,35 +294,35 @@ TEST(NlibTessellation, CrossingOrCollapsedLoopsFail)
 {
     OwnedStack stack;
     NlibSurface* surface = plane(stack);
-    const Loop outer{square(stack, 0, 0, 1, 1)};
+    const Loop outer{squareLoop(stack, 0, 0, 1, 1)};
     struct Case {
         const char* name;
         std::vector<Region> regions;
         double tol3;
     };
     const std::vector<Case> cases{
-        {"hole crossing the outer loop", {{outer, {square(stack, 0.8, 0.4, 1.2, 0.6)}}}, 1e-9},
-        {"hole outside", {{outer, {square(stack, 2, 2, 3, 3)}}}, 1e-9},
+        {"hole crossing the outer loop", {{outer, {squareLoop(stack, 0.8, 0.4, 1.2, 0.6)}}}, 1e-9},
+        {"hole outside", {{outer, {squareLoop(stack, 2, 2, 3, 3)}}}, 1e-9},
         {"overlapping holes",
-         {{outer, {square(stack, 0.2, 0.2, 0.5, 0.5)}, {square(stack, 0.4, 0.4, 0.7, 0.7)}}},
+         {{outer, {squareLoop(stack, 0.2, 0.2, 0.5, 0.5)}, {squareLoop(stack, 0.4, 0.4, 0.7, 0.7)}}},
          1e-9},
         {"hole inside a hole",
-         {{outer, {square(stack, 0.2, 0.2, 0.7, 0.7)}, {square(stack, 0.3, 0.3, 0.4, 0.4)}}},
+         {{outer, {squareLoop(stack, 0.2, 0.2, 0.7, 0.7)}, {squareLoop(stack, 0.3, 0.3, 0.4, 0.4)}}},
          1e-9},
-        {"hole touching an outer side", {{outer, {square(stack, 0.5, 0.4, 1.0, 0.6)}}}, 1e-9},
+        {"hole touching an outer side", {{outer, {squareLoop(stack, 0.5, 0.4, 1.0, 0.6)}}}, 1e-9},
         {"bow tie", {{{polyline(stack, {{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}})}}}, 1e-9},
         {"loop folded onto itself", {{{polyline(stack, {{0, 0, 0}, {1, 0, 0}, {0.5, 0, 0}, {0, 0, 0}})}}}, 1e-9},
         {"a point", {{{polyline(stack, {{0.5, 0.5, 0}, {0.5, 0.5, 0}})}}}, 1e-9},
-        {"sliver narrower than the merge distance", {{{square(stack, 0.2, 0.2, 0.8, 0.2 + 1e-8)}}}, 1e-6},
-        {"regions overlapping", {{outer}, {{square(stack, 0.5, 0.5, 1.5, 1.5)}}}, 1e-9},
-        {"region inside a region", {{outer}, {{square(stack, 0.2, 0.2, 0.4, 0.4)}}}, 1e-9},
+        {"sliver narrower than the merge distance", {{{squareLoop(stack, 0.2, 0.2, 0.8, 0.2 + 1e-8)}}}, 1e-6},
+        {"regions overlapping", {{outer}, {{squareLoop(stack, 0.5, 0.5, 1.5, 1.5)}}}, 1e-9},
+        {"region inside a region", {{outer}, {{squareLoop(stack, 0.2, 0.2, 0.4, 0.4)}}}, 1e-9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(tessellate(surface, c.regions, 0.01, 0.01, c.tol3, stack).status, NLIB_FAILED);
     }
     // The sliver is a sound loop at a smaller merge distance.
-    EXPECT_EQ(tessellate(surface, {{{square(stack, 0.2, 0.2, 0.8, 0.2 + 1e-8)}}}, 0.01, 0.01, 1e-9, stack).status,
+    EXPECT_EQ(tessellate(surface, {{{squareLoop(stack, 0.2, 0.2, 0.8, 0.2 + 1e-8)}}}, 0.01, 0.01, 1e-9, stack).status,
               NLIB_OK);
 }
 
@@ -330,7 +330,7 @@ TEST(NlibTessellation, BadInputFailsWithoutWriting)
 {
     OwnedStack stack;
     NlibSurface* surface = plane(stack);
-    const std::vector<Region> good{{{square(stack, 0, 0, 1, 1)}}};
+    const std::vector<Region> good{{{squareLoop(stack, 0, 0, 1, 1)}}};
     for (double tol : {0.0, -1.0, double(NAN), double(INFINITY)}) {
         EXPECT_EQ(tessellate(surface, good, tol, 0.01, 1e-9, stack).status, NLIB_FAILED);
         EXPECT_EQ(tessellate(surface, good, 0.01, tol, 1e-9, stack).status, NLIB_FAILED);

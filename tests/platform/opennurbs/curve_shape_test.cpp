@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,6 @@
 using host_test::hostCurve;
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // A curve of no class of its own: everything it knows is a NURBS form.
 class FormOnlyCurve : public ON_Curve {
@@ -55,7 +54,7 @@ std::unique_ptr<ON_Curve> chain(std::vector<ON_Curve*> segments)
 ON_ArcCurve* quarter(double from, double cx = 0.0, double cy = 0.0)
 {
     return new ON_ArcCurve(ON_3dPoint(cx, cy, 0.0), ON_3dPoint(std::cos(from), std::sin(from), 0.0),
-                           ON_3dPoint(-std::sin(from), std::cos(from), 0.0), 1.0, kPi / 2.0);
+                           ON_3dPoint(-std::sin(from), std::cos(from), 0.0), 1.0, std::numbers::pi / 2.0);
 }
 
 double distance(const ON_3dPoint& a, const ON_3dPoint& b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z); }
@@ -69,8 +68,8 @@ TEST(CurveShape, EachClassAnswersForItsForm)
         int polyline; // point count, 0 for none
         bool arc;
     };
-    const ON_ArcCurve circle(ON_3dPoint(1, 2, 0), 3.0, 2.0 * kPi);
-    const ON_ArcCurve arc(ON_3dPoint(0, 0, 0), 2.0, kPi / 3.0);
+    const ON_ArcCurve circle(ON_3dPoint(1, 2, 0), 3.0, 2.0 * std::numbers::pi);
+    const ON_ArcCurve arc(ON_3dPoint(0, 0, 0), 2.0, std::numbers::pi / 3.0);
     const Case cases[] = {
         {"line", [] { return std::make_unique<ON_LineCurve>(ON_3dPoint(0, 0, 0), ON_3dPoint(3, 4, 0)); }, true, 2,
          false},
@@ -160,17 +159,17 @@ TEST(CurveShape, EachClassAnswersForItsForm)
          false, 0, false},
         {"poly-curve of four quarters of one circle",
          [] {
-             return chain({quarter(0), quarter(kPi / 2), quarter(kPi), quarter(1.5 * kPi)});
+             return chain({quarter(0), quarter(std::numbers::pi / 2), quarter(std::numbers::pi), quarter(1.5 * std::numbers::pi)});
          },
          false, 0, true},
         {"poly-curve of quarters of two circles apart",
          [] {
-             return chain({quarter(0), quarter(kPi / 2, 0.0, 1e-3)});
+             return chain({quarter(0), quarter(std::numbers::pi / 2, 0.0, 1e-3)});
          },
          false, 0, false},
         {"poly-curve of quarters of two circles meeting",
          [] {
-             return chain({quarter(0), quarter(-kPi / 2, 0.0, 2.0)});
+             return chain({quarter(0), quarter(-std::numbers::pi / 2, 0.0, 2.0)});
          },
          false, 0, false},
         {"poly-curve of no segment", [] { return chain({}); }, false, 0, false},
@@ -200,7 +199,7 @@ TEST(CurveShape, TolerancesDecideAtTheEdge)
     EXPECT_FALSE(bent.IsLinear(1e-10));
     EXPECT_FALSE(bent.IsLinear()) << "the default tolerance is below 1e-9";
 
-    ON_NurbsCurve circle = nurbsOf(ON_ArcCurve(ON_3dPoint(0, 0, 0), 1.0, 2.0 * kPi));
+    ON_NurbsCurve circle = nurbsOf(ON_ArcCurve(ON_3dPoint(0, 0, 0), 1.0, 2.0 * std::numbers::pi));
     double cv[4];
     ASSERT_TRUE(circle.GetCV(2, ON::euclidean_rational, cv));
     cv[0] += 1e-9;
@@ -213,9 +212,9 @@ TEST(CurveShape, ArcsInAPlaneAndTheCircleHandedBack)
 {
     ON_Plane raised = ON_xy_plane;
     raised.SetOrigin(ON_3dPoint(0, 0, 1));
-    const ON_ArcCurve arc(ON_3dPoint(1, 2, 0), 2.0, 0.75 * kPi);
+    const ON_ArcCurve arc(ON_3dPoint(1, 2, 0), 2.0, 0.75 * std::numbers::pi);
     const ON_NurbsCurve form = nurbsOf(arc);
-    const std::unique_ptr<ON_Curve> quarters = chain({quarter(0), quarter(kPi / 2)});
+    const std::unique_ptr<ON_Curve> quarters = chain({quarter(0), quarter(std::numbers::pi / 2)});
     const ON_Curve* curves[] = {&arc, &form, quarters.get()};
     for (const ON_Curve* curve : curves) {
         SCOPED_TRACE(curve->ClassId()->ClassName());
@@ -228,7 +227,7 @@ TEST(CurveShape, ArcsInAPlaneAndTheCircleHandedBack)
     ASSERT_TRUE(form.IsArc(nullptr, &found, 1e-12));
     EXPECT_NEAR(distance(found.m_center, ON_3dPoint(1, 2, 0)), 0.0, 1e-12);
     EXPECT_NEAR(found.m_radius, 2.0, 1e-12);
-    EXPECT_NEAR(found.m_angle, 0.75 * kPi, 1e-9);
+    EXPECT_NEAR(found.m_angle, 0.75 * std::numbers::pi, 1e-9);
     const ON_3dPoint start(found.m_center.x + found.m_radius * found.m_xaxis.x,
                            found.m_center.y + found.m_radius * found.m_xaxis.y,
                            found.m_center.z + found.m_radius * found.m_xaxis.z);
@@ -236,8 +235,8 @@ TEST(CurveShape, ArcsInAPlaneAndTheCircleHandedBack)
     EXPECT_FALSE(found.IsClosed());
 
     ASSERT_TRUE(quarters->IsArc(nullptr, &found, 1e-12));
-    EXPECT_NEAR(found.m_angle, kPi, 1e-9);
-    const std::unique_ptr<ON_Curve> whole = chain({quarter(0), quarter(kPi / 2), quarter(kPi), quarter(1.5 * kPi)});
+    EXPECT_NEAR(found.m_angle, std::numbers::pi, 1e-9);
+    const std::unique_ptr<ON_Curve> whole = chain({quarter(0), quarter(std::numbers::pi / 2), quarter(std::numbers::pi), quarter(1.5 * std::numbers::pi)});
     ASSERT_TRUE(whole->IsArc(nullptr, &found, 1e-12));
     EXPECT_TRUE(found.IsClosed()) << "four quarters make the whole circle";
 }

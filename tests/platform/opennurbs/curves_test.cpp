@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include "platform/opennurbs/opennurbs.h"
@@ -16,9 +17,7 @@ using host_test::hostCurve;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-double distance(const ON_3dPoint& a, const ON_3dPoint& b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z); }
+double pointGap(const ON_3dPoint& a, const ON_3dPoint& b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z); }
 
 TEST(NurbsCurve, CreateRefusesWhatCannotBeACurve)
 {
@@ -139,7 +138,7 @@ TEST(NurbsCurve, PointAtFindsTheSpanOfEveryParameter)
         for (double knot : c.knots) ts.insert(ts.end(), {knot, knot + 0.25, knot - 0.25});
         for (double t : ts) {
             const ON_3dPoint got = curve.PointAt(t), want = basisPoint(c.order, points, U, t);
-            EXPECT_LT(distance(got, want), 1e-12) << "t " << t;
+            EXPECT_LT(pointGap(got, want), 1e-12) << "t " << t;
         }
     }
 }
@@ -160,7 +159,7 @@ TEST(NurbsCurve, PointAtOnALongCurveCostsNoPassOverItsKnots)
     double worst = 0.0;
     for (int i = 0; i + 1 < count; ++i) {
         const ON_3dPoint p = curve.PointAt(i + 0.5);
-        worst = std::max(worst, distance(p, ON_3dPoint(i + 0.5, 0.5, 0)));
+        worst = std::max(worst, pointGap(p, ON_3dPoint(i + 0.5, 0.5, 0)));
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(worst, 1e-12);
@@ -186,7 +185,7 @@ TEST(NurbsCurve, ClosedAndPeriodic)
     const ON_NurbsCurve periodic = hostCurve(3, 4, ring, {-2, -1, 0, 1, 2, 3, 4, 5, 6});
     EXPECT_TRUE(periodic.IsPeriodic());
     EXPECT_TRUE(periodic.IsClosed());
-    EXPECT_LT(distance(periodic.PointAtStart(), periodic.PointAtEnd()), 1e-12);
+    EXPECT_LT(pointGap(periodic.PointAtStart(), periodic.PointAtEnd()), 1e-12);
 
     ON_NurbsCurve uneven = periodic;
     uneven.SetKnot(8, 6.5);
@@ -216,14 +215,14 @@ TEST(ArcCurve, NurbFormSpansAreAtMostAQuarterTurn)
         int spans;
     } cases[] = {{90.0, 1}, {45.0, 1}, {90.0 + 1e-3, 2}, {180.0, 2}, {200.0, 3}, {360.0, 4}};
     for (const Case& c : cases) {
-        const ON_ArcCurve arc(ON_3dPoint(1.0, -2.0, 3.0), 2.5, c.degrees * kPi / 180.0);
+        const ON_ArcCurve arc(ON_3dPoint(1.0, -2.0, 3.0), 2.5, c.degrees * std::numbers::pi / 180.0);
         ON_NurbsCurve nurbs;
         ASSERT_EQ(arc.GetNurbForm(nurbs), 1) << c.degrees;
         EXPECT_EQ(nurbs.Order(), 3);
         EXPECT_TRUE(nurbs.IsRational());
         EXPECT_EQ(nurbs.CVCount(), 2 * c.spans + 1) << c.degrees;
         EXPECT_EQ(nurbs.KnotCount(), 2 * c.spans + 2);
-        const double half = c.degrees * kPi / 180.0 / c.spans / 2.0;
+        const double half = c.degrees * std::numbers::pi / 180.0 / c.spans / 2.0;
         double cv[4];
         nurbs.GetCV(1, ON::euclidean_rational, cv);
         EXPECT_NEAR(cv[3], std::cos(half), 1e-15) << "middle weight";
@@ -235,7 +234,7 @@ TEST(ArcCurve, NurbFormSpansAreAtMostAQuarterTurn)
             ASSERT_DOUBLE_EQ(q.z, 3.0);
         }
         const ON_3dPoint end = nurbs.PointAtEnd();
-        const double a = c.degrees * kPi / 180.0;
+        const double a = c.degrees * std::numbers::pi / 180.0;
         EXPECT_NEAR(end.x, 1.0 + 2.5 * std::cos(a), 1e-12);
         EXPECT_NEAR(end.y, -2.0 + 2.5 * std::sin(a), 1e-12);
         EXPECT_EQ(arc.IsClosed(), c.degrees == 360.0);
@@ -246,10 +245,10 @@ TEST(ArcCurve, NurbFormSpansAreAtMostAQuarterTurn)
 TEST(ArcCurve, ArcsInTiltedPlanesAndRefusals)
 {
     const double r = std::sqrt(0.5);
-    const ON_ArcCurve tilted(ON_3dPoint(0, 0, 0), ON_3dPoint(r, 0, r), ON_3dPoint(0, 1, 0), 1.0, kPi / 2.0);
+    const ON_ArcCurve tilted(ON_3dPoint(0, 0, 0), ON_3dPoint(r, 0, r), ON_3dPoint(0, 1, 0), 1.0, std::numbers::pi / 2.0);
     ON_NurbsCurve nurbs;
     ASSERT_EQ(tilted.GetNurbForm(nurbs), 1);
-    const ON_3dPoint mid = nurbs.PointAt(kPi / 4.0);
+    const ON_3dPoint mid = nurbs.PointAt(std::numbers::pi / 4.0);
     EXPECT_NEAR(mid.x, 0.5, 1e-12);
     EXPECT_NEAR(mid.y, r, 1e-12);
     EXPECT_NEAR(mid.z, 0.5, 1e-12);
@@ -273,7 +272,7 @@ TEST(LineAndPolyline, DegreeOneForms)
     EXPECT_EQ(nurbs.Knot(0), 0.0);
     EXPECT_EQ(nurbs.Knot(1), 1.0);
     EXPECT_FALSE(line.IsClosed());
-    EXPECT_NEAR(distance(line.PointAtEnd(), ON_3dPoint(4, 6, 3)), 0.0, 1e-15);
+    EXPECT_NEAR(pointGap(line.PointAtEnd(), ON_3dPoint(4, 6, 3)), 0.0, 1e-15);
 
     ON_PolylineCurve triangle({{0, 0, 0}, {4, 0, 0}, {0, 3, 0}, {0, 0, 0}});
     triangle.m_dim = 2;
@@ -300,7 +299,7 @@ TEST(PolyCurve, SegmentsOwnedCountedAndCopied)
     EXPECT_FALSE(chain->Append(nullptr));
     EXPECT_FALSE(chain->IsClosed());
     chain->Append(new ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(2, 0, 0)));
-    chain->Append(new ON_ArcCurve(ON_3dPoint(1, 0, 0), 1.0, kPi));
+    chain->Append(new ON_ArcCurve(ON_3dPoint(1, 0, 0), 1.0, std::numbers::pi));
     EXPECT_EQ(chain->Count(), 2);
     EXPECT_EQ(chain->SegmentCurve(2), nullptr);
     EXPECT_EQ(chain->SegmentCurve(-1), nullptr);
@@ -314,7 +313,7 @@ TEST(PolyCurve, SegmentsOwnedCountedAndCopied)
     EXPECT_NE(copy.SegmentCurve(0), chain->SegmentCurve(0));
     chain.reset();
     EXPECT_EQ(copy.Count(), 2);
-    EXPECT_NEAR(distance(copy.PointAtEnd(), ON_3dPoint(0, 0, 0)), 0.0, 1e-12);
+    EXPECT_NEAR(pointGap(copy.PointAtEnd(), ON_3dPoint(0, 0, 0)), 0.0, 1e-12);
 
     ON_PolyCurve there;
     there.Append(new ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0)));

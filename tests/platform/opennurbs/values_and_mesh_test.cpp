@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 #include "platform/opennurbs/ON_ArcCurve.h"
@@ -19,15 +20,13 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-double distance(const ON_3dPoint& a, const ON_3dPoint& b) { return (b - a).Length(); }
+double pointSpan(const ON_3dPoint& a, const ON_3dPoint& b) { return (b - a).Length(); }
 
 // The circumcentre by the barycentric formula, an independent way to the centre.
 ON_3dPoint circumcentre(const ON_3dPoint& A, const ON_3dPoint& B, const ON_3dPoint& C)
 {
-    const double a = distance(B, C) * distance(B, C), b = distance(A, C) * distance(A, C),
-                 c = distance(A, B) * distance(A, B);
+    const double a = pointSpan(B, C) * pointSpan(B, C), b = pointSpan(A, C) * pointSpan(A, C),
+                 c = pointSpan(A, B) * pointSpan(A, B);
     const double wa = a * (b + c - a), wb = b * (c + a - b), wc = c * (a + b - c), sum = wa + wb + wc;
     return ON_3dPoint((wa * A.x + wb * B.x + wc * C.x) / sum, (wa * A.y + wb * B.y + wc * C.y) / sum,
                       (wa * A.z + wb * B.z + wc * C.z) / sum);
@@ -49,9 +48,9 @@ TEST(ValueCurves, LinesArcsAndCirclesFromPoints)
         double angle; // the arc's turn from p through q to r
     };
     const Case cases[] = {
-        {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, kPi},                     // a half circle counter-clockwise
-        {{-1, 0, 0}, {0, 1, 0}, {1, 0, 0}, kPi},                     // the same half clockwise
-        {{2, 0, 5}, {0, 2, 5}, {0, -2, 5}, 1.5 * kPi},               // three quarters, lifted
+        {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, std::numbers::pi},                     // a half circle counter-clockwise
+        {{-1, 0, 0}, {0, 1, 0}, {1, 0, 0}, std::numbers::pi},                     // the same half clockwise
+        {{2, 0, 5}, {0, 2, 5}, {0, -2, 5}, 1.5 * std::numbers::pi},               // three quarters, lifted
         {{1, 2, 3}, {4, -1, 2}, {0.5, 0.25, -3}, std::nan("")},      // a tilted arc: angle from the chords
         {{10, 0, 0}, {10 * std::cos(0.1), 10 * std::sin(0.1), 0}, {10 * std::cos(0.2), 10 * std::sin(0.2), 0}, 0.2},
     };
@@ -59,21 +58,21 @@ TEST(ValueCurves, LinesArcsAndCirclesFromPoints)
         ON_Arc arc;
         ASSERT_TRUE(arc.Create(c.p, c.q, c.r));
         const ON_3dPoint centre = circumcentre(c.p, c.q, c.r);
-        EXPECT_NEAR(distance(arc.Center(), centre), 0.0, 1e-12);
-        EXPECT_NEAR(arc.Radius(), distance(centre, c.p), 1e-12);
-        EXPECT_NEAR(distance(arc.StartPoint(), c.p), 0.0, 1e-12);
-        EXPECT_NEAR(distance(arc.EndPoint(), c.r), 0.0, 1e-12);
+        EXPECT_NEAR(pointSpan(arc.Center(), centre), 0.0, 1e-12);
+        EXPECT_NEAR(arc.Radius(), pointSpan(centre, c.p), 1e-12);
+        EXPECT_NEAR(pointSpan(arc.StartPoint(), c.p), 0.0, 1e-12);
+        EXPECT_NEAR(pointSpan(arc.EndPoint(), c.r), 0.0, 1e-12);
         // The middle point lies on the arc: at an angle inside (0, angle).
         const ON_3dVector m = c.q - arc.Center();
         double at = std::atan2(ON_DotProduct(m, arc.plane.yaxis), ON_DotProduct(m, arc.plane.xaxis));
-        if (at < 0) at += 2 * kPi;
+        if (at < 0) at += 2 * std::numbers::pi;
         EXPECT_GT(at, 0.0);
         EXPECT_LT(at, arc.AngleRadians());
         if (!std::isnan(c.angle)) {
             EXPECT_NEAR(arc.AngleRadians(), c.angle, 1e-12);
         }
         const ON_ArcCurve curve(arc);
-        EXPECT_NEAR(distance(curve.PointAtEnd(), c.r), 0.0, 1e-9);
+        EXPECT_NEAR(pointSpan(curve.PointAtEnd(), c.r), 0.0, 1e-9);
         ON_Circle circle;
         ASSERT_TRUE(circle.Create(c.p, c.q, c.r));
         EXPECT_TRUE(ON_ArcCurve(circle).IsClosed());
@@ -164,7 +163,7 @@ TEST(MeshSetters, NormalsFollowATransform)
     mesh.ComputeFaceNormals();
     // A quarter turn about x (z goes to -y), then a move along x.
     const ON_Xform turn =
-        ON_Xform::Translation(ON_3dPoint(5, 0, 0)) * ON_Xform::Rotation(kPi / 2, ON_3dPoint(1, 0, 0), ON_3dPoint());
+        ON_Xform::Translation(ON_3dPoint(5, 0, 0)) * ON_Xform::Rotation(std::numbers::pi / 2, ON_3dPoint(1, 0, 0), ON_3dPoint());
     ASSERT_TRUE(mesh.Transform(turn));
     EXPECT_NEAR(mesh.m_N[0].y, -1.0, 1e-6);
     EXPECT_NEAR(mesh.m_N[0].z, 0.0, 1e-6);

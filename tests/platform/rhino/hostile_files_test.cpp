@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using rhino_test::FolderDocumentTest;
 
-std::vector<unsigned char> fileBytes(const fs::path& path)
+std::vector<unsigned char> readFileBytes(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -128,7 +128,7 @@ TEST_F(HostileFiles, ASaveThroughALinkThatFailsKeepsTheEarlierFileAndTheLink)
     const fs::path target = folder / "real" / "model.kdoc";
     addLine(0);
     ASSERT_TRUE(save(target));
-    const std::vector<unsigned char> earlier = fileBytes(target);
+    const std::vector<unsigned char> earlier = readFileBytes(target);
     fs::create_symlink(target, folder / "model.kdoc");
     for (int i = 1; i < 200; ++i) addLine(i); // far larger than the limit below
     // The file system fills up while the new file is written (a file size limit, in a child).
@@ -142,7 +142,7 @@ TEST_F(HostileFiles, ASaveThroughALinkThatFailsKeepsTheEarlierFileAndTheLink)
     ASSERT_TRUE(cost.exited) << cost.printed;
     EXPECT_EQ(cost.answer, "refused");
     EXPECT_NE(cost.printed.find("Save failed"), std::string::npos) << cost.printed;
-    EXPECT_EQ(fileBytes(target), earlier);
+    EXPECT_EQ(readFileBytes(target), earlier);
     EXPECT_TRUE(fs::is_symlink(folder / "model.kdoc"));
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder / "real")) names.push_back(entry.path().filename());

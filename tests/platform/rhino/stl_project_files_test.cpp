@@ -66,7 +66,7 @@ protected:
 
 };
 
-Mesh* Square(double x0, double z)
+Mesh* SquareMesh(double x0, double z)
 {
     Mesh* mesh = nullptr;
     const int32_t capacity = 2;
@@ -105,7 +105,7 @@ TEST_F(ProjectStlFiles, EverySolidTheKernelWritesIsImportedWhole)
     ExpectBox(LastMesh(), gridLow, gridHigh);
 
     // One mesh.
-    Mesh* mesh = Square(0, 2);
+    Mesh* mesh = SquareMesh(0, 2);
     ASSERT_NE(mesh, nullptr);
     const fs::path meshFile = folder / "mesh.stl";
     file = std::fopen(meshFile.c_str(), "w");
@@ -119,7 +119,7 @@ TEST_F(ProjectStlFiles, EverySolidTheKernelWritesIsImportedWhole)
     // A part: one solid per mesh, all of them one imported mesh.
     PartGeom* part = nullptr;
     ASSERT_EQ(PARTCreate(0, PART_TYPE_SHAPE, &part), 0);
-    for (int k = 0; k < 3; ++k) ASSERT_EQ(PARTAddMesh(Square(2.0 * k, k), part), 0);
+    for (int k = 0; k < 3; ++k) ASSERT_EQ(PARTAddMesh(SquareMesh(2.0 * k, k), part), 0);
     const fs::path partFile = folder / "part.stl";
     ASSERT_EQ(PARTWriteStl(wide(partFile).c_str(), part), 0);
     PARTFree(&part);

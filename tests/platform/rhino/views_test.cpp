@@ -25,10 +25,11 @@
 #include "platform/rhino/rhino_test_support.h"
 #include "platform/rhino/view_picture.h"
 
-// The software OpenGL driver and GLUT keep allocations past their last use; they are theirs, not ours.
+// The software OpenGL driver and GLUT keep allocations past their last use, as does the X extension library its
+// record of the display the driver keeps open; they are theirs, not ours.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:swrast_dri.so\nleak:libGLX_mesa.so\nleak:libglut.so\nleak:libX11.so\n";
+    return "leak:swrast_dri.so\nleak:libGLX_mesa.so\nleak:libglut.so\nleak:libX11.so\nleak:libXext.so\n";
 }
 
 namespace {
@@ -63,7 +64,7 @@ std::vector<ON_3dPoint> SampleCurve(const ON_Curve& curve, int count = 800)
     return points;
 }
 
-ON_Mesh Square(double x0, double y0, double size, bool counter_clockwise)
+ON_Mesh SquareOnMesh(double x0, double y0, double size, bool counter_clockwise)
 {
     ON_Mesh mesh;
     mesh.m_V = {{float(x0), float(y0), 0},
@@ -124,8 +125,26 @@ private:
 #define REQUIRE_DISPLAY()                                                                                              \
     if (!CRhinoView::HaveDisplay()) GTEST_SKIP() << "no X display; run the tests under xvfb-run -a"
 
+// Closes the standard views a test opened: a later test of the program that forks a child to open or import a file
+// would otherwise have the child redraw them over the X connection it shares with this process.
+void closeStandardViews()
+{
+    for (const wchar_t* name : {L"Top", L"Front", L"Right", L"Perspective"})
+        if (CRhinoView* view = RhinoApp().FindView(name)) RhinoApp().CloseView(view);
+}
+
+// Closes them when a test that opened them ends, however it ends.
+struct StandardViewsClosed {
+    ~StandardViewsClosed() { closeStandardViews(); }
+};
+
 class ViewTest : public DocumentTest {
 protected:
+    void TearDown() override
+    {
+        closeStandardViews();
+        DocumentTest::TearDown();
+    }
     void SetUp() override
     {
         DocumentTest::SetUp();
@@ -157,6 +176,7 @@ TEST(Viewport, StandardCamerasMapTheAxesAsNamed)
         {L"Front", {1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
         {L"Right", {0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
     };
+    const StandardViewsClosed closed;
     ASSERT_TRUE(RhinoApp().CreateStandardViews(kWidth, kHeight));
     for (const Case& c : cases) {
         SCOPED_TRACE(rhino_test::narrow(c.name));
@@ -405,7 +425,7 @@ TEST_F(ViewTest, CapturedPictureShowsEveryObjectOnBackground)
     const ON_ArcCurve circle({2, 1, 0}, 4.5, 2 * std::numbers::pi);
     ASSERT_NE(doc().AddCurveObject(polyline), nullptr);
     ASSERT_NE(doc().AddCurveObject(circle), nullptr);
-    ASSERT_NE(doc().AddMeshObject(Square(-7, 2, 3, true)), nullptr);
+    ASSERT_NE(doc().AddMeshObject(SquareOnMesh(-7, 2, 3, true)), nullptr);
     std::vector<ON_3dPoint> samples = SampleCurve(polyline);
     const std::vector<ON_3dPoint> round = SampleCurve(circle);
     samples.insert(samples.end(), round.begin(), round.end());
@@ -516,8 +536,8 @@ TEST_F(ViewTest, WireframeShowsEdgesAndShadedShowsLitFrontFaces)
 {
     REQUIRE_DISPLAY();
     // Seen from the top: one square faces the camera, the other faces away.
-    ASSERT_NE(doc().AddMeshObject(Square(-6, -2, 4, true)), nullptr);
-    ASSERT_NE(doc().AddMeshObject(Square(2, -2, 4, false)), nullptr);
+    ASSERT_NE(doc().AddMeshObject(SquareOnMesh(-6, -2, 4, true)), nullptr);
+    ASSERT_NE(doc().AddMeshObject(SquareOnMesh(2, -2, 4, false)), nullptr);
     CRhinoView& view = View(L"Top");
     view.ZoomExtents();
     const ON_3dPoint front_middle = ToScreen(view, {-4, 0, 0}), back_middle = ToScreen(view, {4, 0, 0});

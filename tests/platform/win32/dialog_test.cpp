@@ -35,7 +35,7 @@ DialogTemplate MakeTemplate(const DialogItemTemplate* items, int count, DWORD st
 
 constexpr DWORD popupStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
 
-std::wstring TextOf(HWND window)
+std::wstring ItemText(HWND window)
 {
     wchar_t buffer[64];
     GetWindowTextW(window, buffer, 64);
@@ -97,7 +97,7 @@ TEST_F(DialogTest, ATemplateGivesControlsWithTheirIdsClassesTextsAndPixelRectang
     ASSERT_NE(Make(), nullptr);
     EXPECT_EQ(countingInit, 77);
     EXPECT_TRUE(IsWindowVisible(m_dialog));
-    EXPECT_EQ(TextOf(m_dialog), L"Every Kind");
+    EXPECT_EQ(ItemText(m_dialog), L"Every Kind");
     RECT client{};
     GetClientRect(m_dialog, &client);
     EXPECT_EQ(client.right, 300);  // 200 * 6 / 4
@@ -108,7 +108,7 @@ TEST_F(DialogTest, ATemplateGivesControlsWithTheirIdsClassesTextsAndPixelRectang
         const DialogItemTemplate& item = everyKind[index];
         EXPECT_EQ(GetDlgCtrlID(child), item.id) << index;
         EXPECT_EQ(ClassOf(child), item.className) << index;
-        EXPECT_EQ(TextOf(child), item.text != nullptr ? item.text : L"") << index;
+        EXPECT_EQ(ItemText(child), item.text != nullptr ? item.text : L"") << index;
         RECT rect{};
         GetWindowRect(child, &rect);
         POINT origin{rect.left, rect.top};

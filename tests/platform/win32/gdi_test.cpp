@@ -338,12 +338,12 @@ std::ostream& operator<<(std::ostream& out, const Bgr& c)
 Bgr FromColour(COLORREF c) { return Bgr{GetBValue(c), GetGValue(c), GetRValue(c)}; }
 
 // A copied client picture, freed with the object.
-struct Snapshot {
-    explicit Snapshot(HWND window) : bitmap(CopyClientPicture(window))
+struct ClientShot {
+    explicit ClientShot(HWND window) : bitmap(CopyClientPicture(window))
     {
         if (bitmap != nullptr) GetObjectW(bitmap, sizeof section, &section);
     }
-    ~Snapshot()
+    ~ClientShot()
     {
         if (bitmap != nullptr) DeleteObject(bitmap);
     }
@@ -420,7 +420,7 @@ TEST(ClientPicture, ShowsTheBackgroundAndAProgressBarAtItsPlaceInItsColours)
         SendMessageW(scene.bar, PBM_SETBARCOLOR, 0, static_cast<LPARAM>(c.bar));
         SendMessageW(scene.bar, PBM_SETBKCOLOR, 0, static_cast<LPARAM>(c.background));
         PaintAll();
-        Snapshot shot(scene.top);
+        ClientShot shot(scene.top);
         ASSERT_NE(shot.bitmap, nullptr);
         EXPECT_EQ(shot.Width(), 120);
         EXPECT_EQ(shot.Height(), 80);
@@ -448,13 +448,13 @@ TEST(ClientPicture, ChildrenAreClippedHiddenOnesLeftOutAndPicturesFollowTheWindo
     PaintAll();
     const Bgr blue{255, 0, 0}, window = FromColour(GetSysColor(COLOR_WINDOW));
     {
-        Snapshot shot(scene.top);
+        ClientShot shot(scene.top);
         ASSERT_NE(shot.bitmap, nullptr);
         EXPECT_EQ(shot.At(100, 70), blue);
         EXPECT_EQ(shot.At(119, 79), blue);
         EXPECT_EQ(shot.At(99, 79), window);
         // The bar's own picture is the bar's client area.
-        Snapshot own(scene.bar);
+        ClientShot own(scene.bar);
         ASSERT_NE(own.bitmap, nullptr);
         EXPECT_EQ(own.Width(), 50);
         EXPECT_EQ(own.Height(), 30);
@@ -462,13 +462,13 @@ TEST(ClientPicture, ChildrenAreClippedHiddenOnesLeftOutAndPicturesFollowTheWindo
     }
     ShowWindow(scene.bar, SW_HIDE);
     PaintAll();
-    EXPECT_EQ(Snapshot(scene.top).At(119, 79), window) << "a hidden child is not shown";
+    EXPECT_EQ(ClientShot(scene.top).At(119, 79), window) << "a hidden child is not shown";
 
     // Grown, the window erases the new part too.
     MoveWindow(scene.top, 40, 30, 200, 100, TRUE);
     PaintAll();
     {
-        Snapshot shot(scene.top);
+        ClientShot shot(scene.top);
         ASSERT_NE(shot.bitmap, nullptr);
         EXPECT_EQ(shot.Width(), 200);
         EXPECT_EQ(shot.Height(), 100);
@@ -483,7 +483,7 @@ TEST(ClientPicture, AWindowThatNeverDrewIsBlack)
 {
     HWND plain = CreateWindowExW(0, PROGRESS_CLASS, nullptr, WS_POPUP, 0, 0, 4, 3, nullptr, nullptr, nullptr, nullptr);
     // Hidden: never painted.
-    Snapshot shot(plain);
+    ClientShot shot(plain);
     ASSERT_NE(shot.bitmap, nullptr);
     EXPECT_EQ(shot.At(3, 2), (Bgr{0, 0, 0}));
     DestroyWindow(plain);

@@ -25,7 +25,7 @@ struct Kind {
     Bytes data;
 };
 
-Bytes U16(const std::wstring& text)
+Bytes Utf16LEBytes(const std::wstring& text)
 {
     Bytes bytes;
     for (wchar_t c : text) bytes.insert(bytes.end(), {static_cast<BYTE>(c & 0xFF), static_cast<BYTE>(c >> 8)});
@@ -37,23 +37,23 @@ std::vector<Kind> Kinds()
     Bytes counting(40);
     for (std::size_t k = 0; k < counting.size(); ++k) counting[k] = static_cast<BYTE>(k * 7);
     return {
-        {L"Software\\Kestrova", L"Text", REG_SZ, U16(L"C:\\Program Files\\Kestrova")},
-        {L"Software\\Kestrova", L"Quote \"and\" \\", REG_SZ, U16(L"say \"hi\"")},
-        {L"Software\\Kestrova", L"Accents", REG_SZ, U16(L"d\u00e9j\u00e0 vu \u20ac")},
-        {L"Software\\Kestrova", L"", REG_SZ, U16(L"default")},
+        {L"Software\\Kestrova", L"Text", REG_SZ, Utf16LEBytes(L"C:\\Program Files\\Kestrova")},
+        {L"Software\\Kestrova", L"Quote \"and\" \\", REG_SZ, Utf16LEBytes(L"say \"hi\"")},
+        {L"Software\\Kestrova", L"Accents", REG_SZ, Utf16LEBytes(L"d\u00e9j\u00e0 vu \u20ac")},
+        {L"Software\\Kestrova", L"", REG_SZ, Utf16LEBytes(L"default")},
         {L"Software\\Kestrova", L"Empty", REG_SZ, {}},
         {L"Software\\Kestrova", L"Number", REG_DWORD, {0x2A, 0x00, 0x00, 0x00}},
         {L"Software\\Kestrova", L"Binary", REG_BINARY, counting},
         {L"Software\\Kestrova\\Kinds", L"None", REG_NONE, {}},
-        {L"Software\\Kestrova\\Kinds", L"Terminated", REG_SZ, U16(std::wstring(L"nul\0", 4))},
-        {L"Software\\Kestrova\\Kinds", L"Expand", REG_EXPAND_SZ, U16(L"%HOME%")},
+        {L"Software\\Kestrova\\Kinds", L"Terminated", REG_SZ, Utf16LEBytes(std::wstring(L"nul\0", 4))},
+        {L"Software\\Kestrova\\Kinds", L"Expand", REG_EXPAND_SZ, Utf16LEBytes(L"%HOME%")},
         {L"Software\\Kestrova\\Kinds", L"BigEndian", REG_DWORD_BIG_ENDIAN, {0x00, 0x00, 0x01, 0x00}},
-        {L"Software\\Kestrova\\Kinds", L"Multi", REG_MULTI_SZ, U16(std::wstring(L"one\0two\0\0", 9))},
+        {L"Software\\Kestrova\\Kinds", L"Multi", REG_MULTI_SZ, Utf16LEBytes(std::wstring(L"one\0two\0\0", 9))},
         {L"Software\\Kestrova\\Kinds", L"Quad", REG_QWORD, {1, 0, 0, 0, 0, 0, 0, 0}},
     };
 }
 
-HKEY Create(HKEY parent, LPCWSTR path)
+HKEY CreateKey(HKEY parent, LPCWSTR path)
 {
     HKEY key = nullptr;
     EXPECT_EQ(
@@ -88,9 +88,9 @@ TEST(HiveFile, TheWriterMakesTheGoldenHiveByteForByte)
 {
     RegistryFolder folder;
     // Keys made out of order; one written by the narrow calls; an empty key.
-    RegCloseKey(Create(HKEY_CURRENT_USER, L"Software\\Empty"));
+    RegCloseKey(CreateKey(HKEY_CURRENT_USER, L"Software\\Empty"));
     for (const Kind& kind : Kinds()) {
-        HKEY key = Create(HKEY_CURRENT_USER, kind.key);
+        HKEY key = CreateKey(HKEY_CURRENT_USER, kind.key);
         ASSERT_EQ(RegSetValueExW(key, kind.name, 0, kind.type, kind.data.data(), static_cast<DWORD>(kind.data.size())),
                   ERROR_SUCCESS);
         RegCloseKey(key);
@@ -119,7 +119,7 @@ TEST(HiveFile, TheGoldenHiveReadsBackEveryKindExactly)
         EXPECT_EQ(type, kind.type) << kind.name;
     }
     DWORD type = 0;
-    EXPECT_EQ(Query(L"software\\anarrow", L"greeting", type), U16(L"gr\u00fc\u00df"));
+    EXPECT_EQ(Query(L"software\\anarrow", L"greeting", type), Utf16LEBytes(L"gr\u00fc\u00df"));
     // Read and written again, the text is the same.
     std::unique_ptr<HiveKey> root = ReadOrFail(golden);
     ASSERT_TRUE(root);
@@ -139,10 +139,10 @@ TEST(HiveFile, AHandEditedHiveIsRead)
         Bytes data;
     };
     const Expected expected[] = {
-        {L"Software\\Edited", L"Title", REG_SZ, U16(L"made by hand")},
+        {L"Software\\Edited", L"Title", REG_SZ, Utf16LEBytes(L"made by hand")},
         {L"Software\\Edited", L"Count", REG_DWORD, {0xEF, 0xBE, 0xAD, 0xDE}},
         {L"Software\\Edited", L"Continued", REG_BINARY, {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0xAB}},
-        {L"Software\\Edited", L"", REG_SZ, U16(L"; not a comment")},
+        {L"Software\\Edited", L"", REG_SZ, Utf16LEBytes(L"; not a comment")},
         {L"Software\\Edited\\Deep\\Deeper", L"List", REG_MULTI_SZ, {0x78, 0x00, 0x00, 0x00}},
         {L"Software\\Earlier", L"Seven", 7, {0x41, 0x00}},
     };
