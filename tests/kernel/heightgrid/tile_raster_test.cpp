@@ -159,9 +159,9 @@ TEST(TileRaster, PlateausAmongGatheredTrianglesGiveTheHeightsOfWritesInTurn)
     ThreadScope scope;
     RunScope run;
     const float kLevels[] = {0.3f, 1.1f, -0.2f, 0.7f};
-    for (const Scene& s : kScenes) {
+    for (const TileScene& s : kScenes) {
         SCOPED_TRACE(s.name);
-        const std::vector<Tri> tris = randomTriangles(31u + s.ny, s.triangles, s.nx, s.ny, s.cell, s.x0, s.y0);
+        const std::vector<SceneTri> tris = randomTriangles(31u + s.ny, s.triangles, s.nx, s.ny, s.cell, s.x0, s.y0);
         // Plateau k follows triangle tris.size() * (k + 1) / 5 over a block of about half the grid each way.
         std::mt19937 rng(5u + s.nx);
         std::vector<GBuffNodeBox> blocks;
@@ -184,7 +184,7 @@ TEST(TileRaster, PlateausAmongGatheredTrianglesGiveTheHeightsOfWritesInTurn)
                 if (k + 1 == tris.size() * (p + 1) / 5) return static_cast<int>(p);
             return -1;
         };
-        OwnedGrid inTurn(startGrid(s));
+        OwnedGrid inTurn(startSceneGrid(s));
         ASSERT_EQ(GBUFFAllocFlags(inTurn), KRT_OK);
         for (size_t k = 0; k < tris.size(); ++k) {
             ASSERT_EQ(GBUFFRasteriseTriangle(&tris[k].a, &tris[k].b, &tris[k].c, inTurn), KRT_OK);
@@ -194,9 +194,9 @@ TEST(TileRaster, PlateausAmongGatheredTrianglesGiveTheHeightsOfWritesInTurn)
             for (int n = 0; n < s.nx * s.ny; ++n)
                 if (!(inTurn->flags[n] & GBUFF_OUTSIDE)) inTurn->heights[n] = kLevels[p];
         }
-        for (int threads : threadCounts()) {
+        for (int threads : tileThreadCounts()) {
             useThreads(threads);
-            OwnedGrid g(startGrid(s));
+            OwnedGrid g(startSceneGrid(s));
             ASSERT_EQ(GBUFFAllocFlags(g), KRT_OK);
             GBuffTileRaster* raster = nullptr;
             ASSERT_EQ(GBUFFTileRasterCreate(g, &raster), KRT_OK);
@@ -214,7 +214,7 @@ TEST(TileRaster, PlateausAmongGatheredTrianglesGiveTheHeightsOfWritesInTurn)
             if (status == KRT_OK) status = GBUFFTileRasterFlush(raster);
             GBUFFTileRasterFree(&raster);
             ASSERT_EQ(status, KRT_OK);
-            EXPECT_TRUE(sameBits(g, inTurn)) << threads << " threads, " << firstDifference(g, inTurn);
+            EXPECT_TRUE(sameGridBits(g, inTurn)) << threads << " threads, " << firstDifference(g, inTurn);
         }
     }
 }
