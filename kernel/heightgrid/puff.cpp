@@ -147,18 +147,8 @@ void setOutside(GBuff* grid, Columns cols)
 int puffRegion(GBuff* grid, const Loop* region, TraceNode* details, int shape, double R, double H, double M, bool last)
 {
     KRTStepProgress();
-    Columns cols = allColumns(grid);
-    int status = KRT_OK;
-    if (GBUFFRegionBox(region, grid, &cols)) {
-        status = GBUFFFillRegionColumns(region, grid, cols.first, cols.last);
-    } else {
-        GBUFFClearFlags(grid);
-        status = GBUFFFillRegion(region, grid);
-    }
-    // The grid and its flags are sound here, so a refused fill is a region that crosses no row of nodes (a speck
-    // of a traced picture smaller than the spacing): it holds no node to puff, the fill has left every node
-    // outside, and the regions after it are not lost for it.
-    if (status == KRT_ERR_ARG) return KRT_OK;
+    Columns cols{};
+    int status = GBUFFFillRegionInBox(region, grid, &cols);
     double dmax = 0.0;
     if (status == KRT_OK) status = distancePass(grid, cols, region, details, &dmax);
     if (status == KRT_OK) {

@@ -517,6 +517,21 @@ int GBUFFFillRegion(const Loop* region, GBuff* grid)
     return fillRegion(region, grid, 0, grid->nx - 1, Reach::Grid);
 }
 
+int GBUFFFillRegionInBox(const Loop* region, GBuff* grid, GBuffNodeBox* box)
+{
+    if (!grid || !grid->flags || !box) return KRT_ERR_ARG;
+    int status = KRT_OK;
+    if (GBUFFRegionBox(region, grid, box)) {
+        status = GBUFFFillRegionColumns(region, grid, box->first, box->last);
+    } else {
+        *box = {0, grid->nx - 1, 0, grid->ny - 1};
+        GBUFFClearFlags(grid);
+        status = GBUFFFillRegion(region, grid);
+    }
+    // The grid and its flags are sound, so a refused fill is a region without a crossing, which holds no node.
+    return status == KRT_ERR_ARG ? KRT_OK : status;
+}
+
 int GBUFFRegionBox(const Loop* region, const GBuff* grid, GBuffNodeBox* box)
 {
     if (!region || !hasPoints(region->trace) || !grid || grid->nx <= 0 || grid->ny <= 0 || !box) return 0;

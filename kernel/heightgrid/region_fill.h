@@ -48,6 +48,12 @@ struct GBuffNodeBox {
 // 1 and the nodes that hold every node the fill of the region may write (its extent, a node either side for
 // rounding; along an axis with a coordinate that is not finite, the whole grid); 0 for a region without points.
 int GBUFFRegionBox(const Loop* region, const GBuff* grid, GBuffNodeBox* box);
+// The fill of one region of several, for builders that keep every node outside between regions: over the region's
+// box (GBUFFFillRegionColumns), or over the whole grid with its flags cleared first when the region has no box; *box
+// the nodes the fill may have written. A region that crosses no row of nodes (a speck or a sliver smaller than the
+// spacing) holds no node: 0 with every node left outside, so that the builder goes on with the other regions.
+// 0, KRT_ERR_ARG (no grid, flags or box), KRT_ERR_NOMEM.
+int GBUFFFillRegionInBox(const Loop* region, GBuff* grid, GBuffNodeBox* box);
 // The columns of GBUFFRegionBox.
 int GBUFFRegionColumns(const Loop* region, const GBuff* grid, int* first, int* last);
 // The same for every closed trace of a list taken together, even-odd; 0, KRT_ERR_ARG, KRT_ERR_NOMEM.

@@ -321,21 +321,9 @@ void setOutside(GBuff* grid, const GBuffNodeBox& box)
 // the nodes of the region's box (*box on return): a picture of many small shapes costs what they hold.
 int fillPlateau(const Loop* loop, const Sink& sink, double height, GBuffNodeBox* box)
 {
-    KRTStepProgress();
-    int status = KRT_OK;
-    if (GBUFFRegionBox(loop, sink.grid, box)) {
-        KRTStepProgress();
-        status = GBUFFFillRegionColumns(loop, sink.grid, box->first, box->last);
-    } else {
-        *box = {0, sink.grid->nx - 1, 0, sink.grid->ny - 1};
-        GBUFFClearFlags(sink.grid);
-        KRTStepProgress();
-        status = GBUFFFillRegion(loop, sink.grid);
-    }
-    // The grid and its flags are sound here, so a refused fill is a region that crosses no row of nodes (a speck
-    // of a traced picture smaller than the spacing): it holds no node and has no plateau, and the fill has left
-    // every node outside. Its boundary is still swept, and the regions after it are not lost for it.
-    if (status == KRT_ERR_ARG) return KRT_OK;
+    KRTStepProgress(); // the region's box
+    KRTStepProgress(); // its fill
+    const int status = GBUFFFillRegionInBox(loop, sink.grid, box);
     if (status != KRT_OK) return status;
     return GBUFFTileRasterFlattenBlock(sink.raster, static_cast<float>(height), box->first, box->last, box->low,
                                        box->high);
