@@ -142,6 +142,8 @@ public:
         dB_ = {end.x - start.x, end.y - start.y, 0.0};
         const double lenB = ptLenXY(dB_);
         if (lenB <= kIsectZero) return false;
+        origin_ = grid->range[2 * (1 - axis)];
+        perCell_ = 1.0 / grid->cell;
         axisB_ = std::fabs(dB_.x) <= kIsectZero ? 0 : std::fabs(dB_.y) <= kIsectZero ? 1 : -1;
         for (int k = 0; k < 3; ++k) {
             Edge& e = edges_[k];
@@ -164,6 +166,25 @@ public:
             if (axisB_ >= 0) reachAlong(e, axisB_);
         }
         return true;
+    }
+
+    // False only when the line at fixed coordinate c (start[axis] of a scan line) certainly writes no node of
+    // clipLo..clipHi across it, so that its crossings need not be computed (a third of the lines of a sweep's
+    // slivers). Each edge within reach bounds, in node units across, where a crossing it gives can lie.
+    bool mayWrite(double c, int clipLo, int clipHi) const
+    {
+        if (axisB_ < 0) return true;
+        double lo = DBL_MAX;
+        double hi = -DBL_MAX;
+        for (const Edge& e : edges_) {
+            if (!e.used || !(c >= e.reachLo && c <= e.reachHi)) continue;
+            const double at = e.nodeAt0 + c * e.nodePerUnit;
+            lo = std::min(lo, at - e.nodePad);
+            hi = std::max(hi, at + e.nodePad);
+        }
+        const double from = std::max(lo, static_cast<double>(clipLo));
+        const double to = std::min(hi, static_cast<double>(clipHi));
+        return from <= to && floorWithin(to) >= from; // no edge within reach: no crossing either
     }
 
     // GBUFFScanTriangle for the scan line start..end.
@@ -203,6 +224,10 @@ private:
         int axisA; // 0: dA.x within zero, 1: dA.y within zero, -1: neither
         double den;
         double reachLo, reachHi; // scan lines beyond these (their fixed coordinate) cannot cross the edge
+        // For mayWrite: the node position across (in cells from the first node, as IndexRange counts them) of
+        // the edge's line at fixed coordinate c is about nodeAt0 + c * nodePerUnit; a crossing the scan accepts
+        // lies within nodePad of it.
+        double nodeAt0, nodePerUnit, nodePad;
     };
 
     // The lines an edge can cross. A line at c, a margin m beyond the edge's ends a and b along the lines' fixed
@@ -210,13 +235,42 @@ private:
     // above 1. With m = 1e-9 max(|a|, |b|) + 1e-12, never less than half of 1e-9 |b - a|, that lies far outside
     // the 1e-14 slack on either side, and no end lies within the 2e-14 snap of the line: the crossing would be
     // dropped. Such lines skip the edge with all its divisions; every other line computes it as before.
-    static void reachAlong(Edge& e, int axis)
+    void reachAlong(Edge& e, int axis) const
     {
         const double a = (*e.a)[axis];
         const double b = (*e.b)[axis];
         const double margin = 1e-9 * std::max(std::fabs(a), std::fabs(b)) + 1e-12;
         e.reachLo = std::min(a, b) - margin;
         e.reachHi = std::max(a, b) + margin;
+        nodeBounds(e, axis, margin);
+    }
+
+    // The bounds mayWrite takes for an edge. An accepted crossing lies on the edge's line within the reach margin
+    // of the scan line along the lines, so within margin * |slope| across, give or take a few roundings of the
+    // edge parameter (relative 1e-16 and the 2e-14 snap, of the edge's extent); IndexRange keeps a node within
+    // 1e-12 cells and a few roundings of the span's ends. The pad covers each of these a thousand times over. An
+    // edge without a finite slope keeps its whole extent across.
+    void nodeBounds(Edge& e, int axis, double margin) const
+    {
+        const double a = (*e.a)[axis];
+        const double b = (*e.b)[axis];
+        const double acrossA = (*e.a)[1 - axis];
+        const double acrossB = (*e.b)[1 - axis];
+        const double scale = std::max({std::fabs(acrossA), std::fabs(acrossB), std::fabs(origin_)}) * perCell_;
+        const double extent = std::fabs(acrossB - acrossA) * perCell_;
+        const double rounding = 1e-11 + 1e-12 * scale + 1e-9 * extent;
+        const double slope = (acrossB - acrossA) / (b - a);
+        if (!std::isfinite(slope) || !std::isfinite(slope * perCell_ * std::max(std::fabs(a), std::fabs(b)))) {
+            e.nodeAt0 = ((acrossA + acrossB) / 2 - origin_) * perCell_;
+            e.nodePerUnit = 0.0;
+            e.nodePad = extent / 2 + rounding;
+            return;
+        }
+        e.nodePerUnit = slope * perCell_;
+        e.nodeAt0 = (acrossA - origin_) * perCell_ - a * e.nodePerUnit;
+        const double reach = std::max(std::fabs(a), std::fabs(b)) + margin;
+        e.nodePad = (std::fabs(slope) * margin) * perCell_ + rounding +
+                    1e-12 * (std::fabs(e.nodeAt0) + std::fabs(e.nodePerUnit) * reach);
     }
 
     static double snap(double t)
@@ -265,6 +319,8 @@ private:
 
     Point3 dB_{};
     int axisB_ = -1;
+    double origin_ = 0.0;  // first node's coordinate across the lines
+    double perCell_ = 0.0; // nodes per unit across the lines, as IndexRange counts them
     Edge edges_[3]{};
 };
 
@@ -293,6 +349,7 @@ int ScanTriangle(const Point3* const tri[3], int axis, double lo, double hi, con
         Point3 start;
         Point3 end;
         ScanLine(grid, axis, k, &start, &end);
+        if (prepared && !scanner.mayWrite(start[axis], clipLo, clipHi)) continue;
         double mint;
         double maxt;
         Point3 minpt{};
@@ -395,7 +452,7 @@ namespace {
 constexpr size_t kBatchTriangles = size_t{1} << 16;
 constexpr size_t kFirstBatch = size_t{1} << 10;
 
-// A gathered triangle with what binning and skipping need.
+// A gathered triangle with what binning and skipping need (all but the corners and the stamp worked out when binned).
 struct RasterTri {
     Point3 p[3];
     double lo, hi; // extent along the scan axis
@@ -451,6 +508,7 @@ struct GBuffTileRaster {
     size_t batchCapacity = 0;      // kFirstBatch, doubling up to kBatchTriangles
     size_t batchCount = 0;         // triangles gathered
     std::vector<int> ranges;       // per gathered triangle: its strips and its tiles across them
+    std::vector<int> partCounts;   // per part of the binning pass and bin: its entries, then its first entry
     std::vector<int> binStart;     // per bin, its first entry in binItems; one more entry at the end
     std::vector<BinItem> binItems; // entries, bin after bin
     std::vector<int> activeBins;   // bins with entries
@@ -504,63 +562,100 @@ int stripTile(const GBuffTileRaster* r, int axis, int strip, int across)
     return axis == 0 ? strip * r->tilesY + across : across * r->tilesY + strip;
 }
 
-// Bins every gathered triangle to the strips of its scan axis it can raise, with the run of tiles across the strip
-// between its first and last tile not already at or above its highest corner: counts, offsets, then entries.
-int binTriangles(GBuffTileRaster* r)
+// Triangles binned by one part of the binning pass; parts are runs of the batch in order, so that each bin's entries
+// come out in batch order whatever the thread count.
+constexpr long kBinPart = 4096;
+
+// The scan axis, extent along it and height bound of a gathered triangle, and its strips and tiles across them.
+void prepareTriangle(const GBuffTileRaster* r, RasterTri* tri, int* range)
 {
     const GBuff* grid = r->grid;
+    const Point3* const corners[3] = {&tri->p[0], &tri->p[1], &tri->p[2]};
+    tri->axis = ScanAxis(corners, &tri->lo, &tri->hi);
+    tri->bound = heightBound(tri->p[0], tri->p[1], tri->p[2]);
+    const int across = 1 - tri->axis;
+    const double clo = std::min({tri->p[0][across], tri->p[1][across], tri->p[2][across]});
+    const double chi = std::max({tri->p[0][across], tri->p[1][across], tri->p[2][across]});
+    int k0 = 0, k1 = -1, n0 = 0, n1 = -1;
+    nodeSpan(grid, tri->axis, tri->lo, tri->hi, &k0, &k1);
+    nodeSpan(grid, across, clo, chi, &n0, &n1);
+    range[0] = k0 / GBUFF_RASTER_TILE;
+    range[1] = k1 < k0 ? -1 : k1 / GBUFF_RASTER_TILE;
+    range[2] = n0 / GBUFF_RASTER_TILE;
+    range[3] = n1 < n0 ? -1 : n1 / GBUFF_RASTER_TILE;
+}
+
+// Calls f(bin, first, last) for each strip of the triangle's scan axis it can raise, with the run of tiles across
+// the strip between its first and last tile not already at or above its highest corner.
+template <typename F>
+void forEachStrip(const GBuffTileRaster* r, const RasterTri& tri, const int* range, F&& f)
+{
+    const int binBase = tri.axis == 0 ? 0 : r->tilesX;
+    for (int strip = range[0]; strip <= range[1]; ++strip) {
+        int first = range[3] + 1;
+        int last = range[2] - 1;
+        for (int c = range[2]; c <= range[3]; ++c)
+            if (!(tri.bound <= r->tileMin[stripTile(r, tri.axis, strip, c)])) {
+                first = std::min(first, c);
+                last = c;
+            }
+        if (first <= last) f(binBase + strip, first, last);
+    }
+}
+
+// Bins every gathered triangle: each part of the batch prepares its triangles and counts its entries per bin, the
+// parts' counts become offsets, then each part writes its entries at its own offsets.
+int binTriangles(GBuffTileRaster* r)
+{
     const int bins = r->tilesX + r->tilesY;
+    const int parts = static_cast<int>((static_cast<long>(r->batchCount) + kBinPart - 1) / kBinPart);
+    const int helpers = CREWHelpersFor(static_cast<long>(r->batchCount), kBinPart);
     try {
-        r->binStart.assign(static_cast<size_t>(bins) + 1, 0);
         r->ranges.resize(r->batchCount * 4);
-        std::vector<int>& ranges = r->ranges;
-        for (int pass = 0; pass < 2; ++pass) {
-            std::vector<int> fill(r->binStart.begin(), r->binStart.end() - 1);
-            for (size_t t = 0; t < r->batchCount; ++t) {
-                const RasterTri& tri = r->batch[t];
-                int* range = &ranges[4 * t];
-                if (pass == 0) {
-                    const int across = 1 - tri.axis;
-                    const double clo = std::min({tri.p[0][across], tri.p[1][across], tri.p[2][across]});
-                    const double chi = std::max({tri.p[0][across], tri.p[1][across], tri.p[2][across]});
-                    int k0 = 0, k1 = -1, n0 = 0, n1 = -1;
-                    nodeSpan(grid, tri.axis, tri.lo, tri.hi, &k0, &k1);
-                    nodeSpan(grid, across, clo, chi, &n0, &n1);
-                    range[0] = k0 / GBUFF_RASTER_TILE;
-                    range[1] = k1 < k0 ? -1 : k1 / GBUFF_RASTER_TILE;
-                    range[2] = n0 / GBUFF_RASTER_TILE;
-                    range[3] = n1 < n0 ? -1 : n1 / GBUFF_RASTER_TILE;
-                }
-                const int binBase = tri.axis == 0 ? 0 : r->tilesX;
-                for (int strip = range[0]; strip <= range[1]; ++strip) {
-                    int first = range[3] + 1;
-                    int last = range[2] - 1;
-                    for (int c = range[2]; c <= range[3]; ++c)
-                        if (!(tri.bound <= r->tileMin[stripTile(r, tri.axis, strip, c)])) {
-                            first = std::min(first, c);
-                            last = c;
-                        }
-                    if (first > last) continue;
-                    if (pass == 0) {
-                        ++r->binStart[binBase + strip + 1];
-                    } else {
-                        BinItem& item = r->binItems[fill[binBase + strip]++];
-                        item = {static_cast<int>(t), first, last};
-                    }
-                }
-            }
-            if (pass == 0) {
-                r->activeBins.clear();
-                for (int bin = 0; bin < bins; ++bin) {
-                    if (r->binStart[bin + 1] > 0) r->activeBins.push_back(bin);
-                    r->binStart[bin + 1] += r->binStart[bin];
-                }
-                r->binItems.resize(static_cast<size_t>(r->binStart[bins]));
-            }
-        }
+        r->partCounts.assign(static_cast<size_t>(parts) * bins, 0);
+        r->binStart.assign(static_cast<size_t>(bins) + 1, 0);
+        r->activeBins.reserve(static_cast<size_t>(bins));
     } catch (const std::bad_alloc&) {
         return KRT_ERR_NOMEM;
     }
+    const auto partTriangles = [r](int part, auto&& each) {
+        const size_t end = std::min(r->batchCount, static_cast<size_t>(part + 1) * kBinPart);
+        for (size_t t = static_cast<size_t>(part) * kBinPart; t < end; ++t) each(t, &r->ranges[4 * t]);
+    };
+    CREWRunEach(parts, helpers, [&](int part) {
+        int* counts = &r->partCounts[static_cast<size_t>(part) * bins];
+        partTriangles(part, [&](size_t t, int* range) {
+            prepareTriangle(r, &r->batch[t], range);
+            forEachStrip(r, r->batch[t], range, [counts](int bin, int, int) { ++counts[bin]; });
+        });
+    });
+    // Each part's counts become its first entry in every bin.
+    r->activeBins.clear();
+    int total = 0;
+    for (int bin = 0; bin < bins; ++bin) {
+        r->binStart[bin] = total;
+        for (int part = 0; part < parts; ++part) {
+            int& count = r->partCounts[static_cast<size_t>(part) * bins + bin];
+            const int at = total;
+            total += count;
+            count = at;
+        }
+        if (total > r->binStart[bin]) r->activeBins.push_back(bin);
+    }
+    r->binStart[bins] = total;
+    try {
+        r->binItems.resize(static_cast<size_t>(total));
+    } catch (const std::bad_alloc&) {
+        return KRT_ERR_NOMEM;
+    }
+    CREWRunEach(parts, helpers, [&](int part) {
+        int* fill = &r->partCounts[static_cast<size_t>(part) * bins];
+        partTriangles(part, [&](size_t t, const int* range) {
+            forEachStrip(r, r->batch[t], range, [&](int bin, int first, int last) {
+                r->binItems[fill[bin]++] = {static_cast<int>(t), first, last};
+            });
+        });
+    });
     return KRT_OK;
 }
 
@@ -660,9 +755,8 @@ void GBUFFTileRasterFree(GBuffTileRaster** raster)
 int GBUFFTileRasterAdd(GBuffTileRaster* raster, const Point3* p, const Point3* q, const Point3* r)
 {
     if (!raster || !p || !q || !r || !Finite(p) || !Finite(q) || !Finite(r)) return KRT_ERR_ARG;
-    RasterTri tri{{*p, *q, *r}, 0.0, 0.0, heightBound(*p, *q, *r), 0, raster->plateaus};
-    const Point3* const corners[3] = {p, q, r};
-    tri.axis = ScanAxis(corners, &tri.lo, &tri.hi);
+    // Its axis, extent and bound are worked out when the batch is binned, by several threads.
+    const RasterTri tri{{*p, *q, *r}, 0.0, 0.0, 0.0f, 0, raster->plateaus};
     if (raster->batchCount == raster->batchCapacity) {
         if (raster->batchCapacity >= kBatchTriangles) {
             const int status = GBUFFTileRasterFlush(raster);

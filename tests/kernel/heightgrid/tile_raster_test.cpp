@@ -274,3 +274,60 @@ TEST(TileRaster, AbortAndRestoreLeaveTheGridAsItWas)
         EXPECT_TRUE(sameGridBits(g, before)) << firstDifference(g, before);
     }
 }
+
+// The raster passes over a scan line that can write no node before working out its crossings. Triangles at the
+// edge of that test, each written alone through the raster and on its own: slivers whose span lies between two
+// nodes or ends on one, a hair either side (within and beyond the node index's 1e-12 cells of slack), edges along
+// and across the scan lines, a corner on a node, points and zero-length edges, near the origin and far from it.
+// The bits agree, and the offsets do put nodes both inside and outside the spans.
+TEST(TileRaster, LinesPassedOverAreLinesTheFullScanWritesNothingOn)
+{
+    struct Shape {
+        const char* name;
+        Point3 a, b, c; // x and y in cells from node (5, 7)
+    };
+    const Shape kShapes[] = {
+        {"sliver between node rows", {0, 0.1, 1}, {17, 0.1, 2}, {17, 0.5, 1.5}},
+        {"sliver ending on a node row", {0, -0.4, 1}, {17, -0.4, 2}, {17, 0, 1.5}},
+        {"sliver starting on a node row", {0, 0, 1}, {17, 0, 2}, {17, 0.4, 1.5}},
+        {"thin wedge through a node", {0, 0, 2}, {9, 1.0, 1}, {9, 1.05, 1}},
+        {"edge along a node column", {0, 0, 1}, {0, 6, 2}, {0.3, 3, 1}},
+        {"edge across the scan lines", {0, 0, 1}, {0.2, 0, 2}, {0.1, 9, 1}},
+        {"corner on a node", {0, 0, 2}, {-3, -0.4, 1}, {-3, -0.9, 1}},
+        {"zero-length edge", {0, 0, 1}, {0, 0, 1}, {5, 0.3, 2}},
+        {"point on a node", {0, 0, 1}, {0, 0, 1}, {0, 0, 1}},
+    };
+    const double kOffsets[] = {0.0, 1e-13, -1e-13, 5e-13, -5e-13, 2e-12, -2e-12, 1e-9, -1e-9, 0.3, 0.6};
+    const double kOrigins[][2] = {{0.0, 0.0}, {1e5 + 0.25, -3e4 + 0.5}};
+    constexpr int kSide = 40;
+    constexpr double kCell = 0.5;
+    int raised = 0;
+    int untouched = 0;
+    for (const auto& origin : kOrigins)
+        for (const Shape& shape : kShapes)
+            for (bool transposed : {false, true})
+                for (double offset : kOffsets) {
+                    SCOPED_TRACE(testing::Message() << shape.name << (transposed ? ", transposed" : "") << ", offset "
+                                                    << offset << ", origin " << origin[0]);
+                    const auto place = [&](const Point3& p) {
+                        const double u = 5 + (transposed ? p.y : p.x) + offset;
+                        const double v = 7 + (transposed ? p.x : p.y) + offset;
+                        return Point3{origin[0] + u * kCell, origin[1] + v * kCell, p.z};
+                    };
+                    const Point3 a = place(shape.a), b = place(shape.b), c = place(shape.c);
+                    OwnedGrid alone(makeGrid(kSide, kSide, kCell, origin[0], origin[1], -1.0));
+                    OwnedGrid before(makeGrid(kSide, kSide, kCell, origin[0], origin[1], -1.0));
+                    ASSERT_EQ(GBUFFRasteriseTriangle(&a, &b, &c, alone), KRT_OK);
+                    ++(sameGridBits(alone, before) ? untouched : raised);
+                    OwnedGrid g(makeGrid(kSide, kSide, kCell, origin[0], origin[1], -1.0));
+                    GBuffTileRaster* raster = nullptr;
+                    ASSERT_EQ(GBUFFTileRasterCreate(g, &raster), KRT_OK);
+                    int status = GBUFFTileRasterAdd(raster, &a, &b, &c);
+                    if (status == KRT_OK) status = GBUFFTileRasterFlush(raster);
+                    GBUFFTileRasterFree(&raster);
+                    ASSERT_EQ(status, KRT_OK);
+                    EXPECT_TRUE(sameGridBits(g, alone)) << firstDifference(g, alone);
+                }
+    EXPECT_GT(raised, 0);
+    EXPECT_GT(untouched, 0);
+}
