@@ -130,12 +130,15 @@ struct PlateauFilter {
 // The crossings of one triangle with every scan line of one axis, as GBUFFScanTriangle finds them through
 // ISECTSegmentSegment, computed with the very same operations on the very same values (so bit for bit the same),
 // but with what depends only on the edge and on the axis worked out once per triangle rather than once per line.
-// The scan lines of an axis all share one direction, so the parallel test and the denominators are per edge.
+// The scan lines of an axis all share one direction, so the parallel test and the denominators are per edge. The
+// axis is a template argument, so that every coordinate the lines pick is a field, not a branch.
+template <int Axis>
 class AxisLineScanner {
 public:
     // False when the scan lines have no length (one node across), where only the general path applies.
-    bool prepare(const Point3* const tri[3], const GBuff* grid, int axis)
+    bool prepare(const Point3* const tri[3], const GBuff* grid)
     {
+        constexpr int axis = Axis;
         Point3 start;
         Point3 end;
         ScanLine(grid, axis, 0, &start, &end);
@@ -144,7 +147,9 @@ public:
         if (lenB <= kIsectZero) return false;
         origin_ = grid->range[2 * (1 - axis)];
         perCell_ = 1.0 / grid->cell;
-        axisB_ = std::fabs(dB_.x) <= kIsectZero ? 0 : std::fabs(dB_.y) <= kIsectZero ? 1 : -1;
+        // Grid lines are exactly parallel to their axis: the lines' own axis is always the one found here.
+        const int axisB = std::fabs(dB_.x) <= kIsectZero ? 0 : std::fabs(dB_.y) <= kIsectZero ? 1 : -1;
+        if (axisB != Axis) return false;
         for (int k = 0; k < 3; ++k) {
             Edge& e = edges_[k];
             e.a = tri[k];
@@ -163,7 +168,7 @@ public:
             }
             e.axisA = std::fabs(e.dA.x) <= kIsectZero ? 0 : std::fabs(e.dA.y) <= kIsectZero ? 1 : -1;
             e.den = dB_.x * e.dA.y - dB_.y * e.dA.x;
-            if (axisB_ >= 0) reachAlong(e, axisB_);
+            reachAlong(e);
         }
         return true;
     }
@@ -173,7 +178,6 @@ public:
     // slivers). Each edge within reach bounds, in node units across, where a crossing it gives can lie.
     bool mayWrite(double c, int clipLo, int clipHi) const
     {
-        if (axisB_ < 0) return true;
         double lo = DBL_MAX;
         double hi = -DBL_MAX;
         for (const Edge& e : edges_) {
@@ -194,7 +198,7 @@ public:
         *maxt = -DBL_MAX;
         for (const Edge& e : edges_) {
             if (!e.used) continue;
-            if (axisB_ >= 0 && !(start[axisB_] >= e.reachLo && start[axisB_] <= e.reachHi)) continue;
+            if (!(start[Axis] >= e.reachLo && start[Axis] <= e.reachHi)) continue;
             Point3 p{};
             double s = 0.0;
             double t = 0.0;
@@ -235,14 +239,14 @@ private:
     // above 1. With m = 1e-9 max(|a|, |b|) + 1e-12, never less than half of 1e-9 |b - a|, that lies far outside
     // the 1e-14 slack on either side, and no end lies within the 2e-14 snap of the line: the crossing would be
     // dropped. Such lines skip the edge with all its divisions; every other line computes it as before.
-    void reachAlong(Edge& e, int axis) const
+    void reachAlong(Edge& e) const
     {
-        const double a = (*e.a)[axis];
-        const double b = (*e.b)[axis];
+        const double a = (*e.a)[Axis];
+        const double b = (*e.b)[Axis];
         const double margin = 1e-9 * std::max(std::fabs(a), std::fabs(b)) + 1e-12;
         e.reachLo = std::min(a, b) - margin;
         e.reachHi = std::max(a, b) + margin;
-        nodeBounds(e, axis, margin);
+        nodeBounds(e, margin);
     }
 
     // The bounds mayWrite takes for an edge. An accepted crossing lies on the edge's line within the reach margin
@@ -250,12 +254,12 @@ private:
     // edge parameter (relative 1e-16 and the 2e-14 snap, of the edge's extent); IndexRange keeps a node within
     // 1e-12 cells and a few roundings of the span's ends. The pad covers each of these a thousand times over. An
     // edge without a finite slope keeps its whole extent across.
-    void nodeBounds(Edge& e, int axis, double margin) const
+    void nodeBounds(Edge& e, double margin) const
     {
-        const double a = (*e.a)[axis];
-        const double b = (*e.b)[axis];
-        const double acrossA = (*e.a)[1 - axis];
-        const double acrossB = (*e.b)[1 - axis];
+        const double a = (*e.a)[Axis];
+        const double b = (*e.b)[Axis];
+        const double acrossA = (*e.a)[1 - Axis];
+        const double acrossB = (*e.b)[1 - Axis];
         const double scale = std::max({std::fabs(acrossA), std::fabs(acrossB), std::fabs(origin_)}) * perCell_;
         const double extent = std::fabs(acrossB - acrossA) * perCell_;
         const double rounding = 1e-11 + 1e-12 * scale + 1e-9 * extent;
@@ -281,7 +285,7 @@ private:
     }
 
     // An end of o0..o1 on the axis-parallel line of s0..s1 becomes the crossing; true on a hit.
-    static bool endOnAxisLine(const Point3* s0, const Point3* s1, const Point3* o0, const Point3* o1, int axis,
+    [[gnu::always_inline]] static bool endOnAxisLine(const Point3* s0, const Point3* s1, const Point3* o0, const Point3* o1, int axis,
                               Point3* p, double* tSeg, double* tOther)
     {
         const int along = 1 - axis;
@@ -303,7 +307,7 @@ private:
     {
         bool hit = false;
         if (e.axisA >= 0) hit = endOnAxisLine(e.a, e.b, &start, &end, e.axisA, p, s, t) || hit;
-        if (axisB_ >= 0) hit = endOnAxisLine(&start, &end, e.a, e.b, axisB_, p, t, s) || hit;
+        hit = endOnAxisLine(&start, &end, e.a, e.b, Axis, p, t, s) || hit;
         if (hit) return;
         const double ex = start.x - e.a->x;
         const double ey = start.y - e.a->y;
@@ -318,7 +322,6 @@ private:
     }
 
     Point3 dB_{};
-    int axisB_ = -1;
     double origin_ = 0.0;  // first node's coordinate across the lines
     double perCell_ = 0.0; // nodes per unit across the lines, as IndexRange counts them
     Edge edges_[3]{};
@@ -332,10 +335,12 @@ struct Window {
 // Writes the triangle along scan lines of the given axis (0 columns, 1 rows), only inside the window. Every node's
 // height depends on its own scan line alone, never on the window, so split windows write what one whole one would.
 // With `prepared` the crossings come from an AxisLineScanner, else from GBUFFScanTriangle line by line.
-int ScanTriangle(const Point3* const tri[3], int axis, double lo, double hi, const Window& win, bool prepared,
-                 GBuff* grid, const PlateauFilter& plateaus = {})
+template <int Axis>
+int ScanTriangleOn(const Point3* const tri[3], double lo, double hi, const Window& win, bool prepared, GBuff* grid,
+                   const PlateauFilter& plateaus)
 {
-    const int across = 1 - axis;
+    constexpr int axis = Axis;
+    constexpr int across = 1 - axis;
     int first = 0;
     int last = -1;
     LineRange(grid, axis, lo, hi, &first, &last);
@@ -343,8 +348,8 @@ int ScanTriangle(const Point3* const tri[3], int axis, double lo, double hi, con
     last = std::min(last, axis == 0 ? win.i1 : win.j1);
     const int clipLo = across == 0 ? win.i0 : win.j0;
     const int clipHi = across == 0 ? win.i1 : win.j1;
-    AxisLineScanner scanner;
-    prepared = prepared && first <= last && scanner.prepare(tri, grid, axis);
+    AxisLineScanner<Axis> scanner;
+    prepared = prepared && first <= last && scanner.prepare(tri, grid);
     for (int k = first; k <= last; ++k) {
         Point3 start;
         Point3 end;
@@ -377,6 +382,13 @@ int ScanTriangle(const Point3* const tri[3], int axis, double lo, double hi, con
         }
     }
     return 0;
+}
+
+int ScanTriangle(const Point3* const tri[3], int axis, double lo, double hi, const Window& win, bool prepared,
+                 GBuff* grid, const PlateauFilter& plateaus = {})
+{
+    return axis == 0 ? ScanTriangleOn<0>(tri, lo, hi, win, prepared, grid, plateaus)
+                     : ScanTriangleOn<1>(tri, lo, hi, win, prepared, grid, plateaus);
 }
 
 // The scan axis of a triangle: columns (0) for triangles wider than tall, else rows (1); its extent along it.
