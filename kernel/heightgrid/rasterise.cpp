@@ -175,8 +175,9 @@ public:
 
     // False only when the line at fixed coordinate c (start[axis] of a scan line) certainly writes no node of
     // clipLo..clipHi across it, so that its crossings need not be computed (a third of the lines of a sweep's
-    // slivers). Each edge within reach bounds, in node units across, where a crossing it gives can lie.
-    bool mayWrite(double c, int clipLo, int clipHi) const
+    // slivers); else the nodes *first..*last across it hold every node it can write. Each edge within reach
+    // bounds, in node units across, where a crossing it gives can lie.
+    bool mayWrite(double c, int clipLo, int clipHi, int* first, int* last) const
     {
         double lo = DBL_MAX;
         double hi = -DBL_MAX;
@@ -188,7 +189,10 @@ public:
         }
         const double from = std::max(lo, static_cast<double>(clipLo));
         const double to = std::min(hi, static_cast<double>(clipHi));
-        return from <= to && floorWithin(to) >= from; // no edge within reach: no crossing either
+        if (!(from <= to)) return false; // no edge within reach: no crossing either
+        *first = -static_cast<int>(floorWithin(-from));
+        *last = static_cast<int>(floorWithin(to));
+        return *first <= *last;
     }
 
     // GBUFFScanTriangle for the scan line start..end.
@@ -327,6 +331,18 @@ private:
     Edge edges_[3]{};
 };
 
+// True when every node first..last across scan line k of the axis is at or above h or left alone for plateaus: a
+// height of at most h raises none of them. A NaN node is never at or above h (it never rises either).
+template <int Axis>
+bool atLeast(const GBuff* grid, int k, int first, int last, float h, const PlateauFilter& plateaus)
+{
+    for (int n = first; n <= last; ++n) {
+        const int at = Axis == 0 ? GBUFFNodeOffset(grid, k, n) : GBUFFNodeOffset(grid, n, k);
+        if (!(grid->heights[at] >= h) && !plateaus.leaves(at)) return false;
+    }
+    return true;
+}
+
 // Node window a triangle is written into: node columns i0..i1 and rows j0..j1.
 struct Window {
     int i0, i1, j0, j1;
@@ -337,7 +353,7 @@ struct Window {
 // With `prepared` the crossings come from an AxisLineScanner, else from GBUFFScanTriangle line by line.
 template <int Axis>
 int ScanTriangleOn(const Point3* const tri[3], double lo, double hi, const Window& win, bool prepared, GBuff* grid,
-                   const PlateauFilter& plateaus)
+                   const PlateauFilter& plateaus, float bound)
 {
     constexpr int axis = Axis;
     constexpr int across = 1 - axis;
@@ -354,7 +370,12 @@ int ScanTriangleOn(const Point3* const tri[3], double lo, double hi, const Windo
         Point3 start;
         Point3 end;
         ScanLine(grid, axis, k, &start, &end);
-        if (prepared && !scanner.mayWrite(start[axis], clipLo, clipHi)) continue;
+        if (prepared) {
+            int nodeLo = 0;
+            int nodeHi = -1;
+            if (!scanner.mayWrite(start[axis], clipLo, clipHi, &nodeLo, &nodeHi)) continue;
+            if (atLeast<Axis>(grid, k, nodeLo, nodeHi, bound, plateaus)) continue;
+        }
         double mint;
         double maxt;
         Point3 minpt{};
@@ -384,11 +405,13 @@ int ScanTriangleOn(const Point3* const tri[3], double lo, double hi, const Windo
     return 0;
 }
 
+// With `prepared`, a line whose nodes are all at or above `bound` (no height the triangle writes exceeds it) or
+// left alone for plateaus is passed over: it could raise none of them.
 int ScanTriangle(const Point3* const tri[3], int axis, double lo, double hi, const Window& win, bool prepared,
-                 GBuff* grid, const PlateauFilter& plateaus = {})
+                 GBuff* grid, const PlateauFilter& plateaus = {}, float bound = HUGE_VALF)
 {
-    return axis == 0 ? ScanTriangleOn<0>(tri, lo, hi, win, prepared, grid, plateaus)
-                     : ScanTriangleOn<1>(tri, lo, hi, win, prepared, grid, plateaus);
+    return axis == 0 ? ScanTriangleOn<0>(tri, lo, hi, win, prepared, grid, plateaus, bound)
+                     : ScanTriangleOn<1>(tri, lo, hi, win, prepared, grid, plateaus, bound);
 }
 
 // The scan axis of a triangle: columns (0) for triangles wider than tall, else rows (1); its extent along it.
@@ -692,7 +715,8 @@ void scanBin(GBuffTileRaster* r, int bin)
         const int n0 = item.first * GBUFF_RASTER_TILE;
         const int n1 = std::min((item.last + 1) * GBUFF_RASTER_TILE, acrossNodes) - 1;
         const Window w = axis == 0 ? Window{k0, k1, n0, n1} : Window{n0, n1, k0, k1};
-        ScanTriangle(corners, tri.axis, tri.lo, tri.hi, w, true, r->grid, PlateauFilter{r->plateauStamps, tri.stamp});
+        ScanTriangle(corners, tri.axis, tri.lo, tri.hi, w, true, r->grid, PlateauFilter{r->plateauStamps, tri.stamp},
+                     tri.bound);
     }
     for (int c = lowest; c <= highest; ++c) {
         const int tile = stripTile(r, axis, strip, c);

@@ -331,3 +331,36 @@ TEST(TileRaster, LinesPassedOverAreLinesTheFullScanWritesNothingOn)
     EXPECT_GT(raised, 0);
     EXPECT_GT(untouched, 0);
 }
+
+// The raster also passes over a scan line whose nodes all stand at or above the triangle's highest corner. Nodes at
+// exactly that height, a float's step below it and NaN, under a flat triangle and under one whose highest corner is
+// on a node: the heights of the triangle written on its own, and some nodes did rise.
+TEST(TileRaster, LinesOverNodesAtTheTrianglesHeightAreTheLinesTheFullScanLeaves)
+{
+    const float kTop = 1.25f;
+    const float kBelow = std::nextafter(kTop, 0.0f);
+    const auto start = [&](int i, int j) {
+        const int kind = (i * 3 + j) % 5;
+        return kind == 0 ? std::nan("") : kind == 1 ? static_cast<double>(kBelow) : static_cast<double>(kTop);
+    };
+    const SceneTri kTriangles[] = {
+        {{1.0, 1.0, kTop}, {13.0, 2.5, kTop}, {6.0, 11.0, kTop}},   // flat at the nodes' height
+        {{4.0, 3.5, kTop}, {15.5, 6.25, 0.5}, {7.25, 14.0, -1.0}},  // highest corner on node (8, 7), a step below
+        {{2.0, 9.0, kTop}, {14.0, 9.0, kTop}, {8.0, 9.3, 0.0}},     // sliver along a node row at the top height
+    };
+    for (const SceneTri& t : kTriangles) {
+        SCOPED_TRACE(testing::Message() << "triangle from " << t.a.x << ", " << t.a.y);
+        OwnedGrid alone(makeGrid(20, 20, 0.5, 0.0, 0.0, 0.0, start));
+        OwnedGrid before(makeGrid(20, 20, 0.5, 0.0, 0.0, 0.0, start));
+        ASSERT_EQ(GBUFFRasteriseTriangle(&t.a, &t.b, &t.c, alone), KRT_OK);
+        EXPECT_FALSE(sameGridBits(alone, before)) << "the triangle raised nothing";
+        OwnedGrid g(makeGrid(20, 20, 0.5, 0.0, 0.0, 0.0, start));
+        GBuffTileRaster* raster = nullptr;
+        ASSERT_EQ(GBUFFTileRasterCreate(g, &raster), KRT_OK);
+        int status = GBUFFTileRasterAdd(raster, &t.a, &t.b, &t.c);
+        if (status == KRT_OK) status = GBUFFTileRasterFlush(raster);
+        GBUFFTileRasterFree(&raster);
+        ASSERT_EQ(status, KRT_OK);
+        EXPECT_TRUE(sameGridBits(g, alone)) << firstDifference(g, alone);
+    }
+}
