@@ -147,6 +147,7 @@ public:
         if (lenB <= kIsectZero) return false;
         origin_ = grid->range[2 * (1 - axis)];
         perCell_ = 1.0 / grid->cell;
+        heightSlack_ = 1e-12 * std::max({std::fabs(tri[0]->z), std::fabs(tri[1]->z), std::fabs(tri[2]->z)});
         // Grid lines are exactly parallel to their axis: the lines' own axis is always the one found here.
         const int axisB = std::fabs(dB_.x) <= kIsectZero ? 0 : std::fabs(dB_.y) <= kIsectZero ? 1 : -1;
         if (axisB != Axis) return false;
@@ -175,17 +176,20 @@ public:
 
     // False only when the line at fixed coordinate c (start[axis] of a scan line) certainly writes no node of
     // clipLo..clipHi across it, so that its crossings need not be computed (a third of the lines of a sweep's
-    // slivers); else the nodes *first..*last across it hold every node it can write. Each edge within reach
-    // bounds, in node units across, where a crossing it gives can lie.
-    bool mayWrite(double c, int clipLo, int clipHi, int* first, int* last) const
+    // slivers); else the nodes *first..*last across it hold every node it can write, and no height it writes
+    // exceeds *top. Each edge within reach bounds, in node units across, where a crossing it gives can lie, and how
+    // high.
+    bool mayWrite(double c, int clipLo, int clipHi, int* first, int* last, double* top) const
     {
         double lo = DBL_MAX;
         double hi = -DBL_MAX;
+        *top = -DBL_MAX;
         for (const Edge& e : edges_) {
             if (!e.used || !(c >= e.reachLo && c <= e.reachHi)) continue;
             const double at = e.nodeAt0 + c * e.nodePerUnit;
             lo = std::min(lo, at - e.nodePad);
             hi = std::max(hi, at + e.nodePad);
+            *top = std::max(*top, e.zAt0 + c * e.zPerUnit + e.zPad);
         }
         const double from = std::max(lo, static_cast<double>(clipLo));
         const double to = std::min(hi, static_cast<double>(clipHi));
@@ -236,6 +240,7 @@ private:
         // the edge's line at fixed coordinate c is about nodeAt0 + c * nodePerUnit; a crossing the scan accepts
         // lies within nodePad of it.
         double nodeAt0, nodePerUnit, nodePad;
+        double zAt0, zPerUnit, zPad; // the same for the height of a crossing, an upper bound
     };
 
     // The lines an edge can cross. A line at c, a margin m beyond the edge's ends a and b along the lines' fixed
@@ -279,6 +284,30 @@ private:
         const double reach = std::max(std::fabs(a), std::fabs(b)) + margin;
         e.nodePad = (std::fabs(slope) * margin) * perCell_ + rounding +
                     1e-12 * (std::fabs(e.nodeAt0) + std::fabs(e.nodePerUnit) * reach);
+        heightBounds(e, margin);
+    }
+
+    // The height of a crossing, like its place across, is the edge's line at the scan line give or take the same
+    // roundings; the interpolation between two crossings adds a few more of the triangle's heights' size. An edge
+    // without a finite height slope takes its higher end.
+    void heightBounds(Edge& e, double margin) const
+    {
+        const double a = (*e.a)[Axis];
+        const double b = (*e.b)[Axis];
+        const double za = e.a->z;
+        const double zb = e.b->z;
+        const double rounding = heightSlack_ + 1e-9 * std::fabs(zb - za) + 1e-300;
+        const double slope = (zb - za) / (b - a);
+        const double reach = std::max(std::fabs(a), std::fabs(b)) + margin;
+        if (!std::isfinite(slope) || !std::isfinite(slope * reach) || !std::isfinite(za - a * slope)) {
+            e.zAt0 = std::max(za, zb) + rounding;
+            e.zPerUnit = 0.0;
+            e.zPad = 0.0;
+            return;
+        }
+        e.zPerUnit = slope;
+        e.zAt0 = za - a * slope;
+        e.zPad = std::fabs(slope) * margin + rounding + 1e-12 * (std::fabs(e.zAt0) + std::fabs(slope) * reach);
     }
 
     static double snap(double t)
@@ -328,6 +357,7 @@ private:
     Point3 dB_{};
     double origin_ = 0.0;  // first node's coordinate across the lines
     double perCell_ = 0.0; // nodes per unit across the lines, as IndexRange counts them
+    double heightSlack_ = 0.0; // far above a rounding of the triangle's largest height
     Edge edges_[3]{};
 };
 
@@ -373,8 +403,10 @@ int ScanTriangleOn(const Point3* const tri[3], double lo, double hi, const Windo
         if (prepared) {
             int nodeLo = 0;
             int nodeHi = -1;
-            if (!scanner.mayWrite(start[axis], clipLo, clipHi, &nodeLo, &nodeHi)) continue;
-            if (atLeast<Axis>(grid, k, nodeLo, nodeHi, bound, plateaus)) continue;
+            double top = 0.0;
+            if (!scanner.mayWrite(start[axis], clipLo, clipHi, &nodeLo, &nodeHi, &top)) continue;
+            const float lineTop = top >= static_cast<double>(FLT_MAX) ? HUGE_VALF : static_cast<float>(top);
+            if (atLeast<Axis>(grid, k, nodeLo, nodeHi, std::min(bound, lineTop), plateaus)) continue;
         }
         double mint;
         double maxt;

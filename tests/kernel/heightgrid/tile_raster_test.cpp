@@ -364,3 +364,40 @@ TEST(TileRaster, LinesOverNodesAtTheTrianglesHeightAreTheLinesTheFullScanLeaves)
         EXPECT_TRUE(sameGridBits(g, alone)) << firstDifference(g, alone);
     }
 }
+
+// A line is also passed over when its nodes stand at or above the highest height the triangle reaches on that line.
+// Triangles sloping along their scan axis only, so that each line is level, over lines of nodes on the triangle's
+// plane, a float's step below or above it, or NaN: the heights of the triangle written on its own, and some nodes
+// did rise.
+TEST(TileRaster, LinesOverNodesOnTheTrianglesPlaneAreTheLinesTheFullScanLeaves)
+{
+    for (bool byRows : {false, true}) {
+        SCOPED_TRACE(byRows ? "by rows" : "by columns");
+        const auto plane = [byRows](double x, double y) { return 0.25 * (byRows ? y : x); };
+        const auto start = [&](int i, int j) {
+            const float on = static_cast<float>(plane(0.5 * i, 0.5 * j));
+            switch ((byRows ? j : i) % 4) {
+            case 0: return static_cast<double>(on);
+            case 1: return static_cast<double>(std::nextafter(on, -1.0f));
+            case 2: return std::nan("");
+            default: return static_cast<double>(std::nextafter(on, 10.0f));
+            }
+        };
+        // Wider than tall when scanned by columns, taller than wide by rows.
+        const Point3 a{0.1, 0.2, 0}, b = byRows ? Point3{3, 9.5, 0} : Point3{9.5, 3, 0},
+                     c = byRows ? Point3{0.2, 9.4, 0} : Point3{9.4, 0.2, 0};
+        const SceneTri t{{a.x, a.y, plane(a.x, a.y)}, {b.x, b.y, plane(b.x, b.y)}, {c.x, c.y, plane(c.x, c.y)}};
+        OwnedGrid alone(makeGrid(20, 20, 0.5, 0.0, 0.0, 0.0, start));
+        OwnedGrid before(makeGrid(20, 20, 0.5, 0.0, 0.0, 0.0, start));
+        ASSERT_EQ(GBUFFRasteriseTriangle(&t.a, &t.b, &t.c, alone), KRT_OK);
+        EXPECT_FALSE(sameGridBits(alone, before)) << "the triangle raised nothing";
+        OwnedGrid g(makeGrid(20, 20, 0.5, 0.0, 0.0, 0.0, start));
+        GBuffTileRaster* raster = nullptr;
+        ASSERT_EQ(GBUFFTileRasterCreate(g, &raster), KRT_OK);
+        int status = GBUFFTileRasterAdd(raster, &t.a, &t.b, &t.c);
+        if (status == KRT_OK) status = GBUFFTileRasterFlush(raster);
+        GBUFFTileRasterFree(&raster);
+        ASSERT_EQ(status, KRT_OK);
+        EXPECT_TRUE(sameGridBits(g, alone)) << firstDifference(g, alone);
+    }
+}
