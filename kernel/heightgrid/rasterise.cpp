@@ -76,17 +76,24 @@ inline double floorWithin(double x)
 
 bool Finite(const Point3* p) { return std::isfinite(p->x) && std::isfinite(p->y) && std::isfinite(p->z); }
 
+// Fixed coordinate of scan line k of the axis (x of node column k, y of node row k).
+double LineAt(const GBuff* grid, int axis, int k)
+{
+    return axis == 0 ? grid->range[0] + k * grid->dx : grid->range[2] + k * grid->dy;
+}
+
 // Scan line across the grid: the whole node column (axis 0) or node row (axis 1) number k.
 void ScanLine(const GBuff* grid, int axis, int k, Point3* start, Point3* end)
 {
     const double x0 = grid->range[0];
     const double y0 = grid->range[2];
+    const double at = LineAt(grid, axis, k);
     if (axis == 0) {
-        *start = {x0 + k * grid->dx, y0, 0.0};
-        *end = {x0 + k * grid->dx, y0 + (grid->ny - 1) * grid->dy, 0.0};
+        *start = {at, y0, 0.0};
+        *end = {at, y0 + (grid->ny - 1) * grid->dy, 0.0};
     } else {
-        *start = {x0, y0 + k * grid->dy, 0.0};
-        *end = {x0 + (grid->nx - 1) * grid->dx, y0 + k * grid->dy, 0.0};
+        *start = {x0, at, 0.0};
+        *end = {x0 + (grid->nx - 1) * grid->dx, at, 0.0};
     }
 }
 
@@ -358,7 +365,7 @@ private:
     double origin_ = 0.0;  // first node's coordinate across the lines
     double perCell_ = 0.0; // nodes per unit across the lines, as IndexRange counts them
     double heightSlack_ = 0.0; // far above a rounding of the triangle's largest height
-    Edge edges_[3]{};
+    Edge edges_[3]; // set by prepare, each field an edge's scans read (left unset: made once per triangle per strip)
 };
 
 // True when every node first..last across scan line k of the axis is at or above h or left alone for plateaus: a
@@ -397,17 +404,17 @@ int ScanTriangleOn(const Point3* const tri[3], double lo, double hi, const Windo
     AxisLineScanner<Axis> scanner;
     prepared = prepared && first <= last && scanner.prepare(tri, grid);
     for (int k = first; k <= last; ++k) {
-        Point3 start;
-        Point3 end;
-        ScanLine(grid, axis, k, &start, &end);
         if (prepared) {
             int nodeLo = 0;
             int nodeHi = -1;
             double top = 0.0;
-            if (!scanner.mayWrite(start[axis], clipLo, clipHi, &nodeLo, &nodeHi, &top)) continue;
+            if (!scanner.mayWrite(LineAt(grid, axis, k), clipLo, clipHi, &nodeLo, &nodeHi, &top)) continue;
             const float lineTop = top >= static_cast<double>(FLT_MAX) ? HUGE_VALF : static_cast<float>(top);
             if (atLeast<Axis>(grid, k, nodeLo, nodeHi, std::min(bound, lineTop), plateaus)) continue;
         }
+        Point3 start;
+        Point3 end;
+        ScanLine(grid, axis, k, &start, &end);
         double mint;
         double maxt;
         Point3 minpt{};
