@@ -263,6 +263,7 @@ private:
         e.reachLo = std::min(a, b) - margin;
         e.reachHi = std::max(a, b) + margin;
         nodeBounds(e, margin);
+        heightBounds(e, margin);
     }
 
     // The bounds mayWrite takes for an edge. An accepted crossing lies on the edge's line within the reach margin
@@ -291,7 +292,6 @@ private:
         const double reach = std::max(std::fabs(a), std::fabs(b)) + margin;
         e.nodePad = (std::fabs(slope) * margin) * perCell_ + rounding +
                     1e-12 * (std::fabs(e.nodeAt0) + std::fabs(e.nodePerUnit) * reach);
-        heightBounds(e, margin);
     }
 
     // The height of a crossing, like its place across, is the edge's line at the scan line give or take the same
@@ -325,8 +325,9 @@ private:
     }
 
     // An end of o0..o1 on the axis-parallel line of s0..s1 becomes the crossing; true on a hit.
-    [[gnu::always_inline]] static bool endOnAxisLine(const Point3* s0, const Point3* s1, const Point3* o0, const Point3* o1, int axis,
-                              Point3* p, double* tSeg, double* tOther)
+    [[gnu::always_inline]] static bool endOnAxisLine(const Point3* s0, const Point3* s1, const Point3* o0,
+                                                     const Point3* o1, int axis, Point3* p, double* tSeg,
+                                                     double* tOther)
     {
         const int along = 1 - axis;
         bool hit = false;

@@ -344,9 +344,9 @@ TEST(TileRaster, LinesOverNodesAtTheTrianglesHeightAreTheLinesTheFullScanLeaves)
         return kind == 0 ? std::nan("") : kind == 1 ? static_cast<double>(kBelow) : static_cast<double>(kTop);
     };
     const SceneTri kTriangles[] = {
-        {{1.0, 1.0, kTop}, {13.0, 2.5, kTop}, {6.0, 11.0, kTop}},   // flat at the nodes' height
-        {{4.0, 3.5, kTop}, {15.5, 6.25, 0.5}, {7.25, 14.0, -1.0}},  // highest corner on node (8, 7), a step below
-        {{2.0, 9.0, kTop}, {14.0, 9.0, kTop}, {8.0, 9.3, 0.0}},     // sliver along a node row at the top height
+        {{1.0, 1.0, kTop}, {13.0, 2.5, kTop}, {6.0, 11.0, kTop}},  // flat at the nodes' height
+        {{4.0, 3.5, kTop}, {15.5, 6.25, 0.5}, {7.25, 14.0, -1.0}}, // highest corner on node (8, 7), a step below
+        {{2.0, 9.0, kTop}, {14.0, 9.0, kTop}, {8.0, 9.3, 0.0}},    // sliver along a node row at the top height
     };
     for (const SceneTri& t : kTriangles) {
         SCOPED_TRACE(testing::Message() << "triangle from " << t.a.x << ", " << t.a.y);
@@ -384,8 +384,9 @@ TEST(TileRaster, LinesOverNodesOnTheTrianglesPlaneAreTheLinesTheFullScanLeaves)
             }
         };
         // Wider than tall when scanned by columns, taller than wide by rows.
-        const Point3 a{0.1, 0.2, 0}, b = byRows ? Point3{3, 9.5, 0} : Point3{9.5, 3, 0},
-                     c = byRows ? Point3{0.2, 9.4, 0} : Point3{9.4, 0.2, 0};
+        const Point3 a{0.1, 0.2, 0};
+        const Point3 b = byRows ? Point3{3, 9.5, 0} : Point3{9.5, 3, 0};
+        const Point3 c = byRows ? Point3{0.2, 9.4, 0} : Point3{9.4, 0.2, 0};
         const SceneTri t{{a.x, a.y, plane(a.x, a.y)}, {b.x, b.y, plane(b.x, b.y)}, {c.x, c.y, plane(c.x, c.y)}};
         OwnedGrid alone(makeGrid(20, 20, 0.5, 0.0, 0.0, 0.0, start));
         OwnedGrid before(makeGrid(20, 20, 0.5, 0.0, 0.0, 0.0, start));
