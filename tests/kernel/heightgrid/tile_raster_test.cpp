@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -275,6 +276,28 @@ TEST(TileRaster, AbortAndRestoreLeaveTheGridAsItWas)
     }
 }
 
+namespace {
+
+// Writes triangle t on its own and through a tile raster, each on a grid `start` makes: the raster's heights must be
+// the others bit for bit. True when the triangle raised any node.
+bool rasterGivesTheTriangleAlone(const std::function<GBuff*()>& start, const SceneTri& t)
+{
+    OwnedGrid alone(start());
+    OwnedGrid before(start());
+    EXPECT_EQ(GBUFFRasteriseTriangle(&t.a, &t.b, &t.c, alone), KRT_OK);
+    OwnedGrid g(start());
+    GBuffTileRaster* raster = nullptr;
+    int status = GBUFFTileRasterCreate(g, &raster);
+    if (status == KRT_OK) status = GBUFFTileRasterAdd(raster, &t.a, &t.b, &t.c);
+    if (status == KRT_OK) status = GBUFFTileRasterFlush(raster);
+    GBUFFTileRasterFree(&raster);
+    EXPECT_EQ(status, KRT_OK);
+    EXPECT_TRUE(sameGridBits(g, alone)) << firstDifference(g, alone);
+    return !sameGridBits(alone, before);
+}
+
+} // namespace
+
 // The raster passes over a scan line that can write no node before working out its crossings. Triangles at the
 // edge of that test, each written alone through the raster and on its own: slivers whose span lies between two
 // nodes or ends on one, a hair either side (within and beyond the node index's 1e-12 cells of slack), edges along
@@ -314,19 +337,9 @@ TEST(TileRaster, LinesPassedOverAreLinesTheFullScanWritesNothingOn)
                         const double v = 7 + (transposed ? p.x : p.y) + offset;
                         return Point3{origin[0] + u * kCell, origin[1] + v * kCell, p.z};
                     };
-                    const Point3 a = place(shape.a), b = place(shape.b), c = place(shape.c);
-                    OwnedGrid alone(makeGrid(kSide, kSide, kCell, origin[0], origin[1], -1.0));
-                    OwnedGrid before(makeGrid(kSide, kSide, kCell, origin[0], origin[1], -1.0));
-                    ASSERT_EQ(GBUFFRasteriseTriangle(&a, &b, &c, alone), KRT_OK);
-                    ++(sameGridBits(alone, before) ? untouched : raised);
-                    OwnedGrid g(makeGrid(kSide, kSide, kCell, origin[0], origin[1], -1.0));
-                    GBuffTileRaster* raster = nullptr;
-                    ASSERT_EQ(GBUFFTileRasterCreate(g, &raster), KRT_OK);
-                    int status = GBUFFTileRasterAdd(raster, &a, &b, &c);
-                    if (status == KRT_OK) status = GBUFFTileRasterFlush(raster);
-                    GBUFFTileRasterFree(&raster);
-                    ASSERT_EQ(status, KRT_OK);
-                    EXPECT_TRUE(sameGridBits(g, alone)) << firstDifference(g, alone);
+                    const SceneTri t{place(shape.a), place(shape.b), place(shape.c)};
+                    const auto start = [&] { return makeGrid(kSide, kSide, kCell, origin[0], origin[1], -1.0); };
+                    ++(rasterGivesTheTriangleAlone(start, t) ? raised : untouched);
                 }
     EXPECT_GT(raised, 0);
     EXPECT_GT(untouched, 0);
@@ -350,18 +363,8 @@ TEST(TileRaster, LinesOverNodesAtTheTrianglesHeightAreTheLinesTheFullScanLeaves)
     };
     for (const SceneTri& t : kTriangles) {
         SCOPED_TRACE(testing::Message() << "triangle from " << t.a.x << ", " << t.a.y);
-        OwnedGrid alone(makeGrid(20, 20, 0.5, 0.0, 0.0, 0.0, start));
-        OwnedGrid before(makeGrid(20, 20, 0.5, 0.0, 0.0, 0.0, start));
-        ASSERT_EQ(GBUFFRasteriseTriangle(&t.a, &t.b, &t.c, alone), KRT_OK);
-        EXPECT_FALSE(sameGridBits(alone, before)) << "the triangle raised nothing";
-        OwnedGrid g(makeGrid(20, 20, 0.5, 0.0, 0.0, 0.0, start));
-        GBuffTileRaster* raster = nullptr;
-        ASSERT_EQ(GBUFFTileRasterCreate(g, &raster), KRT_OK);
-        int status = GBUFFTileRasterAdd(raster, &t.a, &t.b, &t.c);
-        if (status == KRT_OK) status = GBUFFTileRasterFlush(raster);
-        GBUFFTileRasterFree(&raster);
-        ASSERT_EQ(status, KRT_OK);
-        EXPECT_TRUE(sameGridBits(g, alone)) << firstDifference(g, alone);
+        EXPECT_TRUE(rasterGivesTheTriangleAlone([&] { return makeGrid(20, 20, 0.5, 0.0, 0.0, 0.0, start); }, t))
+            << "the triangle raised nothing";
     }
 }
 
@@ -388,17 +391,7 @@ TEST(TileRaster, LinesOverNodesOnTheTrianglesPlaneAreTheLinesTheFullScanLeaves)
         const Point3 b = byRows ? Point3{3, 9.5, 0} : Point3{9.5, 3, 0};
         const Point3 c = byRows ? Point3{0.2, 9.4, 0} : Point3{9.4, 0.2, 0};
         const SceneTri t{{a.x, a.y, plane(a.x, a.y)}, {b.x, b.y, plane(b.x, b.y)}, {c.x, c.y, plane(c.x, c.y)}};
-        OwnedGrid alone(makeGrid(20, 20, 0.5, 0.0, 0.0, 0.0, start));
-        OwnedGrid before(makeGrid(20, 20, 0.5, 0.0, 0.0, 0.0, start));
-        ASSERT_EQ(GBUFFRasteriseTriangle(&t.a, &t.b, &t.c, alone), KRT_OK);
-        EXPECT_FALSE(sameGridBits(alone, before)) << "the triangle raised nothing";
-        OwnedGrid g(makeGrid(20, 20, 0.5, 0.0, 0.0, 0.0, start));
-        GBuffTileRaster* raster = nullptr;
-        ASSERT_EQ(GBUFFTileRasterCreate(g, &raster), KRT_OK);
-        int status = GBUFFTileRasterAdd(raster, &t.a, &t.b, &t.c);
-        if (status == KRT_OK) status = GBUFFTileRasterFlush(raster);
-        GBUFFTileRasterFree(&raster);
-        ASSERT_EQ(status, KRT_OK);
-        EXPECT_TRUE(sameGridBits(g, alone)) << firstDifference(g, alone);
+        EXPECT_TRUE(rasterGivesTheTriangleAlone([&] { return makeGrid(20, 20, 0.5, 0.0, 0.0, 0.0, start); }, t))
+            << "the triangle raised nothing";
     }
 }
