@@ -76,17 +76,24 @@ inline double floorWithin(double x)
 
 bool Finite(const Point3* p) { return std::isfinite(p->x) && std::isfinite(p->y) && std::isfinite(p->z); }
 
+// Fixed coordinate of scan line k of the axis (x of node column k, y of node row k).
+double LineAt(const GBuff* grid, int axis, int k)
+{
+    return axis == 0 ? grid->range[0] + k * grid->dx : grid->range[2] + k * grid->dy;
+}
+
 // Scan line across the grid: the whole node column (axis 0) or node row (axis 1) number k.
 void ScanLine(const GBuff* grid, int axis, int k, Point3* start, Point3* end)
 {
     const double x0 = grid->range[0];
     const double y0 = grid->range[2];
+    const double at = LineAt(grid, axis, k);
     if (axis == 0) {
-        *start = {x0 + k * grid->dx, y0, 0.0};
-        *end = {x0 + k * grid->dx, y0 + (grid->ny - 1) * grid->dy, 0.0};
+        *start = {at, y0, 0.0};
+        *end = {at, y0 + (grid->ny - 1) * grid->dy, 0.0};
     } else {
-        *start = {x0, y0 + k * grid->dy, 0.0};
-        *end = {x0 + (grid->nx - 1) * grid->dx, y0 + k * grid->dy, 0.0};
+        *start = {x0, at, 0.0};
+        *end = {x0 + (grid->nx - 1) * grid->dx, at, 0.0};
     }
 }
 
@@ -130,19 +137,27 @@ struct PlateauFilter {
 // The crossings of one triangle with every scan line of one axis, as GBUFFScanTriangle finds them through
 // ISECTSegmentSegment, computed with the very same operations on the very same values (so bit for bit the same),
 // but with what depends only on the edge and on the axis worked out once per triangle rather than once per line.
-// The scan lines of an axis all share one direction, so the parallel test and the denominators are per edge.
+// The scan lines of an axis all share one direction, so the parallel test and the denominators are per edge. The
+// axis is a template argument, so that every coordinate the lines pick is a field, not a branch.
+template <int Axis>
 class AxisLineScanner {
 public:
     // False when the scan lines have no length (one node across), where only the general path applies.
-    bool prepare(const Point3* const tri[3], const GBuff* grid, int axis)
+    bool prepare(const Point3* const tri[3], const GBuff* grid)
     {
+        constexpr int axis = Axis;
         Point3 start;
         Point3 end;
         ScanLine(grid, axis, 0, &start, &end);
         dB_ = {end.x - start.x, end.y - start.y, 0.0};
         const double lenB = ptLenXY(dB_);
         if (lenB <= kIsectZero) return false;
-        axisB_ = std::fabs(dB_.x) <= kIsectZero ? 0 : std::fabs(dB_.y) <= kIsectZero ? 1 : -1;
+        origin_ = grid->range[2 * (1 - axis)];
+        perCell_ = 1.0 / grid->cell;
+        heightSlack_ = 1e-12 * std::max({std::fabs(tri[0]->z), std::fabs(tri[1]->z), std::fabs(tri[2]->z)});
+        // Grid lines are exactly parallel to their axis: the lines' own axis is always the one found here.
+        const int axisB = std::fabs(dB_.x) <= kIsectZero ? 0 : std::fabs(dB_.y) <= kIsectZero ? 1 : -1;
+        if (axisB != Axis) return false;
         for (int k = 0; k < 3; ++k) {
             Edge& e = edges_[k];
             e.a = tri[k];
@@ -161,9 +176,34 @@ public:
             }
             e.axisA = std::fabs(e.dA.x) <= kIsectZero ? 0 : std::fabs(e.dA.y) <= kIsectZero ? 1 : -1;
             e.den = dB_.x * e.dA.y - dB_.y * e.dA.x;
-            if (axisB_ >= 0) reachAlong(e, axisB_);
+            reachAlong(e);
         }
         return true;
+    }
+
+    // False only when the line at fixed coordinate c (start[axis] of a scan line) certainly writes no node of
+    // clipLo..clipHi across it, so that its crossings need not be computed (a third of the lines of a sweep's
+    // slivers); else the nodes *first..*last across it hold every node it can write, and no height it writes
+    // exceeds *top. Each edge within reach bounds, in node units across, where a crossing it gives can lie, and how
+    // high.
+    bool mayWrite(double c, int clipLo, int clipHi, int* first, int* last, double* top) const
+    {
+        double lo = DBL_MAX;
+        double hi = -DBL_MAX;
+        *top = -DBL_MAX;
+        for (const Edge& e : edges_) {
+            if (!e.used || !(c >= e.reachLo && c <= e.reachHi)) continue;
+            const double at = e.nodeAt0 + c * e.nodePerUnit;
+            lo = std::min(lo, at - e.nodePad);
+            hi = std::max(hi, at + e.nodePad);
+            *top = std::max(*top, e.zAt0 + c * e.zPerUnit + e.zPad);
+        }
+        const double from = std::max(lo, static_cast<double>(clipLo));
+        const double to = std::min(hi, static_cast<double>(clipHi));
+        if (!(from <= to)) return false; // no edge within reach: no crossing either
+        *first = -static_cast<int>(floorWithin(-from));
+        *last = static_cast<int>(floorWithin(to));
+        return *first <= *last;
     }
 
     // GBUFFScanTriangle for the scan line start..end.
@@ -173,7 +213,7 @@ public:
         *maxt = -DBL_MAX;
         for (const Edge& e : edges_) {
             if (!e.used) continue;
-            if (axisB_ >= 0 && !(start[axisB_] >= e.reachLo && start[axisB_] <= e.reachHi)) continue;
+            if (!(start[Axis] >= e.reachLo && start[Axis] <= e.reachHi)) continue;
             Point3 p{};
             double s = 0.0;
             double t = 0.0;
@@ -203,6 +243,11 @@ private:
         int axisA; // 0: dA.x within zero, 1: dA.y within zero, -1: neither
         double den;
         double reachLo, reachHi; // scan lines beyond these (their fixed coordinate) cannot cross the edge
+        // For mayWrite: the node position across (in cells from the first node, as IndexRange counts them) of
+        // the edge's line at fixed coordinate c is about nodeAt0 + c * nodePerUnit; a crossing the scan accepts
+        // lies within nodePad of it.
+        double nodeAt0, nodePerUnit, nodePad;
+        double zAt0, zPerUnit, zPad; // the same for the height of a crossing, an upper bound
     };
 
     // The lines an edge can cross. A line at c, a margin m beyond the edge's ends a and b along the lines' fixed
@@ -210,13 +255,66 @@ private:
     // above 1. With m = 1e-9 max(|a|, |b|) + 1e-12, never less than half of 1e-9 |b - a|, that lies far outside
     // the 1e-14 slack on either side, and no end lies within the 2e-14 snap of the line: the crossing would be
     // dropped. Such lines skip the edge with all its divisions; every other line computes it as before.
-    static void reachAlong(Edge& e, int axis)
+    void reachAlong(Edge& e) const
     {
-        const double a = (*e.a)[axis];
-        const double b = (*e.b)[axis];
+        const double a = (*e.a)[Axis];
+        const double b = (*e.b)[Axis];
         const double margin = 1e-9 * std::max(std::fabs(a), std::fabs(b)) + 1e-12;
         e.reachLo = std::min(a, b) - margin;
         e.reachHi = std::max(a, b) + margin;
+        nodeBounds(e, margin);
+        heightBounds(e, margin);
+    }
+
+    // The bounds mayWrite takes for an edge. An accepted crossing lies on the edge's line within the reach margin
+    // of the scan line along the lines, so within margin * |slope| across, give or take a few roundings of the
+    // edge parameter (relative 1e-16 and the 2e-14 snap, of the edge's extent); IndexRange keeps a node within
+    // 1e-12 cells and a few roundings of the span's ends. The pad covers each of these a thousand times over. An
+    // edge without a finite slope keeps its whole extent across.
+    void nodeBounds(Edge& e, double margin) const
+    {
+        const double a = (*e.a)[Axis];
+        const double b = (*e.b)[Axis];
+        const double acrossA = (*e.a)[1 - Axis];
+        const double acrossB = (*e.b)[1 - Axis];
+        const double scale = std::max({std::fabs(acrossA), std::fabs(acrossB), std::fabs(origin_)}) * perCell_;
+        const double extent = std::fabs(acrossB - acrossA) * perCell_;
+        const double rounding = 1e-11 + 1e-12 * scale + 1e-9 * extent;
+        const double slope = (acrossB - acrossA) / (b - a);
+        if (!std::isfinite(slope) || !std::isfinite(slope * perCell_ * std::max(std::fabs(a), std::fabs(b)))) {
+            e.nodeAt0 = ((acrossA + acrossB) / 2 - origin_) * perCell_;
+            e.nodePerUnit = 0.0;
+            e.nodePad = extent / 2 + rounding;
+            return;
+        }
+        e.nodePerUnit = slope * perCell_;
+        e.nodeAt0 = (acrossA - origin_) * perCell_ - a * e.nodePerUnit;
+        const double reach = std::max(std::fabs(a), std::fabs(b)) + margin;
+        e.nodePad = (std::fabs(slope) * margin) * perCell_ + rounding +
+                    1e-12 * (std::fabs(e.nodeAt0) + std::fabs(e.nodePerUnit) * reach);
+    }
+
+    // The height of a crossing, like its place across, is the edge's line at the scan line give or take the same
+    // roundings; the interpolation between two crossings adds a few more of the triangle's heights' size. An edge
+    // without a finite height slope takes its higher end.
+    void heightBounds(Edge& e, double margin) const
+    {
+        const double a = (*e.a)[Axis];
+        const double b = (*e.b)[Axis];
+        const double za = e.a->z;
+        const double zb = e.b->z;
+        const double rounding = heightSlack_ + 1e-9 * std::fabs(zb - za) + 1e-300;
+        const double slope = (zb - za) / (b - a);
+        const double reach = std::max(std::fabs(a), std::fabs(b)) + margin;
+        if (!std::isfinite(slope) || !std::isfinite(slope * reach) || !std::isfinite(za - a * slope)) {
+            e.zAt0 = std::max(za, zb) + rounding;
+            e.zPerUnit = 0.0;
+            e.zPad = 0.0;
+            return;
+        }
+        e.zPerUnit = slope;
+        e.zAt0 = za - a * slope;
+        e.zPad = std::fabs(slope) * margin + rounding + 1e-12 * (std::fabs(e.zAt0) + std::fabs(slope) * reach);
     }
 
     static double snap(double t)
@@ -227,8 +325,9 @@ private:
     }
 
     // An end of o0..o1 on the axis-parallel line of s0..s1 becomes the crossing; true on a hit.
-    static bool endOnAxisLine(const Point3* s0, const Point3* s1, const Point3* o0, const Point3* o1, int axis,
-                              Point3* p, double* tSeg, double* tOther)
+    [[gnu::always_inline]] static bool endOnAxisLine(const Point3* s0, const Point3* s1, const Point3* o0,
+                                                     const Point3* o1, int axis, Point3* p, double* tSeg,
+                                                     double* tOther)
     {
         const int along = 1 - axis;
         bool hit = false;
@@ -249,7 +348,7 @@ private:
     {
         bool hit = false;
         if (e.axisA >= 0) hit = endOnAxisLine(e.a, e.b, &start, &end, e.axisA, p, s, t) || hit;
-        if (axisB_ >= 0) hit = endOnAxisLine(&start, &end, e.a, e.b, axisB_, p, t, s) || hit;
+        hit = endOnAxisLine(&start, &end, e.a, e.b, Axis, p, t, s) || hit;
         if (hit) return;
         const double ex = start.x - e.a->x;
         const double ey = start.y - e.a->y;
@@ -264,9 +363,23 @@ private:
     }
 
     Point3 dB_{};
-    int axisB_ = -1;
-    Edge edges_[3]{};
+    double origin_ = 0.0;  // first node's coordinate across the lines
+    double perCell_ = 0.0; // nodes per unit across the lines, as IndexRange counts them
+    double heightSlack_ = 0.0; // far above a rounding of the triangle's largest height
+    Edge edges_[3]; // set by prepare, each field an edge's scans read (left unset: made once per triangle per strip)
 };
+
+// True when every node first..last across scan line k of the axis is at or above h or left alone for plateaus: a
+// height of at most h raises none of them. A NaN node is never at or above h (it never rises either).
+template <int Axis>
+bool atLeast(const GBuff* grid, int k, int first, int last, float h, const PlateauFilter& plateaus)
+{
+    for (int n = first; n <= last; ++n) {
+        const int at = Axis == 0 ? GBUFFNodeOffset(grid, k, n) : GBUFFNodeOffset(grid, n, k);
+        if (!(grid->heights[at] >= h) && !plateaus.leaves(at)) return false;
+    }
+    return true;
+}
 
 // Node window a triangle is written into: node columns i0..i1 and rows j0..j1.
 struct Window {
@@ -276,10 +389,12 @@ struct Window {
 // Writes the triangle along scan lines of the given axis (0 columns, 1 rows), only inside the window. Every node's
 // height depends on its own scan line alone, never on the window, so split windows write what one whole one would.
 // With `prepared` the crossings come from an AxisLineScanner, else from GBUFFScanTriangle line by line.
-int ScanTriangle(const Point3* const tri[3], int axis, double lo, double hi, const Window& win, bool prepared,
-                 GBuff* grid, const PlateauFilter& plateaus = {})
+template <int Axis>
+int ScanTriangleOn(const Point3* const tri[3], double lo, double hi, const Window& win, bool prepared, GBuff* grid,
+                   const PlateauFilter& plateaus, float bound)
 {
-    const int across = 1 - axis;
+    constexpr int axis = Axis;
+    constexpr int across = 1 - axis;
     int first = 0;
     int last = -1;
     LineRange(grid, axis, lo, hi, &first, &last);
@@ -287,9 +402,17 @@ int ScanTriangle(const Point3* const tri[3], int axis, double lo, double hi, con
     last = std::min(last, axis == 0 ? win.i1 : win.j1);
     const int clipLo = across == 0 ? win.i0 : win.j0;
     const int clipHi = across == 0 ? win.i1 : win.j1;
-    AxisLineScanner scanner;
-    prepared = prepared && first <= last && scanner.prepare(tri, grid, axis);
+    AxisLineScanner<Axis> scanner;
+    prepared = prepared && first <= last && scanner.prepare(tri, grid);
     for (int k = first; k <= last; ++k) {
+        if (prepared) {
+            int nodeLo = 0;
+            int nodeHi = -1;
+            double top = 0.0;
+            if (!scanner.mayWrite(LineAt(grid, axis, k), clipLo, clipHi, &nodeLo, &nodeHi, &top)) continue;
+            const float lineTop = top >= static_cast<double>(FLT_MAX) ? HUGE_VALF : static_cast<float>(top);
+            if (atLeast<Axis>(grid, k, nodeLo, nodeHi, std::min(bound, lineTop), plateaus)) continue;
+        }
         Point3 start;
         Point3 end;
         ScanLine(grid, axis, k, &start, &end);
@@ -320,6 +443,15 @@ int ScanTriangle(const Point3* const tri[3], int axis, double lo, double hi, con
         }
     }
     return 0;
+}
+
+// With `prepared`, a line whose nodes are all at or above `bound` (no height the triangle writes exceeds it) or
+// left alone for plateaus is passed over: it could raise none of them.
+int ScanTriangle(const Point3* const tri[3], int axis, double lo, double hi, const Window& win, bool prepared,
+                 GBuff* grid, const PlateauFilter& plateaus = {}, float bound = HUGE_VALF)
+{
+    return axis == 0 ? ScanTriangleOn<0>(tri, lo, hi, win, prepared, grid, plateaus, bound)
+                     : ScanTriangleOn<1>(tri, lo, hi, win, prepared, grid, plateaus, bound);
 }
 
 // The scan axis of a triangle: columns (0) for triangles wider than tall, else rows (1); its extent along it.
@@ -395,7 +527,7 @@ namespace {
 constexpr size_t kBatchTriangles = size_t{1} << 16;
 constexpr size_t kFirstBatch = size_t{1} << 10;
 
-// A gathered triangle with what binning and skipping need.
+// A gathered triangle with what binning and skipping need (all but the corners and the stamp worked out when binned).
 struct RasterTri {
     Point3 p[3];
     double lo, hi; // extent along the scan axis
@@ -451,6 +583,7 @@ struct GBuffTileRaster {
     size_t batchCapacity = 0;      // kFirstBatch, doubling up to kBatchTriangles
     size_t batchCount = 0;         // triangles gathered
     std::vector<int> ranges;       // per gathered triangle: its strips and its tiles across them
+    std::vector<int> partCounts;   // per part of the binning pass and bin: its entries, then its first entry
     std::vector<int> binStart;     // per bin, its first entry in binItems; one more entry at the end
     std::vector<BinItem> binItems; // entries, bin after bin
     std::vector<int> activeBins;   // bins with entries
@@ -504,63 +637,100 @@ int stripTile(const GBuffTileRaster* r, int axis, int strip, int across)
     return axis == 0 ? strip * r->tilesY + across : across * r->tilesY + strip;
 }
 
-// Bins every gathered triangle to the strips of its scan axis it can raise, with the run of tiles across the strip
-// between its first and last tile not already at or above its highest corner: counts, offsets, then entries.
-int binTriangles(GBuffTileRaster* r)
+// Triangles binned by one part of the binning pass; parts are runs of the batch in order, so that each bin's entries
+// come out in batch order whatever the thread count.
+constexpr long kBinPart = 4096;
+
+// The scan axis, extent along it and height bound of a gathered triangle, and its strips and tiles across them.
+void prepareTriangle(const GBuffTileRaster* r, RasterTri* tri, int* range)
 {
     const GBuff* grid = r->grid;
+    const Point3* const corners[3] = {&tri->p[0], &tri->p[1], &tri->p[2]};
+    tri->axis = ScanAxis(corners, &tri->lo, &tri->hi);
+    tri->bound = heightBound(tri->p[0], tri->p[1], tri->p[2]);
+    const int across = 1 - tri->axis;
+    const double clo = std::min({tri->p[0][across], tri->p[1][across], tri->p[2][across]});
+    const double chi = std::max({tri->p[0][across], tri->p[1][across], tri->p[2][across]});
+    int k0 = 0, k1 = -1, n0 = 0, n1 = -1;
+    nodeSpan(grid, tri->axis, tri->lo, tri->hi, &k0, &k1);
+    nodeSpan(grid, across, clo, chi, &n0, &n1);
+    range[0] = k0 / GBUFF_RASTER_TILE;
+    range[1] = k1 < k0 ? -1 : k1 / GBUFF_RASTER_TILE;
+    range[2] = n0 / GBUFF_RASTER_TILE;
+    range[3] = n1 < n0 ? -1 : n1 / GBUFF_RASTER_TILE;
+}
+
+// Calls f(bin, first, last) for each strip of the triangle's scan axis it can raise, with the run of tiles across
+// the strip between its first and last tile not already at or above its highest corner.
+template <typename F>
+void forEachStrip(const GBuffTileRaster* r, const RasterTri& tri, const int* range, F&& f)
+{
+    const int binBase = tri.axis == 0 ? 0 : r->tilesX;
+    for (int strip = range[0]; strip <= range[1]; ++strip) {
+        int first = range[3] + 1;
+        int last = range[2] - 1;
+        for (int c = range[2]; c <= range[3]; ++c)
+            if (!(tri.bound <= r->tileMin[stripTile(r, tri.axis, strip, c)])) {
+                first = std::min(first, c);
+                last = c;
+            }
+        if (first <= last) f(binBase + strip, first, last);
+    }
+}
+
+// Bins every gathered triangle: each part of the batch prepares its triangles and counts its entries per bin, the
+// parts' counts become offsets, then each part writes its entries at its own offsets.
+int binTriangles(GBuffTileRaster* r)
+{
     const int bins = r->tilesX + r->tilesY;
+    const int parts = static_cast<int>((static_cast<long>(r->batchCount) + kBinPart - 1) / kBinPart);
+    const int helpers = CREWHelpersFor(static_cast<long>(r->batchCount), kBinPart);
     try {
-        r->binStart.assign(static_cast<size_t>(bins) + 1, 0);
         r->ranges.resize(r->batchCount * 4);
-        std::vector<int>& ranges = r->ranges;
-        for (int pass = 0; pass < 2; ++pass) {
-            std::vector<int> fill(r->binStart.begin(), r->binStart.end() - 1);
-            for (size_t t = 0; t < r->batchCount; ++t) {
-                const RasterTri& tri = r->batch[t];
-                int* range = &ranges[4 * t];
-                if (pass == 0) {
-                    const int across = 1 - tri.axis;
-                    const double clo = std::min({tri.p[0][across], tri.p[1][across], tri.p[2][across]});
-                    const double chi = std::max({tri.p[0][across], tri.p[1][across], tri.p[2][across]});
-                    int k0 = 0, k1 = -1, n0 = 0, n1 = -1;
-                    nodeSpan(grid, tri.axis, tri.lo, tri.hi, &k0, &k1);
-                    nodeSpan(grid, across, clo, chi, &n0, &n1);
-                    range[0] = k0 / GBUFF_RASTER_TILE;
-                    range[1] = k1 < k0 ? -1 : k1 / GBUFF_RASTER_TILE;
-                    range[2] = n0 / GBUFF_RASTER_TILE;
-                    range[3] = n1 < n0 ? -1 : n1 / GBUFF_RASTER_TILE;
-                }
-                const int binBase = tri.axis == 0 ? 0 : r->tilesX;
-                for (int strip = range[0]; strip <= range[1]; ++strip) {
-                    int first = range[3] + 1;
-                    int last = range[2] - 1;
-                    for (int c = range[2]; c <= range[3]; ++c)
-                        if (!(tri.bound <= r->tileMin[stripTile(r, tri.axis, strip, c)])) {
-                            first = std::min(first, c);
-                            last = c;
-                        }
-                    if (first > last) continue;
-                    if (pass == 0) {
-                        ++r->binStart[binBase + strip + 1];
-                    } else {
-                        BinItem& item = r->binItems[fill[binBase + strip]++];
-                        item = {static_cast<int>(t), first, last};
-                    }
-                }
-            }
-            if (pass == 0) {
-                r->activeBins.clear();
-                for (int bin = 0; bin < bins; ++bin) {
-                    if (r->binStart[bin + 1] > 0) r->activeBins.push_back(bin);
-                    r->binStart[bin + 1] += r->binStart[bin];
-                }
-                r->binItems.resize(static_cast<size_t>(r->binStart[bins]));
-            }
-        }
+        r->partCounts.assign(static_cast<size_t>(parts) * bins, 0);
+        r->binStart.assign(static_cast<size_t>(bins) + 1, 0);
+        r->activeBins.reserve(static_cast<size_t>(bins));
     } catch (const std::bad_alloc&) {
         return KRT_ERR_NOMEM;
     }
+    const auto partTriangles = [r](int part, auto&& each) {
+        const size_t end = std::min(r->batchCount, static_cast<size_t>(part + 1) * kBinPart);
+        for (size_t t = static_cast<size_t>(part) * kBinPart; t < end; ++t) each(t, &r->ranges[4 * t]);
+    };
+    CREWRunEach(parts, helpers, [&](int part) {
+        int* counts = &r->partCounts[static_cast<size_t>(part) * bins];
+        partTriangles(part, [&](size_t t, int* range) {
+            prepareTriangle(r, &r->batch[t], range);
+            forEachStrip(r, r->batch[t], range, [counts](int bin, int, int) { ++counts[bin]; });
+        });
+    });
+    // Each part's counts become its first entry in every bin.
+    r->activeBins.clear();
+    int total = 0;
+    for (int bin = 0; bin < bins; ++bin) {
+        r->binStart[bin] = total;
+        for (int part = 0; part < parts; ++part) {
+            int& count = r->partCounts[static_cast<size_t>(part) * bins + bin];
+            const int at = total;
+            total += count;
+            count = at;
+        }
+        if (total > r->binStart[bin]) r->activeBins.push_back(bin);
+    }
+    r->binStart[bins] = total;
+    try {
+        r->binItems.resize(static_cast<size_t>(total));
+    } catch (const std::bad_alloc&) {
+        return KRT_ERR_NOMEM;
+    }
+    CREWRunEach(parts, helpers, [&](int part) {
+        int* fill = &r->partCounts[static_cast<size_t>(part) * bins];
+        partTriangles(part, [&](size_t t, const int* range) {
+            forEachStrip(r, r->batch[t], range, [&](int bin, int first, int last) {
+                r->binItems[fill[bin]++] = {static_cast<int>(t), first, last};
+            });
+        });
+    });
     return KRT_OK;
 }
 
@@ -585,7 +755,8 @@ void scanBin(GBuffTileRaster* r, int bin)
         const int n0 = item.first * GBUFF_RASTER_TILE;
         const int n1 = std::min((item.last + 1) * GBUFF_RASTER_TILE, acrossNodes) - 1;
         const Window w = axis == 0 ? Window{k0, k1, n0, n1} : Window{n0, n1, k0, k1};
-        ScanTriangle(corners, tri.axis, tri.lo, tri.hi, w, true, r->grid, PlateauFilter{r->plateauStamps, tri.stamp});
+        ScanTriangle(corners, tri.axis, tri.lo, tri.hi, w, true, r->grid, PlateauFilter{r->plateauStamps, tri.stamp},
+                     tri.bound);
     }
     for (int c = lowest; c <= highest; ++c) {
         const int tile = stripTile(r, axis, strip, c);
@@ -660,9 +831,8 @@ void GBUFFTileRasterFree(GBuffTileRaster** raster)
 int GBUFFTileRasterAdd(GBuffTileRaster* raster, const Point3* p, const Point3* q, const Point3* r)
 {
     if (!raster || !p || !q || !r || !Finite(p) || !Finite(q) || !Finite(r)) return KRT_ERR_ARG;
-    RasterTri tri{{*p, *q, *r}, 0.0, 0.0, heightBound(*p, *q, *r), 0, raster->plateaus};
-    const Point3* const corners[3] = {p, q, r};
-    tri.axis = ScanAxis(corners, &tri.lo, &tri.hi);
+    // Its axis, extent and bound are worked out when the batch is binned, by several threads.
+    const RasterTri tri{{*p, *q, *r}, 0.0, 0.0, 0.0f, 0, raster->plateaus};
     if (raster->batchCount == raster->batchCapacity) {
         if (raster->batchCapacity >= kBatchTriangles) {
             const int status = GBUFFTileRasterFlush(raster);

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -272,5 +273,125 @@ TEST(TileRaster, AbortAndRestoreLeaveTheGridAsItWas)
         EXPECT_EQ(GBUFFTileRasterRestore(raster), KRT_OK);
         GBUFFTileRasterFree(&raster);
         EXPECT_TRUE(sameGridBits(g, before)) << firstDifference(g, before);
+    }
+}
+
+namespace {
+
+// Writes triangle t on its own and through a tile raster, each on a grid `start` makes: the raster's heights must be
+// the others bit for bit. True when the triangle raised any node.
+bool rasterGivesTheTriangleAlone(const std::function<GBuff*()>& start, const SceneTri& t)
+{
+    OwnedGrid alone(start());
+    OwnedGrid before(start());
+    EXPECT_EQ(GBUFFRasteriseTriangle(&t.a, &t.b, &t.c, alone), KRT_OK);
+    OwnedGrid g(start());
+    GBuffTileRaster* raster = nullptr;
+    int status = GBUFFTileRasterCreate(g, &raster);
+    if (status == KRT_OK) status = GBUFFTileRasterAdd(raster, &t.a, &t.b, &t.c);
+    if (status == KRT_OK) status = GBUFFTileRasterFlush(raster);
+    GBUFFTileRasterFree(&raster);
+    EXPECT_EQ(status, KRT_OK);
+    EXPECT_TRUE(sameGridBits(g, alone)) << firstDifference(g, alone);
+    return !sameGridBits(alone, before);
+}
+
+} // namespace
+
+// The raster passes over a scan line that can write no node before working out its crossings. Triangles at the
+// edge of that test, each written alone through the raster and on its own: slivers whose span lies between two
+// nodes or ends on one, a hair either side (within and beyond the node index's 1e-12 cells of slack), edges along
+// and across the scan lines, a corner on a node, points and zero-length edges, near the origin and far from it.
+// The bits agree, and the offsets do put nodes both inside and outside the spans.
+TEST(TileRaster, LinesPassedOverAreLinesTheFullScanWritesNothingOn)
+{
+    struct Shape {
+        const char* name;
+        Point3 a, b, c; // x and y in cells from node (5, 7)
+    };
+    const Shape kShapes[] = {
+        {"sliver between node rows", {0, 0.1, 1}, {17, 0.1, 2}, {17, 0.5, 1.5}},
+        {"sliver ending on a node row", {0, -0.4, 1}, {17, -0.4, 2}, {17, 0, 1.5}},
+        {"sliver starting on a node row", {0, 0, 1}, {17, 0, 2}, {17, 0.4, 1.5}},
+        {"thin wedge through a node", {0, 0, 2}, {9, 1.0, 1}, {9, 1.05, 1}},
+        {"edge along a node column", {0, 0, 1}, {0, 6, 2}, {0.3, 3, 1}},
+        {"edge across the scan lines", {0, 0, 1}, {0.2, 0, 2}, {0.1, 9, 1}},
+        {"corner on a node", {0, 0, 2}, {-3, -0.4, 1}, {-3, -0.9, 1}},
+        {"zero-length edge", {0, 0, 1}, {0, 0, 1}, {5, 0.3, 2}},
+        {"point on a node", {0, 0, 1}, {0, 0, 1}, {0, 0, 1}},
+    };
+    const double kOffsets[] = {0.0, 1e-13, -1e-13, 5e-13, -5e-13, 2e-12, -2e-12, 1e-9, -1e-9, 0.3, 0.6};
+    const double kOrigins[][2] = {{0.0, 0.0}, {1e5 + 0.25, -3e4 + 0.5}};
+    constexpr int kSide = 40;
+    constexpr double kCell = 0.5;
+    int raised = 0;
+    int untouched = 0;
+    for (const auto& origin : kOrigins)
+        for (const Shape& shape : kShapes)
+            for (bool transposed : {false, true})
+                for (double offset : kOffsets) {
+                    SCOPED_TRACE(testing::Message() << shape.name << (transposed ? ", transposed" : "") << ", offset "
+                                                    << offset << ", origin " << origin[0]);
+                    const auto place = [&](const Point3& p) {
+                        const double u = 5 + (transposed ? p.y : p.x) + offset;
+                        const double v = 7 + (transposed ? p.x : p.y) + offset;
+                        return Point3{origin[0] + u * kCell, origin[1] + v * kCell, p.z};
+                    };
+                    const SceneTri t{place(shape.a), place(shape.b), place(shape.c)};
+                    const auto start = [&] { return makeGrid(kSide, kSide, kCell, origin[0], origin[1], -1.0); };
+                    ++(rasterGivesTheTriangleAlone(start, t) ? raised : untouched);
+                }
+    EXPECT_GT(raised, 0);
+    EXPECT_GT(untouched, 0);
+}
+
+// The raster also passes over a scan line whose nodes all stand at or above the triangle's highest corner. Nodes at
+// exactly that height, a float's step below it and NaN, under a flat triangle and under one whose highest corner is
+// on a node: the heights of the triangle written on its own, and some nodes did rise.
+TEST(TileRaster, LinesOverNodesAtTheTrianglesHeightAreTheLinesTheFullScanLeaves)
+{
+    const float kTop = 1.25f;
+    const float kBelow = std::nextafter(kTop, 0.0f);
+    const auto start = [&](int i, int j) {
+        const int kind = (i * 3 + j) % 5;
+        return kind == 0 ? std::nan("") : kind == 1 ? static_cast<double>(kBelow) : static_cast<double>(kTop);
+    };
+    const SceneTri kTriangles[] = {
+        {{1.0, 1.0, kTop}, {13.0, 2.5, kTop}, {6.0, 11.0, kTop}},  // flat at the nodes' height
+        {{4.0, 3.5, kTop}, {15.5, 6.25, 0.5}, {7.25, 14.0, -1.0}}, // highest corner on node (8, 7), a step below
+        {{2.0, 9.0, kTop}, {14.0, 9.0, kTop}, {8.0, 9.3, 0.0}},    // sliver along a node row at the top height
+    };
+    for (const SceneTri& t : kTriangles) {
+        SCOPED_TRACE(testing::Message() << "triangle from " << t.a.x << ", " << t.a.y);
+        EXPECT_TRUE(rasterGivesTheTriangleAlone([&] { return makeGrid(20, 20, 0.5, 0.0, 0.0, 0.0, start); }, t))
+            << "the triangle raised nothing";
+    }
+}
+
+// A line is also passed over when its nodes stand at or above the highest height the triangle reaches on that line.
+// Triangles sloping along their scan axis only, so that each line is level, over lines of nodes on the triangle's
+// plane, a float's step below or above it, or NaN: the heights of the triangle written on its own, and some nodes
+// did rise.
+TEST(TileRaster, LinesOverNodesOnTheTrianglesPlaneAreTheLinesTheFullScanLeaves)
+{
+    for (bool byRows : {false, true}) {
+        SCOPED_TRACE(byRows ? "by rows" : "by columns");
+        const auto plane = [byRows](double x, double y) { return 0.25 * (byRows ? y : x); };
+        const auto start = [&](int i, int j) {
+            const float on = static_cast<float>(plane(0.5 * i, 0.5 * j));
+            switch ((byRows ? j : i) % 4) {
+            case 0: return static_cast<double>(on);
+            case 1: return static_cast<double>(std::nextafter(on, -1.0f));
+            case 2: return std::nan("");
+            default: return static_cast<double>(std::nextafter(on, 10.0f));
+            }
+        };
+        // Wider than tall when scanned by columns, taller than wide by rows.
+        const Point3 a{0.1, 0.2, 0};
+        const Point3 b = byRows ? Point3{3, 9.5, 0} : Point3{9.5, 3, 0};
+        const Point3 c = byRows ? Point3{0.2, 9.4, 0} : Point3{9.4, 0.2, 0};
+        const SceneTri t{{a.x, a.y, plane(a.x, a.y)}, {b.x, b.y, plane(b.x, b.y)}, {c.x, c.y, plane(c.x, c.y)}};
+        EXPECT_TRUE(rasterGivesTheTriangleAlone([&] { return makeGrid(20, 20, 0.5, 0.0, 0.0, 0.0, start); }, t))
+            << "the triangle raised nothing";
     }
 }
