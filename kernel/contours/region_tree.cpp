@@ -354,14 +354,12 @@ public:
             if (!std::isfinite(box->v[k])) return false;
         return true;
     }
-    // The loop comes in at the ring's front. Throws std::bad_alloc.
+    // The loop comes in at the ring's front. Throws std::bad_alloc, after which the index is of no further use.
     void add(Loop* loop)
     {
         Entry e{loop, --front_, true, {0, 0, -1, -1}};
         Box box;
         const int id = static_cast<int>(entries_.size());
-        ids_.reserve(ids_.size() + 1);
-        entries_.reserve(entries_.size() + 1);
         if (boxOf(loop, &box)) {
             e.cells = cellsOf(box);
             for (int i = e.cells[0]; i <= e.cells[2]; ++i)
