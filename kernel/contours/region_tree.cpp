@@ -316,7 +316,8 @@ int insertByMode(int mode, Loop** loopSlot, Loop** ring)
 // number) are compared always.
 class RingIndex {
 public:
-    // Sets up for the loops of `ring`; false when none has a finite box. Throws std::bad_alloc.
+    // Sets up for the loops of `ring`; false when none has a finite box or their extent overflows. Throws
+    // std::bad_alloc.
     bool begin(Loop* ring)
     {
         const int count = LSTNodeCount(ring);
