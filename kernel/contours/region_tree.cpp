@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -308,20 +309,20 @@ int insertByMode(int mode, Loop** loopSlot, Loop** ring)
     return status;
 }
 
-// The loops of a tree's top ring by the cells of a coarse lattice their boxes cover, and their places in the ring:
+// The loops of one ring of a tree by the cells of a coarse lattice their boxes cover, and their places in the ring:
 // a new loop is compared with the few whose boxes may meet its own, in ring order, instead of with every loop of a
-// ring of thousands. The ring's order is the order of the places: a loop comes in at the front. Loops without a
-// finite box (no trace, no points, a coordinate that is not a number) are compared always.
-class TopRing {
+// ring of thousands (a picture's top ring, or the islands of its background). The ring's order is the order of the
+// places: a loop comes in at the front. Loops without a finite box (no trace, no points, a coordinate that is not a
+// number) are compared always.
+class RingIndex {
 public:
-    // Sets up for the loops of `source` and the ring `tree` holds; false when it does not repay or cannot be had.
-    bool begin(Loop* source, Loop* tree)
+    // Sets up for the loops of `ring`; false when none has a finite box or their extent overflows. Throws
+    // std::bad_alloc.
+    bool begin(Loop* ring)
     {
-        constexpr int kLeastLoops = 64;
-        const int count = LSTNodeCount(source) + LSTNodeCount(tree);
-        if (count < kLeastLoops) return false;
+        const int count = LSTNodeCount(ring);
         bool any = false;
-        const auto widen = [&](Loop* loop) {
+        LSTForEachNode(ring, [&](Loop* loop) {
             Box box;
             if (!boxOf(loop, &box)) return;
             for (int k = 0; k < 2; ++k) {
@@ -329,25 +330,22 @@ public:
                 hi_[k] = any ? std::max(hi_[k], box.v[k + 3]) : box.v[k + 3];
             }
             any = true;
-        };
-        LSTForEachNode(source, widen);
-        LSTForEachNode(tree, widen);
+        });
         if (!any) return false;
         for (int k = 0; k < 2; ++k) {
             if (!std::isfinite(hi_[k] - lo_[k])) return false;
             if (!(hi_[k] > lo_[k])) hi_[k] = lo_[k] + 1.0;
         }
         side_ = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(count))));
-        try {
-            cells_.assign(static_cast<size_t>(side_) * side_, {});
-            // The ring as it stands, from its last loop to its first: each comes in at the front.
-            Loop* last = tree ? tree->prev : nullptr;
-            for (Loop* l = last; l; l = l == tree ? nullptr : l->prev) add(l);
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
+        sizedFor_ = static_cast<size_t>(count);
+        cells_.assign(static_cast<size_t>(side_) * side_, {});
+        // The ring as it stands, from its last loop to its first: each comes in at the front.
+        for (Loop* l = ring->prev; l; l = l == ring ? nullptr : l->prev) add(l);
         return true;
     }
+    // Whether as many loops came in since begin as it was sized for: the lattice is then too coarse for the ring
+    // (or too full of loops gone from it), and a new one repays itself.
+    bool outgrown() const { return entries_.size() > 2 * sizedFor_; }
     // Box of a loop as the comparisons take it; false when it is compared always.
     static bool boxOf(Loop* loop, Box* box)
     {
@@ -357,14 +355,12 @@ public:
             if (!std::isfinite(box->v[k])) return false;
         return true;
     }
-    // The loop comes in at the ring's front. Throws std::bad_alloc.
+    // The loop comes in at the ring's front. Throws std::bad_alloc, after which the index is of no further use.
     void add(Loop* loop)
     {
         Entry e{loop, --front_, true, {0, 0, -1, -1}};
         Box box;
         const int id = static_cast<int>(entries_.size());
-        ids_.reserve(ids_.size() + 1);
-        entries_.reserve(entries_.size() + 1);
         if (boxOf(loop, &box)) {
             e.cells = cellsOf(box);
             for (int i = e.cells[0]; i <= e.cells[2]; ++i)
@@ -421,13 +417,15 @@ private:
         const double t = std::floor((v - lo_[axis]) / (hi_[axis] - lo_[axis]) * side_);
         return t <= 0.0 ? 0 : (t >= side_ - 1 ? side_ - 1 : static_cast<int>(t));
     }
-    // Boxes that meet share a cell: a value both hold lies in a cell of each (the cell grows with the value).
+    // Boxes that meet share a cell: a value both hold lies in a cell of each (the cell grows with the value, and
+    // values past the lattice's edge fall in its edge cells).
     std::array<int, 4> cellsOf(const Box& box) const
     {
         return {cellOf(0, box.v[0]), cellOf(1, box.v[1]), cellOf(0, box.v[3]), cellOf(1, box.v[4])};
     }
     double lo_[2] = {0, 0}, hi_[2] = {0, 0};
     int side_ = 1;
+    size_t sizedFor_ = 0;
     long front_ = 0, stamp_ = 0;
     std::vector<std::vector<int>> cells_;
     std::vector<int> always_;
@@ -435,54 +433,80 @@ private:
     std::unordered_map<const Loop*, int> ids_;
 };
 
-// insertByMode(1, ...) into the top ring through its index, with the same outcome: only the loops `near` hands out
-// can hold the new loop or lie in it, since every other is apart from it by the boxes alone. False (nothing done)
-// when the new loop has no box to look up by; the caller then compares it with every loop.
-bool insertTop(Loop** loopSlot, Loop** ring, TopRing& top, int* status)
+// The indexes of the rings of a tree being built, by the loop holding the ring (null for the top ring). A ring gets
+// one once it is long enough to repay it, and a new one when it has outgrown it; shorter rings are walked.
+class RingIndexes {
+public:
+    // The index of the ring that `owner` holds, in step with `ring`; null when the ring is short or has no loop to
+    // index by. Throws std::bad_alloc.
+    RingIndex* of(const Loop* owner, Loop* ring)
+    {
+        const auto found = rings_.find(owner);
+        if (found != rings_.end() && !found->second->outgrown()) return found->second.get();
+        if (found != rings_.end()) rings_.erase(found);
+        constexpr int kLeastLoops = 64;
+        if (LSTNodeCount(ring) < kLeastLoops) return nullptr;
+        auto index = std::make_unique<RingIndex>();
+        if (!index->begin(ring)) return nullptr;
+        return rings_.emplace(owner, std::move(index)).first->second.get();
+    }
+    // Drops the index of the ring a loop held, before the loop is freed.
+    void forget(const Loop* owner) { rings_.erase(owner); }
+
+private:
+    std::unordered_map<const Loop*, std::unique_ptr<RingIndex>> rings_;
+};
+
+// The loops of a ring, in order. Throws std::bad_alloc.
+std::vector<Loop*> loopsOf(Loop* ring)
+{
+    std::vector<Loop*> loops;
+    LSTForEachNode(ring, [&loops](Loop* loop) { loops.push_back(loop); });
+    return loops;
+}
+
+// insertByMode(1, ...) with every ring on the way looked up through its index (`owner` holds `ring`), with the same
+// outcome: only the loops `near` hands out can hold the new loop or lie in it, since every other is apart from it by
+// the boxes alone, and they come in ring order. The new loop's box is `box`. Throws std::bad_alloc either before
+// any ring changed or once the loop is in place (the indexes are then out of step).
+int insertIndexed(Loop** loopSlot, Loop** ring, const Loop* owner, const Box& box, RingIndexes& indexes)
 {
     Loop* loop = *loopSlot;
-    Box box;
-    if (!*ring || !TopRing::boxOf(loop, &box)) return false;
-    const std::vector<Loop*> near = top.near(box);
-    *status = KRT_OK;
-    Loop* holder = nullptr;
-    for (Loop* l : near) {
-        if (apartByBoxes(loop->trace, l->trace, loop->trace, box)) continue;
+    if (!*ring) {
+        *ring = loop;
+        *loopSlot = nullptr;
+        return KRT_OK;
+    }
+    RingIndex* index = indexes.of(owner, *ring);
+    const std::vector<Loop*> near = index ? index->near(box) : loopsOf(*ring);
+    int status = KRT_OK;
+    const auto holder = std::find_if(near.begin(), near.end(), [&](Loop* l) {
+        if (apartByBoxes(loop->trace, l->trace, loop->trace, box)) return false;
         int inside = 0;
-        *status = RGNLoopInLoop(loop, l, &inside);
-        if (*status != KRT_OK) return true;
-        if (inside == 1) {
-            holder = l;
-            break;
-        }
-    }
-    if (holder) {
-        if (!holder->innerloops) {
-            holder->innerloops = loop;
-            *loopSlot = nullptr;
-            return true;
-        }
-        *status = insertByMode(1, loopSlot, &holder->innerloops);
-        return true;
-    }
+        status = RGNLoopInLoop(loop, l, &inside);
+        return status != KRT_OK || inside == 1;
+    });
+    if (status != KRT_OK) return status;
+    if (holder != near.end()) return insertIndexed(loopSlot, &(*holder)->innerloops, *holder, box, indexes);
     std::vector<int> results(near.size(), 0);
     for (size_t k = 0; k < near.size(); ++k) {
         if (apartByBoxes(near[k]->trace, loop->trace, loop->trace, box)) continue;
-        *status = RGNLoopInLoop(near[k], loop, &results[k]);
-        if (*status != KRT_OK) return true;
+        status = RGNLoopInLoop(near[k], loop, &results[k]);
+        if (status != KRT_OK) return status;
     }
     for (size_t k = 0; k < near.size(); ++k) {
         if (results[k] == 0) continue;
         Loop* moved = near[k];
         LSTNodeUnlink(moved, ring);
         moved->next = moved->prev = moved;
-        top.remove(moved);
+        if (index) index->remove(moved);
         if (results[k] == 1) {
             LSTNodeAppend(moved, &loop->innerloops);
         } else {
             // A duplicate of the new loop: its islands lie inside the new one.
             LSTNodeConcat(moved->innerloops, &loop->innerloops);
             moved->innerloops = nullptr;
+            indexes.forget(moved);
             releaseLoopNode(moved);
         }
     }
@@ -490,30 +514,29 @@ bool insertTop(Loop** loopSlot, Loop** ring, TopRing& top, int* status)
     *ring = loop;
     LSTNodeConcat(kept, ring);
     *loopSlot = nullptr;
-    top.add(loop); // may throw: the ring is whole by then
-    return true;
+    if (index) index->add(loop); // may throw: the ring is whole by then
+    return KRT_OK;
 }
 
 // Builds a tree from the loops of `source` onto `tree`; on a failure the
 // unplaced loop and the rest of `source` are put back behind the tree.
 int buildInto(int mode, Loop** source, Loop** tree)
 {
-    TopRing top;
-    bool indexed = mode == 1 && top.begin(*source, *tree);
+    RingIndexes indexes;
+    bool indexed = mode == 1;
     while (*source) {
         Loop* loop = popLoop(source);
         int status = KRT_OK;
-        bool done = false;
+        Box box;
+        // Past a loop without a box the indexes would be out of step with the rings: the rest go the long way.
+        if (indexed && !RingIndex::boxOf(loop, &box)) indexed = false;
         if (indexed) try {
-                done = insertTop(&loop, tree, top, &status);
+                status = insertIndexed(&loop, tree, nullptr, box, indexes);
             } catch (const std::bad_alloc&) {
-                // The index is out of step from here (or never changed the ring): the rest compare with every loop.
+                // The indexes are out of step from here (or no ring changed): the rest compare with every loop.
                 indexed = false;
-                done = !loop;
             }
-        // Past a loop without a box the index would be out of step with the ring: the rest go the long way.
-        if (!done) indexed = false;
-        if (!done) status = insertByMode(mode, &loop, tree);
+        if (!indexed && loop && status == KRT_OK) status = insertByMode(mode, &loop, tree);
         if (status != KRT_OK) {
             LSTNodeAppend(loop, tree);
             LSTNodeConcat(*source, tree);

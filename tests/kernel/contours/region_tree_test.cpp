@@ -278,6 +278,31 @@ void ringsOf(Loop* ring, std::vector<std::vector<Trace*>>* out)
     LSTForEachNode(ring, [out](Loop* loop) { ringsOf(loop->innerloops, out); });
 }
 
+// The rings (as ringsOf gives them) of the tree that inserting the list's loops one by one gives, each compared with
+// every loop of the rings on its way and the traces walked afresh.
+std::vector<std::vector<Trace*>> ringsOfLoopByLoopInsertion(TraceNode* list)
+{
+    std::vector<std::vector<Trace*>> rings;
+    Loop* source = nullptr;
+    EXPECT_EQ(RGNLoopsFromTraces(list, &source), KRT_OK);
+    Loop* tree = nullptr;
+    LSTNodePop(&source, &tree);
+    while (source) {
+        Loop* loop = nullptr;
+        LSTNodePop(&source, &loop);
+        const int status = RGNInsertLoop(&loop, &tree);
+        EXPECT_EQ(status, KRT_OK);
+        if (status != KRT_OK) {
+            LSTNodeAppend(loop, &tree);
+            LSTNodeConcat(source, &tree);
+            source = nullptr;
+        }
+    }
+    ringsOf(tree, &rings);
+    freeLoopTree(&tree);
+    return rings;
+}
+
 } // namespace
 
 // A picture of hundreds of shapes (squares holding specks, rings around them, squares whose boxes overlap without
@@ -314,20 +339,56 @@ TEST_F(Trees, ManyShapesGiveTheTreeOfLoopByLoopInsertion)
     build();
     std::vector<std::vector<Trace*>> built;
     ringsOf(ring, &built);
-
-    Loop* source = nullptr;
-    ASSERT_EQ(RGNLoopsFromTraces(list, &source), KRT_OK);
-    Loop* tree = nullptr;
-    LSTNodePop(&source, &tree);
-    while (source) {
-        Loop* loop = nullptr;
-        LSTNodePop(&source, &loop);
-        ASSERT_EQ(RGNInsertLoop(&loop, &tree), KRT_OK);
-    }
-    std::vector<std::vector<Trace*>> inserted;
-    ringsOf(tree, &inserted);
-    freeLoopTree(&tree);
-    EXPECT_EQ(built, inserted);
+    EXPECT_EQ(built, ringsOfLoopByLoopInsertion(list));
     const auto holders = std::count_if(built.begin(), built.end(), [](const auto& r) { return !r.empty(); });
     EXPECT_GT(holders, 60); // loops holding islands, some two levels deep: not one flat ring
+}
+
+// A background region holding hundreds of islands, as a photograph's does: its ring of islands, and the rings inside
+// islands, come out link for link and in the order that inserting loop by loop gives. Some islands come before their
+// holder (the background, a region over a block of them, a duplicate of that region taking its islands over), some
+// touch their neighbours or have a duplicate or a diamond with the same box, some hold a boundary with an island.
+TEST_F(Trees, ManyIslandsInOneRegionGiveTheTreeOfLoopByLoopInsertion)
+{
+    std::vector<Trace*> early, later;
+    const auto blockRegion = [](double side) { return makeSquare(9, 9, side); }; // about rows and columns 0-9
+    for (int r = 0; r < 24; ++r) {
+        if (r == 5) later.push_back(blockRegion(100));
+        if (r == 8) later.push_back(blockRegion(100)); // a duplicate of the block's region
+        for (int c = 0; c < 24; ++c) {
+            const double x = 10.0 + 10 * c, y = 10.0 + 10 * r;
+            if (r % 2 == 0 && c % 2 == 0 && (r / 2 + c / 2) % 3 == 0) {
+                later.push_back(makeSquare(x, y, 10)); // shares sides with its neighbours
+                continue;
+            }
+            const int kind = (r * 24 + c) % 5;
+            (kind == 4 ? early : later).push_back(makeSquare(x, y, 8));
+            if (kind == 1) {
+                later.push_back(makeSquare(x + 2, y + 2, 4)); // a boundary inside the island
+                later.push_back(makeSquare(x + 3, y + 3, 2)); // and an island of that
+            }
+            if (kind == 2) later.push_back(makeSquare(x, y, 8));
+            if (kind == 3)
+                later.push_back(makePolygon({{x + 4, y, 0}, {x + 8, y + 4, 0}, {x + 4, y + 8, 0}, {x, y + 4, 0}}));
+        }
+    }
+    for (Trace* trace : early) add(trace);
+    add(makeSquare(0, 0, 260)); // the background
+    for (Trace* trace : later) add(trace);
+    build();
+    std::vector<std::vector<Trace*>> built;
+    ringsOf(ring, &built);
+    EXPECT_EQ(built, ringsOfLoopByLoopInsertion(list));
+
+    // The shape the comparison is about: the background holds hundreds of islands and the block's region, which
+    // holds the islands of its block, among them nested ones.
+    ASSERT_EQ(tracesOf(ring).size(), 1u);
+    const std::vector<Trace*> islands = tracesOf(ring->innerloops);
+    EXPECT_GT(islands.size(), 400u);
+    const Loop* block =
+        LSTFindNode(ring->innerloops, [](const Loop* l) { return l->innerloops && LSTNodeCount(l->innerloops) > 64; });
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(LSTNodeCount(block->innerloops), 100);
+    const auto nested = std::count_if(built.begin(), built.end(), [](const auto& r) { return r.size() == 1; });
+    EXPECT_GT(nested, 100);
 }
