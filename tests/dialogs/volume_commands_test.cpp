@@ -6,7 +6,6 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,19 +17,6 @@ namespace {
 using sheet_test::HostRun;
 
 constexpr const char* caption = "window \"Shape the Profile\"\n";
-
-// "x y: z" lines after `prefix` as (x, y) -> z; NAN for "none".
-std::map<std::pair<double, double>, double> Heights(const HostRun& run, const std::string& prefix)
-{
-    std::map<std::pair<double, double>, double> heights;
-    for (const std::string& line : run.Lines(prefix)) {
-        double x = 0, y = 0;
-        char z[40] = {};
-        if (std::sscanf(line.c_str(), "%lf %lf: %39s", &x, &y, z) != 3) continue;
-        heights[{x, y}] = std::string(z) == "none" ? NAN : std::strtod(z, nullptr);
-    }
-    return heights;
-}
 
 // The numbers of a "mesh: V F box x0 y0 z0 x1 y1 z1" line.
 struct MeshLine {

@@ -56,7 +56,9 @@ protected:
         frame = RhinoApp().CreateMainFrame();
         ASSERT_NE(frame, nullptr);
         frame->MoveWindow(0, 0, 1000, 800, TRUE);
-        if (CRhinoView::OpenViews().empty()) ASSERT_TRUE(RhinoApp().CreateStandardViews(160, 120));
+        if (CRhinoView::OpenViews().empty()) {
+            ASSERT_TRUE(RhinoApp().CreateStandardViews(160, 120));
+        }
         theHints.clear();
         previousReceiver = CKdrDoc::GetInstance()->SetHintReceiver(RecordHint, nullptr);
     }

@@ -315,9 +315,10 @@ TEST(RegionFillAgainstRows, RandomRegionsNodeForNode)
                     got = GBUFFFillRegionColumns(&region.outer, grid, box.first, box.last);
                     for (int i = 0; i < grid->nx; ++i)
                         for (int j = 0; j < grid->ny; ++j)
-                            if (!(want[GBUFFNodeOffset(grid, i, j)] & GBUFF_OUTSIDE))
+                            if (!(want[GBUFFNodeOffset(grid, i, j)] & GBUFF_OUTSIDE)) {
                                 ASSERT_TRUE(i >= box.first && i <= box.last && j >= box.low && j <= box.high)
                                     << "node " << i << "," << j << " beyond the box";
+                            }
                 }
                 ASSERT_EQ(got, status) << "call " << call;
                 for (int n = 0; n < grid->nnodes; ++n) {

@@ -506,7 +506,9 @@ TEST_F(WglHandedOn, TheNextOwnerSeesTheStateOfANewContext)
         HGLRC next = wglCreateContext(dcs[1]);
         ASSERT_NE(next, nullptr);
         ASSERT_TRUE(wglMakeCurrent(dcs[1], next));
-        if (c.handedOn) EXPECT_EQ(glXGetCurrentContext(), served) << "the deleted context serves the next owner";
+        if (c.handedOn) {
+            EXPECT_EQ(glXGetCurrentContext(), served) << "the deleted context serves the next owner";
+        }
         const Snapshot seen = StateOf();
         Snapshot expected;
         InNewContext([&] { expected = StateOf(); });
