@@ -2,7 +2,8 @@
 // island, open 3-D polylines, arcs, circles) swept in every section type,
 // mode, fill and combine over grids that already carry heights, each grid's
 // bytes hashed and compared with the hash the sweep gave when these cases
-// were first recorded, on one thread and on several.
+// were first recorded, on one thread and on several; and a picture of many
+// small outlines, with the progress steps it takes and where an abort stops it.
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,11 @@
 #include <omp.h>
 #endif
 
+#include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
 #include "kernel/heightgrid/sweep.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/message_queue.h"
 #include "tests/kernel/heightgrid/thread_scope.h"
 #include "tests/kernel/kernel_test_support.h"
 
@@ -221,6 +225,125 @@ TEST(SweepHeights, ManySmallRegionsKeepTheirRecordedHeightsAtEveryThreadCount)
             EXPECT_GT(raised, 3000) << "the rails changed too little to tell";
             EXPECT_EQ(heightsHash(g), kManySmallRecorded[n])
                 << threads << " threads, 0x" << std::hex << heightsHash(g) << "ull";
+        }
+    }
+}
+
+namespace {
+
+// A progress bar that counts the steps the sweep advances it by and asks for an abort at step `abortAt` (never when
+// 0), as a Cancel pressed during the sweep would.
+class CountingBar {
+public:
+    explicit CountingBar(int abortAt) : m_abortAt(abortAt)
+    {
+        m_window = CreateWindowExW(0, PROGRESS_CLASS, nullptr, 0, 0, 0, 100, 10, nullptr, nullptr, nullptr, nullptr);
+        m_standard = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingBar::Proc)));
+        SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        KRTBeginProgressOperation(m_window);
+    }
+    ~CountingBar()
+    {
+        KRTEndProgressOperation();
+        DestroyWindow(m_window);
+    }
+    CountingBar(const CountingBar&) = delete;
+    CountingBar& operator=(const CountingBar&) = delete;
+    int steps() const { return m_steps; }
+
+private:
+    static LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        auto* self = reinterpret_cast<CountingBar*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (message == PBM_STEPIT && ++self->m_steps == self->m_abortAt) KRTRequestAbort();
+        return CallWindowProcW(self->m_standard, window, message, wParam, lParam);
+    }
+    HWND m_window = nullptr;
+    WNDPROC m_standard = nullptr;
+    int m_abortAt = 0;
+    int m_steps = 0;
+};
+
+// A picture of many small outlines, whose rims fill the tile raster's batch several times over: twenty by sixteen
+// stars of 4 to 15 corners (every fifth holding an island), and where given one large star of `bigCorners` corners
+// among them, whose rim alone fills much of a batch or more.
+struct ManyOutlinesCase {
+    int bigCorners; // 0: none
+    int abortAt;    // progress step at which an abort is asked for; 0: none
+};
+
+int sweepManyOutlines(const ManyOutlinesCase& c, GBuff* g, int* steps)
+{
+    std::mt19937 rng(8100u + static_cast<unsigned>(c.bigCorners));
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    std::vector<Trace*> stars;
+    for (int row = 0; row < 16; ++row)
+        for (int col = 0; col < 20; ++col) {
+            const int number = row * 20 + col;
+            const double cx = -0.8 + 1.3 * col + 0.2 * u(rng), cy = 1.0 + 1.3 * row + 0.2 * u(rng);
+            const double r = 0.35 + 0.2 * u(rng);
+            const int corners = number == 150 && c.bigCorners > 0 ? c.bigCorners : 4 + static_cast<int>(u(rng) * 12);
+            std::vector<TP> points;
+            for (int k = 0; k < corners; ++k) {
+                const double a = 2.0 * M_PI * (k + 0.5 * u(rng)) / corners;
+                const double rk = (corners > 100 ? 4.0 : 1.0) * r * (0.7 + 0.3 * u(rng));
+                points.push_back({cx + rk * std::cos(a), cy + rk * std::sin(a), 0.0});
+            }
+            stars.push_back(makePolygon(points));
+            if (number % 5 == 0) stars.push_back(randomStar(rng, cx, cy, 0.1 * r, 0.2 * r, 5));
+        }
+    OwnedList rails(stars);
+    const double A[3] = {0.3, 0.0, 0.0};
+    const double B[3] = {0.0, 0.0, 0.8};
+    CountingBar bar(c.abortAt);
+    const int status = RELIEFBuildSweep(g, rails.first, nullptr, A, B, SECTION_LINEAR, 0, 1);
+    *steps = bar.steps();
+    return status;
+}
+
+struct ManyOutlinesRecord {
+    ManyOutlinesCase sweep;
+    int status;
+    int steps;     // progress steps the bar was advanced by
+    uint64_t hash; // of the grid's heights after the sweep (the start grid's when it failed)
+};
+
+// The heights and progress steps each case gave when recorded: they must not change with the thread count, nor
+// where the sweep stops. An abort is seen at the raster's next plateau or flush, and the grid is put back; at step
+// 2645 it is seen at a flush while a small rim's triangles are gathered, after which that rim's sweep still takes
+// its two closing steps, the others stop at plateaus and flushes before, within and after a large rim.
+const ManyOutlinesRecord kManyOutlines[] = {
+    {{0, 0}, KRT_OK, 5845, 0xcf0c31d2d4bba954ull},
+    {{780, 0}, KRT_OK, 6693, 0x9953da54c3554562ull},
+    {{2000, 0}, KRT_OK, 7738, 0xb81e538b10f213eeull},
+    {{0, 2}, KRT_ERR_ABORTED, 12, 0xc1479690334c138cull},
+    {{0, 1500}, KRT_ERR_ABORTED, 1507, 0xc1479690334c138cull},
+    {{0, 2645}, KRT_ERR_ABORTED, 2655, 0xc1479690334c138cull},
+    {{780, 3000}, KRT_ERR_ABORTED, 3016, 0xc1479690334c138cull},
+    {{2000, 3500}, KRT_ERR_ABORTED, 4330, 0xc1479690334c138cull},
+    {{2000, 6000}, KRT_ERR_ABORTED, 6004, 0xc1479690334c138cull},
+};
+
+} // namespace
+
+TEST(SweepHeights, ManyOutlinesKeepTheirRecordedHeightsStepsAndAbortsAtEveryThreadCount)
+{
+    ThreadScope scope;
+    OwnedGrid start(startPatternGrid(1, true));
+    for (const ManyOutlinesRecord& record : kManyOutlines) {
+        const ManyOutlinesCase& c = record.sweep;
+        SCOPED_TRACE(testing::Message() << "big star " << c.bigCorners << " abort at step " << c.abortAt);
+        for (int threads : {1, 3, 8}) {
+            useThreads(threads);
+            OwnedGrid g(startPatternGrid(1, true));
+            int steps = 0;
+            EXPECT_EQ(sweepManyOutlines(c, g, &steps), record.status) << threads << " threads";
+            EXPECT_EQ(steps, record.steps) << threads << " threads";
+            EXPECT_EQ(heightsHash(g), record.hash) << threads << " threads, 0x" << std::hex << heightsHash(g) << "ull";
+            if (record.status != KRT_OK) {
+                EXPECT_EQ(heightsHash(g), heightsHash(start)) << "the grid was not put back";
+            }
         }
     }
 }
