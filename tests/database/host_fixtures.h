@@ -18,12 +18,22 @@
 #include "database/MRhinoSurface.h"
 #include "database/host_shapes.h"
 #include "database/model_fixtures.h"
+#include "kernel/foundation/array.h"
 #include "platform/rhino/rhinoSdk.h"
 #include "platform/rhino/rhino_test_support.h"
 
 namespace bridge_test {
 
 constexpr double kPi = 3.14159265358979323846;
+
+// The serial numbers of the host objects in the array; empty for none.
+inline std::vector<unsigned> serialsIn(const PtrArray* hosts)
+{
+    std::vector<unsigned> serials;
+    for (int i = 0; hosts && i < hosts->count; ++i)
+        serials.push_back(static_cast<const CRhinoObject*>(hosts->slots[i])->RuntimeSerialNumber());
+    return serials;
+}
 
 // A closed box mesh of six quads.
 inline ON_Mesh boxMesh(double x0, double y0, double z0, double x1, double y1, double z1)

@@ -21,6 +21,7 @@
 #include "platform/win32/message_box.h"
 
 using bridge_test::BridgeTest;
+using bridge_test::serialsIn;
 using model_test::ObjectList;
 
 namespace {
@@ -70,15 +71,6 @@ ON_Brep boxBrep(double x0, double y0, double z0, double x1, double y1, double z1
         brep.m_F.push_back(face);
     }
     return brep;
-}
-
-// The serial numbers of the host objects in the array; empty for none.
-std::vector<unsigned> serialsIn(const PtrArray* hosts)
-{
-    std::vector<unsigned> serials;
-    for (int i = 0; hosts && i < hosts->count; ++i)
-        serials.push_back(static_cast<const CRhinoObject*>(hosts->slots[i])->RuntimeSerialNumber());
-    return serials;
 }
 
 Mesh* meshOf(CObject* object) { return dynamic_cast<MSurface*>(object)->GetKernelObject(); }

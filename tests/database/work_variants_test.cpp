@@ -16,6 +16,7 @@
 #include "kernel/mesh/part.h"
 
 using bridge_test::BridgeTest;
+using bridge_test::serialsIn;
 
 namespace {
 
@@ -26,14 +27,6 @@ PtrArray* arrayOf(std::initializer_list<CRhinoObject*> hosts)
     EXPECT_EQ(ARRPtrCreate(4, 4, &array), KRT_OK);
     for (CRhinoObject* host : hosts) EXPECT_EQ(ARRPtrAppend(host, array), KRT_OK);
     return array;
-}
-
-std::vector<unsigned> hostSerials(const PtrArray* hosts)
-{
-    std::vector<unsigned> serials;
-    for (int i = 0; hosts && i < hosts->count; ++i)
-        serials.push_back(static_cast<const CRhinoObject*>(hosts->slots[i])->RuntimeSerialNumber());
-    return serials;
 }
 
 class WorkVariants : public BridgeTest {};
@@ -146,7 +139,7 @@ TEST_F(WorkVariants, HostCollectionsAndArrayMembership)
         EXPECT_EQ(c.surfaces ? db.CollectHostSurfaces(&found, c.all, c.selected)
                              : db.CollectHostCurvesAndPoints(&found, c.all, c.selected),
                   KRT_OK);
-        EXPECT_EQ(hostSerials(found), c.expected);
+        EXPECT_EQ(serialsIn(found), c.expected);
         ARRPtrFree(found);
     }
 

@@ -6,10 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 
 #include "kernel/foundation/types.h"
+
+// The window pixel of a point in that view from above: x and y rounded.
+inline void topViewPixel(const Point3* p, int* x, int* y)
+{
+    *x = static_cast<int>(std::lround(p->x));
+    *y = static_cast<int>(std::lround(p->y));
+}
 
 // One GLX pbuffer with its context, current on the creating thread.
 class GlContext {

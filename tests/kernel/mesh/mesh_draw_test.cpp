@@ -50,13 +50,6 @@ void resetSeen()
 
 int axesDiffering(const Point3& a, const Point3& b) { return (a.x != b.x) + (a.y != b.y) + (a.z != b.z); }
 
-// Window coordinates of an orthographic view from above: x and y rounded.
-void orthographic(const Point3* p, int* x, int* y)
-{
-    *x = static_cast<int>(std::lround(p->x));
-    *y = static_cast<int>(std::lround(p->y));
-}
-
 Mesh* stockOfBox(const Box& box)
 {
     const Point3 margin{0, 0, 0};
@@ -186,7 +179,7 @@ TEST(MeshDrawPick, OrthographicNearestVertexAndEdge)
     };
     for (const Case& c : cases) {
         Point3 out{-1, -1, -1};
-        MESHDRAWPickFeatureVertexWith(orthographic, mesh.m, c.x, c.y, &out);
+        MESHDRAWPickFeatureVertexWith(topViewPixel, mesh.m, c.x, c.y, &out);
         if (c.found) {
             kestrova_test::expectNear(out, c.want, 0, "picked vertex");
         } else {
@@ -201,7 +194,7 @@ TEST(MeshDrawPick, OrthographicNearestVertexAndEdge)
 
     MeshEdge* edge = nullptr;
     MeshVertex* vertex = nullptr;
-    MESHDRAWPickFeatureEdgeEndWith(orthographic, mesh.m, 9, 2, &edge, &vertex);
+    MESHDRAWPickFeatureEdgeEndWith(topViewPixel, mesh.m, 9, 2, &edge, &vertex);
     ASSERT_TRUE(edge && vertex);
     kestrova_test::expectPoint(at(vertex), 10, 0, 0, 0);
     EXPECT_TRUE(edge->vert0 == vertex || edge->vert1 == vertex);
@@ -214,11 +207,11 @@ TEST(MeshDrawPick, OrthographicNearestVertexAndEdge)
     }
 
     MeshEdge* picked = nullptr;
-    MESHDRAWPickFeatureEdgeWith(orthographic, 6, 6, mesh.m, &picked); // nearest the hypotenuse
+    MESHDRAWPickFeatureEdgeWith(topViewPixel, 6, 6, mesh.m, &picked); // nearest the hypotenuse
     ASSERT_TRUE(picked);
     EXPECT_EQ(at(picked->vert0).x + at(picked->vert1).x, 10);
     EXPECT_EQ(at(picked->vert0).y + at(picked->vert1).y, 10);
-    MESHDRAWPickFeatureEdgeWith(orthographic, 5, -1, mesh.m, &picked); // nearest the bottom side
+    MESHDRAWPickFeatureEdgeWith(topViewPixel, 5, -1, mesh.m, &picked); // nearest the bottom side
     EXPECT_EQ(picked->vert0->y + picked->vert1->y, 0);
 
     // A pillow of two faces back to back has no feature edge: both outputs null, the edge pick untouched.
@@ -226,11 +219,11 @@ TEST(MeshDrawPick, OrthographicNearestVertexAndEdge)
     ASSERT_TRUE(pillow.m);
     edge = reinterpret_cast<MeshEdge*>(0x1);
     vertex = reinterpret_cast<MeshVertex*>(0x1);
-    MESHDRAWPickFeatureEdgeEndWith(orthographic, pillow.m, 0, 0, &edge, &vertex);
+    MESHDRAWPickFeatureEdgeEndWith(topViewPixel, pillow.m, 0, 0, &edge, &vertex);
     EXPECT_EQ(edge, nullptr);
     EXPECT_EQ(vertex, nullptr);
     picked = reinterpret_cast<MeshEdge*>(0x1);
-    MESHDRAWPickFeatureEdgeWith(orthographic, 0, 0, pillow.m, &picked);
+    MESHDRAWPickFeatureEdgeWith(topViewPixel, 0, 0, pillow.m, &picked);
     EXPECT_EQ(picked, reinterpret_cast<MeshEdge*>(0x1));
 }
 

@@ -46,13 +46,6 @@ void seeShaded(const MeshVertex* a, const Point3*, const MeshVertex*, const Poin
     seen.push_back({at(a), currentColour()});
 }
 
-// Window coordinates of an orthographic view from above: x and y rounded.
-void topViewPixel(const Point3* p, int* x, int* y)
-{
-    *x = static_cast<int>(std::lround(p->x));
-    *y = static_cast<int>(std::lround(p->y));
-}
-
 // Region 1: edges whose middle lies left of x = 12; region 2: right of x = 18; region 3: above y = 4.
 int inRegion(const MeshVertex* a, const MeshVertex* b, int region)
 {

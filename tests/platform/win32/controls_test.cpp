@@ -11,6 +11,7 @@
 
 using win32_test::NotificationLog;
 using win32_test::Pump;
+using win32_test::WindowText;
 
 namespace {
 
@@ -23,13 +24,6 @@ struct ControlCase {
     std::vector<std::string> notifications; // what the parent hears, in order
     std::function<void(HWND)> check;        // the state after
 };
-
-std::wstring ControlText(HWND window)
-{
-    wchar_t buffer[64];
-    GetWindowTextW(window, buffer, 64);
-    return buffer;
-}
 
 void AddEntries(HWND control, UINT message)
 {
@@ -72,7 +66,7 @@ TEST_F(ControlsTest, UserActionsGiveTheirNotificationsInOrder)
          [](HWND c) { PostUserText(c, L"2.5"); },
          {"EN_SETFOCUS 100", "EN_UPDATE 100", "EN_CHANGE 100", "EN_KILLFOCUS 100"},
          [](HWND c) {
-             EXPECT_EQ(ControlText(c), L"2.5");
+             EXPECT_EQ(WindowText(c), L"2.5");
              EXPECT_EQ(SendMessageW(c, EM_GETMODIFY, 0, 0), TRUE);
              EXPECT_EQ(GetFocus(), nullptr);
          }},
@@ -82,7 +76,7 @@ TEST_F(ControlsTest, UserActionsGiveTheirNotificationsInOrder)
          [](HWND c) { SendMessageW(c, EM_LIMITTEXT, 3, 0); },
          [](HWND c) { PostUserText(c, L"12345"); },
          {"EN_SETFOCUS 100", "EN_UPDATE 100", "EN_CHANGE 100", "EN_MAXTEXT 100", "EN_KILLFOCUS 100"},
-         [](HWND c) { EXPECT_EQ(ControlText(c), L"123"); }},
+         [](HWND c) { EXPECT_EQ(WindowText(c), L"123"); }},
         {"push button click",
          WC_BUTTON,
          BS_PUSHBUTTON,
@@ -119,7 +113,7 @@ TEST_F(ControlsTest, UserActionsGiveTheirNotificationsInOrder)
          {"CBN_SETFOCUS 100", "CBN_DROPDOWN 100", "CBN_SELCHANGE 100", "CBN_CLOSEUP 100", "CBN_SELENDOK 100"},
          [](HWND c) {
              EXPECT_EQ(SendMessageW(c, CB_GETCURSEL, 0, 0), 2);
-             EXPECT_EQ(ControlText(c), L"Subtract");
+             EXPECT_EQ(WindowText(c), L"Subtract");
          }},
         {"combo typed text",
          WC_COMBOBOX,
@@ -132,7 +126,7 @@ TEST_F(ControlsTest, UserActionsGiveTheirNotificationsInOrder)
          {"CBN_SETFOCUS 100", "CBN_EDITUPDATE 100", "CBN_EDITCHANGE 100", "CBN_KILLFOCUS 100"},
          [](HWND c) {
              EXPECT_EQ(SendMessageW(c, CB_GETCURSEL, 0, 0), CB_ERR); // typed text selects no entry
-             EXPECT_EQ(ControlText(c), L"Unite");
+             EXPECT_EQ(WindowText(c), L"Unite");
          }},
         {"list box choose",
          WC_LISTBOX,
@@ -308,11 +302,11 @@ TEST_F(ControlsTest, SlidersSpinsAndTabsKeepTheirRanges)
     SendMessageW(spin, UDM_SETRANGE, 0, MAKELPARAM(5, 1)); // upper 5, lower 1
     EXPECT_EQ(SendMessageW(spin, UDM_GETRANGE, 0, 0), MAKELRESULT(5, 1));
     SendMessageW(spin, UDM_SETPOS, 0, 5);
-    EXPECT_EQ(ControlText(buddy), L"5");
+    EXPECT_EQ(WindowText(buddy), L"5");
     PostUserAction(spin, UA_SPIN_UP, 0); // wraps past the upper end
     Pump();
     EXPECT_EQ(LOWORD(SendMessageW(spin, UDM_GETPOS, 0, 0)), 1);
-    EXPECT_EQ(ControlText(buddy), L"1");
+    EXPECT_EQ(WindowText(buddy), L"1");
     NotificationLog::NotifyAnswer(UDN_DELTAPOS) = 1; // the parent refuses the change
     PostUserAction(spin, UA_SPIN_UP, 0);
     Pump();
@@ -351,12 +345,12 @@ TEST_F(ControlsTest, AnEditTakesTypedCharactersAndItsTextWasChangedByAProgram)
     EXPECT_EQ(NotificationLog::Lines(), (std::vector<std::string>{"EN_UPDATE 9", "EN_CHANGE 9"}));
     SendMessageW(edit, EM_SETSEL, 2, 2);
     for (WPARAM c : {WPARAM('3'), WPARAM('x'), WPARAM(0x08)}) SendMessageW(edit, WM_CHAR, c, 0);
-    EXPECT_EQ(ControlText(edit), L"12"); // 3 typed, x refused by ES_NUMBER, backspace took the 3
+    EXPECT_EQ(WindowText(edit), L"12"); // 3 typed, x refused by ES_NUMBER, backspace took the 3
     SendMessageW(edit, EM_SETSEL, 0, -1);
     DWORD start = 9, end = 9;
     SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     EXPECT_EQ(start, 0u);
     EXPECT_EQ(end, 2u);
     SendMessageW(edit, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(L"7"));
-    EXPECT_EQ(ControlText(edit), L"7");
+    EXPECT_EQ(WindowText(edit), L"7");
 }

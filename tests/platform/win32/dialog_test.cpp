@@ -9,6 +9,7 @@
 
 using win32_test::NotificationLog;
 using win32_test::Pump;
+using win32_test::WindowText;
 
 namespace {
 
@@ -34,13 +35,6 @@ DialogTemplate MakeTemplate(const DialogItemTemplate* items, int count, DWORD st
 }
 
 constexpr DWORD popupStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-
-std::wstring ItemText(HWND window)
-{
-    wchar_t buffer[64];
-    GetWindowTextW(window, buffer, 64);
-    return buffer;
-}
 
 std::wstring ClassOf(HWND window)
 {
@@ -97,7 +91,7 @@ TEST_F(DialogTest, ATemplateGivesControlsWithTheirIdsClassesTextsAndPixelRectang
     ASSERT_NE(Make(), nullptr);
     EXPECT_EQ(countingInit, 77);
     EXPECT_TRUE(IsWindowVisible(m_dialog));
-    EXPECT_EQ(ItemText(m_dialog), L"Every Kind");
+    EXPECT_EQ(WindowText(m_dialog), L"Every Kind");
     RECT client{};
     GetClientRect(m_dialog, &client);
     EXPECT_EQ(client.right, 300);  // 200 * 6 / 4
@@ -108,7 +102,7 @@ TEST_F(DialogTest, ATemplateGivesControlsWithTheirIdsClassesTextsAndPixelRectang
         const DialogItemTemplate& item = everyKind[index];
         EXPECT_EQ(GetDlgCtrlID(child), item.id) << index;
         EXPECT_EQ(ClassOf(child), item.className) << index;
-        EXPECT_EQ(ItemText(child), item.text != nullptr ? item.text : L"") << index;
+        EXPECT_EQ(WindowText(child), item.text != nullptr ? item.text : L"") << index;
         RECT rect{};
         GetWindowRect(child, &rect);
         POINT origin{rect.left, rect.top};

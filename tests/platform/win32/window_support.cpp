@@ -207,6 +207,13 @@ int Pump()
     return count;
 }
 
+std::wstring WindowText(HWND window)
+{
+    wchar_t buffer[64];
+    GetWindowTextW(window, buffer, 64);
+    return buffer;
+}
+
 HWND MakeRecordingWindow(DWORD style, HWND parent, int id)
 {
     return CreateWindowExW(0, RecordingClass::Name(), L"recorder", style, 10, 20, 300, 200, parent,

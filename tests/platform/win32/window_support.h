@@ -42,6 +42,9 @@ public:
 // Takes and dispatches everything waiting for the calling thread; the number of messages dispatched.
 int Pump();
 
+// A window's text, up to 63 characters.
+std::wstring WindowText(HWND window);
+
 // A top-level window of the recording class, hidden, 300 x 200 at (10, 20).
 HWND MakeRecordingWindow(DWORD style = WS_OVERLAPPED, HWND parent = nullptr, int id = 0);
 
