@@ -1,6 +1,8 @@
 #include "kernel/contours/region_prep.h"
 
 #include <cstdlib>
+#include <new>
+#include <vector>
 
 #include "kernel/contours/chaining.h"
 #include "kernel/curves/intersections.h"
@@ -17,6 +19,7 @@
 #include "kernel/curves/trace_list.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/tolerance.h"
+#include "kernel/foundation/work_crew.h"
 
 namespace {
 
@@ -118,21 +121,76 @@ int prepareOne(int flags, double tol, Trace* source, TraceNode** output)
     return status;
 }
 
+// A run of consecutive input traces, prepared in order into a list of its own.
+struct PreparedRun {
+    TraceNode* first = nullptr; // the run's first input node
+    long count = 0;
+    TraceNode* output = nullptr;
+    int status = KRT_OK;
+};
+
+// Each trace is prepared on its own, so runs of them can be prepared on several threads; a thread is worth waking
+// for a few milliseconds of work.
+constexpr long kCornersPerThread = 4096;
+constexpr int kRunsPerThread = 4; // a run with a large trace in it is then not left to one thread at the end
+
+void prepareRun(int flags, double tol, PreparedRun* run)
+{
+    TraceNode* node = run->first;
+    for (long k = 0; k < run->count && run->status == KRT_OK; ++k, node = node->next)
+        run->status = prepareOne(flags, tol, node->trace, &run->output);
+}
+
+// The input cut into runs of about equal corner counts, as many as `runs` at the most.
+std::vector<PreparedRun> cutIntoRuns(TraceNode* input, long corners, int runs)
+{
+    std::vector<PreparedRun> cut;
+    cut.reserve(static_cast<size_t>(runs));
+    long done = 0;
+    TraceNode* node = input;
+    do {
+        if (cut.empty() || done * runs >= corners * static_cast<long>(cut.size())) cut.push_back({node, 0});
+        ++cut.back().count;
+        done += LSTCount(node->trace);
+        node = node->next;
+    } while (node != input);
+    return cut;
+}
+
 } // namespace
 
 int TRCFIXPrepareRegions(int flags, double tol, TraceNode* input, TraceNode** out)
 {
     if (!input || !out) return KRT_ERR_ARG;
-    TraceNode* output = nullptr;
+    long corners = 0;
     TraceNode* node = input;
     do {
-        const int status = prepareOne(flags, tol, node->trace, &output);
-        if (status != KRT_OK) {
-            TRACEListFree(&output);
-            return status;
-        }
+        corners += LSTCount(node->trace);
         node = node->next;
     } while (node != input);
+    const int helpers = CREWHelpersFor(corners, kCornersPerThread);
+    std::vector<PreparedRun> runs;
+    try {
+        runs = cutIntoRuns(input, corners, helpers == 0 ? 1 : kRunsPerThread * (helpers + 1));
+    } catch (const std::bad_alloc&) {
+        return KRT_ERR_NOMEM;
+    }
+    CREWRunEach(static_cast<int>(runs.size()), helpers, [&](int k) { prepareRun(flags, tol, &runs[k]); });
+    // The runs' lists joined in input order; the first failure in that order is the answer, as when one thread
+    // prepares them all.
+    TraceNode* output = nullptr;
+    int status = KRT_OK;
+    for (PreparedRun& run : runs) {
+        if (status == KRT_OK) status = run.status;
+        if (status == KRT_OK)
+            LSTNodeConcat(run.output, &output);
+        else
+            TRACEListFree(&run.output);
+    }
+    if (status != KRT_OK) {
+        TRACEListFree(&output);
+        return status;
+    }
     *out = output;
     return KRT_OK;
 }

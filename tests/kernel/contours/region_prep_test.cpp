@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "kernel/curves/trace_closed.h"
@@ -11,6 +12,7 @@
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/tolerance.h"
 #include "kernel/shapes/trace_build.h"
+#include "tests/kernel/heightgrid/thread_scope.h"
 #include "tests/kernel/kernel_test_support.h"
 
 using namespace kestrova_test;
@@ -143,6 +145,121 @@ TEST_F(Prep, OpenCurveCrossingItselfKeepsItsOpenPieces)
         total += length;
     }
     EXPECT_NEAR(total, 12, 1e-9);
+}
+
+// Many traces of every kind the preparation meets, enough corners for several threads: small squares, some of them
+// nearly closed (snapped), figure eights (cut in two), open curls where open traces are allowed (their open pieces
+// kept), traces that vanish, and one star of thousands of corners.
+void addManyTraces(Prep& prep, bool openCurls)
+{
+    std::mt19937 rng(4711);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (int k = 0; k < 1200; ++k) {
+        const double x = 30.0 * (k % 40), y = 30.0 * (k / 40);
+        switch (k % 5) {
+        case 0:
+            prep.add({{x, y, 0}, {x + 10, y, 0}, {x + 10, y + 10, 0}, {x, y + 10, 0}, {x, y + 0.0005 * u(rng), 0}});
+            break;
+        case 1: prep.add({{x, y, 0}, {x + 8, y + 4, 0}, {x + 8, y, 0}, {x, y + 2 + u(rng), 0}, {x, y, 0}}); break;
+        case 2:
+            if (openCurls)
+                prep.add({{x, y, 0}, {x + 4, y, 0}, {x + 4, y + 2, 0}, {x + 2, y + 2, 0}, {x + 2, y - 2, 0}});
+            break;
+        case 3: prep.add({{x + 1, y + 1, 0}, {x + 1, y + 1, 0}}); break;
+        default: {
+            Pts star;
+            const int corners = 8 + static_cast<int>(30 * u(rng));
+            for (int c = 0; c < corners; ++c) {
+                const double a = 2 * M_PI * c / corners, r = c % 2 ? 4.0 : 9.0;
+                star.push_back({x + 12 + r * std::cos(a), y + 12 + r * std::sin(a), 0});
+            }
+            star.push_back(star.front());
+            prep.add(star);
+        }
+        }
+    }
+    Pts big;
+    for (int c = 0; c < 6000; ++c) {
+        const double a = 2 * M_PI * c / 6000, r = 300 + (c % 2 ? 0 : 5 * u(rng));
+        big.push_back({600 + r * std::cos(a), 450 + r * std::sin(a), 0});
+    }
+    big.push_back(big.front());
+    prep.add(big);
+}
+
+// Every trace of the list as its coordinates followed by whether it is closed.
+std::vector<std::vector<double>> shapesOf(Prep& prep, TraceNode* list)
+{
+    std::vector<std::vector<double>> shapes;
+    for (Trace* trace : tracesOf(list)) {
+        std::vector<double> shape;
+        for (const Point3& p : prep.points(trace)) shape.insert(shape.end(), {p.x, p.y, p.z});
+        shape.push_back(TRCQIsClosed(trace) ? 1.0 : 0.0);
+        shapes.push_back(shape);
+    }
+    return shapes;
+}
+
+// The traces are prepared in runs on several threads: the list must be the one a single thread makes, in the same
+// order, and a failure must be the first in input order with nothing handed back.
+TEST_F(Prep, ManyTracesGiveTheListOfOneThreadOnAnyThreadCount)
+{
+    ThreadScope scope;
+    for (int flags : {1, 4}) {
+        TRACEListFree(&input);
+        addManyTraces(*this, flags == 1);
+        useThreads(1);
+        OwnedList alone;
+        ASSERT_EQ(TRCFIXPrepareRegions(flags, 0.001, input, &alone.first), KRT_OK);
+        const auto expected = shapesOf(*this, alone.first);
+        ASSERT_GT(expected.size(), 900u); // all but the traces that vanish, and the eights cut in two
+        for (int threads : {2, 3, 8}) {
+            useThreads(threads);
+            OwnedList result;
+            ASSERT_EQ(TRCFIXPrepareRegions(flags, 0.001, input, &result.first), KRT_OK) << threads;
+            EXPECT_TRUE(shapesOf(*this, result.first) == expected) << flags << " flags, " << threads << " threads";
+        }
+    }
+}
+
+TEST_F(Prep, AFailureAmongManyTracesIsTheFirstInInputOrderOnAnyThreadCount)
+{
+    // A trace left without points (refused) and a square that stays open (an open region where open traces are
+    // not allowed), one early and one late in the list, each way round.
+    struct Case {
+        bool noPointsFirst;
+        int status;
+    } cases[] = {{true, KRT_ERR_ARG}, {false, KRT_ERR_OPEN_REGION}};
+    ThreadScope scope;
+    for (const Case& c : cases) {
+        TRACEListFree(&input);
+        addManyTraces(*this, false);
+        TraceNode* nodes[2] = {nullptr, nullptr};
+        TraceNode* node = input;
+        for (int k = 0; k < 1000; ++k, node = node->next) {
+            if (k == 100) nodes[0] = node;
+            if (k == 900) nodes[1] = node;
+        }
+        TraceNode* noPoints = c.noPointsFirst ? nodes[0] : nodes[1];
+        TraceNode* open = c.noPointsFirst ? nodes[1] : nodes[0];
+        Trace* kept = noPoints->trace;
+        noPoints->trace = nullptr;
+        LSTDestroy(&open->trace);
+        std::vector<ShapePoint> square{
+            {{0, 0, 0}, false}, {{10, 0, 0}, false}, {{10, 10, 0}, false}, {{0, 10, 0}, false}, {{0, 0.5, 0}, false}};
+        TraceNode* squareNode = nullptr;
+        ASSERT_EQ(SHAPEBuildTraceList(square.data(), int(square.size()), &squareNode), KRT_OK);
+        open->trace = squareNode->trace;
+        squareNode->trace = nullptr;
+        TRACEListFree(&squareNode);
+        for (int threads : {1, 3, 8}) {
+            useThreads(threads);
+            TraceNode* result = reinterpret_cast<TraceNode*>(&kept); // must stay as it is
+            EXPECT_EQ(TRCFIXPrepareRegions(4, 0.001, input, &result), c.status) << threads << " threads";
+            EXPECT_EQ(result, reinterpret_cast<TraceNode*>(&kept)) << threads << " threads";
+        }
+        noPoints->trace = kept;
+    }
 }
 
 } // namespace
