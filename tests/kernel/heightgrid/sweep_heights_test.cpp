@@ -20,10 +20,9 @@
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
 #include "kernel/heightgrid/sweep.h"
-#include "platform/win32/controls.h"
-#include "platform/win32/message_queue.h"
 #include "tests/kernel/heightgrid/thread_scope.h"
 #include "tests/kernel/kernel_test_support.h"
+#include "tests/kernel/step_bar.h"
 
 using namespace kestrova_test;
 
@@ -231,40 +230,6 @@ TEST(SweepHeights, ManySmallRegionsKeepTheirRecordedHeightsAtEveryThreadCount)
 
 namespace {
 
-// A progress bar that counts the steps the sweep advances it by and asks for an abort at step `abortAt` (never when
-// 0), as a Cancel pressed during the sweep would.
-class CountingBar {
-public:
-    explicit CountingBar(int abortAt) : m_abortAt(abortAt)
-    {
-        m_window = CreateWindowExW(0, PROGRESS_CLASS, nullptr, 0, 0, 0, 100, 10, nullptr, nullptr, nullptr, nullptr);
-        m_standard = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingBar::Proc)));
-        SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        KRTBeginProgressOperation(m_window);
-    }
-    ~CountingBar()
-    {
-        KRTEndProgressOperation();
-        DestroyWindow(m_window);
-    }
-    CountingBar(const CountingBar&) = delete;
-    CountingBar& operator=(const CountingBar&) = delete;
-    int steps() const { return m_steps; }
-
-private:
-    static LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-    {
-        auto* self = reinterpret_cast<CountingBar*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (message == PBM_STEPIT && ++self->m_steps == self->m_abortAt) KRTRequestAbort();
-        return CallWindowProcW(self->m_standard, window, message, wParam, lParam);
-    }
-    HWND m_window = nullptr;
-    WNDPROC m_standard = nullptr;
-    int m_abortAt = 0;
-    int m_steps = 0;
-};
-
 // A picture of many small outlines, whose rims fill the tile raster's batch several times over: twenty by sixteen
 // stars of 4 to 15 corners (every fifth holding an island), and where given one large star of `bigCorners` corners
 // among them, whose rim alone fills much of a batch or more.
@@ -296,9 +261,11 @@ int sweepManyOutlines(const ManyOutlinesCase& c, GBuff* g, int* steps)
     OwnedList rails(stars);
     const double A[3] = {0.3, 0.0, 0.0};
     const double B[3] = {0.0, 0.0, 0.8};
-    CountingBar bar(c.abortAt);
+    StepBar bar(c.abortAt);
+    KRTBeginProgressOperation(bar.Window());
     const int status = RELIEFBuildSweep(g, rails.first, nullptr, A, B, SECTION_LINEAR, 0, 1);
-    *steps = bar.steps();
+    KRTEndProgressOperation();
+    *steps = bar.Steps();
     return status;
 }
 

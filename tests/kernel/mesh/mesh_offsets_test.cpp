@@ -18,13 +18,13 @@
 #include "kernel/shapes/tool_geometry.h"
 #include "offsets_fixture.h"
 #include "tests/kernel/kernel_test_support.h"
-#include "platform/win32/controls.h"
-#include "platform/win32/message_queue.h"
+#include "tests/kernel/step_bar.h"
 
 namespace {
 
 using namespace offsettest;
 using kestrova_test::expectNear;
+using kestrova_test::StepBar;
 
 // Slack of a stored single-precision extent.
 double floatSlack(double v) { return 4e-7 * (1 + std::fabs(v)); }
@@ -323,39 +323,13 @@ TEST(MeshOffsets, DeletedFacesAndRebuilds)
     EXPECT_EQ(first.acrossEnd, second.acrossEnd);
 }
 
-// A progress bar that asks the running operation to stop when it is first stepped.
-class AbortingBar {
-public:
-    AbortingBar()
-    {
-        m_window = CreateWindowExW(0, PROGRESS_CLASS, nullptr, 0, 0, 0, 100, 10, nullptr, nullptr, nullptr, nullptr);
-        m_standard = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AbortingBar::Proc)));
-        SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    }
-    ~AbortingBar() { DestroyWindow(m_window); }
-    AbortingBar(const AbortingBar&) = delete;
-    AbortingBar& operator=(const AbortingBar&) = delete;
-    HWND Window() const { return m_window; }
-
-private:
-    static LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-    {
-        auto* self = reinterpret_cast<AbortingBar*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (message == PBM_STEPIT) KRTRequestAbort();
-        return CallWindowProcW(self->m_standard, window, message, wParam, lParam);
-    }
-    HWND m_window = nullptr;
-    WNDPROC m_standard = nullptr;
-};
-
 TEST(MeshOffsets, AnAbortEndsTheBuildUnstamped)
 {
     OwnedMesh mesh(ridge(2, 1, 1));
     ASSERT_NE(mesh.m, nullptr);
     OwnedCutter ball;
     makeBall(0.5, &ball);
-    AbortingBar bar;
+    StepBar bar(1); // asks for the abort when first stepped
     SetGlobalProgressCtrl(bar.Window());
     // The triangle loop's step only counts; the edge loop's advances the bar, which asks for the abort that the
     // vertex loop then sees.
