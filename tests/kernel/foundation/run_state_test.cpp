@@ -12,39 +12,11 @@
 #include "kernel/foundation/status.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win32/message_queue.h"
-#include "platform/win32/controls.h"
+#include "tests/kernel/step_bar.h"
+
+using kestrova_test::StepBar;
 
 namespace {
-
-// A progress bar that also counts the step messages it receives: the standard control subclassed.
-class CountingProgressBar {
-public:
-    CountingProgressBar()
-    {
-        m_window = CreateWindowExW(0, PROGRESS_CLASS, nullptr, 0, 0, 0, 100, 10, nullptr, nullptr, nullptr, nullptr);
-        m_standard = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingProgressBar::Proc)));
-        SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    }
-    ~CountingProgressBar() { DestroyWindow(m_window); }
-    CountingProgressBar(const CountingProgressBar&) = delete;
-    CountingProgressBar& operator=(const CountingProgressBar&) = delete;
-    HWND Window() const { return m_window; }
-    int Position() const { return static_cast<int>(SendMessageW(m_window, PBM_GETPOS, 0, 0)); }
-    int steps = 0;
-    int positions = 0;
-
-private:
-    static LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-    {
-        auto* self = reinterpret_cast<CountingProgressBar*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (message == PBM_STEPIT) ++self->steps;
-        if (message == PBM_SETPOS) ++self->positions;
-        return CallWindowProcW(self->m_standard, window, message, wParam, lParam);
-    }
-    HWND m_window = nullptr;
-    WNDPROC m_standard = nullptr;
-};
 
 class RunStateTest : public ::testing::Test {
 protected:
@@ -55,46 +27,46 @@ protected:
 
 TEST_F(RunStateTest, TenStepsOfAnOperationSendNineStepMessagesAndNoneAfterItsEnd)
 {
-    CountingProgressBar bar;
+    StepBar bar;
     SendMessageW(bar.Window(), PBM_SETSTEP, 1, 0);
     KRTBeginProgressOperation(bar.Window());
     for (int i = 0; i < 10; ++i) KRTStepProgress();
-    EXPECT_EQ(bar.steps, 9);
+    EXPECT_EQ(bar.Steps(), 9);
     EXPECT_EQ(bar.Position(), 9);
     KRTEndProgressOperation();
     for (int i = 0; i < 5; ++i) KRTStepProgress();
-    EXPECT_EQ(bar.steps, 9);
+    EXPECT_EQ(bar.Steps(), 9);
     EXPECT_EQ(bar.Position(), 9);
 }
 
 TEST_F(RunStateTest, ThreeStepsStepTheControlTwice)
 {
-    CountingProgressBar bar;
+    StepBar bar;
     KRTBeginOperation();
     SetGlobalProgressCtrl(bar.Window());
     KRTStepProgress();
     KRTStepProgress();
     KRTStepProgress();
-    EXPECT_EQ(bar.steps, 2);
+    EXPECT_EQ(bar.Steps(), 2);
     EXPECT_EQ(bar.Position(), 20); // the control's own step of 10
     KRTResetRunState();            // the count restarts: the next step only counts
     KRTStepProgress();
-    EXPECT_EQ(bar.steps, 2);
+    EXPECT_EQ(bar.Steps(), 2);
 }
 
 TEST_F(RunStateTest, GlobalProgressControlPositionAndStep)
 {
-    CountingProgressBar bar;
+    StepBar bar;
     SetGlobalProgressPos(30); // no control yet: nothing
     EXPECT_EQ(StepGlobalProgressCtrl(), 0);
     SetGlobalProgressCtrl(bar.Window());
     SetGlobalProgressPos(30);
-    EXPECT_EQ(bar.positions, 1);
+    EXPECT_EQ(bar.PositionsSet(), 1);
     EXPECT_EQ(StepGlobalProgressCtrl(), 30); // the answer is the old position
     EXPECT_EQ(bar.Position(), 40);
     SetGlobalProgressCtrl(nullptr);
     EXPECT_EQ(StepGlobalProgressCtrl(), 0);
-    EXPECT_EQ(bar.steps, 1);
+    EXPECT_EQ(bar.Steps(), 1);
 }
 
 TEST_F(RunStateTest, BeginEndAndAbortFlags)
