@@ -149,7 +149,8 @@ std::vector<PreparedRun> cutIntoRuns(TraceNode* input, long corners, int runs)
     long done = 0;
     TraceNode* node = input;
     do {
-        if (cut.empty() || done * runs >= corners * static_cast<long>(cut.size())) cut.push_back({node, 0});
+        const long made = static_cast<long>(cut.size());
+        if (made == 0 || (made < runs && done * runs >= corners * made)) cut.push_back({node, 0});
         ++cut.back().count;
         done += LSTCount(node->trace);
         node = node->next;
