@@ -245,13 +245,7 @@ TEST_F(Prep, AFailureAmongManyTracesIsTheFirstInInputOrderOnAnyThreadCount)
         Trace* kept = noPoints->trace;
         noPoints->trace = nullptr;
         LSTDestroy(&open->trace);
-        std::vector<ShapePoint> square{
-            {{0, 0, 0}, false}, {{10, 0, 0}, false}, {{10, 10, 0}, false}, {{0, 10, 0}, false}, {{0, 0.5, 0}, false}};
-        TraceNode* squareNode = nullptr;
-        ASSERT_EQ(SHAPEBuildTraceList(square.data(), int(square.size()), &squareNode), KRT_OK);
-        open->trace = squareNode->trace;
-        squareNode->trace = nullptr;
-        TRACEListFree(&squareNode);
+        open->trace = makePolyline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0.5, 0}});
         for (int threads : {1, 3, 8}) {
             useThreads(threads);
             TraceNode* result = reinterpret_cast<TraceNode*>(&kept); // must stay as it is
