@@ -18,6 +18,7 @@
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/work_crew.h"
+#include "platform/win32/large_block.h"
 
 namespace {
 
@@ -613,10 +614,14 @@ void saveTile(GBuffTileRaster* r, int tile)
     r->saved[tile] = 1;
 }
 
+// The backup and the plateau stamps are as large as the grid but written only where the sweep goes: as fresh
+// memory each page they touch costs a fault, which on a virtual machine took longer than the plateaus and the scans
+// that write them. They are taken from, and given back to, the blocks the process keeps for the next sweep.
 int ensureBackup(GBuffTileRaster* r)
 {
     // Left uninitialised: only the tiles saved are ever written or read.
-    if (!r->backup) r->backup = static_cast<float*>(RNODEAllocLarge(sizeof(float) * r->grid->nx * r->grid->ny));
+    if (!r->backup)
+        r->backup = static_cast<float*>(LargeBlockAlloc(sizeof(float) * r->grid->nx * r->grid->ny, false));
     return r->backup ? KRT_OK : KRT_ERR_NOMEM;
 }
 
@@ -821,8 +826,8 @@ int GBUFFTileRasterCreate(GBuff* grid, GBuffTileRaster** out)
 void GBUFFTileRasterFree(GBuffTileRaster** raster)
 {
     if (!raster || !*raster) return;
-    std::free((*raster)->backup);
-    std::free((*raster)->plateauStamps);
+    LargeBlockRelease((*raster)->backup);
+    LargeBlockRelease((*raster)->plateauStamps);
     std::free((*raster)->batch);
     delete *raster;
     *raster = nullptr;
@@ -898,7 +903,7 @@ int GBUFFTileRasterFlattenBlock(GBuffTileRaster* raster, float h, int first, int
     const bool stamped = raster->batchCount > 0;
     if (status == KRT_OK && stamped && !raster->plateauStamps) {
         const size_t nodes = static_cast<size_t>(grid->nx) * grid->ny;
-        raster->plateauStamps = static_cast<int32_t*>(std::calloc(nodes, sizeof(int32_t)));
+        raster->plateauStamps = static_cast<int32_t*>(LargeBlockAlloc(nodes * sizeof(int32_t), true));
         if (!raster->plateauStamps) status = KRT_ERR_NOMEM;
     }
     if (status != KRT_OK) return status;

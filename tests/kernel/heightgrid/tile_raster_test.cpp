@@ -21,6 +21,7 @@
 #include "kernel/heightgrid/rasterise.h"
 #include "kernel/heightgrid/region_fill.h"
 #include "kernel/heightgrid/sweep.h"
+#include "platform/win32/large_block.h"
 #include "tests/kernel/heightgrid/thread_scope.h"
 #include "tests/kernel/kernel_test_support.h"
 
@@ -218,6 +219,55 @@ TEST(TileRaster, PlateausAmongGatheredTrianglesGiveTheHeightsOfWritesInTurn)
             EXPECT_TRUE(sameGridBits(g, inTurn)) << threads << " threads, " << firstDifference(g, inTurn);
         }
     }
+}
+
+// A raster's backup and plateau stamps are as large as its grid and come back to the process's kept blocks when it
+// is freed. The next raster on a grid as large gets them again: they must hold nothing of the first one's (stale
+// stamps would make its triangles leave nodes alone; a stale backup would be restored).
+TEST(TileRaster, BlocksKeptFromAnEarlierRasterHoldNothingOfIt)
+{
+    ThreadScope scope;
+    RunScope run;
+    constexpr int kSide = 1030; // more than 4 MB of heights: blocks the process keeps
+    const auto start = [](int, int) { return 0.5; };
+    // Every grid is made first, so that the blocks the first raster leaves go to the second raster alone.
+    OwnedGrid first(makeGrid(kSide, kSide, 1.0, 0.0, 0.0, 0.0, start));
+    OwnedGrid before(makeGrid(kSide, kSide, 1.0, 0.0, 0.0, 0.0, start));
+    OwnedGrid expected(makeGrid(kSide, kSide, 1.0, 0.0, 0.0, 0.0, start));
+    OwnedGrid second(makeGrid(kSide, kSide, 1.0, 0.0, 0.0, 0.0, start));
+    ASSERT_EQ(GBUFFAllocFlags(first), KRT_OK); // every node inside
+    ASSERT_EQ(GBUFFAllocFlags(second), KRT_OK);
+    GBuffTileRaster* raster = nullptr;
+    ASSERT_EQ(GBUFFTileRasterCreate(first, &raster), KRT_OK);
+    const Point3 a{3, 3, 9}, b{40, 5, 9}, c{6, 50, 9};
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_EQ(GBUFFTileRasterAdd(raster, &a, &b, &c), KRT_OK);
+        ASSERT_EQ(GBUFFTileRasterFlattenBlock(raster, 1.0f + k, 0, kSide - 1, 0, kSide - 1), KRT_OK);
+    }
+    ASSERT_EQ(GBUFFTileRasterFlush(raster), KRT_OK);
+    const size_t keptBefore = LargeBlockKeptBytes();
+    GBUFFTileRasterFree(&raster);
+    ASSERT_GT(LargeBlockKeptBytes(), keptBefore) << "the blocks were not kept: the case below tests nothing";
+
+    // A large flat triangle gathered, then a plateau in one corner, then the flush.
+    const Point3 p{100, 100, 2}, q{900, 150, 2}, r{300, 1000, 2};
+    const GBuffNodeBox corner{0, 9, 0, 9};
+    for (int n = 0; n < second->nx * second->ny; ++n) {
+        const int i = n / second->ny, j = n % second->ny;
+        const bool in = i >= corner.first && i <= corner.last && j >= corner.low && j <= corner.high;
+        second->flags[n] = in ? 0u : static_cast<uint32_t>(GBUFF_OUTSIDE);
+    }
+    ASSERT_EQ(GBUFFRasteriseTriangle(&p, &q, &r, expected), KRT_OK);
+    for (int i = corner.first; i <= corner.last; ++i)
+        for (int j = corner.low; j <= corner.high; ++j) expected->heights[GBUFFNodeOffset(expected, i, j)] = 0.25f;
+    ASSERT_EQ(GBUFFTileRasterCreate(second, &raster), KRT_OK);
+    ASSERT_EQ(GBUFFTileRasterAdd(raster, &p, &q, &r), KRT_OK);
+    ASSERT_EQ(GBUFFTileRasterFlattenBlock(raster, 0.25f, corner.first, corner.last, corner.low, corner.high), KRT_OK);
+    ASSERT_EQ(GBUFFTileRasterFlush(raster), KRT_OK);
+    EXPECT_TRUE(sameGridBits(second, expected)) << firstDifference(second, expected);
+    ASSERT_EQ(GBUFFTileRasterRestore(raster), KRT_OK);
+    GBUFFTileRasterFree(&raster);
+    EXPECT_TRUE(sameGridBits(second, before)) << firstDifference(second, before);
 }
 
 TEST(TileRaster, RefusesWhatOneTriangleRefuses)
