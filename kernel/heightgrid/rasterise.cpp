@@ -620,8 +620,7 @@ void saveTile(GBuffTileRaster* r, int tile)
 int ensureBackup(GBuffTileRaster* r)
 {
     // Left uninitialised: only the tiles saved are ever written or read.
-    if (!r->backup)
-        r->backup = static_cast<float*>(LargeBlockAlloc(sizeof(float) * r->grid->nx * r->grid->ny, false));
+    if (!r->backup) r->backup = static_cast<float*>(LargeBlockAlloc(sizeof(float) * r->grid->nx * r->grid->ny, false));
     return r->backup ? KRT_OK : KRT_ERR_NOMEM;
 }
 
