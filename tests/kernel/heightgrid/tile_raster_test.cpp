@@ -245,9 +245,10 @@ TEST(TileRaster, BlocksKeptFromAnEarlierRasterHoldNothingOfIt)
         ASSERT_EQ(GBUFFTileRasterFlattenBlock(raster, 1.0f + k, 0, kSide - 1, 0, kSide - 1), KRT_OK);
     }
     ASSERT_EQ(GBUFFTileRasterFlush(raster), KRT_OK);
-    const size_t keptBefore = LargeBlockKeptBytes();
     GBUFFTileRasterFree(&raster);
-    ASSERT_GT(LargeBlockKeptBytes(), keptBefore) << "the blocks were not kept: the case below tests nothing";
+    // The two blocks are the last kept, so they are kept whatever earlier tests left.
+    ASSERT_GE(LargeBlockKeptBytes(), 2 * sizeof(float) * kSide * kSide)
+        << "the blocks were not kept: the case below tests nothing";
 
     // A large flat triangle gathered, then a plateau in one corner, then the flush.
     const Point3 p{100, 100, 2}, q{900, 150, 2}, r{300, 1000, 2};
