@@ -141,20 +141,21 @@ void prepareRun(int flags, double tol, PreparedRun* run)
         run->status = prepareOne(flags, tol, node->trace, &run->output);
 }
 
-// The input cut into runs of about equal corner counts, as many as `runs` at the most.
-std::vector<PreparedRun> cutIntoRuns(TraceNode* input, long corners, int runs)
+// The input cut into runs of about equal corner counts, as many as `runs` at the most; `counts` holds each trace's
+// corners in input order, `corners` their sum.
+std::vector<PreparedRun> cutIntoRuns(TraceNode* input, const std::vector<long>& counts, long corners, int runs)
 {
     std::vector<PreparedRun> cut;
     cut.reserve(static_cast<size_t>(runs));
     long done = 0;
     TraceNode* node = input;
-    do {
+    for (const long count : counts) {
         const long made = static_cast<long>(cut.size());
         if (made == 0 || (made < runs && done * runs >= corners * made)) cut.push_back({node, 0});
         ++cut.back().count;
-        done += LSTCount(node->trace);
+        done += count;
         node = node->next;
-    } while (node != input);
+    }
     return cut;
 }
 
@@ -163,16 +164,20 @@ std::vector<PreparedRun> cutIntoRuns(TraceNode* input, long corners, int runs)
 int TRCFIXPrepareRegions(int flags, double tol, TraceNode* input, TraceNode** out)
 {
     if (!input || !out) return KRT_ERR_ARG;
-    long corners = 0;
-    TraceNode* node = input;
-    do {
-        corners += LSTCount(node->trace);
-        node = node->next;
-    } while (node != input);
-    const int helpers = CREWHelpersFor(corners, kCornersPerThread);
     std::vector<PreparedRun> runs;
+    int helpers = 0;
     try {
-        runs = cutIntoRuns(input, corners, helpers == 0 ? 1 : kRunsPerThread * (helpers + 1));
+        // A trace's corners are counted by walking them: once, here.
+        std::vector<long> counts;
+        long corners = 0;
+        TraceNode* node = input;
+        do {
+            counts.push_back(LSTCount(node->trace));
+            corners += counts.back();
+            node = node->next;
+        } while (node != input);
+        helpers = CREWHelpersFor(corners, kCornersPerThread);
+        runs = cutIntoRuns(input, counts, corners, helpers == 0 ? 1 : kRunsPerThread * (helpers + 1));
     } catch (const std::bad_alloc&) {
         return KRT_ERR_NOMEM;
     }
