@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -566,6 +568,67 @@ struct BinItem {
     int first, last;
 };
 
+// What a raster gathers and bins its triangles in. Sweeps come one after another with batches of about one size,
+// and these arrays, fresh, cost a page fault per page first touched (on a virtual machine, more than binning the
+// triangles) and the batch a copy at each doubling: a freed raster leaves them to the next. Each array only ever
+// grows; a flush reads no further than its own batch's entries.
+struct RasterWork {
+    RasterTri* batch = nullptr;    // batchCapacity slots
+    size_t batchCapacity = 0;      // kFirstBatch, doubling up to kBatchTriangles
+    std::vector<int> ranges;       // per gathered triangle: its strips and its tiles across them
+    std::vector<int> partCounts;   // per part of the binning pass and bin: its entries, then its first entry
+    std::vector<int> binStart;     // per bin, its first entry in binItems; one more entry at the end
+    std::vector<BinItem> binItems; // entries, bin after bin, up to binStart's last entry
+    std::vector<int> activeBins;   // bins with entries
+
+    RasterWork() = default;
+    RasterWork(const RasterWork&) = delete;
+    RasterWork& operator=(const RasterWork&) = delete;
+    ~RasterWork() { std::free(batch); }
+};
+
+// The working arrays a freed raster left; the largest are kept when two rasters are freed in turn.
+struct SpareWork {
+    std::mutex lock;
+    std::unique_ptr<RasterWork> work;
+};
+
+SpareWork& spareWork()
+{
+    // Never destroyed: a raster may be freed while other statics are torn down.
+    static SpareWork* spare = new SpareWork();
+    return *spare;
+}
+
+// The spare working arrays, else new ones with a first batch; null without memory.
+std::unique_ptr<RasterWork> takeWork()
+{
+    SpareWork& spare = spareWork();
+    {
+        std::lock_guard<std::mutex> guard(spare.lock);
+        if (spare.work) return std::move(spare.work);
+    }
+    std::unique_ptr<RasterWork> work(new (std::nothrow) RasterWork);
+    if (!work) return nullptr;
+    work->batch = static_cast<RasterTri*>(RNODEAllocLarge(sizeof(RasterTri) * kFirstBatch));
+    if (!work->batch) return nullptr;
+    work->batchCapacity = kFirstBatch;
+    return work;
+}
+
+// Entries a kept raster's arrays hold on to at most: a sweep of a few large triangles, each binned in many strips,
+// can leave far more than the next sweep is likely to need.
+constexpr size_t kKeptBinItems = size_t{1} << 21;
+
+void keepWork(std::unique_ptr<RasterWork> work)
+{
+    if (!work) return;
+    if (work->binItems.capacity() > kKeptBinItems) std::vector<BinItem>().swap(work->binItems);
+    SpareWork& spare = spareWork();
+    std::lock_guard<std::mutex> guard(spare.lock);
+    if (!spare.work || spare.work->batchCapacity < work->batchCapacity) spare.work = std::move(work);
+}
+
 } // namespace
 
 // Bins: one per column strip (the tiles of one tile column, for triangles scanned by columns), then one per row
@@ -580,14 +643,8 @@ struct GBuffTileRaster {
     float* backup = nullptr;       // the heights of saved tiles as they were; node-indexed, made at first save; owned
     int32_t* plateauStamps = nullptr; // per node, the number of the last stamped plateau over it; owned
     int32_t plateaus = 0;             // plateaus stamped
-    RasterTri* batch = nullptr;    // batchCapacity slots; owned
-    size_t batchCapacity = 0;      // kFirstBatch, doubling up to kBatchTriangles
-    size_t batchCount = 0;         // triangles gathered
-    std::vector<int> ranges;       // per gathered triangle: its strips and its tiles across them
-    std::vector<int> partCounts;   // per part of the binning pass and bin: its entries, then its first entry
-    std::vector<int> binStart;     // per bin, its first entry in binItems; one more entry at the end
-    std::vector<BinItem> binItems; // entries, bin after bin
-    std::vector<int> activeBins;   // bins with entries
+    size_t batchCount = 0;            // triangles gathered
+    std::unique_ptr<RasterWork> work; // never null
 };
 
 namespace {
@@ -689,49 +746,50 @@ int binTriangles(GBuffTileRaster* r)
     const int bins = r->tilesX + r->tilesY;
     const int parts = static_cast<int>((static_cast<long>(r->batchCount) + kBinPart - 1) / kBinPart);
     const int helpers = CREWHelpersFor(static_cast<long>(r->batchCount), kBinPart);
+    RasterWork& w = *r->work;
     try {
-        r->ranges.resize(r->batchCount * 4);
-        r->partCounts.assign(static_cast<size_t>(parts) * bins, 0);
-        r->binStart.assign(static_cast<size_t>(bins) + 1, 0);
-        r->activeBins.reserve(static_cast<size_t>(bins));
+        if (w.ranges.size() < r->batchCount * 4) w.ranges.resize(r->batchCount * 4);
+        w.partCounts.assign(static_cast<size_t>(parts) * bins, 0);
+        w.binStart.assign(static_cast<size_t>(bins) + 1, 0);
+        w.activeBins.reserve(static_cast<size_t>(bins));
     } catch (const std::bad_alloc&) {
         return KRT_ERR_NOMEM;
     }
-    const auto partTriangles = [r](int part, auto&& each) {
+    const auto partTriangles = [r, &w](int part, auto&& each) {
         const size_t end = std::min(r->batchCount, static_cast<size_t>(part + 1) * kBinPart);
-        for (size_t t = static_cast<size_t>(part) * kBinPart; t < end; ++t) each(t, &r->ranges[4 * t]);
+        for (size_t t = static_cast<size_t>(part) * kBinPart; t < end; ++t) each(t, &w.ranges[4 * t]);
     };
     CREWRunEach(parts, helpers, [&](int part) {
-        int* counts = &r->partCounts[static_cast<size_t>(part) * bins];
+        int* counts = &w.partCounts[static_cast<size_t>(part) * bins];
         partTriangles(part, [&](size_t t, int* range) {
-            prepareTriangle(r, &r->batch[t], range);
-            forEachStrip(r, r->batch[t], range, [counts](int bin, int, int) { ++counts[bin]; });
+            prepareTriangle(r, &w.batch[t], range);
+            forEachStrip(r, w.batch[t], range, [counts](int bin, int, int) { ++counts[bin]; });
         });
     });
     // Each part's counts become its first entry in every bin.
-    r->activeBins.clear();
+    w.activeBins.clear();
     int total = 0;
     for (int bin = 0; bin < bins; ++bin) {
-        r->binStart[bin] = total;
+        w.binStart[bin] = total;
         for (int part = 0; part < parts; ++part) {
-            int& count = r->partCounts[static_cast<size_t>(part) * bins + bin];
+            int& count = w.partCounts[static_cast<size_t>(part) * bins + bin];
             const int at = total;
             total += count;
             count = at;
         }
-        if (total > r->binStart[bin]) r->activeBins.push_back(bin);
+        if (total > w.binStart[bin]) w.activeBins.push_back(bin);
     }
-    r->binStart[bins] = total;
+    w.binStart[bins] = total;
     try {
-        r->binItems.resize(static_cast<size_t>(total));
+        if (w.binItems.size() < static_cast<size_t>(total)) w.binItems.resize(static_cast<size_t>(total));
     } catch (const std::bad_alloc&) {
         return KRT_ERR_NOMEM;
     }
     CREWRunEach(parts, helpers, [&](int part) {
-        int* fill = &r->partCounts[static_cast<size_t>(part) * bins];
+        int* fill = &w.partCounts[static_cast<size_t>(part) * bins];
         partTriangles(part, [&](size_t t, const int* range) {
-            forEachStrip(r, r->batch[t], range, [&](int bin, int first, int last) {
-                r->binItems[fill[bin]++] = {static_cast<int>(t), first, last};
+            forEachStrip(r, w.batch[t], range, [&](int bin, int first, int last) {
+                w.binItems[fill[bin]++] = {static_cast<int>(t), first, last};
             });
         });
     });
@@ -747,14 +805,15 @@ void scanBin(GBuffTileRaster* r, int bin)
     const int acrossNodes = axis == 0 ? r->grid->ny : r->grid->nx;
     const int k0 = strip * GBUFF_RASTER_TILE;
     const int k1 = std::min(k0 + GBUFF_RASTER_TILE, axis == 0 ? r->grid->nx : r->grid->ny) - 1;
+    const RasterWork& work = *r->work;
     int lowest = INT32_MAX;
     int highest = -1;
-    for (int k = r->binStart[bin]; k < r->binStart[bin + 1]; ++k) {
-        const BinItem& item = r->binItems[k];
+    for (int k = work.binStart[bin]; k < work.binStart[bin + 1]; ++k) {
+        const BinItem& item = work.binItems[k];
         for (int c = item.first; c <= item.last; ++c) saveTile(r, stripTile(r, axis, strip, c));
         lowest = std::min(lowest, item.first);
         highest = std::max(highest, item.last);
-        const RasterTri& tri = r->batch[item.tri];
+        const RasterTri& tri = work.batch[item.tri];
         const Point3* const corners[3] = {&tri.p[0], &tri.p[1], &tri.p[2]};
         const int n0 = item.first * GBUFF_RASTER_TILE;
         const int n1 = std::min((item.last + 1) * GBUFF_RASTER_TILE, acrossNodes) - 1;
@@ -778,7 +837,9 @@ int tileHelpers(const GBuff* grid) { return CREWHelpersFor(static_cast<long>(gri
 int binHelpers(const GBuffTileRaster* r)
 {
     long nodes = 0;
-    for (const BinItem& item : r->binItems) nodes += static_cast<long>(item.last - item.first + 1);
+    const RasterWork& work = *r->work;
+    for (int k = 0; k < work.binStart.back(); ++k)
+        nodes += static_cast<long>(work.binItems[k].last - work.binItems[k].first + 1);
     return CREWHelpersFor(nodes * GBUFF_RASTER_TILE * GBUFF_RASTER_TILE, kNodesPerThread);
 }
 
@@ -809,9 +870,8 @@ int GBUFFTileRasterCreate(GBuff* grid, GBuffTileRaster** out)
     try {
         r->tileMin.resize(static_cast<size_t>(tiles));
         r->saved.assign(static_cast<size_t>(tiles), 0);
-        r->batch = static_cast<RasterTri*>(RNODEAllocLarge(sizeof(RasterTri) * kFirstBatch));
-        if (!r->batch) throw std::bad_alloc();
-        r->batchCapacity = kFirstBatch;
+        r->work = takeWork();
+        if (!r->work) throw std::bad_alloc();
     } catch (const std::bad_alloc&) {
         GBUFFTileRasterFree(&r);
         return KRT_ERR_NOMEM;
@@ -827,7 +887,7 @@ void GBUFFTileRasterFree(GBuffTileRaster** raster)
     if (!raster || !*raster) return;
     LargeBlockRelease((*raster)->backup);
     LargeBlockRelease((*raster)->plateauStamps);
-    std::free((*raster)->batch);
+    keepWork(std::move((*raster)->work));
     delete *raster;
     *raster = nullptr;
 }
@@ -837,20 +897,21 @@ int GBUFFTileRasterAdd(GBuffTileRaster* raster, const Point3* p, const Point3* q
     if (!raster || !p || !q || !r || !Finite(p) || !Finite(q) || !Finite(r)) return KRT_ERR_ARG;
     // Its axis, extent and bound are worked out when the batch is binned, by several threads.
     const RasterTri tri{{*p, *q, *r}, 0.0, 0.0, 0.0f, 0, raster->plateaus};
-    if (raster->batchCount == raster->batchCapacity) {
-        if (raster->batchCapacity >= kBatchTriangles) {
+    RasterWork& work = *raster->work;
+    if (raster->batchCount == work.batchCapacity) {
+        if (work.batchCapacity >= kBatchTriangles) {
             const int status = GBUFFTileRasterFlush(raster);
             if (status != KRT_OK) return status;
         } else {
-            auto* grown = static_cast<RasterTri*>(RNODEAllocLarge(sizeof(RasterTri) * raster->batchCapacity * 2));
+            auto* grown = static_cast<RasterTri*>(RNODEAllocLarge(sizeof(RasterTri) * work.batchCapacity * 2));
             if (!grown) return KRT_ERR_NOMEM;
-            std::copy(raster->batch, raster->batch + raster->batchCount, grown);
-            std::free(raster->batch);
-            raster->batch = grown;
-            raster->batchCapacity *= 2;
+            std::copy(work.batch, work.batch + raster->batchCount, grown);
+            std::free(work.batch);
+            work.batch = grown;
+            work.batchCapacity *= 2;
         }
     }
-    raster->batch[raster->batchCount++] = tri;
+    work.batch[raster->batchCount++] = tri;
     return KRT_OK;
 }
 
@@ -864,16 +925,17 @@ int GBUFFTileRasterFlush(GBuffTileRaster* raster)
         raster->batchCount = 0;
         return status;
     }
-    const auto split = std::partition_point(raster->activeBins.begin(), raster->activeBins.end(),
-                                            [raster](int bin) { return bin < raster->tilesX; });
-    const int columnBins = static_cast<int>(split - raster->activeBins.begin());
-    const int allBins = static_cast<int>(raster->activeBins.size());
+    const std::vector<int>& active = raster->work->activeBins;
+    const auto split =
+        std::partition_point(active.begin(), active.end(), [raster](int bin) { return bin < raster->tilesX; });
+    const int columnBins = static_cast<int>(split - active.begin());
+    const int allBins = static_cast<int>(active.size());
     std::atomic<bool> aborted{false};
     // Column strips first, then row strips (the two sets share nodes): the second pass starts when the first is done.
     const int helpers = binHelpers(raster);
-    CREWForEach(columnBins, helpers, 1, [&](long k) { scanBinUnlessAborted(raster, raster->activeBins[k], &aborted); });
+    CREWForEach(columnBins, helpers, 1, [&](long k) { scanBinUnlessAborted(raster, active[k], &aborted); });
     CREWForEach(allBins - columnBins, helpers, 1,
-                [&](long k) { scanBinUnlessAborted(raster, raster->activeBins[columnBins + k], &aborted); });
+                [&](long k) { scanBinUnlessAborted(raster, active[columnBins + k], &aborted); });
     raster->batchCount = 0;
     return aborted.load() ? KRT_ERR_ABORTED : KRT_OK;
 }

@@ -271,6 +271,54 @@ TEST(TileRaster, BlocksKeptFromAnEarlierRasterHoldNothingOfIt)
     EXPECT_TRUE(sameGridBits(second, before)) << firstDifference(second, before);
 }
 
+// Rasters alive at once each gather and bin their own triangles, though a freed raster leaves its working arrays
+// to the next one made; a raster made after both, on a smaller grid with fewer triangles, gets arrays filled for a
+// larger one and must read none of what they held.
+TEST(TileRaster, RastersAtOnceGatherApartAndLeaveTheirArraysToTheNext)
+{
+    ThreadScope scope;
+    RunScope run;
+    const TileScene scenes[3] = {kScenes[0], kScenes[4], kScenes[1]};
+    std::vector<SceneTri> tris[3];
+    OwnedGrid expected[3] = {OwnedGrid(startSceneGrid(scenes[0])), OwnedGrid(startSceneGrid(scenes[1])),
+                             OwnedGrid(startSceneGrid(scenes[2]))};
+    for (int n = 0; n < 3; ++n) {
+        const TileScene& s = scenes[n];
+        tris[n] = randomTriangles(31u + n, n < 2 ? 5000 : 300, s.nx, s.ny, s.cell, s.x0, s.y0);
+        for (const SceneTri& t : tris[n]) ASSERT_EQ(GBUFFRasteriseTriangle(&t.a, &t.b, &t.c, expected[n]), KRT_OK);
+    }
+    // Adds the scene's triangle k, with a flush after every 2000 (the batch grows past its first size before).
+    const auto add = [&](GBuffTileRaster* raster, int n, size_t k) -> int {
+        if (k >= tris[n].size()) return KRT_OK;
+        const int status = GBUFFTileRasterAdd(raster, &tris[n][k].a, &tris[n][k].b, &tris[n][k].c);
+        return status == KRT_OK && k % 2000 == 1999 ? GBUFFTileRasterFlush(raster) : status;
+    };
+    for (int threads : tileThreadCounts()) {
+        useThreads(threads);
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        OwnedGrid g[3] = {OwnedGrid(startSceneGrid(scenes[0])), OwnedGrid(startSceneGrid(scenes[1])),
+                          OwnedGrid(startSceneGrid(scenes[2]))};
+        GBuffTileRaster* raster[3] = {};
+        ASSERT_EQ(GBUFFTileRasterCreate(g[0], &raster[0]), KRT_OK);
+        ASSERT_EQ(GBUFFTileRasterCreate(g[1], &raster[1]), KRT_OK);
+        for (size_t k = 0; k < tris[0].size() || k < tris[1].size(); ++k) {
+            ASSERT_EQ(add(raster[0], 0, k), KRT_OK);
+            ASSERT_EQ(add(raster[1], 1, k), KRT_OK);
+        }
+        ASSERT_EQ(GBUFFTileRasterFlush(raster[1]), KRT_OK);
+        GBUFFTileRasterFree(&raster[1]);
+        ASSERT_EQ(GBUFFTileRasterFlush(raster[0]), KRT_OK);
+        GBUFFTileRasterFree(&raster[0]);
+        ASSERT_EQ(GBUFFTileRasterCreate(g[2], &raster[2]), KRT_OK);
+        for (size_t k = 0; k < tris[2].size(); ++k) ASSERT_EQ(add(raster[2], 2, k), KRT_OK);
+        ASSERT_EQ(GBUFFTileRasterFlush(raster[2]), KRT_OK);
+        GBUFFTileRasterFree(&raster[2]);
+        for (int n = 0; n < 3; ++n)
+            EXPECT_TRUE(sameGridBits(g[n], expected[n]))
+                << scenes[n].name << ", " << firstDifference(g[n], expected[n]);
+    }
+}
+
 TEST(TileRaster, RefusesWhatOneTriangleRefuses)
 {
     OwnedGrid g(makeGrid(20, 20, 1.0));
