@@ -114,6 +114,15 @@ int CREWThreads()
 #endif
 }
 
+void CREWUseThreads(int threads)
+{
+#ifdef _OPENMP
+    omp_set_num_threads(std::max(1, threads));
+#else
+    (void)threads;
+#endif
+}
+
 int CREWHelpersFor(long work, long least)
 {
     const long threads = CREWThreads();

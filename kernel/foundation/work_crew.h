@@ -22,6 +22,10 @@ typedef void (*CrewPart)(void* context, int k);
 // Threads a pass may use, the caller included: OMP_NUM_THREADS when set, else every core (1 without threads).
 int CREWThreads();
 
+// Sets the threads the calling thread's passes may use, as OMP_NUM_THREADS does for a process: a thread started to
+// work beside another takes a share of that thread's count rather than every core.
+void CREWUseThreads(int threads);
+
 // The crew threads worth waking for a pass of `work` units when each thread
 // should have at least `least` of them: none for a pass a single thread does
 // in less time than a wake-up takes, at most CREWThreads() - 1.

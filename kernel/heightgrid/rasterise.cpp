@@ -12,6 +12,8 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "kernel/curves/seg_intersect.h"
@@ -575,6 +577,7 @@ struct BinItem {
 struct RasterWork {
     RasterTri* batch = nullptr;    // batchCapacity slots
     size_t batchCapacity = 0;      // kFirstBatch, doubling up to kBatchTriangles
+    size_t count = 0;              // triangles gathered
     std::vector<int> ranges;       // per gathered triangle: its strips and its tiles across them
     std::vector<int> partCounts;   // per part of the binning pass and bin: its entries, then its first entry
     std::vector<int> binStart;     // per bin, its first entry in binItems; one more entry at the end
@@ -587,10 +590,13 @@ struct RasterWork {
     ~RasterWork() { std::free(batch); }
 };
 
-// The working arrays a freed raster left; the largest are kept when two rasters are freed in turn.
+// The working arrays freed rasters left, the largest kept: a raster uses two while it writes a batch beside the
+// caller.
+constexpr size_t kSpareWorks = 2;
+
 struct SpareWork {
     std::mutex lock;
-    std::unique_ptr<RasterWork> work;
+    std::vector<std::unique_ptr<RasterWork>> works; // at most kSpareWorks, never null
 };
 
 SpareWork& spareWork()
@@ -606,7 +612,11 @@ std::unique_ptr<RasterWork> takeWork()
     SpareWork& spare = spareWork();
     {
         std::lock_guard<std::mutex> guard(spare.lock);
-        if (spare.work) return std::move(spare.work);
+        if (!spare.works.empty()) {
+            std::unique_ptr<RasterWork> kept = std::move(spare.works.back());
+            spare.works.pop_back();
+            return kept;
+        }
     }
     std::unique_ptr<RasterWork> work(new (std::nothrow) RasterWork);
     if (!work) return nullptr;
@@ -623,11 +633,33 @@ constexpr size_t kKeptBinItems = size_t{1} << 21;
 void keepWork(std::unique_ptr<RasterWork> work)
 {
     if (!work) return;
+    work->count = 0;
     if (work->binItems.capacity() > kKeptBinItems) std::vector<BinItem>().swap(work->binItems);
     SpareWork& spare = spareWork();
     std::lock_guard<std::mutex> guard(spare.lock);
-    if (!spare.work || spare.work->batchCapacity < work->batchCapacity) spare.work = std::move(work);
+    try {
+        if (spare.works.size() < kSpareWorks) {
+            spare.works.push_back(std::move(work));
+            return;
+        }
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    // The smallest kept gives way to a larger one.
+    const auto smallest = std::min_element(spare.works.begin(), spare.works.end(), [](const auto& a, const auto& b) {
+        return a->batchCapacity < b->batchCapacity;
+    });
+    if ((*smallest)->batchCapacity < work->batchCapacity) *smallest = std::move(work);
 }
+
+// A plateau asked for while a full batch is written beside the caller, written as asked once that batch is done. The
+// grid's flags change meanwhile (the next region's fill), so the block's are copied.
+struct PendingPlateau {
+    float h;
+    int32_t stamp;                // 0: not stamped
+    Window block;                 // within the grid
+    std::vector<uint8_t> outside; // per node of the block, column after column: 1 where it is outside
+};
 
 } // namespace
 
@@ -643,8 +675,11 @@ struct GBuffTileRaster {
     float* backup = nullptr;       // the heights of saved tiles as they were; node-indexed, made at first save; owned
     int32_t* plateauStamps = nullptr; // per node, the number of the last stamped plateau over it; owned
     int32_t plateaus = 0;             // plateaus stamped
-    size_t batchCount = 0;            // triangles gathered
-    std::unique_ptr<RasterWork> work; // never null
+    std::unique_ptr<RasterWork> work; // the batch being gathered; never null
+    std::unique_ptr<RasterWork> written; // the full batch being written beside the caller, else spare; may be null
+    std::thread writer;                  // joinable from the hand-off of `written` until it is waited for
+    int writerStatus = KRT_OK;           // what writing `written` gave; read once the writer is joined
+    std::vector<PendingPlateau> pending; // plateaus asked for while the writer ran, in turn
 };
 
 namespace {
@@ -741,22 +776,21 @@ void forEachStrip(const GBuffTileRaster* r, const RasterTri& tri, const int* ran
 
 // Bins every gathered triangle: each part of the batch prepares its triangles and counts its entries per bin, the
 // parts' counts become offsets, then each part writes its entries at its own offsets.
-int binTriangles(GBuffTileRaster* r)
+int binTriangles(GBuffTileRaster* r, RasterWork& w)
 {
     const int bins = r->tilesX + r->tilesY;
-    const int parts = static_cast<int>((static_cast<long>(r->batchCount) + kBinPart - 1) / kBinPart);
-    const int helpers = CREWHelpersFor(static_cast<long>(r->batchCount), kBinPart);
-    RasterWork& w = *r->work;
+    const int parts = static_cast<int>((static_cast<long>(w.count) + kBinPart - 1) / kBinPart);
+    const int helpers = CREWHelpersFor(static_cast<long>(w.count), kBinPart);
     try {
-        if (w.ranges.size() < r->batchCount * 4) w.ranges.resize(r->batchCount * 4);
+        if (w.ranges.size() < w.count * 4) w.ranges.resize(w.count * 4);
         w.partCounts.assign(static_cast<size_t>(parts) * bins, 0);
         w.binStart.assign(static_cast<size_t>(bins) + 1, 0);
         w.activeBins.reserve(static_cast<size_t>(bins));
     } catch (const std::bad_alloc&) {
         return KRT_ERR_NOMEM;
     }
-    const auto partTriangles = [r, &w](int part, auto&& each) {
-        const size_t end = std::min(r->batchCount, static_cast<size_t>(part + 1) * kBinPart);
+    const auto partTriangles = [&w](int part, auto&& each) {
+        const size_t end = std::min(w.count, static_cast<size_t>(part + 1) * kBinPart);
         for (size_t t = static_cast<size_t>(part) * kBinPart; t < end; ++t) each(t, &w.ranges[4 * t]);
     };
     CREWRunEach(parts, helpers, [&](int part) {
@@ -798,14 +832,13 @@ int binTriangles(GBuffTileRaster* r)
 
 // Scans the bin's triangles inside its strip, each within its run of tiles; the strip's tiles are saved before
 // their first change and their minima brought up to date after.
-void scanBin(GBuffTileRaster* r, int bin)
+void scanBin(GBuffTileRaster* r, const RasterWork& work, int bin)
 {
     const int axis = bin < r->tilesX ? 0 : 1;
     const int strip = axis == 0 ? bin : bin - r->tilesX;
     const int acrossNodes = axis == 0 ? r->grid->ny : r->grid->nx;
     const int k0 = strip * GBUFF_RASTER_TILE;
     const int k1 = std::min(k0 + GBUFF_RASTER_TILE, axis == 0 ? r->grid->nx : r->grid->ny) - 1;
-    const RasterWork& work = *r->work;
     int lowest = INT32_MAX;
     int highest = -1;
     for (int k = work.binStart[bin]; k < work.binStart[bin + 1]; ++k) {
@@ -834,24 +867,136 @@ constexpr long kTileChunk = 64; // tiles handed out at a time in the passes over
 int tileHelpers(const GBuff* grid) { return CREWHelpersFor(static_cast<long>(grid->nx) * grid->ny, kNodesPerThread); }
 
 // The nodes the bins' triangles may write, at most: their runs of tiles.
-int binHelpers(const GBuffTileRaster* r)
+int binHelpers(const RasterWork& work)
 {
     long nodes = 0;
-    const RasterWork& work = *r->work;
     for (int k = 0; k < work.binStart.back(); ++k)
         nodes += static_cast<long>(work.binItems[k].last - work.binItems[k].first + 1);
     return CREWHelpersFor(nodes * GBUFF_RASTER_TILE * GBUFF_RASTER_TILE, kNodesPerThread);
 }
 
 // Scans the bin unless an abort was asked for, now or by another strip; the abort flag is polled once per strip.
-void scanBinUnlessAborted(GBuffTileRaster* r, int bin, std::atomic<bool>* aborted)
+void scanBinUnlessAborted(GBuffTileRaster* r, const RasterWork& work, int bin, std::atomic<bool>* aborted)
 {
     if (aborted->load(std::memory_order_relaxed)) return;
     if (KRTIsAborted()) {
         aborted->store(true, std::memory_order_relaxed);
         return;
     }
-    scanBin(r, bin);
+    scanBin(r, work, bin);
+}
+
+// Writes the work's gathered triangles into the grid: binned, then the column strips and the row strips in turn.
+int writeBatch(GBuffTileRaster* r, RasterWork& work)
+{
+    if (work.count == 0) return KRT_OK;
+    int status = ensureBackup(r);
+    if (status == KRT_OK) status = binTriangles(r, work);
+    if (status != KRT_OK) {
+        work.count = 0;
+        return status;
+    }
+    const std::vector<int>& active = work.activeBins;
+    const auto split = std::partition_point(active.begin(), active.end(), [r](int bin) { return bin < r->tilesX; });
+    const int columnBins = static_cast<int>(split - active.begin());
+    const int allBins = static_cast<int>(active.size());
+    std::atomic<bool> aborted{false};
+    // Column strips first, then row strips (the two sets share nodes): the second pass starts when the first is done.
+    const int helpers = binHelpers(work);
+    CREWForEach(columnBins, helpers, 1, [&](long k) { scanBinUnlessAborted(r, work, active[k], &aborted); });
+    CREWForEach(allBins - columnBins, helpers, 1,
+                [&](long k) { scanBinUnlessAborted(r, work, active[columnBins + k], &aborted); });
+    work.count = 0;
+    return aborted.load() ? KRT_ERR_ABORTED : KRT_OK;
+}
+
+int ensureStamps(GBuffTileRaster* r)
+{
+    if (!r->plateauStamps) {
+        const size_t nodes = static_cast<size_t>(r->grid->nx) * r->grid->ny;
+        r->plateauStamps = static_cast<int32_t*>(LargeBlockAlloc(nodes * sizeof(int32_t), true));
+    }
+    return r->plateauStamps ? KRT_OK : KRT_ERR_NOMEM;
+}
+
+// Sets the nodes of the block (within the grid) that outside(i, j) does not leave to h, stamped with `stamp` unless 0.
+// The block's tiles, column of tiles after column of tiles (tile (ti, tj) is ti * tilesY + tj), are each written
+// whole, as when every tile of the columns is visited.
+template <typename Outside>
+void writePlateau(GBuffTileRaster* r, float h, int32_t stamp, const Window& block, Outside&& outside)
+{
+    GBuff* grid = r->grid;
+    const int ti0 = block.i0 / GBUFF_RASTER_TILE, tj0 = block.j0 / GBUFF_RASTER_TILE;
+    const int down = block.j1 / GBUFF_RASTER_TILE - tj0 + 1;
+    const int tiles = (block.i1 / GBUFF_RASTER_TILE - ti0 + 1) * down;
+    const int helpers =
+        CREWHelpersFor(static_cast<long>(tiles) * GBUFF_RASTER_TILE * GBUFF_RASTER_TILE, kNodesPerThread);
+    CREWForEach(tiles, helpers, kTileChunk, [&](long at) {
+        const int tile = (ti0 + static_cast<int>(at) / down) * r->tilesY + tj0 + static_cast<int>(at) % down;
+        const Window w = tileWindow(r, tile);
+        bool changed = false;
+        for (int i = w.i0; i <= w.i1; ++i)
+            for (int j = w.j0; j <= w.j1; ++j) {
+                if (outside(i, j)) continue;
+                if (!changed) saveTile(r, tile);
+                changed = true;
+                const int n = GBUFFNodeOffset(grid, i, j);
+                grid->heights[n] = h;
+                if (stamp) r->plateauStamps[n] = stamp;
+            }
+        if (changed) r->tileMin[tile] = windowMin(grid, w);
+    });
+}
+
+// Waits for the batch written beside the caller, if one is, then writes the plateaus asked for meanwhile; what the
+// batch's writing gave (the plateaus are dropped when it failed).
+int finishWriting(GBuffTileRaster* r)
+{
+    if (!r->writer.joinable()) return KRT_OK;
+    r->writer.join();
+    int status = r->writerStatus;
+    if (status == KRT_OK) status = ensureBackup(r);
+    for (const PendingPlateau& p : r->pending) {
+        if (status == KRT_OK && p.stamp) status = ensureStamps(r);
+        if (status != KRT_OK) break;
+        const Window& b = p.block;
+        const int down = b.j1 - b.j0 + 1;
+        // The block's tiles reach beyond it, where the caller had every node outside.
+        writePlateau(r, p.h, p.stamp, b, [&p, &b, down](int i, int j) {
+            return i < b.i0 || i > b.i1 || j < b.j0 || j > b.j1 ||
+                   p.outside[static_cast<size_t>(i - b.i0) * down + (j - b.j0)] != 0;
+        });
+    }
+    r->pending.clear();
+    return status;
+}
+
+// Writes the full batch that is being gathered. With threads to spare it is handed to a thread of its own, which
+// writes it with the caller's threads but one while the caller gathers the next batch; without, it is written here.
+int handOff(GBuffTileRaster* r)
+{
+    int status = finishWriting(r);
+    if (status == KRT_OK) status = ensureBackup(r);
+    if (status != KRT_OK) {
+        r->work->count = 0;
+        return status;
+    }
+    // An abort asked for by now is seen here, as by a batch written at once.
+    const int threads = CREWThreads();
+    if (threads < 2 || KRTIsAborted()) return writeBatch(r, *r->work);
+    if (!r->written) r->written = takeWork();
+    if (!r->written) return writeBatch(r, *r->work);
+    std::swap(r->work, r->written);
+    try {
+        r->writer = std::thread([r, threads] {
+            CREWUseThreads(threads - 1);
+            r->writerStatus = writeBatch(r, *r->written);
+        });
+    } catch (const std::system_error&) {
+        std::swap(r->work, r->written);
+        return writeBatch(r, *r->work);
+    }
+    return KRT_OK;
 }
 
 } // namespace
@@ -885,9 +1030,11 @@ int GBUFFTileRasterCreate(GBuff* grid, GBuffTileRaster** out)
 void GBUFFTileRasterFree(GBuffTileRaster** raster)
 {
     if (!raster || !*raster) return;
+    if ((*raster)->writer.joinable()) (*raster)->writer.join();
     LargeBlockRelease((*raster)->backup);
     LargeBlockRelease((*raster)->plateauStamps);
     keepWork(std::move((*raster)->work));
+    keepWork(std::move((*raster)->written));
     delete *raster;
     *raster = nullptr;
 }
@@ -897,47 +1044,34 @@ int GBUFFTileRasterAdd(GBuffTileRaster* raster, const Point3* p, const Point3* q
     if (!raster || !p || !q || !r || !Finite(p) || !Finite(q) || !Finite(r)) return KRT_ERR_ARG;
     // Its axis, extent and bound are worked out when the batch is binned, by several threads.
     const RasterTri tri{{*p, *q, *r}, 0.0, 0.0, 0.0f, 0, raster->plateaus};
-    RasterWork& work = *raster->work;
-    if (raster->batchCount == work.batchCapacity) {
+    if (raster->work->count == raster->work->batchCapacity) {
+        RasterWork& work = *raster->work;
         if (work.batchCapacity >= kBatchTriangles) {
-            const int status = GBUFFTileRasterFlush(raster);
+            const int status = handOff(raster);
             if (status != KRT_OK) return status;
         } else {
             auto* grown = static_cast<RasterTri*>(RNODEAllocLarge(sizeof(RasterTri) * work.batchCapacity * 2));
             if (!grown) return KRT_ERR_NOMEM;
-            std::copy(work.batch, work.batch + raster->batchCount, grown);
+            std::copy(work.batch, work.batch + work.count, grown);
             std::free(work.batch);
             work.batch = grown;
             work.batchCapacity *= 2;
         }
     }
-    work.batch[raster->batchCount++] = tri;
+    RasterWork& work = *raster->work; // another one after a hand-off
+    work.batch[work.count++] = tri;
     return KRT_OK;
 }
 
 int GBUFFTileRasterFlush(GBuffTileRaster* raster)
 {
     if (!raster) return KRT_ERR_ARG;
-    if (raster->batchCount == 0) return KRT_OK;
-    int status = ensureBackup(raster);
-    if (status == KRT_OK) status = binTriangles(raster);
+    const int status = finishWriting(raster);
     if (status != KRT_OK) {
-        raster->batchCount = 0;
+        raster->work->count = 0;
         return status;
     }
-    const std::vector<int>& active = raster->work->activeBins;
-    const auto split =
-        std::partition_point(active.begin(), active.end(), [raster](int bin) { return bin < raster->tilesX; });
-    const int columnBins = static_cast<int>(split - active.begin());
-    const int allBins = static_cast<int>(active.size());
-    std::atomic<bool> aborted{false};
-    // Column strips first, then row strips (the two sets share nodes): the second pass starts when the first is done.
-    const int helpers = binHelpers(raster);
-    CREWForEach(columnBins, helpers, 1, [&](long k) { scanBinUnlessAborted(raster, active[k], &aborted); });
-    CREWForEach(allBins - columnBins, helpers, 1,
-                [&](long k) { scanBinUnlessAborted(raster, active[columnBins + k], &aborted); });
-    raster->batchCount = 0;
-    return aborted.load() ? KRT_ERR_ABORTED : KRT_OK;
+    return writeBatch(raster, *raster->work);
 }
 
 int GBUFFTileRasterFlatten(GBuffTileRaster* raster, float h)
@@ -960,49 +1094,44 @@ int GBUFFTileRasterFlattenBlock(GBuffTileRaster* raster, float h, int first, int
     // that a picture of many small regions is written in a few large flushes rather than one per region. With none
     // gathered the plateau needs no stamps: every triangle gathered later writes over it.
     if (KRTIsAborted()) return KRT_ERR_ABORTED;
-    int status = ensureBackup(raster);
-    const bool stamped = raster->batchCount > 0;
-    if (status == KRT_OK && stamped && !raster->plateauStamps) {
-        const size_t nodes = static_cast<size_t>(grid->nx) * grid->ny;
-        raster->plateauStamps = static_cast<int32_t*>(LargeBlockAlloc(nodes * sizeof(int32_t), true));
-        if (!raster->plateauStamps) status = KRT_ERR_NOMEM;
+    const bool stamped = raster->work->count > 0;
+    const bool later = raster->writer.joinable(); // written once the batch written beside is done
+    if (!later) {
+        int status = ensureBackup(raster);
+        if (status == KRT_OK && stamped) status = ensureStamps(raster);
+        if (status != KRT_OK) return status;
     }
-    if (status != KRT_OK) return status;
     const int32_t stamp = stamped ? ++raster->plateaus : 0;
-    first = std::max(first, 0);
-    last = std::min(last, grid->nx - 1);
-    low = std::max(low, 0);
-    high = std::min(high, grid->ny - 1);
-    if (last < first || high < low) return KRT_OK;
-    // The tiles of the block, column of tiles after column of tiles: tile (ti, tj) is ti * tilesY + tj. Each tile
-    // is written whole, its flags deciding, as when every tile of the columns is visited.
-    const int ti0 = first / GBUFF_RASTER_TILE, tj0 = low / GBUFF_RASTER_TILE;
-    const int down = high / GBUFF_RASTER_TILE - tj0 + 1;
-    const int tiles = (last / GBUFF_RASTER_TILE - ti0 + 1) * down;
-    const int helpers =
-        CREWHelpersFor(static_cast<long>(tiles) * GBUFF_RASTER_TILE * GBUFF_RASTER_TILE, kNodesPerThread);
-    CREWForEach(tiles, helpers, kTileChunk, [&](long at) {
-        const int tile = (ti0 + static_cast<int>(at) / down) * raster->tilesY + tj0 + static_cast<int>(at) % down;
-        const Window w = tileWindow(raster, tile);
-        bool changed = false;
-        for (int i = w.i0; i <= w.i1; ++i)
-            for (int j = w.j0; j <= w.j1; ++j) {
-                const int n = GBUFFNodeOffset(grid, i, j);
-                if (grid->flags[n] & GBUFF_OUTSIDE) continue;
-                if (!changed) saveTile(raster, tile);
-                changed = true;
-                grid->heights[n] = h;
-                if (stamped) raster->plateauStamps[n] = stamp;
-            }
-        if (changed) raster->tileMin[tile] = windowMin(grid, w);
-    });
+    const Window block{std::max(first, 0), std::min(last, grid->nx - 1), std::max(low, 0),
+                       std::min(high, grid->ny - 1)};
+    if (block.i1 < block.i0 || block.j1 < block.j0) return KRT_OK;
+    if (!later) {
+        writePlateau(raster, h, stamp, block,
+                     [grid](int i, int j) { return (grid->flags[GBUFFNodeOffset(grid, i, j)] & GBUFF_OUTSIDE) != 0; });
+        return KRT_OK;
+    }
+    try {
+        PendingPlateau p{h, stamp, block, {}};
+        const int down = block.j1 - block.j0 + 1;
+        p.outside.resize(static_cast<size_t>(block.i1 - block.i0 + 1) * down);
+        for (int i = block.i0; i <= block.i1; ++i)
+            for (int j = block.j0; j <= block.j1; ++j)
+                p.outside[static_cast<size_t>(i - block.i0) * down + (j - block.j0)] =
+                    (grid->flags[GBUFFNodeOffset(grid, i, j)] & GBUFF_OUTSIDE) != 0;
+        raster->pending.push_back(std::move(p));
+    } catch (const std::bad_alloc&) {
+        return KRT_ERR_NOMEM;
+    }
     return KRT_OK;
 }
 
 int GBUFFTileRasterRestore(GBuffTileRaster* raster)
 {
     if (!raster) return KRT_ERR_ARG;
-    raster->batchCount = 0;
+    // A batch being written beside is finished first: its tiles are saved by then, and it writes nothing after.
+    if (raster->writer.joinable()) raster->writer.join();
+    raster->pending.clear();
+    raster->work->count = 0;
     const int tiles = raster->tilesX * raster->tilesY;
     GBuff* grid = raster->grid;
     CREWForEach(tiles, tileHelpers(grid), kTileChunk, [&](long at) {

@@ -18,7 +18,10 @@
 // put the grid back as it was. A plateau (flatten) is written at once and
 // stamps its nodes, which the triangles gathered before it then leave alone:
 // the sweep of many small regions, a plateau and its rim after another, runs
-// in a few large flushes, not one per region.
+// in a few large flushes, not one per region. With more than one thread, a
+// full batch is written by a thread of its own while the caller gathers the
+// next; a plateau asked for meanwhile is written once that batch is done,
+// with the grid's flags as they were when it was asked for.
 
 #include "kernel/foundation/types.h"
 #include "kernel/heightgrid/gbuff.h"
@@ -39,20 +42,21 @@ int GBUFFScanTriangle(const Point3* const triangle[3], const Point3* start, cons
 // ---- Tile raster ----
 // *out = a new tile raster over the grid (borrowed; only the raster changes its heights until freed); 0, KRT_ERR_ARG (no heights or nodes), KRT_ERR_NOMEM.
 int GBUFFTileRasterCreate(GBuff* grid, GBuffTileRaster** out);
-// Frees the raster and nulls the pointer; triangles not flushed are dropped, the grid keeps its heights.
+// Frees the raster and nulls the pointer, after any batch being written; triangles not flushed and plateaus not yet written are dropped, the grid keeps its heights.
 void GBUFFTileRasterFree(GBuffTileRaster** raster);
-// Gathers triangle p, q, r, flushing when the batch is full; 0, KRT_ERR_ARG (null or non-finite input) or the flush's status.
+// Gathers triangle p, q, r; a full batch is written (beside the caller with threads to spare, after the one written before is done); 0, KRT_ERR_ARG (null or non-finite input), or the status of writing the batch before or this one.
 int GBUFFTileRasterAdd(GBuffTileRaster* raster, const Point3* p, const Point3* q, const Point3* r);
-// Writes every gathered triangle into the grid, strips of tiles in parallel, polling the abort flag per strip; 0, KRT_ERR_ABORTED (the batch is dropped part written), KRT_ERR_NOMEM.
+// Writes every gathered triangle and plateau asked for into the grid, strips of tiles in parallel, polling the abort flag per strip; 0, KRT_ERR_ABORTED (the batch is dropped part written), KRT_ERR_NOMEM.
 int GBUFFTileRasterFlush(GBuffTileRaster* raster);
-// Sets every node without GBUFF_OUTSIDE (the grid needs flag words) to height h at once, the heights as if every
-// triangle gathered before had been flushed first: those triangles leave the plateau's nodes alone; 0, KRT_ERR_ARG
-// (no flags), KRT_ERR_ABORTED (the abort flag, nothing written), KRT_ERR_NOMEM.
+// Sets every node without GBUFF_OUTSIDE (the grid needs flag words) to height h, at once or, while a full batch is
+// written beside the caller, once it is done; the heights as if every triangle gathered before had been flushed first:
+// those triangles leave the plateau's nodes alone; 0, KRT_ERR_ARG (no flags), KRT_ERR_ABORTED (the abort flag, nothing
+// written), KRT_ERR_NOMEM.
 int GBUFFTileRasterFlatten(GBuffTileRaster* raster, float h);
 // The same for the nodes of columns first..last only (clamped to the grid): the caller has every other node outside.
 int GBUFFTileRasterFlattenColumns(GBuffTileRaster* raster, float h, int first, int last);
 // The same for the nodes of columns first..last and rows low..high only (clamped to the grid), so that a small
 // region costs its own box, not whole columns: the caller has every other node outside.
 int GBUFFTileRasterFlattenBlock(GBuffTileRaster* raster, float h, int first, int last, int low, int high);
-// Puts back the heights every changed tile had when the raster was made; drops the batch; 0.
+// Puts back the heights every changed tile had when the raster was made, after any batch being written; drops the batch and the plateaus not yet written; 0.
 int GBUFFTileRasterRestore(GBuffTileRaster* raster);

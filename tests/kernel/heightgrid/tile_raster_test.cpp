@@ -221,6 +221,115 @@ TEST(TileRaster, PlateausAmongGatheredTrianglesGiveTheHeightsOfWritesInTurn)
     }
 }
 
+// Small triangles over the scene's grid, many more than one batch holds.
+std::vector<SceneTri> smallTriangles(unsigned seed, int count, const TileScene& s)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    std::vector<SceneTri> tris;
+    for (int k = 0; k < count; ++k) {
+        const double cx = s.x0 + (s.nx - 1) * s.cell * u(rng), cy = s.y0 + (s.ny - 1) * s.cell * u(rng);
+        const auto corner = [&] {
+            return Point3{cx + 3.0 * s.cell * (u(rng) - 0.5), cy + 3.0 * s.cell * (u(rng) - 0.5), -1.0 + 3.0 * u(rng)};
+        };
+        tris.push_back({corner(), corner(), corner()});
+    }
+    return tris;
+}
+
+// On more cores than one, a full batch is written beside the caller while the next is gathered, and a plateau asked
+// for meanwhile is written once that batch is done, with the flags the caller had when it asked: here they change
+// right after each plateau. Plateaus before the first full batch, while a batch is written and twice while the same
+// one is, over overlapping blocks: the heights of every triangle and plateau written in turn.
+TEST(TileRaster, PlateausWhileAFullBatchIsWrittenGiveTheHeightsOfWritesInTurn)
+{
+    ThreadScope scope;
+    RunScope run;
+    const TileScene& s = kScenes[0];
+    const std::vector<SceneTri> tris = smallTriangles(404u, 150000, s);
+    const size_t kAfter[] = {30000, 70000, 100000, 140000}; // the first full batch is handed on at 65 536
+    const float kLevels[] = {0.4f, 1.3f, -0.1f, 0.9f};
+    const GBuffNodeBox blocks[] = {{0, 40, 5, 30}, {20, 70, 0, 40}, {10, 50, 20, 52}, {30, 60, 10, 45}};
+    const auto markBlock = [](GBuff* g, const GBuffNodeBox& b) {
+        for (int n = 0; n < g->nx * g->ny; ++n) {
+            const int i = n / g->ny, j = n % g->ny;
+            const bool in = i >= b.first && i <= b.last && j >= b.low && j <= b.high && (i * 5 + j) % 3 != 0;
+            g->flags[n] = in ? 0u : static_cast<uint32_t>(GBUFF_OUTSIDE);
+        }
+    };
+    const auto plateauAfter = [&](size_t k) {
+        for (int p = 0; p < 4; ++p)
+            if (k + 1 == kAfter[p]) return p;
+        return -1;
+    };
+    OwnedGrid inTurn(startSceneGrid(s));
+    ASSERT_EQ(GBUFFAllocFlags(inTurn), KRT_OK);
+    for (size_t k = 0; k < tris.size(); ++k) {
+        ASSERT_EQ(GBUFFRasteriseTriangle(&tris[k].a, &tris[k].b, &tris[k].c, inTurn), KRT_OK);
+        const int p = plateauAfter(k);
+        if (p < 0) continue;
+        markBlock(inTurn, blocks[p]);
+        for (int n = 0; n < s.nx * s.ny; ++n)
+            if (!(inTurn->flags[n] & GBUFF_OUTSIDE)) inTurn->heights[n] = kLevels[p];
+    }
+    for (int threads : tileThreadCounts()) {
+        useThreads(threads);
+        OwnedGrid g(startSceneGrid(s));
+        ASSERT_EQ(GBUFFAllocFlags(g), KRT_OK);
+        GBuffTileRaster* raster = nullptr;
+        ASSERT_EQ(GBUFFTileRasterCreate(g, &raster), KRT_OK);
+        int status = KRT_OK;
+        for (size_t k = 0; k < tris.size() && status == KRT_OK; ++k) {
+            status = GBUFFTileRasterAdd(raster, &tris[k].a, &tris[k].b, &tris[k].c);
+            const int p = plateauAfter(k);
+            if (status != KRT_OK || p < 0) continue;
+            markBlock(g, blocks[p]);
+            const GBuffNodeBox& b = blocks[p];
+            status = GBUFFTileRasterFlattenBlock(raster, kLevels[p], b.first, b.last, b.low, b.high);
+            markBlock(g, blocks[(p + 1) % 4]); // as the next region's fill changes them
+        }
+        if (status == KRT_OK) status = GBUFFTileRasterFlush(raster);
+        GBUFFTileRasterFree(&raster);
+        ASSERT_EQ(status, KRT_OK);
+        EXPECT_TRUE(sameGridBits(g, inTurn)) << threads << " threads, " << firstDifference(g, inTurn);
+    }
+}
+
+// An abort asked for while a full batch is written beside the caller is seen by the next hand-on or flush at the
+// latest, and a restore then gives back the grid as it was, whether or not the batch being written saw it.
+TEST(TileRaster, AnAbortWhileAFullBatchIsWrittenEndsInTheGridAsItWas)
+{
+    ThreadScope scope;
+    RunScope run;
+    const TileScene& s = kScenes[0];
+    const std::vector<SceneTri> tris = smallTriangles(405u, 140000, s);
+    OwnedGrid before(startSceneGrid(s));
+    for (int threads : tileThreadCounts()) {
+        useThreads(threads);
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        OwnedGrid g(startSceneGrid(s));
+        GBuffTileRaster* raster = nullptr;
+        ASSERT_EQ(GBUFFTileRasterCreate(g, &raster), KRT_OK);
+        int status = KRT_OK;
+        for (size_t k = 0; k < tris.size() && status == KRT_OK; ++k) {
+            status = GBUFFTileRasterAdd(raster, &tris[k].a, &tris[k].b, &tris[k].c);
+            // A first batch written, so that the restore has something to undo; the next full one is handed on at
+            // 95 536, and the abort comes while it may still be written.
+            if (status == KRT_OK && k == 30000) status = GBUFFTileRasterFlush(raster);
+            if (k == 30000) {
+                EXPECT_FALSE(sameGridBits(g, before)) << "the first batch wrote nothing";
+            }
+            if (k == 100000) KRTRequestAbort();
+        }
+        if (status == KRT_OK) status = GBUFFTileRasterFlush(raster);
+        EXPECT_EQ(status, KRT_ERR_ABORTED);
+        EXPECT_EQ(GBUFFTileRasterRestore(raster), KRT_OK);
+        GBUFFTileRasterFree(&raster);
+        KRTResetRunState();
+        EXPECT_TRUE(sameGridBits(g, before)) << firstDifference(g, before);
+    }
+}
+
 // A raster's backup and plateau stamps are as large as its grid and come back to the process's kept blocks when it
 // is freed. The next raster on a grid as large gets them again: they must hold nothing of the first one's (stale
 // stamps would make its triangles leave nodes alone; a stale backup would be restored).
