@@ -153,6 +153,55 @@ TEST(TileRaster, GivesTheHeightsOfTrianglesWrittenOneByOne)
     }
 }
 
+namespace {
+
+// Inside the block about three nodes of four, the rest outside, as a fill leaves them.
+void markBlock(GBuff* g, const GBuffNodeBox& b)
+{
+    for (int n = 0; n < g->nx * g->ny; ++n) {
+        const int i = n / g->ny, j = n % g->ny;
+        const bool in = i >= b.first && i <= b.last && j >= b.low && j <= b.high && (i * 7 + j * 3) % 4 != 0;
+        g->flags[n] = in ? 0u : static_cast<uint32_t>(GBUFF_OUTSIDE);
+    }
+}
+
+// Triangles with plateaus among them: plateau p, at levels[p] over blocks[p], follows the first after[p] triangles.
+struct PlateauPlan {
+    std::vector<SceneTri> tris;
+    std::vector<size_t> after;
+    std::vector<float> levels;
+    std::vector<GBuffNodeBox> blocks;
+
+    // The plateau that follows triangle k, else -1.
+    int plateauAfter(size_t k) const
+    {
+        for (size_t p = 0; p < after.size(); ++p)
+            if (k + 1 == after[p]) return static_cast<int>(p);
+        return -1;
+    }
+};
+
+// The scene's grid, with flag words, after every triangle and plateau of the plan written in turn; null when a write
+// fails.
+GBuff* writtenInTurn(const TileScene& s, const PlateauPlan& plan)
+{
+    GBuff* g = startSceneGrid(s);
+    bool ok = GBUFFAllocFlags(g) == KRT_OK;
+    for (size_t k = 0; ok && k < plan.tris.size(); ++k) {
+        const SceneTri& t = plan.tris[k];
+        ok = GBUFFRasteriseTriangle(&t.a, &t.b, &t.c, g) == KRT_OK;
+        const int p = plan.plateauAfter(k);
+        if (p < 0) continue;
+        markBlock(g, plan.blocks[p]);
+        for (int n = 0; n < s.nx * s.ny; ++n)
+            if (!(g->flags[n] & GBUFF_OUTSIDE)) g->heights[n] = plan.levels[p];
+    }
+    if (!ok) GBUFFFree(&g);
+    return g;
+}
+
+} // namespace
+
 // Plateaus written between gathered triangles, without a flush: the triangles gathered before a plateau leave its
 // nodes alone, those gathered after raise them, as when every triangle and plateau is written in turn. The plateaus'
 // blocks overlap, so that a node is overwritten twice with triangles gathered between, and reach the grid's edges.
@@ -160,42 +209,23 @@ TEST(TileRaster, PlateausAmongGatheredTrianglesGiveTheHeightsOfWritesInTurn)
 {
     ThreadScope scope;
     RunScope run;
-    const float kLevels[] = {0.3f, 1.1f, -0.2f, 0.7f};
     for (const TileScene& s : kScenes) {
         SCOPED_TRACE(s.name);
-        const std::vector<SceneTri> tris = randomTriangles(31u + s.ny, s.triangles, s.nx, s.ny, s.cell, s.x0, s.y0);
+        PlateauPlan plan;
+        plan.tris = randomTriangles(31u + s.ny, s.triangles, s.nx, s.ny, s.cell, s.x0, s.y0);
+        plan.levels = {0.3f, 1.1f, -0.2f, 0.7f};
         // Plateau k follows triangle tris.size() * (k + 1) / 5 over a block of about half the grid each way.
         std::mt19937 rng(5u + s.nx);
-        std::vector<GBuffNodeBox> blocks;
         for (int k = 0; k < 4; ++k) {
             std::uniform_int_distribution<int> ui(0, s.nx - 1), uj(0, s.ny - 1);
             const int i0 = k == 0 ? 0 : ui(rng) / 2, j0 = k == 1 ? 0 : uj(rng) / 2;
-            blocks.push_back({i0, k == 2 ? s.nx - 1 : std::min(s.nx - 1, i0 + s.nx / 2), j0,
-                              k == 3 ? s.ny - 1 : std::min(s.ny - 1, j0 + s.ny / 2)});
+            plan.blocks.push_back({i0, k == 2 ? s.nx - 1 : std::min(s.nx - 1, i0 + s.nx / 2), j0,
+                                   k == 3 ? s.ny - 1 : std::min(s.ny - 1, j0 + s.ny / 2)});
+            plan.after.push_back(plan.tris.size() * (k + 1) / 5);
         }
-        // Inside a block: about three nodes of four, the rest outside, as a fill leaves them.
-        const auto markBlock = [](GBuff* g, const GBuffNodeBox& b) {
-            for (int n = 0; n < g->nx * g->ny; ++n) {
-                const int i = n / g->ny, j = n % g->ny;
-                const bool in = i >= b.first && i <= b.last && j >= b.low && j <= b.high && (i * 7 + j * 3) % 4 != 0;
-                g->flags[n] = in ? 0u : static_cast<uint32_t>(GBUFF_OUTSIDE);
-            }
-        };
-        const auto plateauAfter = [&](size_t k) {
-            for (size_t p = 0; p < blocks.size(); ++p)
-                if (k + 1 == tris.size() * (p + 1) / 5) return static_cast<int>(p);
-            return -1;
-        };
-        OwnedGrid inTurn(startSceneGrid(s));
-        ASSERT_EQ(GBUFFAllocFlags(inTurn), KRT_OK);
-        for (size_t k = 0; k < tris.size(); ++k) {
-            ASSERT_EQ(GBUFFRasteriseTriangle(&tris[k].a, &tris[k].b, &tris[k].c, inTurn), KRT_OK);
-            const int p = plateauAfter(k);
-            if (p < 0) continue;
-            markBlock(inTurn, blocks[p]);
-            for (int n = 0; n < s.nx * s.ny; ++n)
-                if (!(inTurn->flags[n] & GBUFF_OUTSIDE)) inTurn->heights[n] = kLevels[p];
-        }
+        const std::vector<SceneTri>& tris = plan.tris;
+        OwnedGrid inTurn(writtenInTurn(s, plan));
+        ASSERT_NE(inTurn.grid, nullptr);
         for (int threads : tileThreadCounts()) {
             useThreads(threads);
             OwnedGrid g(startSceneGrid(s));
@@ -205,13 +235,13 @@ TEST(TileRaster, PlateausAmongGatheredTrianglesGiveTheHeightsOfWritesInTurn)
             int status = KRT_OK;
             for (size_t k = 0; k < tris.size() && status == KRT_OK; ++k) {
                 status = GBUFFTileRasterAdd(raster, &tris[k].a, &tris[k].b, &tris[k].c);
-                const int p = plateauAfter(k);
+                const int p = plan.plateauAfter(k);
                 if (status != KRT_OK || p < 0) continue;
                 // A flush before the third plateau: it finds nothing gathered, over nodes the second one stamped.
                 if (p == 2 && (status = GBUFFTileRasterFlush(raster)) != KRT_OK) continue;
-                markBlock(g, blocks[p]);
-                const GBuffNodeBox& b = blocks[p];
-                status = GBUFFTileRasterFlattenBlock(raster, kLevels[p], b.first, b.last, b.low, b.high);
+                markBlock(g, plan.blocks[p]);
+                const GBuffNodeBox& b = plan.blocks[p];
+                status = GBUFFTileRasterFlattenBlock(raster, plan.levels[p], b.first, b.last, b.low, b.high);
             }
             if (status == KRT_OK) status = GBUFFTileRasterFlush(raster);
             GBUFFTileRasterFree(&raster);
@@ -246,32 +276,14 @@ TEST(TileRaster, PlateausWhileAFullBatchIsWrittenGiveTheHeightsOfWritesInTurn)
     ThreadScope scope;
     RunScope run;
     const TileScene& s = kScenes[0];
-    const std::vector<SceneTri> tris = smallTriangles(404u, 150000, s);
-    const size_t kAfter[] = {30000, 70000, 100000, 140000}; // the first full batch is handed on at 65 536
-    const float kLevels[] = {0.4f, 1.3f, -0.1f, 0.9f};
-    const GBuffNodeBox blocks[] = {{0, 40, 5, 30}, {20, 70, 0, 40}, {10, 50, 20, 52}, {30, 60, 10, 45}};
-    const auto markBlock = [](GBuff* g, const GBuffNodeBox& b) {
-        for (int n = 0; n < g->nx * g->ny; ++n) {
-            const int i = n / g->ny, j = n % g->ny;
-            const bool in = i >= b.first && i <= b.last && j >= b.low && j <= b.high && (i * 5 + j) % 3 != 0;
-            g->flags[n] = in ? 0u : static_cast<uint32_t>(GBUFF_OUTSIDE);
-        }
-    };
-    const auto plateauAfter = [&](size_t k) {
-        for (int p = 0; p < 4; ++p)
-            if (k + 1 == kAfter[p]) return p;
-        return -1;
-    };
-    OwnedGrid inTurn(startSceneGrid(s));
-    ASSERT_EQ(GBUFFAllocFlags(inTurn), KRT_OK);
-    for (size_t k = 0; k < tris.size(); ++k) {
-        ASSERT_EQ(GBUFFRasteriseTriangle(&tris[k].a, &tris[k].b, &tris[k].c, inTurn), KRT_OK);
-        const int p = plateauAfter(k);
-        if (p < 0) continue;
-        markBlock(inTurn, blocks[p]);
-        for (int n = 0; n < s.nx * s.ny; ++n)
-            if (!(inTurn->flags[n] & GBUFF_OUTSIDE)) inTurn->heights[n] = kLevels[p];
-    }
+    // The first full batch is handed on at 65 536, the next at 131 072.
+    const PlateauPlan plan{smallTriangles(404u, 150000, s),
+                           {30000, 70000, 100000, 140000},
+                           {0.4f, 1.3f, -0.1f, 0.9f},
+                           {{0, 40, 5, 30}, {20, 70, 0, 40}, {10, 50, 20, 52}, {30, 60, 10, 45}}};
+    const std::vector<SceneTri>& tris = plan.tris;
+    OwnedGrid inTurn(writtenInTurn(s, plan));
+    ASSERT_NE(inTurn.grid, nullptr);
     for (int threads : tileThreadCounts()) {
         useThreads(threads);
         OwnedGrid g(startSceneGrid(s));
@@ -281,12 +293,12 @@ TEST(TileRaster, PlateausWhileAFullBatchIsWrittenGiveTheHeightsOfWritesInTurn)
         int status = KRT_OK;
         for (size_t k = 0; k < tris.size() && status == KRT_OK; ++k) {
             status = GBUFFTileRasterAdd(raster, &tris[k].a, &tris[k].b, &tris[k].c);
-            const int p = plateauAfter(k);
+            const int p = plan.plateauAfter(k);
             if (status != KRT_OK || p < 0) continue;
-            markBlock(g, blocks[p]);
-            const GBuffNodeBox& b = blocks[p];
-            status = GBUFFTileRasterFlattenBlock(raster, kLevels[p], b.first, b.last, b.low, b.high);
-            markBlock(g, blocks[(p + 1) % 4]); // as the next region's fill changes them
+            markBlock(g, plan.blocks[p]);
+            const GBuffNodeBox& b = plan.blocks[p];
+            status = GBUFFTileRasterFlattenBlock(raster, plan.levels[p], b.first, b.last, b.low, b.high);
+            markBlock(g, plan.blocks[(p + 1) % 4]); // as the next region's fill changes them
         }
         if (status == KRT_OK) status = GBUFFTileRasterFlush(raster);
         GBUFFTileRasterFree(&raster);
