@@ -132,19 +132,28 @@ int CREWHelpersFor(long work, long least)
 
 namespace {
 
-// Offers the job to the crew; false when there is none or another call has it.
-bool offer(const std::shared_ptr<Job>& job)
+// Offers the job to the crew, grown to at least `threads` threads first; false when there is none or another call
+// has it.
+bool offer(const std::shared_ptr<Job>& job, int threads)
 {
     Crew& c = crew();
     {
         std::lock_guard<std::mutex> hold(c.lock);
-        grow(c, job->helpers);
+        grow(c, std::max(threads, job->helpers));
         if (c.offered || c.threads == 0) return false;
         c.offered = job;
         ++c.generation;
     }
     c.wake.notify_all();
     return true;
+}
+
+// Takes the job off offer, unless another has taken its place (a task beside the caller withdraws itself when taken).
+void withdraw(const std::shared_ptr<Job>& job)
+{
+    Crew& c = crew();
+    std::lock_guard<std::mutex> hold(c.lock);
+    if (c.offered == job) c.offered.reset();
 }
 
 // Waits until the job's parts are all done, then withdraws it. A short spin
@@ -156,9 +165,7 @@ void finish(const std::shared_ptr<Job>& job)
     for (int spins = 0; spins < kSpins && job->done.load(std::memory_order_acquire) < job->parts; ++spins) spinPause();
     for (int done; (done = job->done.load(std::memory_order_acquire)) < job->parts;)
         job->done.wait(done, std::memory_order_acquire);
-    Crew& c = crew();
-    std::lock_guard<std::mutex> hold(c.lock);
-    c.offered.reset();
+    withdraw(job);
 }
 
 std::shared_ptr<Job> makeJob(int parts, int helpers, void* context, CrewPart part)
@@ -179,7 +186,7 @@ bool CREWRunBeside(void* context, CrewPart part)
     std::shared_ptr<Job> job = makeJob(2, 1, context, part);
     if (!job) return false;
     job->next.store(1, std::memory_order_relaxed); // part 0 is the caller's alone
-    if (!offer(job)) return false;
+    if (!offer(job, 0)) return false;
     part(context, 0);
     partDone(*job);
     finish(job);
@@ -196,10 +203,43 @@ void CREWRun(int parts, int helpers, void* context, CrewPart part)
     // would otherwise find every part taken by a crew thread that woke at once.
     job->next.store(1, std::memory_order_relaxed);
     // While another call has the crew (or there is none), this pass is done here.
-    if (!offer(job)) return alone(parts, context, part);
+    if (!offer(job, 0)) return alone(parts, context, part);
     part(context, 0);
     job->done.fetch_add(1, std::memory_order_release);
     workOn(*job);
     // Only parts already claimed are left: wait for those, not for the threads that never came.
     finish(job);
+}
+
+struct CrewTask {
+    std::shared_ptr<Job> job; // one part: the task
+    void* context;
+    CrewPart task;
+    int threads;
+};
+
+CrewTask* CREWStartBeside(void* context, CrewPart task, int threads)
+{
+    CrewTask* made = new (std::nothrow) CrewTask{nullptr, context, task, threads};
+    if (!made) return nullptr;
+    made->job = makeJob(1, 1, made, [](void* self, int) {
+        CrewTask* t = static_cast<CrewTask*>(self);
+        // Taken: the crew is free again, so that the task's own passes can have it.
+        withdraw(t->job);
+        CREWUseThreads(t->threads);
+        t->task(t->context, 0);
+    });
+    // The crew grown for the task's passes too: the thread that takes the task is busy with it.
+    if (!made->job || !offer(made->job, threads)) {
+        delete made;
+        return nullptr;
+    }
+    return made;
+}
+
+void CREWWaitBeside(CrewTask* task)
+{
+    if (!task) return;
+    finish(task->job);
+    delete task;
 }

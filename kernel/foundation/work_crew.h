@@ -42,6 +42,19 @@ void CREWRun(int parts, int helpers, void* context, CrewPart part);
 // (none could be started, or another call has the crew).
 bool CREWRunBeside(void* context, CrewPart part);
 
+// ---- Work beside the caller ----
+// A task run on a crew thread while its caller goes on; made by CREWStartBeside.
+struct CrewTask;
+
+// Starts task(context, 0) on a crew thread and returns at once; the task's own passes may use `threads` threads
+// (see CREWUseThreads). Once a crew thread has taken the task, the crew is free again for other calls, the task's
+// passes among them. Null, with nothing started, when no crew thread can be had (none could be started, or another
+// call has the crew). A task started must be waited for with CREWWaitBeside.
+CrewTask* CREWStartBeside(void* context, CrewPart task, int threads);
+
+// Returns once the task has run, and frees it; null does nothing.
+void CREWWaitBeside(CrewTask* task);
+
 // CREWRun with any callable f(k).
 template <typename F>
 void CREWRunEach(int parts, int helpers, F&& f)

@@ -12,8 +12,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "kernel/curves/seg_intersect.h"
@@ -677,8 +675,8 @@ struct GBuffTileRaster {
     int32_t plateaus = 0;             // plateaus stamped
     std::unique_ptr<RasterWork> work; // the batch being gathered; never null
     std::unique_ptr<RasterWork> written; // the full batch being written beside the caller, else spare; may be null
-    std::thread writer;                  // joinable from the hand-off of `written` until it is waited for
-    int writerStatus = KRT_OK;           // what writing `written` gave; read once the writer is joined
+    CrewTask* writer = nullptr;          // writes `written` beside the caller, from its hand-off until waited for
+    int writerStatus = KRT_OK;           // what writing `written` gave; read once the writer is waited for
     std::vector<PendingPlateau> pending; // plateaus asked for while the writer ran, in turn
 };
 
@@ -950,10 +948,17 @@ void writePlateau(GBuffTileRaster* r, float h, int32_t stamp, const Window& bloc
 
 // Waits for the batch written beside the caller, if one is, then writes the plateaus asked for meanwhile; what the
 // batch's writing gave (the plateaus are dropped when it failed).
+// The batch written beside the caller, if one is, done.
+void awaitWriter(GBuffTileRaster* r)
+{
+    CREWWaitBeside(r->writer);
+    r->writer = nullptr;
+}
+
 int finishWriting(GBuffTileRaster* r)
 {
-    if (!r->writer.joinable()) return KRT_OK;
-    r->writer.join();
+    if (!r->writer) return KRT_OK;
+    awaitWriter(r);
     int status = r->writerStatus;
     if (status == KRT_OK) status = ensureBackup(r);
     for (const PendingPlateau& p : r->pending) {
@@ -971,8 +976,8 @@ int finishWriting(GBuffTileRaster* r)
     return status;
 }
 
-// Writes the full batch that is being gathered. With threads to spare it is handed to a thread of its own, which
-// writes it with the caller's threads but one while the caller gathers the next batch; without, it is written here.
+// Writes the full batch that is being gathered. With threads to spare it is handed to a crew thread, which writes it
+// with the caller's threads but one while the caller gathers the next batch; without, it is written here.
 int handOff(GBuffTileRaster* r)
 {
     int status = finishWriting(r);
@@ -987,16 +992,16 @@ int handOff(GBuffTileRaster* r)
     if (!r->written) r->written = takeWork();
     if (!r->written) return writeBatch(r, *r->work);
     std::swap(r->work, r->written);
-    try {
-        r->writer = std::thread([r, threads] {
-            CREWUseThreads(threads - 1);
-            r->writerStatus = writeBatch(r, *r->written);
-        });
-    } catch (const std::system_error&) {
-        std::swap(r->work, r->written);
-        return writeBatch(r, *r->work);
-    }
-    return KRT_OK;
+    r->writer = CREWStartBeside(
+        r,
+        [](void* raster, int) {
+            GBuffTileRaster* self = static_cast<GBuffTileRaster*>(raster);
+            self->writerStatus = writeBatch(self, *self->written);
+        },
+        threads - 1);
+    if (r->writer) return KRT_OK;
+    std::swap(r->work, r->written);
+    return writeBatch(r, *r->work);
 }
 
 } // namespace
@@ -1030,7 +1035,7 @@ int GBUFFTileRasterCreate(GBuff* grid, GBuffTileRaster** out)
 void GBUFFTileRasterFree(GBuffTileRaster** raster)
 {
     if (!raster || !*raster) return;
-    if ((*raster)->writer.joinable()) (*raster)->writer.join();
+    awaitWriter(*raster);
     LargeBlockRelease((*raster)->backup);
     LargeBlockRelease((*raster)->plateauStamps);
     keepWork(std::move((*raster)->work));
@@ -1095,7 +1100,7 @@ int GBUFFTileRasterFlattenBlock(GBuffTileRaster* raster, float h, int first, int
     // gathered the plateau needs no stamps: every triangle gathered later writes over it.
     if (KRTIsAborted()) return KRT_ERR_ABORTED;
     const bool stamped = raster->work->count > 0;
-    const bool later = raster->writer.joinable(); // written once the batch written beside is done
+    const bool later = raster->writer != nullptr; // written once the batch written beside is done
     if (!later) {
         int status = ensureBackup(raster);
         if (status == KRT_OK && stamped) status = ensureStamps(raster);
@@ -1129,7 +1134,7 @@ int GBUFFTileRasterRestore(GBuffTileRaster* raster)
 {
     if (!raster) return KRT_ERR_ARG;
     // A batch being written beside is finished first: its tiles are saved by then, and it writes nothing after.
-    if (raster->writer.joinable()) raster->writer.join();
+    awaitWriter(raster);
     raster->pending.clear();
     raster->work->count = 0;
     const int tiles = raster->tilesX * raster->tilesY;

@@ -159,4 +159,92 @@ TEST(WorkCrew, BesideDoesNothingWhileAnotherCallHasTheCrew)
     EXPECT_EQ(calls.load(), 2);
 }
 
+TEST(WorkCrew, StartBesideRunsTheTaskWhileTheCallerGoesOn)
+{
+    // The task waits for a flag the caller raises only after the start has returned: run before returning, it would
+    // time out. Back-to-back tasks also check that waiting frees each and that none runs twice.
+    const std::thread::id caller = std::this_thread::get_id();
+    struct Task {
+        std::atomic<bool> goOn{false};
+        std::atomic<int> calls{0};
+        bool sawCaller = false;
+        std::thread::id ranOn;
+    };
+    for (int call = 0; call < 100; ++call) {
+        Task task;
+        CrewTask* started = CREWStartBeside(
+            &task,
+            [](void* context, int) {
+                Task* t = static_cast<Task*>(context);
+                t->calls.fetch_add(1);
+                t->ranOn = std::this_thread::get_id();
+                t->sawCaller = awaitFlag(t->goOn);
+            },
+            2);
+        ASSERT_NE(started, nullptr) << "call " << call;
+        task.goOn = true;
+        CREWWaitBeside(started);
+        ASSERT_EQ(task.calls.load(), 1) << "call " << call;
+        ASSERT_TRUE(task.sawCaller) << "call " << call;
+        ASSERT_NE(task.ranOn, caller) << "call " << call;
+    }
+}
+
+TEST(WorkCrew, ATaskBesideHasTheCrewForItsOwnPasses)
+{
+    // Inside the task its passes may use the threads it was given, and the crew is free for them: its first part
+    // waits for a part taken by another thread, which a pass done alone never has.
+    struct Task {
+        int threads = 0;
+        std::vector<int> calls = std::vector<int>(40, 0);
+        std::atomic<bool> helped{false};
+        bool sawHelp = false;
+    } task;
+    CrewTask* started = CREWStartBeside(
+        &task,
+        [](void* context, int) {
+            Task* t = static_cast<Task*>(context);
+            t->threads = CREWThreads();
+            const std::thread::id self = std::this_thread::get_id();
+            CREWRunEach(40, 2, [t, self](int k) {
+                ++t->calls[static_cast<size_t>(k)];
+                if (std::this_thread::get_id() != self) t->helped = true;
+                if (k == 0) t->sawHelp = awaitFlag(t->helped);
+            });
+        },
+        3);
+    ASSERT_NE(started, nullptr);
+    CREWWaitBeside(started);
+#ifdef _OPENMP
+    EXPECT_EQ(task.threads, 3);
+#endif
+    EXPECT_EQ(task.calls, std::vector<int>(40, 1));
+    EXPECT_TRUE(task.sawHelp);
+}
+
+TEST(WorkCrew, StartBesideStartsNothingWhileAnotherCallHasTheCrew)
+{
+    std::atomic<bool> holding{false}, release{false};
+    std::thread holder([&] {
+        CREWRunEach(2, 1, [&](int k) {
+            if (k != 0) return;
+            holding = true;
+            awaitFlag(release);
+        });
+    });
+    ASSERT_TRUE(awaitFlag(holding));
+    std::atomic<int> calls{0};
+    const auto count = [](void* context, int) { static_cast<std::atomic<int>*>(context)->fetch_add(1); };
+    CrewTask* refused = CREWStartBeside(&calls, count, 2);
+    release = true;
+    holder.join();
+    EXPECT_EQ(refused, nullptr);
+    CREWWaitBeside(refused);
+    EXPECT_EQ(calls.load(), 0);
+    CrewTask* started = CREWStartBeside(&calls, count, 2);
+    EXPECT_NE(started, nullptr);
+    CREWWaitBeside(started);
+    EXPECT_EQ(calls.load(), 1);
+}
+
 } // namespace
