@@ -19,7 +19,7 @@
 // stamps its nodes, which the triangles gathered before it then leave alone:
 // the sweep of many small regions, a plateau and its rim after another, runs
 // in a few large flushes, not one per region. With more than one thread, a
-// full batch is written by a thread of its own while the caller gathers the
+// full batch is written on a crew thread while the caller gathers the
 // next; a plateau asked for meanwhile is written once that batch is done,
 // with the grid's flags as they were when it was asked for.
 
