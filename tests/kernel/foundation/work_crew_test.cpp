@@ -137,21 +137,43 @@ TEST(WorkCrew, BesideRunsBothPartsAtOnceOnTheirOwnThreads)
     }
 }
 
+// Has the crew, from another thread, with a pass whose caller's part waits until released.
+class CrewHeld {
+public:
+    CrewHeld()
+        : holder_([this] {
+              CREWRunEach(2, 1, [this](int k) {
+                  if (k != 0) return;
+                  holding_ = true;
+                  awaitFlag(release_);
+              });
+          })
+    {
+    }
+    CrewHeld(const CrewHeld&) = delete;
+    CrewHeld& operator=(const CrewHeld&) = delete;
+    ~CrewHeld() { release(); }
+
+    // True once the pass has the crew.
+    bool held() const { return awaitFlag(holding_); }
+    void release()
+    {
+        release_ = true;
+        if (holder_.joinable()) holder_.join();
+    }
+
+private:
+    std::atomic<bool> holding_{false}, release_{false};
+    std::thread holder_; // last: started once the flags are made
+};
+
 TEST(WorkCrew, BesideDoesNothingWhileAnotherCallHasTheCrew)
 {
-    std::atomic<bool> holding{false}, release{false};
-    std::thread holder([&] {
-        CREWRunEach(2, 1, [&](int k) {
-            if (k != 0) return;
-            holding = true;
-            awaitFlag(release);
-        });
-    });
-    ASSERT_TRUE(awaitFlag(holding));
+    CrewHeld crewHeld;
+    ASSERT_TRUE(crewHeld.held());
     std::atomic<int> calls{0};
     const bool ran = CREWRunBesideEach([&](int) { calls.fetch_add(1); });
-    release = true;
-    holder.join();
+    crewHeld.release();
     EXPECT_FALSE(ran);
     EXPECT_EQ(calls.load(), 0);
     // Once the crew is free again, it is had.
@@ -224,20 +246,12 @@ TEST(WorkCrew, ATaskBesideHasTheCrewForItsOwnPasses)
 
 TEST(WorkCrew, StartBesideStartsNothingWhileAnotherCallHasTheCrew)
 {
-    std::atomic<bool> holding{false}, release{false};
-    std::thread holder([&] {
-        CREWRunEach(2, 1, [&](int k) {
-            if (k != 0) return;
-            holding = true;
-            awaitFlag(release);
-        });
-    });
-    ASSERT_TRUE(awaitFlag(holding));
+    CrewHeld crewHeld;
+    ASSERT_TRUE(crewHeld.held());
     std::atomic<int> calls{0};
     const auto count = [](void* context, int) { static_cast<std::atomic<int>*>(context)->fetch_add(1); };
     CrewTask* refused = CREWStartBeside(&calls, count, 2);
-    release = true;
-    holder.join();
+    crewHeld.release();
     EXPECT_EQ(refused, nullptr);
     CREWWaitBeside(refused);
     EXPECT_EQ(calls.load(), 0);

@@ -200,6 +200,29 @@ GBuff* writtenInTurn(const TileScene& s, const PlateauPlan& plan)
     return g;
 }
 
+// The plan's triangles through a tile raster over g (with flag words), each plateau's block marked and the plateau
+// written after its triangle; before(raster, p) runs first (a status other than KRT_OK stops the run) and after(p)
+// once it is asked for. The run's status.
+int rasterisePlan(GBuff* g, const PlateauPlan& plan, const std::function<int(GBuffTileRaster*, int)>& before,
+                  const std::function<void(int)>& after)
+{
+    GBuffTileRaster* raster = nullptr;
+    int status = GBUFFTileRasterCreate(g, &raster);
+    for (size_t k = 0; k < plan.tris.size() && status == KRT_OK; ++k) {
+        const SceneTri& t = plan.tris[k];
+        status = GBUFFTileRasterAdd(raster, &t.a, &t.b, &t.c);
+        const int p = plan.plateauAfter(k);
+        if (status != KRT_OK || p < 0 || (status = before(raster, p)) != KRT_OK) continue;
+        markBlock(g, plan.blocks[p]);
+        const GBuffNodeBox& b = plan.blocks[p];
+        status = GBUFFTileRasterFlattenBlock(raster, plan.levels[p], b.first, b.last, b.low, b.high);
+        after(p);
+    }
+    if (status == KRT_OK) status = GBUFFTileRasterFlush(raster);
+    GBUFFTileRasterFree(&raster);
+    return status;
+}
+
 } // namespace
 
 // Plateaus written between gathered triangles, without a flush: the triangles gathered before a plateau leave its
@@ -223,29 +246,17 @@ TEST(TileRaster, PlateausAmongGatheredTrianglesGiveTheHeightsOfWritesInTurn)
                                    k == 3 ? s.ny - 1 : std::min(s.ny - 1, j0 + s.ny / 2)});
             plan.after.push_back(plan.tris.size() * (k + 1) / 5);
         }
-        const std::vector<SceneTri>& tris = plan.tris;
         OwnedGrid inTurn(writtenInTurn(s, plan));
         ASSERT_NE(inTurn.grid, nullptr);
         for (int threads : tileThreadCounts()) {
             useThreads(threads);
             OwnedGrid g(startSceneGrid(s));
             ASSERT_EQ(GBUFFAllocFlags(g), KRT_OK);
-            GBuffTileRaster* raster = nullptr;
-            ASSERT_EQ(GBUFFTileRasterCreate(g, &raster), KRT_OK);
-            int status = KRT_OK;
-            for (size_t k = 0; k < tris.size() && status == KRT_OK; ++k) {
-                status = GBUFFTileRasterAdd(raster, &tris[k].a, &tris[k].b, &tris[k].c);
-                const int p = plan.plateauAfter(k);
-                if (status != KRT_OK || p < 0) continue;
-                // A flush before the third plateau: it finds nothing gathered, over nodes the second one stamped.
-                if (p == 2 && (status = GBUFFTileRasterFlush(raster)) != KRT_OK) continue;
-                markBlock(g, plan.blocks[p]);
-                const GBuffNodeBox& b = plan.blocks[p];
-                status = GBUFFTileRasterFlattenBlock(raster, plan.levels[p], b.first, b.last, b.low, b.high);
-            }
-            if (status == KRT_OK) status = GBUFFTileRasterFlush(raster);
-            GBUFFTileRasterFree(&raster);
-            ASSERT_EQ(status, KRT_OK);
+            // A flush before the third plateau: it finds nothing gathered, over nodes the second one stamped.
+            const auto flushBeforeThird = [](GBuffTileRaster* raster, int p) {
+                return p == 2 ? GBUFFTileRasterFlush(raster) : KRT_OK;
+            };
+            ASSERT_EQ(rasterisePlan(g, plan, flushBeforeThird, [](int) {}), KRT_OK);
             EXPECT_TRUE(sameGridBits(g, inTurn)) << threads << " threads, " << firstDifference(g, inTurn);
         }
     }
@@ -281,28 +292,16 @@ TEST(TileRaster, PlateausWhileAFullBatchIsWrittenGiveTheHeightsOfWritesInTurn)
                            {30000, 70000, 100000, 140000},
                            {0.4f, 1.3f, -0.1f, 0.9f},
                            {{0, 40, 5, 30}, {20, 70, 0, 40}, {10, 50, 20, 52}, {30, 60, 10, 45}}};
-    const std::vector<SceneTri>& tris = plan.tris;
     OwnedGrid inTurn(writtenInTurn(s, plan));
     ASSERT_NE(inTurn.grid, nullptr);
     for (int threads : tileThreadCounts()) {
         useThreads(threads);
         OwnedGrid g(startSceneGrid(s));
         ASSERT_EQ(GBUFFAllocFlags(g), KRT_OK);
-        GBuffTileRaster* raster = nullptr;
-        ASSERT_EQ(GBUFFTileRasterCreate(g, &raster), KRT_OK);
-        int status = KRT_OK;
-        for (size_t k = 0; k < tris.size() && status == KRT_OK; ++k) {
-            status = GBUFFTileRasterAdd(raster, &tris[k].a, &tris[k].b, &tris[k].c);
-            const int p = plan.plateauAfter(k);
-            if (status != KRT_OK || p < 0) continue;
-            markBlock(g, plan.blocks[p]);
-            const GBuffNodeBox& b = plan.blocks[p];
-            status = GBUFFTileRasterFlattenBlock(raster, plan.levels[p], b.first, b.last, b.low, b.high);
-            markBlock(g, plan.blocks[(p + 1) % 4]); // as the next region's fill changes them
-        }
-        if (status == KRT_OK) status = GBUFFTileRasterFlush(raster);
-        GBUFFTileRasterFree(&raster);
-        ASSERT_EQ(status, KRT_OK);
+        const auto nothing = [](GBuffTileRaster*, int) { return static_cast<int>(KRT_OK); };
+        // The flags change after each plateau, as the next region's fill changes them.
+        const auto markNext = [&](int p) { markBlock(g, plan.blocks[(p + 1) % 4]); };
+        ASSERT_EQ(rasterisePlan(g, plan, nothing, markNext), KRT_OK);
         EXPECT_TRUE(sameGridBits(g, inTurn)) << threads << " threads, " << firstDifference(g, inTurn);
     }
 }
