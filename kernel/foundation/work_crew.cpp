@@ -114,15 +114,6 @@ int CREWThreads()
 #endif
 }
 
-void CREWUseThreads(int threads)
-{
-#ifdef _OPENMP
-    omp_set_num_threads(std::max(1, threads));
-#else
-    (void)threads;
-#endif
-}
-
 int CREWHelpersFor(long work, long least)
 {
     const long threads = CREWThreads();
@@ -211,6 +202,20 @@ void CREWRun(int parts, int helpers, void* context, CrewPart part)
     finish(job);
 }
 
+namespace {
+
+// Sets the threads the calling thread's passes may use, as OMP_NUM_THREADS does for a process.
+void useThreads(int threads)
+{
+#ifdef _OPENMP
+    omp_set_num_threads(std::max(1, threads));
+#else
+    (void)threads;
+#endif
+}
+
+} // namespace
+
 struct CrewTask {
     std::shared_ptr<Job> job; // one part: the task
     void* context;
@@ -226,7 +231,7 @@ CrewTask* CREWStartBeside(void* context, CrewPart task, int threads)
         CrewTask* t = static_cast<CrewTask*>(self);
         // Taken: the crew is free again, so that the task's own passes can have it.
         withdraw(t->job);
-        CREWUseThreads(t->threads);
+        useThreads(t->threads);
         t->task(t->context, 0);
     });
     // The crew grown for the task's passes too: the thread that takes the task is busy with it.

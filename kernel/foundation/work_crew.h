@@ -22,10 +22,6 @@ typedef void (*CrewPart)(void* context, int k);
 // Threads a pass may use, the caller included: OMP_NUM_THREADS when set, else every core (1 without threads).
 int CREWThreads();
 
-// Sets the threads the calling thread's passes may use, as OMP_NUM_THREADS does for a process: a thread started to
-// work beside another takes a share of that thread's count rather than every core.
-void CREWUseThreads(int threads);
-
 // The crew threads worth waking for a pass of `work` units when each thread
 // should have at least `least` of them: none for a pass a single thread does
 // in less time than a wake-up takes, at most CREWThreads() - 1.
@@ -46,8 +42,8 @@ bool CREWRunBeside(void* context, CrewPart part);
 // A task run on a crew thread while its caller goes on; made by CREWStartBeside.
 struct CrewTask;
 
-// Starts task(context, 0) on a crew thread and returns at once; the task's own passes may use `threads` threads
-// (see CREWUseThreads). Once a crew thread has taken the task, the crew is free again for other calls, the task's
+// Starts task(context, 0) on a crew thread and returns at once; the task's own passes may use `threads` threads (as
+// OMP_NUM_THREADS would set for it alone), not every core. Once a crew thread has taken the task, the crew is free again for other calls, the task's
 // passes among them. Null, with nothing started, when no crew thread can be had (none could be started, or another
 // call has the crew). A task started must be waited for with CREWWaitBeside.
 CrewTask* CREWStartBeside(void* context, CrewPart task, int threads);

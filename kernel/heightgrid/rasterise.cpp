@@ -594,7 +594,7 @@ constexpr size_t kSpareWorks = 2;
 
 struct SpareWork {
     std::mutex lock;
-    std::vector<std::unique_ptr<RasterWork>> works; // at most kSpareWorks, never null
+    std::unique_ptr<RasterWork> works[kSpareWorks]; // null where none is kept
 };
 
 SpareWork& spareWork()
@@ -610,11 +610,8 @@ std::unique_ptr<RasterWork> takeWork()
     SpareWork& spare = spareWork();
     {
         std::lock_guard<std::mutex> guard(spare.lock);
-        if (!spare.works.empty()) {
-            std::unique_ptr<RasterWork> kept = std::move(spare.works.back());
-            spare.works.pop_back();
-            return kept;
-        }
+        for (std::unique_ptr<RasterWork>& kept : spare.works)
+            if (kept) return std::move(kept);
     }
     std::unique_ptr<RasterWork> work(new (std::nothrow) RasterWork);
     if (!work) return nullptr;
@@ -635,19 +632,11 @@ void keepWork(std::unique_ptr<RasterWork> work)
     if (work->binItems.capacity() > kKeptBinItems) std::vector<BinItem>().swap(work->binItems);
     SpareWork& spare = spareWork();
     std::lock_guard<std::mutex> guard(spare.lock);
-    try {
-        if (spare.works.size() < kSpareWorks) {
-            spare.works.push_back(std::move(work));
-            return;
-        }
-    } catch (const std::bad_alloc&) {
-        return;
-    }
-    // The smallest kept gives way to a larger one.
-    const auto smallest = std::min_element(spare.works.begin(), spare.works.end(), [](const auto& a, const auto& b) {
-        return a->batchCapacity < b->batchCapacity;
-    });
-    if ((*smallest)->batchCapacity < work->batchCapacity) *smallest = std::move(work);
+    // An empty slot, else the smallest kept gives way to a larger one.
+    std::unique_ptr<RasterWork>* slot = &spare.works[0];
+    for (std::unique_ptr<RasterWork>& kept : spare.works)
+        if (!kept || (*slot && kept->batchCapacity < (*slot)->batchCapacity)) slot = &kept;
+    if (!*slot || (*slot)->batchCapacity < work->batchCapacity) *slot = std::move(work);
 }
 
 // A plateau asked for while a full batch is written beside the caller, written as asked once that batch is done. The
@@ -946,8 +935,6 @@ void writePlateau(GBuffTileRaster* r, float h, int32_t stamp, const Window& bloc
     });
 }
 
-// Waits for the batch written beside the caller, if one is, then writes the plateaus asked for meanwhile; what the
-// batch's writing gave (the plateaus are dropped when it failed).
 // The batch written beside the caller, if one is, done.
 void awaitWriter(GBuffTileRaster* r)
 {
@@ -955,12 +942,14 @@ void awaitWriter(GBuffTileRaster* r)
     r->writer = nullptr;
 }
 
+// Waits for the batch written beside the caller, if one is, then writes the plateaus asked for meanwhile (the batch's
+// writing made the backup they save their tiles in); what the batch's writing gave (the plateaus are dropped when it
+// failed).
 int finishWriting(GBuffTileRaster* r)
 {
     if (!r->writer) return KRT_OK;
     awaitWriter(r);
     int status = r->writerStatus;
-    if (status == KRT_OK) status = ensureBackup(r);
     for (const PendingPlateau& p : r->pending) {
         if (status == KRT_OK && p.stamp) status = ensureStamps(r);
         if (status != KRT_OK) break;
@@ -980,8 +969,7 @@ int finishWriting(GBuffTileRaster* r)
 // with the caller's threads but one while the caller gathers the next batch; without, it is written here.
 int handOff(GBuffTileRaster* r)
 {
-    int status = finishWriting(r);
-    if (status == KRT_OK) status = ensureBackup(r);
+    const int status = finishWriting(r);
     if (status != KRT_OK) {
         r->work->count = 0;
         return status;
