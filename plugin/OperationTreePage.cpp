@@ -167,15 +167,20 @@ int COperationTreePage::RecomputeLoaded()
 {
     CROpman* manager = Manager();
     HTREEITEM item = FindRootItem();
+    // Once the user aborts, the operations not computed yet stay as read.
+    bool aborted = false;
     while (item != nullptr) {
         Rop* op = OperationOf(item);
         if (op == nullptr) {
             item = tree.GetNextVisibleItem(item);
             continue;
         }
-        if (RecomputesHere(*op) && manager != nullptr) {
+        // Left by an Abort, or waiting for a project that could not be computed: marked as read still.
+        bool leftAsRead = aborted;
+        if (!aborted && RecomputesHere(*op) && manager != nullptr) {
+            leftAsRead = !manager->HasComputedProject(op);
             Rop* computed = op;
-            manager->RegenerateOperation(&computed);
+            if (!leftAsRead) aborted = leftAsRead = manager->RunWithProgress(&computed) == KRT_ERR_ABORTED;
             if (computed == nullptr) {
                 // The manager freed it: the walk goes on with what followed the item and its branch.
                 HTREEITEM next = NextAfterBranch(item);
@@ -183,12 +188,15 @@ int COperationTreePage::RecomputeLoaded()
                 item = next;
                 continue;
             }
-            // Its image first: an item still marked as read is no operation item to the Vectors page, whose
-            // selection would then leave the recomputed operation not current.
-            tree.SetItemImage(item, op->type, op->type);
-            tree.SelectItem(item);
+            if (!leftAsRead) {
+                // Its image first: an item still marked as read is no operation item to the Vectors page, whose
+                // selection would then leave the recomputed operation not current.
+                tree.SetItemImage(item, op->type, op->type);
+                tree.SelectItem(item);
+            }
         }
-        tree.SetItemImage(item, op->type, op->type);
+        const int image = leftAsRead ? ImageFor(*op) : op->type;
+        tree.SetItemImage(item, image, image);
         item = tree.GetNextVisibleItem(item);
     }
     return 1;
