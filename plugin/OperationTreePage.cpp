@@ -175,12 +175,12 @@ int COperationTreePage::RecomputeLoaded()
             item = tree.GetNextVisibleItem(item);
             continue;
         }
-        // Left by an Abort, or waiting for a project that could not be computed: marked as read still.
+        // Left by an Abort, refused (too large for the machine, say) or waiting for a project that could not be
+        // computed: marked as read still.
         bool leftAsRead = aborted;
         if (!aborted && RecomputesHere(*op) && manager != nullptr) {
-            leftAsRead = !manager->HasComputedProject(op);
             Rop* computed = op;
-            if (!leftAsRead) aborted = leftAsRead = manager->RunWithProgress(&computed) == KRT_ERR_ABORTED;
+            if (manager->HasComputedProject(op)) aborted = manager->RunWithProgress(&computed) == KRT_ERR_ABORTED;
             if (computed == nullptr) {
                 // The manager freed it: the walk goes on with what followed the item and its branch.
                 HTREEITEM next = NextAfterBranch(item);
@@ -188,6 +188,7 @@ int COperationTreePage::RecomputeLoaded()
                 item = next;
                 continue;
             }
+            leftAsRead = op->computed == 0;
             if (!leftAsRead) {
                 // Its image first: an item still marked as read is no operation item to the Vectors page, whose
                 // selection would then leave the recomputed operation not current.
