@@ -602,7 +602,7 @@ TEST_F(DocumentHost, PuffsMadeAndCutInALongSessionTakeNoMoreMemory)
     // The first cycles fill caches and free some again; from the twentieth on, a cycle holds what it keeps.
     constexpr int warmUp = 20, measured = 80;
     for (int n = 1; n <= warmUp + measured; ++n)
-        script += cycle + (n == warmUp || n == warmUp + measured ? "DocProbe heap\n" : "");
+        script += cycle + (n == warmUp || n == warmUp + measured ? "DocProbe heap\nDocProbe doc\n" : "");
     const HostRun run = BoundedHost(script + "DocProbe ops\n",
                                     "export ASAN_OPTIONS=\"$ASAN_OPTIONS:quarantine_size_mb=0\"; exec timeout 180 ");
     ASSERT_EQ(run.code, 0) << run.out;
@@ -612,7 +612,11 @@ TEST_F(DocumentHost, PuffsMadeAndCutInALongSessionTakeNoMoreMemory)
     const auto field = [](const std::string& line, const std::string& name) {
         return std::stoll(line.substr(line.find(name) + name.size()));
     };
-    // Two phantom boxes a cycle kept until New made 0.9 KB a cycle.
+    // Two phantom boxes a cycle kept until New made 0.9 KB a cycle: the document's table holds as many objects
+    // after the long session as after the first cycles.
+    const std::vector<std::string> tables = Starting(run, "doc: ");
+    ASSERT_EQ(tables.size(), 2u) << run.out;
+    EXPECT_EQ(tables[1], tables[0]);
     EXPECT_LT(field(heap[1], "heap: ") - field(heap[0], "heap: "), measured * 256) << heap[0] << "\n" << heap[1];
     EXPECT_LT(field(heap[1], "resident: ") - field(heap[0], "resident: "), 5ll << 20) << heap[0] << "\n" << heap[1];
 }

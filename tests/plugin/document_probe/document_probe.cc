@@ -17,6 +17,8 @@
 //   DocProbe regen 0|1             the regenerate-on-load setting
 //   DocProbe share N               the memory share setting, in percent of the machine's memory
 //   DocProbe cut NAME              the Projects tree's Cut on the item NAME, made the caret, as its menu gives it
+//   DocProbe doc                   "doc: objects N deleted D undo U": the document's table, its deleted objects
+//                                  and its undo records
 //   DocProbe heap                  "heap: B resident: R": the bytes the process holds allocated now (the
 //                                  sanitizer's count of live allocations when it runs under one, whose
 //                                  quarantine would hide frees from the resident size; else the C library's),
@@ -257,7 +259,7 @@ CRhinoCommand::result DocProbe(const ScriptLine& line, CRhinoDoc&, std::wstring*
         Print("heap: " + std::to_string(HeldBytes()) + " resident: " + std::to_string(ResidentBytes()));
         return CRhinoCommand::success;
     }
-    *reason = L"DocProbe hints|ops|grids|tree|icons|regen 0|1|share N|cut NAME|heap";
+    *reason = L"DocProbe hints|ops|grids|tree|icons|regen 0|1|share N|cut NAME|doc|heap";
     return CRhinoCommand::failure;
 }
 
