@@ -23,8 +23,10 @@ uintptr_t ValueOf(const void* handle) { return reinterpret_cast<uintptr_t>(handl
 bool SystemColour(int index, COLORREF* colour)
 {
     switch (index) {
+    case COLOR_SCROLLBAR: *colour = RGB(200, 200, 200); return true;
     case COLOR_ACTIVECAPTION: *colour = RGB(153, 180, 209); return true;
     case COLOR_WINDOW: *colour = RGB(255, 255, 255); return true;
+    case COLOR_WINDOWFRAME: *colour = RGB(0, 0, 0); return true;
     case COLOR_WINDOWTEXT: *colour = RGB(0, 0, 0); return true;
     case COLOR_CAPTIONTEXT: *colour = RGB(0, 0, 0); return true;
     case COLOR_HIGHLIGHT: *colour = RGB(0, 120, 215); return true;
@@ -162,12 +164,13 @@ void Deselect(Gdi& gdi, Context& context)
         bitmap->bitmap->selectedInto = 0;
 }
 
-uintptr_t NewContext(Gdi& gdi, HWND window, bool memory)
+uintptr_t NewContext(Gdi& gdi, HWND window, bool memory, bool whole = false)
 {
     Object object;
     object.kind = Kind::context;
     object.context.window = window;
     object.context.memory = memory;
+    object.context.whole = whole;
     const uintptr_t handle = gdi.Add(std::move(object));
     Select(gdi, handle, gdi.stock.at(BLACK_PEN));
     Select(gdi, handle, gdi.stock.at(WHITE_BRUSH));
@@ -414,6 +417,7 @@ const LOGFONTW& FontOf(Gdi& gdi, const Context& context)
 bool ClientSizeOf(HDC dc, SIZE* client)
 {
     HWND window = nullptr;
+    bool whole = false;
     {
         Gdi& gdi = State();
         std::lock_guard<std::mutex> lock(gdi.mutex);
@@ -421,9 +425,10 @@ bool ClientSizeOf(HDC dc, SIZE* client)
         if (object == nullptr) return false;
         if (object->context.memory) return true;
         window = object->context.window;
+        whole = object->context.whole;
     }
     RECT rect{};
-    if (window == nullptr || !GetClientRect(window, &rect)) return false;
+    if (window == nullptr || !(whole ? GetWindowRect(window, &rect) : GetClientRect(window, &rect))) return false;
     *client = SIZE{std::max<LONG>(0, rect.right - rect.left), std::max<LONG>(0, rect.bottom - rect.top)};
     return true;
 }
@@ -440,7 +445,7 @@ bool TargetOf(Gdi& gdi, uintptr_t dc, const SIZE& client, Context** context, Pix
         return true;
     }
     if (object->context.window == nullptr) return false;
-    Picture& picture = gdi.pictures[object->context.window];
+    Picture& picture = (object->context.whole ? gdi.framePictures : gdi.pictures)[object->context.window];
     picture.Resize(client.cx, client.cy);
     *pixels = picture.View();
     return true;
@@ -463,15 +468,17 @@ RECT Intersect(const RECT& a, const RECT& b)
     return r;
 }
 
-// A window's place in the composed picture: where its client origin falls and what of it shows.
+// A window's place in the composed picture: where its picture's origin falls and what of it shows.
 struct Layer {
     HWND window;
-    POINT origin; // client origin in the root's client coordinates
+    POINT origin; // the picture's origin (client origin, or window origin for a frame) in the root's client coordinates
     RECT clip;    // the part that shows, in the root's client coordinates
+    bool frame;   // the frame picture, laid outside `hole` only
+    RECT hole;    // a frame's client area, in the root's client coordinates
 };
 
 // Lays the window's visible descendants out bottom-up (a parent below its children, the bottom of each z order
-// first), each clipped to its parent's visible part.
+// first), each clipped to its parent's visible part: a descendant's frame, then its client area.
 void CollectLayers(HWND window, POINT rootOrigin, const RECT& clip, std::vector<Layer>* layers)
 {
     std::vector<HWND> children;
@@ -487,10 +494,28 @@ void CollectLayers(HWND window, POINT rootOrigin, const RECT& clip, std::vector<
         RECT client{};
         GetClientRect(child, &client);
         const RECT placed{origin.x, origin.y, origin.x + ClientWidth(client), origin.y + ClientHeight(client)};
+        RECT outer{};
+        GetWindowRect(child, &outer);
+        outer = RECT{outer.left - rootOrigin.x, outer.top - rootOrigin.y, outer.right - rootOrigin.x,
+                     outer.bottom - rootOrigin.y};
+        const bool hasFrame = outer.left != placed.left || outer.top != placed.top || outer.right != placed.right ||
+                              outer.bottom != placed.bottom;
+        if (hasFrame)
+            layers->push_back(Layer{child, POINT{outer.left, outer.top}, Intersect(outer, clip), true, placed});
         const RECT shown = Intersect(placed, clip);
-        layers->push_back(Layer{child, origin, shown});
+        layers->push_back(Layer{child, origin, shown, false, RECT{}});
         CollectLayers(child, rootOrigin, shown, layers);
     }
+}
+
+// Copies row `y` of the layer's picture over [left, right) of the output row, in root coordinates.
+void CopySpan(const Picture& picture, const Layer& layer, LONG y, LONG left, LONG right, BYTE* outRow)
+{
+    if (right <= left) return;
+    const BYTE* from = picture.pixels.data() +
+                       static_cast<size_t>(y - layer.origin.y) * static_cast<size_t>(picture.stride) +
+                       static_cast<size_t>(left - layer.origin.x) * 3;
+    std::memcpy(outRow + static_cast<size_t>(left) * 3, from, static_cast<size_t>(right - left) * 3);
 }
 
 } // namespace
@@ -510,6 +535,7 @@ void ForgetClientPicture(HWND window)
     Gdi& gdi = State();
     std::lock_guard<std::mutex> lock(gdi.mutex);
     gdi.pictures.erase(window);
+    gdi.framePictures.erase(window);
 }
 
 bool DeviceContextWindow(HDC dc, HWND* window)
@@ -689,6 +715,14 @@ HDC GetDC(HWND window)
     return reinterpret_cast<HDC>(NewContext(gdi, window, false));
 }
 
+HDC GetWindowDC(HWND window)
+{
+    if (window == nullptr || !IsWindow(window)) return nullptr;
+    Gdi& gdi = State();
+    std::lock_guard<std::mutex> lock(gdi.mutex);
+    return reinterpret_cast<HDC>(NewContext(gdi, window, false, true));
+}
+
 int ReleaseDC(HWND window, HDC dc)
 {
     Gdi& gdi = State();
@@ -716,11 +750,16 @@ HDC BeginPaint(HWND window, LPPAINTSTRUCT paint)
     if (paint == nullptr || !IsWindow(window)) return nullptr;
     *paint = PAINTSTRUCT{};
     bool erase = false;
+    bool frame = false;
     {
         std::lock_guard<std::mutex> lock(win32_internal::TableMutex());
-        const win32_internal::WindowEntry* entry = win32_internal::EntryLocked(window);
+        win32_internal::WindowEntry* entry = win32_internal::EntryLocked(window);
         erase = entry != nullptr && entry->needsPaint && entry->needsErase;
+        frame = entry != nullptr && entry->needsFramePaint && win32_internal::ShowsFrameLocked(*entry);
+        if (entry != nullptr) entry->needsFramePaint = false;
     }
+    // The frame first, as the system paints it before the client area.
+    if (frame) SendMessageW(window, WM_NCPAINT, 1, 0);
     HDC dc = GetDC(window);
     paint->hdc = dc;
     GetClientRect(window, &paint->rcPaint);
@@ -862,7 +901,7 @@ HBITMAP CopyClientPicture(HWND window)
     POINT rootOrigin{0, 0};
     ClientToScreen(window, &rootOrigin);
     const RECT whole{0, 0, width, height};
-    std::vector<Layer> layers{Layer{window, POINT{0, 0}, whole}};
+    std::vector<Layer> layers{Layer{window, POINT{0, 0}, whole, false, RECT{}}};
     CollectLayers(window, rootOrigin, whole, &layers);
 
     BITMAPINFO info{};
@@ -875,19 +914,22 @@ HBITMAP CopyClientPicture(HWND window)
     BYTE* out = static_cast<BYTE*>(bits);
     const size_t outStride = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
     for (const Layer& layer : layers) {
-        auto found = gdi.pictures.find(layer.window);
-        if (found == gdi.pictures.end()) continue;
+        const auto& pictures = layer.frame ? gdi.framePictures : gdi.pictures;
+        auto found = pictures.find(layer.window);
+        if (found == pictures.end()) continue;
         const Picture& picture = found->second;
         // The picture may be older than the window's last resize: only what it covers is laid down.
         const RECT covered{layer.origin.x, layer.origin.y, layer.origin.x + picture.width,
                            layer.origin.y + picture.height};
         const RECT area = Intersect(layer.clip, covered);
         for (LONG y = area.top; y < area.bottom; ++y) {
-            const BYTE* from = picture.pixels.data() +
-                               static_cast<size_t>(y - layer.origin.y) * static_cast<size_t>(picture.stride) +
-                               static_cast<size_t>(area.left - layer.origin.x) * 3;
-            BYTE* to = out + static_cast<size_t>(height - 1 - y) * outStride + static_cast<size_t>(area.left) * 3;
-            std::memcpy(to, from, static_cast<size_t>(area.right - area.left) * 3);
+            BYTE* row = out + static_cast<size_t>(height - 1 - y) * outStride;
+            if (!layer.frame || y < layer.hole.top || y >= layer.hole.bottom) {
+                CopySpan(picture, layer, y, area.left, area.right, row);
+                continue;
+            }
+            CopySpan(picture, layer, y, area.left, std::min(area.right, layer.hole.left), row);
+            CopySpan(picture, layer, y, std::max(area.left, layer.hole.right), area.right, row);
         }
     }
     return reinterpret_cast<HBITMAP>(bitmap);

@@ -117,6 +117,7 @@ struct WindowEntry {
     HFONT font = nullptr;
     bool needsPaint = false;
     bool needsErase = false;
+    bool needsFramePaint = true; // WM_NCPAINT is due with the next BeginPaint
     bool destroying = false;
     UINT templateId = 0; // the dialog template the window was made from, 0 otherwise
 };
@@ -135,8 +136,11 @@ std::vector<HWND> TopLevelWindows();
 std::vector<HWND>& TopLevelWindowsLocked();
 // The children of a window in z order (a copy).
 std::vector<HWND> ChildWindows(HWND window);
-// The frame a window's styles give, from each side of its window rectangle to its client area.
+// The frame a window's styles give, from each side of its window rectangle to its client area, without its
+// scroll bars (AdjustWindowRectEx's frame).
 RECT FrameOf(DWORD style, DWORD exStyle);
+// The frame with the scroll bars the styles show: from each side of the window rectangle to the client area.
+RECT NonClientOf(DWORD style, DWORD exStyle);
 // Calls the window's procedure on the calling thread; 0 for a dead window.
 LRESULT CallProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Runs `call(context)` on the window's owner thread (here when it is the calling thread); 0 when dead.
@@ -178,6 +182,30 @@ void ForgetThreadWindows(DWORD threadId);
 void KillWindowTimers(HWND window);
 // Registers the standard control classes and the dialog class (once).
 void EnsureStandardClasses();
+
+// ---- Frames ----
+
+// Whether the window's frame shows in pictures, so that WM_NCPAINT is sent for it: a child's frame, and the
+// scroll bars of any window. Call with the table mutex held.
+bool ShowsFrameLocked(const WindowEntry& entry);
+// Marks the frame as needing WM_NCPAINT and the window as needing painting.
+void InvalidateFrame(HWND window);
+// What DefWindowProcW does for WM_NCPAINT: a child's border (WS_BORDER, WS_DLGFRAME, WS_THICKFRAME,
+// WS_EX_CLIENTEDGE, WS_EX_STATICEDGE) and the window's scroll bars, through GetWindowDC.
+void PaintFrame(HWND window);
+// What DefWindowProcW answers to WM_NCHITTEST at a screen point.
+LRESULT HitTestFrame(HWND window, POINT screen);
+// The rectangles of the shown scroll bars and of the corner between them, in window coordinates (from the
+// window rectangle's top-left); empty when not shown.
+void ScrollBarRects(HWND window, RECT* vertical, RECT* horizontal, RECT* corner);
+// Draws the window's shown scroll bars into a context of its whole window (scroll_bar.cpp).
+void PaintScrollBars(HWND window, HDC windowDc);
+// Starts a press on a scroll bar (WM_NCLBUTTONDOWN with HTVSCROLL or HTHSCROLL at a screen point).
+void PressScrollBar(HWND window, int hit, POINT screen);
+// Takes a mouse message that belongs to a press on a scroll bar of the calling thread; false for others.
+bool ScrollBarTakesMouse(const MSG& msg);
+// Forgets a dying window's scroll bars.
+void ForgetScrollBars(HWND window);
 
 // ---- Client pictures ----
 

@@ -11,6 +11,7 @@
 
 #include "platform/win32/gdi.h"
 #include "platform/win32/windows.h"
+#include "window_support.h"
 
 namespace {
 
@@ -323,49 +324,12 @@ TEST(DibSection, UnfitHeadersMakeNothing)
 
 // ---- Client pictures ----
 
+using win32_test::Bgr;
+using win32_test::ClientShot;
+using win32_test::FromColour;
+using win32_test::Pump;
+
 namespace {
-
-struct Bgr {
-    BYTE b, g, r;
-    bool operator==(const Bgr&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Bgr& c)
-{
-    return out << "rgb(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ")";
-}
-
-Bgr FromColour(COLORREF c) { return Bgr{GetBValue(c), GetGValue(c), GetRValue(c)}; }
-
-// A copied client picture, freed with the object.
-struct ClientShot {
-    explicit ClientShot(HWND window) : bitmap(CopyClientPicture(window))
-    {
-        if (bitmap != nullptr) GetObjectW(bitmap, sizeof section, &section);
-    }
-    ~ClientShot()
-    {
-        if (bitmap != nullptr) DeleteObject(bitmap);
-    }
-    LONG Width() const { return section.dsBm.bmWidth; }
-    LONG Height() const { return section.dsBm.bmHeight; }
-    // Client coordinates: y down from the top row.
-    Bgr At(LONG x, LONG y) const
-    {
-        const BYTE* p = static_cast<const BYTE*>(section.dsBm.bmBits) +
-                        static_cast<size_t>(Height() - 1 - y) * section.dsBm.bmWidthBytes + static_cast<size_t>(x) * 3;
-        return Bgr{p[0], p[1], p[2]};
-    }
-    HBITMAP bitmap;
-    DIBSECTION section{};
-};
-
-// Everything waiting for the calling thread, painting included.
-void PaintAll()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-}
 
 LPCWSTR PictureClass()
 {
@@ -392,7 +356,7 @@ struct PictureScene {
     ~PictureScene()
     {
         DestroyWindow(top);
-        PaintAll();
+        Pump();
     }
     HWND top, bar;
 };
@@ -419,7 +383,7 @@ TEST(ClientPicture, ShowsTheBackgroundAndAProgressBarAtItsPlaceInItsColours)
         SendMessageW(scene.bar, PBM_SETPOS, 40, 0);
         SendMessageW(scene.bar, PBM_SETBARCOLOR, 0, static_cast<LPARAM>(c.bar));
         SendMessageW(scene.bar, PBM_SETBKCOLOR, 0, static_cast<LPARAM>(c.background));
-        PaintAll();
+        Pump();
         ClientShot shot(scene.top);
         ASSERT_NE(shot.bitmap, nullptr);
         EXPECT_EQ(shot.Width(), 120);
@@ -445,7 +409,7 @@ TEST(ClientPicture, ChildrenAreClippedHiddenOnesLeftOutAndPicturesFollowTheWindo
     SendMessageW(scene.bar, PBM_SETPOS, 100, 0);
     // Partly outside its parent: only the part inside shows.
     MoveWindow(scene.bar, 100, 70, 50, 30, TRUE);
-    PaintAll();
+    Pump();
     const Bgr blue{255, 0, 0}, window = FromColour(GetSysColor(COLOR_WINDOW));
     {
         ClientShot shot(scene.top);
@@ -461,12 +425,12 @@ TEST(ClientPicture, ChildrenAreClippedHiddenOnesLeftOutAndPicturesFollowTheWindo
         EXPECT_EQ(own.At(0, 0), blue);
     }
     ShowWindow(scene.bar, SW_HIDE);
-    PaintAll();
+    Pump();
     EXPECT_EQ(ClientShot(scene.top).At(119, 79), window) << "a hidden child is not shown";
 
     // Grown, the window erases the new part too.
     MoveWindow(scene.top, 40, 30, 200, 100, TRUE);
-    PaintAll();
+    Pump();
     {
         ClientShot shot(scene.top);
         ASSERT_NE(shot.bitmap, nullptr);
