@@ -137,6 +137,16 @@ std::vector<HWND>& TopLevelWindowsLocked();
 std::vector<HWND> ChildWindows(HWND window);
 // The frame a window's styles give, from each side of its window rectangle to its client area.
 RECT FrameOf(DWORD style, DWORD exStyle);
+// One ring of a child window's frame, one pixel wide: its colour on the left and top sides, and on the right
+// and bottom sides (which take the top-right and bottom-left corners).
+struct FrameRing {
+    COLORREF topLeft, bottomRight;
+};
+// The rings a child window's frame is drawn with, from the outside in, in the classic look: a WS_BORDER line
+// in COLOR_WINDOWFRAME (a dialog frame or thick frame as a raised edge and face), then a client edge as a
+// sunken edge (BTNSHADOW / BTNHIGHLIGHT, 3DDKSHADOW / 3DLIGHT), then a static edge (BTNSHADOW /
+// BTNHIGHLIGHT). As many pixels on each side as FrameOf gives, less a caption.
+std::vector<FrameRing> FrameRingsOf(DWORD style, DWORD exStyle);
 // Calls the window's procedure on the calling thread; 0 for a dead window.
 LRESULT CallProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Runs `call(context)` on the window's owner thread (here when it is the calling thread); 0 when dead.
