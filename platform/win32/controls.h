@@ -77,6 +77,7 @@ constexpr DWORD BS_OWNERDRAW = 0xB;
 constexpr DWORD BS_TYPEMASK = 0xF;
 constexpr DWORD BS_ICON = 0x40;
 constexpr DWORD BS_BITMAP = 0x80;
+constexpr DWORD BS_MULTILINE = 0x2000;
 constexpr DWORD BS_PUSHLIKE = 0x1000;
 constexpr DWORD BS_FLAT = 0x8000;
 constexpr DWORD BS_NOTIFY = 0x4000;
@@ -103,6 +104,21 @@ constexpr WORD BN_KILLFOCUS = 7;
 
 constexpr UINT IMAGE_BITMAP = 0;
 constexpr UINT IMAGE_ICON = 1;
+
+// Buttons paint themselves in the classic look (DrawFrameControl's parts, the window's font, disabled text
+// embossed):
+// - push buttons: the raised face with the caption centred on one line (wrapped with BS_MULTILINE); a default
+//   push button (BS_DEFPUSHBUTTON) inside a one-pixel COLOR_WINDOWFRAME frame; while pressed, a
+//   COLOR_BTNSHADOW outline inside that frame with the caption one pixel right and down; a focus rectangle
+//   (DrawFocusRect) 3 pixels inside the face (4 in a default frame) while focused. Push buttons ask their
+//   parent with WM_CTLCOLORBTN but always show COLOR_BTNFACE.
+// - check boxes and radio buttons: the box or disc (DrawFrameControl) centred vertically at the left, the
+//   caption 4 pixels right of it, on the brush the parent answers to WM_CTLCOLORSTATIC; a three-state box in
+//   its indeterminate state shows a grey mark; a focus rectangle round the caption while focused.
+// - group boxes: an etched frame from half the caption's height down, the caption 8 pixels from the left on
+//   the WM_CTLCOLORSTATIC brush. A group box draws nothing else: it is transparent (WS_EX_TRANSPARENT is
+//   added when it is made), so the controls inside it show whatever their order.
+// - a button with an image (BM_SETIMAGE) shows it centred on the button face.
 
 // ---- Owner drawing ----
 // An owner-drawn button (BS_OWNERDRAW) or list box (LBS_OWNERDRAWFIXED, LBS_OWNERDRAWVARIABLE) draws nothing
@@ -168,11 +184,25 @@ constexpr DWORD ES_READONLY = 0x0800;
 constexpr DWORD ES_WANTRETURN = 0x1000;
 constexpr DWORD ES_NUMBER = 0x2000;
 
+// An edit paints itself in the classic look: its text in the window's font on the brush its parent answers to
+// WM_CTLCOLOREDIT (WM_CTLCOLORSTATIC when read-only or disabled: COLOR_BTNFACE by default), disabled text in
+// COLOR_GRAYTEXT, each character '*' with ES_PASSWORD; while focused, the selection in COLOR_HIGHLIGHTTEXT on
+// COLOR_HIGHLIGHT and the caret as a one-pixel line the text's height. A single-line edit shows its text one
+// pixel from the left (ES_CENTER: centred, ES_RIGHT: at the right), centred vertically, scrolled sideways so
+// that the caret shows. A multi-line edit shows its lines from its first visible line down, each line of the
+// text wrapped at spaces to the width unless ES_AUTOHSCROLL, and scrolls so that the caret's line shows when
+// the caret moves or text is typed; the up and down arrows move the caret a line, the wheel scrolls 3 lines a
+// notch.
 constexpr UINT EM_GETSEL = 0x00B0;
 constexpr UINT EM_SETSEL = 0x00B1;
-constexpr UINT EM_SCROLLCARET = 0x00B7; // brings the caret into view: the substitute's edits show all their text
+constexpr UINT EM_LINESCROLL = 0x00B6;  // lParam: lines to scroll a multi-line edit down (up when negative)
+constexpr UINT EM_SCROLLCARET = 0x00B7; // scrolls the caret's line into view
 constexpr UINT EM_GETMODIFY = 0x00B8;
 constexpr UINT EM_SETMODIFY = 0x00B9;
+constexpr UINT EM_GETLINECOUNT = 0x00BA;   // the lines shown (wrapped lines counted apart)
+constexpr UINT EM_LINEINDEX = 0x00BB;      // wParam line (-1: the caret's): the index of its first character
+constexpr UINT EM_LINEFROMCHAR = 0x00C9;   // wParam character (-1: the caret): the line it is on
+constexpr UINT EM_GETFIRSTVISIBLELINE = 0x00CE; // the top line shown; 0 for a single-line edit
 constexpr UINT EM_REPLACESEL = 0x00C2;
 constexpr UINT EM_LIMITTEXT = 0x00C5;
 constexpr UINT EM_SETLIMITTEXT = EM_LIMITTEXT;
@@ -186,13 +216,38 @@ constexpr WORD EN_UPDATE = 0x0400;
 constexpr WORD EN_MAXTEXT = 0x0501;
 
 // ---- Statics ----
+// A static paints itself on the brush its parent answers to WM_CTLCOLORSTATIC:
+// - text (SS_LEFT, SS_CENTER, SS_RIGHT): word-wrapped to its width, placed left, centred or right, '&'
+//   underlining the next character unless SS_NOPREFIX; SS_LEFTNOWORDWRAP and SS_SIMPLE: one line per line of
+//   text, unwrapped; SS_CENTERIMAGE: one line centred vertically. Clipped to the control. A disabled static's
+//   text is embossed (see DrawControlText in the substitute).
+// - SS_ICON, SS_BITMAP: the image set with STM_SETICON or STM_SETIMAGE at the top-left (centred with
+//   SS_CENTERIMAGE), clipped; the control keeps its size.
+// - SS_BLACKRECT, SS_GRAYRECT, SS_WHITERECT: filled with COLOR_WINDOWFRAME, COLOR_BTNSHADOW, COLOR_WINDOW;
+//   SS_BLACKFRAME, SS_GRAYFRAME, SS_WHITEFRAME: a one-pixel outline in those colours; SS_ETCHEDHORZ,
+//   SS_ETCHEDVERT, SS_ETCHEDFRAME: an etched line along the top, the left side, or all round (EDGE_ETCHED);
+//   SS_SUNKEN adds a sunken one-pixel edge round any of them.
 constexpr DWORD SS_LEFT = 0x00;
 constexpr DWORD SS_CENTER = 0x01;
 constexpr DWORD SS_RIGHT = 0x02;
 constexpr DWORD SS_ICON = 0x03;
+constexpr DWORD SS_BLACKRECT = 0x04;
+constexpr DWORD SS_GRAYRECT = 0x05;
+constexpr DWORD SS_WHITERECT = 0x06;
+constexpr DWORD SS_BLACKFRAME = 0x07;
+constexpr DWORD SS_GRAYFRAME = 0x08;
+constexpr DWORD SS_WHITEFRAME = 0x09;
+constexpr DWORD SS_SIMPLE = 0x0B;
+constexpr DWORD SS_LEFTNOWORDWRAP = 0x0C;
 constexpr DWORD SS_BITMAP = 0x0E;
+constexpr DWORD SS_ETCHEDHORZ = 0x10;
+constexpr DWORD SS_ETCHEDVERT = 0x11;
+constexpr DWORD SS_ETCHEDFRAME = 0x12;
 constexpr DWORD SS_TYPEMASK = 0x1F;
+constexpr DWORD SS_NOPREFIX = 0x0080;
 constexpr DWORD SS_NOTIFY = 0x0100;
+constexpr DWORD SS_CENTERIMAGE = 0x0200;
+constexpr DWORD SS_SUNKEN = 0x1000;
 
 constexpr UINT STM_SETICON = 0x0170;
 constexpr UINT STM_GETICON = 0x0171;

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "platform/win32/controls_internal.h"
+#include "platform/win32/image_list.h"
 
 namespace win32_internal {
 
@@ -163,3 +164,95 @@ BOOL PostUserText(HWND control, LPCWSTR text)
     TakeActionText(key);
     return FALSE;
 }
+
+namespace win32_internal {
+
+std::wstring StoredText(HWND window)
+{
+    const int length = static_cast<int>(DefWindowProcW(window, WM_GETTEXTLENGTH, 0, 0));
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    DefWindowProcW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+HGDIOBJ ControlFont(HWND control)
+{
+    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0));
+    return font != nullptr ? font : GetStockObject(DEFAULT_GUI_FONT);
+}
+
+HBRUSH ControlBrush(HWND control, HDC dc, UINT message)
+{
+    // The defaults first, so that a parent that sets only some colours keeps the rest.
+    HBRUSH brush = reinterpret_cast<HBRUSH>(DefWindowProcW(control, message, reinterpret_cast<WPARAM>(dc), 0));
+    HWND parent = GetAncestor(control, GA_PARENT);
+    if (parent == nullptr) return brush;
+    HBRUSH answered = reinterpret_cast<HBRUSH>(
+        SendMessageW(parent, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
+    return answered != nullptr ? answered : brush;
+}
+
+void DrawControlText(HDC dc, const std::wstring& text, RECT rect, UINT format, bool enabled)
+{
+    SetBkMode(dc, TRANSPARENT);
+    const int count = static_cast<int>(text.size());
+    if (enabled) {
+        DrawTextW(dc, text.c_str(), count, &rect, format);
+        return;
+    }
+    const COLORREF colour = GetTextColor(dc);
+    RECT shifted{rect.left + 1, rect.top + 1, rect.right + 1, rect.bottom + 1};
+    SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
+    DrawTextW(dc, text.c_str(), count, &shifted, format);
+    SetTextColor(dc, GetSysColor(COLOR_BTNSHADOW));
+    DrawTextW(dc, text.c_str(), count, &rect, format);
+    SetTextColor(dc, colour);
+}
+
+bool ImageSize(LPARAM image, UINT type, SIZE* size)
+{
+    int width = 0, height = 0;
+    if (type == IMAGE_ICON) {
+        if (!GetIconSize(reinterpret_cast<HICON>(image), &width, &height)) return false;
+        *size = SIZE{width, height};
+        return true;
+    }
+    BITMAP info{};
+    if (GetObjectW(reinterpret_cast<HBITMAP>(image), sizeof info, &info) == 0) return false;
+    *size = SIZE{info.bmWidth, info.bmHeight};
+    return true;
+}
+
+void DrawImage(HDC dc, LPARAM image, UINT type, int x, int y)
+{
+    if (type == IMAGE_ICON) {
+        DrawIconEx(dc, x, y, reinterpret_cast<HICON>(image), 0, 0, 0, nullptr, DI_NORMAL);
+        return;
+    }
+    SIZE size{};
+    if (!ImageSize(image, type, &size)) return;
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, reinterpret_cast<HBITMAP>(image));
+    if (old != nullptr) {
+        BitBlt(dc, x, y, size.cx, size.cy, memory, 0, 0, SRCCOPY);
+        SelectObject(memory, old);
+    }
+    DeleteDC(memory);
+}
+
+ControlPainter::ControlPainter(HWND control) : m_control(control)
+{
+    if (BeginPaint(control, &m_paint) == nullptr) return;
+    GetClientRect(control, &m_client);
+    m_oldFont = SelectObject(m_paint.hdc, ControlFont(control));
+}
+
+ControlPainter::~ControlPainter()
+{
+    if (m_paint.hdc == nullptr) return;
+    if (m_oldFont != nullptr) SelectObject(m_paint.hdc, m_oldFont);
+    EndPaint(m_control, &m_paint);
+}
+
+} // namespace win32_internal

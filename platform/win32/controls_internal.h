@@ -53,6 +53,38 @@ std::vector<HWND> GroupOf(HWND control);
 // The style bits of a window.
 DWORD StyleOf(HWND window);
 
+// ---- Painting in the classic look ----
+// The window's text as its class keeps it (DefWindowProc's, whatever the class answers to WM_GETTEXT).
+std::wstring StoredText(HWND window);
+// The font a control draws with: the one WM_SETFONT gave it, else the stock GUI font.
+HGDIOBJ ControlFont(HWND control);
+// Asks the control's parent for the control's colours with `message` (a WM_CTLCOLOR*), the parent's colours
+// left set in `dc` (the defaults when it leaves them): the brush of the control's background.
+HBRUSH ControlBrush(HWND control, HDC dc, UINT message);
+// Draws text as a control shows it, with DrawTextW's format, transparently: in the context's text colour, or,
+// for a disabled control, embossed (COLOR_BTNHIGHLIGHT one pixel right and down, COLOR_BTNSHADOW over it).
+void DrawControlText(HDC dc, const std::wstring& text, RECT rect, UINT format, bool enabled);
+// The size of an icon (IMAGE_ICON) or bitmap (IMAGE_BITMAP) handle; false for a dead one.
+bool ImageSize(LPARAM image, UINT type, SIZE* size);
+// Draws an icon or bitmap with its top-left corner at (x, y).
+void DrawImage(HDC dc, LPARAM image, UINT type, int x, int y);
+// The control's device context with its font selected, released when the painter goes: for WM_PAINT.
+class ControlPainter {
+public:
+    explicit ControlPainter(HWND control);
+    ~ControlPainter();
+    ControlPainter(const ControlPainter&) = delete;
+    ControlPainter& operator=(const ControlPainter&) = delete;
+    HDC dc() const { return m_paint.hdc; }
+    const RECT& client() const { return m_client; }
+
+private:
+    HWND m_control;
+    PAINTSTRUCT m_paint{};
+    RECT m_client{};
+    HGDIOBJ m_oldFont = nullptr;
+};
+
 // The entries of a combo or list box.
 struct ListItems {
     struct Item {

@@ -25,8 +25,8 @@ bool SystemColour(int index, COLORREF* colour)
     switch (index) {
     case COLOR_SCROLLBAR: *colour = RGB(200, 200, 200); return true;
     case COLOR_ACTIVECAPTION: *colour = RGB(153, 180, 209); return true;
-    case COLOR_WINDOW: *colour = RGB(255, 255, 255); return true;
     case COLOR_WINDOWFRAME: *colour = RGB(0, 0, 0); return true;
+    case COLOR_WINDOW: *colour = RGB(255, 255, 255); return true;
     case COLOR_WINDOWTEXT: *colour = RGB(0, 0, 0); return true;
     case COLOR_CAPTIONTEXT: *colour = RGB(0, 0, 0); return true;
     case COLOR_HIGHLIGHT: *colour = RGB(0, 120, 215); return true;
@@ -271,6 +271,7 @@ COLORREF Pixels::Get(LONG x, LONG y) const
 
 void Pixels::Set(LONG x, LONG y, COLORREF colour)
 {
+    if (drawn != nullptr) drawn[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = 1;
     BYTE* row = Row(y);
     const int r = GetRValue(colour), g = GetGValue(colour), b = GetBValue(colour);
     switch (bpp) {
@@ -309,6 +310,10 @@ void Pixels::Set(LONG x, LONG y, COLORREF colour)
 void Pixels::Fill(const RECT& rect, COLORREF colour)
 {
     const RECT area = ClipToPixels(*this, rect);
+    if (drawn != nullptr)
+        for (LONG y = area.top; y < area.bottom; ++y)
+            std::memset(drawn + static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(area.left), 1,
+                        static_cast<size_t>(area.right - area.left));
     if (bpp == 24) {
         const BYTE bgr[3] = {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
         for (LONG y = area.top; y < area.bottom; ++y) {
@@ -354,9 +359,13 @@ void Picture::Resize(LONG w, LONG h)
     resized.height = h;
     resized.stride = (w * 3 + 3) / 4 * 4;
     resized.pixels.assign(static_cast<size_t>(resized.stride) * static_cast<size_t>(h), 0);
-    for (LONG y = 0; y < std::min(h, height); ++y)
+    resized.drawn.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    for (LONG y = 0; y < std::min(h, height); ++y) {
         std::memcpy(resized.pixels.data() + static_cast<size_t>(y) * resized.stride,
                     pixels.data() + static_cast<size_t>(y) * stride, static_cast<size_t>(std::min(w, width)) * 3);
+        std::memcpy(resized.drawn.data() + static_cast<size_t>(y) * w, drawn.data() + static_cast<size_t>(y) * width,
+                    static_cast<size_t>(std::min(w, width)));
+    }
     *this = std::move(resized);
 }
 
@@ -367,6 +376,7 @@ Pixels Picture::View()
     view.height = height;
     view.bits = pixels.data();
     view.stride = stride;
+    view.drawn = drawn.data();
     return view;
 }
 
@@ -471,10 +481,11 @@ RECT Intersect(const RECT& a, const RECT& b)
 // A window's place in the composed picture: where its picture's origin falls and what of it shows.
 struct Layer {
     HWND window;
-    POINT origin; // the picture's origin (client origin, or window origin for a frame) in the root's client coordinates
+    POINT origin; // client origin in the root's client coordinates
     RECT clip;    // the part that shows, in the root's client coordinates
-    bool frame;   // the frame picture, laid outside `hole` only
-    RECT hole;    // a frame's client area, in the root's client coordinates
+    RECT frame;   // the window rectangle, in the root's client coordinates (a child's frame lies around its client)
+    RECT frameClip; // the part of the frame that shows: its parent's visible client part
+    RECT placed;  // the client area, in the root's client coordinates (where the frame picture does not show)
 };
 
 // Lays the window's visible descendants out bottom-up (a parent below its children, the bottom of each z order
@@ -494,28 +505,52 @@ void CollectLayers(HWND window, POINT rootOrigin, const RECT& clip, std::vector<
         RECT client{};
         GetClientRect(child, &client);
         const RECT placed{origin.x, origin.y, origin.x + ClientWidth(client), origin.y + ClientHeight(client)};
-        RECT outer{};
-        GetWindowRect(child, &outer);
-        outer = RECT{outer.left - rootOrigin.x, outer.top - rootOrigin.y, outer.right - rootOrigin.x,
-                     outer.bottom - rootOrigin.y};
-        const bool hasFrame = outer.left != placed.left || outer.top != placed.top || outer.right != placed.right ||
-                              outer.bottom != placed.bottom;
-        if (hasFrame)
-            layers->push_back(Layer{child, POINT{outer.left, outer.top}, Intersect(outer, clip), true, placed});
         const RECT shown = Intersect(placed, clip);
-        layers->push_back(Layer{child, origin, shown, false, RECT{}});
+        RECT frame{};
+        GetWindowRect(child, &frame);
+        frame = RECT{frame.left - rootOrigin.x, frame.top - rootOrigin.y, frame.right - rootOrigin.x,
+                     frame.bottom - rootOrigin.y};
+        layers->push_back(Layer{child, origin, shown, frame, clip, placed});
         CollectLayers(child, rootOrigin, shown, layers);
     }
 }
 
-// Copies row `y` of the layer's picture over [left, right) of the output row, in root coordinates.
-void CopySpan(const Picture& picture, const Layer& layer, LONG y, LONG left, LONG right, BYTE* outRow)
+// Lays down the pixels of a picture that it drew (a transparent window's, a frame's), within `area` of the output
+// (bottom-up rows of `stride` bytes, `height` of them) and outside `hole`.
+void LayDrawnPixels(const Picture& picture, POINT origin, const RECT& area, BYTE* out, size_t stride, LONG height,
+                    const RECT& hole = RECT{})
 {
-    if (right <= left) return;
-    const BYTE* from = picture.pixels.data() +
-                       static_cast<size_t>(y - layer.origin.y) * static_cast<size_t>(picture.stride) +
-                       static_cast<size_t>(left - layer.origin.x) * 3;
-    std::memcpy(outRow + static_cast<size_t>(left) * 3, from, static_cast<size_t>(right - left) * 3);
+    for (LONG y = area.top; y < area.bottom; ++y) {
+        const LONG py = y - origin.y;
+        const BYTE* from = picture.pixels.data() + static_cast<size_t>(py) * static_cast<size_t>(picture.stride);
+        const BYTE* drawn = picture.drawn.data() + static_cast<size_t>(py) * static_cast<size_t>(picture.width);
+        BYTE* to = out + static_cast<size_t>(height - 1 - y) * stride;
+        const bool rowInHole = y >= hole.top && y < hole.bottom;
+        for (LONG x = area.left; x < area.right; ++x) {
+            if (rowInHole && x >= hole.left && x < hole.right) continue;
+            const LONG px = x - origin.x;
+            if (drawn[px]) std::memcpy(to + 3 * static_cast<size_t>(x), from + 3 * static_cast<size_t>(px), 3);
+        }
+    }
+}
+
+// Draws a child's frame rings from the outside in, within the part of its parent that shows.
+template <typename Fill>
+void DrawFrame(const Layer& layer, Fill fill)
+{
+    if (layer.frame.right <= layer.frame.left) return;
+    const LONG_PTR style = GetWindowLongPtrW(layer.window, GWL_STYLE);
+    const LONG_PTR exStyle = GetWindowLongPtrW(layer.window, GWL_EXSTYLE);
+    RECT area = layer.frame;
+    for (const win32_internal::FrameRing& ring : win32_internal::FrameRingsOf(static_cast<DWORD>(style),
+                                                                                static_cast<DWORD>(exStyle))) {
+        if (area.right <= area.left || area.bottom <= area.top) return;
+        fill(Intersect(RECT{area.left, area.top, area.right, area.top + 1}, layer.frameClip), ring.topLeft);
+        fill(Intersect(RECT{area.left, area.top, area.left + 1, area.bottom}, layer.frameClip), ring.topLeft);
+        fill(Intersect(RECT{area.right - 1, area.top, area.right, area.bottom}, layer.frameClip), ring.bottomRight);
+        fill(Intersect(RECT{area.left, area.bottom - 1, area.right, area.bottom}, layer.frameClip), ring.bottomRight);
+        area = RECT{area.left + 1, area.top + 1, area.right - 1, area.bottom - 1};
+    }
 }
 
 } // namespace
@@ -528,6 +563,13 @@ bool FillDeviceRect(HDC dc, const RECT& rect, COLORREF colour)
         pixels.Fill(rect, gdi::Plain(colour));
         return true;
     });
+}
+
+void ForgetFramePicture(HWND window)
+{
+    Gdi& gdi = State();
+    std::lock_guard<std::mutex> lock(gdi.mutex);
+    gdi.framePictures.erase(window);
 }
 
 void ForgetClientPicture(HWND window)
@@ -760,6 +802,13 @@ HDC BeginPaint(HWND window, LPPAINTSTRUCT paint)
     }
     // The frame first, as the system paints it before the client area.
     if (frame) SendMessageW(window, WM_NCPAINT, 1, 0);
+    if (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TRANSPARENT) {
+        // A transparent window shows its parent wherever this paint leaves it alone.
+        Gdi& gdi = State();
+        std::lock_guard<std::mutex> lock(gdi.mutex);
+        auto found = gdi.pictures.find(window);
+        if (found != gdi.pictures.end()) std::fill(found->second.drawn.begin(), found->second.drawn.end(), 0);
+    }
     HDC dc = GetDC(window);
     paint->hdc = dc;
     GetClientRect(window, &paint->rcPaint);
@@ -901,7 +950,7 @@ HBITMAP CopyClientPicture(HWND window)
     POINT rootOrigin{0, 0};
     ClientToScreen(window, &rootOrigin);
     const RECT whole{0, 0, width, height};
-    std::vector<Layer> layers{Layer{window, POINT{0, 0}, whole, false, RECT{}}};
+    std::vector<Layer> layers{Layer{window, POINT{0, 0}, whole, RECT{}, RECT{}, RECT{}}};
     CollectLayers(window, rootOrigin, whole, &layers);
 
     BITMAPINFO info{};
@@ -913,23 +962,43 @@ HBITMAP CopyClientPicture(HWND window)
     if (bitmap == 0) return nullptr;
     BYTE* out = static_cast<BYTE*>(bits);
     const size_t outStride = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
+    auto fill = [out, outStride, height](const RECT& rect, COLORREF colour) {
+        for (LONG y = rect.top; y < rect.bottom; ++y) {
+            BYTE* row = out + static_cast<size_t>(height - 1 - y) * outStride;
+            for (LONG x = rect.left; x < rect.right; ++x) {
+                row[3 * x] = GetBValue(colour);
+                row[3 * x + 1] = GetGValue(colour);
+                row[3 * x + 2] = GetRValue(colour);
+            }
+        }
+    };
     for (const Layer& layer : layers) {
-        const auto& pictures = layer.frame ? gdi.framePictures : gdi.pictures;
-        auto found = pictures.find(layer.window);
-        if (found == pictures.end()) continue;
+        DrawFrame(layer, fill);
+        if (auto framed = gdi.framePictures.find(layer.window); framed != gdi.framePictures.end()) {
+            // What WM_NCPAINT drew over the rings (scroll bars), outside the client area.
+            const Picture& picture = framed->second;
+            const RECT covered{layer.frame.left, layer.frame.top, layer.frame.left + picture.width,
+                               layer.frame.top + picture.height};
+            LayDrawnPixels(picture, POINT{layer.frame.left, layer.frame.top}, Intersect(layer.frameClip, covered), out,
+                           outStride, height, layer.placed);
+        }
+        auto found = gdi.pictures.find(layer.window);
+        if (found == gdi.pictures.end()) continue;
         const Picture& picture = found->second;
         // The picture may be older than the window's last resize: only what it covers is laid down.
         const RECT covered{layer.origin.x, layer.origin.y, layer.origin.x + picture.width,
                            layer.origin.y + picture.height};
         const RECT area = Intersect(layer.clip, covered);
+        if (GetWindowLongPtrW(layer.window, GWL_EXSTYLE) & WS_EX_TRANSPARENT) {
+            LayDrawnPixels(picture, layer.origin, area, out, outStride, height);
+            continue;
+        }
         for (LONG y = area.top; y < area.bottom; ++y) {
-            BYTE* row = out + static_cast<size_t>(height - 1 - y) * outStride;
-            if (!layer.frame || y < layer.hole.top || y >= layer.hole.bottom) {
-                CopySpan(picture, layer, y, area.left, area.right, row);
-                continue;
-            }
-            CopySpan(picture, layer, y, area.left, std::min(area.right, layer.hole.left), row);
-            CopySpan(picture, layer, y, std::max(area.left, layer.hole.right), area.right, row);
+            const BYTE* from = picture.pixels.data() +
+                               static_cast<size_t>(y - layer.origin.y) * static_cast<size_t>(picture.stride) +
+                               static_cast<size_t>(area.left - layer.origin.x) * 3;
+            BYTE* to = out + static_cast<size_t>(height - 1 - y) * outStride + static_cast<size_t>(area.left) * 3;
+            std::memcpy(to, from, static_cast<size_t>(area.right - area.left) * 3);
         }
     }
     return reinterpret_cast<HBITMAP>(bitmap);

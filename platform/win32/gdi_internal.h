@@ -27,6 +27,7 @@ struct Pixels {
     WORD bpp = 24;
     const RGBQUAD* table = nullptr; // colour table up to 8 bits
     int tableSize = 0;
+    BYTE* drawn = nullptr; // a window picture's mask: 1 for each pixel drawn since it was last cleared
 
     BYTE* Row(LONG y) const
     {
@@ -106,8 +107,11 @@ struct Picture {
     LONG height = 0;
     LONG stride = 0;
     std::vector<BYTE> pixels;
+    // One byte a pixel, rows from the top: whether it was drawn since the window last began painting. A window
+    // with WS_EX_TRANSPARENT shows only these pixels over its parent.
+    std::vector<BYTE> drawn;
 
-    // Takes the size; what fits of the old picture stays, the rest is black.
+    // Takes the size; what fits of the old picture stays, the rest is black and not drawn.
     void Resize(LONG w, LONG h);
     Pixels View();
 };

@@ -86,6 +86,8 @@ void ShowBars(HWND window, DWORD bits, bool show)
     const DWORD next = show ? (style | bits) : (style & ~bits);
     if (next == style) return;
     SetWindowLongPtrW(window, GWL_STYLE, static_cast<LONG_PTR>(static_cast<LONG>(next)));
+    // Without bars the frame has nothing of its own to show.
+    if (!(next & (WS_VSCROLL | WS_HSCROLL))) ForgetFramePicture(window);
     RECT client{};
     GetClientRect(window, &client);
     SendMessageW(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
@@ -252,50 +254,11 @@ void Release(HWND window, int which)
 
 void Fill(HDC dc, const RECT& rect, int colourIndex) { FillRect(dc, &rect, GetSysColorBrush(colourIndex)); }
 
-// A triangle SCROLL_ARROW_SIZE wide at its base, centred in `rect`, pointing up, down, left or right.
-void DrawArrow(HDC dc, const RECT& rect, bool vertical, bool towardsStart, COLORREF colour, int shift)
-{
-    const int rows = (SCROLL_ARROW_SIZE + 1) / 2;
-    const int cx = (rect.left + rect.right) / 2 + shift, cy = (rect.top + rect.bottom) / 2 + shift;
-    HBRUSH brush = CreateSolidBrush(colour);
-    for (int r = 0; r < rows; ++r) {
-        // Row r from the tip is 2r + 1 pixels across.
-        const int offset = (towardsStart ? r : rows - 1 - r) - rows / 2;
-        const RECT line = vertical ? RECT{cx - r, cy + offset, cx + r + 1, cy + offset + 1}
-                                   : RECT{cx + offset, cy - r, cx + offset + 1, cy + r + 1};
-        FillRect(dc, &line, brush);
-    }
-    DeleteObject(brush);
-}
-
-void DrawButtonFace(HDC dc, RECT rect, bool pressed)
-{
-    if (!pressed) {
-        DrawEdge(dc, &rect, EDGE_RAISED, BF_RECT | BF_MIDDLE);
-        return;
-    }
-    Fill(dc, rect, COLOR_BTNFACE);
-    HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom);
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
-}
-
-void DrawArrowButton(HDC dc, const RECT& rect, bool vertical, bool towardsStart, bool pressed, bool enabled)
+void DrawArrowButton(HDC dc, RECT rect, UINT direction, bool pressed, bool enabled)
 {
     if (rect.right <= rect.left || rect.bottom <= rect.top) return;
-    DrawButtonFace(dc, rect, pressed);
-    const int shift = pressed ? 1 : 0;
-    if (enabled) {
-        DrawArrow(dc, rect, vertical, towardsStart, GetSysColor(COLOR_BTNTEXT), shift);
-        return;
-    }
-    // A disabled arrow is embossed: a highlight below and right of a grey one.
-    DrawArrow(dc, rect, vertical, towardsStart, GetSysColor(COLOR_BTNHIGHLIGHT), 1);
-    DrawArrow(dc, rect, vertical, towardsStart, GetSysColor(COLOR_GRAYTEXT), 0);
+    DrawFrameControl(dc, &rect, DFC_SCROLL,
+                     direction | (pressed ? DFCS_PUSHED : 0) | (enabled ? 0 : DFCS_INACTIVE));
 }
 
 void PaintBar(HWND window, HDC dc, int which)
@@ -317,10 +280,11 @@ void PaintBar(HWND window, HDC dc, int which)
         RECT thumb = Piece(rect, vertical, along.thumbStart, along.thumbLength);
         DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT | BF_MIDDLE);
     }
-    DrawArrowButton(dc, Piece(rect, vertical, 0, along.arrow), vertical, true,
+    DrawArrowButton(dc, Piece(rect, vertical, 0, along.arrow), vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT,
                     Pressed(window, which, Part::arrowBefore), usable && !(bar.disabledArrows & ESB_DISABLE_LTUP));
-    DrawArrowButton(dc, Piece(rect, vertical, along.length - along.arrow, along.arrow), vertical, false,
-                    Pressed(window, which, Part::arrowAfter), usable && !(bar.disabledArrows & ESB_DISABLE_RTDN));
+    DrawArrowButton(dc, Piece(rect, vertical, along.length - along.arrow, along.arrow),
+                    vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT, Pressed(window, which, Part::arrowAfter),
+                    usable && !(bar.disabledArrows & ESB_DISABLE_RTDN));
 }
 
 // ---- The calls, on the owner thread ----

@@ -22,11 +22,9 @@
 // - A vertical bar is SM_CXVSCROLL wide: an arrow button SM_CXVSCROLL square at
 //   each end, the track between them, and the thumb on the track. A
 //   horizontal bar is the same turned on its side.
-// - Arrow buttons and the thumb are raised (DrawEdge EDGE_RAISED, COLOR_BTNFACE
-//   inside); a pressed arrow is flat with a COLOR_BTNSHADOW outline and its
-//   arrow moved one pixel right and down. The arrow is a COLOR_BTNTEXT triangle
-//   SCROLL_ARROW_SIZE pixels on its long side, centred in the button; a
-//   disabled arrow is COLOR_GRAYTEXT.
+// - Arrow buttons are DrawFrameControl's DFC_SCROLL buttons (DFCS_PUSHED while
+//   pressed, DFCS_INACTIVE when disabled); the thumb is raised (DrawEdge
+//   EDGE_RAISED, COLOR_BTNFACE inside).
 // - The track is COLOR_SCROLLBAR; the part of it that a held button pages
 //   through is COLOR_3DDKSHADOW while held.
 // - The thumb's length is the track's length times nPage / (nMax - nMin + 1),
@@ -91,7 +89,6 @@ constexpr UINT ESB_DISABLE_UP = ESB_DISABLE_LTUP;
 constexpr UINT ESB_DISABLE_RIGHT = ESB_DISABLE_RTDN;
 constexpr UINT ESB_DISABLE_DOWN = ESB_DISABLE_RTDN;
 
-constexpr int SCROLL_ARROW_SIZE = 7; // the arrow triangle's long side, in pixels
 constexpr int SCROLL_MIN_THUMB = 8;  // the shortest thumb, in pixels
 
 // A bar's values, read and written by the fields fMask names.

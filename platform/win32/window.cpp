@@ -642,6 +642,22 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (brush == nullptr || !GetClientRect(window, &client)) return 0;
         return FillRect(reinterpret_cast<HDC>(wParam), &client, brush) != 0 ? 1 : 0;
     }
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: {
+        const int background =
+            message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX ? COLOR_WINDOW
+            : message == WM_CTLCOLORSCROLLBAR                          ? COLOR_SCROLLBAR
+                                                                        : COLOR_BTNFACE;
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(dc, GetSysColor(background));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(background));
+    }
     case WM_SETFONT: {
         {
             std::lock_guard<std::mutex> lock(TableMutex());

@@ -1,5 +1,5 @@
-// A window's frame as DefWindowProcW paints and hit-tests it: a child's
-// border in the classic look, and the scroll bars of any window.
+// A window's frame as DefWindowProcW paints and hit-tests it: its scroll
+// bars (a child's border rings are laid round its picture as it is shown).
 
 #include <algorithm>
 
@@ -31,44 +31,6 @@ void ClientPlace(HWND window, RECT* client, SIZE* size)
     *size = SIZE{outer.right - outer.left, outer.bottom - outer.top};
 }
 
-// Draws `width` rings of a colour inside `rect`, moving it in past them.
-void Rings(HDC dc, RECT* rect, int width, COLORREF colour)
-{
-    HBRUSH brush = CreateSolidBrush(colour);
-    for (int i = 0; i < width; ++i) {
-        const RECT sides[] = {{rect->left, rect->top, rect->right, rect->top + 1},
-                              {rect->left, rect->bottom - 1, rect->right, rect->bottom},
-                              {rect->left, rect->top, rect->left + 1, rect->bottom},
-                              {rect->right - 1, rect->top, rect->right, rect->bottom}};
-        for (const RECT& side : sides) FillRect(dc, &side, brush);
-        *rect = RECT{rect->left + 1, rect->top + 1, rect->right - 1, rect->bottom - 1};
-    }
-    DeleteObject(brush);
-}
-
-// The border from the outside in: the style's frame, then the extended edges.
-void PaintBorder(HWND window, HDC dc, const SIZE& size)
-{
-    const DWORD style = StyleOf(window);
-    const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
-    RECT rect{0, 0, size.cx, size.cy};
-    if ((style & WS_THICKFRAME) || (style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME)) {
-        const int border = (style & WS_THICKFRAME) ? GetSystemMetrics(SM_CXFRAME) : GetSystemMetrics(SM_CXDLGFRAME);
-        DrawEdge(dc, &rect, EDGE_RAISED, BF_RECT | BF_ADJUST);
-        Rings(dc, &rect, border - 2, GetSysColor(COLOR_BTNFACE));
-    } else if (style & WS_BORDER) {
-        Rings(dc, &rect, GetSystemMetrics(SM_CXBORDER), GetSysColor(COLOR_WINDOWFRAME));
-    }
-    // A child's caption band shows as the dialog face: child windows draw no title.
-    if ((style & WS_CAPTION) == WS_CAPTION) {
-        const RECT band{rect.left, rect.top, rect.right, rect.top + GetSystemMetrics(SM_CYCAPTION)};
-        FillRect(dc, &band, GetSysColorBrush(COLOR_BTNFACE));
-        rect.top = band.bottom;
-    }
-    if (exStyle & WS_EX_CLIENTEDGE) DrawEdge(dc, &rect, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
-    if (exStyle & WS_EX_STATICEDGE) DrawEdge(dc, &rect, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
-}
-
 } // namespace
 
 void PaintFrame(HWND window)
@@ -77,9 +39,10 @@ void PaintFrame(HWND window)
     SIZE size{};
     ClientPlace(window, &client, &size);
     if (size.cx <= 0 || size.cy <= 0) return;
+    // The picture holds only what this paint draws: the border rings are drawn with the picture itself.
+    ForgetFramePicture(window);
     HDC dc = GetWindowDC(window);
     if (dc == nullptr) return;
-    if (StyleOf(window) & WS_CHILD) PaintBorder(window, dc, size);
     PaintScrollBars(window, dc);
     ReleaseDC(window, dc);
 }

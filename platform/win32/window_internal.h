@@ -141,6 +141,16 @@ std::vector<HWND> ChildWindows(HWND window);
 RECT FrameOf(DWORD style, DWORD exStyle);
 // The frame with the scroll bars the styles show: from each side of the window rectangle to the client area.
 RECT NonClientOf(DWORD style, DWORD exStyle);
+// One ring of a child window's frame, one pixel wide: its colour on the left and top sides, and on the right
+// and bottom sides (which take the top-right and bottom-left corners).
+struct FrameRing {
+    COLORREF topLeft, bottomRight;
+};
+// The rings a child window's frame is drawn with, from the outside in, in the classic look: a WS_BORDER line
+// in COLOR_WINDOWFRAME (a dialog frame or thick frame as a raised edge and face), then a client edge as a
+// sunken edge (BTNSHADOW / BTNHIGHLIGHT, 3DDKSHADOW / 3DLIGHT), then a static edge (BTNSHADOW /
+// BTNHIGHLIGHT). As many pixels on each side as FrameOf gives, less a caption.
+std::vector<FrameRing> FrameRingsOf(DWORD style, DWORD exStyle);
 // Calls the window's procedure on the calling thread; 0 for a dead window.
 LRESULT CallProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Runs `call(context)` on the window's owner thread (here when it is the calling thread); 0 when dead.
@@ -185,13 +195,13 @@ void EnsureStandardClasses();
 
 // ---- Frames ----
 
-// Whether the window's frame shows in pictures, so that WM_NCPAINT is sent for it: a child's frame, and the
-// scroll bars of any window. Call with the table mutex held.
+// Whether the window's frame has something for WM_NCPAINT to draw, so that it is sent: shown scroll bars. Call
+// with the table mutex held.
 bool ShowsFrameLocked(const WindowEntry& entry);
 // Marks the frame as needing WM_NCPAINT and the window as needing painting.
 void InvalidateFrame(HWND window);
-// What DefWindowProcW does for WM_NCPAINT: a child's border (WS_BORDER, WS_DLGFRAME, WS_THICKFRAME,
-// WS_EX_CLIENTEDGE, WS_EX_STATICEDGE) and the window's scroll bars, through GetWindowDC.
+// What DefWindowProcW does for WM_NCPAINT: the window's scroll bars, drawn afresh through GetWindowDC into its
+// frame picture.
 void PaintFrame(HWND window);
 // What DefWindowProcW answers to WM_NCHITTEST at a screen point.
 LRESULT HitTestFrame(HWND window, POINT screen);
@@ -218,6 +228,8 @@ HBRUSH ClassBackgroundBrush(HWND window);
 HCURSOR ClassCursor(HWND window);
 // Drops the picture of a dying window.
 void ForgetClientPicture(HWND window);
+// Drops the frame picture of a window (what its WM_NCPAINT drew).
+void ForgetFramePicture(HWND window);
 // The window a live device context draws into; false for a dead context or one of no window.
 bool DeviceContextWindow(HDC dc, HWND* window);
 // Replaces the window's picture with a width x height frame of bottom-up blue-green-red rows `stride` bytes apart.

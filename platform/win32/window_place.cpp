@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/gdi.h"
 #include "platform/win32/system_metrics.h"
 #include "platform/win32/window.h"
 #include "platform/win32/window_internal.h"
@@ -172,6 +173,27 @@ void Reorder(std::vector<HWND>& siblings, HWND window, HWND insertAfter)
 
 } // namespace
 
+std::vector<FrameRing> FrameRingsOf(DWORD style, DWORD exStyle)
+{
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    std::vector<FrameRing> rings;
+    if ((style & WS_THICKFRAME) || (style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME)) {
+        const int width = GetSystemMetrics((style & WS_THICKFRAME) ? SM_CXFRAME : SM_CXDLGFRAME);
+        rings.push_back({GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_3DDKSHADOW)});
+        if (width > 1) rings.push_back({GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW)});
+        for (int i = 2; i < width; ++i) rings.push_back({face, face});
+    } else if (style & WS_BORDER) {
+        for (int i = 0; i < GetSystemMetrics(SM_CXBORDER); ++i)
+            rings.push_back({GetSysColor(COLOR_WINDOWFRAME), GetSysColor(COLOR_WINDOWFRAME)});
+    }
+    if (exStyle & WS_EX_CLIENTEDGE) {
+        rings.push_back({GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT)});
+        rings.push_back({GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_3DLIGHT)});
+    }
+    if (exStyle & WS_EX_STATICEDGE) rings.push_back({GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT)});
+    return rings;
+}
+
 RECT FrameOf(DWORD style, DWORD exStyle)
 {
     int border = 0;
@@ -196,13 +218,7 @@ RECT NonClientOf(DWORD style, DWORD exStyle)
     return frame;
 }
 
-bool ShowsFrameLocked(const WindowEntry& entry)
-{
-    if (entry.style & (WS_VSCROLL | WS_HSCROLL)) return true;
-    if (!(entry.style & WS_CHILD)) return false;
-    const RECT frame = FrameOf(entry.style, entry.exStyle);
-    return frame.left != 0 || frame.top != 0 || frame.right != 0 || frame.bottom != 0;
-}
+bool ShowsFrameLocked(const WindowEntry& entry) { return (entry.style & (WS_VSCROLL | WS_HSCROLL)) != 0; }
 
 void InvalidateFrame(HWND window)
 {

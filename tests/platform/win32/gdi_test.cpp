@@ -11,7 +11,7 @@
 
 #include "platform/win32/gdi.h"
 #include "platform/win32/windows.h"
-#include "window_support.h"
+#include "picture_support.h"
 
 namespace {
 
@@ -324,12 +324,12 @@ TEST(DibSection, UnfitHeadersMakeNothing)
 
 // ---- Client pictures ----
 
+namespace {
+
 using win32_test::Bgr;
 using win32_test::ClientShot;
 using win32_test::FromColour;
-using win32_test::Pump;
-
-namespace {
+using win32_test::PaintAll;
 
 LPCWSTR PictureClass()
 {
@@ -356,7 +356,7 @@ struct PictureScene {
     ~PictureScene()
     {
         DestroyWindow(top);
-        Pump();
+        PaintAll();
     }
     HWND top, bar;
 };
@@ -383,7 +383,7 @@ TEST(ClientPicture, ShowsTheBackgroundAndAProgressBarAtItsPlaceInItsColours)
         SendMessageW(scene.bar, PBM_SETPOS, 40, 0);
         SendMessageW(scene.bar, PBM_SETBARCOLOR, 0, static_cast<LPARAM>(c.bar));
         SendMessageW(scene.bar, PBM_SETBKCOLOR, 0, static_cast<LPARAM>(c.background));
-        Pump();
+        PaintAll();
         ClientShot shot(scene.top);
         ASSERT_NE(shot.bitmap, nullptr);
         EXPECT_EQ(shot.Width(), 120);
@@ -409,7 +409,7 @@ TEST(ClientPicture, ChildrenAreClippedHiddenOnesLeftOutAndPicturesFollowTheWindo
     SendMessageW(scene.bar, PBM_SETPOS, 100, 0);
     // Partly outside its parent: only the part inside shows.
     MoveWindow(scene.bar, 100, 70, 50, 30, TRUE);
-    Pump();
+    PaintAll();
     const Bgr blue{255, 0, 0}, window = FromColour(GetSysColor(COLOR_WINDOW));
     {
         ClientShot shot(scene.top);
@@ -425,12 +425,12 @@ TEST(ClientPicture, ChildrenAreClippedHiddenOnesLeftOutAndPicturesFollowTheWindo
         EXPECT_EQ(own.At(0, 0), blue);
     }
     ShowWindow(scene.bar, SW_HIDE);
-    Pump();
+    PaintAll();
     EXPECT_EQ(ClientShot(scene.top).At(119, 79), window) << "a hidden child is not shown";
 
     // Grown, the window erases the new part too.
     MoveWindow(scene.top, 40, 30, 200, 100, TRUE);
-    Pump();
+    PaintAll();
     {
         ClientShot shot(scene.top);
         ASSERT_NE(shot.bitmap, nullptr);

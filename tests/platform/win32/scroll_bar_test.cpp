@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "picture_support.h"
 #include "platform/win32/windows.h"
 #include "window_support.h"
 
@@ -159,7 +160,7 @@ TEST(ScrollBar, KeepsItsPageAndPositionInTheRangeAndShowsOnlyWhenThereIsSomethin
 TEST(ScrollBar, IsDrawnInTheClassicLookWithItsThumbWhereThePositionIs)
 {
     const Bgr face = FromColour(GetSysColor(COLOR_BTNFACE)), track = FromColour(GetSysColor(COLOR_SCROLLBAR)),
-              arrow = FromColour(GetSysColor(COLOR_BTNTEXT)), grey = FromColour(GetSysColor(COLOR_GRAYTEXT)),
+              arrow = FromColour(GetSysColor(COLOR_BTNTEXT)), grey = FromColour(GetSysColor(COLOR_BTNSHADOW)),
               black{0, 0, 0}, white = FromColour(GetSysColor(COLOR_WINDOW));
     struct Case {
         const char* name;

@@ -220,30 +220,4 @@ HWND MakeRecordingWindow(DWORD style, HWND parent, int id)
                            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), nullptr, nullptr);
 }
 
-// ---- Pictures ----
-
-std::ostream& operator<<(std::ostream& out, const Bgr& c)
-{
-    return out << "rgb(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ")";
-}
-
-Bgr FromColour(COLORREF c) { return Bgr{GetBValue(c), GetGValue(c), GetRValue(c)}; }
-
-ClientShot::ClientShot(HWND window) : bitmap(CopyClientPicture(window))
-{
-    if (bitmap != nullptr) GetObjectW(bitmap, sizeof section, &section);
-}
-
-ClientShot::~ClientShot()
-{
-    if (bitmap != nullptr) DeleteObject(bitmap);
-}
-
-Bgr ClientShot::At(LONG x, LONG y) const
-{
-    const BYTE* p = static_cast<const BYTE*>(section.dsBm.bmBits) +
-                    static_cast<size_t>(Height() - 1 - y) * section.dsBm.bmWidthBytes + static_cast<size_t>(x) * 3;
-    return Bgr{p[0], p[1], p[2]};
-}
-
 } // namespace win32_test

@@ -1,7 +1,6 @@
 #pragma once
 // Test windows that record what reaches them, and a pump.
 
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -48,29 +47,5 @@ std::wstring WindowText(HWND window);
 
 // A top-level window of the recording class, hidden, 300 x 200 at (10, 20).
 HWND MakeRecordingWindow(DWORD style = WS_OVERLAPPED, HWND parent = nullptr, int id = 0);
-
-// ---- Pictures ----
-
-// A pixel as pictures hold it.
-struct Bgr {
-    BYTE b, g, r;
-    bool operator==(const Bgr&) const = default;
-};
-std::ostream& operator<<(std::ostream& out, const Bgr& c);
-Bgr FromColour(COLORREF c);
-
-// A copied client picture (CopyClientPicture), freed with the object.
-struct ClientShot {
-    explicit ClientShot(HWND window);
-    ~ClientShot();
-    ClientShot(const ClientShot&) = delete;
-    ClientShot& operator=(const ClientShot&) = delete;
-    LONG Width() const { return section.dsBm.bmWidth; }
-    LONG Height() const { return section.dsBm.bmHeight; }
-    // Client coordinates: y down from the top row.
-    Bgr At(LONG x, LONG y) const;
-    HBITMAP bitmap;
-    DIBSECTION section{};
-};
 
 } // namespace win32_test
