@@ -292,8 +292,21 @@ constexpr WORD CBN_EDITUPDATE = 6;
 constexpr WORD CBN_DROPDOWN = 7;
 constexpr WORD CBN_CLOSEUP = 8;
 constexpr WORD CBN_SELENDOK = 9;
+constexpr WORD CBN_SELENDCANCEL = 10;
 
 // ---- List boxes ----
+// Entries stand one below the other, 16 pixels each (owner-drawn ones as WM_MEASUREITEM answers), from the first
+// shown (LB_GETTOPINDEX) at the top of the client area. Each is drawn 2 pixels in from the left, centred in its
+// row, in the colours WM_CTLCOLORLISTBOX answers; a selected entry on COLOR_HIGHLIGHT in COLOR_HIGHLIGHTTEXT (on
+// COLOR_BTNFACE in COLOR_GRAYTEXT when the list is disabled, whose other entries are COLOR_GRAYTEXT too); the
+// caret in a focus rectangle while the list has the focus.
+// - A list made with WS_VSCROLL shows its bar while it has entries out of sight (always with
+//   LBS_DISABLENOSCROLL, disabled when there are none); WM_VSCROLL scrolls by an entry, a page or to the thumb, the
+//   wheel by three entries a notch. A selection set by a program, a click or a key scrolls as little as shows it.
+// - A click selects the entry under the mouse (LBS_MULTIPLESEL: turns it over; LBS_EXTENDEDSEL: alone, turned
+//   over with Ctrl, from the last plain click with Shift) and sends LBN_SELCHANGE when that changed something
+//   (LBS_NOTIFY); a double click does the same, then sends LBN_DBLCLK. Up, Down, Page Up, Page Down (a page less
+//   one entry), Home and End select the entry they reach (LBS_MULTIPLESEL: move the caret, Space turns it over).
 constexpr DWORD LBS_NOTIFY = 0x0001;
 constexpr DWORD LBS_SORT = 0x0002;
 constexpr DWORD LBS_MULTIPLESEL = 0x0008;
@@ -301,6 +314,7 @@ constexpr DWORD LBS_OWNERDRAWFIXED = 0x0010;
 constexpr DWORD LBS_OWNERDRAWVARIABLE = 0x0020;
 constexpr DWORD LBS_HASSTRINGS = 0x0040;
 constexpr DWORD LBS_EXTENDEDSEL = 0x0800;
+constexpr DWORD LBS_DISABLENOSCROLL = 0x1000;
 
 constexpr UINT LB_ADDSTRING = 0x0180;
 constexpr UINT LB_INSERTSTRING = 0x0181;
@@ -313,15 +327,19 @@ constexpr UINT LB_GETCURSEL = 0x0188;
 constexpr UINT LB_GETTEXT = 0x0189;
 constexpr UINT LB_GETTEXTLEN = 0x018A;
 constexpr UINT LB_GETCOUNT = 0x018B;
+constexpr UINT LB_GETTOPINDEX = 0x018E;
 constexpr UINT LB_SELECTSTRING = 0x018C;
 constexpr UINT LB_FINDSTRING = 0x018F;
 constexpr UINT LB_GETSELCOUNT = 0x0190;
 constexpr UINT LB_GETSELITEMS = 0x0191;
+constexpr UINT LB_SETTOPINDEX = 0x0197;
+constexpr UINT LB_GETITEMRECT = 0x0198; // wParam: the item; lParam: the RECT filled in client coordinates
 constexpr UINT LB_GETITEMDATA = 0x0199;
 constexpr UINT LB_SETITEMDATA = 0x019A;
 constexpr UINT LB_SETITEMHEIGHT = 0x01A0; // wParam: item (a fixed list: any), lParam: height
 constexpr UINT LB_GETITEMHEIGHT = 0x01A1;
 constexpr UINT LB_FINDSTRINGEXACT = 0x01A2;
+constexpr UINT LB_ITEMFROMPOINT = 0x01A9; // lParam: a client point; the item, and 1 in the high word when outside
 constexpr int LB_ERR = -1;
 
 constexpr WORD LBN_SELCHANGE = 1;
@@ -330,10 +348,26 @@ constexpr WORD LBN_SETFOCUS = 4;
 constexpr WORD LBN_KILLFOCUS = 5;
 
 // ---- Sliders ----
+// Classic look (fixed; what pictures are checked against): the channel is a sunken edge 4 pixels deep, the thumb a
+// raised rectangle SLIDER_THUMB_LENGTH pixels along the channel and as deep as the slider allows up to
+// SLIDER_THUMB_DEPTH; the thumb's centre stands SLIDER_THUMB_LENGTH / 2 + 2 pixels in at the minimum and as far
+// from the other end at the maximum, the positions between spread evenly. Unless TBS_NOTICKS, a tick mark
+// SLIDER_TICK_LENGTH pixels long stands 2 pixels beyond the thumb at each end of the range, every TBM_SETTICFREQ
+// positions with TBS_AUTOTICKS and at each TBM_SETTIC: below (right of) the channel, above (left of) it with
+// TBS_TOP (TBS_LEFT), on both sides with TBS_BOTH; SLIDER_TICK_SPACE pixels are kept for them on each such side.
+// The background is what WM_CTLCOLORSTATIC answers; a focus rectangle surrounds the client area while focused.
+// A press on the thumb holds it: each move sends TB_THUMBTRACK with the position nearest the mouse, the release
+// TB_THUMBPOSITION then TB_ENDTRACK (the held thumb is drawn sunken). A press elsewhere pages towards the mouse
+// (TB_PAGEUP, TB_PAGEDOWN; TBM_SETPAGESIZE's step), its release sends TB_ENDTRACK.
+constexpr int SLIDER_THUMB_LENGTH = 11;
+constexpr int SLIDER_THUMB_DEPTH = 20;
+constexpr int SLIDER_TICK_LENGTH = 3;
+constexpr int SLIDER_TICK_SPACE = 6;
 constexpr DWORD TBS_AUTOTICKS = 0x0001;
 constexpr DWORD TBS_VERT = 0x0002;
 constexpr DWORD TBS_HORZ = 0x0000;
 constexpr DWORD TBS_TOP = 0x0004;
+constexpr DWORD TBS_LEFT = 0x0004;
 constexpr DWORD TBS_BOTH = 0x0008;
 constexpr DWORD TBS_NOTICKS = 0x0010;
 
@@ -355,11 +389,16 @@ constexpr UINT TBM_GETLINESIZE = WM_USER + 24;
 
 constexpr WORD TB_LINEUP = 0;
 constexpr WORD TB_LINEDOWN = 1;
+constexpr WORD TB_PAGEUP = 2;
+constexpr WORD TB_PAGEDOWN = 3;
 constexpr WORD TB_THUMBPOSITION = 4;
 constexpr WORD TB_THUMBTRACK = 5;
 constexpr WORD TB_ENDTRACK = 8;
 
 // ---- Spins ----
+// Two DrawFrameControl DFC_SCROLL buttons share the client area: up above down, or (UDS_HORZ) left (down) beside
+// right (up); DFCS_INACTIVE when disabled. A press on one steps as its user action does and shows it pushed until
+// the button goes up.
 constexpr DWORD UDS_WRAP = 0x0001;
 constexpr DWORD UDS_SETBUDDYINT = 0x0002;
 constexpr DWORD UDS_ALIGNRIGHT = 0x0004;

@@ -221,7 +221,7 @@ void EnsureStandardClasses()
             {UPDOWN_CLASS, UpDownProc},      {PROGRESS_CLASS, ProgressProc},
             {WC_TABCONTROL, TabControlProc}, {WC_DIALOG, DefDlgProcW},
             {TOOLTIPS_CLASS, ToolTipProc},   {WC_TREEVIEW, TreeViewProc},
-            {WC_LISTVIEW, ListViewProc},
+            {WC_LISTVIEW, ListViewProc},     {L"ComboLBox", ListBoxProc},
         };
         for (const Standard& s : standard) {
             WNDCLASSW info{};
