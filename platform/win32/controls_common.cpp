@@ -143,6 +143,36 @@ int ListItems::Find(int start, LPCWSTR pattern, bool prefix) const
 
 DWORD StyleOf(HWND window) { return static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)); }
 
+void SetRowScrollBars(HWND control, RowScroll& scroll, const RowExtent& extent, int clientWidth)
+{
+    scroll.top = std::clamp(scroll.top, 0, std::max(0, extent.rows - extent.page));
+    scroll.left = std::clamp(scroll.left, 0, std::max(0, extent.width - clientWidth));
+    const SCROLLINFO vertical{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, extent.rows - 1,
+                              static_cast<UINT>(extent.page), scroll.top, 0};
+    SetScrollInfo(control, SB_VERT, &vertical, TRUE);
+    const SCROLLINFO horizontal{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, extent.width - 1,
+                                static_cast<UINT>(std::max(clientWidth, 0)), scroll.left, 0};
+    SetScrollInfo(control, SB_HORZ, &horizontal, TRUE);
+}
+
+int RowScrollTarget(HWND control, bool vertical, WORD code, int current, int line)
+{
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+    GetScrollInfo(control, vertical ? SB_VERT : SB_HORZ, &info);
+    const int page = std::max(1, static_cast<int>(info.nPage));
+    switch (code) {
+    case SB_LINEUP: return current - line;
+    case SB_LINEDOWN: return current + line;
+    case SB_PAGEUP: return current - page;
+    case SB_PAGEDOWN: return current + page;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: return info.nTrackPos;
+    case SB_TOP: return info.nMin;
+    case SB_BOTTOM: return info.nMax;
+    default: return current;
+    }
+}
+
 } // namespace win32_internal
 
 using namespace win32_internal;

@@ -85,6 +85,43 @@ private:
     HGDIOBJ m_oldFont = nullptr;
 };
 
+// ---- Scrolling by rows ----
+// What a control that scrolls rows down and pixels across (the tree, the list control) keeps of its scrolling.
+struct RowScroll {
+    int top = 0;             // the first row shown
+    int left = 0;            // pixels scrolled off to the left
+    bool stale = true;       // the bars wait to be brought up to date
+    bool refreshing = false; // the bars are being brought up to date (showing one resizes the control)
+};
+// What a control shows: its rows, the whole rows its client area holds, and how wide its content is.
+struct RowExtent {
+    int rows = 0;
+    int page = 1;
+    int width = 0;
+};
+// Keeps `top` and `left` in range and sets the bars: the vertical one counts rows, the horizontal one pixels of
+// a client area `clientWidth` wide; each shows while it has something to scroll.
+void SetRowScrollBars(HWND control, RowScroll& scroll, const RowExtent& extent, int clientWidth);
+// The first row (vertical) or the pixels scrolled off (horizontal) a WM_VSCROLL or WM_HSCROLL code asks for, by
+// `line` rows or pixels a line, the bar's page a page.
+int RowScrollTarget(HWND control, bool vertical, WORD code, int current, int line);
+// Brings a stale control's bars up to date with what `measure()` (a RowExtent) finds, again while showing or
+// hiding a bar changes the client area.
+template <typename Measure>
+void RefreshRowScroll(HWND control, RowScroll& scroll, Measure measure)
+{
+    if (!scroll.stale || scroll.refreshing) return;
+    scroll.refreshing = true;
+    for (int pass = 0; pass < 3 && scroll.stale; ++pass) {
+        scroll.stale = false;
+        const RowExtent extent = measure();
+        RECT client{};
+        GetClientRect(control, &client);
+        SetRowScrollBars(control, scroll, extent, client.right);
+    }
+    scroll.refreshing = false;
+}
+
 // The entries of a combo or list box.
 struct ListItems {
     struct Item {

@@ -32,17 +32,14 @@ struct ListState {
     std::vector<Row> rows;
     DWORD extended = 0;
     bool redraw = true;
-    int top = 0;              // the first row shown
-    int left = 0;             // pixels scrolled off to the left
-    bool scrollStale = true;  // the scroll bars wait to be brought up to date
-    bool refreshing = false;  // Refresh is running (its own scroll bars may resize the control)
+    RowScroll scroll;
 
     bool Has(int item) const { return item >= 0 && item < static_cast<int>(rows.size()); }
 };
 
 void Invalidate(HWND list, ListState& state)
 {
-    state.scrollStale = true;
+    state.scroll.stale = true;
     if (state.redraw) InvalidateRect(list, nullptr, TRUE);
 }
 
@@ -57,17 +54,17 @@ int RowsWidth(const ListState& state)
 
 RECT RowRect(HWND list, const ListState& state, int item)
 {
-    const int top = HeaderHeight(list) + (item - state.top) * LIST_ITEM_HEIGHT;
-    return RECT{-state.left, top, RowsWidth(state) - state.left, top + LIST_ITEM_HEIGHT};
+    const int top = HeaderHeight(list) + (item - state.scroll.top) * LIST_ITEM_HEIGHT;
+    return RECT{-state.scroll.left, top, RowsWidth(state) - state.scroll.left, top + LIST_ITEM_HEIGHT};
 }
 
 // The item under a client point; -1 for none.
 int HitRow(HWND list, const ListState& state, POINT point)
 {
     const int header = HeaderHeight(list);
-    const int x = point.x + state.left;
+    const int x = point.x + state.scroll.left;
     if (point.y < header || x < 0 || x >= std::max(RowsWidth(state), 1)) return -1;
-    const int item = state.top + (point.y - header) / LIST_ITEM_HEIGHT;
+    const int item = state.scroll.top + (point.y - header) / LIST_ITEM_HEIGHT;
     return state.Has(item) ? item : -1;
 }
 
@@ -81,38 +78,21 @@ int PageRows(HWND list)
     return std::max(1, static_cast<int>(client.bottom - HeaderHeight(list)) / LIST_ITEM_HEIGHT);
 }
 
-// Brings the scroll bars up to date with the rows, the columns and the client size, keeping what is scrolled
-// in range. Showing or hiding a bar resizes the client area, which calls for another pass.
+// Brings the scroll bars up to date with the rows, the columns and the client size.
 void Refresh(HWND list, ListState& state)
 {
-    if (!state.scrollStale || state.refreshing) return;
-    state.refreshing = true;
-    for (int pass = 0; pass < 3 && state.scrollStale; ++pass) {
-        state.scrollStale = false;
-        const int rows = static_cast<int>(state.rows.size());
-        const int page = PageRows(list);
-        RECT client{};
-        GetClientRect(list, &client);
-        const int width = RowsWidth(state);
-        state.top = std::clamp(state.top, 0, std::max(0, rows - page));
-        state.left = std::clamp(state.left, 0, std::max<int>(0, width - client.right));
-        const SCROLLINFO vertical{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, rows - 1,
-                                  static_cast<UINT>(page), state.top, 0};
-        SetScrollInfo(list, SB_VERT, &vertical, TRUE);
-        const SCROLLINFO horizontal{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, width - 1,
-                                    static_cast<UINT>(std::max<LONG>(client.right, 0)), state.left, 0};
-        SetScrollInfo(list, SB_HORZ, &horizontal, TRUE);
-    }
-    state.refreshing = false;
+    RefreshRowScroll(list, state.scroll, [&] {
+        return RowExtent{static_cast<int>(state.rows.size()), PageRows(list), RowsWidth(state)};
+    });
 }
 
 // Scrolls to make `top` the first row shown and `left` the pixels scrolled off, both kept in range.
 void ScrollTo(HWND list, ListState& state, int top, int left)
 {
     Refresh(list, state);
-    if (top == state.top && left == state.left) return;
-    state.top = top;
-    state.left = left;
+    if (top == state.scroll.top && left == state.scroll.left) return;
+    state.scroll.top = top;
+    state.scroll.left = left;
     Invalidate(list, state);
     Refresh(list, state);
 }
@@ -123,31 +103,11 @@ bool EnsureVisible(HWND list, ListState& state, int item)
     if (!state.Has(item)) return false;
     Refresh(list, state);
     const int page = PageRows(list);
-    if (item < state.top)
-        ScrollTo(list, state, item, state.left);
-    else if (item >= state.top + page)
-        ScrollTo(list, state, item - page + 1, state.left);
+    if (item < state.scroll.top)
+        ScrollTo(list, state, item, state.scroll.left);
+    else if (item >= state.scroll.top + page)
+        ScrollTo(list, state, item - page + 1, state.scroll.left);
     return true;
-}
-
-// What a WM_VSCROLL or WM_HSCROLL code asks: the new first row, or the new pixels scrolled off.
-int ScrollTarget(HWND list, bool vertical, WORD code, int current)
-{
-    SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
-    GetScrollInfo(list, vertical ? SB_VERT : SB_HORZ, &info);
-    const int line = vertical ? 1 : LIST_ITEM_HEIGHT;
-    const int page = std::max(1, static_cast<int>(info.nPage));
-    switch (code) {
-    case SB_LINEUP: return current - line;
-    case SB_LINEDOWN: return current + line;
-    case SB_PAGEUP: return current - page;
-    case SB_PAGEDOWN: return current + page;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: return info.nTrackPos;
-    case SB_TOP: return info.nMin;
-    case SB_BOTTOM: return info.nMax;
-    default: return current;
-    }
 }
 
 const std::wstring& TextOf(const Row& row, int column)
@@ -352,12 +312,12 @@ void Paint(HWND list, ListState& state)
     // Rows first, so that grid lines and the header stay on top of a highlight.
     const bool showSelection = GetFocus() == list || (StyleOf(list) & LVS_SHOWSELALWAYS);
     const bool fullRow = (state.extended & LVS_EX_FULLROWSELECT) != 0;
-    for (int item = state.top; item < static_cast<int>(state.rows.size()); ++item) {
+    for (int item = state.scroll.top; item < static_cast<int>(state.rows.size()); ++item) {
         const Row& row = state.rows[static_cast<std::size_t>(item)];
         const RECT bounds = RowRect(list, state, item);
         if (bounds.top >= client.bottom) break;
         const bool highlighted = showSelection && (row.state & LVIS_SELECTED);
-        int left = -state.left;
+        int left = -state.scroll.left;
         for (int c = 0; c < static_cast<int>(state.columns.size()); ++c) {
             const Column& column = state.columns[static_cast<std::size_t>(c)];
             const RECT cell{left, bounds.top, left + column.width, bounds.bottom};
@@ -370,8 +330,8 @@ void Paint(HWND list, ListState& state)
     }
     if (state.extended & LVS_EX_GRIDLINES) {
         for (int y = header + LIST_ITEM_HEIGHT - 1; y < client.bottom; y += LIST_ITEM_HEIGHT)
-            Line(dc, -state.left, y, width - state.left, y);
-        for (int c = 0, x = -state.left; c < static_cast<int>(state.columns.size()); ++c) {
+            Line(dc, -state.scroll.left, y, width - state.scroll.left, y);
+        for (int c = 0, x = -state.scroll.left; c < static_cast<int>(state.columns.size()); ++c) {
             x += state.columns[static_cast<std::size_t>(c)].width;
             Line(dc, x - 1, header, x - 1, client.bottom);
         }
@@ -382,7 +342,7 @@ void Paint(HWND list, ListState& state)
         SelectObject(dc, shadow);
         Line(dc, 0, header - 1, client.right, header - 1);
         SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-        int left = -state.left;
+        int left = -state.scroll.left;
         for (const Column& column : state.columns) {
             DrawCell(dc, column.title, RECT{left, 0, left + column.width, header - 1}, column.format);
             left += column.width;
@@ -494,15 +454,15 @@ LRESULT ListViewProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KEYDOWN: KeyDown(list, *state, wParam); return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case LVM_ENSUREVISIBLE: return EnsureVisible(list, *state, item) ? TRUE : FALSE;
-    case LVM_GETTOPINDEX: Refresh(list, *state); return state->top;
+    case LVM_GETTOPINDEX: Refresh(list, *state); return state->scroll.top;
     case LVM_GETCOUNTPERPAGE: Refresh(list, *state); return PageRows(list);
     case LVM_SCROLL:
         // wParam: pixels across; lParam: pixels down, taken in whole rows.
-        ScrollTo(list, *state, state->top + static_cast<int>(lParam) / LIST_ITEM_HEIGHT,
-                 state->left + static_cast<int>(wParam));
+        ScrollTo(list, *state, state->scroll.top + static_cast<int>(lParam) / LIST_ITEM_HEIGHT,
+                 state->scroll.left + static_cast<int>(wParam));
         return TRUE;
     case WM_SIZE:
-        state->scrollStale = true;
+        state->scroll.stale = true;
         Refresh(list, *state);
         return 0;
     case WM_VSCROLL:
@@ -510,15 +470,16 @@ LRESULT ListViewProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
         Refresh(list, *state);
         const WORD code = LOWORD(static_cast<DWORD_PTR>(wParam));
         if (message == WM_VSCROLL)
-            ScrollTo(list, *state, ScrollTarget(list, true, code, state->top), state->left);
+            ScrollTo(list, *state, RowScrollTarget(list, true, code, state->scroll.top, 1), state->scroll.left);
         else
-            ScrollTo(list, *state, state->top, ScrollTarget(list, false, code, state->left));
+            ScrollTo(list, *state, state->scroll.top,
+                     RowScrollTarget(list, false, code, state->scroll.left, LIST_ITEM_HEIGHT));
         return 0;
     }
     case WM_MOUSEWHEEL: {
         // Three rows a notch, as the system's wheel setting has it.
         const int notches = static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(wParam))) / WHEEL_DELTA;
-        if (notches != 0) ScrollTo(list, *state, state->top - 3 * notches, state->left);
+        if (notches != 0) ScrollTo(list, *state, state->scroll.top - 3 * notches, state->scroll.left);
         return 0;
     }
     case WM_SETFOCUS:

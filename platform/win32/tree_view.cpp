@@ -46,10 +46,7 @@ struct TreeState {
     Press press;
     HWND edit = nullptr;
     HTREEITEM editItem = nullptr;
-    int top = 0;              // the first row shown
-    int left = 0;             // pixels scrolled off to the left
-    bool scrollStale = true;  // the scroll bars wait to be brought up to date
-    bool refreshing = false;  // Refresh is running (its own scroll bars may resize the control)
+    RowScroll scroll;
 
     Item* Find(HTREEITEM item)
     {
@@ -102,7 +99,7 @@ int RowOf(TreeState& state, HTREEITEM item)
 
 void Invalidate(HWND tree, TreeState& state)
 {
-    state.scrollStale = true;
+    state.scroll.stale = true;
     if (state.redraw) InvalidateRect(tree, nullptr, TRUE);
 }
 
@@ -152,11 +149,11 @@ RowLayout Layout(HWND tree, TreeState& state, HTREEITEM handle, int rowIndex)
     Item& item = state.items[handle];
     RECT client{};
     GetClientRect(tree, &client);
-    const LONG top = (rowIndex - state.top) * TREE_ITEM_HEIGHT, bottom = top + TREE_ITEM_HEIGHT;
+    const LONG top = (rowIndex - state.scroll.top) * TREE_ITEM_HEIGHT, bottom = top + TREE_ITEM_HEIGHT;
     layout.row = RECT{0, top, std::max<LONG>(client.right, 0), bottom};
     const DWORD style = StyleOf(tree);
     const int level = Level(state, handle);
-    const LONG start = (level + ((style & TVS_LINESATROOT) ? 1 : 0)) * state.indent - state.left;
+    const LONG start = (level + ((style & TVS_LINESATROOT) ? 1 : 0)) * state.indent - state.scroll.left;
     if ((style & TVS_HASBUTTONS) && HasChildren(item) && start > 0) {
         const LONG left = start - state.indent + (state.indent - TREE_BUTTON_SIZE) / 2;
         const LONG y = top + (TREE_ITEM_HEIGHT - TREE_BUTTON_SIZE) / 2;
@@ -189,42 +186,26 @@ int PageRows(HWND tree)
     return std::max<int>(1, client.bottom / TREE_ITEM_HEIGHT);
 }
 
-// Brings the scroll bars up to date with the rows and the client size, keeping what is scrolled in range.
-// Showing or hiding a bar resizes the client area, which calls for another pass.
+// Brings the scroll bars up to date with the rows and the client size.
 void Refresh(HWND tree, TreeState& state)
 {
-    if (!state.scrollStale || state.refreshing) return;
-    state.refreshing = true;
-    for (int pass = 0; pass < 3 && state.scrollStale; ++pass) {
-        state.scrollStale = false;
+    RefreshRowScroll(tree, state.scroll, [&] {
         const std::vector<HTREEITEM> visible = VisibleItems(state);
-        const int rows = static_cast<int>(visible.size());
-        const int page = PageRows(tree);
-        RECT client{};
-        GetClientRect(tree, &client);
-        int width = 0;
-        for (int row = 0; row < rows; ++row)
-            width = std::max<int>(width, Layout(tree, state, visible[static_cast<size_t>(row)], row).label.right +
-                                             state.left);
-        state.top = std::clamp(state.top, 0, std::max(0, rows - page));
-        state.left = std::clamp(state.left, 0, std::max<int>(0, width - client.right));
-        const SCROLLINFO vertical{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, rows - 1,
-                                  static_cast<UINT>(page), state.top, 0};
-        SetScrollInfo(tree, SB_VERT, &vertical, TRUE);
-        const SCROLLINFO horizontal{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, width - 1,
-                                    static_cast<UINT>(std::max<LONG>(client.right, 0)), state.left, 0};
-        SetScrollInfo(tree, SB_HORZ, &horizontal, TRUE);
-    }
-    state.refreshing = false;
+        RowExtent extent{static_cast<int>(visible.size()), PageRows(tree), 0};
+        for (int row = 0; row < extent.rows; ++row)
+            extent.width = std::max<int>(extent.width, Layout(tree, state, visible[static_cast<size_t>(row)], row)
+                                                               .label.right + state.scroll.left);
+        return extent;
+    });
 }
 
 // Scrolls to make `top` the first row shown and `left` the pixels scrolled off, both kept in range.
 void ScrollTo(HWND tree, TreeState& state, int top, int left)
 {
     Refresh(tree, state);
-    if (top == state.top && left == state.left) return;
-    state.top = top;
-    state.left = left;
+    if (top == state.scroll.top && left == state.scroll.left) return;
+    state.scroll.top = top;
+    state.scroll.left = left;
     Invalidate(tree, state);
     Refresh(tree, state);
 }
@@ -238,30 +219,10 @@ void EnsureVisible(HWND tree, TreeState& state, HTREEITEM handle)
     const int row = RowOf(state, handle);
     if (row < 0) return;
     const int page = PageRows(tree);
-    if (row < state.top)
-        ScrollTo(tree, state, row, state.left);
-    else if (row >= state.top + page)
-        ScrollTo(tree, state, row - page + 1, state.left);
-}
-
-// What a WM_VSCROLL or WM_HSCROLL code asks: the new first row, or the new pixels scrolled off.
-int ScrollTarget(HWND tree, bool vertical, WORD code, int current)
-{
-    SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
-    GetScrollInfo(tree, vertical ? SB_VERT : SB_HORZ, &info);
-    const int line = vertical ? 1 : TREE_INDENT;
-    const int page = std::max<int>(1, static_cast<int>(info.nPage) - (vertical ? 0 : line));
-    switch (code) {
-    case SB_LINEUP: return current - line;
-    case SB_LINEDOWN: return current + line;
-    case SB_PAGEUP: return current - page;
-    case SB_PAGEDOWN: return current + page;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: return info.nTrackPos;
-    case SB_TOP: return info.nMin;
-    case SB_BOTTOM: return info.nMax;
-    default: return current;
-    }
+    if (row < state.scroll.top)
+        ScrollTo(tree, state, row, state.scroll.left);
+    else if (row >= state.scroll.top + page)
+        ScrollTo(tree, state, row - page + 1, state.scroll.left);
 }
 
 bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
@@ -280,7 +241,7 @@ HTREEITEM HitTest(HWND tree, TreeState& state, POINT point, UINT* flags)
         return nullptr;
     }
     const std::vector<HTREEITEM> visible = VisibleItems(state);
-    const int row = state.top + point.y / TREE_ITEM_HEIGHT;
+    const int row = state.scroll.top + point.y / TREE_ITEM_HEIGHT;
     if (row >= static_cast<int>(visible.size())) {
         *flags = TVHT_NOWHERE;
         return nullptr;
@@ -490,7 +451,7 @@ HTREEITEM NextItem(TreeState& state, UINT code, HTREEITEM handle)
     case TVGN_ROOT: return state.roots.empty() ? nullptr : state.roots.front();
     case TVGN_FIRSTVISIBLE: {
         const std::vector<HTREEITEM> visible = VisibleItems(state);
-        return visible.empty() ? nullptr : visible[static_cast<size_t>(std::clamp<int>(state.top, 0, static_cast<int>(visible.size()) - 1))];
+        return visible.empty() ? nullptr : visible[static_cast<size_t>(std::clamp<int>(state.scroll.top, 0, static_cast<int>(visible.size()) - 1))];
     }
     case TVGN_CARET: return state.caret;
     case TVGN_DROPHILITE: return state.dropHighlight;
@@ -541,7 +502,7 @@ void Paint(HWND tree, TreeState& state)
     HPEN black = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
     HPEN shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
     const std::vector<HTREEITEM> visible = VisibleItems(state);
-    for (size_t row = static_cast<size_t>(state.top); row < visible.size(); ++row) {
+    for (size_t row = static_cast<size_t>(state.scroll.top); row < visible.size(); ++row) {
         const HTREEITEM handle = visible[row];
         const Item& item = state.items[handle];
         const RowLayout layout = Layout(tree, state, handle, static_cast<int>(row));
@@ -849,7 +810,7 @@ LRESULT TreeViewProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam)
             if (state->Find(item) == nullptr) return FALSE;
             ShowItem(*state, item);
             Invalidate(tree, *state);
-            ScrollTo(tree, *state, RowOf(*state, item), state->left);
+            ScrollTo(tree, *state, RowOf(*state, item), state->scroll.left);
             return TRUE;
         }
         default: return FALSE;
@@ -925,7 +886,7 @@ LRESULT TreeViewProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PAINT: Paint(tree, *state); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_SIZE:
-        state->scrollStale = true;
+        state->scroll.stale = true;
         Refresh(tree, *state);
         return 0;
     case WM_SETFONT:
@@ -938,16 +899,17 @@ LRESULT TreeViewProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam)
         Refresh(tree, *state);
         const WORD code = LOWORD(static_cast<DWORD_PTR>(wParam));
         if (vertical)
-            ScrollTo(tree, *state, ScrollTarget(tree, true, code, state->top), state->left);
+            ScrollTo(tree, *state, RowScrollTarget(tree, true, code, state->scroll.top, 1), state->scroll.left);
         else
-            ScrollTo(tree, *state, state->top, ScrollTarget(tree, false, code, state->left));
+            ScrollTo(tree, *state, state->scroll.top,
+                     RowScrollTarget(tree, false, code, state->scroll.left, TREE_INDENT));
         return 0;
     }
     case WM_MOUSEWHEEL: {
         // Three rows a notch, as the system's wheel setting has it.
         const int notches = static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(wParam))) / WHEEL_DELTA;
         if (notches == 0) return 0;
-        ScrollTo(tree, *state, state->top - 3 * notches, state->left);
+        ScrollTo(tree, *state, state->scroll.top - 3 * notches, state->scroll.left);
         return 0;
     }
     case WM_USERACTION: {

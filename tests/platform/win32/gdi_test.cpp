@@ -331,24 +331,11 @@ using win32_test::ClientShot;
 using win32_test::FromColour;
 using win32_test::PaintAll;
 
-LPCWSTR PictureClass()
-{
-    static const bool registered = [] {
-        WNDCLASSW info{};
-        info.lpfnWndProc = DefWindowProcW;
-        info.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        info.lpszClassName = L"KestrovaPictureTest";
-        return RegisterClassW(&info) != 0;
-    }();
-    EXPECT_TRUE(registered);
-    return L"KestrovaPictureTest";
-}
-
 // A 120 x 80 window erased in the window colour, with a progress bar at (10, 20), 50 x 10.
 struct PictureScene {
     PictureScene()
     {
-        top = CreateWindowExW(0, PictureClass(), L"picture", WS_POPUP | WS_VISIBLE, 40, 30, 120, 80, nullptr, nullptr,
+        top = CreateWindowExW(0, win32_test::PictureClass(), L"picture", WS_POPUP | WS_VISIBLE, 40, 30, 120, 80, nullptr, nullptr,
                               nullptr, nullptr);
         bar = CreateWindowExW(0, PROGRESS_CLASS, nullptr, WS_CHILD | WS_VISIBLE, 10, 20, 50, 10, top,
                               reinterpret_cast<HMENU>(UINT_PTR{7}), nullptr, nullptr);

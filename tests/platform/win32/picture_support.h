@@ -45,6 +45,20 @@ struct ClientShot {
     DIBSECTION section{};
 };
 
+// A window class erased in the window colour (white), so that pictures of its windows have a known ground.
+inline LPCWSTR PictureClass()
+{
+    static const bool registered = [] {
+        WNDCLASSW info{};
+        info.lpfnWndProc = DefWindowProcW;
+        info.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        info.lpszClassName = L"KestrovaPictureTest";
+        return RegisterClassW(&info) != 0;
+    }();
+    EXPECT_TRUE(registered);
+    return L"KestrovaPictureTest";
+}
+
 // Everything waiting for the calling thread, painting included.
 inline void PaintAll()
 {

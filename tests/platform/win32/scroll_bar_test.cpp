@@ -18,26 +18,13 @@ using win32_test::RecordingClass;
 
 namespace {
 
-LPCWSTR WhiteClass()
-{
-    static const bool registered = [] {
-        WNDCLASSW info{};
-        info.lpfnWndProc = DefWindowProcW;
-        info.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        info.lpszClassName = L"KestrovaScrollBarTest";
-        return RegisterClassW(&info) != 0;
-    }();
-    EXPECT_TRUE(registered);
-    return L"KestrovaScrollBarTest";
-}
-
 // A white 200 x 150 window with a recording child at (10, 10), 60 x 100, a thin border and a vertical bar: its
 // client area is 41 x 98 from (11, 11), the bar (52, 11)-(69, 109), its arrows 17 pixels long, its track
 // (52, 28)-(69, 92).
 struct BarScene {
     BarScene()
     {
-        top = CreateWindowExW(0, WhiteClass(), L"bars", WS_POPUP | WS_VISIBLE, 100, 50, 200, 150, nullptr, nullptr,
+        top = CreateWindowExW(0, win32_test::PictureClass(), L"bars", WS_POPUP | WS_VISIBLE, 100, 50, 200, 150, nullptr, nullptr,
                               nullptr, nullptr);
         child = CreateWindowExW(0, RecordingClass::Name(), nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL, 10,
                                 10, 60, 100, top, reinterpret_cast<HMENU>(UINT_PTR{5}), nullptr, nullptr);
