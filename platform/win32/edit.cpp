@@ -70,7 +70,8 @@ private:
     int m_height = 1;
 };
 
-constexpr int margin = 1;
+// Between the edit's sides and its text, as the classic edit leaves for its font.
+constexpr int margin = 3;
 
 int ClientWidth(HWND edit)
 {
