@@ -17,13 +17,16 @@
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> times;
+    std::map<std::string, double> cpuTimes; // the same runs' processor time of the benchmark's thread
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration) continue;
             const std::string& args = run.run_name.args;
-            times[run.run_name.function_name + (args.empty() ? "" : "/" + args)] = run.GetAdjustedRealTime();
+            const std::string name = run.run_name.function_name + (args.empty() ? "" : "/" + args);
+            times[name] = run.GetAdjustedRealTime();
+            cpuTimes[name] = run.GetAdjustedCPUTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -32,6 +35,12 @@ public:
     {
         const auto found = times.find(name);
         return found != times.end() ? found->second : 0.0;
+    }
+    // The processor time of a run, 0 when it did not run: what one core spent, whatever else the machine ran.
+    double cpuTime(const std::string& name) const
+    {
+        const auto found = cpuTimes.find(name);
+        return found != cpuTimes.end() ? found->second : 0.0;
     }
 };
 

@@ -2,10 +2,11 @@
 // nested page of image edits (some sixty labels, edits, buttons, check boxes,
 // group boxes and sliders) painted afresh and written as a PNG picture, against the
 // same snap of an empty window of the same size. Goal: the sheet's snap costs
-// at most 50 ms more than the empty window's, on one core.
+// at most 50 ms more than the empty window's, in processor time on one core.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -51,7 +52,9 @@ HWND MakeWindow(LPCWSTR caption, bool withPage)
     if (frame == nullptr || !withPage) return frame;
     // The page, and the nested page it shows in its lower box, as the relief sheet lays them out.
     HWND parameters = CreateDialogIndirectParamW(nullptr, page, frame, QuietPage, 0);
-    HWND edits = CreateDialogIndirectParamW(nullptr, TemplateOf(IDD_RELIEF_IMAGE_EDITS), frame, QuietPage, 0);
+    HWND edits = parameters != nullptr
+                     ? CreateDialogIndirectParamW(nullptr, TemplateOf(IDD_RELIEF_IMAGE_EDITS), parameters, QuietPage, 0)
+                     : nullptr;
     if (parameters == nullptr || edits == nullptr) {
         DestroyWindow(frame);
         return nullptr;
@@ -91,7 +94,7 @@ void Snap(benchmark::State& state, LPCWSTR caption, bool withPage)
     }
     DestroyWindow(window);
     std::error_code ignored;
-    std::filesystem::remove(path, ignored);
+    if (std::getenv("KESTROVA_KEEP_SNAP") == nullptr) std::filesystem::remove(path, ignored);
 }
 
 void BM_SnapEmptyWindow(benchmark::State& state) { Snap(state, L"Empty bench window", false); }
@@ -107,7 +110,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double empty = reporter.time("BM_SnapEmptyWindow"), sheet = reporter.time("BM_SnapSheet");
+    // Processor time: the snap runs on the calling thread only, so this is its cost on one core.
+    const double empty = reporter.cpuTime("BM_SnapEmptyWindow"), sheet = reporter.cpuTime("BM_SnapSheet");
     if (empty > 0 && sheet > 0)
         printGoal("sheet snap beyond an empty window's, ms", sheet - empty, 50.0);
     else

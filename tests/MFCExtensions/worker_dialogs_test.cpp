@@ -667,7 +667,9 @@ TEST_F(WorkerDialogTest, TheRegenerationDialogShowsItsBarMovingAndItsAbortButton
         const int middle = (bar.top + bar.bottom) / 2;
         for (LONG x = bar.left; x < bar.right; ++x) filled += png.At(x, middle) == highlight;
         EXPECT_NEAR(filled, width * percent / 100, 1);
-        if (percent > 0) EXPECT_EQ(png.At(bar.left, middle), highlight) << "filled from the left";
+        if (percent > 0) {
+            EXPECT_EQ(png.At(bar.left, middle), highlight) << "filled from the left";
+        }
     }
     std::map<std::string, std::string> read;
     std::string error;

@@ -3,8 +3,9 @@
 three times (Pillow, bicubic) and read by tesseract, several pictures at once.
 Ruled lines are taken out first, as form readers do: a control's border or a
 group box's frame beside a label reads as a letter ('[', 'f', '|') joined to
-its first character otherwise. A line is a straight run of dark pixels longer
-than any glyph of a dialog's font.
+its first character otherwise, and a focus rectangle hides its caption. A line
+is a straight run of dark pixels, solid or dotted, longer than any glyph of a
+dialog's font.
 
     ocr_words.py PICTURE...
 
@@ -47,10 +48,20 @@ def runs_down(ink):
     return lines
 
 
+def dotted_down(ink):
+    """The pixels of `ink` (rows, columns) on vertical dotted lines (a focus rectangle's): where ink and gap take
+    turns pixel by pixel for at least LINE pixels."""
+    turns = np.zeros_like(ink)
+    turns[:-1] = ink[:-1] != ink[1:]
+    dotted = runs_down(turns)
+    dotted[1:] |= dotted[:-1]
+    return dotted & ink
+
+
 def without_lines(picture):
     pixels = np.asarray(picture.convert("RGB")).astype(np.int32)
     ink = pixels.sum(axis=2) < 3 * INK
-    lines = runs_down(ink) | runs_down(ink.T).T
+    lines = runs_down(ink) | runs_down(ink.T).T | dotted_down(ink) | dotted_down(ink.T).T
     pixels[lines] = (255, 255, 255)
     return Image.fromarray(pixels.astype(np.uint8))
 
