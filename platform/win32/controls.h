@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/win32/gdi.h"
+#include "platform/win32/scroll_bar.h"
 #include "platform/win32/window.h"
 
 // ---- Class names ----
@@ -61,12 +62,6 @@ constexpr UINT NM_DBLCLK = NM_FIRST - 3;
 constexpr UINT NM_RELEASEDCAPTURE = NM_FIRST - 16;
 constexpr COLORREF CLR_DEFAULT = 0xFF000000;
 
-// Scroll codes of WM_HSCROLL and WM_VSCROLL.
-constexpr WORD SB_LINEUP = 0;
-constexpr WORD SB_LINEDOWN = 1;
-constexpr WORD SB_THUMBPOSITION = 4;
-constexpr WORD SB_THUMBTRACK = 5;
-constexpr WORD SB_ENDSCROLL = 8;
 
 // ---- Buttons ----
 constexpr DWORD BS_PUSHBUTTON = 0x0;

@@ -164,12 +164,13 @@ void Deselect(Gdi& gdi, Context& context)
         bitmap->bitmap->selectedInto = 0;
 }
 
-uintptr_t NewContext(Gdi& gdi, HWND window, bool memory)
+uintptr_t NewContext(Gdi& gdi, HWND window, bool memory, bool whole = false)
 {
     Object object;
     object.kind = Kind::context;
     object.context.window = window;
     object.context.memory = memory;
+    object.context.whole = whole;
     const uintptr_t handle = gdi.Add(std::move(object));
     Select(gdi, handle, gdi.stock.at(BLACK_PEN));
     Select(gdi, handle, gdi.stock.at(WHITE_BRUSH));
@@ -426,6 +427,7 @@ const LOGFONTW& FontOf(Gdi& gdi, const Context& context)
 bool ClientSizeOf(HDC dc, SIZE* client)
 {
     HWND window = nullptr;
+    bool whole = false;
     {
         Gdi& gdi = State();
         std::lock_guard<std::mutex> lock(gdi.mutex);
@@ -433,9 +435,10 @@ bool ClientSizeOf(HDC dc, SIZE* client)
         if (object == nullptr) return false;
         if (object->context.memory) return true;
         window = object->context.window;
+        whole = object->context.whole;
     }
     RECT rect{};
-    if (window == nullptr || !GetClientRect(window, &rect)) return false;
+    if (window == nullptr || !(whole ? GetWindowRect(window, &rect) : GetClientRect(window, &rect))) return false;
     *client = SIZE{std::max<LONG>(0, rect.right - rect.left), std::max<LONG>(0, rect.bottom - rect.top)};
     return true;
 }
@@ -452,7 +455,7 @@ bool TargetOf(Gdi& gdi, uintptr_t dc, const SIZE& client, Context** context, Pix
         return true;
     }
     if (object->context.window == nullptr) return false;
-    Picture& picture = gdi.pictures[object->context.window];
+    Picture& picture = (object->context.whole ? gdi.framePictures : gdi.pictures)[object->context.window];
     picture.Resize(client.cx, client.cy);
     *pixels = picture.View();
     return true;
@@ -475,17 +478,18 @@ RECT Intersect(const RECT& a, const RECT& b)
     return r;
 }
 
-// A window's place in the composed picture: where its client origin falls and what of it shows.
+// A window's place in the composed picture: where its picture's origin falls and what of it shows.
 struct Layer {
     HWND window;
     POINT origin; // client origin in the root's client coordinates
     RECT clip;    // the part that shows, in the root's client coordinates
     RECT frame;   // the window rectangle, in the root's client coordinates (a child's frame lies around its client)
     RECT frameClip; // the part of the frame that shows: its parent's visible client part
+    RECT placed;  // the client area, in the root's client coordinates (where the frame picture does not show)
 };
 
 // Lays the window's visible descendants out bottom-up (a parent below its children, the bottom of each z order
-// first), each clipped to its parent's visible part.
+// first), each clipped to its parent's visible part: a descendant's frame, then its client area.
 void CollectLayers(HWND window, POINT rootOrigin, const RECT& clip, std::vector<Layer>* layers)
 {
     std::vector<HWND> children;
@@ -506,21 +510,24 @@ void CollectLayers(HWND window, POINT rootOrigin, const RECT& clip, std::vector<
         GetWindowRect(child, &frame);
         frame = RECT{frame.left - rootOrigin.x, frame.top - rootOrigin.y, frame.right - rootOrigin.x,
                      frame.bottom - rootOrigin.y};
-        layers->push_back(Layer{child, origin, shown, frame, clip});
+        layers->push_back(Layer{child, origin, shown, frame, clip, placed});
         CollectLayers(child, rootOrigin, shown, layers);
     }
 }
 
-// Lays down the pixels of a transparent window's picture that it drew, within `area` of the output (bottom-up
-// rows of `stride` bytes, `height` of them).
-void LayDrawnPixels(const Picture& picture, POINT origin, const RECT& area, BYTE* out, size_t stride, LONG height)
+// Lays down the pixels of a picture that it drew (a transparent window's, a frame's), within `area` of the output
+// (bottom-up rows of `stride` bytes, `height` of them) and outside `hole`.
+void LayDrawnPixels(const Picture& picture, POINT origin, const RECT& area, BYTE* out, size_t stride, LONG height,
+                    const RECT& hole = RECT{})
 {
     for (LONG y = area.top; y < area.bottom; ++y) {
         const LONG py = y - origin.y;
         const BYTE* from = picture.pixels.data() + static_cast<size_t>(py) * static_cast<size_t>(picture.stride);
         const BYTE* drawn = picture.drawn.data() + static_cast<size_t>(py) * static_cast<size_t>(picture.width);
         BYTE* to = out + static_cast<size_t>(height - 1 - y) * stride;
+        const bool rowInHole = y >= hole.top && y < hole.bottom;
         for (LONG x = area.left; x < area.right; ++x) {
+            if (rowInHole && x >= hole.left && x < hole.right) continue;
             const LONG px = x - origin.x;
             if (drawn[px]) std::memcpy(to + 3 * static_cast<size_t>(x), from + 3 * static_cast<size_t>(px), 3);
         }
@@ -558,11 +565,19 @@ bool FillDeviceRect(HDC dc, const RECT& rect, COLORREF colour)
     });
 }
 
+void ForgetFramePicture(HWND window)
+{
+    Gdi& gdi = State();
+    std::lock_guard<std::mutex> lock(gdi.mutex);
+    gdi.framePictures.erase(window);
+}
+
 void ForgetClientPicture(HWND window)
 {
     Gdi& gdi = State();
     std::lock_guard<std::mutex> lock(gdi.mutex);
     gdi.pictures.erase(window);
+    gdi.framePictures.erase(window);
 }
 
 bool DeviceContextWindow(HDC dc, HWND* window)
@@ -742,6 +757,14 @@ HDC GetDC(HWND window)
     return reinterpret_cast<HDC>(NewContext(gdi, window, false));
 }
 
+HDC GetWindowDC(HWND window)
+{
+    if (window == nullptr || !IsWindow(window)) return nullptr;
+    Gdi& gdi = State();
+    std::lock_guard<std::mutex> lock(gdi.mutex);
+    return reinterpret_cast<HDC>(NewContext(gdi, window, false, true));
+}
+
 int ReleaseDC(HWND window, HDC dc)
 {
     Gdi& gdi = State();
@@ -769,11 +792,16 @@ HDC BeginPaint(HWND window, LPPAINTSTRUCT paint)
     if (paint == nullptr || !IsWindow(window)) return nullptr;
     *paint = PAINTSTRUCT{};
     bool erase = false;
+    bool frame = false;
     {
         std::lock_guard<std::mutex> lock(win32_internal::TableMutex());
-        const win32_internal::WindowEntry* entry = win32_internal::EntryLocked(window);
+        win32_internal::WindowEntry* entry = win32_internal::EntryLocked(window);
         erase = entry != nullptr && entry->needsPaint && entry->needsErase;
+        frame = entry != nullptr && entry->needsFramePaint && win32_internal::ShowsFrameLocked(*entry);
+        if (entry != nullptr) entry->needsFramePaint = false;
     }
+    // The frame first, as the system paints it before the client area.
+    if (frame) SendMessageW(window, WM_NCPAINT, 1, 0);
     if (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TRANSPARENT) {
         // A transparent window shows its parent wherever this paint leaves it alone.
         Gdi& gdi = State();
@@ -922,7 +950,7 @@ HBITMAP CopyClientPicture(HWND window)
     POINT rootOrigin{0, 0};
     ClientToScreen(window, &rootOrigin);
     const RECT whole{0, 0, width, height};
-    std::vector<Layer> layers{Layer{window, POINT{0, 0}, whole, RECT{}, RECT{}}};
+    std::vector<Layer> layers{Layer{window, POINT{0, 0}, whole, RECT{}, RECT{}, RECT{}}};
     CollectLayers(window, rootOrigin, whole, &layers);
 
     BITMAPINFO info{};
@@ -946,6 +974,14 @@ HBITMAP CopyClientPicture(HWND window)
     };
     for (const Layer& layer : layers) {
         DrawFrame(layer, fill);
+        if (auto framed = gdi.framePictures.find(layer.window); framed != gdi.framePictures.end()) {
+            // What WM_NCPAINT drew over the rings (scroll bars), outside the client area.
+            const Picture& picture = framed->second;
+            const RECT covered{layer.frame.left, layer.frame.top, layer.frame.left + picture.width,
+                               layer.frame.top + picture.height};
+            LayDrawnPixels(picture, POINT{layer.frame.left, layer.frame.top}, Intersect(layer.frameClip, covered), out,
+                           outStride, height, layer.placed);
+        }
         auto found = gdi.pictures.find(layer.window);
         if (found == gdi.pictures.end()) continue;
         const Picture& picture = found->second;

@@ -300,7 +300,11 @@ int GetObjectW(HGDIOBJ object, int size, LPVOID out);
 // The device context of a window's client area (a null window: the screen, which measures text but draws
 // nothing); null for a dead window. Released with ReleaseDC.
 HDC GetDC(HWND window);
-// Releases a device context taken from the window with GetDC: 1, or 0 when it was not.
+// The device context of a window's whole window rectangle, its frame included, from its top-left corner; null
+// for a dead window or null. What it draws lands in the window's frame picture, which the frame of a child
+// shows (see Client pictures). Released with ReleaseDC.
+HDC GetWindowDC(HWND window);
+// Releases a device context taken from the window with GetDC or GetWindowDC: 1, or 0 when it was not.
 int ReleaseDC(HWND window, HDC dc);
 // A memory device context that draws into the bitmap selected into it; `dc` (may be null) only has to be
 // live. Deleted with DeleteDC.
@@ -493,7 +497,10 @@ DWORD GetSysColor(int index);
 // window keeps until it is destroyed. The picture follows the client size: what still fits stays, the rest
 // starts black. A window that never drew has no picture.
 
+// A window also keeps the frame picture its WM_NCPAINT drew through GetWindowDC (borders and scroll bars).
+//
 // What the window shows in its client area: its own picture with those of its visible descendants laid over
-// it at their places (bottom of the z order first), as a 24-bit bottom-up DIB section of the client size.
-// Parts that nothing drew are black. Null for a dead window or an empty client area. DeleteObject frees it.
+// it at their places (bottom of the z order first), as a 24-bit bottom-up DIB section of the client size. A
+// descendant is laid as its frame picture outside its client area (when it has one), then its client picture
+// inside it. Parts that nothing drew are black. Null for a dead window or an empty client area. DeleteObject frees it.
 HBITMAP CopyClientPicture(HWND window);

@@ -75,6 +75,7 @@ struct Brush {
 struct Context {
     HWND window = nullptr; // a window's context (null with neither flag: the screen's)
     bool memory = false;   // a memory context, drawing into `bitmap`
+    bool whole = false;    // a window's context of its whole window rectangle (GetWindowDC), else of its client area
     uintptr_t pen = 0;
     uintptr_t brush = 0;
     uintptr_t font = 0;
@@ -160,6 +161,7 @@ struct Gdi {
     std::unordered_map<int, uintptr_t> systemBrushes;
     uintptr_t defaultBitmap = 0;
     std::unordered_map<HWND, Picture> pictures;
+    std::unordered_map<HWND, Picture> framePictures; // what WM_NCPAINT drew, over the whole window rectangle
     TextEngine text;
 
     uintptr_t Add(Object object);
@@ -180,8 +182,9 @@ constexpr LONG FloorDiv(LONG a, LONG b) { return a >= 0 ? a / b : -((-a + b - 1)
 
 // ---- Drawing targets ----
 
-// The pixels a context draws into, found with the GDI lock held. `client` is the window's client size, read
-// before the lock was taken (a window's context); false for a dead context, the screen's or a dead window.
+// The pixels a context draws into, found with the GDI lock held. `client` is the size of what a window's context
+// draws into (its client area, or its window rectangle for GetWindowDC), read before the lock was taken; false
+// for a dead context, the screen's or a dead window.
 bool TargetOf(Gdi& gdi, uintptr_t dc, const SIZE& client, Context** context, Pixels* pixels);
 
 // Runs `draw(gdi, context, pixels)` on the context's target under the GDI lock; FALSE when there is none.
@@ -189,7 +192,8 @@ bool TargetOf(Gdi& gdi, uintptr_t dc, const SIZE& client, Context** context, Pix
 template <typename Draw>
 BOOL WithTarget(HDC dc, Draw draw);
 
-// The client size of the window of a context, read outside the GDI lock; false for a dead context or window.
+// The size a window's context draws into (client area or window rectangle), read outside the GDI lock; false
+// for a dead context or window.
 bool ClientSizeOf(HDC dc, SIZE* client);
 
 template <typename Draw>

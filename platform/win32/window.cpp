@@ -85,6 +85,7 @@ void SendNcDestroy(HWND window)
     for (HWND child : ChildWindows(window)) SendNcDestroy(child);
     SendMessageW(window, WM_NCDESTROY, 0, 0);
     KillWindowTimers(window);
+    ForgetScrollBars(window);
     ForgetInput(window);
     ForgetClientPicture(window);
     ForgetWindowSurface(window);
@@ -678,6 +679,13 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         case SC_RESTORE: ShowWindow(window, SW_RESTORE); break;
         default: break;
         }
+        return 0;
+    case WM_NCPAINT: PaintFrame(window); return 0;
+    case WM_NCHITTEST: return HitTestFrame(window, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+        if (wParam == HTVSCROLL || wParam == HTHSCROLL)
+            PressScrollBar(window, static_cast<int>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         return 0;
     case WM_MOUSEWHEEL: {
         // An unhandled wheel goes up to the parent.
