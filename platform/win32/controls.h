@@ -193,7 +193,9 @@ constexpr DWORD ES_NUMBER = 0x2000;
 // that the caret shows. A multi-line edit shows its lines from its first visible line down, each line of the
 // text wrapped at spaces to the width unless ES_AUTOHSCROLL, and scrolls so that the caret's line shows when
 // the caret moves or text is typed; the up and down arrows move the caret a line, the wheel scrolls 3 lines a
-// notch.
+// notch. With WS_VSCROLL its bar shows its lines (range: all of them, page: a screenful, position: the first
+// visible line; disabled while all show) and scrolls it: a line by an arrow, a screenful by the track, to the
+// thumb's line by the thumb.
 constexpr UINT EM_GETSEL = 0x00B0;
 constexpr UINT EM_SETSEL = 0x00B1;
 constexpr UINT EM_LINESCROLL = 0x00B6;  // lParam: lines to scroll a multi-line edit down (up when negative)
