@@ -3,6 +3,9 @@
 // group boxes and sliders) painted afresh and written as a PNG picture, against the
 // same snap of an empty window of the same size. Goal: the sheet's snap costs
 // at most 50 ms more than the empty window's, in processor time on one core.
+// Both sides warm: each window is snapped once untimed first (the font's
+// glyphs and the picture's memory made), then every timed snap paints the
+// whole window again.
 
 #include <benchmark/benchmark.h>
 
@@ -83,6 +86,10 @@ void Snap(benchmark::State& state, LPCWSTR caption, bool withPage)
                                   .wstring();
     if (window == nullptr || !RunLine(std::wstring(L"window \"") + caption + L"\"")) {
         state.SkipWithError("the window could not be made");
+        return;
+    }
+    if (!RunLine(L"snap . \"" + path + L"\"")) {
+        state.SkipWithError("snap failed");
         return;
     }
     for (auto _ : state) {
