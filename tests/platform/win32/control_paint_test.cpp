@@ -74,6 +74,17 @@ protected:
         EXPECT_NE(control, nullptr);
         return control;
     }
+    // The measures of the controls' font.
+    TEXTMETRICW FontMetrics() const
+    {
+        HDC dc = GetDC(panel);
+        HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, old);
+        ReleaseDC(panel, dc);
+        return metrics;
+    }
     // The darkest pixel of a rectangle of the picture.
     static Bgr Darkest(const ClientShot& shot, RECT r)
     {
@@ -311,11 +322,7 @@ TEST_F(ControlPaint, LabelsWrapAtWordsAndUnderlineTheirMnemonic)
     HWND plain = Make(WC_STATIC, L"&Width", SS_LEFT | SS_NOPREFIX, RECT{110, 110, 200, 130});
     PaintAll();
     ClientShot shot(panel);
-    TEXTMETRICW metrics{};
-    HDC dc = GetDC(panel);
-    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    GetTextMetricsW(dc, &metrics);
-    ReleaseDC(panel, dc);
+    const TEXTMETRICW metrics = FontMetrics();
     const LONG line = metrics.tmHeight;
     EXPECT_EQ(Darkest(shot, RECT{10, 10 + line, 70, 10 + 2 * line}), Sys(COLOR_WINDOWTEXT)) << "a second line";
     EXPECT_EQ(Darkest(shot, RECT{10, 60 + line, 70, 60 + 2 * line}), Sys(COLOR_BTNFACE)) << "one line only";
@@ -375,11 +382,7 @@ TEST_F(ControlPaint, EditsShowTheirTextSelectionCaretAndStateColours)
 TEST_F(ControlPaint, MultiLineEditsScrollByLinesAndKeepTheCaretInView)
 {
     // 5 lines of text in an edit three lines high.
-    HDC dc = GetDC(panel);
-    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    ReleaseDC(panel, dc);
+    const TEXTMETRICW metrics = FontMetrics();
     const LONG line = metrics.tmHeight;
     HWND edit = Make(WC_EDIT, L"", ES_MULTILINE | ES_AUTOHSCROLL, RECT{10, 10, 150, 10 + 3 * line});
     SetWindowTextW(edit, L"one\r\ntwo\r\nthree\r\nfour\r\nfive");
@@ -440,11 +443,7 @@ TEST_F(ControlPaint, ALongSingleLineScrollsSidewaysToItsCaret)
 
 TEST_F(ControlPaint, AMultiLineEditsBarFollowsItsLinesAndScrollsIt)
 {
-    HDC dc = GetDC(panel);
-    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    ReleaseDC(panel, dc);
+    const TEXTMETRICW metrics = FontMetrics();
     HWND edit = Make(WC_EDIT, L"", ES_MULTILINE | ES_AUTOHSCROLL | WS_VSCROLL, RECT{10, 10, 150, 10 + 3 * metrics.tmHeight});
     auto bar = [edit] {
         SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
