@@ -57,8 +57,8 @@ void DrawOwned(HWND button, const ButtonState& state, UINT action, HDC dc = null
     SendDrawItem(button, dc, ODT_BUTTON, 0, action, ItemState(button, state), client, 0);
 }
 
-// A button with an image (BM_SETIMAGE) shows it centred on the button face.
-void PaintImage(HWND button, const ButtonState& state, HDC dc)
+// A flat button with an image (BM_SETIMAGE, BS_FLAT) shows only the image centred on the button face.
+void PaintFlatImage(HWND button, const ButtonState& state, HDC dc)
 {
     RECT client{};
     GetClientRect(button, &client);
@@ -103,8 +103,15 @@ void PaintPush(HWND button, const ButtonState& state, HDC dc, RECT face)
         DrawFrameControl(dc, &edge, DFC_BUTTON, DFCS_BUTTONPUSH);
     }
     const LONG shift = state.pushed ? 1 : 0;
-    RECT text{face.left + 2 + shift, face.top + 2 + shift, face.right - 2 + shift, face.bottom - 2 + shift};
-    DrawControlText(dc, StoredText(button), text, CaptionFormat(button, DT_CENTER), IsWindowEnabled(button) != FALSE);
+    SIZE size{};
+    if (state.image != 0 && ImageSize(state.image, state.imageType, &size)) {
+        DrawImage(dc, state.image, state.imageType, (face.left + face.right - size.cx) / 2 + shift,
+                  (face.top + face.bottom - size.cy) / 2 + shift);
+    } else {
+        RECT text{face.left + 2 + shift, face.top + 2 + shift, face.right - 2 + shift, face.bottom - 2 + shift};
+        DrawControlText(dc, StoredText(button), text, CaptionFormat(button, DT_CENTER),
+                        IsWindowEnabled(button) != FALSE);
+    }
     if (state.focused) {
         const RECT focus{face.left + 3, face.top + 3, face.right - 3, face.bottom - 3};
         DrawFocusRect(dc, &focus);
@@ -169,8 +176,8 @@ void Paint(HWND button, const ButtonState& state)
     const DWORD type = TypeOf(button);
     if (IsOwnerDrawn(button))
         DrawOwned(button, state, ODA_DRAWENTIRE, dc);
-    else if (state.image != 0)
-        PaintImage(button, state, dc);
+    else if (state.image != 0 && (StyleOf(button) & BS_FLAT))
+        PaintFlatImage(button, state, dc);
     else if (type == BS_GROUPBOX)
         PaintGroup(button, dc, painter.client());
     else if (IsCheckType(type) || IsRadioType(type))

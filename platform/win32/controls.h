@@ -118,7 +118,8 @@ constexpr UINT IMAGE_ICON = 1;
 // - group boxes: an etched frame from half the caption's height down, the caption 8 pixels from the left on
 //   the WM_CTLCOLORSTATIC brush. A group box draws nothing else: it is transparent (WS_EX_TRANSPARENT is
 //   added when it is made), so the controls inside it show whatever their order.
-// - a button with an image (BM_SETIMAGE) shows it centred on the button face.
+// - a push button with an image (BM_SETIMAGE) shows it centred in place of the caption; a flat one
+//   (BS_FLAT) shows only the image on the button face.
 
 // ---- Owner drawing ----
 // An owner-drawn button (BS_OWNERDRAW) or list box (LBS_OWNERDRAWFIXED, LBS_OWNERDRAWVARIABLE) draws nothing
@@ -187,12 +188,14 @@ constexpr DWORD ES_NUMBER = 0x2000;
 // An edit paints itself in the classic look: its text in the window's font on the brush its parent answers to
 // WM_CTLCOLOREDIT (WM_CTLCOLORSTATIC when read-only or disabled: COLOR_BTNFACE by default), disabled text in
 // COLOR_GRAYTEXT, each character '*' with ES_PASSWORD; while focused, the selection in COLOR_HIGHLIGHTTEXT on
-// COLOR_HIGHLIGHT and the caret as a one-pixel line the text's height. A single-line edit shows its text one
-// pixel from the left (ES_CENTER: centred, ES_RIGHT: at the right), centred vertically, scrolled sideways so
+// COLOR_HIGHLIGHT and the caret as a one-pixel line the text's height. A single-line edit shows its text 3
+// pixels from the left (ES_CENTER: centred, ES_RIGHT: at the right), centred vertically, scrolled sideways so
 // that the caret shows. A multi-line edit shows its lines from its first visible line down, each line of the
 // text wrapped at spaces to the width unless ES_AUTOHSCROLL, and scrolls so that the caret's line shows when
 // the caret moves or text is typed; the up and down arrows move the caret a line, the wheel scrolls 3 lines a
-// notch.
+// notch. With WS_VSCROLL its bar shows its lines (range: all of them, page: a screenful, position: the first
+// visible line; disabled while all show) and scrolls it: a line by an arrow, a screenful by the track, to the
+// thumb's line by the thumb.
 constexpr UINT EM_GETSEL = 0x00B0;
 constexpr UINT EM_SETSEL = 0x00B1;
 constexpr UINT EM_LINESCROLL = 0x00B6;  // lParam: lines to scroll a multi-line edit down (up when negative)

@@ -5,6 +5,7 @@
 
 #include "platform/win32/controls_internal.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/scroll_bar.h"
 
 namespace win32_internal {
 
@@ -70,7 +71,8 @@ private:
     int m_height = 1;
 };
 
-constexpr int margin = 1;
+// Between the edit's sides and its text, as the classic edit leaves for its font.
+constexpr int margin = 3;
 
 int ClientWidth(HWND edit)
 {
@@ -139,6 +141,18 @@ int LineOfCharacter(const std::vector<ShownLine>& lines, std::size_t index)
     return line;
 }
 
+// A multi-line edit with WS_VSCROLL shows its lines on its bar: all of them as the range, a screenful as the page,
+// the first visible line as the position; the bar stays, disabled, while everything shows.
+void SyncScrollBar(HWND edit, const EditState& state)
+{
+    if (!IsMultiLine(edit) || !(StyleOf(edit) & WS_VSCROLL)) return;
+    const Measure measure(edit);
+    const int count = static_cast<int>(LinesOf(edit, ShownText(edit), measure).size());
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, 0, count - 1,
+                    static_cast<UINT>(VisibleLines(edit, measure)), state.firstLine, 0};
+    SetScrollInfo(edit, SB_VERT, &info, TRUE);
+}
+
 // Keeps the caret in view: a multi-line edit scrolls to the caret's line, a single-line edit sideways to it.
 void ScrollToCaret(HWND edit, EditState& state)
 {
@@ -150,6 +164,7 @@ void ScrollToCaret(HWND edit, EditState& state)
         const int visible = VisibleLines(edit, measure);
         if (line < state.firstLine) state.firstLine = line;
         if (line >= state.firstLine + visible) state.firstLine = line - visible + 1;
+        SyncScrollBar(edit, state);
         return;
     }
     const int room = std::max(1, ClientWidth(edit) - 2 * margin - 1);
@@ -169,6 +184,7 @@ bool ScrollLines(HWND edit, EditState& state, int lines)
     const int first = std::clamp(state.firstLine + lines, 0, last);
     if (first == state.firstLine) return false;
     state.firstLine = first;
+    SyncScrollBar(edit, state);
     InvalidateRect(edit, nullptr, TRUE);
     return true;
 }
@@ -304,6 +320,7 @@ LRESULT EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
         state->selectionStart = state->selectionEnd = 0;
         state->modified = false;
         state->firstLine = state->scrolledX = 0;
+        SyncScrollBar(edit, *state);
         InvalidateRect(edit, nullptr, TRUE);
         // A single-line edit tells its parent of every change of its text, even one made by a program.
         if (!(style & ES_MULTILINE)) {
@@ -348,6 +365,26 @@ LRESULT EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
         const Measure measure(edit);
         const std::size_t at = static_cast<int>(wParam) < 0 ? state->selectionEnd : static_cast<std::size_t>(wParam);
         return LineOfCharacter(LinesOf(edit, ShownText(edit), measure), at);
+    }
+    case WM_CREATE: SyncScrollBar(edit, *state); return 0;
+    case WM_VSCROLL: {
+        if (!(style & ES_MULTILINE)) return 0;
+        const Measure measure(edit);
+        const int page = VisibleLines(edit, measure);
+        switch (LOWORD(wParam)) {
+        case SB_LINEUP: ScrollLines(edit, *state, -1); break;
+        case SB_LINEDOWN: ScrollLines(edit, *state, 1); break;
+        case SB_PAGEUP: ScrollLines(edit, *state, -page); break;
+        case SB_PAGEDOWN: ScrollLines(edit, *state, page); break;
+        case SB_TOP: ScrollLines(edit, *state, -state->firstLine); break;
+        case SB_BOTTOM: ScrollLines(edit, *state, 0x7FFF); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION:
+            ScrollLines(edit, *state, static_cast<int>(HIWORD(wParam)) - state->firstLine);
+            break;
+        default: break;
+        }
+        return 0;
     }
     case WM_PAINT: Paint(edit, *state); return 0;
     case WM_ERASEBKGND: return 1;

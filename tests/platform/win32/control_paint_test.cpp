@@ -74,6 +74,17 @@ protected:
         EXPECT_NE(control, nullptr);
         return control;
     }
+    // The measures of the controls' font.
+    TEXTMETRICW FontMetrics() const
+    {
+        HDC dc = GetDC(panel);
+        HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, old);
+        ReleaseDC(panel, dc);
+        return metrics;
+    }
     // The darkest pixel of a rectangle of the picture.
     static Bgr Darkest(const ClientShot& shot, RECT r)
     {
@@ -311,11 +322,7 @@ TEST_F(ControlPaint, LabelsWrapAtWordsAndUnderlineTheirMnemonic)
     HWND plain = Make(WC_STATIC, L"&Width", SS_LEFT | SS_NOPREFIX, RECT{110, 110, 200, 130});
     PaintAll();
     ClientShot shot(panel);
-    TEXTMETRICW metrics{};
-    HDC dc = GetDC(panel);
-    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    GetTextMetricsW(dc, &metrics);
-    ReleaseDC(panel, dc);
+    const TEXTMETRICW metrics = FontMetrics();
     const LONG line = metrics.tmHeight;
     EXPECT_EQ(Darkest(shot, RECT{10, 10 + line, 70, 10 + 2 * line}), Sys(COLOR_WINDOWTEXT)) << "a second line";
     EXPECT_EQ(Darkest(shot, RECT{10, 60 + line, 70, 60 + 2 * line}), Sys(COLOR_BTNFACE)) << "one line only";
@@ -375,11 +382,7 @@ TEST_F(ControlPaint, EditsShowTheirTextSelectionCaretAndStateColours)
 TEST_F(ControlPaint, MultiLineEditsScrollByLinesAndKeepTheCaretInView)
 {
     // 5 lines of text in an edit three lines high.
-    HDC dc = GetDC(panel);
-    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    ReleaseDC(panel, dc);
+    const TEXTMETRICW metrics = FontMetrics();
     const LONG line = metrics.tmHeight;
     HWND edit = Make(WC_EDIT, L"", ES_MULTILINE | ES_AUTOHSCROLL, RECT{10, 10, 150, 10 + 3 * line});
     SetWindowTextW(edit, L"one\r\ntwo\r\nthree\r\nfour\r\nfive");
@@ -434,6 +437,42 @@ TEST_F(ControlPaint, ALongSingleLineScrollsSidewaysToItsCaret)
     SendMessageW(edit, WM_KEYDOWN, VK_HOME, 0);
     PaintAll();
     ClientShot home(panel);
-    EXPECT_EQ(Darkest(home, RECT{10, 10, 14, 30}), Sys(COLOR_WINDOWTEXT)) << "the first digit at the left";
+    EXPECT_EQ(Darkest(home, RECT{10, 10, 18, 30}), Sys(COLOR_WINDOWTEXT)) << "the first digit at the left";
+    DestroyWindow(edit);
+}
+
+TEST_F(ControlPaint, AMultiLineEditsBarFollowsItsLinesAndScrollsIt)
+{
+    const TEXTMETRICW metrics = FontMetrics();
+    HWND edit = Make(WC_EDIT, L"", ES_MULTILINE | ES_AUTOHSCROLL | WS_VSCROLL, RECT{10, 10, 150, 10 + 3 * metrics.tmHeight});
+    auto bar = [edit] {
+        SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+        EXPECT_TRUE(GetScrollInfo(edit, SB_VERT, &info));
+        return info;
+    };
+    auto first = [edit] { return SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0); };
+    SetWindowTextW(edit, L"one\r\ntwo\r\nthree\r\nfour\r\nfive");
+    SCROLLINFO info = bar();
+    EXPECT_EQ(info.nMin, 0);
+    EXPECT_EQ(info.nMax, 4);
+    EXPECT_EQ(info.nPage, 3u);
+    EXPECT_EQ(info.nPos, 0);
+    struct Step {
+        WPARAM code;
+        LRESULT first;
+    };
+    // The last page starts at line 2.
+    const Step steps[] = {{SB_LINEDOWN, 1}, {SB_LINEDOWN, 2}, {SB_LINEDOWN, 2}, {SB_LINEUP, 1},
+                          {SB_PAGEUP, 0},   {SB_PAGEDOWN, 2}, {SB_TOP, 0},      {MAKEWPARAM(SB_THUMBTRACK, 1), 1},
+                          {SB_BOTTOM, 2}};
+    for (const Step& step : steps) {
+        SendMessageW(edit, WM_VSCROLL, step.code, 0);
+        EXPECT_EQ(first(), step.first) << LOWORD(step.code);
+        EXPECT_EQ(bar().nPos, step.first) << "the bar follows";
+    }
+    // Scrolled by the caret too.
+    SendMessageW(edit, EM_SETSEL, 0, 0);
+    SendMessageW(edit, EM_SCROLLCARET, 0, 0);
+    EXPECT_EQ(bar().nPos, 0);
     DestroyWindow(edit);
 }
