@@ -12,19 +12,9 @@
       PREFIX_WIDTHxHEIGHT.np, and with Pillow's NEAREST filter into
       PREFIX_WIDTHxHEIGHT.pil, both raw RGB, top row first.
 
-  picture_reference.py ocr FILE [LEFT TOP RIGHT BOTTOM]
-      Takes FILE's picture (or the part of it within the rectangle), grey,
-      scaled up three times (bicubic), in black on white (a picture mostly
-      dark, as text on a highlight, is turned over), and prints the text
-      Tesseract reads in it (English, a block of text).
-
-Exit status 3 when Pillow, numpy or Tesseract is missing.
+Exit status 3 when Pillow or numpy is missing.
 """
-import os
-import shutil
-import subprocess
 import sys
-import tempfile
 
 try:
     import numpy as np
@@ -57,37 +47,12 @@ def resample(path, prefix, sizes):
         np.asarray(picture.resize((width, height), Image.Resampling.NEAREST)).tofile("%s_%s.pil" % (prefix, size))
 
 
-def ocr(path, box):
-    if shutil.which("tesseract") is None:
-        print("missing program: tesseract", file=sys.stderr)
-        sys.exit(3)
-    with Image.open(path) as im:
-        picture = im.convert("L")
-    if box:
-        picture = picture.crop(tuple(int(v) for v in box))
-    grey = np.asarray(picture.resize((picture.width * 3, picture.height * 3), Image.Resampling.BICUBIC))
-    if (grey < 128).mean() > 0.5:
-        grey = 255 - grey
-    with tempfile.TemporaryDirectory() as folder:
-        big = os.path.join(folder, "scaled.png")
-        Image.fromarray(grey.astype(np.uint8)).save(big)
-        # One thread: the tests run several programs at once.
-        env = dict(os.environ, OMP_THREAD_LIMIT="1")
-        read = subprocess.run(["tesseract", big, "stdout", "-l", "eng", "--psm", "6"], capture_output=True,
-                              text=True, env=env)
-    if read.returncode != 0:
-        sys.exit("tesseract failed: " + read.stderr)
-    sys.stdout.write(read.stdout)
-
-
 def main(argv):
     if argv[1] == "read":
         for path, out in zip(argv[2::2], argv[3::2]):
             read(path, out)
     elif argv[1] == "resample":
         resample(argv[2], argv[3], argv[4:])
-    elif argv[1] == "ocr":
-        ocr(argv[2], argv[3:7])
     else:
         sys.exit("unknown command " + argv[1])
 

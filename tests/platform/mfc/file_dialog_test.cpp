@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/mfc/afxwin.h"
+#include "ocr_support.h"
 #include "platform/mfc/snap_support.h"
 
 namespace {
@@ -339,9 +341,10 @@ TEST_F(FileDialogTest, TheListShowsFoldersThenFilesAndScrollsToTheLast)
     RecordingDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, pictureFilter);
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_TRUE(lines.failures.empty());
-    std::string first, last;
-    ASSERT_TRUE(snap_test::ReadText(top, &first));
-    ASSERT_TRUE(snap_test::ReadText(end, &last));
+    std::map<std::string, std::string> texts;
+    std::string error;
+    ASSERT_TRUE(kestrova_test::OcrRead({top, end}, &texts, &error)) << error;
+    const std::string first = texts[top], last = texts[end];
     std::remove(top.c_str());
     std::remove(end.c_str());
     const std::size_t folder = first.find("Pictures"), file = first.find("photo01.bmp");

@@ -84,18 +84,6 @@ inline ::testing::AssertionResult ReadPng(const std::string& path, Png* png)
     return ::testing::AssertionSuccess();
 }
 
-// The text Tesseract reads in a PNG (or the part within `box`), scaled up three times (tests/tools/
-// picture_reference.py ocr).
-inline ::testing::AssertionResult ReadText(const std::string& path, std::string* text, const RECT* box = nullptr)
-{
-    std::string command = "/usr/bin/python3 " KESTROVA_TEST_TOOLS "/picture_reference.py ocr " + path;
-    if (box != nullptr)
-        for (LONG v : {box->left, box->top, box->right, box->bottom}) command += " " + std::to_string(v);
-    if (!RunCommand(command, text))
-        return ::testing::AssertionFailure() << "OCR failed: " << *text;
-    return ::testing::AssertionSuccess();
-}
-
 // A PNG path in the test folder, named by process too: ctest runs tests in processes of their own, several at once.
 inline std::string TempPng(const char* name)
 {
@@ -122,18 +110,6 @@ inline ::testing::AssertionResult Snap(const std::wstring& name, const char* tag
     ::testing::AssertionResult snapped = SnapTo(name, path);
     if (!snapped) return snapped;
     ::testing::AssertionResult read = ReadPng(path, png);
-    std::remove(path.c_str());
-    return read;
-}
-
-// Runs `snap <name> <path>` and reads the picture's text (or the text within `box`) back by OCR, removing the file.
-inline ::testing::AssertionResult SnapText(const std::wstring& name, const char* tag, std::string* text,
-                                           const RECT* box = nullptr)
-{
-    const std::string path = TempPng(tag);
-    ::testing::AssertionResult snapped = SnapTo(name, path);
-    if (!snapped) return snapped;
-    ::testing::AssertionResult read = ReadText(path, text, box);
     std::remove(path.c_str());
     return read;
 }

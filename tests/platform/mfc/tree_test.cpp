@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/mfc/afxwin.h"
+#include "ocr_support.h"
 #include "platform/mfc/snap_support.h"
 #include "tool_tip_support.h"
 
@@ -707,6 +709,7 @@ TEST_F(TreeTest, ATreeOfTwoHundredItemsScrollsToItsLastItemAndDrawsIt)
           L"mouse 500 down " + thumb + L" 150", L"mouse 500 up " + thumb + L" 150"},
          nullptr},
     };
+    std::vector<std::filesystem::path> pictures;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         tree.SelectItem(rows.front());
@@ -727,10 +730,20 @@ TEST_F(TreeTest, ATreeOfTwoHundredItemsScrollsToItsLastItemAndDrawsIt)
         RECT last{};
         ASSERT_TRUE(tree.GetItemRect(rows.back(), &last, TRUE));
         EXPECT_EQ(last.top, 10 * 18) << "the last row stands at the bottom of the page";
-        // The last row reads back as the last item.
-        const RECT band{0, last.top, 100, last.bottom};
-        std::string text;
-        ASSERT_TRUE(snap_test::SnapText(L"500", "tree_end", &text, &band));
-        EXPECT_NE(text.find("Item 199"), std::string::npos) << "the last row reads " << text;
+        // Without the focus the caret is not highlighted: every row reads as plain text.
+        dialog.GetDlgItem(idTreeEdit)->SetFocus();
+        ScriptRunToQuiescence();
+        pictures.push_back(snap_test::TempPng(("tree_end_" + std::to_string(pictures.size())).c_str()));
+        ASSERT_TRUE(snap_test::SnapTo(L"500", pictures.back().string()));
+    }
+    // The pictures read back with the last item in them, and without the rows scrolled away.
+    std::map<std::string, std::string> texts;
+    std::string error;
+    ASSERT_TRUE(kestrova_test::OcrRead(pictures, &texts, &error)) << error;
+    for (const std::filesystem::path& picture : pictures) {
+        const std::string& text = texts[picture.string()];
+        EXPECT_NE(text.find("Item 199"), std::string::npos) << picture << " reads " << text;
+        EXPECT_EQ(text.find("Item 188"), std::string::npos) << picture << " reads " << text;
+        std::filesystem::remove(picture);
     }
 }
