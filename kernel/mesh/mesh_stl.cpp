@@ -2,7 +2,14 @@
 
 #include "kernel/mesh/mesh_stl.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "kernel/curves/nlib_records.h"
 #include "kernel/foundation/report.h"
@@ -53,6 +60,107 @@ int writeMesh(std::FILE* file, const Mesh* mesh)
 }
 
 bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// The counter reads the text in blocks and looks only where a 'U' or 'u' stands, the second letter of "OUTER" and
+// "outer": the bytes between are passed over many at a time, so counting costs little more than reading.
+constexpr size_t kCountBlock = size_t(1) << 18;
+// Room before the block for what one block leaves to the next (its last four bytes, and the two before the first
+// of them: a word's letter before its 'U' and the byte before that), and the blocks' alignment, so that every read
+// lands on a cache line.
+constexpr size_t kCountCarry = 64;
+
+// Where the counter stands in its buffer: text[0, have) is read, 'U's before `from` are counted.
+struct WordScan {
+    size_t have = 0;
+    size_t from = 0;
+    bool atStart = true; // text[0] is the first byte of the rest of the text: no blank is needed before it
+    bool ended = false;  // nothing follows text[have - 1]
+
+    // Where a 'U' may stand that can be decided now: its word's last letter and the byte after it are read.
+    size_t decidedEnd() const { return ended ? have : (have > 4 ? have - 4 : 0); }
+
+    // Moves the undecided end of the text, and the two bytes before it, to just before `block`, where the next
+    // block is read; returns where the text starts now.
+    char* keepTail(char* text, char* block)
+    {
+        const size_t end = decidedEnd();
+        const size_t keepFrom = end >= 2 ? end - 2 : 0;
+        const size_t kept = have - keepFrom;
+        std::memmove(block - kept, text + keepFrom, kept);
+        if (keepFrom > 0) atStart = false;
+        have = kept;
+        from = end - keepFrom;
+        return block - kept;
+    }
+};
+
+// True when the letter at `at` ('U' or 'u') is the second of a whole word "OUTER" or "outer".
+bool outerWordAt(const char* text, const WordScan& scan, size_t at)
+{
+    const char* word = text[at] == 'U' ? "OUTER" : "outer";
+    if (at == 0 || at + 3 >= scan.have) return false;
+    if (text[at - 1] != word[0] || text[at + 1] != word[2] || text[at + 2] != word[3] || text[at + 3] != word[4])
+        return false;
+    const bool blankBefore = at == 1 ? scan.atStart : isBlank(static_cast<unsigned char>(text[at - 2]));
+    const bool blankAfter = at + 4 == scan.have ? scan.ended : isBlank(static_cast<unsigned char>(text[at + 4]));
+    return blankBefore && blankAfter;
+}
+
+// The next 'U' or 'u' in [at, end), or end: one pass for both letters, 32 or 16 bytes a step where AVX2 or SSE2
+// is at hand. 'U' and 'u' are the two bytes that read 'u' with the lower-case bit set.
+size_t nextLetterUBytewise(const char* text, size_t at, size_t end)
+{
+    for (; at < end; ++at)
+        if ((text[at] | 0x20) == 'u') return at;
+    return end;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) size_t nextLetterUAvx2(const char* text, size_t at, size_t end)
+{
+    const __m256i lowerCase = _mm256_set1_epi8(0x20), u = _mm256_set1_epi8('u');
+    for (; at + 32 <= end; at += 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at));
+        const unsigned hits = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(bytes, lowerCase), u)));
+        if (hits != 0) return at + size_t(__builtin_ctz(hits));
+    }
+    return nextLetterUBytewise(text, at, end);
+}
+
+size_t nextLetterUSse2(const char* text, size_t at, size_t end)
+{
+    const __m128i lowerCase = _mm_set1_epi8(0x20), u = _mm_set1_epi8('u');
+    for (; at + 16 <= end; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        const unsigned hits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bytes, lowerCase), u)));
+        if (hits != 0) return at + size_t(__builtin_ctz(hits));
+    }
+    return nextLetterUBytewise(text, at, end);
+}
+#endif
+
+using LetterFinder = size_t (*)(const char* text, size_t at, size_t end);
+
+LetterFinder letterFinder()
+{
+#if defined(__x86_64__)
+    static const LetterFinder finder = __builtin_cpu_supports("avx2") ? nextLetterUAvx2 : nextLetterUSse2;
+    return finder;
+#else
+    return nextLetterUBytewise;
+#endif
+}
+
+// The whole words "OUTER" and "outer" whose 'U' stands in [scan.from, scan.decidedEnd()).
+int32_t countOuterWords(const char* text, const WordScan& scan)
+{
+    const size_t end = scan.decidedEnd();
+    const LetterFinder next = letterFinder();
+    int32_t words = 0;
+    for (size_t at = next(text, scan.from, end); at < end; at = next(text, at + 1, end))
+        words += outerWordAt(text, scan, at) ? 1 : 0;
+    return words;
+}
 
 } // namespace
 
@@ -120,17 +228,20 @@ int MESHCountStlFacets(std::FILE* file, int32_t* count)
 {
     if (!file || !count) return KRT_ERR_EMPTY;
     *count = 0;
-    // Only the first six characters of a word matter: a longer word matches neither keyword.
-    char head[6];
-    int length = 0;
-    for (int c = std::fgetc(file);; c = std::fgetc(file)) {
-        if (c == EOF || isBlank(c)) {
-            if (length == 5 && (std::memcmp(head, "OUTER", 5) == 0 || std::memcmp(head, "outer", 5) == 0)) ++*count;
-            length = 0;
-            if (c == EOF) break;
-            continue;
-        }
-        if (length < static_cast<int>(sizeof head)) head[length++] = static_cast<char>(c);
+    std::unique_ptr<char[], void (*)(char*)> buffer(
+        static_cast<char*>(std::aligned_alloc(kCountCarry, kCountCarry + kCountBlock)),
+        [](char* memory) { std::free(memory); });
+    if (!buffer) return KRT_ERR_NOMEM;
+    char* const block = buffer.get() + kCountCarry;
+    char* text = block;
+    WordScan scan;
+    for (;;) {
+        const size_t got = std::fread(block, 1, kCountBlock, file);
+        scan.have += got;
+        scan.ended = got < kCountBlock;
+        *count += countOuterWords(text, scan);
+        if (scan.ended) break;
+        text = scan.keepTail(text, block);
     }
     return KRT_OK;
 }
