@@ -11,8 +11,11 @@
 //     reports, in the same run) and one fwrite of its STL's bytes (goal:
 //     within 1.5x).
 // Every figure is the shortest of its runs, references alike, so that a
-// moment of a busy machine weighs on neither side; every file is written
-// anew, as the command writes new files.
+// moment of a busy machine weighs on neither side, and each side runs in turn
+// with its reference; every file is written anew, as the command writes new
+// files. The count and the read make their block in each run; the STL text's
+// list of triangles comes from the blocks the process keeps after its first
+// run (the command's own run, in a fresh process, shows the cold cost).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -138,72 +141,86 @@ std::vector<char> readWhole(const fs::path& path)
     return bytes;
 }
 
-void BM_WriteStlText(benchmark::State& state)
+// Writes the project's STL text into a new file; its time in milliseconds, or a negative number on a failure.
+double timeStlText(Scene& s, const fs::path& path)
+{
+    const GBuff* grid = ReliefProjectGrid(*s.project);
+    fs::remove(path);
+    const Clock::time_point start = Clock::now();
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    const int status = file ? GBUFFWriteStlTextCounted(file, grid, 0, grid->nx - 1, 0, grid->ny - 1, &s.facets) : -1;
+    const bool closed = file && std::fclose(file) == 0;
+    return closed && status == 0 ? millisSince(start) : -1.0;
+}
+
+// Writes the bytes into a new file with one fwrite; as timeStlText.
+double timeFwrite(const std::vector<char>& bytes, const fs::path& path)
+{
+    fs::remove(path);
+    const Clock::time_point start = Clock::now();
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    const bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = file && std::fclose(file) == 0;
+    return closed && written ? millisSince(start) : -1.0;
+}
+
+// Reads the file in blocks with read(); as timeStlText, the bytes read in *total.
+double timeRead(const std::string& path, size_t* total)
+{
+    const Clock::time_point start = Clock::now();
+    std::unique_ptr<char[]> block(new char[kReadBlock]);
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return -1.0;
+    *total = 0;
+    for (ssize_t got; (got = read(fd, block.get(), kReadBlock)) > 0;) *total += size_t(got);
+    close(fd);
+    benchmark::DoNotOptimize(block.get());
+    return millisSince(start);
+}
+
+// Counts the file's facets; as timeStlText, the count in *count.
+double timeCount(const std::string& path, int32_t* count)
+{
+    const Clock::time_point start = Clock::now();
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    const int status = file ? MESHCountStlFacets(file, count) : -1;
+    if (file) std::fclose(file);
+    return status == 0 ? millisSince(start) : -1.0;
+}
+
+// The STL text and its reference in turn, so that both meet the machine as it is at the time.
+void BM_StlTextBesideFwrite(benchmark::State& state)
 {
     Scene& s = scene();
     if (!s.error.empty()) return state.SkipWithError(s.error.c_str());
-    const GBuff* grid = ReliefProjectGrid(*s.project);
-    const fs::path path = s.folder / "grid.stl";
+    const fs::path text = s.folder / "grid.stl", copy = s.folder / "fwrite.stl";
     for (auto _ : state) {
-        fs::remove(path);
-        const Clock::time_point start = Clock::now();
-        std::FILE* file = std::fopen(path.c_str(), "w");
-        const int status =
-            file ? GBUFFWriteStlTextCounted(file, grid, 0, grid->nx - 1, 0, grid->ny - 1, &s.facets) : -1;
-        if (!file || std::fclose(file) != 0 || status != 0) return state.SkipWithError("the STL could not be written");
-        keepShortest("stl text", millisSince(start));
+        const double stl = timeStlText(s, text);
+        if (stl < 0) return state.SkipWithError("the STL could not be written");
+        keepShortest("stl text", stl);
+        if (s.stlBytes.empty()) s.stlBytes = readWhole(text);
+        const double fwrite = timeFwrite(s.stlBytes, copy);
+        if (fwrite < 0) return state.SkipWithError("fwrite failed");
+        keepShortest("fwrite", fwrite);
     }
-    s.stlBytes = readWhole(path);
     state.counters["STL MB"] = double(s.stlBytes.size()) / 1e6;
 }
 
-void BM_FwriteStlBytes(benchmark::State& state)
-{
-    Scene& s = scene();
-    if (s.stlBytes.empty()) return state.SkipWithError("no STL written");
-    const fs::path path = s.folder / "fwrite.stl";
-    for (auto _ : state) {
-        fs::remove(path);
-        const Clock::time_point start = Clock::now();
-        std::FILE* file = std::fopen(path.c_str(), "w");
-        const bool written = file && std::fwrite(s.stlBytes.data(), 1, s.stlBytes.size(), file) == s.stlBytes.size();
-        if (!file || std::fclose(file) != 0 || !written) return state.SkipWithError("fwrite failed");
-        keepShortest("fwrite", millisSince(start));
-    }
-}
-
-void BM_ReadStlFile(benchmark::State& state)
+// The facet count and its reference in turn.
+void BM_CountBesideRead(benchmark::State& state)
 {
     Scene& s = scene();
     if (s.stlBytes.empty()) return state.SkipWithError("no STL written");
     const std::string path = (s.folder / "grid.stl").string();
     for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        std::unique_ptr<char[]> block(new char[kReadBlock]);
-        const int fd = open(path.c_str(), O_RDONLY);
-        if (fd < 0) return state.SkipWithError("the STL does not open");
         size_t total = 0;
-        for (ssize_t got; (got = read(fd, block.get(), kReadBlock)) > 0;) total += size_t(got);
-        close(fd);
-        benchmark::DoNotOptimize(block.get());
-        keepShortest("read", millisSince(start));
-        if (total != s.stlBytes.size()) return state.SkipWithError("the STL read short");
-    }
-}
-
-void BM_CountStlFacets(benchmark::State& state)
-{
-    Scene& s = scene();
-    if (s.stlBytes.empty()) return state.SkipWithError("no STL written");
-    const std::string path = (s.folder / "grid.stl").string();
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        std::FILE* file = std::fopen(path.c_str(), "r");
+        const double read = timeRead(path, &total);
+        if (read < 0 || total != s.stlBytes.size()) return state.SkipWithError("the STL read short");
+        keepShortest("read", read);
         int32_t count = 0;
-        const int status = file ? MESHCountStlFacets(file, &count) : -1;
-        if (file) std::fclose(file);
-        keepShortest("count", millisSince(start));
-        if (status != 0 || count != s.facets) return state.SkipWithError("the count is not the facets written");
+        const double counted = timeCount(path, &count);
+        if (counted < 0 || count != s.facets) return state.SkipWithError("the count is not the facets written");
+        keepShortest("count", counted);
     }
 }
 
@@ -241,10 +258,8 @@ void BM_CommandRun(benchmark::State& state)
     state.counters["triangles"] = double(s.result.triangles);
 }
 
-BENCHMARK(BM_WriteStlText)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_FwriteStlBytes)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_ReadStlFile)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_CountStlFacets)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_StlTextBesideFwrite)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_CountBesideRead)->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(BM_CommandRun)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

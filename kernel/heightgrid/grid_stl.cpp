@@ -1,5 +1,6 @@
 #include "kernel/heightgrid/grid_stl.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -79,11 +80,17 @@ NumberText numberText(double value)
 class Corners {
 public:
     explicit Corners(const GBuff* grid)
-        : m_grid(grid), m_ny(grid->ny), m_base(numberText(grid->basez)), m_columnsX(size_t(grid->nx)),
-          m_rowsY(size_t(grid->ny)), m_raised(size_t(kCachedColumns) * size_t(grid->ny))
+        : m_grid(grid), m_ny(grid->ny), m_base(numberText(grid->basez)), m_x(size_t(grid->nx)), m_y(size_t(grid->ny)),
+          m_columnsX(size_t(grid->nx)), m_rowsY(size_t(grid->ny)), m_raised(size_t(kCachedColumns) * size_t(grid->ny))
     {
-        for (int i = 0; i < grid->nx; ++i) m_columnsX[size_t(i)] = numberText(GBUFFNodePoint(grid, i, 0).x);
-        for (int j = 0; j < grid->ny; ++j) m_rowsY[size_t(j)] = numberText(GBUFFNodePoint(grid, 0, j).y);
+        for (int i = 0; i < grid->nx; ++i) {
+            m_x[size_t(i)] = GBUFFNodePoint(grid, i, 0).x;
+            m_columnsX[size_t(i)] = numberText(m_x[size_t(i)]);
+        }
+        for (int j = 0; j < grid->ny; ++j) {
+            m_y[size_t(j)] = GBUFFNodePoint(grid, 0, j).y;
+            m_rowsY[size_t(j)] = numberText(m_y[size_t(j)]);
+        }
     }
 
     double baseHeight() const { return m_grid->basez; }
@@ -97,11 +104,7 @@ public:
         if (z >= m_grid->basez) p.z = z;
         return p;
     }
-    Point3 base(GBuffNode n) const
-    {
-        const Point3 p = GBUFFNodePoint(m_grid, n.i, n.j);
-        return {p.x, p.y, m_grid->basez};
-    }
+    Point3 base(GBuffNode n) const { return {m_x[size_t(n.i)], m_y[size_t(n.j)], m_grid->basez}; }
 
     // The text of the raised corner, kept for the last few columns of nodes: the triangles come column by column,
     // each within three columns.
@@ -145,6 +148,7 @@ private:
     const GBuff* m_grid;
     int32_t m_ny;
     NumberText m_base;
+    std::vector<double> m_x, m_y; // the lattice's x by column and y by row, as GBUFFNodePoint gives them
     std::vector<NumberText> m_columnsX, m_rowsY;
     std::vector<CornerSlot> m_raised;
 };
@@ -177,14 +181,45 @@ void writeTop(StlTextWriter& out, Corners& corners, const NodeTri& t)
     writeFacet(out, p, text);
 }
 
-void writeBottom(StlTextWriter& out, const Corners& corners, const NodeTri& t)
+// The normal the bottoms share. Every bottom lies in the base plane facing down, so G3DTriangleNormal gives each
+// (0, 0, -1), its zeros of either sign and its -1 within a unit of the last place, which all print alike: the first
+// one serves them all on a grid whose spacings lie within a factor of a million of each other, where no lattice
+// triangle comes near having no plane. Elsewhere each bottom has its own.
+class BottomNormal {
+public:
+    explicit BottomNormal(const GBuff* grid)
+    {
+        const double dx = std::fabs(grid->dx), dy = std::fabs(grid->dy);
+        m_shared = std::fmin(dx, dy) > 1e-6 * std::fmax(dx, dy);
+    }
+
+    // The normal of the bottom with corners p; false where it has no plane.
+    bool of(const Point3 (&p)[3], Point3* normal)
+    {
+        if (m_known) {
+            *normal = m_normal;
+            return true;
+        }
+        if (!G3DTriangleNormal(&p[0], &p[1], &p[2], normal)) return false;
+        m_normal = *normal;
+        m_known = m_shared;
+        return true;
+    }
+
+private:
+    bool m_shared = false;
+    bool m_known = false;
+    Point3 m_normal{};
+};
+
+void writeBottom(StlTextWriter& out, const Corners& corners, BottomNormal& bottoms, const NodeTri& t)
 {
     if (!standsAboveBase(corners, t)) return;
-    char room[3][STL_CORNER_ROOM];
     const Point3 p[3] = {corners.base(t.a), corners.base(t.c), corners.base(t.b)};
-    const StlCornerText text[3] = {corners.baseText(t.a, room[0]), corners.baseText(t.c, room[1]),
-                                   corners.baseText(t.b, room[2])};
-    writeFacet(out, p, text);
+    Point3 normal{};
+    if (!bottoms.of(p, &normal)) return;
+    char room[3][STL_CORNER_ROOM];
+    out.facet(normal, corners.baseText(t.a, room[0]), corners.baseText(t.c, room[1]), corners.baseText(t.b, room[2]));
 }
 
 // The wall below an outer edge p -> q of a top triangle that runs
@@ -224,16 +259,15 @@ int writeSolid(StlTextWriter& out, const GBuff* grid, int i0, int i1, int j0, in
     const int status = GBUFFForEachWindowTriangle(grid, i0, i1, j0, j1, gatherSink, &tris);
     if (status != KRT_OK) return status;
     Corners corners(grid);
+    for (const NodeTri& t : tris) writeTop(out, corners, t);
+    BottomNormal bottoms(grid);
+    for (const NodeTri& t : tris) writeBottom(out, corners, bottoms, t);
     const Rim rim{i0, i1, j0, j1};
-    std::vector<std::pair<GBuffNode, GBuffNode>> rimEdges;
     for (const NodeTri& t : tris) {
-        writeTop(out, corners, t);
         const GBuffNode ends[3] = {t.a, t.b, t.c};
         for (int k = 0; k < 3; ++k)
-            if (rim.holds(ends[k], ends[(k + 1) % 3])) rimEdges.push_back({ends[k], ends[(k + 1) % 3]});
+            if (rim.holds(ends[k], ends[(k + 1) % 3])) writeWall(out, corners, ends[k], ends[(k + 1) % 3]);
     }
-    for (const NodeTri& t : tris) writeBottom(out, corners, t);
-    for (const auto& [p, q] : rimEdges) writeWall(out, corners, p, q);
     return KRT_OK;
 }
 

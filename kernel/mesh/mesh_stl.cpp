@@ -95,8 +95,18 @@ struct WordScan {
 };
 
 // True when the letter at `at` ('U' or 'u') is the second of a whole word "OUTER" or "outer".
-bool outerWordAt(const char* text, const WordScan& scan, size_t at)
+inline bool outerWordAt(const char* text, const WordScan& scan, size_t at)
 {
+    // The word as the kernel's writers write it, between spaces: two loads of four bytes.
+    if (at >= 2 && at + 4 < scan.have) {
+        uint32_t head, tail;
+        std::memcpy(&head, text + at - 2, 4);
+        std::memcpy(&tail, text + at + 1, 4);
+        uint32_t spacedHead, spacedTail;
+        std::memcpy(&spacedHead, " OUT", 4);
+        std::memcpy(&spacedTail, "TER ", 4);
+        if (head == spacedHead && tail == spacedTail) return true;
+    }
     const char* word = text[at] == 'U' ? "OUTER" : "outer";
     if (at == 0 || at + 3 >= scan.have) return false;
     if (text[at - 1] != word[0] || text[at + 1] != word[2] || text[at + 2] != word[3] || text[at + 3] != word[4])
@@ -106,60 +116,58 @@ bool outerWordAt(const char* text, const WordScan& scan, size_t at)
     return blankBefore && blankAfter;
 }
 
-// The next 'U' or 'u' in [at, end), or end: one pass for both letters, 32 or 16 bytes a step where AVX2 or SSE2
-// is at hand. 'U' and 'u' are the two bytes that read 'u' with the lower-case bit set.
-size_t nextLetterUBytewise(const char* text, size_t at, size_t end)
+// The whole words "OUTER" and "outer" whose 'U' stands in [scan.from, scan.decidedEnd()), looked for a byte at a
+// time ('U' and 'u' are the two bytes that read 'u' with the lower-case bit set).
+int32_t countOuterWordsBytewise(const char* text, const WordScan& scan, size_t at)
 {
-    for (; at < end; ++at)
-        if ((text[at] | 0x20) == 'u') return at;
-    return end;
+    int32_t words = 0;
+    for (const size_t end = scan.decidedEnd(); at < end; ++at)
+        if ((text[at] | 0x20) == 'u') words += outerWordAt(text, scan, at) ? 1 : 0;
+    return words;
 }
 
 #if defined(__x86_64__)
-__attribute__((target("avx2"))) size_t nextLetterUAvx2(const char* text, size_t at, size_t end)
+// The same 32 bytes a step: each step's letters taken from the bits of one comparison, the rest byte by byte.
+__attribute__((target("avx2"))) int32_t countOuterWordsAvx2(const char* text, const WordScan& scan)
 {
     const __m256i lowerCase = _mm256_set1_epi8(0x20), u = _mm256_set1_epi8('u');
+    const size_t end = scan.decidedEnd();
+    int32_t words = 0;
+    size_t at = scan.from;
     for (; at + 32 <= end; at += 32) {
         const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at));
-        const unsigned hits = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(bytes, lowerCase), u)));
-        if (hits != 0) return at + size_t(__builtin_ctz(hits));
+        for (unsigned hits = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(bytes, lowerCase), u)));
+             hits != 0; hits &= hits - 1)
+            words += outerWordAt(text, scan, at + size_t(__builtin_ctz(hits))) ? 1 : 0;
     }
-    return nextLetterUBytewise(text, at, end);
+    return words + countOuterWordsBytewise(text, scan, at);
 }
 
-size_t nextLetterUSse2(const char* text, size_t at, size_t end)
+// The same 16 bytes a step, with SSE2, which every x86-64 processor has.
+int32_t countOuterWordsSse2(const char* text, const WordScan& scan)
 {
     const __m128i lowerCase = _mm_set1_epi8(0x20), u = _mm_set1_epi8('u');
+    const size_t end = scan.decidedEnd();
+    int32_t words = 0;
+    size_t at = scan.from;
     for (; at + 16 <= end; at += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-        const unsigned hits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bytes, lowerCase), u)));
-        if (hits != 0) return at + size_t(__builtin_ctz(hits));
+        for (unsigned hits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bytes, lowerCase), u))); hits != 0;
+             hits &= hits - 1)
+            words += outerWordAt(text, scan, at + size_t(__builtin_ctz(hits))) ? 1 : 0;
     }
-    return nextLetterUBytewise(text, at, end);
+    return words + countOuterWordsBytewise(text, scan, at);
 }
 #endif
 
-using LetterFinder = size_t (*)(const char* text, size_t at, size_t end);
-
-LetterFinder letterFinder()
-{
-#if defined(__x86_64__)
-    static const LetterFinder finder = __builtin_cpu_supports("avx2") ? nextLetterUAvx2 : nextLetterUSse2;
-    return finder;
-#else
-    return nextLetterUBytewise;
-#endif
-}
-
-// The whole words "OUTER" and "outer" whose 'U' stands in [scan.from, scan.decidedEnd()).
 int32_t countOuterWords(const char* text, const WordScan& scan)
 {
-    const size_t end = scan.decidedEnd();
-    const LetterFinder next = letterFinder();
-    int32_t words = 0;
-    for (size_t at = next(text, scan.from, end); at < end; at = next(text, at + 1, end))
-        words += outerWordAt(text, scan, at) ? 1 : 0;
-    return words;
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 ? countOuterWordsAvx2(text, scan) : countOuterWordsSse2(text, scan);
+#else
+    return countOuterWordsBytewise(text, scan, scan.from);
+#endif
 }
 
 } // namespace

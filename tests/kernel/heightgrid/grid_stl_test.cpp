@@ -351,6 +351,11 @@ TEST(StlText, TextIsByteForByteThatOfTheFirstWriter)
     TextFile out;
     ASSERT_EQ(GBUFFWriteStlText(out.get(), turned, 0, 20, 0, 16), KRT_OK);
     EXPECT_TRUE(out.text() == referenceSolid(turned, 0, 20, 0, 16));
+    // Cells ten million times longer than wide: each bottom's normal is worked out on its own.
+    turned->dy = 0.5e-7;
+    TextFile thin;
+    ASSERT_EQ(GBUFFWriteStlText(thin.get(), turned, 0, 20, 0, 16), KRT_OK);
+    EXPECT_TRUE(thin.text() == referenceSolid(turned, 0, 20, 0, 16));
 }
 
 TEST(StlText, CountedFacetsAreThoseWritten)
