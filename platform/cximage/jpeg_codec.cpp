@@ -22,6 +22,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -183,8 +184,14 @@ bool Prepare(JpegJob* job)
         return false;
     }
     if (job->cmyk || job->orientation != 1) {
-        job->scanline.resize(size_t(cinfo.image_width) * (job->cmyk ? 4 : bpp / 8));
-        if (job->cmyk) job->converted.resize(size_t(cinfo.image_width) * 3);
+        // No exception may leave here: libjpeg's memory is freed only on the paths that return.
+        try {
+            job->scanline.resize(size_t(cinfo.image_width) * (job->cmyk ? 4 : bpp / 8));
+            if (job->cmyk) job->converted.resize(size_t(cinfo.image_width) * 3);
+        } catch (const std::bad_alloc&) {
+            *job->error = "out of memory";
+            return false;
+        }
     }
     long xDpi = 0, yDpi = 0;
     if (cinfo.saw_JFIF_marker && cinfo.density_unit == 1) {
