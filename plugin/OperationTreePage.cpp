@@ -175,8 +175,7 @@ int COperationTreePage::RecomputeLoaded()
             item = tree.GetNextVisibleItem(item);
             continue;
         }
-        // Left by an Abort, refused (too large for the machine, say) or waiting for a project that could not be
-        // computed: marked as read still.
+        // Left by an Abort, or a project that could not be computed and what waits on it: marked as read still.
         bool leftAsRead = aborted;
         if (!aborted && RecomputesHere(*op) && manager != nullptr) {
             Rop* computed = op;
@@ -188,7 +187,8 @@ int COperationTreePage::RecomputeLoaded()
                 item = next;
                 continue;
             }
-            leftAsRead = op->computed == 0;
+            // A project its build refused (too large for the machine, say) is not computed, nor is what waits on it.
+            leftAsRead = op->type == ROP_WORKSPACE ? op->computed == 0 : !manager->HasComputedProject(op);
             if (!leftAsRead) {
                 // Its image first: an item still marked as read is no operation item to the Vectors page, whose
                 // selection would then leave the recomputed operation not current.
