@@ -20,6 +20,9 @@
 
 namespace {
 
+// Vertices copied into the display mesh between two looks at the abort flag: about a grid column's worth.
+constexpr size_t kVerticesPerAbortCheck = 4096;
+
 // The kernel's mesh arrays, freed however the build ends.
 struct MeshArrays {
     ElemArray* vertices = nullptr;
@@ -65,6 +68,9 @@ int CROpman::BuildWorkspace(Rop* op)
     if (!op || !op->workspace) return KRT_ERR_ARG;
     RopWorkspaceParams& block = *op->workspace;
     if (CReliefObject::CheckWorkspaceValues(block) != KRT_OK) return KRT_ERR_ARG;
+    // Refused before the old grid goes: a project too large for this machine keeps what it had.
+    const int memory = CReliefObject::CheckWorkspaceMemory(block);
+    if (memory != KRT_OK) return memory;
     if (op->grid) {
         const int freed = GBUFFFree(&op->grid);
         if (freed != KRT_OK) return freed;
@@ -80,6 +86,7 @@ int CROpman::BuildWorkspace(Rop* op)
     MeshArrays mesh;
     status = GBUFFBuildMeshArrays(op->grid, &mesh.vertices, &mesh.indices);
     if (status != KRT_OK) return status;
+    if (KRTIsAborted()) return KRT_ERR_ABORTED;
     std::lock_guard<std::recursive_mutex> hold(displayArraysLock);
     try {
         const size_t vertexCount = size_t(mesh.vertices->count), indexCount = size_t(mesh.indices->count);
@@ -96,6 +103,14 @@ int CROpman::BuildWorkspace(Rop* op)
         std::copy(index, index + indexCount, indices.begin());
         const auto* point = static_cast<const Point3*>(mesh.vertices->data);
         for (size_t k = 0; k < vertexCount; ++k) {
+            // An abort leaves the views no half-made mesh to draw.
+            if (k % kVerticesPerAbortCheck == 0 && KRTIsAborted()) {
+                indices.clear();
+                vertices.clear();
+                normals.clear();
+                colours.clear();
+                return KRT_ERR_ABORTED;
+            }
             vertices[3 * k] = point[k].x;
             vertices[3 * k + 1] = point[k].y;
             vertices[3 * k + 2] = point[k].z;
