@@ -70,8 +70,9 @@ void Broadcast(int hint)
     if (CKdrDoc* document = CKdrDoc::GetInstance()) document->UpdateAllViews(nullptr, hint, nullptr);
 }
 
-// A new or opened document: the views' draw callbacks made again, and the model and the projects emptied.
-void ResetForDocument()
+} // namespace
+
+void CCommandEventWatcher::ResetForDocument()
 {
     if (CPlugInEnvironment* environment = CPlugInEnvironment::GetInstance()) {
         environment->RemoveViewCallbacks();
@@ -86,8 +87,6 @@ void ResetForDocument()
     handler->ResetOperations();
     Broadcast(HINT_REBUILD_TREES);
 }
-
-} // namespace
 
 // ---- Units ----
 
@@ -430,4 +429,11 @@ void CCommandEventWatcher::LayerTableEvent(layer_event event, const CRhinoLayerT
 {
     if (CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find())
         plugIn->NotifyHostLayerEvent(RhinoApp().ActiveDoc(), event, layer_table, layer_index, old_settings);
+}
+
+// ---- Views ----
+
+void CCommandEventWatcher::OnCreateView(CRhinoView*)
+{
+    if (CPlugInEnvironment* environment = CPlugInEnvironment::GetInstance()) environment->UpdateViewCallbacks();
 }

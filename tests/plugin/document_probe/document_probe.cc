@@ -15,6 +15,8 @@
 //   DocProbe icons                 "icon NAME X Y" per item of the Projects tree: the middle of the row its
 //                                  picture stands on, 10 pixels left of its label, in the tree's coordinates
 //   DocProbe regen 0|1             the regenerate-on-load setting
+//   DocProbe xforms                "xform NAME WIDTH HEIGHT M00 ... M33" per open view: its size and its
+//                                  world-to-screen transform by rows
 //
 // NAME is the operation's name as its tree shows it: a workspace's own, otherwise its block's.
 
@@ -34,6 +36,7 @@
 #include "plugin/KestrovaPlugIn.h"
 #include "project/ROpman.h"
 #include "project/Rop.h"
+#include "view_xforms.h"
 
 namespace {
 
@@ -190,7 +193,13 @@ CRhinoCommand::result DocProbe(const ScriptLine& line, CRhinoDoc&, std::wstring*
         handler->regenOnLoad = line.words[2] == L"1" ? 1 : 0;
         return CRhinoCommand::success;
     }
-    *reason = L"DocProbe hints|ops|grids|tree|icons|regen 0|1";
+    if (what == L"xforms") {
+        std::wstring failed;
+        if (kestrova_test::PrintViewXforms(&failed)) return CRhinoCommand::success;
+        *reason = L"DocProbe xforms: no screen transform for the view " + failed;
+        return CRhinoCommand::failure;
+    }
+    *reason = L"DocProbe hints|ops|grids|tree|icons|regen 0|1|xforms";
     return CRhinoCommand::failure;
 }
 

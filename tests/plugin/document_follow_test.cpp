@@ -1,0 +1,109 @@
+// The plug-in following the host's document in kestrova-host, with the plug-in (and probe commands) loaded
+// under its own id as the host loads Kestrova.rhp: a freshly started host draws the project through the
+// plug-in's callbacks without a New first, the pictures read back with Pillow and probed at world points.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/host_session.h"
+
+#if defined(KESTROVA_HOST_PROGRAM) && defined(KESTROVA_DOCUMENT_PROBE)
+
+#include "platform/rhino/CRhinoView.h"
+#include "platform/rhino/rhinoSdk.h"
+#include "platform/rhino/view_picture.h"
+#include "view_xforms.h"
+
+namespace {
+
+using kestrova_test::HostRun;
+using rhino_test::Picture;
+using rhino_test::Rgb;
+
+const char* const kFollowPlugInId = "900B004D-582D-44B7-A17E-E9DC3504DCF0";
+
+// A workspace of 60 x 60 mm at 2 cells a millimetre made through the browser's first button.
+const std::string kFollowWorkspace = "Options units mm\n"
+                                     "Kestrova\n"
+                                     "window \"Kestrova Browser\"\n"
+                                     "click 33001\n"
+                                     "window \" Project Setup \"\n"
+                                     "set 6002 60\nset 6003 60\nset 6004 2\n"
+                                     "click Generate\n"
+                                     "Echo workspace made\n";
+
+// A spherical puff 3 mm high inside the host curve of serial number `border`, through the browser's button.
+std::string PuffInside(int border)
+{
+    return "window \"Kestrova Browser\"\n"
+           "click 33285\n"
+           "window \" Puffing Operation\"\n"
+           "set 1000 \"Border puff\"\n"
+           "click 33280\n"
+           "set 1683 3\n"
+           "click 1680\n"
+           "pick " +
+           std::to_string(border) +
+           "\n"
+           "click Generate\n"
+           "Echo puff made\n";
+}
+
+class DocumentFollow : public kestrova_test::HostSession {
+protected:
+    explicit DocumentFollow(Display display = Display::None)
+        : HostSession(kFollowPlugInId, KESTROVA_DOCUMENT_PROBE, "kestrova-follow", display)
+    {
+    }
+};
+
+class DocumentFollowPictures : public DocumentFollow {
+protected:
+    DocumentFollowPictures() : DocumentFollow(Display::Own) {}
+    void SetUp() override
+    {
+        if (!CRhinoView::HaveDisplay()) GTEST_SKIP() << "no X display; run the tests under xvfb-run -a";
+        DocumentFollow::SetUp();
+    }
+};
+
+// The first thing a user does in a host just started, with no New before it: a workspace and a puff inside a
+// circle, the Top view shaded. The project's relief covers the workspace, the puff's rim stands out of the
+// flat part around it, and nothing is drawn beyond the workspace.
+TEST_F(DocumentFollowPictures, AHostJustStartedDrawsTheProjectWithoutANewDocument)
+{
+    const HostRun run =
+        Host("Circle 30 30 0 15\n" + kFollowWorkspace + PuffInside(1) + "Zoom extents\nDisplay Top shaded\n" +
+             "Capture Top \"" + File("top.png") + "\"\nDocProbe xforms\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const std::vector<std::map<std::string, kestrova_test::ViewXform>> xforms = kestrova_test::ViewXforms(run.out);
+    ASSERT_EQ(xforms.size(), 1u) << run.out;
+    const kestrova_test::ViewXform& top = xforms[0].at("Top");
+    Picture picture;
+    ASSERT_TRUE(rhino_test::ReadPicture(File("top.png"), picture));
+    ASSERT_EQ(picture.width, top.width);
+    const Rgb background = rhino_test::FromColor(RhinoViewBackgroundColor);
+    const auto at = [&](double x, double y) {
+        const ON_3dPoint screen = top.toScreen * ON_3dPoint(x, y, 0);
+        return picture.At(static_cast<int>(screen.x), static_cast<int>(screen.y));
+    };
+    const auto brightness = [](const Rgb& c) { return c.r + c.g + c.b; };
+    struct Probe {
+        const char* what;
+        double x, y;
+    };
+    for (const Probe& drawn : {Probe{"the puff's top", 30, 30}, Probe{"the puff's rim", 43, 30},
+                               Probe{"the flat part", 52, 30}, Probe{"a corner of the workspace", 4, 56}})
+        EXPECT_FALSE(at(drawn.x, drawn.y) == background) << drawn.what;
+    for (const Probe& empty : {Probe{"left of the workspace", -6, 30}, Probe{"right of the workspace", 66, 30}})
+        EXPECT_TRUE(at(empty.x, empty.y) == background) << empty.what;
+    // The rim slopes away from the light that the flat part faces squarely: it is the darker of the two.
+    EXPECT_LT(brightness(at(43, 30)) + 30, brightness(at(52, 30)));
+}
+
+} // namespace
+
+#endif
