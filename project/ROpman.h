@@ -71,6 +71,9 @@ public:
     // The last workspace at or before `op` in the list; for an operation not listed (or null) the last
     // workspace of all; null when none qualifies. Steps the progress once.
     Rop* FindProject(const Rop* op);
+    // The project's operations in list order: `workspace` and every operation after it up to the next
+    // workspace, raster-to-vector ones included; empty when `workspace` is no listed workspace.
+    std::vector<Rop*> ProjectOperations(const Rop* workspace) const;
     // Copies the text after the first line feed of string `id` into `out` (cut to 255 characters), or
     // "*****" when the string has no line feed or does not exist.
     static void LoadCommandCaption(UINT id, wchar_t* out);

@@ -72,12 +72,18 @@ protected:
 
 // The first thing a user does in a host just started, with no New before it: a workspace and a puff inside a
 // circle, the Top view shaded. The project's relief covers the workspace, the puff's rim stands out of the
-// flat part around it, and nothing is drawn beyond the workspace.
+// flat part around it, and nothing is drawn beyond the workspace. Then the project is deleted: the phantom box,
+// which List names by its class, goes with it.
 TEST_F(DocumentFollowPictures, AHostJustStartedDrawsTheProjectWithoutANewDocument)
 {
-    const HostRun run =
-        Host("Circle 30 30 0 15\n" + kFollowWorkspace + PuffInside(1) + "Zoom extents\nDisplay Top shaded\n" +
-             "Capture Top \"" + File("top.png") + "\"\nDocProbe xforms\n");
+    const HostRun run = Host("Circle 30 30 0 15\n" + kFollowWorkspace + PuffInside(1) +
+                             "Zoom extents\nDisplay Top shaded\nCapture Top \"" + File("top.png") +
+                             "\"\nDocProbe xforms\nList\n"
+                             "window \"Kestrova Browser\"\n"
+                             "mouse 6001 rdown \"Projects/ Project Setup \"\n"
+                             "mouse 6001 rup \"Projects/ Project Setup \"\n"
+                             "menu \"Delete Project\"\n"
+                             "DocProbe ops\nList\n");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     const std::vector<std::map<std::string, kestrova_test::ViewXform>> xforms = kestrova_test::ViewXforms(run.out);
     ASSERT_EQ(xforms.size(), 1u) << run.out;
@@ -102,6 +108,15 @@ TEST_F(DocumentFollowPictures, AHostJustStartedDrawsTheProjectWithoutANewDocumen
         EXPECT_TRUE(at(empty.x, empty.y) == background) << empty.what;
     // The rim slopes away from the light that the flat part faces squarely: it is the darker of the two.
     EXPECT_LT(brightness(at(43, 30)) + 30, brightness(at(52, 30)));
+
+    // The circle and the phantom box, then the circle alone once the project is gone.
+    const std::vector<std::string> listed = run.Lines({"1 ", "2 ", "3 ", "4 ", "5 ", "6 "});
+    std::vector<std::string> phantoms;
+    for (const std::string& line : listed)
+        if (line.find(" CPhantomBoundingBox (") != std::string::npos) phantoms.push_back(line);
+    EXPECT_EQ(phantoms.size(), 1u) << run.out;
+    EXPECT_EQ(run.Lines({"operations: "}), std::vector<std::string>{"operations: 0"});
+    EXPECT_EQ(run.Lines({"2 objects", "1 objects"}), (std::vector<std::string>{"2 objects", "1 objects"})) << run.out;
 }
 
 } // namespace
