@@ -58,6 +58,13 @@ bool MDBaseMopsInterface::ReleaseObject(MObject* object, bool notify)
     return true;
 }
 
+bool MDBaseMopsInterface::ForgetObject(MObject* object)
+{
+    if (!isCurve(object) || !IsObjectUsed(object)) return false;
+    CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
+    return handler && handler->opman && handler->opman->RemoveObjectReferences(object) == KRT_OK;
+}
+
 bool MDBaseMopsInterface::ReleaseObjects(CObList* objects)
 {
     bool released = false;

@@ -36,6 +36,9 @@ public:
     // A used curve leaves every operation that uses it (CROpman::RemoveObjectReferences); true when that
     // succeeded, then with `notify` hint 59 is broadcast once. False, nothing changed, for anything else.
     bool ReleaseObject(MObject* object, bool notify);
+    // An object about to be destroyed: a used curve leaves every operation that uses it for good, nothing kept
+    // to bring it back (its host object may be gone already); no broadcast. Whether any operation used it.
+    bool ForgetObject(MObject* object);
     // ReleaseObject without notifying for each object, then hint 59 once when any was released; whether any was.
     bool ReleaseObjects(CObList* objects);
     // A host curve behind the object is being deleted: a used curve is released (notifying); false otherwise.

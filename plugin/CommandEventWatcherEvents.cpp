@@ -84,6 +84,9 @@ void CCommandEventWatcher::ResetForDocument()
     handler->ClearSurfaceSelection();
     handler->ClearCurveSelection();
     db->ResetContents(true);
+    // The host objects of the document before are gone: so are the model objects deleted with them and the
+    // twins retired when they were replaced.
+    db->PurgeDeletedObjects();
     handler->ResetOperations();
     Broadcast(HINT_REBUILD_TREES);
 }
