@@ -84,6 +84,12 @@ bool MDBaseMopsInterface::OnCurveDeleting(MObject* object)
     return ReleaseObject(object, true);
 }
 
+bool MDBaseMopsInterface::OnCurvesUndeleted()
+{
+    CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
+    return handler && handler->opman && handler->opman->RebindObjectIds() == KRT_OK;
+}
+
 bool MDBaseMopsInterface::OnSurfaceDeleting(MObject*) { return false; }
 
 bool MDBaseMopsInterface::OnObjectAdded(MObject*) { return false; }

@@ -43,6 +43,10 @@ public:
     bool ReleaseObjects(CObList* objects);
     // A host curve behind the object is being deleted: a used curve is released (notifying); false otherwise.
     bool OnCurveDeleting(MObject* object);
+    // Host curves came back (an undo, a redo, an undelete): every operation that let go of curves takes again
+    // those whose host objects are in the document now, through the host ids it kept
+    // (CROpman::RebindObjectIds). Whether the operations could be rebound.
+    bool OnCurvesUndeleted();
     // Hooks the host bridge calls at fixed points; they have nothing to do and answer false.
     bool OnSurfaceDeleting(MObject* object);
     bool OnObjectAdded(MObject* object);

@@ -129,7 +129,8 @@ public:
     // deleted with force, staying in their master list bound to it. False for a host object without a link.
     bool OnHostObjectDeleted(CRhinoObject* host, CObList* objects);
     // The host brought the object back: its model objects (appended to `objects`) are undeleted; a host object
-    // without a link is imported as new (AddHostObject). True.
+    // without a link is imported as new (AddHostObject). Curves that came back are offered again to the
+    // operations that used them (the guard's OnCurvesUndeleted). True.
     bool OnHostObjectUndeleted(CRhinoObject* host, CObList* objects);
     // The host replaced `oldHost` by `newHost`, both linked (the new one freshly imported). The model objects
     // of the old host object survive bound to the new one, with their state, names and list positions; the

@@ -119,6 +119,60 @@ TEST_F(DocumentFollowPictures, AHostJustStartedDrawsTheProjectWithoutANewDocumen
     EXPECT_EQ(run.Lines({"2 objects", "1 objects"}), (std::vector<std::string>{"2 objects", "1 objects"})) << run.out;
 }
 
+// Two rails and a circle drawn with the host's commands (serial numbers 1, 2, 3), a workspace, a sweep along the
+// rails and a puff inside the circle: every curve of the document is one an operation uses.
+const std::string kCurvesInUse = "Options units mm\n"
+                                 "Polyline -5 38 0 20 48 0 35 44 0 65 54 0\n"
+                                 "Line -5 32 0 65 44 0\n"
+                                 "Circle 30 20 0 12\n" +
+                                 kFollowWorkspace +
+                                 "window \"Kestrova Browser\"\n"
+                                 "click 33273\n"
+                                 "window \" Sweeping Operation\"\n"
+                                 "set 1000 \"Rails sweep\"\n"
+                                 "click 33275\n"
+                                 "set 1008 1.5\n"
+                                 "click 1003\n"
+                                 "pick 1 2\n"
+                                 "click Generate\n"
+                                 "Echo sweep made\n" +
+                                 PuffInside(3);
+
+// The project's menu in the Projects tree: every operation of it computed again from what it uses now.
+const std::string kGenerateProject = "window \"Kestrova Browser\"\n"
+                                     "mouse 6001 rdown \"Projects/ Project Setup \"\n"
+                                     "mouse 6001 rup \"Projects/ Project Setup \"\n"
+                                     "menu \"Generate Project\"\n";
+
+// The host's Undo of the commands that drew the curves goes through the operation guard, as deleting them would:
+// No keeps the curves and the host says the undo was not done; Yes lets it go ahead. The Redo that brings them
+// back gives the sweep its rails and the puff its border again, so that generating the project gives the same
+// heights node for node, with no question about missing curves.
+TEST_F(DocumentFollow, UndoAndRedoOfCurvesInUseKeepTheOperationsWhole)
+{
+    const std::string question = "message: Some of these curves are used by operations. Delete them anyway?";
+    const HostRun run = Host(kCurvesInUse + "DocProbe grids\n"
+                                            "Undo\nanswer no\nEcho refused\nList\n" +
+                             kGenerateProject + "DocProbe grids\n" +
+                             "Undo\nanswer yes\nUndo\nanswer yes\nUndo\nanswer yes\nEcho undone\nList\n"
+                             "Redo\nRedo\nRedo\nEcho redone\nList\n" +
+                             kGenerateProject + "DocProbe grids\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(run.Lines({"message: ", "Undo ", "refused", "undone", "redone"}),
+              (std::vector<std::string>{question, "Undo was cancelled: nothing was done.", "refused", question,
+                                        question, question, "undone", "redone"}))
+        << run.out;
+    // The circle stays after the refused undo, and everything is back after the redos.
+    EXPECT_EQ(run.Lines({"4 objects", "1 objects"}),
+              (std::vector<std::string>{"4 objects", "1 objects", "4 objects"}))
+        << run.out;
+    const std::vector<std::string> grids = run.Lines({"grid "});
+    ASSERT_EQ(grids.size(), 3u) << run.out;
+    EXPECT_EQ(grids[0].find(" nonzero 0 "), std::string::npos) << grids[0];
+    EXPECT_EQ(grids[1], grids[0]) << "after the refused undo";
+    EXPECT_EQ(grids[2], grids[0]) << "after the undos and redos";
+}
+
 } // namespace
 
 #endif
