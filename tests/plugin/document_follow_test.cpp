@@ -173,6 +173,25 @@ TEST_F(DocumentFollow, UndoAndRedoOfCurvesInUseKeepTheOperationsWhole)
     EXPECT_EQ(grids[2], grids[0]) << "after the undos and redos";
 }
 
+// The model's selection reports name the curves the host selected; a new document destroys every model object
+// of the old one, the deleted ones too, and the reports read after it (each entry through its object, which
+// AddressSanitizer watches in the test build) name none of them.
+TEST_F(DocumentFollow, ReportsReadAfterANewDocumentNameNothingOfTheOldOne)
+{
+    const HostRun run = Host("Line 0 0 0 1 0 0\nLine 0 1 0 1 1 0\nLine 0 2 0 1 2 0\n"
+                             "Sel 1\nSel 2\nDocProbe reports\n"
+                             "Sel 3\nDesel 1\nDelete\nDocProbe reports\n"
+                             "New\nDocProbe reports\n"
+                             "Line 0 2 0 1 2 0\nSel 1\nDocProbe reports\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(run.Lines({"reports: "}),
+              (std::vector<std::string>{"reports: //Line 1 Line 2 | // | // | // | // | //",
+                                        "reports: //Line 2 Line 3 | // | // | // | // | //",
+                                        "reports: // | // | // | // | // | //",
+                                        "reports: //Line 1 | // | // | // | // | //"}))
+        << run.out << run.err;
+}
+
 } // namespace
 
 #endif

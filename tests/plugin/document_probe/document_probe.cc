@@ -17,6 +17,9 @@
 //   DocProbe regen 0|1             the regenerate-on-load setting
 //   DocProbe xforms                "xform NAME WIDTH HEIGHT M00 ... M33" per open view: its size and its
 //                                  world-to-screen transform by rows
+//   DocProbe reports               "reports: L/S/A | ..." the model's selection reports (curves, surfaces,
+//                                  others) then its copy reports, each list as its objects' names, every
+//                                  entry read through its object
 //
 // NAME is the operation's name as its tree shows it: a workspace's own, otherwise its block's.
 
@@ -30,6 +33,8 @@
 #include "platform/rhino/CRhinoScript.h"
 #include "platform/rhino/RhinoScriptWords.h"
 #include "platform/rhino/rhinoSdk.h"
+#include "database/MDataBase.h"
+#include "database/MGraphic.h"
 #include "framework/KdrDoc.h"
 #include "plugin/BrowserControlBar.h"
 #include "plugin/KestrovaCmdHandler.h"
@@ -67,6 +72,18 @@ void ForEachOperation(Fn fn)
     LSTForEachNode(list->head, [&fn](RNode* node) {
         if (Rop* op = RopFromNode(node)) fn(*op);
     });
+}
+
+// The names of the list's model objects, space between, each read through the object itself ("?" for an entry
+// that is no named model object).
+std::string NamesOf(const CObList* list)
+{
+    std::string text;
+    for (POSITION at = list != nullptr ? list->GetHeadPosition() : nullptr; at != nullptr;) {
+        const auto* graphic = dynamic_cast<const MGraphic*>(list->GetNext(at));
+        text += (text.empty() ? "" : " ") + (graphic != nullptr ? Narrow(graphic->GetName().GetString()) : std::string("?"));
+    }
+    return text;
 }
 
 // The operations already reported as computed; forgotten when the trees are rebuilt.
@@ -199,7 +216,18 @@ CRhinoCommand::result DocProbe(const ScriptLine& line, CRhinoDoc&, std::wstring*
         *reason = L"DocProbe xforms: no screen transform for the view " + failed;
         return CRhinoCommand::failure;
     }
-    *reason = L"DocProbe hints|ops|grids|tree|icons|regen 0|1|xforms";
+    if (what == L"reports" && handler != nullptr && handler->GetModelDataBase() != nullptr) {
+        const MDataBase& db = *handler->GetModelDataBase();
+        std::string text;
+        for (const SelectionChange* report : {&db.m_curveSelectionChange, &db.m_surfaceSelectionChange,
+                                              &db.m_otherSelectionChange, &db.m_curveCopyReport,
+                                              &db.m_surfaceCopyReport, &db.m_otherCopyReport})
+            text += (text.empty() ? "" : " | ") + NamesOf(report->left) + "/" + NamesOf(report->stayed) + "/" +
+                    NamesOf(report->added);
+        Print("reports: " + text);
+        return CRhinoCommand::success;
+    }
+    *reason = L"DocProbe hints|ops|grids|tree|icons|regen 0|1|xforms|reports";
     return CRhinoCommand::failure;
 }
 
