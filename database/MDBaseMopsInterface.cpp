@@ -53,7 +53,7 @@ bool MDBaseMopsInterface::ReleaseObject(MObject* object, bool notify)
 {
     if (!isCurve(object) || !IsObjectUsed(object)) return false;
     CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
-    if (!handler || !handler->opman || handler->opman->RemoveObjectReferences(object) != KRT_OK) return false;
+    if (!handler || !handler->opman || handler->opman->ReleaseObjectReferences(object) != KRT_OK) return false;
     if (notify) CKdrDoc::GetInstance()->UpdateAllViews(nullptr, HINT_OBJECT_REFERENCES_RELEASED, nullptr);
     return true;
 }

@@ -33,8 +33,9 @@ public:
     // Asks once, at the first used curve of the list (from its head), as ConfirmDeleteUsedObject; 0 when the
     // list holds no used curve.
     int ConfirmDeleteUsedObjects(CObList* objects) const;
-    // A used curve leaves every operation that uses it (CROpman::RemoveObjectReferences); true when that
-    // succeeded, then with `notify` hint 59 is broadcast once. False, nothing changed, for anything else.
+    // A used curve leaves every operation that uses it (CROpman::ReleaseObjectReferences: the operations keep
+    // the host ids to take it again if its host object comes back); true when that succeeded, then with `notify`
+    // hint 59 is broadcast once. False, nothing changed, for anything else.
     bool ReleaseObject(MObject* object, bool notify);
     // An object about to be destroyed: a used curve leaves every operation that uses it for good, nothing kept
     // to bring it back (its host object may be gone already); no broadcast. Whether any operation used it.

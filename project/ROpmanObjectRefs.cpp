@@ -69,7 +69,8 @@ int keepHostIds(RopObjectRefs* refs, const MDataBase* dataBase)
 }
 
 // Takes every entry of the object out of the record's list by turning the list once round: each head node
-// is unlinked, then released when it names the object or linked again at the tail.
+// is unlinked, then released when it names the object or linked again at the tail. With a database, a record
+// that lists the object keeps its host ids first.
 int removeFrom(RopObjectRefs* refs, const MObject* object, const MDataBase* dataBase)
 {
     if (!refs || !refs->objects || !refersTo(refs, object)) return KRT_OK;
@@ -91,24 +92,32 @@ int removeFrom(RopObjectRefs* refs, const MObject* object, const MDataBase* data
     return KRT_OK;
 }
 
-} // namespace
-
-int CROpman::RemoveObjectReferences(const MObject* object)
+// Takes the object out of every sweep's rails and every puff's border and detail curves; with a database, each
+// record that lists it first keeps the host ids of its curves (keepHostIds).
+int removeReferences(Ring* operations, const MObject* object, const MDataBase* keepIdsFrom)
 {
     if (!operations) return KRT_OK;
-    const MDataBase* dataBase = handler ? handler->GetModelDataBase() : nullptr;
     int last = KRT_OK;
     LSTForEachNode(operations->head, [&](RNode* node) {
         const Rop* rop = RopFromNode(node);
         int status = KRT_OK;
-        if (rop && rop->type == ROP_SWEEP && rop->sweep) status = removeFrom(rop->sweep->rails, object, dataBase);
+        if (rop && rop->type == ROP_SWEEP && rop->sweep) status = removeFrom(rop->sweep->rails, object, keepIdsFrom);
         if (rop && rop->type == ROP_PUFF && rop->puff) {
-            status = removeFrom(rop->puff->borderCurves, object, dataBase);
-            if (status == KRT_OK) status = removeFrom(rop->puff->detailCurves, object, dataBase);
+            status = removeFrom(rop->puff->borderCurves, object, keepIdsFrom);
+            if (status == KRT_OK) status = removeFrom(rop->puff->detailCurves, object, keepIdsFrom);
         }
         if (status != KRT_OK) last = status;
     });
     return last;
+}
+
+} // namespace
+
+int CROpman::RemoveObjectReferences(const MObject* object) { return removeReferences(operations, object, nullptr); }
+
+int CROpman::ReleaseObjectReferences(const MObject* object)
+{
+    return removeReferences(operations, object, handler ? handler->GetModelDataBase() : nullptr);
 }
 
 namespace {

@@ -156,8 +156,11 @@ TEST_F(DocumentFollow, UndoAndRedoOfCurvesInUseKeepTheOperationsWhole)
                              kGenerateProject + "DocProbe grids\n" +
                              "Undo\nanswer yes\nUndo\nanswer yes\nUndo\nanswer yes\nEcho undone\nList\n"
                              "Redo\nRedo\nRedo\nEcho redone\nList\n" +
-                             kGenerateProject + "DocProbe grids\n");
+                             kGenerateProject + "DocProbe grids\n" +
+                             // A new document then takes the curves and the operations away together.
+                             "New\nDocProbe ops\n");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(run.Lines({"operations: "}), std::vector<std::string>{"operations: 0"}) << run.err;
     EXPECT_EQ(run.Lines({"message: ", "Undo ", "refused", "undone", "redone"}),
               (std::vector<std::string>{question, "Undo was cancelled: nothing was done.", "refused", question,
                                         question, question, "undone", "redone"}))

@@ -445,8 +445,9 @@ TEST_F(RegenerationTest, CurveReferencesFollowTheModel)
         LSTForEachNode(refs->objects->head, [&found](RNode* node) { found.push_back(RopFromNode(node)); });
         return found;
     };
-    // Both entries of a go; b keeps its place. Deleting the containment curve leaves the relief's list.
-    EXPECT_EQ(opman->RemoveObjectReferences(static_cast<MObject*>(a)), KRT_OK);
+    // Both entries of a go (its host curve being deleted); b keeps its place. Deleting the containment curve
+    // leaves the relief's list.
+    EXPECT_EQ(opman->ReleaseObjectReferences(static_cast<MObject*>(a)), KRT_OK);
     EXPECT_EQ(opman->RemoveObjectReferences(static_cast<MObject*>(onlyContainment)), KRT_OK);
     EXPECT_EQ(entries(sweep->sweep->rails), std::vector<void*>{b});
     EXPECT_EQ(entries(relief->relief->curves), std::vector<void*>{onlyContainment});
