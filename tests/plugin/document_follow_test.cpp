@@ -152,18 +152,19 @@ const std::string kGenerateProject = "window \"Kestrova Browser\"\n"
 TEST_F(DocumentFollow, UndoAndRedoOfCurvesInUseKeepTheOperationsWhole)
 {
     const std::string question = "message: Some of these curves are used by operations. Delete them anyway?";
-    const HostRun run = Host(kCurvesInUse + "DocProbe grids\n"
-                                            "Undo\nanswer no\nEcho refused\nList\n" +
-                             kGenerateProject + "DocProbe grids\n" +
-                             "Undo\nanswer yes\nUndo\nanswer yes\nUndo\nanswer yes\nEcho undone\nList\n"
-                             "Redo\nRedo\nRedo\nEcho redone\nList\n" +
-                             kGenerateProject + "DocProbe grids\n" +
-                             // The host's Delete lets the puff go of its border without asking; its Undo brings the
-                             // border back into the puff, and the Redo that would delete it again asks.
-                             "Sel 3\nDelete\nUndo\nEcho undeleted\nRedo\nanswer no\n" + kGenerateProject +
-                             "DocProbe grids\n" +
-                             // A new document then takes the curves and the operations away together.
-                             "New\nDocProbe ops\n");
+    const HostRun run =
+        Host(kCurvesInUse +
+             "DocProbe grids\n"
+             "Undo\nanswer no\nEcho refused\nList\n" +
+             kGenerateProject + "DocProbe grids\n" +
+             "Undo\nanswer yes\nUndo\nanswer yes\nUndo\nanswer yes\nEcho undone\nList\n"
+             "Redo\nRedo\nRedo\nEcho redone\nList\n" +
+             kGenerateProject + "DocProbe grids\n" +
+             // The host's Delete lets the puff go of its border without asking; its Undo brings the
+             // border back into the puff, and the Redo that would delete it again asks.
+             "Sel 3\nDelete\nUndo\nEcho undeleted\nRedo\nanswer no\n" + kGenerateProject + "DocProbe grids\n" +
+             // A new document then takes the curves and the operations away together.
+             "New\nDocProbe ops\n");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     EXPECT_EQ(run.Lines({"operations: "}), std::vector<std::string>{"operations: 0"}) << run.err;
     EXPECT_EQ(run.Lines({"message: ", "Undo ", "Redo ", "refused", "undone", "redone", "undeleted"}),
@@ -172,8 +173,7 @@ TEST_F(DocumentFollow, UndoAndRedoOfCurvesInUseKeepTheOperationsWhole)
                                         "Redo was cancelled: nothing was done."}))
         << run.out;
     // The circle stays after the refused undo, and everything is back after the redos.
-    EXPECT_EQ(run.Lines({"4 objects", "1 objects"}),
-              (std::vector<std::string>{"4 objects", "1 objects", "4 objects"}))
+    EXPECT_EQ(run.Lines({"4 objects", "1 objects"}), (std::vector<std::string>{"4 objects", "1 objects", "4 objects"}))
         << run.out;
     const std::vector<std::string> grids = run.Lines({"grid "});
     ASSERT_EQ(grids.size(), 4u) << run.out;
@@ -194,11 +194,10 @@ TEST_F(DocumentFollow, ReportsReadAfterANewDocumentNameNothingOfTheOldOne)
                              "New\nDocProbe reports\n"
                              "Line 0 2 0 1 2 0\nSel 1\nDocProbe reports\n");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
-    EXPECT_EQ(run.Lines({"reports: "}),
-              (std::vector<std::string>{"reports: //Line 1 Line 2 | // | // | // | // | //",
-                                        "reports: //Line 2 Line 3 | // | // | // | // | //",
-                                        "reports: // | // | // | // | // | //",
-                                        "reports: //Line 1 | // | // | // | // | //"}))
+    EXPECT_EQ(run.Lines({"reports: "}), (std::vector<std::string>{"reports: //Line 1 Line 2 | // | // | // | // | //",
+                                                                  "reports: //Line 2 Line 3 | // | // | // | // | //",
+                                                                  "reports: // | // | // | // | // | //",
+                                                                  "reports: //Line 1 | // | // | // | // | //"}))
         << run.out << run.err;
 }
 

@@ -81,7 +81,8 @@ std::string NamesOf(const CObList* list)
     std::string text;
     for (POSITION at = list != nullptr ? list->GetHeadPosition() : nullptr; at != nullptr;) {
         const auto* graphic = dynamic_cast<const MGraphic*>(list->GetNext(at));
-        text += (text.empty() ? "" : " ") + (graphic != nullptr ? Narrow(graphic->GetName().GetString()) : std::string("?"));
+        text += (text.empty() ? "" : " ") +
+                (graphic != nullptr ? Narrow(graphic->GetName().GetString()) : std::string("?"));
     }
     return text;
 }
@@ -219,9 +220,9 @@ CRhinoCommand::result DocProbe(const ScriptLine& line, CRhinoDoc&, std::wstring*
     if (what == L"reports" && handler != nullptr && handler->GetModelDataBase() != nullptr) {
         const MDataBase& db = *handler->GetModelDataBase();
         std::string text;
-        for (const SelectionChange* report : {&db.m_curveSelectionChange, &db.m_surfaceSelectionChange,
-                                              &db.m_otherSelectionChange, &db.m_curveCopyReport,
-                                              &db.m_surfaceCopyReport, &db.m_otherCopyReport})
+        for (const SelectionChange* report :
+             {&db.m_curveSelectionChange, &db.m_surfaceSelectionChange, &db.m_otherSelectionChange,
+              &db.m_curveCopyReport, &db.m_surfaceCopyReport, &db.m_otherCopyReport})
             text += (text.empty() ? "" : " | ") + NamesOf(report->left) + "/" + NamesOf(report->stayed) + "/" +
                     NamesOf(report->added);
         Print("reports: " + text);
