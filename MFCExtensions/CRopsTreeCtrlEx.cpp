@@ -154,14 +154,8 @@ void CRopsTreeCtrlEx::OnItemMoved(HTREEITEM dragged, HTREEITEM after)
     if (list == nullptr) return;
     if (rop->type == ROP_WORKSPACE) {
         // The tree moved the project's item with every item under it: the whole run moves in the list.
-        RNode* first = NodeOf(list, rop);
-        if (first == nullptr) return;
-        std::vector<Rop*> run;
-        const RNode* last = RunEnd(list, first);
-        for (RNode* node = first;; node = node->next) {
-            run.push_back(RopFromNode(node));
-            if (node == last) break;
-        }
+        const std::vector<Rop*> run = opman.ProjectOperations(rop);
+        if (run.empty()) return;
         for (Rop* member : run) opman.RemoveOperation(member);
         if (after == nullptr) {
             LinkRun(list, nullptr, true, run);
@@ -189,17 +183,16 @@ BOOL CRopsTreeCtrlEx::OnDeleteItem(HTREEITEM item)
     Rop** slot = slots != nullptr ? slots->CutOperationSlot(rop->type) : nullptr;
     if (slot == nullptr) return FALSE;
     const HTREEITEM root = GetRootItem();
-    // A project's operations leave with its item and are freed, as deleting a project frees them.
+    // A project's operations leave with it and are freed, as deleting a project frees them: those under its item
+    // and the raster-to-vector ones of its run, which the other tree shows.
     std::vector<Rop*> freed;
     if (rop->type == ROP_WORKSPACE) CollectOperations(*this, item, &freed);
     CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
-    if (handler != nullptr) {
-        bool wasCurrent = handler->IsCurrentOperation(rop);
-        for (Rop* member : freed) wasCurrent = wasCurrent || handler->IsCurrentOperation(member);
-        if (handler->opman != nullptr) {
-            handler->opman->RemoveOperation(rop);
-            for (Rop* member : freed) handler->opman->RemoveOperation(member);
-        }
+    if (handler != nullptr && rop->type == ROP_WORKSPACE) {
+        freed = handler->TakeOutProject(rop, freed);
+    } else if (handler != nullptr) {
+        const bool wasCurrent = handler->IsCurrentOperation(rop);
+        if (handler->opman != nullptr) handler->opman->RemoveOperation(rop);
         // An operation no longer listed must not stay current.
         if (wasCurrent) handler->SetCurrentOperation(nullptr);
     }

@@ -53,9 +53,16 @@ bool MDBaseMopsInterface::ReleaseObject(MObject* object, bool notify)
 {
     if (!isCurve(object) || !IsObjectUsed(object)) return false;
     CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
-    if (!handler || !handler->opman || handler->opman->RemoveObjectReferences(object) != KRT_OK) return false;
+    if (!handler || !handler->opman || handler->opman->ReleaseObjectReferences(object) != KRT_OK) return false;
     if (notify) CKdrDoc::GetInstance()->UpdateAllViews(nullptr, HINT_OBJECT_REFERENCES_RELEASED, nullptr);
     return true;
+}
+
+bool MDBaseMopsInterface::ForgetObject(MObject* object)
+{
+    if (!isCurve(object) || !IsObjectUsed(object)) return false;
+    CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
+    return handler && handler->opman && handler->opman->RemoveObjectReferences(object) == KRT_OK;
 }
 
 bool MDBaseMopsInterface::ReleaseObjects(CObList* objects)
@@ -75,6 +82,12 @@ bool MDBaseMopsInterface::OnCurveDeleting(MObject* object)
 {
     if (!isCurve(object) || !IsObjectUsed(object)) return false;
     return ReleaseObject(object, true);
+}
+
+bool MDBaseMopsInterface::OnCurvesUndeleted()
+{
+    CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
+    return handler && handler->opman && handler->opman->RebindObjectIds() == KRT_OK;
 }
 
 bool MDBaseMopsInterface::OnSurfaceDeleting(MObject*) { return false; }

@@ -33,13 +33,21 @@ public:
     // Asks once, at the first used curve of the list (from its head), as ConfirmDeleteUsedObject; 0 when the
     // list holds no used curve.
     int ConfirmDeleteUsedObjects(CObList* objects) const;
-    // A used curve leaves every operation that uses it (CROpman::RemoveObjectReferences); true when that
-    // succeeded, then with `notify` hint 59 is broadcast once. False, nothing changed, for anything else.
+    // A used curve leaves every operation that uses it (CROpman::ReleaseObjectReferences: the operations keep
+    // the host ids to take it again if its host object comes back); true when that succeeded, then with `notify`
+    // hint 59 is broadcast once. False, nothing changed, for anything else.
     bool ReleaseObject(MObject* object, bool notify);
+    // An object about to be destroyed: a used curve leaves every operation that uses it for good, nothing kept
+    // to bring it back (its host object may be gone already); no broadcast. Whether any operation used it.
+    bool ForgetObject(MObject* object);
     // ReleaseObject without notifying for each object, then hint 59 once when any was released; whether any was.
     bool ReleaseObjects(CObList* objects);
     // A host curve behind the object is being deleted: a used curve is released (notifying); false otherwise.
     bool OnCurveDeleting(MObject* object);
+    // Host curves came back (an undo, a redo, an undelete): every operation that let go of curves takes again
+    // those whose host objects are in the document now, through the host ids it kept
+    // (CROpman::RebindObjectIds). Whether the operations could be rebound.
+    bool OnCurvesUndeleted();
     // Hooks the host bridge calls at fixed points; they have nothing to do and answer false.
     bool OnSurfaceDeleting(MObject* object);
     bool OnObjectAdded(MObject* object);

@@ -30,6 +30,8 @@
 // drawing, picking and snapping answer false, and the snap options are both
 // switches off with the tolerance 0.1.
 
+#include <vector>
+
 #include "database/CMObList.h"
 #include "database/HostAttributeRecord.h"
 #include "database/MDataBaseRHINO.h"
@@ -95,6 +97,9 @@ public:
     // freed, the work curves' nodes moved to the pool, the work part's mesh list cleared, the box emptied.
     // Deleted objects stay in their master and deleted lists.
     void ResetContents(bool force);
+    // Destroys every deleted object of every group (the model objects of deleted host objects and the retired
+    // twins of replaced ones): for a document that closed, whose host objects went with it.
+    void PurgeDeletedObjects();
     // Makes dimension style 0 or 1 current; another index changes nothing.
     void SetCurrentDimensionStyle(int index);
     DimensionStyle* GetCurrentDimensionStyle() const { return m_currentDimensionStyle; }
@@ -745,6 +750,10 @@ private:
     // Destroys the objects of the group's master and deleted lists whose state shares a bit with the mask and
     // that are not in use (any, with `force`), each once, after taking it out of the group's three lists.
     void PurgeGroup(ObjectGroup group, int mask, int force);
+    // Objects about to be destroyed leave everything else that could still name them: the selection and copy
+    // reports, the curve ring handed to the kernel, and (`force`: curves in use were purged too) the operations
+    // that use them.
+    void ForgetDoomed(const std::vector<MObject*>& doomed, int force);
     // Clones of the group's selected objects not in use (any, with `force`) into the clipboard's list; the
     // objects cloned appended to `copied` (when given).
     void CopySelectionOf(CMObList& selection, CObList& clipboard, int force, CObList* copied);

@@ -182,12 +182,16 @@ bool MDataBaseRHINO::AddObjectToDocument(MObject* object, ON_UUID* id)
 bool MDataBaseRHINO::AddObjectsToDocument(CObList* objects, ElemArray* ids)
 {
     if (ids) ARRClear(ids);
-    if (!objects) return true;
+    // Off the interface thread nothing is added: said once for the list, not once per object.
+    if (!objects || objects->IsEmpty() || !documentForExport()) return false;
+    bool added = false;
     for (POSITION at = objects->GetHeadPosition(); at != nullptr;) {
         ON_UUID id = ON_nil_uuid;
-        if (AddObjectToDocument(static_cast<MObject*>(objects->GetNext(at)), &id) && ids) ARRAppend(&id, ids);
+        if (!AddObjectToDocument(static_cast<MObject*>(objects->GetNext(at)), &id)) continue;
+        added = true;
+        if (ids) ARRAppend(&id, ids);
     }
-    return true;
+    return added;
 }
 
 bool MDataBaseRHINO::AddSurfaceMeshToDocument(MObject* object)
@@ -221,10 +225,11 @@ bool MDataBaseRHINO::AddSurfaceMeshToDocument(MObject* object)
 
 bool MDataBaseRHINO::AddSurfaceMeshesToDocument(CObList* objects)
 {
-    if (!objects) return true;
+    if (!objects || objects->IsEmpty() || !documentForExport()) return false;
+    bool added = false;
     for (POSITION at = objects->GetHeadPosition(); at != nullptr;)
-        AddSurfaceMeshToDocument(static_cast<MObject*>(objects->GetNext(at)));
-    return true;
+        added = AddSurfaceMeshToDocument(static_cast<MObject*>(objects->GetNext(at))) || added;
+    return added;
 }
 
 bool MDataBaseRHINO::AddTriangleMeshToDocument(int vertexCount, int triangleCount, const double* vertices,

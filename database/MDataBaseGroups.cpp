@@ -14,6 +14,7 @@
 
 #include "database/MDataBase.h"
 #include "database/MDataBaseClipBoard.h"
+#include "database/MDBaseMopsInterface.h"
 #include "database/MCurve.h"
 #include "kernel/contours/geomobj.h"
 #include "kernel/foundation/box.h"
@@ -27,6 +28,16 @@ void emptyLists(std::initializer_list<CObList*> lists)
 {
     for (CObList* list : lists)
         if (list) list->RemoveAll();
+}
+
+// Takes every entry naming one of `going` out of the list (null lists are skipped).
+void removeEntries(CObList* list, const std::unordered_set<const CObject*>& going)
+{
+    if (!list) return;
+    for (POSITION at = list->GetHeadPosition(); at != nullptr;) {
+        const POSITION here = at;
+        if (going.count(list->GetNext(at)) != 0) list->RemoveAt(here);
+    }
 }
 
 // Appends the entries of `hits` to `to` and frees `hits`.
@@ -389,7 +400,28 @@ void MDataBase::PurgeGroup(ObjectGroup group, int mask, int force)
     for (MObject* object : doomed)
         for (CMObList* list : {&group.master, &group.deleted, &group.selection})
             while (POSITION at = list->Find(object)) list->RemoveAt(at);
+    ForgetDoomed(doomed, force);
     for (MObject* object : doomed) delete object;
+}
+
+void MDataBase::ForgetDoomed(const std::vector<MObject*>& doomed, int force)
+{
+    if (doomed.empty()) return;
+    const std::unordered_set<const CObject*> going(doomed.begin(), doomed.end());
+    for (SelectionChange* report : {&m_surfaceSelectionChange, &m_curveSelectionChange, &m_otherSelectionChange,
+                                    &m_surfaceCopyReport, &m_curveCopyReport, &m_otherCopyReport})
+        for (CObList* list : {report->left, report->stayed, report->added}) removeEntries(list, going);
+    // The ring handed to the kernel is filled afresh for each use: what it held is of no more use.
+    if (m_curvePointerRing) LSTClear(m_curvePointerRing);
+    // Only a forced purge destroys curves that operations use: they let go of them first.
+    if (force != 0 && m_mopsInterface)
+        for (MObject* object : doomed) m_mopsInterface->ForgetObject(object);
+}
+
+void MDataBase::PurgeDeletedObjects()
+{
+    for (ObjectGroup group : {Curves(), Surfaces(), Others()}) PurgeGroup(group, MSTATE_DELETED, 1);
+    UpdateBox(SCOPE_EVERYTHING, nullptr, &m_box);
 }
 
 void MDataBase::ResetGroups(int scope, int force)

@@ -101,10 +101,13 @@ bool MDataBaseRHINO::OnHostObjectDeleted(CRhinoObject* host, CObList* objects)
 bool MDataBaseRHINO::OnHostObjectUndeleted(CRhinoObject* host, CObList* objects)
 {
     const CMObjId* link = host ? CMObjId::Find(host) : nullptr;
-    if (link)
-        moveLinked(*this, m_owner, *link, objects, false);
-    else
+    if (!link) {
         AddHostObject(host, objects);
+        return true;
+    }
+    moveLinked(*this, m_owner, *link, objects, false);
+    if (link->m_kind == HOST_LINK_CURVES)
+        if (MDBaseMopsInterface* guard = guardOf(m_owner)) guard->OnCurvesUndeleted();
     return true;
 }
 

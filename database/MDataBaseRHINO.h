@@ -129,7 +129,8 @@ public:
     // deleted with force, staying in their master list bound to it. False for a host object without a link.
     bool OnHostObjectDeleted(CRhinoObject* host, CObList* objects);
     // The host brought the object back: its model objects (appended to `objects`) are undeleted; a host object
-    // without a link is imported as new (AddHostObject). True.
+    // without a link is imported as new (AddHostObject). Curves that came back are offered again to the
+    // operations that used them (the guard's OnCurvesUndeleted). True.
     bool OnHostObjectUndeleted(CRhinoObject* host, CObList* objects);
     // The host replaced `oldHost` by `newHost`, both linked (the new one freshly imported). The model objects
     // of the old host object survive bound to the new one, with their state, names and list positions; the
@@ -252,12 +253,13 @@ public:
     // of the new object into *id; false (id untouched) for no curve, trace or point, or when nothing was added.
     bool AddObjectToDocument(MObject* object, ON_UUID* id);
     // Each curve of the list in order; `ids` (16-byte ids, may be null) emptied, then the id of every object
-    // added appended. Always true.
+    // added appended. True when at least one was added: false for an empty list, one of which none could be
+    // added, and off the interface thread.
     bool AddObjectsToDocument(CObList* objects, ElemArray* ids);
     // One host mesh of the surface's live triangles in order, three own vertices each, face normals computed;
     // false for no mesh, an invalid result, a refusal or an exception.
     bool AddSurfaceMeshToDocument(MObject* object);
-    // Each surface of the list in order. Always true.
+    // Each surface of the list in order; true when at least one mesh was added (as the list of curves).
     bool AddSurfaceMeshesToDocument(CObList* objects);
     // One host mesh of the triangles (three vertex indices each, into `vertices`, three doubles a vertex), each
     // with three own vertices, faces in input order, no normals. False, nothing added, for no triangle, an index

@@ -156,6 +156,7 @@ void MDataBase::DeleteObjectsByState(int mask, CObList* list, int force)
         }
         list->RemoveAt(here);
     }
+    ForgetDoomed(doomed, force);
     for (MObject* object : doomed) delete object;
 }
 

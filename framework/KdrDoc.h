@@ -30,7 +30,7 @@ class ON_SimpleArray;
 
 // The codes of the document's broadcast. The kind of the hint object goes with the code, and a receiver
 // tells it by the code alone:
-//   - an operation (Rop) for 58, 2011 and 2014;
+//   - an operation (Rop) for 58, 2011, 2014 and 2017;
 //   - a SelectionChange for 2001, 2002, 2009, 2010 and 2015 (2015: the picked objects in its first list);
 //   - the document's KdrKeyEvent for 1001 and 1002, a KdrWheelEvent for 1003;
 //   - null for every other code.
@@ -55,6 +55,7 @@ enum DrawHint : int {
     HINT_OPERATION_READ = 2014,        // an operation read with a document: its tree inserts it
     HINT_OBJECTS_SELECTED = 2015,      // a SelectionChange whose first list is selected in the host
     HINT_DOCUMENT_OPENED = 2016,       // the Projects tree regenerates its operations; the Projects tab shows
+    HINT_OPERATION_LEAVING = 2017,     // an operation leaving the list, still alive: a tree showing it drops its item
 };
 
 // A listener of the broadcast, told after the model database's steps and the plug-in's forward: the sender, the

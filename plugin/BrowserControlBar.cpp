@@ -198,6 +198,12 @@ CRhinoUiTabCtrlPage* CBrowserControlBarDlg::ActiveTree()
 
 void CBrowserControlBarDlg::UpdateBrowser(void* sender, int hint, void* object)
 {
+    if (hint == HINT_OPERATION_LEAVING) {
+        // Either tree may show the operation; the tab shown stays.
+        projects.OnUpdate(sender, hint, object);
+        vectors.OnUpdate(sender, hint, object);
+        return;
+    }
     Rop* op = CarriesOperation(hint) ? static_cast<Rop*>(object) : nullptr;
     if (op == nullptr) {
         projects.OnUpdate(sender, hint, nullptr);

@@ -36,6 +36,10 @@ public:
     static bool SupportedUnits(ON::unit_system units);
     // Message 62613: the document's units are none the plug-in can work in.
     static void ShowUnitsNotSupported();
+    // The plug-in made ready for the document as it now is: the views' draw callbacks made again, and the
+    // model and the projects emptied. The load runs it for the document the host already has, as the new and
+    // open events do for the next ones.
+    static void ResetForDocument();
 
     // True while host object changes are being collected (tests read it).
     bool IsRecording() const { return m_recording; }
@@ -62,6 +66,8 @@ public:
                                   const CRhinoObjectAttributes& old_attributes) override;
     void LayerTableEvent(layer_event event, const CRhinoLayerTable& layer_table, int layer_index,
                          const ON_Layer* old_settings) override;
+    // A view opened after the load (the host opens its own after loading the plug-ins) gets its draw callback.
+    void OnCreateView(CRhinoView* view) override;
 
 private:
     // The selected list refilled with every selected host object (normal or locked, active) that has geometry.

@@ -14,10 +14,12 @@
 #include <cwctype>
 #include <string>
 
+#include "database/MDBaseMopsInterface.h"
 #include "database/MDataBase.h"
 #include "framework/KdrDoc.h"
 #include "framework/PlugInEnvironment.h"
 #include "kernel/foundation/run_state.h"
+#include "platform/mfc/CObList.h"
 #include "platform/mfc/afx_message_box.h"
 #include "platform/mfc/afx_module_state.h"
 #include "platform/rhino/CRhinoApp.h"
@@ -70,8 +72,29 @@ void Broadcast(int hint)
     if (CKdrDoc* document = CKdrDoc::GetInstance()) document->UpdateAllViews(nullptr, hint, nullptr);
 }
 
-// A new or opened document: the views' draw callbacks made again, and the model and the projects emptied.
-void ResetForDocument()
+// Whether the host's next undo (redo) may go ahead: when it would delete curves that operations use, the operation
+// guard asks, as it asks before such curves are deleted, and No refuses the whole step. The host cannot stop an
+// undo half way, so the question comes before it starts.
+bool GuardAllowsUndoStep(bool redo)
+{
+    MDataBase* db = ModelDataBase();
+    CRhinoDoc* doc = RhinoApp().ActiveDoc();
+    MDBaseMopsInterface* guard = db != nullptr ? db->GetMopsInterface() : nullptr;
+    if (doc == nullptr || guard == nullptr) return true;
+    ON_SimpleArray<const CRhinoObject*> going;
+    if (doc->ObjectsDeletedByNext(redo, going) == 0) return true;
+    CObList curves(10);
+    CObList found(10);
+    for (int i = 0; i < going.Count(); ++i) {
+        if (IsPhantom(*going[i]) || !db->CollectObjectsOfHostUuid(going[i]->ModelObjectId(), &found)) continue;
+        curves.AddTail(&found);
+    }
+    return guard->ConfirmDeleteUsedObjects(&curves) != 1;
+}
+
+} // namespace
+
+void CCommandEventWatcher::ResetForDocument()
 {
     if (CPlugInEnvironment* environment = CPlugInEnvironment::GetInstance()) {
         environment->RemoveViewCallbacks();
@@ -83,11 +106,12 @@ void ResetForDocument()
     handler->ClearSurfaceSelection();
     handler->ClearCurveSelection();
     db->ResetContents(true);
+    // The host objects of the document before are gone: so are the model objects deleted with them and the
+    // twins retired when they were replaced.
+    db->PurgeDeletedObjects();
     handler->ResetOperations();
     Broadcast(HINT_REBUILD_TREES);
 }
-
-} // namespace
 
 // ---- Units ----
 
@@ -259,6 +283,7 @@ void CCommandEventWatcher::OnBeginCommand(const CRhinoCommand& command, const CR
     // them, so its start keeps them.
     if (!(m_recording && m_opening != 0)) StartRecording();
     if (plugIn != nullptr && RhinoApp().InCommand(false)) plugIn->EnterBusyState();
+    if (undoRedo && !GuardAllowsUndoStep(lower == L"redo")) RhinoApp().RunScript(L"!", 1);
 }
 
 void CCommandEventWatcher::OnEndCommand(const CRhinoCommand& command, const CRhinoCommandContext&,
@@ -430,4 +455,11 @@ void CCommandEventWatcher::LayerTableEvent(layer_event event, const CRhinoLayerT
 {
     if (CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find())
         plugIn->NotifyHostLayerEvent(RhinoApp().ActiveDoc(), event, layer_table, layer_index, old_settings);
+}
+
+// ---- Views ----
+
+void CCommandEventWatcher::OnCreateView(CRhinoView*)
+{
+    if (CPlugInEnvironment* environment = CPlugInEnvironment::GetInstance()) environment->UpdateViewCallbacks();
 }

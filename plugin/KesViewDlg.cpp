@@ -545,20 +545,28 @@ void CKesViewDlg::DeleteSelected()
     HTREEITEM caret = tree.GetSelectedItem();
     Rop* op = OperationOf(caret);
     if (op == nullptr || RefusedWhileRunning()) return;
-    CROpman* manager = Manager();
     tree.Expand(caret, TVE_EXPAND);
-    // A project takes every operation under it along: none may stay listed without its item.
     std::vector<HTREEITEM> items{caret};
+    std::vector<Rop*> underItem;
     if (op->type == ROP_WORKSPACE)
-        for (HTREEITEM child = tree.GetChildItem(caret); child != nullptr; child = tree.GetNextSiblingItem(child))
+        for (HTREEITEM child = tree.GetChildItem(caret); child != nullptr; child = tree.GetNextSiblingItem(child)) {
             items.push_back(child);
-    for (HTREEITEM item : items) {
-        Rop* freed = OperationOf(item);
-        if (freed == nullptr) continue;
-        tree.SetItemData(item, 0);
-        Forget(freed);
-        if (manager != nullptr) manager->RemoveOperation(freed);
-        FreeOperation(freed);
+            if (Rop* member = OperationOf(child)) underItem.push_back(member);
+        }
+    // A project takes along every operation of its run, those under its item and the raster-to-vector ones the
+    // Vectors tree shows: none may stay listed without its project.
+    std::vector<Rop*> freed{op};
+    CKestrovaCmdHandler* handler = Handler();
+    if (op->type == ROP_WORKSPACE && handler != nullptr) {
+        const std::vector<Rop*> taken = handler->TakeOutProject(op, underItem);
+        freed.insert(freed.end(), taken.begin(), taken.end());
+    } else if (CROpman* manager = Manager()) {
+        manager->RemoveOperation(op);
+    }
+    for (HTREEITEM item : items) tree.SetItemData(item, 0);
+    for (Rop* member : freed) {
+        Forget(member);
+        FreeOperation(member);
     }
     busy = 1;
     tree.DeleteItem(caret);

@@ -1,10 +1,12 @@
 #include "plugin/KestrovaCmdHandler.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "database/MDataBase.h"
+#include "framework/KdrDoc.h"
 #include "kernel/foundation/ring.h"
 #include "kernel/foundation/status.h"
 #include "project/ROpman.h"
@@ -97,4 +99,28 @@ int CKestrovaCmdHandler::SetCurrentOperation(Rop* rop)
     if (count == 1 && RopFromNode(currentOps->head) == rop) return KRT_OK;
     LSTClear(currentOps);
     return LSTAppend(currentOps, &rop);
+}
+
+std::vector<Rop*> CKestrovaCmdHandler::TakeOutProject(Rop* workspace, const std::vector<Rop*>& underItem)
+{
+    std::vector<Rop*> taken = underItem;
+    std::vector<Rop*> shownElsewhere;
+    if (opman)
+        for (Rop* member : opman->ProjectOperations(workspace))
+            if (member != workspace && std::find(taken.begin(), taken.end(), member) == taken.end()) {
+                taken.push_back(member);
+                shownElsewhere.push_back(member);
+            }
+    bool wasCurrent = IsCurrentOperation(workspace);
+    for (Rop* member : taken) wasCurrent = wasCurrent || IsCurrentOperation(member);
+    if (opman) {
+        opman->RemoveOperation(workspace);
+        for (Rop* member : taken) opman->RemoveOperation(member);
+    }
+    if (wasCurrent) SetCurrentOperation(nullptr);
+    if (CKdrDoc* document = CKdrDoc::GetInstance())
+        for (Rop* member : shownElsewhere) document->UpdateAllViews(nullptr, HINT_OPERATION_LEAVING, member);
+    // The box stood for what is current: with nothing current it would outline a project that is gone.
+    if (!GetCurrentOperations() && dataBase) dataBase->DeletePhantomBoundingBox();
+    return taken;
 }

@@ -14,6 +14,7 @@
 // COLORREF values, 0x00BBGGRR.
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/mfc/CString.h"
 #include "platform/win32/win_types.h"
@@ -69,6 +70,12 @@ public:
     // Makes `rop` the only current operation; null clears the set. Nothing changes when the set already
     // is just `rop`, or is empty and `rop` null. 0, or KRT_ERR_NOMEM (the set then empty).
     int SetCurrentOperation(Rop* rop);
+    // Takes a project out of the list for good: its workspace, the operations its tree item holds
+    // (`underItem`) and the rest of its run in the list (raster-to-vector operations, which the other tree
+    // shows: that tree drops their items on hint 2017 while they still live). None of them stays current; with
+    // nothing current afterwards the phantom box goes. The operations taken besides the workspace, for the
+    // caller to free once no item names them.
+    std::vector<Rop*> TakeOutProject(Rop* workspace, const std::vector<Rop*>& underItem);
 
     // 1 when the active document's units are millimetres, else 0 (also without a document).
     int GetUnitsIndex() const;

@@ -48,7 +48,7 @@ CRhinoMainFrame* LiveMainFrame()
 
 bool CKestrovaPlugIn::OnLoadPlugIn()
 {
-    CPlugInEnvironment* environment = CPlugInEnvironment::GetInstance();
+    CPlugInEnvironment::GetInstance();
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
 
     LoadResourceLibrary();
@@ -76,8 +76,9 @@ bool CKestrovaPlugIn::OnLoadPlugIn()
 
     if (m_browserBar != nullptr) m_barCreated = true;
 
-    environment->RemoveViewCallbacks();
-    environment->InitViewCallbacks();
+    // The document the host has now is taken up exactly as a new or opened one is; views the host opens
+    // later get their callbacks as they open.
+    CCommandEventWatcher::ResetForDocument();
 
     ToggleBrowser(m_browserBar);
 

@@ -91,6 +91,9 @@ int COperationTreePage::OnUpdate(void*, int hint, void* object)
         return 0;
     case HINT_OPERATION_READ: InsertOperationItem(TRUE, op); return 0;
     case HINT_DOCUMENT_OPENED: RecomputeLoaded(); return 0;
+    case HINT_OPERATION_LEAVING:
+        if (HTREEITEM item = ItemOf(op)) DropItem(item, op);
+        return 0;
     default: return 0;
     }
 }
@@ -435,6 +438,17 @@ BOOL COperationTreePage::ContainsOperation(const Rop* op) const
     for (HTREEITEM item = tree.GetFirstVisibleItem(); item != nullptr; item = tree.GetNextVisibleItem(item))
         if (OperationOf(item) == op) return TRUE;
     return FALSE;
+}
+
+HTREEITEM COperationTreePage::ItemOf(const Rop* op, HTREEITEM under) const
+{
+    if (op == nullptr) return nullptr;
+    for (HTREEITEM item = under == nullptr ? tree.GetRootItem() : tree.GetChildItem(under); item != nullptr;
+         item = tree.GetNextSiblingItem(item)) {
+        if (OperationOf(item) == op) return item;
+        if (HTREEITEM below = ItemOf(op, item)) return below;
+    }
+    return nullptr;
 }
 
 BOOL COperationTreePage::IsRootItem(HTREEITEM item) const { return item != nullptr && ImageOf(item) == 0; }

@@ -63,7 +63,7 @@ public:
     // ---- What the browser calls ----
     // Reacts to a view hint: 6 rebuilds (1), 2011 refreshes or adds its operation (1), 2012 nothing (1),
     // 2013 selects the root (0), 2014 inserts its operation as loaded (0), 2016 recomputes the loaded
-    // operations (0), any other nothing (0).
+    // operations (0), 2017 drops the item of its operation (0), any other nothing (0).
     int OnUpdate(void* sender, int hint, void* object);
     // Runs a menu command the browser hands on while the page's tab is shown; TRUE when it is the page's.
     // Here: Regenerate, Edit, Rename, Cut (then hint 0), Copy and Paste.
@@ -124,6 +124,9 @@ public:
     // True when an item carries `op` (items as read count too: a second item for one operation would let a
     // walk compute or free it twice).
     BOOL ContainsOperation(const Rop* op) const;
+    // The item that carries `op` among the items below `under` (the whole tree for null), collapsed ones
+    // included; null when none does.
+    HTREEITEM ItemOf(const Rop* op, HTREEITEM under = nullptr) const;
     BOOL IsRootItem(HTREEITEM item) const;
     Rop* OperationOf(HTREEITEM item) const;
     int ImageOf(HTREEITEM item) const;

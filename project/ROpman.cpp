@@ -135,6 +135,23 @@ bool CROpman::HasComputedProject(const Rop* op)
     return project != nullptr && project->computed != 0;
 }
 
+std::vector<Rop*> CROpman::ProjectOperations(const Rop* workspace) const
+{
+    std::vector<Rop*> run;
+    if (!operations || !workspace || workspace->type != ROP_WORKSPACE) return run;
+    RNode* node = operations->head;
+    for (int k = LSTCount(operations); k > 0; --k, node = node->next) {
+        Rop* rop = RopFromNode(node);
+        if (run.empty()) {
+            if (rop == workspace) run.push_back(rop);
+            continue;
+        }
+        if (rop && rop->type == ROP_WORKSPACE) break;
+        if (rop) run.push_back(rop);
+    }
+    return run;
+}
+
 void CROpman::LoadCommandCaption(UINT id, wchar_t* out)
 {
     if (!out) return;

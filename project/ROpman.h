@@ -75,6 +75,9 @@ public:
     // into); true for a workspace, a tracing or an operation not listed (its build decides). Steps the progress
     // once.
     bool HasComputedProject(const Rop* op);
+    // The project's operations in list order: `workspace` and every operation after it up to the next
+    // workspace, raster-to-vector ones included; empty when `workspace` is no listed workspace.
+    std::vector<Rop*> ProjectOperations(const Rop* workspace) const;
     // Copies the text after the first line feed of string `id` into `out` (cut to 255 characters), or
     // "*****" when the string has no line feed or does not exist.
     static void LoadCommandCaption(UINT id, wchar_t* out);
@@ -86,6 +89,11 @@ public:
     // Takes every entry of `object` out of those same lists, the other entries keeping their order. A list
     // that fails ends only its operation's turn; the status of the last failure, 0 when none.
     int RemoveObjectReferences(const MObject* object);
+    // RemoveObjectReferences for a curve whose host object is being deleted (and may come back): a record that
+    // lists it first keeps the host ids of every curve it lists, when it has none yet, so that RebindObjectIds
+    // gives it the curve back at the places it had once its host object is back. The host objects behind the
+    // listed curves must still exist (deleted or not).
+    int ReleaseObjectReferences(const MObject* object);
 
     // Rebuilds the object lists of relief, sweep and puff reference records from their stored host ids
     // (each record's old list freed first; a record without ids keeps its list). 0, or the first failing

@@ -7,6 +7,7 @@
 
 #include "database/MDataBase.h"
 #include "kernel/foundation/status.h"
+#include "platform/opennurbs/ON_UUID.h"
 #include "platform/mfc/CObList.h"
 #include "plugin/KestrovaCmdHandler.h"
 #include "project/Rop.h"
@@ -42,11 +43,39 @@ int CROpman::IsObjectReferenced(const MObject* object) const
 
 namespace {
 
-// Takes every entry of the object out of the record's list by turning the list once round: each head node
-// is unlinked, then released when it names the object or linked again at the tail.
-int removeFrom(RopObjectRefs* refs, const MObject* object)
+// Before a record first lets go of a curve, it keeps the host ids of every curve it lists, in list order, so
+// that the curve can be taken again when its host object comes back (an undo, a redo, an undelete). A record
+// that already has ids keeps them; one listing a curve without a host object keeps none, as the ids could not
+// give its whole list back.
+int keepHostIds(RopObjectRefs* refs, const MDataBase* dataBase)
 {
-    if (!refs || !refs->objects) return KRT_OK;
+    if (refs->hostIds || !dataBase) return KRT_OK;
+    ElemArray* ids = nullptr;
+    int status = ARRCreate(16, LSTCount(refs->objects), 1, &ids);
+    bool whole = true;
+    LSTForEachNode(refs->objects->head, [&](RNode* node) {
+        const MObject* listed = nullptr;
+        std::memcpy(&listed, node->data, sizeof(listed));
+        ON_UUID id;
+        if (!dataBase->GetHostObjectUuid(listed, &id)) whole = false;
+        if (status == KRT_OK && whole) status = ARRAppend(&id, ids);
+    });
+    if (status != KRT_OK || !whole) {
+        ARRFree(ids);
+        return whole ? status : KRT_OK;
+    }
+    refs->hostIds = ids;
+    return KRT_OK;
+}
+
+// Takes every entry of the object out of the record's list by turning the list once round: each head node
+// is unlinked, then released when it names the object or linked again at the tail. With a database, a record
+// that lists the object keeps its host ids first.
+int removeFrom(RopObjectRefs* refs, const MObject* object, const MDataBase* dataBase)
+{
+    if (!refs || !refs->objects || !refersTo(refs, object)) return KRT_OK;
+    const int kept = keepHostIds(refs, dataBase);
+    if (kept != KRT_OK) return kept;
     Ring* ring = refs->objects;
     const int count = LSTCount(ring);
     for (int k = 0; k < count && ring->head; ++k) {
@@ -63,23 +92,32 @@ int removeFrom(RopObjectRefs* refs, const MObject* object)
     return KRT_OK;
 }
 
-} // namespace
-
-int CROpman::RemoveObjectReferences(const MObject* object)
+// Takes the object out of every sweep's rails and every puff's border and detail curves; with a database, each
+// record that lists it first keeps the host ids of its curves (keepHostIds).
+int removeReferences(Ring* operations, const MObject* object, const MDataBase* keepIdsFrom)
 {
     if (!operations) return KRT_OK;
     int last = KRT_OK;
     LSTForEachNode(operations->head, [&](RNode* node) {
         const Rop* rop = RopFromNode(node);
         int status = KRT_OK;
-        if (rop && rop->type == ROP_SWEEP && rop->sweep) status = removeFrom(rop->sweep->rails, object);
+        if (rop && rop->type == ROP_SWEEP && rop->sweep) status = removeFrom(rop->sweep->rails, object, keepIdsFrom);
         if (rop && rop->type == ROP_PUFF && rop->puff) {
-            status = removeFrom(rop->puff->borderCurves, object);
-            if (status == KRT_OK) status = removeFrom(rop->puff->detailCurves, object);
+            status = removeFrom(rop->puff->borderCurves, object, keepIdsFrom);
+            if (status == KRT_OK) status = removeFrom(rop->puff->detailCurves, object, keepIdsFrom);
         }
         if (status != KRT_OK) last = status;
     });
     return last;
+}
+
+} // namespace
+
+int CROpman::RemoveObjectReferences(const MObject* object) { return removeReferences(operations, object, nullptr); }
+
+int CROpman::ReleaseObjectReferences(const MObject* object)
+{
+    return removeReferences(operations, object, handler ? handler->GetModelDataBase() : nullptr);
 }
 
 namespace {

@@ -110,8 +110,12 @@ CRhinoCommand::result CRhinoApp::RunCommand(CRhinoCommand& command)
     const CRhinoCommandContext context(*m_doc);
     const unsigned int undo = outer ? 0 : m_doc->BeginUndoRecord(command.EnglishCommandName());
     RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.OnBeginCommand(command, context); });
-    CRhinoCommand::result result = m_cancel_requested ? CRhinoCommand::cancel : command.RunCommand(context);
+    // A watcher may cancel the command at its start (a plug-in that refuses it): it then does not run at all, and
+    // the command line says so, as nothing else would tell the user why nothing happened.
+    const bool refused = m_cancel_requested;
+    CRhinoCommand::result result = refused ? CRhinoCommand::cancel : command.RunCommand(context);
     if (m_cancel_requested) result = CRhinoCommand::cancel;
+    if (refused) Print(L"%ls was cancelled: nothing was done.\n", command.EnglishCommandName());
     if (undo) m_doc->EndUndoRecord(undo);
     RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.OnEndCommand(command, context, result); });
     m_running = outer;

@@ -613,6 +613,24 @@ bool CRhinoDoc::Redo()
     return true;
 }
 
+int CRhinoDoc::ObjectsDeletedByNext(bool redo, ON_SimpleArray<const CRhinoObject*>& objects) const
+{
+    const std::vector<UndoRecord>& records = redo ? m_redo : m_undo;
+    if (records.empty()) return 0;
+    const std::vector<UndoAction>& actions = records.back().actions;
+    const std::size_t count = actions.size();
+    int found = 0;
+    // In the order RunRecord walks the record: backwards for an undo.
+    for (std::size_t k = 0; k < count; ++k) {
+        const UndoAction& action = actions[redo ? k : count - 1 - k];
+        const bool removes = action.kind == (redo ? UndoAction::deleted : UndoAction::added);
+        if (!removes || !IsLiveHere(action.object) || objects.Search(action.object) >= 0) continue;
+        objects.Append(action.object);
+        ++found;
+    }
+    return found;
+}
+
 int CRhinoDoc::UndoRecordCount() const { return static_cast<int>(m_undo.size()); }
 
 int CRhinoDoc::RedoRecordCount() const { return static_cast<int>(m_redo.size()); }

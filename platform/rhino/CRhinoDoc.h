@@ -165,6 +165,10 @@ public:
     bool Redo();
     int UndoRecordCount() const;
     int RedoRecordCount() const;
+    // Appends the live objects the next undo (or, with `redo`, the next redo) would delete outright, in the order
+    // it would delete them: what an undo of an add or a redo of a delete takes away. An object it would replace
+    // is not among them. Their number; 0 when there is nothing to undo (redo).
+    int ObjectsDeletedByNext(bool redo, ON_SimpleArray<const CRhinoObject*>& objects) const;
     void ClearUndoRecords();
 
     // Whole chunks of the file last opened that this run cannot read (unknown sections, plug-ins not loaded),

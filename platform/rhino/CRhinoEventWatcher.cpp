@@ -89,3 +89,4 @@ void CRhinoEventWatcher::OnDeselectAllObjects(CRhinoDoc&, int) {}
 void CRhinoEventWatcher::OnModifyObjectAttributes(CRhinoDoc&, CRhinoObject&, const CRhinoObjectAttributes&) {}
 void CRhinoEventWatcher::LayerTableEvent(layer_event, const CRhinoLayerTable&, int, const ON_Layer*) {}
 void CRhinoEventWatcher::OnDocumentRedraw(CRhinoDoc&) {}
+void CRhinoEventWatcher::OnCreateView(CRhinoView*) {}

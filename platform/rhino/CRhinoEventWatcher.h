@@ -11,6 +11,7 @@ class CRhinoDoc;
 class CRhinoLayerTable;
 class CRhinoObject;
 class CRhinoObjectAttributes;
+class CRhinoView;
 class ON_Layer;
 
 class CRhinoEventWatcher {
@@ -63,6 +64,9 @@ public:
                                  const ON_Layer* old_settings);
     // The document asked for a redraw (CRhinoDoc::Redraw), in order with the other events.
     virtual void OnDocumentRedraw(CRhinoDoc& doc);
+    // A view was opened on a document, whenever that happens: also after every plug-in has loaded, as the
+    // host's own views are opened at its start.
+    virtual void OnCreateView(CRhinoView* view);
 
 private:
     bool m_enabled = true;

@@ -1,5 +1,6 @@
 #include "platform/rhino/CRhinoScript.h"
 
+#include <cstring>
 #include <map>
 
 #include "platform/rhino/CRhinoApp.h"
@@ -70,6 +71,17 @@ std::wstring number(double value)
     return text;
 }
 
+// An object's type as List names it: its short description, else (a plug-in's object that describes itself
+// with nothing) the name of its class.
+std::wstring listedType(const CRhinoObject& object)
+{
+    const wchar_t* description = object.ShortDescription(false);
+    if (description != nullptr && description[0] != L'\0') return description;
+    const ON_ClassId* type = object.ClassId();
+    const char* name = type != nullptr ? type->ClassName() : nullptr;
+    return name != nullptr ? std::wstring(name, name + std::strlen(name)) : L"object";
+}
+
 bool list(const ScriptLine& line, std::wstring* reason)
 {
     if (line.words.size() != 1) {
@@ -82,7 +94,7 @@ bool list(const ScriptLine& line, std::wstring* reason)
         if (object->IsDeleted()) continue;
         ++count;
         const ON_BoundingBox box = object->BoundingBox();
-        std::wstring text = std::to_wstring(object->RuntimeSerialNumber()) + L" " + object->ShortDescription(false);
+        std::wstring text = std::to_wstring(object->RuntimeSerialNumber()) + L" " + listedType(*object);
         if (box.IsValid())
             text += L" (" + number(box.m_min.x) + L" " + number(box.m_min.y) + L" " + number(box.m_min.z) + L") (" +
                     number(box.m_max.x) + L" " + number(box.m_max.y) + L" " + number(box.m_max.z) + L")";

@@ -17,6 +17,7 @@
 #include "platform/opennurbs/ON_Point.h"
 #include "platform/rhino/CRhinoApp.h"
 #include "platform/rhino/CRhinoDoc.h"
+#include "platform/rhino/CRhinoEventWatcher.h"
 #include "platform/rhino/CRhinoLayerTable.h"
 #include "platform/win32/x_display.h"
 
@@ -242,11 +243,16 @@ CRhinoView* CRhinoView::Create(CRhinoDoc& doc, standard_view kind, int width, in
         }
         view->m_surface = std::move(surface);
     }
-    Registry& views = Views();
-    std::lock_guard<std::mutex> lock(views.mutex);
-    view->m_serial_number = views.next_serial_number++;
-    views.open.push_back(view.get());
-    return view.release();
+    {
+        Registry& views = Views();
+        std::lock_guard<std::mutex> lock(views.mutex);
+        view->m_serial_number = views.next_serial_number++;
+        views.open.push_back(view.get());
+    }
+    CRhinoView* made = view.release();
+    // Told once the view is listed, so that a watcher finds it among the open views.
+    RhinoDispatchEvent([made](CRhinoEventWatcher& watcher) { watcher.OnCreateView(made); });
+    return made;
 }
 
 std::vector<CRhinoView*> CRhinoView::OpenViews()

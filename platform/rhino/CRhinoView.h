@@ -38,7 +38,7 @@ public:
 
     // A new open view of the document, its camera that of the standard view, width x height pixels
     // (a GLX pbuffer when there is a display). Null, with the reason, when the display refuses a pbuffer or
-    // the size is not positive.
+    // the size is not positive. The watchers are told of the new view (OnCreateView).
     static CRhinoView* Create(CRhinoDoc& doc, standard_view kind, int width, int height, ON_wString* reason);
     // The open views in creation order.
     static std::vector<CRhinoView*> OpenViews();

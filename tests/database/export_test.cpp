@@ -148,6 +148,16 @@ TEST_F(ExportTest, AListOfCurvesHandsBackTheIdsOfThoseAdded)
         EXPECT_EQ(static_cast<ON_UUID*>(ids->data)[k], doc().Objects()[static_cast<std::size_t>(k)]->ModelObjectId());
     EXPECT_TRUE(db.AddObjectsToDocument(&objects, nullptr));
     EXPECT_EQ(doc().Objects().size(), 4u);
+    // A list of which nothing could be added, and an empty one, add nothing and say so.
+    model_test::ObjectList unusable{nullptr, &empty, &bare};
+    model_test::ObjectList none{};
+    for (model_test::ObjectList* list : {&unusable, &none}) {
+        ARRAppend(&stale, ids);
+        EXPECT_FALSE(db.AddObjectsToDocument(list, ids));
+        EXPECT_EQ(ARRCount(ids), 0);
+    }
+    EXPECT_FALSE(db.AddObjectsToDocument(nullptr, ids));
+    EXPECT_EQ(doc().Objects().size(), 4u);
     ARRFree(ids);
 }
 
@@ -176,7 +186,7 @@ TEST_F(ExportTest, AKernelMeshExportsItsLiveTrianglesOverVerticesOfTheirOwn)
         }
         EXPECT_FLOAT_EQ(mesh->m_FN[static_cast<std::size_t>(f)].z, 1.0f);
     }
-    // No surface, no mesh, every triangle deleted: nothing; the list form still answers true.
+    // No surface, no mesh, every triangle deleted: nothing; the list form answers true for what it added.
     MSurface bare;
     MSurface gone(meshtest::fromArrays(meshtest::kUnitSquare), &db);
     for (int t = 0; t < 2; ++t) gone.GetKernelObject()->triangles[t].flags |= MESH_TRIANGLE_FLAGGED;
@@ -186,6 +196,9 @@ TEST_F(ExportTest, AKernelMeshExportsItsLiveTrianglesOverVerticesOfTheirOwn)
     model_test::ObjectList surfaces{&bare, &surface, &gone, &surface};
     EXPECT_TRUE(db.AddSurfaceMeshesToDocument(&surfaces));
     EXPECT_EQ(addedSince(1), (std::vector<std::string>{"mesh 9 vertices 3 faces", "mesh 9 vertices 3 faces"}));
+    model_test::ObjectList unusable{&bare, &gone};
+    EXPECT_FALSE(db.AddSurfaceMeshesToDocument(&unusable)) << "nothing added";
+    EXPECT_EQ(addedSince(3), std::vector<std::string>{});
 }
 
 TEST_F(ExportTest, TriangleArraysKeepTheirOrderAndRefuseBadInput)
@@ -340,11 +353,16 @@ TEST_F(ExportTest, NothingIsAddedOffTheInterfaceThread)
         answers.push_back(db.AddSurfaceMeshToDocument(&square));
         answers.push_back(db.AddTriangleMeshToDocument(3, 1, vertices, indices));
         answers.push_back(db.AddOperationMeshToDocument(&project.op, true));
+        // The list forms say it once for the whole list.
+        model_test::ObjectList curves{&line, &line};
+        model_test::ObjectList surfaces{&square, &square};
+        answers.push_back(db.AddObjectsToDocument(&curves, nullptr));
+        answers.push_back(db.AddSurfaceMeshesToDocument(&surfaces));
     });
     worker.join();
     const std::string said = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(answers, std::vector<bool>(4, false));
+    EXPECT_EQ(answers, std::vector<bool>(6, false));
     EXPECT_TRUE(doc().Objects().empty());
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 4) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 6) << said;
     EXPECT_NE(said.find("interface thread only"), std::string::npos) << said;
 }

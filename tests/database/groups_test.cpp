@@ -585,3 +585,56 @@ TEST_F(GroupOperations, ResettingChosenGroupsDestroysOnlyWhatTheScopeWordMatches
         EXPECT_TRUE(sameBox(db.GetBox(), unionOf(live, false)));
     }
 }
+
+// The six reports as one line, each as "left/stayed/added", selection reports (curves, surfaces, others) first,
+// then the copy reports. Every entry is read through its object, which AddressSanitizer would catch if the
+// object were gone.
+std::string reportsOf(MDataBase& db)
+{
+    std::string text;
+    for (const SelectionChange* report : {&db.m_curveSelectionChange, &db.m_surfaceSelectionChange,
+                                          &db.m_otherSelectionChange, &db.m_curveCopyReport, &db.m_surfaceCopyReport,
+                                          &db.m_otherCopyReport})
+        text += (text.empty() ? "" : " | ") + namesOf(report->left) + "/" + namesOf(report->stayed) + "/" +
+                namesOf(report->added);
+    return text;
+}
+
+TEST_F(GroupOperations, APurgeLeavesNoReportNamingWhatItDestroyed)
+{
+    struct Case {
+        const char* what;
+        std::function<void(MDataBase&)> purge;
+        const char* alive;
+        const char* reports;
+    };
+    const Case cases[] = {
+        {"the reset of every group, forced", [](MDataBase& db) { db.ResetGroups(0x73, 1); }, "cd od sd",
+         "// | // | // | //cd | //sd | //od"},
+        {"the reset of the curves only", [](MDataBase& db) { db.ResetGroups(0x13, 0); },
+         "cd od on os sd sn ss", "// | /ss/sn ss | /os/on os | //cd | //sn ss sd | //on os od"},
+        {"the full reset", [](MDataBase& db) { db.ResetContents(true); }, "cd od sd",
+         "// | // | // | //cd | //sd | //od"},
+        {"the deleted objects of a closed document", [](MDataBase& db) { db.PurgeDeletedObjects(); },
+         "cn cs on os sn ss", "/cs/cn cs | /ss/sn ss | /os/on os | //cn cs | //sn ss | //on os"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GroupModel model;
+        MDataBase& db = model.db;
+        SelectionChange* change = nullptr;
+        db.SelectAllCurvesWithReport(&change);
+        db.SelectAllSurfacesWithReport(&change);
+        db.SelectAllOthersWithReport(&change);
+        ObjectList curves{model.cn, model.cs, model.cd}, surfaces{model.sn, model.ss, model.sd},
+            others{model.on, model.os, model.od};
+        db.SetCurveCopyReport(&curves);
+        db.SetSurfaceCopyReport(&surfaces);
+        db.SetOtherCopyReport(&others);
+        ASSERT_EQ(reportsOf(db), "/cs/cn cs | /ss/sn ss | /os/on os | //cn cs cd | //sn ss sd | //on os od");
+        c.purge(db);
+        EXPECT_EQ(model.aliveNames(), c.alive);
+        EXPECT_EQ(reportsOf(db), c.reports);
+    }
+}
+

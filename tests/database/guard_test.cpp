@@ -101,4 +101,6 @@ TEST_F(GuardTest, UnforcedPurgeKeepsWhatIsInUse)
     db->DeleteObjectsByState(0x73, &list, 1);
     EXPECT_EQ(destroyed, 3);
     EXPECT_TRUE(list.IsEmpty());
+    // Forced, the purge destroyed the rail: the sweep let go of it first.
+    EXPECT_EQ(LSTCount(sweep->sweep->rails->objects), 0);
 }

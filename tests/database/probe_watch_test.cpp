@@ -42,12 +42,12 @@ TEST_F(ProbeSession, ARailKeptThroughAMoveAndReleasedByTwoSweepsWhenItsHostCurve
               (std::vector<std::string>{"apply replace 1 2 rebound", "apply replace 2 1 rebound"}));
 
     // Deleting it lets go of it in both sweeps that use it, other rails kept, with one hint 59; the undo
-    // brings the curve object back but not into the sweeps.
+    // brings the curve object back, and into both sweeps at the places it had.
     const HostRun deleted = Host("DbWatch on\nLine 0 0 0 1 0 0\nLine 0 1 0 1 1 0\nDbSweep 0 1\nDbSweep 1 0\n"
                                  "DbSweep 1\nSel 1\nDelete\nDbRails\nUndo\nDbRails\nDbList\n");
     ASSERT_EQ(deleted.code, 0) << deleted.out << deleted.err;
     EXPECT_EQ(linesStarting(deleted.out, "rails "),
-              (std::vector<std::string>{"rails 0: 1", "rails 1: 1", "rails 2: 1", "rails 0: 1", "rails 1: 1",
+              (std::vector<std::string>{"rails 0: 1", "rails 1: 1", "rails 2: 1", "rails 0: 0,1", "rails 1: 1,0",
                                         "rails 2: 1"}));
     EXPECT_EQ(count(deleted.out, "hint 59"), 1);
     EXPECT_EQ(linesStarting(deleted.out, "apply "),

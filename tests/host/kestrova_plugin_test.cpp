@@ -97,8 +97,10 @@ TEST_F(KestrovaInHost, LoadsWithBrowserMenuAndCommandAndWritesItsSettingsAtTheEn
               std::string::npos)
         << run.out;
 
-    // The one object in the document is the phantom box, over the 10 x 5 workspace at the origin.
-    const std::regex boxLine(R"((\d+)  \((\S+) (\S+) (\S+)\) \((\S+) (\S+) (\S+)\) layer "Default")");
+    // The one object in the document is the phantom box, named by its class, over the 10 x 5 workspace at the
+    // origin.
+    const std::regex boxLine(
+        R"((\d+) CPhantomBoundingBox \((\S+) (\S+) (\S+)\) \((\S+) (\S+) (\S+)\) layer "Default")");
     std::smatch box;
     ASSERT_TRUE(std::regex_search(run.out, box, boxLine)) << run.out;
     EXPECT_NE(run.out.find("1 objects"), std::string::npos) << run.out;

@@ -1670,6 +1670,61 @@ TEST_F(VectorsPageTest, ReadOperationsAreRecomputedInOrderAndOneTheManagerDropsL
     EXPECT_TRUE(VAgree());
 }
 
+// A project leaves with its whole run, the tracings the Vectors tree shows included, whether Delete Project
+// takes it or its item is dragged out of the tree; nothing of it stays listed or shown, and the phantom box of
+// the project that was current goes with it.
+TEST_F(VectorsPageTest, AProjectLeavesWithItsTracingsAndThePhantomBoxGoesWithTheCurrentOne)
+{
+    const std::wstring byMenu = L"Delete Project", byDrag = L"drag";
+    for (const bool menuFirst : {true, false}) {
+        SCOPED_TRACE(menuFirst ? "Delete Project, then dragged out" : "dragged out, then Delete Project");
+        StartCase();
+        Do({L"ws W1", L"relief R1", L"rasvec V1", L"ws W2", L"relief R2", L"rasvec V2"});
+        ASSERT_EQ(Listed(), L"W1 R1 V1 W2 R2 V2");
+        // The project's relief current, its box shown; then the project leaves.
+        const auto leave = [&](const std::wstring& project, const std::wstring& relief, const std::wstring& how) {
+            Do({L"click Projects", L"click Projects/" + project + L"/" + relief});
+            ASSERT_EQ(Current(), relief);
+            ASSERT_NE(Phantom(), nullptr);
+            // The Projects tab shown: its menu's commands go to its page.
+            host->vectors = nullptr;
+            answer = IDYES;
+            if (how == byDrag)
+                EXPECT_EQ(Run({L"drag 6001 Projects/" + project + L" outside"}), L"");
+            else
+                EXPECT_EQ(Menu(L"Projects/" + project, how), L"");
+            answer = 0;
+            host->vectors = vectors.get();
+        };
+        leave(L"W2", L"R2", menuFirst ? byMenu : byDrag);
+        EXPECT_EQ(Listed(), L"W1 R1 V1");
+        EXPECT_EQ(VPrinted(), L"Vectors [0] / V1 [3]");
+        EXPECT_TRUE(VAgree());
+        EXPECT_TRUE(PAgree());
+        if (menuFirst) {
+            EXPECT_EQ(Current(), L"");
+            EXPECT_EQ(Phantom(), nullptr) << "nothing is current: no box stands for a project that is gone";
+        } else {
+            // The tree's caret moved to the project before it, which became current with its box.
+            EXPECT_EQ(Current(), L"W1");
+            EXPECT_NE(Phantom(), nullptr);
+        }
+
+        leave(L"W1", L"R1", menuFirst ? byDrag : byMenu);
+        EXPECT_EQ(Listed(), L"");
+        EXPECT_TRUE(VAgree());
+        EXPECT_TRUE(PAgree());
+        EXPECT_EQ(Current(), L"");
+        EXPECT_EQ(Phantom(), nullptr) << "the last project took its box along";
+        // A project dragged out is kept for Paste without what it held.
+        EXPECT_EQ(Clipboard(), menuFirst ? L"W1" : L"W2");
+        Do({L"click Projects", L"cmd paste"});
+        EXPECT_EQ(Listed(), menuFirst ? L"W1" : L"W2");
+        EXPECT_TRUE(PAgree());
+        EXPECT_TRUE(VAgree());
+    }
+}
+
 TEST_F(VectorsPageTest, SelectingTheRootClearsTheCurrentOperationAndKeepsTheBox)
 {
     Do({L"rasvec V1"});

@@ -270,6 +270,13 @@ TEST_F(WatcherTest, EventSequencesBringTheModelAndItsSelectionIntoStep)
          {model({curveLine(0, "Line 1", 1, 0, 4), curveLine(1, "Line 2", 1, 0, 5), curveLine(2, "Line 3", 1, 0, 6),
                  curveLine(3, "Line 1", 4, 0, 1), curveLine(4, "Line 2", 4, 0, 2), curveLine(5, "Line 3", 4, 0, 3)},
                 members("3,4,5", "-", "0,1,2", "-"))}},
+        // A new document: the model objects of the deleted host curve and the twin the move retired go with the
+        // document they belonged to, as the live ones do.
+        {"a new document after a move and a delete",
+         "DbWatch on\nLine 0 0 0 1 0 0\nLine 0 1 0 1 1 0\nSel 1\nMove 1 0 0\nDeleteNow 2\nDbList\nNew\nSelNone\nDbList\n",
+         {model({curveLine(0, "Line 1", 1, 0, 3), curveLine(1, "Line 2", 4, 0, 2), curveLine(2, "Line 1", 4, 0, 1)},
+                members("2,1", "-", "0", "-")),
+          model({}, members("-", "-", "-", "-"))}},
         // Outside a command the delete is applied at once (kind 3), and nothing waits for a command's end.
         {"a delete outside a command",
          lines3 + "DeleteNow 2\nDbList\n",

@@ -445,16 +445,43 @@ TEST_F(RegenerationTest, CurveReferencesFollowTheModel)
         LSTForEachNode(refs->objects->head, [&found](RNode* node) { found.push_back(RopFromNode(node)); });
         return found;
     };
-    // Both entries of a go; b keeps its place. Deleting the containment curve leaves the relief's list.
-    EXPECT_EQ(opman->RemoveObjectReferences(static_cast<MObject*>(a)), KRT_OK);
+    // Both entries of a go (its host curve being deleted); b keeps its place. Deleting the containment curve
+    // leaves the relief's list.
+    EXPECT_EQ(opman->ReleaseObjectReferences(static_cast<MObject*>(a)), KRT_OK);
     EXPECT_EQ(opman->RemoveObjectReferences(static_cast<MObject*>(onlyContainment)), KRT_OK);
     EXPECT_EQ(entries(sweep->sweep->rails), std::vector<void*>{b});
     EXPECT_EQ(entries(relief->relief->curves), std::vector<void*>{onlyContainment});
     EXPECT_EQ(entries(puff->puff->detailCurves), std::vector<void*>{c});
 
-    // Rebinding from stored host ids: an id of a live curve, an id of none; a record without ids keeps its list.
+    // Letting go of a, the sweep kept the host ids of every rail it listed, in order, so that a can be taken
+    // again when its host curve comes back; the records that let go of nothing keep none.
     MDataBase* db = handler->GetModelDataBase();
+    auto hostIdsOf = [db](std::vector<const CObject*> objects) {
+        std::vector<std::string> ids;
+        for (const CObject* object : objects) {
+            unsigned char id[16] = {};
+            EXPECT_TRUE(db->GetCurveHostObjectId(static_cast<const MObject*>(object), id));
+            ids.emplace_back(reinterpret_cast<const char*>(id), sizeof id);
+        }
+        return ids;
+    };
+    auto keptIds = [](const RopObjectRefs* refs) {
+        std::vector<std::string> ids;
+        for (int k = 0; refs->hostIds && k < refs->hostIds->count; ++k)
+            ids.emplace_back(static_cast<const char*>(refs->hostIds->data) + size_t(k) * 16, 16);
+        return ids;
+    };
+    EXPECT_EQ(keptIds(sweep->sweep->rails), hostIdsOf({a, b, a}));
+    EXPECT_EQ(relief->relief->curves->hostIds, nullptr);
+    EXPECT_EQ(puff->puff->detailCurves->hostIds, nullptr);
+    EXPECT_EQ(puff->puff->borderCurves->hostIds, nullptr);
+    // a's host curve is still in the document here: rebinding gives the sweep its whole list back.
+    EXPECT_EQ(opman->RebindObjectIds(), KRT_OK);
+    EXPECT_EQ(entries(sweep->sweep->rails), (std::vector<void*>{a, b, a}));
+
+    // Rebinding from stored host ids: an id of a live curve, an id of none; a record without ids keeps its list.
     auto storeIds = [db](RopObjectRefs* refs, std::vector<const CObject*> objects, bool unknown) {
+        ARRFree(refs->hostIds);
         ASSERT_EQ(ARRCreate(16, 4, 4, &refs->hostIds), KRT_OK);
         for (const CObject* object : objects) {
             unsigned char id[16] = {};

@@ -359,10 +359,13 @@ def make_view(name, box, width, height):
     return View(box, -np.array(PERSPECTIVE_OFFSET), (0, 0, 1), True, width, height)
 
 
+# The plug-in's phantom box as List names it: the host does not draw it, it only takes part in zooming.
+PHANTOM_KIND = "CPhantomBoundingBox"
+
+
 def drawn_objects(listed):
-    """Boxes of what the last List shows that a view draws: visible objects with a kind (a plug-in's phantom box
-    has none: it only takes part in zooming)."""
-    return [box for kind, box, hidden in listed if box is not None and kind and not hidden]
+    """Boxes of what the last List shows that a view draws: visible objects of a kind the host draws."""
+    return [box for kind, box, hidden in listed if box is not None and kind and kind != PHANTOM_KIND and not hidden]
 
 
 def zoom_box(listed, workspace):

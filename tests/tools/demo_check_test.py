@@ -107,7 +107,7 @@ def box_text(points):
 def session_lines(meshes):
     listed = ["1 curve (-1 1.5 2) (5 1.5 2) layer \"Default\""]
     listed += ["%d mesh %s layer \"Default\"" % (2 + k, box_text(m)) for k, m in enumerate(meshes)]
-    listed.append("%d  (0 0 -3) (4 3 3) layer \"Default\"" % (2 + len(meshes)))  # the plug-in's phantom
+    listed.append("%d CPhantomBoundingBox (0 0 -3) (4 3 3) layer \"Default\"" % (2 + len(meshes)))
     before = ["Echo line", "1 curve (0 0 0) (1 1 0) layer \"Default\"", "1 objects"]
     return before + ["demo: reopened"] + listed + ["%d objects" % len(listed), "demo: done"]
 

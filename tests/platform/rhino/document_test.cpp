@@ -197,6 +197,69 @@ TEST_F(Document, APurgeTakesOnlyADeletedObjectNoUndoCanRestore)
     EXPECT_FALSE(recorded->IsDeleted());
 }
 
+// What the next undo or redo would delete outright, asked before it runs, is what it then deletes, in the same
+// order: adds undone and deletes redone, never the objects a replace swaps.
+TEST_F(Document, TheNextUndoOrRedoNamesWhatItWouldDelete)
+{
+    run(L"ThreeLines", [&](CRhinoDoc&) {
+        for (int i = 0; i < 3; ++i)
+            if (!addLine(i)) return CRhinoCommand::failure;
+        return CRhinoCommand::success;
+    });
+    run(L"Mixed", [&](CRhinoDoc& d) {
+        const bool deleted = d.DeleteObject(d.LookupObjectByRuntimeSerialNumber(2));
+        return deleted && addLine(4) ? CRhinoCommand::success : CRhinoCommand::failure;
+    });
+    run(L"Move", [&](CRhinoDoc& d) {
+        return d.TransformObject(d.LookupObjectByRuntimeSerialNumber(4), ON_Xform::Translation(ON_3dPoint(0, 1, 0)))
+                   ? CRhinoCommand::success
+                   : CRhinoCommand::failure;
+    });
+    const auto predicted = [&](bool redo) {
+        ON_SimpleArray<const CRhinoObject*> objects;
+        const int count = doc().ObjectsDeletedByNext(redo, objects);
+        EXPECT_EQ(count, objects.Count());
+        Lines lines;
+        for (int i = 0; i < objects.Count(); ++i)
+            lines.push_back("delete " + std::to_string(objects[i]->RuntimeSerialNumber()));
+        return lines;
+    };
+    // The deletes of each step as the watcher saw them, the replace's own delete left out.
+    const auto deletes = [&]() {
+        Lines lines;
+        bool afterReplace = false;
+        for (const std::string& line : watcher.lines) {
+            if (line.rfind("delete ", 0) == 0 && !afterReplace) lines.push_back(line);
+            afterReplace = line.rfind("replace ", 0) == 0;
+        }
+        return lines;
+    };
+    struct Step {
+        const char* what;
+        bool redo;
+        Lines deleted;
+    };
+    const Step steps[] = {
+        {"undo of the move: a replace", false, {}},
+        {"undo of the add and the delete", false, {"delete 4"}},
+        {"undo of the three adds, the last first", false, {"delete 3", "delete 2", "delete 1"}},
+        {"redo of the three adds", true, {}},
+        {"redo of the delete and the add", true, {"delete 2"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(predicted(step.redo), step.deleted);
+        watcher.lines.clear();
+        ASSERT_TRUE(step.redo ? doc().Redo() : doc().Undo());
+        EXPECT_EQ(deletes(), step.deleted);
+    }
+    EXPECT_EQ(predicted(false), Lines{"delete 4"}) << "the add and the delete are the step to undo again";
+    ASSERT_TRUE(doc().Redo());
+    ON_SimpleArray<const CRhinoObject*> none;
+    EXPECT_EQ(doc().ObjectsDeletedByNext(true, none), 0) << "nothing is left to redo";
+    EXPECT_EQ(none.Count(), 0);
+}
+
 TEST_F(Document, NewClearsTheHistory)
 {
     run(L"AddOne", [&](CRhinoDoc&) { return addLine(0) ? CRhinoCommand::success : CRhinoCommand::failure; });

@@ -303,7 +303,17 @@ TEST_F(ViewTest, ViewListLookupCloseAndReopen)
         EXPECT_EQ(views[i]->Viewport().ParentView(), views[i]);
         EXPECT_EQ(views[i]->Width(), kWidth);
     }
+    // Watchers hear of each view made, once it is listed among the open views.
+    struct ViewWatcher : CRhinoEventWatcher {
+        std::vector<std::pair<CRhinoView*, bool>> made;
+        void OnCreateView(CRhinoView* view) override
+        {
+            made.emplace_back(view, CRhinoView::FromRuntimeSerialNumber(view->RuntimeSerialNumber()) == view);
+        }
+    } watcher;
+    watcher.Register();
     EXPECT_TRUE(RhinoApp().CreateStandardViews(kWidth, kHeight)) << "a second call adds nothing";
+    EXPECT_TRUE(watcher.made.empty());
     ON_SimpleArray<CRhinoView*> again;
     EXPECT_EQ(doc().GetViewList(again), 4);
 
@@ -331,6 +341,8 @@ TEST_F(ViewTest, ViewListLookupCloseAndReopen)
     ASSERT_NE(reopened, nullptr);
     EXPECT_NE(reopened, front);
     for (int i = 0; i < views.Count(); ++i) EXPECT_GT(reopened->RuntimeSerialNumber(), views[i]->RuntimeSerialNumber());
+    EXPECT_EQ(watcher.made, (std::vector<std::pair<CRhinoView*, bool>>{{reopened, true}}));
+    watcher.UnRegister();
     EXPECT_EQ(callback.calls.size(), 0u);
 }
 

@@ -23,6 +23,11 @@
 //                                  sanitizer's count of live allocations when it runs under one, whose
 //                                  quarantine would hide frees from the resident size; else the C library's),
 //                                  and its resident size
+//   DocProbe xforms                "xform NAME WIDTH HEIGHT M00 ... M33" per open view: its size and its
+//                                  world-to-screen transform by rows
+//   DocProbe reports               "reports: L/S/A | ..." the model's selection reports (curves, surfaces,
+//                                  others) then its copy reports, each list as its objects' names, every
+//                                  entry read through its object
 //
 // NAME is the operation's name as its tree shows it: a workspace's own, otherwise its block's.
 
@@ -41,12 +46,15 @@
 #include "platform/rhino/CRhinoScript.h"
 #include "platform/rhino/RhinoScriptWords.h"
 #include "platform/rhino/rhinoSdk.h"
+#include "database/MDataBase.h"
+#include "database/MGraphic.h"
 #include "framework/KdrDoc.h"
 #include "plugin/BrowserControlBar.h"
 #include "plugin/KestrovaCmdHandler.h"
 #include "plugin/KestrovaPlugIn.h"
 #include "project/ROpman.h"
 #include "project/Rop.h"
+#include "view_xforms.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's count of the bytes its allocator holds for the program (g++ ships no header declaring it).
@@ -82,6 +90,19 @@ void ForEachOperation(Fn fn)
     LSTForEachNode(list->head, [&fn](RNode* node) {
         if (Rop* op = RopFromNode(node)) fn(*op);
     });
+}
+
+// The names of the list's model objects, space between, each read through the object itself ("?" for an entry
+// that is no named model object).
+std::string NamesOf(const CObList* list)
+{
+    std::string text;
+    for (POSITION at = list != nullptr ? list->GetHeadPosition() : nullptr; at != nullptr;) {
+        const auto* graphic = dynamic_cast<const MGraphic*>(list->GetNext(at));
+        text += (text.empty() ? "" : " ") +
+                (graphic != nullptr ? Narrow(graphic->GetName().GetString()) : std::string("?"));
+    }
+    return text;
 }
 
 // The operations already reported as computed; forgotten when the trees are rebuilt.
@@ -259,7 +280,24 @@ CRhinoCommand::result DocProbe(const ScriptLine& line, CRhinoDoc&, std::wstring*
         Print("heap: " + std::to_string(HeldBytes()) + " resident: " + std::to_string(ResidentBytes()));
         return CRhinoCommand::success;
     }
-    *reason = L"DocProbe hints|ops|grids|tree|icons|regen 0|1|share N|cut NAME|doc|heap";
+    if (what == L"xforms") {
+        std::wstring failed;
+        if (kestrova_test::PrintViewXforms(&failed)) return CRhinoCommand::success;
+        *reason = L"DocProbe xforms: no screen transform for the view " + failed;
+        return CRhinoCommand::failure;
+    }
+    if (what == L"reports" && handler != nullptr && handler->GetModelDataBase() != nullptr) {
+        const MDataBase& db = *handler->GetModelDataBase();
+        std::string text;
+        for (const SelectionChange* report :
+             {&db.m_curveSelectionChange, &db.m_surfaceSelectionChange, &db.m_otherSelectionChange,
+              &db.m_curveCopyReport, &db.m_surfaceCopyReport, &db.m_otherCopyReport})
+            text += (text.empty() ? "" : " | ") + NamesOf(report->left) + "/" + NamesOf(report->stayed) + "/" +
+                    NamesOf(report->added);
+        Print("reports: " + text);
+        return CRhinoCommand::success;
+    }
+    *reason = L"DocProbe hints|ops|grids|tree|icons|regen 0|1|share N|cut NAME|doc|heap|xforms|reports";
     return CRhinoCommand::failure;
 }
 
