@@ -442,6 +442,7 @@ bool TargetOf(Gdi& gdi, uintptr_t dc, const SIZE& client, Context** context, Pix
     if (object->context.window == nullptr) return false;
     Picture& picture = gdi.pictures[object->context.window];
     picture.Resize(client.cx, client.cy);
+    picture.version = ++gdi.pictureVersions;
     *pixels = picture.View();
     return true;
 }
@@ -463,16 +464,15 @@ RECT Intersect(const RECT& a, const RECT& b)
     return r;
 }
 
-// A window's place in the composed picture: where its client origin falls and what of it shows.
-struct Layer {
-    HWND window;
-    POINT origin; // client origin in the root's client coordinates
-    RECT clip;    // the part that shows, in the root's client coordinates
-};
+} // namespace
+
+namespace win32_internal {
+
+namespace {
 
 // Lays the window's visible descendants out bottom-up (a parent below its children, the bottom of each z order
 // first), each clipped to its parent's visible part.
-void CollectLayers(HWND window, POINT rootOrigin, const RECT& clip, std::vector<Layer>* layers)
+void CollectLayers(HWND window, POINT rootOrigin, const RECT& clip, std::vector<PictureLayer>* layers)
 {
     std::vector<HWND> children;
     for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
@@ -488,14 +488,24 @@ void CollectLayers(HWND window, POINT rootOrigin, const RECT& clip, std::vector<
         GetClientRect(child, &client);
         const RECT placed{origin.x, origin.y, origin.x + ClientWidth(client), origin.y + ClientHeight(client)};
         const RECT shown = Intersect(placed, clip);
-        layers->push_back(Layer{child, origin, shown});
+        layers->push_back(PictureLayer{child, origin, shown});
         CollectLayers(child, rootOrigin, shown, layers);
     }
 }
 
 } // namespace
 
-namespace win32_internal {
+std::vector<PictureLayer> ClientPictureLayers(HWND window)
+{
+    RECT client{};
+    if (!IsWindow(window) || !GetClientRect(window, &client)) return {};
+    POINT rootOrigin{0, 0};
+    ClientToScreen(window, &rootOrigin);
+    const RECT whole{0, 0, ClientWidth(client), ClientHeight(client)};
+    std::vector<PictureLayer> layers{PictureLayer{window, POINT{0, 0}, whole}};
+    CollectLayers(window, rootOrigin, whole, &layers);
+    return layers;
+}
 
 bool FillDeviceRect(HDC dc, const RECT& rect, COLORREF colour)
 {
@@ -532,7 +542,16 @@ void SetClientPicture(HWND window, LONG width, LONG height, const BYTE* bottomUp
                     bottomUpBgr + static_cast<size_t>(height - 1 - y) * stride, static_cast<size_t>(width) * 3);
     Gdi& gdi = State();
     std::lock_guard<std::mutex> lock(gdi.mutex);
+    picture.version = ++gdi.pictureVersions;
     gdi.pictures[window] = std::move(picture);
+}
+
+uint64_t ClientPictureVersion(HWND window)
+{
+    Gdi& gdi = State();
+    std::lock_guard<std::mutex> lock(gdi.mutex);
+    auto found = gdi.pictures.find(window);
+    return found == gdi.pictures.end() ? 0 : found->second.version;
 }
 
 } // namespace win32_internal
@@ -859,11 +878,7 @@ HBITMAP CopyClientPicture(HWND window)
     if (!IsWindow(window) || !GetClientRect(window, &client)) return nullptr;
     const LONG width = ClientWidth(client), height = ClientHeight(client);
     if (width == 0 || height == 0) return nullptr;
-    POINT rootOrigin{0, 0};
-    ClientToScreen(window, &rootOrigin);
-    const RECT whole{0, 0, width, height};
-    std::vector<Layer> layers{Layer{window, POINT{0, 0}, whole}};
-    CollectLayers(window, rootOrigin, whole, &layers);
+    const std::vector<win32_internal::PictureLayer> layers = win32_internal::ClientPictureLayers(window);
 
     BITMAPINFO info{};
     info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
@@ -874,7 +889,7 @@ HBITMAP CopyClientPicture(HWND window)
     if (bitmap == 0) return nullptr;
     BYTE* out = static_cast<BYTE*>(bits);
     const size_t outStride = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
-    for (const Layer& layer : layers) {
+    for (const win32_internal::PictureLayer& layer : layers) {
         auto found = gdi.pictures.find(layer.window);
         if (found == gdi.pictures.end()) continue;
         const Picture& picture = found->second;

@@ -105,6 +105,7 @@ struct Picture {
     LONG height = 0;
     LONG stride = 0;
     std::vector<BYTE> pixels;
+    uint64_t version = 0; // changes with every drawing into the picture (a screen shows it again then)
 
     // Takes the size; what fits of the old picture stays, the rest is black.
     void Resize(LONG w, LONG h);
@@ -156,6 +157,7 @@ struct Gdi {
     std::unordered_map<int, uintptr_t> systemBrushes;
     uintptr_t defaultBitmap = 0;
     std::unordered_map<HWND, Picture> pictures;
+    uint64_t pictureVersions = 0; // the last version given to a picture
     TextEngine text;
 
     uintptr_t Add(Object object);

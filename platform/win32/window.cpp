@@ -663,6 +663,10 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         default: break;
         }
         return 0;
+    case WM_NCHITTEST: return HTCLIENT;
+    case WM_NCLBUTTONDOWN:
+        if (wParam == HTMENU) TrackMenuBar(window, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
     case WM_MOUSEWHEEL: {
         // An unhandled wheel goes up to the parent.
         HWND parent = GetAncestor(window, GA_PARENT);

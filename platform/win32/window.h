@@ -229,6 +229,9 @@ constexpr UINT RDW_FRAME = 0x0400;
 // ---- Window classes ----
 typedef LRESULT (*WNDPROC)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Class styles.
+constexpr UINT CS_DBLCLKS = 0x0008; // its windows get double clicks
+
 // What RegisterClassW records of a class.
 struct WNDCLASSW {
     UINT style;

@@ -196,6 +196,31 @@ bool DeviceContextWindow(HDC dc, HWND* window);
 void SetClientPicture(HWND window, LONG width, LONG height, const BYTE* bottomUpBgr, size_t stride);
 // Frees the OpenGL surface of a dying window (wgl.cpp).
 void ForgetWindowSurface(HWND window);
+// A window's place in the picture of the top window it lies in.
+struct PictureLayer {
+    HWND window;
+    POINT origin; // its client origin in the root's client coordinates
+    RECT clip;    // the part of it that shows, in the root's client coordinates
+};
+// The window and its visible descendants bottom-up (a parent below its children, the bottom of each z order
+// first), each clipped to its parent's visible part: how its picture is composed (CopyClientPicture).
+std::vector<PictureLayer> ClientPictureLayers(HWND window);
+// A number that changes whenever the window's picture is drawn into or replaced; 0 for a window without one.
+uint64_t ClientPictureVersion(HWND window);
+
+// ---- A screen ----
+
+// What shows the interface thread's windows on a screen (x_desktop.cpp) hooks into that thread's taking of
+// messages: `takeInput` turns the screen's waiting input into posted messages before the thread looks at its
+// queue, `showChanges` puts what changed on the screen when the thread finds nothing to take (before it idles
+// or waits). Both run only on the interface thread, and neither while a table or queue mutex is held.
+struct ScreenHooks {
+    void (*takeInput)() = nullptr;
+    void (*showChanges)() = nullptr;
+};
+void SetScreenHooks(const ScreenHooks& hooks);
+// Tracks the pop-up of the window's menu bar item under the screen point (menu.cpp).
+void TrackMenuBar(HWND window, POINT screen);
 
 // ---- Template ----
 
