@@ -136,6 +136,7 @@ LRESULT EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
         state->selectionStart = caret;
         return 0;
     }
+    case WM_LBUTTONDOWN: SetFocus(edit); return 0; // a click puts the typing there
     case WM_SETFOCUS: NotifyCommand(edit, EN_SETFOCUS); return 0;
     case WM_KILLFOCUS: NotifyCommand(edit, EN_KILLFOCUS); return 0;
     case WM_GETDLGCODE:

@@ -349,6 +349,9 @@ Shown MakeShown(HWND window)
         if (const Shown* above = ShownOf(GetAncestor(owner, GA_ROOT))) XSetTransientForHint(display, s.x, above->x);
     SetTitle(s);
     XMapWindow(display, s.x);
+    // A window with a caption that shows takes the keyboard, as a window manager gives it to a new window (a
+    // refusal, while one places it first, is ignored).
+    if (s.managed) XSetInputFocus(display, s.x, RevertToParent, CurrentTime);
     return s;
 }
 
@@ -385,6 +388,9 @@ void MatchWindows()
         Shown* existing = ShownOf(window);
         if (existing == nullptr) {
             ordered.push_back(MakeShown(window));
+            if (getenv("K87DEBUG")) {
+                EnumChildWindows(window, [](HWND w, LPARAM) -> BOOL { wchar_t cls[64] = {}, text[128] = {}; GetClassNameW(w, cls, 64); GetWindowTextW(w, text, 128); RECT r{}; GetWindowRect(w, &r); fprintf(stderr, "child %ls id %d '%ls' %ld %ld %ld %ld vis %d\n", cls, GetDlgCtrlID(w), text, r.left, r.top, r.right, r.bottom, (int)IsWindowVisible(w)); return TRUE; }, 0);
+            }
             continue;
         }
         Shown s = std::move(*existing);
@@ -516,6 +522,7 @@ void Button(const XButtonEvent& event, bool press)
         return;
     }
     HWND target = GetCapture() != nullptr ? GetCapture() : WindowAt(s->window, screen);
+    if (getenv("K87DEBUG")) { wchar_t cls[64] = {}; if (target) GetClassNameW(target, cls, 64); fprintf(stderr, "button %u press %d at %ld %ld target %p class %ls input %d capture %p\n", event.button, press, screen.x, screen.y, (void*)target, cls, target ? (int)TakesInput(target) : -1, (void*)GetCapture()); }
     if (target == nullptr || !TakesInput(target)) return;
     const WPARAM button = ButtonKey(event.button);
     if (button == 0) return;
@@ -572,11 +579,22 @@ int VirtualKey(KeySym symbol)
 void Key(XKeyEvent event, bool press)
 {
     Shown* s = ShownOf(event.window);
-    if (s == nullptr || !TakesInput(s->window)) return;
+    if (s == nullptr) return;
+    // Typing in a window that a modal dialog keeps from input goes to the dialog, the top window it owns.
+    if (!TakesInput(s->window)) {
+        Shown* owned = nullptr;
+        for (Shown& other : desktop->shown)
+            if (owned == nullptr && TakesInput(other.window) && GetWindow(other.window, GW_OWNER) != nullptr &&
+                GetAncestor(GetWindow(other.window, GW_OWNER), GA_ROOT) == s->window)
+                owned = &other;
+        if (owned == nullptr) return;
+        s = owned;
+    }
     const int key = VirtualKey(XLookupKeysym(&event, 0));
     if (key == 0) return;
     HWND focus = GetFocus();
     HWND target = focus != nullptr && (focus == s->window || IsChild(s->window, focus)) ? focus : s->window;
+    if (getenv("K87DEBUG")) { wchar_t cls[64] = {}; GetClassNameW(target, cls, 64); fprintf(stderr, "key %d press %d target %p class %ls focus %p\n", key, press, (void*)target, cls, (void*)focus); }
     PostMessageW(target, press ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(key), press ? 1 : 0xC0000001);
 }
 
@@ -604,14 +622,22 @@ void Configured(const XConfigureEvent& event)
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// What shows for the first time, or again, is painted again, as an exposed window is on Windows: the window and
+// its children get WM_PAINT (after WM_ERASEBKGND), so that none shows the black of a picture never drawn.
+void Exposed(Shown& s)
+{
+    s.wholeDirty = true;
+    RedrawWindow(s.window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
 void Handle(XEvent& event)
 {
     switch (event.type) {
     case Expose:
-        if (Shown* s = ShownOf(event.xexpose.window)) s->wholeDirty = true;
+        if (Shown* s = ShownOf(event.xexpose.window)) Exposed(*s);
         break;
     case MapNotify:
-        if (Shown* s = ShownOf(event.xmap.window)) s->wholeDirty = true;
+        if (Shown* s = ShownOf(event.xmap.window)) Exposed(*s);
         break;
     case ButtonPress: Button(event.xbutton, true); break;
     case ButtonRelease: Button(event.xbutton, false); break;
@@ -689,6 +715,7 @@ UINT ChooseWithMouse(HMENU menu, HWND owner, BOOL, void*)
     MSG msg;
     while (IsWindow(popup) && GetMessageW(&msg, nullptr, 0, 0)) {
         const bool onPopup = msg.hwnd == popup;
+        if (getenv("K87DEBUG")) fprintf(stderr, "chooser msg %x hwnd %p popup %p pt %ld %ld\n", msg.message, (void*)msg.hwnd, (void*)popup, msg.pt.x, msg.pt.y);
         switch (msg.message) {
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
@@ -701,6 +728,7 @@ UINT ChooseWithMouse(HMENU menu, HWND owner, BOOL, void*)
         case WM_RBUTTONUP: {
             if (!onPopup || !pressedInside) continue;
             const int position = MenuItemFromPoint(popup, menu, msg.pt);
+            if (getenv("K87DEBUG")) { RECT r{}; BOOL ok = GetMenuItemRect(popup, menu, 0, &r); fprintf(stderr, "position %d count %d ok %d rect %ld %ld %ld %ld\n", position, GetMenuItemCount(menu), ok, r.left, r.top, r.right, r.bottom); }
             if (position < 0) continue;
             const UINT state = GetMenuState(menu, static_cast<UINT>(position), MF_BYPOSITION);
             if (HMENU inner = GetSubMenu(menu, position)) {
