@@ -388,9 +388,6 @@ void MatchWindows()
         Shown* existing = ShownOf(window);
         if (existing == nullptr) {
             ordered.push_back(MakeShown(window));
-            if (getenv("K87DEBUG")) {
-                EnumChildWindows(window, [](HWND w, LPARAM) -> BOOL { wchar_t cls[64] = {}, text[128] = {}; GetClassNameW(w, cls, 64); GetWindowTextW(w, text, 128); RECT r{}; GetWindowRect(w, &r); fprintf(stderr, "child %ls id %d '%ls' %ld %ld %ld %ld vis %d\n", cls, GetDlgCtrlID(w), text, r.left, r.top, r.right, r.bottom, (int)IsWindowVisible(w)); return TRUE; }, 0);
-            }
             continue;
         }
         Shown s = std::move(*existing);
@@ -522,7 +519,6 @@ void Button(const XButtonEvent& event, bool press)
         return;
     }
     HWND target = GetCapture() != nullptr ? GetCapture() : WindowAt(s->window, screen);
-    if (getenv("K87DEBUG")) { wchar_t cls[64] = {}; if (target) GetClassNameW(target, cls, 64); fprintf(stderr, "button %u press %d at %ld %ld target %p class %ls input %d capture %p\n", event.button, press, screen.x, screen.y, (void*)target, cls, target ? (int)TakesInput(target) : -1, (void*)GetCapture()); }
     if (target == nullptr || !TakesInput(target)) return;
     const WPARAM button = ButtonKey(event.button);
     if (button == 0) return;
@@ -540,9 +536,17 @@ void Button(const XButtonEvent& event, bool press)
 
 void Motion(XMotionEvent event)
 {
-    // Only the latest of the moves waiting matters.
+    // Hovering, only the latest of the moves waiting matters; a drag's moves all count (a drag begins past a
+    // threshold and ends where the last move before the release was).
     XEvent next;
-    while (XCheckTypedWindowEvent(desktop->display, event.window, MotionNotify, &next)) event = next.xmotion;
+    if ((event.state & (Button1Mask | Button2Mask | Button3Mask)) == 0)
+        while (XCheckTypedWindowEvent(desktop->display, event.window, MotionNotify, &next)) {
+            if (next.xmotion.state & (Button1Mask | Button2Mask | Button3Mask)) {
+                XPutBackEvent(desktop->display, &next);
+                break;
+            }
+            event = next.xmotion;
+        }
     Shown* s = ShownOf(event.window);
     if (s == nullptr) return;
     const POINT screen{s->placed.left + event.x, s->placed.top + event.y};
@@ -594,7 +598,6 @@ void Key(XKeyEvent event, bool press)
     if (key == 0) return;
     HWND focus = GetFocus();
     HWND target = focus != nullptr && (focus == s->window || IsChild(s->window, focus)) ? focus : s->window;
-    if (getenv("K87DEBUG")) { wchar_t cls[64] = {}; GetClassNameW(target, cls, 64); fprintf(stderr, "key %d press %d target %p class %ls focus %p\n", key, press, (void*)target, cls, (void*)focus); }
     PostMessageW(target, press ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(key), press ? 1 : 0xC0000001);
 }
 
@@ -715,7 +718,6 @@ UINT ChooseWithMouse(HMENU menu, HWND owner, BOOL, void*)
     MSG msg;
     while (IsWindow(popup) && GetMessageW(&msg, nullptr, 0, 0)) {
         const bool onPopup = msg.hwnd == popup;
-        if (getenv("K87DEBUG")) fprintf(stderr, "chooser msg %x hwnd %p popup %p pt %ld %ld\n", msg.message, (void*)msg.hwnd, (void*)popup, msg.pt.x, msg.pt.y);
         switch (msg.message) {
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
@@ -728,7 +730,6 @@ UINT ChooseWithMouse(HMENU menu, HWND owner, BOOL, void*)
         case WM_RBUTTONUP: {
             if (!onPopup || !pressedInside) continue;
             const int position = MenuItemFromPoint(popup, menu, msg.pt);
-            if (getenv("K87DEBUG")) { RECT r{}; BOOL ok = GetMenuItemRect(popup, menu, 0, &r); fprintf(stderr, "position %d count %d ok %d rect %ld %ld %ld %ld\n", position, GetMenuItemCount(menu), ok, r.left, r.top, r.right, r.bottom); }
             if (position < 0) continue;
             const UINT state = GetMenuState(menu, static_cast<UINT>(position), MF_BYPOSITION);
             if (HMENU inner = GetSubMenu(menu, position)) {

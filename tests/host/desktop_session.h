@@ -61,17 +61,41 @@ public:
 
     void Stop()
     {
-        if (m_host > 0 && waitpid(m_host, nullptr, WNOHANG) == 0) {
-            kill(m_host, SIGTERM);
-            waitpid(m_host, nullptr, 0);
+        for (pid_t* process : {&m_host, &m_bare}) {
+            if (*process > 0 && waitpid(*process, nullptr, WNOHANG) == 0) {
+                kill(*process, SIGTERM);
+                waitpid(*process, nullptr, 0);
+            }
+            *process = 0;
         }
-        m_host = 0;
         if (m_screen > 0) {
             kill(m_screen, SIGTERM);
             waitpid(m_screen, nullptr, 0);
         }
         m_screen = 0;
     }
+
+    // Starts a second host, with no plug-in (an empty registry of its own), on the screen; false when it does not
+    // show its main window.
+    bool StartBareHost()
+    {
+        const std::filesystem::path registry = folder / "bare-registry";
+        std::filesystem::create_directories(registry);
+        m_bare = Spawn({"/usr/bin/env", "KESTROVA_REGISTRY=" + registry.string(), KESTROVA_HOST_PROGRAM, "--interactive"},
+                       folder / "bare.out", folder / "bare.err");
+        return m_bare > 0 && !FindWindow("^Kestrova$").empty();
+    }
+    // Ends the screen under the hosts, as a lost connection to the display does.
+    void EndScreen()
+    {
+        if (m_screen > 0) {
+            kill(m_screen, SIGKILL);
+            waitpid(m_screen, nullptr, 0);
+        }
+        m_screen = 0;
+    }
+    // Whether the second host still runs; its exit code through `code` once it has ended.
+    bool BareHostRunning(int* code) { return Running(&m_bare, code); }
 
     // ---- Input ----
 
@@ -207,15 +231,7 @@ public:
         return true;
     }
     // Whether the host is still running; its exit code through `code` once it has ended.
-    bool HostRunning(int* code = nullptr)
-    {
-        if (m_host <= 0) return false;
-        int status = 0;
-        if (waitpid(m_host, &status, WNOHANG) == 0) return true;
-        if (code != nullptr) *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        m_host = 0;
-        return false;
-    }
+    bool HostRunning(int* code = nullptr) { return Running(&m_host, code); }
 
     static std::string ReadText(const std::filesystem::path& path)
     {
@@ -229,6 +245,15 @@ public:
     std::filesystem::path folder;
 
 private:
+    static bool Running(pid_t* process, int* code)
+    {
+        if (*process <= 0) return false;
+        int status = 0;
+        if (waitpid(*process, &status, WNOHANG) == 0) return true;
+        if (code != nullptr) *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        *process = 0;
+        return false;
+    }
     static bool Fail(std::string* reason, const std::string& why)
     {
         *reason = why;
@@ -290,6 +315,7 @@ private:
     std::string m_display;
     pid_t m_screen = 0;
     pid_t m_host = 0;
+    pid_t m_bare = 0;
 };
 
 } // namespace kestrova_test
