@@ -347,11 +347,17 @@ Shown MakeShown(HWND window)
     XSetWMHints(display, s.x, &wmHints);
     if (HWND owner = GetWindow(window, GW_OWNER))
         if (const Shown* above = ShownOf(GetAncestor(owner, GA_ROOT))) XSetTransientForHint(display, s.x, above->x);
+    // The window's class names the X window's class, so that tools find pop-up menus ("#32768") and tips.
+    wchar_t className[256] = {};
+    GetClassNameW(window, className, 256);
+    std::string instanceName = "kestrova", classText = Utf8FromWide(className);
+    XClassHint classHint{instanceName.data(), classText.data()};
+    XSetClassHint(display, s.x, &classHint);
     SetTitle(s);
     XMapWindow(display, s.x);
     // A window with a caption that shows takes the keyboard, as a window manager gives it to a new window (a
     // refusal, while one places it first, is ignored).
-    if (s.managed) XSetInputFocus(display, s.x, RevertToParent, CurrentTime);
+    if (s.managed) XSetInputFocus(display, s.x, RevertToPointerRoot, CurrentTime);
     return s;
 }
 
@@ -490,11 +496,13 @@ bool IsDoubleClick(const XButtonEvent& event, HWND window, POINT screen)
            std::abs(last.at.x - screen.x) <= kDoubleClickPixels && std::abs(last.at.y - screen.y) <= kDoubleClickPixels;
 }
 
+// The keyboard to a window pressed on: one with a caption (menus and tips never take it). When it goes, the
+// keyboard follows the pointer until another takes it, so no typing is lost to the screen's root.
 void GiveXFocus(const Shown& s)
 {
     XWindowAttributes attributes{};
-    if (XGetWindowAttributes(desktop->display, s.x, &attributes) && attributes.map_state == IsViewable)
-        XSetInputFocus(desktop->display, s.x, RevertToParent, CurrentTime);
+    if (s.managed && XGetWindowAttributes(desktop->display, s.x, &attributes) && attributes.map_state == IsViewable)
+        XSetInputFocus(desktop->display, s.x, RevertToPointerRoot, CurrentTime);
 }
 
 void Button(const XButtonEvent& event, bool press)

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+// Ours before X11's, whose macros (Bool, Status) would change what ours declare.
+#include "platform/cximage/CxImage.h"
+#include "registry_folder.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -25,9 +29,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "platform/cximage/CxImage.h"
-#include "registry_folder.h"
 
 namespace kestrova_test {
 
@@ -138,6 +139,12 @@ public:
         const std::string found = Xdo("search --sync --onlyvisible --name '" + pattern + "'");
         return found.substr(0, found.find('\n'));
     }
+    // The X window of the pop-up menu that shows, waited for; empty when none came.
+    std::string FindPopupMenu() const
+    {
+        const std::string found = Xdo("search --sync --onlyvisible --class '^#32768$'");
+        return found.substr(0, found.find('\n'));
+    }
     bool WindowShows(const std::string& pattern) const
     {
         return !Xdo("search --onlyvisible --name '" + pattern + "'").empty();
@@ -175,9 +182,10 @@ public:
         XCloseDisplay(display);
         return sent;
     }
-    // Writes the whole screen as a PNG picture.
-    bool Grab(const std::filesystem::path& png) const
+    // Writes the whole screen as a PNG picture; its pixels (0xRRGGBB, row by row) through `pixels` when given.
+    bool Grab(const std::filesystem::path& png, std::vector<unsigned long>* pixels = nullptr) const
     {
+        if (pixels != nullptr) pixels->assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
         Display* display = XOpenDisplay(m_display.c_str());
         if (display == nullptr) return false;
         XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, kScreenWidth, kScreenHeight, AllPlanes,
@@ -191,6 +199,7 @@ public:
                     BYTE* row = picture.GetBits(static_cast<DWORD>(kScreenHeight - 1 - y));
                     for (int x = 0; x < kScreenWidth; ++x) {
                         const unsigned long pixel = XGetPixel(image, x, y);
+                        if (pixels != nullptr) (*pixels)[static_cast<std::size_t>(y) * kScreenWidth + x] = pixel;
                         row[3 * x] = static_cast<BYTE>(pixel & 0xFF);
                         row[3 * x + 1] = static_cast<BYTE>((pixel >> 8) & 0xFF);
                         row[3 * x + 2] = static_cast<BYTE>((pixel >> 16) & 0xFF);

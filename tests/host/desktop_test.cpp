@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 #include <string>
 
 #include "desktop_session.h"
@@ -38,27 +40,53 @@ protected:
     {
         session = new DesktopSession;
         std::string reason;
-        started = session->Start(&reason);
+        started = session->Start(&reason) && Ready();
         if (!started) std::fprintf(stderr, "the desktop did not start: %s\n", reason.c_str());
     }
     static void TearDownTestSuite()
     {
         session->Stop();
+        // Kept when something failed, with what the host printed and the screen it saw.
         std::error_code ignored;
-        std::filesystem::remove_all(session->folder, ignored);
+        if (::testing::UnitTest::GetInstance()->Passed())
+            std::filesystem::remove_all(session->folder, ignored);
+        else
+            std::fprintf(stderr, "the desktop session is kept in %s\n", session->folder.c_str());
         delete session;
         session = nullptr;
     }
     void SetUp() override { ASSERT_TRUE(started) << session->Errors(); }
 
-    // Types a line into the command line and waits until `Echo <marker>` typed after it has run: the line ran.
-    // What the line printed follows `from` in the output; its end is returned.
+    // Types the line into the command line, again every two seconds until `answer` follows in the printed text:
+    // typing is lost while the main window takes no input (a splash shows, a dialog is closing); true once
+    // answered.
+    static bool TypeUntilAnswered(const std::string& text, const std::string& answer)
+    {
+        return DesktopSession::WaitUntil([&] {
+            const std::size_t from = session->Output().size();
+            session->Click(kCommandX, kCommandY);
+            session->Key("Escape");
+            session->Type(text);
+            session->Key("Return");
+            for (int look = 0; look < 100; ++look) {
+                if (session->Output().find(answer, from) != std::string::npos) return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            return false;
+        });
+    }
+    // The plug-in has started (its splash gone, its browser shown): `Menu Kestrova` lists Browser checked.
+    static bool Ready() { return TypeUntilAnswered("Menu Kestrova", "[x] Browser"); }
+
+    // Types a line into the command line, once the command line takes typing again, and waits until `Echo` typed
+    // after it has run: the line ran. What the line printed follows the returned place in the output.
     static std::size_t Line(const std::string& text)
     {
         static int markers = 0;
+        const std::string ready = "ready-" + std::to_string(++markers);
+        EXPECT_TRUE(TypeUntilAnswered("Echo " + ready, ready + "\n")) << session->Errors();
         const std::size_t from = session->Output().size();
-        const std::string marker = "done-" + std::to_string(++markers);
-        session->Click(kCommandX, kCommandY);
+        const std::string marker = "done-" + std::to_string(markers);
         session->Type(text);
         session->Key("Return");
         session->Type("Echo " + marker);
@@ -103,22 +131,17 @@ protected:
         for (char c : text) wide += std::string{c, '\0'};
         return wide;
     }
-    // The first black pixel of the screen inside the rectangle, where a curve is drawn in a view.
-    static bool FindCurvePixel(const std::filesystem::path& png, int left, int top, int right, int bottom, int* x,
-                               int* y)
+    // The first black pixel of the screen inside the rectangle: where a curve is drawn in a view.
+    static bool FindCurvePixel(const std::vector<unsigned long>& screen, int left, int top, int right, int bottom,
+                               int* x, int* y)
     {
-        CxImage picture;
-        if (!picture.Load(png.wstring().c_str(), CXIMAGE_FORMAT_PNG)) return false;
-        const int height = static_cast<int>(picture.GetHeight());
         for (int row = top; row < bottom; ++row)
-            for (int column = left; column < right; ++column) {
-                const BYTE* bgr = picture.GetBits(static_cast<DWORD>(height - 1 - row)) + 3 * column;
-                if (bgr[0] < 40 && bgr[1] < 40 && bgr[2] < 40) {
+            for (int column = left; column < right; ++column)
+                if ((screen[static_cast<std::size_t>(row) * DesktopSession::kScreenWidth + column] & 0xFFFFFF) == 0) {
                     *x = column;
                     *y = row;
                     return true;
                 }
-            }
         return false;
     }
     // Opens the puff's sheet from the browser, names it, picks the border in the Top view by clicking where it
@@ -132,10 +155,11 @@ protected:
         ClickIn(sheet, 436, 186);
         ASSERT_TRUE(WaitGone("Puffing Operation"));
         const std::filesystem::path shot = session->folder / "picking.png";
-        ASSERT_TRUE(session->Grab(shot));
+        std::vector<unsigned long> screen;
+        ASSERT_TRUE(session->Grab(shot, &screen));
         // The Top view: the upper left quarter right of the browser.
         int x = 0, y = 0;
-        ASSERT_TRUE(FindCurvePixel(shot, 260, 30, 630, 335, &x, &y)) << "the border does not show in the Top view";
+        ASSERT_TRUE(FindCurvePixel(screen, 260, 30, 630, 335, &x, &y)) << "the border does not show in the Top view";
         session->Click(x, y);
         WaitForWindow("Puffing Operation");
         ClickIn(sheet, 285, 507); // Generate
@@ -157,7 +181,7 @@ static void TheMenuBarHidesAndShowsTheBrowser()
     for (const char* shown : {"[ ] Browser", "[x] Browser"}) {
         SCOPED_TRACE(shown);
         session->Click(kMenuX, kMenuY);
-        WaitForWindow("^$"); // the pop-up
+        ASSERT_FALSE(session->FindPopupMenu().empty());
         session->Click(kBrowserItemX, kBrowserItemY);
         const std::size_t from = Line("Menu Kestrova");
         EXPECT_NE(Since(from).find(shown), std::string::npos) << Since(from);
@@ -209,16 +233,17 @@ static void APuffPicksItsBorderInTheTopViewByMouse()
         << Since(from);
 }
 
-static void ATreeItemDraggedOntoAnotherMovesBeforeIt()
+static void ATreeItemDraggedOntoAnotherMovesAfterIt()
 {
     Puff("Second puff");
     const std::string before = Saved("before-drag.kdoc");
     ASSERT_LT(before.find(Utf16("Border puff")), before.find(Utf16("Second puff")));
-    // In the Projects tree: Projects, the workspace, then the two puffs one under the other.
-    session->Drag(115, 160, 136, 142);
+    // In the Projects tree: Projects, the workspace, then the two puffs one under the other; the first dropped
+    // on the second goes after it.
+    session->Drag(120, 142, 120, 160);
     const std::string after = Saved("after-drag.kdoc");
     EXPECT_GT(after.find(Utf16("Border puff")), after.find(Utf16("Second puff")))
-        << "the dragged puff did not move before the other";
+        << "the dragged puff did not move after the other";
 }
 
 static void APerspectiveDragOrbitsTheCamera()
@@ -235,9 +260,10 @@ static void APerspectiveDragOrbitsTheCamera()
     EXPECT_NE(a, b) << "the view shows the model as before";
 }
 
-// The window manager's close asks about the changed document first; No ends the host.
+// The window manager's close asks about the document changed since it was last saved; No ends the host.
 static void TheWindowManagersCloseAsksToSaveChangesThenEnds()
 {
+    Line("Circle 30 30 0 5");
     const std::string main = session->FindWindow("^Kestrova$");
     ASSERT_FALSE(main.empty());
     ASSERT_TRUE(session->AskToClose(main));
@@ -292,8 +318,8 @@ TEST_F(Desktop, APersonDrivesTheHostWithMouseAndKeyboard)
         Cases::APuffPicksItsBorderInTheTopViewByMouse();
     }
     {
-        SCOPED_TRACE("ATreeItemDraggedOntoAnotherMovesBeforeIt");
-        Cases::ATreeItemDraggedOntoAnotherMovesBeforeIt();
+        SCOPED_TRACE("ATreeItemDraggedOntoAnotherMovesAfterIt");
+        Cases::ATreeItemDraggedOntoAnotherMovesAfterIt();
     }
     {
         SCOPED_TRACE("APerspectiveDragOrbitsTheCamera");

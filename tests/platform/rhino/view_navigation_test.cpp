@@ -18,13 +18,13 @@
 
 namespace {
 
-constexpr int kWidth = 400, kHeight = 300;
+constexpr int kPortWidth = 400, kPortHeight = 300;
 
 // A Top-like parallel view 40 x 30 units about the origin, or a perspective one from the front right, above.
 ON_Viewport MakeView(bool perspective)
 {
     ON_Viewport vp;
-    vp.SetScreenPort(0, kWidth, kHeight, 0);
+    vp.SetScreenPort(0, kPortWidth, kPortHeight, 0);
     if (perspective) {
         vp.SetCamera(ON_3dPoint(60, -80, 50), ON_3dPoint(-60, 80, -50), ON_3dPoint(0, 0, 1));
         vp.ChangeToPerspectiveProjection(std::sqrt(60.0 * 60 + 80 * 80 + 50 * 50), 50.0);
@@ -55,8 +55,8 @@ TEST(ViewNavigation, OrbitTurnsTheCameraAboutTheTargetWhichStaysInTheMiddle)
     EXPECT_NEAR(Distance(vp.CameraLocation(), target), Distance(before, target), 1e-9);
     EXPECT_GT(Distance(vp.CameraLocation(), before), 1.0);
     const ON_3dPoint middle = ScreenOf(vp, target);
-    EXPECT_NEAR(middle.x, kWidth / 2.0, 1e-6);
-    EXPECT_NEAR(middle.y, kHeight / 2.0, 1e-6);
+    EXPECT_NEAR(middle.x, kPortWidth / 2.0, 1e-6);
+    EXPECT_NEAR(middle.y, kPortHeight / 2.0, 1e-6);
     // A sideways drag turns about the world's z axis: the camera's height stays.
     EXPECT_NEAR(vp.CameraLocation().z, before.z, 1e-9);
     // Dragging down tilts it: the height changes, and dragging back up brings it home.
@@ -111,7 +111,7 @@ TEST(ViewNavigation, AClickMeetsTheViewsConstructionPlane)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ON_Viewport vp;
-        vp.SetScreenPort(0, kWidth, kHeight, 0);
+        vp.SetScreenPort(0, kPortWidth, kPortHeight, 0);
         vp.SetCamera(c.location, c.direction, c.up);
         vp.SetFrustum(-20, 20, -15, 15, 1, 1000);
         ON_3dPoint point;
@@ -125,13 +125,13 @@ TEST(ViewNavigation, AClickMeetsTheViewsConstructionPlane)
     // A perspective view meets the ground plane ahead of it, and not a ray that runs above the horizon.
     ON_Viewport vp = MakeView(true);
     ON_3dPoint point;
-    ASSERT_TRUE(RhinoViewPlanePoint(vp, kWidth / 2, kHeight / 2, &point));
+    ASSERT_TRUE(RhinoViewPlanePoint(vp, kPortWidth / 2, kPortHeight / 2, &point));
     EXPECT_EQ(point.z, 0.0);
     EXPECT_LT(Distance(point, vp.TargetPoint()), 1.0);
     // Looking level from above the ground, the top row's rays rise and never meet it.
     ASSERT_TRUE(vp.SetCamera(ON_3dPoint(0, -100, 10), ON_3dPoint(0, 1, 0), ON_3dPoint(0, 0, 1)));
-    EXPECT_FALSE(RhinoViewPlanePoint(vp, kWidth / 2, 0, &point));
-    EXPECT_TRUE(RhinoViewPlanePoint(vp, kWidth / 2, kHeight - 1, &point));
+    EXPECT_FALSE(RhinoViewPlanePoint(vp, kPortWidth / 2, 0, &point));
+    EXPECT_TRUE(RhinoViewPlanePoint(vp, kPortWidth / 2, kPortHeight - 1, &point));
 }
 
 TEST(ViewNavigation, ObjectsAreFoundNearAClickOrInsideAWindow)
@@ -156,7 +156,7 @@ TEST(ViewNavigation, ObjectsAreFoundNearAClickOrInsideAWindow)
                                                static_cast<int>(b.x), static_cast<int>(b.y));
     ASSERT_EQ(inside.size(), 1u);
     EXPECT_EQ(inside.front(), corner);
-    EXPECT_EQ(RhinoViewObjectsInside(vp, doc, 0, 0, kWidth, kHeight).size(), 2u);
+    EXPECT_EQ(RhinoViewObjectsInside(vp, doc, 0, 0, kPortWidth, kPortHeight).size(), 2u);
     RhinoApp().FileNew();
 }
 
