@@ -45,8 +45,8 @@ CRhinoViewWindow* CRhinoViewWindow::Create(CRhinoView* view, HWND parent)
     }();
     if (!registered || view == nullptr) return nullptr;
     auto* made = new CRhinoViewWindow(view->RuntimeSerialNumber());
-    made->m_window = CreateWindowExW(0, kClassName, view->Name(), WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 0, 1, 1,
-                                     parent, nullptr, nullptr, made);
+    made->m_window = CreateWindowExW(0, kClassName, view->Name(), WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 0, 1, 1, parent,
+                                     nullptr, nullptr, made);
     if (made->m_window == nullptr) {
         delete made;
         return nullptr;
@@ -143,9 +143,9 @@ void CRhinoViewWindow::Paint()
     HDC memory = CreateCompatibleDC(dc);
     HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (bitmap != nullptr && bits != nullptr) {
-        std::memcpy(bits, frame->data(), std::min<std::size_t>(frame->size(),
-                                                               static_cast<std::size_t>(CRhinoView::FrameStride(width)) *
-                                                                   static_cast<std::size_t>(height)));
+        std::memcpy(bits, frame->data(),
+                    std::min<std::size_t>(frame->size(), static_cast<std::size_t>(CRhinoView::FrameStride(width)) *
+                                                             static_cast<std::size_t>(height)));
         HGDIOBJ old = SelectObject(memory, bitmap);
         BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
         SelectObject(memory, old);
@@ -164,9 +164,7 @@ void CRhinoViewWindow::Press(POINT at, bool left)
     CRhinoCommandWindow* line = CRhinoCommandWindow::Current();
     const bool answering =
         left && line != nullptr && (line->Awaits(L"point") || line->Awaits(L"rect") || line->Awaits(L"pick"));
-    m_drag = answering                                              ? Drag::answer
-             : left && view->Kind() == CRhinoView::perspective_view ? Drag::orbit
-                                                                    : Drag::pan;
+    m_drag = answering ? Drag::answer : left && view->Kind() == CRhinoView::perspective_view ? Drag::orbit : Drag::pan;
     m_pressed = m_last = at;
     SetCapture(m_window);
 }

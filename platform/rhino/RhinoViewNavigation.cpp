@@ -222,7 +222,8 @@ double RhinoViewObjectDistance(const ON_Viewport& vp, const CRhinoObject& object
     for (std::size_t i = 0; i < points.size(); ++i) {
         double sx = 0, sy = 0;
         if (!toScreen(xform, points[i], &sx, &sy)) return -1;
-        best = std::min(best, joined && i > 0 ? segmentDistance(lastX, lastY, sx, sy, px, py) : std::hypot(sx - px, sy - py));
+        best = std::min(best,
+                        joined && i > 0 ? segmentDistance(lastX, lastY, sx, sy, px, py) : std::hypot(sx - px, sy - py));
         lastX = sx;
         lastY = sy;
     }

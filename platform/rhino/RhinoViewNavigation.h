@@ -21,7 +21,7 @@ class CRhinoDoc;
 class CRhinoObject;
 
 constexpr double kOrbitRadiansPerPixel = 0.01;
-constexpr double kZoomStep = 0.8; // the part of the view one notch in keeps
+constexpr double kZoomStep = 0.8;   // the part of the view one notch in keeps
 constexpr double kPickPixels = 6.0; // how near a click must come to an object to pick it
 
 // Turns the camera about its target by a drag of (dx, dy) pixels; false when the view is not valid.

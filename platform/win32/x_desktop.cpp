@@ -48,10 +48,10 @@ struct Look {
 struct Shown {
     HWND window = nullptr;
     Window x = 0;
-    RECT placed{};          // the X window's rectangle on the screen (the menu bar and the client area)
-    int bar = 0;            // the menu bar's height, 0 without one
+    RECT placed{}; // the X window's rectangle on the screen (the menu bar and the client area)
+    int bar = 0;   // the menu bar's height, 0 without one
     std::wstring title;
-    std::wstring barLook;   // what the menu bar showed (its items' texts and states)
+    std::wstring barLook; // what the menu bar showed (its items' texts and states)
     std::map<HWND, Look> looks;
     bool managed = false;   // a window manager places it (it has a caption)
     bool wholeDirty = true; // everything to be shown again (new, resized or exposed)
@@ -188,8 +188,8 @@ void PutPicture(Window target, const BYTE* bits, LONG width, LONG height, size_t
     image->data = data.data();
     const int red = ShiftOf(visual->red_mask), green = ShiftOf(visual->green_mask), blue = ShiftOf(visual->blue_mask);
     for (int row = 0; row < h; ++row) {
-        const BYTE* from = bits + static_cast<size_t>(height - 1 - (area.top + row)) * stride +
-                           static_cast<size_t>(area.left) * 3;
+        const BYTE* from =
+            bits + static_cast<size_t>(height - 1 - (area.top + row)) * stride + static_cast<size_t>(area.left) * 3;
         for (int column = 0; column < w; ++column, from += 3) {
             const unsigned long pixel = (static_cast<unsigned long>(from[2]) << red) |
                                         (static_cast<unsigned long>(from[1]) << green) |
@@ -197,8 +197,8 @@ void PutPicture(Window target, const BYTE* bits, LONG width, LONG height, size_t
             XPutPixel(image, column, row, pixel);
         }
     }
-    XPutImage(display, target, DefaultGC(display, DefaultScreen(display)), image, 0, 0, x + area.left,
-              y + area.top, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    XPutImage(display, target, DefaultGC(display, DefaultScreen(display)), image, 0, 0, x + area.left, y + area.top,
+              static_cast<unsigned>(w), static_cast<unsigned>(h));
     image->data = nullptr;
     XDestroyImage(image);
 }
@@ -255,8 +255,8 @@ void PaintBar(Shown& s)
     SelectObject(dc, oldBitmap);
     DeleteDC(dc);
     const LONG stride = (width * 3 + 3) / 4 * 4;
-    PutPicture(s.x, static_cast<const BYTE*>(bits), width, s.bar, static_cast<size_t>(stride),
-               RECT{0, 0, width, s.bar}, 0, 0);
+    PutPicture(s.x, static_cast<const BYTE*>(bits), width, s.bar, static_cast<size_t>(stride), RECT{0, 0, width, s.bar},
+               0, 0);
     DeleteObject(bitmap);
 }
 
@@ -402,7 +402,8 @@ void MatchWindows()
         if (std::memcmp(&placed, &s.placed, sizeof placed) != 0) {
             if (Width(placed) != Width(s.placed) || Height(placed) != Height(s.placed)) s.wholeDirty = true;
             s.placed = placed;
-            XMoveResizeWindow(display, s.x, placed.left, placed.top, static_cast<unsigned>(std::max<LONG>(1, Width(placed))),
+            XMoveResizeWindow(display, s.x, placed.left, placed.top,
+                              static_cast<unsigned>(std::max<LONG>(1, Width(placed))),
                               static_cast<unsigned>(std::max<LONG>(1, Height(placed))));
         }
         const std::wstring title = TitleOf(window);
@@ -532,7 +533,9 @@ void Button(const XButtonEvent& event, bool press)
     if (button == 0) return;
     WPARAM keys = KeysOf(event.state);
     keys = press ? (keys | button) : (keys & ~button);
-    const UINT down = event.button == Button1 ? WM_LBUTTONDOWN : event.button == Button2 ? WM_MBUTTONDOWN : WM_RBUTTONDOWN;
+    const UINT down = event.button == Button1   ? WM_LBUTTONDOWN
+                      : event.button == Button2 ? WM_MBUTTONDOWN
+                                                : WM_RBUTTONDOWN;
     if (!press) {
         PostMouse(target, down + 1, keys, screen);
         return;
@@ -571,17 +574,39 @@ int VirtualKey(KeySym symbol)
     if (symbol >= XK_0 && symbol <= XK_9) return static_cast<int>('0' + (symbol - XK_0));
     if (symbol >= XK_F1 && symbol <= XK_F12) return static_cast<int>(VK_F1 + (symbol - XK_F1));
     static const std::pair<KeySym, int> keys[] = {
-        {XK_Return, VK_RETURN},      {XK_KP_Enter, VK_RETURN},     {XK_Tab, VK_TAB},
-        {XK_ISO_Left_Tab, VK_TAB},   {XK_Escape, VK_ESCAPE},       {XK_BackSpace, VK_BACK},
-        {XK_Delete, VK_DELETE},      {XK_space, VK_SPACE},         {XK_Left, VK_LEFT},
-        {XK_Right, VK_RIGHT},        {XK_Up, VK_UP},               {XK_Down, VK_DOWN},
-        {XK_Home, VK_HOME},          {XK_End, VK_END},             {XK_Prior, VK_PRIOR},
-        {XK_Next, VK_NEXT},          {XK_Shift_L, VK_SHIFT},       {XK_Shift_R, VK_SHIFT},
-        {XK_Control_L, VK_CONTROL},  {XK_Control_R, VK_CONTROL},   {XK_Alt_L, VK_MENU},
-        {XK_Alt_R, VK_MENU},         {XK_semicolon, VK_OEM_1},     {XK_equal, VK_OEM_PLUS},
-        {XK_comma, VK_OEM_COMMA},    {XK_minus, VK_OEM_MINUS},     {XK_period, VK_OEM_PERIOD},
-        {XK_slash, VK_OEM_2},        {XK_grave, VK_OEM_3},         {XK_bracketleft, VK_OEM_4},
-        {XK_backslash, VK_OEM_5},    {XK_bracketright, VK_OEM_6},  {XK_apostrophe, VK_OEM_7},
+        {XK_Return, VK_RETURN},
+        {XK_KP_Enter, VK_RETURN},
+        {XK_Tab, VK_TAB},
+        {XK_ISO_Left_Tab, VK_TAB},
+        {XK_Escape, VK_ESCAPE},
+        {XK_BackSpace, VK_BACK},
+        {XK_Delete, VK_DELETE},
+        {XK_space, VK_SPACE},
+        {XK_Left, VK_LEFT},
+        {XK_Right, VK_RIGHT},
+        {XK_Up, VK_UP},
+        {XK_Down, VK_DOWN},
+        {XK_Home, VK_HOME},
+        {XK_End, VK_END},
+        {XK_Prior, VK_PRIOR},
+        {XK_Next, VK_NEXT},
+        {XK_Shift_L, VK_SHIFT},
+        {XK_Shift_R, VK_SHIFT},
+        {XK_Control_L, VK_CONTROL},
+        {XK_Control_R, VK_CONTROL},
+        {XK_Alt_L, VK_MENU},
+        {XK_Alt_R, VK_MENU},
+        {XK_semicolon, VK_OEM_1},
+        {XK_equal, VK_OEM_PLUS},
+        {XK_comma, VK_OEM_COMMA},
+        {XK_minus, VK_OEM_MINUS},
+        {XK_period, VK_OEM_PERIOD},
+        {XK_slash, VK_OEM_2},
+        {XK_grave, VK_OEM_3},
+        {XK_bracketleft, VK_OEM_4},
+        {XK_backslash, VK_OEM_5},
+        {XK_bracketright, VK_OEM_6},
+        {XK_apostrophe, VK_OEM_7},
     };
     for (const auto& [x, vk] : keys)
         if (x == symbol) return vk;
@@ -624,7 +649,8 @@ void Configured(const XConfigureEvent& event)
     if (std::memcmp(&placed, &s->placed, sizeof placed) == 0) return;
     const HWND window = s->window;
     const bool sized = Width(placed) != Width(s->placed) || Height(placed) != Height(s->placed);
-    const RECT frame = win32_internal::FrameOf(StyleOf(window), static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
+    const RECT frame =
+        win32_internal::FrameOf(StyleOf(window), static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
     s->placed = placed;
     if (sized) s->wholeDirty = true;
     // The window's own rectangle around that client area (and menu bar).
@@ -754,9 +780,7 @@ UINT ChooseWithMouse(HMENU menu, HWND owner, BOOL, void*)
         case WM_KEYDOWN:
             if (msg.wParam == VK_ESCAPE) return 0;
             continue;
-        default:
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
+        default: TranslateMessage(&msg); DispatchMessageW(&msg);
         }
     }
     if (msg.message == WM_QUIT) PostQuitMessage(static_cast<int>(msg.wParam));

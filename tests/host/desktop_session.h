@@ -53,8 +53,8 @@ public:
         if (Shell("env -u DISPLAY \"" KESTROVA_HOST_PROGRAM "\" --script /dev/null") != 0 ||
             Shell("\"" KESTROVA_REGISTER_PROGRAM "\" /i") != 0)
             return Fail(reason, "the plug-in could not be registered");
-        m_host = Spawn({KESTROVA_HOST_PROGRAM, "--interactive", "--seed", "7"}, folder / "host.out",
-                       folder / "host.err");
+        m_host =
+            Spawn({KESTROVA_HOST_PROGRAM, "--interactive", "--seed", "7"}, folder / "host.out", folder / "host.err");
         if (m_host <= 0) return Fail(reason, "the host did not start");
         if (FindWindow("^Kestrova$").empty()) return Fail(reason, "the main window did not show: " + Errors());
         return true;
@@ -82,8 +82,9 @@ public:
     {
         const std::filesystem::path registry = folder / "bare-registry";
         std::filesystem::create_directories(registry);
-        m_bare = Spawn({"/usr/bin/env", "KESTROVA_REGISTRY=" + registry.string(), KESTROVA_HOST_PROGRAM, "--interactive"},
-                       folder / "bare.out", folder / "bare.err");
+        m_bare =
+            Spawn({"/usr/bin/env", "KESTROVA_REGISTRY=" + registry.string(), KESTROVA_HOST_PROGRAM, "--interactive"},
+                  folder / "bare.out", folder / "bare.err");
         return m_bare > 0 && !FindWindow("^Kestrova$").empty();
     }
     // Ends the screen under the hosts, as a lost connection to the display does.
@@ -120,8 +121,8 @@ public:
     // A press at one point, moves in steps to the other, the release there.
     void Drag(int x0, int y0, int x1, int y1, int button = 1, int steps = 8) const
     {
-        std::string arguments = "mousemove " + std::to_string(x0) + " " + std::to_string(y0) + " mousedown " +
-                                std::to_string(button);
+        std::string arguments =
+            "mousemove " + std::to_string(x0) + " " + std::to_string(y0) + " mousedown " + std::to_string(button);
         for (int i = 1; i <= steps; ++i)
             arguments += " mousemove " + std::to_string(x0 + (x1 - x0) * i / steps) + " " +
                          std::to_string(y0 + (y1 - y0) * i / steps);
@@ -188,8 +189,8 @@ public:
         if (pixels != nullptr) pixels->assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
         Display* display = XOpenDisplay(m_display.c_str());
         if (display == nullptr) return false;
-        XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, kScreenWidth, kScreenHeight, AllPlanes,
-                                  ZPixmap);
+        XImage* image =
+            XGetImage(display, DefaultRootWindow(display), 0, 0, kScreenWidth, kScreenHeight, AllPlanes, ZPixmap);
         bool written = false;
         if (image != nullptr) {
             CxImage picture;

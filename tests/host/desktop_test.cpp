@@ -176,126 +176,125 @@ bool Desktop::started = false;
 // The cases, in the order they run on the one host.
 struct Cases : Desktop {
 
-static void TheMenuBarHidesAndShowsTheBrowser()
-{
-    for (const char* shown : {"[ ] Browser", "[x] Browser"}) {
-        SCOPED_TRACE(shown);
-        session->Click(kMenuX, kMenuY);
-        ASSERT_FALSE(session->FindPopupMenu().empty());
-        session->Click(kBrowserItemX, kBrowserItemY);
-        const std::size_t from = Line("Menu Kestrova");
-        EXPECT_NE(Since(from).find(shown), std::string::npos) << Since(from);
+    static void TheMenuBarHidesAndShowsTheBrowser()
+    {
+        for (const char* shown : {"[ ] Browser", "[x] Browser"}) {
+            SCOPED_TRACE(shown);
+            session->Click(kMenuX, kMenuY);
+            ASSERT_FALSE(session->FindPopupMenu().empty());
+            session->Click(kBrowserItemX, kBrowserItemY);
+            const std::size_t from = Line("Menu Kestrova");
+            EXPECT_NE(Since(from).find(shown), std::string::npos) << Since(from);
+        }
     }
-}
 
-static void ProjectSetupFromTheBrowserMakesTheWorkspaceTyped()
-{
-    session->Click(kSetupButtonX, kSetupButtonY);
-    const Geometry sheet = WaitForWindow(" Project Setup ");
-    // Length and width: 60 mm each.
-    Retype(sheet, 126, 81, "60");
-    Retype(sheet, 126, 114, "60");
-    // The whole desktop with the sheet over the main window and its browser, kept with the build.
-    const std::filesystem::path artefacts(KESTROVA_TEST_ARTEFACTS);
-    std::filesystem::create_directories(artefacts);
-    EXPECT_TRUE(session->Grab(artefacts / "desktop.png"));
-    ClickIn(sheet, 204, 331); // Generate
-    ASSERT_TRUE(WaitGone(" Project Setup "));
-    // The workspace's phantom box: 60 x 60 from the origin.
-    const std::size_t from = Line("List");
-    EXPECT_NE(Since(from).find("(0 0 -60) (60 60 60)"), std::string::npos) << Since(from);
-}
+    static void ProjectSetupFromTheBrowserMakesTheWorkspaceTyped()
+    {
+        session->Click(kSetupButtonX, kSetupButtonY);
+        const Geometry sheet = WaitForWindow(" Project Setup ");
+        // Length and width: 60 mm each.
+        Retype(sheet, 126, 81, "60");
+        Retype(sheet, 126, 114, "60");
+        // The whole desktop with the sheet over the main window and its browser, kept with the build.
+        const std::filesystem::path artefacts(KESTROVA_TEST_ARTEFACTS);
+        std::filesystem::create_directories(artefacts);
+        EXPECT_TRUE(session->Grab(artefacts / "desktop.png"));
+        ClickIn(sheet, 204, 331); // Generate
+        ASSERT_TRUE(WaitGone(" Project Setup "));
+        // The workspace's phantom box: 60 x 60 from the origin.
+        const std::size_t from = Line("List");
+        EXPECT_NE(Since(from).find("(0 0 -60) (60 60 60)"), std::string::npos) << Since(from);
+    }
 
-static void AModalDialogKeepsClicksFromTheBrowser()
-{
-    session->Click(kSetupButtonX, kSetupButtonY);
-    const Geometry sheet = WaitForWindow(" Project Setup ");
-    // The browser's puff button, under the sheet's owner: nothing opens.
-    session->Click(kPuffButtonX, kPuffButtonY);
-    ClickIn(sheet, 285, 331); // Cancel: the clicks before it have been taken by then
-    ASSERT_TRUE(WaitGone(" Project Setup "));
-    Line("Echo after the sheet");
-    EXPECT_FALSE(session->WindowShows("Puffing Operation"));
-    const std::size_t from = Line("List");
-    EXPECT_NE(Since(from).find("1 objects"), std::string::npos) << Since(from);
-}
+    static void AModalDialogKeepsClicksFromTheBrowser()
+    {
+        session->Click(kSetupButtonX, kSetupButtonY);
+        const Geometry sheet = WaitForWindow(" Project Setup ");
+        // The browser's puff button, under the sheet's owner: nothing opens.
+        session->Click(kPuffButtonX, kPuffButtonY);
+        ClickIn(sheet, 285, 331); // Cancel: the clicks before it have been taken by then
+        ASSERT_TRUE(WaitGone(" Project Setup "));
+        Line("Echo after the sheet");
+        EXPECT_FALSE(session->WindowShows("Puffing Operation"));
+        const std::size_t from = Line("List");
+        EXPECT_NE(Since(from).find("1 objects"), std::string::npos) << Since(from);
+    }
 
-static void APuffPicksItsBorderInTheTopViewByMouse()
-{
-    Line("Polyline 44 4 0 56 4 0 56 26 0 44 26 0 44 4 0");
-    Line("Zoom extents");
-    Puff("Border puff");
-    const std::string saved = Saved("puff.kdoc");
-    EXPECT_NE(saved.find(Utf16("Border puff")), std::string::npos) << "the puff is not in the document";
-    // The border was picked: it is selected now.
-    const std::size_t from = Line("List");
-    EXPECT_NE(Since(from).find("curve (44 4 0) (56 26 0) layer \"Default\" selected"), std::string::npos)
-        << Since(from);
-}
+    static void APuffPicksItsBorderInTheTopViewByMouse()
+    {
+        Line("Polyline 44 4 0 56 4 0 56 26 0 44 26 0 44 4 0");
+        Line("Zoom extents");
+        Puff("Border puff");
+        const std::string saved = Saved("puff.kdoc");
+        EXPECT_NE(saved.find(Utf16("Border puff")), std::string::npos) << "the puff is not in the document";
+        // The border was picked: it is selected now.
+        const std::size_t from = Line("List");
+        EXPECT_NE(Since(from).find("curve (44 4 0) (56 26 0) layer \"Default\" selected"), std::string::npos)
+            << Since(from);
+    }
 
-static void ATreeItemDraggedOntoAnotherMovesAfterIt()
-{
-    Puff("Second puff");
-    const std::string before = Saved("before-drag.kdoc");
-    ASSERT_LT(before.find(Utf16("Border puff")), before.find(Utf16("Second puff")));
-    // In the Projects tree: Projects, the workspace, then the two puffs one under the other; the first dropped
-    // on the second goes after it.
-    session->Drag(120, 142, 120, 160);
-    const std::string after = Saved("after-drag.kdoc");
-    EXPECT_GT(after.find(Utf16("Border puff")), after.find(Utf16("Second puff")))
-        << "the dragged puff did not move after the other";
-}
+    static void ATreeItemDraggedOntoAnotherMovesAfterIt()
+    {
+        Puff("Second puff");
+        const std::string before = Saved("before-drag.kdoc");
+        ASSERT_LT(before.find(Utf16("Border puff")), before.find(Utf16("Second puff")));
+        // In the Projects tree: Projects, the workspace, then the two puffs one under the other; the first dropped
+        // on the second goes after it.
+        session->Drag(120, 142, 120, 160);
+        const std::string after = Saved("after-drag.kdoc");
+        EXPECT_GT(after.find(Utf16("Border puff")), after.find(Utf16("Second puff")))
+            << "the dragged puff did not move after the other";
+    }
 
-static void APerspectiveDragOrbitsTheCamera()
-{
-    const std::filesystem::path before = session->folder / "orbit-before.png",
-                                after = session->folder / "orbit-after.png";
-    Line("Capture Perspective \"" + before.string() + "\"");
-    // Across the Perspective view, the upper right quarter.
-    session->Drag(780, 150, 860, 190);
-    Line("Capture Perspective \"" + after.string() + "\"");
-    const std::string a = DesktopSession::ReadText(before), b = DesktopSession::ReadText(after);
-    ASSERT_FALSE(a.empty());
-    ASSERT_FALSE(b.empty());
-    EXPECT_NE(a, b) << "the view shows the model as before";
-}
+    static void APerspectiveDragOrbitsTheCamera()
+    {
+        const std::filesystem::path before = session->folder / "orbit-before.png",
+                                    after = session->folder / "orbit-after.png";
+        Line("Capture Perspective \"" + before.string() + "\"");
+        // Across the Perspective view, the upper right quarter.
+        session->Drag(780, 150, 860, 190);
+        Line("Capture Perspective \"" + after.string() + "\"");
+        const std::string a = DesktopSession::ReadText(before), b = DesktopSession::ReadText(after);
+        ASSERT_FALSE(a.empty());
+        ASSERT_FALSE(b.empty());
+        EXPECT_NE(a, b) << "the view shows the model as before";
+    }
 
-// The window manager's close asks about the document changed since it was last saved; No ends the host.
-static void TheWindowManagersCloseAsksToSaveChangesThenEnds()
-{
-    Line("Circle 30 30 0 5");
-    const std::string main = session->FindWindow("^Kestrova$");
-    ASSERT_FALSE(main.empty());
-    ASSERT_TRUE(session->AskToClose(main));
-    // The box: a second window of the host's title, over the main one.
-    std::string box;
-    ASSERT_TRUE(DesktopSession::WaitUntil([&] {
-        std::istringstream found(session->Xdo("search --onlyvisible --name '^Kestrova$'"));
-        for (std::string window; std::getline(found, window);)
-            if (window != main) box = window;
-        return !box.empty();
-    }));
-    const Geometry g = session->GeometryOf(box);
-    EXPECT_LT(g.width, 500);
-    // "No", the middle of its three buttons along the foot.
-    ClickIn(g, g.width / 2, g.height - 23);
-    int code = -1;
-    ASSERT_TRUE(DesktopSession::WaitUntil([&] { return !session->HostRunning(&code); })) << session->Errors();
-    EXPECT_EQ(code, 0) << session->Errors();
-}
+    // The window manager's close asks about the document changed since it was last saved; No ends the host.
+    static void TheWindowManagersCloseAsksToSaveChangesThenEnds()
+    {
+        Line("Circle 30 30 0 5");
+        const std::string main = session->FindWindow("^Kestrova$");
+        ASSERT_FALSE(main.empty());
+        ASSERT_TRUE(session->AskToClose(main));
+        // The box: a second window of the host's title, over the main one.
+        std::string box;
+        ASSERT_TRUE(DesktopSession::WaitUntil([&] {
+            std::istringstream found(session->Xdo("search --onlyvisible --name '^Kestrova$'"));
+            for (std::string window; std::getline(found, window);)
+                if (window != main) box = window;
+            return !box.empty();
+        }));
+        const Geometry g = session->GeometryOf(box);
+        EXPECT_LT(g.width, 500);
+        // "No", the middle of its three buttons along the foot.
+        ClickIn(g, g.width / 2, g.height - 23);
+        int code = -1;
+        ASSERT_TRUE(DesktopSession::WaitUntil([&] { return !session->HostRunning(&code); })) << session->Errors();
+        EXPECT_EQ(code, 0) << session->Errors();
+    }
 
-
-// A host whose display goes away ends, saying so, rather than hang.
-static void AHostWhoseDisplayGoesEndsWithAMessage()
-{
-    ASSERT_TRUE(session->StartBareHost()) << DesktopSession::ReadText(session->folder / "bare.err");
-    session->EndScreen();
-    int code = -1;
-    ASSERT_TRUE(DesktopSession::WaitUntil([&] { return !session->BareHostRunning(&code); }));
-    EXPECT_EQ(code, 1);
-    EXPECT_NE(DesktopSession::ReadText(session->folder / "bare.err").find("connection to the X display was lost"),
-              std::string::npos);
-}
+    // A host whose display goes away ends, saying so, rather than hang.
+    static void AHostWhoseDisplayGoesEndsWithAMessage()
+    {
+        ASSERT_TRUE(session->StartBareHost()) << DesktopSession::ReadText(session->folder / "bare.err");
+        session->EndScreen();
+        int code = -1;
+        ASSERT_TRUE(DesktopSession::WaitUntil([&] { return !session->BareHostRunning(&code); }));
+        EXPECT_EQ(code, 1);
+        EXPECT_NE(DesktopSession::ReadText(session->folder / "bare.err").find("connection to the X display was lost"),
+                  std::string::npos);
+    }
 };
 
 // One host on one screen for them all: each case starts from where the one before left the document.
