@@ -10,7 +10,6 @@
 // runs it. Run under an X display (xvfb-run when there is none);
 // LP_NUM_THREADS=0 keeps Mesa's software rasteriser on the drawing thread.
 
-#include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -23,6 +22,9 @@
 #include "platform/win32/windows.h"
 #include "platform/win32/x_desktop.h"
 #include "platform/win32/x_display.h"
+
+// After ours: X11's macros (Bool, Status) would change what ours declare.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -91,7 +93,11 @@ Scene& TheScene()
         s->view = CRhinoViewWindow::Create(perspective, s->viewFrame);
         if (s->view != nullptr) MoveWindow(s->view->Window(), 0, 0, client.right, client.bottom, TRUE);
         XDesktopStart(nullptr);
-        RunUntil([] { return false; });
+        // Until the windows show with their first pictures: nothing is left to take.
+        RunUntil([] {
+            MSG msg;
+            return PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) == FALSE;
+        });
         return s;
     }();
     return *scene;
@@ -150,7 +156,10 @@ void BM_OrbitStepToScreen(benchmark::State& state)
         RunUntil([view, redraws] { return view->RedrawCount() > redraws; });
     }
     Send(s.user, x, ButtonRelease, 100, 100, Button1Mask, Button1);
-    RunUntil([] { return true; });
+    RunUntil([] {
+        MSG msg;
+        return PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) == FALSE;
+    });
 }
 BENCHMARK(BM_OrbitStepToScreen)->Unit(benchmark::kMillisecond)->Iterations(40);
 

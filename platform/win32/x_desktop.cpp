@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -30,6 +32,7 @@ namespace {
 using win32_internal::PictureLayer;
 
 constexpr int kDoubleClickMs = 500;
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 constexpr int kDoubleClickPixels = 4;
 
 // ---- What shows ----
@@ -187,14 +190,21 @@ void PutPicture(Window target, const BYTE* bits, LONG width, LONG height, size_t
     std::vector<char> data(static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(h));
     image->data = data.data();
     const int red = ShiftOf(visual->red_mask), green = ShiftOf(visual->green_mask), blue = ShiftOf(visual->blue_mask);
+    // The usual screen (32-bit pixels in this machine's byte order) is written directly, a word a pixel; any other
+    // goes through XPutPixel.
+    const bool direct = image->bits_per_pixel == 32 && image->byte_order == (kLittleEndian ? LSBFirst : MSBFirst);
     for (int row = 0; row < h; ++row) {
         const BYTE* from =
             bits + static_cast<size_t>(height - 1 - (area.top + row)) * stride + static_cast<size_t>(area.left) * 3;
+        auto* to = reinterpret_cast<uint32_t*>(data.data() + static_cast<size_t>(row) * image->bytes_per_line);
         for (int column = 0; column < w; ++column, from += 3) {
             const unsigned long pixel = (static_cast<unsigned long>(from[2]) << red) |
                                         (static_cast<unsigned long>(from[1]) << green) |
                                         (static_cast<unsigned long>(from[0]) << blue);
-            XPutPixel(image, column, row, pixel);
+            if (direct)
+                to[column] = static_cast<uint32_t>(pixel);
+            else
+                XPutPixel(image, column, row, pixel);
         }
     }
     XPutImage(display, target, DefaultGC(display, DefaultScreen(display)), image, 0, 0, x + area.left, y + area.top,

@@ -175,7 +175,6 @@ bool Desktop::started = false;
 
 // The cases, in the order they run on the one host.
 struct Cases : Desktop {
-
     static void TheMenuBarHidesAndShowsTheBrowser()
     {
         for (const char* shown : {"[ ] Browser", "[x] Browser"}) {
