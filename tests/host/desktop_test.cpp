@@ -65,7 +65,6 @@ protected:
         return DesktopSession::WaitUntil([&] {
             const std::size_t from = session->Output().size();
             session->Click(kCommandX, kCommandY);
-            session->Key("Escape");
             session->Type(text);
             session->Key("Return");
             for (int look = 0; look < 100; ++look) {
