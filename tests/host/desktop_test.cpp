@@ -99,13 +99,17 @@ protected:
 
     // Clicks a point of a window given relative to its X window.
     static void ClickIn(const Geometry& window, int x, int y) { session->Click(window.x + x, window.y + y); }
-    // Replaces the text of the edit at that point of the window: a click, the end, the old text taken back.
+    // Replaces the text of the edit at that point of the window: a click, the end, the old text taken back, the
+    // new typed. Done twice: a sheet that has just shown may still be laying out its page when the first click
+    // comes, and the second gives the same text whatever became of the first.
     static void Retype(const Geometry& window, int x, int y, const std::string& text)
     {
-        ClickIn(window, x, y);
-        session->Xdo("key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace "
-                     "BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
-        session->Type(text);
+        for (int time = 0; time < 2; ++time) {
+            ClickIn(window, x, y);
+            session->Xdo("key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace "
+                         "BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
+            session->Type(text);
+        }
     }
     static Geometry WaitForWindow(const std::string& title)
     {
