@@ -35,6 +35,7 @@ inline benchmark::ConsoleReporter::OutputOptions benchConsoleOptions()
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> times;
+    std::map<std::string, double> cpuTimes; // the same runs' processor time of the benchmark's thread
 
     RecordingReporter() : ConsoleReporter(benchConsoleOptions()) {}
 
@@ -45,9 +46,11 @@ public:
             if (run.run_type != Run::RT_Iteration && !least) continue;
             const std::string& args = run.run_name.args;
             const std::string name = run.run_name.function_name + (args.empty() ? "" : "/" + args);
-            const double time = run.GetAdjustedRealTime();
+            const double time = run.GetAdjustedRealTime(), cpu = run.GetAdjustedCPUTime();
             const auto kept = times.find(name);
             times[name] = kept == times.end() ? time : std::min(kept->second, time);
+            const auto keptCpu = cpuTimes.find(name);
+            cpuTimes[name] = keptCpu == cpuTimes.end() ? cpu : std::min(keptCpu->second, cpu);
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -56,6 +59,12 @@ public:
     {
         const auto found = times.find(name);
         return found != times.end() ? found->second : 0.0;
+    }
+    // The processor time of a run, 0 when it did not run: what one core spent, whatever else the machine ran.
+    double cpuTime(const std::string& name) const
+    {
+        const auto found = cpuTimes.find(name);
+        return found != cpuTimes.end() ? found->second : 0.0;
     }
 };
 

@@ -642,6 +642,27 @@ void PostModifiers(const std::vector<int>& keys, bool down)
     for (int key : keys) PostMessageW(nullptr, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(key), down ? 1 : 0xC0000001);
 }
 
+// A point outside the client area, on the window's frame (its scroll bars, its border), is input on the frame:
+// the non-client message of `message`, or 0 for a point in the client area, off the window or while the window
+// holds the mouse, which then has every point as a client one.
+UINT FrameMouseMessage(HWND window, POINT client, POINT screen, UINT message, LRESULT* hit)
+{
+    RECT area{};
+    GetClientRect(window, &area);
+    const bool inside = client.x >= 0 && client.y >= 0 && client.x < area.right && client.y < area.bottom;
+    if (inside || GetCapture() == window) return 0;
+    *hit = SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+    if (*hit == HTCLIENT || *hit == HTNOWHERE) return 0;
+    switch (message) {
+    case WM_LBUTTONDOWN: return WM_NCLBUTTONDOWN;
+    case WM_LBUTTONUP: return WM_NCLBUTTONUP;
+    case WM_LBUTTONDBLCLK: return WM_NCLBUTTONDBLCLK;
+    case WM_RBUTTONDOWN: return WM_NCRBUTTONDOWN;
+    case WM_MOUSEMOVE: return WM_NCMOUSEMOVE;
+    default: return 0;
+    }
+}
+
 bool Mouse(const ScriptLine& line, std::wstring* reason)
 {
     static const wchar_t usage[] =
@@ -696,7 +717,14 @@ bool Mouse(const ScriptLine& line, std::wstring* reason)
     ClientToScreen(window, &screen);
     SetCursorPos(screen.x, screen.y);
     PostModifiers(modifiers, true);
-    PostMessageW(window, action->second, buttons, MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
+    LRESULT hit = HTCLIENT;
+    const UINT frameMessage = FrameMouseMessage(window, point, screen, action->second, &hit);
+    if (frameMessage != 0)
+        PostMessageW(window, frameMessage, static_cast<WPARAM>(hit),
+                     MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)));
+    else
+        PostMessageW(window, action->second, buttons,
+                     MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
     PostModifiers(modifiers, false);
     return true;
 }

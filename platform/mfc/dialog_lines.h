@@ -26,7 +26,11 @@
 // messages go to the thread, no window sees them). On a tree an item path
 // stands for the point: labels joined by '/' from a top-level item, the point
 // being the centre of the last item's label; a path to a missing item, or to
-// one inside a collapsed branch, fails the line.
+// one inside a collapsed branch, fails the line. A point outside the client
+// area but on the window's frame (a scroll bar, the border) goes as the
+// frame's message (WM_NCLBUTTONDOWN with the hit-test code and the screen
+// point, ...), as the system sends it; while the window holds the mouse
+// every point goes to it as a client point.
 // `drag` presses on the first item's label, moves past the drag threshold
 // (SM_CXDRAG + 1 to the right), moves to the second item's label (`outside`:
 // 20 pixels right of the client area, at the first item's height) and

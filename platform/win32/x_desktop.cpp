@@ -125,6 +125,13 @@ RECT Union(const RECT& a, const RECT& b)
                 std::max(a.bottom, b.bottom)};
 }
 
+RECT Intersect(const RECT& a, const RECT& b)
+{
+    const RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                 std::min(a.bottom, b.bottom)};
+    return Empty(r) ? RECT{} : r;
+}
+
 bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 DWORD StyleOf(HWND window) { return static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)); }
@@ -276,7 +283,9 @@ RECT ChangedArea(Shown& s)
     std::map<HWND, Look> looks;
     RECT changed{};
     for (const PictureLayer& layer : win32_internal::ClientPictureLayers(s.window)) {
-        const Look look{layer.clip, win32_internal::ClientPictureVersion(layer.window)};
+        // A child's frame (its border rings and scroll bars) shows around its client area.
+        const Look look{Union(layer.clip, Intersect(layer.frame, layer.frameClip)),
+                        win32_internal::ClientPictureVersion(layer.window)};
         looks[layer.window] = look;
         auto before = s.looks.find(layer.window);
         if (before == s.looks.end()) {

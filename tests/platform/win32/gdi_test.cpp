@@ -11,6 +11,7 @@
 
 #include "platform/win32/gdi.h"
 #include "platform/win32/windows.h"
+#include "picture_support.h"
 
 namespace {
 
@@ -325,66 +326,16 @@ TEST(DibSection, UnfitHeadersMakeNothing)
 
 namespace {
 
-struct Bgr {
-    BYTE b, g, r;
-    bool operator==(const Bgr&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Bgr& c)
-{
-    return out << "rgb(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ")";
-}
-
-Bgr FromColour(COLORREF c) { return Bgr{GetBValue(c), GetGValue(c), GetRValue(c)}; }
-
-// A copied client picture, freed with the object.
-struct ClientShot {
-    explicit ClientShot(HWND window) : bitmap(CopyClientPicture(window))
-    {
-        if (bitmap != nullptr) GetObjectW(bitmap, sizeof section, &section);
-    }
-    ~ClientShot()
-    {
-        if (bitmap != nullptr) DeleteObject(bitmap);
-    }
-    LONG Width() const { return section.dsBm.bmWidth; }
-    LONG Height() const { return section.dsBm.bmHeight; }
-    // Client coordinates: y down from the top row.
-    Bgr At(LONG x, LONG y) const
-    {
-        const BYTE* p = static_cast<const BYTE*>(section.dsBm.bmBits) +
-                        static_cast<size_t>(Height() - 1 - y) * section.dsBm.bmWidthBytes + static_cast<size_t>(x) * 3;
-        return Bgr{p[0], p[1], p[2]};
-    }
-    HBITMAP bitmap;
-    DIBSECTION section{};
-};
-
-// Everything waiting for the calling thread, painting included.
-void PaintAll()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-}
-
-LPCWSTR PictureClass()
-{
-    static const bool registered = [] {
-        WNDCLASSW info{};
-        info.lpfnWndProc = DefWindowProcW;
-        info.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        info.lpszClassName = L"KestrovaPictureTest";
-        return RegisterClassW(&info) != 0;
-    }();
-    EXPECT_TRUE(registered);
-    return L"KestrovaPictureTest";
-}
+using win32_test::Bgr;
+using win32_test::ClientShot;
+using win32_test::FromColour;
+using win32_test::PaintAll;
 
 // A 120 x 80 window erased in the window colour, with a progress bar at (10, 20), 50 x 10.
 struct PictureScene {
     PictureScene()
     {
-        top = CreateWindowExW(0, PictureClass(), L"picture", WS_POPUP | WS_VISIBLE, 40, 30, 120, 80, nullptr, nullptr,
+        top = CreateWindowExW(0, win32_test::PictureClass(), L"picture", WS_POPUP | WS_VISIBLE, 40, 30, 120, 80, nullptr, nullptr,
                               nullptr, nullptr);
         bar = CreateWindowExW(0, PROGRESS_CLASS, nullptr, WS_CHILD | WS_VISIBLE, 10, 20, 50, 10, top,
                               reinterpret_cast<HMENU>(UINT_PTR{7}), nullptr, nullptr);
