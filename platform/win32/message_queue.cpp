@@ -341,6 +341,17 @@ uint64_t ClockNow() { return virtualTime.load() ? virtualNow.load() : RealNow();
 
 void SetScreenHooks(const ScreenHooks& hooks) { screenHooks = hooks; }
 
+bool InputWaiting()
+{
+    std::shared_ptr<ThreadQueue> self = CurrentQueue();
+    std::lock_guard<std::mutex> lock(self->mutex);
+    return std::any_of(self->posted.begin(), self->posted.end(), [](const MSG& msg) {
+        return (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) ||
+               (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) ||
+               (msg.message >= WM_NCMOUSEMOVE && msg.message <= WM_NCMBUTTONDBLCLK);
+    });
+}
+
 std::shared_ptr<ThreadQueue> CurrentQueue()
 {
     if (!holder.queue) {

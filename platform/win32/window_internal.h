@@ -264,6 +264,10 @@ struct ScreenHooks {
     void (*showChanges)() = nullptr;
 };
 void SetScreenHooks(const ScreenHooks& hooks);
+// Whether the calling thread's queue still holds posted mouse or keyboard messages (client or frame, the
+// characters TranslateMessage made included): the screen takes its next input only once these have been taken,
+// so that the focus and capture the earlier input leaves decide where the later goes, as on Windows.
+bool InputWaiting();
 // Tracks the pop-up of the window's menu bar item under the screen point (menu.cpp).
 void TrackMenuBar(HWND window, POINT screen);
 

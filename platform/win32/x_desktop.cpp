@@ -717,6 +717,18 @@ void Handle(XEvent& event)
     }
 }
 
+bool IsInput(const XEvent& event)
+{
+    switch (event.type) {
+    case ButtonPress:
+    case ButtonRelease:
+    case MotionNotify:
+    case KeyPress:
+    case KeyRelease: return true;
+    default: return false;
+    }
+}
+
 void TakeInput()
 {
     if (desktop == nullptr) return;
@@ -729,6 +741,10 @@ void TakeInput()
     if (!readable && XQLength(display) == 0) return;
     while (XPending(display) > 0) {
         XEvent event;
+        XPeekEvent(display, &event);
+        // The rest waits in the connection's queue until the input before it has been taken: a click's focus or
+        // capture is given when its message is handled, and the keys and moves after it go where it left them.
+        if (IsInput(event) && win32_internal::InputWaiting()) break;
         XNextEvent(display, &event);
         Handle(event);
         if (desktop == nullptr) return;

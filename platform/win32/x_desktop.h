@@ -25,7 +25,10 @@
 // HTTRANSPARENT); a press on the menu bar is WM_NCLBUTTONDOWN with HTMENU.
 // Keys go to the focus (else the top-level window) as WM_KEYDOWN and
 // WM_KEYUP with their virtual-key codes, the characters coming from the
-// loop's TranslateMessage. The window manager's close is WM_SYSCOMMAND
+// loop's TranslateMessage. Input is taken in turn, as on Windows: an X event
+// becomes its message only once the input messages before it have been
+// taken, so keys typed right after a click go to the focus the click gave.
+// The window manager's close is WM_SYSCOMMAND
 // SC_CLOSE, as the window's close box gives it. A window that is disabled, or
 // lies in a disabled one (the owner of a modal dialog), gets no input.
 //

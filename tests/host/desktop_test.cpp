@@ -100,16 +100,13 @@ protected:
     // Clicks a point of a window given relative to its X window.
     static void ClickIn(const Geometry& window, int x, int y) { session->Click(window.x + x, window.y + y); }
     // Replaces the text of the edit at that point of the window: a click, the end, the old text taken back, the
-    // new typed. Done twice: a sheet that has just shown may still be laying out its page when the first click
-    // comes, and the second gives the same text whatever became of the first.
+    // new typed. The keys go where the click puts the focus, however soon after it they come.
     static void Retype(const Geometry& window, int x, int y, const std::string& text)
     {
-        for (int time = 0; time < 2; ++time) {
-            ClickIn(window, x, y);
-            session->Xdo("key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace "
-                         "BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
-            session->Type(text);
-        }
+        ClickIn(window, x, y);
+        session->Xdo("key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace "
+                     "BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
+        session->Type(text);
     }
     static Geometry WaitForWindow(const std::string& title)
     {
@@ -134,17 +131,21 @@ protected:
         for (char c : text) wide += std::string{c, '\0'};
         return wide;
     }
-    // The first black pixel of the screen inside the rectangle: where a curve is drawn in a view.
+    // The first pixel of the screen inside the rectangle drawn in a curve's colour, black, or the yellow of a
+    // selected one: where a curve shows in a view.
     static bool FindCurvePixel(const std::vector<unsigned long>& screen, int left, int top, int right, int bottom,
                                int* x, int* y)
     {
         for (int row = top; row < bottom; ++row)
-            for (int column = left; column < right; ++column)
-                if ((screen[static_cast<std::size_t>(row) * DesktopSession::kScreenWidth + column] & 0xFFFFFF) == 0) {
+            for (int column = left; column < right; ++column) {
+                const unsigned long pixel =
+                    screen[static_cast<std::size_t>(row) * DesktopSession::kScreenWidth + column] & 0xFFFFFF;
+                if (pixel == 0x000000 || pixel == 0xFFFF00) {
                     *x = column;
                     *y = row;
                     return true;
                 }
+            }
         return false;
     }
     // Opens the puff's sheet from the browser, names it, picks the border in the Top view by clicking where it
@@ -157,12 +158,14 @@ protected:
         // "Select Borders": the sheet steps aside while the border is picked in a view.
         ClickIn(sheet, 436, 186);
         ASSERT_TRUE(WaitGone("Puffing Operation"));
+        // The Top view, the upper left quarter right of the browser, shows the border once the area the sheet
+        // left has been drawn again.
         const std::filesystem::path shot = session->folder / "picking.png";
-        std::vector<unsigned long> screen;
-        ASSERT_TRUE(session->Grab(shot, &screen));
-        // The Top view: the upper left quarter right of the browser.
         int x = 0, y = 0;
-        ASSERT_TRUE(FindCurvePixel(screen, 260, 30, 630, 335, &x, &y)) << "the border does not show in the Top view";
+        ASSERT_TRUE(DesktopSession::WaitUntil([&] {
+            std::vector<unsigned long> screen;
+            return session->Grab(shot, &screen) && FindCurvePixel(screen, 260, 30, 630, 335, &x, &y);
+        })) << "the border does not show in the Top view";
         session->Click(x, y);
         WaitForWindow("Puffing Operation");
         ClickIn(sheet, 285, 507); // Generate
