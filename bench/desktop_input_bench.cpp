@@ -2,8 +2,9 @@
 // - a click on a push button (press and release sent to its X window, as the X
 //   server sends a person's click) until the button's command has come and
 //   the changed picture has been put on the screen; goal: within 50 ms;
-// - one step of an orbit drag in the Perspective view (a move with the button
-//   held) until the view has redrawn and its new frame is on the screen,
+// - one step of an orbit drag in the Perspective view, showing a relief of
+//   150 x 150 quads (a move with the button held) until the view has redrawn
+//   and its new frame is on the screen,
 //   beside the view's own redraw alone; goal: within one frame (1/60 s) of the
 //   redraw.
 // Each run is one whole round on the interface thread, as the host's loop
@@ -12,11 +13,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 
 #include "bench_goals.h"
 #include "platform/mfc/CWinThread.h"
+#include "platform/opennurbs/ON_Mesh.h"
 #include "platform/rhino/CRhinoApp.h"
+#include "platform/rhino/CRhinoDoc.h"
 #include "platform/rhino/CRhinoView.h"
 #include "platform/rhino/CRhinoViewWindow.h"
 #include "platform/win32/windows.h"
@@ -61,6 +65,28 @@ void RunUntil(Done done)
     XSync(GetXDisplay(), False);
 }
 
+// A relief for the views to show, as a puff's or a picture's comes out: a grid of kReliefCells x kReliefCells
+// quads over 60 x 60 units, its heights in waves.
+constexpr int kReliefCells = 150;
+ON_Mesh Relief()
+{
+    ON_Mesh mesh;
+    const float step = 60.0f / kReliefCells;
+    for (int j = 0; j <= kReliefCells; ++j)
+        for (int i = 0; i <= kReliefCells; ++i)
+            mesh.m_V.push_back({i * step, j * step, 3.0f * std::sin(i * 0.2f) * std::cos(j * 0.15f)});
+    for (int j = 0; j < kReliefCells; ++j)
+        for (int i = 0; i < kReliefCells; ++i) {
+            ON_MeshFace face;
+            const int corner = j * (kReliefCells + 1) + i;
+            face.vi[0] = corner, face.vi[1] = corner + 1, face.vi[2] = corner + kReliefCells + 2,
+            face.vi[3] = corner + kReliefCells + 1;
+            mesh.m_F.push_back(face);
+        }
+    mesh.ComputeFaceNormals();
+    return mesh;
+}
+
 struct Scene {
     Display* user = nullptr; // the X server's side: events sent as a person's input comes
     HWND owner = nullptr;
@@ -85,7 +111,9 @@ Scene& TheScene()
         s->button = CreateWindowExW(0, L"Button", L"Press", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 20, 20, 100, 30,
                                     s->owner, reinterpret_cast<HMENU>(1), nullptr, nullptr);
         RhinoApp().CreateStandardViews(400, 300);
+        if (CRhinoDoc* doc = RhinoApp().ActiveDoc()) doc->AddMeshObject(Relief());
         CRhinoView* perspective = RhinoApp().FindView(L"Perspective");
+        if (perspective != nullptr) perspective->ZoomExtents();
         s->viewFrame = CreateWindowExW(0, L"BenchOwner", L"Perspective", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 250,
                                        0, 400, 300, nullptr, nullptr, nullptr, nullptr);
         RECT client{};
