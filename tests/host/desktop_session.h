@@ -186,21 +186,27 @@ public:
     // Writes the whole screen as a PNG picture; its pixels (0xRRGGBB, row by row) through `pixels` when given.
     bool Grab(const std::filesystem::path& png, std::vector<unsigned long>* pixels = nullptr) const
     {
-        if (pixels != nullptr) pixels->assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
+        return Grab(png, Geometry{0, 0, kScreenWidth, kScreenHeight}, pixels);
+    }
+    // Writes the area of the screen as a PNG picture; its pixels (0xRRGGBB, row by row) through `pixels`.
+    bool Grab(const std::filesystem::path& png, const Geometry& area, std::vector<unsigned long>* pixels) const
+    {
+        const int width = area.width, height = area.height;
+        if (pixels != nullptr) pixels->assign(static_cast<std::size_t>(width) * height, 0);
         Display* display = XOpenDisplay(m_display.c_str());
         if (display == nullptr) return false;
-        XImage* image =
-            XGetImage(display, DefaultRootWindow(display), 0, 0, kScreenWidth, kScreenHeight, AllPlanes, ZPixmap);
+        XImage* image = XGetImage(display, DefaultRootWindow(display), area.x, area.y, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
         bool written = false;
         if (image != nullptr) {
             CxImage picture;
-            if (picture.Create(kScreenWidth, kScreenHeight, 24)) {
-                for (int y = 0; y < kScreenHeight; ++y) {
+            if (picture.Create(width, height, 24)) {
+                for (int y = 0; y < height; ++y) {
                     // CxImage rows run bottom-up, blue-green-red.
-                    BYTE* row = picture.GetBits(static_cast<DWORD>(kScreenHeight - 1 - y));
-                    for (int x = 0; x < kScreenWidth; ++x) {
+                    BYTE* row = picture.GetBits(static_cast<DWORD>(height - 1 - y));
+                    for (int x = 0; x < width; ++x) {
                         const unsigned long pixel = XGetPixel(image, x, y);
-                        if (pixels != nullptr) (*pixels)[static_cast<std::size_t>(y) * kScreenWidth + x] = pixel;
+                        if (pixels != nullptr) (*pixels)[static_cast<std::size_t>(y) * width + x] = pixel;
                         row[3 * x] = static_cast<BYTE>(pixel & 0xFF);
                         row[3 * x + 1] = static_cast<BYTE>((pixel >> 8) & 0xFF);
                         row[3 * x + 2] = static_cast<BYTE>((pixel >> 16) & 0xFF);

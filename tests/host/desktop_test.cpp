@@ -13,11 +13,14 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <string>
 
 #include "desktop_session.h"
+#include "ocr_support.h"
 
 #if defined(KESTROVA_REGISTER_PROGRAM) && defined(KESTROVA_PLUGIN_FILE)
 
@@ -170,6 +173,9 @@ protected:
         WaitForWindow("Puffing Operation");
         ClickIn(sheet, 285, 507); // Generate
         ASSERT_TRUE(WaitGone("Puffing Operation"));
+        // The puff is in the document under the name typed.
+        const std::string saved = Saved("puffed.kdoc");
+        ASSERT_NE(saved.find(Utf16(name)), std::string::npos) << "no puff named " << name << " in the document";
     }
 
     static DesktopSession* session;
@@ -200,6 +206,18 @@ struct Cases : Desktop {
         // Length and width: 60 mm each.
         Retype(sheet, 126, 81, "60");
         Retype(sheet, 126, 114, "60");
+        // The sheet shows its controls on the screen: their words read there, once it has painted them.
+        const std::filesystem::path shown = session->folder / "setup-sheet.png";
+        const std::set<std::string> words = {"parameters", "length", "width", "resolution", "generate", "cancel"};
+        std::vector<std::string> missing;
+        EXPECT_TRUE(DesktopSession::WaitUntil([&] {
+            std::map<std::string, std::string> texts;
+            std::string error;
+            if (!session->Grab(shown, sheet, nullptr) || !kestrova_test::OcrRead({shown}, &texts, &error)) return false;
+            missing = kestrova_test::MissingWords(words, kestrova_test::OcrTokens(texts[shown.string()]));
+            return missing.empty();
+        })) << "the sheet on the screen lacks "
+            << ::testing::PrintToString(missing);
         // The whole desktop with the sheet over the main window and its browser, kept with the build.
         const std::filesystem::path artefacts(KESTROVA_TEST_ARTEFACTS);
         std::filesystem::create_directories(artefacts);
@@ -230,8 +248,6 @@ struct Cases : Desktop {
         Line("Polyline 44 4 0 56 4 0 56 26 0 44 26 0 44 4 0");
         Line("Zoom extents");
         Puff("Border puff");
-        const std::string saved = Saved("puff.kdoc");
-        EXPECT_NE(saved.find(Utf16("Border puff")), std::string::npos) << "the puff is not in the document";
         // The border was picked: it is selected now.
         const std::size_t from = Line("List");
         EXPECT_NE(Since(from).find("curve (44 4 0) (56 26 0) layer \"Default\" selected"), std::string::npos)
@@ -242,6 +258,7 @@ struct Cases : Desktop {
     {
         Puff("Second puff");
         const std::string before = Saved("before-drag.kdoc");
+        ASSERT_NE(before.find(Utf16("Second puff")), std::string::npos);
         ASSERT_LT(before.find(Utf16("Border puff")), before.find(Utf16("Second puff")));
         // In the Projects tree: Projects, the workspace, then the two puffs one under the other; the first dropped
         // on the second goes after it.
