@@ -65,7 +65,12 @@
 // target's visible descendants, pages and nested sheets included.
 //
 // A modal loop that runs dry takes the next line when it is a dialog line
-// (ScriptTakeAnswer), else waits for a post, a sent message or a timer; past
+// (ScriptTakeAnswer), else waits for a post, a sent message or a timer. A
+// dialog that ends by itself (ScriptModalEndsByItself: a progress dialog)
+// takes only `key`, `close` and the dialog lines that name it or one of its
+// controls (`click 6007`, `snap .`, `window "Processing..."`); any other line
+// waits until it has ended, so the line after a command that computes needs
+// nothing between them. Past
 // the quiet limit with nothing arriving it sends the dialog WM_COMMAND
 // IDCANCEL, so that its own cancel path runs, and reports the line that
 // opened it as failed. A message box prints "message: <text>" and takes the
@@ -186,6 +191,9 @@ void ScriptAddPictureSource(ScriptPictureSource source);
 // If the next line answers a modal loop, takes it and runs it (reporting a failure to the source); TRUE when a
 // line was taken.
 BOOL ScriptTakeAnswer();
+// Marks a modal dialog as one that ends by itself: while it is the innermost, its loop takes only the dialog
+// lines that name it or its controls. The mark goes with the dialog's modal loop.
+void ScriptModalEndsByItself(HWND window);
 // How long a modal loop waits with nothing arriving before it cancels its dialog; 30 000 ms at first.
 DWORD ScriptGetQuietLimit();
 void ScriptSetQuietLimit(DWORD milliseconds);

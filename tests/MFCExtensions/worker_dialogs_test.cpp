@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cwchar>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -717,6 +719,35 @@ TEST_F(WorkerDialogTest, AnAbortAfterTheWorkReturnedEndsWithOk)
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_FALSE(dialog.WasCancelled());
     EXPECT_EQ(KRTIsAborted(), 0);
+}
+
+TEST_F(WorkerDialogTest, ADialogThatEndsByItselfTakesOnlyTheLinesMeantForIt)
+{
+    // A line for another window waits until the dialog has ended by itself, so that a script needs nothing
+    // between a command that computes and its next line; lines naming the dialog or its controls are its own.
+    const std::string picture = ::testing::TempDir() + "worker_dialog_lines.png";
+    const std::wstring snap = L"snap . " + std::wstring(picture.begin(), picture.end());
+    const struct {
+        const wchar_t* line;
+        bool taken;
+    } cases[] = {
+        {L"window \"Kestrova Browser\"", false}, {L"click 4242", false},    {L"set 1000 Terrace", false},
+        {L"tab \"Projects Tree\"", false},       {L"window \"Processing...\"", true},
+        {snap.c_str(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.line, c.line + std::wcslen(c.line)));
+        lines = ScriptLineQueue();
+        Start(Work::AtOnce);
+        Lines({c.line});
+        TestKesProgressDlg dialog(seen);
+        dialog.m_pOp = reinterpret_cast<Rop*>(&work);
+        dialog.m_pOpman = reinterpret_cast<CROpman*>(&seen);
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(lines.Remaining(), c.taken ? 0 : 1);
+        EXPECT_TRUE(lines.failures.empty()) << std::string(lines.failures[0].begin(), lines.failures[0].end());
+    }
+    EXPECT_EQ(std::remove(picture.c_str()), 0) << "the snap of the dialog was written";
 }
 
 TEST_F(WorkerDialogTest, TheRegenerationDialogRunsNothingWithoutSlotOrManager)

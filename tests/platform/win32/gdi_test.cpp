@@ -430,6 +430,59 @@ TEST(ClientPicture, ChildrenAreClippedHiddenOnesLeftOutAndPicturesFollowTheWindo
     EXPECT_EQ(CopyClientPicture(top), nullptr) << "a dead window has no picture";
 }
 
+TEST(ClientPicture, TabCaptionsAreDrawnWholeInTheFontTheyAreDrawnWith)
+{
+    // A 16-pixel font as well as the stock one: captions are measured with the font the tabs draw with.
+    LOGFONTW large{};
+    large.lfHeight = -16;
+    HFONT largeFont = CreateFontIndirectW(&large);
+    ASSERT_NE(largeFont, nullptr);
+    const struct {
+        const char* name;
+        HFONT font; // null: none set, the stock GUI font
+        LPCWSTR caption;
+    } cases[] = {{"stock, long", nullptr, L"Create Swept Volume"},
+                 {"stock, short", nullptr, L"W"},
+                 {"large", largeFont, L"Parameter Edits"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND top = CreateWindowExW(0, win32_test::PictureClass(), L"tabs", WS_POPUP | WS_VISIBLE, 0, 0, 400, 60, nullptr, nullptr,
+                                   nullptr, nullptr);
+        HWND tabs = CreateWindowExW(0, WC_TABCONTROL, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 400, 60, top,
+                                    reinterpret_cast<HMENU>(UINT_PTR{3}), nullptr, nullptr);
+        if (c.font != nullptr) SendMessageW(tabs, WM_SETFONT, reinterpret_cast<WPARAM>(c.font), FALSE);
+        TCITEMW item{TCIF_TEXT, 0, 0, const_cast<LPWSTR>(c.caption), 0, 0, 0};
+        SendMessageW(tabs, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        PaintAll();
+        RECT tab{};
+        ASSERT_TRUE(SendMessageW(tabs, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&tab)));
+        // The caption's width in that font.
+        HDC dc = GetDC(tabs);
+        SelectObject(dc, c.font != nullptr ? static_cast<HGDIOBJ>(c.font) : GetStockObject(DEFAULT_GUI_FONT));
+        SIZE extent{};
+        ASSERT_TRUE(GetTextExtentPoint32W(dc, c.caption, static_cast<int>(std::wcslen(c.caption)), &extent));
+        ReleaseDC(tabs, dc);
+        // The dark columns inside the tab's frame: the caption's ink.
+        ClientShot shot(top);
+        ASSERT_NE(shot.bitmap, nullptr);
+        LONG first = -1, last = -1;
+        for (LONG x = tab.left + 2; x < tab.right - 2; ++x)
+            for (LONG y = tab.top + 1; y < tab.bottom - 1; ++y) {
+                const Bgr p = shot.At(x, y);
+                if (p.b + p.g + p.r >= 3 * 100) continue;
+                if (first < 0) first = x;
+                last = x;
+            }
+        ASSERT_GE(first, 0) << "no caption drawn";
+        // Glyphs may start and end a pixel or two inside their advances; a clipped caption ends far short.
+        EXPECT_GE(last - first + 1, extent.cx - 3) << "ink " << first << ".." << last << ", extent " << extent.cx;
+        EXPECT_LE(last - first + 1, extent.cx);
+        DestroyWindow(top);
+        PaintAll();
+    }
+    DeleteObject(largeFont);
+}
+
 TEST(ClientPicture, AWindowThatNeverDrewIsBlack)
 {
     HWND plain = CreateWindowExW(0, PROGRESS_CLASS, nullptr, WS_POPUP, 0, 0, 4, 3, nullptr, nullptr, nullptr, nullptr);
