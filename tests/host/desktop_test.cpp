@@ -170,9 +170,12 @@ protected:
             return session->Grab(shot, &screen) && FindCurvePixel(screen, 260, 30, 630, 335, &x, &y);
         })) << "the border does not show in the Top view";
         session->Click(x, y);
-        WaitForWindow("Puffing Operation");
-        ClickIn(sheet, 285, 507); // Generate
-        ASSERT_TRUE(WaitGone("Puffing Operation"));
+        // Generate, the first of the buttons along the sheet's foot.
+        const Geometry back = WaitForWindow("Puffing Operation");
+        ClickIn(back, 285, back.height - 23);
+        const bool gone = WaitGone("Puffing Operation");
+        if (!gone) session->Grab(session->folder / "puff-stays.png");
+        ASSERT_TRUE(gone) << "the sheet stays after Generate: puff-stays.png";
         // The puff is in the document under the name typed.
         const std::string saved = Saved("puffed.kdoc");
         ASSERT_NE(saved.find(Utf16(name)), std::string::npos) << "no puff named " << name << " in the document";
