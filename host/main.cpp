@@ -3,10 +3,13 @@
 // script file or standard input, one line at a time. Start-up: the host's
 // commands (their names come before any plug-in's), the main frame (before
 // the plug-ins, whose load may put menus into it), the plug-ins, the four
-// views.
+// views. On a desktop (a terminal's standard input and an X display, or
+// --interactive) the main frame and the plug-ins' windows show on the display
+// and a person drives them (RhinoDesktop.h); a script given beside
+// --interactive runs first, as it would alone.
 //
-//   kestrova-host [--script FILE] [--seed N] [--view-size WxH] [--virtual-time]
-//                 [--quiet-limit SECONDS] [--keep-going]
+//   kestrova-host [--script FILE] [--interactive] [--seed N] [--view-size WxH]
+//                 [--virtual-time] [--quiet-limit SECONDS] [--keep-going]
 //
 // Exit code: 0 when every line ran, 1 when a line failed, 2 for a wrong
 // command line or a script file that cannot be read.
@@ -18,9 +21,12 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 #include "platform/mfc/dialog_lines.h"
 #include "platform/opennurbs/ON_UUID.h"
 #include "platform/rhino/CRhinoScript.h"
+#include "platform/rhino/RhinoDesktop.h"
 #include "platform/rhino/rhinoSdk.h"
 #include "platform/win32/message_queue.h"
 
@@ -35,10 +41,11 @@ struct Options {
     bool virtualTime = false;
     double quietSeconds = 30.0;
     bool keepGoing = false;
+    bool interactive = false;
 };
 
-const char usage[] = "usage: kestrova-host [--script FILE] [--seed N] [--view-size WxH] [--virtual-time]\n"
-                     "                     [--quiet-limit SECONDS] [--keep-going]\n";
+const char usage[] = "usage: kestrova-host [--script FILE] [--interactive] [--seed N] [--view-size WxH]\n"
+                     "                     [--virtual-time] [--quiet-limit SECONDS] [--keep-going]\n";
 
 bool wholeNumber(const char* text, unsigned long long* value)
 {
@@ -91,6 +98,8 @@ bool parse(int argc, char** argv, Options* options)
             options->virtualTime = true;
         } else if (arg == "--keep-going") {
             options->keepGoing = true;
+        } else if (arg == "--interactive") {
+            options->interactive = true;
         } else if (arg == "--help" || arg == "-h") {
             std::fputs(usage, stdout);
             std::exit(0);
@@ -127,6 +136,10 @@ int main(int argc, char** argv)
         }
     }
 
+    // Without a script, a person at a terminal on a desktop gets the windows; lines piped in run as a script.
+    const char* display = std::getenv("DISPLAY");
+    const bool desktop =
+        options.interactive || (!options.script && isatty(STDIN_FILENO) && display != nullptr && *display != '\0');
     if (options.seeded) ON_SeedUuids(options.seed);
     if (options.virtualTime) SetVirtualTime(TRUE);
     ScriptSetQuietLimit(static_cast<DWORD>(std::lround(options.quietSeconds * 1000.0)));
@@ -140,8 +153,17 @@ int main(int argc, char** argv)
     if (!RhinoApp().CreateStandardViews(options.viewWidth, options.viewHeight))
         std::fprintf(stderr, "kestrova-host: the views cannot be made\n");
 
-    CRhinoScriptReader reader(input);
-    const int code = RhinoRunScriptLines(reader, options.keepGoing);
+    int code = 0;
+    if (options.script || !desktop) {
+        CRhinoScriptReader reader(input);
+        code = RhinoRunScriptLines(reader, options.keepGoing);
+    }
+    if (desktop && (code == 0 || options.keepGoing)) {
+        // A person waits at the windows: nothing of theirs is cancelled for being slow.
+        ScriptSetQuietLimit(INFINITE);
+        const int shown = RhinoRunDesktop();
+        if (code == 0) code = shown;
+    }
 
     CRhinoPlugInManager::Manager().UnloadPlugIns();
     if (input != stdin) std::fclose(input);

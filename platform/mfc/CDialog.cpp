@@ -50,8 +50,10 @@ INT_PTR CDialog::DoModal()
     DialogTemplate hidden = *found;
     hidden.style &= ~WS_VISIBLE;
     HWND owner = OwnerForModal();
-    const bool disabledOwner = owner != nullptr && ::IsWindowEnabled(owner);
-    if (disabledOwner) ::EnableWindow(owner, FALSE);
+    // The whole window the owner lies in keeps no input meanwhile (a dock bar's dialog keeps it from the frame too).
+    const HWND disabled = owner != nullptr ? ::GetAncestor(owner, GA_ROOT) : nullptr;
+    const bool disabledOwner = disabled != nullptr && ::IsWindowEnabled(disabled);
+    if (disabledOwner) ::EnableWindow(disabled, FALSE);
     m_nModalResult = -1;
     m_nFlags |= WF_CONTINUEMODAL;
     if (CreateDlgIndirect(&hidden, owner)) {
@@ -59,7 +61,7 @@ INT_PTR CDialog::DoModal()
         if (m_hWnd != nullptr) ::ShowWindow(m_hWnd, SW_HIDE);
     }
     m_nFlags &= ~(WF_CONTINUEMODAL | WF_MODALLOOP);
-    if (disabledOwner) ::EnableWindow(owner, TRUE);
+    if (disabledOwner) ::EnableWindow(disabled, TRUE);
     if (owner != nullptr && ::GetActiveWindow() == m_hWnd) ::SetActiveWindow(owner);
     if (m_hWnd != nullptr) ::DestroyWindow(m_hWnd);
     return m_nModalResult;

@@ -211,8 +211,10 @@ INT_PTR CPropertySheet::DoModal()
         CWnd* main = AfxGetMainWnd();
         owner = main != nullptr ? main->GetSafeHwnd() : nullptr;
     }
-    const bool disabledOwner = owner != nullptr && ::IsWindowEnabled(owner);
-    if (disabledOwner) ::EnableWindow(owner, FALSE);
+    // The whole window the owner lies in keeps no input meanwhile (a dock bar's dialog keeps it from the frame too).
+    const HWND disabled = owner != nullptr ? ::GetAncestor(owner, GA_ROOT) : nullptr;
+    const bool disabledOwner = disabled != nullptr && ::IsWindowEnabled(disabled);
+    if (disabledOwner) ::EnableWindow(disabled, FALSE);
     m_nModalResult = -1;
     m_nFlags |= WF_CONTINUEMODAL;
     if (MakeSheet(owner, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CONTEXTHELP, 0)) {
@@ -220,7 +222,7 @@ INT_PTR CPropertySheet::DoModal()
         if (m_hWnd != nullptr) ::ShowWindow(m_hWnd, SW_HIDE);
     }
     m_nFlags &= ~(WF_CONTINUEMODAL | WF_MODALLOOP);
-    if (disabledOwner) ::EnableWindow(owner, TRUE);
+    if (disabledOwner) ::EnableWindow(disabled, TRUE);
     if (m_hWnd != nullptr) ::DestroyWindow(m_hWnd);
     return m_nModalResult;
 }

@@ -1333,8 +1333,10 @@ ScriptLineSource* ScriptSetLineSource(ScriptLineSource* source)
         State().currentLine = 0;
         State().namedWindow = nullptr;
     }
-    SetMessageBoxObserver(source != nullptr ? AnswerBox : nullptr, nullptr);
-    SetPopupMenuChooser(source != nullptr ? ChooseFromScript : nullptr, nullptr);
+    if (source == nullptr || source->AnswersWindows()) {
+        SetMessageBoxObserver(source != nullptr ? AnswerBox : nullptr, nullptr);
+        SetPopupMenuChooser(source != nullptr ? ChooseFromScript : nullptr, nullptr);
+    }
     return previous;
 }
 

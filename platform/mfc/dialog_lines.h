@@ -126,6 +126,18 @@ public:
     virtual void ReportFailure(int lineNumber, const std::wstring& reason) = 0;
     // Text the script prints ("message: ..." for message boxes).
     virtual void Print(const std::wstring& text) = 0;
+    // Waits for the next line, not taken yet, where lines come as a person types them (a desktop's command
+    // line): the interface thread runs meanwhile, and `verbs` names the lines the waiter takes (a getter's), which
+    // a desktop's views may give for a click. False when none will come. Lines given in advance answer as
+    // PeekLine does.
+    virtual bool WaitLine(ScriptLine* line, const std::vector<std::wstring>& verbs)
+    {
+        (void)verbs;
+        return PeekLine(line);
+    }
+    // Whether message boxes and tracked pop-ups take their answers from the lines (a script's), rather than from
+    // a person at a desktop.
+    virtual bool AnswersWindows() const { return true; }
 };
 
 // A source over lines given in advance, that records failures and printed text: what tests use.
@@ -149,6 +161,7 @@ private:
 };
 
 // Makes `source` the one modal loops and message boxes take their answers from (null: none); the previous one.
+// A source that does not answer windows leaves message boxes and tracked pop-ups to whoever shows them.
 ScriptLineSource* ScriptSetLineSource(ScriptLineSource* source);
 ScriptLineSource* ScriptGetLineSource();
 // The number of the line taken last (the one running), 0 before any.

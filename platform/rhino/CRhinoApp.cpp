@@ -50,19 +50,33 @@ void CRhinoApp::Print(const wchar_t* format, ...)
     va_end(again);
     va_end(args);
     if (written < 0) return;
-    const std::string text = Utf8FromWide(std::wstring(buffer.data(), static_cast<std::size_t>(written)));
+    const std::wstring wide(buffer.data(), static_cast<std::size_t>(written));
+    const std::string text = Utf8FromWide(wide);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
+    if (m_print_echo) m_print_echo(wide);
 }
+
+void CRhinoApp::SetPrintEcho(void (*echo)(const std::wstring& text)) { m_print_echo = echo; }
 
 void CRhinoApp::Print(const char* format, ...)
 {
     if (!format) return;
     std::va_list args;
     va_start(args, format);
-    std::vfprintf(stdout, format, args);
+    std::va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
     va_end(args);
+    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
+    if (m_print_echo) {
+        std::wstring wide;
+        if (WideFromUtf8(text, wide)) m_print_echo(wide);
+    }
 }
 
 int CRhinoApp::RunScript(const wchar_t* script, int)

@@ -2,6 +2,7 @@
 // The host application: its document, the command line's output, commands run
 // by name and the interface thread (the one that made the application).
 
+#include <string>
 #include <thread>
 
 #include "platform/rhino/CRhinoCommand.h"
@@ -23,9 +24,11 @@ public:
 
     // The document.
     CRhinoDoc* ActiveDoc() const;
-    // Writes printf-style text to the command line (standard output).
+    // Writes printf-style text to the command line (standard output, and the echo when one is set).
     void Print(const wchar_t* format, ...);
     void Print(const char* format, ...);
+    // Also hands every printed text to `echo` (a desktop's command line shows it); null: standard output alone.
+    void SetPrintEcho(void (*echo)(const std::wstring& text));
     // Runs the script's words one after another: each a command name, or "!" which cancels the running command.
     // Stops at the first unknown or failing command; 1 when every word ran, else 0.
     int RunScript(const wchar_t* script, int echo_mode = 1);
@@ -97,6 +100,7 @@ private:
     CRhinoDoc* m_doc;
     CRhinoCommand* m_running = nullptr;
     bool m_cancel_requested = false;
+    void (*m_print_echo)(const std::wstring& text) = nullptr;
 };
 
 // The application (made on first use; that thread is the interface thread).

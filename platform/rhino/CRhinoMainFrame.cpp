@@ -155,6 +155,9 @@ LRESULT CRhinoMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     const std::vector<CRhinoPlugIn*> plugins = CRhinoPlugInManager::Manager().PlugIns();
     for (CRhinoPlugIn* plugin : plugins)
         if (plugin->IsLoaded()) plugin->WindowProc(GetSafeHwnd(), message, wParam, lParam);
+    if (message == WM_CLOSE && m_close_guard != nullptr && !m_close_guard()) return 0;
+    if ((message == WM_CHAR || message == WM_KEYDOWN) && m_key_target != nullptr && ::IsWindow(m_key_target))
+        return ::SendMessageW(m_key_target, message, wParam, lParam);
     if (message == WM_INITMENUPOPUP) {
         if (CRhinoPlugIn* owner = PopupOwner(reinterpret_cast<HMENU>(wParam)))
             owner->OnInitPlugInMenuPopups(wParam, lParam);

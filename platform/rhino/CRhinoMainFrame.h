@@ -32,6 +32,11 @@ public:
     // Forgets the plug-in's pop-ups (the plug-in is going); in the frame there is, if any.
     static void ForgetPlugIn(CRhinoPlugIn* plugin);
 
+    // Asked before the frame closes (WM_CLOSE); the close goes on only when it answers true. Null: no question.
+    void SetCloseGuard(bool (*allow)()) { m_close_guard = allow; }
+    // Typing that reaches the frame itself (no window of it has the focus) goes to this window; null: none.
+    void SetKeyTarget(HWND window) { m_key_target = window; }
+
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
@@ -39,4 +44,6 @@ private:
     CStatusBar m_status_bar;
     CDockBar m_dock_sites[4];
     std::vector<std::pair<HMENU, CRhinoPlugIn*>> m_plugin_menus;
+    bool (*m_close_guard)() = nullptr;
+    HWND m_key_target = nullptr;
 };

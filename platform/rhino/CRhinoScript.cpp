@@ -38,6 +38,11 @@ public:
         m_inner.ReportFailure(lineNumber, reason);
     }
     void Print(const std::wstring& text) override { m_inner.Print(text); }
+    bool WaitLine(ScriptLine* line, const std::vector<std::wstring>& verbs) override
+    {
+        return m_inner.WaitLine(line, verbs);
+    }
+    bool AnswersWindows() const override { return m_inner.AnswersWindows(); }
 
     int failures = 0;
 
@@ -353,7 +358,7 @@ int RhinoRunScriptLines(ScriptLineSource& source, bool keep_going)
     ScriptLineSource* previous = ScriptSetLineSource(&counting);
     bool quit = false;
     ScriptLine line;
-    while (!quit && counting.PeekLine(&line)) {
+    while (!quit && counting.WaitLine(&line, {})) {
         counting.TakeLine();
         ScriptSetCurrentLine(line.number);
         std::wstring reason;

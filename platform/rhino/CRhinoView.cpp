@@ -213,35 +213,12 @@ CRhinoView* CRhinoView::Create(CRhinoDoc& doc, standard_view kind, int width, in
         return nullptr;
     }
     std::unique_ptr<CRhinoView> view(new CRhinoView(doc, kind, width, height));
-    if (Display* display = GetXDisplay()) {
-        const int attributes[] = {GLX_DRAWABLE_TYPE,
-                                  GLX_PBUFFER_BIT,
-                                  GLX_RENDER_TYPE,
-                                  GLX_RGBA_BIT,
-                                  GLX_RED_SIZE,
-                                  8,
-                                  GLX_GREEN_SIZE,
-                                  8,
-                                  GLX_BLUE_SIZE,
-                                  8,
-                                  GLX_DEPTH_SIZE,
-                                  24,
-                                  None};
-        int count = 0;
-        GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
-        auto surface = std::make_unique<Surface>();
-        surface->display = display;
-        if (configs && count > 0) {
-            const int size[] = {GLX_PBUFFER_WIDTH, width, GLX_PBUFFER_HEIGHT, height, None};
-            surface->pbuffer = glXCreatePbuffer(display, configs[0], size);
-            surface->context = glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, nullptr, True);
-        }
-        if (configs) XFree(configs);
-        if (!surface->pbuffer || !surface->context) {
+    if (GetXDisplay()) {
+        view->m_surface = MakeSurface(width, height);
+        if (!view->m_surface) {
             if (reason) *reason = L"the X display gives no OpenGL pbuffer for a view";
             return nullptr;
         }
-        view->m_surface = std::move(surface);
     }
     {
         Registry& views = Views();
@@ -253,6 +230,55 @@ CRhinoView* CRhinoView::Create(CRhinoDoc& doc, standard_view kind, int width, in
     // Told once the view is listed, so that a watcher finds it among the open views.
     RhinoDispatchEvent([made](CRhinoEventWatcher& watcher) { watcher.OnCreateView(made); });
     return made;
+}
+
+std::unique_ptr<CRhinoView::Surface> CRhinoView::MakeSurface(int width, int height)
+{
+    Display* display = GetXDisplay();
+    const int attributes[] = {GLX_DRAWABLE_TYPE,
+                              GLX_PBUFFER_BIT,
+                              GLX_RENDER_TYPE,
+                              GLX_RGBA_BIT,
+                              GLX_RED_SIZE,
+                              8,
+                              GLX_GREEN_SIZE,
+                              8,
+                              GLX_BLUE_SIZE,
+                              8,
+                              GLX_DEPTH_SIZE,
+                              24,
+                              None};
+    int count = 0;
+    GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
+    auto surface = std::make_unique<Surface>();
+    surface->display = display;
+    if (configs && count > 0) {
+        const int size[] = {GLX_PBUFFER_WIDTH, width, GLX_PBUFFER_HEIGHT, height, None};
+        surface->pbuffer = glXCreatePbuffer(display, configs[0], size);
+        surface->context = glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, nullptr, True);
+    }
+    if (configs) XFree(configs);
+    if (!surface->pbuffer || !surface->context) return nullptr;
+    return surface;
+}
+
+bool CRhinoView::SetSize(int width, int height)
+{
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384 || m_closed || m_in_redraw) return false;
+    if (width == m_width && height == m_height) return true;
+    if (m_surface) {
+        std::unique_ptr<Surface> surface = MakeSurface(width, height);
+        if (!surface) return false;
+        m_surface = std::move(surface);
+    }
+    m_width = width;
+    m_height = height;
+    m_frame.clear();
+    ON_Viewport& vp = m_viewport.m_vp;
+    vp.SetScreenPort(0, width, height, 0);
+    vp.SetFrustumAspectToScreenPort();
+    Invalidate();
+    return true;
 }
 
 std::vector<CRhinoView*> CRhinoView::OpenViews()

@@ -81,6 +81,11 @@ public:
     // Number of redraws that drew (none without a display).
     unsigned int RedrawCount() const { return m_redraw_count; }
 
+    // Gives the view a new size in pixels (its pbuffer made again at that size, the camera's frustum fitted to
+    // it) and marks it invalid; false, the view unchanged, for a size that is not 1 to 16384 pixels each way or
+    // that the display refuses.
+    bool SetSize(int width, int height);
+
     // Aims the camera at the document's visible objects (their own boxes, plug-in objects' included) and the
     // callbacks' boxes; nothing changes when all are empty.
     void ZoomExtents();
@@ -94,6 +99,10 @@ public:
     // Writes the frame the last redraw drew, without drawing, as Capture writes it. False, with the reason,
     // when the view has not drawn (or there is no display) or the file cannot be written.
     bool SaveLastFrame(const wchar_t* png_path, ON_wString* reason) const;
+    // The frame the last redraw drew: bottom-up blue-green-red rows FrameStride(Width()) bytes apart; empty
+    // before the first redraw (or without a display).
+    const std::vector<unsigned char>& LastFrame() const { return m_frame; }
+    static int FrameStride(int width) { return (width * 3 + 3) / 4 * 4; }
 
 private:
     struct Surface;
@@ -103,6 +112,7 @@ private:
     };
 
     CRhinoView(CRhinoDoc& doc, standard_view kind, int width, int height);
+    static std::unique_ptr<Surface> MakeSurface(int width, int height);
     bool Draw();
     void DrawObjects();
     bool IsActive(CRhinoDrawCallback* callback) const;
@@ -120,5 +130,4 @@ private:
     bool m_closed = false;
     unsigned int m_redraw_count = 0;
     std::vector<unsigned char> m_frame; // the last redraw's picture: bottom-up BGR rows of FrameStride bytes
-    static int FrameStride(int width) { return (width * 3 + 3) / 4 * 4; }
 };

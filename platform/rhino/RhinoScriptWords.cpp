@@ -111,7 +111,7 @@ bool RhinoScriptTakeLineOf(const std::vector<std::wstring>& verbs, ScriptLine* l
 {
     ScriptLineSource* source = ScriptGetLineSource();
     ScriptLine next;
-    if (!source || !source->PeekLine(&next) || next.words.empty()) return false;
+    if (!source || !source->WaitLine(&next, verbs) || next.words.empty()) return false;
     const std::wstring verb = RhinoScriptLower(next.words[0]);
     for (const std::wstring& wanted : verbs) {
         if (verb != wanted) continue;

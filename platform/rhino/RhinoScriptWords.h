@@ -26,7 +26,8 @@ bool RhinoScriptSerials(const ScriptLine& line, std::size_t first, const CRhinoD
 std::wstring RhinoScriptLower(const std::wstring& word);
 
 // The next line of the running script when its verb is one of `verbs`: taken, with the current line set to it,
-// and copied to *line. False, nothing taken, when there is no script, no line, or another verb.
+// and copied to *line. False, nothing taken, when there is no script, no line, or another verb. On a desktop the
+// line is waited for (typed, or given by a click in a view).
 bool RhinoScriptTakeLineOf(const std::vector<std::wstring>& verbs, ScriptLine* line);
 // Reports a failure of the line to the running script (standard error when none runs).
 void RhinoScriptReportFailure(const ScriptLine& line, const std::wstring& reason);

@@ -2,6 +2,7 @@
 // and owner-drawn buttons.
 
 #include "platform/win32/controls_internal.h"
+#include "platform/win32/cursor.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/image_list.h"
 
@@ -238,6 +239,9 @@ LRESULT ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam)
     case BM_CLICK:
         if (IsWindowEnabled(button) && type != BS_GROUPBOX) Click(button, *state);
         return 0;
+    case WM_NCHITTEST:
+        // A group box lies over the controls it frames: a click goes through it to them.
+        return type == BS_GROUPBOX ? HTTRANSPARENT : HTCLIENT;
     case BM_SETIMAGE: {
         const LPARAM old = state->image;
         state->image = lParam;

@@ -438,6 +438,7 @@ LRESULT EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
         InvalidateRect(edit, nullptr, TRUE);
         return 0;
     }
+    case WM_LBUTTONDOWN: SetFocus(edit); return 0; // a click puts the typing there
     case WM_SETFOCUS:
         state->focused = true;
         InvalidateRect(edit, nullptr, TRUE);

@@ -457,6 +457,7 @@ bool TargetOf(Gdi& gdi, uintptr_t dc, const SIZE& client, Context** context, Pix
     if (object->context.window == nullptr) return false;
     Picture& picture = (object->context.whole ? gdi.framePictures : gdi.pictures)[object->context.window];
     picture.Resize(client.cx, client.cy);
+    picture.version = ++gdi.pictureVersions;
     *pixels = picture.View();
     return true;
 }
@@ -478,19 +479,11 @@ RECT Intersect(const RECT& a, const RECT& b)
     return r;
 }
 
-// A window's place in the composed picture: where its picture's origin falls and what of it shows.
-struct Layer {
-    HWND window;
-    POINT origin; // client origin in the root's client coordinates
-    RECT clip;    // the part that shows, in the root's client coordinates
-    RECT frame;   // the window rectangle, in the root's client coordinates (a child's frame lies around its client)
-    RECT frameClip; // the part of the frame that shows: its parent's visible client part
-    RECT placed;  // the client area, in the root's client coordinates (where the frame picture does not show)
-};
+using win32_internal::PictureLayer;
 
 // Lays the window's visible descendants out bottom-up (a parent below its children, the bottom of each z order
 // first), each clipped to its parent's visible part: a descendant's frame, then its client area.
-void CollectLayers(HWND window, POINT rootOrigin, const RECT& clip, std::vector<Layer>* layers)
+void CollectLayers(HWND window, POINT rootOrigin, const RECT& clip, std::vector<PictureLayer>* layers)
 {
     std::vector<HWND> children;
     for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
@@ -510,7 +503,7 @@ void CollectLayers(HWND window, POINT rootOrigin, const RECT& clip, std::vector<
         GetWindowRect(child, &frame);
         frame = RECT{frame.left - rootOrigin.x, frame.top - rootOrigin.y, frame.right - rootOrigin.x,
                      frame.bottom - rootOrigin.y};
-        layers->push_back(Layer{child, origin, shown, frame, clip, placed});
+        layers->push_back(PictureLayer{child, origin, shown, frame, clip, placed});
         CollectLayers(child, rootOrigin, shown, layers);
     }
 }
@@ -536,7 +529,7 @@ void LayDrawnPixels(const Picture& picture, POINT origin, const RECT& area, BYTE
 
 // Draws a child's frame rings from the outside in, within the part of its parent that shows.
 template <typename Fill>
-void DrawFrame(const Layer& layer, Fill fill)
+void DrawFrame(const PictureLayer& layer, Fill fill)
 {
     if (layer.frame.right <= layer.frame.left) return;
     const LONG_PTR style = GetWindowLongPtrW(layer.window, GWL_STYLE);
@@ -556,6 +549,18 @@ void DrawFrame(const Layer& layer, Fill fill)
 } // namespace
 
 namespace win32_internal {
+
+std::vector<PictureLayer> ClientPictureLayers(HWND window)
+{
+    RECT client{};
+    if (!IsWindow(window) || !GetClientRect(window, &client)) return {};
+    POINT rootOrigin{0, 0};
+    ClientToScreen(window, &rootOrigin);
+    const RECT whole{0, 0, ::ClientWidth(client), ::ClientHeight(client)};
+    std::vector<PictureLayer> layers{PictureLayer{window, POINT{0, 0}, whole, RECT{}, RECT{}, RECT{}}};
+    CollectLayers(window, rootOrigin, whole, &layers);
+    return layers;
+}
 
 bool FillDeviceRect(HDC dc, const RECT& rect, COLORREF colour)
 {
@@ -600,7 +605,19 @@ void SetClientPicture(HWND window, LONG width, LONG height, const BYTE* bottomUp
                     bottomUpBgr + static_cast<size_t>(height - 1 - y) * stride, static_cast<size_t>(width) * 3);
     Gdi& gdi = State();
     std::lock_guard<std::mutex> lock(gdi.mutex);
+    picture.version = ++gdi.pictureVersions;
     gdi.pictures[window] = std::move(picture);
+}
+
+uint64_t ClientPictureVersion(HWND window)
+{
+    Gdi& gdi = State();
+    std::lock_guard<std::mutex> lock(gdi.mutex);
+    // Versions come from one counter, so the later of the two changes whenever either picture does.
+    auto client = gdi.pictures.find(window);
+    auto frame = gdi.framePictures.find(window);
+    return std::max(client == gdi.pictures.end() ? 0 : client->second.version,
+                    frame == gdi.framePictures.end() ? 0 : frame->second.version);
 }
 
 } // namespace win32_internal
@@ -947,11 +964,7 @@ HBITMAP CopyClientPicture(HWND window)
     if (!IsWindow(window) || !GetClientRect(window, &client)) return nullptr;
     const LONG width = ClientWidth(client), height = ClientHeight(client);
     if (width == 0 || height == 0) return nullptr;
-    POINT rootOrigin{0, 0};
-    ClientToScreen(window, &rootOrigin);
-    const RECT whole{0, 0, width, height};
-    std::vector<Layer> layers{Layer{window, POINT{0, 0}, whole, RECT{}, RECT{}, RECT{}}};
-    CollectLayers(window, rootOrigin, whole, &layers);
+    const std::vector<win32_internal::PictureLayer> layers = win32_internal::ClientPictureLayers(window);
 
     BITMAPINFO info{};
     info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
@@ -972,7 +985,7 @@ HBITMAP CopyClientPicture(HWND window)
             }
         }
     };
-    for (const Layer& layer : layers) {
+    for (const win32_internal::PictureLayer& layer : layers) {
         DrawFrame(layer, fill);
         if (auto framed = gdi.framePictures.find(layer.window); framed != gdi.framePictures.end()) {
             // What WM_NCPAINT drew over the rings (scroll bars), outside the client area.

@@ -107,6 +107,7 @@ struct Picture {
     LONG height = 0;
     LONG stride = 0;
     std::vector<BYTE> pixels;
+    uint64_t version = 0; // changes with every drawing into the picture (a screen shows it again then)
     // One byte a pixel, rows from the top: whether it was drawn since the window last began painting. A window
     // with WS_EX_TRANSPARENT shows only these pixels over its parent.
     std::vector<BYTE> drawn;
@@ -161,6 +162,7 @@ struct Gdi {
     std::unordered_map<int, uintptr_t> systemBrushes;
     uintptr_t defaultBitmap = 0;
     std::unordered_map<HWND, Picture> pictures;
+    uint64_t pictureVersions = 0; // the last version given to a picture
     std::unordered_map<HWND, Picture> framePictures; // what WM_NCPAINT drew, over the whole window rectangle
     TextEngine text;
 

@@ -13,6 +13,7 @@
 #include "platform/win32/message_queue.h"
 #include "platform/win32/system_metrics.h"
 #include "platform/win32/window.h"
+#include "platform/win32/window_internal.h"
 
 namespace {
 
@@ -495,3 +496,96 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
     PostMessageW(owner, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
     return TRUE;
 }
+
+// ---- The menu bar ----
+
+namespace {
+
+constexpr int kBarMargin = 7; // each side of a bar item's text
+
+// The bar items' rectangles in the bar's own coordinates (its top-left corner at 0, 0).
+std::vector<RECT> BarLayout(HMENU bar)
+{
+    std::vector<std::wstring> texts;
+    {
+        MenuTable& table = Table();
+        std::lock_guard lock(table.mutex);
+        if (Menu* menu = Find(table, bar))
+            for (const MenuItem& item : menu->items) texts.push_back(item.text);
+    }
+    std::vector<RECT> rects;
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ oldFont = screen != nullptr ? SelectObject(screen, MenuFont()) : nullptr;
+    int left = 0;
+    const int height = GetSystemMetrics(SM_CYMENU);
+    for (const std::wstring& text : texts) {
+        std::wstring shown;
+        for (size_t i = 0; i < text.size(); ++i)
+            if (text[i] != L'&' || (i + 1 < text.size() && text[++i] == L'&')) shown += text[i];
+        SIZE size{};
+        if (screen != nullptr) GetTextExtentPoint32W(screen, shown.c_str(), static_cast<int>(shown.size()), &size);
+        const int width = size.cx + 2 * kBarMargin;
+        rects.push_back(RECT{left, 0, left + width, height});
+        left += width;
+    }
+    if (screen != nullptr) {
+        SelectObject(screen, oldFont);
+        ReleaseDC(nullptr, screen);
+    }
+    return rects;
+}
+
+// The screen point of the bar's top-left corner: right above the window's client area.
+POINT BarOrigin(HWND window)
+{
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    origin.y -= GetSystemMetrics(SM_CYMENU);
+    return origin;
+}
+
+} // namespace
+
+BOOL GetMenuItemRect(HWND window, HMENU menu, UINT item, LPRECT rect)
+{
+    if (rect == nullptr || !IsWindow(window)) return FALSE;
+    if (Shown* shown = ShownOf(window); shown != nullptr && shown->menu == menu) {
+        if (item >= shown->items.size()) return FALSE;
+        *rect = shown->items[item].rect;
+        MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(rect), 2);
+        return TRUE;
+    }
+    if (menu == nullptr || GetMenu(window) != menu) return FALSE;
+    const std::vector<RECT> layout = BarLayout(menu);
+    if (item >= layout.size()) return FALSE;
+    const POINT origin = BarOrigin(window);
+    *rect = RECT{layout[item].left + origin.x, layout[item].top + origin.y, layout[item].right + origin.x,
+                 layout[item].bottom + origin.y};
+    return TRUE;
+}
+
+int MenuItemFromPoint(HWND window, HMENU menu, POINT screen)
+{
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        RECT rect{};
+        if (GetMenuItemRect(window, menu, static_cast<UINT>(i), &rect) && screen.x >= rect.left &&
+            screen.x < rect.right && screen.y >= rect.top && screen.y < rect.bottom)
+            return i;
+    }
+    return -1;
+}
+
+namespace win32_internal {
+
+void TrackMenuBar(HWND window, POINT screen)
+{
+    HMENU bar = GetMenu(window);
+    const int position = MenuItemFromPoint(window, bar, screen);
+    HMENU popup = position >= 0 ? GetSubMenu(bar, position) : nullptr;
+    RECT item{};
+    if (popup == nullptr || !GetMenuItemRect(window, bar, static_cast<UINT>(position), &item)) return;
+    TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_TOPALIGN, item.left, item.bottom, 0, window, nullptr);
+}
+
+} // namespace win32_internal

@@ -91,6 +91,16 @@ HMENU GetTrackedPopupMenu();
 // The item data of an owner-drawn item; 0 for any other or none.
 ULONG_PTR GetMenuItemData(HMENU menu, UINT item, UINT flags);
 
+// A window's menu bar shows above its client area on a screen, SM_CYMENU high, its items side by side from the
+// left, each as wide as its text and a margin each side. A press on it (WM_NCLBUTTONDOWN with HTMENU, left to
+// DefWindowProcW) tracks the pop-up of the item there below the item, and its command goes to the window.
+// The rectangle in screen coordinates of item `item` (a position) of the window's menu bar, or of the pop-up
+// tracked in `window`; FALSE when there is no such item.
+BOOL GetMenuItemRect(HWND window, HMENU menu, UINT item, LPRECT rect);
+// The position of the item of the window's menu bar, or of the pop-up tracked in `window`, under the screen
+// point; -1 when none is.
+int MenuItemFromPoint(HWND window, HMENU menu, POINT screen);
+
 // Opens the pop-up for the owner: WM_INITMENU and WM_INITMENUPOPUP (unless TPM_NONOTIFY), then the pop-up's
 // window is made at (x, y) and drawn, then the chooser picks an item; the window goes when it has. With TPM_RETURNCMD: the chosen command, 0 when nothing was chosen. Without: the command is
 // posted to the owner as WM_COMMAND and the result is TRUE; FALSE when nothing was chosen. FALSE for a bad

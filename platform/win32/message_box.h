@@ -62,6 +62,11 @@ int MessageBoxButtons(DWORD style, int buttons[3]);
 int MessageBoxDefaultButton(DWORD style);
 // Shows a box described by `params`; returns the button pressed.
 int MessageBoxIndirectW(const MSGBOXPARAMSW* params);
+// Shows the box as a window of its own, as a desktop shows it: a modal dialog with the text and the buttons
+// (its owner disabled meanwhile), placed in the middle of the owner (of the screen without one); returns the
+// button pressed, or IDCANCEL (IDOK for a box of OK alone) when it is closed. On the interface thread only: 0
+// elsewhere.
+int MessageBoxWindow(const MSGBOXPARAMSW* params);
 // Shows a box with text, caption and MB_* style, help context 0; returns the button pressed.
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 

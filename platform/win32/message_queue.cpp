@@ -157,8 +157,32 @@ void NoteKey(const MSG& msg)
     }
 }
 
-// Takes the next message for the calling thread, posted first, then WM_PAINT, then a due timer.
+// The screen's hooks; set once before the interface thread first takes a message, cleared when the screen goes.
+ScreenHooks screenHooks;
+thread_local bool inScreenHook = false;
+
+// Runs a screen hook on the interface thread (never inside another: a hook may take messages itself).
+void RunScreenHook(void (*hook)())
+{
+    if (hook == nullptr || inScreenHook || GetCurrentThreadId() != interfaceThreadId.load()) return;
+    inScreenHook = true;
+    hook();
+    inScreenHook = false;
+}
+
+bool TakeMessageFromQueue(MSG* out, HWND window, UINT filterMin, UINT filterMax, bool remove);
+
+// Takes the next message for the calling thread, posted first, then WM_PAINT, then a due timer; the screen's
+// input is queued first, and what changed goes on the screen when nothing is left to take.
 bool TakeMessage(MSG* out, HWND window, UINT filterMin, UINT filterMax, bool remove)
+{
+    RunScreenHook(screenHooks.takeInput);
+    if (TakeMessageFromQueue(out, window, filterMin, filterMax, remove)) return true;
+    RunScreenHook(screenHooks.showChanges);
+    return false;
+}
+
+bool TakeMessageFromQueue(MSG* out, HWND window, UINT filterMin, UINT filterMax, bool remove)
 {
     std::shared_ptr<ThreadQueue> self = CurrentQueue();
     for (;;) {
@@ -314,6 +338,19 @@ uint64_t RealNow()
 }
 
 uint64_t ClockNow() { return virtualTime.load() ? virtualNow.load() : RealNow(); }
+
+void SetScreenHooks(const ScreenHooks& hooks) { screenHooks = hooks; }
+
+bool InputWaiting()
+{
+    std::shared_ptr<ThreadQueue> self = CurrentQueue();
+    std::lock_guard<std::mutex> lock(self->mutex);
+    return std::any_of(self->posted.begin(), self->posted.end(), [](const MSG& msg) {
+        return (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) ||
+               (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) ||
+               (msg.message >= WM_NCMOUSEMOVE && msg.message <= WM_NCMBUTTONDBLCLK);
+    });
+}
 
 std::shared_ptr<ThreadQueue> CurrentQueue()
 {

@@ -1,6 +1,7 @@
 // The static class: labels, group frames, icons and pictures.
 
 #include "platform/win32/controls_internal.h"
+#include "platform/win32/cursor.h"
 #include "platform/win32/dialog.h"
 
 namespace win32_internal {
@@ -112,6 +113,7 @@ LRESULT StaticProc(HWND label, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND: return 1;
     case WM_ENABLE: InvalidateRect(label, nullptr, TRUE); return 0;
     case WM_GETDLGCODE: return DLGC_STATIC;
+    case WM_NCHITTEST: return HTTRANSPARENT; // a click on a label goes to what lies beneath it
     case WM_LBUTTONUP:
         if (StyleOf(label) & SS_NOTIFY) NotifyCommand(label, STN_CLICKED);
         return 0;

@@ -7,7 +7,8 @@ int GetSystemMetrics(int index)
     case SM_CYSCREEN: return 768;
     case SM_CXVSCROLL:
     case SM_CYHSCROLL: return 17;
-    case SM_CYCAPTION: return 19;
+    case SM_CYCAPTION:
+    case SM_CYMENU: return 19;
     case SM_CXBORDER:
     case SM_CYBORDER: return 1;
     case SM_CXDLGFRAME:

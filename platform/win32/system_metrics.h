@@ -6,6 +6,7 @@
 constexpr int SM_CXSCREEN = 0;     // screen width: 1024
 constexpr int SM_CYSCREEN = 1;     // screen height: 768
 constexpr int SM_CXVSCROLL = 2;    // width of a vertical scroll bar: 17
+constexpr int SM_CYMENU = 15;      // a menu bar's height: 19
 constexpr int SM_CYHSCROLL = 3;    // height of a horizontal scroll bar: 17
 constexpr int SM_CYCAPTION = 4;    // caption bar height: 19
 constexpr int SM_CXBORDER = 5;     // thin border: 1

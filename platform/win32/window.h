@@ -62,6 +62,7 @@ constexpr UINT WM_NCLBUTTONUP = 0x00A2;
 constexpr UINT WM_NCLBUTTONDBLCLK = 0x00A3;
 constexpr UINT WM_NCRBUTTONDOWN = 0x00A4;
 constexpr UINT WM_NCMBUTTONDOWN = 0x00A7;
+constexpr UINT WM_NCMBUTTONDBLCLK = 0x00A9; // the last of the frame's mouse messages
 constexpr UINT WM_GETDLGCODE = 0x0087;
 constexpr UINT WM_KEYFIRST = 0x0100;
 constexpr UINT WM_KEYDOWN = 0x0100;
@@ -243,6 +244,9 @@ constexpr UINT RDW_FRAME = 0x0400;
 
 // ---- Window classes ----
 typedef LRESULT (*WNDPROC)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Class styles.
+constexpr UINT CS_DBLCLKS = 0x0008; // its windows get double clicks
 
 // What RegisterClassW records of a class.
 struct WNDCLASSW {

@@ -236,6 +236,40 @@ bool DeviceContextWindow(HDC dc, HWND* window);
 void SetClientPicture(HWND window, LONG width, LONG height, const BYTE* bottomUpBgr, size_t stride);
 // Frees the OpenGL surface of a dying window (wgl.cpp).
 void ForgetWindowSurface(HWND window);
+// A window's place in the picture of the top window it lies in.
+struct PictureLayer {
+    HWND window;
+    POINT origin;   // its client origin in the root's client coordinates
+    RECT clip;      // the part of its client area that shows, in the root's client coordinates
+    RECT frame;     // its window rectangle, in the root's client coordinates (a child's frame lies around its client)
+    RECT frameClip; // the part of the frame that may show: its parent's visible client part
+    RECT placed;    // its client area, in the root's client coordinates (where the frame picture does not show)
+};
+// The window and its visible descendants bottom-up (a parent below its children, the bottom of each z order
+// first), each clipped to its parent's visible part: how its picture is composed (CopyClientPicture). The root's
+// frame is not in its client picture: its frame rectangles are empty.
+std::vector<PictureLayer> ClientPictureLayers(HWND window);
+// A number that changes whenever the window's client or frame picture is drawn into or replaced; 0 for a window
+// without either.
+uint64_t ClientPictureVersion(HWND window);
+
+// ---- A screen ----
+
+// What shows the interface thread's windows on a screen (x_desktop.cpp) hooks into that thread's taking of
+// messages: `takeInput` turns the screen's waiting input into posted messages before the thread looks at its
+// queue, `showChanges` puts what changed on the screen when the thread finds nothing to take (before it idles
+// or waits). Both run only on the interface thread, and neither while a table or queue mutex is held.
+struct ScreenHooks {
+    void (*takeInput)() = nullptr;
+    void (*showChanges)() = nullptr;
+};
+void SetScreenHooks(const ScreenHooks& hooks);
+// Whether the calling thread's queue still holds posted mouse or keyboard messages (client or frame, the
+// characters TranslateMessage made included): the screen takes its next input only once these have been taken,
+// so that the focus and capture the earlier input leaves decide where the later goes, as on Windows.
+bool InputWaiting();
+// Tracks the pop-up of the window's menu bar item under the screen point (menu.cpp).
+void TrackMenuBar(HWND window, POINT screen);
 
 // ---- Template ----
 

@@ -1,0 +1,208 @@
+#include "platform/rhino/CRhinoCommandWindow.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/mfc/CWinThread.h"
+#include "platform/mfc/CWnd.h"
+#include "platform/rhino/CRhinoApp.h"
+#include "platform/rhino/CRhinoMainFrame.h"
+#include "platform/rhino/CRhinoViewWindow.h"
+#include "platform/rhino/RhinoScriptWords.h"
+#include "platform/win32/wide_text.h"
+
+namespace {
+
+constexpr int kHistoryLines = 4;
+constexpr int kLineHeight = 15;
+constexpr int kMargin = 3;
+constexpr std::size_t kKeptLines = 200;
+const wchar_t kPrompt[] = L"Command: ";
+const wchar_t kClassName[] = L"KestrovaCommandLine";
+
+CRhinoCommandWindow* current = nullptr;
+
+} // namespace
+
+CRhinoCommandWindow::CRhinoCommandWindow() { current = this; }
+
+CRhinoCommandWindow::~CRhinoCommandWindow()
+{
+    if (current == this) current = nullptr;
+    if (m_window != nullptr && IsWindow(m_window)) {
+        SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
+        DestroyWindow(m_window);
+    }
+}
+
+CRhinoCommandWindow* CRhinoCommandWindow::Current() { return current; }
+
+int CRhinoCommandWindow::PreferredHeight() { return (kHistoryLines + 1) * kLineHeight + 2 * kMargin; }
+
+bool CRhinoCommandWindow::Create(HWND parent)
+{
+    static const bool registered = [] {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = WindowProc;
+        windowClass.lpszClassName = kClassName;
+        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        return RegisterClassW(&windowClass) != 0;
+    }();
+    if (!registered) return false;
+    m_window = CreateWindowExW(WS_EX_CLIENTEDGE, kClassName, L"Command", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, parent,
+                               nullptr, nullptr, nullptr);
+    if (m_window == nullptr) return false;
+    SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    return true;
+}
+
+LRESULT CRhinoCommandWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* self = reinterpret_cast<CRhinoCommandWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    switch (message) {
+    case WM_PAINT: self->Paint(); return 0;
+    case WM_CHAR: self->Char(static_cast<wchar_t>(wParam)); return 0;
+    case WM_LBUTTONDOWN: SetFocus(window); return 0;
+    default: return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+void CRhinoCommandWindow::Paint()
+{
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(m_window, &paint);
+    if (dc == nullptr) return;
+    RECT client{};
+    GetClientRect(m_window, &client);
+    FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    // The newest lines that fit above the typed line, the oldest on top.
+    const int rows = std::max(0, (client.bottom - 2 * kMargin) / kLineHeight - 1);
+    std::vector<std::wstring> shown;
+    if (!m_partial.empty()) shown.push_back(m_partial);
+    for (auto it = m_history.rbegin(); it != m_history.rend() && static_cast<int>(shown.size()) < rows; ++it)
+        shown.push_back(*it);
+    if (static_cast<int>(shown.size()) > rows) shown.resize(static_cast<std::size_t>(rows));
+    int top = kMargin + (rows - static_cast<int>(shown.size())) * kLineHeight;
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it, top += kLineHeight)
+        TextOutW(dc, kMargin, top, it->c_str(), static_cast<int>(it->size()));
+    const std::wstring typed = std::wstring(kPrompt) + m_typed + L"_";
+    TextOutW(dc, kMargin, kMargin + rows * kLineHeight, typed.c_str(), static_cast<int>(typed.size()));
+    SelectObject(dc, oldFont);
+    EndPaint(m_window, &paint);
+}
+
+void CRhinoCommandWindow::Char(wchar_t typed)
+{
+    if (typed == L'\r') {
+        const std::wstring line = m_typed;
+        m_typed.clear();
+        if (!line.empty()) Submit(line);
+    } else if (typed == 0x1B) {
+        if (!m_awaited.empty())
+            Submit(L"cancel");
+        else
+            m_typed.clear();
+    } else if (typed == L'\b') {
+        if (!m_typed.empty()) m_typed.pop_back();
+    } else if (typed >= L' ') {
+        m_typed += typed;
+    }
+    InvalidateRect(m_window, nullptr, TRUE);
+}
+
+void CRhinoCommandWindow::Submit(const std::wstring& text)
+{
+    Show(std::wstring(kPrompt) + text + L"\n");
+    ScriptLine line;
+    line.number = m_next_number++;
+    std::wstring reason;
+    if (!ScriptSplitLine(text, &line.words, &reason)) line.words = {L"#unsplittable", reason};
+    if (!line.words.empty()) m_lines.push_back(line);
+}
+
+bool CRhinoCommandWindow::Awaits(const std::wstring& verb) const
+{
+    return std::find(m_awaited.begin(), m_awaited.end(), verb) != m_awaited.end();
+}
+
+void CRhinoCommandWindow::Show(const std::wstring& text)
+{
+    for (wchar_t c : text) {
+        if (c == L'\n') {
+            m_history.push_back(m_partial);
+            m_partial.clear();
+        } else if (c != L'\r') {
+            m_partial += c;
+        }
+    }
+    while (m_history.size() > kKeptLines) m_history.pop_front();
+    if (m_window != nullptr) InvalidateRect(m_window, nullptr, TRUE);
+}
+
+bool CRhinoCommandWindow::PeekLine(ScriptLine* line)
+{
+    if (m_lines.empty()) return false;
+    *line = m_lines.front();
+    return true;
+}
+
+void CRhinoCommandWindow::TakeLine()
+{
+    if (!m_lines.empty()) m_lines.pop_front();
+}
+
+void CRhinoCommandWindow::ReportFailure(int lineNumber, const std::wstring& reason)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "script:%d: %s\n", lineNumber, Utf8FromWide(reason).c_str());
+    std::fflush(stderr);
+    Show(reason + L"\n");
+}
+
+void CRhinoCommandWindow::Print(const std::wstring& text) { RhinoApp().Print(L"%ls\n", text.c_str()); }
+
+bool CRhinoCommandWindow::RunOnce()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            m_closed = true;
+            return false;
+        }
+        if (!AfxPreTranslateMessage(&msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    AfxRunIdle();
+    RhinoApp().RedrawInvalidViews();
+    CRhinoViewWindow::ShowRedrawnViews();
+    if (RhinoApp().MainFrame() == nullptr) m_closed = true;
+    return !m_closed;
+}
+
+bool CRhinoCommandWindow::WaitLine(ScriptLine* line, const std::vector<std::wstring>& verbs)
+{
+    const std::vector<std::wstring> outer = m_awaited;
+    m_awaited = verbs;
+    bool got = false;
+    for (;;) {
+        if (PeekLine(line)) {
+            got = true;
+            break;
+        }
+        if (!RunOnce()) break;
+        if (PeekLine(line)) {
+            got = true;
+            break;
+        }
+        MSG msg;
+        if (!PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) WaitMessage();
+    }
+    m_awaited = outer;
+    return got;
+}

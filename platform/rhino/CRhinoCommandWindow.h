@@ -1,0 +1,71 @@
+#pragma once
+// The host's command line on a desktop: a window at the foot of the main
+// frame that shows what the host prints (the last lines that fit) and, below
+// it, the line being typed after "Command: ". Enter runs the typed line as a
+// script line; Escape cancels what waits for an answer (a getter), else clears
+// the typed text; Backspace takes back a character.
+//
+// It is also the source of the lines the host runs while the desktop shows:
+// typed lines, and the lines a click in a view gives a waiting getter
+// (`point`, `rect`, `pick`). Waiting for a line runs the interface thread
+// (messages, idle work, the views' redraws) until one comes or the main frame
+// goes; failures and printed text go to standard output and error as a
+// script's do, and into the window.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/mfc/dialog_lines.h"
+
+class CRhinoCommandWindow : public ScriptLineSource {
+public:
+    CRhinoCommandWindow();
+    ~CRhinoCommandWindow() override;
+    CRhinoCommandWindow(const CRhinoCommandWindow&) = delete;
+    CRhinoCommandWindow& operator=(const CRhinoCommandWindow&) = delete;
+
+    // Makes the window as a child of `parent`; false on failure.
+    bool Create(HWND parent);
+    HWND Window() const { return m_window; }
+    // The command line while one exists, else null.
+    static CRhinoCommandWindow* Current();
+    // The height the window wants for its lines of history and the typed line.
+    static int PreferredHeight();
+
+    // Queues a line as if typed and entered (shown in the history after the prompt).
+    void Submit(const std::wstring& text);
+    // Whether a getter waits for a line of that verb now.
+    bool Awaits(const std::wstring& verb) const;
+    // Adds printed text to the history.
+    void Show(const std::wstring& text);
+    // Ends the waiting: no more lines come (the host is closing).
+    void Close() { m_closed = true; }
+
+    bool PeekLine(ScriptLine* line) override;
+    void TakeLine() override;
+    void ReportFailure(int lineNumber, const std::wstring& reason) override;
+    void Print(const std::wstring& text) override;
+    bool WaitLine(ScriptLine* line, const std::vector<std::wstring>& verbs) override;
+    bool AnswersWindows() const override { return false; }
+
+    // What the window shows, for tests: the history, one entry a line, and the typed text.
+    const std::deque<std::wstring>& History() const { return m_history; }
+    const std::wstring& Typed() const { return m_typed; }
+
+private:
+    static LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void Paint();
+    void Char(wchar_t typed);
+    // Runs what is queued and the idle work once; false when the frame went or the application is ending.
+    bool RunOnce();
+
+    HWND m_window = nullptr;
+    std::deque<std::wstring> m_history;
+    std::wstring m_partial; // printed text not yet ended by a newline
+    std::wstring m_typed;
+    std::deque<ScriptLine> m_lines;
+    std::vector<std::wstring> m_awaited;
+    int m_next_number = 1;
+    bool m_closed = false;
+};

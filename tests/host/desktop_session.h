@@ -1,0 +1,337 @@
+#pragma once
+// A person at the host's desktop, for tests: a private Xvfb screen, the plug-in
+// registered in a registry of the test's own, and one kestrova-host on that
+// screen with --interactive, shared by every case of a test suite. Input is
+// real X input from Debian's xdotool; outcomes are read from what the host
+// prints on standard output (a typed `List` or `Echo`), never from timing:
+// each wait is for a condition, with a generous ceiling.
+
+#include <gtest/gtest.h>
+
+// Ours before X11's, whose macros (Bool, Status) would change what ours declare.
+#include "platform/cximage/CxImage.h"
+#include "registry_folder.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kestrova_test {
+
+// Where a window is on the screen.
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+class DesktopSession {
+public:
+    static constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
+    static constexpr int kCeilingSeconds = 90;
+
+    // Starts the screen and the host; false with the reason on failure.
+    bool Start(std::string* reason)
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kestrova-desktop-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) return Fail(reason, "no temporary folder");
+        folder = pattern;
+        if (!StartScreen()) return Fail(reason, "Xvfb did not start");
+        // The host makes its key at its first start (headless); the registration tool then names the plug-in.
+        if (Shell("env -u DISPLAY \"" KESTROVA_HOST_PROGRAM "\" --script /dev/null") != 0 ||
+            Shell("\"" KESTROVA_REGISTER_PROGRAM "\" /i") != 0)
+            return Fail(reason, "the plug-in could not be registered");
+        m_host =
+            Spawn({KESTROVA_HOST_PROGRAM, "--interactive", "--seed", "7"}, folder / "host.out", folder / "host.err");
+        if (m_host <= 0) return Fail(reason, "the host did not start");
+        if (FindWindow("^Kestrova$").empty()) return Fail(reason, "the main window did not show: " + Errors());
+        return true;
+    }
+
+    void Stop()
+    {
+        for (pid_t* process : {&m_host, &m_bare}) {
+            if (*process > 0 && waitpid(*process, nullptr, WNOHANG) == 0) {
+                kill(*process, SIGTERM);
+                waitpid(*process, nullptr, 0);
+            }
+            *process = 0;
+        }
+        if (m_screen > 0) {
+            kill(m_screen, SIGTERM);
+            waitpid(m_screen, nullptr, 0);
+        }
+        m_screen = 0;
+    }
+
+    // Starts a second host, with no plug-in (an empty registry of its own), on the screen; false when it does not
+    // show its main window.
+    bool StartBareHost()
+    {
+        const std::filesystem::path registry = folder / "bare-registry";
+        std::filesystem::create_directories(registry);
+        m_bare =
+            Spawn({"/usr/bin/env", "KESTROVA_REGISTRY=" + registry.string(), KESTROVA_HOST_PROGRAM, "--interactive"},
+                  folder / "bare.out", folder / "bare.err");
+        return m_bare > 0 && !FindWindow("^Kestrova$").empty();
+    }
+    // Ends the screen under the hosts, as a lost connection to the display does.
+    void EndScreen()
+    {
+        if (m_screen > 0) {
+            kill(m_screen, SIGKILL);
+            waitpid(m_screen, nullptr, 0);
+        }
+        m_screen = 0;
+    }
+    // Whether the second host still runs; its exit code through `code` once it has ended.
+    bool BareHostRunning(int* code) { return Running(&m_bare, code); }
+
+    // ---- Input ----
+
+    // Runs xdotool with the arguments on the screen; its standard output.
+    std::string Xdo(const std::string& arguments) const
+    {
+        const std::string command = "DISPLAY=" + m_display + " timeout " + std::to_string(kCeilingSeconds) +
+                                    " xdotool " + arguments + " 2>/dev/null";
+        std::string out;
+        if (std::FILE* pipe = popen(command.c_str(), "r")) {
+            char block[512];
+            while (std::fgets(block, sizeof block, pipe)) out += block;
+            pclose(pipe);
+        }
+        return out;
+    }
+    void Click(int x, int y, int button = 1) const
+    {
+        Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click " + std::to_string(button));
+    }
+    // A press at one point, moves in steps to the other, the release there.
+    void Drag(int x0, int y0, int x1, int y1, int button = 1, int steps = 8) const
+    {
+        std::string arguments =
+            "mousemove " + std::to_string(x0) + " " + std::to_string(y0) + " mousedown " + std::to_string(button);
+        for (int i = 1; i <= steps; ++i)
+            arguments += " mousemove " + std::to_string(x0 + (x1 - x0) * i / steps) + " " +
+                         std::to_string(y0 + (y1 - y0) * i / steps);
+        Xdo(arguments + " mouseup " + std::to_string(button));
+    }
+    // Types the text where the keyboard goes now.
+    void Type(const std::string& text) const { Xdo("type --delay 2 '" + text + "'"); }
+    void Key(const std::string& name) const { Xdo("key " + name); }
+
+    // ---- Windows ----
+
+    // The X window of the visible window whose title matches the pattern, waited for; empty when none came.
+    std::string FindWindow(const std::string& pattern) const
+    {
+        const std::string found = Xdo("search --sync --onlyvisible --name '" + pattern + "'");
+        return found.substr(0, found.find('\n'));
+    }
+    // The X window of the pop-up menu that shows, waited for; empty when none came.
+    std::string FindPopupMenu() const
+    {
+        const std::string found = Xdo("search --sync --onlyvisible --class '^#32768$'");
+        return found.substr(0, found.find('\n'));
+    }
+    bool WindowShows(const std::string& pattern) const
+    {
+        return !Xdo("search --onlyvisible --name '" + pattern + "'").empty();
+    }
+    Geometry GeometryOf(const std::string& window) const
+    {
+        Geometry g;
+        std::istringstream in(Xdo("getwindowgeometry --shell " + window));
+        for (std::string line; std::getline(in, line);) {
+            const auto equals = line.find('=');
+            if (equals == std::string::npos) continue;
+            const std::string name = line.substr(0, equals);
+            const int value = std::atoi(line.c_str() + equals + 1);
+            if (name == "X") g.x = value;
+            if (name == "Y") g.y = value;
+            if (name == "WIDTH") g.width = value;
+            if (name == "HEIGHT") g.height = value;
+        }
+        return g;
+    }
+    // Sends the window the window manager's close, as a window manager does: WM_DELETE_WINDOW in WM_PROTOCOLS.
+    bool AskToClose(const std::string& window) const
+    {
+        Display* display = XOpenDisplay(m_display.c_str());
+        if (display == nullptr) return false;
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = std::stoul(window);
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        const bool sent = XSendEvent(display, event.xclient.window, False, NoEventMask, &event) != 0;
+        XSync(display, False);
+        XCloseDisplay(display);
+        return sent;
+    }
+    // Writes the whole screen as a PNG picture; its pixels (0xRRGGBB, row by row) through `pixels` when given.
+    bool Grab(const std::filesystem::path& png, std::vector<unsigned long>* pixels = nullptr) const
+    {
+        return Grab(png, Geometry{0, 0, kScreenWidth, kScreenHeight}, pixels);
+    }
+    // Writes the area of the screen as a PNG picture; its pixels (0xRRGGBB, row by row) through `pixels`.
+    bool Grab(const std::filesystem::path& png, const Geometry& area, std::vector<unsigned long>* pixels) const
+    {
+        const int width = area.width, height = area.height;
+        if (pixels != nullptr) pixels->assign(static_cast<std::size_t>(width) * height, 0);
+        Display* display = XOpenDisplay(m_display.c_str());
+        if (display == nullptr) return false;
+        XImage* image = XGetImage(display, DefaultRootWindow(display), area.x, area.y, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
+        bool written = false;
+        if (image != nullptr) {
+            CxImage picture;
+            if (picture.Create(width, height, 24)) {
+                for (int y = 0; y < height; ++y) {
+                    // CxImage rows run bottom-up, blue-green-red.
+                    BYTE* row = picture.GetBits(static_cast<DWORD>(height - 1 - y));
+                    for (int x = 0; x < width; ++x) {
+                        const unsigned long pixel = XGetPixel(image, x, y);
+                        if (pixels != nullptr) (*pixels)[static_cast<std::size_t>(y) * width + x] = pixel;
+                        row[3 * x] = static_cast<BYTE>(pixel & 0xFF);
+                        row[3 * x + 1] = static_cast<BYTE>((pixel >> 8) & 0xFF);
+                        row[3 * x + 2] = static_cast<BYTE>((pixel >> 16) & 0xFF);
+                    }
+                }
+                written = picture.Save(png.wstring().c_str(), CXIMAGE_FORMAT_PNG);
+            }
+            XDestroyImage(image);
+        }
+        XCloseDisplay(display);
+        return written;
+    }
+
+    // ---- What the host printed ----
+
+    std::string Output() const { return ReadText(folder / "host.out"); }
+    std::string Errors() const { return ReadText(folder / "host.err"); }
+    // Waits until the printed text holds `text` after the first `from` characters; its end there, or
+    // std::string::npos at the ceiling.
+    std::size_t WaitForOutput(const std::string& text, std::size_t from = 0) const
+    {
+        std::size_t at = std::string::npos;
+        WaitUntil([&] {
+            const std::string out = Output();
+            at = out.size() > from ? out.find(text, from) : std::string::npos;
+            return at != std::string::npos;
+        });
+        return at == std::string::npos ? at : at + text.size();
+    }
+    // Waits for the condition, looking again every 20 ms; false at the ceiling.
+    static bool WaitUntil(const std::function<bool()>& ready)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kCeilingSeconds);
+        while (!ready()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+    // Whether the host is still running; its exit code through `code` once it has ended.
+    bool HostRunning(int* code = nullptr) { return Running(&m_host, code); }
+
+    static std::string ReadText(const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    RegistryFolder registry;
+    std::filesystem::path folder;
+
+private:
+    static bool Running(pid_t* process, int* code)
+    {
+        if (*process <= 0) return false;
+        int status = 0;
+        if (waitpid(*process, &status, WNOHANG) == 0) return true;
+        if (code != nullptr) *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        *process = 0;
+        return false;
+    }
+    static bool Fail(std::string* reason, const std::string& why)
+    {
+        *reason = why;
+        return false;
+    }
+    int Shell(const std::string& command) const
+    {
+        const int status = std::system(("cd \"" + folder.string() + "\" && " + command + " > /dev/null 2>&1").c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Starts a program in the session's folder on the screen, its output into the files.
+    pid_t Spawn(const std::vector<std::string>& words, const std::filesystem::path& out,
+                const std::filesystem::path& err) const
+    {
+        const pid_t child = fork();
+        if (child != 0) return child;
+        if (chdir(folder.c_str()) != 0) _exit(127);
+        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int in = open("/dev/null", O_RDONLY);
+        if (o < 0 || e < 0 || in < 0) _exit(127);
+        dup2(in, 0);
+        dup2(o, 1);
+        dup2(e, 2);
+        setenv("DISPLAY", m_display.c_str(), 1);
+        std::vector<char*> argv;
+        for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    // Xvfb on a display it chooses itself, which it writes to a pipe once it listens.
+    bool StartScreen()
+    {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        m_screen = fork();
+        if (m_screen == 0) {
+            close(fds[0]);
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+            const std::string fd = std::to_string(fds[1]);
+            const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (m_screen <= 0 || number.empty()) return false;
+        m_display = ":" + number;
+        return true;
+    }
+
+    std::string m_display;
+    pid_t m_screen = 0;
+    pid_t m_host = 0;
+    pid_t m_bare = 0;
+};
+
+} // namespace kestrova_test

@@ -1,0 +1,141 @@
+// The windows on the X display, fed with X input as the server delivers a
+// person's: events sent from a second connection arrive together, before the
+// interface thread takes any of them, as they do when it is busy.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/win32/windows.h"
+#include "platform/win32/x_desktop.h"
+#include "platform/win32/x_display.h"
+#include "window_support.h"
+
+// After ours: X11's macros (Bool, Status) would change what ours declare.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace {
+
+using win32_test::Pump;
+using win32_test::WindowText;
+
+// Two edits side by side in a captioned window; the first has the focus.
+constexpr int kEditTop = 20, kEditHeight = 24, kFirstLeft = 10, kSecondLeft = 160, kEditWidth = 120;
+
+// One step of a person's input: a click at an edit (0 the first, 1 the second), or a letter typed.
+struct Step {
+    int clickEdit = -1;
+    char letter = 0;
+};
+
+struct FocusCase {
+    const char* name;
+    std::vector<Step> steps;
+    std::wstring first, second; // the edits' texts after
+};
+
+class XDesktopInput : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (GetXDisplay() == nullptr) GTEST_SKIP() << "no X display";
+        SetInterfaceThreadId(GetCurrentThreadId());
+        user = XOpenDisplay(nullptr);
+        ASSERT_NE(user, nullptr);
+        frame = CreateWindowExW(0, win32_test::RecordingClass::Name(), L"Typing", WS_OVERLAPPED | WS_CAPTION, 40, 40,
+                                320, 120, nullptr, nullptr, nullptr, nullptr);
+        for (int i = 0; i < 2; ++i)
+            edits[i] =
+                CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE | WS_BORDER, i == 0 ? kFirstLeft : kSecondLeft,
+                                kEditTop, kEditWidth, kEditHeight, frame, nullptr, nullptr, nullptr);
+        ShowWindow(frame, SW_SHOW);
+        SetFocus(edits[0]);
+        ASSERT_TRUE(XDesktopStart(nullptr));
+        Settle();
+        shown = XDesktopWindowOf(frame);
+        ASSERT_NE(shown, 0u);
+    }
+    void TearDown() override
+    {
+        XDesktopStop();
+        if (frame != nullptr) DestroyWindow(frame);
+        Pump();
+        if (user != nullptr) XCloseDisplay(user);
+        SetInterfaceThreadId(0);
+    }
+
+    // Everything sent so far reaches the host's connection, and the interface thread takes all of it.
+    void Settle()
+    {
+        if (user != nullptr) XSync(user, False);
+        XSync(GetXDisplay(), False);
+        for (int round = 0; round < 10000 && (Pump() > 0 || XQLength(GetXDisplay()) > 0); ++round) {}
+    }
+
+    void Send(XEvent event)
+    {
+        event.xany.window = shown;
+        XSendEvent(user, shown, False, NoEventMask, &event);
+    }
+    void Click(int edit)
+    {
+        XEvent event{};
+        event.xbutton.x = (edit == 0 ? kFirstLeft : kSecondLeft) + kEditWidth / 2;
+        event.xbutton.y = kEditTop + kEditHeight / 2;
+        event.xbutton.button = Button1;
+        event.xbutton.same_screen = True;
+        event.type = ButtonPress;
+        Send(event);
+        event.type = ButtonRelease;
+        event.xbutton.state = Button1Mask;
+        Send(event);
+    }
+    void Type(char letter)
+    {
+        XEvent event{};
+        event.xkey.keycode = XKeysymToKeycode(user, XK_a + (letter - 'a'));
+        event.xkey.same_screen = True;
+        event.type = KeyPress;
+        Send(event);
+        event.type = KeyRelease;
+        Send(event);
+    }
+
+    Display* user = nullptr; // the server's side: where a person's input comes from
+    HWND frame = nullptr;
+    HWND edits[2] = {};
+    unsigned long shown = 0;
+};
+
+// A click moves the focus when the interface thread handles it, so the keys after it go where it put the focus,
+// however many of them came before the thread took the click.
+TEST_F(XDesktopInput, KeysGoWhereTheClickBeforeThemPutTheFocus)
+{
+    const std::vector<FocusCase> cases = {
+        {"a click on the second edit, then typing", {{1, 0}, {-1, 'a'}, {-1, 'b'}}, L"", L"ab"},
+        {"typing, a click on the second, typing", {{-1, 'x'}, {1, 0}, {-1, 'y'}}, L"x", L"y"},
+        {"the second, the first, the second in turn",
+         {{1, 0}, {-1, 'c'}, {0, 0}, {-1, 'd'}, {1, 0}, {-1, 'e'}},
+         L"d",
+         L"ce"},
+    };
+    for (const FocusCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (HWND edit : edits) SetWindowTextW(edit, L"");
+        SetFocus(edits[0]);
+        Settle();
+        for (const Step& step : c.steps) {
+            if (step.clickEdit >= 0)
+                Click(step.clickEdit);
+            else
+                Type(step.letter);
+        }
+        Settle();
+        EXPECT_EQ(WindowText(edits[0]), c.first);
+        EXPECT_EQ(WindowText(edits[1]), c.second);
+    }
+}
+
+} // namespace
