@@ -183,6 +183,18 @@ struct CRhinoView::Surface {
 
 bool CRhinoView::HaveDisplay() { return GetXDisplay() != nullptr; }
 
+namespace {
+
+// The context every view's context shares its objects with (buffers, textures, lists), made with the first view
+// and kept for the process, so that what one view sends to OpenGL serves all of them and outlives a closed view.
+GLXContext SharedObjectsContext(Display* display, GLXFBConfig config)
+{
+    static GLXContext shared = glXCreateNewContext(display, config, GLX_RGBA_TYPE, nullptr, True);
+    return shared;
+}
+
+} // namespace
+
 CRhinoView::CRhinoView(CRhinoDoc& doc, standard_view kind, int width, int height)
     : m_doc(&doc), m_kind(kind), m_serial_number(0), m_width(width), m_height(height), m_viewport(this)
 {
@@ -233,7 +245,8 @@ CRhinoView* CRhinoView::Create(CRhinoDoc& doc, standard_view kind, int width, in
         if (configs && count > 0) {
             const int size[] = {GLX_PBUFFER_WIDTH, width, GLX_PBUFFER_HEIGHT, height, None};
             surface->pbuffer = glXCreatePbuffer(display, configs[0], size);
-            surface->context = glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, nullptr, True);
+            surface->context = glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE,
+                                                   SharedObjectsContext(display, configs[0]), True);
         }
         if (configs) XFree(configs);
         if (!surface->pbuffer || !surface->context) {
