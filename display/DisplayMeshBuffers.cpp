@@ -4,6 +4,9 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+static double T(){return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();}
 #include <vector>
 
 #include "kernel/heightgrid/gbuff.h"
@@ -47,8 +50,25 @@ void Free(GLuint& name)
     name = 0;
 }
 
-// The number of the lattice's edges: along y in every column, along x in every row.
-size_t LatticeEdges(int nx, int ny) { return size_t(nx) * size_t(ny - 1) + size_t(ny) * size_t(nx - 1); }
+// The index that ends one line strip and starts the next.
+constexpr GLuint kRestart = 0xFFFFFFFFu;
+
+// The indices of the lattice's strips: every node twice, and a restart after each column and each row.
+size_t LatticeStripIndices(int nx, int ny) { return 2 * size_t(nx) * size_t(ny) + size_t(nx) + size_t(ny); }
+
+// The lattice as line strips: one along y through each column, then one along x through each row. Every edge between
+// neighbouring nodes is drawn once, from its node of lower i or j to the other.
+void WriteLatticeStrips(int nx, int ny, GLuint* to)
+{
+    for (int i = 0; i < nx; ++i) {
+        for (int j = 0; j < ny; ++j) *to++ = GLuint(i * ny + j);
+        *to++ = kRestart;
+    }
+    for (int j = 0; j < ny; ++j) {
+        for (int i = 0; i < nx; ++i) *to++ = GLuint(i * ny + j);
+        *to++ = kRestart;
+    }
+}
 
 // Binds the element buffer and draws its `count` indices as `mode` over the arrays set.
 void DrawIndexed(GLenum mode, GLuint indices, size_t count)
@@ -102,7 +122,9 @@ bool CDisplayMeshBuffers::Refresh(Held& held, int32_t stamp, size_t count, unsig
 {
     if (held.whole && held.stamp == stamp && held.name != 0) return true;
     held.whole = false;
+    const double t0 = T();
     if (!send(held.name)) return false;
+    std::fprintf(stderr, "TIMING send %zu %.3f\n", count, T() - t0);
     held.whole = true;
     held.stamp = stamp;
     held.count = count;
@@ -169,7 +191,11 @@ bool CDisplayMeshBuffers::DrawTriangles(const RopWorkspaceParams& block)
     glBindBuffer(GL_ARRAY_BUFFER, m_normals.name);
     glNormalPointer(GL_FLOAT, 0, nullptr);
     PointAt(m_colours.name, glColorPointer);
+    glFinish();
+    const double t0 = T();
     DrawIndexed(GL_TRIANGLES, m_indices.name, m_indices.count);
+    glFinish();
+    std::fprintf(stderr, "TIMING triangles %.3f\n", T() - t0);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
@@ -202,14 +228,10 @@ bool CDisplayMeshBuffers::HoldLattice(const GBuff& grid)
     if (m_latticeNx != nx || m_latticeNy != ny) m_lattice.whole = false;
     m_latticeNx = nx;
     m_latticeNy = ny;
-    const size_t count = 2 * LatticeEdges(nx, ny);
+    const size_t count = LatticeStripIndices(nx, ny);
     return Refresh(m_lattice, 0, count, m_sent.lattice, [nx, ny, count](GLuint& name) {
-        return Send<GLuint>(GL_ELEMENT_ARRAY_BUFFER, name, count, [nx, ny](GLuint* to) {
-            ForEachLatticeEdge(nx, ny, [&to](int k0, int k1) {
-                *to++ = GLuint(k0);
-                *to++ = GLuint(k1);
-            });
-        });
+        return Send<GLuint>(GL_ELEMENT_ARRAY_BUFFER, name, count,
+                            [nx, ny](GLuint* to) { WriteLatticeStrips(nx, ny, to); });
     });
 }
 
@@ -230,7 +252,10 @@ bool CDisplayMeshBuffers::DrawLattice(const GBuff& grid, const RopWorkspaceParam
     if (m_lattice.count == 0) return true;
     glEnableClientState(GL_VERTEX_ARRAY);
     PointAt(positions, glVertexPointer);
-    DrawIndexed(GL_LINES, m_lattice.name, m_lattice.count);
+    glEnable(GL_PRIMITIVE_RESTART);
+    glPrimitiveRestartIndex(kRestart);
+    DrawIndexed(GL_LINE_STRIP, m_lattice.name, m_lattice.count);
+    glDisable(GL_PRIMITIVE_RESTART);
     glDisableClientState(GL_VERTEX_ARRAY);
     return true;
 }

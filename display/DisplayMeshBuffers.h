@@ -7,7 +7,9 @@
 // precision, as OpenGL draws them; colours and indices as they stand.
 //
 // Beside the triangles, the lattice of a height grid as the wire views draw
-// it: its edges as pairs of node numbers, made once for a lattice size, drawn
+// it: its edges as line strips of node numbers, one a column and one a row,
+// made once for a lattice size (each edge drawn from its lower node to its
+// upper one, as the views drew them edge by edge, so the pixels are the same), drawn
 // over the mesh's positions when the mesh holds that grid's nodes and heights
 // as they stand, else over positions of the grid's own, sent again when the
 // grid is another, or its id or one of its heights changed. One mesh and one
@@ -27,23 +29,6 @@ struct GBuff;
 struct Ring;
 struct RopWorkspaceParams;
 
-// Calls edge(k0, k1) for every edge of a lattice of nx x ny nodes with the numbers of its two nodes (node (i, j) is
-// i * ny + j), in the order the wire views draw them: for each column but the last, its edges along y each followed
-// by the edge along x from the same node, then the column's last edge along x; then the last column's edges along y.
-template <typename Edge>
-void ForEachLatticeEdge(int nx, int ny, Edge edge)
-{
-    for (int i = 0; i + 1 < nx; ++i) {
-        for (int j = 0; j + 1 < ny; ++j) {
-            const int k = i * ny + j;
-            edge(k, k + 1);
-            edge(k, k + ny);
-        }
-        edge(i * ny + ny - 1, (i + 1) * ny + ny - 1);
-    }
-    for (int j = 0; j + 1 < ny; ++j) edge((nx - 1) * ny + j, (nx - 1) * ny + j + 1);
-}
-
 class CDisplayMeshBuffers {
 public:
     // How many times each kind of array went to OpenGL since the process started.
@@ -53,7 +38,7 @@ public:
         unsigned colours = 0;   // the mesh's colours
         unsigned indices = 0;   // the mesh's triangles
         unsigned gridNodes = 0; // positions of a grid whose nodes the mesh does not hold
-        unsigned lattice = 0;   // the edges of a lattice size
+        unsigned lattice = 0;   // the strips of a lattice size
     };
 
     // The process's one set.
@@ -99,7 +84,7 @@ private:
     bool HoldTriangles(const RopWorkspaceParams& block);
     // Makes the grid's own positions current in m_gridNodes.
     bool HoldGridNodes(const GBuff& grid);
-    // Makes the edge pairs of the grid's lattice size current in m_lattice.
+    // Makes the strips of the grid's lattice size current in m_lattice.
     bool HoldLattice(const GBuff& grid);
     // Free the mesh's buffers, the grid's own positions, the lattice's edges.
     void ReleaseMesh();

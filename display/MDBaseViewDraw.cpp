@@ -277,11 +277,19 @@ void MDBaseViewInterface::DrawGridWire(GBuff* grid)
     if (grid == nullptr || grid->heights == nullptr || grid->nx <= 0 || grid->ny <= 0) return;
     // In this view's own redraw the lattice is drawn from arrays OpenGL holds; elsewhere edge by edge.
     if (DrawLatticeInView(*grid)) return;
-    const int ny = grid->ny;
-    ForEachLatticeEdge(grid->nx, ny, [grid, ny](int k0, int k1) {
-        const Point3 a = GridNode(grid, k0 / ny, k0 % ny), b = GridNode(grid, k1 / ny, k1 % ny);
+    const int nx = grid->nx, ny = grid->ny;
+    const auto line = [grid](int i0, int j0, int i1, int j1) {
+        const Point3 a = GridNode(grid, i0, j0), b = GridNode(grid, i1, j1);
         VIEWDrawLine(&a, &b);
-    });
+    };
+    for (int i = 0; i + 1 < nx; ++i) {
+        for (int j = 0; j + 1 < ny; ++j) {
+            line(i, j, i, j + 1);
+            line(i, j, i + 1, j);
+        }
+        line(i, ny - 1, i + 1, ny - 1);
+    }
+    for (int j = 0; j + 1 < ny; ++j) line(nx - 1, j, nx - 1, j + 1);
 }
 
 bool MDBaseViewInterface::DrawLatticeInView(const GBuff& grid)
