@@ -38,6 +38,8 @@ void CKesPropertySheetModeless::AddPages() {}
 
 void CKesPropertySheetModeless::StorePageValues() {}
 
+bool CKesPropertySheetModeless::CheckPageValues() { return true; }
+
 BOOL CKesPropertySheetModeless::OnInitDialog()
 {
     const BOOL result = CPickPropertySheet::OnInitDialog();
@@ -110,6 +112,7 @@ bool CKesPropertySheetModeless::ReadPages()
         if (page == nullptr || page->GetSafeHwnd() == nullptr) continue;
         if (!page->UpdateData(TRUE)) return false;
     }
+    if (!CheckPageValues()) return false;
     StorePageValues();
     return true;
 }

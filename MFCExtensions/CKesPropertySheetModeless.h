@@ -49,6 +49,9 @@ public:
     virtual void AddPages();
     // Copies the page values into the request, after every page has read its controls. Nothing here.
     virtual void StorePageValues();
+    // After every page has read its controls, before anything is stored: false keeps the sheet open, the sheet
+    // having said what is missing. True here.
+    virtual bool CheckPageValues();
 
     // The framework's sizing, then the sheet and all its children redrawn; derived sheets call it from their
     // WM_SIZE handlers.
@@ -66,8 +69,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // UpdateData(TRUE) on every page with a window, then StorePageValues; false (nothing stored) when a page
-    // refused a value.
+    // UpdateData(TRUE) on every page with a window, CheckPageValues, then StorePageValues; false (nothing stored)
+    // when a page refused a value or the check failed.
     bool ReadPages();
     void MarkPagesModified();
     void RedrawAll();

@@ -4,6 +4,7 @@
 
 #include "kernel/foundation/run_state.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/mfc/dialog_lines.h"
 
 IMPLEMENT_DYNAMIC(CWorkerDialog, CDialog)
 
@@ -60,6 +61,8 @@ void CWorkerDialog::HandToInterface(std::function<void()> task)
 BOOL CWorkerDialog::StartWorker(AFX_THREADPROC procedure)
 {
     if (m_worker != nullptr || m_hWnd == nullptr) return FALSE;
+    // The dialog ends when its work does: a script's next line waits for that unless it names the dialog.
+    ScriptModalEndsByItself(m_hWnd);
     m_dialogWindow = m_hWnd;
     m_progressWindow = ::GetDlgItem(m_hWnd, static_cast<int>(m_progressId));
     m_procedure = procedure;

@@ -22,6 +22,9 @@
 // worker's end of the operation clears the flag; a cancel after the work has
 // returned changes nothing, and the dialog ends with IDOK.
 //
+// A script's lines wait for the dialog to end, except those that name it or
+// its controls (ScriptModalEndsByItself): Abort is `click <cancel id>`.
+//
 // DoModal never returns while the worker runs: when the modal loop ends some
 // other way (the application quits, a script's quiet limit passes twice) it
 // raises the abort flag and joins the worker before it returns.

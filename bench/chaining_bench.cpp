@@ -8,18 +8,20 @@
 // what memory far beyond the caches costs at the larger sizes (no goal).
 // The goal is growth close to linear: the 80k run within 12 times the 10k run
 // (growth with the square of the size would give 64 times). Each figure is
-// the least of five repetitions, since the machine is shared.
+// the least of five repetitions, since the machine is shared. Warm against
+// warm: every size is joined once untimed before its timed runs, so that the
+// memory its chains take has been had from the system before.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench_goals.h"
 #include "kernel/contours/chaining.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/foundation/ring.h"
@@ -96,8 +98,6 @@ TraceNode* toList(const std::vector<Polyline>& pieces)
 enum Input { kConnected, kDisjoint, kShuffled };
 const char* const kInputNames[] = {"connected", "disjoint", "shuffled"};
 
-std::map<std::string, double> g_millis; // least time of each run by name
-
 void BM_Chaining(benchmark::State& state)
 {
     const int input = static_cast<int>(state.range(0));
@@ -106,6 +106,9 @@ void BM_Chaining(benchmark::State& state)
     const std::vector<Polyline> pieces =
         input == kDisjoint ? disjointPieces(endpoints, rng) : connectedPieces(endpoints, input == kShuffled, rng);
     int chains = 0;
+    TraceNode* first = toList(pieces);
+    CHAINJoinTraces(kTolerance, 0, &first);
+    TRACEListFree(&first);
     for (auto _ : state) {
         state.PauseTiming();
         TraceNode* list = toList(pieces);
@@ -126,25 +129,14 @@ BENCHMARK(BM_Chaining)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min")
-                g_millis[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-const double* millisOf(int input, int endpoints)
+const double* millisOf(const RecordingReporter& reporter, int input, int endpoints)
 {
     const auto it =
-        g_millis.find("BM_Chaining/input:" + std::to_string(input) + "/endpoints:" + std::to_string(endpoints));
-    return it == g_millis.end() ? nullptr : &it->second;
+        reporter.times.find("BM_Chaining/input:" + std::to_string(input) + "/endpoints:" + std::to_string(endpoints));
+    return it == reporter.times.end() ? nullptr : &it->second;
 }
 
-void printSummary()
+void printSummary(const RecordingReporter& reporter)
 {
     std::printf("\nchaining (tolerance %g), least of 5 runs, milliseconds\n", kTolerance);
     std::printf("  %-10s", "endpoints");
@@ -153,7 +145,7 @@ void printSummary()
     for (int input : {kConnected, kDisjoint, kShuffled}) {
         std::printf("  %-10s", kInputNames[input]);
         for (int n : kSizes) {
-            const double* ms = millisOf(input, n);
+            const double* ms = millisOf(reporter, input, n);
             if (ms)
                 std::printf(" %10.2f", *ms);
             else
@@ -163,14 +155,13 @@ void printSummary()
     }
     for (int input : {kConnected, kDisjoint}) {
         const std::string name = std::string("chaining 80k / 10k endpoints, ") + kInputNames[input];
-        const double* small = millisOf(input, kSizes[0]);
-        const double* large = millisOf(input, kSizes[3]);
+        const double* small = millisOf(reporter, input, kSizes[0]);
+        const double* large = millisOf(reporter, input, kSizes[3]);
         if (!small || !large || *small <= 0) {
-            std::printf("goal %s: not measured (a run was left out)\n", name.c_str());
+            printGoalNotMeasured(name, 12.0, "a run was left out");
             continue;
         }
-        const double ratio = *large / *small;
-        std::printf("goal %s: %.2f (limit 12) %s\n", name.c_str(), ratio, ratio <= 12.0 ? "met" : "not met");
+        printGoal(name, *large / *small, 12.0);
     }
 }
 
@@ -183,6 +174,6 @@ int main(int argc, char** argv)
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    printSummary();
+    printSummary(reporter);
     return 0;
 }

@@ -12,7 +12,10 @@
 // Goals: the repeated call within 1.0x OpenCV on the busy image and 1.3x on
 // the broad one, the first call within 2x OpenCV (on a fresh grid, and for
 // the process's first call on the busy image), the callback within 3x the
-// default edge test.
+// default edge test. Like against like: the calls within a warmed process
+// against OpenCV's best of five calls in one process (its contours, as our
+// traces on a fresh grid, taken from memory the allocator holds); the
+// process's first call against OpenCV's first call in a process of its own.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -235,8 +238,9 @@ double processFirstCallMillis()
     return status == KRT_OK ? millis : -1;
 }
 
-// OpenCV's findContours on the image's mask, timed inside python; negative when it cannot run.
-double openCvMillis(int image, long* contours)
+// OpenCV's findContours on the image's mask, timed inside python, the best of `repeats` calls in one process (with
+// one, the first call of a fresh process); negative when it cannot run.
+double openCvMillis(int image, int repeats, long* contours)
 {
     const Scene& s = scene(image);
     char path[] = "/tmp/kestrova_benchmaskXXXXXX";
@@ -247,7 +251,7 @@ double openCvMillis(int image, long* contours)
     const bool written = write(fd, mask.data(), mask.size()) == static_cast<ssize_t>(mask.size());
     close(fd);
     const std::string cmd = std::string("/usr/bin/python3 ") + KESTROVA_BENCH_DIR + "/opencv_find_contours.py " + path +
-                            " " + std::to_string(kSide) + " " + std::to_string(kSide) + " 5";
+                            " " + std::to_string(kSide) + " " + std::to_string(kSide) + " " + std::to_string(repeats);
     FILE* pipe = written ? popen(cmd.c_str(), "r") : nullptr;
     double millis = -1;
     long points = 0;
@@ -288,7 +292,7 @@ void printSummary(const RecordingReporter& reporter, double processFirst)
         printLine("tracer, caller's edge-test callback", callback, read,
                   g_contours[runName("BM_TraceCallbackTest", image)]);
         long cvContours = 0;
-        const double cv = openCvMillis(image, &cvContours);
+        const double cv = openCvMillis(image, 5, &cvContours);
         const double repeatedLimit = image == 0 ? 1.0 : 1.3;
         if (cv < 0) {
             std::printf("  OpenCV findContours                    not run (python3-opencv missing)\n");
@@ -300,9 +304,10 @@ void printSummary(const RecordingReporter& reporter, double processFirst)
             printLine("OpenCV findContours (8-bit mask)", cv, read, cvContours);
             if (repeated > 0) printGoal(name + " repeated call / OpenCV", repeated / cv, repeatedLimit);
             if (first > 0) printGoal(name + " first call / OpenCV", first / cv, 2.0);
-            // The same goal for the very first call of the process, on the busy image.
-            if (image == 0 && processFirst > 0)
-                printGoal(name + " process's first call / OpenCV", processFirst / cv, 2.0);
+            // The same goal for the very first call of the process, on the busy image, against OpenCV's first call
+            // in a process of its own.
+            const double cvFirst = image == 0 && processFirst > 0 ? openCvMillis(image, 1, &cvContours) : -1;
+            if (cvFirst > 0) printGoal(name + " process's first call / OpenCV", processFirst / cvFirst, 2.0);
         }
         if (callback > 0 && repeated > 0) printGoal(name + " callback / default edge test", callback / repeated, 3.0);
     }

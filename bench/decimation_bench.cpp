@@ -7,7 +7,9 @@
 // times delatin's triangles. For information: delatin down to the chordal
 // deviation itself (our deviation is measured across the surface, delatin's
 // error vertically, so on steep walls E is many times the deviation), and the
-// default settings.
+// default settings. The goal counts triangles, not time: the times beside it
+// (ours the mean of two calls, delatin's in a process of its own) are for
+// information only.
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_goals.h"
 #include "decimation/MeshDecimator.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/foundation/array.h"
@@ -175,19 +178,6 @@ void BM_Decimate(benchmark::State& state)
 }
 BENCHMARK(BM_Decimate)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) {
-                const std::string name = run.benchmark_name();
-                g_outcomes[std::atoi(name.substr(name.find('/') + 1).c_str())].millis = run.GetAdjustedRealTime();
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 struct Reference {
     int triangles = -1;
     double millis = -1, reached = 0;
@@ -243,6 +233,10 @@ int main(int argc, char** argv)
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    for (auto& [k, o] : g_outcomes) {
+        const double millis = reporter.time("BM_Decimate/" + std::to_string(k));
+        if (millis > 0) o.millis = millis;
+    }
 
     std::vector<double> errors;
     for (const auto& [k, o] : g_outcomes) {
@@ -277,7 +271,7 @@ int main(int argc, char** argv)
         if (s.goal) {
             char name[64];
             std::snprintf(name, sizeof name, "decimation_triangles_dev_%g", s.deviation);
-            std::printf("goal %s: %.3f (limit %.1f) %s\n", name, ratio, kGoal, ratio <= kGoal ? "met" : "not met");
+            printGoal(name, ratio, kGoal);
         }
     }
     if (refs.empty()) std::printf("  delatin did not run (node or npm missing, or the install failed)\n");

@@ -2,6 +2,9 @@
 // memcpy of the picture's bytes (the least a pass that reads and writes them
 // all can cost) and beside numpy's formula on the same picture, checked to
 // give the same greys. Goals: faster than numpy, within 3x the memcpy.
+// Warm against warm: the memcpy and the conversion write into the same grey
+// picture, written once before the runs, and repeat as the benchmark library
+// decides; numpy's time is the best of five calls inside one process.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -9,10 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench_goals.h"
 #include "project/RasterImage.h"
 #include "project/ReliefObject.h"
 
@@ -45,8 +48,6 @@ Scene& scene()
     return s;
 }
 
-std::map<std::string, double> g_millis;
-
 void BM_MemcpyPicture(benchmark::State& state)
 {
     Scene& s = scene();
@@ -73,16 +74,6 @@ void BM_MakeGrayImage(benchmark::State& state)
 
 BENCHMARK(BM_MemcpyPicture)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MakeGrayImage)->Unit(benchmark::kMillisecond);
-
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) g_millis[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 // numpy's formula on the same picture, timed inside python; its greys are compared with ours.
 // Negative when it cannot run; `same` tells whether every grey agreed.
@@ -137,14 +128,9 @@ double numpyMillis(bool* same)
     return millis;
 }
 
-void printGoal(const char* name, double ratio, double limit)
+void printSummary(const RecordingReporter& reporter)
 {
-    std::printf("goal %s: %.2f (limit %.2f) %s\n", name, ratio, limit, ratio <= limit ? "met" : "not met");
-}
-
-void printSummary()
-{
-    const double copy = g_millis["BM_MemcpyPicture"], grey = g_millis["BM_MakeGrayImage"];
+    const double copy = reporter.time("BM_MemcpyPicture"), grey = reporter.time("BM_MakeGrayImage");
     if (copy <= 0 || grey <= 0) return;
     std::printf("\n%u x %u RGB picture, weights (%d, %d, %d)\n", kSide, kSide, kRed, kGreen, kBlue);
     std::printf("  %-40s %9.2f ms\n", "memcpy of the picture's bytes", copy);
@@ -170,6 +156,6 @@ int main(int argc, char** argv)
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    printSummary();
+    printSummary(reporter);
     return 0;
 }

@@ -3,7 +3,8 @@
 // NumPy weld of the same corners (lexsort and an inverse map) run in the same
 // process. Also the grid vertex merge alone, and a flat sheet, where every
 // corner of a cell has one height and the merge's z-sorted walk sees the
-// whole cell. Goal: finalisation within 2x the NumPy weld.
+// whole cell. Goal: finalisation within 2x the NumPy weld, warm against
+// warm: each side the best of three calls in its own process.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_goals.h"
 #include "kernel/foundation/status.h"
 #include "kernel/mesh/grid_merge.h"
 #include "kernel/mesh/mesh.h"
@@ -120,11 +122,6 @@ double numpyMillis(long* distinct)
     return millis;
 }
 
-void printGoal(const char* name, double ratio, double limit)
-{
-    std::printf("goal %s: %.2f (limit %.2f) %s\n", name, ratio, limit, ratio <= limit ? "met" : "not met");
-}
-
 void printSummary()
 {
     const double finalize = g_best["BM_MeshFinalize"];
@@ -140,6 +137,7 @@ void printSummary()
     const double numpy = numpyMillis(&distinct);
     if (numpy < 0) {
         std::printf("  %-48s not run (python3-numpy missing)\n", "NumPy sort-based weld");
+        printGoalNotMeasured("mesh finalize within 2x a numpy weld", 2.0, "no NumPy");
         return;
     }
     std::printf("  %-48s %9.1f ms  %ld distinct corners\n", "NumPy sort-based weld (best of 3)", numpy, distinct);
@@ -152,7 +150,8 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     printSummary();
     return 0;

@@ -5,7 +5,9 @@
 // contacts) beside FCL's collide at the same placements, and 8 placements
 // against all pairs of the same triangle test, which must give the same
 // contacts (a difference fails the run). Goals: build and queries within
-// 1.5x FCL; a query at least 1000x faster than all pairs.
+// 1.5x FCL; a query at least 1000x faster than all pairs. Each side is timed
+// the same way, in the same process: the mean of three builds from the same
+// triangles, and one pass of queries over its own built tree.
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,10 @@
 // ring), against the same ellipsoidal profile computed in python from SciPy's
 // exact Euclidean distance transform of the builder's own inside mask. The
 // builder runs on one thread and on every core; the goals set each against
-// SciPy's single-threaded pipeline.
+// SciPy's single-threaded pipeline. Warm against warm: the builder runs once
+// untimed on each thread count before its timed runs (its scratch memory and
+// the grid had from the system before), and SciPy's time is the best of three
+// calls in one process.
 
 #include <benchmark/benchmark.h>
 
@@ -11,10 +14,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/bench_goals.h"
 #include "bench/bench_threads.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/foundation/ring.h"
@@ -64,6 +67,7 @@ void BM_PuffEllipsoidal(benchmark::State& state)
     benchUseThreads(static_cast<int>(state.range(0)));
     TraceNode* border = WavyBorder();
     GBuff* grid = FreshGrid();
+    RELIEFBuildPuff(grid, border, nullptr, PUFF_ELLIPSOIDAL, 0, 25.0, 50.0, nullptr, 5.0);
     for (auto _ : state) {
         state.PauseTiming();
         GBUFFReset(grid);
@@ -81,25 +85,6 @@ BENCHMARK(BM_PuffEllipsoidal)
     ->Arg(1)
     ->Arg(benchCores() > 1 ? benchCores() : 2)
     ->ArgName("threads");
-
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<int, double> millis; // by thread count
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) {
-                const std::string name = run.benchmark_name();
-                millis[std::atoi(name.c_str() + name.find("threads:") + 8)] = run.GetAdjustedRealTime();
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-void printGoal(const char* name, double ratio, double limit)
-{
-    std::printf("goal %s: %.2f (limit %.1f) %s\n", name, ratio, limit, ratio <= limit ? "met" : "not met");
-}
 
 // SciPy's distance transform and profile on the same inside mask, best of three; negative when it cannot run.
 double SciPyMillis(const GBuff* grid, double* dmax)
@@ -136,25 +121,32 @@ int main(int argc, char** argv)
     if (!g_last) return 0;
     std::printf("\n%d x %d grid, %d-segment border, ellipsoidal profile; %d cores\n", kSide, kSide, kSegments,
                 benchCores());
-    for (const auto& [threads, millis] : reporter.millis)
-        std::printf("  puff builder (preparation, fill, distance, profile), %2d threads %9.1f ms\n", threads, millis);
+    const auto millisAt = [&](int threads) {
+        return reporter.time("BM_PuffEllipsoidal/threads:" + std::to_string(threads));
+    };
+    for (const auto& [name, millis] : reporter.times)
+        std::printf("  puff builder (preparation, fill, distance, profile), %s %9.1f ms\n",
+                    name.substr(name.find('/') + 1).c_str(), millis);
     double dmax = 0;
     const double scipy = SciPyMillis(g_last, &dmax);
-    const auto one = reporter.millis.find(1), all = reporter.millis.find(benchCores());
+    const double one = millisAt(1), all = millisAt(benchCores());
+    const std::string oneName = "puff 1 thread / SciPy";
+    const std::string allName = "puff " + std::to_string(kGoalCores) + " threads / SciPy";
     if (scipy < 0) {
         std::printf("  SciPy distance transform and profile        not run (python3-scipy missing)\n");
-        std::printf("goal puff 1 thread / SciPy: not measured (limit %.1f): no SciPy\n", kGoalOneThread);
-        std::printf("goal puff %d threads / SciPy: not measured (limit %.1f): no SciPy\n", kGoalCores, kGoalAllCores);
+        printGoalNotMeasured(oneName, kGoalOneThread, "no SciPy");
+        printGoalNotMeasured(allName, kGoalAllCores, "no SciPy");
     } else {
         std::printf("  %-58s %9.1f ms (largest distance %.3f)\n", "SciPy exact EDT + profile, same mask, one thread",
                     scipy, dmax);
-        if (one != reporter.millis.end()) printGoal("puff 1 thread / SciPy", one->second / scipy, kGoalOneThread);
-        if (benchCores() < kGoalCores || all == reporter.millis.end())
-            std::printf("goal puff %d threads / SciPy: not measured (limit %.1f): %d cores\n", kGoalCores,
-                        kGoalAllCores, benchCores());
+        if (one > 0)
+            printGoal(oneName, one / scipy, kGoalOneThread);
         else
-            printGoal(("puff " + std::to_string(benchCores()) + " threads / SciPy").c_str(), all->second / scipy,
-                      kGoalAllCores);
+            printGoalNotMeasured(oneName, kGoalOneThread, "run left out");
+        if (benchCores() < kGoalCores || all <= 0)
+            printGoalNotMeasured(allName, kGoalAllCores, (std::to_string(benchCores()) + " cores").c_str());
+        else
+            printGoal("puff " + std::to_string(benchCores()) + " threads / SciPy", all / scipy, kGoalAllCores);
     }
     GBUFFFree(&g_last);
     return 0;

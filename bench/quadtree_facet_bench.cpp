@@ -4,7 +4,8 @@
 // no larger than the quadtree mesh's. Both deviations are measured the same
 // way (every triangle sampled on a barycentric grid, the surface at the
 // interpolated (u, v) against the flat triangle). Goal: the quadtree needs at
-// most half the grid's triangles.
+// most half the grid's triangles; a count, not a time (the times beside it are
+// each the mean of repeated warm calls, for information).
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_goals.h"
 #include "kernel/curves/quadtree.h"
 #include "kernel/foundation/status.h"
 #include "kernel/mesh/quad_mesh.h"
@@ -156,29 +158,17 @@ void BM_UniformGrid(benchmark::State& state)
 BENCHMARK(BM_QuadtreeFacet)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_UniformGrid)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
-// Keeps each benchmark's mean time per iteration for the summary.
-class Recorder : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const double millis = run.GetAdjustedRealTime();
-            if (run.benchmark_name().find("BM_QuadtreeFacet") == 0) g_quad.millis = millis;
-            if (run.benchmark_name().find("BM_UniformGrid") == 0) g_grid.millis = millis;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    Recorder recorder;
-    benchmark::RunSpecifiedBenchmarks(&recorder);
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    g_quad.millis = reporter.time("BM_QuadtreeFacet");
+    g_grid.millis = reporter.time("BM_UniformGrid");
     if (g_quad.triangles == 0 || g_grid.triangles == 0) return 0;
     std::printf("\nbicubic patch with a local bump, chord tolerance %g\n", kTolerance);
     std::printf("  %-34s %8d triangles  %8.2f ms  largest deviation %.4g\n", "quadtree (build + mesh)",
@@ -186,8 +176,6 @@ int main(int argc, char** argv)
     std::printf("  %-34s %8d triangles  %8.2f ms  largest deviation %.4g (%d x %d cells)\n",
                 "coarsest uniform grid no worse", g_grid.triangles, g_grid.millis, g_grid.deviation, g_gridCells,
                 g_gridCells);
-    const double ratio = double(g_quad.triangles) / g_grid.triangles;
-    std::printf("goal quadtree triangles within 0.5 of the uniform grid's: %.2f (limit 0.50) %s\n", ratio,
-                ratio <= 0.5 ? "met" : "not met");
+    printGoal("quadtree triangles within 0.5 of the uniform grid's", double(g_quad.triangles) / g_grid.triangles, 0.5);
     return 0;
 }

@@ -2,8 +2,8 @@
 // (one block a trace of one to three points, every eighth block a repeat of
 // an earlier one), made by our writer and read back; the goal is a read time
 // that grows with the file, not with its square: the 80k read within 12x the
-// 10k read of the same run. Then the memory a trace list read from a stream
-// takes, per point stored.
+// 10k read of the same run, warm against warm (below). Then the memory a
+// trace list read from a stream takes, per point stored.
 //
 // Two kinds of read are timed. Warm reads find the memory of earlier reads
 // kept by the allocator: the reader's own cost, and the goal. Cold reads come
@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_goals.h"
 #include "kernel/contours/region_file.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/curves/trace_stream.h"
@@ -74,8 +75,7 @@ long WriteFile(int blocks)
     return size;
 }
 
-std::map<int, long> g_bytes;                           // file size per block count
-std::map<std::string, std::map<int, double>> g_millis; // read time per benchmark and block count
+std::map<int, long> g_bytes; // file size per block count
 
 // One timed read of the file; the list is counted and freed untimed, as it is the caller's.
 void TimedRead(benchmark::State& state, const std::wstring& name, bool cold)
@@ -129,27 +129,6 @@ BENCHMARK(BM_ReadRegionFileCold)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3);
 
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const std::string name = run.benchmark_name();
-            const size_t slash = name.find('/');
-            if (run.run_type != Run::RT_Iteration || slash == std::string::npos) continue;
-            // The quickest of the repetitions: the machines we run on are shared, and others' work only adds time.
-            double& best = g_millis[name.substr(0, slash)][std::stoi(name.substr(slash + 1))];
-            if (best <= 0 || run.GetAdjustedRealTime() < best) best = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-void PrintGoal(const char* name, double ratio, double limit)
-{
-    std::printf("goal %s: %.2f (limit %.0f) %s\n", name, ratio, limit, ratio <= limit ? "met" : "not met");
-}
-
 // Heap bytes held per point by a trace list of one 100000-point trace read from a memory stream.
 double TraceStreamBytesPerPoint(double version, double* streamBytesPerPoint)
 {
@@ -180,6 +159,14 @@ double TraceStreamBytesPerPoint(double version, double* streamBytesPerPoint)
     return static_cast<double>(after - before) / kPoints;
 }
 
+// The quickest read of each file by one of the two benchmarks, by block count.
+std::map<int, double> ReadTimes(const RecordingReporter& reporter, const std::string& benchmark)
+{
+    std::map<int, double> millis;
+    for (int blocks : kBlockCounts) millis[blocks] = reporter.time(benchmark + "/" + std::to_string(blocks));
+    return millis;
+}
+
 void PrintReads(const char* title, std::map<int, double>& millis)
 {
     std::printf("  %s\n", title);
@@ -188,17 +175,17 @@ void PrintReads(const char* title, std::map<int, double>& millis)
                     millis[blocks], millis[blocks] / millis[kBlockCounts[0]]);
 }
 
-void PrintSummary()
+void PrintSummary(const RecordingReporter& reporter)
 {
-    std::map<int, double>& warm = g_millis["BM_ReadRegionFile"];
-    std::map<int, double>& cold = g_millis["BM_ReadRegionFileCold"];
+    std::map<int, double> warm = ReadTimes(reporter, "BM_ReadRegionFile");
+    std::map<int, double> cold = ReadTimes(reporter, "BM_ReadRegionFileCold");
     if (warm[kBlockCounts[0]] <= 0 || cold[kBlockCounts[0]] <= 0) return;
     std::printf("\nregion files read back (our writer's files, one block per trace)\n");
     PrintReads("warm: memory of earlier reads kept", warm);
     PrintReads("cold: every read maps its memory afresh", cold);
     const double coldRatio = cold[kBlockCounts[3]] / cold[kBlockCounts[0]];
     std::printf("  cold 80k read / cold 10k read: %.2f\n", coldRatio);
-    PrintGoal("region file 80k blocks within 12x 10k", warm[kBlockCounts[3]] / warm[kBlockCounts[0]], 12.0);
+    printGoal("region file 80k blocks within 12x 10k", warm[kBlockCounts[3]] / warm[kBlockCounts[0]], 12.0);
 
     for (double version : {3.0, 4.0}) {
         double stored = 0;
@@ -224,7 +211,7 @@ int main(int argc, char** argv)
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    PrintSummary();
+    PrintSummary(reporter);
     for (int blocks : kBlockCounts) std::remove(FileName(blocks).c_str());
     return 0;
 }

@@ -2,7 +2,8 @@
 // segments and 50 islands, beside one pass that writes every flag word of the
 // grid (the least a fill with one word per node can cost) and beside OpenCV's
 // fillPoly of the same polygons into an 8-bit mask. The goal compares the
-// least times of the write pass and the fill run in turn.
+// least times of the write pass and the fill run in turn, warm against warm:
+// the grid's flag words are written once before any timing.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -13,10 +14,10 @@
 #include <cstdlib>
 #include <algorithm>
 #include <chrono>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench_goals.h"
 #include "kernel/foundation/status.h"
 #include "kernel/heightgrid/region_fill.h"
 #include "kernel/shapes/trace_build.h"
@@ -103,7 +104,8 @@ Scene& scene()
     return s;
 }
 
-std::map<std::string, double> g_millis;
+// The least times of the write pass and the fill run in turn; negative until that benchmark ran.
+double g_leastWrite = -1, g_leastFill = -1;
 
 void writePass(GBuff* grid)
 {
@@ -143,23 +145,13 @@ void BM_FillBesideWrite(benchmark::State& state)
         write = std::min(write, std::chrono::duration<double, std::milli>(t1 - t0).count());
         fill = std::min(fill, std::chrono::duration<double, std::milli>(t2 - t1).count());
     }
-    g_millis["least write"] = write;
-    g_millis["least fill"] = fill;
+    g_leastWrite = write;
+    g_leastFill = fill;
 }
 
 BENCHMARK(BM_OnePassFlagWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillRegion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillBesideWrite)->Unit(benchmark::kMillisecond)->Iterations(40);
-
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) g_millis[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 // OpenCV's fillPoly of the same polygons, timed inside python; negative when it cannot run.
 double openCvMillis(long* inside)
@@ -188,10 +180,10 @@ double openCvMillis(long* inside)
     return millis;
 }
 
-void printSummary()
+void printSummary(const RecordingReporter& reporter)
 {
-    const double write = g_millis["BM_OnePassFlagWrite"];
-    const double fill = g_millis["BM_FillRegion"];
+    const double write = reporter.time("BM_OnePassFlagWrite");
+    const double fill = reporter.time("BM_FillRegion");
     if (write <= 0) return;
     long segments = 0;
     for (const Polygon& p : scene().polygons) segments += static_cast<long>(p.size());
@@ -206,16 +198,12 @@ void printSummary()
     else
         std::printf("  %-36s %9.2f ms  %6.2fx the write pass, %ld pixels inside\n", "OpenCV fillPoly (8-bit mask)", cv,
                     cv / write, cvInside);
-    const auto leastWrite = g_millis.find("least write"), leastFill = g_millis.find("least fill");
-    if (leastWrite == g_millis.end() || leastFill == g_millis.end()) {
-        std::printf("goal region fill / one write pass: not measured (BM_FillBesideWrite left out)\n");
+    if (g_leastWrite <= 0 || g_leastFill < 0) {
+        printGoalNotMeasured("region fill / one write pass", kGoal, "BM_FillBesideWrite left out");
         return;
     }
-    const double ratio = leastFill->second / leastWrite->second;
-    std::printf("  %-36s %9.2f ms against %.2f ms\n", "in turn, least of 40 rounds", leastFill->second,
-                leastWrite->second);
-    std::printf("goal region fill / one write pass: %.2f (limit %.1f) %s\n", ratio, kGoal,
-                ratio <= kGoal ? "met" : "not met");
+    std::printf("  %-36s %9.2f ms against %.2f ms\n", "in turn, least of 40 rounds", g_leastFill, g_leastWrite);
+    printGoal("region fill / one write pass", g_leastFill / g_leastWrite, kGoal);
 }
 
 } // namespace
@@ -229,6 +217,6 @@ int main(int argc, char** argv)
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    printSummary();
+    printSummary(reporter);
     return 0;
 }

@@ -4,11 +4,12 @@
 // view, and beside a redraw of the view with no callback drawing anything.
 // Each run is a whole redraw of the view (clear, passes, read back); the
 // empty redraw is taken off both before they are compared, so that the ratio
-// is that of the pass against the bare draw alone.
+// is that of the pass against the bare draw alone. Warm against warm: each
+// arrangement of callbacks is drawn once untimed before its timed redraws.
 // Goal: the pass within 1.1x the bare draw.
 //
 // The views draw into GLX pbuffers: run under an X display (scripts/bench runs
-// this one under xvfb-run when there is none). LP_NUM_THREADS=0 keeps Mesa's
+// under xvfb-run when there is none); without one, no goal line. LP_NUM_THREADS=0 keeps Mesa's
 // software rasteriser on the drawing thread, as the tests run it.
 
 #include <GL/gl.h>

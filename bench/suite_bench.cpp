@@ -8,6 +8,12 @@
 // fresh process and a repeated call against OpenCV's findContours on the
 // picture's mask.
 //
+// Like against like: each pass is the least of five calls in this process
+// (warm), against its reference's best of several calls in one python
+// process; the tracer's first call, the least of five fresh processes of
+// this program (cold), against OpenCV's first call, the least of five fresh
+// python processes.
+//
 // Each goal line names its input; scripts/bench gathers the worst per goal.
 // --busy runs everything with as many busy processes as there are cores,
 // started and stopped here, and then sets every pass on all cores against
@@ -470,25 +476,31 @@ void traceCase(const Options& o, const Case& c, const char* self)
     // The grid's node (i, j) is pixel (x = i, y = j): row j of the mask.
     for (size_t k = 0; k < mask.size(); ++k) mask[k] = p.mask[k] ? 255 : 0;
     const std::string path = writeTemp(mask.data(), mask.size());
-    const double ref =
-        path.empty()
-            ? -1
-            : reference("contours " + path + " " + std::to_string(p.side) + " " + std::to_string(p.side) + " 5");
+    const std::string contoursArgs =
+        "contours " + path + " " + std::to_string(p.side) + " " + std::to_string(p.side) + " ";
+    const double ref = path.empty() ? -1 : reference(contoursArgs + "5");
+    // OpenCV's first call in a fresh process, least of five processes, as ours is taken.
+    double refFirst = -1;
+    for (int k = 0; k < 5 && !path.empty() && ref > 0; ++k) {
+        const double t = reference(contoursArgs + "1");
+        if (t > 0 && (refFirst < 0 || t < refFirst)) refFirst = t;
+    }
     if (!path.empty()) std::remove(path.c_str());
     const std::string label = p.name + " " + std::to_string(p.side) + "px";
-    std::printf("  %-44s %-14s first call %9.3f ms, repeated %9.3f ms (1 thread %9.3f ms), OpenCV %9.3f ms (%d "
-                "contours)\n",
-                "tracer", label.c_str(), first, repeated, repeatedOne, ref, contours);
+    std::printf("  %-44s %-14s first call %9.3f ms, repeated %9.3f ms (1 thread %9.3f ms), OpenCV first call "
+                "%9.3f ms, repeated %9.3f ms (%d contours)\n",
+                "tracer", label.c_str(), first, repeated, repeatedOne, refFirst, ref, contours);
     std::printf("  %-44s %-14s %ld points, %zu bytes written per point (OpenCV 8): their nodes and emitter calls "
                 "alone %9.3f ms in a fresh process, %9.3f ms reused; one read of the flag words %.3f ms\n",
                 "tracer's contract", label.c_str(), points, sizeof(RNode) + sizeof(TracePt), emitFirst, emitRepeated,
                 flagRead);
     const std::string busy = o.busy ? " busy" : "";
     const double limit = static_cast<long>(p.side) * p.side < 1000000 ? kTraceGoal : 2.0;
-    if (ref <= 0) {
+    if (ref <= 0 || refFirst <= 0) {
         printGoalNotMeasured("tracer first call / OpenCV" + busy + " [" + label + "]", limit, "no OpenCV");
+        printGoalNotMeasured("tracer repeated call / OpenCV" + busy + " [" + label + "]", limit, "no OpenCV");
     } else {
-        printGoal("tracer first call / OpenCV" + busy + " [" + label + "]", first / ref, limit);
+        printGoal("tracer first call / OpenCV" + busy + " [" + label + "]", first / refFirst, limit);
         printGoal("tracer repeated call / OpenCV" + busy + " [" + label + "]", repeated / ref, limit);
     }
     if (o.busy && repeatedOne > 0)

@@ -15,7 +15,7 @@ inside python, best of REPEATS.
       outside and the linear section's tent over it. Prints "<ms> <inside>".
   suite_references.py contours MASK ROWS COLS REPEATS
       OpenCV's findContours on the mask (bytes, 0 or 255). Prints
-      "<ms> <contours>".
+      "<ms> <contours>"; with REPEATS 1, the first call of this process.
 Exit status 3 when a module is missing.
 """
 import sys

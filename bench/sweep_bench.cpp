@@ -4,7 +4,9 @@
 // section type on one thread and on every core. Beside it, in the same run,
 // OpenCV fills the outline, takes the distance transform of the outside and
 // lays the linear section's tent profile over it; the goals set the filled
-// linear sweep against that pipeline.
+// linear sweep against that pipeline, warm against warm: the grid is swept
+// once untimed before the timed runs, and OpenCV's time is its best of several
+// calls in one process.
 
 #include <benchmark/benchmark.h>
 

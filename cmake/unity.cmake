@@ -27,7 +27,8 @@ set(KESTROVA_UNITY_APART
   kernel/shapes/arc_traces.cpp kernel/shapes/smoothing.cpp kernel/shapes/tool_profile.cpp
   platform/nlib/curve_type.cpp platform/nlib/evaluate.cpp platform/nlib/tessellate.cpp
   platform/opennurbs/ON_Circle.cpp platform/opennurbs/ON_Polyline.cpp platform/rhino/RhinoStl.cpp
-  platform/win32/image_list.cpp platform/win32/list_view.cpp)
+  platform/win32/image_list.cpp platform/win32/list_view.cpp platform/win32/scroll_bar.cpp
+  platform/win32/window_frame.cpp)
 
 # kestrova_unity_libraries(ROOT TARGETS...): ROOT is the source root the list above is relative to; targets that do
 # not exist in this build are passed over.

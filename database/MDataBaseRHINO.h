@@ -298,8 +298,9 @@ public:
     // Every build reads the unit system of the active document, frees the previous work curves and, from the
     // host objects given, makes new work curves (kept only when they hold traces) and a new work part (kept,
     // replacing and freeing the previous one, only when it holds meshes; its meshes go to their surface
-    // objects, it keeps their box). Host geometry is read, never changed. Traces keep the host's coordinates;
-    // the part is scaled to millimetres or inches. Always 0.
+    // objects, it keeps their box). Copies of the new traces go to their curve objects (BindWorkTraceCopies).
+    // Host geometry is read, never changed. Traces keep the host's coordinates; the part is scaled to
+    // millimetres or inches. Always 0.
     // The host objects of the ring's model objects (records naming a host object, part index 0; no other test),
     // traced at the first tolerance (0.001); deep copies of the traces are appended to `out`.
     int BuildWorkCurvesFromObjects(Ring* objects, TraceNode** out);
@@ -368,6 +369,9 @@ public:
     // node (the node's trace pointer nulled), so that the list never frees what the curve now owns.
     bool BindWorkTraces(TraceNode* first);
     MObject* BindWorkTraceToCurve(Trace* trace);
+    // Tagged deep copies of the list's traces bound by BindWorkTraces, so that each host-backed curve object
+    // holds the trace of its host curve while the list keeps its own; copies no curve object takes are freed.
+    void BindWorkTraceCopies(TraceNode* traces);
     // Entries whose geometry is a curve; surface-list objects holding a mesh; curve-list (curve-selection)
     // objects holding a trace.
     static int CountCurveHostObjects(PtrArray* hosts);

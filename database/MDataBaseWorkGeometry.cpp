@@ -23,6 +23,7 @@
 #include "kernel/contours/geomobj_traces.h"
 #include "kernel/curves/host_nurbs.h"
 #include "kernel/curves/trace_copy.h"
+#include "kernel/curves/trace_list.h"
 #include "kernel/foundation/array.h"
 #include "kernel/foundation/host_units.h"
 #include "kernel/foundation/report.h"
@@ -358,10 +359,39 @@ void MDataBaseRHINO::BuildWorkData(const double* tolerances, PartGeom** workPart
     } else {
         FreeBridgePart(&part);
     }
-    if (geometry->traces)
+    if (geometry->traces) {
         *workCurves = geometry;
-    else
+        // As the meshes go to their surface objects, the traces go to their curve objects, which the selections
+        // by geometry read; only the interface thread touches the model objects.
+        if (RhinoApp().IsInterfaceThread()) BindWorkTraceCopies(geometry->traces);
+    } else {
         FreeBridgeCurves(&geometry);
+    }
+}
+
+void MDataBaseRHINO::BindWorkTraceCopies(TraceNode* traces)
+{
+    TraceNode* copies = nullptr;
+    if (!traces || TRCFIXCopyTraceList(traces, &copies) != KRT_OK || !copies) return;
+    // A copy is a ring of the same points without the extra ring: each gets a tag of its own like its original's.
+    TraceNode* original = traces;
+    TraceNode* copy = copies;
+    do {
+        const HostObjectRef* source =
+            original->trace && original->trace->extra ? static_cast<const HostObjectRef*>(original->trace->extra->data)
+                                                      : nullptr;
+        HostObjectRef* tag =
+            source && copy->trace ? HostObjectRefCreate(source->serialNumber, source->partIndex, source->hostObject)
+                                  : nullptr;
+        if (tag) {
+            tag->meshTolerance = source->meshTolerance;
+            if (tagTrace(copy->trace, tag) != KRT_OK) HostObjectRefFree(&tag);
+        }
+        original = original->next;
+        copy = copy->next;
+    } while (original != traces && copy != copies);
+    BindWorkTraces(copies);
+    TRACEListFree(&copies);
 }
 
 // ---- Entry points ----

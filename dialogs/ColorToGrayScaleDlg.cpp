@@ -17,6 +17,16 @@ constexpr UINT modeStrings[4] = {6033, 6032, 6034, 6035};
 // band), exclusive.
 constexpr int previewTop = 96;
 constexpr int previewBottom = 376;
+
+// The project of the command handler's current operation, when it has one with its workspace block.
+Rop* CurrentProject()
+{
+    CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
+    Rop* current = handler != nullptr ? handler->GetCurrentOperation() : nullptr;
+    Rop* project = current != nullptr && handler->opman != nullptr ? handler->opman->FindProject(current) : nullptr;
+    return project != nullptr && project->workspace != nullptr ? project : nullptr;
+}
+
 } // namespace
 
 IMPLEMENT_DYNCREATE(CColorToGrayScaleDlg, CImageFilterPage)
@@ -54,22 +64,43 @@ void CColorToGrayScaleDlg::LoadFrom(RopReliefParams* block)
 
     double xDpi = 0.0, yDpi = 0.0;
     m_pSourceImage->GetDpi(xDpi, yDpi);
-    if (xDpi == 0.0 || yDpi == 0.0 || m_pParamsPage == nullptr) return;
-    if (m_pParamsPage->m_sizeX != 0.0 || m_pParamsPage->m_sizeY != 0.0) return;
-    CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
-    Rop* current = handler != nullptr ? handler->GetCurrentOperation() : nullptr;
-    if (current == nullptr) return;
-    Rop* project = handler->opman != nullptr ? handler->opman->FindProject(current) : nullptr;
-    if (project != nullptr && project->workspace != nullptr) {
-        m_pParamsPage->m_sizeX = project->workspace->width;
-        m_pParamsPage->m_sizeY = project->workspace->length;
+    if (m_pParamsPage == nullptr || m_pParamsPage->m_sizeX != 0.0 || m_pParamsPage->m_sizeY != 0.0) return;
+    if (xDpi == 0.0 || yDpi == 0.0) {
+        FitSizesToProject();
+        return;
     }
+    Rop* project = CurrentProject();
+    if (project == nullptr) return;
+    m_pParamsPage->m_sizeX = project->workspace->width;
+    m_pParamsPage->m_sizeY = project->workspace->length;
     m_aspectRatio = static_cast<double>(m_pSourceImage->GetWidth()) / static_cast<double>(m_pSourceImage->GetHeight());
     if (m_aspectRatio != 0.0 && block->keepAspect != 0) {
         if (m_aspectRatio >= 1.0)
             m_pParamsPage->m_sizeY = m_pParamsPage->m_sizeX / m_aspectRatio;
         else
             m_pParamsPage->m_sizeX = m_aspectRatio * m_pParamsPage->m_sizeY;
+    }
+}
+
+void CColorToGrayScaleDlg::FitSizesToProject()
+{
+    if (m_pSourceImage == nullptr || m_pParamsPage == nullptr) return;
+    const double width = static_cast<double>(m_pSourceImage->GetWidth());
+    const double height = static_cast<double>(m_pSourceImage->GetHeight());
+    m_aspectRatio = width / height;
+    const Rop* project = CurrentProject();
+    const RopWorkspaceParams* workspace = project != nullptr ? project->workspace : nullptr;
+    if (workspace != nullptr && workspace->width > 0.0 && workspace->length > 0.0) {
+        // The largest rectangle of the picture's shape that the project holds.
+        const double scale = std::min(workspace->width / width, workspace->length / height);
+        m_pParamsPage->m_sizeX = width * scale;
+        m_pParamsPage->m_sizeY = height * scale;
+        m_pParamsPage->SetSizeNote(L"");
+    } else {
+        m_pParamsPage->m_sizeX = width;
+        m_pParamsPage->m_sizeY = height;
+        m_pParamsPage->SetSizeNote(L"The picture has no resolution and there is no project to fit it into: it "
+                                   L"is sized at one pixel a unit.");
     }
 }
 
@@ -165,9 +196,15 @@ void CColorToGrayScaleDlg::OnOpenRasterImage()
 {
     if (OpenPicture()) {
         m_aspectRatio = static_cast<double>(m_pSourceImage->GetWidth()) / static_cast<double>(m_pSourceImage->GetHeight());
-        if (m_xDpi != 0.0 && m_yDpi != 0.0 && m_pParamsPage != nullptr) {
-            m_pParamsPage->m_sizeX = m_pSourceImage->GetWidth() / m_xDpi;
-            m_pParamsPage->m_sizeY = m_pSourceImage->GetHeight() / m_yDpi;
+        if (m_pParamsPage != nullptr) {
+            if (m_xDpi != 0.0 && m_yDpi != 0.0) {
+                m_pParamsPage->m_sizeX = m_pSourceImage->GetWidth() / m_xDpi;
+                m_pParamsPage->m_sizeY = m_pSourceImage->GetHeight() / m_yDpi;
+                m_pParamsPage->SetSizeNote(L"");
+            } else {
+                // The sizes of the picture before would give this one another shape.
+                FitSizesToProject();
+            }
             if (m_pParamsPage->GetSafeHwnd() != nullptr) m_pParamsPage->UpdateData(FALSE);
         }
         UpdateData(FALSE);
@@ -192,13 +229,10 @@ void CColorToGrayScaleDlg::OnReset()
 void CColorToGrayScaleDlg::OnInvert()
 {
     if (!UpdateData(TRUE)) return;
-    CReliefObject relief;
-    relief.SetSourceImage(m_pSourceImage);
-    relief.SetGrayImage(m_pProcessedImage);
-    if (relief.InvertGrayImage()) {
-        m_pProcessedWnd->SetDisplayImage(m_pProcessedImage);
-        RedrawPreviews();
-    }
+    // Made again as the builder will make it: with unequal weights 255 minus the grey shown is not the grey of
+    // the inverted colours.
+    RebuildGrayImage();
+    RedrawPreviews();
     UpdateData(FALSE);
 }
 
@@ -206,12 +240,14 @@ void CColorToGrayScaleDlg::OnInvert()
 
 void CColorToGrayScaleDlg::RebuildGrayImage()
 {
-    if (m_pImagePage != nullptr && m_pImagePage->m_filterOn != 0) {
-        ProcessedFromFiltered();
-        m_pProcessedWnd->SetDisplayImage(m_pProcessedImage);
-        if (m_pProcessedWnd->GetSafeHwnd() != nullptr) m_pProcessedWnd->Redraw();
-        return;
-    }
+    if (m_pSourceImage == nullptr || m_pProcessedImage == nullptr) return;
+    const int filterOn = m_pImagePage != nullptr && m_pImagePage->m_filterOn != 0 ? 1 : 0;
+    // Pressed buttons remove their colours; before the colour list is made nothing is removed.
+    int32_t flags[RELIEF_FILTER_COLOURS] = {};
+    for (int i = 0; i < RELIEF_FILTER_COLOURS && i < static_cast<int>(m_filterColors.size()); ++i)
+        flags[i] = m_pImagePage != nullptr && m_pImagePage->IsButtonChecked(i) ? 1 : 0;
+    // The filter reduces the grey picture itself: it starts as the source, as the builder's working copy does.
+    if (filterOn != 0) m_pProcessedImage->Copy(*m_pSourceImage);
     CReliefObject relief;
     relief.SetSourceImage(m_pSourceImage);
     relief.SetGrayImage(m_pProcessedImage);
@@ -220,33 +256,9 @@ void CColorToGrayScaleDlg::RebuildGrayImage()
                           static_cast<int32_t>(m_pImagePage->m_blue));
     else
         relief.SetWeights(255, 255, 255);
-    if (relief.MakeGrayImage(m_invert)) m_pProcessedWnd->SetDisplayImage(m_pProcessedImage);
+    if (!relief.MakeReliefGray(filterOn, flags, m_invert)) return;
+    m_pProcessedWnd->SetDisplayImage(m_pProcessedImage);
+    if (filterOn != 0 && m_pProcessedWnd->GetSafeHwnd() != nullptr) m_pProcessedWnd->Redraw();
 }
 
-void CColorToGrayScaleDlg::ProcessedFromFiltered()
-{
-    if (m_pFilteredImage == nullptr || m_pSourceImage == nullptr || m_pProcessedImage == nullptr) return;
-    // Every picture was made from the same source; the bounds keep a mismatch from reading past any of them.
-    const long width = static_cast<long>(std::min({m_pFilteredImage->GetWidth(), m_pSourceImage->GetWidth(),
-                                                   m_pProcessedImage->GetWidth()}));
-    const long height = static_cast<long>(std::min({m_pFilteredImage->GetHeight(), m_pSourceImage->GetHeight(),
-                                                    m_pProcessedImage->GetHeight()}));
-    const UINT wr = m_pImagePage != nullptr ? m_pImagePage->m_red : 255;
-    const UINT wg = m_pImagePage != nullptr ? m_pImagePage->m_green : 255;
-    const UINT wb = m_pImagePage != nullptr ? m_pImagePage->m_blue : 255;
-    for (long y = 0; y < height; ++y) {
-        for (long x = 0; x < width; ++x) {
-            const RGBQUAD filtered = m_pFilteredImage->GetPixelColor(x, y, false);
-            RGBQUAD grey{0, 0, 0, 0};
-            if (filtered.rgbRed != 0 || filtered.rgbGreen != 0 || filtered.rgbBlue != 0) {
-                const RGBQUAD c = m_pSourceImage->GetPixelColor(x, y, false);
-                const UINT s = c.rgbRed * wr + c.rgbGreen * wg + c.rgbBlue * wb;
-                double v = s / 255.0 / 3.0;
-                if (m_invert != 0) v = 255.0 - v;
-                const BYTE g = static_cast<BYTE>(static_cast<int>(v) & 0xFF);
-                grey = RGBQUAD{g, g, g, 0};
-            }
-            m_pProcessedImage->SetPixelColor(x, y, grey);
-        }
-    }
-}
+void CColorToGrayScaleDlg::ProcessedFromFiltered() { RebuildGrayImage(); }

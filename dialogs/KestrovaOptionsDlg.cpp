@@ -8,6 +8,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/html_help.h"
+#include "plugin/BrowserControlBar.h"
 #include "plugin/KestrovaCmdHandler.h"
 #include "plugin/KestrovaPlugIn.h"
 #include "project/ROpman.h"
@@ -74,9 +75,11 @@ BOOL CKestrovaOptionsDlg::OnInitDialog()
     EnableBaseControls();
     EnableDecimationControls();
 
-    // The dialog opens topmost at the top-left corner of the browser's dialog; the plug-in has no browser
-    // dialog to give (GetBrowserDlg), so it opens at the main window's corner, in its own size.
-    CWnd* anchor = AfxGetMainWnd();
+    // The dialog opens topmost, in its own size, at the top-left corner of the browser's dialog, where the
+    // button that opened it is; without a browser at the main window's corner.
+    CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find();
+    CWnd* anchor = plugIn != nullptr ? plugIn->GetBrowserDlg() : nullptr;
+    if (anchor == nullptr || anchor->GetSafeHwnd() == nullptr) anchor = AfxGetMainWnd();
     if (anchor != nullptr && anchor->GetSafeHwnd() != nullptr) {
         CRect place, own;
         anchor->GetWindowRect(&place);

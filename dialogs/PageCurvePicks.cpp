@@ -23,7 +23,8 @@ void PickPageCurves(CWnd* page, CDlgSingleSelectCmd** command, CObList** list)
     if (handler != nullptr) handler->SetCurrentOperation(nullptr);
     if (doc != nullptr) doc->UpdateAllViews(nullptr, HINT_REDRAW, nullptr);
 
-    *command = new CDlgSingleSelectCmd(0, page->GetParent());
+    // The sheet goes out of the way: a nested page's parent is only the sheet's inner tab window.
+    *command = new CDlgSingleSelectCmd(0, page->GetTopLevelParent());
     delete *list;
     *list = (*command)->GetObjects();
     if (*list != nullptr && doc != nullptr) {

@@ -1,9 +1,10 @@
 #pragma once
 // What the operation pages do with the curves the user picks for them.
 //
-// A pick hides the current operation while the user picks (its mesh would
-// cover the curves), runs a single-select command for the page's sheet (the
-// sheet is minimised meanwhile) and restores the operation afterwards. A new
+// Every operation page picks its curves here. A pick hides the current
+// operation while the user picks (its mesh would cover the curves), runs a
+// single-select command for the page's top-level sheet (minimised meanwhile)
+// and restores the operation afterwards. A new
 // pick frees the page's previous command and list, empty or not: the list
 // becomes what the pick returned, null for a cancelled pick. Picked objects
 // are shown selected in the host (hint 2015).

@@ -54,6 +54,8 @@ void CReliefParamSheet::AddPages()
 
 void CReliefParamSheet::StorePageValues() { StorePages(); }
 
+bool CReliefParamSheet::CheckPageValues() { return m_pParamsPage->CheckSizes(); }
+
 void CReliefParamSheet::StorePages()
 {
     OperationRequest* request = GetRequest();

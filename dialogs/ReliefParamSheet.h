@@ -25,9 +25,10 @@
 //
 // Picks: a rectangle or a point is read when the host's getter returns, only
 // when it succeeded (a cancelled pick changes nothing); the command is
-// deleted then. A curve pick that returns objects replaces the previous list
-// and selects the picked objects in the host (hint 2015); its command lives
-// until the next curve pick or the page goes.
+// deleted then. Curves are picked as on every operation page
+// (dialogs/PageCurvePicks.h): the pick's list replaces the previous one, a
+// cancelled pick leaves none (the host's selected curves then stand in at
+// Generate); its command lives until the next curve pick or the page goes.
 //
 // Images and the colour filter: see dialogs/ImageFilterPage.h.
 
@@ -63,14 +64,16 @@ public:
     void SetParamsPage(CReliefParamsPage* page) { m_pParamsPage = page; }
 
     // Invert, mode, filter states and name; a copy of the block's picture (raised to 24 bits first) as the source
-    // and grey pictures, the grey rebuilt; for a new relief on a picture with a resolution, the sizes from the
-    // current operation's project, locked to the picture's aspect when the block asks.
+    // and grey pictures, the grey rebuilt. For a new relief (sizes 0): on a picture with a resolution, the sizes
+    // from the current operation's project, locked to the picture's aspect when the block asks; on one without,
+    // the picture fitted into that project with its aspect (see FitSizesToProject).
     void LoadFrom(RopReliefParams* block);
     // Mode, invert, name, the path of a picture opened here, a copy of the source picture (when there is one),
     // the filter count and states (1 pressed, 0 released, -1 beyond the count).
     void StoreTo(RopReliefParams* block);
 
-    // The grey picture from the source (filter off) or from the source under the filtered picture (filter on).
+    // The grey picture made by the relief build's own conversion (CReliefObject::MakeReliefGray) from the weights,
+    // the filter switch, the pressed colour buttons and the invert box as they stand.
     void RebuildGrayImage();
     void RebuildProcessed() override { RebuildGrayImage(); }
 
@@ -99,8 +102,12 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // The grey picture from the filtered one: black where it is black, the weighted grey elsewhere.
+    // A colour button changed: the grey picture made again.
     void ProcessedFromFiltered() override;
+
+    // A picture without a resolution: its sizes fitted into the current operation's project with the picture's
+    // aspect, or without a project one pixel a unit of the document, which the parameter page then says.
+    void FitSizesToProject();
 
     CReliefImagePage* m_pImagePage = nullptr;   // not owned
     CReliefParamsPage* m_pParamsPage = nullptr; // not owned
@@ -167,6 +174,10 @@ public:
     void StoreTo(RopReliefParams* block);
     // The main page's WM_SIZE passed on: the page is redrawn.
     void OnOwnerSize(UINT type, int cx, int cy);
+    // A note beside the sizes on how they were chosen (empty: none, the note hidden); shown once the page opens.
+    void SetSizeNote(const CString& note);
+    // Generate's check: true when both sizes are positive; else a message names the missing one.
+    bool CheckSizes() const;
 
     CObList* GetPickedCurves() const { return m_pPickedCurves; }
 
@@ -188,6 +199,7 @@ public:
     double m_thirdCorner[3] = {};   // of the last picked rectangle
     double m_firstCorner[3] = {};
     double m_insertion[3] = {};     // the point stored, z kept from the block
+    CString m_sizeNote;             // 1030, hidden while empty
 
 protected:
     void DoDataExchange(CDataExchange* exchange) override;
@@ -234,6 +246,8 @@ public:
     // on its placeholder 6039, "Image Edits" first; help context 1375; generate mode.
     void AddPages() override;
     void StorePageValues() override;
+    // A relief needs both sizes: a size of 0 keeps the sheet open, and a message names it.
+    bool CheckPageValues() override;
     // Main page, image page, parameter page into the request's relief block.
     void StorePages();
 

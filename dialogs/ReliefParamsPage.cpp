@@ -1,13 +1,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "database/MDataBase.h"
 #include "dialogs/PageCurvePicks.h"
 #include "dialogs/ReliefParamSheet.h"
 #include "framework/DlgInputCmd.h"
-#include "framework/KdrDoc.h"
+#include "platform/mfc/afx_message_box.h"
 #include "platform/mfc/afx_module_state.h"
-#include "plugin/KestrovaCmdHandler.h"
 #include "project/Rop.h"
 #include "resources/dialog_templates.h"
 
@@ -120,8 +118,35 @@ BOOL CReliefParamsPage::OnInitDialog()
     m_smoothingSlider.SetRange(0, 20, FALSE);
     m_smoothingSlider.SetTicFreq(1);
     m_smoothingSlider.SetPos(static_cast<int>(m_smoothing));
+    SetSizeNote(m_sizeNote);
     UpdateData(TRUE);
     return TRUE;
+}
+
+void CReliefParamsPage::SetSizeNote(const CString& note)
+{
+    m_sizeNote = note;
+    CWnd* label = GetSafeHwnd() != nullptr ? GetDlgItem(IDC_RELIEF_SIZE_NOTE) : nullptr;
+    if (label == nullptr) return;
+    label->SetWindowText(note);
+    label->ShowWindow(note.IsEmpty() ? SW_HIDE : SW_SHOW);
+}
+
+bool CReliefParamsPage::CheckSizes() const
+{
+    // Not "greater than 0" is missing too: a NaN typed as text fails both tests.
+    const bool xMissing = !(m_sizeX > 0.0), yMissing = !(m_sizeY > 0.0);
+    if (!xMissing && !yMissing) return true;
+    CString text;
+    if (xMissing && yMissing)
+        text.Format(L"The relief has no size: Size X is %g and Size Y is %g. Enter sizes greater than 0 on "
+                    L"\"Parameter Edits\".",
+                    m_sizeX, m_sizeY);
+    else
+        text.Format(L"The relief's %ls is %g. Enter a size greater than 0 on \"Parameter Edits\".",
+                    xMissing ? L"Size X" : L"Size Y", xMissing ? m_sizeX : m_sizeY);
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    return false;
 }
 
 void CReliefParamsPage::OnOwnerSize(UINT, int, int)
@@ -256,24 +281,5 @@ void CReliefParamsPage::OnPickPoint()
 void CReliefParamsPage::OnPickCurves()
 {
     if (!UpdateData(TRUE)) return;
-    CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
-    CKdrDoc* doc = CKdrDoc::GetInstance();
-    // The current operation is hidden while the user picks, so that its mesh does not cover the curves.
-    Rop* current = handler != nullptr ? handler->GetCurrentOperation() : nullptr;
-    if (handler != nullptr) handler->SetCurrentOperation(nullptr);
-    doc->UpdateAllViews(nullptr, HINT_REDRAW, nullptr);
-
-    delete m_pCurveCmd;
-    m_pCurveCmd = new CDlgSingleSelectCmd(0, GetTopLevelParent());
-    CObList* picked = m_pCurveCmd->GetObjects();
-    if (picked != nullptr) {
-        delete m_pPickedCurves;
-        m_pPickedCurves = picked;
-        SelectionChange change{m_pPickedCurves, nullptr, nullptr};
-        doc->UpdateAllViews(nullptr, HINT_OBJECTS_SELECTED, &change);
-    }
-
-    if (handler != nullptr) handler->SetCurrentOperation(current);
-    doc->UpdateAllViews(nullptr, HINT_REDRAW, nullptr);
-    if (GetSafeHwnd() != nullptr) UpdateData(FALSE);
+    PickPageCurves(this, &m_pCurveCmd, &m_pPickedCurves);
 }

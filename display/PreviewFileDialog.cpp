@@ -227,7 +227,9 @@ BOOL CPreviewFileDialog::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 
 void CPreviewFileDialog::OnFileNameChange()
 {
-    if (!m_bFolderChanged && m_pPreview != nullptr) {
+    // Every selection shows its picture, the first after a folder change too (the dialog enters its folder as
+    // it opens, so skipping that one left the first picture chosen without a preview).
+    if (m_pPreview != nullptr) {
         m_pPreview->SetPicturePath(GetPathName());
         InvalidateRect(&m_PreviewRect, TRUE);
     }

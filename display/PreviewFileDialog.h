@@ -5,8 +5,8 @@
 // shows the selected picture scaled to fit; a file that is not a picture that
 // can be shown hides the pane and shows "Preview not available".
 //
-// The first selection after a folder change loads nothing: the folder change
-// clears the pane and the selection that follows only clears the flag.
+// A folder change clears the pane; every selection, the first after a
+// folder change included, shows its picture.
 
 #include "MFCExtensions/COGLChildWnd.h"
 #include "platform/mfc/CFileDialog.h"
@@ -47,7 +47,7 @@ public:
 
     CString m_strTitle;                       // the system dialog's title when not empty; "" at first
     CRect m_PreviewRect;                      // the pane's place in the system dialog's client area, 252 x 252
-    int m_bFolderChanged = 0;                 // the next selection loads nothing
+    int m_bFolderChanged = 0;                 // set by a folder change until the next selection
     CPreviewOGLChildWnd* m_pPreview = nullptr; // owned; made in OnInitDialog
 
 protected:

@@ -119,10 +119,8 @@ int CROpman::BuildRelief(Rop* op, Rop* project)
                 if (!grey) return KRT_ERR_NOMEM;
                 converter.SetGrayImage(grey.get());
                 // The conversions fail only when the working picture could not be made.
-                const bool converted = relief.useColorFilter == 0
-                                           ? converter.MakeGrayImage(relief.invertColor)
-                                           : converter.ColorFilterToGray(relief.filterFlags, relief.invertColor);
-                if (!converted) return KRT_ERR_NOMEM;
+                if (!converter.MakeReliefGray(relief.useColorFilter, relief.filterFlags, relief.invertColor))
+                    return KRT_ERR_NOMEM;
             }
             // The containment curves as work curves (made before a worker started), freed however the build
             // ends.

@@ -360,6 +360,11 @@ bool CReliefObject::MakeGrayImage(int invert)
     return true;
 }
 
+bool CReliefObject::MakeReliefGray(int useColorFilter, const int32_t flags[RELIEF_FILTER_COLOURS], int invert)
+{
+    return useColorFilter == 0 ? MakeGrayImage(invert) : ColorFilterToGray(flags, invert);
+}
+
 bool CReliefObject::InvertGrayImage()
 {
     if (m_grayImage == nullptr || !m_grayImage->IsValid()) return false;

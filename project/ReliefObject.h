@@ -88,6 +88,9 @@ public:
     // Grey picture := black where its reduced colour is masked or black, elsewhere the source's weighted
     // grey g, or trunc(255 - s / 255 / 3) when `invert` is non-zero.
     bool ColorFilterToGray(const int32_t flags[RELIEF_FILTER_COLOURS], int invert);
+    // The relief's grey picture, as the relief build makes it and the relief sheet previews it: MakeGrayImage
+    // with the filter off, ColorFilterToGray with it on (the grey picture then holds the source's pixels).
+    bool MakeReliefGray(int useColorFilter, const int32_t flags[RELIEF_FILTER_COLOURS], int invert);
     // In place of a grey picture: the relief grid build that follows takes the source's weighted grey
     // (as MakeGrayImage makes it, 255 minus each channel first when `invert` is non-zero) pixel by pixel
     // while it places the picture, and no grey picture is written. Only where nothing else would read a

@@ -333,6 +333,8 @@ const DialogItemTemplate reliefParamItems[] = {
     {WC_BUTTON, L"Containment Curves", groupStyle, 0, 321, 5, 92, 60, staticId},
     {WC_BUTTON, nullptr, reliefIconButtonStyle, 0, 356, 20, 22, 16, IDC_RELIEF_PICK_CURVES},
     {WC_STATIC, L"Select Containment Curves", textStyle, 0, 326, 42, 84, 8, staticId},
+    // Hidden until the page has a note on the sizes: below the smoothing, beside the sizes it explains.
+    {WC_STATIC, nullptr, SS_LEFT, 0, 7, 70, 100, 40, IDC_RELIEF_SIZE_NOTE},
 };
 
 // The traced-curves sheet's "Parameters": name, invert box and Reset on top, the source preview left and the

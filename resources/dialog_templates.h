@@ -207,6 +207,7 @@ enum : UINT {
     IDC_RELIEF_PICK_RECT = 1670,
     IDC_RELIEF_PICK_POINT = 1671,
     IDC_RELIEF_PICK_CURVES = 1672,
+    IDC_RELIEF_SIZE_NOTE = 1030, // how the sizes were chosen, when the page has something to say
     IDR_RELIEF_TOOLBAR = 137,        // one 18 x 18 button: 32775
     ID_RELIEF_OPEN_IMAGE = 32775,    // "Open Raster Image"
 };

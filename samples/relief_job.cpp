@@ -12,7 +12,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <limits>
+#include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,7 +28,6 @@
 #include "kernel/foundation/ring.h"
 #include "kernel/heightgrid/gbuff.h"
 #include "kernel/heightgrid/grid_stl.h"
-#include "kernel/mesh/mesh_stl.h"
 #include "project/ROpman.h"
 #include "project/RasterImage.h"
 #include "project/ReliefObject.h"
@@ -36,6 +41,8 @@ constexpr int kShadeScale = 4;
 // The finest grid the job picks by itself: a node per picture pixel, at most this many per millimetre, so that
 // a large picture does not make an STL file of gigabytes unasked.
 constexpr int kMostDefaultResolution = 2;
+// The grid keeps its heights in single precision: a relief higher than that holds would be infinite.
+constexpr double kMostHeight = std::numeric_limits<float>::max();
 
 std::wstring Wide(const std::string& text)
 {
@@ -155,7 +162,7 @@ Rop* MakeTracing(CRasterImage* picture, const ReliefJobOptions& options, const R
     return nullptr;
 }
 
-// Writes the whole grid as an ASCII STL solid, then counts the facets the file holds.
+// Writes the whole grid as an ASCII STL solid, counting its facets as they are written.
 bool WriteStl(const GBuff* grid, const std::string& path, long* facets, std::string& why)
 {
     std::FILE* file = std::fopen(path.c_str(), "w");
@@ -163,22 +170,15 @@ bool WriteStl(const GBuff* grid, const std::string& path, long* facets, std::str
         why = path + ": " + std::strerror(errno);
         return false;
     }
-    int status = GBUFFWriteStlText(file, grid, 0, grid->nx - 1, 0, grid->ny - 1);
+    int64_t written = 0;
+    int status = GBUFFWriteStlTextCounted(file, grid, 0, grid->nx - 1, 0, grid->ny - 1, &written);
     if (std::fclose(file) != 0 && status == 0) status = KRT_ERR_WRITE_TEXT;
     if (status == KRT_ERR_NOMEM)
         why = path + ": out of memory";
     else if (status != 0)
         why = path + ": the file could not be written (disk full?)";
     if (status != 0) return false;
-    file = std::fopen(path.c_str(), "r");
-    int32_t count = 0;
-    const bool counted = file && MESHCountStlFacets(file, &count) == 0;
-    if (file) std::fclose(file);
-    if (!counted) {
-        why = path + ": the written file could not be read back";
-        return false;
-    }
-    *facets = count;
+    *facets = long(written);
     return true;
 }
 
@@ -194,19 +194,58 @@ bool WriteHillshade(const GBuff* grid, const std::string& path)
         j = std::clamp(j, 0, ny - 1);
         return double(grid->heights[size_t(i) * ny + j]);
     };
-    for (int i = 0; i < nx; ++i)
-        for (int j = 0; j < ny; ++j) {
+    // Row by row of the picture, each node's grey written into its square of pixels.
+    for (int j = 0; j < ny; ++j) {
+        BYTE* rows[kShadeScale];
+        for (int b = 0; b < kShadeScale; ++b) rows[b] = shade.GetBits(DWORD(j * kShadeScale + b));
+        for (int i = 0; i < nx; ++i) {
             const double gx = (height(i + 1, j) - height(i - 1, j)) / (2 * grid->dx);
             const double gy = (height(i, j + 1) - height(i, j - 1)) / (2 * grid->dy);
             const double norm = std::sqrt(gx * gx + gy * gy + 1.0);
             const double lit = (-gx * light[0] - gy * light[1] + light[2]) / norm;
             const BYTE v = BYTE(std::clamp(40.0 + 215.0 * lit, 0.0, 255.0));
-            for (int a = 0; a < kShadeScale; ++a)
-                for (int b = 0; b < kShadeScale; ++b)
-                    shade.SetPixelColor(i * kShadeScale + a, j * kShadeScale + b, RGBQUAD{v, v, v, 0});
+            for (BYTE* row : rows) std::memset(row + size_t(i) * kShadeScale * 3, v, kShadeScale * 3);
         }
+    }
     return shade.Save(path.c_str(), CXIMAGE_FORMAT_PNG);
 }
+
+// Work run on a thread of its own beside the caller's, or by Finish when no thread can be started.
+class BesideTask {
+public:
+    explicit BesideTask(std::function<bool()> work) : m_work(std::move(work))
+    {
+        try {
+            m_thread = std::thread([this] {
+                try {
+                    m_done = m_work();
+                } catch (const std::exception&) {
+                    m_done = false;
+                }
+            });
+        } catch (const std::system_error&) {
+        }
+    }
+    ~BesideTask() { Finish(); }
+    BesideTask(const BesideTask&) = delete;
+    BesideTask& operator=(const BesideTask&) = delete;
+
+    // Waits for the work (or does it now); what it answered.
+    bool Finish()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        else if (m_work)
+            m_done = m_work();
+        m_work = nullptr;
+        return m_done;
+    }
+
+private:
+    std::function<bool()> m_work;
+    bool m_done = false;
+    std::thread m_thread;
+};
 
 // The curves a region file holds, read back as any reader of it would.
 bool CountCurves(const std::string& path, int* curves)
@@ -268,7 +307,9 @@ std::string ReliefOptionsProblem(const ReliefJobOptions& options, unsigned pictu
         return "the length must be a positive number of millimetres";
     if (options.resolutionGiven && options.resolution < 1)
         return "the resolution must be a whole number of nodes per millimetre, 1 or more";
-    if (!std::isfinite(options.height)) return "the height must be a finite number of millimetres";
+    if (!PositiveFinite(options.height)) return "the height must be a positive number of millimetres";
+    if (options.height > kMostHeight)
+        return "the height must be at most " + Millimetres(kMostHeight) + " mm, the most a height grid holds";
     if (options.smoothing < 0 || options.smoothing > RELIEF_MAX_SMOOTHING)
         return "the smoothing must be from 0 to " + std::to_string(RELIEF_MAX_SMOOTHING);
     if (options.threshold < 0 || options.threshold > 255) return "the threshold must be from 0 to 255";
@@ -281,6 +322,13 @@ std::string ReliefOptionsProblem(const ReliefJobOptions& options, unsigned pictu
         return "a grid of " + Millimetres(options.width) + " x " + Millimetres(length) + " mm at " +
                std::to_string(resolution) + " nodes per mm has more than " + std::to_string(RELIEF_MAX_GRID_NODES) +
                " nodes";
+    // The grid covers whole cells only: a side shorter than one would leave no relief to write.
+    int32_t nx = 0, ny = 0;
+    const double cell = 1.0 / resolution;
+    const std::string oneCell = Millimetres(cell) + " mm at " + std::to_string(resolution) + " nodes per mm";
+    if (GBUFFExactRangeNodeCounts(cell, options.width, length, &nx, &ny) != 0 || nx < 2)
+        return "the width must span at least one grid cell, " + oneCell;
+    if (ny < 2) return "the length must span at least one grid cell, " + oneCell;
     return "";
 }
 
@@ -293,8 +341,20 @@ void ReliefOutputPaths(const std::string& picturePath, const std::string& outdir
     result.shadePath = (folder / (name + "_relief.png")).string();
 }
 
-int RunReliefJob(const std::string& picturePath, const std::string& outdir, const ReliefJobOptions& options,
-                 ReliefJobResult& result, std::string& why, void (*progress)(const char* step))
+// The manager owns the operations and frees them with the project.
+struct ReliefProject {
+    CROpman opman{nullptr};
+    Rop* project = nullptr; // the workspace's project, whose grid is the relief
+    Rop* tracing = nullptr;
+};
+
+void ReliefProjectDeleter::operator()(ReliefProject* project) const { delete project; }
+
+const GBuff* ReliefProjectGrid(const ReliefProject& project) { return project.project->grid; }
+
+int BuildReliefProject(const std::string& picturePath, const std::string& outdir, const ReliefJobOptions& options,
+                       ReliefJobResult& result, std::string& why, void (*progress)(const char* step),
+                       ReliefProjectPtr& built)
 {
     auto step = [&](const char* name) {
         if (progress) progress(name);
@@ -327,8 +387,8 @@ int RunReliefJob(const std::string& picturePath, const std::string& outdir, cons
         return 1;
     }
 
-    // The manager owns the operations from here and frees them at the end.
-    CROpman opman(nullptr);
+    auto made = std::make_unique<ReliefProject>();
+    CROpman& opman = made->opman;
     Rop* workspace = MakeWorkspace(result);
     Rop* relief = MakeRelief(reliefPicture, options, result);
     Rop* tracing = MakeTracing(tracingPicture, options, result);
@@ -363,24 +423,44 @@ int RunReliefJob(const std::string& picturePath, const std::string& outdir, cons
     // What the grid spans: whole cells, a given size that is not a whole number of cells cut to them.
     result.width = (result.nx - 1) * project->grid->dx;
     result.length = (result.ny - 1) * project->grid->dy;
+    made->project = project;
+    made->tracing = tracing;
+    built.reset(made.release());
+    return 0;
+}
 
+int WriteReliefFiles(const ReliefProject& built, ReliefJobResult& result, std::string& why,
+                     void (*progress)(const char* step))
+{
+    auto step = [&](const char* name) {
+        if (progress) progress(name);
+    };
+    const GBuff* grid = built.project->grid;
+    // The hillshade is written on a thread of its own while the STL and the curves are written here: all three
+    // only read the finished project.
+    BesideTask shading([&] { return WriteHillshade(grid, result.shadePath); });
     step("writing the STL file");
-    if (!WriteStl(project->grid, result.stlPath, &result.triangles, why)) {
-        RemoveAll(result);
-        return 1;
-    }
-    step("writing the curves");
-    if (RGNFILEWrite(Wide(result.curvesPath).c_str(), tracing->traces) != 0 ||
-        !CountCurves(result.curvesPath, &result.curves)) {
-        why = result.curvesPath + ": the file could not be written";
-        RemoveAll(result);
-        return 1;
+    bool written = WriteStl(grid, result.stlPath, &result.triangles, why);
+    if (written) {
+        step("writing the curves");
+        written = RGNFILEWrite(Wide(result.curvesPath).c_str(), built.tracing->traces) == 0 &&
+                  CountCurves(result.curvesPath, &result.curves);
+        if (!written) why = result.curvesPath + ": the file could not be written";
     }
     step("writing the hillshade");
-    if (!WriteHillshade(project->grid, result.shadePath)) {
-        why = result.shadePath + ": the file could not be written";
+    const bool shaded = shading.Finish();
+    if (written && !shaded) why = result.shadePath + ": the file could not be written";
+    if (!written || !shaded) {
         RemoveAll(result);
         return 1;
     }
     return 0;
+}
+
+int RunReliefJob(const std::string& picturePath, const std::string& outdir, const ReliefJobOptions& options,
+                 ReliefJobResult& result, std::string& why, void (*progress)(const char* step))
+{
+    ReliefProjectPtr project;
+    if (BuildReliefProject(picturePath, outdir, options, result, why, progress, project) != 0) return 1;
+    return WriteReliefFiles(*project, result, why, progress);
 }

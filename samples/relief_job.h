@@ -5,7 +5,10 @@
 // an ASCII STL solid of the project grid, a region file of the curves and a
 // PNG hillshade of the relief.
 
+#include <memory>
 #include <string>
+
+struct GBuff;
 
 // What the user may choose; the defaults are those of the bundled sample.
 struct ReliefJobOptions {
@@ -27,7 +30,7 @@ struct ReliefJobResult {
     int resolution = 0;                           // nodes per millimetre used
     int nx = 0, ny = 0;                           // grid nodes along x and y
     std::string stlPath, curvesPath, shadePath;
-    long triangles = 0; // facets counted in the written STL file
+    long triangles = 0; // facets written into the STL file
     int curves = 0;     // curves read back from the written region file
 };
 
@@ -43,6 +46,27 @@ void ReliefOutputPaths(const std::string& picturePath, const std::string& outdir
 
 // Builds the project from the picture and writes its three files into `outdir`; `progress` is called with the
 // name of each step as it starts (may be null). 0 with `result` filled, or 1 with `why` set to one line; on a
-// failure no file is left behind.
+// failure no file is left behind. BuildReliefProject then WriteReliefFiles.
 int RunReliefJob(const std::string& picturePath, const std::string& outdir, const ReliefJobOptions& options,
                  ReliefJobResult& result, std::string& why, void (*progress)(const char* step) = nullptr);
+
+// The project the job builds: the operations manager with its workspace, relief and tracing, and what they made,
+// kept until its files are written.
+struct ReliefProject;
+struct ReliefProjectDeleter {
+    void operator()(ReliefProject* project) const;
+};
+using ReliefProjectPtr = std::unique_ptr<ReliefProject, ReliefProjectDeleter>;
+
+// The job's first half: checks the picture, the options and the output folder (made when missing), then builds
+// the project. 0 with `project` set and `result` filled but for what the files hold, or 1 with `why` set and
+// nothing built or written.
+int BuildReliefProject(const std::string& picturePath, const std::string& outdir, const ReliefJobOptions& options,
+                       ReliefJobResult& result, std::string& why, void (*progress)(const char* step),
+                       ReliefProjectPtr& project);
+// The project's relief grid (borrowed from the project).
+const GBuff* ReliefProjectGrid(const ReliefProject& project);
+// The job's second half: writes the three files `result` names, the hillshade on a thread of its own beside the
+// STL and the curves, and counts what they hold into `result`. 0, or 1 with `why` set and no file left behind.
+int WriteReliefFiles(const ReliefProject& project, ReliefJobResult& result, std::string& why,
+                     void (*progress)(const char* step) = nullptr);

@@ -12,6 +12,7 @@
 // "ENDSOLID\n". Numbers are written as the C locale's "%e" writes them,
 // whatever locale the process runs in.
 
+#include <cstdint>
 #include <cstdio>
 
 #include "kernel/heightgrid/gbuff.h"
@@ -19,5 +20,7 @@
 // ---- STL text ----
 // Writes the solid of the window; 0, KRT_ERR_ARG (bad file, grid or window), KRT_ERR_NOMEM, KRT_ERR_WRITE_TEXT (a write failed).
 int GBUFFWriteStlText(std::FILE* file, const GBuff* grid, int i0, int i1, int j0, int j1);
+// As GBUFFWriteStlText, with the number of facets written in *facets when it is not null.
+int GBUFFWriteStlTextCounted(std::FILE* file, const GBuff* grid, int i0, int i1, int j0, int j1, int64_t* facets);
 // Writes the top facet of nodes a, b, c facing up, or nothing when it lies on the base height; 0, KRT_ERR_ARG, KRT_ERR_WRITE_TEXT.
 int GBUFFWriteStlFacet(std::FILE* file, const GBuff* grid, GBuffNode a, GBuffNode b, GBuffNode c);

@@ -6,7 +6,9 @@
 // two triangles per cell, the corner cell once. Where one side of a block
 // edge is cut at its middle node and the other is not, the uncut triangle is
 // split there too, so that neighbouring triangles always share whole edges.
-// Every triangle is handed out counter-clockwise seen from +z.
+// Every triangle is handed out counter-clockwise seen from +z. The walk goes
+// column of blocks by column, each block's rule applied once, and keeps
+// three columns of blocks at a time, never the window's triangles.
 
 #include "kernel/heightgrid/gbuff.h"
 #include "kernel/heightgrid/mesh_arrays.h"

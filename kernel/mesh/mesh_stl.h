@@ -40,5 +40,6 @@ int PARTWriteStl(const wchar_t* fileName, const PartGeom* part);
 
 // ---- Reading ----
 // 0 and the number of words that are exactly "OUTER" or "outer" in the rest of the text (words are runs
-// without blanks, of any length); KRT_ERR_EMPTY without a file or count.
+// without blanks, of any length), read in blocks; KRT_ERR_EMPTY without a file or count, KRT_ERR_NOMEM without
+// memory for a block.
 int MESHCountStlFacets(std::FILE* file, int32_t* count);

@@ -15,8 +15,10 @@
 // that remain and against the pixel and memory limits below before it
 // allocates, and stops at the first read past the end of a cut file. A
 // failed load or decode returns false and leaves the picture empty, with the
-// reason in GetLastError. Top-down files are turned bottom-up. Load reads
-// only a regular file, opened without waiting on it.
+// reason in GetLastError. Top-down files are turned bottom-up. A JPEG comes
+// out as it is meant to be shown: turned or mirrored by its EXIF orientation
+// (width and height swapped for a quarter turn), CMYK and YCCK ones in RGB.
+// Load reads only a regular file, opened without waiting on it.
 //
 // Header and information block. GetBitmapInfoHeader describes the picture as
 // a BITMAPINFOHEADER; GetHeaderBytes and GetInfoBytes give the two records as

@@ -17,7 +17,8 @@ bool CheckDeclaredSize(uint64_t width, uint64_t height, const char* format, std:
 
 // A BMP file: file header, core/info/V4/V5 header, 1 to 32 bits, RGB, RLE and bit-field pixels.
 bool DecodeBmp(ByteReader& reader, CxImage& out, std::string& error);
-// A JPEG stream up to its end marker: grey pictures at 8 bits with a grey palette, colour ones at 24.
+// A JPEG stream up to its end marker: grey pictures at 8 bits with a grey palette, colour ones (RGB, YCbCr, CMYK,
+// YCCK) at 24, each turned to its EXIF orientation.
 bool DecodeJpeg(ByteReader& reader, CxImage& out, std::string& error);
 // A GIF's first picture on its logical screen, at 8 bits with its palette; reading stops after it.
 bool DecodeGif(ByteReader& reader, CxImage& out, std::string& error);

@@ -67,6 +67,11 @@ bool RunEncoder(PngJob* job)
     }
     const CxImage& image = *job->image;
     png_set_write_fn(png, job, WriteBytes, Flush);
+    // One row filter and zlib's fastest level: a large picture (a relief's hillshade of millions of pixels) is saved
+    // several times faster than with every filter tried on every row at the default level, for files somewhat
+    // larger.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_compression_level(png, 1);
     png_set_IHDR(png, info, image.GetWidth(), image.GetHeight(), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (image.GetXDPI() > 0 && image.GetYDPI() > 0)

@@ -209,6 +209,9 @@ private:
     BOOL ShowPage(int index);
     // The rectangle pages fill, in the sheet's client coordinates.
     CRect PageArea() const;
+    // A page that grew taller than its template while it opened (a tool bar made room for itself above its
+    // controls) gets the room: the tab control grows by as much, the buttons and the sheet with it.
+    void MakeRoomForGrownPage(CPropertyPage* page);
     // Sends a PSN_* notification to a page with a window; its answer.
     LRESULT NotifyPage(CPropertyPage* page, UINT code, LPARAM lParam = 0) const;
     bool LeaveActivePage();

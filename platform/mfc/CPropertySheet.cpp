@@ -318,6 +318,7 @@ BOOL CPropertySheet::ShowPage(int index)
         if (!page->CreatePage(m_hWnd)) return FALSE;
         // A new window fills in the controls itself (OnInitDialog); the first OnSetActive does nothing more.
         page->m_bFirstSetActive = TRUE;
+        MakeRoomForGrownPage(page);
     }
     const CRect area = PageArea();
     ::SetWindowPos(page->m_hWnd, HWND_TOP, area.left, area.top, area.Width(), area.Height(), SWP_NOACTIVATE);
@@ -330,6 +331,22 @@ BOOL CPropertySheet::ShowPage(int index)
     if (tabs != nullptr && ::SendMessageW(tabs, TCM_GETCURSEL, 0, 0) != index)
         ::SendMessageW(tabs, TCM_SETCURSEL, index, 0);
     return TRUE;
+}
+
+void CPropertySheet::MakeRoomForGrownPage(CPropertyPage* page)
+{
+    const DialogTemplate* found = page->FindTemplate();
+    HWND tabs = ::GetDlgItem(m_hWnd, AFX_IDC_TAB_CONTROL);
+    if (found == nullptr || tabs == nullptr) return;
+    CRect made(0, 0, found->cx, found->cy);
+    ::MapDialogRect(page->m_hWnd, &made);
+    CRect now;
+    ::GetWindowRect(page->m_hWnd, &now);
+    const int grown = now.Height() - made.Height();
+    if (grown <= 0) return;
+    CRect tab;
+    ::GetWindowRect(tabs, &tab);
+    SetTabControlHeight(tab.Height() + grown);
 }
 
 LRESULT CPropertySheet::NotifyPage(CPropertyPage* page, UINT code, LPARAM lParam) const

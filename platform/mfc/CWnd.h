@@ -184,6 +184,33 @@ public:
     CWnd* SetCapture();
     static CWnd* GetCapture();
 
+    // ---- Scroll bars (the window's own, SB_HORZ and SB_VERT) ----
+    BOOL SetScrollInfo(int bar, LPSCROLLINFO info, BOOL redraw = TRUE)
+    {
+        if (info == nullptr || !::IsWindow(m_hWnd) || (bar != SB_HORZ && bar != SB_VERT)) return FALSE;
+        ::SetScrollInfo(m_hWnd, bar, info, redraw);
+        return TRUE;
+    }
+    BOOL GetScrollInfo(int bar, LPSCROLLINFO info, UINT mask = SIF_ALL)
+    {
+        if (info == nullptr) return FALSE;
+        info->cbSize = sizeof(SCROLLINFO);
+        info->fMask = mask;
+        return ::GetScrollInfo(m_hWnd, bar, info);
+    }
+    int SetScrollPos(int bar, int position, BOOL redraw = TRUE) { return ::SetScrollPos(m_hWnd, bar, position, redraw); }
+    int GetScrollPos(int bar) const { return ::GetScrollPos(m_hWnd, bar); }
+    void SetScrollRange(int bar, int minimum, int maximum, BOOL redraw = TRUE)
+    {
+        ::SetScrollRange(m_hWnd, bar, minimum, maximum, redraw);
+    }
+    void GetScrollRange(int bar, LPINT minimum, LPINT maximum) const
+    {
+        ::GetScrollRange(m_hWnd, bar, minimum, maximum);
+    }
+    void ShowScrollBar(UINT bar, BOOL show = TRUE) { ::ShowScrollBar(m_hWnd, static_cast<int>(bar), show); }
+    BOOL EnableScrollBar(int bar, UINT arrows = ESB_ENABLE_BOTH) { return ::EnableScrollBar(m_hWnd, bar, arrows); }
+
     // ---- Painting ----
     void Invalidate(BOOL erase = TRUE);
     void InvalidateRect(LPCRECT rect, BOOL erase = TRUE);

@@ -30,6 +30,7 @@ struct ScriptState {
     DWORD sourceThread = 0;     // the thread that reads the lines (set the source); only its loops take them
     DWORD quietLimit = 30000;
     std::vector<HWND> modal;    // innermost last
+    std::vector<HWND> endsByItself; // modal dialogs that end without an answer (progress dialogs)
     HWND namedWindow = nullptr; // the last `window` line's
     std::map<std::wstring, AddedVerb> verbs;
     std::vector<ScriptPictureSource> pictureSources;
@@ -642,6 +643,27 @@ void PostModifiers(const std::vector<int>& keys, bool down)
     for (int key : keys) PostMessageW(nullptr, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(key), down ? 1 : 0xC0000001);
 }
 
+// A point outside the client area, on the window's frame (its scroll bars, its border), is input on the frame:
+// the non-client message of `message`, or 0 for a point in the client area, off the window or while the window
+// holds the mouse, which then has every point as a client one.
+UINT FrameMouseMessage(HWND window, POINT client, POINT screen, UINT message, LRESULT* hit)
+{
+    RECT area{};
+    GetClientRect(window, &area);
+    const bool inside = client.x >= 0 && client.y >= 0 && client.x < area.right && client.y < area.bottom;
+    if (inside || GetCapture() == window) return 0;
+    *hit = SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+    if (*hit == HTCLIENT || *hit == HTNOWHERE) return 0;
+    switch (message) {
+    case WM_LBUTTONDOWN: return WM_NCLBUTTONDOWN;
+    case WM_LBUTTONUP: return WM_NCLBUTTONUP;
+    case WM_LBUTTONDBLCLK: return WM_NCLBUTTONDBLCLK;
+    case WM_RBUTTONDOWN: return WM_NCRBUTTONDOWN;
+    case WM_MOUSEMOVE: return WM_NCMOUSEMOVE;
+    default: return 0;
+    }
+}
+
 bool Mouse(const ScriptLine& line, std::wstring* reason)
 {
     static const wchar_t usage[] =
@@ -696,7 +718,14 @@ bool Mouse(const ScriptLine& line, std::wstring* reason)
     ClientToScreen(window, &screen);
     SetCursorPos(screen.x, screen.y);
     PostModifiers(modifiers, true);
-    PostMessageW(window, action->second, buttons, MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
+    LRESULT hit = HTCLIENT;
+    const UINT frameMessage = FrameMouseMessage(window, point, screen, action->second, &hit);
+    if (frameMessage != 0)
+        PostMessageW(window, frameMessage, static_cast<WPARAM>(hit),
+                     MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)));
+    else
+        PostMessageW(window, action->second, buttons,
+                     MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
     PostModifiers(modifiers, false);
     return true;
 }
@@ -1128,6 +1157,45 @@ const BuiltIn builtIns[] = {
     {L"select", SelectFile}, {L"file", SelectFile},
 };
 
+// Whether the line is meant for `dialog`: `key` and `close`, which act on the innermost dialog, or a line whose
+// first argument names it or one of its controls (`.`, the dialog's own caption or id, or the id or caption of
+// a control in it). `tab`, `menu`, `select` and `file` have nothing to act on in such a dialog.
+bool LineNamesDialog(const ScriptLine& line, HWND dialog)
+{
+    const std::wstring verb = Lower(line.words[0]);
+    if (verb == L"key" || verb == L"close") return true;
+    if (line.words.size() < 2) return false;
+    static const LPCWSTR naming[] = {L"click", L"set",   L"check", L"uncheck", L"choose", L"slide",
+                                     L"spin",  L"mouse", L"wheel", L"snap",    L"hover",  L"type",
+                                     L"drag",  L"expand", L"collapse", L"window"};
+    if (std::none_of(std::begin(naming), std::end(naming), [&verb](LPCWSTR name) { return verb == name; }))
+        return false;
+    const std::wstring& word = line.words[1];
+    if (verb == L"window" || verb == L"snap") {
+        if (word == L".") return verb == L"snap";
+        if (FindNamedWindow(word) == dialog) return true;
+        if (verb == L"window") return false;
+    }
+    if (word == L".") return true;
+    return FindDescendant(dialog, false, MatchesIdOrCaption, &word) != nullptr;
+}
+
+// The innermost modal dialog when it ends by itself; null otherwise.
+HWND InnermostEndingByItself()
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    const auto& modal = State().modal;
+    if (modal.empty()) return nullptr;
+    const auto& ending = State().endsByItself;
+    return std::find(ending.begin(), ending.end(), modal.back()) != ending.end() ? modal.back() : nullptr;
+}
+
+bool IsBuiltInVerb(const std::wstring& word)
+{
+    const std::wstring key = Lower(word);
+    return std::any_of(std::begin(builtIns), std::end(builtIns), [&key](const BuiltIn& b) { return key == b.name; });
+}
+
 ScriptVerb FindVerb(const std::wstring& word, bool* answersModalLoops)
 {
     const std::wstring key = Lower(word);
@@ -1345,6 +1413,11 @@ BOOL ScriptTakeAnswer()
     if (source == nullptr || !source->PeekLine(&line) || line.words.empty()) return FALSE;
     bool answers = false;
     if (FindVerb(line.words[0], &answers) == nullptr || !answers) return FALSE;
+    // A dialog that ends by itself keeps only the lines meant for it; the others wait for it to end. Verbs
+    // other parts added (probes) are theirs to place.
+    if (HWND dialog = InnermostEndingByItself();
+        dialog != nullptr && IsBuiltInVerb(line.words[0]) && !LineNamesDialog(line, dialog))
+        return FALSE;
     source->TakeLine();
     {
         std::lock_guard<std::mutex> lock(State().mutex);
@@ -1402,4 +1475,15 @@ void ScriptPopModal(HWND window)
     auto& modal = State().modal;
     auto it = std::find(modal.rbegin(), modal.rend(), window);
     if (it != modal.rend()) modal.erase(std::next(it).base());
+    auto& ending = State().endsByItself;
+    ending.erase(std::remove(ending.begin(), ending.end(), window), ending.end());
+}
+
+void ScriptModalEndsByItself(HWND window)
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    auto& ending = State().endsByItself;
+    // Dead windows go as new ones come: a dialog may end before its loop ever ran.
+    ending.erase(std::remove_if(ending.begin(), ending.end(), [](HWND w) { return !IsWindow(w); }), ending.end());
+    if (std::find(ending.begin(), ending.end(), window) == ending.end()) ending.push_back(window);
 }

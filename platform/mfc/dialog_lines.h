@@ -26,7 +26,11 @@
 // messages go to the thread, no window sees them). On a tree an item path
 // stands for the point: labels joined by '/' from a top-level item, the point
 // being the centre of the last item's label; a path to a missing item, or to
-// one inside a collapsed branch, fails the line.
+// one inside a collapsed branch, fails the line. A point outside the client
+// area but on the window's frame (a scroll bar, the border) goes as the
+// frame's message (WM_NCLBUTTONDOWN with the hit-test code and the screen
+// point, ...), as the system sends it; while the window holds the mouse
+// every point goes to it as a client point.
 // `drag` presses on the first item's label, moves past the drag threshold
 // (SM_CXDRAG + 1 to the right), moves to the second item's label (`outside`:
 // 20 pixels right of the client area, at the first item's height) and
@@ -61,7 +65,12 @@
 // target's visible descendants, pages and nested sheets included.
 //
 // A modal loop that runs dry takes the next line when it is a dialog line
-// (ScriptTakeAnswer), else waits for a post, a sent message or a timer; past
+// (ScriptTakeAnswer), else waits for a post, a sent message or a timer. A
+// dialog that ends by itself (ScriptModalEndsByItself: a progress dialog)
+// takes only `key`, `close` and the dialog lines that name it or one of its
+// controls (`click 6007`, `snap .`, `window "Processing..."`); any other line
+// waits until it has ended, so the line after a command that computes needs
+// nothing between them. Past
 // the quiet limit with nothing arriving it sends the dialog WM_COMMAND
 // IDCANCEL, so that its own cancel path runs, and reports the line that
 // opened it as failed. A message box prints "message: <text>" and takes the
@@ -169,6 +178,9 @@ void ScriptAddPictureSource(ScriptPictureSource source);
 // If the next line answers a modal loop, takes it and runs it (reporting a failure to the source); TRUE when a
 // line was taken.
 BOOL ScriptTakeAnswer();
+// Marks a modal dialog as one that ends by itself: while it is the innermost, its loop takes only the dialog
+// lines that name it or its controls. The mark goes with the dialog's modal loop.
+void ScriptModalEndsByItself(HWND window);
 // How long a modal loop waits with nothing arriving before it cancels its dialog; 30 000 ms at first.
 DWORD ScriptGetQuietLimit();
 void ScriptSetQuietLimit(DWORD milliseconds);

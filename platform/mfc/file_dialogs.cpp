@@ -31,8 +31,9 @@ constexpr DWORD labelStyle = SS_LEFT | WS_VISIBLE;
 const DialogItemTemplate openItems[] = {
     {WC_STATIC, L"Look &in:", labelStyle, 0, 7, 7, 40, 8, 0xFFFF},
     {WC_STATIC, nullptr, labelStyle, 0, 50, 7, 299, 10, FILEDLG_FOLDER},
-    {WC_LISTBOX, nullptr, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 7, 22, 342, 138,
-     FILEDLG_FILES},
+    {WC_LISTBOX, nullptr,
+     LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | WS_VSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 7, 22,
+     342, 138, FILEDLG_FILES},
     {WC_STATIC, L"File &name:", labelStyle, 0, 7, 170, 50, 8, FILEDLG_NAME_LABEL},
     {WC_EDIT, nullptr, ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 60, 168, 220, 12,
      FILEDLG_NAME},
@@ -142,6 +143,36 @@ std::vector<Filter> ParseFilters(LPCWSTR text)
     return filters;
 }
 
+// What a list entry is: its item data.
+constexpr LPARAM fileEntry = 0;
+constexpr LPARAM folderEntry = 1;
+
+// A 16-pixel picture of a folder (a tab over a body, in yellow with a darker outline) or of a page (white with a
+// grey outline and a folded corner), its top-left corner at (x, y).
+void DrawEntryIcon(HDC dc, int x, int y, bool folder)
+{
+    auto fill = [dc](int left, int top, int right, int bottom, COLORREF colour) {
+        HBRUSH brush = ::CreateSolidBrush(colour);
+        const RECT rect{left, top, right, bottom};
+        ::FillRect(dc, &rect, brush);
+        ::DeleteObject(brush);
+    };
+    if (folder) {
+        const COLORREF edge = RGB(176, 136, 24), body = RGB(248, 216, 104);
+        fill(x + 1, y + 2, x + 7, y + 5, edge);
+        fill(x + 1, y + 4, x + 15, y + 14, edge);
+        fill(x + 2, y + 3, x + 6, y + 5, body);
+        fill(x + 2, y + 5, x + 14, y + 13, body);
+        return;
+    }
+    const COLORREF edge = RGB(128, 128, 128);
+    fill(x + 3, y + 1, x + 13, y + 15, edge);
+    fill(x + 4, y + 2, x + 12, y + 14, RGB(255, 255, 255));
+    fill(x + 9, y + 1, x + 13, y + 5, RGB(255, 255, 255));
+    fill(x + 9, y + 1, x + 10, y + 5, edge);
+    fill(x + 9, y + 4, x + 13, y + 5, edge);
+}
+
 // Copies `text` with its terminator when it fits; the answer of a CDM_* question.
 LRESULT Answer(const std::wstring& text, WPARAM size, LPARAM buffer)
 {
@@ -189,6 +220,7 @@ protected:
     LRESULT OnGetFilePath(WPARAM size, LPARAM buffer) { return Answer(SelectedPath(), size, buffer); }
     LRESULT OnGetFolderPath(WPARAM size, LPARAM buffer) { return Answer(m_folder, size, buffer); }
     LRESULT OnPendingSelect(WPARAM, LPARAM);
+    LRESULT OnDrawEntry(WPARAM, LPARAM draw);
 
     DECLARE_MESSAGE_MAP()
 
@@ -231,7 +263,33 @@ ON_MESSAGE(CDM_GETSPEC, OnGetSpec)
 ON_MESSAGE(CDM_GETFILEPATH, OnGetFilePath)
 ON_MESSAGE(CDM_GETFOLDERPATH, OnGetFolderPath)
 ON_MESSAGE(WM_FILEDIALOG_SELECT, OnPendingSelect)
+ON_MESSAGE(WM_DRAWITEM, OnDrawEntry)
 END_MESSAGE_MAP()
+
+// An entry of the list: its picture, then its name, on the highlight when selected, a focus rectangle round the
+// caret while the list has the focus.
+LRESULT FileDialogFrame::OnDrawEntry(WPARAM, LPARAM lParam)
+{
+    const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+    if (draw == nullptr || draw->CtlID != FILEDLG_FILES) return FALSE;
+    HDC dc = draw->hDC;
+    RECT rect = draw->rcItem;
+    const bool selected = (draw->itemState & ODS_SELECTED) != 0;
+    ::FillRect(dc, &rect, ::GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    if (static_cast<int>(draw->itemID) < 0) return TRUE;
+    DrawEntryIcon(dc, rect.left + 2, rect.top + (rect.bottom - rect.top - 16) / 2, draw->itemData == folderEntry);
+    const LRESULT length = ::SendMessageW(draw->hwndItem, LB_GETTEXTLEN, draw->itemID, 0);
+    std::wstring name(static_cast<std::size_t>(std::max<LRESULT>(length, 0)) + 1, L'\0');
+    ::SendMessageW(draw->hwndItem, LB_GETTEXT, draw->itemID, reinterpret_cast<LPARAM>(name.data()));
+    name.resize(name.find(L'\0'));
+    const bool enabled = (draw->itemState & ODS_DISABLED) == 0;
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, ::GetSysColor(!enabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    RECT text{rect.left + 22, rect.top, rect.right - 2, rect.bottom};
+    ::DrawTextW(dc, name.c_str(), static_cast<int>(name.size()), &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    if (draw->itemState & ODS_FOCUS) ::DrawFocusRect(dc, &rect);
+    return TRUE;
+}
 
 BOOL FileDialogFrame::OnInitDialog()
 {
@@ -333,24 +391,35 @@ void FileDialogFrame::FillFiles()
     const LRESULT chosen = ::SendDlgItemMessageW(m_hWnd, FILEDLG_TYPES, CB_GETCURSEL, 0, 0);
     const Filter* filter = chosen >= 0 && static_cast<std::size_t>(chosen) < m_filters.size() ? &m_filters[chosen]
                                                                                                : nullptr;
-    std::vector<std::wstring> names;
+    // The folders first, then the files that match the filter, each in name order.
+    std::vector<std::wstring> folders, names;
     std::error_code error;
     for (fs::directory_iterator it(fs::path(Narrow(m_folder)), error), end; !error && it != end; it.increment(error)) {
         std::error_code kindError;
-        if (!it->is_regular_file(kindError)) continue;
         const std::wstring name = Wide(it->path().filename().string());
         if (name.empty()) continue;
+        if (it->is_directory(kindError)) {
+            folders.push_back(name);
+            continue;
+        }
+        if (!it->is_regular_file(kindError)) continue;
         bool shown = filter == nullptr;
         for (std::size_t i = 0; filter != nullptr && !shown && i < filter->patterns.size(); ++i)
             shown = Matches(filter->patterns[i].c_str(), name.c_str());
         if (shown) names.push_back(name);
     }
-    std::sort(names.begin(), names.end(), [](const std::wstring& a, const std::wstring& b) {
+    const auto byName = [](const std::wstring& a, const std::wstring& b) {
         const int order = WideCompareNoCase(a, b);
         return order != 0 ? order < 0 : a < b;
-    });
-    for (const std::wstring& name : names)
-        ::SendDlgItemMessageW(m_hWnd, FILEDLG_FILES, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    };
+    std::sort(folders.begin(), folders.end(), byName);
+    std::sort(names.begin(), names.end(), byName);
+    for (const auto& [entries, kind] : {std::pair{&folders, folderEntry}, std::pair{&names, fileEntry}})
+        for (const std::wstring& name : *entries) {
+            const LRESULT at = ::SendDlgItemMessageW(m_hWnd, FILEDLG_FILES, LB_ADDSTRING, 0,
+                                                     reinterpret_cast<LPARAM>(name.c_str()));
+            ::SendDlgItemMessageW(m_hWnd, FILEDLG_FILES, LB_SETITEMDATA, static_cast<WPARAM>(at), kind);
+        }
 }
 
 void FileDialogFrame::EnterFolder(const std::wstring& folder)
@@ -414,6 +483,11 @@ BOOL FileDialogFrame::OnCommand(WPARAM wParam, LPARAM lParam)
             ::SetDlgItemTextW(m_hWnd, FILEDLG_NAME, name.c_str());
             Notify(CDN_SELCHANGE);
         }
+        return TRUE;
+    }
+    if (id == FILEDLG_FILES && code == LBN_DBLCLK) {
+        // A double click opens a folder, or chooses a file.
+        OnOK();
         return TRUE;
     }
     if (id == FILEDLG_TYPES && code == CBN_SELCHANGE) {

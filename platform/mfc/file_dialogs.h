@@ -3,9 +3,11 @@
 //
 // GetOpenFileNameW and GetSaveFileNameW run a modal dialog, titled "Open" or
 // "Save As" (or lpstrTitle), over one folder of the file system: the folder's
-// path in static 1091, its files that match the chosen filter in list box
-// 1120, the file name in edit 1152, the filters in combo box 1136, then Open
-// or Save (IDOK) and Cancel (IDCANCEL). Paths are the system's own, '/'
+// path in static 1091, its folders and then its files that match the chosen
+// filter in list box 1120 (each in name order, a folder or page picture before
+// its name; a double click opens a folder or chooses a file), the file name in
+// edit 1152, the filters in combo box 1136, then Open or Save (IDOK) and
+// Cancel (IDCANCEL). Paths are the system's own, '/'
 // between folders. The dialog runs the framework's modal loop, so script
 // lines answer it: `select <path>` and `file <path>` (dialog_lines.h),
 // `set 1152 <name>`, `choose 1136 <i>`, `choose 1120 "<name>"`, `click 1`,

@@ -183,14 +183,15 @@ CRhinoGet::result CRhinoGetObject::GetObjects(int minimum_number, int maximum_nu
 
     std::vector<const CRhinoObject*> picked;
     std::wstring reason;
-    for (std::size_t i = 1; i < line.words.size() && reason.empty(); ++i) {
-        unsigned int serial = 0;
-        if (!RhinoScriptSerial(L"pick", line.words[i], &serial, &reason)) break;
-        const CRhinoObject* named = doc.LookupObjectByRuntimeSerialNumber(serial);
+    std::vector<unsigned int> serials;
+    if (line.words.size() > 1) RhinoScriptSerials(line, 1, doc, &serials, &reason);
+    for (std::size_t i = 0; i < serials.size() && reason.empty(); ++i) {
+        const CRhinoObject* named = doc.LookupObjectByRuntimeSerialNumber(serials[i]);
+        const std::wstring serial = std::to_wstring(serials[i]);
         if (!Acceptable(named))
-            reason = L"pick: object " + line.words[i] + L" cannot be picked here";
+            reason = L"pick: object " + serial + L" cannot be picked here";
         else if (std::find(picked.begin(), picked.end(), named) != picked.end())
-            reason = L"pick: object " + line.words[i] + L" is named twice";
+            reason = L"pick: object " + serial + L" is named twice";
         else
             picked.push_back(named);
     }

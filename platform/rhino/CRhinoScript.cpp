@@ -125,14 +125,20 @@ bool display(const ScriptLine& line, std::wstring* reason)
     return true;
 }
 
-// Every open view, so that each picture shows the whole model.
+// Every open view, so that each picture shows the whole model, or what is selected.
 bool zoom(const ScriptLine& line, std::wstring* reason)
 {
-    if (line.words.size() != 2 || RhinoScriptLower(line.words[1]) != L"extents") {
-        *reason = L"Zoom: Zoom extents";
+    const std::wstring what = line.words.size() == 2 ? RhinoScriptLower(line.words[1]) : std::wstring();
+    if (what != L"extents" && what != L"selected") {
+        *reason = L"Zoom: Zoom extents|selected";
         return false;
     }
-    for (CRhinoView* view : CRhinoView::OpenViews()) view->ZoomExtents();
+    for (CRhinoView* view : CRhinoView::OpenViews()) {
+        if (what == L"extents")
+            view->ZoomExtents();
+        else
+            view->ZoomSelected();
+    }
     return true;
 }
 

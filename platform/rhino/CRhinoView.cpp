@@ -508,6 +508,15 @@ void CRhinoView::ZoomExtents()
     if (m_viewport.m_vp.ZoomExtents(box)) Invalidate();
 }
 
+void CRhinoView::ZoomSelected()
+{
+    ON_BoundingBox box;
+    for (const CRhinoObject* object : m_doc->Objects())
+        if (!object->IsDeleted() && object->IsVisible() && object->IsSelected())
+            box.Union(object->BoundingBox(&m_viewport));
+    if (m_viewport.m_vp.ZoomExtents(box)) Invalidate();
+}
+
 bool CRhinoView::Capture(const wchar_t* png_path, ON_wString* reason)
 {
     const auto fail = [reason](const wchar_t* why) {

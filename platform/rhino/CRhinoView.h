@@ -86,6 +86,8 @@ public:
     // Aims the camera at the document's visible objects (their own boxes, plug-in objects' included) and the
     // callbacks' boxes; nothing changes when all are empty.
     void ZoomExtents();
+    // Aims the camera at the selected visible objects' boxes alone; nothing changes when none is selected.
+    void ZoomSelected();
 
     // Redraws and writes the picture as a 24-bit PNG through a temporary file that replaces the target only
     // when complete. False, with the reason, without a display, off the interface thread, or when the file

@@ -80,16 +80,12 @@ ON_SimpleArray<const CRhinoObject*> liveObjects(CRhinoDoc& doc, bool selected_on
 bool objectsOfLine(const ScriptLine& line, CRhinoDoc& doc, ON_SimpleArray<const CRhinoObject*>* objects,
                    std::wstring* reason)
 {
-    if (line.words.size() < 2) {
-        *reason = line.words[0] + L": serial numbers of objects wanted";
-        return false;
-    }
-    for (std::size_t i = 1; i < line.words.size(); ++i) {
-        unsigned int serial = 0;
-        if (!RhinoScriptSerial(line.words[0], line.words[i], &serial, reason)) return false;
+    std::vector<unsigned int> serials;
+    if (!RhinoScriptSerials(line, 1, doc, &serials, reason)) return false;
+    for (unsigned int serial : serials) {
         const CRhinoObject* object = doc.LookupObjectByRuntimeSerialNumber(serial);
         if (!object || object->IsDeleted()) {
-            *reason = line.words[0] + L": no object " + line.words[i];
+            *reason = line.words[0] + L": no object " + std::to_wstring(serial);
             return false;
         }
         objects->Append(object);

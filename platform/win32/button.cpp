@@ -57,38 +57,133 @@ void DrawOwned(HWND button, const ButtonState& state, UINT action, HDC dc = null
     SendDrawItem(button, dc, ODT_BUTTON, 0, action, ItemState(button, state), client, 0);
 }
 
-// Pressing and releasing an owner-drawn button: each draws the selection.
-void SetPushed(HWND button, ButtonState& state, bool pushed)
-{
-    const bool changed = state.pushed != pushed;
-    state.pushed = pushed;
-    if (changed && IsOwnerDrawn(button)) DrawOwned(button, state, ODA_SELECT);
-}
-
-// A button with an image (BM_SETIMAGE) shows it centred on the button face.
-void PaintImage(HWND button, const ButtonState& state, HDC dc)
+// A flat button with an image (BM_SETIMAGE, BS_FLAT) shows only the image centred on the button face.
+void PaintFlatImage(HWND button, const ButtonState& state, HDC dc)
 {
     RECT client{};
     GetClientRect(button, &client);
     FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-    int width = 0, height = 0;
-    if (state.imageType == IMAGE_ICON) {
-        HICON icon = reinterpret_cast<HICON>(state.image);
-        if (!GetIconSize(icon, &width, &height)) return;
-        DrawIconEx(dc, (client.right - width) / 2, (client.bottom - height) / 2, icon, 0, 0, 0, nullptr, DI_NORMAL);
-        return;
+    SIZE size{};
+    if (!ImageSize(state.image, state.imageType, &size)) return;
+    DrawImage(dc, state.image, state.imageType, (client.right - size.cx) / 2, (client.bottom - size.cy) / 2);
+}
+
+// Pressing and releasing: an owner-drawn button draws the selection, others paint again.
+void SetPushed(HWND button, ButtonState& state, bool pushed)
+{
+    const bool changed = state.pushed != pushed;
+    state.pushed = pushed;
+    if (!changed) return;
+    if (IsOwnerDrawn(button))
+        DrawOwned(button, state, ODA_SELECT);
+    else
+        InvalidateRect(button, nullptr, TRUE);
+}
+
+// The caption's format: one line centred vertically unless BS_MULTILINE.
+UINT CaptionFormat(HWND button, UINT horizontal)
+{
+    return horizontal | ((StyleOf(button) & BS_MULTILINE) ? DT_WORDBREAK : (DT_SINGLELINE | DT_VCENTER));
+}
+
+void PaintPush(HWND button, const ButtonState& state, HDC dc, RECT face)
+{
+    ControlBrush(button, dc, WM_CTLCOLORBTN);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    const bool isDefault = TypeOf(button) == BS_DEFPUSHBUTTON;
+    if (isDefault) {
+        FrameRect(dc, &face, GetSysColorBrush(COLOR_WINDOWFRAME));
+        face = RECT{face.left + 1, face.top + 1, face.right - 1, face.bottom - 1};
     }
-    HBITMAP bitmap = reinterpret_cast<HBITMAP>(state.image);
-    BITMAP info{};
-    if (GetObjectW(bitmap, sizeof info, &info) == 0) return;
-    HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    if (old != nullptr) {
-        BitBlt(dc, (client.right - info.bmWidth) / 2, (client.bottom - info.bmHeight) / 2, info.bmWidth,
-               info.bmHeight, memory, 0, 0, SRCCOPY);
-        SelectObject(memory, old);
+    if (state.pushed) {
+        FillRect(dc, &face, GetSysColorBrush(COLOR_BTNFACE));
+        FrameRect(dc, &face, GetSysColorBrush(COLOR_BTNSHADOW));
+    } else {
+        RECT edge = face;
+        DrawFrameControl(dc, &edge, DFC_BUTTON, DFCS_BUTTONPUSH);
     }
-    DeleteDC(memory);
+    const LONG shift = state.pushed ? 1 : 0;
+    SIZE size{};
+    if (state.image != 0 && ImageSize(state.image, state.imageType, &size)) {
+        DrawImage(dc, state.image, state.imageType, (face.left + face.right - size.cx) / 2 + shift,
+                  (face.top + face.bottom - size.cy) / 2 + shift);
+    } else {
+        RECT text{face.left + 2 + shift, face.top + 2 + shift, face.right - 2 + shift, face.bottom - 2 + shift};
+        DrawControlText(dc, StoredText(button), text, CaptionFormat(button, DT_CENTER),
+                        IsWindowEnabled(button) != FALSE);
+    }
+    if (state.focused) {
+        const RECT focus{face.left + 3, face.top + 3, face.right - 3, face.bottom - 3};
+        DrawFocusRect(dc, &focus);
+    }
+}
+
+constexpr LONG markSize = 13;
+constexpr LONG markGap = 4;
+
+void PaintMarked(HWND button, const ButtonState& state, HDC dc, const RECT& client)
+{
+    HBRUSH brush = ControlBrush(button, dc, WM_CTLCOLORSTATIC);
+    FillRect(dc, &client, brush);
+    const DWORD type = TypeOf(button);
+    const bool enabled = IsWindowEnabled(button) != FALSE;
+    UINT mark = IsRadioType(type) ? DFCS_BUTTONRADIO
+                : (type == BS_3STATE || type == BS_AUTO3STATE) && state.check == BST_INDETERMINATE ? DFCS_BUTTON3STATE
+                                                                                                   : DFCS_BUTTONCHECK;
+    if (state.check != BST_UNCHECKED) mark |= DFCS_CHECKED;
+    if (state.pushed) mark |= DFCS_PUSHED;
+    if (!enabled) mark |= DFCS_INACTIVE;
+    const LONG size = IsRadioType(type) ? markSize - 1 : markSize;
+    RECT box{client.left, client.top + (client.bottom - client.top - size) / 2, client.left + size, 0};
+    box.bottom = box.top + size;
+    DrawFrameControl(dc, &box, DFC_BUTTON, mark);
+    const std::wstring caption = StoredText(button);
+    RECT text{client.left + markSize + markGap, client.top, client.right, client.bottom};
+    const UINT format = CaptionFormat(button, DT_LEFT);
+    DrawControlText(dc, caption, text, format, enabled);
+    if (state.focused && !caption.empty()) {
+        RECT measured = text;
+        DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &measured, (format & ~DT_VCENTER) | DT_CALCRECT);
+        const LONG height = measured.bottom - measured.top;
+        const LONG top = (format & DT_VCENTER) ? text.top + (text.bottom - text.top - height) / 2 : text.top;
+        const RECT focus{text.left - 1, top, std::min(measured.right + 1, client.right), top + height};
+        DrawFocusRect(dc, &focus);
+    }
+}
+
+void PaintGroup(HWND button, HDC dc, const RECT& client)
+{
+    HBRUSH brush = ControlBrush(button, dc, WM_CTLCOLORSTATIC);
+    const std::wstring caption = StoredText(button);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    RECT frame{client.left, client.top + metrics.tmHeight / 2, client.right, client.bottom};
+    DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+    if (caption.empty()) return;
+    RECT text{client.left + 8, client.top, client.right - 8, client.top + metrics.tmHeight};
+    RECT measured = text;
+    DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &measured, DT_SINGLELINE | DT_CALCRECT);
+    const RECT behind{text.left - 2, text.top, std::min(measured.right + 2, text.right), text.bottom};
+    FillRect(dc, &behind, brush);
+    DrawControlText(dc, caption, text, DT_SINGLELINE | DT_LEFT, IsWindowEnabled(button) != FALSE);
+}
+
+void Paint(HWND button, const ButtonState& state)
+{
+    ControlPainter painter(button);
+    HDC dc = painter.dc();
+    if (dc == nullptr) return;
+    const DWORD type = TypeOf(button);
+    if (IsOwnerDrawn(button))
+        DrawOwned(button, state, ODA_DRAWENTIRE, dc);
+    else if (state.image != 0 && (StyleOf(button) & BS_FLAT))
+        PaintFlatImage(button, state, dc);
+    else if (type == BS_GROUPBOX)
+        PaintGroup(button, dc, painter.client());
+    else if (IsCheckType(type) || IsRadioType(type))
+        PaintMarked(button, state, dc, painter.client());
+    else
+        PaintPush(button, state, dc, painter.client());
 }
 
 // What a click does: automatic buttons change their check, then BN_CLICKED goes to the parent.
@@ -150,21 +245,14 @@ LRESULT ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam)
         InvalidateRect(button, nullptr, TRUE);
         return old;
     }
-    case WM_PAINT: {
-        if (!IsOwnerDrawn(button) && state->image == 0) return DefWindowProcW(button, message, wParam, lParam);
-        PAINTSTRUCT paint{};
-        HDC dc = BeginPaint(button, &paint);
-        if (dc == nullptr) return 0;
-        if (IsOwnerDrawn(button))
-            DrawOwned(button, *state, ODA_DRAWENTIRE, dc);
-        else
-            PaintImage(button, *state, dc);
-        EndPaint(button, &paint);
+    case WM_CREATE:
+        if (type == BS_GROUPBOX)
+            SetWindowLongPtrW(button, GWL_EXSTYLE, GetWindowLongPtrW(button, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
         return 0;
-    }
-    case WM_ENABLE:
-        if (IsOwnerDrawn(button) || state->image != 0) InvalidateRect(button, nullptr, TRUE);
-        return 0;
+    case WM_PAINT: Paint(button, *state); return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_SETTEXT: InvalidateRect(button, nullptr, TRUE); return DefWindowProcW(button, message, wParam, lParam);
+    case WM_ENABLE: InvalidateRect(button, nullptr, TRUE); return 0;
     case BM_GETIMAGE: return state->image;
     case WM_LBUTTONDOWN:
         if (type == BS_GROUPBOX) return 0;
@@ -195,12 +283,18 @@ LRESULT ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam)
         return DLGC_BUTTON | (type == BS_DEFPUSHBUTTON ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
     case WM_SETFOCUS:
         state->focused = true;
-        if (IsOwnerDrawn(button)) DrawOwned(button, *state, ODA_FOCUS);
+        if (IsOwnerDrawn(button))
+            DrawOwned(button, *state, ODA_FOCUS);
+        else
+            InvalidateRect(button, nullptr, TRUE);
         if (StyleOf(button) & BS_NOTIFY) NotifyCommand(button, BN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
         state->focused = false;
-        if (IsOwnerDrawn(button)) DrawOwned(button, *state, ODA_FOCUS);
+        if (IsOwnerDrawn(button))
+            DrawOwned(button, *state, ODA_FOCUS);
+        else
+            InvalidateRect(button, nullptr, TRUE);
         if (StyleOf(button) & BS_NOTIFY) NotifyCommand(button, BN_KILLFOCUS);
         return 0;
     case WM_USERACTION: {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/win32/gdi.h"
+#include "platform/win32/scroll_bar.h"
 #include "platform/win32/window.h"
 
 // ---- Class names ----
@@ -61,12 +62,6 @@ constexpr UINT NM_DBLCLK = NM_FIRST - 3;
 constexpr UINT NM_RELEASEDCAPTURE = NM_FIRST - 16;
 constexpr COLORREF CLR_DEFAULT = 0xFF000000;
 
-// Scroll codes of WM_HSCROLL and WM_VSCROLL.
-constexpr WORD SB_LINEUP = 0;
-constexpr WORD SB_LINEDOWN = 1;
-constexpr WORD SB_THUMBPOSITION = 4;
-constexpr WORD SB_THUMBTRACK = 5;
-constexpr WORD SB_ENDSCROLL = 8;
 
 // ---- Buttons ----
 constexpr DWORD BS_PUSHBUTTON = 0x0;
@@ -82,6 +77,7 @@ constexpr DWORD BS_OWNERDRAW = 0xB;
 constexpr DWORD BS_TYPEMASK = 0xF;
 constexpr DWORD BS_ICON = 0x40;
 constexpr DWORD BS_BITMAP = 0x80;
+constexpr DWORD BS_MULTILINE = 0x2000;
 constexpr DWORD BS_PUSHLIKE = 0x1000;
 constexpr DWORD BS_FLAT = 0x8000;
 constexpr DWORD BS_NOTIFY = 0x4000;
@@ -108,6 +104,22 @@ constexpr WORD BN_KILLFOCUS = 7;
 
 constexpr UINT IMAGE_BITMAP = 0;
 constexpr UINT IMAGE_ICON = 1;
+
+// Buttons paint themselves in the classic look (DrawFrameControl's parts, the window's font, disabled text
+// embossed):
+// - push buttons: the raised face with the caption centred on one line (wrapped with BS_MULTILINE); a default
+//   push button (BS_DEFPUSHBUTTON) inside a one-pixel COLOR_WINDOWFRAME frame; while pressed, a
+//   COLOR_BTNSHADOW outline inside that frame with the caption one pixel right and down; a focus rectangle
+//   (DrawFocusRect) 3 pixels inside the face (4 in a default frame) while focused. Push buttons ask their
+//   parent with WM_CTLCOLORBTN but always show COLOR_BTNFACE.
+// - check boxes and radio buttons: the box or disc (DrawFrameControl) centred vertically at the left, the
+//   caption 4 pixels right of it, on the brush the parent answers to WM_CTLCOLORSTATIC; a three-state box in
+//   its indeterminate state shows a grey mark; a focus rectangle round the caption while focused.
+// - group boxes: an etched frame from half the caption's height down, the caption 8 pixels from the left on
+//   the WM_CTLCOLORSTATIC brush. A group box draws nothing else: it is transparent (WS_EX_TRANSPARENT is
+//   added when it is made), so the controls inside it show whatever their order.
+// - a push button with an image (BM_SETIMAGE) shows it centred in place of the caption; a flat one
+//   (BS_FLAT) shows only the image on the button face.
 
 // ---- Owner drawing ----
 // An owner-drawn button (BS_OWNERDRAW) or list box (LBS_OWNERDRAWFIXED, LBS_OWNERDRAWVARIABLE) draws nothing
@@ -173,11 +185,27 @@ constexpr DWORD ES_READONLY = 0x0800;
 constexpr DWORD ES_WANTRETURN = 0x1000;
 constexpr DWORD ES_NUMBER = 0x2000;
 
+// An edit paints itself in the classic look: its text in the window's font on the brush its parent answers to
+// WM_CTLCOLOREDIT (WM_CTLCOLORSTATIC when read-only or disabled: COLOR_BTNFACE by default), disabled text in
+// COLOR_GRAYTEXT, each character '*' with ES_PASSWORD; while focused, the selection in COLOR_HIGHLIGHTTEXT on
+// COLOR_HIGHLIGHT and the caret as a one-pixel line the text's height. A single-line edit shows its text 3
+// pixels from the left (ES_CENTER: centred, ES_RIGHT: at the right), centred vertically, scrolled sideways so
+// that the caret shows. A multi-line edit shows its lines from its first visible line down, each line of the
+// text wrapped at spaces to the width unless ES_AUTOHSCROLL, and scrolls so that the caret's line shows when
+// the caret moves or text is typed; the up and down arrows move the caret a line, the wheel scrolls 3 lines a
+// notch. With WS_VSCROLL its bar shows its lines (range: all of them, page: a screenful, position: the first
+// visible line; disabled while all show) and scrolls it: a line by an arrow, a screenful by the track, to the
+// thumb's line by the thumb.
 constexpr UINT EM_GETSEL = 0x00B0;
 constexpr UINT EM_SETSEL = 0x00B1;
-constexpr UINT EM_SCROLLCARET = 0x00B7; // brings the caret into view: the substitute's edits show all their text
+constexpr UINT EM_LINESCROLL = 0x00B6;  // lParam: lines to scroll a multi-line edit down (up when negative)
+constexpr UINT EM_SCROLLCARET = 0x00B7; // scrolls the caret's line into view
 constexpr UINT EM_GETMODIFY = 0x00B8;
 constexpr UINT EM_SETMODIFY = 0x00B9;
+constexpr UINT EM_GETLINECOUNT = 0x00BA;   // the lines shown (wrapped lines counted apart)
+constexpr UINT EM_LINEINDEX = 0x00BB;      // wParam line (-1: the caret's): the index of its first character
+constexpr UINT EM_LINEFROMCHAR = 0x00C9;   // wParam character (-1: the caret): the line it is on
+constexpr UINT EM_GETFIRSTVISIBLELINE = 0x00CE; // the top line shown; 0 for a single-line edit
 constexpr UINT EM_REPLACESEL = 0x00C2;
 constexpr UINT EM_LIMITTEXT = 0x00C5;
 constexpr UINT EM_SETLIMITTEXT = EM_LIMITTEXT;
@@ -191,13 +219,38 @@ constexpr WORD EN_UPDATE = 0x0400;
 constexpr WORD EN_MAXTEXT = 0x0501;
 
 // ---- Statics ----
+// A static paints itself on the brush its parent answers to WM_CTLCOLORSTATIC:
+// - text (SS_LEFT, SS_CENTER, SS_RIGHT): word-wrapped to its width, placed left, centred or right, '&'
+//   underlining the next character unless SS_NOPREFIX; SS_LEFTNOWORDWRAP and SS_SIMPLE: one line per line of
+//   text, unwrapped; SS_CENTERIMAGE: one line centred vertically. Clipped to the control. A disabled static's
+//   text is embossed (see DrawControlText in the substitute).
+// - SS_ICON, SS_BITMAP: the image set with STM_SETICON or STM_SETIMAGE at the top-left (centred with
+//   SS_CENTERIMAGE), clipped; the control keeps its size.
+// - SS_BLACKRECT, SS_GRAYRECT, SS_WHITERECT: filled with COLOR_WINDOWFRAME, COLOR_BTNSHADOW, COLOR_WINDOW;
+//   SS_BLACKFRAME, SS_GRAYFRAME, SS_WHITEFRAME: a one-pixel outline in those colours; SS_ETCHEDHORZ,
+//   SS_ETCHEDVERT, SS_ETCHEDFRAME: an etched line along the top, the left side, or all round (EDGE_ETCHED);
+//   SS_SUNKEN adds a sunken one-pixel edge round any of them.
 constexpr DWORD SS_LEFT = 0x00;
 constexpr DWORD SS_CENTER = 0x01;
 constexpr DWORD SS_RIGHT = 0x02;
 constexpr DWORD SS_ICON = 0x03;
+constexpr DWORD SS_BLACKRECT = 0x04;
+constexpr DWORD SS_GRAYRECT = 0x05;
+constexpr DWORD SS_WHITERECT = 0x06;
+constexpr DWORD SS_BLACKFRAME = 0x07;
+constexpr DWORD SS_GRAYFRAME = 0x08;
+constexpr DWORD SS_WHITEFRAME = 0x09;
+constexpr DWORD SS_SIMPLE = 0x0B;
+constexpr DWORD SS_LEFTNOWORDWRAP = 0x0C;
 constexpr DWORD SS_BITMAP = 0x0E;
+constexpr DWORD SS_ETCHEDHORZ = 0x10;
+constexpr DWORD SS_ETCHEDVERT = 0x11;
+constexpr DWORD SS_ETCHEDFRAME = 0x12;
 constexpr DWORD SS_TYPEMASK = 0x1F;
+constexpr DWORD SS_NOPREFIX = 0x0080;
 constexpr DWORD SS_NOTIFY = 0x0100;
+constexpr DWORD SS_CENTERIMAGE = 0x0200;
+constexpr DWORD SS_SUNKEN = 0x1000;
 
 constexpr UINT STM_SETICON = 0x0170;
 constexpr UINT STM_GETICON = 0x0171;
@@ -242,8 +295,21 @@ constexpr WORD CBN_EDITUPDATE = 6;
 constexpr WORD CBN_DROPDOWN = 7;
 constexpr WORD CBN_CLOSEUP = 8;
 constexpr WORD CBN_SELENDOK = 9;
+constexpr WORD CBN_SELENDCANCEL = 10;
 
 // ---- List boxes ----
+// Entries stand one below the other, 16 pixels each (owner-drawn ones as WM_MEASUREITEM answers), from the first
+// shown (LB_GETTOPINDEX) at the top of the client area. Each is drawn 2 pixels in from the left, centred in its
+// row, in the colours WM_CTLCOLORLISTBOX answers; a selected entry on COLOR_HIGHLIGHT in COLOR_HIGHLIGHTTEXT (on
+// COLOR_BTNFACE in COLOR_GRAYTEXT when the list is disabled, whose other entries are COLOR_GRAYTEXT too); the
+// caret in a focus rectangle while the list has the focus.
+// - A list made with WS_VSCROLL shows its bar while it has entries out of sight (always with
+//   LBS_DISABLENOSCROLL, disabled when there are none); WM_VSCROLL scrolls by an entry, a page or to the thumb, the
+//   wheel by three entries a notch. A selection set by a program, a click or a key scrolls as little as shows it.
+// - A click selects the entry under the mouse (LBS_MULTIPLESEL: turns it over; LBS_EXTENDEDSEL: alone, turned
+//   over with Ctrl, from the last plain click with Shift) and sends LBN_SELCHANGE when that changed something
+//   (LBS_NOTIFY); a double click does the same, then sends LBN_DBLCLK. Up, Down, Page Up, Page Down (a page less
+//   one entry), Home and End select the entry they reach (LBS_MULTIPLESEL: move the caret, Space turns it over).
 constexpr DWORD LBS_NOTIFY = 0x0001;
 constexpr DWORD LBS_SORT = 0x0002;
 constexpr DWORD LBS_MULTIPLESEL = 0x0008;
@@ -251,6 +317,7 @@ constexpr DWORD LBS_OWNERDRAWFIXED = 0x0010;
 constexpr DWORD LBS_OWNERDRAWVARIABLE = 0x0020;
 constexpr DWORD LBS_HASSTRINGS = 0x0040;
 constexpr DWORD LBS_EXTENDEDSEL = 0x0800;
+constexpr DWORD LBS_DISABLENOSCROLL = 0x1000;
 
 constexpr UINT LB_ADDSTRING = 0x0180;
 constexpr UINT LB_INSERTSTRING = 0x0181;
@@ -263,15 +330,19 @@ constexpr UINT LB_GETCURSEL = 0x0188;
 constexpr UINT LB_GETTEXT = 0x0189;
 constexpr UINT LB_GETTEXTLEN = 0x018A;
 constexpr UINT LB_GETCOUNT = 0x018B;
+constexpr UINT LB_GETTOPINDEX = 0x018E;
 constexpr UINT LB_SELECTSTRING = 0x018C;
 constexpr UINT LB_FINDSTRING = 0x018F;
 constexpr UINT LB_GETSELCOUNT = 0x0190;
 constexpr UINT LB_GETSELITEMS = 0x0191;
+constexpr UINT LB_SETTOPINDEX = 0x0197;
+constexpr UINT LB_GETITEMRECT = 0x0198; // wParam: the item; lParam: the RECT filled in client coordinates
 constexpr UINT LB_GETITEMDATA = 0x0199;
 constexpr UINT LB_SETITEMDATA = 0x019A;
 constexpr UINT LB_SETITEMHEIGHT = 0x01A0; // wParam: item (a fixed list: any), lParam: height
 constexpr UINT LB_GETITEMHEIGHT = 0x01A1;
 constexpr UINT LB_FINDSTRINGEXACT = 0x01A2;
+constexpr UINT LB_ITEMFROMPOINT = 0x01A9; // lParam: a client point; the item, and 1 in the high word when outside
 constexpr int LB_ERR = -1;
 
 constexpr WORD LBN_SELCHANGE = 1;
@@ -280,10 +351,26 @@ constexpr WORD LBN_SETFOCUS = 4;
 constexpr WORD LBN_KILLFOCUS = 5;
 
 // ---- Sliders ----
+// Classic look (fixed; what pictures are checked against): the channel is a sunken edge 4 pixels deep, the thumb a
+// raised rectangle SLIDER_THUMB_LENGTH pixels along the channel and as deep as the slider allows up to
+// SLIDER_THUMB_DEPTH; the thumb's centre stands SLIDER_THUMB_LENGTH / 2 + 2 pixels in at the minimum and as far
+// from the other end at the maximum, the positions between spread evenly. Unless TBS_NOTICKS, a tick mark
+// SLIDER_TICK_LENGTH pixels long stands 2 pixels beyond the thumb at each end of the range, every TBM_SETTICFREQ
+// positions with TBS_AUTOTICKS and at each TBM_SETTIC: below (right of) the channel, above (left of) it with
+// TBS_TOP (TBS_LEFT), on both sides with TBS_BOTH; SLIDER_TICK_SPACE pixels are kept for them on each such side.
+// The background is what WM_CTLCOLORSTATIC answers; a focus rectangle surrounds the client area while focused.
+// A press on the thumb holds it: each move sends TB_THUMBTRACK with the position nearest the mouse, the release
+// TB_THUMBPOSITION then TB_ENDTRACK (the held thumb is drawn sunken). A press elsewhere pages towards the mouse
+// (TB_PAGEUP, TB_PAGEDOWN; TBM_SETPAGESIZE's step), its release sends TB_ENDTRACK.
+constexpr int SLIDER_THUMB_LENGTH = 11;
+constexpr int SLIDER_THUMB_DEPTH = 20;
+constexpr int SLIDER_TICK_LENGTH = 3;
+constexpr int SLIDER_TICK_SPACE = 6;
 constexpr DWORD TBS_AUTOTICKS = 0x0001;
 constexpr DWORD TBS_VERT = 0x0002;
 constexpr DWORD TBS_HORZ = 0x0000;
 constexpr DWORD TBS_TOP = 0x0004;
+constexpr DWORD TBS_LEFT = 0x0004;
 constexpr DWORD TBS_BOTH = 0x0008;
 constexpr DWORD TBS_NOTICKS = 0x0010;
 
@@ -305,11 +392,16 @@ constexpr UINT TBM_GETLINESIZE = WM_USER + 24;
 
 constexpr WORD TB_LINEUP = 0;
 constexpr WORD TB_LINEDOWN = 1;
+constexpr WORD TB_PAGEUP = 2;
+constexpr WORD TB_PAGEDOWN = 3;
 constexpr WORD TB_THUMBPOSITION = 4;
 constexpr WORD TB_THUMBTRACK = 5;
 constexpr WORD TB_ENDTRACK = 8;
 
 // ---- Spins ----
+// Two DrawFrameControl DFC_SCROLL buttons share the client area: up above down, or (UDS_HORZ) left (down) beside
+// right (up); DFCS_INACTIVE when disabled. A press on one steps as its user action does and shows it pushed until
+// the button goes up.
 constexpr DWORD UDS_WRAP = 0x0001;
 constexpr DWORD UDS_SETBUDDYINT = 0x0002;
 constexpr DWORD UDS_ALIGNRIGHT = 0x0004;

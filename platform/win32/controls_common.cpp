@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "platform/win32/controls_internal.h"
+#include "platform/win32/image_list.h"
 
 namespace win32_internal {
 
@@ -142,6 +143,36 @@ int ListItems::Find(int start, LPCWSTR pattern, bool prefix) const
 
 DWORD StyleOf(HWND window) { return static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)); }
 
+void SetRowScrollBars(HWND control, RowScroll& scroll, const RowExtent& extent, int clientWidth)
+{
+    scroll.top = std::clamp(scroll.top, 0, std::max(0, extent.rows - extent.page));
+    scroll.left = std::clamp(scroll.left, 0, std::max(0, extent.width - clientWidth));
+    const SCROLLINFO vertical{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, extent.rows - 1,
+                              static_cast<UINT>(extent.page), scroll.top, 0};
+    SetScrollInfo(control, SB_VERT, &vertical, TRUE);
+    const SCROLLINFO horizontal{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, extent.width - 1,
+                                static_cast<UINT>(std::max(clientWidth, 0)), scroll.left, 0};
+    SetScrollInfo(control, SB_HORZ, &horizontal, TRUE);
+}
+
+int RowScrollTarget(HWND control, bool vertical, WORD code, int current, int line)
+{
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+    GetScrollInfo(control, vertical ? SB_VERT : SB_HORZ, &info);
+    const int page = std::max(1, static_cast<int>(info.nPage));
+    switch (code) {
+    case SB_LINEUP: return current - line;
+    case SB_LINEDOWN: return current + line;
+    case SB_PAGEUP: return current - page;
+    case SB_PAGEDOWN: return current + page;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: return info.nTrackPos;
+    case SB_TOP: return info.nMin;
+    case SB_BOTTOM: return info.nMax;
+    default: return current;
+    }
+}
+
 } // namespace win32_internal
 
 using namespace win32_internal;
@@ -163,3 +194,95 @@ BOOL PostUserText(HWND control, LPCWSTR text)
     TakeActionText(key);
     return FALSE;
 }
+
+namespace win32_internal {
+
+std::wstring StoredText(HWND window)
+{
+    const int length = static_cast<int>(DefWindowProcW(window, WM_GETTEXTLENGTH, 0, 0));
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    DefWindowProcW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+HGDIOBJ ControlFont(HWND control)
+{
+    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0));
+    return font != nullptr ? font : GetStockObject(DEFAULT_GUI_FONT);
+}
+
+HBRUSH ControlBrush(HWND control, HDC dc, UINT message)
+{
+    // The defaults first, so that a parent that sets only some colours keeps the rest.
+    HBRUSH brush = reinterpret_cast<HBRUSH>(DefWindowProcW(control, message, reinterpret_cast<WPARAM>(dc), 0));
+    HWND parent = GetAncestor(control, GA_PARENT);
+    if (parent == nullptr) return brush;
+    HBRUSH answered = reinterpret_cast<HBRUSH>(
+        SendMessageW(parent, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
+    return answered != nullptr ? answered : brush;
+}
+
+void DrawControlText(HDC dc, const std::wstring& text, RECT rect, UINT format, bool enabled)
+{
+    SetBkMode(dc, TRANSPARENT);
+    const int count = static_cast<int>(text.size());
+    if (enabled) {
+        DrawTextW(dc, text.c_str(), count, &rect, format);
+        return;
+    }
+    const COLORREF colour = GetTextColor(dc);
+    RECT shifted{rect.left + 1, rect.top + 1, rect.right + 1, rect.bottom + 1};
+    SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
+    DrawTextW(dc, text.c_str(), count, &shifted, format);
+    SetTextColor(dc, GetSysColor(COLOR_BTNSHADOW));
+    DrawTextW(dc, text.c_str(), count, &rect, format);
+    SetTextColor(dc, colour);
+}
+
+bool ImageSize(LPARAM image, UINT type, SIZE* size)
+{
+    int width = 0, height = 0;
+    if (type == IMAGE_ICON) {
+        if (!GetIconSize(reinterpret_cast<HICON>(image), &width, &height)) return false;
+        *size = SIZE{width, height};
+        return true;
+    }
+    BITMAP info{};
+    if (GetObjectW(reinterpret_cast<HBITMAP>(image), sizeof info, &info) == 0) return false;
+    *size = SIZE{info.bmWidth, info.bmHeight};
+    return true;
+}
+
+void DrawImage(HDC dc, LPARAM image, UINT type, int x, int y)
+{
+    if (type == IMAGE_ICON) {
+        DrawIconEx(dc, x, y, reinterpret_cast<HICON>(image), 0, 0, 0, nullptr, DI_NORMAL);
+        return;
+    }
+    SIZE size{};
+    if (!ImageSize(image, type, &size)) return;
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, reinterpret_cast<HBITMAP>(image));
+    if (old != nullptr) {
+        BitBlt(dc, x, y, size.cx, size.cy, memory, 0, 0, SRCCOPY);
+        SelectObject(memory, old);
+    }
+    DeleteDC(memory);
+}
+
+ControlPainter::ControlPainter(HWND control) : m_control(control)
+{
+    if (BeginPaint(control, &m_paint) == nullptr) return;
+    GetClientRect(control, &m_client);
+    m_oldFont = SelectObject(m_paint.hdc, ControlFont(control));
+}
+
+ControlPainter::~ControlPainter()
+{
+    if (m_paint.hdc == nullptr) return;
+    if (m_oldFont != nullptr) SelectObject(m_paint.hdc, m_oldFont);
+    EndPaint(m_control, &m_paint);
+}
+
+} // namespace win32_internal

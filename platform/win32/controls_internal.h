@@ -53,6 +53,75 @@ std::vector<HWND> GroupOf(HWND control);
 // The style bits of a window.
 DWORD StyleOf(HWND window);
 
+// ---- Painting in the classic look ----
+// The window's text as its class keeps it (DefWindowProc's, whatever the class answers to WM_GETTEXT).
+std::wstring StoredText(HWND window);
+// The font a control draws with: the one WM_SETFONT gave it, else the stock GUI font.
+HGDIOBJ ControlFont(HWND control);
+// Asks the control's parent for the control's colours with `message` (a WM_CTLCOLOR*), the parent's colours
+// left set in `dc` (the defaults when it leaves them): the brush of the control's background.
+HBRUSH ControlBrush(HWND control, HDC dc, UINT message);
+// Draws text as a control shows it, with DrawTextW's format, transparently: in the context's text colour, or,
+// for a disabled control, embossed (COLOR_BTNHIGHLIGHT one pixel right and down, COLOR_BTNSHADOW over it).
+void DrawControlText(HDC dc, const std::wstring& text, RECT rect, UINT format, bool enabled);
+// The size of an icon (IMAGE_ICON) or bitmap (IMAGE_BITMAP) handle; false for a dead one.
+bool ImageSize(LPARAM image, UINT type, SIZE* size);
+// Draws an icon or bitmap with its top-left corner at (x, y).
+void DrawImage(HDC dc, LPARAM image, UINT type, int x, int y);
+// The control's device context with its font selected, released when the painter goes: for WM_PAINT.
+class ControlPainter {
+public:
+    explicit ControlPainter(HWND control);
+    ~ControlPainter();
+    ControlPainter(const ControlPainter&) = delete;
+    ControlPainter& operator=(const ControlPainter&) = delete;
+    HDC dc() const { return m_paint.hdc; }
+    const RECT& client() const { return m_client; }
+
+private:
+    HWND m_control;
+    PAINTSTRUCT m_paint{};
+    RECT m_client{};
+    HGDIOBJ m_oldFont = nullptr;
+};
+
+// ---- Scrolling by rows ----
+// What a control that scrolls rows down and pixels across (the tree, the list control) keeps of its scrolling.
+struct RowScroll {
+    int top = 0;             // the first row shown
+    int left = 0;            // pixels scrolled off to the left
+    bool stale = true;       // the bars wait to be brought up to date
+    bool refreshing = false; // the bars are being brought up to date (showing one resizes the control)
+};
+// What a control shows: its rows, the whole rows its client area holds, and how wide its content is.
+struct RowExtent {
+    int rows = 0;
+    int page = 1;
+    int width = 0;
+};
+// Keeps `top` and `left` in range and sets the bars: the vertical one counts rows, the horizontal one pixels of
+// a client area `clientWidth` wide; each shows while it has something to scroll.
+void SetRowScrollBars(HWND control, RowScroll& scroll, const RowExtent& extent, int clientWidth);
+// The first row (vertical) or the pixels scrolled off (horizontal) a WM_VSCROLL or WM_HSCROLL code asks for, by
+// `line` rows or pixels a line, the bar's page a page.
+int RowScrollTarget(HWND control, bool vertical, WORD code, int current, int line);
+// Brings a stale control's bars up to date with what `measure()` (a RowExtent) finds, again while showing or
+// hiding a bar changes the client area.
+template <typename Measure>
+void RefreshRowScroll(HWND control, RowScroll& scroll, Measure measure)
+{
+    if (!scroll.stale || scroll.refreshing) return;
+    scroll.refreshing = true;
+    for (int pass = 0; pass < 3 && scroll.stale; ++pass) {
+        scroll.stale = false;
+        const RowExtent extent = measure();
+        RECT client{};
+        GetClientRect(control, &client);
+        SetRowScrollBars(control, scroll, extent, client.right);
+    }
+    scroll.refreshing = false;
+}
+
 // The entries of a combo or list box.
 struct ListItems {
     struct Item {

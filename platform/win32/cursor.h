@@ -30,6 +30,9 @@ constexpr int HTTRANSPARENT = -1;
 constexpr int HTNOWHERE = 0;
 constexpr int HTCLIENT = 1;
 constexpr int HTCAPTION = 2;
+constexpr int HTHSCROLL = 6;
+constexpr int HTVSCROLL = 7;
+constexpr int HTBORDER = 18;
 
 // A system cursor (null module) or the cursor resource `name` (an integer id) of the module; the same handle
 // for the same cursor every time, never destroyed. Null when there is no such cursor or `name` is a string.

@@ -15,6 +15,16 @@ namespace win32_internal {
 
 namespace {
 
+// A dialog shows its edit and list boxes sunken: a plain border in their template becomes a client edge, as
+// the classic three-dimensional dialogs do.
+void SunkenBorder(LPCWSTR className, DWORD* style, DWORD* exStyle)
+{
+    if (className == nullptr || !(*style & WS_BORDER)) return;
+    if (!MatchesText(className, WC_EDIT, false) && !MatchesText(className, WC_LISTBOX, false)) return;
+    *style &= ~WS_BORDER;
+    *exStyle |= WS_EX_CLIENTEDGE;
+}
+
 // What the dialog class keeps of a dialog.
 struct DialogState {
     int defaultId = 0; // set by DM_SETDEFID; 0: the child with BS_DEFPUSHBUTTON
@@ -156,7 +166,9 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, const DialogTemplate* dialog
         const DialogItemTemplate& item = dialog->items[i];
         RECT r{item.x, item.y, item.x + item.cx, item.y + item.cy};
         MapDialogRect(window, &r);
-        HWND control = CreateWindowExW(item.exStyle, item.className, item.text, item.style | WS_CHILD, r.left, r.top,
+        DWORD itemStyle = item.style, itemExStyle = item.exStyle;
+        SunkenBorder(item.className, &itemStyle, &itemExStyle);
+        HWND control = CreateWindowExW(itemExStyle, item.className, item.text, itemStyle | WS_CHILD, r.left, r.top,
                                        r.right - r.left, r.bottom - r.top, window,
                                        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id)), instance, nullptr);
         if (control == nullptr) {
@@ -186,7 +198,10 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     if (procedure != nullptr) {
         const INT_PTR handled = procedure(dialog, message, wParam, lParam);
         if (handled != 0) {
-            if (message == WM_INITDIALOG || message == WM_QUERYDRAGICON) return handled;
+            // These answer with the procedure's own value, a brush for the colour messages.
+            if (message == WM_INITDIALOG || message == WM_QUERYDRAGICON ||
+                (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC))
+                return handled;
             return GetWindowLongPtrW(dialog, DWLP_MSGRESULT);
         }
     }
@@ -195,6 +210,15 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         if (!StateOf<DialogState>(dialog)) SetWindowState(dialog, std::make_shared<DialogState>());
         return TRUE;
     case WM_INITDIALOG: return TRUE;
+    case WM_ERASEBKGND: {
+        // The background is the brush the dialog answers for itself.
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        HBRUSH brush = reinterpret_cast<HBRUSH>(
+            SendMessageW(dialog, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(dialog)));
+        RECT client{};
+        GetClientRect(dialog, &client);
+        return FillRect(dc, &client, brush != nullptr ? brush : GetSysColorBrush(COLOR_BTNFACE)) != 0 ? 1 : 0;
+    }
     case WM_CLOSE: {
         // Closing a dialog is pressing its Cancel button, unless that button is disabled.
         HWND cancel = GetDlgItem(dialog, IDCANCEL);

@@ -23,7 +23,9 @@ uintptr_t ValueOf(const void* handle) { return reinterpret_cast<uintptr_t>(handl
 bool SystemColour(int index, COLORREF* colour)
 {
     switch (index) {
+    case COLOR_SCROLLBAR: *colour = RGB(200, 200, 200); return true;
     case COLOR_ACTIVECAPTION: *colour = RGB(153, 180, 209); return true;
+    case COLOR_WINDOWFRAME: *colour = RGB(0, 0, 0); return true;
     case COLOR_WINDOW: *colour = RGB(255, 255, 255); return true;
     case COLOR_WINDOWTEXT: *colour = RGB(0, 0, 0); return true;
     case COLOR_CAPTIONTEXT: *colour = RGB(0, 0, 0); return true;
@@ -162,12 +164,13 @@ void Deselect(Gdi& gdi, Context& context)
         bitmap->bitmap->selectedInto = 0;
 }
 
-uintptr_t NewContext(Gdi& gdi, HWND window, bool memory)
+uintptr_t NewContext(Gdi& gdi, HWND window, bool memory, bool whole = false)
 {
     Object object;
     object.kind = Kind::context;
     object.context.window = window;
     object.context.memory = memory;
+    object.context.whole = whole;
     const uintptr_t handle = gdi.Add(std::move(object));
     Select(gdi, handle, gdi.stock.at(BLACK_PEN));
     Select(gdi, handle, gdi.stock.at(WHITE_BRUSH));
@@ -268,6 +271,7 @@ COLORREF Pixels::Get(LONG x, LONG y) const
 
 void Pixels::Set(LONG x, LONG y, COLORREF colour)
 {
+    if (drawn != nullptr) drawn[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = 1;
     BYTE* row = Row(y);
     const int r = GetRValue(colour), g = GetGValue(colour), b = GetBValue(colour);
     switch (bpp) {
@@ -306,6 +310,10 @@ void Pixels::Set(LONG x, LONG y, COLORREF colour)
 void Pixels::Fill(const RECT& rect, COLORREF colour)
 {
     const RECT area = ClipToPixels(*this, rect);
+    if (drawn != nullptr)
+        for (LONG y = area.top; y < area.bottom; ++y)
+            std::memset(drawn + static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(area.left), 1,
+                        static_cast<size_t>(area.right - area.left));
     if (bpp == 24) {
         const BYTE bgr[3] = {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
         for (LONG y = area.top; y < area.bottom; ++y) {
@@ -351,9 +359,13 @@ void Picture::Resize(LONG w, LONG h)
     resized.height = h;
     resized.stride = (w * 3 + 3) / 4 * 4;
     resized.pixels.assign(static_cast<size_t>(resized.stride) * static_cast<size_t>(h), 0);
-    for (LONG y = 0; y < std::min(h, height); ++y)
+    resized.drawn.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    for (LONG y = 0; y < std::min(h, height); ++y) {
         std::memcpy(resized.pixels.data() + static_cast<size_t>(y) * resized.stride,
                     pixels.data() + static_cast<size_t>(y) * stride, static_cast<size_t>(std::min(w, width)) * 3);
+        std::memcpy(resized.drawn.data() + static_cast<size_t>(y) * w, drawn.data() + static_cast<size_t>(y) * width,
+                    static_cast<size_t>(std::min(w, width)));
+    }
     *this = std::move(resized);
 }
 
@@ -364,6 +376,7 @@ Pixels Picture::View()
     view.height = height;
     view.bits = pixels.data();
     view.stride = stride;
+    view.drawn = drawn.data();
     return view;
 }
 
@@ -414,6 +427,7 @@ const LOGFONTW& FontOf(Gdi& gdi, const Context& context)
 bool ClientSizeOf(HDC dc, SIZE* client)
 {
     HWND window = nullptr;
+    bool whole = false;
     {
         Gdi& gdi = State();
         std::lock_guard<std::mutex> lock(gdi.mutex);
@@ -421,9 +435,10 @@ bool ClientSizeOf(HDC dc, SIZE* client)
         if (object == nullptr) return false;
         if (object->context.memory) return true;
         window = object->context.window;
+        whole = object->context.whole;
     }
     RECT rect{};
-    if (window == nullptr || !GetClientRect(window, &rect)) return false;
+    if (window == nullptr || !(whole ? GetWindowRect(window, &rect) : GetClientRect(window, &rect))) return false;
     *client = SIZE{std::max<LONG>(0, rect.right - rect.left), std::max<LONG>(0, rect.bottom - rect.top)};
     return true;
 }
@@ -440,7 +455,7 @@ bool TargetOf(Gdi& gdi, uintptr_t dc, const SIZE& client, Context** context, Pix
         return true;
     }
     if (object->context.window == nullptr) return false;
-    Picture& picture = gdi.pictures[object->context.window];
+    Picture& picture = (object->context.whole ? gdi.framePictures : gdi.pictures)[object->context.window];
     picture.Resize(client.cx, client.cy);
     *pixels = picture.View();
     return true;
@@ -463,15 +478,18 @@ RECT Intersect(const RECT& a, const RECT& b)
     return r;
 }
 
-// A window's place in the composed picture: where its client origin falls and what of it shows.
+// A window's place in the composed picture: where its picture's origin falls and what of it shows.
 struct Layer {
     HWND window;
     POINT origin; // client origin in the root's client coordinates
     RECT clip;    // the part that shows, in the root's client coordinates
+    RECT frame;   // the window rectangle, in the root's client coordinates (a child's frame lies around its client)
+    RECT frameClip; // the part of the frame that shows: its parent's visible client part
+    RECT placed;  // the client area, in the root's client coordinates (where the frame picture does not show)
 };
 
 // Lays the window's visible descendants out bottom-up (a parent below its children, the bottom of each z order
-// first), each clipped to its parent's visible part.
+// first), each clipped to its parent's visible part: a descendant's frame, then its client area.
 void CollectLayers(HWND window, POINT rootOrigin, const RECT& clip, std::vector<Layer>* layers)
 {
     std::vector<HWND> children;
@@ -488,8 +506,50 @@ void CollectLayers(HWND window, POINT rootOrigin, const RECT& clip, std::vector<
         GetClientRect(child, &client);
         const RECT placed{origin.x, origin.y, origin.x + ClientWidth(client), origin.y + ClientHeight(client)};
         const RECT shown = Intersect(placed, clip);
-        layers->push_back(Layer{child, origin, shown});
+        RECT frame{};
+        GetWindowRect(child, &frame);
+        frame = RECT{frame.left - rootOrigin.x, frame.top - rootOrigin.y, frame.right - rootOrigin.x,
+                     frame.bottom - rootOrigin.y};
+        layers->push_back(Layer{child, origin, shown, frame, clip, placed});
         CollectLayers(child, rootOrigin, shown, layers);
+    }
+}
+
+// Lays down the pixels of a picture that it drew (a transparent window's, a frame's), within `area` of the output
+// (bottom-up rows of `stride` bytes, `height` of them) and outside `hole`.
+void LayDrawnPixels(const Picture& picture, POINT origin, const RECT& area, BYTE* out, size_t stride, LONG height,
+                    const RECT& hole = RECT{})
+{
+    for (LONG y = area.top; y < area.bottom; ++y) {
+        const LONG py = y - origin.y;
+        const BYTE* from = picture.pixels.data() + static_cast<size_t>(py) * static_cast<size_t>(picture.stride);
+        const BYTE* drawn = picture.drawn.data() + static_cast<size_t>(py) * static_cast<size_t>(picture.width);
+        BYTE* to = out + static_cast<size_t>(height - 1 - y) * stride;
+        const bool rowInHole = y >= hole.top && y < hole.bottom;
+        for (LONG x = area.left; x < area.right; ++x) {
+            if (rowInHole && x >= hole.left && x < hole.right) continue;
+            const LONG px = x - origin.x;
+            if (drawn[px]) std::memcpy(to + 3 * static_cast<size_t>(x), from + 3 * static_cast<size_t>(px), 3);
+        }
+    }
+}
+
+// Draws a child's frame rings from the outside in, within the part of its parent that shows.
+template <typename Fill>
+void DrawFrame(const Layer& layer, Fill fill)
+{
+    if (layer.frame.right <= layer.frame.left) return;
+    const LONG_PTR style = GetWindowLongPtrW(layer.window, GWL_STYLE);
+    const LONG_PTR exStyle = GetWindowLongPtrW(layer.window, GWL_EXSTYLE);
+    RECT area = layer.frame;
+    for (const win32_internal::FrameRing& ring : win32_internal::FrameRingsOf(static_cast<DWORD>(style),
+                                                                                static_cast<DWORD>(exStyle))) {
+        if (area.right <= area.left || area.bottom <= area.top) return;
+        fill(Intersect(RECT{area.left, area.top, area.right, area.top + 1}, layer.frameClip), ring.topLeft);
+        fill(Intersect(RECT{area.left, area.top, area.left + 1, area.bottom}, layer.frameClip), ring.topLeft);
+        fill(Intersect(RECT{area.right - 1, area.top, area.right, area.bottom}, layer.frameClip), ring.bottomRight);
+        fill(Intersect(RECT{area.left, area.bottom - 1, area.right, area.bottom}, layer.frameClip), ring.bottomRight);
+        area = RECT{area.left + 1, area.top + 1, area.right - 1, area.bottom - 1};
     }
 }
 
@@ -505,11 +565,19 @@ bool FillDeviceRect(HDC dc, const RECT& rect, COLORREF colour)
     });
 }
 
+void ForgetFramePicture(HWND window)
+{
+    Gdi& gdi = State();
+    std::lock_guard<std::mutex> lock(gdi.mutex);
+    gdi.framePictures.erase(window);
+}
+
 void ForgetClientPicture(HWND window)
 {
     Gdi& gdi = State();
     std::lock_guard<std::mutex> lock(gdi.mutex);
     gdi.pictures.erase(window);
+    gdi.framePictures.erase(window);
 }
 
 bool DeviceContextWindow(HDC dc, HWND* window)
@@ -689,6 +757,14 @@ HDC GetDC(HWND window)
     return reinterpret_cast<HDC>(NewContext(gdi, window, false));
 }
 
+HDC GetWindowDC(HWND window)
+{
+    if (window == nullptr || !IsWindow(window)) return nullptr;
+    Gdi& gdi = State();
+    std::lock_guard<std::mutex> lock(gdi.mutex);
+    return reinterpret_cast<HDC>(NewContext(gdi, window, false, true));
+}
+
 int ReleaseDC(HWND window, HDC dc)
 {
     Gdi& gdi = State();
@@ -716,10 +792,22 @@ HDC BeginPaint(HWND window, LPPAINTSTRUCT paint)
     if (paint == nullptr || !IsWindow(window)) return nullptr;
     *paint = PAINTSTRUCT{};
     bool erase = false;
+    bool frame = false;
     {
         std::lock_guard<std::mutex> lock(win32_internal::TableMutex());
-        const win32_internal::WindowEntry* entry = win32_internal::EntryLocked(window);
+        win32_internal::WindowEntry* entry = win32_internal::EntryLocked(window);
         erase = entry != nullptr && entry->needsPaint && entry->needsErase;
+        frame = entry != nullptr && entry->needsFramePaint && win32_internal::ShowsFrameLocked(*entry);
+        if (entry != nullptr) entry->needsFramePaint = false;
+    }
+    // The frame first, as the system paints it before the client area.
+    if (frame) SendMessageW(window, WM_NCPAINT, 1, 0);
+    if (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TRANSPARENT) {
+        // A transparent window shows its parent wherever this paint leaves it alone.
+        Gdi& gdi = State();
+        std::lock_guard<std::mutex> lock(gdi.mutex);
+        auto found = gdi.pictures.find(window);
+        if (found != gdi.pictures.end()) std::fill(found->second.drawn.begin(), found->second.drawn.end(), 0);
     }
     HDC dc = GetDC(window);
     paint->hdc = dc;
@@ -862,7 +950,7 @@ HBITMAP CopyClientPicture(HWND window)
     POINT rootOrigin{0, 0};
     ClientToScreen(window, &rootOrigin);
     const RECT whole{0, 0, width, height};
-    std::vector<Layer> layers{Layer{window, POINT{0, 0}, whole}};
+    std::vector<Layer> layers{Layer{window, POINT{0, 0}, whole, RECT{}, RECT{}, RECT{}}};
     CollectLayers(window, rootOrigin, whole, &layers);
 
     BITMAPINFO info{};
@@ -874,7 +962,26 @@ HBITMAP CopyClientPicture(HWND window)
     if (bitmap == 0) return nullptr;
     BYTE* out = static_cast<BYTE*>(bits);
     const size_t outStride = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
+    auto fill = [out, outStride, height](const RECT& rect, COLORREF colour) {
+        for (LONG y = rect.top; y < rect.bottom; ++y) {
+            BYTE* row = out + static_cast<size_t>(height - 1 - y) * outStride;
+            for (LONG x = rect.left; x < rect.right; ++x) {
+                row[3 * x] = GetBValue(colour);
+                row[3 * x + 1] = GetGValue(colour);
+                row[3 * x + 2] = GetRValue(colour);
+            }
+        }
+    };
     for (const Layer& layer : layers) {
+        DrawFrame(layer, fill);
+        if (auto framed = gdi.framePictures.find(layer.window); framed != gdi.framePictures.end()) {
+            // What WM_NCPAINT drew over the rings (scroll bars), outside the client area.
+            const Picture& picture = framed->second;
+            const RECT covered{layer.frame.left, layer.frame.top, layer.frame.left + picture.width,
+                               layer.frame.top + picture.height};
+            LayDrawnPixels(picture, POINT{layer.frame.left, layer.frame.top}, Intersect(layer.frameClip, covered), out,
+                           outStride, height, layer.placed);
+        }
         auto found = gdi.pictures.find(layer.window);
         if (found == gdi.pictures.end()) continue;
         const Picture& picture = found->second;
@@ -882,6 +989,10 @@ HBITMAP CopyClientPicture(HWND window)
         const RECT covered{layer.origin.x, layer.origin.y, layer.origin.x + picture.width,
                            layer.origin.y + picture.height};
         const RECT area = Intersect(layer.clip, covered);
+        if (GetWindowLongPtrW(layer.window, GWL_EXSTYLE) & WS_EX_TRANSPARENT) {
+            LayDrawnPixels(picture, layer.origin, area, out, outStride, height);
+            continue;
+        }
         for (LONG y = area.top; y < area.bottom; ++y) {
             const BYTE* from = picture.pixels.data() +
                                static_cast<size_t>(y - layer.origin.y) * static_cast<size_t>(picture.stride) +

@@ -300,7 +300,11 @@ int GetObjectW(HGDIOBJ object, int size, LPVOID out);
 // The device context of a window's client area (a null window: the screen, which measures text but draws
 // nothing); null for a dead window. Released with ReleaseDC.
 HDC GetDC(HWND window);
-// Releases a device context taken from the window with GetDC: 1, or 0 when it was not.
+// The device context of a window's whole window rectangle, its frame included, from its top-left corner; null
+// for a dead window or null. What it draws lands in the window's frame picture, which the frame of a child
+// shows (see Client pictures). Released with ReleaseDC.
+HDC GetWindowDC(HWND window);
+// Releases a device context taken from the window with GetDC or GetWindowDC: 1, or 0 when it was not.
 int ReleaseDC(HWND window, HDC dc);
 // A memory device context that draws into the bitmap selected into it; `dc` (may be null) only has to be
 // live. Deleted with DeleteDC.
@@ -343,6 +347,8 @@ LONG GetBitmapBits(HBITMAP bitmap, LONG count, LPVOID bits);
 // object, and draws nothing then.
 // Fills with a brush: an HBRUSH or COLOR_x + 1.
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+// Outlines the rectangle with the brush, one pixel wide, inside it.
+int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
 // Makes (x, y) the current position; the one before through `old` when not null.
 BOOL MoveToEx(HDC dc, int x, int y, LPPOINT old);
 BOOL GetCurrentPositionEx(HDC dc, LPPOINT point);
@@ -370,6 +376,38 @@ constexpr UINT BF_ADJUST = 0x2000;
 // FALSE for other flags (diagonals, flat, mono and soft edges are not drawn).
 BOOL DrawEdge(HDC dc, LPRECT rect, UINT edge, UINT flags);
 BOOL DrawFocusRect(HDC dc, const RECT* rect);
+
+constexpr UINT DFC_SCROLL = 3;
+constexpr UINT DFC_BUTTON = 4;
+constexpr UINT DFCS_BUTTONCHECK = 0x0000;
+constexpr UINT DFCS_BUTTONRADIO = 0x0004;
+constexpr UINT DFCS_BUTTON3STATE = 0x0008;
+constexpr UINT DFCS_BUTTONPUSH = 0x0010;
+constexpr UINT DFCS_SCROLLUP = 0x0000;
+constexpr UINT DFCS_SCROLLDOWN = 0x0001;
+constexpr UINT DFCS_SCROLLLEFT = 0x0002;
+constexpr UINT DFCS_SCROLLRIGHT = 0x0003;
+constexpr UINT DFCS_SCROLLCOMBOBOX = 0x0005;
+constexpr UINT DFCS_INACTIVE = 0x0100;
+constexpr UINT DFCS_PUSHED = 0x0200;
+constexpr UINT DFCS_CHECKED = 0x0400;
+// Draws a standard control's part in the classic look, filling the rectangle:
+// - DFC_BUTTON, DFCS_BUTTONPUSH: the button face (COLOR_BTNFACE) in EDGE_RAISED, or EDGE_SUNKEN when
+//   DFCS_PUSHED.
+// - DFC_BUTTON, DFCS_BUTTONCHECK and DFCS_BUTTON3STATE: a 13 x 13 box at the rectangle's top-left in
+//   EDGE_SUNKEN, COLOR_WINDOW inside (COLOR_BTNFACE when DFCS_PUSHED or DFCS_INACTIVE), with the 7 x 7
+//   check mark from (3, 3) in COLOR_WINDOWTEXT (COLOR_BTNSHADOW when DFCS_INACTIVE) when DFCS_CHECKED;
+//   DFCS_BUTTON3STATE with DFCS_CHECKED is the indeterminate state: the mark in COLOR_BTNSHADOW on
+//   COLOR_BTNFACE.
+// - DFC_BUTTON, DFCS_BUTTONRADIO: a 12 x 12 disc at the top-left: its outer ring COLOR_BTNSHADOW above
+//   and left, COLOR_BTNHIGHLIGHT below and right; its inner ring COLOR_3DDKSHADOW and COLOR_3DLIGHT;
+//   COLOR_WINDOW inside (COLOR_BTNFACE when DFCS_PUSHED or DFCS_INACTIVE); a dot 4 pixels across at its
+//   centre in COLOR_WINDOWTEXT (COLOR_BTNSHADOW when DFCS_INACTIVE) when DFCS_CHECKED.
+// - DFC_SCROLL: a push button (as above) with a solid triangle pointing up, down, left or right
+//   (DFCS_SCROLLCOMBOBOX: down), COLOR_BTNTEXT, or COLOR_BTNSHADOW when DFCS_INACTIVE, centred (moved one
+//   pixel right and down when DFCS_PUSHED); its base is the odd width at most half the button's shorter side.
+// FALSE for another type or state.
+BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state);
 
 constexpr DWORD SRCCOPY = 0x00CC0020;
 constexpr DWORD SRCPAINT = 0x00EE0086;   // source OR destination
@@ -403,10 +441,12 @@ constexpr UINT DT_BOTTOM = 0x0008;
 constexpr UINT DT_SINGLELINE = 0x0020;
 constexpr UINT DT_NOCLIP = 0x0100;
 constexpr UINT DT_CALCRECT = 0x0400;
+constexpr UINT DT_WORDBREAK = 0x0010;
 constexpr UINT DT_NOPREFIX = 0x0800;
 // Draws text in the rectangle; `count` -1: up to the terminating NUL.
 // - Lines: one with DT_SINGLELINE, else the text split at CR LF, LF or CR, stacked from the top, a cell
-//   height apart.
+//   height apart. With DT_WORDBREAK a line wider than the rectangle is broken after the last space that
+//   lets it fit (the spaces at the break dropped); a word wider than the rectangle stays whole on its line.
 // - A line's cell starts at left (DT_LEFT), at left + floor((width - line width) / 2) (DT_CENTER) or at
 //   right - line width (DT_RIGHT). A single line's cell starts at top, at top + floor((height - cell
 //   height) / 2) (DT_VCENTER) or at bottom - cell height (DT_BOTTOM).
@@ -423,8 +463,13 @@ BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, LPSIZE size);
 BOOL GetTextMetricsW(HDC dc, LPTEXTMETRICW metrics);
 
 // ---- System colours ----
+// The look of every window and control is Windows' classic one, without themes: flat faces in COLOR_BTNFACE,
+// raised and sunken edges (DrawEdge), the parts DrawFrameControl draws, text in the window's font. These
+// colours are fixed: no theme or setting changes them.
+constexpr int COLOR_SCROLLBAR = 0;          // RGB(200, 200, 200): a scroll bar's track
 constexpr int COLOR_ACTIVECAPTION = 2;      // RGB(153, 180, 209)
 constexpr int COLOR_WINDOW = 5;             // white
+constexpr int COLOR_WINDOWFRAME = 6;        // black: a WS_BORDER line, the default push button's frame
 constexpr int COLOR_WINDOWTEXT = 8;         // black
 constexpr int COLOR_CAPTIONTEXT = 9;        // black
 constexpr int COLOR_HIGHLIGHT = 13;         // RGB(0, 120, 215)
@@ -452,7 +497,10 @@ DWORD GetSysColor(int index);
 // window keeps until it is destroyed. The picture follows the client size: what still fits stays, the rest
 // starts black. A window that never drew has no picture.
 
+// A window also keeps the frame picture its WM_NCPAINT drew through GetWindowDC (borders and scroll bars).
+//
 // What the window shows in its client area: its own picture with those of its visible descendants laid over
-// it at their places (bottom of the z order first), as a 24-bit bottom-up DIB section of the client size.
-// Parts that nothing drew are black. Null for a dead window or an empty client area. DeleteObject frees it.
+// it at their places (bottom of the z order first), as a 24-bit bottom-up DIB section of the client size. A
+// descendant is laid as its frame picture outside its client area (when it has one), then its client picture
+// inside it. Parts that nothing drew are black. Null for a dead window or an empty client area. DeleteObject frees it.
 HBITMAP CopyClientPicture(HWND window);

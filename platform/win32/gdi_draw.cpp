@@ -133,6 +133,23 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
     });
 }
 
+int FrameRect(HDC dc, const RECT* rect, HBRUSH brush)
+{
+    if (rect == nullptr) return 0;
+    const RECT r = *rect;
+    return WithTarget(dc, [&](Gdi& gdi, Context&, Pixels& pixels) {
+        COLORREF colour = 0;
+        bool isNull = false;
+        if (!BrushColour(gdi, brush, &colour, &isNull)) return false;
+        if (isNull || r.right <= r.left || r.bottom <= r.top) return true;
+        pixels.Fill(RECT{r.left, r.top, r.right, r.top + 1}, colour);
+        pixels.Fill(RECT{r.left, r.bottom - 1, r.right, r.bottom}, colour);
+        pixels.Fill(RECT{r.left, r.top, r.left + 1, r.bottom}, colour);
+        pixels.Fill(RECT{r.right - 1, r.top, r.right, r.bottom}, colour);
+        return true;
+    });
+}
+
 BOOL MoveToEx(HDC dc, int x, int y, LPPOINT old)
 {
     Gdi& gdi = State();
@@ -259,4 +276,135 @@ BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx,
 {
     if (width <= 0 || height <= 0 || sw <= 0 || sh <= 0) return FALSE;
     return Transfer(dc, x, y, width, height, source, sx, sy, sw, sh, rop, Sampled);
+}
+
+namespace {
+
+// The classic 7 x 7 check mark, row by row from the top.
+constexpr const char* checkMark[7] = {"......#", ".....##", "#...###", "##.###.", "#####..", ".###...", "..#...."};
+constexpr LONG checkBox = 13;
+constexpr LONG radioSize = 12;
+
+COLORREF Sys(int index) { return GetSysColor(index); }
+
+// The ring a pixel of the 12 x 12 radio disc falls in: 0 outer, 1 inner, 2 inside, 3 the dot, -1 outside; by
+// its distance from the disc's centre (5.5, 5.5), in quarter pixels squared to stay in integers.
+int RadioPart(LONG x, LONG y)
+{
+    const LONG dx = 2 * x - 11, dy = 2 * y - 11; // twice the offset from the centre
+    const LONG d = dx * dx + dy * dy;            // four times the squared distance
+    if (d > 4 * 36) return -1;
+    if (d > 4 * 25) return 0;
+    if (d > 4 * 16) return 1;
+    if (d > 4 * 4) return 2;
+    return 3;
+}
+
+void DrawCheckBox(Pixels& pixels, const RECT& r, UINT state)
+{
+    const bool inactive = (state & DFCS_INACTIVE) != 0;
+    const bool indeterminate = (state & DFCS_BUTTON3STATE) && (state & DFCS_CHECKED);
+    const bool faceInside = inactive || indeterminate || (state & DFCS_PUSHED);
+    const RECT box{r.left, r.top, r.left + checkBox, r.top + checkBox};
+    const COLORREF rings[2][2] = {{Sys(COLOR_BTNSHADOW), Sys(COLOR_BTNHIGHLIGHT)},
+                                  {Sys(COLOR_3DDKSHADOW), Sys(COLOR_3DLIGHT)}};
+    RECT area = box;
+    for (const auto& ring : rings) {
+        pixels.Fill(RECT{area.left, area.top, area.right, area.top + 1}, ring[0]);
+        pixels.Fill(RECT{area.left, area.top, area.left + 1, area.bottom}, ring[0]);
+        pixels.Fill(RECT{area.right - 1, area.top, area.right, area.bottom}, ring[1]);
+        pixels.Fill(RECT{area.left, area.bottom - 1, area.right, area.bottom}, ring[1]);
+        area = RECT{area.left + 1, area.top + 1, area.right - 1, area.bottom - 1};
+    }
+    pixels.Fill(area, Sys(faceInside ? COLOR_BTNFACE : COLOR_WINDOW));
+    if (!(state & DFCS_CHECKED)) return;
+    const COLORREF mark = Sys(inactive || indeterminate ? COLOR_BTNSHADOW : COLOR_WINDOWTEXT);
+    for (LONG y = 0; y < 7; ++y)
+        for (LONG x = 0; x < 7; ++x)
+            if (checkMark[y][x] == '#' && pixels.Inside(box.left + 3 + x, box.top + 3 + y))
+                pixels.Set(box.left + 3 + x, box.top + 3 + y, mark);
+}
+
+void DrawRadio(Pixels& pixels, const RECT& r, UINT state)
+{
+    const bool inactive = (state & DFCS_INACTIVE) != 0;
+    const COLORREF inside = Sys(inactive || (state & DFCS_PUSHED) ? COLOR_BTNFACE : COLOR_WINDOW);
+    const COLORREF dot = (state & DFCS_CHECKED) ? Sys(inactive ? COLOR_BTNSHADOW : COLOR_WINDOWTEXT) : inside;
+    for (LONG y = 0; y < radioSize; ++y)
+        for (LONG x = 0; x < radioSize; ++x) {
+            const int part = RadioPart(x, y);
+            if (part < 0 || !pixels.Inside(r.left + x, r.top + y)) continue;
+            const bool upperLeft = x + y < radioSize - 1;
+            COLORREF colour = inside;
+            if (part == 0) colour = Sys(upperLeft ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT);
+            if (part == 1) colour = Sys(upperLeft ? COLOR_3DDKSHADOW : COLOR_3DLIGHT);
+            if (part == 3) colour = dot;
+            pixels.Set(r.left + x, r.top + y, colour);
+        }
+}
+
+// A solid triangle of `base` (odd) pixels pointing along `direction`, its base centred in the rectangle.
+void DrawArrow(Pixels& pixels, const RECT& r, UINT direction, COLORREF colour, LONG shift)
+{
+    const LONG width = r.right - r.left, height = r.bottom - r.top;
+    LONG base = std::min(width, height) / 2;
+    if (base % 2 == 0) --base;
+    if (base < 1) return;
+    const LONG depth = (base + 1) / 2;
+    const bool vertical = direction == DFCS_SCROLLUP || direction == DFCS_SCROLLDOWN;
+    const LONG cx = r.left + (width - (vertical ? base : depth)) / 2 + shift;
+    const LONG cy = r.top + (height - (vertical ? depth : base)) / 2 + shift;
+    for (LONG row = 0; row < depth; ++row) {
+        // Row 0 is the tip: one pixel; each row further from it two more.
+        const LONG half = row;
+        const LONG across = base / 2;
+        for (LONG k = across - half; k <= across + half; ++k) {
+            LONG x = 0, y = 0;
+            switch (direction) {
+            case DFCS_SCROLLUP: x = cx + k, y = cy + row; break;
+            case DFCS_SCROLLDOWN: x = cx + k, y = cy + depth - 1 - row; break;
+            case DFCS_SCROLLLEFT: x = cx + row, y = cy + k; break;
+            default: x = cx + depth - 1 - row, y = cy + k; break;
+            }
+            if (pixels.Inside(x, y)) pixels.Set(x, y, colour);
+        }
+    }
+}
+
+} // namespace
+
+BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state)
+{
+    if (rect == nullptr || (state & ~0x07FFu) != 0) return FALSE;
+    const UINT kind = state & 0xFF;
+    if (type == DFC_BUTTON) {
+        if (kind != DFCS_BUTTONCHECK && kind != DFCS_BUTTONRADIO && kind != DFCS_BUTTON3STATE &&
+            kind != DFCS_BUTTONPUSH)
+            return FALSE;
+        if (kind == DFCS_BUTTONPUSH) {
+            RECT face = *rect;
+            return DrawEdge(dc, &face, (state & DFCS_PUSHED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_MIDDLE);
+        }
+        const RECT r = *rect;
+        return WithTarget(dc, [&](Gdi&, Context&, Pixels& pixels) {
+            if (kind == DFCS_BUTTONRADIO)
+                DrawRadio(pixels, r, state);
+            else
+                DrawCheckBox(pixels, r, state);
+            return true;
+        });
+    }
+    if (type == DFC_SCROLL) {
+        const UINT direction = kind == DFCS_SCROLLCOMBOBOX ? DFCS_SCROLLDOWN : kind;
+        if (direction > DFCS_SCROLLRIGHT) return FALSE;
+        RECT face = *rect;
+        if (!DrawEdge(dc, &face, (state & DFCS_PUSHED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_MIDDLE)) return FALSE;
+        const RECT r = *rect;
+        const COLORREF colour = Sys((state & DFCS_INACTIVE) ? COLOR_BTNSHADOW : COLOR_BTNTEXT);
+        return WithTarget(dc, [&](Gdi&, Context&, Pixels& pixels) {
+            DrawArrow(pixels, r, direction, colour, (state & DFCS_PUSHED) ? 1 : 0);
+            return true;
+        });
+    }
+    return FALSE;
 }

@@ -27,6 +27,7 @@ struct Pixels {
     WORD bpp = 24;
     const RGBQUAD* table = nullptr; // colour table up to 8 bits
     int tableSize = 0;
+    BYTE* drawn = nullptr; // a window picture's mask: 1 for each pixel drawn since it was last cleared
 
     BYTE* Row(LONG y) const
     {
@@ -74,6 +75,7 @@ struct Brush {
 struct Context {
     HWND window = nullptr; // a window's context (null with neither flag: the screen's)
     bool memory = false;   // a memory context, drawing into `bitmap`
+    bool whole = false;    // a window's context of its whole window rectangle (GetWindowDC), else of its client area
     uintptr_t pen = 0;
     uintptr_t brush = 0;
     uintptr_t font = 0;
@@ -105,8 +107,11 @@ struct Picture {
     LONG height = 0;
     LONG stride = 0;
     std::vector<BYTE> pixels;
+    // One byte a pixel, rows from the top: whether it was drawn since the window last began painting. A window
+    // with WS_EX_TRANSPARENT shows only these pixels over its parent.
+    std::vector<BYTE> drawn;
 
-    // Takes the size; what fits of the old picture stays, the rest is black.
+    // Takes the size; what fits of the old picture stays, the rest is black and not drawn.
     void Resize(LONG w, LONG h);
     Pixels View();
 };
@@ -156,6 +161,7 @@ struct Gdi {
     std::unordered_map<int, uintptr_t> systemBrushes;
     uintptr_t defaultBitmap = 0;
     std::unordered_map<HWND, Picture> pictures;
+    std::unordered_map<HWND, Picture> framePictures; // what WM_NCPAINT drew, over the whole window rectangle
     TextEngine text;
 
     uintptr_t Add(Object object);
@@ -176,8 +182,9 @@ constexpr LONG FloorDiv(LONG a, LONG b) { return a >= 0 ? a / b : -((-a + b - 1)
 
 // ---- Drawing targets ----
 
-// The pixels a context draws into, found with the GDI lock held. `client` is the window's client size, read
-// before the lock was taken (a window's context); false for a dead context, the screen's or a dead window.
+// The pixels a context draws into, found with the GDI lock held. `client` is the size of what a window's context
+// draws into (its client area, or its window rectangle for GetWindowDC), read before the lock was taken; false
+// for a dead context, the screen's or a dead window.
 bool TargetOf(Gdi& gdi, uintptr_t dc, const SIZE& client, Context** context, Pixels* pixels);
 
 // Runs `draw(gdi, context, pixels)` on the context's target under the GDI lock; FALSE when there is none.
@@ -185,7 +192,8 @@ bool TargetOf(Gdi& gdi, uintptr_t dc, const SIZE& client, Context** context, Pix
 template <typename Draw>
 BOOL WithTarget(HDC dc, Draw draw);
 
-// The client size of the window of a context, read outside the GDI lock; false for a dead context or window.
+// The size a window's context draws into (client area or window rectangle), read outside the GDI lock; false
+// for a dead context or window.
 bool ClientSizeOf(HDC dc, SIZE* client);
 
 template <typename Draw>

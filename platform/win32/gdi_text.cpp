@@ -216,6 +216,39 @@ std::vector<Line> LinesOf(const wchar_t* text, int count, UINT format)
     return lines;
 }
 
+// Breaks one line at spaces so that each piece fits `width`: the longest run of words that fits (at least one
+// word), the spaces at each break dropped; the underlined character follows its piece.
+std::vector<Line> BrokenAtWords(Gdi& gdi, const LOGFONTW& font, const Line& line, int width)
+{
+    std::vector<Line> pieces;
+    const std::wstring& text = line.text;
+    size_t start = 0;
+    while (true) {
+        size_t end = text.size();
+        if (Width(gdi, font, text.c_str() + start, static_cast<int>(end - start)) > width) {
+            // The last break whose words fit; the first word's end when none does.
+            size_t fit = std::wstring::npos;
+            for (size_t space = text.find(L' ', start); space != std::wstring::npos; space = text.find(L' ', space + 1)) {
+                if (space > start && Width(gdi, font, text.c_str() + start, static_cast<int>(space - start)) > width) {
+                    if (fit == std::wstring::npos) fit = space;
+                    break;
+                }
+                if (space > start) fit = space;
+            }
+            if (fit != std::wstring::npos) end = fit;
+        }
+        Line piece;
+        piece.text = text.substr(start, end - start);
+        if (line.underlined >= static_cast<int>(start) && line.underlined < static_cast<int>(end))
+            piece.underlined = line.underlined - static_cast<int>(start);
+        pieces.push_back(std::move(piece));
+        start = end;
+        while (start < text.size() && text[start] == L' ') ++start;
+        if (start >= text.size()) break;
+    }
+    return pieces;
+}
+
 } // namespace
 
 BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const int* dx)
@@ -254,11 +287,19 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format)
 {
     if (rect == nullptr || (text == nullptr && count != 0)) return 0;
     if (count < 0) count = static_cast<int>(std::wcslen(text));
-    const std::vector<Line> lines = LinesOf(text, count, format);
+    const std::vector<Line> given = LinesOf(text, count, format);
     const RECT box = *rect;
     int result = 0;
     auto layout = [&](Gdi& gdi, Context& context, Pixels* pixels) {
         const LOGFONTW& font = FontOf(gdi, context);
+        std::vector<Line> lines;
+        if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE)) {
+            for (const Line& line : given)
+                for (Line& piece : BrokenAtWords(gdi, font, line, box.right - box.left))
+                    lines.push_back(std::move(piece));
+        } else {
+            lines = given;
+        }
         const FontMetrics metrics = gdi.text.Metrics(font);
         const int cell = metrics.Height();
         const int total = cell * static_cast<int>(lines.size());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/win32/controls_internal.h"
+#include "platform/win32/dialog.h"
 #include "platform/win32/gdi.h"
 
 namespace win32_internal {
@@ -31,12 +32,14 @@ struct ListState {
     std::vector<Row> rows;
     DWORD extended = 0;
     bool redraw = true;
+    RowScroll scroll;
 
     bool Has(int item) const { return item >= 0 && item < static_cast<int>(rows.size()); }
 };
 
-void Invalidate(HWND list, const ListState& state)
+void Invalidate(HWND list, ListState& state)
 {
+    state.scroll.stale = true;
     if (state.redraw) InvalidateRect(list, nullptr, TRUE);
 }
 
@@ -51,17 +54,60 @@ int RowsWidth(const ListState& state)
 
 RECT RowRect(HWND list, const ListState& state, int item)
 {
-    const int top = HeaderHeight(list) + item * LIST_ITEM_HEIGHT;
-    return RECT{0, top, RowsWidth(state), top + LIST_ITEM_HEIGHT};
+    const int top = HeaderHeight(list) + (item - state.scroll.top) * LIST_ITEM_HEIGHT;
+    return RECT{-state.scroll.left, top, RowsWidth(state) - state.scroll.left, top + LIST_ITEM_HEIGHT};
 }
 
 // The item under a client point; -1 for none.
 int HitRow(HWND list, const ListState& state, POINT point)
 {
     const int header = HeaderHeight(list);
-    if (point.y < header || point.x < 0 || point.x >= std::max(RowsWidth(state), 1)) return -1;
-    const int item = (point.y - header) / LIST_ITEM_HEIGHT;
+    const int x = point.x + state.scroll.left;
+    if (point.y < header || x < 0 || x >= std::max(RowsWidth(state), 1)) return -1;
+    const int item = state.scroll.top + (point.y - header) / LIST_ITEM_HEIGHT;
     return state.Has(item) ? item : -1;
+}
+
+// ---- Scrolling ----
+
+// Whole rows the client area shows below the header (at least one).
+int PageRows(HWND list)
+{
+    RECT client{};
+    GetClientRect(list, &client);
+    return std::max(1, static_cast<int>(client.bottom - HeaderHeight(list)) / LIST_ITEM_HEIGHT);
+}
+
+// Brings the scroll bars up to date with the rows, the columns and the client size.
+void Refresh(HWND list, ListState& state)
+{
+    RefreshRowScroll(list, state.scroll, [&] {
+        return RowExtent{static_cast<int>(state.rows.size()), PageRows(list), RowsWidth(state)};
+    });
+}
+
+// Scrolls to make `top` the first row shown and `left` the pixels scrolled off, both kept in range.
+void ScrollTo(HWND list, ListState& state, int top, int left)
+{
+    Refresh(list, state);
+    if (top == state.scroll.top && left == state.scroll.left) return;
+    state.scroll.top = top;
+    state.scroll.left = left;
+    Invalidate(list, state);
+    Refresh(list, state);
+}
+
+// Scrolls as little as shows the item's whole row; false for no such item.
+bool EnsureVisible(HWND list, ListState& state, int item)
+{
+    if (!state.Has(item)) return false;
+    Refresh(list, state);
+    const int page = PageRows(list);
+    if (item < state.scroll.top)
+        ScrollTo(list, state, item, state.scroll.left);
+    else if (item >= state.scroll.top + page)
+        ScrollTo(list, state, item - page + 1, state.scroll.left);
+    return true;
 }
 
 const std::wstring& TextOf(const Row& row, int column)
@@ -187,14 +233,41 @@ int NextItem(const ListState& state, int start, UINT flags)
     return -1;
 }
 
+// Makes `chosen` (-1: none) the one selected and focused item.
+void SelectOnly(HWND list, ListState& state, int chosen)
+{
+    for (int item = 0; item < static_cast<int>(state.rows.size()); ++item)
+        if (item != chosen) ChangeState(list, state, item, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    if (chosen >= 0) ChangeState(list, state, chosen, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
 void ButtonDown(HWND list, ListState& state, POINT point)
 {
     SetFocus(list);
-    const int hit = HitRow(list, state, point);
-    for (int item = 0; item < static_cast<int>(state.rows.size()); ++item)
-        if (item != hit) ChangeState(list, state, item, 0, LVIS_SELECTED | LVIS_FOCUSED);
-    if (hit >= 0) ChangeState(list, state, hit, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    SelectOnly(list, state, HitRow(list, state, point));
     NotifyParent(list, NM_CLICK);
+}
+
+// Up, Down, Page Up, Page Down, Home and End move the selection from the focused item and bring it into view.
+void KeyDown(HWND list, ListState& state, WPARAM key)
+{
+    const int count = static_cast<int>(state.rows.size());
+    if (count == 0) return;
+    const int focused = NextItem(state, -1, LVNI_FOCUSED);
+    const int step = std::max(1, PageRows(list) - 1);
+    int next = focused;
+    switch (key) {
+    case VK_UP: next = focused < 0 ? 0 : focused - 1; break;
+    case VK_DOWN: next = focused + 1; break;
+    case VK_PRIOR: next = focused - step; break;
+    case VK_NEXT: next = focused + step; break;
+    case VK_HOME: next = 0; break;
+    case VK_END: next = count - 1; break;
+    default: return;
+    }
+    next = std::clamp(next, 0, count - 1);
+    SelectOnly(list, state, next);
+    EnsureVisible(list, state, next);
 }
 
 HGDIOBJ UseFont(HWND list, HDC dc)
@@ -219,8 +292,9 @@ void Line(HDC dc, int x0, int y0, int x1, int y1)
     LineTo(dc, x1, y1);
 }
 
-void Paint(HWND list, const ListState& state)
+void Paint(HWND list, ListState& state)
 {
+    Refresh(list, state);
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(list, &paint);
     if (dc == nullptr) return;
@@ -238,12 +312,12 @@ void Paint(HWND list, const ListState& state)
     // Rows first, so that grid lines and the header stay on top of a highlight.
     const bool showSelection = GetFocus() == list || (StyleOf(list) & LVS_SHOWSELALWAYS);
     const bool fullRow = (state.extended & LVS_EX_FULLROWSELECT) != 0;
-    for (int item = 0; item < static_cast<int>(state.rows.size()); ++item) {
+    for (int item = state.scroll.top; item < static_cast<int>(state.rows.size()); ++item) {
         const Row& row = state.rows[static_cast<std::size_t>(item)];
         const RECT bounds = RowRect(list, state, item);
         if (bounds.top >= client.bottom) break;
         const bool highlighted = showSelection && (row.state & LVIS_SELECTED);
-        int left = 0;
+        int left = -state.scroll.left;
         for (int c = 0; c < static_cast<int>(state.columns.size()); ++c) {
             const Column& column = state.columns[static_cast<std::size_t>(c)];
             const RECT cell{left, bounds.top, left + column.width, bounds.bottom};
@@ -255,8 +329,9 @@ void Paint(HWND list, const ListState& state)
         }
     }
     if (state.extended & LVS_EX_GRIDLINES) {
-        for (int y = header + LIST_ITEM_HEIGHT - 1; y < client.bottom; y += LIST_ITEM_HEIGHT) Line(dc, 0, y, width, y);
-        for (int c = 0, x = 0; c < static_cast<int>(state.columns.size()); ++c) {
+        for (int y = header + LIST_ITEM_HEIGHT - 1; y < client.bottom; y += LIST_ITEM_HEIGHT)
+            Line(dc, -state.scroll.left, y, width - state.scroll.left, y);
+        for (int c = 0, x = -state.scroll.left; c < static_cast<int>(state.columns.size()); ++c) {
             x += state.columns[static_cast<std::size_t>(c)].width;
             Line(dc, x - 1, header, x - 1, client.bottom);
         }
@@ -267,7 +342,7 @@ void Paint(HWND list, const ListState& state)
         SelectObject(dc, shadow);
         Line(dc, 0, header - 1, client.right, header - 1);
         SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-        int left = 0;
+        int left = -state.scroll.left;
         for (const Column& column : state.columns) {
             DrawCell(dc, column.title, RECT{left, 0, left + column.width, header - 1}, column.format);
             left += column.width;
@@ -370,11 +445,43 @@ LRESULT ListViewProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
         if (rect == nullptr || !state->Has(item)) return FALSE;
         RECT bounds = RowRect(list, *state, item);
         // The label is the first column.
-        if (rect->left == LVIR_LABEL && !state->columns.empty()) bounds.right = state->columns.front().width;
+        if (rect->left == LVIR_LABEL && !state->columns.empty())
+            bounds.right = bounds.left + state->columns.front().width;
         *rect = bounds;
         return TRUE;
     }
     case WM_LBUTTONDOWN: ButtonDown(list, *state, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return 0;
+    case WM_KEYDOWN: KeyDown(list, *state, wParam); return 0;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case LVM_ENSUREVISIBLE: return EnsureVisible(list, *state, item) ? TRUE : FALSE;
+    case LVM_GETTOPINDEX: Refresh(list, *state); return state->scroll.top;
+    case LVM_GETCOUNTPERPAGE: Refresh(list, *state); return PageRows(list);
+    case LVM_SCROLL:
+        // wParam: pixels across; lParam: pixels down, taken in whole rows.
+        ScrollTo(list, *state, state->scroll.top + static_cast<int>(lParam) / LIST_ITEM_HEIGHT,
+                 state->scroll.left + static_cast<int>(wParam));
+        return TRUE;
+    case WM_SIZE:
+        state->scroll.stale = true;
+        Refresh(list, *state);
+        return 0;
+    case WM_VSCROLL:
+    case WM_HSCROLL: {
+        Refresh(list, *state);
+        const WORD code = LOWORD(static_cast<DWORD_PTR>(wParam));
+        if (message == WM_VSCROLL)
+            ScrollTo(list, *state, RowScrollTarget(list, true, code, state->scroll.top, 1), state->scroll.left);
+        else
+            ScrollTo(list, *state, state->scroll.top,
+                     RowScrollTarget(list, false, code, state->scroll.left, LIST_ITEM_HEIGHT));
+        return 0;
+    }
+    case WM_MOUSEWHEEL: {
+        // Three rows a notch, as the system's wheel setting has it.
+        const int notches = static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(wParam))) / WHEEL_DELTA;
+        if (notches != 0) ScrollTo(list, *state, state->scroll.top - 3 * notches, state->scroll.left);
+        return 0;
+    }
     case WM_SETFOCUS:
     case WM_KILLFOCUS: Invalidate(list, *state); return 0;
     case WM_SETREDRAW:

@@ -7,8 +7,9 @@
 // ---- Layout (fixed; what hit tests and pictures are checked against) ----
 // - Columns stand side by side from x = 0, each its own width. Without
 //   LVS_NOCOLUMNHEADER a header LIST_HEADER_HEIGHT pixels high holds the
-//   titles; rows LIST_ITEM_HEIGHT pixels high follow it in item order. There
-//   is no scrolling.
+//   titles; rows LIST_ITEM_HEIGHT pixels high follow it in item order, from
+//   the first row shown (the vertical scroll position); rows and header stand
+//   the horizontal scroll position's pixels further left.
 // - Drawing: COLOR_WINDOW behind everything; the header in COLOR_BTNFACE
 //   with a COLOR_BTNSHADOW line under it and at each column's right edge, the
 //   titles in COLOR_BTNTEXT. A cell's text starts LIST_TEXT_PAD pixels inside
@@ -33,6 +34,16 @@
 // - Left button down on a row: the focus, then that item alone selected and
 //   focused (LVN_ITEMCHANGED for each change), then NM_CLICK. Below the last
 //   row: every item deselected, then NM_CLICK.
+// - Up, Down, Page Up, Page Down (a page less one row), Home and End make
+//   the item they reach from the focused one the only one selected and
+//   focused, and bring it into view.
+// - Scrolling: the vertical bar counts rows (range: the items, page: the
+//   whole rows below the header), the horizontal one pixels (range: the
+//   columns' widths, page: the client width); each shows while it has
+//   something to scroll. WM_VSCROLL and WM_HSCROLL scroll by a row (a
+//   horizontal line is LIST_ITEM_HEIGHT pixels), a page or to the thumb; the
+//   wheel scrolls three rows a notch. LVM_ENSUREVISIBLE scrolls as little as
+//   shows the item's whole row.
 // - WM_SETREDRAW FALSE keeps the control from invalidating itself until
 //   WM_SETREDRAW TRUE, which invalidates it.
 
@@ -66,11 +77,15 @@ constexpr UINT LVM_DELETEITEM = LVM_FIRST + 8;
 constexpr UINT LVM_DELETEALLITEMS = LVM_FIRST + 9;
 constexpr UINT LVM_GETNEXTITEM = LVM_FIRST + 12;
 constexpr UINT LVM_GETITEMRECT = LVM_FIRST + 14;
+constexpr UINT LVM_ENSUREVISIBLE = LVM_FIRST + 19; // wParam: the item; TRUE when it exists
+constexpr UINT LVM_SCROLL = LVM_FIRST + 20;        // wParam: pixels right; lParam: pixels down (whole rows)
 constexpr UINT LVM_DELETECOLUMN = LVM_FIRST + 28;
 constexpr UINT LVM_GETCOLUMNWIDTH = LVM_FIRST + 29;
 constexpr UINT LVM_SETCOLUMNWIDTH = LVM_FIRST + 30;
 constexpr UINT LVM_SETITEMSTATE = LVM_FIRST + 43;
 constexpr UINT LVM_GETITEMSTATE = LVM_FIRST + 44;
+constexpr UINT LVM_GETTOPINDEX = LVM_FIRST + 39;
+constexpr UINT LVM_GETCOUNTPERPAGE = LVM_FIRST + 40;
 constexpr UINT LVM_GETSELECTEDCOUNT = LVM_FIRST + 50;
 constexpr UINT LVM_SETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 54;
 constexpr UINT LVM_GETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 55;

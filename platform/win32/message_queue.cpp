@@ -532,6 +532,8 @@ LRESULT DispatchMessageW(const MSG* msg)
         ReleaseMessagePayload(*msg);
         return 0;
     }
+    // A press on a scroll bar takes the mouse until the button goes up.
+    if (ScrollBarTakesMouse(*msg)) return 0;
     // The window under a moving mouse chooses the cursor first, unless a window holds the capture.
     if (msg->message == WM_MOUSEMOVE && GetCapture() == nullptr) {
         SendMessageW(msg->hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(msg->hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));

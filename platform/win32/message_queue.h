@@ -137,6 +137,7 @@ constexpr int VK_RIGHT = 0x27;
 constexpr int VK_DOWN = 0x28;
 constexpr int VK_DELETE = 0x2E;
 constexpr int VK_F1 = 0x70;
+constexpr int VK_F4 = 0x73;
 // The punctuation keys of a US keyboard.
 constexpr int VK_OEM_1 = 0xBA;      // ; :
 constexpr int VK_OEM_PLUS = 0xBB;   // = +

@@ -47,18 +47,38 @@ int PictureWidth(const TabState& state, const TabItem& item)
     return cx + 3;
 }
 
-int TabWidth(const TabState& state, const TabItem& item)
+// The font the tabs are drawn with: the control's own, else the stock GUI font.
+HGDIOBJ TabFont(HWND tabs)
 {
-    return 12 + PictureWidth(state, item) + 6 * static_cast<int>(item.text.size());
+    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(tabs, WM_GETFONT, 0, 0));
+    return font != nullptr ? font : GetStockObject(DEFAULT_GUI_FONT);
 }
 
-// The tabs stand in one row from the left, each as wide as its caption at 6 pixels a character plus 12, and
-// its picture.
-RECT ItemRect(const TabState& state, int index)
+// A caption's width in pixels, measured with the font it is drawn with, so that no caption is clipped.
+int CaptionWidth(HWND tabs, const std::wstring& text)
+{
+    if (text.empty()) return 0;
+    HDC dc = GetDC(tabs);
+    if (dc == nullptr) return 6 * static_cast<int>(text.size());
+    HGDIOBJ old = SelectObject(dc, TabFont(tabs));
+    SIZE size{};
+    const BOOL measured = GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    if (old != nullptr) SelectObject(dc, old);
+    ReleaseDC(tabs, dc);
+    return measured ? static_cast<int>(size.cx) : 6 * static_cast<int>(text.size());
+}
+
+int TabWidth(HWND tabs, const TabState& state, const TabItem& item)
+{
+    return 12 + PictureWidth(state, item) + CaptionWidth(tabs, item.text);
+}
+
+// The tabs stand in one row from the left, each as wide as its caption plus 12, and its picture.
+RECT ItemRect(HWND tabs, const TabState& state, int index)
 {
     int left = 2;
-    for (int i = 0; i < index; ++i) left += TabWidth(state, state.items[static_cast<std::size_t>(i)]);
-    return RECT{left, 2, left + TabWidth(state, state.items[static_cast<std::size_t>(index)]), TAB_ROW_HEIGHT};
+    for (int i = 0; i < index; ++i) left += TabWidth(tabs, state, state.items[static_cast<std::size_t>(i)]);
+    return RECT{left, 2, left + TabWidth(tabs, state, state.items[static_cast<std::size_t>(index)]), TAB_ROW_HEIGHT};
 }
 
 void Line(HDC dc, int x0, int y0, int x1, int y1, int colour)
@@ -85,13 +105,12 @@ void Paint(HWND tabs, const TabState& state)
         Line(dc, w - 1, top, w, h, COLOR_3DDKSHADOW);
         Line(dc, 0, h - 1, w, h, COLOR_3DDKSHADOW);
     }
-    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(tabs, WM_GETFONT, 0, 0));
-    HGDIOBJ oldFont = SelectObject(dc, font != nullptr ? font : GetStockObject(DEFAULT_GUI_FONT));
+    HGDIOBJ oldFont = SelectObject(dc, TabFont(tabs));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     for (int i = 0; i < static_cast<int>(state.items.size()); ++i) {
         const TabItem& item = state.items[static_cast<std::size_t>(i)];
-        RECT tab = ItemRect(state, i);
+        RECT tab = ItemRect(tabs, state, i);
         const bool selected = i == state.current;
         if (selected) {
             tab.top -= 2;
@@ -188,7 +207,7 @@ LRESULT TabControlProc(HWND tabs, UINT message, WPARAM wParam, LPARAM lParam)
     case TCM_GETITEMRECT: {
         const int index = static_cast<int>(wParam);
         if (!Has(*state, index) || lParam == 0) return FALSE;
-        *reinterpret_cast<RECT*>(lParam) = ItemRect(*state, index);
+        *reinterpret_cast<RECT*>(lParam) = ItemRect(tabs, *state, index);
         return TRUE;
     }
     case TCM_ADJUSTRECT: {

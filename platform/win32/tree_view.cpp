@@ -24,6 +24,7 @@ struct Item {
     UINT state = 0;
     LPARAM data = 0;
     int declaredChildren = 0; // TVIF_CHILDREN as set: 1 counts as having children before any come
+    int textWidth = -1;       // the text's width in the control's font, -1 until measured
 };
 
 struct Press {
@@ -45,6 +46,7 @@ struct TreeState {
     Press press;
     HWND edit = nullptr;
     HTREEITEM editItem = nullptr;
+    RowScroll scroll;
 
     Item* Find(HTREEITEM item)
     {
@@ -95,8 +97,9 @@ int RowOf(TreeState& state, HTREEITEM item)
     return it == visible.end() ? -1 : static_cast<int>(it - visible.begin());
 }
 
-void Invalidate(HWND tree, const TreeState& state)
+void Invalidate(HWND tree, TreeState& state)
 {
+    state.scroll.stale = true;
     if (state.redraw) InvalidateRect(tree, nullptr, TRUE);
 }
 
@@ -117,6 +120,12 @@ int TextWidth(HWND tree, const std::wstring& text)
     SelectObject(dc, old);
     ReleaseDC(tree, dc);
     return size.cx;
+}
+
+int LabelTextWidth(HWND tree, Item& item)
+{
+    if (item.textWidth < 0) item.textWidth = TextWidth(tree, item.text);
+    return item.textWidth;
 }
 
 int ListWidth(HIMAGELIST list)
@@ -140,11 +149,11 @@ RowLayout Layout(HWND tree, TreeState& state, HTREEITEM handle, int rowIndex)
     Item& item = state.items[handle];
     RECT client{};
     GetClientRect(tree, &client);
-    const LONG top = rowIndex * TREE_ITEM_HEIGHT, bottom = top + TREE_ITEM_HEIGHT;
+    const LONG top = (rowIndex - state.scroll.top) * TREE_ITEM_HEIGHT, bottom = top + TREE_ITEM_HEIGHT;
     layout.row = RECT{0, top, std::max<LONG>(client.right, 0), bottom};
     const DWORD style = StyleOf(tree);
     const int level = Level(state, handle);
-    const LONG start = (level + ((style & TVS_LINESATROOT) ? 1 : 0)) * state.indent;
+    const LONG start = (level + ((style & TVS_LINESATROOT) ? 1 : 0)) * state.indent - state.scroll.left;
     if ((style & TVS_HASBUTTONS) && HasChildren(item) && start > 0) {
         const LONG left = start - state.indent + (state.indent - TREE_BUTTON_SIZE) / 2;
         const LONG y = top + (TREE_ITEM_HEIGHT - TREE_BUTTON_SIZE) / 2;
@@ -160,8 +169,60 @@ RowLayout Layout(HWND tree, TreeState& state, HTREEITEM handle, int rowIndex)
         layout.icon = RECT{x, top, x + ListWidth(state.normal), bottom};
         x = layout.icon.right;
     }
-    layout.label = RECT{x, top, x + TextWidth(tree, item.text) + 2 * TREE_LABEL_PAD, bottom};
+    layout.label = RECT{x, top, x + LabelTextWidth(tree, item) + 2 * TREE_LABEL_PAD, bottom};
     return layout;
+}
+
+// ---- Scrolling ----
+
+void ShowItem(TreeState& state, HTREEITEM handle);
+int RowOf(TreeState& state, HTREEITEM item);
+
+// Whole rows the client area shows (at least one).
+int PageRows(HWND tree)
+{
+    RECT client{};
+    GetClientRect(tree, &client);
+    return std::max<int>(1, client.bottom / TREE_ITEM_HEIGHT);
+}
+
+// Brings the scroll bars up to date with the rows and the client size.
+void Refresh(HWND tree, TreeState& state)
+{
+    RefreshRowScroll(tree, state.scroll, [&] {
+        const std::vector<HTREEITEM> visible = VisibleItems(state);
+        RowExtent extent{static_cast<int>(visible.size()), PageRows(tree), 0};
+        for (int row = 0; row < extent.rows; ++row)
+            extent.width = std::max<int>(extent.width, Layout(tree, state, visible[static_cast<size_t>(row)], row)
+                                                               .label.right + state.scroll.left);
+        return extent;
+    });
+}
+
+// Scrolls to make `top` the first row shown and `left` the pixels scrolled off, both kept in range.
+void ScrollTo(HWND tree, TreeState& state, int top, int left)
+{
+    Refresh(tree, state);
+    if (top == state.scroll.top && left == state.scroll.left) return;
+    state.scroll.top = top;
+    state.scroll.left = left;
+    Invalidate(tree, state);
+    Refresh(tree, state);
+}
+
+// Scrolls as little as makes the item's row wholly shown; its collapsed ancestors expand first.
+void EnsureVisible(HWND tree, TreeState& state, HTREEITEM handle)
+{
+    ShowItem(state, handle);
+    Invalidate(tree, state);
+    Refresh(tree, state);
+    const int row = RowOf(state, handle);
+    if (row < 0) return;
+    const int page = PageRows(tree);
+    if (row < state.scroll.top)
+        ScrollTo(tree, state, row, state.scroll.left);
+    else if (row >= state.scroll.top + page)
+        ScrollTo(tree, state, row - page + 1, state.scroll.left);
 }
 
 bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
@@ -180,7 +241,7 @@ HTREEITEM HitTest(HWND tree, TreeState& state, POINT point, UINT* flags)
         return nullptr;
     }
     const std::vector<HTREEITEM> visible = VisibleItems(state);
-    const int row = point.y / TREE_ITEM_HEIGHT;
+    const int row = state.scroll.top + point.y / TREE_ITEM_HEIGHT;
     if (row >= static_cast<int>(visible.size())) {
         *flags = TVHT_NOWHERE;
         return nullptr;
@@ -247,7 +308,7 @@ BOOL SelectCaret(HWND tree, std::shared_ptr<TreeState> state, HTREEITEM item, UI
     state->caret = item;
     if (Item* n = state->Find(item)) {
         n->state |= TVIS_SELECTED;
-        ShowItem(*state, item);
+        EnsureVisible(tree, *state, item);
     }
     Invalidate(tree, *state);
     NotifyTree(tree, TVN_SELCHANGEDW, action, oldInfo, Describe(*state, item), POINT{0, 0});
@@ -328,8 +389,10 @@ BOOL DeleteItem(HWND tree, std::shared_ptr<TreeState> state, HTREEITEM handle)
 
 void Apply(Item& item, const TVITEMW& info)
 {
-    if ((info.mask & TVIF_TEXT) && info.pszText != nullptr && info.pszText != LPSTR_TEXTCALLBACKW)
+    if ((info.mask & TVIF_TEXT) && info.pszText != nullptr && info.pszText != LPSTR_TEXTCALLBACKW) {
         item.text = info.pszText;
+        item.textWidth = -1;
+    }
     if (info.mask & TVIF_IMAGE) item.image = info.iImage;
     if (info.mask & TVIF_SELECTEDIMAGE) item.selectedImage = info.iSelectedImage;
     if (info.mask & TVIF_PARAM) item.data = info.lParam;
@@ -385,8 +448,11 @@ BOOL GetItem(TreeState& state, TVITEMW* info)
 HTREEITEM NextItem(TreeState& state, UINT code, HTREEITEM handle)
 {
     switch (code) {
-    case TVGN_ROOT:
-    case TVGN_FIRSTVISIBLE: return state.roots.empty() ? nullptr : state.roots.front();
+    case TVGN_ROOT: return state.roots.empty() ? nullptr : state.roots.front();
+    case TVGN_FIRSTVISIBLE: {
+        const std::vector<HTREEITEM> visible = VisibleItems(state);
+        return visible.empty() ? nullptr : visible[static_cast<size_t>(std::clamp<int>(state.scroll.top, 0, static_cast<int>(visible.size()) - 1))];
+    }
     case TVGN_CARET: return state.caret;
     case TVGN_DROPHILITE: return state.dropHighlight;
     case TVGN_LASTVISIBLE: {
@@ -423,6 +489,7 @@ HTREEITEM NextItem(TreeState& state, UINT code, HTREEITEM handle)
 
 void Paint(HWND tree, TreeState& state)
 {
+    Refresh(tree, state);
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(tree, &paint);
     if (dc == nullptr) return;
@@ -435,7 +502,7 @@ void Paint(HWND tree, TreeState& state)
     HPEN black = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
     HPEN shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
     const std::vector<HTREEITEM> visible = VisibleItems(state);
-    for (size_t row = 0; row < visible.size(); ++row) {
+    for (size_t row = static_cast<size_t>(state.scroll.top); row < visible.size(); ++row) {
         const HTREEITEM handle = visible[row];
         const Item& item = state.items[handle];
         const RowLayout layout = Layout(tree, state, handle, static_cast<int>(row));
@@ -553,7 +620,10 @@ void EndEdit(HWND tree, std::shared_ptr<TreeState> state, bool save)
         info.item.cchTextMax = static_cast<int>(text.size()) + 1;
         const LRESULT keep = NotifyParent(tree, TVN_ENDLABELEDITW, &info.hdr);
         if (save && keep != 0)
-            if (Item* item = state->Find(handle)) item->text = text;
+            if (Item* item = state->Find(handle)) {
+                item->text = text;
+                item->textWidth = -1;
+            }
     }
     DestroyWindow(edit);
     Invalidate(tree, *state);
@@ -654,6 +724,15 @@ void KeyDown(HWND tree, std::shared_ptr<TreeState> state, WPARAM key)
     case VK_DOWN: next = caret == nullptr ? visible.front() : NextItem(*state, TVGN_NEXTVISIBLE, caret); break;
     case VK_HOME: next = visible.front(); break;
     case VK_END: next = visible.back(); break;
+    case VK_PRIOR:
+    case VK_NEXT: {
+        // A page less one row, so that the row left stays in sight.
+        const int step = std::max(1, PageRows(tree) - 1);
+        const int row = caret == nullptr ? 0 : RowOf(*state, caret);
+        const int count = static_cast<int>(visible.size());
+        next = visible[static_cast<size_t>(std::clamp(row + (key == VK_NEXT ? step : -step), 0, count - 1))];
+        break;
+    }
     case VK_LEFT:
         if (Item* item = state->Find(caret)) {
             if (item->state & TVIS_EXPANDED)
@@ -727,19 +806,22 @@ LRESULT TreeViewProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam)
             if (Item* now = state->Find(item)) now->state |= TVIS_DROPHILITED;
             Invalidate(tree, *state);
             return TRUE;
-        case TVGN_FIRSTVISIBLE:
+        case TVGN_FIRSTVISIBLE: {
             if (state->Find(item) == nullptr) return FALSE;
             ShowItem(*state, item);
+            Invalidate(tree, *state);
+            ScrollTo(tree, *state, RowOf(*state, item), state->scroll.left);
             return TRUE;
+        }
         default: return FALSE;
         }
     case TVM_ENSUREVISIBLE:
         if (state->Find(item) == nullptr) return FALSE;
-        ShowItem(*state, item);
-        Invalidate(tree, *state);
+        EnsureVisible(tree, *state, item);
         return TRUE;
     case TVM_GETEDITCONTROL: return reinterpret_cast<LRESULT>(state->edit);
     case TVM_GETVISIBLECOUNT: {
+        Refresh(tree, *state);
         RECT client{};
         GetClientRect(tree, &client);
         return client.bottom / TREE_ITEM_HEIGHT;
@@ -803,6 +885,33 @@ LRESULT TreeViewProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_PAINT: Paint(tree, *state); return 0;
     case WM_ERASEBKGND: return 1;
+    case WM_SIZE:
+        state->scroll.stale = true;
+        Refresh(tree, *state);
+        return 0;
+    case WM_SETFONT:
+        for (auto& [handle, entry] : state->items) entry.textWidth = -1;
+        Invalidate(tree, *state);
+        return DefWindowProcW(tree, message, wParam, lParam);
+    case WM_VSCROLL:
+    case WM_HSCROLL: {
+        const bool vertical = message == WM_VSCROLL;
+        Refresh(tree, *state);
+        const WORD code = LOWORD(static_cast<DWORD_PTR>(wParam));
+        if (vertical)
+            ScrollTo(tree, *state, RowScrollTarget(tree, true, code, state->scroll.top, 1), state->scroll.left);
+        else
+            ScrollTo(tree, *state, state->scroll.top,
+                     RowScrollTarget(tree, false, code, state->scroll.left, TREE_INDENT));
+        return 0;
+    }
+    case WM_MOUSEWHEEL: {
+        // Three rows a notch, as the system's wheel setting has it.
+        const int notches = static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(wParam))) / WHEEL_DELTA;
+        if (notches == 0) return 0;
+        ScrollTo(tree, *state, state->scroll.top - 3 * notches, state->scroll.left);
+        return 0;
+    }
     case WM_USERACTION: {
         const WPARAM action = wParam & ~UA_QUERY;
         Item* target = state->Find(item);

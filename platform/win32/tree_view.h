@@ -6,8 +6,10 @@
 //
 // ---- Layout (fixed; what hit tests and pictures are checked against) ----
 // - The visible items (top-level items, and the children of expanded visible
-//   items, in order) stand in rows TREE_ITEM_HEIGHT pixels high from the top
-//   of the client area; there is no scrolling.
+//   items, in order) stand in rows TREE_ITEM_HEIGHT pixels high; the first row
+//   shown is the one the vertical scroll position names, at the top of the
+//   client area, and everything stands the horizontal scroll position's
+//   pixels further left.
 // - An item of level L (its number of ancestors) starts at x = (L + r) *
 //   indent, r being 1 with TVS_LINESATROOT and 0 without. The indent is
 //   TREE_INDENT unless set. The indent before that start holds the expand
@@ -46,10 +48,18 @@
 // - A left double click on a button, image or label toggles the item, then
 //   sends NM_DBLCLK; a right double click sends NM_RDBLCLK and nothing else.
 // - Keys: TVN_KEYDOWN for every key first; Up and Down move the caret to the
-//   previous or next visible item (TVC_BYKEYBOARD), Home and End to the
-//   first and last; Left collapses an expanded item, else goes to the parent;
-//   Right expands a collapsed item with children, else goes to the first
-//   child.
+//   previous or next visible item (TVC_BYKEYBOARD), Page Up and Page Down a
+//   page less one row, Home and End to the first and last; Left collapses an
+//   expanded item, else goes to the parent; Right expands a collapsed item
+//   with children, else goes to the first child.
+// - Scrolling: the vertical bar counts rows (range: the visible items, page:
+//   the whole rows the client area holds), the horizontal one pixels (range:
+//   the widest row's label end, page: the client width); each shows while it
+//   has something to scroll. WM_VSCROLL and WM_HSCROLL scroll by a row (a
+//   horizontal line is TREE_INDENT pixels), a page or to the thumb; the wheel
+//   scrolls three rows a notch. A new caret, however it came, and
+//   TVM_ENSUREVISIBLE scroll as little as shows the item's whole row;
+//   TVM_SELECTITEM with TVGN_FIRSTVISIBLE makes the item the first row shown.
 // - Label editing (TVM_EDITLABELW, TVS_EDITLABELS not needed): the caret
 //   moves to the item, TVN_BEGINLABELEDITW (non-zero answer: no editing), an
 //   edit over the label holds the text with all of it selected. Enter, or the

@@ -85,6 +85,7 @@ void SendNcDestroy(HWND window)
     for (HWND child : ChildWindows(window)) SendNcDestroy(child);
     SendMessageW(window, WM_NCDESTROY, 0, 0);
     KillWindowTimers(window);
+    ForgetScrollBars(window);
     ForgetInput(window);
     ForgetClientPicture(window);
     ForgetWindowSurface(window);
@@ -220,7 +221,7 @@ void EnsureStandardClasses()
             {UPDOWN_CLASS, UpDownProc},      {PROGRESS_CLASS, ProgressProc},
             {WC_TABCONTROL, TabControlProc}, {WC_DIALOG, DefDlgProcW},
             {TOOLTIPS_CLASS, ToolTipProc},   {WC_TREEVIEW, TreeViewProc},
-            {WC_LISTVIEW, ListViewProc},
+            {WC_LISTVIEW, ListViewProc},     {L"ComboLBox", ListBoxProc},
         };
         for (const Standard& s : standard) {
             WNDCLASSW info{};
@@ -641,6 +642,22 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (brush == nullptr || !GetClientRect(window, &client)) return 0;
         return FillRect(reinterpret_cast<HDC>(wParam), &client, brush) != 0 ? 1 : 0;
     }
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: {
+        const int background =
+            message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX ? COLOR_WINDOW
+            : message == WM_CTLCOLORSCROLLBAR                          ? COLOR_SCROLLBAR
+                                                                        : COLOR_BTNFACE;
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(dc, GetSysColor(background));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(background));
+    }
     case WM_SETFONT: {
         {
             std::lock_guard<std::mutex> lock(TableMutex());
@@ -662,6 +679,13 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         case SC_RESTORE: ShowWindow(window, SW_RESTORE); break;
         default: break;
         }
+        return 0;
+    case WM_NCPAINT: PaintFrame(window); return 0;
+    case WM_NCHITTEST: return HitTestFrame(window, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+        if (wParam == HTVSCROLL || wParam == HTHSCROLL)
+            PressScrollBar(window, static_cast<int>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         return 0;
     case WM_MOUSEWHEEL: {
         // An unhandled wheel goes up to the parent.

@@ -56,7 +56,10 @@ constexpr UINT WM_HELPINFO = 0x0053; // lParam: the HELPINFO of the help asked f
 constexpr UINT WM_NCCREATE = 0x0081;
 constexpr UINT WM_NCDESTROY = 0x0082;
 constexpr UINT WM_NCPAINT = 0x0085;
-constexpr UINT WM_NCLBUTTONDOWN = 0x00A1; // a button going down on the frame (title, border)
+constexpr UINT WM_NCMOUSEMOVE = 0x00A0;   // wParam: the hit-test code; lParam: the screen point
+constexpr UINT WM_NCLBUTTONDOWN = 0x00A1; // a button going down on the frame (title, border, scroll bars)
+constexpr UINT WM_NCLBUTTONUP = 0x00A2;
+constexpr UINT WM_NCLBUTTONDBLCLK = 0x00A3;
 constexpr UINT WM_NCRBUTTONDOWN = 0x00A4;
 constexpr UINT WM_NCMBUTTONDOWN = 0x00A7;
 constexpr UINT WM_GETDLGCODE = 0x0087;
@@ -75,6 +78,18 @@ constexpr UINT WM_TIMER = 0x0113;
 constexpr UINT WM_HSCROLL = 0x0114;
 constexpr UINT WM_VSCROLL = 0x0115;
 constexpr UINT WM_ENTERIDLE = 0x0121;
+// A control about to paint asks its parent for its colours: wParam its device context, lParam the control. The
+// parent may set the context's text and background colours and answer a brush for the background; 0 leaves
+// the defaults (DefWindowProc's answer): COLOR_WINDOWTEXT text on COLOR_WINDOW for edits and list boxes, on
+// COLOR_BTNFACE for the rest. A read-only or disabled edit asks with WM_CTLCOLORSTATIC; a dialog asks itself
+// with WM_CTLCOLORDLG for its own background.
+constexpr UINT WM_CTLCOLORMSGBOX = 0x0132;
+constexpr UINT WM_CTLCOLOREDIT = 0x0133;
+constexpr UINT WM_CTLCOLORLISTBOX = 0x0134;
+constexpr UINT WM_CTLCOLORBTN = 0x0135;
+constexpr UINT WM_CTLCOLORDLG = 0x0136;
+constexpr UINT WM_CTLCOLORSCROLLBAR = 0x0137;
+constexpr UINT WM_CTLCOLORSTATIC = 0x0138;
 constexpr UINT WM_MOUSEFIRST = 0x0200;
 constexpr UINT WM_MOUSEMOVE = 0x0200;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;

@@ -117,6 +117,7 @@ struct WindowEntry {
     HFONT font = nullptr;
     bool needsPaint = false;
     bool needsErase = false;
+    bool needsFramePaint = true; // WM_NCPAINT is due with the next BeginPaint
     bool destroying = false;
     UINT templateId = 0; // the dialog template the window was made from, 0 otherwise
 };
@@ -135,8 +136,21 @@ std::vector<HWND> TopLevelWindows();
 std::vector<HWND>& TopLevelWindowsLocked();
 // The children of a window in z order (a copy).
 std::vector<HWND> ChildWindows(HWND window);
-// The frame a window's styles give, from each side of its window rectangle to its client area.
+// The frame a window's styles give, from each side of its window rectangle to its client area, without its
+// scroll bars (AdjustWindowRectEx's frame).
 RECT FrameOf(DWORD style, DWORD exStyle);
+// The frame with the scroll bars the styles show: from each side of the window rectangle to the client area.
+RECT NonClientOf(DWORD style, DWORD exStyle);
+// One ring of a child window's frame, one pixel wide: its colour on the left and top sides, and on the right
+// and bottom sides (which take the top-right and bottom-left corners).
+struct FrameRing {
+    COLORREF topLeft, bottomRight;
+};
+// The rings a child window's frame is drawn with, from the outside in, in the classic look: a WS_BORDER line
+// in COLOR_WINDOWFRAME (a dialog frame or thick frame as a raised edge and face), then a client edge as a
+// sunken edge (BTNSHADOW / BTNHIGHLIGHT, 3DDKSHADOW / 3DLIGHT), then a static edge (BTNSHADOW /
+// BTNHIGHLIGHT). As many pixels on each side as FrameOf gives, less a caption.
+std::vector<FrameRing> FrameRingsOf(DWORD style, DWORD exStyle);
 // Calls the window's procedure on the calling thread; 0 for a dead window.
 LRESULT CallProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Runs `call(context)` on the window's owner thread (here when it is the calling thread); 0 when dead.
@@ -179,6 +193,30 @@ void KillWindowTimers(HWND window);
 // Registers the standard control classes and the dialog class (once).
 void EnsureStandardClasses();
 
+// ---- Frames ----
+
+// Whether the window's frame has something for WM_NCPAINT to draw, so that it is sent: shown scroll bars. Call
+// with the table mutex held.
+bool ShowsFrameLocked(const WindowEntry& entry);
+// Marks the frame as needing WM_NCPAINT and the window as needing painting.
+void InvalidateFrame(HWND window);
+// What DefWindowProcW does for WM_NCPAINT: the window's scroll bars, drawn afresh through GetWindowDC into its
+// frame picture.
+void PaintFrame(HWND window);
+// What DefWindowProcW answers to WM_NCHITTEST at a screen point.
+LRESULT HitTestFrame(HWND window, POINT screen);
+// The rectangles of the shown scroll bars and of the corner between them, in window coordinates (from the
+// window rectangle's top-left); empty when not shown.
+void ScrollBarRects(HWND window, RECT* vertical, RECT* horizontal, RECT* corner);
+// Draws the window's shown scroll bars into a context of its whole window (scroll_bar.cpp).
+void PaintScrollBars(HWND window, HDC windowDc);
+// Starts a press on a scroll bar (WM_NCLBUTTONDOWN with HTVSCROLL or HTHSCROLL at a screen point).
+void PressScrollBar(HWND window, int hit, POINT screen);
+// Takes a mouse message that belongs to a press on a scroll bar of the calling thread; false for others.
+bool ScrollBarTakesMouse(const MSG& msg);
+// Forgets a dying window's scroll bars.
+void ForgetScrollBars(HWND window);
+
 // ---- Client pictures ----
 
 // Fills the part of `rect` (client coordinates) inside the client area of the device context's window with
@@ -190,6 +228,8 @@ HBRUSH ClassBackgroundBrush(HWND window);
 HCURSOR ClassCursor(HWND window);
 // Drops the picture of a dying window.
 void ForgetClientPicture(HWND window);
+// Drops the frame picture of a window (what its WM_NCPAINT drew).
+void ForgetFramePicture(HWND window);
 // The window a live device context draws into; false for a dead context or one of no window.
 bool DeviceContextWindow(HDC dc, HWND* window);
 // Replaces the window's picture with a width x height frame of bottom-up blue-green-red rows `stride` bytes apart.

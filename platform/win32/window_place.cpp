@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/gdi.h"
 #include "platform/win32/system_metrics.h"
 #include "platform/win32/window.h"
 #include "platform/win32/window_internal.h"
@@ -22,7 +23,7 @@ LONG Height(const RECT& r) { return r.bottom - r.top; }
 // The screen position of a window's client origin; call with the table mutex held.
 POINT ClientOriginLocked(const WindowEntry* entry)
 {
-    const RECT frame = FrameOf(entry->style, entry->exStyle);
+    const RECT frame = NonClientOf(entry->style, entry->exStyle);
     POINT origin{entry->rect.left + frame.left, entry->rect.top + frame.top};
     if (entry->style & WS_CHILD) {
         if (const WindowEntry* parent = EntryLocked(entry->parent)) {
@@ -37,7 +38,7 @@ POINT ClientOriginLocked(const WindowEntry* entry)
 RECT ClientRectLocked(const WindowEntry* entry)
 {
     if (entry->iconic) return RECT{0, 0, 0, 0};
-    const RECT frame = FrameOf(entry->style, entry->exStyle);
+    const RECT frame = NonClientOf(entry->style, entry->exStyle);
     return RECT{0, 0, std::max<LONG>(0, Width(entry->rect) - frame.left - frame.right),
                 std::max<LONG>(0, Height(entry->rect) - frame.top - frame.bottom)};
 }
@@ -49,7 +50,7 @@ void Placement(HWND window, LPARAM* size, LPARAM* position)
     const WindowEntry* entry = EntryLocked(window);
     if (entry == nullptr) return;
     const RECT client = ClientRectLocked(entry);
-    const RECT frame = FrameOf(entry->style, entry->exStyle);
+    const RECT frame = NonClientOf(entry->style, entry->exStyle);
     *size = MAKELPARAM(client.right, client.bottom);
     *position = MAKELPARAM(entry->rect.left + frame.left, entry->rect.top + frame.top);
 }
@@ -172,6 +173,27 @@ void Reorder(std::vector<HWND>& siblings, HWND window, HWND insertAfter)
 
 } // namespace
 
+std::vector<FrameRing> FrameRingsOf(DWORD style, DWORD exStyle)
+{
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    std::vector<FrameRing> rings;
+    if ((style & WS_THICKFRAME) || (style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME)) {
+        const int width = GetSystemMetrics((style & WS_THICKFRAME) ? SM_CXFRAME : SM_CXDLGFRAME);
+        rings.push_back({GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_3DDKSHADOW)});
+        if (width > 1) rings.push_back({GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW)});
+        for (int i = 2; i < width; ++i) rings.push_back({face, face});
+    } else if (style & WS_BORDER) {
+        for (int i = 0; i < GetSystemMetrics(SM_CXBORDER); ++i)
+            rings.push_back({GetSysColor(COLOR_WINDOWFRAME), GetSysColor(COLOR_WINDOWFRAME)});
+    }
+    if (exStyle & WS_EX_CLIENTEDGE) {
+        rings.push_back({GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT)});
+        rings.push_back({GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_3DLIGHT)});
+    }
+    if (exStyle & WS_EX_STATICEDGE) rings.push_back({GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT)});
+    return rings;
+}
+
 RECT FrameOf(DWORD style, DWORD exStyle)
 {
     int border = 0;
@@ -186,6 +208,27 @@ RECT FrameOf(DWORD style, DWORD exStyle)
     RECT frame{border, border, border, border};
     if ((style & WS_CAPTION) == WS_CAPTION) frame.top += GetSystemMetrics(SM_CYCAPTION);
     return frame;
+}
+
+RECT NonClientOf(DWORD style, DWORD exStyle)
+{
+    RECT frame = FrameOf(style, exStyle);
+    if (style & WS_VSCROLL) frame.right += GetSystemMetrics(SM_CXVSCROLL);
+    if (style & WS_HSCROLL) frame.bottom += GetSystemMetrics(SM_CYHSCROLL);
+    return frame;
+}
+
+bool ShowsFrameLocked(const WindowEntry& entry) { return (entry.style & (WS_VSCROLL | WS_HSCROLL)) != 0; }
+
+void InvalidateFrame(HWND window)
+{
+    {
+        std::lock_guard<std::mutex> lock(TableMutex());
+        WindowEntry* entry = EntryLocked(window);
+        if (entry == nullptr) return;
+        entry->needsFramePaint = true;
+    }
+    NotePaintNeeded(window);
 }
 
 ThreadInput& CurrentInput() { return threadInput; }
@@ -383,6 +426,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
         SendPlacement(window, sizeType, moved, sized);
         if (!(flags & SWP_NOREDRAW)) InvalidateRect(window, nullptr, TRUE);
     }
+    if ((sized || (flags & SWP_FRAMECHANGED)) && !(flags & SWP_NOREDRAW)) InvalidateFrame(window);
     return TRUE;
 }
 
@@ -484,6 +528,7 @@ BOOL EnableWindow(HWND window, BOOL enable)
     if (!enable && Contains(window, GetFocus())) SetFocus(nullptr);
     SendMessageW(window, WM_ENABLE, enable ? TRUE : FALSE, 0);
     InvalidateRect(window, nullptr, TRUE);
+    InvalidateFrame(window);
     return wasDisabled;
 }
 
@@ -635,6 +680,7 @@ BOOL RedrawWindow(HWND window, LPCRECT rect, void*, UINT flags)
 {
     if (!IsWindow(window)) return FALSE;
     if (flags & RDW_INVALIDATE) InvalidateRect(window, rect, (flags & RDW_ERASE) ? TRUE : FALSE);
+    if ((flags & RDW_INVALIDATE) && (flags & RDW_FRAME)) InvalidateFrame(window);
     if (flags & RDW_VALIDATE) ValidateRect(window, rect);
     if (flags & RDW_ALLCHILDREN)
         for (HWND child : ChildWindows(window)) RedrawWindow(child, nullptr, nullptr, flags & ~RDW_UPDATENOW);

@@ -3,6 +3,7 @@
 
 #include "platform/win32/win_types.h"
 #include "platform/win32/controls.h"
+#include "platform/win32/scroll_bar.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/image_list.h"
 #include "platform/win32/list_view.h"

@@ -7,6 +7,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cwchar>
+#include <filesystem>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -19,6 +23,8 @@
 #include "kernel/foundation/run_state.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/mfc/dialog_lines.h"
+#include "ocr_support.h"
+#include "platform/mfc/snap_support.h"
 #include "resources/dialog_templates.h"
 
 namespace {
@@ -134,6 +140,18 @@ bool Release(const ScriptLine&, std::wstring* reason)
     return true;
 }
 
+// `stepbar N`: N steps of the kernel's progress, as a work reports them.
+bool StepBar(const ScriptLine& line, std::wstring* reason)
+{
+    const int count = line.words.size() == 2 ? std::stoi(line.words[1]) : -1;
+    if (count < 0) {
+        *reason = L"stepbar <count>";
+        return false;
+    }
+    for (int i = 0; i < count; ++i) KRTStepProgress();
+    return true;
+}
+
 // What the dialogs below record on the interface thread.
 struct Seen {
     int endTicks = 0;             // ticks of the end timer
@@ -245,6 +263,7 @@ public:
     std::wstring m_caption, m_abortText, m_barClass;
     bool m_abortIsDefault = false;
     int m_rangeLow = -1, m_rangeHigh = -1, m_startPos = -1;
+    RECT m_barClient{}; // the bar's client area in the dialog's client coordinates
 
 protected:
     BOOL OnInitDialog() override
@@ -268,6 +287,10 @@ protected:
         m_barClass = text;
         m_progress.GetRange(m_rangeLow, m_rangeHigh);
         m_startPos = m_progress.GetPos();
+        if (bar != nullptr) {
+            ::GetClientRect(bar, &m_barClient);
+            ::MapWindowPoints(bar, m_hWnd, reinterpret_cast<POINT*>(&m_barClient), 2);
+        }
         return result;
     }
     void RunOperation() override { RunWork(*current); }
@@ -284,6 +307,7 @@ protected:
     {
         ScriptAddVerb(L"awaitwork", AwaitWork, true);
         ScriptAddVerb(L"release", Release, true);
+        ScriptAddVerb(L"stepbar", StepBar, true);
         m_previous = ScriptSetLineSource(&lines);
         KRTEndProgressOperation();
     }
@@ -608,6 +632,56 @@ TEST_F(WorkerDialogTest, TheRegenerationDialogMatchesItsTemplate)
     EXPECT_EQ(dialog.m_startPos, 0);
 }
 
+// Snapped as the work reports its steps: the bar filled from the left to its share, the Abort button read back.
+TEST_F(WorkerDialogTest, TheRegenerationDialogShowsItsBarMovingAndItsAbortButton)
+{
+    char pattern[] = "/tmp/kestrova-progress-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder = pattern;
+    const std::vector<std::pair<int, std::filesystem::path>> shots = {
+        {0, folder / "p0.png"}, {50, folder / "p50.png"}, {100, folder / "p100.png"}};
+    Start(Work::Latched);
+    // The first step only counts; the bar runs from 0 to 50.
+    const std::wstring steps[] = {L"stepbar 0", L"stepbar 26", L"stepbar 25"};
+    std::vector<std::wstring> texts = {L"awaitwork"};
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        texts.push_back(steps[i]);
+        texts.push_back(L"snap . " + shots[i].second.wstring());
+    }
+    texts.push_back(L"release");
+    for (const std::wstring& text : texts) lines.Add(text.c_str());
+    TestKesProgressDlg dialog(seen);
+    dialog.m_pOp = reinterpret_cast<Rop*>(&work);
+    dialog.m_pOpman = reinterpret_cast<CROpman*>(&seen);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+
+    const RECT bar = dialog.m_barClient;
+    const LONG width = bar.right - bar.left;
+    ASSERT_GT(width, 100);
+    const std::vector<int> highlight = snap_test::Rgb(GetSysColor(COLOR_HIGHLIGHT));
+    std::vector<std::filesystem::path> pictures;
+    for (const auto& [percent, path] : shots) {
+        SCOPED_TRACE(percent);
+        pictures.push_back(path);
+        snap_test::Png png;
+        ASSERT_TRUE(snap_test::ReadPng(path.string(), &png));
+        int filled = 0;
+        const int middle = (bar.top + bar.bottom) / 2;
+        for (LONG x = bar.left; x < bar.right; ++x) filled += png.At(x, middle) == highlight;
+        EXPECT_NEAR(filled, width * percent / 100, 1);
+        if (percent > 0) {
+            EXPECT_EQ(png.At(bar.left, middle), highlight) << "filled from the left";
+        }
+    }
+    std::map<std::string, std::string> read;
+    std::string error;
+    ASSERT_TRUE(kestrova_test::OcrRead(pictures, &read, &error)) << error;
+    for (const std::filesystem::path& path : pictures)
+        EXPECT_EQ(kestrova_test::OcrTokens(read[path.string()]).count("abort"), 1u) << read[path.string()];
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
 TEST_F(WorkerDialogTest, AbortMidWayGivesCancelAfterTheLatchAndLeavesTheSlotAlone)
 {
     Start(Work::Latched);
@@ -645,6 +719,35 @@ TEST_F(WorkerDialogTest, AnAbortAfterTheWorkReturnedEndsWithOk)
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_FALSE(dialog.WasCancelled());
     EXPECT_EQ(KRTIsAborted(), 0);
+}
+
+TEST_F(WorkerDialogTest, ADialogThatEndsByItselfTakesOnlyTheLinesMeantForIt)
+{
+    // A line for another window waits until the dialog has ended by itself, so that a script needs nothing
+    // between a command that computes and its next line; lines naming the dialog or its controls are its own.
+    const std::string picture = ::testing::TempDir() + "worker_dialog_lines.png";
+    const std::wstring snap = L"snap . " + std::wstring(picture.begin(), picture.end());
+    const struct {
+        const wchar_t* line;
+        bool taken;
+    } cases[] = {
+        {L"window \"Kestrova Browser\"", false}, {L"click 4242", false},    {L"set 1000 Terrace", false},
+        {L"tab \"Projects Tree\"", false},       {L"window \"Processing...\"", true},
+        {snap.c_str(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.line, c.line + std::wcslen(c.line)));
+        lines = ScriptLineQueue();
+        Start(Work::AtOnce);
+        Lines({c.line});
+        TestKesProgressDlg dialog(seen);
+        dialog.m_pOp = reinterpret_cast<Rop*>(&work);
+        dialog.m_pOpman = reinterpret_cast<CROpman*>(&seen);
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(lines.Remaining(), c.taken ? 0 : 1);
+        EXPECT_TRUE(lines.failures.empty()) << std::string(lines.failures[0].begin(), lines.failures[0].end());
+    }
+    EXPECT_EQ(std::remove(picture.c_str()), 0) << "the snap of the dialog was written";
 }
 
 TEST_F(WorkerDialogTest, TheRegenerationDialogRunsNothingWithoutSlotOrManager)

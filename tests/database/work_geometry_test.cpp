@@ -17,6 +17,7 @@
 #include "kernel/foundation/box.h"
 #include "kernel/mesh/mesh.h"
 #include "kernel/mesh/part.h"
+#include "platform/opennurbs/ON_ArcCurve.h"
 #include "platform/opennurbs/ON_PolyCurve.h"
 #include "platform/win32/message_box.h"
 
@@ -374,6 +375,44 @@ TEST_F(WorkGeometry, WhatABuildLeavesAndHandsOut)
     EXPECT_EQ(db.GetWorkPart()->meshes->head, nullptr);
     EXPECT_TRUE(db.FreeCurveGeometry());
     EXPECT_EQ(plain->GetKernelObject(), nullptr);
+}
+
+TEST_F(WorkGeometry, EveryBuildGivesTheCurveObjectsCopiesOfTheirTracesAndKeepsItsOwn)
+{
+    const std::vector<CObject*> circle = import(addCurve(ON_ArcCurve(ON_3dPoint(1, 2, 0), 3.0, 2.0 * M_PI)));
+    ASSERT_EQ(circle.size(), 1u);
+    auto* curve = dynamic_cast<MCurve*>(circle[0]);
+    ASSERT_NE(curve, nullptr);
+    ASSERT_EQ(curve->GetKernelObject(), nullptr) << "a host curve's object holds no trace of its own before a build";
+    Ring* ring = nullptr;
+    ASSERT_EQ(LSTCreate(static_cast<int>(sizeof(void*)), &ring), KRT_OK);
+    const MObject* entry = curve;
+    ASSERT_EQ(LSTAppend(ring, &entry), KRT_OK);
+    for (const bool fromObjects : {false, true}) {
+        SCOPED_TRACE(fromObjects ? "from the operation's objects" : "from the document's curves");
+        TraceNode* out = nullptr;
+        if (fromObjects)
+            db.BuildWorkCurvesFromObjects(ring, &out);
+        else
+            db.BuildWorkCurves(0.001);
+        ASSERT_NE(db.m_bridgeWorkCurves, nullptr);
+        Trace* work = db.m_bridgeWorkCurves->traces->trace;
+        ASSERT_NE(work, nullptr) << "the work curves keep their trace";
+        Trace* bound = curve->GetKernelObject();
+        ASSERT_NE(bound, nullptr);
+        EXPECT_NE(bound, work);
+        EXPECT_EQ(LSTCount(bound), LSTCount(work));
+        Point3 centre{};
+        EXPECT_NEAR(curve->ComputeCenterAndRadius(&centre), 3.0, 1e-3);
+        EXPECT_NEAR(centre.x, 1.0, 1e-3);
+        EXPECT_NEAR(centre.y, 2.0, 1e-3);
+        EXPECT_EQ(fromObjects, out != nullptr);
+        for (TraceNode* node = nullptr; out && LSTNodePop(&out, &node) == KRT_OK;) {
+            LSTDestroy(&node->trace);
+            std::free(node);
+        }
+    }
+    LSTDestroy(&ring);
 }
 
 TEST_F(WorkGeometry, ManyBuildsInARowLeaveNothingBehind)

@@ -47,6 +47,21 @@ TEST_F(BrowserHost, TabsSwapTheToolBarsAndButtonsShowTheirTips)
         << run.out;
 }
 
+// A sheet's Generate computes behind a progress dialog; the script's next line, naming another window, waits for
+// that dialog to end by itself and then acts there: no line is needed between them.
+TEST_F(BrowserHost, TheLineAfterGenerateWaitsForTheProgressDialog)
+{
+    const HostRun run = Run("KesBrowser make\nKesCommand setup\nset 6002 5\nset 6003 10\nset 6004 2\nclick Generate\n"
+                            "window \"Kestrova\"\ntab \"Vectors Tree\"\nKesBrowser buttons\nkesprobe ops\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(run.out.find("script:"), std::string::npos) << run.out;
+    EXPECT_EQ(run.Lines("buttons:"), std::vector<std::string>{" 33270 0 33002"}) << run.out;
+    // The project was computed to the end, not cancelled by a line meant elsewhere.
+    const std::vector<std::string> ops = run.Lines("op: ");
+    ASSERT_EQ(ops.size(), 1u) << run.out;
+    EXPECT_NE(ops[0].find("type 1 computed 1"), std::string::npos) << ops[0];
+}
+
 // Each button starts its command. Without a project, relief, puff and sweep open project setup first; raster to
 // vector asks for a picture first (a missing one ends the command naming it); export with nothing current says so;
 // preferences opens the options dialog.

@@ -2,10 +2,12 @@
 // runs it, and answered by script lines: what OK and Cancel hand back to the handler, the enabled states, the
 // project recoloured while the dialog is open, the spins, a refused value, the dialog's place and its help.
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialogs/sheet_host.h"
@@ -210,16 +212,45 @@ TEST_F(OptionsDialog, AValueThatIsNoNumberKeepsTheDialogOpenAndHandsNothingBack)
     EXPECT_EQ(SettingsOf(run)["decimateAspectRatio"], "0.25");
 }
 
-TEST_F(OptionsDialog, OpensTopmostAtTheMainWindowsCornerAndHelpOpensItsTopic)
+TEST_F(OptionsDialog, OpensTopmostAtTheBrowsersCornerAndHelpOpensItsTopic)
 {
     // Only a help file that exists is opened.
     std::filesystem::create_directories(folder / "Help");
     std::ofstream(folder / "Help" / "Kestrova.chm") << "help";
-    const HostRun run = Run(Settings() + "movemain 40 30\nTestKestrovaOptions\noptionsprobe place\nclick 9\nclick 2\n");
-    ASSERT_EQ(run.code, 0) << run.out << run.err;
-    EXPECT_EQ(run.Lines("place: "), std::vector<std::string>{"40 30 main 40 30 topmost 1"});
-    const std::vector<std::string> help = run.Lines("help: ");
-    EXPECT_EQ(help, std::vector<std::string>{File("Help/Kestrova.chm") + " context 6023"}) << run.out;
+    const struct {
+        const char* name;
+        const char* before;   // lines before the dialog opens
+        bool atBrowser;       // else at the main window's corner
+    } cases[] = {{"no browser", "", false}, {"the plug-in's browser", "KesBrowser make\nKesBrowser own\n", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HostRun run = Run(Settings() + "movemain 40 30\n" + c.before +
+                                "TestKestrovaOptions\noptionsprobe place\nclick 9\nclick 2\n");
+        ASSERT_EQ(run.code, 0) << run.out << run.err;
+        const std::vector<std::string> place = run.Lines("place: ");
+        ASSERT_EQ(place.size(), 1u) << run.out;
+        int x = 0, y = 0, mainX = 0, mainY = 0, browserX = 0, browserY = 0, topmost = 0;
+        char browser[8] = {};
+        const int read = std::sscanf(place[0].c_str(), "%d %d main %d %d browser %7s", &x, &y, &mainX, &mainY, browser);
+        ASSERT_EQ(read, 5) << place[0];
+        EXPECT_EQ(mainX, 40);
+        EXPECT_EQ(mainY, 30);
+        if (c.atBrowser) {
+            ASSERT_EQ(std::sscanf(place[0].c_str(), "%*d %*d main %*d %*d browser %d %d topmost %d", &browserX,
+                                  &browserY, &topmost), 3) << place[0];
+            // The browser's dialog lies inside the main window, below its menu: a corner of its own.
+            EXPECT_NE(std::make_pair(browserX, browserY), std::make_pair(mainX, mainY));
+            EXPECT_EQ(std::make_pair(x, y), std::make_pair(browserX, browserY));
+        } else {
+            EXPECT_STREQ(browser, "none");
+            ASSERT_EQ(std::sscanf(place[0].c_str(), "%*d %*d main %*d %*d browser none topmost %d", &topmost), 1)
+                << place[0];
+            EXPECT_EQ(std::make_pair(x, y), std::make_pair(mainX, mainY));
+        }
+        EXPECT_EQ(topmost, 1);
+        const std::vector<std::string> help = run.Lines("help: ");
+        EXPECT_EQ(help, std::vector<std::string>{File("Help/Kestrova.chm") + " context 6023"}) << run.out;
+    }
 }
 
 } // namespace

@@ -42,6 +42,9 @@ protected:
         WriteBmp(File("five.bmp"), 50, 20, 72, FivePixel);
         WriteBmp(File("eight.bmp"), 40, 10, 72, EightPixel);
         WriteBmp(File("wide.bmp"), 300, 150, 100, [](int x, int y) { return Rgb{x % 256, y % 256, 128}; });
+        // Without a resolution, as most pictures come.
+        WriteBmp(File("flat.bmp"), 40, 10, 0, [](int x, int) { return Rgb{x * 6, 0, 0}; });
+        WriteBmp(File("upright.bmp"), 10, 40, 0, [](int, int y) { return Rgb{0, y * 6, 0}; });
     }
     // The sheet opened on `picture` (a file of the test's folder, or "none").
     HostRun Run(const std::string& picture, const std::string& lines)
@@ -114,7 +117,7 @@ std::vector<int> Sample(const Picture& box, const Picture& probed, int w, int h,
     return at != probed.at.end() ? at->second : std::vector<int>{};
 }
 
-TEST_F(ReliefSheet, PreviewsShowTheWeightedGreyTheInversionAndTheColourFilter)
+TEST_F(ReliefSheet, PreviewsShowTheBuildsGreyInEveryStateOfInvertFilterAndWeights)
 {
     if (!HaveDisplay()) GTEST_SKIP() << "no X display";
     // Weights 255, 0, 0 throughout; the blocks' centres of five.bmp are probed in each picture.
@@ -133,27 +136,33 @@ TEST_F(ReliefSheet, PreviewsShowTheWeightedGreyTheInversionAndTheColourFilter)
                                         "snap relief-grey " + File("red_removed.png") + "\nsnap relief-source " + File("red_removed_source.png") + "\n"
                                         "window \"Image Edits\"\nclick 1319\n"
                                         "window \"Create 3D Relief\"\nsnap relief-grey " + File("red_restored.png") + "\n"
-                                        "uncheck 1318\ncheck 1318\n"
+                                        "uncheck 1318\nsnap relief-grey " + File("on_not_inverted.png") + "\n"
+                                        "check 1318\n"
                                         "snap relief-grey " + File("inverted_twice.png") + "\n"
+                                        "window \"Image Edits\"\nclick 6042\n"
+                                        "window \"Create 3D Relief\"\nsnap relief-grey " + File("inverted_filter_off.png") + "\n"
                                         "click Cancel\n");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     struct Case {
         const char* png;
         int bottom[5]; // the grey of the bottom row's blocks: blue, red, green, yellow, magenta
     };
+    // Whatever changed last (the invert box, a weight, the filter, a colour button), the preview is the grey the
+    // relief build makes of the same values.
     const Case cases[] = {
         {"plain.png", {0, 85, 0, 85, 85}},
-        // The invert box turns the grey shown into 255 minus it.
-        {"inverted_once.png", {255, 170, 255, 170, 170}},
-        // Filter off: the colours are inverted before they are weighted.
+        // Filter off: the colours are inverted before they are weighted, also when the invert box changed last
+        // (with unequal weights that is not 255 minus the grey shown before).
+        {"inverted_once.png", {85, 0, 85, 0, 0}},
         {"inverted_off.png", {85, 0, 85, 0, 0}},
         // Filter on: the weighted grey is inverted.
         {"inverted_on.png", {255, 170, 255, 170, 170}},
         // Colour 1 of the list is red (pixel (0, 0)'s blue is colour 0): black, the rest inverted.
         {"red_removed.png", {255, 0, 255, 170, 170}},
         {"red_restored.png", {255, 170, 255, 170, 170}},
-        // Twice more: back to what the filter showed.
+        {"on_not_inverted.png", {0, 85, 0, 85, 85}},
         {"inverted_twice.png", {255, 170, 255, 170, 170}},
+        {"inverted_filter_off.png", {85, 0, 85, 0, 0}},
     };
     // Nothing zooms or pans the windows meanwhile: the picture lies in the same box in every snap.
     const Picture box = Read("plain.png");
@@ -172,7 +181,7 @@ TEST_F(ReliefSheet, PreviewsShowTheWeightedGreyTheInversionAndTheColourFilter)
         const char* png;
         int invert;
     };
-    const Reference references[] = {{"plain.png", 0}, {"inverted_off.png", 1}};
+    const Reference references[] = {{"plain.png", 0}, {"inverted_once.png", 1}, {"inverted_off.png", 1}};
     for (const Reference& r : references)
         for (int b = 0; b < 10; ++b) probe(probes[r.png], (b % 5) * 10 + 5, (b / 5) * 10 + 5);
     for (int b = 0; b < 2; ++b) probe(probes["red_removed_source.png"], b * 10 + 5, 5);
@@ -211,6 +220,64 @@ TEST_F(ReliefSheet, PreviewsShowTheWeightedGreyTheInversionAndTheColourFilter)
     const Picture& source = pictures.at("red_removed_source.png");
     EXPECT_EQ(Sample(box, source, 50, 20, 5, 5), (std::vector<int>{0, 0, 255}));
     EXPECT_EQ(Sample(box, source, 50, 20, 15, 5), (std::vector<int>{0, 0, 0}));
+}
+
+// A project 10 wide (x) and 5 long (y), made the current operation, as the browser's first button makes it.
+const char* const tenByFive = "KesCommand setup\nset 6002 5\nset 6003 10\nset 6004 2\nclick Generate\n";
+
+TEST_F(ReliefSheet, ANewReliefIsSizedToFitTheProjectOrSaysHowItWasSized)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "no X display";
+    const std::string note = "The picture has no resolution and there is no project to fit it into: it is sized at "
+                             "one pixel a unit.";
+    const struct {
+        const char* name;
+        const char* project;
+        const char* picture;
+        std::string params; // sizeX sizeY aspect insertX insertY
+        std::string note;
+    } cases[] = {
+        // Without a resolution: the largest rectangle of the picture's shape the project holds.
+        {"wide, no resolution", tenByFive, "flat.bmp", "10 2.5 4 0 0", "hidden "},
+        {"tall, no resolution", tenByFive, "upright.bmp", "1.25 5 0.25 0 0", "hidden "},
+        // Without a project to fit: a pixel a unit, and the page says so.
+        {"no resolution, no project", "", "flat.bmp", "40 10 4 0 0", "shown " + note},
+        // A picture with a resolution keeps what it had: the project's sizes, or none without one.
+        {"a resolution, a project", tenByFive, "five.bmp", "10 5 2.5 0 0", "hidden "},
+        {"a resolution, no project", "", "five.bmp", "0 0 1 0 0", "hidden "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HostRun run = Host(std::string(c.project) + "reliefpicture " + File(c.picture) +
+                                 "\nTestReliefSheet\ntab \"Parameter Edits\"\nreliefprobe params\nreliefprobe note\n");
+        ASSERT_EQ(run.code, 0) << run.out << run.err;
+        EXPECT_EQ(run.Lines("params: "), std::vector<std::string>{c.params}) << run.out;
+        EXPECT_EQ(run.Lines("note: "), std::vector<std::string>{c.note}) << run.out;
+    }
+}
+
+TEST_F(ReliefSheet, GenerateWithASizeOfZeroNamesItAndKeepsTheSheet)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "no X display";
+    // A picture with a resolution and no project: both sizes 0.
+    const HostRun run = Run("five.bmp", "click Generate\nreliefprobe sheet\n"
+                                        "tab \"Parameter Edits\"\nwindow \"Parameter Edits\"\nset 1018 3\n"
+                                        "window \"Create 3D Relief\"\nclick Generate\nreliefprobe sheet\n"
+                                        "window \"Parameter Edits\"\nset 1007 -1\n"
+                                        "window \"Create 3D Relief\"\nclick Generate\nreliefprobe sheet\n"
+                                        "window \"Parameter Edits\"\nset 1007 2\n"
+                                        "window \"Create 3D Relief\"\nclick Generate\nreliefprobe sheet\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const std::vector<std::string> messages = run.Lines("message: ");
+    ASSERT_GE(messages.size(), 3u) << run.out;
+    EXPECT_EQ(messages[0], "The relief has no size: Size X is 0 and Size Y is 0. Enter sizes greater than 0 on "
+                           "\"Parameter Edits\".");
+    EXPECT_EQ(messages[1], "The relief's Size Y is 0. Enter a size greater than 0 on \"Parameter Edits\".");
+    EXPECT_EQ(messages[2], "The relief's Size Y is -1. Enter a size greater than 0 on \"Parameter Edits\".");
+    EXPECT_EQ(run.Lines("sheet: "), (std::vector<std::string>{"open", "open", "open", "gone"})) << run.out;
+    // Only the last Generate handed its block on.
+    EXPECT_EQ(Block(run).at("sizes"), "3 2");
+    EXPECT_EQ(run.Lines("block sizes: ").size(), 1u);
 }
 
 TEST_F(ReliefSheet, SizesFollowTheOpenedPictureTheAspectLockAndPicks)
@@ -347,19 +414,34 @@ TEST_F(ReliefSheet, RefusedValuesShowTheMessageAndKeepTheSheetAndTheValues)
     EXPECT_TRUE(run.Lines("block ").empty()) << run.out;
 }
 
-TEST_F(ReliefSheet, PickedCurvesBecomeTheContainmentCurves)
+TEST_F(ReliefSheet, PickedCurvesBecomeTheContainmentCurvesAndACancelledPickLeavesNone)
 {
     if (!HaveDisplay()) GTEST_SKIP() << "no X display";
     std::string lines;
     for (int i = 0; i < 3; ++i) lines += "Line " + std::to_string(i) + " 0 0 " + std::to_string(i) + " 1 0\n";
-    const HostRun run = Host(lines + "reliefimport\nreliefpicture " + File("five.bmp") +
-                             "\nTestReliefSheet\ntab \"Parameter Edits\"\nwindow \"Parameter Edits\"\n"
-                             "click 1672\npick 3 1\nclick 1672\ncancel\n"
-                             "window \"Create 3D Relief\"\nclick Generate\n");
-    ASSERT_EQ(run.code, 0) << run.out << run.err;
-    // A cancelled second pick keeps the first one's curves, in pick order.
-    EXPECT_EQ(Block(run).at("curves"), "2,0") << run.out;
+    // As on every operation page: a pick's list replaces the one before, a cancelled pick leaves none, and the
+    // model's selected curves at Generate then stand in (none here: the test plug-in has no watcher to follow the
+    // host's selection).
+    const struct {
+        const char* name;
+        const char* picks;
+        const char* curves;
+    } cases[] = {
+        {"picked, in pick order", "click 1672\npick 3 1\n", "2,0"},
+        {"picked again", "click 1672\npick 3 1\nclick 1672\npick 2\n", "1"},
+        {"picked, then a pick cancelled", "click 1672\npick 3 1\nclick 1672\ncancel\n", "none"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HostRun run = Host(lines + "reliefimport\nreliefpicture " + File("five.bmp") +
+                                 "\nTestReliefSheet\ntab \"Parameter Edits\"\nwindow \"Parameter Edits\"\n"
+                                 "set 1018 5\nset 1007 2\n" + c.picks +
+                                 "window \"Create 3D Relief\"\nclick Generate\n");
+        ASSERT_EQ(run.code, 0) << run.out << run.err;
+        const auto block = Block(run);
+        ASSERT_EQ(block.count("curves"), 1u) << run.out;
+        EXPECT_EQ(block.at("curves"), c.curves) << run.out;
+    }
 }
-
 
 } // namespace

@@ -15,11 +15,12 @@ class SelectByGeom : public sheet_test::SheetHost {
 protected:
     HostRun Run(const std::string& script) { return Host(script, "-u DISPLAY"); }
     // Circles of radius 1.9, 2, 2.5, 3 and 3.1 (serials 1 to 5), a half arc of radius 2.4
-    // (serial 6) and a line (serial 7), all made model curves that hold their traces.
+    // (serial 6) and a line (serial 7), all made model curves backed by the host's curves: their traces come
+    // from the work curves the page builds as it opens.
     static std::string Curves()
     {
         return "Circle 0 0 0 1.9\nCircle 0 0 0 2\nCircle 0 0 0 2.5\nCircle 0 0 0 3\nCircle 0 0 0 3.1\n"
-               "Arc 0 0 0 2.4 0 180\nLine 0 0 0 1 0 0\nmodelcurves load\nmodelcurves bind\n";
+               "Arc 0 0 0 2.4 0 180\nLine 0 0 0 1 0 0\nmodelcurves load\n";
     }
 };
 

@@ -3,6 +3,7 @@
 // by field; the conversions between plot and block; the spins; the plots as window pictures.
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -331,6 +332,53 @@ TEST_F(SweepPuffSheet, PlotsDrawTheirGeometry)
     const Picture& parabola = pictures.at("parabola.png");
     EXPECT_TRUE(ColourNear(parabola, 190, 112, green));
     EXPECT_TRUE(ColourNear(parabola, 150, 100, blue));
+}
+
+// Each sheet grows with its page as the page makes room for its tool bar: the sheet shows the whole plot, its
+// lower axis and labels included, as the plot draws them.
+TEST_F(SweepPuffSheet, EachSheetShowsItsWholePlot)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "no X display";
+    const struct {
+        const char* name;
+        bool sweep;
+        const char* plot;
+    } cases[] = {{"sweep", true, "sweep-plot"}, {"puff", false, "puff-preview"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string lines = "snap . " + File("sheet.png") + "\nsnap " + c.plot + " " + File("plot.png") + "\n" +
+                                  (c.sweep ? "sweepprobe\n" : "puffprobe\n");
+        const HostRun run = c.sweep ? Sweep("", lines) : Puff("", lines);
+        ASSERT_EQ(run.code, 0) << run.out << run.err;
+        const std::vector<std::string> place = run.Lines("plotplace: "), client = run.Lines("sheetclient: ");
+        ASSERT_EQ(place.size(), 1u) << run.out;
+        ASSERT_EQ(client.size(), 1u) << run.out;
+        int left = 0, top = 0, right = 0, bottom = 0, width = 0, height = 0;
+        ASSERT_EQ(std::sscanf(place[0].c_str(), "%d %d %d %d", &left, &top, &right, &bottom), 4);
+        ASSERT_EQ(std::sscanf(client[0].c_str(), "%d %d", &width, &height), 2);
+        EXPECT_EQ(bottom - top, 300);
+        EXPECT_LE(bottom, height) << "the plot reaches below the sheet";
+        // The plot's lowest rows (the lower axis and its labels) across its width, in both pictures.
+        std::vector<int> inPlot, inSheet;
+        for (int y = 270; y < 300; y += 3)
+            for (int x = 5; x < 300; x += 10) {
+                inPlot.insert(inPlot.end(), {x, y});
+                inSheet.insert(inSheet.end(), {left + x, top + y});
+            }
+        const std::map<std::string, Picture> pictures = ReadAll({{"plot.png", inPlot}, {"sheet.png", inSheet}});
+        const Picture& plot = pictures.at("plot.png");
+        const Picture& sheet = pictures.at("sheet.png");
+        ASSERT_TRUE(plot.read && sheet.read);
+        int differing = 0, inked = 0;
+        for (std::size_t k = 0; k + 1 < inPlot.size(); k += 2) {
+            const std::vector<int>& drawn = plot.at.at({inPlot[k], inPlot[k + 1]});
+            const auto shown = sheet.at.find({inSheet[k], inSheet[k + 1]});
+            if (shown == sheet.at.end() || shown->second != drawn) ++differing;
+            if (drawn != std::vector<int>{255, 255, 255}) ++inked;
+        }
+        EXPECT_EQ(differing, 0) << "of " << inPlot.size() / 2 << " points of the plot's lowest rows";
+        EXPECT_GT(inked, 0) << "the probed rows hold something of the plot besides white";
+    }
 }
 
 } // namespace

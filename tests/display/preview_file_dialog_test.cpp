@@ -1,7 +1,7 @@
 // The open-file dialog with its picture preview, answered by `select` and
 // `file` lines: where the picture is drawn in the pane (snapped and probed),
-// when the pane gives way to "Preview not available", the first selection
-// after a folder change, the template's width and the label's place.
+// when the pane gives way to "Preview not available", the first selection,
+// also after a folder change, the template's width and the label's place.
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,9 @@ bool HaveDisplay()
 struct PaneState {
     bool paneShown = false;
     bool labelShown = false;
-    int bpp = 0; // of the picture the pane holds; 0 for none
+    int bpp = 0;              // of the picture the pane holds; 0 for none
+    int width = 0, height = 0; // of that picture
+    std::wstring labelText;
     CRect pane, label, preview; // in the system dialog's client coordinates
     int templateWidth = 0;      // the child template dialog's
 };
@@ -91,6 +93,11 @@ bool ProbePreview(const ScriptLine&, std::wstring* reason)
     state.labelShown = ::IsWindowVisible(label) != FALSE;
     CRasterImage* picture = openDialog->m_pPreview->GetPicture();
     state.bpp = picture != nullptr ? picture->GetBpp() : 0;
+    state.width = picture != nullptr ? static_cast<int>(picture->GetWidth()) : 0;
+    state.height = picture != nullptr ? static_cast<int>(picture->GetHeight()) : 0;
+    wchar_t text[64] = {};
+    ::GetWindowTextW(label, text, 64);
+    state.labelText = text;
     state.pane = InParent(pane, parent);
     state.label = InParent(label, parent);
     state.preview = openDialog->m_PreviewRect;
@@ -175,8 +182,7 @@ TEST_F(PreviewFileDialogTest, PicturesAreFittedAndCentredWithGreyAround)
         lines = ScriptLineQueue();
         probes.clear();
         const std::string png = snap_test::TempPng("preview_pane");
-        // The first selection after the dialog entered its folder loads nothing; the second shows the picture.
-        lines.Add(Select(c.file));
+        // The first selection, right after the dialog entered its folder, shows the picture.
         lines.Add(L"probepreview");
         lines.Add(Select(c.file));
         lines.Add(L"probepreview");
@@ -238,24 +244,32 @@ TEST_F(PreviewFileDialogTest, OnlyNamesEndingInAPictureExtensionAreLoadedAsPictu
             EXPECT_EQ(state.label.left, state.preview.left + (250 - state.label.Width()) / 2);
             EXPECT_EQ(state.label.top, state.preview.top + 125);
             EXPECT_GT(state.label.Width(), 0);
+            EXPECT_EQ(state.labelText, L"Preview not available");
         }
     }
 }
 
-TEST_F(PreviewFileDialogTest, AFolderChangeClearsThePaneAndTheNextSelectionAfterItLoadsNothing)
+TEST_F(PreviewFileDialogTest, EverySelectionShowsItsPictureAlsoTheFirstAfterAFolderChange)
 {
     if (!HaveDisplay()) GTEST_SKIP() << "no X display (run under xvfb-run)";
-    Add({Select("wide.bmp").c_str(), Select("wide.bmp").c_str(), L"probepreview",
-         Select("other/second.bmp").c_str(), L"probepreview", Select("other/second.bmp").c_str(), L"probepreview",
-         (L"file " + W(Path("tall.bmp"))).c_str()});
+    // The second file lies in another folder: its selection changes the folder first.
+    Add({Select("wide.bmp").c_str(), L"probepreview", Select("other/second.bmp").c_str(), L"probepreview",
+         Select("notes.txt").c_str(), L"probepreview", (L"file " + W(Path("tall.bmp"))).c_str()});
     TestPreviewDialog dialog;
     ASSERT_EQ(dialog.DoModal(), IDOK);
     EXPECT_TRUE(lines.failures.empty());
     ASSERT_EQ(probes.size(), 3u);
-    EXPECT_TRUE(probes[0].paneShown);
-    EXPECT_FALSE(probes[1].paneShown); // the folder changed: the picture went and the selection loaded nothing
-    EXPECT_EQ(probes[1].bpp, 0);
-    EXPECT_TRUE(probes[2].paneShown);
+    const struct {
+        bool shown;
+        int width, height;
+    } expected[] = {{true, 400, 200}, {true, 40, 40}, {false, 0, 0}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(probes[i].paneShown, expected[i].shown);
+        EXPECT_EQ(probes[i].labelShown, !expected[i].shown);
+        EXPECT_EQ(probes[i].width, expected[i].width);
+        EXPECT_EQ(probes[i].height, expected[i].height);
+    }
     EXPECT_EQ(std::wstring(dialog.GetPathName()), W(Path("tall.bmp")));
     EXPECT_EQ(std::wstring(dialog.GetFileName()), L"tall.bmp");
     // The system dialog ran on the whole record and the answer came back into it.

@@ -21,62 +21,18 @@
 
 #include "platform/rhino/rhinoSdk.h"
 #include "platform/win32/registry.h"
+#include "host/kestrova_host_session.h"
 #include "registry_folder.h"
 
 namespace {
 
 constexpr const char* plugInId = "900B004D-582D-44B7-A17E-E9DC3504DCF0";
 
-std::string ReadAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using kestrova_test::HostResult;
+using kestrova_test::ReadAll;
 
-struct HostResult {
-    int code = -1;
-    std::string out, err;
-};
-
-class KestrovaInHost : public ::testing::Test {
+class KestrovaInHost : public kestrova_test::KestrovaHostSession {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestrova-plugin-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        // The host makes its own key at its first start; the tool then registers the plug-in beside it.
-        ASSERT_EQ(Host("").code, 0);
-        const HostResult registered = Shell("\"" KESTROVA_REGISTER_PROGRAM "\" /i");
-        ASSERT_EQ(registered.code, 0) << registered.err;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-
-    HostResult Shell(const std::string& command)
-    {
-        const std::string line =
-            command + " > \"" + (folder / "out.txt").string() + "\" 2> \"" + (folder / "err.txt").string() + "\"";
-        const int status = std::system(line.c_str());
-        HostResult run;
-        run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.out = ReadAll(folder / "out.txt");
-        run.err = ReadAll(folder / "err.txt");
-        return run;
-    }
-    // The host without an X display, running the script; `environment`: further NAME=value words for its
-    // environment.
-    HostResult Host(const std::string& script, const std::string& options = "", const std::string& environment = "")
-    {
-        std::ofstream(folder / "script.txt") << script;
-        return Shell("env -u DISPLAY " + environment + " \"" KESTROVA_HOST_PROGRAM "\" --seed 3 " + options +
-                     " --script \"" + (folder / "script.txt").string() + "\"");
-    }
     // The plug-in's key below a hive: the host's key, its installation, the plug-in's id.
     static std::string PlugInKey()
     {
@@ -116,9 +72,6 @@ protected:
         RegCloseKey(key);
         return set;
     }
-
-    kestrova_test::RegistryFolder registry;
-    std::filesystem::path folder;
 };
 
 // Registered by the tool, the plug-in loads at the host's start with its browser, its menu and its command; the

@@ -193,6 +193,10 @@ TEST_F(KestrovaReliefTest, EveryPictureFormatWeReadBecomesAReliefOfItsAspectWith
         {"wide.jpg", {"--width", "30", "--resolution", "1"}, 30, 20, 31, 21},
         {"tall.gif", {"--width", "20", "--resolution", "1"}, 20, 30, 21, 31},
         {"wide.jpg", {"--width", "30", "--length", "10", "--resolution", "1"}, 30, 10, 31, 11},
+        // A phone's picture, stored on its side with the EXIF orientation that shows it upright, is the wide
+        // picture; a CMYK one with Adobe's inverted samples is the disc, dark still high.
+        {"phone.jpg", {"--width", "30", "--resolution", "1"}, 30, 20, 31, 21},
+        {"cmyk.jpg", {"--width", "30", "--resolution", "2"}, 30, 22.5, 61, 46},
         // Without a resolution: a node per pixel up to 2 per millimetre (150 pixels over 100 mm: 1); the
         // length from the aspect in whole cells (66.67 mm: 67 cells of 1 mm, 26.67 mm: 53 cells of 0.5 mm).
         {"wide.jpg", {"--width", "100"}, 100, 67, 101, 68},
@@ -279,10 +283,24 @@ TEST_F(KestrovaReliefTest, ABadInputIsOneLineWithItsReasonAndWritesNothing)
         {{disc, "--smoothing", "-1"}, "the smoothing must be from 0 to 34"},
         {{disc, "--resolution", "0"}, "the resolution must be a whole number of nodes per millimetre, 1 or more"},
         {{disc, "--width", "-5"}, "the width must be a positive number of millimetres"},
+        {{disc, "--width", "0"}, "the width must be a positive number of millimetres"},
         {{disc, "--length", "0"}, "the length must be a positive number of millimetres"},
+        {{disc, "--length", "-1"}, "the length must be a positive number of millimetres"},
+        {{disc, "--resolution", "-1"}, "the resolution must be a whole number of nodes per millimetre, 1 or more"},
+        {{disc, "--width", "0.4", "--resolution", "2"},
+         "the width must span at least one grid cell, 0.5 mm at 2 nodes per mm"},
+        {{disc, "--length", "0.9", "--resolution", "1"},
+         "the length must span at least one grid cell, 1 mm at 1 nodes per mm"},
+        {{disc, "--height", "0"}, "the height must be a positive number of millimetres"},
+        {{disc, "--height", "-1"}, "the height must be a positive number of millimetres"},
+        {{disc, "--height", "1e39"}, "the height must be at most 3.40282e+38 mm, the most a height grid holds"},
         {{disc, "--threshold", "256"}, "the threshold must be from 0 to 255"},
         {{disc, "--width", "100000", "--resolution", "10"},
          "a grid of 100000 x 75000 mm at 10 nodes per mm has more than 268435456 nodes"},
+        {{disc, "--width", "10", "--length", "1e9", "--resolution", "1"},
+         "a grid of 10 x 1e+09 mm at 1 nodes per mm has more than 268435456 nodes"},
+        {{disc, "--width", "10", "--resolution", "1000000000"},
+         "a grid of 10 x 7.5 mm at 1000000000 nodes per mm has more than 268435456 nodes"},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -4,7 +4,9 @@
   demo_check.py FOLDER SCRIPT LENGTH WIDTH RESOLUTION DEVIATION
 
 SCRIPT is the script played (its rails: the geometry line after each "# rail"
-comment), LENGTH, WIDTH and RESOLUTION the workspace's (cells per unit; the
+comment; the puff's border: the one after "# border"; the heights its comments
+promise: "The sweep comes out H mm high.", "The puff comes out H mm high."),
+LENGTH, WIDTH and RESOLUTION the workspace's (cells per unit; the
 workspace spans x 0..LENGTH, y 0..WIDTH), DEVIATION the chordal deviation of
 the decimated export. FOLDER holds what the script wrote: session.txt (the
 host's printed lines), relief.stl and relief-decimated.stl (the project
@@ -12,8 +14,10 @@ exported without and with decimation), relief.kdoc (saved after the exports),
 reopened.kdoc (that document opened with regenerate-on-load, saved again),
 reopened.stl (the project exported again after the reopen, without
 decimation), before-abort.kdoc and after-abort.kdoc (saved around the
-regeneration cancelled with Abort), top.png and perspective.png (the Top and
-the shaded Perspective view after Zoom extents).
+regeneration cancelled with Abort), tree-before-abort.png and
+tree-after-abort.png (the Projects tree then), top.png and perspective.png
+(the Top and the shaded Perspective view zoomed to the exported meshes, which
+are hidden).
 
 Prints one line per check, "ok NAME" or "FAIL NAME: what", and exits 1 when
 one failed, 3 when NumPy or OpenCV is missing, 2 when a file cannot be read.
@@ -23,6 +27,11 @@ one failed, 3 when NumPy or OpenCV is missing, 2 when a file cannot be read.
   decimated_fewer    the decimated export has fewer facets
   decimated_close    each of its vertices lies within DEVIATION of the plain
                      surface (its height at that point, bilinear in the grid)
+  sweep_height       the plain surface's highest node within SWEEP_REACH of the
+                     rails is the sweep's height the script promises, within
+                     HEIGHT_PROMISE
+  puff_height        the highest node inside the border is the puff's
+                     promised height, within HEIGHT_PROMISE
   VIEW_relief        (VIEW top, perspective) inside the workspace's rectangle
                      (at height 0, seen in the view, a few pixels in from its
                      sides) the picture shows the relief: not the background
@@ -32,6 +41,10 @@ one failed, 3 when NumPy or OpenCV is missing, 2 when a file cannot be read.
   VIEW_rails         at the rails' points that nothing can hide (outside the
                      workspace, or above the relief with nothing between them
                      and the camera) the picture shows a wire
+  VIEW_speckle       fewer than SPECKLE_SHARE of the pixels that are not the
+                     background differ from the median of their 3 x 3
+                     neighbourhood by more than SPECKLE_LEVELS grey levels:
+                     no two surfaces fight over one depth
   meshes_reopened    the last List (after the reopen) shows every mesh of
                      relief.kdoc with its box, relief.kdoc's meshes hold
                      the exported facets, and reopened.kdoc holds them as
@@ -40,14 +53,15 @@ one failed, 3 when NumPy or OpenCV is missing, 2 when a file cannot be read.
                      (a project chunk that decodes)
   grids_equal        reopened.stl holds the facets of relief.stl
   chunk_abort        before-abort.kdoc and after-abort.kdoc hold the same
-                     plug-in chunk
+                     plug-in chunk, and Abort stopped the regeneration: the
+                     tree's pictures differ, within one item picture (the
+                     puff's item marked not computed)
 
 The pictures are probed where the host put things: each view's transform is
-made as the host makes it at Zoom extents (its camera, lens and the zoom of
-a box to the 640x480 port), from the boxes the last List printed and what the
-plug-in's draw callback adds in a shaded view (the views are shaded once a
-document is opened): the workspace with its relief and a cube of half size 2
-about the origin.
+made as the host makes it when it zooms to a box (its camera, lens and the
+zoom of a box to the 640x480 port), from the box of the meshes the last List
+printed (the script selects every mesh, zooms to the selection, then hides
+the meshes).
 """
 import os
 import re
@@ -68,14 +82,17 @@ from view_picture_check import near, wire_mask  # noqa: E402
 PLUGIN_ID = "900B004D-582D-44B7-A17E-E9DC3504DCF0"
 MESH_CLASS = "EDF52E89-F635-4093-AF5A-5C31DBE17668"
 PLUGIN_CHUNK = 0x4B44000B
-# What the plug-in's draw callback adds to a shaded view's box: a cube of this half size about the origin.
-SHADED_HALF_SIZE = 2.0
 # The Perspective view's camera: from the front right, above, looking at the origin, with a 50 mm lens.
 PERSPECTIVE_OFFSET = (60.0, -80.0, 50.0)
 LENS = 50.0
 MARGIN = 3  # pixels kept clear of a drawn outline on either side
 RELIEF_SHARE = 0.95  # shaded slopes may come out the background's grey now and then
 HEIGHT_TOLERANCE = 0.05
+SWEEP_REACH = 1.0  # how far from its rail a sweep's highest node may lie
+HEIGHT_PROMISE = 0.01  # how far the sweep's and the puff's heights may lie from what the script says
+SPECKLE_LEVELS = 40
+SPECKLE_SHARE = 0.05
+ITEM_PICTURE = 20  # the side of the box a tree item's picture fits in, in pixels
 
 
 class Unreadable(Exception):
@@ -198,34 +215,52 @@ def bspline(points, count=200):
     return np.array(out)
 
 
-def read_rails(path):
-    """Points along each rail of the script (the geometry line after "# rail"), about every 0.1 unit."""
+def read_script(path):
+    """The script's lines, stripped."""
     try:
         with open(path, encoding="utf-8") as script:
-            lines = [line.strip() for line in script]
+            return [line.strip() for line in script]
     except OSError as error:
         raise Unreadable("cannot read %s: %s" % (path, error))
-    rails = []
+
+
+def marked_curves(path, lines, marker):
+    """Points along each curve of the script marked so (the geometry line after "# <marker>"), about every 0.1
+    unit."""
+    curves = []
     for comment, line in zip(lines, lines[1:]):
-        if comment.lower() != "# rail":
+        if comment.lower() != "# " + marker:
             continue
         words = line.split()
         try:
             points = np.array([float(v) for v in words[1:]]).reshape(-1, 3)
         except ValueError:
-            raise Unreadable("%s: the rail \"%s\" is not a Polyline, Line or Curve of numbers" % (path, line))
+            raise Unreadable("%s: the %s \"%s\" is not a Polyline, Line or Curve of numbers" % (path, marker, line))
         if not words or words[0].lower() not in ("polyline", "line", "curve") or len(points) < 2:
-            raise Unreadable("%s: the rail \"%s\" is not a Polyline, Line or Curve of numbers" % (path, line))
+            raise Unreadable("%s: the %s \"%s\" is not a Polyline, Line or Curve of numbers" % (path, marker, line))
         if words[0].lower() == "curve":
-            rails.append(bspline(points))
+            curves.append(bspline(points))
             continue
         along = []
         for a, b in zip(points, points[1:]):
             steps = max(2, int(np.linalg.norm(b - a) / 0.1))
             along.extend(a + (b - a) * t for t in np.linspace(0, 1, steps, endpoint=False))
         along.append(points[-1])
-        rails.append(np.array(along))
-    return rails
+        curves.append(np.array(along))
+    return curves
+
+
+PROMISE = re.compile(r"^#.*\bThe (sweep|puff) comes out ([0-9]+(?:\.[0-9]*)?) mm high")
+
+
+def read_promises(lines):
+    """The heights the script's comments promise: {"sweep": h, "puff": h}, those it names."""
+    found = {}
+    for line in lines:
+        match = PROMISE.match(line)
+        if match:
+            found[match.group(1)] = float(match.group(2))
+    return found
 
 
 # ---- The plain surface ----
@@ -331,9 +366,9 @@ def drawn_objects(listed):
 
 
 def zoom_box(listed, workspace):
-    """The box the host zooms to: every visible object's, the workspace with its relief and the shaded cube."""
-    boxes = [box for _, box, hidden in listed if box is not None and not hidden]
-    boxes += [workspace, (np.full(3, -SHADED_HALF_SIZE), np.full(3, SHADED_HALF_SIZE))]
+    """The box the host zooms to: the meshes' (the script selects them and zooms to the selection), else the
+    workspace with its relief."""
+    boxes = [box for kind, box, _ in listed if kind == "mesh" and box is not None] or [workspace]
     return np.min([b[0] for b in boxes], axis=0), np.max([b[1] for b in boxes], axis=0)
 
 
@@ -381,6 +416,82 @@ def check_decimated_close(out):
     points = out.decimated.reshape(-1, 3)
     gap = np.abs(points[:, 2] - height_at(out.heights, out.cell, points[:, 0], points[:, 1]))
     return gap.max(initial=0) <= out.deviation + 1e-6, "a vertex %g off the plain surface" % gap.max(initial=0)
+
+
+def highest_where(out, inside):
+    """The plain surface's highest node where inside(x, y) holds (arrays of node coordinates); None for none."""
+    if out.heights is None:
+        return None
+    i, j = np.meshgrid(np.arange(out.nx), np.arange(out.ny), indexing="ij")
+    chosen = inside(i * out.cell, j * out.cell)
+    return out.heights[chosen].max() if chosen.any() else None
+
+
+def promised_height(out, what, inside):
+    if what not in out.promises:
+        return False, "the script promises no height of the %s (\"The %s comes out H mm high.\")" % (what, what)
+    top = highest_where(out, inside)
+    if top is None:
+        return False, "no node of the plain surface lies where the %s is" % what
+    promise = out.promises[what]
+    return abs(top - promise) <= HEIGHT_PROMISE, "%g high, the script says %g" % (top, promise)
+
+
+def check_sweep_height(out):
+    if not out.rails:
+        return False, "the script marks no rail (# rail)"
+    rails = np.concatenate(out.rails)[:, :2]
+
+    def near_rails(x, y):
+        # Each rail point marks the nodes within reach about it: a few nodes a point, not every node a point.
+        near = np.zeros(x.shape, bool)
+        span = int(np.ceil(SWEEP_REACH / out.cell))
+        for px, py in rails:
+            i, j = int(round(px / out.cell)), int(round(py / out.cell))
+            i0, i1 = max(i - span, 0), min(i + span + 1, x.shape[0])
+            j0, j1 = max(j - span, 0), min(j + span + 1, x.shape[1])
+            if i0 < i1 and j0 < j1:
+                near[i0:i1, j0:j1] |= (x[i0:i1, j0:j1] - px)**2 + (y[i0:i1, j0:j1] - py)**2 <= SWEEP_REACH**2
+        return near
+
+    return promised_height(out, "sweep", near_rails)
+
+
+def check_puff_height(out):
+    if not out.borders:
+        return False, "the script marks no border (# border)"
+    outline = out.borders[0][:, :2]
+    start, end = outline, np.roll(outline, -1, axis=0)
+    edges = (start[:, 1] != end[:, 1])  # the crossings of a horizontal ray; level edges cross nothing
+    start, end = start[edges], end[edges]
+
+    def inside(x, y):
+        # Crossings of a ray from each node towards +x: an odd count lies inside. Only the nodes in the
+        # outline's box are tried.
+        low, high = outline.min(axis=0), outline.max(axis=0)
+        boxed = (x >= low[0]) & (x <= high[0]) & (y >= low[1]) & (y <= high[1])
+        px, py = x[boxed][:, None], y[boxed][:, None]
+        spans = (start[None, :, 1] > py) != (end[None, :, 1] > py)
+        at = start[None, :, 0] + (py - start[None, :, 1]) * (end[None, :, 0] - start[None, :, 0]) / (
+            end[None, :, 1] - start[None, :, 1])
+        chosen = np.zeros(x.shape, bool)
+        chosen[boxed] = (spans & (px < at)).sum(axis=1) % 2 == 1
+        return chosen
+
+    return promised_height(out, "puff", inside)
+
+
+def check_speckle(out, name):
+    """Few pixels of what is drawn stand out of their neighbourhood: no depth fighting."""
+    picture = out.pictures[name]
+    grey = cv2.cvtColor(picture, cv2.COLOR_BGR2GRAY)
+    odd = np.abs(grey.astype(int) - cv2.medianBlur(grey, 3).astype(int)) > SPECKLE_LEVELS
+    drawn = differs(picture, background_of(picture))
+    if not drawn.any():
+        return False, "nothing is drawn"
+    share = odd[drawn].mean()
+    return share < SPECKLE_SHARE, "%.1f%% of the %d drawn pixels stand out of their neighbourhood" % (100 * share,
+                                                                                                   drawn.sum())
 
 
 def check_relief(out, name):
@@ -522,7 +633,19 @@ def check_grids_equal(out):
 
 
 def check_chunk_abort(out):
-    return chunk_check(out.before_abort, out.after_abort, ("before-abort.kdoc", "after-abort.kdoc"))
+    good, what = chunk_check(out.before_abort, out.after_abort, ("before-abort.kdoc", "after-abort.kdoc"))
+    if not good:
+        return good, what
+    before, after = out.trees
+    if before.shape != after.shape:
+        return False, "the tree's pictures differ in size"
+    changed = (before != after).any(axis=2)
+    if not changed.any():
+        return False, "the tree shows no item marked not computed: Abort did not stop the regeneration"
+    ys, xs = np.nonzero(changed)
+    width, height = xs.max() - xs.min() + 1, ys.max() - ys.min() + 1
+    return (width <= ITEM_PICTURE and height <= ITEM_PICTURE,
+            "the tree changed over %d x %d pixels, more than one item's picture" % (width, height))
 
 
 # ---- Running them ----
@@ -549,7 +672,11 @@ class Outputs:
         self.reopened_meshes, self.reopened_chunk = read_document(path("reopened.kdoc"))
         _, self.before_abort = read_document(path("before-abort.kdoc"))
         _, self.after_abort = read_document(path("after-abort.kdoc"))
-        self.rails = read_rails(script)
+        lines = read_script(script)
+        self.rails = marked_curves(script, lines, "rail")
+        self.borders = marked_curves(script, lines, "border")
+        self.promises = read_promises(lines)
+        self.trees = (read_picture(path("tree-before-abort.png")), read_picture(path("tree-after-abort.png")))
         z = self.plain.reshape(-1, 3)[:, 2] if len(self.plain) else np.zeros(1)
         self.workspace = (np.array([0, 0, min(z.min(), 0)]), np.array([length, width, max(z.max(), 0)]))
         box = zoom_box(self.listed, self.workspace)
@@ -565,9 +692,12 @@ CHECKS = [
     ("plain_box", check_plain_box),
     ("decimated_fewer", check_decimated_fewer),
     ("decimated_close", check_decimated_close),
+    ("sweep_height", check_sweep_height),
+    ("puff_height", check_puff_height),
 ] + [("%s_%s" % (view, what), (lambda check, view: lambda out: check(out, view))(check, view))
      for view in ("top", "perspective")
-     for what, check in (("relief", check_relief), ("background", check_background), ("rails", check_rails))] + [
+     for what, check in (("relief", check_relief), ("background", check_background), ("rails", check_rails),
+                         ("speckle", check_speckle))] + [
     ("meshes_reopened", check_meshes_reopened),
     ("chunk_reopened", check_chunk_reopened),
     ("grids_equal", check_grids_equal),

@@ -24,6 +24,11 @@ NX, NY = 9, 7
 BACKGROUND = (190, 190, 190)
 RAIL = "Polyline -1 1.5 2 5 1.5 2"  # above the relief, and out of the workspace at both ends
 OBJECT_CLASS = "19BC7499-BB9C-49F4-B6D9-67729471E786"
+# The plane's highest nodes within a unit of the rail lie at x = 4; the only node inside the border at (0.5, 0.5).
+SWEEP_PROMISE = "The sweep comes out 0.4 mm high."
+BORDER = "Polyline 0 0 0 1 0 0 1 1 0 0 0 0"
+PUFF_PROMISE = "The puff comes out 0.05 mm high."
+ITEM = (20, 40)  # where the tree's item picture lies
 
 
 def height(x, y):
@@ -123,6 +128,17 @@ def draw_pictures(folder, rails_in=("top", "perspective")):
         cv2.imwrite(os.path.join(folder, name + ".png"), picture)
 
 
+def draw_trees(folder, changed=(16, 16)):
+    """The Projects tree before and after the stopped regeneration: the puff's item picture changed."""
+    before = np.full((200, 120, 3), 255, np.uint8)
+    cv2.putText(before, "Border puff", (40, 52), cv2.FONT_HERSHEY_PLAIN, 0.8, (0, 0, 0))
+    after = before.copy()
+    cv2.rectangle(before, ITEM, (ITEM[0] + 15, ITEM[1] + 15), (200, 60, 160), -1)
+    cv2.rectangle(after, ITEM, (ITEM[0] + changed[0] - 1, ITEM[1] + changed[1] - 1), (40, 40, 220), -1)
+    cv2.imwrite(os.path.join(folder, "tree-before-abort.png"), before)
+    cv2.imwrite(os.path.join(folder, "tree-after-abort.png"), after)
+
+
 def make_outputs(folder):
     plain, decimated = grid_triangles(), decimated_triangles()
     write_stl(os.path.join(folder, "relief.stl"), plain)
@@ -133,8 +149,9 @@ def make_outputs(folder):
     for name in ("relief.kdoc", "reopened.kdoc", "before-abort.kdoc", "after-abort.kdoc"):
         write_document(os.path.join(folder, name), [plain, decimated], project_chunk())
     with open(os.path.join(folder, "relief.script"), "w") as f:
-        f.write("# A demo\n# rail\n%s\n# border\nPolyline 0 0 0 1 0 0 1 1 0 0 0 0\n" % RAIL)
+        f.write("# A demo\n# rail\n%s\n# %s\n# border\n%s\n# %s\n" % (RAIL, SWEEP_PROMISE, BORDER, PUFF_PROMISE))
     draw_pictures(folder)
+    draw_trees(folder)
 
 
 # ---- The faults: each changes the whole set in one way ----
@@ -175,6 +192,24 @@ def paint(name, what):
     return edit
 
 
+def speckle(name):
+    """Every third pixel of the view's workspace black: two surfaces fighting over one depth."""
+    def edit(folder):
+        path = os.path.join(folder, name + ".png")
+        picture = cv2.imread(path)
+        out = demo_check.Outputs(folder, os.path.join(folder, "relief.script"), LENGTH, WIDTH, RESOLUTION, DEVIATION)
+        inside = demo_check.polygon_mask(picture.shape[:2], out.views[name].screen(demo_check.box_corners(
+            *out.workspace)), -2)
+        ys, xs = np.nonzero(inside)
+        picture[ys[::3], xs[::3]] = 0
+        cv2.imwrite(path, picture)
+    return edit
+
+
+def trees_alike(folder):
+    shutil.copy(os.path.join(folder, "tree-before-abort.png"), os.path.join(folder, "tree-after-abort.png"))
+
+
 def redraw_with_rails_in(*views):
     return lambda folder: draw_pictures(folder, rails_in=views)
 
@@ -194,6 +229,16 @@ def raised(triangles, by):
     triangles = triangles.copy()
     triangles[0, 0, 2] += by
     return triangles
+
+
+def raised_at(x, y, by):
+    """Every vertex at (x, y) raised."""
+    def change(triangles):
+        triangles = triangles.copy()
+        at = (np.abs(triangles[:, :, 0] - x) < 1e-9) & (np.abs(triangles[:, :, 1] - y) < 1e-9)
+        triangles[at, 2] += by
+        return triangles
+    return change
 
 
 FAULTS = [
@@ -232,6 +277,16 @@ FAULTS = [
     ("no export after the reopen", remove("reopened.stl"), "grids_equal"),
     ("the cancelled regeneration changed the chunk", document("after-abort.kdoc", plugin=project_chunk(raster_count=2)),
      "chunk_abort"),
+    ("Abort did not stop the regeneration: the tree as it was", trees_alike, "chunk_abort"),
+    ("the tree changed far beyond one item's picture", lambda folder: draw_trees(folder, changed=(60, 30)),
+     "chunk_abort"),
+    ("the sweep a tenth as high", rewrite_stl("relief.stl", lambda t: t * [1, 1, 0.1]), "sweep_height"),
+    ("no sweep's height promised", edit_text("relief.script", SWEEP_PROMISE, "The sweep comes out high."),
+     "sweep_height"),
+    ("the puff half a unit higher", rewrite_stl("relief.stl", raised_at(0.5, 0.5, 0.5)), "puff_height"),
+    ("no border marked", edit_text("relief.script", "# border\n", "# a line\n"), "puff_height"),
+    ("Top speckled", speckle("top"), "top_speckle"),
+    ("Perspective speckled", speckle("perspective"), "perspective_speckle"),
 ]
 
 
@@ -280,7 +335,7 @@ class DemoCheckTest(unittest.TestCase):
         code, failed, _, text = self.run_checker(LENGTH + 1, WIDTH, RESOLUTION, DEVIATION)
         self.assertEqual(code, 1, text)
         self.assertIn("plain_facets", failed, text)
-        self.assertIn("top_relief", failed, text)
+        self.assertIn("perspective_relief", failed, text)
 
     def test_curve_rails_follow_the_hosts_curve(self):
         # Four control points: the clamped uniform cubic is the Bezier curve of them; two: the segment.
@@ -298,6 +353,7 @@ class DemoCheckTest(unittest.TestCase):
 
     def test_unreadable_outputs_exit_2(self):
         cases = [("a missing picture", remove("top.png")), ("a missing document", remove("after-abort.kdoc")),
+                 ("a missing tree", remove("tree-after-abort.png")),
                  ("a facet of two vertices", edit_text("relief.stl", "  endloop\n endfacet\nendsolid",
                                                        "   vertex 0 0 0\n  endloop\n endfacet\nendsolid")),
                  ("a document cut short", lambda folder: os.truncate(os.path.join(folder, "relief.kdoc"), 30)),

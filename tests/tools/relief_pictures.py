@@ -5,7 +5,10 @@ and shapes.
 
 Usage: relief_pictures.py OUTDIR. Writes disc.jpg, disc.png, disc.bmp and
 disc.gif (120 x 90 pixels), wide.jpg (3:2, 150 x 100) and tall.gif (portrait,
-60 x 90). Exit status 3 when Pillow is missing.
+60 x 90); phone.jpg, the wide picture as a phone stores it (turned a quarter,
+100 x 150, with EXIF orientation 6 to show it upright); cmyk.jpg, the disc
+picture in CMYK as print work saves it (Adobe's inverted samples). Exit status
+3 when Pillow is missing.
 """
 import os
 import sys
@@ -36,6 +39,11 @@ def main():
     disc.convert("P", palette=Image.ADAPTIVE, colors=16).save(os.path.join(out, "disc.gif"))
     scene(150, 100).save(os.path.join(out, "wide.jpg"), quality=95)
     scene(60, 90).convert("P", palette=Image.ADAPTIVE, colors=16).save(os.path.join(out, "tall.gif"))
+    exif = Image.Exif()
+    exif[0x0112] = 6
+    scene(150, 100).transpose(Image.Transpose.ROTATE_90).save(os.path.join(out, "phone.jpg"), quality=95,
+                                                               exif=exif.tobytes())
+    disc.convert("CMYK").save(os.path.join(out, "cmyk.jpg"), quality=95)
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 //                         L T R B", "layout: tabs L T R B" and "layout: client W H" in the client dialog's
 //   KesBrowser buttons    "buttons: ID ..." of the tool bar, 0 for a separator
 //   KesBrowser frame W H  the main frame resized to W x H
+//   KesBrowser own        the plug-in takes the bar made as its browser, as its load does
 
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "platform/rhino/RhinoScriptWords.h"
 #include "platform/rhino/rhinoSdk.h"
 #include "plugin/BrowserControlBar.h"
+#include "plugin/KestrovaPlugIn.h"
 
 namespace {
 
@@ -65,6 +67,15 @@ CRhinoCommand::result KesBrowser(const ScriptLine& line, CRhinoDoc&, std::wstrin
         *reason = L"KesBrowser: no browser";
         return CRhinoCommand::failure;
     }
+    if (what == L"own") {
+        CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find();
+        if (plugIn == nullptr) {
+            *reason = L"KesBrowser: no plug-in object";
+            return CRhinoCommand::failure;
+        }
+        plugIn->m_browserBar = bar;
+        return CRhinoCommand::success;
+    }
     if (what == L"layout") {
         CRect client;
         dialog->GetClientRect(&client);
@@ -80,7 +91,7 @@ CRhinoCommand::result KesBrowser(const ScriptLine& line, CRhinoDoc&, std::wstrin
         Print("buttons:" + ids);
         return CRhinoCommand::success;
     }
-    *reason = L"KesBrowser make|layout|buttons|frame W H";
+    *reason = L"KesBrowser make|own|layout|buttons|frame W H";
     return CRhinoCommand::failure;
 }
 

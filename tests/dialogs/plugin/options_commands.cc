@@ -10,7 +10,8 @@
 //   optionsprobe colours            prints the project's vertex colours times 255, "colour: <k> r g b" per node
 //   optionsprobe enabled <id...>    prints "enabled: <id> 0|1" for controls of the open dialog
 //   optionsprobe text <id...>       prints "text: <id> <text>" for controls of the open dialog
-//   optionsprobe place              prints the dialog's and the main window's top-left corners and topmost
+//   optionsprobe place              prints the dialog's, the main window's and the browser's dialog's top-left
+//                                   corners ("none" without a browser) and topmost
 //
 // The probes answer modal loops, so they run while the dialog is open.
 
@@ -19,6 +20,8 @@
 #include <vector>
 
 #include "dialogs/KestrovaOptionsDlg.h"
+#include "plugin/BrowserControlBar.h"
+#include "plugin/KestrovaPlugIn.h"
 #include "kernel/heightgrid/gbuff.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/mfc/dialog_lines.h"
@@ -206,12 +209,17 @@ bool OptionsProbe(const ScriptLine& line, std::wstring* reason)
             *reason = L"optionsprobe: no options dialog";
             return false;
         }
-        RECT dialog{}, main{};
+        RECT dialog{}, main{}, browser{};
         ::GetWindowRect(optionsWindow, &dialog);
         ::GetWindowRect(AfxGetMainWnd()->GetSafeHwnd(), &main);
-        RhinoApp().Print(L"place: %d %d main %d %d topmost %d\n", static_cast<int>(dialog.left),
+        CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find();
+        CWnd* browserDialog = plugIn != nullptr ? plugIn->GetBrowserDlg() : nullptr;
+        const std::wstring browserPlace = browserDialog != nullptr && ::GetWindowRect(browserDialog->GetSafeHwnd(), &browser)
+                                              ? std::to_wstring(browser.left) + L" " + std::to_wstring(browser.top)
+                                              : L"none";
+        RhinoApp().Print(L"place: %d %d main %d %d browser %ls topmost %d\n", static_cast<int>(dialog.left),
                          static_cast<int>(dialog.top), static_cast<int>(main.left), static_cast<int>(main.top),
-                         (::GetWindowLongPtrW(optionsWindow, GWL_EXSTYLE) & WS_EX_TOPMOST) ? 1 : 0);
+                         browserPlace.c_str(), (::GetWindowLongPtrW(optionsWindow, GWL_EXSTYLE) & WS_EX_TOPMOST) ? 1 : 0);
     } else {
         *reason = L"optionsprobe settings|colours|enabled|text|place";
         return false;

@@ -9,8 +9,7 @@
 //   regiondelete         deletes the selector object (its window gone)
 //   regionwait <ms>      runs the interface thread's messages for <ms> real milliseconds, waiting for them in
 //                        between (under virtual time a wait for a timer alone jumps the clock to it)
-//   modelcurves load|selectall|bind   the host's curves into the model database; every live model curve
-//                        selected; the host curves traced as work curves and each trace bound to its model curve
+//   modelcurves load|selectall   the host's curves into the model database; every live model curve selected
 //   regiontip <id>       asks the selector, from a tip window, for the tip text of control <id> (TTN_NEEDTEXTW,
 //                        uId the control's window) and prints "regiontip: <text>" ("(untouched)" when no text
 //                        was written); `regiontip tool <id>` asks for the tool <id> itself
@@ -21,8 +20,6 @@
 #include <vector>
 
 #include "database/MDataBase.h"
-#include "kernel/contours/geomobj.h"
-#include "kernel/foundation/tolerance.h"
 #include "dialogs/RegionSelectorDlg.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/mfc/dialog_lines.h"
@@ -178,16 +175,9 @@ bool ModelCurves(const ScriptLine& line, std::wstring* reason)
     MDataBase* base = handler != nullptr ? handler->GetModelDataBase() : nullptr;
     CRhinoDoc* doc = RhinoApp().ActiveDoc();
     const std::wstring what = line.words.size() >= 2 ? line.words[1] : L"";
-    if (base == nullptr || doc == nullptr || (what != L"load" && what != L"selectall" && what != L"bind")) {
-        *reason = L"modelcurves load|selectall|bind";
+    if (base == nullptr || doc == nullptr || (what != L"load" && what != L"selectall")) {
+        *reason = L"modelcurves load|selectall";
         return false;
-    }
-    if (what == L"bind") {
-        double tolerance = 0.0;
-        TOLGet(7, &tolerance);
-        base->MDataBaseRHINO::BuildWorkCurves(tolerance);
-        if (base->m_bridgeWorkCurves != nullptr) base->BindWorkTraces(base->m_bridgeWorkCurves->traces);
-        return true;
     }
     if (what == L"selectall") {
         base->SelectAllCurves();

@@ -10,6 +10,7 @@
 //   reliefprobe buttons|params|band|images|values
 //       buttons: "buttons: N shown" then "button I RRGGBB checked|released [disabled]" for each shown one
 //       params:  "params: sizeX sizeY aspect insertX insertY" (%.17g)
+//       note:    "note: shown|hidden|none TEXT", the parameter page's note beside the sizes (none: no window)
 //       band:    "band: source L T R B grey L T R B" in the main page's client coordinates
 //       images:  "images: source W H grey W H" of the page's pictures, "none" for a missing one
 //       values:  "values: red green blue height smoothing" as the pages hold them
@@ -153,6 +154,13 @@ bool ReliefProbe(const ScriptLine& line, std::wstring* reason)
     } else if (what == L"params") {
         Print("params: " + Number(params->m_sizeX) + " " + Number(params->m_sizeY) + " " +
               Number(main->GetAspectRatio()) + " " + Number(params->m_insertX) + " " + Number(params->m_insertY));
+    } else if (what == L"note") {
+        // What the parameter page shows beside the sizes, once its window is made.
+        CWnd* note = params->GetSafeHwnd() != nullptr ? params->GetDlgItem(IDC_RELIEF_SIZE_NOTE) : nullptr;
+        CString text;
+        if (note != nullptr) note->GetWindowText(text);
+        Print(std::string("note: ") + (note == nullptr ? "none" : note->IsWindowVisible() ? "shown" : "hidden") + " " +
+              Narrow(static_cast<LPCWSTR>(text)));
     } else if (what == L"band") {
         Print("band: source " + RectText(main->GetSourceWindow(), main) + " grey " +
               RectText(main->GetGrayWindow(), main));
@@ -163,7 +171,7 @@ bool ReliefProbe(const ScriptLine& line, std::wstring* reason)
         };
         Print("images: source " + size(main->GetSourceImage()) + " grey " + size(main->GetGrayImage()));
     } else {
-        *reason = L"reliefprobe: buttons|params|band|images|values|file|sheet";
+        *reason = L"reliefprobe: buttons|params|note|band|images|values|file|sheet";
         return false;
     }
     return true;

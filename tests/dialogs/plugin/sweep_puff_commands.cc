@@ -7,6 +7,7 @@
 //   sweepprobe    "sweep: type T scale S editscale E picture P cursor X Y" and
 //                 "plot: A ax ay B bx by r r1 r2 ab a b" (%.17g)
 //   puffprobe     "puff: shape S height H smoothing N slider P" and "handles: sy ey py ratio R"
+//                 both then "plotplace: L T R B" (the plot in the sheet's client area) and "sheetclient: W H"
 //   snap sweep-plot|puff-preview <png>  what the plot shows
 //
 // Generate prints the block it hands on as "block <field>: <value>" lines.
@@ -209,6 +210,18 @@ bool PuffBlock(const ScriptLine& line, std::wstring* reason)
     return true;
 }
 
+// Where the plot lies in its sheet's client area, and that area's size.
+void PrintPlotPlace(CWnd* plot, CWnd* sheet)
+{
+    CRect place, client;
+    plot->GetWindowRect(&place);
+    sheet->ScreenToClient(&place);
+    sheet->GetClientRect(&client);
+    Print("plotplace: " + std::to_string(place.left) + " " + std::to_string(place.top) + " " +
+          std::to_string(place.right) + " " + std::to_string(place.bottom));
+    Print("sheetclient: " + std::to_string(client.Width()) + " " + std::to_string(client.Height()));
+}
+
 bool SweepProbe(const ScriptLine&, std::wstring* reason)
 {
     if (!::IsWindow(sweepWindow) || sweepSheet == nullptr) {
@@ -223,6 +236,7 @@ bool SweepProbe(const ScriptLine&, std::wstring* reason)
     Print("plot: A " + Number(plot->m_pointA[0]) + " " + Number(plot->m_pointA[1]) + " B " + Number(plot->m_pointB[0]) +
           " " + Number(plot->m_pointB[1]) + " r " + Number(plot->m_radius1) + " " + Number(plot->m_radius2) + " ab " +
           Number(plot->m_semiA) + " " + Number(plot->m_semiB) + " profile " + std::to_string(plot->m_profileType));
+    PrintPlotPlace(page->GetPlot(), sweepSheet);
     return true;
 }
 
@@ -239,6 +253,7 @@ bool PuffProbe(const ScriptLine&, std::wstring* reason)
     Print("handles: " + Number(preview->m_sphericalHandle[1]) + " " + Number(preview->m_ellipsoidalHandle[1]) + " " +
           Number(preview->m_paraboloidalHandle[1]) + " ratio " + Number(preview->m_ellipseRatio) + " arc " +
           std::to_string(ARRCount(preview->GetArcPoints())));
+    PrintPlotPlace(preview, puffSheet);
     return true;
 }
 

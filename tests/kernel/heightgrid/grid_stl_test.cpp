@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -13,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "kernel/foundation/triangle_query.h"
+#include "kernel/heightgrid/grid_window.h"
+#include "kernel/heightgrid/mesh_arrays.h"
 #include "tests/kernel/kernel_test_support.h"
 #include "tests/kernel/stl_check.h"
 
@@ -174,6 +180,195 @@ TEST(StlText, LowGroundLeavesTheBaseOpenButTheSolidClosed)
     EXPECT_NEAR(signedVolume(facets), volumeUnderGrid(grid, 0, 8, 0, 8), 1e-9 * volumeUnderGrid(grid, 0, 8, 0, 8));
     for (const Facet& f : facets)
         for (const Point3& c : f.corner) EXPECT_GE(c.z, grid->basez);
+}
+
+// ---- The solid as the first writer wrote it, byte for byte ----
+// Stored STL files and the host's reader rely on the text as it stands: the writer is checked against this
+// plain form of it. Every covering triangle is gathered first, the edges are kept in a set, a triangle is split
+// where some triangle has an edge from an end of one of its two-cell edges to that edge's middle, walls stand
+// under the edges a single top triangle has, and numbers go through printf's "%e".
+
+using RefTri = std::array<GBuffNode, 3>;
+
+int gatherRefTri(void* context, const GBuff*, GBuffNode a, GBuffNode b, GBuffNode c)
+{
+    static_cast<std::vector<RefTri>*>(context)->push_back({a, b, c});
+    return KRT_OK;
+}
+
+std::vector<RefTri> refCoveringTriangles(const GBuff* grid, int i0, int i1, int j0, int j1)
+{
+    std::vector<RefTri> tris;
+    for (int i = i0 + 1; i < i1; i += 2)
+        for (int j = j0 + 1; j < j1; j += 2)
+            EXPECT_EQ(GBUFFApplyBlockRule(grid, i, j, grid->tol / 10, gatherRefTri, &tris), KRT_OK);
+    auto cell = [&](int i, int j) {
+        tris.push_back({GBuffNode{i, j}, GBuffNode{i + 1, j}, GBuffNode{i + 1, j + 1}});
+        tris.push_back({GBuffNode{i + 1, j + 1}, GBuffNode{i, j + 1}, GBuffNode{i, j}});
+    };
+    const bool oddColumns = (i1 - i0) % 2 == 1, oddRows = (j1 - j0) % 2 == 1;
+    if (oddColumns)
+        for (int j = j0; j < j1; ++j) cell(i1 - 1, j);
+    if (oddRows)
+        for (int i = i0; i < (oddColumns ? i1 - 1 : i1); ++i) cell(i, j1 - 1);
+    using Key = std::pair<std::pair<int, int>, std::pair<int, int>>;
+    auto key = [](GBuffNode p, GBuffNode q) {
+        const std::pair<int, int> a{p.i, p.j}, b{q.i, q.j};
+        return a < b ? Key{a, b} : Key{b, a};
+    };
+    std::set<Key> edges;
+    for (const RefTri& t : tris)
+        for (int k = 0; k < 3; ++k) edges.insert(key(t[k], t[(k + 1) % 3]));
+    std::vector<RefTri> out;
+    std::function<void(const RefTri&)> emit = [&](const RefTri& t) {
+        for (int k = 0; k < 3; ++k) {
+            const GBuffNode p = t[k], q = t[(k + 1) % 3], x = t[(k + 2) % 3];
+            const int di = q.i - p.i, dj = q.j - p.j;
+            if (!((std::abs(di) == 2 && dj == 0) || (std::abs(dj) == 2 && di == 0))) continue;
+            const GBuffNode m{p.i + di / 2, p.j + dj / 2};
+            if (edges.count(key(p, m)) || edges.count(key(m, q))) {
+                emit({p, m, x});
+                emit({m, q, x});
+                return;
+            }
+        }
+        const long turn = long(t[1].i - t[0].i) * (t[2].j - t[0].j) - long(t[1].j - t[0].j) * (t[2].i - t[0].i);
+        const bool flipped = (grid->dx < 0) != (grid->dy < 0);
+        out.push_back((turn < 0) != flipped ? RefTri{t[0], t[2], t[1]} : t);
+    };
+    for (const RefTri& t : tris) emit(t);
+    return out;
+}
+
+std::string refFacet(const Point3& p0, const Point3& p1, const Point3& p2)
+{
+    Point3 n{};
+    if (!G3DTriangleNormal(&p0, &p1, &p2, &n)) return "";
+    char text[512];
+    auto line = [&](const char* keyword, const Point3& v) {
+        std::snprintf(text, sizeof text, "%s %e %e %e\n", keyword, v.x + 0.0, v.y + 0.0, v.z + 0.0);
+        return std::string(text);
+    };
+    return line(" FACET NORMAL", n) + "   OUTER LOOP\n" + line("     VERTEX  ", p0) + line("     VERTEX  ", p1) +
+           line("     VERTEX  ", p2) + "   ENDLOOP\n ENDFACET\n";
+}
+
+std::string referenceSolid(const GBuff* grid, int i0, int i1, int j0, int j1)
+{
+    const std::vector<RefTri> tris = refCoveringTriangles(grid, i0, i1, j0, j1);
+    auto raised = [&](GBuffNode n) {
+        Point3 p = GBUFFNodePosition(grid, n);
+        if (!(p.z >= grid->basez)) p.z = grid->basez;
+        return p;
+    };
+    auto based = [&](GBuffNode n) {
+        Point3 p = GBUFFNodePosition(grid, n);
+        p.z = grid->basez;
+        return p;
+    };
+    auto above = [&](const RefTri& t) {
+        for (GBuffNode n : t)
+            if (GBUFFNodePosition(grid, n).z > grid->basez) return true;
+        return false;
+    };
+    std::string text = "SOLID\n";
+    for (const RefTri& t : tris) {
+        if (!above(t)) continue;
+        Point3 p0 = raised(t[0]), p1 = raised(t[1]), p2 = raised(t[2]);
+        if ((p1.x - p0.x) * (p2.y - p0.y) - (p1.y - p0.y) * (p2.x - p0.x) < 0) std::swap(p1, p2);
+        text += refFacet(p0, p1, p2);
+    }
+    for (const RefTri& t : tris)
+        if (above(t)) text += refFacet(based(t[0]), based(t[2]), based(t[1]));
+    std::map<std::pair<long, long>, int> uses;
+    auto edge = [&](GBuffNode p, GBuffNode q) {
+        const long a = long(p.i) * grid->ny + p.j, b = long(q.i) * grid->ny + q.j;
+        return std::make_pair(std::min(a, b), std::max(a, b));
+    };
+    for (const RefTri& t : tris)
+        for (int k = 0; k < 3; ++k) ++uses[edge(t[k], t[(k + 1) % 3])];
+    for (const RefTri& t : tris)
+        for (int k = 0; k < 3; ++k) {
+            const GBuffNode p = t[k], q = t[(k + 1) % 3];
+            if (uses[edge(p, q)] != 1) continue;
+            const Point3 pTop = raised(p), qTop = raised(q), pBase = based(p), qBase = based(q);
+            if (qTop.z > qBase.z) text += refFacet(pBase, qBase, qTop);
+            if (pTop.z > pBase.z) text += refFacet(pBase, qTop, pTop);
+        }
+    return text + "ENDSOLID\n";
+}
+
+// Heights that make the block rule take every branch: level plateaus and planes (two triangles a block), a
+// plane on one half of a block and not the other (two and four), bumps (eight), ground on and below the base,
+// and values that no short decimal writes.
+double mixedHeight(int i, int j, unsigned seed)
+{
+    unsigned state = (unsigned(i) * 73856093u) ^ (unsigned(j) * 19349663u) ^ (seed * 83492791u);
+    state = state * 1103515245u + 12345u;
+    const int zone = (i / 5 + 2 * (j / 4) + int(seed)) % 5;
+    switch (zone) {
+    case 0: return 2.5;                                                        // plateau
+    case 1: return 0.75 + 0.125 * i - 0.0625 * j;                              // plane
+    case 2: return j % 2 == 0 ? 1.0 + 0.25 * i : 3.0 + 0.1 * (state >> 24);    // rows alternately plane and rough
+    case 3: return (state >> 20) % 3 == 0 ? 0.0 : -1.0 + (state >> 24) / 51.0; // on or below the base, some up
+    default: return 1.0 + std::sin(i * 0.7) * std::cos(j * 1.3) + (state >> 28) * 1e-3; // rough
+    }
+}
+
+TEST(StlText, TextIsByteForByteThatOfTheFirstWriter)
+{
+    struct Row {
+        const char* what;
+        int nx, ny;
+        double cell;
+        unsigned seed;
+        int i0, i1, j0, j1;
+    };
+    const Row rows[] = {
+        {"whole grid, even", 41, 33, 0.2, 1, 0, 40, 0, 32},
+        {"whole grid, odd columns and rows", 40, 32, 0.25, 2, 0, 39, 0, 31},
+        {"inner window, odd columns", 37, 29, 0.5, 3, 3, 30, 2, 26},
+        {"inner window, odd rows", 37, 29, 0.5, 4, 2, 32, 1, 26},
+        {"one column of blocks", 25, 25, 1.0, 5, 4, 6, 0, 24},
+        {"one row of cells", 25, 25, 1.0, 6, 0, 24, 7, 8},
+        {"three cells a side", 12, 12, 0.1, 7, 5, 8, 5, 8},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        OwnedGrid grid(makeGrid(r.nx, r.ny, r.cell, -4.25, 1.5, 0.5,
+                                [&](int i, int j) { return 0.5 + mixedHeight(i, j, r.seed); }));
+        TextFile out;
+        ASSERT_EQ(GBUFFWriteStlText(out.get(), grid, r.i0, r.i1, r.j0, r.j1), KRT_OK);
+        const std::string want = referenceSolid(grid, r.i0, r.i1, r.j0, r.j1);
+        ASSERT_GT(want.size(), 1000u) << "the grid stands above its base";
+        EXPECT_TRUE(out.text() == want)
+            << "first difference at byte "
+            << std::mismatch(want.begin(), want.end(), out.text().begin(), out.text().end()).first - want.begin();
+    }
+    // Spacings that run the other way: the facets keep facing up.
+    OwnedGrid turned(makeGrid(21, 17, 0.5, 0, 0, 0.5, [](int i, int j) { return 0.5 + mixedHeight(i, j, 9); }));
+    turned->dx = -0.5;
+    TextFile out;
+    ASSERT_EQ(GBUFFWriteStlText(out.get(), turned, 0, 20, 0, 16), KRT_OK);
+    EXPECT_TRUE(out.text() == referenceSolid(turned, 0, 20, 0, 16));
+    // Cells ten million times longer than wide: each bottom's normal is worked out on its own.
+    turned->dy = 0.5e-7;
+    TextFile thin;
+    ASSERT_EQ(GBUFFWriteStlText(thin.get(), turned, 0, 20, 0, 16), KRT_OK);
+    EXPECT_TRUE(thin.text() == referenceSolid(turned, 0, 20, 0, 16));
+}
+
+TEST(StlText, CountedFacetsAreThoseWritten)
+{
+    OwnedGrid grid(makeGrid(19, 15, 0.5, 0, 0, 0.5, [](int i, int j) { return 0.5 + mixedHeight(i, j, 11); }));
+    TextFile out;
+    int64_t facets = -1;
+    ASSERT_EQ(GBUFFWriteStlTextCounted(out.get(), grid, 0, 18, 0, 14, &facets), KRT_OK);
+    EXPECT_EQ(facets, int64_t(parseStl(out.text()).size()));
+    EXPECT_GT(facets, 0);
+    int64_t none = -1;
+    EXPECT_EQ(GBUFFWriteStlTextCounted(out.get(), grid, 0, 19, 0, 14, &none), KRT_ERR_ARG);
+    EXPECT_EQ(none, 0);
 }
 
 TEST(StlText, NumbersAreWrittenAsTheCLocalesExponentForm)

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,41 @@ TEST(MeshStl, FacetCounterMatchesWholeWordsOnly)
     }
     int32_t count = 0;
     EXPECT_EQ(MESHCountStlFacets(nullptr, &count), KRT_ERR_EMPTY);
+}
+
+// The counter reads in blocks of a power of two bytes (256 kB now): texts of several blocks whose words, decoys
+// among them, fall on every side of a block's end, counted against the words read one by one.
+TEST(MeshStl, FacetCounterFindsWordsAcrossItsBlocks)
+{
+    const char* const words[] = {"OUTER", "outer", "OUTERS", "xOUTER", "OUTE", "UTER", "Outer", "LOOP", "u", "U"};
+    const char* const blanks[] = {" ", "\n", "\t", "\r\n", "  "};
+    for (size_t lead = 0; lead < 7; ++lead) {
+        SCOPED_TRACE("lead " + std::to_string(lead));
+        // Word and blank lengths that do not divide the block, so that over a few blocks every word ends a block
+        // at some offset.
+        std::string text(lead, 'x');
+        text += " ";
+        for (size_t k = 0; text.size() < 3 * (size_t(1) << 18) + 100; ++k) {
+            text += words[(k * 7 + lead) % std::size(words)];
+            text += blanks[k % std::size(blanks)];
+        }
+        text += "OUTER";
+        std::istringstream in(text);
+        int32_t want = 0;
+        for (std::string word; in >> word;) want += word == "OUTER" || word == "outer";
+        ASSERT_GT(want, 10000);
+        EXPECT_EQ(countFacets(text), want);
+        // From a position within the text: only the rest is counted.
+        TextFile file;
+        std::fputs(text.c_str(), file.get());
+        ASSERT_EQ(std::fseek(file.get(), long(text.size() / 2), SEEK_SET), 0);
+        std::istringstream rest(text.substr(text.size() / 2));
+        int32_t restWant = 0;
+        for (std::string word; rest >> word;) restWant += word == "OUTER" || word == "outer";
+        int32_t count = -1;
+        EXPECT_EQ(MESHCountStlFacets(file.get(), &count), KRT_OK);
+        EXPECT_EQ(count, restWant);
+    }
 }
 
 } // namespace

@@ -6,12 +6,15 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/mfc/afxwin.h"
+#include "ocr_support.h"
 #include "platform/mfc/snap_support.h"
 
 namespace {
@@ -322,3 +325,33 @@ TEST(FileDialogResources, TemplatesAreFoundByIdOrByNameWithoutRegardToCase)
 }
 
 } // namespace
+
+TEST_F(FileDialogTest, TheListShowsFoldersThenFilesAndScrollsToTheLast)
+{
+    fs::create_directories(root / "C" / "Pictures");
+    for (int i = 0; i < 30; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "C/photo%02d.bmp", i);
+        std::ofstream(root / name) << "x";
+    }
+    const std::wstring c = W((root / "C").string());
+    const std::string top = snap_test::TempPng("files_top"), end = snap_test::TempPng("files_end");
+    Add({(L"select " + c + L"/photo00.bmp").c_str(), (L"snap 1120 " + W(top)).c_str(), L"wheel 1120 -2400",
+         (L"snap 1120 " + W(end)).c_str(), L"click 2"});
+    RecordingDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, pictureFilter);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(lines.failures.empty());
+    std::map<std::string, std::string> texts;
+    std::string error;
+    ASSERT_TRUE(kestrova_test::OcrRead({top, end}, &texts, &error)) << error;
+    const std::string first = texts[top], last = texts[end];
+    std::remove(top.c_str());
+    std::remove(end.c_str());
+    const std::size_t folder = first.find("Pictures"), file = first.find("photo01.bmp");
+    EXPECT_NE(folder, std::string::npos) << first;
+    EXPECT_NE(file, std::string::npos) << first;
+    EXPECT_LT(folder, file) << "folders come first: " << first;
+    EXPECT_EQ(first.find("photo20.bmp"), std::string::npos) << "below the list's end: " << first;
+    EXPECT_NE(last.find("photo29.bmp"), std::string::npos) << "scrolled to the end: " << last;
+    EXPECT_EQ(last.find("Pictures"), std::string::npos) << "scrolled away: " << last;
+}

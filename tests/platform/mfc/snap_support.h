@@ -92,15 +92,23 @@ inline std::string TempPng(const char* name)
 
 inline std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
-// Runs `snap <name> <path>` and reads the picture back, removing the file.
-inline ::testing::AssertionResult Snap(const std::wstring& name, const char* tag, Png* png)
+// Runs `snap <name> <path>`.
+inline ::testing::AssertionResult SnapTo(const std::wstring& name, const std::string& path)
 {
-    const std::string path = TempPng(tag);
     ScriptLine line;
     line.words = {L"snap", name, Wide(path)};
     std::wstring reason;
     if (!ScriptRunDialogLine(line, &reason))
         return ::testing::AssertionFailure() << "snap failed: " << std::string(reason.begin(), reason.end());
+    return ::testing::AssertionSuccess();
+}
+
+// Runs `snap <name> <path>` and reads the picture back, removing the file.
+inline ::testing::AssertionResult Snap(const std::wstring& name, const char* tag, Png* png)
+{
+    const std::string path = TempPng(tag);
+    ::testing::AssertionResult snapped = SnapTo(name, path);
+    if (!snapped) return snapped;
     ::testing::AssertionResult read = ReadPng(path, png);
     std::remove(path.c_str());
     return read;

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/mfc/afxwin.h"
+#include "ocr_support.h"
 #include "platform/mfc/snap_support.h"
 #include "tool_tip_support.h"
 
@@ -673,4 +676,74 @@ TEST_F(TreeTest, HoverPrintsTheTipThatShowsOrNone)
     ASSERT_EQ(RunLine(L"hover . 470 5"), L"");
     ASSERT_EQ(RunLine(L"hover 1001 5 5"), L"");
     EXPECT_EQ(Joined(lines.printed), L"tooltip: none | tooltip: Press it");
+}
+
+TEST_F(TreeTest, ATreeOfTwoHundredItemsScrollsToItsLastItemAndDrawsIt)
+{
+    CTreeCtrl& tree = dialog.tree;
+    tree.DeleteAllItems();
+    std::vector<HTREEITEM> rows;
+    for (int i = 0; i < 200; ++i)
+        rows.push_back(tree.InsertItem((L"Item " + std::to_wstring(i)).c_str(), TVI_ROOT, TVI_LAST));
+    ScriptRunToQuiescence();
+    // 200 pixels high: 11 whole rows of 18, so the last page starts at row 189; the bar takes 17 pixels.
+    RECT client{};
+    tree.GetClientRect(&client);
+    EXPECT_EQ(client.right, 200 - 17);
+    const std::wstring thumb = std::to_wstring(client.right + 8);
+    struct Case {
+        const char* how;
+        std::vector<std::wstring> lines;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"TVM_ENSUREVISIBLE", {}, [&] { tree.EnsureVisible(rows.back()); }},
+        {"the End key", {L"key end"}, nullptr},
+        {"Page Down, again and again", std::vector<std::wstring>(20, L"key pagedown"), nullptr},
+        {"the wheel", {L"wheel 500 -24000"}, nullptr},
+        {"the thumb dragged down", {L"mouse 500 down " + thumb + L" 20", L"mouse 500 move " + thumb + L" 400",
+                                    L"mouse 500 up " + thumb + L" 400"},
+         nullptr},
+        {"the down arrow pressed, and the track below the thumb", 
+         {L"mouse 500 down " + thumb + L" 195", L"mouse 500 up " + thumb + L" 195",
+          L"mouse 500 down " + thumb + L" 150", L"mouse 500 up " + thumb + L" 150"},
+         nullptr},
+    };
+    std::vector<std::filesystem::path> pictures;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        tree.SelectItem(rows.front());
+        tree.EnsureVisible(rows.front());
+        tree.SetFocus();
+        ScriptRunToQuiescence();
+        ASSERT_EQ(tree.GetFirstVisibleItem(), rows.front());
+        ASSERT_EQ(Run(c.lines), L"");
+        if (c.act) c.act();
+        ScriptRunToQuiescence();
+        if (std::string(c.how).rfind("the down arrow", 0) == 0) {
+            // One row, then a page of 11: the first row shown is 12.
+            EXPECT_EQ(tree.GetItemText(tree.GetFirstVisibleItem()), CString(L"Item 12"));
+            continue;
+        }
+        EXPECT_EQ(tree.GetFirstVisibleItem(), rows[189]);
+        EXPECT_EQ(tree.GetScrollPos(SB_VERT), 189);
+        RECT last{};
+        ASSERT_TRUE(tree.GetItemRect(rows.back(), &last, TRUE));
+        EXPECT_EQ(last.top, 10 * 18) << "the last row stands at the bottom of the page";
+        // Without the focus the caret is not highlighted: every row reads as plain text.
+        dialog.GetDlgItem(idTreeEdit)->SetFocus();
+        ScriptRunToQuiescence();
+        pictures.push_back(snap_test::TempPng(("tree_end_" + std::to_string(pictures.size())).c_str()));
+        ASSERT_TRUE(snap_test::SnapTo(L"500", pictures.back().string()));
+    }
+    // The pictures read back with the last item in them, and without the rows scrolled away.
+    std::map<std::string, std::string> texts;
+    std::string error;
+    ASSERT_TRUE(kestrova_test::OcrRead(pictures, &texts, &error)) << error;
+    for (const std::filesystem::path& picture : pictures) {
+        const std::string& text = texts[picture.string()];
+        EXPECT_NE(text.find("Item 199"), std::string::npos) << picture << " reads " << text;
+        EXPECT_EQ(text.find("Item 188"), std::string::npos) << picture << " reads " << text;
+        std::filesystem::remove(picture);
+    }
 }

@@ -146,6 +146,10 @@ TEST_F(ScriptTest, HostCommandsRunAsCommandsWithTheirEvents)
          L"Move 1 0 0",
          {"begin Move", "replace 1>2", "delete 1", "add 2", "select 2", "end Move 0"}},
         {{L"Point 0 0 0", L"Sel 1"}, L"SelNone", {"begin SelNone", "deselect all 1", "end SelNone 0"}},
+        {{L"Point 0 0 0", L"Line 0 0 0 1 0 0", L"Point 1 0 0"}, L"Sel point", {"begin Sel", "selects 1,3", "end Sel 0"}},
+        {{L"Point 0 0 0", L"Point 1 0 0", L"Point 2 0 0"},
+         L"Sel last 2 point",
+         {"begin Sel", "selects 2,3", "end Sel 0"}},
         {{L"Point 0 0 0", L"Sel 1"}, L"Delete", {"begin Delete", "delete 1", "end Delete 0"}},
         {{L"Point 0 0 0"}, L"Undo", {"begin Undo", "delete 1", "end Undo 0"}},
         {{L"Point 0 0 0", L"Sel 1", L"Hide"}, L"Show", {"begin Show", "attributes 1", "end Show 0"}},
@@ -236,6 +240,15 @@ TEST_F(ScriptTest, GettersTakeOnlyAFittingNextLine)
         {L"pick", {L"pick 1 3 4"}, CRhinoCommand::cancel, "", 0, L"1: pick: 3 objects given, 1 to 2 wanted"},
         {L"pick", {L"pick 99"}, CRhinoCommand::cancel, "", 0, L"1: pick: object 99 cannot be picked here"},
         {L"pick", {L"point 0 0 0"}, CRhinoCommand::cancel, "", 1, nullptr},
+        // Objects by kind, as List prints it: the last n added, or all of them.
+        {L"pick", {L"pick last 2 curve"}, CRhinoCommand::success, "3 4", 0, nullptr},
+        {L"pick", {L"pick last 1 curves"}, CRhinoCommand::success, "4", 0, nullptr},
+        {L"pick", {L"pick curve"}, CRhinoCommand::cancel, "", 0, L"1: pick: 3 objects given, 1 to 2 wanted"},
+        {L"pick", {L"pick last 2 point"}, CRhinoCommand::cancel, "", 0,
+         L"1: pick: 1 objects of the kind \"point\", 2 wanted"},
+        {L"pick", {L"pick point"}, CRhinoCommand::cancel, "", 0, L"1: pick: object 2 cannot be picked here"},
+        {L"pick", {L"pick mesh"}, CRhinoCommand::cancel, "", 0, L"1: pick: 0 objects of the kind \"mesh\""},
+        {L"pick", {L"pick last two curve"}, CRhinoCommand::cancel, "", 0, L"1: pick: \"last\" wants a count"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(rhino_test::narrow(c.getter) + " " + (c.answer.empty() ? "" : rhino_test::narrow(c.answer[0])));

@@ -650,6 +650,36 @@ TEST_F(ViewTest, ZoomExtentsTakesObjectsAndCallbackBoxes)
     EXPECT_FALSE(view.Viewport().IsVisible(ON_3dPoint(0, 905, 0)));
 }
 
+TEST_F(ViewTest, ZoomSelectedTakesOnlyTheSelectedVisibleObjects)
+{
+    CRhinoView& view = View(L"Top");
+    const CRhinoObject* nearLine = doc().AddCurveObject(ON_LineCurve({0, 0, 0}, {10, 0, 0}));
+    const CRhinoObject* farLine = doc().AddCurveObject(ON_LineCurve({500, 0, 0}, {510, 0, 0}));
+    ASSERT_TRUE(nearLine != nullptr && farLine != nullptr);
+    RecordingCallback callback;
+    callback.box = ON_BoundingBox({-300, -300, 0}, {-290, -290, 0});
+    Added added(view, callback);
+    view.ZoomExtents();
+    const auto visible = [&view](double x, double y) { return view.Viewport().IsVisible(ON_3dPoint(x, y, 0)); };
+    ASSERT_TRUE(visible(505, 0) && visible(-295, -295));
+    // Nothing selected: the view stays as it was.
+    view.ZoomSelected();
+    EXPECT_TRUE(visible(505, 0));
+    EXPECT_TRUE(visible(-295, -295));
+    // The near line alone: the far one and the callback's box fall outside.
+    nearLine->Select(true);
+    view.ZoomSelected();
+    EXPECT_TRUE(visible(0, 0));
+    EXPECT_TRUE(visible(10, 0));
+    EXPECT_FALSE(visible(505, 0));
+    EXPECT_FALSE(visible(-295, -295));
+    // Selected but hidden counts for nothing.
+    farLine->Select(true);
+    ASSERT_TRUE(doc().HideObject(farLine));
+    view.ZoomSelected();
+    EXPECT_FALSE(visible(505, 0));
+}
+
 // tests/tools/demo_check.py probes the demo's pictures where it computes the host puts things after Zoom extents;
 // its transforms of Top and Perspective must be the views' own, here for a box off the origin and taller than wide,
 // in ports wider and taller than high.

@@ -110,7 +110,11 @@ TEST_F(DialogTest, ATemplateGivesControlsWithTheirIdsClassesTextsAndPixelRectang
         EXPECT_EQ(origin.x, MulDiv(item.x, 6, 4)) << index;
         EXPECT_EQ(origin.y, MulDiv(item.y, 13, 8)) << index;
         EXPECT_EQ(rect.right - rect.left, MulDiv(item.x + item.cx, 6, 4) - MulDiv(item.x, 6, 4)) << index;
-        EXPECT_EQ(rect.bottom - rect.top, MulDiv(item.y + item.cy, 13, 8) - MulDiv(item.y, 13, 8)) << index;
+        // A drop-down combo stands as high as its field (the font's cell, a pixel above and below, the edge); the
+        // template's height is its dropped list's.
+        const bool dropDown = ClassOf(child) == WC_COMBOBOX && (item.style & 0x3) != CBS_SIMPLE;
+        EXPECT_EQ(rect.bottom - rect.top, dropDown ? 22 : MulDiv(item.y + item.cy, 13, 8) - MulDiv(item.y, 13, 8))
+            << index;
     }
     EXPECT_EQ(index, static_cast<int>(std::size(everyKind)));
     // The first control with WS_TABSTOP has the focus after WM_INITDIALOG answered TRUE.

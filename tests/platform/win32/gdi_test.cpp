@@ -11,6 +11,7 @@
 
 #include "platform/win32/gdi.h"
 #include "platform/win32/windows.h"
+#include "picture_support.h"
 
 namespace {
 
@@ -325,66 +326,16 @@ TEST(DibSection, UnfitHeadersMakeNothing)
 
 namespace {
 
-struct Bgr {
-    BYTE b, g, r;
-    bool operator==(const Bgr&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Bgr& c)
-{
-    return out << "rgb(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ")";
-}
-
-Bgr FromColour(COLORREF c) { return Bgr{GetBValue(c), GetGValue(c), GetRValue(c)}; }
-
-// A copied client picture, freed with the object.
-struct ClientShot {
-    explicit ClientShot(HWND window) : bitmap(CopyClientPicture(window))
-    {
-        if (bitmap != nullptr) GetObjectW(bitmap, sizeof section, &section);
-    }
-    ~ClientShot()
-    {
-        if (bitmap != nullptr) DeleteObject(bitmap);
-    }
-    LONG Width() const { return section.dsBm.bmWidth; }
-    LONG Height() const { return section.dsBm.bmHeight; }
-    // Client coordinates: y down from the top row.
-    Bgr At(LONG x, LONG y) const
-    {
-        const BYTE* p = static_cast<const BYTE*>(section.dsBm.bmBits) +
-                        static_cast<size_t>(Height() - 1 - y) * section.dsBm.bmWidthBytes + static_cast<size_t>(x) * 3;
-        return Bgr{p[0], p[1], p[2]};
-    }
-    HBITMAP bitmap;
-    DIBSECTION section{};
-};
-
-// Everything waiting for the calling thread, painting included.
-void PaintAll()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-}
-
-LPCWSTR PictureClass()
-{
-    static const bool registered = [] {
-        WNDCLASSW info{};
-        info.lpfnWndProc = DefWindowProcW;
-        info.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        info.lpszClassName = L"KestrovaPictureTest";
-        return RegisterClassW(&info) != 0;
-    }();
-    EXPECT_TRUE(registered);
-    return L"KestrovaPictureTest";
-}
+using win32_test::Bgr;
+using win32_test::ClientShot;
+using win32_test::FromColour;
+using win32_test::PaintAll;
 
 // A 120 x 80 window erased in the window colour, with a progress bar at (10, 20), 50 x 10.
 struct PictureScene {
     PictureScene()
     {
-        top = CreateWindowExW(0, PictureClass(), L"picture", WS_POPUP | WS_VISIBLE, 40, 30, 120, 80, nullptr, nullptr,
+        top = CreateWindowExW(0, win32_test::PictureClass(), L"picture", WS_POPUP | WS_VISIBLE, 40, 30, 120, 80, nullptr, nullptr,
                               nullptr, nullptr);
         bar = CreateWindowExW(0, PROGRESS_CLASS, nullptr, WS_CHILD | WS_VISIBLE, 10, 20, 50, 10, top,
                               reinterpret_cast<HMENU>(UINT_PTR{7}), nullptr, nullptr);
@@ -477,6 +428,59 @@ TEST(ClientPicture, ChildrenAreClippedHiddenOnesLeftOutAndPicturesFollowTheWindo
     HWND top = scene.top;
     DestroyWindow(top);
     EXPECT_EQ(CopyClientPicture(top), nullptr) << "a dead window has no picture";
+}
+
+TEST(ClientPicture, TabCaptionsAreDrawnWholeInTheFontTheyAreDrawnWith)
+{
+    // A 16-pixel font as well as the stock one: captions are measured with the font the tabs draw with.
+    LOGFONTW large{};
+    large.lfHeight = -16;
+    HFONT largeFont = CreateFontIndirectW(&large);
+    ASSERT_NE(largeFont, nullptr);
+    const struct {
+        const char* name;
+        HFONT font; // null: none set, the stock GUI font
+        LPCWSTR caption;
+    } cases[] = {{"stock, long", nullptr, L"Create Swept Volume"},
+                 {"stock, short", nullptr, L"W"},
+                 {"large", largeFont, L"Parameter Edits"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND top = CreateWindowExW(0, PictureClass(), L"tabs", WS_POPUP | WS_VISIBLE, 0, 0, 400, 60, nullptr, nullptr,
+                                   nullptr, nullptr);
+        HWND tabs = CreateWindowExW(0, WC_TABCONTROL, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 400, 60, top,
+                                    reinterpret_cast<HMENU>(UINT_PTR{3}), nullptr, nullptr);
+        if (c.font != nullptr) SendMessageW(tabs, WM_SETFONT, reinterpret_cast<WPARAM>(c.font), FALSE);
+        TCITEMW item{TCIF_TEXT, 0, 0, const_cast<LPWSTR>(c.caption), 0, 0, 0};
+        SendMessageW(tabs, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        PaintAll();
+        RECT tab{};
+        ASSERT_TRUE(SendMessageW(tabs, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&tab)));
+        // The caption's width in that font.
+        HDC dc = GetDC(tabs);
+        SelectObject(dc, c.font != nullptr ? static_cast<HGDIOBJ>(c.font) : GetStockObject(DEFAULT_GUI_FONT));
+        SIZE extent{};
+        ASSERT_TRUE(GetTextExtentPoint32W(dc, c.caption, static_cast<int>(std::wcslen(c.caption)), &extent));
+        ReleaseDC(tabs, dc);
+        // The dark columns inside the tab's frame: the caption's ink.
+        ClientShot shot(top);
+        ASSERT_NE(shot.bitmap, nullptr);
+        LONG first = -1, last = -1;
+        for (LONG x = tab.left + 2; x < tab.right - 2; ++x)
+            for (LONG y = tab.top + 1; y < tab.bottom - 1; ++y) {
+                const Bgr p = shot.At(x, y);
+                if (p.b + p.g + p.r >= 3 * 100) continue;
+                if (first < 0) first = x;
+                last = x;
+            }
+        ASSERT_GE(first, 0) << "no caption drawn";
+        // Glyphs may start and end a pixel or two inside their advances; a clipped caption ends far short.
+        EXPECT_GE(last - first + 1, extent.cx - 3) << "ink " << first << ".." << last << ", extent " << extent.cx;
+        EXPECT_LE(last - first + 1, extent.cx);
+        DestroyWindow(top);
+        PaintAll();
+    }
+    DeleteObject(largeFont);
 }
 
 TEST(ClientPicture, AWindowThatNeverDrewIsBlack)

@@ -57,11 +57,13 @@ std::string CommandName(HWND control, WORD code)
         case CBN_DROPDOWN: return "CBN_DROPDOWN";
         case CBN_CLOSEUP: return "CBN_CLOSEUP";
         case CBN_SELENDOK: return "CBN_SELENDOK";
+        case CBN_SELENDCANCEL: return "CBN_SELENDCANCEL";
         default: break;
         }
     } else if (cls == WC_LISTBOX) {
         switch (code) {
         case LBN_SELCHANGE: return "LBN_SELCHANGE";
+        case LBN_DBLCLK: return "LBN_DBLCLK";
         case LBN_SETFOCUS: return "LBN_SETFOCUS";
         case LBN_KILLFOCUS: return "LBN_KILLFOCUS";
         default: break;
@@ -89,6 +91,8 @@ std::string ScrollName(WORD code)
     case TB_ENDTRACK: return "TB_ENDTRACK";
     case TB_LINEUP: return "TB_LINEUP";
     case TB_LINEDOWN: return "TB_LINEDOWN";
+    case TB_PAGEUP: return "TB_PAGEUP";
+    case TB_PAGEDOWN: return "TB_PAGEDOWN";
     default: return std::to_string(code);
     }
 }
