@@ -446,7 +446,7 @@ TEST(ClientPicture, TabCaptionsAreDrawnWholeInTheFontTheyAreDrawnWith)
                  {"large", largeFont, L"Parameter Edits"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        HWND top = CreateWindowExW(0, PictureClass(), L"tabs", WS_POPUP | WS_VISIBLE, 0, 0, 400, 60, nullptr, nullptr,
+        HWND top = CreateWindowExW(0, win32_test::PictureClass(), L"tabs", WS_POPUP | WS_VISIBLE, 0, 0, 400, 60, nullptr, nullptr,
                                    nullptr, nullptr);
         HWND tabs = CreateWindowExW(0, WC_TABCONTROL, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 400, 60, top,
                                     reinterpret_cast<HMENU>(UINT_PTR{3}), nullptr, nullptr);
