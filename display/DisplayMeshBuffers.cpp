@@ -4,9 +4,6 @@
 #include <GL/glext.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-static double T(){return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();}
 #include <vector>
 
 #include "kernel/heightgrid/gbuff.h"
@@ -122,9 +119,7 @@ bool CDisplayMeshBuffers::Refresh(Held& held, int32_t stamp, size_t count, unsig
 {
     if (held.whole && held.stamp == stamp && held.name != 0) return true;
     held.whole = false;
-    const double t0 = T();
     if (!send(held.name)) return false;
-    std::fprintf(stderr, "TIMING send %zu %.3f\n", count, T() - t0);
     held.whole = true;
     held.stamp = stamp;
     held.count = count;
@@ -191,11 +186,7 @@ bool CDisplayMeshBuffers::DrawTriangles(const RopWorkspaceParams& block)
     glBindBuffer(GL_ARRAY_BUFFER, m_normals.name);
     glNormalPointer(GL_FLOAT, 0, nullptr);
     PointAt(m_colours.name, glColorPointer);
-    glFinish();
-    const double t0 = T();
     DrawIndexed(GL_TRIANGLES, m_indices.name, m_indices.count);
-    glFinish();
-    std::fprintf(stderr, "TIMING triangles %.3f\n", T() - t0);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
