@@ -16,9 +16,12 @@
 // for what a process does once (OpenGL's programs, the dialogs' first
 // showing).
 // Goals: each Generate within 2x its reference; the memory a Generate takes
-// at its peak within its grid, the display mesh and one copy of the mesh for
-// OpenGL. Printed beside them: the redraws of each view and how often each of
-// the mesh's arrays went to OpenGL.
+// at its peak (resident, beyond what the process held before it) within its
+// grid, the display mesh and the one copy OpenGL holds of what the views draw
+// (the mesh's arrays in single precision and the lattice's strips, as the
+// buffers hold them). Printed beside them: the redraws of each view, how
+// often each array went to OpenGL, and the working memory Mesa's rasteriser
+// takes for the bare draws alone, which the Generate's redraws take as well.
 //
 // The views draw into GLX pbuffers: run under an X display (scripts/bench runs
 // this one under xvfb-run when there is none), with LP_NUM_THREADS=0, as the
@@ -143,6 +146,7 @@ struct Run {
 // The reference: the computation alone and one bare draw of the arrays in each view.
 struct Reference {
     double compute = 0, draw = 0;
+    double drawBytes = 0; // resident memory at the peak of the bare draws, beyond what there was before them
 };
 
 struct Session {
@@ -151,7 +155,7 @@ struct Session {
     std::string registry;
     Run workspace, puff;
     Reference workspaceReference, puffReference;
-    size_t gridBytes = 0, meshBytes = 0;
+    size_t gridBytes = 0, meshBytes = 0, heldBytes = 0;
 
     Session()
     {
@@ -234,7 +238,7 @@ struct Session {
 
     // One bare draw of the current project's arrays in each view, the plug-in's callbacks set aside meanwhile:
     // the faster of two rounds, so that the reference errs on the quick side.
-    static double BareDraws()
+    static double BareDraws(double& peakBytes)
     {
         Rop* project = CurrentProject();
         const std::vector<GLuint> lattice = LatticeOf(*project->grid);
@@ -242,6 +246,8 @@ struct Session {
         bare.mesh = project->workspace;
         bare.lattice = &lattice;
         CPlugInEnvironment::GetInstance()->RemoveViewCallbacks();
+        const double rss = StatusBytes("VmRSS");
+        peakBytes = RestartPeak() ? 0 : -1;
         double fastest = 0;
         for (int round = 0; round < 2; ++round) {
             double seconds = 0;
@@ -254,6 +260,7 @@ struct Session {
             }
             fastest = round == 0 ? seconds : std::min(fastest, seconds);
         }
+        if (peakBytes == 0) peakBytes = StatusBytes("VmHWM") - rss;
         CPlugInEnvironment::GetInstance()->InitViewCallbacks();
         return fastest;
     }
@@ -284,7 +291,7 @@ struct Session {
         alone->FreeData();
         std::free(alone);
         if (built != 0) return false;
-        reference.draw = BareDraws();
+        reference.draw = BareDraws(reference.drawBytes);
         return true;
     }
 
@@ -314,7 +321,7 @@ struct Session {
         alone->FreeData();
         std::free(alone);
         if (built != 0) return false;
-        reference.draw = BareDraws();
+        reference.draw = BareDraws(reference.drawBytes);
         return true;
     }
 
@@ -326,6 +333,7 @@ struct Session {
         gridBytes = size_t(project->grid->nnodes) * (sizeof(float) + sizeof(uint32_t));
         meshBytes = w.meshVertices->size() * sizeof(double) + w.meshNormals->size() * sizeof(double) +
                     w.meshColors->size() * sizeof(float) + w.meshIndices->size() * sizeof(int32_t);
+        heldBytes = CDisplayMeshBuffers::Instance().HeldBytes();
         return true;
     }
 
@@ -393,21 +401,25 @@ void PrintRun(const char* name, const Run& run, const Reference& reference)
                 run.sent.vertices, run.sent.normals, run.sent.colours, run.sent.indices, run.sent.gridNodes,
                 run.sent.lattice);
     if (run.peakKnown) std::printf("    memory at the peak: %.0f MB beyond the start\n", run.peakBytes / 1e6);
+    if (reference.drawBytes >= 0)
+        std::printf("    the rasteriser's working memory for the bare draws alone: %.0f MB\n",
+                    reference.drawBytes / 1e6);
 }
 
-void PrintGoals(const char* name, const Run& run, const Reference& reference, size_t gridBytes, size_t meshBytes)
+void PrintGoals(const char* name, const Run& run, const Reference& reference, size_t allowedBytes)
 {
     const std::string time = std::string(name) + "'s Generate within 2x its computation and one bare draw a view";
-    const std::string memory = std::string(name) + "'s Generate within its grid, the display mesh and one copy";
+    const std::string memory =
+        std::string(name) + "'s Generate within its grid, the display mesh and the copy OpenGL holds";
     const double total = reference.compute + reference.draw;
     if (total <= 0)
         printGoalNotMeasured(time, kTimeLimit, "the reference did not run");
     else
         printGoal(time, run.seconds / total, kTimeLimit);
-    if (!run.peakKnown)
+    if (!run.peakKnown || allowedBytes == 0)
         printGoalNotMeasured(memory, kMemoryLimit, "the peak of the resident memory cannot be restarted here");
     else
-        printGoal(memory, run.peakBytes / double(gridBytes + 2 * meshBytes), kMemoryLimit);
+        printGoal(memory, run.peakBytes / double(allowedBytes), kMemoryLimit);
 }
 
 } // namespace
@@ -425,18 +437,22 @@ int main(int argc, char** argv)
         for (const char* name : {"workspace", "puff"}) {
             printGoalNotMeasured(std::string(name) + "'s Generate within 2x its computation and one bare draw a view",
                                  kTimeLimit, s.why);
-            printGoalNotMeasured(std::string(name) + "'s Generate within its grid, the display mesh and one copy",
+            printGoalNotMeasured(std::string(name) +
+                                     "'s Generate within its grid, the display mesh and the copy OpenGL holds",
                                  kMemoryLimit, s.why);
         }
         return 0;
     }
-    std::printf("\n%g x %g mm at %g cells a mm: grid %.0f MB, display mesh %.0f MB; views %d x %d\n", kSide, kSide,
-                kCellsPerMm, s.gridBytes / 1e6, s.meshBytes / 1e6, kViewWidth, kViewHeight);
+    const size_t allowed = s.gridBytes + s.meshBytes + s.heldBytes;
+    std::printf("\n%g x %g mm at %g cells a mm: grid %.0f MB, display mesh %.0f MB, held by OpenGL %.0f MB; "
+                "views %d x %d\n",
+                kSide, kSide, kCellsPerMm, s.gridBytes / 1e6, s.meshBytes / 1e6, s.heldBytes / 1e6, kViewWidth,
+                kViewHeight);
     PrintRun("workspace", s.workspace, s.workspaceReference);
     if (s.puff.seconds > 0) PrintRun("puff", s.puff, s.puffReference);
-    PrintGoals("workspace", s.workspace, s.workspaceReference, s.gridBytes, s.meshBytes);
+    PrintGoals("workspace", s.workspace, s.workspaceReference, allowed);
     if (s.puff.seconds > 0)
-        PrintGoals("puff", s.puff, s.puffReference, s.gridBytes, s.meshBytes);
+        PrintGoals("puff", s.puff, s.puffReference, allowed);
     else
         printGoalNotMeasured("puff's Generate within 2x its computation and one bare draw a view", kTimeLimit,
                              "the puff's Generate failed");

@@ -267,6 +267,14 @@ void CDisplayMeshBuffers::ForgetUnlisted(const Ring* operations)
     if (m_block == nullptr && m_grid == nullptr) ReleaseLattice();
 }
 
+size_t CDisplayMeshBuffers::HeldBytes() const
+{
+    size_t entries = 0;
+    for (const Held* held : {&m_vertices, &m_normals, &m_colours, &m_indices, &m_gridNodes, &m_lattice})
+        if (held->name != 0) entries += held->count;
+    return entries * sizeof(GLfloat);
+}
+
 void CDisplayMeshBuffers::ReleaseMesh()
 {
     for (Held* held : {&m_vertices, &m_normals, &m_colours, &m_indices}) {

@@ -61,6 +61,8 @@ public:
     void Release();
 
     const Sent& SentSoFar() const { return m_sent; }
+    // The bytes OpenGL holds in the buffers now: every array sent is of 4-byte entries (floats, node numbers).
+    size_t HeldBytes() const;
 
 private:
     // One buffer object and the change stamp of what it holds.
