@@ -21,7 +21,11 @@ bool Send(GLenum target, GLuint& name, size_t count, Fill fill)
     if (name == 0) glGenBuffers(1, &name);
     glBindBuffer(target, name);
     const GLsizeiptr bytes = GLsizeiptr(count * sizeof(T));
-    glBufferData(target, bytes, nullptr, GL_STATIC_DRAW);
+    // An array sent again at the same size is written over the storage it had: new storage would be zeroed, and
+    // faulted in page by page, before it is written.
+    GLint64 held = -1;
+    glGetBufferParameteri64v(target, GL_BUFFER_SIZE, &held);
+    if (held != GLint64(bytes)) glBufferData(target, bytes, nullptr, GL_STATIC_DRAW);
     // Written where OpenGL keeps it: no copy of the array stands between the mesh and the buffer.
     void* to =
         bytes > 0 ? glMapBufferRange(target, 0, bytes, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT) : nullptr;
