@@ -63,13 +63,18 @@ CPhantomBoundingBox* phantomOf(const ON_UUID& id)
     return doc ? CPhantomBoundingBox::Cast(doc->LookupObject(id)) : nullptr;
 }
 
-// Deletes the phantom the id names (when it names one), with undo recording off; the id becomes nil.
+// Deletes the phantom the id names (when it names one), with undo recording off, and purges it: no undo can bring
+// it back, and kept deleted in the document's table every box the user ever saw would stay until New. The id
+// becomes nil.
 void deletePhantom(ON_UUID& id)
 {
     if (CPhantomBoundingBox* phantom = phantomOf(id)) {
         CRhinoDoc& doc = *RhinoApp().ActiveDoc();
         UndoRecordingOff off(doc);
-        doc.DeleteObject(CRhinoObjRef(phantom), true, false);
+        if (doc.DeleteObject(CRhinoObjRef(phantom), true, false)) {
+            CRhinoObject* deleted = phantom;
+            doc.PurgeObject(deleted);
+        }
     }
     id = ON_nil_uuid;
 }
@@ -192,8 +197,9 @@ void MDataBaseRHINO::DeletePhantomBoundingBox()
 
 bool MDataBaseRHINO::IsPhantomObject(const CRhinoObject* object) const
 {
-    if (!object) return false;
-    return object == phantomOf(phantomId) || object == phantomOf(secondPhantomId);
+    // By its class: a phantom being deleted no longer answers the look-up of its id, and its delete event must
+    // still be known as a phantom's (nothing may keep it: it is purged right after).
+    return object != nullptr && CPhantomBoundingBox::Cast(object) != nullptr;
 }
 
 ON_UUID MDataBaseRHINO::GetPhantomId() { return phantomId; }

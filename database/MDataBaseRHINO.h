@@ -172,9 +172,10 @@ public:
     // Deletes the phantom box when the kept id names one in the active document; then a new one holding the
     // box (CPhantomBoundingBox::SetBox) is added and its id kept. The views are not redrawn.
     void UpdatePhantomBoundingBox(const Box& box);
-    // Deletes the phantom box the kept id names, if it names one in the active document; the id becomes nil.
+    // Deletes the phantom box the kept id names, if it names one in the active document, and purges it from the
+    // document's table (deleted with undo recording off, nothing could bring it back); the id becomes nil.
     void DeletePhantomBoundingBox();
-    // True when the object is the phantom box or the second phantom of the active document.
+    // True when the object is a phantom box (the phantom box or the second phantom, live or being deleted).
     bool IsPhantomObject(const CRhinoObject* object) const;
     // The kept ids (nil when there is none).
     static ON_UUID GetPhantomId();

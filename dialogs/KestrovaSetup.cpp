@@ -4,9 +4,12 @@
 #include <cmath>
 
 #include "framework/DlgInputCmd.h"
+#include "kernel/foundation/report.h"
+#include "kernel/foundation/status.h"
 #include "platform/mfc/CImageList.h"
 #include "platform/mfc/afx_module_state.h"
 #include "plugin/OperationRequest.h"
+#include "project/ReliefObject.h"
 #include "project/Rop.h"
 #include "resources/dialog_templates.h"
 #include "resources/pictures.h"
@@ -106,6 +109,17 @@ void CKestrovaSetup::DoDataExchange(CDataExchange* exchange)
     UINT dots = m_dots;
     DDX_Text(exchange, IDC_SETUP_DOTS, dots);
     DDV_MinMaxUInt(exchange, dots, 1, INT_MAX);
+    // A project whose grid this machine has not the memory for is refused here, its size named, not at Generate.
+    if (exchange->m_bSaveAndValidate) {
+        RopWorkspaceParams planned{};
+        planned.resolution = static_cast<int32_t>(dots);
+        planned.length = m_length;
+        planned.width = m_width;
+        if (CReliefObject::CheckWorkspaceMemory(planned) == KRT_ERR_MEMORY_SHARE) {
+            KRTReportError(KRT_ERR_MEMORY_SHARE);
+            exchange->Fail();
+        }
+    }
     m_dots = dots;
 }
 

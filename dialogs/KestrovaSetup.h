@@ -7,9 +7,10 @@
 //
 // Exchange rules: dots per unit below 1 is refused with the framework's
 // message at the next full exchange (a spin, the pick, Generate), and the
-// value stays as it was; typing changes a value only once the text is a valid
-// number (the read of a changed edit shows no message). A Generate whose
-// exchange fails keeps the sheet open.
+// value stays as it was, and so are dots whose project would need more than
+// the memory budget (the message names the size); typing changes a value only
+// once the text is a valid number (the read of a changed edit shows no
+// message). A Generate whose exchange fails keeps the sheet open.
 //
 // The slider covers 7 dots around the value for millimetres, 100 for inches.
 // When the typed dots reach or leave its ends, the range moves to start 4

@@ -212,6 +212,7 @@ public:
     COLORREF colorRelief;      // relief colour of the project mesh
     double baseZHeight;        // heights within +-this show the base colour
     int regenOnLoad;           // regenerate every project after a document is read
+    int memoryShare;           // percent of the machine's memory one grid, mesh or export may take (the kernel's)
     int reliefDisplayType;     // 0 relief colour only, 1 relief and base colours by height
     int meshSingle;            // export the mesh with its base
     int decimateCheck;         // decimate the mesh on export

@@ -9,7 +9,8 @@
 // range (reals: above 1e-6, names: 1 to 255 characters); otherwise the
 // member gets its load default, which is its construction value except
 // where the list gives another. The value names are the ones users' existing
-// settings carry, misspellings and all.
+// settings carry, misspellings and all. The memory share is handed to the
+// kernel whenever the settings are set or loaded.
 
 #include <array>
 #include <charconv>
@@ -19,6 +20,7 @@
 #include <system_error>
 
 #include "MFCExtensions/CRegistry.h"
+#include "kernel/foundation/memory_budget.h"
 #include "plugin/KestrovaCmdHandler.h"
 
 namespace {
@@ -41,6 +43,7 @@ constexpr Range kPuffShape{0, 2};
 constexpr Range kByte{0, 255};
 constexpr Range kAmount{0, INT_MAX};
 constexpr Range kResolution{1, INT_MAX};
+constexpr Range kPercent{1, 100};
 constexpr COLORREF kColourMax = 0xFFFFFF;
 
 // What is done with each setting: its section, value name, member and construction value.
@@ -77,6 +80,7 @@ void visitSettings(CKestrovaCmdHandler& h, SettingsVisitor& v)
     v.Real(settings, L"ProjectWidthMetric", h.projectWidth[1], 50.0);
     v.Int(settings, L"ProjectXSizeEngish", h.projectXSize[0], 50, kResolution);
     v.Int(settings, L"ProjectXSizeMetric", h.projectXSize[1], 4, kResolution);
+    v.Int(settings, L"MemorySharePercent", h.memoryShare, KRT_MEMORY_SHARE_DEFAULT, kPercent);
 
     // A user without stored values always got a combine mode of 1 for new reliefs and sweeps and a
     // filled sweep: they keep that.
@@ -285,6 +289,7 @@ void CKestrovaCmdHandler::SetSettingDefaults()
 {
     DefaultSetter defaults;
     visitSettings(*this, defaults);
+    KRTSetMemoryShare(memoryShare);
 }
 
 void CKestrovaCmdHandler::LoadSettings(LPCWSTR key)
@@ -294,6 +299,7 @@ void CKestrovaCmdHandler::LoadSettings(LPCWSTR key)
     registry.SetBaseKey(settingsKey);
     SettingsLoader loader(registry);
     visitSettings(*this, loader);
+    KRTSetMemoryShare(memoryShare);
 }
 
 bool CKestrovaCmdHandler::SaveSettings()

@@ -167,15 +167,19 @@ int COperationTreePage::RecomputeLoaded()
 {
     CROpman* manager = Manager();
     HTREEITEM item = FindRootItem();
+    // Once the user aborts, the operations not computed yet stay as read.
+    bool aborted = false;
     while (item != nullptr) {
         Rop* op = OperationOf(item);
         if (op == nullptr) {
             item = tree.GetNextVisibleItem(item);
             continue;
         }
-        if (RecomputesHere(*op) && manager != nullptr) {
+        // Left by an Abort, or a project that could not be computed and what waits on it: marked as read still.
+        bool leftAsRead = aborted;
+        if (!aborted && RecomputesHere(*op) && manager != nullptr) {
             Rop* computed = op;
-            manager->RegenerateOperation(&computed);
+            if (manager->HasComputedProject(op)) aborted = manager->RunWithProgress(&computed) == KRT_ERR_ABORTED;
             if (computed == nullptr) {
                 // The manager freed it: the walk goes on with what followed the item and its branch.
                 HTREEITEM next = NextAfterBranch(item);
@@ -183,12 +187,17 @@ int COperationTreePage::RecomputeLoaded()
                 item = next;
                 continue;
             }
-            // Its image first: an item still marked as read is no operation item to the Vectors page, whose
-            // selection would then leave the recomputed operation not current.
-            tree.SetItemImage(item, op->type, op->type);
-            tree.SelectItem(item);
+            // A project its build refused (too large for the machine, say) is not computed, nor is what waits on it.
+            leftAsRead = op->type == ROP_WORKSPACE ? op->computed == 0 : !manager->HasComputedProject(op);
+            if (!leftAsRead) {
+                // Its image first: an item still marked as read is no operation item to the Vectors page, whose
+                // selection would then leave the recomputed operation not current.
+                tree.SetItemImage(item, op->type, op->type);
+                tree.SelectItem(item);
+            }
         }
-        tree.SetItemImage(item, op->type, op->type);
+        const int image = leftAsRead ? ImageFor(*op) : op->type;
+        tree.SetItemImage(item, image, image);
         item = tree.GetNextVisibleItem(item);
     }
     return 1;

@@ -93,9 +93,11 @@ public:
     bool EditOnDoubleClick();
     // Images back to the operations' types, labels to their names, selection to the current operations.
     void RefreshItems();
-    // Recomputes every operation the page lists (RecomputesHere) from the root down in visible order, each
-    // item becoming the caret; an item whose operation the manager dropped leaves the tree and the walk goes
-    // on after its branch. 1.
+    // Recomputes every operation the page lists (RecomputesHere) from the root down in visible order, each under
+    // the progress dialog and its item becoming the caret and showing its kind; an item whose operation the
+    // manager dropped leaves the tree and the walk goes on after its branch. A project that could not be
+    // computed (too large for the machine, say) stays marked as read, the operations of such a project are passed
+    // over, and after an Abort every operation not computed yet is too: their items stay marked as read. 1.
     int RecomputeLoaded();
     // Recomputes the caret's operation under the progress dialog; a relief, sweep or puff recombines its
     // project. An operation the manager drops loses its item; one cancelled stays marked as not computed.

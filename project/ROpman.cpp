@@ -128,6 +128,13 @@ Rop* CROpman::FindProject(const Rop* op)
     return project;
 }
 
+bool CROpman::HasComputedProject(const Rop* op)
+{
+    if (!op || op->type == ROP_WORKSPACE || op->type == ROP_RASTER_TO_VECTOR || !ContainsOperation(op)) return true;
+    const Rop* project = FindProject(op);
+    return project != nullptr && project->computed != 0;
+}
+
 void CROpman::LoadCommandCaption(UINT id, wchar_t* out)
 {
     if (!out) return;

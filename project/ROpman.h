@@ -71,6 +71,10 @@ public:
     // The last workspace at or before `op` in the list; for an operation not listed (or null) the last
     // workspace of all; null when none qualifies. Steps the progress once.
     Rop* FindProject(const Rop* op);
+    // False for a listed relief, sweep or puff whose project is not computed (its grid would have nothing to go
+    // into); true for a workspace, a tracing or an operation not listed (its build decides). Steps the progress
+    // once.
+    bool HasComputedProject(const Rop* op);
     // Copies the text after the first line feed of string `id` into `out` (cut to 255 characters), or
     // "*****" when the string has no line feed or does not exist.
     static void LoadCommandCaption(UINT id, wchar_t* out);
@@ -111,7 +115,9 @@ public:
     // ---- Builds ----
     // The workspace's project grid (flat) and its display mesh: vertices and indices from the grid,
     // normals 3 and colours 3 entries per node, all 0. 0; KRT_ERR_ARG for no workspace block or values
-    // no grid can be built from; KRT_ERR_NOMEM; a kernel step's status.
+    // no grid can be built from; KRT_ERR_MEMORY_SHARE, before anything is freed or taken, for a project past the
+    // memory budget (CReliefObject::CheckWorkspaceMemory); KRT_ERR_NOMEM; KRT_ERR_ABORTED (the display arrays then
+    // emptied); a kernel step's status.
     int BuildWorkspace(Rop* op);
     // The relief's grid from its picture (grey by weights or by colour filter), combined into the
     // project grid by the block's combine mode. -1 without a picture; KRT_ERR_EMPTY without a project;
@@ -137,7 +143,9 @@ public:
     // with decimation, its own grid decimated (relief part, then base, unless single). On a worker only the
     // meshes are computed; the adding, the end of the kernel operation and hint 0 run on the interface thread
     // after the join, not at all after an abort. A failed decimation is reported and adds nothing for its
-    // operation. 62647 for an empty current set. 0.
+    // operation, as does one whose meshes would pass the memory budget (the message names the size). An
+    // operation or project read from a document and not generated since adds nothing: a message names the
+    // project, once for each. 62647 for an empty current set. 0.
     int ExportToRhino();
     // Writes the decimator's input for `op`'s grid to a new file "KesDecimationData<d><h><m><s>.txt" (day of the
     // week 1 Sunday .. 7 Saturday, local hour, minute, second) in the temporary folder: the three parameters, the

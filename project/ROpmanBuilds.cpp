@@ -57,6 +57,9 @@ int CROpman::BuildWorkspace(Rop* op)
     if (!op || !op->workspace) return KRT_ERR_ARG;
     RopWorkspaceParams& block = *op->workspace;
     if (CReliefObject::CheckWorkspaceValues(block) != KRT_OK) return KRT_ERR_ARG;
+    // Refused before the old grid goes: a project too large for this machine keeps what it had.
+    const int memory = CReliefObject::CheckWorkspaceMemory(block);
+    if (memory != KRT_OK) return memory;
     if (op->grid) {
         const int freed = GBUFFFree(&op->grid);
         if (freed != KRT_OK) return freed;
@@ -73,6 +76,7 @@ int CROpman::BuildWorkspace(Rop* op)
     const size_t nodes = size_t(grid.nx) * size_t(grid.ny);
     // The indices are 32-bit: a grid with more of them than that has no display mesh.
     if (GBUFFMeshIndexCount(&grid) > INT32_MAX) return KRT_ERR_NOMEM;
+    if (KRTIsAborted()) return KRT_ERR_ABORTED;
     std::lock_guard<std::recursive_mutex> hold(displayArraysLock);
     try {
         // Written straight from the grid: the mesh never stands in memory twice.
@@ -82,6 +86,14 @@ int CROpman::BuildWorkspace(Rop* op)
         FreshMeshVector(block.meshColors, 3 * nodes);
         status = GBUFFWriteMeshVertices(&grid, vertices.data());
         if (status == KRT_OK && !indices.empty()) status = GBUFFWriteMeshIndices(&grid, indices.data());
+        // An abort leaves the views no half-made mesh to draw.
+        if (status == KRT_OK && KRTIsAborted()) {
+            indices.clear();
+            vertices.clear();
+            block.meshNormals->clear();
+            block.meshColors->clear();
+            status = KRT_ERR_ABORTED;
+        }
     } catch (const std::bad_alloc&) {
         status = KRT_ERR_NOMEM;
     }

@@ -10,7 +10,9 @@
 // Beside it, a dump of what the decimator is given, for looking into a
 // decimation that went wrong.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <memory>
@@ -28,10 +30,12 @@
 #include "framework/KdrDoc.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/foundation/array.h"
+#include "kernel/foundation/memory_budget.h"
 #include "kernel/foundation/report.h"
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
 #include "kernel/heightgrid/gbuff.h"
+#include "platform/mfc/CString.h"
 #include "platform/mfc/afx_message_box.h"
 #include "platform/win32/local_time.h"
 #include "platform/win32/temp_path.h"
@@ -44,12 +48,19 @@
 namespace {
 
 constexpr UINT MESSAGE_NOTHING_TO_EXPORT = 62647;
+constexpr UINT MESSAGE_NOT_GENERATED = 62651;
 constexpr double ZERO_HEIGHT = 1e-14;
+// Bytes an export takes per node of the project's grid. The display mesh becomes two host meshes, each with room
+// for every vertex and its normal in floats and for every triangle of the grid, which the document then copies.
+constexpr uint64_t HOST_MESH_BYTES_PER_NODE = 2 * (2 * 12 + 2 * 16) + (2 * 12 + 2 * 16);
+// The decimator's mask and its own records (measured at about 500 bytes a node at their peak, on grids of 40 000
+// to 160 000 nodes), then the host mesh of what it leaves, at most as large as the display mesh's.
+constexpr uint64_t DECIMATION_BYTES_PER_NODE = 4 + 512 + (2 * 12 + 2 * 16);
 
 // One thing the interface thread does, in operation order.
 struct ExportStep {
-    enum Kind { nothing, curves, displayMesh, triangles, failed } kind = nothing;
-    Rop* op = nullptr;          // curves: the tracing; displayMesh: the project; borrowed
+    enum Kind { nothing, curves, displayMesh, triangles, failed, notGenerated } kind = nothing;
+    Rop* op = nullptr;          // curves: the tracing; displayMesh, notGenerated: the project; borrowed
     bool singleMesh = false;    // displayMesh: with its base
     std::vector<double> vertices; // triangles: three doubles a vertex
     std::vector<int> indices;     // triangles: three a triangle
@@ -66,6 +77,20 @@ std::vector<int> MaskOf(const GBuff& grid, bool singleMesh)
         mask[static_cast<std::size_t>(k)] = std::fabs(static_cast<double>(grid.heights[k])) > ZERO_HEIGHT ? 1 : 0;
     }
     return mask;
+}
+
+// True for an operation computed since it was made or read, with a grid to export.
+bool Generated(const Rop& op) { return op.computed != 0 && op.grid != nullptr; }
+
+// Tells the user that the project must be generated before it can be exported, naming it.
+void ShowNotGenerated(const Rop& project)
+{
+    CString format;
+    if (!format.LoadString(MESSAGE_NOT_GENERATED)) return;
+    std::wstring text(format.GetString());
+    const std::size_t at = text.find(L"%1");
+    if (at != std::wstring::npos) text.replace(at, 2, project.name);
+    AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION, MESSAGE_NOT_GENERATED);
 }
 
 } // namespace
@@ -94,7 +119,29 @@ int CROpman::ExportToRhino()
             continue;
         }
         Rop* project = FindProject(op);
-        if (op->grid == nullptr || project == nullptr || project->workspace == nullptr) continue;
+        if (project == nullptr || project->workspace == nullptr) continue;
+        if (!Generated(*op) || !Generated(*project)) {
+            // Read from a document and not computed since: there is nothing to export until it is generated.
+            const bool told = std::any_of(steps->begin(), steps->end(), [project](const ExportStep& s) {
+                return s.kind == ExportStep::notGenerated && s.op == project;
+            });
+            if (!told) {
+                ExportStep notGenerated;
+                notGenerated.kind = ExportStep::notGenerated;
+                notGenerated.op = project;
+                steps->push_back(std::move(notGenerated));
+            }
+            continue;
+        }
+        const uint64_t nodes = uint64_t(op->grid->nx) * uint64_t(op->grid->ny);
+        const int memory = KRTCheckMemory(nodes * (decimate ? DECIMATION_BYTES_PER_NODE : HOST_MESH_BYTES_PER_NODE));
+        if (memory != KRT_OK) {
+            ExportStep refused;
+            refused.kind = ExportStep::failed;
+            refused.status = memory;
+            steps->push_back(std::move(refused));
+            continue;
+        }
         if (!decimate) {
             for (int k = 0; k < 30; ++k) KRTStepProgress();
             step.kind = ExportStep::displayMesh;
@@ -173,6 +220,7 @@ int CROpman::ExportToRhino()
                 case ExportStep::failed:
                     KRTReportError(step.status);
                     break;
+                case ExportStep::notGenerated: ShowNotGenerated(*step.op); break;
                 }
             }
             if (watcher != nullptr) watcher->FlushObjectChanges();

@@ -17,6 +17,7 @@
 #include "kernel/contours/region_prep.h"
 #include "kernel/contours/region_tree.h"
 #include "kernel/curves/trace_list.h"
+#include "kernel/foundation/memory_budget.h"
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/tolerance.h"
@@ -340,6 +341,21 @@ int CReliefObject::CheckWorkspaceValues(const RopWorkspaceParams& workspace)
 {
     if (!Finite(workspace.corner1) || !Finite(workspace.corner2)) return KRT_ERR_ARG;
     return CheckGridSize(workspace.resolution, workspace.width, workspace.length);
+}
+
+uint64_t CReliefObject::WorkspaceMemoryBytes(const RopWorkspaceParams& workspace)
+{
+    if (CheckWorkspaceValues(workspace) != KRT_OK) return 0;
+    int32_t nx = 0, ny = 0;
+    if (GBUFFExactRangeNodeCounts(1.0 / workspace.resolution, workspace.width, workspace.length, &nx, &ny) != KRT_OK)
+        return 0;
+    return uint64_t(nx) * uint64_t(ny) * RELIEF_PROJECT_BYTES_PER_NODE;
+}
+
+int CReliefObject::CheckWorkspaceMemory(const RopWorkspaceParams& workspace)
+{
+    const uint64_t bytes = WorkspaceMemoryBytes(workspace);
+    return bytes == 0 ? KRT_ERR_ARG : KRTCheckMemory(bytes);
 }
 
 int CReliefObject::CheckReliefValues(const RopWorkspaceParams& workspace, const RopReliefParams& relief)

@@ -50,6 +50,10 @@ typedef std::vector<RGBQUAD> ColorArray;
 constexpr int RELIEF_FILTER_COLOURS = 32;
 // Most nodes of a grid the builds make.
 constexpr int64_t RELIEF_MAX_GRID_NODES = int64_t(1) << 28;
+// Bytes a project takes per node while it is built and shown: the project grid's heights and flags, the kernel's
+// mesh arrays its display mesh is made from (a point and the indices of two triangles), the display mesh itself
+// (vertex and normal in doubles, colour in floats, two triangles' indices) and one operation's grid.
+constexpr uint64_t RELIEF_PROJECT_BYTES_PER_NODE = 8 + (24 + 24) + (48 + 12 + 24) + 8;
 // Largest smoothing amount: the binomial weights of every row up to it are exact in 32 bits.
 constexpr int RELIEF_MAX_SMOOTHING = 34;
 
@@ -154,6 +158,12 @@ public:
     // ---- Checks of the values the builds read ----
     // 0, or KRT_ERR_ARG for a project whose grid cannot be built.
     static int CheckWorkspaceValues(const RopWorkspaceParams& workspace);
+    // The bytes the project takes while it is built and shown, RELIEF_PROJECT_BYTES_PER_NODE a node of its grid;
+    // 0 for values no grid can be built from.
+    static uint64_t WorkspaceMemoryBytes(const RopWorkspaceParams& workspace);
+    // 0 when those bytes fit the memory budget (memory_budget.h); KRT_ERR_MEMORY_SHARE, the size kept for the
+    // report, when they do not; KRT_ERR_ARG for a project whose grid cannot be built.
+    static int CheckWorkspaceMemory(const RopWorkspaceParams& workspace);
     // 0, or KRT_ERR_ARG for a relief whose grid cannot be built over the project.
     static int CheckReliefValues(const RopWorkspaceParams& workspace, const RopReliefParams& relief);
     // 0, or KRT_ERR_ARG for a tracing whose grid cannot be built.

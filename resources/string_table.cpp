@@ -173,6 +173,11 @@ const ResourceString stringTable[] = {
     {62645, L"Ellipsoidal"},
     {62646, L"Paraboloidal"},
     {62647, L"No Curves/Meshes found to Export"},
+    {62648, L"The curve is too large to trace."},
+    {62649, L"The curve is too long to trace at this tolerance."},
+    {62650, L"This needs %ls of memory, more than the %ls that one grid, mesh or export may take (%d%% of this "
+            L"machine's %ls). Choose fewer cells per unit or a smaller workspace."},
+    {62651, L"The project \"%1\" has not been generated since it was opened. Generate it, then export it."},
 };
 
 const ResourceModule kestrovaModule{stringTable, static_cast<int>(sizeof(stringTable) / sizeof(stringTable[0])),

@@ -7,7 +7,9 @@
 #include <mutex>
 #include <string>
 
+#include "kernel/foundation/memory_budget.h"
 #include "kernel/foundation/status.h"
+#include "platform/mfc/CString.h"
 #include "platform/mfc/afx_message_box.h"
 #include "platform/win32/local_time.h"
 
@@ -28,9 +30,9 @@ const StatusString statusStrings[] = {
     {-29, 61499},  {-30, 61500},  {-31, 61501},  {-32, 61502},  {-33, 62235},  {-34, 61490},  {-35, 62326},
     {-36, 62327},  {-38, 62328},  {-39, 62329},  {-50, 62012},  {-51, 62051},  {-53, 62085},  {-54, 62083},
     {-55, 62084},  {-56, 62185},  {-57, 62196},  {-58, 62228},  {-59, 62633},  {-61, 62265},  {-62, 62266},
-    {-63, 62292},  {-64, 62293},  {-65, 62283},  {-76, 62294},  {-77, 62295},  {-78, 62296},  {-101, 61488},
-    {-150, 62102}, {-151, 62097}, {-152, 62098}, {-153, 62100}, {-154, 62099}, {-155, 62101}, {-450, 62267},
-    {-451, 62268}, {-500, 62036}, {-501, 62011},
+    {-63, 62292},  {-64, 62293},  {-65, 62283},  {-66, 62648},  {-67, 62649},  {-68, 62650},  {-76, 62294},
+    {-77, 62295},  {-78, 62296},  {-101, 61488}, {-150, 62102}, {-151, 62097}, {-152, 62098}, {-153, 62100},
+    {-154, 62099}, {-155, 62101}, {-450, 62267}, {-451, 62268}, {-500, 62036}, {-501, 62011},
 };
 
 std::atomic<int> quiet{0};
@@ -77,6 +79,19 @@ std::string Utf8(const wchar_t* text)
     return bytes;
 }
 
+// The text of a status's string; for a refusal by the memory share, with the sizes it names filled in.
+std::wstring MessageOf(int status, int stringId)
+{
+    CString text;
+    if (!text.LoadString(static_cast<UINT>(stringId))) return L"";
+    if (status != KRT_ERR_MEMORY_SHARE) return text.GetString();
+    wchar_t filled[KRT_REPORT_CHARS];
+    const uint64_t machine = KRTMachineMemory();
+    std::swprintf(filled, KRT_REPORT_CHARS, text.GetString(), KRTFormatBytes(KRTLastRefusedBytes()).c_str(),
+                  KRTFormatBytes(KRTMemoryBudget()).c_str(), KRTMemoryShare(), KRTFormatBytes(machine).c_str());
+    return filled;
+}
+
 } // namespace
 
 std::string KRTUtf8(const wchar_t* text) { return Utf8(text != nullptr ? text : L""); }
@@ -104,6 +119,10 @@ int KRTReportError(int status)
     KRTLog(report);
     KRTSetLastStatus(status);
     if (KRTIsQuiet()) return status;
+    if (status == KRT_ERR_MEMORY_SHARE) {
+        const std::wstring text = MessageOf(status, stringId);
+        return AfxMessageBox(text.c_str(), MB_ICONSTOP | MB_OK, static_cast<UINT>(stringId));
+    }
     return AfxMessageBox(static_cast<UINT>(stringId), MB_ICONSTOP | MB_OK, static_cast<UINT>(stringId));
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "kernel/foundation/array.h"
+#include "kernel/foundation/memory_budget.h"
 #include "kernel/foundation/ring.h"
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
@@ -78,6 +79,8 @@ int newBoxGrid(const double range[6], double tol, double cell, GBuff** out)
 int allocBoxArrays(GBuff* grid, int32_t nx, int32_t ny, float height)
 {
     if (nx < 1 || ny < 1 || static_cast<int64_t>(nx) * ny > kMaxNodes) return KRT_ERR_ARG;
+    const int memory = KRTCheckMemory(uint64_t(nx) * uint64_t(ny) * (sizeof(float) + sizeof(uint32_t)));
+    if (memory != KRT_OK) return memory;
     grid->nx = nx;
     grid->ny = ny;
     const int32_t n = nx * ny;

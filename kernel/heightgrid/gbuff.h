@@ -83,12 +83,14 @@ struct GBuff {
 };
 
 // ---- Building, resetting and freeing ----
-// New grid over the widened box with node counts from xlen and ylen; 0, KRT_ERR_ARG (bad cell or lengths), KRT_ERR_NOMEM.
+// New grid over the widened box with node counts from xlen and ylen; 0, KRT_ERR_ARG (bad cell or lengths), KRT_ERR_NOMEM,
+// KRT_ERR_MEMORY_SHARE (heights and flags past the memory budget, memory_budget.h).
 int GBUFFBuildExactRangeBuff(const Box* box, Point3 margin, double tol, double cell, double xlen, double ylen,
                              GBuff** out);
 // The node counts GBUFFBuildExactRangeBuff gives for the cell and lengths, without building; 0, KRT_ERR_ARG (no lattice).
 int GBUFFExactRangeNodeCounts(double cell, double xlen, double ylen, int32_t* nx, int32_t* ny);
-// New grid starting one cell below the widened box and covering it, top height inside; 0, KRT_ERR_ARG, KRT_ERR_NOMEM.
+// New grid starting one cell below the widened box and covering it, top height inside; 0, KRT_ERR_ARG, KRT_ERR_NOMEM,
+// KRT_ERR_MEMORY_SHARE.
 int GBUFFBuildBoxBuff(const Box* box, Point3 margin, double tol, double cell, GBuff** out);
 // Frees the grid and all it owns and nulls the caller's pointer; 0.
 int GBUFFFree(GBuff** grid);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
 
 namespace {
@@ -94,11 +95,13 @@ int buildVertices(const GBuff* grid, int nodes, ElemArray** out)
     ElemArray* vertices = nullptr;
     int status = ARRCreate(sizeof(Point3), nodes, kGrowStep, &vertices);
     if (status != KRT_OK) return status;
-    for (int i = 0; i < grid->nx && status == KRT_OK; ++i)
+    for (int i = 0; i < grid->nx && status == KRT_OK; ++i) {
+        if (KRTIsAborted()) status = KRT_ERR_ABORTED;
         for (int j = 0; j < grid->ny && status == KRT_OK; ++j) {
             const Point3 p = nodeVertex(grid, i, j);
             status = ARRAppend(&p, vertices);
         }
+    }
     if (status != KRT_OK) {
         ARRFree(vertices);
         return status;
@@ -128,11 +131,13 @@ int appendCell(const GBuff* grid, int i, int j, ElemArray* indices)
 // Two triangles per cell over the whole grid.
 int appendAllCells(const GBuff* grid, ElemArray* indices)
 {
-    for (int i = 0; i + 1 < grid->nx; ++i)
+    for (int i = 0; i + 1 < grid->nx; ++i) {
+        if (KRTIsAborted()) return KRT_ERR_ABORTED;
         for (int j = 0; j + 1 < grid->ny; ++j) {
             const int status = appendCell(grid, i, j, indices);
             if (status != KRT_OK) return status;
         }
+    }
     return KRT_OK;
 }
 
@@ -140,11 +145,13 @@ int appendAllCells(const GBuff* grid, ElemArray* indices)
 // blocks leave over when a count of cells is odd, two triangles each.
 int appendAdaptive(const GBuff* grid, double tol, ElemArray* indices)
 {
-    for (int i = 1; i < grid->nx - 1; i += 2)
+    for (int i = 1; i < grid->nx - 1; i += 2) {
+        if (KRTIsAborted()) return KRT_ERR_ABORTED;
         for (int j = 1; j < grid->ny - 1; j += 2) {
             const int status = GBUFFApplyBlockRule(grid, i, j, tol, appendSink, indices);
             if (status != KRT_OK) return status;
         }
+    }
     const bool oddColumns = (grid->nx - 1) % 2 == 1;
     const bool oddRows = (grid->ny - 1) % 2 == 1;
     int status = KRT_OK;

@@ -14,9 +14,11 @@
 typedef int (*GBuffTriangleSink)(void* context, const GBuff* grid, GBuffNode a, GBuffNode b, GBuffNode c);
 
 // ---- Mesh arrays ----
-// Vertex array (Point3) of every node and index array (int32) of two triangles per cell; 0, KRT_ERR_ARG, KRT_ERR_NOMEM.
+// Vertex array (Point3) of every node and index array (int32) of two triangles per cell; 0, KRT_ERR_ARG, KRT_ERR_NOMEM,
+// KRT_ERR_ABORTED once the running operation is aborted (checked once per column).
 int GBUFFBuildMeshArrays(const GBuff* grid, ElemArray** vertices, ElemArray** indices);
-// As GBUFFBuildMeshArrays with planar 2 x 2 blocks merged within tol / 1000; outputs null on failure; 0, KRT_ERR_ARG, KRT_ERR_NOMEM.
+// As GBUFFBuildMeshArrays with planar 2 x 2 blocks merged within tol / 1000; outputs null on failure; 0, KRT_ERR_ARG,
+// KRT_ERR_NOMEM, KRT_ERR_ABORTED.
 int GBUFFBuildAdaptiveMeshArrays(const GBuff* grid, ElemArray** vertices, ElemArray** indices);
 
 // ---- Plain mesh into the caller's arrays ----

@@ -12,6 +12,7 @@
 #include "kernel/curves/segment.h"
 #include "kernel/foundation/work_crew.h"
 #include "kernel/foundation/point_math.h"
+#include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
 
 #if defined(_OPENMP) && !defined(__clang__)
@@ -572,12 +573,21 @@ int GBUFFNearestDistancesInBox(GBuff* grid, int first, int last, int low, int hi
     }
     // Each worker has its own scratch and takes tiles until none is left; a worker whose thread came late finds
     // them all taken.
+    // A tile is at most 64 nodes a side: an abort is seen within a tile's measures, and the tiles not begun are
+    // left.
     std::atomic<size_t> nextTask{0};
+    std::atomic<bool> aborted{false};
     CREWRunEach(workers, workers - 1, [&](int worker) {
-        for (size_t t; (t = nextTask.fetch_add(1, std::memory_order_relaxed)) < tasks.size();)
+        for (size_t t; (t = nextTask.fetch_add(1, std::memory_order_relaxed)) < tasks.size();) {
+            if (KRTIsAborted()) {
+                aborted.store(true, std::memory_order_relaxed);
+                return;
+            }
             descend(c, pyramid, tasks[t].tile, tasks[t].list.data(), static_cast<int>(tasks[t].list.size()),
                     scratch[static_cast<size_t>(worker)]);
+        }
     });
+    if (aborted.load()) return KRT_ERR_ABORTED;
     *dmax = largestDistance(c);
     return KRT_OK;
 }

@@ -21,7 +21,8 @@
 // Stores in the height of every node without GBUFF_OUTSIDE (as a float) its distance to the nearest line element of
 // the traces, from the point (x, y, its height), 1e10 when no element is nearer, and the largest of those distances
 // (0 without inside nodes) in *dmax; 0, KRT_ERR_ARG (no grid, heights or flags; a trace holding an arc or circle),
-// KRT_ERR_NOMEM (heights as they were).
+// KRT_ERR_NOMEM (heights as they were), KRT_ERR_ABORTED once the running operation is aborted (some heights then
+// distances, the rest as they were).
 int GBUFFNearestDistances(GBuff* grid, Trace* const* traces, int ntraces, double* dmax);
 // The same for the inside nodes of columns first..last only (clamped to the grid), every other node untouched:
 // the pass over a region's columns costs what the region holds, not what the grid does.

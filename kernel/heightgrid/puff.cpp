@@ -3,6 +3,7 @@
 #include "kernel/heightgrid/puff.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <new>
@@ -33,18 +34,26 @@ using Columns = GBuffNodeBox;
 
 Columns allColumns(const GBuff* grid) { return {0, grid->nx - 1, 0, grid->ny - 1}; }
 
-// f(n) for every node n of the box, on crew threads only when they are many enough to repay waking them.
+// f(n) for every node n of the box, on crew threads only when they are many enough to repay waking them. The
+// abort flag is read once per column, as the relief's passes read it; KRT_ERR_ABORTED leaves the columns not begun.
 template <typename F>
-void forEachNode(const GBuff* grid, Columns cols, F&& f)
+int forEachNode(const GBuff* grid, Columns cols, F&& f)
 {
     constexpr long kNodesPerThread = 65536; // a profile pass over this many nodes takes about as long as a wake-up
     constexpr long kColumnsPerChunk = 16;
     const long rows = cols.high - cols.low + 1;
     const long columns = cols.last - cols.first + 1;
+    std::atomic<bool> aborted{false};
     CREWForEach(columns, CREWHelpersFor(columns * rows, kNodesPerThread), kColumnsPerChunk, [&](long c) {
+        if (aborted.load(std::memory_order_relaxed)) return;
+        if (KRTIsAborted()) {
+            aborted.store(true, std::memory_order_relaxed);
+            return;
+        }
         const int start = GBUFFNodeOffset(grid, cols.first + static_cast<int>(c), cols.low);
         for (int n = start; n < start + rows; ++n) f(n);
     });
+    return aborted.load() ? KRT_ERR_ABORTED : KRT_OK;
 }
 
 // Smaller of d and the distance from p to the trace.
@@ -92,7 +101,8 @@ int distancePass(GBuff* grid, Columns cols, const Loop* region, TraceNode* detai
     const int status = GBUFFNearestDistancesInBox(grid, cols.first, cols.last, cols.low, cols.high, traces.data(),
                                                   static_cast<int>(traces.size()), dmax);
     if (status != KRT_ERR_ARG) return status;
-    for (int i = cols.first; i <= cols.last; ++i)
+    for (int i = cols.first; i <= cols.last; ++i) {
+        if (KRTIsAborted()) return KRT_ERR_ABORTED;
         for (int j = cols.low; j <= cols.high; ++j) {
             const int n = GBUFFNodeOffset(grid, i, j);
             if (!isInside(grid, n)) continue;
@@ -101,6 +111,7 @@ int distancePass(GBuff* grid, Columns cols, const Loop* region, TraceNode* detai
             if (d > *dmax) *dmax = d;
             grid->heights[n] = static_cast<float>(d);
         }
+    }
     return KRT_OK;
 }
 
@@ -116,17 +127,16 @@ int profilePass(GBuff* grid, Columns cols, int shape, double R, double H, double
 {
     if (shape == PUFF_SPHERICAL) return sphericalProfile(grid, cols, H, R, dmax, M);
     if (shape != PUFF_ELLIPSOIDAL && shape != PUFF_PARABOLOIDAL) return KRT_OK; // no profile: the distances stay
-    forEachNode(grid, cols, [&](int n) {
+    return forEachNode(grid, cols, [&](int n) {
         if (isInside(grid, n))
             grid->heights[n] = static_cast<float>(profileHeight(shape, grid->heights[n] / dmax, R, H, M));
     });
-    return KRT_OK;
 }
 
 // Sets every inside node to 0: a region whose nodes all lie on its curves has no depth to profile.
-void flattenInside(GBuff* grid, Columns cols)
+int flattenInside(GBuff* grid, Columns cols)
 {
-    forEachNode(grid, cols, [&](int n) {
+    return forEachNode(grid, cols, [&](int n) {
         if (isInside(grid, n)) grid->heights[n] = 0.0f;
     });
 }
@@ -146,14 +156,14 @@ void setOutside(GBuff* grid, Columns cols)
 // box only where they were outside and stay so.)
 int puffRegion(GBuff* grid, const Loop* region, TraceNode* details, int shape, double R, double H, double M, bool last)
 {
-    KRTStepProgress();
+    if (KRTStepProgress()) return KRT_ERR_ABORTED;
     Columns cols{};
     int status = GBUFFFillRegionInBox(region, grid, &cols);
     double dmax = 0.0;
     if (status == KRT_OK) status = distancePass(grid, cols, region, details, &dmax);
     if (status == KRT_OK) {
         if (!(dmax > 0.0))
-            flattenInside(grid, cols);
+            status = flattenInside(grid, cols);
         else
             status = profilePass(grid, cols, shape, R, H, dmax, M);
     }
@@ -195,7 +205,7 @@ int sphericalProfile(GBuff* grid, Columns cols, double H, double R, double dmax,
     Arc arc{};
     if (int status = ARCFrom3Points2D(&p0, &p1, &p2, &arc); status != KRT_OK) return status;
     const double r = arc.radius;
-    forEachNode(grid, cols, [&](int n) {
+    return forEachNode(grid, cols, [&](int n) {
         if (!isInside(grid, n)) return;
         const double t = grid->heights[n] / dmax;
         const double v = r - (t + (r - 1.0));
@@ -203,7 +213,6 @@ int sphericalProfile(GBuff* grid, Columns cols, double H, double R, double dmax,
         // hair below zero at the border (t = 0): that is the circle's foot, height 0, not NaN.
         grid->heights[n] = static_cast<float>((std::sqrt(std::max(0.0, r * r - v * v)) - (r - k)) * maxHeight);
     });
-    return KRT_OK;
 }
 
 } // namespace

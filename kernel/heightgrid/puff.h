@@ -16,7 +16,8 @@ enum PuffShape : int {
 };
 
 // ---- Puff ----
-// Puffs every region of the borders (details crease it); 0, KRT_ERR_ARG (no border, R <= 0), KRT_ERR_NOMEM, KRT_ERR_COLLINEAR (spherical with H 0) or a callee's status.
+// Puffs every region of the borders (details crease it); 0, KRT_ERR_ARG (no border, R <= 0), KRT_ERR_NOMEM, KRT_ERR_COLLINEAR (spherical with H 0),
+// KRT_ERR_ABORTED (the flag is read once per column of each pass, as the relief's passes read it) or a callee's status.
 int RELIEFBuildPuff(GBuff* grid, TraceNode* borders, TraceNode* details, int shape, int combine, double R, double H,
                     const Csys* frame, double maxHeight);
 // The spherical profile over every node without GBUFF_OUTSIDE, heights read as distances; 0, KRT_ERR_ARG, or the arc's status.

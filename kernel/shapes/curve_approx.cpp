@@ -11,6 +11,7 @@
 #include "kernel/curves/segment.h"
 #include "kernel/foundation/nlib_data.h"
 #include "kernel/foundation/point_math.h"
+#include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/tolerance.h"
 #include "kernel/foundation/vector.h"
@@ -63,6 +64,44 @@ int resolveTolerance(double tol, double* resolved)
     return TOLGet(TOL_ARC, resolved);
 }
 
+// A coordinate a traced curve may have: finite and within the bound (NaN fails both comparisons).
+bool withinBound(double value) { return value >= -NLIB_APPROX_MAX_COORDINATE && value <= NLIB_APPROX_MAX_COORDINATE; }
+
+bool withinBound(const Point3& p) { return withinBound(p.x) && withinBound(p.y) && withinBound(p.z); }
+
+// KRT_ERR_CURVE_TOO_LARGE unless every control point of the curve lies within the bound (the curve lies in
+// their hull). A malformed curve, which has no box, is left to the step that finds it.
+int checkCurveSize(const NlibCurve* curve)
+{
+    double box[6] = {};
+    if (N_curbox(curve, box) != NLIB_OK) return KRT_OK;
+    for (double bound : box)
+        if (!withinBound(bound)) return KRT_ERR_CURVE_TOO_LARGE;
+    return KRT_OK;
+}
+
+// Length of the curve's control polygon, which is at least the curve's own for positive weights; 0 without one.
+double controlPolygonLength(const NlibCurve* curve)
+{
+    const NlibPolygon* polygon = curve->polygon;
+    if (!polygon || !polygon->Pw || polygon->n < 1) return 0.0;
+    const auto point = [](const NlibHPoint& h) { return Point3{h.x / h.w, h.y / h.w, h.z / h.w}; };
+    double length = 0.0;
+    for (int i = 1; i <= polygon->n; ++i) length += ptDist(point(polygon->Pw[i - 1]), point(polygon->Pw[i]));
+    return length;
+}
+
+// The most parameters the curve's polyline may have: by its length over the tolerance and its spans, never
+// past NLIB_APPROX_MAX_POINTS; that bound alone on a surface, whose domain lengths say nothing of space.
+int parameterLimit(const NlibCurve* curve, const NlibSurface* surface, double tol, int cusps)
+{
+    if (surface) return NLIB_APPROX_MAX_POINTS;
+    const double byLength = NLIB_APPROX_POINTS_PER_TOLERANCE * controlPolygonLength(curve) / tol +
+                            double(NLIB_APPROX_POINTS_PER_SPAN) * cusps;
+    // A NaN length (a weight of 0) leaves only the fixed bound.
+    return byLength < double(NLIB_APPROX_MAX_POINTS) ? int(byLength) + cusps : NLIB_APPROX_MAX_POINTS;
+}
+
 // The point the flatness test measures at t: the curve's, or on a surface the surface's at the curve's (u, v).
 int spanPoint(const NlibCurve* curve, const NlibSurface* surface, double t, Point3* out)
 {
@@ -77,41 +116,53 @@ int spanPoint(const NlibCurve* curve, const NlibSurface* surface, double t, Poin
         }
     }
     A_extpoc(p, &out->x, &out->y, &out->z);
-    return KRT_OK;
+    return withinBound(*out) ? KRT_OK : KRT_ERR_CURVE_TOO_LARGE;
 }
+
+// What one halving works within: the curve, the tolerance, and the most parameters the list may reach.
+struct Halving {
+    const NlibCurve* curve;
+    const NlibSurface* surface;
+    double tol;
+    int limit;
+};
 
 // Halves [t0, t1] until flat, appending each midpoint. A midpoint lies strictly inside a span that holds no listed
 // value, so it is new and needs no search of the list.
-int refine(const NlibCurve* curve, const NlibSurface* surface, double tol, double t0, double t1, int depth,
-           Params& params)
+int refine(const Halving& h, double t0, double t1, int depth, Params& params)
 {
     if (depth >= kMaxDepth) return KRT_OK;
+    // One atomic read per span, against five evaluations: the abort is seen within a few microseconds.
+    if (KRTIsAborted()) return KRT_ERR_ABORTED;
     int flat = 1;
-    int status = NLIBIsSpanFlat(curve, surface, tol, t0, t1, &flat);
+    int status = NLIBIsSpanFlat(h.curve, h.surface, h.tol, t0, t1, &flat);
     if (status != KRT_OK || flat) return status;
     const double mid = 0.5 * (t0 + t1);
     // Spans narrower than two representable steps cannot be halved further.
     if (!(mid > t0 && mid < t1)) return KRT_OK;
+    if (params.count >= h.limit) return KRT_ERR_CURVE_TOO_LONG;
     status = params.append(mid);
-    if (status == KRT_OK) status = refine(curve, surface, tol, t0, mid, depth + 1, params);
-    if (status == KRT_OK) status = refine(curve, surface, tol, mid, t1, depth + 1, params);
+    if (status == KRT_OK) status = refine(h, t0, mid, depth + 1, params);
+    if (status == KRT_OK) status = refine(h, mid, t1, depth + 1, params);
     return status;
 }
 
 // The parameters of the polyline road: cusps, the closed split, halving, sorting.
 int halvingParameters(int closed, double tol, const NlibCurve* curve, const NlibSurface* surface, Params& params)
 {
+    int status = checkCurveSize(curve);
+    if (status != KRT_OK) return status;
     double* cusps = nullptr;
     int count = 0;
-    int status = NLIBCurveCusps(curve, &cusps, &count);
+    status = NLIBCurveCusps(curve, &cusps, &count);
     if (status != KRT_OK) return status;
     // A closed curve with one span would run from a point back to itself: split it at its parameter midpoint.
     if (count == 2 && closed) status = NLIBInsertParameter(0.5 * (cusps[0] + cusps[1]), &cusps, &count);
     if (status == KRT_OK && count < 2) status = KRT_ERR_TOO_FEW;
     if (status == KRT_OK) std::sort(cusps, cusps + count);
     for (int i = 0; status == KRT_OK && i < count; ++i) status = params.append(cusps[i]);
-    for (int i = 0; status == KRT_OK && i + 1 < count; ++i)
-        status = refine(curve, surface, tol, cusps[i], cusps[i + 1], 0, params);
+    const Halving halving{curve, surface, tol, parameterLimit(curve, surface, tol, count)};
+    for (int i = 0; status == KRT_OK && i + 1 < count; ++i) status = refine(halving, cusps[i], cusps[i + 1], 0, params);
     std::free(cusps);
     if (status == KRT_OK) std::sort(params.values, params.values + params.count);
     return status;
@@ -160,6 +211,8 @@ int NLIBApproximateCurve(int closed, double tol, const NlibCurve* curve, Trace**
 {
     if (!curve || !out) return KRT_ERR_EMPTY;
     int status = resolveTolerance(tol, &tol);
+    // An arc of huge coordinates would make no finite trace either.
+    if (status == KRT_OK) status = checkCurveSize(curve);
     if (status != KRT_OK) return status;
     NlibPoint centre{}, vector{}, xDir{}, yDir{};
     double radius = 0.0, sweep = 0.0;
@@ -292,7 +345,7 @@ int NLIBRefineSpan(const NlibCurve* curve, const NlibSurface* surface, double to
 {
     if (!curve || !list || !count) return KRT_ERR_EMPTY;
     Params midpoints;
-    int status = refine(curve, surface, tol, t0, t1, 0, midpoints);
+    int status = refine({curve, surface, tol, NLIB_APPROX_MAX_POINTS}, t0, t1, 0, midpoints);
     if (status != KRT_OK || midpoints.count == 0) return status;
     // Values the caller's list holds already are not repeated: look them up in a sorted copy.
     Params held;

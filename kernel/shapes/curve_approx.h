@@ -13,6 +13,16 @@
 // Halving stops where the midpoint no longer differs from an end, or 60
 // halvings deep, keeping the span.
 //
+// Bounds: a curve whose control points are not finite or reach beyond
+// NLIB_APPROX_MAX_COORDINATE, or whose points evaluate so, is refused
+// (KRT_ERR_CURVE_TOO_LARGE) before any halving; squared chords of such a curve
+// would overflow and no span would ever test flat. The parameters made for one
+// curve are bounded by NLIB_APPROX_MAX_POINTS and by its control polygon's
+// length over the tolerance (NLIB_APPROX_POINTS_PER_TOLERANCE for each
+// tolerance of that length, NLIB_APPROX_POINTS_PER_SPAN for each cusp span);
+// a curve that needs more is refused (KRT_ERR_CURVE_TOO_LONG). The halving
+// stops with KRT_ERR_ABORTED once the running operation is aborted.
+//
 // The surface variant judges flatness on a surface in space, with the curve's
 // points taken as (u, v), but returns the curve's own points.
 //
@@ -25,16 +35,29 @@
 #include "kernel/curves/trace.h"
 #include "platform/nlib/nlib_types.h"
 
+// Largest coordinate, in model units, of a curve that is traced: far beyond any workspace, and far enough below
+// the square root of the largest double that squared chords stay finite.
+constexpr double NLIB_APPROX_MAX_COORDINATE = 1e12;
+// Most parameters one curve's polyline may have, whatever its length (some 170 MB of trace points).
+constexpr int NLIB_APPROX_MAX_POINTS = 1 << 20;
+// Parameters a curve may have for each tolerance of its control polygon's length: a span halved until its chord
+// is below the tolerance leaves a chord of at least half of it, a few times over for uneven parameter speed.
+constexpr double NLIB_APPROX_POINTS_PER_TOLERANCE = 8.0;
+// Parameters a curve may have for each span between cusps, beyond those of its length (ends and short spans).
+constexpr int NLIB_APPROX_POINTS_PER_SPAN = 64;
+
 // ---- Curves to traces ----
 // NLIBApproximateCurve with the record's closed flag and NLib curve; KRT_ERR_EMPTY for no record.
 int NLIBCurveToTrace(double tol, const KdrCurve* curve, Trace** out);
 // 0 and *out a new trace of the curve: an arc or circle when NLib classifies the curve as one, else the
 // refined polyline (a closed curve with only its two end cusps is first split at its parameter midpoint);
 // KRT_ERR_EMPTY for no curve or out, KRT_ERR_ARG for a bad tolerance, KRT_ERR_TOO_FEW for a degree below 1,
-// fewer than four knots or fewer than two cusps, KRT_ERR_NOMEM, KRT_ERR_NLIB when an evaluation fails.
+// fewer than four knots or fewer than two cusps, KRT_ERR_NOMEM, KRT_ERR_NLIB when an evaluation fails,
+// KRT_ERR_CURVE_TOO_LARGE, KRT_ERR_CURVE_TOO_LONG, KRT_ERR_ABORTED (the bounds above).
 int NLIBApproximateCurve(int closed, double tol, const NlibCurve* curve, Trace** out);
 // The same for a curve in the surface's (u, v) domain without arc recognition, flatness judged on the surface
-// (a pair outside the domain snapped onto it); the trace holds the curve's own points.
+// (a pair outside the domain snapped onto it); the trace holds the curve's own points. Its parameters are bounded
+// by NLIB_APPROX_MAX_POINTS alone: the domain's lengths say nothing of the lengths in space.
 int NLIBApproximateCurveOnSurface(int closed, double tol, const NlibCurve* curve, const NlibSurface* surface,
                                   Trace** out);
 // 0 and *params a new ascending array of the *count parameters whose points make the refined polyline of the
@@ -56,11 +79,13 @@ int NLIBCurveCusps(const NlibCurve* curve, double** cusps, int* count);
 // Appends the value to the list unless the list holds it exactly; 0, KRT_ERR_EMPTY, KRT_ERR_NOMEM (list unchanged).
 int NLIBInsertParameter(double value, double** list, int* count);
 // Appends every midpoint the halving of [t0, t1] makes to the list (values it holds already are not repeated);
-// 0, NLIBIsSpanFlat's failure or KRT_ERR_NOMEM (list unchanged).
+// 0, NLIBIsSpanFlat's failure, KRT_ERR_NOMEM, KRT_ERR_CURVE_TOO_LONG past NLIB_APPROX_MAX_POINTS midpoints or
+// KRT_ERR_ABORTED (list unchanged).
 int NLIBRefineSpan(const NlibCurve* curve, const NlibSurface* surface, double tol, double t0, double t1, double** list,
                    int* count);
 // 0 and *flat 1 when the span [t0, t1] is flat, else 0; KRT_ERR_NLIB when a curve point cannot be evaluated or
-// a surface point cannot even after the snap, or the snap's failure; KRT_ERR_EMPTY for missing arguments.
+// a surface point cannot even after the snap, or the snap's failure; KRT_ERR_CURVE_TOO_LARGE for a point that is
+// not finite or lies beyond NLIB_APPROX_MAX_COORDINATE; KRT_ERR_EMPTY for missing arguments.
 int NLIBIsSpanFlat(const NlibCurve* curve, const NlibSurface* surface, double tol, double t0, double t1, int* flat);
 // Appends the curve's point at each parameter in order (flags 0), skipping a point 1e-14 or less from the last one
 // appended; 0, KRT_ERR_EMPTY for missing arguments, KRT_ERR_NLIB when an evaluation fails, KRT_ERR_NOMEM.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/mfc/afx_module_state.h"
@@ -15,6 +16,7 @@
 #include "platform/rhino/CRhinoEventWatcher.h"
 #include "platform/rhino/CRhinoPlugIn.h"
 #include "platform/rhino/CRhinoView.h"
+#include "platform/win32/message_box.h"
 #include "platform/win32/wide_text.h"
 
 CRhinoApp& RhinoApp()
@@ -187,8 +189,16 @@ bool CRhinoApp::FileOpen(const wchar_t* path)
         }
         ON_BinaryArchiveBuffer archive(ON::read, chunk.body.data(), chunk.body.size());
         archive.SetArchive3dmVersion(contents.version);
-        if (!plugin->ReadDocument(doc, archive, options))
-            Print(L"plug-in %ls: its data in %ls could not be read\n", plugin->PlugInName(), path);
+        if (plugin->ReadDocument(doc, archive, options)) continue;
+        // Nothing the plug-in could not read is lost: its chunk goes back into the file, and what it holds now
+        // tells a later save whether the user has given it anything new.
+        CRhinoDoc::RefusedChunk refused;
+        refused.plugin = chunk.id;
+        refused.whole = chunk.whole;
+        refused.held = RhinoWritePlugInData(doc, *plugin, CRhinoFileWriteOptions(), refused.left);
+        doc.RefusedChunks().push_back(std::move(refused));
+        Print(L"plug-in %ls: its data in %ls could not be read; it is kept and saved back unchanged\n",
+              plugin->PlugInName(), path);
     }
     RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.OnEndOpenDocument(doc, path, false, false); });
     doc.ClearUndoRecords();
@@ -206,17 +216,41 @@ bool CRhinoApp::FileSave(const wchar_t* path, const CRhinoFileWriteOptions& opti
     }
     const bool selected = options.Mode(0);
     RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.OnBeginSaveDocument(doc, target.c_str(), selected); });
+    if (!selected && !options.Mode(6)) AskToReplaceRefusedChunks(doc);
     std::vector<unsigned char> bytes;
     std::wstring error;
     const bool saved = RhinoWriteDocumentBytes(doc, options, bytes, error) &&
                        RhinoWriteFileAtomically(Utf8FromWide(target), bytes, error);
     RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.OnEndSaveDocument(doc, target.c_str(), selected); });
+    // A chunk replaced in the file saved is gone from it; the rest are asked about again at the next save.
+    std::vector<CRhinoDoc::RefusedChunk>& refused = doc.RefusedChunks();
+    if (saved) std::erase_if(refused, [](const CRhinoDoc::RefusedChunk& chunk) { return chunk.replace; });
+    for (CRhinoDoc::RefusedChunk& chunk : refused) chunk.replace = false;
     if (!saved) {
         Print(L"Save failed: %ls: %ls\n", target.c_str(), error.c_str());
         return false;
     }
     if (!selected) doc.SetPathName(target);
     return true;
+}
+
+void CRhinoApp::AskToReplaceRefusedChunks(CRhinoDoc& doc)
+{
+    for (CRhinoDoc::RefusedChunk& refused : doc.RefusedChunks()) {
+        CRhinoPlugIn* plugin = CRhinoPlugInManager::Manager().Find(refused.plugin);
+        std::vector<unsigned char> now;
+        if (!plugin || !RhinoWritePlugInData(doc, *plugin, CRhinoFileWriteOptions(), now)) continue;
+        // The same data as right after the refusal: the user has given the plug-in nothing to save.
+        if (refused.held && now == refused.left) continue;
+        const std::wstring name = plugin->PlugInName();
+        const std::wstring text = name +
+                                  L" could not read its data when this document was opened, and that data "
+                                  L"is kept in the file. Replace it with what " +
+                                  name + L" holds now?\n\nNo keeps the data " + name +
+                                  L" could not read and leaves what it holds now out of the file.";
+        refused.replace =
+            MessageBoxW(nullptr, text.c_str(), L"Save", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+    }
 }
 
 CRhinoView* CRhinoApp::ActiveView() const

@@ -57,6 +57,9 @@ public:
     // Saves the document to the path (its own path when null or empty) with the options, between
     // OnBeginSaveDocument and OnEndSaveDocument, through a temporary file renamed over the old one. False, the
     // old file unchanged and the reason said on the command line, on any failure.
+    // A plug-in that refused its chunk of the opened file has it written back unchanged; when the plug-in holds
+    // data it did not hold right after refusing, the user is asked first whether to replace the chunk (No, the
+    // default, keeps it and leaves the new data out of the file).
     bool FileSave(const wchar_t* path, const CRhinoFileWriteOptions& options);
 
     // The view commands act on: the one set last, else the first open view; null without views.
@@ -85,6 +88,9 @@ public:
     bool ListMenu(const wchar_t* popup, ON_wString* listing);
 
 private:
+    // Marks for replacing the refused chunks whose plug-ins hold new data and whose replacing the user agrees to.
+    void AskToReplaceRefusedChunks(CRhinoDoc& doc);
+
     std::thread::id m_interface_thread;
     CRhinoView* m_active_view = nullptr;
     HWND m_main_frame = nullptr;

@@ -1,5 +1,7 @@
 #include "platform/rhino/CRhinoDoc.h"
 
+#include <algorithm>
+
 #include <utility>
 
 #include "platform/opennurbs/ON_ArcCurve.h"
@@ -174,6 +176,28 @@ bool CRhinoDoc::UndeleteObject(const CRhinoObject* constObject)
     Record({UndoAction::added, object, nullptr, {}, {}});
     RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.OnUnDeleteObject(*this, *object); });
     return true;
+}
+
+bool CRhinoDoc::PurgeObject(CRhinoObject*& object)
+{
+    if (!object || object->m_doc != this || !object->m_deleted || IsRecorded(object) || !CanChange()) return false;
+    const auto at = std::find(m_objects.begin(), m_objects.end(), object);
+    if (at == m_objects.end()) return false;
+    m_objects.erase(at);
+    delete object;
+    object = nullptr;
+    return true;
+}
+
+bool CRhinoDoc::IsRecorded(const CRhinoObject* object) const
+{
+    const auto names = [object](const UndoRecord& record) {
+        return std::any_of(record.actions.begin(), record.actions.end(), [object](const UndoAction& action) {
+            return action.object == object || action.new_object == object;
+        });
+    };
+    return std::any_of(m_undo.begin(), m_undo.end(), names) || std::any_of(m_redo.begin(), m_redo.end(), names) ||
+           (m_open_record && names(*m_open_record));
 }
 
 void CRhinoDoc::CarryUserData(const CRhinoObject& old_object, CRhinoObject& new_object)
@@ -611,12 +635,15 @@ void CRhinoDoc::Clear()
     m_properties = CRhinoDocProperties();
     m_kept_chunks.clear();
     m_kept_objects.clear();
+    m_refused_chunks.clear();
     m_path.clear();
 }
 
 std::vector<std::vector<unsigned char>>& CRhinoDoc::KeptChunks() { return m_kept_chunks; }
 
 std::vector<std::vector<unsigned char>>& CRhinoDoc::KeptObjects() { return m_kept_objects; }
+
+std::vector<CRhinoDoc::RefusedChunk>& CRhinoDoc::RefusedChunks() { return m_refused_chunks; }
 
 const std::wstring& CRhinoDoc::PathName() const { return m_path; }
 

@@ -95,6 +95,10 @@ public:
     bool DeleteObject(const CRhinoObjRef& object, bool quiet = true, bool ignore_modes = false);
     // Brings a deleted object back; false unless it is deleted in this document and its id is free.
     bool UndeleteObject(const CRhinoObject* object);
+    // Takes a deleted object out of the table for good and deletes it, nulling the pointer: nothing can bring it
+    // back. False, nothing done, for an object not deleted in this document, one an undo or redo record names
+    // (undo may yet restore it), or off the interface thread.
+    bool PurgeObject(CRhinoObject*& object);
     // Replaces the object by the new one, which takes its id and a new serial number; the old one is deleted,
     // user data with a copy count above 0 moves to the new one, and the new one is selected when the old one
     // was. False (the caller keeps new_object) when either cannot take part.
@@ -168,11 +172,22 @@ public:
     std::vector<std::vector<unsigned char>>& KeptChunks();
     // Whole object chunks of the file last opened whose class is not registered, written back unchanged.
     std::vector<std::vector<unsigned char>>& KeptObjects();
+    // The chunk of a plug-in that refused to read it when the file was opened: written back unchanged in place of
+    // what the plug-in holds, unless the user agrees to replace it (CRhinoApp::FileSave).
+    struct RefusedChunk {
+        ON_UUID plugin;                   // the plug-in's id
+        std::vector<unsigned char> whole; // the chunk as stored
+        bool held = false;                // whether the plug-in wrote data of its own right after refusing
+        std::vector<unsigned char> left;  // what it wrote then: the same data at a save means nothing new
+        bool replace = false;             // the next save writes the plug-in's data instead
+    };
+    std::vector<RefusedChunk>& RefusedChunks();
     // The file the document was opened from or last saved to (empty for a new document).
     const std::wstring& PathName() const;
     void SetPathName(const std::wstring& path);
 
-    // Empties the document: objects, layers, units, undo, kept chunks, path (no events). New and Open call it.
+    // Empties the document: objects, layers, units, undo, kept and refused chunks, path (no events). New and Open call
+    // it.
     void Clear();
     // True on the interface thread; on others, says so (the first time) and answers false.
     bool CanChange() const;
@@ -192,6 +207,8 @@ private:
     };
 
     bool IsLiveHere(const CRhinoObject* object) const;
+    // True when an undo or redo record, or the open one, names the object.
+    bool IsRecorded(const CRhinoObject* object) const;
     bool Insert(CRhinoObject* object, bool keep_id);
     // Replaces a live object by a new one (see ReplaceObject); the old object's selection state, or -1 when
     // the replace is refused. The new object is selected afterwards when select_now is set.
@@ -212,6 +229,7 @@ private:
     std::vector<CRhinoObject*> m_objects;
     std::vector<std::vector<unsigned char>> m_kept_chunks;
     std::vector<std::vector<unsigned char>> m_kept_objects;
+    std::vector<RefusedChunk> m_refused_chunks;
     std::wstring m_path;
     unsigned int m_next_serial_number = 1;
     CRhinoDocProperties m_properties;

@@ -424,7 +424,42 @@ bool writeObject(ON_BinaryArchive& archive, const CRhinoObject& object, bool geo
     return archive.EndWrite3dmChunk() && ok;
 }
 
+// Writes the plug-in's chunk: its id, then what its WriteDocument writes, which starts at *bodyStart. False with the
+// error when the plug-in answers false or leaves its chunk unbalanced.
+bool writePlugInChunk(CRhinoDoc& doc, CRhinoPlugIn& plugin, const CRhinoFileWriteOptions& options,
+                      ON_BinaryArchive& archive, std::wstring& error, std::uint64_t* bodyStart = nullptr)
+{
+    plugin.NoteWriteOptions(options);
+    const int depth = archive.ChunkDepth();
+    if (!archive.BeginWrite3dmChunk(kPlugIn) || !archive.WriteUuid(plugin.PlugInID())) {
+        error = L"a plug-in chunk could not be written";
+        return false;
+    }
+    if (bodyStart) *bodyStart = archive.CurrentPosition();
+    const bool written = plugin.WriteDocument(doc, archive, options);
+    if (!written || archive.ChunkDepth() != depth + 1 || !archive.EndWrite3dmChunk()) {
+        error = std::wstring(L"plug-in ") + plugin.PlugInName() + L" failed to write its data";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool RhinoWritePlugInData(CRhinoDoc& doc, CRhinoPlugIn& plugin, const CRhinoFileWriteOptions& options,
+                          std::vector<unsigned char>& body)
+{
+    if (!plugin.IsLoaded() || !plugin.CallWriteDocument(options)) return false;
+    ON_BinaryArchiveBuffer archive(ON::write);
+    archive.SetArchive3dmVersion(options.Mode(7) ? 3 : 4);
+    std::wstring error;
+    std::uint64_t bodyStart = 0;
+    if (!writePlugInChunk(doc, plugin, options, archive, error, &bodyStart)) return false;
+    const std::vector<unsigned char>& chunk = archive.Bytes();
+    if (bodyStart > chunk.size()) return false;
+    body.assign(chunk.begin() + static_cast<std::ptrdiff_t>(bodyStart), chunk.end());
+    return true;
+}
 
 bool RhinoWriteDocumentBytes(CRhinoDoc& doc, const CRhinoFileWriteOptions& options, std::vector<unsigned char>& bytes,
                              std::wstring& error)
@@ -478,20 +513,20 @@ bool RhinoWriteDocumentBytes(CRhinoDoc& doc, const CRhinoFileWriteOptions& optio
     if (!ok) return fail(L"an object could not be written");
 
     if (!geometryOnly) {
+        const auto keptInstead = [&doc](const CRhinoPlugIn& plugin) {
+            for (const CRhinoDoc::RefusedChunk& refused : doc.RefusedChunks())
+                if (refused.plugin == plugin.PlugInID() && !refused.replace) return true;
+            return false;
+        };
         for (CRhinoPlugIn* plugin : CRhinoPlugInManager::Manager().PlugIns()) {
-            if (!plugin->IsLoaded() || !plugin->CallWriteDocument(options)) continue;
-            plugin->NoteWriteOptions(options);
-            const int depth = archive.ChunkDepth();
-            if (!archive.BeginWrite3dmChunk(kPlugIn) || !archive.WriteUuid(plugin->PlugInID()))
-                return fail(L"a plug-in chunk could not be written");
-            const bool written = plugin->WriteDocument(doc, archive, options);
-            if (!written || archive.ChunkDepth() != depth + 1 || !archive.EndWrite3dmChunk()) {
-                error = std::wstring(L"plug-in ") + plugin->PlugInName() + L" failed to write its data";
-                return false;
-            }
+            if (!plugin->IsLoaded() || keptInstead(*plugin) || !plugin->CallWriteDocument(options)) continue;
+            if (!writePlugInChunk(doc, *plugin, options, archive, error)) return false;
         }
         for (const std::vector<unsigned char>& chunk : doc.KeptChunks())
             if (!archive.WriteChar(chunk.size(), chunk.data())) return fail(L"a kept chunk could not be written");
+        for (const CRhinoDoc::RefusedChunk& refused : doc.RefusedChunks())
+            if (!selectedOnly && !refused.replace && !archive.WriteChar(refused.whole.size(), refused.whole.data()))
+                return fail(L"a kept plug-in chunk could not be written");
     }
     if (!archive.Write3dmEndMark()) return fail(L"the end could not be written");
     bytes = archive.Bytes();

@@ -23,6 +23,7 @@
 
 class CRhinoFileReadOptions;
 class CRhinoFileWriteOptions;
+class CRhinoPlugIn;
 
 // What a document file holds, checked whole before the document changes.
 class CRhinoDocFileContents {
@@ -63,10 +64,15 @@ bool RhinoReadDocumentFile(const std::string& path, std::vector<unsigned char>& 
 // position; the contents are then incomplete and must not be used.
 bool RhinoReadDocumentBytes(const unsigned char* bytes, std::size_t size, CRhinoDocFileContents& contents,
                             std::wstring& error);
-// Writes the document (its live objects, layers, settings, kept chunks) and the plug-ins' chunks into bytes.
-// False with the error when a plug-in's WriteDocument answers false or the archive fails.
+// Writes the document (its live objects, layers, settings, kept chunks) and the plug-ins' chunks into bytes; a
+// refused chunk not marked for replacing stands in for its plug-in's (neither with the selected-only or
+// geometry-only options). False with the error when a plug-in's WriteDocument answers false or the archive fails.
 bool RhinoWriteDocumentBytes(CRhinoDoc& doc, const CRhinoFileWriteOptions& options, std::vector<unsigned char>& bytes,
                              std::wstring& error);
+// What the plug-in writes into its chunk of a document saved with the options (the bytes after its id), as
+// RhinoWriteDocumentBytes would write them; false when the plug-in writes no chunk with them or fails to write.
+bool RhinoWritePlugInData(CRhinoDoc& doc, CRhinoPlugIn& plugin, const CRhinoFileWriteOptions& options,
+                          std::vector<unsigned char>& body);
 // Writes bytes to the file through a temporary file beside it, synced and renamed over it: the old file stays
 // byte for byte on any failure, and the temporary file is removed. A name that is a symbolic link is followed:
 // the file it names is replaced, and the link stays.

@@ -210,7 +210,9 @@ TEST_F(BridgeTest, DeletingThePhantomDeletesOnlyAPhantom)
     db.DeletePhantomBoundingBox();
     EXPECT_TRUE(livePhantoms(doc()).empty());
     EXPECT_TRUE(ON_UuidIsNil(MDataBaseRHINO::GetPhantomId()));
-    EXPECT_FALSE(db.IsPhantomObject(phantom));
+    // Deleted with undo recording off, nothing can bring it back: it leaves the document's table for good.
+    EXPECT_EQ(std::count(doc().Objects().begin(), doc().Objects().end(), phantom), 0);
+    EXPECT_EQ(doc().Objects().size(), objectsBefore);
 
     // A phantom deleted behind the bridge's back: its id is forgotten, nothing else changes.
     db.UpdatePhantomBoundingBox(boxOf(0, 0, 0, 1, 1, 1));

@@ -83,6 +83,7 @@ TEST_F(CmdHandlerTest, ConstructionDefaults)
         Line(L"colorRelief", 0xC0C000),
         Line(L"baseZHeight", 0.001),
         Line(L"regenOnLoad", 0),
+        Line(L"memoryShare", 50),
         Line(L"reliefDisplayType", 0),
         Line(L"meshSingle", 0),
         Line(L"decimateCheck", 0),

@@ -12,10 +12,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/host_session.h"
@@ -71,6 +73,46 @@ Bytes PlugInChunk(const Bytes& file)
 }
 
 std::vector<std::string> Starting(const HostRun& run, const std::string& prefix) { return run.Lines({prefix}); }
+
+// Every place the bytes of `pattern` start in the file.
+std::vector<size_t> Find(const Bytes& file, const Bytes& pattern)
+{
+    std::vector<size_t> found;
+    for (auto at = file.begin(); (at = std::search(at, file.end(), pattern.begin(), pattern.end())) != file.end(); ++at)
+        found.push_back(static_cast<size_t>(at - file.begin()));
+    return found;
+}
+
+// A double or an int as the file stores it, little-endian.
+template <typename T>
+Bytes Stored(T value)
+{
+    Bytes bytes(sizeof value);
+    std::memcpy(bytes.data(), &value, sizeof value);
+    return bytes;
+}
+
+// A text as the project data stores it: UTF-16LE units.
+Bytes StoredText(const std::string& text)
+{
+    Bytes bytes;
+    for (char c : text) bytes.insert(bytes.end(), {static_cast<unsigned char>(c), 0});
+    return bytes;
+}
+
+// The workspace record of the project named " Project Setup " made dense: its length and width made `size` and its
+// dots per unit `dots`, where the record keeps them (the name's text starts 4 bytes into the record's body, the
+// length 520, the width 528 and the dots 536).
+Bytes WithDenseProject(Bytes file, double size, int32_t dots)
+{
+    const std::vector<size_t> names = Find(file, StoredText(" Project Setup "));
+    EXPECT_EQ(names.size(), 1u);
+    if (names.size() != 1) return {};
+    const size_t body = names[0] - 4;
+    for (auto [offset, value] : {std::pair<size_t, Bytes>{520, Stored(size)}, {528, Stored(size)}, {536, Stored(dots)}})
+        std::copy(value.begin(), value.end(), file.begin() + static_cast<std::ptrdiff_t>(body + offset));
+    return file;
+}
 
 class DocumentHost : public kestrova_test::HostSession {
 protected:
@@ -132,16 +174,35 @@ protected:
     // Runs the script under a file size limit of `kilobytes` (the host then sees its writes fail).
     HostRun LimitedHost(const std::string& script, int kilobytes)
     {
-        std::ofstream(folder / "limited.txt") << script;
-        const std::string command = "sh -c 'trap \"\" XFSZ; ulimit -f " + std::to_string(kilobytes * 2) +
-                                    "; exec env -u DISPLAY \"" KESTROVA_HOST_PROGRAM "\" --seed 5 --script \"" +
-                                    (folder / "limited.txt").string() + "\"' > \"" +
-                                    (folder / "limited-out.txt").string() + "\" 2>&1";
+        return BoundedHost(script, "trap \"\" XFSZ; ulimit -f " + std::to_string(kilobytes * 2) + "; exec ");
+    }
+
+    // Runs the script with a ceiling of `seconds`, past which the host is stopped (exit 124): a run that would
+    // hang fails instead.
+    HostRun TimedHost(const std::string& script, int seconds)
+    {
+        return BoundedHost(script, "exec timeout --kill-after=5 " + std::to_string(seconds) + " ");
+    }
+
+    // Runs the script in the host started by `start` (shell words ending in one that runs the host).
+    HostRun BoundedHost(const std::string& script, const std::string& start)
+    {
+        std::ofstream(folder / "bounded.txt") << script;
+        const std::string command =
+            "sh -c '" + start + "env -u DISPLAY \"" KESTROVA_HOST_PROGRAM "\" --seed 5 --script \"" +
+            (folder / "bounded.txt").string() + "\"' > \"" + (folder / "bounded-out.txt").string() + "\" 2>&1";
         const int status = std::system(command.c_str());
         HostRun run;
         run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.out = kestrova_test::ReadText(folder / "limited-out.txt");
+        run.out = kestrova_test::ReadText(folder / "bounded-out.txt");
         return run;
+    }
+
+    // Writes the bytes as the session's file `name`.
+    void WriteBytes(const std::string& name, const Bytes& bytes)
+    {
+        std::ofstream(folder / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 };
 
@@ -402,6 +463,199 @@ TEST_F(DocumentHost, FeetInTheOptionsUnloadThePlugInAndItsDocumentHooksRest)
     // The failing line is the last one: the plug-in's own command.
     const std::string lastLine = ":" + std::to_string(std::count(script.begin(), script.end(), '\n')) + ": ";
     EXPECT_NE(run.err.find("script" + lastLine), std::string::npos) << run.err;
+}
+
+// ---- Documents that ask too much ----
+
+// A border drawn with one mistyped coordinate, and a saved border one flipped byte made huge: each is refused as
+// too large to trace, at once and without taking memory, where its halving used to run for ever. The document
+// opens with the puff not computed.
+TEST_F(DocumentHost, AHugeCoordinateInABorderIsRefusedAtOnce)
+{
+    const std::string setup = "DocCommand setup\nset 6002 10\nset 6003 10\nset 6004 2\nclick Generate\n";
+    // The fine border's y of 2.75 is the document's only one, so that a byte of it can be found and flipped. The
+    // huge one comes second: both are picked for its puff.
+    const std::string puffs = "SelNone\nPolyline 2 2.75 0 8 2 0 8 8 0 2 8 0 2 2.75 0\nSelAll\nDocCommand puff\n"
+                              "set 1000 Fine\nclick Generate\nDocProbe heap\n"
+                              "Polyline 2 2 0 1e160 2 0 8 8 0 2 8 0 2 2 0\nSelAll\nDocCommand puff\n"
+                              "set 1000 Huge\nclick Generate\nDocProbe heap\n";
+    const HostRun drawn = TimedHost(setup + puffs + "DocProbe ops\nSave " + File("fine.3dm") + "\n", 60);
+    ASSERT_EQ(drawn.code, 0) << drawn.out;
+    EXPECT_EQ(drawn.Lines({"message: The curve"}),
+              std::vector<std::string>{"message: The curve is too large to trace."})
+        << drawn.out;
+    const std::vector<std::string> heap = Starting(drawn, "heap: ");
+    ASSERT_EQ(heap.size(), 2u) << drawn.out;
+    EXPECT_LT(std::stoll(heap[1].substr(6)) - std::stoll(heap[0].substr(6)), 100ll << 20) << drawn.out;
+    EXPECT_EQ(Starting(drawn, "op: "),
+              (std::vector<std::string>{"op: 1  Project Setup  computed 1", "op: 5 Fine computed 1"}))
+        << "the refused puff is not kept";
+
+    // 2.75 is 0x4006000000000000; its top byte 0x40 flipped to 0x68 makes it about 5e192.
+    Bytes file = ReadBytes(folder / "fine.3dm");
+    const std::vector<size_t> at = Find(file, Stored(2.75));
+    ASSERT_EQ(at.size(), 2u) << "the border's first and last point";
+    file[at[0] + 7] = 0x68;
+    WriteBytes("flipped.3dm", file);
+    // A host command first: an opening as a fresh host's very first command binds no curves to the operations.
+    const HostRun opened = TimedHost("New\nDocProbe regen 1\nOpen " + File("flipped.3dm") + "\nDocProbe ops\n", 60);
+    ASSERT_EQ(opened.code, 0) << opened.out;
+    EXPECT_EQ(opened.Lines({"message: The curve"}),
+              std::vector<std::string>{"message: The curve is too large to trace."})
+        << opened.out;
+    EXPECT_EQ(Starting(opened, "op: "),
+              (std::vector<std::string>{"op: 1  Project Setup  computed 1", "op: 5 Fine computed 0"}));
+}
+
+// A small document whose project asks for a dense grid. Within the memory share, its regeneration at the opening
+// runs under the progress dialog, whose Abort leaves every operation as read; past the share it is refused at
+// once with the size named, and the Project Setup sheet refuses such a grid before it is generated.
+TEST_F(DocumentHost, ADenseProjectOpensUnderTheProgressDialogOrIsRefusedByTheMemoryShare)
+{
+    ASSERT_EQ(Host(ProjectWithRelief(1) + "Save " + File("small.3dm") + "\n").code, 0);
+    const Bytes small = ReadBytes(folder / "small.3dm");
+    // 20 x 20 millimetres at 200 dots: 4001 x 4001 nodes; at 500: 10001 x 10001, past 1 percent of any machine.
+    WriteBytes("dense.3dm", WithDenseProject(small, 20.0, 200));
+    WriteBytes("denser.3dm", WithDenseProject(small, 20.0, 500));
+    const std::string script = "DocProbe regen 1\nDocProbe share 1\nOpen " + File("denser.3dm") +
+                               "\nDocProbe ops\nDocProbe tree\n"
+                               "DocCommand setup\nset 6002 20\nset 6003 20\nset 6004 500\nclick Generate\n"
+                               "click Cancel\nDocProbe ops\n"
+                               "DocProbe share 50\nOpen " +
+                               File("dense.3dm") +
+                               "\nwindow \"Processing...\"\nclick 6007\nDocProbe ops\nDocProbe tree\n";
+    const HostRun run = TimedHost(script, 120);
+    ASSERT_EQ(run.code, 0) << run.out;
+    const std::vector<std::string> refusals = Starting(run, "message: This needs ");
+    ASSERT_EQ(refusals.size(), 2u) << "the opening and the sheet: " << run.out;
+    for (const std::string& refusal : refusals) {
+        EXPECT_NE(refusal.find("This needs 14 GB of memory, more than the "), std::string::npos) << refusal;
+        EXPECT_NE(refusal.find("(1% of this machine's "), std::string::npos) << refusal;
+    }
+    const std::vector<std::string> asRead = {"op: 1  Project Setup  computed 0", "op: 2 R1 computed 0"};
+    const std::vector<std::string> ops = Starting(run, "op: ");
+    ASSERT_EQ(ops.size(), 6u) << run.out;
+    EXPECT_EQ(std::vector<std::string>(ops.begin(), ops.begin() + 2), asRead) << "refused";
+    EXPECT_EQ(std::vector<std::string>(ops.begin() + 2, ops.begin() + 4), asRead) << "the sheet added nothing";
+    EXPECT_EQ(std::vector<std::string>(ops.begin() + 4, ops.end()), asRead) << "aborted";
+    const std::vector<std::string> tree = {"tree projects: Projects image 0", "tree projects:  Project Setup  image 6",
+                                           "tree projects: R1 image 7"};
+    std::vector<std::string> trees = Starting(run, "tree projects: ");
+    EXPECT_EQ(trees, (std::vector<std::string>{tree[0], tree[1], tree[2], tree[0], tree[1], tree[2]}));
+}
+
+// With "Regenerate on load" off, a project opened is not computed: its export says so, naming it, and adds
+// nothing; generated, it exports.
+TEST_F(DocumentHost, ExportingAProjectNotGeneratedSinceTheOpeningNamesIt)
+{
+    const std::string menu = "window \"Kestrova Browser\"\nmouse 6001 rdown \"Projects/ Project Setup \"\n"
+                             "mouse 6001 rup \"Projects/ Project Setup \"\nmenu ";
+    const HostRun run = Host(ProjectWithRelief(1) + "Save " + File("a.3dm") + "\nNew\nDocProbe regen 0\nOpen " +
+                             File("a.3dm") + "\n" + menu + "\"Export to Rhino\"\nList\n" + menu +
+                             "\"Generate Project\"\nEcho generated\n" + menu + "\"Export to Rhino\"\nList\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(run.Lines({"message: The"}), std::vector<std::string>{"message: The project \" Project Setup \" has not "
+                                                                    "been generated since it was opened. Generate it, "
+                                                                    "then export it."})
+        << run.out;
+    // The objects List counts: none added by the first export, the relief's and the base's meshes by the second.
+    std::vector<int> objects;
+    for (const std::string& line : run.Lines({""}))
+        if (line.size() > 8 && line.compare(line.size() - 8, 8, " objects") == 0) objects.push_back(std::stoi(line));
+    ASSERT_EQ(objects.size(), 2u) << run.out;
+    EXPECT_EQ(objects[1] - objects[0], 2) << run.out;
+}
+
+// An export whose meshes would pass the memory share is refused before anything is taken, the size named, and
+// adds nothing: 1 percent of any machine is less than what decimating a project of 701 x 701 nodes takes.
+TEST_F(DocumentHost, AnExportPastTheMemoryShareIsRefusedWithItsSize)
+{
+    const std::string menu = "window \"Kestrova Browser\"\nmouse 6001 rdown \"Projects/ Project Setup \"\n"
+                             "mouse 6001 rup \"Projects/ Project Setup \"\nmenu \"Export to Rhino\"\n";
+    const HostRun run = Host("DocCommand setup\nset 6002 70\nset 6003 70\nset 6004 10\nclick Generate\nEcho made\n"
+                             "window \"Kestrova Browser\"\nclick 33010\nwindow \"Kestrova Options\"\ncheck 6063\n"
+                             "click OK\nList\nDocProbe share 1\n" +
+                             menu + "List\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const std::vector<std::string> refused = run.Lines({"message: This needs"});
+    ASSERT_EQ(refused.size(), 1u) << run.out;
+    EXPECT_EQ(refused[0].rfind("message: This needs 268 MB of memory, more than the ", 0), 0u) << refused[0];
+    std::vector<int> objects;
+    for (const std::string& line : run.Lines({""}))
+        if (line.size() > 8 && line.compare(line.size() - 8, 8, " objects") == 0) objects.push_back(std::stoi(line));
+    ASSERT_EQ(objects.size(), 2u) << run.out;
+    EXPECT_EQ(objects[1], objects[0]) << "nothing added";
+}
+
+// ---- A long session ----
+
+// Puffs made and cut again and again in one document leave nothing behind: each cycle's phantom boxes, deleted
+// with undo recording off, are purged rather than kept in the document's table until New. The heap the sanitizer
+// counts (its quarantine would hide frees from the resident size) stays the same after a first few cycles, and
+// the resident size, with the quarantine off, grows by less than 5 MB.
+TEST_F(DocumentHost, PuffsMadeAndCutInALongSessionTakeNoMoreMemory)
+{
+    std::string script = "DocCommand setup\nset 6002 10\nset 6003 10\nset 6004 2\nclick Generate\nSelNone\n"
+                         "Circle 5 5 0 2\n";
+    const std::string cycle = "SelAll\nDocCommand puff\nwindow \" Puffing Operation\"\nset 1000 P\nclick Generate\n"
+                              "Echo made\nDocProbe cut P\n";
+    // The first cycles fill caches and free some again; from the twentieth on, a cycle holds what it keeps.
+    constexpr int warmUp = 20, measured = 80;
+    for (int n = 1; n <= warmUp + measured; ++n)
+        script += cycle + (n == warmUp || n == warmUp + measured ? "DocProbe heap\nDocProbe doc\n" : "");
+    const HostRun run = BoundedHost(script + "DocProbe ops\n",
+                                    "export ASAN_OPTIONS=\"$ASAN_OPTIONS:quarantine_size_mb=0\"; exec timeout 180 ");
+    ASSERT_EQ(run.code, 0) << run.out;
+    EXPECT_EQ(Starting(run, "op: "), std::vector<std::string>{"op: 1  Project Setup  computed 1"}) << "each puff cut";
+    const std::vector<std::string> heap = Starting(run, "heap: ");
+    ASSERT_EQ(heap.size(), 2u) << run.out;
+    const auto field = [](const std::string& line, const std::string& name) {
+        return std::stoll(line.substr(line.find(name) + name.size()));
+    };
+    // Two phantom boxes a cycle kept until New made 0.9 KB a cycle: the document's table holds as many objects
+    // after the long session as after the first cycles.
+    const std::vector<std::string> tables = Starting(run, "doc: ");
+    ASSERT_EQ(tables.size(), 2u) << run.out;
+    EXPECT_EQ(tables[1], tables[0]);
+    EXPECT_LT(field(heap[1], "heap: ") - field(heap[0], "heap: "), measured * 256) << heap[0] << "\n" << heap[1];
+    EXPECT_LT(field(heap[1], "resident: ") - field(heap[0], "resident: "), 5ll << 20) << heap[0] << "\n" << heap[1];
+}
+
+// ---- Data the plug-in could not read ----
+
+// A chunk the plug-in refuses (another version) is kept: saved as it was, byte for byte, while the user has given
+// the plug-in nothing new, and otherwise only when the user agrees to replace it.
+TEST_F(DocumentHost, ARefusedChunkIsSavedBackUnchangedUnlessTheUserAgreesToReplaceIt)
+{
+    ASSERT_EQ(Host(ProjectWithRelief(1) + "Save " + File("a.3dm") + "\n").code, 0);
+    Bytes file = ReadBytes(folder / "a.3dm");
+    const size_t at = FindId(file);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(HostIntAt(file, at + 16), 1);
+    file[at + 16] = 2;
+    WriteBytes("b.3dm", file);
+    const Bytes refused = PlugInChunk(file);
+
+    const std::string open = "Open " + File("b.3dm") + "\n";
+    const HostRun run = Host(open + "Save " + File("same.3dm") + "\n" + open + "DocProbe ops\nSaveAs " +
+                             File("saved.3dm") + "\n" + open + ProjectWithRelief(2) + "SaveAs " + File("kept.3dm") +
+                             "\n" + open + ProjectWithRelief(3) + "SaveAs " + File("replaced.3dm") + "\nanswer yes\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const std::vector<std::string> said = Starting(run, "plug-in Kestrova: ");
+    ASSERT_EQ(said.size(), 4u) << run.out;
+    EXPECT_NE(said[0].find("could not be read; it is kept and saved back unchanged"), std::string::npos) << said[0];
+    EXPECT_EQ(Starting(run, "operations: "), std::vector<std::string>{"operations: 0"});
+    EXPECT_EQ(PlugInChunk(ReadBytes(folder / "same.3dm")), refused) << "nothing new";
+    EXPECT_EQ(PlugInChunk(ReadBytes(folder / "saved.3dm")), refused);
+    EXPECT_EQ(PlugInChunk(ReadBytes(folder / "kept.3dm")), refused) << "the question's default keeps it";
+    const Bytes replaced = PlugInChunk(ReadBytes(folder / "replaced.3dm"));
+    ASSERT_GT(replaced.size(), 8u);
+    EXPECT_EQ(HostIntAt(replaced, 0), 1) << "the plug-in's own chunk, version 1.5";
+    std::vector<std::string> lines;
+    ASSERT_EQ(Decode(replaced, "1.5", &lines), 0);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "1.name 52.33|"), lines.end()) << "R3";
+    // Asked at the two saves after new projects, never before.
+    EXPECT_EQ(run.Lines({"message: Kestrova could not read its data"}).size(), 2u) << run.out;
 }
 
 } // namespace

@@ -81,6 +81,7 @@ inline std::vector<std::wstring> Members(const CKestrovaCmdHandler& h)
         Line(L"colorRelief", h.colorRelief),
         Line(L"baseZHeight", h.baseZHeight),
         Line(L"regenOnLoad", h.regenOnLoad),
+        Line(L"memoryShare", h.memoryShare),
         Line(L"reliefDisplayType", h.reliefDisplayType),
         Line(L"meshSingle", h.meshSingle),
         Line(L"decimateCheck", h.decimateCheck),

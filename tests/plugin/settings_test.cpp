@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "MFCExtensions/CRegistry.h"
+#include "kernel/foundation/memory_budget.h"
 #include "plugin/KestrovaCmdHandler.h"
 #include "plugin/handler_members.h"
 #include "registry_folder.h"
@@ -108,6 +109,7 @@ void SetEveryMember(CKestrovaCmdHandler& h)
     h.colorBase = 0; // black is a colour like any other
     h.colorRelief = 0xFFFFFF;
     h.regenOnLoad = 1;
+    h.memoryShare = 80;
     h.reliefDisplayType = 1;
     h.meshSingle = 1;
     h.decimateCheck = 1;
@@ -193,6 +195,10 @@ TEST_F(SettingsTest, StoredValuesOutOfRangeOfAnotherTypeOrNotNumbersGiveTheLoadD
         {L"Settings", L"ProjectXSizeEngish", DWord, 0xFFFFFFFF, nullptr, L"projectXSize[0]",
          Line(L"projectXSize[0]", 50)},
         {L"Settings", L"ProjectXSizeMetric", DWord, 0, nullptr, L"projectXSize[1]", Line(L"projectXSize[1]", 4)},
+        {L"Settings", L"MemorySharePercent", DWord, 25, nullptr, L"memoryShare", Line(L"memoryShare", 25)},
+        {L"Settings", L"MemorySharePercent", DWord, 100, nullptr, L"memoryShare", Line(L"memoryShare", 100)},
+        {L"Settings", L"MemorySharePercent", DWord, 0, nullptr, L"memoryShare", Line(L"memoryShare", 50)},
+        {L"Settings", L"MemorySharePercent", DWord, 101, nullptr, L"memoryShare", Line(L"memoryShare", 50)},
         {L"Settings", L"ProjectLengthMetric", Text, 0, L"12.5", L"projectLength[1]", Line(L"projectLength[1]", 12.5)},
         {L"Settings", L"ProjectLengthMetric", Text, 0, L" 7.25 mm", L"projectLength[1]",
          Line(L"projectLength[1]", 7.25)},
@@ -264,7 +270,9 @@ TEST_F(SettingsTest, StoredValuesOutOfRangeOfAnotherTypeOrNotNumbersGiveTheLoadD
         CKestrovaCmdHandler& h = Fresh();
         h.LoadSettings(kKey);
         EXPECT_EQ(MemberLine(h, c.member), c.expected) << c.section << "\\" << c.name;
+        EXPECT_EQ(KRTMemoryShare(), h.memoryShare) << "the kernel takes the share it is given";
     }
+    KRTSetMemoryShare(KRT_MEMORY_SHARE_DEFAULT);
 }
 
 TEST_F(SettingsTest, RealsKeepTheirPointUnderACommaLocale)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/foundation/memory_budget.h"
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
 #include "kernel/kernel_test_support.h"
@@ -128,6 +129,32 @@ struct ReferenceJobs {
     void Add(const std::string& job) { text += job + "\n"; }
     bool Write() const { return WriteFile(Path("jobs"), Bytes(text.begin(), text.end())); }
 };
+
+// What a project takes while it is built and shown is known before anything is taken: a 400 x 300 millimetre
+// workspace at 10 dots a millimetre fits the default share of a machine of 8 GB; a 20 x 20 millimetre one at 500
+// dots does not fit 1 percent of this one, and the refusal keeps its size for the message.
+TEST(ReliefGrid, AProjectsMemoryIsCheckedAgainstTheShareBeforeItIsBuilt)
+{
+    RopWorkspaceParams workspace{};
+    workspace.width = 400;
+    workspace.length = 300;
+    workspace.resolution = 10;
+    const uint64_t everyday = CReliefObject::WorkspaceMemoryBytes(workspace);
+    EXPECT_EQ(everyday, uint64_t(4001) * 3001 * RELIEF_PROJECT_BYTES_PER_NODE);
+    EXPECT_LE(everyday, (uint64_t(8) << 30) / 100 * KRT_MEMORY_SHARE_DEFAULT);
+
+    workspace.width = workspace.length = 20;
+    workspace.resolution = 500;
+    KRTSetMemoryShare(1);
+    EXPECT_EQ(CReliefObject::CheckWorkspaceMemory(workspace), KRT_ERR_MEMORY_SHARE);
+    EXPECT_EQ(KRTLastRefusedBytes(), uint64_t(10001) * 10001 * RELIEF_PROJECT_BYTES_PER_NODE);
+    workspace.resolution = 2;
+    EXPECT_EQ(CReliefObject::CheckWorkspaceMemory(workspace), KRT_OK);
+    KRTSetMemoryShare(KRT_MEMORY_SHARE_DEFAULT);
+    workspace.resolution = 0;
+    EXPECT_EQ(CReliefObject::WorkspaceMemoryBytes(workspace), 0u);
+    EXPECT_EQ(CReliefObject::CheckWorkspaceMemory(workspace), KRT_ERR_ARG);
+}
 
 TEST(ReliefGrid, HeightsEqualNumpyPlacingTheSamePicture)
 {

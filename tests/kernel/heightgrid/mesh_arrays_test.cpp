@@ -8,6 +8,7 @@
 #include <ostream>
 #include <vector>
 
+#include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
 #include "tests/kernel/kernel_test_support.h"
 
@@ -148,6 +149,24 @@ TEST(MeshArrays, RefuseGridsWithoutNodes)
     EXPECT_EQ(GBUFFWriteMeshIndices(nullptr, indices), KRT_ERR_ARG);
     OwnedGrid grid(meshGrid(2, 2));
     EXPECT_EQ(GBUFFWriteMeshVertices(grid, nullptr), KRT_ERR_ARG);
+}
+
+// A project's mesh is made while the progress dialog runs: both forms stop at an abort, handing out nothing.
+TEST(MeshArrays, BothFormsStopAtAnAbort)
+{
+    OwnedGrid g(meshGrid(64, 64));
+    KRTBeginOperation();
+    KRTRequestAbort();
+    ElemArray* v = reinterpret_cast<ElemArray*>(0x10);
+    ElemArray* t = reinterpret_cast<ElemArray*>(0x10);
+    EXPECT_EQ(GBUFFBuildMeshArrays(g, &v, &t), KRT_ERR_ABORTED);
+    EXPECT_EQ(v, reinterpret_cast<ElemArray*>(0x10));
+    EXPECT_EQ(GBUFFBuildAdaptiveMeshArrays(g, &v, &t), KRT_ERR_ABORTED);
+    EXPECT_EQ(v, nullptr);
+    EXPECT_EQ(t, nullptr);
+    KRTEndOperation();
+    Mesh mesh;
+    EXPECT_EQ(GBUFFBuildMeshArrays(g, &mesh.vertices, &mesh.indices), KRT_OK) << "the next operation runs";
 }
 
 TEST(MeshArrays, FlagWordsMakeNoDifference)

@@ -13,10 +13,13 @@
 #include <omp.h>
 #endif
 
+#include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
+#include "kernel/heightgrid/node_distance.h"
 #include "kernel/heightgrid/puff.h"
 #include "kernel/shapes/arc_traces.h"
 #include "tests/kernel/kernel_test_support.h"
+#include "tests/kernel/step_bar.h"
 
 using namespace kestrova_test;
 
@@ -153,6 +156,47 @@ TEST(Puff, RefusedInputsLeaveTheGrid)
     OwnedGrid fresh(makeGrid(41, 41, 0.5));
     EXPECT_NE(RELIEFBuildPuff(fresh, open.first, nullptr, PUFF_ELLIPSOIDAL, 0, 25, 50, nullptr, 5), KRT_OK);
     for (int n = 0; n < 41 * 41; ++n) ASSERT_EQ(fresh->heights[n], 0.0f);
+}
+
+// An abort asked for while a puff runs stops it at its next look at the flag: before a region's passes, or within a
+// column of a pass. Each pass is tried with the flag raised before it starts, and the whole puff of a 3001 x 3001
+// grid with the abort asked for at its first step of the bar; every one hands back KRT_ERR_ABORTED and the heights as
+// the abort found them.
+TEST(Puff, AnAbortStopsEachPassAndTheWholePuff)
+{
+    struct Case {
+        const char* name;
+        int nodes;                                  // a side of the grid
+        int (*run)(GBuff* grid, TraceNode* border); // the pass, the flag raised before it or at its first step
+    };
+    const Case cases[] = {
+        {"distance pass", 201,
+         [](GBuff* g, TraceNode* border) {
+             double dmax = 0.0;
+             return GBUFFNearestDistancesInBox(g, 0, g->nx - 1, 0, g->ny - 1, &border->trace, 1, &dmax);
+         }},
+        {"spherical profile", 201, [](GBuff* g, TraceNode*) { return RELIEFApplySphericalProfile(g, 50, 25, 1.0, 5); }},
+        {"whole puff", 3001,
+         [](GBuff* g, TraceNode* border) {
+             return RELIEFBuildPuff(g, border, nullptr, PUFF_SPHERICAL, 0, 25.0, 50.0, nullptr, 5.0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The nodes stand for depths of 1 before the passes, so that any pass that ran would change them.
+        OwnedGrid g(makeGrid(c.nodes, c.nodes, 30.0 / (c.nodes - 1), 0, 0, 0, [](int, int) { return 1.0; }));
+        ASSERT_EQ(GBUFFAllocFlags(g), KRT_OK);
+        // Straight sides: the distance pass measures line elements only.
+        OwnedList border({makeRectangle(1, 1, 29, 29)});
+        StepBar bar(1);
+        KRTBeginProgressOperation(bar.Window());
+        // The whole puff's abort comes with its first step; a pass alone finds the flag raised.
+        if (c.nodes != 3001) KRTRequestAbort();
+        const int status = c.run(g, border.first);
+        KRTEndProgressOperation();
+        EXPECT_EQ(status, KRT_ERR_ABORTED);
+        EXPECT_EQ(heightAt(g, 15, 15), 1.0f) << "the centre's node was not reached";
+    }
 }
 
 // A sliver whose only inside nodes lie on its border has no depth: they end at 0, never NaN.

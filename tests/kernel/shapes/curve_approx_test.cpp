@@ -15,6 +15,7 @@
 
 #include "kernel/curves/trace_area.h"
 #include "kernel/curves/trace_closed.h"
+#include "kernel/foundation/run_state.h"
 #include "kernel/foundation/tolerance.h"
 #include "kernel/shapes/curve_approx.h"
 #include "tests/kernel/shapes/curve_approx_fixture.h"
@@ -159,6 +160,70 @@ TEST(CurveApproximation, RefusesBadToleranceAndMissingInput)
     const KdrCurve empty{};
     EXPECT_EQ(NLIBCurveToTrace(0.1, &empty, &out), KRT_ERR_EMPTY) << "neither an NLib curve nor sub-curves";
     EXPECT_EQ(out, nullptr);
+}
+
+// A huge coordinate makes squared chords overflow, so that no span ever tests flat; a curve far larger than the
+// tolerance needs more points than any trace should hold. Both are refused before the halving runs away; a curve
+// a kilometre long at the usual tolerance is not.
+TEST(CurveApproximation, HugeCurvesAreRefusedAndLargeOnesStillTraced)
+{
+    struct Case {
+        const char* name;
+        std::vector<ON_3dPoint> points;
+        double tol;
+        int status;
+    };
+    const auto cubic = [](double size) {
+        return std::vector<ON_3dPoint>{{0, 0, 0}, {size, size, 0}, {2 * size, -size, 0}, {3 * size, 0, 0}};
+    };
+    const Case cases[] = {
+        // A hand-drawn border with one mistyped coordinate, as a polyline of degree 1.
+        {"border with x 1e160",
+         {{2, 2, 0}, {1e160, 2, 0}, {8, 8, 0}, {2, 8, 0}, {2, 2, 0}},
+         0.01,
+         KRT_ERR_CURVE_TOO_LARGE},
+        // A y of 2.0 read through one flipped byte.
+        {"cubic with y 5.98e197", {{0, 0, 0}, {1, 5.98e197, 0}, {2, -1, 0}, {3, 0, 0}}, 0.01, KRT_ERR_CURVE_TOO_LARGE},
+        {"cubic just past the bound", cubic(NLIB_APPROX_MAX_COORDINATE / 2.9), 0.01, KRT_ERR_CURVE_TOO_LARGE},
+        {"cubic of 3e11 at 0.001", cubic(1e11), 0.001, KRT_ERR_CURVE_TOO_LONG},
+        {"cubic of 3 km at 0.01", cubic(1e6), 0.01, KRT_OK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnedStack stack;
+        // The border is a polyline (order 2), every other case one cubic span (order 4).
+        const bool polyline = c.points.size() == 5;
+        const std::vector<double> knots =
+            polyline ? std::vector<double>{0, 1, 2, 3, 4} : std::vector<double>{0, 0, 0, 1, 1, 1};
+        const KdrCurve record = convert(hostCurve(3, polyline ? 2 : 4, c.points, knots), stack);
+        ASSERT_NE(record.curve, nullptr);
+        Trace* untouched = reinterpret_cast<Trace*>(&stack);
+        Trace* out = untouched;
+        const int status = NLIBApproximateCurve(0, c.tol, record.curve, &out);
+        EXPECT_EQ(status, c.status);
+        if (status != KRT_OK) {
+            EXPECT_EQ(out, untouched);
+            continue;
+        }
+        OwnedResultTrace trace;
+        trace.t = out;
+        EXPECT_LT(pointsOf(trace.t).size(), size_t(NLIB_APPROX_MAX_POINTS));
+    }
+}
+
+TEST(CurveApproximation, AnAbortStopsTheHalving)
+{
+    OwnedStack stack;
+    const KdrCurve record = convert(parabola(), stack);
+    KRTBeginOperation();
+    KRTRequestAbort();
+    Trace* out = nullptr;
+    EXPECT_EQ(NLIBApproximateCurve(0, 1e-6, record.curve, &out), KRT_ERR_ABORTED);
+    KRTEndOperation();
+    EXPECT_EQ(out, nullptr);
+    ASSERT_EQ(NLIBApproximateCurve(0, 1e-6, record.curve, &out), KRT_OK) << "the next operation runs";
+    OwnedResultTrace trace;
+    trace.t = out;
 }
 
 TEST(CurveApproximation, RationalQuarterCircleIsOneArc)

@@ -168,6 +168,35 @@ TEST_F(Document, AnUndoneDeleteInsideACommandComesBack)
     EXPECT_EQ(doc().LookupObject(line->ModelObjectId()), line);
 }
 
+// A purge takes a deleted object out of the table for good, unless undo may yet restore it: a live object, one
+// whose delete an undo record holds, or one of no document stays.
+TEST_F(Document, APurgeTakesOnlyADeletedObjectNoUndoCanRestore)
+{
+    const CRhinoObject* recorded = addLine(0);
+    run(L"Delete",
+        [&](CRhinoDoc& d) { return d.DeleteObject(recorded) ? CRhinoCommand::success : CRhinoCommand::failure; });
+    CRhinoObject* quiet = const_cast<CRhinoCurveObject*>(addLine(1));
+    CRhinoObject* live = const_cast<CRhinoCurveObject*>(addLine(2));
+    const bool was = doc().EnableUndoRecording(false);
+    ASSERT_TRUE(doc().DeleteObject(quiet));
+    doc().EnableUndoRecording(was);
+    const std::size_t before = doc().Objects().size();
+
+    CRhinoObject* attempt = const_cast<CRhinoObject*>(recorded);
+    EXPECT_FALSE(doc().PurgeObject(attempt)) << "its delete can be undone";
+    EXPECT_EQ(attempt, recorded);
+    EXPECT_FALSE(doc().PurgeObject(live)) << "not deleted";
+    CRhinoObject* none = nullptr;
+    EXPECT_FALSE(doc().PurgeObject(none));
+    EXPECT_EQ(doc().Objects().size(), before);
+
+    EXPECT_TRUE(doc().PurgeObject(quiet));
+    EXPECT_EQ(quiet, nullptr);
+    EXPECT_EQ(doc().Objects().size(), before - 1);
+    ASSERT_TRUE(doc().Undo()) << "the recorded delete still undoes";
+    EXPECT_FALSE(recorded->IsDeleted());
+}
+
 TEST_F(Document, NewClearsTheHistory)
 {
     run(L"AddOne", [&](CRhinoDoc&) { return addLine(0) ? CRhinoCommand::success : CRhinoCommand::failure; });

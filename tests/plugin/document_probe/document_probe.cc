@@ -18,14 +18,27 @@
 //   DocProbe draws                 "draws NAME N" per open view (its redraws so far), then "sent vertices V normals N
 //                                  colours C indices I nodes G lattice L": how often each array of the display mesh
 //                                  went to OpenGL so far (display/DisplayMeshBuffers.h)
+//   DocProbe share N               the memory share setting, in percent of the machine's memory
+//   DocProbe cut NAME              the Projects tree's Cut on the item NAME, made the caret, as its menu gives it
+//   DocProbe doc                   "doc: objects N deleted D undo U": the document's table, its deleted objects
+//                                  and its undo records
+//   DocProbe heap                  "heap: B resident: R": the bytes the process holds allocated now (the
+//                                  sanitizer's count of live allocations when it runs under one, whose
+//                                  quarantine would hide frees from the resident size; else the C library's),
+//                                  and its resident size
 //
 // NAME is the operation's name as its tree shows it: a workspace's own, otherwise its block's.
 
+#include <malloc.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <string>
 
+#include "kernel/foundation/memory_budget.h"
 #include "kernel/foundation/ring.h"
 #include "kernel/heightgrid/gbuff.h"
 #include "platform/rhino/CRhinoScript.h"
@@ -39,6 +52,11 @@
 #include "plugin/KestrovaPlugIn.h"
 #include "project/ROpman.h"
 #include "project/Rop.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's count of the bytes its allocator holds for the program (g++ ships no header declaring it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
@@ -118,6 +136,26 @@ void PrintTree(const char* label, CTreeCtrl& tree)
         Print(std::string("tree ") + label + ": " + Narrow(tree.GetItemText(item).GetString()) + " image " +
               std::to_string(image));
     }
+}
+
+// The bytes the process holds allocated now.
+size_t HeldBytes()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
+// The process's resident size in bytes (0 when it cannot be read).
+size_t ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0, resident = 0;
+    if (!(statm >> pages >> resident)) return 0;
+    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
 CRhinoCommand::result DocCommand(const ScriptLine& line, CRhinoDoc&, std::wstring* reason)
@@ -204,7 +242,38 @@ CRhinoCommand::result DocProbe(const ScriptLine& line, CRhinoDoc&, std::wstring*
         handler->regenOnLoad = line.words[2] == L"1" ? 1 : 0;
         return CRhinoCommand::success;
     }
-    *reason = L"DocProbe hints|ops|grids|tree|icons|draws|regen 0|1";
+    if (what == L"share" && line.words.size() == 3 && handler != nullptr) {
+        handler->memoryShare = std::stoi(line.words[2]);
+        KRTSetMemoryShare(handler->memoryShare);
+        return CRhinoCommand::success;
+    }
+    if (what == L"cut" && line.words.size() == 3) {
+        CBrowserControlBarDlg* dialog = CKestrovaPlugIn::GetInstance().GetBrowserDlg();
+        CTreeCtrl* tree = dialog != nullptr ? &dialog->projects.tree : nullptr;
+        HTREEITEM item = tree != nullptr ? tree->GetRootItem() : nullptr;
+        while (item != nullptr && std::wstring(tree->GetItemText(item).GetString()) != line.words[2])
+            item = tree->GetNextVisibleItem(item);
+        if (item == nullptr) {
+            *reason = L"DocProbe cut: no such item";
+            return CRhinoCommand::failure;
+        }
+        tree->SelectItem(item);
+        dialog->projects.RunCommand(COperationTreePage::cmdCut);
+        return CRhinoCommand::success;
+    }
+    if (what == L"doc") {
+        CRhinoDoc* doc = RhinoApp().ActiveDoc();
+        int deleted = 0;
+        for (const CRhinoObject* object : doc->Objects()) deleted += object->IsDeleted() ? 1 : 0;
+        Print("doc: objects " + std::to_string(doc->Objects().size()) + " deleted " + std::to_string(deleted) +
+              " undo " + std::to_string(doc->UndoRecordCount()));
+        return CRhinoCommand::success;
+    }
+    if (what == L"heap") {
+        Print("heap: " + std::to_string(HeldBytes()) + " resident: " + std::to_string(ResidentBytes()));
+        return CRhinoCommand::success;
+    }
+    *reason = L"DocProbe hints|ops|grids|tree|icons|draws|regen 0|1|share N|cut NAME|doc|heap";
     return CRhinoCommand::failure;
 }
 
