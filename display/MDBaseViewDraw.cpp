@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "database/MDataBase.h"
+#include "display/DisplayMeshBuffers.h"
 #include "display/HostDraw.h"
 #include "display/MDBaseViewInterface.h"
 #include "display/viewdraw.h"
@@ -123,16 +124,15 @@ bool CurrentOperation(Rop*& op, Rop*& project)
     return true;
 }
 
-// The project's mesh arrays, when they are whole: indices within the vertices, colours and normals for each.
-bool MeshUsable(const RopWorkspaceParams* w)
+// The project's mesh arrays when they are all there, with normals and colours for each vertex. Whether its
+// indices stay within the vertices is checked once, as they are sent to OpenGL (display/DisplayMeshBuffers.h).
+bool MeshShown(const RopWorkspaceParams* w)
 {
     if (w == nullptr || w->meshVertices == nullptr || w->meshIndices == nullptr || w->meshNormals == nullptr ||
         w->meshColors == nullptr || w->meshNormals->empty())
         return false;
     const size_t vertices = w->meshVertices->size() / 3;
-    if (w->meshNormals->size() < vertices * 3 || w->meshColors->size() < vertices * 3) return false;
-    return std::all_of(w->meshIndices->begin(), w->meshIndices->end(),
-                       [vertices](int32_t index) { return index >= 0 && static_cast<size_t>(index) < vertices; });
+    return w->meshNormals->size() >= vertices * 3 && w->meshColors->size() >= vertices * 3;
 }
 
 void SetMaterial()
@@ -147,10 +147,7 @@ void SetMaterial()
     glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, emission);
 }
 
-bool OwnView(const CRhinoViewport& vp, const CRhinoView* view)
-{
-    return view != nullptr && vp.ParentView() == view;
-}
+bool OwnView(const CRhinoViewport& vp, const CRhinoView* view) { return view != nullptr && vp.ParentView() == view; }
 
 bool BrowserShown()
 {
@@ -174,9 +171,19 @@ ON_BoundingBox MDBaseViewInterface::BoundingBox(CRhinoViewport& vp, CRhinoDoc&)
     } else if (IsShaded(vp.DisplayMode())) {
         CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
         std::unique_lock<std::recursive_mutex> lock(handler->opman->DisplayArraysLock(), std::try_to_lock);
-        if (project != nullptr && lock.owns_lock() && MeshUsable(project->workspace)) {
+        if (project != nullptr && lock.owns_lock() && MeshShown(project->workspace)) {
             const std::vector<double>& v = *project->workspace->meshVertices;
-            for (size_t k = 0; k + 2 < v.size(); k += 3) box.Set(ON_3dPoint(v[k], v[k + 1], v[k + 2]), true);
+            // Each view asks at every redraw: the corners in one walk, the box grown once.
+            if (v.size() >= 3) {
+                double low[3] = {v[0], v[1], v[2]}, high[3] = {v[0], v[1], v[2]};
+                for (size_t k = 3; k + 2 < v.size(); k += 3)
+                    for (int c = 0; c < 3; ++c) {
+                        low[c] = std::min(low[c], v[k + c]);
+                        high[c] = std::max(high[c], v[k + c]);
+                    }
+                box.Set(ON_3dPoint(low[0], low[1], low[2]), true);
+                box.Set(ON_3dPoint(high[0], high[1], high[2]), true);
+            }
         }
     } else if (project != nullptr) {
         AddGrid(op->grid, box);
@@ -186,7 +193,11 @@ ON_BoundingBox MDBaseViewInterface::BoundingBox(CRhinoViewport& vp, CRhinoDoc&)
 
 void MDBaseViewInterface::DrawPassTwo(CRhinoViewport& vp, CRhinoDoc&)
 {
-    if (!OwnView(vp, m_view) || !BrowserShown()) return;
+    if (!OwnView(vp, m_view)) return;
+    // What OpenGL holds for a project or a grid that is gone goes now, while a view's context is current.
+    if (CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance(); handler != nullptr && handler->opman)
+        CDisplayMeshBuffers::Instance().ForgetUnlisted(handler->opman->operations);
+    if (!BrowserShown()) return;
     m_document = CKdrDoc::GetInstance();
     if (vp.DisplayMode() == ON::shaded_display) {
         VIEWUseOpenGL();
@@ -252,19 +263,8 @@ void MDBaseViewInterface::DrawCurrentOperation(bool useOpenGL)
         if (m_view != nullptr) m_view->Invalidate();
         return;
     }
-    const RopWorkspaceParams* w = project->workspace;
-    if (!MeshUsable(w)) return;
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glVertexPointer(3, GL_DOUBLE, 0, w->meshVertices->data());
-    glNormalPointer(GL_DOUBLE, 0, w->meshNormals->data());
-    glColorPointer(3, GL_FLOAT, 0, w->meshColors->data());
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(w->meshIndices->size()), GL_UNSIGNED_INT,
-                   w->meshIndices->data());
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
+    // From the copy OpenGL holds, sent again only when an array changed.
+    if (project->workspace != nullptr) CDisplayMeshBuffers::Instance().DrawTriangles(*project->workspace);
 }
 
 void MDBaseViewInterface::DrawGridWire(GBuff* grid)
@@ -275,6 +275,8 @@ void MDBaseViewInterface::DrawGridWire(GBuff* grid)
     const auto channel = [](unsigned short value) { return static_cast<unsigned char>(std::min<int>(value, 255)); };
     VIEWSetColor(channel(colour.red), channel(colour.green), channel(colour.blue));
     if (grid == nullptr || grid->heights == nullptr || grid->nx <= 0 || grid->ny <= 0) return;
+    // In this view's own redraw the lattice is drawn from arrays OpenGL holds; elsewhere edge by edge.
+    if (DrawLatticeInView(*grid)) return;
     const int nx = grid->nx, ny = grid->ny;
     const auto line = [grid](int i0, int j0, int i1, int j1) {
         const Point3 a = GridNode(grid, i0, j0), b = GridNode(grid, i1, j1);
@@ -288,6 +290,27 @@ void MDBaseViewInterface::DrawGridWire(GBuff* grid)
         line(i, ny - 1, i + 1, ny - 1);
     }
     for (int j = 0; j + 1 < ny; ++j) line(nx - 1, j, nx - 1, j + 1);
+}
+
+bool MDBaseViewInterface::DrawLatticeInView(const GBuff& grid)
+{
+    CRhinoViewport* viewport = VIEWTargetViewport();
+    if (viewport == nullptr || !viewport->IsDrawing() || !OwnView(*viewport, m_view)) return false;
+    Rop *op = nullptr, *project = nullptr;
+    CurrentOperation(op, project);
+    // The mesh's positions serve when the worker is not rewriting them; the grid's own otherwise.
+    CROpman* opman = CKestrovaCmdHandler::GetInstance()->opman;
+    std::unique_lock<std::recursive_mutex> lock(opman->DisplayArraysLock(), std::try_to_lock);
+    const RopWorkspaceParams* mesh = lock.owns_lock() && project != nullptr ? project->workspace : nullptr;
+    // The state the host's own lines take: its draw colour, unlit.
+    const ON_Color colour = viewport->DrawColor();
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glDisable(GL_LIGHTING);
+    glColor3ub(GLubyte(colour.Red()), GLubyte(colour.Green()), GLubyte(colour.Blue()));
+    const bool drawn =
+        CDisplayMeshBuffers::Instance().DrawLattice(grid, mesh, project != nullptr ? project->grid : nullptr);
+    glPopAttrib();
+    return drawn;
 }
 
 void MDBaseViewInterface::DrawTraceList(TraceList list)

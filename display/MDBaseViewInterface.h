@@ -89,7 +89,8 @@ public:
     virtual void SpareHookD();
     virtual void SpareHookE();
     // The grid's lattice in the model database's layer colour through the drawing primitives: every edge
-    // between neighbouring nodes once.
+    // between neighbouring nodes once. In this callback's own view while it redraws, the edges are drawn at once
+    // from arrays OpenGL holds (display/DisplayMeshBuffers.h) in the state the host's lines take.
     virtual void DrawGridWire(GBuff* grid);
     // The command handler's current operation: a tracing's traces in red; any other operation's project mesh
     // (OpenGL) or the operation's own grid as a lattice (host viewport).
@@ -218,4 +219,9 @@ protected:
     // The view state with this interface's view (the active view when it has none) as its pick view; null
     // without a view state.
     CViewState* PickState() const;
+
+private:
+    // The grid's lattice from OpenGL's arrays when the host target is this view, drawing; false otherwise (or when
+    // OpenGL takes no buffer), nothing drawn.
+    bool DrawLatticeInView(const GBuff& grid);
 };

@@ -3,11 +3,11 @@
 // curves traced from a picture.
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <vector>
 
-#include "kernel/foundation/array.h"
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
 #include "kernel/curves/trace_list.h"
@@ -20,25 +20,14 @@
 
 namespace {
 
-// Vertices copied into the display mesh between two looks at the abort flag: about a grid column's worth.
-constexpr size_t kVerticesPerAbortCheck = 4096;
-
-// The kernel's mesh arrays, freed however the build ends.
-struct MeshArrays {
-    ElemArray* vertices = nullptr;
-    ElemArray* indices = nullptr;
-    ~MeshArrays()
-    {
-        ARRFree(vertices);
-        ARRFree(indices);
-    }
-};
-
-// The display-mesh vector of a block, made when the block has none yet.
+// The display-mesh vector of a block, made when the block has none yet, holding `size` zeros: whatever an earlier
+// build left is not kept, nor memory beyond the size.
 template <typename T>
-std::vector<T>& MeshVector(std::vector<T>*& slot)
+std::vector<T>& FreshMeshVector(std::vector<T>*& slot, size_t size)
 {
     if (!slot) slot = new std::vector<T>();
+    if (slot->capacity() > size) std::vector<T>().swap(*slot);
+    slot->assign(size, T(0));
     return *slot;
 }
 
@@ -83,42 +72,36 @@ int CROpman::BuildWorkspace(Rop* op)
                                           block.length, &op->grid);
     if (status != KRT_OK) return status;
     KRTStepProgress();
-    MeshArrays mesh;
-    status = GBUFFBuildMeshArrays(op->grid, &mesh.vertices, &mesh.indices);
-    if (status != KRT_OK) return status;
+    const GBuff& grid = *op->grid;
+    const size_t nodes = size_t(grid.nx) * size_t(grid.ny);
+    // The indices are 32-bit: a grid with more of them than that has no display mesh.
+    if (GBUFFMeshIndexCount(&grid) > INT32_MAX) return KRT_ERR_NOMEM;
     if (KRTIsAborted()) return KRT_ERR_ABORTED;
     std::lock_guard<std::recursive_mutex> hold(displayArraysLock);
     try {
-        const size_t vertexCount = size_t(mesh.vertices->count), indexCount = size_t(mesh.indices->count);
-        std::vector<int32_t>& indices = MeshVector(block.meshIndices);
-        std::vector<double>& vertices = MeshVector(block.meshVertices);
-        std::vector<double>& normals = MeshVector(block.meshNormals);
-        std::vector<float>& colours = MeshVector(block.meshColors);
-        // Fresh arrays: whatever an earlier build left is not kept.
-        indices.assign(indexCount, 0);
-        vertices.assign(3 * vertexCount, 0.0);
-        normals.assign(3 * vertexCount, 0.0);
-        colours.assign(3 * vertexCount, 0.0f);
-        const auto* index = static_cast<const int32_t*>(mesh.indices->data);
-        std::copy(index, index + indexCount, indices.begin());
-        const auto* point = static_cast<const Point3*>(mesh.vertices->data);
-        for (size_t k = 0; k < vertexCount; ++k) {
-            // An abort leaves the views no half-made mesh to draw.
-            if (k % kVerticesPerAbortCheck == 0 && KRTIsAborted()) {
-                indices.clear();
-                vertices.clear();
-                normals.clear();
-                colours.clear();
-                return KRT_ERR_ABORTED;
-            }
-            vertices[3 * k] = point[k].x;
-            vertices[3 * k + 1] = point[k].y;
-            vertices[3 * k + 2] = point[k].z;
+        // Written straight from the grid: the mesh never stands in memory twice.
+        std::vector<int32_t>& indices = FreshMeshVector(block.meshIndices, size_t(GBUFFMeshIndexCount(&grid)));
+        std::vector<double>& vertices = FreshMeshVector(block.meshVertices, 3 * nodes);
+        FreshMeshVector(block.meshNormals, 3 * nodes);
+        FreshMeshVector(block.meshColors, 3 * nodes);
+        status = GBUFFWriteMeshVertices(&grid, vertices.data());
+        if (status == KRT_OK && !indices.empty()) status = GBUFFWriteMeshIndices(&grid, indices.data());
+        // An abort leaves the views no half-made mesh to draw.
+        if (status == KRT_OK && KRTIsAborted()) {
+            indices.clear();
+            vertices.clear();
+            block.meshNormals->clear();
+            block.meshColors->clear();
+            status = KRT_ERR_ABORTED;
         }
     } catch (const std::bad_alloc&) {
-        return KRT_ERR_NOMEM;
+        status = KRT_ERR_NOMEM;
     }
-    return KRT_OK;
+    // Whatever was written, the arrays are not what any copy of them holds.
+    const int32_t stamp = KRTNextId();
+    block.verticesStamp = block.indicesStamp = block.normalsStamp = block.coloursStamp = stamp;
+    block.meshGrid = nullptr;
+    return status;
 }
 
 int CROpman::BuildRelief(Rop* op, Rop* project)

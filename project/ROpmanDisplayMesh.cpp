@@ -1,10 +1,12 @@
 // The project display mesh: heights, normals and colours of a project's
 // workspace arrays from the grid of one of its operations.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "kernel/foundation/point_math.h"
+#include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
 #include "kernel/heightgrid/gbuff.h"
 #include "plugin/KestrovaCmdHandler.h"
@@ -63,6 +65,18 @@ void blend(std::vector<double>& normals, const GBuff& grid, int i, int j, const 
 
 } // namespace
 
+bool RopMeshShowsGrid(const RopWorkspaceParams& block, const GBuff& grid)
+{
+    if (block.meshGrid != &grid || block.meshGridId != grid.id || !block.meshVertices || !grid.heights) return false;
+    const int64_t nodes = static_cast<int64_t>(grid.nx) * grid.ny;
+    if (!holdsNodes(block.meshVertices, nodes)) return false;
+    // Compared rather than trusted to the id: not every change of a grid's heights takes a new one.
+    const double* vertices = block.meshVertices->data();
+    for (int64_t k = 0; k < nodes; ++k)
+        if (vertices[3 * k + 2] != double(grid.heights[k])) return false;
+    return true;
+}
+
 int CROpman::SetVertexColors(Rop* op, Rop* project, COLORREF reliefColor, COLORREF baseColor, double baseHeight,
                              int byHeight)
 {
@@ -75,14 +89,19 @@ int CROpman::SetVertexColors(Rop* op, Rop* project, COLORREF reliefColor, COLORR
     const float limit = static_cast<float>(baseHeight);
     const float* heights = op->grid->heights;
     std::lock_guard<std::recursive_mutex> hold(displayArraysLock);
-    float* colours = project->workspace->meshColors->data();
+    RopWorkspaceParams& block = *project->workspace;
+    float* colours = block.meshColors->data();
+    // Written only where they differ, so that colours that stay keep their stamp and need not be sent again.
+    bool changed = false;
     for (int64_t k = 0; k < nodes; ++k) {
         const float h = heights[k];
         const float* colour = !byHeight || h > limit || h < -limit ? relief : base;
-        colours[3 * k] = colour[0];
-        colours[3 * k + 1] = colour[1];
-        colours[3 * k + 2] = colour[2];
+        float* node = colours + 3 * k;
+        if (node[0] == colour[0] && node[1] == colour[1] && node[2] == colour[2]) continue;
+        std::copy(colour, colour + 3, node);
+        changed = true;
     }
+    if (changed) block.coloursStamp = KRTNextId();
     return KRT_OK;
 }
 
@@ -105,7 +124,16 @@ int CROpman::BuildDisplayMesh(Rop* op, Rop* project)
 
     const GBuff& grid = *op->grid;
     std::vector<double>& vertices = *block->meshVertices;
-    for (int64_t k = 0; k < nodes; ++k) vertices[3 * k + 2] = grid.heights[k];
+    // Built from this grid as it stands already (the operation just computed, then selected): built again, its
+    // normals would only be blended once more with the same cells.
+    if (RopMeshShowsGrid(*block, grid)) return KRT_OK;
+    bool moved = false;
+    for (int64_t k = 0; k < nodes; ++k) {
+        const double z = grid.heights[k];
+        moved = moved || vertices[3 * k + 2] != z;
+        vertices[3 * k + 2] = z;
+    }
+    if (moved) block->verticesStamp = KRTNextId();
 
     // Each cell blends two normals into its corners: that of the triangle over its first three corners,
     // then that of its two diagonals. The result leans towards the last cells and is not of unit length;
@@ -127,5 +155,8 @@ int CROpman::BuildDisplayMesh(Rop* op, Rop* project)
             blend(normals, grid, i, j + 1, n2);
         }
     }
+    block->normalsStamp = KRTNextId();
+    block->meshGrid = &grid;
+    block->meshGridId = grid.id;
     return KRT_OK;
 }

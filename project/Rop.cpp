@@ -169,6 +169,8 @@ int cloneBlock(const Rop& source, Rop& copy)
         copy.workspace->meshIndices = nullptr;
         copy.workspace->meshNormals = nullptr;
         copy.workspace->meshColors = nullptr;
+        // The copy's grid is a grid of its own: its mesh is not known to show it.
+        copy.workspace->meshGrid = nullptr;
         status = copyVector(source.workspace->meshVertices, &copy.workspace->meshVertices);
         if (status == KRT_OK) status = copyVector(source.workspace->meshIndices, &copy.workspace->meshIndices);
         if (status == KRT_OK) status = copyVector(source.workspace->meshNormals, &copy.workspace->meshNormals);

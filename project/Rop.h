@@ -87,7 +87,21 @@ struct RopWorkspaceParams {
     std::vector<int32_t>* meshIndices; // three node indices per triangle; owned; null until built
     std::vector<double>* meshNormals;  // nx, ny, nz per project node; owned; null until built
     std::vector<float>* meshColors;    // red, green, blue 0..1 per project node (or more); owned; null until built
+    // Change stamps (KRTNextId) of the four arrays, each renewed by every write that changes its array (0 before the
+    // first): a copy of an array kept elsewhere (the views' OpenGL buffers) is sent again only when its stamp moved.
+    int32_t verticesStamp;
+    int32_t indicesStamp;
+    int32_t normalsStamp;
+    int32_t coloursStamp;
+    // The grid whose heights and normals the mesh holds, when that grid's nodes lie where the project's do; not
+    // owned; null otherwise and before the first build. `meshGridId` is that grid's id (its change stamp) then.
+    const GBuff* meshGrid;
+    int32_t meshGridId;
 };
+
+// True when the block's display mesh holds the grid as it stands: its heights and normals were built from this
+// grid (the same record with the same id), and every height is still the one the mesh holds.
+bool RopMeshShowsGrid(const RopWorkspaceParams& block, const GBuff& grid);
 
 // A relief made from a picture.
 struct RopReliefParams {

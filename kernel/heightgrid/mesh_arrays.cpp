@@ -1,5 +1,6 @@
 #include "kernel/heightgrid/mesh_arrays.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -80,6 +81,14 @@ int indexCapacity(const GBuff* grid, int* capacity)
     return KRT_OK;
 }
 
+// Node (i, j) as a vertex: its position with its height.
+Point3 nodeVertex(const GBuff* grid, int i, int j)
+{
+    Point3 p = GBUFFNodePoint(grid, i, j);
+    p.z = grid->heights[GBUFFNodeOffset(grid, i, j)];
+    return p;
+}
+
 // Vertex array of every node, node (i, j) as vertex i * ny + j.
 int buildVertices(const GBuff* grid, int nodes, ElemArray** out)
 {
@@ -89,8 +98,7 @@ int buildVertices(const GBuff* grid, int nodes, ElemArray** out)
     for (int i = 0; i < grid->nx && status == KRT_OK; ++i) {
         if (KRTIsAborted()) status = KRT_ERR_ABORTED;
         for (int j = 0; j < grid->ny && status == KRT_OK; ++j) {
-            Point3 p = GBUFFNodePoint(grid, i, j);
-            p.z = grid->heights[GBUFFNodeOffset(grid, i, j)];
+            const Point3 p = nodeVertex(grid, i, j);
             status = ARRAppend(&p, vertices);
         }
     }
@@ -102,13 +110,22 @@ int buildVertices(const GBuff* grid, int nodes, ElemArray** out)
     return KRT_OK;
 }
 
-// Two triangles for cell (i, j), split along the diagonal from (i, j + 1) to (i + 1, j).
-int appendCell(const GBuff* grid, int i, int j, ElemArray* indices)
+// The six vertex numbers of cell (i, j)'s two triangles, split along the diagonal from (i, j + 1) to (i + 1, j).
+void cellTriangles(const GBuff* grid, int i, int j, int32_t corners[6])
 {
     const int32_t k00 = GBUFFNodeOffset(grid, i, j), k01 = k00 + 1;
     const int32_t k10 = GBUFFNodeOffset(grid, i + 1, j), k11 = k10 + 1;
-    const int status = appendTriangle(indices, k00, k10, k01);
-    return status != KRT_OK ? status : appendTriangle(indices, k10, k11, k01);
+    const int32_t both[6] = {k00, k10, k01, k10, k11, k01};
+    std::copy(both, both + 6, corners);
+}
+
+// Two triangles for cell (i, j).
+int appendCell(const GBuff* grid, int i, int j, ElemArray* indices)
+{
+    int32_t k[6];
+    cellTriangles(grid, i, j, k);
+    const int status = appendTriangle(indices, k[0], k[1], k[2]);
+    return status != KRT_OK ? status : appendTriangle(indices, k[3], k[4], k[5]);
 }
 
 // Two triangles per cell over the whole grid.
@@ -177,6 +194,33 @@ int buildArrays(const GBuff* grid, Fill fill, ElemArray** vertices, ElemArray** 
 int GBUFFBuildMeshArrays(const GBuff* grid, ElemArray** vertices, ElemArray** indices)
 {
     return buildArrays(grid, appendAllCells, vertices, indices);
+}
+
+int64_t GBUFFMeshIndexCount(const GBuff* grid)
+{
+    if (nodeCountOf(grid) == 0) return 0;
+    return 6 * static_cast<int64_t>(grid->nx - 1) * (grid->ny - 1);
+}
+
+int GBUFFWriteMeshVertices(const GBuff* grid, double* xyz)
+{
+    if (nodeCountOf(grid) == 0 || !xyz) return KRT_ERR_ARG;
+    for (int i = 0; i < grid->nx; ++i)
+        for (int j = 0; j < grid->ny; ++j, xyz += 3) {
+            const Point3 p = nodeVertex(grid, i, j);
+            xyz[0] = p.x;
+            xyz[1] = p.y;
+            xyz[2] = p.z;
+        }
+    return KRT_OK;
+}
+
+int GBUFFWriteMeshIndices(const GBuff* grid, int32_t* indices)
+{
+    if (nodeCountOf(grid) == 0 || !indices) return KRT_ERR_ARG;
+    for (int i = 0; i + 1 < grid->nx; ++i)
+        for (int j = 0; j + 1 < grid->ny; ++j, indices += 6) cellTriangles(grid, i, j, indices);
+    return KRT_OK;
 }
 
 int GBUFFBuildAdaptiveMeshArrays(const GBuff* grid, ElemArray** vertices, ElemArray** indices)

@@ -21,6 +21,16 @@ int GBUFFBuildMeshArrays(const GBuff* grid, ElemArray** vertices, ElemArray** in
 // KRT_ERR_NOMEM, KRT_ERR_ABORTED.
 int GBUFFBuildAdaptiveMeshArrays(const GBuff* grid, ElemArray** vertices, ElemArray** indices);
 
+// ---- Plain mesh into the caller's arrays ----
+// The number of indices of the plain form's triangles: six per cell (0 for a grid without cells or heights).
+int64_t GBUFFMeshIndexCount(const GBuff* grid);
+// Writes x, y and height of every node, node k at entries 3k .. 3k + 2, into `xyz` (3 * nx * ny doubles); 0,
+// KRT_ERR_ARG.
+int GBUFFWriteMeshVertices(const GBuff* grid, double* xyz);
+// Writes the plain form's triangles, in GBUFFBuildMeshArrays's order, into `indices` (GBUFFMeshIndexCount
+// entries); 0, KRT_ERR_ARG.
+int GBUFFWriteMeshIndices(const GBuff* grid, int32_t* indices);
+
 // ---- Block rule, shared with the other block walkers ----
 // Hands the triangles covering the 2 x 2 block centred on node (i, j) to the sink; 0 or the sink's status.
 int GBUFFApplyBlockRule(const GBuff* grid, int i, int j, double tol, GBuffTriangleSink sink, void* context);

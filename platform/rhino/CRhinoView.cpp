@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -184,6 +185,32 @@ struct CRhinoView::Surface {
 
 bool CRhinoView::HaveDisplay() { return GetXDisplay() != nullptr; }
 
+namespace {
+
+// Mesa's software rasteriser bins a redraw's triangles in blocks it frees when the redraw ends. With the C library's
+// first thresholds the freed top of the heap goes back to the kernel at once and returns as fresh pages, zeroed,
+// at the next flush of bins: a view of a few million triangles then spends most of its redraw in page faults (ten
+// times the drawing itself). Freed memory up to a few flushes' worth is kept for the next one instead, and the
+// thresholds stay where the library's own adjustment would take them.
+void KeepRasteriserMemoryBetweenFlushes()
+{
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+}
+
+// The context every view's context shares its objects with (buffers, textures, lists), made with the first view
+// and kept for the process, so that what one view sends to OpenGL serves all of them and outlives a closed view.
+GLXContext SharedObjectsContext(Display* display, GLXFBConfig config)
+{
+    static GLXContext shared = [display, config] {
+        KeepRasteriserMemoryBetweenFlushes();
+        return glXCreateNewContext(display, config, GLX_RGBA_TYPE, nullptr, True);
+    }();
+    return shared;
+}
+
+} // namespace
+
 CRhinoView::CRhinoView(CRhinoDoc& doc, standard_view kind, int width, int height)
     : m_doc(&doc), m_kind(kind), m_serial_number(0), m_width(width), m_height(height), m_viewport(this)
 {
@@ -255,7 +282,8 @@ std::unique_ptr<CRhinoView::Surface> CRhinoView::MakeSurface(int width, int heig
     if (configs && count > 0) {
         const int size[] = {GLX_PBUFFER_WIDTH, width, GLX_PBUFFER_HEIGHT, height, None};
         surface->pbuffer = glXCreatePbuffer(display, configs[0], size);
-        surface->context = glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, nullptr, True);
+        surface->context =
+            glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, SharedObjectsContext(display, configs[0]), True);
     }
     if (configs) XFree(configs);
     if (!surface->pbuffer || !surface->context) return nullptr;

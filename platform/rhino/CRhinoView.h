@@ -1,7 +1,9 @@
 #pragma once
 // A view of the document: a named camera (Top, Front, Right, Perspective)
 // drawing into an off-screen GLX pbuffer of its own, with the draw callbacks
-// plug-ins add to it.
+// plug-ins add to it. The views' OpenGL contexts share their objects: a
+// buffer a callback makes while one view draws serves every view, and lives
+// on when that view closes.
 //
 // Views draw only on the interface thread. A view marked invalid (a document
 // redraw, a new display mode, a changed camera) redraws when the host is

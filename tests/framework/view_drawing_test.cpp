@@ -2,6 +2,7 @@
 // lattice in wire views in the layer colour, a tracing's curves in red, nothing while the browser is hidden;
 // and the box the host clips and zooms to, which holds a relief taller than the fixed shaded cube.
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,10 +12,12 @@
 #include <vector>
 
 #include "database/MDataBase.h"
+#include "display/DisplayMeshBuffers.h"
 #include "display/MDBaseViewInterface.h"
 #include "framework/dome_probes.h"
 #include "framework/dome_project.h"
 #include "framework/PlugInEnvironment.h"
+#include "kernel/foundation/run_state.h"
 #include "kernel/heightgrid/gbuff.h"
 #include "platform/mfc/CToolBar.h"
 #include "platform/rhino/CRhinoApp.h"
@@ -25,6 +28,7 @@
 #include "plugin/KestrovaCmdHandler.h"
 #include "plugin/KestrovaPlugIn.h"
 #include "project/ROpman.h"
+#include "project/ReliefObject.h"
 #include "project/Rop.h"
 
 namespace {
@@ -42,6 +46,80 @@ const Rgb kLayer{0, 0, 255};
 const Rgb kRed{255, 0, 0};
 
 using dome_project::Dome;
+using dome_project::kNx;
+using dome_project::kNy;
+
+// What the views drew from the project's arrays themselves, edge by edge and through client arrays, before those
+// arrays went to OpenGL once: the reference the plug-in's pictures must match pixel for pixel. Shaded, the mesh in
+// the main pass's state (the material, colour tracking, culling and lighting it sets); otherwise the grid's lattice
+// one host line an edge in the layer colour.
+class ArraysThemselves : public CRhinoDrawCallback {
+public:
+    const RopWorkspaceParams* mesh = nullptr;
+    const GBuff* grid = nullptr;
+
+    void DrawPassTwo(CRhinoViewport& vp, CRhinoDoc&) override
+    {
+        if (vp.DisplayMode() == ON::shaded_display) {
+            DrawMesh();
+            return;
+        }
+        const ON_Color previous = vp.SetDrawColor(ON_Color(kLayer.r, kLayer.g, kLayer.b));
+        const auto node = [this](int i, int j) {
+            return ON_3dPoint(grid->range[0] + i * grid->dx, grid->range[2] + j * grid->dy,
+                              grid->heights[i * grid->ny + j]);
+        };
+        for (int i = 0; i < grid->nx; ++i)
+            for (int j = 0; j < grid->ny; ++j) {
+                if (j + 1 < grid->ny) vp.DrawLine(node(i, j), node(i, j + 1));
+                if (i + 1 < grid->nx) vp.DrawLine(node(i, j), node(i + 1, j));
+            }
+        vp.SetDrawColor(previous);
+    }
+
+private:
+    void DrawMesh() const
+    {
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glShadeModel(GL_SMOOTH);
+        const GLfloat ambient[] = {0.3f, 0.3f, 0.3f, 0.2f}, specular[] = {1, 1, 1, 1};
+        const GLfloat diffuse[] = {0.3f, 0.3f, 0.3f, 1}, emission[] = {0, 0, 0, 1};
+        glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 128);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, emission);
+        glEnable(GL_COLOR_MATERIAL);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
+        glEnable(GL_LIGHTING);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glVertexPointer(3, GL_DOUBLE, 0, mesh->meshVertices->data());
+        glNormalPointer(GL_DOUBLE, 0, mesh->meshNormals->data());
+        glColorPointer(3, GL_FLOAT, 0, mesh->meshColors->data());
+        glDrawElements(GL_TRIANGLES, GLsizei(mesh->meshIndices->size()), GL_UNSIGNED_INT, mesh->meshIndices->data());
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glFlush();
+        glPopAttrib();
+    }
+};
+
+// Pixels in which the two pictures differ.
+int Differing(const Picture& a, const Picture& b)
+{
+    if (a.width != b.width || a.height != b.height) return a.width * a.height;
+    int differing = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (!(a.At(x, y) == b.At(x, y))) ++differing;
+    return differing;
+}
 
 class ViewDrawing : public ::testing::Test {
 protected:
@@ -88,6 +166,27 @@ protected:
         view.Viewport().SetDisplayMode(mode);
         view.ZoomExtents();
         return view;
+    }
+
+    // The view drawn by the plug-in's callbacks, then by the arrays themselves with the browser hidden (the
+    // plug-in's callbacks then draw nothing, but their boxes still set the same clipping): the differing pixels.
+    int DifferingFromArraysThemselves(CRhinoView& view, const GBuff* grid, int* drawn)
+    {
+        Picture plugIn, reference;
+        EXPECT_TRUE(CaptureAndRead(view, plugIn));
+        ArraysThemselves arrays;
+        arrays.mesh = workspace->workspace;
+        arrays.grid = grid;
+        bar.ShowWindow(SW_HIDE);
+        view.AddDrawCallback(&arrays);
+        EXPECT_TRUE(CaptureAndRead(view, reference));
+        view.RemoveDrawCallback(&arrays);
+        bar.ShowWindow(SW_SHOW);
+        *drawn = 0;
+        for (int y = 0; y < plugIn.height; ++y)
+            for (int x = 0; x < plugIn.width; ++x)
+                if (!(plugIn.At(x, y) == kBackground)) ++*drawn;
+        return Differing(plugIn, reference);
     }
 
     CKestrovaCmdHandler* handler = nullptr;
@@ -168,6 +267,78 @@ TEST_F(ViewDrawing, ShadedMeshWireLatticeRedTracesNothingWithTheBrowserHidden)
         const ON_3dPoint inside = ToScreen(top, {8.75, 2.5, 0}); // inside the square: no mesh there
         EXPECT_EQ(picture.At(int(inside.x), int(inside.y)), kBackground);
     }
+}
+
+// The views draw from the copy OpenGL holds: pixel for pixel what the arrays themselves gave, and each array sent
+// once per change of it, whichever view draws, however often.
+TEST_F(ViewDrawing, ArraysSentOnceAChangeDrawWhatTheArraysThemselvesDrew)
+{
+    ASSERT_EQ(handler->SetCurrentOperation(relief), 0);
+    CDisplayMeshBuffers& buffers = CDisplayMeshBuffers::Instance();
+    const CDisplayMeshBuffers::Sent before = buffers.SentSoFar();
+    struct Case {
+        const wchar_t* view;
+        ON::display_mode mode;
+    };
+    const Case cases[] = {{L"Top", ON::shaded_display},
+                          {L"Front", ON::shaded_display},
+                          {L"Perspective", ON::shaded_display},
+                          {L"Perspective", ON::wireframe_display},
+                          {L"Right", ON::wireframe_display}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.view << " in mode " << int(c.mode));
+        int drawn = 0;
+        EXPECT_EQ(DifferingFromArraysThemselves(Shown(c.view, c.mode), relief->grid, &drawn), 0);
+        EXPECT_GT(drawn, 100) << "the picture shows the relief";
+    }
+    // One copy of each array for all the views and all their redraws: the relief's lattice over the mesh's own
+    // positions.
+    const CDisplayMeshBuffers::Sent& sent = buffers.SentSoFar();
+    EXPECT_EQ(sent.vertices - before.vertices, 1u);
+    EXPECT_EQ(sent.normals - before.normals, 1u);
+    EXPECT_EQ(sent.colours - before.colours, 1u);
+    EXPECT_EQ(sent.indices - before.indices, 1u);
+    EXPECT_EQ(sent.lattice - before.lattice, 1u);
+    EXPECT_EQ(sent.gridNodes - before.gridNodes, 0u);
+
+    // The same relief built again sends nothing; new colours send the colours alone; new heights send the
+    // positions and normals, not the triangles.
+    ASSERT_EQ(handler->opman->BuildDisplayMesh(relief, workspace), 0);
+    ASSERT_EQ(handler->opman->SetVertexColors(relief, workspace, RGB(10, 20, 30), RGB(200, 200, 200), 0.001, 1), 0);
+    Shown(L"Top", ON::shaded_display).Invalidate();
+    Picture picture;
+    ASSERT_TRUE(CaptureAndRead(*RhinoApp().FindView(L"Top"), picture));
+    for (int k = 0; k < kNx * kNy; ++k) relief->grid->heights[k] *= 0.5f;
+    relief->grid->id = KRTNextId();
+    ASSERT_EQ(handler->opman->BuildDisplayMesh(relief, workspace), 0);
+    int drawn = 0;
+    EXPECT_EQ(DifferingFromArraysThemselves(Shown(L"Top", ON::shaded_display), relief->grid, &drawn), 0);
+    EXPECT_EQ(DifferingFromArraysThemselves(Shown(L"Right", ON::wireframe_display), relief->grid, &drawn), 0);
+    EXPECT_EQ(sent.vertices - before.vertices, 2u);
+    EXPECT_EQ(sent.normals - before.normals, 2u);
+    EXPECT_EQ(sent.colours - before.colours, 3u) << "the new colours, then the handler's again with the heights";
+    EXPECT_EQ(sent.indices - before.indices, 1u);
+    EXPECT_EQ(sent.lattice - before.lattice, 1u);
+}
+
+// A grid changed after the mesh was built from another (the workspace's, folded into): the wire views draw it as it
+// stands, from positions of its own, while the shaded views keep the mesh.
+TEST_F(ViewDrawing, AGridTheMeshDoesNotHoldIsDrawnAsItStands)
+{
+    ASSERT_EQ(handler->SetCurrentOperation(workspace), 0);
+    ASSERT_EQ(handler->opman->BuildDisplayMesh(workspace, workspace), 0);
+    ASSERT_EQ(CReliefObject::CombineGrids(workspace->grid, relief->grid, COMBINE_UNITE), 0);
+    const CDisplayMeshBuffers::Sent before = CDisplayMeshBuffers::Instance().SentSoFar();
+    int drawn = 0;
+    EXPECT_EQ(DifferingFromArraysThemselves(Shown(L"Front", ON::wireframe_display), workspace->grid, &drawn), 0);
+    const ON_3dPoint peak = ToScreen(*RhinoApp().FindView(L"Front"), {5, 2.5, 3});
+    Picture picture;
+    ASSERT_TRUE(CaptureAndRead(*RhinoApp().FindView(L"Front"), picture));
+    EXPECT_TRUE(picture.Near(peak, kLayer)) << "the dome's top in the workspace's lattice";
+    EXPECT_EQ(CDisplayMeshBuffers::Instance().SentSoFar().gridNodes - before.gridNodes, 1u);
+    // Shaded, the flat mesh as it was built.
+    EXPECT_EQ(DifferingFromArraysThemselves(Shown(L"Top", ON::shaded_display), workspace->grid, &drawn), 0);
+    EXPECT_GT(drawn, 100);
 }
 
 TEST_F(ViewDrawing, TheBoxHoldsWhatIsDrawnBesideTheShadedCube)

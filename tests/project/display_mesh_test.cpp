@@ -84,6 +84,58 @@ TEST_F(DisplayMeshTest, FlatProjectFromZeroNormalsBlendsTowardsTheLastCells)
     }
 }
 
+// A build from the grid the mesh already shows, unchanged, changes nothing (the operation just computed, then
+// selected); a changed grid, or the same grid with a height changed in place, is built again. Each array's stamp
+// moves only when that array changed.
+TEST_F(DisplayMeshTest, TheSameGridAgainIsNotBuiltTwiceAndStampsMoveWithTheirArrays)
+{
+    OwnedRop project, relief;
+    project.rop = NewProject(3, 3);
+    relief.rop = NewRelief(3, 3, 0.5f);
+    RopWorkspaceParams& mesh = *project->workspace;
+    ASSERT_EQ(opman->BuildDisplayMesh(relief.rop, project.rop), KRT_OK);
+    const std::vector<double> normals = *mesh.meshNormals;
+    const int32_t vertices = mesh.verticesStamp, blended = mesh.normalsStamp, colours = mesh.coloursStamp;
+    EXPECT_NE(vertices, 0);
+    EXPECT_NE(colours, 0);
+    EXPECT_EQ(mesh.meshGrid, relief->grid);
+
+    ASSERT_EQ(opman->BuildDisplayMesh(relief.rop, project.rop), KRT_OK);
+    EXPECT_EQ(*mesh.meshNormals, normals) << "blended once, not twice";
+    EXPECT_EQ(mesh.verticesStamp, vertices);
+    EXPECT_EQ(mesh.normalsStamp, blended);
+    EXPECT_EQ(mesh.coloursStamp, colours);
+
+    struct Case {
+        const char* what;
+        bool newId;   // the grid takes a new change stamp
+        float height; // of node 4
+    };
+    const Case cases[] = {{"a height changed in place", false, 2.0f}, {"a new change stamp alone", true, 2.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t before = mesh.normalsStamp;
+        relief->grid->heights[4] = c.height;
+        if (c.newId) relief->grid->id += 1000;
+        ASSERT_EQ(opman->BuildDisplayMesh(relief.rop, project.rop), KRT_OK);
+        EXPECT_NE(mesh.normalsStamp, before) << "built again";
+        EXPECT_EQ((*mesh.meshVertices)[3 * 4 + 2], double(c.height));
+        EXPECT_EQ(mesh.coloursStamp, colours) << "one colour everywhere: unchanged";
+    }
+    EXPECT_NE(mesh.verticesStamp, vertices) << "the height of node 4 moved once";
+    const int32_t moved = mesh.verticesStamp;
+    relief->grid->id += 1000;
+    ASSERT_EQ(opman->BuildDisplayMesh(relief.rop, project.rop), KRT_OK);
+    EXPECT_EQ(mesh.verticesStamp, moved) << "the same heights: positions unchanged";
+
+    // Colours: the same again keep their stamp, other colours move it.
+    ASSERT_EQ(opman->SetVertexColors(relief.rop, project.rop, handler->colorRelief, handler->colorBase, 0.001, 0),
+              KRT_OK);
+    EXPECT_EQ(mesh.coloursStamp, colours);
+    ASSERT_EQ(opman->SetVertexColors(relief.rop, project.rop, 0x0000FF, 0x00FF00, 0.001, 0), KRT_OK);
+    EXPECT_NE(mesh.coloursStamp, colours);
+}
+
 TEST_F(DisplayMeshTest, ColoursByHeightAroundTheBaseHeight)
 {
     struct Case {

@@ -98,6 +98,20 @@ TEST_P(PlainMesh, EveryNodeAVertexAndTwoUpwardTrianglesPerCell)
             EXPECT_DOUBLE_EQ(v.z, i * i - 3 * j);
         }
     expectCoverUp(grid, mesh);
+
+    // Written into the caller's arrays: the same vertices and triangles in the same order.
+    ASSERT_EQ(GBUFFMeshIndexCount(grid), int64_t(mesh.indices->count));
+    std::vector<double> xyz(3 * size_t(s.nx * s.ny), -1.0);
+    std::vector<int32_t> indices(size_t(GBUFFMeshIndexCount(grid)) + 1, -1);
+    ASSERT_EQ(GBUFFWriteMeshVertices(grid, xyz.data()), KRT_OK);
+    ASSERT_EQ(GBUFFWriteMeshIndices(grid, indices.data()), KRT_OK);
+    for (int k = 0; k < s.nx * s.ny; ++k) {
+        EXPECT_EQ(xyz[3 * k], mesh.vertex(k).x) << k;
+        EXPECT_EQ(xyz[3 * k + 1], mesh.vertex(k).y) << k;
+        EXPECT_EQ(xyz[3 * k + 2], mesh.vertex(k).z) << k;
+    }
+    for (int k = 0; k < mesh.indices->count; ++k) EXPECT_EQ(indices[k], mesh.index(k)) << k;
+    EXPECT_EQ(indices.back(), -1) << "nothing written past the count";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PlainMesh,
@@ -128,6 +142,13 @@ TEST(MeshArrays, RefuseGridsWithoutNodes)
     GBUFFInit(&empty);
     EXPECT_EQ(GBUFFBuildMeshArrays(&empty, &v, &t), KRT_ERR_ARG);
     EXPECT_EQ(GBUFFBuildAdaptiveMeshArrays(&empty, &v, &t), KRT_ERR_ARG);
+    double xyz[3];
+    int32_t indices[6];
+    EXPECT_EQ(GBUFFMeshIndexCount(&empty), 0);
+    EXPECT_EQ(GBUFFWriteMeshVertices(&empty, xyz), KRT_ERR_ARG);
+    EXPECT_EQ(GBUFFWriteMeshIndices(nullptr, indices), KRT_ERR_ARG);
+    OwnedGrid grid(meshGrid(2, 2));
+    EXPECT_EQ(GBUFFWriteMeshVertices(grid, nullptr), KRT_ERR_ARG);
 }
 
 // A project's mesh is made while the progress dialog runs: both forms stop at an abort, handing out nothing.

@@ -15,6 +15,9 @@
 //   DocProbe icons                 "icon NAME X Y" per item of the Projects tree: the middle of the row its
 //                                  picture stands on, 10 pixels left of its label, in the tree's coordinates
 //   DocProbe regen 0|1             the regenerate-on-load setting
+//   DocProbe draws                 "draws NAME N" per open view (its redraws so far), then "sent vertices V normals N
+//                                  colours C indices I nodes G lattice L": how often each array of the display mesh
+//                                  went to OpenGL so far (display/DisplayMeshBuffers.h)
 //   DocProbe share N               the memory share setting, in percent of the machine's memory
 //   DocProbe cut NAME              the Projects tree's Cut on the item NAME, made the caret, as its menu gives it
 //   DocProbe doc                   "doc: objects N deleted D undo U": the document's table, its deleted objects
@@ -44,10 +47,12 @@
 #include "kernel/foundation/ring.h"
 #include "kernel/heightgrid/gbuff.h"
 #include "platform/rhino/CRhinoScript.h"
+#include "platform/rhino/CRhinoView.h"
 #include "platform/rhino/RhinoScriptWords.h"
 #include "platform/rhino/rhinoSdk.h"
 #include "database/MDataBase.h"
 #include "database/MGraphic.h"
+#include "display/DisplayMeshBuffers.h"
 #include "framework/KdrDoc.h"
 #include "plugin/BrowserControlBar.h"
 #include "plugin/KestrovaCmdHandler.h"
@@ -245,6 +250,15 @@ CRhinoCommand::result DocProbe(const ScriptLine& line, CRhinoDoc&, std::wstring*
         }
         return CRhinoCommand::success;
     }
+    if (what == L"draws") {
+        for (CRhinoView* view : CRhinoView::OpenViews())
+            Print("draws " + Narrow(view->Name()) + " " + std::to_string(view->RedrawCount()));
+        const CDisplayMeshBuffers::Sent& sent = CDisplayMeshBuffers::Instance().SentSoFar();
+        Print("sent vertices " + std::to_string(sent.vertices) + " normals " + std::to_string(sent.normals) +
+              " colours " + std::to_string(sent.colours) + " indices " + std::to_string(sent.indices) + " nodes " +
+              std::to_string(sent.gridNodes) + " lattice " + std::to_string(sent.lattice));
+        return CRhinoCommand::success;
+    }
     if (what == L"regen" && line.words.size() == 3 && handler != nullptr) {
         handler->regenOnLoad = line.words[2] == L"1" ? 1 : 0;
         return CRhinoCommand::success;
@@ -297,7 +311,7 @@ CRhinoCommand::result DocProbe(const ScriptLine& line, CRhinoDoc&, std::wstring*
         Print("reports: " + text);
         return CRhinoCommand::success;
     }
-    *reason = L"DocProbe hints|ops|grids|tree|icons|regen 0|1|share N|cut NAME|doc|heap|xforms|reports";
+    *reason = L"DocProbe hints|ops|grids|tree|icons|draws|regen 0|1|share N|cut NAME|doc|heap|xforms|reports";
     return CRhinoCommand::failure;
 }
 
