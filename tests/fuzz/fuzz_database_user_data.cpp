@@ -11,40 +11,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <vector>
 
 #include "database/CMObjId.h"
 #include "database/CTarnwickUserData.h"
-#include "platform/rhino/rhinoSdk.h"
+#include "document_round_trip.h"
 
-namespace {
-
-void Check(bool holds)
-{
-    if (!holds) std::abort();
-}
-
-// Puts what was read into the document, as an open does (without events or plug-ins).
-void Fill(CRhinoDoc& doc, CRhinoDocFileContents& contents)
-{
-    doc.Properties().SetUnitsAndTolerances(contents.units);
-    Check(doc.LayerTable().SetLayers(contents.layers, contents.current_layer));
-    doc.KeptChunks() = contents.kept_chunks;
-    doc.KeptObjects() = contents.kept_objects;
-    for (CRhinoObject*& object : contents.objects)
-        if (doc.AddObject(object)) object = nullptr;
-}
-
-std::vector<unsigned char> Write(CRhinoDoc& doc)
-{
-    std::vector<unsigned char> bytes;
-    std::wstring error;
-    Check(RhinoWriteDocumentBytes(doc, CRhinoFileWriteOptions(), bytes, error));
-    return bytes;
-}
-
-} // namespace
+using document_fuzz::Check;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -55,23 +27,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::wstring error;
-    CRhinoDocFileContents contents;
-    if (!RhinoReadDocumentBytes(data, size, contents, error)) {
-        Check(!error.empty());
-        return 0;
-    }
-    CRhinoDoc first;
-    Fill(first, contents);
-    const std::vector<unsigned char> once = Write(first);
-
-    CRhinoDocFileContents again;
-    Check(RhinoReadDocumentBytes(once.data(), once.size(), again, error));
-    for (const CRhinoObject* object : again.objects)
-        for (const ON_UserData* data = object->FirstUserData(); data; data = data->Next())
-            Check(CMObjId::Cast(data) == nullptr);
-    CRhinoDoc second;
-    Fill(second, again);
-    Check(Write(second) == once);
+    // The link data is never saved, so nothing written carries it back.
+    document_fuzz::RoundTrip(data, size, [](const CRhinoDocFileContents& written) {
+        for (const CRhinoObject* object : written.objects)
+            for (const ON_UserData* userData = object->FirstUserData(); userData; userData = userData->Next())
+                Check(CMObjId::Cast(userData) == nullptr);
+    });
     return 0;
 }
