@@ -68,12 +68,23 @@ public:
     }
 };
 
-// One goal line: met when the ratio is at most the limit. Written after
-// whatever the reporter still holds, on a line of its own.
+// One goal line: met when the ratio is at most the limit, the one place
+// that decides it (scripts/bench takes each line's own word). Two decimals,
+// more when a ratio over its limit would read the same as the limit.
+// Written after whatever the reporter still holds, on a line of its own.
 inline void printGoal(const std::string& name, double ratio, double limit)
 {
+    const bool met = ratio <= limit;
+    int digits = 2;
+    auto reads = [&digits](double v) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*f", digits, v);
+        return std::string(text);
+    };
+    while (!met && digits < 17 && reads(ratio) == reads(limit)) ++digits;
     std::cout.flush();
-    std::printf("goal %s: %.2f (limit %.2f) %s\n", name.c_str(), ratio, limit, ratio <= limit ? "met" : "not met");
+    std::printf("goal %s: %s (limit %s) %s\n", name.c_str(), reads(ratio).c_str(), reads(limit).c_str(),
+                met ? "met" : "not met");
     std::fflush(stdout);
 }
 

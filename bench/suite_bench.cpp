@@ -4,15 +4,26 @@
 // in every profile against SciPy's exact distance transform and the same
 // profile; the linear sweep along the largest outline and along all of them
 // against OpenCV's fill and distance transform; the fill of all outlines
-// against one pass that writes every flag word; the tracer's first call in a
-// fresh process and a repeated call against OpenCV's findContours on the
+// against one pass that writes every flag word; the tracer's first call on a
+// new mask and a repeated call against OpenCV's findContours on the
 // picture's mask.
 //
 // Like against like: each pass is the least of five calls in this process
 // (warm), against its reference's best of several calls in one python
-// process; the tracer's first call, the least of five fresh processes of
-// this program (cold), against OpenCV's first call, the least of five fresh
-// python processes.
+// process. The tracer's first call on a new mask is cold on both sides, the
+// least of five fresh processes each: ours, in a process of this program
+// that has traced the picture mirrored left to right once (the library's
+// code run, its threads started, that call's traces freed), times one call
+// on a grid classified from the picture in new memory (made while the
+// mirrored one is still alive): the walk of the grid, the traces' nodes and
+// the emitter's calls, the nodes from the blocks the first trace freed (the
+// library keeps them for the next call) or from the system. OpenCV's, in a
+// python process that has called findContours once on the same mirrored
+// mask (its result dropped), times one call on the mask read afresh into new
+// memory: its copy of the mask, the walk and the contours' arrays handed to
+// python, from what its allocator holds since the first call or from the
+// system. Neither side counts a process's start: loading the libraries and
+// the first call's one-time set-up.
 //
 // Each goal line names its input; scripts/bench gathers the worst per goal.
 // --busy runs everything with as many busy processes as there are cores,
@@ -362,13 +373,29 @@ int midpoint(void*, GBuff* grid, int i, int j, int edge, Trace** trace)
     return LSTAppend(*trace, &pt) == KRT_OK;
 }
 
-// Child mode: the first trace of this process on the picture, in milliseconds.
-int firstTraceChild(const std::string& name, int side)
+// The picture mirrored left to right: another mask of the same size and kind.
+BenchPicture mirrored(const BenchPicture& p)
+{
+    BenchPicture m = p;
+    for (int y = 0; y < p.side; ++y)
+        for (int x = 0; x < p.side; ++x)
+            m.mask[static_cast<size_t>(y) * p.side + x] = p.mask[static_cast<size_t>(y) * p.side + p.side - 1 - x];
+    return m;
+}
+
+// Child mode: the first trace of this process on a new mask, in milliseconds, after one untimed trace of the
+// mirrored picture.
+int newMaskTraceChild(const std::string& name, int side)
 {
     BenchPicture p;
     if (!benchMakePicture(name, side, &p)) return 1;
-    TraceScene scene(p);
+    benchUseThreads(allCores());
+    const BenchPicture other = mirrored(p);
+    TraceScene otherScene(other); // kept until the end, so that the new grid's memory is none of its
     TraceNode* list = nullptr;
+    if (GBUFFTraceAllContours(otherScene.grid, nullptr, nullptr, nullptr, midpoint, &list) != KRT_OK) return 1;
+    TRACEListFree(&list); // done with, as a caller would be
+    TraceScene scene(p);
     const double t0 = now();
     const int status = GBUFFTraceAllContours(scene.grid, nullptr, nullptr, nullptr, midpoint, &list);
     const double t = now() - t0;
@@ -379,7 +406,7 @@ int firstTraceChild(const std::string& name, int side)
 
 // What the tracer's contract costs by itself for `points` points: a trace's node per point, taken in one piece
 // from a block as the tracer's node reserve hands them out, and the emitter called for each (the bench's
-// emitter, into those nodes). In a fresh process the block is fresh memory, as on the tracer's first call;
+// emitter, into those nodes). In a fresh process the block is fresh memory, as on the process's first trace;
 // handed a trace whose nodes are spare, it reuses them, as a repeated call does. Milliseconds.
 double emitAlone(GBuff* grid, long points, Trace** trace)
 {
@@ -437,8 +464,8 @@ double leastOfChildren(const std::string& cmd)
 void traceCase(const Options& o, const Case& c, const char* self)
 {
     const BenchPicture& p = c.picture;
-    // The first call of a fresh process, least of five processes.
-    double first = leastOfChildren(std::string(self) + " --first-trace=" + p.name + ":" + std::to_string(p.side));
+    // The first call on a new mask, least of five processes.
+    double first = leastOfChildren(std::string(self) + " --new-mask-trace=" + p.name + ":" + std::to_string(p.side));
     if (first < 0) first = 1e300;
     TraceScene scene(p);
     TraceNode* list = nullptr;
@@ -476,19 +503,18 @@ void traceCase(const Options& o, const Case& c, const char* self)
     // The grid's node (i, j) is pixel (x = i, y = j): row j of the mask.
     for (size_t k = 0; k < mask.size(); ++k) mask[k] = p.mask[k] ? 255 : 0;
     const std::string path = writeTemp(mask.data(), mask.size());
-    const std::string contoursArgs =
-        "contours " + path + " " + std::to_string(p.side) + " " + std::to_string(p.side) + " ";
-    const double ref = path.empty() ? -1 : reference(contoursArgs + "5");
-    // OpenCV's first call in a fresh process, least of five processes, as ours is taken.
+    const std::string maskArgs = path + " " + std::to_string(p.side) + " " + std::to_string(p.side);
+    const double ref = path.empty() ? -1 : reference("contours " + maskArgs + " 5");
+    // OpenCV's first call on a new mask, least of five processes, as ours is taken.
     double refFirst = -1;
     for (int k = 0; k < 5 && !path.empty() && ref > 0; ++k) {
-        const double t = reference(contoursArgs + "1");
+        const double t = reference("contours-new " + maskArgs);
         if (t > 0 && (refFirst < 0 || t < refFirst)) refFirst = t;
     }
     if (!path.empty()) std::remove(path.c_str());
     const std::string label = p.name + " " + std::to_string(p.side) + "px";
-    std::printf("  %-44s %-14s first call %9.3f ms, repeated %9.3f ms (1 thread %9.3f ms), OpenCV first call "
-                "%9.3f ms, repeated %9.3f ms (%d contours)\n",
+    std::printf("  %-44s %-14s first call on a new mask %9.3f ms, repeated %9.3f ms (1 thread %9.3f ms), OpenCV "
+                "first call on a new mask %9.3f ms, repeated %9.3f ms (%d contours)\n",
                 "tracer", label.c_str(), first, repeated, repeatedOne, refFirst, ref, contours);
     std::printf("  %-44s %-14s %ld points, %zu bytes written per point (OpenCV 8): their nodes and emitter calls "
                 "alone %9.3f ms in a fresh process, %9.3f ms reused; one read of the flag words %.3f ms\n",
@@ -497,10 +523,11 @@ void traceCase(const Options& o, const Case& c, const char* self)
     const std::string busy = o.busy ? " busy" : "";
     const double limit = static_cast<long>(p.side) * p.side < 1000000 ? kTraceGoal : 2.0;
     if (ref <= 0 || refFirst <= 0) {
-        printGoalNotMeasured("tracer first call / OpenCV" + busy + " [" + label + "]", limit, "no OpenCV");
+        printGoalNotMeasured("tracer first call on a new mask / OpenCV" + busy + " [" + label + "]", limit,
+                             "no OpenCV");
         printGoalNotMeasured("tracer repeated call / OpenCV" + busy + " [" + label + "]", limit, "no OpenCV");
     } else {
-        printGoal("tracer first call / OpenCV" + busy + " [" + label + "]", first / refFirst, limit);
+        printGoal("tracer first call on a new mask / OpenCV" + busy + " [" + label + "]", first / refFirst, limit);
         printGoal("tracer repeated call / OpenCV" + busy + " [" + label + "]", repeated / ref, limit);
     }
     if (o.busy && repeatedOne > 0)
@@ -548,10 +575,10 @@ int main(int argc, char** argv)
     std::vector<std::string> passes = {"puff", "sweep", "fill", "tracer"};
     for (int k = 1; k < argc; ++k) {
         const std::string a = argv[k];
-        if (a.rfind("--first-trace=", 0) == 0) {
-            const std::string v = a.substr(14);
+        if (a.rfind("--new-mask-trace=", 0) == 0) {
+            const std::string v = a.substr(17);
             const size_t colon = v.find(':');
-            return firstTraceChild(v.substr(0, colon), std::atoi(v.c_str() + colon + 1));
+            return newMaskTraceChild(v.substr(0, colon), std::atoi(v.c_str() + colon + 1));
         }
         if (a.rfind("--first-emit=", 0) == 0) {
             // name:side:points

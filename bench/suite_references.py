@@ -15,7 +15,12 @@ inside python, best of REPEATS.
       outside and the linear section's tent over it. Prints "<ms> <inside>".
   suite_references.py contours MASK ROWS COLS REPEATS
       OpenCV's findContours on the mask (bytes, 0 or 255). Prints
-      "<ms> <contours>"; with REPEATS 1, the first call of this process.
+      "<ms> <contours>".
+  suite_references.py contours-new MASK ROWS COLS
+      OpenCV's first call on a new mask: one untimed call on another mask
+      of the same size (this one mirrored left to right), then the mask
+      read afresh into new memory and one call timed. Prints
+      "<ms> <contours>".
 Exit status 3 when a module is missing.
 """
 import sys
@@ -113,6 +118,19 @@ def contours(path, rows, cols, repeats):
     print("%.3f %d" % (ms, len(found)))
 
 
+def contours_new(path, rows, cols):
+    import cv2
+
+    # Every array stays alive until the end, so that the new mask's memory is none of the others'.
+    other_read = np.fromfile(path, dtype=np.uint8).reshape(rows, cols)
+    other = np.ascontiguousarray(other_read[:, ::-1])
+    found, _ = cv2.findContours(other, cv2.RETR_LIST, cv2.CHAIN_APPROX_NONE)
+    del found  # done with, as a caller would be
+    mask = np.fromfile(path, dtype=np.uint8).reshape(rows, cols)
+    ms, (found, _) = best_of(1, lambda: cv2.findContours(mask, cv2.RETR_LIST, cv2.CHAIN_APPROX_NONE))
+    print("%.3f %d" % (ms, len(found)))
+
+
 def main():
     try:
         what, a = sys.argv[1], sys.argv[2:]
@@ -124,6 +142,8 @@ def main():
             sweep(a[0], int(a[1]), int(a[2]), float(a[3]), float(a[4]), float(a[5]), int(a[6]))
         elif what == "contours":
             contours(a[0], int(a[1]), int(a[2]), int(a[3]))
+        elif what == "contours-new":
+            contours_new(a[0], int(a[1]), int(a[2]))
         else:
             sys.exit(2)
     except ImportError as error:
