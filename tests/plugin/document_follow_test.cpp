@@ -83,6 +83,7 @@ TEST_F(DocumentFollowPictures, AHostJustStartedDrawsTheProjectWithoutANewDocumen
                              "mouse 6001 rdown \"Projects/ Project Setup \"\n"
                              "mouse 6001 rup \"Projects/ Project Setup \"\n"
                              "menu \"Delete Project\"\n"
+                             "answer yes\n"
                              "DocProbe ops\nList\n");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     const std::vector<std::map<std::string, kestrova_test::ViewXform>> xforms = kestrova_test::ViewXforms(run.out);
