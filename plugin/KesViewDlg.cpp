@@ -547,8 +547,7 @@ HMENU CKesViewDlg::MenuFor(HTREEITEM item)
     // Operations selected together: the project menu, whose export and generation take them all.
     if (selected >= 2) return BuildProjectMenu();
     CKestrovaCmdHandler* handler = Handler();
-    return selected == 1 && handler != nullptr && handler->GetCurrentOperation() == op ? BuildOperationMenu()
-                                                                                       : nullptr;
+    return selected == 1 && handler != nullptr && handler->GetCurrentOperation() == op ? BuildOperationMenu() : nullptr;
 }
 
 BOOL CKesViewDlg::RunCommand(UINT id)
@@ -704,7 +703,8 @@ bool CKesViewDlg::PutBack(const std::vector<Rop*>& ops, const Placement& where, 
         bool found = false;
         LSTFindNode(list->head, [&](RNode* node) {
             Rop* listed = RopFromNode(node);
-            if (listed != nullptr && listed->type == ROP_WORKSPACE && projects++ == where.projectIndex) return found = true;
+            if (listed != nullptr && listed->type == ROP_WORKSPACE && projects++ == where.projectIndex)
+                return found = true;
             after = listed;
             return false;
         });
@@ -720,7 +720,7 @@ bool CKesViewDlg::PutBack(const std::vector<Rop*>& ops, const Placement& where, 
     }
     std::vector<Rop*> linked;
     for (Rop* op : ops) {
-        const int status = first ? manager->PrependOperation(op)
+        const int status = first              ? manager->PrependOperation(op)
                            : after != nullptr ? manager->InsertOperationAfter(after, op)
                                               : manager->AddOperation(op);
         if (status != KRT_OK || !manager->ContainsOperation(op)) {

@@ -741,8 +741,7 @@ TEST_F(DocumentHost, ADamagedChunkShowsNothingAndIsKeptByteForByte)
                              "plug-in Kestrova: its data in " + path +
                                  " could not be read; it is kept and saved back unchanged",
                              "operations: 0", "tree projects: Projects image 0", "tree vectors: Vectors image 0"}));
-        EXPECT_EQ(PlugInChunk(ReadBytes(folder / ("same" + std::to_string(k) + ".3dm"))),
-                  PlugInChunk(ReadBytes(path)));
+        EXPECT_EQ(PlugInChunk(ReadBytes(folder / ("same" + std::to_string(k) + ".3dm"))), PlugInChunk(ReadBytes(path)));
     }
     // Asked once: at the save after the new project.
     const std::vector<std::string> asked = From(lines, "case new");
@@ -769,10 +768,10 @@ TEST_F(DocumentHost, ARightClickShowsTheMenuOfTheItemClicked)
 {
     struct Case {
         const char* what;
-        std::string steps;      // before the right click
-        std::string clicked;    // the item's path below the project; "" the project
-        std::string menu;       // the menu shown
-        std::string selected;   // the Projects tree's selection afterwards
+        std::string steps;    // before the right click
+        std::string clicked;  // the item's path below the project; "" the project
+        std::string menu;     // the menu shown
+        std::string selected; // the Projects tree's selection afterwards
     };
     const std::string ctrlClick = "window \"Kestrova Browser\"\nmouse 6001 down \"Projects/ Project Setup /S\" ctrl\n"
                                   "mouse 6001 up \"Projects/ Project Setup /S\" ctrl\n";
@@ -804,9 +803,9 @@ TEST_F(DocumentHost, ARightClickShowsTheMenuOfTheItemClicked)
     const std::vector<std::string> lines = From(run.Lines({"case ", "menu: ", "selected: "}), "case ");
     std::vector<std::string> expected;
     for (const Case& c : cases) {
-        const std::vector<std::string> before =
-            c.steps.find("Generate Project") != std::string::npos ? std::vector<std::string>{projectMenu}
-                                                                   : std::vector<std::string>{};
+        const std::vector<std::string> before = c.steps.find("Generate Project") != std::string::npos
+                                                    ? std::vector<std::string>{projectMenu}
+                                                    : std::vector<std::string>{};
         expected.insert(expected.end(), before.begin(), before.end());
         expected.insert(expected.end(), {std::string("case ") + c.what, c.menu, c.selected});
     }
@@ -822,17 +821,16 @@ TEST_F(DocumentHost, DeleteProjectAsksFirstAndIsOneUndoStep)
 {
     const std::string look = "DocProbe ops\nDocProbe grids\nDocProbe tree\nList\n";
     const std::string remove = RightClick("") + "menu \"Delete Project\"\n";
-    const HostRun run = Host(EveryKind() + "Echo made\n" + look + remove + "answer no\n" + remove +
-                             "Echo kept\n" + look + remove + "answer yes\nEcho deleted\n" + look +
-                             "Undo\nEcho undone\n" + look + "Redo\nEcho redone\n" + look +
-                             "Undo\nEcho undone again\n" + look + RightClick("") +
+    const HostRun run = Host(EveryKind() + "Echo made\n" + look + remove + "answer no\n" + remove + "Echo kept\n" +
+                             look + remove + "answer yes\nEcho deleted\n" + look + "Undo\nEcho undone\n" + look +
+                             "Redo\nEcho redone\n" + look + "Undo\nEcho undone again\n" + look + RightClick("") +
                              "menu \"Generate Project\"\nEcho generated\nDocProbe grids\n");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     EXPECT_EQ(run.Lines({"message: Okay"}), std::vector<std::string>(3, "message: Okay to Delete ?")) << run.out;
     // What each moment shows: its operations, grids, trees and the document's objects.
     std::vector<std::vector<std::string>> moments;
-    for (const std::string& line : run.Lines({"made", "kept", "deleted", "undone", "redone", "generated", "op: ", "grid ", "tree ",
-                                              "1 curve", "2 curve", "3 curve", "operations: "})) {
+    for (const std::string& line : run.Lines({"made", "kept", "deleted", "undone", "redone", "generated", "op: ",
+                                              "grid ", "tree ", "1 curve", "2 curve", "3 curve", "operations: "})) {
         if (line.rfind("op: ", 0) != 0 && line.rfind("grid ", 0) != 0 && line.rfind("tree ", 0) != 0 &&
             line.find("curve") == std::string::npos && line.rfind("operations: ", 0) != 0)
             moments.emplace_back();
@@ -841,13 +839,13 @@ TEST_F(DocumentHost, DeleteProjectAsksFirstAndIsOneUndoStep)
     }
     ASSERT_EQ(moments.size(), 7u) << run.out;
     const std::vector<std::string>& made = moments[0];
-    EXPECT_EQ(std::count_if(made.begin(), made.end(), [](const std::string& l) { return l.rfind("op: ", 0) == 0; }),
-              5);
+    EXPECT_EQ(std::count_if(made.begin(), made.end(), [](const std::string& l) { return l.rfind("op: ", 0) == 0; }), 5);
     EXPECT_EQ(std::count_if(made.begin(), made.end(), [](const std::string& l) { return l.rfind("grid ", 0) == 0; }),
               1);
     EXPECT_EQ(moments[1], made) << "No, asked or not, keeps the project";
-    const std::vector<std::string> gone = {"operations: 0", "tree projects: Projects image 0",
-                                           "tree vectors: Vectors image 0", "1 curve", "2 curve", "3 curve"};
+    const std::vector<std::string> gone = {
+        "operations: 0", "tree projects: Projects image 0", "tree vectors: Vectors image 0", "1 curve", "2 curve",
+        "3 curve"};
     for (size_t k : {2u, 4u}) {
         std::vector<std::string> shown;
         for (const std::string& line : moments[k]) shown.push_back(line.substr(0, line.find(" (")));
@@ -858,6 +856,32 @@ TEST_F(DocumentHost, DeleteProjectAsksFirstAndIsOneUndoStep)
     // The operations brought back still use their curves: generated again, the project's grid is the same.
     const std::vector<std::string> grids = run.Lines({"grid "});
     EXPECT_EQ(moments[6], std::vector<std::string>{grids.front()});
+}
+
+// With two operations selected together the project menu's Delete Project takes the one clicked, after asking;
+// Undo puts it back in its place in the list and the tree, and it is computed as before.
+TEST_F(DocumentHost, DeletingAnOperationFromASelectionIsUndoneInItsPlace)
+{
+    const std::string select = "window \"Kestrova Browser\"\nmouse 6001 down \"Projects/ Project Setup /R\"\n"
+                               "mouse 6001 up \"Projects/ Project Setup /R\"\n"
+                               "mouse 6001 down \"Projects/ Project Setup /S\" ctrl\n"
+                               "mouse 6001 up \"Projects/ Project Setup /S\" ctrl\n";
+    const std::string look = "DocProbe ops\nDocProbe tree\nDocProbe grids\n";
+    const HostRun run =
+        Host(EveryKind() + look + select + RightClick("S") + "menu \"Delete Project\"\nanswer yes\nEcho deleted\n" +
+             look + "Undo\nEcho undone\n" + look);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const std::vector<std::string> lines = run.Lines({"op: ", "tree projects: ", "grid ", "deleted", "undone"});
+    const auto at = [&lines](const std::string& marker) { return std::find(lines.begin(), lines.end(), marker); };
+    ASSERT_NE(at("deleted"), lines.end());
+    ASSERT_NE(at("undone"), lines.end());
+    const std::vector<std::string> before(lines.begin(), at("deleted"));
+    const std::vector<std::string> deleted(at("deleted") + 1, at("undone"));
+    const std::vector<std::string> undone(at("undone") + 1, lines.end());
+    EXPECT_EQ(std::count(deleted.begin(), deleted.end(), "op: 4 S computed 1"), 0) << run.out;
+    EXPECT_EQ(std::count(deleted.begin(), deleted.end(), "tree projects: S image 4"), 0) << run.out;
+    EXPECT_EQ(std::count(deleted.begin(), deleted.end(), "op: 2 R computed 1"), 1) << "only the one clicked goes";
+    EXPECT_EQ(undone, before) << run.out;
 }
 
 } // namespace

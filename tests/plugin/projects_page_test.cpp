@@ -970,8 +970,9 @@ TEST_F(ProjectsCommandsTest, CommandsChangeTheListAndTheTreeTogether)
             EXPECT_EQ(boxes, std::vector<std::wstring>(6, refused));
         } else {
             // Each Delete asked first.
-            const auto asked = std::count_if(c.steps.begin(), c.steps.end(),
-                                             [](const std::wstring& step) { return step.rfind(L"cmd delete", 0) == 0; });
+            const auto asked = std::count_if(c.steps.begin(), c.steps.end(), [](const std::wstring& step) {
+                return step.rfind(L"cmd delete", 0) == 0;
+            });
             EXPECT_EQ(boxes, std::vector<std::wstring>(static_cast<size_t>(asked), L"Okay to Delete ?"));
         }
     }

@@ -726,10 +726,10 @@ const ReaderCase kReaderCases[] = {
          InsertAt(b, at[1], kestrova_test::Concat({Le32(9), Le32(4), Le32(ROP_WORKSPACE)}));
      },
      KRT_OK, 5},
-    {"negative length", [](Version, Bytes& b, const std::vector<size_t>& at) { Put32(b, at[2] + 4, -1); },
-     KRT_ERR_SEEK, 0},
-    {"length past the chunk",
-     [](Version, Bytes& b, const std::vector<size_t>& at) { Put32(b, at[3] + 4, INT_MAX); }, KRT_ERR_READ, 0},
+    {"negative length", [](Version, Bytes& b, const std::vector<size_t>& at) { Put32(b, at[2] + 4, -1); }, KRT_ERR_SEEK,
+     0},
+    {"length past the chunk", [](Version, Bytes& b, const std::vector<size_t>& at) { Put32(b, at[3] + 4, INT_MAX); },
+     KRT_ERR_READ, 0},
     {"a body longer than its fields",
      [](Version, Bytes& b, const std::vector<size_t>& at) {
          Put32(b, at[1] + 4, static_cast<int32_t>(at[2] - at[1] - 8 + 4));
@@ -744,12 +744,12 @@ const ReaderCase kReaderCases[] = {
      KRT_ERR_READ, 0},
     {"a record of a kind counted fewer times",
      [](Version v, Bytes& b, const std::vector<size_t>&) { Put32(b, ReliefCountAt(v) + 4, 0); }, KRT_ERR_READ, 0},
-    {"fewer records than counted", [](Version v, Bytes& b, const std::vector<size_t>&) { Put32(b, ReliefCountAt(v), 40); },
-     KRT_ERR_READ, 0},
+    {"fewer records than counted",
+     [](Version v, Bytes& b, const std::vector<size_t>&) { Put32(b, ReliefCountAt(v), 40); }, KRT_ERR_READ, 0},
     {"a negative count", [](Version v, Bytes& b, const std::vector<size_t>&) { Put32(b, ReliefCountAt(v) + 4, -1); },
      KRT_ERR_READ, 0},
-    {"bytes after the last record", [](Version, Bytes& b, const std::vector<size_t>&) { b.push_back(0); },
-     KRT_ERR_READ, 0},
+    {"bytes after the last record", [](Version, Bytes& b, const std::vector<size_t>&) { b.push_back(0); }, KRT_ERR_READ,
+     0},
     {"any version is accepted",
      [](Version v, Bytes& b, const std::vector<size_t>&) {
          const Bytes seven = LeDouble(7.25);

@@ -347,7 +347,8 @@ CRhinoCommand::result DocProbe(const ScriptLine& line, CRhinoDoc&, std::wstring*
         Print("reports: " + text);
         return CRhinoCommand::success;
     }
-    *reason = L"DocProbe hints|ops|grids|tree|icons|draws|regen 0|1|share N|cut NAME|doc|heap|xforms|selected|menus|reports";
+    *reason =
+        L"DocProbe hints|ops|grids|tree|icons|draws|regen 0|1|share N|cut NAME|doc|heap|xforms|selected|menus|reports";
     return CRhinoCommand::failure;
 }
 
