@@ -153,8 +153,9 @@ bool CKestrovaPlugIn::ReadDocument(CRhinoDoc& doc, ON_BinaryArchive& archive, co
     // The reader took nothing of a chunk it could not read whole: no project of it is shown, none is saved
     // over it.
     if (status != KRT_OK)
-        RhinoApp().Print(L"Kestrova: the project data in %ls is damaged; none of its projects is opened\n",
-                         DocumentName(doc).c_str());
+        RhinoApp().Print(L"Kestrova: the project data in %ls %ls; none of its projects is opened\n",
+                         DocumentName(doc).c_str(),
+                         status == KRT_ERR_NOMEM ? L"needs more memory than there is" : L"is damaged");
     return status == KRT_OK;
 }
 
