@@ -2,8 +2,9 @@
 // program with the plug-in (and probe commands) loaded under its own id: the
 // plug-in's chunk in the saved file (version pair, then the project chunk,
 // decoded by tests/tools/project_chunk.py), which write options carry it, a
-// chunk of an unknown version, a save that fails, and Save, New and Open with
-// the operations recomputed (or marked) after the opening.
+// chunk of an unknown version or damaged, a save that fails, and Save, New and
+// Open with the operations recomputed (or marked) after the opening; and the
+// Projects tree's menus, with Delete Project undone through the host's Undo.
 
 #include <gtest/gtest.h>
 
