@@ -215,6 +215,27 @@ BOOL CRopsTreeCtrlEx::OnDeleteItem(HTREEITEM item)
     return FALSE;
 }
 
+// ---- Selection ----
+
+void CRopsTreeCtrlEx::SelectForMenu(HTREEITEM item, CPoint point)
+{
+    if (item == nullptr) return;
+    // An item the selection does not hold: the menu is its alone, whatever was selected before.
+    if (!tree_selection::IsSelected(*this, item)) {
+        ClickSelect(item, 0, point);
+        return;
+    }
+    const HTREEITEM caret = GetSelectedItem();
+    if (item == caret) return;
+    const TVITEMW oldItem = tree_selection::Describe(*this, caret);
+    // The caret's move passes through a moment where the old caret has lost its selected bit: the parent would
+    // count one item fewer than the user selected.
+    m_bNotifySelection = FALSE;
+    MoveCaret(item, TRUE);
+    m_bNotifySelection = TRUE;
+    tree_selection::Notify(*this, TVN_SELCHANGEDW, 0, oldItem, tree_selection::Describe(*this, item), point);
+}
+
 // ---- Tool tips ----
 
 BOOL CRopsTreeCtrlEx::OnToolTipText(UINT, NMHDR* header, LRESULT* result)

@@ -43,6 +43,12 @@ public:
     // changing nothing, without an operation or a slot. FALSE always: the item is gone, or must stay.
     BOOL OnDeleteItem(HTREEITEM item) override;
 
+    // ---- Selection ----
+    // The selection a right click on the item leaves for its menu: an item outside the selection becomes the one
+    // item selected, as a click selects it; an item inside it becomes the caret with the selection kept. The
+    // parent hears one TVN_SELCHANGEDW when the caret moves, once the selection is whole. Nothing for null.
+    void SelectForMenu(HTREEITEM item, CPoint point);
+
     // TTN_NEEDTEXTW and TTN_NEEDTEXTA: the display text of the operation whose label is under the cursor, empty
     // elsewhere on its item; FALSE off every item or when a frame routes the notification.
     BOOL OnToolTipText(UINT id, NMHDR* header, LRESULT* result);

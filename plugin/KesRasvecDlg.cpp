@@ -26,7 +26,6 @@ namespace {
 
 constexpr UINT IDS_VECTORS = 62628;
 constexpr int rasVecImage = ROP_RASTER_TO_VECTOR;
-constexpr int loadedImage = ROP_RASTER_TO_VECTOR + 5;
 
 } // namespace
 
@@ -78,7 +77,8 @@ void CKesRasvecDlg::InsertOperationItem(BOOL loaded, Rop* op)
         return;
     bool switched = false;
     RedrawOff(&switched);
-    const int image = loaded ? loadedImage : rasVecImage;
+    // As read, marked until computed: a tracing a deletion's undo brings back was computed.
+    const int image = loaded ? ImageFor(*op) : rasVecImage;
     HTREEITEM item = tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, op->name, image, image,
                                      0, 0, reinterpret_cast<LPARAM>(op), root, TVI_LAST);
     tree.Expand(root, TVE_EXPAND);

@@ -14,7 +14,12 @@
 #include "kernel/foundation/types.h"
 #include "platform/mfc/afx_message_box.h"
 #include "platform/mfc/afx_module_state.h"
+#include "platform/rhino/CRhinoApp.h"
+#include "platform/rhino/CRhinoDoc.h"
+#include "platform/rhino/CRhinoUndoEventHandler.h"
+#include "plugin/BrowserControlBar.h"
 #include "plugin/KestrovaCmdHandler.h"
+#include "plugin/KestrovaPlugIn.h"
 #include "project/ROpman.h"
 #include "project/Rop.h"
 #include "resources/dialog_templates.h"
@@ -46,6 +51,7 @@ constexpr UINT IDS_RENAME = 62222;
 constexpr UINT IDS_PASTE = 62225;
 constexpr UINT IDS_EXPORT_TO_HOST = 62622;
 constexpr UINT IDS_DELETE_PROJECT = 102;
+constexpr UINT IDS_OKAY_TO_DELETE = 62047;
 
 MDataBase* DataBase()
 {
@@ -84,6 +90,60 @@ bool Changed(const SelectionChange* change)
 }
 
 } // namespace
+
+// ---- The undo step of a deletion ----
+
+// What Delete took out, kept for the host's Undo: the operations, owned while they are deleted, and where they
+// stood. Undo puts them back with their items; Redo takes them out again.
+class CKesViewDlg::DeletionStep : public CRhinoUndoEventHandler {
+public:
+    DeletionStep(std::vector<Rop*> ops, const Placement& where) : m_ops(std::move(ops)), m_where(where) {}
+    ~DeletionStep() override
+    {
+        if (!m_deleted) return;
+        for (Rop* op : m_ops) FreeOperation(op);
+    }
+
+    // Makes the deletion one step of the host's undo: a step of its own, or part of the one a running command
+    // records. Without undo (recording off, no document) the operations are freed at once.
+    static void Keep(std::vector<Rop*> ops, const Placement& where)
+    {
+        if (ops.empty()) return;
+        CRhinoDoc* doc = RhinoApp().ActiveDoc();
+        const unsigned int record = doc != nullptr ? doc->BeginUndoRecord(L"Delete Project") : 0;
+        auto* step = new DeletionStep(std::move(ops), where);
+        if (doc == nullptr || !doc->AddCustomUndoEvent(step)) delete step;
+        if (record != 0) doc->EndUndoRecord(record);
+    }
+
+    void Undo(CRhinoDoc&) override
+    {
+        CBrowserControlBarDlg* browser = Browser();
+        if (!m_deleted || browser == nullptr) return;
+        if (browser->projects.PutBack(m_ops, m_where, &browser->vectors)) m_deleted = false;
+    }
+    void Redo(CRhinoDoc&) override
+    {
+        CBrowserControlBarDlg* browser = Browser();
+        if (m_deleted || browser == nullptr || m_ops.empty()) return;
+        // Only an item still showing the first operation is followed: the operations may have gone since.
+        HTREEITEM item = browser->projects.ItemOf(m_ops.front());
+        if (item == nullptr) return;
+        m_ops = browser->projects.TakeOut(item, &m_where);
+        m_deleted = true;
+    }
+
+private:
+    static CBrowserControlBarDlg* Browser()
+    {
+        CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find();
+        return plugIn != nullptr ? plugIn->GetBrowserDlg() : nullptr;
+    }
+
+    std::vector<Rop*> m_ops; // in list order; owned while m_deleted
+    Placement m_where;
+    bool m_deleted = true;
+};
 
 CKesViewDlg::CKesViewDlg(CWnd* parent)
     : COperationTreePage(IDD_KES_VIEW,
@@ -388,7 +448,7 @@ void CKesViewDlg::OnRButtonDown(UINT flags, CPoint point)
     CKestrovaCmdHandler* handler = Handler();
     HMENU menu = nullptr;
     if (!IsRootItem(caret))
-        menu = BuildProjectMenu();
+        menu = MenuFor(caret);
     else if (CountSelectedOperations() == 1 && handler != nullptr && handler->GetCurrentOperation() != nullptr)
         menu = BuildOperationMenu();
     CPoint screen = point;
@@ -475,6 +535,21 @@ HMENU CKesViewDlg::BuildProjectMenu()
 
 HMENU CKesViewDlg::BuildOperationMenu() { return OperationMenu(clipboardOp != nullptr); }
 
+HMENU CKesViewDlg::MenuFor(HTREEITEM item)
+{
+    Rop* op = OperationOf(item);
+    if (op == nullptr || IsRootItem(item)) return nullptr;
+    if (op->type == ROP_WORKSPACE) return BuildProjectMenu();
+    // An item the selection does not hold is not what the selection's commands act on: no menu rather than one
+    // whose commands would reach other items.
+    if ((tree.GetItemState(item, TVIS_SELECTED) & TVIS_SELECTED) == 0) return nullptr;
+    const int selected = CountSelectedOperations();
+    // Operations selected together: the project menu, whose export and generation take them all.
+    if (selected >= 2) return BuildProjectMenu();
+    CKestrovaCmdHandler* handler = Handler();
+    return selected == 1 && handler != nullptr && handler->GetCurrentOperation() == op ? BuildOperationMenu() : nullptr;
+}
+
 BOOL CKesViewDlg::RunCommand(UINT id)
 {
     switch (id) {
@@ -545,33 +620,139 @@ void CKesViewDlg::DeleteSelected()
     HTREEITEM caret = tree.GetSelectedItem();
     Rop* op = OperationOf(caret);
     if (op == nullptr || RefusedWhileRunning()) return;
-    tree.Expand(caret, TVE_EXPAND);
-    std::vector<HTREEITEM> items{caret};
+    {
+        AFX_MANAGE_STATE(AfxGetStaticModuleState());
+        if (AfxMessageBox(IDS_OKAY_TO_DELETE, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return;
+    }
+    // While the question was open the item may have gone, or become another's caret.
+    if (tree.GetSelectedItem() != caret || OperationOf(caret) != op) return;
+    Placement where;
+    std::vector<Rop*> taken = TakeOut(caret, &where);
+    DeletionStep::Keep(std::move(taken), where);
+}
+
+std::vector<Rop*> CKesViewDlg::TakeOut(HTREEITEM item, Placement* where)
+{
+    *where = Placement{};
+    Rop* op = OperationOf(item);
+    if (op == nullptr || IsRootItem(item)) return {};
+    CKestrovaCmdHandler* handler = Handler();
+    CROpman* manager = Manager();
+    tree.Expand(item, TVE_EXPAND);
+    std::vector<HTREEITEM> items{item};
     std::vector<Rop*> underItem;
     if (op->type == ROP_WORKSPACE)
-        for (HTREEITEM child = tree.GetChildItem(caret); child != nullptr; child = tree.GetNextSiblingItem(child)) {
+        for (HTREEITEM child = tree.GetChildItem(item); child != nullptr; child = tree.GetNextSiblingItem(child)) {
             items.push_back(child);
             if (Rop* member = OperationOf(child)) underItem.push_back(member);
         }
+    // Where it stood, taken before anything moves.
+    if (Ring* list = handler != nullptr ? handler->GetOperationList() : nullptr) {
+        Rop* previous = nullptr;
+        int projects = 0;
+        LSTFindNode(list->head, [&](RNode* node) {
+            Rop* listed = RopFromNode(node);
+            if (listed == op) return true;
+            if (listed != nullptr && listed->type == ROP_WORKSPACE) ++projects;
+            previous = listed;
+            return false;
+        });
+        where->after = previous;
+        if (op->type == ROP_WORKSPACE) where->projectIndex = projects;
+        if (op->type != ROP_WORKSPACE && manager != nullptr && manager->ContainsOperation(op))
+            where->workspace = manager->FindProject(op);
+    }
     // A project takes along every operation of its run, those under its item and the raster-to-vector ones the
-    // Vectors tree shows: none may stay listed without its project.
-    std::vector<Rop*> freed{op};
-    CKestrovaCmdHandler* handler = Handler();
-    if (op->type == ROP_WORKSPACE && handler != nullptr) {
-        const std::vector<Rop*> taken = handler->TakeOutProject(op, underItem);
-        freed.insert(freed.end(), taken.begin(), taken.end());
-    } else if (CROpman* manager = Manager()) {
+    // Vectors tree shows (which drops their items): none may stay listed without its project.
+    std::vector<Rop*> taken{op};
+    if (op->type == ROP_WORKSPACE) {
+        if (manager != nullptr) taken = manager->ProjectOperations(op);
+        if (taken.empty()) taken.push_back(op);
+        for (Rop* member : underItem)
+            if (std::find(taken.begin(), taken.end(), member) == taken.end()) taken.push_back(member);
+        if (handler != nullptr)
+            handler->TakeOutProject(op, underItem);
+        else if (manager != nullptr)
+            for (Rop* member : taken) manager->RemoveOperation(member);
+    } else if (manager != nullptr) {
         manager->RemoveOperation(op);
     }
-    for (HTREEITEM item : items) tree.SetItemData(item, 0);
-    for (Rop* member : freed) {
-        Forget(member);
-        FreeOperation(member);
-    }
+    for (HTREEITEM each : items) tree.SetItemData(each, 0);
+    for (Rop* member : taken) Forget(member);
     busy = 1;
-    tree.DeleteItem(caret);
+    tree.DeleteItem(item);
     busy = 0;
     tree.UpdateWindow();
+    return taken;
+}
+
+bool CKesViewDlg::PutBack(const std::vector<Rop*>& ops, const Placement& where, COperationTreePage* otherPage)
+{
+    CROpman* manager = Manager();
+    CKestrovaCmdHandler* handler = Handler();
+    Ring* list = handler != nullptr ? handler->GetOperationList() : nullptr;
+    HTREEITEM root = FindRootItem();
+    if (ops.empty() || manager == nullptr || list == nullptr || root == nullptr) return false;
+    // Only pointers still listed are followed: what they stood for may have been freed since.
+    Rop* after = nullptr;
+    HTREEITEM projectItem = nullptr;
+    bool first = false;
+    if (ops.front()->type == ROP_WORKSPACE) {
+        // Before the project that followed it: the end of the run before it, whatever became of that run.
+        int projects = 0;
+        bool found = false;
+        LSTFindNode(list->head, [&](RNode* node) {
+            Rop* listed = RopFromNode(node);
+            if (listed != nullptr && listed->type == ROP_WORKSPACE && projects++ == where.projectIndex)
+                return found = true;
+            after = listed;
+            return false;
+        });
+        first = found && after == nullptr;
+    } else {
+        after = manager->ContainsOperation(where.after)       ? where.after
+                : manager->ContainsOperation(where.workspace) ? where.workspace
+                                                              : nullptr;
+        // Its project is gone: there is no place for it.
+        Rop* project = after != nullptr ? manager->FindProject(after) : nullptr;
+        projectItem = project != nullptr ? ItemOf(project) : nullptr;
+        if (projectItem == nullptr) return false;
+    }
+    std::vector<Rop*> linked;
+    for (Rop* op : ops) {
+        const int status = first              ? manager->PrependOperation(op)
+                           : after != nullptr ? manager->InsertOperationAfter(after, op)
+                                              : manager->AddOperation(op);
+        if (status != KRT_OK || !manager->ContainsOperation(op)) {
+            for (Rop* back : linked) manager->RemoveOperation(back);
+            return false;
+        }
+        linked.push_back(op);
+        after = op;
+        first = false;
+    }
+    bool switched = false;
+    RedrawOff(&switched);
+    busy = 1;
+    for (Rop* op : ops) {
+        if (op->type == ROP_RASTER_TO_VECTOR) continue;
+        HTREEITEM parent = op->type == ROP_WORKSPACE ? root : projectItem;
+        const int image = ImageFor(*op);
+        HTREEITEM item = tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, op->name, image,
+                                         image, 0, 0, reinterpret_cast<LPARAM>(op), parent, PlaceInParent(parent, op));
+        if (op->type == ROP_WORKSPACE) projectItem = item;
+        if (item != nullptr) tree.Expand(parent, TVE_EXPAND);
+    }
+    if (projectItem != nullptr) tree.Expand(projectItem, TVE_EXPAND);
+    busy = 0;
+    RedrawOn(switched);
+    if (otherPage != nullptr)
+        for (Rop* op : ops)
+            if (op->type == ROP_RASTER_TO_VECTOR) otherPage->InsertOperationItem(TRUE, op);
+    // What came back is selected, with its project's box and display as a click shows them.
+    if (HTREEITEM item = ItemOf(ops.front())) tree.ClickSelect(item, 0, CPoint(0, 0));
+    Invalidate();
+    return true;
 }
 
 void CKesViewDlg::CopySelected()
@@ -630,15 +811,7 @@ void CKesViewDlg::OnTreeRightClick(NMHDR*, LRESULT* result)
     POINT cursor{};
     HTREEITEM caret = CaretAtRightClick(&cursor);
     if (caret == nullptr || IsRootItem(caret)) return;
-    Rop* op = OperationOf(caret);
-    CKestrovaCmdHandler* handler = Handler();
-    const int selected = CountSelectedOperations();
-    HMENU menu = nullptr;
-    if ((op != nullptr && op->type == ROP_WORKSPACE) || selected >= 2)
-        menu = BuildProjectMenu();
-    else if (selected == 1 && handler != nullptr && handler->GetCurrentOperation() != nullptr)
-        menu = BuildOperationMenu();
-    TrackMenu(menu, cursor);
+    TrackMenu(MenuFor(caret), cursor);
     Broadcast(HINT_REDRAW, nullptr);
 }
 

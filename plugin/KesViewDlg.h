@@ -23,6 +23,8 @@
 // page keeps one operation of no list in `clipboardOp`: the last one cut or a
 // copy; it goes with the page.
 
+#include <vector>
+
 #include "plugin/OperationTreePage.h"
 
 struct Box;
@@ -68,13 +70,32 @@ public:
     // under the progress dialog, in tree order, each item becoming the caret; a cancel ends the walk. Then
     // the project is the caret again and hint 2012 goes out.
     void RegenerateProject();
-    // Frees the caret's operation (a project's with every operation under it) and deletes its item.
+    // After the user agrees ("Okay to Delete ?", No the default) takes the caret's operation out, a project's
+    // with every operation of its run, and makes that one step of the host's undo (TakeOut, PutBack).
     void DeleteSelected();
     // A copy of the one selected operation (not a workspace) into the clipboard.
     void CopySelected() override;
     // Links the clipboard's operation as a new one is linked, after the first selected item's operation,
     // with an item of its own; a name in use gets the first free number appended.
     void PasteOperation() override;
+
+    // ---- Deleting and bringing back ----
+    // Where deleted operations stood in the list. The pointers are only compared with listed ones, never
+    // followed: what they stood for may be gone by the time the operations come back.
+    struct Placement {
+        int projectIndex = -1;    // a project: the number of projects before it in the list
+        Rop* after = nullptr;     // an operation: the one before it in the list
+        Rop* workspace = nullptr; // an operation: its project's workspace
+    };
+    // Takes the item's operation out of the list and the tree, a project with every operation of its run (those
+    // under its item and the raster-to-vector ones the Vectors tree shows, which drops their items); none stays
+    // current. The operations in list order, no longer listed and now the caller's; `where` they stood.
+    std::vector<Rop*> TakeOut(HTREEITEM item, Placement* where);
+    // Puts operations TakeOut took back where they stood: a project before the project that followed it, an
+    // operation after the one it followed (else first in its project), each with its item as it was, the
+    // raster-to-vector ones in `otherPage` when given; then the first is selected as a click selects it. False,
+    // nothing changed, when an operation's project is no longer listed or the list will not take them.
+    bool PutBack(const std::vector<Rop*>& ops, const Placement& where, COperationTreePage* otherPage);
 
     // ---- Building the tree ----
     // The root item alone, selected and expanded.
@@ -107,14 +128,18 @@ public:
     void OnClick(NMHDR* header, LRESULT* result);
     void OnLButtonDown(UINT flags, CPoint point);
     // A press on the page beside the tree, while no operation runs: with an item other than the root as
-    // caret the project menu; with the root as caret the operation menu when one operation item is selected
-    // and an operation is current; else none. Tracked at the press point, owned as the tree's menus are, so
-    // the chosen command comes back the same way.
+    // caret that item's menu (MenuFor); with the root as caret the operation menu when one operation item is
+    // selected and an operation is current; else none. Tracked at the press point, owned as the tree's menus
+    // are, so the chosen command comes back the same way.
     void OnRButtonDown(UINT flags, CPoint point);
-    // The item 10 pixels above the cursor becomes the caret; a project gets the project menu, several
-    // selected operations too, one current operation the operation menu. Its owner is the browser's dialog,
-    // which hands the chosen command back (RunCommand).
+    // The item under the cursor becomes the caret, alone selected unless the selection holds it
+    // (CaretAtRightClick), and its menu (MenuFor) is tracked. Its owner is the browser's dialog, which hands
+    // the chosen command back (RunCommand).
     void OnTreeRightClick(NMHDR* header, LRESULT* result);
+    // The menu of an item the user points at, never another item's: a project's menu for a project and for an
+    // operation selected with others (its export and generation take the selection); the operation menu for an
+    // operation selected alone and current; null otherwise (the root, an item the selection does not hold).
+    HMENU MenuFor(HTREEITEM item);
     // A double click on an item's image, label or indent edits the caret's operation (EditOnDoubleClick);
     // 0.
     void OnTreeDoubleClick(NMHDR* header, LRESULT* result);
@@ -132,6 +157,8 @@ protected:
     void Forget(const Rop* op) override;
 
 private:
+    class DeletionStep;
+
     // The operation an item stands for when selected: its own, else its parent's, else null.
     Rop* SelectedOperationOf(HTREEITEM item) const;
     // Step 4 of a selection: the current operation, or the collected list when several items are selected.

@@ -9,10 +9,14 @@
 // so a plain kernel file written later never lands in a document archive.
 // The stored host object ids of the operations read are rebound, and the
 // operations recomputed, when the host has finished opening the document
-// (the event watcher): the hooks only read.
+// (the event watcher): the hooks only read. A chunk is taken whole or not at
+// all: one the plug-in refuses (another version, damaged data) leaves it
+// holding no project, which the host notes so that a save keeps the refused
+// chunk until the user gives the plug-in something new.
 
 #include "plugin/KestrovaPlugIn.h"
 
+#include <string>
 #include <vector>
 
 #include "database/MDataBase.h"
@@ -43,6 +47,12 @@ constexpr int readTemplate = 2;
 // The chunk version of the older form, written into version-3 files.
 constexpr int olderMajor = 1;
 constexpr int olderMinor = 0;
+
+// The document's file as the messages name it.
+std::wstring DocumentName(const CRhinoDoc& doc)
+{
+    return doc.PathName().empty() ? std::wstring(L"the document") : doc.PathName();
+}
 
 // The chunk version the kernel writes now: (1, 5).
 void CurrentVersion(int* major, int* minor)
@@ -98,7 +108,7 @@ bool CKestrovaPlugIn::WriteDocument(CRhinoDoc&, ON_BinaryArchive& archive, const
     return written;
 }
 
-bool CKestrovaPlugIn::ReadDocument(CRhinoDoc&, ON_BinaryArchive& archive, const CRhinoFileReadOptions& options)
+bool CKestrovaPlugIn::ReadDocument(CRhinoDoc& doc, ON_BinaryArchive& archive, const CRhinoFileReadOptions& options)
 {
     if (!m_barCreated) return false;
     FioModeScope archiveMode(FIO_ARCHIVE);
@@ -127,10 +137,11 @@ bool CKestrovaPlugIn::ReadDocument(CRhinoDoc&, ON_BinaryArchive& archive, const 
         // A chunk of a version no reader here knows could be read as anything; nothing of it is read, and the
         // projects of the document that was open before do not stay as though they were this document's.
         if (versionRead)
-            RhinoApp().Print(L"Kestrova: project data of version %d.%d is not read (only 1.0 and 1.5 are)\n", major,
-                             minor);
+            RhinoApp().Print(L"Kestrova: project data of version %d.%d in %ls is not read (only 1.0 and 1.5 are)\n",
+                             major, minor, DocumentName(doc).c_str());
         else
-            RhinoApp().Print(L"Kestrova: the version of the project data could not be read\n");
+            RhinoApp().Print(L"Kestrova: the version of the project data in %ls could not be read\n",
+                             DocumentName(doc).c_str());
         if (handler != nullptr && handler->opman != nullptr) handler->opman->ClearOperations();
         CKdrDoc::GetInstance()->UpdateAllViews(nullptr, HINT_REBUILD_TREES, this);
         m_olderFile = 0;
@@ -139,6 +150,12 @@ bool CKestrovaPlugIn::ReadDocument(CRhinoDoc&, ON_BinaryArchive& archive, const 
     m_olderFile = older ? 1 : 0;
     const int status = ReadProjectData(archive);
     m_olderFile = 0;
+    // The reader took nothing of a chunk it could not read whole: no project of it is shown, none is saved
+    // over it.
+    if (status != KRT_OK)
+        RhinoApp().Print(L"Kestrova: the project data in %ls %ls; none of its projects is opened\n",
+                         DocumentName(doc).c_str(),
+                         status == KRT_ERR_NOMEM ? L"needs more memory than there is" : L"is damaged");
     return status == KRT_OK;
 }
 
@@ -166,6 +183,8 @@ int CKestrovaPlugIn::ReadProjectData(ON_BinaryArchive& archive)
         }
     }
 
+    // The reader appends the chunk's operations only once it has read them all: a damaged chunk leaves the list
+    // empty, and nothing half read reaches the trees or a later save.
     Ring* list = handler != nullptr ? handler->GetOperationList() : nullptr;
     const int status = m_olderFile != 0 ? stream.ReadOperationsV10(list, &archive, &curveList)
                                         : stream.ReadOperations(list, &archive, &curveList);

@@ -332,12 +332,12 @@ CWnd* COperationTreePage::MenuOwnerOf(const CWnd* page)
 HTREEITEM COperationTreePage::CaretAtRightClick(POINT* cursor)
 {
     GetCursorPos(cursor);
-    // The page's coordinates make up for the tree's offset in it.
-    CPoint at(cursor->x, cursor->y - 10);
-    ScreenToClient(&at);
+    // The item under the cursor, in the tree's own coordinates: taken in the page's, a click on the end of a
+    // short label landed beside it and left the menu to the item selected before.
+    CPoint at(cursor->x, cursor->y);
+    tree.ScreenToClient(&at);
     UINT flags = 0;
-    HTREEITEM hit = tree.HitTest(at, &flags);
-    if (hit != nullptr && (flags & TVHT_ONITEM) != 0) tree.SelectItem(hit);
+    tree.SelectForMenu(tree.HitTest(at, &flags), at);
     return tree.GetSelectedItem();
 }
 

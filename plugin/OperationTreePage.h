@@ -162,8 +162,9 @@ protected:
     // Empties the tree and gives it its root, labelled by string `labelId` (`fallback` without it), made the
     // caret; the emptying's selection changes are no one's choice.
     void ResetToRoot(UINT labelId, const wchar_t* fallback);
-    // The item 10 pixels above the cursor (the pointer's tip sits above its hot spot) becomes the caret when
-    // it lies on an item; the caret afterwards. `cursor`: where the cursor is, in screen coordinates.
+    // The item under the cursor, anywhere on its row, becomes the caret with the selection its menu acts on
+    // (CRopsTreeCtrlEx::SelectForMenu); the caret afterwards. `cursor`: where the cursor is, in screen
+    // coordinates.
     HTREEITEM CaretAtRightClick(POINT* cursor);
     // Tracks `menu` at `screen`, right-button tracking, owned by the browser's dialog, which hands the
     // chosen command back (RunCommand); then destroys it.

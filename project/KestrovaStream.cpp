@@ -21,6 +21,7 @@
 #include "platform/mfc/CObList.h"
 #include "platform/win32/wide_text.h"
 #include "plugin/KestrovaCmdHandler.h"
+#include "project/ROpman.h"
 #include "project/RasterImage.h"
 #include "project/Rop.h"
 
@@ -245,7 +246,8 @@ public:
     {
         int32_t count = 0;
         Field(count);
-        if (m_status != KRT_OK || count <= 0) return;
+        if (m_status == KRT_OK && count < 0) Fail(KRT_ERR_READ);
+        if (m_status != KRT_OK || count == 0) return;
         const int64_t bytes = static_cast<int64_t>(count) * KESTROVA_STREAM_ID_BYTES;
         if (bytes > Left()) {
             Fail(KRT_ERR_READ);
@@ -491,32 +493,69 @@ int CKestrovaStream::ReadChunk(Ring* list, FioHandle archive, CObList** curveLis
     int32_t rasterCount = 0;
     in.Field(reliefCount);
     in.Field(rasterCount);
-    if (in.Status() != KRT_OK) return KRT_ERR_READ;
+    if (in.Status() != KRT_OK || reliefCount < 0 || rasterCount < 0) return KRT_ERR_READ;
 
+    // The chunk is read into a ring of its own: the caller's list takes its operations only once the whole
+    // chunk has been read, so that a damaged chunk leaves nothing of it behind.
+    Ring* read = nullptr;
+    int status = LSTCreate(static_cast<int>(sizeof(Rop*)), &read);
+    if (status != KRT_OK) return status;
+    status = ReadRecords(read, archive, curves, form, reliefCount, rasterCount);
+    if (status == KRT_OK) status = AppendAll(read, list);
+    if (status != KRT_OK) CROpman::FreeOperationList(read);
+    LSTDestroy(&read);
+    return status;
+}
+
+int CKestrovaStream::ReadRecords(Ring* read, FioHandle archive, CObList* curves, TextForm form, int32_t reliefCount,
+                                 int32_t rasterCount)
+{
     int32_t reliefRead = 0;
     int32_t rasterRead = 0;
-    for (;;) {
+    while (reliefRead < reliefCount || rasterRead < rasterCount) {
         FioIndex index{};
-        if (FIOReadIndex(archive, &index) != 1) return KRT_OK;
+        // The chunk ends before the records it counts: some of them are lost.
+        if (FIOReadIndex(archive, &index) != 1) return KRT_ERR_READ;
         if (index.length < 0) return KRT_ERR_SEEK;
         int64_t remaining = 0;
         const int start = FIOTell(archive);
         if (start < 0 || FIORemaining(archive, &remaining) != KRT_OK || index.length > remaining) return KRT_ERR_READ;
-        if (isStoredType(index.tag) && index.length > 0) {
-            ++(index.tag == ROP_RASTER_TO_VECTOR ? rasterRead : reliefRead);
-            const int64_t end = static_cast<int64_t>(start) + index.length;
-            if (end > INT32_MAX) return KRT_ERR_READ;
-            // A record that cannot be read adds nothing; either way reading goes on after its body.
-            m_bodyEnd = end;
-            ReadBody(index.tag, list, archive, curves, form);
-            m_bodyEnd = -1;
-            if (FIOSeek(archive, static_cast<int32_t>(end), 0) != 0) return KRT_ERR_READ;
-        } else {
-            const int status = FIOSkipRecord(archive, &index);
-            if (status != KRT_OK) return status;
+        if (!isStoredType(index.tag) || index.length == 0) {
+            // A record of no kind stored here is passed over and not counted.
+            const int skipped = FIOSkipRecord(archive, &index);
+            if (skipped != KRT_OK) return skipped;
+            continue;
         }
-        if (rasterRead == rasterCount && reliefRead == reliefCount) return KRT_OK;
+        const bool raster = index.tag == ROP_RASTER_TO_VECTOR;
+        if (++(raster ? rasterRead : reliefRead) > (raster ? rasterCount : reliefCount)) return KRT_ERR_READ;
+        const int64_t end = static_cast<int64_t>(start) + index.length;
+        if (end > INT32_MAX) return KRT_ERR_READ;
+        m_bodyEnd = end;
+        int status = ReadBody(index.tag, read, archive, curves, form);
+        m_bodyEnd = -1;
+        // A body whose fields end before its length holds bytes nothing reads: it is not the record written.
+        if (status == KRT_OK && FIOTell(archive) != end) status = KRT_ERR_READ;
+        if (status != KRT_OK) return status;
     }
+    // Bytes after the counted records would be records the counts do not know of, dropped by the next save.
+    int64_t remaining = 0;
+    if (FIORemaining(archive, &remaining) != KRT_OK || remaining != 0) return KRT_ERR_READ;
+    return KRT_OK;
+}
+
+int CKestrovaStream::AppendAll(Ring* read, Ring* list)
+{
+    int appended = 0;
+    int status = LSTForEachNodeWhileOk(read->head, [&](RNode* node) {
+        Rop* rop = RopFromNode(node);
+        const int linked = LSTAppend(list, &rop);
+        if (linked == KRT_OK) ++appended;
+        return linked;
+    });
+    // Out of memory part-way: the list gives back what it took, and the read ring still holds every operation.
+    if (status != KRT_OK)
+        for (; appended > 0; --appended) LSTRemove(list->head->prev, list);
+    return status;
 }
 
 int64_t CKestrovaStream::BodyEnd(FioHandle archive) const

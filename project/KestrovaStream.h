@@ -34,8 +34,10 @@
 // workspace block's own name and the model objects an operation refers to (their host ids are).
 //
 // Reading trusts nothing: every size and count is checked against what the record holds before anything
-// is allocated, a record reader reads only inside its body, and a record that cannot be read whole adds
-// no operation; the chunk reader then moves to the next record.
+// is allocated, and a record reader reads only inside its body. A chunk is taken whole or not at all: a
+// record that cannot be read, a body whose fields end before its length, fewer or more records than the
+// counts say, or bytes after the counted records refuse the whole chunk, and the caller's list is left as
+// it was. Records of another type, and records of length 0, are passed over uncounted.
 
 #include <cstdint>
 
@@ -70,12 +72,14 @@ public:
     // without a handler; otherwise the first failure: KRT_ERR_WRITE for a short write or a failed seek, or
     // a record writer's status. What reached the archive before a failure stays there.
     int WriteOperations(FioHandle archive);
-    // Reads a chunk (1.5), appending one operation per record read to `list`. *curveList is the model
-    // database's curve list or null: stored curve ids reach the operations' hostIds only with a list.
-    // Stops after the counted records or at the chunk's end. A record that cannot be read is skipped;
-    // one of another type, or of length 0, is skipped and not counted. KRT_OK; KRT_ERR_ARG for no archive
-    // or list; KRT_ERR_READ when the header or counts are cut short, a record's length passes the chunk's
-    // end or a seek fails; KRT_ERR_SEEK for a negative record length. The operations read stay in the list.
+    // Reads a chunk (1.5), appending one operation per record to `list` once every counted record has been
+    // read whole and the chunk ends after them. *curveList is the model database's curve list or null:
+    // stored curve ids reach the operations' hostIds only with a list. A record of another type, or of
+    // length 0, is passed over and not counted. KRT_OK; KRT_ERR_ARG for no archive or list; KRT_ERR_READ when
+    // the header or counts are cut short or negative, a record's length passes the chunk's end, a record
+    // cannot be read or holds more than its fields, the records are fewer or more than counted, bytes follow
+    // them or a seek fails; KRT_ERR_SEEK for a negative record length; KRT_ERR_NOMEM. On any failure the
+    // list is as it was.
     int ReadOperations(Ring* list, FioHandle archive, CObList** curveList);
     // WriteOperations with 8-bit texts (chunk version 1.0).
     int WriteOperationsV10(FioHandle archive);
@@ -132,6 +136,11 @@ public:
 private:
     int WriteChunk(FioHandle archive, TextForm form);
     int ReadChunk(Ring* list, FioHandle archive, CObList** curveList, TextForm form);
+    // The counted records after the chunk's header, each into `read`; then the chunk must end.
+    int ReadRecords(Ring* read, FioHandle archive, CObList* curves, TextForm form, int32_t reliefCount,
+                    int32_t rasterCount);
+    // Appends the operations of `read` to `list` in order: all of them, or none (the status of the failure).
+    static int AppendAll(Ring* read, Ring* list);
     int WriteBody(int type, const Rop* rop, FioHandle archive, ElemArray* regionguids, TextForm form);
     int ReadBody(int type, Ring* list, FioHandle archive, CObList* curves, TextForm form);
     // Where the body being read ends: the record's end inside the chunk reader, else the archive's end.

@@ -527,6 +527,15 @@ bool CRhinoDoc::EndUndoRecord(unsigned int undo_record_sn)
     return true;
 }
 
+bool CRhinoDoc::AddCustomUndoEvent(CRhinoUndoEventHandler* handler)
+{
+    if (!handler || !UndoRecordingIsActive() || !CanChange()) return false;
+    UndoAction action{UndoAction::custom, nullptr, nullptr, {}, {}};
+    action.handler.reset(handler);
+    m_open_record->actions.push_back(std::move(action));
+    return true;
+}
+
 void CRhinoDoc::SwapObjects(CRhinoObject& current, CRhinoObject& restored)
 {
     // The restored object takes the user data the current one carries now, replacing its own copies.
@@ -587,6 +596,12 @@ void CRhinoDoc::RunRecord(UndoRecord& record, bool undo)
                     SetSelection(*object, 0, true);
                 ApplyAttributes(*object, undo ? action.before : action.after);
             }
+            break;
+        case UndoAction::custom:
+            if (undo)
+                action.handler->Undo(*this);
+            else
+                action.handler->Redo(*this);
             break;
         }
     }

@@ -7,10 +7,13 @@
 // with the old one's id and a new serial number, and LookupObject finds the
 // live one. Undo records one step per command while recording is on; changes
 // made with recording off are not recorded and leave the history as it was.
+// A plug-in adds what it changed of its own data to a step as a handler
+// (CRhinoUndoEventHandler), which Undo and Redo call in its place.
 // Changes are made on the interface thread only: from any other thread they
 // fail (and the first such attempt says so).
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "platform/opennurbs/ON_Xform.h"
 #include "platform/rhino/CRhinoLayerTable.h"
 #include "platform/rhino/CRhinoObject.h"
+#include "platform/rhino/CRhinoUndoEventHandler.h"
 
 class ON_Arc;
 class ON_Circle;
@@ -159,6 +163,10 @@ public:
     unsigned int BeginUndoRecord(const wchar_t* description);
     // Closes the record; a record with no change is dropped. False for another serial number.
     bool EndUndoRecord(unsigned int undo_record_sn);
+    // Adds a plug-in's part to the record being recorded, after the changes recorded so far; the document owns
+    // the handler from then on. False (the caller keeps it) for null, while no record is being recorded or off
+    // the interface thread.
+    bool AddCustomUndoEvent(CRhinoUndoEventHandler* handler);
     // Undoes the newest record; false when there is none.
     bool Undo();
     // Redoes the newest undone record; false when there is none.
@@ -198,11 +206,12 @@ public:
 
 private:
     struct UndoAction {
-        enum Kind { added, deleted, replaced, attributes } kind;
+        enum Kind { added, deleted, replaced, attributes, custom } kind;
         CRhinoObject* object;          // added, deleted, attributes; replaced: the old object
         CRhinoObject* new_object;      // replaced: the new object
         CRhinoObjectAttributes before; // attributes
         CRhinoObjectAttributes after;  // attributes
+        std::shared_ptr<CRhinoUndoEventHandler> handler = nullptr; // custom: a plug-in's part; owned
     };
     struct UndoRecord {
         unsigned int serial_number = 0;

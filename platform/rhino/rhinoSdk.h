@@ -16,6 +16,7 @@
 #include "platform/rhino/CRhinoPlugIn.h"
 #include "platform/rhino/CRhinoDrawCallback.h"
 #include "platform/rhino/CRhinoUiDockBar.h"
+#include "platform/rhino/CRhinoUndoEventHandler.h"
 #include "platform/rhino/CRhinoView.h"
 #include "platform/rhino/CRhinoViewport.h"
 #include "platform/rhino/CRhinoProfileContext.h"

@@ -3,10 +3,11 @@
 // of the first byte picks the document's units (0 millimetres, 1 inches), bit
 // 1 the plug-in's units before the read (0 inches, 1 millimetres); the rest is
 // the chunk: a version pair, then the project data. The hook must never crash
-// or leak; it answers false for a pair other than (1, 0) and (1, 5) and then
-// leaves no operation; otherwise the plug-in works in the document's units
-// afterwards; in every case the kernel stream mode is the caller's again, the
-// older-file flag is clear and every operation listed is whole.
+// or leak; it answers false for a pair other than (1, 0) and (1, 5), and
+// whenever it answers false it leaves no operation; for a known pair the
+// plug-in works in the document's units afterwards; in every case the kernel
+// stream mode is the caller's again, the older-file flag is clear and every
+// operation listed is whole.
 // Seeds: chunks of both versions written by the write hook.
 
 #include <cstddef>
@@ -78,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(known || !read);
     Ring* list = handler->GetOperationList();
     Check(list != nullptr);
-    if (!known) Check(LSTCount(list) == 0);
+    if (!read) Check(LSTCount(list) == 0);
     if (known) Check(handler->modelUnits == (documentInches ? 0 : 1));
     LSTForEachNode(list->head, [chunkSize](RNode* node) { CheckOperation(RopFromNode(node), true, chunkSize); });
     handler->opman->ClearOperations();

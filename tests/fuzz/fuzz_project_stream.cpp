@@ -1,9 +1,10 @@
 // Fuzz target: the project data chunk read from arbitrary bytes in a memory
 // archive. Bit 0 of the first byte picks the chunk version (0: 1.5, 1: 1.0),
 // bit 1 whether a curve list is given; the rest is the chunk. Reading must
-// never crash or leak, must report a status the reader can give, and may
-// hand out only whole operations: each of a stored type with the block of
-// its type alone, its picture whole, its id lists only with a curve list.
+// never crash or leak, must report a status the reader can give, may hand
+// out only whole operations (each of a stored type with the block of its
+// type alone, its picture whole, its id lists only with a curve list), and
+// hands out none when it refuses the chunk.
 // Seeds: chunks of both versions written by the chunk writer.
 
 #include <cstddef>
@@ -51,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     Check(status == KRT_OK || status == KRT_ERR_READ || status == KRT_ERR_SEEK || status == KRT_ERR_NOMEM);
     Check(FIOGetMode() == FIO_STDIO);
+    Check(status == KRT_OK || LSTCount(list) == 0);
     for (int k = 0; k < LSTCount(list); ++k) {
         Rop* rop = nullptr;
         std::memcpy(&rop, LSTGetAt(list, k), sizeof rop);

@@ -73,17 +73,25 @@ protected:
 // The first thing a user does in a host just started, with no New before it: a workspace and a puff inside a
 // circle, the Top view shaded. The project's relief covers the workspace, the puff's rim stands out of the
 // flat part around it, and nothing is drawn beyond the workspace. Then the project is deleted: the phantom box,
-// which List names by its class, goes with it.
+// which List names by its class, goes with it, and so does the drawing. Undo brings the project back, drawn
+// pixel for pixel as it was while selected before the delete.
 TEST_F(DocumentFollowPictures, AHostJustStartedDrawsTheProjectWithoutANewDocument)
 {
-    const HostRun run = Host("Circle 30 30 0 15\n" + kFollowWorkspace + PuffInside(1) +
-                             "Zoom extents\nDisplay Top shaded\nCapture Top \"" + File("top.png") +
-                             "\"\nDocProbe xforms\nList\n"
-                             "window \"Kestrova Browser\"\n"
-                             "mouse 6001 rdown \"Projects/ Project Setup \"\n"
-                             "mouse 6001 rup \"Projects/ Project Setup \"\n"
-                             "menu \"Delete Project\"\n"
-                             "DocProbe ops\nList\n");
+    const HostRun run =
+        Host("Circle 30 30 0 15\n" + kFollowWorkspace + PuffInside(1) +
+             "Zoom extents\nDisplay Top shaded\nCapture Top \"" + File("top.png") +
+             "\"\nDocProbe xforms\nList\n"
+             "window \"Kestrova Browser\"\n"
+             "mouse 6001 down \"Projects/ Project Setup \"\n"
+             "mouse 6001 up \"Projects/ Project Setup \"\nCapture Top \"" +
+             File("project.png") +
+             "\"\nwindow \"Kestrova Browser\"\n"
+             "mouse 6001 rdown \"Projects/ Project Setup \"\n"
+             "mouse 6001 rup \"Projects/ Project Setup \"\n"
+             "menu \"Delete Project\"\n"
+             "answer yes\n"
+             "DocProbe ops\nList\nCapture Top \"" +
+             File("deleted.png") + "\"\nUndo\nCapture Top \"" + File("undone.png") + "\"\nDocProbe ops\n");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     const std::vector<std::map<std::string, kestrova_test::ViewXform>> xforms = kestrova_test::ViewXforms(run.out);
     ASSERT_EQ(xforms.size(), 1u) << run.out;
@@ -115,8 +123,16 @@ TEST_F(DocumentFollowPictures, AHostJustStartedDrawsTheProjectWithoutANewDocumen
     for (const std::string& line : listed)
         if (line.find(" CPhantomBoundingBox (") != std::string::npos) phantoms.push_back(line);
     EXPECT_EQ(phantoms.size(), 1u) << run.out;
-    EXPECT_EQ(run.Lines({"operations: "}), std::vector<std::string>{"operations: 0"});
+    EXPECT_EQ(run.Lines({"operations: "}), (std::vector<std::string>{"operations: 0", "operations: 2"}));
     EXPECT_EQ(run.Lines({"2 objects", "1 objects"}), (std::vector<std::string>{"2 objects", "1 objects"})) << run.out;
+    Picture selected, deleted, undone;
+    ASSERT_TRUE(rhino_test::ReadPicture(File("project.png"), selected));
+    ASSERT_TRUE(rhino_test::ReadPicture(File("deleted.png"), deleted));
+    ASSERT_TRUE(rhino_test::ReadPicture(File("undone.png"), undone));
+    EXPECT_TRUE(deleted.At(static_cast<int>((top.toScreen * ON_3dPoint(52, 30, 0)).x),
+                           static_cast<int>((top.toScreen * ON_3dPoint(52, 30, 0)).y)) == background)
+        << "the project's drawing went with it";
+    EXPECT_EQ(undone.rgb, selected.rgb) << "Undo draws the project as before";
 }
 
 // Two rails and a circle drawn with the host's commands (serial numbers 1, 2, 3), a workspace, a sweep along the

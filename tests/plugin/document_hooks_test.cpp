@@ -408,7 +408,9 @@ TEST_F(DocumentHooksTest, WithoutTheBrowserNothingIsWrittenOrRead)
     EXPECT_TRUE(hints.empty());
 }
 
-TEST_F(DocumentHooksTest, APayloadCutShortKeepsAndAnnouncesWhatWasReadButAnswersFalse)
+// A chunk cut short is refused whole: the operation read before the cut is neither kept nor announced, so that
+// neither the trees nor a later save see half a project.
+TEST_F(DocumentHooksTest, APayloadCutShortKeepsAndAnnouncesNothingAndAnswersFalse)
 {
     SeedProject();
     const Bytes whole = Written(4);
@@ -422,8 +424,9 @@ TEST_F(DocumentHooksTest, APayloadCutShortKeepsAndAnnouncesWhatWasReadButAnswers
     // The counts still say three operations.
     handler->opman->ClearOperations();
     EXPECT_FALSE(Read(cut, 1));
-    EXPECT_EQ(Listed(), "1:W1");
-    EXPECT_EQ(Count(HINT_OPERATION_READ), 1);
+    EXPECT_EQ(Listed(), "");
+    EXPECT_EQ(Count(HINT_OPERATION_READ), 0);
+    EXPECT_EQ(Count(HINT_REBUILD_TREES), 1) << "the trees are emptied of the document before";
 }
 
 TEST_F(DocumentHooksTest, TheUnitsFollowTheOpenedDocumentBeforeTheOperationsAreRead)

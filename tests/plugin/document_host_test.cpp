@@ -2,8 +2,9 @@
 // program with the plug-in (and probe commands) loaded under its own id: the
 // plug-in's chunk in the saved file (version pair, then the project chunk,
 // decoded by tests/tools/project_chunk.py), which write options carry it, a
-// chunk of an unknown version, a save that fails, and Save, New and Open with
-// the operations recomputed (or marked) after the opening.
+// chunk of an unknown version or damaged, a save that fails, and Save, New and
+// Open with the operations recomputed (or marked) after the opening; and the
+// Projects tree's menus, with Delete Project undone through the host's Undo.
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,31 @@ public:
         return "DocCommand setup\nset 6002 5\nset 6003 10\nset 6004 2\nclick Generate\n"
                "DocCommand relief\nfile " +
                File("ramp.bmp") + "\nset 1000 R" + std::to_string(n) + "\nclick Generate\n";
+    }
+
+    // A project with an operation of every kind, made as a user makes them: two rails (serial numbers 1 and 2)
+    // and a circle (3) drawn first, then a workspace " Project Setup " of 10 x 5 at 2 nodes a unit, a relief R
+    // of the ramp, a tracing T of it on the Vectors tab, a sweep S along the rails and a puff P in the circle.
+    std::string EveryKind() const
+    {
+        return "Polyline -1 3 0 4 4 0 11 3.5 0\nLine -1 1.5 0 11 2 0\nCircle 6 2.5 0 1.5\nSelNone\n"
+               "DocCommand setup\nset 6002 5\nset 6003 10\nset 6004 2\nclick Generate\n"
+               "DocCommand relief\nfile " +
+               File("ramp.bmp") +
+               "\nset 1000 R\nclick Generate\n"
+               "window \"Kestrova Browser\"\ntab \"Vectors Tree\"\nclick 33270\nfile " +
+               File("ramp.bmp") +
+               "\nwindow \"  Vector Operation\"\nset 1000 T\ntab \"Vector Edits\"\nset 6009 8\nset 6010 4\n"
+               "click Generate\n"
+               "window \"Kestrova Browser\"\ntab \"Projects Tree\"\nclick 33273\nwindow \" Sweeping Operation\"\n"
+               "set 1000 S\nclick 33275\nset 1008 1.5\nclick 1003\npick 1 2\nclick Generate\n"
+               "SelNone\nSel 3\nDocCommand puff\nset 1000 P\nclick Generate\nSelNone\n";
+    }
+    // A right click on the Projects tree's item at `path` below the project (the project itself for "").
+    static std::string RightClick(const std::string& path)
+    {
+        const std::string item = "\"Projects/ Project Setup " + (path.empty() ? "" : "/" + path) + "\"";
+        return "window \"Kestrova Browser\"\nmouse 6001 rdown " + item + "\nmouse 6001 rup " + item + "\n";
     }
 
 protected:
@@ -656,6 +682,207 @@ TEST_F(DocumentHost, ARefusedChunkIsSavedBackUnchangedUnlessTheUserAgreesToRepla
     EXPECT_NE(std::find(lines.begin(), lines.end(), "1.name 52.33|"), lines.end()) << "R3";
     // Asked at the two saves after new projects, never before.
     EXPECT_EQ(run.Lines({"message: Kestrova could not read its data"}).size(), 2u) << run.out;
+}
+
+// A document whose plug-in data was damaged in one byte, anywhere the reader can tell (counts, lengths, kinds,
+// picture sizes, curve counts; in each operation's record): the plug-in refuses it whole, shows nothing of it
+// and says which document; the host keeps it, and a Save after a plain Open asks nothing and writes it back byte
+// for byte. Once the user makes a project, the Save asks, and No still keeps the damaged data.
+TEST_F(DocumentHost, ADamagedChunkShowsNothingAndIsKeptByteForByte)
+{
+    ASSERT_EQ(Host(EveryKind() + "Save " + File("a.3dm") + "\n").code, 0);
+    const Bytes file = ReadBytes(folder / "a.3dm");
+    const size_t id = FindId(file);
+    ASSERT_NE(id, std::string::npos);
+    // The plug-in's data: the version pair, then the header (text, version, two counts), then the records.
+    const size_t data = id + 16, counts = data + 8 + 72;
+    std::vector<size_t> records;
+    for (size_t at = counts + 8; at + 8 <= file.size() && records.size() < 5;
+         at += 8 + static_cast<size_t>(HostIntAt(file, at + 4)))
+        records.push_back(at);
+    ASSERT_EQ(records.size(), 5u);
+    struct Damage {
+        const char* what;
+        size_t at;
+        int32_t was; // the int32 that starts there, as written
+    };
+    const Damage damages[] = {
+        {"the count of reliefs, sweeps, puffs and workspaces", counts, 4},
+        {"the workspace record's length", records[0] + 4, HostIntAt(file, records[0] + 4)},
+        {"the relief record's kind", records[1], ROP_RELIEF},
+        {"the relief's picture width", records[1] + 8 + 1236 + 4, 20},
+        {"the sweep's count of rails", records[2] + 8 + 592, 2},
+        {"the puff's count of borders", records[3] + 8 + 556, 1},
+        {"the tracing's picture height", records[4] + 8 + 1272, 10},
+        {"the tracing record's length", records[4] + 4, HostIntAt(file, records[4] + 4)},
+    };
+    std::string script;
+    for (size_t k = 0; k < std::size(damages); ++k) {
+        ASSERT_EQ(HostIntAt(file, damages[k].at), damages[k].was) << damages[k].what;
+        Bytes damaged = file;
+        damaged[damages[k].at] ^= 0x40;
+        WriteBytes("damaged" + std::to_string(k) + ".3dm", damaged);
+        script += "Echo case " + std::to_string(k) + "\nOpen " + File("damaged" + std::to_string(k) + ".3dm") +
+                  "\nDocProbe ops\nDocProbe tree\nSaveAs " + File("same" + std::to_string(k) + ".3dm") + "\n";
+    }
+    script += "Echo case new\nOpen " + File("damaged0.3dm") + "\n" + ProjectWithRelief(2) + "SaveAs " +
+              File("kept.3dm") + "\nanswer no\n";
+    const HostRun run = Host(script);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const std::vector<std::string> lines =
+        run.Lines({"case ", "Kestrova: ", "plug-in Kestrova: ", "operations: ", "tree ", "message: Kestrova"});
+    for (size_t k = 0; k < std::size(damages); ++k) {
+        SCOPED_TRACE(damages[k].what);
+        const std::string path = File("damaged" + std::to_string(k) + ".3dm");
+        const std::vector<std::string> caseLines = From(lines, "case " + std::to_string(k));
+        const std::vector<std::string> shown(caseLines.begin() + 1,
+                                             caseLines.begin() + std::min<std::ptrdiff_t>(6, caseLines.size()));
+        EXPECT_EQ(shown, (std::vector<std::string>{
+                             "Kestrova: the project data in " + path + " is damaged; none of its projects is opened",
+                             "plug-in Kestrova: its data in " + path +
+                                 " could not be read; it is kept and saved back unchanged",
+                             "operations: 0", "tree projects: Projects image 0", "tree vectors: Vectors image 0"}));
+        EXPECT_EQ(PlugInChunk(ReadBytes(folder / ("same" + std::to_string(k) + ".3dm"))), PlugInChunk(ReadBytes(path)));
+    }
+    // Asked once: at the save after the new project.
+    const std::vector<std::string> asked = From(lines, "case new");
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.rfind("message: Kestrova", 0) == 0; }),
+              1);
+    EXPECT_EQ(std::count_if(asked.begin(), asked.end(),
+                            [](const std::string& l) { return l.rfind("message: Kestrova", 0) == 0; }),
+              1);
+    EXPECT_EQ(PlugInChunk(ReadBytes(folder / "kept.3dm")), PlugInChunk(ReadBytes(folder / "damaged0.3dm")));
+}
+
+// ---- The Projects tree's menus ----
+
+const std::string projectMenu = "menu: Generate Project, Export to Rhino, Edit, Rename, Paste (grey), Delete Project";
+const std::string operationMenu = "menu: Generate, Export All, Edit, Rename, Cut, Copy, Paste (grey), Properties";
+
+// A right click shows the menu of the item clicked, whatever was selected before: the project's for the project,
+// the operation menu for an operation of each kind (the tracing in the Vectors tree too), also after Generate
+// Project walked the whole project and on labels as short as "P"; with operations selected together, the project
+// menu (whose export takes them all) on one of them, and on an item outside them that item's own menu, alone
+// selected. Properties chosen where it stands deletes nothing.
+TEST_F(DocumentHost, ARightClickShowsTheMenuOfTheItemClicked)
+{
+    struct Case {
+        const char* what;
+        std::string steps;    // before the right click
+        std::string clicked;  // the item's path below the project; "" the project
+        std::string menu;     // the menu shown
+        std::string selected; // the Projects tree's selection afterwards
+    };
+    const std::string ctrlClick = "window \"Kestrova Browser\"\nmouse 6001 down \"Projects/ Project Setup /S\" ctrl\n"
+                                  "mouse 6001 up \"Projects/ Project Setup /S\" ctrl\n";
+    const std::string click = "window \"Kestrova Browser\"\nmouse 6001 down \"Projects/ Project Setup /R\"\n"
+                              "mouse 6001 up \"Projects/ Project Setup /R\"\n";
+    const std::vector<Case> cases = {
+        {"the project", "", "", projectMenu, "selected:  Project Setup *"},
+        {"a relief", "", "R", operationMenu, "selected: R*"},
+        {"a sweep", "", "S", operationMenu, "selected: S*"},
+        {"a puff", "", "P", operationMenu, "selected: P*"},
+        {"a puff after Generate Project", RightClick("") + "menu \"Generate Project\"\n", "P", operationMenu,
+         "selected: P*"},
+        {"a relief after Generate Project", RightClick("") + "menu \"Generate Project\"\n", "R", operationMenu,
+         "selected: R*"},
+        {"one of two operations selected together", click + ctrlClick, "R", projectMenu, "selected: R* S"},
+        {"an operation outside the selection", click + ctrlClick, "P", operationMenu, "selected: P*"},
+    };
+    std::string script = EveryKind() + "DocProbe menus\n";
+    for (const Case& c : cases)
+        script += c.steps + "Echo case " + c.what + "\n" + RightClick(c.clicked) + "DocProbe selected\n";
+    // Properties on the puff's menu after the project was generated, where Delete Project stood before.
+    script += RightClick("") + "menu \"Generate Project\"\n" + RightClick("P") +
+              "menu \"Properties\"\nDocProbe ops\n"
+              "window \"Kestrova Browser\"\ntab \"Vectors Tree\"\nEcho case the tracing\n"
+              "mouse 6029 rdown \"Vectors/T\"\nmouse 6029 rup \"Vectors/T\"\n";
+    const HostRun run = Host(script);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    // Each case's lines: its marker, the menu its right click showed, the selection it left.
+    const std::vector<std::string> lines = From(run.Lines({"case ", "menu: ", "selected: "}), "case ");
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        const std::vector<std::string> before = c.steps.find("Generate Project") != std::string::npos
+                                                    ? std::vector<std::string>{projectMenu}
+                                                    : std::vector<std::string>{};
+        expected.insert(expected.end(), before.begin(), before.end());
+        expected.insert(expected.end(), {std::string("case ") + c.what, c.menu, c.selected});
+    }
+    expected.insert(expected.end(), {projectMenu, operationMenu, "case the tracing", operationMenu});
+    EXPECT_EQ(lines, expected) << run.out;
+    EXPECT_EQ(run.Lines({"operations: "}), std::vector<std::string>{"operations: 5"}) << "Properties deleted nothing";
+}
+
+// Delete Project asks first, No being the answer when none is given; agreed to, it takes the project with every
+// operation of its run, and is one step of the host's undo: Undo brings them back as they were, grid for grid, in
+// both trees, and leaves the curves drawn before it alone; Redo takes them again and Undo brings them back again.
+TEST_F(DocumentHost, DeleteProjectAsksFirstAndIsOneUndoStep)
+{
+    const std::string look = "DocProbe ops\nDocProbe grids\nDocProbe tree\nList\n";
+    const std::string remove = RightClick("") + "menu \"Delete Project\"\n";
+    const HostRun run = Host(EveryKind() + "Echo made\n" + look + remove + "answer no\n" + remove + "Echo kept\n" +
+                             look + remove + "answer yes\nEcho deleted\n" + look + "Undo\nEcho undone\n" + look +
+                             "Redo\nEcho redone\n" + look + "Undo\nEcho undone again\n" + look + RightClick("") +
+                             "menu \"Generate Project\"\nEcho generated\nDocProbe grids\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(run.Lines({"message: Okay"}), std::vector<std::string>(3, "message: Okay to Delete ?")) << run.out;
+    // What each moment shows: its operations, grids, trees and the document's objects.
+    std::vector<std::vector<std::string>> moments;
+    for (const std::string& line : run.Lines({"made", "kept", "deleted", "undone", "redone", "generated", "op: ",
+                                              "grid ", "tree ", "1 curve", "2 curve", "3 curve", "operations: "})) {
+        if (line.rfind("op: ", 0) != 0 && line.rfind("grid ", 0) != 0 && line.rfind("tree ", 0) != 0 &&
+            line.find("curve") == std::string::npos && line.rfind("operations: ", 0) != 0)
+            moments.emplace_back();
+        else if (!moments.empty())
+            moments.back().push_back(line);
+    }
+    ASSERT_EQ(moments.size(), 7u) << run.out;
+    const std::vector<std::string>& made = moments[0];
+    EXPECT_EQ(std::count_if(made.begin(), made.end(), [](const std::string& l) { return l.rfind("op: ", 0) == 0; }), 5);
+    EXPECT_EQ(std::count_if(made.begin(), made.end(), [](const std::string& l) { return l.rfind("grid ", 0) == 0; }),
+              1);
+    EXPECT_EQ(moments[1], made) << "No, asked or not, keeps the project";
+    const std::vector<std::string> gone = {
+        "operations: 0", "tree projects: Projects image 0", "tree vectors: Vectors image 0", "1 curve", "2 curve",
+        "3 curve"};
+    for (size_t k : {2u, 4u}) {
+        std::vector<std::string> shown;
+        for (const std::string& line : moments[k]) shown.push_back(line.substr(0, line.find(" (")));
+        EXPECT_EQ(shown, gone) << "moment " << k << ": " << run.out;
+    }
+    EXPECT_EQ(moments[3], made) << "Undo brings the project back as it was";
+    EXPECT_EQ(moments[5], made) << "and again after Redo";
+    // The operations brought back still use their curves: generated again, the project's grid is the same.
+    const std::vector<std::string> grids = run.Lines({"grid "});
+    EXPECT_EQ(moments[6], std::vector<std::string>{grids.front()});
+}
+
+// With two operations selected together the project menu's Delete Project takes the one clicked, after asking;
+// Undo puts it back in its place in the list and the tree, and it is computed as before.
+TEST_F(DocumentHost, DeletingAnOperationFromASelectionIsUndoneInItsPlace)
+{
+    const std::string select = "window \"Kestrova Browser\"\nmouse 6001 down \"Projects/ Project Setup /R\"\n"
+                               "mouse 6001 up \"Projects/ Project Setup /R\"\n"
+                               "mouse 6001 down \"Projects/ Project Setup /S\" ctrl\n"
+                               "mouse 6001 up \"Projects/ Project Setup /S\" ctrl\n";
+    const std::string look = "DocProbe ops\nDocProbe tree\nDocProbe grids\n";
+    const HostRun run =
+        Host(EveryKind() + look + select + RightClick("S") + "menu \"Delete Project\"\nanswer yes\nEcho deleted\n" +
+             look + "Undo\nEcho undone\n" + look);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const std::vector<std::string> lines = run.Lines({"op: ", "tree projects: ", "grid ", "deleted", "undone"});
+    const auto at = [&lines](const std::string& marker) { return std::find(lines.begin(), lines.end(), marker); };
+    ASSERT_NE(at("deleted"), lines.end());
+    ASSERT_NE(at("undone"), lines.end());
+    const std::vector<std::string> before(lines.begin(), at("deleted"));
+    const std::vector<std::string> deleted(at("deleted") + 1, at("undone"));
+    const std::vector<std::string> undone(at("undone") + 1, lines.end());
+    EXPECT_EQ(std::count(deleted.begin(), deleted.end(), "op: 4 S computed 1"), 0) << run.out;
+    EXPECT_EQ(std::count(deleted.begin(), deleted.end(), "tree projects: S image 4"), 0) << run.out;
+    EXPECT_EQ(std::count(deleted.begin(), deleted.end(), "op: 2 R computed 1"), 1) << "only the one clicked goes";
+    EXPECT_EQ(undone, before) << run.out;
 }
 
 } // namespace

@@ -826,14 +826,18 @@ protected:
         static const std::map<std::wstring, UINT> commands = {
             {L"rename", CKesViewDlg::cmdRename}, {L"cut", CKesViewDlg::cmdCut},
             {L"copy", CKesViewDlg::cmdCopy},     {L"paste", CKesViewDlg::cmdPaste},
-            {L"delete", CKesViewDlg::cmdDelete}, {L"regenerate", CKesViewDlg::cmdRegenerate},
-            {L"regenerate all", CKesViewDlg::cmdRegenerateAll}};
+            {L"delete", CKesViewDlg::cmdDelete}, {L"delete no", CKesViewDlg::cmdDelete},
+            {L"regenerate", CKesViewDlg::cmdRegenerate}, {L"regenerate all", CKesViewDlg::cmdRegenerateAll}};
         for (const std::wstring& step : steps) {
             const std::size_t space = step.find(L' ');
             const std::wstring verb = step.substr(0, space), rest = space == std::wstring::npos ? L"" : step.substr(space + 1);
             if (verb == L"cmd") {
                 ASSERT_TRUE(commands.count(rest)) << Narrow(step);
+                // Delete asks first: "cmd delete" agrees, "cmd delete no" does not.
+                const int answered = answer;
+                if (rest.rfind(L"delete", 0) == 0) answer = rest == L"delete no" ? IDNO : IDYES;
                 EXPECT_TRUE(page->RunCommand(commands.at(rest)));
+                answer = answered;
                 ScriptRunToQuiescence();
             } else if (verb == L"key") {
                 Tree().SetFocus();
@@ -854,11 +858,11 @@ protected:
     // A right click on the item at `path`, the menu answered with `choice`.
     std::wstring Menu(const std::wstring& path, const std::wstring& choice)
     {
-        // Just inside the label's left end: the hit lies right of the cursor by the tree's offset in the page.
+        // The middle of the label, as a user aims.
         HTREEITEM item = Item(path.substr(path.rfind(L'/') + 1));
         CRect rect;
         if (item == nullptr || !Tree().GetItemRect(item, &rect, TRUE)) return L"no item " + path;
-        const std::wstring at = std::to_wstring(rect.left + 2) + L" " + std::to_wstring(rect.CenterPoint().y);
+        const std::wstring at = std::to_wstring(rect.CenterPoint().x) + L" " + std::to_wstring(rect.CenterPoint().y);
         lines.Add(L"menu \"" + choice + L"\"");
         return Run({L"mouse 6001 rdown " + at, L"mouse 6001 rup " + at});
     }
@@ -906,8 +910,11 @@ TEST_F(ProjectsCommandsTest, CommandsChangeTheListAndTheTreeTogether)
          {L"ws W1", L"relief R1", L"sweep S1", L"puff P1", L"click Projects/W1/R1", L"ctrl Projects/W1/S1",
           L"ctrl Projects/W1/P1", L"cmd cut"},
          L"W1", L"Projects [0*^] / W1 [1]", L"P1", L""},
-        {"the Delete command frees", {L"ws W1", L"relief R1", L"click Projects/W1/R1", L"cmd delete"}, L"W1",
+        {"the Delete command takes it out", {L"ws W1", L"relief R1", L"click Projects/W1/R1", L"cmd delete"}, L"W1",
          L"Projects [0] / W1 [1]", L"-", L""},
+        {"the Delete command answered No keeps it",
+         {L"ws W1", L"relief R1", L"click Projects/W1/R1", L"cmd delete no"}, L"W1 R1",
+         L"Projects [0] / W1 [1] / R1 [2*^]", L"-", L"R1"},
         {"the Delete key cuts", {L"ws W1", L"relief R1", L"sweep S1", L"click Projects/W1/R1", L"key Delete"},
          L"W1 S1", L"Projects [0] / W1 [1] / S1 [4*^]", L"R1", L"S1"},
         {"Ctrl+C and Ctrl+V copy and paste",
@@ -915,7 +922,7 @@ TEST_F(ProjectsCommandsTest, CommandsChangeTheListAndTheTreeTogether)
          L"Projects [0] / W1 [1] / R1 [2*^] / R10 [2]", L"-", L"R1"},
         {"Ctrl+X cuts", {L"ws W1", L"relief R1", L"click Projects/W1/R1", L"key Ctrl+X"}, L"W1",
          L"Projects [0*^] / W1 [1]", L"R1", L""},
-        {"deleting a project frees its operations with it",
+        {"deleting a project takes its operations with it",
          {L"ws W1", L"relief R1", L"ws W2", L"puff P2", L"click Projects/W1", L"cmd delete"}, L"W2 P2",
          L"Projects [0] / W2 [1] / P2 [5]", L"-", L""},
         {"a project with operations is not cut",
@@ -962,7 +969,11 @@ TEST_F(ProjectsCommandsTest, CommandsChangeTheListAndTheTreeTogether)
             LoadStringW(KestrovaResources(), 62050, refused, 128);
             EXPECT_EQ(boxes, std::vector<std::wstring>(6, refused));
         } else {
-            EXPECT_EQ(boxes, std::vector<std::wstring>());
+            // Each Delete asked first.
+            const auto asked = std::count_if(c.steps.begin(), c.steps.end(), [](const std::wstring& step) {
+                return step.rfind(L"cmd delete", 0) == 0;
+            });
+            EXPECT_EQ(boxes, std::vector<std::wstring>(static_cast<size_t>(asked), L"Okay to Delete ?"));
         }
     }
 }
@@ -1036,7 +1047,7 @@ TEST_F(ProjectsCommandsTest, PastingNeedsAProjectAndNumbersANameThatFits)
         L"cmd paste"});
     wchar_t first[128] = {};
     LoadStringW(KestrovaResources(), 62634, first, 128);
-    EXPECT_EQ(boxes, std::vector<std::wstring>{first});
+    EXPECT_EQ(boxes, (std::vector<std::wstring>{L"Okay to Delete ?", first}));
     EXPECT_EQ(Clipboard(), longName);
     EXPECT_EQ(Listed(), L"");
     EXPECT_EQ(Printed(), L"Projects [0*^]");
@@ -1267,8 +1278,11 @@ TEST_F(ProjectsCommandsTest, TheContextMenuFitsTheItemAndItsChoiceComesBackThrou
     ASSERT_EQ(Menu(L"Projects/W1", L"Paste"), L"");
     EXPECT_EQ(Listed(), L"W1 R10 R1 W2 S2");
     EXPECT_TRUE(Agree());
-    // The project menu deletes the project; the operation menu cuts.
+    // The project menu deletes the project once the user agrees; the operation menu cuts.
+    answer = IDYES;
     ASSERT_EQ(Menu(L"Projects/W2", L"Delete Project"), L"");
+    answer = 0;
+    EXPECT_EQ(boxes, std::vector<std::wstring>{L"Okay to Delete ?"});
     ASSERT_EQ(Menu(L"Projects/W1/R1", L"Cut"), L"");
     EXPECT_EQ(Listed(), L"W1 R10");
     EXPECT_EQ(Clipboard(), L"R1");
@@ -1283,28 +1297,23 @@ TEST_F(ProjectsCommandsTest, TheContextMenuFitsTheItemAndItsChoiceComesBackThrou
     lines.TakeLine();
     EXPECT_EQ(host->commands.size(), 4u);
 
-    // The item hit is the one 10 pixels above the cursor, the cursor taken in the page's coordinates.
+    // The item hit is the one under the cursor: on a short label's last pixels too, which the tree's offset in the
+    // page once pushed beside the label.
     Do({L"relief R2"});
     HTREEITEM upper = Item(L"R10"), lower = Item(L"R2");
     ASSERT_NE(upper, nullptr);
     ASSERT_NE(lower, nullptr);
-    CRect treeRect;
-    Tree().GetWindowRect(&treeRect);
-    page->ScreenToClient(&treeRect);
-    CRect upperRect, lowerRect;
-    Tree().GetItemRect(upper, &upperRect, TRUE);
+    CRect lowerRect;
     Tree().GetItemRect(lower, &lowerRect, TRUE);
-    const int shift = treeRect.top - 10; // where the hit lands below the cursor, in the tree's pixels
-    ASSERT_GE(shift, -upperRect.Height() + 1);
-    // A cursor at the edge of one label whose hit falls on the other, as the offset goes.
-    const int cursorX = lowerRect.left + 2;
-    const int cursorY = shift >= 0 ? upperRect.bottom - 1 : lowerRect.top;
-    HTREEITEM underCursor = Tree().HitTest(CPoint(cursorX, cursorY));
-    HTREEITEM expected = Tree().HitTest(CPoint(cursorX + treeRect.left, cursorY + shift));
-    ASSERT_NE(underCursor, expected) << "the cursor chosen does not tell the two apart";
-    const std::wstring at = std::to_wstring(cursorX) + L" " + std::to_wstring(cursorY);
-    ASSERT_EQ(Run({L"mouse 6001 rdown " + at, L"mouse 6001 rup " + at}), L"");
-    EXPECT_EQ(Tree().GetSelectedItem(), expected);
+    for (const int x : {lowerRect.CenterPoint().x, lowerRect.right - 1}) {
+        SCOPED_TRACE(x);
+        Do({L"click Projects/W1/R10"});
+        const std::wstring at = std::to_wstring(x) + L" " + std::to_wstring(lowerRect.CenterPoint().y);
+        lines.Add(L"menu Copy");
+        ASSERT_EQ(Run({L"mouse 6001 rdown " + at, L"mouse 6001 rup " + at}), L"");
+        EXPECT_EQ(Tree().GetSelectedItem(), lower);
+        EXPECT_EQ(Clipboard(), L"R2") << "the menu was the clicked item's";
+    }
 }
 
 // What a press on the page beside the tree offers: the menu tracked (its items, owner and place), answered by
@@ -1345,8 +1354,8 @@ TEST_F(ProjectsCommandsTest, APressOnThePageBesideTheTreeOffersTheCaretsMenu)
     const std::wstring projectMenu = L"Generate Project, Export to Rhino, Edit, Rename, Paste, Delete Project";
     const std::wstring operationMenu = L"Generate, Export All, Edit, Rename, Cut, Copy, Paste, Properties";
     const std::vector<PressCase> cases = {
-        {"an operation as caret gets the project menu, whose Delete frees it",
-         {L"ws W1", L"relief R1", L"sweep S1", L"click Projects/W1/R1"}, L"Delete Project", projectMenu, L"W1 S1", L"-"},
+        {"an operation as caret gets its own menu, whose Cut takes it",
+         {L"ws W1", L"relief R1", L"sweep S1", L"click Projects/W1/R1"}, L"Cut", operationMenu, L"W1 S1", L"R1"},
         {"a project as caret: Paste comes back to the page",
          {L"ws W1", L"relief R1", L"click Projects/W1/R1", L"cmd copy", L"click Projects/W1"}, L"Paste", projectMenu,
          L"W1 R10 R1", L"-"},

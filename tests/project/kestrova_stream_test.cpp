@@ -380,21 +380,6 @@ void ExpectSameOperation(const Rop* read, const Rop* written, Version v)
     EXPECT_EQ(read->name[0], L'\0');
 }
 
-// An operation as a reader may hand it out: its type's block and no other, its picture (if any) whole.
-void ExpectWellFormed(const Rop* rop)
-{
-    ASSERT_GE(rop->type, ROP_WORKSPACE);
-    ASSERT_LE(rop->type, ROP_PUFF);
-    const int blocks = (rop->workspace != nullptr) + (rop->relief != nullptr) + (rop->rasVec != nullptr) +
-                       (rop->sweep != nullptr) + (rop->puff != nullptr);
-    EXPECT_EQ(blocks, 1);
-    const CRasterImage* image = rop->relief ? rop->relief->image : rop->rasVec ? rop->rasVec->image : nullptr;
-    if (image) {
-        EXPECT_TRUE(image->IsValid());
-        EXPECT_EQ(image->GetBpp(), 24);
-    }
-}
-
 // ---- The fixture: a handler whose list holds one operation of every kind ----
 
 class StreamTest : public rop_test::HandlerTest, public ::testing::WithParamInterface<Version> {
@@ -683,17 +668,38 @@ TEST_P(StreamTest, IdsReachHostIdsOnlyWithACurveList)
 
 // ---- The reader's cases ----
 
-TEST_P(StreamTest, FailedRecordIsSkippedAndReadingGoesOn)
+// A list that already holds one operation of its own (a copy of the sweep written): what a refused chunk must
+// leave as it was.
+struct HeldList : ReadList {
+    Rop* held = nullptr;
+    explicit HeldList(const Rop* from)
+    {
+        EXPECT_EQ(from->Clone(&held), KRT_OK);
+        EXPECT_EQ(LSTAppend(list, &held), KRT_OK);
+    }
+    // The operations read after the one held; false when the held one is gone or moved.
+    bool HoldsItFirst() const { return Count() > 0 && At(0) == held; }
+};
+
+int ReadChunk(Version v, const Bytes& bytes, HeldList& out)
+{
+    ON_BinaryArchiveBuffer archive(ON::read, bytes.data(), bytes.size());
+    CKestrovaStream stream;
+    CObList* curves = nullptr;
+    return v == Version::V15 ? stream.ReadOperations(out.list, &archive, &curves)
+                             : stream.ReadOperationsV10(out.list, &archive, &curves);
+}
+
+TEST_P(StreamTest, ARecordThatCannotBeReadRefusesTheWholeChunk)
 {
     Bytes bytes = Written();
     const std::vector<size_t> at = RecordStarts(V(), bytes);
     const size_t imageAt = at[1] + 8 + (V() == Version::V15 ? 1236 : 724);
     Put32(bytes, imageAt + 4, 4); // the relief's picture claims a column more than the record holds
-    ReadList read;
-    EXPECT_EQ(ReadChunk(V(), bytes, read), KRT_OK);
-    ASSERT_EQ(read.Count(), 4);
-    ExpectSameOperation(read.At(0), Written(0), V());
-    for (int k = 1; k < 4; ++k) ExpectSameOperation(read.At(k), Written(k + 1), V());
+    HeldList read(Written(3));
+    EXPECT_EQ(ReadChunk(V(), bytes, read), KRT_ERR_READ);
+    EXPECT_EQ(read.Count(), 1) << "the workspace before the relief is not kept, nor the records after it";
+    EXPECT_TRUE(read.HoldsItFirst());
 }
 
 // A chunk edited by one of the cases below.
@@ -701,7 +707,7 @@ struct ReaderCase {
     const char* what;
     void (*edit)(Version v, Bytes& bytes, const std::vector<size_t>& at);
     int status;
-    int count; // operations read: the first `count` written
+    int count; // operations read: all five written, or none
 };
 
 void InsertAt(Bytes& bytes, size_t at, const Bytes& more)
@@ -720,18 +726,30 @@ const ReaderCase kReaderCases[] = {
          InsertAt(b, at[1], kestrova_test::Concat({Le32(9), Le32(4), Le32(ROP_WORKSPACE)}));
      },
      KRT_OK, 5},
-    {"negative length ends the read", [](Version, Bytes& b, const std::vector<size_t>& at) { Put32(b, at[2] + 4, -1); },
-     KRT_ERR_SEEK, 2},
-    {"length past the chunk ends the read",
-     [](Version, Bytes& b, const std::vector<size_t>& at) { Put32(b, at[3] + 4, INT_MAX); }, KRT_ERR_READ, 3},
-    {"records past the counts are not read",
+    {"negative length", [](Version, Bytes& b, const std::vector<size_t>& at) { Put32(b, at[2] + 4, -1); }, KRT_ERR_SEEK,
+     0},
+    {"length past the chunk", [](Version, Bytes& b, const std::vector<size_t>& at) { Put32(b, at[3] + 4, INT_MAX); },
+     KRT_ERR_READ, 0},
+    {"a body longer than its fields",
+     [](Version, Bytes& b, const std::vector<size_t>& at) {
+         Put32(b, at[1] + 4, static_cast<int32_t>(at[2] - at[1] - 8 + 4));
+         InsertAt(b, at[2], Le32(0));
+     },
+     KRT_ERR_READ, 0},
+    {"records past the counts",
      [](Version v, Bytes& b, const std::vector<size_t>&) {
          Put32(b, ReliefCountAt(v), 2);
          Put32(b, ReliefCountAt(v) + 4, 1);
      },
-     KRT_OK, 3},
-    {"fewer records than counted read to the end",
-     [](Version v, Bytes& b, const std::vector<size_t>&) { Put32(b, ReliefCountAt(v), 40); }, KRT_OK, 5},
+     KRT_ERR_READ, 0},
+    {"a record of a kind counted fewer times",
+     [](Version v, Bytes& b, const std::vector<size_t>&) { Put32(b, ReliefCountAt(v) + 4, 0); }, KRT_ERR_READ, 0},
+    {"fewer records than counted",
+     [](Version v, Bytes& b, const std::vector<size_t>&) { Put32(b, ReliefCountAt(v), 40); }, KRT_ERR_READ, 0},
+    {"a negative count", [](Version v, Bytes& b, const std::vector<size_t>&) { Put32(b, ReliefCountAt(v) + 4, -1); },
+     KRT_ERR_READ, 0},
+    {"bytes after the last record", [](Version, Bytes& b, const std::vector<size_t>&) { b.push_back(0); }, KRT_ERR_READ,
+     0},
     {"any version is accepted",
      [](Version v, Bytes& b, const std::vector<size_t>&) {
          const Bytes seven = LeDouble(7.25);
@@ -749,6 +767,7 @@ const ReaderCase kReaderCases[] = {
      KRT_ERR_READ, 0},
 };
 
+// Every case either reads the chunk whole or leaves the list as it was.
 TEST_P(StreamTest, ReaderCases)
 {
     const Bytes written = Written();
@@ -758,37 +777,30 @@ TEST_P(StreamTest, ReaderCases)
         SCOPED_TRACE(c.what);
         Bytes bytes = written;
         c.edit(V(), bytes, at);
-        ReadList read;
+        HeldList read(Written(3));
         EXPECT_EQ(ReadChunk(V(), bytes, read), c.status);
-        ASSERT_EQ(read.Count(), c.count);
-        ExpectPrefixOfWritten(read);
+        ASSERT_EQ(read.Count(), 1 + c.count);
+        EXPECT_TRUE(read.HoldsItFirst());
+        for (int k = 0; k < c.count; ++k) ExpectSameOperation(read.At(k + 1), Written(k), V());
     }
 }
 
 // ---- Hostile chunks ----
 
-TEST_P(StreamTest, EveryTruncationReadsOnlyWholeOperations)
+TEST_P(StreamTest, EveryTruncationRefusesTheChunk)
 {
     const Bytes written = Written();
-    const std::vector<size_t> at = RecordStarts(V(), written);
     for (size_t size = 0; size < written.size(); ++size) {
         SCOPED_TRACE(size);
         const Bytes bytes(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(size));
-        ReadList read;
-        const int status = ReadChunk(V(), bytes, read);
-        int whole = 0;
-        for (size_t k = 0; k < at.size(); ++k)
-            if (k + 1 < at.size() ? at[k + 1] <= size : false) ++whole;
-        // A cut header ends the chunk quietly; a cut body is reported.
-        const bool inHeader = size < HeaderBytes(V());
-        const bool inBody = !inHeader && whole < 5 && size >= at[static_cast<size_t>(whole)] + 8;
-        EXPECT_EQ(status, inHeader || inBody ? KRT_ERR_READ : KRT_OK);
-        ASSERT_EQ(read.Count(), whole);
-        if (size % 97 == 0) ExpectPrefixOfWritten(read);
+        HeldList read(Written(3));
+        EXPECT_EQ(ReadChunk(V(), bytes, read), KRT_ERR_READ);
+        ASSERT_EQ(read.Count(), 1);
+        EXPECT_TRUE(read.HoldsItFirst());
     }
 }
 
-TEST_P(StreamTest, SizeAndCountFieldsOutOfRange)
+TEST_P(StreamTest, SizeAndCountFieldsOutOfRangeRefuseTheChunk)
 {
     const Bytes written = Written();
     const std::vector<size_t> at = RecordStarts(V(), written);
@@ -817,36 +829,23 @@ TEST_P(StreamTest, SizeAndCountFieldsOutOfRange)
         {"puff border curves", at[4] + 8 + (wide ? 556 : 300)},
         {"puff detail curves", at[4] + 8 + (wide ? 560 : 304)},
     };
-    // Fields read as sizes or counts of what follows inside a record: their record fails or reads past
-    // nothing, and every other record still comes back.
+    // Fields read as sizes or counts of what follows: any other value than the one written refuses the whole
+    // chunk, whether it points past the record, into the next one or short of the record's end.
     for (const Field& field : fields) {
-        for (int32_t value : {0, -1, INT_MAX, INT_MIN, 0x10000}) {
+        for (int32_t value : {0, 1, -1, INT_MAX, INT_MIN, 0x10000}) {
             SCOPED_TRACE(std::string(field.name) + " = " + std::to_string(value));
             Bytes bytes = written;
             Put32(bytes, field.at, value);
-            ReadList read;
+            HeldList read(Written(3));
             const int status = ReadChunk(V(), bytes, read);
-            EXPECT_TRUE(status == KRT_OK || status == KRT_ERR_READ || status == KRT_ERR_SEEK) << status;
-            for (int k = 0; k < read.Count(); ++k) ExpectWellFormed(read.At(k));
-        }
-    }
-    // Inside a record, a bad size fails that record alone.
-    for (size_t inside : {reliefImage, reliefImage + 4, rasVecImage, rasVecImage + 4}) {
-        for (int32_t value : {-1, INT_MAX, 0x10000}) {
-            Bytes bytes = written;
-            Put32(bytes, inside, value);
-            ReadList read;
-            EXPECT_EQ(ReadChunk(V(), bytes, read), KRT_OK);
-            EXPECT_EQ(read.Count(), 4);
-        }
-    }
-    for (size_t idCount : {fields[11].at, fields[12].at, fields[13].at, fields[14].at}) {
-        for (int32_t value : {INT_MAX, 1, 0x10000}) {
-            Bytes bytes = written;
-            Put32(bytes, idCount, value);
-            ReadList read;
-            EXPECT_EQ(ReadChunk(V(), bytes, read), KRT_OK);
-            EXPECT_EQ(read.Count(), 4) << idCount << " " << value;
+            EXPECT_TRUE(read.HoldsItFirst());
+            if (bytes == written) {
+                EXPECT_EQ(status, KRT_OK);
+                EXPECT_EQ(read.Count(), 6);
+            } else {
+                EXPECT_TRUE(status == KRT_ERR_READ || status == KRT_ERR_SEEK) << status;
+                EXPECT_EQ(read.Count(), 1);
+            }
         }
     }
 }

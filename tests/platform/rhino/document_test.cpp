@@ -260,6 +260,68 @@ TEST_F(Document, TheNextUndoOrRedoNamesWhatItWouldDelete)
     EXPECT_EQ(none.Count(), 0);
 }
 
+// A plug-in's part of a step, which notes each call in the watcher's lines and whether it still lives.
+class NotedPart : public CRhinoUndoEventHandler {
+public:
+    NotedPart(const char* name, Lines& lines, bool& alive) : m_name(name), m_lines(lines), m_alive(alive)
+    {
+        m_alive = true;
+    }
+    ~NotedPart() override { m_alive = false; }
+    void Undo(CRhinoDoc& doc) override
+    {
+        m_lines.push_back(std::string("plug-in undo ") + m_name);
+        // What a part changes while it runs is not recorded: this line stays after the undo.
+        doc.AddCurveObject(ON_LineCurve(ON_3dPoint(0, 9, 0), ON_3dPoint(1, 9, 0)));
+    }
+    void Redo(CRhinoDoc&) override { m_lines.push_back(std::string("plug-in redo ") + m_name); }
+
+private:
+    const char* m_name;
+    Lines& m_lines;
+    bool& m_alive;
+};
+
+TEST_F(Document, APlugInsPartOfAStepRunsInItsPlaceAndGoesWithTheStep)
+{
+    bool aliveA = false, aliveB = false, aliveC = false;
+    run(L"TwoLines", [&](CRhinoDoc& d) {
+        addLine(0);
+        if (!d.AddCustomUndoEvent(new NotedPart("A", watcher.lines, aliveA))) return CRhinoCommand::failure;
+        addLine(1);
+        return CRhinoCommand::success;
+    });
+    ASSERT_TRUE(aliveA);
+    watcher.lines.clear();
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_EQ(watcher.lines, (Lines{"delete 2", "plug-in undo A", "add 3", "delete 1"}));
+    EXPECT_EQ(doc().UndoRecordCount(), 0) << "the part's own change was not recorded";
+    watcher.lines.clear();
+    ASSERT_TRUE(doc().Redo());
+    EXPECT_EQ(watcher.lines, (Lines{"undelete 1", "plug-in redo A", "undelete 2"}));
+
+    // Outside a step nothing takes it: the caller keeps it.
+    NotedPart outside("B", watcher.lines, aliveB);
+    EXPECT_FALSE(doc().AddCustomUndoEvent(&outside));
+    EXPECT_FALSE(doc().AddCustomUndoEvent(nullptr));
+
+    // A step the plug-in opens itself, holding its part alone, is a step of its own.
+    const unsigned int record = doc().BeginUndoRecord(L"Plug-in step");
+    ASSERT_NE(record, 0u);
+    EXPECT_TRUE(doc().AddCustomUndoEvent(new NotedPart("C", watcher.lines, aliveC)));
+    ASSERT_TRUE(doc().EndUndoRecord(record));
+    EXPECT_EQ(doc().UndoRecordCount(), 2);
+    watcher.lines.clear();
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_EQ(watcher.lines, (Lines{"plug-in undo C", "add 4"}));
+    // A new step after the undo forgets the undone one, and its part with it; a new document the rest.
+    run(L"AddOne", [&](CRhinoDoc&) { return addLine(5) ? CRhinoCommand::success : CRhinoCommand::failure; });
+    EXPECT_FALSE(aliveC);
+    EXPECT_TRUE(aliveA);
+    RhinoApp().FileNew();
+    EXPECT_FALSE(aliveA);
+}
+
 TEST_F(Document, NewClearsTheHistory)
 {
     run(L"AddOne", [&](CRhinoDoc&) { return addLine(0) ? CRhinoCommand::success : CRhinoCommand::failure; });

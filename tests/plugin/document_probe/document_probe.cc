@@ -28,6 +28,10 @@
 //                                  and its resident size
 //   DocProbe xforms                "xform NAME WIDTH HEIGHT M00 ... M33" per open view: its size and its
 //                                  world-to-screen transform by rows
+//   DocProbe selected              "selected: NAME NAME ..." the Projects tree's selected items in visible order, the
+//                                  caret's name followed by "*"
+//   DocProbe menus                 from now on prints "menu: ITEM, ITEM (grey), ..." for every pop-up menu tracked,
+//                                  before the script's `menu` line (when one follows) chooses from it
 //   DocProbe reports               "reports: L/S/A | ..." the model's selection reports (curves, surfaces,
 //                                  others) then its copy reports, each list as its objects' names, every
 //                                  entry read through its object
@@ -179,6 +183,22 @@ size_t ResidentBytes()
     return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
+// The chooser the script gave the tracked pop-ups before `DocProbe menus`.
+PopupMenuChooserFn scriptChooser = nullptr;
+
+UINT PrintMenuThenChoose(HMENU menu, HWND owner, BOOL notify, void* context)
+{
+    std::string items;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        wchar_t text[128] = {};
+        GetMenuStringW(menu, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
+        const bool grey = (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED) != 0;
+        items += (items.empty() ? "" : ", ") + Narrow(text) + (grey ? " (grey)" : "");
+    }
+    Print("menu: " + items);
+    return scriptChooser != nullptr ? scriptChooser(menu, owner, notify, context) : 0;
+}
+
 CRhinoCommand::result DocCommand(const ScriptLine& line, CRhinoDoc&, std::wstring* reason)
 {
     CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
@@ -300,6 +320,22 @@ CRhinoCommand::result DocProbe(const ScriptLine& line, CRhinoDoc&, std::wstring*
         *reason = L"DocProbe xforms: no screen transform for the view " + failed;
         return CRhinoCommand::failure;
     }
+    if (what == L"selected") {
+        CBrowserControlBarDlg* dialog = CKestrovaPlugIn::GetInstance().GetBrowserDlg();
+        if (dialog == nullptr) return CRhinoCommand::success;
+        CTreeCtrl& tree = dialog->projects.tree;
+        std::string names;
+        for (HTREEITEM item = tree.GetRootItem(); item != nullptr; item = tree.GetNextVisibleItem(item))
+            if ((tree.GetItemState(item, TVIS_SELECTED) & TVIS_SELECTED) != 0)
+                names += " " + Narrow(tree.GetItemText(item).GetString()) + (item == tree.GetSelectedItem() ? "*" : "");
+        Print("selected:" + names);
+        return CRhinoCommand::success;
+    }
+    if (what == L"menus") {
+        const PopupMenuChooserFn previous = SetPopupMenuChooser(PrintMenuThenChoose, nullptr);
+        if (previous != PrintMenuThenChoose) scriptChooser = previous;
+        return CRhinoCommand::success;
+    }
     if (what == L"reports" && handler != nullptr && handler->GetModelDataBase() != nullptr) {
         const MDataBase& db = *handler->GetModelDataBase();
         std::string text;
@@ -311,7 +347,8 @@ CRhinoCommand::result DocProbe(const ScriptLine& line, CRhinoDoc&, std::wstring*
         Print("reports: " + text);
         return CRhinoCommand::success;
     }
-    *reason = L"DocProbe hints|ops|grids|tree|icons|draws|regen 0|1|share N|cut NAME|doc|heap|xforms|reports";
+    *reason =
+        L"DocProbe hints|ops|grids|tree|icons|draws|regen 0|1|share N|cut NAME|doc|heap|xforms|selected|menus|reports";
     return CRhinoCommand::failure;
 }
 
