@@ -306,7 +306,7 @@ void CKesViewDlg::OnSelChanged(NMHDR* header, LRESULT* result)
         RedrawOn(switched);
         return;
     }
-    if (project != nullptr && Manager() != nullptr) Manager()->BuildDisplayMesh(handler->GetCurrentOperation(), project);
+    if (project != nullptr && Manager() != nullptr) Manager()->ShowProject(project);
     if (dataBase != nullptr) {
         dataBase->UpdatePhantomBoundingBox(box);
         SelectionChange* change = nullptr;
@@ -561,7 +561,10 @@ void CKesViewDlg::DeleteSelected()
         const std::vector<Rop*> taken = handler->TakeOutProject(op, underItem);
         freed.insert(freed.end(), taken.begin(), taken.end());
     } else if (CROpman* manager = Manager()) {
+        Rop* project = manager->FindProject(op);
         manager->RemoveOperation(op);
+        // What the operation added leaves the project's grid with it.
+        if (project != nullptr && project->computed != 0) manager->RebuildProjectGrid(project);
     }
     for (HTREEITEM item : items) tree.SetItemData(item, 0);
     for (Rop* member : freed) {

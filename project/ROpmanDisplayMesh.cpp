@@ -160,3 +160,9 @@ int CROpman::BuildDisplayMesh(Rop* op, Rop* project)
     block->meshGridId = grid.id;
     return KRT_OK;
 }
+
+int CROpman::ShowProject(Rop* op)
+{
+    Rop* project = op != nullptr && op->type == ROP_WORKSPACE ? op : FindProject(op);
+    return BuildDisplayMesh(project, project);
+}

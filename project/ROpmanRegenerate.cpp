@@ -188,8 +188,7 @@ int CROpman::FinishRegeneration(Rop** op, int status)
             KRTReportError(status);
         return status;
     }
-    Rop* project = FindProject(rop);
-    if (rop->type != ROP_RASTER_TO_VECTOR) BuildDisplayMesh(rop, project);
+    if (rop->type != ROP_RASTER_TO_VECTOR) ShowProject(rop);
     if (h) h->UpdatePhantomBoundingBox(rop);
     if (rop->type == ROP_WORKSPACE && rop->workspace && h && h->GetModelDataBase()) {
         const RopWorkspaceParams& w = *rop->workspace;
@@ -322,6 +321,7 @@ int CROpman::RebuildProjectGrid(Rop* op)
         }
         CReliefObject::CombineGrids(grid, rop->grid, CombineModeOf(*rop));
     }
+    ShowProject(project);
     return KRT_OK;
 }
 
