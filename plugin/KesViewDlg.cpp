@@ -561,10 +561,7 @@ void CKesViewDlg::DeleteSelected()
         const std::vector<Rop*> taken = handler->TakeOutProject(op, underItem);
         freed.insert(freed.end(), taken.begin(), taken.end());
     } else if (CROpman* manager = Manager()) {
-        Rop* project = manager->FindProject(op);
-        manager->RemoveOperation(op);
-        // What the operation added leaves the project's grid with it.
-        if (project != nullptr && project->computed != 0) manager->RebuildProjectGrid(project);
+        manager->TakeOutOfProject(op);
     }
     for (HTREEITEM item : items) tree.SetItemData(item, 0);
     for (Rop* member : freed) {

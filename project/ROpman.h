@@ -117,6 +117,9 @@ public:
     // Zeroes the project grid of `op`'s project and combines each of its operations into it once (one whose
     // grid lacks the project's node counts is regenerated first, combined by its builder). 0.
     int RebuildProjectGrid(Rop* op);
+    // Takes `op` out of the list (RemoveOperation; the operation stays the caller's) and what it added out of its
+    // project's grid: a computed project is combined again from the operations left (RebuildProjectGrid).
+    void TakeOutOfProject(Rop* op);
     // RunWithProgress on each operation of the list in turn, each made current; the first failure ends it.
     int RegenerateOperations(Ring* list);
 

@@ -325,6 +325,15 @@ int CROpman::RebuildProjectGrid(Rop* op)
     return KRT_OK;
 }
 
+void CROpman::TakeOutOfProject(Rop* op)
+{
+    Rop* project = op != nullptr && op->type != ROP_WORKSPACE && ContainsOperation(op) ? FindProject(op) : nullptr;
+    RemoveOperation(op);
+    if (project == nullptr || project->computed == 0 || op->type == ROP_RASTER_TO_VECTOR) return;
+    RebuildProjectGrid(project);
+    Broadcast(HINT_REDRAW, nullptr);
+}
+
 int CROpman::RegenerateOperations(Ring* list)
 {
     if (!list) return KRT_OK;
