@@ -148,7 +148,8 @@ TEST_F(ProjectViews, EveryStepShowsWhatGenerateProjectShows)
         script += TreeMenu("", "Generate Project");
         capture(std::string(step.name) + "-project");
     }
-    const HostResult run = Host(script);
+    // Views of a quarter of the default size: the same shares of pixels, drawn four times as fast.
+    const HostResult run = Host(script, "--view-size 320x240");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     EXPECT_EQ(run.out.find("message: "), std::string::npos) << run.out;
     std::vector<Picture> pictures;
