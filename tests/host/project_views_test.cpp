@@ -94,7 +94,7 @@ std::string TreeMenu(const std::string& item, const std::string& choice)
            "\nmenu \"" + choice + "\"\n";
 }
 
-// A workspace of 40 x 40 mm at 2 cells a millimetre, then a relief from the photo in its lower left, a spherical
+// A workspace of 40 x 40 mm at 1 cell a millimetre, then a relief from the photo in its lower left, a spherical
 // puff in its upper right, a sweep along two rails in its upper left, the relief edited, the puff generated again
 // from its item, the sweep cut from the tree and an export undone: after each, the Top view (shaded) and the
 // Perspective view (wire) are captured, then again after "Generate Project". Each pair is the same picture but for
@@ -110,7 +110,7 @@ TEST_F(ProjectViews, EveryStepShowsWhatGenerateProjectShows)
     const Step steps[] = {
         {"workspace",
          "window \"Kestrova Browser\"\nclick 33001\nwindow \" Project Setup \"\nset 6002 40\nset 6003 40\n"
-         "set 6004 2\nclick Generate\nZoom extents\n",
+         "set 6004 1\nclick Generate\nZoom extents\n",
          true},
         {"relief",
          "window \"Kestrova Browser\"\nclick 33266\nfile photo.jpg\nwindow \" Create 3D Relief\"\n"
@@ -148,7 +148,7 @@ TEST_F(ProjectViews, EveryStepShowsWhatGenerateProjectShows)
         script += TreeMenu("", "Generate Project");
         capture(std::string(step.name) + "-project");
     }
-    // Views of a quarter of the default size: the same shares of pixels, drawn four times as fast.
+    // Views of a quarter of the default size, the lattice still apart in them: drawn four times as fast.
     const HostResult run = Host(script, "--view-size 320x240");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     EXPECT_EQ(run.out.find("message: "), std::string::npos) << run.out;
