@@ -106,8 +106,9 @@ void CKestrovaOptionsDlg::ApplyToCurrentProject()
     CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
     Rop* current = handler != nullptr ? handler->GetCurrentOperation() : nullptr;
     if (current == nullptr || handler->opman == nullptr) return;
+    // By the heights the views show: the project's, every operation of it combined.
     Rop* project = handler->opman->FindProject(current);
-    handler->opman->SetVertexColors(current, project, m_crRelief, m_crBase, m_dBaseHeight, m_nDisplayType);
+    handler->opman->SetVertexColors(project, project, m_crRelief, m_crBase, m_dBaseHeight, m_nDisplayType);
     m_bRecoloured = true;
     if (CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find()) plugIn->UpdateBrowser(nullptr, 0, nullptr);
 }

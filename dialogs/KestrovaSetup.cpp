@@ -109,14 +109,16 @@ void CKestrovaSetup::DoDataExchange(CDataExchange* exchange)
     UINT dots = m_dots;
     DDX_Text(exchange, IDC_SETUP_DOTS, dots);
     DDV_MinMaxUInt(exchange, dots, 1, INT_MAX);
-    // A project whose grid this machine has not the memory for is refused here, its size named, not at Generate.
+    // A project Generate could not make is refused here, with what stands in its way (a grid past the most nodes
+    // a grid may have, or past this machine's memory share, each named), never at Generate.
     if (exchange->m_bSaveAndValidate) {
         RopWorkspaceParams planned{};
         planned.resolution = static_cast<int32_t>(dots);
         planned.length = m_length;
         planned.width = m_width;
-        if (CReliefObject::CheckWorkspaceMemory(planned) == KRT_ERR_MEMORY_SHARE) {
-            KRTReportError(KRT_ERR_MEMORY_SHARE);
+        const int check = CReliefObject::CheckWorkspaceMemory(planned);
+        if (check != KRT_OK) {
+            KRTReportError(check);
             exchange->Fail();
         }
     }

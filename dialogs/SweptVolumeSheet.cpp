@@ -120,11 +120,13 @@ void CSweptVolumeDlg::LoadFrom(const RopSweepParams* block)
     if (block == nullptr) return;
     m_combineMode = block->combineMode >= 0 && block->combineMode <= 3 ? block->combineMode : 0;
     m_sectionType = block->section;
-    m_editScale = PlotScaleUsable(block->scale) ? block->scale : 1.0;
     m_fill = block->fill;
     m_name = CString(block->name);
     const double s = PlotScaleUsable(block->sectionScale) ? block->sectionScale : 1.0;
     m_pPlot->m_scale = s;
+    // The Scale box shows what the plot's sides stand for: the section points are read at that scale, and typing
+    // into the box changes it. A block's own edit scale may differ (a new block's comes from another setting).
+    m_editScale = s;
     const double toPlot = unitsPerScale / s;
     switch (block->section) {
     case 0:

@@ -1,5 +1,5 @@
-// The drawing passes of the per-view callback: the command handler's current operation drawn into the
-// callback's own view.
+// The drawing passes of the per-view callback: the project of the command handler's current operation (a
+// tracing's own curves) drawn into the callback's own view.
 
 #include <GL/gl.h>
 
@@ -186,7 +186,7 @@ ON_BoundingBox MDBaseViewInterface::BoundingBox(CRhinoViewport& vp, CRhinoDoc&)
             }
         }
     } else if (project != nullptr) {
-        AddGrid(op->grid, box);
+        AddGrid(project->grid, box);
     }
     return box;
 }
@@ -245,8 +245,9 @@ void MDBaseViewInterface::DrawCurrentOperation(bool useOpenGL)
         glEnable(GL_LIGHTING);
         return;
     }
+    // Whichever of its operations is current, the views show the project: its grid with every operation combined.
     if (!useOpenGL) {
-        if (op->grid != nullptr && project != nullptr) DrawGridWire(op->grid);
+        if (project != nullptr && project->grid != nullptr) DrawGridWire(project->grid);
         return;
     }
     // The project mesh's triangles turn counter-clockwise seen from above (the grid's mesh faces up): those are

@@ -69,7 +69,7 @@ public:
 
     // ---- Host slots ----
     // The cube of half-size 2 about the origin in the shaded modes (2 and 3), joined in every mode with the box
-    // of what DrawPassTwo would draw now (the project's mesh, the operation's grid or its traces): the host
+    // of what DrawPassTwo would draw now (the project's mesh, the project's grid or a tracing's traces): the host
     // clips to it and zooms to it, so the fixed cube alone would cut a taller relief.
     ON_BoundingBox BoundingBox(CRhinoViewport& vp, CRhinoDoc& doc) override;
     // Before the objects: views opened since the last scan get their callbacks.
@@ -92,8 +92,9 @@ public:
     // between neighbouring nodes once. In this callback's own view while it redraws, the edges are drawn at once
     // from arrays OpenGL holds (display/DisplayMeshBuffers.h) in the state the host's lines take.
     virtual void DrawGridWire(GBuff* grid);
-    // The command handler's current operation: a tracing's traces in red; any other operation's project mesh
-    // (OpenGL) or the operation's own grid as a lattice (host viewport).
+    // The command handler's current operation: a tracing's traces in red; for any other operation its project,
+    // every operation of it combined: the project's mesh (OpenGL) or the project's grid as a lattice (host
+    // viewport).
     virtual void DrawCurrentOperation(bool useOpenGL);
     // Nothing is overlaid here.
     virtual void DrawOverlay();

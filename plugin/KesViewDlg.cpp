@@ -366,7 +366,7 @@ void CKesViewDlg::OnSelChanged(NMHDR* header, LRESULT* result)
         RedrawOn(switched);
         return;
     }
-    if (project != nullptr && Manager() != nullptr) Manager()->BuildDisplayMesh(handler->GetCurrentOperation(), project);
+    if (project != nullptr && Manager() != nullptr) Manager()->ShowProject(project);
     if (dataBase != nullptr) {
         dataBase->UpdatePhantomBoundingBox(box);
         SelectionChange* change = nullptr;
@@ -675,7 +675,7 @@ std::vector<Rop*> CKesViewDlg::TakeOut(HTREEITEM item, Placement* where)
         else if (manager != nullptr)
             for (Rop* member : taken) manager->RemoveOperation(member);
     } else if (manager != nullptr) {
-        manager->RemoveOperation(op);
+        manager->TakeOutOfProject(op);
     }
     for (HTREEITEM each : items) tree.SetItemData(each, 0);
     for (Rop* member : taken) Forget(member);
@@ -731,6 +731,10 @@ bool CKesViewDlg::PutBack(const std::vector<Rop*>& ops, const Placement& where, 
         after = op;
         first = false;
     }
+    // Back in its project's grid, as taking it out took it from there.
+    if (Rop* project = ops.front()->type != ROP_WORKSPACE ? manager->FindProject(ops.front()) : nullptr;
+        project != nullptr && project->computed != 0)
+        manager->RebuildProjectGrid(project);
     bool switched = false;
     RedrawOff(&switched);
     busy = 1;

@@ -22,6 +22,8 @@ namespace {
 
 // The cell flag that keeps a pair of nodes from being a crossing.
 constexpr uint32_t CELL_FLAG_NO_CROSSING = 0x8;
+// Where a new sweep section's handles stand on the profile plot: this share of a side.
+constexpr double kDefaultSectionShare = 0.5;
 
 void ToField(wchar_t (&field)[ROP_NAME_CHARS], const CString& text) { RopCopyName(field, text.GetString()); }
 
@@ -185,8 +187,11 @@ int CKestrovaCmdHandler::FillSweepDefaults(RopSweepParams* block)
     ToField(block->name, sweepOpName);
     block->combineMode = sweepBooleanOpType;
     block->section = sweepCrossSectionType;
-    block->secPt1 = Point3{0.05, 0.0, 0.0};
-    block->secPt2 = Point3{0.0, 0.0, 0.05};
+    // The section is not stored with its plot scale: a new one stands half-way along the plot's sides at the stored
+    // scale (0.05 at the first 0.1), so that the scale the sheet shows draws the section it stood for when stored.
+    const double half = kDefaultSectionShare * sweepCsScale;
+    block->secPt1 = Point3{half, 0.0, 0.0};
+    block->secPt2 = Point3{0.0, 0.0, half};
     block->sectionScale = sweepCsScale;
     block->scale = sweepEditScale[u];
     block->fill = sweepCheckFill;

@@ -4,7 +4,8 @@
 //
 // Each value lives below HKEY_CURRENT_USER at base key + "\" + section. Ints
 // and colours are REG_DWORD; reals are REG_SZ texts of the value with six
-// decimals, always with a point whatever the user's locale; names are REG_SZ
+// decimals (more when six would not give the value back), always with a
+// point whatever the user's locale; names are REG_SZ
 // as they stand. A stored value is taken when it has its type and lies in its
 // range (reals: above 1e-6, names: 1 to 255 characters); otherwise the
 // member gets its load default, which is its construction value except
@@ -270,12 +271,18 @@ protected:
 private:
     void Note(BOOL written) { m_allWritten = m_allWritten && written; }
 
-    // The value with six decimals and a point, as "%f" gives it in the C locale.
-    static CString FormatReal(double value)
+    // The value with six decimals and a point, as "%f" gives it in the C locale, when that text reads back as
+    // the value; otherwise the shortest text that does (a small or finely typed value would come back as
+    // another). Either is a number "%lf" reads.
+    template <typename Real>
+    static CString FormatReal(Real value)
     {
         std::array<char, 400> text{}; // room for the largest double written out in full
-        const auto result =
-            std::to_chars(text.data(), text.data() + text.size() - 1, value, std::chars_format::fixed, 6);
+        char* const last = text.data() + text.size() - 1;
+        auto result = std::to_chars(text.data(), last, static_cast<double>(value), std::chars_format::fixed, 6);
+        double back = 0.0;
+        if (std::from_chars(text.data(), result.ptr, back).ec != std::errc() || static_cast<Real>(back) != value)
+            result = std::to_chars(text.data(), last, value);
         return CString(std::string(text.data(), result.ptr).c_str());
     }
 

@@ -243,7 +243,7 @@ void COperationTreePage::CutItem(HTREEITEM item)
         KRTBeep();
         return;
     }
-    if (CROpman* manager = Manager()) manager->RemoveOperation(op);
+    if (CROpman* manager = Manager()) manager->TakeOutOfProject(op);
     FreeClipboard();
     Forget(op);
     clipboardOp = op;

@@ -795,9 +795,16 @@ int CKestrovaStream::ReadImage(FioHandle archive, CRasterImage** slot)
     const int64_t pixelBytes = int64_t(4) * width * height;
     if (kImageRecordBytes + pixelBytes > in.Left()) return KRT_ERR_READ;
 
-    // The stored header and information block are not taken over: size and pixels define the picture.
-    in.Skip(kImageRecordBytes);
+    // Size and pixels define the picture; of the stored header and information block only its resolution is taken
+    // over (the header's pixels per metre follow from it), so that a picture read and written again is the same.
+    BYTE info[CXIMAGE_INFO_BYTES];
+    in.Skip(static_cast<int64_t>(CXIMAGE_HEADER_BYTES));
+    in.Bytes(info, sizeof info);
     if (in.Status() != KRT_OK) return in.Status();
+    const auto le32 = [&info](size_t at) {
+        return static_cast<int32_t>(uint32_t(info[at]) | uint32_t(info[at + 1]) << 8 | uint32_t(info[at + 2]) << 16 |
+                                    uint32_t(info[at + 3]) << 24);
+    };
     CRasterImage* image = nullptr;
     std::vector<unsigned char> column;
     try {
@@ -811,6 +818,8 @@ int CKestrovaStream::ReadImage(FioHandle archive, CRasterImage** slot)
         delete image;
         return KRT_ERR_NOMEM;
     }
+    image->SetXDPI(le32(20));
+    image->SetYDPI(le32(24));
     for (int32_t x = 0; x < width && in.Status() == KRT_OK; ++x) {
         in.Bytes(column.data(), column.size());
         if (in.Status() != KRT_OK) break;

@@ -117,14 +117,18 @@ public:
     // Zeroes the project grid of `op`'s project and combines each of its operations into it once (one whose
     // grid lacks the project's node counts is regenerated first, combined by its builder). 0.
     int RebuildProjectGrid(Rop* op);
+    // Takes `op` out of the list (RemoveOperation; the operation stays the caller's) and what it added out of its
+    // project's grid: a computed project is combined again from the operations left (RebuildProjectGrid).
+    void TakeOutOfProject(Rop* op);
     // RunWithProgress on each operation of the list in turn, each made current; the first failure ends it.
     int RegenerateOperations(Ring* list);
 
     // ---- Builds ----
     // The workspace's project grid (flat) and its display mesh: vertices and indices from the grid,
     // normals 3 and colours 3 entries per node, all 0. 0; KRT_ERR_ARG for no workspace block or values
-    // no grid can be built from; KRT_ERR_MEMORY_SHARE, before anything is freed or taken, for a project past the
-    // memory budget (CReliefObject::CheckWorkspaceMemory); KRT_ERR_NOMEM; KRT_ERR_ABORTED (the display arrays then
+    // no grid can be built from; KRT_ERR_GRID_TOO_LARGE or KRT_ERR_MEMORY_SHARE, before anything is freed or taken,
+    // for a project past the most nodes of a grid or the memory budget (CReliefObject::CheckWorkspaceMemory);
+    // KRT_ERR_NOMEM; KRT_ERR_ABORTED (the display arrays then
     // emptied); a kernel step's status.
     int BuildWorkspace(Rop* op);
     // The relief's grid from its picture (grey by weights or by colour filter), combined into the
@@ -148,7 +152,7 @@ public:
     // ---- Export ----
     // Every current operation into the host document, in order: a tracing's curves (62647 without any), any
     // other computed operation's project mesh, its display mesh (with the base by the single-mesh setting) or,
-    // with decimation, its own grid decimated (relief part, then base, unless single). On a worker only the
+    // with decimation, the project's grid decimated (relief part, then base, unless single). On a worker only the
     // meshes are computed; the adding, the end of the kernel operation and hint 0 run on the interface thread
     // after the join, not at all after an abort. A failed decimation is reported and adds nothing for its
     // operation, as does one whose meshes would pass the memory budget (the message names the size). An
@@ -170,6 +174,10 @@ public:
     // either lacks a grid, the grids differ in a node count, `op`'s grid has no heights or the project's
     // arrays hold fewer than three entries per node.
     int BuildDisplayMesh(Rop* op, Rop* project);
+    // The display mesh of `op`'s project (`op` itself for a workspace) built from the project's combined grid: what
+    // every view shows, whichever of its operations is current. Called wherever that grid may have changed; a grid
+    // the mesh already shows is not built again. 0, or -1 as BuildDisplayMesh.
+    int ShowProject(Rop* op);
     // Colours of the project's mesh from `op`'s grid: every node the relief colour, or with `byHeight` the
     // base colour for heights within +-baseHeight. 0, or -1 on the conditions of BuildDisplayMesh.
     int SetVertexColors(Rop* op, Rop* project, COLORREF reliefColor, COLORREF baseColor, double baseHeight,

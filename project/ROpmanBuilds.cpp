@@ -56,8 +56,7 @@ int CROpman::BuildWorkspace(Rop* op)
 {
     if (!op || !op->workspace) return KRT_ERR_ARG;
     RopWorkspaceParams& block = *op->workspace;
-    if (CReliefObject::CheckWorkspaceValues(block) != KRT_OK) return KRT_ERR_ARG;
-    // Refused before the old grid goes: a project too large for this machine keeps what it had.
+    // Refused before the old grid goes: a project too large for this machine, or for a grid, keeps what it had.
     const int memory = CReliefObject::CheckWorkspaceMemory(block);
     if (memory != KRT_OK) return memory;
     if (op->grid) {

@@ -137,8 +137,10 @@ int CROpman::BuildDisplayMesh(Rop* op, Rop* project)
 
     // Each cell blends two normals into its corners: that of the triangle over its first three corners,
     // then that of its two diagonals. The result leans towards the last cells and is not of unit length;
-    // the display draws it as it is.
+    // the display draws it as it is. Blended from nothing, so that a mesh shows its grid and not the grids it
+    // showed before: an operation taken out of the project leaves no trace in the shading.
     std::vector<double>& normals = *block->meshNormals;
+    if (grid.nx > 1 && grid.ny > 1) std::fill(normals.begin(), normals.begin() + 3 * nodes, 0.0);
     for (int i = 0; i + 1 < grid.nx; ++i) {
         for (int j = 0; j + 1 < grid.ny; ++j) {
             const Point3 p1 = nodeAt(grid, i, j);
@@ -159,4 +161,10 @@ int CROpman::BuildDisplayMesh(Rop* op, Rop* project)
     block->meshGrid = &grid;
     block->meshGridId = grid.id;
     return KRT_OK;
+}
+
+int CROpman::ShowProject(Rop* op)
+{
+    Rop* project = op != nullptr && op->type == ROP_WORKSPACE ? op : FindProject(op);
+    return BuildDisplayMesh(project, project);
 }

@@ -37,6 +37,8 @@
 #include "kernel/heightgrid/gbuff.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfc/afx_message_box.h"
+#include "platform/rhino/CRhinoApp.h"
+#include "platform/rhino/CRhinoDoc.h"
 #include "platform/win32/local_time.h"
 #include "platform/win32/temp_path.h"
 #include "platform/win32/wide_text.h"
@@ -150,7 +152,8 @@ int CROpman::ExportToRhino()
             steps->push_back(std::move(step));
             continue;
         }
-        const GBuff& grid = *op->grid;
+        // The project as the views show it, every operation of it combined, as the display mesh exports it.
+        const GBuff& grid = *project->grid;
         if (grid.heights == nullptr) continue;
         for (int pass = 0; pass < (singleMesh ? 1 : 2) && !KRTIsAborted(); ++pass) {
             const std::vector<int> mask = MaskOf(grid, singleMesh);
@@ -186,6 +189,11 @@ int CROpman::ExportToRhino()
         if (CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find()) watcher = &plugIn->m_eventWatcher;
         if (!cancelled) {
             if (watcher != nullptr) watcher->StartRecording();
+            // Everything one export adds is one step of the host's undo, as a host command's additions are: an Undo
+            // right after it takes back the export and nothing before it. Inside a command, the command's step
+            // holds it.
+            CRhinoDoc* document = RhinoApp().ActiveDoc();
+            const unsigned int undoRecord = document != nullptr ? document->BeginUndoRecord(L"Export to Rhino") : 0;
             MDataBase* db = owner->GetModelDataBase();
             for (ExportStep& step : *steps) {
                 switch (step.kind) {
@@ -223,6 +231,7 @@ int CROpman::ExportToRhino()
                 case ExportStep::notGenerated: ShowNotGenerated(*step.op); break;
                 }
             }
+            if (undoRecord != 0) document->EndUndoRecord(undoRecord);
             if (watcher != nullptr) watcher->FlushObjectChanges();
         }
         KRTEndOperation();

@@ -188,8 +188,7 @@ int CROpman::FinishRegeneration(Rop** op, int status)
             KRTReportError(status);
         return status;
     }
-    Rop* project = FindProject(rop);
-    if (rop->type != ROP_RASTER_TO_VECTOR) BuildDisplayMesh(rop, project);
+    if (rop->type != ROP_RASTER_TO_VECTOR) ShowProject(rop);
     if (h) h->UpdatePhantomBoundingBox(rop);
     if (rop->type == ROP_WORKSPACE && rop->workspace && h && h->GetModelDataBase()) {
         const RopWorkspaceParams& w = *rop->workspace;
@@ -322,7 +321,17 @@ int CROpman::RebuildProjectGrid(Rop* op)
         }
         CReliefObject::CombineGrids(grid, rop->grid, CombineModeOf(*rop));
     }
+    ShowProject(project);
     return KRT_OK;
+}
+
+void CROpman::TakeOutOfProject(Rop* op)
+{
+    Rop* project = op != nullptr && op->type != ROP_WORKSPACE && ContainsOperation(op) ? FindProject(op) : nullptr;
+    RemoveOperation(op);
+    if (project == nullptr || project->computed == 0 || op->type == ROP_RASTER_TO_VECTOR) return;
+    RebuildProjectGrid(project);
+    Broadcast(HINT_REDRAW, nullptr);
 }
 
 int CROpman::RegenerateOperations(Ring* list)

@@ -49,16 +49,17 @@ int64_t PixelsAlong(int32_t resolution, double size)
     return int64_t(pixels);
 }
 
-// KRT_OK when a grid at cell 1 / resolution over the lengths has a lattice of at most RELIEF_MAX_GRID_NODES nodes.
+// KRT_OK when a grid at cell 1 / resolution over the lengths has a lattice of at most RELIEF_MAX_GRID_NODES nodes;
+// KRT_ERR_GRID_TOO_LARGE when it would have more, KRT_ERR_ARG for values no grid is made from.
 int CheckGridSize(int32_t resolution, double xlen, double ylen)
 {
     if (resolution <= 0 || !PositiveLength(xlen) || !PositiveLength(ylen)) return KRT_ERR_ARG;
     // Lengths that would overflow the node counts are refused before they reach the grid builder.
     if (xlen * resolution > double(RELIEF_MAX_GRID_NODES) || ylen * resolution > double(RELIEF_MAX_GRID_NODES))
-        return KRT_ERR_ARG;
+        return KRT_ERR_GRID_TOO_LARGE;
     int32_t nx = 0, ny = 0;
     if (GBUFFExactRangeNodeCounts(1.0 / resolution, xlen, ylen, &nx, &ny) != KRT_OK) return KRT_ERR_ARG;
-    return int64_t(nx) * ny <= RELIEF_MAX_GRID_NODES ? KRT_OK : KRT_ERR_ARG;
+    return int64_t(nx) * ny <= RELIEF_MAX_GRID_NODES ? KRT_OK : KRT_ERR_GRID_TOO_LARGE;
 }
 
 // The box of a grid whose lower-left corner is the lower-left of two corners.
@@ -354,6 +355,8 @@ uint64_t CReliefObject::WorkspaceMemoryBytes(const RopWorkspaceParams& workspace
 
 int CReliefObject::CheckWorkspaceMemory(const RopWorkspaceParams& workspace)
 {
+    const int values = CheckWorkspaceValues(workspace);
+    if (values != KRT_OK) return values;
     const uint64_t bytes = WorkspaceMemoryBytes(workspace);
     return bytes == 0 ? KRT_ERR_ARG : KRTCheckMemory(bytes);
 }

@@ -156,13 +156,14 @@ public:
     static int AddContourPoint(void* cbdata, GBuff* grid, int i, int j, int edge, Trace** trace);
 
     // ---- Checks of the values the builds read ----
-    // 0, or KRT_ERR_ARG for a project whose grid cannot be built.
+    // 0; KRT_ERR_GRID_TOO_LARGE for a project whose grid would have more than RELIEF_MAX_GRID_NODES nodes,
+    // KRT_ERR_ARG for one whose grid cannot be built otherwise.
     static int CheckWorkspaceValues(const RopWorkspaceParams& workspace);
     // The bytes the project takes while it is built and shown, RELIEF_PROJECT_BYTES_PER_NODE a node of its grid;
     // 0 for values no grid can be built from.
     static uint64_t WorkspaceMemoryBytes(const RopWorkspaceParams& workspace);
     // 0 when those bytes fit the memory budget (memory_budget.h); KRT_ERR_MEMORY_SHARE, the size kept for the
-    // report, when they do not; KRT_ERR_ARG for a project whose grid cannot be built.
+    // report, when they do not; as CheckWorkspaceValues for a project whose grid cannot be built.
     static int CheckWorkspaceMemory(const RopWorkspaceParams& workspace);
     // 0, or KRT_ERR_ARG for a relief whose grid cannot be built over the project.
     static int CheckReliefValues(const RopWorkspaceParams& workspace, const RopReliefParams& relief);

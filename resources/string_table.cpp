@@ -178,6 +178,8 @@ const ResourceString stringTable[] = {
     {62650, L"This needs %ls of memory, more than the %ls that one grid, mesh or export may take (%d%% of this "
             L"machine's %ls). Choose fewer cells per unit or a smaller workspace."},
     {62651, L"The project \"%1\" has not been generated since it was opened. Generate it, then export it."},
+    {62652, L"This grid would have more than 268 435 456 nodes, the most one grid may have. Choose fewer cells per "
+            L"unit or a smaller workspace."},
 };
 
 const ResourceModule kestrovaModule{stringTable, static_cast<int>(sizeof(stringTable) / sizeof(stringTable[0])),

@@ -34,6 +34,7 @@ enum KrtStatus : int {
     KRT_ERR_CURVE_TOO_LARGE = -66, // a curve's points are not finite or lie beyond the coordinate bound
     KRT_ERR_CURVE_TOO_LONG = -67,  // a curve needs more points than its length over the tolerance allows
     KRT_ERR_MEMORY_SHARE = -68,    // an allocation would pass the share of the machine's memory (memory_budget.h)
+    KRT_ERR_GRID_TOO_LARGE = -69,  // a grid would have more nodes than one grid may have
     KRT_ERR_MISMATCH = -100,       // records that must agree do not: a point chosen for a crossing strays from it
     KRT_ERR_TOOL_OFFSET = -101,    // a cutter offset would leave no radius
 };

@@ -46,8 +46,11 @@ bool CRhinoDoc::Insert(CRhinoObject* object, bool keep_id)
 {
     ON_UUID& id = object->m_attributes.m_uuid;
     if (!keep_id || ON_UuidIsNil(id) || LookupObject(id)) {
-        if (!ON_CreateUuid(id)) return false;
+        do {
+            if (!ON_CreateUuid(id)) return false;
+        } while (m_ids.count(id) != 0);
     }
+    m_ids.insert(id);
     if (object->m_attributes.m_layer_index < 0 || object->m_attributes.m_layer_index >= m_layers.LayerCount())
         object->m_attributes.m_layer_index = m_layers.CurrentLayerIndex();
     object->m_doc = this;
@@ -662,6 +665,7 @@ void CRhinoDoc::Clear()
     ClearUndoRecords();
     for (CRhinoObject* object : m_objects) delete object;
     m_objects.clear();
+    m_ids.clear();
     // Serial numbers count from 1 again in the new document: its objects are the only ones named by them.
     m_next_serial_number = 1;
     m_layers.Reset();

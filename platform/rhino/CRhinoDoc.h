@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,9 @@ private:
     void RunRecord(UndoRecord& record, bool undo);
 
     std::vector<CRhinoObject*> m_objects;
+    // Every id an object of this document has had: a new id is never one of them, whatever the generator gives
+    // (a seeded one replays the ids of an earlier session, which a document opened from it holds).
+    std::set<ON_UUID> m_ids;
     std::vector<std::vector<unsigned char>> m_kept_chunks;
     std::vector<std::vector<unsigned char>> m_kept_objects;
     std::vector<RefusedChunk> m_refused_chunks;

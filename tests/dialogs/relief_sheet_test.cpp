@@ -27,7 +27,11 @@ using sheet_test::WriteBmp;
 // green, blue, yellow, magenta. Pixel (0, 0), the bottom left, is blue.
 const Rgb fiveBottom[5] = {{0, 0, 255}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0}, {255, 0, 255}};
 const Rgb fiveTop[5] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {255, 0, 255}};
-Rgb FivePixel(int x, int y) { return (y < 10 ? fiveBottom : fiveTop)[x / 10]; }
+Rgb FivePixel(int x, int y)
+{
+    const Rgb* row = y < 10 ? fiveBottom : fiveTop;
+    return row[x / 10];
+}
 
 // Eight colours in 8 blocks of 5 x 10.
 const Rgb eight[8] = {{255, 0, 0}, {0, 255, 0},   {0, 0, 255},   {255, 255, 0},

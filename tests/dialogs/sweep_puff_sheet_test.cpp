@@ -160,6 +160,22 @@ TEST_F(SweepPuffSheet, SectionsConvertBetweenPlotAndBlock)
     }
 }
 
+// The Scale box shows the plot's scale, the one the section's points are read at, whatever edit scale the block
+// carries (a new block's comes from another default): what the sheet shows is what Generate uses.
+TEST_F(SweepPuffSheet, TheScaleShownIsThePlotsScale)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "no X display";
+    const HostRun run = Sweep("sweepblock 1 1 0 0 1 2\n", "sweepprobe\nclick Generate\n");
+    const std::vector<std::string> probes = run.Lines("sweep: ");
+    ASSERT_EQ(probes.size(), 1u) << run.out << run.err;
+    EXPECT_EQ(After(probes[0], "scale", 1), std::vector<double>{2.0});
+    EXPECT_EQ(After(probes[0], "editscale", 1), std::vector<double>{2.0});
+    const auto block = Block(run);
+    EXPECT_EQ(block.at("scale"), "2") << run.out;
+    EXPECT_EQ(block.at("plot scale"), "2");
+    EXPECT_EQ(block.at("first"), "1 0 0");
+}
+
 TEST_F(SweepPuffSheet, SweepScaleSpinAndReadOut)
 {
     if (!HaveDisplay()) GTEST_SKIP() << "no X display";

@@ -1,10 +1,11 @@
 #pragma once
 // The project the view drawing tests show, made through the command handler's
 // operations manager: a 10 x 5 workspace at 2 nodes a unit (21 x 11 nodes), a
-// relief on it whose grid is a dome 3 high over the middle, and a tracing of
-// two curves (a zigzag and a closed square). The tests in this process and
-// the test plug-in that makes it in kestrova-host both build it from here, and
-// both read the pictures with the probes of dome_probes.h.
+// relief on it whose grid is a dome 3 high over the middle, combined into the
+// project's grid that the views show, and a tracing of two curves (a zigzag
+// and a closed square). The tests in this process and the test plug-in that
+// makes it in kestrova-host both build it from here, and both read the
+// pictures with the probes of dome_probes.h.
 
 #include <cstdlib>
 #include <string>
@@ -14,6 +15,7 @@
 #include "kernel/heightgrid/gbuff.h"
 #include "plugin/KestrovaCmdHandler.h"
 #include "project/ROpman.h"
+#include "project/ReliefObject.h"
 #include "project/Rop.h"
 
 namespace dome_project {
@@ -85,7 +87,10 @@ inline std::string Build(CKestrovaCmdHandler& handler, Project& project)
         for (int j = 0; j < kNy; ++j)
             project.relief->grid->heights[i * kNy + j] = static_cast<float>(Dome(kSpacing * i, kSpacing * j));
     if (opman.AddOperation(project.relief) != 0) return "the relief was not added";
-    if (opman.BuildDisplayMesh(project.relief, project.workspace) != 0) return "the display mesh was not built";
+    // Combined into the project's grid as its builder combines it: the views show the project.
+    if (CReliefObject::CombineGrids(project.workspace->grid, project.relief->grid, COMBINE_UNITE) != 0)
+        return "the relief was not combined into the project";
+    if (opman.ShowProject(project.relief) != 0) return "the display mesh was not built";
 
     if (Rop::Create(ROP_RASTER_TO_VECTOR, L"traced", nullptr, nullptr, nullptr, nullptr, nullptr, &project.tracing) !=
         0)

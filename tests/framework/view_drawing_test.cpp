@@ -1,5 +1,5 @@
-// The current operation in the host's views, captured and read back: the project's mesh shaded, a relief's
-// lattice in wire views in the layer colour, a tracing's curves in red, nothing while the browser is hidden;
+// The current operation in the host's views, captured and read back: the project's mesh shaded, the project's
+// lattice (its relief combined) in wire views in the layer colour, a tracing's curves in red, nothing while the browser is hidden;
 // and the box the host clips and zooms to, which holds a relief taller than the fixed shaded cube.
 
 #include <GL/gl.h>
@@ -229,7 +229,7 @@ TEST_F(ViewDrawing, ShadedMeshWireLatticeRedTracesNothingWithTheBrowserHidden)
         }
     }
 
-    // Wire: the relief's own grid as a lattice in the layer colour.
+    // Wire: the project's grid, the relief combined into it, as a lattice in the layer colour.
     {
         CRhinoView& perspective = Shown(L"Perspective", ON::wireframe_display);
         Picture picture;
@@ -288,10 +288,10 @@ TEST_F(ViewDrawing, ArraysSentOnceAChangeDrawWhatTheArraysThemselvesDrew)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.view << " in mode " << int(c.mode));
         int drawn = 0;
-        EXPECT_EQ(DifferingFromArraysThemselves(Shown(c.view, c.mode), relief->grid, &drawn), 0);
+        EXPECT_EQ(DifferingFromArraysThemselves(Shown(c.view, c.mode), workspace->grid, &drawn), 0);
         EXPECT_GT(drawn, 100) << "the picture shows the relief";
     }
-    // One copy of each array for all the views and all their redraws: the relief's lattice over the mesh's own
+    // One copy of each array for all the views and all their redraws: the project's lattice over the mesh's own
     // positions.
     const CDisplayMeshBuffers::Sent& sent = buffers.SentSoFar();
     EXPECT_EQ(sent.vertices - before.vertices, 1u);
@@ -301,19 +301,19 @@ TEST_F(ViewDrawing, ArraysSentOnceAChangeDrawWhatTheArraysThemselvesDrew)
     EXPECT_EQ(sent.lattice - before.lattice, 1u);
     EXPECT_EQ(sent.gridNodes - before.gridNodes, 0u);
 
-    // The same relief built again sends nothing; new colours send the colours alone; new heights send the
+    // The same project shown again sends nothing; new colours send the colours alone; new heights send the
     // positions and normals, not the triangles.
-    ASSERT_EQ(handler->opman->BuildDisplayMesh(relief, workspace), 0);
-    ASSERT_EQ(handler->opman->SetVertexColors(relief, workspace, RGB(10, 20, 30), RGB(200, 200, 200), 0.001, 1), 0);
+    ASSERT_EQ(handler->opman->ShowProject(relief), 0);
+    ASSERT_EQ(handler->opman->SetVertexColors(workspace, workspace, RGB(10, 20, 30), RGB(200, 200, 200), 0.001, 1), 0);
     Shown(L"Top", ON::shaded_display).Invalidate();
     Picture picture;
     ASSERT_TRUE(CaptureAndRead(*RhinoApp().FindView(L"Top"), picture));
-    for (int k = 0; k < kNx * kNy; ++k) relief->grid->heights[k] *= 0.5f;
-    relief->grid->id = KRTNextId();
-    ASSERT_EQ(handler->opman->BuildDisplayMesh(relief, workspace), 0);
+    for (int k = 0; k < kNx * kNy; ++k) workspace->grid->heights[k] *= 0.5f;
+    workspace->grid->id = KRTNextId();
+    ASSERT_EQ(handler->opman->ShowProject(relief), 0);
     int drawn = 0;
-    EXPECT_EQ(DifferingFromArraysThemselves(Shown(L"Top", ON::shaded_display), relief->grid, &drawn), 0);
-    EXPECT_EQ(DifferingFromArraysThemselves(Shown(L"Right", ON::wireframe_display), relief->grid, &drawn), 0);
+    EXPECT_EQ(DifferingFromArraysThemselves(Shown(L"Top", ON::shaded_display), workspace->grid, &drawn), 0);
+    EXPECT_EQ(DifferingFromArraysThemselves(Shown(L"Right", ON::wireframe_display), workspace->grid, &drawn), 0);
     EXPECT_EQ(sent.vertices - before.vertices, 2u);
     EXPECT_EQ(sent.normals - before.normals, 2u);
     EXPECT_EQ(sent.colours - before.colours, 3u) << "the new colours, then the handler's again with the heights";
@@ -321,22 +321,23 @@ TEST_F(ViewDrawing, ArraysSentOnceAChangeDrawWhatTheArraysThemselvesDrew)
     EXPECT_EQ(sent.lattice - before.lattice, 1u);
 }
 
-// A grid changed after the mesh was built from another (the workspace's, folded into): the wire views draw it as it
-// stands, from positions of its own, while the shaded views keep the mesh.
+// A grid changed after the mesh was built from it (a regeneration's worker folds into the project's grid before
+// the mesh follows): the wire views draw it as it stands, from positions of its own, while the shaded views keep
+// the mesh.
 TEST_F(ViewDrawing, AGridTheMeshDoesNotHoldIsDrawnAsItStands)
 {
     ASSERT_EQ(handler->SetCurrentOperation(workspace), 0);
-    ASSERT_EQ(handler->opman->BuildDisplayMesh(workspace, workspace), 0);
-    ASSERT_EQ(CReliefObject::CombineGrids(workspace->grid, relief->grid, COMBINE_UNITE), 0);
+    ASSERT_EQ(CReliefObject::CombineGrids(workspace->grid, relief->grid, COMBINE_SUBTRACT), 0);
     const CDisplayMeshBuffers::Sent before = CDisplayMeshBuffers::Instance().SentSoFar();
     int drawn = 0;
     EXPECT_EQ(DifferingFromArraysThemselves(Shown(L"Front", ON::wireframe_display), workspace->grid, &drawn), 0);
-    const ON_3dPoint peak = ToScreen(*RhinoApp().FindView(L"Front"), {5, 2.5, 3});
+    CRhinoView& front = *RhinoApp().FindView(L"Front");
     Picture picture;
-    ASSERT_TRUE(CaptureAndRead(*RhinoApp().FindView(L"Front"), picture));
-    EXPECT_TRUE(picture.Near(peak, kLayer)) << "the dome's top in the workspace's lattice";
+    ASSERT_TRUE(CaptureAndRead(front, picture));
+    EXPECT_TRUE(picture.Near(ToScreen(front, {5, 2.5, 0}), kLayer)) << "the workspace's lattice, flat again";
+    EXPECT_FALSE(picture.Near(ToScreen(front, {5, 2.5, 3}), kLayer)) << "the dome's top in the lattice";
     EXPECT_EQ(CDisplayMeshBuffers::Instance().SentSoFar().gridNodes - before.gridNodes, 1u);
-    // Shaded, the flat mesh as it was built.
+    // Shaded, the mesh as it was built: the dome.
     EXPECT_EQ(DifferingFromArraysThemselves(Shown(L"Top", ON::shaded_display), workspace->grid, &drawn), 0);
     EXPECT_GT(drawn, 100);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The plug-in itself in the host program: Kestrova.rhp registered by the registration tool in a registry of the
-// test's own, in a folder of the test's own, and scripts run by kestrova-host there without an X display.
+// test's own, in a folder of the test's own, and scripts run by kestrova-host there, in that folder, without an X
+// display unless the test asks for this process's own (its views then draw, and scripts can capture them).
 
 #include <gtest/gtest.h>
 
@@ -58,17 +59,21 @@ protected:
         run.err = ReadAll(folder / "err.txt");
         return run;
     }
-    // The host without an X display, running the script; `environment`: further NAME=value words for its
-    // environment.
+    // The host in the session's folder running the script, without an X display unless `onDisplay` is set;
+    // `environment`: further NAME=value words for its environment.
     HostResult Host(const std::string& script, const std::string& options = "", const std::string& environment = "")
     {
         std::ofstream(folder / "script.txt") << script;
-        return Shell("env -u DISPLAY " + environment + " \"" KESTROVA_HOST_PROGRAM "\" --seed 3 " + options +
-                     " --script \"" + (folder / "script.txt").string() + "\"");
+        return Shell("cd \"" + folder.string() + "\" && env " + (onDisplay ? "" : "-u DISPLAY ") + environment +
+                     " \"" KESTROVA_HOST_PROGRAM "\" --seed 3 " + options + " --script \"" +
+                     (folder / "script.txt").string() + "\"");
     }
+    // A file in the session's folder, by name.
+    std::string File(const std::string& name) const { return (folder / name).string(); }
 
     kestrova_test::RegistryFolder registry;
     std::filesystem::path folder;
+    bool onDisplay = false; // the host runs on this process's X display
 };
 
 } // namespace kestrova_test

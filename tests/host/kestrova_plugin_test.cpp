@@ -3,7 +3,8 @@
 // at its start, driven through its browser and menu, its settings found in
 // HKEY_CURRENT_USER after the host quit, the steps of its unload at the end
 // seen in order, and its menu and tool tips taken from a language library
-// beside it.
+// beside it; the setup sheet's refusals, the export as one undo step, and a
+// sweep made alike in two sessions of one registry.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include "platform/rhino/rhinoSdk.h"
 #include "platform/win32/registry.h"
 #include "host/kestrova_host_session.h"
+#include "project/ReliefObject.h"
 #include "registry_folder.h"
 
 namespace {
@@ -229,6 +231,129 @@ TEST_F(KestrovaInHost, UnloadRemovesTheRegistrationOnlyWhenConfirmed)
     run = Host("Kestrova\n");
     EXPECT_EQ(run.code, 1) << run.out << run.err;
     EXPECT_EQ(run.out.find(MenuListing(true)), std::string::npos);
+}
+
+// ---- What a user makes with it ----
+
+// The browser's Project Setup sheet on a workspace of 20 x 20 mm, with `dots` typed, then Generate.
+std::string SetupWith(const std::string& dots)
+{
+    return "window \"Kestrova Browser\"\nclick 33001\nwindow \" Project Setup \"\n"
+           "set 6002 20\nset 6003 20\nset 6004 " +
+           dots + "\nclick Generate\n";
+}
+
+// The project's menu in the Projects tree, then one of its items.
+std::string ProjectMenu(const std::string& item)
+{
+    return "window \"Kestrova Browser\"\ntab \"Projects Tree\"\n"
+           "mouse 6001 rdown \"Projects/ Project Setup \"\nmouse 6001 rup \"Projects/ Project Setup \"\n"
+           "menu \"" +
+           item + "\"\n";
+}
+
+// A grid past the most nodes one grid may have, and one past the memory share (1 % of this machine here, which no
+// 20 x 20 mm workspace at 600 cells a millimetre fits), are refused at the sheet, each naming what it passes, and
+// the sheet stays open; so is a length of 0. What the sheet then takes, Generate makes: no message at all.
+TEST_F(KestrovaInHost, TheSetupSheetRefusesWhatGenerateCouldNotMakeNamingTheLimit)
+{
+    ASSERT_TRUE(SetUserSetting("Settings", "MemorySharePercent", 1));
+    const HostResult run = Host("Options units mm\nKestrova\n" + SetupWith("50000") + "Echo refused nodes\n" +
+                                "set 6004 600\nclick Generate\nEcho refused memory\n"
+                                "set 6004 2\nset 6002 0\nclick Generate\nEcho refused length\n"
+                                "set 6002 20\nclick Generate\nList\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    std::vector<std::string> said;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("message: ", 0) == 0 || line.rfind("refused ", 0) == 0) said.push_back(line);
+    // One message for each refusal, none after the last Generate.
+    ASSERT_EQ(said.size(), 6u) << run.out;
+    // The limit it names is the grid's own, written as the README writes it.
+    std::string limit = std::to_string(RELIEF_MAX_GRID_NODES);
+    for (std::size_t at = limit.size(); at > 3; at -= 3) limit.insert(at - 3, " ");
+    EXPECT_EQ(said[0], "message: This grid would have more than " + limit +
+                           " nodes, the most one grid may have. Choose fewer cells per unit or a smaller workspace.");
+    EXPECT_EQ(said[1], "refused nodes");
+    EXPECT_EQ(said[2].rfind("message: This needs ", 0), 0u) << said[2];
+    EXPECT_NE(said[2].find("(1% of this machine's"), std::string::npos) << said[2];
+    EXPECT_EQ(said[3], "refused memory");
+    EXPECT_EQ(said[4].rfind("message: ", 0), 0u) << said[4];
+    EXPECT_EQ(said[5], "refused length");
+    // Made at last: the project's phantom box over it.
+    EXPECT_NE(run.out.find("CPhantomBoundingBox (0 0 -20) (20 20 20)"), std::string::npos) << run.out;
+}
+
+// "Export to Rhino", plain and decimated, is one step of the host's undo: Undo right after it takes its meshes back
+// and nothing else (the circle drawn before it stays), Redo brings them back; an Undo after the decimated export
+// takes only its meshes; the Undos after that take the plain export's, then the circle.
+TEST_F(KestrovaInHost, AnExportIsOneUndoStep)
+{
+    const std::string puff = "Circle 10 10 0 4\nwindow \"Kestrova Browser\"\nclick 33285\n"
+                             "window \" Puffing Operation\"\nclick 33280\nset 1683 3\nclick 1680\npick last 1 curve\n"
+                             "click Generate\n";
+    const std::string decimated = "window \"Kestrova Browser\"\nclick 33010\nwindow \"Kestrova Options\"\n"
+                                  "check 6063\nset 6057 10\nset 6058 0.1\nclick OK\n";
+    const HostResult run =
+        Host("Options units mm\nKestrova\n" + SetupWith("2") + puff + "List\n" + ProjectMenu("Export to Rhino") +
+             "List\nUndo\nList\nRedo\nList\n" + decimated + ProjectMenu("Export to Rhino") +
+             "List\nUndo\nList\nUndo\nList\nUndo\nanswer yes\nList\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    // Only the circle's undo asks: the puff uses it.
+    EXPECT_EQ(Count(run.out, "message: "), 1) << run.out;
+    EXPECT_NE(run.out.find("message: Some of these curves are used by operations."), std::string::npos) << run.out;
+    // Each listing: the object lines (by kind and serial number) and the count, the phantom box left out.
+    std::vector<std::string> listings;
+    std::string listing;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+        const std::regex object(R"((\d+) (\w+) .*)");
+        std::smatch match;
+        if (line.find("CPhantomBoundingBox") != std::string::npos) continue;
+        if (std::regex_match(line, match, object) && match[2] != "objects") {
+            listing += match[1].str() + " " + match[2].str() + ", ";
+        } else if (line.find(" objects") != std::string::npos) {
+            listings.push_back(listing);
+            listing.clear();
+        }
+    }
+    const std::string circle = "3 curve, ";
+    const std::string plain = circle + "7 mesh, 8 mesh, ";
+    EXPECT_EQ(listings,
+              (std::vector<std::string>{circle, plain, circle, plain, plain + "9 mesh, 10 mesh, ", plain, circle, ""}))
+        << run.out;
+}
+
+// The same sweep script played by two host processes, one after the other, in one registry: the second session
+// starts from the defaults the first one stored at its end (its section's plot scale among them), and its sweep is
+// the first one's, STL byte for byte, 0.75 mm high as the sheet's Scale 1.5 and its half-way arc make it.
+TEST_F(KestrovaInHost, TheSameSweepScriptInTwoSessionsOfOneRegistryMakesTheSameSweep)
+{
+    const std::string script = "Options units mm\nKestrova\nPolyline -5 8 0 25 12 0\nLine -5 4 0 25 8 0\n" +
+                               SetupWith("4") +
+                               "window \"Kestrova Browser\"\nclick 33273\nwindow \" Sweeping Operation\"\n"
+                               "click 33275\nset 1008 1.5\nclick 1003\npick 1 2\nclick Generate\n" +
+                               ProjectMenu("Export to Rhino") + "SelAll\nExport sweep.stl\n";
+    std::vector<std::string> sweeps;
+    for (int session = 0; session < 2; ++session) {
+        const HostResult run = Host(script);
+        ASSERT_EQ(run.code, 0) << run.out << run.err;
+        sweeps.push_back(ReadAll(File("sweep.stl")));
+        std::filesystem::remove(File("sweep.stl"));
+    }
+    EXPECT_NE(ReadAll(registry.Hive("HKEY_CURRENT_USER")).find("\"SweepcsScale\"=\"1.500000\""), std::string::npos)
+        << "the first session's plot scale is what the second one starts from";
+    ASSERT_FALSE(sweeps[0].empty());
+    EXPECT_TRUE(sweeps[0] == sweeps[1]) << "the two sessions' sweeps differ";
+    double top = 0;
+    std::istringstream vertices(sweeps[1]);
+    for (std::string word; vertices >> word;)
+        if (word == "vertex") {
+            double x = 0, y = 0, z = 0;
+            vertices >> x >> y >> z;
+            top = std::max(top, z);
+        }
+    EXPECT_NEAR(top, 0.75, 0.01);
 }
 
 // ---- The unload at the host's end ----

@@ -224,6 +224,21 @@ protected:
         return run;
     }
 
+    // Runs the script in the host with `seed` in place of the seed the other runs take: "--seed N", or "" for ids
+    // drawn at random.
+    HostRun HostSeeded(const std::string& script, const std::string& seed)
+    {
+        std::ofstream(folder / "seeded.txt") << script;
+        const std::string command = "env -u DISPLAY \"" KESTROVA_HOST_PROGRAM "\" " + seed + " --script \"" +
+                                    (folder / "seeded.txt").string() + "\" > \"" +
+                                    (folder / "seeded-out.txt").string() + "\" 2>&1";
+        const int status = std::system(command.c_str());
+        HostRun run;
+        run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.out = kestrova_test::ReadText(folder / "seeded-out.txt");
+        return run;
+    }
+
     // Writes the bytes as the session's file `name`.
     void WriteBytes(const std::string& name, const Bytes& bytes)
     {
@@ -352,6 +367,89 @@ std::vector<std::string> TwoProjectsTree(int mark)
                                   {std::string("P") + n, 5}})
             lines.push_back("tree projects: " + name + " image " + std::to_string(kind + mark));
     return lines;
+}
+
+// The browser's buttons and sheets as a user drives them: a workspace of 40 x 40 mm at 2 cells a millimetre, the
+// puff's border drawn before it and every other curve after it, then a relief of the ramp kept to a rectangle, a
+// puff on a border with a detail inside, and a sweep on two rails. The grids are printed, the document saved as
+// `file`.
+std::string ProjectsOnCurves(const DocumentHost& test, const std::string& file)
+{
+    return "Options units mm\nCircle 10 30 0 6\nKestrova\n"
+           "window \"Kestrova Browser\"\nclick 33001\nwindow \" Project Setup \"\n"
+           "set 6002 40\nset 6003 40\nset 6004 2\nclick Generate\n"
+           // 1 the border; 3 the phantom box; 4 the detail, 5 and 6 the rails, 7 the rectangle
+           "Circle 10 30 0 2\nPolyline 22 5 0 30 9 0 38 6 0\nLine 22 2 0 38 3 0\nRectangle 2 2 16 16\n"
+           "window \"Kestrova Browser\"\nclick 33266\nfile " +
+           test.File("ramp.bmp") +
+           "\nwindow \" Create 3D Relief\"\nset 1000 \"Kept relief\"\ntab \"Parameter Edits\"\n"
+           "set 1018 18\nset 1007 18\nclick 1672\npick 7\nclick Generate\n"
+           "window \"Kestrova Browser\"\nclick 33285\nwindow \" Puffing Operation\"\nset 1000 \"Detailed puff\"\n"
+           "click 33280\nset 1683 3\nclick 1680\npick 1\nclick 1682\npick 4\nclick Generate\n"
+           "window \"Kestrova Browser\"\nclick 33273\nwindow \" Sweeping Operation\"\nset 1000 \"Rails sweep\"\n"
+           "click 33275\nset 1008 3\nclick 1003\npick 5 6\nclick Generate\n"
+           "DocProbe grids\nSaveAs \"" +
+           test.File(file) + "\"\n";
+}
+
+// What the run's message boxes said, but for the relief sheet's picture windows that find no display to draw on.
+std::vector<std::string> Messages(const HostRun& run)
+{
+    std::vector<std::string> said = Starting(run, "message: ");
+    std::erase(said, "message: ChoosePixelFormat Failed");
+    return said;
+}
+
+// A document of a relief kept to a curve, a puff on a border and a detail, a sweep on two rails (curves drawn
+// before and after the workspace), opened in a host in each state a user meets: as its first command, after the
+// plug-in's command, after New; with ids drawn from a seed in both processes or at random. Each opening binds
+// every operation to its curves as the saving session had them: saved again at once, the plug-in's chunk is the
+// same byte for byte, and "Generate Project" (with no edit, nothing asked) makes the saving session's grid node for
+// node.
+TEST_F(DocumentHost, ADocumentOpenedInAnyStateKeepsEveryOperationsCurves)
+{
+    const std::string generate = "window \"Kestrova Browser\"\ntab \"Projects Tree\"\n"
+                                 "mouse 6001 rdown \"Projects/ Project Setup \"\n"
+                                 "mouse 6001 rup \"Projects/ Project Setup \"\nmenu \"Generate Project\"\n"
+                                 "DocProbe grids\n";
+    const auto opened = [&](const std::string& saved) {
+        return "Open \"" + File("saved.kdoc") + "\"\nSaveAs \"" + File(saved) + "\"\n" + generate;
+    };
+    struct Opening {
+        const char* what;
+        std::string before;             // the lines the host runs first
+        std::vector<std::string> saved; // the files its openings save again, in order
+        std::string after;              // then, in the same host
+    };
+    const Opening openings[] = {
+        {"as the first command, then after New", "", {"first.kdoc", "after-new.kdoc"}, "New\n"},
+        {"after the plug-in's command", "Kestrova\n", {"after-kestrova.kdoc"}, ""},
+    };
+    for (const char* seed : {"--seed 1", ""}) {
+        SCOPED_TRACE(std::string("ids ") + (*seed ? seed : "at random"));
+        const HostRun made = HostSeeded(ProjectsOnCurves(*this, "saved.kdoc"), seed);
+        ASSERT_EQ(made.code, 0) << made.out;
+        EXPECT_TRUE(Messages(made).empty()) << made.out;
+        const std::vector<std::string> grid = Starting(made, "grid ");
+        ASSERT_EQ(grid.size(), 1u) << made.out;
+        EXPECT_EQ(grid[0].find(" nonzero 0 "), std::string::npos) << grid[0];
+        const Bytes chunk = PlugInChunk(ReadBytes(folder / "saved.kdoc"));
+        ASSERT_FALSE(chunk.empty());
+        for (const Opening& opening : openings) {
+            SCOPED_TRACE(opening.what);
+            std::string script = opening.before + opened(opening.saved[0]);
+            if (opening.saved.size() > 1) script += opening.after + opened(opening.saved[1]);
+            const HostRun run = HostSeeded(script, seed);
+            ASSERT_EQ(run.code, 0) << run.out;
+            EXPECT_TRUE(Messages(run).empty()) << "Generate asked for curves: " << run.out;
+            EXPECT_EQ(Starting(run, "grid "), std::vector<std::string>(opening.saved.size(), grid[0])) << run.out;
+            for (const std::string& saved : opening.saved) {
+                const Bytes again = PlugInChunk(ReadBytes(folder / saved));
+                EXPECT_TRUE(again == chunk)
+                    << saved << " holds another chunk: " << again.size() << " bytes, not " << chunk.size();
+            }
+        }
+    }
 }
 
 // The lines of the run from the first one starting with `marker` on (all of them without it).

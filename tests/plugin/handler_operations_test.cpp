@@ -93,6 +93,24 @@ TEST_F(HandlerDocumentTest, TheUnitsIndexIsOneForMillimetresOnly)
     }
 }
 
+// A new sweep's section stands half-way along the profile plot's sides at whatever plot scale the defaults hold (the
+// sheet draws it 125 of its 250 plot units out): a scale stored by an earlier session keeps the section it was
+// stored with, rather than shrinking the first one's 0.05 at 0.1 to a sliver.
+TEST_F(HandlerDocumentTest, ANewSweepsSectionStandsHalfWayAtTheStoredPlotScale)
+{
+    for (double scale : {0.1, 1.5, 20.0}) {
+        SCOPED_TRACE(scale);
+        handler->sweepCsScale = scale;
+        RopSweepParams sweep{};
+        EXPECT_EQ(handler->FillSweepDefaults(&sweep), 1);
+        EXPECT_EQ(sweep.sectionScale, scale);
+        EXPECT_DOUBLE_EQ(sweep.secPt1.x * 250 / sweep.sectionScale, 125.0);
+        EXPECT_DOUBLE_EQ(sweep.secPt2.z * 250 / sweep.sectionScale, 125.0);
+        EXPECT_EQ(sweep.secPt1.z, 0.0);
+        EXPECT_EQ(sweep.secPt2.x, 0.0);
+    }
+}
+
 TEST_F(HandlerDocumentTest, NewBlocksTakeTheDefaultsOfTheDocumentsUnits)
 {
     handler->reliefHeight[0] = 0.5;

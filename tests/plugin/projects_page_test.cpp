@@ -35,6 +35,7 @@
 #include "plugin/KestrovaCmdHandler.h"
 #include "project/ROpman.h"
 #include "project/RasterImage.h"
+#include "project/ReliefObject.h"
 #include "project/Rop.h"
 #include "project/rop_fixtures.h"
 #include "resources/dialog_templates.h"
@@ -544,12 +545,13 @@ TEST_F(ProjectsPageTest, SelectingMakesOperationsCurrentAndShowsTheirProject)
     Commit(relief);
     Steps({L"ws W2", L"sweep S2"});
     page->OperationOf(Item(L"W2"))->workspace->corner1 = Point3{-4, 1, 2};
-    // W1 computed, and a grid for R1 whose heights its display mesh will show.
+    // W1 computed, and a grid for R1, 1.5 high, combined into it: its project's display mesh will show it.
     Rop* w1 = page->OperationOf(Item(L"W1"));
     ASSERT_EQ(handler->opman->BuildWorkspace(w1), KRT_OK);
     ASSERT_NE(w1->grid, nullptr);
     ASSERT_NE(w1->workspace->meshVertices, nullptr);
     relief->grid = rop_test::FlatGrid(w1->grid->nx, w1->grid->ny, 1.5f);
+    ASSERT_EQ(CReliefObject::CombineGrids(w1->grid, relief->grid, COMBINE_UNITE), KRT_OK);
 
     struct Case {
         const char* what;
@@ -605,8 +607,8 @@ TEST_F(ProjectsPageTest, SelectingMakesOperationsCurrentAndShowsTheirProject)
             selection += curve == curves[0] ? L"0" : (curve == curves[1] ? L"1" : L"?");
         }
         EXPECT_EQ(selection, c.selection);
-        // The project's mesh shows the current relief's heights.
-        if (std::wstring(c.current) == L"R1") {
+        // Whichever of its operations is current, the project's mesh shows the project: R1 combined into it.
+        if (std::wstring(c.current) == L"R1" || std::wstring(c.current) == L"W1") {
             EXPECT_EQ((*w1->workspace->meshVertices)[2], 1.5);
         }
         EXPECT_EQ(HeardCodes(), c.heard);

@@ -275,6 +275,36 @@ TEST_F(SettingsTest, StoredValuesOutOfRangeOfAnotherTypeOrNotNumbersGiveTheLoadD
     KRTSetMemoryShare(KRT_MEMORY_SHARE_DEFAULT);
 }
 
+// A real comes back as the value it was: six decimals when they give it, more when they would not (a scale
+// stepped down to a millionth and a half, a third, a float that is no decimal of six places), never rounded to
+// another value or below the floor to the default.
+TEST_F(SettingsTest, RealsComeBackAsTheValuesTheyWere)
+{
+    struct Case {
+        double sweepCsScale;
+        float aspectRatio;
+        const wchar_t* scaleText; // as stored
+    };
+    const Case cases[] = {
+        {1.5, 0.25f, L"1.500000"},
+        {1.5e-6, 0.1f, L"1.5e-06"},
+        {1.0 / 3.0, 1.0f / 3.0f, L"0.3333333333333333"},
+        {123456.0078125, 0.0625f, L"123456.0078125"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sweepCsScale);
+        handler->LoadSettings(kKey);
+        handler->sweepCsScale = c.sweepCsScale;
+        handler->decimateAspectRatio = c.aspectRatio;
+        ASSERT_TRUE(handler->SaveSettings());
+        EXPECT_EQ(StoredText(L"SectionSweep", L"SweepcsScale"), c.scaleText);
+        CKestrovaCmdHandler& next = Fresh();
+        next.LoadSettings(kKey);
+        EXPECT_EQ(next.sweepCsScale, c.sweepCsScale);
+        EXPECT_EQ(next.decimateAspectRatio, c.aspectRatio);
+    }
+}
+
 TEST_F(SettingsTest, RealsKeepTheirPointUnderACommaLocale)
 {
     // A locale whose decimal sign is a comma: an installed German one, else one made here for the test.

@@ -98,8 +98,8 @@ TEST_F(ViewUpdates, EachStepRedrawsEveryViewOnceAndSendsOnlyTheArraysItChanged)
         {"a circle drawn and picked", 1, 2, 1, false, {0, 0, 0, 0, 0, 0}},
         // The puff's heights and normals; one colour everywhere as before, the same triangles and lattice.
         {"the puff's Generate", 2, 3, 1, false, {1, 1, 0, 0, 0, 0}},
-        // Computed again to the same heights: the normals alone, blended once more.
-        {"the puff regenerated", 3, 4, 1, false, {0, 1, 0, 0, 0, 0}},
+        // Computed again to the same heights: the project's grid as it was, so nothing is built or sent.
+        {"the puff regenerated", 3, 4, 1, false, {0, 0, 0, 0, 0, 0}},
         // The host's own redraw after its command at most; the project is as it was.
         {"the circle undone", 4, 5, 1, true, {0, 0, 0, 0, 0, 0}},
     };

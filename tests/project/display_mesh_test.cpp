@@ -136,6 +136,23 @@ TEST_F(DisplayMeshTest, TheSameGridAgainIsNotBuiltTwiceAndStampsMoveWithTheirArr
     EXPECT_NE(mesh.coloursStamp, colours);
 }
 
+// The normals are those of the grid built from, whatever the mesh showed before: a grid with an operation taken out
+// of it shades as a project that never had it, with no trace of the slopes it had.
+TEST_F(DisplayMeshTest, NormalsShowTheGridBuiltFromAndNothingItShowedBefore)
+{
+    OwnedRop project, fresh, bumpy, flat;
+    project.rop = NewProject(4, 4);
+    fresh.rop = NewProject(4, 4);
+    bumpy.rop = NewRelief(4, 4, 0.0f);
+    flat.rop = NewRelief(4, 4, 0.25f);
+    for (int k = 0; k < 16; ++k) bumpy->grid->heights[k] = float((k * 7) % 5);
+    ASSERT_EQ(opman->BuildDisplayMesh(bumpy.rop, project.rop), KRT_OK);
+    ASSERT_EQ(opman->BuildDisplayMesh(flat.rop, project.rop), KRT_OK);
+    ASSERT_EQ(opman->BuildDisplayMesh(flat.rop, fresh.rop), KRT_OK);
+    EXPECT_EQ(*project->workspace->meshNormals, *fresh->workspace->meshNormals);
+    EXPECT_EQ(*project->workspace->meshVertices, *fresh->workspace->meshVertices);
+}
+
 TEST_F(DisplayMeshTest, ColoursByHeightAroundTheBaseHeight)
 {
     struct Case {

@@ -897,6 +897,32 @@ TEST(StreamImage, PixelsComeFromTheBlockNotFromItsStoredAddress)
     delete written;
 }
 
+// A picture's resolution comes back with it (the rest of the header and block from its size), so that a picture
+// read and written again is the block it was, byte for byte; a picture without one stays without.
+TEST(StreamImage, AResolutionComesBackAndTheBlockIsWrittenAgainAsItWas)
+{
+    CKestrovaStream stream;
+    for (const auto& [xDpi, yDpi] : std::vector<std::pair<long, long>>{{200, 200}, {96, 300}, {0, 0}}) {
+        SCOPED_TRACE(::testing::Message() << xDpi << " x " << yDpi << " dpi");
+        CRasterImage* written = SmallPicture(3, 2);
+        written->SetXDPI(xDpi);
+        written->SetYDPI(yDpi);
+        ON_BinaryArchiveBuffer out(ON::write);
+        ASSERT_EQ(stream.WriteImage(&out, written), KRT_OK);
+        ON_BinaryArchiveBuffer in(ON::read, out.Bytes().data(), out.Bytes().size());
+        CRasterImage* read = nullptr;
+        ASSERT_EQ(stream.ReadImage(&in, &read), KRT_OK);
+        EXPECT_EQ(read->GetXDPI(), xDpi);
+        EXPECT_EQ(read->GetYDPI(), yDpi);
+        ExpectSamePicture(read, written);
+        ON_BinaryArchiveBuffer again(ON::write);
+        ASSERT_EQ(stream.WriteImage(&again, read), KRT_OK);
+        EXPECT_EQ(again.Bytes(), out.Bytes());
+        delete read;
+        delete written;
+    }
+}
+
 // ---- Failing saves ----
 
 TEST_P(StreamTest, EveryFailedWriteIsReported)

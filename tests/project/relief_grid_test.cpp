@@ -154,6 +154,16 @@ TEST(ReliefGrid, AProjectsMemoryIsCheckedAgainstTheShareBeforeItIsBuilt)
     workspace.resolution = 0;
     EXPECT_EQ(CReliefObject::WorkspaceMemoryBytes(workspace), 0u);
     EXPECT_EQ(CReliefObject::CheckWorkspaceMemory(workspace), KRT_ERR_ARG);
+    // Past the most nodes of a grid, whatever the memory: that limit is named, not a bad argument. At 819 cells a
+    // millimetre the 20 mm square has 16381 x 16381 nodes, under the limit; at 820, 16401 x 16401, past it.
+    for (const auto& [resolution, refused] : {std::pair{50000, true}, {820, true}, {819, false}}) {
+        SCOPED_TRACE(resolution);
+        workspace.resolution = resolution;
+        EXPECT_EQ(CReliefObject::CheckWorkspaceValues(workspace), refused ? KRT_ERR_GRID_TOO_LARGE : KRT_OK);
+        if (refused) {
+            EXPECT_EQ(CReliefObject::CheckWorkspaceMemory(workspace), KRT_ERR_GRID_TOO_LARGE);
+        }
+    }
 }
 
 TEST(ReliefGrid, HeightsEqualNumpyPlacingTheSamePicture)

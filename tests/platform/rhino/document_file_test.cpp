@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "platform/opennurbs/ON_Material.h"
 #include "rhino_test_support.h"
@@ -372,6 +373,38 @@ TEST_F(DocumentFile, SeededIdsMakeTheSameFileTwice)
     ON_UnseedUuids();
     EXPECT_FALSE(files[0].empty());
     EXPECT_EQ(files[0], files[1]);
+}
+
+// A seeded session opening a document saved by a session of the same seed draws the same ids again: the ids the
+// saved objects carry come up once more. No new object takes one the document holds, live or deleted (an undo
+// brings a deleted one back), so each id still names its own object.
+TEST_F(DocumentFile, AnIdTheDocumentHoldsIsNeverGivenToANewObject)
+{
+    const std::filesystem::path path = folder / "seeded.kdoc";
+    ON_SeedUuids(11);
+    RhinoApp().FileNew();
+    for (int i = 0; i < 4; ++i) addLine(i);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(save(path));
+    testing::internal::GetCapturedStdout();
+
+    ON_SeedUuids(11);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(RhinoApp().FileOpen(path.wstring().c_str()));
+    testing::internal::GetCapturedStdout();
+    std::vector<const CRhinoObject*> opened;
+    for (CRhinoObject* object : doc().Objects()) opened.push_back(object);
+    ASSERT_EQ(opened.size(), 4u);
+    ASSERT_TRUE(doc().DeleteObject(CRhinoObjRef(opened[3])));
+    std::set<ON_UUID> ids;
+    for (int i = 0; i < 8; ++i) ASSERT_TRUE(ids.insert(addLine(10 + i)->ModelObjectId()).second);
+    ON_UnseedUuids();
+    for (const CRhinoObject* object : opened) {
+        EXPECT_EQ(ids.count(object->ModelObjectId()), 0u) << object->RuntimeSerialNumber();
+        if (object != opened[3]) {
+            EXPECT_EQ(doc().LookupObject(object->ModelObjectId()), object);
+        }
+    }
 }
 
 TEST_F(DocumentFile, OpenAndSaveEventsInOrder)
