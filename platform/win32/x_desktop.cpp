@@ -417,10 +417,24 @@ std::vector<HWND> WindowsToShow()
     return windows;
 }
 
-// Carries the windows' z order over to their X windows. Those a window manager has are inside its frames, so they
-// are no siblings of ours: the manager stacks them (keeping each above its owner) and is only asked to raise the
-// top one when another came to the top. Ours alone (pop-ups, and every window when no manager runs) are stacked
-// among themselves, and those above every managed one raised above the managers' frames.
+// The root's child that holds the X window: the window manager's frame around it, or itself; 0 when it is gone.
+Window RootChildOf(Window x)
+{
+    Display* display = desktop->display;
+    for (;;) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, x, &root, &parent, &children, &count)) return 0;
+        if (children != nullptr) XFree(children);
+        if (parent == root || parent == 0) return x;
+        x = parent;
+    }
+}
+
+// Carries the windows' z order over to their X windows. Those a window manager has are inside its frames and are
+// no siblings of ours: the manager stacks them (keeping each above its owner) and is only asked to raise the top
+// one when another came to the top. Ours alone (pop-ups, and every window when no manager runs) go, top first,
+// each under the window above it in the z order: under its frame when the manager has that one.
 void Restack()
 {
     Display* display = desktop->display;
@@ -428,25 +442,27 @@ void Restack()
     for (const Shown& s : desktop->shown) stacked.push_back(s.x);
     if (stacked == desktop->stacked || stacked.empty()) return;
     desktop->stacked = stacked;
-    std::vector<Window> own, ownAbove;
     Window topOwned = 0;
-    for (const Shown& s : desktop->shown) {
-        if (s.wmOwned) {
-            if (topOwned == 0) topOwned = s.x;
-        } else {
-            own.push_back(s.x);
-            if (topOwned == 0) ownAbove.push_back(s.x);
-        }
-    }
+    for (const Shown& s : desktop->shown)
+        if (s.wmOwned && topOwned == 0) topOwned = s.x;
     if (topOwned != 0 && topOwned != desktop->topOwned) XRaiseWindow(display, topOwned);
     desktop->topOwned = topOwned;
-    if (topOwned == 0) {
-        XRestackWindows(display, own.data(), static_cast<int>(own.size()));
-        return;
+    Window above = 0;
+    for (const Shown& s : desktop->shown) {
+        if (s.wmOwned) {
+            above = RootChildOf(s.x);
+            continue;
+        }
+        if (above == 0) {
+            XRaiseWindow(display, s.x);
+        } else {
+            XWindowChanges changes{};
+            changes.sibling = above;
+            changes.stack_mode = Below;
+            XConfigureWindow(display, s.x, CWSibling | CWStackMode, &changes);
+        }
+        above = s.x;
     }
-    for (auto it = ownAbove.rbegin(); it != ownAbove.rend(); ++it) XRaiseWindow(display, *it);
-    if (own.size() > ownAbove.size() + 1)
-        XRestackWindows(display, own.data() + ownAbove.size(), static_cast<int>(own.size() - ownAbove.size()));
 }
 
 // Makes the X windows match the top-level windows: new ones made, gone ones destroyed, moves, sizes, titles
