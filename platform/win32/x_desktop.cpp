@@ -58,6 +58,7 @@ struct Shown {
     std::map<HWND, Look> looks;
     bool managed = false;   // a window manager places it (it has a caption)
     bool wmOwned = false;   // a window manager runs and has it (stacks it, and its frame is the root's child)
+    bool mapped = false;    // it shows (a manager's window: in the frame the manager made for it)
     bool wholeDirty = true; // everything to be shown again (new, resized or exposed)
 };
 
@@ -450,7 +451,8 @@ void Restack()
     Window above = 0;
     for (const Shown& s : desktop->shown) {
         if (s.wmOwned) {
-            above = RootChildOf(s.x);
+            // Until the manager shows it, its frame may still be made: only a shown one is stacked against.
+            if (s.mapped) above = RootChildOf(s.x);
             continue;
         }
         if (above == 0) {
@@ -776,7 +778,12 @@ void Handle(XEvent& event)
         if (Shown* s = ShownOf(event.xexpose.window)) Exposed(*s);
         break;
     case MapNotify:
-        if (Shown* s = ShownOf(event.xmap.window)) Exposed(*s);
+        if (Shown* s = ShownOf(event.xmap.window)) {
+            s->mapped = true;
+            Exposed(*s);
+            // A window manager has stacked the frame it maps among its own: ours go where they belong again.
+            if (s->wmOwned) desktop->stacked.clear();
+        }
         break;
     case ButtonPress: Button(event.xbutton, true); break;
     case ButtonRelease: Button(event.xbutton, false); break;
@@ -793,10 +800,16 @@ void Handle(XEvent& event)
                 break;
             }
         break;
+    case UnmapNotify:
+        if (Shown* s = ShownOf(event.xunmap.window)) s->mapped = false;
+        break;
     case ReparentNotify:
         // A window manager that started after the window was made takes it into a frame now.
         if (Shown* s = ShownOf(event.xreparent.window))
-            if (s->managed) s->wmOwned = event.xreparent.parent != DefaultRootWindow(desktop->display);
+            if (s->managed) {
+                s->wmOwned = event.xreparent.parent != DefaultRootWindow(desktop->display);
+                desktop->stacked.clear();
+            }
         break;
     case FocusIn:
         if (Shown* s = ShownOf(event.xfocus.window)) {

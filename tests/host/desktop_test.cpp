@@ -424,10 +424,15 @@ struct Cases : Desktop {
                   std::string::npos);
     }
 
-    // One host on one screen for them all: each case starts from where the one before left the document.
-    static void Run(bool keepingPicture)
+    // One host on one screen for them all: each case starts from where the one before left the document. On the
+    // bare screen all of them; under the window manager those a person meets first (the disabled owner's clicks,
+    // the picking of a border in a view, the tree's drag and the orbit run on the bare screen only).
+    static void Run(bool bareScreen)
     {
-        keepPicture = keepingPicture;
+        keepPicture = bareScreen;
+        const std::set<std::string> bareOnly = {
+            "AModalDialogKeepsClicksFromTheBrowser", "APuffPicksItsBorderInTheTopViewByMouse",
+            "ATreeItemDraggedOntoAnotherMovesAfterIt", "APerspectiveDragOrbitsTheCamera"};
         const std::pair<const char*, void (*)()> steps[] = {
             {"TheMenuBarHidesAndShowsTheBrowser", TheMenuBarHidesAndShowsTheBrowser},
             {"ProjectSetupFromTheBrowserMakesTheWorkspaceTyped", ProjectSetupFromTheBrowserMakesTheWorkspaceTyped},
@@ -442,6 +447,7 @@ struct Cases : Desktop {
             {"AHostWhoseDisplayGoesEndsWithAMessage", AHostWhoseDisplayGoesEndsWithAMessage},
         };
         for (const auto& [name, step] : steps) {
+            if (!bareScreen && bareOnly.count(name) > 0) continue;
             SCOPED_TRACE(name);
             step();
         }
