@@ -3,10 +3,13 @@
 // script file or standard input, one line at a time. Start-up: the host's
 // commands (their names come before any plug-in's), the main frame (before
 // the plug-ins, whose load may put menus into it), the plug-ins, the four
-// views. On a desktop (a terminal's standard input and an X display, or
-// --interactive) the main frame and the plug-ins' windows show on the display
-// and a person drives them (RhinoDesktop.h); a script given beside
-// --interactive runs first, as it would alone.
+// views. On a desktop (an X display and no --script, with a terminal or
+// nothing on standard input, as a launcher starts it; or --interactive) the
+// main frame and the plug-ins' windows show on the display and a person
+// drives them (RhinoDesktop.h); a script given beside --interactive runs
+// first, as it would alone. Lines on standard input (a file or a pipe) run as
+// a script. With neither a script, nor lines, nor a display, the host says so
+// in one line and ends with code 2.
 //
 //   kestrova-host [--script FILE] [--interactive] [--seed N] [--view-size WxH]
 //                 [--virtual-time] [--quiet-limit SECONDS] [--keep-going]
@@ -21,6 +24,7 @@
 #include <cstring>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/mfc/dialog_lines.h"
@@ -120,6 +124,18 @@ bool parse(int argc, char** argv, Options* options)
     return true;
 }
 
+// What standard input holds: a person's terminal, lines (a file, a pipe), or nothing (it is closed, or a device
+// that is no terminal, such as the /dev/null a launcher gives).
+enum class Input { terminal, lines, nothing };
+
+Input StandardInput()
+{
+    struct stat status {};
+    if (fstat(STDIN_FILENO, &status) != 0) return Input::nothing;
+    if (isatty(STDIN_FILENO)) return Input::terminal;
+    return S_ISCHR(status.st_mode) ? Input::nothing : Input::lines;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -136,10 +152,18 @@ int main(int argc, char** argv)
         }
     }
 
-    // Without a script, a person at a terminal on a desktop gets the windows; lines piped in run as a script.
+    // Without a script, a person on a desktop gets the windows, whether started from a terminal or a launcher;
+    // lines piped in run as a script.
     const char* display = std::getenv("DISPLAY");
-    const bool desktop =
-        options.interactive || (!options.script && isatty(STDIN_FILENO) && display != nullptr && *display != '\0');
+    const bool hasDisplay = display != nullptr && *display != '\0';
+    const Input stdinHolds = StandardInput();
+    const bool desktop = options.interactive || (!options.script && stdinHolds != Input::lines && hasDisplay);
+    if (!options.script && !desktop && stdinHolds == Input::nothing) {
+        std::fputs("kestrova-host: nothing to run: no --script, no lines on standard input and no X display to show "
+                   "the windows on (set DISPLAY)\n",
+                   stderr);
+        return 2;
+    }
     if (options.seeded) ON_SeedUuids(options.seed);
     if (options.virtualTime) SetVirtualTime(TRUE);
     ScriptSetQuietLimit(static_cast<DWORD>(std::lround(options.quietSeconds * 1000.0)));

@@ -4,9 +4,15 @@
 
 #include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CWinThread.h"
+#include "platform/mfc/file_dialogs.h"
 #include "platform/opennurbs/ON_wString.h"
 #include "platform/rhino/CRhinoApp.h"
+#include "platform/rhino/CRhinoCommandWindow.h"
+#include "platform/rhino/CRhinoDoc.h"
 #include "platform/rhino/CRhinoPlugIn.h"
+#include "platform/rhino/CRhinoScript.h"
+#include "platform/rhino/CRhinoView.h"
+#include "platform/rhino/CRhinoViewport.h"
 #include "platform/win32/menu.h"
 
 namespace {
@@ -31,11 +37,12 @@ std::wstring ItemText(HMENU menu, int position)
     return text;
 }
 
-// The text as shown: "&&" is an ampersand, a single '&' marks the access key.
+// The text as shown, without the accelerator after a tab: "&&" is an ampersand, a single '&' marks the access
+// key.
 std::wstring Shown(const std::wstring& text)
 {
     std::wstring shown;
-    for (size_t i = 0; i < text.size(); ++i) {
+    for (size_t i = 0; i < text.size() && text[i] != L'\t'; ++i) {
         if (text[i] != L'&') {
             shown += text[i];
         } else if (i + 1 < text.size() && text[i + 1] == L'&') {
@@ -74,12 +81,140 @@ int Search(HMENU menu, const std::wstring& text, bool want_popup, std::vector<St
     return -1;
 }
 
+// ---- The host's pop-ups ----
+
+// A path as one word of a script line.
+std::wstring Quoted(const std::wstring& path)
+{
+    std::wstring word = L"\"";
+    for (wchar_t c : path) {
+        if (c == L'"' || c == L'\\') word += L'\\';
+        word += c;
+    }
+    return word + L"\"";
+}
+
+const wchar_t kDocuments[] = L"Kestrova documents (*.kdoc)\0*.kdoc\0All files (*.*)\0*.*\0";
+const wchar_t kMeshes[] = L"STL meshes (*.stl)\0*.stl\0All files (*.*)\0*.*\0";
+
+// The file the person chooses in an open or save dialog over the frame; empty when the dialog is cancelled.
+std::wstring AskFile(HWND frame, bool save, const wchar_t* filter, const wchar_t* extension, const wchar_t* title)
+{
+    std::wstring chosen(4096, L'\0');
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = frame;
+    ofn.lpstrFilter = filter;
+    ofn.lpstrFile = chosen.data();
+    ofn.nMaxFile = static_cast<DWORD>(chosen.size());
+    ofn.lpstrDefExt = extension;
+    ofn.lpstrTitle = title;
+    ofn.Flags = save ? OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST : OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+    if (!(save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn))) return std::wstring();
+    chosen.resize(std::wcslen(chosen.c_str()));
+    return chosen;
+}
+
+// A line with the file asked for as its last word; empty when none was chosen.
+std::wstring FileLine(const wchar_t* verb, HWND frame, bool save, const wchar_t* filter, const wchar_t* extension,
+                      const wchar_t* title)
+{
+    const std::wstring path = AskFile(frame, save, filter, extension, title);
+    return path.empty() ? path : verb + Quoted(path);
+}
+
+std::wstring DisplayLine(const wchar_t* mode)
+{
+    CRhinoView* view = RhinoApp().ActiveView();
+    return view != nullptr ? L"Display " + Quoted(view->Name()) + L" " + mode : std::wstring();
+}
+
+// An item of the host's pop-ups: its command, where it goes, its accelerator (a virtual key, with Ctrl or not;
+// 0: none) and the line it runs (empty: nothing).
+struct HostItem {
+    UINT id;
+    int popup; // 0 File, 1 Edit, 2 View
+    const wchar_t* text;
+    WPARAM key;
+    bool control;
+    std::wstring (*line)(HWND frame);
+};
+
+constexpr UINT kSeparator = 0;
+constexpr UINT ID_HOST_SHADED = 0xE150, ID_HOST_WIREFRAME = 0xE151;
+const wchar_t* const kPopups[] = {L"&File", L"&Edit", L"&View"};
+
+const HostItem kHostItems[] = {
+    {0xE100, 0, L"&New\tCtrl+N", 'N', true, [](HWND) { return std::wstring(L"New"); }},
+    {0xE101, 0, L"&Open...\tCtrl+O", 'O', true,
+     [](HWND frame) { return FileLine(L"Open ", frame, false, kDocuments, L"kdoc", L"Open"); }},
+    {0xE103, 0, L"&Save\tCtrl+S", 'S', true,
+     [](HWND frame) {
+         // A document never saved is saved as a file the person names, as Save As does.
+         if (!RhinoApp().ActiveDoc()->PathName().empty()) return std::wstring(L"Save");
+         return FileLine(L"Save ", frame, true, kDocuments, L"kdoc", L"Save");
+     }},
+    {0xE104, 0, L"Save &As...", 0, false,
+     [](HWND frame) { return FileLine(L"SaveAs ", frame, true, kDocuments, L"kdoc", L"Save As"); }},
+    {kSeparator, 0, nullptr, 0, false, nullptr},
+    {0xE105, 0, L"&Import...", 0, false,
+     [](HWND frame) { return FileLine(L"Import ", frame, false, kMeshes, L"stl", L"Import"); }},
+    {0xE106, 0, L"&Export...", 0, false,
+     [](HWND frame) { return FileLine(L"Export ", frame, true, kMeshes, L"stl", L"Export"); }},
+    {kSeparator, 0, nullptr, 0, false, nullptr},
+    {0xE141, 0, L"E&xit", 0, false, [](HWND) { return std::wstring(L"Quit"); }},
+    {0xE12B, 1, L"&Undo\tCtrl+Z", 'Z', true, [](HWND) { return std::wstring(L"Undo"); }},
+    {0xE12C, 1, L"&Redo\tCtrl+Y", 'Y', true, [](HWND) { return std::wstring(L"Redo"); }},
+    {kSeparator, 1, nullptr, 0, false, nullptr},
+    {0xE120, 1, L"&Delete\tDel", VK_DELETE, false, [](HWND) { return std::wstring(L"Delete"); }},
+    {0xE12A, 1, L"Select &All", 0, false, [](HWND) { return std::wstring(L"SelAll"); }},
+    {0xE140, 2, L"Zoom &Extents", 0, false, [](HWND) { return std::wstring(L"Zoom extents"); }},
+    {kSeparator, 2, nullptr, 0, false, nullptr},
+    {ID_HOST_SHADED, 2, L"&Shaded", 0, false, [](HWND) { return DisplayLine(L"shaded"); }},
+    {ID_HOST_WIREFRAME, 2, L"&Wireframe", 0, false, [](HWND) { return DisplayLine(L"wire"); }},
+};
+
+const HostItem* HostItemOf(UINT id)
+{
+    for (const HostItem& item : kHostItems)
+        if (item.id == id && id != kSeparator) return &item;
+    return nullptr;
+}
+
+// Whether the focus edits text or takes typing itself, so that the editing keys are its own.
+bool FocusEdits(HWND focus)
+{
+    if (focus == nullptr) return false;
+    if (CRhinoCommandWindow* line = CRhinoCommandWindow::Current(); line != nullptr && line->Window() == focus)
+        return true;
+    return (::SendMessageW(focus, WM_GETDLGCODE, 0, 0) & (DLGC_HASSETSEL | DLGC_WANTCHARS)) != 0;
+}
+
+// Turns an accelerator's key, taken by any loop of the interface thread, into its item's command for the frame.
+LRESULT AcceleratorHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    auto* msg = reinterpret_cast<MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE && msg != nullptr && msg->message == WM_KEYDOWN &&
+        theFrame != nullptr) {
+        HWND frame = theFrame->GetSafeHwnd();
+        const bool control = ::GetKeyState(VK_CONTROL) < 0;
+        const bool other = ::GetKeyState(VK_SHIFT) < 0 || ::GetKeyState(VK_MENU) < 0;
+        if (frame != nullptr && ::IsWindowEnabled(frame) && !other)
+            if (const UINT id = CRhinoMainFrame::AcceleratorCommand(msg->wParam, control, ::GetFocus())) {
+                ::PostMessageW(frame, WM_COMMAND, MAKEWPARAM(id, 1), 0);
+                msg->message = WM_NULL;
+            }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 } // namespace
 
 CRhinoMainFrame::CRhinoMainFrame() { theFrame = this; }
 
 CRhinoMainFrame::~CRhinoMainFrame()
 {
+    EnableAccelerators(false);
     if (theFrame == this) theFrame = nullptr;
     if (CWinThread* thread = AfxGetThread(); thread != nullptr && thread->m_pMainWnd == this)
         thread->m_pMainWnd = nullptr;
@@ -98,7 +233,37 @@ BOOL CRhinoMainFrame::CreateFrame()
         if (!m_dock_sites[i].Create(this, sites[i])) return FALSE;
     RecalcLayout();
     HMENU bar = CreateMenu();
-    return bar != nullptr && SetMenu(GetSafeHwnd(), bar);
+    if (bar == nullptr) return FALSE;
+    for (int popup = 0; popup < 3; ++popup) {
+        HMENU items = CreatePopupMenu();
+        if (items == nullptr) return FALSE;
+        for (const HostItem& item : kHostItems)
+            if (item.popup == popup)
+                AppendMenuW(items, item.id == kSeparator ? MF_SEPARATOR : MF_STRING, item.id, item.text);
+        AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(items), kPopups[popup]);
+    }
+    return SetMenu(GetSafeHwnd(), bar);
+}
+
+void CRhinoMainFrame::EnableAccelerators(bool on)
+{
+    if (on && m_accelerators == nullptr)
+        m_accelerators = SetWindowsHookExW(WH_GETMESSAGE, AcceleratorHook, nullptr, GetCurrentThreadId());
+    if (!on && m_accelerators != nullptr) {
+        UnhookWindowsHookEx(m_accelerators);
+        m_accelerators = nullptr;
+    }
+}
+
+UINT CRhinoMainFrame::AcceleratorCommand(WPARAM key, bool control, HWND focus)
+{
+    for (const HostItem& item : kHostItems) {
+        if (item.key == 0 || item.key != key || item.control != control) continue;
+        const bool editing =
+            control ? key == 'A' || key == 'C' || key == 'X' || key == 'V' || key == 'Z' : key == VK_DELETE;
+        return editing && FocusEdits(focus) ? 0 : item.id;
+    }
+    return 0;
 }
 
 bool CRhinoMainFrame::InsertPlugInMenu(HMENU popup, const wchar_t* text, CRhinoPlugIn* owner)
@@ -159,8 +324,17 @@ LRESULT CRhinoMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if ((message == WM_CHAR || message == WM_KEYDOWN) && m_key_target != nullptr && ::IsWindow(m_key_target))
         return ::SendMessageW(m_key_target, message, wParam, lParam);
     if (message == WM_INITMENUPOPUP) {
-        if (CRhinoPlugIn* owner = PopupOwner(reinterpret_cast<HMENU>(wParam)))
-            owner->OnInitPlugInMenuPopups(wParam, lParam);
+        HMENU popup = reinterpret_cast<HMENU>(wParam);
+        if (CRhinoPlugIn* owner = PopupOwner(popup)) owner->OnInitPlugInMenuPopups(wParam, lParam);
+        // The display modes as the active view shows.
+        if (GetMenuState(popup, ID_HOST_SHADED, MF_BYCOMMAND) != static_cast<UINT>(-1)) {
+            CRhinoView* view = RhinoApp().ActiveView();
+            const bool shaded = view != nullptr && view->Viewport().DisplayMode() == ON::shaded_display;
+            CheckMenuItem(popup, ID_HOST_SHADED,
+                          MF_BYCOMMAND | (view != nullptr && shaded ? MF_CHECKED : MF_UNCHECKED));
+            CheckMenuItem(popup, ID_HOST_WIREFRAME,
+                          MF_BYCOMMAND | (view != nullptr && !shaded ? MF_CHECKED : MF_UNCHECKED));
+        }
         return 0;
     }
     return CFrameWnd::WindowProc(message, wParam, lParam);
@@ -168,6 +342,13 @@ LRESULT CRhinoMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL CRhinoMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
 {
+    // A host item, from the menu (0) or an accelerator (1).
+    if (lParam == 0 && HIWORD(static_cast<DWORD_PTR>(wParam)) <= 1)
+        if (const HostItem* item = HostItemOf(LOWORD(static_cast<DWORD_PTR>(wParam)))) {
+            const std::wstring line = item->line(GetSafeHwnd());
+            if (!line.empty()) RhinoRunMenuLine(line);
+            return TRUE;
+        }
     if (lParam == 0 && HIWORD(static_cast<DWORD_PTR>(wParam)) == 0) {
         const UINT id = LOWORD(static_cast<DWORD_PTR>(wParam));
         for (const auto& [menu, owner] : m_plugin_menus)

@@ -4,6 +4,23 @@
 // pop-ups to, and four dock sites (AFX_IDW_DOCKBAR_*) for dock bars, which
 // take room from the frame's sides as the bars in them ask (RecalcLayout).
 // A plug-in's pop-up stays the plug-in's: its commands and openings go to it.
+//
+// The host's own pop-ups come first in the bar: File (New, Open..., Save,
+// Save As..., Import..., Export..., Exit), Edit (Undo, Redo, Delete, Select
+// All) and View (Zoom Extents, Shaded, Wireframe, the last two checked as the
+// active view shows). Each item runs the line a script would type for it
+// (New, Open "<file>", Save, SaveAs "<file>", Import, Export, Quit, Undo,
+// Redo, Delete, SelAll, Zoom extents, Display <view> shaded|wire), a file
+// item with the file a file dialog asks for (nothing runs when it is
+// cancelled). On a desktop the line goes to the command line after what was
+// typed before it; in a script it runs at once (RhinoRunMenuLine).
+//
+// Accelerators, while they are on (a desktop): Ctrl+N, Ctrl+O, Ctrl+S,
+// Ctrl+Z, Ctrl+Y and Delete choose their items from whichever window of the
+// interface thread has the keyboard, unless a modal window keeps the frame
+// from input. The editing keys (Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+Z and
+// Delete) stay with a focus that edits text or takes typing itself (an edit
+// control, the command line, a tree that cuts and pastes with them).
 
 #include <utility>
 #include <vector>
@@ -34,8 +51,15 @@ public:
 
     // Asked before the frame closes (WM_CLOSE); the close goes on only when it answers true. Null: no question.
     void SetCloseGuard(bool (*allow)()) { m_close_guard = allow; }
+    // Whether the frame may close now: the close guard's answer (it may ask the user), true without one.
+    bool AllowsClose() const { return m_close_guard == nullptr || m_close_guard(); }
     // Typing that reaches the frame itself (no window of it has the focus) goes to this window; null: none.
     void SetKeyTarget(HWND window) { m_key_target = window; }
+    // Turns the accelerators on or off (off at first).
+    void EnableAccelerators(bool on);
+    // The item an accelerator key chooses with the keyboard's focus where it is now, or 0 when the key is none or
+    // belongs to the focus (`control`: Ctrl is down).
+    static UINT AcceleratorCommand(WPARAM key, bool control, HWND focus);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -46,4 +70,5 @@ private:
     std::vector<std::pair<HMENU, CRhinoPlugIn*>> m_plugin_menus;
     bool (*m_close_guard)() = nullptr;
     HWND m_key_target = nullptr;
+    HHOOK m_accelerators = nullptr;
 };

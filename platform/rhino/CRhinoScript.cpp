@@ -4,7 +4,9 @@
 #include <map>
 
 #include "platform/rhino/CRhinoApp.h"
+#include "platform/rhino/CRhinoCommandWindow.h"
 #include "platform/rhino/CRhinoDoc.h"
+#include "platform/rhino/CRhinoMainFrame.h"
 #include "platform/rhino/CRhinoView.h"
 #include "platform/rhino/RhinoScriptWords.h"
 #include "platform/win32/wide_text.h"
@@ -17,6 +19,7 @@ struct ScriptRunState {
     std::map<std::wstring, RhinoScriptVerb> verbs;
     const ScriptLine* commandLine = nullptr; // the line running a command
     std::wstring commandFailure;             // why it failed, as the command said
+    bool quitAsked = false;                  // a menu's Quit ran inside a line: the run ends after it
 };
 
 ScriptRunState& RunState()
@@ -329,6 +332,10 @@ bool RhinoRunScriptLine(const ScriptLine& line, std::wstring* reason, bool* quit
             *reason = L"Quit: takes no words";
             return false;
         }
+        // A person is asked about unsaved changes, as the main frame's close asks; a script is not.
+        const ScriptLineSource* source = ScriptGetLineSource();
+        if (source != nullptr && !source->AnswersWindows())
+            if (CRhinoMainFrame* frame = RhinoApp().MainFrame(); frame != nullptr && !frame->AllowsClose()) return true;
         *quit = true;
         return true;
     }
@@ -350,6 +357,25 @@ bool RhinoRunScriptLine(const ScriptLine& line, std::wstring* reason, bool* quit
     return runCommand(*command, line, reason);
 }
 
+void RhinoRunMenuLine(const std::wstring& text)
+{
+    if (CRhinoCommandWindow* typed = CRhinoCommandWindow::Current()) {
+        typed->Submit(text);
+        return;
+    }
+    ScriptLine line;
+    line.number = ScriptCurrentLine();
+    std::wstring reason;
+    bool quit = false;
+    if (!ScriptSplitLine(text, &line.words, &reason) || !RhinoRunScriptLine(line, &reason, &quit)) {
+        if (ScriptLineSource* source = ScriptGetLineSource())
+            source->ReportFailure(line.number, reason);
+        else
+            std::fprintf(stderr, "%s\n", Utf8FromWide(reason).c_str());
+    }
+    if (quit) RunState().quitAsked = true;
+}
+
 int RhinoRunScriptLines(ScriptLineSource& source, bool keep_going)
 {
     // `snap` also knows the views by name.
@@ -358,11 +384,13 @@ int RhinoRunScriptLines(ScriptLineSource& source, bool keep_going)
     ScriptLineSource* previous = ScriptSetLineSource(&counting);
     bool quit = false;
     ScriptLine line;
+    RunState().quitAsked = false;
     while (!quit && counting.WaitLine(&line, {})) {
         counting.TakeLine();
         ScriptSetCurrentLine(line.number);
         std::wstring reason;
         if (!RhinoRunScriptLine(line, &reason, &quit)) counting.ReportFailure(line.number, reason);
+        quit = quit || RunState().quitAsked;
         ScriptRunToQuiescence();
         RhinoApp().RedrawInvalidViews();
         if (counting.failures > 0 && !keep_going) break;

@@ -55,8 +55,15 @@ private:
 // is the script's line source while it runs (modal loops, message boxes and getters take their answers from it).
 int RhinoRunScriptLines(ScriptLineSource& source, bool keep_going);
 
-// Runs one line now; false with the reason when it fails. *quit is set by Quit.
+// Runs one line now; false with the reason when it fails. *quit is set by Quit. Quit typed by a person (the line
+// source answers no windows: the desktop's command line) first asks what the main frame's close asks ("Save
+// changes to ...?"), and Cancel keeps the host: the line then succeeds without *quit. A script's Quit never asks.
 bool RhinoRunScriptLine(const ScriptLine& line, std::wstring* reason, bool* quit);
+
+// Runs the line a menu item gives as if typed: on a desktop it goes to the command line after the lines typed
+// before it; elsewhere (a script's `Menu` line) it runs now, its failure reported as the running line's and a Quit
+// ending the run after that line.
+void RhinoRunMenuLine(const std::wstring& text);
 
 // A host verb: runs the line, false with a reason on failure.
 typedef bool (*RhinoScriptVerb)(const ScriptLine& line, std::wstring* reason);

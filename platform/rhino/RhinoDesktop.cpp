@@ -202,6 +202,7 @@ int RhinoRunDesktop()
     RhinoApp().SetPrintEcho(EchoPrinted);
     frame->SetCloseGuard(AllowClose);
     frame->SetKeyTarget(line.Window());
+    frame->EnableAccelerators(true);
     SetFocus(line.Window());
 
     RhinoRunScriptLines(line, true);
@@ -209,6 +210,7 @@ int RhinoRunDesktop()
     if (CRhinoMainFrame* still = RhinoApp().MainFrame()) {
         still->SetCloseGuard(nullptr);
         still->SetKeyTarget(nullptr);
+        still->EnableAccelerators(false);
     }
     RhinoApp().SetPrintEcho(nullptr);
     SetMessageBoxObserver(previousBox, nullptr);

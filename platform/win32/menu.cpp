@@ -321,7 +321,7 @@ PopupMenuChooserFn SetPopupMenuChooser(PopupMenuChooserFn chooser, void* context
 namespace {
 
 // The drawing of a shown pop-up.
-constexpr int kTextMargin = 4;  // above and below a text item's line
+constexpr int kTextMargin = 4; // above and below a text item's line
 constexpr int kSeparatorHeight = 8;
 constexpr int kMinimumWidth = 60;
 
@@ -378,12 +378,21 @@ void PaintPopup(HWND window)
                 draw.itemData = item.data;
                 SendMessageW(shown->owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&draw));
             } else if ((item.flags & MF_SEPARATOR) != 0) {
-                RECT line{rect.left + 2, (rect.top + rect.bottom) / 2, rect.right - 2, (rect.top + rect.bottom) / 2 + 1};
+                RECT line{rect.left + 2, (rect.top + rect.bottom) / 2, rect.right - 2,
+                          (rect.top + rect.bottom) / 2 + 1};
                 FillRect(dc, &line, GetSysColorBrush(COLOR_BTNSHADOW));
             } else {
                 SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+                // The label after the check mark's room; its accelerator, after a tab, at the right.
+                const size_t tab = item.text.find(L'\t');
+                const std::wstring label = item.text.substr(0, tab);
                 rect.left += GetSystemMetrics(SM_CXMENUCHECK) + kTextMargin;
-                DrawTextW(dc, item.text.c_str(), -1, &rect, DT_SINGLELINE | DT_VCENTER);
+                DrawTextW(dc, label.c_str(), -1, &rect, DT_SINGLELINE | DT_VCENTER);
+                if (tab != std::wstring::npos) {
+                    const std::wstring keys = item.text.substr(tab + 1);
+                    rect.right -= GetSystemMetrics(SM_CXMENUCHECK);
+                    DrawTextW(dc, keys.c_str(), -1, &rect, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
+                }
             }
         }
         SetBkMode(dc, oldMode);
@@ -440,9 +449,15 @@ void ShowPopup(Shown& shown, int x, int y)
         } else if ((item.flags & MF_SEPARATOR) != 0) {
             itemHeight = kSeparatorHeight;
         } else {
-            SIZE size{};
-            if (screen != nullptr) GetTextExtentPoint32W(screen, item.text.c_str(), static_cast<int>(item.text.size()), &size);
-            itemWidth = 2 * check + 2 * kTextMargin + size.cx;
+            // The label and the accelerator after a tab, a gap of two check marks between them.
+            const size_t tab = item.text.find(L'\t');
+            const std::wstring label = item.text.substr(0, tab);
+            SIZE size{}, keys{};
+            if (screen != nullptr) GetTextExtentPoint32W(screen, label.c_str(), static_cast<int>(label.size()), &size);
+            if (screen != nullptr && tab != std::wstring::npos)
+                GetTextExtentPoint32W(screen, item.text.c_str() + tab + 1, static_cast<int>(item.text.size() - tab - 1),
+                                      &keys);
+            itemWidth = 2 * check + 2 * kTextMargin + size.cx + (tab != std::wstring::npos ? 2 * check + keys.cx : 0);
             itemHeight = size.cy + 2 * kTextMargin;
         }
         shownItem.rect = RECT{0, top, itemWidth, top + itemHeight};

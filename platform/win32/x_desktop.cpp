@@ -57,6 +57,8 @@ struct Shown {
     std::wstring barLook; // what the menu bar showed (its items' texts and states)
     std::map<HWND, Look> looks;
     bool managed = false;   // a window manager places it (it has a caption)
+    bool wmOwned = false;   // a window manager runs and has it (stacks it, and its frame is the root's child)
+    bool mapped = false;    // it shows (a manager's window: in the frame the manager made for it)
     bool wholeDirty = true; // everything to be shown again (new, resized or exposed)
 };
 
@@ -72,8 +74,10 @@ struct Desktop {
     Display* display = nullptr;
     DWORD thread = 0;
     Atom protocols = 0, deleteWindow = 0, netName = 0, utf8 = 0;
+    Atom windowType = 0, typeNormal = 0, typeDialog = 0;
     std::vector<Shown> shown; // top first
     std::vector<Window> stacked;
+    Window topOwned = 0; // the top of the windows a window manager stacks, as last asked for
     Press lastPress;
     bool popupPressed = false;
 
@@ -88,28 +92,6 @@ struct Desktop {
 };
 
 Desktop* desktop = nullptr;
-
-// ---- Errors ----
-
-XErrorHandler previousErrorHandler = nullptr;
-
-// The protocol's request code of SetInputFocus (its header's name clashes with ours).
-constexpr unsigned char kSetInputFocusRequest = 42;
-
-// A focus given to a window the server has just unmapped is refused; nothing else of ours is.
-int IgnoreFocusErrors(Display* display, XErrorEvent* event)
-{
-    if (event->request_code == kSetInputFocusRequest) return 0;
-    return previousErrorHandler != nullptr ? previousErrorHandler(display, event) : 0;
-}
-
-int ConnectionLost(Display*)
-{
-    std::fflush(stdout);
-    std::fputs("kestrova: the connection to the X display was lost; ending\n", stderr);
-    std::fflush(stderr);
-    _exit(1);
-}
 
 // ---- Geometry ----
 
@@ -334,6 +316,46 @@ void SetTitle(const Shown& s)
                     reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
 }
 
+// What a window manager reads of the window's place and size. It places a new window itself; later moves we ask
+// for name where the client area goes (the static gravity), which is where the window says it is. A window
+// without a sizing border keeps its size (no manager stretches a dialog laid out for one size).
+void SetSizeHints(const Shown& s)
+{
+    XSizeHints hints{};
+    hints.flags = PSize | PWinGravity | (s.wmOwned ? 0 : USPosition);
+    hints.x = s.placed.left;
+    hints.y = s.placed.top;
+    hints.width = Width(s.placed);
+    hints.height = Height(s.placed);
+    hints.win_gravity = StaticGravity;
+    if (!(StyleOf(s.window) & WS_THICKFRAME)) {
+        hints.flags |= PMinSize | PMaxSize;
+        hints.min_width = hints.max_width = hints.width;
+        hints.min_height = hints.max_height = hints.height;
+    }
+    XSetWMNormalHints(desktop->display, s.x, &hints);
+}
+
+// The window a dialog belongs to: its owner's top-level window, else the first shown window that is neither a
+// pop-up nor owned (the application's main window); null when there is none.
+HWND DialogOwner(HWND window)
+{
+    if (HWND owner = GetWindow(window, GW_OWNER)) return GetAncestor(owner, GA_ROOT);
+    for (auto it = desktop->shown.rbegin(); it != desktop->shown.rend(); ++it)
+        if (it->window != window && !(StyleOf(it->window) & WS_POPUP) && GetWindow(it->window, GW_OWNER) == nullptr)
+            return it->window;
+    return nullptr;
+}
+
+// Whether a window manager runs: it is the one client that redirects the root's children's requests to itself.
+bool WindowManagerRuns()
+{
+    Display* display = desktop->display;
+    XWindowAttributes root{};
+    return XGetWindowAttributes(display, DefaultRootWindow(display), &root) != 0 &&
+           (root.all_event_masks & SubstructureRedirectMask) != 0;
+}
+
 Shown MakeShown(HWND window)
 {
     Display* display = desktop->display;
@@ -343,6 +365,7 @@ Shown MakeShown(HWND window)
     s.placed = PlaceOf(window, s.bar);
     s.title = TitleOf(window);
     s.managed = (StyleOf(window) & WS_CAPTION) == WS_CAPTION;
+    s.wmOwned = s.managed && WindowManagerRuns();
     XSetWindowAttributes attributes{};
     attributes.override_redirect = s.managed ? False : True;
     attributes.background_pixel = WhitePixel(display, DefaultScreen(display));
@@ -353,19 +376,21 @@ Shown MakeShown(HWND window)
                         static_cast<unsigned>(std::max<LONG>(1, Height(s.placed))), 0, CopyFromParent, InputOutput,
                         CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
     XSetWMProtocols(display, s.x, &desktop->deleteWindow, 1);
-    XSizeHints hints{};
-    hints.flags = USPosition | USSize;
-    hints.x = s.placed.left;
-    hints.y = s.placed.top;
-    hints.width = Width(s.placed);
-    hints.height = Height(s.placed);
-    XSetWMNormalHints(display, s.x, &hints);
+    SetSizeHints(s);
     XWMHints wmHints{};
     wmHints.flags = InputHint;
     wmHints.input = True;
     XSetWMHints(display, s.x, &wmHints);
-    if (HWND owner = GetWindow(window, GW_OWNER))
-        if (const Shown* above = ShownOf(GetAncestor(owner, GA_ROOT))) XSetTransientForHint(display, s.x, above->x);
+    // A dialog (a sheet, a message box) stays above the window it belongs to and is placed over it: its owner,
+    // else the application's main window.
+    const bool dialog = (StyleOf(window) & WS_POPUP) != 0 || GetWindow(window, GW_OWNER) != nullptr;
+    if (dialog)
+        if (const Shown* above = ShownOf(DialogOwner(window))) XSetTransientForHint(display, s.x, above->x);
+    if (s.managed) {
+        const Atom type = dialog ? desktop->typeDialog : desktop->typeNormal;
+        XChangeProperty(display, s.x, desktop->windowType, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&type), 1);
+    }
     // The window's class names the X window's class, so that tools find pop-up menus ("#32768") and tips.
     wchar_t className[256] = {};
     GetClassNameW(window, className, 256);
@@ -374,9 +399,8 @@ Shown MakeShown(HWND window)
     XSetClassHint(display, s.x, &classHint);
     SetTitle(s);
     XMapWindow(display, s.x);
-    // A window with a caption that shows takes the keyboard, as a window manager gives it to a new window (a
-    // refusal, while one places it first, is ignored).
-    if (s.managed) XSetInputFocus(display, s.x, RevertToPointerRoot, CurrentTime);
+    // A window with a caption that shows takes the keyboard, as a window manager gives it to a new window.
+    if (s.managed && !s.wmOwned) XSetInputFocus(display, s.x, RevertToPointerRoot, CurrentTime);
     return s;
 }
 
@@ -392,6 +416,55 @@ std::vector<HWND> WindowsToShow()
         windows.push_back(top);
     }
     return windows;
+}
+
+// The root's child that holds the X window: the window manager's frame around it, or itself; 0 when it is gone.
+Window RootChildOf(Window x)
+{
+    Display* display = desktop->display;
+    for (;;) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, x, &root, &parent, &children, &count)) return 0;
+        if (children != nullptr) XFree(children);
+        if (parent == root || parent == 0) return x;
+        x = parent;
+    }
+}
+
+// Carries the windows' z order over to their X windows. Those a window manager has are inside its frames and are
+// no siblings of ours: the manager stacks them (keeping each above its owner) and is only asked to raise the top
+// one when another came to the top. Ours alone (pop-ups, and every window when no manager runs) go, top first,
+// each under the window above it in the z order: under its frame when the manager has that one.
+void Restack()
+{
+    Display* display = desktop->display;
+    std::vector<Window> stacked;
+    for (const Shown& s : desktop->shown) stacked.push_back(s.x);
+    if (stacked == desktop->stacked || stacked.empty()) return;
+    desktop->stacked = stacked;
+    Window topOwned = 0;
+    for (const Shown& s : desktop->shown)
+        if (s.wmOwned && topOwned == 0) topOwned = s.x;
+    if (topOwned != 0 && topOwned != desktop->topOwned) XRaiseWindow(display, topOwned);
+    desktop->topOwned = topOwned;
+    Window above = 0;
+    for (const Shown& s : desktop->shown) {
+        if (s.wmOwned) {
+            // Until the manager shows it, its frame may still be made: only a shown one is stacked against.
+            if (s.mapped) above = RootChildOf(s.x);
+            continue;
+        }
+        if (above == 0) {
+            XRaiseWindow(display, s.x);
+        } else {
+            XWindowChanges changes{};
+            changes.sibling = above;
+            changes.stack_mode = Below;
+            XConfigureWindow(display, s.x, CWSibling | CWStackMode, &changes);
+        }
+        above = s.x;
+    }
 }
 
 // Makes the X windows match the top-level windows: new ones made, gone ones destroyed, moves, sizes, titles
@@ -419,8 +492,12 @@ void MatchWindows()
         s.bar = GetMenu(window) != nullptr ? GetSystemMetrics(SM_CYMENU) : 0;
         const RECT placed = PlaceOf(window, s.bar);
         if (std::memcmp(&placed, &s.placed, sizeof placed) != 0) {
-            if (Width(placed) != Width(s.placed) || Height(placed) != Height(s.placed)) s.wholeDirty = true;
+            const bool sized = Width(placed) != Width(s.placed) || Height(placed) != Height(s.placed);
             s.placed = placed;
+            if (sized) {
+                s.wholeDirty = true;
+                SetSizeHints(s);
+            }
             XMoveResizeWindow(display, s.x, placed.left, placed.top,
                               static_cast<unsigned>(std::max<LONG>(1, Width(placed))),
                               static_cast<unsigned>(std::max<LONG>(1, Height(placed))));
@@ -433,12 +510,7 @@ void MatchWindows()
         ordered.push_back(std::move(s));
     }
     desktop->shown = std::move(ordered);
-    std::vector<Window> stacked;
-    for (const Shown& s : desktop->shown) stacked.push_back(s.x);
-    if (stacked != desktop->stacked && !stacked.empty()) {
-        XRestackWindows(display, stacked.data(), static_cast<int>(stacked.size()));
-        desktop->stacked = stacked;
-    }
+    Restack();
 }
 
 void ShowChanges()
@@ -520,16 +592,26 @@ bool IsDoubleClick(const XButtonEvent& event, HWND window, POINT screen)
 // keyboard follows the pointer until another takes it, so no typing is lost to the screen's root.
 void GiveXFocus(const Shown& s)
 {
+    // A window manager gives the keyboard to the window clicked itself.
     XWindowAttributes attributes{};
-    if (s.managed && XGetWindowAttributes(desktop->display, s.x, &attributes) && attributes.map_state == IsViewable)
+    if (s.managed && !s.wmOwned && XGetWindowAttributes(desktop->display, s.x, &attributes) &&
+        attributes.map_state == IsViewable)
         XSetInputFocus(desktop->display, s.x, RevertToPointerRoot, CurrentTime);
+}
+
+// The screen point of a point of the X window: where it lies on the window it shows. (A window manager's frame
+// puts the X window elsewhere on the screen than the window thinks it is until its move is taken.)
+POINT ScreenPoint(const Shown& s, int x, int y)
+{
+    const RECT place = PlaceOf(s.window, s.bar);
+    return POINT{place.left + x, place.top + y};
 }
 
 void Button(const XButtonEvent& event, bool press)
 {
     Shown* s = ShownOf(event.window);
     if (s == nullptr) return;
-    const POINT screen{s->placed.left + event.x, s->placed.top + event.y};
+    const POINT screen = ScreenPoint(*s, event.x, event.y);
     SetCursorPos(screen.x, screen.y);
     if (event.button == Button4 || event.button == Button5) {
         if (!press) return;
@@ -579,7 +661,7 @@ void Motion(XMotionEvent event)
         }
     Shown* s = ShownOf(event.window);
     if (s == nullptr) return;
-    const POINT screen{s->placed.left + event.x, s->placed.top + event.y};
+    const POINT screen = ScreenPoint(*s, event.x, event.y);
     SetCursorPos(screen.x, screen.y);
     HWND target = GetCapture() != nullptr ? GetCapture() : (event.y >= s->bar ? WindowAt(s->window, screen) : nullptr);
     if (target == nullptr || !TakesInput(target)) return;
@@ -653,7 +735,9 @@ void Key(XKeyEvent event, bool press)
     PostMessageW(target, press ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(key), press ? 1 : 0xC0000001);
 }
 
-// A window manager moved or sized the X window: the window follows, so that it gets WM_MOVE and WM_SIZE.
+// A window manager moved or sized the X window: the window follows, so that it gets WM_MOVE and WM_SIZE. A
+// manager's own notice (sent, when it moves the frame or refuses a move) gives the place on the screen; the
+// server's gives it inside the parent, the manager's frame once it has one, so it is looked up on the screen.
 void Configured(const XConfigureEvent& event)
 {
     Shown* s = ShownOf(event.window);
@@ -661,8 +745,9 @@ void Configured(const XConfigureEvent& event)
     int x = event.x, y = event.y;
     if (!event.send_event) {
         Window child = 0;
-        XTranslateCoordinates(desktop->display, event.window, DefaultRootWindow(desktop->display), 0, 0, &x, &y,
-                              &child);
+        if (!XTranslateCoordinates(desktop->display, event.window, DefaultRootWindow(desktop->display), 0, 0, &x, &y,
+                                   &child))
+            return;
     }
     const RECT placed{x, y, x + event.width, y + event.height};
     if (std::memcmp(&placed, &s->placed, sizeof placed) == 0) return;
@@ -693,7 +778,12 @@ void Handle(XEvent& event)
         if (Shown* s = ShownOf(event.xexpose.window)) Exposed(*s);
         break;
     case MapNotify:
-        if (Shown* s = ShownOf(event.xmap.window)) Exposed(*s);
+        if (Shown* s = ShownOf(event.xmap.window)) {
+            s->mapped = true;
+            Exposed(*s);
+            // A window manager has stacked the frame it maps among its own: ours go where they belong again.
+            if (s->wmOwned) desktop->stacked.clear();
+        }
         break;
     case ButtonPress: Button(event.xbutton, true); break;
     case ButtonRelease: Button(event.xbutton, false); break;
@@ -701,6 +791,26 @@ void Handle(XEvent& event)
     case KeyPress: Key(event.xkey, true); break;
     case KeyRelease: Key(event.xkey, false); break;
     case ConfigureNotify: Configured(event.xconfigure); break;
+    case DestroyNotify:
+        // Another client destroyed the X window of a window that still shows: a new one shows it again.
+        for (auto it = desktop->shown.begin(); it != desktop->shown.end(); ++it)
+            if (it->x == event.xdestroywindow.window) {
+                desktop->shown.erase(it);
+                desktop->stacked.clear();
+                break;
+            }
+        break;
+    case UnmapNotify:
+        if (Shown* s = ShownOf(event.xunmap.window)) s->mapped = false;
+        break;
+    case ReparentNotify:
+        // A window manager that started after the window was made takes it into a frame now.
+        if (Shown* s = ShownOf(event.xreparent.window))
+            if (s->managed) {
+                s->wmOwned = event.xreparent.parent != DefaultRootWindow(desktop->display);
+                desktop->stacked.clear();
+            }
+        break;
     case FocusIn:
         if (Shown* s = ShownOf(event.xfocus.window)) {
             HWND focus = GetFocus();
@@ -848,13 +958,14 @@ BOOL XDesktopStart(std::wstring* reason)
     d->deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     d->netName = XInternAtom(display, "_NET_WM_NAME", False);
     d->utf8 = XInternAtom(display, "UTF8_STRING", False);
+    d->windowType = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+    d->typeNormal = XInternAtom(display, "_NET_WM_WINDOW_TYPE_NORMAL", False);
+    d->typeDialog = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
     if (pipe(d->stopPipe) != 0) {
         delete d;
         why = L"no pipe for the display's watcher";
         return FALSE;
     }
-    previousErrorHandler = XSetErrorHandler(IgnoreFocusErrors);
-    XSetIOErrorHandler(ConnectionLost);
     desktop = d;
     d->watcher = std::thread(Watch, d);
     win32_internal::SetScreenHooks(win32_internal::ScreenHooks{TakeInput, ShowChanges});

@@ -7,6 +7,12 @@
 // connection: drawing is skipped and pixel formats are refused. The
 // connection is never closed: closing it would unload the OpenGL driver under
 // contexts that callers may still name.
+//
+// A request the server refuses never ends the process: it is said in one line
+// on standard error ("kestrova: the X display refused ...; going on"), except
+// a focus given to a window unmapped meanwhile, which is expected. A lost
+// connection ends the process with a message on standard error and exit
+// code 1.
 
 struct _XDisplay;
 typedef struct _XDisplay Display;

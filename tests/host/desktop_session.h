@@ -1,10 +1,12 @@
 #pragma once
-// A person at the host's desktop, for tests: a private Xvfb screen, the plug-in
-// registered in a registry of the test's own, and one kestrova-host on that
-// screen with --interactive, shared by every case of a test suite. Input is
-// real X input from Debian's xdotool; outcomes are read from what the host
-// prints on standard output (a typed `List` or `Echo`), never from timing:
-// each wait is for a condition, with a generous ceiling.
+// A person at the host's desktop, for tests: a private Xvfb screen, with or
+// without a window manager (Debian's openbox), the plug-in registered in a
+// registry of the test's own, and one kestrova-host on that screen started as
+// a launcher starts it (no script, nothing on standard input), shared by every
+// case of a test suite. Input is real X input from Debian's xdotool; outcomes
+// are read from what the host prints on standard output (a typed `List` or
+// `Echo`), never from timing: each wait is for a condition, with a generous
+// ceiling.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include "platform/cximage/CxImage.h"
 #include "registry_folder.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -42,19 +45,23 @@ public:
     static constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
     static constexpr int kCeilingSeconds = 90;
 
-    // Starts the screen and the host; false with the reason on failure.
-    bool Start(std::string* reason)
+    // Starts the screen, the window manager when asked, and the host; false with the reason on failure.
+    bool Start(std::string* reason, bool windowManager)
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "kestrova-desktop-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) return Fail(reason, "no temporary folder");
         folder = pattern;
         if (!StartScreen()) return Fail(reason, "Xvfb did not start");
+        if (windowManager) {
+            m_manager = Spawn({"/usr/bin/openbox"}, folder / "openbox.out", folder / "openbox.err");
+            if (m_manager <= 0 || !WaitUntil([&] { return ManagerRuns(); }))
+                return Fail(reason, "openbox did not start: " + ReadText(folder / "openbox.err"));
+        }
         // The host makes its key at its first start (headless); the registration tool then names the plug-in.
         if (Shell("env -u DISPLAY \"" KESTROVA_HOST_PROGRAM "\" --script /dev/null") != 0 ||
             Shell("\"" KESTROVA_REGISTER_PROGRAM "\" /i") != 0)
             return Fail(reason, "the plug-in could not be registered");
-        m_host =
-            Spawn({KESTROVA_HOST_PROGRAM, "--interactive", "--seed", "7"}, folder / "host.out", folder / "host.err");
+        m_host = Spawn({KESTROVA_HOST_PROGRAM, "--seed", "7"}, folder / "host.out", folder / "host.err");
         if (m_host <= 0) return Fail(reason, "the host did not start");
         if (FindWindow("^Kestrova$").empty()) return Fail(reason, "the main window did not show: " + Errors());
         return true;
@@ -62,7 +69,7 @@ public:
 
     void Stop()
     {
-        for (pid_t* process : {&m_host, &m_bare}) {
+        for (pid_t* process : {&m_host, &m_bare, &m_manager}) {
             if (*process > 0 && waitpid(*process, nullptr, WNOHANG) == 0) {
                 kill(*process, SIGTERM);
                 waitpid(*process, nullptr, 0);
@@ -150,21 +157,54 @@ public:
     {
         return !Xdo("search --onlyvisible --name '" + pattern + "'").empty();
     }
+    // Where the window's inside is on the screen (inside a window manager's frame, when it has one).
     Geometry GeometryOf(const std::string& window) const
     {
         Geometry g;
-        std::istringstream in(Xdo("getwindowgeometry --shell " + window));
-        for (std::string line; std::getline(in, line);) {
-            const auto equals = line.find('=');
-            if (equals == std::string::npos) continue;
-            const std::string name = line.substr(0, equals);
-            const int value = std::atoi(line.c_str() + equals + 1);
-            if (name == "X") g.x = value;
-            if (name == "Y") g.y = value;
-            if (name == "WIDTH") g.width = value;
-            if (name == "HEIGHT") g.height = value;
+        Display* display = XOpenDisplay(m_display.c_str());
+        if (display == nullptr) return g;
+        XWindowAttributes attributes{};
+        Window child = 0;
+        const Window id = std::stoul(window);
+        if (XGetWindowAttributes(display, id, &attributes)) {
+            g.width = attributes.width;
+            g.height = attributes.height;
+            XTranslateCoordinates(display, id, DefaultRootWindow(display), 0, 0, &g.x, &g.y, &child);
         }
+        XCloseDisplay(display);
         return g;
+    }
+    // The X window the window is transient for, as the window manager reads it ("0" when none).
+    std::string TransientFor(const std::string& window) const
+    {
+        Display* display = XOpenDisplay(m_display.c_str());
+        if (display == nullptr) return "";
+        Window owner = 0;
+        XGetTransientForHint(display, std::stoul(window), &owner);
+        XCloseDisplay(display);
+        return std::to_string(owner);
+    }
+    // The name of the window's type as the window manager reads it (_NET_WM_WINDOW_TYPE), empty when it has none.
+    std::string WindowType(const std::string& window) const
+    {
+        Display* display = XOpenDisplay(m_display.c_str());
+        if (display == nullptr) return "";
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::string name;
+        if (XGetWindowProperty(display, std::stoul(window), XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), 0, 1,
+                               False, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
+            data != nullptr && count == 1) {
+            if (char* text = XGetAtomName(display, *reinterpret_cast<Atom*>(data))) {
+                name = text;
+                XFree(text);
+            }
+        }
+        if (data != nullptr) XFree(data);
+        XCloseDisplay(display);
+        return name;
     }
     // Sends the window the window manager's close, as a window manager does: WM_DELETE_WINDOW in WM_PROTOCOLS.
     bool AskToClose(const std::string& window) const
@@ -261,6 +301,17 @@ public:
     std::filesystem::path folder;
 
 private:
+    // Whether a window manager runs on the screen: it redirects the root's children's requests to itself.
+    bool ManagerRuns() const
+    {
+        Display* display = XOpenDisplay(m_display.c_str());
+        if (display == nullptr) return false;
+        XWindowAttributes root{};
+        const bool runs = XGetWindowAttributes(display, DefaultRootWindow(display), &root) != 0 &&
+                          (root.all_event_masks & SubstructureRedirectMask) != 0;
+        XCloseDisplay(display);
+        return runs;
+    }
     static bool Running(pid_t* process, int* code)
     {
         if (*process <= 0) return false;
@@ -332,6 +383,7 @@ private:
     pid_t m_screen = 0;
     pid_t m_host = 0;
     pid_t m_bare = 0;
+    pid_t m_manager = 0;
 };
 
 } // namespace kestrova_test

@@ -1,12 +1,15 @@
 // The host on a desktop, driven as a person drives it: real X input from
-// xdotool on a private Xvfb screen, into one kestrova-host --interactive with
-// the plug-in, shared by the cases below, which run in order. Each reads its
-// outcome back from the document (a typed `List`, a saved file) or from what
-// shows, and waits for conditions, never for time.
+// xdotool on a private Xvfb screen, into one kestrova-host started as a
+// launcher starts it, with the plug-in, shared by the cases below, which run
+// in order. Each reads its outcome back from the document (a typed `List`, a
+// saved file) or from what shows, and waits for conditions, never for time.
+// The whole run is made twice: on a bare screen, where the windows are where
+// they put themselves, and under a window manager (openbox), which frames and
+// places them.
 //
-// Places on the screen are the windows' own: the main frame at (0, 0) and the
-// dialogs where their templates put them (there is no window manager to move
-// them), found through their X windows' titles and geometry.
+// Places are the windows' own, relative to the insides of their X windows,
+// found through their titles: the main window's menu bar, browser, views and
+// command line, and the dialogs' controls where their templates put them.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,7 @@
 #include <sstream>
 #include <thread>
 #include <string>
+#include <type_traits>
 
 #include "desktop_session.h"
 #include "ocr_support.h"
@@ -29,21 +33,27 @@ namespace {
 using kestrova_test::DesktopSession;
 using kestrova_test::Geometry;
 
-// The browser's tool bar buttons (Project Setup, Puffed Volume Generation) and the command line, on the screen.
+// Places in the main window, from the top left of its X window (its menu bar, then its client area): the
+// browser's tool bar buttons (Project Setup, Puffed Volume Generation) and the command line.
 constexpr int kSetupButtonX = 21, kSetupButtonY = 40;
 constexpr int kPuffButtonX = 90, kPuffButtonY = 40;
 constexpr int kCommandX = 600, kCommandY = 700;
-// The Kestrova pop-up of the menu bar, and its first item, Browser.
-constexpr int kMenuX = 30, kMenuY = 13;
-constexpr int kBrowserItemX = 40, kBrowserItemY = 34;
+// The Kestrova pop-up of the menu bar, after File, Edit and View, and its first item, Browser.
+constexpr int kMenuX = 120, kMenuY = 10;
+constexpr int kBrowserItemX = 130, kBrowserItemY = 32;
 
 class Desktop : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
+    static void StartSession(bool windowManager)
     {
         session = new DesktopSession;
         std::string reason;
-        started = session->Start(&reason) && Ready();
+        started = session->Start(&reason, windowManager);
+        if (started) {
+            const std::string window = session->FindWindow("^Kestrova$");
+            mainWindow = session->GeometryOf(window);
+            started = !window.empty() && Ready();
+        }
         if (!started) std::fprintf(stderr, "the desktop did not start: %s\n", reason.c_str());
     }
     static void TearDownTestSuite()
@@ -51,14 +61,17 @@ protected:
         session->Stop();
         // Kept when something failed, with what the host printed and the screen it saw.
         std::error_code ignored;
-        if (::testing::UnitTest::GetInstance()->Passed())
+        if (::testing::UnitTest::GetInstance()->current_test_suite()->Passed())
             std::filesystem::remove_all(session->folder, ignored);
         else
             std::fprintf(stderr, "the desktop session is kept in %s\n", session->folder.c_str());
         delete session;
         session = nullptr;
     }
-    void SetUp() override { ASSERT_TRUE(started) << session->Errors(); }
+    void SetUp() override { ASSERT_TRUE(started) << (session != nullptr ? session->Errors() : ""); }
+
+    // A click at a place of the main window.
+    static void ClickMain(int x, int y) { session->Click(mainWindow.x + x, mainWindow.y + y); }
 
     // Types the line into the command line, again every two seconds until `answer` follows in the printed text:
     // typing is lost while the main window takes no input (a splash shows, a dialog is closing); true once
@@ -67,7 +80,7 @@ protected:
     {
         return DesktopSession::WaitUntil([&] {
             const std::size_t from = session->Output().size();
-            session->Click(kCommandX, kCommandY);
+            ClickMain(kCommandX, kCommandY);
             session->Type(text);
             session->Key("Return");
             for (int look = 0; look < 100; ++look) {
@@ -121,6 +134,32 @@ protected:
     {
         return DesktopSession::WaitUntil([&] { return !session->WindowShows(title); });
     }
+    // The X window of the message box the host shows (titled as the main window, over it), waited for.
+    static std::string WaitForMessageBox()
+    {
+        const std::string main = session->FindWindow("^Kestrova$");
+        std::string box;
+        DesktopSession::WaitUntil([&] {
+            std::istringstream found(session->Xdo("search --onlyvisible --name '^Kestrova$'"));
+            for (std::string window; std::getline(found, window);)
+                if (window != main) box = window;
+            return !box.empty();
+        });
+        return box;
+    }
+    static bool BoxGone(const std::string& box)
+    {
+        std::istringstream found(session->Xdo("search --onlyvisible --name '^Kestrova$'"));
+        for (std::string window; std::getline(found, window);)
+            if (window == box) return false;
+        return true;
+    }
+    // Clicks one of the three buttons along a Yes, No, Cancel box's foot (0, 1 or 2).
+    static void ClickBoxButton(const std::string& box, int button)
+    {
+        const Geometry g = session->GeometryOf(box);
+        ClickIn(g, g.width * (1 + 2 * button) / 6, g.height - 23);
+    }
     // Saves the document to a file of the session and reads it back.
     static std::string Saved(const std::string& name)
     {
@@ -155,7 +194,7 @@ protected:
     // shows, and generates it.
     static void Puff(const std::string& name)
     {
-        session->Click(kPuffButtonX, kPuffButtonY);
+        ClickMain(kPuffButtonX, kPuffButtonY);
         const Geometry sheet = WaitForWindow("Puffing Operation");
         Retype(sheet, 143, 130, name);
         // "Select Borders": the sheet steps aside while the border is picked in a view.
@@ -167,7 +206,8 @@ protected:
         int x = 0, y = 0;
         ASSERT_TRUE(DesktopSession::WaitUntil([&] {
             std::vector<unsigned long> screen;
-            return session->Grab(shot, &screen) && FindCurvePixel(screen, 260, 30, 630, 335, &x, &y);
+            return session->Grab(shot, &screen) && FindCurvePixel(screen, mainWindow.x + 260, mainWindow.y + 30,
+                                                                  mainWindow.x + 630, mainWindow.y + 335, &x, &y);
         })) << "the border does not show in the Top view";
         session->Click(x, y);
         // Generate, the first of the buttons along the sheet's foot.
@@ -183,10 +223,14 @@ protected:
 
     static DesktopSession* session;
     static bool started;
+    static Geometry mainWindow; // the main window's X window on the screen
+    static bool keepPicture;    // the desktop's picture is kept with the build
 };
 
 DesktopSession* Desktop::session = nullptr;
 bool Desktop::started = false;
+Geometry Desktop::mainWindow;
+bool Desktop::keepPicture = false;
 
 // The cases, in the order they run on the one host.
 struct Cases : Desktop {
@@ -194,9 +238,9 @@ struct Cases : Desktop {
     {
         for (const char* shown : {"[ ] Browser", "[x] Browser"}) {
             SCOPED_TRACE(shown);
-            session->Click(kMenuX, kMenuY);
+            ClickMain(kMenuX, kMenuY);
             ASSERT_FALSE(session->FindPopupMenu().empty());
-            session->Click(kBrowserItemX, kBrowserItemY);
+            ClickMain(kBrowserItemX, kBrowserItemY);
             const std::size_t from = Line("Menu Kestrova");
             EXPECT_NE(Since(from).find(shown), std::string::npos) << Since(from);
         }
@@ -204,7 +248,7 @@ struct Cases : Desktop {
 
     static void ProjectSetupFromTheBrowserMakesTheWorkspaceTyped()
     {
-        session->Click(kSetupButtonX, kSetupButtonY);
+        ClickMain(kSetupButtonX, kSetupButtonY);
         const Geometry sheet = WaitForWindow(" Project Setup ");
         // Length and width: 60 mm each.
         Retype(sheet, 126, 81, "60");
@@ -222,9 +266,11 @@ struct Cases : Desktop {
         })) << "the sheet on the screen lacks "
             << ::testing::PrintToString(missing);
         // The whole desktop with the sheet over the main window and its browser, kept with the build.
-        const std::filesystem::path artefacts(KESTROVA_TEST_ARTEFACTS);
-        std::filesystem::create_directories(artefacts);
-        EXPECT_TRUE(session->Grab(artefacts / "desktop.png"));
+        if (keepPicture) {
+            const std::filesystem::path artefacts(KESTROVA_TEST_ARTEFACTS);
+            std::filesystem::create_directories(artefacts);
+            EXPECT_TRUE(session->Grab(artefacts / "desktop.png"));
+        }
         ClickIn(sheet, 204, 331); // Generate
         ASSERT_TRUE(WaitGone(" Project Setup "));
         // The workspace's phantom box: 60 x 60 from the origin.
@@ -234,10 +280,10 @@ struct Cases : Desktop {
 
     static void AModalDialogKeepsClicksFromTheBrowser()
     {
-        session->Click(kSetupButtonX, kSetupButtonY);
+        ClickMain(kSetupButtonX, kSetupButtonY);
         const Geometry sheet = WaitForWindow(" Project Setup ");
         // The browser's puff button, under the sheet's owner: nothing opens.
-        session->Click(kPuffButtonX, kPuffButtonY);
+        ClickMain(kPuffButtonX, kPuffButtonY);
         ClickIn(sheet, 285, 331); // Cancel: the clicks before it have been taken by then
         ASSERT_TRUE(WaitGone(" Project Setup "));
         Line("Echo after the sheet");
@@ -265,7 +311,7 @@ struct Cases : Desktop {
         ASSERT_LT(before.find(Utf16("Border puff")), before.find(Utf16("Second puff")));
         // In the Projects tree: Projects, the workspace, then the two puffs one under the other; the first dropped
         // on the second goes after it.
-        session->Drag(120, 142, 120, 160);
+        session->Drag(mainWindow.x + 120, mainWindow.y + 142, mainWindow.x + 120, mainWindow.y + 160);
         const std::string after = Saved("after-drag.kdoc");
         EXPECT_GT(after.find(Utf16("Border puff")), after.find(Utf16("Second puff")))
             << "the dragged puff did not move after the other";
@@ -277,7 +323,7 @@ struct Cases : Desktop {
                                     after = session->folder / "orbit-after.png";
         Line("Capture Perspective \"" + before.string() + "\"");
         // Across the Perspective view, the upper right quarter.
-        session->Drag(780, 150, 860, 190);
+        session->Drag(mainWindow.x + 780, mainWindow.y + 150, mainWindow.x + 860, mainWindow.y + 190);
         Line("Capture Perspective \"" + after.string() + "\"");
         const std::string a = DesktopSession::ReadText(before), b = DesktopSession::ReadText(after);
         ASSERT_FALSE(a.empty());
@@ -285,28 +331,85 @@ struct Cases : Desktop {
         EXPECT_NE(a, b) << "the view shows the model as before";
     }
 
-    // The window manager's close asks about the document changed since it was last saved; No ends the host.
-    static void TheWindowManagersCloseAsksToSaveChangesThenEnds()
+    // The window manager's close asks about the document changed since it was last saved, in a box that says
+    // so; Cancel keeps the host.
+    static void TheCloseAsksToSaveChangesAndCancelKeepsTheHost()
     {
         Line("Circle 30 30 0 5");
         const std::string main = session->FindWindow("^Kestrova$");
         ASSERT_FALSE(main.empty());
         ASSERT_TRUE(session->AskToClose(main));
-        // The box: a second window of the host's title, over the main one.
-        std::string box;
-        ASSERT_TRUE(DesktopSession::WaitUntil([&] {
-            std::istringstream found(session->Xdo("search --onlyvisible --name '^Kestrova$'"));
-            for (std::string window; std::getline(found, window);)
-                if (window != main) box = window;
-            return !box.empty();
-        }));
+        const std::string box = WaitForMessageBox();
+        ASSERT_FALSE(box.empty()) << "no question shows";
         const Geometry g = session->GeometryOf(box);
         EXPECT_LT(g.width, 500);
-        // "No", the middle of its three buttons along the foot.
-        ClickIn(g, g.width / 2, g.height - 23);
+        const std::filesystem::path shown = session->folder / "question.png";
+        std::vector<std::string> missing;
+        EXPECT_TRUE(DesktopSession::WaitUntil([&] {
+            std::map<std::string, std::string> texts;
+            std::string error;
+            if (!session->Grab(shown, g, nullptr) || !kestrova_test::OcrRead({shown}, &texts, &error)) return false;
+            missing = kestrova_test::MissingWords({"save", "changes", "yes", "cancel"},
+                                                  kestrova_test::OcrTokens(texts[shown.string()]));
+            return missing.empty();
+        })) << "the question lacks "
+            << ::testing::PrintToString(missing);
+        ClickBoxButton(box, 2); // Cancel
+        ASSERT_TRUE(DesktopSession::WaitUntil([&] { return !session->WindowShows("^Kestrova$") || BoxGone(box); }));
+        const std::size_t from = Line("Echo still here");
+        EXPECT_NE(Since(from).find("still here"), std::string::npos);
+        EXPECT_TRUE(session->HostRunning());
+    }
+
+    // Quit typed after a change asks as the close does; Cancel keeps the host.
+    static void QuitTypedAfterAChangeAsks()
+    {
+        ClickMain(kCommandX, kCommandY);
+        session->Type("Quit");
+        session->Key("Return");
+        const std::string box = WaitForMessageBox();
+        ASSERT_FALSE(box.empty()) << "Quit ended the host without a question: " << session->Errors();
+        ClickBoxButton(box, 2); // Cancel
+        const std::size_t from = Line("Echo kept");
+        EXPECT_NE(Since(from).find("kept"), std::string::npos);
+        EXPECT_TRUE(session->HostRunning());
+    }
+
+    // Ctrl+S chooses Save from the menu, with the keyboard in the command line: the document's file is written.
+    static void ControlSSavesThroughTheMenu()
+    {
+        const std::filesystem::path file = session->folder / "keys.kdoc";
+        Line("SaveAs \"" + file.string() + "\"");
+        const std::string before = DesktopSession::ReadText(file);
+        ASSERT_FALSE(before.empty());
+        Line("Circle 10 10 0 2");
+        ClickMain(kCommandX, kCommandY);
+        session->Key("ctrl+s");
+        ASSERT_TRUE(DesktopSession::WaitUntil([&] { return DesktopSession::ReadText(file) != before; }))
+            << "Ctrl+S did not save";
+        EXPECT_GT(DesktopSession::ReadText(file).size(), before.size());
+        const std::size_t from = Line("Echo saved");
+        EXPECT_NE(Since(from).find("saved"), std::string::npos);
+    }
+
+    // With a change, the close asks again; Yes saves to the document's file, and the host ends.
+    static void TheCloseAnsweredYesSavesAndEnds()
+    {
+        const std::filesystem::path file = session->folder / "keys.kdoc";
+        const std::string before = DesktopSession::ReadText(file);
+        Line("Circle 40 40 0 3");
+        const std::string main = session->FindWindow("^Kestrova$");
+        ASSERT_TRUE(session->AskToClose(main));
+        const std::string box = WaitForMessageBox();
+        ASSERT_FALSE(box.empty());
+        ClickBoxButton(box, 0); // Yes
         int code = -1;
         ASSERT_TRUE(DesktopSession::WaitUntil([&] { return !session->HostRunning(&code); })) << session->Errors();
         EXPECT_EQ(code, 0) << session->Errors();
+        EXPECT_GT(DesktopSession::ReadText(file).size(), before.size()) << "Yes did not save the change";
+        // Nothing the host asked of the display was refused.
+        EXPECT_EQ(session->Errors().find("refused"), std::string::npos) << session->Errors();
+        EXPECT_EQ(session->Errors().find("X Error"), std::string::npos) << session->Errors();
     }
 
     // A host whose display goes away ends, saying so, rather than hang.
@@ -320,44 +423,71 @@ struct Cases : Desktop {
         EXPECT_NE(DesktopSession::ReadText(session->folder / "bare.err").find("connection to the X display was lost"),
                   std::string::npos);
     }
+
+    // One host on one screen for them all: each case starts from where the one before left the document. On the
+    // bare screen all of them; under the window manager those a person meets first (the disabled owner's clicks,
+    // the picking of a border in a view, the tree's drag and the orbit run on the bare screen only).
+    static void Run(bool bareScreen)
+    {
+        keepPicture = bareScreen;
+        const std::set<std::string> bareOnly = {
+            "AModalDialogKeepsClicksFromTheBrowser", "APuffPicksItsBorderInTheTopViewByMouse",
+            "ATreeItemDraggedOntoAnotherMovesAfterIt", "APerspectiveDragOrbitsTheCamera"};
+        const std::pair<const char*, void (*)()> steps[] = {
+            {"TheMenuBarHidesAndShowsTheBrowser", TheMenuBarHidesAndShowsTheBrowser},
+            {"ProjectSetupFromTheBrowserMakesTheWorkspaceTyped", ProjectSetupFromTheBrowserMakesTheWorkspaceTyped},
+            {"AModalDialogKeepsClicksFromTheBrowser", AModalDialogKeepsClicksFromTheBrowser},
+            {"APuffPicksItsBorderInTheTopViewByMouse", APuffPicksItsBorderInTheTopViewByMouse},
+            {"ATreeItemDraggedOntoAnotherMovesAfterIt", ATreeItemDraggedOntoAnotherMovesAfterIt},
+            {"APerspectiveDragOrbitsTheCamera", APerspectiveDragOrbitsTheCamera},
+            {"TheCloseAsksToSaveChangesAndCancelKeepsTheHost", TheCloseAsksToSaveChangesAndCancelKeepsTheHost},
+            {"QuitTypedAfterAChangeAsks", QuitTypedAfterAChangeAsks},
+            {"ControlSSavesThroughTheMenu", ControlSSavesThroughTheMenu},
+            {"TheCloseAnsweredYesSavesAndEnds", TheCloseAnsweredYesSavesAndEnds},
+            {"AHostWhoseDisplayGoesEndsWithAMessage", AHostWhoseDisplayGoesEndsWithAMessage},
+        };
+        for (const auto& [name, step] : steps) {
+            if (!bareScreen && bareOnly.count(name) > 0) continue;
+            SCOPED_TRACE(name);
+            step();
+        }
+    }
 };
 
-// One host on one screen for them all: each case starts from where the one before left the document.
-TEST_F(Desktop, APersonDrivesTheHostWithMouseAndKeyboard)
+// The screen alone: no window manager, the windows where they put themselves.
+class BareScreen : public Desktop {
+protected:
+    static void SetUpTestSuite() { StartSession(false); }
+};
+
+TEST_F(BareScreen, APersonDrivesTheHostWithMouseAndKeyboard) { Cases::Run(true); }
+
+// Under openbox, which frames the windows, places the dialogs over their owners and stacks them.
+class UnderAWindowManager : public Desktop {
+protected:
+    static void SetUpTestSuite() { StartSession(true); }
+};
+
+TEST_F(UnderAWindowManager, TheSheetsAreDialogsOfTheMainWindowPlacedOverIt)
 {
-    {
-        SCOPED_TRACE("TheMenuBarHidesAndShowsTheBrowser");
-        Cases::TheMenuBarHidesAndShowsTheBrowser();
-    }
-    {
-        SCOPED_TRACE("ProjectSetupFromTheBrowserMakesTheWorkspaceTyped");
-        Cases::ProjectSetupFromTheBrowserMakesTheWorkspaceTyped();
-    }
-    {
-        SCOPED_TRACE("AModalDialogKeepsClicksFromTheBrowser");
-        Cases::AModalDialogKeepsClicksFromTheBrowser();
-    }
-    {
-        SCOPED_TRACE("APuffPicksItsBorderInTheTopViewByMouse");
-        Cases::APuffPicksItsBorderInTheTopViewByMouse();
-    }
-    {
-        SCOPED_TRACE("ATreeItemDraggedOntoAnotherMovesAfterIt");
-        Cases::ATreeItemDraggedOntoAnotherMovesAfterIt();
-    }
-    {
-        SCOPED_TRACE("APerspectiveDragOrbitsTheCamera");
-        Cases::APerspectiveDragOrbitsTheCamera();
-    }
-    {
-        SCOPED_TRACE("TheWindowManagersCloseAsksToSaveChangesThenEnds");
-        Cases::TheWindowManagersCloseAsksToSaveChangesThenEnds();
-    }
-    {
-        SCOPED_TRACE("AHostWhoseDisplayGoesEndsWithAMessage");
-        Cases::AHostWhoseDisplayGoesEndsWithAMessage();
-    }
+    const std::string main = session->FindWindow("^Kestrova$");
+    ClickMain(kSetupButtonX, kSetupButtonY);
+    const std::string sheet = session->FindWindow(" Project Setup ");
+    ASSERT_FALSE(sheet.empty()) << session->Errors();
+    EXPECT_EQ(session->TransientFor(sheet), main);
+    EXPECT_EQ(session->WindowType(sheet), "_NET_WM_WINDOW_TYPE_DIALOG");
+    EXPECT_EQ(session->WindowType(main), "_NET_WM_WINDOW_TYPE_NORMAL");
+    // Placed by the window manager over the middle of the main window, not where the sheet put itself.
+    const Geometry g = session->GeometryOf(sheet);
+    const int middleX = g.x + g.width / 2 - (mainWindow.x + mainWindow.width / 2);
+    const int middleY = g.y + g.height / 2 - (mainWindow.y + mainWindow.height / 2);
+    EXPECT_LT(std::abs(middleX), 40) << g.x << "," << g.y;
+    EXPECT_LT(std::abs(middleY), 40) << g.x << "," << g.y;
+    ClickIn(g, 285, 331); // Cancel
+    ASSERT_TRUE(WaitGone(" Project Setup "));
 }
+
+TEST_F(UnderAWindowManager, APersonDrivesTheHostWithMouseAndKeyboard) { Cases::Run(false); }
 
 } // namespace
 

@@ -1,8 +1,10 @@
 // The main frame and the menus plug-ins add to it, as the command line opens and chooses them.
 
+#include <filesystem>
 #include <string>
 
 #include "platform/mfc/CWinApp.h"
+#include "platform/rhino/CRhinoCommandWindow.h"
 #include "rhino_test_support.h"
 
 namespace {
@@ -126,6 +128,156 @@ TEST(MainFrame, APlugInsMenuIsListedChosenAndRemoved)
     EXPECT_FALSE(RhinoApp().ListMenu(L"Test Menu", &listing));
     EXPECT_FALSE(RhinoApp().RunMenuItem(L"Toggle", nullptr));
     RhinoApp().FileNew();
+}
+
+// The host's own pop-ups, chosen from a script: each item runs the line a script would type, at once, its failure
+// failing the script's line; a file item takes its file from the dialog's answer line.
+class HostMenus : public rhino_test::FolderDocumentTest {
+protected:
+    HostMenus() : FolderDocumentTest("kestrova-host-menus") {}
+    void SetUp() override
+    {
+        FolderDocumentTest::SetUp();
+        ASSERT_NE(RhinoApp().CreateMainFrame(), nullptr);
+        m_limit = ScriptGetQuietLimit();
+        ScriptSetQuietLimit(2000);
+    }
+    void TearDown() override
+    {
+        ScriptSetQuietLimit(m_limit);
+        FolderDocumentTest::TearDown();
+    }
+    // Runs the lines as a script; the exit code, the failures through `lines`.
+    int Run(std::initializer_list<std::wstring> texts)
+    {
+        lines = ScriptLineQueue();
+        for (const std::wstring& text : texts) lines.Add(text);
+        return RhinoRunScriptLines(lines, false);
+    }
+    int Live(bool selected)
+    {
+        int count = 0;
+        for (const CRhinoObject* object : doc().Objects())
+            count += !object->IsDeleted() && (!selected || object->IsSelected()) ? 1 : 0;
+        return count;
+    }
+    std::wstring Path(const char* name) { return wide(folder / name); }
+
+    ScriptLineQueue lines;
+
+private:
+    DWORD m_limit = 0;
+};
+
+TEST_F(HostMenus, ComeBeforeThePlugInsWithTheirAccelerators)
+{
+    ON_wString listing;
+    ASSERT_TRUE(RhinoApp().ListMenu(L"File", &listing));
+    EXPECT_EQ(Narrow(listing), "[ ] New\n[ ] Open...\n[ ] Save\n[ ] Save As...\n-\n[ ] Import...\n[ ] Export...\n-\n"
+                               "[ ] Exit\n");
+    ASSERT_TRUE(RhinoApp().ListMenu(L"Edit", &listing));
+    EXPECT_EQ(Narrow(listing), "[ ] Undo\n[ ] Redo\n-\n[ ] Delete\n[ ] Select All\n");
+    ASSERT_TRUE(RhinoApp().ListMenu(L"View", &listing));
+    EXPECT_EQ(Narrow(listing).substr(0, 17), "[ ] Zoom Extents\n");
+    HMENU bar = GetMenu(RhinoApp().MainFrame()->GetSafeHwnd());
+    ASSERT_GE(GetMenuItemCount(bar), 3);
+    wchar_t text[64] = {};
+    GetMenuStringW(GetSubMenu(bar, 0), 2, text, 64, MF_BYPOSITION);
+    EXPECT_EQ(std::wstring(text), L"&Save\tCtrl+S");
+}
+
+TEST_F(HostMenus, ItemsRunTheirLinesAndFailAsTheLinesFail)
+{
+    ASSERT_EQ(Run({L"Line 0 0 0 1 0 0", L"Line 2 0 0 3 0 0", L"Menu \"Select All\""}), 0) << lines.failures.size();
+    EXPECT_EQ(Live(true), 2);
+    ASSERT_EQ(Run({L"Menu Delete"}), 0);
+    EXPECT_EQ(Live(false), 0);
+    ASSERT_EQ(Run({L"Menu Undo"}), 0);
+    EXPECT_EQ(Live(false), 2);
+    ASSERT_EQ(Run({L"Menu Redo"}), 0);
+    EXPECT_EQ(Live(false), 0);
+    ASSERT_EQ(Run({L"Menu Undo"}), 0);
+    // Nothing left to redo: the item fails the line, as Redo typed would.
+    ASSERT_EQ(Run({L"Menu Redo", L"Menu Redo", L"Echo not reached"}), 1);
+    ASSERT_EQ(lines.failures.size(), 1u);
+    EXPECT_EQ(lines.failures[0], L"2: Redo: there is nothing to redo");
+    EXPECT_EQ(lines.Remaining(), 1);
+
+    // The active view's display mode, checked in the View pop-up.
+    RhinoApp().CreateStandardViews(64, 48);
+    RhinoApp().SetActiveView(RhinoApp().FindView(L"Front"));
+    ASSERT_EQ(Run({L"Menu Shaded"}), 0);
+    EXPECT_EQ(RhinoApp().FindView(L"Front")->Viewport().DisplayMode(), ON::shaded_display);
+    EXPECT_EQ(RhinoApp().FindView(L"Top")->Viewport().DisplayMode(), ON::wireframe_display);
+    ON_wString listing;
+    ASSERT_TRUE(RhinoApp().ListMenu(L"View", &listing));
+    EXPECT_NE(Narrow(listing).find("[x] Shaded\n[ ] Wireframe"), std::string::npos) << Narrow(listing);
+    ASSERT_EQ(Run({L"Menu Wireframe"}), 0);
+    EXPECT_EQ(RhinoApp().FindView(L"Front")->Viewport().DisplayMode(), ON::wireframe_display);
+}
+
+TEST_F(HostMenus, FileItemsTakeTheirFileFromTheDialog)
+{
+    const std::wstring saved = Path("menu.kdoc");
+    ASSERT_EQ(Run({L"Line 0 0 0 1 0 0", L"Menu \"Save As...\"", L"file \"" + saved + L"\""}), 0);
+    ASSERT_TRUE(std::filesystem::exists(folder / "menu.kdoc"));
+    EXPECT_EQ(doc().PathName(), saved);
+    ASSERT_EQ(Run({L"Menu New"}), 0);
+    EXPECT_EQ(Live(false), 0);
+    ASSERT_EQ(Run({L"Menu Open...", L"file \"" + saved + L"\""}), 0);
+    EXPECT_EQ(Live(false), 1);
+    // A cancelled dialog runs nothing.
+    ASSERT_EQ(Run({L"Menu Open...", L"click 2", L"Echo after"}), 0) << lines.failures.size();
+    EXPECT_EQ(Live(false), 1);
+}
+
+TEST_F(HostMenus, ExitEndsAScriptWithoutAQuestion)
+{
+    ASSERT_EQ(Run({L"Line 0 0 0 1 0 0", L"Menu Exit", L"Echo not reached"}), 0);
+    EXPECT_EQ(lines.Remaining(), 1);
+}
+
+// Which keys choose an item: the editing keys stay with a focus that edits text (an edit control, the command
+// line) or takes typing itself; the others choose wherever the focus is.
+TEST_F(HostMenus, AcceleratorsLeaveTheEditingKeysToWhatEdits)
+{
+    HWND frame = RhinoApp().MainFrame()->GetSafeHwnd();
+    HWND edit = CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, frame, nullptr, nullptr, nullptr);
+    HWND label =
+        CreateWindowExW(0, L"Static", L"Label", WS_CHILD | WS_VISIBLE, 0, 30, 50, 20, frame, nullptr, nullptr, nullptr);
+    CRhinoCommandWindow commandLine;
+    ASSERT_TRUE(commandLine.Create(frame));
+    struct Case {
+        WPARAM key;
+        bool control;
+        HWND focus;
+        UINT chosen; // 0: none, the key stays with the focus
+    };
+    const Case cases[] = {
+        {'S', true, nullptr, 0xE103},
+        {'S', true, edit, 0xE103},
+        {'S', true, commandLine.Window(), 0xE103},
+        {'N', true, edit, 0xE100},
+        {'O', true, label, 0xE101},
+        {'Y', true, edit, 0xE12C},
+        {'Z', true, nullptr, 0xE12B},
+        {'Z', true, label, 0xE12B},
+        {'Z', true, edit, 0},
+        {'Z', true, commandLine.Window(), 0},
+        {VK_DELETE, false, label, 0xE120},
+        {VK_DELETE, false, edit, 0},
+        {VK_DELETE, false, commandLine.Window(), 0},
+        {'A', true, edit, 0},
+        {'C', true, edit, 0},
+        {'S', false, nullptr, 0},
+        {VK_DELETE, true, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.key) + (c.control ? " with Ctrl" : ""));
+        EXPECT_EQ(CRhinoMainFrame::AcceleratorCommand(c.key, c.control, c.focus), c.chosen);
+    }
+    DestroyWindow(label);
+    DestroyWindow(edit);
 }
 
 } // namespace

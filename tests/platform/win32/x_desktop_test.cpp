@@ -138,4 +138,31 @@ TEST_F(XDesktopInput, KeysGoWhereTheClickBeforeThemPutTheFocus)
     }
 }
 
+// A request the server refuses (here, stacking a window against one that is no sibling, as a window manager's
+// reparenting makes it) is said and passed over: the process goes on with its connection.
+TEST(XDisplayErrors, ARefusedRequestIsSaidAndNeverEndsTheProcess)
+{
+    Display* display = GetXDisplay();
+    if (display == nullptr) GTEST_SKIP() << "no X display";
+    const Window root = DefaultRootWindow(display);
+    const Window parent = XCreateSimpleWindow(display, root, 0, 0, 20, 20, 0, 0, 0);
+    const Window child = XCreateSimpleWindow(display, parent, 0, 0, 10, 10, 0, 0, 0);
+    const Window other = XCreateSimpleWindow(display, root, 0, 0, 20, 20, 0, 0, 0);
+    testing::internal::CaptureStderr();
+    XWindowChanges changes{};
+    changes.sibling = other;
+    changes.stack_mode = Above;
+    XConfigureWindow(display, child, CWSibling | CWStackMode, &changes);
+    XSync(display, False);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("refused X_ConfigureWindow"), std::string::npos) << said;
+    EXPECT_NE(said.find("BadMatch"), std::string::npos) << said;
+    // The connection still serves.
+    XWindowAttributes attributes{};
+    EXPECT_NE(XGetWindowAttributes(display, other, &attributes), 0);
+    XDestroyWindow(display, other);
+    XDestroyWindow(display, parent);
+    XSync(display, False);
+}
+
 } // namespace
