@@ -30,10 +30,11 @@ constexpr DWORD labelStyle = SS_LEFT | WS_VISIBLE;
 
 const DialogItemTemplate openItems[] = {
     {WC_STATIC, L"Look &in:", labelStyle, 0, 7, 7, 40, 8, 0xFFFF},
-    {WC_STATIC, nullptr, labelStyle, 0, 50, 7, 299, 10, FILEDLG_FOLDER},
+    {WC_STATIC, nullptr, labelStyle | SS_NOPREFIX, 0, 50, 7, 250, 10, FILEDLG_FOLDER},
+    {WC_BUTTON, L"&Up", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 305, 4, 44, 14, FILEDLG_UP},
     {WC_LISTBOX, nullptr,
-     LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | WS_VSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 7, 22,
-     342, 138, FILEDLG_FILES},
+     LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | WS_VSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 7, 22, 342,
+     138, FILEDLG_FILES},
     {WC_STATIC, L"File &name:", labelStyle, 0, 7, 170, 50, 8, FILEDLG_NAME_LABEL},
     {WC_EDIT, nullptr, ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 60, 168, 220, 12,
      FILEDLG_NAME},
@@ -96,8 +97,8 @@ bool Matches(const wchar_t* pattern, const wchar_t* name)
         if (*pattern == L'*') {
             star = pattern++;
             resume = name;
-        } else if (*pattern == L'?' || std::towlower(static_cast<wint_t>(*pattern)) ==
-                                           std::towlower(static_cast<wint_t>(*name))) {
+        } else if (*pattern == L'?' ||
+                   std::towlower(static_cast<wint_t>(*pattern)) == std::towlower(static_cast<wint_t>(*name))) {
             ++pattern;
             ++name;
         } else if (star != nullptr) {
@@ -191,16 +192,16 @@ public:
         std::copy(std::begin(openItems), std::end(openItems), m_items);
         if (!open) m_items[openItemCount - 2].text = L"&Save";
         m_template = DialogTemplate{0,
-                                   WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
-                                   0,
-                                   0,
-                                   0,
-                                   standardWidth,
-                                   standardHeight,
-                                   m_title.c_str(),
-                                   nullptr,
-                                   m_items,
-                                   openItemCount};
+                                    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+                                    0,
+                                    0,
+                                    0,
+                                    standardWidth,
+                                    standardHeight,
+                                    m_title.c_str(),
+                                    nullptr,
+                                    m_items,
+                                    openItemCount};
         InitModalIndirect(&m_template, CWnd::FromHandle(ofn->hwndOwner));
     }
 
@@ -241,6 +242,7 @@ private:
     void LayOutChild();
     void FillFiles();
     void EnterFolder(const std::wstring& folder);
+    void ShowFolder();
     void Select(const std::wstring& path);
     LRESULT Notify(UINT code);
     bool WriteResult(const std::wstring& path);
@@ -315,17 +317,16 @@ BOOL FileDialogFrame::OnInitDialog()
 
     if (m_childTemplate != nullptr) {
         DialogTemplate child = *m_childTemplate;
-        child.style = (child.style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME)) | WS_CHILD |
-                      DS_CONTROL;
+        child.style =
+            (child.style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME)) | WS_CHILD | DS_CONTROL;
         child.x = child.y = 0;
-        const LPOFNHOOKPROC hook = (m_ofn->Flags & OFN_ENABLEHOOK) && m_ofn->lpfnHook != nullptr ? m_ofn->lpfnHook
-                                                                                                 : NoHook;
-        m_child = ::CreateDialogIndirectParamW(m_ofn->hInstance, &child, m_hWnd, hook,
-                                               reinterpret_cast<LPARAM>(m_ofn));
+        const LPOFNHOOKPROC hook =
+            (m_ofn->Flags & OFN_ENABLEHOOK) && m_ofn->lpfnHook != nullptr ? m_ofn->lpfnHook : NoHook;
+        m_child = ::CreateDialogIndirectParamW(m_ofn->hInstance, &child, m_hWnd, hook, reinterpret_cast<LPARAM>(m_ofn));
         if (m_child != nullptr) LayOutChild();
     }
     m_folder = folder;
-    ::SetDlgItemTextW(m_hWnd, FILEDLG_FOLDER, m_folder.c_str());
+    ShowFolder();
     FillFiles();
     Notify(CDN_INITDONE);
     Notify(CDN_FOLDERCHANGE);
@@ -389,8 +390,8 @@ void FileDialogFrame::FillFiles()
 {
     ::SendDlgItemMessageW(m_hWnd, FILEDLG_FILES, LB_RESETCONTENT, 0, 0);
     const LRESULT chosen = ::SendDlgItemMessageW(m_hWnd, FILEDLG_TYPES, CB_GETCURSEL, 0, 0);
-    const Filter* filter = chosen >= 0 && static_cast<std::size_t>(chosen) < m_filters.size() ? &m_filters[chosen]
-                                                                                               : nullptr;
+    const Filter* filter =
+        chosen >= 0 && static_cast<std::size_t>(chosen) < m_filters.size() ? &m_filters[chosen] : nullptr;
     // The folders first, then the files that match the filter, each in name order.
     std::vector<std::wstring> folders, names;
     std::error_code error;
@@ -416,8 +417,8 @@ void FileDialogFrame::FillFiles()
     std::sort(names.begin(), names.end(), byName);
     for (const auto& [entries, kind] : {std::pair{&folders, folderEntry}, std::pair{&names, fileEntry}})
         for (const std::wstring& name : *entries) {
-            const LRESULT at = ::SendDlgItemMessageW(m_hWnd, FILEDLG_FILES, LB_ADDSTRING, 0,
-                                                     reinterpret_cast<LPARAM>(name.c_str()));
+            const LRESULT at =
+                ::SendDlgItemMessageW(m_hWnd, FILEDLG_FILES, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
             ::SendDlgItemMessageW(m_hWnd, FILEDLG_FILES, LB_SETITEMDATA, static_cast<WPARAM>(at), kind);
         }
 }
@@ -425,9 +426,16 @@ void FileDialogFrame::FillFiles()
 void FileDialogFrame::EnterFolder(const std::wstring& folder)
 {
     m_folder = folder;
-    ::SetDlgItemTextW(m_hWnd, FILEDLG_FOLDER, m_folder.c_str());
+    ShowFolder();
     FillFiles();
     Notify(CDN_FOLDERCHANGE);
+}
+
+// The folder's path over the list, and Up while there is a folder above it.
+void FileDialogFrame::ShowFolder()
+{
+    ::SetDlgItemTextW(m_hWnd, FILEDLG_FOLDER, m_folder.c_str());
+    if (HWND up = ::GetDlgItem(m_hWnd, FILEDLG_UP)) ::EnableWindow(up, m_folder != L"/");
 }
 
 void FileDialogFrame::Select(const std::wstring& path)
@@ -438,9 +446,8 @@ void FileDialogFrame::Select(const std::wstring& path)
     const std::wstring name = full.substr(slash + 1);
     if (folder != m_folder) EnterFolder(folder);
     ::SetDlgItemTextW(m_hWnd, FILEDLG_NAME, name.c_str());
-    const LRESULT entry =
-        ::SendDlgItemMessageW(m_hWnd, FILEDLG_FILES, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                              reinterpret_cast<LPARAM>(name.c_str()));
+    const LRESULT entry = ::SendDlgItemMessageW(m_hWnd, FILEDLG_FILES, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                reinterpret_cast<LPARAM>(name.c_str()));
     ::SendDlgItemMessageW(m_hWnd, FILEDLG_FILES, LB_SETCURSEL, static_cast<WPARAM>(entry), 0);
     Notify(CDN_SELCHANGE);
 }
@@ -488,6 +495,14 @@ BOOL FileDialogFrame::OnCommand(WPARAM wParam, LPARAM lParam)
     if (id == FILEDLG_FILES && code == LBN_DBLCLK) {
         // A double click opens a folder, or chooses a file.
         OnOK();
+        return TRUE;
+    }
+    if (id == FILEDLG_UP && code == BN_CLICKED) {
+        if (m_folder != L"/") {
+            const std::size_t slash = m_folder.rfind(L'/');
+            ::SetDlgItemTextW(m_hWnd, FILEDLG_NAME, L"");
+            EnterFolder(slash == 0 || slash == std::wstring::npos ? L"/" : m_folder.substr(0, slash));
+        }
         return TRUE;
     }
     if (id == FILEDLG_TYPES && code == CBN_SELCHANGE) {

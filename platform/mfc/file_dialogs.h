@@ -3,11 +3,12 @@
 //
 // GetOpenFileNameW and GetSaveFileNameW run a modal dialog, titled "Open" or
 // "Save As" (or lpstrTitle), over one folder of the file system: the folder's
-// path in static 1091, its folders and then its files that match the chosen
-// filter in list box 1120 (each in name order, a folder or page picture before
-// its name; a double click opens a folder or chooses a file), the file name in
-// edit 1152, the filters in combo box 1136, then Open or Save (IDOK) and
-// Cancel (IDCANCEL). Paths are the system's own, '/'
+// path in static 1091 with Up (button 0xA001, which opens the folder above it;
+// disabled at "/") beside it, its folders and then its files that match the
+// chosen filter in list box 1120 (each in name order, a folder or page picture
+// before its name; a click selects, a double click opens a folder or chooses a
+// file as Open does), the file name in edit 1152, the filters in combo box
+// 1136, then Open or Save (IDOK) and Cancel (IDCANCEL). Paths are the system's own, '/'
 // between folders. The dialog runs the framework's modal loop, so script
 // lines answer it: `select <path>` and `file <path>` (dialog_lines.h),
 // `set 1152 <name>`, `choose 1136 <i>`, `choose 1120 "<name>"`, `click 1`,
@@ -79,8 +80,8 @@ constexpr UINT CDN_TYPECHANGE = CDN_FIRST - 6;
 // is the text's length with its terminator (copied only when it fits), or a negative number when there is no
 // answer.
 constexpr UINT CDM_FIRST = WM_USER + 100;
-constexpr UINT CDM_GETSPEC = CDM_FIRST + 0;     // the file name of the selection, as shown in the name edit
-constexpr UINT CDM_GETFILEPATH = CDM_FIRST + 1; // the full path of the selection
+constexpr UINT CDM_GETSPEC = CDM_FIRST + 0;       // the file name of the selection, as shown in the name edit
+constexpr UINT CDM_GETFILEPATH = CDM_FIRST + 1;   // the full path of the selection
 constexpr UINT CDM_GETFOLDERPATH = CDM_FIRST + 2; // the folder the dialog shows
 
 // Ids of the dialog's own controls; 1119 is the child template's placeholder for them.
@@ -92,6 +93,7 @@ enum : UINT {
     FILEDLG_TYPES = 1136,       // the filters
     FILEDLG_NAME = 1152,        // the file name
     FILEDLG_PLACEHOLDER = 1119, // in a child template: where the dialog's controls go
+    FILEDLG_UP = 0xA001,        // Up: the folder above
 };
 
 // Answers of CommDlgExtendedError.
@@ -104,26 +106,26 @@ typedef DLGPROC LPOFNHOOKPROC;
 
 // What an open or save dialog is run with, and what it answers.
 struct OPENFILENAMEW {
-    DWORD lStructSize;           // sizeof(OPENFILENAMEW); any other size is refused
-    HWND hwndOwner;              // disabled while the dialog runs
-    HINSTANCE hInstance;         // the module of lpTemplateName
-    LPCWSTR lpstrFilter;         // pairs of texts, each ended by '\0', the whole by a second '\0': shown, patterns
-    LPWSTR lpstrCustomFilter;    // kept as given
+    DWORD lStructSize;        // sizeof(OPENFILENAMEW); any other size is refused
+    HWND hwndOwner;           // disabled while the dialog runs
+    HINSTANCE hInstance;      // the module of lpTemplateName
+    LPCWSTR lpstrFilter;      // pairs of texts, each ended by '\0', the whole by a second '\0': shown, patterns
+    LPWSTR lpstrCustomFilter; // kept as given
     DWORD nMaxCustFilter;
-    DWORD nFilterIndex;          // the filter shown first and chosen last, from 1 (0 counts as 1)
-    LPWSTR lpstrFile;            // the initial name or path; the chosen path
-    DWORD nMaxFile;              // lpstrFile's size in characters
-    LPWSTR lpstrFileTitle;       // the chosen file's name, when not null
+    DWORD nFilterIndex;    // the filter shown first and chosen last, from 1 (0 counts as 1)
+    LPWSTR lpstrFile;      // the initial name or path; the chosen path
+    DWORD nMaxFile;        // lpstrFile's size in characters
+    LPWSTR lpstrFileTitle; // the chosen file's name, when not null
     DWORD nMaxFileTitle;
-    LPCWSTR lpstrInitialDir;     // the first folder when lpstrFile names none; else the current folder
-    LPCWSTR lpstrTitle;          // the dialog's title; null for "Open" or "Save As"
-    DWORD Flags;                 // OFN_*
-    WORD nFileOffset;            // where the name begins in lpstrFile
-    WORD nFileExtension;         // where the extension begins (after the '.'); the terminator's place for none
-    LPCWSTR lpstrDefExt;         // added to a name without an extension
+    LPCWSTR lpstrInitialDir; // the first folder when lpstrFile names none; else the current folder
+    LPCWSTR lpstrTitle;      // the dialog's title; null for "Open" or "Save As"
+    DWORD Flags;             // OFN_*
+    WORD nFileOffset;        // where the name begins in lpstrFile
+    WORD nFileExtension;     // where the extension begins (after the '.'); the terminator's place for none
+    LPCWSTR lpstrDefExt;     // added to a name without an extension
     LPARAM lCustData;
-    LPOFNHOOKPROC lpfnHook;      // the child dialog's procedure (OFN_ENABLEHOOK)
-    LPCWSTR lpTemplateName;      // the child template (OFN_ENABLETEMPLATE): MAKEINTRESOURCEW(id) or a name
+    LPOFNHOOKPROC lpfnHook; // the child dialog's procedure (OFN_ENABLEHOOK)
+    LPCWSTR lpTemplateName; // the child template (OFN_ENABLETEMPLATE): MAKEINTRESOURCEW(id) or a name
 };
 
 // What a CDN_* notification carries.

@@ -32,17 +32,17 @@ inline constexpr LPCWSTR WC_TABCONTROL = L"SysTabControl32";
 
 // ---- User actions ----
 constexpr UINT WM_USERACTION = 0x03F0;
-constexpr WPARAM UA_CLICK = 1;      // buttons (and notifying statics): a click
-constexpr WPARAM UA_CHECK = 2;      // check boxes and radio buttons: clicked when not checked
-constexpr WPARAM UA_UNCHECK = 3;    // check boxes: clicked when checked
-constexpr WPARAM UA_SETTEXT = 4;    // edits and combo boxes with an edit: focus, the text typed, focus left
-constexpr WPARAM UA_CHOOSE = 5;     // combo and list boxes: entry lParam chosen
-constexpr WPARAM UA_SLIDE = 6;      // sliders: thumb dragged to position lParam and released
-constexpr WPARAM UA_SPIN_UP = 7;    // spins: the up arrow
-constexpr WPARAM UA_SPIN_DOWN = 8;  // spins: the down arrow
-constexpr WPARAM UA_SELECT_TAB = 9; // tab controls: tab lParam clicked
+constexpr WPARAM UA_CLICK = 1;         // buttons (and notifying statics): a click
+constexpr WPARAM UA_CHECK = 2;         // check boxes and radio buttons: clicked when not checked
+constexpr WPARAM UA_UNCHECK = 3;       // check boxes: clicked when checked
+constexpr WPARAM UA_SETTEXT = 4;       // edits and combo boxes with an edit: focus, the text typed, focus left
+constexpr WPARAM UA_CHOOSE = 5;        // combo and list boxes: entry lParam chosen
+constexpr WPARAM UA_SLIDE = 6;         // sliders: thumb dragged to position lParam and released
+constexpr WPARAM UA_SPIN_UP = 7;       // spins: the up arrow
+constexpr WPARAM UA_SPIN_DOWN = 8;     // spins: the down arrow
+constexpr WPARAM UA_SELECT_TAB = 9;    // tab controls: tab lParam clicked
 constexpr WPARAM UA_PRESS_BUTTON = 10; // tool bars: the button of command lParam pressed and released
-constexpr WPARAM UA_QUERY = 0x100;  // added to an action: ask whether the control takes it
+constexpr WPARAM UA_QUERY = 0x100;     // added to an action: ask whether the control takes it
 
 // What a tool bar answers to UA_PRESS_BUTTON | UA_QUERY: no such button, it takes the press, the button is
 // disabled.
@@ -61,7 +61,6 @@ constexpr UINT NM_CLICK = NM_FIRST - 2;
 constexpr UINT NM_DBLCLK = NM_FIRST - 3;
 constexpr UINT NM_RELEASEDCAPTURE = NM_FIRST - 16;
 constexpr COLORREF CLR_DEFAULT = 0xFF000000;
-
 
 // ---- Buttons ----
 constexpr DWORD BS_PUSHBUTTON = 0x0;
@@ -148,14 +147,14 @@ constexpr UINT ODS_FOCUS = 0x0010;
 
 // What WM_DRAWITEM asks to be drawn.
 struct DRAWITEMSTRUCT {
-    UINT CtlType;  // ODT_BUTTON or ODT_LISTBOX
-    UINT CtlID;    // the control's id
-    UINT itemID;   // a list item's index (-1: none); 0 for a button
-    UINT itemAction; // ODA_*
-    UINT itemState;  // ODS_*
-    HWND hwndItem;   // the control
-    HDC hDC;         // the control's device context, released after the message
-    RECT rcItem;     // what to draw, in the control's client coordinates
+    UINT CtlType;       // ODT_BUTTON or ODT_LISTBOX
+    UINT CtlID;         // the control's id
+    UINT itemID;        // a list item's index (-1: none); 0 for a button
+    UINT itemAction;    // ODA_*
+    UINT itemState;     // ODS_*
+    HWND hwndItem;      // the control
+    HDC hDC;            // the control's device context, released after the message
+    RECT rcItem;        // what to draw, in the control's client coordinates
     ULONG_PTR itemData; // a list item's data
 };
 typedef DRAWITEMSTRUCT* LPDRAWITEMSTRUCT;
@@ -193,7 +192,16 @@ constexpr DWORD ES_NUMBER = 0x2000;
 // that the caret shows. A multi-line edit shows its lines from its first visible line down, each line of the
 // text wrapped at spaces to the width unless ES_AUTOHSCROLL, and scrolls so that the caret's line shows when
 // the caret moves or text is typed; the up and down arrows move the caret a line, the wheel scrolls 3 lines a
-// notch. With WS_VSCROLL its bar shows its lines (range: all of them, page: a screenful, position: the first
+// notch.
+// Editing as a person expects: the arrows, Home and End move the caret (Ctrl with an arrow a word, Ctrl with
+// Home or End to the text's ends), with Shift they select from where the selection began; a press of the left
+// button puts the caret there (Shift: selects to there), moving with it held selects, a double click selects a
+// word (words lie between blanks). A typed character replaces the selection. Ctrl+A selects everything; Ctrl+C
+// (Ctrl+Insert) copies, Ctrl+X (Shift+Delete) cuts, Ctrl+V (Shift+Insert) pastes, Ctrl+Z undoes, as the
+// control characters those keys type; other control characters type nothing. One step of undo: the text and
+// selection before the last change (a run of typed characters is one change); a program's WM_SETTEXT forgets
+// it. A read-only edit copies but changes nothing; a password is never copied; a single-line edit pastes the
+// clipboard's first line; an ES_NUMBER edit refuses a paste or a character that is not a digit (a beep). With WS_VSCROLL its bar shows its lines (range: all of them, page: a screenful, position: the first
 // visible line; disabled while all show) and scrolls it: a line by an arrow, a screenful by the track, to the
 // thumb's line by the thumb.
 constexpr UINT EM_GETSEL = 0x00B0;
@@ -202,15 +210,29 @@ constexpr UINT EM_LINESCROLL = 0x00B6;  // lParam: lines to scroll a multi-line 
 constexpr UINT EM_SCROLLCARET = 0x00B7; // scrolls the caret's line into view
 constexpr UINT EM_GETMODIFY = 0x00B8;
 constexpr UINT EM_SETMODIFY = 0x00B9;
-constexpr UINT EM_GETLINECOUNT = 0x00BA;   // the lines shown (wrapped lines counted apart)
-constexpr UINT EM_LINEINDEX = 0x00BB;      // wParam line (-1: the caret's): the index of its first character
-constexpr UINT EM_LINEFROMCHAR = 0x00C9;   // wParam character (-1: the caret): the line it is on
+constexpr UINT EM_GETLINECOUNT = 0x00BA;        // the lines shown (wrapped lines counted apart)
+constexpr UINT EM_LINEINDEX = 0x00BB;           // wParam line (-1: the caret's): the index of its first character
+constexpr UINT EM_LINEFROMCHAR = 0x00C9;        // wParam character (-1: the caret): the line it is on
 constexpr UINT EM_GETFIRSTVISIBLELINE = 0x00CE; // the top line shown; 0 for a single-line edit
 constexpr UINT EM_REPLACESEL = 0x00C2;
 constexpr UINT EM_LIMITTEXT = 0x00C5;
 constexpr UINT EM_SETLIMITTEXT = EM_LIMITTEXT;
 constexpr UINT EM_SETREADONLY = 0x00CF;
 constexpr UINT EM_GETLIMITTEXT = 0x00D5;
+constexpr UINT EM_CANUNDO = 0x00C6;         // whether EM_UNDO has a change to take back
+constexpr UINT EM_UNDO = 0x00C7;            // takes back the last change; a second undo brings it again
+constexpr UINT EM_EMPTYUNDOBUFFER = 0x00CD; // forgets the change EM_UNDO would take back
+constexpr UINT EM_POSFROMCHAR = 0x00D6;     // wParam character: its left edge and its line's top (x low, y high)
+constexpr UINT EM_CHARFROMPOS = 0x00D7;     // lParam client point (x low, y high): the nearest character boundary
+                                            // (low word) and its line (high word)
+// Clipboard messages an edit answers: WM_COPY puts the selection on the clipboard (clipboard.h), WM_CUT too and
+// then deletes it, WM_PASTE replaces the selection with the clipboard's text, WM_CLEAR deletes the selection,
+// WM_UNDO is EM_UNDO.
+constexpr UINT WM_CUT = 0x0300;
+constexpr UINT WM_COPY = 0x0301;
+constexpr UINT WM_PASTE = 0x0302;
+constexpr UINT WM_CLEAR = 0x0303;
+constexpr UINT WM_UNDO = 0x0304;
 
 constexpr WORD EN_SETFOCUS = 0x0100;
 constexpr WORD EN_KILLFOCUS = 0x0200;
@@ -473,7 +495,8 @@ constexpr DWORD TCS_FOCUSNEVER = 0x8000;
 
 constexpr UINT TCM_FIRST = 0x1300;
 constexpr UINT TCM_GETIMAGELIST = TCM_FIRST + 2;
-constexpr UINT TCM_SETIMAGELIST = TCM_FIRST + 3; // lParam: the HIMAGELIST of the tabs' pictures (not owned); the old one
+constexpr UINT TCM_SETIMAGELIST =
+    TCM_FIRST + 3; // lParam: the HIMAGELIST of the tabs' pictures (not owned); the old one
 constexpr UINT TCM_GETITEMCOUNT = TCM_FIRST + 4;
 constexpr UINT TCM_DELETEITEM = TCM_FIRST + 8;
 constexpr UINT TCM_DELETEALLITEMS = TCM_FIRST + 9;
@@ -487,6 +510,7 @@ constexpr UINT TCM_SETCURFOCUS = TCM_FIRST + 48;
 constexpr UINT TCM_GETITEMW = TCM_FIRST + 60;
 constexpr UINT TCM_SETITEMW = TCM_FIRST + 61;
 constexpr UINT TCM_INSERTITEMW = TCM_FIRST + 62;
+constexpr UINT TCM_HITTEST = TCM_FIRST + 13; // lParam: a TCHITTESTINFO; the tab at its point, or -1
 
 constexpr UINT TCIF_TEXT = 0x0001;
 constexpr UINT TCIF_IMAGE = 0x0002;
@@ -508,6 +532,21 @@ struct TCITEMW {
     LPARAM lParam; // the caller's value
 };
 typedef TCITEMW* LPTCITEMW;
+
+// What TCM_HITTEST asks about: a point of the client area, and whether a tab lies under it.
+constexpr UINT TCHT_NOWHERE = 0x0001;
+constexpr UINT TCHT_ONITEM = 0x0006;
+struct TCHITTESTINFO {
+    POINT pt;
+    UINT flags;
+};
+
+// A tab control is used as a person expects: a press on a tab (or a double click) gives it the keyboard
+// (unless TCS_FOCUSNEVER) and picks that tab; with the keyboard, the arrows pick the neighbouring tab, Home and
+// End the first and last, Ctrl+Tab the next and Ctrl+Shift+Tab the one before, round the row. Each pick that
+// changes the tab sends the parent TCN_SELCHANGING (a non-zero answer keeps the tab) and then TCN_SELCHANGE,
+// as the `tab` script line does; TCM_SETCURSEL notifies nothing. While it has the keyboard the current tab
+// shows a focus rectangle round its caption.
 
 // The height of a tab row and the inset of a tab control's display area, in pixels.
 constexpr int TAB_ROW_HEIGHT = 21;
@@ -565,9 +604,9 @@ typedef TOOLINFOW* LPTOOLINFOW;
 inline LPWSTR const LPSTR_TEXTCALLBACKW = reinterpret_cast<LPWSTR>(static_cast<intptr_t>(-1));
 inline LPSTR const LPSTR_TEXTCALLBACKA = reinterpret_cast<LPSTR>(static_cast<intptr_t>(-1));
 
-constexpr UINT TTM_ACTIVATE = WM_USER + 1;      // wParam: TRUE to show tips, FALSE to stop
-constexpr UINT TTM_SETDELAYTIME = WM_USER + 3;  // wParam TTDT_*, lParam milliseconds (-1: the default)
-constexpr UINT TTM_RELAYEVENT = WM_USER + 7;    // lParam: the MSG of a mouse message
+constexpr UINT TTM_ACTIVATE = WM_USER + 1;     // wParam: TRUE to show tips, FALSE to stop
+constexpr UINT TTM_SETDELAYTIME = WM_USER + 3; // wParam TTDT_*, lParam milliseconds (-1: the default)
+constexpr UINT TTM_RELAYEVENT = WM_USER + 7;   // lParam: the MSG of a mouse message
 constexpr UINT TTM_GETTOOLCOUNT = WM_USER + 13;
 constexpr UINT TTM_GETDELAYTIME = WM_USER + 21; // wParam TTDT_*
 constexpr UINT TTM_POP = WM_USER + 28;

@@ -75,13 +75,16 @@
 //   source pixel under each destination pixel's centre.
 //
 // ---- Text ----
-// - Every font is DejaVu Sans (fonts-dejavu-core), Bold from FW_BOLD on, at
-//   a whole number of pixels to the em: a negative LOGFONT height is the em,
-//   a positive one the largest em whose cell height fits it, 0 the stock
-//   font's 11. Italic, underline and other faces are not drawn.
-// - The stock fonts (DEFAULT_GUI_FONT, ANSI_VAR_FONT, SYSTEM_FONT) are DejaVu
-//   Sans with an em of 11 pixels: 8 points at 96 dots per inch, rounded as a
-//   LOGFONT height is.
+// - Every font is Liberation Sans (fonts-liberation: the measures of the
+//   narrow sans-serif dialogs are laid out for), Bold from FW_BOLD on, at a
+//   whole number of pixels to the em: a negative LOGFONT height is the em, a
+//   positive one the largest em whose cell height fits it, 0 the stock
+//   font's 11. A character Liberation Sans lacks is measured and drawn in
+//   DejaVu Sans (fonts-dejavu-core) at the same em. Italic, underline and
+//   other faces are not drawn.
+// - The stock fonts (DEFAULT_GUI_FONT, ANSI_VAR_FONT, SYSTEM_FONT) are
+//   Liberation Sans with an em of 11 pixels: 8 points at 96 dots per inch,
+//   rounded as a LOGFONT height is.
 // - Measures come from FreeType with hinting: ascent and descent are the
 //   size's ascender and descender rounded up to whole pixels, the cell height
 //   their sum; a character's width is its hinted advance; a text's width the
@@ -207,7 +210,7 @@ struct LOGFONTW {
     BYTE lfClipPrecision;
     BYTE lfQuality;
     BYTE lfPitchAndFamily;
-    WCHAR lfFaceName[LF_FACESIZE]; // kept as given; every face draws as DejaVu Sans
+    WCHAR lfFaceName[LF_FACESIZE]; // kept as given; every face draws as Liberation Sans
 };
 typedef LOGFONTW* LPLOGFONTW;
 
@@ -421,8 +424,7 @@ constexpr DWORD WHITENESS = 0x00FF0062;
 // The source may be null for DSTINVERT, BLACKNESS and WHITENESS.
 BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop);
 // The same, resampled from sw x sh to width x height; FALSE for a size not above 0.
-BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy, int sw, int sh,
-                DWORD rop);
+BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy, int sw, int sh, DWORD rop);
 
 // ---- Text ----
 constexpr UINT ETO_OPAQUE = 0x0002;  // fill `rect` with the background colour first
@@ -466,23 +468,23 @@ BOOL GetTextMetricsW(HDC dc, LPTEXTMETRICW metrics);
 // The look of every window and control is Windows' classic one, without themes: flat faces in COLOR_BTNFACE,
 // raised and sunken edges (DrawEdge), the parts DrawFrameControl draws, text in the window's font. These
 // colours are fixed: no theme or setting changes them.
-constexpr int COLOR_SCROLLBAR = 0;          // RGB(200, 200, 200): a scroll bar's track
-constexpr int COLOR_ACTIVECAPTION = 2;      // RGB(153, 180, 209)
-constexpr int COLOR_WINDOW = 5;             // white
-constexpr int COLOR_WINDOWFRAME = 6;        // black: a WS_BORDER line, the default push button's frame
-constexpr int COLOR_WINDOWTEXT = 8;         // black
-constexpr int COLOR_CAPTIONTEXT = 9;        // black
-constexpr int COLOR_HIGHLIGHT = 13;         // RGB(0, 120, 215)
-constexpr int COLOR_HIGHLIGHTTEXT = 14;     // white
-constexpr int COLOR_BTNFACE = 15;           // RGB(240, 240, 240)
-constexpr int COLOR_BTNSHADOW = 16;         // RGB(160, 160, 160)
-constexpr int COLOR_GRAYTEXT = 17;          // RGB(109, 109, 109)
-constexpr int COLOR_BTNTEXT = 18;           // black
-constexpr int COLOR_BTNHIGHLIGHT = 20;      // white
-constexpr int COLOR_3DDKSHADOW = 21;        // RGB(105, 105, 105)
-constexpr int COLOR_3DLIGHT = 22;           // RGB(227, 227, 227)
-constexpr int COLOR_INFOTEXT = 23;          // black: tool-tip text
-constexpr int COLOR_INFOBK = 24;            // RGB(255, 255, 225): tool-tip background
+constexpr int COLOR_SCROLLBAR = 0;      // RGB(200, 200, 200): a scroll bar's track
+constexpr int COLOR_ACTIVECAPTION = 2;  // RGB(153, 180, 209)
+constexpr int COLOR_WINDOW = 5;         // white
+constexpr int COLOR_WINDOWFRAME = 6;    // black: a WS_BORDER line, the default push button's frame
+constexpr int COLOR_WINDOWTEXT = 8;     // black
+constexpr int COLOR_CAPTIONTEXT = 9;    // black
+constexpr int COLOR_HIGHLIGHT = 13;     // RGB(0, 120, 215)
+constexpr int COLOR_HIGHLIGHTTEXT = 14; // white
+constexpr int COLOR_BTNFACE = 15;       // RGB(240, 240, 240)
+constexpr int COLOR_BTNSHADOW = 16;     // RGB(160, 160, 160)
+constexpr int COLOR_GRAYTEXT = 17;      // RGB(109, 109, 109)
+constexpr int COLOR_BTNTEXT = 18;       // black
+constexpr int COLOR_BTNHIGHLIGHT = 20;  // white
+constexpr int COLOR_3DDKSHADOW = 21;    // RGB(105, 105, 105)
+constexpr int COLOR_3DLIGHT = 22;       // RGB(227, 227, 227)
+constexpr int COLOR_INFOTEXT = 23;      // black: tool-tip text
+constexpr int COLOR_INFOBK = 24;        // RGB(255, 255, 225): tool-tip background
 constexpr int COLOR_3DFACE = COLOR_BTNFACE;
 constexpr int COLOR_3DSHADOW = COLOR_BTNSHADOW;
 constexpr int COLOR_3DHIGHLIGHT = COLOR_BTNHIGHLIGHT;

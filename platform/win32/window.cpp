@@ -230,6 +230,10 @@ void EnsureStandardClasses()
             // Dialogs erase in the button face colour, as the standard dialog class does.
             if (s.procedure == DefDlgProcW) info.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
             info.hCursor = LoadCursorW(nullptr, s.procedure == EditProc ? IDC_IBEAM : IDC_ARROW);
+            // These take a quick second press as a double click: an edit selects a word, a list box chooses its
+            // entry, a tab control takes it as another press.
+            if (s.procedure == EditProc || s.procedure == ListBoxProc || s.procedure == TabControlProc)
+                info.style |= CS_DBLCLKS;
             AddClass(info);
         }
     });
@@ -649,10 +653,9 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSCROLLBAR:
     case WM_CTLCOLORSTATIC: {
-        const int background =
-            message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX ? COLOR_WINDOW
-            : message == WM_CTLCOLORSCROLLBAR                          ? COLOR_SCROLLBAR
-                                                                        : COLOR_BTNFACE;
+        const int background = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX ? COLOR_WINDOW
+                               : message == WM_CTLCOLORSCROLLBAR                           ? COLOR_SCROLLBAR
+                                                                                           : COLOR_BTNFACE;
         HDC dc = reinterpret_cast<HDC>(wParam);
         SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
         SetBkColor(dc, GetSysColor(background));

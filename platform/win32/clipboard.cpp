@@ -1,0 +1,35 @@
+#include "platform/win32/clipboard.h"
+
+#include <mutex>
+#include <optional>
+
+namespace {
+
+struct Clipboard {
+    std::mutex mutex;
+    std::optional<std::wstring> text;
+};
+
+Clipboard& TheClipboard()
+{
+    static Clipboard clipboard;
+    return clipboard;
+}
+
+} // namespace
+
+void SetClipboardText(const std::wstring& text)
+{
+    Clipboard& clipboard = TheClipboard();
+    std::lock_guard<std::mutex> lock(clipboard.mutex);
+    clipboard.text = text;
+}
+
+bool GetClipboardText(std::wstring* text)
+{
+    Clipboard& clipboard = TheClipboard();
+    std::lock_guard<std::mutex> lock(clipboard.mutex);
+    if (!clipboard.text) return false;
+    if (text != nullptr) *text = *clipboard.text;
+    return true;
+}
