@@ -97,8 +97,8 @@ bool Matches(const wchar_t* pattern, const wchar_t* name)
         if (*pattern == L'*') {
             star = pattern++;
             resume = name;
-        } else if (*pattern == L'?' ||
-                   std::towlower(static_cast<wint_t>(*pattern)) == std::towlower(static_cast<wint_t>(*name))) {
+        } else if (*pattern == L'?' || std::towlower(static_cast<wint_t>(*pattern)) ==
+                                           std::towlower(static_cast<wint_t>(*name))) {
             ++pattern;
             ++name;
         } else if (star != nullptr) {
@@ -192,16 +192,16 @@ public:
         std::copy(std::begin(openItems), std::end(openItems), m_items);
         if (!open) m_items[openItemCount - 2].text = L"&Save";
         m_template = DialogTemplate{0,
-                                    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
-                                    0,
-                                    0,
-                                    0,
-                                    standardWidth,
-                                    standardHeight,
-                                    m_title.c_str(),
-                                    nullptr,
-                                    m_items,
-                                    openItemCount};
+                                   WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+                                   0,
+                                   0,
+                                   0,
+                                   standardWidth,
+                                   standardHeight,
+                                   m_title.c_str(),
+                                   nullptr,
+                                   m_items,
+                                   openItemCount};
         InitModalIndirect(&m_template, CWnd::FromHandle(ofn->hwndOwner));
     }
 
@@ -317,12 +317,13 @@ BOOL FileDialogFrame::OnInitDialog()
 
     if (m_childTemplate != nullptr) {
         DialogTemplate child = *m_childTemplate;
-        child.style =
-            (child.style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME)) | WS_CHILD | DS_CONTROL;
+        child.style = (child.style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME)) | WS_CHILD |
+                      DS_CONTROL;
         child.x = child.y = 0;
-        const LPOFNHOOKPROC hook =
-            (m_ofn->Flags & OFN_ENABLEHOOK) && m_ofn->lpfnHook != nullptr ? m_ofn->lpfnHook : NoHook;
-        m_child = ::CreateDialogIndirectParamW(m_ofn->hInstance, &child, m_hWnd, hook, reinterpret_cast<LPARAM>(m_ofn));
+        const LPOFNHOOKPROC hook = (m_ofn->Flags & OFN_ENABLEHOOK) && m_ofn->lpfnHook != nullptr ? m_ofn->lpfnHook
+                                                                                                 : NoHook;
+        m_child = ::CreateDialogIndirectParamW(m_ofn->hInstance, &child, m_hWnd, hook,
+                                               reinterpret_cast<LPARAM>(m_ofn));
         if (m_child != nullptr) LayOutChild();
     }
     m_folder = folder;
@@ -390,8 +391,8 @@ void FileDialogFrame::FillFiles()
 {
     ::SendDlgItemMessageW(m_hWnd, FILEDLG_FILES, LB_RESETCONTENT, 0, 0);
     const LRESULT chosen = ::SendDlgItemMessageW(m_hWnd, FILEDLG_TYPES, CB_GETCURSEL, 0, 0);
-    const Filter* filter =
-        chosen >= 0 && static_cast<std::size_t>(chosen) < m_filters.size() ? &m_filters[chosen] : nullptr;
+    const Filter* filter = chosen >= 0 && static_cast<std::size_t>(chosen) < m_filters.size() ? &m_filters[chosen]
+                                                                                               : nullptr;
     // The folders first, then the files that match the filter, each in name order.
     std::vector<std::wstring> folders, names;
     std::error_code error;
@@ -417,8 +418,8 @@ void FileDialogFrame::FillFiles()
     std::sort(names.begin(), names.end(), byName);
     for (const auto& [entries, kind] : {std::pair{&folders, folderEntry}, std::pair{&names, fileEntry}})
         for (const std::wstring& name : *entries) {
-            const LRESULT at =
-                ::SendDlgItemMessageW(m_hWnd, FILEDLG_FILES, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+            const LRESULT at = ::SendDlgItemMessageW(m_hWnd, FILEDLG_FILES, LB_ADDSTRING, 0,
+                                                     reinterpret_cast<LPARAM>(name.c_str()));
             ::SendDlgItemMessageW(m_hWnd, FILEDLG_FILES, LB_SETITEMDATA, static_cast<WPARAM>(at), kind);
         }
 }
@@ -446,8 +447,9 @@ void FileDialogFrame::Select(const std::wstring& path)
     const std::wstring name = full.substr(slash + 1);
     if (folder != m_folder) EnterFolder(folder);
     ::SetDlgItemTextW(m_hWnd, FILEDLG_NAME, name.c_str());
-    const LRESULT entry = ::SendDlgItemMessageW(m_hWnd, FILEDLG_FILES, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                                reinterpret_cast<LPARAM>(name.c_str()));
+    const LRESULT entry =
+        ::SendDlgItemMessageW(m_hWnd, FILEDLG_FILES, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                              reinterpret_cast<LPARAM>(name.c_str()));
     ::SendDlgItemMessageW(m_hWnd, FILEDLG_FILES, LB_SETCURSEL, static_cast<WPARAM>(entry), 0);
     Notify(CDN_SELCHANGE);
 }

@@ -80,8 +80,8 @@ constexpr UINT CDN_TYPECHANGE = CDN_FIRST - 6;
 // is the text's length with its terminator (copied only when it fits), or a negative number when there is no
 // answer.
 constexpr UINT CDM_FIRST = WM_USER + 100;
-constexpr UINT CDM_GETSPEC = CDM_FIRST + 0;       // the file name of the selection, as shown in the name edit
-constexpr UINT CDM_GETFILEPATH = CDM_FIRST + 1;   // the full path of the selection
+constexpr UINT CDM_GETSPEC = CDM_FIRST + 0;     // the file name of the selection, as shown in the name edit
+constexpr UINT CDM_GETFILEPATH = CDM_FIRST + 1; // the full path of the selection
 constexpr UINT CDM_GETFOLDERPATH = CDM_FIRST + 2; // the folder the dialog shows
 
 // Ids of the dialog's own controls; 1119 is the child template's placeholder for them.
@@ -106,26 +106,26 @@ typedef DLGPROC LPOFNHOOKPROC;
 
 // What an open or save dialog is run with, and what it answers.
 struct OPENFILENAMEW {
-    DWORD lStructSize;        // sizeof(OPENFILENAMEW); any other size is refused
-    HWND hwndOwner;           // disabled while the dialog runs
-    HINSTANCE hInstance;      // the module of lpTemplateName
-    LPCWSTR lpstrFilter;      // pairs of texts, each ended by '\0', the whole by a second '\0': shown, patterns
-    LPWSTR lpstrCustomFilter; // kept as given
+    DWORD lStructSize;           // sizeof(OPENFILENAMEW); any other size is refused
+    HWND hwndOwner;              // disabled while the dialog runs
+    HINSTANCE hInstance;         // the module of lpTemplateName
+    LPCWSTR lpstrFilter;         // pairs of texts, each ended by '\0', the whole by a second '\0': shown, patterns
+    LPWSTR lpstrCustomFilter;    // kept as given
     DWORD nMaxCustFilter;
-    DWORD nFilterIndex;    // the filter shown first and chosen last, from 1 (0 counts as 1)
-    LPWSTR lpstrFile;      // the initial name or path; the chosen path
-    DWORD nMaxFile;        // lpstrFile's size in characters
-    LPWSTR lpstrFileTitle; // the chosen file's name, when not null
+    DWORD nFilterIndex;          // the filter shown first and chosen last, from 1 (0 counts as 1)
+    LPWSTR lpstrFile;            // the initial name or path; the chosen path
+    DWORD nMaxFile;              // lpstrFile's size in characters
+    LPWSTR lpstrFileTitle;       // the chosen file's name, when not null
     DWORD nMaxFileTitle;
-    LPCWSTR lpstrInitialDir; // the first folder when lpstrFile names none; else the current folder
-    LPCWSTR lpstrTitle;      // the dialog's title; null for "Open" or "Save As"
-    DWORD Flags;             // OFN_*
-    WORD nFileOffset;        // where the name begins in lpstrFile
-    WORD nFileExtension;     // where the extension begins (after the '.'); the terminator's place for none
-    LPCWSTR lpstrDefExt;     // added to a name without an extension
+    LPCWSTR lpstrInitialDir;     // the first folder when lpstrFile names none; else the current folder
+    LPCWSTR lpstrTitle;          // the dialog's title; null for "Open" or "Save As"
+    DWORD Flags;                 // OFN_*
+    WORD nFileOffset;            // where the name begins in lpstrFile
+    WORD nFileExtension;         // where the extension begins (after the '.'); the terminator's place for none
+    LPCWSTR lpstrDefExt;         // added to a name without an extension
     LPARAM lCustData;
-    LPOFNHOOKPROC lpfnHook; // the child dialog's procedure (OFN_ENABLEHOOK)
-    LPCWSTR lpTemplateName; // the child template (OFN_ENABLETEMPLATE): MAKEINTRESOURCEW(id) or a name
+    LPOFNHOOKPROC lpfnHook;      // the child dialog's procedure (OFN_ENABLEHOOK)
+    LPCWSTR lpTemplateName;      // the child template (OFN_ENABLETEMPLATE): MAKEINTRESOURCEW(id) or a name
 };
 
 // What a CDN_* notification carries.

@@ -32,17 +32,17 @@ inline constexpr LPCWSTR WC_TABCONTROL = L"SysTabControl32";
 
 // ---- User actions ----
 constexpr UINT WM_USERACTION = 0x03F0;
-constexpr WPARAM UA_CLICK = 1;         // buttons (and notifying statics): a click
-constexpr WPARAM UA_CHECK = 2;         // check boxes and radio buttons: clicked when not checked
-constexpr WPARAM UA_UNCHECK = 3;       // check boxes: clicked when checked
-constexpr WPARAM UA_SETTEXT = 4;       // edits and combo boxes with an edit: focus, the text typed, focus left
-constexpr WPARAM UA_CHOOSE = 5;        // combo and list boxes: entry lParam chosen
-constexpr WPARAM UA_SLIDE = 6;         // sliders: thumb dragged to position lParam and released
-constexpr WPARAM UA_SPIN_UP = 7;       // spins: the up arrow
-constexpr WPARAM UA_SPIN_DOWN = 8;     // spins: the down arrow
-constexpr WPARAM UA_SELECT_TAB = 9;    // tab controls: tab lParam clicked
+constexpr WPARAM UA_CLICK = 1;      // buttons (and notifying statics): a click
+constexpr WPARAM UA_CHECK = 2;      // check boxes and radio buttons: clicked when not checked
+constexpr WPARAM UA_UNCHECK = 3;    // check boxes: clicked when checked
+constexpr WPARAM UA_SETTEXT = 4;    // edits and combo boxes with an edit: focus, the text typed, focus left
+constexpr WPARAM UA_CHOOSE = 5;     // combo and list boxes: entry lParam chosen
+constexpr WPARAM UA_SLIDE = 6;      // sliders: thumb dragged to position lParam and released
+constexpr WPARAM UA_SPIN_UP = 7;    // spins: the up arrow
+constexpr WPARAM UA_SPIN_DOWN = 8;  // spins: the down arrow
+constexpr WPARAM UA_SELECT_TAB = 9; // tab controls: tab lParam clicked
 constexpr WPARAM UA_PRESS_BUTTON = 10; // tool bars: the button of command lParam pressed and released
-constexpr WPARAM UA_QUERY = 0x100;     // added to an action: ask whether the control takes it
+constexpr WPARAM UA_QUERY = 0x100;  // added to an action: ask whether the control takes it
 
 // What a tool bar answers to UA_PRESS_BUTTON | UA_QUERY: no such button, it takes the press, the button is
 // disabled.
@@ -61,6 +61,7 @@ constexpr UINT NM_CLICK = NM_FIRST - 2;
 constexpr UINT NM_DBLCLK = NM_FIRST - 3;
 constexpr UINT NM_RELEASEDCAPTURE = NM_FIRST - 16;
 constexpr COLORREF CLR_DEFAULT = 0xFF000000;
+
 
 // ---- Buttons ----
 constexpr DWORD BS_PUSHBUTTON = 0x0;
@@ -147,14 +148,14 @@ constexpr UINT ODS_FOCUS = 0x0010;
 
 // What WM_DRAWITEM asks to be drawn.
 struct DRAWITEMSTRUCT {
-    UINT CtlType;       // ODT_BUTTON or ODT_LISTBOX
-    UINT CtlID;         // the control's id
-    UINT itemID;        // a list item's index (-1: none); 0 for a button
-    UINT itemAction;    // ODA_*
-    UINT itemState;     // ODS_*
-    HWND hwndItem;      // the control
-    HDC hDC;            // the control's device context, released after the message
-    RECT rcItem;        // what to draw, in the control's client coordinates
+    UINT CtlType;  // ODT_BUTTON or ODT_LISTBOX
+    UINT CtlID;    // the control's id
+    UINT itemID;   // a list item's index (-1: none); 0 for a button
+    UINT itemAction; // ODA_*
+    UINT itemState;  // ODS_*
+    HWND hwndItem;   // the control
+    HDC hDC;         // the control's device context, released after the message
+    RECT rcItem;     // what to draw, in the control's client coordinates
     ULONG_PTR itemData; // a list item's data
 };
 typedef DRAWITEMSTRUCT* LPDRAWITEMSTRUCT;
@@ -210,9 +211,9 @@ constexpr UINT EM_LINESCROLL = 0x00B6;  // lParam: lines to scroll a multi-line 
 constexpr UINT EM_SCROLLCARET = 0x00B7; // scrolls the caret's line into view
 constexpr UINT EM_GETMODIFY = 0x00B8;
 constexpr UINT EM_SETMODIFY = 0x00B9;
-constexpr UINT EM_GETLINECOUNT = 0x00BA;        // the lines shown (wrapped lines counted apart)
-constexpr UINT EM_LINEINDEX = 0x00BB;           // wParam line (-1: the caret's): the index of its first character
-constexpr UINT EM_LINEFROMCHAR = 0x00C9;        // wParam character (-1: the caret): the line it is on
+constexpr UINT EM_GETLINECOUNT = 0x00BA;   // the lines shown (wrapped lines counted apart)
+constexpr UINT EM_LINEINDEX = 0x00BB;      // wParam line (-1: the caret's): the index of its first character
+constexpr UINT EM_LINEFROMCHAR = 0x00C9;   // wParam character (-1: the caret): the line it is on
 constexpr UINT EM_GETFIRSTVISIBLELINE = 0x00CE; // the top line shown; 0 for a single-line edit
 constexpr UINT EM_REPLACESEL = 0x00C2;
 constexpr UINT EM_LIMITTEXT = 0x00C5;
@@ -495,8 +496,7 @@ constexpr DWORD TCS_FOCUSNEVER = 0x8000;
 
 constexpr UINT TCM_FIRST = 0x1300;
 constexpr UINT TCM_GETIMAGELIST = TCM_FIRST + 2;
-constexpr UINT TCM_SETIMAGELIST =
-    TCM_FIRST + 3; // lParam: the HIMAGELIST of the tabs' pictures (not owned); the old one
+constexpr UINT TCM_SETIMAGELIST = TCM_FIRST + 3; // lParam: the HIMAGELIST of the tabs' pictures (not owned); the old one
 constexpr UINT TCM_GETITEMCOUNT = TCM_FIRST + 4;
 constexpr UINT TCM_DELETEITEM = TCM_FIRST + 8;
 constexpr UINT TCM_DELETEALLITEMS = TCM_FIRST + 9;
@@ -604,9 +604,9 @@ typedef TOOLINFOW* LPTOOLINFOW;
 inline LPWSTR const LPSTR_TEXTCALLBACKW = reinterpret_cast<LPWSTR>(static_cast<intptr_t>(-1));
 inline LPSTR const LPSTR_TEXTCALLBACKA = reinterpret_cast<LPSTR>(static_cast<intptr_t>(-1));
 
-constexpr UINT TTM_ACTIVATE = WM_USER + 1;     // wParam: TRUE to show tips, FALSE to stop
-constexpr UINT TTM_SETDELAYTIME = WM_USER + 3; // wParam TTDT_*, lParam milliseconds (-1: the default)
-constexpr UINT TTM_RELAYEVENT = WM_USER + 7;   // lParam: the MSG of a mouse message
+constexpr UINT TTM_ACTIVATE = WM_USER + 1;      // wParam: TRUE to show tips, FALSE to stop
+constexpr UINT TTM_SETDELAYTIME = WM_USER + 3;  // wParam TTDT_*, lParam milliseconds (-1: the default)
+constexpr UINT TTM_RELAYEVENT = WM_USER + 7;    // lParam: the MSG of a mouse message
 constexpr UINT TTM_GETTOOLCOUNT = WM_USER + 13;
 constexpr UINT TTM_GETDELAYTIME = WM_USER + 21; // wParam TTDT_*
 constexpr UINT TTM_POP = WM_USER + 28;

@@ -250,8 +250,8 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND: {
         // The background is the brush the dialog answers for itself.
         HDC dc = reinterpret_cast<HDC>(wParam);
-        HBRUSH brush =
-            reinterpret_cast<HBRUSH>(SendMessageW(dialog, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(dialog)));
+        HBRUSH brush = reinterpret_cast<HBRUSH>(
+            SendMessageW(dialog, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(dialog)));
         RECT client{};
         GetClientRect(dialog, &client);
         return FillRect(dc, &client, brush != nullptr ? brush : GetSysColorBrush(COLOR_BTNFACE)) != 0 ? 1 : 0;

@@ -60,17 +60,8 @@ std::unique_ptr<Bitmap> MakeBitmap(LONG width, LONG height, WORD bpp, bool topDo
     const int64_t bytes = stride * height;
     if (width <= 0 || height <= 0 || bytes > INT32_MAX) return nullptr;
     auto bitmap = std::make_unique<Bitmap>();
-    bitmap->header = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER),
-                                      width,
-                                      topDown ? -height : height,
-                                      1,
-                                      bpp,
-                                      BI_RGB,
-                                      static_cast<DWORD>(bytes),
-                                      0,
-                                      0,
-                                      0,
-                                      0};
+    bitmap->header = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, topDown ? -height : height, 1, bpp, BI_RGB,
+                                      static_cast<DWORD>(bytes), 0, 0, 0, 0};
     bitmap->stride = static_cast<LONG>(stride);
     bitmap->pixels.reset(new (std::nothrow) BYTE[static_cast<size_t>(bytes)]());
     if (!bitmap->pixels) return nullptr;
@@ -544,8 +535,8 @@ void DrawFrame(const PictureLayer& layer, Fill fill)
     const LONG_PTR style = GetWindowLongPtrW(layer.window, GWL_STYLE);
     const LONG_PTR exStyle = GetWindowLongPtrW(layer.window, GWL_EXSTYLE);
     RECT area = layer.frame;
-    for (const win32_internal::FrameRing& ring :
-         win32_internal::FrameRingsOf(static_cast<DWORD>(style), static_cast<DWORD>(exStyle))) {
+    for (const win32_internal::FrameRing& ring : win32_internal::FrameRingsOf(static_cast<DWORD>(style),
+                                                                                static_cast<DWORD>(exStyle))) {
         if (area.right <= area.left || area.bottom <= area.top) return;
         fill(Intersect(RECT{area.left, area.top, area.right, area.top + 1}, layer.frameClip), ring.topLeft);
         fill(Intersect(RECT{area.left, area.top, area.left + 1, area.bottom}, layer.frameClip), ring.topLeft);

@@ -424,7 +424,8 @@ constexpr DWORD WHITENESS = 0x00FF0062;
 // The source may be null for DSTINVERT, BLACKNESS and WHITENESS.
 BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop);
 // The same, resampled from sw x sh to width x height; FALSE for a size not above 0.
-BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy, int sw, int sh, DWORD rop);
+BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy, int sw, int sh,
+                DWORD rop);
 
 // ---- Text ----
 constexpr UINT ETO_OPAQUE = 0x0002;  // fill `rect` with the background colour first
@@ -468,23 +469,23 @@ BOOL GetTextMetricsW(HDC dc, LPTEXTMETRICW metrics);
 // The look of every window and control is Windows' classic one, without themes: flat faces in COLOR_BTNFACE,
 // raised and sunken edges (DrawEdge), the parts DrawFrameControl draws, text in the window's font. These
 // colours are fixed: no theme or setting changes them.
-constexpr int COLOR_SCROLLBAR = 0;      // RGB(200, 200, 200): a scroll bar's track
-constexpr int COLOR_ACTIVECAPTION = 2;  // RGB(153, 180, 209)
-constexpr int COLOR_WINDOW = 5;         // white
-constexpr int COLOR_WINDOWFRAME = 6;    // black: a WS_BORDER line, the default push button's frame
-constexpr int COLOR_WINDOWTEXT = 8;     // black
-constexpr int COLOR_CAPTIONTEXT = 9;    // black
-constexpr int COLOR_HIGHLIGHT = 13;     // RGB(0, 120, 215)
-constexpr int COLOR_HIGHLIGHTTEXT = 14; // white
-constexpr int COLOR_BTNFACE = 15;       // RGB(240, 240, 240)
-constexpr int COLOR_BTNSHADOW = 16;     // RGB(160, 160, 160)
-constexpr int COLOR_GRAYTEXT = 17;      // RGB(109, 109, 109)
-constexpr int COLOR_BTNTEXT = 18;       // black
-constexpr int COLOR_BTNHIGHLIGHT = 20;  // white
-constexpr int COLOR_3DDKSHADOW = 21;    // RGB(105, 105, 105)
-constexpr int COLOR_3DLIGHT = 22;       // RGB(227, 227, 227)
-constexpr int COLOR_INFOTEXT = 23;      // black: tool-tip text
-constexpr int COLOR_INFOBK = 24;        // RGB(255, 255, 225): tool-tip background
+constexpr int COLOR_SCROLLBAR = 0;          // RGB(200, 200, 200): a scroll bar's track
+constexpr int COLOR_ACTIVECAPTION = 2;      // RGB(153, 180, 209)
+constexpr int COLOR_WINDOW = 5;             // white
+constexpr int COLOR_WINDOWFRAME = 6;        // black: a WS_BORDER line, the default push button's frame
+constexpr int COLOR_WINDOWTEXT = 8;         // black
+constexpr int COLOR_CAPTIONTEXT = 9;        // black
+constexpr int COLOR_HIGHLIGHT = 13;         // RGB(0, 120, 215)
+constexpr int COLOR_HIGHLIGHTTEXT = 14;     // white
+constexpr int COLOR_BTNFACE = 15;           // RGB(240, 240, 240)
+constexpr int COLOR_BTNSHADOW = 16;         // RGB(160, 160, 160)
+constexpr int COLOR_GRAYTEXT = 17;          // RGB(109, 109, 109)
+constexpr int COLOR_BTNTEXT = 18;           // black
+constexpr int COLOR_BTNHIGHLIGHT = 20;      // white
+constexpr int COLOR_3DDKSHADOW = 21;        // RGB(105, 105, 105)
+constexpr int COLOR_3DLIGHT = 22;           // RGB(227, 227, 227)
+constexpr int COLOR_INFOTEXT = 23;          // black: tool-tip text
+constexpr int COLOR_INFOBK = 24;            // RGB(255, 255, 225): tool-tip background
 constexpr int COLOR_3DFACE = COLOR_BTNFACE;
 constexpr int COLOR_3DSHADOW = COLOR_BTNSHADOW;
 constexpr int COLOR_3DHIGHLIGHT = COLOR_BTNHIGHLIGHT;

@@ -49,8 +49,8 @@ RECT ClipToPixels(const Pixels& pixels, const RECT& rect);
 // ---- Objects ----
 
 struct Bitmap {
-    BITMAPINFOHEADER header{};      // as made; biHeight < 0 for top-down rows
-    std::vector<RGBQUAD> colours;   // up to 8 bits
+    BITMAPINFOHEADER header{};     // as made; biHeight < 0 for top-down rows
+    std::vector<RGBQUAD> colours;  // up to 8 bits
     std::unique_ptr<BYTE[]> pixels; // rows of `stride` bytes
     LONG stride = 0;
     bool section = false;       // a DIB section (its pixels were handed out)
@@ -162,7 +162,7 @@ struct Gdi {
     std::unordered_map<int, uintptr_t> systemBrushes;
     uintptr_t defaultBitmap = 0;
     std::unordered_map<HWND, Picture> pictures;
-    uint64_t pictureVersions = 0;                    // the last version given to a picture
+    uint64_t pictureVersions = 0; // the last version given to a picture
     std::unordered_map<HWND, Picture> framePictures; // what WM_NCPAINT drew, over the whole window rectangle
     TextEngine text;
 

@@ -591,9 +591,9 @@ WCHAR TypedCharacter(int key, bool shift)
         WCHAR plain, shifted;
     };
     static const Punctuation keys[] = {
-        {VK_OEM_1, L';', L':'},      {VK_OEM_PLUS, L'=', L'+'}, {VK_OEM_COMMA, L',', L'<'}, {VK_OEM_MINUS, L'-', L'_'},
+        {VK_OEM_1, L';', L':'},     {VK_OEM_PLUS, L'=', L'+'}, {VK_OEM_COMMA, L',', L'<'}, {VK_OEM_MINUS, L'-', L'_'},
         {VK_OEM_PERIOD, L'.', L'>'}, {VK_OEM_2, L'/', L'?'},    {VK_OEM_3, L'`', L'~'},     {VK_OEM_4, L'[', L'{'},
-        {VK_OEM_5, L'\\', L'|'},     {VK_OEM_6, L']', L'}'},    {VK_OEM_7, L'\'', L'"'},
+        {VK_OEM_5, L'\\', L'|'},    {VK_OEM_6, L']', L'}'},    {VK_OEM_7, L'\'', L'"'},
     };
     for (const Punctuation& p : keys)
         if (p.key == key) return shift ? p.shifted : p.plain;

@@ -653,9 +653,10 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSCROLLBAR:
     case WM_CTLCOLORSTATIC: {
-        const int background = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX ? COLOR_WINDOW
-                               : message == WM_CTLCOLORSCROLLBAR                           ? COLOR_SCROLLBAR
-                                                                                           : COLOR_BTNFACE;
+        const int background =
+            message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX ? COLOR_WINDOW
+            : message == WM_CTLCOLORSCROLLBAR                          ? COLOR_SCROLLBAR
+                                                                        : COLOR_BTNFACE;
         HDC dc = reinterpret_cast<HDC>(wParam);
         SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
         SetBkColor(dc, GetSysColor(background));
