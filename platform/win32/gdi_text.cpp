@@ -3,6 +3,8 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_DRIVER_H
+#include FT_MODULE_H
 
 #include <algorithm>
 #include <cwchar>
@@ -72,7 +74,14 @@ struct TextEngine::Library {
 
 TextEngine::TextEngine() : m_library(std::make_unique<Library>())
 {
-    if (FT_Init_FreeType(&m_library->library) != 0) m_library->library = nullptr;
+    if (FT_Init_FreeType(&m_library->library) != 0) {
+        m_library->library = nullptr;
+        return;
+    }
+    // The classic TrueType hinting, which fits stems to whole pixels across as well as down: crisp small text,
+    // as dialogs show it.
+    FT_UInt classic = TT_INTERPRETER_VERSION_35;
+    FT_Property_Set(m_library->library, "truetype", "interpreter-version", &classic);
 }
 
 TextEngine::~TextEngine() = default;

@@ -344,14 +344,16 @@ TEST_F(FileDialogTest, TheListShowsFoldersThenFilesAndScrollsToTheLast)
     std::map<std::string, std::string> texts;
     std::string error;
     ASSERT_TRUE(kestrova_test::OcrRead({top, end}, &texts, &error)) << error;
-    const std::string first = texts[top], last = texts[end];
+    // Folded as OCR tells glyphs apart: the digit 0 and the letter O look alike.
+    using kestrova_test::OcrFold;
+    const std::string first = OcrFold(texts[top]), last = OcrFold(texts[end]);
     std::remove(top.c_str());
     std::remove(end.c_str());
-    const std::size_t folder = first.find("Pictures"), file = first.find("photo01.bmp");
-    EXPECT_NE(folder, std::string::npos) << first;
-    EXPECT_NE(file, std::string::npos) << first;
-    EXPECT_LT(folder, file) << "folders come first: " << first;
-    EXPECT_EQ(first.find("photo20.bmp"), std::string::npos) << "below the list's end: " << first;
-    EXPECT_NE(last.find("photo29.bmp"), std::string::npos) << "scrolled to the end: " << last;
-    EXPECT_EQ(last.find("Pictures"), std::string::npos) << "scrolled away: " << last;
+    const std::size_t folder = first.find(OcrFold("Pictures")), file = first.find(OcrFold("photo01.bmp"));
+    EXPECT_NE(folder, std::string::npos) << texts[top];
+    EXPECT_NE(file, std::string::npos) << texts[top];
+    EXPECT_LT(folder, file) << "folders come first: " << texts[top];
+    EXPECT_EQ(first.find(OcrFold("photo20.bmp")), std::string::npos) << "below the list's end: " << texts[top];
+    EXPECT_NE(last.find(OcrFold("photo29.bmp")), std::string::npos) << "scrolled to the end: " << texts[end];
+    EXPECT_EQ(last.find(OcrFold("Pictures")), std::string::npos) << "scrolled away: " << texts[end];
 }
