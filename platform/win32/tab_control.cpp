@@ -152,6 +152,7 @@ int TabAt(HWND tabs, const TabState& state, POINT at)
 
 // The user picks a tab: the parent may keep the current one by answering TCN_SELCHANGING with non-zero, else the
 // tab becomes current and the parent hears TCN_SELCHANGE.
+// The keyboard stays on the tabs when it was there: a page made for the new tab takes it for its first control.
 void Choose(HWND tabs, TabState& state, int index)
 {
     if (!Has(state, index) || index == state.current) return;
@@ -159,7 +160,10 @@ void Choose(HWND tabs, TabState& state, int index)
     state.current = index;
     state.focus = index;
     InvalidateRect(tabs, nullptr, TRUE);
+    const bool hadKeyboard = GetFocus() == tabs;
     NotifyParent(tabs, TCN_SELCHANGE);
+    if (hadKeyboard && IsWindow(tabs) && GetFocus() != tabs && IsWindowVisible(tabs) && IsWindowEnabled(tabs))
+        SetFocus(tabs);
 }
 
 // The keys of a focused tab control: the arrows step to the neighbouring tab, Home and End to the first and
