@@ -3,6 +3,8 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/win32/x_clipboard.h"
+
 namespace {
 
 struct Clipboard {
@@ -21,12 +23,21 @@ Clipboard& TheClipboard()
 void SetClipboardText(const std::wstring& text)
 {
     Clipboard& clipboard = TheClipboard();
-    std::lock_guard<std::mutex> lock(clipboard.mutex);
-    clipboard.text = text;
+    {
+        std::lock_guard<std::mutex> lock(clipboard.mutex);
+        clipboard.text = text;
+    }
+    XClipboardOwn(text);
 }
 
 bool GetClipboardText(std::wstring* text)
 {
+    // What another program copied since, when the desktop shows.
+    std::wstring fetched;
+    if (!XClipboardOwned() && XClipboardFetch(&fetched)) {
+        if (text != nullptr) *text = fetched;
+        return true;
+    }
     Clipboard& clipboard = TheClipboard();
     std::lock_guard<std::mutex> lock(clipboard.mutex);
     if (!clipboard.text) return false;

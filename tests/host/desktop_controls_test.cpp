@@ -3,7 +3,8 @@
 // with the plug-in, shared by the cases below, which run in order: the file
 // dialog's double clicks and Up, the relief sheet's nested tabs picked by a
 // click and by the keys, its name edit's selection by Shift, by Ctrl+A and by
-// a double click, with undo, and the command line's editing keys. Outcomes are
+// a double click, with undo, and the command line's editing keys and its copy
+// and paste with other programs through the display's clipboard. Outcomes are
 // read back from what shows (OCR of the window on the screen) or from what the
 // host prints, waiting for conditions, never for time.
 //
@@ -13,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
+
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -41,6 +45,103 @@ constexpr int kUpX = 499, kUpY = 26;
 // In the relief sheet: the name edit, and the nested sheet's two tabs under the pictures.
 constexpr int kNameX = 200, kNameY = 86;
 constexpr int kImageTabX = 49, kParameterTabX = 128, kTabY = 419;
+
+// Another program on the screen's clipboard: it reads the CLIPBOARD selection, or owns it with a text it gives
+// to whoever asks, from a thread of its own, until it goes.
+class ClipboardPeer {
+public:
+    explicit ClipboardPeer(const std::string& display) : m_display(XOpenDisplay(display.c_str()))
+    {
+        if (m_display == nullptr) return;
+        m_window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
+        m_clipboard = XInternAtom(m_display, "CLIPBOARD", False);
+        m_utf8 = XInternAtom(m_display, "UTF8_STRING", False);
+        m_targets = XInternAtom(m_display, "TARGETS", False);
+        m_property = XInternAtom(m_display, "PEER_CLIPBOARD", False);
+    }
+    ~ClipboardPeer()
+    {
+        m_stop = true;
+        if (m_server.joinable()) m_server.join();
+        if (m_display != nullptr) XCloseDisplay(m_display);
+    }
+    ClipboardPeer(const ClipboardPeer&) = delete;
+    ClipboardPeer& operator=(const ClipboardPeer&) = delete;
+
+    // The selection's text as its owner gives it as UTF-8; empty when none came within the ceiling.
+    std::string Read()
+    {
+        if (m_display == nullptr) return "";
+        XConvertSelection(m_display, m_clipboard, m_utf8, m_property, m_window, CurrentTime);
+        XFlush(m_display);
+        std::string text;
+        DesktopSession::WaitUntil([&] {
+            XEvent event;
+            if (!XCheckTypedWindowEvent(m_display, m_window, SelectionNotify, &event)) return false;
+            if (event.xselection.property == None) return true;
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(m_display, m_window, m_property, 0, 4096, True, AnyPropertyType, &type, &format,
+                                   &items, &after, &data) == Success &&
+                data != nullptr && format == 8)
+                text.assign(reinterpret_cast<const char*>(data), items);
+            if (data != nullptr) XFree(data);
+            return true;
+        });
+        return text;
+    }
+    // Owns the selection with the text (UTF-8) and answers requests for it until the peer goes.
+    bool Own(const std::string& text)
+    {
+        if (m_display == nullptr) return false;
+        XSetSelectionOwner(m_display, m_clipboard, m_window, CurrentTime);
+        if (XGetSelectionOwner(m_display, m_clipboard) != m_window) return false;
+        XFlush(m_display);
+        m_server = std::thread([this, text] {
+            while (!m_stop) {
+                while (XPending(m_display) > 0) {
+                    XEvent event;
+                    XNextEvent(m_display, &event);
+                    if (event.type == SelectionRequest) Answer(event.xselectionrequest, text);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        return true;
+    }
+
+private:
+    void Answer(const XSelectionRequestEvent& request, const std::string& text)
+    {
+        XSelectionEvent reply{};
+        reply.type = SelectionNotify;
+        reply.requestor = request.requestor;
+        reply.selection = request.selection;
+        reply.target = request.target;
+        reply.time = request.time;
+        reply.property = None;
+        if (request.target == m_utf8) {
+            XChangeProperty(m_display, request.requestor, request.property, m_utf8, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+            reply.property = request.property;
+        } else if (request.target == m_targets) {
+            const Atom offered[] = {m_targets, m_utf8};
+            XChangeProperty(m_display, request.requestor, request.property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(offered), 2);
+            reply.property = request.property;
+        }
+        XSendEvent(m_display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+        XFlush(m_display);
+    }
+
+    Display* m_display = nullptr;
+    Window m_window = 0;
+    Atom m_clipboard = 0, m_utf8 = 0, m_targets = 0, m_property = 0;
+    std::thread m_server;
+    std::atomic<bool> m_stop{false};
+};
 
 class DesktopControls : public ::testing::Test {
 protected:
@@ -251,6 +352,24 @@ struct Cases : DesktopControls {
         EXPECT_EQ(printed.find("first"), std::string::npos) << printed;
         EXPECT_EQ(printed.find("z"), std::string::npos) << printed;
     }
+
+    // Text copied in the command line is the display's clipboard: another program reads it. Text another
+    // program copied is what Ctrl+V pastes.
+    static void TheCommandLineCopiesToAndPastesFromOtherPrograms()
+    {
+        ASSERT_TRUE(TypeUntilAnswered("Echo ready", "ready\n"));
+        session->Type("Echo copied out");
+        session->Key("ctrl+a ctrl+c");
+        ClipboardPeer reader(session->DisplayName());
+        std::string copied;
+        EXPECT_TRUE(DesktopSession::WaitUntil([&] { return (copied = reader.Read()) == "Echo copied out"; })) << copied;
+        session->Key("Escape");
+        ClipboardPeer other(session->DisplayName());
+        ASSERT_TRUE(other.Own("Echo pasted in"));
+        const std::size_t from = session->Output().size();
+        session->Key("ctrl+v Return");
+        EXPECT_NE(session->WaitForOutput("pasted in\n", from), std::string::npos) << session->Output().substr(from);
+    }
 };
 
 TEST_F(DesktopControls, APersonUsesTabsEditsAndTheFileDialogWithMouseAndKeys)
@@ -274,6 +393,10 @@ TEST_F(DesktopControls, APersonUsesTabsEditsAndTheFileDialogWithMouseAndKeys)
     {
         SCOPED_TRACE("TheCommandLineEditsWithTheSameKeys");
         Cases::TheCommandLineEditsWithTheSameKeys();
+    }
+    {
+        SCOPED_TRACE("TheCommandLineCopiesToAndPastesFromOtherPrograms");
+        Cases::TheCommandLineCopiesToAndPastesFromOtherPrograms();
     }
 }
 

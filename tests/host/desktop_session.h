@@ -96,6 +96,8 @@ public:
         }
         m_screen = 0;
     }
+    // The screen's display name (":N"), for tests that talk to the display themselves.
+    const std::string& DisplayName() const { return m_display; }
     // Whether the second host still runs; its exit code through `code` once it has ended.
     bool BareHostRunning(int* code) { return Running(&m_bare, code); }
 
