@@ -91,12 +91,16 @@ void CRhinoCommandWindow::LayOut()
     HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
     SIZE prompt{};
     GetTextExtentPoint32W(dc, kPrompt, static_cast<int>(std::wcslen(kPrompt)), &prompt);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
     SelectObject(dc, oldFont);
     ReleaseDC(m_window, dc);
-    // The edit keeps a few pixels before its text: its text starts where the prompt's ends.
+    // The edit keeps a few pixels before its text and centres it: its text starts where the prompt's ends, on
+    // the prompt's line.
     const int left = kMargin + prompt.cx - 3;
-    MoveWindow(m_edit, left, kMargin + rows * kLineHeight - 1, std::max<int>(1, client.right - left - kMargin),
-               kLineHeight + 2, TRUE);
+    const int height = kLineHeight + 2;
+    const int top = kMargin + rows * kLineHeight - (height - static_cast<int>(metrics.tmHeight)) / 2;
+    MoveWindow(m_edit, left, top, std::max<int>(1, client.right - left - kMargin), height, TRUE);
 }
 
 LRESULT CRhinoCommandWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
