@@ -162,44 +162,24 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        session->Stop();
-        std::error_code ignored;
-        if (::testing::UnitTest::GetInstance()->Passed())
-            std::filesystem::remove_all(session->folder, ignored);
-        else
-            std::fprintf(stderr, "the desktop session is kept in %s\n", session->folder.c_str());
+        session->Finish(::testing::UnitTest::GetInstance()->Passed());
         delete session;
         session = nullptr;
     }
     void SetUp() override { ASSERT_TRUE(started) << session->Errors(); }
 
-    // Types the line into the command line, again every two seconds until `answer` follows in the printed text
-    // (typing is lost while the main window takes no input); true once answered.
     static bool TypeUntilAnswered(const std::string& text, const std::string& answer)
     {
-        return DesktopSession::WaitUntil([&] {
-            const std::size_t from = session->Output().size();
-            session->Click(kCommandX, kCommandY);
-            session->Type(text);
-            session->Key("Return");
-            for (int look = 0; look < 100; ++look) {
-                if (session->Output().find(answer, from) != std::string::npos) return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            return false;
-        });
+        return session->TypeUntilAnswered(kCommandX, kCommandY, text, answer);
     }
     static Geometry WaitForWindow(const std::string& title)
     {
-        const std::string window = session->FindWindow(title);
-        EXPECT_FALSE(window.empty()) << "no window " << title << ": " << session->Errors();
-        return window.empty() ? Geometry{} : session->GeometryOf(window);
+        const Geometry window = session->WaitForWindow(title);
+        EXPECT_GT(window.width, 0) << "no window " << title << ": " << session->Errors();
+        return window;
     }
-    static bool WaitGone(const std::string& title)
-    {
-        return DesktopSession::WaitUntil([&] { return !session->WindowShows(title); });
-    }
-    static void ClickIn(const Geometry& window, int x, int y) { session->Click(window.x + x, window.y + y); }
+    static bool WaitGone(const std::string& title) { return session->WaitGone(title); }
+    static void ClickIn(const Geometry& window, int x, int y) { session->ClickIn(window, x, y); }
     static void DoubleClickIn(const Geometry& window, int x, int y)
     {
         session->Xdo("mousemove " + std::to_string(window.x + x) + " " + std::to_string(window.y + y) +

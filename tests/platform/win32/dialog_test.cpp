@@ -13,18 +13,6 @@ using win32_test::WindowText;
 
 namespace {
 
-// The cell height of the stock GUI font, which dialogs show in.
-int StockCellHeight()
-{
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    return static_cast<int>(metrics.tmHeight);
-}
-
 const DialogItemTemplate everyKind[] = {
     {WC_BUTTON, L"&OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 140, 7, 50, 14, IDOK},
     {WC_BUTTON, L"Cancel", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 140, 24, 50, 14, IDCANCEL},
@@ -125,8 +113,8 @@ TEST_F(DialogTest, ATemplateGivesControlsWithTheirIdsClassesTextsAndPixelRectang
         // A drop-down combo stands as high as its field (the font's cell, a pixel above and below, the edge); the
         // template's height is its dropped list's.
         const bool dropDown = ClassOf(child) == WC_COMBOBOX && (item.style & 0x3) != CBS_SIMPLE;
-        EXPECT_EQ(rect.bottom - rect.top,
-                  dropDown ? StockCellHeight() + 2 + 6 : MulDiv(item.y + item.cy, 13, 8) - MulDiv(item.y, 13, 8))
+        EXPECT_EQ(rect.bottom - rect.top, dropDown ? win32_test::StockCellHeight() + 2 + 6
+                                                   : MulDiv(item.y + item.cy, 13, 8) - MulDiv(item.y, 13, 8))
             << index;
     }
     EXPECT_EQ(index, static_cast<int>(std::size(everyKind)));

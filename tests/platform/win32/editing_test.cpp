@@ -75,21 +75,8 @@ void Press(HWND window, const std::string& strokes)
 
 LPARAM Point(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
 
-class Editing : public ::testing::Test {
+class Editing : public win32_test::NotifyingParentTest {
 protected:
-    void SetUp() override
-    {
-        NotificationLog::Clear();
-        m_parent = CreateWindowExW(0, NotificationLog::ClassName(), L"parent", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300,
-                                   nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(m_parent, nullptr);
-    }
-    void TearDown() override
-    {
-        DestroyWindow(m_parent);
-        Pump();
-        NotificationLog::Clear();
-    }
     HWND Edit(const wchar_t* text, DWORD style = ES_AUTOHSCROLL)
     {
         HWND edit = CreateWindowExW(WS_EX_CLIENTEDGE, WC_EDIT, nullptr, style | WS_CHILD | WS_VISIBLE, 10, 10, 200, 22,
@@ -111,7 +98,6 @@ protected:
         const LRESULT place = SendMessageW(edit, EM_POSFROMCHAR, static_cast<WPARAM>(index), 0);
         return POINT{static_cast<SHORT>(LOWORD(place)), static_cast<SHORT>(HIWORD(place)) + 6};
     }
-    HWND m_parent = nullptr;
 };
 
 } // namespace

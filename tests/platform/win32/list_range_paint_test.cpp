@@ -26,16 +26,7 @@ const Bgr highlight = FromColour(GetSysColor(COLOR_HIGHLIGHT)), window = FromCol
           face = FromColour(GetSysColor(COLOR_BTNFACE));
 
 // A drop-down combo's field: the stock font's cell, a pixel above and below it and the sunken edge's 3 each side.
-int ComboFieldHeight()
-{
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    return static_cast<int>(metrics.tmHeight) + 2 + 6;
-}
+int ComboFieldHeight() { return win32_test::StockCellHeight() + 2 + 6; }
 
 // A 400 x 300 parent that logs its children's notifications; its controls at (10, 10) by default.
 class PaintedControls : public ::testing::Test {
