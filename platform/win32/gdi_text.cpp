@@ -98,9 +98,11 @@ TextEngine::Face* TextEngine::FaceAt(bool bold, int em)
         FT_Done_Face(face);
         return nullptr;
     };
+    // Without Liberation Sans, DejaVu Sans draws everything (dialogs then grow with its wider letters).
     slot->face = open(bold ? boldFile : regularFile);
-    if (slot->face == nullptr) return slot.get();
     slot->fallback = open(bold ? fallbackBoldFile : fallbackRegularFile);
+    if (slot->face == nullptr) std::swap(slot->face, slot->fallback);
+    if (slot->face == nullptr) return slot.get();
     slot->metrics.ascent = static_cast<int>((slot->face->size->metrics.ascender + 63) >> 6);
     slot->metrics.descent = static_cast<int>((-slot->face->size->metrics.descender + 63) >> 6);
     return slot.get();

@@ -36,7 +36,7 @@ struct DialogCase {
     std::vector<UINT> templates;                    // the templates whose controls show
     std::vector<std::string> alsoShown;             // texts of the window that come from no template
     std::string leave;                              // lines that close it
-    std::vector<std::wstring> replaced;             // template texts the dialog replaces with its own
+    std::vector<std::wstring> replaced = {};        // template texts the dialog replaces with its own
 };
 
 // Labels the dialog font (Liberation Sans, 8 points) draws wider than the room their templates give them, laid
