@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <cwctype>
 #include <string>
@@ -155,6 +156,22 @@ BOOL CPreviewFileDialog::OnInitDialog()
     m_pPreview = new CPreviewOGLChildWnd;
     m_pPreview->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
                        CRect(0, 0, 250, 250), this, 0);
+
+    // "Preview not available" shows whole in whatever font the dialog draws: its label grows to the message's
+    // width when the template made it narrower (within the pane), and the pane's layout centres it.
+    if (CWnd* label = GetDlgItem(IDC_FILEOPEN_NO_PREVIEW)) {
+        CString message;
+        label->GetWindowText(message);
+        CClientDC dc(label);
+        CFont* old = label->GetFont() != nullptr ? dc.SelectObject(label->GetFont()) : nullptr;
+        const int needed = dc.GetTextExtent(message).cx;
+        if (old != nullptr) dc.SelectObject(old);
+        CRect place;
+        label->GetWindowRect(&place);
+        if (needed > place.Width())
+            label->SetWindowPos(nullptr, 0, 0, std::min(needed, 246), place.Height(),
+                                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 
     // The template takes the parent's width and room for the pane; the system dialog grows to hold it.
     CRect parentRect, selfRect;

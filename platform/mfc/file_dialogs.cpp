@@ -30,10 +30,11 @@ constexpr DWORD labelStyle = SS_LEFT | WS_VISIBLE;
 
 const DialogItemTemplate openItems[] = {
     {WC_STATIC, L"Look &in:", labelStyle, 0, 7, 7, 40, 8, 0xFFFF},
-    {WC_STATIC, nullptr, labelStyle, 0, 50, 7, 299, 10, FILEDLG_FOLDER},
+    {WC_STATIC, nullptr, labelStyle | SS_NOPREFIX, 0, 50, 7, 250, 10, FILEDLG_FOLDER},
+    {WC_BUTTON, L"&Up", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 305, 4, 44, 14, FILEDLG_UP},
     {WC_LISTBOX, nullptr,
-     LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | WS_VSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 7, 22,
-     342, 138, FILEDLG_FILES},
+     LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | WS_VSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 7, 22, 342,
+     138, FILEDLG_FILES},
     {WC_STATIC, L"File &name:", labelStyle, 0, 7, 170, 50, 8, FILEDLG_NAME_LABEL},
     {WC_EDIT, nullptr, ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 60, 168, 220, 12,
      FILEDLG_NAME},
@@ -241,6 +242,7 @@ private:
     void LayOutChild();
     void FillFiles();
     void EnterFolder(const std::wstring& folder);
+    void ShowFolder();
     void Select(const std::wstring& path);
     LRESULT Notify(UINT code);
     bool WriteResult(const std::wstring& path);
@@ -325,7 +327,7 @@ BOOL FileDialogFrame::OnInitDialog()
         if (m_child != nullptr) LayOutChild();
     }
     m_folder = folder;
-    ::SetDlgItemTextW(m_hWnd, FILEDLG_FOLDER, m_folder.c_str());
+    ShowFolder();
     FillFiles();
     Notify(CDN_INITDONE);
     Notify(CDN_FOLDERCHANGE);
@@ -425,9 +427,16 @@ void FileDialogFrame::FillFiles()
 void FileDialogFrame::EnterFolder(const std::wstring& folder)
 {
     m_folder = folder;
-    ::SetDlgItemTextW(m_hWnd, FILEDLG_FOLDER, m_folder.c_str());
+    ShowFolder();
     FillFiles();
     Notify(CDN_FOLDERCHANGE);
+}
+
+// The folder's path over the list, and Up while there is a folder above it.
+void FileDialogFrame::ShowFolder()
+{
+    ::SetDlgItemTextW(m_hWnd, FILEDLG_FOLDER, m_folder.c_str());
+    if (HWND up = ::GetDlgItem(m_hWnd, FILEDLG_UP)) ::EnableWindow(up, m_folder != L"/");
 }
 
 void FileDialogFrame::Select(const std::wstring& path)
@@ -488,6 +497,14 @@ BOOL FileDialogFrame::OnCommand(WPARAM wParam, LPARAM lParam)
     if (id == FILEDLG_FILES && code == LBN_DBLCLK) {
         // A double click opens a folder, or chooses a file.
         OnOK();
+        return TRUE;
+    }
+    if (id == FILEDLG_UP && code == BN_CLICKED) {
+        if (m_folder != L"/") {
+            const std::size_t slash = m_folder.rfind(L'/');
+            ::SetDlgItemTextW(m_hWnd, FILEDLG_NAME, L"");
+            EnterFolder(slash == 0 || slash == std::wstring::npos ? L"/" : m_folder.substr(0, slash));
+        }
         return TRUE;
     }
     if (id == FILEDLG_TYPES && code == CBN_SELCHANGE) {

@@ -3,11 +3,12 @@
 //
 // GetOpenFileNameW and GetSaveFileNameW run a modal dialog, titled "Open" or
 // "Save As" (or lpstrTitle), over one folder of the file system: the folder's
-// path in static 1091, its folders and then its files that match the chosen
-// filter in list box 1120 (each in name order, a folder or page picture before
-// its name; a double click opens a folder or chooses a file), the file name in
-// edit 1152, the filters in combo box 1136, then Open or Save (IDOK) and
-// Cancel (IDCANCEL). Paths are the system's own, '/'
+// path in static 1091 with Up (button 0xA001, which opens the folder above it;
+// disabled at "/") beside it, its folders and then its files that match the
+// chosen filter in list box 1120 (each in name order, a folder or page picture
+// before its name; a click selects, a double click opens a folder or chooses a
+// file as Open does), the file name in edit 1152, the filters in combo box
+// 1136, then Open or Save (IDOK) and Cancel (IDCANCEL). Paths are the system's own, '/'
 // between folders. The dialog runs the framework's modal loop, so script
 // lines answer it: `select <path>` and `file <path>` (dialog_lines.h),
 // `set 1152 <name>`, `choose 1136 <i>`, `choose 1120 "<name>"`, `click 1`,
@@ -92,6 +93,7 @@ enum : UINT {
     FILEDLG_TYPES = 1136,       // the filters
     FILEDLG_NAME = 1152,        // the file name
     FILEDLG_PLACEHOLDER = 1119, // in a child template: where the dialog's controls go
+    FILEDLG_UP = 0xA001,        // Up: the folder above
 };
 
 // Answers of CommDlgExtendedError.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cwchar>
 
 #include "platform/mfc/CWinThread.h"
 #include "platform/mfc/CWnd.h"
@@ -29,6 +30,10 @@ CRhinoCommandWindow::CRhinoCommandWindow() { current = this; }
 CRhinoCommandWindow::~CRhinoCommandWindow()
 {
     if (current == this) current = nullptr;
+    if (m_edit != nullptr && IsWindow(m_edit) && m_edit_proc != nullptr) {
+        SetWindowLongPtrW(m_edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_edit_proc));
+        SetWindowLongPtrW(m_edit, GWLP_USERDATA, 0);
+    }
     if (m_window != nullptr && IsWindow(m_window)) {
         SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
         DestroyWindow(m_window);
@@ -49,11 +54,53 @@ bool CRhinoCommandWindow::Create(HWND parent)
         return RegisterClassW(&windowClass) != 0;
     }();
     if (!registered) return false;
-    m_window = CreateWindowExW(WS_EX_CLIENTEDGE, kClassName, L"Command", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, parent,
-                               nullptr, nullptr, nullptr);
+    m_window = CreateWindowExW(WS_EX_CLIENTEDGE, kClassName, L"Command", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                               1, 1, parent, nullptr, nullptr, nullptr);
     if (m_window == nullptr) return false;
+    m_edit = CreateWindowExW(0, WC_EDIT, L"", WS_CHILD | WS_VISIBLE | ES_LEFT | ES_AUTOHSCROLL, 0, 0, 1, 1, m_window,
+                             nullptr, nullptr, nullptr);
+    if (m_edit == nullptr) {
+        DestroyWindow(m_window);
+        m_window = nullptr;
+        return false;
+    }
+    SetWindowLongPtrW(m_edit, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    m_edit_proc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(m_edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CRhinoCommandWindow::EditProc)));
     SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    LayOut();
     return true;
+}
+
+std::wstring CRhinoCommandWindow::Typed() const
+{
+    if (m_edit == nullptr || !IsWindow(m_edit)) return L"";
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(m_edit)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(m_edit, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+// The edit on the last row, after the prompt.
+void CRhinoCommandWindow::LayOut()
+{
+    if (m_edit == nullptr) return;
+    RECT client{};
+    GetClientRect(m_window, &client);
+    const int rows = std::max(0, (client.bottom - 2 * kMargin) / kLineHeight - 1);
+    HDC dc = GetDC(m_window);
+    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SIZE prompt{};
+    GetTextExtentPoint32W(dc, kPrompt, static_cast<int>(std::wcslen(kPrompt)), &prompt);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, oldFont);
+    ReleaseDC(m_window, dc);
+    // The edit keeps a few pixels before its text and centres it: its text starts where the prompt's ends, on
+    // the prompt's line.
+    const int left = kMargin + prompt.cx - 3;
+    const int height = kLineHeight + 2;
+    const int top = kMargin + rows * kLineHeight - (height - static_cast<int>(metrics.tmHeight)) / 2;
+    MoveWindow(m_edit, left, top, std::max<int>(1, client.right - left - kMargin), height, TRUE);
 }
 
 LRESULT CRhinoCommandWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -62,10 +109,32 @@ LRESULT CRhinoCommandWindow::WindowProc(HWND window, UINT message, WPARAM wParam
     if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
     case WM_PAINT: self->Paint(); return 0;
-    case WM_CHAR: self->Char(static_cast<wchar_t>(wParam)); return 0;
-    case WM_LBUTTONDOWN: SetFocus(window); return 0;
+    case WM_SIZE: self->LayOut(); return 0;
+    case WM_CHAR:
+    case WM_KEYDOWN:
+    case WM_KEYUP: return self->m_edit != nullptr ? SendMessageW(self->m_edit, message, wParam, lParam) : 0;
+    case WM_SETFOCUS:
+    case WM_LBUTTONDOWN:
+        if (self->m_edit != nullptr) SetFocus(self->m_edit);
+        return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);
     }
+}
+
+LRESULT CRhinoCommandWindow::EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* self = reinterpret_cast<CRhinoCommandWindow*>(GetWindowLongPtrW(edit, GWLP_USERDATA));
+    if (self == nullptr || self->m_edit_proc == nullptr) return DefWindowProcW(edit, message, wParam, lParam);
+    if (message == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
+        if (wParam == VK_RETURN)
+            self->Enter();
+        else
+            self->Escape();
+        return 0;
+    }
+    // The characters of Enter and Escape have been answered by their keys.
+    if (message == WM_CHAR && (wParam == L'\r' || wParam == 0x1B)) return 0;
+    return CallWindowProcW(self->m_edit_proc, edit, message, wParam, lParam);
 }
 
 void CRhinoCommandWindow::Paint()
@@ -89,29 +158,24 @@ void CRhinoCommandWindow::Paint()
     int top = kMargin + (rows - static_cast<int>(shown.size())) * kLineHeight;
     for (auto it = shown.rbegin(); it != shown.rend(); ++it, top += kLineHeight)
         TextOutW(dc, kMargin, top, it->c_str(), static_cast<int>(it->size()));
-    const std::wstring typed = std::wstring(kPrompt) + m_typed + L"_";
-    TextOutW(dc, kMargin, kMargin + rows * kLineHeight, typed.c_str(), static_cast<int>(typed.size()));
+    TextOutW(dc, kMargin, kMargin + rows * kLineHeight, kPrompt, static_cast<int>(std::wcslen(kPrompt)));
     SelectObject(dc, oldFont);
     EndPaint(m_window, &paint);
 }
 
-void CRhinoCommandWindow::Char(wchar_t typed)
+void CRhinoCommandWindow::Enter()
 {
-    if (typed == L'\r') {
-        const std::wstring line = m_typed;
-        m_typed.clear();
-        if (!line.empty()) Submit(line);
-    } else if (typed == 0x1B) {
-        if (!m_awaited.empty())
-            Submit(L"cancel");
-        else
-            m_typed.clear();
-    } else if (typed == L'\b') {
-        if (!m_typed.empty()) m_typed.pop_back();
-    } else if (typed >= L' ') {
-        m_typed += typed;
-    }
-    InvalidateRect(m_window, nullptr, TRUE);
+    const std::wstring line = Typed();
+    SetWindowTextW(m_edit, L"");
+    if (!line.empty()) Submit(line);
+}
+
+void CRhinoCommandWindow::Escape()
+{
+    if (!m_awaited.empty())
+        Submit(L"cancel");
+    else
+        SetWindowTextW(m_edit, L"");
 }
 
 void CRhinoCommandWindow::Submit(const std::wstring& text)

@@ -1,9 +1,12 @@
 #pragma once
 // The host's command line on a desktop: a window at the foot of the main
 // frame that shows what the host prints (the last lines that fit) and, below
-// it, the line being typed after "Command: ". Enter runs the typed line as a
+// it, the line being typed after "Command: ", in an edit control, so that the
+// line is edited as any edit box is (the caret, selection by Shift and the
+// mouse, Ctrl+A, copy, cut, paste and undo). Enter runs the typed line as a
 // script line; Escape cancels what waits for an answer (a getter), else clears
-// the typed text; Backspace takes back a character.
+// the typed text. Keys and characters sent to the window itself go to its
+// edit, and so does the keyboard when the window gets it.
 //
 // It is also the source of the lines the host runs while the desktop shows:
 // typed lines, and the lines a click in a view gives a waiting getter
@@ -28,6 +31,8 @@ public:
     // Makes the window as a child of `parent`; false on failure.
     bool Create(HWND parent);
     HWND Window() const { return m_window; }
+    // The edit the line is typed into.
+    HWND Edit() const { return m_edit; }
     // The command line while one exists, else null.
     static CRhinoCommandWindow* Current();
     // The height the window wants for its lines of history and the typed line.
@@ -51,19 +56,25 @@ public:
 
     // What the window shows, for tests: the history, one entry a line, and the typed text.
     const std::deque<std::wstring>& History() const { return m_history; }
-    const std::wstring& Typed() const { return m_typed; }
+    std::wstring Typed() const;
 
 private:
     static LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // The edit's procedure in front of its own: Enter and Escape are the command line's.
+    static LRESULT EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
     void Paint();
-    void Char(wchar_t typed);
+    void LayOut();
+    // Enter or Escape pressed in the line.
+    void Enter();
+    void Escape();
     // Runs what is queued and the idle work once; false when the frame went or the application is ending.
     bool RunOnce();
 
     HWND m_window = nullptr;
+    HWND m_edit = nullptr;
+    WNDPROC m_edit_proc = nullptr; // the edit's own procedure
     std::deque<std::wstring> m_history;
     std::wstring m_partial; // printed text not yet ended by a newline
-    std::wstring m_typed;
     std::deque<ScriptLine> m_lines;
     std::vector<std::wstring> m_awaited;
     int m_next_number = 1;

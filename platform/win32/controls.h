@@ -193,7 +193,16 @@ constexpr DWORD ES_NUMBER = 0x2000;
 // that the caret shows. A multi-line edit shows its lines from its first visible line down, each line of the
 // text wrapped at spaces to the width unless ES_AUTOHSCROLL, and scrolls so that the caret's line shows when
 // the caret moves or text is typed; the up and down arrows move the caret a line, the wheel scrolls 3 lines a
-// notch. With WS_VSCROLL its bar shows its lines (range: all of them, page: a screenful, position: the first
+// notch.
+// Editing as a person expects: the arrows, Home and End move the caret (Ctrl with an arrow a word, Ctrl with
+// Home or End to the text's ends), with Shift they select from where the selection began; a press of the left
+// button puts the caret there (Shift: selects to there), moving with it held selects, a double click selects a
+// word (words lie between blanks). A typed character replaces the selection. Ctrl+A selects everything; Ctrl+C
+// (Ctrl+Insert) copies, Ctrl+X (Shift+Delete) cuts, Ctrl+V (Shift+Insert) pastes, Ctrl+Z undoes, as the
+// control characters those keys type; other control characters type nothing. One step of undo: the text and
+// selection before the last change (a run of typed characters is one change); a program's WM_SETTEXT forgets
+// it. A read-only edit copies but changes nothing; a password is never copied; a single-line edit pastes the
+// clipboard's first line; an ES_NUMBER edit refuses a paste or a character that is not a digit (a beep). With WS_VSCROLL its bar shows its lines (range: all of them, page: a screenful, position: the first
 // visible line; disabled while all show) and scrolls it: a line by an arrow, a screenful by the track, to the
 // thumb's line by the thumb.
 constexpr UINT EM_GETSEL = 0x00B0;
@@ -211,6 +220,20 @@ constexpr UINT EM_LIMITTEXT = 0x00C5;
 constexpr UINT EM_SETLIMITTEXT = EM_LIMITTEXT;
 constexpr UINT EM_SETREADONLY = 0x00CF;
 constexpr UINT EM_GETLIMITTEXT = 0x00D5;
+constexpr UINT EM_CANUNDO = 0x00C6;         // whether EM_UNDO has a change to take back
+constexpr UINT EM_UNDO = 0x00C7;            // takes back the last change; a second undo brings it again
+constexpr UINT EM_EMPTYUNDOBUFFER = 0x00CD; // forgets the change EM_UNDO would take back
+constexpr UINT EM_POSFROMCHAR = 0x00D6;     // wParam character: its left edge and its line's top (x low, y high)
+constexpr UINT EM_CHARFROMPOS = 0x00D7;     // lParam client point (x low, y high): the nearest character boundary
+                                            // (low word) and its line (high word)
+// Clipboard messages an edit answers: WM_COPY puts the selection on the clipboard (clipboard.h), WM_CUT too and
+// then deletes it, WM_PASTE replaces the selection with the clipboard's text, WM_CLEAR deletes the selection,
+// WM_UNDO is EM_UNDO.
+constexpr UINT WM_CUT = 0x0300;
+constexpr UINT WM_COPY = 0x0301;
+constexpr UINT WM_PASTE = 0x0302;
+constexpr UINT WM_CLEAR = 0x0303;
+constexpr UINT WM_UNDO = 0x0304;
 
 constexpr WORD EN_SETFOCUS = 0x0100;
 constexpr WORD EN_KILLFOCUS = 0x0200;
@@ -487,6 +510,7 @@ constexpr UINT TCM_SETCURFOCUS = TCM_FIRST + 48;
 constexpr UINT TCM_GETITEMW = TCM_FIRST + 60;
 constexpr UINT TCM_SETITEMW = TCM_FIRST + 61;
 constexpr UINT TCM_INSERTITEMW = TCM_FIRST + 62;
+constexpr UINT TCM_HITTEST = TCM_FIRST + 13; // lParam: a TCHITTESTINFO; the tab at its point, or -1
 
 constexpr UINT TCIF_TEXT = 0x0001;
 constexpr UINT TCIF_IMAGE = 0x0002;
@@ -508,6 +532,21 @@ struct TCITEMW {
     LPARAM lParam; // the caller's value
 };
 typedef TCITEMW* LPTCITEMW;
+
+// What TCM_HITTEST asks about: a point of the client area, and whether a tab lies under it.
+constexpr UINT TCHT_NOWHERE = 0x0001;
+constexpr UINT TCHT_ONITEM = 0x0006;
+struct TCHITTESTINFO {
+    POINT pt;
+    UINT flags;
+};
+
+// A tab control is used as a person expects: a press on a tab (or a double click) gives it the keyboard
+// (unless TCS_FOCUSNEVER) and picks that tab; with the keyboard, the arrows pick the neighbouring tab, Home and
+// End the first and last, Ctrl+Tab the next and Ctrl+Shift+Tab the one before, round the row. Each pick that
+// changes the tab sends the parent TCN_SELCHANGING (a non-zero answer keeps the tab) and then TCN_SELCHANGE,
+// as the `tab` script line does; TCM_SETCURSEL notifies nothing. While it has the keyboard the current tab
+// shows a focus rectangle round its caption.
 
 // The height of a tab row and the inset of a tab control's display area, in pixels.
 constexpr int TAB_ROW_HEIGHT = 21;

@@ -47,8 +47,13 @@ typedef INT_PTR (*DLGPROC)(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
 // Rounds number * numerator / denominator to the nearest integer, halves away from zero; -1 when the
 // denominator is 0.
 int MulDiv(int number, int numerator, int denominator);
-// Converts a rectangle from dialog units to pixels.
+// Converts a rectangle from dialog units to pixels by the dialog's base units, which come from its font (the
+// stock GUI font for a null dialog or one without a font): a unit across is a quarter of the average width of
+// the letters A-Z and a-z (half their summed widths over 26, rounded), a unit down an eighth of the font's cell
+// height, MulDiv(x, across, 4) and MulDiv(y, down, 8).
 BOOL MapDialogRect(HWND dialog, LPRECT rect);
+// The base units of the stock GUI font: across in the low word, down in the high word.
+LONG GetDialogBaseUnits();
 
 // Makes a dialog from a template: the frame hidden, its controls, WM_INITDIALOG (wParam the first control with
 // WS_TABSTOP, lParam `param`; a non-zero answer gives that control the focus), then shown when the template

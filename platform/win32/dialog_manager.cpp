@@ -111,14 +111,49 @@ int MulDiv(int number, int numerator, int denominator)
     return static_cast<int>(negative ? -magnitude : magnitude);
 }
 
-BOOL MapDialogRect(HWND, LPRECT rect)
+namespace {
+
+// A dialog's base units, as Win32 takes them from the dialog's font: across, half the average width of the
+// letters "A" to "Z" and "a" to "z", rounded; down, the font's cell height. A dialog unit is a quarter of the
+// first and an eighth of the second.
+SIZE BaseUnitsOf(HGDIOBJ font)
+{
+    static const wchar_t letters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    SIZE units{6, 13};
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (dc == nullptr) return units;
+    HGDIOBJ old = SelectObject(dc, font != nullptr ? font : GetStockObject(DEFAULT_GUI_FONT));
+    SIZE extent{};
+    TEXTMETRICW metrics{};
+    if (GetTextExtentPoint32W(dc, letters, 52, &extent) && GetTextMetricsW(dc, &metrics) && metrics.tmHeight > 0)
+        units = SIZE{(extent.cx / 26 + 1) / 2, metrics.tmHeight};
+    if (old != nullptr) SelectObject(dc, old);
+    DeleteDC(dc);
+    return units;
+}
+
+void MapWithUnits(const SIZE& units, RECT* rect)
+{
+    rect->left = MulDiv(rect->left, units.cx, 4);
+    rect->right = MulDiv(rect->right, units.cx, 4);
+    rect->top = MulDiv(rect->top, units.cy, 8);
+    rect->bottom = MulDiv(rect->bottom, units.cy, 8);
+}
+
+} // namespace
+
+BOOL MapDialogRect(HWND dialog, LPRECT rect)
 {
     if (rect == nullptr) return FALSE;
-    rect->left = MulDiv(rect->left, 6, 4);
-    rect->right = MulDiv(rect->right, 6, 4);
-    rect->top = MulDiv(rect->top, 13, 8);
-    rect->bottom = MulDiv(rect->bottom, 13, 8);
+    HGDIOBJ font = dialog != nullptr ? reinterpret_cast<HGDIOBJ>(SendMessageW(dialog, WM_GETFONT, 0, 0)) : nullptr;
+    MapWithUnits(BaseUnitsOf(font), rect);
     return TRUE;
+}
+
+LONG GetDialogBaseUnits()
+{
+    const SIZE units = BaseUnitsOf(GetStockObject(DEFAULT_GUI_FONT));
+    return static_cast<LONG>(MAKELONG(static_cast<WORD>(units.cx), static_cast<WORD>(units.cy)));
 }
 
 HWND CreateDialogIndirectParamW(HINSTANCE instance, const DialogTemplate* dialog, HWND parent, DLGPROC procedure,
@@ -132,11 +167,14 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, const DialogTemplate* dialog
         style &= ~(WS_CAPTION | WS_SYSMENU);
         exStyle |= WS_EX_CONTROLPARENT;
     }
+    // Every dialog shows in the stock GUI font: its units are measured once for the dialog and all its controls.
+    const HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    const SIZE units = BaseUnitsOf(font);
     RECT frame{0, 0, dialog->cx, dialog->cy};
-    MapDialogRect(nullptr, &frame);
+    MapWithUnits(units, &frame);
     AdjustWindowRectEx(&frame, style, FALSE, exStyle);
     RECT place{dialog->x, dialog->y, 0, 0};
-    MapDialogRect(nullptr, &place);
+    MapWithUnits(units, &place);
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
     POINT origin{0, 0};
@@ -160,12 +198,11 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, const DialogTemplate* dialog
     if (window == nullptr) return nullptr;
     SetWindowLongPtrW(window, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(procedure));
     SetTemplateId(window, dialog->id);
-    const HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     for (int i = 0; i < dialog->itemCount; ++i) {
         const DialogItemTemplate& item = dialog->items[i];
         RECT r{item.x, item.y, item.x + item.cx, item.y + item.cy};
-        MapDialogRect(window, &r);
+        MapWithUnits(units, &r);
         DWORD itemStyle = item.style, itemExStyle = item.exStyle;
         SunkenBorder(item.className, &itemStyle, &itemExStyle);
         HWND control = CreateWindowExW(itemExStyle, item.className, item.text, itemStyle | WS_CHILD, r.left, r.top,

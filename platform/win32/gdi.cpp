@@ -82,7 +82,7 @@ LOGFONTW StockFont()
     font.lfHeight = -11;
     font.lfWeight = FW_NORMAL;
     font.lfCharSet = DEFAULT_CHARSET;
-    const wchar_t face[] = L"DejaVu Sans";
+    const wchar_t face[] = L"Liberation Sans";
     std::copy(std::begin(face), std::end(face), font.lfFaceName);
     return font;
 }

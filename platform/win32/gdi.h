@@ -75,14 +75,19 @@
 //   source pixel under each destination pixel's centre.
 //
 // ---- Text ----
-// - Every font is DejaVu Sans (fonts-dejavu-core), Bold from FW_BOLD on, at
-//   a whole number of pixels to the em: a negative LOGFONT height is the em,
-//   a positive one the largest em whose cell height fits it, 0 the stock
-//   font's 11. Italic, underline and other faces are not drawn.
-// - The stock fonts (DEFAULT_GUI_FONT, ANSI_VAR_FONT, SYSTEM_FONT) are DejaVu
-//   Sans with an em of 11 pixels: 8 points at 96 dots per inch, rounded as a
-//   LOGFONT height is.
-// - Measures come from FreeType with hinting: ascent and descent are the
+// - Every font is Liberation Sans (fonts-liberation: the measures of the
+//   narrow sans-serif dialogs are laid out for), Bold from FW_BOLD on, at a
+//   whole number of pixels to the em: a negative LOGFONT height is the em, a
+//   positive one the largest em whose cell height fits it, 0 the stock
+//   font's 11. A character Liberation Sans lacks is measured and drawn in
+//   DejaVu Sans (fonts-dejavu-core) at the same em, and everything is when
+//   Liberation Sans is not installed. Italic, underline and other faces are
+//   not drawn.
+// - The stock fonts (DEFAULT_GUI_FONT, ANSI_VAR_FONT, SYSTEM_FONT) are
+//   Liberation Sans with an em of 11 pixels: 8 points at 96 dots per inch,
+//   rounded as a LOGFONT height is.
+// - Measures come from FreeType with the classic TrueType hinting (stems
+//   fitted to whole pixels across and down): ascent and descent are the
 //   size's ascender and descender rounded up to whole pixels, the cell height
 //   their sum; a character's width is its hinted advance; a text's width the
 //   sum of its characters' widths (no kerning). GetTextExtentPoint32W gives
@@ -91,7 +96,7 @@
 //   ascent pixels below it. Glyphs are FreeType's grey anti-aliased bitmaps,
 //   blended onto what lies below in the text colour. In OPAQUE mode each
 //   line's cell is first filled with the background colour.
-// - Without the font file text draws nothing and measures 6 pixels a
+// - Without either font file text draws nothing and measures 6 pixels a
 //   character, ascent 11 and descent 3.
 
 #include "platform/win32/win_types.h"
@@ -207,7 +212,7 @@ struct LOGFONTW {
     BYTE lfClipPrecision;
     BYTE lfQuality;
     BYTE lfPitchAndFamily;
-    WCHAR lfFaceName[LF_FACESIZE]; // kept as given; every face draws as DejaVu Sans
+    WCHAR lfFaceName[LF_FACESIZE]; // kept as given; every face draws as Liberation Sans
 };
 typedef LOGFONTW* LPLOGFONTW;
 

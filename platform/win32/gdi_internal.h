@@ -126,7 +126,7 @@ struct FontMetrics {
     int Height() const { return ascent + descent; }
 };
 
-// DejaVu Sans through FreeType, regular and bold, at whole pixels to the em. Faces, sizes and advances are
+// Liberation Sans (DejaVu Sans for what it lacks) through FreeType, regular and bold, at whole pixels to the em. Faces, sizes and advances are
 // made once and kept.
 class TextEngine {
 public:

@@ -1,8 +1,10 @@
-// Text: DejaVu Sans through FreeType, measured and drawn by the rules gdi.h
-// states.
+// Text: Liberation Sans through FreeType (DejaVu Sans for the characters it
+// lacks), measured and drawn by the rules gdi.h states.
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_DRIVER_H
+#include FT_MODULE_H
 
 #include <algorithm>
 #include <cwchar>
@@ -18,8 +20,12 @@ namespace win32_internal::gdi {
 
 namespace {
 
-constexpr const char* regularFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr const char* boldFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// Liberation Sans takes the measures of the narrow sans-serif the dialog templates were laid out in, so labels
+// fit their controls; DejaVu Sans, with many more characters, draws what it lacks.
+constexpr const char* regularFile = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+constexpr const char* boldFile = "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf";
+constexpr const char* fallbackRegularFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* fallbackBoldFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 // What a LOGFONT height of 0 stands for: the stock font's em.
 constexpr int defaultEm = 11;
 // Larger ems are drawn at this size: no dialog needs more, and glyphs stay small.
@@ -34,13 +40,23 @@ int Blend(int over, int under, int coverage) { return (over * coverage + under *
 } // namespace
 
 struct TextEngine::Face {
-    FT_Face face = nullptr; // null without the font file
+    FT_Face face = nullptr;     // null without the font file
+    FT_Face fallback = nullptr; // for characters `face` lacks; null without its file
     FontMetrics metrics;
     std::unordered_map<wchar_t, int> advances;
 
     ~Face()
     {
         if (face != nullptr) FT_Done_Face(face);
+        if (fallback != nullptr) FT_Done_Face(fallback);
+    }
+    // The face that draws the character: the main one when it has it, else the fallback when that has it.
+    FT_Face For(wchar_t c) const
+    {
+        if (face == nullptr || FT_Get_Char_Index(face, static_cast<FT_ULong>(c)) != 0 || fallback == nullptr ||
+            FT_Get_Char_Index(fallback, static_cast<FT_ULong>(c)) == 0)
+            return face;
+        return fallback;
     }
 };
 
@@ -58,7 +74,14 @@ struct TextEngine::Library {
 
 TextEngine::TextEngine() : m_library(std::make_unique<Library>())
 {
-    if (FT_Init_FreeType(&m_library->library) != 0) m_library->library = nullptr;
+    if (FT_Init_FreeType(&m_library->library) != 0) {
+        m_library->library = nullptr;
+        return;
+    }
+    // The classic TrueType hinting, which fits stems to whole pixels across as well as down: crisp small text,
+    // as dialogs show it.
+    FT_UInt classic = TT_INTERPRETER_VERSION_35;
+    FT_Property_Set(m_library->library, "truetype", "interpreter-version", &classic);
 }
 
 TextEngine::~TextEngine() = default;
@@ -68,16 +91,20 @@ TextEngine::Face* TextEngine::FaceAt(bool bold, int em)
     auto& slot = m_library->faces[{bold, em}];
     if (slot) return slot.get();
     slot = std::make_unique<Face>();
-    FT_Face face = nullptr;
-    if (m_library->library != nullptr && FT_New_Face(m_library->library, bold ? boldFile : regularFile, 0, &face) == 0) {
-        if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em)) == 0) {
-            slot->face = face;
-            slot->metrics.ascent = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
-            slot->metrics.descent = static_cast<int>((-face->size->metrics.descender + 63) >> 6);
-        } else {
-            FT_Done_Face(face);
-        }
-    }
+    auto open = [this, em](const char* file) -> FT_Face {
+        FT_Face face = nullptr;
+        if (m_library->library == nullptr || FT_New_Face(m_library->library, file, 0, &face) != 0) return nullptr;
+        if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em)) == 0) return face;
+        FT_Done_Face(face);
+        return nullptr;
+    };
+    // Without Liberation Sans, DejaVu Sans draws everything (dialogs then grow with its wider letters).
+    slot->face = open(bold ? boldFile : regularFile);
+    slot->fallback = open(bold ? fallbackBoldFile : fallbackRegularFile);
+    if (slot->face == nullptr) std::swap(slot->face, slot->fallback);
+    if (slot->face == nullptr) return slot.get();
+    slot->metrics.ascent = static_cast<int>((slot->face->size->metrics.ascender + 63) >> 6);
+    slot->metrics.descent = static_cast<int>((-slot->face->size->metrics.descender + 63) >> 6);
     return slot.get();
 }
 
@@ -114,8 +141,9 @@ int TextEngine::Advance(const LOGFONTW& font, wchar_t c)
     auto it = face->advances.find(c);
     if (it != face->advances.end()) return it->second;
     int advance = fallbackAdvance;
-    if (face->face != nullptr && FT_Load_Char(face->face, static_cast<FT_ULong>(c), FT_LOAD_DEFAULT) == 0)
-        advance = static_cast<int>((face->face->glyph->advance.x + 32) >> 6);
+    if (FT_Face drawn = face->For(c);
+        drawn != nullptr && FT_Load_Char(drawn, static_cast<FT_ULong>(c), FT_LOAD_DEFAULT) == 0)
+        advance = static_cast<int>((drawn->glyph->advance.x + 32) >> 6);
     face->advances.emplace(c, advance);
     return advance;
 }
@@ -130,9 +158,10 @@ void TextEngine::Draw(Pixels& pixels, const LOGFONTW& font, int x, int top, cons
     int penX = x;
     for (int i = 0; i < count; ++i) {
         const int advance = dx != nullptr ? dx[i] : Advance(font, text[i]);
-        if (face->face != nullptr &&
-            FT_Load_Char(face->face, static_cast<FT_ULong>(text[i]), FT_LOAD_DEFAULT | FT_LOAD_RENDER) == 0) {
-            const FT_GlyphSlot glyph = face->face->glyph;
+        FT_Face drawn = face->For(text[i]);
+        if (drawn != nullptr &&
+            FT_Load_Char(drawn, static_cast<FT_ULong>(text[i]), FT_LOAD_DEFAULT | FT_LOAD_RENDER) == 0) {
+            const FT_GlyphSlot glyph = drawn->glyph;
             const FT_Bitmap& bitmap = glyph->bitmap;
             if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
                 const int left = penX + glyph->bitmap_left, glyphTop = baseline - glyph->bitmap_top;
@@ -228,7 +257,8 @@ std::vector<Line> BrokenAtWords(Gdi& gdi, const LOGFONTW& font, const Line& line
         if (Width(gdi, font, text.c_str() + start, static_cast<int>(end - start)) > width) {
             // The last break whose words fit; the first word's end when none does.
             size_t fit = std::wstring::npos;
-            for (size_t space = text.find(L' ', start); space != std::wstring::npos; space = text.find(L' ', space + 1)) {
+            for (size_t space = text.find(L' ', start); space != std::wstring::npos;
+                 space = text.find(L' ', space + 1)) {
                 if (space > start && Width(gdi, font, text.c_str() + start, static_cast<int>(space - start)) > width) {
                     if (fit == std::wstring::npos) fit = space;
                     break;
@@ -355,9 +385,8 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format)
         layout(gdi, object->context, nullptr);
         return result;
     }
-    const BOOL drawn = WithTarget(dc, [&](Gdi& gdi, Context& context, Pixels& pixels) {
-        return layout(gdi, context, &pixels);
-    });
+    const BOOL drawn =
+        WithTarget(dc, [&](Gdi& gdi, Context& context, Pixels& pixels) { return layout(gdi, context, &pixels); });
     return drawn ? result : 0;
 }
 

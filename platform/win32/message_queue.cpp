@@ -600,10 +600,30 @@ WCHAR TypedCharacter(int key, bool shift)
     return 0;
 }
 
+// The character a key gives with Control held, as Windows gives it: a letter its control code (Ctrl+A 1 to
+// Ctrl+Z 26), the brackets and backslash theirs, Enter a line feed, Backspace DEL, Space a space; every other key
+// none, so that no control key types a letter.
+WCHAR ControlCharacter(int key)
+{
+    if (key >= 'A' && key <= 'Z') return static_cast<WCHAR>(key - 'A' + 1);
+    switch (key) {
+    case VK_OEM_4: return 0x1B;
+    case VK_OEM_5: return 0x1C;
+    case VK_OEM_6: return 0x1D;
+    case VK_RETURN: return 0x0A;
+    case VK_BACK: return 0x7F;
+    case VK_SPACE: return L' ';
+    case VK_ESCAPE: return 0x1B;
+    default: return 0;
+    }
+}
+
 BOOL TranslateMessage(const MSG* msg)
 {
     if (msg == nullptr || msg->message != WM_KEYDOWN || msg->hwnd == nullptr) return FALSE;
-    const WCHAR typed = TypedCharacter(static_cast<int>(msg->wParam), GetKeyState(VK_SHIFT) < 0);
+    const int key = static_cast<int>(msg->wParam);
+    const WCHAR typed =
+        GetKeyState(VK_CONTROL) < 0 ? ControlCharacter(key) : TypedCharacter(key, GetKeyState(VK_SHIFT) < 0);
     if (typed == 0) return FALSE;
     // The character comes next, before whatever was posted after the key.
     std::shared_ptr<WindowEntry> entry = FindEntry(msg->hwnd);

@@ -74,7 +74,8 @@ BOOL WaitForThreadIdle(DWORD threadId, DWORD milliseconds);
 // Calls the window's procedure with the message (a WM_TIMER with a timer procedure: the procedure);
 // its answer, 0 without a live window.
 LRESULT DispatchMessageW(const MSG* msg);
-// For a key press, posts the character it types (WM_CHAR); TRUE when it did.
+// For a key press, posts the character it types on a US keyboard (WM_CHAR), with Control held its control
+// character (Ctrl+A gives 1, ..., Ctrl+Z 26; Ctrl with a digit or a punctuation key gives none); TRUE when it did.
 BOOL TranslateMessage(const MSG* msg);
 // TRUE while the calling thread is carrying out a message sent from another thread.
 BOOL InSendMessage();
@@ -135,6 +136,7 @@ constexpr int VK_LEFT = 0x25;
 constexpr int VK_UP = 0x26;
 constexpr int VK_RIGHT = 0x27;
 constexpr int VK_DOWN = 0x28;
+constexpr int VK_INSERT = 0x2D;
 constexpr int VK_DELETE = 0x2E;
 constexpr int VK_F1 = 0x70;
 constexpr int VK_F4 = 0x73;

@@ -24,6 +24,7 @@ struct TabState {
     std::vector<TabItem> items;
     int current = -1;
     int focus = -1;
+    bool focused = false;        // the control has the keyboard: its current tab shows a focus rectangle
     HIMAGELIST images = nullptr; // the tabs' pictures; the caller's
 };
 
@@ -130,9 +131,63 @@ void Paint(HWND tabs, const TabState& state)
         RECT text{x, tab.top, tab.right - 3, tab.bottom};
         DrawTextW(dc, item.text.c_str(), static_cast<int>(item.text.size()), &text,
                   DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        if (selected && state.focused) {
+            const RECT focus{tab.left + 3, tab.top + 3, tab.right - 3, tab.bottom - 2};
+            DrawFocusRect(dc, &focus);
+        }
     }
     if (oldFont != nullptr) SelectObject(dc, oldFont);
     EndPaint(tabs, &paint);
+}
+
+// The tab under a point of the client area, or -1.
+int TabAt(HWND tabs, const TabState& state, POINT at)
+{
+    for (int i = 0; i < static_cast<int>(state.items.size()); ++i) {
+        const RECT tab = ItemRect(tabs, state, i);
+        if (at.x >= tab.left && at.x < tab.right && at.y >= 0 && at.y < tab.bottom) return i;
+    }
+    return -1;
+}
+
+// The user picks a tab: the parent may keep the current one by answering TCN_SELCHANGING with non-zero, else the
+// tab becomes current and the parent hears TCN_SELCHANGE.
+// The keyboard stays on the tabs when it was there: a page made for the new tab takes it for its first control.
+void Choose(HWND tabs, TabState& state, int index)
+{
+    if (!Has(state, index) || index == state.current) return;
+    if (NotifyParent(tabs, TCN_SELCHANGING) != 0) return;
+    state.current = index;
+    state.focus = index;
+    InvalidateRect(tabs, nullptr, TRUE);
+    const bool hadKeyboard = GetFocus() == tabs;
+    NotifyParent(tabs, TCN_SELCHANGE);
+    if (hadKeyboard && IsWindow(tabs) && GetFocus() != tabs && IsWindowVisible(tabs) && IsWindowEnabled(tabs))
+        SetFocus(tabs);
+}
+
+// The keys of a focused tab control: the arrows step to the neighbouring tab, Home and End to the first and
+// last; Ctrl+Tab steps to the next tab and Ctrl+Shift+Tab to the one before, round the row.
+void KeyDown(HWND tabs, TabState& state, WPARAM key)
+{
+    const int count = static_cast<int>(state.items.size());
+    if (count == 0) return;
+    const int current = std::max(state.current, 0);
+    int target = current;
+    switch (key) {
+    case VK_LEFT:
+    case VK_UP: target = std::max(current - 1, 0); break;
+    case VK_RIGHT:
+    case VK_DOWN: target = std::min(current + 1, count - 1); break;
+    case VK_HOME: target = 0; break;
+    case VK_END: target = count - 1; break;
+    case VK_TAB:
+        if (GetKeyState(VK_CONTROL) >= 0) return;
+        target = (current + (GetKeyState(VK_SHIFT) < 0 ? count - 1 : 1)) % count;
+        break;
+    default: return;
+    }
+    Choose(tabs, state, target);
 }
 
 } // namespace
@@ -227,18 +282,38 @@ LRESULT TabControlProc(HWND tabs, UINT message, WPARAM wParam, LPARAM lParam)
         return reinterpret_cast<LRESULT>(std::exchange(state->images, reinterpret_cast<HIMAGELIST>(lParam)));
     }
     case WM_PAINT: Paint(tabs, *state); return 0;
-    case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        const int index = TabAt(tabs, *state, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        if (index < 0) return 0;
+        if (!(StyleOf(tabs) & TCS_FOCUSNEVER) && GetFocus() != tabs) SetFocus(tabs);
+        Choose(tabs, *state, index);
+        return 0;
+    }
+    case WM_KEYDOWN: KeyDown(tabs, *state, wParam); return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        state->focused = message == WM_SETFOCUS;
+        InvalidateRect(tabs, nullptr, TRUE);
+        return 0;
+    case WM_GETDLGCODE: {
+        // Ctrl+Tab steps through the tabs rather than to the next control.
+        const auto* msg = reinterpret_cast<const MSG*>(lParam);
+        const bool controlTab =
+            msg != nullptr && msg->message == WM_KEYDOWN && msg->wParam == VK_TAB && GetKeyState(VK_CONTROL) < 0;
+        return DLGC_WANTARROWS | (controlTab ? DLGC_WANTTAB : 0);
+    }
+    case TCM_HITTEST: {
+        auto* test = reinterpret_cast<TCHITTESTINFO*>(lParam);
+        if (test == nullptr) return -1;
+        const int index = TabAt(tabs, *state, test->pt);
+        test->flags = index < 0 ? TCHT_NOWHERE : TCHT_ONITEM;
+        return index;
+    }
     case WM_USERACTION: {
         const bool takes = (wParam & ~UA_QUERY) == UA_SELECT_TAB && Has(*state, static_cast<int>(lParam));
         if (wParam & UA_QUERY) return takes ? 1 : 0;
-        const int index = static_cast<int>(lParam);
-        if (!takes || index == state->current) return 0;
-        // The parent may keep the current tab by answering TCN_SELCHANGING with non-zero.
-        if (NotifyParent(tabs, TCN_SELCHANGING) != 0) return 0;
-        state->current = index;
-        state->focus = index;
-        InvalidateRect(tabs, nullptr, TRUE);
-        NotifyParent(tabs, TCN_SELCHANGE);
+        if (takes) Choose(tabs, *state, static_cast<int>(lParam));
         return 0;
     }
     default: return DefWindowProcW(tabs, message, wParam, lParam);

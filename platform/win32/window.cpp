@@ -230,6 +230,10 @@ void EnsureStandardClasses()
             // Dialogs erase in the button face colour, as the standard dialog class does.
             if (s.procedure == DefDlgProcW) info.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
             info.hCursor = LoadCursorW(nullptr, s.procedure == EditProc ? IDC_IBEAM : IDC_ARROW);
+            // These take a quick second press as a double click: an edit selects a word, a list box chooses its
+            // entry, a tab control takes it as another press.
+            if (s.procedure == EditProc || s.procedure == ListBoxProc || s.procedure == TabControlProc)
+                info.style |= CS_DBLCLKS;
             AddClass(info);
         }
     });

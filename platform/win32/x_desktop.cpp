@@ -25,6 +25,7 @@
 #include "platform/win32/system_metrics.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/window_internal.h"
+#include "platform/win32/x_clipboard.h"
 #include "platform/win32/x_display.h"
 
 namespace {
@@ -823,7 +824,7 @@ void Handle(XEvent& event)
             if (Shown* s = ShownOf(event.xclient.window); s != nullptr && TakesInput(s->window))
                 PostMessageW(s->window, WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
-    default: break;
+    default: XClipboardHandleEvent(event); break;
     }
 }
 

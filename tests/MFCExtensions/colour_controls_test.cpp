@@ -214,8 +214,12 @@ TEST_F(ColourControls, CheckBoxFocusRectangleInvertsAndDisabledGreys)
     EXPECT_EQ(disabled.At(5, 5), GreyColour(192));
     EXPECT_EQ(disabled.At(5, 13), GreyColour(192)) << "the inner frame line under the swatch";
     EXPECT_EQ(disabled.At(13, 5), GreyColour(180)) << "the right inner line stays";
+    // The caption's cell, centred in the rows 1 to 14 it is drawn in; the control leaves the rest undrawn.
+    TEXTMETRIC metrics{};
+    dc.GetTextMetrics(&metrics);
+    const int cellTop = 1 + (14 - static_cast<int>(metrics.tmHeight)) / 2;
     int grey = 0, black = 0, blackBefore = 0;
-    for (int y = 1; y < 15; ++y)
+    for (int y = cellTop; y < cellTop + static_cast<int>(metrics.tmHeight); ++y)
         for (int x = 18; x < 18 + cx; ++x) {
             grey += disabled.At(x, y) == GreyColour(100);
             black += disabled.At(x, y) == GreyColour(0);

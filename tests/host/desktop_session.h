@@ -67,6 +67,17 @@ public:
         return true;
     }
 
+    // Stops the session, then removes its folder when its tests passed, else keeps it and says where.
+    void Finish(bool passed)
+    {
+        Stop();
+        std::error_code ignored;
+        if (passed)
+            std::filesystem::remove_all(folder, ignored);
+        else
+            std::fprintf(stderr, "the desktop session is kept in %s\n", folder.c_str());
+    }
+
     void Stop()
     {
         for (pid_t* process : {&m_host, &m_bare, &m_manager}) {
@@ -103,6 +114,8 @@ public:
         }
         m_screen = 0;
     }
+    // The screen's display name (":N"), for tests that talk to the display themselves.
+    const std::string& DisplayName() const { return m_display; }
     // Whether the second host still runs; its exit code through `code` once it has ended.
     bool BareHostRunning(int* code) { return Running(&m_bare, code); }
 
@@ -138,6 +151,25 @@ public:
     // Types the text where the keyboard goes now.
     void Type(const std::string& text) const { Xdo("type --delay 2 '" + text + "'"); }
     void Key(const std::string& name) const { Xdo("key " + name); }
+    // Clicks a point given relative to a window's X window.
+    void ClickIn(const Geometry& window, int x, int y) const { Click(window.x + x, window.y + y); }
+    // Clicks the point (a command line's) and types the line with Return, again every two seconds until `answer`
+    // follows in the printed text: typing is lost while the main window takes no input (a splash shows, a
+    // progress runs, a dialog is closing); true once answered.
+    bool TypeUntilAnswered(int x, int y, const std::string& text, const std::string& answer) const
+    {
+        return WaitUntil([&] {
+            const std::size_t from = Output().size();
+            Click(x, y);
+            Type(text);
+            Key("Return");
+            for (int look = 0; look < 100; ++look) {
+                if (Output().find(answer, from) != std::string::npos) return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            return false;
+        });
+    }
 
     // ---- Windows ----
 
@@ -156,6 +188,17 @@ public:
     bool WindowShows(const std::string& pattern) const
     {
         return !Xdo("search --onlyvisible --name '" + pattern + "'").empty();
+    }
+    // The geometry of the visible window whose title matches, waited for; all 0 when none came.
+    Geometry WaitForWindow(const std::string& pattern) const
+    {
+        const std::string window = FindWindow(pattern);
+        return window.empty() ? Geometry{} : GeometryOf(window);
+    }
+    // Waits until no visible window's title matches; false at the ceiling.
+    bool WaitGone(const std::string& pattern) const
+    {
+        return WaitUntil([&] { return !WindowShows(pattern); });
     }
     // Where the window's inside is on the screen (inside a window manager's frame, when it has one).
     Geometry GeometryOf(const std::string& window) const

@@ -9,12 +9,17 @@
   gdi_reference.py extents FILE
       FILE holds lines "HEIGHT BOLD TEXT" (a LOGFONT height, 1 for bold, UTF-8
       text); prints "WIDTH CELLHEIGHT" for each: the sum of the characters'
-      advances and ascent + descent, measured by Pillow's FreeType in DejaVu
-      Sans at the em the height stands for.
+      advances and ascent + descent, measured by Pillow's FreeType in Liberation
+      Sans at the em the height stands for, hinted as the substitute hints.
 
 Exit status 3 when Pillow or numpy is missing.
 """
+import os
 import sys
+
+# The GDI substitute hints TrueType glyphs with the classic interpreter (stems fitted across as well as down);
+# FreeType reads this when Pillow starts it.
+os.environ["FREETYPE_PROPERTIES"] = "truetype:interpreter-version=35"
 
 try:
     import numpy as np
@@ -25,8 +30,8 @@ except ImportError as error:
 
 SIZE = 240
 WHITE = (255, 255, 255)
-REGULAR = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
-BOLD = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+REGULAR = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"
+BOLD = "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf"
 
 
 # ---------------------------------------------------------------- text

@@ -147,6 +147,43 @@ TEST_F(FileDialogTest, TheTypeComboChangesTheListAndTheListSelects)
     EXPECT_EQ(dialog.m_ofn.nFilterIndex, 2u);
 }
 
+// A double click on a folder's entry opens it, Up goes back to the folder above, a double click on a file's
+// entry chooses it as Open does. Entries are 16 pixels high: the folders A and B, then in A a1.bmp and a2.bmp.
+TEST_F(FileDialogTest, ADoubleClickOpensAFolderOrChoosesAFileAndUpGoesBack)
+{
+    const std::wstring top = W(root.string());
+    Add({L"mouse 1120 dblclick 40 8", L"click Up", L"mouse 1120 dblclick 40 8", L"mouse 1120 dblclick 40 24"});
+    RecordingDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, pictureFilter);
+    dialog.m_ofn.lpstrInitialDir = top.c_str();
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_TRUE(lines.failures.empty());
+    EXPECT_EQ(lines.Remaining(), 0);
+    const std::vector<std::wstring> expected = {
+        L"init",
+        L"initdone",
+        L"folder " + top + L" [A,B]",
+        L"select " + top + L"/A A", // the double click's first press selects the entry
+        L"folder " + a + L" [a1.bmp,a2.bmp]",
+        L"folder " + top + L" [A,B]",
+        L"select " + top + L"/A A",
+        L"folder " + a + L" [a1.bmp,a2.bmp]",
+        L"select " + a + L"/a2.bmp a2.bmp",
+    };
+    EXPECT_EQ(dialog.events, expected);
+    EXPECT_EQ(std::wstring(dialog.GetPathName()), a + L"/a2.bmp");
+}
+
+// Up is there while a folder lies above; at the top of the file system it is disabled.
+TEST_F(FileDialogTest, UpStopsAtTheTopFolder)
+{
+    Add({L"click Up", L"click 2"});
+    RecordingDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, pictureFilter);
+    dialog.m_ofn.lpstrInitialDir = L"/";
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    ASSERT_EQ(lines.failures.size(), 1u);
+    EXPECT_NE(lines.failures[0].find(L"disabled"), std::wstring::npos);
+}
+
 TEST_F(FileDialogTest, RefusalsKeepTheDialogOpen)
 {
     struct Case {
@@ -344,14 +381,16 @@ TEST_F(FileDialogTest, TheListShowsFoldersThenFilesAndScrollsToTheLast)
     std::map<std::string, std::string> texts;
     std::string error;
     ASSERT_TRUE(kestrova_test::OcrRead({top, end}, &texts, &error)) << error;
-    const std::string first = texts[top], last = texts[end];
+    // Folded as OCR tells glyphs apart: the digit 0 and the letter O look alike.
+    using kestrova_test::OcrFold;
+    const std::string first = OcrFold(texts[top]), last = OcrFold(texts[end]);
     std::remove(top.c_str());
     std::remove(end.c_str());
-    const std::size_t folder = first.find("Pictures"), file = first.find("photo01.bmp");
-    EXPECT_NE(folder, std::string::npos) << first;
-    EXPECT_NE(file, std::string::npos) << first;
-    EXPECT_LT(folder, file) << "folders come first: " << first;
-    EXPECT_EQ(first.find("photo20.bmp"), std::string::npos) << "below the list's end: " << first;
-    EXPECT_NE(last.find("photo29.bmp"), std::string::npos) << "scrolled to the end: " << last;
-    EXPECT_EQ(last.find("Pictures"), std::string::npos) << "scrolled away: " << last;
+    const std::size_t folder = first.find(OcrFold("Pictures")), file = first.find(OcrFold("photo01.bmp"));
+    EXPECT_NE(folder, std::string::npos) << texts[top];
+    EXPECT_NE(file, std::string::npos) << texts[top];
+    EXPECT_LT(folder, file) << "folders come first: " << texts[top];
+    EXPECT_EQ(first.find(OcrFold("photo20.bmp")), std::string::npos) << "below the list's end: " << texts[top];
+    EXPECT_NE(last.find(OcrFold("photo29.bmp")), std::string::npos) << "scrolled to the end: " << texts[end];
+    EXPECT_EQ(last.find(OcrFold("Pictures")), std::string::npos) << "scrolled away: " << texts[end];
 }

@@ -246,6 +246,39 @@ TEST_F(PropertySheetTest, ATabChangeAsksThePageLeftThenShowsTheNewOne)
     EXPECT_EQ(filter.invert, 1);
 }
 
+// The nested sheet's tabs by mouse and keys: a click on "Inner B" shows it and leaves the keyboard on the tabs
+// (its page, made then, would take it for its edit); Ctrl+Tab then goes back to "Inner A", the right arrow on.
+TEST_F(PropertySheetTest, NestedTabsChangeByAClickAndKeepTheKeyboardForCtrlTabAndTheArrows)
+{
+    ASSERT_TRUE(sheet.Create());
+    HWND tabs = ::GetDlgItem(relief.nested.GetSafeHwnd(), AFX_IDC_TAB_CONTROL);
+    ASSERT_NE(tabs, nullptr);
+    RECT second{};
+    ASSERT_TRUE(::SendMessageW(tabs, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second)));
+    const LPARAM at = MAKELPARAM((second.left + second.right) / 2, (second.top + second.bottom) / 2);
+    PageLog().clear();
+    ::PostMessageW(tabs, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::PostMessageW(tabs, WM_LBUTTONUP, 0, at);
+    ScriptRunToQuiescence();
+    EXPECT_EQ(relief.nested.GetActiveIndex(), 1);
+    EXPECT_NE(relief.innerB.GetSafeHwnd(), nullptr);
+    EXPECT_EQ(PageLog(), (std::vector<std::string>{"innerA OnKillActive", "innerB OnSetActive"}));
+    EXPECT_EQ(::GetFocus(), tabs);
+    auto press = [](std::initializer_list<int> keys) {
+        for (int key : keys) ::PostMessageW(::GetFocus(), WM_KEYDOWN, static_cast<WPARAM>(key), 1);
+        for (auto it = std::rbegin(keys); it != std::rend(keys); ++it)
+            ::PostMessageW(::GetFocus(), WM_KEYUP, static_cast<WPARAM>(*it), 0xC0000001);
+        ScriptRunToQuiescence();
+    };
+    press({VK_CONTROL, VK_TAB});
+    EXPECT_EQ(relief.nested.GetActiveIndex(), 0);
+    EXPECT_EQ(::GetFocus(), tabs);
+    press({VK_RIGHT});
+    EXPECT_EQ(relief.nested.GetActiveIndex(), 1);
+    EXPECT_EQ(sheet.GetActiveIndex(), 0) << "the outer sheet keeps its page";
+    EXPECT_TRUE(lines.failures.empty());
+}
+
 TEST_F(PropertySheetTest, ApplyStaysDisabledUntilAPageIsModified)
 {
     ASSERT_TRUE(sheet.Create(nullptr, WS_POPUP | WS_CAPTION | WS_VISIBLE));

@@ -742,8 +742,10 @@ TEST_F(TreeTest, ATreeOfTwoHundredItemsScrollsToItsLastItemAndDrawsIt)
     ASSERT_TRUE(kestrova_test::OcrRead(pictures, &texts, &error)) << error;
     for (const std::filesystem::path& picture : pictures) {
         const std::string& text = texts[picture.string()];
-        EXPECT_NE(text.find("Item 199"), std::string::npos) << picture << " reads " << text;
-        EXPECT_EQ(text.find("Item 188"), std::string::npos) << picture << " reads " << text;
+        // Folded as OCR tells glyphs apart: the thin capital I touching the t may go unread.
+        const std::string folded = kestrova_test::OcrFold(text);
+        EXPECT_NE(folded.find(kestrova_test::OcrFold("Item 199")), std::string::npos) << picture << " reads " << text;
+        EXPECT_EQ(folded.find(kestrova_test::OcrFold("Item 188")), std::string::npos) << picture << " reads " << text;
         std::filesystem::remove(picture);
     }
 }

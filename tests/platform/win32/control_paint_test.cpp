@@ -102,6 +102,14 @@ protected:
             for (LONG x = r.left; x < r.right; ++x) n += shot.At(x, y) == colour;
         return n;
     }
+    // How many pixels of a rectangle are brighter than the colour.
+    static int CountBrighter(const ClientShot& shot, RECT r, Bgr colour)
+    {
+        int n = 0;
+        for (LONG y = r.top; y < r.bottom; ++y)
+            for (LONG x = r.left; x < r.right; ++x) n += Brightness(shot.At(x, y)) > Brightness(colour);
+        return n;
+    }
     HWND panel = nullptr;
 
 private:
@@ -211,7 +219,8 @@ TEST_F(ControlPaint, DisabledTextIsEmbossedGreyAndEnabledTextBlack)
                 EXPECT_EQ(Darkest(shot, text), Sys(COLOR_BTNTEXT));
             } else {
                 EXPECT_EQ(Darkest(shot, text), Sys(COLOR_BTNSHADOW)) << "grey, never black";
-                EXPECT_GT(Count(shot, text, Sys(COLOR_BTNHIGHLIGHT)), 10) << "the highlight beneath";
+                // Glyphs' edges are blended, so the highlight shows as pixels lighter than the face.
+                EXPECT_GT(CountBrighter(shot, text, Sys(COLOR_BTNFACE)), 10) << "the highlight beneath";
             }
             DestroyWindow(control);
         }

@@ -31,27 +31,13 @@ void AddEntries(HWND control, UINT message)
         SendMessageW(control, message, 0, reinterpret_cast<LPARAM>(text));
 }
 
-class ControlsTest : public ::testing::Test {
+class ControlsTest : public win32_test::NotifyingParentTest {
 protected:
-    void SetUp() override
-    {
-        NotificationLog::Clear();
-        m_parent = CreateWindowExW(0, NotificationLog::ClassName(), L"parent", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300,
-                                   nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(m_parent, nullptr);
-    }
-    void TearDown() override
-    {
-        DestroyWindow(m_parent);
-        Pump();
-        NotificationLog::Clear();
-    }
     HWND Control(LPCWSTR className, DWORD style, int id, int y = 10)
     {
         return CreateWindowExW(0, className, nullptr, style | WS_CHILD | WS_VISIBLE, 10, y, 100, 20, m_parent,
                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), nullptr, nullptr);
     }
-    HWND m_parent = nullptr;
 };
 
 } // namespace

@@ -113,7 +113,8 @@ TEST_F(DialogTest, ATemplateGivesControlsWithTheirIdsClassesTextsAndPixelRectang
         // A drop-down combo stands as high as its field (the font's cell, a pixel above and below, the edge); the
         // template's height is its dropped list's.
         const bool dropDown = ClassOf(child) == WC_COMBOBOX && (item.style & 0x3) != CBS_SIMPLE;
-        EXPECT_EQ(rect.bottom - rect.top, dropDown ? 22 : MulDiv(item.y + item.cy, 13, 8) - MulDiv(item.y, 13, 8))
+        EXPECT_EQ(rect.bottom - rect.top, dropDown ? win32_test::StockCellHeight() + 2 + 6
+                                                   : MulDiv(item.y + item.cy, 13, 8) - MulDiv(item.y, 13, 8))
             << index;
     }
     EXPECT_EQ(index, static_cast<int>(std::size(everyKind)));
@@ -122,6 +123,41 @@ TEST_F(DialogTest, ATemplateGivesControlsWithTheirIdsClassesTextsAndPixelRectang
     EXPECT_EQ(MulDiv(7, 6, 4), 11); // halves round away from zero
     EXPECT_EQ(MulDiv(-7, 6, 4), -11);
     EXPECT_EQ(MulDiv(1, 1, 0), -1);
+}
+
+// Dialog units come from the dialog's font: a quarter of its letters' average width across, an eighth of its cell
+// down. The stock font's are the 6 x 13 the templates were laid out for; a dialog given a font twice as large
+// maps the same units to about twice the pixels.
+TEST_F(DialogTest, DialogUnitsComeFromTheDialogsFont)
+{
+    EXPECT_EQ(LOWORD(GetDialogBaseUnits()), 6);
+    EXPECT_EQ(HIWORD(GetDialogBaseUnits()), 13);
+    RECT stock{0, 0, 200, 80};
+    ASSERT_TRUE(MapDialogRect(nullptr, &stock));
+    EXPECT_EQ(stock.right, 300);
+    EXPECT_EQ(stock.bottom, 130);
+
+    ASSERT_NE(Make(), nullptr);
+    LOGFONTW large{};
+    large.lfHeight = -22;
+    HFONT font = CreateFontIndirectW(&large);
+    SendMessageW(m_dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE letters{};
+    GetTextExtentPoint32W(dc, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &letters);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    const int across = (letters.cx / 26 + 1) / 2;
+    EXPECT_GE(across, 11);
+    RECT mapped{0, 0, 200, 80};
+    ASSERT_TRUE(MapDialogRect(m_dialog, &mapped));
+    EXPECT_EQ(mapped.right, MulDiv(200, across, 4));
+    EXPECT_EQ(mapped.bottom, MulDiv(80, metrics.tmHeight, 8));
+    SendMessageW(m_dialog, WM_SETFONT, 0, FALSE);
+    DeleteObject(font);
 }
 
 TEST_F(DialogTest, ATemplateWithAnUnknownControlClassMakesNoDialog)

@@ -25,6 +25,9 @@ namespace {
 const Bgr highlight = FromColour(GetSysColor(COLOR_HIGHLIGHT)), window = FromColour(GetSysColor(COLOR_WINDOW)),
           face = FromColour(GetSysColor(COLOR_BTNFACE));
 
+// A drop-down combo's field: the stock font's cell, a pixel above and below it and the sunken edge's 3 each side.
+int ComboFieldHeight() { return win32_test::StockCellHeight() + 2 + 6; }
+
 // A 400 x 300 parent that logs its children's notifications; its controls at (10, 10) by default.
 class PaintedControls : public ::testing::Test {
 protected:
@@ -147,7 +150,8 @@ TEST_F(PaintedControls, AComboBoxOpensItsListOverItsSiblingsAndChoosesByMouse)
     Pump();
     RECT rect{};
     GetWindowRect(combo, &rect);
-    EXPECT_EQ(rect.bottom - rect.top, 22) << "a drop-down list stands as high as its field";
+    const int field = ComboFieldHeight();
+    EXPECT_EQ(rect.bottom - rect.top, field) << "a drop-down list stands as high as its field";
     EXPECT_EQ(GetWindowLongW(combo, GWL_STYLE) & WS_VSCROLL, 0) << "its bar is its list's";
     Bgr beneath{};
     {
@@ -165,14 +169,14 @@ TEST_F(PaintedControls, AComboBoxOpensItsListOverItsSiblingsAndChoosesByMouse)
     EXPECT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
     {
         ClientShot shot(m_parent);
-        const int top = 10 + 22 + 1; // below the field, inside the list's border
+        const int top = 10 + field + 1; // below the field, inside the list's border
         EXPECT_EQ(shot.At(12, top + 16 + 1), highlight) << "Unite";
         EXPECT_EQ(shot.At(12, top + 1), window) << "Create";
         EXPECT_TRUE(Drawn(shot, RECT{12, top + 32, 80, top + 48}, window)) << "Subtract's text";
         EXPECT_EQ(shot.At(12, top + 64), FromColour(GetSysColor(COLOR_WINDOWFRAME))) << "the list's border";
     }
     // The mouse moves over the fourth entry, then lets go there.
-    const int fourth = 22 + 1 + 3 * 16 + 5;
+    const int fourth = field + 1 + 3 * 16 + 5;
     SendMessageW(combo, WM_MOUSEMOVE, MK_LBUTTON, Point(30, fourth));
     Pump();
     EXPECT_EQ(ClientShot(m_parent).At(12, 10 + fourth), highlight);

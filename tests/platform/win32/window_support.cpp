@@ -218,6 +218,32 @@ std::wstring WindowText(HWND window)
     return buffer;
 }
 
+int StockCellHeight()
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return static_cast<int>(metrics.tmHeight);
+}
+
+void NotifyingParentTest::SetUp()
+{
+    NotificationLog::Clear();
+    m_parent = CreateWindowExW(0, NotificationLog::ClassName(), L"parent", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300,
+                               nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(m_parent, nullptr);
+}
+
+void NotifyingParentTest::TearDown()
+{
+    DestroyWindow(m_parent);
+    Pump();
+    NotificationLog::Clear();
+}
+
 HWND MakeRecordingWindow(DWORD style, HWND parent, int id)
 {
     return CreateWindowExW(0, RecordingClass::Name(), L"recorder", style, 10, 20, 300, 200, parent,

@@ -1,6 +1,8 @@
 #pragma once
 // Test windows that record what reaches them, and a pump.
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -41,6 +43,18 @@ public:
 
 // Takes and dispatches everything waiting for the calling thread; the number of messages dispatched.
 int Pump();
+
+// The cell height of the stock GUI font, which dialogs and controls show in.
+int StockCellHeight();
+
+// A test whose controls sit on `m_parent`: a visible 400 x 300 pop-up at (0, 0) of the class NotificationLog
+// names, the log cleared before and after.
+class NotifyingParentTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    HWND m_parent = nullptr;
+};
 
 // A window's text, up to 63 characters.
 std::wstring WindowText(HWND window);
