@@ -58,7 +58,7 @@ int CROpman::BuildWorkspace(Rop* op)
     RopWorkspaceParams& block = *op->workspace;
     if (CReliefObject::CheckWorkspaceValues(block) != KRT_OK) return KRT_ERR_ARG;
     // Refused before the old grid goes: a project too large for this machine keeps what it had.
-    const int memory = CReliefObject::CheckWorkspaceMemory(block);
+    const int memory = CheckProjectMemory(block, op);
     if (memory != KRT_OK) return memory;
     if (op->grid) {
         const int freed = GBUFFFree(&op->grid);
