@@ -2,6 +2,7 @@
 // that a step's check sees every grid and display mesh the process keeps for the projects, not its own alone.
 
 #include <algorithm>
+#include <cmath>
 
 #include <malloc.h>
 
@@ -58,9 +59,19 @@ int CROpman::CheckOperationMemory(const Rop* op, const Rop* project) const
     const uint64_t nodes = NodesOf(*project->grid);
     const int operations = GridOperations(project, false) + (ContainsOperation(op) ? 0 : 1);
     uint64_t bytes = CReliefObject::ProjectHeldBytes(nodes, operations) + nodes * RELIEF_BUILD_BYTES_PER_NODE;
-    if (op->type == ROP_RELIEF && op->relief != nullptr && op->relief->image != nullptr)
-        bytes += uint64_t(op->relief->image->GetImageWidth()) * uint64_t(op->relief->image->GetImageHeight()) *
-                 RELIEF_PICTURE_BYTES_PER_PIXEL;
+    if (op->type == ROP_RELIEF && op->relief != nullptr && op->relief->image != nullptr && project->workspace) {
+        // Its picture is copied, and placed at the project's resolution over the relief's size, which may reach
+        // past the project.
+        const RopReliefParams& relief = *op->relief;
+        const double resolution = double(project->workspace->resolution), most = 65535.0;
+        const auto along = [resolution, most](double size) {
+            const double pixels = std::trunc(resolution * size);
+            return pixels >= 1.0 ? std::min(pixels, most) : 0.0;
+        };
+        const double pixels = double(relief.image->GetImageWidth()) * double(relief.image->GetImageHeight()) +
+                              along(relief.sizeX) * along(relief.sizeY);
+        bytes += uint64_t(pixels) * RELIEF_PICTURE_BYTES_PER_PIXEL;
+    }
     return KRTCheckMemoryInPlace(project, bytes);
 }
 

@@ -65,7 +65,8 @@ constexpr uint64_t RELIEF_RASTER_MAX_BYTES = uint64_t(160) << 20;
 // The most an operation's build takes beside the grids while it runs (measured: a sweep 10 bytes a node, a puff
 // and a relief 4, beside the operation's own grid).
 constexpr uint64_t RELIEF_BUILD_BYTES_PER_NODE = 16;
-// What a relief's build takes for each pixel of its picture beside that (its working copies; measured: 3.4).
+// What a relief's build takes beside that for each pixel of its picture and of the picture placed at the
+// project's resolution (their working copies; measured: 3.4).
 constexpr uint64_t RELIEF_PICTURE_BYTES_PER_PIXEL = 4;
 // An export of the display mesh: the host meshes it makes, the relief's and the base's, and the document's copies of
 // them (measured: 192 bytes a node at the peak).
