@@ -77,10 +77,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kSharePercent = 10;
-constexpr double kProjectShare = 0.9;   // the opened project's estimate, of the share
-constexpr double kSide = 20;            // millimetres, every workspace here
-constexpr double kAbortLimit = 0.3;     // seconds
-constexpr double kGrowthLimit = 5e6;    // bytes over the cycles
+constexpr double kProjectShare = 0.9; // the opened project's estimate, of the share
+constexpr double kSide = 20;          // millimetres, every workspace here
+constexpr double kAbortLimit = 0.3;   // seconds
+constexpr double kGrowthLimit = 5e6;  // bytes over the cycles
 constexpr int kCycles = 500, kWarmCycles = 10, kMedianCycles = 20;
 constexpr double kCurveTolerance = 0.01; // the work curves' chord in millimetres
 constexpr double kHugeCurve = 2.5e9;     // millimetres across
@@ -144,8 +144,10 @@ HostRun RunHost(const fs::path& bin, const fs::path& folder, const std::string& 
     envp.push_back(nullptr);
     const std::string exe = (bin / program).string(), scriptPath = scriptFile.string();
     std::vector<std::string> args = {exe};
-    if (std::strcmp(program, "kestrova-host") == 0) args.insert(args.end(), {"--script", scriptPath});
-    else args.push_back("/i");
+    if (std::strcmp(program, "kestrova-host") == 0)
+        args.insert(args.end(), {"--script", scriptPath});
+    else
+        args.push_back("/i");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -326,9 +328,15 @@ unsigned NewestCurve()
 // The puff sheet's lines for a puff inside the curve, up to its Generate.
 std::vector<std::wstring> PuffLines(unsigned curve)
 {
-    return {L"window \"Kestrova Browser\"", L"click 33285", L"window \" Puffing Operation\"",
-            L"set 1000 \"Border puff\"", L"click 33280", L"set 1683 3", L"click 1680",
-            L"pick " + std::to_wstring(curve), L"click Generate"};
+    return {L"window \"Kestrova Browser\"",
+            L"click 33285",
+            L"window \" Puffing Operation\"",
+            L"set 1000 \"Border puff\"",
+            L"click 33280",
+            L"set 1683 3",
+            L"click 1680",
+            L"pick " + std::to_wstring(curve),
+            L"click Generate"};
 }
 
 // The closed cubic `size` across through which the host's Curve line draws it.
@@ -440,8 +448,8 @@ struct Session {
 
     static bool Workspace(int dots)
     {
-        return RunLines(Lines(std::string(kSetupLines) + "set 6002 20\nset 6003 20\nset 6004 " +
-                              std::to_string(dots) + "\nclick Generate"));
+        return RunLines(Lines(std::string(kSetupLines) + "set 6002 20\nset 6003 20\nset 6004 " + std::to_string(dots) +
+                              "\nclick Generate"));
     }
 
     // The peak of the resident memory the lines take beyond what the process holds before them.
@@ -479,8 +487,8 @@ Curves CurvesAndAbort(Session& s)
     std::vector<std::wstring> lines = PuffLines(NewestCurve());
     ScriptLineQueue probe;
     result.hugePeak = Session::Peak(lines, &done);
-    result.hugeRefused = s.handler->GetCurrentOperation() == nullptr ||
-                         s.handler->GetCurrentOperation()->type != ROP_PUFF;
+    result.hugeRefused =
+        s.handler->GetCurrentOperation() == nullptr || s.handler->GetCurrentOperation()->type != ROP_PUFF;
     // The curve near the cap, puffed whole.
     result.nearSize = CurveSizeFor(0.95);
     result.nearPoints = CurvePoints(result.nearSize);
@@ -534,8 +542,7 @@ struct Cycles {
 Cycles PuffAndCut()
 {
     Cycles result;
-    if (!RunLines({L"New", L"Options units mm"}) || !Session::Workspace(10) ||
-        !RunLines({L"Circle 10 10 0 6"})) {
+    if (!RunLines({L"New", L"Options units mm"}) || !Session::Workspace(10) || !RunLines({L"Circle 10 10 0 6"})) {
         result.why = "the workspace could not be made";
         return result;
     }
@@ -619,7 +626,8 @@ int main(int argc, char** argv)
         cycles = PuffAndCut();
         if (cycles.why == nullptr) {
             std::printf("cycles (%.1f s): resident after cycle", cycles.seconds);
-            for (int k = kWarmCycles; k <= kCycles; k += 49) std::printf(" %d %.1f MB,", k, cycles.resident[k - 1] / 1e6);
+            for (int k = kWarmCycles; k <= kCycles; k += 49)
+                std::printf(" %d %.1f MB,", k, cycles.resident[k - 1] / 1e6);
             std::printf(" medians %.1f MB (cycles %d to %d) and %.1f MB (the last %d)\n",
                         cycles.Median(kWarmCycles, kWarmCycles + kMedianCycles) / 1e6, kWarmCycles,
                         kWarmCycles + kMedianCycles, cycles.Median(kCycles - kMedianCycles, kCycles) / 1e6,

@@ -322,7 +322,7 @@ public:
     bool FreeCurveGeometry();
     // The core of the builds; the arrays may be null. 0, or the status of the failure it reported to the user.
     int BuildWorkData(const double* tolerances, PartGeom** workPart, GeomObj** workCurves, PtrArray* toFacet,
-                       PtrArray* alreadyFaceted, PtrArray* curves);
+                      PtrArray* alreadyFaceted, PtrArray* curves);
     // Meshes every object of the array into tagged kernel meshes added to the part: a host mesh as it is, anything
     // else through the host's render meshes made at the tolerance (one per brep face, part index the face index).
     int FacetHostObjects(PtrArray* hosts, double tolerance, PartGeom* part);

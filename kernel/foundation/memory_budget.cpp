@@ -180,7 +180,6 @@ std::vector<std::wstring> KRTFormatBytesApart(std::initializer_list<uint64_t> si
         if (apart) return texts;
     }
     texts.clear();
-    for (uint64_t value : values)
-        texts.push_back(std::to_wstring(static_cast<unsigned long long>(value)) + L" bytes");
+    for (uint64_t value : values) texts.push_back(std::to_wstring(static_cast<unsigned long long>(value)) + L" bytes");
     return texts;
 }

@@ -88,7 +88,7 @@ std::wstring StringText(int stringId)
     return text.GetString();
 }
 
-constexpr int MEMORY_SHARE_STRING_ID = 62650;     // the size needed, more than the whole budget
+constexpr int MEMORY_SHARE_STRING_ID = 62650;      // the size needed, more than the whole budget
 constexpr int MEMORY_SHARE_LEFT_STRING_ID = 62660; // the size needed, more than what is left of the budget
 
 } // namespace

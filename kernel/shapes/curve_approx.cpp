@@ -226,7 +226,8 @@ int halvingParameters(int closed, double tol, const NlibCurve* curve, const Nlib
     const Halving halving{curve, surface, tol, parameterLimit(curve, surface, tol, count)};
     // What the points may take counts beside what the projects hold, before the halving makes any of them.
     if (status == KRT_OK && !surface) status = KRTCheckMemory(uint64_t(halving.limit) * NLIB_APPROX_BYTES_PER_POINT);
-    for (int i = 0; status == KRT_OK && i + 1 < count; ++i) status = refineSpan(halving, cusps[i], cusps[i + 1], params);
+    for (int i = 0; status == KRT_OK && i + 1 < count; ++i)
+        status = refineSpan(halving, cusps[i], cusps[i + 1], params);
     std::free(cusps);
     if (status == KRT_OK) std::sort(params.values, params.values + params.count);
     return status;

@@ -592,10 +592,10 @@ TEST_F(DocumentHost, ARefusedDecimatedExportSaysThatOneWithoutDecimationFits)
                 held + nodes * RELIEF_DECIMATION_BYTES_PER_NODE > budget) {
                 share = s;
                 side = mm;
-                expected = "message: " + KRTUtf8(KRTMemoryRefusalText(nodes * RELIEF_DECIMATION_BYTES_PER_NODE,
-                                                                      budget - held, KRT_ADVICE_NO_DECIMATION,
-                                                                      nodes * RELIEF_EXPORT_BYTES_PER_NODE)
-                                                     .c_str());
+                expected = "message: " +
+                           KRTUtf8(KRTMemoryRefusalText(nodes * RELIEF_DECIMATION_BYTES_PER_NODE, budget - held,
+                                                        KRT_ADVICE_NO_DECIMATION, nodes * RELIEF_EXPORT_BYTES_PER_NODE)
+                                       .c_str());
             }
         }
     }
@@ -604,10 +604,10 @@ TEST_F(DocumentHost, ARefusedDecimatedExportSaysThatOneWithoutDecimationFits)
     const std::string menu = "window \"Kestrova Browser\"\nmouse 6001 rdown \"Projects/ Project Setup \"\n"
                              "mouse 6001 rup \"Projects/ Project Setup \"\nmenu \"Export to Rhino\"\n";
     const std::string options = "window \"Kestrova Browser\"\nclick 33010\nwindow \"Kestrova Options\"\n";
-    const HostRun run = Host("DocProbe share " + std::to_string(share) + "\nDocCommand setup\nset 6002 " +
-                             std::to_string(side) + "\nset 6003 " + std::to_string(side) +
-                             "\nset 6004 10\nclick Generate\nEcho made\n" + options + "check 6063\nclick OK\nList\n" +
-                             menu + "List\n" + options + "uncheck 6063\nclick OK\n" + menu + "List\n");
+    const HostRun run =
+        Host("DocProbe share " + std::to_string(share) + "\nDocCommand setup\nset 6002 " + std::to_string(side) +
+             "\nset 6003 " + std::to_string(side) + "\nset 6004 10\nclick Generate\nEcho made\n" + options +
+             "check 6063\nclick OK\nList\n" + menu + "List\n" + options + "uncheck 6063\nclick OK\n" + menu + "List\n");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     EXPECT_EQ(run.Lines({"message: "}), std::vector<std::string>{expected}) << run.out;
     EXPECT_NE(expected.find("Without decimation the export needs "), std::string::npos) << expected;

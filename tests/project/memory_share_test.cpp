@@ -40,8 +40,7 @@ void WatchAllocation(const volatile void*, size_t)
     if (!memoryWatched.load(std::memory_order_relaxed)) return;
     const size_t now = __sanitizer_get_current_allocated_bytes();
     size_t peak = memoryPeak.load();
-    while (now > peak && !memoryPeak.compare_exchange_weak(peak, now)) {
-    }
+    while (now > peak && !memoryPeak.compare_exchange_weak(peak, now)) {}
 }
 
 void WatchFree(const volatile void*) {}
@@ -212,8 +211,7 @@ TEST_F(MemoryShare, AnOperationThatDoesNotFitBesideItsProjectIsRefusedOnce)
     const int other = 0;
     // Something else holds all but what the project's estimate leaves for one operation, less a byte.
     const uint64_t nodes = NodesOf(project);
-    const uint64_t withPuff =
-        CReliefObject::ProjectHeldBytes(nodes, 1) + nodes * RELIEF_BUILD_BYTES_PER_NODE;
+    const uint64_t withPuff = CReliefObject::ProjectHeldBytes(nodes, 1) + nodes * RELIEF_BUILD_BYTES_PER_NODE;
     KRTHoldMemory(&other, budget - withPuff + 1);
     lines.printed.clear();
     Commit(PuffRequest(Refs({Circle(10, 10, 5)}), PUFF_SPHERICAL, 1.0));
@@ -298,4 +296,3 @@ TEST_F(MemoryShare, ACurveRefusedWhenItsWorkCurvesAreMadeIsSaidOnce)
     EXPECT_EQ(Messages(), std::vector<std::wstring>{kTooLong});
     EXPECT_EQ(Listed(), 1);
 }
-

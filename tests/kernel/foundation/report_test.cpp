@@ -297,7 +297,8 @@ TEST_F(ReportTest, MemoryRefusalsNameTheNeedWhatIsLeftAndTheStepsAdvice)
     // Nothing held: the need against the whole budget.
     ASSERT_EQ(KRTCheckMemory(budget + 3 * mb), KRT_ERR_MEMORY_SHARE);
     EXPECT_EQ(KRTReportError(KRT_ERR_MEMORY_SHARE), IDOK);
-    const std::vector<std::wstring> whole = KRTFormatBytesApart({budget + 3 * mb, budget, budget, KRTMachineMemory(), 0});
+    const std::vector<std::wstring> whole =
+        KRTFormatBytesApart({budget + 3 * mb, budget, budget, KRTMachineMemory(), 0});
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, L"This needs " + whole[0] + L" of memory, more than the " + whole[1] +
                                  L" that projects may hold together " + share + whole[3] +
@@ -322,7 +323,8 @@ TEST_F(ReportTest, MemoryRefusalsNameTheNeedWhatIsLeftAndTheStepsAdvice)
     ASSERT_NE(sizes[0], sizes[1]);
     const Case cases[] = {
         {KRT_ADVICE_WORKSPACE, 0, L"Choose fewer cells per unit or a smaller workspace."},
-        {KRT_ADVICE_OPERATION, 0, L"Delete the operations or projects no longer needed, or choose fewer cells per unit."},
+        {KRT_ADVICE_OPERATION, 0,
+         L"Delete the operations or projects no longer needed, or choose fewer cells per unit."},
         {KRT_ADVICE_CURVE, 0, L"Draw a shorter curve, or delete the projects no longer needed."},
         {KRT_ADVICE_EXPORT, 0, L"Delete the projects no longer needed, or choose fewer cells per unit."},
         {KRT_ADVICE_NO_DECIMATION, left / 2,
