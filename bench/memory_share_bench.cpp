@@ -55,7 +55,6 @@
 
 #include "bench_goals.h"
 #include "kernel/foundation/memory_budget.h"
-#include "kernel/foundation/run_state.h"
 #include "kernel/shapes/curve_approx.h"
 #include "platform/nlib/nlib.h"
 #include "platform/rhino/CRhinoApp.h"
@@ -482,10 +481,9 @@ Curves CurvesAndAbort(Session& s)
         return result;
     }
     bool done = false;
-    // The huge curve: refused at once, at no cost.
+    // The huge curve, past the point cap at the work curves' chord.
     RunLines({CurveLine(kHugeCurve)});
     std::vector<std::wstring> lines = PuffLines(NewestCurve());
-    ScriptLineQueue probe;
     result.hugePeak = Session::Peak(lines, &done);
     result.hugeRefused =
         s.handler->GetCurrentOperation() == nullptr || s.handler->GetCurrentOperation()->type != ROP_PUFF;
