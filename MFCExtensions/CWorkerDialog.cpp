@@ -137,9 +137,14 @@ LRESULT CWorkerDialog::OnWorkDone(WPARAM, LPARAM)
 {
     FinishWorker();
     OnWorkerJoined();
+    // A cancelled run ends at once: the user waits for nothing more to show.
+    if (m_cancelled.load()) {
+        EndDialog(IDCANCEL);
+        return 0;
+    }
     // The dialog sets its own timer: a timer of another thread's window cannot be set.
     m_ending = SetTimer(m_endTimerId, timerPeriod) != 0;
-    if (!m_ending) EndDialog(m_cancelled.load() ? IDCANCEL : IDOK);
+    if (!m_ending) EndDialog(IDOK);
     return 0;
 }
 

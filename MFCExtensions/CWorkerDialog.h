@@ -10,7 +10,7 @@
 // work has returned the worker posts the done message, its last act; the
 // dialog then joins it, runs what the worker handed to the interface thread,
 // ends the kernel operation and starts its end timer (100 ms), whose first
-// tick ends the dialog.
+// tick ends the dialog; a cancelled work's dialog ends at once instead.
 //
 // No thread is ever terminated. Every way to cancel (the dialog's cancel
 // button, Escape, the close box, the quiet limit of a script, all arriving as

@@ -305,7 +305,8 @@ public:
     // Host geometry is read, never changed. Traces keep the host's coordinates; the part is scaled to
     // millimetres or inches. Always 0.
     // The host objects of the ring's model objects (records naming a host object, part index 0; no other test),
-    // traced at the first tolerance (0.001); deep copies of the traces are appended to `out`.
+    // traced at the first tolerance (0.001); deep copies of the traces are appended to `out`. Unlike the other
+    // builds: 0, or the status of the failure the build reported (a curve refused, say).
     int BuildWorkCurvesFromObjects(Ring* objects, TraceNode** out);
     // The visible curve host objects, selected and not, traced with the tolerance as the first one.
     int BuildWorkCurves(double tolerance);
@@ -319,9 +320,9 @@ public:
     // Free the kernel meshes (traces) the surface (curve) list's objects hold, whatever their state; true.
     bool FreeSurfaceGeometry();
     bool FreeCurveGeometry();
-    // The core of the builds; the arrays may be null.
-    void BuildWorkData(const double* tolerances, PartGeom** workPart, GeomObj** workCurves, PtrArray* toFacet,
-                       PtrArray* alreadyFaceted, PtrArray* curves);
+    // The core of the builds; the arrays may be null. 0, or the status of the failure it reported to the user.
+    int BuildWorkData(const double* tolerances, PartGeom** workPart, GeomObj** workCurves, PtrArray* toFacet,
+                      PtrArray* alreadyFaceted, PtrArray* curves);
     // Meshes every object of the array into tagged kernel meshes added to the part: a host mesh as it is, anything
     // else through the host's render meshes made at the tolerance (one per brep face, part index the face index).
     int FacetHostObjects(PtrArray* hosts, double tolerance, PartGeom* part);

@@ -26,6 +26,7 @@
 #include "kernel/curves/trace_list.h"
 #include "kernel/foundation/array.h"
 #include "kernel/foundation/host_units.h"
+#include "kernel/foundation/memory_budget.h"
 #include "kernel/foundation/report.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/tolerance.h"
@@ -278,8 +279,8 @@ void MDataBaseRHINO::FreeBridgePart(PartGeom** part)
 
 // ---- The build ----
 
-void MDataBaseRHINO::BuildWorkData(const double* tolerances, PartGeom** workPart, GeomObj** workCurves,
-                                   PtrArray* toFacet, PtrArray* alreadyFaceted, PtrArray* curves)
+int MDataBaseRHINO::BuildWorkData(const double* tolerances, PartGeom** workPart, GeomObj** workCurves,
+                                  PtrArray* toFacet, PtrArray* alreadyFaceted, PtrArray* curves)
 {
     m_otherUnitsTolerance = 0;
     if (tolerances && tolerances != m_tolerances) {
@@ -318,13 +319,14 @@ void MDataBaseRHINO::BuildWorkData(const double* tolerances, PartGeom** workPart
         KRTReportError(status);
         FreeBridgePart(&part);
         FreeBridgeCurves(&geometry);
-        return;
+        return status;
     }
-    if (AddHostCurves(curves, geometry) != KRT_OK) {
+    status = AddHostCurves(curves, geometry);
+    if (status != KRT_OK) {
         AfxMessageBox(IDS_WORK_CURVE_FAILED, MB_OK, 0);
         FreeBridgePart(&part);
         FreeBridgeCurves(&geometry);
-        return;
+        return status;
     }
     if (geometry->curves && LSTCount(geometry->curves) > 0) {
         const double chord = m_unitFlag == HOST_UNITS_METRIC     ? m_tolerances[1]
@@ -332,10 +334,14 @@ void MDataBaseRHINO::BuildWorkData(const double* tolerances, PartGeom** workPart
                                                                  : m_tolerances[m_otherUnitsTolerance];
         status = TraceWorkCurves(chord, geometry);
         if (status != KRT_OK) {
-            KRTReportError(status);
+            // A curve past the memory share is advised as a curve, not as a grid.
+            if (status == KRT_ERR_MEMORY_SHARE)
+                KRTReportMemoryRefusal(KRTLastRefusedBytes(), KRTLastRefusedLeft(), KRT_ADVICE_CURVE);
+            else
+                KRTReportError(status);
             FreeBridgePart(&part);
             FreeBridgeCurves(&geometry);
-            return;
+            return status;
         }
     }
 
@@ -367,6 +373,7 @@ void MDataBaseRHINO::BuildWorkData(const double* tolerances, PartGeom** workPart
     } else {
         FreeBridgeCurves(&geometry);
     }
+    return KRT_OK;
 }
 
 void MDataBaseRHINO::BindWorkTraceCopies(TraceNode* traces)
@@ -426,10 +433,10 @@ int MDataBaseRHINO::BuildWorkCurvesFromObjects(Ring* objects, TraceNode** out)
         }
         node = node->next;
     } while (node != head);
-    BuildWorkData(m_tolerances, &m_bridgeWorkPart, &m_bridgeWorkCurves, nullptr, nullptr, hosts);
+    const int status = BuildWorkData(m_tolerances, &m_bridgeWorkPart, &m_bridgeWorkCurves, nullptr, nullptr, hosts);
     copyTraces(m_bridgeWorkCurves, out);
     ARRPtrFree(hosts);
-    return 0;
+    return status;
 }
 
 int MDataBaseRHINO::BuildWorkCurves(double tolerance)

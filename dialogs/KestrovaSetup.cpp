@@ -8,7 +8,9 @@
 #include "kernel/foundation/status.h"
 #include "platform/mfc/CImageList.h"
 #include "platform/mfc/afx_module_state.h"
+#include "plugin/KestrovaCmdHandler.h"
 #include "plugin/OperationRequest.h"
+#include "project/ROpman.h"
 #include "project/ReliefObject.h"
 #include "project/Rop.h"
 #include "resources/dialog_templates.h"
@@ -116,7 +118,12 @@ void CKestrovaSetup::DoDataExchange(CDataExchange* exchange)
         planned.resolution = static_cast<int32_t>(dots);
         planned.length = m_length;
         planned.width = m_width;
-        const int check = CReliefObject::CheckWorkspaceMemory(planned);
+        // Beside what the other projects hold, the edited one's own holding counted as free: the check
+        // Generate makes.
+        CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
+        const int check = handler != nullptr && handler->opman != nullptr
+                              ? handler->opman->CheckProjectMemory(planned, m_editing)
+                              : CReliefObject::CheckWorkspaceMemory(planned, m_editing);
         if (check != KRT_OK) {
             KRTReportError(check);
             exchange->Fail();
@@ -281,6 +288,7 @@ void CWorkSpaceParamsSheet::AddPages()
     m_pSetup = new CKestrovaSetup;
     const OperationRequest* request = GetRequest();
     m_pSetup->LoadFrom(request != nullptr ? request->workspace : nullptr);
+    m_pSetup->m_editing = OperationRequestEdited(request);
     AddPage(m_pSetup);
     SetHelpId(IDD_KES_SETUP);
     SetGenerateMode();

@@ -26,6 +26,7 @@
 #include "platform/mfc/afxwin.h"
 
 class CDlgRectInputCmd;
+struct Rop;
 struct RopWorkspaceParams;
 
 class CKestrovaSetup : public CPropertyPage {
@@ -54,6 +55,7 @@ public:
     double m_thirdCorner[3] = {};   // the opposite corner
     CDlgRectInputCmd* m_pRectCmd = nullptr; // the running pick; owned
     int m_metric = 0;               // 1 millimetres, 0 inches
+    const Rop* m_editing = nullptr; // the project edited, null for a new one; borrowed
     UINT m_inchMin = 50;            // the slider's lowest position for inches
     UINT m_mmMin = 1;               // and for millimetres
 

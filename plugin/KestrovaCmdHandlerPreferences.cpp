@@ -27,6 +27,8 @@ constexpr unsigned int HOST_OBJECT_KINDS = 0x3D;
 
 int CKestrovaCmdHandler::ExportToRhino()
 {
+    // The export's worker checks its meshes against what the projects hold now.
+    if (opman != nullptr) opman->HoldProjectMemory();
     CKesExportProgressDlg dialog(nullptr);
     dialog.m_pOpman = opman;
     dialog.DoModal();

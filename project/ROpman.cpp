@@ -22,6 +22,7 @@ CROpman::~CROpman()
         FreeOperationList(operations);
         LSTDestroy(&operations);
     }
+    HoldProjectMemory();
 }
 
 // ---- The list ----
@@ -48,6 +49,8 @@ void CROpman::ClearOperations()
 {
     FreeOperationList(operations);
     if (handler) handler->SetCurrentOperation(nullptr);
+    HoldProjectMemory();
+    ReturnFreedMemory();
 }
 
 void CROpman::Reset() { ClearOperations(); }
@@ -57,7 +60,9 @@ int CROpman::AddOperation(Rop* op)
     if (!operations) return KRT_OK;
     if (!op) return KRT_ERR_ARG;
     if (FindNode(op)) return KRT_OK;
-    return LSTAppend(operations, &op);
+    const int status = LSTAppend(operations, &op);
+    HoldProjectMemory();
+    return status;
 }
 
 void CROpman::RemoveOperation(Rop* op)
@@ -65,6 +70,7 @@ void CROpman::RemoveOperation(Rop* op)
     if (!op) return;
     // The node goes to the list's spare ring for reuse; the operation stays the caller's.
     if (RNode* node = FindNode(op)) LSTRemove(node, operations);
+    HoldProjectMemory();
 }
 
 int CROpman::InsertOperationAfter(Rop* after, Rop* op)
@@ -74,7 +80,9 @@ int CROpman::InsertOperationAfter(Rop* after, Rop* op)
     RNode* node = FindNode(after);
     // An operation listed twice would be freed twice.
     if (!node || FindNode(op)) return KRT_OK;
-    return LSTInsertAfter(node, operations, &op);
+    const int status = LSTInsertAfter(node, operations, &op);
+    HoldProjectMemory();
+    return status;
 }
 
 int CROpman::PrependOperation(Rop* op)
@@ -82,7 +90,9 @@ int CROpman::PrependOperation(Rop* op)
     if (!operations) return KRT_OK;
     if (!op) return KRT_ERR_ARG;
     if (FindNode(op)) return KRT_OK;
-    return LSTPrepend(operations, &op);
+    const int status = LSTPrepend(operations, &op);
+    HoldProjectMemory();
+    return status;
 }
 
 bool CROpman::ContainsOperation(const Rop* op) const { return FindNode(op) != nullptr; }
@@ -92,6 +102,7 @@ void CROpman::DestroyOperationList()
     if (!operations) return;
     FreeOperationList(operations);
     LSTDestroy(&operations);
+    HoldProjectMemory();
 }
 
 void CROpman::SetOperationList(Ring** list)
@@ -107,6 +118,7 @@ void CROpman::SetOperationList(Ring** list)
         FreeOperationList(operations);
     }
     if (handler) handler->SetCurrentOperation(nullptr);
+    HoldProjectMemory();
 }
 
 int CROpman::CheckOperationType(int type) { return type >= ROP_RELIEF && type <= ROP_PUFF ? type : -1; }

@@ -23,6 +23,7 @@ class CKestrovaCmdHandler;
 class MObject;
 struct OperationRequest;
 struct Rop;
+struct RopWorkspaceParams;
 struct RopObjectRefs;
 struct TraceNode;
 struct GBuff;
@@ -149,6 +150,21 @@ public:
     // -4 when the borders cannot be prepared otherwise; else 0 or the first failing kernel status.
     int BuildPuff(Rop* op, Rop* project);
 
+    // ---- Memory ----
+    // Enters every computed project of the list in the memory ledger (memory_budget.h) with what it holds
+    // (CReliefObject::ProjectHeldBytes of its grid's nodes and of its operations that hold grids), and takes out
+    // the projects it entered before that are no longer listed or computed. Run on the interface thread: after
+    // every regeneration and change of the list, and before the checks.
+    void HoldProjectMemory();
+    // 0 when a project of `planned` fits the memory share beside what the other projects hold, in place of
+    // `editing` (the project being edited or generated again, whose operations count then; null for a new one):
+    // CReliefObject::CheckWorkspaceMemory. KRT_ERR_MEMORY_SHARE, the refusal kept (KRTReportError names it), or
+    // KRT_ERR_ARG for values no grid can be built from. What the Project Setup sheet and the generation ask.
+    int CheckProjectMemory(const RopWorkspaceParams& planned, const Rop* editing);
+    // Gives the system back the memory freed during a piece of work that the C library still keeps (run when a
+    // regeneration, an export or a document's projects end).
+    static void ReturnFreedMemory();
+
     // ---- Export ----
     // Every current operation into the host document, in order: a tracing's curves (62647 without any), any
     // other computed operation's project mesh, its display mesh (with the base by the single-mesh setting) or,
@@ -215,12 +231,20 @@ private:
     int CombineIntoProject(Rop* project, Rop* op, int mode);
     // Frees a new operation (not listed, never computed) and nulls *op; nothing for a listed one.
     void FreeIfNew(Rop** op);
+    // Operations of the project that build grids (reliefs, sweeps, puffs); with `built` only those holding one.
+    int GridOperations(const Rop* project, bool built) const;
+    // 0 when `op`'s build fits the memory share beside what the projects hold: its project's held bytes with the
+    // operation's grid among them, and the build's own working memory (a relief's with its picture's copies).
+    // KRT_ERR_MEMORY_SHARE otherwise; 0 for a workspace, a tracing or an operation whose project has no grid (its
+    // build decides).
+    int CheckOperationMemory(const Rop* op, const Rop* project) const;
 
     struct PreparedCurves {
         const RopObjectRefs* refs;
         TraceNode* traces;
     };
     std::vector<PreparedCurves> m_prepared; // work curves made before a worker; owned
+    bool m_curvesRefused = false;           // making the run's work curves refused a curve and said so
     bool m_onWorker = false;                // a progress run is on (set before its worker starts)
     std::thread::id m_interfaceThread;      // the thread the progress run waits on
     // True on the progress run's worker: the builders then only compute.
@@ -232,6 +256,7 @@ private:
         int mode;
     };
     std::vector<PendingCombine> m_pending; // combinations the worker left for after the join
+    std::vector<const Rop*> m_heldProjects; // the projects entered in the memory ledger; not owned
 
     Point3 m_point1{}; // kept for the record's shape; nothing reads them
     Point3 m_point2{};

@@ -57,7 +57,7 @@ int CROpman::BuildWorkspace(Rop* op)
     if (!op || !op->workspace) return KRT_ERR_ARG;
     RopWorkspaceParams& block = *op->workspace;
     // Refused before the old grid goes: a project too large for this machine, or for a grid, keeps what it had.
-    const int memory = CReliefObject::CheckWorkspaceMemory(block);
+    const int memory = CheckProjectMemory(block, op);
     if (memory != KRT_OK) return memory;
     if (op->grid) {
         const int freed = GBUFFFree(&op->grid);

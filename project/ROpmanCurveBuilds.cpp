@@ -102,6 +102,7 @@ int CROpman::BuildPuff(Rop* op, Rop* project)
     double cht = 0.0;
     TOLGet(7, &cht);
     int status = TRCFIXPrepareRegions(TRCFIX_PREP_KEEP_Z, cht / 2.0, borderTraceList.list, &traceborderlist.list);
+    if (status == KRT_ERR_ABORTED) return status;
     if (status != KRT_OK) return status == KRT_ERR_OPEN_REGION ? BUILD_BORDER_OPEN : BUILD_BAD_BORDERS;
     TRACEListFree(&borderTraceList.list);
     KRTStepProgress();

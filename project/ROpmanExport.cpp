@@ -45,6 +45,7 @@
 #include "plugin/KestrovaCmdHandler.h"
 #include "plugin/KestrovaPlugIn.h"
 #include "project/ROpman.h"
+#include "project/ReliefObject.h"
 #include "project/Rop.h"
 
 namespace {
@@ -52,12 +53,6 @@ namespace {
 constexpr UINT MESSAGE_NOTHING_TO_EXPORT = 62647;
 constexpr UINT MESSAGE_NOT_GENERATED = 62651;
 constexpr double ZERO_HEIGHT = 1e-14;
-// Bytes an export takes per node of the project's grid. The display mesh becomes two host meshes, each with room
-// for every vertex and its normal in floats and for every triangle of the grid, which the document then copies.
-constexpr uint64_t HOST_MESH_BYTES_PER_NODE = 2 * (2 * 12 + 2 * 16) + (2 * 12 + 2 * 16);
-// The decimator's mask and its own records (measured at about 500 bytes a node at their peak, on grids of 40 000
-// to 160 000 nodes), then the host mesh of what it leaves, at most as large as the display mesh's.
-constexpr uint64_t DECIMATION_BYTES_PER_NODE = 4 + 512 + (2 * 12 + 2 * 16);
 
 // One thing the interface thread does, in operation order.
 struct ExportStep {
@@ -66,7 +61,10 @@ struct ExportStep {
     bool singleMesh = false;    // displayMesh: with its base
     std::vector<double> vertices; // triangles: three doubles a vertex
     std::vector<int> indices;     // triangles: three a triangle
-    int status = 0;               // failed: the decimator's status
+    int status = 0;               // failed: the decimator's status, or KRT_ERR_MEMORY_SHARE
+    // failed by the memory share: what the export needed, what was left, the advice and the size it names
+    uint64_t needed = 0, left = 0, alternative = 0;
+    int advice = KRT_ADVICE_EXPORT;
 };
 
 // The mask of the grid being decimated: 1 for every node with the single-mesh setting, else 1 for its raised nodes
@@ -100,6 +98,9 @@ void ShowNotGenerated(const Rop& project)
 int CROpman::ExportToRhino()
 {
     if (handler == nullptr || handler->currentOps == nullptr) return KRT_OK;
+    // On the export dialog's worker the ledger is the one its interface thread brought up to date before.
+    CWorkerDialog* worker = CWorkerDialog::OfCallingWorker();
+    if (worker == nullptr) HoldProjectMemory();
     Ring* current = handler->currentOps;
     const bool singleMesh = handler->meshSingle != 0;
     const bool decimate = handler->decimateCheck != 0;
@@ -135,12 +136,21 @@ int CROpman::ExportToRhino()
             }
             continue;
         }
+        // The export takes its meshes beside what the projects hold; refused, it says whether one without
+        // decimation would fit.
         const uint64_t nodes = uint64_t(op->grid->nx) * uint64_t(op->grid->ny);
-        const int memory = KRTCheckMemory(nodes * (decimate ? DECIMATION_BYTES_PER_NODE : HOST_MESH_BYTES_PER_NODE));
+        const uint64_t plain = nodes * RELIEF_EXPORT_BYTES_PER_NODE;
+        const int memory = KRTCheckMemory(decimate ? nodes * RELIEF_DECIMATION_BYTES_PER_NODE : plain);
         if (memory != KRT_OK) {
             ExportStep refused;
             refused.kind = ExportStep::failed;
             refused.status = memory;
+            refused.needed = KRTLastRefusedBytes();
+            refused.left = KRTLastRefusedLeft();
+            if (decimate && plain <= refused.left) {
+                refused.advice = KRT_ADVICE_NO_DECIMATION;
+                refused.alternative = plain;
+            }
             steps->push_back(std::move(refused));
             continue;
         }
@@ -226,7 +236,10 @@ int CROpman::ExportToRhino()
                                                       step.vertices.data(), step.indices.data());
                     break;
                 case ExportStep::failed:
-                    KRTReportError(step.status);
+                    if (step.status == KRT_ERR_MEMORY_SHARE)
+                        KRTReportMemoryRefusal(step.needed, step.left, step.advice, step.alternative);
+                    else
+                        KRTReportError(step.status);
                     break;
                 case ExportStep::notGenerated: ShowNotGenerated(*step.op); break;
                 }
@@ -235,10 +248,13 @@ int CROpman::ExportToRhino()
             if (watcher != nullptr) watcher->FlushObjectChanges();
         }
         KRTEndOperation();
+        // The meshes the document copied and the decimated ones are no longer needed.
+        steps->clear();
+        ReturnFreedMemory();
         if (CKdrDoc* doc = CKdrDoc::GetInstance()) doc->UpdateAllViews(owner, HINT_REDRAW, nullptr);
     };
-    if (CWorkerDialog* dialog = CWorkerDialog::OfCallingWorker())
-        dialog->HandToInterface([dialog, add] { add(dialog->WasCancelled() != FALSE); });
+    if (worker != nullptr)
+        worker->HandToInterface([worker, add] { add(worker->WasCancelled() != FALSE); });
     else
         add(KRTIsAborted() != 0);
     return KRT_OK;

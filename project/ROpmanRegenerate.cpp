@@ -13,6 +13,7 @@
 #include "database/MDataBase.h"
 #include "framework/KdrDoc.h"
 #include "kernel/curves/trace_list.h"
+#include "kernel/foundation/memory_budget.h"
 #include "kernel/foundation/report.h"
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
@@ -69,6 +70,7 @@ void TakeBlocks(OperationRequest& request)
 void CROpman::PrepareWorkCurves(const Rop* op)
 {
     FreePreparedCurves();
+    m_curvesRefused = false;
     if (!op) return;
     const RopObjectRefs* records[3] = {};
     if (op->type == ROP_RELIEF && op->relief) records[0] = op->relief->curves;
@@ -105,7 +107,7 @@ void CROpman::TakeWorkCurves(const RopObjectRefs* refs, TraceNode** list)
     if (OnWorker() || !refs->objects || LSTCount(refs->objects) == 0) return;
     MDataBase* dataBase = handler ? handler->GetModelDataBase() : nullptr;
     if (!dataBase) return;
-    dataBase->BuildWorkCurvesFromObjects(refs->objects, list);
+    if (dataBase->BuildWorkCurvesFromObjects(refs->objects, list) != KRT_OK) m_curvesRefused = true;
 }
 
 // ---- Combining ----
@@ -134,6 +136,10 @@ int CROpman::RunBuilder(Rop* op, int* status)
 {
     *status = KRT_OK;
     Rop* project = FindProject(op);
+    // The worker of a progress run checks against the ledger its interface thread brought up to date.
+    if (!OnWorker()) HoldProjectMemory();
+    *status = CheckOperationMemory(op, project);
+    if (*status != KRT_OK) return *status;
     switch (op->type) {
     case ROP_WORKSPACE: *status = BuildWorkspace(op); break;
     case ROP_RELIEF:
@@ -180,10 +186,18 @@ int CROpman::FinishRegeneration(Rop** op, int status)
         if (curves && status == KRT_ERR_ARG) message = IDS_NO_CURVES_SELECTED;
         if (curves && status == -3) message = IDS_BORDERS_NOT_CLOSED;
         if (curves && status == -4) message = IDS_INVALID_CURVES;
+        // Curves refused when the work curves were made had their message then: the build they left without
+        // curves adds none.
+        const bool told = m_curvesRefused && curves && status == KRT_ERR_ARG;
+        const int advice = rop->type == ROP_WORKSPACE ? KRT_ADVICE_WORKSPACE : KRT_ADVICE_OPERATION;
         // A new operation that failed is never announced: nothing would keep it.
         FreeIfNew(op);
+        HoldProjectMemory();
+        if (told) return status;
         if (message != 0)
             AfxMessageBox(message, MB_OK, 0);
+        else if (status == KRT_ERR_MEMORY_SHARE)
+            KRTReportMemoryRefusal(KRTLastRefusedBytes(), KRTLastRefusedLeft(), advice);
         else if (status != KRT_ERR_FAIL && status != KRT_ERR_ABORTED)
             KRTReportError(status);
         return status;
@@ -199,6 +213,7 @@ int CROpman::FinishRegeneration(Rop** op, int status)
         h->GetModelDataBase()->UpdatePhantomBoundingBox(Box{{o.x, o.y, o.z, o.x + m, o.y + m, top}});
     }
     rop->computed = 1;
+    HoldProjectMemory();
     Broadcast(HINT_REDRAW, nullptr);
     return status;
 }
@@ -206,6 +221,8 @@ int CROpman::FinishRegeneration(Rop** op, int status)
 int CROpman::RegenerateOperation(Rop** op)
 {
     if (!op || !*op) return KRT_OK;
+    // Off a progress run the work curves are made by the build itself.
+    if (!OnWorker()) m_curvesRefused = false;
     int status = KRT_OK;
     RunBuilder(*op, &status);
     if (OnWorker()) {
@@ -219,6 +236,14 @@ int CROpman::RegenerateOperation(Rop** op)
 int CROpman::RunWithProgress(Rop** op)
 {
     if (!op || !*op) return KRT_OK;
+    // An operation past the memory share is refused before its curves are traced or its worker starts.
+    HoldProjectMemory();
+    const int memory = CheckOperationMemory(*op, FindProject(*op));
+    if (memory != KRT_OK) {
+        m_curvesRefused = false;
+        FinishRegeneration(op, memory);
+        return KRT_OK;
+    }
     PrepareWorkCurves(*op);
     m_pending.clear();
     m_workerStatus = KRT_OK;
@@ -247,6 +272,8 @@ int CROpman::RunWithProgress(Rop** op)
             std::free(*op);
             *op = nullptr;
         }
+        HoldProjectMemory();
+        ReturnFreedMemory();
         return RESULT_CANCELLED;
     }
     int status = m_workerStatus;
@@ -256,6 +283,7 @@ int CROpman::RunWithProgress(Rop** op)
     }
     m_pending.clear();
     FinishRegeneration(op, status);
+    ReturnFreedMemory();
     return KRT_OK;
 }
 

@@ -344,21 +344,39 @@ int CReliefObject::CheckWorkspaceValues(const RopWorkspaceParams& workspace)
     return CheckGridSize(workspace.resolution, workspace.width, workspace.length);
 }
 
-uint64_t CReliefObject::WorkspaceMemoryBytes(const RopWorkspaceParams& workspace)
+uint64_t CReliefObject::WorkspaceNodes(const RopWorkspaceParams& workspace)
 {
     if (CheckWorkspaceValues(workspace) != KRT_OK) return 0;
     int32_t nx = 0, ny = 0;
     if (GBUFFExactRangeNodeCounts(1.0 / workspace.resolution, workspace.width, workspace.length, &nx, &ny) != KRT_OK)
         return 0;
-    return uint64_t(nx) * uint64_t(ny) * RELIEF_PROJECT_BYTES_PER_NODE;
+    return uint64_t(nx) * uint64_t(ny);
 }
 
-int CReliefObject::CheckWorkspaceMemory(const RopWorkspaceParams& workspace)
+uint64_t CReliefObject::ViewBytes(uint64_t nodes)
+{
+    return nodes * RELIEF_VIEW_BYTES_PER_NODE + std::min(nodes * RELIEF_RASTER_BYTES_PER_NODE, RELIEF_RASTER_MAX_BYTES);
+}
+
+uint64_t CReliefObject::ProjectHeldBytes(uint64_t nodes, int operations)
+{
+    const uint64_t grids = 1 + uint64_t(std::max(operations, 0));
+    return nodes * (grids * RELIEF_GRID_BYTES_PER_NODE + RELIEF_MESH_BYTES_PER_NODE) + ViewBytes(nodes);
+}
+
+uint64_t CReliefObject::WorkspaceMemoryBytes(const RopWorkspaceParams& workspace, int operations)
+{
+    const uint64_t nodes = WorkspaceNodes(workspace);
+    const uint64_t step = std::max(RELIEF_BUILD_BYTES_PER_NODE, RELIEF_EXPORT_BYTES_PER_NODE);
+    return ProjectHeldBytes(nodes, std::max(operations, 1)) + nodes * step;
+}
+
+int CReliefObject::CheckWorkspaceMemory(const RopWorkspaceParams& workspace, const void* replacing, int operations)
 {
     const int values = CheckWorkspaceValues(workspace);
     if (values != KRT_OK) return values;
-    const uint64_t bytes = WorkspaceMemoryBytes(workspace);
-    return bytes == 0 ? KRT_ERR_ARG : KRTCheckMemory(bytes);
+    const uint64_t bytes = WorkspaceMemoryBytes(workspace, operations);
+    return bytes == 0 ? KRT_ERR_ARG : KRTCheckMemoryInPlace(replacing, bytes);
 }
 
 int CReliefObject::CheckReliefValues(const RopWorkspaceParams& workspace, const RopReliefParams& relief)

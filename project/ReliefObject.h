@@ -50,10 +50,30 @@ typedef std::vector<RGBQUAD> ColorArray;
 constexpr int RELIEF_FILTER_COLOURS = 32;
 // Most nodes of a grid the builds make.
 constexpr int64_t RELIEF_MAX_GRID_NODES = int64_t(1) << 28;
-// Bytes a project takes per node while it is built and shown: the project grid's heights and flags, the kernel's
-// mesh arrays its display mesh is made from (a point and the indices of two triangles), the display mesh itself
-// (vertex and normal in doubles, colour in floats, two triangles' indices) and one operation's grid.
-constexpr uint64_t RELIEF_PROJECT_BYTES_PER_NODE = 8 + (24 + 24) + (48 + 12 + 24) + 8;
+// ---- What a project takes, in bytes per node of its grid ----
+// A grid: its heights and flags (the project's, and each operation's of the same node counts).
+constexpr uint64_t RELIEF_GRID_BYTES_PER_NODE = 4 + 4;
+// The display mesh: position and normal in doubles, colour in floats, the indices of two triangles.
+constexpr uint64_t RELIEF_MESH_BYTES_PER_NODE = 24 + 24 + 12 + 24;
+// What the views keep of the display mesh: OpenGL's one copy (positions, normals and colours in floats, the
+// triangles' indices, the lattice's strips).
+constexpr uint64_t RELIEF_VIEW_BYTES_PER_NODE = 12 + 12 + 12 + 24 + 8;
+// The software rasteriser's working memory while the views draw the mesh: it bins each redraw's triangles, about a
+// kilobyte a node up to what its scenes hold at most (measured with the four views at 640 x 480).
+constexpr uint64_t RELIEF_RASTER_BYTES_PER_NODE = 1400;
+constexpr uint64_t RELIEF_RASTER_MAX_BYTES = uint64_t(160) << 20;
+// The most an operation's build takes beside the grids while it runs (measured: a sweep 10 bytes a node, a puff
+// and a relief 4, beside the operation's own grid).
+constexpr uint64_t RELIEF_BUILD_BYTES_PER_NODE = 16;
+// What a relief's build takes beside that for each pixel of its picture and of the picture placed at the
+// project's resolution (their working copies; measured: 3.4).
+constexpr uint64_t RELIEF_PICTURE_BYTES_PER_PIXEL = 4;
+// An export of the display mesh: the host meshes it makes, the relief's and the base's, and the document's copies of
+// them (measured: 192 bytes a node at the peak).
+constexpr uint64_t RELIEF_EXPORT_BYTES_PER_NODE = 200;
+// An export decimated: the decimator's mask, its records at their peak on a grid none of whose cells could be
+// merged (measured: 698 bytes a node, its own vertices and triangles among them) and the copies of what it leaves.
+constexpr uint64_t RELIEF_DECIMATION_BYTES_PER_NODE = 4 + 700 + 48;
 // Largest smoothing amount: the binomial weights of every row up to it are exact in 32 bits.
 constexpr int RELIEF_MAX_SMOOTHING = 34;
 
@@ -159,12 +179,23 @@ public:
     // 0; KRT_ERR_GRID_TOO_LARGE for a project whose grid would have more than RELIEF_MAX_GRID_NODES nodes,
     // KRT_ERR_ARG for one whose grid cannot be built otherwise.
     static int CheckWorkspaceValues(const RopWorkspaceParams& workspace);
-    // The bytes the project takes while it is built and shown, RELIEF_PROJECT_BYTES_PER_NODE a node of its grid;
-    // 0 for values no grid can be built from.
-    static uint64_t WorkspaceMemoryBytes(const RopWorkspaceParams& workspace);
-    // 0 when those bytes fit the memory budget (memory_budget.h); KRT_ERR_MEMORY_SHARE, the size kept for the
-    // report, when they do not; as CheckWorkspaceValues for a project whose grid cannot be built.
-    static int CheckWorkspaceMemory(const RopWorkspaceParams& workspace);
+    // The nodes of the project's grid; 0 for values no grid can be built from.
+    static uint64_t WorkspaceNodes(const RopWorkspaceParams& workspace);
+    // What the views take to show a display mesh of `nodes`: OpenGL's copy and the rasteriser's working memory.
+    static uint64_t ViewBytes(uint64_t nodes);
+    // The bytes a computed project of `nodes` holds while it is shown, with `operations` operations' grids beside
+    // its own: the grids, the display mesh and ViewBytes.
+    static uint64_t ProjectHeldBytes(uint64_t nodes, int operations);
+    // The bytes the project takes at its peak: what it holds with `operations` operations (at least one), and
+    // the larger of an operation's build and an export beside it; 0 for values no grid can be built from. The one
+    // estimate of a project: its generation, the Project Setup sheet and the opening of a document all ask with it.
+    static uint64_t WorkspaceMemoryBytes(const RopWorkspaceParams& workspace, int operations = 1);
+    // 0 when those bytes fit the memory budget beside what the projects hold (memory_budget.h), `replacing`'s own
+    // holding counted as free (the project being generated again; null for a new one); KRT_ERR_MEMORY_SHARE, the
+    // refusal kept for the report, when they do not; as CheckWorkspaceValues for a project whose grid cannot be
+    // built.
+    static int CheckWorkspaceMemory(const RopWorkspaceParams& workspace, const void* replacing = nullptr,
+                                    int operations = 1);
     // 0, or KRT_ERR_ARG for a relief whose grid cannot be built over the project.
     static int CheckReliefValues(const RopWorkspaceParams& workspace, const RopReliefParams& relief);
     // 0, or KRT_ERR_ARG for a tracing whose grid cannot be built.

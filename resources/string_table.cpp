@@ -175,11 +175,18 @@ const ResourceString stringTable[] = {
     {62647, L"No Curves/Meshes found to Export"},
     {62648, L"The curve is too large to trace."},
     {62649, L"The curve is too long to trace at this tolerance."},
-    {62650, L"This needs %ls of memory, more than the %ls that one grid, mesh or export may take (%d%% of this "
-            L"machine's %ls). Choose fewer cells per unit or a smaller workspace."},
+    {62650, L"This needs %ls of memory, more than the %ls that projects may hold together (%d%% of this machine's "
+            L"%ls). %ls"},
     {62651, L"The project \"%1\" has not been generated since it was opened. Generate it, then export it."},
     {62652, L"This grid would have more than 268 435 456 nodes, the most one grid may have. Choose fewer cells per "
             L"unit or a smaller workspace."},
+    {62660, L"This needs %ls of memory, but only %ls of the %ls that projects may hold together (%d%% of this "
+            L"machine's %ls) is left. %ls"},
+    {62661, L"Choose fewer cells per unit or a smaller workspace."},
+    {62662, L"Delete the operations or projects no longer needed, or choose fewer cells per unit."},
+    {62663, L"Draw a shorter curve, or delete the projects no longer needed."},
+    {62664, L"Without decimation the export needs %ls, which fits: turn decimation off to export it."},
+    {62665, L"Delete the projects no longer needed, or choose fewer cells per unit."},
 };
 
 const ResourceModule kestrovaModule{stringTable, static_cast<int>(sizeof(stringTable) / sizeof(stringTable[0])),

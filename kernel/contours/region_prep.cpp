@@ -17,6 +17,7 @@
 #include "kernel/curves/trace_convert.h"
 #include "kernel/curves/trace_join.h"
 #include "kernel/curves/trace_list.h"
+#include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/tolerance.h"
 #include "kernel/foundation/work_crew.h"
@@ -34,22 +35,27 @@ int appendTrace(Trace** trace, TraceNode** list)
     return KRT_OK;
 }
 
+// KRT_ERR_ABORTED once the running operation is aborted, else `status`. Each step over a trace of a hundred
+// thousand corners takes some tens of milliseconds: an abort is seen between them.
+int unlessAborted(int status) { return status == KRT_OK && KRTIsAborted() ? KRT_ERR_ABORTED : status; }
+
 // Steps 1 to 5 on one input trace: copy, round, flatten, de-degenerate,
 // simplify. *copy is null when the trace vanished.
 int cleanCopy(int flags, double tol, Trace* source, Trace** copy)
 {
-    int status = TRCFIXCopyTrace(source, copy);
+    int status = unlessAborted(TRCFIXCopyTrace(source, copy));
     if (status != KRT_OK) return status;
     TRACERoundCoords(*copy);
     Box box{};
     TRACEGetBox(*copy, &box);
     if (!(flags & TRCFIX_PREP_KEEP_Z) && box.v[5] - box.v[2] > 1e-14) TRCFIXSetHeight(box.v[5], *copy);
+    if (KRTIsAborted()) return KRT_ERR_ABORTED;
     if (!(flags & TRCFIX_PREP_KEEP_DEGENERATE)) {
-        status = TRACERemoveDegenerate(copy);
+        status = unlessAborted(TRACERemoveDegenerate(copy));
         if (status != KRT_OK || !*copy) return status;
     }
     if (tol != 0) status = TRCFIXSimplify(tol, 0, nullptr, *copy);
-    return status;
+    return unlessAborted(status);
 }
 
 // Step 6: the copy, or the loops it is cut into, onto the chain list. An open
@@ -110,8 +116,8 @@ int prepareOne(int flags, double tol, Trace* source, TraceNode** output)
     Trace* copy = nullptr;
     TraceNode* chain = nullptr;
     int status = cleanCopy(flags, tol, source, &copy);
-    if (status == KRT_OK && copy) status = splitOnto(flags, tol, &copy, &chain);
-    if (status == KRT_OK && chain) status = CHAINJoinTraces(1e-6, 0, &chain);
+    if (status == KRT_OK && copy) status = unlessAborted(splitOnto(flags, tol, &copy, &chain));
+    if (status == KRT_OK && chain) status = unlessAborted(CHAINJoinTraces(1e-6, 0, &chain));
     if (status == KRT_OK && chain) status = closeChain(flags, &chain);
     if (status == KRT_OK)
         LSTNodeConcat(chain, output);

@@ -13,5 +13,5 @@ enum TrcfixPrepFlags : int {
 };
 
 // ---- Preparing ----
-// 0 and *out the prepared list (null when nothing survived; set only on success, the input never changed); KRT_ERR_ARG (no input), KRT_ERR_SPLIT (cutting into loops failed), KRT_ERR_OPEN_REGION (a region stayed open), a step's status.
+// 0 and *out the prepared list (null when nothing survived; set only on success, the input never changed); KRT_ERR_ARG (no input), KRT_ERR_SPLIT (cutting into loops failed), KRT_ERR_OPEN_REGION (a region stayed open), KRT_ERR_ABORTED (the running operation aborted; seen between the steps), a step's status.
 int TRCFIXPrepareRegions(int flags, double tol, TraceNode* input, TraceNode** out);

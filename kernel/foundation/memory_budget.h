@@ -1,15 +1,22 @@
 #pragma once
-// The memory one grid, display mesh or export may take: a share, in percent,
-// of the machine's memory (its physical memory, or its control group's limit
-// when lower). Whatever allocates the per-node arrays of a project asks first
-// with the bytes it is about to take, and is refused before it takes any:
-// a dense grid then says how much it would need instead of driving the
-// machine into swap. The share is a setting of the plug-in; the kernel keeps
-// it for the process. The last refused size is kept for the report that
-// names it (KRTReportError of KRT_ERR_MEMORY_SHARE).
+// The memory the projects of the process may take together: a share, in
+// percent, of the machine's memory (its physical memory, or its control
+// group's limit when lower). The share is a setting of the plug-in; the kernel
+// keeps it for the process.
+//
+// Beside the share, a ledger of what is held: each holder (a project: its
+// grids, its display mesh and what the views keep of it) is entered with the
+// bytes it holds between steps. A step asks first with the bytes it is about
+// to take at its peak, and is refused before it takes any when they do not fit
+// beside what the others hold: a dense grid, an export or a long curve then
+// says how much it needs and how much is left instead of driving the machine
+// into swap. The last refusal (its size and what was left) is kept for the
+// report that names it (KRTReportError of KRT_ERR_MEMORY_SHARE).
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 // The share a process starts with, in percent of the machine's memory.
 constexpr int KRT_MEMORY_SHARE_DEFAULT = 50;
@@ -24,10 +31,31 @@ uint64_t KRTMachineMemory();
 // The bytes the share allows on this machine.
 uint64_t KRTMemoryBudget();
 
+// ---- What is held ----
+// Enters `holder` with the bytes it holds now, in place of what it held before; 0 bytes takes it out.
+void KRTHoldMemory(const void* holder, uint64_t bytes);
+// Takes every holder out.
+void KRTForgetHeldMemory();
+// The bytes `holder` holds (0 for one not entered); with a null holder, what all of them hold together.
+uint64_t KRTHeldMemory(const void* holder);
+// The budget less what is held, `holder`'s own bytes counted as free (a step that replaces them); 0 when the
+// holders already take the budget or more.
+uint64_t KRTMemoryLeft(const void* holder);
+
 // ---- Checks ----
-// 0 when `bytes` fit the budget; KRT_ERR_MEMORY_SHARE otherwise, the bytes then kept as the last refused.
+// 0 when `bytes` more fit the budget beside everything held; KRT_ERR_MEMORY_SHARE otherwise, the bytes and what
+// was left then kept as the last refusal.
 int KRTCheckMemory(uint64_t bytes);
+// The same for a step whose `bytes` take the place of what `holder` holds (a project built again).
+int KRTCheckMemoryInPlace(const void* holder, uint64_t bytes);
 // The bytes of the last refused check; 0 before any.
 uint64_t KRTLastRefusedBytes();
+// What was left of the budget at the last refused check; 0 before any.
+uint64_t KRTLastRefusedLeft();
+
+// ---- Sizes for people ----
 // `bytes` for people: "512 KB", "3.4 MB", "2.1 GB" (powers of 1024, one decimal below 10).
 std::wstring KRTFormatBytes(uint64_t bytes);
+// Several sizes written as KRTFormatBytes writes them, with as many more decimals as it takes for sizes that differ
+// to read differently (never "241 MB ... more than the 241 MB"); equal sizes read alike.
+std::vector<std::wstring> KRTFormatBytesApart(std::initializer_list<uint64_t> sizes);

@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "kernel/foundation/memory_budget.h"
 #include "kernel/foundation/status.h"
@@ -79,20 +80,47 @@ std::string Utf8(const wchar_t* text)
     return bytes;
 }
 
-// The text of a status's string; for a refusal by the memory share, with the sizes it names filled in.
-std::wstring MessageOf(int status, int stringId)
+// The text of a string; empty when there is none.
+std::wstring StringText(int stringId)
 {
     CString text;
     if (!text.LoadString(static_cast<UINT>(stringId))) return L"";
-    if (status != KRT_ERR_MEMORY_SHARE) return text.GetString();
+    return text.GetString();
+}
+
+constexpr int MEMORY_SHARE_STRING_ID = 62650;      // the size needed, more than the whole budget
+constexpr int MEMORY_SHARE_LEFT_STRING_ID = 62660; // the size needed, more than what is left of the budget
+
+} // namespace
+
+std::wstring KRTMemoryRefusalText(uint64_t needed, uint64_t left, int adviceId, uint64_t alternativeBytes)
+{
+    const uint64_t budget = KRTMemoryBudget(), machine = KRTMachineMemory();
+    // One sentence names the whole budget when nothing else holds any of it, else what is left of it.
+    const bool all = left >= budget;
+    const std::vector<std::wstring> sizes = KRTFormatBytesApart({needed, left, budget, machine, alternativeBytes});
+    wchar_t advice[KRT_REPORT_CHARS];
+    std::swprintf(advice, KRT_REPORT_CHARS, StringText(adviceId).c_str(), sizes[4].c_str());
     wchar_t filled[KRT_REPORT_CHARS];
-    const uint64_t machine = KRTMachineMemory();
-    std::swprintf(filled, KRT_REPORT_CHARS, text.GetString(), KRTFormatBytes(KRTLastRefusedBytes()).c_str(),
-                  KRTFormatBytes(KRTMemoryBudget()).c_str(), KRTMemoryShare(), KRTFormatBytes(machine).c_str());
+    if (all)
+        std::swprintf(filled, KRT_REPORT_CHARS, StringText(MEMORY_SHARE_STRING_ID).c_str(), sizes[0].c_str(),
+                      sizes[2].c_str(), KRTMemoryShare(), sizes[3].c_str(), advice);
+    else
+        std::swprintf(filled, KRT_REPORT_CHARS, StringText(MEMORY_SHARE_LEFT_STRING_ID).c_str(), sizes[0].c_str(),
+                      sizes[1].c_str(), sizes[2].c_str(), KRTMemoryShare(), sizes[3].c_str(), advice);
     return filled;
 }
 
-} // namespace
+int KRTReportMemoryRefusal(uint64_t needed, uint64_t left, int adviceId, uint64_t alternativeBytes)
+{
+    wchar_t report[KRT_REPORT_CHARS];
+    CopyCut(report, KRT_REPORT_CHARS, L"User Toolkit Error Message: " + std::to_wstring(MEMORY_SHARE_STRING_ID));
+    KRTLog(report);
+    KRTSetLastStatus(KRT_ERR_MEMORY_SHARE);
+    if (KRTIsQuiet()) return KRT_ERR_MEMORY_SHARE;
+    const std::wstring text = KRTMemoryRefusalText(needed, left, adviceId, alternativeBytes);
+    return AfxMessageBox(text.c_str(), MB_ICONSTOP | MB_OK, static_cast<UINT>(MEMORY_SHARE_STRING_ID));
+}
 
 std::string KRTUtf8(const wchar_t* text) { return Utf8(text != nullptr ? text : L""); }
 
@@ -111,6 +139,8 @@ int KRTErrorStringId(int status, int* outStringId)
 
 int KRTReportError(int status)
 {
+    if (status == KRT_ERR_MEMORY_SHARE)
+        return KRTReportMemoryRefusal(KRTLastRefusedBytes(), KRTLastRefusedLeft(), KRT_ADVICE_WORKSPACE);
     int stringId = DEFAULT_STRING_ID;
     KRTErrorStringId(status, &stringId);
     // Each report formats into a buffer of its own call, so reports from two threads never share one.
@@ -119,10 +149,6 @@ int KRTReportError(int status)
     KRTLog(report);
     KRTSetLastStatus(status);
     if (KRTIsQuiet()) return status;
-    if (status == KRT_ERR_MEMORY_SHARE) {
-        const std::wstring text = MessageOf(status, stringId);
-        return AfxMessageBox(text.c_str(), MB_ICONSTOP | MB_OK, static_cast<UINT>(stringId));
-    }
     return AfxMessageBox(static_cast<UINT>(stringId), MB_ICONSTOP | MB_OK, static_cast<UINT>(stringId));
 }
 

@@ -3,6 +3,7 @@
 // a message box showing the message string of the status. Reports switched to
 // quiet go to the log only. Log lines are written as UTF-8 text.
 
+#include <cstdint>
 #include <string>
 
 // Capacity, in wide characters with the terminator, of each report buffer.
@@ -17,6 +18,24 @@ int KRTReportText(const wchar_t* text);
 int KRTReportSystemCode(int stringId);
 // The message string id of a status (61489 for a status without its own); always 0.
 int KRTErrorStringId(int status, int* outStringId);
+
+// ---- Refusals by the memory share ----
+// The advice that ends a refusal's message (string ids): what the user can change for the refused step to fit.
+enum KrtMemoryAdvice : int {
+    KRT_ADVICE_WORKSPACE = 62661,     // fewer cells per unit or a smaller workspace (KRTReportError's)
+    KRT_ADVICE_OPERATION = 62662,     // delete operations or projects, or fewer cells
+    KRT_ADVICE_CURVE = 62663,         // a shorter curve, or delete projects
+    KRT_ADVICE_NO_DECIMATION = 62664, // the export without decimation fits: its size fills the text's %ls
+    KRT_ADVICE_EXPORT = 62665,        // delete projects, or fewer cells
+};
+// The message of a refusal by the memory share (memory_budget.h): the size the step needed, what was left of the
+// budget (or the budget alone when it was all left), the share, the machine's memory, then the advice of string
+// `adviceId` with `alternativeBytes` written into it as a size. Sizes that differ read differently.
+std::wstring KRTMemoryRefusalText(uint64_t needed, uint64_t left, int adviceId, uint64_t alternativeBytes = 0);
+// Logs and (unless quiet) shows that message as KRTReportError shows a status's; the box's answer, or
+// KRT_ERR_MEMORY_SHARE when quiet. KRTReportError(KRT_ERR_MEMORY_SHARE) shows the last refusal with
+// KRT_ADVICE_WORKSPACE.
+int KRTReportMemoryRefusal(uint64_t needed, uint64_t left, int adviceId, uint64_t alternativeBytes = 0);
 
 // ---- Quiet mode and the last status ----
 // Switches reports to the log only.

@@ -9,6 +9,7 @@
 
 #include "kernel/curves/curve_sampling.h"
 #include "kernel/curves/segment.h"
+#include "kernel/foundation/memory_budget.h"
 #include "kernel/foundation/nlib_data.h"
 #include "kernel/foundation/point_math.h"
 #include "kernel/foundation/run_state.h"
@@ -119,6 +120,42 @@ int spanPoint(const NlibCurve* curve, const NlibSurface* surface, double t, Poin
     return withinBound(*out) ? KRT_OK : KRT_ERR_CURVE_TOO_LARGE;
 }
 
+// The points a flatness test of a span [t0, t1] measures: its ends, then at a quarter, half and three quarters of
+// its parameters, each evaluated once when first needed. A halving hands its halves the points they share with it
+// (their ends, and their middles, its quarters), so that a half evaluates two new points at most, not five.
+struct SpanPoints {
+    Point3 end0, end1;
+    Point3 inner[3];
+    bool have[3] = {false, false, false};
+};
+
+// The flatness test on the span's points, evaluating the inner ones it needs and has not: 0 and *flat 1 when the
+// chord is shorter than the tolerance or every inner point lies within the tolerance of the chord's line, else 0
+// (found at the first point beyond it); a point's failure.
+int spanFlatness(const NlibCurve* curve, const NlibSurface* surface, double tol, double t0, double t1,
+                 SpanPoints& points, int* flat)
+{
+    *flat = 1;
+    const Point3 chord = pm::sub(points.end1, points.end0);
+    if (tol * tol > pm::dot(chord, chord)) return KRT_OK;
+    const double step = (t1 - t0) * 0.25;
+    for (int k = 0; k < 3; ++k) {
+        if (!points.have[k]) {
+            const int status = spanPoint(curve, surface, t0 + (k + 1) * step, &points.inner[k]);
+            if (status != KRT_OK) return status;
+            points.have[k] = true;
+        }
+        Point3 foot{};
+        double along = 0.0, dist = 0.0;
+        SEGProjectToLine3D(&points.inner[k], &points.end0, &points.end1, &foot, &along, &dist);
+        if (dist > tol) {
+            *flat = 0;
+            return KRT_OK;
+        }
+    }
+    return KRT_OK;
+}
+
 // What one halving works within: the curve, the tolerance, and the most parameters the list may reach.
 struct Halving {
     const NlibCurve* curve;
@@ -127,23 +164,48 @@ struct Halving {
     int limit;
 };
 
-// Halves [t0, t1] until flat, appending each midpoint. A midpoint lies strictly inside a span that holds no listed
-// value, so it is new and needs no search of the list.
-int refine(const Halving& h, double t0, double t1, int depth, Params& params)
+// Halves [t0, t1] until flat, appending each midpoint; `points` holds its ends and the inner points known. A
+// midpoint lies strictly inside a span that holds no listed value, so it is new and needs no search of the list.
+int refine(const Halving& h, double t0, double t1, SpanPoints& points, int depth, Params& params)
 {
     if (depth >= kMaxDepth) return KRT_OK;
-    // One atomic read per span, against five evaluations: the abort is seen within a few microseconds.
+    // One atomic read per span, against two evaluations: the abort is seen within a few microseconds.
     if (KRTIsAborted()) return KRT_ERR_ABORTED;
     int flat = 1;
-    int status = NLIBIsSpanFlat(h.curve, h.surface, h.tol, t0, t1, &flat);
+    int status = spanFlatness(h.curve, h.surface, h.tol, t0, t1, points, &flat);
     if (status != KRT_OK || flat) return status;
     const double mid = 0.5 * (t0 + t1);
     // Spans narrower than two representable steps cannot be halved further.
     if (!(mid > t0 && mid < t1)) return KRT_OK;
     if (params.count >= h.limit) return KRT_ERR_CURVE_TOO_LONG;
+    if (!points.have[1]) {
+        status = spanPoint(h.curve, h.surface, mid, &points.inner[1]);
+        if (status != KRT_OK) return status;
+    }
     status = params.append(mid);
-    if (status == KRT_OK) status = refine(h, t0, mid, depth + 1, params);
-    if (status == KRT_OK) status = refine(h, mid, t1, depth + 1, params);
+    if (status != KRT_OK) return status;
+    SpanPoints half;
+    half.end0 = points.end0;
+    half.end1 = points.inner[1];
+    half.inner[1] = points.inner[0];
+    half.have[1] = points.have[0];
+    status = refine(h, t0, mid, half, depth + 1, params);
+    if (status != KRT_OK) return status;
+    half = SpanPoints{};
+    half.end0 = points.inner[1];
+    half.end1 = points.end1;
+    half.inner[1] = points.inner[2];
+    half.have[1] = points.have[2];
+    return refine(h, mid, t1, half, depth + 1, params);
+}
+
+// Halves the span [t0, t1] from scratch: its ends evaluated first.
+int refineSpan(const Halving& h, double t0, double t1, Params& params)
+{
+    SpanPoints points;
+    int status = spanPoint(h.curve, h.surface, t0, &points.end0);
+    if (status == KRT_OK) status = spanPoint(h.curve, h.surface, t1, &points.end1);
+    if (status == KRT_OK) status = refine(h, t0, t1, points, 0, params);
     return status;
 }
 
@@ -162,7 +224,10 @@ int halvingParameters(int closed, double tol, const NlibCurve* curve, const Nlib
     if (status == KRT_OK) std::sort(cusps, cusps + count);
     for (int i = 0; status == KRT_OK && i < count; ++i) status = params.append(cusps[i]);
     const Halving halving{curve, surface, tol, parameterLimit(curve, surface, tol, count)};
-    for (int i = 0; status == KRT_OK && i + 1 < count; ++i) status = refine(halving, cusps[i], cusps[i + 1], 0, params);
+    // What the points may take counts beside what the projects hold, before the halving makes any of them.
+    if (status == KRT_OK && !surface) status = KRTCheckMemory(uint64_t(halving.limit) * NLIB_APPROX_BYTES_PER_POINT);
+    for (int i = 0; status == KRT_OK && i + 1 < count; ++i)
+        status = refineSpan(halving, cusps[i], cusps[i + 1], params);
     std::free(cusps);
     if (status == KRT_OK) std::sort(params.values, params.values + params.count);
     return status;
@@ -345,7 +410,7 @@ int NLIBRefineSpan(const NlibCurve* curve, const NlibSurface* surface, double to
 {
     if (!curve || !list || !count) return KRT_ERR_EMPTY;
     Params midpoints;
-    int status = refine({curve, surface, tol, NLIB_APPROX_MAX_POINTS}, t0, t1, 0, midpoints);
+    int status = refineSpan({curve, surface, tol, NLIB_APPROX_MAX_POINTS}, t0, t1, midpoints);
     if (status != KRT_OK || midpoints.count == 0) return status;
     // Values the caller's list holds already are not repeated: look them up in a sorted copy.
     Params held;
@@ -368,28 +433,13 @@ int NLIBRefineSpan(const NlibCurve* curve, const NlibSurface* surface, double to
 int NLIBIsSpanFlat(const NlibCurve* curve, const NlibSurface* surface, double tol, double t0, double t1, int* flat)
 {
     if (!curve || !flat) return KRT_ERR_EMPTY;
-    Point3 p0{}, p1{};
-    int status = spanPoint(curve, surface, t0, &p0);
-    if (status == KRT_OK) status = spanPoint(curve, surface, t1, &p1);
-    if (status != KRT_OK) return status;
+    SpanPoints points;
+    int status = spanPoint(curve, surface, t0, &points.end0);
+    if (status == KRT_OK) status = spanPoint(curve, surface, t1, &points.end1);
     int result = 1;
-    const Point3 chord = pm::sub(p1, p0);
-    if (!(tol * tol > pm::dot(chord, chord))) {
-        const double step = (t1 - t0) * 0.25;
-        for (int k = 1; k <= 3; ++k) {
-            Point3 q{}, foot{};
-            double along = 0.0, dist = 0.0;
-            status = spanPoint(curve, surface, t0 + k * step, &q);
-            if (status != KRT_OK) return status;
-            SEGProjectToLine3D(&q, &p0, &p1, &foot, &along, &dist);
-            if (dist > tol) {
-                result = 0;
-                break;
-            }
-        }
-    }
-    *flat = result;
-    return KRT_OK;
+    if (status == KRT_OK) status = spanFlatness(curve, surface, tol, t0, t1, points, &result);
+    if (status == KRT_OK) *flat = result;
+    return status;
 }
 
 int NLIBTraceFromParameters(const NlibCurve* curve, const double* params, int count, Trace* trace)

@@ -20,8 +20,11 @@
 // curve are bounded by NLIB_APPROX_MAX_POINTS and by its control polygon's
 // length over the tolerance (NLIB_APPROX_POINTS_PER_TOLERANCE for each
 // tolerance of that length, NLIB_APPROX_POINTS_PER_SPAN for each cusp span);
-// a curve that needs more is refused (KRT_ERR_CURVE_TOO_LONG). The halving
-// stops with KRT_ERR_ABORTED once the running operation is aborted.
+// a curve that needs more is refused (KRT_ERR_CURVE_TOO_LONG). The points a
+// curve may make count against the memory share (memory_budget.h): a curve
+// whose bound, at NLIB_APPROX_BYTES_PER_POINT, does not fit beside what the
+// projects hold is refused before any halving (KRT_ERR_MEMORY_SHARE). The
+// halving stops with KRT_ERR_ABORTED once the running operation is aborted.
 //
 // The surface variant judges flatness on a surface in space, with the curve's
 // points taken as (u, v), but returns the curve's own points.
@@ -31,6 +34,8 @@
 // lists and cusp arrays are C heap arrays the caller frees. On failure nothing
 // is handed out and everything the call made is freed.
 
+#include <cstdint>
+
 #include "kernel/curves/nlib_records.h"
 #include "kernel/curves/trace.h"
 #include "platform/nlib/nlib_types.h"
@@ -38,8 +43,13 @@
 // Largest coordinate, in model units, of a curve that is traced: far beyond any workspace, and far enough below
 // the square root of the largest double that squared chords stay finite.
 constexpr double NLIB_APPROX_MAX_COORDINATE = 1e12;
-// Most parameters one curve's polyline may have, whatever its length (some 170 MB of trace points).
-constexpr int NLIB_APPROX_MAX_POINTS = 1 << 20;
+// Most parameters one curve's polyline may have, whatever its length: a circle of 35 km at the usual 0.01 mm, a
+// polyline of as many corners; puffed, some 330 MB of traces and their copies (NLIB_APPROX_BYTES_PER_POINT).
+constexpr int NLIB_APPROX_MAX_POINTS = 1 << 17;
+// Bytes one traced point takes in the builds that use the trace: its ring node (room for two points), the copies
+// the work curves and a puff's region preparation make, the self-intersection test's records (measured through a
+// puff of a curve near NLIB_APPROX_MAX_POINTS).
+constexpr uint64_t NLIB_APPROX_BYTES_PER_POINT = 2560;
 // Parameters a curve may have for each tolerance of its control polygon's length: a span halved until its chord
 // is below the tolerance leaves a chord of at least half of it, a few times over for uneven parameter speed.
 constexpr double NLIB_APPROX_POINTS_PER_TOLERANCE = 8.0;
@@ -53,11 +63,12 @@ int NLIBCurveToTrace(double tol, const KdrCurve* curve, Trace** out);
 // refined polyline (a closed curve with only its two end cusps is first split at its parameter midpoint);
 // KRT_ERR_EMPTY for no curve or out, KRT_ERR_ARG for a bad tolerance, KRT_ERR_TOO_FEW for a degree below 1,
 // fewer than four knots or fewer than two cusps, KRT_ERR_NOMEM, KRT_ERR_NLIB when an evaluation fails,
-// KRT_ERR_CURVE_TOO_LARGE, KRT_ERR_CURVE_TOO_LONG, KRT_ERR_ABORTED (the bounds above).
+// KRT_ERR_CURVE_TOO_LARGE, KRT_ERR_CURVE_TOO_LONG, KRT_ERR_MEMORY_SHARE, KRT_ERR_ABORTED (the bounds above).
 int NLIBApproximateCurve(int closed, double tol, const NlibCurve* curve, Trace** out);
 // The same for a curve in the surface's (u, v) domain without arc recognition, flatness judged on the surface
 // (a pair outside the domain snapped onto it); the trace holds the curve's own points. Its parameters are bounded
-// by NLIB_APPROX_MAX_POINTS alone: the domain's lengths say nothing of the lengths in space.
+// by NLIB_APPROX_MAX_POINTS alone, without the memory share: the domain's lengths say nothing of the lengths in
+// space.
 int NLIBApproximateCurveOnSurface(int closed, double tol, const NlibCurve* curve, const NlibSurface* surface,
                                   Trace** out);
 // 0 and *params a new ascending array of the *count parameters whose points make the refined polyline of the

@@ -509,10 +509,11 @@ TEST_F(WorkerDialogTest, EveryWayToCancelWaitsForTheWorkAndGivesCancel)
             }
             EXPECT_EQ(result, IDCANCEL);
             EXPECT_TRUE(polling.sawAbort);
-            // The dialog ended only after the work had returned by itself and its worker was joined.
+            // The dialog ended only after the work had returned by itself and its worker was joined, and then at
+            // once: a cancelled work's dialog does not wait for its end timer.
             EXPECT_TRUE(record.returnedAtJoin);
             EXPECT_FALSE(record.cancelEnabledAtJoin);
-            EXPECT_EQ(record.endTicks, 1);
+            EXPECT_EQ(record.endTicks, 0);
             EXPECT_TRUE(script.failures.empty()) << std::string(script.failures[0].begin(), script.failures[0].end());
             EXPECT_EQ(script.Remaining(), 0);
         }

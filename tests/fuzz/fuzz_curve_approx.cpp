@@ -4,6 +4,13 @@
 // either refuse the curve or hand out a trace of at most the bounded number of
 // points, each finite and within the coordinate bound.
 //
+// The memory share is held all but what kPoints traced points take, so that a
+// curve whose bound allows more is refused by the share before its halving
+// (what the share guards), and a traced one has at most that many points: an
+// input then costs milliseconds, where curves traced to the point cap made the
+// fuzzer run a dozen inputs a second. The bounds by size and by length are met
+// as they are in the host, at curves and tolerances to match.
+//
 // Input: byte 0: bits 0-1 the degree (1 to 3, 0 as 1), bit 2 the closed flag,
 // bit 3 rational, bits 4-7 the tolerance (0.1 / 4^k; 0 for k = 15, the arc
 // chord slot); then per control point 24 bytes (x, y, z as raw doubles, NaN
@@ -19,6 +26,7 @@
 #include <vector>
 
 #include "kernel/curves/trace.h"
+#include "kernel/foundation/memory_budget.h"
 #include "kernel/foundation/ring.h"
 #include "kernel/foundation/status.h"
 #include "kernel/shapes/curve_approx.h"
@@ -32,6 +40,8 @@ void Check(bool holds)
 }
 
 constexpr size_t kMaxPoints = 16;
+// The traced points the share leaves room for.
+constexpr uint64_t kPoints = 2048;
 
 double DoubleAt(const uint8_t* data)
 {
@@ -43,6 +53,13 @@ double DoubleAt(const uint8_t* data)
 bool Within(double value) { return value >= -NLIB_APPROX_MAX_COORDINATE && value <= NLIB_APPROX_MAX_COORDINATE; }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static const int holder = 0;
+    KRTHoldMemory(&holder, KRTMemoryBudget() - kPoints * NLIB_APPROX_BYTES_PER_POINT);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -73,10 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Trace* trace = nullptr;
         const int status = NLIBApproximateCurve(closed, tol, curve, &trace);
         Check(status == KRT_OK || status == KRT_ERR_CURVE_TOO_LARGE || status == KRT_ERR_CURVE_TOO_LONG ||
-              status == KRT_ERR_NLIB || status == KRT_ERR_TOO_FEW || status == KRT_ERR_NOMEM);
+              status == KRT_ERR_MEMORY_SHARE || status == KRT_ERR_NLIB || status == KRT_ERR_TOO_FEW ||
+              status == KRT_ERR_NOMEM);
+        // A refusal by the share names the bound it would have traced to.
+        Check(status != KRT_ERR_MEMORY_SHARE || KRTLastRefusedBytes() > kPoints * NLIB_APPROX_BYTES_PER_POINT);
         Check((status == KRT_OK) == (trace != nullptr));
         if (trace) {
-            Check(LSTCount(trace) >= 1 && LSTCount(trace) <= NLIB_APPROX_MAX_POINTS);
+            Check(LSTCount(trace) >= 1 && uint64_t(LSTCount(trace)) <= kPoints);
             LSTForEachNode(trace->head, [](RNode* node) {
                 const TracePt* point = TRACEPointOf(node);
                 Check(Within(point->pos.x) && Within(point->pos.y) && Within(point->pos.z));

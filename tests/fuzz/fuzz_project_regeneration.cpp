@@ -2,16 +2,24 @@
 // "Regenerate on load" runs it: the plug-in's document read hook on arbitrary
 // bytes, then every operation read recomputed in list order on this thread.
 // The projects a document asks for may be of any size: within the memory
-// share (set to its least, 1 percent of the machine) they are computed, past
-// it refused before anything is taken. Whatever the bytes, the regeneration
-// must end within the fuzzer's time and memory limits, never crash or leak,
-// and leave every operation either not computed or computed whole: a grid
-// with its project's node counts, and a project's display mesh with an entry
-// for every node.
+// share they are computed, past it refused before anything is taken. The
+// share is set to its least, 1 percent of the machine (after the handler is
+// made, which sets the share of its settings), and held all but kRoom bytes,
+// a project of some nine thousand nodes; pictures, decoded or placed, have at
+// most kPictureLimit pixels. Every step the share checks (a project, an
+// operation, a relief's pictures) then meets its bound within a millisecond or
+// so, where projects of half the machine ran a dozen inputs a second. Whatever
+// the bytes, the regeneration must end within the fuzzer's time and memory
+// limits, never crash or leak, and leave every operation either not computed
+// or computed whole: a grid with its project's node counts, and a project's
+// display mesh with an entry for every node.
 //
 // Input: as fuzz_project_document (byte 0: bit 0 the document's units, bit 1
 // the plug-in's units before the read; then the chunk). Seeds: its seeds,
-// chunks written by the write hook.
+// chunks our writers wrote, and the stream writer's
+// document of every kind with its relief placed within its project at 3 dots
+// a unit (stream_every_kind_placed_within_*, three numbers changed), which
+// fits the room where the others' projects do not.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +30,7 @@
 #include "kernel/foundation/ring.h"
 #include "kernel/heightgrid/gbuff.h"
 #include "picture_checks.h"
+#include "platform/cximage/CxImage.h"
 #include "platform/opennurbs/ON_BinaryArchive.h"
 #include "platform/rhino/CRhinoApp.h"
 #include "platform/rhino/CRhinoDoc.h"
@@ -34,6 +43,11 @@
 using picture_fuzz::Check;
 
 namespace {
+
+// What the share leaves for the projects of an input.
+constexpr uint64_t kRoom = uint64_t(16) << 20;
+// The most pixels a picture may have here.
+constexpr uint64_t kPictureLimit = uint64_t(1) << 16;
 
 // Every message of the regeneration (no curves, bad borders, a refused size) answered at once.
 int AnswerOk(const MSGBOXPARAMSW*, void*) { return IDOK; }
@@ -55,12 +69,18 @@ void CheckComputed(CROpman& manager, Rop* op)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    picture_fuzz::LowerPixelLimit();
-    KRTSetMemoryShare(1);
+    // A relief's smoothing passes over each pixel of its placed picture some seventy times.
+    CxImage::SetPixelLimit(kPictureLimit);
     KRTSetQuiet();
     SetMessageBoxObserver(AnswerOk, nullptr);
     RhinoApp().FileNew();
     CKestrovaPlugIn::GetInstance().m_barCreated = true;
+    // The handler sets the share of its settings when it is made: the share is set after it.
+    CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
+    if (handler != nullptr) handler->memoryShare = 1;
+    KRTSetMemoryShare(1);
+    static const int holder = 0;
+    KRTHoldMemory(&holder, KRTMemoryBudget() > kRoom ? KRTMemoryBudget() - kRoom : 0);
     return 0;
 }
 

@@ -21,6 +21,10 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/foundation/memory_budget.h"
+#include "kernel/foundation/report.h"
+#include "project/ReliefObject.h"
+#include "project/Rop.h"
 #include "tests/host_session.h"
 
 #if defined(KESTROVA_HOST_PROGRAM) && defined(KESTROVA_DOCUMENT_PROBE)
@@ -653,7 +657,7 @@ TEST_F(DocumentHost, ADenseProjectOpensUnderTheProgressDialogOrIsRefusedByTheMem
     const std::vector<std::string> refusals = Starting(run, "message: This needs ");
     ASSERT_EQ(refusals.size(), 2u) << "the opening and the sheet: " << run.out;
     for (const std::string& refusal : refusals) {
-        EXPECT_NE(refusal.find("This needs 14 GB of memory, more than the "), std::string::npos) << refusal;
+        EXPECT_NE(refusal.find("This needs 34 GB of memory, more than the "), std::string::npos) << refusal;
         EXPECT_NE(refusal.find("(1% of this machine's "), std::string::npos) << refusal;
     }
     const std::vector<std::string> asRead = {"op: 1  Project Setup  computed 0", "op: 2 R1 computed 0"};
@@ -690,25 +694,88 @@ TEST_F(DocumentHost, ExportingAProjectNotGeneratedSinceTheOpeningNamesIt)
     EXPECT_EQ(objects[1] - objects[0], 2) << run.out;
 }
 
-// An export whose meshes would pass the memory share is refused before anything is taken, the size named, and
-// adds nothing: 1 percent of any machine is less than what decimating a project of 701 x 701 nodes takes.
-TEST_F(DocumentHost, AnExportPastTheMemoryShareIsRefusedWithItsSize)
+// An export whose meshes would not fit beside the project is refused before anything is taken, and adds nothing.
+// Decimated it takes more than without: the project and share are chosen (from this machine's memory) so that the
+// project and a plain export fit and a decimated one does not; its one message then says so and names the size
+// without decimation, and that export, decimation turned off, is added.
+TEST_F(DocumentHost, ARefusedDecimatedExportSaysThatOneWithoutDecimationFits)
 {
+    int share = 0, side = 0;
+    std::string expected;
+    for (int s = 1; s <= 100 && share == 0; ++s) {
+        KRTSetMemoryShare(s);
+        const uint64_t budget = KRTMemoryBudget();
+        for (int mm = 10; mm <= 400 && share == 0; ++mm) {
+            const uint64_t nodes = uint64_t(10 * mm + 1) * uint64_t(10 * mm + 1);
+            const uint64_t held = CReliefObject::ProjectHeldBytes(nodes, 0);
+            RopWorkspaceParams workspace{};
+            workspace.width = workspace.length = mm;
+            workspace.resolution = 10;
+            if (CReliefObject::WorkspaceMemoryBytes(workspace) <= budget &&
+                held + nodes * RELIEF_EXPORT_BYTES_PER_NODE <= budget &&
+                held + nodes * RELIEF_DECIMATION_BYTES_PER_NODE > budget) {
+                share = s;
+                side = mm;
+                expected = "message: " +
+                           KRTUtf8(KRTMemoryRefusalText(nodes * RELIEF_DECIMATION_BYTES_PER_NODE, budget - held,
+                                                        KRT_ADVICE_NO_DECIMATION, nodes * RELIEF_EXPORT_BYTES_PER_NODE)
+                                       .c_str());
+            }
+        }
+    }
+    KRTSetMemoryShare(KRT_MEMORY_SHARE_DEFAULT);
+    ASSERT_GT(share, 0) << "no project of 10 dots a millimetre falls between the two on this machine";
     const std::string menu = "window \"Kestrova Browser\"\nmouse 6001 rdown \"Projects/ Project Setup \"\n"
                              "mouse 6001 rup \"Projects/ Project Setup \"\nmenu \"Export to Rhino\"\n";
-    const HostRun run = Host("DocCommand setup\nset 6002 70\nset 6003 70\nset 6004 10\nclick Generate\nEcho made\n"
-                             "window \"Kestrova Browser\"\nclick 33010\nwindow \"Kestrova Options\"\ncheck 6063\n"
-                             "click OK\nList\nDocProbe share 1\n" +
-                             menu + "List\n");
+    const std::string options = "window \"Kestrova Browser\"\nclick 33010\nwindow \"Kestrova Options\"\n";
+    const HostRun run =
+        Host("DocProbe share " + std::to_string(share) + "\nDocCommand setup\nset 6002 " + std::to_string(side) +
+             "\nset 6003 " + std::to_string(side) + "\nset 6004 10\nclick Generate\nEcho made\n" + options +
+             "check 6063\nclick OK\nList\n" + menu + "List\n" + options + "uncheck 6063\nclick OK\n" + menu + "List\n");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
-    const std::vector<std::string> refused = run.Lines({"message: This needs"});
-    ASSERT_EQ(refused.size(), 1u) << run.out;
-    EXPECT_EQ(refused[0].rfind("message: This needs 268 MB of memory, more than the ", 0), 0u) << refused[0];
+    EXPECT_EQ(run.Lines({"message: "}), std::vector<std::string>{expected}) << run.out;
+    EXPECT_NE(expected.find("Without decimation the export needs "), std::string::npos) << expected;
     std::vector<int> objects;
     for (const std::string& line : run.Lines({""}))
         if (line.size() > 8 && line.compare(line.size() - 8, 8, " objects") == 0) objects.push_back(std::stoi(line));
-    ASSERT_EQ(objects.size(), 2u) << run.out;
+    ASSERT_EQ(objects.size(), 3u) << run.out;
     EXPECT_EQ(objects[1], objects[0]) << "nothing added";
+    EXPECT_EQ(objects[2] - objects[1], 1) << "the flat project's one mesh, without decimation";
+}
+
+// A project edited in the Project Setup sheet is checked in place of itself, as Generate checks it: a project that
+// fits the share alone but not twice (the size chosen from this machine's memory) is generated again from its sheet
+// with no message, while a second project of its size is refused at the sheet.
+TEST_F(DocumentHost, TheSetupSheetChecksAnEditedProjectInPlaceOfItself)
+{
+    int share = 0, side = 0;
+    for (int s = 1; s <= 100 && share == 0; ++s) {
+        KRTSetMemoryShare(s);
+        const uint64_t budget = KRTMemoryBudget();
+        for (int mm = 10; mm <= 400 && share == 0; ++mm) {
+            const uint64_t nodes = uint64_t(10 * mm + 1) * uint64_t(10 * mm + 1);
+            RopWorkspaceParams workspace{};
+            workspace.width = workspace.length = mm;
+            workspace.resolution = 10;
+            const uint64_t alone = CReliefObject::WorkspaceMemoryBytes(workspace);
+            if (alone <= budget && CReliefObject::ProjectHeldBytes(nodes, 0) + alone > budget) {
+                share = s;
+                side = mm;
+            }
+        }
+    }
+    KRTSetMemoryShare(KRT_MEMORY_SHARE_DEFAULT);
+    ASSERT_GT(share, 0) << "no project of 10 dots a millimetre fits once but not twice on this machine";
+    const std::string sides = "set 6002 " + std::to_string(side) + "\nset 6003 " + std::to_string(side) + "\n";
+    const std::string edit = "window \"Kestrova Browser\"\nmouse 6001 rdown \"Projects/ Project Setup \"\n"
+                             "mouse 6001 rup \"Projects/ Project Setup \"\nmenu \"Edit\"\nwindow \" Project Setup \"\n";
+    const HostRun run = Host("DocProbe share " + std::to_string(share) + "\nDocCommand setup\n" + sides +
+                             "set 6004 10\nclick Generate\nEcho made\n" + edit + "click Generate\nEcho edited\n" +
+                             "DocCommand setup\n" + sides + "set 6004 10\nclick Generate\nEcho second\nclick Cancel\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    std::vector<std::string> said;
+    for (const std::string& line : run.Lines({"message: ", "made", "edited", "second"})) said.push_back(line.substr(0, 20));
+    EXPECT_EQ(said, (std::vector<std::string>{"made", "edited", "message: This needs ", "second"})) << run.out;
 }
 
 // ---- A long session ----

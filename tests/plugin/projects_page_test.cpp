@@ -1111,10 +1111,15 @@ TEST_F(ProjectsRegenerateTest, RegeneratingAnOperationTwiceCombinesItOnce)
 
 TEST_F(ProjectsRegenerateTest, RegenerateAllStopsAtTheNextProjectAndACancelEndsIt)
 {
+    // The cancelled reliefs lie on grids of many columns. A progress dialog takes the Abort line when its loop
+    // first runs dry, which the progress steps (each repainting the bar) put off until the build works between
+    // them; the build then looks for the Abort at every column, so it sees it long before it could end.
     Do({L"ws W1"});
+    Op(L"W1")->workspace->resolution = 250;
     Commit(MakeRelief(L"R1", 1.0, 300));
     Commit(MakeRelief(L"R2", 2.0));
     Do({L"ws W2"});
+    Op(L"W2")->workspace->resolution = 250;
     Commit(MakeRelief(L"R3", 3.0, 300));
     hints.clear();
     Do({L"click Projects/W1", L"cmd regenerate all"});

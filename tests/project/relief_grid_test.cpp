@@ -130,24 +130,28 @@ struct ReferenceJobs {
     bool Write() const { return WriteFile(Path("jobs"), Bytes(text.begin(), text.end())); }
 };
 
-// What a project takes while it is built and shown is known before anything is taken: a 400 x 300 millimetre
-// workspace at 10 dots a millimetre fits the default share of a machine of 8 GB; a 20 x 20 millimetre one at 500
-// dots does not fit 1 percent of this one, and the refusal keeps its size for the message.
+// What a project takes while it is built, shown and exported is known before anything is taken: a 300 x 300
+// millimetre workspace at 10 dots a millimetre fits the default share of a machine of 8 GB, its grids and display
+// mesh alone being less than its estimate; a 20 x 20 millimetre one at 500 dots does not fit 1 percent of this
+// one, and the refusal keeps its size for the message.
 TEST(ReliefGrid, AProjectsMemoryIsCheckedAgainstTheShareBeforeItIsBuilt)
 {
     RopWorkspaceParams workspace{};
-    workspace.width = 400;
+    workspace.width = 300;
     workspace.length = 300;
     workspace.resolution = 10;
     const uint64_t everyday = CReliefObject::WorkspaceMemoryBytes(workspace);
-    EXPECT_EQ(everyday, uint64_t(4001) * 3001 * RELIEF_PROJECT_BYTES_PER_NODE);
+    EXPECT_EQ(CReliefObject::WorkspaceNodes(workspace), uint64_t(3001) * 3001);
+    EXPECT_GT(everyday, uint64_t(3001) * 3001 * (2 * RELIEF_GRID_BYTES_PER_NODE + RELIEF_MESH_BYTES_PER_NODE));
     EXPECT_LE(everyday, (uint64_t(8) << 30) / 100 * KRT_MEMORY_SHARE_DEFAULT);
+    EXPECT_GT(CReliefObject::WorkspaceMemoryBytes(workspace, 3), everyday) << "each operation's grid counts";
 
     workspace.width = workspace.length = 20;
     workspace.resolution = 500;
     KRTSetMemoryShare(1);
     EXPECT_EQ(CReliefObject::CheckWorkspaceMemory(workspace), KRT_ERR_MEMORY_SHARE);
-    EXPECT_EQ(KRTLastRefusedBytes(), uint64_t(10001) * 10001 * RELIEF_PROJECT_BYTES_PER_NODE);
+    EXPECT_EQ(KRTLastRefusedBytes(), CReliefObject::WorkspaceMemoryBytes(workspace));
+    EXPECT_EQ(CReliefObject::WorkspaceNodes(workspace), uint64_t(10001) * 10001);
     workspace.resolution = 2;
     EXPECT_EQ(CReliefObject::CheckWorkspaceMemory(workspace), KRT_OK);
     KRTSetMemoryShare(KRT_MEMORY_SHARE_DEFAULT);

@@ -47,7 +47,7 @@ protected:
     }
 };
 
-using Names = std::vector<std::wstring>;
+using ListedNames = std::vector<std::wstring>;
 
 } // namespace
 
@@ -80,18 +80,18 @@ TEST_F(ROpmanTest, AddsInsertsAndRemovesWithoutListingAnOperationTwice)
     Rop* a = Add(ROP_WORKSPACE, L"A");
     Rop* c = Add(ROP_RELIEF, L"C");
     EXPECT_EQ(opman->AddOperation(a), KRT_OK);
-    EXPECT_EQ(Listed(), (Names{L"A", L"C"}));
+    EXPECT_EQ(Listed(), (ListedNames{L"A", L"C"}));
 
     Rop* b = NewRop(ROP_SWEEP, L"B");
     EXPECT_EQ(opman->InsertOperationAfter(a, b), KRT_OK);
-    EXPECT_EQ(Listed(), (Names{L"A", L"B", L"C"}));
+    EXPECT_EQ(Listed(), (ListedNames{L"A", L"B", L"C"}));
     // Inserting a listed operation again, or after one that is not listed, changes nothing.
     EXPECT_EQ(opman->InsertOperationAfter(c, a), KRT_OK);
     OwnedRop stranger;
     stranger.rop = NewRop(ROP_PUFF, L"X");
     EXPECT_EQ(opman->InsertOperationAfter(stranger.rop, c), KRT_OK);
     EXPECT_EQ(opman->InsertOperationAfter(stranger.rop, stranger.rop), KRT_OK);
-    EXPECT_EQ(Listed(), (Names{L"A", L"B", L"C"}));
+    EXPECT_EQ(Listed(), (ListedNames{L"A", L"B", L"C"}));
     EXPECT_EQ(opman->AddOperation(nullptr), KRT_ERR_ARG);
     EXPECT_EQ(opman->InsertOperationAfter(a, nullptr), KRT_ERR_ARG);
 
@@ -101,7 +101,7 @@ TEST_F(ROpmanTest, AddsInsertsAndRemovesWithoutListingAnOperationTwice)
     opman->RemoveOperation(b);
     opman->RemoveOperation(stranger.rop);
     opman->RemoveOperation(nullptr);
-    EXPECT_EQ(Listed(), (Names{L"A", L"C"}));
+    EXPECT_EQ(Listed(), (ListedNames{L"A", L"C"}));
     EXPECT_FALSE(opman->ContainsOperation(b));
     EXPECT_TRUE(opman->ContainsOperation(c));
     EXPECT_STREQ(b->name, L"B");
@@ -109,7 +109,7 @@ TEST_F(ROpmanTest, AddsInsertsAndRemovesWithoutListingAnOperationTwice)
     Rop* z = NewRop(ROP_WORKSPACE, L"Z");
     EXPECT_EQ(opman->PrependOperation(z), KRT_OK);
     EXPECT_EQ(opman->PrependOperation(c), KRT_OK);
-    EXPECT_EQ(Listed(), (Names{L"Z", L"A", L"C"}));
+    EXPECT_EQ(Listed(), (ListedNames{L"Z", L"A", L"C"}));
 }
 
 TEST_F(ROpmanTest, ClearingFreesEveryOperationAndLeavesNoneCurrent)
@@ -126,7 +126,7 @@ TEST_F(ROpmanTest, ClearingFreesEveryOperationAndLeavesNoneCurrent)
     Rop* w = Add(ROP_WORKSPACE, L"W again");
     ASSERT_EQ(handler->SetCurrentOperation(w), KRT_OK);
     opman->Reset();
-    EXPECT_EQ(Listed(), Names{});
+    EXPECT_EQ(Listed(), ListedNames{});
     EXPECT_EQ(handler->GetCurrentOperation(), nullptr);
 }
 
@@ -143,14 +143,14 @@ TEST_F(ROpmanTest, AdoptingAListFreesTheOperationsItReplaces)
     }
     opman->SetOperationList(&read);
     EXPECT_EQ(read, nullptr);
-    EXPECT_EQ(Listed(), (Names{L"V", L"U"}));
+    EXPECT_EQ(Listed(), (ListedNames{L"V", L"U"}));
     EXPECT_EQ(handler->GetCurrentOperation(), nullptr);
 
     // Without a list to adopt, the operations are freed and the list kept.
     Ring* none = nullptr;
     opman->SetOperationList(&none);
     ASSERT_NE(handler->GetOperationList(), nullptr);
-    EXPECT_EQ(Listed(), Names{});
+    EXPECT_EQ(Listed(), ListedNames{});
 
     // Once the list is destroyed, nothing is listed any more.
     Add(ROP_WORKSPACE, L"Last");

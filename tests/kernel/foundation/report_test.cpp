@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "kernel/foundation/memory_budget.h"
 #include "kernel/foundation/report.h"
 #include "kernel/foundation/status.h"
 #include "platform/mfc/afx_message_box.h"
@@ -282,4 +283,66 @@ TEST_F(ReportTest, TwoThreadsLoggingWriteWholeLines)
     }
     EXPECT_EQ(count, 400);
     EXPECT_TRUE(boxes.empty());
+}
+
+// A refusal by the memory share names what the step needs and, beside what the projects hold, what is left of the
+// budget, the two never reading alike; nothing held, the budget itself. The advice is the refused step's: a
+// decimated export told that one without decimation fits names the size that would.
+TEST_F(ReportTest, MemoryRefusalsNameTheNeedWhatIsLeftAndTheStepsAdvice)
+{
+    KRTSetMemoryShare(10);
+    const uint64_t budget = KRTMemoryBudget(), mb = uint64_t(1) << 20;
+    const std::wstring share = L"(10% of this machine's ";
+    UseLog();
+    // Nothing held: the need against the whole budget.
+    ASSERT_EQ(KRTCheckMemory(budget + 3 * mb), KRT_ERR_MEMORY_SHARE);
+    EXPECT_EQ(KRTReportError(KRT_ERR_MEMORY_SHARE), IDOK);
+    const std::vector<std::wstring> whole =
+        KRTFormatBytesApart({budget + 3 * mb, budget, budget, KRTMachineMemory(), 0});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"This needs " + whole[0] + L" of memory, more than the " + whole[1] +
+                                 L" that projects may hold together " + share + whole[3] +
+                                 L"). Choose fewer cells per unit or a smaller workspace.");
+    EXPECT_NE(whole[0], whole[1]);
+    EXPECT_EQ(boxes[0].helpId, 62650u);
+    EXPECT_EQ(boxes[0].style, MB_ICONSTOP | MB_OK);
+    EXPECT_EQ(KRTLastStatus(), KRT_ERR_MEMORY_SHARE);
+    EXPECT_NE(ReadFile(logPath).find("User Toolkit Error Message: 62650"), std::string::npos);
+
+    // Half held: a need just past what is left.
+    const int project = 0;
+    KRTHoldMemory(&project, budget / 2);
+    const uint64_t left = budget - budget / 2, needed = left + mb / 10;
+    ASSERT_EQ(KRTCheckMemory(needed), KRT_ERR_MEMORY_SHARE);
+    struct Case {
+        int advice;
+        uint64_t alternative;
+        std::wstring adviceText;
+    };
+    const std::vector<std::wstring> sizes = KRTFormatBytesApart({needed, left, budget, KRTMachineMemory(), left / 2});
+    ASSERT_NE(sizes[0], sizes[1]);
+    const Case cases[] = {
+        {KRT_ADVICE_WORKSPACE, 0, L"Choose fewer cells per unit or a smaller workspace."},
+        {KRT_ADVICE_OPERATION, 0,
+         L"Delete the operations or projects no longer needed, or choose fewer cells per unit."},
+        {KRT_ADVICE_CURVE, 0, L"Draw a shorter curve, or delete the projects no longer needed."},
+        {KRT_ADVICE_EXPORT, 0, L"Delete the projects no longer needed, or choose fewer cells per unit."},
+        {KRT_ADVICE_NO_DECIMATION, left / 2,
+         L"Without decimation the export needs " + sizes[4] + L", which fits: turn decimation off to export it."},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        EXPECT_EQ(KRTReportMemoryRefusal(KRTLastRefusedBytes(), KRTLastRefusedLeft(), c.advice, c.alternative), IDOK);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, L"This needs " + sizes[0] + L" of memory, but only " + sizes[1] + L" of the " +
+                                     sizes[2] + L" that projects may hold together " + share + sizes[3] +
+                                     L") is left. " + c.adviceText);
+    }
+    // Quiet: logged, no box.
+    boxes.clear();
+    KRTSetQuiet();
+    EXPECT_EQ(KRTReportMemoryRefusal(needed, left, KRT_ADVICE_CURVE), KRT_ERR_MEMORY_SHARE);
+    EXPECT_TRUE(boxes.empty());
+    KRTForgetHeldMemory();
+    KRTSetMemoryShare(KRT_MEMORY_SHARE_DEFAULT);
 }
