@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "bench_goals.h"
+#include "process_memory.h"
 #include "display/DisplayMeshBuffers.h"
 #include "framework/PlugInEnvironment.h"
 #include "kernel/heightgrid/gbuff.h"
@@ -62,25 +63,9 @@ constexpr int kViewWidth = 640, kViewHeight = 480;
 constexpr double kTimeLimit = 2.0, kMemoryLimit = 1.0;
 const wchar_t* const kViewNames[] = {L"Top", L"Front", L"Right", L"Perspective"};
 
-double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-// A field of /proc/self/status in bytes ("VmRSS", "VmHWM"); 0 when it cannot be read.
-double StatusBytes(const std::string& field)
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) * 1024.0;
-    return 0;
-}
-
-// Starts a new peak of the resident memory (the kernel's clear_refs); false where it cannot.
-bool RestartPeak()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return clear.good();
-}
+using bench_process::RestartPeak;
+using bench_process::Seconds;
+using bench_process::StatusBytes;
 
 // Runs the lines as the host runs a script (each followed by the redraw of the views it invalidated); true when
 // every line did what it says.

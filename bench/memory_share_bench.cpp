@@ -54,6 +54,7 @@
 #include <vector>
 
 #include "bench_goals.h"
+#include "process_memory.h"
 #include "kernel/foundation/memory_budget.h"
 #include "kernel/shapes/curve_approx.h"
 #include "platform/nlib/nlib.h"
@@ -84,25 +85,9 @@ constexpr int kCycles = 500, kWarmCycles = 10, kMedianCycles = 20;
 constexpr double kCurveTolerance = 0.01; // the work curves' chord in millimetres
 constexpr double kHugeCurve = 2.5e9;     // millimetres across
 
-double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-// A field of /proc/self/status in bytes ("VmRSS", "VmHWM"); 0 when it cannot be read.
-double StatusBytes(const std::string& field)
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) * 1024.0;
-    return 0;
-}
-
-// Starts a new peak of the resident memory (the kernel's clear_refs); false where it cannot.
-bool RestartPeak()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return clear.good();
-}
+using bench_process::RestartPeak;
+using bench_process::Seconds;
+using bench_process::StatusBytes;
 
 std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 

@@ -180,8 +180,9 @@ void CKesViewDlg::MoveOperation(HTREEITEM dragged, HTREEITEM target)
 void CKesViewDlg::CopyOperation(HTREEITEM dragged, HTREEITEM target, HTREEITEM copy)
 {
     Rop* op = OperationOf(dragged);
-    Rop* clone = nullptr;
-    if (op == nullptr || copy == nullptr || op->Clone(&clone) != KRT_OK || clone == nullptr) return;
+    Rop* made = nullptr;
+    if (op == nullptr || copy == nullptr || op->Clone(&made) != KRT_OK || made == nullptr) return;
+    Rop* const clone = made;
     tree.SetItemData(copy, reinterpret_cast<DWORD_PTR>(clone));
     if (CKestrovaCmdHandler* handler = Handler()) handler->SetCurrentOperation(clone);
     MoveOperation(copy, target);
