@@ -194,8 +194,11 @@ TEST_F(RunStateTest, PumpMessagesStopsAtQuitAndLeavesItQueued)
     EXPECT_EQ(msg.message, WM_QUIT);
 }
 
-TEST(Ids, CounterStartsAtZeroAndOnlyRises)
+// From wherever it was set (other tests of this process may have drawn ids before, as a point hash does), the
+// counter hands out each id once, rising, past any block reserved.
+TEST(Ids, CounterRisesFromWhereItIsSet)
 {
+    EXPECT_EQ(KRTSetNextId(0), 0);
     EXPECT_EQ(KRTNextId(), 0);
     EXPECT_EQ(KRTNextId(), 1);
     EXPECT_EQ(KRTReserveIds(100), 100);
