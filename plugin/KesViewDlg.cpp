@@ -97,9 +97,14 @@ bool Changed(const SelectionChange* change)
 // stood. Undo puts them back with their items; Redo takes them out again.
 class CKesViewDlg::DeletionStep : public CRhinoUndoEventHandler {
 public:
-    DeletionStep(std::vector<Rop*> ops, const Placement& where) : m_ops(std::move(ops)), m_where(where) {}
+    // What the deleted operations still hold counts in the memory ledger while Undo may bring them back.
+    DeletionStep(std::vector<Rop*> ops, const Placement& where) : m_ops(std::move(ops)), m_where(where)
+    {
+        CROpman::HoldKeptMemory(this, m_ops);
+    }
     ~DeletionStep() override
     {
+        CROpman::HoldKeptMemory(this, {});
         if (!m_deleted) return;
         for (Rop* op : m_ops) FreeOperation(op);
     }
@@ -120,7 +125,9 @@ public:
     {
         CBrowserControlBarDlg* browser = Browser();
         if (!m_deleted || browser == nullptr) return;
-        if (browser->projects.PutBack(m_ops, m_where, &browser->vectors)) m_deleted = false;
+        if (!browser->projects.PutBack(m_ops, m_where, &browser->vectors)) return;
+        m_deleted = false;
+        CROpman::HoldKeptMemory(this, {});
     }
     void Redo(CRhinoDoc&) override
     {
@@ -131,6 +138,7 @@ public:
         if (item == nullptr) return;
         m_ops = browser->projects.TakeOut(item, &m_where);
         m_deleted = true;
+        CROpman::HoldKeptMemory(this, m_ops);
     }
 
 private:

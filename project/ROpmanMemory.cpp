@@ -45,6 +45,24 @@ void CROpman::HoldProjectMemory()
     m_heldProjects.swap(held);
 }
 
+void CROpman::HoldKeptMemory(const void* keeper, const std::vector<Rop*>& ops)
+{
+    uint64_t bytes = 0;
+    for (const Rop* op : ops) {
+        if (op == nullptr) continue;
+        if (op->grid != nullptr) bytes += NodesOf(*op->grid) * RELIEF_GRID_BYTES_PER_NODE;
+        if (const RopWorkspaceParams* block = op->workspace) {
+            if (block->meshVertices != nullptr) bytes += block->meshVertices->capacity() * sizeof(double);
+            if (block->meshIndices != nullptr) bytes += block->meshIndices->capacity() * sizeof(int32_t);
+            if (block->meshNormals != nullptr)
+                bytes += block->meshNormals->capacity() * sizeof(block->meshNormals->front());
+            if (block->meshColors != nullptr)
+                bytes += block->meshColors->capacity() * sizeof(block->meshColors->front());
+        }
+    }
+    KRTHoldMemory(keeper, bytes);
+}
+
 int CROpman::CheckProjectMemory(const RopWorkspaceParams& planned, const Rop* editing)
 {
     // The worker of a progress run checks against the ledger its interface thread brought up to date.

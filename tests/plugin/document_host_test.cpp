@@ -1024,6 +1024,26 @@ TEST_F(DocumentHost, DeleteProjectAsksFirstAndIsOneUndoStep)
     EXPECT_EQ(moments[6], std::vector<std::string>{grids.front()});
 }
 
+// A deleted project kept for Undo still counts in the memory share with what its grids and display mesh hold, so
+// that a project made beside it cannot take the process past the share; brought back by Undo it counts as a listed
+// project again, and once its undo record goes (a new document) nothing of it counts.
+TEST_F(DocumentHost, ADeletedProjectKeptForUndoCountsInTheMemoryShare)
+{
+    const std::string held = "DocProbe held\n";
+    const HostRun run = Host(EveryKind() + held + RightClick("") + "menu \"Delete Project\"\nanswer yes\n" + held +
+                             "Undo\n" + held + "Redo\n" + held + "New\n" + held);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    std::vector<uint64_t> bytes;
+    for (const std::string& line : run.Lines({"held: "})) bytes.push_back(std::stoull(line.substr(6)));
+    ASSERT_EQ(bytes.size(), 5u) << run.out;
+    EXPECT_GT(bytes[0], 0u) << "the project counts while listed";
+    EXPECT_GT(bytes[1], 0u) << "and while its deletion may be undone";
+    EXPECT_LT(bytes[1], bytes[0]) << "without what only the views keep for a listed project";
+    EXPECT_EQ(bytes[2], bytes[0]) << "listed again";
+    EXPECT_EQ(bytes[3], bytes[1]) << "deleted again";
+    EXPECT_EQ(bytes[4], 0u) << "nothing once the undo record went";
+}
+
 // With two operations selected together the project menu's Delete Project takes the one clicked, after asking;
 // Undo puts it back in its place in the list and the tree, and it is computed as before.
 TEST_F(DocumentHost, DeletingAnOperationFromASelectionIsUndoneInItsPlace)

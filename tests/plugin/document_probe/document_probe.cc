@@ -22,6 +22,7 @@
 //   DocProbe cut NAME              the Projects tree's Cut on the item NAME, made the caret, as its menu gives it
 //   DocProbe doc                   "doc: objects N deleted D undo U": the document's table, its deleted objects
 //                                  and its undo records
+//   DocProbe held                  "held: B": the bytes the memory ledger counts as held, all holders together
 //   DocProbe heap                  "heap: B resident: R": the bytes the process holds allocated now (the
 //                                  sanitizer's count of live allocations when it runs under one, whose
 //                                  quarantine would hide frees from the resident size; else the C library's),
@@ -308,6 +309,10 @@ CRhinoCommand::result DocProbe(const ScriptLine& line, CRhinoDoc&, std::wstring*
         for (const CRhinoObject* object : doc->Objects()) deleted += object->IsDeleted() ? 1 : 0;
         Print("doc: objects " + std::to_string(doc->Objects().size()) + " deleted " + std::to_string(deleted) +
               " undo " + std::to_string(doc->UndoRecordCount()));
+        return CRhinoCommand::success;
+    }
+    if (what == L"held") {
+        Print("held: " + std::to_string(KRTHeldMemory(nullptr)));
         return CRhinoCommand::success;
     }
     if (what == L"heap") {
