@@ -58,7 +58,8 @@ public:
     // Turns the accelerators on or off (off at first).
     void EnableAccelerators(bool on);
     // The item an accelerator key chooses with the keyboard's focus where it is now, or 0 when the key is none or
-    // belongs to the focus (`control`: Ctrl is down).
+    // belongs to the focus (`control`: Ctrl is down). An edit box keeps its editing keys; the command line keeps
+    // Ctrl+Z while it can undo typing and Delete while it holds text, else they choose Undo and Delete.
     static UINT AcceleratorCommand(WPARAM key, bool control, HWND focus);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -520,6 +520,12 @@ void ShowChanges()
     MatchWindows();
     for (Shown& s : desktop->shown) ShowPicture(s);
     XFlush(desktop->display);
+    // Reading the replies asked for above takes whatever events came before them off the connection into Xlib's
+    // queue, where the watcher, which waits on the connection, never sees them: the thread, which waits next, is
+    // woken to take them first. (A click's release read so would wait for the next thing the person does.)
+    if (XQLength(desktop->display) > 0)
+        if (std::shared_ptr<win32_internal::ThreadQueue> queue = win32_internal::QueueOfThread(desktop->thread))
+            win32_internal::WakeQueue(*queue);
 }
 
 // ---- Input ----
