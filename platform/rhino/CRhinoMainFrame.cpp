@@ -330,6 +330,11 @@ LRESULT CRhinoMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_CLOSE && m_close_guard != nullptr && !m_close_guard()) return 0;
     if ((message == WM_CHAR || message == WM_KEYDOWN) && m_key_target != nullptr && ::IsWindow(m_key_target))
         return ::SendMessageW(m_key_target, message, wParam, lParam);
+    // The frame given the keyboard passes it on to where typing goes.
+    if (message == WM_SETFOCUS && m_key_target != nullptr && ::IsWindow(m_key_target)) {
+        ::SetFocus(m_key_target);
+        return 0;
+    }
     if (message == WM_INITMENUPOPUP) {
         HMENU popup = reinterpret_cast<HMENU>(wParam);
         if (CRhinoPlugIn* owner = PopupOwner(popup)) owner->OnInitPlugInMenuPopups(wParam, lParam);

@@ -53,7 +53,8 @@ public:
     void SetCloseGuard(bool (*allow)()) { m_close_guard = allow; }
     // Whether the frame may close now: the close guard's answer (it may ask the user), true without one.
     bool AllowsClose() const { return m_close_guard == nullptr || m_close_guard(); }
-    // Typing that reaches the frame itself (no window of it has the focus) goes to this window; null: none.
+    // Typing that reaches the frame itself (no window of it has the focus) goes to this window, and so does the
+    // focus given to the frame; null: none.
     void SetKeyTarget(HWND window) { m_key_target = window; }
     // Turns the accelerators on or off (off at first).
     void EnableAccelerators(bool on);

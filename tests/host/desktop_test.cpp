@@ -202,6 +202,15 @@ protected:
         const bool gone = session->WaitGone("Puffing Operation");
         if (!gone) session->Grab(session->folder / "puff-stays.png");
         ASSERT_TRUE(gone) << "the sheet stays after Generate: puff-stays.png";
+        // Once the puff is made, typing goes to the command line without a click, wherever the pointer is.
+        ASSERT_TRUE(session->WaitGone("^Processing"));
+        session->Xdo("mousemove " + std::to_string(DesktopSession::kScreenWidth - 4) + " " +
+                     std::to_string(DesktopSession::kScreenHeight - 4));
+        const std::size_t from = session->Output().size();
+        session->Type("Echo typed after " + name);
+        session->Key("Return");
+        EXPECT_NE(session->WaitForOutput("typed after " + name + "\n", from), std::string::npos)
+            << "typing after the sheet went nowhere: " << Since(from);
         // The puff is in the document under the name typed.
         const std::string saved = Saved("puffed.kdoc");
         ASSERT_NE(saved.find(Utf16(name)), std::string::npos) << "no puff named " << name << " in the document";

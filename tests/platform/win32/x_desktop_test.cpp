@@ -179,6 +179,47 @@ TEST_F(XDesktopInput, InputReadWhileTheScreenIsUpdatedIsTakenBeforeTheThreadWait
     EXPECT_EQ(WindowText(edits[0]), L"q");
 }
 
+// A dialog over the frame has the keyboard (it shows, and the focus is in its edit); when it goes, with no window
+// manager to hand the keyboard on, the frame gets it back, and its focus is where it was: typing goes on there,
+// wherever the pointer is (here: off every window).
+TEST_F(XDesktopInput, WhenTheWindowWithTheKeyboardGoesItsOwnerTypesOnWhereItWas)
+{
+    for (HWND edit : edits) SetWindowTextW(edit, L"");
+    SetFocus(edits[1]);
+    Settle();
+    Display* display = GetXDisplay();
+    XWarpPointer(user, None, DefaultRootWindow(user), 0, 0, 0, 0, 900, 700);
+    HWND dialog = CreateWindowExW(0, win32_test::RecordingClass::Name(), L"Dialog", WS_POPUP | WS_CAPTION, 60, 60, 200,
+                                  80, frame, nullptr, nullptr, nullptr);
+    HWND inside =
+        CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 24, dialog, nullptr, nullptr, nullptr);
+    ShowWindow(dialog, SW_SHOW);
+    SetFocus(inside);
+    Settle();
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    ASSERT_EQ(focus, XDesktopWindowOf(dialog)) << "the dialog shown has not the keyboard";
+    DestroyWindow(dialog);
+    // The keyboard handed on when the screen is brought up to date, then the frame told that it has it.
+    Settle();
+    Settle();
+    XGetInputFocus(display, &focus, &revert);
+    EXPECT_EQ(focus, shown) << "the keyboard went to " << focus;
+    EXPECT_EQ(GetFocus(), edits[1]);
+    // Typed as the server sends it: to the window with the keyboard.
+    XEvent event{};
+    event.xkey.keycode = XKeysymToKeycode(user, XK_z);
+    event.xkey.same_screen = True;
+    event.xkey.window = focus;
+    event.type = KeyPress;
+    XSendEvent(user, focus, False, NoEventMask, &event);
+    event.type = KeyRelease;
+    XSendEvent(user, focus, False, NoEventMask, &event);
+    Settle();
+    EXPECT_EQ(WindowText(edits[1]), L"z");
+}
+
 // A request the server refuses (here, stacking a window against one that is no sibling, as a window manager's
 // reparenting makes it) is said and passed over: the process goes on with its connection.
 TEST(XDisplayErrors, ARefusedRequestIsSaidAndNeverEndsTheProcess)
