@@ -354,10 +354,11 @@ struct Cases : DesktopControls {
         session->Key("ctrl+v Return");
         EXPECT_NE(session->WaitForOutput("pasted in\n", from), std::string::npos) << session->Output().substr(from);
     }
+
     // All of them in turn, on the one host.
     static void Run()
     {
-        const std::pair<const char*, void (*)()> steps[] = {
+        kestrova_test::RunInTurn({
             {"AWorkspaceIsSetUp", AWorkspaceIsSetUp},
             {"TheFileDialogOpensFoldersAndChoosesAPictureByDoubleClick",
              TheFileDialogOpensFoldersAndChoosesAPictureByDoubleClick},
@@ -365,11 +366,7 @@ struct Cases : DesktopControls {
             {"TheNameEditSelectsByShiftCtrlAAndDoubleClick", TheNameEditSelectsByShiftCtrlAAndDoubleClick},
             {"TheCommandLineEditsWithTheSameKeys", TheCommandLineEditsWithTheSameKeys},
             {"TheCommandLineCopiesToAndPastesFromOtherPrograms", TheCommandLineCopiesToAndPastesFromOtherPrograms},
-        };
-        for (const auto& [name, step] : steps) {
-            SCOPED_TRACE(name);
-            step();
-        }
+        });
     }
 };
 

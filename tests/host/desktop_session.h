@@ -29,12 +29,26 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace kestrova_test {
+
+// A case of a session's: run in turn with the others on the one host, its name in the trace of its failures.
+struct SessionCase {
+    const char* name;
+    void (*run)();
+};
+inline void RunInTurn(std::initializer_list<SessionCase> cases)
+{
+    for (const SessionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.run();
+    }
+}
 
 // Where a window is on the screen.
 struct Geometry {

@@ -446,7 +446,7 @@ struct Cases : Desktop {
     static void Run(bool keepThePicture)
     {
         keepPicture = keepThePicture;
-        const std::pair<const char*, void (*)()> steps[] = {
+        kestrova_test::RunInTurn({
             {"TheMenuBarHidesAndShowsTheBrowser", TheMenuBarHidesAndShowsTheBrowser},
             {"ProjectSetupFromTheBrowserMakesTheWorkspaceTyped", ProjectSetupFromTheBrowserMakesTheWorkspaceTyped},
             {"AModalDialogKeepsClicksFromTheBrowser", AModalDialogKeepsClicksFromTheBrowser},
@@ -460,11 +460,7 @@ struct Cases : Desktop {
             {"ControlSSavesThroughTheMenu", ControlSSavesThroughTheMenu},
             {"TheCloseAnsweredYesSavesAndEnds", TheCloseAnsweredYesSavesAndEnds},
             {"AHostWhoseDisplayGoesEndsWithAMessage", AHostWhoseDisplayGoesEndsWithAMessage},
-        };
-        for (const auto& [name, step] : steps) {
-            SCOPED_TRACE(name);
-            step();
-        }
+        });
     }
 };
 
