@@ -176,9 +176,15 @@ public:
     // progress runs, a dialog is closing); true once answered.
     bool TypeUntilAnswered(int x, int y, const std::string& text, const std::string& answer) const
     {
+        return TypeUntilAnswered(text, answer, [&] { Click(x, y); });
+    }
+    // The same where the keyboard goes now, after `before` each time when given.
+    bool TypeUntilAnswered(const std::string& text, const std::string& answer,
+                           const std::function<void()>& before = {}) const
+    {
         return WaitUntil([&] {
             const std::size_t from = Output().size();
-            Click(x, y);
+            if (before) before();
             Type(text);
             Key("Return");
             for (int look = 0; look < 100; ++look) {
