@@ -3,6 +3,7 @@
 #include <GL/freeglut.h>
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -20,6 +21,12 @@ constexpr double unitsPerScale = 250.0;
 // The quarter-turn profiles: 10 steps of 0.157.
 constexpr int arcSteps = 10;
 constexpr double arcStep = 0.157;
+// The labels' stroke font is scaled by these into plot units.
+constexpr double labelScaleX = 0.05, labelScaleY = 0.07;
+// The group box the page stands the plot in draws its edge over the plot's first two columns; a vertical label
+// starts right of it, and ends this far left of the axis.
+constexpr double frameEdge = 3.0;
+constexpr double labelGap = 1.0;
 
 double Distance(double x0, double y0, double x1, double y1) { return std::hypot(x1 - x0, y1 - y0); }
 
@@ -89,12 +96,29 @@ void CGLPlot::LabelText(int k, double scale, char* text, int size)
     std::snprintf(text, static_cast<size_t>(size), "%3.2f", value / 10.0f);
 }
 
+double CGLPlot::LabelWidth(int k) const
+{
+    char text[32];
+    LabelText(k, m_scale, text, static_cast<int>(sizeof text));
+    return glutStrokeLength(GLUT_STROKE_MONO_ROMAN, reinterpret_cast<const unsigned char*>(text)) * labelScaleX;
+}
+
+double CGLPlot::AxisShift() const
+{
+    // The stroke font needs the process's one glutInit, which the X connection makes; without it no labels.
+    if (glutGet(GLUT_INIT_STATE) == 0) return 0.0;
+    double widest = 0.0;
+    for (int k = 0; k <= 11; ++k) widest = std::max(widest, LabelWidth(k));
+    return std::max(0.0, std::ceil(frameEdge + widest + labelGap - m_origin));
+}
+
 void CGLPlot::DrawScene()
 {
     CRect client;
     GetClientRect(&client);
     const double w = client.Width(), h = client.Height();
-    BeginFrame(w * m_viewX, w * (m_viewX + 1.0f), h * m_viewY, h * (m_viewY + 1.0f));
+    const double shift = AxisShift();
+    BeginFrame(w * m_viewX - shift, w * (m_viewX + 1.0f) - shift, h * m_viewY, h * (m_viewY + 1.0f));
     glDisable(GL_BLEND);
     GridLines(25, 500, 1000);
     DrawProfile();
@@ -158,15 +182,17 @@ void CGLPlot::DrawLabels() const
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glLineWidth(1.0f);
-    // The stroke font needs the process's one glutInit, which the X connection makes; without it no labels.
     if (glutGet(GLUT_INIT_STATE) == 0) return;
     for (int k = 0; k <= 11; ++k) {
         char text[32];
         LabelText(k, m_scale, text, static_cast<int>(sizeof text));
-        const double places[2][2] = {{300.0 + 500.0 * k, k % 2 == 1 ? 50.0 : 175.0}, {10.0, 360.0 + 360.0 * k}};
+        // Along the base as they were laid out; along the vertical axis each label ends just left of the axis, so
+        // that it stands whole however wide the scale makes it (the view moves right when the widest needs it).
+        const double vertical = (m_origin - labelGap - LabelWidth(k)) / labelScaleX;
+        const double places[2][2] = {{300.0 + 500.0 * k, k % 2 == 1 ? 50.0 : 175.0}, {vertical, 360.0 + 360.0 * k}};
         for (const auto& at : places) {
             glPushMatrix();
-            glScaled(0.05, 0.07, 1.0);
+            glScaled(labelScaleX, labelScaleY, 1.0);
             glTranslated(at[0], at[1], 0.0);
             for (const char* ch = text; *ch != '\0'; ++ch) glutStrokeCharacter(GLUT_STROKE_MONO_ROMAN, *ch);
             glPopMatrix();
@@ -176,7 +202,7 @@ void CGLPlot::DrawLabels() const
 
 void CGLPlot::OnLButtonDown(UINT, CPoint point)
 {
-    const double px = point.x, py = plotHeight - point.y, c = m_origin;
+    const double px = point.x - AxisShift(), py = plotHeight - point.y, c = m_origin;
     switch (m_profileType) {
     case LINE:
         if (Near(px, py, m_pointA[0], m_pointA[1])) m_dragFirst = 1;
@@ -199,7 +225,7 @@ void CGLPlot::OnLButtonDown(UINT, CPoint point)
 
 void CGLPlot::OnMouseMove(UINT, CPoint point)
 {
-    const double px = point.x, py = plotHeight - point.y, c = m_origin;
+    const double px = point.x - AxisShift(), py = plotHeight - point.y, c = m_origin;
     switch (m_profileType) {
     case LINE:
         if (m_dragFirst != 0) m_pointA[0] = px;
@@ -218,7 +244,7 @@ void CGLPlot::OnMouseMove(UINT, CPoint point)
         break;
     }
     if (m_pOwner != nullptr)
-        m_pOwner->ShowCursorPosition(static_cast<float>((point.x - 25.0) / unitsPerScale * m_scale),
+        m_pOwner->ShowCursorPosition(static_cast<float>((px - 25.0) / unitsPerScale * m_scale),
                                      static_cast<float>((275.0 - point.y) / unitsPerScale * m_scale));
     Redraw();
 }
@@ -237,7 +263,7 @@ void CGLPlot::OnKillFocus(CWnd*)
 
 void CGLPlot::OnLButtonDblClk(UINT, CPoint point)
 {
-    const double px = point.x, py = plotHeight - point.y, c = m_origin;
+    const double px = point.x - AxisShift(), py = plotHeight - point.y, c = m_origin;
     // The plot's scale only ever takes checked values; a broken one would make every written value infinite.
     if (!PlotScaleUsable(m_scale)) return;
     const double toUser = m_scale / unitsPerScale, toPlot = unitsPerScale / m_scale;

@@ -7,6 +7,10 @@
 // plot point (x, 300 - y). The pages make both windows 300 x 300 pixels; the
 // mouse mapping relies on that height. Nothing of OpenGL lives between
 // paints: each frame makes its rendering context anew (COGLChildWnd).
+// CGLPlot's vertical axis labels stand whole left of the axis: when the
+// widest of them needs more room than the origin leaves, the view moves right
+// by AxisShift() plot units, and a client point (x, y) is then the plot point
+// (x - AxisShift(), 300 - y).
 //
 // CGLPlot, the sweep's cross-section: its origin is (25, 25) and 250 plot
 // units are 1.0 x scale in user units, so one grid cell of 25 is 0.1 x scale.
@@ -58,6 +62,9 @@ public:
 
     // The axis label of grid line k: (k x scale, as a float) / 10 with "%3.2f", cut to the buffer's size.
     static void LabelText(int k, double scale, char* text, int size);
+    // Plot units the view moves right so that the widest vertical axis label fits whole between the plot's left
+    // edge (under the edge of its group box) and the axis; 0 while the labels fit, and without the stroke font.
+    double AxisShift() const;
 
     void DrawScene() override;
 
@@ -86,6 +93,8 @@ protected:
 private:
     void DrawProfile() const;
     void DrawLabels() const;
+    // Plot units across the label of grid line k in the stroke font.
+    double LabelWidth(int k) const;
 
     CSweptVolumeDlg* m_pOwner = nullptr; // not owned
 };

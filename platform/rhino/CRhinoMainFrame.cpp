@@ -181,12 +181,19 @@ const HostItem* HostItemOf(UINT id)
     return nullptr;
 }
 
-// Whether the focus edits text or takes typing itself, so that the editing keys are its own.
-bool FocusEdits(HWND focus)
+// Whether an editing key (Ctrl+A, C, X, V, Z, or Delete) is the focus's own rather than the menu's. An edit box,
+// or a window that takes typing itself, keeps them all. The command line, where the keyboard usually is, keeps
+// Ctrl+Z only while it has typing to undo and Delete only while it holds text: with nothing typed, they undo and
+// delete in the document, as the Edit menu says.
+bool FocusKeeps(HWND focus, WPARAM key)
 {
     if (focus == nullptr) return false;
-    if (CRhinoCommandWindow* line = CRhinoCommandWindow::Current(); line != nullptr && line->Window() == focus)
+    if (CRhinoCommandWindow* line = CRhinoCommandWindow::Current();
+        line != nullptr && (focus == line->Window() || focus == line->Edit())) {
+        if (key == 'Z') return ::SendMessageW(line->Edit(), EM_CANUNDO, 0, 0) != 0;
+        if (key == VK_DELETE) return ::GetWindowTextLengthW(line->Edit()) > 0;
         return true;
+    }
     return (::SendMessageW(focus, WM_GETDLGCODE, 0, 0) & (DLGC_HASSETSEL | DLGC_WANTCHARS)) != 0;
 }
 
@@ -261,7 +268,7 @@ UINT CRhinoMainFrame::AcceleratorCommand(WPARAM key, bool control, HWND focus)
         if (item.key == 0 || item.key != key || item.control != control) continue;
         const bool editing =
             control ? key == 'A' || key == 'C' || key == 'X' || key == 'V' || key == 'Z' : key == VK_DELETE;
-        return editing && FocusEdits(focus) ? 0 : item.id;
+        return editing && FocusKeeps(focus, key) ? 0 : item.id;
     }
     return 0;
 }
@@ -323,6 +330,11 @@ LRESULT CRhinoMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_CLOSE && m_close_guard != nullptr && !m_close_guard()) return 0;
     if ((message == WM_CHAR || message == WM_KEYDOWN) && m_key_target != nullptr && ::IsWindow(m_key_target))
         return ::SendMessageW(m_key_target, message, wParam, lParam);
+    // The frame given the keyboard passes it on to where typing goes.
+    if (message == WM_SETFOCUS && m_key_target != nullptr && ::IsWindow(m_key_target)) {
+        ::SetFocus(m_key_target);
+        return 0;
+    }
     if (message == WM_INITMENUPOPUP) {
         HMENU popup = reinterpret_cast<HMENU>(wParam);
         if (CRhinoPlugIn* owner = PopupOwner(popup)) owner->OnInitPlugInMenuPopups(wParam, lParam);

@@ -53,12 +53,14 @@ public:
     void SetCloseGuard(bool (*allow)()) { m_close_guard = allow; }
     // Whether the frame may close now: the close guard's answer (it may ask the user), true without one.
     bool AllowsClose() const { return m_close_guard == nullptr || m_close_guard(); }
-    // Typing that reaches the frame itself (no window of it has the focus) goes to this window; null: none.
+    // Typing that reaches the frame itself (no window of it has the focus) goes to this window, and so does the
+    // focus given to the frame; null: none.
     void SetKeyTarget(HWND window) { m_key_target = window; }
     // Turns the accelerators on or off (off at first).
     void EnableAccelerators(bool on);
     // The item an accelerator key chooses with the keyboard's focus where it is now, or 0 when the key is none or
-    // belongs to the focus (`control`: Ctrl is down).
+    // belongs to the focus (`control`: Ctrl is down). An edit box keeps its editing keys; the command line keeps
+    // Ctrl+Z while it can undo typing and Delete while it holds text, else they choose Undo and Delete.
     static UINT AcceleratorCommand(WPARAM key, bool control, HWND focus);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -451,6 +451,11 @@ LRESULT ListViewProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     case WM_LBUTTONDOWN: ButtonDown(list, *state, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return 0;
+    case WM_LBUTTONDBLCLK:
+        // The second press selects as the first did, then the parent hears of the double click.
+        ButtonDown(list, *state, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        NotifyParent(list, NM_DBLCLK);
+        return 0;
     case WM_KEYDOWN: KeyDown(list, *state, wParam); return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case LVM_ENSUREVISIBLE: return EnsureVisible(list, *state, item) ? TRUE : FALSE;

@@ -231,8 +231,10 @@ void EnsureStandardClasses()
             if (s.procedure == DefDlgProcW) info.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
             info.hCursor = LoadCursorW(nullptr, s.procedure == EditProc ? IDC_IBEAM : IDC_ARROW);
             // These take a quick second press as a double click: an edit selects a word, a list box chooses its
-            // entry, a tab control takes it as another press.
-            if (s.procedure == EditProc || s.procedure == ListBoxProc || s.procedure == TabControlProc)
+            // entry, a tab control takes it as another press, a tree or a list view tells its parent (which
+            // opens what the item stands for).
+            if (s.procedure == EditProc || s.procedure == ListBoxProc || s.procedure == TabControlProc ||
+                s.procedure == TreeViewProc || s.procedure == ListViewProc)
                 info.style |= CS_DBLCLKS;
             AddClass(info);
         }

@@ -61,6 +61,7 @@ struct Shown {
     bool wmOwned = false;   // a window manager runs and has it (stacks it, and its frame is the root's child)
     bool mapped = false;    // it shows (a manager's window: in the frame the manager made for it)
     bool wholeDirty = true; // everything to be shown again (new, resized or exposed)
+    HWND lastFocus = nullptr; // where in it the keyboard last was
 };
 
 // A pressed button, for telling a double click.
@@ -475,11 +476,20 @@ void MatchWindows()
     Display* display = desktop->display;
     const std::vector<HWND> windows = WindowsToShow();
     std::vector<Shown> kept;
+    bool keyboardGone = false;
     for (Shown& s : desktop->shown) {
-        if (std::find(windows.begin(), windows.end(), s.window) != windows.end())
+        if (std::find(windows.begin(), windows.end(), s.window) != windows.end()) {
             kept.push_back(std::move(s));
-        else
-            XDestroyWindow(display, s.x);
+            continue;
+        }
+        // Asked before the window goes, which gives the keyboard back to the pointer's window.
+        if (s.managed && !s.wmOwned && !keyboardGone) {
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(display, &focus, &revert);
+            keyboardGone = focus == s.x;
+        }
+        XDestroyWindow(display, s.x);
     }
     desktop->shown = std::move(kept);
     std::vector<Shown> ordered;
@@ -512,14 +522,32 @@ void MatchWindows()
     }
     desktop->shown = std::move(ordered);
     Restack();
+    // Without a window manager, the keyboard of a window that went goes to the top window left that takes it (a
+    // dialog's owner, the main window), as a manager gives it, rather than to whatever lies under the pointer.
+    if (keyboardGone)
+        for (const Shown& s : desktop->shown)
+            if (s.managed && IsWindowEnabled(s.window)) {
+                XSetInputFocus(display, s.x, RevertToPointerRoot, CurrentTime);
+                break;
+            }
 }
 
 void ShowChanges()
 {
     if (desktop == nullptr) return;
     MatchWindows();
+    // Where the keyboard is in its window, to be given back when the window takes the keyboard again.
+    if (HWND focus = GetFocus())
+        for (Shown& s : desktop->shown)
+            if (focus == s.window || IsChild(s.window, focus)) s.lastFocus = focus;
     for (Shown& s : desktop->shown) ShowPicture(s);
     XFlush(desktop->display);
+    // Reading the replies asked for above takes whatever events came before them off the connection into Xlib's
+    // queue, where the watcher, which waits on the connection, never sees them: the thread, which waits next, is
+    // woken to take them first. (A click's release read so would wait for the next thing the person does.)
+    if (XQLength(desktop->display) > 0)
+        if (std::shared_ptr<win32_internal::ThreadQueue> queue = win32_internal::QueueOfThread(desktop->thread))
+            win32_internal::WakeQueue(*queue);
 }
 
 // ---- Input ----
@@ -815,7 +843,19 @@ void Handle(XEvent& event)
     case FocusIn:
         if (Shown* s = ShownOf(event.xfocus.window)) {
             HWND focus = GetFocus();
-            if (TakesInput(s->window) && focus != s->window && !IsChild(s->window, focus)) SetActiveWindow(s->window);
+            if (!TakesInput(s->window) || focus == s->window || IsChild(s->window, focus)) break;
+            // Given the keyboard (by the window manager, or back after a window that had it went), the window
+            // has its focus where it last was, as an activated window on Windows: typing goes on there. The
+            // pointer merely passing into it while the keyboard follows the pointer moves nothing.
+            if (event.xfocus.detail == NotifyPointer || event.xfocus.detail == NotifyPointerRoot ||
+                event.xfocus.detail == NotifyDetailNone) {
+                SetActiveWindow(s->window);
+            } else if (s->lastFocus != nullptr && IsChild(s->window, s->lastFocus) && TakesInput(s->lastFocus) &&
+                       IsWindowVisible(s->lastFocus)) {
+                SetFocus(s->lastFocus);
+            } else {
+                SetFocus(s->window);
+            }
         }
         break;
     case ClientMessage:

@@ -350,6 +350,87 @@ TEST_F(SweepPuffSheet, PlotsDrawTheirGeometry)
     EXPECT_TRUE(ColourNear(parabola, 150, 100, blue));
 }
 
+// The vertical axis labels stand whole between the group box's edge, which the sheet draws over the plot's left
+// columns, and the axis: every label pixel the plot draws near its left edge shows in the sheet as drawn, none
+// lies on or right of the axis. A scale whose labels are too wide for the room left of the origin moves the view
+// right, and the mouse follows it.
+TEST_F(SweepPuffSheet, TheVerticalAxisLabelsStandWhole)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "no X display";
+    const struct {
+        std::string scale;
+        bool shifted;
+    } cases[] = {{"0.1", false}, {"1000", true}};
+    std::string lines;
+    for (const auto& c : cases)
+        lines += "set 1008 " + c.scale + "\nsnap . " + File("sheet-" + c.scale + ".png") + "\nsnap sweep-plot " +
+                 File("plot-" + c.scale + ".png") + "\nsweepprobe\n";
+    // 125 plot units right of the axis, which the widest label, "1100.00", moves 16 right, and 125 above the base.
+    lines += "mouse 100 move 166 150\nsweepprobe\n";
+    const HostRun run = Sweep("sweepblock 1 0.05 0 0 0.05 0.1\n", lines);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const std::vector<std::string> probes = run.Lines("sweep: "), places = run.Lines("plotplace: ");
+    ASSERT_EQ(probes.size(), 3u) << run.out;
+    ASSERT_EQ(places.size(), 3u) << run.out;
+    int left = 0, top = 0;
+    ASSERT_EQ(std::sscanf(places[0].c_str(), "%d %d", &left, &top), 2);
+    // Label j (0 to 10; the 11th lies above the plot) stands on the plot row 25.2 (j + 1), its glyphs below 9
+    // rows high: client rows from 300 - 25.2 (j + 1) - 10 to 300 - 25.2 (j + 1) + 1.
+    const auto labelOfRow = [](int y) {
+        for (int j = 0; j <= 10; ++j) {
+            const double base = 300.0 - 25.2 * (j + 1);
+            if (y >= base - 10.0 && y <= base + 1.0) return j;
+        }
+        return -1;
+    };
+    constexpr int underTheEdge = 8; // columns the sheet is compared in: the group box's edge and beside it
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.scale);
+        const std::vector<double> shift = After(probes[i], "shift", 1);
+        ASSERT_EQ(shift.size(), 1u) << probes[i];
+        EXPECT_EQ(shift[0] > 0.0, c.shifted) << probes[i];
+        const int axis = 25 + static_cast<int>(shift[0]);
+        std::vector<int> inPlot, inSheet;
+        for (int y = 0; y < 280; ++y) {
+            if (labelOfRow(y) < 0) continue;
+            for (int x = 0; x < axis + 4; ++x) {
+                inPlot.insert(inPlot.end(), {x, y});
+                if (x < underTheEdge) inSheet.insert(inSheet.end(), {left + x, top + y});
+            }
+        }
+        const std::string plotFile = "plot-" + c.scale + ".png", sheetFile = "sheet-" + c.scale + ".png";
+        const std::map<std::string, Picture> pictures = ReadAll({{plotFile, inPlot}, {sheetFile, inSheet}});
+        const Picture& plot = pictures.at(plotFile);
+        const Picture& sheet = pictures.at(sheetFile);
+        ASSERT_TRUE(plot.read && sheet.read);
+        // The labels are drawn in the handles' blue, blended.
+        const auto ink = [](const std::vector<int>& rgb) {
+            return rgb.size() == 3 && rgb[2] > rgb[0] + 60 && rgb[2] > rgb[1] + 60;
+        };
+        int inked = 0, hidden = 0, pastTheAxis = 0;
+        std::vector<int> ofLabel(11, 0);
+        for (std::size_t k = 0; k + 1 < inPlot.size(); k += 2) {
+            const int x = inPlot[k], y = inPlot[k + 1];
+            const std::vector<int>& drawn = plot.at.at({x, y});
+            if (!ink(drawn)) continue;
+            ++inked;
+            ++ofLabel[static_cast<std::size_t>(labelOfRow(y))];
+            if (x >= axis - 1) ++pastTheAxis;
+            if (x < underTheEdge) {
+                const auto shown = sheet.at.find({left + x, top + y});
+                if (shown == sheet.at.end() || shown->second != drawn) ++hidden;
+            }
+        }
+        EXPECT_GT(inked, 0) << "no labels";
+        EXPECT_EQ(hidden, 0) << "label pixels under the group box's edge, of " << inked;
+        EXPECT_EQ(pastTheAxis, 0) << "label pixels on or right of the axis";
+        for (std::size_t j = 0; j < ofLabel.size(); ++j) EXPECT_GT(ofLabel[j], 0) << "label " << j;
+    }
+    // Half the plot, 125 units, is 500 at scale 1000.
+    EXPECT_NE(probes[2].find("cursor 500.000000 500.000000"), std::string::npos) << probes[2];
+}
+
 // Each sheet grows with its page as the page makes room for its tool bar: the sheet shows the whole plot, its
 // lower axis and labels included, as the plot draws them.
 TEST_F(SweepPuffSheet, EachSheetShowsItsWholePlot)
@@ -376,8 +457,9 @@ TEST_F(SweepPuffSheet, EachSheetShowsItsWholePlot)
         EXPECT_LE(bottom, height) << "the plot reaches below the sheet";
         // The plot's lowest rows (the lower axis and its labels) across its width, in both pictures.
         std::vector<int> inPlot, inSheet;
+        // Every column but the two at each side, where the group box's edges lie over the plot.
         for (int y = 270; y < 300; y += 3)
-            for (int x = 5; x < 300; x += 10) {
+            for (int x = 2; x < 298; ++x) {
                 inPlot.insert(inPlot.end(), {x, y});
                 inSheet.insert(inSheet.end(), {left + x, top + y});
             }

@@ -1,6 +1,7 @@
 // The controls of the host's desktop as a person uses them, with real X input
-// from xdotool on a private Xvfb screen, into one kestrova-host --interactive
-// with the plug-in, shared by the cases below, which run in order: the file
+// from xdotool on a private Xvfb screen, into one kestrova-host started as a
+// launcher starts it, with the plug-in, shared by the cases below, which run
+// in order, once on a bare screen and once under a window manager: the file
 // dialog's double clicks and Up, the relief sheet's nested tabs picked by a
 // click and by the keys, its name edit's selection by Shift, by Ctrl+A and by
 // a double click, with undo, and the command line's editing keys and its copy
@@ -8,9 +9,9 @@
 // read back from what shows (OCR of the window on the screen) or from what the
 // host prints, waiting for conditions, never for time.
 //
-// Places are the windows' own: there is no window manager to move them, so a
-// dialog stands where its template puts it, found through its X window's
-// title and geometry; points inside it are its client area's.
+// Places are the windows' own, found through their X windows' titles and
+// geometry wherever they stand (where they put themselves, or where the
+// window manager placed them): points inside them are their client areas'.
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ namespace {
 using kestrova_test::DesktopSession;
 using kestrova_test::Geometry;
 
-// The browser's tool bar buttons (Project Setup, Create 3D Relief) and the command line, on the screen.
+// The browser's tool bar buttons (Project Setup, Create 3D Relief) and the command line, in the main window.
 constexpr int kSetupButtonX = 21, kReliefButtonX = 60, kButtonY = 40;
 constexpr int kCommandX = 600, kCommandY = 700;
 
@@ -145,12 +146,13 @@ private:
 
 class DesktopControls : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
+    static void StartSession(bool windowManager)
     {
         session = new DesktopSession;
         std::string reason;
-        started = session->Start(&reason, false);
+        started = session->Start(&reason, windowManager);
         if (started) {
+            mainWindow = session->WaitForWindow("^Kestrova$");
             // The pictures' folder, in the folder the host started in (the open dialog's first): a folder inside
             // it holds the only picture.
             std::filesystem::create_directories(session->folder / "album" / "inner");
@@ -162,7 +164,7 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        session->Finish(::testing::UnitTest::GetInstance()->Passed());
+        session->Finish(::testing::UnitTest::GetInstance()->current_test_suite()->Passed());
         delete session;
         session = nullptr;
     }
@@ -170,7 +172,7 @@ protected:
 
     static bool TypeUntilAnswered(const std::string& text, const std::string& answer)
     {
-        return session->TypeUntilAnswered(kCommandX, kCommandY, text, answer);
+        return session->TypeUntilAnswered(mainWindow.x + kCommandX, mainWindow.y + kCommandY, text, answer);
     }
     static Geometry WaitForWindow(const std::string& title)
     {
@@ -206,16 +208,18 @@ protected:
 
     static DesktopSession* session;
     static bool started;
+    static Geometry mainWindow; // the main window's X window on the screen
 };
 
 DesktopSession* DesktopControls::session = nullptr;
 bool DesktopControls::started = false;
+Geometry DesktopControls::mainWindow;
 
 struct Cases : DesktopControls {
     // A workspace first: the relief sheet opens only on one.
     static void AWorkspaceIsSetUp()
     {
-        session->Click(kSetupButtonX, kButtonY);
+        ClickIn(mainWindow, kSetupButtonX, kButtonY);
         const Geometry sheet = WaitForWindow(" Project Setup ");
         ClickIn(sheet, 204, 331); // Generate
         ASSERT_TRUE(WaitGone(" Project Setup "));
@@ -230,7 +234,7 @@ struct Cases : DesktopControls {
     {
         // Pressed again while it opens nothing: a press is lost while the main window takes no input.
         ASSERT_TRUE(DesktopSession::WaitUntil([] {
-            session->Click(kReliefButtonX, kButtonY);
+            ClickIn(mainWindow, kReliefButtonX, kButtonY);
             for (int look = 0; look < 100; ++look) {
                 if (session->WindowShows("^Open$")) return true;
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -350,35 +354,37 @@ struct Cases : DesktopControls {
         session->Key("ctrl+v Return");
         EXPECT_NE(session->WaitForOutput("pasted in\n", from), std::string::npos) << session->Output().substr(from);
     }
+
+    // All of them in turn, on the one host.
+    static void Run()
+    {
+        kestrova_test::RunInTurn({
+            {"AWorkspaceIsSetUp", AWorkspaceIsSetUp},
+            {"TheFileDialogOpensFoldersAndChoosesAPictureByDoubleClick",
+             TheFileDialogOpensFoldersAndChoosesAPictureByDoubleClick},
+            {"TheReliefSheetsNestedTabsChangeByClickAndKeys", TheReliefSheetsNestedTabsChangeByClickAndKeys},
+            {"TheNameEditSelectsByShiftCtrlAAndDoubleClick", TheNameEditSelectsByShiftCtrlAAndDoubleClick},
+            {"TheCommandLineEditsWithTheSameKeys", TheCommandLineEditsWithTheSameKeys},
+            {"TheCommandLineCopiesToAndPastesFromOtherPrograms", TheCommandLineCopiesToAndPastesFromOtherPrograms},
+        });
+    }
 };
 
-TEST_F(DesktopControls, APersonUsesTabsEditsAndTheFileDialogWithMouseAndKeys)
-{
-    {
-        SCOPED_TRACE("AWorkspaceIsSetUp");
-        Cases::AWorkspaceIsSetUp();
-    }
-    {
-        SCOPED_TRACE("TheFileDialogOpensFoldersAndChoosesAPictureByDoubleClick");
-        Cases::TheFileDialogOpensFoldersAndChoosesAPictureByDoubleClick();
-    }
-    {
-        SCOPED_TRACE("TheReliefSheetsNestedTabsChangeByClickAndKeys");
-        Cases::TheReliefSheetsNestedTabsChangeByClickAndKeys();
-    }
-    {
-        SCOPED_TRACE("TheNameEditSelectsByShiftCtrlAAndDoubleClick");
-        Cases::TheNameEditSelectsByShiftCtrlAAndDoubleClick();
-    }
-    {
-        SCOPED_TRACE("TheCommandLineEditsWithTheSameKeys");
-        Cases::TheCommandLineEditsWithTheSameKeys();
-    }
-    {
-        SCOPED_TRACE("TheCommandLineCopiesToAndPastesFromOtherPrograms");
-        Cases::TheCommandLineCopiesToAndPastesFromOtherPrograms();
-    }
-}
+// The screen alone: the windows where they put themselves.
+class DesktopControlsOnABareScreen : public Cases {
+protected:
+    static void SetUpTestSuite() { StartSession(false); }
+};
+
+TEST_F(DesktopControlsOnABareScreen, APersonUsesTabsEditsAndTheFileDialogWithMouseAndKeys) { Run(); }
+
+// Under openbox, which frames the windows and places the dialogs over their owners.
+class DesktopControlsUnderAWindowManager : public Cases {
+protected:
+    static void SetUpTestSuite() { StartSession(true); }
+};
+
+TEST_F(DesktopControlsUnderAWindowManager, APersonUsesTabsEditsAndTheFileDialogWithMouseAndKeys) { Run(); }
 
 } // namespace
 

@@ -22,18 +22,33 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace kestrova_test {
+
+// A case of a session's: run in turn with the others on the one host, its name in the trace of its failures.
+struct SessionCase {
+    const char* name;
+    void (*run)();
+};
+inline void RunInTurn(std::initializer_list<SessionCase> cases)
+{
+    for (const SessionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.run();
+    }
+}
 
 // Where a window is on the screen.
 struct Geometry {
@@ -95,15 +110,16 @@ public:
     }
 
     // Starts a second host, with no plug-in (an empty registry of its own), on the screen; false when it does not
-    // show its main window.
+    // show a main window of its own (any shown already are the first host's).
     bool StartBareHost()
     {
         const std::filesystem::path registry = folder / "bare-registry";
         std::filesystem::create_directories(registry);
+        const std::vector<std::string> before = Windows("^Kestrova$");
         m_bare =
             Spawn({"/usr/bin/env", "KESTROVA_REGISTRY=" + registry.string(), KESTROVA_HOST_PROGRAM, "--interactive"},
                   folder / "bare.out", folder / "bare.err");
-        return m_bare > 0 && !FindWindow("^Kestrova$").empty();
+        return m_bare > 0 && !WaitForWindowBesides("^Kestrova$", before).empty();
     }
     // Ends the screen under the hosts, as a lost connection to the display does.
     void EndScreen()
@@ -138,13 +154,15 @@ public:
     {
         Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click " + std::to_string(button));
     }
-    // A press at one point, moves in steps to the other, the release there.
+    // A press at one point, moves in steps to the other, the release there. Each move is waited for until the
+    // pointer is there: a window manager that takes the press first holds the pointer meanwhile, and the server
+    // joins the moves it holds into one, as a person's hand, slower than that, never makes it.
     void Drag(int x0, int y0, int x1, int y1, int button = 1, int steps = 8) const
     {
         std::string arguments =
             "mousemove " + std::to_string(x0) + " " + std::to_string(y0) + " mousedown " + std::to_string(button);
         for (int i = 1; i <= steps; ++i)
-            arguments += " mousemove " + std::to_string(x0 + (x1 - x0) * i / steps) + " " +
+            arguments += " mousemove --sync " + std::to_string(x0 + (x1 - x0) * i / steps) + " " +
                          std::to_string(y0 + (y1 - y0) * i / steps);
         Xdo(arguments + " mouseup " + std::to_string(button));
     }
@@ -158,9 +176,15 @@ public:
     // progress runs, a dialog is closing); true once answered.
     bool TypeUntilAnswered(int x, int y, const std::string& text, const std::string& answer) const
     {
+        return TypeUntilAnswered(text, answer, [&] { Click(x, y); });
+    }
+    // The same where the keyboard goes now, after `before` each time when given.
+    bool TypeUntilAnswered(const std::string& text, const std::string& answer,
+                           const std::function<void()>& before = {}) const
+    {
         return WaitUntil([&] {
             const std::size_t from = Output().size();
-            Click(x, y);
+            if (before) before();
             Type(text);
             Key("Return");
             for (int look = 0; look < 100; ++look) {
@@ -189,6 +213,35 @@ public:
     {
         return !Xdo("search --onlyvisible --name '" + pattern + "'").empty();
     }
+    // The X windows of the visible windows whose titles match, now.
+    std::vector<std::string> Windows(const std::string& pattern) const
+    {
+        std::vector<std::string> windows;
+        std::istringstream found(Xdo("search --onlyvisible --name '" + pattern + "'"));
+        for (std::string window; std::getline(found, window);)
+            if (!window.empty()) windows.push_back(window);
+        return windows;
+    }
+    // The X window of a visible window whose title matches and that is none of `known`, waited for; empty when none
+    // came. (A message box has its owner's title: it is told from the owner this way.)
+    std::string WaitForWindowBesides(const std::string& pattern, const std::vector<std::string>& known) const
+    {
+        std::string other;
+        WaitUntil([&] {
+            for (const std::string& window : Windows(pattern))
+                if (std::find(known.begin(), known.end(), window) == known.end()) other = window;
+            return !other.empty();
+        });
+        return other;
+    }
+    // Waits until the X window no longer shows; false at the ceiling.
+    bool WaitUntilHidden(const std::string& window, const std::string& pattern) const
+    {
+        return WaitUntil([&] {
+            const std::vector<std::string> shown = Windows(pattern);
+            return std::find(shown.begin(), shown.end(), window) == shown.end();
+        });
+    }
     // The geometry of the visible window whose title matches, waited for; all 0 when none came.
     Geometry WaitForWindow(const std::string& pattern) const
     {
@@ -199,6 +252,29 @@ public:
     bool WaitGone(const std::string& pattern) const
     {
         return WaitUntil([&] { return !WindowShows(pattern); });
+    }
+    // Where the window is on the screen with the frame a window manager put around it (itself without one).
+    Geometry FramedGeometryOf(const std::string& window) const
+    {
+        Geometry g;
+        Display* display = XOpenDisplay(m_display.c_str());
+        if (display == nullptr) return g;
+        Window x = std::stoul(window);
+        for (;;) {
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(display, x, &root, &parent, &children, &count)) break;
+            if (children != nullptr) XFree(children);
+            if (parent == root || parent == 0) break;
+            x = parent;
+        }
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, x, &attributes)) {
+            g = Geometry{attributes.x, attributes.y, attributes.width + 2 * attributes.border_width,
+                         attributes.height + 2 * attributes.border_width};
+        }
+        XCloseDisplay(display);
+        return g;
     }
     // Where the window's inside is on the screen (inside a window manager's frame, when it has one).
     Geometry GeometryOf(const std::string& window) const

@@ -14,14 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
-#include <sstream>
-#include <thread>
 #include <string>
-#include <type_traits>
+#include <vector>
 
 #include "desktop_session.h"
 #include "ocr_support.h"
@@ -34,13 +32,17 @@ using kestrova_test::DesktopSession;
 using kestrova_test::Geometry;
 
 // Places in the main window, from the top left of its X window (its menu bar, then its client area): the
-// browser's tool bar buttons (Project Setup, Puffed Volume Generation) and the command line.
-constexpr int kSetupButtonX = 21, kSetupButtonY = 40;
-constexpr int kPuffButtonX = 90, kPuffButtonY = 40;
+// browser's tool bar buttons (Project Setup, Puffed Volume Generation, the options) and the command line.
+constexpr int kSetupButtonX = 21, kPuffButtonX = 90, kOptionsButtonX = 195, kButtonY = 40;
 constexpr int kCommandX = 600, kCommandY = 700;
 // The Kestrova pop-up of the menu bar, after File, Edit and View, and its first item, Browser.
 constexpr int kMenuX = 120, kMenuY = 10;
 constexpr int kBrowserItemX = 130, kBrowserItemY = 32;
+// The Projects tree's rows under Projects: the workspace, its first and its second operation.
+constexpr int kTreeX = 120, kWorkspaceY = 124, kFirstOperationY = 142, kSecondOperationY = 160;
+// In the options dialog: its Cancel button. In the puff's sheet, along its foot: Generate and Cancel.
+constexpr int kOptionsCancelX = 411, kOptionsCancelY = 303;
+constexpr int kGenerateX = 285, kCancelX = 365, kFootAbove = 23;
 
 class Desktop : public ::testing::Test {
 protected:
@@ -50,45 +52,26 @@ protected:
         std::string reason;
         started = session->Start(&reason, windowManager);
         if (started) {
-            const std::string window = session->FindWindow("^Kestrova$");
-            mainWindow = session->GeometryOf(window);
-            started = !window.empty() && Ready();
+            mainId = session->FindWindow("^Kestrova$");
+            mainWindow = session->GeometryOf(mainId);
+            started = !mainId.empty() && Ready();
         }
         if (!started) std::fprintf(stderr, "the desktop did not start: %s\n", reason.c_str());
     }
     static void TearDownTestSuite()
     {
-        session->Stop();
         // Kept when something failed, with what the host printed and the screen it saw.
-        std::error_code ignored;
-        if (::testing::UnitTest::GetInstance()->current_test_suite()->Passed())
-            std::filesystem::remove_all(session->folder, ignored);
-        else
-            std::fprintf(stderr, "the desktop session is kept in %s\n", session->folder.c_str());
+        session->Finish(::testing::UnitTest::GetInstance()->current_test_suite()->Passed());
         delete session;
         session = nullptr;
     }
     void SetUp() override { ASSERT_TRUE(started) << (session != nullptr ? session->Errors() : ""); }
 
     // A click at a place of the main window.
-    static void ClickMain(int x, int y) { session->Click(mainWindow.x + x, mainWindow.y + y); }
-
-    // Types the line into the command line, again every two seconds until `answer` follows in the printed text:
-    // typing is lost while the main window takes no input (a splash shows, a dialog is closing); true once
-    // answered.
+    static void ClickMain(int x, int y) { session->ClickIn(mainWindow, x, y); }
     static bool TypeUntilAnswered(const std::string& text, const std::string& answer)
     {
-        return DesktopSession::WaitUntil([&] {
-            const std::size_t from = session->Output().size();
-            ClickMain(kCommandX, kCommandY);
-            session->Type(text);
-            session->Key("Return");
-            for (int look = 0; look < 100; ++look) {
-                if (session->Output().find(answer, from) != std::string::npos) return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            return false;
-        });
+        return session->TypeUntilAnswered(mainWindow.x + kCommandX, mainWindow.y + kCommandY, text, answer);
     }
     // The plug-in has started (its splash gone, its browser shown): `Menu Kestrova` lists Browser checked.
     static bool Ready() { return TypeUntilAnswered("Menu Kestrova", "[x] Browser"); }
@@ -112,53 +95,47 @@ protected:
     }
     // The printed text from `from` on.
     static std::string Since(std::size_t from) { return session->Output().substr(from); }
+    // What `List` prints now.
+    static std::string Listed() { return Since(Line("List")); }
 
-    // Clicks a point of a window given relative to its X window.
-    static void ClickIn(const Geometry& window, int x, int y) { session->Click(window.x + x, window.y + y); }
     // Replaces the text of the edit at that point of the window: a click, the end, the old text taken back, the
     // new typed. The keys go where the click puts the focus, however soon after it they come.
     static void Retype(const Geometry& window, int x, int y, const std::string& text)
     {
-        ClickIn(window, x, y);
+        session->ClickIn(window, x, y);
         session->Xdo("key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace "
                      "BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
         session->Type(text);
     }
     static Geometry WaitForWindow(const std::string& title)
     {
-        const std::string window = session->FindWindow(title);
-        EXPECT_FALSE(window.empty()) << "no window " << title << ": " << session->Errors();
-        return window.empty() ? Geometry{} : session->GeometryOf(window);
-    }
-    static bool WaitGone(const std::string& title)
-    {
-        return DesktopSession::WaitUntil([&] { return !session->WindowShows(title); });
+        const Geometry window = session->WaitForWindow(title);
+        EXPECT_GT(window.width, 0) << "no window " << title << ": " << session->Errors();
+        return window;
     }
     // The X window of the message box the host shows (titled as the main window, over it), waited for.
-    static std::string WaitForMessageBox()
-    {
-        const std::string main = session->FindWindow("^Kestrova$");
-        std::string box;
-        DesktopSession::WaitUntil([&] {
-            std::istringstream found(session->Xdo("search --onlyvisible --name '^Kestrova$'"));
-            for (std::string window; std::getline(found, window);)
-                if (window != main) box = window;
-            return !box.empty();
-        });
-        return box;
-    }
-    static bool BoxGone(const std::string& box)
-    {
-        std::istringstream found(session->Xdo("search --onlyvisible --name '^Kestrova$'"));
-        for (std::string window; std::getline(found, window);)
-            if (window == box) return false;
-        return true;
-    }
+    static std::string WaitForMessageBox() { return session->WaitForWindowBesides("^Kestrova$", {mainId}); }
     // Clicks one of the three buttons along a Yes, No, Cancel box's foot (0, 1 or 2).
     static void ClickBoxButton(const std::string& box, int button)
     {
         const Geometry g = session->GeometryOf(box);
-        ClickIn(g, g.width * (1 + 2 * button) / 6, g.height - 23);
+        session->ClickIn(g, g.width * (1 + 2 * button) / 6, g.height - kFootAbove);
+    }
+    // Reads the window on the screen by OCR until it holds the words (OCR's tokens); the words still missing.
+    static std::vector<std::string> MissingOnScreen(const Geometry& window, const std::string& name,
+                                                    const std::set<std::string>& words)
+    {
+        const std::filesystem::path shown = session->folder / (name + ".png");
+        std::vector<std::string> missing;
+        DesktopSession::WaitUntil([&] {
+            std::map<std::string, std::string> texts;
+            std::string error;
+            if (!session->Grab(shown, window, nullptr) || !kestrova_test::OcrRead({shown}, &texts, &error))
+                return false;
+            missing = kestrova_test::MissingWords(words, kestrova_test::OcrTokens(texts[shown.string()]));
+            return missing.empty();
+        });
+        return missing;
     }
     // Saves the document to a file of the session and reads it back.
     static std::string Saved(const std::string& name)
@@ -194,12 +171,22 @@ protected:
     // shows, and generates it.
     static void Puff(const std::string& name)
     {
-        ClickMain(kPuffButtonX, kPuffButtonY);
+        ClickMain(kPuffButtonX, kButtonY);
         const Geometry sheet = WaitForWindow("Puffing Operation");
         Retype(sheet, 143, 130, name);
+        // The main window in its frame, with its menu bar, the browser, the views and the first puff's sheet over
+        // them, kept with the build once the sheet shows its words.
+        if (keepPicture) {
+            keepPicture = false;
+            const std::vector<std::string> missing = MissingOnScreen(sheet, "puff-sheet", {"boundary", "smoothing"});
+            EXPECT_TRUE(missing.empty()) << "the sheet on the screen lacks " << ::testing::PrintToString(missing);
+            const std::filesystem::path artefacts(KESTROVA_TEST_ARTEFACTS);
+            std::filesystem::create_directories(artefacts);
+            EXPECT_TRUE(session->Grab(artefacts / "desktop.png", session->FramedGeometryOf(mainId), nullptr));
+        }
         // "Select Borders": the sheet steps aside while the border is picked in a view.
-        ClickIn(sheet, 436, 186);
-        ASSERT_TRUE(WaitGone("Puffing Operation"));
+        session->ClickIn(sheet, 436, 186);
+        ASSERT_TRUE(session->WaitGone("Puffing Operation"));
         // The Top view, the upper left quarter right of the browser, shows the border once the area the sheet
         // left has been drawn again.
         const std::filesystem::path shot = session->folder / "picking.png";
@@ -210,12 +197,17 @@ protected:
                                                                   mainWindow.x + 630, mainWindow.y + 335, &x, &y);
         })) << "the border does not show in the Top view";
         session->Click(x, y);
-        // Generate, the first of the buttons along the sheet's foot.
         const Geometry back = WaitForWindow("Puffing Operation");
-        ClickIn(back, 285, back.height - 23);
-        const bool gone = WaitGone("Puffing Operation");
+        session->ClickIn(back, kGenerateX, back.height - kFootAbove);
+        const bool gone = session->WaitGone("Puffing Operation");
         if (!gone) session->Grab(session->folder / "puff-stays.png");
         ASSERT_TRUE(gone) << "the sheet stays after Generate: puff-stays.png";
+        // Typing goes to the command line without a click, wherever the pointer is, once the puff is made (what is
+        // typed while its progress shows is that dialog's): typed again until it runs.
+        session->Xdo("mousemove " + std::to_string(DesktopSession::kScreenWidth - 4) + " " +
+                     std::to_string(DesktopSession::kScreenHeight - 4));
+        EXPECT_TRUE(session->TypeUntilAnswered("Echo typed after " + name, "typed after " + name + "\n"))
+            << "typing after the sheet went nowhere";
         // The puff is in the document under the name typed.
         const std::string saved = Saved("puffed.kdoc");
         ASSERT_NE(saved.find(Utf16(name)), std::string::npos) << "no puff named " << name << " in the document";
@@ -223,12 +215,14 @@ protected:
 
     static DesktopSession* session;
     static bool started;
-    static Geometry mainWindow; // the main window's X window on the screen
-    static bool keepPicture;    // the desktop's picture is kept with the build
+    static std::string mainId;  // the main window's X window
+    static Geometry mainWindow; // where it is on the screen
+    static bool keepPicture;    // the desktop's picture is to be kept with the build
 };
 
 DesktopSession* Desktop::session = nullptr;
 bool Desktop::started = false;
+std::string Desktop::mainId;
 Geometry Desktop::mainWindow;
 bool Desktop::keepPicture = false;
 
@@ -248,48 +242,33 @@ struct Cases : Desktop {
 
     static void ProjectSetupFromTheBrowserMakesTheWorkspaceTyped()
     {
-        ClickMain(kSetupButtonX, kSetupButtonY);
+        ClickMain(kSetupButtonX, kButtonY);
         const Geometry sheet = WaitForWindow(" Project Setup ");
         // Length and width: 60 mm each.
         Retype(sheet, 126, 81, "60");
         Retype(sheet, 126, 114, "60");
         // The sheet shows its controls on the screen: their words read there, once it has painted them.
-        const std::filesystem::path shown = session->folder / "setup-sheet.png";
-        const std::set<std::string> words = {"parameters", "length", "width", "resolution", "generate", "cancel"};
-        std::vector<std::string> missing;
-        EXPECT_TRUE(DesktopSession::WaitUntil([&] {
-            std::map<std::string, std::string> texts;
-            std::string error;
-            if (!session->Grab(shown, sheet, nullptr) || !kestrova_test::OcrRead({shown}, &texts, &error)) return false;
-            missing = kestrova_test::MissingWords(words, kestrova_test::OcrTokens(texts[shown.string()]));
-            return missing.empty();
-        })) << "the sheet on the screen lacks "
-            << ::testing::PrintToString(missing);
-        // The whole desktop with the sheet over the main window and its browser, kept with the build.
-        if (keepPicture) {
-            const std::filesystem::path artefacts(KESTROVA_TEST_ARTEFACTS);
-            std::filesystem::create_directories(artefacts);
-            EXPECT_TRUE(session->Grab(artefacts / "desktop.png"));
-        }
-        ClickIn(sheet, 204, 331); // Generate
-        ASSERT_TRUE(WaitGone(" Project Setup "));
+        const std::vector<std::string> missing = MissingOnScreen(
+            sheet, "setup-sheet", {"parameters", "length", "width", "resolution", "generate", "cancel"});
+        EXPECT_TRUE(missing.empty()) << "the sheet on the screen lacks " << ::testing::PrintToString(missing);
+        session->ClickIn(sheet, 204, 331); // Generate
+        ASSERT_TRUE(session->WaitGone(" Project Setup "));
         // The workspace's phantom box: 60 x 60 from the origin.
-        const std::size_t from = Line("List");
-        EXPECT_NE(Since(from).find("(0 0 -60) (60 60 60)"), std::string::npos) << Since(from);
+        const std::string listed = Listed();
+        EXPECT_NE(listed.find("(0 0 -60) (60 60 60)"), std::string::npos) << listed;
     }
 
+    // The options dialog is modal: a click on the browser behind it opens nothing, and the first click on its
+    // Cancel closes it, whatever the window manager did with the click before.
     static void AModalDialogKeepsClicksFromTheBrowser()
     {
-        ClickMain(kSetupButtonX, kSetupButtonY);
-        const Geometry sheet = WaitForWindow(" Project Setup ");
-        // The browser's puff button, under the sheet's owner: nothing opens.
-        ClickMain(kPuffButtonX, kPuffButtonY);
-        ClickIn(sheet, 285, 331); // Cancel: the clicks before it have been taken by then
-        ASSERT_TRUE(WaitGone(" Project Setup "));
-        Line("Echo after the sheet");
+        ClickMain(kOptionsButtonX, kButtonY);
+        const Geometry dialog = WaitForWindow("^Kestrova Options$");
+        ClickMain(kPuffButtonX, kButtonY);
+        session->ClickIn(dialog, kOptionsCancelX, kOptionsCancelY);
+        ASSERT_TRUE(session->WaitGone("^Kestrova Options$"));
+        Line("Echo after the dialog");
         EXPECT_FALSE(session->WindowShows("Puffing Operation"));
-        const std::size_t from = Line("List");
-        EXPECT_NE(Since(from).find("1 objects"), std::string::npos) << Since(from);
     }
 
     static void APuffPicksItsBorderInTheTopViewByMouse()
@@ -298,9 +277,8 @@ struct Cases : Desktop {
         Line("Zoom extents");
         Puff("Border puff");
         // The border was picked: it is selected now.
-        const std::size_t from = Line("List");
-        EXPECT_NE(Since(from).find("curve (44 4 0) (56 26 0) layer \"Default\" selected"), std::string::npos)
-            << Since(from);
+        const std::string listed = Listed();
+        EXPECT_NE(listed.find("curve (44 4 0) (56 26 0) layer \"Default\" selected"), std::string::npos) << listed;
     }
 
     static void ATreeItemDraggedOntoAnotherMovesAfterIt()
@@ -311,10 +289,26 @@ struct Cases : Desktop {
         ASSERT_LT(before.find(Utf16("Border puff")), before.find(Utf16("Second puff")));
         // In the Projects tree: Projects, the workspace, then the two puffs one under the other; the first dropped
         // on the second goes after it.
-        session->Drag(mainWindow.x + 120, mainWindow.y + 142, mainWindow.x + 120, mainWindow.y + 160);
+        session->Drag(mainWindow.x + kTreeX, mainWindow.y + kFirstOperationY, mainWindow.x + kTreeX,
+                      mainWindow.y + kSecondOperationY);
         const std::string after = Saved("after-drag.kdoc");
         EXPECT_GT(after.find(Utf16("Border puff")), after.find(Utf16("Second puff")))
             << "the dragged puff did not move after the other";
+    }
+
+    // A double click on an operation in the Projects tree opens its sheet, holding its name. (The workspace is
+    // chosen first: a press on the operation chosen already would edit its name.)
+    static void ADoubleClickOnAnOperationOpensItsSheet()
+    {
+        ClickMain(kTreeX, kWorkspaceY);
+        session->Xdo("mousemove " + std::to_string(mainWindow.x + kTreeX) + " " +
+                     std::to_string(mainWindow.y + kFirstOperationY) + " click --repeat 2 --delay 80 1");
+        const Geometry sheet = WaitForWindow("Puffing Operation");
+        if (sheet.width == 0) return;
+        const std::vector<std::string> missing = MissingOnScreen(sheet, "edited-puff", {"second", "puff"});
+        EXPECT_TRUE(missing.empty()) << "the sheet lacks " << ::testing::PrintToString(missing);
+        session->ClickIn(sheet, kCancelX, sheet.height - kFootAbove);
+        ASSERT_TRUE(session->WaitGone("Puffing Operation"));
     }
 
     static void APerspectiveDragOrbitsTheCamera()
@@ -331,31 +325,50 @@ struct Cases : Desktop {
         EXPECT_NE(a, b) << "the view shows the model as before";
     }
 
+    // With nothing typed on the command line, where the keyboard is, Ctrl+Z and Delete are the Edit menu's: a line
+    // drawn by typing goes with Ctrl+Z, a selected circle with Delete. With text typed, Delete edits the text.
+    static void ControlZAndDeleteActOnTheDocumentWithNothingTyped()
+    {
+        const std::string line = "(80 80 0) (90 90 0)", circle = "(68 68 0) (72 72 0)";
+        Line("Line 80 80 0 90 90 0");
+        ASSERT_NE(Listed().find(line), std::string::npos);
+        ClickMain(kCommandX, kCommandY);
+        session->Key("ctrl+z");
+        EXPECT_EQ(Listed().find(line), std::string::npos) << "Ctrl+Z left the line drawn";
+
+        Line("Circle 70 70 0 2");
+        const std::string listed = Listed();
+        const std::size_t at = listed.find(circle);
+        ASSERT_NE(at, std::string::npos) << listed;
+        const std::size_t lineStart = listed.rfind('\n', at) + 1;
+        Line("SelNone");
+        Line("Sel " + listed.substr(lineStart, listed.find(' ', lineStart) - lineStart));
+        ClickMain(kCommandX, kCommandY);
+        session->Type("Echo keptx");
+        const std::size_t from = session->Output().size();
+        session->Key("Left Delete Return");
+        EXPECT_NE(session->WaitForOutput("kept\n", from), std::string::npos) << Since(from);
+        EXPECT_NE(Listed().find(circle + " layer \"Default\" selected"), std::string::npos)
+            << "Delete with text typed deleted the circle";
+        ClickMain(kCommandX, kCommandY);
+        session->Key("Delete");
+        EXPECT_EQ(Listed().find(circle), std::string::npos) << "Delete left the selected circle";
+    }
+
     // The window manager's close asks about the document changed since it was last saved, in a box that says
     // so; Cancel keeps the host.
     static void TheCloseAsksToSaveChangesAndCancelKeepsTheHost()
     {
         Line("Circle 30 30 0 5");
-        const std::string main = session->FindWindow("^Kestrova$");
-        ASSERT_FALSE(main.empty());
-        ASSERT_TRUE(session->AskToClose(main));
+        ASSERT_TRUE(session->AskToClose(mainId));
         const std::string box = WaitForMessageBox();
         ASSERT_FALSE(box.empty()) << "no question shows";
         const Geometry g = session->GeometryOf(box);
         EXPECT_LT(g.width, 500);
-        const std::filesystem::path shown = session->folder / "question.png";
-        std::vector<std::string> missing;
-        EXPECT_TRUE(DesktopSession::WaitUntil([&] {
-            std::map<std::string, std::string> texts;
-            std::string error;
-            if (!session->Grab(shown, g, nullptr) || !kestrova_test::OcrRead({shown}, &texts, &error)) return false;
-            missing = kestrova_test::MissingWords({"save", "changes", "yes", "cancel"},
-                                                  kestrova_test::OcrTokens(texts[shown.string()]));
-            return missing.empty();
-        })) << "the question lacks "
-            << ::testing::PrintToString(missing);
+        const std::vector<std::string> missing = MissingOnScreen(g, "question", {"save", "changes", "yes", "cancel"});
+        EXPECT_TRUE(missing.empty()) << "the question lacks " << ::testing::PrintToString(missing);
         ClickBoxButton(box, 2); // Cancel
-        ASSERT_TRUE(DesktopSession::WaitUntil([&] { return !session->WindowShows("^Kestrova$") || BoxGone(box); }));
+        ASSERT_TRUE(session->WaitUntilHidden(box, "^Kestrova$"));
         const std::size_t from = Line("Echo still here");
         EXPECT_NE(Since(from).find("still here"), std::string::npos);
         EXPECT_TRUE(session->HostRunning());
@@ -370,6 +383,7 @@ struct Cases : Desktop {
         const std::string box = WaitForMessageBox();
         ASSERT_FALSE(box.empty()) << "Quit ended the host without a question: " << session->Errors();
         ClickBoxButton(box, 2); // Cancel
+        ASSERT_TRUE(session->WaitUntilHidden(box, "^Kestrova$"));
         const std::size_t from = Line("Echo kept");
         EXPECT_NE(Since(from).find("kept"), std::string::npos);
         EXPECT_TRUE(session->HostRunning());
@@ -398,13 +412,14 @@ struct Cases : Desktop {
         const std::filesystem::path file = session->folder / "keys.kdoc";
         const std::string before = DesktopSession::ReadText(file);
         Line("Circle 40 40 0 3");
-        const std::string main = session->FindWindow("^Kestrova$");
-        ASSERT_TRUE(session->AskToClose(main));
+        ASSERT_TRUE(session->AskToClose(mainId));
         const std::string box = WaitForMessageBox();
         ASSERT_FALSE(box.empty());
         ClickBoxButton(box, 0); // Yes
         int code = -1;
-        ASSERT_TRUE(DesktopSession::WaitUntil([&] { return !session->HostRunning(&code); })) << session->Errors();
+        const bool ended = DesktopSession::WaitUntil([&] { return !session->HostRunning(&code); });
+        if (!ended) session->Grab(session->folder / "yes-stays.png");
+        ASSERT_TRUE(ended) << "the host runs on after Yes: yes-stays.png; " << session->Errors();
         EXPECT_EQ(code, 0) << session->Errors();
         EXPECT_GT(DesktopSession::ReadText(file).size(), before.size()) << "Yes did not save the change";
         // Nothing the host asked of the display was refused.
@@ -424,33 +439,25 @@ struct Cases : Desktop {
                   std::string::npos);
     }
 
-    // One host on one screen for them all: each case starts from where the one before left the document. On the
-    // bare screen all of them; under the window manager those a person meets first (the disabled owner's clicks,
-    // the picking of a border in a view, the tree's drag and the orbit run on the bare screen only).
-    static void Run(bool bareScreen)
+    // One host on one screen for them all: each case starts from where the one before left the document.
+    static void Run(bool keepThePicture)
     {
-        keepPicture = bareScreen;
-        const std::set<std::string> bareOnly = {
-            "AModalDialogKeepsClicksFromTheBrowser", "APuffPicksItsBorderInTheTopViewByMouse",
-            "ATreeItemDraggedOntoAnotherMovesAfterIt", "APerspectiveDragOrbitsTheCamera"};
-        const std::pair<const char*, void (*)()> steps[] = {
+        keepPicture = keepThePicture;
+        kestrova_test::RunInTurn({
             {"TheMenuBarHidesAndShowsTheBrowser", TheMenuBarHidesAndShowsTheBrowser},
             {"ProjectSetupFromTheBrowserMakesTheWorkspaceTyped", ProjectSetupFromTheBrowserMakesTheWorkspaceTyped},
             {"AModalDialogKeepsClicksFromTheBrowser", AModalDialogKeepsClicksFromTheBrowser},
             {"APuffPicksItsBorderInTheTopViewByMouse", APuffPicksItsBorderInTheTopViewByMouse},
             {"ATreeItemDraggedOntoAnotherMovesAfterIt", ATreeItemDraggedOntoAnotherMovesAfterIt},
+            {"ADoubleClickOnAnOperationOpensItsSheet", ADoubleClickOnAnOperationOpensItsSheet},
             {"APerspectiveDragOrbitsTheCamera", APerspectiveDragOrbitsTheCamera},
+            {"ControlZAndDeleteActOnTheDocumentWithNothingTyped", ControlZAndDeleteActOnTheDocumentWithNothingTyped},
             {"TheCloseAsksToSaveChangesAndCancelKeepsTheHost", TheCloseAsksToSaveChangesAndCancelKeepsTheHost},
             {"QuitTypedAfterAChangeAsks", QuitTypedAfterAChangeAsks},
             {"ControlSSavesThroughTheMenu", ControlSSavesThroughTheMenu},
             {"TheCloseAnsweredYesSavesAndEnds", TheCloseAnsweredYesSavesAndEnds},
             {"AHostWhoseDisplayGoesEndsWithAMessage", AHostWhoseDisplayGoesEndsWithAMessage},
-        };
-        for (const auto& [name, step] : steps) {
-            if (!bareScreen && bareOnly.count(name) > 0) continue;
-            SCOPED_TRACE(name);
-            step();
-        }
+        });
     }
 };
 
@@ -460,7 +467,7 @@ protected:
     static void SetUpTestSuite() { StartSession(false); }
 };
 
-TEST_F(BareScreen, APersonDrivesTheHostWithMouseAndKeyboard) { Cases::Run(true); }
+TEST_F(BareScreen, APersonDrivesTheHostWithMouseAndKeyboard) { Cases::Run(false); }
 
 // Under openbox, which frames the windows, places the dialogs over their owners and stacks them.
 class UnderAWindowManager : public Desktop {
@@ -470,24 +477,24 @@ protected:
 
 TEST_F(UnderAWindowManager, TheSheetsAreDialogsOfTheMainWindowPlacedOverIt)
 {
-    const std::string main = session->FindWindow("^Kestrova$");
-    ClickMain(kSetupButtonX, kSetupButtonY);
+    ClickMain(kSetupButtonX, kButtonY);
     const std::string sheet = session->FindWindow(" Project Setup ");
     ASSERT_FALSE(sheet.empty()) << session->Errors();
-    EXPECT_EQ(session->TransientFor(sheet), main);
+    EXPECT_EQ(session->TransientFor(sheet), mainId);
     EXPECT_EQ(session->WindowType(sheet), "_NET_WM_WINDOW_TYPE_DIALOG");
-    EXPECT_EQ(session->WindowType(main), "_NET_WM_WINDOW_TYPE_NORMAL");
+    EXPECT_EQ(session->WindowType(mainId), "_NET_WM_WINDOW_TYPE_NORMAL");
     // Placed by the window manager over the middle of the main window, not where the sheet put itself.
     const Geometry g = session->GeometryOf(sheet);
     const int middleX = g.x + g.width / 2 - (mainWindow.x + mainWindow.width / 2);
     const int middleY = g.y + g.height / 2 - (mainWindow.y + mainWindow.height / 2);
     EXPECT_LT(std::abs(middleX), 40) << g.x << "," << g.y;
     EXPECT_LT(std::abs(middleY), 40) << g.x << "," << g.y;
-    ClickIn(g, 285, 331); // Cancel
-    ASSERT_TRUE(WaitGone(" Project Setup "));
+    session->ClickIn(g, 285, 331); // Cancel
+    ASSERT_TRUE(session->WaitGone(" Project Setup "));
 }
 
-TEST_F(UnderAWindowManager, APersonDrivesTheHostWithMouseAndKeyboard) { Cases::Run(false); }
+// The picture of the desktop kept with the build (the README's) is this one's, framed as most desktops frame.
+TEST_F(UnderAWindowManager, APersonDrivesTheHostWithMouseAndKeyboard) { Cases::Run(true); }
 
 } // namespace
 

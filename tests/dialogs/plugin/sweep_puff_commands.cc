@@ -4,7 +4,7 @@
 //   sweepblock <section> <first.x> <first.z> <second.x> <second.z> <plot scale>   the next sheet's section
 //   puffblock <shape> <profile height>                                            the next sheet's profile
 //   TestSweepSheet / TestPuffSheet      open "Create Swept Volume" / "Puff" (modeless, generate mode)
-//   sweepprobe    "sweep: type T scale S editscale E picture P cursor X Y" and
+//   sweepprobe    "sweep: type T scale S editscale E picture P cursor X Y shift H" and
 //                 "plot: A ax ay B bx by r r1 r2 ab a b" (%.17g)
 //   puffprobe     "puff: shape S height H smoothing N slider P" and "handles: sy ey py ratio R"
 //                 both then "plotplace: L T R B" (the plot in the sheet's client area) and "sheetclient: W H"
@@ -232,7 +232,7 @@ bool SweepProbe(const ScriptLine&, std::wstring* reason)
     const CGLPlot* plot = page->GetPlot();
     Print("sweep: type " + std::to_string(page->m_sectionType) + " scale " + Number(plot->m_scale) + " editscale " +
           Number(page->m_editScale) + " picture " + std::to_string(page->GetShownPicture()) + " cursor " +
-          Narrow(page->m_cursorX) + " " + Narrow(page->m_cursorY));
+          Narrow(page->m_cursorX) + " " + Narrow(page->m_cursorY) + " shift " + Number(plot->AxisShift()));
     Print("plot: A " + Number(plot->m_pointA[0]) + " " + Number(plot->m_pointA[1]) + " B " + Number(plot->m_pointB[0]) +
           " " + Number(plot->m_pointB[1]) + " r " + Number(plot->m_radius1) + " " + Number(plot->m_radius2) + " ab " +
           Number(plot->m_semiA) + " " + Number(plot->m_semiB) + " profile " + std::to_string(plot->m_profileType));

@@ -42,6 +42,7 @@ public:
             *result = quietDeleteAll ? 1 : 0;
             break;
         case NM_CLICK: heard.push_back("click"); break;
+        case NM_DBLCLK: heard.push_back("double click"); break;
         default: return FALSE;
         }
         return TRUE;
@@ -57,6 +58,7 @@ ON_NOTIFY_EX_RANGE(LVN_ITEMCHANGED, idListCtrl, idListCtrl, OnListNotify)
 ON_NOTIFY_EX_RANGE(LVN_DELETEITEM, idListCtrl, idListCtrl, OnListNotify)
 ON_NOTIFY_EX_RANGE(LVN_DELETEALLITEMS, idListCtrl, idListCtrl, OnListNotify)
 ON_NOTIFY_EX_RANGE(NM_CLICK, idListCtrl, idListCtrl, OnListNotify)
+ON_NOTIFY_EX_RANGE(NM_DBLCLK, idListCtrl, idListCtrl, OnListNotify)
 END_MESSAGE_MAP()
 
 std::string NarrowCString(const CString& text)
@@ -186,6 +188,25 @@ TEST_F(ListTest, AClickSelectsTheRowUnderItAloneAndBelowTheRowsNothing)
     list().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, LIST_HEADER_HEIGHT + 5 * LIST_ITEM_HEIGHT));
     EXPECT_EQ(dialog.heard, (std::vector<std::string>{"changed 2 3>0", "click"}));
     EXPECT_EQ(list().GetSelectedCount(), 0u);
+}
+
+// On a desktop the second press of a double click comes as WM_LBUTTONDBLCLK (the class asks for double clicks):
+// it selects as a press does, and the parent hears of the double click.
+TEST_F(ListTest, ADoubleClickSelectsTheRowAndTellsTheParent)
+{
+    WNDCLASSW info{};
+    ASSERT_TRUE(GetClassInfoW(nullptr, WC_LISTVIEW, &info));
+    EXPECT_NE(info.style & CS_DBLCLKS, 0u);
+    list().InsertColumn(0, L"Name", LVCFMT_LEFT, 100);
+    for (const wchar_t* name : {L"a", L"b"}) list().InsertItem(list().GetItemCount(), name);
+    const int y = LIST_HEADER_HEIGHT + LIST_ITEM_HEIGHT + LIST_ITEM_HEIGHT / 2;
+    list().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, y));
+    list().SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(20, y));
+    list().SetItemState(1, 0, LVIS_SELECTED);
+    dialog.heard.clear();
+    list().SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(20, y));
+    EXPECT_EQ(dialog.heard, (std::vector<std::string>{"changed 1 1>3", "click", "double click"}));
+    EXPECT_EQ(list().GetNextItem(-1, LVNI_SELECTED), 1);
 }
 
 TEST_F(ListTest, TheListDrawsItsHeaderRowsHighlightAndGridLines)

@@ -237,8 +237,9 @@ TEST_F(HostMenus, ExitEndsAScriptWithoutAQuestion)
     EXPECT_EQ(lines.Remaining(), 1);
 }
 
-// Which keys choose an item: the editing keys stay with a focus that edits text (an edit control, the command
-// line) or takes typing itself; the others choose wherever the focus is.
+// Which keys choose an item: the editing keys stay with a focus that edits text (an edit control) or takes typing
+// itself, and with the command line while it has typing to undo (Ctrl+Z) or holds text (Delete); the others
+// choose wherever the focus is.
 TEST_F(HostMenus, AcceleratorsLeaveTheEditingKeysToWhatEdits)
 {
     HWND frame = RhinoApp().MainFrame()->GetSafeHwnd();
@@ -263,10 +264,13 @@ TEST_F(HostMenus, AcceleratorsLeaveTheEditingKeysToWhatEdits)
         {'Z', true, nullptr, 0xE12B},
         {'Z', true, label, 0xE12B},
         {'Z', true, edit, 0},
-        {'Z', true, commandLine.Window(), 0},
+        {'Z', true, commandLine.Window(), 0xE12B},
+        {'Z', true, commandLine.Edit(), 0xE12B},
         {VK_DELETE, false, label, 0xE120},
         {VK_DELETE, false, edit, 0},
-        {VK_DELETE, false, commandLine.Window(), 0},
+        {VK_DELETE, false, commandLine.Window(), 0xE120},
+        {VK_DELETE, false, commandLine.Edit(), 0xE120},
+        {'C', true, commandLine.Edit(), 0},
         {'A', true, edit, 0},
         {'C', true, edit, 0},
         {'S', false, nullptr, 0},
@@ -276,6 +280,22 @@ TEST_F(HostMenus, AcceleratorsLeaveTheEditingKeysToWhatEdits)
         SCOPED_TRACE(std::to_string(c.key) + (c.control ? " with Ctrl" : ""));
         EXPECT_EQ(CRhinoMainFrame::AcceleratorCommand(c.key, c.control, c.focus), c.chosen);
     }
+    // Typing in the command line: both keys are its own; the typing taken back with Backspace, Ctrl+Z still undoes
+    // it there, while Delete has nothing left to delete; the line entered (its text and typing gone), both are the
+    // document's again.
+    HWND typed = commandLine.Edit();
+    const auto chosen = [&](WPARAM key, bool control) {
+        return CRhinoMainFrame::AcceleratorCommand(key, control, typed);
+    };
+    for (wchar_t c : std::wstring(L"Li")) SendMessageW(typed, WM_CHAR, c, 0);
+    EXPECT_EQ(chosen('Z', true), 0u);
+    EXPECT_EQ(chosen(VK_DELETE, false), 0u);
+    for (int i = 0; i < 2; ++i) SendMessageW(typed, WM_CHAR, 0x08, 0);
+    EXPECT_EQ(chosen('Z', true), 0u);
+    EXPECT_EQ(chosen(VK_DELETE, false), 0xE120u);
+    SetWindowTextW(typed, L"");
+    EXPECT_EQ(chosen('Z', true), 0xE12Bu);
+    EXPECT_EQ(chosen(VK_DELETE, false), 0xE120u);
     DestroyWindow(label);
     DestroyWindow(edit);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/message_queue.h"
 #include "platform/win32/windows.h"
 #include "platform/win32/x_desktop.h"
 #include "platform/win32/x_display.h"
@@ -136,6 +137,87 @@ TEST_F(XDesktopInput, KeysGoWhereTheClickBeforeThemPutTheFocus)
         EXPECT_EQ(WindowText(edits[0]), c.first);
         EXPECT_EQ(WindowText(edits[1]), c.second);
     }
+}
+
+// Bringing the screen up to date asks the server things, and reading a reply takes the events that came before
+// it off the connection into Xlib's own queue, where the connection's watcher cannot see them. A person's input
+// read that way is taken before the interface thread waits: the key below (put into that queue while the screen
+// is updated, as reading a reply puts it there) is typed at once, though nothing else ever comes.
+TEST_F(XDesktopInput, InputReadWhileTheScreenIsUpdatedIsTakenBeforeTheThreadWaits)
+{
+    SetWindowTextW(edits[0], L"");
+    SetFocus(edits[0]);
+    Settle();
+    static XEvent read;
+    static bool pending = false;
+    static WNDPROC original = nullptr;
+    read = XEvent{};
+    read.xkey.type = KeyPress;
+    read.xkey.display = GetXDisplay();
+    read.xkey.window = shown;
+    read.xkey.keycode = XKeysymToKeycode(GetXDisplay(), XK_q);
+    read.xkey.same_screen = True;
+    // The screen's update asks the frame its title: the key is read then.
+    original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(frame, GWLP_WNDPROC));
+    SetWindowLongPtrW(frame, GWLP_WNDPROC,
+                      reinterpret_cast<LONG_PTR>(+[](HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+                          if (message == WM_GETTEXT && pending) {
+                              pending = false;
+                              XPutBackEvent(GetXDisplay(), &read);
+                          }
+                          return CallWindowProcW(original, window, message, wParam, lParam);
+                      }));
+    pending = true;
+    const uint64_t start = GetRealTickCount();
+    const bool arrived = WaitMessageUntil(start + 3000) != FALSE;
+    const uint64_t waited = GetRealTickCount() - start;
+    for (int round = 0; round < 100 && (Pump() > 0 || XQLength(GetXDisplay()) > 0); ++round) {}
+    SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+    EXPECT_FALSE(pending) << "the screen was not brought up to date";
+    EXPECT_TRUE(arrived);
+    EXPECT_LT(waited, 1000u) << "the thread waited with the key in Xlib's queue";
+    EXPECT_EQ(WindowText(edits[0]), L"q");
+}
+
+// A dialog over the frame has the keyboard (it shows, and the focus is in its edit); when it goes, with no window
+// manager to hand the keyboard on, the frame gets it back, and its focus is where it was: typing goes on there,
+// wherever the pointer is (here: off every window).
+TEST_F(XDesktopInput, WhenTheWindowWithTheKeyboardGoesItsOwnerTypesOnWhereItWas)
+{
+    for (HWND edit : edits) SetWindowTextW(edit, L"");
+    SetFocus(edits[1]);
+    Settle();
+    Display* display = GetXDisplay();
+    XWarpPointer(user, None, DefaultRootWindow(user), 0, 0, 0, 0, 900, 700);
+    HWND dialog = CreateWindowExW(0, win32_test::RecordingClass::Name(), L"Dialog", WS_POPUP | WS_CAPTION, 60, 60, 200,
+                                  80, frame, nullptr, nullptr, nullptr);
+    HWND inside =
+        CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 24, dialog, nullptr, nullptr, nullptr);
+    ShowWindow(dialog, SW_SHOW);
+    SetFocus(inside);
+    Settle();
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    ASSERT_EQ(focus, XDesktopWindowOf(dialog)) << "the dialog shown has not the keyboard";
+    DestroyWindow(dialog);
+    // The keyboard handed on when the screen is brought up to date, then the frame told that it has it.
+    Settle();
+    Settle();
+    XGetInputFocus(display, &focus, &revert);
+    EXPECT_EQ(focus, shown) << "the keyboard went to " << focus;
+    EXPECT_EQ(GetFocus(), edits[1]);
+    // Typed as the server sends it: to the window with the keyboard.
+    XEvent event{};
+    event.xkey.keycode = XKeysymToKeycode(user, XK_z);
+    event.xkey.same_screen = True;
+    event.xkey.window = focus;
+    event.type = KeyPress;
+    XSendEvent(user, focus, False, NoEventMask, &event);
+    event.type = KeyRelease;
+    XSendEvent(user, focus, False, NoEventMask, &event);
+    Settle();
+    EXPECT_EQ(WindowText(edits[1]), L"z");
 }
 
 // A request the server refuses (here, stacking a window against one that is no sibling, as a window manager's
