@@ -30,7 +30,7 @@ constexpr DWORD editStyle = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE
 constexpr DWORD labelStyle = SS_LEFT | WS_VISIBLE;
 const DialogItemTemplate selColorItems[] = {
     {WC_STATIC, L"Current Colour:", labelStyle, 0, 181, 7, 50, 8, 0xFFFF},
-    {WC_STATIC, L"New Colour:", labelStyle, 0, 238, 7, 38, 8, 0xFFFF},
+    {WC_STATIC, L"New Colour:", labelStyle, 0, 234, 7, 42, 8, 0xFFFF},
     {WC_STATIC, L"Hu&e:", labelStyle, 0, 170, 38, 22, 8, 0xFFFF},
     {WC_EDIT, nullptr, editStyle, 0, 193, 36, 22, 12, IDC_SEL_HUE},
     {WC_STATIC, L"&Sat:", labelStyle, 0, 170, 54, 22, 8, 0xFFFF},
@@ -68,19 +68,19 @@ const DialogItemTemplate evaluationItems[] = {
      L"The Feature Presentation hilights the various important features of the Kestrova product.  This is a good "
      L"way of getting introduced to the product.",
      textStyle, 0, 16, 91, 198, 30, staticId},
-    {WC_BUTTON, L"Feature Presentation", pushStyle, 0, 220, 97, 72, 14, IDC_EVAL_FEATURES},
+    {WC_BUTTON, L"Feature Presentation", pushStyle, 0, 216, 97, 78, 14, IDC_EVAL_FEATURES},
     {WC_BUTTON, L"Kestrova Getting Started Guide", groupStyle, 0, 9, 128, 289, 46, staticId},
     {WC_STATIC,
      L"Getting started guide will help you go through the tutorials and before long, you will be making Relief "
      L"models using Kestrova",
      textStyle, 0, 16, 139, 198, 30, staticId},
-    {WC_BUTTON, L"Getting Started Tutorial", pushStyle, 0, 220, 145, 72, 14, IDC_EVAL_GETTING_STARTED},
+    {WC_BUTTON, L"Getting Started Tutorial", pushStyle, 0, 216, 145, 78, 14, IDC_EVAL_GETTING_STARTED},
     {WC_BUTTON, L"Kestrova Online Help", groupStyle, 0, 9, 176, 289, 46, staticId},
     {WC_STATIC,
      L"Use the Online Help as a reference after you have familiarised with Kestrova using the Online Video and "
      L"Getting Started Guide",
      textStyle, 0, 16, 187, 198, 30, staticId},
-    {WC_BUTTON, L"On-Line Help", pushStyle, 0, 220, 193, 72, 14, IDC_EVAL_ONLINE_HELP},
+    {WC_BUTTON, L"On-Line Help", pushStyle, 0, 216, 193, 78, 14, IDC_EVAL_ONLINE_HELP},
     {WC_BUTTON, L"www.kestrova.example", pushStyle, 0, 9, 230, 140, 14, IDC_EVAL_WEB_SITE},
     {WC_BUTTON, L"support@kestrova.example", pushStyle, 0, 158, 230, 140, 14, IDC_EVAL_MAIL_TO},
     {WC_BUTTON, L"Do not show this window at startup", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 0, 9, 256, 200, 10,
@@ -332,7 +332,7 @@ const DialogItemTemplate reliefParamItems[] = {
     {UPDOWN_CLASS, nullptr, reliefSpinStyle, 0, 267, 94, 10, 12, IDC_RELIEF_INSERT_Y_SPIN},
     {WC_BUTTON, L"Containment Curves", groupStyle, 0, 321, 5, 92, 60, staticId},
     {WC_BUTTON, nullptr, reliefIconButtonStyle, 0, 356, 20, 22, 16, IDC_RELIEF_PICK_CURVES},
-    {WC_STATIC, L"Select Containment Curves", textStyle, 0, 326, 42, 84, 8, staticId},
+    {WC_STATIC, L"Select Containment Curves", textStyle, 0, 326, 42, 84, 16, staticId},
     // Hidden until the page has a note on the sizes: below the smoothing, beside the sizes it explains.
     {WC_STATIC, nullptr, SS_LEFT, 0, 7, 70, 100, 40, IDC_RELIEF_SIZE_NOTE},
 };

@@ -39,14 +39,6 @@ struct DialogCase {
     std::vector<std::wstring> replaced = {};        // template texts the dialog replaces with its own
 };
 
-// Labels the dialog font (Liberation Sans, 8 points) draws wider than the room their templates give them, laid
-// out for a narrower face: they show cut, and are left out of the words to read.
-const std::map<UINT, std::vector<std::wstring>> tooWide = {
-    {IDD_RELIEF_PARAM_EDITS, {L"Select Containment Curves"}}, // wraps, and its control holds one line
-    {IDD_SEL_COLOR, {L"New Colour:"}},                        // wraps, and its control holds one line
-    {IDD_EVALUATION, {L"Getting Started Tutorial"}},          // a button a few pixels too narrow
-};
-
 const DialogTemplate* TemplateOf(UINT id)
 {
     for (int i = 0; i < kestrovaDialogTemplateCount; ++i)
@@ -65,13 +57,6 @@ bool ShowsCaption(const DialogItemTemplate& item)
     return className == WC_BUTTON && (item.style & BS_TYPEMASK) != BS_OWNERDRAW;
 }
 
-bool IsTooWide(UINT dialog, const wchar_t* text)
-{
-    const auto found = tooWide.find(dialog);
-    return found != tooWide.end() &&
-           std::find(found->second.begin(), found->second.end(), std::wstring(text)) != found->second.end();
-}
-
 // The labels a dialog shows, each with its words folded as OCR tells them apart.
 std::vector<std::pair<std::string, std::vector<std::string>>> ExpectedLabels(const DialogCase& c)
 {
@@ -86,7 +71,7 @@ std::vector<std::pair<std::string, std::vector<std::string>>> ExpectedLabels(con
         if (dialog == nullptr) continue;
         for (int i = 0; i < dialog->itemCount; ++i) {
             const DialogItemTemplate& item = dialog->items[i];
-            if (ShowsCaption(item) && !IsTooWide(id, item.text) &&
+            if (ShowsCaption(item) &&
                 std::find(c.replaced.begin(), c.replaced.end(), std::wstring(item.text)) == c.replaced.end())
                 add(Utf8FromWide(item.text));
         }
