@@ -441,7 +441,17 @@ void ForgetWindowSurface(HWND window)
     auto it = state.surfaces.find(window);
     if (it == state.surfaces.end()) return;
     if (it->second.pbuffer != 0) glXDestroyPbuffer(GetXDisplay(), it->second.pbuffer);
+    // The software driver lets a GLX context hold on to the buffers of drawables it was current on after they
+    // are destroyed, until the context goes: kept spares grew by a window-sized frame for many of the sheets
+    // opened and closed over a session, given back only now and then. The next window's first paint makes a
+    // context afresh, and its later paints reuse it.
+    const int format = it->second.format;
     state.surfaces.erase(it);
+    std::erase_if(state.spares, [format](const Spare& spare) {
+        if (spare.format != format) return false;
+        glXDestroyContext(GetXDisplay(), spare.glx);
+        return true;
+    });
 }
 
 } // namespace win32_internal

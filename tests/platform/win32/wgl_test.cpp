@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <array>
@@ -226,6 +227,57 @@ TEST_F(Wgl, EachWindowKeepsItsOwnFrameAtItsClientSize)
             EXPECT_EQ(shown.colour, c.expected[w].colour);
         }
     }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+// The bytes the process has allocated, the OpenGL driver's included.
+size_t AllocatedBytes()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+TEST_F(Wgl, WindowsThatComeAndGoLeaveNoFramesBehind)
+{
+    // A sheet's plot: a window of its own each time the sheet opens, each paint making a context, drawing and
+    // deleting it; the window goes when the sheet closes.
+    constexpr int kWidth = 400, kHeight = 300, kWindows = 30, kWarm = 5;
+    const auto openPaintClose = [this] {
+        HWND window = win32_test::MakeRecordingWindow();
+        ASSERT_NE(window, nullptr);
+        RECT frame{0, 0, kWidth, kHeight};
+        AdjustWindowRectEx(&frame, WS_OVERLAPPED, FALSE, 0);
+        MoveWindow(window, 10, 20, frame.right - frame.left, frame.bottom - frame.top, FALSE);
+        HDC dc = GetDC(window);
+        const PIXELFORMATDESCRIPTOR wanted = Wanted(windowFlags, 24, 32);
+        EXPECT_TRUE(SetPixelFormat(dc, format, &wanted));
+        for (int paint = 0; paint < 2; ++paint) {
+            HGLRC context = wglCreateContext(dc);
+            ASSERT_NE(context, nullptr);
+            ASSERT_TRUE(wglMakeCurrent(dc, context));
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            EXPECT_TRUE(SwapBuffers(dc));
+            wglMakeCurrent(nullptr, nullptr);
+            EXPECT_TRUE(wglDeleteContext(context));
+        }
+        ReleaseDC(window, dc);
+        DestroyWindow(window);
+    };
+    size_t warm = 0;
+    for (int k = 1; k <= kWindows; ++k) {
+        openPaintClose();
+        if (HasFatalFailure()) return;
+        if (k == kWarm) warm = AllocatedBytes();
+    }
+    // Less than one window's colour frame over all the windows after the warm ones.
+    const size_t grown = AllocatedBytes() > warm ? AllocatedBytes() - warm : 0;
+    EXPECT_LT(grown, size_t{kWidth} * kHeight * 4) << "bytes kept by " << kWindows - kWarm << " windows gone";
 }
 
 TEST_F(Wgl, ANullPairReleasesTheContextAndDeletingACurrentContextReleasesItFirst)
