@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "bench_goals.h"
+#include "in_process_host.h"
 #include "process_memory.h"
 #include "display/DisplayMeshBuffers.h"
 #include "framework/PlugInEnvironment.h"
@@ -144,27 +145,8 @@ struct Session {
 
     Session()
     {
-        char folder[] = "/tmp/kestrova-bench-XXXXXX";
-        if (mkdtemp(folder) == nullptr) {
-            why = "no folder for the registry";
-            return;
-        }
-        registry = folder;
-        setenv("KESTROVA_REGISTRY", folder, 1);
-        if (!CRhinoView::HaveDisplay()) {
-            why = "no X display (run under xvfb-run)";
-            return;
-        }
-        RhinoApp();
-        RhinoInstallHostCommands();
-        if (RhinoApp().CreateMainFrame() == nullptr || !RhinoApp().CreateStandardViews(kViewWidth, kViewHeight)) {
-            why = "the host's frame or views could not be made";
-            return;
-        }
-        if (!CKestrovaPlugIn::GetInstance().OnLoadPlugIn()) {
-            why = "the plug-in did not load";
-            return;
-        }
+        why = bench_host::StartInProcessHost(&registry, kViewWidth, kViewHeight);
+        if (why != nullptr) return;
         if (!RunLines({L"New", L"Options units mm", L"Display Perspective shaded"})) {
             why = "the session did not start";
             return;

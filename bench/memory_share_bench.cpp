@@ -54,6 +54,7 @@
 #include <vector>
 
 #include "bench_goals.h"
+#include "in_process_host.h"
 #include "process_memory.h"
 #include "kernel/foundation/memory_budget.h"
 #include "kernel/shapes/curve_approx.h"
@@ -392,27 +393,8 @@ struct Session {
 
     Session()
     {
-        char folder[] = "/tmp/kestrova-bench-XXXXXX";
-        if (mkdtemp(folder) == nullptr) {
-            why = "no folder for the registry";
-            return;
-        }
-        registry = folder;
-        setenv("KESTROVA_REGISTRY", folder, 1);
-        if (!CRhinoView::HaveDisplay()) {
-            why = "no X display (run under xvfb-run)";
-            return;
-        }
-        RhinoApp();
-        RhinoInstallHostCommands();
-        if (RhinoApp().CreateMainFrame() == nullptr || !RhinoApp().CreateStandardViews(640, 480)) {
-            why = "the host's frame or views could not be made";
-            return;
-        }
-        if (!CKestrovaPlugIn::GetInstance().OnLoadPlugIn()) {
-            why = "the plug-in did not load";
-            return;
-        }
+        why = bench_host::StartInProcessHost(&registry, 640, 480);
+        if (why != nullptr) return;
         handler = CKestrovaCmdHandler::GetInstance();
         handler->decimateCheck = 0;
         KRTSetMemoryShare(kSharePercent);

@@ -1,0 +1,33 @@
+#pragma once
+// The host in the benchmark's own process, as the benchmarks that play the plug-in's sessions start it: a
+// registry of the run's own, the main frame with its four views, and the plug-in loaded.
+
+#include <stdlib.h>
+
+#include <string>
+
+#include "platform/rhino/CRhinoApp.h"
+#include "platform/rhino/CRhinoScript.h"
+#include "platform/rhino/CRhinoView.h"
+#include "plugin/KestrovaPlugIn.h"
+
+namespace bench_host {
+
+// Starts it with views of the size given; null when it is ready, else why not. `registry` names the registry's
+// folder once made (the caller removes it).
+inline const char* StartInProcessHost(std::string* registry, int viewWidth, int viewHeight)
+{
+    char folder[] = "/tmp/kestrova-bench-XXXXXX";
+    if (mkdtemp(folder) == nullptr) return "no folder for the registry";
+    *registry = folder;
+    setenv("KESTROVA_REGISTRY", folder, 1);
+    if (!CRhinoView::HaveDisplay()) return "no X display (run under xvfb-run)";
+    RhinoApp();
+    RhinoInstallHostCommands();
+    if (RhinoApp().CreateMainFrame() == nullptr || !RhinoApp().CreateStandardViews(viewWidth, viewHeight))
+        return "the host's frame or views could not be made";
+    if (!CKestrovaPlugIn::GetInstance().OnLoadPlugIn()) return "the plug-in did not load";
+    return nullptr;
+}
+
+} // namespace bench_host
