@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -68,9 +69,7 @@ public:
         folder = pattern;
         if (!StartScreen()) return Fail(reason, "Xvfb did not start");
         if (windowManager) {
-            m_manager = Spawn({"/usr/bin/openbox"}, folder / "openbox.out", folder / "openbox.err");
-            if (m_manager <= 0 || !WaitUntil([&] { return ManagerRuns(); }))
-                return Fail(reason, "openbox did not start: " + ReadText(folder / "openbox.err"));
+            if (!StartManager(reason)) return false;
         }
         // The host makes its key at its first start (headless); the registration tool then names the plug-in.
         if (Shell("env -u DISPLAY \"" KESTROVA_HOST_PROGRAM "\" --script /dev/null") != 0 ||
@@ -420,6 +419,25 @@ public:
     std::filesystem::path folder;
 
 private:
+    // Starts openbox on the screen and waits until it manages it. On a loaded machine a screen that has just said
+    // it listens can still refuse a connection now and then, and openbox then ends at once ("Failed to open the
+    // display"): it is started again, a few times.
+    bool StartManager(std::string* reason)
+    {
+        std::string why;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            m_manager = Spawn({"/usr/bin/openbox"}, folder / "openbox.out", folder / "openbox.err");
+            if (m_manager <= 0) return Fail(reason, "openbox could not be started");
+            int code = 0;
+            if (!WaitUntil([&] { return ManagerRuns() || !Running(&m_manager, &code); }))
+                return Fail(reason, "openbox runs but does not manage the screen");
+            if (m_manager != 0) return true;
+            why = "openbox ended with " + std::to_string(code) + ": " + ReadText(folder / "openbox.out") +
+                  ReadText(folder / "openbox.err");
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return Fail(reason, why);
+    }
     // Whether a window manager runs on the screen: it redirects the root's children's requests to itself.
     bool ManagerRuns() const
     {
@@ -436,7 +454,7 @@ private:
         if (*process <= 0) return false;
         int status = 0;
         if (waitpid(*process, &status, WNOHANG) == 0) return true;
-        if (code != nullptr) *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (code != nullptr) *code = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
         *process = 0;
         return false;
     }
@@ -450,25 +468,33 @@ private:
         const int status = std::system(("cd \"" + folder.string() + "\" && " + command + " > /dev/null 2>&1").c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    // Starts a program in the session's folder on the screen, its output into the files.
+    // Starts a program in the session's folder on the screen, its output into the files. All the child needs is
+    // made before the fork: the child of a process with threads may only make calls that take no lock (nothing
+    // that allocates), or it can hang for good on a lock another thread held at the fork.
     pid_t Spawn(const std::vector<std::string>& words, const std::filesystem::path& out,
                 const std::filesystem::path& err) const
     {
+        std::vector<char*> argv;
+        for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(nullptr);
+        const std::string display = "DISPLAY=" + m_display;
+        std::vector<char*> environment;
+        for (char** variable = environ; *variable != nullptr; ++variable)
+            if (std::strncmp(*variable, "DISPLAY=", 8) != 0) environment.push_back(*variable);
+        environment.push_back(const_cast<char*>(display.c_str()));
+        environment.push_back(nullptr);
+        const std::string place = folder.string(), outPath = out.string(), errPath = err.string();
         const pid_t child = fork();
         if (child != 0) return child;
-        if (chdir(folder.c_str()) != 0) _exit(127);
-        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (chdir(place.c_str()) != 0) _exit(127);
+        const int o = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int in = open("/dev/null", O_RDONLY);
         if (o < 0 || e < 0 || in < 0) _exit(127);
         dup2(in, 0);
         dup2(o, 1);
         dup2(e, 2);
-        setenv("DISPLAY", m_display.c_str(), 1);
-        std::vector<char*> argv;
-        for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), environment.data());
         _exit(127);
     }
     // Xvfb on a display it chooses itself, which it writes to a pipe once it listens.
@@ -476,14 +502,15 @@ private:
     {
         int fds[2];
         if (pipe(fds) != 0) return false;
+        // Made before the fork, as Spawn's are.
+        const std::string fd = std::to_string(fds[1]);
+        const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
         m_screen = fork();
         if (m_screen == 0) {
             close(fds[0]);
             const int quiet = open("/dev/null", O_WRONLY);
             dup2(quiet, 1);
             dup2(quiet, 2);
-            const std::string fd = std::to_string(fds[1]);
-            const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
                    static_cast<char*>(nullptr));
             _exit(127);
