@@ -66,18 +66,8 @@ const wchar_t* const kViewNames[] = {L"Top", L"Front", L"Right", L"Perspective"}
 
 using bench_process::RestartPeak;
 using bench_process::Seconds;
+using bench_host::RunLines;
 using bench_process::StatusBytes;
-
-// Runs the lines as the host runs a script (each followed by the redraw of the views it invalidated); true when
-// every line did what it says.
-bool RunLines(const std::vector<std::wstring>& lines)
-{
-    ScriptLineQueue queue;
-    for (const std::wstring& line : lines) queue.Add(line);
-    const int code = RhinoRunScriptLines(queue, false);
-    for (const std::wstring& failure : queue.failures) std::fprintf(stderr, "%ls\n", failure.c_str());
-    return code == 0;
-}
 
 // The arrays of the current project drawn bare in each view: the triangles in the shaded one, the lattice of the
 // grid over the mesh's positions in the wire ones, from the arrays themselves.

@@ -1,11 +1,14 @@
 #pragma once
-// The host in the benchmark's own process, as the benchmarks that play the plug-in's sessions start it: a
-// registry of the run's own, the main frame with its four views, and the plug-in loaded.
+// The host in the benchmark's own process, as the benchmarks that play the plug-in's sessions start it (a
+// registry of the run's own, the main frame with its four views, and the plug-in loaded) and give it script lines.
 
 #include <stdlib.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
+#include "platform/mfc/dialog_lines.h"
 #include "platform/rhino/CRhinoApp.h"
 #include "platform/rhino/CRhinoScript.h"
 #include "platform/rhino/CRhinoView.h"
@@ -28,6 +31,17 @@ inline const char* StartInProcessHost(std::string* registry, int viewWidth, int 
         return "the host's frame or views could not be made";
     if (!CKestrovaPlugIn::GetInstance().OnLoadPlugIn()) return "the plug-in did not load";
     return nullptr;
+}
+
+// Runs the lines as the host runs a script, saying on standard error why a line failed; true when every line did
+// what it says.
+inline bool RunLines(const std::vector<std::wstring>& lines)
+{
+    ScriptLineQueue queue;
+    for (const std::wstring& line : lines) queue.Add(line);
+    const int code = RhinoRunScriptLines(queue, false);
+    for (const std::wstring& failure : queue.failures) std::fprintf(stderr, "%ls\n", failure.c_str());
+    return code == 0;
 }
 
 } // namespace bench_host

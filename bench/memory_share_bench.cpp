@@ -88,6 +88,7 @@ constexpr double kHugeCurve = 2.5e9;     // millimetres across
 
 using bench_process::RestartPeak;
 using bench_process::Seconds;
+using bench_host::RunLines;
 using bench_process::StatusBytes;
 
 std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
@@ -282,16 +283,6 @@ Opened OpenAndExport()
 }
 
 // ---- In this process ----
-
-// Runs the lines as the host runs a script; true when every line did what it says.
-bool RunLines(const std::vector<std::wstring>& lines)
-{
-    ScriptLineQueue queue;
-    for (const std::wstring& line : lines) queue.Add(line);
-    const int code = RhinoRunScriptLines(queue, false);
-    for (const std::wstring& failure : queue.failures) std::fprintf(stderr, "%ls\n", failure.c_str());
-    return code == 0;
-}
 
 std::vector<std::wstring> Lines(const std::string& text)
 {
