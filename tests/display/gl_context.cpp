@@ -13,12 +13,6 @@ struct GlContext::Handles {
     GLXContext context = nullptr;
 };
 
-// The software OpenGL driver, GLUT and Xlib keep allocations past their last
-// use; they are theirs, not the code under test's.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:swrast_dri.so\nleak:libGLX_mesa.so\nleak:libglut.so\nleak:libX11.so\n";
-}
 
 namespace {
 

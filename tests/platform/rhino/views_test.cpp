@@ -25,12 +25,6 @@
 #include "platform/rhino/rhino_test_support.h"
 #include "platform/rhino/view_picture.h"
 
-// The software OpenGL driver and GLUT keep allocations past their last use, as does the X extension library its
-// record of the display the driver keeps open; they are theirs, not ours.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:swrast_dri.so\nleak:libGLX_mesa.so\nleak:libglut.so\nleak:libX11.so\nleak:libXext.so\n";
-}
 
 namespace {
 

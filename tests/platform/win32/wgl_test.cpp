@@ -21,11 +21,6 @@
 #include "platform/win32/windows.h"
 #include "window_support.h"
 
-// The software OpenGL driver and Xlib keep allocations past their last use; they are theirs.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:swrast_dri.so\nleak:libGLX_mesa.so\nleak:libglut.so\nleak:libX11.so\n";
-}
 
 namespace {
 
