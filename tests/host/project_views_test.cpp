@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -187,9 +188,11 @@ std::vector<std::string> ReadmeExample()
     return lines;
 }
 
-// The README's example, played as it stands in a folder holding photo.jpg: the relief it writes as STL spans the
-// whole workspace, 100 mm along x and 80 along y, and the photo covers all of it (its light background is raised a
-// little too, so raised nodes reach every side); the document and the picture of the view are written.
+// The README's example, played as it stands in a folder holding photo.jpg (320 x 240 pixels: a light background, a
+// disc darkening towards its rim): the project it writes as STL spans the whole workspace, 100 mm along x and 80
+// along y; the relief in it is 100 mm wide and keeps the photo's proportions, 75 mm long (its light background is
+// raised, so raised nodes reach its every side and no further); the light areas stand higher than the dark ones; the
+// document and the picture of the view are written.
 TEST_F(ProjectViews, TheReadmesExampleMakesWhatItsWordsSay)
 {
     const std::vector<std::string> example = ReadmeExample();
@@ -202,6 +205,10 @@ TEST_F(ProjectViews, TheReadmesExampleMakesWhatItsWordsSay)
 
     double low[3] = {1e9, 1e9, 1e9}, high[3] = {-1e9, -1e9, -1e9}, raisedLow[2] = {1e9, 1e9},
            raisedHigh[2] = {-1e9, -1e9};
+    // The highest vertex near a point of the workspace, within a quarter of a cell (0.5 mm).
+    struct Probe {
+        double x, y, z = -1;
+    } lightCorner{1, 1}, darkRim{17.5, 37.5};
     std::ifstream stl(File("mine.stl"));
     int vertices = 0;
     for (std::string word; stl >> word;) {
@@ -213,6 +220,8 @@ TEST_F(ProjectViews, TheReadmesExampleMakesWhatItsWordsSay)
             low[k] = std::min(low[k], p[k]);
             high[k] = std::max(high[k], p[k]);
         }
+        for (Probe* probe : {&lightCorner, &darkRim})
+            if (std::abs(p[0] - probe->x) < 0.125 && std::abs(p[1] - probe->y) < 0.125) probe->z = std::max(probe->z, p[2]);
         if (p[2] <= 1e-6) continue;
         for (int k = 0; k < 2; ++k) {
             raisedLow[k] = std::min(raisedLow[k], p[k]);
@@ -224,12 +233,16 @@ TEST_F(ProjectViews, TheReadmesExampleMakesWhatItsWordsSay)
     EXPECT_NEAR(low[1], 0, 1e-6);
     EXPECT_NEAR(high[0], 100, 1e-6) << "along x";
     EXPECT_NEAR(high[1], 80, 1e-6) << "along y";
-    // The photo over all of it: raised nodes within a cell (0.5 mm) of every side.
+    // The photo over 100 x 75 mm: raised nodes within a cell (0.5 mm) of each of its sides, none past them.
     EXPECT_LE(raisedLow[0], 0.5);
     EXPECT_LE(raisedLow[1], 0.5);
     EXPECT_GE(raisedHigh[0], 99.5);
-    EXPECT_GE(raisedHigh[1], 79.5);
-    EXPECT_GT(high[2], 1) << "the photo's dark parts stand out";
+    EXPECT_GE(raisedHigh[1], 74.5) << "the photo's proportions: 4:3";
+    EXPECT_LE(raisedHigh[1], 75.5) << "the photo's proportions: 4:3";
+    // Light raised: the background's grey (235) against the rim's (80), both measured on the photo.
+    ASSERT_GE(lightCorner.z, 0) << "no vertex at the light corner";
+    ASSERT_GE(darkRim.z, 0) << "no vertex on the dark rim";
+    EXPECT_GT(lightCorner.z, 2 * darkRim.z) << "the light background stands higher than the dark rim";
 
     std::vector<Picture> pictures;
     std::string why;
