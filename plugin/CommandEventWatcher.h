@@ -51,6 +51,8 @@ public:
     void NotePlugInStep();
     // NotePlugInStep on the plug-in's watcher; nothing without the plug-in.
     static void NotePlugInChange();
+    // The host's history started afresh (a new or opened document): every step in it may be undone again.
+    void ForgetUndoSteps();
     // The plug-in's own record (`handler` alone in its step of the host's history), at `position` in the undo list
     // (1 the oldest) while it is done; Undo and Redo may pass it whatever came after it. Forgotten when the
     // handler goes.

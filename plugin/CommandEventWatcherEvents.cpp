@@ -133,6 +133,12 @@ void CCommandEventWatcher::NotePlugInStep()
     m_olderRedone = doc->RedoRecordCount();
 }
 
+void CCommandEventWatcher::ForgetUndoSteps()
+{
+    m_olderUndone = 0;
+    m_olderRedone = 0;
+}
+
 void CCommandEventWatcher::NotePlugInChange()
 {
     if (CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find()) plugIn->m_eventWatcher.NotePlugInStep();
@@ -154,6 +160,8 @@ bool CCommandEventWatcher::UndoStepReachable(bool redo)
 
 void CCommandEventWatcher::ResetForDocument()
 {
+    // The host's history starts with the document.
+    if (CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find()) plugIn->m_eventWatcher.ForgetUndoSteps();
     if (CPlugInEnvironment* environment = CPlugInEnvironment::GetInstance()) {
         environment->RemoveViewCallbacks();
         environment->InitViewCallbacks();
@@ -267,8 +275,7 @@ void CCommandEventWatcher::ResyncAllObjects()
 
 void CCommandEventWatcher::OnNewDocument(CRhinoDoc&)
 {
-    m_olderUndone = 0;
-    m_olderRedone = 0;
+    ForgetUndoSteps();
     m_replacePending = false;
     StartRecording();
     m_undoRedo = 0;
@@ -281,8 +288,7 @@ void CCommandEventWatcher::OnBeginOpenDocument(CRhinoDoc&, const wchar_t*, bool 
     StartRecording();
     m_opening = 1;
     if (merge || reference) return;
-    m_olderUndone = 0;
-    m_olderRedone = 0;
+    ForgetUndoSteps();
     if (CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find()) plugIn->m_blockedCommands.Empty();
     ResetForDocument();
 }
@@ -363,7 +369,6 @@ void CCommandEventWatcher::OnEndCommand(const CRhinoCommand& command, const CRhi
             m_olderUndone = std::min(m_olderUndone, doc->UndoRecordCount());
             m_olderRedone = std::min(m_olderRedone, doc->RedoRecordCount());
         }
-    m_undoRedo = 0;
     if (CKdrDoc* document = CKdrDoc::GetInstance()) document->SetUndoRedoFlag(false);
     CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find();
     CRhinoDoc* doc = RhinoApp().ActiveDoc();
@@ -396,6 +401,8 @@ void CCommandEventWatcher::OnEndCommand(const CRhinoCommand& command, const CRhi
     FlushObjectChanges();
     Broadcast(HINT_OBJECTS_MODIFIED);
     if (plugIn != nullptr) plugIn->LeaveBusyState();
+    // What the objects an Undo or Redo brought back or took made the plug-in compute is that step's own.
+    m_undoRedo = 0;
 }
 
 // ---- Objects ----

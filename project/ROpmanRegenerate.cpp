@@ -293,6 +293,11 @@ int CROpman::RunWithProgress(Rop** op)
         ReturnFreedMemory();
         return RESULT_CANCELLED;
     }
+    // A build that made no grid (one that stopped before replacing it) leaves the operation what it had.
+    if (keepsPrevious && *op && !(*op)->grid) {
+        (*op)->grid = previous;
+        previous = nullptr;
+    }
     GBUFFFree(&previous);
     int status = m_workerStatus;
     for (const PendingCombine& pending : m_pending) {

@@ -786,11 +786,12 @@ TEST_F(DocumentHost, TheSetupSheetChecksAnEditedProjectInPlaceOfItself)
 // Puffs made and cut again and again in one document leave nothing behind: each cycle's phantom boxes, deleted
 // with undo recording off, are purged rather than kept in the document's table until New. The heap the sanitizer
 // counts (its quarantine would hide frees from the resident size) stays the same after a first few cycles, and
-// the resident size, with the quarantine off, grows by less than 5 MB.
+// the resident size, with the quarantine off, grows by less than 5 MB. The document records no undo here: each cut
+// kept for Undo would rightly hold what it took.
 TEST_F(DocumentHost, PuffsMadeAndCutInALongSessionTakeNoMoreMemory)
 {
     std::string script = "DocCommand setup\nset 6002 10\nset 6003 10\nset 6004 2\nclick Generate\nSelNone\n"
-                         "Circle 5 5 0 2\n";
+                         "Circle 5 5 0 2\nDocProbe undo 0\n";
     const std::string cycle = "SelAll\nDocCommand puff\nwindow \" Puffing Operation\"\nset 1000 P\nclick Generate\n"
                               "Echo made\nDocProbe cut P\n";
     // The first cycles fill caches and free some again; from the twentieth on, a cycle holds what it keeps.
@@ -1300,7 +1301,10 @@ TEST_F(DocumentHost, RandomSessionsSaveDocumentsThatOpenAsTheSessionHeldThem)
     };
     const std::string browser = "window \"Kestrova Browser\"\ntab \"Projects Tree\"\n";
     const std::string abort = "window \"Processing...\"\nclick 6007\n";
-    std::string script;
+    // A project with a puff to start from.
+    std::string script = "DocCommand setup\nset 6002 5\nset 6003 8\nset 6004 2\nclick Generate\n"
+                         "Circle 2.5 2.5 0 1\nSelNone\nSel last 1 curve\nDocCommand puff\nset 1000 P0\nclick Generate\n"
+                         "SelNone\n";
     for (int step = 0; step < steps; ++step) {
         const int what = pick(100);
         if (what < 8) {

@@ -26,6 +26,7 @@
 //   DocProbe menu TEXT             the command TEXT of the menu a right click on the Projects tree's caret gives,
 //                                  chosen once the probe's line has ended, as a tracked menu hands it to the
 //                                  browser; "menu: none" when that menu has no such command
+//   DocProbe undo 0|1              the document's undo recording off or on
 //   DocProbe doc                   "doc: objects N deleted D undo U": the document's table, its deleted objects
 //                                  and its undo records
 //   DocProbe held                  "held: B": the bytes the memory ledger counts as held, all holders together
@@ -344,6 +345,10 @@ CRhinoCommand::result DocProbe(const ScriptLine& line, CRhinoDoc&, std::wstring*
         ::PostMessageW(owner->GetSafeHwnd(), WM_COMMAND, chosen, 0);
         return CRhinoCommand::success;
     }
+    if (what == L"undo" && line.words.size() == 3) {
+        RhinoApp().ActiveDoc()->EnableUndoRecording(line.words[2] == L"1");
+        return CRhinoCommand::success;
+    }
     if (what == L"doc") {
         CRhinoDoc* doc = RhinoApp().ActiveDoc();
         int deleted = 0;
@@ -394,8 +399,8 @@ CRhinoCommand::result DocProbe(const ScriptLine& line, CRhinoDoc&, std::wstring*
         return CRhinoCommand::success;
     }
     *reason =
-        L"DocProbe hints|ops|grids|tree|icons|draws|regen 0|1|share N|cut NAME|pick N [ctrl]|menu TEXT|doc|heap|xforms|"
-        L"selected|menus|reports";
+        L"DocProbe hints|ops|grids|tree|icons|draws|regen 0|1|share N|cut NAME|pick N [ctrl]|menu TEXT|undo 0|1|doc|heap|"
+        L"xforms|selected|menus|reports";
     return CRhinoCommand::failure;
 }
 
