@@ -120,8 +120,9 @@ void CCommandEventWatcher::NotePlugInRecord(const void* handler, int position)
 void CCommandEventWatcher::ForgetPlugInRecord(const void* handler)
 {
     auto& records = PlugInRecords();
-    records.erase(std::remove_if(records.begin(), records.end(), [handler](const auto& r) { return r.first == handler; }),
-                  records.end());
+    records.erase(
+        std::remove_if(records.begin(), records.end(), [handler](const auto& r) { return r.first == handler; }),
+        records.end());
 }
 
 void CCommandEventWatcher::NotePlugInStep()

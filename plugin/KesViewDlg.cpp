@@ -353,7 +353,9 @@ Rop* CKesViewDlg::ProjectANewOperationJoins() const
     // As InsertOperationItem chooses the new item's parent.
     HTREEITEM caret = tree.GetSelectedItem();
     if (caret == nullptr) return nullptr;
-    HTREEITEM project = IsRootItem(caret) ? FindLastProjectItem() : IsProjectItem(caret) ? caret : tree.GetParentItem(caret);
+    HTREEITEM project = IsRootItem(caret)      ? FindLastProjectItem()
+                        : IsProjectItem(caret) ? caret
+                                               : tree.GetParentItem(caret);
     Rop* workspace = IsProjectItem(project) ? OperationOf(project) : nullptr;
     return workspace != nullptr && workspace->type == ROP_WORKSPACE ? workspace : nullptr;
 }

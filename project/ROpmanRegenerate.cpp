@@ -250,8 +250,8 @@ int CROpman::RunWithProgress(Rop** op)
     // What a listed operation holds from its last computation: an Abort gives it back, so that every later
     // recombination of its project keeps it until the operation is computed to its end.
     GBuff* previous = nullptr;
-    const bool keepsPrevious = ContainsOperation(*op) && (*op)->type != ROP_WORKSPACE &&
-                               (*op)->type != ROP_RASTER_TO_VECTOR;
+    const bool keepsPrevious =
+        ContainsOperation(*op) && (*op)->type != ROP_WORKSPACE && (*op)->type != ROP_RASTER_TO_VECTOR;
     if (keepsPrevious) {
         previous = (*op)->grid;
         (*op)->grid = nullptr;
@@ -407,9 +407,9 @@ void CROpman::CombineIntoItsProject(Rop* op)
     const GBuff& nodes = *project->grid;
     const auto same = [](double a, double b) { return std::fabs(a - b) <= 1e-9 * (1.0 + std::fabs(a)); };
     // A grid of another project with the same node counts would still put its heights in the wrong places.
-    if (op->grid && !(op->grid->nx == nodes.nx && op->grid->ny == nodes.ny && same(op->grid->range[0], nodes.range[0]) &&
-                      same(op->grid->range[2], nodes.range[2]) && same(op->grid->dx, nodes.dx) &&
-                      same(op->grid->dy, nodes.dy)))
+    if (op->grid &&
+        !(op->grid->nx == nodes.nx && op->grid->ny == nodes.ny && same(op->grid->range[0], nodes.range[0]) &&
+          same(op->grid->range[2], nodes.range[2]) && same(op->grid->dx, nodes.dx) && same(op->grid->dy, nodes.dy)))
         GBUFFFree(&op->grid);
     RebuildProjectGrid(project);
     HoldProjectMemory();

@@ -221,9 +221,9 @@ protected:
     HostRun BoundedHost(const std::string& script, const std::string& start, const std::string& options = "")
     {
         std::ofstream(folder / "bounded.txt") << script;
-        const std::string command =
-            "sh -c '" + start + "env -u DISPLAY \"" KESTROVA_HOST_PROGRAM "\" --seed 5 " + options + " --script \"" +
-            (folder / "bounded.txt").string() + "\"' > \"" + (folder / "bounded-out.txt").string() + "\" 2>&1";
+        const std::string command = "sh -c '" + start + "env -u DISPLAY \"" KESTROVA_HOST_PROGRAM "\" --seed 5 " +
+                                    options + " --script \"" + (folder / "bounded.txt").string() + "\"' > \"" +
+                                    (folder / "bounded-out.txt").string() + "\" 2>&1";
         const int status = std::system(command.c_str());
         HostRun run;
         run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -1170,8 +1170,9 @@ TEST_F(DocumentHost, CuttingOperationsIsOneUndoStepThatPutsEachBackInItsPlace)
         EXPECT_FALSE(PlugInChunk(ReadBytes(folder / ("cut" + n + ".3dm"))) == made) << "cut";
     }
     EXPECT_EQ(sections.at("older"), before);
-    EXPECT_EQ(run.Lines({"Undo was cancelled", "Redo was cancelled"}),
-              (std::vector<std::string>{"Undo was cancelled: nothing was done.", "Redo was cancelled: nothing was done."}))
+    EXPECT_EQ(
+        run.Lines({"Undo was cancelled", "Redo was cancelled"}),
+        (std::vector<std::string>{"Undo was cancelled: nothing was done.", "Redo was cancelled: nothing was done."}))
         << run.out;
     // The three curves are all there, none deleted by an Undo, and the point stays undone.
     EXPECT_EQ(run.Lines({"1 curve", "2 curve", "3 curve"}).size(), 3u) << run.out;
@@ -1191,7 +1192,8 @@ TEST_F(DocumentHost, AfterUndoingADeletedProjectANewOperationGoesOnlyIntoTheProj
     const std::string setup =
         "DocCommand setup\nwindow \" Project Setup \"\nset 6002 5\nset 6003 10\nset 6004 2\nclick Generate\n";
     const std::string script =
-        "Circle 3 2.5 0 1.5\nSelNone\n" + setup + "Sel 1\nDocCommand puff\nwindow \" Puffing Operation\"\nset 1000 PA\nclick Generate\nSelNone\n" +
+        "Circle 3 2.5 0 1.5\nSelNone\n" + setup +
+        "Sel 1\nDocCommand puff\nwindow \" Puffing Operation\"\nset 1000 PA\nclick Generate\nSelNone\n" +
         RightClick("") + "menu \"Delete Project\"\nanswer yes\n" + setup + "Undo\n" +
         "Rectangle 6 1 9 4\nSelNone\nSel last 1 curve\nDocCommand puff\nwindow \" Puffing Operation\"\nset 1000 PB\n"
         "click Generate\nSelNone\n" +
@@ -1286,7 +1288,8 @@ TEST_F(DocumentHost, AProjectOfMoreOperationsThanTheTreeShowsIsComputedWhole)
 // or stopped by Abort, exports, and the document saved now and then. Every document saved, opened again and
 // regenerated, holds the operations the session listed, in its order, and the grids the session's projects held,
 // node for node. KESTROVA_RANDOM_STEPS and KESTROVA_RANDOM_SEED make a longer or another run (default: 40 steps,
-// seed 97); KESTROVA_RANDOM_LOG names a file for the session's script and output.
+// seed 97); KESTROVA_RANDOM_LOG names a file for the session's script and output, beside which go what the
+// reopening printed and the documents saved.
 TEST_F(DocumentHost, RandomSessionsSaveDocumentsThatOpenAsTheSessionHeldThem)
 {
     const char* stepsText = std::getenv("KESTROVA_RANDOM_STEPS");
@@ -1308,8 +1311,9 @@ TEST_F(DocumentHost, RandomSessionsSaveDocumentsThatOpenAsTheSessionHeldThem)
     for (int step = 0; step < steps; ++step) {
         const int what = pick(100);
         if (what < 8) {
-            script += "DocCommand setup\nwindow \" Project Setup \"\nset 6002 " + std::to_string(4 + pick(3)) + "\nset 6003 " +
-                      std::to_string(6 + pick(5)) + "\nset 6004 " + std::to_string(2 + pick(2)) + "\nclick Generate\n";
+            script += "DocCommand setup\nwindow \" Project Setup \"\nset 6002 " + std::to_string(4 + pick(3)) +
+                      "\nset 6003 " + std::to_string(6 + pick(5)) + "\nset 6004 " + std::to_string(2 + pick(2)) +
+                      "\nclick Generate\n";
         } else if (what < 22) {
             const double x = 1.5 + 0.25 * pick(8), y = 1.5 + 0.25 * pick(8);
             script += "Circle " + std::to_string(x) + " " + std::to_string(y) + " 0 1\nSelNone\nSel last 1 curve\n" +
@@ -1327,11 +1331,13 @@ TEST_F(DocumentHost, RandomSessionsSaveDocumentsThatOpenAsTheSessionHeldThem)
         } else if (what < 77) {
             script += browser + "DocProbe menu \"Delete Project\"\nanswer yes\n";
         } else if (what < 85) {
-            script += browser + (pick(2) == 0 ? "DocProbe menu Generate\n" : "DocProbe menu \"Generate Project\"\n") + abort;
+            script +=
+                browser + (pick(2) == 0 ? "DocProbe menu Generate\n" : "DocProbe menu \"Generate Project\"\n") + abort;
         } else if (what < 90) {
             script += browser + (pick(2) == 0 ? "DocProbe menu Generate\n" : "DocProbe menu \"Generate Project\"\n");
         } else if (what < 95) {
-            script += browser + (pick(2) == 0 ? "DocProbe menu \"Export to Rhino\"\n" : "DocProbe menu \"Export All\"\n");
+            script +=
+                browser + (pick(2) == 0 ? "DocProbe menu \"Export to Rhino\"\n" : "DocProbe menu \"Export All\"\n");
         } else {
             script += save();
         }
@@ -1347,12 +1353,14 @@ TEST_F(DocumentHost, RandomSessionsSaveDocumentsThatOpenAsTheSessionHeldThem)
     std::string reopen = "DocProbe regen 1\n";
     for (int n = 1; n <= saved; ++n)
         reopen += "Open \"" + File("random" + std::to_string(n) + ".3dm") + "\"\nEcho == opened " + std::to_string(n) +
-                  "\nDocProbe ops\nDocProbe grids\nDocProbe tree\nDocProbe hints\n";
+                  "\nDocProbe ops\nDocProbe grids\n";
     const HostRun opened = TimedHost(reopen, 600);
     if (const char* log = std::getenv("KESTROVA_RANDOM_LOG")) {
         std::ofstream(std::string(log) + ".opened") << opened.out;
         for (int n = 1; n <= saved; ++n)
-            std::filesystem::copy_file(File("random" + std::to_string(n) + ".3dm"), std::string(log) + "." + std::to_string(n) + ".3dm", std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::copy_file(File("random" + std::to_string(n) + ".3dm"),
+                                       std::string(log) + "." + std::to_string(n) + ".3dm",
+                                       std::filesystem::copy_options::overwrite_existing);
     }
     ASSERT_EQ(opened.code, 0) << opened.out;
     const auto session = Sections(run, {"op: ", "grid "});
@@ -1371,10 +1379,11 @@ TEST_F(DocumentHost, RandomSessionsSaveDocumentsThatOpenAsTheSessionHeldThem)
         const std::vector<std::string> held = named(session.at("saved " + k));
         EXPECT_EQ(named(again.at("opened " + k)), held) << "document " << k;
         equal += named(again.at("opened " + k)) == held ? 1 : 0;
-        withProjects += std::any_of(held.begin(), held.end(), [](const std::string& l) { return l.rfind("grid ", 0) == 0; });
+        withProjects +=
+            std::any_of(held.begin(), held.end(), [](const std::string& l) { return l.rfind("grid ", 0) == 0; });
     }
-    std::printf("random session: %d steps, %d documents saved and reopened (%d with projects), %d equal\n", steps, saved,
-                withProjects, equal);
+    std::printf("random session: %d steps, %d documents saved and reopened (%d with projects), %d equal\n", steps,
+                saved, withProjects, equal);
     EXPECT_GT(withProjects, 0) << "no document held a project";
 }
 

@@ -398,9 +398,9 @@ CRhinoCommand::result DocProbe(const ScriptLine& line, CRhinoDoc&, std::wstring*
         Print("reports: " + text);
         return CRhinoCommand::success;
     }
-    *reason =
-        L"DocProbe hints|ops|grids|tree|icons|draws|regen 0|1|share N|cut NAME|pick N [ctrl]|menu TEXT|undo 0|1|doc|heap|"
-        L"xforms|selected|menus|reports";
+    *reason = L"DocProbe hints|ops|grids|tree|icons|draws|regen 0|1|share N|cut NAME|pick N [ctrl]|menu TEXT|undo "
+              L"0|1|doc|heap|"
+              L"xforms|selected|menus|reports";
     return CRhinoCommand::failure;
 }
 
