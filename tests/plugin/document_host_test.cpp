@@ -1331,10 +1331,10 @@ TEST_F(DocumentHost, RandomSessionsSaveDocumentsThatOpenAsTheSessionHeldThem)
         } else if (what < 77) {
             script += browser + "DocProbe menu \"Delete Project\"\nanswer yes\n";
         } else if (what < 85) {
-            script +=
-                browser + (pick(2) == 0 ? "DocProbe menu Generate\n" : "DocProbe menu \"Generate Project\"\n") + abort;
+            // The caret's own Generate (an operation's or its project's), the other one finding nothing to do.
+            script += browser + "DocProbe menu Generate\n" + abort + "DocProbe menu \"Generate Project\"\n" + abort;
         } else if (what < 90) {
-            script += browser + (pick(2) == 0 ? "DocProbe menu Generate\n" : "DocProbe menu \"Generate Project\"\n");
+            script += browser + "DocProbe menu Generate\nDocProbe menu \"Generate Project\"\n";
         } else if (what < 95) {
             script +=
                 browser + (pick(2) == 0 ? "DocProbe menu \"Export to Rhino\"\n" : "DocProbe menu \"Export All\"\n");
