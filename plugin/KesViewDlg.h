@@ -85,8 +85,6 @@ public:
     // its place, computed as it was, and Redo takes them out again. An item with items under it is not cut (a
     // beep).
     void CutItems(const std::vector<HTREEITEM>& items) override;
-    // The caret moves off an item about to be cut, as CutItem moves it.
-    void MoveCaretForCut(HTREEITEM item);
 
     // ---- Deleting and bringing back ----
     // Where deleted operations stood in the list. The pointers are only compared with listed ones, never
@@ -172,6 +170,8 @@ protected:
 private:
     class TakenStep;
 
+    // The caret moves off an item about to be cut, as CutItem moves it.
+    void MoveCaretForCut(HTREEITEM item);
     // The operation an item stands for when selected: its own, else its parent's, else null.
     Rop* SelectedOperationOf(HTREEITEM item) const;
     // Step 4 of a selection: the current operation, or the collected list when several items are selected.

@@ -169,8 +169,8 @@ public:
     // CReliefObject::CheckWorkspaceMemory. KRT_ERR_MEMORY_SHARE, the refusal kept (KRTReportError names it), or
     // KRT_ERR_ARG for values no grid can be built from. What the Project Setup sheet and the generation ask.
     int CheckProjectMemory(const RopWorkspaceParams& planned, const Rop* editing);
-    // Enters `keeper` in the memory ledger with what `ops`, kept outside the list (a deleted project kept for
-    // Undo), still hold: their grids and display meshes. An empty `ops` takes the keeper out.
+    // Enters `keeper` in the memory ledger with what `ops`, kept outside the list (a deleted project or cut
+    // operations kept for Undo), still hold: their grids and display meshes. An empty `ops` takes the keeper out.
     static void HoldKeptMemory(const void* keeper, const std::vector<Rop*>& ops);
     // Gives the system back the memory freed during a piece of work that the C library still keeps (run when a
     // regeneration, an export or a document's projects end).

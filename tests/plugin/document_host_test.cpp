@@ -175,6 +175,13 @@ public:
                "set 1000 S\nclick 33275\nset 1008 1.5\nclick 1003\npick 1 2\nclick Generate\n"
                "SelNone\nSel 3\nDocCommand puff\nset 1000 P\nclick Generate\nSelNone\n";
     }
+    // The document saved as `name` ("== session" then what the probe lines `probes` print), then opened again in a
+    // new document and regenerated ("== reopened" then the same).
+    std::string SavedAndReopened(const std::string& name, const std::string& probes) const
+    {
+        return "Save \"" + File(name) + "\"\nEcho == session\n" + probes + "New\nDocProbe regen 1\nOpen \"" +
+               File(name) + "\"\nEcho == reopened\n" + probes;
+    }
     // A right click on the Projects tree's item at `path` below the project (the project itself for "").
     static std::string RightClick(const std::string& path)
     {
@@ -1197,8 +1204,7 @@ TEST_F(DocumentHost, AfterUndoingADeletedProjectANewOperationGoesOnlyIntoTheProj
         RightClick("") + "menu \"Delete Project\"\nanswer yes\n" + setup + "Undo\n" +
         "Rectangle 6 1 9 4\nSelNone\nSel last 1 curve\nDocCommand puff\nwindow \" Puffing Operation\"\nset 1000 PB\n"
         "click Generate\nSelNone\n" +
-        "Save \"" + File("two.3dm") + "\"\nEcho == session\n" + look + "New\nDocProbe regen 1\nOpen \"" +
-        File("two.3dm") + "\"\nEcho == reopened\n" + look;
+        SavedAndReopened("two.3dm", look);
     const HostRun run = Host(script);
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     EXPECT_EQ(Messages(run), std::vector<std::string>{"message: Okay to Delete ?"}) << run.out;
@@ -1235,8 +1241,7 @@ TEST_F(DocumentHost, AnAbortedOperationKeepsItsLastResultInItsProject)
     }
     // Generate Project stopped at its first operation: the project shows every operation still.
     script += RightClick("") + "menu \"Generate Project\"\n" + abort + "Echo == project\n" + look;
-    script += "Save \"" + File("aborted.3dm") + "\"\nEcho == session\n" + look + "New\nDocProbe regen 1\nOpen \"" +
-              File("aborted.3dm") + "\"\nEcho == reopened\n" + look;
+    script += SavedAndReopened("aborted.3dm", look);
     const HostRun run = Host(script);
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     EXPECT_TRUE(Messages(run).empty()) << run.out;
@@ -1269,8 +1274,7 @@ TEST_F(DocumentHost, AProjectOfMoreOperationsThanTheTreeShowsIsComputedWhole)
     // have to scroll the tree to reach it).
     for (int k = 0; k < 40; ++k)
         script += "DocProbe pick 1\nkey Ctrl+V\nDocProbe pick " + std::to_string(k + 3) + "\nkey Ctrl+C\n";
-    script += "Save \"" + File("many.3dm") + "\"\nEcho == session\n" + look + "New\nDocProbe regen 1\nOpen \"" +
-              File("many.3dm") + "\"\nEcho == reopened\n" + look;
+    script += SavedAndReopened("many.3dm", look);
     const HostRun run = Host(script);
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     EXPECT_TRUE(Messages(run).empty()) << run.out;
