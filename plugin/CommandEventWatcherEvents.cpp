@@ -11,8 +11,11 @@
 
 #include "plugin/CommandEventWatcher.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "database/MDBaseMopsInterface.h"
 #include "database/MDataBase.h"
@@ -92,10 +95,74 @@ bool GuardAllowsUndoStep(bool redo)
     return guard->ConfirmDeleteUsedObjects(&curves) != 1;
 }
 
+// The plug-in's own records in the host's undo list by position; reachable for the life of the process, since
+// the host may drop its history (and so the handlers) after the plug-in's statics are gone.
+std::vector<std::pair<const void*, int>>& PlugInRecords()
+{
+    static auto* records = new std::vector<std::pair<const void*, int>>();
+    return *records;
+}
+
+bool IsPlugInRecord(int position)
+{
+    const auto& records = PlugInRecords();
+    return std::any_of(records.begin(), records.end(), [position](const auto& r) { return r.second == position; });
+}
+
 } // namespace
+
+void CCommandEventWatcher::NotePlugInRecord(const void* handler, int position)
+{
+    ForgetPlugInRecord(handler);
+    if (handler != nullptr && position > 0) PlugInRecords().emplace_back(handler, position);
+}
+
+void CCommandEventWatcher::ForgetPlugInRecord(const void* handler)
+{
+    auto& records = PlugInRecords();
+    records.erase(
+        std::remove_if(records.begin(), records.end(), [handler](const auto& r) { return r.first == handler; }),
+        records.end());
+}
+
+void CCommandEventWatcher::NotePlugInStep()
+{
+    // Changes made while the host undoes or redoes are that step's own.
+    CRhinoDoc* doc = RhinoApp().ActiveDoc();
+    if (doc == nullptr || m_undoRedo != 0) return;
+    m_olderUndone = doc->UndoRecordCount();
+    m_olderRedone = doc->RedoRecordCount();
+}
+
+void CCommandEventWatcher::ForgetUndoSteps()
+{
+    m_olderUndone = 0;
+    m_olderRedone = 0;
+}
+
+void CCommandEventWatcher::NotePlugInChange()
+{
+    if (CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find()) plugIn->m_eventWatcher.NotePlugInStep();
+}
+
+bool CCommandEventWatcher::UndoStepReachable(bool redo)
+{
+    CRhinoDoc* doc = RhinoApp().ActiveDoc();
+    if (doc == nullptr) return true;
+    // A new step empties the redo list, and Undo and Redo of the plug-in's own records shorten the lists: what is
+    // gone from a list no longer counts there.
+    m_olderUndone = std::min(m_olderUndone, doc->UndoRecordCount());
+    m_olderRedone = std::min(m_olderRedone, doc->RedoRecordCount());
+    // With nothing to undo (redo) the host says so itself.
+    const int undone = doc->UndoRecordCount(), redone = doc->RedoRecordCount();
+    if (redo) return redone == 0 || redone > m_olderRedone || IsPlugInRecord(undone + 1);
+    return undone == 0 || undone > m_olderUndone || IsPlugInRecord(undone);
+}
 
 void CCommandEventWatcher::ResetForDocument()
 {
+    // The host's history starts with the document.
+    if (CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find()) plugIn->m_eventWatcher.ForgetUndoSteps();
     if (CPlugInEnvironment* environment = CPlugInEnvironment::GetInstance()) {
         environment->RemoveViewCallbacks();
         environment->InitViewCallbacks();
@@ -209,6 +276,7 @@ void CCommandEventWatcher::ResyncAllObjects()
 
 void CCommandEventWatcher::OnNewDocument(CRhinoDoc&)
 {
+    ForgetUndoSteps();
     m_replacePending = false;
     StartRecording();
     m_undoRedo = 0;
@@ -221,6 +289,7 @@ void CCommandEventWatcher::OnBeginOpenDocument(CRhinoDoc&, const wchar_t*, bool 
     StartRecording();
     m_opening = 1;
     if (merge || reference) return;
+    ForgetUndoSteps();
     if (CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find()) plugIn->m_blockedCommands.Empty();
     ResetForDocument();
 }
@@ -283,7 +352,10 @@ void CCommandEventWatcher::OnBeginCommand(const CRhinoCommand& command, const CR
     // them, so its start keeps them.
     if (!(m_recording && m_opening != 0)) StartRecording();
     if (plugIn != nullptr && RhinoApp().InCommand(false)) plugIn->EnterBusyState();
-    if (undoRedo && !GuardAllowsUndoStep(lower == L"redo")) RhinoApp().RunScript(L"!", 1);
+    // A step of the host older than the plug-in's last change without a record of its own would act on curves
+    // and objects as they were before that change: it is not run.
+    if (undoRedo && (!UndoStepReachable(lower == L"redo") || !GuardAllowsUndoStep(lower == L"redo")))
+        RhinoApp().RunScript(L"!", 1);
 }
 
 void CCommandEventWatcher::OnEndCommand(const CRhinoCommand& command, const CRhinoCommandContext&,
@@ -291,7 +363,13 @@ void CCommandEventWatcher::OnEndCommand(const CRhinoCommand& command, const CRhi
 {
     const wchar_t* name = EnglishName(command);
     const std::wstring lower = Lower(name);
-    m_undoRedo = 0;
+    // An Undo of one of the plug-in's own records leaves a place in the list that a new step then takes: only what
+    // stays below it is older than the plug-in's last change.
+    if (m_undoRedo != 0)
+        if (CRhinoDoc* doc = RhinoApp().ActiveDoc()) {
+            m_olderUndone = std::min(m_olderUndone, doc->UndoRecordCount());
+            m_olderRedone = std::min(m_olderRedone, doc->RedoRecordCount());
+        }
     if (CKdrDoc* document = CKdrDoc::GetInstance()) document->SetUndoRedoFlag(false);
     CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find();
     CRhinoDoc* doc = RhinoApp().ActiveDoc();
@@ -324,6 +402,8 @@ void CCommandEventWatcher::OnEndCommand(const CRhinoCommand& command, const CRhi
     FlushObjectChanges();
     Broadcast(HINT_OBJECTS_MODIFIED);
     if (plugIn != nullptr) plugIn->LeaveBusyState();
+    // What the objects an Undo or Redo brought back or took made the plug-in compute is that step's own.
+    m_undoRedo = 0;
 }
 
 // ---- Objects ----

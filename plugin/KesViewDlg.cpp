@@ -18,6 +18,7 @@
 #include "platform/rhino/CRhinoDoc.h"
 #include "platform/rhino/CRhinoUndoEventHandler.h"
 #include "plugin/BrowserControlBar.h"
+#include "plugin/CommandEventWatcher.h"
 #include "plugin/KestrovaCmdHandler.h"
 #include "plugin/KestrovaPlugIn.h"
 #include "project/ROpman.h"
@@ -91,54 +92,77 @@ bool Changed(const SelectionChange* change)
 
 } // namespace
 
-// ---- The undo step of a deletion ----
+// ---- The undo steps of a deletion and of a cut ----
 
-// What Delete took out, kept for the host's Undo: the operations, owned while they are deleted, and where they
-// stood. Undo puts them back with their items; Redo takes them out again.
-class CKesViewDlg::DeletionStep : public CRhinoUndoEventHandler {
+// What Delete Project or Cut took out, kept for the host's Undo: the operations, owned while they are out, in the
+// groups they were taken in (a project with its run, or one operation), each with where it stood. Undo puts the
+// groups back, the last taken first, so that each finds the neighbours it was taken from; Redo takes them out
+// again in the order they were taken, a Cut keeping a copy of the last in the clipboard again.
+class CKesViewDlg::TakenStep : public CRhinoUndoEventHandler {
 public:
-    // What the deleted operations still hold counts in the memory ledger while Undo may bring them back.
-    DeletionStep(std::vector<Rop*> ops, const Placement& where) : m_ops(std::move(ops)), m_where(where)
+    struct Group {
+        std::vector<Rop*> ops; // in list order; owned while `out`
+        Placement where;
+        bool out = true;
+    };
+
+    // What the operations taken out still hold counts in the memory ledger while Undo may bring them back.
+    TakenStep(std::vector<Group> groups, bool cut) : m_groups(std::move(groups)), m_cut(cut) { HoldOut(); }
+    ~TakenStep() override
     {
-        CROpman::HoldKeptMemory(this, m_ops);
-    }
-    ~DeletionStep() override
-    {
+        CCommandEventWatcher::ForgetPlugInRecord(this);
         CROpman::HoldKeptMemory(this, {});
-        if (!m_deleted) return;
-        for (Rop* op : m_ops) FreeOperation(op);
+        for (Group& group : m_groups)
+            if (group.out)
+                for (Rop* op : group.ops) FreeOperation(op);
     }
 
-    // Makes the deletion one step of the host's undo: a step of its own, or part of the one a running command
-    // records. Without undo (recording off, no document) the operations are freed at once.
-    static void Keep(std::vector<Rop*> ops, const Placement& where)
+    // Makes what was taken one step of the host's undo, described by `description`: a step of its own, or part
+    // of the one a running command records. Without undo (recording off, no document) the operations are freed
+    // at once.
+    static void Keep(std::vector<Group> groups, const wchar_t* description, bool cut)
     {
-        if (ops.empty()) return;
+        groups.erase(std::remove_if(groups.begin(), groups.end(), [](const Group& g) { return g.ops.empty(); }),
+                     groups.end());
+        if (groups.empty()) return;
         CRhinoDoc* doc = RhinoApp().ActiveDoc();
-        const unsigned int record = doc != nullptr ? doc->BeginUndoRecord(L"Delete Project") : 0;
-        auto* step = new DeletionStep(std::move(ops), where);
-        if (doc == nullptr || !doc->AddCustomUndoEvent(step)) delete step;
-        if (record != 0) doc->EndUndoRecord(record);
+        const unsigned int record = doc != nullptr ? doc->BeginUndoRecord(description) : 0;
+        auto* step = new TakenStep(std::move(groups), cut);
+        if (doc == nullptr || !doc->AddCustomUndoEvent(step)) {
+            delete step;
+            step = nullptr;
+        }
+        if (record == 0) return;
+        doc->EndUndoRecord(record);
+        // A step of its own, the newest of the list.
+        if (step != nullptr) CCommandEventWatcher::NotePlugInRecord(step, doc->UndoRecordCount());
     }
 
     void Undo(CRhinoDoc&) override
     {
         CBrowserControlBarDlg* browser = Browser();
-        if (!m_deleted || browser == nullptr) return;
-        if (!browser->projects.PutBack(m_ops, m_where, &browser->vectors)) return;
-        m_deleted = false;
-        CROpman::HoldKeptMemory(this, {});
+        if (browser == nullptr) return;
+        for (auto group = m_groups.rbegin(); group != m_groups.rend(); ++group)
+            if (group->out && browser->projects.PutBack(group->ops, group->where, &browser->vectors))
+                group->out = false;
+        HoldOut();
     }
     void Redo(CRhinoDoc&) override
     {
         CBrowserControlBarDlg* browser = Browser();
-        if (m_deleted || browser == nullptr || m_ops.empty()) return;
-        // Only an item still showing the first operation is followed: the operations may have gone since.
-        HTREEITEM item = browser->projects.ItemOf(m_ops.front());
-        if (item == nullptr) return;
-        m_ops = browser->projects.TakeOut(item, &m_where);
-        m_deleted = true;
-        CROpman::HoldKeptMemory(this, m_ops);
+        if (browser == nullptr) return;
+        Rop* last = nullptr;
+        for (Group& group : m_groups) {
+            if (group.out || group.ops.empty()) continue;
+            // Only an item still showing the first operation is followed: the operations may have gone since.
+            HTREEITEM item = browser->projects.ItemOf(group.ops.front());
+            if (item == nullptr) continue;
+            group.ops = browser->projects.TakeOut(item, &group.where);
+            group.out = true;
+            if (!group.ops.empty()) last = group.ops.front();
+        }
+        if (m_cut && last != nullptr) browser->projects.KeepCopyOf(*last);
+        HoldOut();
     }
 
 private:
@@ -147,10 +171,16 @@ private:
         CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find();
         return plugIn != nullptr ? plugIn->GetBrowserDlg() : nullptr;
     }
+    void HoldOut()
+    {
+        std::vector<Rop*> out;
+        for (const Group& group : m_groups)
+            if (group.out) out.insert(out.end(), group.ops.begin(), group.ops.end());
+        CROpman::HoldKeptMemory(this, out);
+    }
 
-    std::vector<Rop*> m_ops; // in list order; owned while m_deleted
-    Placement m_where;
-    bool m_deleted = true;
+    std::vector<Group> m_groups; // in the order they were taken
+    bool m_cut;                  // a Cut: Redo keeps a copy of the last operation in the clipboard
 };
 
 CKesViewDlg::CKesViewDlg(CWnd* parent)
@@ -308,7 +338,7 @@ void CKesViewDlg::CollectSelection()
     CKestrovaCmdHandler* handler = Handler();
     if (handler == nullptr || handler->GetOperationList() == nullptr || handler->currentOps == nullptr) return;
     LSTClear(handler->currentOps);
-    for (HTREEITEM item = tree.GetFirstVisibleItem(); item != nullptr; item = tree.GetNextVisibleItem(item))
+    for (HTREEITEM item = tree.GetRootItem(); item != nullptr; item = tree.GetNextVisibleItem(item))
         if ((tree.GetItemState(item, TVIS_SELECTED) & TVIS_SELECTED) != 0 && IsOperationItem(item)) {
             Rop* op = OperationOf(item);
             LSTAppend(handler->currentOps, &op);
@@ -318,9 +348,21 @@ void CKesViewDlg::CollectSelection()
 
 // ---- Tree queries ----
 
+Rop* CKesViewDlg::ProjectANewOperationJoins() const
+{
+    // As InsertOperationItem chooses the new item's parent.
+    HTREEITEM caret = tree.GetSelectedItem();
+    if (caret == nullptr) return nullptr;
+    HTREEITEM project = IsRootItem(caret)      ? FindLastProjectItem()
+                        : IsProjectItem(caret) ? caret
+                                               : tree.GetParentItem(caret);
+    Rop* workspace = IsProjectItem(project) ? OperationOf(project) : nullptr;
+    return workspace != nullptr && workspace->type == ROP_WORKSPACE ? workspace : nullptr;
+}
+
 HTREEITEM CKesViewDlg::FindFirstProjectItem() const
 {
-    for (HTREEITEM item = tree.GetFirstVisibleItem(); item != nullptr; item = tree.GetNextVisibleItem(item))
+    for (HTREEITEM item = tree.GetRootItem(); item != nullptr; item = tree.GetNextVisibleItem(item))
         if (IsProjectItem(item)) return item;
     return nullptr;
 }
@@ -328,7 +370,7 @@ HTREEITEM CKesViewDlg::FindFirstProjectItem() const
 HTREEITEM CKesViewDlg::FindLastProjectItem() const
 {
     HTREEITEM last = nullptr;
-    for (HTREEITEM item = tree.GetFirstVisibleItem(); item != nullptr; item = tree.GetNextVisibleItem(item))
+    for (HTREEITEM item = tree.GetRootItem(); item != nullptr; item = tree.GetNextVisibleItem(item))
         if (IsProjectItem(item)) last = item;
     return last;
 }
@@ -612,8 +654,19 @@ void CKesViewDlg::RegenerateProject()
         const int image = ImageFor(*computed);
         tree.SetItemImage(item, image, image);
         tree.UpdateWindow();
-        // A cancel stops the whole project: the user asked for it to end.
-        if (status != KRT_OK) break;
+        // A cancel stops the whole project: the user asked for it to end. The project is combined again from
+        // what each of its operations holds, the one stopped keeping its last result, so that it shows all of them;
+        // one that has none yet (read and never computed) leaves the project marked as not generated, which its
+        // export then says.
+        if (status != KRT_OK) {
+            int missing = 0;
+            manager->RebuildProjectGrid(workspace, false, &missing);
+            if (missing != 0) {
+                workspace->computed = 0;
+                tree.SetItemImage(project, ImageFor(*workspace), ImageFor(*workspace));
+            }
+            break;
+        }
         item = tree.GetNextVisibleItem(item);
     }
     if (!projectLeft) {
@@ -635,9 +688,42 @@ void CKesViewDlg::DeleteSelected()
     }
     // While the question was open the item may have gone, or become another's caret.
     if (tree.GetSelectedItem() != caret || OperationOf(caret) != op) return;
-    Placement where;
-    std::vector<Rop*> taken = TakeOut(caret, &where);
-    DeletionStep::Keep(std::move(taken), where);
+    TakenStep::Group group;
+    group.ops = TakeOut(caret, &group.where);
+    std::vector<TakenStep::Group> groups;
+    groups.push_back(std::move(group));
+    TakenStep::Keep(std::move(groups), L"Delete Project", false);
+}
+
+void CKesViewDlg::MoveCaretForCut(HTREEITEM item)
+{
+    HTREEITEM next = CaretAfterCut(item);
+    if (next == nullptr || next == item) return;
+    busy = 1;
+    tree.SelectItem(next);
+    busy = 0;
+}
+
+void CKesViewDlg::CutItems(const std::vector<HTREEITEM>& items)
+{
+    // Each item's operation (a project's with its run) is taken out as Delete takes it; the clipboard keeps a copy
+    // of the last, and the whole Cut is one step of the host's undo.
+    std::vector<TakenStep::Group> groups;
+    for (HTREEITEM item : items) {
+        if (OperationOf(item) == nullptr || IsRootItem(item)) continue;
+        // The operations under it would be left listed without an item.
+        if (tree.GetChildItem(item) != nullptr) {
+            KRTBeep();
+            continue;
+        }
+        MoveCaretForCut(item);
+        TakenStep::Group group;
+        group.ops = TakeOut(item, &group.where);
+        if (!group.ops.empty()) groups.push_back(std::move(group));
+    }
+    if (groups.empty()) return;
+    KeepCopyOf(*groups.back().ops.front());
+    TakenStep::Keep(std::move(groups), L"Cut", true);
 }
 
 std::vector<Rop*> CKesViewDlg::TakeOut(HTREEITEM item, Placement* where)
@@ -688,6 +774,9 @@ std::vector<Rop*> CKesViewDlg::TakeOut(HTREEITEM item, Placement* where)
     }
     for (HTREEITEM each : items) tree.SetItemData(each, 0);
     for (Rop* member : taken) Forget(member);
+    // The tree keeps a caret, which decides where a new operation goes: a deleted one would leave none.
+    if (HTREEITEM caret = tree.GetSelectedItem(); caret == item || tree.GetParentItem(caret) == item)
+        MoveCaretForCut(item);
     busy = 1;
     tree.DeleteItem(item);
     busy = 0;

@@ -10,8 +10,9 @@
 // Items: the root (image 0, no data); a project (image 1, or 6 while it is as
 // read from a document; data its workspace Rop); an operation (image its
 // RopType, or the type + 5 while as read; data its Rop). Walks run in visible
-// order, which lists each project followed by its operations, because the page
-// expands every item it inserts under.
+// order from the tree's first item, however far the tree is scrolled, which
+// lists each project followed by its operations, because the page expands
+// every item it inserts under.
 //
 // Selecting an item makes its operation current with the command handler,
 // shows its project's phantom box, rebuilds the project's display mesh and
@@ -20,8 +21,9 @@
 // The commands on the tree (its menus, rename, delete, cut, copy, paste and
 // the keys) change the list and the tree together. While an operation runs
 // every command that changes the list is refused with message 62050. The
-// page keeps one operation of no list in `clipboardOp`: the last one cut or a
-// copy; it goes with the page.
+// page keeps one operation of no list in `clipboardOp`: a copy of the last one
+// cut or copied; it goes with the page. Delete Project and Cut are steps of the
+// host's undo, which keeps what they took out.
 
 #include <vector>
 
@@ -78,6 +80,11 @@ public:
     // Links the clipboard's operation as a new one is linked, after the first selected item's operation,
     // with an item of its own; a name in use gets the first free number appended.
     void PasteOperation() override;
+    // Takes each item's operation out as TakeOut does (the caret moving as CutItem moves it), keeps a copy of the
+    // last in the clipboard, and makes the whole Cut one step of the host's undo: Undo puts each operation back in
+    // its place, computed as it was, and Redo takes them out again. An item with items under it is not cut (a
+    // beep).
+    void CutItems(const std::vector<HTREEITEM>& items) override;
 
     // ---- Deleting and bringing back ----
     // Where deleted operations stood in the list. The pointers are only compared with listed ones, never
@@ -89,7 +96,8 @@ public:
     };
     // Takes the item's operation out of the list and the tree, a project with every operation of its run (those
     // under its item and the raster-to-vector ones the Vectors tree shows, which drops their items); none stays
-    // current. The operations in list order, no longer listed and now the caller's; `where` they stood.
+    // current, and a caret on what goes moves as a cut moves it. The operations in list order, no longer listed
+    // and now the caller's; `where` they stood.
     std::vector<Rop*> TakeOut(HTREEITEM item, Placement* where);
     // Puts operations TakeOut took back where they stood: a project before the project that followed it, an
     // operation after the one it followed (else first in its project), each with its item as it was, the
@@ -111,6 +119,9 @@ public:
     void CollectSelection();
 
     // ---- Tree queries ----
+    // The workspace of the project InsertOperationItem puts a new operation under: the caret's project (the
+    // caret itself when it is a project), the last project with the root as caret; null when there is none.
+    Rop* ProjectANewOperationJoins() const;
     // The first and last project items (image 1 or 6) in visible order.
     HTREEITEM FindFirstProjectItem() const;
     HTREEITEM FindLastProjectItem() const;
@@ -157,8 +168,10 @@ protected:
     void Forget(const Rop* op) override;
 
 private:
-    class DeletionStep;
+    class TakenStep;
 
+    // The caret moves off an item about to be cut, as CutItem moves it.
+    void MoveCaretForCut(HTREEITEM item);
     // The operation an item stands for when selected: its own, else its parent's, else null.
     Rop* SelectedOperationOf(HTREEITEM item) const;
     // Step 4 of a selection: the current operation, or the collected list when several items are selected.

@@ -9,6 +9,8 @@
 #include "framework/KdrDoc.h"
 #include "kernel/foundation/ring.h"
 #include "kernel/foundation/status.h"
+#include "plugin/BrowserControlBar.h"
+#include "plugin/KestrovaPlugIn.h"
 #include "project/ROpman.h"
 #include "project/Rop.h"
 
@@ -123,4 +125,11 @@ std::vector<Rop*> CKestrovaCmdHandler::TakeOutProject(Rop* workspace, const std:
     // The box stood for what is current: with nothing current it would outline a project that is gone.
     if (!GetCurrentOperations() && dataBase) dataBase->DeletePhantomBoundingBox();
     return taken;
+}
+
+Rop* CKestrovaCmdHandler::ProjectANewOperationJoins() const
+{
+    CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find();
+    CBrowserControlBarDlg* browser = plugIn != nullptr ? plugIn->GetBrowserDlg() : nullptr;
+    return browser != nullptr ? browser->projects.ProjectANewOperationJoins() : nullptr;
 }

@@ -76,6 +76,9 @@ public:
     // nothing current afterwards the phantom box goes. The operations taken besides the workspace, for the
     // caller to free once no item names them.
     std::vector<Rop*> TakeOutProject(Rop* workspace, const std::vector<Rop*>& underItem);
+    // The project a new relief, sweep or puff joins: the one the browser's Projects tree shows as current (see
+    // CKesViewDlg::ProjectANewOperationJoins); null without a browser or a project.
+    Rop* ProjectANewOperationJoins() const;
 
     // 1 when the active document's units are millimetres, else 0 (also without a document).
     int GetUnitsIndex() const;

@@ -13,6 +13,7 @@
 #include "platform/mfc/CDataExchange.h"
 #include "platform/mfc/afx_message_box.h"
 #include "platform/mfc/afx_module_state.h"
+#include "plugin/CommandEventWatcher.h"
 #include "plugin/KestrovaCmdHandler.h"
 #include "project/ROpman.h"
 #include "project/Rop.h"
@@ -248,11 +249,11 @@ void COperationTreePage::CutItem(HTREEITEM item)
     Forget(op);
     clipboardOp = op;
     tree.SetItemData(item, 0);
+    // No undo brings it back: the host's steps before it no longer see the list as it was.
+    CCommandEventWatcher::NotePlugInChange();
     bool switched = false;
     RedrawOff(&switched);
-    HTREEITEM next = tree.GetPrevSiblingItem(item);
-    if (next == nullptr) next = tree.GetNextSiblingItem(item);
-    if (next == nullptr) next = tree.GetRootItem();
+    HTREEITEM next = CaretAfterCut(item);
     busy = 1;
     if (next != nullptr && next != item) tree.SelectItem(next);
     tree.DeleteItem(item);
@@ -276,24 +277,38 @@ void COperationTreePage::CutSelected()
             CROpman::FreeOperationList(handler->GetOperationList());
         }
         FreeClipboard();
+        CCommandEventWatcher::NotePlugInChange();
         Broadcast(HINT_REBUILD_TREES, nullptr);
         Broadcast(HINT_TREE_NOTICE_60, this);
         return;
     }
+    std::vector<HTREEITEM> items;
     if (selected == 1) {
-        if (IsOperationItem(caret)) CutItem(caret);
+        if (IsOperationItem(caret)) items.push_back(caret);
     } else {
-        std::vector<HTREEITEM> items;
-        for (HTREEITEM item = tree.GetFirstVisibleItem(); item != nullptr; item = tree.GetNextVisibleItem(item))
+        for (HTREEITEM item = tree.GetRootItem(); item != nullptr; item = tree.GetNextVisibleItem(item))
             if ((tree.GetItemState(item, TVIS_SELECTED) & TVIS_SELECTED) != 0 && IsOperationItem(item))
                 items.push_back(item);
-        // An item with items under it is not cut, so no gathered item goes with another.
-        for (HTREEITEM item : items) CutItem(item);
     }
+    CutItems(items);
     HTREEITEM now = tree.GetSelectedItem();
     if (handler != nullptr) handler->SetCurrentOperation(IsOperationItem(now) ? OperationOf(now) : nullptr);
     Invalidate();
     Broadcast(HINT_TREE_NOTICE_60, this);
+}
+
+void COperationTreePage::CutItems(const std::vector<HTREEITEM>& items)
+{
+    // An item with items under it is not cut, so no gathered item goes with another.
+    for (HTREEITEM item : items) CutItem(item);
+}
+
+HTREEITEM COperationTreePage::CaretAfterCut(HTREEITEM item) const
+{
+    HTREEITEM next = tree.GetPrevSiblingItem(item);
+    if (next == nullptr) next = tree.GetNextSiblingItem(item);
+    if (next == nullptr) next = tree.GetRootItem();
+    return next;
 }
 
 // ---- Menus ----
@@ -411,6 +426,9 @@ void COperationTreePage::ShowPasted(Rop* op, HTREEITEM parent, HTREEITEM insertA
         return;
     }
     clipboardOp = nullptr;
+    // Its heights join the project it now stands in, and no undo takes it out again.
+    if (CROpman* manager = Manager()) manager->CombineIntoItsProject(op);
+    CCommandEventWatcher::NotePlugInChange();
     Invalidate();
     Broadcast(HINT_TREE_NOTICE_61, this);
 }
@@ -419,7 +437,7 @@ void COperationTreePage::ShowPasted(Rop* op, HTREEITEM parent, HTREEITEM insertA
 
 HTREEITEM COperationTreePage::FindRootItem() const
 {
-    for (HTREEITEM item = tree.GetFirstVisibleItem(); item != nullptr; item = tree.GetNextVisibleItem(item))
+    for (HTREEITEM item = tree.GetRootItem(); item != nullptr; item = tree.GetNextVisibleItem(item))
         if (ImageOf(item) == 0) return item;
     return nullptr;
 }
@@ -427,7 +445,7 @@ HTREEITEM COperationTreePage::FindRootItem() const
 int COperationTreePage::CountSelectedOperations() const
 {
     int count = 0;
-    for (HTREEITEM item = tree.GetFirstVisibleItem(); item != nullptr; item = tree.GetNextVisibleItem(item))
+    for (HTREEITEM item = tree.GetRootItem(); item != nullptr; item = tree.GetNextVisibleItem(item))
         if ((tree.GetItemState(item, TVIS_SELECTED) & TVIS_SELECTED) != 0 && IsOperationItem(item)) ++count;
     return count;
 }
@@ -435,7 +453,7 @@ int COperationTreePage::CountSelectedOperations() const
 BOOL COperationTreePage::ContainsOperation(const Rop* op) const
 {
     if (op == nullptr) return FALSE;
-    for (HTREEITEM item = tree.GetFirstVisibleItem(); item != nullptr; item = tree.GetNextVisibleItem(item))
+    for (HTREEITEM item = tree.GetRootItem(); item != nullptr; item = tree.GetNextVisibleItem(item))
         if (OperationOf(item) == op) return TRUE;
     return FALSE;
 }

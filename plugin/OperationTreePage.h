@@ -15,6 +15,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "MFCExtensions/CRopsTreeCtrlEx.h"
 #include "MFCExtensions/RopCutSlots.h"
@@ -108,9 +109,11 @@ public:
     // to the item's previous sibling, else its next, else the first top-level item; the item goes. An item
     // with items under it is not cut (a beep): their operations would stay listed without items.
     virtual void CutItem(HTREEITEM item);
-    // Cuts the selected operation items in visible order (the clipboard keeps the last); with none selected
-    // and the root as caret frees every operation of the list, the clipboard too, and rebuilds (hint 6).
+    // Cuts the selected operation items in visible order (CutItems); with none selected and the root as caret
+    // frees every operation of the list, the clipboard too, and rebuilds (hint 6).
     void CutSelected();
+    // Cuts the items, in the order given: here each by CutItem (the clipboard keeps the last).
+    virtual void CutItems(const std::vector<HTREEITEM>& items);
 
     // ---- Menus ----
     // Generate, Export All, Edit, Rename, Cut, Copy, Paste, Properties; Paste greyed unless `canPaste`.
@@ -182,6 +185,8 @@ protected:
 
     // The item after `item` and everything under it, in visible order.
     HTREEITEM NextAfterBranch(HTREEITEM item) const;
+    // Where the caret goes when `item` is cut: its previous sibling, else its next, else the first top-level item.
+    HTREEITEM CaretAfterCut(HTREEITEM item) const;
     // The item of an operation the manager freed leaves the tree; nothing keeps pointing at it.
     void DropItem(HTREEITEM item, Rop* freed);
     // Deletes `item`, first freeing the operations below it that no list holds.

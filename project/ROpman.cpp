@@ -130,6 +130,9 @@ Rop* CROpman::FindProject(const Rop* op)
     // Computations under a progress dialog ask this between their steps.
     KRTStepProgress();
     if (!operations) return nullptr;
+    // A new operation is built in the project it will join, never in another one that would keep its heights.
+    if (op != nullptr && op == m_joiningOp && FindNode(m_joiningProject) != nullptr && FindNode(op) == nullptr)
+        return m_joiningProject;
     Rop* project = nullptr;
     RNode* node = operations->head;
     for (int k = LSTCount(operations); k > 0; --k, node = node->next) {

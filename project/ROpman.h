@@ -69,7 +69,8 @@ public:
     static int CheckOperationType(int type);
 
     // ---- Projects ----
-    // The last workspace at or before `op` in the list; for an operation not listed (or null) the last
+    // The last workspace at or before `op` in the list; for the new operation a commit computes, the project it
+    // will join (the one the Projects tree shows as current); for another operation not listed (or null) the last
     // workspace of all; null when none qualifies. Steps the progress once.
     Rop* FindProject(const Rop* op);
     // False for a listed relief, sweep or puff whose project is not computed (its grid would have nothing to go
@@ -109,18 +110,25 @@ public:
     int CommitOperation(OperationRequest* request);
     // Computes *op under the progress dialog. Work curves are made here first; the worker runs only the
     // builder; the rest of the regeneration runs here after the join. 0, or -34 when cancelled: a new
-    // operation is then freed (*op null), a listed one kept and marked not computed.
+    // operation is then freed (*op null), a listed one kept, marked not computed, with the grid its last
+    // computation gave it (which its project keeps combining until the operation is computed to its end).
     int RunWithProgress(Rop** op);
     // The builder of the operation's type, its display mesh, phantom box and defaults, the reports of a
     // failed sweep or puff (a new one freed, *op nulled). Off the interface thread only the builder runs.
     // The builder's status.
     int RegenerateOperation(Rop** op);
     // Zeroes the project grid of `op`'s project and combines each of its operations into it once (one whose
-    // grid lacks the project's node counts is regenerated first, combined by its builder). 0.
-    int RebuildProjectGrid(Rop* op);
+    // grid lacks the project's node counts is regenerated first, combined by its builder; without
+    // `computeMissing` it is left out). 0; with `missing`, how many were left out.
+    int RebuildProjectGrid(Rop* op, bool computeMissing = true, int* missing = nullptr);
     // Takes `op` out of the list (RemoveOperation; the operation stays the caller's) and what it added out of its
     // project's grid: a computed project is combined again from the operations left (RebuildProjectGrid).
     void TakeOutOfProject(Rop* op);
+    // A relief, sweep or puff linked into a project (pasted) enters that project's grid: its grid, when it lies
+    // on other nodes than the project's (made in another project), is dropped and the operation computed again
+    // there, and a computed project is combined again from its operations. Nothing for another operation, one
+    // not listed or a project not computed.
+    void CombineIntoItsProject(Rop* op);
     // RunWithProgress on each operation of the list in turn, each made current; the first failure ends it.
     int RegenerateOperations(Ring* list);
 
@@ -161,8 +169,8 @@ public:
     // CReliefObject::CheckWorkspaceMemory. KRT_ERR_MEMORY_SHARE, the refusal kept (KRTReportError names it), or
     // KRT_ERR_ARG for values no grid can be built from. What the Project Setup sheet and the generation ask.
     int CheckProjectMemory(const RopWorkspaceParams& planned, const Rop* editing);
-    // Enters `keeper` in the memory ledger with what `ops`, kept outside the list (a deleted project kept for
-    // Undo), still hold: their grids and display meshes. An empty `ops` takes the keeper out.
+    // Enters `keeper` in the memory ledger with what `ops`, kept outside the list (a deleted project or cut
+    // operations kept for Undo), still hold: their grids and display meshes. An empty `ops` takes the keeper out.
     static void HoldKeptMemory(const void* keeper, const std::vector<Rop*>& ops);
     // Gives the system back the memory freed during a piece of work that the C library still keeps (run when a
     // regeneration, an export or a document's projects end).
@@ -260,6 +268,10 @@ private:
     };
     std::vector<PendingCombine> m_pending; // combinations the worker left for after the join
     std::vector<const Rop*> m_heldProjects; // the projects entered in the memory ledger; not owned
+    // While a commit computes a new operation: that operation and the listed project it will join, chosen on the
+    // interface thread before the run; not owned. Null otherwise.
+    const Rop* m_joiningOp = nullptr;
+    Rop* m_joiningProject = nullptr;
 
     Point3 m_point1{}; // kept for the record's shape; nothing reads them
     Point3 m_point2{};

@@ -7,6 +7,7 @@
 // combination waits for the join and is dropped with the run.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "MFCExtensions/CKesProgressDlg.h"
@@ -18,6 +19,7 @@
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
 #include "platform/mfc/afx_message_box.h"
+#include "plugin/CommandEventWatcher.h"
 #include "plugin/KestrovaCmdHandler.h"
 #include "plugin/OperationRequest.h"
 #include "project/ROpman.h"
@@ -245,6 +247,15 @@ int CROpman::RunWithProgress(Rop** op)
         return KRT_OK;
     }
     PrepareWorkCurves(*op);
+    // What a listed operation holds from its last computation: an Abort gives it back, so that every later
+    // recombination of its project keeps it until the operation is computed to its end.
+    GBuff* previous = nullptr;
+    const bool keepsPrevious =
+        ContainsOperation(*op) && (*op)->type != ROP_WORKSPACE && (*op)->type != ROP_RASTER_TO_VECTOR;
+    if (keepsPrevious) {
+        previous = (*op)->grid;
+        (*op)->grid = nullptr;
+    }
     m_pending.clear();
     m_workerStatus = KRT_OK;
     m_interfaceThread = std::this_thread::get_id();
@@ -267,15 +278,27 @@ int CROpman::RunWithProgress(Rop** op)
         m_pending.clear();
         if (*op && ContainsOperation(*op)) {
             (*op)->computed = 0;
+            if (keepsPrevious) {
+                GBUFFFree(&(*op)->grid);
+                (*op)->grid = previous;
+                previous = nullptr;
+            }
         } else if (*op) {
             (*op)->FreeData();
             std::free(*op);
             *op = nullptr;
         }
+        GBUFFFree(&previous);
         HoldProjectMemory();
         ReturnFreedMemory();
         return RESULT_CANCELLED;
     }
+    // A build that made no grid (one that stopped before replacing it) leaves the operation what it had.
+    if (keepsPrevious && *op && !(*op)->grid) {
+        (*op)->grid = previous;
+        previous = nullptr;
+    }
+    GBUFFFree(&previous);
     int status = m_workerStatus;
     for (const PendingCombine& pending : m_pending) {
         if (status != KRT_OK) break;
@@ -301,7 +324,14 @@ int CROpman::CommitOperation(OperationRequest* request)
         }
         TakeBlocks(*request);
     }
+    // A new operation is computed in the project the tree will put it under, chosen before the run.
+    if (isNew && op && op->type != ROP_WORKSPACE && op->type != ROP_RASTER_TO_VECTOR && handler) {
+        m_joiningOp = op;
+        m_joiningProject = handler->ProjectANewOperationJoins();
+    }
     const int result = RunWithProgress(&op);
+    m_joiningOp = nullptr;
+    m_joiningProject = nullptr;
     if (result != KRT_OK) return result;
     if (op) {
         Broadcast(HINT_OPERATION_ADDED, op);
@@ -316,11 +346,14 @@ int CROpman::CommitOperation(OperationRequest* request)
     }
     Broadcast(HINT_REDRAW, nullptr);
     RebuildProjectGrid(op);
+    // The host's steps before this one no longer see the projects as they were.
+    if (op) CCommandEventWatcher::NotePlugInChange();
     return KRT_OK;
 }
 
-int CROpman::RebuildProjectGrid(Rop* op)
+int CROpman::RebuildProjectGrid(Rop* op, bool computeMissing, int* missing)
 {
+    if (missing) *missing = 0;
     if (!operations) return KRT_OK;
     Rop* project = FindProject(op);
     if (!project || !project->grid) return KRT_OK;
@@ -342,6 +375,10 @@ int CROpman::RebuildProjectGrid(Rop* op)
     for (Rop* rop : members) {
         if (rop->type == ROP_RASTER_TO_VECTOR) continue;
         if (!rop->grid || rop->grid->nx != grid->nx || rop->grid->ny != grid->ny) {
+            if (!computeMissing) {
+                if (missing) ++*missing;
+                continue;
+            }
             // Its builder combines it: combined again here it would count twice.
             Rop* copy = rop;
             RegenerateOperation(&copy);
@@ -359,6 +396,23 @@ void CROpman::TakeOutOfProject(Rop* op)
     RemoveOperation(op);
     if (project == nullptr || project->computed == 0 || op->type == ROP_RASTER_TO_VECTOR) return;
     RebuildProjectGrid(project);
+    Broadcast(HINT_REDRAW, nullptr);
+}
+
+void CROpman::CombineIntoItsProject(Rop* op)
+{
+    if (!op || op->type == ROP_WORKSPACE || op->type == ROP_RASTER_TO_VECTOR || !ContainsOperation(op)) return;
+    Rop* project = FindProject(op);
+    if (!project || project->computed == 0 || !project->grid) return;
+    const GBuff& nodes = *project->grid;
+    const auto same = [](double a, double b) { return std::fabs(a - b) <= 1e-9 * (1.0 + std::fabs(a)); };
+    // A grid of another project with the same node counts would still put its heights in the wrong places.
+    if (op->grid &&
+        !(op->grid->nx == nodes.nx && op->grid->ny == nodes.ny && same(op->grid->range[0], nodes.range[0]) &&
+          same(op->grid->range[2], nodes.range[2]) && same(op->grid->dx, nodes.dx) && same(op->grid->dy, nodes.dy)))
+        GBUFFFree(&op->grid);
+    RebuildProjectGrid(project);
+    HoldProjectMemory();
     Broadcast(HINT_REDRAW, nullptr);
 }
 

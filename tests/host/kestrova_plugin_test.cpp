@@ -286,7 +286,8 @@ TEST_F(KestrovaInHost, TheSetupSheetRefusesWhatGenerateCouldNotMakeNamingTheLimi
 
 // "Export to Rhino", plain and decimated, is one step of the host's undo: Undo right after it takes its meshes back
 // and nothing else (the circle drawn before it stays), Redo brings them back; an Undo after the decimated export
-// takes only its meshes; the Undos after that take the plain export's, then the circle.
+// takes only its meshes; the Undo after that takes the plain export's, and the next one stops at the puff made
+// after the circle: the circle stays, nothing asked.
 TEST_F(KestrovaInHost, AnExportIsOneUndoStep)
 {
     const std::string puff = "Circle 10 10 0 4\nwindow \"Kestrova Browser\"\nclick 33285\n"
@@ -294,14 +295,12 @@ TEST_F(KestrovaInHost, AnExportIsOneUndoStep)
                              "click Generate\n";
     const std::string decimated = "window \"Kestrova Browser\"\nclick 33010\nwindow \"Kestrova Options\"\n"
                                   "check 6063\nset 6057 10\nset 6058 0.1\nclick OK\n";
-    const HostResult run =
-        Host("Options units mm\nKestrova\n" + SetupWith("2") + puff + "List\n" + ProjectMenu("Export to Rhino") +
-             "List\nUndo\nList\nRedo\nList\n" + decimated + ProjectMenu("Export to Rhino") +
-             "List\nUndo\nList\nUndo\nList\nUndo\nanswer yes\nList\n");
+    const HostResult run = Host("Options units mm\nKestrova\n" + SetupWith("2") + puff + "List\n" +
+                                ProjectMenu("Export to Rhino") + "List\nUndo\nList\nRedo\nList\n" + decimated +
+                                ProjectMenu("Export to Rhino") + "List\nUndo\nList\nUndo\nList\nUndo\nList\n");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
-    // Only the circle's undo asks: the puff uses it.
-    EXPECT_EQ(Count(run.out, "message: "), 1) << run.out;
-    EXPECT_NE(run.out.find("message: Some of these curves are used by operations."), std::string::npos) << run.out;
+    EXPECT_EQ(Count(run.out, "message: "), 0) << run.out;
+    EXPECT_EQ(Count(run.out, "Undo was cancelled: nothing was done."), 1) << run.out;
     // Each listing: the object lines (by kind and serial number) and the count, the phantom box left out.
     std::vector<std::string> listings;
     std::string listing;
@@ -319,8 +318,8 @@ TEST_F(KestrovaInHost, AnExportIsOneUndoStep)
     }
     const std::string circle = "3 curve, ";
     const std::string plain = circle + "7 mesh, 8 mesh, ";
-    EXPECT_EQ(listings,
-              (std::vector<std::string>{circle, plain, circle, plain, plain + "9 mesh, 10 mesh, ", plain, circle, ""}))
+    EXPECT_EQ(listings, (std::vector<std::string>{circle, plain, circle, plain, plain + "9 mesh, 10 mesh, ", plain,
+                                                  circle, circle}))
         << run.out;
 }
 

@@ -160,22 +160,16 @@ const std::string kGenerateProject = "window \"Kestrova Browser\"\n"
                                      "mouse 6001 rup \"Projects/ Project Setup \"\n"
                                      "menu \"Generate Project\"\n";
 
-// The host's Undo of the commands that drew the curves goes through the operation guard, as the plug-in's own
-// delete of used curves does: No keeps the curves and the host says the undo was not done; Yes lets it go ahead.
-// The Redo that brings them back gives the sweep its rails and the puff its border again, so that generating the
-// project gives the same heights node for node, with no question about missing curves. The same for the Undo of
-// a Delete, and for a Redo that would delete them.
+// The host's Undo no longer reaches the commands that drew the curves once operations were made after them: it is
+// cancelled, nothing asked, and the curves and the operations stay as they were, the project generated again giving
+// the same heights node for node. A host step made after the operations is undone as before: the Undo of a Delete
+// of a border brings it back into the puff, and the Redo that would delete it again goes through the operation
+// guard, which asks as it asks before used curves are deleted.
 TEST_F(DocumentFollow, UndoAndRedoOfCurvesInUseKeepTheOperationsWhole)
 {
     const std::string question = "message: Some of these curves are used by operations. Delete them anyway?";
     const HostRun run =
-        Host(kCurvesInUse +
-             "DocProbe grids\n"
-             "Undo\nanswer no\nEcho refused\nList\n" +
-             kGenerateProject + "DocProbe grids\n" +
-             "Undo\nanswer yes\nUndo\nanswer yes\nUndo\nanswer yes\nEcho undone\nList\n"
-             "Redo\nRedo\nRedo\nEcho redone\nList\n" +
-             kGenerateProject + "DocProbe grids\n" +
+        Host(kCurvesInUse + "DocProbe grids\n" + "Undo\nEcho refused\nList\n" + kGenerateProject + "DocProbe grids\n" +
              // The host's Delete lets the puff go of its border without asking; its Undo brings the
              // border back into the puff, and the Redo that would delete it again asks.
              "Sel 3\nDelete\nUndo\nEcho undeleted\nRedo\nanswer no\n" + kGenerateProject + "DocProbe grids\n" +
@@ -183,20 +177,17 @@ TEST_F(DocumentFollow, UndoAndRedoOfCurvesInUseKeepTheOperationsWhole)
              "New\nDocProbe ops\n");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     EXPECT_EQ(run.Lines({"operations: "}), std::vector<std::string>{"operations: 0"}) << run.err;
-    EXPECT_EQ(run.Lines({"message: ", "Undo ", "Redo ", "refused", "undone", "redone", "undeleted"}),
-              (std::vector<std::string>{question, "Undo was cancelled: nothing was done.", "refused", question,
-                                        question, question, "undone", "redone", "undeleted", question,
+    EXPECT_EQ(run.Lines({"message: ", "Undo ", "Redo ", "refused", "undeleted"}),
+              (std::vector<std::string>{"Undo was cancelled: nothing was done.", "refused", "undeleted", question,
                                         "Redo was cancelled: nothing was done."}))
         << run.out;
-    // The circle stays after the refused undo, and everything is back after the redos.
-    EXPECT_EQ(run.Lines({"4 objects", "1 objects"}), (std::vector<std::string>{"4 objects", "1 objects", "4 objects"}))
-        << run.out;
+    // The curves stay after the refused undo.
+    EXPECT_EQ(run.Lines({"4 objects", "1 objects"}), (std::vector<std::string>{"4 objects"})) << run.out;
     const std::vector<std::string> grids = run.Lines({"grid "});
-    ASSERT_EQ(grids.size(), 4u) << run.out;
+    ASSERT_EQ(grids.size(), 3u) << run.out;
     EXPECT_EQ(grids[0].find(" nonzero 0 "), std::string::npos) << grids[0];
     EXPECT_EQ(grids[1], grids[0]) << "after the refused undo";
-    EXPECT_EQ(grids[2], grids[0]) << "after the undos and redos";
-    EXPECT_EQ(grids[3], grids[0]) << "after the delete, its undo and the refused redo";
+    EXPECT_EQ(grids[2], grids[0]) << "after the delete, its undo and the refused redo";
 }
 
 // The model's selection reports name the curves the host selected; a new document destroys every model object

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -173,6 +175,13 @@ public:
                "set 1000 S\nclick 33275\nset 1008 1.5\nclick 1003\npick 1 2\nclick Generate\n"
                "SelNone\nSel 3\nDocCommand puff\nset 1000 P\nclick Generate\nSelNone\n";
     }
+    // The document saved as `name` ("== session" then what the probe lines `probes` print), then opened again in a
+    // new document and regenerated ("== reopened" then the same).
+    std::string SavedAndReopened(const std::string& name, const std::string& probes) const
+    {
+        return "Save \"" + File(name) + "\"\nEcho == session\n" + probes + "New\nDocProbe regen 1\nOpen \"" +
+               File(name) + "\"\nEcho == reopened\n" + probes;
+    }
     // A right click on the Projects tree's item at `path` below the project (the project itself for "").
     static std::string RightClick(const std::string& path)
     {
@@ -214,13 +223,14 @@ protected:
         return BoundedHost(script, "exec timeout --kill-after=5 " + std::to_string(seconds) + " ");
     }
 
-    // Runs the script in the host started by `start` (shell words ending in one that runs the host).
-    HostRun BoundedHost(const std::string& script, const std::string& start)
+    // Runs the script in the host started by `start` (shell words ending in one that runs the host), with the
+    // host's further `options`.
+    HostRun BoundedHost(const std::string& script, const std::string& start, const std::string& options = "")
     {
         std::ofstream(folder / "bounded.txt") << script;
-        const std::string command =
-            "sh -c '" + start + "env -u DISPLAY \"" KESTROVA_HOST_PROGRAM "\" --seed 5 --script \"" +
-            (folder / "bounded.txt").string() + "\"' > \"" + (folder / "bounded-out.txt").string() + "\" 2>&1";
+        const std::string command = "sh -c '" + start + "env -u DISPLAY \"" KESTROVA_HOST_PROGRAM "\" --seed 5 " +
+                                    options + " --script \"" + (folder / "bounded.txt").string() + "\"' > \"" +
+                                    (folder / "bounded-out.txt").string() + "\" 2>&1";
         const int status = std::system(command.c_str());
         HostRun run;
         run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -783,11 +793,12 @@ TEST_F(DocumentHost, TheSetupSheetChecksAnEditedProjectInPlaceOfItself)
 // Puffs made and cut again and again in one document leave nothing behind: each cycle's phantom boxes, deleted
 // with undo recording off, are purged rather than kept in the document's table until New. The heap the sanitizer
 // counts (its quarantine would hide frees from the resident size) stays the same after a first few cycles, and
-// the resident size, with the quarantine off, grows by less than 5 MB.
+// the resident size, with the quarantine off, grows by less than 5 MB. The document records no undo here: each cut
+// kept for Undo would rightly hold what it took.
 TEST_F(DocumentHost, PuffsMadeAndCutInALongSessionTakeNoMoreMemory)
 {
     std::string script = "DocCommand setup\nset 6002 10\nset 6003 10\nset 6004 2\nclick Generate\nSelNone\n"
-                         "Circle 5 5 0 2\n";
+                         "Circle 5 5 0 2\nDocProbe undo 0\n";
     const std::string cycle = "SelAll\nDocCommand puff\nwindow \" Puffing Operation\"\nset 1000 P\nclick Generate\n"
                               "Echo made\nDocProbe cut P\n";
     // The first cycles fill caches and free some again; from the twentieth on, a cycle holds what it keeps.
@@ -1068,6 +1079,316 @@ TEST_F(DocumentHost, DeletingAnOperationFromASelectionIsUndoneInItsPlace)
     EXPECT_EQ(std::count(deleted.begin(), deleted.end(), "tree projects: S image 4"), 0) << run.out;
     EXPECT_EQ(std::count(deleted.begin(), deleted.end(), "op: 2 R computed 1"), 1) << "only the one clicked goes";
     EXPECT_EQ(undone, before) << run.out;
+}
+
+// ---- Undo, Redo and Abort keep the project that is shown and saved ----
+
+// The lines starting with one of the prefixes, gathered under the marker line ("== NAME", printed by Echo) they
+// follow.
+std::map<std::string, std::vector<std::string>> Sections(const HostRun& run, const std::vector<std::string>& prefixes)
+{
+    std::map<std::string, std::vector<std::string>> sections;
+    std::string at;
+    std::istringstream in(run.out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("== ", 0) == 0) {
+            at = line.substr(3);
+            sections[at];
+            continue;
+        }
+        for (const std::string& prefix : prefixes)
+            if (line.rfind(prefix, 0) == 0) {
+                sections[at].push_back(line);
+                break;
+            }
+    }
+    return sections;
+}
+
+// A click on the Projects tree's item at `path` below the project (the project itself for ""); `ctrl` adds it to
+// the selection. A click on the item that is already the caret edits its label, as a user's does.
+std::string Click(const std::string& path, bool ctrl = false)
+{
+    const std::string item = "\"Projects/ Project Setup " + (path.empty() ? "" : "/" + path) + "\"";
+    const std::string held = ctrl ? " ctrl" : "";
+    return "window \"Kestrova Browser\"\nmouse 6001 down " + item + held + "\nmouse 6001 up " + item + held + "\n";
+}
+
+// What the session holds: its operations, the projects' grids and the trees.
+const std::string look = "DocProbe ops\nDocProbe grids\nDocProbe tree\n";
+const std::vector<std::string> looked = {"op: ", "grid ", "tree "};
+
+// The Delete key, Ctrl+X and the menu's Cut, on one operation and on two selected together, are each one step of
+// the host's undo: Undo puts every operation back in its place, computed as it was, the project's grid node for
+// node and the saved chunk byte for byte as before the cut; Redo cuts again, and Undo undoes that again. In a
+// document just opened the Delete key is undone too. Undo never reaches the curves drawn before the operations
+// were made, nor Redo the steps undone before them.
+TEST_F(DocumentHost, CuttingOperationsIsOneUndoStepThatPutsEachBackInItsPlace)
+{
+    struct Case {
+        const char* name;
+        std::string cut; // the lines that select and cut
+        std::vector<std::string> gone;
+    };
+    const Case cases[] = {
+        {"Delete on the puff", Click("") + Click("P") + "key Delete\n", {"P"}},
+        {"Ctrl+X on the sweep", Click("") + Click("S") + "key Ctrl+X\n", {"S"}},
+        {"Delete on the relief and the sweep", Click("") + Click("R") + Click("S", true) + "key Delete\n", {"R", "S"}},
+        {"Ctrl+X on the relief and the puff", Click("") + Click("R") + Click("P", true) + "key Ctrl+X\n", {"R", "P"}},
+        {"the menu's Cut on the relief", RightClick("R") + "menu \"Cut\"\n", {"R"}},
+    };
+    const auto moment = [this](const std::string& name) {
+        return "Save \"" + File(name + ".3dm") + "\"\nEcho == " + name + "\n" + look;
+    };
+    std::string script = EveryKind() + moment("made");
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const std::string n = std::to_string(k);
+        script += cases[k].cut + moment("cut" + n) + "Undo\n" + moment("undone" + n) + "Redo\n" + moment("redone" + n) +
+                  "Undo\n" + moment("again" + n);
+    }
+    // The curves were drawn before the operations were made: Undo no longer reaches them. A point drawn and undone
+    // before a paste is not drawn again by Redo.
+    script += "Undo\n" + moment("older") + "Point 20 20 0\nUndo\n" + Click("") + "key Ctrl+V\nRedo\nList\n";
+    // A document just opened: its first Undo undoes the Delete key.
+    script += "DocProbe regen 1\nOpen \"" + File("made.3dm") + "\"\n" + moment("opened") + Click("") + Click("P") +
+              "key Delete\n" + moment("opened cut") + "Undo\n" + moment("opened undone");
+    const HostRun run = Host(script);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_TRUE(Messages(run).empty()) << run.out;
+    const auto sections = Sections(run, looked);
+    const Bytes made = PlugInChunk(ReadBytes(folder / "made.3dm"));
+    ASSERT_FALSE(made.empty());
+    const std::vector<std::string>& before = sections.at("made");
+    ASSERT_FALSE(before.empty());
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].name);
+        const std::string n = std::to_string(k);
+        const std::vector<std::string>& cut = sections.at("cut" + n);
+        for (const std::string& name : cases[k].gone)
+            for (const std::string& line : cut) EXPECT_EQ(line.find(" " + name + " "), std::string::npos) << line;
+        EXPECT_EQ(sections.at("undone" + n), before) << run.out;
+        EXPECT_EQ(sections.at("redone" + n), cut);
+        EXPECT_EQ(sections.at("again" + n), before);
+        EXPECT_TRUE(PlugInChunk(ReadBytes(folder / ("undone" + n + ".3dm"))) == made) << "undone";
+        EXPECT_TRUE(PlugInChunk(ReadBytes(folder / ("again" + n + ".3dm"))) == made) << "undone again";
+        EXPECT_TRUE(PlugInChunk(ReadBytes(folder / ("redone" + n + ".3dm"))) ==
+                    PlugInChunk(ReadBytes(folder / ("cut" + n + ".3dm"))))
+            << "redone";
+        EXPECT_FALSE(PlugInChunk(ReadBytes(folder / ("cut" + n + ".3dm"))) == made) << "cut";
+    }
+    EXPECT_EQ(sections.at("older"), before);
+    EXPECT_EQ(
+        run.Lines({"Undo was cancelled", "Redo was cancelled"}),
+        (std::vector<std::string>{"Undo was cancelled: nothing was done.", "Redo was cancelled: nothing was done."}))
+        << run.out;
+    // The three curves are all there, none deleted by an Undo, and the point stays undone.
+    EXPECT_EQ(run.Lines({"1 curve", "2 curve", "3 curve"}).size(), 3u) << run.out;
+    EXPECT_TRUE(run.Lines({"4 point"}).empty()) << run.out;
+    const std::vector<std::string>& opened = sections.at("opened");
+    EXPECT_EQ(std::count(opened.begin(), opened.end(), "op: 5 P computed 1"), 1) << run.out;
+    EXPECT_NE(sections.at("opened cut"), opened);
+    EXPECT_EQ(sections.at("opened undone"), opened);
+}
+
+// A project with a puff PA is deleted, a second project made, and the deletion undone: the first project comes back
+// first in the tree and is its caret, so a puff PB made then joins it, in the list and in its grid only; the second
+// project stays flat. Saved, opened again and regenerated, the document holds the same operations and grids, node
+// for node.
+TEST_F(DocumentHost, AfterUndoingADeletedProjectANewOperationGoesOnlyIntoTheProjectShownAsCurrent)
+{
+    const std::string setup =
+        "DocCommand setup\nwindow \" Project Setup \"\nset 6002 5\nset 6003 10\nset 6004 2\nclick Generate\n";
+    const std::string script =
+        "Circle 3 2.5 0 1.5\nSelNone\n" + setup +
+        "Sel 1\nDocCommand puff\nwindow \" Puffing Operation\"\nset 1000 PA\nclick Generate\nSelNone\n" +
+        RightClick("") + "menu \"Delete Project\"\nanswer yes\n" + setup + "Undo\n" +
+        "Rectangle 6 1 9 4\nSelNone\nSel last 1 curve\nDocCommand puff\nwindow \" Puffing Operation\"\nset 1000 PB\n"
+        "click Generate\nSelNone\n" +
+        SavedAndReopened("two.3dm", look);
+    const HostRun run = Host(script);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(Messages(run), std::vector<std::string>{"message: Okay to Delete ?"}) << run.out;
+    const auto sections = Sections(run, {"op: ", "grid ", "tree projects: "});
+    const std::vector<std::string>& session = sections.at("session");
+    const std::vector<std::string> ops(session.begin(), session.begin() + 4);
+    EXPECT_EQ(ops, (std::vector<std::string>{"op: 1  Project Setup  computed 1", "op: 5 PB computed 1",
+                                             "op: 5 PA computed 1", "op: 1  Project Setup  computed 1"}))
+        << run.out;
+    std::vector<std::string> grids;
+    for (const std::string& line : session)
+        if (line.rfind("grid ", 0) == 0) grids.push_back(line);
+    ASSERT_EQ(grids.size(), 2u) << run.out;
+    EXPECT_EQ(grids[0].find(" nonzero 0 "), std::string::npos) << grids[0];
+    EXPECT_NE(grids[1].find(" nonzero 0 "), std::string::npos) << "the second project holds nothing: " << grids[1];
+    EXPECT_EQ(sections.at("reopened"), session) << run.out;
+}
+
+// A sweep's Generate stopped by Abort leaves the sweep marked as not computed with its last result, which its
+// project keeps: the relief generated after it to its end, the project's grid is as before, node for node. Then
+// aborts of random operations, each followed by another operation generated to its end, leave the project as it
+// was; saved, opened again and regenerated, the document gives the same grid.
+TEST_F(DocumentHost, AnAbortedOperationKeepsItsLastResultInItsProject)
+{
+    const std::string abort = "window \"Processing...\"\nclick 6007\n";
+    std::string script = EveryKind() + "Echo == made\n" + look + RightClick("S") + "menu \"Generate\"\n" + abort +
+                         "Echo == aborted\n" + look + RightClick("R") + "menu \"Generate\"\nEcho == relief\n" + look;
+    std::mt19937 random(97);
+    const char* const names[] = {"R", "S", "P"};
+    for (int k = 0; k < 6; ++k) {
+        const unsigned stopped = random() % 3, generated = (stopped + 1 + random() % 2) % 3;
+        script += RightClick(names[stopped]) + "menu \"Generate\"\n" + abort + RightClick(names[generated]) +
+                  "menu \"Generate\"\n";
+    }
+    // Generate Project stopped at its first operation: the project shows every operation still.
+    script += RightClick("") + "menu \"Generate Project\"\n" + abort + "Echo == project\n" + look;
+    script += SavedAndReopened("aborted.3dm", look);
+    const HostRun run = Host(script);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_TRUE(Messages(run).empty()) << run.out;
+    const auto sections = Sections(run, {"op: ", "grid "});
+    const auto grid = [&sections](const std::string& name) {
+        std::vector<std::string> grids;
+        for (const std::string& line : sections.at(name))
+            if (line.rfind("grid ", 0) == 0) grids.push_back(line);
+        return grids;
+    };
+    ASSERT_EQ(grid("made").size(), 1u) << run.out;
+    const std::vector<std::string>& aborted = sections.at("aborted");
+    EXPECT_EQ(std::count(aborted.begin(), aborted.end(), "op: 4 S computed 0"), 1) << "the abort stopped it";
+    EXPECT_EQ(grid("aborted"), grid("made"));
+    EXPECT_EQ(grid("relief"), grid("made")) << "the sweep is still in the project";
+    EXPECT_EQ(grid("project"), grid("made"));
+    EXPECT_EQ(grid("session"), grid("made"));
+    EXPECT_EQ(grid("reopened"), grid("made"));
+}
+
+// A project of more operations than the Projects tree shows at once: pasted in one after another, each joins the
+// project's grid, and the document opened again with "Regenerate on load" is computed whole, however far the
+// tree was scrolled to its last item, node for node as the session held it.
+TEST_F(DocumentHost, AProjectOfMoreOperationsThanTheTreeShowsIsComputedWhole)
+{
+    std::string script = "Circle 5 2.5 0 1.5\nSelNone\nDocCommand setup\nset 6002 5\nset 6003 10\nset 6004 2\n"
+                         "click Generate\nSel 1\nDocCommand puff\nset 1000 P\nclick Generate\nSelNone\n"
+                         "window \"Kestrova Browser\"\nDocProbe pick 2\nkey Ctrl+C\n";
+    // Each copy goes in right after the project's own item, so that P moves down one item a paste (the mouse would
+    // have to scroll the tree to reach it).
+    for (int k = 0; k < 40; ++k)
+        script += "DocProbe pick 1\nkey Ctrl+V\nDocProbe pick " + std::to_string(k + 3) + "\nkey Ctrl+C\n";
+    script += SavedAndReopened("many.3dm", look);
+    const HostRun run = Host(script);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_TRUE(Messages(run).empty()) << run.out;
+    const auto sections = Sections(run, {"op: ", "grid "});
+    const std::vector<std::string>& session = sections.at("session");
+    EXPECT_EQ(std::count_if(session.begin(), session.end(),
+                            [](const std::string& line) { return line.find(" computed 1") != std::string::npos; }),
+              42)
+        << run.out;
+    EXPECT_EQ(sections.at("reopened"), session) << run.out;
+}
+
+// A session of random steps a user takes: projects and puffs made, items of the Projects tree clicked (one or two),
+// the Delete key, Ctrl+X and Ctrl+V, Undo and Redo, Delete Project, Generate and Generate Project run to their end
+// or stopped by Abort, exports, and the document saved now and then. Every document saved, opened again and
+// regenerated, holds the operations the session listed, in its order, and the grids the session's projects held,
+// node for node. KESTROVA_RANDOM_STEPS and KESTROVA_RANDOM_SEED make a longer or another run (default: 40 steps,
+// seed 97); KESTROVA_RANDOM_LOG names a file for the session's script and output, beside which go what the
+// reopening printed and the documents saved.
+TEST_F(DocumentHost, RandomSessionsSaveDocumentsThatOpenAsTheSessionHeldThem)
+{
+    const char* stepsText = std::getenv("KESTROVA_RANDOM_STEPS");
+    const char* seedText = std::getenv("KESTROVA_RANDOM_SEED");
+    const int steps = stepsText != nullptr ? std::atoi(stepsText) : 40;
+    std::mt19937 random(seedText != nullptr ? static_cast<unsigned>(std::atoi(seedText)) : 97u);
+    const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    int saved = 0, puffs = 0;
+    const auto save = [&]() {
+        const std::string n = std::to_string(++saved);
+        return "Save \"" + File("random" + n + ".3dm") + "\"\nEcho == saved " + n + "\nDocProbe ops\nDocProbe grids\n";
+    };
+    const std::string browser = "window \"Kestrova Browser\"\ntab \"Projects Tree\"\n";
+    const std::string abort = "window \"Processing...\"\nclick 6007\n";
+    // A project with a puff to start from.
+    std::string script = "DocCommand setup\nset 6002 5\nset 6003 8\nset 6004 2\nclick Generate\n"
+                         "Circle 2.5 2.5 0 1\nSelNone\nSel last 1 curve\nDocCommand puff\nset 1000 P0\nclick Generate\n"
+                         "SelNone\n";
+    for (int step = 0; step < steps; ++step) {
+        const int what = pick(100);
+        if (what < 8) {
+            script += "DocCommand setup\nwindow \" Project Setup \"\nset 6002 " + std::to_string(4 + pick(3)) +
+                      "\nset 6003 " + std::to_string(6 + pick(5)) + "\nset 6004 " + std::to_string(2 + pick(2)) +
+                      "\nclick Generate\n";
+        } else if (what < 22) {
+            const double x = 1.5 + 0.25 * pick(8), y = 1.5 + 0.25 * pick(8);
+            script += "Circle " + std::to_string(x) + " " + std::to_string(y) + " 0 1\nSelNone\nSel last 1 curve\n" +
+                      "DocCommand puff\nwindow \" Puffing Operation\"\nset 1000 P" + std::to_string(++puffs) +
+                      "\nclick Generate\nSelNone\n";
+        } else if (what < 42) {
+            script += browser + "DocProbe pick " + std::to_string(1 + pick(12)) + "\n";
+            if (pick(3) == 0) script += "DocProbe pick " + std::to_string(1 + pick(12)) + " ctrl\n";
+        } else if (what < 57) {
+            const char* const keys[] = {"Delete", "Ctrl+X", "Ctrl+V"};
+            script += browser + "key " + keys[pick(3)] + "\n";
+        } else if (what < 72) {
+            const char* const steps[] = {"Undo\n", "Undo\nRedo\n", "Redo\n"};
+            script += steps[pick(3)];
+        } else if (what < 77) {
+            script += browser + "DocProbe menu \"Delete Project\"\nanswer yes\n";
+        } else if (what < 85) {
+            // The caret's own Generate (an operation's or its project's), the other one finding nothing to do.
+            script += browser + "DocProbe menu Generate\n" + abort + "DocProbe menu \"Generate Project\"\n" + abort;
+        } else if (what < 90) {
+            script += browser + "DocProbe menu Generate\nDocProbe menu \"Generate Project\"\n";
+        } else if (what < 95) {
+            script +=
+                browser + (pick(2) == 0 ? "DocProbe menu \"Export to Rhino\"\n" : "DocProbe menu \"Export All\"\n");
+        } else {
+            script += save();
+        }
+    }
+    script += save();
+    // Lines that find nothing to act on (an abort with no computation running, an answer with no question) fail
+    // and the session goes on.
+    const HostRun run = BoundedHost(script, "exec timeout --kill-after=5 900 ", "--keep-going");
+    // A developer's look at the whole session: its script and what it printed.
+    if (const char* log = std::getenv("KESTROVA_RANDOM_LOG")) std::ofstream(log) << script << "\n----\n" << run.out;
+    ASSERT_NE(run.code, 124) << "the session did not end";
+    EXPECT_EQ(run.out.find("AddressSanitizer"), std::string::npos) << run.out;
+    std::string reopen = "DocProbe regen 1\n";
+    for (int n = 1; n <= saved; ++n)
+        reopen += "Open \"" + File("random" + std::to_string(n) + ".3dm") + "\"\nEcho == opened " + std::to_string(n) +
+                  "\nDocProbe ops\nDocProbe grids\n";
+    const HostRun opened = TimedHost(reopen, 600);
+    if (const char* log = std::getenv("KESTROVA_RANDOM_LOG")) {
+        std::ofstream(std::string(log) + ".opened") << opened.out;
+        for (int n = 1; n <= saved; ++n)
+            std::filesystem::copy_file(File("random" + std::to_string(n) + ".3dm"),
+                                       std::string(log) + "." + std::to_string(n) + ".3dm",
+                                       std::filesystem::copy_options::overwrite_existing);
+    }
+    ASSERT_EQ(opened.code, 0) << opened.out;
+    const auto session = Sections(run, {"op: ", "grid "});
+    const auto again = Sections(opened, {"op: ", "grid "});
+    // The operations by kind and name, in order; whether they are computed is the session's own.
+    const auto named = [](std::vector<std::string> lines) {
+        for (std::string& line : lines)
+            if (line.rfind("op: ", 0) == 0) line = line.substr(0, line.rfind(" computed "));
+        return lines;
+    };
+    int equal = 0, withProjects = 0;
+    for (int n = 1; n <= saved; ++n) {
+        const std::string k = std::to_string(n);
+        ASSERT_EQ(session.count("saved " + k), 1u) << run.out;
+        ASSERT_EQ(again.count("opened " + k), 1u) << opened.out;
+        const std::vector<std::string> held = named(session.at("saved " + k));
+        EXPECT_EQ(named(again.at("opened " + k)), held) << "document " << k;
+        equal += named(again.at("opened " + k)) == held ? 1 : 0;
+        withProjects +=
+            std::any_of(held.begin(), held.end(), [](const std::string& l) { return l.rfind("grid ", 0) == 0; });
+    }
+    std::printf("random session: %d steps, %d documents saved and reopened (%d with projects), %d equal\n", steps,
+                saved, withProjects, equal);
+    EXPECT_GT(withProjects, 0) << "no document held a project";
 }
 
 } // namespace

@@ -912,8 +912,9 @@ TEST_F(ProjectsCommandsTest, CommandsChangeTheListAndTheTreeTogether)
          {L"ws W1", L"relief R1", L"sweep S1", L"puff P1", L"click Projects/W1/R1", L"ctrl Projects/W1/S1",
           L"ctrl Projects/W1/P1", L"cmd cut"},
          L"W1", L"Projects [0*^] / W1 [1]", L"P1", L""},
+        // The caret moves off what goes as a cut moves it: a new operation then has a project to join.
         {"the Delete command takes it out", {L"ws W1", L"relief R1", L"click Projects/W1/R1", L"cmd delete"}, L"W1",
-         L"Projects [0] / W1 [1]", L"-", L""},
+         L"Projects [0*^] / W1 [1]", L"-", L""},
         {"the Delete command answered No keeps it",
          {L"ws W1", L"relief R1", L"click Projects/W1/R1", L"cmd delete no"}, L"W1 R1",
          L"Projects [0] / W1 [1] / R1 [2*^]", L"-", L"R1"},
@@ -926,7 +927,7 @@ TEST_F(ProjectsCommandsTest, CommandsChangeTheListAndTheTreeTogether)
          L"Projects [0*^] / W1 [1]", L"R1", L""},
         {"deleting a project takes its operations with it",
          {L"ws W1", L"relief R1", L"ws W2", L"puff P2", L"click Projects/W1", L"cmd delete"}, L"W2 P2",
-         L"Projects [0] / W2 [1] / P2 [5]", L"-", L""},
+         L"Projects [0] / W2 [1*^] / P2 [5]", L"-", L""},
         {"a project with operations is not cut",
          {L"ws W1", L"relief R1", L"click Projects/W1", L"cmd cut"}, L"W1 R1",
          L"Projects [0] / W1 [1*^] / R1 [2]", L"-", L"W1"},
@@ -1135,19 +1136,24 @@ TEST_F(ProjectsRegenerateTest, RegenerateAllStopsAtTheNextProjectAndACancelEndsI
     EXPECT_TRUE(heard);
     EXPECT_TRUE(Agree());
 
-    // Cancelled at its first relief: that one is marked as not computed, the walk ends there.
+    // Cancelled at its first relief: that one is marked as not computed, the walk ends there. It had never been
+    // computed, so its project holds nothing of it and is marked as not generated too (its export says so).
     Do({L"click Projects/W2"});
     lines.Add(L"click 6007");
     Do({L"cmd regenerate all"});
-    EXPECT_EQ(Op(L"W2")->computed, 1);
+    EXPECT_EQ(Op(L"W2")->computed, 0);
     EXPECT_EQ(Op(L"R3")->computed, 0);
-    EXPECT_EQ(Printed(), L"Projects [0] / W1 [1] / R1 [2] / R2 [2] / W2 [1*^] / R3 [7]");
-    // A cancelled Regenerate of one operation keeps its item, marked.
+    EXPECT_EQ(Printed(), L"Projects [0] / W1 [1] / R1 [2] / R2 [2] / W2 [6*^] / R3 [7]");
+    // A cancelled Regenerate of one operation keeps its item, marked, and its last heights in its project.
+    const float highest = Highest(Op(L"W1"));
     Do({L"click Projects/W1/R1"});
     lines.Add(L"click 6007");
     Do({L"cmd regenerate"});
     EXPECT_EQ(Op(L"R1")->computed, 0);
-    EXPECT_EQ(Printed(), L"Projects [0] / W1 [1] / R1 [7*^] / R2 [2] / W2 [1] / R3 [7]");
+    EXPECT_EQ(Printed(), L"Projects [0] / W1 [1] / R1 [7*^] / R2 [2] / W2 [6] / R3 [7]");
+    EXPECT_EQ(Highest(Op(L"W1")), highest);
+    Do({L"click Projects/W1/R2", L"cmd regenerate"});
+    EXPECT_EQ(Highest(Op(L"W1")), highest) << "R1's last heights are combined again with R2's";
     EXPECT_TRUE(Agree());
     EXPECT_EQ(lines.Remaining(), 0);
 

@@ -20,6 +20,13 @@
 //                                  went to OpenGL so far (display/DisplayMeshBuffers.h)
 //   DocProbe share N               the memory share setting, in percent of the machine's memory
 //   DocProbe cut NAME              the Projects tree's Cut on the item NAME, made the caret, as its menu gives it
+//   DocProbe pick N [ctrl]         item N (counted from 0, modulo their number) of the Projects tree in visible
+//                                  order, the root first, clicked as the mouse clicks it (with Ctrl held: added to
+//                                  the selection); the tree takes the keyboard's focus
+//   DocProbe menu TEXT             the command TEXT of the menu a right click on the Projects tree's caret gives,
+//                                  chosen once the probe's line has ended, as a tracked menu hands it to the
+//                                  browser; "menu: none" when that menu has no such command
+//   DocProbe undo 0|1              the document's undo recording off or on
 //   DocProbe doc                   "doc: objects N deleted D undo U": the document's table, its deleted objects
 //                                  and its undo records
 //   DocProbe held                  "held: B": the bytes the memory ledger counts as held, all holders together
@@ -47,6 +54,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "kernel/foundation/memory_budget.h"
 #include "kernel/foundation/ring.h"
@@ -303,6 +311,44 @@ CRhinoCommand::result DocProbe(const ScriptLine& line, CRhinoDoc&, std::wstring*
         dialog->projects.RunCommand(COperationTreePage::cmdCut);
         return CRhinoCommand::success;
     }
+    if (what == L"pick" && line.words.size() >= 3) {
+        CBrowserControlBarDlg* dialog = CKestrovaPlugIn::GetInstance().GetBrowserDlg();
+        if (dialog == nullptr) return CRhinoCommand::success;
+        CRopsTreeCtrlEx& tree = dialog->projects.tree;
+        std::vector<HTREEITEM> items;
+        for (HTREEITEM item = tree.GetRootItem(); item != nullptr; item = tree.GetNextVisibleItem(item))
+            items.push_back(item);
+        if (items.empty()) return CRhinoCommand::success;
+        HTREEITEM item = items[std::stoul(line.words[2]) % items.size()];
+        const bool ctrl = line.words.size() >= 4 && line.words[3] == L"ctrl";
+        tree.SetFocus();
+        tree.ClickSelect(item, ctrl ? MK_CONTROL : 0, CPoint(0, 0));
+        return CRhinoCommand::success;
+    }
+    if (what == L"menu" && line.words.size() >= 3) {
+        CBrowserControlBarDlg* dialog = CKestrovaPlugIn::GetInstance().GetBrowserDlg();
+        if (dialog == nullptr) return CRhinoCommand::success;
+        HMENU menu = dialog->projects.MenuFor(dialog->projects.tree.GetSelectedItem());
+        UINT chosen = 0;
+        for (int i = 0; menu != nullptr && i < GetMenuItemCount(menu) && chosen == 0; ++i) {
+            wchar_t text[128] = {};
+            GetMenuStringW(menu, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
+            const bool grey = (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED) != 0;
+            if (!grey && line.words[2] == text) chosen = GetMenuItemID(menu, i);
+        }
+        if (menu != nullptr) DestroyMenu(menu);
+        CWnd* owner = COperationTreePage::MenuOwnerOf(&dialog->projects);
+        if (chosen == 0 || owner == nullptr) {
+            Print("menu: none");
+            return CRhinoCommand::success;
+        }
+        ::PostMessageW(owner->GetSafeHwnd(), WM_COMMAND, chosen, 0);
+        return CRhinoCommand::success;
+    }
+    if (what == L"undo" && line.words.size() == 3) {
+        RhinoApp().ActiveDoc()->EnableUndoRecording(line.words[2] == L"1");
+        return CRhinoCommand::success;
+    }
     if (what == L"doc") {
         CRhinoDoc* doc = RhinoApp().ActiveDoc();
         int deleted = 0;
@@ -352,8 +398,9 @@ CRhinoCommand::result DocProbe(const ScriptLine& line, CRhinoDoc&, std::wstring*
         Print("reports: " + text);
         return CRhinoCommand::success;
     }
-    *reason =
-        L"DocProbe hints|ops|grids|tree|icons|draws|regen 0|1|share N|cut NAME|doc|heap|xforms|selected|menus|reports";
+    *reason = L"DocProbe hints|ops|grids|tree|icons|draws|regen 0|1|share N|cut NAME|pick N [ctrl]|menu TEXT|undo "
+              L"0|1|doc|heap|"
+              L"xforms|selected|menus|reports";
     return CRhinoCommand::failure;
 }
 
