@@ -445,14 +445,15 @@ struct Cases : Desktop {
     }
 
     // Ctrl+Z and Ctrl+Y undo and redo in the document with the keyboard in the Projects tree after a right click
-    // and Escape: on Projects (which has no menu) and on the workspace, whose menu Escape closes. Two lines drawn,
-    // each Ctrl+Z takes one back and Ctrl+Y draws the first again: a key lost leaves the second, or neither.
+    // and Escape: on the workspace, whose menu Escape closes, and on Projects (which has no menu). Two lines drawn,
+    // each Ctrl+Z takes one back and Ctrl+Y draws the first again: a key lost leaves the second, or neither. (No
+    // two right clicks in turn fall on the same row: they would be a double click, which opens the sheet.)
     static void ControlZAndYUndoAndRedoFromTheTreeAfterItsMenus()
     {
         const std::string first = "(81 81 0) (91 91 0)", second = "(82 82 0) (92 92 0)";
         Line("Line 81 81 0 91 91 0");
         Line("Line 82 82 0 92 92 0");
-        for (const auto& [row, key] : {std::pair{kProjectsY, "ctrl+z"}, {kWorkspaceY, "ctrl+z"}, {kWorkspaceY, "ctrl+y"}}) {
+        for (const auto& [row, key] : {std::pair{kWorkspaceY, "ctrl+z"}, {kProjectsY, "ctrl+z"}, {kWorkspaceY, "ctrl+y"}}) {
             session->Click(mainWindow.x + kTreeX, mainWindow.y + row, 3);
             if (row == kWorkspaceY) ASSERT_FALSE(session->FindPopupMenu().empty()) << "the workspace has no menu";
             session->Key("Escape");
