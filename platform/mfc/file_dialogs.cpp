@@ -331,6 +331,13 @@ BOOL FileDialogFrame::OnInitDialog()
     FillFiles();
     Notify(CDN_INITDONE);
     Notify(CDN_FOLDERCHANGE);
+    // The keyboard starts in the name, its text selected: a name typed at once takes its place, and Return
+    // chooses it.
+    if (HWND name = ::GetDlgItem(m_hWnd, FILEDLG_NAME)) {
+        ::SetFocus(name);
+        ::SendMessageW(name, EM_SETSEL, 0, -1);
+        return FALSE;
+    }
     return TRUE;
 }
 

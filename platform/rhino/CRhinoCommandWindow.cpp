@@ -260,6 +260,7 @@ bool CRhinoCommandWindow::WaitLine(ScriptLine* line, const std::vector<std::wstr
             break;
         }
         if (!RunOnce()) break;
+        if (m_idle_work != nullptr) m_idle_work();
         if (PeekLine(line)) {
             got = true;
             break;

@@ -46,6 +46,8 @@ public:
     void Show(const std::wstring& text);
     // Ends the waiting: no more lines come (the host is closing).
     void Close() { m_closed = true; }
+    // Work run each time the line has run what is queued and the idle work while it waits for a line; null: none.
+    void SetIdleWork(void (*work)()) { m_idle_work = work; }
 
     bool PeekLine(ScriptLine* line) override;
     void TakeLine() override;
@@ -79,4 +81,5 @@ private:
     std::vector<std::wstring> m_awaited;
     int m_next_number = 1;
     bool m_closed = false;
+    void (*m_idle_work)() = nullptr;
 };

@@ -181,10 +181,11 @@ const HostItem* HostItemOf(UINT id)
     return nullptr;
 }
 
-// Whether an editing key (Ctrl+A, C, X, V, Z, or Delete) is the focus's own rather than the menu's. An edit box,
-// or a window that takes typing itself, keeps them all. The command line, where the keyboard usually is, keeps
-// Ctrl+Z only while it has typing to undo and Delete only while it holds text: with nothing typed, they undo and
-// delete in the document, as the Edit menu says.
+// Whether an editing key (Ctrl+A, C, X, V, Z, or Delete) is the focus's own rather than the menu's. An edit box
+// keeps them all. A window that takes typing for something else keeps them but Ctrl+Z, having no typing to undo
+// (a tree cuts, pastes and deletes its items with them): there Ctrl+Z undoes in the document. The command line,
+// where the keyboard usually is, keeps Ctrl+Z only while it has typing to undo and Delete only while it holds
+// text: with nothing typed, they undo and delete in the document, as the Edit menu says.
 bool FocusKeeps(HWND focus, WPARAM key)
 {
     if (focus == nullptr) return false;
@@ -194,7 +195,9 @@ bool FocusKeeps(HWND focus, WPARAM key)
         if (key == VK_DELETE) return ::GetWindowTextLengthW(line->Edit()) > 0;
         return true;
     }
-    return (::SendMessageW(focus, WM_GETDLGCODE, 0, 0) & (DLGC_HASSETSEL | DLGC_WANTCHARS)) != 0;
+    const LRESULT code = ::SendMessageW(focus, WM_GETDLGCODE, 0, 0);
+    if (key == 'Z') return (code & DLGC_HASSETSEL) != 0;
+    return (code & (DLGC_HASSETSEL | DLGC_WANTCHARS)) != 0;
 }
 
 // Turns an accelerator's key, taken by any loop of the interface thread, into its item's command for the frame.

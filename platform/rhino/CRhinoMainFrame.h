@@ -19,8 +19,10 @@
 // Ctrl+Z, Ctrl+Y and Delete choose their items from whichever window of the
 // interface thread has the keyboard, unless a modal window keeps the frame
 // from input. The editing keys (Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+Z and
-// Delete) stay with a focus that edits text or takes typing itself (an edit
-// control, the command line, a tree that cuts and pastes with them).
+// Delete) stay with a focus that edits text (an edit control, the command
+// line while it has typing); all but Ctrl+Z stay with one that takes typing
+// for something else (a tree that cuts, pastes and deletes with them), where
+// Ctrl+Z, as everywhere else, undoes in the document.
 
 #include <utility>
 #include <vector>
@@ -59,8 +61,9 @@ public:
     // Turns the accelerators on or off (off at first).
     void EnableAccelerators(bool on);
     // The item an accelerator key chooses with the keyboard's focus where it is now, or 0 when the key is none or
-    // belongs to the focus (`control`: Ctrl is down). An edit box keeps its editing keys; the command line keeps
-    // Ctrl+Z while it can undo typing and Delete while it holds text, else they choose Undo and Delete.
+    // belongs to the focus (`control`: Ctrl is down). An edit box keeps its editing keys, a window that takes
+    // typing otherwise (a tree) all but Ctrl+Z; the command line keeps Ctrl+Z while it can undo typing and Delete
+    // while it holds text, else they choose Undo and Delete.
     static UINT AcceleratorCommand(WPARAM key, bool control, HWND focus);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

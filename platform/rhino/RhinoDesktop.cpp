@@ -86,14 +86,124 @@ std::vector<unsigned char> DocumentBytes()
     return bytes;
 }
 
-// Keeps the baseline, and has the views show every change of the document at once, as a person expects of a
-// desktop (a script's views draw when it asks for a picture).
+// The document's name as the person knows it: its file's, "Untitled" before it has one.
+std::wstring DocumentName()
+{
+    const std::wstring path = RhinoApp().ActiveDoc()->PathName();
+    return path.empty() ? L"Untitled" : path.substr(path.find_last_of(L'/') + 1);
+}
+
+// ---- The title: the document's name, marked while it has changes not saved ----
+//
+// The mark is set by a change of what a save writes of the document itself (its objects, their attributes, its
+// layers), which the document's events tell, and by a change of a plug-in's data, which nothing tells: the data
+// is compared with what it was at the last open, save or new, at idle after a command or what may have changed
+// it (a click, a key that is not typing on the command line), and only while there is no mark yet, so that a
+// large document costs nothing while it is being changed. It stays until the document is saved, opened or made
+// new (an undo back to the file's state keeps it, as the close's question, which compares the bytes a save would
+// write, then asks nothing).
+struct Title {
+    bool changed = false;
+    bool checkPlugIns = false;                     // a plug-in's data may have changed
+    std::vector<std::vector<unsigned char>> plugIns; // each loaded plug-in's data as of the last open, save or new
+    std::wstring shown;
+};
+Title title;
+
+std::vector<std::vector<unsigned char>> PlugInData()
+{
+    std::vector<std::vector<unsigned char>> data;
+    for (CRhinoPlugIn* plugin : CRhinoPlugInManager::Manager().PlugIns()) {
+        data.emplace_back();
+        if (!RhinoWritePlugInData(*RhinoApp().ActiveDoc(), *plugin, CRhinoFileWriteOptions(), data.back()))
+            data.back().clear();
+    }
+    return data;
+}
+
+// The document as it is now is the one its file holds.
+void KeepAsSaved()
+{
+    baseline = DocumentBytes();
+    title.plugIns = PlugInData();
+    title.changed = false;
+    title.checkPlugIns = false;
+}
+
+// What is saved of an object: all but a plug-in's phantom objects, which have no kind.
+void Changed(const CRhinoObject& object)
+{
+    if (object.ObjectType() != ON::unknown_object_type) title.changed = true;
+}
+
+// Names the document in the main window's title, "*" before it while it has changes not saved: "name.kdoc -
+// Kestrova"; "Kestrova" alone for a new document not yet changed.
+void ShowTitle()
+{
+    CRhinoMainFrame* frame = RhinoApp().MainFrame();
+    if (frame == nullptr) return;
+    // A plug-in's data is read only between its steps: not while a command or a modal window runs.
+    if (title.checkPlugIns && !title.changed && !RhinoApp().InCommand() && frame->IsWindowEnabled()) {
+        title.changed = PlugInData() != title.plugIns;
+        title.checkPlugIns = false;
+    }
+    const bool named = !RhinoApp().ActiveDoc()->PathName().empty();
+    const std::wstring text =
+        !named && !title.changed ? L"Kestrova" : (title.changed ? L"*" : L"") + DocumentName() + L" - Kestrova";
+    if (text == title.shown) return;
+    title.shown = text;
+    frame->SetWindowText(text.c_str());
+}
+
+// What may change a plug-in's data is seen as the interface thread takes it: a click's release, a double click,
+// a key, but typing on the command line, which changes nothing until its line runs.
+HHOOK inputHook = nullptr;
+
+LRESULT NoteInput(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* msg = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE && msg != nullptr) {
+        switch (msg->message) {
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDBLCLK: title.checkPlugIns = true; break;
+        case WM_KEYDOWN: {
+            const CRhinoCommandWindow* line = CRhinoCommandWindow::Current();
+            if (line == nullptr || msg->hwnd != line->Edit() || msg->wParam == VK_RETURN) title.checkPlugIns = true;
+            break;
+        }
+        default: break;
+        }
+    }
+    return CallNextHookEx(inputHook, code, wParam, lParam);
+}
+
+// Keeps the baseline and the title's mark, and has the views show every change of the document at once, as a
+// person expects of a desktop (a script's views draw when it asks for a picture).
 class DocumentWatcher : public CRhinoEventWatcher {
 public:
-    void OnAddObject(CRhinoDoc& doc, CRhinoObject&) override { CRhinoView::InvalidateViews(doc); }
-    void OnDeleteObject(CRhinoDoc& doc, CRhinoObject&) override { CRhinoView::InvalidateViews(doc); }
-    void OnUnDeleteObject(CRhinoDoc& doc, CRhinoObject&) override { CRhinoView::InvalidateViews(doc); }
-    void OnReplaceObject(CRhinoDoc& doc, CRhinoObject&, CRhinoObject&) override { CRhinoView::InvalidateViews(doc); }
+    void OnAddObject(CRhinoDoc& doc, CRhinoObject& object) override
+    {
+        Changed(object);
+        CRhinoView::InvalidateViews(doc);
+    }
+    void OnDeleteObject(CRhinoDoc& doc, CRhinoObject& object) override
+    {
+        Changed(object);
+        CRhinoView::InvalidateViews(doc);
+    }
+    void OnUnDeleteObject(CRhinoDoc& doc, CRhinoObject& object) override
+    {
+        Changed(object);
+        CRhinoView::InvalidateViews(doc);
+    }
+    void OnReplaceObject(CRhinoDoc& doc, CRhinoObject& old_object, CRhinoObject& new_object) override
+    {
+        Changed(old_object);
+        Changed(new_object);
+        CRhinoView::InvalidateViews(doc);
+    }
     void OnSelectObject(CRhinoDoc& doc, const CRhinoObject&) override { CRhinoView::InvalidateViews(doc); }
     void OnSelectObjects(CRhinoDoc& doc, const ON_SimpleArray<const CRhinoObject*>&) override
     {
@@ -105,23 +215,29 @@ public:
         CRhinoView::InvalidateViews(doc);
     }
     void OnDeselectAllObjects(CRhinoDoc& doc, int) override { CRhinoView::InvalidateViews(doc); }
-    void OnModifyObjectAttributes(CRhinoDoc& doc, CRhinoObject&, const CRhinoObjectAttributes&) override
+    void OnModifyObjectAttributes(CRhinoDoc& doc, CRhinoObject& object, const CRhinoObjectAttributes&) override
     {
+        Changed(object);
         CRhinoView::InvalidateViews(doc);
+    }
+    void LayerTableEvent(layer_event, const CRhinoLayerTable&, int, const ON_Layer*) override { title.changed = true; }
+    void OnEndCommand(const CRhinoCommand&, const CRhinoCommandContext&, CRhinoCommand::result) override
+    {
+        title.checkPlugIns = true;
     }
     void OnNewDocument(CRhinoDoc& doc) override
     {
-        baseline = DocumentBytes();
+        KeepAsSaved();
         CRhinoView::InvalidateViews(doc);
     }
     void OnEndOpenDocument(CRhinoDoc& doc, const wchar_t*, bool merge, bool) override
     {
-        if (!merge) baseline = DocumentBytes();
+        if (!merge) KeepAsSaved();
         CRhinoView::InvalidateViews(doc);
     }
     void OnEndSaveDocument(CRhinoDoc&, const wchar_t*, bool selected) override
     {
-        if (!selected) baseline = DocumentBytes();
+        if (!selected) KeepAsSaved();
     }
 };
 
@@ -148,10 +264,8 @@ bool SaveDocument(HWND owner)
 bool AllowClose()
 {
     if (DocumentBytes() == baseline) return true;
-    const std::wstring path = RhinoApp().ActiveDoc()->PathName();
-    const std::wstring name = path.empty() ? L"Untitled" : path.substr(path.find_last_of(L'/') + 1);
     HWND frame = RhinoApp().MainFrame() != nullptr ? RhinoApp().MainFrame()->GetSafeHwnd() : nullptr;
-    const std::wstring question = L"Save changes to " + name + L"?";
+    const std::wstring question = L"Save changes to " + DocumentName() + L"?";
     switch (MessageBoxW(frame, question.c_str(), L"Kestrova", MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES: return SaveDocument(frame);
     case IDNO: return true;
@@ -197,7 +311,10 @@ int RhinoRunDesktop()
     DocumentWatcher watcher;
     watcher.Register();
     watcher.Enable(true);
-    baseline = DocumentBytes();
+    KeepAsSaved();
+    inputHook = SetWindowsHookExW(WH_GETMESSAGE, NoteInput, nullptr, GetCurrentThreadId());
+    line.SetIdleWork(ShowTitle);
+    ShowTitle();
     const MessageBoxObserverFn previousBox = SetMessageBoxObserver(ShowBox, nullptr);
     RhinoApp().SetPrintEcho(EchoPrinted);
     frame->SetCloseGuard(AllowClose);
@@ -214,6 +331,9 @@ int RhinoRunDesktop()
     }
     RhinoApp().SetPrintEcho(nullptr);
     SetMessageBoxObserver(previousBox, nullptr);
+    line.SetIdleWork(nullptr);
+    if (inputHook != nullptr) UnhookWindowsHookEx(inputHook);
+    inputHook = nullptr;
     watcher.Enable(false);
     XDesktopStop();
     return 0;

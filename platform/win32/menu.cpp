@@ -591,16 +591,73 @@ int MenuItemFromPoint(HWND window, HMENU menu, POINT screen)
     return -1;
 }
 
+namespace {
+
+// The menu bar whose pop-ups are tracked on this thread: its window, the item whose pop-up shows, and the item
+// whose pop-up is to show once that one has closed (-1: none); each with whether a press on the item opened it.
+struct BarTracking {
+    HWND window = nullptr;
+    int shown = -1;
+    bool shownByPress = false;
+    int next = -1;
+    bool nextByPress = false;
+};
+thread_local BarTracking barTracking;
+
+} // namespace
+
 namespace win32_internal {
 
 void TrackMenuBar(HWND window, POINT screen)
 {
+    if (barTracking.window != nullptr) return;
     HMENU bar = GetMenu(window);
-    const int position = MenuItemFromPoint(window, bar, screen);
-    HMENU popup = position >= 0 ? GetSubMenu(bar, position) : nullptr;
-    RECT item{};
-    if (popup == nullptr || !GetMenuItemRect(window, bar, static_cast<UINT>(position), &item)) return;
-    TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_TOPALIGN, item.left, item.bottom, 0, window, nullptr);
+    int position = MenuItemFromPoint(window, bar, screen);
+    barTracking.window = window;
+    barTracking.nextByPress = true;
+    // One pop-up after the other, as long as the one closing asks for another of the bar's.
+    while (position >= 0 && IsWindow(window) && GetMenu(window) == bar) {
+        HMENU popup = GetSubMenu(bar, position);
+        RECT item{};
+        if (popup == nullptr || !GetMenuItemRect(window, bar, static_cast<UINT>(position), &item)) break;
+        barTracking.shown = position;
+        barTracking.shownByPress = barTracking.nextByPress;
+        barTracking.next = -1;
+        TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_TOPALIGN, item.left, item.bottom, 0, window, nullptr);
+        position = barTracking.next;
+    }
+    barTracking = BarTracking{};
 }
+
+HWND TrackedMenuBar(int* position)
+{
+    if (position != nullptr) *position = barTracking.shown;
+    return barTracking.window;
+}
+
+bool OpenMenuBarItemNext(int position)
+{
+    if (barTracking.window == nullptr || position < 0 || position >= GetMenuItemCount(GetMenu(barTracking.window)) ||
+        position == barTracking.shown || GetSubMenu(GetMenu(barTracking.window), position) == nullptr)
+        return false;
+    barTracking.next = position;
+    barTracking.nextByPress = false;
+    return true;
+}
+
+bool PressMenuBarItem(int position)
+{
+    if (barTracking.window != nullptr && position >= 0 && position == barTracking.shown) {
+        // A second press on the item closes what the first opened; one on an item the pointer or a key opened
+        // keeps it, until the next.
+        if (barTracking.shownByPress) return true;
+        barTracking.shownByPress = true;
+        return false;
+    }
+    if (OpenMenuBarItemNext(position)) barTracking.nextByPress = true;
+    return true;
+}
+
+bool MenuBarItemAsked() { return barTracking.next >= 0; }
 
 } // namespace win32_internal

@@ -591,7 +591,9 @@ std::map<HWND, WNDPROC>& EditProcedures()
 LRESULT LabelEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const WNDPROC original = EditProcedures()[edit];
-    if (message == WM_GETDLGCODE) return DLGC_WANTALLKEYS;
+    // Return and Escape end the editing; the rest is an edit's, which edits text (the menus' editing keys
+    // among them).
+    if (message == WM_GETDLGCODE) return CallWindowProcW(original, edit, message, wParam, lParam) | DLGC_WANTALLKEYS;
     if (message == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
         SendMessageW(GetAncestor(edit, GA_PARENT), TVM_ENDEDITLABELNOW, wParam == VK_ESCAPE ? TRUE : FALSE, 0);
         return 0;

@@ -268,8 +268,23 @@ void SetScreenHooks(const ScreenHooks& hooks);
 // characters TranslateMessage made included): the screen takes its next input only once these have been taken,
 // so that the focus and capture the earlier input leaves decide where the later goes, as on Windows.
 bool InputWaiting();
-// Tracks the pop-up of the window's menu bar item under the screen point (menu.cpp).
+// Tracks the pop-up of the window's menu bar item under the screen point (menu.cpp), then the pop-up of each
+// other item of the bar that the chooser asks for while one shows (OpenMenuBarItemNext), until one closes without
+// asking.
 void TrackMenuBar(HWND window, POINT screen);
+// The window whose menu bar has a pop-up tracked on this thread, and the position of the item whose pop-up shows;
+// null (and -1) when none has.
+HWND TrackedMenuBar(int* position);
+// Asks for the pop-up of the bar's item at `position` to show once the chooser has closed the one showing; false
+// (nothing asked) when no bar's pop-up is tracked, or that item's shows already or is none.
+bool OpenMenuBarItemNext(int position);
+// What a press on the bar's item at `position` (-1: elsewhere) does while a pop-up tracked shows; true when that
+// pop-up is to close: a press on another of the bar's items asks for its pop-up next; one on the item whose
+// pop-up shows closes it when a press opened it, else keeps it (and the next press closes it); any other closes.
+bool PressMenuBarItem(int position);
+// Whether another item's pop-up has been asked for: an inner pop-up's chooser that closed for it closes the
+// pop-ups it lies in too.
+bool MenuBarItemAsked();
 
 // ---- Template ----
 

@@ -82,6 +82,7 @@ struct Desktop {
     Window topOwned = 0; // the top of the windows a window manager stacks, as last asked for
     Press lastPress;
     bool popupPressed = false;
+    HWND pressedWindow = nullptr; // the window of ours the last press was on
 
     // The watcher of the connection: it wakes the interface thread when the connection has something to read and
     // waits until that thread has read it.
@@ -204,10 +205,17 @@ void PutPicture(Window target, const BYTE* bits, LONG width, LONG height, size_t
     XDestroyImage(image);
 }
 
+// The position of the window's menu bar item whose pop-up shows; -1 when none's does.
+int OpenBarItem(HWND window)
+{
+    int position = -1;
+    return win32_internal::TrackedMenuBar(&position) == window ? position : -1;
+}
+
 // The menu bar's items as they would show, for telling when it changed.
 std::wstring BarLook(HWND window, HMENU bar)
 {
-    std::wstring look = std::to_wstring(Width(PlaceOf(window, 0)));
+    std::wstring look = std::to_wstring(Width(PlaceOf(window, 0))) + L'|' + std::to_wstring(OpenBarItem(window));
     const int count = GetMenuItemCount(bar);
     for (int i = 0; i < count; ++i) {
         wchar_t text[256] = {};
@@ -240,6 +248,7 @@ void PaintBar(Shown& s)
     RECT whole{0, 0, width, s.bar};
     FillRect(dc, &whole, GetSysColorBrush(COLOR_BTNFACE));
     SetBkMode(dc, TRANSPARENT);
+    const int openItem = OpenBarItem(s.window);
     const int count = GetMenuItemCount(bar);
     for (int i = 0; i < count; ++i) {
         RECT item{};
@@ -249,7 +258,12 @@ void PaintBar(Shown& s)
         wchar_t text[256] = {};
         GetMenuStringW(bar, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
         const UINT state = GetMenuState(bar, static_cast<UINT>(i), MF_BYPOSITION);
-        SetTextColor(dc, GetSysColor((state & (MF_GRAYED | MF_DISABLED)) != 0 ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+        // The item whose pop-up shows stands out in the selection's colours.
+        const bool open = i == openItem;
+        if (open) FillRect(dc, &item, GetSysColorBrush(COLOR_HIGHLIGHT));
+        SetTextColor(dc, GetSysColor((state & (MF_GRAYED | MF_DISABLED)) != 0 ? COLOR_GRAYTEXT
+                                     : open                                  ? COLOR_HIGHLIGHTTEXT
+                                                                             : COLOR_BTNTEXT));
         DrawTextW(dc, text, -1, &item, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
     }
     SelectObject(dc, oldFont);
@@ -651,7 +665,10 @@ void Button(const XButtonEvent& event, bool press)
                      PointParam(screen));
         return;
     }
-    if (press) GiveXFocus(*s);
+    if (press) {
+        GiveXFocus(*s);
+        desktop->pressedWindow = s->window;
+    }
     if (event.y < s->bar && GetCapture() == nullptr) {
         if (press && event.button == Button1 && TakesInput(s->window))
             PostMessageW(s->window, WM_NCLBUTTONDOWN, HTMENU, PointParam(screen));
@@ -692,7 +709,13 @@ void Motion(XMotionEvent event)
     if (s == nullptr) return;
     const POINT screen = ScreenPoint(*s, event.x, event.y);
     SetCursorPos(screen.x, screen.y);
-    HWND target = GetCapture() != nullptr ? GetCapture() : (event.y >= s->bar ? WindowAt(s->window, screen) : nullptr);
+    // Over the menu bar, the window is told where on its frame the pointer is, as a pop-up of the bar that shows
+    // follows the pointer to another of its items.
+    if (event.y < s->bar && GetCapture() == nullptr) {
+        if (TakesInput(s->window)) PostMessageW(s->window, WM_NCMOUSEMOVE, HTMENU, PointParam(screen));
+        return;
+    }
+    HWND target = GetCapture() != nullptr ? GetCapture() : WindowAt(s->window, screen);
     if (target == nullptr || !TakesInput(target)) return;
     PostMouse(target, WM_MOUSEMOVE, KeysOf(event.state), screen);
 }
@@ -743,24 +766,42 @@ int VirtualKey(KeySym symbol)
     return 0;
 }
 
+// Whether the top-level window is owned by `owner`, directly or through the windows it is owned by.
+bool OwnedBy(HWND window, HWND owner)
+{
+    HWND w = GetWindow(window, GW_OWNER);
+    for (int depth = 0; w != nullptr && depth < 64; ++depth, w = GetWindow(w, GW_OWNER)) {
+        w = GetAncestor(w, GA_ROOT);
+        if (w == owner) return true;
+    }
+    return false;
+}
+
 void Key(XKeyEvent event, bool press)
 {
     Shown* s = ShownOf(event.window);
     if (s == nullptr) return;
-    // Typing in a window that a modal dialog keeps from input goes to the dialog, the top window it owns.
-    if (!TakesInput(s->window)) {
-        Shown* owned = nullptr;
-        for (Shown& other : desktop->shown)
-            if (owned == nullptr && TakesInput(other.window) && GetWindow(other.window, GW_OWNER) != nullptr &&
-                GetAncestor(GetWindow(other.window, GW_OWNER), GA_ROOT) == s->window)
-                owned = &other;
-        if (owned == nullptr) return;
-        s = owned;
-    }
     const int key = VirtualKey(XLookupKeysym(&event, 0));
     if (key == 0) return;
+    // The keys go where the input before them left the focus, as the thread's keyboard does on Windows: in the
+    // window they came to; in the shown window of ours last pressed on, when its click gave it the focus before
+    // the display's keyboard followed it there; in a modal dialog that keeps the window from input, from the
+    // first key after the one that opened it, though it shows only when the thread next waits.
     HWND focus = GetFocus();
-    HWND target = focus != nullptr && (focus == s->window || IsChild(s->window, focus)) ? focus : s->window;
+    HWND root = focus != nullptr && TakesInput(focus) ? GetAncestor(focus, GA_ROOT) : nullptr;
+    HWND target = nullptr;
+    if (root != nullptr && (root == s->window || (root == desktop->pressedWindow && IsWindowVisible(root)) ||
+                            (!TakesInput(s->window) && OwnedBy(root, s->window)))) {
+        target = focus;
+    } else if (TakesInput(s->window)) {
+        target = s->window;
+    } else {
+        // Else the dialog that keeps the window from input.
+        for (const Shown& other : desktop->shown)
+            if (target == nullptr && TakesInput(other.window) && OwnedBy(other.window, s->window))
+                target = other.window;
+        if (target == nullptr) return;
+    }
     PostMessageW(target, press ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(key), press ? 1 : 0xC0000001);
 }
 
@@ -929,8 +970,19 @@ void Watch(Desktop* d)
 
 // ---- Tracked pop-ups ----
 
+// The item of the menu bar whose pop-up shows that lies under the screen point, on that bar's window; -1 when
+// no bar's pop-up shows or no item is there.
+int TrackedBarItemAt(const MSG& msg)
+{
+    HWND bar = win32_internal::TrackedMenuBar(nullptr);
+    if (bar == nullptr || msg.hwnd != bar || msg.wParam != HTMENU) return -1;
+    return MenuItemFromPoint(bar, GetMenu(bar), POINT{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)});
+}
+
 // A press on an enabled item and the release on it choose it; a press elsewhere, a menu bar press or Escape
-// choose nothing.
+// choose nothing. While a pop-up of a menu bar shows, pointing at another of the bar's items, pressing it, or
+// Left and Right close it for that item's pop-up (the one before or after, round the bar); a press on its own
+// item closes it when a press opened it, else keeps it.
 UINT ChooseWithMouse(HMENU menu, HWND owner, BOOL, void*)
 {
     HWND popup = GetTrackedPopupWindow();
@@ -945,7 +997,12 @@ UINT ChooseWithMouse(HMENU menu, HWND owner, BOOL, void*)
             if (!onPopup) return 0;
             pressedInside = true;
             continue;
-        case WM_NCLBUTTONDOWN: return 0;
+        case WM_NCLBUTTONDOWN:
+            if (win32_internal::PressMenuBarItem(TrackedBarItemAt(msg))) return 0;
+            continue;
+        case WM_NCMOUSEMOVE:
+            if (win32_internal::OpenMenuBarItemNext(TrackedBarItemAt(msg))) return 0;
+            continue;
         case WM_LBUTTONUP:
         case WM_RBUTTONUP: {
             if (!onPopup || !pressedInside) continue;
@@ -958,6 +1015,7 @@ UINT ChooseWithMouse(HMENU menu, HWND owner, BOOL, void*)
                 if (const UINT chosen = static_cast<UINT>(
                         TrackPopupMenu(inner, TPM_RETURNCMD, item.right, item.top, 0, owner, nullptr)))
                     return chosen;
+                if (win32_internal::MenuBarItemAsked()) return 0;
                 continue;
             }
             if (state & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED)) continue;
@@ -965,6 +1023,14 @@ UINT ChooseWithMouse(HMENU menu, HWND owner, BOOL, void*)
         }
         case WM_KEYDOWN:
             if (msg.wParam == VK_ESCAPE) return 0;
+            if (msg.wParam == VK_LEFT || msg.wParam == VK_RIGHT) {
+                int shown = -1;
+                if (HWND bar = win32_internal::TrackedMenuBar(&shown)) {
+                    const int count = GetMenuItemCount(GetMenu(bar));
+                    if (win32_internal::OpenMenuBarItemNext((shown + (msg.wParam == VK_LEFT ? count - 1 : 1)) % count))
+                        return 0;
+                }
+            }
             continue;
         default: TranslateMessage(&msg); DispatchMessageW(&msg);
         }

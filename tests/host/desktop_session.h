@@ -56,6 +56,59 @@ struct Geometry {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
+// The screen's top-level windows made from now on, read from the server's notices of the root window's children:
+// a window made, or framed by a window manager (its frame made, the window itself taken into it), and gone again.
+class NewWindowsWatch {
+public:
+    explicit NewWindowsWatch(const std::string& displayName) : m_display(XOpenDisplay(displayName.c_str()))
+    {
+        if (m_display != nullptr) {
+            XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureNotifyMask);
+            XSync(m_display, False);
+        }
+    }
+    ~NewWindowsWatch()
+    {
+        if (m_display != nullptr) XCloseDisplay(m_display);
+    }
+    NewWindowsWatch(const NewWindowsWatch&) = delete;
+    NewWindowsWatch& operator=(const NewWindowsWatch&) = delete;
+
+    // Waits until a window has come since the watch began and every one that came has gone again (a progress
+    // dialog that shows after the sheet that started its work has closed); false at the ceiling.
+    bool WaitUntilTheyCameAndWent(int ceilingSeconds)
+    {
+        if (m_display == nullptr) return false;
+        const Window root = DefaultRootWindow(m_display);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(ceilingSeconds);
+        while (!(m_came && m_present.empty())) {
+            while (XPending(m_display) > 0) {
+                XEvent event;
+                XNextEvent(m_display, &event);
+                if (event.type == CreateNotify && event.xcreatewindow.parent == root) {
+                    m_present.push_back(event.xcreatewindow.window);
+                    m_came = true;
+                } else if (event.type == DestroyNotify) {
+                    Forget(event.xdestroywindow.window);
+                } else if (event.type == ReparentNotify && event.xreparent.parent != root) {
+                    Forget(event.xreparent.window);
+                }
+            }
+            if (m_came && m_present.empty()) break;
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+
+private:
+    void Forget(Window window) { m_present.erase(std::remove(m_present.begin(), m_present.end(), window), m_present.end()); }
+
+    Display* m_display;
+    std::vector<Window> m_present;
+    bool m_came = false;
+};
+
 class DesktopSession {
 public:
     static constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
@@ -64,6 +117,9 @@ public:
     // Starts the screen, the window manager when asked, and the host; false with the reason on failure.
     bool Start(std::string* reason, bool windowManager)
     {
+        // A window found may go before it is looked at (a pop-up menu replaced by another): the look then finds
+        // nothing, rather than Xlib's default ending the test on the error.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         std::string pattern = (std::filesystem::temp_directory_path() / "kestrova-desktop-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) return Fail(reason, "no temporary folder");
         folder = pattern;

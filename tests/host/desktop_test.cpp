@@ -14,10 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,11 +37,13 @@ using kestrova_test::Geometry;
 // browser's tool bar buttons (Project Setup, Puffed Volume Generation, the options) and the command line.
 constexpr int kSetupButtonX = 21, kPuffButtonX = 90, kOptionsButtonX = 195, kButtonY = 40;
 constexpr int kCommandX = 600, kCommandY = 700;
-// The Kestrova pop-up of the menu bar, after File, Edit and View, and its first item, Browser.
-constexpr int kMenuX = 120, kMenuY = 10;
+// The menu bar's titles, File, Edit, View and Kestrova, where their pop-ups' left edges are, and the first item
+// of Kestrova's, Browser.
+constexpr int kFileX = 12, kEditX = 36, kViewX = 62, kMenuX = 120, kMenuY = 10;
+constexpr int kPopupLefts[] = {0, 24, 49, 81};
 constexpr int kBrowserItemX = 130, kBrowserItemY = 32;
-// The Projects tree's rows under Projects: the workspace, its first and its second operation.
-constexpr int kTreeX = 120, kWorkspaceY = 124, kFirstOperationY = 142, kSecondOperationY = 160;
+// The Projects tree's rows: Projects, then under it the workspace, its first and its second operation.
+constexpr int kTreeX = 120, kProjectsY = 106, kWorkspaceY = 124, kFirstOperationY = 142, kSecondOperationY = 160;
 // In the options dialog: its Cancel button. In the puff's sheet, along its foot: Generate and Cancel.
 constexpr int kOptionsCancelX = 411, kOptionsCancelY = 303;
 constexpr int kGenerateX = 285, kCancelX = 365, kFootAbove = 23;
@@ -137,6 +141,37 @@ protected:
         });
         return missing;
     }
+    // The main window's title, once it reads as `wanted`; what it read last otherwise.
+    static std::string Title(const std::string& wanted)
+    {
+        std::string title;
+        DesktopSession::WaitUntil([&] {
+            title = session->Xdo("getwindowname " + mainId);
+            if (!title.empty() && title.back() == '\n') title.pop_back();
+            return title == wanted;
+        });
+        return title;
+    }
+    // Which of the menu bar's pop-ups shows once one shows alone at the left edge of a title's (0 File, 1 Edit,
+    // 2 View, 3 Kestrova), waiting for `wanted` (-1: none shows); -2 for another or several.
+    static int OpenMenu(int wanted)
+    {
+        int open = -2;
+        DesktopSession::WaitUntil([&] {
+            std::istringstream found(session->Xdo("search --onlyvisible --class '^#32768$'"));
+            std::vector<std::string> popups;
+            for (std::string window; std::getline(found, window);)
+                if (!window.empty()) popups.push_back(window);
+            open = popups.empty() ? -1 : -2;
+            if (popups.size() == 1) {
+                const int left = session->GeometryOf(popups[0]).x - mainWindow.x;
+                for (int i = 0; i < 4; ++i)
+                    if (std::abs(left - kPopupLefts[i]) <= 2) open = i;
+            }
+            return open == wanted;
+        });
+        return open;
+    }
     // Saves the document to a file of the session and reads it back.
     static std::string Saved(const std::string& name)
     {
@@ -151,21 +186,25 @@ protected:
         return wide;
     }
     // The first pixel of the screen inside the rectangle drawn in a curve's colour, black, or the yellow of a
-    // selected one: where a curve shows in a view.
+    // selected one: where a curve shows in a view, once the view shows whole. Until the view has drawn again what
+    // a window that went left, that area shows white (and black where nothing was drawn yet): nothing is found
+    // while a white pixel shows.
     static bool FindCurvePixel(const std::vector<unsigned long>& screen, int left, int top, int right, int bottom,
                                int* x, int* y)
     {
+        bool found = false;
         for (int row = top; row < bottom; ++row)
             for (int column = left; column < right; ++column) {
                 const unsigned long pixel =
                     screen[static_cast<std::size_t>(row) * DesktopSession::kScreenWidth + column] & 0xFFFFFF;
-                if (pixel == 0x000000 || pixel == 0xFFFF00) {
+                if (pixel == 0xFFFFFF) return false;
+                if (!found && (pixel == 0x000000 || pixel == 0xFFFF00)) {
                     *x = column;
                     *y = row;
-                    return true;
+                    found = true;
                 }
             }
-        return false;
+        return found;
     }
     // Opens the puff's sheet from the browser, names it, picks the border in the Top view by clicking where it
     // shows, and generates it.
@@ -198,12 +237,16 @@ protected:
         })) << "the border does not show in the Top view";
         session->Click(x, y);
         const Geometry back = WaitForWindow("Puffing Operation");
+        kestrova_test::NewWindowsWatch progress(session->DisplayName());
         session->ClickIn(back, kGenerateX, back.height - kFootAbove);
         const bool gone = session->WaitGone("Puffing Operation");
         if (!gone) session->Grab(session->folder / "puff-stays.png");
         ASSERT_TRUE(gone) << "the sheet stays after Generate: puff-stays.png";
-        // Typing goes to the command line without a click, wherever the pointer is, once the puff is made (what is
-        // typed while its progress shows is that dialog's): typed again until it runs.
+        // The puff is made under a progress dialog that shows once the sheet has gone: what is typed meanwhile is
+        // that dialog's (a space or Return is its Abort), so the typing waits until it has come and gone.
+        EXPECT_TRUE(progress.WaitUntilTheyCameAndWent(DesktopSession::kCeilingSeconds)) << "no progress came and went";
+        // Typing goes to the command line without a click, wherever the pointer is, once the puff is made: typed
+        // again until it runs.
         session->Xdo("mousemove " + std::to_string(DesktopSession::kScreenWidth - 4) + " " +
                      std::to_string(DesktopSession::kScreenHeight - 4));
         EXPECT_TRUE(session->TypeUntilAnswered("Echo typed after " + name, "typed after " + name + "\n"))
@@ -238,6 +281,52 @@ struct Cases : Desktop {
             const std::size_t from = Line("Menu Kestrova");
             EXPECT_NE(Since(from).find(shown), std::string::npos) << Since(from);
         }
+    }
+
+    // With a pop-up of the menu bar open, a click on another title opens that one's, as pointing at it does; Right
+    // and Left move to the next and the one before, round the bar; Escape closes; a second click on the title that
+    // opened one closes it.
+    static void TheMenuBarMovesBetweenItsMenus()
+    {
+        ClickMain(kFileX, kMenuY);
+        EXPECT_EQ(OpenMenu(0), 0);
+        ClickMain(kViewX, kMenuY);
+        EXPECT_EQ(OpenMenu(2), 2) << "a click on View left File's menu";
+        session->Key("Right");
+        EXPECT_EQ(OpenMenu(3), 3) << "Right did not move to the Kestrova menu";
+        session->Key("Right");
+        EXPECT_EQ(OpenMenu(0), 0) << "Right on the last menu did not go round to File's";
+        session->Key("Left");
+        EXPECT_EQ(OpenMenu(3), 3);
+        session->Xdo("mousemove " + std::to_string(mainWindow.x + kEditX) + " " + std::to_string(mainWindow.y + kMenuY));
+        EXPECT_EQ(OpenMenu(1), 1) << "pointing at Edit left the menu where it was";
+        session->Key("Escape");
+        EXPECT_EQ(OpenMenu(-1), -1) << "Escape left a menu open";
+        ClickMain(kViewX, kMenuY);
+        EXPECT_EQ(OpenMenu(2), 2);
+        ClickMain(kViewX, kMenuY);
+        EXPECT_EQ(OpenMenu(-1), -1) << "a second click on View left its menu open";
+    }
+
+    // Ctrl+S in a new document opens the save dialog with the keyboard in the name: a name typed at once and
+    // Return save the document in that file, which the title names from then on, marked while a change is not
+    // saved; a new document not yet changed is "Kestrova" alone.
+    static void ControlSSavesANewDocumentUnderANameTypedAtOnce()
+    {
+        EXPECT_EQ(Title("Kestrova"), "Kestrova");
+        Line("Line 1 1 0 2 2 0");
+        EXPECT_EQ(Title("*Untitled - Kestrova"), "*Untitled - Kestrova");
+        ClickMain(kCommandX, kCommandY);
+        session->Xdo("key ctrl+s type --delay 2 at-once.kdoc");
+        session->Key("Return");
+        const std::filesystem::path file = session->folder / "at-once.kdoc";
+        EXPECT_TRUE(DesktopSession::WaitUntil([&] { return std::filesystem::exists(file); }))
+            << "nothing was saved: " << session->Errors();
+        EXPECT_EQ(Title("at-once.kdoc - Kestrova"), "at-once.kdoc - Kestrova");
+        // Undone, the line is a change not saved; it leaves the document as the cases after it expect it.
+        ClickMain(kCommandX, kCommandY);
+        session->Key("ctrl+z");
+        EXPECT_EQ(Title("*at-once.kdoc - Kestrova"), "*at-once.kdoc - Kestrova");
     }
 
     static void ProjectSetupFromTheBrowserMakesTheWorkspaceTyped()
@@ -355,6 +444,27 @@ struct Cases : Desktop {
         EXPECT_EQ(Listed().find(circle), std::string::npos) << "Delete left the selected circle";
     }
 
+    // Ctrl+Z and Ctrl+Y undo and redo in the document with the keyboard in the Projects tree after a right click
+    // and Escape: on the workspace, whose menu Escape closes, and on Projects (which has no menu). Two lines drawn,
+    // each Ctrl+Z takes one back and Ctrl+Y draws the first again: a key lost leaves the second, or neither. (No
+    // two right clicks in turn fall on the same row: they would be a double click, which opens the sheet.)
+    static void ControlZAndYUndoAndRedoFromTheTreeAfterItsMenus()
+    {
+        const std::string first = "(81 81 0) (91 91 0)", second = "(82 82 0) (92 92 0)";
+        Line("Line 81 81 0 91 91 0");
+        Line("Line 82 82 0 92 92 0");
+        for (const auto& [row, key] : {std::pair{kWorkspaceY, "ctrl+z"}, {kProjectsY, "ctrl+z"}, {kWorkspaceY, "ctrl+y"}}) {
+            session->Click(mainWindow.x + kTreeX, mainWindow.y + row, 3);
+            if (row == kWorkspaceY) ASSERT_FALSE(session->FindPopupMenu().empty()) << "the workspace has no menu";
+            session->Key("Escape");
+            ASSERT_EQ(OpenMenu(-1), -1);
+            session->Key(key);
+        }
+        const std::string listed = Listed();
+        EXPECT_NE(listed.find(first), std::string::npos) << listed;
+        EXPECT_EQ(listed.find(second), std::string::npos) << listed;
+    }
+
     // The window manager's close asks about the document changed since it was last saved, in a box that says
     // so; Cancel keeps the host.
     static void TheCloseAsksToSaveChangesAndCancelKeepsTheHost()
@@ -444,7 +554,9 @@ struct Cases : Desktop {
     {
         keepPicture = keepThePicture;
         kestrova_test::RunInTurn({
+            {"ControlSSavesANewDocumentUnderANameTypedAtOnce", ControlSSavesANewDocumentUnderANameTypedAtOnce},
             {"TheMenuBarHidesAndShowsTheBrowser", TheMenuBarHidesAndShowsTheBrowser},
+            {"TheMenuBarMovesBetweenItsMenus", TheMenuBarMovesBetweenItsMenus},
             {"ProjectSetupFromTheBrowserMakesTheWorkspaceTyped", ProjectSetupFromTheBrowserMakesTheWorkspaceTyped},
             {"AModalDialogKeepsClicksFromTheBrowser", AModalDialogKeepsClicksFromTheBrowser},
             {"APuffPicksItsBorderInTheTopViewByMouse", APuffPicksItsBorderInTheTopViewByMouse},
@@ -452,6 +564,7 @@ struct Cases : Desktop {
             {"ADoubleClickOnAnOperationOpensItsSheet", ADoubleClickOnAnOperationOpensItsSheet},
             {"APerspectiveDragOrbitsTheCamera", APerspectiveDragOrbitsTheCamera},
             {"ControlZAndDeleteActOnTheDocumentWithNothingTyped", ControlZAndDeleteActOnTheDocumentWithNothingTyped},
+            {"ControlZAndYUndoAndRedoFromTheTreeAfterItsMenus", ControlZAndYUndoAndRedoFromTheTreeAfterItsMenus},
             {"TheCloseAsksToSaveChangesAndCancelKeepsTheHost", TheCloseAsksToSaveChangesAndCancelKeepsTheHost},
             {"QuitTypedAfterAChangeAsks", QuitTypedAfterAChangeAsks},
             {"ControlSSavesThroughTheMenu", ControlSSavesThroughTheMenu},

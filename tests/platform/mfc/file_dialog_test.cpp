@@ -352,6 +352,27 @@ TEST_F(FileDialogTest, AChildTemplateHoldsTheDialogsControlsAndTheDialogGrowsToI
     EXPECT_EQ(dialog.events.front(), L"init");
 }
 
+// The keyboard starts in the name, its text selected: a name typed at once takes its place and Return chooses it,
+// in a save dialog with a name given and in an open dialog with a child template.
+TEST_F(FileDialogTest, TheKeyboardStartsInTheNameItsTextSelected)
+{
+    RecordingDialog save(FALSE, L"bmp", L"start.bmp", OFN_HIDEREADONLY, pictureFilter);
+    TemplateDialog open;
+    struct Case {
+        const char* name;
+        RecordingDialog* dialog;
+        std::wstring chosen;
+    };
+    for (const Case& c : {Case{"save", &save, a + L"/x7.bmp"}, Case{"open with a child", &open, a + L"/x7"}}) {
+        SCOPED_TRACE(c.name);
+        Add({L"key x", L"key 7", L"key return"});
+        c.dialog->m_ofn.lpstrInitialDir = a.c_str();
+        EXPECT_EQ(c.dialog->DoModal(), IDOK);
+        EXPECT_TRUE(lines.failures.empty());
+        EXPECT_EQ(std::wstring(c.dialog->GetPathName()), c.chosen);
+    }
+}
+
 TEST(FileDialogResources, TemplatesAreFoundByIdOrByNameWithoutRegardToCase)
 {
     EXPECT_EQ(FindResourceDialogByName(&childModule, L"child_template"), &childTemplates[0]);

@@ -237,15 +237,25 @@ TEST_F(HostMenus, ExitEndsAScriptWithoutAQuestion)
     EXPECT_EQ(lines.Remaining(), 1);
 }
 
-// Which keys choose an item: the editing keys stay with a focus that edits text (an edit control) or takes typing
-// itself, and with the command line while it has typing to undo (Ctrl+Z) or holds text (Delete); the others
-// choose wherever the focus is.
+// Which keys choose an item: the editing keys stay with a focus that edits text (an edit control, a tree item's
+// name being edited), and with the command line while it has typing to undo (Ctrl+Z) or holds text (Delete); a
+// tree, which takes typing for its items, keeps them but Ctrl+Z, having no typing to undo; the others choose
+// wherever the focus is.
 TEST_F(HostMenus, AcceleratorsLeaveTheEditingKeysToWhatEdits)
 {
     HWND frame = RhinoApp().MainFrame()->GetSafeHwnd();
     HWND edit = CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, frame, nullptr, nullptr, nullptr);
     HWND label =
         CreateWindowExW(0, L"Static", L"Label", WS_CHILD | WS_VISIBLE, 0, 30, 50, 20, frame, nullptr, nullptr, nullptr);
+    HWND tree = CreateWindowExW(0, WC_TREEVIEW, L"", WS_CHILD | WS_VISIBLE | TVS_EDITLABELS, 0, 60, 100, 80, frame,
+                                nullptr, nullptr, nullptr);
+    TVINSERTSTRUCTW insert{};
+    insert.hParent = TVI_ROOT;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT;
+    insert.item.pszText = const_cast<wchar_t*>(L"Projects");
+    const auto item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+    ASSERT_NE(item, nullptr);
     CRhinoCommandWindow commandLine;
     ASSERT_TRUE(commandLine.Create(frame));
     struct Case {
@@ -270,6 +280,9 @@ TEST_F(HostMenus, AcceleratorsLeaveTheEditingKeysToWhatEdits)
         {VK_DELETE, false, edit, 0},
         {VK_DELETE, false, commandLine.Window(), 0xE120},
         {VK_DELETE, false, commandLine.Edit(), 0xE120},
+        {'Z', true, tree, 0xE12B},
+        {'Y', true, tree, 0xE12C},
+        {VK_DELETE, false, tree, 0},
         {'C', true, commandLine.Edit(), 0},
         {'A', true, edit, 0},
         {'C', true, edit, 0},
@@ -280,6 +293,12 @@ TEST_F(HostMenus, AcceleratorsLeaveTheEditingKeysToWhatEdits)
         SCOPED_TRACE(std::to_string(c.key) + (c.control ? " with Ctrl" : ""));
         EXPECT_EQ(CRhinoMainFrame::AcceleratorCommand(c.key, c.control, c.focus), c.chosen);
     }
+    // The tree item's name being edited: the keys are the name's.
+    HWND name = reinterpret_cast<HWND>(SendMessageW(tree, TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(item)));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(CRhinoMainFrame::AcceleratorCommand('Z', true, name), 0u);
+    EXPECT_EQ(CRhinoMainFrame::AcceleratorCommand(VK_DELETE, false, name), 0u);
+    DestroyWindow(tree);
     // Typing in the command line: both keys are its own; the typing taken back with Backspace, Ctrl+Z still undoes
     // it there, while Delete has nothing left to delete; the line entered (its text and typing gone), both are the
     // document's again.

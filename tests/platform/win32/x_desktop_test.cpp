@@ -37,6 +37,21 @@ struct FocusCase {
     std::wstring first, second; // the edits' texts after
 };
 
+// Keys sent as the server delivers them to a window: a key press and release each.
+void SendKeys(Display* user, unsigned long window, const std::string& letters)
+{
+    for (char letter : letters) {
+        XEvent event{};
+        event.xkey.keycode = XKeysymToKeycode(user, XK_a + (letter - 'a'));
+        event.xkey.same_screen = True;
+        event.xkey.window = window;
+        event.type = KeyPress;
+        XSendEvent(user, window, False, NoEventMask, &event);
+        event.type = KeyRelease;
+        XSendEvent(user, window, False, NoEventMask, &event);
+    }
+}
+
 class XDesktopInput : public ::testing::Test {
 protected:
     void SetUp() override
@@ -93,16 +108,7 @@ protected:
         event.xbutton.state = Button1Mask;
         Send(event);
     }
-    void Type(char letter)
-    {
-        XEvent event{};
-        event.xkey.keycode = XKeysymToKeycode(user, XK_a + (letter - 'a'));
-        event.xkey.same_screen = True;
-        event.type = KeyPress;
-        Send(event);
-        event.type = KeyRelease;
-        Send(event);
-    }
+    void Type(char letter) { SendKeys(user, shown, std::string(1, letter)); }
 
     Display* user = nullptr; // the server's side: where a person's input comes from
     HWND frame = nullptr;
@@ -179,6 +185,78 @@ TEST_F(XDesktopInput, InputReadWhileTheScreenIsUpdatedIsTakenBeforeTheThreadWait
     EXPECT_EQ(WindowText(edits[0]), L"q");
 }
 
+// A click on another window of ours gives its edit the focus, while the display's keyboard stays with the frame
+// until the host has moved it there: the keys that still come to the frame are the clicked window's, as the
+// click left the focus (without a window manager, a person typing at once after a click).
+TEST_F(XDesktopInput, KeysStillComingToTheFrameAfterAClickOnAnotherWindowAreThatWindows)
+{
+    for (HWND edit : edits) SetWindowTextW(edit, L"");
+    SetFocus(edits[0]);
+    HWND other = CreateWindowExW(0, win32_test::RecordingClass::Name(), L"Other", WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                                 420, 40, 200, 80, nullptr, nullptr, nullptr, nullptr);
+    HWND inside =
+        CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 24, other, nullptr, nullptr, nullptr);
+    Settle();
+    const unsigned long otherShown = XDesktopWindowOf(other);
+    ASSERT_NE(otherShown, 0u);
+    XEvent event{};
+    event.xbutton.window = otherShown;
+    event.xbutton.x = 20;
+    event.xbutton.y = 20;
+    event.xbutton.button = Button1;
+    event.xbutton.same_screen = True;
+    event.type = ButtonPress;
+    XSendEvent(user, otherShown, False, NoEventMask, &event);
+    event.type = ButtonRelease;
+    event.xbutton.state = Button1Mask;
+    XSendEvent(user, otherShown, False, NoEventMask, &event);
+    SendKeys(user, shown, "ok");
+    Settle();
+    EXPECT_EQ(WindowText(inside), L"ok");
+    EXPECT_EQ(WindowText(edits[0]), L"");
+    DestroyWindow(other);
+    Settle();
+}
+
+// A key that opens a modal dialog (its owner disabled, the focus in its edit) is followed by typing that comes to
+// the owner before the dialog shows: the typing is the dialog's, none of it lost, and no key stays down.
+TEST_F(XDesktopInput, TypingAfterTheKeyThatOpensAModalDialogIsTheDialogs)
+{
+    for (HWND edit : edits) SetWindowTextW(edit, L"");
+    SetFocus(edits[0]);
+    Settle();
+    static HWND dialog = nullptr, inside = nullptr, owner = nullptr;
+    static WNDPROC original = nullptr;
+    owner = frame;
+    original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(edits[0], GWLP_WNDPROC));
+    SetWindowLongPtrW(edits[0], GWLP_WNDPROC,
+                      reinterpret_cast<LONG_PTR>(+[](HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+                          if (message == WM_KEYDOWN && wParam == 'M' && dialog == nullptr) {
+                              dialog = CreateWindowExW(0, win32_test::RecordingClass::Name(), L"Modal",
+                                                       WS_POPUP | WS_CAPTION | WS_VISIBLE, 60, 60, 200, 80, owner,
+                                                       nullptr, nullptr, nullptr);
+                              inside = CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 24,
+                                                       dialog, nullptr, nullptr, nullptr);
+                              EnableWindow(owner, FALSE);
+                              SetFocus(inside);
+                              return LRESULT{0};
+                          }
+                          if ((message == WM_KEYDOWN || message == WM_CHAR) && dialog != nullptr) return LRESULT{0};
+                          return CallWindowProcW(original, window, message, wParam, lParam);
+                      }));
+    SendKeys(user, shown, "mab");
+    Settle();
+    SetWindowLongPtrW(edits[0], GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+    ASSERT_NE(dialog, nullptr) << "the key did not open the dialog";
+    EXPECT_EQ(WindowText(inside), L"ab");
+    EXPECT_EQ(WindowText(edits[0]), L"");
+    for (int key : {'M', 'A', 'B'}) EXPECT_GE(GetKeyState(key), 0) << static_cast<char>(key) << " stays down";
+    EnableWindow(frame, TRUE);
+    DestroyWindow(dialog);
+    dialog = inside = nullptr;
+    Settle();
+}
+
 // A dialog over the frame has the keyboard (it shows, and the focus is in its edit); when it goes, with no window
 // manager to hand the keyboard on, the frame gets it back, and its focus is where it was: typing goes on there,
 // wherever the pointer is (here: off every window).
@@ -208,14 +286,7 @@ TEST_F(XDesktopInput, WhenTheWindowWithTheKeyboardGoesItsOwnerTypesOnWhereItWas)
     EXPECT_EQ(focus, shown) << "the keyboard went to " << focus;
     EXPECT_EQ(GetFocus(), edits[1]);
     // Typed as the server sends it: to the window with the keyboard.
-    XEvent event{};
-    event.xkey.keycode = XKeysymToKeycode(user, XK_z);
-    event.xkey.same_screen = True;
-    event.xkey.window = focus;
-    event.type = KeyPress;
-    XSendEvent(user, focus, False, NoEventMask, &event);
-    event.type = KeyRelease;
-    XSendEvent(user, focus, False, NoEventMask, &event);
+    SendKeys(user, focus, "z");
     Settle();
     EXPECT_EQ(WindowText(edits[1]), L"z");
 }
