@@ -81,7 +81,6 @@ struct Desktop {
     std::vector<Window> stacked;
     Window topOwned = 0; // the top of the windows a window manager stacks, as last asked for
     Press lastPress;
-    bool popupPressed = false;
     HWND pressedWindow = nullptr; // the window of ours the last press was on
 
     // The watcher of the connection: it wakes the interface thread when the connection has something to read and
