@@ -336,7 +336,8 @@ int MDataBaseRHINO::BuildWorkData(const double* tolerances, PartGeom** workPart,
         if (status != KRT_OK) {
             // A curve past the memory share is advised as a curve, not as a grid.
             if (status == KRT_ERR_MEMORY_SHARE)
-                KRTReportMemoryRefusal(KRTLastRefusedBytes(), KRTLastRefusedLeft(), KRT_ADVICE_CURVE);
+                KRTReportMemoryRefusal(KRTLastRefusedBytes(), KRTLastRefusedLeft(), KRT_ADVICE_CURVE, 0,
+                                       KRTLastRefusedKept());
             else
                 KRTReportError(status);
             FreeBridgePart(&part);

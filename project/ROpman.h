@@ -161,6 +161,8 @@ public:
     // CReliefObject::CheckWorkspaceMemory. KRT_ERR_MEMORY_SHARE, the refusal kept (KRTReportError names it), or
     // KRT_ERR_ARG for values no grid can be built from. What the Project Setup sheet and the generation ask.
     int CheckProjectMemory(const RopWorkspaceParams& planned, const Rop* editing);
+    // The nodes of the computed projects of the list, `project`'s own left out: what the views draw beside it.
+    uint64_t NodesShownBeside(const Rop* project) const;
     // Enters `keeper` in the memory ledger with what `ops`, kept outside the list (a deleted project kept for
     // Undo), still hold: their grids and display meshes. An empty `ops` takes the keeper out.
     static void HoldKeptMemory(const void* keeper, const std::vector<Rop*>& ops);

@@ -197,7 +197,7 @@ int CROpman::FinishRegeneration(Rop** op, int status)
         if (message != 0)
             AfxMessageBox(message, MB_OK, 0);
         else if (status == KRT_ERR_MEMORY_SHARE)
-            KRTReportMemoryRefusal(KRTLastRefusedBytes(), KRTLastRefusedLeft(), advice);
+            KRTReportMemoryRefusal(KRTLastRefusedBytes(), KRTLastRefusedLeft(), advice, 0, KRTLastRefusedKept());
         else if (status != KRT_ERR_FAIL && status != KRT_ERR_ABORTED)
             KRTReportError(status);
         return status;

@@ -11,11 +11,13 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -707,7 +709,8 @@ TEST_F(DocumentHost, ARefusedDecimatedExportSaysThatOneWithoutDecimationFits)
         const uint64_t budget = KRTMemoryBudget();
         for (int mm = 10; mm <= 400 && share == 0; ++mm) {
             const uint64_t nodes = uint64_t(10 * mm + 1) * uint64_t(10 * mm + 1);
-            const uint64_t held = CReliefObject::ProjectHeldBytes(nodes, 0);
+            // The project and the views' rasteriser drawing it.
+            const uint64_t held = CReliefObject::ProjectHeldBytes(nodes, 0) + CReliefObject::RasterBytes(nodes);
             RopWorkspaceParams workspace{};
             workspace.width = workspace.length = mm;
             workspace.resolution = 10;
@@ -758,7 +761,10 @@ TEST_F(DocumentHost, TheSetupSheetChecksAnEditedProjectInPlaceOfItself)
             workspace.width = workspace.length = mm;
             workspace.resolution = 10;
             const uint64_t alone = CReliefObject::WorkspaceMemoryBytes(workspace);
-            if (alone <= budget && CReliefObject::ProjectHeldBytes(nodes, 0) + alone > budget) {
+            // A second one beside it, the rasteriser then drawing both.
+            if (alone <= budget &&
+                CReliefObject::ProjectHeldBytes(nodes, 0) + CReliefObject::WorkspaceMemoryBytes(workspace, 1, nodes) >
+                    budget) {
                 share = s;
                 side = mm;
             }
@@ -776,6 +782,107 @@ TEST_F(DocumentHost, TheSetupSheetChecksAnEditedProjectInPlaceOfItself)
     std::vector<std::string> said;
     for (const std::string& line : run.Lines({"message: ", "made", "edited", "second"})) said.push_back(line.substr(0, 20));
     EXPECT_EQ(said, (std::vector<std::string>{"made", "edited", "message: This needs ", "second"})) << run.out;
+}
+
+// Three 300 x 300 mm projects at 1 cell a millimetre, opened with "Regenerate on load" under a share of 1%: the
+// views' rasteriser draws them together, so its working memory counts once for the three, not once for each (which
+// took 127 MB of each project's 153 MB estimate and left two of the three not computed).
+TEST_F(DocumentHost, ThreeProjectsShownTogetherCountTheRasteriserOnce)
+{
+    const std::string project = "DocCommand setup\nset 6002 300\nset 6003 300\nset 6004 1\nclick Generate\n";
+    RopWorkspaceParams workspace{};
+    workspace.width = workspace.length = 300;
+    workspace.resolution = 1;
+    const uint64_t nodes = CReliefObject::WorkspaceNodes(workspace);
+    ASSERT_EQ(nodes, 90601u);
+    KRTSetMemoryShare(1);
+    const bool fits = 2 * CReliefObject::ProjectHeldBytes(nodes, 0) +
+                          CReliefObject::WorkspaceMemoryBytes(workspace, 1, 2 * nodes) <=
+                      KRTMemoryBudget();
+    KRTSetMemoryShare(KRT_MEMORY_SHARE_DEFAULT);
+    if (!fits) GTEST_SKIP() << "1% of this machine does not hold three such projects";
+    ASSERT_EQ(Host(project + project + project + "Save " + File("three.kdoc") + "\n").code, 0);
+    const HostRun run = Host("DocProbe share 1\nDocProbe regen 1\nOpen " + File("three.kdoc") + "\nDocProbe ops\n");
+    ASSERT_EQ(run.code, 0) << run.out;
+    EXPECT_TRUE(Messages(run).empty()) << run.out;
+    EXPECT_EQ(Starting(run, "op: "), std::vector<std::string>(3, "op: 1  Project Setup  computed 1")) << run.out;
+}
+
+// With the share at 100% the budget is the machine's memory: a project past it is refused with the machine named
+// once and alike as what projects may hold, and the need with no more digits than it takes (once "This needs
+// 35.9261898 GB of memory, more than the 23.5387000 GB ... (100% of this machine's 23.5387001 GB)").
+TEST_F(DocumentHost, AtAShareOf100TheRefusalNamesTheMachinesMemoryOnce)
+{
+    // 20 x 20 millimetres at the fewest cells whose estimate passes the machine's memory.
+    RopWorkspaceParams workspace{};
+    workspace.width = workspace.length = 20;
+    int dots = 0;
+    for (int d = 1; d < 820 && dots == 0; ++d) {
+        workspace.resolution = d;
+        if (CReliefObject::WorkspaceMemoryBytes(workspace, 1) > KRTMachineMemory()) dots = d;
+    }
+    if (dots == 0) GTEST_SKIP() << "no grid of the most nodes a grid may have passes this machine's memory";
+    const HostRun run = Host("DocProbe share 100\nDocCommand setup\nset 6002 20\nset 6003 20\nset 6004 " +
+                             std::to_string(dots) + "\nclick Generate\nclick Cancel\nDocProbe ops\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const std::vector<std::string> said = Messages(run);
+    ASSERT_EQ(said.size(), 1u) << run.out;
+    const std::regex sentence(R"(message: This needs (\d+(?:\.\d+)?) (\S+) of memory, more than the (\S+ \S+) that )"
+                              R"(projects may hold together \(100% of this machine's (\S+ \S+)\)\. Choose fewer cells )"
+                              R"(per unit or a smaller workspace\.)");
+    std::smatch parts;
+    ASSERT_TRUE(std::regex_match(said[0], parts, sentence)) << said[0];
+    EXPECT_EQ(parts[3], parts[4]) << "the budget is the machine's memory";
+    EXPECT_EQ(parts[4].str(), KRTUtf8(KRTFormatMachineMemory().c_str()));
+    std::string digits = parts[1].str();
+    std::erase(digits, '.');
+    EXPECT_LE(digits.size(), 4u) << said[0];
+    EXPECT_EQ(Starting(run, "operations: "), std::vector<std::string>{"operations: 0"});
+}
+
+// A project refused beside a deleted project that Undo may still bring back says how much of what is held Undo
+// keeps; once the undo record goes (a new document), the same project is made. The sizes are chosen from this
+// machine's memory: a project that fits the share alone but not beside the grids and mesh of one of its own size.
+TEST_F(DocumentHost, ARefusalBesideADeletedProjectSaysWhatUndoKeeps)
+{
+    int share = 0, side = 0;
+    for (int s = 1; s <= 100 && share == 0; ++s) {
+        KRTSetMemoryShare(s);
+        const uint64_t budget = KRTMemoryBudget();
+        for (int mm = 10; mm <= 400 && share == 0; ++mm) {
+            RopWorkspaceParams workspace{};
+            workspace.width = workspace.length = mm;
+            workspace.resolution = 10;
+            const uint64_t nodes = CReliefObject::WorkspaceNodes(workspace);
+            const uint64_t alone = CReliefObject::WorkspaceMemoryBytes(workspace, 1);
+            // What the deleted one keeps, at the least: its grid and its display mesh.
+            const uint64_t kept = nodes * (RELIEF_GRID_BYTES_PER_NODE + RELIEF_MESH_BYTES_PER_NODE);
+            if (alone <= budget && alone + kept > budget + nodes) {
+                share = s;
+                side = mm;
+            }
+        }
+    }
+    KRTSetMemoryShare(KRT_MEMORY_SHARE_DEFAULT);
+    ASSERT_GT(share, 0) << "no project of 10 cells a millimetre fits alone but not beside one deleted";
+    const std::string setup = "DocCommand setup\nwindow \" Project Setup \"\nset 6002 " + std::to_string(side) +
+                              "\nset 6003 " +
+                              std::to_string(side) + "\nset 6004 10\nclick Generate\n";
+    const HostRun run = Host("DocProbe share " + std::to_string(share) + "\n" + setup + RightClick("") +
+                             "menu \"Delete Project\"\nanswer yes\nEcho deleted\n" + setup +
+                             "click Cancel\nEcho refused\nNew\n" + setup + "Echo made\nDocProbe ops\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const std::vector<std::string> said = run.Lines({"message: This", "deleted", "refused", "made"});
+    ASSERT_EQ(said.size(), 4u) << run.out;
+    EXPECT_EQ(said[0], "deleted");
+    const std::regex sentence(R"(message: This needs \S+ \S+ of memory, but only \S+ \S+ of the \S+ \S+ that projects )"
+                              R"(may hold together \(\d+% of this machine's \S+ \S+\) is left: the projects hold the )"
+                              R"(rest, of which \S+ \S+ is kept for Undo\. Choose fewer cells per unit or a smaller )"
+                              R"(workspace\.)");
+    EXPECT_TRUE(std::regex_match(said[1], sentence)) << said[1];
+    EXPECT_EQ(said[2], "refused");
+    EXPECT_EQ(said[3], "made") << "nothing kept for Undo after New";
+    EXPECT_EQ(Starting(run, "op: "), std::vector<std::string>{"op: 1  Project Setup  computed 1"});
 }
 
 // ---- A long session ----
