@@ -637,6 +637,42 @@ TEST_F(DocumentHost, AHugeCoordinateInABorderIsRefusedAtOnce)
               (std::vector<std::string>{"op: 1  Project Setup  computed 1", "op: 5 Fine computed 0"}));
 }
 
+// A border of more corners than one curve may have points (131 072) is refused with the curve's message when its
+// puff is generated, before its corners are taken: at once and within little memory however many corners it has
+// (one past the cap, and a million, which took 1.6 GB and more than a minute). Measured from the puff's command to
+// the refusal: its sheet, its pick and its Generate.
+TEST_F(DocumentHost, ABorderOfMoreCornersThanACurveMayHaveIsRefusedAtOnce)
+{
+    for (int corners : {131073, 1000000}) {
+        SCOPED_TRACE(std::to_string(corners) + " corners");
+        // On a circle of radius 40 about the workspace's middle, the last corner on the first.
+        std::string polyline = "Polyline";
+        char point[64];
+        for (int k = 0; k < corners; ++k) {
+            const double angle = 2 * M_PI * (k == corners - 1 ? 0 : k) / (corners - 1);
+            std::snprintf(point, sizeof point, " %.6f %.6f 0", 50 + 40 * std::cos(angle), 50 + 40 * std::sin(angle));
+            polyline += point;
+        }
+        const HostRun run = BoundedHost("DocCommand setup\nset 6002 100\nset 6003 100\nset 6004 1\nclick Generate\n" +
+                                            polyline + "\nSelAll\nDocProbe mark\nDocCommand puff\nset 1000 Many\n"
+                                                       "click Generate\nDocProbe since\nDocProbe ops\n",
+                                        "export ASAN_OPTIONS=\"$ASAN_OPTIONS:quarantine_size_mb=0\"; exec timeout 300 ");
+        ASSERT_EQ(run.code, 0) << run.out.substr(0, 4000);
+        EXPECT_EQ(Messages(run), std::vector<std::string>{"message: The curve is too long to trace at this tolerance."});
+        EXPECT_EQ(Starting(run, "op: "), std::vector<std::string>{"op: 1  Project Setup  computed 1"})
+            << "the refused puff is not kept";
+        const std::vector<std::string> since = Starting(run, "since: ");
+        ASSERT_EQ(since.size(), 1u) << run.out;
+        double seconds = 0;
+        long long growth = 0;
+        ASSERT_EQ(std::sscanf(since[0].c_str(), "since: seconds %lf growth %lld", &seconds, &growth), 2) << since[0];
+        std::printf("%d corners: refused in %.3f s, the peak %.1f MB above the resident size before\n", corners,
+                    seconds, growth / 1048576.0);
+        EXPECT_LT(seconds, 1.0);
+        EXPECT_LT(growth, 200ll << 20);
+    }
+}
+
 // A small document whose project asks for a dense grid. Within the memory share, its regeneration at the opening
 // runs under the progress dialog, whose Abort leaves every operation as read; past the share it is refused at
 // once with the size named, and the Project Setup sheet refuses such a grid before it is generated.
