@@ -1063,6 +1063,52 @@ TEST_F(DocumentHost, ADamagedChunkShowsNothingAndIsKeptByteForByte)
     EXPECT_EQ(PlugInChunk(ReadBytes(folder / "kept.3dm")), PlugInChunk(ReadBytes(folder / "damaged0.3dm")));
 }
 
+// One damaged byte in the plug-in's id (among its chunk's first 16) makes the data a plug-in's the host does not
+// know: the opening says so in one line naming the document, and shows no project but keeps the curves; a Save
+// writes the data back byte for byte, with no empty chunk of the plug-in's own in front of it, so that the file
+// holds the one chunk it had.
+TEST_F(DocumentHost, ADamagedPlugInIdIsNamedAtTheOpeningAndItsDataSavedBackAlone)
+{
+    ASSERT_EQ(Host(EveryKind() + "Save " + File("a.kdoc") + "\n").code, 0);
+    const Bytes file = ReadBytes(folder / "a.kdoc");
+    const size_t id = FindId(file);
+    ASSERT_NE(id, std::string::npos);
+    // The whole chunk: its type code and length, then the id and the data.
+    const size_t start = id - 8, end = id + static_cast<size_t>(HostIntAt(file, id - 4));
+    std::string script;
+    const size_t damaged[] = {0, 7, 15};
+    for (size_t k : damaged) {
+        Bytes bytes = file;
+        bytes[id + k] ^= 0x40;
+        WriteBytes("damaged" + std::to_string(k) + ".kdoc", bytes);
+        script += "Echo case " + std::to_string(k) + "\nOpen " + File("damaged" + std::to_string(k) + ".kdoc") +
+                  "\nDocProbe ops\nDocProbe tree\nList\nSaveAs " + File("same" + std::to_string(k) + ".kdoc") + "\n";
+    }
+    const HostRun run = Host(script);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    for (size_t k : damaged) {
+        SCOPED_TRACE("byte " + std::to_string(k) + " of the id");
+        const std::string path = File("damaged" + std::to_string(k) + ".kdoc");
+        const std::vector<std::string> lines =
+            From(run.Lines({"case ", "Open", "Kestrova", "plug-in ", "message: ", "operations: ", "tree ", "1 curve",
+                            "2 curve", "3 curve"}),
+                 "case " + std::to_string(k));
+        ASSERT_GE(lines.size(), 8u) << run.out;
+        EXPECT_EQ(lines[1].rfind("Open: " + path + " holds data of a plug-in this host does not know (", 0), 0u)
+            << lines[1];
+        EXPECT_NE(lines[1].find("); it is kept and saved back unchanged"), std::string::npos) << lines[1];
+        std::vector<std::string> rest;
+        for (size_t n = 2; n < 8; ++n) rest.push_back(lines[n].substr(0, lines[n].find(" (")));
+        EXPECT_EQ(rest, (std::vector<std::string>{"operations: 0", "tree projects: Projects image 0",
+                                                  "tree vectors: Vectors image 0", "1 curve", "2 curve", "3 curve"}));
+        const Bytes saved = ReadBytes(folder / ("same" + std::to_string(k) + ".kdoc"));
+        Bytes chunk(file.begin() + static_cast<std::ptrdiff_t>(start), file.begin() + static_cast<std::ptrdiff_t>(end));
+        chunk[id - start + k] ^= 0x40;
+        EXPECT_EQ(Find(saved, chunk).size(), 1u) << "the damaged chunk saved back whole";
+        EXPECT_EQ(FindId(saved), std::string::npos) << "no chunk of the plug-in's own beside it";
+    }
+}
+
 // ---- The Projects tree's menus ----
 
 const std::string projectMenu = "menu: Generate Project, Export to Rhino, Edit, Rename, Paste (grey), Delete Project";
