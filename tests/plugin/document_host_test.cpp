@@ -1109,6 +1109,46 @@ TEST_F(DocumentHost, ADamagedPlugInIdIsNamedAtTheOpeningAndItsDataSavedBackAlone
     }
 }
 
+// A document whose operations cannot be computed at its opening as they were saved: a puff whose border's id was
+// damaged (its curve cannot be found) and a relief whose smoothing was (a value no build takes). Each says so naming
+// the operation and the document, where the sheets' messages once spoke of curves nobody selected ("No Curves
+// Selected !") or of an argument ("An argument was not valid."); both stay not computed.
+TEST_F(DocumentHost, OperationsThatCannotBeComputedAtTheOpeningAreNamedWithTheDocument)
+{
+    ASSERT_EQ(Host(EveryKind() + "Save " + File("a.kdoc") + "\n").code, 0);
+    Bytes file = ReadBytes(folder / "a.kdoc");
+    const size_t id = FindId(file);
+    ASSERT_NE(id, std::string::npos);
+    // The plug-in's data: the version pair, then the header (text, version, two counts), then the records, each
+    // a kind and a length before its body.
+    const size_t counts = id + 16 + 8 + 72;
+    std::vector<size_t> records;
+    for (size_t at = counts + 8; at + 8 <= file.size() && records.size() < 5;
+         at += 8 + static_cast<size_t>(HostIntAt(file, at + 4)))
+        records.push_back(at);
+    ASSERT_EQ(records.size(), 5u);
+    const size_t relief = records[1] + 8, puff = records[3] + 8;
+    ASSERT_EQ(HostIntAt(file, relief + 1072), 3) << "the relief's smoothing";
+    ASSERT_EQ(HostIntAt(file, puff + 556), 1) << "the puff's one border";
+    file[relief + 1072] = 99;
+    file[puff + 560 + 15] ^= 0x40;
+    WriteBytes("damaged.kdoc", file);
+    const HostRun run = Host("DocProbe regen 1\nOpen " + File("damaged.kdoc") + "\nDocProbe ops\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const std::string path = File("damaged.kdoc");
+    EXPECT_EQ(Messages(run),
+              (std::vector<std::string>{
+                  "message: \"R\" in " + path +
+                      " is not computed: a value it was saved with is not valid. Edit it to set its values again.",
+                  "message: \"P\" in " + path +
+                      " is not computed: a curve it uses could not be found in the document. Edit it to choose its "
+                      "curves again."}))
+        << run.out;
+    EXPECT_EQ(Starting(run, "op: "),
+              (std::vector<std::string>{"op: 1  Project Setup  computed 1", "op: 2 R computed 0", "op: 4 S computed 1",
+                                        "op: 5 P computed 0", "op: 3 T computed 1"}));
+}
+
 // ---- The Projects tree's menus ----
 
 const std::string projectMenu = "menu: Generate Project, Export to Rhino, Edit, Rename, Paste (grey), Delete Project";
