@@ -8,6 +8,8 @@
 // bound), a curve record in its source pointer (freed with the work curves), a
 // trace as the only element of its extra ring (freed with the trace).
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -33,12 +35,15 @@
 #include "kernel/mesh/host_mesh.h"
 #include "kernel/mesh/part.h"
 #include "kernel/mesh/part_transform.h"
+#include "kernel/shapes/curve_approx.h"
 #include "platform/mfc/afx_message_box.h"
 #include "platform/opennurbs/ON_Brep.h"
 #include "platform/opennurbs/ON_Curve.h"
 #include "platform/opennurbs/ON_Mesh.h"
+#include "platform/opennurbs/ON_NurbsCurve.h"
 #include "platform/opennurbs/ON_Point.h"
 #include "platform/opennurbs/ON_PolyCurve.h"
+#include "platform/opennurbs/ON_PolylineCurve.h"
 #include "platform/opennurbs/ON_Surface.h"
 #include "platform/rhino/CRhinoApp.h"
 #include "platform/rhino/CRhinoDoc.h"
@@ -129,6 +134,34 @@ void remesh(CRhinoObject* host, double tolerance, ON_SimpleArray<const ON_Mesh*>
     host->CreateMeshes(ON::render_mesh, parameters, false);
     meshes->Empty();
     host->GetMeshes(ON::render_mesh, *meshes);
+}
+
+// The points a host curve's trace has at least: a polyline's, or a curve of degree 1's, corners, a poly-curve's
+// segments' together, the two ends of any other curve.
+uint64_t leastTracePoints(const ON_Curve& curve)
+{
+    if (const ON_PolyCurve* polyCurve = ON_PolyCurve::Cast(&curve)) {
+        uint64_t points = 0;
+        for (int i = 0; i < polyCurve->Count(); ++i)
+            if (const ON_Curve* segment = polyCurve->SegmentCurve(i)) points += leastTracePoints(*segment);
+        return points;
+    }
+    if (const auto* polyline = dynamic_cast<const ON_PolylineCurve*>(&curve)) return polyline->m_pline.size();
+    if (const ON_NurbsCurve* nurbs = ON_NurbsCurve::Cast(&curve); nurbs && nurbs->Degree() == 1)
+        return uint64_t(std::max(nurbs->CVCount(), 0));
+    return 2;
+}
+
+// KRT_ERR_CURVE_TOO_LONG when a host curve of the list would have more points than one curve may, by its corners
+// alone: refused before any of it is converted or traced.
+int checkCurveCorners(PtrArray* hosts)
+{
+    for (int i = 0; hosts && i < hosts->count; ++i) {
+        const CRhinoObject* host = hostAt(hosts, i);
+        const ON_Curve* curve = host ? ON_Curve::Cast(host->Geometry()) : nullptr;
+        if (curve && leastTracePoints(*curve) > uint64_t(NLIB_APPROX_MAX_POINTS)) return KRT_ERR_CURVE_TOO_LONG;
+    }
+    return KRT_OK;
 }
 
 // Gives the trace a one-node extra ring whose element is the tag (freed with the trace).
@@ -321,6 +354,13 @@ int MDataBaseRHINO::BuildWorkData(const double* tolerances, PartGeom** workPart,
         FreeBridgeCurves(&geometry);
         return status;
     }
+    status = checkCurveCorners(curves);
+    if (status != KRT_OK) {
+        KRTReportError(status);
+        FreeBridgePart(&part);
+        FreeBridgeCurves(&geometry);
+        return status;
+    }
     status = AddHostCurves(curves, geometry);
     if (status != KRT_OK) {
         AfxMessageBox(IDS_WORK_CURVE_FAILED, MB_OK, 0);
@@ -336,7 +376,8 @@ int MDataBaseRHINO::BuildWorkData(const double* tolerances, PartGeom** workPart,
         if (status != KRT_OK) {
             // A curve past the memory share is advised as a curve, not as a grid.
             if (status == KRT_ERR_MEMORY_SHARE)
-                KRTReportMemoryRefusal(KRTLastRefusedBytes(), KRTLastRefusedLeft(), KRT_ADVICE_CURVE);
+                KRTReportMemoryRefusal(KRTLastRefusedBytes(), KRTLastRefusedLeft(), KRT_ADVICE_CURVE, 0,
+                                       KRTLastRefusedKept());
             else
                 KRTReportError(status);
             FreeBridgePart(&part);

@@ -126,9 +126,9 @@ public:
     bool DeleteRegistryTree(LPCWSTR subKey, LPCWSTR valueName, HKEY parent);
 
     // ---- The projects in the host document ----
-    // Whether the document being written gets the plug-in's chunk: not without the browser, never for a
-    // geometry-only write (mode 6), always for a version-3 file (mode 7, which marks the older form), otherwise
-    // unless only the selected objects are written (mode 0).
+    // Whether the document being written gets the plug-in's chunk: not without the browser or without a project,
+    // never for a geometry-only write (mode 6), always for a version-3 file (mode 7, which marks the older form),
+    // otherwise unless only the selected objects are written (mode 0).
     bool CallWriteDocument(const CRhinoFileWriteOptions& options) override;
     // Notes the older form for a version-3 file and makes sure the document singleton exists; true.
     bool NoteWriteOptions(const CRhinoFileWriteOptions& options) override;

@@ -69,6 +69,11 @@ bool CKestrovaPlugIn::CallWriteDocument(const CRhinoFileWriteOptions& options)
 {
     if (!m_barCreated) return false;
     if (options.Mode(writeGeometryOnly)) return false;
+    // A document without projects holds nothing of the plug-in: no empty chunk is written (in front of data the host
+    // keeps for a plug-in it does not know, say, which may be this plug-in's own with its id damaged).
+    CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
+    Ring* list = handler != nullptr ? handler->GetOperationList() : nullptr;
+    if (list == nullptr || LSTCount(list) == 0) return false;
     if (options.Mode(writeVersion3File)) {
         m_olderFile = 1;
         return true;

@@ -13,6 +13,8 @@
 #include "platform/mfc/CDataExchange.h"
 #include "platform/mfc/afx_message_box.h"
 #include "platform/mfc/afx_module_state.h"
+#include "platform/rhino/CRhinoApp.h"
+#include "platform/rhino/CRhinoDoc.h"
 #include "plugin/CommandEventWatcher.h"
 #include "plugin/KestrovaCmdHandler.h"
 #include "project/ROpman.h"
@@ -170,6 +172,10 @@ void COperationTreePage::RefreshItems()
 int COperationTreePage::RecomputeLoaded()
 {
     CROpman* manager = Manager();
+    // What fails now fails in the document just opened: its messages name it.
+    const CRhinoDoc* doc = RhinoApp().ActiveDoc();
+    if (manager != nullptr)
+        manager->SetOpenedDocument(doc != nullptr && !doc->PathName().empty() ? doc->PathName() : L"the document");
     HTREEITEM item = FindRootItem();
     // Once the user aborts, the operations not computed yet stay as read.
     bool aborted = false;
@@ -204,6 +210,7 @@ int COperationTreePage::RecomputeLoaded()
         tree.SetItemImage(item, image, image);
         item = tree.GetNextVisibleItem(item);
     }
+    if (manager != nullptr) manager->SetOpenedDocument(L"");
     return 1;
 }
 

@@ -11,6 +11,7 @@
 // normal and colour arrays.
 
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -131,6 +132,10 @@ public:
     void CombineIntoItsProject(Rop* op);
     // RunWithProgress on each operation of the list in turn, each made current; the first failure ends it.
     int RegenerateOperations(Ring* list);
+    // While `document` is named (the file just opened, whose operations are computed again), an operation whose
+    // curves cannot be found or whose values are refused says so naming itself and the document, in place of the
+    // messages of a sheet's Generate; an empty name ends that.
+    void SetOpenedDocument(const std::wstring& document) { m_openedDocument = document; }
 
     // ---- Builds ----
     // The workspace's project grid (flat) and its display mesh: vertices and indices from the grid,
@@ -169,6 +174,8 @@ public:
     // CReliefObject::CheckWorkspaceMemory. KRT_ERR_MEMORY_SHARE, the refusal kept (KRTReportError names it), or
     // KRT_ERR_ARG for values no grid can be built from. What the Project Setup sheet and the generation ask.
     int CheckProjectMemory(const RopWorkspaceParams& planned, const Rop* editing);
+    // The nodes of the computed projects of the list, `project`'s own left out: what the views draw beside it.
+    uint64_t NodesShownBeside(const Rop* project) const;
     // Enters `keeper` in the memory ledger with what `ops`, kept outside the list (a deleted project or cut
     // operations kept for Undo), still hold: their grids and display meshes. An empty `ops` takes the keeper out.
     static void HoldKeptMemory(const void* keeper, const std::vector<Rop*>& ops);
@@ -256,6 +263,7 @@ private:
     };
     std::vector<PreparedCurves> m_prepared; // work curves made before a worker; owned
     bool m_curvesRefused = false;           // making the run's work curves refused a curve and said so
+    std::wstring m_openedDocument;          // the document whose operations are computed at its opening, or empty
     bool m_onWorker = false;                // a progress run is on (set before its worker starts)
     std::thread::id m_interfaceThread;      // the thread the progress run waits on
     // True on the progress run's worker: the builders then only compute.

@@ -62,8 +62,9 @@ struct ExportStep {
     std::vector<double> vertices; // triangles: three doubles a vertex
     std::vector<int> indices;     // triangles: three a triangle
     int status = 0;               // failed: the decimator's status, or KRT_ERR_MEMORY_SHARE
-    // failed by the memory share: what the export needed, what was left, the advice and the size it names
-    uint64_t needed = 0, left = 0, alternative = 0;
+    // failed by the memory share: what the export needed, what was left, the advice and the size it names, and
+    // what of the rest was kept for Undo
+    uint64_t needed = 0, left = 0, alternative = 0, kept = 0;
     int advice = KRT_ADVICE_EXPORT;
 };
 
@@ -147,6 +148,7 @@ int CROpman::ExportToRhino()
             refused.status = memory;
             refused.needed = KRTLastRefusedBytes();
             refused.left = KRTLastRefusedLeft();
+            refused.kept = KRTLastRefusedKept();
             if (decimate && plain <= refused.left) {
                 refused.advice = KRT_ADVICE_NO_DECIMATION;
                 refused.alternative = plain;
@@ -237,7 +239,7 @@ int CROpman::ExportToRhino()
                     break;
                 case ExportStep::failed:
                     if (step.status == KRT_ERR_MEMORY_SHARE)
-                        KRTReportMemoryRefusal(step.needed, step.left, step.advice, step.alternative);
+                        KRTReportMemoryRefusal(step.needed, step.left, step.advice, step.alternative, step.kept);
                     else
                         KRTReportError(step.status);
                     break;

@@ -33,16 +33,32 @@ int CROpman::GridOperations(const Rop* project, bool built) const
 void CROpman::HoldProjectMemory()
 {
     std::vector<const Rop*> held;
+    uint64_t shown = 0;
     if (operations != nullptr)
-        LSTForEachNode(operations->head, [this, &held](RNode* node) {
+        LSTForEachNode(operations->head, [this, &held, &shown](RNode* node) {
             const Rop* op = RopFromNode(node);
             if (op == nullptr || op->type != ROP_WORKSPACE || op->grid == nullptr) return;
             KRTHoldMemory(op, CReliefObject::ProjectHeldBytes(NodesOf(*op->grid), GridOperations(op, true)));
             held.push_back(op);
+            shown += NodesOf(*op->grid);
         });
     for (const Rop* gone : m_heldProjects)
         if (std::find(held.begin(), held.end(), gone) == held.end()) KRTHoldMemory(gone, 0);
     m_heldProjects.swap(held);
+    // The views draw every computed project in each redraw: the rasteriser's working memory is that scene's.
+    KRTHoldMemory(CReliefObject::RasterHolder(), CReliefObject::RasterBytes(shown));
+}
+
+uint64_t CROpman::NodesShownBeside(const Rop* project) const
+{
+    uint64_t nodes = 0;
+    if (operations != nullptr)
+        LSTForEachNode(operations->head, [project, &nodes](RNode* node) {
+            const Rop* op = RopFromNode(node);
+            if (op != nullptr && op != project && op->type == ROP_WORKSPACE && op->grid != nullptr)
+                nodes += NodesOf(*op->grid);
+        });
+    return nodes;
 }
 
 void CROpman::HoldKeptMemory(const void* keeper, const std::vector<Rop*>& ops)
@@ -60,7 +76,7 @@ void CROpman::HoldKeptMemory(const void* keeper, const std::vector<Rop*>& ops)
                 bytes += block->meshColors->capacity() * sizeof(block->meshColors->front());
         }
     }
-    KRTHoldMemory(keeper, bytes);
+    KRTHoldMemory(keeper, bytes, true);
 }
 
 int CROpman::CheckProjectMemory(const RopWorkspaceParams& planned, const Rop* editing)
@@ -68,7 +84,7 @@ int CROpman::CheckProjectMemory(const RopWorkspaceParams& planned, const Rop* ed
     // The worker of a progress run checks against the ledger its interface thread brought up to date.
     if (!OnWorker()) HoldProjectMemory();
     const int operations = editing != nullptr && ContainsOperation(editing) ? GridOperations(editing, false) : 0;
-    return CReliefObject::CheckWorkspaceMemory(planned, editing, operations);
+    return CReliefObject::CheckWorkspaceMemory(planned, editing, operations, NodesShownBeside(editing));
 }
 
 int CROpman::CheckOperationMemory(const Rop* op, const Rop* project) const

@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cwchar>
+#include <string>
+#include <utility>
 
 #include "MFCExtensions/CKesProgressDlg.h"
 #include "database/MDataBase.h"
@@ -33,8 +36,24 @@ constexpr int RESULT_CANCELLED = KRT_ERR_ABORTED;
 constexpr UINT IDS_NO_CURVES_SELECTED = 62631;
 constexpr UINT IDS_BORDERS_NOT_CLOSED = 62630;
 constexpr UINT IDS_INVALID_CURVES = 62635;
+// At the opening of a document: "%1" in %2, its curves not found, or a value refused.
+constexpr UINT IDS_OPENED_CURVES_NOT_FOUND = 62667;
+constexpr UINT IDS_OPENED_VALUE_REFUSED = 62668;
 
 void Broadcast(int hint, void* object) { CKdrDoc::GetInstance()->UpdateAllViews(nullptr, hint, object); }
+
+// Shows the message of string `id` with the operation's name for %1 and the document for %2.
+void ShowOpenedFailure(UINT id, const std::wstring& operation, const std::wstring& document)
+{
+    CString format;
+    if (!format.LoadString(id)) return;
+    std::wstring text(format.GetString());
+    for (auto [mark, value] : {std::pair<const wchar_t*, std::wstring>{L"%1", operation}, {L"%2", document}}) {
+        const std::size_t at = text.find(mark);
+        if (at != std::wstring::npos) text.replace(at, 2, value);
+    }
+    AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION, id);
+}
 
 // The combine mode of an operation's block; -1 for a kind without one.
 int CombineModeOf(const Rop& rop)
@@ -192,14 +211,18 @@ int CROpman::FinishRegeneration(Rop** op, int status)
         // curves adds none.
         const bool told = m_curvesRefused && curves && status == KRT_ERR_ARG;
         const int advice = rop->type == ROP_WORKSPACE ? KRT_ADVICE_WORKSPACE : KRT_ADVICE_OPERATION;
+        const std::wstring name(rop->name, wcsnlen(rop->name, ROP_NAME_CHARS));
         // A new operation that failed is never announced: nothing would keep it.
         FreeIfNew(op);
         HoldProjectMemory();
         if (told) return status;
-        if (message != 0)
+        // At an opening nobody picked curves or typed values: the message names what failed and where.
+        if (status == KRT_ERR_ARG && !m_openedDocument.empty())
+            ShowOpenedFailure(curves ? IDS_OPENED_CURVES_NOT_FOUND : IDS_OPENED_VALUE_REFUSED, name, m_openedDocument);
+        else if (message != 0)
             AfxMessageBox(message, MB_OK, 0);
         else if (status == KRT_ERR_MEMORY_SHARE)
-            KRTReportMemoryRefusal(KRTLastRefusedBytes(), KRTLastRefusedLeft(), advice);
+            KRTReportMemoryRefusal(KRTLastRefusedBytes(), KRTLastRefusedLeft(), advice, 0, KRTLastRefusedKept());
         else if (status != KRT_ERR_FAIL && status != KRT_ERR_ABORTED)
             KRTReportError(status);
         return status;

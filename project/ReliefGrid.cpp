@@ -353,9 +353,17 @@ uint64_t CReliefObject::WorkspaceNodes(const RopWorkspaceParams& workspace)
     return uint64_t(nx) * uint64_t(ny);
 }
 
-uint64_t CReliefObject::ViewBytes(uint64_t nodes)
+uint64_t CReliefObject::ViewBytes(uint64_t nodes) { return nodes * RELIEF_VIEW_BYTES_PER_NODE; }
+
+uint64_t CReliefObject::RasterBytes(uint64_t nodes)
 {
-    return nodes * RELIEF_VIEW_BYTES_PER_NODE + std::min(nodes * RELIEF_RASTER_BYTES_PER_NODE, RELIEF_RASTER_MAX_BYTES);
+    return std::min(nodes * RELIEF_RASTER_BYTES_PER_NODE, RELIEF_RASTER_MAX_BYTES);
+}
+
+const void* CReliefObject::RasterHolder()
+{
+    static const char holder = 0;
+    return &holder;
 }
 
 uint64_t CReliefObject::ProjectHeldBytes(uint64_t nodes, int operations)
@@ -364,19 +372,23 @@ uint64_t CReliefObject::ProjectHeldBytes(uint64_t nodes, int operations)
     return nodes * (grids * RELIEF_GRID_BYTES_PER_NODE + RELIEF_MESH_BYTES_PER_NODE) + ViewBytes(nodes);
 }
 
-uint64_t CReliefObject::WorkspaceMemoryBytes(const RopWorkspaceParams& workspace, int operations)
+uint64_t CReliefObject::WorkspaceMemoryBytes(const RopWorkspaceParams& workspace, int operations,
+                                             uint64_t nodesShownBeside)
 {
     const uint64_t nodes = WorkspaceNodes(workspace);
+    if (nodes == 0) return 0;
     const uint64_t step = std::max(RELIEF_BUILD_BYTES_PER_NODE, RELIEF_EXPORT_BYTES_PER_NODE);
-    return ProjectHeldBytes(nodes, std::max(operations, 1)) + nodes * step;
+    return ProjectHeldBytes(nodes, std::max(operations, 1)) + nodes * step + RasterBytes(nodes + nodesShownBeside);
 }
 
-int CReliefObject::CheckWorkspaceMemory(const RopWorkspaceParams& workspace, const void* replacing, int operations)
+int CReliefObject::CheckWorkspaceMemory(const RopWorkspaceParams& workspace, const void* replacing, int operations,
+                                        uint64_t nodesShownBeside)
 {
     const int values = CheckWorkspaceValues(workspace);
     if (values != KRT_OK) return values;
-    const uint64_t bytes = WorkspaceMemoryBytes(workspace, operations);
-    return bytes == 0 ? KRT_ERR_ARG : KRTCheckMemoryInPlace(replacing, bytes);
+    const uint64_t bytes = WorkspaceMemoryBytes(workspace, operations, nodesShownBeside);
+    // The rasteriser's working memory is counted afresh for the scene with this project in it.
+    return bytes == 0 ? KRT_ERR_ARG : KRTCheckMemoryInPlace({replacing, RasterHolder()}, bytes);
 }
 
 int CReliefObject::CheckReliefValues(const RopWorkspaceParams& workspace, const RopReliefParams& relief)

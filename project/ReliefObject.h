@@ -58,8 +58,9 @@ constexpr uint64_t RELIEF_MESH_BYTES_PER_NODE = 24 + 24 + 12 + 24;
 // What the views keep of the display mesh: OpenGL's one copy (positions, normals and colours in floats, the
 // triangles' indices, the lattice's strips).
 constexpr uint64_t RELIEF_VIEW_BYTES_PER_NODE = 12 + 12 + 12 + 24 + 8;
-// The software rasteriser's working memory while the views draw the mesh: it bins each redraw's triangles, about a
-// kilobyte a node up to what its scenes hold at most (measured with the four views at 640 x 480).
+// The software rasteriser's working memory while the views draw the meshes: it bins each redraw's triangles, about
+// a kilobyte a node up to what its scenes hold at most (measured with the four views at 640 x 480). It serves one
+// view's drawing at a time, so it counts once for every project shown together, not once per project.
 constexpr uint64_t RELIEF_RASTER_BYTES_PER_NODE = 1400;
 constexpr uint64_t RELIEF_RASTER_MAX_BYTES = uint64_t(160) << 20;
 // The most an operation's build takes beside the grids while it runs (measured: a sweep 10 bytes a node, a puff
@@ -181,21 +182,27 @@ public:
     static int CheckWorkspaceValues(const RopWorkspaceParams& workspace);
     // The nodes of the project's grid; 0 for values no grid can be built from.
     static uint64_t WorkspaceNodes(const RopWorkspaceParams& workspace);
-    // What the views take to show a display mesh of `nodes`: OpenGL's copy and the rasteriser's working memory.
+    // What the views keep of a display mesh of `nodes`: OpenGL's copy.
     static uint64_t ViewBytes(uint64_t nodes);
+    // The rasteriser's working memory while the views draw meshes of `nodes` together.
+    static uint64_t RasterBytes(uint64_t nodes);
+    // The memory ledger's holder of the rasteriser's working memory for every project shown (memory_budget.h).
+    static const void* RasterHolder();
     // The bytes a computed project of `nodes` holds while it is shown, with `operations` operations' grids beside
-    // its own: the grids, the display mesh and ViewBytes.
+    // its own: the grids, the display mesh and ViewBytes; the rasteriser's working memory is not its own.
     static uint64_t ProjectHeldBytes(uint64_t nodes, int operations);
-    // The bytes the project takes at its peak: what it holds with `operations` operations (at least one), and
-    // the larger of an operation's build and an export beside it; 0 for values no grid can be built from. The one
-    // estimate of a project: its generation, the Project Setup sheet and the opening of a document all ask with it.
-    static uint64_t WorkspaceMemoryBytes(const RopWorkspaceParams& workspace, int operations = 1);
+    // The bytes the project takes at its peak: what it holds with `operations` operations (at least one), the
+    // larger of an operation's build and an export beside it, and the rasteriser's working memory for it shown with
+    // `nodesShownBeside` nodes of other projects; 0 for values no grid can be built from. The one estimate of a
+    // project: its generation, the Project Setup sheet and the opening of a document all ask with it.
+    static uint64_t WorkspaceMemoryBytes(const RopWorkspaceParams& workspace, int operations = 1,
+                                         uint64_t nodesShownBeside = 0);
     // 0 when those bytes fit the memory budget beside what the projects hold (memory_budget.h), `replacing`'s own
-    // holding counted as free (the project being generated again; null for a new one); KRT_ERR_MEMORY_SHARE, the
-    // refusal kept for the report, when they do not; as CheckWorkspaceValues for a project whose grid cannot be
-    // built.
+    // holding (the project being generated again; null for a new one) and the rasteriser's counted as free;
+    // KRT_ERR_MEMORY_SHARE, the refusal kept for the report, when they do not; as CheckWorkspaceValues for a project
+    // whose grid cannot be built.
     static int CheckWorkspaceMemory(const RopWorkspaceParams& workspace, const void* replacing = nullptr,
-                                    int operations = 1);
+                                    int operations = 1, uint64_t nodesShownBeside = 0);
     // 0, or KRT_ERR_ARG for a relief whose grid cannot be built over the project.
     static int CheckReliefValues(const RopWorkspaceParams& workspace, const RopReliefParams& relief);
     // 0, or KRT_ERR_ARG for a tracing whose grid cannot be built.

@@ -187,6 +187,12 @@ const ResourceString stringTable[] = {
     {62663, L"Draw a shorter curve, or delete the projects no longer needed."},
     {62664, L"Without decimation the export needs %ls, which fits: turn decimation off to export it."},
     {62665, L"Delete the projects no longer needed, or choose fewer cells per unit."},
+    {62666, L"This needs %ls of memory, but only %ls of the %ls that projects may hold together (%d%% of this "
+            L"machine's %ls) is left: the projects hold the rest, of which %ls is kept for Undo. %ls"},
+    {62667, L"\"%1\" in %2 is not computed: a curve it uses could not be found in the document. Edit it to choose "
+            L"its curves again."},
+    {62668, L"\"%1\" in %2 is not computed: a value it was saved with is not valid. Edit it to set its values "
+            L"again."},
 };
 
 const ResourceModule kestrovaModule{stringTable, static_cast<int>(sizeof(stringTable) / sizeof(stringTable[0])),

@@ -2,6 +2,8 @@
 
 #include "kernel/contours/geomobj_traces.h"
 
+#include <cstdint>
+
 #include "kernel/foundation/status.h"
 #include "kernel/shapes/curve_approx.h"
 
@@ -12,11 +14,20 @@ int compoundTrace(double tol, const KdrCurve* compound, Trace** out)
 {
     Trace* joined = nullptr;
     int status = KRT_OK;
+    // The pieces are one curve: together they may have no more points than one curve may, however few each has (a
+    // poly-curve of a million short lines).
+    int64_t points = 0;
     NLIBForEachSlot<KdrCurve>(compound->subcurves, [&](KdrCurve* sub) {
         if (status != KRT_OK) return;
         Trace* piece = nullptr;
         status = NLIBCurveToTrace(tol, sub, &piece);
         if (status != KRT_OK) return;
+        points += LSTCount(piece);
+        if (points > NLIB_APPROX_MAX_POINTS) {
+            LSTDestroy(&piece);
+            status = KRT_ERR_CURVE_TOO_LONG;
+            return;
+        }
         if (!joined) {
             joined = piece;
             return;

@@ -5,9 +5,11 @@
 // object: a plain curve through NLIBCurveToTrace (kernel/shapes/curve_approx.h),
 // a compound as the traces of its sub-curves (each with its own closed flag)
 // joined end to start in order, every join keeping the end of one piece and the
-// start of the next (the same point twice). Sub-curves of sub-curves are not
-// followed. The first failure stops the walk: traces already added stay with
-// the object, the traces being built are freed.
+// start of the next (the same point twice); pieces that together pass the
+// points one curve may have (NLIB_APPROX_MAX_POINTS) are refused as
+// KRT_ERR_CURVE_TOO_LONG. Sub-curves of sub-curves are not followed. The first
+// failure stops the walk: traces already added stay with the object, the
+// traces being built are freed.
 
 #include "kernel/contours/geomobj.h"
 

@@ -1,5 +1,6 @@
 #include "kernel/foundation/memory_budget.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <map>
@@ -14,13 +15,21 @@ std::atomic<int> sharePercent{KRT_MEMORY_SHARE_DEFAULT};
 
 constexpr uint64_t kUnknownMachineMemory = uint64_t(4) << 30;
 
+// What one holder holds.
+struct Holding {
+    uint64_t bytes = 0;
+    bool keptForUndo = false;
+};
+
 // The holders and the last refusal. The interface thread enters holders while a worker's build may check.
 struct Ledger {
     std::mutex lock;
-    std::map<const void*, uint64_t> held;
+    std::map<const void*, Holding> held;
     uint64_t total = 0;
+    uint64_t kept = 0; // of the total, what holders kept for Undo hold
     uint64_t refusedBytes = 0;
     uint64_t refusedLeft = 0;
+    uint64_t refusedKept = 0;
 };
 
 Ledger& TheLedger()
@@ -30,16 +39,31 @@ Ledger& TheLedger()
     return *ledger;
 }
 
-// The budget less what the holders other than `holder` hold; 0 when they take it all. The lock is held.
-uint64_t leftBeside(const Ledger& ledger, const void* holder)
+// What the holders other than `holders` hold, and of that what is kept for Undo. The lock is held.
+struct Others {
+    uint64_t bytes = 0;
+    uint64_t kept = 0;
+};
+
+Others othersThan(const Ledger& ledger, std::initializer_list<const void*> holders)
 {
-    uint64_t others = ledger.total;
-    if (holder != nullptr) {
-        const auto found = ledger.held.find(holder);
-        if (found != ledger.held.end()) others -= found->second;
+    Others others{ledger.total, ledger.kept};
+    // A holder named twice counts as free once.
+    for (auto at = holders.begin(); at != holders.end(); ++at) {
+        if (*at == nullptr || std::find(holders.begin(), at, *at) != at) continue;
+        const auto found = ledger.held.find(*at);
+        if (found == ledger.held.end()) continue;
+        others.bytes -= found->second.bytes;
+        if (found->second.keptForUndo) others.kept -= found->second.bytes;
     }
+    return others;
+}
+
+// The budget less what the others hold; 0 when they take it all.
+uint64_t leftBeside(const Others& others)
+{
     const uint64_t budget = KRTMemoryBudget();
-    return others < budget ? budget - others : 0;
+    return others.bytes < budget ? budget - others.bytes : 0;
 }
 
 } // namespace
@@ -59,23 +83,31 @@ uint64_t KRTMachineMemory()
     return status.ullTotalPhys;
 }
 
-uint64_t KRTMemoryBudget() { return KRTMachineMemory() / 100 * uint64_t(KRTMemoryShare()); }
+uint64_t KRTMemoryBudget()
+{
+    // The share of the whole, rounded down, without overflow: at 100% the budget is the machine's memory itself, as
+    // the messages that name both say.
+    const uint64_t machine = KRTMachineMemory(), share = uint64_t(KRTMemoryShare());
+    return machine / 100 * share + machine % 100 * share / 100;
+}
 
 // ---- What is held ----
 
-void KRTHoldMemory(const void* holder, uint64_t bytes)
+void KRTHoldMemory(const void* holder, uint64_t bytes, bool keptForUndo)
 {
     if (holder == nullptr) return;
     Ledger& ledger = TheLedger();
     std::lock_guard<std::mutex> guard(ledger.lock);
     const auto found = ledger.held.find(holder);
     if (found != ledger.held.end()) {
-        ledger.total -= found->second;
+        ledger.total -= found->second.bytes;
+        if (found->second.keptForUndo) ledger.kept -= found->second.bytes;
         ledger.held.erase(found);
     }
     if (bytes == 0) return;
-    ledger.held.emplace(holder, bytes);
+    ledger.held.emplace(holder, Holding{bytes, keptForUndo});
     ledger.total += bytes;
+    if (keptForUndo) ledger.kept += bytes;
 }
 
 void KRTForgetHeldMemory()
@@ -84,6 +116,7 @@ void KRTForgetHeldMemory()
     std::lock_guard<std::mutex> guard(ledger.lock);
     ledger.held.clear();
     ledger.total = 0;
+    ledger.kept = 0;
 }
 
 uint64_t KRTHeldMemory(const void* holder)
@@ -92,30 +125,34 @@ uint64_t KRTHeldMemory(const void* holder)
     std::lock_guard<std::mutex> guard(ledger.lock);
     if (holder == nullptr) return ledger.total;
     const auto found = ledger.held.find(holder);
-    return found != ledger.held.end() ? found->second : 0;
+    return found != ledger.held.end() ? found->second.bytes : 0;
 }
 
 uint64_t KRTMemoryLeft(const void* holder)
 {
     Ledger& ledger = TheLedger();
     std::lock_guard<std::mutex> guard(ledger.lock);
-    return leftBeside(ledger, holder);
+    return leftBeside(othersThan(ledger, {holder}));
 }
 
 // ---- Checks ----
 
-int KRTCheckMemoryInPlace(const void* holder, uint64_t bytes)
+int KRTCheckMemoryInPlace(std::initializer_list<const void*> holders, uint64_t bytes)
 {
     Ledger& ledger = TheLedger();
     std::lock_guard<std::mutex> guard(ledger.lock);
-    const uint64_t left = leftBeside(ledger, holder);
+    const Others others = othersThan(ledger, holders);
+    const uint64_t left = leftBeside(others);
     if (bytes <= left) return KRT_OK;
     ledger.refusedBytes = bytes;
     ledger.refusedLeft = left;
+    ledger.refusedKept = others.kept;
     return KRT_ERR_MEMORY_SHARE;
 }
 
-int KRTCheckMemory(uint64_t bytes) { return KRTCheckMemoryInPlace(nullptr, bytes); }
+int KRTCheckMemoryInPlace(const void* holder, uint64_t bytes) { return KRTCheckMemoryInPlace({holder}, bytes); }
+
+int KRTCheckMemory(uint64_t bytes) { return KRTCheckMemoryInPlace({}, bytes); }
 
 uint64_t KRTLastRefusedBytes()
 {
@@ -129,6 +166,13 @@ uint64_t KRTLastRefusedLeft()
     Ledger& ledger = TheLedger();
     std::lock_guard<std::mutex> guard(ledger.lock);
     return ledger.refusedLeft;
+}
+
+uint64_t KRTLastRefusedKept()
+{
+    Ledger& ledger = TheLedger();
+    std::lock_guard<std::mutex> guard(ledger.lock);
+    return ledger.refusedKept;
 }
 
 // ---- Sizes for people ----
@@ -147,39 +191,57 @@ double inUnit(uint64_t bytes, int* unit)
     return value;
 }
 
-// The size with `extra` decimals beyond the usual (one below 10 of its unit, none from 10 on); bytes are whole.
-std::wstring formatted(uint64_t bytes, int extra)
+std::wstring inBytes(uint64_t bytes) { return std::to_wstring(static_cast<unsigned long long>(bytes)) + L" bytes"; }
+
+// The size with `extra` decimals beyond the usual (one below 10 of its unit, none from 10 on), or with
+// `significant` digits when that is given; bytes are whole.
+std::wstring formatted(uint64_t bytes, int extra, int significant = 0)
 {
     static const wchar_t* const units[] = {L"bytes", L"KB", L"MB", L"GB", L"TB", L"PB", L"EB"};
     int unit = 0;
     const double value = inUnit(bytes, &unit);
+    if (unit == 0) return inBytes(bytes);
+    const int whole = value < 10.0 ? 1 : value < 100.0 ? 2 : 3;
+    const int decimals = significant > 0 ? std::max(significant - whole, 0) : (value < 10.0 ? 1 : 0) + extra;
     wchar_t text[64];
-    if (unit == 0)
-        std::swprintf(text, 64, L"%llu bytes", static_cast<unsigned long long>(bytes));
-    else
-        std::swprintf(text, 64, L"%.*f %ls", (value < 10.0 ? 1 : 0) + extra, value, units[unit]);
+    std::swprintf(text, 64, L"%.*f %ls", decimals, value, units[unit]);
     return text;
 }
+
+// Decimals past which a size is written in bytes: twenty tell apart any two sizes a double holds apart.
+constexpr int kMostExtraDecimals = 20;
 
 } // namespace
 
 std::wstring KRTFormatBytes(uint64_t bytes) { return formatted(bytes, 0); }
 
+std::wstring KRTFormatMachineMemory() { return formatted(KRTMachineMemory(), 0, 3); }
+
 std::vector<std::wstring> KRTFormatBytesApart(std::initializer_list<uint64_t> sizes)
 {
     const std::vector<uint64_t> values(sizes);
-    std::vector<std::wstring> texts;
-    // Twenty decimals tell apart any two sizes a double holds apart; sizes closer than that are written in bytes.
-    for (int extra = 0; extra <= 20; ++extra) {
-        texts.clear();
-        for (uint64_t value : values) texts.push_back(formatted(value, extra));
+    const size_t count = values.size();
+    const uint64_t machine = KRTMachineMemory();
+    // Each size's decimals beyond the usual; past the most, the size is written in bytes.
+    std::vector<int> extra(count, 0);
+    std::vector<std::wstring> texts(count);
+    for (;;) {
+        for (size_t k = 0; k < count; ++k)
+            texts[k] = values[k] == machine           ? KRTFormatMachineMemory()
+                       : extra[k] > kMostExtraDecimals ? inBytes(values[k])
+                                                       : formatted(values[k], extra[k]);
+        // Sizes that read like a different size take a decimal more, and with them the sizes equal to them.
+        std::vector<bool> grow(count, false);
         bool apart = true;
-        for (size_t a = 0; a < values.size() && apart; ++a)
-            for (size_t b = a + 1; b < values.size() && apart; ++b)
-                if (values[a] != values[b] && texts[a] == texts[b]) apart = false;
+        for (size_t a = 0; a < count; ++a)
+            for (size_t b = a + 1; b < count; ++b)
+                if (values[a] != values[b] && texts[a] == texts[b]) grow[a] = grow[b] = true, apart = false;
         if (apart) return texts;
+        for (size_t a = 0; a < count; ++a)
+            for (size_t b = 0; b < count; ++b)
+                if (values[a] == values[b] && grow[b]) grow[a] = true;
+        // The machine's figure never changes; a size read like it grows alone, and bytes always read apart.
+        for (size_t k = 0; k < count; ++k)
+            if (grow[k] && values[k] != machine) ++extra[k];
     }
-    texts.clear();
-    for (uint64_t value : values) texts.push_back(std::to_wstring(static_cast<unsigned long long>(value)) + L" bytes");
-    return texts;
 }

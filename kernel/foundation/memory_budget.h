@@ -10,8 +10,11 @@
 // to take at its peak, and is refused before it takes any when they do not fit
 // beside what the others hold: a dense grid, an export or a long curve then
 // says how much it needs and how much is left instead of driving the machine
-// into swap. The last refusal (its size and what was left) is kept for the
-// report that names it (KRTReportError of KRT_ERR_MEMORY_SHARE).
+// into swap. A holder may be entered as kept for Undo (a deleted project whose
+// deletion may still be undone), so that a refusal can say how much of what
+// is held only Undo keeps. The last refusal (its size, what was left and what
+// of the rest was kept for Undo) is kept for the report that names it
+// (KRTReportError of KRT_ERR_MEMORY_SHARE).
 
 #include <cstdint>
 #include <initializer_list>
@@ -28,12 +31,13 @@ int KRTSetMemoryShare(int percent);
 int KRTMemoryShare();
 // The machine's memory in bytes (4 GB when the system does not say).
 uint64_t KRTMachineMemory();
-// The bytes the share allows on this machine.
+// The bytes the share allows on this machine: all of its memory at 100%.
 uint64_t KRTMemoryBudget();
 
 // ---- What is held ----
-// Enters `holder` with the bytes it holds now, in place of what it held before; 0 bytes takes it out.
-void KRTHoldMemory(const void* holder, uint64_t bytes);
+// Enters `holder` with the bytes it holds now, in place of what it held before, as kept for Undo or not; 0 bytes
+// takes it out.
+void KRTHoldMemory(const void* holder, uint64_t bytes, bool keptForUndo = false);
 // Takes every holder out.
 void KRTForgetHeldMemory();
 // The bytes `holder` holds (0 for one not entered); with a null holder, what all of them hold together.
@@ -48,14 +52,24 @@ uint64_t KRTMemoryLeft(const void* holder);
 int KRTCheckMemory(uint64_t bytes);
 // The same for a step whose `bytes` take the place of what `holder` holds (a project built again).
 int KRTCheckMemoryInPlace(const void* holder, uint64_t bytes);
+// The same for a step whose `bytes` take the place of what each of `holders` holds (null ones ignored).
+int KRTCheckMemoryInPlace(std::initializer_list<const void*> holders, uint64_t bytes);
 // The bytes of the last refused check; 0 before any.
 uint64_t KRTLastRefusedBytes();
 // What was left of the budget at the last refused check; 0 before any.
 uint64_t KRTLastRefusedLeft();
+// What the holders entered as kept for Undo held of the rest at the last refused check; 0 before any.
+uint64_t KRTLastRefusedKept();
 
 // ---- Sizes for people ----
 // `bytes` for people: "512 KB", "3.4 MB", "2.1 GB" (powers of 1024, one decimal below 10).
 std::wstring KRTFormatBytes(uint64_t bytes);
-// Several sizes written as KRTFormatBytes writes them, with as many more decimals as it takes for sizes that differ
-// to read differently (never "241 MB ... more than the 241 MB"); equal sizes read alike.
+// The machine's memory for people, the one figure every message gives for it: three significant digits
+// ("23.5 GB", "7.75 GB").
+std::wstring KRTFormatMachineMemory();
+// Several sizes for one message, each written as KRTFormatBytes writes it, with decimals added one at a time only to
+// sizes that would read like a different one (never "241 MB ... more than the 241 MB"): a size gets no more than
+// four significant digits where four tell it apart, and more only where they do not (in bytes at the last). Equal
+// sizes read alike; a size equal to the machine's memory reads as KRTFormatMachineMemory writes it, the others
+// told apart from that.
 std::vector<std::wstring> KRTFormatBytesApart(std::initializer_list<uint64_t> sizes);

@@ -90,35 +90,43 @@ std::wstring StringText(int stringId)
 
 constexpr int MEMORY_SHARE_STRING_ID = 62650;      // the size needed, more than the whole budget
 constexpr int MEMORY_SHARE_LEFT_STRING_ID = 62660; // the size needed, more than what is left of the budget
+constexpr int MEMORY_SHARE_UNDO_STRING_ID = 62666; // the same, some of the rest kept for Undo
 
 } // namespace
 
-std::wstring KRTMemoryRefusalText(uint64_t needed, uint64_t left, int adviceId, uint64_t alternativeBytes)
+std::wstring KRTMemoryRefusalText(uint64_t needed, uint64_t left, int adviceId, uint64_t alternativeBytes,
+                                  uint64_t keptForUndo)
 {
     const uint64_t budget = KRTMemoryBudget(), machine = KRTMachineMemory();
     // One sentence names the whole budget when nothing else holds any of it, else what is left of it.
     const bool all = left >= budget;
-    const std::vector<std::wstring> sizes = KRTFormatBytesApart({needed, left, budget, machine, alternativeBytes});
+    const std::vector<std::wstring> sizes =
+        KRTFormatBytesApart({needed, left, budget, machine, alternativeBytes, keptForUndo});
     wchar_t advice[KRT_REPORT_CHARS];
     std::swprintf(advice, KRT_REPORT_CHARS, StringText(adviceId).c_str(), sizes[4].c_str());
     wchar_t filled[KRT_REPORT_CHARS];
     if (all)
         std::swprintf(filled, KRT_REPORT_CHARS, StringText(MEMORY_SHARE_STRING_ID).c_str(), sizes[0].c_str(),
                       sizes[2].c_str(), KRTMemoryShare(), sizes[3].c_str(), advice);
-    else
+    else if (keptForUndo == 0)
         std::swprintf(filled, KRT_REPORT_CHARS, StringText(MEMORY_SHARE_LEFT_STRING_ID).c_str(), sizes[0].c_str(),
                       sizes[1].c_str(), sizes[2].c_str(), KRTMemoryShare(), sizes[3].c_str(), advice);
+    else
+        std::swprintf(filled, KRT_REPORT_CHARS, StringText(MEMORY_SHARE_UNDO_STRING_ID).c_str(), sizes[0].c_str(),
+                      sizes[1].c_str(), sizes[2].c_str(), KRTMemoryShare(), sizes[3].c_str(), sizes[5].c_str(),
+                      advice);
     return filled;
 }
 
-int KRTReportMemoryRefusal(uint64_t needed, uint64_t left, int adviceId, uint64_t alternativeBytes)
+int KRTReportMemoryRefusal(uint64_t needed, uint64_t left, int adviceId, uint64_t alternativeBytes,
+                           uint64_t keptForUndo)
 {
     wchar_t report[KRT_REPORT_CHARS];
     CopyCut(report, KRT_REPORT_CHARS, L"User Toolkit Error Message: " + std::to_wstring(MEMORY_SHARE_STRING_ID));
     KRTLog(report);
     KRTSetLastStatus(KRT_ERR_MEMORY_SHARE);
     if (KRTIsQuiet()) return KRT_ERR_MEMORY_SHARE;
-    const std::wstring text = KRTMemoryRefusalText(needed, left, adviceId, alternativeBytes);
+    const std::wstring text = KRTMemoryRefusalText(needed, left, adviceId, alternativeBytes, keptForUndo);
     return AfxMessageBox(text.c_str(), MB_ICONSTOP | MB_OK, static_cast<UINT>(MEMORY_SHARE_STRING_ID));
 }
 
@@ -140,7 +148,8 @@ int KRTErrorStringId(int status, int* outStringId)
 int KRTReportError(int status)
 {
     if (status == KRT_ERR_MEMORY_SHARE)
-        return KRTReportMemoryRefusal(KRTLastRefusedBytes(), KRTLastRefusedLeft(), KRT_ADVICE_WORKSPACE);
+        return KRTReportMemoryRefusal(KRTLastRefusedBytes(), KRTLastRefusedLeft(), KRT_ADVICE_WORKSPACE, 0,
+                                      KRTLastRefusedKept());
     int stringId = DEFAULT_STRING_ID;
     KRTErrorStringId(status, &stringId);
     // Each report formats into a buffer of its own call, so reports from two threads never share one.

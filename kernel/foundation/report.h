@@ -29,13 +29,16 @@ enum KrtMemoryAdvice : int {
     KRT_ADVICE_EXPORT = 62665,        // delete projects, or fewer cells
 };
 // The message of a refusal by the memory share (memory_budget.h): the size the step needed, what was left of the
-// budget (or the budget alone when it was all left), the share, the machine's memory, then the advice of string
-// `adviceId` with `alternativeBytes` written into it as a size. Sizes that differ read differently.
-std::wstring KRTMemoryRefusalText(uint64_t needed, uint64_t left, int adviceId, uint64_t alternativeBytes = 0);
+// budget (or the budget alone when it was all left) and, when some of the rest was only kept for Undo
+// (`keptForUndo`), how much; the share, the machine's memory, then the advice of string `adviceId` with
+// `alternativeBytes` written into it as a size. Sizes that differ read differently (KRTFormatBytesApart).
+std::wstring KRTMemoryRefusalText(uint64_t needed, uint64_t left, int adviceId, uint64_t alternativeBytes = 0,
+                                  uint64_t keptForUndo = 0);
 // Logs and (unless quiet) shows that message as KRTReportError shows a status's; the box's answer, or
 // KRT_ERR_MEMORY_SHARE when quiet. KRTReportError(KRT_ERR_MEMORY_SHARE) shows the last refusal with
 // KRT_ADVICE_WORKSPACE.
-int KRTReportMemoryRefusal(uint64_t needed, uint64_t left, int adviceId, uint64_t alternativeBytes = 0);
+int KRTReportMemoryRefusal(uint64_t needed, uint64_t left, int adviceId, uint64_t alternativeBytes = 0,
+                           uint64_t keptForUndo = 0);
 
 // ---- Quiet mode and the last status ----
 // Switches reports to the log only.

@@ -93,10 +93,14 @@ double controlPolygonLength(const NlibCurve* curve)
 }
 
 // The most parameters the curve's polyline may have: by its length over the tolerance and its spans, never
-// past NLIB_APPROX_MAX_POINTS; that bound alone on a surface, whose domain lengths say nothing of space.
+// past NLIB_APPROX_MAX_POINTS; that bound alone on a surface, whose domain lengths say nothing of space. A curve of
+// degree 1 makes its corners and nothing more: every span between them is straight, flat at once.
 int parameterLimit(const NlibCurve* curve, const NlibSurface* surface, double tol, int cusps)
 {
     if (surface) return NLIB_APPROX_MAX_POINTS;
+    int16_t degree = 0;
+    U_curdeg(curve, &degree);
+    if (degree == 1) return std::min(cusps, NLIB_APPROX_MAX_POINTS);
     const double byLength = NLIB_APPROX_POINTS_PER_TOLERANCE * controlPolygonLength(curve) / tol +
                             double(NLIB_APPROX_POINTS_PER_SPAN) * cusps;
     // A NaN length (a weight of 0) leaves only the fixed bound.
@@ -221,6 +225,9 @@ int halvingParameters(int closed, double tol, const NlibCurve* curve, const Nlib
     // A closed curve with one span would run from a point back to itself: split it at its parameter midpoint.
     if (count == 2 && closed) status = NLIBInsertParameter(0.5 * (cusps[0] + cusps[1]), &cusps, &count);
     if (status == KRT_OK && count < 2) status = KRT_ERR_TOO_FEW;
+    // Every cusp is a point of the polyline: a curve of more corners than a curve may have points is refused before
+    // any of them is taken.
+    if (status == KRT_OK && count > NLIB_APPROX_MAX_POINTS) status = KRT_ERR_CURVE_TOO_LONG;
     if (status == KRT_OK) std::sort(cusps, cusps + count);
     for (int i = 0; status == KRT_OK && i < count; ++i) status = params.append(cusps[i]);
     const Halving halving{curve, surface, tol, parameterLimit(curve, surface, tol, count)};

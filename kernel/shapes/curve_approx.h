@@ -20,11 +20,13 @@
 // curve are bounded by NLIB_APPROX_MAX_POINTS and by its control polygon's
 // length over the tolerance (NLIB_APPROX_POINTS_PER_TOLERANCE for each
 // tolerance of that length, NLIB_APPROX_POINTS_PER_SPAN for each cusp span);
-// a curve that needs more is refused (KRT_ERR_CURVE_TOO_LONG). The points a
-// curve may make count against the memory share (memory_budget.h): a curve
-// whose bound, at NLIB_APPROX_BYTES_PER_POINT, does not fit beside what the
-// projects hold is refused before any halving (KRT_ERR_MEMORY_SHARE). The
-// halving stops with KRT_ERR_ABORTED once the running operation is aborted.
+// a curve of degree 1 (a polyline) makes its corners and no more. A curve that
+// needs more is refused (KRT_ERR_CURVE_TOO_LONG): one with more cusps than
+// NLIB_APPROX_MAX_POINTS before any parameter is taken. The points a curve may
+// make count against the memory share (memory_budget.h): a curve whose bound,
+// at NLIB_APPROX_BYTES_PER_POINT, does not fit beside what the projects hold
+// is refused before any halving (KRT_ERR_MEMORY_SHARE). The halving stops
+// with KRT_ERR_ABORTED once the running operation is aborted.
 //
 // The surface variant judges flatness on a surface in space, with the curve's
 // points taken as (u, v), but returns the curve's own points.

@@ -1,7 +1,8 @@
 // Classification of a curve within a tolerance: point, circular arc, line or
 // free-form. The curve is sampled densely (every span alike, so short spans
-// where a curve may turn sharply are not undersampled) and every sample must
-// lie within the tolerance of the candidate shape.
+// where a curve may turn sharply are not undersampled; a curve of degree 1 by
+// its corners) and every sample must lie within the tolerance of the
+// candidate shape.
 //
 // The arc candidate is the circle through three curve points: start, middle
 // parameter and end, or for a closed curve start, one third and two thirds of
@@ -50,6 +51,20 @@ std::vector<Vec> samplesOf(const CurveView& c)
         for (int i = 0; i < kSamplesPerSpan; ++i) out.push_back(pointAt(c, a + (b - a) * i / kSamplesPerSpan));
     }
     out.push_back(pointAt(c, c.hi()));
+    return out;
+}
+
+// The corners of a curve of degree 1, which runs straight from each to the next: how far it strays from a point or a
+// segment is how far its corners do (a distance to a point or a segment is largest at a straight piece's ends), so
+// that a polyline of a hundred thousand corners is judged without four million samples.
+std::vector<Vec> cornersOf(const CurveView& c)
+{
+    std::vector<Vec> out;
+    out.reserve(size_t(c.n) + 1);
+    for (int i = 0; i <= c.n; ++i) {
+        const NlibPoint e = euclidean(c.Pw[i]);
+        out.push_back({e.x, e.y, e.z});
+    }
     return out;
 }
 
@@ -125,7 +140,8 @@ int16_t N_curtyp(const NlibCurve* curve, double tol, NlibPoint* centre, NlibPoin
     if (curveProblem(curve) || !viewOf(curve, &c)) return NLIB_FAILED;
     // Nothing lies within a tolerance that is not a positive number.
     if (!(tol > 0.0) || !std::isfinite(tol)) return NLIB_OK;
-    const std::vector<Vec> samples = samplesOf(c);
+    // The arc test, which needs samples between corners, is for curves of degree 2 and more only.
+    const std::vector<Vec> samples = c.p == 1 ? cornersOf(c) : samplesOf(c);
     const Vec start = samples.front(), end = samples.back();
     bool point = true;
     for (const Vec& s : samples) point = point && norm(s - start) <= tol;

@@ -203,6 +203,12 @@ bool CRhinoApp::FileOpen(const wchar_t* path)
         CRhinoPlugIn* plugin = CRhinoPlugInManager::Manager().Find(chunk.id);
         if (!plugin || !CRhinoPlugInManager::Manager().EnsureLoaded(*plugin)) {
             doc.KeptChunks().push_back(chunk.whole);
+            // Data no plug-in of this host reads would otherwise leave the document looking emptier than it is
+            // without a word: a plug-in not installed here, or an id damaged in the file.
+            if (!plugin)
+                Print(L"Open: %ls holds data of a plug-in this host does not know (%s); it is kept and saved back "
+                      L"unchanged\n",
+                      path, ON_UuidToString(chunk.id).c_str());
             continue;
         }
         ON_BinaryArchiveBuffer archive(ON::read, chunk.body.data(), chunk.body.size());

@@ -209,6 +209,8 @@ private:
 
 // ---- Writing ----
 
+// Announced by the write options, and only while the plug-in holds projects: a document without any gets no empty
+// chunk (which once stood in front of data the host kept for a plug-in it did not know).
 TEST_F(DocumentHooksTest, WriteOptionsDecideWhetherTheChunkIsAnnounced)
 {
     struct Case {
@@ -216,17 +218,21 @@ TEST_F(DocumentHooksTest, WriteOptionsDecideWhetherTheChunkIsAnnounced)
         std::vector<int> modes;
         bool announced;
         int olderFile; // the flag after CallWriteDocument
+        bool projects = true;
     };
     const Case cases[] = {
-        {true, {}, true, 0},        {true, {0}, false, 0},       {true, {6}, false, 0},
-        {true, {7}, true, 1},       {true, {0, 7}, true, 1},     {true, {6, 7}, false, 0},
-        {true, {0, 6}, false, 0},   {true, {0, 6, 7}, false, 0}, {true, {1, 2, 3}, true, 0},
-        {false, {}, false, 0},      {false, {7}, false, 0},
+        {true, {}, true, 0},          {true, {0}, false, 0},         {true, {6}, false, 0},
+        {true, {7}, true, 1},         {true, {0, 7}, true, 1},       {true, {6, 7}, false, 0},
+        {true, {0, 6}, false, 0},     {true, {0, 6, 7}, false, 0},   {true, {1, 2, 3}, true, 0},
+        {false, {}, false, 0},        {false, {7}, false, 0},        {true, {}, false, 0, false},
+        {true, {7}, false, 0, false},
     };
     for (const Case& c : cases) {
         std::string modes;
         for (int m : c.modes) modes += std::to_string(m) + " ";
-        SCOPED_TRACE("bar " + std::to_string(c.bar) + ", modes " + modes);
+        SCOPED_TRACE("bar " + std::to_string(c.bar) + ", modes " + modes + (c.projects ? "" : ", no project"));
+        handler->opman->ClearOperations();
+        if (c.projects) SeedProject();
         plugIn().m_barCreated = c.bar;
         plugIn().m_olderFile = 0;
         CRhinoFileWriteOptions options;

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -645,6 +647,42 @@ TEST_F(DocumentHost, AHugeCoordinateInABorderIsRefusedAtOnce)
               (std::vector<std::string>{"op: 1  Project Setup  computed 1", "op: 5 Fine computed 0"}));
 }
 
+// A border of more corners than one curve may have points (131 072) is refused with the curve's message when its
+// puff is generated, before its corners are taken: at once and within little memory however many corners it has
+// (one past the cap, and a million, which took 1.6 GB and more than a minute). Measured from the puff's command to
+// the refusal: its sheet, its pick and its Generate.
+TEST_F(DocumentHost, ABorderOfMoreCornersThanACurveMayHaveIsRefusedAtOnce)
+{
+    for (int corners : {131073, 1000000}) {
+        SCOPED_TRACE(std::to_string(corners) + " corners");
+        // On a circle of radius 40 about the workspace's middle, the last corner on the first.
+        std::string polyline = "Polyline";
+        char point[64];
+        for (int k = 0; k < corners; ++k) {
+            const double angle = 2 * M_PI * (k == corners - 1 ? 0 : k) / (corners - 1);
+            std::snprintf(point, sizeof point, " %.6f %.6f 0", 50 + 40 * std::cos(angle), 50 + 40 * std::sin(angle));
+            polyline += point;
+        }
+        const HostRun run = BoundedHost("DocCommand setup\nset 6002 100\nset 6003 100\nset 6004 1\nclick Generate\n" +
+                                            polyline + "\nSelAll\nDocProbe mark\nDocCommand puff\nset 1000 Many\n"
+                                                       "click Generate\nDocProbe since\nDocProbe ops\n",
+                                        "export ASAN_OPTIONS=\"$ASAN_OPTIONS:quarantine_size_mb=0\"; exec timeout 300 ");
+        ASSERT_EQ(run.code, 0) << run.out.substr(0, 4000);
+        EXPECT_EQ(Messages(run), std::vector<std::string>{"message: The curve is too long to trace at this tolerance."});
+        EXPECT_EQ(Starting(run, "op: "), std::vector<std::string>{"op: 1  Project Setup  computed 1"})
+            << "the refused puff is not kept";
+        const std::vector<std::string> since = Starting(run, "since: ");
+        ASSERT_EQ(since.size(), 1u) << run.out;
+        double seconds = 0;
+        long long growth = 0;
+        ASSERT_EQ(std::sscanf(since[0].c_str(), "since: seconds %lf growth %lld", &seconds, &growth), 2) << since[0];
+        std::printf("%d corners: refused in %.3f s, the peak %.1f MB above the resident size before\n", corners,
+                    seconds, growth / 1048576.0);
+        EXPECT_LT(seconds, 1.0);
+        EXPECT_LT(growth, 200ll << 20);
+    }
+}
+
 // A small document whose project asks for a dense grid. Within the memory share, its regeneration at the opening
 // runs under the progress dialog, whose Abort leaves every operation as read; past the share it is refused at
 // once with the size named, and the Project Setup sheet refuses such a grid before it is generated.
@@ -717,7 +755,8 @@ TEST_F(DocumentHost, ARefusedDecimatedExportSaysThatOneWithoutDecimationFits)
         const uint64_t budget = KRTMemoryBudget();
         for (int mm = 10; mm <= 400 && share == 0; ++mm) {
             const uint64_t nodes = uint64_t(10 * mm + 1) * uint64_t(10 * mm + 1);
-            const uint64_t held = CReliefObject::ProjectHeldBytes(nodes, 0);
+            // The project and the views' rasteriser drawing it.
+            const uint64_t held = CReliefObject::ProjectHeldBytes(nodes, 0) + CReliefObject::RasterBytes(nodes);
             RopWorkspaceParams workspace{};
             workspace.width = workspace.length = mm;
             workspace.resolution = 10;
@@ -768,7 +807,10 @@ TEST_F(DocumentHost, TheSetupSheetChecksAnEditedProjectInPlaceOfItself)
             workspace.width = workspace.length = mm;
             workspace.resolution = 10;
             const uint64_t alone = CReliefObject::WorkspaceMemoryBytes(workspace);
-            if (alone <= budget && CReliefObject::ProjectHeldBytes(nodes, 0) + alone > budget) {
+            // A second one beside it, the rasteriser then drawing both.
+            if (alone <= budget &&
+                CReliefObject::ProjectHeldBytes(nodes, 0) + CReliefObject::WorkspaceMemoryBytes(workspace, 1, nodes) >
+                    budget) {
                 share = s;
                 side = mm;
             }
@@ -786,6 +828,107 @@ TEST_F(DocumentHost, TheSetupSheetChecksAnEditedProjectInPlaceOfItself)
     std::vector<std::string> said;
     for (const std::string& line : run.Lines({"message: ", "made", "edited", "second"})) said.push_back(line.substr(0, 20));
     EXPECT_EQ(said, (std::vector<std::string>{"made", "edited", "message: This needs ", "second"})) << run.out;
+}
+
+// Three 300 x 300 mm projects at 1 cell a millimetre, opened with "Regenerate on load" under a share of 1%: the
+// views' rasteriser draws them together, so its working memory counts once for the three, not once for each (which
+// took 127 MB of each project's 153 MB estimate and left two of the three not computed).
+TEST_F(DocumentHost, ThreeProjectsShownTogetherCountTheRasteriserOnce)
+{
+    const std::string project = "DocCommand setup\nset 6002 300\nset 6003 300\nset 6004 1\nclick Generate\n";
+    RopWorkspaceParams workspace{};
+    workspace.width = workspace.length = 300;
+    workspace.resolution = 1;
+    const uint64_t nodes = CReliefObject::WorkspaceNodes(workspace);
+    ASSERT_EQ(nodes, 90601u);
+    KRTSetMemoryShare(1);
+    const bool fits = 2 * CReliefObject::ProjectHeldBytes(nodes, 0) +
+                          CReliefObject::WorkspaceMemoryBytes(workspace, 1, 2 * nodes) <=
+                      KRTMemoryBudget();
+    KRTSetMemoryShare(KRT_MEMORY_SHARE_DEFAULT);
+    if (!fits) GTEST_SKIP() << "1% of this machine does not hold three such projects";
+    ASSERT_EQ(Host(project + project + project + "Save " + File("three.kdoc") + "\n").code, 0);
+    const HostRun run = Host("DocProbe share 1\nDocProbe regen 1\nOpen " + File("three.kdoc") + "\nDocProbe ops\n");
+    ASSERT_EQ(run.code, 0) << run.out;
+    EXPECT_TRUE(Messages(run).empty()) << run.out;
+    EXPECT_EQ(Starting(run, "op: "), std::vector<std::string>(3, "op: 1  Project Setup  computed 1")) << run.out;
+}
+
+// With the share at 100% the budget is the machine's memory: a project past it is refused with the machine named
+// once and alike as what projects may hold, and the need with no more digits than it takes (once "This needs
+// 35.9261898 GB of memory, more than the 23.5387000 GB ... (100% of this machine's 23.5387001 GB)").
+TEST_F(DocumentHost, AtAShareOf100TheRefusalNamesTheMachinesMemoryOnce)
+{
+    // 20 x 20 millimetres at the fewest cells whose estimate passes the machine's memory.
+    RopWorkspaceParams workspace{};
+    workspace.width = workspace.length = 20;
+    int dots = 0;
+    for (int d = 1; d < 820 && dots == 0; ++d) {
+        workspace.resolution = d;
+        if (CReliefObject::WorkspaceMemoryBytes(workspace, 1) > KRTMachineMemory()) dots = d;
+    }
+    if (dots == 0) GTEST_SKIP() << "no grid of the most nodes a grid may have passes this machine's memory";
+    const HostRun run = Host("DocProbe share 100\nDocCommand setup\nset 6002 20\nset 6003 20\nset 6004 " +
+                             std::to_string(dots) + "\nclick Generate\nclick Cancel\nDocProbe ops\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const std::vector<std::string> said = Messages(run);
+    ASSERT_EQ(said.size(), 1u) << run.out;
+    const std::regex sentence(R"(message: This needs (\d+(?:\.\d+)?) (\S+) of memory, more than the (\S+ \S+) that )"
+                              R"(projects may hold together \(100% of this machine's (\S+ \S+)\)\. Choose fewer cells )"
+                              R"(per unit or a smaller workspace\.)");
+    std::smatch parts;
+    ASSERT_TRUE(std::regex_match(said[0], parts, sentence)) << said[0];
+    EXPECT_EQ(parts[3], parts[4]) << "the budget is the machine's memory";
+    EXPECT_EQ(parts[4].str(), KRTUtf8(KRTFormatMachineMemory().c_str()));
+    std::string digits = parts[1].str();
+    std::erase(digits, '.');
+    EXPECT_LE(digits.size(), 4u) << said[0];
+    EXPECT_EQ(Starting(run, "operations: "), std::vector<std::string>{"operations: 0"});
+}
+
+// A project refused beside a deleted project that Undo may still bring back says how much of what is held Undo
+// keeps; once the undo record goes (a new document), the same project is made. The sizes are chosen from this
+// machine's memory: a project that fits the share alone but not beside the grids and mesh of one of its own size.
+TEST_F(DocumentHost, ARefusalBesideADeletedProjectSaysWhatUndoKeeps)
+{
+    int share = 0, side = 0;
+    for (int s = 1; s <= 100 && share == 0; ++s) {
+        KRTSetMemoryShare(s);
+        const uint64_t budget = KRTMemoryBudget();
+        for (int mm = 10; mm <= 400 && share == 0; ++mm) {
+            RopWorkspaceParams workspace{};
+            workspace.width = workspace.length = mm;
+            workspace.resolution = 10;
+            const uint64_t nodes = CReliefObject::WorkspaceNodes(workspace);
+            const uint64_t alone = CReliefObject::WorkspaceMemoryBytes(workspace, 1);
+            // What the deleted one keeps, at the least: its grid and its display mesh.
+            const uint64_t kept = nodes * (RELIEF_GRID_BYTES_PER_NODE + RELIEF_MESH_BYTES_PER_NODE);
+            if (alone <= budget && alone + kept > budget + nodes) {
+                share = s;
+                side = mm;
+            }
+        }
+    }
+    KRTSetMemoryShare(KRT_MEMORY_SHARE_DEFAULT);
+    ASSERT_GT(share, 0) << "no project of 10 cells a millimetre fits alone but not beside one deleted";
+    const std::string setup = "DocCommand setup\nwindow \" Project Setup \"\nset 6002 " + std::to_string(side) +
+                              "\nset 6003 " +
+                              std::to_string(side) + "\nset 6004 10\nclick Generate\n";
+    const HostRun run = Host("DocProbe share " + std::to_string(share) + "\n" + setup + RightClick("") +
+                             "menu \"Delete Project\"\nanswer yes\nEcho deleted\n" + setup +
+                             "click Cancel\nEcho refused\nNew\n" + setup + "Echo made\nDocProbe ops\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const std::vector<std::string> said = run.Lines({"message: This", "deleted", "refused", "made"});
+    ASSERT_EQ(said.size(), 4u) << run.out;
+    EXPECT_EQ(said[0], "deleted");
+    const std::regex sentence(R"(message: This needs \S+ \S+ of memory, but only \S+ \S+ of the \S+ \S+ that projects )"
+                              R"(may hold together \(\d+% of this machine's \S+ \S+\) is left: the projects hold the )"
+                              R"(rest, of which \S+ \S+ is kept for Undo\. Choose fewer cells per unit or a smaller )"
+                              R"(workspace\.)");
+    EXPECT_TRUE(std::regex_match(said[1], sentence)) << said[1];
+    EXPECT_EQ(said[2], "refused");
+    EXPECT_EQ(said[3], "made") << "nothing kept for Undo after New";
+    EXPECT_EQ(Starting(run, "op: "), std::vector<std::string>{"op: 1  Project Setup  computed 1"});
 }
 
 // ---- A long session ----
@@ -929,6 +1072,92 @@ TEST_F(DocumentHost, ADamagedChunkShowsNothingAndIsKeptByteForByte)
                             [](const std::string& l) { return l.rfind("message: Kestrova", 0) == 0; }),
               1);
     EXPECT_EQ(PlugInChunk(ReadBytes(folder / "kept.3dm")), PlugInChunk(ReadBytes(folder / "damaged0.3dm")));
+}
+
+// One damaged byte in the plug-in's id (among its chunk's first 16) makes the data a plug-in's the host does not
+// know: the opening says so in one line naming the document, and shows no project but keeps the curves; a Save
+// writes the data back byte for byte, with no empty chunk of the plug-in's own in front of it, so that the file
+// holds the one chunk it had.
+TEST_F(DocumentHost, ADamagedPlugInIdIsNamedAtTheOpeningAndItsDataSavedBackAlone)
+{
+    ASSERT_EQ(Host(EveryKind() + "Save " + File("a.kdoc") + "\n").code, 0);
+    const Bytes file = ReadBytes(folder / "a.kdoc");
+    const size_t id = FindId(file);
+    ASSERT_NE(id, std::string::npos);
+    // The whole chunk: its type code and length, then the id and the data.
+    const size_t start = id - 8, end = id + static_cast<size_t>(HostIntAt(file, id - 4));
+    std::string script;
+    const size_t damaged[] = {0, 7, 15};
+    for (size_t k : damaged) {
+        Bytes bytes = file;
+        bytes[id + k] ^= 0x40;
+        WriteBytes("damaged" + std::to_string(k) + ".kdoc", bytes);
+        script += "Echo case " + std::to_string(k) + "\nOpen " + File("damaged" + std::to_string(k) + ".kdoc") +
+                  "\nDocProbe ops\nDocProbe tree\nList\nSaveAs " + File("same" + std::to_string(k) + ".kdoc") + "\n";
+    }
+    const HostRun run = Host(script);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    for (size_t k : damaged) {
+        SCOPED_TRACE("byte " + std::to_string(k) + " of the id");
+        const std::string path = File("damaged" + std::to_string(k) + ".kdoc");
+        const std::vector<std::string> lines =
+            From(run.Lines({"case ", "Open", "Kestrova", "plug-in ", "message: ", "operations: ", "tree ", "1 curve",
+                            "2 curve", "3 curve"}),
+                 "case " + std::to_string(k));
+        ASSERT_GE(lines.size(), 8u) << run.out;
+        EXPECT_EQ(lines[1].rfind("Open: " + path + " holds data of a plug-in this host does not know (", 0), 0u)
+            << lines[1];
+        EXPECT_NE(lines[1].find("); it is kept and saved back unchanged"), std::string::npos) << lines[1];
+        std::vector<std::string> rest;
+        for (size_t n = 2; n < 8; ++n) rest.push_back(lines[n].substr(0, lines[n].find(" (")));
+        EXPECT_EQ(rest, (std::vector<std::string>{"operations: 0", "tree projects: Projects image 0",
+                                                  "tree vectors: Vectors image 0", "1 curve", "2 curve", "3 curve"}));
+        const Bytes saved = ReadBytes(folder / ("same" + std::to_string(k) + ".kdoc"));
+        Bytes chunk(file.begin() + static_cast<std::ptrdiff_t>(start), file.begin() + static_cast<std::ptrdiff_t>(end));
+        chunk[id - start + k] ^= 0x40;
+        EXPECT_EQ(Find(saved, chunk).size(), 1u) << "the damaged chunk saved back whole";
+        EXPECT_EQ(FindId(saved), std::string::npos) << "no chunk of the plug-in's own beside it";
+    }
+}
+
+// A document whose operations cannot be computed at its opening as they were saved: a puff whose border's id was
+// damaged (its curve cannot be found) and a relief whose smoothing was (a value no build takes). Each says so naming
+// the operation and the document, where the sheets' messages once spoke of curves nobody selected ("No Curves
+// Selected !") or of an argument ("An argument was not valid."); both stay not computed.
+TEST_F(DocumentHost, OperationsThatCannotBeComputedAtTheOpeningAreNamedWithTheDocument)
+{
+    ASSERT_EQ(Host(EveryKind() + "Save " + File("a.kdoc") + "\n").code, 0);
+    Bytes file = ReadBytes(folder / "a.kdoc");
+    const size_t id = FindId(file);
+    ASSERT_NE(id, std::string::npos);
+    // The plug-in's data: the version pair, then the header (text, version, two counts), then the records, each
+    // a kind and a length before its body.
+    const size_t counts = id + 16 + 8 + 72;
+    std::vector<size_t> records;
+    for (size_t at = counts + 8; at + 8 <= file.size() && records.size() < 5;
+         at += 8 + static_cast<size_t>(HostIntAt(file, at + 4)))
+        records.push_back(at);
+    ASSERT_EQ(records.size(), 5u);
+    const size_t relief = records[1] + 8, puff = records[3] + 8;
+    ASSERT_EQ(HostIntAt(file, relief + 1072), 3) << "the relief's smoothing";
+    ASSERT_EQ(HostIntAt(file, puff + 556), 1) << "the puff's one border";
+    file[relief + 1072] = 99;
+    file[puff + 560 + 15] ^= 0x40;
+    WriteBytes("damaged.kdoc", file);
+    const HostRun run = Host("DocProbe regen 1\nOpen " + File("damaged.kdoc") + "\nDocProbe ops\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const std::string path = File("damaged.kdoc");
+    EXPECT_EQ(Messages(run),
+              (std::vector<std::string>{
+                  "message: \"R\" in " + path +
+                      " is not computed: a value it was saved with is not valid. Edit it to set its values again.",
+                  "message: \"P\" in " + path +
+                      " is not computed: a curve it uses could not be found in the document. Edit it to choose its "
+                      "curves again."}))
+        << run.out;
+    EXPECT_EQ(Starting(run, "op: "),
+              (std::vector<std::string>{"op: 1  Project Setup  computed 1", "op: 2 R computed 0", "op: 4 S computed 1",
+                                        "op: 5 P computed 0", "op: 3 T computed 1"}));
 }
 
 // ---- The Projects tree's menus ----

@@ -156,31 +156,46 @@ TEST_F(MemoryShare, AProjectsEstimateCoversWhatItsStepsTakeWithinATenth)
         EXPECT_TRUE(Messages().empty());
         const uint64_t nodes = NodesOf(project);
         ASSERT_GT(nodes, 0u);
-        const double estimate =
-            double(CReliefObject::WorkspaceMemoryBytes(*project->workspace, 1) - CReliefObject::ViewBytes(nodes));
+        const double estimate = double(CReliefObject::WorkspaceMemoryBytes(*project->workspace, 1) -
+                                       CReliefObject::ViewBytes(nodes) - CReliefObject::RasterBytes(nodes));
         EXPECT_GE(estimate, taken) << nodes << " nodes: " << taken / double(nodes) << " bytes a node taken";
         EXPECT_LE(estimate, 1.1 * taken) << nodes << " nodes: " << taken / double(nodes) << " bytes a node taken";
     }
 }
 
 // Two projects of which each fits the share alone: the second is refused beside the first, before anything is
-// taken, its message naming what it needs and what the first leaves; the first kept. Once the first is gone, the
-// second fits.
+// taken, its message naming what it needs (the rasteriser's working memory for the two shown together among it)
+// and what the first leaves; the first kept. Once the first is gone, the second fits.
 TEST_F(MemoryShare, ASecondProjectIsRefusedBesideTheFirst)
 {
     KRTSetMemoryShare(1);
-    const int dots = DotsFor(0.6 * double(KRTMemoryBudget()));
+    const uint64_t budget = KRTMemoryBudget();
+    // The cells per unit of a 20 x 20 project that fits alone but not beside one of its own size.
+    RopWorkspaceParams planned{};
+    planned.width = planned.length = 20;
+    int dots = 0;
+    for (int d = 1; d < 1000 && dots == 0; ++d) {
+        planned.resolution = d;
+        const uint64_t nodes = CReliefObject::WorkspaceNodes(planned);
+        if (CReliefObject::WorkspaceMemoryBytes(planned, 1) <= budget &&
+            CReliefObject::ProjectHeldBytes(nodes, 0) + CReliefObject::WorkspaceMemoryBytes(planned, 1, nodes) >
+                budget)
+            dots = d;
+    }
+    ASSERT_GT(dots, 0) << "no project of 20 x 20 fits once but not twice in 1% of this machine";
     Rop* first = CommitProject(20, 20, dots);
     ASSERT_NE(first->grid, nullptr);
+    const uint64_t nodes = NodesOf(first);
     const uint64_t held = KRTHeldMemory(first);
-    EXPECT_EQ(held, CReliefObject::ProjectHeldBytes(NodesOf(first), 0));
-    EXPECT_EQ(KRTHeldMemory(nullptr), held);
+    EXPECT_EQ(held, CReliefObject::ProjectHeldBytes(nodes, 0));
+    EXPECT_EQ(KRTHeldMemory(CReliefObject::RasterHolder()), CReliefObject::RasterBytes(nodes));
+    EXPECT_EQ(KRTHeldMemory(nullptr), held + CReliefObject::RasterBytes(nodes));
 
-    RopWorkspaceParams planned = *first->workspace;
+    planned = *first->workspace;
     EXPECT_EQ(opman->CheckProjectMemory(planned, first), KRT_OK) << "in place of itself it fits";
     EXPECT_EQ(opman->CheckProjectMemory(planned, nullptr), KRT_ERR_MEMORY_SHARE) << "not beside itself";
-    EXPECT_EQ(KRTLastRefusedBytes(), CReliefObject::WorkspaceMemoryBytes(planned, 1));
-    EXPECT_EQ(KRTLastRefusedLeft(), KRTMemoryBudget() - held);
+    EXPECT_EQ(KRTLastRefusedBytes(), CReliefObject::WorkspaceMemoryBytes(planned, 1, nodes));
+    EXPECT_EQ(KRTLastRefusedLeft(), budget - held) << "the rasteriser's memory counted afresh in what it needs";
 
     lines.printed.clear();
     OperationRequest* request = nullptr;
@@ -194,7 +209,7 @@ TEST_F(MemoryShare, ASecondProjectIsRefusedBesideTheFirst)
     EXPECT_EQ(Messages(), std::vector<std::wstring>{Refusal(KRT_ADVICE_WORKSPACE)});
     EXPECT_EQ(Listed(), 1) << "the refused project is not kept";
     EXPECT_NE(first->grid, nullptr);
-    EXPECT_EQ(KRTHeldMemory(nullptr), held);
+    EXPECT_EQ(KRTHeldMemory(nullptr), held + CReliefObject::RasterBytes(nodes));
 
     opman->ClearOperations();
     EXPECT_EQ(KRTHeldMemory(nullptr), 0u) << "the list cleared, nothing is held";
@@ -209,10 +224,12 @@ TEST_F(MemoryShare, AnOperationThatDoesNotFitBesideItsProjectIsRefusedOnce)
     const uint64_t budget = KRTMemoryBudget();
     Rop* project = CommitProject(20, 20, DotsFor(0.9 * double(budget)));
     const int other = 0;
-    // Something else holds all but what the project's estimate leaves for one operation, less a byte.
+    // Something else holds all but what the project's estimate leaves for one operation, less a byte; the views'
+    // rasteriser holds what it holds for the project shown, which the operation does not change.
     const uint64_t nodes = NodesOf(project);
     const uint64_t withPuff = CReliefObject::ProjectHeldBytes(nodes, 1) + nodes * RELIEF_BUILD_BYTES_PER_NODE;
-    KRTHoldMemory(&other, budget - withPuff + 1);
+    const uint64_t raster = CReliefObject::RasterBytes(nodes);
+    KRTHoldMemory(&other, budget - raster - withPuff + 1);
     lines.printed.clear();
     Commit(PuffRequest(Refs({Circle(10, 10, 5)}), PUFF_SPHERICAL, 1.0));
     EXPECT_EQ(KRTLastRefusedBytes(), withPuff);
@@ -220,7 +237,7 @@ TEST_F(MemoryShare, AnOperationThatDoesNotFitBesideItsProjectIsRefusedOnce)
     EXPECT_EQ(Messages(), std::vector<std::wstring>{Refusal(KRT_ADVICE_OPERATION)});
     EXPECT_EQ(Listed(), 1);
     // A byte less held elsewhere, and it fits.
-    KRTHoldMemory(&other, budget - withPuff);
+    KRTHoldMemory(&other, budget - raster - withPuff);
     lines.printed.clear();
     EXPECT_EQ(Commit(PuffRequest(Refs({Circle(10, 10, 5)}), PUFF_SPHERICAL, 1.0)), KRT_OK);
     EXPECT_TRUE(Messages().empty());

@@ -11,6 +11,7 @@
 #include "kernel/contours/geomobj_traces.h"
 #include "kernel/curves/host_nurbs.h"
 #include "kernel/foundation/status.h"
+#include "kernel/shapes/curve_approx.h"
 #include "platform/opennurbs/opennurbs.h"
 
 namespace {
@@ -115,6 +116,33 @@ TEST(GeomObjTraces, FirstFailureStopsTheWalkAndKeepsWhatWasAdded)
         ASSERT_EQ(ONCONVAddCurve(&line, &object.o->curves, object.o->stack), KRT_OK);
         EXPECT_EQ(GEOMOBJTracesFromCurves(0.01, object.o), KRT_ERR_EMPTY) << c.name;
         EXPECT_EQ(GEOMOBJCountTraces(object.o), 1) << c.name << ": the first trace stays, nothing after the failure";
+    }
+}
+
+// A poly-curve is one curve: its pieces together may have no more points than one curve may, however few each has.
+TEST(GeomObjTraces, APolyCurveOfMorePointsThanACurveMayHaveIsRefused)
+{
+    struct Case {
+        int corners; // of each of its two polylines, joined end to start
+        int status;
+    };
+    for (const Case c : {Case{NLIB_APPROX_MAX_POINTS / 2, KRT_OK}, Case{NLIB_APPROX_MAX_POINTS / 2 + 1,
+                                                                      KRT_ERR_CURVE_TOO_LONG}}) {
+        SCOPED_TRACE(c.corners);
+        ON_PolyCurve twoPolylines;
+        for (int piece = 0; piece < 2; ++piece) {
+            std::vector<ON_3dPoint> zigzag;
+            for (int k = 0; k < c.corners; ++k) zigzag.emplace_back(piece * (c.corners - 1) + k, k % 2, 0);
+            twoPolylines.Append(new ON_PolylineCurve(zigzag));
+        }
+        OwnedNurbsObject object;
+        ASSERT_EQ(ONCONVAddPolyCurve(&twoPolylines, &object.o->curves, object.o->stack), KRT_OK);
+        EXPECT_EQ(GEOMOBJTracesFromCurves(0.01, object.o), c.status);
+        const std::vector<Trace*> traces = objectTraces(object.o);
+        ASSERT_EQ(traces.size(), c.status == KRT_OK ? 1u : 0u);
+        if (!traces.empty()) {
+            EXPECT_EQ(tracePositions(traces[0]).size(), size_t(NLIB_APPROX_MAX_POINTS));
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <sys/sysinfo.h>
 
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,11 @@ TEST(MemoryBudget, TheShareBoundsWhatOneAllocationMayTake)
         ShareScope scope(c.asked);
         EXPECT_EQ(KRTMemoryShare(), c.share);
         const uint64_t budget = KRTMemoryBudget();
-        EXPECT_EQ(budget, KRTMachineMemory() / 100 * uint64_t(c.share));
+        // The share of the machine's memory rounded down: at 100% all of it, as the messages that name both say.
+        EXPECT_EQ(budget, uint64_t((unsigned __int128)KRTMachineMemory() * unsigned(c.share) / 100));
+        if (c.share == 100) {
+            EXPECT_EQ(budget, KRTMachineMemory());
+        }
         EXPECT_EQ(KRTCheckMemory(budget), KRT_OK);
         EXPECT_EQ(KRTCheckMemory(budget + 1), KRT_ERR_MEMORY_SHARE);
         EXPECT_EQ(KRTLastRefusedBytes(), budget + 1);
@@ -144,12 +149,18 @@ TEST(MemoryBudget, SizesThatDifferReadDifferently)
         {{5 * mb, 5 * mb}, {L"5.0 MB", L"5.0 MB"}},
         // A unit apart: already different.
         {{1023 * mb, gb}, {L"1023 MB", L"1.0 GB"}},
+        // Only sizes that read alike take more digits: a need far from the two close sizes keeps its usual ones.
+        {{36 * gb - gb / 16, 241 * mb + 1, 241 * mb}, {L"36 GB", L"241.000001 MB", L"241.000000 MB"}},
+        // Four significant digits where four tell sizes apart, however many decimals the others need.
+        {{241 * mb + 3 * mb / 10, 241 * mb + 2 * mb / 10, 1 * mb, 1 * mb + 1},
+         {L"241.3 MB", L"241.2 MB", L"1.000000 MB", L"1.000001 MB"}},
     };
     for (const Case& c : cases) {
         std::vector<std::wstring> texts;
         switch (c.sizes.size()) {
         case 2: texts = KRTFormatBytesApart({c.sizes[0], c.sizes[1]}); break;
         case 3: texts = KRTFormatBytesApart({c.sizes[0], c.sizes[1], c.sizes[2]}); break;
+        case 4: texts = KRTFormatBytesApart({c.sizes[0], c.sizes[1], c.sizes[2], c.sizes[3]}); break;
         }
         EXPECT_EQ(texts, c.texts) << c.sizes[0];
     }
@@ -157,4 +168,29 @@ TEST(MemoryBudget, SizesThatDifferReadDifferently)
     const uint64_t huge = uint64_t(1) << 62;
     EXPECT_EQ(KRTFormatBytesApart({huge, huge + 1}),
               (std::vector<std::wstring>{L"4611686018427387904 bytes", L"4611686018427387905 bytes"}));
+}
+
+// The machine's memory has one figure, three significant digits, in every message whatever sizes stand beside it:
+// a size equal to it reads as it does, a size a byte from it reads apart from it.
+TEST(MemoryBudget, TheMachinesMemoryReadsAlikeBesideAnySizes)
+{
+    const uint64_t machine = KRTMachineMemory();
+    const std::wstring figure = KRTFormatMachineMemory();
+    EXPECT_TRUE(std::regex_match(figure, std::wregex(LR"((\d\.\d\d|\d\d\.\d|\d{3,4}) (KB|MB|GB|TB))"))) << figure;
+    const uint64_t mb = uint64_t(1) << 20;
+    const std::vector<std::vector<uint64_t>> besides = {
+        {machine / 2, machine / 10},  {machine + machine / 2, machine}, {machine - 1, machine / 100},
+        {machine + 1, 5 * mb},        {machine / 100 * 99, machine},
+    };
+    for (const std::vector<uint64_t>& beside : besides) {
+        SCOPED_TRACE(beside[0]);
+        const std::vector<std::wstring> texts = KRTFormatBytesApart({beside[0], machine, beside[1]});
+        EXPECT_EQ(texts[1], figure);
+        for (size_t k : {0u, 2u}) {
+            if (beside[k / 2] == machine)
+                EXPECT_EQ(texts[k], figure);
+            else
+                EXPECT_NE(texts[k], figure);
+        }
+    }
 }

@@ -346,3 +346,85 @@ TEST_F(ReportTest, MemoryRefusalsNameTheNeedWhatIsLeftAndTheStepsAdvice)
     KRTForgetHeldMemory();
     KRTSetMemoryShare(KRT_MEMORY_SHARE_DEFAULT);
 }
+
+// The machine's memory reads alike in every refusal, whatever sizes stand beside it; at a share of 100% the budget
+// is the machine's memory and reads as it does, and a need far from both keeps its usual digits (once "35.9261898 GB
+// ... more than the 23.5387000 GB ... of this machine's 23.5387001 GB").
+TEST_F(ReportTest, EveryRefusalGivesOneFigureForTheMachine)
+{
+    const std::wstring machine = KRTFormatMachineMemory();
+    const uint64_t mb = uint64_t(1) << 20;
+    struct Case {
+        int share;
+        double need; // of the budget
+        double held; // of the budget, by another holder
+    };
+    const std::wregex sentence(LR"(This needs (\S+ \S+) of memory, (?:more than|but only (\S+ \S+) of) the (\S+ \S+) that )"
+                               LR"(projects may hold together \((\d+)% of this machine's (\S+ \S+)\)[ .].*)");
+    const std::wregex fewDigits(LR"((\d(\.\d{1,3})?|\d\d(\.\d{1,2})?|\d{3}(\.\d)?|\d{4}) (KB|MB|GB|TB))");
+    for (const Case c : {Case{100, 1.53, 0}, Case{100, 1.0001, 0}, Case{10, 1.5, 0}, Case{10, 0.7, 0.4},
+                         Case{10, 0.2, 0.9}, Case{1, 0.9, 0.2}}) {
+        SCOPED_TRACE(std::to_string(c.share) + "% " + std::to_string(c.need));
+        KRTSetMemoryShare(c.share);
+        const uint64_t budget = KRTMemoryBudget();
+        if (c.share == 100) {
+            EXPECT_EQ(budget, KRTMachineMemory());
+        }
+        const int other = 0;
+        KRTHoldMemory(&other, uint64_t(c.held * double(budget)));
+        ASSERT_EQ(KRTCheckMemory(uint64_t(c.need * double(budget)) + mb), KRT_ERR_MEMORY_SHARE);
+        const std::wstring text =
+            KRTMemoryRefusalText(KRTLastRefusedBytes(), KRTLastRefusedLeft(), KRT_ADVICE_WORKSPACE);
+        std::wsmatch parts;
+        ASSERT_TRUE(std::regex_match(text, parts, sentence)) << KRTUtf8(text.c_str());
+        EXPECT_EQ(parts[5].str(), machine);
+        EXPECT_EQ(parts[4].str(), std::to_wstring(c.share));
+        if (c.share == 100) {
+            EXPECT_EQ(parts[3].str(), machine) << "the whole machine";
+        }
+        // No size reads like another here, so none takes more than four significant digits.
+        for (int k : {1, 2, 3}) {
+            if (parts[k].matched) {
+                EXPECT_TRUE(std::regex_match(parts[k].str(), fewDigits)) << KRTUtf8(text.c_str());
+            }
+        }
+        KRTForgetHeldMemory();
+    }
+    KRTSetMemoryShare(KRT_MEMORY_SHARE_DEFAULT);
+}
+
+// A refusal beside memory that only Undo keeps (a deleted project whose deletion may be undone) says how much of what
+// is held that is; a holder kept for Undo that the step replaces, or none at all, adds nothing to the sentence.
+TEST_F(ReportTest, ARefusalSaysWhatUndoKeepsOfWhatIsHeld)
+{
+    KRTSetMemoryShare(10);
+    const uint64_t budget = KRTMemoryBudget();
+    const int project = 0, deleted = 0;
+    KRTHoldMemory(&project, budget / 4);
+    KRTHoldMemory(&deleted, budget / 2, true);
+    const uint64_t left = budget - budget / 4 - budget / 2;
+    ASSERT_EQ(KRTCheckMemory(left + 1), KRT_ERR_MEMORY_SHARE);
+    EXPECT_EQ(KRTLastRefusedKept(), budget / 2);
+    UseLog();
+    EXPECT_EQ(KRTReportError(KRT_ERR_MEMORY_SHARE), IDOK);
+    const std::vector<std::wstring> sizes =
+        KRTFormatBytesApart({left + 1, left, budget, KRTMachineMemory(), 0, budget / 2});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"This needs " + sizes[0] + L" of memory, but only " + sizes[1] + L" of the " + sizes[2] +
+                                 L" that projects may hold together (10% of this machine's " + sizes[3] +
+                                 L") is left: the projects hold the rest, of which " + sizes[5] +
+                                 L" is kept for Undo. Choose fewer cells per unit or a smaller workspace.");
+    // In place of the deleted project's holding, nothing kept for Undo is counted.
+    ASSERT_EQ(KRTCheckMemoryInPlace(&deleted, budget), KRT_ERR_MEMORY_SHARE);
+    EXPECT_EQ(KRTLastRefusedKept(), 0u);
+    // Taken out (its undo record gone), it counts no more.
+    KRTHoldMemory(&deleted, 0);
+    ASSERT_EQ(KRTCheckMemory(budget), KRT_ERR_MEMORY_SHARE);
+    EXPECT_EQ(KRTLastRefusedKept(), 0u);
+    boxes.clear();
+    EXPECT_EQ(KRTReportError(KRT_ERR_MEMORY_SHARE), IDOK);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.find(L"Undo"), std::wstring::npos) << KRTUtf8(boxes[0].text.c_str());
+    KRTForgetHeldMemory();
+    KRTSetMemoryShare(KRT_MEMORY_SHARE_DEFAULT);
+}

@@ -15,6 +15,7 @@
 
 #include "kernel/curves/trace_area.h"
 #include "kernel/curves/trace_closed.h"
+#include "kernel/foundation/memory_budget.h"
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/tolerance.h"
 #include "kernel/shapes/curve_approx.h"
@@ -208,6 +209,48 @@ TEST(CurveApproximation, HugeCurvesAreRefusedAndLargeOnesStillTraced)
         OwnedResultTrace trace;
         trace.t = out;
         EXPECT_LT(pointsOf(trace.t).size(), size_t(NLIB_APPROX_MAX_POINTS));
+    }
+}
+
+// A polyline makes its corners and nothing more. One of more corners than a curve may have points is refused before
+// any parameter is taken, one at the cap is traced whole; what the memory share counts for it is its corners, so
+// that one fits beside what the projects hold however long it is (counted by its length and spans, a polyline of
+// 1000 corners asked for 65 times its points).
+TEST(CurveApproximation, APolylineCountsItsCornersAgainstTheCapAndTheShare)
+{
+    struct Case {
+        int corners;
+        bool tight; // only the corners' bytes left of the share
+        int status;
+    };
+    const Case cases[] = {
+        {NLIB_APPROX_MAX_POINTS + 1, false, KRT_ERR_CURVE_TOO_LONG},
+        {NLIB_APPROX_MAX_POINTS, false, KRT_OK},
+        {1000, true, KRT_OK},
+    };
+    const int holder = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.corners);
+        // On a circle of radius 40, the last corner on the first.
+        std::vector<ON_3dPoint> points;
+        std::vector<double> knots;
+        for (int k = 0; k < c.corners; ++k) {
+            const double angle = 2 * nlib_test::kPi * (k == c.corners - 1 ? 0 : k) / (c.corners - 1);
+            points.push_back({40 * std::cos(angle), 40 * std::sin(angle), 0});
+            knots.push_back(k);
+        }
+        OwnedStack stack;
+        const KdrCurve record = convert(hostCurve(3, 2, points, knots), stack);
+        ASSERT_NE(record.curve, nullptr);
+        if (c.tight)
+            KRTHoldMemory(&holder, KRTMemoryBudget() - uint64_t(c.corners) * NLIB_APPROX_BYTES_PER_POINT);
+        double* params = nullptr;
+        int count = 0;
+        const int status = NLIBApproximationParameters(1, 0.01, record.curve, &params, &count);
+        KRTHoldMemory(&holder, 0);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(count, status == KRT_OK ? c.corners : 0);
+        std::free(params);
     }
 }
 

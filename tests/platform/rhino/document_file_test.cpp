@@ -11,6 +11,9 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/opennurbs/ON_Material.h"
 #include "rhino_test_support.h"
@@ -460,6 +463,17 @@ TEST_F(DocumentFile, ChunksNobodyHereReadsGoBackUnchanged)
                                    std::filesystem::copy_options::overwrite_existing);
     testing::internal::CaptureStdout();
     ASSERT_TRUE(RhinoApp().FileOpen((folder / "extra.kdoc").wstring().c_str()));
+    // The plug-in's data is named in one line with the document, the unknown section not at all (the loaded
+    // plug-ins print what they read).
+    std::vector<std::string> named;
+    std::istringstream printed(testing::internal::GetCapturedStdout());
+    for (std::string line; std::getline(printed, line);)
+        if (line.rfind("test plug-in ", 0) != 0) named.push_back(line);
+    EXPECT_EQ(named, std::vector<std::string>{"Open: " + (folder / "extra.kdoc").string() +
+                                              " holds data of a plug-in this host does not know "
+                                              "(12345678-9ABC-4DEF-8123-456789ABCDEF); it is kept and saved back "
+                                              "unchanged"});
+    testing::internal::CaptureStdout();
     ASSERT_TRUE(save(folder / "resaved.kdoc"));
     testing::internal::GetCapturedStdout();
     const std::vector<unsigned char> resaved = fileBytes(folder / "resaved.kdoc");

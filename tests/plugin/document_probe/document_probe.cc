@@ -34,6 +34,9 @@
 //                                  sanitizer's count of live allocations when it runs under one, whose
 //                                  quarantine would hide frees from the resident size; else the C library's),
 //                                  and its resident size
+//   DocProbe mark                  starts a measure: the peak resident size is reset to the resident size now
+//   DocProbe since                 "since: seconds S growth G": the time since the mark, and how far the peak
+//                                  resident size rose above the resident size at the mark, in bytes
 //   DocProbe xforms                "xform NAME WIDTH HEIGHT M00 ... M33" per open view: its size and its
 //                                  world-to-screen transform by rows
 //   DocProbe selected              "selected: NAME NAME ..." the Projects tree's selected items in visible order, the
@@ -49,6 +52,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -191,6 +195,22 @@ size_t ResidentBytes()
     if (!(statm >> pages >> resident)) return 0;
     return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
+
+// The peak resident size of the process in bytes, as the kernel keeps it since its last reset (0 when it cannot
+// be read).
+size_t PeakResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+    return 0;
+}
+
+// Where `DocProbe mark` started a measure.
+struct Mark {
+    std::chrono::steady_clock::time_point time;
+    size_t resident = 0;
+} mark;
 
 // The chooser the script gave the tracked pop-ups before `DocProbe menus`.
 PopupMenuChooserFn scriptChooser = nullptr;
@@ -365,6 +385,20 @@ CRhinoCommand::result DocProbe(const ScriptLine& line, CRhinoDoc&, std::wstring*
         Print("heap: " + std::to_string(HeldBytes()) + " resident: " + std::to_string(ResidentBytes()));
         return CRhinoCommand::success;
     }
+    if (what == L"mark") {
+        // Writing 5 there makes the kernel start the peak afresh from the resident size.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        mark.resident = ResidentBytes();
+        mark.time = std::chrono::steady_clock::now();
+        return CRhinoCommand::success;
+    }
+    if (what == L"since") {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - mark.time).count();
+        const size_t peak = PeakResidentBytes();
+        Print("since: seconds " + std::to_string(seconds) + " growth " +
+              std::to_string(peak > mark.resident ? peak - mark.resident : 0));
+        return CRhinoCommand::success;
+    }
     if (what == L"xforms") {
         std::wstring failed;
         if (kestrova_test::PrintViewXforms(&failed)) return CRhinoCommand::success;
@@ -399,8 +433,7 @@ CRhinoCommand::result DocProbe(const ScriptLine& line, CRhinoDoc&, std::wstring*
         return CRhinoCommand::success;
     }
     *reason = L"DocProbe hints|ops|grids|tree|icons|draws|regen 0|1|share N|cut NAME|pick N [ctrl]|menu TEXT|undo "
-              L"0|1|doc|heap|"
-              L"xforms|selected|menus|reports";
+              L"0|1|doc|heap|mark|since|xforms|selected|menus|reports";
     return CRhinoCommand::failure;
 }
 
