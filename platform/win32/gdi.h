@@ -382,8 +382,10 @@ constexpr UINT BF_ADJUST = 0x2000;
 BOOL DrawEdge(HDC dc, LPRECT rect, UINT edge, UINT flags);
 BOOL DrawFocusRect(HDC dc, const RECT* rect);
 
+constexpr UINT DFC_MENU = 2;
 constexpr UINT DFC_SCROLL = 3;
 constexpr UINT DFC_BUTTON = 4;
+constexpr UINT DFCS_MENUCHECK = 0x0001;
 constexpr UINT DFCS_BUTTONCHECK = 0x0000;
 constexpr UINT DFCS_BUTTONRADIO = 0x0004;
 constexpr UINT DFCS_BUTTON3STATE = 0x0008;
@@ -411,6 +413,8 @@ constexpr UINT DFCS_CHECKED = 0x0400;
 // - DFC_SCROLL: a push button (as above) with a solid triangle pointing up, down, left or right
 //   (DFCS_SCROLLCOMBOBOX: down), COLOR_BTNTEXT, or COLOR_BTNSHADOW when DFCS_INACTIVE, centred (moved one
 //   pixel right and down when DFCS_PUSHED); its base is the odd width at most half the button's shorter side.
+// - DFC_MENU, DFCS_MENUCHECK: the 7 x 7 check mark centred in the rectangle, COLOR_BTNTEXT (the menus' text),
+//   over what is there.
 // FALSE for another type or state.
 BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state);
 

@@ -394,6 +394,17 @@ BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state)
             return true;
         });
     }
+    if (type == DFC_MENU) {
+        if (kind != DFCS_MENUCHECK) return FALSE;
+        const LONG left = (rect->left + rect->right - 7) / 2, top = (rect->top + rect->bottom - 7) / 2;
+        return WithTarget(dc, [&](Gdi&, Context&, Pixels& pixels) {
+            for (LONG y = 0; y < 7; ++y)
+                for (LONG x = 0; x < 7; ++x)
+                    if (checkMark[y][x] == '#' && pixels.Inside(left + x, top + y))
+                        pixels.Set(left + x, top + y, Sys(COLOR_BTNTEXT));
+            return true;
+        });
+    }
     if (type == DFC_SCROLL) {
         const UINT direction = kind == DFCS_SCROLLCOMBOBOX ? DFCS_SCROLLDOWN : kind;
         if (direction > DFCS_SCROLLRIGHT) return FALSE;

@@ -383,6 +383,11 @@ void PaintPopup(HWND window)
                 FillRect(dc, &line, GetSysColorBrush(COLOR_BTNSHADOW));
             } else {
                 SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+                if ((item.flags & MF_CHECKED) != 0) {
+                    RECT mark{rect.left, rect.top, rect.left + GetSystemMetrics(SM_CXMENUCHECK) + kTextMargin,
+                              rect.bottom};
+                    DrawFrameControl(dc, &mark, DFC_MENU, DFCS_MENUCHECK);
+                }
                 // The label after the check mark's room; its accelerator, after a tab, at the right.
                 const size_t tab = item.text.find(L'\t');
                 const std::wstring label = item.text.substr(0, tab);

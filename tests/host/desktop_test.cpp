@@ -21,6 +21,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "desktop_session.h"
@@ -271,12 +272,39 @@ bool Desktop::keepPicture = false;
 
 // The cases, in the order they run on the one host.
 struct Cases : Desktop {
+    // Dark pixels in the first row of a pop-up menu: in the check mark's room (its first 16 pixels) and in the
+    // label after it; -1 each when the screen could not be read.
+    static std::pair<int, int> FirstItemInk(const std::string& popup)
+    {
+        const Geometry menu = session->GeometryOf(popup);
+        const Geometry row{menu.x, menu.y, std::min(menu.width, 80), std::min(menu.height, 20)};
+        std::vector<unsigned long> pixels;
+        if (row.width <= 16 || !session->Grab(session->folder / "first-item.png", row, &pixels)) return {-1, -1};
+        int mark = 0, label = 0;
+        for (int y = 0; y < row.height; ++y)
+            for (int x = 0; x < row.width; ++x) {
+                const unsigned long p = pixels[static_cast<std::size_t>(y) * row.width + x];
+                if (((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60) ++(x < 16 ? mark : label);
+            }
+        return {mark, label};
+    }
+
+    // The Kestrova menu's Browser hides and shows the browser, and the menu shows it checked while it shows.
     static void TheMenuBarHidesAndShowsTheBrowser()
     {
         for (const char* shown : {"[ ] Browser", "[x] Browser"}) {
             SCOPED_TRACE(shown);
             ClickMain(kMenuX, kMenuY);
-            ASSERT_FALSE(session->FindPopupMenu().empty());
+            const std::string popup = session->FindPopupMenu();
+            ASSERT_FALSE(popup.empty());
+            const bool checked = std::string(shown) == "[ ] Browser"; // as it is before this click
+            std::pair<int, int> ink;
+            DesktopSession::WaitUntil([&] {
+                ink = FirstItemInk(popup);
+                return ink.second > 0 && (ink.first > 0) == checked;
+            });
+            EXPECT_GT(ink.second, 0) << "the menu's first item shows no label";
+            EXPECT_EQ(ink.first > 0, checked) << "check mark: " << ink.first << " dark pixels; first-item.png";
             ClickMain(kBrowserItemX, kBrowserItemY);
             const std::size_t from = Line("Menu Kestrova");
             EXPECT_NE(Since(from).find(shown), std::string::npos) << Since(from);
@@ -455,7 +483,9 @@ struct Cases : Desktop {
         Line("Line 82 82 0 92 92 0");
         for (const auto& [row, key] : {std::pair{kWorkspaceY, "ctrl+z"}, {kProjectsY, "ctrl+z"}, {kWorkspaceY, "ctrl+y"}}) {
             session->Click(mainWindow.x + kTreeX, mainWindow.y + row, 3);
-            if (row == kWorkspaceY) ASSERT_FALSE(session->FindPopupMenu().empty()) << "the workspace has no menu";
+            if (row == kWorkspaceY) {
+                ASSERT_FALSE(session->FindPopupMenu().empty()) << "the workspace has no menu";
+            }
             session->Key("Escape");
             ASSERT_EQ(OpenMenu(-1), -1);
             session->Key(key);
