@@ -1075,7 +1075,8 @@ UINT ChooseFromScript(HMENU menu, HWND owner, BOOL notify, void*)
 {
     ScriptLineSource* source = ScriptGetLineSource();
     ScriptLine line;
-    while (source != nullptr && source->PeekLine(&line) && !line.words.empty() && Lower(line.words[0]) == L"snap") {
+    std::wstring verb;
+    while (source != nullptr && source->PeekVerb(&verb) && Lower(verb) == L"snap" && source->PeekLine(&line)) {
         source->TakeLine();
         ScriptSetCurrentLine(line.number);
         HWND shown = GetTrackedPopupWindow();
@@ -1084,7 +1085,7 @@ UINT ChooseFromScript(HMENU menu, HWND owner, BOOL notify, void*)
         if (!ScriptRunDialogLine(line, &reason)) source->ReportFailure(line.number, reason);
         if (shown != nullptr) ScriptPopModal(shown);
     }
-    if (source == nullptr || !source->PeekLine(&line) || line.words.empty() || Lower(line.words[0]) != L"menu")
+    if (source == nullptr || !source->PeekVerb(&verb) || Lower(verb) != L"menu" || !source->PeekLine(&line))
         return 0;
     source->TakeLine();
     ScriptSetCurrentLine(line.number);
@@ -1224,8 +1225,9 @@ int AnswerBox(const MSGBOXPARAMSW* params, void*)
     const int fallback = MessageBoxDefaultButton(params->dwStyle);
     if (source == nullptr) return fallback;
     source->Print(std::wstring(L"message: ") + (params->lpszText != nullptr ? params->lpszText : L""));
+    std::wstring verb;
     ScriptLine line;
-    if (!source->PeekLine(&line) || line.words.empty() || Lower(line.words[0]) != L"answer") return fallback;
+    if (!source->PeekVerb(&verb) || Lower(verb) != L"answer" || !source->PeekLine(&line)) return fallback;
     source->TakeLine();
     {
         std::lock_guard<std::mutex> lock(State().mutex);
@@ -1301,10 +1303,18 @@ void ScriptLineQueue::Add(const std::wstring& text)
 
 bool ScriptLineQueue::PeekLine(ScriptLine* line)
 {
+    std::wstring verb;
+    if (!PeekVerb(&verb)) return false;
+    *line = m_lines[m_next];
+    return true;
+}
+
+bool ScriptLineQueue::PeekVerb(std::wstring* verb)
+{
     // Lines without words (blank, comments) are passed over.
     while (m_next < m_lines.size() && m_lines[m_next].words.empty()) ++m_next;
     if (m_next >= m_lines.size()) return false;
-    *line = m_lines[m_next];
+    *verb = m_lines[m_next].words[0];
     return true;
 }
 
@@ -1411,10 +1421,13 @@ BOOL ScriptTakeAnswer()
         if (State().sourceThread != GetCurrentThreadId()) return FALSE;
         source = State().source;
     }
-    ScriptLine line;
-    if (source == nullptr || !source->PeekLine(&line) || line.words.empty()) return FALSE;
+    // Called on every turn of a modal loop: the line is copied only once it is known to be an answer.
+    std::wstring verb;
+    if (source == nullptr || !source->PeekVerb(&verb)) return FALSE;
     bool answers = false;
-    if (FindVerb(line.words[0], &answers) == nullptr || !answers) return FALSE;
+    if (FindVerb(verb, &answers) == nullptr || !answers) return FALSE;
+    ScriptLine line;
+    if (!source->PeekLine(&line) || line.words.empty()) return FALSE;
     // A dialog that ends by itself keeps only the lines meant for it; the others wait for it to end. Verbs
     // other parts added (probes) are theirs to place.
     if (HWND dialog = InnermostEndingByItself();

@@ -120,6 +120,15 @@ public:
     virtual ~ScriptLineSource() = default;
     // The next line, not taken yet; false when there is none now.
     virtual bool PeekLine(ScriptLine* line) = 0;
+    // The first word of the line PeekLine would give; false when there is none now. Loops that only ask whether
+    // the next line is theirs look this way, without copying a line that may hold millions of words each time.
+    virtual bool PeekVerb(std::wstring* verb)
+    {
+        ScriptLine line;
+        if (!PeekLine(&line) || line.words.empty()) return false;
+        *verb = line.words[0];
+        return true;
+    }
     // Takes the line PeekLine gave.
     virtual void TakeLine() = 0;
     // A line failed: its number and why.
@@ -146,6 +155,7 @@ public:
     // Adds a line (split as ScriptSplitLine does); its number is its position, from 1.
     void Add(const std::wstring& text);
     bool PeekLine(ScriptLine* line) override;
+    bool PeekVerb(std::wstring* verb) override;
     void TakeLine() override;
     void ReportFailure(int lineNumber, const std::wstring& reason) override;
     void Print(const std::wstring& text) override;

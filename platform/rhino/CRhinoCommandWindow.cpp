@@ -214,6 +214,13 @@ bool CRhinoCommandWindow::PeekLine(ScriptLine* line)
     return true;
 }
 
+bool CRhinoCommandWindow::PeekVerb(std::wstring* verb)
+{
+    if (m_lines.empty() || m_lines.front().words.empty()) return false;
+    *verb = m_lines.front().words[0];
+    return true;
+}
+
 void CRhinoCommandWindow::TakeLine()
 {
     if (!m_lines.empty()) m_lines.pop_front();

@@ -50,6 +50,7 @@ public:
     void SetIdleWork(void (*work)()) { m_idle_work = work; }
 
     bool PeekLine(ScriptLine* line) override;
+    bool PeekVerb(std::wstring* verb) override;
     void TakeLine() override;
     void ReportFailure(int lineNumber, const std::wstring& reason) override;
     void Print(const std::wstring& text) override;

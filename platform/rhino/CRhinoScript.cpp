@@ -34,6 +34,7 @@ class CountingSource : public ScriptLineSource {
 public:
     explicit CountingSource(ScriptLineSource& inner) : m_inner(inner) {}
     bool PeekLine(ScriptLine* line) override { return m_inner.PeekLine(line); }
+    bool PeekVerb(std::wstring* verb) override { return m_inner.PeekVerb(verb); }
     void TakeLine() override { m_inner.TakeLine(); }
     void ReportFailure(int lineNumber, const std::wstring& reason) override
     {
@@ -266,11 +267,11 @@ bool CRhinoScriptReader::ReadRawLine(std::string* text)
     return true;
 }
 
-bool CRhinoScriptReader::PeekLine(ScriptLine* line)
+const ScriptLine* CRhinoScriptReader::NextLine()
 {
     while (!m_have) {
         std::string raw;
-        if (!ReadRawLine(&raw)) return false;
+        if (!ReadRawLine(&raw)) return nullptr;
         ++m_number;
         ScriptLine next;
         next.number = m_number;
@@ -280,10 +281,25 @@ bool CRhinoScriptReader::PeekLine(ScriptLine* line)
         else if (!ScriptSplitLine(text, &next.words, &reason))
             next.words = {L"#unsplittable", reason};
         if (next.words.empty()) continue;
-        m_line = next;
+        m_line = std::move(next);
         m_have = true;
     }
-    *line = m_line;
+    return &m_line;
+}
+
+bool CRhinoScriptReader::PeekLine(ScriptLine* line)
+{
+    const ScriptLine* next = NextLine();
+    if (next == nullptr) return false;
+    *line = *next;
+    return true;
+}
+
+bool CRhinoScriptReader::PeekVerb(std::wstring* verb)
+{
+    const ScriptLine* next = NextLine();
+    if (next == nullptr) return false;
+    *verb = next->words[0];
     return true;
 }
 

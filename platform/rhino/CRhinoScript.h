@@ -34,6 +34,7 @@ public:
     explicit CRhinoScriptReader(const std::string& text);
 
     bool PeekLine(ScriptLine* line) override;
+    bool PeekVerb(std::wstring* verb) override;
     void TakeLine() override;
     // Prints "script:LINE: reason" on standard error.
     void ReportFailure(int lineNumber, const std::wstring& reason) override;
@@ -42,6 +43,8 @@ public:
 
 private:
     bool ReadRawLine(std::string* text);
+    // The next line with words, read and split once however often it is looked at; null at the end.
+    const ScriptLine* NextLine();
 
     std::FILE* m_input = nullptr;
     std::string m_text;
