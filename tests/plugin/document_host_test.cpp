@@ -886,49 +886,63 @@ TEST_F(DocumentHost, AtAShareOf100TheRefusalNamesTheMachinesMemoryOnce)
     EXPECT_EQ(Starting(run, "operations: "), std::vector<std::string>{"operations: 0"});
 }
 
-// A project refused beside a deleted project that Undo may still bring back says how much of what is held Undo
-// keeps; once the undo record goes (a new document), the same project is made. The sizes are chosen from this
-// machine's memory: a project that fits the share alone but not beside the grids and mesh of one of its own size.
-TEST_F(DocumentHost, ARefusalBesideADeletedProjectSaysWhatUndoKeeps)
+// A puff cut and pasted back 600 times under a small share: each cut is a step of Undo that keeps the puff's grid,
+// until the projects and Undo together would pass the share; then the oldest steps go, and one line says that Undo
+// reaches back less far. The heap the sanitizer counts and the resident size (its quarantine off) grow by no more
+// than the share and a margin of a quarter of it, and a second project of the first one's size is still made:
+// what Undo keeps is let go for it rather than refuse it. The latest steps can still be undone.
+TEST_F(DocumentHost, CutAndPastedAgainAndAgainUndoStaysWithinTheShare)
 {
-    int share = 0, side = 0;
-    for (int s = 1; s <= 100 && share == 0; ++s) {
-        KRTSetMemoryShare(s);
-        const uint64_t budget = KRTMemoryBudget();
-        for (int mm = 10; mm <= 400 && share == 0; ++mm) {
-            RopWorkspaceParams workspace{};
-            workspace.width = workspace.length = mm;
-            workspace.resolution = 10;
-            const uint64_t nodes = CReliefObject::WorkspaceNodes(workspace);
-            const uint64_t alone = CReliefObject::WorkspaceMemoryBytes(workspace, 1);
-            // What the deleted one keeps, at the least: its grid and its display mesh.
-            const uint64_t kept = nodes * (RELIEF_GRID_BYTES_PER_NODE + RELIEF_MESH_BYTES_PER_NODE);
-            if (alone <= budget && alone + kept > budget + nodes) {
-                share = s;
-                side = mm;
-            }
-        }
-    }
+    KRTSetMemoryShare(1);
+    const uint64_t budget = KRTMemoryBudget();
     KRTSetMemoryShare(KRT_MEMORY_SHARE_DEFAULT);
-    ASSERT_GT(share, 0) << "no project of 10 cells a millimetre fits alone but not beside one deleted";
-    const std::string setup = "DocCommand setup\nwindow \" Project Setup \"\nset 6002 " + std::to_string(side) +
-                              "\nset 6003 " +
-                              std::to_string(side) + "\nset 6004 10\nclick Generate\n";
-    const HostRun run = Host("DocProbe share " + std::to_string(share) + "\n" + setup + RightClick("") +
-                             "menu \"Delete Project\"\nanswer yes\nEcho deleted\n" + setup +
-                             "click Cancel\nEcho refused\nNew\n" + setup + "Echo made\nDocProbe ops\n");
-    ASSERT_EQ(run.code, 0) << run.out << run.err;
-    const std::vector<std::string> said = run.Lines({"message: This", "deleted", "refused", "made"});
-    ASSERT_EQ(said.size(), 4u) << run.out;
-    EXPECT_EQ(said[0], "deleted");
-    const std::regex sentence(R"(message: This needs \S+ \S+ of memory, but only \S+ \S+ of the \S+ \S+ that projects )"
-                              R"(may hold together \(\d+% of this machine's \S+ \S+\) is left: the projects hold the )"
-                              R"(rest, of which \S+ \S+ is kept for Undo\. Choose fewer cells per unit or a smaller )"
-                              R"(workspace\.)");
-    EXPECT_TRUE(std::regex_match(said[1], sentence)) << said[1];
-    EXPECT_EQ(said[2], "refused");
-    EXPECT_EQ(said[3], "made") << "nothing kept for Undo after New";
-    EXPECT_EQ(Starting(run, "op: "), std::vector<std::string>{"op: 1  Project Setup  computed 1"});
+    // A square at 5 cells a millimetre whose puff's grid, kept once a cycle, passes twice the share in 600 cycles.
+    RopWorkspaceParams workspace{};
+    workspace.resolution = 5;
+    for (int mm = 20; mm <= 2000; ++mm) {
+        workspace.width = workspace.length = mm;
+        if (600 * CReliefObject::WorkspaceNodes(workspace) * RELIEF_GRID_BYTES_PER_NODE >= 2 * budget) break;
+    }
+    const uint64_t nodes = CReliefObject::WorkspaceNodes(workspace);
+    if (CReliefObject::ProjectHeldBytes(nodes, 1) + CReliefObject::WorkspaceMemoryBytes(workspace, 1, nodes) > budget)
+        GTEST_SKIP() << "1% of this machine does not hold two such projects";
+    const std::string side = std::to_string(int(workspace.width)), middle = std::to_string(workspace.width / 2);
+    const std::string setup = "DocCommand setup\nwindow \" Project Setup \"\nset 6002 " + side + "\nset 6003 " + side +
+                              "\nset 6004 5\nclick Generate\n";
+    std::string script = "DocProbe share 1\n" + setup + "Circle " + middle + " " + middle + " 0 " + middle +
+                         "\nSelNone\nSel last 1 curve\nDocCommand puff\nset 1000 P\nclick Generate\nSelNone\n"
+                         "window \"Kestrova Browser\"\nDocProbe pick 2\nDocProbe heap\nDocProbe held\n";
+    constexpr int cycles = 600, every = 100;
+    // The caret goes to the project once its puff is cut, and the paste, at the project's end, makes the puff the
+    // caret again.
+    for (int n = 1; n <= cycles; ++n)
+        script += "key Ctrl+X\nkey Ctrl+V\n" + std::string(n % every == 0 ? "DocProbe heap\nDocProbe held\n" : "");
+    script += "DocProbe ops\nDocProbe doc\n" + setup + "Echo made\nDocProbe ops\nUndo\nUndo\nEcho undone\nDocProbe ops\n";
+    const HostRun run =
+        BoundedHost(script, "export ASAN_OPTIONS=\"$ASAN_OPTIONS:quarantine_size_mb=0\"; exec timeout 600 ");
+    ASSERT_EQ(run.code, 0) << run.out;
+    EXPECT_TRUE(Messages(run).empty()) << run.out;
+    const std::vector<std::string> heap = Starting(run, "heap: "), held = Starting(run, "held: ");
+    ASSERT_EQ(heap.size(), size_t(1 + cycles / every)) << run.out;
+    ASSERT_EQ(held.size(), heap.size());
+    const auto field = [](const std::string& line, const std::string& name) {
+        return std::stoll(line.substr(line.find(name) + name.size()));
+    };
+    const long long margin = static_cast<long long>(budget / 4);
+    for (size_t k = 1; k < heap.size(); ++k) {
+        SCOPED_TRACE("after " + std::to_string(k * every) + " cycles");
+        EXPECT_LE(field(held[k], "held: "), static_cast<long long>(budget)) << "the ledger within the share";
+        EXPECT_LT(field(heap[k], "heap: ") - field(heap[0], "heap: "), static_cast<long long>(budget) + margin);
+        EXPECT_LT(field(heap[k], "resident: ") - field(heap[0], "resident: "), static_cast<long long>(budget) + margin);
+    }
+    const std::vector<std::string> dropped = Starting(run, "Undo now reaches back less far");
+    EXPECT_FALSE(dropped.empty()) << "the oldest steps went, and the user was told";
+    // The second project is made, and the latest steps can still be undone: that project, then the last paste.
+    const std::vector<std::string> ops = Starting(run, "op: ");
+    EXPECT_EQ(ops, (std::vector<std::string>{"op: 1  Project Setup  computed 1", "op: 5 P computed 1",
+                                             "op: 1  Project Setup  computed 1", "op: 5 P computed 1",
+                                             "op: 1  Project Setup  computed 1", "op: 1  Project Setup  computed 1"}))
+        << run.out;
 }
 
 // ---- A long session ----
@@ -1350,8 +1364,9 @@ const std::vector<std::string> looked = {"op: ", "grid ", "tree "};
 // The Delete key, Ctrl+X and the menu's Cut, on one operation and on two selected together, are each one step of
 // the host's undo: Undo puts every operation back in its place, computed as it was, the project's grid node for
 // node and the saved chunk byte for byte as before the cut; Redo cuts again, and Undo undoes that again. In a
-// document just opened the Delete key is undone too. Undo never reaches the curves drawn before the operations
-// were made, nor Redo the steps undone before them.
+// document just opened the Delete key is undone too. Undo and Redo walk one history: past the cuts, Undo takes
+// back the puff made last, and Redo makes it again; a paste after a point drawn and undone is a step of its own,
+// after which there is nothing left to redo.
 TEST_F(DocumentHost, CuttingOperationsIsOneUndoStepThatPutsEachBackInItsPlace)
 {
     struct Case {
@@ -1375,9 +1390,9 @@ TEST_F(DocumentHost, CuttingOperationsIsOneUndoStepThatPutsEachBackInItsPlace)
         script += cases[k].cut + moment("cut" + n) + "Undo\n" + moment("undone" + n) + "Redo\n" + moment("redone" + n) +
                   "Undo\n" + moment("again" + n);
     }
-    // The curves were drawn before the operations were made: Undo no longer reaches them. A point drawn and undone
-    // before a paste is not drawn again by Redo.
-    script += "Undo\n" + moment("older") + "Point 20 20 0\nUndo\n" + Click("") + "key Ctrl+V\nRedo\nList\n";
+    // Past the cuts, the steps that made the operations: the puff made last goes, and comes back.
+    script += "Undo\n" + moment("older") + "Redo\n" + moment("older redone") + "Point 20 20 0\nUndo\n" + Click("") +
+              "key Ctrl+V\nList\nDocProbe doc\n";
     // A document just opened: its first Undo undoes the Delete key.
     script += "DocProbe regen 1\nOpen \"" + File("made.3dm") + "\"\n" + moment("opened") + Click("") + Click("P") +
               "key Delete\n" + moment("opened cut") + "Undo\n" + moment("opened undone");
@@ -1405,12 +1420,13 @@ TEST_F(DocumentHost, CuttingOperationsIsOneUndoStepThatPutsEachBackInItsPlace)
             << "redone";
         EXPECT_FALSE(PlugInChunk(ReadBytes(folder / ("cut" + n + ".3dm"))) == made) << "cut";
     }
-    EXPECT_EQ(sections.at("older"), before);
-    EXPECT_EQ(
-        run.Lines({"Undo was cancelled", "Redo was cancelled"}),
-        (std::vector<std::string>{"Undo was cancelled: nothing was done.", "Redo was cancelled: nothing was done."}))
-        << run.out;
-    // The three curves are all there, none deleted by an Undo, and the point stays undone.
+    const std::vector<std::string>& older = sections.at("older");
+    EXPECT_EQ(std::count(older.begin(), older.end(), "op: 5 P computed 1"), 0) << run.out;
+    EXPECT_NE(std::find(older.begin(), older.end(), "op: 4 S computed 1"), older.end()) << run.out;
+    EXPECT_EQ(sections.at("older redone"), before);
+    EXPECT_TRUE(run.Lines({"Undo was cancelled", "Redo was cancelled"}).empty()) << run.out;
+    // The three curves are all there, none deleted by an Undo, and the point stays undone: the paste after it left
+    // nothing to redo.
     EXPECT_EQ(run.Lines({"1 curve", "2 curve", "3 curve"}).size(), 3u) << run.out;
     EXPECT_TRUE(run.Lines({"4 point"}).empty()) << run.out;
     const std::vector<std::string>& opened = sections.at("opened");
@@ -1419,18 +1435,18 @@ TEST_F(DocumentHost, CuttingOperationsIsOneUndoStepThatPutsEachBackInItsPlace)
     EXPECT_EQ(sections.at("opened undone"), opened);
 }
 
-// A project with a puff PA is deleted, a second project made, and the deletion undone: the first project comes back
-// first in the tree and is its caret, so a puff PB made then joins it, in the list and in its grid only; the second
-// project stays flat. Saved, opened again and regenerated, the document holds the same operations and grids, node
-// for node.
+// A project with a puff PA and a second project are made, the first deleted, and the deletion undone: the first
+// project comes back first in the tree and is its caret, so a puff PB made then joins it, in the list and in its
+// grid only; the second project stays flat. Saved, opened again and regenerated, the document holds the same
+// operations and grids, node for node.
 TEST_F(DocumentHost, AfterUndoingADeletedProjectANewOperationGoesOnlyIntoTheProjectShownAsCurrent)
 {
     const std::string setup =
         "DocCommand setup\nwindow \" Project Setup \"\nset 6002 5\nset 6003 10\nset 6004 2\nclick Generate\n";
     const std::string script =
         "Circle 3 2.5 0 1.5\nSelNone\n" + setup +
-        "Sel 1\nDocCommand puff\nwindow \" Puffing Operation\"\nset 1000 PA\nclick Generate\nSelNone\n" +
-        RightClick("") + "menu \"Delete Project\"\nanswer yes\n" + setup + "Undo\n" +
+        "Sel 1\nDocCommand puff\nwindow \" Puffing Operation\"\nset 1000 PA\nclick Generate\nSelNone\n" + setup +
+        RightClick("") + "menu \"Delete Project\"\nanswer yes\n" + "Undo\n" +
         "Rectangle 6 1 9 4\nSelNone\nSel last 1 curve\nDocCommand puff\nwindow \" Puffing Operation\"\nset 1000 PB\n"
         "click Generate\nSelNone\n" +
         SavedAndReopened("two.3dm", look);
