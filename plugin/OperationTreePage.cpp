@@ -219,7 +219,9 @@ int COperationTreePage::RecomputeLoaded()
                 tree.SelectItem(item);
             }
         }
-        const int image = leftAsRead ? ImageFor(*op) : op->type;
+        // Marked while not computed: one its computation refused (its curve gone, a value refused) shows it, as the
+        // session that saved it showed it.
+        const int image = ImageFor(*op);
         tree.SetItemImage(item, image, image);
         item = tree.GetNextVisibleItem(item);
     }

@@ -135,6 +135,41 @@ TEST_F(DocumentFollowPictures, AHostJustStartedDrawsTheProjectWithoutANewDocumen
     EXPECT_EQ(undone.rgb, selected.rgb) << "Undo draws the project as before";
 }
 
+// After a delete the project the tree shows is drawn as its grid stands. The Delete key on a project's only puff
+// leaves the project the caret and drawn flat over as much of the Top view as before; Delete Project, with another
+// project left, makes that one the caret and draws it.
+TEST_F(DocumentFollowPictures, AfterADeleteTheProjectTheTreeShowsIsDrawn)
+{
+    const std::string secondWorkspace = "window \"Kestrova Browser\"\nclick 33001\nwindow \" Project Setup \"\n"
+                                        "set 6002 60\nset 6003 60\nset 6004 2\nclick Generate\n";
+    const std::string puffItem = "\"Projects/ Project Setup /Border puff\"";
+    const HostRun run = Host(
+        "Circle 30 30 0 15\n" + kFollowWorkspace + PuffInside(1) + "Zoom extents\nDisplay Top shaded\nCapture Top \"" +
+        File("made.png") + "\"\nwindow \"Kestrova Browser\"\nmouse 6001 down \"Projects/ Project Setup \"\n"
+        "mouse 6001 up \"Projects/ Project Setup \"\nmouse 6001 down " + puffItem + "\nmouse 6001 up " + puffItem +
+        "\nkey Delete\nCapture Top \"" + File("deleted.png") + "\"\n" + secondWorkspace +
+        "window \"Kestrova Browser\"\nmouse 6001 rdown \"Projects/ Project Setup \"\n"
+        "mouse 6001 rup \"Projects/ Project Setup \"\nmenu \"Delete Project\"\nanswer yes\nCapture Top \"" +
+        File("other.png") + "\"\nDocProbe ops\nDocProbe selected\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(run.Lines({"operations: "}), std::vector<std::string>{"operations: 1"}) << run.out;
+    EXPECT_EQ(run.Lines({"selected: "}), std::vector<std::string>{"selected:  Project Setup *"}) << run.out;
+    const Rgb background = rhino_test::FromColor(RhinoViewBackgroundColor);
+    // The share of the view's pixels something is drawn on.
+    const auto drawn = [&](const std::string& name) {
+        Picture picture;
+        if (!rhino_test::ReadPicture(File(name), picture)) return -1.0;
+        long count = 0;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x) count += picture.At(x, y) == background ? 0 : 1;
+        return double(count) / (double(picture.width) * picture.height);
+    };
+    const double made = drawn("made.png");
+    ASSERT_GT(made, 0.2) << "the project fills much of the view";
+    EXPECT_GT(drawn("deleted.png"), 0.95 * made) << "the project, flat, drawn where it stands";
+    EXPECT_GT(drawn("other.png"), 0.95 * made) << "the project left, drawn";
+}
+
 // Two rails and a circle drawn with the host's commands (serial numbers 1, 2, 3), a workspace, a sweep along the
 // rails and a puff inside the circle: every curve of the document is one an operation uses.
 const std::string kCurvesInUse = "Options units mm\n"

@@ -99,6 +99,26 @@ Rop* MakeOperation(int type, const std::wstring& name, Point3 corner = Point3{0,
     return rop;
 }
 
+// A relief of a white picture `side` pixels square placed over 2 x 2 units, `height` high, united: one its build computes.
+Rop* MakeRelief(const std::wstring& name, double height, int side = 8)
+{
+    RopReliefParams relief{};
+    std::wcsncpy(relief.name, name.c_str(), ROP_NAME_CHARS - 1);
+    relief.combineMode = COMBINE_UNITE;
+    relief.weightRed = relief.weightGreen = relief.weightBlue = 255;
+    relief.height = height;
+    relief.sizeX = 2;
+    relief.sizeY = 2;
+    auto* picture = new CRasterImage();
+    EXPECT_TRUE(picture->Create(DWORD(side), DWORD(side), 24));
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) picture->SetPixelColor(x, y, RGBQUAD{255, 255, 255, 0});
+    relief.image = picture;
+    relief.curves = static_cast<RopObjectRefs*>(std::calloc(1, sizeof(RopObjectRefs)));
+    Rop* rop = nullptr;
+    EXPECT_EQ(Rop::Create(ROP_RELIEF, name.c_str(), nullptr, &relief, nullptr, nullptr, nullptr, &rop), KRT_OK);
+    return rop;
+}
 int TypeNamed(const std::wstring& word)
 {
     static const std::map<std::wstring, int> types = {{L"ws", ROP_WORKSPACE},
@@ -463,7 +483,8 @@ TEST_F(ProjectsPageTest, AnOperationAlreadyInTheTreeIsRefreshedNotAddedAgain)
 
 TEST_F(ProjectsPageTest, TwoReadProjectsAreRecomputedInTreeOrderAndLoseTheirRedChecks)
 {
-    std::vector<Rop*> read = {MakeOperation(ROP_WORKSPACE, L"W1"), MakeOperation(ROP_RELIEF, L"R1"),
+    // The sweep and the puff use no curves: they cannot be computed, and stay marked.
+    std::vector<Rop*> read = {MakeOperation(ROP_WORKSPACE, L"W1"), MakeRelief(L"R1", 1.0),
                               MakeOperation(ROP_SWEEP, L"S1"), MakeOperation(ROP_WORKSPACE, L"W2", Point3{5, 0, 0}),
                               MakeOperation(ROP_PUFF, L"U2")};
     Read(read);
@@ -502,20 +523,21 @@ TEST_F(ProjectsPageTest, TwoReadProjectsAreRecomputedInTreeOrderAndLoseTheirRedC
             last = h.current;
         }
     EXPECT_EQ(order, L"W1 R1 S1 W2 U2");
-    EXPECT_EQ(Printed(), L"Projects [0] / W1 [1] / R1 [2] / S1 [4] / W2 [1] / U2 [5*^]");
+    EXPECT_EQ(Printed(), L"Projects [0] / W1 [1] / R1 [2] / S1 [9] / W2 [1] / U2 [10*^]");
     EXPECT_TRUE(Agree());
     snap_test::Png after;
     ASSERT_TRUE(snap_test::Snap(L"6001", "projects_computed", &after));
-    for (const wchar_t* label : {L"W1", L"R1", L"S1", L"W2", L"U2"}) EXPECT_EQ(redAt(after, label), 0) << label;
+    for (const wchar_t* label : {L"W1", L"R1", L"W2"}) EXPECT_EQ(redAt(after, label), 0) << label;
+    for (const wchar_t* label : {L"S1", L"U2"}) EXPECT_GT(redAt(after, label), 20) << label << " not computed";
 }
 
 TEST_F(ProjectsPageTest, AReadOperationTheManagerDropsLeavesTheTreeAndTheWalkGoesOn)
 {
     // The sweep was read but no list holds it: its failed computation frees it.
-    Read({MakeOperation(ROP_WORKSPACE, L"W1"), MakeOperation(ROP_RELIEF, L"R1")});
+    Read({MakeOperation(ROP_WORKSPACE, L"W1"), MakeRelief(L"R1", 1.0)});
     Rop* sweep = MakeOperation(ROP_SWEEP, L"S1");
     Hint(HINT_OPERATION_READ, sweep);
-    for (Rop* op : {MakeOperation(ROP_WORKSPACE, L"W2"), MakeOperation(ROP_RELIEF, L"R2")}) {
+    for (Rop* op : {MakeOperation(ROP_WORKSPACE, L"W2"), MakeRelief(L"R2", 1.0)}) {
         ASSERT_EQ(handler->opman->AddOperation(op), KRT_OK);
         Hint(HINT_OPERATION_READ, op);
     }
@@ -1100,25 +1122,6 @@ TEST_F(ProjectsCommandsTest, PastingNeedsAProjectAndNumbersANameThatFits)
 class ProjectsRegenerateTest : public ProjectsCommandsTest {
 protected:
     // A relief of a grey picture over the 2 x 2 project at the origin, raised by `height` where it is white.
-    Rop* MakeRelief(const std::wstring& name, double height, int side = 8)
-    {
-        RopReliefParams relief{};
-        std::wcsncpy(relief.name, name.c_str(), ROP_NAME_CHARS - 1);
-        relief.combineMode = COMBINE_UNITE;
-        relief.weightRed = relief.weightGreen = relief.weightBlue = 255;
-        relief.height = height;
-        relief.sizeX = 2;
-        relief.sizeY = 2;
-        auto* picture = new CRasterImage();
-        EXPECT_TRUE(picture->Create(DWORD(side), DWORD(side), 24));
-        for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x) picture->SetPixelColor(x, y, RGBQUAD{255, 255, 255, 0});
-        relief.image = picture;
-        relief.curves = static_cast<RopObjectRefs*>(std::calloc(1, sizeof(RopObjectRefs)));
-        Rop* rop = nullptr;
-        EXPECT_EQ(Rop::Create(ROP_RELIEF, name.c_str(), nullptr, &relief, nullptr, nullptr, nullptr, &rop), KRT_OK);
-        return rop;
-    }
     static float Highest(const Rop* project)
     {
         float top = -1e30f;
@@ -1711,7 +1714,7 @@ TEST_F(VectorsPageTest, ReadOperationsAreRecomputedInOrderAndOneTheManagerDropsL
 
     hints.clear();
     Hint(HINT_DOCUMENT_OPENED);
-    EXPECT_EQ(VPrinted(), L"Vectors [0] / V1 [3] / V3 [3] / V4 [3*^]");
+    EXPECT_EQ(VPrinted(), L"Vectors [0] / V1 [3] / V3 [3] / V4 [8*^]") << "V4 could not be computed: marked";
     EXPECT_EQ(Printed(), L"Projects [0] / W1 [1*^]");
     EXPECT_TRUE(VAgree());
     EXPECT_TRUE(PAgree());
