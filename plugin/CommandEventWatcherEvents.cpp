@@ -118,17 +118,6 @@ bool GuardAllowsDeleteCommand()
     return GuardAllowsDeleting(going);
 }
 
-// The curves an operation uses: a sweep's rails, a puff's borders and details.
-int CurvesUsed(const Rop& op)
-{
-    const auto count = [](const RopObjectRefs* refs) {
-        return refs != nullptr && refs->objects != nullptr ? LSTCount(refs->objects) : 0;
-    };
-    if (op.type == ROP_SWEEP && op.sweep != nullptr) return count(op.sweep->rails);
-    if (op.type == ROP_PUFF && op.puff != nullptr) return count(op.puff->borderCurves) + count(op.puff->detailCurves);
-    return 0;
-}
-
 CROpman* Manager()
 {
     CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
@@ -347,7 +336,7 @@ void CCommandEventWatcher::OnBeginCommand(const CRhinoCommand& command, const CR
     // What each operation uses now: the command's end tells which lost curves it deleted.
     m_curvesUsed.clear();
     if (CROpman* manager = Manager())
-        for (Rop* op : manager->Order()) m_curvesUsed.emplace_back(op, CurvesUsed(*op));
+        for (Rop* op : manager->Order()) m_curvesUsed.emplace_back(op, CROpman::CurvesUsed(*op));
 }
 
 void CCommandEventWatcher::FollowLostCurves()
@@ -355,7 +344,7 @@ void CCommandEventWatcher::FollowLostCurves()
     CROpman* manager = Manager();
     std::vector<Rop*> lost;
     for (const auto& [op, count] : m_curvesUsed)
-        if (manager != nullptr && manager->ContainsOperation(op) && CurvesUsed(*op) < count) lost.push_back(op);
+        if (manager != nullptr && manager->ContainsOperation(op) && CROpman::CurvesUsed(*op) < count) lost.push_back(op);
     m_curvesUsed.clear();
     if (lost.empty()) return;
     CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
@@ -364,7 +353,7 @@ void CCommandEventWatcher::FollowLostCurves()
     auto* step = new CProjectStep(L"Delete");
     for (Rop* op : lost) {
         step->TakeGrid(op);
-        if (CurvesUsed(*op) == 0) continue;
+        if (CROpman::CurvesUsed(*op) == 0) continue;
         Rop* computed = op;
         manager->RegenerateOperation(&computed);
     }

@@ -450,13 +450,20 @@ void COperationTreePage::PasteAfter(Rop* after)
         after = copy;
     }
     // Each joins the grid of the project it now stands in: one made in another project, or never computed, is
-    // computed there.
+    // computed there; so is one whose curves were deleted while it waited in the clipboard, with those it has left
+    // (without any, it stays not computed), as the document saved then opens.
     for (Rop* op : pasted) {
         if (op->type == ROP_WORKSPACE || op->type == ROP_RASTER_TO_VECTOR) continue;
+        const bool lost = CROpman::ForgetDeletedCurves(*op) > 0;
+        if (lost) op->computed = 0;
         Rop* project = manager->FindProject(op);
-        if (project == nullptr || project->computed == 0 || project->grid == nullptr) continue;
-        if (op->grid != nullptr && CROpman::LiesOnNodes(*op->grid, *project->grid)) continue;
+        if (project == nullptr || project->computed == 0 || project->grid == nullptr) {
+            if (lost) GBUFFFree(&op->grid);
+            continue;
+        }
+        if (!lost && op->grid != nullptr && CROpman::LiesOnNodes(*op->grid, *project->grid)) continue;
         GBUFFFree(&op->grid);
+        if (lost && CROpman::CurvesUsed(*op) == 0) continue;
         Rop* computed = op;
         manager->RegenerateOperation(&computed);
     }

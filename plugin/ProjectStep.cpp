@@ -49,11 +49,12 @@ std::vector<std::pair<Rop*, std::vector<Rop*>>> ProjectsIn(const std::vector<Rop
     return projects;
 }
 
-// A workspace's grid and display mesh are combined again from its operations whenever it is listed: one kept out
-// of the list lets go of them, keeping its values and its computed mark.
+// A computed workspace's grid and display mesh are combined again from its operations whenever it is listed
+// (CROpman::CombineAgain): one kept out of the list lets go of them, keeping its values and its computed mark. One
+// not computed keeps what it has, as nothing would make it again.
 void LetGoOfDerived(Rop& workspace)
 {
-    if (workspace.type != ROP_WORKSPACE) return;
+    if (workspace.type != ROP_WORKSPACE || workspace.computed == 0) return;
     CROpman* manager = Manager();
     std::unique_lock<std::recursive_mutex> hold;
     if (manager != nullptr) hold = std::unique_lock<std::recursive_mutex>(manager->DisplayArraysLock());

@@ -24,10 +24,10 @@
 // step frees what it owns, with the versions it holds, when the host forgets
 // it. No operation is put in by two steps (a new or pasted operation is a
 // record of its own) nor taken out by two, so whatever stands out of the list
-// has exactly one owner. A project's grid and display mesh are combined again
-// from its operations, so a workspace the step keeps (out of the list, or as
-// the other version of a project set up anew) keeps its values alone and gets
-// them back when it is listed again.
+// has exactly one owner. A computed project's grid and display mesh are
+// combined again from its operations, so a computed workspace the step keeps
+// (out of the list, or as the other version of a project set up anew) keeps
+// its values alone and gets them back when it is listed again.
 //
 // What a step holds counts in the memory ledger as kept for Undo. Past the
 // memory share the oldest steps of the host's history go, and one line says

@@ -103,6 +103,12 @@ public:
     // listed curves must still exist (deleted or not).
     int ReleaseObjectReferences(const MObject* object);
 
+    // Takes the curves whose host objects are deleted out of a sweep's rails or a puff's borders and details (a copy
+    // kept in a clipboard while its curve went); how many went.
+    static int ForgetDeletedCurves(Rop& op);
+    // How many curves a sweep (its rails) or a puff (its borders and details) uses; 0 for another operation.
+    static int CurvesUsed(const Rop& op);
+
     // Rebuilds the object lists of relief, sweep and puff reference records from their stored host ids
     // (each record's old list freed first; a record without ids keeps its list). 0, or the first failing
     // list status (the operations after it are not rebound).
@@ -133,7 +139,8 @@ public:
     // Combines the computed project of `workspace` again from what its operations hold, nothing computed again
     // (RebuildProjectGrid without computeMissing), and shows it; a project computed but without its grid (whose
     // grid and display mesh were let go while it was kept for Undo) gets them back first (BuildWorkspace), and one
-    // that cannot have them is left not computed, the refusal reported. Nothing for a workspace not listed.
+    // that cannot have them is left not computed, the refusal reported. Nothing for a workspace not listed, nor for
+    // one without a grid that is not computed.
     void CombineAgain(Rop* workspace);
     // True when `grid` lies on the nodes of `project`: the same counts, origin and spacing.
     static bool LiesOnNodes(const GBuff& grid, const GBuff& project);

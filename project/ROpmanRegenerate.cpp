@@ -381,6 +381,9 @@ int CROpman::CommitOperation(OperationRequest* request)
         *op = next;
         step->TakeContent(op, had);
     }
+    // A curve the sheet picked may have been deleted while the sheet stood open: the operation is computed with the
+    // curves the document holds, as the document saved then opens.
+    if (op) ForgetDeletedCurves(*op);
     // A new operation is computed in the project the tree will put it under, chosen before the run.
     if (isNew && op && op->type != ROP_WORKSPACE && op->type != ROP_RASTER_TO_VECTOR && handler) {
         m_joiningOp = op;
@@ -492,9 +495,10 @@ void CROpman::CombineIntoItsProject(Rop* op)
 
 void CROpman::CombineAgain(Rop* workspace)
 {
-    if (!workspace || workspace->type != ROP_WORKSPACE || !ContainsOperation(workspace) || workspace->computed == 0)
-        return;
+    if (!workspace || workspace->type != ROP_WORKSPACE || !ContainsOperation(workspace)) return;
+    // A project not generated that has a grid is combined again too: what it shows follows its operations.
     if (!workspace->grid) {
+        if (workspace->computed == 0) return;
         HoldProjectMemory();
         const int built = BuildWorkspace(workspace);
         if (built != KRT_OK) {

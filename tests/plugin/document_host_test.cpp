@@ -1904,13 +1904,18 @@ TEST_F(DocumentHost, AProjectOfMoreOperationsThanTheTreeShowsIsComputedWhole)
     EXPECT_EQ(sections.at("reopened"), session) << run.out;
 }
 
-// A session of random steps a user takes: projects and puffs made, items of the Projects tree clicked (one or two),
-// the Delete key, Ctrl+X and Ctrl+V, Undo and Redo, Delete Project, Generate and Generate Project run to their end
-// or stopped by Abort, exports, and the document saved now and then. Every document saved, opened again and
-// regenerated, holds the operations the session listed, in its order, and the grids the session's projects held,
-// node for node. KESTROVA_RANDOM_STEPS and KESTROVA_RANDOM_SEED make a longer or another run (default: 40 steps,
-// seed 97); KESTROVA_RANDOM_LOG names a file for the session's script and output, beside which go what the
-// reopening printed and the documents saved.
+// A session of random steps a user takes: projects and puffs made, set up anew and edited in their sheets (their
+// Generate run to its end or stopped by Abort), items of the Projects tree clicked (one or several, the root too),
+// renamed and dragged (onto another item or out of the tree), the Delete key, Ctrl+X, Ctrl+C and Ctrl+V (a paste
+// undone at once now and then), Undo and Redo (now and then a run of them reaching far back), Delete Project, the
+// host's Delete of the curves drawn last (used by puffs or not), Generate and Generate Project run to their end or
+// stopped, exports, and the document saved now and then. Every document saved, opened again and regenerated, holds
+// the operations the session listed, in its order, each once, and the grids the session's projects held, node for
+// node. At its end the session is undone step by step back to its start, where no operation is left, and redone to
+// its end, which holds the operations and grids it held before, each once: none lost or doubled by the history.
+// KESTROVA_RANDOM_STEPS and KESTROVA_RANDOM_SEED make a longer or another run (default: 40 steps, seed 97);
+// KESTROVA_RANDOM_LOG names a file for the session's script and output, beside which go what the reopening
+// printed and the documents saved.
 TEST_F(DocumentHost, RandomSessionsSaveDocumentsThatOpenAsTheSessionHeldThem)
 {
     const char* stepsText = std::getenv("KESTROVA_RANDOM_STEPS");
@@ -1918,7 +1923,7 @@ TEST_F(DocumentHost, RandomSessionsSaveDocumentsThatOpenAsTheSessionHeldThem)
     const int steps = stepsText != nullptr ? std::atoi(stepsText) : 40;
     std::mt19937 random(seedText != nullptr ? static_cast<unsigned>(std::atoi(seedText)) : 97u);
     const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    int saved = 0, puffs = 0;
+    int saved = 0, puffs = 0, names = 0;
     const auto save = [&]() {
         const std::string n = std::to_string(++saved);
         return "Save \"" + File("random" + n + ".3dm") + "\"\nEcho == saved " + n + "\nDocProbe ops\nDocProbe grids\n";
@@ -1931,38 +1936,70 @@ TEST_F(DocumentHost, RandomSessionsSaveDocumentsThatOpenAsTheSessionHeldThem)
                          "SelNone\n";
     for (int step = 0; step < steps; ++step) {
         const int what = pick(100);
-        if (what < 8) {
+        const std::string item = std::to_string(pick(12));
+        if (what < 6) {
             script += "DocCommand setup\nwindow \" Project Setup \"\nset 6002 " + std::to_string(4 + pick(3)) +
                       "\nset 6003 " + std::to_string(6 + pick(5)) + "\nset 6004 " + std::to_string(2 + pick(2)) +
                       "\nclick Generate\n";
-        } else if (what < 22) {
+        } else if (what < 17) {
             const double x = 1.5 + 0.25 * pick(8), y = 1.5 + 0.25 * pick(8);
             script += "Circle " + std::to_string(x) + " " + std::to_string(y) + " 0 1\nSelNone\nSel last 1 curve\n" +
                       "DocCommand puff\nwindow \" Puffing Operation\"\nset 1000 P" + std::to_string(++puffs) +
                       "\nclick Generate\nSelNone\n";
-        } else if (what < 42) {
-            script += browser + "DocProbe pick " + std::to_string(1 + pick(12)) + "\n";
+        } else if (what < 23) {
+            // The caret's sheet: a puff's height or a project's cells; its Generate stopped now and then. When the
+            // sheet is the other kind, its Generate runs with the values it holds; whatever is left open is
+            // cancelled.
+            const bool stopped = pick(3) == 0;
+            const std::string sheet = pick(2) == 0 ? "window \" Puffing Operation\"\nset 1683 " + std::to_string(1 + pick(6))
+                                                   : "window \" Project Setup \"\nset 6004 " + std::to_string(2 + pick(2));
+            script += browser + "DocProbe menu Edit\n" + sheet + "\nclick Generate\n" + (stopped ? abort : "") +
+                      "click Cancel\n";
+        } else if (what < 35) {
+            script += browser + "DocProbe pick " + std::to_string(pick(12)) + "\n";
             if (pick(3) == 0) script += "DocProbe pick " + std::to_string(1 + pick(12)) + " ctrl\n";
-        } else if (what < 57) {
-            const char* const keys[] = {"Delete", "Ctrl+X", "Ctrl+V"};
-            script += browser + "key " + keys[pick(3)] + "\n";
-        } else if (what < 72) {
-            const char* const steps[] = {"Undo\n", "Undo\nRedo\n", "Redo\n"};
-            script += steps[pick(3)];
-        } else if (what < 77) {
+        } else if (what < 47) {
+            const char* const keys[] = {"Delete", "Ctrl+X", "Ctrl+C", "Ctrl+V", "Ctrl+V\nUndo"};
+            // A question on the root, answered either way; an answer with none asked fails, and the session goes on.
+            script += browser + "key " + keys[pick(5)] + "\nanswer " + (pick(2) == 0 ? "yes" : "no") + "\n";
+        } else if (what < 51) {
+            script += browser + "DocProbe drag " + item + " " + (pick(4) == 0 ? "outside\nanswer yes" : std::to_string(pick(12))) + "\n";
+        } else if (what < 54) {
+            // A new name, an empty one, or one that may be taken.
+            const std::string renames[] = {"N" + std::to_string(++names), "\"\"", "P" + std::to_string(pick(puffs + 1))};
+            script += browser + "DocProbe rename " + renames[pick(3)] + "\n";
+        } else if (what < 66) {
+            const char* const undo[] = {"Undo\n", "Undo\nRedo\n", "Redo\n"};
+            script += undo[pick(3)];
+            if (pick(4) == 0) {
+                const int back = 3 + pick(10);
+                for (int k = 0; k < back; ++k) script += "Undo\n";
+                for (int k = pick(back + 1); k > 0; --k) script += "Redo\n";
+            }
+        } else if (what < 70) {
             script += browser + "DocProbe menu \"Delete Project\"\nanswer yes\n";
-        } else if (what < 85) {
+        } else if (what < 74) {
+            script += "SelNone\nSel last " + std::to_string(1 + pick(2)) + " curve\nDelete\nanswer yes\n";
+        } else if (what < 81) {
             // The caret's own Generate (an operation's or its project's), the other one finding nothing to do.
             script += browser + "DocProbe menu Generate\n" + abort + "DocProbe menu \"Generate Project\"\n" + abort;
-        } else if (what < 90) {
+        } else if (what < 86) {
             script += browser + "DocProbe menu Generate\nDocProbe menu \"Generate Project\"\n";
-        } else if (what < 95) {
+        } else if (what < 91) {
             script +=
                 browser + (pick(2) == 0 ? "DocProbe menu \"Export to Rhino\"\n" : "DocProbe menu \"Export All\"\n");
         } else {
             script += save();
         }
     }
+    // A point drawn last, a step of its own: nothing is left to redo beyond this end.
+    script += "Point 0 0 0\n" + save();
+    // Back to the start of the history and forward again: more Undo and Redo lines than the steps made, the spare
+    // ones finding nothing to do.
+    const int last = saved;
+    for (int k = 0; k < 4 * steps + 20; ++k) script += "Undo\n";
+    script += "Echo == start\nDocProbe ops\n";
+    for (int k = 0; k < 4 * steps + 20; ++k) script += "Redo\nanswer yes\n";
     script += save();
     // Lines that find nothing to act on (an abort with no computation running, an answer with no question) fail
     // and the session goes on.
@@ -1992,7 +2029,7 @@ TEST_F(DocumentHost, RandomSessionsSaveDocumentsThatOpenAsTheSessionHeldThem)
             if (line.rfind("op: ", 0) == 0) line = line.substr(0, line.rfind(" computed "));
         return lines;
     };
-    int equal = 0, withProjects = 0;
+    int equal = 0, withProjects = 0, doubled = 0;
     for (int n = 1; n <= saved; ++n) {
         const std::string k = std::to_string(n);
         ASSERT_EQ(session.count("saved " + k), 1u) << run.out;
@@ -2002,9 +2039,23 @@ TEST_F(DocumentHost, RandomSessionsSaveDocumentsThatOpenAsTheSessionHeldThem)
         equal += named(again.at("opened " + k)) == held ? 1 : 0;
         withProjects +=
             std::any_of(held.begin(), held.end(), [](const std::string& l) { return l.rfind("grid ", 0) == 0; });
+        // Each operation once: names stay apart (a copy is named apart from its original), so one named twice is one
+        // listed twice. Projects keep their own label, which they share.
+        for (const std::string& line : held)
+            if (line.rfind("op: 5 ", 0) == 0 && std::count(held.begin(), held.end(), line) > 1) ++doubled;
     }
-    std::printf("random session: %d steps, %d documents saved and reopened (%d with projects), %d equal\n", steps,
-                saved, withProjects, equal);
+    EXPECT_EQ(doubled, 0) << "an operation listed twice";
+    // Undone to the start of its history, the session holds no operation; redone to its end, what it held before.
+    ASSERT_EQ(session.count("start"), 1u);
+    EXPECT_TRUE(session.at("start").empty()) << run.out;
+    EXPECT_EQ(named(session.at("saved " + std::to_string(saved))), named(session.at("saved " + std::to_string(last))))
+        << "the history undone and redone holds what it held";
+    std::printf("random session: %d steps, %d documents saved and reopened (%d with projects), %d equal, %d "
+                "operations listed twice; undone to its start and redone to its end %s\n",
+                steps, saved, withProjects, equal, doubled,
+                named(session.at("saved " + std::to_string(saved))) == named(session.at("saved " + std::to_string(last)))
+                    ? "as it was"
+                    : "NOT as it was");
     EXPECT_GT(withProjects, 0) << "no document held a project";
 }
 
