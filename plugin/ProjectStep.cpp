@@ -360,6 +360,13 @@ uint64_t CProjectStep::LetUndoGo(uint64_t wanted)
     const uint64_t after = KRTKeptMemory();
     if (undone + redone == 0) return 0;
     CROpman::ReturnFreedMemory();
+    // Said again only when Undo reaches back less far than when it was last said: at the share, each new step lets
+    // the oldest go and Undo reaches as far as before.
+    static int toldAt = -1;
+    const int reach = doc->UndoRecordCount() + doc->RedoRecordCount();
+    const bool told = reach == toldAt;
+    toldAt = reach;
+    if (told) return before > after ? before - after : 0;
     std::wstring said;
     if (undone > 0) said = L"Undo now reaches back less far: its " + Steps(undone) + L" furthest back went";
     if (redone > 0)

@@ -80,8 +80,9 @@ public:
     static bool NextIsPlugInStep(bool redo);
     // Forgets steps of the host's history, the redo records farthest ahead first, then the oldest undo records,
     // until what is kept for Undo has shrunk by `wanted` bytes or nothing is left to forget; says in one line on
-    // the command line how far Undo and Redo then reach. What was freed. Nothing off the interface thread. The
-    // memory ledger's reclaimer (KRTSetUndoReclaimer).
+    // the command line that Undo (or Redo) reaches less far, unless it reaches as far as when that was last said
+    // (each new step at the share lets as many go as it adds). What was freed. Nothing off the interface thread.
+    // The memory ledger's reclaimer (KRTSetUndoReclaimer).
     static uint64_t LetUndoGo(uint64_t wanted);
 
 private:
