@@ -291,6 +291,39 @@ TEST_F(XDesktopInput, WhenTheWindowWithTheKeyboardGoesItsOwnerTypesOnWhereItWas)
     EXPECT_EQ(WindowText(edits[1]), L"z");
 }
 
+// A sheet that closes to start a step under a modal progress dialog goes while its owner is disabled, and the
+// progress may end before it ever shows (a quick step on a busy machine): no window could take the keyboard when the
+// sheet went. The frame gets it once it is enabled again, and typing goes on there wherever the pointer is.
+TEST_F(XDesktopInput, TheKeyboardOfAWindowThatWentWhileItsOwnerWasDisabledGoesToTheOwnerWhenEnabled)
+{
+    for (HWND edit : edits) SetWindowTextW(edit, L"");
+    SetFocus(edits[1]);
+    Settle();
+    Display* display = GetXDisplay();
+    XWarpPointer(user, None, DefaultRootWindow(user), 0, 0, 0, 0, 900, 700);
+    HWND sheet = CreateWindowExW(0, win32_test::RecordingClass::Name(), L"Sheet", WS_POPUP | WS_CAPTION, 60, 60, 200,
+                                 80, frame, nullptr, nullptr, nullptr);
+    ShowWindow(sheet, SW_SHOW);
+    Settle();
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    ASSERT_EQ(focus, XDesktopWindowOf(sheet)) << "the sheet shown has not the keyboard";
+    EnableWindow(frame, FALSE);
+    DestroyWindow(sheet);
+    Settle();
+    XGetInputFocus(display, &focus, &revert);
+    EXPECT_NE(focus, shown) << "a disabled window took the keyboard";
+    EnableWindow(frame, TRUE);
+    Settle();
+    Settle();
+    XGetInputFocus(display, &focus, &revert);
+    ASSERT_EQ(focus, shown) << "the keyboard went to " << focus;
+    SendKeys(user, focus, "q");
+    Settle();
+    EXPECT_EQ(WindowText(edits[1]), L"q");
+}
+
 // A request the server refuses (here, stacking a window against one that is no sibling, as a window manager's
 // reparenting makes it) is said and passed over: the process goes on with its connection.
 TEST(XDisplayErrors, ARefusedRequestIsSaidAndNeverEndsTheProcess)
