@@ -82,12 +82,17 @@ protected:
         SetInterfaceThreadId(0);
     }
 
-    // Everything sent so far reaches the host's connection, and the interface thread takes all of it.
+    // Everything sent so far reaches the host's connection, and the interface thread takes all of it; what that
+    // asked of the server (a window made, the keyboard moved) is done before the test's next request, which may
+    // name that window: the server takes each connection's requests in turn, the host's not first.
     void Settle()
     {
-        if (user != nullptr) XSync(user, False);
-        XSync(GetXDisplay(), False);
-        for (int round = 0; round < 10000 && (Pump() > 0 || XQLength(GetXDisplay()) > 0); ++round) {}
+        do {
+            if (user != nullptr) XSync(user, False);
+            XSync(GetXDisplay(), False);
+            for (int round = 0; round < 10000 && (Pump() > 0 || XQLength(GetXDisplay()) > 0); ++round) {}
+            XSync(GetXDisplay(), False);
+        } while (XQLength(GetXDisplay()) > 0);
     }
 
     void Send(XEvent event)
