@@ -82,6 +82,9 @@ struct Desktop {
     Window topOwned = 0; // the top of the windows a window manager stacks, as last asked for
     Press lastPress;
     HWND pressedWindow = nullptr; // the window of ours the last press was on
+    // The window with the keyboard went while no window left could take it (its owner disabled by a modal step
+    // whose own window had not shown yet): the next one that can takes it.
+    bool keyboardOwed = false;
 
     // The watcher of the connection: it wakes the interface thread when the connection has something to read and
     // waits until that thread has read it.
@@ -415,7 +418,10 @@ Shown MakeShown(HWND window)
     SetTitle(s);
     XMapWindow(display, s.x);
     // A window with a caption that shows takes the keyboard, as a window manager gives it to a new window.
-    if (s.managed && !s.wmOwned) XSetInputFocus(display, s.x, RevertToPointerRoot, CurrentTime);
+    if (s.managed && !s.wmOwned) {
+        XSetInputFocus(display, s.x, RevertToPointerRoot, CurrentTime);
+        desktop->keyboardOwed = false;
+    }
     return s;
 }
 
@@ -536,13 +542,18 @@ void MatchWindows()
     desktop->shown = std::move(ordered);
     Restack();
     // Without a window manager, the keyboard of a window that went goes to the top window left that takes it (a
-    // dialog's owner, the main window), as a manager gives it, rather than to whatever lies under the pointer.
-    if (keyboardGone)
+    // dialog's owner, the main window), as a manager gives it, rather than to whatever lies under the pointer. When
+    // none takes it now (a sheet closed to start a step whose modal progress has not shown yet keeps the main
+    // window disabled), the first that can afterwards gets it: else the typing after the step goes to the root.
+    if (keyboardGone || desktop->keyboardOwed) {
+        desktop->keyboardOwed = true;
         for (const Shown& s : desktop->shown)
             if (s.managed && IsWindowEnabled(s.window)) {
                 XSetInputFocus(display, s.x, RevertToPointerRoot, CurrentTime);
+                desktop->keyboardOwed = false;
                 break;
             }
+    }
 }
 
 void ShowChanges()
@@ -637,8 +648,10 @@ void GiveXFocus(const Shown& s)
     // A window manager gives the keyboard to the window clicked itself.
     XWindowAttributes attributes{};
     if (s.managed && !s.wmOwned && XGetWindowAttributes(desktop->display, s.x, &attributes) &&
-        attributes.map_state == IsViewable)
+        attributes.map_state == IsViewable) {
         XSetInputFocus(desktop->display, s.x, RevertToPointerRoot, CurrentTime);
+        desktop->keyboardOwed = false;
+    }
 }
 
 // The screen point of a point of the X window: where it lies on the window it shows. (A window manager's frame

@@ -38,6 +38,8 @@ using kestrova_test::Geometry;
 // The browser's tool bar buttons (Project Setup, Create 3D Relief) and the command line, in the main window.
 constexpr int kSetupButtonX = 21, kReliefButtonX = 60, kButtonY = 40;
 constexpr int kCommandX = 600, kCommandY = 700;
+// The Projects tree's row of the workspace, under "Projects".
+constexpr int kWorkspaceRowX = 120, kWorkspaceRowY = 124;
 
 // In the open dialog: its list's first two entries (16 pixels each) and Up, beside the folder's path.
 constexpr int kEntryX = 60, kFirstEntryY = 54;
@@ -51,7 +53,8 @@ constexpr int kImageTabX = 49, kParameterTabX = 128, kTabY = 419;
 // to whoever asks, from a thread of its own, until it goes.
 class ClipboardPeer {
 public:
-    explicit ClipboardPeer(const std::string& display) : m_display(XOpenDisplay(display.c_str()))
+    explicit ClipboardPeer(const DesktopSession& session)
+        : m_session(session), m_display(XOpenDisplay(session.DisplayName().c_str()))
     {
         if (m_display == nullptr) return;
         m_window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
@@ -76,7 +79,7 @@ public:
         XConvertSelection(m_display, m_clipboard, m_utf8, m_property, m_window, CurrentTime);
         XFlush(m_display);
         std::string text;
-        DesktopSession::WaitUntil([&] {
+        m_session.WaitUntil("the clipboard's owner to answer", [&] {
             XEvent event;
             if (!XCheckTypedWindowEvent(m_display, m_window, SelectionNotify, &event)) return false;
             if (event.xselection.property == None) return true;
@@ -137,6 +140,7 @@ private:
         XFlush(m_display);
     }
 
+    const DesktopSession& m_session;
     Display* m_display = nullptr;
     Window m_window = 0;
     Atom m_clipboard = 0, m_utf8 = 0, m_targets = 0, m_property = 0;
@@ -193,7 +197,7 @@ protected:
                                const std::function<bool(const std::string&)>& wanted, std::string* read)
     {
         const std::filesystem::path shot = session->folder / (name + ".png");
-        return DesktopSession::WaitUntil([&] {
+        return session->WaitUntil("the words wanted in " + name + ".png", [&] {
             std::map<std::string, std::string> texts;
             std::string error;
             if (!session->Grab(shot, window, nullptr) || !kestrova_test::OcrRead({shot}, &texts, &error)) return false;
@@ -223,8 +227,12 @@ struct Cases : DesktopControls {
         const Geometry sheet = WaitForWindow(" Project Setup ");
         ClickIn(sheet, 204, 331); // Generate
         ASSERT_TRUE(WaitGone(" Project Setup "));
-        // The setup's progress has ended once the command line takes typing again.
-        ASSERT_TRUE(TypeUntilAnswered("Echo set up", "set up\n"));
+        // Made under a progress dialog that takes what is typed meanwhile (a space is its Abort): made once the
+        // Projects tree lists it, chosen.
+        ASSERT_TRUE(session->WaitUntil("the tree to list the workspace", [] {
+            return session->ShowsColour({mainWindow.x + kWorkspaceRowX - 40, mainWindow.y + kWorkspaceRowY - 5, 160, 10},
+                                        DesktopSession::kHighlight);
+        }));
     }
 
     // The open dialog starts in the host's folder: a double click on "album" opens it, one on "inner" too; Up goes
@@ -232,16 +240,11 @@ struct Cases : DesktopControls {
     // sheet opens on it.
     static void TheFileDialogOpensFoldersAndChoosesAPictureByDoubleClick()
     {
-        // Pressed again while it opens nothing: a press is lost while the main window takes no input.
-        ASSERT_TRUE(DesktopSession::WaitUntil([] {
-            ClickIn(mainWindow, kReliefButtonX, kButtonY);
-            for (int look = 0; look < 100; ++look) {
-                if (session->WindowShows("^Open$")) return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            return false;
-        }));
+        // Pressed once: the setup before has ended (the command line answered), so the main window takes the click.
+        // (A press repeated until the dialog shows may land on the dialog that came meanwhile, on its controls.)
+        ClickIn(mainWindow, kReliefButtonX, kButtonY);
         const Geometry dialog = WaitForWindow("^Open$");
+        ASSERT_GT(dialog.width, 0);
         std::string read;
         const auto listsThePicture = [](const std::string& stream) { return Has(stream, "emblem jpg"); };
         const auto listsTheFolder = [](const std::string& stream) {
@@ -344,11 +347,13 @@ struct Cases : DesktopControls {
         ASSERT_TRUE(TypeUntilAnswered("Echo ready", "ready\n"));
         session->Type("Echo copied out");
         session->Key("ctrl+a ctrl+c");
-        ClipboardPeer reader(session->DisplayName());
+        ClipboardPeer reader(*session);
         std::string copied;
-        EXPECT_TRUE(DesktopSession::WaitUntil([&] { return (copied = reader.Read()) == "Echo copied out"; })) << copied;
+        EXPECT_TRUE(session->WaitUntil("\"Echo copied out\" in the clipboard",
+                                       [&] { return (copied = reader.Read()) == "Echo copied out"; }))
+            << copied;
         session->Key("Escape");
-        ClipboardPeer other(session->DisplayName());
+        ClipboardPeer other(*session);
         ASSERT_TRUE(other.Own("Echo pasted in"));
         const std::size_t from = session->Output().size();
         session->Key("ctrl+v Return");

@@ -5,8 +5,11 @@
 // a launcher starts it (no script, nothing on standard input), shared by every
 // case of a test suite. Input is real X input from Debian's xdotool; outcomes
 // are read from what the host prints on standard output (a typed `List` or
-// `Echo`), never from timing: each wait is for a condition, with a generous
-// ceiling.
+// `Echo`), from what shows on the screen (a window by its title, pixels where
+// the host draws a thing), never from timing: each wait is for a condition, with
+// a generous ceiling. A wait that reaches its ceiling says what it waited for and
+// keeps a grab of the screen with the session; the waits after it give up at
+// once, so that a session whose host stopped answering ends in minutes.
 
 #include <gtest/gtest.h>
 
@@ -56,63 +59,12 @@ struct Geometry {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-// The screen's top-level windows made from now on, read from the server's notices of the root window's children:
-// a window made, or framed by a window manager (its frame made, the window itself taken into it), and gone again.
-class NewWindowsWatch {
-public:
-    explicit NewWindowsWatch(const std::string& displayName) : m_display(XOpenDisplay(displayName.c_str()))
-    {
-        if (m_display != nullptr) {
-            XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureNotifyMask);
-            XSync(m_display, False);
-        }
-    }
-    ~NewWindowsWatch()
-    {
-        if (m_display != nullptr) XCloseDisplay(m_display);
-    }
-    NewWindowsWatch(const NewWindowsWatch&) = delete;
-    NewWindowsWatch& operator=(const NewWindowsWatch&) = delete;
-
-    // Waits until a window has come since the watch began and every one that came has gone again (a progress
-    // dialog that shows after the sheet that started its work has closed); false at the ceiling.
-    bool WaitUntilTheyCameAndWent(int ceilingSeconds)
-    {
-        if (m_display == nullptr) return false;
-        const Window root = DefaultRootWindow(m_display);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(ceilingSeconds);
-        while (!(m_came && m_present.empty())) {
-            while (XPending(m_display) > 0) {
-                XEvent event;
-                XNextEvent(m_display, &event);
-                if (event.type == CreateNotify && event.xcreatewindow.parent == root) {
-                    m_present.push_back(event.xcreatewindow.window);
-                    m_came = true;
-                } else if (event.type == DestroyNotify) {
-                    Forget(event.xdestroywindow.window);
-                } else if (event.type == ReparentNotify && event.xreparent.parent != root) {
-                    Forget(event.xreparent.window);
-                }
-            }
-            if (m_came && m_present.empty()) break;
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
-    }
-
-private:
-    void Forget(Window window) { m_present.erase(std::remove(m_present.begin(), m_present.end(), window), m_present.end()); }
-
-    Display* m_display;
-    std::vector<Window> m_present;
-    bool m_came = false;
-};
-
 class DesktopSession {
 public:
     static constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
     static constexpr int kCeilingSeconds = 90;
+    // The highlight behind a chosen item's label, in a tree or a list (the system's highlight colour).
+    static constexpr unsigned long kHighlight = 0x0078D7;
 
     // Starts the screen, the window manager when asked, and the host; false with the reason on failure.
     bool Start(std::string* reason, bool windowManager)
@@ -237,7 +189,7 @@ public:
     bool TypeUntilAnswered(const std::string& text, const std::string& answer,
                            const std::function<void()>& before = {}) const
     {
-        return WaitUntil([&] {
+        return WaitUntil("an answer \"" + answer + "\" to \"" + text + "\" typed", [&] {
             const std::size_t from = Output().size();
             if (before) before();
             Type(text);
@@ -255,13 +207,18 @@ public:
     // The X window of the visible window whose title matches the pattern, waited for; empty when none came.
     std::string FindWindow(const std::string& pattern) const
     {
-        const std::string found = Xdo("search --sync --onlyvisible --name '" + pattern + "'");
-        return found.substr(0, found.find('\n'));
+        std::vector<std::string> found;
+        WaitUntil("a window titled '" + pattern + "'", [&] { return !(found = Windows(pattern)).empty(); });
+        return found.empty() ? std::string() : found.front();
     }
     // The X window of the pop-up menu that shows, waited for; empty when none came.
     std::string FindPopupMenu() const
     {
-        const std::string found = Xdo("search --sync --onlyvisible --class '^#32768$'");
+        std::string found;
+        WaitUntil("a pop-up menu", [&] {
+            found = Xdo("search --onlyvisible --class '^#32768$'");
+            return !found.empty();
+        });
         return found.substr(0, found.find('\n'));
     }
     bool WindowShows(const std::string& pattern) const
@@ -282,7 +239,7 @@ public:
     std::string WaitForWindowBesides(const std::string& pattern, const std::vector<std::string>& known) const
     {
         std::string other;
-        WaitUntil([&] {
+        WaitUntil("another window titled '" + pattern + "'", [&] {
             for (const std::string& window : Windows(pattern))
                 if (std::find(known.begin(), known.end(), window) == known.end()) other = window;
             return !other.empty();
@@ -292,7 +249,7 @@ public:
     // Waits until the X window no longer shows; false at the ceiling.
     bool WaitUntilHidden(const std::string& window, const std::string& pattern) const
     {
-        return WaitUntil([&] {
+        return WaitUntil("window " + window + " to hide", [&] {
             const std::vector<std::string> shown = Windows(pattern);
             return std::find(shown.begin(), shown.end(), window) == shown.end();
         });
@@ -306,7 +263,7 @@ public:
     // Waits until no visible window's title matches; false at the ceiling.
     bool WaitGone(const std::string& pattern) const
     {
-        return WaitUntil([&] { return !WindowShows(pattern); });
+        return WaitUntil("no window titled '" + pattern + "'", [&] { return !WindowShows(pattern); });
     }
     // Where the window is on the screen with the frame a window manager put around it (itself without one).
     Geometry FramedGeometryOf(const std::string& window) const
@@ -434,6 +391,14 @@ public:
         return written;
     }
 
+    // Whether any pixel of the area of the screen has the colour (0xRRGGBB).
+    bool ShowsColour(const Geometry& area, unsigned long colour) const
+    {
+        std::vector<unsigned long> pixels;
+        if (!Grab(folder / "probe.png", area, &pixels)) return false;
+        return std::any_of(pixels.begin(), pixels.end(), [colour](unsigned long p) { return (p & 0xFFFFFF) == colour; });
+    }
+
     // ---- What the host printed ----
 
     std::string Output() const { return ReadText(folder / "host.out"); }
@@ -443,19 +408,32 @@ public:
     std::size_t WaitForOutput(const std::string& text, std::size_t from = 0) const
     {
         std::size_t at = std::string::npos;
-        WaitUntil([&] {
+        WaitUntil("\"" + text + "\" in what the host printed", [&] {
             const std::string out = Output();
             at = out.size() > from ? out.find(text, from) : std::string::npos;
             return at != std::string::npos;
         });
         return at == std::string::npos ? at : at + text.size();
     }
-    // Waits for the condition, looking again every 20 ms; false at the ceiling.
-    static bool WaitUntil(const std::function<bool()>& ready)
+    // Waits for the condition, looking again every 20 ms; false at the ceiling, having said what it waited for and
+    // kept a grab of the screen then. After a wait that reached its ceiling the host may never answer again: the
+    // waits after it give up at once, saying so.
+    bool WaitUntil(const std::string& what, const std::function<bool()>& ready) const
     {
+        if (m_stalled) {
+            std::fprintf(stderr, "not waited for %s: an earlier wait reached its ceiling\n", what.c_str());
+            return false;
+        }
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kCeilingSeconds);
         while (!ready()) {
-            if (std::chrono::steady_clock::now() > end) return false;
+            if (std::chrono::steady_clock::now() > end) {
+                m_stalled = true;
+                const std::filesystem::path shot = folder / ("ceiling-" + std::to_string(++m_ceilings) + ".png");
+                const bool grabbed = Grab(shot);
+                std::fprintf(stderr, "waited %d s for %s; the screen then: %s\n", kCeilingSeconds, what.c_str(),
+                             grabbed ? shot.c_str() : "(not grabbed)");
+                return false;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return true;
@@ -475,24 +453,17 @@ public:
     std::filesystem::path folder;
 
 private:
-    // Starts openbox on the screen and waits until it manages it. On a loaded machine a screen that has just said
-    // it listens can still refuse a connection now and then, and openbox then ends at once ("Failed to open the
-    // display"): it is started again, a few times.
+    // Starts openbox on the screen and waits until it manages it.
     bool StartManager(std::string* reason)
     {
-        std::string why;
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            m_manager = Spawn({"/usr/bin/openbox"}, folder / "openbox.out", folder / "openbox.err");
-            if (m_manager <= 0) return Fail(reason, "openbox could not be started");
-            int code = 0;
-            if (!WaitUntil([&] { return ManagerRuns() || !Running(&m_manager, &code); }))
-                return Fail(reason, "openbox runs but does not manage the screen");
-            if (m_manager != 0) return true;
-            why = "openbox ended with " + std::to_string(code) + ": " + ReadText(folder / "openbox.out") +
-                  ReadText(folder / "openbox.err");
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        return Fail(reason, why);
+        m_manager = Spawn({"/usr/bin/openbox"}, folder / "openbox.out", folder / "openbox.err");
+        if (m_manager <= 0) return Fail(reason, "openbox could not be started");
+        int code = 0;
+        if (!WaitUntil("openbox to manage the screen", [&] { return ManagerRuns() || !Running(&m_manager, &code); }))
+            return Fail(reason, "openbox runs but does not manage the screen");
+        if (m_manager != 0) return true;
+        return Fail(reason, "openbox ended with " + std::to_string(code) + ": " + ReadText(folder / "openbox.out") +
+                                ReadText(folder / "openbox.err"));
     }
     // Whether a window manager runs on the screen: it redirects the root's children's requests to itself.
     bool ManagerRuns() const
@@ -553,7 +524,9 @@ private:
         execve(argv[0], argv.data(), environment.data());
         _exit(127);
     }
-    // Xvfb on a display it chooses itself, which it writes to a pipe once it listens.
+    // Xvfb on a display it chooses itself, which it writes to a pipe once it listens. It never resets: by default a
+    // server starts afresh whenever its last client leaves, and refuses the connections that come meanwhile, so
+    // that a look at the screen ending just as openbox or the host connects would leave them without a display.
     bool StartScreen()
     {
         int fds[2];
@@ -567,7 +540,7 @@ private:
             const int quiet = open("/dev/null", O_WRONLY);
             dup2(quiet, 1);
             dup2(quiet, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
                    static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -582,6 +555,8 @@ private:
     }
 
     std::string m_display;
+    mutable bool m_stalled = false; // a wait reached its ceiling
+    mutable int m_ceilings = 0;     // grabs kept of the screen at a ceiling
     pid_t m_screen = 0;
     pid_t m_host = 0;
     pid_t m_bare = 0;

@@ -132,7 +132,7 @@ protected:
     {
         const std::filesystem::path shown = session->folder / (name + ".png");
         std::vector<std::string> missing;
-        DesktopSession::WaitUntil([&] {
+        session->WaitUntil("the words wanted in " + name + ".png", [&] {
             std::map<std::string, std::string> texts;
             std::string error;
             if (!session->Grab(shown, window, nullptr) || !kestrova_test::OcrRead({shown}, &texts, &error))
@@ -146,7 +146,7 @@ protected:
     static std::string Title(const std::string& wanted)
     {
         std::string title;
-        DesktopSession::WaitUntil([&] {
+        session->WaitUntil("the main window titled \"" + wanted + "\"", [&] {
             title = session->Xdo("getwindowname " + mainId);
             if (!title.empty() && title.back() == '\n') title.pop_back();
             return title == wanted;
@@ -158,7 +158,7 @@ protected:
     static int OpenMenu(int wanted)
     {
         int open = -2;
-        DesktopSession::WaitUntil([&] {
+        session->WaitUntil("the menu bar's pop-up " + std::to_string(wanted), [&] {
             std::istringstream found(session->Xdo("search --onlyvisible --class '^#32768$'"));
             std::vector<std::string> popups;
             for (std::string window; std::getline(found, window);)
@@ -207,12 +207,19 @@ protected:
             }
         return found;
     }
+    // Whether the Projects tree shows its row at `rowY` chosen: the highlight behind its label, where a new
+    // operation or workspace shows once it is made (the current one, chosen in the tree).
+    static bool TreeRowChosen(int rowY)
+    {
+        return session->ShowsColour({mainWindow.x + kTreeX - 40, mainWindow.y + rowY - 5, 160, 10}, DesktopSession::kHighlight);
+    }
     // Opens the puff's sheet from the browser, names it, picks the border in the Top view by clicking where it
-    // shows, and generates it.
-    static void Puff(const std::string& name)
+    // shows, and generates it: the tree then lists it at `rowY`.
+    static void Puff(const std::string& name, int rowY)
     {
         ClickMain(kPuffButtonX, kButtonY);
         const Geometry sheet = WaitForWindow("Puffing Operation");
+        ASSERT_GT(sheet.width, 0);
         Retype(sheet, 143, 130, name);
         // The main window in its frame, with its menu bar, the browser, the views and the first puff's sheet over
         // them, kept with the build once the sheet shows its words.
@@ -231,26 +238,27 @@ protected:
         // left has been drawn again.
         const std::filesystem::path shot = session->folder / "picking.png";
         int x = 0, y = 0;
-        ASSERT_TRUE(DesktopSession::WaitUntil([&] {
+        ASSERT_TRUE(session->WaitUntil("the border in the Top view", [&] {
             std::vector<unsigned long> screen;
             return session->Grab(shot, &screen) && FindCurvePixel(screen, mainWindow.x + 260, mainWindow.y + 30,
                                                                   mainWindow.x + 630, mainWindow.y + 335, &x, &y);
-        })) << "the border does not show in the Top view";
+        }));
         session->Click(x, y);
         const Geometry back = WaitForWindow("Puffing Operation");
-        kestrova_test::NewWindowsWatch progress(session->DisplayName());
+        ASSERT_GT(back.width, 0);
         session->ClickIn(back, kGenerateX, back.height - kFootAbove);
-        const bool gone = session->WaitGone("Puffing Operation");
-        if (!gone) session->Grab(session->folder / "puff-stays.png");
-        ASSERT_TRUE(gone) << "the sheet stays after Generate: puff-stays.png";
-        // The puff is made under a progress dialog that shows once the sheet has gone: what is typed meanwhile is
-        // that dialog's (a space or Return is its Abort), so the typing waits until it has come and gone.
-        EXPECT_TRUE(progress.WaitUntilTheyCameAndWent(DesktopSession::kCeilingSeconds)) << "no progress came and went";
-        // Typing goes to the command line without a click, wherever the pointer is, once the puff is made: typed
-        // again until it runs.
+        ASSERT_TRUE(session->WaitGone("Puffing Operation")) << "the sheet stays after Generate";
+        // The puff is made under a modal progress dialog, which shows unless the step is over first: what is typed
+        // meanwhile is that dialog's (a space or Return is its Abort). Once the tree lists the puff, the step is
+        // over.
+        ASSERT_TRUE(session->WaitUntil("the tree to list " + name, [&] { return TreeRowChosen(rowY); }));
+        // Typing goes to the command line without a click, wherever the pointer is, at once.
         session->Xdo("mousemove " + std::to_string(DesktopSession::kScreenWidth - 4) + " " +
                      std::to_string(DesktopSession::kScreenHeight - 4));
-        EXPECT_TRUE(session->TypeUntilAnswered("Echo typed after " + name, "typed after " + name + "\n"))
+        const std::size_t from = session->Output().size();
+        session->Type("Echo typed after " + name);
+        session->Key("Return");
+        EXPECT_NE(session->WaitForOutput("typed after " + name + "\n", from), std::string::npos)
             << "typing after the sheet went nowhere";
         // The puff is in the document under the name typed.
         const std::string saved = Saved("puffed.kdoc");
@@ -299,7 +307,7 @@ struct Cases : Desktop {
             ASSERT_FALSE(popup.empty());
             const bool checked = std::string(shown) == "[ ] Browser"; // as it is before this click
             std::pair<int, int> ink;
-            DesktopSession::WaitUntil([&] {
+            session->WaitUntil("the Browser item's check mark as it should be", [&] {
                 ink = FirstItemInk(popup);
                 return ink.second > 0 && (ink.first > 0) == checked;
             });
@@ -348,7 +356,7 @@ struct Cases : Desktop {
         session->Xdo("key ctrl+s type --delay 2 at-once.kdoc");
         session->Key("Return");
         const std::filesystem::path file = session->folder / "at-once.kdoc";
-        EXPECT_TRUE(DesktopSession::WaitUntil([&] { return std::filesystem::exists(file); }))
+        EXPECT_TRUE(session->WaitUntil(file.string() + " saved", [&] { return std::filesystem::exists(file); }))
             << "nothing was saved: " << session->Errors();
         EXPECT_EQ(Title("at-once.kdoc - Kestrova"), "at-once.kdoc - Kestrova");
         // Undone, the line is a change not saved; it leaves the document as the cases after it expect it.
@@ -370,6 +378,9 @@ struct Cases : Desktop {
         EXPECT_TRUE(missing.empty()) << "the sheet on the screen lacks " << ::testing::PrintToString(missing);
         session->ClickIn(sheet, 204, 331); // Generate
         ASSERT_TRUE(session->WaitGone(" Project Setup "));
+        // Made under a progress dialog that takes what is typed meanwhile (a space is its Abort): made once the tree
+        // lists it.
+        ASSERT_TRUE(session->WaitUntil("the tree to list the workspace", [] { return TreeRowChosen(kWorkspaceY); }));
         // The workspace's phantom box: 60 x 60 from the origin.
         const std::string listed = Listed();
         EXPECT_NE(listed.find("(0 0 -60) (60 60 60)"), std::string::npos) << listed;
@@ -392,7 +403,7 @@ struct Cases : Desktop {
     {
         Line("Polyline 44 4 0 56 4 0 56 26 0 44 26 0 44 4 0");
         Line("Zoom extents");
-        Puff("Border puff");
+        Puff("Border puff", kFirstOperationY);
         // The border was picked: it is selected now.
         const std::string listed = Listed();
         EXPECT_NE(listed.find("curve (44 4 0) (56 26 0) layer \"Default\" selected"), std::string::npos) << listed;
@@ -400,7 +411,7 @@ struct Cases : Desktop {
 
     static void ATreeItemDraggedOntoAnotherMovesAfterIt()
     {
-        Puff("Second puff");
+        Puff("Second puff", kSecondOperationY);
         const std::string before = Saved("before-drag.kdoc");
         ASSERT_NE(before.find(Utf16("Second puff")), std::string::npos);
         ASSERT_LT(before.find(Utf16("Border puff")), before.find(Utf16("Second puff")));
@@ -595,7 +606,7 @@ struct Cases : Desktop {
         Line("Circle 10 10 0 2");
         ClickMain(kCommandX, kCommandY);
         session->Key("ctrl+s");
-        ASSERT_TRUE(DesktopSession::WaitUntil([&] { return DesktopSession::ReadText(file) != before; }))
+        ASSERT_TRUE(session->WaitUntil(file.string() + " saved again", [&] { return DesktopSession::ReadText(file) != before; }))
             << "Ctrl+S did not save";
         EXPECT_GT(DesktopSession::ReadText(file).size(), before.size());
         const std::size_t from = Line("Echo saved");
@@ -613,7 +624,7 @@ struct Cases : Desktop {
         ASSERT_FALSE(box.empty());
         ClickBoxButton(box, 0); // Yes
         int code = -1;
-        const bool ended = DesktopSession::WaitUntil([&] { return !session->HostRunning(&code); });
+        const bool ended = session->WaitUntil("the host to end", [&] { return !session->HostRunning(&code); });
         if (!ended) session->Grab(session->folder / "yes-stays.png");
         ASSERT_TRUE(ended) << "the host runs on after Yes: yes-stays.png; " << session->Errors();
         EXPECT_EQ(code, 0) << session->Errors();
@@ -629,7 +640,7 @@ struct Cases : Desktop {
         ASSERT_TRUE(session->StartBareHost()) << DesktopSession::ReadText(session->folder / "bare.err");
         session->EndScreen();
         int code = -1;
-        ASSERT_TRUE(DesktopSession::WaitUntil([&] { return !session->BareHostRunning(&code); }));
+        ASSERT_TRUE(session->WaitUntil("the second host to end", [&] { return !session->BareHostRunning(&code); }));
         EXPECT_EQ(code, 1);
         EXPECT_NE(DesktopSession::ReadText(session->folder / "bare.err").find("connection to the X display was lost"),
                   std::string::npos);

@@ -82,12 +82,17 @@ protected:
         SetInterfaceThreadId(0);
     }
 
-    // Everything sent so far reaches the host's connection, and the interface thread takes all of it.
+    // Everything sent so far reaches the host's connection, and the interface thread takes all of it; what that
+    // asked of the server (a window made, the keyboard moved) is done before the test's next request, which may
+    // name that window: the server takes each connection's requests in turn, the host's not first.
     void Settle()
     {
-        if (user != nullptr) XSync(user, False);
-        XSync(GetXDisplay(), False);
-        for (int round = 0; round < 10000 && (Pump() > 0 || XQLength(GetXDisplay()) > 0); ++round) {}
+        do {
+            if (user != nullptr) XSync(user, False);
+            XSync(GetXDisplay(), False);
+            for (int round = 0; round < 10000 && (Pump() > 0 || XQLength(GetXDisplay()) > 0); ++round) {}
+            XSync(GetXDisplay(), False);
+        } while (XQLength(GetXDisplay()) > 0);
     }
 
     void Send(XEvent event)
@@ -289,6 +294,39 @@ TEST_F(XDesktopInput, WhenTheWindowWithTheKeyboardGoesItsOwnerTypesOnWhereItWas)
     SendKeys(user, focus, "z");
     Settle();
     EXPECT_EQ(WindowText(edits[1]), L"z");
+}
+
+// A sheet that closes to start a step under a modal progress dialog goes while its owner is disabled, and the
+// progress may end before it ever shows (a quick step on a busy machine): no window could take the keyboard when the
+// sheet went. The frame gets it once it is enabled again, and typing goes on there wherever the pointer is.
+TEST_F(XDesktopInput, TheKeyboardOfAWindowThatWentWhileItsOwnerWasDisabledGoesToTheOwnerWhenEnabled)
+{
+    for (HWND edit : edits) SetWindowTextW(edit, L"");
+    SetFocus(edits[1]);
+    Settle();
+    Display* display = GetXDisplay();
+    XWarpPointer(user, None, DefaultRootWindow(user), 0, 0, 0, 0, 900, 700);
+    HWND sheet = CreateWindowExW(0, win32_test::RecordingClass::Name(), L"Sheet", WS_POPUP | WS_CAPTION, 60, 60, 200,
+                                 80, frame, nullptr, nullptr, nullptr);
+    ShowWindow(sheet, SW_SHOW);
+    Settle();
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    ASSERT_EQ(focus, XDesktopWindowOf(sheet)) << "the sheet shown has not the keyboard";
+    EnableWindow(frame, FALSE);
+    DestroyWindow(sheet);
+    Settle();
+    XGetInputFocus(display, &focus, &revert);
+    EXPECT_NE(focus, shown) << "a disabled window took the keyboard";
+    EnableWindow(frame, TRUE);
+    Settle();
+    Settle();
+    XGetInputFocus(display, &focus, &revert);
+    ASSERT_EQ(focus, shown) << "the keyboard went to " << focus;
+    SendKeys(user, focus, "q");
+    Settle();
+    EXPECT_EQ(WindowText(edits[1]), L"q");
 }
 
 // A request the server refuses (here, stacking a window against one that is no sibling, as a window manager's
