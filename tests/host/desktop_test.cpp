@@ -491,7 +491,8 @@ struct Cases : Desktop {
         // The Top view, the upper left quarter right of the browser, draws the project.
         const Geometry top{mainWindow.x + 260, mainWindow.y + 30, 370, 305};
         int dark = 0;
-        DesktopSession::WaitUntil([&] { return (dark = Ink(top, "top-view", 0x000000, 0xF0F0F0)) > 10000; });
+        session->WaitUntil("the project drawn in the Top view",
+                           [&] { return (dark = Ink(top, "top-view", 0x000000, 0xF0F0F0)) > 10000; });
         EXPECT_GT(dark, 10000) << "no project drawn: top-view.png";
     }
 
