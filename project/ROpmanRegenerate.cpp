@@ -372,7 +372,19 @@ int CROpman::CommitOperation(OperationRequest* request)
         // label stays its own.
         Rop next{};
         next.type = op->type;
-        MoveBlock(*request, next);
+        if (request->workspace || request->relief || request->rasVec || request->sweep || request->puff) {
+            MoveBlock(*request, next);
+        } else {
+            // A request that brings no block computes the operation again with the values it has.
+            Rop* copy = nullptr;
+            if (op->CloneParameters(&copy) != KRT_OK || copy == nullptr) {
+                delete step;
+                KRTReportError(KRT_ERR_NOMEM);
+                return KRT_ERR_NOMEM;
+            }
+            next = *copy;
+            std::free(copy);
+        }
         if (next.type == ROP_WORKSPACE)
             RopCopyName(next.name, op->name);
         else
@@ -389,16 +401,21 @@ int CROpman::CommitOperation(OperationRequest* request)
         m_joiningOp = op;
         m_joiningProject = handler->ProjectANewOperationJoins();
     }
+    Rop* const joins = m_joiningProject;
     const int result = RunWithProgress(&op);
     m_joiningOp = nullptr;
     m_joiningProject = nullptr;
     // Stopped or failed (a new operation is freed then): the change is not made, and an edited operation is as it
     // was before its sheet, values and grid.
     if (result != KRT_OK || !op || op->computed == 0) {
-        if (isNew)
-            delete step;
-        else
+        if (!isNew) {
             CProjectStep::RollBack(step);
+            return result;
+        }
+        delete step;
+        // A build that failed (not one stopped, whose run never reaches the project grid): the project it was to
+        // join is combined again from what its operations hold, whatever the build left in its grid.
+        if (result == KRT_OK) RebuildProjectGrid(joins, false);
         return result;
     }
     Broadcast(HINT_OPERATION_ADDED, op);
