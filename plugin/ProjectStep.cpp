@@ -249,11 +249,12 @@ std::vector<Rop*> CProjectStep::Touched() const
     };
     const auto before = ProjectsIn(m_before), after = ProjectsIn(m_after);
     for (const auto* side : {&before, &after})
-        for (const auto& [workspace, members] : *side) {
+        for (const auto& project : *side) {
+            Rop* const workspace = project.first;
             const auto& others = side == &before ? after : before;
             const auto same = std::find_if(others.begin(), others.end(),
-                                           [workspace](const auto& project) { return project.first == workspace; });
-            if (same == others.end() || same->second != members) add(workspace);
+                                           [workspace](const auto& other) { return other.first == workspace; });
+            if (same == others.end() || same->second != project.second) add(workspace);
         }
     for (const Version& version : m_versions) {
         if (version.op->type == ROP_WORKSPACE) {
