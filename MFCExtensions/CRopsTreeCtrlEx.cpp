@@ -146,7 +146,15 @@ BOOL CRopsTreeCtrlEx::CanDropItem(HTREEITEM dragged, HTREEITEM target)
 
 void CRopsTreeCtrlEx::OnItemMoved(HTREEITEM dragged, HTREEITEM after)
 {
-    Rop* rop = OperationOf(*this, dragged);
+    if (auto* slots = dynamic_cast<CRopCutSlots*>(GetParent()); slots != nullptr && slots->MoveDraggedItem(dragged, after))
+        return;
+    RelinkMoved(*this, dragged, after);
+}
+
+void CRopsTreeCtrlEx::RelinkMoved(const CTreeCtrl& tree, HTREEITEM dragged, HTREEITEM after)
+{
+    const CTreeCtrl& self = tree;
+    Rop* rop = OperationOf(self, dragged);
     CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
     if (rop == nullptr || handler == nullptr || handler->opman == nullptr) return;
     CROpman& opman = *handler->opman;
@@ -161,14 +169,14 @@ void CRopsTreeCtrlEx::OnItemMoved(HTREEITEM dragged, HTREEITEM after)
             LinkRun(list, nullptr, true, run);
             return;
         }
-        RNode* node = NodeOf(list, OperationOf(*this, after));
+        RNode* node = NodeOf(list, OperationOf(self, after));
         LinkRun(list, node != nullptr ? RunEnd(list, node) : nullptr, false, run);
         return;
     }
     // Taken before the move: the project is the last workspace at or before the operation.
     Rop* project = opman.FindProject(rop);
     opman.RemoveOperation(rop);
-    const Rop* anchor = after == nullptr ? project : OperationOf(*this, after);
+    const Rop* anchor = after == nullptr ? project : OperationOf(self, after);
     LinkRun(list, NodeOf(list, anchor), false, {rop});
 }
 
@@ -178,8 +186,10 @@ BOOL CRopsTreeCtrlEx::OnDeleteItem(HTREEITEM item)
 {
     Rop* rop = OperationOf(*this, item);
     if (rop == nullptr) return FALSE;
-    // Without a slot the operation would be lost: refuse before anything is unlinked.
     auto* slots = dynamic_cast<CRopCutSlots*>(GetParent());
+    // A window that cuts it itself has taken it, item and all.
+    if (slots != nullptr && slots->CutDraggedItem(item)) return FALSE;
+    // Without a slot the operation would be lost: refuse before anything is unlinked.
     Rop** slot = slots != nullptr ? slots->CutOperationSlot(rop->type) : nullptr;
     if (slot == nullptr) return FALSE;
     const HTREEITEM root = GetRootItem();

@@ -32,15 +32,20 @@ public:
     BOOL CanDragItem(HTREEITEM item) override;
     // The base rule: among its siblings, or first under its own parent.
     BOOL CanDropItem(HTREEITEM dragged, HTREEITEM target) override;
-    // Moves the dragged item's operation in the list: after the operation of `after`, or right after its
-    // project's workspace when `after` is null. A project moves with its whole run: after the whole run of the
-    // project `after` stands for, or at the head of the list. An `after` without operation links at the end.
+    // Moves the dragged item's operation in the list (RelinkMoved), unless the parent moves it itself
+    // (CRopCutSlots::MoveDraggedItem).
     void OnItemMoved(HTREEITEM dragged, HTREEITEM after) override;
+    // Moves the operation of `tree`'s item `dragged` in the command handler's list: after the operation of
+    // `after`, or right after its project's workspace when `after` is null. A project moves with its whole run:
+    // after the whole run of the project `after` stands for, or at the head of the list. An `after` without
+    // operation links at the end.
+    static void RelinkMoved(const CTreeCtrl& tree, HTREEITEM dragged, HTREEITEM after);
     // Nothing: nothing calls it.
     void OnItemCopied(HTREEITEM item, HTREEITEM after, HTREEITEM copy) override;
-    // Takes the item's operation out of the list into the parent's cut-operation slot (a project's operations
-    // under it are freed), deletes the item with a neighbour as the new caret and redraws every view. Refuses,
-    // changing nothing, without an operation or a slot. FALSE always: the item is gone, or must stay.
+    // A parent that cuts the item's operation itself takes it (CRopCutSlots::CutDraggedItem). Otherwise takes the
+    // item's operation out of the list into the parent's cut-operation slot (a project's operations under it are
+    // freed), deletes the item with a neighbour as the new caret and redraws every view. Refuses, changing
+    // nothing, without an operation or a slot. FALSE always: the item is gone, or must stay.
     BOOL OnDeleteItem(HTREEITEM item) override;
 
     // ---- Selection ----

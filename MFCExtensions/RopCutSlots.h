@@ -4,6 +4,9 @@
 // be pasted back. The tree's parent implements it; the tree needs no page
 // class of its own to reach them.
 
+struct _TREEITEM;
+typedef _TREEITEM* HTREEITEM;
+
 struct Rop;
 
 class CRopCutSlots {
@@ -13,4 +16,10 @@ public:
     // Projects page's); null when there is none. Whoever stores into a slot first frees the data and the record
     // of the operation it held; whoever takes one out sets the slot to null.
     virtual Rop** CutOperationSlot(int ropType) = 0;
+    // The window cuts the operation of an item dragged out of the tree itself, as its own Cut does: true when it
+    // took it (its item is gone then); false leaves it to the slot.
+    virtual bool CutDraggedItem(HTREEITEM) { return false; }
+    // The window moves the dragged item's operation in the list itself, as the tree would (CRopsTreeCtrlEx::
+    // RelinkMoved), while the tree moves the item: true when it did.
+    virtual bool MoveDraggedItem(HTREEITEM /*dragged*/, HTREEITEM /*after*/) { return false; }
 };

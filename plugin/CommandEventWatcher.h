@@ -8,11 +8,15 @@
 //
 // The host's objects in the lists are not owned: they are the document's.
 
+#include <utility>
+#include <vector>
+
 #include "platform/opennurbs/ON_3dmUnitsAndTolerances.h"
 #include "platform/opennurbs/ON_SimpleArray.h"
 #include "platform/rhino/CRhinoEventWatcher.h"
 
 class CRhinoObject;
+struct Rop;
 
 class CCommandEventWatcher : public CRhinoEventWatcher {
 public:
@@ -43,21 +47,6 @@ public:
 
     // True while host object changes are being collected (tests read it).
     bool IsRecording() const { return m_recording; }
-
-    // ---- The host's undo and the plug-in's own steps ----
-    // The plug-in changed its projects without an undo record of its own (a commit, a paste, a move): every step
-    // the host's history holds now, done or undone, is older than that change, and neither Undo nor Redo runs
-    // one of them any more unless it is the plug-in's own record (Delete Project, Cut).
-    void NotePlugInStep();
-    // NotePlugInStep on the plug-in's watcher; nothing without the plug-in.
-    static void NotePlugInChange();
-    // The host's history started afresh (a new or opened document): every step in it may be undone again.
-    void ForgetUndoSteps();
-    // The plug-in's own record (`handler` alone in its step of the host's history), at `position` in the undo list
-    // (1 the oldest) while it is done; Undo and Redo may pass it whatever came after it. Forgotten when the
-    // handler goes.
-    static void NotePlugInRecord(const void* handler, int position);
-    static void ForgetPlugInRecord(const void* handler);
 
     // ---- The host's events ----
     void OnNewDocument(CRhinoDoc& doc) override;
@@ -110,13 +99,13 @@ private:
     ON_3dmUnitsAndTolerances m_units;
     // Set while the host's Undo or Redo runs.
     unsigned char m_undoRedo = 0;
-    // The steps of the host's history older than the plug-in's last step without a record of its own: the first
-    // `m_olderUndone` of the undo list and the last `m_olderRedone` of the redo list (those redone last).
-    int m_olderUndone = 0;
-    int m_olderRedone = 0;
-    // False when the host's next Undo (Redo) would run a step older than the plug-in's last step without a record,
-    // other than one of the plug-in's own records.
-    bool UndoStepReachable(bool redo);
+    // How many curves each listed operation used at the start of the running command: one that uses fewer at its
+    // end lost curves the command deleted.
+    std::vector<std::pair<Rop*, int>> m_curvesUsed;
+    // The operations that lost curves to the command now ending, as one step of its record (CProjectStep): one
+    // left without curves is not computed and keeps no grid, one that still has some is computed again with them,
+    // and their projects are combined again, as a document saved now would open.
+    void FollowLostCurves();
     // Set from the start of opening a document to its end.
     unsigned char m_opening = 0;
 };

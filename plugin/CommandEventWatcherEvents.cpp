@@ -30,11 +30,15 @@
 #include "platform/rhino/CRhinoObject.h"
 #include "plugin/KestrovaCmdHandler.h"
 #include "plugin/KestrovaPlugIn.h"
+#include "plugin/ProjectStep.h"
+#include "project/ROpman.h"
+#include "project/Rop.h"
 #include "resources/string_table.h"
 
 namespace {
 
 constexpr UINT IDS_UNITS_NOT_SUPPORTED = 62613;
+constexpr UINT IDS_OPERATION_RUNNING = 62050;
 
 MDataBase* ModelDataBase()
 {
@@ -75,17 +79,14 @@ void Broadcast(int hint)
     if (CKdrDoc* document = CKdrDoc::GetInstance()) document->UpdateAllViews(nullptr, hint, nullptr);
 }
 
-// Whether the host's next undo (redo) may go ahead: when it would delete curves that operations use, the operation
-// guard asks, as it asks before such curves are deleted, and No refuses the whole step. The host cannot stop an
-// undo half way, so the question comes before it starts.
-bool GuardAllowsUndoStep(bool redo)
+// Whether host objects about to be deleted may go: when curves that operations use are among them, the operation
+// guard asks, and No refuses the whole step. The host cannot stop a step half way, so the question comes before it
+// starts.
+bool GuardAllowsDeleting(const ON_SimpleArray<const CRhinoObject*>& going)
 {
     MDataBase* db = ModelDataBase();
-    CRhinoDoc* doc = RhinoApp().ActiveDoc();
     MDBaseMopsInterface* guard = db != nullptr ? db->GetMopsInterface() : nullptr;
-    if (doc == nullptr || guard == nullptr) return true;
-    ON_SimpleArray<const CRhinoObject*> going;
-    if (doc->ObjectsDeletedByNext(redo, going) == 0) return true;
+    if (guard == nullptr || going.Count() == 0) return true;
     CObList curves(10);
     CObList found(10);
     for (int i = 0; i < going.Count(); ++i) {
@@ -95,74 +96,39 @@ bool GuardAllowsUndoStep(bool redo)
     return guard->ConfirmDeleteUsedObjects(&curves) != 1;
 }
 
-// The plug-in's own records in the host's undo list by position; reachable for the life of the process, since
-// the host may drop its history (and so the handlers) after the plug-in's statics are gone.
-std::vector<std::pair<const void*, int>>& PlugInRecords()
+// Whether the host's next undo (redo) may go ahead: it asks when it would delete curves that operations use.
+bool GuardAllowsUndoStep(bool redo)
 {
-    static auto* records = new std::vector<std::pair<const void*, int>>();
-    return *records;
+    CRhinoDoc* doc = RhinoApp().ActiveDoc();
+    ON_SimpleArray<const CRhinoObject*> going;
+    if (doc == nullptr || doc->ObjectsDeletedByNext(redo, going) == 0) return true;
+    return GuardAllowsDeleting(going);
 }
 
-bool IsPlugInRecord(int position)
+// Whether the host's Delete may delete the selected objects: it asks, as its Redo would, when curves that
+// operations use are among them.
+bool GuardAllowsDeleteCommand()
 {
-    const auto& records = PlugInRecords();
-    return std::any_of(records.begin(), records.end(), [position](const auto& r) { return r.second == position; });
+    CRhinoDoc* doc = RhinoApp().ActiveDoc();
+    if (doc == nullptr) return true;
+    ON_SimpleArray<const CRhinoObject*> going;
+    CRhinoObjectIterator it(*doc, CRhinoObjectIterator::normal_or_locked_objects, CRhinoObjectIterator::active_objects);
+    it.EnableSelectedObjectFilter(true);
+    for (CRhinoObject* object = it.First(); object != nullptr; object = it.Next()) going.Append(object);
+    return GuardAllowsDeleting(going);
+}
+
+CROpman* Manager()
+{
+    CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
+    return handler != nullptr ? handler->opman : nullptr;
 }
 
 } // namespace
 
-void CCommandEventWatcher::NotePlugInRecord(const void* handler, int position)
-{
-    ForgetPlugInRecord(handler);
-    if (handler != nullptr && position > 0) PlugInRecords().emplace_back(handler, position);
-}
-
-void CCommandEventWatcher::ForgetPlugInRecord(const void* handler)
-{
-    auto& records = PlugInRecords();
-    records.erase(
-        std::remove_if(records.begin(), records.end(), [handler](const auto& r) { return r.first == handler; }),
-        records.end());
-}
-
-void CCommandEventWatcher::NotePlugInStep()
-{
-    // Changes made while the host undoes or redoes are that step's own.
-    CRhinoDoc* doc = RhinoApp().ActiveDoc();
-    if (doc == nullptr || m_undoRedo != 0) return;
-    m_olderUndone = doc->UndoRecordCount();
-    m_olderRedone = doc->RedoRecordCount();
-}
-
-void CCommandEventWatcher::ForgetUndoSteps()
-{
-    m_olderUndone = 0;
-    m_olderRedone = 0;
-}
-
-void CCommandEventWatcher::NotePlugInChange()
-{
-    if (CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find()) plugIn->m_eventWatcher.NotePlugInStep();
-}
-
-bool CCommandEventWatcher::UndoStepReachable(bool redo)
-{
-    CRhinoDoc* doc = RhinoApp().ActiveDoc();
-    if (doc == nullptr) return true;
-    // A new step empties the redo list, and Undo and Redo of the plug-in's own records shorten the lists: what is
-    // gone from a list no longer counts there.
-    m_olderUndone = std::min(m_olderUndone, doc->UndoRecordCount());
-    m_olderRedone = std::min(m_olderRedone, doc->RedoRecordCount());
-    // With nothing to undo (redo) the host says so itself.
-    const int undone = doc->UndoRecordCount(), redone = doc->RedoRecordCount();
-    if (redo) return redone == 0 || redone > m_olderRedone || IsPlugInRecord(undone + 1);
-    return undone == 0 || undone > m_olderUndone || IsPlugInRecord(undone);
-}
-
 void CCommandEventWatcher::ResetForDocument()
 {
-    // The host's history starts with the document.
-    if (CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find()) plugIn->m_eventWatcher.ForgetUndoSteps();
+    if (CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find()) plugIn->m_eventWatcher.m_curvesUsed.clear();
     if (CPlugInEnvironment* environment = CPlugInEnvironment::GetInstance()) {
         environment->RemoveViewCallbacks();
         environment->InitViewCallbacks();
@@ -276,7 +242,6 @@ void CCommandEventWatcher::ResyncAllObjects()
 
 void CCommandEventWatcher::OnNewDocument(CRhinoDoc&)
 {
-    ForgetUndoSteps();
     m_replacePending = false;
     StartRecording();
     m_undoRedo = 0;
@@ -289,7 +254,6 @@ void CCommandEventWatcher::OnBeginOpenDocument(CRhinoDoc&, const wchar_t*, bool 
     StartRecording();
     m_opening = 1;
     if (merge || reference) return;
-    ForgetUndoSteps();
     if (CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find()) plugIn->m_blockedCommands.Empty();
     ResetForDocument();
 }
@@ -352,10 +316,48 @@ void CCommandEventWatcher::OnBeginCommand(const CRhinoCommand& command, const CR
     // them, so its start keeps them.
     if (!(m_recording && m_opening != 0)) StartRecording();
     if (plugIn != nullptr && RhinoApp().InCommand(false)) plugIn->EnterBusyState();
-    // A step of the host older than the plug-in's last change without a record of its own would act on curves
-    // and objects as they were before that change: it is not run.
-    if (undoRedo && (!UndoStepReachable(lower == L"redo") || !GuardAllowsUndoStep(lower == L"redo")))
+    if (undoRedo) {
+        const bool redo = lower == L"redo";
+        if (KRTIsOperationRunning() && CProjectStep::NextIsPlugInStep(redo)) {
+            // An open sheet edits a copy of an operation that the step may change or take out: the step waits until
+            // the sheet is closed, and the user is told why.
+            AFX_MANAGE_STATE(AfxGetStaticModuleState());
+            AfxMessageBox(IDS_OPERATION_RUNNING, MB_OK);
+            RhinoApp().RunScript(L"!", 1);
+        } else if (!GuardAllowsUndoStep(redo)) {
+            RhinoApp().RunScript(L"!", 1);
+        }
+        return;
+    }
+    if (lower == L"delete" && !GuardAllowsDeleteCommand()) {
         RhinoApp().RunScript(L"!", 1);
+        return;
+    }
+    // What each operation uses now: the command's end tells which lost curves it deleted.
+    m_curvesUsed.clear();
+    if (CROpman* manager = Manager())
+        for (Rop* op : manager->Order()) m_curvesUsed.emplace_back(op, CROpman::CurvesUsed(*op));
+}
+
+void CCommandEventWatcher::FollowLostCurves()
+{
+    CROpman* manager = Manager();
+    std::vector<Rop*> lost;
+    for (const auto& [op, count] : m_curvesUsed)
+        if (manager != nullptr && manager->ContainsOperation(op) && CROpman::CurvesUsed(*op) < count) lost.push_back(op);
+    m_curvesUsed.clear();
+    if (lost.empty()) return;
+    CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
+    Rop* current = handler != nullptr ? handler->GetCurrentOperation() : nullptr;
+    // Part of the command's own record: its Undo gives the curves and the grids back together.
+    auto* step = new CProjectStep(L"Delete");
+    for (Rop* op : lost) {
+        step->TakeGrid(op);
+        if (CROpman::CurvesUsed(*op) == 0) continue;
+        Rop* computed = op;
+        manager->RegenerateOperation(&computed);
+    }
+    CProjectStep::Keep(step, true, current);
 }
 
 void CCommandEventWatcher::OnEndCommand(const CRhinoCommand& command, const CRhinoCommandContext&,
@@ -363,13 +365,6 @@ void CCommandEventWatcher::OnEndCommand(const CRhinoCommand& command, const CRhi
 {
     const wchar_t* name = EnglishName(command);
     const std::wstring lower = Lower(name);
-    // An Undo of one of the plug-in's own records leaves a place in the list that a new step then takes: only what
-    // stays below it is older than the plug-in's last change.
-    if (m_undoRedo != 0)
-        if (CRhinoDoc* doc = RhinoApp().ActiveDoc()) {
-            m_olderUndone = std::min(m_olderUndone, doc->UndoRecordCount());
-            m_olderRedone = std::min(m_olderRedone, doc->RedoRecordCount());
-        }
     if (CKdrDoc* document = CKdrDoc::GetInstance()) document->SetUndoRedoFlag(false);
     CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find();
     CRhinoDoc* doc = RhinoApp().ActiveDoc();
@@ -389,6 +384,7 @@ void CCommandEventWatcher::OnEndCommand(const CRhinoCommand& command, const CRhi
             }
         } else {
             ShowUnitsNotSupported();
+            m_curvesUsed.clear();
             if (handler != nullptr) handler->ResetOperations();
             // The host lets a watcher be unregistered from inside its own event.
             if (plugIn != nullptr) plugIn->OnUnloadPlugIn();
@@ -399,7 +395,11 @@ void CCommandEventWatcher::OnEndCommand(const CRhinoCommand& command, const CRhi
     }
     if (lower == L"open")
         if (CKdrDoc* document = CKdrDoc::GetInstance()) document->SetViewsWireframe(false);
+    const bool deletedSome = m_deleted.Count() > 0;
     FlushObjectChanges();
+    // The steps an Undo or Redo runs hold what the operations lost to them.
+    if (m_undoRedo == 0 && deletedSome) FollowLostCurves();
+    m_curvesUsed.clear();
     Broadcast(HINT_OBJECTS_MODIFIED);
     if (plugIn != nullptr) plugIn->LeaveBusyState();
     // What the objects an Undo or Redo brought back or took made the plug-in compute is that step's own.

@@ -1,6 +1,7 @@
 #include "plugin/KesRasvecDlg.h"
 
 #include <cwchar>
+#include <vector>
 
 #include "database/MDataBase.h"
 #include "framework/KdrDoc.h"
@@ -38,7 +39,12 @@ CKesRasvecDlg::CKesRasvecDlg(CWnd* parent)
 {
 }
 
-Rop** CKesRasvecDlg::CutOperationSlot(int ropType) { return ropType == ROP_RASTER_TO_VECTOR ? &clipboardOp : nullptr; }
+bool CKesRasvecDlg::ShowsOperation(const Rop& op) const { return op.type == ROP_RASTER_TO_VECTOR; }
+
+HTREEITEM CKesRasvecDlg::ParentItemFor(const Rop& op, HTREEITEM root, HTREEITEM) const
+{
+    return op.type == ROP_RASTER_TO_VECTOR ? root : nullptr;
+}
 
 // ---- The browser's calls ----
 
@@ -106,28 +112,28 @@ bool CKesRasvecDlg::RecomputesHere(const Rop& op) const { return op.type == ROP_
 
 // ---- Commands ----
 
-HMENU CKesRasvecDlg::BuildOperationMenu() { return OperationMenu(clipboardOp != nullptr); }
+HMENU CKesRasvecDlg::BuildOperationMenu() { return OperationMenu(!clipboard.empty()); }
 
 void CKesRasvecDlg::CopySelected()
 {
-    HTREEITEM caret = tree.GetSelectedItem();
-    if (CountSelectedOperations() != 1 || !IsOperationItem(caret)) return;
-    KeepCopyOf(*OperationOf(caret));
+    std::vector<Rop*> ops;
+    for (HTREEITEM item = tree.GetRootItem(); item != nullptr; item = tree.GetNextVisibleItem(item))
+        if ((tree.GetItemState(item, TVIS_SELECTED) & TVIS_SELECTED) != 0 && IsOperationItem(item))
+            ops.push_back(OperationOf(item));
+    KeepCopiesOf(ops);
 }
 
 void CKesRasvecDlg::PasteOperation()
 {
-    if (clipboardOp == nullptr || CountSelectedOperations() > 1 || RefusedWhileRunning()) return;
+    if (clipboard.empty() || RefusedWhileRunning()) return;
     CROpman* manager = Manager();
-    HTREEITEM root = FindRootItem();
     HTREEITEM target = tree.GetSelectedItem();
-    if (manager == nullptr || Handler() == nullptr || root == nullptr || target == nullptr) return;
+    if (manager == nullptr || Handler() == nullptr || target == nullptr) return;
     if (!IsRootItem(target) && !IsOperationItem(target)) return;
     Rop* after = IsRootItem(target) ? nullptr : OperationOf(target);
     if (after != nullptr && !manager->ContainsOperation(after)) return;
-    // The root as target ends the list, as a new operation does; the other tree is not disturbed.
-    Rop* op = LinkClipboardAfter(after);
-    if (op != nullptr) ShowPasted(op, root, after != nullptr ? target : TVI_LAST);
+    // The root as target ends the list, as a new operation does.
+    PasteAfter(after);
 }
 
 // ---- Item tests ----

@@ -3,7 +3,8 @@
 // raster-to-vector operations (curves traced from a picture) under a root
 // item, in the order of the operations manager's list. It offers the Projects
 // page's commands, restricted to these operations, on a clipboard of its
-// own: an operation cut here can only be pasted here.
+// own: an operation cut here can only be pasted here. Its changes of the list
+// are steps of the host's undo, as the Projects page's are.
 //
 // Items: the root (image 0, no data, string 62628); an operation (image 3, or
 // 8 while it is as read from a document; data its Rop). An item marked 8 is
@@ -20,10 +21,6 @@ class CKesRasvecDlg : public COperationTreePage {
 public:
     explicit CKesRasvecDlg(CWnd* parent = nullptr);
 
-    // ---- CRopCutSlots ----
-    // `clipboardOp` for raster to vector; every other type's slot is the Projects page's.
-    Rop** CutOperationSlot(int ropType) override;
-
     // ---- What the browser calls ----
     // Makes the caret's operation current and shows its box, then hint 0.
     void ApplySelection();
@@ -32,6 +29,10 @@ public:
 
     // ---- Building the tree ----
     void RebuildTree() override;
+    // Raster-to-vector operations alone.
+    bool ShowsOperation(const Rop& op) const override;
+    // The root for a raster-to-vector operation; none for another.
+    HTREEITEM ParentItemFor(const Rop& op, HTREEITEM root, HTREEITEM project) const override;
     // An item last under the root for a raster-to-vector operation (image 3, or 8 as loaded), made the
     // caret; a new one is also appended to the list. Nothing for any other type, one already shown, or
     // without root.
@@ -41,9 +42,10 @@ public:
 
     // ---- Commands ----
     HMENU BuildOperationMenu();
-    // A copy of the caret's operation.
+    // Copies of the selected operations, in list order.
     void CopySelected() override;
-    // After the caret's operation (at the end of the list for the root), its item after the caret's.
+    // Copies of the clipboard's operations after the caret's operation, at the end of the list for the root
+    // (PasteAfter).
     void PasteOperation() override;
 
     // ---- Item tests ----

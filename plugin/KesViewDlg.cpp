@@ -16,11 +16,10 @@
 #include "platform/mfc/afx_module_state.h"
 #include "platform/rhino/CRhinoApp.h"
 #include "platform/rhino/CRhinoDoc.h"
-#include "platform/rhino/CRhinoUndoEventHandler.h"
 #include "plugin/BrowserControlBar.h"
-#include "plugin/CommandEventWatcher.h"
 #include "plugin/KestrovaCmdHandler.h"
 #include "plugin/KestrovaPlugIn.h"
+#include "plugin/ProjectStep.h"
 #include "project/ROpman.h"
 #include "project/Rop.h"
 #include "resources/dialog_templates.h"
@@ -92,97 +91,6 @@ bool Changed(const SelectionChange* change)
 
 } // namespace
 
-// ---- The undo steps of a deletion and of a cut ----
-
-// What Delete Project or Cut took out, kept for the host's Undo: the operations, owned while they are out, in the
-// groups they were taken in (a project with its run, or one operation), each with where it stood. Undo puts the
-// groups back, the last taken first, so that each finds the neighbours it was taken from; Redo takes them out
-// again in the order they were taken, a Cut keeping a copy of the last in the clipboard again.
-class CKesViewDlg::TakenStep : public CRhinoUndoEventHandler {
-public:
-    struct Group {
-        std::vector<Rop*> ops; // in list order; owned while `out`
-        Placement where;
-        bool out = true;
-    };
-
-    // What the operations taken out still hold counts in the memory ledger while Undo may bring them back.
-    TakenStep(std::vector<Group> groups, bool cut) : m_groups(std::move(groups)), m_cut(cut) { HoldOut(); }
-    ~TakenStep() override
-    {
-        CCommandEventWatcher::ForgetPlugInRecord(this);
-        CROpman::HoldKeptMemory(this, {});
-        for (Group& group : m_groups)
-            if (group.out)
-                for (Rop* op : group.ops) FreeOperation(op);
-    }
-
-    // Makes what was taken one step of the host's undo, described by `description`: a step of its own, or part
-    // of the one a running command records. Without undo (recording off, no document) the operations are freed
-    // at once.
-    static void Keep(std::vector<Group> groups, const wchar_t* description, bool cut)
-    {
-        groups.erase(std::remove_if(groups.begin(), groups.end(), [](const Group& g) { return g.ops.empty(); }),
-                     groups.end());
-        if (groups.empty()) return;
-        CRhinoDoc* doc = RhinoApp().ActiveDoc();
-        const unsigned int record = doc != nullptr ? doc->BeginUndoRecord(description) : 0;
-        auto* step = new TakenStep(std::move(groups), cut);
-        if (doc == nullptr || !doc->AddCustomUndoEvent(step)) {
-            delete step;
-            step = nullptr;
-        }
-        if (record == 0) return;
-        doc->EndUndoRecord(record);
-        // A step of its own, the newest of the list.
-        if (step != nullptr) CCommandEventWatcher::NotePlugInRecord(step, doc->UndoRecordCount());
-    }
-
-    void Undo(CRhinoDoc&) override
-    {
-        CBrowserControlBarDlg* browser = Browser();
-        if (browser == nullptr) return;
-        for (auto group = m_groups.rbegin(); group != m_groups.rend(); ++group)
-            if (group->out && browser->projects.PutBack(group->ops, group->where, &browser->vectors))
-                group->out = false;
-        HoldOut();
-    }
-    void Redo(CRhinoDoc&) override
-    {
-        CBrowserControlBarDlg* browser = Browser();
-        if (browser == nullptr) return;
-        Rop* last = nullptr;
-        for (Group& group : m_groups) {
-            if (group.out || group.ops.empty()) continue;
-            // Only an item still showing the first operation is followed: the operations may have gone since.
-            HTREEITEM item = browser->projects.ItemOf(group.ops.front());
-            if (item == nullptr) continue;
-            group.ops = browser->projects.TakeOut(item, &group.where);
-            group.out = true;
-            if (!group.ops.empty()) last = group.ops.front();
-        }
-        if (m_cut && last != nullptr) browser->projects.KeepCopyOf(*last);
-        HoldOut();
-    }
-
-private:
-    static CBrowserControlBarDlg* Browser()
-    {
-        CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find();
-        return plugIn != nullptr ? plugIn->GetBrowserDlg() : nullptr;
-    }
-    void HoldOut()
-    {
-        std::vector<Rop*> out;
-        for (const Group& group : m_groups)
-            if (group.out) out.insert(out.end(), group.ops.begin(), group.ops.end());
-        CROpman::HoldKeptMemory(this, out);
-    }
-
-    std::vector<Group> m_groups; // in the order they were taken
-    bool m_cut;                  // a Cut: Redo keeps a copy of the last operation in the clipboard
-};
-
 CKesViewDlg::CKesViewDlg(CWnd* parent)
     : COperationTreePage(IDD_KES_VIEW,
                          Controls{IDC_KES_VIEW_TREE,
@@ -226,7 +134,13 @@ void CKesViewDlg::CopyOperation(HTREEITEM dragged, HTREEITEM target, HTREEITEM c
     MoveOperation(copy, target);
 }
 
-Rop** CKesViewDlg::CutOperationSlot(int ropType) { return ropType == ROP_RASTER_TO_VECTOR ? nullptr : &clipboardOp; }
+bool CKesViewDlg::ShowsOperation(const Rop& op) const { return op.type != ROP_RASTER_TO_VECTOR; }
+
+HTREEITEM CKesViewDlg::ParentItemFor(const Rop& op, HTREEITEM root, HTREEITEM project) const
+{
+    if (op.type == ROP_RASTER_TO_VECTOR) return nullptr;
+    return op.type == ROP_WORKSPACE ? root : project;
+}
 
 // ---- The browser's calls ----
 
@@ -462,22 +376,29 @@ void CKesViewDlg::OnEndLabelEdit(NMHDR* header, LRESULT* result)
     std::wstring name = typed;
     if (const std::size_t end = name.find_first_of(L"\r\n"); end != std::wstring::npos) name.resize(end);
     if (name.size() > static_cast<std::size_t>(renameChars)) name.resize(renameChars);
-    // Names stay unique across the list; the edited operation's own name counts too.
-    bool taken = !ContainsOperation(op);
-    if (CKestrovaCmdHandler* handler = Handler()) {
-        Ring* list = handler->GetOperationList();
-        if (list != nullptr)
+    if (!ContainsOperation(op)) return;
+    // The name as stored: unchanged, nothing to do.
+    if (name == RopStoredName(*op)) return;
+    // Names stay unique across the list, and an item needs a label to be clicked: the user is told why a name is
+    // refused, and the label stays as it was.
+    std::wstring refusal;
+    if (name.find_first_not_of(L" \t") == std::wstring::npos) refusal = L"An operation needs a name: the name cannot be empty.";
+    if (CKestrovaCmdHandler* handler = Handler(); refusal.empty() && handler != nullptr)
+        if (Ring* list = handler->GetOperationList())
             LSTForEachNode(list->head, [&](RNode* node) {
                 const Rop* listed = RopFromNode(node);
-                if (listed != nullptr && name == listed->name) taken = true;
+                if (listed != nullptr && listed != op && name == RopStoredName(*listed))
+                    refusal = L"Another operation is named \"" + name + L"\": each operation needs a name of its own.";
             });
-    }
-    if (taken) {
-        KRTBeep();
+    if (!refusal.empty()) {
+        AFX_MANAGE_STATE(AfxGetStaticModuleState());
+        AfxMessageBox(refusal.c_str(), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    std::wcsncpy(op->name, name.c_str(), ROP_NAME_CHARS - 1);
-    op->name[ROP_NAME_CHARS - 1] = L'\0';
+    auto* step = new CProjectStep(L"Rename");
+    step->KeepName(op, RopStoredName(*op));
+    RopSetName(*op, name.c_str());
+    CProjectStep::Keep(step, false);
     RefreshItems();
     Broadcast(HINT_OBJECTS_MODIFIED, nullptr);
     // Accepted; a text that had to be cut keeps the label RefreshItems gave, the name as stored.
@@ -581,10 +502,10 @@ HMENU CKesViewDlg::BuildProjectMenu()
     static const std::pair<UINT, UINT> entries[] = {
         {IDS_GENERATE_PROJECT, cmdRegenerateAll}, {IDS_EXPORT_TO_HOST, cmdExport}, {IDS_EDIT, cmdEdit},
         {IDS_RENAME, cmdRename},                  {IDS_PASTE, cmdPaste},           {IDS_DELETE_PROJECT, cmdDelete}};
-    return BuildMenu(entries, static_cast<int>(std::size(entries)), clipboardOp != nullptr);
+    return BuildMenu(entries, static_cast<int>(std::size(entries)), !clipboard.empty());
 }
 
-HMENU CKesViewDlg::BuildOperationMenu() { return OperationMenu(clipboardOp != nullptr); }
+HMENU CKesViewDlg::BuildOperationMenu() { return OperationMenu(!clipboard.empty()); }
 
 HMENU CKesViewDlg::MenuFor(HTREEITEM item)
 {
@@ -688,223 +609,49 @@ void CKesViewDlg::DeleteSelected()
     }
     // While the question was open the item may have gone, or become another's caret.
     if (tree.GetSelectedItem() != caret || OperationOf(caret) != op) return;
-    TakenStep::Group group;
-    group.ops = TakeOut(caret, &group.where);
-    std::vector<TakenStep::Group> groups;
-    groups.push_back(std::move(group));
-    TakenStep::Keep(std::move(groups), L"Delete Project", false);
-}
-
-void CKesViewDlg::MoveCaretForCut(HTREEITEM item)
-{
-    HTREEITEM next = CaretAfterCut(item);
-    if (next == nullptr || next == item) return;
-    busy = 1;
-    tree.SelectItem(next);
-    busy = 0;
-}
-
-void CKesViewDlg::CutItems(const std::vector<HTREEITEM>& items)
-{
-    // Each item's operation (a project's with its run) is taken out as Delete takes it; the clipboard keeps a copy
-    // of the last, and the whole Cut is one step of the host's undo.
-    std::vector<TakenStep::Group> groups;
-    for (HTREEITEM item : items) {
-        if (OperationOf(item) == nullptr || IsRootItem(item)) continue;
-        // The operations under it would be left listed without an item.
-        if (tree.GetChildItem(item) != nullptr) {
-            KRTBeep();
-            continue;
-        }
-        MoveCaretForCut(item);
-        TakenStep::Group group;
-        group.ops = TakeOut(item, &group.where);
-        if (!group.ops.empty()) groups.push_back(std::move(group));
-    }
-    if (groups.empty()) return;
-    KeepCopyOf(*groups.back().ops.front());
-    TakenStep::Keep(std::move(groups), L"Cut", true);
-}
-
-std::vector<Rop*> CKesViewDlg::TakeOut(HTREEITEM item, Placement* where)
-{
-    *where = Placement{};
-    Rop* op = OperationOf(item);
-    if (op == nullptr || IsRootItem(item)) return {};
-    CKestrovaCmdHandler* handler = Handler();
     CROpman* manager = Manager();
-    tree.Expand(item, TVE_EXPAND);
-    std::vector<HTREEITEM> items{item};
-    std::vector<Rop*> underItem;
-    if (op->type == ROP_WORKSPACE)
-        for (HTREEITEM child = tree.GetChildItem(item); child != nullptr; child = tree.GetNextSiblingItem(child)) {
-            items.push_back(child);
-            if (Rop* member = OperationOf(child)) underItem.push_back(member);
-        }
-    // Where it stood, taken before anything moves.
-    if (Ring* list = handler != nullptr ? handler->GetOperationList() : nullptr) {
-        Rop* previous = nullptr;
-        int projects = 0;
-        LSTFindNode(list->head, [&](RNode* node) {
-            Rop* listed = RopFromNode(node);
-            if (listed == op) return true;
-            if (listed != nullptr && listed->type == ROP_WORKSPACE) ++projects;
-            previous = listed;
-            return false;
-        });
-        where->after = previous;
-        if (op->type == ROP_WORKSPACE) where->projectIndex = projects;
-        if (op->type != ROP_WORKSPACE && manager != nullptr && manager->ContainsOperation(op))
-            where->workspace = manager->FindProject(op);
-    }
-    // A project takes along every operation of its run, those under its item and the raster-to-vector ones the
-    // Vectors tree shows (which drops their items): none may stay listed without its project.
-    std::vector<Rop*> taken{op};
-    if (op->type == ROP_WORKSPACE) {
-        if (manager != nullptr) taken = manager->ProjectOperations(op);
-        if (taken.empty()) taken.push_back(op);
-        for (Rop* member : underItem)
-            if (std::find(taken.begin(), taken.end(), member) == taken.end()) taken.push_back(member);
-        if (handler != nullptr)
-            handler->TakeOutProject(op, underItem);
-        else if (manager != nullptr)
-            for (Rop* member : taken) manager->RemoveOperation(member);
-    } else if (manager != nullptr) {
-        manager->TakeOutOfProject(op);
-    }
-    for (HTREEITEM each : items) tree.SetItemData(each, 0);
-    for (Rop* member : taken) Forget(member);
-    // The tree keeps a caret, which decides where a new operation goes: a deleted one would leave none.
-    if (HTREEITEM caret = tree.GetSelectedItem(); caret == item || tree.GetParentItem(caret) == item)
-        MoveCaretForCut(item);
-    busy = 1;
-    tree.DeleteItem(item);
-    busy = 0;
-    tree.UpdateWindow();
-    return taken;
-}
-
-bool CKesViewDlg::PutBack(const std::vector<Rop*>& ops, const Placement& where, COperationTreePage* otherPage)
-{
-    CROpman* manager = Manager();
-    CKestrovaCmdHandler* handler = Handler();
-    Ring* list = handler != nullptr ? handler->GetOperationList() : nullptr;
-    HTREEITEM root = FindRootItem();
-    if (ops.empty() || manager == nullptr || list == nullptr || root == nullptr) return false;
-    // Only pointers still listed are followed: what they stood for may have been freed since.
-    Rop* after = nullptr;
-    HTREEITEM projectItem = nullptr;
-    bool first = false;
-    if (ops.front()->type == ROP_WORKSPACE) {
-        // Before the project that followed it: the end of the run before it, whatever became of that run.
-        int projects = 0;
-        bool found = false;
-        LSTFindNode(list->head, [&](RNode* node) {
-            Rop* listed = RopFromNode(node);
-            if (listed != nullptr && listed->type == ROP_WORKSPACE && projects++ == where.projectIndex)
-                return found = true;
-            after = listed;
-            return false;
-        });
-        first = found && after == nullptr;
-    } else {
-        after = manager->ContainsOperation(where.after)       ? where.after
-                : manager->ContainsOperation(where.workspace) ? where.workspace
-                                                              : nullptr;
-        // Its project is gone: there is no place for it.
-        Rop* project = after != nullptr ? manager->FindProject(after) : nullptr;
-        projectItem = project != nullptr ? ItemOf(project) : nullptr;
-        if (projectItem == nullptr) return false;
-    }
-    std::vector<Rop*> linked;
-    for (Rop* op : ops) {
-        const int status = first              ? manager->PrependOperation(op)
-                           : after != nullptr ? manager->InsertOperationAfter(after, op)
-                                              : manager->AddOperation(op);
-        if (status != KRT_OK || !manager->ContainsOperation(op)) {
-            for (Rop* back : linked) manager->RemoveOperation(back);
-            return false;
-        }
-        linked.push_back(op);
-        after = op;
-        first = false;
-    }
-    // Back in its project's grid, as taking it out took it from there.
-    if (Rop* project = ops.front()->type != ROP_WORKSPACE ? manager->FindProject(ops.front()) : nullptr;
-        project != nullptr && project->computed != 0)
-        manager->RebuildProjectGrid(project);
-    bool switched = false;
-    RedrawOff(&switched);
-    busy = 1;
-    for (Rop* op : ops) {
-        if (op->type == ROP_RASTER_TO_VECTOR) continue;
-        HTREEITEM parent = op->type == ROP_WORKSPACE ? root : projectItem;
-        const int image = ImageFor(*op);
-        HTREEITEM item = tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, op->name, image,
-                                         image, 0, 0, reinterpret_cast<LPARAM>(op), parent, PlaceInParent(parent, op));
-        if (op->type == ROP_WORKSPACE) projectItem = item;
-        if (item != nullptr) tree.Expand(parent, TVE_EXPAND);
-    }
-    if (projectItem != nullptr) tree.Expand(projectItem, TVE_EXPAND);
-    busy = 0;
-    RedrawOn(switched);
-    if (otherPage != nullptr)
-        for (Rop* op : ops)
-            if (op->type == ROP_RASTER_TO_VECTOR) otherPage->InsertOperationItem(TRUE, op);
-    // What came back is selected, with its project's box and display as a click shows them.
-    if (HTREEITEM item = ItemOf(ops.front())) tree.ClickSelect(item, 0, CPoint(0, 0));
-    Invalidate();
-    return true;
+    if (manager == nullptr || !manager->ContainsOperation(op)) return;
+    // A project goes with every operation of its run, the tracings the Vectors tree shows included.
+    const std::vector<Rop*> going = op->type == ROP_WORKSPACE ? manager->ProjectOperations(op) : std::vector<Rop*>{op};
+    auto* step = new CProjectStep(L"Delete Project");
+    for (Rop* each : going) manager->RemoveOperation(each);
+    CProjectStep::Keep(step);
 }
 
 void CKesViewDlg::CopySelected()
 {
-    if (CountSelectedOperations() != 1) return;
-    HTREEITEM first = tree.GetFirstSelectedItem();
-    Rop* op = IsOperationItem(first) ? OperationOf(first) : nullptr;
+    std::vector<Rop*> ops;
     // A project is not copied: its operations would not come with it.
-    if (op == nullptr || op->type == ROP_WORKSPACE) return;
-    KeepCopyOf(*op);
+    for (HTREEITEM item = tree.GetRootItem(); item != nullptr; item = tree.GetNextVisibleItem(item))
+        if ((tree.GetItemState(item, TVIS_SELECTED) & TVIS_SELECTED) != 0 && IsOperationItem(item) &&
+            OperationOf(item)->type != ROP_WORKSPACE)
+            ops.push_back(OperationOf(item));
+    KeepCopiesOf(ops);
 }
 
 void CKesViewDlg::PasteOperation()
 {
-    if (clipboardOp == nullptr || CountSelectedOperations() > 1 || RefusedWhileRunning()) return;
     CROpman* manager = Manager();
-    CKestrovaCmdHandler* handler = Handler();
-    if (manager == nullptr || handler == nullptr) return;
-    Rop* op = clipboardOp;
-    // The target: the first selected item's operation, the root's none, else its parent's.
-    HTREEITEM target = tree.GetFirstSelectedItem();
-    if (target == nullptr) target = tree.GetSelectedItem();
-    if (target == nullptr) return;
-    if (!IsRootItem(target) && !IsOperationItem(target)) {
-        target = tree.GetParentItem(target);
-        if (!IsOperationItem(target)) return;
+    if (clipboard.empty() || manager == nullptr || RefusedWhileRunning()) return;
+    // One place whichever way the paste is given: after the caret's operation; at the end of the caret's project
+    // for a project, of the last project for the root.
+    HTREEITEM caret = tree.GetSelectedItem();
+    Rop* project = IsProjectItem(caret) ? OperationOf(caret) : IsRootItem(caret) ? OperationOf(FindLastProjectItem()) : nullptr;
+    Rop* after = project != nullptr ? nullptr : OperationOf(caret);
+    if (project != nullptr) {
+        const std::vector<Rop*> run = manager->ProjectOperations(project);
+        if (!run.empty()) after = run.back();
     }
-    // Where it goes, as a new operation goes: a workspace is the last project; an operation follows a
-    // project's workspace or another operation under its project, or ends the last project.
-    HTREEITEM parent = nullptr;
-    Rop* after = nullptr;
-    if (op->type == ROP_WORKSPACE) {
-        parent = FindRootItem();
-    } else if (IsRootItem(target)) {
-        parent = FindLastProjectItem();
-        if (parent == nullptr) {
-            AFX_MANAGE_STATE(AfxGetStaticModuleState());
-            AfxMessageBox(IDS_CREATE_WORKSPACE_FIRST, MB_OK);
-            return;
-        }
-    } else {
-        after = OperationOf(target);
-        // An operation no list holds could not be followed: the new one would float loose.
-        if (!manager->ContainsOperation(after)) return;
-        parent = IsProjectItem(target) ? target : tree.GetParentItem(target);
+    // Without a project the clipboard's operations would have none to join; a clipboard that starts with a
+    // project makes its own.
+    if (after == nullptr && clipboard.front()->type != ROP_WORKSPACE) {
+        AFX_MANAGE_STATE(AfxGetStaticModuleState());
+        AfxMessageBox(IDS_CREATE_WORKSPACE_FIRST, MB_OK);
+        return;
     }
-    if (parent == nullptr) return;
-    // A name in use gets the first free number.
-    if (LinkClipboardAfter(after) == nullptr) return;
-    ShowPasted(op, parent, PlaceInParent(parent, op));
+    // An operation no list holds could not be followed: the new one would float loose.
+    if (after != nullptr && !manager->ContainsOperation(after)) return;
+    PasteAfter(after);
 }
 
 void CKesViewDlg::OnTreeRightClick(NMHDR*, LRESULT* result)

@@ -21,9 +21,9 @@
 // The commands on the tree (its menus, rename, delete, cut, copy, paste and
 // the keys) change the list and the tree together. While an operation runs
 // every command that changes the list is refused with message 62050. The
-// page keeps one operation of no list in `clipboardOp`: a copy of the last one
-// cut or copied; it goes with the page. Delete Project and Cut are steps of the
-// host's undo, which keeps what they took out.
+// page keeps copies of what was last cut or copied together in `clipboard`;
+// they go with the page. Every change of the list (Delete Project, Cut, Paste,
+// Rename, a drag) is one step of the host's undo (CProjectStep).
 
 #include <vector>
 
@@ -51,10 +51,6 @@ public:
     // is linked as MoveOperation links.
     virtual void CopyOperation(HTREEITEM dragged, HTREEITEM target, HTREEITEM copy);
 
-    // ---- CRopCutSlots ----
-    // `clipboardOp` for every type but raster to vector, whose slot is the Vectors page's.
-    Rop** CutOperationSlot(int ropType) override;
-
     // ---- What the browser calls ----
     // Makes the caret's operation current again and shows its project's box (from the workspace's height up).
     void ApplySelection();
@@ -73,41 +69,21 @@ public:
     // the project is the caret again and hint 2012 goes out.
     void RegenerateProject();
     // After the user agrees ("Okay to Delete ?", No the default) takes the caret's operation out, a project's
-    // with every operation of its run, and makes that one step of the host's undo (TakeOut, PutBack).
+    // with every operation of its run, as one step of the host's undo.
     void DeleteSelected();
-    // A copy of the one selected operation (not a workspace) into the clipboard.
+    // Copies of the selected operations (not workspaces) into the clipboard, in list order.
     void CopySelected() override;
-    // Links the clipboard's operation as a new one is linked, after the first selected item's operation,
-    // with an item of its own; a name in use gets the first free number appended.
+    // Copies of the clipboard's operations after the caret's operation; at the end of the caret's project, or of
+    // the last project with the root as caret (PasteAfter). Without a project, message 62634.
     void PasteOperation() override;
-    // Takes each item's operation out as TakeOut does (the caret moving as CutItem moves it), keeps a copy of the
-    // last in the clipboard, and makes the whole Cut one step of the host's undo: Undo puts each operation back in
-    // its place, computed as it was, and Redo takes them out again. An item with items under it is not cut (a
-    // beep).
-    void CutItems(const std::vector<HTREEITEM>& items) override;
-
-    // ---- Deleting and bringing back ----
-    // Where deleted operations stood in the list. The pointers are only compared with listed ones, never
-    // followed: what they stood for may be gone by the time the operations come back.
-    struct Placement {
-        int projectIndex = -1;    // a project: the number of projects before it in the list
-        Rop* after = nullptr;     // an operation: the one before it in the list
-        Rop* workspace = nullptr; // an operation: its project's workspace
-    };
-    // Takes the item's operation out of the list and the tree, a project with every operation of its run (those
-    // under its item and the raster-to-vector ones the Vectors tree shows, which drops their items); none stays
-    // current, and a caret on what goes moves as a cut moves it. The operations in list order, no longer listed
-    // and now the caller's; `where` they stood.
-    std::vector<Rop*> TakeOut(HTREEITEM item, Placement* where);
-    // Puts operations TakeOut took back where they stood: a project before the project that followed it, an
-    // operation after the one it followed (else first in its project), each with its item as it was, the
-    // raster-to-vector ones in `otherPage` when given; then the first is selected as a click selects it. False,
-    // nothing changed, when an operation's project is no longer listed or the list will not take them.
-    bool PutBack(const std::vector<Rop*>& ops, const Placement& where, COperationTreePage* otherPage);
 
     // ---- Building the tree ----
     // The root item alone, selected and expanded.
     void RebuildTree() override;
+    // Every operation but raster-to-vector ones.
+    bool ShowsOperation(const Rop& op) const override;
+    // A workspace under the root, another operation under its project; none for a raster-to-vector operation.
+    HTREEITEM ParentItemFor(const Rop& op, HTREEITEM root, HTREEITEM project) const override;
     // An item for the operation under its project (a workspace under the root), placed where the operation
     // stands in the list. A new one also joins the list: a workspace at the end, an operation after the
     // caret's workspace or operation, or at the end when the root is the caret. Nothing for null, a raster-
@@ -168,10 +144,6 @@ protected:
     void Forget(const Rop* op) override;
 
 private:
-    class TakenStep;
-
-    // The caret moves off an item about to be cut, as CutItem moves it.
-    void MoveCaretForCut(HTREEITEM item);
     // The operation an item stands for when selected: its own, else its parent's, else null.
     Rop* SelectedOperationOf(HTREEITEM item) const;
     // Step 4 of a selection: the current operation, or the collected list when several items are selected.

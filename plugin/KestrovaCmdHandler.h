@@ -102,9 +102,9 @@ public:
     void CreateVectors();
     void CreateSweep();
     void CreatePuff();
-    // Sheet openers, for new operations (*edited null) and for EditOperation (the operation's own block):
+    // Sheet openers, for new operations (*edited null) and for EditOperation (a copy of the operation's block):
     // the caption of the kind as title and new name, generate mode, modeless. 1 when the sheet is open;
-    // KRT_ERR_NOMEM (reported) when the request cannot be made; 0 when the sheet's window cannot be made. A new
+    // KRT_ERR_NOMEM (reported) when the request cannot be made; 0 when the sheet's window cannot be made. The
     // block is taken in every case (freed with the sheet, or at once when nothing opened).
     int OpenSetupSheet(RopWorkspaceParams* block, Rop** edited);
     int OpenReliefSheet(RopReliefParams* block, Rop** edited);
@@ -114,9 +114,10 @@ public:
     // 0 when the first current operation (or, with none, the last project) has a project; otherwise project
     // setup is opened and -1 returned.
     int EnsureProject();
-    // Opens the sheet of the operation's kind on its own block (its name copied into the block first), then
-    // redraws (hint 0). While a sheet is open or an operation runs, message 62050 instead and nothing else.
-    // Nothing for no operation; another type opens nothing but still redraws.
+    // Opens the sheet of the operation's kind on a copy of its block (with its name as stored), then redraws
+    // (hint 0); the operation takes the sheet's values only when its Generate is committed. While a sheet is open
+    // or an operation runs, message 62050 instead and nothing else. Nothing for no operation; another type opens
+    // nothing but still redraws.
     void EditOperation(Rop** rop);
 
     // ---- Export ----

@@ -7,8 +7,9 @@
 // Ownership: a new block belongs to the command until an opener takes it; an
 // opener takes it in every case (the request frees it with the sheet, or the
 // opener frees it when no request can be made), so that a Cancel, a closed
-// sheet or a failed opening leaks nothing. An edited operation's block is
-// never freed here.
+// sheet or a failed opening leaks nothing. An edit works on a copy of the
+// operation's block, owned as a new block is: the operation changes only when
+// Generate commits the copy (CROpman::CommitOperation).
 
 #include <cstdlib>
 #include <cwchar>
@@ -83,7 +84,7 @@ int OpenSheet(int kind, UINT captionId, int helpId, const BlockSlots& block, con
     const wchar_t* name = edited != nullptr && blockName != nullptr ? blockName : caption;
     if (OperationRequestCreate(kind, name, edited, &request) != KRT_OK) {
         KRTReportError(KRT_ERR_NOMEM);
-        if (edited == nullptr) FreeNewBlocks(block.workspace, block.relief, block.rasVec, block.sweep, block.puff);
+        FreeNewBlocks(block.workspace, block.relief, block.rasVec, block.sweep, block.puff);
         return KRT_ERR_NOMEM;
     }
     request->workspace = block.workspace;
@@ -317,40 +318,34 @@ void CKestrovaCmdHandler::EditOperation(Rop** rop)
         return;
     }
     Rop* op = *rop;
-    // The sheet shows the operation's name from its block; a workspace keeps its label apart.
-    switch (op->type) {
-    case ROP_RELIEF:
-        if (op->relief != nullptr) RopCopyName(op->relief->name, op->name);
-        break;
-    case ROP_RASTER_TO_VECTOR:
-        if (op->rasVec != nullptr) RopCopyName(op->rasVec->name, op->name);
-        break;
-    case ROP_SWEEP:
-        if (op->sweep != nullptr) RopCopyName(op->sweep->name, op->name);
-        break;
-    case ROP_PUFF:
-        if (op->puff != nullptr) RopCopyName(op->puff->name, op->name);
-        break;
-    default:
-        break;
+    // The sheet edits a copy of the block, which shows the operation's name as stored; a workspace keeps its label
+    // apart.
+    Rop* copy = nullptr;
+    if (op->CloneParameters(&copy) != KRT_OK || copy == nullptr) {
+        KRTReportError(KRT_ERR_NOMEM);
+        return;
     }
+    if (op->type != ROP_WORKSPACE) RopSetName(*copy, RopStoredName(*op));
+    Rop shell = *copy;
+    std::free(copy);
     switch (op->type) {
     case ROP_WORKSPACE:
-        if (op->workspace != nullptr) OpenSetupSheet(op->workspace, rop);
+        if (shell.workspace != nullptr) OpenSetupSheet(shell.workspace, rop);
         break;
     case ROP_RELIEF:
-        if (op->relief != nullptr) OpenReliefSheet(op->relief, rop);
+        if (shell.relief != nullptr) OpenReliefSheet(shell.relief, rop);
         break;
     case ROP_RASTER_TO_VECTOR:
-        if (op->rasVec != nullptr) OpenVectorSheet(op->rasVec, rop);
+        if (shell.rasVec != nullptr) OpenVectorSheet(shell.rasVec, rop);
         break;
     case ROP_SWEEP:
-        if (op->sweep != nullptr) OpenSweepSheet(op->sweep, rop);
+        if (shell.sweep != nullptr) OpenSweepSheet(shell.sweep, rop);
         break;
     case ROP_PUFF:
-        if (op->puff != nullptr) OpenPuffSheet(op->puff, rop);
+        if (shell.puff != nullptr) OpenPuffSheet(shell.puff, rop);
         break;
     default:
+        shell.FreeData();
         break;
     }
     Broadcast(this, HINT_REDRAW, nullptr);

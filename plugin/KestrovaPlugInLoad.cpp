@@ -5,6 +5,7 @@
 #include "MFCExtensions/CSplashWnd.h"
 #include "framework/KdrDoc.h"
 #include "framework/PlugInEnvironment.h"
+#include "kernel/foundation/memory_budget.h"
 #include "platform/mfc/afx_module_state.h"
 #include "platform/rhino/CRhinoApp.h"
 #include "platform/rhino/CRhinoDoc.h"
@@ -13,6 +14,7 @@
 #include "plugin/BrowserControlBar.h"
 #include "plugin/KestrovaCmdHandler.h"
 #include "plugin/KestrovaPlugIn.h"
+#include "plugin/ProjectStep.h"
 #include "resources/dialog_templates.h"
 #include "resources/menus.h"
 #include "resources/pictures.h"
@@ -72,6 +74,8 @@ bool CKestrovaPlugIn::OnLoadPlugIn()
     }
 
     m_eventWatcher.Register();
+    // Past the memory share, the oldest steps of Undo go before anything is refused for their sake.
+    KRTSetUndoReclaimer(CProjectStep::LetUndoGo);
     m_eventWatcher.Enable(true);
 
     if (m_browserBar != nullptr) m_barCreated = true;
@@ -92,6 +96,7 @@ void CKestrovaPlugIn::OnUnloadPlugIn()
     HideBrowser();
     m_eventWatcher.Enable(false);
     m_eventWatcher.UnRegister();
+    KRTSetUndoReclaimer(nullptr);
     CRhinoUtilityPlugIn::OnUnloadPlugIn();
     m_barCreated = false;
 }

@@ -31,16 +31,15 @@ void OperationRequestRelease(OperationRequest** request)
 {
     if (!request || !*request) return;
     OperationRequest* r = *request;
-    if (!OperationRequestEdited(r)) {
-        // The blocks of a new operation no commit took: released with what they own, as an operation's are.
-        Rop shell{};
-        shell.relief = r->relief;
-        shell.rasVec = r->rasVec;
-        shell.sweep = r->sweep;
-        shell.puff = r->puff;
-        shell.workspace = r->workspace;
-        shell.FreeData();
-    }
+    // The blocks no commit took (a new operation's, or the copy an edit worked on): released with what they own, as
+    // an operation's are.
+    Rop shell{};
+    shell.relief = r->relief;
+    shell.rasVec = r->rasVec;
+    shell.sweep = r->sweep;
+    shell.puff = r->puff;
+    shell.workspace = r->workspace;
+    shell.FreeData();
     std::free(r->editTarget);
     std::free(r);
     *request = nullptr;

@@ -5,10 +5,11 @@
 // whole life and hands it to the command handler on "Generate"; the sheet's
 // owner releases it once, after Generate or Cancel.
 //
-// A request owns its edit record. For a new operation it also owns its block
-// with the block's picture and reference records, until a commit that made
-// the operation takes them (the commit nulls the block pointers). An edited
-// operation's block is the operation's own and is never freed here.
+// A request owns its edit record and its block with the block's picture and
+// reference records, until a commit takes them (the commit nulls the block
+// pointers): a new operation's block, or for an edit a copy of the
+// operation's block, which the operation takes only when the edit is
+// committed.
 
 #include <cstdint>
 
@@ -37,6 +38,6 @@ struct OperationRequest {
 int OperationRequestCreate(int kind, const wchar_t* name, Rop* edited, OperationRequest** out);
 // The operation the request edits; null for a new operation or no request.
 Rop* OperationRequestEdited(const OperationRequest* request);
-// Frees the request and its edit record and nulls *request; for a new operation also the blocks still in it,
-// with their pictures and reference records. Nothing for a null address or request.
+// Frees the request, its edit record and the blocks still in it, with their pictures and reference records, and
+// nulls *request. Nothing for a null address or request.
 void OperationRequestRelease(OperationRequest** request);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cwchar>
+#include <string>
 #include <vector>
 
 #include "framework/KdrDoc.h"
@@ -10,13 +11,14 @@
 #include "kernel/foundation/ring.h"
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
+#include "kernel/heightgrid/gbuff.h"
 #include "platform/mfc/CDataExchange.h"
 #include "platform/mfc/afx_message_box.h"
 #include "platform/mfc/afx_module_state.h"
 #include "platform/rhino/CRhinoApp.h"
 #include "platform/rhino/CRhinoDoc.h"
-#include "plugin/CommandEventWatcher.h"
 #include "plugin/KestrovaCmdHandler.h"
+#include "plugin/ProjectStep.h"
 #include "project/ROpman.h"
 #include "project/Rop.h"
 #include "resources/pictures.h"
@@ -35,18 +37,29 @@ constexpr UINT IDS_PASTE = 62225;
 constexpr UINT IDS_PROPERTIES = 62291;
 constexpr UINT IDS_EXPORT_ALL = 62623;
 
+std::vector<COperationTreePage*>& Pages()
+{
+    static std::vector<COperationTreePage*> pages;
+    return pages;
+}
+
+bool Among(const std::vector<Rop*>& ops, const Rop* op) { return std::find(ops.begin(), ops.end(), op) != ops.end(); }
+
 } // namespace
 
 COperationTreePage::COperationTreePage(UINT templateId, const Controls& controls, CWnd* parent)
-    : CRhinoUiTabCtrlPage(templateId, parent), busy(0), clipboardOp(nullptr), m_controls(controls)
+    : CRhinoUiTabCtrlPage(templateId, parent), busy(0), m_controls(controls)
 {
+    Pages().push_back(this);
 }
 
 COperationTreePage::~COperationTreePage()
 {
-    FreeOperation(clipboardOp);
-    clipboardOp = nullptr;
+    std::erase(Pages(), this);
+    FreeClipboard();
 }
+
+const std::vector<COperationTreePage*>& COperationTreePage::LivePages() { return Pages(); }
 
 void COperationTreePage::DoDataExchange(CDataExchange* exchange)
 {
@@ -206,7 +219,9 @@ int COperationTreePage::RecomputeLoaded()
                 tree.SelectItem(item);
             }
         }
-        const int image = leftAsRead ? ImageFor(*op) : op->type;
+        // Marked while not computed: one its computation refused (its curve gone, a value refused) shows it, as the
+        // session that saved it showed it.
+        const int image = ImageFor(*op);
         tree.SetItemImage(item, image, image);
         item = tree.GetNextVisibleItem(item);
     }
@@ -242,51 +257,13 @@ void COperationTreePage::RenameSelected()
     tree.EditLabel(caret);
 }
 
-void COperationTreePage::CutItem(HTREEITEM item)
-{
-    Rop* op = OperationOf(item);
-    if (op == nullptr || IsRootItem(item)) return;
-    // The operations under it would be left listed without an item.
-    if (tree.GetChildItem(item) != nullptr) {
-        KRTBeep();
-        return;
-    }
-    if (CROpman* manager = Manager()) manager->TakeOutOfProject(op);
-    FreeClipboard();
-    Forget(op);
-    clipboardOp = op;
-    tree.SetItemData(item, 0);
-    // No undo brings it back: the host's steps before it no longer see the list as it was.
-    CCommandEventWatcher::NotePlugInChange();
-    bool switched = false;
-    RedrawOff(&switched);
-    HTREEITEM next = CaretAfterCut(item);
-    busy = 1;
-    if (next != nullptr && next != item) tree.SelectItem(next);
-    tree.DeleteItem(item);
-    busy = 0;
-    RedrawOn(switched);
-}
-
 void COperationTreePage::CutSelected()
 {
     if (busy != 0 || RefusedWhileRunning()) return;
-    CKestrovaCmdHandler* handler = Handler();
     HTREEITEM caret = tree.GetSelectedItem();
     const int selected = CountSelectedOperations();
     if (selected == 0) {
-        if (!IsRootItem(caret)) return;
-        // Delete All: every operation of the list (those of the other page too) and the clipboard; hint 6
-        // rebuilds the other tree, whose items would otherwise hold freed operations.
-        RebuildTree();
-        if (handler != nullptr) {
-            handler->SetCurrentOperation(nullptr);
-            CROpman::FreeOperationList(handler->GetOperationList());
-        }
-        FreeClipboard();
-        CCommandEventWatcher::NotePlugInChange();
-        Broadcast(HINT_REBUILD_TREES, nullptr);
-        Broadcast(HINT_TREE_NOTICE_60, this);
+        if (IsRootItem(caret)) DeleteAll();
         return;
     }
     std::vector<HTREEITEM> items;
@@ -298,24 +275,63 @@ void COperationTreePage::CutSelected()
                 items.push_back(item);
     }
     CutItems(items);
-    HTREEITEM now = tree.GetSelectedItem();
-    if (handler != nullptr) handler->SetCurrentOperation(IsOperationItem(now) ? OperationOf(now) : nullptr);
     Invalidate();
     Broadcast(HINT_TREE_NOTICE_60, this);
 }
 
-void COperationTreePage::CutItems(const std::vector<HTREEITEM>& items)
+void COperationTreePage::CutItems(const std::vector<HTREEITEM>& items, bool wholeProjects)
 {
-    // An item with items under it is not cut, so no gathered item goes with another.
-    for (HTREEITEM item : items) CutItem(item);
+    CROpman* manager = Manager();
+    if (manager == nullptr) return;
+    std::vector<Rop*> going;
+    for (HTREEITEM item : items) {
+        Rop* op = OperationOf(item);
+        if (op == nullptr || IsRootItem(item) || !manager->ContainsOperation(op) || Among(going, op)) continue;
+        if (tree.GetChildItem(item) != nullptr && !wholeProjects) {
+            KRTBeep();
+            continue;
+        }
+        // A project goes with its whole run, the tracings the other tree shows included: none may stay listed
+        // without its project.
+        const std::vector<Rop*> run = op->type == ROP_WORKSPACE ? manager->ProjectOperations(op) : std::vector<Rop*>{op};
+        for (Rop* member : run)
+            if (!Among(going, member)) going.push_back(member);
+    }
+    if (going.empty()) return;
+    // Copies of all that goes, in list order: a project's with its run.
+    std::vector<Rop*> kept;
+    for (Rop* op : manager->Order())
+        if (Among(going, op)) kept.push_back(op);
+    KeepCopiesOf(kept);
+    auto* step = new CProjectStep(L"Cut");
+    for (Rop* op : going) manager->RemoveOperation(op);
+    CProjectStep::Keep(step);
 }
 
-HTREEITEM COperationTreePage::CaretAfterCut(HTREEITEM item) const
+void COperationTreePage::DeleteAll()
 {
-    HTREEITEM next = tree.GetPrevSiblingItem(item);
-    if (next == nullptr) next = tree.GetNextSiblingItem(item);
-    if (next == nullptr) next = tree.GetRootItem();
-    return next;
+    CROpman* manager = Manager();
+    if (manager == nullptr || RefusedWhileRunning()) return;
+    const std::vector<Rop*> all = manager->Order();
+    if (all.empty()) return;
+    const auto projects = std::count_if(all.begin(), all.end(), [](const Rop* op) { return op->type == ROP_WORKSPACE; });
+    // Every project goes at once: the user is told how many, and Undo brings them back.
+    std::wstring question;
+    if (projects == 1)
+        question = L"Delete the project and every operation in it?";
+    else if (projects > 1)
+        question = L"Delete all " + std::to_wstring(projects) + L" projects and every operation in them?";
+    else
+        question = L"Delete all " + std::to_wstring(all.size()) + (all.size() == 1 ? L" operation?" : L" operations?");
+    {
+        AFX_MANAGE_STATE(AfxGetStaticModuleState());
+        if (AfxMessageBox(question.c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return;
+    }
+    auto* step = new CProjectStep(L"Delete All");
+    manager->SetOrder({});
+    CProjectStep::Keep(step);
+    Broadcast(HINT_REBUILD_TREES, nullptr);
+    Broadcast(HINT_TREE_NOTICE_60, this);
 }
 
 // ---- Menus ----
@@ -373,27 +389,37 @@ void COperationTreePage::TrackMenu(HMENU menu, POINT screen)
 
 // ---- Clipboard ----
 
-void COperationTreePage::KeepCopyOf(const Rop& op)
+void COperationTreePage::KeepCopiesOf(const std::vector<Rop*>& ops)
 {
-    Rop* copy = nullptr;
-    if (op.Clone(&copy) != KRT_OK || copy == nullptr) return;
+    std::vector<Rop*> copies;
+    for (const Rop* op : ops) {
+        Rop* copy = nullptr;
+        if (op == nullptr) continue;
+        if (op->Clone(&copy) != KRT_OK || copy == nullptr) {
+            for (Rop* made : copies) FreeOperation(made);
+            return;
+        }
+        copies.push_back(copy);
+    }
+    if (copies.empty()) return;
     FreeClipboard();
-    clipboardOp = copy;
+    clipboard = std::move(copies);
 }
 
 std::wstring COperationTreePage::FreeName(const Rop& op, CKestrovaCmdHandler* handler)
 {
     std::vector<std::wstring> names;
     if (Ring* list = handler != nullptr ? handler->GetOperationList() : nullptr)
-        LSTForEachNode(list->head, [&names](RNode* node) { names.push_back(RopFromNode(node)->name); });
+        LSTForEachNode(list->head, [&names](RNode* node) { names.push_back(RopStoredName(*RopFromNode(node))); });
     auto used = [&names](const std::wstring& name) {
         return std::find(names.begin(), names.end(), name) != names.end();
     };
-    std::wstring name = op.name;
+    const std::wstring own = RopStoredName(op);
+    std::wstring name = own;
     // The base is cut so that the number fits.
     for (long n = 0; used(name); ++n) {
         const std::wstring number = std::to_wstring(n);
-        std::wstring base = op.name;
+        std::wstring base = own;
         const std::size_t room = static_cast<std::size_t>(ROP_NAME_CHARS - 1) - number.size();
         if (base.size() > room) base.resize(room);
         name = base + number;
@@ -401,42 +427,47 @@ std::wstring COperationTreePage::FreeName(const Rop& op, CKestrovaCmdHandler* ha
     return name;
 }
 
-Rop* COperationTreePage::LinkClipboardAfter(Rop* after)
+void COperationTreePage::PasteAfter(Rop* after)
 {
     CROpman* manager = Manager();
-    Rop* op = clipboardOp;
-    if (manager == nullptr || op == nullptr) return nullptr;
-    const std::wstring name = FreeName(*op, Handler());
-    const int linked = after != nullptr ? manager->InsertOperationAfter(after, op) : manager->AddOperation(op);
-    if (linked != KRT_OK || !manager->ContainsOperation(op)) {
-        manager->RemoveOperation(op);
-        return nullptr;
+    if (manager == nullptr || clipboard.empty()) return;
+    auto* step = new CProjectStep(L"Paste");
+    std::vector<Rop*> pasted;
+    for (const Rop* kept : clipboard) {
+        Rop* copy = nullptr;
+        if (kept->Clone(&copy) != KRT_OK || copy == nullptr) break;
+        // A copy is told from its original by a name of its own, stored as it is shown.
+        RopSetName(*copy, FreeName(*copy, Handler()).c_str());
+        // A workspace starts a project at the end of the list; what follows it in the clipboard joins it.
+        const int linked = copy->type == ROP_WORKSPACE || after == nullptr ? manager->AddOperation(copy)
+                                                                          : manager->InsertOperationAfter(after, copy);
+        if (linked != KRT_OK || !manager->ContainsOperation(copy)) {
+            manager->RemoveOperation(copy);
+            FreeOperation(copy);
+            break;
+        }
+        pasted.push_back(copy);
+        after = copy;
     }
-    std::wcsncpy(op->name, name.c_str(), ROP_NAME_CHARS - 1);
-    op->name[ROP_NAME_CHARS - 1] = L'\0';
-    return op;
-}
-
-void COperationTreePage::ShowPasted(Rop* op, HTREEITEM parent, HTREEITEM insertAfter)
-{
-    bool switched = false;
-    RedrawOff(&switched);
-    busy = 1;
-    HTREEITEM item = tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, op->name, op->type,
-                                     op->type, 0, 0, reinterpret_cast<LPARAM>(op), parent, insertAfter);
-    if (item != nullptr) tree.Expand(parent, TVE_EXPAND);
-    busy = 0;
-    RedrawOn(switched);
-    if (item == nullptr) {
-        // No item to show it: the list gives it back to the clipboard rather than hold it unseen.
-        if (CROpman* manager = Manager()) manager->RemoveOperation(op);
-        return;
+    // Each joins the grid of the project it now stands in: one made in another project, or never computed, is
+    // computed there; so is one whose curves were deleted while it waited in the clipboard, with those it has left
+    // (without any, it stays not computed), as the document saved then opens.
+    for (Rop* op : pasted) {
+        if (op->type == ROP_WORKSPACE || op->type == ROP_RASTER_TO_VECTOR) continue;
+        const bool lost = CROpman::ForgetDeletedCurves(*op) > 0;
+        if (lost) op->computed = 0;
+        Rop* project = manager->FindProject(op);
+        if (project == nullptr || project->computed == 0 || project->grid == nullptr) {
+            if (lost) GBUFFFree(&op->grid);
+            continue;
+        }
+        if (!lost && op->grid != nullptr && CROpman::LiesOnNodes(*op->grid, *project->grid)) continue;
+        GBUFFFree(&op->grid);
+        if (lost && CROpman::CurvesUsed(*op) == 0) continue;
+        Rop* computed = op;
+        manager->RegenerateOperation(&computed);
     }
-    clipboardOp = nullptr;
-    // Its heights join the project it now stands in, and no undo takes it out again.
-    if (CROpman* manager = Manager()) manager->CombineIntoItsProject(op);
-    CCommandEventWatcher::NotePlugInChange();
-    Invalidate();
+    CProjectStep::Keep(step, true, pasted.empty() ? nullptr : pasted.front());
     Broadcast(HINT_TREE_NOTICE_61, this);
 }
 
@@ -588,10 +619,88 @@ void COperationTreePage::DeleteItemSafely(HTREEITEM item)
 
 void COperationTreePage::FreeClipboard()
 {
-    Rop* kept = clipboardOp;
-    clipboardOp = nullptr;
-    Forget(kept);
-    FreeOperation(kept);
+    std::vector<Rop*> kept;
+    kept.swap(clipboard);
+    for (Rop* op : kept) FreeOperation(op);
+}
+
+// ---- Showing the list ----
+
+void COperationTreePage::ForgetUnlisted()
+{
+    CKestrovaCmdHandler* handler = Handler();
+    CROpman* manager = Manager();
+    Ring* current = handler != nullptr ? handler->GetCurrentOperations() : nullptr;
+    if (current == nullptr || manager == nullptr) return;
+    std::vector<const Rop*> gone;
+    LSTForEachNode(current->head, [&](RNode* node) {
+        const Rop* op = RopFromNode(node);
+        if (!manager->ContainsOperation(op)) gone.push_back(op);
+    });
+    for (const Rop* op : gone) Forget(op);
+    // Operations selected together stay current together only while all of them are listed.
+    if (!gone.empty()) handler->SetCurrentOperation(nullptr);
+}
+
+void COperationTreePage::ShowList(Rop* caret)
+{
+    CROpman* manager = Manager();
+    if (manager == nullptr || GetSafeHwnd() == nullptr) return;
+    Rop* before = OperationOf(tree.GetSelectedItem());
+    ForgetUnlisted();
+    bool switched = false;
+    RedrawOff(&switched);
+    busy = 1;
+    RebuildTree();
+    busy = 1;
+    HTREEITEM root = FindRootItem();
+    HTREEITEM project = nullptr;
+    std::vector<HTREEITEM> branches{root};
+    for (Rop* op : manager->Order()) {
+        HTREEITEM parent = op != nullptr && root != nullptr ? ParentItemFor(*op, root, project) : nullptr;
+        if (parent == nullptr) continue;
+        const int image = ImageFor(*op);
+        HTREEITEM item = tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, RopStoredName(*op),
+                                         image, image, 0, 0, reinterpret_cast<LPARAM>(op), parent, TVI_LAST);
+        if (item != nullptr && op->type == ROP_WORKSPACE) {
+            project = item;
+            branches.push_back(item);
+        }
+    }
+    for (HTREEITEM branch : branches)
+        if (branch != nullptr) tree.Expand(branch, TVE_EXPAND);
+    busy = 0;
+    RedrawOn(switched);
+    Rop* chosen = caret != nullptr && ShowsOperation(*caret) ? caret : before;
+    HTREEITEM item = chosen != nullptr && manager->ContainsOperation(chosen) ? ItemOf(chosen) : nullptr;
+    if (item == nullptr) item = root;
+    // Selected as a click selects it: the current operation, its project's box and display follow.
+    if (item != nullptr) tree.ClickSelect(item, 0, CPoint(0, 0));
+    Invalidate();
+}
+
+// ---- CRopCutSlots ----
+
+Rop** COperationTreePage::CutOperationSlot(int) { return nullptr; }
+
+bool COperationTreePage::CutDraggedItem(HTREEITEM item)
+{
+    if (!RefusedWhileRunning()) CutItems({item}, true);
+    return true;
+}
+
+bool COperationTreePage::MoveDraggedItem(HTREEITEM dragged, HTREEITEM after)
+{
+    CROpman* manager = Manager();
+    Rop* op = OperationOf(dragged);
+    if (manager == nullptr || op == nullptr) return false;
+    auto* step = new CProjectStep(L"Move");
+    CRopsTreeCtrlEx::RelinkMoved(tree, dragged, after);
+    // Where operations overlap their order decides the relief: the project is combined in its new order. The tree
+    // moves the item itself.
+    manager->CombineAgain(manager->FindProject(op));
+    CProjectStep::Keep(step, false);
+    return true;
 }
 
 void COperationTreePage::RedrawOff(bool* switched)

@@ -2,16 +2,20 @@
 // COperationTreePage: what the browser's two tree pages (Projects and
 // Vectors) share. Each page shows part of the operations manager's list as a
 // tree under one root item (image 0, no data) and offers the same commands on
-// it: regenerate, rename, cut, copy, paste, the keys and a one-operation
-// clipboard of its own. A page decides which operations it lists, where an
-// item goes, what it copies and where it pastes; the walks and commands
-// written once here act through those decisions.
+// it: regenerate, rename, cut, copy, paste, the keys and a clipboard of its
+// own, which keeps copies of what was last cut or copied together. A page
+// decides which operations it lists, where an item goes, what it copies and
+// where it pastes; the walks and commands written once here act through
+// those decisions.
+//
+// Every command that changes the list (cut, paste, rename, a drag, Delete
+// All) is one step of the host's undo (CProjectStep): the step's Undo and
+// Redo put the list as it was and show it in every page (ShowList).
 //
 // The tree and the list never disagree: an item never outlives its
-// operation, and an operation is freed or moved to the clipboard only after
-// nothing of the page (current operation, label edit) points at it. While an
-// operation runs every command that changes the list is refused with message
-// 62050.
+// operation, and an operation leaves the list only after nothing of the page
+// (current operation, label edit) points at it. While an operation runs every
+// command that changes the list is refused with message 62050.
 
 #include <string>
 #include <utility>
@@ -50,8 +54,11 @@ public:
     static constexpr UINT cmdProperties = 62171;
 
     COperationTreePage(UINT templateId, const Controls& controls, CWnd* parent);
-    // Frees the operation still kept in `clipboardOp`: no list holds it, and nothing else would free it.
+    // Frees the copies still kept in `clipboard`: no list holds them, and nothing else would free them.
     ~COperationTreePage() override;
+
+    // The pages whose windows stand, in the order they were made: where a change of the list is shown.
+    static const std::vector<COperationTreePage*>& LivePages();
 
     void DoDataExchange(CDataExchange* exchange) override;
     // Anchors the tree to grow with the page, gives it its styles, the item pictures (bitmap 6031) and its
@@ -73,15 +80,25 @@ public:
     // ---- What each page decides ----
     // The root alone, selected and expanded.
     virtual void RebuildTree() = 0;
+    // Whether the page lists `op`.
+    virtual bool ShowsOperation(const Rop& op) const = 0;
+    // The parent item of a listed operation's item as ShowList makes them, given the root and the item made for
+    // the last workspace before it (null before the first); null when the page does not show the operation.
+    virtual HTREEITEM ParentItemFor(const Rop& op, HTREEITEM root, HTREEITEM project) const = 0;
+    // The page's items made again from the list as it stands (ParentItemFor), each labelled with its operation's
+    // stored name and pictured as computed or not, every branch expanded; then `caret`'s item is selected as a
+    // click selects it when the page shows it, else the item whose operation was the caret before, when it is
+    // still listed, else the root. Nothing of the page points at an operation the list no longer holds.
+    void ShowList(Rop* caret);
     // An item for the operation where the page lists it; a new one also joins the list.
     virtual void InsertOperationItem(BOOL loaded, Rop* op) = 0;
     // Hint 2011 for an operation not in the tree.
     virtual void AddNewOperation(Rop* op) = 0;
     // An item the page's commands act on.
     virtual BOOL IsOperationItem(HTREEITEM item) const = 0;
-    // A copy of the page's one selected operation into the clipboard.
+    // Copies of the page's selected operations, in list order, into the clipboard.
     virtual void CopySelected() = 0;
-    // The clipboard's operation linked and shown where the page places it.
+    // Copies of the clipboard's operations linked where the page places them, as one step of the host's undo.
     virtual void PasteOperation() = 0;
 
     // ---- Shared walks and commands ----
@@ -105,15 +122,17 @@ public:
     void RegenerateSelected();
     // The tree edits the caret operation item's label.
     void RenameSelected();
-    // Unlinks the item's operation and keeps it in the clipboard (the previous one freed); the caret moves
-    // to the item's previous sibling, else its next, else the first top-level item; the item goes. An item
-    // with items under it is not cut (a beep): their operations would stay listed without items.
-    virtual void CutItem(HTREEITEM item);
-    // Cuts the selected operation items in visible order (CutItems); with none selected and the root as caret
-    // frees every operation of the list, the clipboard too, and rebuilds (hint 6).
+    // Cuts the selected operation items (CutItems); with none selected and the root as caret, Delete All.
     void CutSelected();
-    // Cuts the items, in the order given: here each by CutItem (the clipboard keeps the last).
-    virtual void CutItems(const std::vector<HTREEITEM>& items);
+    // Takes the items' operations out of the list together, a project's with every operation of its run, as one
+    // step of the host's undo, and keeps copies of all of them in the clipboard, in list order; the caret goes to
+    // the nearest item before them. An item with items under it is not cut (a beep) unless
+    // `wholeProjects`: a project whose operations are shown goes with them only when the user asked for the whole
+    // project (Delete Project, a drag out of the tree).
+    void CutItems(const std::vector<HTREEITEM>& items, bool wholeProjects = false);
+    // After the user agrees (naming how many projects go; No the default), takes every operation out of the list
+    // as one step of the host's undo. Nothing when the list is empty.
+    void DeleteAll();
 
     // ---- Menus ----
     // Generate, Export All, Edit, Rename, Cut, Copy, Paste, Properties; Paste greyed unless `canPaste`.
@@ -140,10 +159,19 @@ public:
     void OnTreeKeyDown(NMHDR* header, LRESULT* result);
 
     // ---- Members ----
-    CRopsTreeCtrlEx tree;  // the template's tree control
-    CImageList imageList;  // the item pictures, bitmap 6031
-    int busy;              // 1 while the page rebuilds, refreshes or a label is edited: selection changes and Cut wait
-    Rop* clipboardOp;      // the operation kept by Cut or Copy until Paste; owned; null at construction
+    CRopsTreeCtrlEx tree;         // the template's tree control
+    CImageList imageList;         // the item pictures, bitmap 6031
+    int busy;                     // 1 while the page rebuilds, refreshes or a label is edited: selection changes and Cut wait
+    std::vector<Rop*> clipboard;  // copies of what was last cut or copied together, in list order; owned; no list holds them
+
+    // ---- CRopCutSlots ----
+    // None: an operation dragged out of the tree is cut as Cut cuts it.
+    Rop** CutOperationSlot(int ropType) override;
+    // CutItems of the item, a project with its operations; true.
+    bool CutDraggedItem(HTREEITEM item) override;
+    // The dragged operation (a project with its run) moved in the list as the tree moves its item
+    // (CRopsTreeCtrlEx::RelinkMoved), its project combined again, as one step of the host's undo; true.
+    bool MoveDraggedItem(HTREEITEM dragged, HTREEITEM after) override;
 
 protected:
     // Images 6 to 10 are 1 to 5 marked as read from a document and not computed since.
@@ -161,6 +189,8 @@ protected:
     virtual bool RecomputesHere(const Rop& op) const = 0;
     // Forgets an operation about to be freed or unlinked: no current operation refers to it.
     virtual void Forget(const Rop* op);
+    // Forgets every operation the list no longer holds (Forget), before the items are made again.
+    void ForgetUnlisted();
 
     // Empties the tree and gives it its root, labelled by string `labelId` (`fallback` without it), made the
     // caret; the emptying's selection changes are no one's choice.
@@ -172,26 +202,25 @@ protected:
     // Tracks `menu` at `screen`, right-button tracking, owned by the browser's dialog, which hands the
     // chosen command back (RunCommand); then destroys it.
     void TrackMenu(HMENU menu, POINT screen);
-    // A deep copy of `op` replaces the clipboard's operation.
-    void KeepCopyOf(const Rop& op);
-    // Links the clipboard's operation after `after` (at the end of the list for null) under a name no listed
-    // operation has; the operation, or null with nothing linked when the list does not take it.
-    Rop* LinkClipboardAfter(Rop* after);
-    // An item for the pasted `op` under `parent` after `insertAfter`; the clipboard lets it go and hint 61
-    // follows. Without an item the list gives the operation back to the clipboard.
-    void ShowPasted(Rop* op, HTREEITEM parent, HTREEITEM insertAfter);
+    // Deep copies of `ops` (in their order) replace the clipboard's; the clipboard stays as it was when one
+    // cannot be made.
+    void KeepCopiesOf(const std::vector<Rop*>& ops);
+    // Copies of the clipboard's operations linked in its order after `after` (at the end of the list for null), a
+    // workspace at the end of the list with the operations after it following it; each named with the first
+    // name no listed operation has (FreeName), that name stored as it is shown; the pasted operations are
+    // combined into their projects (computed there when made in another project) and the whole paste is one step
+    // of the host's undo, the first pasted the caret. Nothing without a clipboard.
+    void PasteAfter(Rop* after);
     // The first name free among the list's: `op`'s own, else it followed by 0, 1, ..., cut to fit.
     static std::wstring FreeName(const Rop& op, CKestrovaCmdHandler* handler);
 
     // The item after `item` and everything under it, in visible order.
     HTREEITEM NextAfterBranch(HTREEITEM item) const;
-    // Where the caret goes when `item` is cut: its previous sibling, else its next, else the first top-level item.
-    HTREEITEM CaretAfterCut(HTREEITEM item) const;
     // The item of an operation the manager freed leaves the tree; nothing keeps pointing at it.
     void DropItem(HTREEITEM item, Rop* freed);
     // Deletes `item`, first freeing the operations below it that no list holds.
     void DeleteItemSafely(HTREEITEM item);
-    // Frees the clipboard's operation; nothing may point at it afterwards.
+    // Frees the clipboard's copies.
     void FreeClipboard();
     void RedrawOff(bool* switched);
     void RedrawOn(bool switched);

@@ -2,10 +2,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
 #include "platform/mfc/CString.h"
+#include "platform/rhino/CRhinoApp.h"
+#include "platform/rhino/CRhinoDoc.h"
 #include "plugin/KestrovaCmdHandler.h"
 #include "project/Rop.h"
 
@@ -27,6 +30,12 @@ CROpman::~CROpman()
 
 // ---- The list ----
 
+void CROpman::ForgetSteps()
+{
+    if (!RhinoApp().IsInterfaceThread()) return;
+    if (CRhinoDoc* doc = RhinoApp().ActiveDoc()) doc->ClearUndoRecords();
+}
+
 RNode* CROpman::FindNode(const Rop* op) const
 {
     if (!operations) return nullptr;
@@ -47,6 +56,8 @@ void CROpman::FreeOperationList(Ring* list)
 
 void CROpman::ClearOperations()
 {
+    // The host's history keeps steps that would put these operations back: they go first.
+    ForgetSteps();
     FreeOperationList(operations);
     if (handler) handler->SetCurrentOperation(nullptr);
     HoldProjectMemory();
@@ -97,9 +108,35 @@ int CROpman::PrependOperation(Rop* op)
 
 bool CROpman::ContainsOperation(const Rop* op) const { return FindNode(op) != nullptr; }
 
+std::vector<Rop*> CROpman::Order() const
+{
+    std::vector<Rop*> order;
+    if (operations) LSTForEachNode(operations->head, [&order](RNode* node) { order.push_back(RopFromNode(node)); });
+    return order;
+}
+
+int CROpman::SetOrder(const std::vector<Rop*>& order)
+{
+    if (!operations) return KRT_ERR_NOMEM;
+    const std::vector<Rop*> was = Order();
+    // The nodes go to the list's spare ring and come back from it: the new order takes no more nodes than the old
+    // one unless it is longer.
+    LSTClear(operations);
+    for (Rop* op : order) {
+        if (LSTAppend(operations, &op) == KRT_OK) continue;
+        LSTClear(operations);
+        for (Rop* back : was) LSTAppend(operations, &back);
+        HoldProjectMemory();
+        return KRT_ERR_NOMEM;
+    }
+    HoldProjectMemory();
+    return KRT_OK;
+}
+
 void CROpman::DestroyOperationList()
 {
     if (!operations) return;
+    ForgetSteps();
     FreeOperationList(operations);
     LSTDestroy(&operations);
     HoldProjectMemory();
@@ -115,6 +152,7 @@ void CROpman::SetOperationList(Ring** list)
         }
         *list = nullptr;
     } else {
+        ForgetSteps();
         FreeOperationList(operations);
     }
     if (handler) handler->SetCurrentOperation(nullptr);

@@ -46,7 +46,7 @@ public:
     // ---- The list ----
     // Frees every operation of `list` (data and record) and empties it; nothing for no list.
     static void FreeOperationList(Ring* list);
-    // Frees every operation; then no operation is current.
+    // Frees every operation, the host's undo history first (its steps name them); then no operation is current.
     void ClearOperations();
     // ClearOperations.
     void Reset();
@@ -66,6 +66,11 @@ public:
     void DestroyOperationList();
     // Frees every operation; then adopts *list (nulling it) when there is one; then no operation is current.
     void SetOperationList(Ring** list);
+    // The listed operations in list order.
+    std::vector<Rop*> Order() const;
+    // Lists exactly `order`, in that order: what it leaves out is no longer listed (and the caller's), what it
+    // adds is listed (and the list's). 0; KRT_ERR_NOMEM with the list as it was.
+    int SetOrder(const std::vector<Rop*>& order);
     // `type` for relief, raster-to-vector, sweep and puff; -1 otherwise.
     static int CheckOperationType(int type);
 
@@ -98,6 +103,12 @@ public:
     // listed curves must still exist (deleted or not).
     int ReleaseObjectReferences(const MObject* object);
 
+    // Takes the curves whose host objects are deleted out of a sweep's rails or a puff's borders and details (a copy
+    // kept in a clipboard while its curve went); how many went.
+    static int ForgetDeletedCurves(Rop& op);
+    // How many curves a sweep (its rails) or a puff (its borders and details) uses; 0 for another operation.
+    static int CurvesUsed(const Rop& op);
+
     // Rebuilds the object lists of relief, sweep and puff reference records from their stored host ids
     // (each record's old list freed first; a record without ids keeps its list). 0, or the first failing
     // list status (the operations after it are not rebound).
@@ -125,6 +136,14 @@ public:
     // Takes `op` out of the list (RemoveOperation; the operation stays the caller's) and what it added out of its
     // project's grid: a computed project is combined again from the operations left (RebuildProjectGrid).
     void TakeOutOfProject(Rop* op);
+    // Combines the computed project of `workspace` again from what its operations hold, nothing computed again
+    // (RebuildProjectGrid without computeMissing), and shows it; a project computed but without its grid (whose
+    // grid and display mesh were let go while it was kept for Undo) gets them back first (BuildWorkspace), and one
+    // that cannot have them is left not computed, the refusal reported. Nothing for a workspace not listed, nor for
+    // one without a grid that is not computed.
+    void CombineAgain(Rop* workspace);
+    // True when `grid` lies on the nodes of `project`: the same counts, origin and spacing.
+    static bool LiesOnNodes(const GBuff& grid, const GBuff& project);
     // A relief, sweep or puff linked into a project (pasted) enters that project's grid: its grid, when it lies
     // on other nodes than the project's (made in another project), is dropped and the operation computed again
     // there, and a computed project is combined again from its operations. Nothing for another operation, one
@@ -176,9 +195,8 @@ public:
     int CheckProjectMemory(const RopWorkspaceParams& planned, const Rop* editing);
     // The nodes of the computed projects of the list, `project`'s own left out: what the views draw beside it.
     uint64_t NodesShownBeside(const Rop* project) const;
-    // Enters `keeper` in the memory ledger with what `ops`, kept outside the list (a deleted project or cut
-    // operations kept for Undo), still hold: their grids and display meshes. An empty `ops` takes the keeper out.
-    static void HoldKeptMemory(const void* keeper, const std::vector<Rop*>& ops);
+    // What `op` holds in memory: its grid, its display mesh and its picture.
+    static uint64_t HeldBytes(const Rop& op);
     // Gives the system back the memory freed during a piece of work that the C library still keeps (run when a
     // regeneration, an export or a document's projects end).
     static void ReturnFreedMemory();
@@ -227,6 +245,8 @@ public:
 
 private:
     std::recursive_mutex displayArraysLock;
+    // The host's undo history forgotten: its steps name operations a reset of the list is about to free.
+    static void ForgetSteps();
     // The node holding `op`; null when it is not listed.
     RNode* FindNode(const Rop* op) const;
 

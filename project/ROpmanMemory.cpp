@@ -61,22 +61,20 @@ uint64_t CROpman::NodesShownBeside(const Rop* project) const
     return nodes;
 }
 
-void CROpman::HoldKeptMemory(const void* keeper, const std::vector<Rop*>& ops)
+uint64_t CROpman::HeldBytes(const Rop& op)
 {
     uint64_t bytes = 0;
-    for (const Rop* op : ops) {
-        if (op == nullptr) continue;
-        if (op->grid != nullptr) bytes += NodesOf(*op->grid) * RELIEF_GRID_BYTES_PER_NODE;
-        if (const RopWorkspaceParams* block = op->workspace) {
-            if (block->meshVertices != nullptr) bytes += block->meshVertices->capacity() * sizeof(double);
-            if (block->meshIndices != nullptr) bytes += block->meshIndices->capacity() * sizeof(int32_t);
-            if (block->meshNormals != nullptr)
-                bytes += block->meshNormals->capacity() * sizeof(block->meshNormals->front());
-            if (block->meshColors != nullptr)
-                bytes += block->meshColors->capacity() * sizeof(block->meshColors->front());
-        }
+    if (op.grid != nullptr) bytes += NodesOf(*op.grid) * RELIEF_GRID_BYTES_PER_NODE;
+    if (const RopWorkspaceParams* block = op.workspace) {
+        if (block->meshVertices != nullptr) bytes += block->meshVertices->capacity() * sizeof(double);
+        if (block->meshIndices != nullptr) bytes += block->meshIndices->capacity() * sizeof(int32_t);
+        if (block->meshNormals != nullptr) bytes += block->meshNormals->capacity() * sizeof(block->meshNormals->front());
+        if (block->meshColors != nullptr) bytes += block->meshColors->capacity() * sizeof(block->meshColors->front());
     }
-    KRTHoldMemory(keeper, bytes, true);
+    const CRasterImage* picture = op.relief != nullptr ? op.relief->image : op.rasVec != nullptr ? op.rasVec->image : nullptr;
+    if (picture != nullptr)
+        bytes += uint64_t(picture->GetImageWidth()) * uint64_t(picture->GetImageHeight()) * RELIEF_PICTURE_BYTES_PER_PIXEL;
+    return bytes;
 }
 
 int CROpman::CheckProjectMemory(const RopWorkspaceParams& planned, const Rop* editing)

@@ -4,8 +4,10 @@
 #include "project/ROpman.h"
 
 #include <cstring>
+#include <vector>
 
 #include "database/MDataBase.h"
+#include "database/MObject.h"
 #include "kernel/foundation/status.h"
 #include "platform/opennurbs/ON_UUID.h"
 #include "platform/mfc/CObList.h"
@@ -114,6 +116,39 @@ int removeReferences(Ring* operations, const MObject* object, const MDataBase* k
 } // namespace
 
 int CROpman::RemoveObjectReferences(const MObject* object) { return removeReferences(operations, object, nullptr); }
+
+namespace {
+
+// Takes the deleted objects out of the record's list, the others keeping their order; how many went.
+int dropDeleted(RopObjectRefs* refs)
+{
+    if (!refs || !refs->objects) return 0;
+    std::vector<const MObject*> gone;
+    LSTForEachNode(refs->objects->head, [&gone](RNode* node) {
+        const MObject* listed = nullptr;
+        std::memcpy(&listed, node->data, sizeof(listed));
+        if (listed && !listed->IsLive()) gone.push_back(listed);
+    });
+    for (const MObject* object : gone) removeFrom(refs, object, nullptr);
+    return static_cast<int>(gone.size());
+}
+
+} // namespace
+
+int CROpman::CurvesUsed(const Rop& op)
+{
+    const auto count = [](const RopObjectRefs* refs) { return refs && refs->objects ? LSTCount(refs->objects) : 0; };
+    if (op.type == ROP_SWEEP && op.sweep) return count(op.sweep->rails);
+    if (op.type == ROP_PUFF && op.puff) return count(op.puff->borderCurves) + count(op.puff->detailCurves);
+    return 0;
+}
+
+int CROpman::ForgetDeletedCurves(Rop& op)
+{
+    if (op.type == ROP_SWEEP && op.sweep) return dropDeleted(op.sweep->rails);
+    if (op.type == ROP_PUFF && op.puff) return dropDeleted(op.puff->borderCurves) + dropDeleted(op.puff->detailCurves);
+    return 0;
+}
 
 int CROpman::ReleaseObjectReferences(const MObject* object)
 {

@@ -22,9 +22,9 @@
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
 #include "platform/mfc/afx_message_box.h"
-#include "plugin/CommandEventWatcher.h"
 #include "plugin/KestrovaCmdHandler.h"
 #include "plugin/OperationRequest.h"
+#include "plugin/ProjectStep.h"
 #include "project/ROpman.h"
 #include "project/ReliefObject.h"
 #include "project/Rop.h"
@@ -68,6 +68,22 @@ int CombineModeOf(const Rop& rop)
 
 // Copies a block's name into the operation's.
 void CopyName(Rop& rop, const wchar_t (&name)[ROP_NAME_CHARS]) { std::copy(name, name + ROP_NAME_CHARS, rop.name); }
+
+// The request's block (the one of its kind) moved into `op`, whose own block pointers are null: the request no
+// longer holds it.
+void MoveBlock(OperationRequest& request, Rop& op)
+{
+    op.workspace = request.workspace;
+    op.relief = request.relief;
+    op.rasVec = request.rasVec;
+    op.sweep = request.sweep;
+    op.puff = request.puff;
+    request.workspace = nullptr;
+    request.relief = nullptr;
+    request.rasVec = nullptr;
+    request.sweep = nullptr;
+    request.puff = nullptr;
+}
 
 // Frees the block records of a request whose pictures and references an operation took over, nulling them.
 void TakeBlocks(OperationRequest& request)
@@ -338,39 +354,92 @@ int CROpman::CommitOperation(OperationRequest* request)
     if (!request) return KRT_OK;
     Rop* op = OperationRequestEdited(request);
     const bool isNew = op == nullptr;
+    // An edited operation no longer listed has nothing the sheet's values could go into.
+    if (!isNew && !ContainsOperation(op)) return KRT_OK;
+    auto* step = new CProjectStep(isNew ? L"Generate" : L"Edit");
     if (isNew && (request->relief || request->rasVec || request->sweep || request->puff || request->workspace)) {
         const int made = Rop::SetParams(request->kind, request->name, request->workspace, request->relief,
                                         request->rasVec, request->sweep, request->puff, &op);
         if (made != KRT_OK) {
+            delete step;
             KRTReportError(made);
             return made;
         }
         TakeBlocks(*request);
+    } else if (!isNew) {
+        // The sheet edited a copy of the operation's block: the operation takes it as its new content, to be
+        // computed, and the step keeps the content it had, for Undo or for an Abort to give back. A project's
+        // label stays its own.
+        Rop next{};
+        next.type = op->type;
+        if (request->workspace || request->relief || request->rasVec || request->sweep || request->puff) {
+            MoveBlock(*request, next);
+        } else {
+            // A request that brings no block computes the operation again with the values it has.
+            Rop* copy = nullptr;
+            if (op->CloneParameters(&copy) != KRT_OK || copy == nullptr) {
+                delete step;
+                KRTReportError(KRT_ERR_NOMEM);
+                return KRT_ERR_NOMEM;
+            }
+            next = *copy;
+            std::free(copy);
+        }
+        if (next.type == ROP_WORKSPACE)
+            RopCopyName(next.name, op->name);
+        else
+            RopSetName(next, RopStoredName(next));
+        const Rop had = *op;
+        *op = next;
+        step->TakeContent(op, had);
     }
+    // A curve the sheet picked may have been deleted while the sheet stood open: the operation is computed with the
+    // curves the document holds, as the document saved then opens.
+    if (op) ForgetDeletedCurves(*op);
     // A new operation is computed in the project the tree will put it under, chosen before the run.
     if (isNew && op && op->type != ROP_WORKSPACE && op->type != ROP_RASTER_TO_VECTOR && handler) {
         m_joiningOp = op;
         m_joiningProject = handler->ProjectANewOperationJoins();
     }
+    Rop* const joins = m_joiningProject;
     const int result = RunWithProgress(&op);
     m_joiningOp = nullptr;
     m_joiningProject = nullptr;
-    if (result != KRT_OK) return result;
-    if (op) {
-        Broadcast(HINT_OPERATION_ADDED, op);
-        if (isNew && !ContainsOperation(op)) {
-            // No list took it (no project to put it in): nothing would ever free it.
-            op->FreeData();
-            std::free(op);
-            op = nullptr;
-        } else if (handler) {
-            handler->SetCurrentOperation(op);
+    // Stopped or failed (a new operation is freed then): the change is not made, and an edited operation is as it
+    // was before its sheet, values and grid.
+    if (result != KRT_OK || !op || op->computed == 0) {
+        if (!isNew) {
+            CProjectStep::RollBack(step);
+            return result;
         }
+        delete step;
+        // A build that failed (not one stopped, whose run never reaches the project grid): the project it was to
+        // join is combined again from what its operations hold, whatever the build left in its grid.
+        if (result == KRT_OK) RebuildProjectGrid(joins, false);
+        return result;
+    }
+    Broadcast(HINT_OPERATION_ADDED, op);
+    if (isNew && !ContainsOperation(op)) {
+        // No list took it (no project to put it in): nothing would ever free it.
+        op->FreeData();
+        std::free(op);
+        op = nullptr;
+    } else if (handler) {
+        handler->SetCurrentOperation(op);
     }
     Broadcast(HINT_REDRAW, nullptr);
+    // A project set up anew lies on other nodes: what its operations hold no longer fits it, and they are computed
+    // again there, the step keeping what they held.
+    if (!isNew && op->type == ROP_WORKSPACE && op->grid)
+        for (Rop* member : ProjectOperations(op))
+            if (member != op && member->type != ROP_RASTER_TO_VECTOR && member->grid &&
+                !LiesOnNodes(*member->grid, *op->grid))
+                step->TakeGrid(member);
     RebuildProjectGrid(op);
-    // The host's steps before this one no longer see the projects as they were.
-    if (op) CCommandEventWatcher::NotePlugInChange();
+    if (op)
+        CProjectStep::Keep(step, false);
+    else
+        delete step;
     return KRT_OK;
 }
 
@@ -422,21 +491,48 @@ void CROpman::TakeOutOfProject(Rop* op)
     Broadcast(HINT_REDRAW, nullptr);
 }
 
+bool CROpman::LiesOnNodes(const GBuff& grid, const GBuff& project)
+{
+    const auto same = [](double a, double b) { return std::fabs(a - b) <= 1e-9 * (1.0 + std::fabs(a)); };
+    return grid.nx == project.nx && grid.ny == project.ny && same(grid.range[0], project.range[0]) &&
+           same(grid.range[2], project.range[2]) && same(grid.dx, project.dx) && same(grid.dy, project.dy);
+}
+
 void CROpman::CombineIntoItsProject(Rop* op)
 {
     if (!op || op->type == ROP_WORKSPACE || op->type == ROP_RASTER_TO_VECTOR || !ContainsOperation(op)) return;
     Rop* project = FindProject(op);
     if (!project || project->computed == 0 || !project->grid) return;
-    const GBuff& nodes = *project->grid;
-    const auto same = [](double a, double b) { return std::fabs(a - b) <= 1e-9 * (1.0 + std::fabs(a)); };
     // A grid of another project with the same node counts would still put its heights in the wrong places.
-    if (op->grid &&
-        !(op->grid->nx == nodes.nx && op->grid->ny == nodes.ny && same(op->grid->range[0], nodes.range[0]) &&
-          same(op->grid->range[2], nodes.range[2]) && same(op->grid->dx, nodes.dx) && same(op->grid->dy, nodes.dy)))
-        GBUFFFree(&op->grid);
+    if (op->grid && !LiesOnNodes(*op->grid, *project->grid)) GBUFFFree(&op->grid);
     RebuildProjectGrid(project);
     HoldProjectMemory();
     Broadcast(HINT_REDRAW, nullptr);
+}
+
+void CROpman::CombineAgain(Rop* workspace)
+{
+    if (!workspace || workspace->type != ROP_WORKSPACE || !ContainsOperation(workspace)) return;
+    // A project not generated that has a grid is combined again too: what it shows follows its operations.
+    if (!workspace->grid) {
+        if (workspace->computed == 0) return;
+        HoldProjectMemory();
+        const int built = BuildWorkspace(workspace);
+        if (built != KRT_OK) {
+            // Left not generated, as a project refused at its opening is; its export then says so.
+            GBUFFFree(&workspace->grid);
+            workspace->computed = 0;
+            HoldProjectMemory();
+            if (built == KRT_ERR_MEMORY_SHARE)
+                KRTReportMemoryRefusal(KRTLastRefusedBytes(), KRTLastRefusedLeft(), KRT_ADVICE_WORKSPACE, 0,
+                                       KRTLastRefusedKept());
+            else
+                KRTReportError(built);
+            return;
+        }
+    }
+    RebuildProjectGrid(workspace, false);
+    HoldProjectMemory();
 }
 
 int CROpman::RegenerateOperations(Ring* list)

@@ -158,7 +158,7 @@ int copyGrid(const GBuff* source, GBuff** out)
 // The block of the record's kind, copied so that the copy owns everything it points to. Every owned
 // pointer of a new block is nulled before anything is allocated for it, so that releasing a partial copy
 // never reaches into the source.
-int cloneBlock(const Rop& source, Rop& copy)
+int cloneBlock(const Rop& source, Rop& copy, bool withMesh)
 {
     int status = KRT_OK;
     switch (source.type) {
@@ -171,6 +171,8 @@ int cloneBlock(const Rop& source, Rop& copy)
         copy.workspace->meshColors = nullptr;
         // The copy's grid is a grid of its own: its mesh is not known to show it.
         copy.workspace->meshGrid = nullptr;
+        copy.workspace->meshGridId = 0;
+        if (!withMesh) break;
         status = copyVector(source.workspace->meshVertices, &copy.workspace->meshVertices);
         if (status == KRT_OK) status = copyVector(source.workspace->meshIndices, &copy.workspace->meshIndices);
         if (status == KRT_OK) status = copyVector(source.workspace->meshNormals, &copy.workspace->meshNormals);
@@ -217,6 +219,37 @@ void RopCopyName(wchar_t (&field)[ROP_NAME_CHARS], const wchar_t* name)
     std::size_t n = 0;
     for (; name && n + 1 < ROP_NAME_CHARS && name[n] != L'\0'; ++n) field[n] = name[n];
     field[n] = L'\0';
+}
+
+namespace {
+
+// The name field of the operation's block; null for a workspace or a missing block.
+wchar_t* blockNameField(Rop& op)
+{
+    switch (op.type) {
+    case ROP_RELIEF: return op.relief ? op.relief->name : nullptr;
+    case ROP_RASTER_TO_VECTOR: return op.rasVec ? op.rasVec->name : nullptr;
+    case ROP_SWEEP: return op.sweep ? op.sweep->name : nullptr;
+    case ROP_PUFF: return op.puff ? op.puff->name : nullptr;
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+const wchar_t* RopStoredName(const Rop& op)
+{
+    const wchar_t* block = blockNameField(const_cast<Rop&>(op));
+    return block ? block : op.name;
+}
+
+void RopSetName(Rop& op, const wchar_t* name)
+{
+    // Copied first: `name` may be one of the two fields.
+    wchar_t copy[ROP_NAME_CHARS] = {};
+    RopCopyName(copy, name);
+    std::memcpy(op.name, copy, sizeof(copy));
+    if (wchar_t* block = blockNameField(op)) std::memcpy(block, copy, sizeof(copy));
 }
 
 void RopFreeObjectRefs(RopObjectRefs** refs)
@@ -267,7 +300,7 @@ int Rop::Clone(Rop** out) const
     if (!copy) return KRT_ERR_NOMEM;
     std::memcpy(copy->name, name, sizeof(name));
     copy->type = type;
-    int status = cloneBlock(*this, *copy);
+    int status = cloneBlock(*this, *copy, true);
     if (status == KRT_OK && traces) status = TRCFIXCopyTraceList(traces, &copy->traces);
     if (status == KRT_OK && grid) status = copyGrid(grid, &copy->grid);
     if (status != KRT_OK) {
@@ -276,6 +309,24 @@ int Rop::Clone(Rop** out) const
         return status;
     }
     copy->computed = computed;
+    *out = copy;
+    return KRT_OK;
+}
+
+int Rop::CloneParameters(Rop** out) const
+{
+    if (!out) return KRT_ERR_ARG;
+    *out = nullptr;
+    Rop* copy = static_cast<Rop*>(std::calloc(1, sizeof(Rop)));
+    if (!copy) return KRT_ERR_NOMEM;
+    std::memcpy(copy->name, name, sizeof(name));
+    copy->type = type;
+    const int status = cloneBlock(*this, *copy, false);
+    if (status != KRT_OK) {
+        copy->FreeData();
+        std::free(copy);
+        return status;
+    }
     *out = copy;
     return KRT_OK;
 }

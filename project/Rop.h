@@ -205,6 +205,10 @@ struct Rop {
     // *out := a deep copy sharing nothing with this record (host ids are not copied); 0, KRT_ERR_ARG,
     // KRT_ERR_NOMEM (*out null, the partial copy freed).
     int Clone(Rop** out) const;
+    // *out := a deep copy of the name, kind and block alone: nothing a computation made (grid, traces, display mesh,
+    // the computed mark) and no host ids. What a sheet edits in place of the operation's own block. 0, KRT_ERR_ARG,
+    // KRT_ERR_NOMEM (*out null).
+    int CloneParameters(Rop** out) const;
     // Releases the blocks, traces and grid, nulling each pointer; the record itself stays for free().
     // Returns the grid release status.
     int FreeData();
@@ -239,6 +243,11 @@ inline Rop* RopFromNode(const RNode* node)
 
 // Copies a name into a name or path field, cut to 255 characters with its terminator; none: empty.
 void RopCopyName(wchar_t (&field)[ROP_NAME_CHARS], const wchar_t* name);
+// The name the operation is saved under: its block's for a relief, tracing, sweep or puff; a workspace's own.
+const wchar_t* RopStoredName(const Rop& op);
+// Names the operation `name` (cut to 255 characters) where it is shown and where it is saved alike: its own name
+// and its block's.
+void RopSetName(Rop& op, const wchar_t* name);
 
 // Releases an object-reference record with its list and ids and nulls the slot; nothing for none.
 void RopFreeObjectRefs(RopObjectRefs** refs);

@@ -12,6 +12,7 @@
 namespace {
 
 std::atomic<int> sharePercent{KRT_MEMORY_SHARE_DEFAULT};
+std::atomic<KRTUndoReclaimer> undoReclaimer{nullptr};
 
 constexpr uint64_t kUnknownMachineMemory = uint64_t(4) << 30;
 
@@ -119,6 +120,13 @@ void KRTForgetHeldMemory()
     ledger.kept = 0;
 }
 
+uint64_t KRTKeptMemory()
+{
+    Ledger& ledger = TheLedger();
+    std::lock_guard<std::mutex> guard(ledger.lock);
+    return ledger.kept;
+}
+
 uint64_t KRTHeldMemory(const void* holder)
 {
     Ledger& ledger = TheLedger();
@@ -137,17 +145,50 @@ uint64_t KRTMemoryLeft(const void* holder)
 
 // ---- Checks ----
 
+// ---- Letting Undo go ----
+
+KRTUndoReclaimer KRTSetUndoReclaimer(KRTUndoReclaimer reclaimer) { return undoReclaimer.exchange(reclaimer); }
+
+uint64_t KRTReclaimUndoMemory(uint64_t wanted)
+{
+    const KRTUndoReclaimer reclaimer = undoReclaimer.load();
+    return reclaimer != nullptr && wanted > 0 ? reclaimer(wanted) : 0;
+}
+
+// ---- Checks ----
+
 int KRTCheckMemoryInPlace(std::initializer_list<const void*> holders, uint64_t bytes)
 {
     Ledger& ledger = TheLedger();
-    std::lock_guard<std::mutex> guard(ledger.lock);
-    const Others others = othersThan(ledger, holders);
-    const uint64_t left = leftBeside(others);
-    if (bytes <= left) return KRT_OK;
-    ledger.refusedBytes = bytes;
-    ledger.refusedLeft = left;
-    ledger.refusedKept = others.kept;
-    return KRT_ERR_MEMORY_SHARE;
+    // Twice at most: once as things stand, once after Undo let go of what was missing. The reclaimer runs without
+    // the lock, as the steps it forgets take their holdings out of the ledger.
+    for (int turn = 0;; ++turn) {
+        uint64_t missing = 0;
+        {
+            std::lock_guard<std::mutex> guard(ledger.lock);
+            const Others others = othersThan(ledger, holders);
+            const uint64_t left = leftBeside(others);
+            if (bytes <= left) return KRT_OK;
+            // Undo is asked only when what it keeps would make the step fit: it never lets go of its steps for a
+            // step that would be refused all the same.
+            if (turn > 0 || others.kept < bytes - left) {
+                ledger.refusedBytes = bytes;
+                ledger.refusedLeft = left;
+                ledger.refusedKept = others.kept;
+                return KRT_ERR_MEMORY_SHARE;
+            }
+            missing = bytes - left;
+        }
+        if (KRTReclaimUndoMemory(missing) == 0) {
+            // Nothing was let go: the refusal as it stands.
+            std::lock_guard<std::mutex> guard(ledger.lock);
+            const Others others = othersThan(ledger, holders);
+            ledger.refusedBytes = bytes;
+            ledger.refusedLeft = leftBeside(others);
+            ledger.refusedKept = others.kept;
+            return KRT_ERR_MEMORY_SHARE;
+        }
+    }
 }
 
 int KRTCheckMemoryInPlace(const void* holder, uint64_t bytes) { return KRTCheckMemoryInPlace({holder}, bytes); }

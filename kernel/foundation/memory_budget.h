@@ -38,6 +38,8 @@ uint64_t KRTMemoryBudget();
 // Enters `holder` with the bytes it holds now, in place of what it held before, as kept for Undo or not; 0 bytes
 // takes it out.
 void KRTHoldMemory(const void* holder, uint64_t bytes, bool keptForUndo = false);
+// What the holders entered as kept for Undo hold together.
+uint64_t KRTKeptMemory();
 // Takes every holder out.
 void KRTForgetHeldMemory();
 // The bytes `holder` holds (0 for one not entered); with a null holder, what all of them hold together.
@@ -46,7 +48,19 @@ uint64_t KRTHeldMemory(const void* holder);
 // holders already take the budget or more.
 uint64_t KRTMemoryLeft(const void* holder);
 
+// ---- Letting Undo go ----
+// What lets go of memory kept for Undo: asked for `wanted` bytes, it forgets the oldest steps until that much is
+// free or none is left, and answers how much it freed. It answers 0 wherever it cannot act (off the thread that
+// owns the steps).
+using KRTUndoReclaimer = uint64_t (*)(uint64_t wanted);
+// Sets the reclaimer the checks below ask (null: none); the previous one.
+KRTUndoReclaimer KRTSetUndoReclaimer(KRTUndoReclaimer reclaimer);
+// Asks the reclaimer for `wanted` bytes; what it freed (0 without one).
+uint64_t KRTReclaimUndoMemory(uint64_t wanted);
+
 // ---- Checks ----
+// What Undo keeps is never the reason a step is refused: when the bytes do not fit, but would beside what holders
+// kept for Undo do not hold, the reclaimer is asked first for what is missing, and the step is checked again.
 // 0 when `bytes` more fit the budget beside everything held; KRT_ERR_MEMORY_SHARE otherwise, the bytes and what
 // was left then kept as the last refusal.
 int KRTCheckMemory(uint64_t bytes);

@@ -130,8 +130,10 @@ CRhinoCommand::result CRhinoApp::RunCommand(CRhinoCommand& command)
     CRhinoCommand::result result = refused ? CRhinoCommand::cancel : command.RunCommand(context);
     if (m_cancel_requested) result = CRhinoCommand::cancel;
     if (refused) Print(L"%ls was cancelled: nothing was done.\n", command.EnglishCommandName());
-    if (undo) m_doc->EndUndoRecord(undo);
+    // The command's record closes after its end has been announced: what a watcher changes of its own data in
+    // answer to the command's changes (AddCustomUndoEvent) is undone and redone with them.
     RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.OnEndCommand(command, context, result); });
+    if (undo) m_doc->EndUndoRecord(undo);
     m_running = outer;
     m_cancel_requested = outerCancel;
     return result;

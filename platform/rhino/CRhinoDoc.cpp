@@ -649,6 +649,39 @@ int CRhinoDoc::ObjectsDeletedByNext(bool redo, ON_SimpleArray<const CRhinoObject
     return found;
 }
 
+int CRhinoDoc::CustomUndoEventsOfNext(bool redo, ON_SimpleArray<const CRhinoUndoEventHandler*>& handlers) const
+{
+    const std::vector<UndoRecord>& records = redo ? m_redo : m_undo;
+    if (records.empty()) return 0;
+    const std::vector<UndoAction>& actions = records.back().actions;
+    const std::size_t count = actions.size();
+    int found = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const UndoAction& action = actions[redo ? k : count - 1 - k];
+        if (action.kind != UndoAction::custom || !action.handler) continue;
+        handlers.Append(action.handler.get());
+        ++found;
+    }
+    return found;
+}
+
+bool CRhinoDoc::ForgetOldestUndoRecord()
+{
+    if (m_undo.empty() || !CanChange()) return false;
+    // Taken out of the list before its parts go: a part's destructor may ask about the history.
+    UndoRecord oldest = std::move(m_undo.front());
+    m_undo.erase(m_undo.begin());
+    return true;
+}
+
+bool CRhinoDoc::ForgetFarthestRedoRecord()
+{
+    if (m_redo.empty() || !CanChange()) return false;
+    UndoRecord farthest = std::move(m_redo.front());
+    m_redo.erase(m_redo.begin());
+    return true;
+}
+
 int CRhinoDoc::UndoRecordCount() const { return static_cast<int>(m_undo.size()); }
 
 int CRhinoDoc::RedoRecordCount() const { return static_cast<int>(m_redo.size()); }

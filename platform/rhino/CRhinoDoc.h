@@ -174,6 +174,15 @@ public:
     bool Redo();
     int UndoRecordCount() const;
     int RedoRecordCount() const;
+    // Appends the plug-in parts (custom undo events) of the record the next undo (or, with `redo`, the next redo)
+    // would run, in the order it would run them; their number, 0 when there is nothing to undo (redo).
+    int CustomUndoEventsOfNext(bool redo, ON_SimpleArray<const CRhinoUndoEventHandler*>& handlers) const;
+    // Forgets the oldest undo record, as if it had never been kept: Undo then stops short of it. The history stays
+    // whole either side, as only its far end goes. False when there is no undo record or off the interface thread.
+    bool ForgetOldestUndoRecord();
+    // Forgets the redo record farthest ahead (the one undone first), so that the nearer ones still redo in order.
+    // False when there is no redo record or off the interface thread.
+    bool ForgetFarthestRedoRecord();
     // Appends the live objects the next undo (or, with `redo`, the next redo) would delete outright, in the order
     // it would delete them: what an undo of an add or a redo of a delete takes away. An object it would replace
     // is not among them. Their number; 0 when there is nothing to undo (redo).

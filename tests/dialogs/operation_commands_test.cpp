@@ -123,9 +123,11 @@ TEST_F(OperationCommands, EachCommandOpensTheSheetOfItsKind)
         {"relief in a project", Project() + Relief(),
          relief + "name \" Create 3D Relief\" block new edits none" + generate},
         // A workspace block keeps no name of its own: the request of an edited project has an empty one.
-        {"editing the project", Project() + "KesCommand edit 0\n", setup + "name \"\" block own edits 0" + generate},
+        // An edit's sheet works on a block of its own, not the operation's: the operation keeps its values until
+        // Generate.
+        {"editing the project", Project() + "KesCommand edit 0\n", setup + "name \"\" block other edits 0" + generate},
         {"editing a relief", Project() + Relief() + "set 1000 Terrace\nclick Generate\nKesCommand edit 1\n",
-         relief + "name \"Terrace\" block own edits 1" + generate},
+         relief + "name \"Terrace\" block other edits 1" + generate},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,10 +194,11 @@ TEST_F(OperationCommands, EditingASweepComputesItAgainWithTheSheetsValues)
             "kesprobe sheets\nkesprobe ops\n");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     EXPECT_TRUE(Messages(run).empty()) << run.out;
-    // The edit opens the sweep sheet on the operation's own block, named as the operation; Generate closes it.
+    // The edit opens the sweep sheet on a block of its own (not the operation's), named as the operation; Generate
+    // closes it.
     EXPECT_EQ(run.Lines("sheet: "),
               std::vector<std::string>{"CSweptVolumeParams \" Sweeping Operation\" help 1377 kind 4 name \"Sweep "
-                                       "Operation\" block own edits 1 ok \"Generate\" apply gone"})
+                                       "Operation\" block other edits 1 ok \"Generate\" apply gone"})
         << run.out;
     const std::vector<std::string> grids = run.Lines("grid: 1 nodes 231 raised ");
     ASSERT_EQ(grids.size(), 3u) << run.out;

@@ -439,6 +439,63 @@ struct Cases : Desktop {
         ASSERT_TRUE(session->WaitGone("Puffing Operation"));
     }
 
+    // Pixels of the screen area not white: text or drawing there; -1 when the screen could not be read.
+    static int Ink(const Geometry& area, const std::string& name, unsigned long colour = 0, unsigned long mask = 0)
+    {
+        std::vector<unsigned long> pixels;
+        if (!session->Grab(session->folder / (name + ".png"), area, &pixels)) return -1;
+        int ink = 0;
+        for (unsigned long p : pixels) {
+            p &= 0xFFFFFF;
+            ink += mask != 0 ? ((p & mask) == colour) : (p != 0xFFFFFF);
+        }
+        return ink;
+    }
+    // The document saved now: how often the operation named `name` is stored in it.
+    static long Stored(const std::string& file, const std::string& name)
+    {
+        const std::string saved = Saved(file), wide = Utf16(name);
+        long count = 0;
+        for (std::size_t at = saved.find(wide); at != std::string::npos; at = saved.find(wide, at + 1)) ++count;
+        return count;
+    }
+
+    // Ctrl+X on an operation of the Projects tree, Paste from its project's menu, then Ctrl+Z: the paste is what
+    // Ctrl+Z takes back, the cut stays. The tree lists each operation once, as the document saved then stores them,
+    // with no row under the one puff left, and the Top view draws the project: a dark square behind its lattice,
+    // where only the curves' lines would be dark without it.
+    static void ACutPastedFromTheProjectMenuIsUndoneByControlZ()
+    {
+        // The tree as the drag left it: the workspace, "Second puff", "Border puff". The workspace is chosen first:
+        // a press on the operation chosen already would edit its name.
+        ClickMain(kTreeX, kWorkspaceY);
+        ClickMain(kTreeX, kFirstOperationY);
+        session->Key("ctrl+x");
+        EXPECT_EQ(Stored("cut.kdoc", "Second puff"), 0);
+        session->Click(mainWindow.x + kTreeX, mainWindow.y + kWorkspaceY, 3);
+        const std::string popup = session->FindPopupMenu();
+        ASSERT_FALSE(popup.empty()) << "the project has no menu";
+        // Paste, the fifth of the project menu's six items.
+        const Geometry menu = session->GeometryOf(popup);
+        session->ClickIn(menu, 30, menu.height * 9 / 12);
+        ASSERT_EQ(OpenMenu(-1), -1);
+        EXPECT_EQ(Stored("pasted.kdoc", "Second puff"), 1) << "Paste brings it back once";
+        session->Key("ctrl+z");
+        EXPECT_EQ(Stored("undone.kdoc", "Second puff"), 0) << "Ctrl+Z took the paste back, not the cut";
+        EXPECT_EQ(Stored("undone.kdoc", "Border puff"), 1);
+        // The tree: a label on the puff's row, none on the row under it.
+        const Geometry row{mainWindow.x + kTreeX - 30, mainWindow.y + kFirstOperationY - 6, 120, 12};
+        const Geometry under{row.x, mainWindow.y + kSecondOperationY - 6, row.width, row.height};
+        EXPECT_GT(Ink(row, "tree-row"), 20) << "tree-row.png";
+        EXPECT_EQ(Ink(under, "tree-under"), 0) << "an operation listed twice: tree-under.png";
+        // The Top view, the upper left quarter right of the browser, draws the project.
+        const Geometry top{mainWindow.x + 260, mainWindow.y + 30, 370, 305};
+        int dark = 0;
+        session->WaitUntil("the project drawn in the Top view",
+                           [&] { return (dark = Ink(top, "top-view", 0x000000, 0xF0F0F0)) > 10000; });
+        EXPECT_GT(dark, 10000) << "no project drawn: top-view.png";
+    }
+
     static void APerspectiveDragOrbitsTheCamera()
     {
         const std::filesystem::path before = session->folder / "orbit-before.png",
@@ -603,6 +660,7 @@ struct Cases : Desktop {
             {"APuffPicksItsBorderInTheTopViewByMouse", APuffPicksItsBorderInTheTopViewByMouse},
             {"ATreeItemDraggedOntoAnotherMovesAfterIt", ATreeItemDraggedOntoAnotherMovesAfterIt},
             {"ADoubleClickOnAnOperationOpensItsSheet", ADoubleClickOnAnOperationOpensItsSheet},
+            {"ACutPastedFromTheProjectMenuIsUndoneByControlZ", ACutPastedFromTheProjectMenuIsUndoneByControlZ},
             {"APerspectiveDragOrbitsTheCamera", APerspectiveDragOrbitsTheCamera},
             {"ControlZAndDeleteActOnTheDocumentWithNothingTyped", ControlZAndDeleteActOnTheDocumentWithNothingTyped},
             {"ControlZAndYUndoAndRedoFromTheTreeAfterItsMenus", ControlZAndYUndoAndRedoFromTheTreeAfterItsMenus},

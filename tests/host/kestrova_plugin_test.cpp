@@ -286,8 +286,8 @@ TEST_F(KestrovaInHost, TheSetupSheetRefusesWhatGenerateCouldNotMakeNamingTheLimi
 
 // "Export to Rhino", plain and decimated, is one step of the host's undo: Undo right after it takes its meshes back
 // and nothing else (the circle drawn before it stays), Redo brings them back; an Undo after the decimated export
-// takes only its meshes; the Undo after that takes the plain export's, and the next one stops at the puff made
-// after the circle: the circle stays, nothing asked.
+// takes only its meshes; the Undo after that takes the plain export's, and the next one takes back the puff made
+// after the circle, a step of its own: the circle stays, nothing asked.
 TEST_F(KestrovaInHost, AnExportIsOneUndoStep)
 {
     const std::string puff = "Circle 10 10 0 4\nwindow \"Kestrova Browser\"\nclick 33285\n"
@@ -300,7 +300,7 @@ TEST_F(KestrovaInHost, AnExportIsOneUndoStep)
                                 ProjectMenu("Export to Rhino") + "List\nUndo\nList\nUndo\nList\nUndo\nList\n");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     EXPECT_EQ(Count(run.out, "message: "), 0) << run.out;
-    EXPECT_EQ(Count(run.out, "Undo was cancelled: nothing was done."), 1) << run.out;
+    EXPECT_EQ(Count(run.out, "Undo was cancelled: nothing was done."), 0) << run.out;
     // Each listing: the object lines (by kind and serial number) and the count, the phantom box left out.
     std::vector<std::string> listings;
     std::string listing;

@@ -412,7 +412,9 @@ TEST_F(BrowserTest, EditCommandsGoToTheTreeOfTheCurrentTab)
     dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CKesViewDlg::cmdDelete, 0), 0);
     EXPECT_FALSE(Listed(vectorOp));
     EXPECT_TRUE(Listed(projectOp));
-    EXPECT_EQ(dialog->vectors.clipboardOp, vectorOp);
+    ASSERT_EQ(dialog->vectors.clipboard.size(), 1u) << "a copy of what was cut, kept for Paste";
+    EXPECT_EQ(std::wstring(RopStoredName(*dialog->vectors.clipboard.front())), std::wstring(RopStoredName(*vectorOp)));
+    EXPECT_TRUE(dialog->projects.clipboard.empty());
 }
 
 // After a resize the tool bar reaches the right edge and the tab control starts 2 pixels below it and

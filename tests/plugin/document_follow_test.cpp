@@ -135,6 +135,41 @@ TEST_F(DocumentFollowPictures, AHostJustStartedDrawsTheProjectWithoutANewDocumen
     EXPECT_EQ(undone.rgb, selected.rgb) << "Undo draws the project as before";
 }
 
+// After a delete the project the tree shows is drawn as its grid stands. The Delete key on a project's only puff
+// leaves the project the caret and drawn flat over as much of the Top view as before; Delete Project, with another
+// project left, makes that one the caret and draws it.
+TEST_F(DocumentFollowPictures, AfterADeleteTheProjectTheTreeShowsIsDrawn)
+{
+    const std::string secondWorkspace = "window \"Kestrova Browser\"\nclick 33001\nwindow \" Project Setup \"\n"
+                                        "set 6002 60\nset 6003 60\nset 6004 2\nclick Generate\n";
+    const std::string puffItem = "\"Projects/ Project Setup /Border puff\"";
+    const HostRun run = Host(
+        "Circle 30 30 0 15\n" + kFollowWorkspace + PuffInside(1) + "Zoom extents\nDisplay Top shaded\nCapture Top \"" +
+        File("made.png") + "\"\nwindow \"Kestrova Browser\"\nmouse 6001 down \"Projects/ Project Setup \"\n"
+        "mouse 6001 up \"Projects/ Project Setup \"\nmouse 6001 down " + puffItem + "\nmouse 6001 up " + puffItem +
+        "\nkey Delete\nCapture Top \"" + File("deleted.png") + "\"\n" + secondWorkspace +
+        "window \"Kestrova Browser\"\nmouse 6001 rdown \"Projects/ Project Setup \"\n"
+        "mouse 6001 rup \"Projects/ Project Setup \"\nmenu \"Delete Project\"\nanswer yes\nCapture Top \"" +
+        File("other.png") + "\"\nDocProbe ops\nDocProbe selected\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(run.Lines({"operations: "}), std::vector<std::string>{"operations: 1"}) << run.out;
+    EXPECT_EQ(run.Lines({"selected: "}), std::vector<std::string>{"selected:  Project Setup *"}) << run.out;
+    const Rgb background = rhino_test::FromColor(RhinoViewBackgroundColor);
+    // The share of the view's pixels something is drawn on.
+    const auto drawn = [&](const std::string& name) {
+        Picture picture;
+        if (!rhino_test::ReadPicture(File(name), picture)) return -1.0;
+        long count = 0;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x) count += picture.At(x, y) == background ? 0 : 1;
+        return double(count) / (double(picture.width) * picture.height);
+    };
+    const double made = drawn("made.png");
+    ASSERT_GT(made, 0.2) << "the project fills much of the view";
+    EXPECT_GT(drawn("deleted.png"), 0.95 * made) << "the project, flat, drawn where it stands";
+    EXPECT_GT(drawn("other.png"), 0.95 * made) << "the project left, drawn";
+}
+
 // Two rails and a circle drawn with the host's commands (serial numbers 1, 2, 3), a workspace, a sweep along the
 // rails and a puff inside the circle: every curve of the document is one an operation uses.
 const std::string kCurvesInUse = "Options units mm\n"
@@ -160,34 +195,47 @@ const std::string kGenerateProject = "window \"Kestrova Browser\"\n"
                                      "mouse 6001 rup \"Projects/ Project Setup \"\n"
                                      "menu \"Generate Project\"\n";
 
-// The host's Undo no longer reaches the commands that drew the curves once operations were made after them: it is
-// cancelled, nothing asked, and the curves and the operations stay as they were, the project generated again giving
-// the same heights node for node. A host step made after the operations is undone as before: the Undo of a Delete
-// of a border brings it back into the puff, and the Redo that would delete it again goes through the operation
-// guard, which asks as it asks before used curves are deleted.
-TEST_F(DocumentFollow, UndoAndRedoOfCurvesInUseKeepTheOperationsWhole)
+// The host's Delete of a curve an operation uses asks first, as its Redo does: No deletes nothing. After Yes the
+// puff that used it is not computed and its heights leave the project, as a document saved then would open; the
+// Undo of that Delete brings the curve and the puff's heights back together, node for node, and the Redo that
+// would delete it again asks.
+TEST_F(DocumentFollow, TheHostsDeleteOfACurveInUseAsksAndIsUndoneWithThePuffsHeights)
 {
     const std::string question = "message: Some of these curves are used by operations. Delete them anyway?";
+    const std::string look = "DocProbe ops\nDocProbe grids\n";
     const HostRun run =
-        Host(kCurvesInUse + "DocProbe grids\n" + "Undo\nEcho refused\nList\n" + kGenerateProject + "DocProbe grids\n" +
-             // The host's Delete lets the puff go of its border without asking; its Undo brings the
-             // border back into the puff, and the Redo that would delete it again asks.
-             "Sel 3\nDelete\nUndo\nEcho undeleted\nRedo\nanswer no\n" + kGenerateProject + "DocProbe grids\n" +
+        Host(kCurvesInUse + "Echo == made\n" + look + "SelNone\nSel 3\nDelete\nanswer no\nEcho == kept\nList\n" +
+             look + "SelNone\nSel 3\nDelete\nanswer yes\nEcho == deleted\n" + look + "Undo\nEcho == undone\n" +
+             look + "Redo\nanswer no\nEcho == refused\n" + look + kGenerateProject + "Echo == generated\n" + look +
              // A new document then takes the curves and the operations away together.
              "New\nDocProbe ops\n");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
-    EXPECT_EQ(run.Lines({"operations: "}), std::vector<std::string>{"operations: 0"}) << run.err;
-    EXPECT_EQ(run.Lines({"message: ", "Undo ", "Redo ", "refused", "undeleted"}),
-              (std::vector<std::string>{"Undo was cancelled: nothing was done.", "refused", "undeleted", question,
+    EXPECT_EQ(run.Lines({"message: ", "Delete was", "Redo was"}),
+              (std::vector<std::string>{question, "Delete was cancelled: nothing was done.", question, question,
                                         "Redo was cancelled: nothing was done."}))
         << run.out;
-    // The curves stay after the refused undo.
-    EXPECT_EQ(run.Lines({"4 objects", "1 objects"}), (std::vector<std::string>{"4 objects"})) << run.out;
-    const std::vector<std::string> grids = run.Lines({"grid "});
-    ASSERT_EQ(grids.size(), 3u) << run.out;
-    EXPECT_EQ(grids[0].find(" nonzero 0 "), std::string::npos) << grids[0];
-    EXPECT_EQ(grids[1], grids[0]) << "after the refused undo";
-    EXPECT_EQ(grids[2], grids[0]) << "after the delete, its undo and the refused redo";
+    // The curve stays after the No.
+    EXPECT_EQ(run.Lines({"4 objects"}), (std::vector<std::string>{"4 objects"})) << run.out;
+    std::map<std::string, std::vector<std::string>> at;
+    std::string marker;
+    for (const std::string& line : run.Lines({"== ", "op: ", "grid "})) {
+        if (line.rfind("== ", 0) == 0)
+            marker = line.substr(3);
+        else
+            at[marker].push_back(line);
+    }
+    const std::vector<std::string>& made = at["made"];
+    ASSERT_EQ(made.size(), 4u) << run.out;
+    EXPECT_EQ(made[2], "op: 5 Border puff computed 1");
+    EXPECT_EQ(at["kept"], made);
+    const std::vector<std::string>& deleted = at["deleted"];
+    ASSERT_EQ(deleted.size(), 4u) << run.out;
+    EXPECT_EQ(deleted[2], "op: 5 Border puff computed 0") << "its curve gone, the puff is not computed";
+    EXPECT_NE(deleted[3], made[3]) << "and its heights left the project";
+    EXPECT_EQ(at["undone"], made);
+    EXPECT_EQ(at["refused"], made);
+    EXPECT_EQ(at["generated"], made) << "generated again from what the operations use, node for node";
+    EXPECT_EQ(run.Lines({"operations: "}).back(), "operations: 0") << run.err;
 }
 
 // The model's selection reports name the curves the host selected; a new document destroys every model object

@@ -886,49 +886,63 @@ TEST_F(DocumentHost, AtAShareOf100TheRefusalNamesTheMachinesMemoryOnce)
     EXPECT_EQ(Starting(run, "operations: "), std::vector<std::string>{"operations: 0"});
 }
 
-// A project refused beside a deleted project that Undo may still bring back says how much of what is held Undo
-// keeps; once the undo record goes (a new document), the same project is made. The sizes are chosen from this
-// machine's memory: a project that fits the share alone but not beside the grids and mesh of one of its own size.
-TEST_F(DocumentHost, ARefusalBesideADeletedProjectSaysWhatUndoKeeps)
+// A puff cut and pasted back 600 times under a small share: each cut is a step of Undo that keeps the puff's grid,
+// until the projects and Undo together would pass the share; then the oldest steps go, and one line says that Undo
+// reaches back less far. The heap the sanitizer counts and the resident size (its quarantine off) grow by no more
+// than the share and a margin of a quarter of it, and a second project of the first one's size is still made:
+// what Undo keeps is let go for it rather than refuse it. The latest steps can still be undone.
+TEST_F(DocumentHost, CutAndPastedAgainAndAgainUndoStaysWithinTheShare)
 {
-    int share = 0, side = 0;
-    for (int s = 1; s <= 100 && share == 0; ++s) {
-        KRTSetMemoryShare(s);
-        const uint64_t budget = KRTMemoryBudget();
-        for (int mm = 10; mm <= 400 && share == 0; ++mm) {
-            RopWorkspaceParams workspace{};
-            workspace.width = workspace.length = mm;
-            workspace.resolution = 10;
-            const uint64_t nodes = CReliefObject::WorkspaceNodes(workspace);
-            const uint64_t alone = CReliefObject::WorkspaceMemoryBytes(workspace, 1);
-            // What the deleted one keeps, at the least: its grid and its display mesh.
-            const uint64_t kept = nodes * (RELIEF_GRID_BYTES_PER_NODE + RELIEF_MESH_BYTES_PER_NODE);
-            if (alone <= budget && alone + kept > budget + nodes) {
-                share = s;
-                side = mm;
-            }
-        }
-    }
+    KRTSetMemoryShare(1);
+    const uint64_t budget = KRTMemoryBudget();
     KRTSetMemoryShare(KRT_MEMORY_SHARE_DEFAULT);
-    ASSERT_GT(share, 0) << "no project of 10 cells a millimetre fits alone but not beside one deleted";
-    const std::string setup = "DocCommand setup\nwindow \" Project Setup \"\nset 6002 " + std::to_string(side) +
-                              "\nset 6003 " +
-                              std::to_string(side) + "\nset 6004 10\nclick Generate\n";
-    const HostRun run = Host("DocProbe share " + std::to_string(share) + "\n" + setup + RightClick("") +
-                             "menu \"Delete Project\"\nanswer yes\nEcho deleted\n" + setup +
-                             "click Cancel\nEcho refused\nNew\n" + setup + "Echo made\nDocProbe ops\n");
-    ASSERT_EQ(run.code, 0) << run.out << run.err;
-    const std::vector<std::string> said = run.Lines({"message: This", "deleted", "refused", "made"});
-    ASSERT_EQ(said.size(), 4u) << run.out;
-    EXPECT_EQ(said[0], "deleted");
-    const std::regex sentence(R"(message: This needs \S+ \S+ of memory, but only \S+ \S+ of the \S+ \S+ that projects )"
-                              R"(may hold together \(\d+% of this machine's \S+ \S+\) is left: the projects hold the )"
-                              R"(rest, of which \S+ \S+ is kept for Undo\. Choose fewer cells per unit or a smaller )"
-                              R"(workspace\.)");
-    EXPECT_TRUE(std::regex_match(said[1], sentence)) << said[1];
-    EXPECT_EQ(said[2], "refused");
-    EXPECT_EQ(said[3], "made") << "nothing kept for Undo after New";
-    EXPECT_EQ(Starting(run, "op: "), std::vector<std::string>{"op: 1  Project Setup  computed 1"});
+    // A square at 5 cells a millimetre whose puff's grid, kept once a cycle, passes twice the share in 600 cycles.
+    RopWorkspaceParams workspace{};
+    workspace.resolution = 5;
+    for (int mm = 20; mm <= 2000; ++mm) {
+        workspace.width = workspace.length = mm;
+        if (600 * CReliefObject::WorkspaceNodes(workspace) * RELIEF_GRID_BYTES_PER_NODE >= 2 * budget) break;
+    }
+    const uint64_t nodes = CReliefObject::WorkspaceNodes(workspace);
+    if (CReliefObject::ProjectHeldBytes(nodes, 1) + CReliefObject::WorkspaceMemoryBytes(workspace, 1, nodes) > budget)
+        GTEST_SKIP() << "1% of this machine does not hold two such projects";
+    const std::string side = std::to_string(int(workspace.width)), middle = std::to_string(workspace.width / 2);
+    const std::string setup = "DocCommand setup\nwindow \" Project Setup \"\nset 6002 " + side + "\nset 6003 " + side +
+                              "\nset 6004 5\nclick Generate\n";
+    std::string script = "DocProbe share 1\n" + setup + "Circle " + middle + " " + middle + " 0 " + middle +
+                         "\nSelNone\nSel last 1 curve\nDocCommand puff\nset 1000 P\nclick Generate\nSelNone\n"
+                         "window \"Kestrova Browser\"\nDocProbe pick 2\nDocProbe heap\nDocProbe held\n";
+    constexpr int cycles = 600, every = 100;
+    // The caret goes to the project once its puff is cut, and the paste, at the project's end, makes the puff the
+    // caret again.
+    for (int n = 1; n <= cycles; ++n)
+        script += "key Ctrl+X\nkey Ctrl+V\n" + std::string(n % every == 0 ? "DocProbe heap\nDocProbe held\n" : "");
+    script += "DocProbe ops\nDocProbe doc\n" + setup + "Echo made\nDocProbe ops\nUndo\nUndo\nEcho undone\nDocProbe ops\n";
+    const HostRun run =
+        BoundedHost(script, "export ASAN_OPTIONS=\"$ASAN_OPTIONS:quarantine_size_mb=0\"; exec timeout 600 ");
+    ASSERT_EQ(run.code, 0) << run.out;
+    EXPECT_TRUE(Messages(run).empty()) << run.out;
+    const std::vector<std::string> heap = Starting(run, "heap: "), held = Starting(run, "held: ");
+    ASSERT_EQ(heap.size(), size_t(1 + cycles / every)) << run.out;
+    ASSERT_EQ(held.size(), heap.size());
+    const auto field = [](const std::string& line, const std::string& name) {
+        return std::stoll(line.substr(line.find(name) + name.size()));
+    };
+    const long long margin = static_cast<long long>(budget / 4);
+    for (size_t k = 1; k < heap.size(); ++k) {
+        SCOPED_TRACE("after " + std::to_string(k * every) + " cycles");
+        EXPECT_LE(field(held[k], "held: "), static_cast<long long>(budget)) << "the ledger within the share";
+        EXPECT_LT(field(heap[k], "heap: ") - field(heap[0], "heap: "), static_cast<long long>(budget) + margin);
+        EXPECT_LT(field(heap[k], "resident: ") - field(heap[0], "resident: "), static_cast<long long>(budget) + margin);
+    }
+    const std::vector<std::string> dropped = Starting(run, "Undo now reaches back less far");
+    EXPECT_FALSE(dropped.empty()) << "the oldest steps went, and the user was told";
+    // The second project is made, and the latest steps can still be undone: that project, then the last paste.
+    const std::vector<std::string> ops = Starting(run, "op: ");
+    EXPECT_EQ(ops, (std::vector<std::string>{"op: 1  Project Setup  computed 1", "op: 5 P computed 1",
+                                             "op: 1  Project Setup  computed 1", "op: 5 P computed 1",
+                                             "op: 1  Project Setup  computed 1", "op: 1  Project Setup  computed 1"}))
+        << run.out;
 }
 
 // ---- A long session ----
@@ -1350,8 +1364,9 @@ const std::vector<std::string> looked = {"op: ", "grid ", "tree "};
 // The Delete key, Ctrl+X and the menu's Cut, on one operation and on two selected together, are each one step of
 // the host's undo: Undo puts every operation back in its place, computed as it was, the project's grid node for
 // node and the saved chunk byte for byte as before the cut; Redo cuts again, and Undo undoes that again. In a
-// document just opened the Delete key is undone too. Undo never reaches the curves drawn before the operations
-// were made, nor Redo the steps undone before them.
+// document just opened the Delete key is undone too. Undo and Redo walk one history: past the cuts, Undo takes
+// back the puff made last, and Redo makes it again; a paste after a point drawn and undone is a step of its own,
+// after which there is nothing left to redo.
 TEST_F(DocumentHost, CuttingOperationsIsOneUndoStepThatPutsEachBackInItsPlace)
 {
     struct Case {
@@ -1375,9 +1390,9 @@ TEST_F(DocumentHost, CuttingOperationsIsOneUndoStepThatPutsEachBackInItsPlace)
         script += cases[k].cut + moment("cut" + n) + "Undo\n" + moment("undone" + n) + "Redo\n" + moment("redone" + n) +
                   "Undo\n" + moment("again" + n);
     }
-    // The curves were drawn before the operations were made: Undo no longer reaches them. A point drawn and undone
-    // before a paste is not drawn again by Redo.
-    script += "Undo\n" + moment("older") + "Point 20 20 0\nUndo\n" + Click("") + "key Ctrl+V\nRedo\nList\n";
+    // Past the cuts, the steps that made the operations: the puff made last goes, and comes back.
+    script += "Undo\n" + moment("older") + "Redo\n" + moment("older redone") + "Point 20 20 0\nUndo\n" + Click("") +
+              "key Ctrl+V\nList\nDocProbe doc\n";
     // A document just opened: its first Undo undoes the Delete key.
     script += "DocProbe regen 1\nOpen \"" + File("made.3dm") + "\"\n" + moment("opened") + Click("") + Click("P") +
               "key Delete\n" + moment("opened cut") + "Undo\n" + moment("opened undone");
@@ -1405,12 +1420,13 @@ TEST_F(DocumentHost, CuttingOperationsIsOneUndoStepThatPutsEachBackInItsPlace)
             << "redone";
         EXPECT_FALSE(PlugInChunk(ReadBytes(folder / ("cut" + n + ".3dm"))) == made) << "cut";
     }
-    EXPECT_EQ(sections.at("older"), before);
-    EXPECT_EQ(
-        run.Lines({"Undo was cancelled", "Redo was cancelled"}),
-        (std::vector<std::string>{"Undo was cancelled: nothing was done.", "Redo was cancelled: nothing was done."}))
-        << run.out;
-    // The three curves are all there, none deleted by an Undo, and the point stays undone.
+    const std::vector<std::string>& older = sections.at("older");
+    EXPECT_EQ(std::count(older.begin(), older.end(), "op: 5 P computed 1"), 0) << run.out;
+    EXPECT_NE(std::find(older.begin(), older.end(), "op: 4 S computed 1"), older.end()) << run.out;
+    EXPECT_EQ(sections.at("older redone"), before);
+    EXPECT_TRUE(run.Lines({"Undo was cancelled", "Redo was cancelled"}).empty()) << run.out;
+    // The three curves are all there, none deleted by an Undo, and the point stays undone: the paste after it left
+    // nothing to redo.
     EXPECT_EQ(run.Lines({"1 curve", "2 curve", "3 curve"}).size(), 3u) << run.out;
     EXPECT_TRUE(run.Lines({"4 point"}).empty()) << run.out;
     const std::vector<std::string>& opened = sections.at("opened");
@@ -1419,18 +1435,18 @@ TEST_F(DocumentHost, CuttingOperationsIsOneUndoStepThatPutsEachBackInItsPlace)
     EXPECT_EQ(sections.at("opened undone"), opened);
 }
 
-// A project with a puff PA is deleted, a second project made, and the deletion undone: the first project comes back
-// first in the tree and is its caret, so a puff PB made then joins it, in the list and in its grid only; the second
-// project stays flat. Saved, opened again and regenerated, the document holds the same operations and grids, node
-// for node.
+// A project with a puff PA and a second project are made, the first deleted, and the deletion undone: the first
+// project comes back first in the tree and is its caret, so a puff PB made then joins it, in the list and in its
+// grid only; the second project stays flat. Saved, opened again and regenerated, the document holds the same
+// operations and grids, node for node.
 TEST_F(DocumentHost, AfterUndoingADeletedProjectANewOperationGoesOnlyIntoTheProjectShownAsCurrent)
 {
     const std::string setup =
         "DocCommand setup\nwindow \" Project Setup \"\nset 6002 5\nset 6003 10\nset 6004 2\nclick Generate\n";
     const std::string script =
         "Circle 3 2.5 0 1.5\nSelNone\n" + setup +
-        "Sel 1\nDocCommand puff\nwindow \" Puffing Operation\"\nset 1000 PA\nclick Generate\nSelNone\n" +
-        RightClick("") + "menu \"Delete Project\"\nanswer yes\n" + setup + "Undo\n" +
+        "Sel 1\nDocCommand puff\nwindow \" Puffing Operation\"\nset 1000 PA\nclick Generate\nSelNone\n" + setup +
+        RightClick("") + "menu \"Delete Project\"\nanswer yes\n" + "Undo\n" +
         "Rectangle 6 1 9 4\nSelNone\nSel last 1 curve\nDocCommand puff\nwindow \" Puffing Operation\"\nset 1000 PB\n"
         "click Generate\nSelNone\n" +
         SavedAndReopened("two.3dm", look);
@@ -1491,6 +1507,378 @@ TEST_F(DocumentHost, AnAbortedOperationKeepsItsLastResultInItsProject)
     EXPECT_EQ(grid("reopened"), grid("made"));
 }
 
+// ---- One history: every change of the projects is a step of Undo, and an Abort takes the whole change back ----
+
+// The Projects tree's item at `path` below the first project, as a click selects it; the project's own item clicked
+// first, so that a click on the caret never starts a rename.
+std::string ClickAlone(const std::string& path) { return Click("") + (path.empty() ? "" : Click(path)); }
+
+// A puff named `name`, `height` high and combined by `mode` ("Unite" or "Create"), inside the last curve drawn.
+std::string PuffOnLastCurve(const std::string& name, const std::string& height, const std::string& mode = "Unite")
+{
+    return "SelNone\nSel last 1 curve\nDocCommand puff\nwindow \" Puffing Operation\"\nset 1000 " + name +
+           "\nset 1683 " + height + "\nchoose 1018 " + mode + "\nclick Generate\nSelNone\n";
+}
+
+// The lines of the run that follow the marker "== NAME", up to the next marker.
+std::vector<std::string> At(const std::map<std::string, std::vector<std::string>>& sections, const std::string& name)
+{
+    const auto found = sections.find(name);
+    return found != sections.end() ? found->second : std::vector<std::string>{"(no section " + name + ")"};
+}
+
+// Undo and Redo walk one history, the plug-in's steps and the host's alike: Undo right after making a puff takes it
+// out, and right after an edit gives the puff its values and heights back, Redo making each again; a line drawn
+// before the puff, used by nothing, is undone once the puff's step is; a puff deleted with the Delete key before
+// another was made comes back once that one's steps are undone. Saved then, opened again and regenerated, the
+// document holds the session's operations and grids, node for node.
+TEST_F(DocumentHost, UndoAndRedoWalkOneHistoryThroughOperationsMadeEditedAndDeleted)
+{
+    const auto moment = [](const std::string& name) { return "Echo == " + name + "\n" + look; };
+    const std::string edit = RightClick("P1") + "menu \"Edit\"\nwindow \" Puffing Operation\"\nset 1683 9\nclick Generate\n";
+    std::string script = "DocCommand setup\nwindow \" Project Setup \"\nset 6002 60\nset 6003 40\nset 6004 2\n"
+                         "click Generate\nLine 2 2 0 10 2 0\nCircle 15 20 0 8\n" +
+                         PuffOnLastCurve("P1", "6") + moment("made");
+    script += "Undo\n" + moment("made undone") + "Redo\n" + moment("made redone");
+    script += edit + moment("edited") + "Undo\n" + moment("edit undone") + "Redo\n" + moment("edit redone") +
+              "Undo\n";
+    // Back past the puff's own step to the line drawn before it, and forward again.
+    script += "Undo\nUndo\nUndo\nEcho == line undone\nList\nRedo\nRedo\nRedo\n" + moment("forward again");
+    // A second puff deleted with the Delete key, then a third made: Undo reaches the deletion after the third's steps.
+    script += "Circle 25 40 0 8\n" + PuffOnLastCurve("P2", "6") + moment("two") + ClickAlone("P2") + "key Delete\n" +
+              moment("P2 deleted") + "Circle 20 50 0 5\n" + PuffOnLastCurve("P3", "6") + "Undo\n" +
+              moment("P3 undone") + "Undo\nUndo\n" + moment("P2 back");
+    script += SavedAndReopened("walked.3dm", look);
+    const HostRun run = Host(script);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_TRUE(Messages(run).empty()) << run.out;
+    EXPECT_TRUE(run.Lines({"Undo was cancelled", "Redo was cancelled"}).empty()) << run.out;
+    const auto sections = Sections(run, looked);
+    const std::vector<std::string> made = At(sections, "made");
+    ASSERT_EQ(std::count(made.begin(), made.end(), "op: 5 P1 computed 1"), 1) << run.out;
+    const std::vector<std::string> undone = At(sections, "made undone");
+    EXPECT_EQ(std::count(undone.begin(), undone.end(), "op: 5 P1 computed 1"), 0) << "Undo took the new puff out";
+    EXPECT_EQ(std::count(undone.begin(), undone.end(), "tree projects: P1 image 5"), 0);
+    EXPECT_EQ(At(sections, "made redone"), made);
+    EXPECT_NE(At(sections, "edited"), made) << "9 mm high: other heights";
+    EXPECT_EQ(At(sections, "edit undone"), made) << "its values and heights as before the edit";
+    EXPECT_EQ(At(sections, "edit redone"), At(sections, "edited"));
+    // The line went with the third Undo (after the puff and its circle); everything came back.
+    EXPECT_EQ(run.Lines({"1 curve", "2 curve"}).size(), 0u) << run.out;
+    EXPECT_EQ(At(sections, "forward again"), made);
+    EXPECT_EQ(At(sections, "P3 undone"), At(sections, "P2 deleted"));
+    EXPECT_EQ(At(sections, "P2 back"), At(sections, "two")) << "the deleted puff is back";
+    // Opened again and regenerated: the operations, trees and grids of the session.
+    EXPECT_EQ(At(sections, "reopened"), At(sections, "session")) << run.out;
+    EXPECT_EQ(At(sections, "session"), At(sections, "two"));
+}
+
+// An Edit stopped by Abort takes the whole edit back: the puff keeps the values and the heights it had before its
+// sheet, in the session, in what it exports and in the document saved then, which opens and regenerates to the
+// session's grid node for node.
+TEST_F(DocumentHost, AnAbortedEditLeavesTheOperationAsItWasInTheSessionAndTheSavedDocument)
+{
+    const std::string abort = "window \"Processing...\"\nclick 6007\n";
+    const std::string script =
+        "DocCommand setup\nwindow \" Project Setup \"\nset 6002 60\nset 6003 40\nset 6004 3\nclick Generate\n"
+        "Circle 20 30 0 12\n" +
+        PuffOnLastCurve("P", "5") + "Echo == made\n" + look + RightClick("P") +
+        "menu \"Edit\"\nwindow \" Puffing Operation\"\nset 1683 7\nclick Generate\n" + abort + "Echo == aborted\n" +
+        look + RightClick("") + "menu \"Export to Rhino\"\nList\n" + SavedAndReopened("aborted.3dm", look);
+    const HostRun run = Host(script);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_TRUE(Messages(run).empty()) << run.out;
+    const auto sections = Sections(run, looked);
+    EXPECT_EQ(At(sections, "aborted"), At(sections, "made")) << run.out;
+    EXPECT_EQ(At(sections, "session"), At(sections, "made"));
+    EXPECT_EQ(At(sections, "reopened"), At(sections, "made")) << "the document holds the values before the edit";
+    EXPECT_EQ(run.Lines({"2 objects", "3 objects", "4 objects"}), std::vector<std::string>{"4 objects"})
+        << "the circle, the phantom box and the export's two meshes" << run.out;
+}
+
+// Setup's Generate stopped by Abort takes the whole change back: the project keeps its cells and its grid, its
+// operation stays computed, its export is made, and the document saved then opens and regenerates to the same grid.
+TEST_F(DocumentHost, AnAbortedSetupGenerationLeavesTheProjectAsItWas)
+{
+    const std::string abort = "window \"Processing...\"\nclick 6007\n";
+    const std::string script =
+        "DocCommand setup\nwindow \" Project Setup \"\nset 6002 60\nset 6003 60\nset 6004 12\nclick Generate\n"
+        "Circle 30 30 0 15\n" +
+        PuffOnLastCurve("P", "5") + "Echo == made\n" + look + RightClick("") +
+        "menu \"Edit\"\nwindow \" Project Setup \"\nset 6004 10\nclick Generate\n" + abort + "Echo == aborted\n" +
+        look + RightClick("") + "menu \"Export to Rhino\"\nList\n" + SavedAndReopened("setup.3dm", look);
+    const HostRun run = Host(script);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_TRUE(Messages(run).empty()) << run.out;
+    const auto sections = Sections(run, looked);
+    const std::vector<std::string> made = At(sections, "made");
+    ASSERT_EQ(std::count(made.begin(), made.end(), "op: 5 P computed 1"), 1) << run.out;
+    EXPECT_EQ(At(sections, "aborted"), made) << run.out;
+    EXPECT_EQ(At(sections, "reopened"), made) << "721 x 721 nodes at 12 cells a millimetre, as before";
+    EXPECT_EQ(run.Lines({"2 objects", "3 objects", "4 objects"}), std::vector<std::string>{"4 objects"}) << run.out;
+}
+
+// The host's Delete of a curve an operation uses asks, as its Redo does; after Yes the puff shows as not computed,
+// its heights out of the project, as the document saved then opens. Undo brings the curve and the puff's heights
+// back, node for node; the Redo that deletes the curve again asks again.
+TEST_F(DocumentHost, TheHostsDeleteOfACurveInUseAsksAndTheSessionShowsWhatTheDocumentOpensAs)
+{
+    const std::string question = "message: Some of these curves are used by operations. Delete them anyway?";
+    const std::string script =
+        "DocCommand setup\nwindow \" Project Setup \"\nset 6002 60\nset 6003 40\nset 6004 2\nclick Generate\n"
+        "Circle 20 30 0 8\n" +
+        PuffOnLastCurve("PA", "6") + "Echo == made\n" + look + "Sel last 1 curve\nDelete\nanswer yes\nEcho == deleted\n" + look +
+        "Undo\nEcho == undone\n" + look + "Redo\nanswer yes\nEcho == redone\n" + look +
+        SavedAndReopened("deleted.3dm", look);
+    const HostRun run = Host(script);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const std::vector<std::string> said = Messages(run);
+    ASSERT_EQ(said.size(), 3u) << run.out;
+    EXPECT_EQ(said[0], question) << "the Delete asks";
+    EXPECT_EQ(said[1], question) << "so does its Redo";
+    EXPECT_NE(said[2].find("\"PA\" in "), std::string::npos) << "the opening says the puff cannot be computed";
+    const auto sections = Sections(run, looked);
+    const std::vector<std::string> made = At(sections, "made"), deleted = At(sections, "deleted");
+    EXPECT_EQ(std::count(made.begin(), made.end(), "op: 5 PA computed 1"), 1) << run.out;
+    EXPECT_EQ(std::count(deleted.begin(), deleted.end(), "op: 5 PA computed 0"), 1) << run.out;
+    for (const std::string& line : deleted)
+        if (line.rfind("grid ", 0) == 0) EXPECT_NE(line.find(" nonzero 0 "), std::string::npos) << line;
+    EXPECT_EQ(At(sections, "undone"), made);
+    EXPECT_EQ(At(sections, "redone"), deleted);
+    EXPECT_EQ(At(sections, "reopened"), deleted) << "the session showed what the document opens as";
+}
+
+// ---- The Projects tree keeps every operation once ----
+
+// A 40 x 60 mm project at 2 cells a millimetre with puffs P1 and P2 6 mm high, united, on circles of radius 8.
+std::string TwoPuffs()
+{
+    return "DocCommand setup\nwindow \" Project Setup \"\nset 6002 60\nset 6003 40\nset 6004 2\nclick Generate\n"
+           "Circle 15 20 0 8\n" +
+           PuffOnLastCurve("P1", "6") + "Circle 30 40 0 8\n" + PuffOnLastCurve("P2", "6");
+}
+
+// The number of the lines equal to `line`.
+long Count(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::count(lines.begin(), lines.end(), line);
+}
+
+// The Delete key and Ctrl+X on the root "Projects" ask first, naming how many projects go (No, the default, keeps
+// them), and once agreed to take every project as one step of Undo: Undo brings them all back as they were, Redo
+// takes them again. Saved after the Undo, the document opens as the session held it.
+TEST_F(DocumentHost, TheRootsDeleteAsksNamingTheProjectsAndIsOneStepOfUndo)
+{
+    const std::string root = "window \"Kestrova Browser\"\nmouse 6001 down \"Projects\"\nmouse 6001 up \"Projects\"\n";
+    const auto moment = [](const std::string& name) { return "Echo == " + name + "\n" + look; };
+    const HostRun run =
+        Host(TwoPuffs() + ProjectWithRelief(2) + moment("before") + root + "key Delete\n" + moment("kept") + root +
+             "key Ctrl+X\nanswer yes\n" + moment("gone") + "Undo\n" + moment("back") + "Redo\n" + moment("gone again") +
+             "Undo\n" + SavedAndReopened("root.3dm", look));
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const std::string question = "message: Delete all 2 projects and every operation in them?";
+    EXPECT_EQ(Messages(run), (std::vector<std::string>{question, question})) << run.out;
+    const auto sections = Sections(run, looked);
+    const std::vector<std::string> before = At(sections, "before");
+    EXPECT_EQ(At(sections, "kept"), before) << "No keeps everything";
+    const std::vector<std::string> gone = At(sections, "gone");
+    EXPECT_EQ(std::count_if(gone.begin(), gone.end(), [](const std::string& l) { return l.rfind("op: ", 0) == 0; }), 0)
+        << run.out;
+    EXPECT_EQ(At(sections, "back"), before);
+    EXPECT_EQ(At(sections, "gone again"), gone);
+    EXPECT_EQ(At(sections, "session"), before);
+    EXPECT_EQ(At(sections, "reopened"), before);
+}
+
+// Cut and pasted, then Undo: the paste is the step undone, so the puff is once in its project (cut); Redo pastes it
+// again and the project is drawn as its grid stands, its puff the caret; the saved document opens as the session
+// held it, the puff listed once.
+TEST_F(DocumentHost, UndoRightAfterAPasteTakesThePasteBackAndNothingElse)
+{
+    const auto moment = [](const std::string& name) {
+        return "Echo == " + name + "\n" + look + "DocProbe selected\n";
+    };
+    const HostRun run = Host(TwoPuffs() + moment("made") + ClickAlone("P2") + "key Ctrl+X\n" + moment("cut") +
+                             RightClick("") + "menu \"Paste\"\n" + moment("pasted") + "Undo\n" + moment("undone") +
+                             "Redo\n" + moment("redone") + SavedAndReopened("pasted.3dm", look));
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_TRUE(Messages(run).empty()) << run.out;
+    const auto sections = Sections(run, {"op: ", "grid ", "tree ", "selected:"});
+    const auto withoutCaret = [](std::vector<std::string> lines) {
+        std::erase_if(lines, [](const std::string& line) { return line.rfind("selected:", 0) == 0; });
+        return lines;
+    };
+    const std::vector<std::string> made = withoutCaret(At(sections, "made")), cut = withoutCaret(At(sections, "cut"));
+    EXPECT_EQ(Count(made, "op: 5 P2 computed 1"), 1);
+    EXPECT_EQ(Count(cut, "op: 5 P2 computed 1"), 0);
+    EXPECT_EQ(withoutCaret(At(sections, "pasted")), made) << "back in its place: the end of its project";
+    EXPECT_EQ(withoutCaret(At(sections, "undone")), cut) << "Undo takes the paste back, not the cut before it";
+    EXPECT_EQ(withoutCaret(At(sections, "redone")), made);
+    EXPECT_EQ(Count(At(sections, "redone"), "selected: P2*"), 1) << "the pasted puff is the caret, its project shown";
+    EXPECT_EQ(At(sections, "reopened"), At(sections, "session"));
+    EXPECT_EQ(Count(At(sections, "reopened"), "op: 5 P2 computed 1"), 1);
+}
+
+// Operations copied or cut together are pasted together, after the caret, in their order, as one step: Undo takes
+// exactly them back, Redo pastes them again, Undo again; none is lost or listed twice, and the pasted copies are
+// named apart from their originals, as stored and as shown.
+TEST_F(DocumentHost, WhatIsCopiedOrCutTogetherIsPastedTogetherAsOneStep)
+{
+    struct Case {
+        const char* what;
+        std::string lines;                 // from three puffs: select, copy or cut, choose where, paste
+        std::vector<std::string> pasted;   // the operations' lines after the paste
+        int steps;                         // the steps made: the paste, and a cut before it
+    };
+    const std::string three = TwoPuffs() + "Circle 30 15 0 5\n" + PuffOnLastCurve("P3", "3");
+    const Case cases[] = {
+        {"two copied, Ctrl+V on the project", ClickAlone("P1") + Click("P2", true) + "key Ctrl+C\n" + Click("") +
+                                                  "key Ctrl+V\n",
+         {"op: 1  Project Setup  computed 1", "op: 5 P1 computed 1", "op: 5 P2 computed 1", "op: 5 P3 computed 1",
+          "op: 5 P10 computed 1", "op: 5 P20 computed 1"},
+         1},
+        {"two cut, the project menu's Paste", ClickAlone("P1") + Click("P3", true) + "key Ctrl+X\n" + RightClick("") +
+                                                  "menu \"Paste\"\n",
+         {"op: 1  Project Setup  computed 1", "op: 5 P2 computed 1", "op: 5 P1 computed 1", "op: 5 P3 computed 1"},
+         2},
+        // The cut leaves the project the caret: Ctrl+V pastes into it.
+        {"three cut, Ctrl+V on the project", ClickAlone("P1") + Click("P2", true) + Click("P3", true) +
+                                                 "key Delete\nkey Ctrl+V\n",
+         {"op: 1  Project Setup  computed 1", "op: 5 P1 computed 1", "op: 5 P2 computed 1", "op: 5 P3 computed 1"},
+         2},
+    };
+    std::string script = three + "Echo == start\n" + look;
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const std::string n = std::to_string(k);
+        // Each case starts where the one before ended: its paste (and cut) undone, the three puffs as made.
+        script += cases[k].lines + "Echo == pasted " + n + "\n" + look + "Undo\nEcho == undone " + n + "\n" + look +
+                  "Redo\nEcho == redone " + n + "\n" + look;
+        for (int step = 0; step < cases[k].steps; ++step) script += "Undo\n";
+        script += "Echo == again " + n + "\n" + look;
+    }
+    const HostRun run = Host(script);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_TRUE(Messages(run).empty()) << run.out;
+    const auto sections = Sections(run, looked);
+    const auto ops = [&sections](const std::string& name) {
+        std::vector<std::string> lines;
+        for (const std::string& line : At(sections, name))
+            if (line.rfind("op: ", 0) == 0) lines.push_back(line);
+        return lines;
+    };
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].what);
+        const std::string n = std::to_string(k);
+        EXPECT_EQ(ops("pasted " + n), cases[k].pasted) << run.out;
+        EXPECT_EQ(At(sections, "redone " + n), At(sections, "pasted " + n));
+        // Each label is its operation's stored name.
+        for (const std::string& line : ops("pasted " + n)) {
+            const std::string name = line.substr(6, line.rfind(" computed") - 6);
+            if (name.find("Project") != std::string::npos) continue;
+            EXPECT_EQ(Count(At(sections, "pasted " + n), "tree projects: " + name + " image 5"), 1) << name;
+        }
+        EXPECT_EQ(At(sections, "again " + n), At(sections, "start")) << "the copy or cut undone too";
+    }
+    EXPECT_EQ(ops("undone 0"), ops("start")) << "the copies' paste undone";
+}
+
+// Whichever of the four ways a puff is pasted, its item's label is its stored name, a copy's new name included, and
+// the document saved then opens with those names; the menus' Paste and Ctrl+V put it in one place for one caret:
+// after the caret's operation, at its project's end for the project.
+TEST_F(DocumentHost, APastedOperationIsLabelledWithItsStoredNameWhicheverWayItIsPasted)
+{
+    struct Case {
+        const char* what;
+        std::string lines;
+        std::vector<std::string> ops; // the operations' names afterwards, in list order
+    };
+    const Case cases[] = {
+        {"the Delete key, then Ctrl+V after the caret the cut left", ClickAlone("P2") + "key Delete\nkey Ctrl+V\n",
+         {"P1", "P2"}},
+        {"Ctrl+C, then Ctrl+V after the copied one", ClickAlone("P1") + "key Ctrl+C\nkey Ctrl+V\n", {"P1", "P10", "P2"}},
+        {"the menu's Cut, then Paste from the operation menu", RightClick("P1") + "menu \"Cut\"\n" + RightClick("P2") +
+                                                                   "menu \"Paste\"\n",
+         {"P10", "P2", "P1"}},
+        {"Ctrl+X, then Paste from the project menu", ClickAlone("P1") + "key Ctrl+X\n" + RightClick("") +
+                                                         "menu \"Paste\"\n",
+         {"P10", "P2", "P1"}},
+    };
+    std::string script = TwoPuffs(), reopen = "DocProbe regen 1\n";
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const std::string n = std::to_string(k), file = File("pasted" + n + ".3dm");
+        script += cases[k].lines + "Save \"" + file + "\"\nEcho == pasted " + n + "\n" + look;
+        reopen += "Open \"" + file + "\"\nEcho == reopened " + n + "\n" + look;
+    }
+    const HostRun run = Host(script);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_TRUE(Messages(run).empty()) << run.out;
+    const HostRun opened = Host(reopen);
+    ASSERT_EQ(opened.code, 0) << opened.out << opened.err;
+    const auto session = Sections(run, looked), again = Sections(opened, looked);
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].what);
+        const std::string n = std::to_string(k);
+        std::vector<std::string> names, labels;
+        for (const std::string& line : At(session, "pasted " + n)) {
+            if (line.rfind("op: 5 ", 0) == 0) names.push_back(line.substr(6, line.rfind(" computed") - 6));
+            if (line.rfind("tree projects: P", 0) == 0 && line.rfind("tree projects: Projects ", 0) != 0)
+                labels.push_back(line.substr(15, line.rfind(" image") - 15));
+        }
+        EXPECT_EQ(names, cases[k].ops) << run.out;
+        EXPECT_EQ(labels, names) << "each label the stored name";
+        EXPECT_EQ(At(again, "reopened " + n), At(session, "pasted " + n)) << "saved with the names shown";
+    }
+}
+
+// A drag that changes the order of overlapping operations recombines the project at once, as one step of Undo: PA
+// (3 mm, united) dragged after PB (2 mm, made over half of it) gives the relief a fresh regeneration of that order
+// gives, and exports it; Undo puts the order and the relief back. A drag out of the tree is a cut: Undo brings the
+// operation back. Saved, the document opens as the session held it.
+TEST_F(DocumentHost, ADragChangesTheProjectAndIsOneStepOfUndo)
+{
+    // An export adds the relief's mesh and the base's.
+    const std::string exported = "SelNone\nSel last 2 mesh\nExport \"%\"\nSelNone\n";
+    const auto exportAs = [&](const std::string& file) {
+        std::string lines = RightClick("") + "menu \"Export to Rhino\"\n" + exported;
+        lines.replace(lines.find('%'), 1, File(file));
+        return lines;
+    };
+    const std::string drag = "window \"Kestrova Browser\"\n"
+                             "drag 6001 \"Projects/ Project Setup /PA\" \"Projects/ Project Setup /PB\"\n";
+    const std::string script =
+        "DocCommand setup\nwindow \" Project Setup \"\nset 6002 40\nset 6003 40\nset 6004 4\nclick Generate\n"
+        "Circle 20 20 0 10\n" +
+        PuffOnLastCurve("PA", "3", "Unite") + "Rectangle 20 0 40 40\n" + PuffOnLastCurve("PB", "2", "Create") +
+        "Echo == made\n" + look + drag + "Echo == dragged\n" + look + exportAs("dragged.stl") + RightClick("") +
+        "menu \"Generate Project\"\nEcho == generated\n" + look + exportAs("generated.stl") + "Undo\nUndo\nUndo\n" +
+        "Echo == undone\n" + look + "window \"Kestrova Browser\"\ndrag 6001 \"Projects/ Project Setup /PB\" outside\n"
+        "answer yes\nEcho == out\n" + look + "Undo\nEcho == in\n" + look + SavedAndReopened("dragged.3dm", look);
+    const HostRun run = Host(script);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const auto sections = Sections(run, looked);
+    const auto ops = [&sections](const std::string& name) {
+        std::vector<std::string> lines;
+        for (const std::string& line : At(sections, name))
+            if (line.rfind("op: ", 0) == 0 || line.rfind("grid ", 0) == 0) lines.push_back(line);
+        return lines;
+    };
+    const std::vector<std::string> made = ops("made"), dragged = ops("dragged");
+    ASSERT_EQ(made.size(), 4u) << run.out;
+    ASSERT_EQ(dragged.size(), 4u) << run.out;
+    EXPECT_EQ(dragged[1], "op: 5 PB computed 1");
+    EXPECT_EQ(dragged[2], "op: 5 PA computed 1");
+    EXPECT_NE(dragged[3], made[3]) << "where they overlap, the order decides the relief";
+    EXPECT_EQ(ops("generated"), dragged) << "the relief the new order regenerates to";
+    EXPECT_EQ(ReadBytes(folder / "dragged.stl"), ReadBytes(folder / "generated.stl")) << "and exports";
+    EXPECT_FALSE(ReadBytes(folder / "dragged.stl").empty());
+    EXPECT_EQ(ops("undone"), made) << "the two exports' steps, then the drag's";
+    const std::vector<std::string> out = ops("out");
+    EXPECT_EQ(std::count_if(out.begin(), out.end(), [](const std::string& l) { return l.find(" PB ") != std::string::npos; }),
+              0);
+    EXPECT_EQ(At(sections, "in"), At(sections, "undone"));
+    EXPECT_EQ(At(sections, "reopened"), At(sections, "session"));
+}
+
 // A project of more operations than the Projects tree shows at once: pasted in one after another, each joins the
 // project's grid, and the document opened again with "Regenerate on load" is computed whole, however far the
 // tree was scrolled to its last item, node for node as the session held it.
@@ -1516,13 +1904,18 @@ TEST_F(DocumentHost, AProjectOfMoreOperationsThanTheTreeShowsIsComputedWhole)
     EXPECT_EQ(sections.at("reopened"), session) << run.out;
 }
 
-// A session of random steps a user takes: projects and puffs made, items of the Projects tree clicked (one or two),
-// the Delete key, Ctrl+X and Ctrl+V, Undo and Redo, Delete Project, Generate and Generate Project run to their end
-// or stopped by Abort, exports, and the document saved now and then. Every document saved, opened again and
-// regenerated, holds the operations the session listed, in its order, and the grids the session's projects held,
-// node for node. KESTROVA_RANDOM_STEPS and KESTROVA_RANDOM_SEED make a longer or another run (default: 40 steps,
-// seed 97); KESTROVA_RANDOM_LOG names a file for the session's script and output, beside which go what the
-// reopening printed and the documents saved.
+// A session of random steps a user takes: projects and puffs made, set up anew and edited in their sheets (their
+// Generate run to its end or stopped by Abort), items of the Projects tree clicked (one or several, the root too),
+// renamed and dragged (onto another item or out of the tree), the Delete key, Ctrl+X, Ctrl+C and Ctrl+V (a paste
+// undone at once now and then), Undo and Redo (now and then a run of them reaching far back), Delete Project, the
+// host's Delete of the curves drawn last (used by puffs or not), Generate and Generate Project run to their end or
+// stopped, exports, and the document saved now and then. Every document saved, opened again and regenerated, holds
+// the operations the session listed, in its order, each once, and the grids the session's projects held, node for
+// node. At its end the session is undone step by step back to its start, where no operation is left, and redone to
+// its end, which holds the operations and grids it held before, each once: none lost or doubled by the history.
+// KESTROVA_RANDOM_STEPS and KESTROVA_RANDOM_SEED make a longer or another run (default: 40 steps, seed 97);
+// KESTROVA_RANDOM_LOG names a file for the session's script and output, beside which go what the reopening
+// printed and the documents saved.
 TEST_F(DocumentHost, RandomSessionsSaveDocumentsThatOpenAsTheSessionHeldThem)
 {
     const char* stepsText = std::getenv("KESTROVA_RANDOM_STEPS");
@@ -1530,7 +1923,7 @@ TEST_F(DocumentHost, RandomSessionsSaveDocumentsThatOpenAsTheSessionHeldThem)
     const int steps = stepsText != nullptr ? std::atoi(stepsText) : 40;
     std::mt19937 random(seedText != nullptr ? static_cast<unsigned>(std::atoi(seedText)) : 97u);
     const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    int saved = 0, puffs = 0;
+    int saved = 0, puffs = 0, names = 0;
     const auto save = [&]() {
         const std::string n = std::to_string(++saved);
         return "Save \"" + File("random" + n + ".3dm") + "\"\nEcho == saved " + n + "\nDocProbe ops\nDocProbe grids\n";
@@ -1543,38 +1936,70 @@ TEST_F(DocumentHost, RandomSessionsSaveDocumentsThatOpenAsTheSessionHeldThem)
                          "SelNone\n";
     for (int step = 0; step < steps; ++step) {
         const int what = pick(100);
-        if (what < 8) {
+        const std::string item = std::to_string(pick(12));
+        if (what < 6) {
             script += "DocCommand setup\nwindow \" Project Setup \"\nset 6002 " + std::to_string(4 + pick(3)) +
                       "\nset 6003 " + std::to_string(6 + pick(5)) + "\nset 6004 " + std::to_string(2 + pick(2)) +
                       "\nclick Generate\n";
-        } else if (what < 22) {
+        } else if (what < 17) {
             const double x = 1.5 + 0.25 * pick(8), y = 1.5 + 0.25 * pick(8);
             script += "Circle " + std::to_string(x) + " " + std::to_string(y) + " 0 1\nSelNone\nSel last 1 curve\n" +
                       "DocCommand puff\nwindow \" Puffing Operation\"\nset 1000 P" + std::to_string(++puffs) +
                       "\nclick Generate\nSelNone\n";
-        } else if (what < 42) {
-            script += browser + "DocProbe pick " + std::to_string(1 + pick(12)) + "\n";
+        } else if (what < 23) {
+            // The caret's sheet: a puff's height or a project's cells; its Generate stopped now and then. When the
+            // sheet is the other kind, its Generate runs with the values it holds; whatever is left open is
+            // cancelled.
+            const bool stopped = pick(3) == 0;
+            const std::string sheet = pick(2) == 0 ? "window \" Puffing Operation\"\nset 1683 " + std::to_string(1 + pick(6))
+                                                   : "window \" Project Setup \"\nset 6004 " + std::to_string(2 + pick(2));
+            script += browser + "DocProbe menu Edit\n" + sheet + "\nclick Generate\n" + (stopped ? abort : "") +
+                      "click Cancel\n";
+        } else if (what < 35) {
+            script += browser + "DocProbe pick " + std::to_string(pick(12)) + "\n";
             if (pick(3) == 0) script += "DocProbe pick " + std::to_string(1 + pick(12)) + " ctrl\n";
-        } else if (what < 57) {
-            const char* const keys[] = {"Delete", "Ctrl+X", "Ctrl+V"};
-            script += browser + "key " + keys[pick(3)] + "\n";
-        } else if (what < 72) {
-            const char* const steps[] = {"Undo\n", "Undo\nRedo\n", "Redo\n"};
-            script += steps[pick(3)];
-        } else if (what < 77) {
+        } else if (what < 47) {
+            const char* const keys[] = {"Delete", "Ctrl+X", "Ctrl+C", "Ctrl+V", "Ctrl+V\nUndo"};
+            // A question on the root, answered either way; an answer with none asked fails, and the session goes on.
+            script += browser + "key " + keys[pick(5)] + "\nanswer " + (pick(2) == 0 ? "yes" : "no") + "\n";
+        } else if (what < 51) {
+            script += browser + "DocProbe drag " + item + " " + (pick(4) == 0 ? "outside\nanswer yes" : std::to_string(pick(12))) + "\n";
+        } else if (what < 54) {
+            // A new name, an empty one, or one that may be taken.
+            const std::string renames[] = {"N" + std::to_string(++names), "\"\"", "P" + std::to_string(pick(puffs + 1))};
+            script += browser + "DocProbe rename " + renames[pick(3)] + "\n";
+        } else if (what < 66) {
+            const char* const undo[] = {"Undo\n", "Undo\nRedo\n", "Redo\n"};
+            script += undo[pick(3)];
+            if (pick(4) == 0) {
+                const int back = 3 + pick(10);
+                for (int k = 0; k < back; ++k) script += "Undo\n";
+                for (int k = pick(back + 1); k > 0; --k) script += "Redo\n";
+            }
+        } else if (what < 70) {
             script += browser + "DocProbe menu \"Delete Project\"\nanswer yes\n";
-        } else if (what < 85) {
+        } else if (what < 74) {
+            script += "SelNone\nSel last " + std::to_string(1 + pick(2)) + " curve\nDelete\nanswer yes\n";
+        } else if (what < 81) {
             // The caret's own Generate (an operation's or its project's), the other one finding nothing to do.
             script += browser + "DocProbe menu Generate\n" + abort + "DocProbe menu \"Generate Project\"\n" + abort;
-        } else if (what < 90) {
+        } else if (what < 86) {
             script += browser + "DocProbe menu Generate\nDocProbe menu \"Generate Project\"\n";
-        } else if (what < 95) {
+        } else if (what < 91) {
             script +=
                 browser + (pick(2) == 0 ? "DocProbe menu \"Export to Rhino\"\n" : "DocProbe menu \"Export All\"\n");
         } else {
             script += save();
         }
     }
+    // A point drawn last, a step of its own: nothing is left to redo beyond this end.
+    script += "Point 0 0 0\n" + save();
+    // Back to the start of the history and forward again: more Undo and Redo lines than the steps made, the spare
+    // ones finding nothing to do.
+    const int last = saved;
+    for (int k = 0; k < 4 * steps + 20; ++k) script += "Undo\n";
+    script += "Echo == start\nDocProbe ops\n";
+    for (int k = 0; k < 4 * steps + 20; ++k) script += "Redo\nanswer yes\n";
     script += save();
     // Lines that find nothing to act on (an abort with no computation running, an answer with no question) fail
     // and the session goes on.
@@ -1604,7 +2029,7 @@ TEST_F(DocumentHost, RandomSessionsSaveDocumentsThatOpenAsTheSessionHeldThem)
             if (line.rfind("op: ", 0) == 0) line = line.substr(0, line.rfind(" computed "));
         return lines;
     };
-    int equal = 0, withProjects = 0;
+    int equal = 0, withProjects = 0, doubled = 0;
     for (int n = 1; n <= saved; ++n) {
         const std::string k = std::to_string(n);
         ASSERT_EQ(session.count("saved " + k), 1u) << run.out;
@@ -1614,9 +2039,23 @@ TEST_F(DocumentHost, RandomSessionsSaveDocumentsThatOpenAsTheSessionHeldThem)
         equal += named(again.at("opened " + k)) == held ? 1 : 0;
         withProjects +=
             std::any_of(held.begin(), held.end(), [](const std::string& l) { return l.rfind("grid ", 0) == 0; });
+        // Each operation once: names stay apart (a copy is named apart from its original), so one named twice is one
+        // listed twice. Projects keep their own label, which they share.
+        for (const std::string& line : held)
+            if (line.rfind("op: 5 ", 0) == 0 && std::count(held.begin(), held.end(), line) > 1) ++doubled;
     }
-    std::printf("random session: %d steps, %d documents saved and reopened (%d with projects), %d equal\n", steps,
-                saved, withProjects, equal);
+    EXPECT_EQ(doubled, 0) << "an operation listed twice";
+    // Undone to the start of its history, the session holds no operation; redone to its end, what it held before.
+    ASSERT_EQ(session.count("start"), 1u);
+    EXPECT_TRUE(session.at("start").empty()) << run.out;
+    EXPECT_EQ(named(session.at("saved " + std::to_string(saved))), named(session.at("saved " + std::to_string(last))))
+        << "the history undone and redone holds what it held";
+    std::printf("random session: %d steps, %d documents saved and reopened (%d with projects), %d equal, %d "
+                "operations listed twice; undone to its start and redone to its end %s\n",
+                steps, saved, withProjects, equal, doubled,
+                named(session.at("saved " + std::to_string(saved))) == named(session.at("saved " + std::to_string(last)))
+                    ? "as it was"
+                    : "NOT as it was");
     EXPECT_GT(withProjects, 0) << "no document held a project";
 }
 

@@ -60,6 +60,21 @@ void FreeOperation(Rop* op)
     std::free(op);
 }
 
+// The names of the page's clipboard, space between; "-" when it is empty.
+std::wstring ClipboardOf(const COperationTreePage& page)
+{
+    std::wstring text;
+    for (const Rop* op : page.clipboard) text += (text.empty() ? L"" : L" ") + std::wstring(RopStoredName(*op));
+    return text.empty() ? L"-" : text;
+}
+
+// Empties the page's clipboard.
+void DropClipboard(COperationTreePage& page)
+{
+    for (Rop* op : page.clipboard) FreeOperation(op);
+    page.clipboard.clear();
+}
+
 // An operation of the type named, with its block (a workspace 2 x 2 at `corner`, two nodes a unit).
 Rop* MakeOperation(int type, const std::wstring& name, Point3 corner = Point3{0, 0, 0})
 {
@@ -84,6 +99,26 @@ Rop* MakeOperation(int type, const std::wstring& name, Point3 corner = Point3{0,
     return rop;
 }
 
+// A relief of a white picture `side` pixels square placed over 2 x 2 units, `height` high, united: one its build computes.
+Rop* MakeRelief(const std::wstring& name, double height, int side = 8)
+{
+    RopReliefParams relief{};
+    std::wcsncpy(relief.name, name.c_str(), ROP_NAME_CHARS - 1);
+    relief.combineMode = COMBINE_UNITE;
+    relief.weightRed = relief.weightGreen = relief.weightBlue = 255;
+    relief.height = height;
+    relief.sizeX = 2;
+    relief.sizeY = 2;
+    auto* picture = new CRasterImage();
+    EXPECT_TRUE(picture->Create(DWORD(side), DWORD(side), 24));
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) picture->SetPixelColor(x, y, RGBQUAD{255, 255, 255, 0});
+    relief.image = picture;
+    relief.curves = static_cast<RopObjectRefs*>(std::calloc(1, sizeof(RopObjectRefs)));
+    Rop* rop = nullptr;
+    EXPECT_EQ(Rop::Create(ROP_RELIEF, name.c_str(), nullptr, &relief, nullptr, nullptr, nullptr, &rop), KRT_OK);
+    return rop;
+}
 int TypeNamed(const std::wstring& word)
 {
     static const std::map<std::wstring, int> types = {{L"ws", ROP_WORKSPACE},
@@ -181,7 +216,7 @@ protected:
     std::wstring Printed()
     {
         std::wstring text;
-        for (HTREEITEM item = Tree().GetFirstVisibleItem(); item != nullptr; item = Tree().GetNextVisibleItem(item)) {
+        for (HTREEITEM item = Tree().GetRootItem(); item != nullptr; item = Tree().GetNextVisibleItem(item)) {
             int image = 0, selected = 0;
             Tree().GetItemImage(item, image, selected);
             text += (text.empty() ? L"" : L" / ") + std::wstring(Tree().GetItemText(item).GetString()) + L" [" +
@@ -217,7 +252,7 @@ protected:
     ::testing::AssertionResult Agree()
     {
         std::vector<const Rop*> shown, listed;
-        for (HTREEITEM item = Tree().GetFirstVisibleItem(); item != nullptr; item = Tree().GetNextVisibleItem(item))
+        for (HTREEITEM item = Tree().GetRootItem(); item != nullptr; item = Tree().GetNextVisibleItem(item))
             if (page->IsOperationItem(item)) shown.push_back(page->OperationOf(item));
         if (Ring* list = handler->GetOperationList())
             LSTForEachNode(list->head, [&listed](RNode* node) { listed.push_back(RopFromNode(node)); });
@@ -226,7 +261,7 @@ protected:
     }
     HTREEITEM Item(const std::wstring& label)
     {
-        for (HTREEITEM item = Tree().GetFirstVisibleItem(); item != nullptr; item = Tree().GetNextVisibleItem(item))
+        for (HTREEITEM item = Tree().GetRootItem(); item != nullptr; item = Tree().GetNextVisibleItem(item))
             if (std::wstring(Tree().GetItemText(item).GetString()) == label) return item;
         return nullptr;
     }
@@ -236,9 +271,10 @@ protected:
         CKdrDoc::GetInstance()->UpdateAllViews(nullptr, code, op);
         ScriptRunToQuiescence();
     }
-    // The end of a commit: announced, then freed when no list took it, else made current.
+    // The end of a commit: the operation computed, announced, then freed when no list took it, else made current.
     void Commit(Rop* op)
     {
+        op->computed = 1;
         Hint(HINT_OPERATION_ADDED, op);
         if (!handler->opman->ContainsOperation(op))
             FreeOperation(op);
@@ -447,13 +483,14 @@ TEST_F(ProjectsPageTest, AnOperationAlreadyInTheTreeIsRefreshedNotAddedAgain)
 
 TEST_F(ProjectsPageTest, TwoReadProjectsAreRecomputedInTreeOrderAndLoseTheirRedChecks)
 {
-    std::vector<Rop*> read = {MakeOperation(ROP_WORKSPACE, L"W1"), MakeOperation(ROP_RELIEF, L"R1"),
+    // The sweep and the puff use no curves: they cannot be computed, and stay marked.
+    std::vector<Rop*> read = {MakeOperation(ROP_WORKSPACE, L"W1"), MakeRelief(L"R1", 1.0),
                               MakeOperation(ROP_SWEEP, L"S1"), MakeOperation(ROP_WORKSPACE, L"W2", Point3{5, 0, 0}),
                               MakeOperation(ROP_PUFF, L"U2")};
     Read(read);
     // Every item as read: image type + 5, in list order under its project.
     std::wstring images;
-    for (HTREEITEM item = Tree().GetFirstVisibleItem(); item != nullptr; item = Tree().GetNextVisibleItem(item))
+    for (HTREEITEM item = Tree().GetRootItem(); item != nullptr; item = Tree().GetNextVisibleItem(item))
         images += std::to_wstring(page->ImageOf(item)) + L" ";
     EXPECT_EQ(images, L"0 6 7 9 6 10 ");
     EXPECT_TRUE(Agree());
@@ -486,20 +523,21 @@ TEST_F(ProjectsPageTest, TwoReadProjectsAreRecomputedInTreeOrderAndLoseTheirRedC
             last = h.current;
         }
     EXPECT_EQ(order, L"W1 R1 S1 W2 U2");
-    EXPECT_EQ(Printed(), L"Projects [0] / W1 [1] / R1 [2] / S1 [4] / W2 [1] / U2 [5*^]");
+    EXPECT_EQ(Printed(), L"Projects [0] / W1 [1] / R1 [2] / S1 [9] / W2 [1] / U2 [10*^]");
     EXPECT_TRUE(Agree());
     snap_test::Png after;
     ASSERT_TRUE(snap_test::Snap(L"6001", "projects_computed", &after));
-    for (const wchar_t* label : {L"W1", L"R1", L"S1", L"W2", L"U2"}) EXPECT_EQ(redAt(after, label), 0) << label;
+    for (const wchar_t* label : {L"W1", L"R1", L"W2"}) EXPECT_EQ(redAt(after, label), 0) << label;
+    for (const wchar_t* label : {L"S1", L"U2"}) EXPECT_GT(redAt(after, label), 20) << label << " not computed";
 }
 
 TEST_F(ProjectsPageTest, AReadOperationTheManagerDropsLeavesTheTreeAndTheWalkGoesOn)
 {
     // The sweep was read but no list holds it: its failed computation frees it.
-    Read({MakeOperation(ROP_WORKSPACE, L"W1"), MakeOperation(ROP_RELIEF, L"R1")});
+    Read({MakeOperation(ROP_WORKSPACE, L"W1"), MakeRelief(L"R1", 1.0)});
     Rop* sweep = MakeOperation(ROP_SWEEP, L"S1");
     Hint(HINT_OPERATION_READ, sweep);
-    for (Rop* op : {MakeOperation(ROP_WORKSPACE, L"W2"), MakeOperation(ROP_RELIEF, L"R2")}) {
+    for (Rop* op : {MakeOperation(ROP_WORKSPACE, L"W2"), MakeRelief(L"R2", 1.0)}) {
         ASSERT_EQ(handler->opman->AddOperation(op), KRT_OK);
         Hint(HINT_OPERATION_READ, op);
     }
@@ -517,12 +555,10 @@ TEST_F(ProjectsPageTest, AnOperationDraggedOutIsKeptForPasteAndGoesWithThePage)
     Steps({L"ws W1", L"relief R1", L"sweep S1"});
     answer = IDYES;
     ASSERT_EQ(Run({L"drag 6001 Projects/W1/R1 outside"}), L"");
-    ASSERT_NE(page->clipboardOp, nullptr);
-    EXPECT_STREQ(page->clipboardOp->name, L"R1");
+    EXPECT_EQ(ClipboardOf(*page), L"R1");
     EXPECT_EQ(Listed(), L"W1 S1");
     EXPECT_TRUE(Agree());
-    EXPECT_EQ(page->CutOperationSlot(ROP_RASTER_TO_VECTOR), nullptr) << "the Vectors page's";
-    EXPECT_EQ(page->CutOperationSlot(ROP_SWEEP), &page->clipboardOp);
+    EXPECT_EQ(page->CutOperationSlot(ROP_SWEEP), nullptr) << "the page cuts it itself";
     // The page frees what it still keeps when it goes (the leak checker watches).
 }
 
@@ -705,26 +741,34 @@ TEST_F(ProjectsPageTest, RenamingKeepsNamesUniqueAndShort)
 {
     Steps({L"ws W1", L"relief R1", L"sweep S1"});
     const std::wstring long130(130, L'x');
+    const std::wstring taken = L"Another operation is named \"R1\": each operation needs a name of its own.";
+    const std::wstring empty = L"An operation needs a name: the name cannot be empty.";
     struct Case {
         const char* what;
         std::vector<std::wstring> lines; // after the second click on S1's label
         std::wstring printed;
-        int beeps;
+        std::vector<std::wstring> said; // the messages, each saying why the name was refused
         bool renamed; // hint 59 heard
     };
     const Case cases[] = {
-        {"a new name", {L"type S1 \"Rails\"", L"key enter"}, L"Projects [0] / W1 [1] / R1 [2] / Rails [4*^]", 0, true},
-        {"another operation's name", {L"type Rails \"R1\"", L"key enter"}, L"Projects [0] / W1 [1] / R1 [2] / Rails [4*^]",
-         1, false},
-        {"its own name", {L"type Rails \"Rails\"", L"key enter"}, L"Projects [0] / W1 [1] / R1 [2] / Rails [4*^]", 1, false},
-        {"Escape", {L"type Rails \"Other\"", L"key escape"}, L"Projects [0] / W1 [1] / R1 [2] / Rails [4*^]", 0, false},
+        {"a new name", {L"type S1 \"Rails\"", L"key enter"}, L"Projects [0] / W1 [1] / R1 [2] / Rails [4*^]", {}, true},
+        {"another operation's name", {L"type Rails \"R1\"", L"key enter"},
+         L"Projects [0] / W1 [1] / R1 [2] / Rails [4*^]", {taken}, false},
+        {"an empty name", {L"key Delete", L"key enter"}, L"Projects [0] / W1 [1] / R1 [2] / Rails [4*^]", {empty},
+         false},
+        {"spaces alone", {L"type Rails \"   \"", L"key enter"}, L"Projects [0] / W1 [1] / R1 [2] / Rails [4*^]",
+         {empty}, false},
+        {"its own name", {L"type Rails \"Rails\"", L"key enter"}, L"Projects [0] / W1 [1] / R1 [2] / Rails [4*^]", {},
+         false},
+        {"Escape", {L"type Rails \"Other\"", L"key escape"}, L"Projects [0] / W1 [1] / R1 [2] / Rails [4*^]", {}, false},
         {"130 characters keep 128", {L"type Rails \"" + long130 + L"\"", L"key enter"},
-         L"Projects [0] / W1 [1] / R1 [2] / " + std::wstring(128, L'x') + L" [4*^]", 0, true},
+         L"Projects [0] / W1 [1] / R1 [2] / " + std::wstring(128, L'x') + L" [4*^]", {}, true},
     };
     std::wstring label = L"S1";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         beeps = 0;
+        boxes.clear();
         const std::wstring path = L"Projects/W1/" + label;
         ASSERT_EQ(Click(L"Projects/W1"), L"");
         ASSERT_EQ(Click(path), L"");
@@ -737,10 +781,13 @@ TEST_F(ProjectsPageTest, RenamingKeepsNamesUniqueAndShort)
         EXPECT_EQ(page->busy, 0);
         EXPECT_EQ(page->renameOp, nullptr);
         EXPECT_EQ(Printed(), c.printed);
-        EXPECT_EQ(beeps, c.beeps);
+        EXPECT_EQ(boxes, c.said);
+        EXPECT_EQ(beeps, 0) << "a refusal says why";
         EXPECT_EQ(HeardCodes().find(L"59") != std::wstring::npos, c.renamed);
-        label = page->OperationOf(Tree().GetSelectedItem())->name;
+        const Rop* op = page->OperationOf(Tree().GetSelectedItem());
+        label = op->name;
         EXPECT_EQ(std::wstring(Tree().GetItemText(Tree().GetSelectedItem()).GetString()), label);
+        EXPECT_EQ(std::wstring(RopStoredName(*op)), label) << "the name is stored as it is shown";
     }
     EXPECT_EQ(label.size(), 128u);
     // The root and a selection of two are never edited.
@@ -806,7 +853,7 @@ TEST_F(ProjectsPageTest, RandomHintsAndSelectionsKeepTheTreeInTheListsOrder)
         }
         // Raster-to-vector operations are listed but never shown here; they take no part in the order.
         std::vector<const Rop*> shown, listed;
-        for (HTREEITEM item = Tree().GetFirstVisibleItem(); item != nullptr; item = Tree().GetNextVisibleItem(item))
+        for (HTREEITEM item = Tree().GetRootItem(); item != nullptr; item = Tree().GetNextVisibleItem(item))
             if (page->IsOperationItem(item)) shown.push_back(page->OperationOf(item));
         if (Ring* list = handler->GetOperationList())
             LSTForEachNode(list->head, [&listed](RNode* node) {
@@ -822,7 +869,8 @@ TEST_F(ProjectsPageTest, RandomHintsAndSelectionsKeepTheTreeInTheListsOrder)
 class ProjectsCommandsTest : public ProjectsPageTest {
 protected:
     // ProjectsPageTest's steps, and "cmd cut" (a menu command as the browser hands it on), "key Ctrl+C",
-    // "running" / "done" (an operation's sheet opens and closes).
+    // "running" / "done" (an operation's sheet opens and closes), "answer yes" / "answer no" (what the next
+    // questions are answered; their default buttons otherwise).
     void Do(const std::vector<std::wstring>& steps)
     {
         static const std::map<std::wstring, UINT> commands = {
@@ -848,6 +896,8 @@ protected:
                 Steps({step});
                 // A click on the caret's label opens its editing; the commands are what is looked at here.
                 if (Tree().GetEditControl() != nullptr) Tree().EndEditLabelNow(TRUE);
+            } else if (verb == L"answer") {
+                answer = rest == L"yes" ? IDYES : IDNO;
             } else if (verb == L"running") {
                 KRTBeginOperation();
             } else if (verb == L"done") {
@@ -868,7 +918,7 @@ protected:
         lines.Add(L"menu \"" + choice + L"\"");
         return Run({L"mouse 6001 rdown " + at, L"mouse 6001 rup " + at});
     }
-    std::wstring Clipboard() { return page->clipboardOp != nullptr ? std::wstring(page->clipboardOp->name) : L"-"; }
+    std::wstring Clipboard() { return ClipboardOf(*page); }
     // A case starts from nothing: no operation, nothing kept by either page, nothing shown or heard.
     void StartCase()
     {
@@ -876,11 +926,7 @@ protected:
         handler->opman->ClearOperations();
         for (COperationTreePage* each : {static_cast<COperationTreePage*>(page.get()),
                                          static_cast<COperationTreePage*>(vectors.get())})
-            if (each != nullptr && each->clipboardOp != nullptr) {
-                each->clipboardOp->FreeData();
-                std::free(each->clipboardOp);
-                each->clipboardOp = nullptr;
-            }
+            if (each != nullptr) DropClipboard(*each);
         Hint(HINT_REBUILD_TREES);
         boxes.clear();
         hints.clear();
@@ -894,51 +940,66 @@ struct CommandCase {
     std::wstring listed, printed, clipboard, current;
 };
 
+// Each command changes the list and the tree together. A paste keeps the clipboard (it pastes copies) and makes
+// the first pasted operation the caret; a cut keeps copies of everything it took, in list order, and the caret
+// goes to the nearest item before them, its project when nothing of the project is left before it, so that the
+// project stays shown and a new operation has a project to join.
 TEST_F(ProjectsCommandsTest, CommandsChangeTheListAndTheTreeTogether)
 {
+    const std::wstring deleteAll = L"Delete the project and every operation in it?";
     const std::vector<CommandCase> cases = {
         {"copy and paste twice: numbered after the copied operation",
          {L"ws W1", L"relief R1", L"click Projects/W1/R1", L"cmd copy", L"cmd paste", L"click Projects/W1/R1",
           L"cmd copy", L"cmd paste"},
-         L"W1 R1 R11 R10", L"Projects [0] / W1 [1] / R1 [2*^] / R11 [2] / R10 [2]", L"-", L"R1"},
-        {"cut and paste back: its own name, after the target",
+         L"W1 R1 R11 R10", L"Projects [0] / W1 [1] / R1 [2] / R11 [2*^] / R10 [2]", L"R1", L"R11"},
+        {"pasted twice from one copy: each paste after the one before",
+         {L"ws W1", L"relief R1", L"click Projects/W1/R1", L"cmd copy", L"cmd paste", L"cmd paste"},
+         L"W1 R1 R10 R11", L"Projects [0] / W1 [1] / R1 [2] / R10 [2] / R11 [2*^]", L"R1", L"R11"},
+        {"cut and paste back: its own name, at the end of the project the caret stands for",
          {L"ws W1", L"relief R1", L"sweep S1", L"click Projects/W1/R1", L"cmd cut", L"cmd paste"},
-         L"W1 S1 R1", L"Projects [0] / W1 [1] / S1 [4*^] / R1 [2]", L"-", L"S1"},
+         L"W1 S1 R1", L"Projects [0] / W1 [1] / S1 [4] / R1 [2*^]", L"R1", L"R1"},
         {"paste on the root ends the last project",
          {L"ws W1", L"relief R1", L"ws W2", L"sweep S2", L"click Projects/W1/R1", L"cmd cut", L"click Projects",
           L"cmd paste"},
-         L"W1 W2 S2 R1", L"Projects [0*^] / W1 [1] / W2 [1] / S2 [4] / R1 [2]", L"-", L""},
-        {"three cut: the clipboard keeps the last",
+         L"W1 W2 S2 R1", L"Projects [0] / W1 [1] / W2 [1] / S2 [4] / R1 [2*^]", L"R1", L"R1"},
+        {"three cut together: the clipboard keeps all three, pasted back together in their order",
+         {L"ws W1", L"relief R1", L"relief R2", L"relief R3", L"click Projects/W1/R1", L"ctrl Projects/W1/R2",
+          L"ctrl Projects/W1/R3", L"cmd cut", L"cmd paste"},
+         L"W1 R1 R2 R3", L"Projects [0] / W1 [1] / R1 [2*^] / R2 [2] / R3 [2]", L"R1 R2 R3", L"R1"},
+        {"two copied together paste after the caret, together",
          {L"ws W1", L"relief R1", L"sweep S1", L"puff P1", L"click Projects/W1/R1", L"ctrl Projects/W1/S1",
-          L"ctrl Projects/W1/P1", L"cmd cut"},
-         L"W1", L"Projects [0*^] / W1 [1]", L"P1", L""},
-        // The caret moves off what goes as a cut moves it: a new operation then has a project to join.
+          L"key Ctrl+C", L"click Projects/W1/P1", L"key Ctrl+V"},
+         L"W1 R1 S1 P1 R10 S10", L"Projects [0] / W1 [1] / R1 [2] / S1 [4] / P1 [5] / R10 [2*^] / S10 [4]", L"R1 S1",
+         L"R10"},
         {"the Delete command takes it out", {L"ws W1", L"relief R1", L"click Projects/W1/R1", L"cmd delete"}, L"W1",
-         L"Projects [0*^] / W1 [1]", L"-", L""},
+         L"Projects [0] / W1 [1*^]", L"-", L"W1"},
         {"the Delete command answered No keeps it",
          {L"ws W1", L"relief R1", L"click Projects/W1/R1", L"cmd delete no"}, L"W1 R1",
          L"Projects [0] / W1 [1] / R1 [2*^]", L"-", L"R1"},
-        {"the Delete key cuts", {L"ws W1", L"relief R1", L"sweep S1", L"click Projects/W1/R1", L"key Delete"},
-         L"W1 S1", L"Projects [0] / W1 [1] / S1 [4*^]", L"R1", L"S1"},
+        {"the Delete key cuts", {L"ws W1", L"relief R1", L"sweep S1", L"click Projects/W1/S1", L"key Delete"},
+         L"W1 R1", L"Projects [0] / W1 [1] / R1 [2*^]", L"S1", L"R1"},
         {"Ctrl+C and Ctrl+V copy and paste",
          {L"ws W1", L"relief R1", L"click Projects/W1/R1", L"key Ctrl+C", L"key Ctrl+V"}, L"W1 R1 R10",
-         L"Projects [0] / W1 [1] / R1 [2*^] / R10 [2]", L"-", L"R1"},
+         L"Projects [0] / W1 [1] / R1 [2] / R10 [2*^]", L"R1", L"R10"},
         {"Ctrl+X cuts", {L"ws W1", L"relief R1", L"click Projects/W1/R1", L"key Ctrl+X"}, L"W1",
-         L"Projects [0*^] / W1 [1]", L"R1", L""},
-        {"deleting a project takes its operations with it",
+         L"Projects [0] / W1 [1*^]", L"R1", L"W1"},
+        {"deleting a project takes its operations with it, the next project shown",
          {L"ws W1", L"relief R1", L"ws W2", L"puff P2", L"click Projects/W1", L"cmd delete"}, L"W2 P2",
-         L"Projects [0] / W2 [1*^] / P2 [5]", L"-", L""},
+         L"Projects [0] / W2 [1*^] / P2 [5]", L"-", L"W2"},
         {"a project with operations is not cut",
          {L"ws W1", L"relief R1", L"click Projects/W1", L"cmd cut"}, L"W1 R1",
          L"Projects [0] / W1 [1*^] / R1 [2]", L"-", L"W1"},
         {"an empty project is cut and pasted back as the last project",
          {L"ws W1", L"ws W2", L"relief R2", L"click Projects/W1", L"cmd cut", L"click Projects/W2/R2",
           L"cmd paste"},
-         L"W2 R2 W1", L"Projects [0] / W2 [1] / R2 [2*^] / W1 [1]", L"-", L"R2"},
-        {"Delete All: the Delete key on the root frees every operation",
+         L"W2 R2 W1", L"Projects [0] / W2 [1] / R2 [2] / W1 [1*^]", L"W1", L"W1"},
+        {"Delete All: the Delete key on the root asks, and Yes takes every operation",
          {L"ws W1", L"relief R1", L"rasvec V1", L"click Projects/W1/R1", L"cmd copy", L"click Projects",
-          L"key Delete"},
-         L"", L"Projects [0*^]", L"-", L""},
+          L"answer yes", L"key Delete"},
+         L"", L"Projects [0*^]", L"R1", L""},
+        {"Delete All answered No keeps everything",
+         {L"ws W1", L"relief R1", L"click Projects", L"answer no", L"key Ctrl+X"}, L"W1 R1",
+         L"Projects [0*^] / W1 [1] / R1 [2]", L"-", L""},
         {"paste with nothing to paste does nothing",
          {L"ws W1", L"relief R1", L"click Projects/W1/R1", L"cmd paste"}, L"W1 R1",
          L"Projects [0] / W1 [1] / R1 [2*^]", L"-", L"R1"},
@@ -953,13 +1014,10 @@ TEST_F(ProjectsCommandsTest, CommandsChangeTheListAndTheTreeTogether)
         SCOPED_TRACE(c.what);
         handler->SetCurrentOperation(nullptr);
         handler->opman->ClearOperations();
-        if (page->clipboardOp != nullptr) {
-            page->clipboardOp->FreeData();
-            std::free(page->clipboardOp);
-            page->clipboardOp = nullptr;
-        }
+        DropClipboard(*page);
         Hint(HINT_REBUILD_TREES);
         boxes.clear();
+        answer = 0;
         Do(c.steps);
         EXPECT_EQ(Listed(), c.listed);
         EXPECT_EQ(Printed(), c.printed);
@@ -971,6 +1029,8 @@ TEST_F(ProjectsCommandsTest, CommandsChangeTheListAndTheTreeTogether)
             wchar_t refused[128] = {};
             LoadStringW(KestrovaResources(), 62050, refused, 128);
             EXPECT_EQ(boxes, std::vector<std::wstring>(6, refused));
+        } else if (std::string(c.what).find("Delete All") != std::string::npos) {
+            EXPECT_EQ(boxes, std::vector<std::wstring>{deleteAll}) << "naming how many projects go";
         } else {
             // Each Delete asked first.
             const auto asked = std::count_if(c.steps.begin(), c.steps.end(), [](const std::wstring& step) {
@@ -979,6 +1039,7 @@ TEST_F(ProjectsCommandsTest, CommandsChangeTheListAndTheTreeTogether)
             EXPECT_EQ(boxes, std::vector<std::wstring>(static_cast<size_t>(asked), L"Okay to Delete ?"));
         }
     }
+    answer = 0;
 }
 
 TEST_F(ProjectsCommandsTest, BothMenusListTheirItemsInOrderWithPasteGreyedWhileTheClipboardIsEmpty)
@@ -1026,7 +1087,7 @@ TEST_F(ProjectsCommandsTest, CutAndPasteTellTheOtherPagesAndDeleteAllRebuildsThe
     hints.clear();
     Do({L"cmd delete"});
     EXPECT_EQ(HeardCodes(), L"") << "deleting tells nobody";
-    Do({L"ws W2", L"click Projects"});
+    Do({L"ws W2", L"click Projects", L"answer yes"});
     hints.clear();
     Do({L"key Delete"});
     EXPECT_EQ(HeardCodes(), L"6 60");
@@ -1046,7 +1107,7 @@ TEST_F(ProjectsCommandsTest, PastingNeedsAProjectAndNumbersANameThatFits)
     EXPECT_TRUE(Agree());
 
     // Cut to the clipboard, then every project gone: the root paste asks for one and keeps what it holds.
-    Do({L"click Projects/W1/" + longName, L"cmd cut", L"click Projects/W1", L"cmd delete", L"click Projects",
+    Do({L"click Projects/W1", L"click Projects/W1/" + longName, L"cmd cut", L"click Projects/W1", L"cmd delete", L"click Projects",
         L"cmd paste"});
     wchar_t first[128] = {};
     LoadStringW(KestrovaResources(), 62634, first, 128);
@@ -1061,25 +1122,6 @@ TEST_F(ProjectsCommandsTest, PastingNeedsAProjectAndNumbersANameThatFits)
 class ProjectsRegenerateTest : public ProjectsCommandsTest {
 protected:
     // A relief of a grey picture over the 2 x 2 project at the origin, raised by `height` where it is white.
-    Rop* MakeRelief(const std::wstring& name, double height, int side = 8)
-    {
-        RopReliefParams relief{};
-        std::wcsncpy(relief.name, name.c_str(), ROP_NAME_CHARS - 1);
-        relief.combineMode = COMBINE_UNITE;
-        relief.weightRed = relief.weightGreen = relief.weightBlue = 255;
-        relief.height = height;
-        relief.sizeX = 2;
-        relief.sizeY = 2;
-        auto* picture = new CRasterImage();
-        EXPECT_TRUE(picture->Create(DWORD(side), DWORD(side), 24));
-        for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x) picture->SetPixelColor(x, y, RGBQUAD{255, 255, 255, 0});
-        relief.image = picture;
-        relief.curves = static_cast<RopObjectRefs*>(std::calloc(1, sizeof(RopObjectRefs)));
-        Rop* rop = nullptr;
-        EXPECT_EQ(Rop::Create(ROP_RELIEF, name.c_str(), nullptr, &relief, nullptr, nullptr, nullptr, &rop), KRT_OK);
-        return rop;
-    }
     static float Highest(const Rop* project)
     {
         float top = -1e30f;
@@ -1122,6 +1164,8 @@ TEST_F(ProjectsRegenerateTest, RegenerateAllStopsAtTheNextProjectAndACancelEndsI
     Do({L"ws W2"});
     Op(L"W2")->workspace->resolution = 250;
     Commit(MakeRelief(L"R3", 3.0, 300));
+    // None has been computed yet: Regenerate All is what computes them.
+    for (const wchar_t* name : {L"W1", L"R1", L"R2", L"W2", L"R3"}) Op(name)->computed = 0;
     hints.clear();
     Do({L"click Projects/W1", L"cmd regenerate all"});
     EXPECT_EQ(Op(L"W1")->computed, 1);
@@ -1284,12 +1328,12 @@ TEST_F(ProjectsRegenerateTest, EditAndDoubleClicksOpenTheCaretsSheetAndAreRefuse
 TEST_F(ProjectsCommandsTest, TheContextMenuFitsTheItemAndItsChoiceComesBackThroughTheBrowser)
 {
     Do({L"ws W1", L"relief R1", L"ws W2", L"sweep S2"});
-    // Copy from R1's menu, Paste from W1's: the copy follows W1's workspace.
+    // Copy from R1's menu, Paste from W1's: the copy ends W1's project, where Ctrl+V with W1 as caret puts it too.
     ASSERT_EQ(Menu(L"Projects/W1/R1", L"Copy"), L"");
     EXPECT_EQ(Clipboard(), L"R1");
     EXPECT_EQ(Current(), L"R1");
     ASSERT_EQ(Menu(L"Projects/W1", L"Paste"), L"");
-    EXPECT_EQ(Listed(), L"W1 R10 R1 W2 S2");
+    EXPECT_EQ(Listed(), L"W1 R1 R10 W2 S2");
     EXPECT_TRUE(Agree());
     // The project menu deletes the project once the user agrees; the operation menu cuts.
     answer = IDYES;
@@ -1369,9 +1413,9 @@ TEST_F(ProjectsCommandsTest, APressOnThePageBesideTheTreeOffersTheCaretsMenu)
     const std::vector<PressCase> cases = {
         {"an operation as caret gets its own menu, whose Cut takes it",
          {L"ws W1", L"relief R1", L"sweep S1", L"click Projects/W1/R1"}, L"Cut", operationMenu, L"W1 S1", L"R1"},
-        {"a project as caret: Paste comes back to the page",
+        {"a project as caret: Paste comes back to the page, which pastes at the project's end",
          {L"ws W1", L"relief R1", L"click Projects/W1/R1", L"cmd copy", L"click Projects/W1"}, L"Paste", projectMenu,
-         L"W1 R10 R1", L"-"},
+         L"W1 R1 R10", L"R1"},
         {"the root as caret with nothing selected: no menu", {L"ws W1", L"relief R1", L"click Projects"}, L"Paste",
          L"", L"W1 R1", L"-"},
         {"the root as caret, one operation selected and current: the operation menu",
@@ -1437,8 +1481,9 @@ TEST_F(ProjectsCommandsTest, RandomCommandsAndHintsKeepTheTreeInTheListsOrderAnd
     answer = IDOK;
     int pasted = 0, cut = 0;
     for (int step = 0; step < 2000; ++step) {
-        const Rop* before = page->clipboardOp;
+        const std::vector<Rop*> before = page->clipboard;
         const int action = static_cast<int>(random() % 16);
+        const std::wstring listedBefore = Listed();
         std::vector<HTREEITEM> visible;
         for (HTREEITEM item = Tree().GetFirstVisibleItem(); item != nullptr; item = Tree().GetNextVisibleItem(item))
             visible.push_back(item);
@@ -1469,7 +1514,7 @@ TEST_F(ProjectsCommandsTest, RandomCommandsAndHintsKeepTheTreeInTheListsOrderAnd
         }
         ASSERT_FALSE(HasFatalFailure()) << step;
         std::vector<const Rop*> shown, listed;
-        for (HTREEITEM item = Tree().GetFirstVisibleItem(); item != nullptr; item = Tree().GetNextVisibleItem(item))
+        for (HTREEITEM item = Tree().GetRootItem(); item != nullptr; item = Tree().GetNextVisibleItem(item))
             if (page->IsOperationItem(item)) shown.push_back(page->OperationOf(item));
         if (Ring* ops = handler->GetOperationList())
             LSTForEachNode(ops->head, [&listed](RNode* node) {
@@ -1480,15 +1525,15 @@ TEST_F(ProjectsCommandsTest, RandomCommandsAndHintsKeepTheTreeInTheListsOrderAnd
         // The clipboard holds an operation of no list; every item's operation is alive (the sanitizer reads
         // each name) and listed.
         const std::wstring kept = Clipboard(); // read: a freed clipboard would be caught here
-        ASSERT_FALSE(page->clipboardOp != nullptr && handler->opman->ContainsOperation(page->clipboardOp))
-            << step << " " << Narrow(kept);
-        for (HTREEITEM item = Tree().GetFirstVisibleItem(); item != nullptr; item = Tree().GetNextVisibleItem(item))
+        for (const Rop* op : page->clipboard)
+            ASSERT_FALSE(handler->opman->ContainsOperation(op)) << step << " " << Narrow(kept);
+        for (HTREEITEM item = Tree().GetRootItem(); item != nullptr; item = Tree().GetNextVisibleItem(item))
             if (const Rop* op = page->OperationOf(item)) {
                 ASSERT_TRUE(handler->opman->ContainsOperation(op)) << step << " " << Narrow(op->name);
             }
-        if (what == L"cmd paste" || what == L"key Ctrl+V") pasted += before != nullptr && page->clipboardOp == nullptr;
+        if (what == L"cmd paste" || what == L"key Ctrl+V") pasted += !before.empty() && Listed() != listedBefore;
         if (what == L"cmd cut" || what == L"key Delete" || what == L"key Ctrl+X")
-            cut += page->clipboardOp != nullptr && page->clipboardOp != before;
+            cut += !page->clipboard.empty() && page->clipboard != before;
         if (Ring* current = handler->GetCurrentOperations())
             LSTForEachNode(current->head, [&](RNode* node) {
                 EXPECT_TRUE(handler->opman->ContainsOperation(RopFromNode(node))) << step;
@@ -1518,7 +1563,7 @@ protected:
     std::wstring VPrinted()
     {
         std::wstring text;
-        for (HTREEITEM item = VTree().GetFirstVisibleItem(); item != nullptr; item = VTree().GetNextVisibleItem(item)) {
+        for (HTREEITEM item = VTree().GetRootItem(); item != nullptr; item = VTree().GetNextVisibleItem(item)) {
             int image = 0, selected = 0;
             VTree().GetItemImage(item, image, selected);
             text += (text.empty() ? L"" : L" / ") + std::wstring(VTree().GetItemText(item).GetString()) + L" [" +
@@ -1531,7 +1576,7 @@ protected:
     }
     std::wstring VClipboard()
     {
-        return vectors->clipboardOp != nullptr ? std::wstring(vectors->clipboardOp->name) : L"-";
+        return ClipboardOf(*vectors);
     }
     std::wstring VClick(const std::wstring& path, bool ctrl = false)
     {
@@ -1544,7 +1589,7 @@ protected:
     ::testing::AssertionResult VAgree()
     {
         std::vector<const Rop*> shown, listed;
-        for (HTREEITEM item = VTree().GetFirstVisibleItem(); item != nullptr; item = VTree().GetNextVisibleItem(item))
+        for (HTREEITEM item = VTree().GetRootItem(); item != nullptr; item = VTree().GetNextVisibleItem(item))
             if (vectors->OperationOf(item) != nullptr) shown.push_back(vectors->OperationOf(item));
         if (Ring* list = handler->GetOperationList())
             LSTForEachNode(list->head, [&listed](RNode* node) {
@@ -1557,7 +1602,7 @@ protected:
     ::testing::AssertionResult PAgree()
     {
         std::vector<const Rop*> shown, listed;
-        for (HTREEITEM item = Tree().GetFirstVisibleItem(); item != nullptr; item = Tree().GetNextVisibleItem(item))
+        for (HTREEITEM item = Tree().GetRootItem(); item != nullptr; item = Tree().GetNextVisibleItem(item))
             if (page->IsOperationItem(item)) shown.push_back(page->OperationOf(item));
         if (Ring* list = handler->GetOperationList())
             LSTForEachNode(list->head, [&listed](RNode* node) {
@@ -1610,8 +1655,7 @@ TEST_F(VectorsPageTest, ThePageListsRasterToVectorOperationsOnlyAndTakesTheHints
     EXPECT_EQ(Printed(), L"Projects [0] / W1 [1] / R1 [2*^]");
     EXPECT_EQ(Listed(), L"W1 R1 V1 V2") << "R1 follows the Projects tree's caret";
     EXPECT_TRUE(VAgree());
-    EXPECT_EQ(vectors->CutOperationSlot(ROP_RASTER_TO_VECTOR), &vectors->clipboardOp);
-    EXPECT_EQ(vectors->CutOperationSlot(ROP_RELIEF), nullptr);
+    EXPECT_EQ(vectors->CutOperationSlot(ROP_RASTER_TO_VECTOR), nullptr) << "the page cuts it itself";
 
     // 2013 selects the root; 2014 inserts as loaded, an item that is no operation item.
     Hint(HINT_SELECT_NEXT_ITEM);
@@ -1670,7 +1714,7 @@ TEST_F(VectorsPageTest, ReadOperationsAreRecomputedInOrderAndOneTheManagerDropsL
 
     hints.clear();
     Hint(HINT_DOCUMENT_OPENED);
-    EXPECT_EQ(VPrinted(), L"Vectors [0] / V1 [3] / V3 [3] / V4 [3*^]");
+    EXPECT_EQ(VPrinted(), L"Vectors [0] / V1 [3] / V3 [3] / V4 [8*^]") << "V4 could not be computed: marked";
     EXPECT_EQ(Printed(), L"Projects [0] / W1 [1*^]");
     EXPECT_TRUE(VAgree());
     EXPECT_TRUE(PAgree());
@@ -1688,7 +1732,7 @@ TEST_F(VectorsPageTest, ReadOperationsAreRecomputedInOrderAndOneTheManagerDropsL
     EXPECT_EQ(order, L"V1 V3 V4");
     // Computed now: Copy and Paste take them.
     VDo({L"vclick Vectors/V3", L"key Ctrl+C", L"key Ctrl+V"});
-    EXPECT_EQ(VPrinted(), L"Vectors [0] / V1 [3] / V3 [3*^] / V30 [3] / V4 [3]");
+    EXPECT_EQ(VPrinted(), L"Vectors [0] / V1 [3] / V3 [3] / V30 [3*^] / V4 [8]") << "V4 never computed, as marked";
     EXPECT_TRUE(VAgree());
 }
 
@@ -1720,17 +1764,13 @@ TEST_F(VectorsPageTest, AProjectLeavesWithItsTracingsAndThePhantomBoxGoesWithThe
         };
         leave(L"W2", L"R2", menuFirst ? byMenu : byDrag);
         EXPECT_EQ(Listed(), L"W1 R1 V1");
-        EXPECT_EQ(VPrinted(), L"Vectors [0] / V1 [3]");
+        EXPECT_EQ(VPrinted(), L"Vectors [0*^] / V1 [3]");
         EXPECT_TRUE(VAgree());
         EXPECT_TRUE(PAgree());
-        if (menuFirst) {
-            EXPECT_EQ(Current(), L"");
-            EXPECT_EQ(Phantom(), nullptr) << "nothing is current: no box stands for a project that is gone";
-        } else {
-            // The tree's caret moved to the project before it, which became current with its box.
-            EXPECT_EQ(Current(), L"W1");
-            EXPECT_NE(Phantom(), nullptr);
-        }
+        // Either way the tree's caret moved to the project before it, which became current with its box: the
+        // project the tree shows selected is the one drawn.
+        EXPECT_EQ(Current(), L"W1");
+        EXPECT_NE(Phantom(), nullptr);
 
         leave(L"W1", L"R1", menuFirst ? byDrag : byMenu);
         EXPECT_EQ(Listed(), L"");
@@ -1738,10 +1778,10 @@ TEST_F(VectorsPageTest, AProjectLeavesWithItsTracingsAndThePhantomBoxGoesWithThe
         EXPECT_TRUE(PAgree());
         EXPECT_EQ(Current(), L"");
         EXPECT_EQ(Phantom(), nullptr) << "the last project took its box along";
-        // A project dragged out is kept for Paste without what it held.
-        EXPECT_EQ(Clipboard(), menuFirst ? L"W1" : L"W2");
+        // A project dragged out is cut whole: kept for Paste with every operation of its run, which come back with it.
+        EXPECT_EQ(Clipboard(), menuFirst ? L"W1 R1 V1" : L"W2 R2 V2");
         Do({L"click Projects", L"cmd paste"});
-        EXPECT_EQ(Listed(), menuFirst ? L"W1" : L"W2");
+        EXPECT_EQ(Listed(), menuFirst ? L"W1 R1 V1" : L"W2 R2 V2");
         EXPECT_TRUE(PAgree());
         EXPECT_TRUE(VAgree());
     }
@@ -1778,22 +1818,23 @@ TEST_F(VectorsPageTest, CommandsActOnThisPagesOwnClipboard)
          {L"rasvec V1", L"rasvec V2", L"vclick Vectors/V1", L"cmd delete"}, L"Vectors [0] / V2 [3*^]", L"V2", L"V1"},
         {"... and back after the target",
          {L"rasvec V1", L"rasvec V2", L"vclick Vectors/V1", L"cmd delete", L"cmd paste"},
-         L"Vectors [0] / V2 [3*^] / V1 [3]", L"V2 V1", L"-"},
+         L"Vectors [0] / V2 [3] / V1 [3*^]", L"V2 V1", L"V1"},
         {"copy and paste: numbered, after the caret",
          {L"rasvec V1", L"rasvec V2", L"vclick Vectors/V1", L"key Ctrl+C", L"key Ctrl+V"},
-         L"Vectors [0] / V1 [3*^] / V10 [3] / V2 [3]", L"V1 V10 V2", L"-"},
+         L"Vectors [0] / V1 [3] / V10 [3*^] / V2 [3]", L"V1 V10 V2", L"V1"},
         {"paste on the root ends the list",
          {L"rasvec V1", L"rasvec V2", L"vclick Vectors/V1", L"key Delete", L"vclick Vectors", L"cmd paste"},
-         L"Vectors [0*^] / V2 [3] / V1 [3]", L"V2 V1", L"-"},
-        {"two cut: the clipboard keeps the last",
+         L"Vectors [0] / V2 [3] / V1 [3*^]", L"V2 V1", L"V1"},
+        {"two cut together: the clipboard keeps both",
          {L"rasvec V1", L"rasvec V2", L"rasvec V3", L"vclick Vectors/V1", L"vctrl Vectors/V2", L"cmd cut"},
-         L"Vectors [0] / V3 [3*^]", L"V3", L"V2"},
+         L"Vectors [0] / V3 [3*^]", L"V3", L"V1 V2"},
         {"rename keeps the name", {L"rasvec V1", L"cmd rename"}, L"Vectors [0] / V1 [3*^]", L"V1", L"-"},
         {"Regenerate All does nothing here", {L"rasvec V1", L"cmd regenerate all"}, L"Vectors [0] / V1 [3*^]", L"V1",
          L"-"},
-        {"Delete All from the root frees projects too",
-         {L"ws W1", L"relief R1", L"rasvec V1", L"vclick Vectors/V1", L"cmd copy", L"vclick Vectors", L"key Delete"},
-         L"Vectors [0*^]", L"", L"-"},
+        {"Delete All from the root takes projects too, once the user agrees",
+         {L"ws W1", L"relief R1", L"rasvec V1", L"vclick Vectors/V1", L"cmd copy", L"vclick Vectors", L"answer yes",
+          L"key Delete"},
+         L"Vectors [0*^]", L"", L"V1"},
         {"while a sheet is open nothing changes",
          {L"rasvec V1", L"vclick Vectors/V1", L"key Ctrl+C", L"running", L"cmd cut", L"cmd paste", L"key Delete",
           L"done"},
@@ -1803,15 +1844,13 @@ TEST_F(VectorsPageTest, CommandsActOnThisPagesOwnClipboard)
         SCOPED_TRACE(c.what);
         handler->SetCurrentOperation(nullptr);
         handler->opman->ClearOperations();
-        for (Rop** kept : {&vectors->clipboardOp, &page->clipboardOp})
-            if (*kept != nullptr) {
-                (*kept)->FreeData();
-                std::free(*kept);
-                *kept = nullptr;
-            }
+        DropClipboard(*vectors);
+        DropClipboard(*page);
         Hint(HINT_REBUILD_TREES);
         boxes.clear();
+        answer = 0;
         VDo(c.steps);
+        answer = 0;
         if (VTree().GetEditControl() != nullptr) {
             // Whatever is typed, the item keeps its name.
             VTree().GetEditControl()->SetWindowText(L"Typed");
@@ -1823,16 +1862,21 @@ TEST_F(VectorsPageTest, CommandsActOnThisPagesOwnClipboard)
         EXPECT_EQ(Clipboard(), L"-") << "the Projects page's clipboard is not touched";
         EXPECT_TRUE(VAgree());
         EXPECT_TRUE(PAgree());
-        EXPECT_EQ(boxes.size(), std::string(c.what).find("sheet") != std::string::npos ? 3u : 0u);
+        const std::string what = c.what;
+        EXPECT_EQ(boxes.size(), what.find("sheet") != std::string::npos ? 3u : what.find("Delete All") != std::string::npos ? 1u : 0u);
     }
 }
 
 TEST_F(VectorsPageTest, EditAndDoubleClicksHandTheCaretsOperationToItsSheet)
 {
+    // The block an operation had when its sheet opened.
+    struct RasVecParamsGuard {
+        const RopRasVecParams* block;
+    };
     struct Case {
         const char* what;
         std::vector<std::wstring> steps;
-        bool handed; // EditOperation ran for V1: its block took the operation's name and the views were redrawn
+        bool handed; // EditOperation ran for V1: its sheet opened on a copy of its block, and the views were redrawn
         int refused; // messages 62050
         LRESULT answer; // the last notification's own result
     };
@@ -1854,7 +1898,7 @@ TEST_F(VectorsPageTest, EditAndDoubleClicksHandTheCaretsOperationToItsSheet)
         Do({L"rasvec V1"});
         Rop* v1 = vectors->OperationOf(VTree().GetSelectedItem());
         ASSERT_NE(v1, nullptr);
-        std::wcscpy(v1->name, L"Edited");
+        RasVecParamsGuard unchanged{v1->rasVec};
         boxes.clear();
         hints.clear();
         LRESULT answer = 0;
@@ -1877,7 +1921,10 @@ TEST_F(VectorsPageTest, EditAndDoubleClicksHandTheCaretsOperationToItsSheet)
         }
         int redrawn = 0;
         for (const Heard& h : hints) redrawn += h.sender == handler && h.hint == HINT_REDRAW;
-        EXPECT_EQ(std::wstring(v1->rasVec->name), c.handed ? L"Edited" : L"V1");
+        EXPECT_EQ(OpenWindows(host->GetSafeHwnd()).size(), c.handed ? 1u : 0u);
+        // The sheet edits a copy: the operation's own block is as it was until its Generate.
+        EXPECT_EQ(v1->rasVec, unchanged.block);
+        EXPECT_EQ(std::wstring(v1->rasVec->name), L"V1");
         EXPECT_EQ(redrawn, c.handed ? 1 : 0);
         // Without a display the sheet's picture windows say they have no pixel format; that is theirs.
         std::vector<std::wstring> shown;
@@ -1955,13 +2002,12 @@ TEST_F(VectorsPageTest, RandomCommandsAndHintsOnBothPagesKeepBothTreesInTheLists
         ASSERT_FALSE(HasFatalFailure()) << step;
         ASSERT_TRUE(PAgree()) << "step " << step << " " << Narrow(what);
         ASSERT_TRUE(VAgree()) << "step " << step << " " << Narrow(what);
-        for (CKesRasvecDlg* v : {vectors.get()})
-            if (v->clipboardOp != nullptr) {
-                ASSERT_FALSE(handler->opman->ContainsOperation(v->clipboardOp)) << step;
-                ASSERT_EQ(v->clipboardOp->type, ROP_RASTER_TO_VECTOR) << step << " " << Narrow(v->clipboardOp->name);
-            }
-        if (page->clipboardOp != nullptr) {
-            ASSERT_NE(page->clipboardOp->type, ROP_RASTER_TO_VECTOR) << step;
+        for (const Rop* op : vectors->clipboard) {
+            ASSERT_FALSE(handler->opman->ContainsOperation(op)) << step;
+            ASSERT_EQ(op->type, ROP_RASTER_TO_VECTOR) << step << " " << Narrow(op->name);
+        }
+        for (const Rop* op : page->clipboard) {
+            ASSERT_NE(op->type, ROP_RASTER_TO_VECTOR) << step;
         }
     }
 }

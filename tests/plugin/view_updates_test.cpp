@@ -100,8 +100,9 @@ TEST_F(ViewUpdates, EachStepRedrawsEveryViewOnceAndSendsOnlyTheArraysItChanged)
         {"the puff's Generate", 2, 3, 1, false, {1, 1, 0, 0, 0, 0}},
         // Computed again to the same heights: the project's grid as it was, so nothing is built or sent.
         {"the puff regenerated", 3, 4, 1, false, {0, 0, 0, 0, 0, 0}},
-        // The host's own redraw after its command at most; the project is as it was.
-        {"the circle undone", 4, 5, 1, true, {0, 0, 0, 0, 0, 0}},
+        // Undo takes the puff back, the last step: the project flat again, its heights and normals sent once; the
+        // same colours, triangles and lattice.
+        {"the puff undone", 4, 5, 1, true, {1, 1, 0, 0, 0, 0}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);

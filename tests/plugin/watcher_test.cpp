@@ -126,8 +126,6 @@ protected:
         DropBrowser();
         FreeModel();
         RhinoApp().FileNew();
-        // The watcher missed the new document: what it knew of the host's history goes, as in a fresh host.
-        watcher().ForgetUndoSteps();
         MakeBrowser();
     }
 

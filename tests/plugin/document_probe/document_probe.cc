@@ -23,6 +23,9 @@
 //   DocProbe pick N [ctrl]         item N (counted from 0, modulo their number) of the Projects tree in visible
 //                                  order, the root first, clicked as the mouse clicks it (with Ctrl held: added to
 //                                  the selection); the tree takes the keyboard's focus
+//   DocProbe drag N M|outside      item N of the Projects tree (counted as pick counts them) dragged onto item M, or
+//                                  out of the tree, by the mouse as the script's drag line drags
+//   DocProbe rename TEXT           the Projects tree's caret renamed TEXT through its label, as typed and ended
 //   DocProbe menu TEXT             the command TEXT of the menu a right click on the Projects tree's caret gives,
 //                                  chosen once the probe's line has ended, as a tracked menu hands it to the
 //                                  browser; "menu: none" when that menu has no such command
@@ -63,6 +66,7 @@
 #include "kernel/foundation/memory_budget.h"
 #include "kernel/foundation/ring.h"
 #include "kernel/heightgrid/gbuff.h"
+#include "platform/mfc/dialog_lines.h"
 #include "platform/rhino/CRhinoScript.h"
 #include "platform/rhino/CRhinoView.h"
 #include "platform/rhino/RhinoScriptWords.h"
@@ -345,6 +349,40 @@ CRhinoCommand::result DocProbe(const ScriptLine& line, CRhinoDoc&, std::wstring*
         tree.ClickSelect(item, ctrl ? MK_CONTROL : 0, CPoint(0, 0));
         return CRhinoCommand::success;
     }
+    if (what == L"drag" && line.words.size() == 4) {
+        CBrowserControlBarDlg* dialog = CKestrovaPlugIn::GetInstance().GetBrowserDlg();
+        if (dialog == nullptr) return CRhinoCommand::success;
+        CRopsTreeCtrlEx& tree = dialog->projects.tree;
+        std::vector<HTREEITEM> items;
+        for (HTREEITEM item = tree.GetRootItem(); item != nullptr; item = tree.GetNextVisibleItem(item))
+            items.push_back(item);
+        // An item's path as the drag line names it: its label and its parents' from the root.
+        const auto path = [&tree](HTREEITEM item) {
+            std::wstring text;
+            for (HTREEITEM up = item; up != nullptr; up = tree.GetParentItem(up))
+                text = std::wstring(tree.GetItemText(up).GetString()) + (text.empty() ? L"" : L"/") + text;
+            return text;
+        };
+        if (items.empty()) return CRhinoCommand::success;
+        ScriptLine drag;
+        drag.words = {L"drag", L"6001", path(items[std::stoul(line.words[2]) % items.size()])};
+        drag.words.push_back(line.words[3] == L"outside" ? L"outside" : path(items[std::stoul(line.words[3]) % items.size()]));
+        if (!ScriptRunDialogLine(drag, reason)) return CRhinoCommand::failure;
+        return CRhinoCommand::success;
+    }
+    if (what == L"rename" && line.words.size() == 3) {
+        CBrowserControlBarDlg* dialog = CKestrovaPlugIn::GetInstance().GetBrowserDlg();
+        if (dialog == nullptr) return CRhinoCommand::success;
+        CRopsTreeCtrlEx& tree = dialog->projects.tree;
+        CEdit* edit = tree.GetSelectedItem() != nullptr ? tree.EditLabel(tree.GetSelectedItem()) : nullptr;
+        if (edit == nullptr) {
+            Print("rename: none");
+            return CRhinoCommand::success;
+        }
+        edit->SetWindowText(line.words[2].c_str());
+        tree.EndEditLabelNow(FALSE);
+        return CRhinoCommand::success;
+    }
     if (what == L"menu" && line.words.size() >= 3) {
         CBrowserControlBarDlg* dialog = CKestrovaPlugIn::GetInstance().GetBrowserDlg();
         if (dialog == nullptr) return CRhinoCommand::success;
@@ -432,8 +470,8 @@ CRhinoCommand::result DocProbe(const ScriptLine& line, CRhinoDoc&, std::wstring*
         Print("reports: " + text);
         return CRhinoCommand::success;
     }
-    *reason = L"DocProbe hints|ops|grids|tree|icons|draws|regen 0|1|share N|cut NAME|pick N [ctrl]|menu TEXT|undo "
-              L"0|1|doc|heap|mark|since|xforms|selected|menus|reports";
+    *reason = L"DocProbe hints|ops|grids|tree|icons|draws|regen 0|1|share N|cut NAME|pick N [ctrl]|drag N M|outside|"
+              L"rename TEXT|menu TEXT|undo 0|1|doc|heap|mark|since|xforms|selected|menus|reports";
     return CRhinoCommand::failure;
 }
 
