@@ -19,6 +19,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -142,6 +143,9 @@ int main(int argc, char** argv)
 {
     Options options;
     if (!parse(argc, argv, &options)) return 2;
+    // A display that goes away while the host writes to it would end the host on the broken pipe's signal, with
+    // no word: ignored, the write fails and the lost connection is said (as when it goes while the host reads).
+    std::signal(SIGPIPE, SIG_IGN);
     std::FILE* input = stdin;
     if (options.script) {
         input = std::fopen(options.script, "rb");
