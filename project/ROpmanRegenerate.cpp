@@ -39,18 +39,35 @@ constexpr UINT IDS_INVALID_CURVES = 62635;
 // At the opening of a document: "%1" in %2, its curves not found, or a value refused.
 constexpr UINT IDS_OPENED_CURVES_NOT_FOUND = 62667;
 constexpr UINT IDS_OPENED_VALUE_REFUSED = 62668;
+// At the opening of a document: "%1" in %2 is not computed, then the message the failure has elsewhere (%3).
+constexpr UINT IDS_OPENED_NOT_COMPUTED = 62669;
 
 void Broadcast(int hint, void* object) { CKdrDoc::GetInstance()->UpdateAllViews(nullptr, hint, object); }
 
-// Shows the message of string `id` with the operation's name for %1 and the document for %2.
-void ShowOpenedFailure(UINT id, const std::wstring& operation, const std::wstring& document)
+// The text of string `id`; empty when there is none.
+std::wstring StringText(UINT id)
 {
-    CString format;
-    if (!format.LoadString(id)) return;
-    std::wstring text(format.GetString());
-    for (auto [mark, value] : {std::pair<const wchar_t*, std::wstring>{L"%1", operation}, {L"%2", document}}) {
-        const std::size_t at = text.find(mark);
-        if (at != std::wstring::npos) text.replace(at, 2, value);
+    CString text;
+    return text.LoadString(id) ? std::wstring(text.GetString()) : std::wstring();
+}
+
+// Shows the message of string `id` with the operation's name for %1, the document for %2 and `detail` for %3.
+void ShowOpenedFailure(UINT id, const std::wstring& operation, const std::wstring& document,
+                       const std::wstring& detail = L"")
+{
+    const std::wstring format = StringText(id);
+    if (format.empty()) return;
+    // One pass over the format, in whatever order a translation puts the marks: what is filled in is not read
+    // again, so a name holding "%2" stays as it is.
+    const std::wstring* values[] = {&operation, &document, &detail};
+    std::wstring text;
+    for (std::size_t k = 0; k < format.size(); ++k) {
+        if (format[k] == L'%' && k + 1 < format.size() && format[k + 1] >= L'1' && format[k + 1] <= L'3') {
+            text += *values[format[k + 1] - L'1'];
+            ++k;
+        } else {
+            text += format[k];
+        }
     }
     AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION, id);
 }
@@ -216,10 +233,23 @@ int CROpman::FinishRegeneration(Rop** op, int status)
         FreeIfNew(op);
         HoldProjectMemory();
         if (told) return status;
-        // At an opening nobody picked curves or typed values: the message names what failed and where.
-        if (status == KRT_ERR_ARG && !m_openedDocument.empty())
-            ShowOpenedFailure(curves ? IDS_OPENED_CURVES_NOT_FOUND : IDS_OPENED_VALUE_REFUSED, name, m_openedDocument);
-        else if (message != 0)
+        // At an opening nobody picked curves or typed values: every message names what failed and where.
+        if (!m_openedDocument.empty() && status != KRT_ERR_FAIL && status != KRT_ERR_ABORTED) {
+            if (status == KRT_ERR_ARG) {
+                ShowOpenedFailure(curves ? IDS_OPENED_CURVES_NOT_FOUND : IDS_OPENED_VALUE_REFUSED, name,
+                                  m_openedDocument);
+            } else {
+                std::wstring detail;
+                if (message != 0)
+                    detail = StringText(message);
+                else if (status == KRT_ERR_MEMORY_SHARE)
+                    detail = KRTMemoryRefusalText(KRTLastRefusedBytes(), KRTLastRefusedLeft(), advice, 0,
+                                                  KRTLastRefusedKept());
+                else
+                    detail = KRTErrorText(status);
+                ShowOpenedFailure(IDS_OPENED_NOT_COMPUTED, name, m_openedDocument, detail);
+            }
+        } else if (message != 0)
             AfxMessageBox(message, MB_OK, 0);
         else if (status == KRT_ERR_MEMORY_SHARE)
             KRTReportMemoryRefusal(KRTLastRefusedBytes(), KRTLastRefusedLeft(), advice, 0, KRTLastRefusedKept());

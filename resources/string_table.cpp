@@ -193,6 +193,7 @@ const ResourceString stringTable[] = {
             L"its curves again."},
     {62668, L"\"%1\" in %2 is not computed: a value it was saved with is not valid. Edit it to set its values "
             L"again."},
+    {62669, L"\"%1\" in %2 is not computed. %3"},
 };
 
 const ResourceModule kestrovaModule{stringTable, static_cast<int>(sizeof(stringTable) / sizeof(stringTable[0])),
