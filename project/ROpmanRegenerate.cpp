@@ -55,21 +55,10 @@ std::wstring StringText(UINT id)
 void ShowOpenedFailure(UINT id, const std::wstring& operation, const std::wstring& document,
                        const std::wstring& detail = L"")
 {
-    const std::wstring format = StringText(id);
-    if (format.empty()) return;
-    // One pass over the format, in whatever order a translation puts the marks: what is filled in is not read
-    // again, so a name holding "%2" stays as it is.
-    const std::wstring* values[] = {&operation, &document, &detail};
-    std::wstring text;
-    for (std::size_t k = 0; k < format.size(); ++k) {
-        if (format[k] == L'%' && k + 1 < format.size() && format[k + 1] >= L'1' && format[k + 1] <= L'3') {
-            text += *values[format[k + 1] - L'1'];
-            ++k;
-        } else {
-            text += format[k];
-        }
-    }
-    AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION, id);
+    const LPCWSTR values[] = {operation.c_str(), document.c_str(), detail.c_str()};
+    CString text;
+    AfxFormatStrings(text, id, values, 3);
+    if (!text.IsEmpty()) AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION, id);
 }
 
 // The combine mode of an operation's block; -1 for a kind without one.

@@ -1260,7 +1260,10 @@ TEST_F(DocumentHost, DeleteProjectAsksFirstAndIsOneUndoStep)
                              "Redo\nEcho redone\n" + look + "Undo\nEcho undone again\n" + look + RightClick("") +
                              "menu \"Generate Project\"\nEcho generated\nDocProbe grids\n");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
-    EXPECT_EQ(run.Lines({"message: Okay"}), std::vector<std::string>(3, "message: Okay to Delete ?")) << run.out;
+    EXPECT_EQ(run.Lines({"message: Okay"}),
+              std::vector<std::string>(3, "message: Okay to Delete project 1 of 1, \" Project Setup \" (5 x 10 mm, 2 "
+                                          "dots/mm), with all it holds?"))
+        << run.out;
     // What each moment shows: its operations, grids, trees and the document's objects.
     std::vector<std::vector<std::string>> moments;
     for (const std::string& line : run.Lines({"made", "kept", "deleted", "undone", "redone", "generated", "op: ",
@@ -1464,7 +1467,9 @@ TEST_F(DocumentHost, AfterUndoingADeletedProjectANewOperationGoesOnlyIntoTheProj
         SavedAndReopened("two.3dm", look);
     const HostRun run = Host(script);
     ASSERT_EQ(run.code, 0) << run.out << run.err;
-    EXPECT_EQ(Messages(run), std::vector<std::string>{"message: Okay to Delete ?"}) << run.out;
+    EXPECT_EQ(Messages(run), std::vector<std::string>{"message: Okay to Delete project 1 of 1, \" Project Setup \" "
+                                                      "(5 x 10 mm, 2 dots/mm), with all it holds?"})
+        << run.out;
     const auto sections = Sections(run, {"op: ", "grid ", "tree projects: "});
     const std::vector<std::string>& session = sections.at("session");
     const std::vector<std::string> ops(session.begin(), session.begin() + 4);
