@@ -734,8 +734,7 @@ void CKesViewDlg::DeleteSelected()
     {
         AFX_MANAGE_STATE(AfxGetStaticModuleState());
         const std::wstring question = DeleteQuestion(*op, handler->GetOperationList(), *manager);
-        if (AfxMessageBox(question.c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, 0) != IDYES)
-            return;
+        if (AfxMessageBox(question.c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, 0) != IDYES) return;
     }
     // While the question was open the item may have gone, or become another's caret.
     if (tree.GetSelectedItem() != caret || OperationOf(caret) != op) return;

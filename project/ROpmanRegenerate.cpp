@@ -1,17 +1,22 @@
 // Committing and regenerating operations: a sheet's request becomes an
-// operation, computed under the progress dialog. The dialog's worker runs only
-// the builder; everything that touches the document, the views, the defaults
-// or a message box runs on the interface thread, before the worker starts
-// (work curves) or after its join (the rest of the regeneration). A cancelled
-// run leaves nothing of itself in the project grid: on the worker a builder's
-// combination waits for the join and is dropped with the run.
+// operation, computed under the progress dialog. The dialog's worker runs the
+// builder, then the project's display mesh from a copy of the project's heights
+// as the join will combine them (the arrays the views only try to lock), so
+// that Abort reaches nearly the whole step; everything that touches the
+// document, the defaults or a message box runs on the interface thread, before
+// the worker starts (work curves) or after its join (the rest of the
+// regeneration). A cancelled run leaves nothing of itself in the project grid:
+// on the worker a builder's combination waits for the join and is dropped with
+// the run, and a mesh the worker changed is built again from the grid.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cwchar>
+#include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "MFCExtensions/CKesProgressDlg.h"
 #include "database/MDataBase.h"
@@ -262,6 +267,35 @@ int CROpman::FinishRegeneration(Rop** op, int status)
     return status;
 }
 
+void CROpman::ShowProjectAsJoined(Rop* op)
+{
+    if (op->type == ROP_RASTER_TO_VECTOR) return;
+    Rop* project = op->type == ROP_WORKSPACE ? op : FindProject(op);
+    if (!project || !project->workspace || !project->grid || !project->grid->heights) return;
+    const GBuff* shown = project->grid;
+    GBuff combined{};
+    std::vector<float> heights;
+    if (!m_pending.empty()) {
+        try {
+            heights.assign(project->grid->heights, project->grid->heights + project->grid->nnodes);
+        } catch (const std::bad_alloc&) {
+            return; // the join builds it
+        }
+        // The project's grid but for its heights, which are the copy's: nothing else of it is written.
+        combined = *project->grid;
+        combined.heights = heights.data();
+        for (const PendingCombine& pending : m_pending)
+            if (pending.project != project ||
+                CReliefObject::CombineGrids(&combined, pending.op->grid, pending.mode) != KRT_OK)
+                return;
+        shown = &combined;
+    }
+    m_meshShownOnWorker = project;
+    // Recorded as showing the project's grid as the join leaves it: should the run be cancelled, the heights
+    // compared then tell that it does not.
+    BuildMesh(*shown, *project->grid, project);
+}
+
 int CROpman::RegenerateOperation(Rop** op)
 {
     if (!op || !*op) return KRT_OK;
@@ -270,7 +304,9 @@ int CROpman::RegenerateOperation(Rop** op)
     int status = KRT_OK;
     RunBuilder(*op, &status);
     if (OnWorker()) {
-        // The rest runs on the interface thread after the join (RunWithProgress).
+        // The display mesh still runs here, where Abort stops it; the rest on the interface thread after the join
+        // (RunWithProgress).
+        if (status == KRT_OK) ShowProjectAsJoined(*op);
         m_workerStatus = status;
         return status;
     }
@@ -299,6 +335,7 @@ int CROpman::RunWithProgress(Rop** op)
         (*op)->grid = nullptr;
     }
     m_pending.clear();
+    m_meshShownOnWorker = nullptr;
     m_workerStatus = KRT_OK;
     m_interfaceThread = std::this_thread::get_id();
     m_onWorker = true;
@@ -331,6 +368,10 @@ int CROpman::RunWithProgress(Rop** op)
             *op = nullptr;
         }
         GBUFFFree(&previous);
+        // The worker may have shown the project as the run would have left it: it shows its grid again.
+        if (m_meshShownOnWorker != nullptr && (m_meshShownOnWorker == *op || ContainsOperation(m_meshShownOnWorker)))
+            ShowProject(m_meshShownOnWorker);
+        m_meshShownOnWorker = nullptr;
         HoldProjectMemory();
         ReturnFreedMemory();
         return RESULT_CANCELLED;

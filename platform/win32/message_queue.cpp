@@ -365,6 +365,8 @@ uint64_t ClockNow() { return virtualTime.load() ? virtualNow.load() : RealNow();
 
 void SetScreenHooks(const ScreenHooks& hooks) { screenHooks = hooks; }
 
+void NoteTopLevelChanged() { RunScreenHook(screenHooks.topLevelChanged); }
+
 bool InputWaiting()
 {
     std::shared_ptr<ThreadQueue> self = CurrentQueue();

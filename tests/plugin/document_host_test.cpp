@@ -702,12 +702,17 @@ TEST_F(DocumentHost, ADenseProjectOpensUnderTheProgressDialogOrIsRefusedByTheMem
                                "\nwindow \"Processing...\"\nclick 6007\nDocProbe ops\nDocProbe tree\n";
     const HostRun run = TimedHost(script, 120);
     ASSERT_EQ(run.code, 0) << run.out;
-    const std::vector<std::string> refusals = Starting(run, "message: This needs ");
+    const std::vector<std::string> refusals = Starting(run, "message: ");
     ASSERT_EQ(refusals.size(), 2u) << "the opening and the sheet: " << run.out;
     for (const std::string& refusal : refusals) {
         EXPECT_NE(refusal.find("This needs 34 GB of memory, more than the "), std::string::npos) << refusal;
         EXPECT_NE(refusal.find("(1% of this machine's "), std::string::npos) << refusal;
     }
+    // The opening's names the project and the document.
+    EXPECT_EQ(
+        refusals[0].rfind("message: \" Project Setup \" in " + File("denser.3dm") + " is not computed. This needs ", 0),
+        0u)
+        << refusals[0];
     const std::vector<std::string> asRead = {"op: 1  Project Setup  computed 0", "op: 2 R1 computed 0"};
     const std::vector<std::string> ops = Starting(run, "op: ");
     ASSERT_EQ(ops.size(), 6u) << run.out;
@@ -1171,15 +1176,16 @@ TEST_F(DocumentHost, OperationsThatCannotBeComputedAtTheOpeningAreNamedWithTheDo
     const std::string path = File("damaged.kdoc"), large = File("large.kdoc");
     std::string limit = std::to_string(RELIEF_MAX_GRID_NODES);
     for (std::size_t at = limit.size(); at > 3; at -= 3) limit.insert(at - 3, " ");
-    EXPECT_EQ(Messages(run),
-              (std::vector<std::string>{
-                  "message: \"R\" in " + path +
-                      " is not computed: a value it was saved with is not valid. Edit it to set its values again.",
-                  "message: \"P\" in " + path +
-                      " is not computed: a curve it uses could not be found in the document. Edit it to choose its "
-                      "curves again.",
-                  "message: \" Project Setup \" in " + large + " is not computed. This grid would have more than " +
-                      limit + " nodes, the most one grid may have. Choose fewer cells per unit or a smaller workspace."}))
+    EXPECT_EQ(
+        Messages(run),
+        (std::vector<std::string>{
+            "message: \"R\" in " + path +
+                " is not computed: a value it was saved with is not valid. Edit it to set its values again.",
+            "message: \"P\" in " + path +
+                " is not computed: a curve it uses could not be found in the document. Edit it to choose its "
+                "curves again.",
+            "message: \" Project Setup \" in " + large + " is not computed. This grid would have more than " + limit +
+                " nodes, the most one grid may have. Choose fewer cells per unit or a smaller workspace."}))
         << run.out;
     EXPECT_EQ(Starting(run, "op: "),
               (std::vector<std::string>{"op: 1  Project Setup  computed 1", "op: 2 R computed 0", "op: 4 S computed 1",

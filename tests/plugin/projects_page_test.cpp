@@ -1065,8 +1065,9 @@ TEST_F(ProjectsCommandsTest, PastingNeedsAProjectAndNumbersANameThatFits)
         L"cmd paste"});
     wchar_t first[128] = {};
     LoadStringW(KestrovaResources(), 62634, first, 128);
-    EXPECT_EQ(boxes, (std::vector<std::wstring>{
-                         L"Okay to Delete project 1 of 1, \"W1\" (2 x 2 inches, 2 dots/inch), with all it holds?", first}));
+    EXPECT_EQ(boxes,
+              (std::vector<std::wstring>{
+                  L"Okay to Delete project 1 of 1, \"W1\" (2 x 2 inches, 2 dots/inch), with all it holds?", first}));
     EXPECT_EQ(Clipboard(), longName);
     EXPECT_EQ(Listed(), L"");
     EXPECT_EQ(Printed(), L"Projects [0*^]");
