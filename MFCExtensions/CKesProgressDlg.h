@@ -6,13 +6,14 @@
 // The caller sets the operation slot and the manager, runs DoModal and reads
 // the slot back afterwards. The worker runs the work hook inside a kernel
 // operation when both are set; the computation steps the bar itself. When it
-// has returned and the worker is joined, timer 2000 ends the dialog 100 ms
-// later with IDOK. Abort, Escape, the close box and a script's quiet limit
-// take the one cancel path of CWorkerDialog: the abort flag is raised, Abort
-// is disabled, and the dialog ends with IDCANCEL once the computation has
-// returned and its worker is joined. Abort frees nothing and leaves the slot
-// as the worker left it: the caller settles the operation after the join. An
-// Abort after the computation returned changes nothing (IDOK).
+// has returned, timer 2000 ends the dialog 100 ms later with IDOK. Abort,
+// Escape, the close box and a script's quiet limit take the one cancel path of
+// CWorkerDialog: the abort flag is raised, Abort is disabled, and the dialog
+// ends with IDCANCEL once the computation has returned. Abort frees nothing and
+// leaves the slot as the worker left it: the caller settles the operation
+// after the join. An Abort after the computation returned, while the dialog
+// still shows, ends it at once with IDCANCEL: the caller drops what was
+// computed.
 
 #include "MFCExtensions/CWorkerDialog.h"
 #include "platform/mfc/CProgressCtrl.h"

@@ -5,8 +5,8 @@
 //
 // The job is Process, empty here: a subclass supplies the work by overriding
 // it, and sets the two job fields, which the worker only tests for null (the
-// job runs only when both are set). When the job has returned and its worker
-// is joined, timer 2000 ends the dialog 100 ms later with IDOK. Cancel (1666)
+// job runs only when both are set). When the job has returned, timer 2000
+// ends the dialog 100 ms later with IDOK. Cancel (1666)
 // asks the job to stop through the kernel's abort flag and the dialog ends
 // with IDCANCEL once the job has returned (see CWorkerDialog); no thread is
 // terminated.

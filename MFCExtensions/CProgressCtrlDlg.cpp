@@ -48,7 +48,7 @@ void CProgressCtrlDlg::OnTimer(UINT_PTR id)
 
 void CProgressCtrlDlg::OnCancelButton() { RequestCancel(); }
 
-void CProgressCtrlDlg::OnWorkerJoined()
+void CProgressCtrlDlg::OnWorkReturned()
 {
     if (m_nStepTimer != 0) KillTimer(stepTimerId);
     m_nStepTimer = 0;

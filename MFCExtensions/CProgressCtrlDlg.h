@@ -7,9 +7,9 @@
 // range, step and start position) before DoModal. While the work runs the
 // dialog's step timer (2000, every 100 ms) steps the bar through the kernel
 // unless an abort was requested; the work's own kernel steps advance it too.
-// When the work has returned and its worker is joined, the end timer (20001)
-// ends the dialog 100 ms later: IDOK, or IDCANCEL when Cancel came while the
-// work ran (see CWorkerDialog). Without a work function the dialog shows the
+// When the work has returned, the end timer (20001) ends the dialog 100 ms
+// later: IDOK, or IDCANCEL when Cancel came while the dialog showed (see
+// CWorkerDialog). Without a work function the dialog shows the
 // start position and waits for Cancel.
 
 #include "MFCExtensions/CWorkerDialog.h"
@@ -27,7 +27,7 @@ public:
     explicit CProgressCtrlDlg(CWnd* parent = nullptr);
 
     UINT_PTR m_nStepTimer = 0;  // SetTimer's answer for the step timer; 0 when not set
-    UINT_PTR m_nEndTimer = 0;   // the end timer's id from the join until it fires; 0 otherwise
+    UINT_PTR m_nEndTimer = 0;   // the end timer's id from the work's return until it fires; 0 otherwise
     CProgressCtrl m_progress;   // bound to control 1665
     int m_nRangeLow = 0;        // lower end of the range (used as 16 bits)
     int m_nRangeHigh = 50;      // upper end of the range (used as 16 bits)
@@ -42,7 +42,7 @@ protected:
     void OnTimer(UINT_PTR id);
     // Button 1666.
     void OnCancelButton();
-    void OnWorkerJoined() override;
+    void OnWorkReturned() override;
 
     // The worker thread's procedure: RunWork on the dialog.
     static UINT WorkerThread(LPVOID dialog);

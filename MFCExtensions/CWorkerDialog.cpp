@@ -38,7 +38,7 @@ CWorkerDialog::~CWorkerDialog()
 INT_PTR CWorkerDialog::DoModal()
 {
     INT_PTR result = CDialog::DoModal();
-    if (m_worker != nullptr) {
+    if (m_worker != nullptr || m_workReturned.load()) {
         // The loop ended before the done message (the application quits, the quiet limit passed twice): the
         // work is asked to stop and waited for.
         if (!m_workReturned.load()) {
@@ -113,11 +113,18 @@ void CWorkerDialog::RequestCancel()
         EndDialog(IDCANCEL);
         return;
     }
-    // After the work has returned there is nothing left to stop: the dialog ends with IDOK by its timer.
-    if (m_workReturned.load() || m_cancelled.load()) return;
+    if (m_cancelled.load()) return;
     m_cancelled.store(true);
-    KRTRequestAbort();
     if (HWND button = ::GetDlgItem(m_hWnd, static_cast<int>(m_cancelId))) ::EnableWindow(button, FALSE);
+    // After the work has returned there is nothing left to stop, but what it made is dropped: the dialog ends
+    // now, with IDCANCEL. (The flag is not raised then: the operation has ended, and a later one would see it.)
+    if (m_workReturned.load()) {
+        if (m_ending) KillTimer(m_endTimerId);
+        m_ending = false;
+        EndDialog(IDCANCEL);
+        return;
+    }
+    KRTRequestAbort();
 }
 
 void CWorkerDialog::OnCancel() { RequestCancel(); }
@@ -135,8 +142,7 @@ void CWorkerDialog::OnTimer(UINT_PTR id)
 
 LRESULT CWorkerDialog::OnWorkDone(WPARAM, LPARAM)
 {
-    FinishWorker();
-    OnWorkerJoined();
+    OnWorkReturned();
     // A cancelled run ends at once: the user waits for nothing more to show.
     if (m_cancelled.load()) {
         EndDialog(IDCANCEL);

@@ -8,19 +8,23 @@
 // bar through the kernel's run state: KRTStepProgress sends PBM_STEPIT to the
 // bar, which the interface thread serves while its modal loop waits. When the
 // work has returned the worker posts the done message, its last act; the
-// dialog then joins it, runs what the worker handed to the interface thread,
-// ends the kernel operation and starts its end timer (100 ms), whose first
-// tick ends the dialog; a cancelled work's dialog ends at once instead.
+// dialog then starts its end timer (100 ms), whose first tick ends the dialog;
+// a cancelled work's dialog ends at once instead. Once the dialog has ended
+// (and so left the screen) DoModal joins the worker, runs what the worker
+// handed to the interface thread and ends the kernel operation: what comes
+// after the work never runs under a dialog that shows an Abort it would not
+// heed.
 //
 // No thread is ever terminated. Every way to cancel (the dialog's cancel
 // button, Escape, the close box, the quiet limit of a script, all arriving as
 // OnCancel or the button's handler) takes one path: the abort flag is raised
 // for the work to see at its next check and the button is disabled; the
-// dialog still ends only after the done message and the join. A work that
-// never checks the flag keeps its dialog open until it returns. A cancel
-// that came while the work ran ends the dialog with IDCANCEL even though the
-// worker's end of the operation clears the flag; a cancel after the work has
-// returned changes nothing, and the dialog ends with IDOK.
+// dialog still ends only after the done message. A work that never checks the
+// flag keeps its dialog open until it returns. A cancel at any moment while
+// the dialog shows ends it with IDCANCEL, also one after the work returned
+// (during the end timer): the caller keeps what it had before, as it does
+// when the work stops part way, and the work handed to the interface thread
+// sees WasCancelled.
 //
 // A script's lines wait for the dialog to end, except those that name it or
 // its controls (ScriptModalEndsByItself): Abort is `click <cancel id>`.
@@ -43,17 +47,17 @@ public:
     // Joins a worker still running (after raising the abort flag).
     ~CWorkerDialog() override;
 
-    // Runs the dialog; returns after the worker, when one was started, has been joined and the work it handed
-    // to the interface thread has run.
+    // Runs the dialog; returns after it has ended and the worker, when one was started, has been joined and the
+    // work it handed to the interface thread has run.
     INT_PTR DoModal() override;
 
-    // For the worker: `task` runs on the interface thread after the join, in the order handed, whether the
-    // dialog was cancelled or not (WasCancelled tells).
+    // For the worker: `task` runs on the interface thread after the dialog has ended and the worker has been
+    // joined, in the order handed, whether the dialog was cancelled or not (WasCancelled tells).
     void HandToInterface(std::function<void()> task);
     // The dialog whose worker is the calling thread; null on any other thread. Code that runs inside a work
     // without knowing its dialog hands what it must not do on the worker through it.
     static CWorkerDialog* OfCallingWorker();
-    // TRUE once a cancel came while the work ran.
+    // TRUE once a cancel came while the dialog showed.
     BOOL WasCancelled() const { return m_cancelled.load() ? TRUE : FALSE; }
     // TRUE from the moment the work has returned (set on the worker, before the done message).
     BOOL HasWorkReturned() const { return m_workReturned.load() ? TRUE : FALSE; }
@@ -81,8 +85,8 @@ protected:
     void OnCancel() override;
     // The end timer ends the dialog; other timers get the default handling.
     void OnTimer(UINT_PTR id);
-    // Called after the join, before the end timer starts: what a dialog stops when its work is over.
-    virtual void OnWorkerJoined() {}
+    // Called when the work has returned, before the end timer starts: what a dialog stops when its work is over.
+    virtual void OnWorkReturned() {}
 
     // ---- On the worker ----
     // Starts the kernel operation with the dialog's bar as the progress control. A cancel that came before
@@ -100,7 +104,8 @@ private:
     // The worker's entry: notes the dialog as the thread's, then runs the procedure given to StartWorker.
     static UINT WorkerEntry(LPVOID dialog);
     // Joins and deletes the worker, then runs the handed work and ends the kernel operation; nothing when no
-    // worker was started or it was already joined.
+    // worker was started or it was already joined. After the dialog's end only, so that the handed work knows
+    // whether it was cancelled.
     void FinishWorker();
 
     const UINT m_cancelId;

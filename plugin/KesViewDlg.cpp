@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cwchar>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "database/MDataBase.h"
@@ -51,7 +53,9 @@ constexpr UINT IDS_RENAME = 62222;
 constexpr UINT IDS_PASTE = 62225;
 constexpr UINT IDS_EXPORT_TO_HOST = 62622;
 constexpr UINT IDS_DELETE_PROJECT = 102;
-constexpr UINT IDS_OKAY_TO_DELETE = 62047;
+// Delete Project's questions: which project goes, or which operation of which project.
+constexpr UINT IDS_DELETE_PROJECT_QUESTION = 62670;
+constexpr UINT IDS_DELETE_OPERATION_QUESTION = 62671;
 
 MDataBase* DataBase()
 {
@@ -81,6 +85,49 @@ Ring* UsedCurves(const Rop& op)
     default: break;
     }
     return refs != nullptr ? refs->objects : nullptr;
+}
+
+// The shortest text of a length or a count as the user typed it: 200, 25.4, 0.5.
+std::wstring Number(double value)
+{
+    wchar_t text[32];
+    std::swprintf(text, std::size(text), L"%g", value);
+    return text;
+}
+
+// Which project goes, in words that tell it from the others (several are called " Project Setup "): its place
+// among the projects and their number, its name and its workspace, as Project Setup shows it; for an operation
+// (Delete Project with operations selected together takes the one clicked) its name and its project's place.
+std::wstring DeleteQuestion(const Rop& op, Ring* list, CROpman& manager)
+{
+    const Rop* project = op.type == ROP_WORKSPACE ? &op : manager.FindProject(&op);
+    int place = 0, projects = 0;
+    if (list != nullptr)
+        LSTForEachNode(list->head, [&](RNode* node) {
+            const Rop* listed = RopFromNode(node);
+            if (listed == nullptr || listed->type != ROP_WORKSPACE) return;
+            ++projects;
+            if (listed == project) place = projects;
+        });
+    const std::wstring where = std::to_wstring(place), of = std::to_wstring(projects);
+    const std::wstring projectName =
+        project != nullptr ? std::wstring(project->name, wcsnlen(project->name, ROP_NAME_CHARS)) : L"";
+    CString text;
+    if (op.type != ROP_WORKSPACE) {
+        const std::wstring name(op.name, wcsnlen(op.name, ROP_NAME_CHARS));
+        const LPCWSTR values[] = {name.c_str(), where.c_str(), of.c_str(), projectName.c_str()};
+        AfxFormatStrings(text, IDS_DELETE_OPERATION_QUESTION, values, 4);
+        return text.GetString();
+    }
+    std::wstring workspace;
+    if (const RopWorkspaceParams* w = op.workspace) {
+        const bool inches = w->unitIndex == 0;
+        workspace = Number(w->length) + L" x " + Number(w->width) + (inches ? L" inches, " : L" mm, ") +
+                    std::to_wstring(w->resolution) + (inches ? L" dots/inch" : L" dots/mm");
+    }
+    const LPCWSTR values[] = {where.c_str(), of.c_str(), projectName.c_str(), workspace.c_str()};
+    AfxFormatStrings(text, IDS_DELETE_PROJECT_QUESTION, values, 4);
+    return text.GetString();
 }
 
 bool Changed(const SelectionChange* change)
@@ -602,15 +649,16 @@ void CKesViewDlg::DeleteSelected()
 {
     HTREEITEM caret = tree.GetSelectedItem();
     Rop* op = OperationOf(caret);
-    if (op == nullptr || RefusedWhileRunning()) return;
+    CKestrovaCmdHandler* handler = Handler();
+    CROpman* manager = Manager();
+    if (op == nullptr || handler == nullptr || manager == nullptr || RefusedWhileRunning()) return;
     {
         AFX_MANAGE_STATE(AfxGetStaticModuleState());
-        if (AfxMessageBox(IDS_OKAY_TO_DELETE, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return;
+        const std::wstring question = DeleteQuestion(*op, handler->GetOperationList(), *manager);
+        if (AfxMessageBox(question.c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, 0) != IDYES) return;
     }
     // While the question was open the item may have gone, or become another's caret.
-    if (tree.GetSelectedItem() != caret || OperationOf(caret) != op) return;
-    CROpman* manager = Manager();
-    if (manager == nullptr || !manager->ContainsOperation(op)) return;
+    if (tree.GetSelectedItem() != caret || OperationOf(caret) != op || !manager->ContainsOperation(op)) return;
     // A project goes with every operation of its run, the tracings the Vectors tree shows included.
     const std::vector<Rop*> going = op->type == ROP_WORKSPACE ? manager->ProjectOperations(op) : std::vector<Rop*>{op};
     auto* step = new CProjectStep(L"Delete Project");

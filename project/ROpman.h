@@ -247,6 +247,17 @@ private:
     std::recursive_mutex displayArraysLock;
     // The host's undo history forgotten: its steps name operations a reset of the list is about to free.
     static void ForgetSteps();
+    // BuildDisplayMesh and SetVertexColors from the heights of the grid `shown`: the grid the mesh then shows
+    // (`shownAs`), or a copy of its heights as a run's join will leave them. On a progress run's worker an Abort
+    // stops the build (KRT_ERR_ABORTED), the mesh then showing no grid.
+    int BuildMesh(const GBuff& shown, const GBuff& shownAs, Rop* project);
+    int ColourMesh(const GBuff* shown, Rop* project, COLORREF reliefColor, COLORREF baseColor, double baseHeight,
+                   int byHeight);
+    // On the progress run's worker, after a build that succeeded: the display mesh of the operation's project made
+    // from the project's heights as the join will combine them (a copy with the run's combinations applied), so that
+    // the longest step after the build runs under the progress dialog, whose Abort stops it. Notes the project whose
+    // mesh it changed, which a cancelled run shows again from its grid.
+    void ShowProjectAsJoined(Rop* op);
     // The node holding `op`; null when it is not listed.
     RNode* FindNode(const Rop* op) const;
 
@@ -295,6 +306,7 @@ private:
         int mode;
     };
     std::vector<PendingCombine> m_pending; // combinations the worker left for after the join
+    Rop* m_meshShownOnWorker = nullptr;    // the project whose display mesh the run's worker changed; not owned
     std::vector<const Rop*> m_heldProjects; // the projects entered in the memory ledger; not owned
     // While a commit computes a new operation: that operation and the listed project it will join, chosen on the
     // interface thread before the run; not owned. Null otherwise.

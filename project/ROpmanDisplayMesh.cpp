@@ -19,10 +19,10 @@ namespace {
 constexpr int MESH_REFUSED = -1;
 
 // Nodes of the grid when it can be shown in the project's arrays; 0 when it cannot.
-int64_t meshNodes(const Rop* op, const Rop* project)
+int64_t meshNodes(const GBuff* shown, const Rop* project)
 {
-    if (!op || !project || !op->grid || !project->grid) return 0;
-    const GBuff& grid = *op->grid;
+    if (!shown || !project || !project->grid) return 0;
+    const GBuff& grid = *shown;
     if (grid.nx != project->grid->nx || grid.ny != project->grid->ny) return 0;
     const int64_t nodes = static_cast<int64_t>(grid.nx) * grid.ny;
     if (grid.nx < 1 || grid.ny < 1 || !grid.heights || grid.nnodes < nodes) return 0;
@@ -63,31 +63,44 @@ void blend(std::vector<double>& normals, const GBuff& grid, int i, int j, const 
     n[2] = (n[2] + contribution.z) * 0.5;
 }
 
-} // namespace
-
-bool RopMeshShowsGrid(const RopWorkspaceParams& block, const GBuff& grid)
+// True when the mesh was built as showing `grid` and its heights are `heights` (the grid's own, or those a run's
+// join will give it).
+bool meshHolds(const RopWorkspaceParams& block, const GBuff& grid, const float* heights)
 {
-    if (block.meshGrid != &grid || block.meshGridId != grid.id || !block.meshVertices || !grid.heights) return false;
+    if (block.meshGrid != &grid || block.meshGridId != grid.id || !block.meshVertices || !heights) return false;
     const int64_t nodes = static_cast<int64_t>(grid.nx) * grid.ny;
     if (!holdsNodes(block.meshVertices, nodes)) return false;
     // Compared rather than trusted to the id: not every change of a grid's heights takes a new one.
     const double* vertices = block.meshVertices->data();
     for (int64_t k = 0; k < nodes; ++k)
-        if (vertices[3 * k + 2] != double(grid.heights[k])) return false;
+        if (vertices[3 * k + 2] != double(heights[k])) return false;
     return true;
+}
+
+} // namespace
+
+bool RopMeshShowsGrid(const RopWorkspaceParams& block, const GBuff& grid)
+{
+    return meshHolds(block, grid, grid.heights);
 }
 
 int CROpman::SetVertexColors(Rop* op, Rop* project, COLORREF reliefColor, COLORREF baseColor, double baseHeight,
                              int byHeight)
 {
-    const int64_t nodes = meshNodes(op, project);
+    return ColourMesh(op != nullptr ? op->grid : nullptr, project, reliefColor, baseColor, baseHeight, byHeight);
+}
+
+int CROpman::ColourMesh(const GBuff* shown, Rop* project, COLORREF reliefColor, COLORREF baseColor, double baseHeight,
+                        int byHeight)
+{
+    const int64_t nodes = meshNodes(shown, project);
     if (nodes == 0 || !project->workspace || !holdsNodes(project->workspace->meshColors, nodes)) return MESH_REFUSED;
     const float relief[3] = {channel(reliefColor, 0), channel(reliefColor, 8), channel(reliefColor, 16)};
     const float base[3] = {channel(baseColor, 0), channel(baseColor, 8), channel(baseColor, 16)};
     // Heights are single precision: a height stored from the base height itself must compare equal to
     // it, or a node at exactly -baseHeight would read as below it.
     const float limit = static_cast<float>(baseHeight);
-    const float* heights = op->grid->heights;
+    const float* heights = shown->heights;
     std::lock_guard<std::recursive_mutex> hold(displayArraysLock);
     RopWorkspaceParams& block = *project->workspace;
     float* colours = block.meshColors->data();
@@ -107,10 +120,16 @@ int CROpman::SetVertexColors(Rop* op, Rop* project, COLORREF reliefColor, COLORR
 
 int CROpman::BuildDisplayMesh(Rop* op, Rop* project)
 {
-    const int64_t nodes = meshNodes(op, project);
-    if (nodes == 0) return MESH_REFUSED;
+    if (meshNodes(op != nullptr ? op->grid : nullptr, project) == 0) return MESH_REFUSED;
     // The mesh shows one project: another project's workspace is not drawn into it.
     if (op->type == ROP_WORKSPACE && op != project) return KRT_OK;
+    return BuildMesh(*op->grid, *op->grid, project);
+}
+
+int CROpman::BuildMesh(const GBuff& grid, const GBuff& shownAs, Rop* project)
+{
+    const int64_t nodes = meshNodes(&grid, project);
+    if (nodes == 0) return MESH_REFUSED;
     RopWorkspaceParams* block = project->workspace;
     if (!handler || !block || !holdsNodes(block->meshVertices, nodes) || !holdsNodes(block->meshNormals, nodes) ||
         !holdsNodes(block->meshColors, nodes))
@@ -118,15 +137,14 @@ int CROpman::BuildDisplayMesh(Rop* op, Rop* project)
 
     // Colours, heights and normals change together: a view sees the old mesh or the new one.
     std::lock_guard<std::recursive_mutex> hold(displayArraysLock);
-    const int status = SetVertexColors(op, project, handler->colorRelief, handler->colorBase, handler->baseZHeight,
-                                       handler->reliefDisplayType);
+    const int status = ColourMesh(&grid, project, handler->colorRelief, handler->colorBase, handler->baseZHeight,
+                                  handler->reliefDisplayType);
     if (status != KRT_OK) return status;
 
-    const GBuff& grid = *op->grid;
     std::vector<double>& vertices = *block->meshVertices;
     // Built from this grid as it stands already (the operation just computed, then selected): built again, its
     // normals would only be blended once more with the same cells.
-    if (RopMeshShowsGrid(*block, grid)) return KRT_OK;
+    if (meshHolds(*block, shownAs, grid.heights)) return KRT_OK;
     bool moved = false;
     for (int64_t k = 0; k < nodes; ++k) {
         const double z = grid.heights[k];
@@ -141,7 +159,15 @@ int CROpman::BuildDisplayMesh(Rop* op, Rop* project)
     // showed before: an operation taken out of the project leaves no trace in the shading.
     std::vector<double>& normals = *block->meshNormals;
     if (grid.nx > 1 && grid.ny > 1) std::fill(normals.begin(), normals.begin() + 3 * nodes, 0.0);
+    // On a progress run's worker an Abort stops the normals between columns: the mesh then shows no grid, and is
+    // built again from the project's grid after the run.
+    const bool stoppable = OnWorker();
     for (int i = 0; i + 1 < grid.nx; ++i) {
+        if (stoppable && KRTIsAborted()) {
+            block->normalsStamp = KRTNextId();
+            block->meshGrid = nullptr;
+            return KRT_ERR_ABORTED;
+        }
         for (int j = 0; j + 1 < grid.ny; ++j) {
             const Point3 p1 = nodeAt(grid, i, j);
             const Point3 p2 = nodeAt(grid, i + 1, j);
@@ -158,8 +184,8 @@ int CROpman::BuildDisplayMesh(Rop* op, Rop* project)
         }
     }
     block->normalsStamp = KRTNextId();
-    block->meshGrid = &grid;
-    block->meshGridId = grid.id;
+    block->meshGrid = &shownAs;
+    block->meshGridId = shownAs.id;
     return KRT_OK;
 }
 

@@ -1,17 +1,22 @@
 // Committing and regenerating operations: a sheet's request becomes an
-// operation, computed under the progress dialog. The dialog's worker runs only
-// the builder; everything that touches the document, the views, the defaults
-// or a message box runs on the interface thread, before the worker starts
-// (work curves) or after its join (the rest of the regeneration). A cancelled
-// run leaves nothing of itself in the project grid: on the worker a builder's
-// combination waits for the join and is dropped with the run.
+// operation, computed under the progress dialog. The dialog's worker runs the
+// builder, then the project's display mesh from a copy of the project's heights
+// as the join will combine them (the arrays the views only try to lock), so
+// that Abort reaches nearly the whole step; everything that touches the
+// document, the defaults or a message box runs on the interface thread, before
+// the worker starts (work curves) or after its join (the rest of the
+// regeneration). A cancelled run leaves nothing of itself in the project grid:
+// on the worker a builder's combination waits for the join and is dropped with
+// the run, and a mesh the worker changed is built again from the grid.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cwchar>
+#include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "MFCExtensions/CKesProgressDlg.h"
 #include "database/MDataBase.h"
@@ -39,20 +44,26 @@ constexpr UINT IDS_INVALID_CURVES = 62635;
 // At the opening of a document: "%1" in %2, its curves not found, or a value refused.
 constexpr UINT IDS_OPENED_CURVES_NOT_FOUND = 62667;
 constexpr UINT IDS_OPENED_VALUE_REFUSED = 62668;
+// At the opening of a document: "%1" in %2 is not computed, then the message the failure has elsewhere (%3).
+constexpr UINT IDS_OPENED_NOT_COMPUTED = 62669;
 
 void Broadcast(int hint, void* object) { CKdrDoc::GetInstance()->UpdateAllViews(nullptr, hint, object); }
 
-// Shows the message of string `id` with the operation's name for %1 and the document for %2.
-void ShowOpenedFailure(UINT id, const std::wstring& operation, const std::wstring& document)
+// The text of string `id`; empty when there is none.
+std::wstring StringText(UINT id)
 {
-    CString format;
-    if (!format.LoadString(id)) return;
-    std::wstring text(format.GetString());
-    for (auto [mark, value] : {std::pair<const wchar_t*, std::wstring>{L"%1", operation}, {L"%2", document}}) {
-        const std::size_t at = text.find(mark);
-        if (at != std::wstring::npos) text.replace(at, 2, value);
-    }
-    AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION, id);
+    CString text;
+    return text.LoadString(id) ? std::wstring(text.GetString()) : std::wstring();
+}
+
+// Shows the message of string `id` with the operation's name for %1, the document for %2 and `detail` for %3.
+void ShowOpenedFailure(UINT id, const std::wstring& operation, const std::wstring& document,
+                       const std::wstring& detail = L"")
+{
+    const LPCWSTR values[] = {operation.c_str(), document.c_str(), detail.c_str()};
+    CString text;
+    AfxFormatStrings(text, id, values, 3);
+    if (!text.IsEmpty()) AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION, id);
 }
 
 // The combine mode of an operation's block; -1 for a kind without one.
@@ -232,10 +243,23 @@ int CROpman::FinishRegeneration(Rop** op, int status)
         FreeIfNew(op);
         HoldProjectMemory();
         if (told) return status;
-        // At an opening nobody picked curves or typed values: the message names what failed and where.
-        if (status == KRT_ERR_ARG && !m_openedDocument.empty())
-            ShowOpenedFailure(curves ? IDS_OPENED_CURVES_NOT_FOUND : IDS_OPENED_VALUE_REFUSED, name, m_openedDocument);
-        else if (message != 0)
+        // At an opening nobody picked curves or typed values: every message names what failed and where.
+        if (!m_openedDocument.empty() && status != KRT_ERR_FAIL && status != KRT_ERR_ABORTED) {
+            if (status == KRT_ERR_ARG) {
+                ShowOpenedFailure(curves ? IDS_OPENED_CURVES_NOT_FOUND : IDS_OPENED_VALUE_REFUSED, name,
+                                  m_openedDocument);
+            } else {
+                std::wstring detail;
+                if (message != 0)
+                    detail = StringText(message);
+                else if (status == KRT_ERR_MEMORY_SHARE)
+                    detail = KRTMemoryRefusalText(KRTLastRefusedBytes(), KRTLastRefusedLeft(), advice, 0,
+                                                  KRTLastRefusedKept());
+                else
+                    detail = KRTErrorText(status);
+                ShowOpenedFailure(IDS_OPENED_NOT_COMPUTED, name, m_openedDocument, detail);
+            }
+        } else if (message != 0)
             AfxMessageBox(message, MB_OK, 0);
         else if (status == KRT_ERR_MEMORY_SHARE)
             KRTReportMemoryRefusal(KRTLastRefusedBytes(), KRTLastRefusedLeft(), advice, 0, KRTLastRefusedKept());
@@ -259,6 +283,35 @@ int CROpman::FinishRegeneration(Rop** op, int status)
     return status;
 }
 
+void CROpman::ShowProjectAsJoined(Rop* op)
+{
+    if (op->type == ROP_RASTER_TO_VECTOR) return;
+    Rop* project = op->type == ROP_WORKSPACE ? op : FindProject(op);
+    if (!project || !project->workspace || !project->grid || !project->grid->heights) return;
+    const GBuff* shown = project->grid;
+    GBuff combined{};
+    std::vector<float> heights;
+    if (!m_pending.empty()) {
+        try {
+            heights.assign(project->grid->heights, project->grid->heights + project->grid->nnodes);
+        } catch (const std::bad_alloc&) {
+            return; // the join builds it
+        }
+        // The project's grid but for its heights, which are the copy's: nothing else of it is written.
+        combined = *project->grid;
+        combined.heights = heights.data();
+        for (const PendingCombine& pending : m_pending)
+            if (pending.project != project ||
+                CReliefObject::CombineGrids(&combined, pending.op->grid, pending.mode) != KRT_OK)
+                return;
+        shown = &combined;
+    }
+    m_meshShownOnWorker = project;
+    // Recorded as showing the project's grid as the join leaves it: should the run be cancelled, the heights
+    // compared then tell that it does not.
+    BuildMesh(*shown, *project->grid, project);
+}
+
 int CROpman::RegenerateOperation(Rop** op)
 {
     if (!op || !*op) return KRT_OK;
@@ -267,7 +320,9 @@ int CROpman::RegenerateOperation(Rop** op)
     int status = KRT_OK;
     RunBuilder(*op, &status);
     if (OnWorker()) {
-        // The rest runs on the interface thread after the join (RunWithProgress).
+        // The display mesh still runs here, where Abort stops it; the rest on the interface thread after the join
+        // (RunWithProgress).
+        if (status == KRT_OK) ShowProjectAsJoined(*op);
         m_workerStatus = status;
         return status;
     }
@@ -296,6 +351,7 @@ int CROpman::RunWithProgress(Rop** op)
         (*op)->grid = nullptr;
     }
     m_pending.clear();
+    m_meshShownOnWorker = nullptr;
     m_workerStatus = KRT_OK;
     m_interfaceThread = std::this_thread::get_id();
     m_onWorker = true;
@@ -328,6 +384,10 @@ int CROpman::RunWithProgress(Rop** op)
             *op = nullptr;
         }
         GBUFFFree(&previous);
+        // The worker may have shown the project as the run would have left it: it shows its grid again.
+        if (m_meshShownOnWorker != nullptr && (m_meshShownOnWorker == *op || ContainsOperation(m_meshShownOnWorker)))
+            ShowProject(m_meshShownOnWorker);
+        m_meshShownOnWorker = nullptr;
         HoldProjectMemory();
         ReturnFreedMemory();
         return RESULT_CANCELLED;

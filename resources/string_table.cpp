@@ -193,6 +193,9 @@ const ResourceString stringTable[] = {
             L"its curves again."},
     {62668, L"\"%1\" in %2 is not computed: a value it was saved with is not valid. Edit it to set its values "
             L"again."},
+    {62669, L"\"%1\" in %2 is not computed. %3"},
+    {62670, L"Okay to Delete project %1 of %2, \"%3\" (%4), with all it holds?"},
+    {62671, L"Okay to Delete \"%1\" from project %2 of %3, \"%4\"?"},
 };
 
 const ResourceModule kestrovaModule{stringTable, static_cast<int>(sizeof(stringTable) / sizeof(stringTable[0])),

@@ -145,6 +145,16 @@ int KRTErrorStringId(int status, int* outStringId)
     return KRT_OK;
 }
 
+std::wstring KRTErrorText(int status)
+{
+    if (status == KRT_ERR_MEMORY_SHARE)
+        return KRTMemoryRefusalText(KRTLastRefusedBytes(), KRTLastRefusedLeft(), KRT_ADVICE_WORKSPACE, 0,
+                                    KRTLastRefusedKept());
+    int stringId = DEFAULT_STRING_ID;
+    KRTErrorStringId(status, &stringId);
+    return StringText(stringId);
+}
+
 int KRTReportError(int status)
 {
     if (status == KRT_ERR_MEMORY_SHARE)

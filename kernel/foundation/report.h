@@ -18,6 +18,9 @@ int KRTReportText(const wchar_t* text);
 int KRTReportSystemCode(int stringId);
 // The message string id of a status (61489 for a status without its own); always 0.
 int KRTErrorStringId(int status, int* outStringId);
+// The text KRTReportError shows for a status (the last refusal's, with KRT_ADVICE_WORKSPACE, for
+// KRT_ERR_MEMORY_SHARE), for a message that says more around it; nothing is logged or shown.
+std::wstring KRTErrorText(int status);
 
 // ---- Refusals by the memory share ----
 // The advice that ends a refusal's message (string ids): what the user can change for the refused step to fit.

@@ -284,3 +284,22 @@ CString& CString::Trim()
     m_text = m_text.substr(first, last - first);
     return *this;
 }
+
+void AfxFormatStrings(CString& text, UINT id, LPCWSTR const* values, int count)
+{
+    CString format;
+    std::wstring filled;
+    if (format.LoadString(id)) {
+        const std::wstring pattern = format.GetString();
+        for (std::size_t k = 0; k < pattern.size(); ++k) {
+            const int mark = pattern[k] == L'%' && k + 1 < pattern.size() ? pattern[k + 1] - L'1' : -1;
+            if (mark >= 0 && mark < 9 && mark < count) {
+                filled += values[mark] != nullptr ? values[mark] : L"";
+                ++k;
+            } else {
+                filled += pattern[k];
+            }
+        }
+    }
+    text = filled.c_str();
+}

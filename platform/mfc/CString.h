@@ -110,3 +110,9 @@ public:
 private:
     std::wstring m_text;
 };
+
+// Fills `text` with string `id` (found as CString::LoadString finds it), its marks %1 to %9 replaced by
+// `values[0]` to `values[count - 1]` in one pass over the string, in whatever order it puts them: a value put in is
+// not read again, so one holding "%2" stays as it is. A mark past `count` stays as it is; a missing string leaves
+// `text` empty.
+void AfxFormatStrings(CString& text, UINT id, LPCWSTR const* values, int count);

@@ -521,12 +521,16 @@ unsigned int CRhinoDoc::BeginUndoRecord(const wchar_t* description)
 bool CRhinoDoc::EndUndoRecord(unsigned int undo_record_sn)
 {
     if (!m_open_record || m_open_record->serial_number != undo_record_sn) return false;
-    if (!m_open_record->actions.empty()) {
+    const bool kept = !m_open_record->actions.empty();
+    if (kept) {
         m_undo.push_back(std::move(*m_open_record));
         m_redo.clear();
     }
     delete m_open_record;
     m_open_record = nullptr;
+    if (kept)
+        RhinoDispatchEvent(
+            [&](CRhinoEventWatcher& w) { w.UndoEvent(*this, CRhinoEventWatcher::end_recording, undo_record_sn); });
     return true;
 }
 
@@ -617,7 +621,9 @@ bool CRhinoDoc::Undo()
     UndoRecord record = std::move(m_undo.back());
     m_undo.pop_back();
     RunRecord(record, true);
+    const unsigned int sn = record.serial_number;
     m_redo.push_back(std::move(record));
+    RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.UndoEvent(*this, CRhinoEventWatcher::end_undo, sn); });
     return true;
 }
 
@@ -627,7 +633,9 @@ bool CRhinoDoc::Redo()
     UndoRecord record = std::move(m_redo.back());
     m_redo.pop_back();
     RunRecord(record, false);
+    const unsigned int sn = record.serial_number;
     m_undo.push_back(std::move(record));
+    RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.UndoEvent(*this, CRhinoEventWatcher::end_redo, sn); });
     return true;
 }
 

@@ -88,5 +88,6 @@ void CRhinoEventWatcher::OnDeselectObjects(CRhinoDoc&, const ON_SimpleArray<cons
 void CRhinoEventWatcher::OnDeselectAllObjects(CRhinoDoc&, int) {}
 void CRhinoEventWatcher::OnModifyObjectAttributes(CRhinoDoc&, CRhinoObject&, const CRhinoObjectAttributes&) {}
 void CRhinoEventWatcher::LayerTableEvent(layer_event, const CRhinoLayerTable&, int, const ON_Layer*) {}
+void CRhinoEventWatcher::UndoEvent(CRhinoDoc&, undo_event, unsigned int) {}
 void CRhinoEventWatcher::OnDocumentRedraw(CRhinoDoc&) {}
 void CRhinoEventWatcher::OnCreateView(CRhinoView*) {}

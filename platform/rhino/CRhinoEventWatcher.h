@@ -25,6 +25,14 @@ public:
         layer_sorted = 4,
         current_layer = 5,
     };
+    // What happened to the document's undo history: a record closed with changes and kept (a record with none is
+    // dropped unannounced), the newest record undone, the newest undone record redone. Each comes once the
+    // record's changes (and their events) are all made.
+    enum undo_event : int {
+        end_recording = 2,
+        end_undo = 4,
+        end_redo = 6,
+    };
 
     CRhinoEventWatcher();
     // Unregisters.
@@ -62,6 +70,7 @@ public:
                                           const CRhinoObjectAttributes& old_attributes);
     virtual void LayerTableEvent(layer_event event, const CRhinoLayerTable& layer_table, int layer_index,
                                  const ON_Layer* old_settings);
+    virtual void UndoEvent(CRhinoDoc& doc, undo_event type, unsigned int undo_record_sn);
     // The document asked for a redraw (CRhinoDoc::Redraw), in order with the other events.
     virtual void OnDocumentRedraw(CRhinoDoc& doc);
     // A view was opened on a document, whenever that happens: also after every plug-in has loaded, as the

@@ -96,15 +96,17 @@ std::wstring DocumentName()
 // ---- The title: the document's name, marked while it has changes not saved ----
 //
 // The mark is set by a change of what a save writes of the document itself (its objects, their attributes, its
-// layers), which the document's events tell, and by a change of a plug-in's data, which nothing tells: the data
-// is compared with what it was at the last open, save or new, at idle after a command or what may have changed
-// it (a click, a key that is not typing on the command line), and only while there is no mark yet, so that a
-// large document costs nothing while it is being changed. It stays until the document is saved, opened or made
-// new (an undo back to the file's state keeps it, as the close's question, which compares the bytes a save would
-// write, then asks nothing).
+// layers), which the document's events tell; by a step of its undo history (a record kept with changes, a
+// plug-in's own too, opened outside any command; an Undo; a Redo); and by a change of a plug-in's data that no
+// record holds, which nothing tells: the data is compared with what it was at the last open, save or new, at idle
+// after a command or what may have changed it (a click, a key that is not typing on the command line, a key a
+// newer hook acted on for its own window), and only while there is no mark yet, so that a large document costs
+// nothing while it is being changed. It stays until the document is saved, opened or made new (an undo back to
+// the file's state keeps it, as the close's question, which compares the bytes a save would write, then asks
+// nothing).
 struct Title {
     bool changed = false;
-    bool checkPlugIns = false;                     // a plug-in's data may have changed
+    bool checkPlugIns = false;                       // a plug-in's data may have changed
     std::vector<std::vector<unsigned char>> plugIns; // each loaded plug-in's data as of the last open, save or new
     std::wstring shown;
 };
@@ -167,7 +169,10 @@ LRESULT NoteInput(int code, WPARAM wParam, LPARAM lParam)
         case WM_LBUTTONUP:
         case WM_RBUTTONUP:
         case WM_LBUTTONDBLCLK:
-        case WM_RBUTTONDBLCLK: title.checkPlugIns = true; break;
+        case WM_RBUTTONDBLCLK:
+        // A key a newer hook has acted on already (a sheet's Return, which may have generated its operation, or
+        // an accelerator), handing the message on emptied.
+        case WM_NULL: title.checkPlugIns = true; break;
         case WM_KEYDOWN: {
             const CRhinoCommandWindow* line = CRhinoCommandWindow::Current();
             if (line == nullptr || msg->hwnd != line->Edit() || msg->wParam == VK_RETURN) title.checkPlugIns = true;
@@ -221,6 +226,7 @@ public:
         CRhinoView::InvalidateViews(doc);
     }
     void LayerTableEvent(layer_event, const CRhinoLayerTable&, int, const ON_Layer*) override { title.changed = true; }
+    void UndoEvent(CRhinoDoc&, undo_event, unsigned int) override { title.changed = true; }
     void OnEndCommand(const CRhinoCommand&, const CRhinoCommandContext&, CRhinoCommand::result) override
     {
         title.checkPlugIns = true;

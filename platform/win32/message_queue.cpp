@@ -103,29 +103,53 @@ HookTable& Hooks()
     return *table;
 }
 
-// The hooks of a type on the calling thread, newest first, starting after `after` (null: from the newest).
-HOOKPROC NextHook(int type, HHOOK after, HHOOK* handle)
+// The hooks of a type on the calling thread, newest first.
+std::vector<HookRecord> HooksOf(int type)
 {
     const DWORD self = GetCurrentThreadId();
+    std::vector<HookRecord> chain;
     std::lock_guard<std::mutex> lock(Hooks().mutex);
-    bool passed = after == nullptr;
-    for (const HookRecord& record : Hooks().hooks) {
-        if (record.type != type || record.threadId != self) continue;
-        if (!passed) {
-            passed = record.handle == after;
-            continue;
-        }
-        *handle = record.handle;
-        return record.procedure;
-    }
-    return nullptr;
+    for (const HookRecord& record : Hooks().hooks)
+        if (record.type == type && record.threadId == self) chain.push_back(record);
+    return chain;
+}
+
+bool IsInstalled(HHOOK handle)
+{
+    std::lock_guard<std::mutex> lock(Hooks().mutex);
+    const auto& hooks = Hooks().hooks;
+    return std::any_of(hooks.begin(), hooks.end(), [handle](const HookRecord& r) { return r.handle == handle; });
+}
+
+// A call going down a chain of hooks: the chain as it stood when the call began, and the hook whose procedure
+// runs now. CallNextHookEx goes on from that hook, whatever handle it is given, as on Windows: a procedure that
+// passes null or another's handle, or that unhooked itself meanwhile (a sheet its key closed), still hands the call
+// to every older hook still installed.
+struct HookCall {
+    std::vector<HookRecord> chain; // newest first
+    std::size_t at = 0;
+};
+thread_local HookCall* runningCall = nullptr;
+
+// Runs the first hook of the chain from `from` on that is still installed; 0 when none is.
+LRESULT RunChainFrom(HookCall& call, std::size_t from, int code, WPARAM wParam, LPARAM lParam)
+{
+    while (from < call.chain.size() && !IsInstalled(call.chain[from].handle)) ++from;
+    if (from >= call.chain.size()) return 0;
+    HookCall* const outer = runningCall;
+    const std::size_t outerAt = call.at;
+    runningCall = &call;
+    call.at = from;
+    const LRESULT result = call.chain[from].procedure(code, wParam, lParam);
+    runningCall = outer;
+    call.at = outerAt;
+    return result;
 }
 
 LRESULT CallHooks(int type, int code, WPARAM wParam, LPARAM lParam)
 {
-    HHOOK handle = nullptr;
-    HOOKPROC procedure = NextHook(type, nullptr, &handle);
-    return procedure != nullptr ? procedure(code, wParam, lParam) : 0;
+    HookCall call{HooksOf(type), 0};
+    return RunChainFrom(call, 0, code, wParam, lParam);
 }
 
 // ---- Taking messages ----
@@ -340,6 +364,8 @@ uint64_t RealNow()
 uint64_t ClockNow() { return virtualTime.load() ? virtualNow.load() : RealNow(); }
 
 void SetScreenHooks(const ScreenHooks& hooks) { screenHooks = hooks; }
+
+void NoteTopLevelChanged() { RunScreenHook(screenHooks.topLevelChanged); }
 
 bool InputWaiting()
 {
@@ -591,9 +617,9 @@ WCHAR TypedCharacter(int key, bool shift)
         WCHAR plain, shifted;
     };
     static const Punctuation keys[] = {
-        {VK_OEM_1, L';', L':'},     {VK_OEM_PLUS, L'=', L'+'}, {VK_OEM_COMMA, L',', L'<'}, {VK_OEM_MINUS, L'-', L'_'},
+        {VK_OEM_1, L';', L':'},      {VK_OEM_PLUS, L'=', L'+'}, {VK_OEM_COMMA, L',', L'<'}, {VK_OEM_MINUS, L'-', L'_'},
         {VK_OEM_PERIOD, L'.', L'>'}, {VK_OEM_2, L'/', L'?'},    {VK_OEM_3, L'`', L'~'},     {VK_OEM_4, L'[', L'{'},
-        {VK_OEM_5, L'\\', L'|'},    {VK_OEM_6, L']', L'}'},    {VK_OEM_7, L'\'', L'"'},
+        {VK_OEM_5, L'\\', L'|'},     {VK_OEM_6, L']', L'}'},    {VK_OEM_7, L'\'', L'"'},
     };
     for (const Punctuation& p : keys)
         if (p.key == key) return shift ? p.shifted : p.plain;
@@ -713,6 +739,8 @@ BOOL UnhookWindowsHookEx(HHOOK hook)
 
 LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam)
 {
+    if (runningCall != nullptr) return RunChainFrom(*runningCall, runningCall->at + 1, code, wParam, lParam);
+    // Outside a hook procedure: on from the hook named.
     int type = 0;
     {
         std::lock_guard<std::mutex> lock(Hooks().mutex);
@@ -720,11 +748,11 @@ LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam)
             if (record.handle == hook) type = record.type;
     }
     if (type == 0) return 0;
-    HHOOK next = nullptr;
-    HOOKPROC procedure = NextHook(type, hook, &next);
-    return procedure != nullptr ? procedure(code, wParam, lParam) : 0;
+    HookCall call{HooksOf(type), 0};
+    std::size_t at = 0;
+    while (at < call.chain.size() && call.chain[at].handle != hook) ++at;
+    return RunChainFrom(call, at + 1, code, wParam, lParam);
 }
-
 SHORT GetKeyState(int virtualKey)
 {
     const BYTE state = CurrentInput().keys[virtualKey & 0xFF];

@@ -116,7 +116,8 @@ struct CBT_CREATEWNDW {
 // the MSG, which it may change); WH_CBT sees window creation (non-zero refuses) and destruction.
 HHOOK SetWindowsHookExW(int type, HOOKPROC procedure, HINSTANCE module, DWORD threadId);
 BOOL UnhookWindowsHookEx(HHOOK hook);
-// Passes the call on to the hook installed before `hook`; 0 when there is none.
+// Passes the call on to the hook installed before the one whose procedure runs (`hook` is only looked at outside
+// a hook procedure, as Windows ignores it); 0 when there is none.
 LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
 
 // ---- Keyboard state ----

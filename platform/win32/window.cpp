@@ -379,12 +379,15 @@ BOOL DestroyWindow(HWND window)
             if (WindowEntry* e = EntryLocked(top); e != nullptr && e->owner == window) owned.push_back(top);
     }
     for (HWND w : owned) DestroyWindow(w);
+    bool shownTopLevel = false;
     {
         std::lock_guard<std::mutex> lock(TableMutex());
+        shownTopLevel = (entry->style & (WS_VISIBLE | WS_CHILD)) == WS_VISIBLE;
         entry->style &= ~WS_VISIBLE;
     }
     if (IsInTree(window, GetFocus())) SetFocus(nullptr);
     if (IsInTree(window, GetCapture())) ReleaseCapture();
+    if (shownTopLevel) NoteTopLevelChanged();
     SendDestroy(window);
     SendNcDestroy(window);
     return TRUE;

@@ -258,12 +258,18 @@ uint64_t ClientPictureVersion(HWND window);
 // What shows the interface thread's windows on a screen (x_desktop.cpp) hooks into that thread's taking of
 // messages: `takeInput` turns the screen's waiting input into posted messages before the thread looks at its
 // queue, `showChanges` puts what changed on the screen when the thread finds nothing to take (before it idles
-// or waits). Both run only on the interface thread, and neither while a table or queue mutex is held.
+// or waits), and `topLevelChanged` takes a top-level window that was hidden or destroyed off the screen at once
+// and passes on the keyboard it had once a window can take it. All run only on the interface thread, none inside
+// another, and none while a table or queue mutex is held.
 struct ScreenHooks {
     void (*takeInput)() = nullptr;
     void (*showChanges)() = nullptr;
+    void (*topLevelChanged)() = nullptr;
 };
 void SetScreenHooks(const ScreenHooks& hooks);
+// A visible top-level window was hidden or is being destroyed, or a top-level window was enabled: the screen's
+// `topLevelChanged` runs.
+void NoteTopLevelChanged();
 // Whether the calling thread's queue still holds posted mouse or keyboard messages (client or frame, the
 // characters TranslateMessage made included): the screen takes its next input only once these have been taken,
 // so that the focus and capture the earlier input leaves decide where the later goes, as on Windows.

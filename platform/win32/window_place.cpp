@@ -87,6 +87,7 @@ bool SetVisible(HWND window, bool visible)
         InvalidateRect(window, nullptr, TRUE);
     else if (Contains(window, GetFocus()))
         SetFocus(nullptr);
+    if (!visible && !(GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD)) NoteTopLevelChanged();
     return was;
 }
 
@@ -529,6 +530,7 @@ BOOL EnableWindow(HWND window, BOOL enable)
     SendMessageW(window, WM_ENABLE, enable ? TRUE : FALSE, 0);
     InvalidateRect(window, nullptr, TRUE);
     InvalidateFrame(window);
+    if (enable && !(GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD)) NoteTopLevelChanged();
     return wasDisabled;
 }
 

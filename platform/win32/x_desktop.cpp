@@ -82,9 +82,7 @@ struct Desktop {
     Window topOwned = 0; // the top of the windows a window manager stacks, as last asked for
     Press lastPress;
     HWND pressedWindow = nullptr; // the window of ours the last press was on
-    // The window with the keyboard went while no window left could take it (its owner disabled by a modal step
-    // whose own window had not shown yet): the next one that can takes it.
-    bool keyboardOwed = false;
+    bool keyboardOwed = false;    // a window that had the keyboard went, and no window could take it yet
 
     // The watcher of the connection: it wakes the interface thread when the connection has something to read and
     // waits until that thread has read it.
@@ -488,29 +486,76 @@ void Restack()
     }
 }
 
-// Makes the X windows match the top-level windows: new ones made, gone ones destroyed, moves, sizes, titles
-// and the stacking order carried over.
-void MatchWindows()
+// Without a window manager, the keyboard of a window that went goes to the top window left that takes it (a
+// dialog's owner, the main window), as a manager gives it, rather than to whatever lies under the pointer. A
+// modal dialog goes while its owner is still disabled: the keyboard then waits until the owner is enabled.
+void PassOwedKeyboard()
+{
+    if (!desktop->keyboardOwed) return;
+    for (const Shown& s : desktop->shown)
+        if (s.managed && IsWindowEnabled(s.window)) {
+            XSetInputFocus(desktop->display, s.x, RevertToPointerRoot, CurrentTime);
+            desktop->keyboardOwed = false;
+            return;
+        }
+}
+
+// Sends what was asked of the display. Reading the replies asked for before takes whatever events came before
+// them off the connection into Xlib's queue, where the watcher, which waits on the connection, never sees them:
+// the thread, which waits next, is woken to take them first. (A click's release read so would wait for the next
+// thing the person does.)
+void FlushAndWake()
+{
+    XFlush(desktop->display);
+    if (XQLength(desktop->display) > 0)
+        if (std::shared_ptr<win32_internal::ThreadQueue> queue = win32_internal::QueueOfThread(desktop->thread))
+            win32_internal::WakeQueue(*queue);
+}
+
+// Destroys the X windows of the windows that no longer show.
+void RemoveGone(const std::vector<HWND>& windows)
 {
     Display* display = desktop->display;
-    const std::vector<HWND> windows = WindowsToShow();
     std::vector<Shown> kept;
-    bool keyboardGone = false;
     for (Shown& s : desktop->shown) {
         if (std::find(windows.begin(), windows.end(), s.window) != windows.end()) {
             kept.push_back(std::move(s));
             continue;
         }
         // Asked before the window goes, which gives the keyboard back to the pointer's window.
-        if (s.managed && !s.wmOwned && !keyboardGone) {
+        if (s.managed && !s.wmOwned && !desktop->keyboardOwed) {
             Window focus = 0;
             int revert = 0;
             XGetInputFocus(display, &focus, &revert);
-            keyboardGone = focus == s.x;
+            desktop->keyboardOwed = focus == s.x;
         }
         XDestroyWindow(display, s.x);
     }
     desktop->shown = std::move(kept);
+}
+
+// A window hidden or destroyed leaves the screen at once, as on Windows, not when the thread next waits, and the
+// keyboard it had passes on as soon as a window can take it (a modal dialog's owner once it is enabled again): a
+// progress dialog that has ended shows no Abort while the work after it runs, and what is typed meanwhile goes
+// where the typing goes once the thread is free again.
+void TakeOffGone()
+{
+    if (desktop == nullptr) return;
+    const std::size_t before = desktop->shown.size();
+    const bool owed = desktop->keyboardOwed;
+    RemoveGone(WindowsToShow());
+    if (desktop->shown.size() == before && !owed) return;
+    PassOwedKeyboard();
+    FlushAndWake();
+}
+
+// Makes the X windows match the top-level windows: new ones made, gone ones destroyed, moves, sizes, titles
+// and the stacking order carried over.
+void MatchWindows()
+{
+    Display* display = desktop->display;
+    const std::vector<HWND> windows = WindowsToShow();
+    RemoveGone(windows);
     std::vector<Shown> ordered;
     for (HWND window : windows) {
         Shown* existing = ShownOf(window);
@@ -541,19 +586,7 @@ void MatchWindows()
     }
     desktop->shown = std::move(ordered);
     Restack();
-    // Without a window manager, the keyboard of a window that went goes to the top window left that takes it (a
-    // dialog's owner, the main window), as a manager gives it, rather than to whatever lies under the pointer. When
-    // none takes it now (a sheet closed to start a step whose modal progress has not shown yet keeps the main
-    // window disabled), the first that can afterwards gets it: else the typing after the step goes to the root.
-    if (keyboardGone || desktop->keyboardOwed) {
-        desktop->keyboardOwed = true;
-        for (const Shown& s : desktop->shown)
-            if (s.managed && IsWindowEnabled(s.window)) {
-                XSetInputFocus(display, s.x, RevertToPointerRoot, CurrentTime);
-                desktop->keyboardOwed = false;
-                break;
-            }
-    }
+    PassOwedKeyboard();
 }
 
 void ShowChanges()
@@ -565,13 +598,7 @@ void ShowChanges()
         for (Shown& s : desktop->shown)
             if (focus == s.window || IsChild(s.window, focus)) s.lastFocus = focus;
     for (Shown& s : desktop->shown) ShowPicture(s);
-    XFlush(desktop->display);
-    // Reading the replies asked for above takes whatever events came before them off the connection into Xlib's
-    // queue, where the watcher, which waits on the connection, never sees them: the thread, which waits next, is
-    // woken to take them first. (A click's release read so would wait for the next thing the person does.)
-    if (XQLength(desktop->display) > 0)
-        if (std::shared_ptr<win32_internal::ThreadQueue> queue = win32_internal::QueueOfThread(desktop->thread))
-            win32_internal::WakeQueue(*queue);
+    FlushAndWake();
 }
 
 // ---- Input ----
@@ -1087,7 +1114,7 @@ BOOL XDesktopStart(std::wstring* reason)
     }
     desktop = d;
     d->watcher = std::thread(Watch, d);
-    win32_internal::SetScreenHooks(win32_internal::ScreenHooks{TakeInput, ShowChanges});
+    win32_internal::SetScreenHooks(win32_internal::ScreenHooks{TakeInput, ShowChanges, TakeOffGone});
     SetPopupMenuChooser(ChooseWithMouse, nullptr);
     ShowChanges();
     return TRUE;

@@ -195,10 +195,10 @@ protected:
         m_seen.NoteCorner(*this);
         return result;
     }
-    void OnWorkerJoined() override
+    void OnWorkReturned() override
     {
         m_seen.NoteJoin(m_progress, m_hWnd, IDC_PROGRESS_CANCEL);
-        CProgressCtrlDlg::OnWorkerJoined();
+        CProgressCtrlDlg::OnWorkReturned();
     }
     void OnTimer(UINT_PTR id)
     {
@@ -233,10 +233,10 @@ protected:
         return result;
     }
     void Process() override { RunWork(*current); }
-    void OnWorkerJoined() override
+    void OnWorkReturned() override
     {
         m_seen.NoteJoin(m_progress, m_hWnd, IDC_PROGRESS_CANCEL);
-        CProcessInThreadDlg::OnWorkerJoined();
+        CProcessInThreadDlg::OnWorkReturned();
     }
     void OnTimer(UINT_PTR id)
     {
@@ -294,10 +294,10 @@ protected:
         return result;
     }
     void RunOperation() override { RunWork(*current); }
-    void OnWorkerJoined() override
+    void OnWorkReturned() override
     {
         m_seen.NoteJoin(m_progress, m_hWnd, IDC_KES_PROGRESS_ABORT);
-        CKesProgressDlg::OnWorkerJoined();
+        CKesProgressDlg::OnWorkReturned();
     }
 };
 
@@ -699,7 +699,9 @@ TEST_F(WorkerDialogTest, AbortMidWayGivesCancelAfterTheLatchAndLeavesTheSlotAlon
     EXPECT_TRUE(lines.failures.empty()) << std::string(lines.failures[0].begin(), lines.failures[0].end());
 }
 
-TEST_F(WorkerDialogTest, AnAbortAfterTheWorkReturnedEndsWithOk)
+// Abort takes at any moment while the dialog shows: one after the work returned, while the end timer runs, ends the
+// dialog at once with Cancel (the caller drops what was computed), and leaves no abort raised for the next work.
+TEST_F(WorkerDialogTest, AnAbortAfterTheWorkReturnedEndsWithCancel)
 {
     // The work has returned (and its done message is queued or handled) when the click comes.
     ScriptAddVerb(
@@ -717,8 +719,8 @@ TEST_F(WorkerDialogTest, AnAbortAfterTheWorkReturnedEndsWithOk)
     TestKesProgressDlg dialog(seen);
     dialog.m_pOp = reinterpret_cast<Rop*>(&work);
     dialog.m_pOpman = reinterpret_cast<CROpman*>(&seen);
-    EXPECT_EQ(dialog.DoModal(), IDOK);
-    EXPECT_FALSE(dialog.WasCancelled());
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(dialog.WasCancelled());
     EXPECT_EQ(KRTIsAborted(), 0);
 }
 

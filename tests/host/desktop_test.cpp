@@ -21,6 +21,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -35,8 +36,9 @@ using kestrova_test::DesktopSession;
 using kestrova_test::Geometry;
 
 // Places in the main window, from the top left of its X window (its menu bar, then its client area): the
-// browser's tool bar buttons (Project Setup, Puffed Volume Generation, the options) and the command line.
-constexpr int kSetupButtonX = 21, kPuffButtonX = 90, kOptionsButtonX = 195, kButtonY = 40;
+// browser's tool bar buttons (Project Setup, Create 3D Relief, Puffed Volume Generation, the options) and the
+// command line.
+constexpr int kSetupButtonX = 21, kReliefButtonX = 60, kPuffButtonX = 90, kOptionsButtonX = 195, kButtonY = 40;
 constexpr int kCommandX = 600, kCommandY = 700;
 // The menu bar's titles, File, Edit, View and Kestrova, where their pop-ups' left edges are, and the first item
 // of Kestrova's, Browser.
@@ -48,6 +50,11 @@ constexpr int kTreeX = 120, kProjectsY = 106, kWorkspaceY = 124, kFirstOperation
 // In the options dialog: its Cancel button. In the puff's sheet, along its foot: Generate and Cancel.
 constexpr int kOptionsCancelX = 411, kOptionsCancelY = 303;
 constexpr int kGenerateX = 285, kCancelX = 365, kFootAbove = 23;
+// In the Project Setup sheet: its length, width and cells per unit, and Generate.
+constexpr int kSetupValueX = 126, kLengthY = 81, kWidthY = 114, kResolutionX = 65, kResolutionY = 183;
+constexpr int kSetupGenerateX = 204, kSetupGenerateY = 331;
+// The progress dialog's Abort, centred below the bar, from its foot.
+constexpr int kAbortAbove = 14;
 
 class Desktop : public ::testing::Test {
 protected:
@@ -263,6 +270,25 @@ protected:
         // The puff is in the document under the name typed.
         const std::string saved = Saved("puffed.kdoc");
         ASSERT_NE(saved.find(Utf16(name)), std::string::npos) << "no puff named " << name << " in the document";
+    }
+
+    // Project Setup from the browser with the values typed, generated, in a new document: returns once the title
+    // marks the change, the progress dialog gone (what is typed while it shows is its own: a space is its Abort),
+    // and the workspace made (its phantom box listed).
+    static void SetUpProject(const std::string& side, const std::string& resolution)
+    {
+        ClickMain(kSetupButtonX, kButtonY);
+        const Geometry sheet = WaitForWindow(" Project Setup ");
+        Retype(sheet, kSetupValueX, kLengthY, side);
+        Retype(sheet, kSetupValueX, kWidthY, side);
+        Retype(sheet, kResolutionX, kResolutionY, resolution);
+        session->ClickIn(sheet, kSetupGenerateX, kSetupGenerateY);
+        ASSERT_TRUE(session->WaitGone(" Project Setup "));
+        EXPECT_EQ(Title("*Untitled - Kestrova"), "*Untitled - Kestrova");
+        const std::string box = "(0 0 -" + side + ") (" + side + " " + side + " " + side + ")";
+        const bool made = Listed().find(box) != std::string::npos;
+        if (!made) session->Grab(session->folder / ("setup-" + side + ".png"));
+        EXPECT_TRUE(made) << "no workspace " << box << ": setup-" << side << ".png";
     }
 
     static DesktopSession* session;
@@ -563,6 +589,84 @@ struct Cases : Desktop {
         EXPECT_EQ(listed.find(second), std::string::npos) << listed;
     }
 
+    // The title's mark follows the plug-in's changes as it follows the host's: in a new document ("Kestrova"),
+    // Project Setup marks it ("*Untitled - Kestrova"); Ctrl+S with a name typed takes the mark away; a relief from
+    // a picture typed in the file dialog, generated with Return in its sheet, marks it again; saved again, then
+    // the Delete key on the relief in the Projects tree (a cut) marks it once more.
+    static void TheTitlesMarkFollowsThePlugInsChanges()
+    {
+        Line("New");
+        EXPECT_EQ(Title("Kestrova"), "Kestrova");
+        SetUpProject("60", "2");
+        ClickMain(kCommandX, kCommandY);
+        session->Xdo("key ctrl+s type --delay 2 marks.kdoc");
+        session->Key("Return");
+        EXPECT_EQ(Title("marks.kdoc - Kestrova"), "marks.kdoc - Kestrova");
+
+        const std::filesystem::path picture = session->folder / "emblem.jpg";
+        std::filesystem::copy_file(KESTROVA_TEST_DATA "/../../samples/emblem.jpg", picture,
+                                   std::filesystem::copy_options::overwrite_existing);
+        // The file dialog opens with the keyboard in its name; the sheet that follows has it too, and Return
+        // there is its Generate.
+        ClickMain(kReliefButtonX, kButtonY);
+        ASSERT_FALSE(session->FindWindow("^Open$").empty()) << session->Errors();
+        session->Type(picture.string());
+        session->Key("Return");
+        ASSERT_FALSE(session->FindWindow(" Create 3D Relief").empty()) << session->Errors();
+        session->Key("Return");
+        ASSERT_TRUE(session->WaitGone(" Create 3D Relief"));
+        EXPECT_EQ(Title("*marks.kdoc - Kestrova"), "*marks.kdoc - Kestrova");
+        ClickMain(kCommandX, kCommandY);
+        session->Key("ctrl+s");
+        EXPECT_EQ(Title("marks.kdoc - Kestrova"), "marks.kdoc - Kestrova");
+        ASSERT_NE(DesktopSession::ReadText(session->folder / "marks.kdoc").find(Utf16("Relief Operation")),
+                  std::string::npos)
+            << "no relief was made";
+
+        // The workspace first: a press on the relief, chosen already, would edit its name.
+        ClickMain(kTreeX, kWorkspaceY);
+        ClickMain(kTreeX, kFirstOperationY);
+        session->Key("Delete");
+        EXPECT_EQ(Title("*marks.kdoc - Kestrova"), "*marks.kdoc - Kestrova");
+        EXPECT_EQ(Saved("cut.kdoc").find(Utf16("Relief Operation")), std::string::npos) << "the relief was not cut";
+    }
+
+    // Abort on a single operation's progress dialog takes at once, at any moment while the dialog shows: clicked a
+    // tenth of a second after a puff's dialog shows, on a project whose steps take a while (150 x 150 mm at 10
+    // cells a millimetre), the dialog is gone within 0.3 s, and the puff is not made.
+    static void AbortOnAnOperationsProgressTakesAtOnce()
+    {
+        Line("New");
+        EXPECT_EQ(Title("Kestrova"), "Kestrova");
+        SetUpProject("150", "10");
+        // The border, selected before the sheet opens, is the puff's.
+        Line("Circle 75 75 0 40");
+        const std::string listed = Listed();
+        const std::size_t at = listed.find("curve (35 35 0) (115 115 0)");
+        ASSERT_NE(at, std::string::npos) << listed;
+        const std::size_t lineStart = listed.rfind('\n', at) + 1;
+        Line("SelNone");
+        Line("Sel " + listed.substr(lineStart, listed.find(' ', lineStart) - lineStart));
+        ClickMain(kPuffButtonX, kButtonY);
+        const Geometry sheet = WaitForWindow("Puffing Operation");
+        Retype(sheet, 143, 130, "Aborted puff");
+        session->ClickIn(sheet, kGenerateX, sheet.height - kFootAbove);
+        const std::string progress = session->FindWindow("^Processing...$");
+        ASSERT_FALSE(progress.empty()) << "no progress dialog showed";
+        const Geometry dialog = session->GeometryOf(progress);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto clicked = std::chrono::steady_clock::now();
+        session->ClickIn(dialog, dialog.width / 2, dialog.height - kAbortAbove);
+        ASSERT_TRUE(session->WaitUntilHidden(progress, "^Processing...$"));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - clicked).count();
+        std::printf("the progress dialog went %.3f s after Abort was clicked\n", seconds);
+        EXPECT_LT(seconds, 0.3);
+        const std::string saved = Saved("aborted.kdoc");
+        EXPECT_EQ(saved.find(Utf16("Aborted puff")), std::string::npos) << "the puff was made all the same";
+        // The document is left new and small for the cases after.
+        Line("New");
+    }
+
     // The window manager's close asks about the document changed since it was last saved, in a box that says
     // so; Cancel keeps the host.
     static void TheCloseAsksToSaveChangesAndCancelKeepsTheHost()
@@ -664,6 +768,8 @@ struct Cases : Desktop {
             {"APerspectiveDragOrbitsTheCamera", APerspectiveDragOrbitsTheCamera},
             {"ControlZAndDeleteActOnTheDocumentWithNothingTyped", ControlZAndDeleteActOnTheDocumentWithNothingTyped},
             {"ControlZAndYUndoAndRedoFromTheTreeAfterItsMenus", ControlZAndYUndoAndRedoFromTheTreeAfterItsMenus},
+            {"TheTitlesMarkFollowsThePlugInsChanges", TheTitlesMarkFollowsThePlugInsChanges},
+            {"AbortOnAnOperationsProgressTakesAtOnce", AbortOnAnOperationsProgressTakesAtOnce},
             {"TheCloseAsksToSaveChangesAndCancelKeepsTheHost", TheCloseAsksToSaveChangesAndCancelKeepsTheHost},
             {"QuitTypedAfterAChangeAsks", QuitTypedAfterAChangeAsks},
             {"ControlSSavesThroughTheMenu", ControlSSavesThroughTheMenu},

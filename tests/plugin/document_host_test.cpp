@@ -702,12 +702,17 @@ TEST_F(DocumentHost, ADenseProjectOpensUnderTheProgressDialogOrIsRefusedByTheMem
                                "\nwindow \"Processing...\"\nclick 6007\nDocProbe ops\nDocProbe tree\n";
     const HostRun run = TimedHost(script, 120);
     ASSERT_EQ(run.code, 0) << run.out;
-    const std::vector<std::string> refusals = Starting(run, "message: This needs ");
+    const std::vector<std::string> refusals = Starting(run, "message: ");
     ASSERT_EQ(refusals.size(), 2u) << "the opening and the sheet: " << run.out;
     for (const std::string& refusal : refusals) {
         EXPECT_NE(refusal.find("This needs 34 GB of memory, more than the "), std::string::npos) << refusal;
         EXPECT_NE(refusal.find("(1% of this machine's "), std::string::npos) << refusal;
     }
+    // The opening's names the project and the document.
+    EXPECT_EQ(
+        refusals[0].rfind("message: \" Project Setup \" in " + File("denser.3dm") + " is not computed. This needs ", 0),
+        0u)
+        << refusals[0];
     const std::vector<std::string> asRead = {"op: 1  Project Setup  computed 0", "op: 2 R1 computed 0"};
     const std::vector<std::string> ops = Starting(run, "op: ");
     ASSERT_EQ(ops.size(), 6u) << run.out;
@@ -1137,41 +1142,70 @@ TEST_F(DocumentHost, ADamagedPlugInIdIsNamedAtTheOpeningAndItsDataSavedBackAlone
 // A document whose operations cannot be computed at its opening as they were saved: a puff whose border's id was
 // damaged (its curve cannot be found) and a relief whose smoothing was (a value no build takes). Each says so naming
 // the operation and the document, where the sheets' messages once spoke of curves nobody selected ("No Curves
-// Selected !") or of an argument ("An argument was not valid."); both stay not computed.
+// Selected !") or of an argument ("An argument was not valid."); both stay not computed. Then the same document with
+// one byte of its workspace's cells per unit changed, so that the grid would pass the most nodes one grid may have:
+// the message names the project and the document before what the sheet says of such a grid, where it once said
+// that alone, and nothing of the project is computed.
 TEST_F(DocumentHost, OperationsThatCannotBeComputedAtTheOpeningAreNamedWithTheDocument)
 {
     ASSERT_EQ(Host(EveryKind() + "Save " + File("a.kdoc") + "\n").code, 0);
-    Bytes file = ReadBytes(folder / "a.kdoc");
-    const size_t id = FindId(file);
+    const Bytes saved = ReadBytes(folder / "a.kdoc");
+    const size_t id = FindId(saved);
     ASSERT_NE(id, std::string::npos);
     // The plug-in's data: the version pair, then the header (text, version, two counts), then the records, each
     // a kind and a length before its body.
     const size_t counts = id + 16 + 8 + 72;
     std::vector<size_t> records;
-    for (size_t at = counts + 8; at + 8 <= file.size() && records.size() < 5;
-         at += 8 + static_cast<size_t>(HostIntAt(file, at + 4)))
+    for (size_t at = counts + 8; at + 8 <= saved.size() && records.size() < 5;
+         at += 8 + static_cast<size_t>(HostIntAt(saved, at + 4)))
         records.push_back(at);
     ASSERT_EQ(records.size(), 5u);
+    Bytes file = saved;
     const size_t relief = records[1] + 8, puff = records[3] + 8;
     ASSERT_EQ(HostIntAt(file, relief + 1072), 3) << "the relief's smoothing";
     ASSERT_EQ(HostIntAt(file, puff + 556), 1) << "the puff's one border";
     file[relief + 1072] = 99;
     file[puff + 560 + 15] ^= 0x40;
     WriteBytes("damaged.kdoc", file);
-    const HostRun run = Host("DocProbe regen 1\nOpen " + File("damaged.kdoc") + "\nDocProbe ops\n");
+    // The workspace's length and width (5 and 10 mm) and its cells per unit (2) stand together in its record; 2 + 16
+    // * 256 = 4098 cells a millimetre would make 20 491 x 40 981 nodes.
+    Bytes extents;
+    for (double side : {5.0, 10.0}) {
+        unsigned char bytes[8];
+        std::memcpy(bytes, &side, 8);
+        extents.insert(extents.end(), bytes, bytes + 8);
+    }
+    extents.insert(extents.end(), {2, 0, 0, 0});
+    file = saved;
+    const std::vector<size_t> workspace = Find(Bytes(file.begin() + static_cast<std::ptrdiff_t>(records[0]),
+                                                     file.begin() + static_cast<std::ptrdiff_t>(records[1])),
+                                               extents);
+    ASSERT_EQ(workspace.size(), 1u) << "the workspace's extents";
+    file[records[0] + workspace[0] + 17] = 16;
+    WriteBytes("large.kdoc", file);
+
+    const HostRun run = Host("DocProbe regen 1\nOpen " + File("damaged.kdoc") + "\nDocProbe ops\nOpen " +
+                             File("large.kdoc") + "\nDocProbe ops\n");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
-    const std::string path = File("damaged.kdoc");
-    EXPECT_EQ(Messages(run),
-              (std::vector<std::string>{
-                  "message: \"R\" in " + path +
-                      " is not computed: a value it was saved with is not valid. Edit it to set its values again.",
-                  "message: \"P\" in " + path +
-                      " is not computed: a curve it uses could not be found in the document. Edit it to choose its "
-                      "curves again."}))
+    const std::string path = File("damaged.kdoc"), large = File("large.kdoc");
+    std::string limit = std::to_string(RELIEF_MAX_GRID_NODES);
+    for (std::size_t at = limit.size(); at > 3; at -= 3) limit.insert(at - 3, " ");
+    EXPECT_EQ(
+        Messages(run),
+        (std::vector<std::string>{
+            "message: \"R\" in " + path +
+                " is not computed: a value it was saved with is not valid. Edit it to set its values again.",
+            "message: \"P\" in " + path +
+                " is not computed: a curve it uses could not be found in the document. Edit it to choose its "
+                "curves again.",
+            "message: \" Project Setup \" in " + large + " is not computed. This grid would have more than " + limit +
+                " nodes, the most one grid may have. Choose fewer cells per unit or a smaller workspace."}))
         << run.out;
     EXPECT_EQ(Starting(run, "op: "),
               (std::vector<std::string>{"op: 1  Project Setup  computed 1", "op: 2 R computed 0", "op: 4 S computed 1",
-                                        "op: 5 P computed 0", "op: 3 T computed 1"}));
+                                        "op: 5 P computed 0", "op: 3 T computed 1", "op: 1  Project Setup  computed 0",
+                                        "op: 2 R computed 0", "op: 4 S computed 0", "op: 5 P computed 0",
+                                        "op: 3 T computed 1"}));
 }
 
 // ---- The Projects tree's menus ----
@@ -1246,7 +1280,10 @@ TEST_F(DocumentHost, DeleteProjectAsksFirstAndIsOneUndoStep)
                              "Redo\nEcho redone\n" + look + "Undo\nEcho undone again\n" + look + RightClick("") +
                              "menu \"Generate Project\"\nEcho generated\nDocProbe grids\n");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
-    EXPECT_EQ(run.Lines({"message: Okay"}), std::vector<std::string>(3, "message: Okay to Delete ?")) << run.out;
+    EXPECT_EQ(run.Lines({"message: Okay"}),
+              std::vector<std::string>(3, "message: Okay to Delete project 1 of 1, \" Project Setup \" (5 x 10 mm, 2 "
+                                          "dots/mm), with all it holds?"))
+        << run.out;
     // What each moment shows: its operations, grids, trees and the document's objects.
     std::vector<std::vector<std::string>> moments;
     for (const std::string& line : run.Lines({"made", "kept", "deleted", "undone", "redone", "generated", "op: ",
@@ -1452,7 +1489,9 @@ TEST_F(DocumentHost, AfterUndoingADeletedProjectANewOperationGoesOnlyIntoTheProj
         SavedAndReopened("two.3dm", look);
     const HostRun run = Host(script);
     ASSERT_EQ(run.code, 0) << run.out << run.err;
-    EXPECT_EQ(Messages(run), std::vector<std::string>{"message: Okay to Delete ?"}) << run.out;
+    EXPECT_EQ(Messages(run), std::vector<std::string>{"message: Okay to Delete project 1 of 2, \" Project Setup \" "
+                                                      "(5 x 10 mm, 2 dots/mm), with all it holds?"})
+        << run.out;
     const auto sections = Sections(run, {"op: ", "grid ", "tree projects: "});
     const std::vector<std::string>& session = sections.at("session");
     const std::vector<std::string> ops(session.begin(), session.begin() + 4);

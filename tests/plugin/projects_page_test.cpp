@@ -1036,10 +1036,25 @@ TEST_F(ProjectsCommandsTest, CommandsChangeTheListAndTheTreeTogether)
             const auto asked = std::count_if(c.steps.begin(), c.steps.end(), [](const std::wstring& step) {
                 return step.rfind(L"cmd delete", 0) == 0;
             });
-            EXPECT_EQ(boxes, std::vector<std::wstring>(static_cast<size_t>(asked), L"Okay to Delete ?"));
+            EXPECT_EQ(boxes.size(), static_cast<size_t>(asked));
+            for (const std::wstring& box : boxes) EXPECT_EQ(box.rfind(L"Okay to Delete ", 0), 0u) << Narrow(box);
         }
     }
     answer = 0;
+}
+
+// Every new project has the same name: Delete asks about the one it would take by its place among the projects, with
+// its name and its workspace as Project Setup shows it, so that two of one name and one size are told apart; about an
+// operation, with its project's place.
+TEST_F(ProjectsCommandsTest, DeleteAsksAboutTheProjectByItsPlaceAmongTheProjects)
+{
+    Do({L"ws W", L"relief R", L"ws W", L"cmd delete no", L"click Projects/W", L"cmd delete no", L"click Projects/W/R",
+        L"cmd delete no"});
+    EXPECT_EQ(boxes, (std::vector<std::wstring>{
+                         L"Okay to Delete project 2 of 2, \"W\" (2 x 2 inches, 2 dots/inch), with all it holds?",
+                         L"Okay to Delete project 1 of 2, \"W\" (2 x 2 inches, 2 dots/inch), with all it holds?",
+                         L"Okay to Delete \"R\" from project 1 of 2, \"W\"?"}));
+    EXPECT_EQ(Listed(), L"W R W") << "No keeps them all";
 }
 
 TEST_F(ProjectsCommandsTest, BothMenusListTheirItemsInOrderWithPasteGreyedWhileTheClipboardIsEmpty)
@@ -1111,7 +1126,9 @@ TEST_F(ProjectsCommandsTest, PastingNeedsAProjectAndNumbersANameThatFits)
         L"cmd paste"});
     wchar_t first[128] = {};
     LoadStringW(KestrovaResources(), 62634, first, 128);
-    EXPECT_EQ(boxes, (std::vector<std::wstring>{L"Okay to Delete ?", first}));
+    EXPECT_EQ(boxes,
+              (std::vector<std::wstring>{
+                  L"Okay to Delete project 1 of 1, \"W1\" (2 x 2 inches, 2 dots/inch), with all it holds?", first}));
     EXPECT_EQ(Clipboard(), longName);
     EXPECT_EQ(Listed(), L"");
     EXPECT_EQ(Printed(), L"Projects [0*^]");
@@ -1339,7 +1356,8 @@ TEST_F(ProjectsCommandsTest, TheContextMenuFitsTheItemAndItsChoiceComesBackThrou
     answer = IDYES;
     ASSERT_EQ(Menu(L"Projects/W2", L"Delete Project"), L"");
     answer = 0;
-    EXPECT_EQ(boxes, std::vector<std::wstring>{L"Okay to Delete ?"});
+    EXPECT_EQ(boxes, std::vector<std::wstring>{
+                         L"Okay to Delete project 2 of 2, \"W2\" (2 x 2 inches, 2 dots/inch), with all it holds?"});
     ASSERT_EQ(Menu(L"Projects/W1/R1", L"Cut"), L"");
     EXPECT_EQ(Listed(), L"W1 R10");
     EXPECT_EQ(Clipboard(), L"R1");

@@ -280,6 +280,7 @@ TEST_F(RegenerationTest, AbortingAListedOperationKeepsItNotComputed)
     Rop* relief = RopFromNode(opman->operations->head->next);
     ASSERT_EQ(relief->computed, 1);
     const std::vector<float> before = HeightsOf(project->grid);
+    const std::vector<double> vertices = *project->workspace->meshVertices, normals = *project->workspace->meshNormals;
     lines.Add(L"click 6007");
     Rop* op = relief;
     EXPECT_EQ(opman->RunWithProgress(&op), KRT_ERR_ABORTED);
@@ -287,25 +288,34 @@ TEST_F(RegenerationTest, AbortingAListedOperationKeepsItNotComputed)
     EXPECT_TRUE(opman->ContainsOperation(relief));
     EXPECT_EQ(relief->computed, 0);
     EXPECT_EQ(HeightsOf(project->grid), before);
+    // Whether the worker's Abort came in the build or in the display mesh after it, the mesh shows the project.
+    EXPECT_EQ(*project->workspace->meshVertices, vertices);
+    EXPECT_EQ(*project->workspace->meshNormals, normals);
     // Computed again to the end, it is whole again.
     EXPECT_EQ(opman->RunWithProgress(&op), KRT_OK);
     EXPECT_EQ(relief->computed, 1);
 }
 
-TEST_F(RegenerationTest, AnAbortAfterTheComputationEndedChangesNothing)
+// Abort takes at any moment while the progress dialog shows: one after the computation ended (the dialog's end
+// timer running) still cancels the run. The new relief is not added, and the project's heights and its display
+// mesh, which the worker had made as the run would leave them, are as they were.
+TEST_F(RegenerationTest, AnAbortAfterTheComputationEndedKeepsWhatWasThere)
 {
     ScriptAddVerb(L"awaitend", AwaitComputationEnd, true);
     Rop* project = CommitProject(40, 40, 10);
     ASSERT_NE(project, nullptr);
+    const std::vector<float> before = HeightsOf(project->grid);
+    const std::vector<double> vertices = *project->workspace->meshVertices, normals = *project->workspace->meshNormals;
     lines.Add(L"awaitend");
     lines.Add(L"click 6007");
     OperationRequest* request = ReliefRequest(GreyPicture(400, 400, 255), 40, 40, 2.0);
-    EXPECT_EQ(opman->CommitOperation(request), KRT_OK);
+    EXPECT_EQ(opman->CommitOperation(request), KRT_ERR_ABORTED);
     OperationRequestRelease(&request);
     EXPECT_TRUE(lines.failures.empty()) << std::string(lines.failures[0].begin(), lines.failures[0].end());
-    ASSERT_EQ(Listed(), 2);
-    EXPECT_EQ(RopFromNode(opman->operations->head->next)->computed, 1);
-    EXPECT_FLOAT_EQ(HeightAt(project->grid, 20, 20), 2.0f);
+    EXPECT_EQ(Listed(), 1);
+    EXPECT_EQ(HeightsOf(project->grid), before);
+    EXPECT_EQ(*project->workspace->meshVertices, vertices);
+    EXPECT_EQ(*project->workspace->meshNormals, normals);
 }
 
 // ---- The project grid ----

@@ -134,6 +134,20 @@ TEST(CString, LoadsStringsOfTheResourceModule)
     EXPECT_EQ(text, L"Rename");
 }
 
+// A string's marks filled in one pass: a value that holds a mark keeps it, a mark past the values given stays, and a
+// missing string gives nothing.
+TEST(CString, FormatsAStringsMarks)
+{
+    CString text(L"unchanged");
+    const LPCWSTR values[] = {L"a %2 b", L"1", L"3", L"W"};
+    AfxFormatStrings(text, 62671u, values, 4);
+    EXPECT_EQ(text, L"Okay to Delete \"a %2 b\" from project 1 of 3, \"W\"?");
+    AfxFormatStrings(text, 62671u, values, 2);
+    EXPECT_EQ(text, L"Okay to Delete \"a %2 b\" from project 1 of %3, \"%4\"?");
+    AfxFormatStrings(text, 2u, values, 4);
+    EXPECT_EQ(text, L"");
+}
+
 TEST(CString, TrimsBlanksAndUpperCases)
 {
     const struct {

@@ -322,6 +322,42 @@ TEST_F(Document, APlugInsPartOfAStepRunsInItsPlaceAndGoesWithTheStep)
     EXPECT_FALSE(aliveA);
 }
 
+// The history's steps are announced once their changes are made: a record kept with changes (a command's, or one a
+// plug-in opens outside any command with its part alone), an Undo, a Redo, each with the record's serial number;
+// a record with no change goes unannounced, and so does an Undo or Redo with nothing to run.
+TEST_F(Document, TheHistorysStepsAreAnnouncedAfterTheirChanges)
+{
+    struct HistoryWatcher : CRhinoEventWatcher {
+        Lines lines;
+        Lines* events = nullptr; // the document's other events, to tell the order
+        void UndoEvent(CRhinoDoc&, undo_event type, unsigned int sn) override
+        {
+            lines.push_back(std::to_string(static_cast<int>(type)) + " " + std::to_string(sn));
+            events->push_back("history " + lines.back());
+        }
+    } history;
+    history.events = &watcher.lines;
+    history.Register();
+    run(L"Nothing", [](CRhinoDoc&) { return CRhinoCommand::success; });
+    run(L"AddOne", [&](CRhinoDoc&) { return addLine(0) ? CRhinoCommand::success : CRhinoCommand::failure; });
+    bool alive = false;
+    const unsigned int record = doc().BeginUndoRecord(L"Plug-in step");
+    ASSERT_NE(record, 0u);
+    ASSERT_TRUE(doc().AddCustomUndoEvent(new NotedPart("P", watcher.lines, alive)));
+    ASSERT_TRUE(doc().EndUndoRecord(record));
+    // Serial numbers count on through the document's life: AddOne's record is the one before the plug-in's.
+    const std::string plugIn = std::to_string(record), added = std::to_string(record - 1);
+    EXPECT_EQ(history.lines, (Lines{"2 " + added, "2 " + plugIn}));
+    watcher.lines.clear();
+    ASSERT_TRUE(doc().Undo());
+    ASSERT_TRUE(doc().Undo());
+    ASSERT_TRUE(doc().Redo());
+    EXPECT_FALSE(doc().Undo() && doc().Undo() && doc().Undo());
+    EXPECT_EQ(watcher.lines, (Lines{"plug-in undo P", "add 2", "history 4 " + plugIn, "delete 1", "history 4 " + added,
+                                    "undelete 1", "history 6 " + added, "delete 1", "history 4 " + added}));
+    history.UnRegister();
+}
+
 TEST_F(Document, NewClearsTheHistory)
 {
     run(L"AddOne", [&](CRhinoDoc&) { return addLine(0) ? CRhinoCommand::success : CRhinoCommand::failure; });

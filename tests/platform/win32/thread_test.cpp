@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/win32/windows.h"
 #include "window_support.h"
@@ -250,6 +252,65 @@ TEST_F(ThreadTest, AGetMessageHookTurnsAKeyMessageIntoWmNull)
     EXPECT_TRUE(UnhookWindowsHookEx(installed));
     EXPECT_FALSE(UnhookWindowsHookEx(installed));
     EXPECT_EQ(SetWindowsHookExW(WH_GETMESSAGE, SwallowKeys, nullptr, 123456), nullptr); // no such thread
+    DestroyWindow(window);
+}
+
+// Windows ignores the handle CallNextHookEx is given: a newer hook that passes null, or the handle of a hook other
+// than its own, or that has unhooked itself meanwhile (a sheet that a key closed), still hands every message to the
+// older ones, each once. (The main frame's accelerators passed null, and the desktop's own watcher of clicks and
+// keys, installed before them, never saw one.)
+TEST_F(ThreadTest, CallNextHookExGoesDownTheWholeChainWhateverHandleItIsGiven)
+{
+    static std::vector<std::string> calls;
+    static HHOOK oldest = nullptr, middle = nullptr, newest = nullptr;
+    calls.clear();
+    oldest = SetWindowsHookExW(
+        WH_GETMESSAGE,
+        [](int code, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            calls.push_back("oldest");
+            return CallNextHookEx(oldest, code, wParam, lParam);
+        },
+        nullptr, 0);
+    middle = SetWindowsHookExW(
+        WH_GETMESSAGE,
+        [](int code, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            calls.push_back("middle");
+            return CallNextHookEx(newest, code, wParam, lParam); // another hook's handle
+        },
+        nullptr, 0);
+    newest = SetWindowsHookExW(
+        WH_GETMESSAGE,
+        [](int code, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            calls.push_back("newest");
+            return CallNextHookEx(nullptr, code, wParam, lParam);
+        },
+        nullptr, 0);
+    ASSERT_TRUE(oldest != nullptr && middle != nullptr && newest != nullptr);
+    HWND window = MakeRecordingWindow();
+    PostMessageW(window, WM_USER, 0, 0);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(calls, (std::vector<std::string>{"newest", "middle", "oldest"}));
+    // Outside a hook procedure the handle given is where the call goes on from.
+    calls.clear();
+    CallNextHookEx(newest, HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&msg));
+    EXPECT_EQ(calls, (std::vector<std::string>{"middle", "oldest"}));
+    // The newest unhooks itself, then passes the message on.
+    static HHOOK leaving = nullptr;
+    leaving = SetWindowsHookExW(
+        WH_GETMESSAGE,
+        [](int code, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            calls.push_back("leaving");
+            UnhookWindowsHookEx(leaving);
+            return CallNextHookEx(leaving, code, wParam, lParam);
+        },
+        nullptr, 0);
+    calls.clear();
+    PostMessageW(window, WM_USER, 0, 0);
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(calls, (std::vector<std::string>{"leaving", "newest", "middle", "oldest"}));
+    EXPECT_FALSE(UnhookWindowsHookEx(leaving));
+    for (HHOOK hook : {newest, middle, oldest}) EXPECT_TRUE(UnhookWindowsHookEx(hook));
     DestroyWindow(window);
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -327,6 +328,52 @@ TEST_F(XDesktopInput, TheKeyboardOfAWindowThatWentWhileItsOwnerWasDisabledGoesTo
     SendKeys(user, focus, "q");
     Settle();
     EXPECT_EQ(WindowText(edits[1]), L"q");
+}
+
+// A modal dialog that ends leaves the screen at once, before the thread takes another message (what follows it
+// may keep the thread busy a long while: a progress dialog's Abort must not show meanwhile), and its keyboard goes
+// to its owner as soon as the owner is enabled again, as a modal dialog ends: hidden, its owner enabled, destroyed.
+TEST_F(XDesktopInput, AnEndedModalDialogLeavesTheScreenAtOnceAndItsOwnerHasTheKeyboard)
+{
+    HWND dialog = CreateWindowExW(0, win32_test::RecordingClass::Name(), L"Dialog", WS_POPUP | WS_CAPTION, 60, 60, 200,
+                                  80, frame, nullptr, nullptr, nullptr);
+    EnableWindow(frame, FALSE);
+    ShowWindow(dialog, SW_SHOW);
+    Settle();
+    const unsigned long x = XDesktopWindowOf(dialog);
+    ASSERT_NE(x, 0u);
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(user, &focus, &revert);
+    ASSERT_EQ(focus, x) << "the dialog shown has not the keyboard";
+    // Whether the server still holds the X window, asked from the person's side.
+    const auto onScreen = [this](unsigned long window) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        XSync(GetXDisplay(), False);
+        XQueryTree(user, DefaultRootWindow(user), &root, &parent, &children, &count);
+        const bool found = std::find(children, children + count, window) != children + count;
+        if (children != nullptr) XFree(children);
+        return found;
+    };
+    ShowWindow(dialog, SW_HIDE);
+    EXPECT_FALSE(onScreen(x)) << "the hidden dialog waits for the thread to take a message";
+    EnableWindow(frame, TRUE);
+    XSync(GetXDisplay(), False);
+    XGetInputFocus(user, &focus, &revert);
+    EXPECT_EQ(focus, shown) << "the owner enabled again has not the keyboard";
+    DestroyWindow(dialog);
+    Settle();
+    // The same for a window destroyed while it shows.
+    dialog = CreateWindowExW(0, win32_test::RecordingClass::Name(), L"Dialog", WS_POPUP | WS_CAPTION, 60, 60, 200, 80,
+                             frame, nullptr, nullptr, nullptr);
+    ShowWindow(dialog, SW_SHOW);
+    Settle();
+    const unsigned long y = XDesktopWindowOf(dialog);
+    ASSERT_NE(y, 0u);
+    DestroyWindow(dialog);
+    EXPECT_FALSE(onScreen(y)) << "the destroyed dialog waits for the thread to take a message";
+    Settle();
 }
 
 // A request the server refuses (here, stacking a window against one that is no sibling, as a window manager's

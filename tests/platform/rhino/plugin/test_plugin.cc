@@ -283,11 +283,11 @@ public:
     ProgressCtrlCommandDlg(ProgressRecord& record, ProgressWork& work) : m_record(record), m_work(work) {}
 
 protected:
-    void OnWorkerJoined() override
+    void OnWorkReturned() override
     {
         m_record.position = m_progress.GetPos();
         m_record.returned = m_work.returned;
-        CProgressCtrlDlg::OnWorkerJoined();
+        CProgressCtrlDlg::OnWorkReturned();
     }
     ProgressRecord& m_record;
     ProgressWork& m_work;
@@ -303,11 +303,11 @@ public:
 
 protected:
     void Process() override { RunProgressWork(m_work); }
-    void OnWorkerJoined() override
+    void OnWorkReturned() override
     {
         m_record.position = m_progress.GetPos();
         m_record.returned = m_work.returned;
-        CProcessInThreadDlg::OnWorkerJoined();
+        CProcessInThreadDlg::OnWorkReturned();
     }
     ProgressRecord& m_record;
     ProgressWork& m_work;
