@@ -639,37 +639,37 @@ bool CRhinoDoc::Redo()
     return true;
 }
 
-int CRhinoDoc::ObjectsDeletedByNext(bool redo, ON_SimpleArray<const CRhinoObject*>& objects) const
+template <typename Visit>
+void CRhinoDoc::WalkNext(bool redo, Visit visit) const
 {
     const std::vector<UndoRecord>& records = redo ? m_redo : m_undo;
-    if (records.empty()) return 0;
+    if (records.empty()) return;
     const std::vector<UndoAction>& actions = records.back().actions;
     const std::size_t count = actions.size();
-    int found = 0;
     // In the order RunRecord walks the record: backwards for an undo.
-    for (std::size_t k = 0; k < count; ++k) {
-        const UndoAction& action = actions[redo ? k : count - 1 - k];
+    for (std::size_t k = 0; k < count; ++k) visit(actions[redo ? k : count - 1 - k]);
+}
+
+int CRhinoDoc::ObjectsDeletedByNext(bool redo, ON_SimpleArray<const CRhinoObject*>& objects) const
+{
+    int found = 0;
+    WalkNext(redo, [&](const UndoAction& action) {
         const bool removes = action.kind == (redo ? UndoAction::deleted : UndoAction::added);
-        if (!removes || !IsLiveHere(action.object) || objects.Search(action.object) >= 0) continue;
+        if (!removes || !IsLiveHere(action.object) || objects.Search(action.object) >= 0) return;
         objects.Append(action.object);
         ++found;
-    }
+    });
     return found;
 }
 
 int CRhinoDoc::CustomUndoEventsOfNext(bool redo, ON_SimpleArray<const CRhinoUndoEventHandler*>& handlers) const
 {
-    const std::vector<UndoRecord>& records = redo ? m_redo : m_undo;
-    if (records.empty()) return 0;
-    const std::vector<UndoAction>& actions = records.back().actions;
-    const std::size_t count = actions.size();
     int found = 0;
-    for (std::size_t k = 0; k < count; ++k) {
-        const UndoAction& action = actions[redo ? k : count - 1 - k];
-        if (action.kind != UndoAction::custom || !action.handler) continue;
+    WalkNext(redo, [&](const UndoAction& action) {
+        if (action.kind != UndoAction::custom || !action.handler) return;
         handlers.Append(action.handler.get());
         ++found;
-    }
+    });
     return found;
 }
 

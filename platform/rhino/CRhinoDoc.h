@@ -248,6 +248,9 @@ private:
     // interface thread.
     bool SetSelection(const CRhinoObject& object, int state, bool announce);
     void RunRecord(UndoRecord& record, bool undo);
+    // Calls `visit` with each action of the record the next undo (or redo) runs, in the order it runs them.
+    template <typename Visit>
+    void WalkNext(bool redo, Visit visit) const;
 
     std::vector<CRhinoObject*> m_objects;
     // Every id an object of this document has had: a new id is never one of them, whatever the generator gives

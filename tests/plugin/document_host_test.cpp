@@ -1680,8 +1680,11 @@ TEST_F(DocumentHost, TheHostsDeleteOfACurveInUseAsksAndTheSessionShowsWhatTheDoc
     const std::vector<std::string> made = At(sections, "made"), deleted = At(sections, "deleted");
     EXPECT_EQ(std::count(made.begin(), made.end(), "op: 5 PA computed 1"), 1) << run.out;
     EXPECT_EQ(std::count(deleted.begin(), deleted.end(), "op: 5 PA computed 0"), 1) << run.out;
-    for (const std::string& line : deleted)
-        if (line.rfind("grid ", 0) == 0) EXPECT_NE(line.find(" nonzero 0 "), std::string::npos) << line;
+    for (const std::string& line : deleted) {
+        if (line.rfind("grid ", 0) == 0) {
+            EXPECT_NE(line.find(" nonzero 0 "), std::string::npos) << line;
+        }
+    }
     EXPECT_EQ(At(sections, "undone"), made);
     EXPECT_EQ(At(sections, "redone"), deleted);
     EXPECT_EQ(At(sections, "reopened"), deleted) << "the session showed what the document opens as";
