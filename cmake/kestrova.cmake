@@ -3,6 +3,16 @@
 # rebuild after a change to one test file). In a batch, a file sees the file-local names, macros and using-directives
 # of the files before it: file-local names therefore differ between the files of one program.
 option(KESTROVA_TEST_UNITY "Compile each test program's own sources in batches (unity build)" ON)
+# At -O0 under the sanitizers most of a test batch's compile is the code of the templates it uses (GoogleTest's
+# assertions and printers, the standard containers and strings), emitted again in every batch that uses them: one
+# batch for the whole program (0) compiles the test sources in two thirds of the time batches of 8 took. A smaller
+# size rebuilds less after a change to one file of a large program.
+set(KESTROVA_TEST_UNITY_BATCH 0 CACHE STRING "Sources in a test program's batch (0: the whole program in one)")
+# Test sources that compile on their own, outside their program's batch: a file-local name of theirs is defined by
+# another file of the program too, or a using-directive of a file before them makes one of their names ambiguous. A new
+# clash shows as a redefinition or an ambiguity in a batch; give the helper a name that says what it does, or list the
+# later file here.
+set(KESTROVA_TEST_UNITY_APART plugin/projects_page_test.cpp plugin/unregistration_test.cpp plugin/view_updates_test.cpp)
 
 # kestrova_test(NAME FOLDER LIBS...): one GoogleTest executable from every
 # .cpp under tests/FOLDER, registered with CTest.
@@ -12,11 +22,13 @@ function(kestrova_test name folder)
     return()
   endif()
   add_executable(${name} ${srcs})
-  # Batches of 8 files: smaller ones parse the headers more often, larger ones leave a core idle at the end of a small
-  # program and rebuild more after a change to one file. Sources a caller adds afterwards (product code compiled
-  # again, a fixture shared with another program) stay out of the batches: SKIP_UNITY_BUILD_INCLUSION.
+  # Sources a caller adds afterwards (product code compiled again, a fixture shared with another program) stay out of
+  # the batches: SKIP_UNITY_BUILD_INCLUSION.
   if(KESTROVA_TEST_UNITY)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KESTROVA_TEST_UNITY_BATCH})
+    set(apart ${KESTROVA_TEST_UNITY_APART})
+    list(TRANSFORM apart PREPEND ${CMAKE_SOURCE_DIR}/tests/)
+    set_source_files_properties(${apart} TARGET_DIRECTORY ${name} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     # g++ reports a test class derived from a fixture in the anonymous namespace unless the fixture is written in the
     # file it compiles; in a batch it is written in an included file, though both classes still share one
     # translation unit, as they do when the file compiles on its own.

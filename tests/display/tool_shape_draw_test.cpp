@@ -428,7 +428,7 @@ void recordLine(CRhinoViewport*, const Point3* p0, const Point3* p1) { hostLines
 void ignorePoint(CRhinoViewport*, const Point3*) {}
 constexpr ViewHostDrawing kRecordingCalls{ignoreColour, recordLine, ignorePoint};
 // Never dereferenced: the recording calls ignore the viewport.
-CRhinoViewport* const kSomeViewport = reinterpret_cast<CRhinoViewport*>(alignof(std::max_align_t));
+CRhinoViewport* const kRecordingViewport = reinterpret_cast<CRhinoViewport*>(alignof(std::max_align_t));
 
 } // namespace
 
@@ -436,7 +436,7 @@ CRhinoViewport* const kSomeViewport = reinterpret_cast<CRhinoViewport*>(alignof(
 // scratch copies and draws exactly its own profile every time.
 TEST(ToolShapeThreads, EachThreadTurnsItsOwnCopies)
 {
-    VIEWSetHostTarget(kSomeViewport, &kRecordingCalls);
+    VIEWSetHostTarget(kRecordingViewport, &kRecordingCalls);
     VIEWUseHostViewport();
     std::atomic<int> wrong{0};
     auto drawMany = [&wrong](int count, double radius) {

@@ -56,7 +56,7 @@ struct TempFile {
     }
 };
 
-std::vector<TP> pointsOf(Trace* trace)
+std::vector<TP> tracePointsOf(Trace* trace)
 {
     std::vector<TP> out;
     for (RNode* node : nodesOf(trace)) {
@@ -68,7 +68,7 @@ std::vector<TP> pointsOf(Trace* trace)
 
 void expectSamePoints(Trace* got, const std::vector<TP>& want)
 {
-    const std::vector<TP> points = pointsOf(got);
+    const std::vector<TP> points = tracePointsOf(got);
     ASSERT_EQ(points.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
         SCOPED_TRACE(i);

@@ -158,7 +158,7 @@ TEST(IndexedMesh, RefusalsLeaveEverythingWithTheCaller)
     EXPECT_EQ(MESHCreateFromArrays(L"x", nullptr, nullptr, &out), KRT_ERR_ARG);
 
     // The vertex table: refused calls leave it with the caller; a good one takes it.
-    OwnedArray indices(sizeof(int32_t), 4);
+    SizedArray indices(sizeof(int32_t), 4);
     for (int32_t i : {0, 1, 3}) ARRAppend(&i, indices.a);
     MeshVertex* table = static_cast<MeshVertex*>(std::calloc(3, sizeof(MeshVertex)));
     table[1].x = 1;
@@ -191,7 +191,7 @@ TEST(IndexedMesh, RoundTripsKeepPointsAndTriplesInOrder)
     OwnedMesh mesh(fromArrays(in));
     ASSERT_NE(mesh.m, nullptr);
     // Points of 32 bytes (wider than three doubles) and indices of 8: read and written for their first bytes.
-    OwnedArray points(32, 4), indices(8, 4);
+    SizedArray points(32, 4), indices(8, 4);
     ASSERT_EQ(MESHExportToArrays(mesh.m, points.a, indices.a), KRT_OK);
     ASSERT_EQ(points.a->count, 200);
     ASSERT_EQ(indices.a->count, 900);
@@ -222,7 +222,7 @@ TEST(IndexedMesh, RoundTripsKeepPointsAndTriplesInOrder)
     std::free(xyz);
     std::free(triples);
 
-    OwnedArray narrow(16, 4);
+    SizedArray narrow(16, 4);
     EXPECT_EQ(MESHExportToArrays(mesh.m, narrow.a, indices.a), KRT_ERR_ARG);
     EXPECT_EQ(indices.a->count, 897); // untouched
     EXPECT_EQ(MESHExportToArrays(nullptr, points.a, indices.a), KRT_ERR_ARG);

@@ -345,7 +345,7 @@ TEST_F(MeshDrawGl, HitVerticesDrawOnlyVertexEntries)
 {
     OwnedMesh mesh(finalised({{{10, 12, 0}, {50, 12, 0}, {30, 40, 0}}}));
     ASSERT_TRUE(mesh.m);
-    OwnedArray hits(sizeof(GridHit), 8);
+    SizedArray hits(sizeof(GridHit), 8);
     const GridHit entries[] = {
         {0, GRID_VERTICES, &mesh->vertices[0], 0},
         {0, GRID_EDGES, &mesh->edges[0], 0},

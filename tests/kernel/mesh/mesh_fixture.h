@@ -75,13 +75,13 @@ inline std::vector<Mesh*> meshesOf(const PartGeom* part)
     return out;
 }
 
-// An element array freed at the end of the test.
-struct OwnedArray {
+// An element array of elements of a given size, freed at the end of the test.
+struct SizedArray {
     ElemArray* a = nullptr;
-    OwnedArray(int elemSize, int capacity) { EXPECT_EQ(ARRCreate(elemSize, capacity, 0, &a), KRT_OK); }
-    OwnedArray(const OwnedArray&) = delete;
-    OwnedArray& operator=(const OwnedArray&) = delete;
-    ~OwnedArray() { ARRFree(a); }
+    SizedArray(int elemSize, int capacity) { EXPECT_EQ(ARRCreate(elemSize, capacity, 0, &a), KRT_OK); }
+    SizedArray(const SizedArray&) = delete;
+    SizedArray& operator=(const SizedArray&) = delete;
+    ~SizedArray() { ARRFree(a); }
 };
 
 struct Tri {
@@ -156,8 +156,8 @@ struct Arrays {
 
 inline Mesh* fromArrays(const Arrays& in, int* status = nullptr)
 {
-    OwnedArray points(sizeof(Point3), static_cast<int>(in.points.size()) + 1);
-    OwnedArray indices(sizeof(int32_t), static_cast<int>(in.indices.size()) + 1);
+    SizedArray points(sizeof(Point3), static_cast<int>(in.points.size()) + 1);
+    SizedArray indices(sizeof(int32_t), static_cast<int>(in.indices.size()) + 1);
     for (const Point3& p : in.points) ARRAppend(&p, points.a);
     for (int32_t i : in.indices) ARRAppend(&i, indices.a);
     Mesh* mesh = nullptr;

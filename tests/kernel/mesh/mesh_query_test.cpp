@@ -221,7 +221,7 @@ TEST(MeshHitList, ClearMarksByKindAndReportDuplicates)
     TriangleOffset to{&ot, {}};
     EdgeOffset eo{&oe, 0, 0, 0, 0};
     VertexOffset vo{&ov, 0, 0, 0};
-    OwnedArray hits(sizeof(GridHit), 8);
+    SizedArray hits(sizeof(GridHit), 8);
     const GridHit list[] = {{0, GRID_VERTICES, &v, 0},
                             {0, GRID_EDGES, &e, 0},
                             {0, GRID_TRIANGLES, &t, 0},
@@ -240,7 +240,7 @@ TEST(MeshHitList, ClearMarksByKindAndReportDuplicates)
     MESHClearHitMarks(nullptr);
 
     // The same vertex three times: one message per pair. The same record under another kind is no duplicate.
-    OwnedArray dup(sizeof(GridHit), 4);
+    SizedArray dup(sizeof(GridHit), 4);
     for (const GridHit& h : {GridHit{0, GRID_VERTICES, &v, 0}, GridHit{0, GRID_VERTICES, &v, 0},
                              GridHit{0, GRID_EDGES, &v, 0}, GridHit{0, GRID_VERTICES, &v, 0}})
         ASSERT_EQ(ARRAppend(&h, dup.a), KRT_OK);

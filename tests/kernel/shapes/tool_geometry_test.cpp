@@ -309,7 +309,7 @@ double distanceToOutline(const std::vector<Piece>& pieces, const Point3& q)
 }
 
 // Dense samples of the pieces.
-std::vector<Point3> samplesOf(const std::vector<Piece>& pieces)
+std::vector<Point3> outlineSamplesOf(const std::vector<Piece>& pieces)
 {
     std::vector<Point3> out;
     for (const Piece& p : pieces) {
@@ -355,7 +355,7 @@ TEST(ToolContact, TheCutterAtTheTipTouchesThePlaneAndStaysAboveIt)
         OwnedTool tool;
         ASSERT_EQ(createTool(c.args, &tool.t), KRT_OK);
         const std::vector<Piece> outline = cuttingPart(tool.t->exactProfile);
-        const std::vector<Point3> samples = samplesOf(outline);
+        const std::vector<Point3> samples = outlineSamplesOf(outline);
         int steep = 0;
         for (int n = 0; n < 1000; ++n) {
             // Slopes from level to vertical, a few exactly level or vertical.
