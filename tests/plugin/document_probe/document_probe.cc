@@ -180,6 +180,15 @@ void PrintTree(const char* label, CTreeCtrl& tree)
     }
 }
 
+// The tree's items as a user sees them, top to bottom.
+std::vector<HTREEITEM> VisibleItems(CTreeCtrl& tree)
+{
+    std::vector<HTREEITEM> items;
+    for (HTREEITEM item = tree.GetRootItem(); item != nullptr; item = tree.GetNextVisibleItem(item))
+        items.push_back(item);
+    return items;
+}
+
 // The bytes the process holds allocated now.
 size_t HeldBytes()
 {
@@ -339,9 +348,7 @@ CRhinoCommand::result DocProbe(const ScriptLine& line, CRhinoDoc&, std::wstring*
         CBrowserControlBarDlg* dialog = CKestrovaPlugIn::GetInstance().GetBrowserDlg();
         if (dialog == nullptr) return CRhinoCommand::success;
         CRopsTreeCtrlEx& tree = dialog->projects.tree;
-        std::vector<HTREEITEM> items;
-        for (HTREEITEM item = tree.GetRootItem(); item != nullptr; item = tree.GetNextVisibleItem(item))
-            items.push_back(item);
+        const std::vector<HTREEITEM> items = VisibleItems(tree);
         if (items.empty()) return CRhinoCommand::success;
         HTREEITEM item = items[std::stoul(line.words[2]) % items.size()];
         const bool ctrl = line.words.size() >= 4 && line.words[3] == L"ctrl";
@@ -353,9 +360,7 @@ CRhinoCommand::result DocProbe(const ScriptLine& line, CRhinoDoc&, std::wstring*
         CBrowserControlBarDlg* dialog = CKestrovaPlugIn::GetInstance().GetBrowserDlg();
         if (dialog == nullptr) return CRhinoCommand::success;
         CRopsTreeCtrlEx& tree = dialog->projects.tree;
-        std::vector<HTREEITEM> items;
-        for (HTREEITEM item = tree.GetRootItem(); item != nullptr; item = tree.GetNextVisibleItem(item))
-            items.push_back(item);
+        const std::vector<HTREEITEM> items = VisibleItems(tree);
         // An item's path as the drag line names it: its label and its parents' from the root.
         const auto path = [&tree](HTREEITEM item) {
             std::wstring text;
