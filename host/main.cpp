@@ -182,14 +182,21 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kestrova-host: the views cannot be made\n");
 
     int code = 0;
-    if (options.script || !desktop) {
+    // The windows show once the script has run, unless a line of it failed without --keep-going.
+    const auto runScript = [&]() {
         CRhinoScriptReader reader(input);
         code = RhinoRunScriptLines(reader, options.keepGoing);
-    }
-    if (desktop && (code == 0 || options.keepGoing)) {
-        // A person waits at the windows: nothing of theirs is cancelled for being slow.
-        ScriptSetQuietLimit(INFINITE);
-        const int shown = RhinoRunDesktop();
+        return code == 0 || options.keepGoing;
+    };
+    if (!desktop) {
+        runScript();
+    } else {
+        const int shown = RhinoRunDesktop([&]() {
+            const bool goOn = !options.script || runScript();
+            // A person waits at the windows: nothing of theirs is cancelled for being slow.
+            ScriptSetQuietLimit(INFINITE);
+            return goOn;
+        });
         if (code == 0) code = shown;
     }
 

@@ -288,8 +288,18 @@ void EchoPrinted(const std::wstring& text)
 
 } // namespace
 
-int RhinoRunDesktop()
+int RhinoRunDesktop(const std::function<bool()>& first)
 {
+    // The document is followed from before the lines that run first, so that their changes are not taken for
+    // what was last saved: a person who closes the windows after them is asked, as after typing them.
+    DocumentWatcher watcher;
+    watcher.Register();
+    watcher.Enable(true);
+    KeepAsSaved();
+    if (first) {
+        if (!first()) return 0;
+        title.checkPlugIns = true;
+    }
     CRhinoMainFrame* frame = RhinoApp().MainFrame();
     if (frame == nullptr) {
         std::fputs("kestrova-host: there is no main frame to show\n", stderr);
@@ -314,10 +324,6 @@ int RhinoRunDesktop()
         DestroyWindow(pane);
         return 2;
     }
-    DocumentWatcher watcher;
-    watcher.Register();
-    watcher.Enable(true);
-    KeepAsSaved();
     inputHook = SetWindowsHookExW(WH_GETMESSAGE, NoteInput, nullptr, GetCurrentThreadId());
     line.SetIdleWork(ShowTitle);
     ShowTitle();

@@ -12,6 +12,10 @@
 // closes, Cancel (or a save that fails) keeps it open. Message boxes show as
 // windows of their own and wait for a button.
 
+#include <functional>
+
 // Runs the desktop until the frame closes or `Quit`; the exit code: 0, or 2 without an X display or a main frame
-// (said on standard error).
-int RhinoRunDesktop();
+// (said on standard error). `first`, when given, runs before the windows show (a script given beside them): what it
+// changes is a change not saved, as typed it would be, so the title is marked and the close asks; false from it
+// ends the desktop there, with 0, before anything shows.
+int RhinoRunDesktop(const std::function<bool()>& first = nullptr);

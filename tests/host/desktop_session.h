@@ -116,17 +116,19 @@ public:
         m_screen = 0;
     }
 
-    // Starts a second host, with no plug-in (an empty registry of its own), on the screen; false when it does not
-    // show a main window of its own (any shown already are the first host's).
-    bool StartBareHost()
+    // Starts a second host, with no plug-in (an empty registry of its own), on the screen, with `arguments` beside
+    // --interactive; its main window, titled as `title` matches, or empty when it shows none of its own (any shown
+    // already are the first host's).
+    std::string StartBareHost(const std::vector<std::string>& arguments = {}, const std::string& title = "^Kestrova$")
     {
         const std::filesystem::path registry = folder / "bare-registry";
         std::filesystem::create_directories(registry);
-        const std::vector<std::string> before = Windows("^Kestrova$");
-        m_bare =
-            Spawn({"/usr/bin/env", "KESTROVA_REGISTRY=" + registry.string(), KESTROVA_HOST_PROGRAM, "--interactive"},
-                  folder / "bare.out", folder / "bare.err");
-        return m_bare > 0 && !WaitForWindowBesides("^Kestrova$", before).empty();
+        const std::vector<std::string> before = Windows(title);
+        std::vector<std::string> command{"/usr/bin/env", "KESTROVA_REGISTRY=" + registry.string(),
+                                         KESTROVA_HOST_PROGRAM, "--interactive"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        m_bare = Spawn(command, folder / "bare.out", folder / "bare.err");
+        return m_bare > 0 ? WaitForWindowBesides(title, before) : std::string();
     }
     // Ends the screen under the hosts, as a lost connection to the display does.
     void EndScreen()
@@ -396,7 +398,8 @@ public:
     {
         std::vector<unsigned long> pixels;
         if (!Grab(folder / "probe.png", area, &pixels)) return false;
-        return std::any_of(pixels.begin(), pixels.end(), [colour](unsigned long p) { return (p & 0xFFFFFF) == colour; });
+        return std::any_of(pixels.begin(), pixels.end(),
+                           [colour](unsigned long p) { return (p & 0xFFFFFF) == colour; });
     }
 
     // ---- What the host printed ----
@@ -481,7 +484,8 @@ private:
         if (*process <= 0) return false;
         int status = 0;
         if (waitpid(*process, &status, WNOHANG) == 0) return true;
-        if (code != nullptr) *code = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+        if (code != nullptr)
+            *code = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
         *process = 0;
         return false;
     }
@@ -540,8 +544,8 @@ private:
             const int quiet = open("/dev/null", O_WRONLY);
             dup2(quiet, 1);
             dup2(quiet, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
-                   static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+                   "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -218,7 +219,8 @@ protected:
     // operation or workspace shows once it is made (the current one, chosen in the tree).
     static bool TreeRowChosen(int rowY)
     {
-        return session->ShowsColour({mainWindow.x + kTreeX - 40, mainWindow.y + rowY - 5, 160, 10}, DesktopSession::kHighlight);
+        return session->ShowsColour({mainWindow.x + kTreeX - 40, mainWindow.y + rowY - 5, 160, 10},
+                                    DesktopSession::kHighlight);
     }
     // Opens the puff's sheet from the browser, names it, picks the border in the Top view by clicking where it
     // shows, and generates it: the tree then lists it at `rowY`.
@@ -318,7 +320,8 @@ struct Cases : Desktop {
         for (int y = 0; y < row.height; ++y)
             for (int x = 0; x < row.width; ++x) {
                 const unsigned long p = pixels[static_cast<std::size_t>(y) * row.width + x];
-                if (((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60) ++(x < 16 ? mark : label);
+                if (((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60)
+                    ++(x < 16 ? mark : label);
             }
         return {mark, label};
     }
@@ -360,7 +363,8 @@ struct Cases : Desktop {
         EXPECT_EQ(OpenMenu(0), 0) << "Right on the last menu did not go round to File's";
         session->Key("Left");
         EXPECT_EQ(OpenMenu(3), 3);
-        session->Xdo("mousemove " + std::to_string(mainWindow.x + kEditX) + " " + std::to_string(mainWindow.y + kMenuY));
+        session->Xdo("mousemove " + std::to_string(mainWindow.x + kEditX) + " " +
+                     std::to_string(mainWindow.y + kMenuY));
         EXPECT_EQ(OpenMenu(1), 1) << "pointing at Edit left the menu where it was";
         session->Key("Escape");
         EXPECT_EQ(OpenMenu(-1), -1) << "Escape left a menu open";
@@ -575,7 +579,8 @@ struct Cases : Desktop {
         const std::string first = "(81 81 0) (91 91 0)", second = "(82 82 0) (92 92 0)";
         Line("Line 81 81 0 91 91 0");
         Line("Line 82 82 0 92 92 0");
-        for (const auto& [row, key] : {std::pair{kWorkspaceY, "ctrl+z"}, {kProjectsY, "ctrl+z"}, {kWorkspaceY, "ctrl+y"}}) {
+        for (const auto& [row, key] :
+             {std::pair{kWorkspaceY, "ctrl+z"}, {kProjectsY, "ctrl+z"}, {kWorkspaceY, "ctrl+y"}}) {
             session->Click(mainWindow.x + kTreeX, mainWindow.y + row, 3);
             if (row == kWorkspaceY) {
                 ASSERT_FALSE(session->FindPopupMenu().empty()) << "the workspace has no menu";
@@ -711,8 +716,9 @@ struct Cases : Desktop {
         Line("Circle 10 10 0 2");
         ClickMain(kCommandX, kCommandY);
         session->Key("ctrl+s");
-        ASSERT_TRUE(session->WaitUntil(file.string() + " saved again", [&] { return DesktopSession::ReadText(file) != before; }))
-            << "Ctrl+S did not save";
+        ASSERT_TRUE(session->WaitUntil(file.string() + " saved again", [&] {
+            return DesktopSession::ReadText(file) != before;
+        })) << "Ctrl+S did not save";
         EXPECT_GT(DesktopSession::ReadText(file).size(), before.size());
         const std::size_t from = Line("Echo saved");
         EXPECT_NE(Since(from).find("saved"), std::string::npos);
@@ -739,10 +745,28 @@ struct Cases : Desktop {
         EXPECT_EQ(session->Errors().find("X Error"), std::string::npos) << session->Errors();
     }
 
+    // A script given beside the windows runs before they show, and what it changed is not taken for what was
+    // saved: the title is marked, and the close asks (No ends the host without saving).
+    static void AScriptRunBeforeTheWindowsLeavesItsChangesUnsaved()
+    {
+        const std::filesystem::path script = session->folder / "first.script";
+        std::ofstream(script) << "Circle 10 10 0 5\n";
+        const std::string window = session->StartBareHost({"--script", script.string()}, "^\\*Untitled - Kestrova$");
+        ASSERT_FALSE(window.empty()) << "no window titled \"*Untitled - Kestrova\" "
+                                     << DesktopSession::ReadText(session->folder / "bare.err");
+        ASSERT_TRUE(session->AskToClose(window));
+        const std::string box = session->WaitForWindowBesides("^Kestrova$", {});
+        ASSERT_FALSE(box.empty()) << "the close asked nothing";
+        ClickBoxButton(box, 1); // No
+        int code = -1;
+        ASSERT_TRUE(session->WaitUntil("the second host to end", [&] { return !session->BareHostRunning(&code); }));
+        EXPECT_EQ(code, 0) << DesktopSession::ReadText(session->folder / "bare.err");
+    }
+
     // A host whose display goes away ends, saying so, rather than hang.
     static void AHostWhoseDisplayGoesEndsWithAMessage()
     {
-        ASSERT_TRUE(session->StartBareHost()) << DesktopSession::ReadText(session->folder / "bare.err");
+        ASSERT_FALSE(session->StartBareHost().empty()) << DesktopSession::ReadText(session->folder / "bare.err");
         session->EndScreen();
         int code = -1;
         ASSERT_TRUE(session->WaitUntil("the second host to end", [&] { return !session->BareHostRunning(&code); }));
@@ -774,6 +798,7 @@ struct Cases : Desktop {
             {"QuitTypedAfterAChangeAsks", QuitTypedAfterAChangeAsks},
             {"ControlSSavesThroughTheMenu", ControlSSavesThroughTheMenu},
             {"TheCloseAnsweredYesSavesAndEnds", TheCloseAnsweredYesSavesAndEnds},
+            {"AScriptRunBeforeTheWindowsLeavesItsChangesUnsaved", AScriptRunBeforeTheWindowsLeavesItsChangesUnsaved},
             {"AHostWhoseDisplayGoesEndsWithAMessage", AHostWhoseDisplayGoesEndsWithAMessage},
         });
     }
