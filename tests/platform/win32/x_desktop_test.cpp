@@ -115,6 +115,21 @@ protected:
         Send(event);
     }
     void Type(char letter) { SendKeys(user, shown, std::string(1, letter)); }
+    // A captioned pop-up of the frame over it, not shown yet: a dialog or a sheet.
+    HWND PopUp(const wchar_t* title)
+    {
+        return CreateWindowExW(0, win32_test::RecordingClass::Name(), title, WS_POPUP | WS_CAPTION, 60, 60, 200, 80,
+                               frame, nullptr, nullptr, nullptr);
+    }
+    // The frame's second edit empty and with the focus, the pointer off every window: typing can only go where the
+    // keyboard was handed.
+    void TypingInTheSecondEditPointerAway()
+    {
+        for (HWND edit : edits) SetWindowTextW(edit, L"");
+        SetFocus(edits[1]);
+        Settle();
+        XWarpPointer(user, None, DefaultRootWindow(user), 0, 0, 0, 0, 900, 700);
+    }
 
     Display* user = nullptr; // the server's side: where a person's input comes from
     HWND frame = nullptr;
@@ -241,8 +256,8 @@ TEST_F(XDesktopInput, TypingAfterTheKeyThatOpensAModalDialogIsTheDialogs)
                               dialog = CreateWindowExW(0, win32_test::RecordingClass::Name(), L"Modal",
                                                        WS_POPUP | WS_CAPTION | WS_VISIBLE, 60, 60, 200, 80, owner,
                                                        nullptr, nullptr, nullptr);
-                              inside = CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 24,
-                                                       dialog, nullptr, nullptr, nullptr);
+                              inside = CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 24, dialog,
+                                                       nullptr, nullptr, nullptr);
                               EnableWindow(owner, FALSE);
                               SetFocus(inside);
                               return LRESULT{0};
@@ -268,13 +283,9 @@ TEST_F(XDesktopInput, TypingAfterTheKeyThatOpensAModalDialogIsTheDialogs)
 // wherever the pointer is (here: off every window).
 TEST_F(XDesktopInput, WhenTheWindowWithTheKeyboardGoesItsOwnerTypesOnWhereItWas)
 {
-    for (HWND edit : edits) SetWindowTextW(edit, L"");
-    SetFocus(edits[1]);
-    Settle();
+    TypingInTheSecondEditPointerAway();
     Display* display = GetXDisplay();
-    XWarpPointer(user, None, DefaultRootWindow(user), 0, 0, 0, 0, 900, 700);
-    HWND dialog = CreateWindowExW(0, win32_test::RecordingClass::Name(), L"Dialog", WS_POPUP | WS_CAPTION, 60, 60, 200,
-                                  80, frame, nullptr, nullptr, nullptr);
+    HWND dialog = PopUp(L"Dialog");
     HWND inside =
         CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 24, dialog, nullptr, nullptr, nullptr);
     ShowWindow(dialog, SW_SHOW);
@@ -302,13 +313,9 @@ TEST_F(XDesktopInput, WhenTheWindowWithTheKeyboardGoesItsOwnerTypesOnWhereItWas)
 // sheet went. The frame gets it once it is enabled again, and typing goes on there wherever the pointer is.
 TEST_F(XDesktopInput, TheKeyboardOfAWindowThatWentWhileItsOwnerWasDisabledGoesToTheOwnerWhenEnabled)
 {
-    for (HWND edit : edits) SetWindowTextW(edit, L"");
-    SetFocus(edits[1]);
-    Settle();
+    TypingInTheSecondEditPointerAway();
     Display* display = GetXDisplay();
-    XWarpPointer(user, None, DefaultRootWindow(user), 0, 0, 0, 0, 900, 700);
-    HWND sheet = CreateWindowExW(0, win32_test::RecordingClass::Name(), L"Sheet", WS_POPUP | WS_CAPTION, 60, 60, 200,
-                                 80, frame, nullptr, nullptr, nullptr);
+    HWND sheet = PopUp(L"Sheet");
     ShowWindow(sheet, SW_SHOW);
     Settle();
     Window focus = 0;
@@ -335,8 +342,7 @@ TEST_F(XDesktopInput, TheKeyboardOfAWindowThatWentWhileItsOwnerWasDisabledGoesTo
 // to its owner as soon as the owner is enabled again, as a modal dialog ends: hidden, its owner enabled, destroyed.
 TEST_F(XDesktopInput, AnEndedModalDialogLeavesTheScreenAtOnceAndItsOwnerHasTheKeyboard)
 {
-    HWND dialog = CreateWindowExW(0, win32_test::RecordingClass::Name(), L"Dialog", WS_POPUP | WS_CAPTION, 60, 60, 200,
-                                  80, frame, nullptr, nullptr, nullptr);
+    HWND dialog = PopUp(L"Dialog");
     EnableWindow(frame, FALSE);
     ShowWindow(dialog, SW_SHOW);
     Settle();
@@ -365,8 +371,7 @@ TEST_F(XDesktopInput, AnEndedModalDialogLeavesTheScreenAtOnceAndItsOwnerHasTheKe
     DestroyWindow(dialog);
     Settle();
     // The same for a window destroyed while it shows.
-    dialog = CreateWindowExW(0, win32_test::RecordingClass::Name(), L"Dialog", WS_POPUP | WS_CAPTION, 60, 60, 200, 80,
-                             frame, nullptr, nullptr, nullptr);
+    dialog = PopUp(L"Dialog");
     ShowWindow(dialog, SW_SHOW);
     Settle();
     const unsigned long y = XDesktopWindowOf(dialog);
