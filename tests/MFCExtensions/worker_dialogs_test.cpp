@@ -243,11 +243,13 @@ public:
     Seen& m_seen;
     bool m_otherTimer;
     std::atomic<int> m_otherTicks{0};
+    std::atomic<HWND> m_made{nullptr}; // the dialog's window, for other threads to look at
 
 protected:
     BOOL OnInitDialog() override
     {
         const BOOL result = CProcessInThreadDlg::OnInitDialog();
+        m_made = m_hWnd;
         m_seen.NoteCorner(*this);
         if (m_otherTimer) SetTimer(7, 10);
         return result;
@@ -632,11 +634,16 @@ TEST_F(WorkerDialogTest, WhenTheLoopEndsWithoutTheWorkDoModalStillWaitsForIt)
     // itself: DoModal must not return before the work has.
     ScriptSetQuietLimit(100);
     Start(Work::Latched);
-    std::thread releaser([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    TestProcessDlg dialog(seen);
+    // The work returns once the loop has ended by itself, its window gone: DoModal is waiting for it then.
+    std::thread releaser([this, &dialog] {
+        for (int i = 0; i < 20000; ++i) {
+            const HWND made = dialog.m_made.load();
+            if (made != nullptr && !IsWindow(made)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         work.release.Open();
     });
-    TestProcessDlg dialog(seen);
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_TRUE(work.returned);
     EXPECT_TRUE(work.sawAbort);
