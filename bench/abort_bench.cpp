@@ -67,32 +67,10 @@ constexpr double kBeforeTheEnd[] = {0.1, 0.05}; // the last moments: this long b
 // Abort's middle in the dialog's client area (dialog units 103..153 x 26..40).
 constexpr int kAbortX = 192, kAbortY = 53;
 
+using bench_host::Lines;
+using bench_host::NewestCurve;
 using bench_host::RunLines;
 using bench_process::Seconds;
-
-std::vector<std::wstring> Lines(const std::string& text)
-{
-    std::vector<std::wstring> lines;
-    std::string line;
-    for (char c : text + "\n") {
-        if (c != '\n') {
-            line += c;
-            continue;
-        }
-        if (!line.empty()) lines.emplace_back(line.begin(), line.end());
-        line.clear();
-    }
-    return lines;
-}
-
-// The serial number of the newest curve of the document.
-unsigned NewestCurve()
-{
-    unsigned curve = 0;
-    for (const CRhinoObject* object : RhinoApp().ActiveDoc()->Objects())
-        if (!object->IsDeleted() && object->ObjectType() == ON::curve_object) curve = object->RuntimeSerialNumber();
-    return curve;
-}
 
 // The project, its puff and what the views show of them: what an Edit taken back leaves as it was.
 struct Kept {
