@@ -190,6 +190,22 @@ public:
         const std::string item = "\"Projects/ Project Setup " + (path.empty() ? "" : "/" + path) + "\"";
         return "window \"Kestrova Browser\"\nmouse 6001 rdown " + item + "\nmouse 6001 rup " + item + "\n";
     }
+    // A square project of `workspace`'s width and cells a unit, made through its sheet.
+    static std::string SquareProject(const RopWorkspaceParams& workspace)
+    {
+        const std::string side = std::to_string(int(workspace.width));
+        return "DocCommand setup\nwindow \" Project Setup \"\nset 6002 " + side + "\nset 6003 " + side + "\nset 6004 " +
+               std::to_string(workspace.resolution) + "\nclick Generate\n";
+    }
+    // The square project with a puff P on the circle inscribed in it, the puff picked in the Projects tree, where
+    // Ctrl+X and Ctrl+V cut and paste it.
+    static std::string SquareWithAPickedPuff(const RopWorkspaceParams& workspace)
+    {
+        const std::string middle = std::to_string(workspace.width / 2);
+        return SquareProject(workspace) + "Circle " + middle + " " + middle + " 0 " + middle +
+               "\nSelNone\nSel last 1 curve\nDocCommand puff\nset 1000 P\nclick Generate\nSelNone\n"
+               "window \"Kestrova Browser\"\nDocProbe pick 2\n";
+    }
 
 protected:
     // The decoder's exit code on the chunk's payload (after the version pair) read as `version`.
@@ -911,12 +927,8 @@ TEST_F(DocumentHost, CutAndPastedAgainAndAgainUndoStaysWithinTheShare)
     const uint64_t nodes = CReliefObject::WorkspaceNodes(workspace);
     if (CReliefObject::ProjectHeldBytes(nodes, 1) + CReliefObject::WorkspaceMemoryBytes(workspace, 1, nodes) > budget)
         GTEST_SKIP() << "1% of this machine does not hold two such projects";
-    const std::string side = std::to_string(int(workspace.width)), middle = std::to_string(workspace.width / 2);
-    const std::string setup = "DocCommand setup\nwindow \" Project Setup \"\nset 6002 " + side + "\nset 6003 " + side +
-                              "\nset 6004 5\nclick Generate\n";
-    std::string script = "DocProbe share 1\n" + setup + "Circle " + middle + " " + middle + " 0 " + middle +
-                         "\nSelNone\nSel last 1 curve\nDocCommand puff\nset 1000 P\nclick Generate\nSelNone\n"
-                         "window \"Kestrova Browser\"\nDocProbe pick 2\nDocProbe heap\nDocProbe held\n";
+    const std::string setup = SquareProject(workspace);
+    std::string script = "DocProbe share 1\n" + SquareWithAPickedPuff(workspace) + "DocProbe heap\nDocProbe held\n";
     constexpr int cycles = 600, every = 100;
     // The caret goes to the project once its puff is cut, and the paste, at the project's end, makes the puff the
     // caret again.
@@ -948,6 +960,73 @@ TEST_F(DocumentHost, CutAndPastedAgainAndAgainUndoStaysWithinTheShare)
                                              "op: 1  Project Setup  computed 1", "op: 5 P computed 1",
                                              "op: 1  Project Setup  computed 1", "op: 1  Project Setup  computed 1"}))
         << run.out;
+}
+
+// A puff cut and pasted back 150 times at a share of 1% leaves Undo holding what the project does not, up to the
+// share. An export runs on its dialog's worker, yet lets Undo's oldest steps go as a step on the interface thread
+// does, rather than refuse and advise deleting the user's work. The square is chosen from this machine's memory so
+// that a decimated export passes what the project leaves of the share, with all of Undo let go, and a plain one
+// fits once Undo lets go of some: the decimated one is refused, lets nothing go, names what Undo keeps and advises
+// turning decimation off; the plain one is then made, the user told that Undo reaches back less far, and the
+// latest steps still undo (the export, then the last paste).
+TEST_F(DocumentHost, AnExportPastWhatUndoLeavesLetsUndosOldestStepsGo)
+{
+    constexpr int cycles = 150, dots = 6;
+    KRTSetMemoryShare(1);
+    const uint64_t budget = KRTMemoryBudget();
+    KRTSetMemoryShare(KRT_MEMORY_SHARE_DEFAULT);
+    RopWorkspaceParams workspace{};
+    workspace.resolution = dots;
+    uint64_t nodes = 0;
+    for (int mm = 20; mm <= 400 && nodes == 0; ++mm) {
+        workspace.width = workspace.length = mm;
+        const uint64_t n = CReliefObject::WorkspaceNodes(workspace);
+        const uint64_t project = CReliefObject::ProjectHeldBytes(n, 1) + CReliefObject::RasterBytes(n);
+        if (CReliefObject::WorkspaceMemoryBytes(workspace, 1) <= budget &&
+            project + n * RELIEF_EXPORT_BYTES_PER_NODE <= budget &&
+            project + n * RELIEF_DECIMATION_BYTES_PER_NODE > budget &&
+            project + cycles * n * RELIEF_GRID_BYTES_PER_NODE >= budget)
+            nodes = n;
+    }
+    if (nodes == 0) GTEST_SKIP() << "no square at " << dots << " cells a millimetre falls so in 1% of this machine";
+    std::string script = "DocProbe share 1\n" + SquareWithAPickedPuff(workspace);
+    for (int n = 1; n <= cycles; ++n) script += "key Ctrl+X\nkey Ctrl+V\n";
+    const std::string options = "window \"Kestrova Browser\"\nclick 33010\nwindow \"Kestrova Options\"\n";
+    const std::string exportIt = RightClick("") + "menu \"Export to Rhino\"\n";
+    script += "DocProbe held\nList\n" + options + "check 6063\nclick OK\nEcho decimated\n" + exportIt + options +
+              "uncheck 6063\nclick OK\nEcho plain\n" + exportIt + "List\nUndo\nList\nUndo\nDocProbe ops\n";
+    const HostRun run = TimedHost(script, 600);
+    ASSERT_EQ(run.code, 0) << run.out;
+    // Undo had filled the share: less was left than even the plain export needs.
+    const std::vector<std::string> held = Starting(run, "held: ");
+    ASSERT_EQ(held.size(), 1u) << run.out;
+    const uint64_t holding = std::stoull(held[0].substr(6)),
+                   kept = std::stoull(held[0].substr(held[0].find(" kept: ") + 7));
+    ASSERT_LE(holding, budget) << held[0];
+    EXPECT_GT(holding + nodes * RELIEF_EXPORT_BYTES_PER_NODE, budget) << held[0];
+    KRTSetMemoryShare(1);
+    const std::string expected =
+        "message: " + KRTUtf8(KRTMemoryRefusalText(nodes * RELIEF_DECIMATION_BYTES_PER_NODE, budget - holding,
+                                                   KRT_ADVICE_NO_DECIMATION, nodes * RELIEF_EXPORT_BYTES_PER_NODE, kept)
+                                  .c_str());
+    KRTSetMemoryShare(KRT_MEMORY_SHARE_DEFAULT);
+    EXPECT_EQ(Messages(run), std::vector<std::string>{expected}) << run.out;
+    EXPECT_NE(expected.find("is kept for Undo. Without decimation the export needs "), std::string::npos) << expected;
+    // Only the plain export let the oldest steps go, and said so.
+    const std::string& out = run.out;
+    const size_t decimated = out.find("\ndecimated\n"), plain = out.find("\nplain\n");
+    ASSERT_TRUE(decimated != std::string::npos && plain != std::string::npos) << out;
+    const std::string dropped = "Undo now reaches back less far";
+    EXPECT_EQ(out.substr(decimated, plain - decimated).find(dropped), std::string::npos) << out;
+    EXPECT_NE(out.find(dropped, plain), std::string::npos) << out;
+    std::vector<int> objects;
+    for (const std::string& line : run.Lines({""}))
+        if (line.size() > 8 && line.compare(line.size() - 8, 8, " objects") == 0) objects.push_back(std::stoi(line));
+    ASSERT_EQ(objects.size(), 3u) << run.out;
+    EXPECT_EQ(objects[1] - objects[0], 2) << "the relief's and the base's meshes";
+    EXPECT_EQ(objects[2], objects[0]) << "Undo takes the export back";
+    EXPECT_EQ(Starting(run, "op: "), std::vector<std::string>{"op: 1  Project Setup  computed 1"})
+        << "and then the last paste";
 }
 
 // ---- A long session ----
