@@ -460,9 +460,13 @@ TEST_F(VectorSheet, WithTheAspectKeptATypedOrSteppedSizeSetsTheOtherFromThePictu
         {"unchecked", "uncheck 1019\nset 6009 5\n", "5|3"},
         {"checked again", "check 1019\nset 6010 1\n", "2|1"},
     };
-    std::string lines = "vectorpicture " + File("wide.bmp") + "\nTestVectorSheet\n" + vectorEdits + "set 1440 20\n";
+    const std::string sheet = "vectorpicture " + File("wide.bmp") + "\nTestVectorSheet\n" + vectorEdits + "set 1440 20\n";
+    std::string lines = sheet;
     for (const Step& s : steps) lines += s.lines + "vectorprobe texts\n";
-    const HostRun run = Run("none", "click Cancel\n" + lines + sheetWindow + "click Generate\nvectorprobe operation\n");
+    lines += sheetWindow + std::string("click Generate\nvectorprobe operation\n");
+    // Then a width typed key by key, the edit never left, and Return: Generate sees the height it set.
+    lines += sheet + "set 6009 \"\"\ntype 6009 \"4\"\nkey Return\nvectorprobe sheet\nvectorprobe operation\n";
+    const HostRun run = Run("none", "click Cancel\n" + lines);
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     const std::vector<std::string> texts = run.Lines("texts: ");
     ASSERT_EQ(texts.size(), std::size(steps)) << run.out;
@@ -471,13 +475,19 @@ TEST_F(VectorSheet, WithTheAspectKeptATypedOrSteppedSizeSetsTheOtherFromThePictu
         const std::size_t first = texts[i].find('|'), last = texts[i].rfind('|');
         EXPECT_EQ(texts[i].substr(first + 1, last - first - 1), steps[i].sizes) << steps[i].name;
     }
-    // Generate traces at the sizes the aspect gave.
+    // Generate traces at the sizes the aspect gave, both times.
     EXPECT_TRUE(run.Lines("message: ").empty()) << run.out;
-    EXPECT_EQ(Field(Block(run), "sizes"), "2 1");
-    const std::vector<std::string> operation = run.Lines("operation: ");
-    ASSERT_EQ(operation.size(), 1u) << run.out;
-    EXPECT_EQ(operation[0].rfind("type 3 traces ", 0), 0u) << operation[0];
-    EXPECT_NE(operation[0], "type 3 traces 0");
+    const auto blocks = Blocks(run);
+    ASSERT_EQ(blocks.size(), 2u) << run.out;
+    EXPECT_EQ(Field(blocks[0], "sizes"), "2 1");
+    EXPECT_EQ(Field(blocks[1], "sizes"), "4 2");
+    EXPECT_EQ(run.Lines("sheet: "), std::vector<std::string>{"gone"});
+    const std::vector<std::string> operations = run.Lines("operation: ");
+    ASSERT_EQ(operations.size(), 2u) << run.out;
+    for (const std::string& operation : operations) {
+        EXPECT_EQ(operation.rfind("type 3 traces ", 0), 0u) << operation;
+        EXPECT_NE(operation, "type 3 traces 0");
+    }
 }
 
 TEST_F(VectorSheet, TheColourFilterSurvivesANewPictureAndReopening)
