@@ -50,6 +50,13 @@ void CTreeCtrlDragDrop::OnItemMoved(HTREEITEM, HTREEITEM) {}
 
 void CTreeCtrlDragDrop::OnItemCopied(HTREEITEM, HTREEITEM, HTREEITEM) {}
 
+CString CTreeCtrlDragDrop::DeleteQuestion(HTREEITEM)
+{
+    CString question;
+    question.LoadString(deleteQuestion);
+    return question;
+}
+
 BOOL CTreeCtrlDragDrop::OnDeleteItem(HTREEITEM) { return TRUE; }
 
 // ---- Selection ----
@@ -332,7 +339,7 @@ void CTreeCtrlDragDrop::OnLButtonUp(UINT flags, CPoint point)
         CRect client;
         GetClientRect(&client);
         if (!client.PtInRect(point)) {
-            if (AfxMessageBox(deleteQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES) DeleteDraggedItem();
+            if (AfxMessageBox(DeleteQuestion(m_hDragItem), MB_YESNO | MB_ICONQUESTION) == IDYES) DeleteDraggedItem();
             m_hPressed = nullptr;
             return;
         }

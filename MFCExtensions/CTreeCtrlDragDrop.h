@@ -33,6 +33,8 @@ public:
     virtual void OnItemMoved(HTREEITEM dragged, HTREEITEM after);
     // Never called by this class. Nothing here.
     virtual void OnItemCopied(HTREEITEM item, HTREEITEM after, HTREEITEM copy);
+    // The question asked before an item dropped outside is deleted (Yes deletes it): "Okay to Delete ?" here.
+    virtual CString DeleteQuestion(HTREEITEM item);
     // The dragged item was dropped outside and the user agreed: TRUE lets the control delete it. TRUE here.
     virtual BOOL OnDeleteItem(HTREEITEM item);
 

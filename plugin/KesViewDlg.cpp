@@ -21,6 +21,7 @@
 #include "plugin/BrowserControlBar.h"
 #include "plugin/KestrovaCmdHandler.h"
 #include "plugin/KestrovaPlugIn.h"
+#include "plugin/ProjectPlace.h"
 #include "plugin/ProjectStep.h"
 #include "project/ROpman.h"
 #include "project/Rop.h"
@@ -87,45 +88,20 @@ Ring* UsedCurves(const Rop& op)
     return refs != nullptr ? refs->objects : nullptr;
 }
 
-// The shortest text of a length or a count as the user typed it: 200, 25.4, 0.5.
-std::wstring Number(double value)
-{
-    wchar_t text[32];
-    std::swprintf(text, std::size(text), L"%g", value);
-    return text;
-}
-
-// Which project goes, in words that tell it from the others (several are called " Project Setup "): its place
-// among the projects and their number, its name and its workspace, as Project Setup shows it; for an operation
-// (Delete Project with operations selected together takes the one clicked) its name and its project's place.
+// Which project goes, in words that tell it from the others (ProjectPlace.h); for an operation (Delete Project with
+// operations selected together takes the one clicked) its name and its project's place.
 std::wstring DeleteQuestion(const Rop& op, Ring* list, CROpman& manager)
 {
-    const Rop* project = op.type == ROP_WORKSPACE ? &op : manager.FindProject(&op);
-    int place = 0, projects = 0;
-    if (list != nullptr)
-        LSTForEachNode(list->head, [&](RNode* node) {
-            const Rop* listed = RopFromNode(node);
-            if (listed == nullptr || listed->type != ROP_WORKSPACE) return;
-            ++projects;
-            if (listed == project) place = projects;
-        });
-    const std::wstring where = std::to_wstring(place), of = std::to_wstring(projects);
-    const std::wstring projectName =
-        project != nullptr ? std::wstring(project->name, wcsnlen(project->name, ROP_NAME_CHARS)) : L"";
+    const ProjectPlace named = ProjectPlaceOf(op, list, manager);
     CString text;
     if (op.type != ROP_WORKSPACE) {
-        const std::wstring name(op.name, wcsnlen(op.name, ROP_NAME_CHARS));
-        const LPCWSTR values[] = {name.c_str(), where.c_str(), of.c_str(), projectName.c_str()};
+        const LPCWSTR values[] = {named.operation.c_str(), named.place.c_str(), named.projects.c_str(),
+                                  named.project.c_str()};
         AfxFormatStrings(text, IDS_DELETE_OPERATION_QUESTION, values, 4);
         return text.GetString();
     }
-    std::wstring workspace;
-    if (const RopWorkspaceParams* w = op.workspace) {
-        const bool inches = w->unitIndex == 0;
-        workspace = Number(w->length) + L" x " + Number(w->width) + (inches ? L" inches, " : L" mm, ") +
-                    std::to_wstring(w->resolution) + (inches ? L" dots/inch" : L" dots/mm");
-    }
-    const LPCWSTR values[] = {where.c_str(), of.c_str(), projectName.c_str(), workspace.c_str()};
+    const LPCWSTR values[] = {named.place.c_str(), named.projects.c_str(), named.project.c_str(),
+                              named.workspace.c_str()};
     AfxFormatStrings(text, IDS_DELETE_PROJECT_QUESTION, values, 4);
     return text.GetString();
 }

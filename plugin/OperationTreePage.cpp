@@ -18,6 +18,7 @@
 #include "platform/rhino/CRhinoApp.h"
 #include "platform/rhino/CRhinoDoc.h"
 #include "plugin/KestrovaCmdHandler.h"
+#include "plugin/ProjectPlace.h"
 #include "plugin/ProjectStep.h"
 #include "project/ROpman.h"
 #include "project/Rop.h"
@@ -36,6 +37,10 @@ constexpr UINT IDS_COPY = 62224;
 constexpr UINT IDS_PASTE = 62225;
 constexpr UINT IDS_PROPERTIES = 62291;
 constexpr UINT IDS_EXPORT_ALL = 62623;
+// A drag out of the tree: an operation from its project, a project with its run, an operation of none.
+constexpr UINT IDS_DRAG_OUT_OPERATION = 62673;
+constexpr UINT IDS_DRAG_OUT_PROJECT = 62674;
+constexpr UINT IDS_DRAG_OUT_ALONE = 62675;
 
 std::vector<COperationTreePage*>& Pages()
 {
@@ -451,7 +456,7 @@ void COperationTreePage::PasteAfter(Rop* after)
     }
     // Each joins the grid of the project it now stands in: one made in another project, or never computed, is
     // computed there; so is one whose curves were deleted while it waited in the clipboard, with those it has left
-    // (without any, it stays not computed), as the document saved then opens.
+    // (without any, or with too few, it stays not computed), as the document saved then opens.
     for (Rop* op : pasted) {
         if (op->type == ROP_WORKSPACE || op->type == ROP_RASTER_TO_VECTOR) continue;
         const bool lost = CROpman::ForgetDeletedCurves(*op) > 0;
@@ -463,9 +468,14 @@ void COperationTreePage::PasteAfter(Rop* after)
         }
         if (!lost && op->grid != nullptr && CROpman::LiesOnNodes(*op->grid, *project->grid)) continue;
         GBUFFFree(&op->grid);
-        if (lost && CROpman::CurvesUsed(*op) == 0) continue;
         Rop* computed = op;
-        manager->RegenerateOperation(&computed);
+        if (!lost) {
+            manager->RegenerateOperation(&computed);
+            continue;
+        }
+        // Nobody picked curves for it now: what stops it is said naming it and its project, as an opening says it.
+        Ring* list = Handler() != nullptr ? Handler()->GetOperationList() : nullptr;
+        manager->RegenerateNamingPlace(&computed, ProjectInWords(ProjectPlaceOf(*op, list, *manager)));
     }
     CProjectStep::Keep(step, true, pasted.empty() ? nullptr : pasted.front());
     Broadcast(HINT_TREE_NOTICE_61, this);
@@ -687,6 +697,30 @@ bool COperationTreePage::CutDraggedItem(HTREEITEM item)
 {
     if (!RefusedWhileRunning()) CutItems({item}, true);
     return true;
+}
+
+std::wstring COperationTreePage::DragOutQuestion(HTREEITEM item)
+{
+    const Rop* op = OperationOf(item);
+    CKestrovaCmdHandler* handler = Handler();
+    CROpman* manager = Manager();
+    if (op == nullptr || handler == nullptr || manager == nullptr) return {};
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    const ProjectPlace named = ProjectPlaceOf(*op, handler->GetOperationList(), *manager);
+    CString text;
+    if (op->type == ROP_WORKSPACE) {
+        const LPCWSTR values[] = {named.place.c_str(), named.projects.c_str(), named.project.c_str(),
+                                  named.workspace.c_str()};
+        AfxFormatStrings(text, IDS_DRAG_OUT_PROJECT, values, 4);
+    } else if (named.project.empty()) {
+        const LPCWSTR values[] = {named.operation.c_str()};
+        AfxFormatStrings(text, IDS_DRAG_OUT_ALONE, values, 1);
+    } else {
+        const LPCWSTR values[] = {named.operation.c_str(), named.place.c_str(), named.projects.c_str(),
+                                  named.project.c_str()};
+        AfxFormatStrings(text, IDS_DRAG_OUT_OPERATION, values, 4);
+    }
+    return text.GetString();
 }
 
 bool COperationTreePage::MoveDraggedItem(HTREEITEM dragged, HTREEITEM after)

@@ -169,6 +169,9 @@ public:
     Rop** CutOperationSlot(int ropType) override;
     // CutItems of the item, a project with its operations; true.
     bool CutDraggedItem(HTREEITEM item) override;
+    // Whether to cut the item's operation, naming it and its project (a project by its place and workspace) and
+    // saying that Paste brings it back; empty for an item without an operation.
+    std::wstring DragOutQuestion(HTREEITEM item) override;
     // The dragged operation (a project with its run) moved in the list as the tree moves its item
     // (CRopsTreeCtrlEx::RelinkMoved), its project combined again, as one step of the host's undo; true.
     bool MoveDraggedItem(HTREEITEM dragged, HTREEITEM after) override;

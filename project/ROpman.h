@@ -155,6 +155,10 @@ public:
     // curves cannot be found or whose values are refused says so naming itself and the document, in place of the
     // messages of a sheet's Generate; an empty name ends that.
     void SetOpenedDocument(const std::wstring& document) { m_openedDocument = document; }
+    // RegenerateOperation, a failure told as the opening of a document tells it but naming `where` (the project a
+    // paste put the operation in, say) in place of the document: for an operation whose curves went while it
+    // waited in a clipboard, which nobody picked for it now.
+    int RegenerateNamingPlace(Rop** op, const std::wstring& where);
 
     // ---- Builds ----
     // The workspace's project grid (flat) and its display mesh: vertices and indices from the grid,

@@ -329,6 +329,15 @@ int CROpman::RegenerateOperation(Rop** op)
     return FinishRegeneration(op, status);
 }
 
+int CROpman::RegenerateNamingPlace(Rop** op, const std::wstring& where)
+{
+    const std::wstring opened = m_openedDocument;
+    m_openedDocument = where;
+    const int status = RegenerateOperation(op);
+    m_openedDocument = opened;
+    return status;
+}
+
 int CROpman::RunWithProgress(Rop** op)
 {
     if (!op || !*op) return KRT_OK;

@@ -1840,6 +1840,37 @@ TEST_F(DocumentHost, UndoRightAfterAPasteTakesThePasteBackAndNothingElse)
     EXPECT_EQ(Count(At(sections, "reopened"), "op: 5 P2 computed 1"), 1);
 }
 
+// Puffs copied, then their curves deleted while the copies wait in the clipboard: the paste puts them in the project
+// not computed, and says so for each, naming it, its project and the cause in the words an opening of a document
+// uses. P1 is left with its detail curve alone (too few to compute with), P2 with none. Undo takes the paste back.
+TEST_F(DocumentHost, APasteWhoseCurvesWentNamesEachOperationAndTheCause)
+{
+    // Curves 1 and 2 the border and detail of P1, 3 the border of P2.
+    const std::string made =
+        "Circle 15 20 0 8\nCircle 15 20 0 2\nCircle 40 20 0 8\nSelNone\n"
+        "DocCommand setup\nwindow \" Project Setup \"\nset 6002 60\nset 6003 40\nset 6004 2\nclick Generate\n"
+        "DocCommand puff\nwindow \" Puffing Operation\"\nset 1000 P1\nclick 1680\npick 1\nclick 1682\npick 2\n"
+        "click Generate\nDocCommand puff\nwindow \" Puffing Operation\"\nset 1000 P2\nclick 1680\npick 3\n"
+        "click Generate\n";
+    const HostRun run = Host(made + ClickAlone("P1") + Click("P2", true) + "key Ctrl+C\nSel 1\nSel 3\nDelete\n"
+                             "answer yes\nEcho == pasting\n" + Click("") + "key Ctrl+V\nEcho == pasted\n" + look +
+                             "Undo\nEcho == undone\n" + look);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const auto sections = Sections(run, {"op: ", "message: "});
+    const std::string cause = " is not computed: a curve it uses could not be found in the document. Edit it to "
+                              "choose its curves again.";
+    EXPECT_EQ(At(sections, "pasting"),
+              (std::vector<std::string>{"message: \"P10\" in project 1 of 1, \" Project Setup \"" + cause,
+                                        "message: \"P20\" in project 1 of 1, \" Project Setup \"" + cause}))
+        << run.out;
+    const std::vector<std::string> pasted = At(sections, "pasted");
+    EXPECT_EQ(Count(pasted, "op: 5 P10 computed 0"), 1) << run.out;
+    EXPECT_EQ(Count(pasted, "op: 5 P20 computed 0"), 1) << run.out;
+    EXPECT_EQ(At(sections, "undone"), (std::vector<std::string>{"op: 1  Project Setup  computed 1",
+                                                                 "op: 5 P1 computed 0", "op: 5 P2 computed 0"}))
+        << "Undo takes both copies back";
+}
+
 // Operations copied or cut together are pasted together, after the caret, in their order, as one step: Undo takes
 // exactly them back, Redo pastes them again, Undo again; none is lost or listed twice, and the pasted copies are
 // named apart from their originals, as stored and as shown.

@@ -1885,6 +1885,47 @@ TEST_F(VectorsPageTest, CommandsActOnThisPagesOwnClipboard)
     }
 }
 
+// A drag out of either tree asks before it cuts, naming what it cuts (an operation with its project's place, a
+// project by its place and workspace) and that Paste brings it back; No leaves everything as it was.
+TEST_F(VectorsPageTest, ADragOutOfATreeAsksNamingWhatItCutsAndThatPasteBringsItBack)
+{
+    struct Case {
+        const char* what;
+        std::wstring drag; // the script's line, on an item not chosen (the root of its tree is clicked first)
+        int answer;
+        std::wstring question, listed, clipboard, vclipboard;
+    };
+    const std::wstring back = L" It can be pasted back with Paste.";
+    const Case cases[] = {
+        {"an operation, No", L"drag 6001 Projects/W1/R1 outside", IDNO,
+         L"Cut \"R1\" from project 1 of 2, \"W1\"?" + back, L"W1 R1 V1 W2", L"-", L"-"},
+        {"an operation", L"drag 6001 Projects/W1/R1 outside", IDYES, L"Cut \"R1\" from project 1 of 2, \"W1\"?" + back,
+         L"W1 V1 W2", L"R1", L"-"},
+        {"a project", L"drag 6001 Projects/W2 outside", IDYES,
+         L"Cut project 2 of 2, \"W2\" (2 x 2 inches, 2 dots/inch), with all it holds?" + back, L"W1 R1 V1", L"W2",
+         L"-"},
+        {"a tracing", L"drag 6029 Vectors/V1 outside", IDYES, L"Cut \"V1\" from project 1 of 2, \"W1\"?" + back,
+         L"W1 R1 W2", L"-", L"V1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartCase();
+        DropClipboard(*vectors);
+        VDo({L"ws W1", L"relief R1", L"rasvec V1", L"ws W2", L"click Projects", L"vclick Vectors"});
+        ASSERT_EQ(Listed(), L"W1 R1 V1 W2");
+        boxes.clear();
+        answer = c.answer;
+        EXPECT_EQ(Run({c.drag}), L"");
+        answer = 0;
+        EXPECT_EQ(boxes, std::vector<std::wstring>{c.question});
+        EXPECT_EQ(Listed(), c.listed);
+        EXPECT_EQ(Clipboard(), c.clipboard);
+        EXPECT_EQ(VClipboard(), c.vclipboard);
+        EXPECT_TRUE(PAgree());
+        EXPECT_TRUE(VAgree());
+    }
+}
+
 TEST_F(VectorsPageTest, EditAndDoubleClicksHandTheCaretsOperationToItsSheet)
 {
     // The block an operation had when its sheet opened.
