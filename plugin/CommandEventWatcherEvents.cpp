@@ -357,8 +357,11 @@ void CCommandEventWatcher::FollowChangedCurves(const wchar_t* command)
     for (Rop* op : changed) {
         step->TakeGrid(op);
         // A sweep or a puff left without curves has nothing to compute; a relief without containment curves is
-        // the whole picture. An operation of a project not computed waits for the project.
-        if ((op->type != ROP_RELIEF && CROpman::CurvesUsed(*op) == 0) || !manager->HasComputedProject(op)) continue;
+        // the whole picture. An operation of a project without a grid (read and not generated) waits for it; one
+        // whose project has a grid, generated or not, is computed into it, as the document saved now opens.
+        const Rop* project = manager->FindProject(op);
+        if ((op->type != ROP_RELIEF && CROpman::CurvesUsed(*op) == 0) || project == nullptr || project->grid == nullptr)
+            continue;
         Rop* computed = op;
         manager->RegenerateOperation(&computed);
     }

@@ -2066,8 +2066,9 @@ TEST_F(DocumentHost, AProjectOfMoreOperationsThanTheTreeShowsIsComputedWhole)
 // Generate run to its end or stopped by Abort), items of the Projects tree clicked (one or several, the root too),
 // renamed and dragged (onto another item or out of the tree), the Delete key, Ctrl+X, Ctrl+C and Ctrl+V (a paste
 // undone at once now and then), Undo and Redo (now and then a run of them reaching far back), Delete Project, the
-// host's Delete of the curves drawn last (used by puffs or not), Generate and Generate Project run to their end or
-// stopped, exports, and the document saved now and then. Every document saved, opened again and regenerated, holds
+// host's Delete and Move of the curves drawn last (used by puffs or not; a Move now and then followed by Generate
+// Project and Undo), Generate and Generate Project run to their end or stopped, exports, and the document saved now
+// and then. Every document saved, opened again and regenerated, holds
 // the operations the session listed, in its order, each once, and the grids the session's projects held, node for
 // node. At its end the session is undone step by step back to its start, where no operation is left, and redone to
 // its end, which holds the operations and grids it held before, each once: none lost or doubled by the history.
@@ -2088,9 +2089,10 @@ TEST_F(DocumentHost, RandomSessionsSaveDocumentsThatOpenAsTheSessionHeldThem)
     };
     const std::string browser = "window \"Kestrova Browser\"\ntab \"Projects Tree\"\n";
     const std::string abort = "window \"Processing...\"\nclick 6007\n";
-    // A project with a puff to start from.
+    // A project with a puff to start from. A new puff is named P<n>p: a copy is named with digits after its
+    // original's name, which no new puff's name can then be.
     std::string script = "DocCommand setup\nset 6002 5\nset 6003 8\nset 6004 2\nclick Generate\n"
-                         "Circle 2.5 2.5 0 1\nSelNone\nSel last 1 curve\nDocCommand puff\nset 1000 P0\nclick Generate\n"
+                         "Circle 2.5 2.5 0 1\nSelNone\nSel last 1 curve\nDocCommand puff\nset 1000 P0p\nclick Generate\n"
                          "SelNone\n";
     for (int step = 0; step < steps; ++step) {
         const int what = pick(100);
@@ -2102,17 +2104,22 @@ TEST_F(DocumentHost, RandomSessionsSaveDocumentsThatOpenAsTheSessionHeldThem)
         } else if (what < 17) {
             const double x = 1.5 + 0.25 * pick(8), y = 1.5 + 0.25 * pick(8);
             script += "Circle " + std::to_string(x) + " " + std::to_string(y) + " 0 1\nSelNone\nSel last 1 curve\n" +
-                      "DocCommand puff\nwindow \" Puffing Operation\"\nset 1000 P" + std::to_string(++puffs) +
+                      "DocCommand puff\nwindow \" Puffing Operation\"\nset 1000 P" + std::to_string(++puffs) + "p" +
                       "\nclick Generate\nSelNone\n";
         } else if (what < 23) {
             // The caret's sheet: a puff's height or a project's cells; its Generate stopped now and then. When the
             // sheet is the other kind, its Generate runs with the values it holds; whatever is left open is
-            // cancelled.
+            // cancelled. The lines of the kind of sheet that did not open fail (and so does the first line after
+            // them, which finds no sheet it names).
             const bool stopped = pick(3) == 0;
-            const std::string sheet = pick(2) == 0 ? "window \" Puffing Operation\"\nset 1683 " + std::to_string(1 + pick(6))
-                                                   : "window \" Project Setup \"\nset 6004 " + std::to_string(2 + pick(2));
-            script += browser + "DocProbe menu Edit\n" + sheet + "\nclick Generate\n" + (stopped ? abort : "") +
-                      "click Cancel\n";
+            const bool height = pick(2) == 0;
+            const std::string value = height ? std::to_string(1 + pick(6)) : std::to_string(2 + pick(2));
+            script += browser + "DocProbe menu Edit\n";
+            for (const bool puff : {true, false}) {
+                script += puff ? "window \" Puffing Operation\"\n" : "window \" Project Setup \"\n";
+                if (puff == height) script += (puff ? "set 1683 " : "set 6004 ") + value + "\n";
+                script += "click Generate\n" + (stopped ? abort : "") + "click Cancel\n";
+            }
         } else if (what < 35) {
             script += browser + "DocProbe pick " + std::to_string(pick(12)) + "\n";
             if (pick(3) == 0) script += "DocProbe pick " + std::to_string(1 + pick(12)) + " ctrl\n";
@@ -2124,7 +2131,7 @@ TEST_F(DocumentHost, RandomSessionsSaveDocumentsThatOpenAsTheSessionHeldThem)
             script += browser + "DocProbe drag " + item + " " + (pick(4) == 0 ? "outside\nanswer yes" : std::to_string(pick(12))) + "\n";
         } else if (what < 54) {
             // A new name, an empty one, or one that may be taken.
-            const std::string renames[] = {"N" + std::to_string(++names), "\"\"", "P" + std::to_string(pick(puffs + 1))};
+            const std::string renames[] = {"N" + std::to_string(++names), "\"\"", "P" + std::to_string(pick(puffs + 1)) + "p"};
             script += browser + "DocProbe rename " + renames[pick(3)] + "\n";
         } else if (what < 66) {
             const char* const undo[] = {"Undo\n", "Undo\nRedo\n", "Redo\n"};
@@ -2138,6 +2145,13 @@ TEST_F(DocumentHost, RandomSessionsSaveDocumentsThatOpenAsTheSessionHeldThem)
             script += browser + "DocProbe menu \"Delete Project\"\nanswer yes\n";
         } else if (what < 74) {
             script += "SelNone\nSel last " + std::to_string(1 + pick(2)) + " curve\nDelete\nanswer yes\n";
+        } else if (what < 78) {
+            // The host's Move of the curves drawn last (used by puffs or not), now and then followed by the caret's
+            // Generate and Generate Project and an Undo.
+            const char* const offsets[] = {"-1", "-0.5", "0", "0.5", "1"};
+            script += "SelNone\nSel last " + std::to_string(1 + pick(2)) + " curve\nMove " + offsets[pick(5)] + " " +
+                      offsets[pick(5)] + " 0\nSelNone\n";
+            if (pick(3) == 0) script += browser + "DocProbe menu Generate\nDocProbe menu \"Generate Project\"\nUndo\n";
         } else if (what < 81) {
             // The caret's own Generate (an operation's or its project's), the other one finding nothing to do.
             script += browser + "DocProbe menu Generate\n" + abort + "DocProbe menu \"Generate Project\"\n" + abort;
