@@ -409,6 +409,7 @@ void COperationTreePage::KeepCopiesOf(const std::vector<Rop*>& ops)
     if (copies.empty()) return;
     FreeClipboard();
     clipboard = std::move(copies);
+    for (const Rop* copy : clipboard) clipboardCurves.push_back(CROpman::CurveHosts(*copy));
 }
 
 std::wstring COperationTreePage::FreeName(const Rop& op, CKestrovaCmdHandler* handler)
@@ -438,9 +439,13 @@ void COperationTreePage::PasteAfter(Rop* after)
     if (manager == nullptr || clipboard.empty()) return;
     auto* step = new CProjectStep(L"Paste");
     std::vector<Rop*> pasted;
-    for (const Rop* kept : clipboard) {
+    // The pasted copies whose curves the host changed since they were kept: their grids are of curves gone.
+    std::vector<Rop*> changed;
+    for (std::size_t k = 0; k < clipboard.size(); ++k) {
+        const Rop* kept = clipboard[k];
         Rop* copy = nullptr;
         if (kept->Clone(&copy) != KRT_OK || copy == nullptr) break;
+        if (k < clipboardCurves.size() && CROpman::CurveHosts(*copy) != clipboardCurves[k]) changed.push_back(copy);
         // A copy is told from its original by a name of its own, stored as it is shown.
         RopSetName(*copy, FreeName(*copy, Handler()).c_str());
         // A workspace starts a project at the end of the list; what follows it in the clipboard joins it.
@@ -456,17 +461,18 @@ void COperationTreePage::PasteAfter(Rop* after)
     }
     // Each joins the grid of the project it now stands in: one made in another project, or never computed, is
     // computed there; so is one whose curves were deleted while it waited in the clipboard, with those it has left
-    // (without any, or with too few, it stays not computed), as the document saved then opens.
+    // (without any, or with too few, it stays not computed), or moved or edited, as the document saved then opens.
     for (Rop* op : pasted) {
         if (op->type == ROP_WORKSPACE || op->type == ROP_RASTER_TO_VECTOR) continue;
         const bool lost = CROpman::ForgetDeletedCurves(*op) > 0;
-        if (lost) op->computed = 0;
+        const bool stale = lost || Among(changed, op);
+        if (stale) op->computed = 0;
         Rop* project = manager->FindProject(op);
         if (project == nullptr || project->computed == 0 || project->grid == nullptr) {
-            if (lost) GBUFFFree(&op->grid);
+            if (stale) GBUFFFree(&op->grid);
             continue;
         }
-        if (!lost && op->grid != nullptr && CROpman::LiesOnNodes(*op->grid, *project->grid)) continue;
+        if (!stale && op->grid != nullptr && CROpman::LiesOnNodes(*op->grid, *project->grid)) continue;
         GBUFFFree(&op->grid);
         Rop* computed = op;
         if (!lost) {
@@ -631,6 +637,7 @@ void COperationTreePage::FreeClipboard()
 {
     std::vector<Rop*> kept;
     kept.swap(clipboard);
+    clipboardCurves.clear();
     for (Rop* op : kept) FreeOperation(op);
 }
 

@@ -163,6 +163,9 @@ public:
     CImageList imageList;         // the item pictures, bitmap 6031
     int busy;                     // 1 while the page rebuilds, refreshes or a label is edited: selection changes and Cut wait
     std::vector<Rop*> clipboard;  // copies of what was last cut or copied together, in list order; owned; no list holds them
+    // For each copy of the clipboard, the host objects behind its curves when it was kept (CROpman::CurveHosts): a
+    // copy whose curves the host has moved or edited since holds a grid they no longer give.
+    std::vector<std::vector<int>> clipboardCurves;
 
     // ---- CRopCutSlots ----
     // None: an operation dragged out of the tree is cut as Cut cuts it.
@@ -211,8 +214,9 @@ protected:
     // Copies of the clipboard's operations linked in its order after `after` (at the end of the list for null), a
     // workspace at the end of the list with the operations after it following it; each named with the first
     // name no listed operation has (FreeName), that name stored as it is shown; the pasted operations are
-    // combined into their projects (computed there when made in another project) and the whole paste is one step
-    // of the host's undo, the first pasted the caret. Nothing without a clipboard.
+    // combined into their projects (computed there when made in another project, or when their curves were
+    // deleted or changed since they were kept) and the whole paste is one step of the host's undo, the first
+    // pasted the caret. Nothing without a clipboard.
     void PasteAfter(Rop* after);
     // The first name free among the list's: `op`'s own, else it followed by 0, 1, ..., cut to fit.
     static std::wstring FreeName(const Rop& op, CKestrovaCmdHandler* handler);

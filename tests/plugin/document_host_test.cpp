@@ -206,6 +206,12 @@ public:
                "\nSelNone\nSel last 1 curve\nDocCommand puff\nset 1000 P\nclick Generate\nSelNone\n"
                "window \"Kestrova Browser\"\nDocProbe pick 2\n";
     }
+    // The project menu's Export to Rhino, then the host's export of the two meshes made (the relief's and the base's)
+    // as the STL file `file`.
+    static std::string ExportedAs(const std::string& file)
+    {
+        return RightClick("") + "menu \"Export to Rhino\"\nSelNone\nSel last 2 mesh\nExport \"" + file + "\"\nSelNone\n";
+    }
 
 protected:
     // The decoder's exit code on the chunk's payload (after the version pair) read as `version`.
@@ -1769,6 +1775,116 @@ TEST_F(DocumentHost, TheHostsDeleteOfACurveInUseAsksAndTheSessionShowsWhatTheDoc
     EXPECT_EQ(At(sections, "reopened"), deleted) << "the session showed what the document opens as";
 }
 
+// The lines of `lines` that start with `prefix`.
+std::vector<std::string> Starting(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    std::vector<std::string> found;
+    for (const std::string& line : lines)
+        if (line.rfind(prefix, 0) == 0) found.push_back(line);
+    return found;
+}
+
+// The host's Move of curves that operations use, and its Delete of a relief's containment curve, with the command:
+// each operation that used them is computed again from its curves as they now are, and its project with it. The
+// Projects tree shows it computed, and what the session shows and exports then is what the document saved then
+// gives, opened again and regenerated, node for node. Undo gives back the relief from before the change, node for
+// node, and Redo the one after it. A copy kept before its curve moved is computed where the curve is once pasted.
+TEST_F(DocumentHost, AHostChangeOfACurveInUseComputesItsOperationAgainAsTheSavedDocumentOpens)
+{
+    struct Case {
+        const char* what;
+        std::string made;   // from a new document: the curves and the operations that use them
+        std::string change; // the host's change (and what follows it)
+        int steps;          // the steps of Undo the change makes
+    };
+    const std::string setup =
+        "DocCommand setup\nwindow \" Project Setup \"\nset 6002 40\nset 6003 60\nset 6004 2\nclick Generate\n";
+    const std::string sweep = "Polyline -5 28 0 20 36 0 65 30 0\nLine -5 22 0 65 26 0\nwindow \"Kestrova Browser\"\n"
+                              "click 33273\nwindow \" Sweeping Operation\"\nset 1000 S\nclick 33275\nset 1008 1.5\n"
+                              "click 1003\npick last 2 curve\nclick Generate\nSelNone\n";
+    // A relief of the ramp kept inside a circle, in a project of 10 x 10 mm at 4 cells a millimetre.
+    const std::string relief = "Circle 5 5 0 3\nSelNone\nDocCommand setup\nwindow \" Project Setup \"\nset 6002 10\n"
+                               "set 6003 10\nset 6004 4\nclick Generate\nDocCommand relief\nfile \"" +
+                               File("ramp.bmp") +
+                               "\"\nwindow \" Create 3D Relief\"\nset 1000 R\ntab \"Parameter Edits\"\nclick 1672\n"
+                               "pick last 1 curve\nclick Generate\n";
+    const std::string puff = setup + "Circle 30 20 0 8\n" + PuffOnLastCurve("P", "4");
+    const std::string moved = "SelNone\nSel last 1 curve\nMove 15 0 0\nSelNone\n";
+    const Case cases[] = {
+        {"a puff's border moved", puff, moved, 1},
+        {"a sweep's rail and a puff's border moved together", setup + sweep + "Circle 30 12 0 6\n" +
+                                                                  PuffOnLastCurve("P", "4"),
+         "SelNone\nSel last 2 curve\nMove 0 -4 0\nSelNone\n", 1},
+        {"a relief's containment curve moved", relief, "SelNone\nSel last 1 curve\nMove 2 0 0\nSelNone\n", 1},
+        {"a relief's containment curve deleted", relief, "SelNone\nSel last 1 curve\nDelete\n", 1},
+        {"a puff copied, its border moved, the copy pasted", puff + ClickAlone("P") + "key Ctrl+C\n",
+         moved + ClickAlone("P") + "key Ctrl+V\n", 2},
+    };
+    std::string script, reopen = "DocProbe regen 1\n";
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const std::string n = " " + std::to_string(k), saved = File("changed" + std::to_string(k) + ".3dm");
+        script += "New\n" + cases[k].made + "Echo == made" + n + "\n" + look + cases[k].change + "Echo == changed" +
+                  n + "\n" + look + "Save \"" + saved + "\"\n";
+        for (int step = 0; step < cases[k].steps; ++step) script += "Undo\n";
+        script += "Echo == undone" + n + "\n" + look;
+        for (int step = 0; step < cases[k].steps; ++step) script += "Redo\n";
+        script += "Echo == redone" + n + "\n" + look + ExportedAs(File("session" + std::to_string(k) + ".stl"));
+        reopen += "Open \"" + saved + "\"\nEcho == reopened" + n + "\n" + look +
+                  ExportedAs(File("reopened" + std::to_string(k) + ".stl"));
+    }
+    const HostRun run = Host(script + reopen);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_TRUE(Messages(run).empty()) << run.out;
+    const auto sections = Sections(run, looked);
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].what);
+        const std::string n = " " + std::to_string(k);
+        const std::vector<std::string> made = At(sections, "made" + n), changed = At(sections, "changed" + n);
+        ASSERT_FALSE(Starting(made, "grid ").empty()) << run.out;
+        EXPECT_NE(Starting(changed, "grid "), Starting(made, "grid ")) << "the relief follows its curves";
+        for (const std::string& op : Starting(changed, "op: "))
+            EXPECT_NE(op.find(" computed 1"), std::string::npos) << op;
+        EXPECT_EQ(At(sections, "undone" + n), made) << "the relief before the change";
+        EXPECT_EQ(At(sections, "redone" + n), changed);
+        EXPECT_EQ(At(sections, "reopened" + n), changed) << "the document saved then opens as the session held it";
+        const Bytes exported = ReadBytes(folder / ("session" + std::to_string(k) + ".stl"));
+        EXPECT_FALSE(exported.empty());
+        EXPECT_TRUE(exported == ReadBytes(folder / ("reopened" + std::to_string(k) + ".stl")))
+            << "the session exports what the document gives";
+    }
+}
+
+// A puff's square moved by the host, its project generated again, then Undo: the square is back where it was, and
+// so is the relief, node for node. What the session exports then is what the document saved then exports once
+// opened again and regenerated.
+TEST_F(DocumentHost, UndoAfterAMoveAndAGenerationGivesBackTheReliefTheSavedDocumentGives)
+{
+    const std::string script =
+        "DocCommand setup\nwindow \" Project Setup \"\nset 6002 40\nset 6003 40\nset 6004 4\nclick Generate\n"
+        "Rectangle 10 10 25 25\n" +
+        PuffOnLastCurve("P", "4") + "Echo == made\n" + look + "Sel last 1 curve\nMove 10 0 0\nSelNone\nEcho == moved\n" +
+        look + RightClick("") + "menu \"Generate Project\"\nEcho == generated\n" + look + "Undo\nEcho == undone\n" +
+        look + "List\n" + ExportedAs(File("undone.stl")) + "Save \"" + File("undone.3dm") +
+        "\"\nNew\nDocProbe regen 1\nOpen \"" + File("undone.3dm") + "\"\nEcho == reopened\n" + look +
+        ExportedAs(File("reopened.stl"));
+    const HostRun run = Host(script);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_TRUE(Messages(run).empty()) << run.out;
+    const auto sections = Sections(run, looked);
+    const std::vector<std::string> made = At(sections, "made");
+    ASSERT_EQ(Starting(made, "grid ").size(), 1u) << run.out;
+    EXPECT_NE(At(sections, "moved"), made) << "the puff follows its square";
+    EXPECT_EQ(At(sections, "generated"), At(sections, "moved"));
+    const std::vector<std::string> square = run.Lines({"3 curve"});
+    ASSERT_EQ(square.size(), 1u) << run.out;
+    EXPECT_EQ(square[0].rfind("3 curve (10 10 0) (25 25 0) ", 0), 0u) << "the square is back: " << square[0];
+    EXPECT_EQ(At(sections, "undone"), made) << "and so is the relief";
+    EXPECT_EQ(At(sections, "reopened"), made);
+    const Bytes exported = ReadBytes(folder / "undone.stl");
+    EXPECT_FALSE(exported.empty());
+    EXPECT_TRUE(exported == ReadBytes(folder / "reopened.stl")) << "the session exports what the document gives";
+}
+
 // ---- The Projects tree keeps every operation once ----
 
 // A 40 x 60 mm project at 2 cells a millimetre with puffs P1 and P2 6 mm high, united, on circles of radius 8.
@@ -2060,8 +2176,9 @@ TEST_F(DocumentHost, AProjectOfMoreOperationsThanTheTreeShowsIsComputedWhole)
 // Generate run to its end or stopped by Abort), items of the Projects tree clicked (one or several, the root too),
 // renamed and dragged (onto another item or out of the tree), the Delete key, Ctrl+X, Ctrl+C and Ctrl+V (a paste
 // undone at once now and then), Undo and Redo (now and then a run of them reaching far back), Delete Project, the
-// host's Delete of the curves drawn last (used by puffs or not), Generate and Generate Project run to their end or
-// stopped, exports, and the document saved now and then. Every document saved, opened again and regenerated, holds
+// host's Delete and Move of the curves drawn last (used by puffs or not; a Move now and then followed by Generate
+// Project and Undo), Generate and Generate Project run to their end or stopped, exports, and the document saved now
+// and then. Every document saved, opened again and regenerated, holds
 // the operations the session listed, in its order, each once, and the grids the session's projects held, node for
 // node. At its end the session is undone step by step back to its start, where no operation is left, and redone to
 // its end, which holds the operations and grids it held before, each once: none lost or doubled by the history.
@@ -2082,9 +2199,10 @@ TEST_F(DocumentHost, RandomSessionsSaveDocumentsThatOpenAsTheSessionHeldThem)
     };
     const std::string browser = "window \"Kestrova Browser\"\ntab \"Projects Tree\"\n";
     const std::string abort = "window \"Processing...\"\nclick 6007\n";
-    // A project with a puff to start from.
+    // A project with a puff to start from. A new puff is named P<n>p: a copy is named with digits after its
+    // original's name, which no new puff's name can then be.
     std::string script = "DocCommand setup\nset 6002 5\nset 6003 8\nset 6004 2\nclick Generate\n"
-                         "Circle 2.5 2.5 0 1\nSelNone\nSel last 1 curve\nDocCommand puff\nset 1000 P0\nclick Generate\n"
+                         "Circle 2.5 2.5 0 1\nSelNone\nSel last 1 curve\nDocCommand puff\nset 1000 P0p\nclick Generate\n"
                          "SelNone\n";
     for (int step = 0; step < steps; ++step) {
         const int what = pick(100);
@@ -2096,17 +2214,22 @@ TEST_F(DocumentHost, RandomSessionsSaveDocumentsThatOpenAsTheSessionHeldThem)
         } else if (what < 17) {
             const double x = 1.5 + 0.25 * pick(8), y = 1.5 + 0.25 * pick(8);
             script += "Circle " + std::to_string(x) + " " + std::to_string(y) + " 0 1\nSelNone\nSel last 1 curve\n" +
-                      "DocCommand puff\nwindow \" Puffing Operation\"\nset 1000 P" + std::to_string(++puffs) +
+                      "DocCommand puff\nwindow \" Puffing Operation\"\nset 1000 P" + std::to_string(++puffs) + "p" +
                       "\nclick Generate\nSelNone\n";
         } else if (what < 23) {
             // The caret's sheet: a puff's height or a project's cells; its Generate stopped now and then. When the
             // sheet is the other kind, its Generate runs with the values it holds; whatever is left open is
-            // cancelled.
+            // cancelled. The lines of the kind of sheet that did not open fail (and so does the first line after
+            // them, which finds no sheet it names).
             const bool stopped = pick(3) == 0;
-            const std::string sheet = pick(2) == 0 ? "window \" Puffing Operation\"\nset 1683 " + std::to_string(1 + pick(6))
-                                                   : "window \" Project Setup \"\nset 6004 " + std::to_string(2 + pick(2));
-            script += browser + "DocProbe menu Edit\n" + sheet + "\nclick Generate\n" + (stopped ? abort : "") +
-                      "click Cancel\n";
+            const bool height = pick(2) == 0;
+            const std::string value = height ? std::to_string(1 + pick(6)) : std::to_string(2 + pick(2));
+            script += browser + "DocProbe menu Edit\n";
+            for (const bool puff : {true, false}) {
+                script += puff ? "window \" Puffing Operation\"\n" : "window \" Project Setup \"\n";
+                if (puff == height) script += (puff ? "set 1683 " : "set 6004 ") + value + "\n";
+                script += "click Generate\n" + (stopped ? abort : "") + "click Cancel\n";
+            }
         } else if (what < 35) {
             script += browser + "DocProbe pick " + std::to_string(pick(12)) + "\n";
             if (pick(3) == 0) script += "DocProbe pick " + std::to_string(1 + pick(12)) + " ctrl\n";
@@ -2118,7 +2241,7 @@ TEST_F(DocumentHost, RandomSessionsSaveDocumentsThatOpenAsTheSessionHeldThem)
             script += browser + "DocProbe drag " + item + " " + (pick(4) == 0 ? "outside\nanswer yes" : std::to_string(pick(12))) + "\n";
         } else if (what < 54) {
             // A new name, an empty one, or one that may be taken.
-            const std::string renames[] = {"N" + std::to_string(++names), "\"\"", "P" + std::to_string(pick(puffs + 1))};
+            const std::string renames[] = {"N" + std::to_string(++names), "\"\"", "P" + std::to_string(pick(puffs + 1)) + "p"};
             script += browser + "DocProbe rename " + renames[pick(3)] + "\n";
         } else if (what < 66) {
             const char* const undo[] = {"Undo\n", "Undo\nRedo\n", "Redo\n"};
@@ -2132,6 +2255,13 @@ TEST_F(DocumentHost, RandomSessionsSaveDocumentsThatOpenAsTheSessionHeldThem)
             script += browser + "DocProbe menu \"Delete Project\"\nanswer yes\n";
         } else if (what < 74) {
             script += "SelNone\nSel last " + std::to_string(1 + pick(2)) + " curve\nDelete\nanswer yes\n";
+        } else if (what < 78) {
+            // The host's Move of the curves drawn last (used by puffs or not), now and then followed by the caret's
+            // Generate and Generate Project and an Undo.
+            const char* const offsets[] = {"-1", "-0.5", "0", "0.5", "1"};
+            script += "SelNone\nSel last " + std::to_string(1 + pick(2)) + " curve\nMove " + offsets[pick(5)] + " " +
+                      offsets[pick(5)] + " 0\nSelNone\n";
+            if (pick(3) == 0) script += browser + "DocProbe menu Generate\nDocProbe menu \"Generate Project\"\nUndo\n";
         } else if (what < 81) {
             // The caret's own Generate (an operation's or its project's), the other one finding nothing to do.
             script += browser + "DocProbe menu Generate\n" + abort + "DocProbe menu \"Generate Project\"\n" + abort;
