@@ -461,7 +461,8 @@ struct Cases : Desktop {
     // "Second puff" goes back after it.
     static void TheChosenOperationDraggedByMouseMoves()
     {
-        ASSERT_TRUE(session->WaitUntil("the puff dragged last chosen", [] { return TreeRowChosen(kSecondOperationY); }));
+        ASSERT_TRUE(
+            session->WaitUntil("the puff dragged last chosen", [] { return TreeRowChosen(kSecondOperationY); }));
         session->Drag(mainWindow.x + kTreeX, mainWindow.y + kSecondOperationY, mainWindow.x + kTreeX,
                       mainWindow.y + kWorkspaceY);
         const std::string first = Saved("chosen-first.kdoc");
@@ -476,7 +477,7 @@ struct Cases : Desktop {
     }
 
     // A double click on an operation in the Projects tree opens its sheet, holding its name. (The workspace is
-    // chosen first: a press on the operation chosen already would edit its name.)
+    // chosen first: a click on the operation chosen already edits its name once the double-click time has passed.)
     static void ADoubleClickOnAnOperationOpensItsSheet()
     {
         ClickMain(kTreeX, kWorkspaceY);
@@ -518,7 +519,7 @@ struct Cases : Desktop {
     static void ACutPastedFromTheProjectMenuIsUndoneByControlZ()
     {
         // The tree as the drag left it: the workspace, "Second puff", "Border puff". The workspace is chosen first:
-        // a press on the operation chosen already would edit its name.
+        // a click on the operation chosen already would edit its name were the key after it slow to come.
         ClickMain(kTreeX, kWorkspaceY);
         ClickMain(kTreeX, kFirstOperationY);
         session->Key("ctrl+x");
@@ -666,7 +667,8 @@ struct Cases : Desktop {
         session->Key("Return");
         ASSERT_TRUE(session->WaitGone("Vector Operation$"));
         // Made under a progress dialog that takes what is typed meanwhile: made once the tree lists it, chosen.
-        ASSERT_TRUE(session->WaitUntil("the Vectors tree to list the tracing", [] { return TreeRowChosen(kWorkspaceY); }));
+        ASSERT_TRUE(
+            session->WaitUntil("the Vectors tree to list the tracing", [] { return TreeRowChosen(kWorkspaceY); }));
         const std::string traced = Saved("traced.kdoc");
         ASSERT_NE(traced.find(Utf16("Raster To Vector Operation")), std::string::npos) << "no tracing was made";
         ClickMain(kTreeX, kWorkspaceY);
@@ -717,7 +719,7 @@ struct Cases : Desktop {
                   std::string::npos)
             << "no relief was made";
 
-        // The workspace first: a press on the relief, chosen already, would edit its name.
+        // The workspace first: a click on the relief, chosen already, would edit its name were the key slow to come.
         ClickMain(kTreeX, kWorkspaceY);
         ClickMain(kTreeX, kFirstOperationY);
         session->Key("Delete");
