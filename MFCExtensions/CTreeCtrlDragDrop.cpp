@@ -242,12 +242,13 @@ void CTreeCtrlDragDrop::OnLButtonDown(UINT flags, CPoint point)
 {
     UINT hit = 0;
     const HTREEITEM item = HitTest(point, &hit);
-    if (!(flags & (MK_SHIFT | MK_CONTROL)) && (hit & TVHT_ONITEMLABEL) && item != nullptr &&
-        item == GetSelectedItem() && tree_selection::IsSelected(*this, item) && CountSelectedItems() == 1) {
+    if (!(flags & (MK_SHIFT | MK_CONTROL)) && (GetStyle() & TVS_EDITLABELS) && (hit & TVHT_ONITEMLABEL) &&
+        item != nullptr && item == GetSelectedItem() && tree_selection::IsSelected(*this, item) &&
+        CountSelectedItems() == 1) {
         // The label of the caret, selected alone, pressed again: the control's own press, as a desktop tree takes
         // it. A move past the drag threshold drags the item (its TVN_BEGINDRAGW comes back here); a click without
-        // one edits its label once the double-click time has passed with no second click (TVS_EDITLABELS), and a
-        // key before then acts on the item.
+        // one edits its label once the double-click time has passed with no second click, and a key before then
+        // acts on the item.
         m_hPressed = nullptr;
         m_bPendingSelect = FALSE;
         Default();
