@@ -601,6 +601,7 @@ void COperationTreePage::Forget(const Rop* op)
 {
     CKestrovaCmdHandler* handler = Handler();
     if (op != nullptr && handler != nullptr && handler->IsCurrentOperation(op)) handler->SetCurrentOperation(nullptr);
+    if (op != nullptr && renameOp == op) renameOp = nullptr;
 }
 
 HTREEITEM COperationTreePage::NextAfterBranch(HTREEITEM item) const

@@ -157,6 +157,17 @@ public:
     void OnSelChanging(NMHDR* header, LRESULT* result);
     // Delete cuts; Ctrl+X cuts, Ctrl+C copies, Ctrl+V pastes.
     void OnTreeKeyDown(NMHDR* header, LRESULT* result);
+    // The caret's label may be edited when it is the one operation item selected: the edit takes renameChars
+    // characters and the page is busy until the edit ends.
+    void OnBeginLabelEdit(NMHDR* header, LRESULT* result);
+    // The text typed (up to a line break, cut to renameChars) names the operation where it is shown and where it is
+    // saved (RopSetName), as one step of the host's undo; then the items are refreshed and hint 59 goes out.
+    // Escape, the name it has, or an operation no longer listed change nothing; an empty name (blanks alone) or
+    // one another listed operation has is refused with a message saying why, the label staying as it was.
+    void OnEndLabelEdit(NMHDR* header, LRESULT* result);
+
+    // Characters a label edit takes.
+    static constexpr int renameChars = 128;
 
     // ---- Members ----
     CRopsTreeCtrlEx tree;         // the template's tree control
@@ -166,6 +177,7 @@ public:
     // For each copy of the clipboard, the host objects behind its curves when it was kept (CROpman::CurveHosts): a
     // copy whose curves the host has moved or edited since holds a grid they no longer give.
     std::vector<std::vector<int>> clipboardCurves;
+    Rop* renameOp = nullptr;      // the operation whose label is edited; null otherwise
 
     // ---- CRopCutSlots ----
     // None: an operation dragged out of the tree is cut as Cut cuts it.
@@ -193,7 +205,7 @@ protected:
 
     // The operations RecomputeLoaded recomputes on this page.
     virtual bool RecomputesHere(const Rop& op) const = 0;
-    // Forgets an operation about to be freed or unlinked: no current operation refers to it.
+    // Forgets an operation about to be freed or unlinked: no current operation or rename refers to it.
     virtual void Forget(const Rop* op);
     // Forgets every operation the list no longer holds (Forget), before the items are made again.
     void ForgetUnlisted();

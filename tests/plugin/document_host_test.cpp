@@ -1486,7 +1486,8 @@ const std::vector<std::string> looked = {"op: ", "grid ", "tree "};
 // The Delete key, Ctrl+X and the menu's Cut, on one operation and on two selected together, are each one step of
 // the host's undo: Undo puts every operation back in its place, computed as it was, the project's grid node for
 // node and the saved chunk byte for byte as before the cut; Redo cuts again, and Undo undoes that again. In a
-// document just opened the Delete key is undone too. Undo and Redo walk one history: past the cuts, Undo takes
+// document just opened, whose last operation computed (the puff) is the one chosen, a click on the puff and the
+// Delete key cut it, and Undo brings it back. Undo and Redo walk one history: past the cuts, Undo takes
 // back the puff made last, and Redo makes it again; a paste after a point drawn and undone is a step of its own,
 // after which there is nothing left to redo.
 TEST_F(DocumentHost, CuttingOperationsIsOneUndoStepThatPutsEachBackInItsPlace)
@@ -1515,9 +1516,10 @@ TEST_F(DocumentHost, CuttingOperationsIsOneUndoStepThatPutsEachBackInItsPlace)
     // Past the cuts, the steps that made the operations: the puff made last goes, and comes back.
     script += "Undo\n" + moment("older") + "Redo\n" + moment("older redone") + "Point 20 20 0\nUndo\n" + Click("") +
               "key Ctrl+V\nList\nDocProbe doc\n";
-    // A document just opened: its first Undo undoes the Delete key.
-    script += "DocProbe regen 1\nOpen \"" + File("made.3dm") + "\"\n" + moment("opened") + Click("") + Click("P") +
-              "key Delete\n" + moment("opened cut") + "Undo\n" + moment("opened undone");
+    // A document just opened: the puff chosen is clicked, and the Delete key after the click acts on it; the first
+    // Undo undoes it.
+    script += "DocProbe regen 1\nOpen \"" + File("made.3dm") + "\"\n" + moment("opened") + "DocProbe selected\n" +
+              Click("P") + "key Delete\n" + moment("opened cut") + "Undo\n" + moment("opened undone");
     const HostRun run = Host(script);
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     EXPECT_TRUE(Messages(run).empty()) << run.out;
@@ -1553,7 +1555,12 @@ TEST_F(DocumentHost, CuttingOperationsIsOneUndoStepThatPutsEachBackInItsPlace)
     EXPECT_TRUE(run.Lines({"4 point"}).empty()) << run.out;
     const std::vector<std::string>& opened = sections.at("opened");
     EXPECT_EQ(std::count(opened.begin(), opened.end(), "op: 5 P computed 1"), 1) << run.out;
-    EXPECT_NE(sections.at("opened cut"), opened);
+    EXPECT_EQ(run.Lines({"selected:"}), std::vector<std::string>{"selected: P*"}) << "the puff was chosen already";
+    const std::vector<std::string>& openedCut = sections.at("opened cut");
+    EXPECT_EQ(std::count_if(openedCut.begin(), openedCut.end(),
+                            [](const std::string& line) { return line.find(" P ") != std::string::npos; }),
+              0)
+        << run.out;
     EXPECT_EQ(sections.at("opened undone"), opened);
 }
 
@@ -2098,10 +2105,37 @@ TEST_F(DocumentHost, APastedOperationIsLabelledWithItsStoredNameWhicheverWayItIs
     }
 }
 
+// A tracing renamed on the Vectors page (its menu's Rename, the name typed, Return) is named so in its block and its
+// label, saved so and opened so; one Undo gives it its old name back, and does nothing more.
+TEST_F(DocumentHost, ATracingRenamedOnTheVectorsPageIsSavedSoAndOneUndoTakesItBack)
+{
+    const std::string rename = "window \"Kestrova Browser\"\ntab \"Vectors Tree\"\nmouse 6029 rdown \"Vectors/T\"\n"
+                               "mouse 6029 rup \"Vectors/T\"\nmenu Rename\ntype T \"Cat outline\"\nkey enter\n";
+    const HostRun run = Host(EveryKind() + "Echo == made\n" + look + rename + "Echo == renamed\n" + look + "Save \"" +
+                             File("renamed.3dm") + "\"\nUndo\nEcho == undone\n" + look + "New\nDocProbe regen 1\nOpen \"" +
+                             File("renamed.3dm") + "\"\nEcho == reopened\n" + look);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_TRUE(Messages(run).empty()) << run.out;
+    const auto sections = Sections(run, looked);
+    const auto has = [&sections](const std::string& section, const std::string& line) {
+        const std::vector<std::string> lines = At(sections, section);
+        return std::count(lines.begin(), lines.end(), line) == 1;
+    };
+    ASSERT_TRUE(has("made", "op: 3 T computed 1")) << run.out;
+    for (const char* section : {"renamed", "reopened"}) {
+        SCOPED_TRACE(section);
+        EXPECT_TRUE(has(section, "op: 3 Cat outline computed 1")) << "stored in its block: " << run.out;
+        EXPECT_TRUE(has(section, "tree vectors: Cat outline image 3")) << "shown";
+        EXPECT_FALSE(has(section, "op: 3 T computed 1"));
+    }
+    EXPECT_EQ(At(sections, "undone"), At(sections, "made"));
+}
+
 // A drag that changes the order of overlapping operations recombines the project at once, as one step of Undo: PA
 // (3 mm, united) dragged after PB (2 mm, made over half of it) gives the relief a fresh regeneration of that order
-// gives, and exports it; Undo puts the order and the relief back. A drag out of the tree is a cut: Undo brings the
-// operation back. Saved, the document opens as the session held it.
+// gives, and exports it; Undo puts the order and the relief back. PA chosen (clicked) first and then pressed again
+// and dragged moves as well, undone by one Undo. A drag out of the tree is a cut: Undo brings the operation back.
+// Saved, the document opens as the session held it.
 TEST_F(DocumentHost, ADragChangesTheProjectAndIsOneStepOfUndo)
 {
     // An export adds the relief's mesh and the base's.
@@ -2119,7 +2153,9 @@ TEST_F(DocumentHost, ADragChangesTheProjectAndIsOneStepOfUndo)
         PuffOnLastCurve("PA", "3", "Unite") + "Rectangle 20 0 40 40\n" + PuffOnLastCurve("PB", "2", "Create") +
         "Echo == made\n" + look + drag + "Echo == dragged\n" + look + exportAs("dragged.stl") + RightClick("") +
         "menu \"Generate Project\"\nEcho == generated\n" + look + exportAs("generated.stl") + "Undo\nUndo\nUndo\n" +
-        "Echo == undone\n" + look + "window \"Kestrova Browser\"\ndrag 6001 \"Projects/ Project Setup /PB\" outside\n"
+        "Echo == undone\n" + look + Click("PA") + "DocProbe selected\n" + drag + "Echo == chosen dragged\n" + look +
+        "Undo\nEcho == chosen undone\n" + look +
+        "window \"Kestrova Browser\"\ndrag 6001 \"Projects/ Project Setup /PB\" outside\n"
         "answer yes\nEcho == out\n" + look + "Undo\nEcho == in\n" + look + SavedAndReopened("dragged.3dm", look);
     const HostRun run = Host(script);
     ASSERT_EQ(run.code, 0) << run.out << run.err;
@@ -2140,6 +2176,9 @@ TEST_F(DocumentHost, ADragChangesTheProjectAndIsOneStepOfUndo)
     EXPECT_EQ(ReadBytes(folder / "dragged.stl"), ReadBytes(folder / "generated.stl")) << "and exports";
     EXPECT_FALSE(ReadBytes(folder / "dragged.stl").empty());
     EXPECT_EQ(ops("undone"), made) << "the two exports' steps, then the drag's";
+    EXPECT_EQ(run.Lines({"selected:"}), std::vector<std::string>{"selected: PA*"});
+    EXPECT_EQ(ops("chosen dragged"), dragged) << "the chosen puff dragged as the other was";
+    EXPECT_EQ(ops("chosen undone"), made);
     const std::vector<std::string> out = ops("out");
     EXPECT_EQ(std::count_if(out.begin(), out.end(), [](const std::string& l) { return l.find(" PB ") != std::string::npos; }),
               0);
