@@ -125,7 +125,7 @@ Bytes WithDenseProject(Bytes file, double size, int32_t dots)
 
 class DocumentHost : public kestrova_test::HostSession {
 protected:
-    DocumentHost() : HostSession(kestrovaIdText, KESTROVA_DOCUMENT_PROBE, "kestrova-document") {}
+    DocumentHost() : HostSession(kestrovaIdText, KESTROVA_DOCUMENT_PROBE, "kestrova-document") { virtualTime = true; }
     void SetUp() override
     {
         HostSession::SetUp();
