@@ -182,6 +182,15 @@ void CRopsTreeCtrlEx::RelinkMoved(const CTreeCtrl& tree, HTREEITEM dragged, HTRE
 
 void CRopsTreeCtrlEx::OnItemCopied(HTREEITEM, HTREEITEM, HTREEITEM) {}
 
+CString CRopsTreeCtrlEx::DeleteQuestion(HTREEITEM item)
+{
+    if (auto* slots = dynamic_cast<CRopCutSlots*>(GetParent())) {
+        const std::wstring question = slots->DragOutQuestion(item);
+        if (!question.empty()) return CString(question.c_str());
+    }
+    return CTreeCtrlDragDrop::DeleteQuestion(item);
+}
+
 BOOL CRopsTreeCtrlEx::OnDeleteItem(HTREEITEM item)
 {
     Rop* rop = OperationOf(*this, item);

@@ -42,6 +42,8 @@ public:
     static void RelinkMoved(const CTreeCtrl& tree, HTREEITEM dragged, HTREEITEM after);
     // Nothing: nothing calls it.
     void OnItemCopied(HTREEITEM item, HTREEITEM after, HTREEITEM copy) override;
+    // The parent's question naming the item's operation (CRopCutSlots::DragOutQuestion), else the base's.
+    CString DeleteQuestion(HTREEITEM item) override;
     // A parent that cuts the item's operation itself takes it (CRopCutSlots::CutDraggedItem). Otherwise takes the
     // item's operation out of the list into the parent's cut-operation slot (a project's operations under it are
     // freed), deletes the item with a neighbour as the new caret and redraws every view. Refuses, changing

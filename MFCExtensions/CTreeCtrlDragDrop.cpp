@@ -50,6 +50,13 @@ void CTreeCtrlDragDrop::OnItemMoved(HTREEITEM, HTREEITEM) {}
 
 void CTreeCtrlDragDrop::OnItemCopied(HTREEITEM, HTREEITEM, HTREEITEM) {}
 
+CString CTreeCtrlDragDrop::DeleteQuestion(HTREEITEM)
+{
+    CString question;
+    question.LoadString(deleteQuestion);
+    return question;
+}
+
 BOOL CTreeCtrlDragDrop::OnDeleteItem(HTREEITEM) { return TRUE; }
 
 // ---- Selection ----
@@ -243,14 +250,15 @@ void CTreeCtrlDragDrop::OnLButtonDown(UINT flags, CPoint point)
     UINT hit = 0;
     const HTREEITEM item = HitTest(point, &hit);
     if (!(flags & (MK_SHIFT | MK_CONTROL)) && (GetStyle() & TVS_EDITLABELS) && (hit & TVHT_ONITEMLABEL) &&
-        item != nullptr && item == GetSelectedItem()) {
-        // The caret's label clicked again: it alone stays selected and its label is edited. The parent is not
-        // told of the caret passing through null on the way.
-        m_bNotifySelection = FALSE;
-        ClearSelected(FALSE);
-        SelectItem(item);
-        m_bNotifySelection = TRUE;
-        EditLabel(item);
+        item != nullptr && item == GetSelectedItem() && tree_selection::IsSelected(*this, item) &&
+        CountSelectedItems() == 1) {
+        // The label of the caret, selected alone, pressed again: the control's own press, as a desktop tree takes
+        // it. A move past the drag threshold drags the item (its TVN_BEGINDRAGW comes back here); a click without
+        // one edits its label once the double-click time has passed with no second click, and a key before then
+        // acts on the item.
+        m_hPressed = nullptr;
+        m_bPendingSelect = FALSE;
+        Default();
         return;
     }
     if (item != nullptr && (hit & (TVHT_ONITEMICON | TVHT_ONITEMLABEL | TVHT_ONITEMSTATEICON))) {
@@ -332,7 +340,7 @@ void CTreeCtrlDragDrop::OnLButtonUp(UINT flags, CPoint point)
         CRect client;
         GetClientRect(&client);
         if (!client.PtInRect(point)) {
-            if (AfxMessageBox(deleteQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES) DeleteDraggedItem();
+            if (AfxMessageBox(DeleteQuestion(m_hDragItem), MB_YESNO | MB_ICONQUESTION) == IDYES) DeleteDraggedItem();
             m_hPressed = nullptr;
             return;
         }

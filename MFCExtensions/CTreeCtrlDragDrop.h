@@ -10,6 +10,11 @@
 // come back to it by reflection. The parent sees one TVN_SELCHANGEDW per
 // click selection and none of those the control raises while applying it.
 // The selection rules and walks are those of tree_selection.h.
+//
+// With TVS_EDITLABELS a press on the label of the caret selected alone is
+// the control's own, as on a desktop: a move past the drag threshold drags
+// the caret, and a click edits its label once the double-click time has
+// passed (tree_view.h), unless a second click or a key comes first.
 
 #include "MFCExtensions/tree_selection.h"
 #include "platform/mfc/CImageList.h"
@@ -33,6 +38,8 @@ public:
     virtual void OnItemMoved(HTREEITEM dragged, HTREEITEM after);
     // Never called by this class. Nothing here.
     virtual void OnItemCopied(HTREEITEM item, HTREEITEM after, HTREEITEM copy);
+    // The question asked before an item dropped outside is deleted (Yes deletes it): "Okay to Delete ?" here.
+    virtual CString DeleteQuestion(HTREEITEM item);
     // The dragged item was dropped outside and the user agreed: TRUE lets the control delete it. TRUE here.
     virtual BOOL OnDeleteItem(HTREEITEM item);
 

@@ -4,6 +4,8 @@
 // be pasted back. The tree's parent implements it; the tree needs no page
 // class of its own to reach them.
 
+#include <string>
+
 struct _TREEITEM;
 typedef _TREEITEM* HTREEITEM;
 
@@ -19,6 +21,9 @@ public:
     // The window cuts the operation of an item dragged out of the tree itself, as its own Cut does: true when it
     // took it (its item is gone then); false leaves it to the slot.
     virtual bool CutDraggedItem(HTREEITEM) { return false; }
+    // The question asked before the operation of an item dragged out of the tree is taken out, naming it; empty
+    // leaves the tree's own.
+    virtual std::wstring DragOutQuestion(HTREEITEM) { return {}; }
     // The window moves the dragged item's operation in the list itself, as the tree would (CRopsTreeCtrlEx::
     // RelinkMoved), while the tree moves the item: true when it did.
     virtual bool MoveDraggedItem(HTREEITEM /*dragged*/, HTREEITEM /*after*/) { return false; }

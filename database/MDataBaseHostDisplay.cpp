@@ -16,6 +16,7 @@
 #include "database/MDataBase.h"
 #include "database/MSurface.h"
 #include "framework/Layer.h"
+#include "kernel/foundation/file_write.h"
 #include "kernel/foundation/report.h"
 #include "kernel/foundation/status.h"
 #include "kernel/mesh/mesh_stl.h"
@@ -159,13 +160,12 @@ void MDataBaseRHINO::ApplyHostLayers(CLayerList* layers)
 int MDataBaseRHINO::DumpSurfaceMeshes(const wchar_t* path)
 {
     if (!path || !*path || !m_owner) return KRT_ERR_NOFILE;
-    std::FILE* file = std::fopen(KRTUtf8(path).c_str(), "w");
-    if (!file) return KRT_ERR_NOFILE;
-    int status = KRT_OK;
-    for (POSITION at = m_owner->m_surfaceList.GetHeadPosition(); at != nullptr;) {
-        const MSurface* surface = dynamic_cast<const MSurface*>(m_owner->m_surfaceList.GetNext(at));
-        if (const Mesh* mesh = surface ? surface->GetKernelObject() : nullptr) status = MESHWriteStl(file, mesh);
-    }
-    if (std::fclose(file) != 0 && status == KRT_OK) status = KRT_ERR_WRITE_TEXT;
-    return status;
+    return KRTWriteFile(path, KRT_ERR_NOFILE, [&](std::FILE* file) {
+        int status = KRT_OK;
+        for (POSITION at = m_owner->m_surfaceList.GetHeadPosition(); at != nullptr && status == KRT_OK;) {
+            const MSurface* surface = dynamic_cast<const MSurface*>(m_owner->m_surfaceList.GetNext(at));
+            if (const Mesh* mesh = surface ? surface->GetKernelObject() : nullptr) status = MESHWriteStl(file, mesh);
+        }
+        return status;
+    });
 }

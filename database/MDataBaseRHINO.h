@@ -238,8 +238,9 @@ public:
     // object's layer index in `layers` (kept when the list holds no such layer) and, when the host colour comes
     // from the object, that colour with colour by layer cleared.
     void ApplyHostLayers(CLayerList* layers);
-    // Every kernel mesh of the surface list written as ASCII STL to the file at `path` (created or emptied). 0
-    // (also with no mesh), KRT_ERR_NOFILE when the file cannot be opened, else the last mesh's status.
+    // Every kernel mesh of the surface list written as ASCII STL to the file at `path`, as KRTWriteFile writes (a
+    // file replaced whole). 0 (also with no mesh), KRT_ERR_NOFILE when the file cannot be opened, else the first
+    // failing mesh's status or KRT_ERR_WRITE_TEXT, a file then kept as it was.
     int DumpSurfaceMeshes(const wchar_t* path);
 
     // ---- Export into the host document ----

@@ -1,17 +1,25 @@
 // Dumps and consistency checks of the decimator. Each dump goes to the file the caller names.
 
 #include <cstdio>
+#include <functional>
 #include <unordered_set>
 
 #include "decimation/MeshDecimator.h"
+#include "platform/win32/file_access.h"
 
 namespace {
 
-// Closes the file and turns a failed write or close into KRT_ERR_WRITE_TEXT.
-int finish(std::FILE* file, bool written)
+// Writes a dump by the rule every file the programs write follows (replaced whole, a device or FIFO written in
+// place): KRT_OK, KRT_ERR_OPEN when it cannot be opened, KRT_ERR_WRITE_TEXT when a write or the replacement fails.
+int writeDump(const char* path, const std::function<bool(std::FILE*)>& write)
 {
-    const bool closed = std::fclose(file) == 0;
-    return written && closed ? KRT_OK : KRT_ERR_WRITE_TEXT;
+    bool opened = false;
+    const auto opening = [&](std::FILE* file) {
+        opened = true;
+        return write(file);
+    };
+    if (FileWriteStream(path, opening, FileReplaceOptions(), nullptr) == 0) return KRT_OK;
+    return opened ? KRT_ERR_WRITE_TEXT : KRT_ERR_OPEN;
 }
 
 bool writePoint(std::FILE* file, const char* format, float x, float y, float z)
@@ -28,51 +36,51 @@ int CMeshDecimator::WriteStlDump(const char* path, const double* vertices, int v
         return KRT_ERR_ARG;
     for (long long k = 0; k < 3LL * triangleCount; ++k)
         if (indices[k] < 0 || indices[k] >= vertexCount) return KRT_ERR_ARG;
-    std::FILE* file = std::fopen(path, "w");
-    if (!file) return KRT_ERR_OPEN;
-    bool ok = std::fprintf(file, "solid xyz\n") > 0;
-    for (int t = 0; t < triangleCount && ok; ++t) {
-        CVec3f c[3];
-        for (int k = 0; k < 3; ++k) {
-            const double* v = vertices + 3 * static_cast<long long>(indices[3 * t + k]);
-            c[k] = CVec3f::FromDoubles(v[0], v[1], v[2]);
+    return writeDump(path, [&](std::FILE* file) {
+        bool ok = std::fprintf(file, "solid xyz\n") > 0;
+        for (int t = 0; t < triangleCount && ok; ++t) {
+            CVec3f c[3];
+            for (int k = 0; k < 3; ++k) {
+                const double* v = vertices + 3 * static_cast<long long>(indices[3 * t + k]);
+                c[k] = CVec3f::FromDoubles(v[0], v[1], v[2]);
+            }
+            const CVec3f n = (c[1] - c[0]).Cross(c[2] - c[0]);
+            ok =
+                writePoint(file, "facet normal %lf %lf %lf\n", n.x, n.y, n.z) && std::fprintf(file, "outer loop\n") > 0;
+            for (int k = 0; k < 3 && ok; ++k) ok = writePoint(file, "vertex %lf %lf %lf\n", c[k].x, c[k].y, c[k].z);
+            ok = ok && std::fprintf(file, "endloop\nendfacet\n") > 0;
         }
-        const CVec3f n = (c[1] - c[0]).Cross(c[2] - c[0]);
-        ok = writePoint(file, "facet normal %lf %lf %lf\n", n.x, n.y, n.z) && std::fprintf(file, "outer loop\n") > 0;
-        for (int k = 0; k < 3 && ok; ++k) ok = writePoint(file, "vertex %lf %lf %lf\n", c[k].x, c[k].y, c[k].z);
-        ok = ok && std::fprintf(file, "endloop\nendfacet\n") > 0;
-    }
-    ok = ok && std::fprintf(file, "endsolid xyz\n") > 0;
-    return finish(file, ok);
+        return ok && std::fprintf(file, "endsolid xyz\n") > 0;
+    });
 }
 
 int CMeshDecimator::WriteBoundaryPoints(const char* path) const
 {
     if (!path) return KRT_ERR_ARG;
-    std::FILE* file = std::fopen(path, "w");
-    if (!file) return KRT_ERR_OPEN;
-    bool ok = true;
-    for (const CDecimatorTriangle* t : m_triangles) {
-        const CDecimatorPoint* const* c = t->corner;
-        if (m_grid->IsRelief(c[0]->i, c[0]->j) || !m_grid->IsRelief(c[1]->i, c[1]->j) ||
-            !m_grid->IsRelief(c[2]->i, c[2]->j))
-            continue;
-        for (int k = 0; k < 3 && ok; ++k) ok = writePoint(file, "Point %lf,%lf,%lf\n", c[k]->x, c[k]->y, c[k]->z);
-    }
-    return finish(file, ok);
+    return writeDump(path, [&](std::FILE* file) {
+        bool ok = true;
+        for (const CDecimatorTriangle* t : m_triangles) {
+            const CDecimatorPoint* const* c = t->corner;
+            if (m_grid->IsRelief(c[0]->i, c[0]->j) || !m_grid->IsRelief(c[1]->i, c[1]->j) ||
+                !m_grid->IsRelief(c[2]->i, c[2]->j))
+                continue;
+            for (int k = 0; k < 3 && ok; ++k) ok = writePoint(file, "Point %lf,%lf,%lf\n", c[k]->x, c[k]->y, c[k]->z);
+        }
+        return ok;
+    });
 }
 
 int CMeshDecimator::WriteReliefBoundaryNodes(const char* path) const
 {
     if (!path || m_grid->GetNx() < 1) return KRT_ERR_ARG;
-    std::FILE* file = std::fopen(path, "w");
-    if (!file) return KRT_ERR_OPEN;
-    bool ok = true;
-    for (int i = 0; i < m_grid->GetNx() && ok; ++i)
-        for (int j = 0; j < m_grid->GetNy() && ok; ++j)
-            if (!m_grid->IsRelief(i, j) && m_grid->Z(i, j) > 0.0001f)
-                ok = writePoint(file, "%lf %lf %lf\n", m_grid->X(i), m_grid->Y(j), m_grid->Z(i, j));
-    return finish(file, ok);
+    return writeDump(path, [&](std::FILE* file) {
+        bool ok = true;
+        for (int i = 0; i < m_grid->GetNx() && ok; ++i)
+            for (int j = 0; j < m_grid->GetNy() && ok; ++j)
+                if (!m_grid->IsRelief(i, j) && m_grid->Z(i, j) > 0.0001f)
+                    ok = writePoint(file, "%lf %lf %lf\n", m_grid->X(i), m_grid->Y(j), m_grid->Z(i, j));
+        return ok;
+    });
 }
 
 void CMeshDecimator::WriteFaceOutline(std::FILE* file, const CDecimatorFace& face)

@@ -1,6 +1,10 @@
+#include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "dialogs/VectorParamSheet.h"
+#include "platform/mfc/afx_message_box.h"
+#include "project/ReliefObject.h"
 #include "project/Rop.h"
 #include "resources/dialog_templates.h"
 
@@ -26,6 +30,8 @@ ON_NOTIFY(UDN_DELTAPOS, IDC_RASVEC_INSERT_X_SPIN, OnInsertXSpin)
 ON_NOTIFY(UDN_DELTAPOS, IDC_RASVEC_INSERT_Y_SPIN, OnInsertYSpin)
 ON_NOTIFY(UDN_DELTAPOS, IDC_RASVEC_RESOLUTION_SPIN, OnResolutionSpin)
 ON_NOTIFY(UDN_DELTAPOS, IDC_RASVEC_ARC_TOL_SPIN, OnArcTolSpin)
+ON_EN_CHANGE(IDC_RASVEC_SIZE_W, OnSizeWChanged)
+ON_EN_CHANGE(IDC_RASVEC_SIZE_H, OnSizeHChanged)
 ON_WM_SIZE()
 END_MESSAGE_MAP()
 
@@ -91,6 +97,9 @@ void CRasVecAdvanced::DoDataExchange(CDataExchange* exchange)
     DDX_Control(exchange, IDC_RASVEC_INSERT_X_SPIN, m_insertXSpin);
     DDX_Control(exchange, IDC_RASVEC_SMOOTH_TOL_SPIN, m_smoothTolSpin);
     DDX_Control(exchange, IDC_RASVEC_PICK_RECT, m_pickButton);
+    // What the page writes into its size edits is no typing of the user's: no size follows the other meanwhile.
+    const bool writing = m_writingEdits;
+    m_writingEdits = writing || !exchange->m_bSaveAndValidate;
     // Every value is read into a copy first: a refused one leaves all the page's values as they were.
     int keepAspect = m_keepAspect, smooth = m_smooth, arcFit = m_arcFit;
     double smoothTolerance = m_smoothTolerance, sizeW = m_sizeW, sizeH = m_sizeH, insertY = m_insertY,
@@ -104,7 +113,8 @@ void CRasVecAdvanced::DoDataExchange(CDataExchange* exchange)
     DDX_Text(exchange, IDC_RASVEC_INSERT_Y, insertY);
     DDX_Text(exchange, IDC_RASVEC_INSERT_X, insertX);
     DDX_Text(exchange, IDC_RASVEC_RESOLUTION, resolution);
-    DDV_MinMaxUInt(exchange, resolution, 1, UINT_MAX);
+    // The block keeps the resolution as a signed 32-bit number.
+    DDV_MinMaxUInt(exchange, resolution, 1, INT_MAX);
     DDX_Text(exchange, IDC_RASVEC_ARC_TOL, arcTolerance);
     DDX_Check(exchange, IDC_RASVEC_ARC_FIT, arcFit);
     m_keepAspect = keepAspect;
@@ -117,6 +127,7 @@ void CRasVecAdvanced::DoDataExchange(CDataExchange* exchange)
     m_resolution = resolution;
     m_arcTolerance = arcTolerance;
     m_arcFit = arcFit;
+    m_writingEdits = writing;
 }
 
 BOOL CRasVecAdvanced::OnInitDialog()
@@ -125,6 +136,80 @@ BOOL CRasVecAdvanced::OnInitDialog()
     if (m_pickImage == nullptr) m_pickImage = LoadPickIcon();
     if (m_pickImage != nullptr) m_pickButton.SetIcon(m_pickImage);
     return TRUE;
+}
+
+bool CRasVecAdvanced::CheckValues(const RopRasVecParams& block)
+{
+    RopRasVecParams planned = block;
+    StoreTo(&planned);
+    const CReliefObject::RasVecRefusal refusal = CReliefObject::RasterToVectorRefusal(planned);
+    if (refusal == CReliefObject::RasVecRefusal::none) return true;
+    AfxMessageBox(RefusalText(refusal), MB_OK | MB_ICONEXCLAMATION);
+    ShowRefusedValue(refusal);
+    return false;
+}
+
+CString CRasVecAdvanced::RefusalText(CReliefObject::RasVecRefusal refusal) const
+{
+    using Refusal = CReliefObject::RasVecRefusal;
+    const bool width = refusal == Refusal::sizeX || refusal == Refusal::fewDotsX;
+    const wchar_t* const sizeName = width ? L"Size W" : L"Size H";
+    const double size = width ? m_sizeW : m_sizeH;
+    CString text;
+    switch (refusal) {
+    case Refusal::sizes:
+        text.Format(L"The tracing has no size: Size W is %g and Size H is %g. Enter sizes greater than 0 on "
+                    L"\"Vector Edits\".",
+                    m_sizeW, m_sizeH);
+        break;
+    case Refusal::sizeX:
+    case Refusal::sizeY:
+        text.Format(L"The tracing's %ls is %g. Enter a size greater than 0 on \"Vector Edits\".", sizeName, size);
+        break;
+    case Refusal::resolution:
+        text.Format(L"The tracing's Resolution is %u. Enter a resolution of 1 or more on \"Vector Edits\".",
+                    m_resolution);
+        break;
+    case Refusal::fewDotsX:
+    case Refusal::fewDotsY:
+        text.Format(L"The tracing's %ls of %g at Resolution %u is less than one dot. Enter a larger size or "
+                    L"resolution on \"Vector Edits\".",
+                    sizeName, size, m_resolution);
+        break;
+    case Refusal::manyDots: {
+        const unsigned long long most = std::min<unsigned long long>(
+            CxImage::GetPixelLimit(), static_cast<unsigned long long>(RELIEF_MAX_GRID_NODES));
+        text.Format(L"The tracing's Size W %g and Size H %g at Resolution %u make %.0f x %.0f dots, more than a "
+                    L"tracing may have (%lu a side and %llu in all). Enter smaller sizes or a lower resolution on "
+                    L"\"Vector Edits\".",
+                    m_sizeW, m_sizeH, m_resolution, std::trunc(m_resolution * m_sizeW),
+                    std::trunc(m_resolution * m_sizeH), static_cast<unsigned long>(CXIMAGE_MAX_SIDE), most);
+        break;
+    }
+    default:
+        text.Format(L"The tracing's insertion point (%g, %g) or a tolerance is not a number a tracing can be placed "
+                    L"with. Enter them again on \"Vector Edits\".",
+                    m_insertX, m_insertY);
+        break;
+    }
+    return text;
+}
+
+void CRasVecAdvanced::ShowRefusedValue(CReliefObject::RasVecRefusal refusal)
+{
+    using Refusal = CReliefObject::RasVecRefusal;
+    int edit = IDC_RASVEC_SIZE_W;
+    if (refusal == Refusal::sizeY || refusal == Refusal::fewDotsY) edit = IDC_RASVEC_SIZE_H;
+    if (refusal == Refusal::resolution) edit = IDC_RASVEC_RESOLUTION;
+    if (refusal == Refusal::placement) edit = IDC_RASVEC_INSERT_X;
+    // As a refused exchange leaves it: the page shown (its window made, if this is its first showing), the edit
+    // taking the typing with its text selected.
+    CNestedPropSheet* nested = m_pOwner != nullptr ? m_pOwner->GetNestedSheet(0) : nullptr;
+    if (nested != nullptr && nested->GetSafeHwnd() != nullptr) nested->SetActivePage(this);
+    if (CWnd* control = GetSafeHwnd() != nullptr ? GetDlgItem(edit) : nullptr) {
+        control->SetFocus();
+        control->SendMessage(EM_SETSEL, 0, -1);
+    }
 }
 
 void CRasVecAdvanced::OnSize(UINT type, int cx, int cy)
@@ -161,8 +246,18 @@ void CRasVecAdvanced::StepAfterExchange(double& value, const NMHDR* header, LRES
     UpdateData(FALSE);
 }
 
-void CRasVecAdvanced::OnSizeWSpin(NMHDR* header, LRESULT* result) { StepAfterExchange(m_sizeW, header, result); }
-void CRasVecAdvanced::OnSizeHSpin(NMHDR* header, LRESULT* result) { StepAfterExchange(m_sizeH, header, result); }
+void CRasVecAdvanced::StepSize(bool width, const NMHDR* header, LRESULT* result)
+{
+    *result = 0;
+    if (!UpdateData(TRUE)) return;
+    double& value = width ? m_sizeW : m_sizeH;
+    value = SpinStep(value, sizeStep, 0.0, header);
+    FollowSize(width);
+    UpdateData(FALSE);
+}
+
+void CRasVecAdvanced::OnSizeWSpin(NMHDR* header, LRESULT* result) { StepSize(true, header, result); }
+void CRasVecAdvanced::OnSizeHSpin(NMHDR* header, LRESULT* result) { StepSize(false, header, result); }
 void CRasVecAdvanced::OnSmoothTolSpin(NMHDR* header, LRESULT* result)
 {
     StepAfterExchange(m_smoothTolerance, header, result);
@@ -183,6 +278,44 @@ void CRasVecAdvanced::OnArcTolSpin(NMHDR* header, LRESULT* result)
     m_arcTolerance = SpinStep(m_arcTolerance, arcToleranceStep, 0.0, header);
     UpdateData(FALSE);
 }
+
+// ---- Sizes kept to the picture's shape ----
+
+bool CRasVecAdvanced::FollowSize(bool width)
+{
+    const double aspect = m_pOwner != nullptr ? m_pOwner->GetAspectRatio() : 0.0;
+    const double given = width ? m_sizeW : m_sizeH;
+    if (m_keepAspect == 0 || !(aspect > 0.0) || !(given > 0.0)) return false;
+    if (width)
+        m_sizeH = m_sizeW / aspect;
+    else
+        m_sizeW = m_sizeH * aspect;
+    return true;
+}
+
+void CRasVecAdvanced::OnSizeTyped(bool width)
+{
+    if (m_writingEdits || GetSafeHwnd() == nullptr) return;
+    double typed = 0.0;
+    if (!AfxReadDlgItemNumber(m_hWnd, width ? IDC_RASVEC_SIZE_W : IDC_RASVEC_SIZE_H, &typed) || !(typed > 0.0)) return;
+    // At every change rather than when the edit is left: a Generate given by Return right after the typing, the
+    // edit never left, sees both sizes.
+    double& given = width ? m_sizeW : m_sizeH;
+    const double before = given;
+    given = typed;
+    if (!FollowSize(width)) {
+        given = before;
+        return;
+    }
+    // Only the other edit is written: the one being typed in keeps its text and caret.
+    m_writingEdits = true;
+    CDataExchange exchange(this, FALSE);
+    DDX_Text(&exchange, width ? IDC_RASVEC_SIZE_H : IDC_RASVEC_SIZE_W, width ? m_sizeH : m_sizeW);
+    m_writingEdits = false;
+}
+
+void CRasVecAdvanced::OnSizeWChanged() { OnSizeTyped(true); }
+void CRasVecAdvanced::OnSizeHChanged() { OnSizeTyped(false); }
 
 // ---- The rectangle pick ----
 

@@ -61,6 +61,17 @@ bool CRasterToVectorDlg::SizesFromResolution()
     return true;
 }
 
+double CRasterToVectorDlg::GetAspectRatio() const
+{
+    if (m_pSourceImage == nullptr || m_pSourceImage->GetWidth() == 0 || m_pSourceImage->GetHeight() == 0) return 0.0;
+    const double width = m_pSourceImage->GetWidth(), height = m_pSourceImage->GetHeight();
+    double xDpi = 0.0, yDpi = 0.0;
+    m_pSourceImage->GetDpi(xDpi, yDpi);
+    // The shape the sizes from the resolution give (SizesFromResolution), so that keeping it keeps those sizes'.
+    if (xDpi != 0.0 && yDpi != 0.0) return (width / xDpi) / (height / yDpi);
+    return width / height;
+}
+
 void CRasterToVectorDlg::DoDataExchange(CDataExchange* exchange)
 {
     CChildPropertyPage::DoDataExchange(exchange);

@@ -40,6 +40,7 @@ void CVectorParamSheet::AddPages()
     m_pMainPage->SetImageEditsPage(m_pImageEditsPage);
     m_pMainPage->SetVectorEditsPage(m_pVectorPage);
     m_pImageEditsPage->SetOwner(m_pMainPage);
+    m_pVectorPage->SetOwner(m_pMainPage);
     AddPage(m_pMainPage);
     m_pMainPage->AddNestedPage(IDC_RASVEC_NESTED_BOX, m_pImageEditsPage);
     m_pMainPage->AddNestedPage(IDC_RASVEC_NESTED_BOX, m_pVectorPage);
@@ -53,6 +54,13 @@ void CVectorParamSheet::AddPages()
 }
 
 void CVectorParamSheet::StorePageValues() { StorePages(); }
+
+bool CVectorParamSheet::CheckPageValues()
+{
+    const OperationRequest* request = GetRequest();
+    const RopRasVecParams* block = request != nullptr ? request->rasVec : nullptr;
+    return block == nullptr || m_pVectorPage->CheckValues(*block);
+}
 
 void CVectorParamSheet::StorePages()
 {

@@ -13,10 +13,22 @@
 // any colour and white where it is black (a pressed colour button, or black in
 // the picture).
 //
-// Exchange rules: a threshold outside 0-255, a resolution below 1, a name of
-// more than 255 characters and text that is not a number are refused with the
-// framework's message and leave the values as they were; a Generate whose
-// exchange fails keeps the sheet open.
+// Exchange rules: a threshold outside 0-255, a resolution outside 1 to the
+// block's largest (a signed 32-bit number), a name of more than 255
+// characters and text that is not a number are refused with the framework's
+// message and leave the values as they were; a Generate whose exchange fails
+// keeps the sheet open. Generate also refuses values no tracing can be made
+// from (CReliefObject::RasterToVectorRefusal: a size of 0, a size that gives
+// less than one dot or more dots than a tracing may have at the resolution),
+// with a message that names the value, and the sheet stays open with
+// everything typed.
+//
+// Sizes: a new tracing of a picture that stores its resolution covers the
+// picture's own size; one of a picture that stores none starts at 0 and 0, and
+// Generate asks for sizes. With "Maintain Aspect Ratio" checked, a size typed
+// or stepped sets the other from the picture's shape (its pixels, scaled by
+// its resolution when it has one); a picked rectangle, a loaded block and a
+// picture's resolution set both sizes as they are.
 //
 // Placement: the insertion edits are stored. Without a picked (or loaded)
 // rectangle, or when X or Y was changed away from its first corner, the block
@@ -31,6 +43,7 @@
 #include "platform/mfc/CDataExchange.h"
 #include "platform/mfc/CSliderCtrl.h"
 #include "platform/mfc/CSpinButtonCtrl.h"
+#include "project/ReliefObject.h"
 
 class CRasVecAdvanced;
 class CRasVecParams;
@@ -60,6 +73,9 @@ public:
     void RebuildProcessed() override;
     // Filter Off: the source shown again and thresholded.
     void ShowThresholdPreview() { ShowUnfiltered(); }
+
+    // Width over height of the picture as its resolution sizes it (its pixels' when it stores none); 0 without one.
+    double GetAspectRatio() const;
 
     CRasterImage* GetBlackWhiteImage() const { return m_pProcessedImage; }
     COpenGL* GetBlackWhiteWindow() const { return m_pProcessedWnd; }
@@ -142,6 +158,12 @@ public:
     void StoreTo(RopRasVecParams* block) const;
     // The main page's WM_SIZE passed on: the page is redrawn.
     void OnSize(UINT type, int cx, int cy);
+    // The image page, whose picture's shape "Maintain Aspect Ratio" keeps.
+    void SetOwner(CRasterToVectorDlg* owner) { m_pOwner = owner; }
+    // Generate's check: the page's values stored over a copy of `block` as Generate stores them; true when a
+    // tracing can be made from them, else false after a message that names the value refused, this page then
+    // shown with that value's edit focused.
+    bool CheckValues(const RopRasVecParams& block);
 
     CSpinButtonCtrl m_resolutionSpin; // 1668
     CSpinButtonCtrl m_arcTolSpin;     // 1009
@@ -176,13 +198,29 @@ protected:
     void OnInsertYSpin(NMHDR* header, LRESULT* result);
     void OnResolutionSpin(NMHDR* header, LRESULT* result);
     void OnArcTolSpin(NMHDR* header, LRESULT* result);
+    void OnSizeWChanged();
+    void OnSizeHChanged();
     DECLARE_MESSAGE_MAP()
 
 private:
     // `value` stepped by 0.1 (not below 0) after a data exchange.
     void StepAfterExchange(double& value, const NMHDR* header, LRESULT* result);
+    // A size stepped as StepAfterExchange steps it, the other size following it with the aspect kept.
+    void StepSize(bool width, const NMHDR* header, LRESULT* result);
+    // With the aspect kept, the other size from the width (or height) when that is a positive number; false,
+    // nothing changed, when the aspect is not kept or there is no picture.
+    bool FollowSize(bool width);
+    // A size's edit changed: with the aspect kept and a picture, a positive number typed there is taken and the
+    // other edit follows it. Nothing while the page writes its edits itself.
+    void OnSizeTyped(bool width);
+    // The message naming the value refused, from what the page holds.
+    CString RefusalText(CReliefObject::RasVecRefusal refusal) const;
+    // The page shown in its nested sheet, the refused value's edit focused with its text selected.
+    void ShowRefusedValue(CReliefObject::RasVecRefusal refusal);
 
-    HICON m_pickImage = nullptr; // the pick button's image; owned
+    CRasterToVectorDlg* m_pOwner = nullptr; // not owned
+    bool m_writingEdits = false;            // the page's own exchange is writing its values into the edits
+    HICON m_pickImage = nullptr;            // the pick button's image; owned
 };
 
 // ---- The sheet ----
@@ -200,6 +238,8 @@ public:
     // nested on its placeholder 6039, "Image Edits" first; kind 3; help context 1376; generate mode.
     void AddPages() override;
     void StorePageValues() override;
+    // A tracing needs values it can be made from: one it cannot keeps the sheet open, and a message names it.
+    bool CheckPageValues() override;
     // Main page, image edits, vector edits into the request's traced-curves block; kind 3.
     void StorePages();
 

@@ -99,13 +99,14 @@ private:
     ON_3dmUnitsAndTolerances m_units;
     // Set while the host's Undo or Redo runs.
     unsigned char m_undoRedo = 0;
-    // How many curves each listed operation used at the start of the running command: one that uses fewer at its
-    // end lost curves the command deleted.
-    std::vector<std::pair<Rop*, int>> m_curvesUsed;
-    // The operations that lost curves to the command now ending, as one step of its record (CProjectStep): one
-    // left without curves is not computed and keeps no grid, one that still has some is computed again with them,
-    // and their projects are combined again, as a document saved now would open.
-    void FollowLostCurves();
+    // The host objects behind the curves each listed operation computed from at the start of the running command
+    // (CROpman::CurveHosts): one whose list differs at its end lost curves the command deleted, or has curves the
+    // command moved or edited.
+    std::vector<std::pair<Rop*, std::vector<int>>> m_curvesUsed;
+    // The operations whose curves the command now ending (named `command`) deleted or changed, as one step of its
+    // record (CProjectStep): one left without curves is not computed and keeps no grid, one that still has some is
+    // computed again with them, and their projects are combined again, as a document saved now would open.
+    void FollowChangedCurves(const wchar_t* command);
     // Set from the start of opening a document to its end.
     unsigned char m_opening = 0;
 };

@@ -7,7 +7,8 @@
 // that belong together: once the objects the replace is expected to involve
 // have arrived (one at its add, several at the first select after them), the
 // models of the old objects are rebound to the new ones, so an operation that
-// uses a moved curve keeps it.
+// uses a moved curve keeps it; the command's end computes it again from the
+// curve where it now is, as a step of the command's record.
 
 #include "plugin/CommandEventWatcher.h"
 
@@ -333,27 +334,34 @@ void CCommandEventWatcher::OnBeginCommand(const CRhinoCommand& command, const CR
         RhinoApp().RunScript(L"!", 1);
         return;
     }
-    // What each operation uses now: the command's end tells which lost curves it deleted.
+    // What each operation computes from now: the command's end tells which curves it deleted or changed.
     m_curvesUsed.clear();
     if (CROpman* manager = Manager())
-        for (Rop* op : manager->Order()) m_curvesUsed.emplace_back(op, CROpman::CurvesUsed(*op));
+        for (Rop* op : manager->Order()) m_curvesUsed.emplace_back(op, CROpman::CurveHosts(*op));
 }
 
-void CCommandEventWatcher::FollowLostCurves()
+void CCommandEventWatcher::FollowChangedCurves(const wchar_t* command)
 {
     CROpman* manager = Manager();
-    std::vector<Rop*> lost;
-    for (const auto& [op, count] : m_curvesUsed)
-        if (manager != nullptr && manager->ContainsOperation(op) && CROpman::CurvesUsed(*op) < count) lost.push_back(op);
+    std::vector<Rop*> changed;
+    for (const auto& [op, hosts] : m_curvesUsed)
+        if (manager != nullptr && manager->ContainsOperation(op) && CROpman::CurveHosts(*op) != hosts)
+            changed.push_back(op);
     m_curvesUsed.clear();
-    if (lost.empty()) return;
+    if (changed.empty()) return;
     CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
     Rop* current = handler != nullptr ? handler->GetCurrentOperation() : nullptr;
-    // Part of the command's own record: its Undo gives the curves and the grids back together.
-    auto* step = new CProjectStep(L"Delete");
-    for (Rop* op : lost) {
+    // Part of the command's own record: its Undo gives the curves and the grids back together, and whatever a
+    // Generate made from the changed curves since goes with them.
+    auto* step = new CProjectStep(command);
+    for (Rop* op : changed) {
         step->TakeGrid(op);
-        if (CROpman::CurvesUsed(*op) == 0) continue;
+        // A sweep or a puff left without curves has nothing to compute; a relief without containment curves is
+        // the whole picture. An operation of a project without a grid (read and not generated) waits for it; one
+        // whose project has a grid, generated or not, is computed into it, as the document saved now opens.
+        const Rop* project = manager->FindProject(op);
+        if ((op->type != ROP_RELIEF && CROpman::CurvesUsed(*op) == 0) || project == nullptr || project->grid == nullptr)
+            continue;
         Rop* computed = op;
         manager->RegenerateOperation(&computed);
     }
@@ -395,10 +403,9 @@ void CCommandEventWatcher::OnEndCommand(const CRhinoCommand& command, const CRhi
     }
     if (lower == L"open")
         if (CKdrDoc* document = CKdrDoc::GetInstance()) document->SetViewsWireframe(false);
-    const bool deletedSome = m_deleted.Count() > 0;
     FlushObjectChanges();
-    // The steps an Undo or Redo runs hold what the operations lost to them.
-    if (m_undoRedo == 0 && deletedSome) FollowLostCurves();
+    // The steps an Undo or Redo runs hold what the operations lost or gained by them.
+    if (m_undoRedo == 0) FollowChangedCurves(name);
     m_curvesUsed.clear();
     Broadcast(HINT_OBJECTS_MODIFIED);
     if (plugIn != nullptr) plugIn->LeaveBusyState();

@@ -10,7 +10,8 @@
 // 8 while it is as read from a document; data its Rop). An item marked 8 is
 // no operation item until it is computed: it cannot be edited, cut, copied or
 // renamed from here. The Delete command cuts (the operation stays in the
-// clipboard), and a rename keeps the name whatever is typed.
+// clipboard). A rename names the operation as the Projects page's does
+// (COperationTreePage::OnEndLabelEdit).
 
 #include "plugin/OperationTreePage.h"
 

@@ -21,6 +21,7 @@
 #include "plugin/BrowserControlBar.h"
 #include "plugin/KestrovaCmdHandler.h"
 #include "plugin/KestrovaPlugIn.h"
+#include "plugin/ProjectPlace.h"
 #include "plugin/ProjectStep.h"
 #include "project/ROpman.h"
 #include "project/Rop.h"
@@ -87,45 +88,20 @@ Ring* UsedCurves(const Rop& op)
     return refs != nullptr ? refs->objects : nullptr;
 }
 
-// The shortest text of a length or a count as the user typed it: 200, 25.4, 0.5.
-std::wstring Number(double value)
-{
-    wchar_t text[32];
-    std::swprintf(text, std::size(text), L"%g", value);
-    return text;
-}
-
-// Which project goes, in words that tell it from the others (several are called " Project Setup "): its place
-// among the projects and their number, its name and its workspace, as Project Setup shows it; for an operation
-// (Delete Project with operations selected together takes the one clicked) its name and its project's place.
+// Which project goes, in words that tell it from the others (ProjectPlace.h); for an operation (Delete Project with
+// operations selected together takes the one clicked) its name and its project's place.
 std::wstring DeleteQuestion(const Rop& op, Ring* list, CROpman& manager)
 {
-    const Rop* project = op.type == ROP_WORKSPACE ? &op : manager.FindProject(&op);
-    int place = 0, projects = 0;
-    if (list != nullptr)
-        LSTForEachNode(list->head, [&](RNode* node) {
-            const Rop* listed = RopFromNode(node);
-            if (listed == nullptr || listed->type != ROP_WORKSPACE) return;
-            ++projects;
-            if (listed == project) place = projects;
-        });
-    const std::wstring where = std::to_wstring(place), of = std::to_wstring(projects);
-    const std::wstring projectName =
-        project != nullptr ? std::wstring(project->name, wcsnlen(project->name, ROP_NAME_CHARS)) : L"";
+    const ProjectPlace named = ProjectPlaceOf(op, list, manager);
     CString text;
     if (op.type != ROP_WORKSPACE) {
-        const std::wstring name(op.name, wcsnlen(op.name, ROP_NAME_CHARS));
-        const LPCWSTR values[] = {name.c_str(), where.c_str(), of.c_str(), projectName.c_str()};
+        const LPCWSTR values[] = {named.operation.c_str(), named.place.c_str(), named.projects.c_str(),
+                                  named.project.c_str()};
         AfxFormatStrings(text, IDS_DELETE_OPERATION_QUESTION, values, 4);
         return text.GetString();
     }
-    std::wstring workspace;
-    if (const RopWorkspaceParams* w = op.workspace) {
-        const bool inches = w->unitIndex == 0;
-        workspace = Number(w->length) + L" x " + Number(w->width) + (inches ? L" inches, " : L" mm, ") +
-                    std::to_wstring(w->resolution) + (inches ? L" dots/inch" : L" dots/mm");
-    }
-    const LPCWSTR values[] = {where.c_str(), of.c_str(), projectName.c_str(), workspace.c_str()};
+    const LPCWSTR values[] = {named.place.c_str(), named.projects.c_str(), named.project.c_str(),
+                              named.workspace.c_str()};
     AfxFormatStrings(text, IDS_DELETE_PROJECT_QUESTION, values, 4);
     return text.GetString();
 }
@@ -143,8 +119,7 @@ CKesViewDlg::CKesViewDlg(CWnd* parent)
                          Controls{IDC_KES_VIEW_TREE,
                                   {IDC_KES_VIEW_TOP_LEFT, IDC_KES_VIEW_TOP_RIGHT, IDC_KES_VIEW_BOTTOM_LEFT,
                                    IDC_KES_VIEW_BOTTOM_RIGHT}},
-                         parent),
-      renameOp(nullptr)
+                         parent)
 {
 }
 
@@ -398,60 +373,6 @@ void CKesViewDlg::OnSelChanged(NMHDR* header, LRESULT* result)
     Invalidate();
 }
 
-void CKesViewDlg::OnBeginLabelEdit(NMHDR*, LRESULT* result)
-{
-    HTREEITEM caret = tree.GetSelectedItem();
-    if (CountSelectedOperations() != 1 || !IsOperationItem(caret)) {
-        *result = 1;
-        return;
-    }
-    if (CEdit* edit = tree.GetEditControl()) edit->LimitText(renameChars);
-    renameOp = OperationOf(caret);
-    busy = 1;
-    *result = 0;
-}
-
-void CKesViewDlg::OnEndLabelEdit(NMHDR* header, LRESULT* result)
-{
-    busy = 0;
-    *result = 0;
-    Rop* op = renameOp;
-    renameOp = nullptr;
-    // Escape: the edit is dropped, whatever its text.
-    if (reinterpret_cast<NMTVDISPINFOW*>(header)->item.pszText == nullptr || op == nullptr) return;
-    const std::wstring typed(reinterpret_cast<NMTVDISPINFOW*>(header)->item.pszText);
-    std::wstring name = typed;
-    if (const std::size_t end = name.find_first_of(L"\r\n"); end != std::wstring::npos) name.resize(end);
-    if (name.size() > static_cast<std::size_t>(renameChars)) name.resize(renameChars);
-    if (!ContainsOperation(op)) return;
-    // The name as stored: unchanged, nothing to do.
-    if (name == RopStoredName(*op)) return;
-    // Names stay unique across the list, and an item needs a label to be clicked: the user is told why a name is
-    // refused, and the label stays as it was.
-    std::wstring refusal;
-    if (name.find_first_not_of(L" \t") == std::wstring::npos) refusal = L"An operation needs a name: the name cannot be empty.";
-    if (CKestrovaCmdHandler* handler = Handler(); refusal.empty() && handler != nullptr)
-        if (Ring* list = handler->GetOperationList())
-            LSTForEachNode(list->head, [&](RNode* node) {
-                const Rop* listed = RopFromNode(node);
-                if (listed != nullptr && listed != op && name == RopStoredName(*listed))
-                    refusal = L"Another operation is named \"" + name + L"\": each operation needs a name of its own.";
-            });
-    if (!refusal.empty()) {
-        AFX_MANAGE_STATE(AfxGetStaticModuleState());
-        AfxMessageBox(refusal.c_str(), MB_OK | MB_ICONEXCLAMATION);
-        return;
-    }
-    auto* step = new CProjectStep(L"Rename");
-    step->KeepName(op, RopStoredName(*op));
-    RopSetName(*op, name.c_str());
-    CProjectStep::Keep(step, false);
-    RefreshItems();
-    Broadcast(HINT_OBJECTS_MODIFIED, nullptr);
-    // Accepted; a text that had to be cut keeps the label RefreshItems gave, the name as stored.
-    *result = name == typed ? 1 : 0;
-}
-
 void CKesViewDlg::OnClick(NMHDR*, LRESULT* result) { *result = 0; }
 
 void CKesViewDlg::OnLButtonDown(UINT flags, CPoint point)
@@ -534,12 +455,6 @@ HTREEITEM CKesViewDlg::PlaceInParent(HTREEITEM parent, const Rop* op) const
             if (OperationOf(child) == *before) return child;
     }
     return TVI_FIRST;
-}
-
-void CKesViewDlg::Forget(const Rop* op)
-{
-    COperationTreePage::Forget(op);
-    if (renameOp == op) renameOp = nullptr;
 }
 
 // ---- Commands ----

@@ -35,9 +35,6 @@ struct Rop;
 class CKesViewDlg : public COperationTreePage {
     DECLARE_DYNAMIC(CKesViewDlg)
 public:
-    // Characters a label edit takes.
-    static constexpr int renameChars = 128;
-
     explicit CKesViewDlg(CWnd* parent = nullptr);
 
     // ---- The page's own hooks; nothing in the system calls them (the tree drags by itself) ----
@@ -110,8 +107,6 @@ public:
 
     // ---- Notifications and messages ----
     void OnSelChanged(NMHDR* header, LRESULT* result);
-    void OnBeginLabelEdit(NMHDR* header, LRESULT* result);
-    void OnEndLabelEdit(NMHDR* header, LRESULT* result);
     void OnClick(NMHDR* header, LRESULT* result);
     void OnLButtonDown(UINT flags, CPoint point);
     // A press on the page beside the tree, while no operation runs: with an item other than the root as
@@ -134,14 +129,9 @@ public:
     // (the tree does nothing more), else 0.
     void OnTreeRightDoubleClick(NMHDR* header, LRESULT* result);
 
-    // ---- Members ----
-    Rop* renameOp; // the operation whose label is edited; null otherwise
-
 protected:
     // Workspaces and the relief, sweep and puff operations.
     bool RecomputesHere(const Rop& op) const override;
-    // No current operation or rename refers to it.
-    void Forget(const Rop* op) override;
 
 private:
     // The operation an item stands for when selected: its own, else its parent's, else null.

@@ -18,6 +18,7 @@
 #include "platform/rhino/CRhinoApp.h"
 #include "platform/rhino/CRhinoDoc.h"
 #include "plugin/KestrovaCmdHandler.h"
+#include "plugin/ProjectPlace.h"
 #include "plugin/ProjectStep.h"
 #include "project/ROpman.h"
 #include "project/Rop.h"
@@ -36,6 +37,10 @@ constexpr UINT IDS_COPY = 62224;
 constexpr UINT IDS_PASTE = 62225;
 constexpr UINT IDS_PROPERTIES = 62291;
 constexpr UINT IDS_EXPORT_ALL = 62623;
+// A drag out of the tree: an operation from its project, a project with its run, an operation of none.
+constexpr UINT IDS_DRAG_OUT_OPERATION = 62673;
+constexpr UINT IDS_DRAG_OUT_PROJECT = 62674;
+constexpr UINT IDS_DRAG_OUT_ALONE = 62675;
 
 std::vector<COperationTreePage*>& Pages()
 {
@@ -404,6 +409,7 @@ void COperationTreePage::KeepCopiesOf(const std::vector<Rop*>& ops)
     if (copies.empty()) return;
     FreeClipboard();
     clipboard = std::move(copies);
+    for (const Rop* copy : clipboard) clipboardCurves.push_back(CROpman::CurveHosts(*copy));
 }
 
 std::wstring COperationTreePage::FreeName(const Rop& op, CKestrovaCmdHandler* handler)
@@ -433,9 +439,13 @@ void COperationTreePage::PasteAfter(Rop* after)
     if (manager == nullptr || clipboard.empty()) return;
     auto* step = new CProjectStep(L"Paste");
     std::vector<Rop*> pasted;
-    for (const Rop* kept : clipboard) {
+    // The pasted copies whose curves the host changed since they were kept: their grids are of curves gone.
+    std::vector<Rop*> changed;
+    for (std::size_t k = 0; k < clipboard.size(); ++k) {
+        const Rop* kept = clipboard[k];
         Rop* copy = nullptr;
         if (kept->Clone(&copy) != KRT_OK || copy == nullptr) break;
+        if (k < clipboardCurves.size() && CROpman::CurveHosts(*copy) != clipboardCurves[k]) changed.push_back(copy);
         // A copy is told from its original by a name of its own, stored as it is shown.
         RopSetName(*copy, FreeName(*copy, Handler()).c_str());
         // A workspace starts a project at the end of the list; what follows it in the clipboard joins it.
@@ -451,21 +461,27 @@ void COperationTreePage::PasteAfter(Rop* after)
     }
     // Each joins the grid of the project it now stands in: one made in another project, or never computed, is
     // computed there; so is one whose curves were deleted while it waited in the clipboard, with those it has left
-    // (without any, it stays not computed), as the document saved then opens.
+    // (without any, or with too few, it stays not computed), or moved or edited, as the document saved then opens.
     for (Rop* op : pasted) {
         if (op->type == ROP_WORKSPACE || op->type == ROP_RASTER_TO_VECTOR) continue;
         const bool lost = CROpman::ForgetDeletedCurves(*op) > 0;
-        if (lost) op->computed = 0;
+        const bool stale = lost || Among(changed, op);
+        if (stale) op->computed = 0;
         Rop* project = manager->FindProject(op);
         if (project == nullptr || project->computed == 0 || project->grid == nullptr) {
-            if (lost) GBUFFFree(&op->grid);
+            if (stale) GBUFFFree(&op->grid);
             continue;
         }
-        if (!lost && op->grid != nullptr && CROpman::LiesOnNodes(*op->grid, *project->grid)) continue;
+        if (!stale && op->grid != nullptr && CROpman::LiesOnNodes(*op->grid, *project->grid)) continue;
         GBUFFFree(&op->grid);
-        if (lost && CROpman::CurvesUsed(*op) == 0) continue;
         Rop* computed = op;
-        manager->RegenerateOperation(&computed);
+        if (!lost) {
+            manager->RegenerateOperation(&computed);
+            continue;
+        }
+        // Nobody picked curves for it now: what stops it is said naming it and its project, as an opening says it.
+        Ring* list = Handler() != nullptr ? Handler()->GetOperationList() : nullptr;
+        manager->RegenerateNamingPlace(&computed, ProjectInWords(ProjectPlaceOf(*op, list, *manager)));
     }
     CProjectStep::Keep(step, true, pasted.empty() ? nullptr : pasted.front());
     Broadcast(HINT_TREE_NOTICE_61, this);
@@ -585,6 +601,7 @@ void COperationTreePage::Forget(const Rop* op)
 {
     CKestrovaCmdHandler* handler = Handler();
     if (op != nullptr && handler != nullptr && handler->IsCurrentOperation(op)) handler->SetCurrentOperation(nullptr);
+    if (op != nullptr && renameOp == op) renameOp = nullptr;
 }
 
 HTREEITEM COperationTreePage::NextAfterBranch(HTREEITEM item) const
@@ -621,6 +638,7 @@ void COperationTreePage::FreeClipboard()
 {
     std::vector<Rop*> kept;
     kept.swap(clipboard);
+    clipboardCurves.clear();
     for (Rop* op : kept) FreeOperation(op);
 }
 
@@ -687,6 +705,30 @@ bool COperationTreePage::CutDraggedItem(HTREEITEM item)
 {
     if (!RefusedWhileRunning()) CutItems({item}, true);
     return true;
+}
+
+std::wstring COperationTreePage::DragOutQuestion(HTREEITEM item)
+{
+    const Rop* op = OperationOf(item);
+    CKestrovaCmdHandler* handler = Handler();
+    CROpman* manager = Manager();
+    if (op == nullptr || handler == nullptr || manager == nullptr) return {};
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    const ProjectPlace named = ProjectPlaceOf(*op, handler->GetOperationList(), *manager);
+    CString text;
+    if (op->type == ROP_WORKSPACE) {
+        const LPCWSTR values[] = {named.place.c_str(), named.projects.c_str(), named.project.c_str(),
+                                  named.workspace.c_str()};
+        AfxFormatStrings(text, IDS_DRAG_OUT_PROJECT, values, 4);
+    } else if (named.project.empty()) {
+        const LPCWSTR values[] = {named.operation.c_str()};
+        AfxFormatStrings(text, IDS_DRAG_OUT_ALONE, values, 1);
+    } else {
+        const LPCWSTR values[] = {named.operation.c_str(), named.place.c_str(), named.projects.c_str(),
+                                  named.project.c_str()};
+        AfxFormatStrings(text, IDS_DRAG_OUT_OPERATION, values, 4);
+    }
+    return text.GetString();
 }
 
 bool COperationTreePage::MoveDraggedItem(HTREEITEM dragged, HTREEITEM after)

@@ -157,18 +157,36 @@ public:
     void OnSelChanging(NMHDR* header, LRESULT* result);
     // Delete cuts; Ctrl+X cuts, Ctrl+C copies, Ctrl+V pastes.
     void OnTreeKeyDown(NMHDR* header, LRESULT* result);
+    // The caret's label may be edited when it is the one operation item selected: the edit takes renameChars
+    // characters and the page is busy until the edit ends.
+    void OnBeginLabelEdit(NMHDR* header, LRESULT* result);
+    // The text typed (up to a line break, cut to renameChars) names the operation where it is shown and where it is
+    // saved (RopSetName), as one step of the host's undo; then the items are refreshed and hint 59 goes out.
+    // Escape, the name it has, or an operation no longer listed change nothing; an empty name (blanks alone) or
+    // one another listed operation has is refused with a message saying why, the label staying as it was.
+    void OnEndLabelEdit(NMHDR* header, LRESULT* result);
+
+    // Characters a label edit takes.
+    static constexpr int renameChars = 128;
 
     // ---- Members ----
     CRopsTreeCtrlEx tree;         // the template's tree control
     CImageList imageList;         // the item pictures, bitmap 6031
     int busy;                     // 1 while the page rebuilds, refreshes or a label is edited: selection changes and Cut wait
     std::vector<Rop*> clipboard;  // copies of what was last cut or copied together, in list order; owned; no list holds them
+    // For each copy of the clipboard, the host objects behind its curves when it was kept (CROpman::CurveHosts): a
+    // copy whose curves the host has moved or edited since holds a grid they no longer give.
+    std::vector<std::vector<int>> clipboardCurves;
+    Rop* renameOp = nullptr;      // the operation whose label is edited; null otherwise
 
     // ---- CRopCutSlots ----
     // None: an operation dragged out of the tree is cut as Cut cuts it.
     Rop** CutOperationSlot(int ropType) override;
     // CutItems of the item, a project with its operations; true.
     bool CutDraggedItem(HTREEITEM item) override;
+    // Whether to cut the item's operation, naming it and its project (a project by its place and workspace) and
+    // saying that Paste brings it back; empty for an item without an operation.
+    std::wstring DragOutQuestion(HTREEITEM item) override;
     // The dragged operation (a project with its run) moved in the list as the tree moves its item
     // (CRopsTreeCtrlEx::RelinkMoved), its project combined again, as one step of the host's undo; true.
     bool MoveDraggedItem(HTREEITEM dragged, HTREEITEM after) override;
@@ -187,7 +205,7 @@ protected:
 
     // The operations RecomputeLoaded recomputes on this page.
     virtual bool RecomputesHere(const Rop& op) const = 0;
-    // Forgets an operation about to be freed or unlinked: no current operation refers to it.
+    // Forgets an operation about to be freed or unlinked: no current operation or rename refers to it.
     virtual void Forget(const Rop* op);
     // Forgets every operation the list no longer holds (Forget), before the items are made again.
     void ForgetUnlisted();
@@ -208,8 +226,9 @@ protected:
     // Copies of the clipboard's operations linked in its order after `after` (at the end of the list for null), a
     // workspace at the end of the list with the operations after it following it; each named with the first
     // name no listed operation has (FreeName), that name stored as it is shown; the pasted operations are
-    // combined into their projects (computed there when made in another project) and the whole paste is one step
-    // of the host's undo, the first pasted the caret. Nothing without a clipboard.
+    // combined into their projects (computed there when made in another project, or when their curves were
+    // deleted or changed since they were kept) and the whole paste is one step of the host's undo, the first
+    // pasted the caret. Nothing without a clipboard.
     void PasteAfter(Rop* after);
     // The first name free among the list's: `op`'s own, else it followed by 0, 1, ..., cut to fit.
     static std::wstring FreeName(const Rop& op, CKestrovaCmdHandler* handler);

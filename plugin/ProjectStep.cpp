@@ -5,11 +5,14 @@
 #include <cstring>
 #include <mutex>
 
+#include "MFCExtensions/CWorkerDialog.h"
 #include "framework/KdrDoc.h"
 #include "kernel/foundation/memory_budget.h"
+#include "kernel/foundation/run_state.h"
 #include "kernel/heightgrid/gbuff.h"
 #include "platform/rhino/CRhinoApp.h"
 #include "platform/rhino/CRhinoDoc.h"
+#include "platform/win32/message_queue.h"
 #include "plugin/OperationTreePage.h"
 #include "plugin/KestrovaCmdHandler.h"
 #include "project/ROpman.h"
@@ -75,6 +78,29 @@ void LetGoOfDerived(Rop& workspace)
 
 // "1 step", "3 steps".
 std::wstring Steps(int count) { return std::to_wstring(count) + (count == 1 ? L" step" : L" steps"); }
+
+// LetUndoGo asked on a progress run's worker (a regeneration, an export): the interface thread lets the steps go
+// and the worker waits for what it freed. The interface thread serves what a worker sends it both while the run's
+// dialog shows and while it joins the worker, so the wait always ends; a thread it may wait for without serving
+// (the kernel's crew) is never sent from. A run being stopped keeps the user's steps.
+uint64_t LetUndoGoFromWorker(uint64_t wanted)
+{
+    const DWORD interfaceThread = GetInterfaceThreadId();
+    if (CWorkerDialog::OfCallingWorker() == nullptr || interfaceThread == 0 || KRTIsAborted()) return 0;
+    struct Request {
+        uint64_t wanted;
+        uint64_t freed;
+    } request{wanted, 0};
+    SendThreadCall(
+        interfaceThread,
+        [](void* context) -> LRESULT {
+            auto* asked = static_cast<Request*>(context);
+            asked->freed = RhinoApp().IsInterfaceThread() ? CProjectStep::LetUndoGo(asked->wanted) : 0;
+            return 1;
+        },
+        &request);
+    return request.freed;
+}
 
 } // namespace
 
@@ -339,7 +365,8 @@ bool CProjectStep::NextIsPlugInStep(bool redo)
 
 uint64_t CProjectStep::LetUndoGo(uint64_t wanted)
 {
-    if (wanted == 0 || !RhinoApp().IsInterfaceThread()) return 0;
+    if (wanted == 0) return 0;
+    if (!RhinoApp().IsInterfaceThread()) return LetUndoGoFromWorker(wanted);
     CRhinoDoc* doc = RhinoApp().ActiveDoc();
     // A step forgotten frees what it holds, which may itself be checked against the share: that asks no more.
     static bool letting = false;

@@ -81,8 +81,9 @@ public:
     // Forgets steps of the host's history, the redo records farthest ahead first, then the oldest undo records,
     // until what is kept for Undo has shrunk by `wanted` bytes or nothing is left to forget; says in one line on
     // the command line that Undo (or Redo) reaches less far, unless it reaches as far as when that was last said
-    // (each new step at the share lets as many go as it adds). What was freed. Nothing off the interface thread.
-    // The memory ledger's reclaimer (KRTSetUndoReclaimer).
+    // (each new step at the share lets as many go as it adds). What was freed. Asked on a progress run's worker,
+    // it has the interface thread do it and waits; on any other thread it does nothing. The memory ledger's
+    // reclaimer (KRTSetUndoReclaimer), so that a check on the worker lets Undo go as one on the interface thread.
     static uint64_t LetUndoGo(uint64_t wanted);
 
 private:

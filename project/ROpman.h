@@ -108,6 +108,12 @@ public:
     static int ForgetDeletedCurves(Rop& op);
     // How many curves a sweep (its rails) or a puff (its borders and details) uses; 0 for another operation.
     static int CurvesUsed(const Rop& op);
+    // The serial numbers of the host objects behind the curves `op` computes from, in list order: a relief's
+    // containment curves, a sweep's rails, a puff's borders then details (0 for a curve deleted or bound to none).
+    // The host replaces an object it transforms or edits by a new one, to which the curve's model object is bound
+    // again, and an undo of that binds it back to the old one: a list that changed tells that the operation's grid
+    // was computed from curves it no longer has.
+    static std::vector<int> CurveHosts(const Rop& op);
 
     // Rebuilds the object lists of relief, sweep and puff reference records from their stored host ids
     // (each record's old list freed first; a record without ids keeps its list). 0, or the first failing
@@ -155,6 +161,10 @@ public:
     // curves cannot be found or whose values are refused says so naming itself and the document, in place of the
     // messages of a sheet's Generate; an empty name ends that.
     void SetOpenedDocument(const std::wstring& document) { m_openedDocument = document; }
+    // RegenerateOperation, a failure told as the opening of a document tells it but naming `where` (the project a
+    // paste put the operation in, say) in place of the document: for an operation whose curves went while it
+    // waited in a clipboard, which nobody picked for it now.
+    int RegenerateNamingPlace(Rop** op, const std::wstring& where);
 
     // ---- Builds ----
     // The workspace's project grid (flat) and its display mesh: vertices and indices from the grid,

@@ -149,7 +149,8 @@ int CROpman::ExportToRhino()
             refused.needed = KRTLastRefusedBytes();
             refused.left = KRTLastRefusedLeft();
             refused.kept = KRTLastRefusedKept();
-            if (decimate && plain <= refused.left) {
+            // The plain export's own check would let Undo's steps go for it: it fits in what they hold too.
+            if (decimate && plain <= refused.left + refused.kept) {
                 refused.advice = KRT_ADVICE_NO_DECIMATION;
                 refused.alternative = plain;
             }

@@ -1,11 +1,14 @@
-// The curves operations use: sweep rails and puff border and detail curves,
-// kept as model-object pointers in each operation's reference records.
+// The curves operations use: relief containment curves, sweep rails and puff
+// border and detail curves, kept as model-object pointers in each operation's
+// reference records.
 
 #include "project/ROpman.h"
 
+#include <array>
 #include <cstring>
 #include <vector>
 
+#include "database/HostObjectRef.h"
 #include "database/MDataBase.h"
 #include "database/MObject.h"
 #include "kernel/foundation/status.h"
@@ -15,6 +18,16 @@
 #include "project/Rop.h"
 
 namespace {
+
+// The reference records of the curves an operation computes from: a relief's containment curves, a sweep's rails,
+// a puff's borders then details; null where the operation has none.
+std::array<RopObjectRefs*, 2> curveRecords(const Rop& rop)
+{
+    if (rop.type == ROP_RELIEF && rop.relief) return {rop.relief->curves, nullptr};
+    if (rop.type == ROP_SWEEP && rop.sweep) return {rop.sweep->rails, nullptr};
+    if (rop.type == ROP_PUFF && rop.puff) return {rop.puff->borderCurves, rop.puff->detailCurves};
+    return {nullptr, nullptr};
+}
 
 // Whether the record's object list holds the object.
 bool refersTo(const RopObjectRefs* refs, const MObject* object)
@@ -143,6 +156,22 @@ int CROpman::CurvesUsed(const Rop& op)
     return 0;
 }
 
+std::vector<int> CROpman::CurveHosts(const Rop& op)
+{
+    std::vector<int> hosts;
+    for (const RopObjectRefs* refs : curveRecords(op)) {
+        if (!refs || !refs->objects) continue;
+        LSTForEachNode(refs->objects->head, [&hosts](RNode* node) {
+            const MObject* listed = nullptr;
+            std::memcpy(&listed, node->data, sizeof(listed));
+            // A curve deleted (a relief's containment curve stays listed) is one the operation no longer has.
+            const HostObjectRef* ref = listed && listed->IsLive() ? listed->GetHostObjectRef() : nullptr;
+            hosts.push_back(ref && ref->hostObject ? ref->serialNumber : 0);
+        });
+    }
+    return hosts;
+}
+
 int CROpman::ForgetDeletedCurves(Rop& op)
 {
     if (op.type == ROP_SWEEP && op.sweep) return dropDeleted(op.sweep->rails);
@@ -190,14 +219,7 @@ int CROpman::RebindObjectIds()
     return LSTForEachNodeWhileOk(operations->head, [dataBase](RNode* node) -> int {
         Rop* rop = RopFromNode(node);
         if (!rop) return KRT_OK;
-        RopObjectRefs* records[2] = {};
-        if (rop->type == ROP_RELIEF && rop->relief) records[0] = rop->relief->curves;
-        if (rop->type == ROP_SWEEP && rop->sweep) records[0] = rop->sweep->rails;
-        if (rop->type == ROP_PUFF && rop->puff) {
-            records[0] = rop->puff->borderCurves;
-            records[1] = rop->puff->detailCurves;
-        }
-        for (RopObjectRefs* refs : records) {
+        for (RopObjectRefs* refs : curveRecords(*rop)) {
             const int status = rebind(refs, dataBase);
             if (status != KRT_OK) return status;
         }

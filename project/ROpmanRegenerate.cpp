@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <new>
 #include <string>
@@ -20,6 +21,7 @@
 
 #include "MFCExtensions/CKesProgressDlg.h"
 #include "database/MDataBase.h"
+#include "database/MObject.h"
 #include "framework/KdrDoc.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/foundation/memory_budget.h"
@@ -155,7 +157,24 @@ void CROpman::TakeWorkCurves(const RopObjectRefs* refs, TraceNode** list)
     if (OnWorker() || !refs->objects || LSTCount(refs->objects) == 0) return;
     MDataBase* dataBase = handler ? handler->GetModelDataBase() : nullptr;
     if (!dataBase) return;
-    if (dataBase->BuildWorkCurvesFromObjects(refs->objects, list) != KRT_OK) m_curvesRefused = true;
+    // A curve whose host object is deleted (a relief's containment curve, which the operation keeps listed) is no
+    // curve of the document: it would still be read from the deleted host object, which a document saved then
+    // does not hold.
+    const auto isLive = [](RNode* node) {
+        const MObject* listed = nullptr;
+        std::memcpy(&listed, node->data, sizeof(listed));
+        return listed && listed->IsLive();
+    };
+    Ring* live = nullptr;
+    if (LSTFindNode(refs->objects->head, [&isLive](RNode* node) { return !isLive(node); })) {
+        if (LSTCreate(static_cast<int>(sizeof(MObject*)), &live) != KRT_OK) return;
+        LSTForEachNode(refs->objects->head, [&](RNode* node) {
+            if (isLive(node)) LSTAppend(live, node->data);
+        });
+    }
+    Ring* const objects = live ? live : refs->objects;
+    if (LSTCount(objects) > 0 && dataBase->BuildWorkCurvesFromObjects(objects, list) != KRT_OK) m_curvesRefused = true;
+    LSTDestroy(&live);
 }
 
 // ---- Combining ----
@@ -327,6 +346,15 @@ int CROpman::RegenerateOperation(Rop** op)
         return status;
     }
     return FinishRegeneration(op, status);
+}
+
+int CROpman::RegenerateNamingPlace(Rop** op, const std::wstring& where)
+{
+    const std::wstring opened = m_openedDocument;
+    m_openedDocument = where;
+    const int status = RegenerateOperation(op);
+    m_openedDocument = opened;
+    return status;
 }
 
 int CROpman::RunWithProgress(Rop** op)

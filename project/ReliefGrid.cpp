@@ -403,15 +403,29 @@ int CReliefObject::CheckReliefValues(const RopWorkspaceParams& workspace, const 
     return KRT_OK;
 }
 
-int CReliefObject::CheckRasterToVectorValues(const RopRasVecParams& rasVec)
+CReliefObject::RasVecRefusal CReliefObject::RasterToVectorRefusal(const RopRasVecParams& rasVec)
 {
-    if (!Finite(rasVec.corner1) || !Finite(rasVec.corner2)) return KRT_ERR_ARG;
-    if (!std::isfinite(rasVec.tolerance) || !std::isfinite(rasVec.arcFitTolerance)) return KRT_ERR_ARG;
-    if (CheckGridSize(rasVec.resolution, rasVec.sizeX, rasVec.sizeY) != KRT_OK) return KRT_ERR_ARG;
+    // The sheet names the first reason to the user, so the sizes come first: they are what a new tracing lacks.
+    const bool width = PositiveLength(rasVec.sizeX), height = PositiveLength(rasVec.sizeY);
+    if (!width && !height) return RasVecRefusal::sizes;
+    if (!width) return RasVecRefusal::sizeX;
+    if (!height) return RasVecRefusal::sizeY;
+    if (rasVec.resolution < 1) return RasVecRefusal::resolution;
+    if (std::trunc(double(rasVec.resolution) * rasVec.sizeX) < 1.0) return RasVecRefusal::fewDotsX;
+    if (std::trunc(double(rasVec.resolution) * rasVec.sizeY) < 1.0) return RasVecRefusal::fewDotsY;
+    // The sizes are positive and give a dot each way: what the grid or the picture refuses now is their number.
+    if (CheckGridSize(rasVec.resolution, rasVec.sizeX, rasVec.sizeY) != KRT_OK) return RasVecRefusal::manyDots;
     const int64_t nx = PixelsAlong(rasVec.resolution, rasVec.sizeX);
     const int64_t ny = PixelsAlong(rasVec.resolution, rasVec.sizeY);
-    if (nx < 1 || ny < 1 || !CxImage::FitsLimits(uint64_t(nx), uint64_t(ny))) return KRT_ERR_ARG;
-    return KRT_OK;
+    if (nx < 1 || ny < 1 || !CxImage::FitsLimits(uint64_t(nx), uint64_t(ny))) return RasVecRefusal::manyDots;
+    if (!Finite(rasVec.corner1) || !Finite(rasVec.corner2)) return RasVecRefusal::placement;
+    if (!std::isfinite(rasVec.tolerance) || !std::isfinite(rasVec.arcFitTolerance)) return RasVecRefusal::placement;
+    return RasVecRefusal::none;
+}
+
+int CReliefObject::CheckRasterToVectorValues(const RopRasVecParams& rasVec)
+{
+    return RasterToVectorRefusal(rasVec) == RasVecRefusal::none ? KRT_OK : KRT_ERR_ARG;
 }
 
 // ---- Relief grid ----

@@ -205,7 +205,20 @@ public:
                                     int operations = 1, uint64_t nodesShownBeside = 0);
     // 0, or KRT_ERR_ARG for a relief whose grid cannot be built over the project.
     static int CheckReliefValues(const RopWorkspaceParams& workspace, const RopReliefParams& relief);
-    // 0, or KRT_ERR_ARG for a tracing whose grid cannot be built.
+    // Why a tracing's grid cannot be built from its values: the first reason found, in this order.
+    enum class RasVecRefusal {
+        none,
+        sizes,      // neither size is a positive finite number
+        sizeX,      // the width is not
+        sizeY,      // the height is not
+        resolution, // fewer than 1 dot a unit
+        fewDotsX,   // the width at the resolution is less than one dot
+        fewDotsY,   // the height at the resolution is
+        manyDots,   // more dots a side or in all than a tracing's picture and grid may have
+        placement,  // a corner or a tolerance that is not a finite number
+    };
+    static RasVecRefusal RasterToVectorRefusal(const RopRasVecParams& rasVec);
+    // 0, or KRT_ERR_ARG for a tracing whose grid cannot be built (RasterToVectorRefusal says why).
     static int CheckRasterToVectorValues(const RopRasVecParams& rasVec);
 
 private:

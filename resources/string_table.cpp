@@ -196,6 +196,10 @@ const ResourceString stringTable[] = {
     {62669, L"\"%1\" in %2 is not computed. %3"},
     {62670, L"Okay to Delete project %1 of %2, \"%3\" (%4), with all it holds?"},
     {62671, L"Okay to Delete \"%1\" from project %2 of %3, \"%4\"?"},
+    {62672, L"project %1 of %2, \"%3\""},
+    {62673, L"Cut \"%1\" from project %2 of %3, \"%4\"? It can be pasted back with Paste."},
+    {62674, L"Cut project %1 of %2, \"%3\" (%4), with all it holds? It can be pasted back with Paste."},
+    {62675, L"Cut \"%1\"? It can be pasted back with Paste."},
 };
 
 const ResourceModule kestrovaModule{stringTable, static_cast<int>(sizeof(stringTable) / sizeof(stringTable[0])),

@@ -4,20 +4,18 @@
 // are and the triangles they hold. (The relief from a picture is the command
 // kestrova-relief.)
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "grid_stl_file.h"
 #include "kernel/curves/trace.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/foundation/ring.h"
 #include "kernel/foundation/status.h"
 #include "kernel/heightgrid/gbuff.h"
-#include "kernel/heightgrid/grid_stl.h"
 #include "kernel/heightgrid/puff.h"
 #include "kernel/heightgrid/sweep.h"
 #include "kernel/shapes/arc_traces.h"
@@ -89,34 +87,6 @@ GBuff* FreshGrid(double xlen, double ylen)
     return grid;
 }
 
-// Writes the grid's whole node window as STL and reports its triangle count in *facets; on a failure *why says
-// what failed.
-int WriteStl(const GBuff* grid, const std::string& path, long* facets, std::string* why)
-{
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (!file) {
-        *why = path + ": " + std::strerror(errno);
-        return KRT_ERR_NOFILE;
-    }
-    int status = GBUFFWriteStlText(file, grid, 0, grid->nx - 1, 0, grid->ny - 1);
-    if (std::fclose(file) != 0 && status == 0) status = KRT_ERR_WRITE_TEXT;
-    if (status != 0) {
-        *why = path + ": the file could not be written";
-        return status;
-    }
-    file = std::fopen(path.c_str(), "r");
-    if (!file) {
-        *why = path + ": the written file cannot be read back (" + std::strerror(errno) + ")";
-        return KRT_ERR_NOFILE;
-    }
-    char line[256];
-    *facets = 0;
-    while (std::fgets(line, sizeof line, file))
-        if (std::strncmp(line, " ENDFACET", 9) == 0) ++*facets;
-    std::fclose(file);
-    return 0;
-}
-
 // Puff: a round cushion with a star-shaped hole and a crease across it.
 int BuildPuff(GBuff* grid)
 {
@@ -154,7 +124,7 @@ int Run(const std::string& outdir, const char* name, double xlen, double ylen, i
     std::string why = status == KRT_ERR_NOMEM
                           ? "out of memory while the relief was built"
                           : "the relief could not be built (kernel status " + std::to_string(status) + ")";
-    if (status == 0) status = WriteStl(grid, path, &facets, &why);
+    if (status == 0) status = WriteGridStlFile(grid, path, &facets, &why);
     if (status == 0)
         std::printf("%s: %s (%ld triangles, grid %d x %d)\n", name, path.c_str(), facets, grid->nx, grid->ny);
     else

@@ -23,11 +23,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "grid_stl_file.h"
 #include "kernel/contours/region_file.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/foundation/ring.h"
 #include "kernel/heightgrid/gbuff.h"
-#include "kernel/heightgrid/grid_stl.h"
 #include "project/ROpman.h"
 #include "project/RasterImage.h"
 #include "project/ReliefObject.h"
@@ -162,32 +162,16 @@ Rop* MakeTracing(CRasterImage* picture, const ReliefJobOptions& options, const R
     return nullptr;
 }
 
-// Writes the whole grid as an ASCII STL solid, counting its facets as they are written.
-bool WriteStl(const GBuff* grid, const std::string& path, long* facets, std::string& why)
-{
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (!file) {
-        why = path + ": " + std::strerror(errno);
-        return false;
-    }
-    int64_t written = 0;
-    int status = GBUFFWriteStlTextCounted(file, grid, 0, grid->nx - 1, 0, grid->ny - 1, &written);
-    if (std::fclose(file) != 0 && status == 0) status = KRT_ERR_WRITE_TEXT;
-    if (status == KRT_ERR_NOMEM)
-        why = path + ": out of memory";
-    else if (status != 0)
-        why = path + ": the file could not be written (disk full?)";
-    if (status != 0) return false;
-    *facets = long(written);
-    return true;
-}
-
-// A grey hillshade of the grid lit from the north-west, the grid's lowest row at the picture's bottom.
-bool WriteHillshade(const GBuff* grid, const std::string& path)
+// A grey hillshade of the grid lit from the north-west, the grid's lowest row at the picture's bottom; on a
+// failure `why` says what failed.
+bool WriteHillshade(const GBuff* grid, const std::string& path, std::string& why)
 {
     CxImage shade;
     const int nx = grid->nx, ny = grid->ny;
-    if (!shade.Create(DWORD(nx * kShadeScale), DWORD(ny * kShadeScale), 24)) return false;
+    if (!shade.Create(DWORD(nx * kShadeScale), DWORD(ny * kShadeScale), 24)) {
+        why = path + ": out of memory";
+        return false;
+    }
     const double light[3] = {-0.5, 0.5, 0.7071};
     auto height = [&](int i, int j) {
         i = std::clamp(i, 0, nx - 1);
@@ -207,7 +191,9 @@ bool WriteHillshade(const GBuff* grid, const std::string& path)
             for (BYTE* row : rows) std::memset(row + size_t(i) * kShadeScale * 3, v, kShadeScale * 3);
         }
     }
-    return shade.Save(path.c_str(), CXIMAGE_FORMAT_PNG);
+    if (shade.Save(path.c_str(), CXIMAGE_FORMAT_PNG)) return true;
+    why = shade.GetLastError();
+    return false;
 }
 
 // Work run on a thread of its own beside the caller's, or by Finish when no thread can be started.
@@ -247,22 +233,14 @@ private:
     std::thread m_thread;
 };
 
-// The curves a region file holds, read back as any reader of it would.
-bool CountCurves(const std::string& path, int* curves)
-{
-    TraceNode* list = nullptr;
-    int duplicates = 0;
-    if (RGNFILERead(Wide(path).c_str(), &list, &duplicates) != 0) return false;
-    // A curve equal to one before it is still a block of the file.
-    *curves = LSTNodeCount(list) + duplicates;
-    TRACEListFree(&list);
-    return true;
-}
-
-// Removes the files written so far when a later one fails: a failed run leaves nothing behind.
+// Removes the files written so far when a later one fails: a failed run leaves nothing behind. A device or FIFO
+// in an output's place was written in place, and stays.
 void RemoveAll(const ReliefJobResult& result)
 {
-    for (const std::string* path : {&result.stlPath, &result.curvesPath, &result.shadePath}) std::remove(path->c_str());
+    for (const std::string* path : {&result.stlPath, &result.curvesPath, &result.shadePath}) {
+        struct stat status;
+        if (stat(path->c_str(), &status) == 0 && S_ISREG(status.st_mode)) std::remove(path->c_str());
+    }
 }
 
 // Makes the output folder when it is missing; the reason when it is not a folder we may write into.
@@ -438,18 +416,19 @@ int WriteReliefFiles(const ReliefProject& built, ReliefJobResult& result, std::s
     const GBuff* grid = built.project->grid;
     // The hillshade is written on a thread of its own while the STL and the curves are written here: all three
     // only read the finished project.
-    BesideTask shading([&] { return WriteHillshade(grid, result.shadePath); });
+    std::string shadeWhy;
+    BesideTask shading([&] { return WriteHillshade(grid, result.shadePath, shadeWhy); });
     step("writing the STL file");
-    bool written = WriteStl(grid, result.stlPath, &result.triangles, why);
+    bool written = WriteGridStlFile(grid, result.stlPath, &result.triangles, &why) == 0;
     if (written) {
         step("writing the curves");
-        written = RGNFILEWrite(Wide(result.curvesPath).c_str(), built.tracing->traces) == 0 &&
-                  CountCurves(result.curvesPath, &result.curves);
+        written = RGNFILEWrite(Wide(result.curvesPath).c_str(), built.tracing->traces) == 0;
+        result.curves = RGNFILEBlockCount(built.tracing->traces);
         if (!written) why = result.curvesPath + ": the file could not be written";
     }
     step("writing the hillshade");
     const bool shaded = shading.Finish();
-    if (written && !shaded) why = result.shadePath + ": the file could not be written";
+    if (written && !shaded) why = shadeWhy;
     if (!written || !shaded) {
         RemoveAll(result);
         return 1;

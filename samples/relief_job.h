@@ -31,7 +31,7 @@ struct ReliefJobResult {
     int nx = 0, ny = 0;                           // grid nodes along x and y
     std::string stlPath, curvesPath, shadePath;
     long triangles = 0; // facets written into the STL file
-    int curves = 0;     // curves read back from the written region file
+    int curves = 0;     // curves the region file holds (blocks written)
 };
 
 // The reason a picture cannot be read (no such file, a folder, not a picture of a format we read, a damaged

@@ -86,7 +86,8 @@ protected:
     {
         std::ofstream(folder / "session.txt") << script;
         const std::string command = std::string(m_display == Display::None ? "env -u DISPLAY " : "") +
-                                    "\"" KESTROVA_HOST_PROGRAM "\" --seed 5 --script \"" +
+                                    "\"" KESTROVA_HOST_PROGRAM "\" --seed 5 " + (virtualTime ? "--virtual-time " : "") +
+                                    "--script \"" +
                                     (folder / "session.txt").string() + "\" > \"" + (folder / "out.txt").string() +
                                     "\" 2> \"" + (folder / "err.txt").string() + "\"";
         const int status = std::system(command.c_str());
@@ -102,6 +103,10 @@ protected:
 
     RegistryFolder registry;
     std::filesystem::path folder;
+    // The host's timers fall due only when it would wait for nothing else (--virtual-time), so that what a timer
+    // does between two lines (a label's edit after a click on the chosen item) does not hang on how fast the
+    // machine runs the lines.
+    bool virtualTime = false;
 
 private:
     std::string m_plugInId, m_library, m_folderName;

@@ -13,6 +13,7 @@
 #include "kernel/contours/trace_edits.h"
 #include "kernel/curves/trace_list.h"
 #include "kernel/curves/trace_walk.h"
+#include "kernel/foundation/file_write.h"
 #include "kernel/foundation/report.h"
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
@@ -31,6 +32,9 @@ std::FILE* OpenFile(const wchar_t* fileName, const char* mode)
     }
     return std::fopen(KRTUtf8(fileName).c_str(), mode);
 }
+
+// A trace with no point writes no block.
+bool HasBlock(Trace* trace) { return trace != nullptr && LSTCount(trace) > 0; }
 
 int WriteLine(std::FILE* file, const char* text)
 {
@@ -466,21 +470,22 @@ int RGNFILEWriteTrace(std::FILE* file, Trace* trace)
 
 int RGNFILEWrite(const wchar_t* fileName, TraceNode* first)
 {
-    std::FILE* file = OpenFile(fileName, "wb");
-    if (file == nullptr) {
-        return KRT_ERR_NOFILE;
-    }
-    int status = WriteLine(file, "VERSION 2.0");
-    for (TraceNode* node = first; status == KRT_OK && node != nullptr;) {
-        if (node->trace != nullptr && LSTCount(node->trace) > 0) {
-            status = RGNFILEWriteTrace(file, node->trace);
-        }
-        node = node->next == first ? nullptr : node->next;
-    }
-    if (std::fclose(file) != 0 && status == KRT_OK) {
-        status = KRT_ERR_WRITE_TEXT;
-    }
-    return status;
+    return KRTWriteFile(fileName, KRT_ERR_NOFILE, [&](std::FILE* file) {
+        int status = WriteLine(file, "VERSION 2.0");
+        TRACEForEachTrace(first, [&](Trace* trace) {
+            if (status == KRT_OK && HasBlock(trace)) {
+                status = RGNFILEWriteTrace(file, trace);
+            }
+        });
+        return status;
+    });
+}
+
+int RGNFILEBlockCount(TraceNode* first)
+{
+    int blocks = 0;
+    TRACEForEachTrace(first, [&](Trace* trace) { blocks += HasBlock(trace) ? 1 : 0; });
+    return blocks;
 }
 
 int RGNFILEAppendTrace(const wchar_t* fileName, Trace* trace)

@@ -16,8 +16,11 @@
 constexpr int RGNFILE_MAX_LINE = 1023;
 
 // ---- Files by name ----
-// 0; creates or truncates the file and writes the version line and one block per trace with points; KRT_ERR_NOFILE; KRT_ERR_WRITE_TEXT.
+// 0; writes the version line and one block per trace with points as the file's whole content (as KRTWriteFile
+// writes: a file replaced whole, kept as it was on a failure); KRT_ERR_NOFILE; KRT_ERR_WRITE_TEXT.
 int RGNFILEWrite(const wchar_t* fileName, TraceNode* first);
+// The blocks RGNFILEWrite writes for the list: one per trace with points.
+int RGNFILEBlockCount(TraceNode* first);
 // 0; appends one block to the file (nothing done for no trace); KRT_ERR_NOFILE; KRT_ERR_WRITE_TEXT.
 int RGNFILEAppendTrace(const wchar_t* fileName, Trace* trace);
 // 0; appends the file's traces to the list, dropping (and counting in *duplicates) any already in it; KRT_ERR_NOFILE;

@@ -50,8 +50,8 @@ uint64_t KRTMemoryLeft(const void* holder);
 
 // ---- Letting Undo go ----
 // What lets go of memory kept for Undo: asked for `wanted` bytes, it forgets the oldest steps until that much is
-// free or none is left, and answers how much it freed. It answers 0 wherever it cannot act (off the thread that
-// owns the steps).
+// free or none is left, and answers how much it freed. It is asked on whichever thread checks (a worker's build or
+// export too) and answers 0 wherever it cannot act.
 using KRTUndoReclaimer = uint64_t (*)(uint64_t wanted);
 // Sets the reclaimer the checks below ask (null: none); the previous one.
 KRTUndoReclaimer KRTSetUndoReclaimer(KRTUndoReclaimer reclaimer);

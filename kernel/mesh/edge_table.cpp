@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "kernel/foundation/box.h"
+#include "kernel/foundation/file_write.h"
 #include "kernel/foundation/report.h"
 #include "kernel/foundation/run_state.h"
 #include "kernel/foundation/status.h"
@@ -232,20 +233,22 @@ int MESHEdgeTableDump(const wchar_t* fileName, int m, const MeshEdgeEntry* table
     int n = 0;
     int status = largestTriangle(m, table, &n);
     if (status != KRT_OK) return status;
-    FILE* f = std::fopen(KRTUtf8(fileName).c_str(), "w");
-    if (!f) return KRT_ERR_OPEN;
-    std::fprintf(f, "Scratchpad Dump\n");
-    std::fprintf(f, "---------------\n");
-    for (int i = 0; i < m; ++i)
-        std::fprintf(f, "%i)  %i     %i     %i     %i\n", i, table[i].lo, table[i].hi, table[i].first, table[i].second);
+    // Counted before the file is touched: a failure leaves it as it was.
     int* counters = nullptr;
     status = countTriangleEdges(m, table, n, &counters);
-    if (status == KRT_OK) {
-        std::fprintf(f, "\n\n\nTriangle Edge Counts\n");
-        std::fprintf(f, "--------------------\n");
-        for (int t = 1; t <= n; ++t) std::fprintf(f, "%i)  %i\n", t, counters[t]);
-    }
+    if (status == KRT_OK)
+        status = KRTWriteFile(fileName, KRT_ERR_OPEN, [&](std::FILE* f) {
+            std::fprintf(f, "Scratchpad Dump\n");
+            std::fprintf(f, "---------------\n");
+            for (int i = 0; i < m; ++i)
+                std::fprintf(f, "%i)  %i     %i     %i     %i\n", i, table[i].lo, table[i].hi, table[i].first,
+                             table[i].second);
+            std::fprintf(f, "\n\n\nTriangle Edge Counts\n");
+            std::fprintf(f, "--------------------\n");
+            for (int t = 1; t <= n; ++t) std::fprintf(f, "%i)  %i\n", t, counters[t]);
+            // A failed print fails the stream, which the write reports.
+            return KRT_OK;
+        });
     std::free(counters);
-    std::fclose(f);
     return status;
 }

@@ -61,5 +61,6 @@ int MESHBuildFromEdgeTable(int n, int m, int k, MeshVertex* vertices, const Mesh
 int MESHEdgeTableCheck(int m, const MeshEdgeEntry* table);
 // 0 and the table with its triangle edge counts written as text to the file; KRT_ERR_EMPTY without a name or
 // table; KRT_ERR_ARG for an empty name, a negative count or triangle number; KRT_ERR_OPEN when the file cannot be
-// created; KRT_ERR_NOMEM.
+// opened; KRT_ERR_NOMEM; KRT_ERR_WRITE_TEXT when a write fails. Written as KRTWriteFile writes: a failure leaves
+// a file as it was.
 int MESHEdgeTableDump(const wchar_t* fileName, int m, const MeshEdgeEntry* table);

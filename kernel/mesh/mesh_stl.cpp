@@ -12,6 +12,7 @@
 #endif
 
 #include "kernel/curves/nlib_records.h"
+#include "kernel/foundation/file_write.h"
 #include "kernel/foundation/report.h"
 #include "kernel/foundation/status.h"
 #include "kernel/foundation/stl_text.h"
@@ -198,11 +199,7 @@ int MESHWriteStlFile(const wchar_t* fileName, const Mesh* mesh)
 {
     if (!hasTable(mesh)) return KRT_ERR_EMPTY;
     if (!fileName) return KRT_ERR_ARG;
-    std::FILE* file = std::fopen(KRTUtf8(fileName).c_str(), "w");
-    if (!file) return KRT_ERR_NOFILE;
-    const int status = writeMesh(file, mesh);
-    const bool closed = std::fclose(file) == 0;
-    return status != KRT_OK ? status : (closed ? KRT_OK : KRT_ERR_WRITE_TEXT);
+    return KRTWriteFile(fileName, KRT_ERR_NOFILE, [&](std::FILE* file) { return writeMesh(file, mesh); });
 }
 
 int PARTWriteStlInWindow(std::FILE* file, const PartGeom* part, double xmin, double xmax, double ymin, double ymax)
@@ -222,14 +219,13 @@ int PARTWriteStl(const wchar_t* fileName, const PartGeom* part)
 {
     if (!part) return KRT_ERR_EMPTY;
     if (!fileName) return KRT_ERR_ARG;
-    std::FILE* file = std::fopen(KRTUtf8(fileName).c_str(), "w");
-    if (!file) return KRT_ERR_WRITE;
-    int status = KRT_OK;
-    NLIBForEachSlot<Mesh>(part->meshes, [&](Mesh*& mesh) {
-        if (status == KRT_OK) status = MESHWriteStl(file, mesh);
+    return KRTWriteFile(fileName, KRT_ERR_WRITE, [&](std::FILE* file) {
+        int status = KRT_OK;
+        NLIBForEachSlot<Mesh>(part->meshes, [&](Mesh*& mesh) {
+            if (status == KRT_OK) status = MESHWriteStl(file, mesh);
+        });
+        return status;
     });
-    const bool closed = std::fclose(file) == 0;
-    return status != KRT_OK ? status : (closed ? KRT_OK : KRT_ERR_WRITE_TEXT);
 }
 
 int MESHCountStlFacets(std::FILE* file, int32_t* count)

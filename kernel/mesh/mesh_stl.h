@@ -24,18 +24,19 @@ int MESHWriteStl(std::FILE* file, const Mesh* mesh);
 int MESHPrintStl(const Mesh* mesh);
 // One solid, written whatever the table holds, with the live triangles inside the window; as MESHWriteStl.
 int MESHWriteStlInWindow(std::FILE* file, const Mesh* mesh, double xmin, double xmax, double ymin, double ymax);
-// MESHWriteStl into the named file, opened for text writing and closed once. KRT_ERR_EMPTY without a mesh or
-// triangle table (the file is not touched); KRT_ERR_ARG without a name; KRT_ERR_NOFILE when the file does not
-// open; else MESHWriteStl's status, or KRT_ERR_WRITE_TEXT when closing fails.
+// MESHWriteStl into the named file, written as KRTWriteFile writes (a file replaced whole, kept as it was on a
+// failure). KRT_ERR_EMPTY without a mesh or triangle table (the file is not touched); KRT_ERR_ARG without a name;
+// KRT_ERR_NOFILE when the file does not open; else MESHWriteStl's status, or KRT_ERR_WRITE_TEXT when a write or
+// the replacement fails.
 int MESHWriteStlFile(const wchar_t* fileName, const Mesh* mesh);
 
 // ---- Parts ----
 // One solid for the whole part: the live triangles of every mesh in ring order that lie inside the window.
 // 0; KRT_ERR_EMPTY without a file or part; KRT_ERR_WRITE_TEXT.
 int PARTWriteStlInWindow(std::FILE* file, const PartGeom* part, double xmin, double xmax, double ymin, double ymax);
-// One solid per mesh, in ring order, into the named file opened for text writing. 0; KRT_ERR_WRITE when the
-// file does not open; KRT_ERR_EMPTY without a part; KRT_ERR_ARG without a name; the first failing mesh's
-// status, the meshes before it staying in the file.
+// One solid per mesh, in ring order, into the named file, written as KRTWriteFile writes. 0; KRT_ERR_WRITE when
+// the file does not open; KRT_ERR_EMPTY without a part; KRT_ERR_ARG without a name; the first failing mesh's
+// status (a file then kept as it was), or KRT_ERR_WRITE_TEXT when a write or the replacement fails.
 int PARTWriteStl(const wchar_t* fileName, const PartGeom* part);
 
 // ---- Reading ----

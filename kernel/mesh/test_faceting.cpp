@@ -1,11 +1,12 @@
-// Each face gets a fresh NLib stack of its own, released when its turn ends; the count file stays open for the
-// whole run and is closed on every path.
+// Each face gets a fresh NLib stack of its own, released when its turn ends; the count file is written as the
+// run goes (a line flushed per face, into a device or FIFO at once) and is in place once it ends.
 
 #include "kernel/mesh/test_faceting.h"
 
 #include <cstdio>
 
 #include "kernel/foundation/array.h"
+#include "kernel/foundation/file_write.h"
 #include "kernel/foundation/report.h"
 #include "kernel/foundation/ring.h"
 #include "kernel/foundation/status.h"
@@ -62,16 +63,9 @@ int writeCount(std::FILE* file, int count)
     return std::fprintf(file, "%d\n", count) < 0 || std::fflush(file) != 0 ? KRT_ERR_WRITE_TEXT : KRT_OK;
 }
 
-} // namespace
-
-int FACETTestFacetPartFaces(double tolerance, PartGeom* part, const wchar_t* countFile)
+// Facets every face in ring order, one count line per trimmed face meshed.
+int facetFaces(double tolerance, PartGeom* part, std::FILE* file)
 {
-    if (!part) return KRT_ERR_EMPTY;
-    std::FILE* file = nullptr;
-    if (countFile) {
-        file = std::fopen(KRTUtf8(countFile).c_str(), "w");
-        if (!file) return KRT_ERR_NOFILE;
-    }
     int status = KRT_OK;
     int counted = 0;
     for (RNode* node = part->faces ? part->faces->head : nullptr; node && status == KRT_OK;
@@ -88,6 +82,20 @@ int FACETTestFacetPartFaces(double tolerance, PartGeom* part, const wchar_t* cou
         MESHFree(&mesh); // null once the part took it
         if (status == KRT_OK && made && !face->untrimmed) status = writeCount(file, ++counted);
     }
-    if (file && std::fclose(file) != 0 && status == KRT_OK) status = KRT_ERR_WRITE_TEXT;
     return status;
+}
+
+} // namespace
+
+int FACETTestFacetPartFaces(double tolerance, PartGeom* part, const wchar_t* countFile)
+{
+    if (!part) return KRT_ERR_EMPTY;
+    if (!countFile) return facetFaces(tolerance, part, nullptr);
+    int status = KRT_OK;
+    const int written = KRTWriteFile(countFile, KRT_ERR_NOFILE, [&](std::FILE* file) {
+        status = facetFaces(tolerance, part, file);
+        // The counts of the faces done are kept whatever ended the run, but for a line that failed.
+        return status == KRT_ERR_WRITE_TEXT ? status : KRT_OK;
+    });
+    return written != KRT_OK ? written : status;
 }

@@ -8,6 +8,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "platform/win32/file_access.h"
+
 namespace {
 
 // One value of a line: %d takes an int, %p an address, %f a double.
@@ -184,23 +186,28 @@ int NLIBDumpTrimmedSurface(const char* path, const NlibSurface* surface, NlibCur
 {
     if (!path || !surfaceOk(surface) || !loopsOk(outer, inner, hOuter, hOuterCurves, hInner, hInnerCurves))
         return NLIB_DUMP_BAD_INPUT;
-    std::FILE* file = std::fopen(path, "w");
-    if (!file) return NLIB_DUMP_OPEN_FAILED;
-    DumpWriter out(file);
-    out.put(RULE);
-    surfaceBlock(out, surface);
-    for (int i = 0; i <= hOuter; ++i) {
-        out.put("___________OUTER LOOP %d ____________\n", {i});
-        for (int k = 0; k <= hOuterCurves[i]; ++k) curveBlock(out, outer[i][k]);
-        for (int j = 0; j <= hInner[i]; ++j) {
-            out.put("_______INNER LOOP %d  of OUTER LOOP %d _________\n", {j, i});
-            for (int k = 0; k <= hInnerCurves[i][j]; ++k) curveBlock(out, inner[i][j][k]);
+    bool opened = false;
+    int last = 0;
+    const auto write = [&](std::FILE* file) {
+        opened = true;
+        DumpWriter out(file);
+        out.put(RULE);
+        surfaceBlock(out, surface);
+        for (int i = 0; i <= hOuter; ++i) {
+            out.put("___________OUTER LOOP %d ____________\n", {i});
+            for (int k = 0; k <= hOuterCurves[i]; ++k) curveBlock(out, outer[i][k]);
+            for (int j = 0; j <= hInner[i]; ++j) {
+                out.put("_______INNER LOOP %d  of OUTER LOOP %d _________\n", {j, i});
+                for (int k = 0; k <= hInnerCurves[i][j]; ++k) curveBlock(out, inner[i][j][k]);
+            }
         }
-    }
-    out.put(RULE);
-    int status = std::fflush(file) == 0 ? out.status() : NLIB_DUMP_WRITE_FAILED;
-    if (std::fclose(file) != 0) status = NLIB_DUMP_WRITE_FAILED;
-    return status == 0 ? out.lastLength() : status;
+        out.put(RULE);
+        last = out.lastLength();
+        return std::fflush(file) == 0 && out.status() == 0;
+    };
+    // Written by the rule every file the programs write follows: a file replaced whole, a device or FIFO in place.
+    if (FileWriteStream(path, write, FileReplaceOptions(), nullptr) == 0) return last;
+    return opened ? NLIB_DUMP_WRITE_FAILED : NLIB_DUMP_OPEN_FAILED;
 }
 
 int NLIBDumpSurface(std::FILE* file, const NlibSurface* surface)

@@ -29,10 +29,11 @@ enum NlibDumpStatus : int {
     NLIB_DUMP_WRITE_FAILED = -16, // a write, the flush or the close failed
 };
 
-// Writes the whole dump into the file at the path (UTF-8; replaced when it exists) and closes it. The character
-// count of the dump's last line; NLIB_DUMP_BAD_INPUT before anything is opened when the surface or a listed curve
-// lacks its arrays, a count is below -1 or a count array a listed loop needs is missing; NLIB_DUMP_OPEN_FAILED;
-// NLIB_DUMP_WRITE_FAILED (the file closed, holding what was written).
+// Writes the whole dump into the file at the path (UTF-8) by the rule every file the programs write follows
+// (platform/win32/file_access.h: a file replaced whole, a device or FIFO written in place). The character count
+// of the dump's last line; NLIB_DUMP_BAD_INPUT before anything is opened when the surface or a listed curve lacks
+// its arrays, a count is below -1 or a count array a listed loop needs is missing; NLIB_DUMP_OPEN_FAILED;
+// NLIB_DUMP_WRITE_FAILED (a file then kept as it was).
 int NLIBDumpTrimmedSurface(const char* path, const NlibSurface* surface, NlibCurve*** outer, NlibCurve**** inner,
                            int hOuter, const int* hOuterCurves, const int* hInner, int** hInnerCurves);
 

@@ -16,6 +16,7 @@
 #include "platform/rhino/CRhinoEventWatcher.h"
 #include "platform/rhino/CRhinoPlugIn.h"
 #include "platform/rhino/CRhinoView.h"
+#include "platform/win32/file_access.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/wide_text.h"
 
@@ -255,6 +256,19 @@ bool CRhinoApp::FileSave(const wchar_t* path, const CRhinoFileWriteOptions& opti
     if (!saved) {
         Print(L"Save failed: %ls: %ls\n", target.c_str(), error.c_str());
         return false;
+    }
+    // A save killed midway left its temporary beside the file: gone once its process is; one that may still be
+    // at work is named.
+    std::vector<std::string> kept;
+    FileRemoveLeftTemporaries(Utf8FromWide(target), &kept);
+    if (!kept.empty()) {
+        std::wstring names;
+        for (const std::string& one : kept) {
+            std::wstring wide;
+            WideFromUtf8(one, wide);
+            names += (names.empty() ? L"" : L", ") + wide;
+        }
+        Print(L"Save: temporary files of other saves kept beside %ls: %ls\n", target.c_str(), names.c_str());
     }
     if (!selected) doc.SetPathName(target);
     return true;

@@ -1,5 +1,5 @@
 #pragma once
-// Named files read without trusting them, and files replaced whole.
+// Named files read without trusting them, and written by one rule.
 //
 // Reading. A name a user gives may stand for anything: a FIFO with no writer
 // (an open that waits for ever), a device that never ends (/dev/zero), a
@@ -9,19 +9,36 @@
 // the first bytes before they read the rest, and never read past the size the
 // file had when it was opened.
 //
-// Replacing. FileReplaceWhole writes the new content to a temporary file
-// beside the old one, syncs it and renames it over the old one, then syncs
-// the folder: a failure at any step (a full file system, a read-only folder)
-// or a crash leaves the old file byte for byte, and the temporary file is
-// removed. A name that is a symbolic link is followed to the file it names,
-// which is the one replaced (beside it the temporary file is made); the link
-// stays a link.
+// Writing. Every named file the programs write (documents, exports, pictures,
+// the relief command's outputs, the registry's hives, dumps) goes through
+// FileReplaceWhole or FileWriteStream, which look at what the name stands for
+// once symbolic links are followed (a link stays a link):
+// - A regular file, or a name not there yet, is replaced whole: the new
+//   content goes to a temporary file beside it ("<file>.tmp.<pid>.<n>"), which
+//   is synced and renamed over the old one, then the folder is synced. A
+//   failure at any step (a full file system, a read-only folder) or a crash
+//   leaves the old file byte for byte, and the temporary file is removed.
+// - A character device or a FIFO is written in place: opened for writing,
+//   nothing made, renamed or truncated, so that /dev/null discards the bytes
+//   and the reader of a FIFO gets them. An open of a FIFO that no program
+//   reads would wait for ever; it is retried for FileReplaceOptions::
+//   fifo_wait_ms, then refused. A reader that goes away midway fails the
+//   write (EPIPE) instead of ending the process with SIGPIPE.
+// - Anything else (a folder, a socket, a block device) is refused, the failure
+//   naming the path and what it is; nothing is written.
+// No node is ever replaced or removed.
+//
+// Temporaries. A replacement holds a lock (flock) on its temporary file while
+// it writes it. A writer killed midway leaves its temporary behind, unlocked;
+// FileRemoveLeftTemporaries clears those of a file whose process is gone.
 
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +46,8 @@
 constexpr int FILE_MAX_LINK_HOPS = 40;
 // Between a replaced file's name and the temporary file's serial: "<file>.tmp.<pid>.<n>".
 constexpr char FILE_REPLACE_TEMP_INFIX[] = ".tmp.";
+// How long a write waits for a program to open a FIFO for reading, by default.
+constexpr int FILE_FIFO_WAIT_MS = 5000;
 
 // A regular file open for reading; closed when the object goes.
 class ReadOnlyFile {
@@ -85,16 +104,44 @@ private:
 // with the errno (ELOOP after FILE_MAX_LINK_HOPS links) when a link cannot be read.
 bool FileFollowLinks(const std::string& path, std::string& target, int& error);
 
-// How FileReplaceWhole makes the new file.
+// How FileReplaceWhole and FileWriteStream write.
 struct FileReplaceOptions {
-    // Permissions of the new file; 0: those of the file replaced, or 0666 less the umask for a new one.
+    // Permissions of a new file; 0: those of the file replaced, or 0666 less the umask for a new one.
     mode_t mode = 0;
-    // When set, the new file stays open for reading and writing and its descriptor is handed out here.
+    // When set, the file written stays open and its descriptor is handed out here: the new file, open for
+    // reading and writing, or the device or FIFO written in place.
     int* keep_open = nullptr;
+    // How long a FIFO with no reader is waited for before it is refused, in milliseconds.
+    int fifo_wait_ms = FILE_FIFO_WAIT_MS;
 };
 
-// Makes count bytes the content of the file `path` names (links followed) as the head of this file says. 0 on
-// success; else the errno of the step that failed, with `failure` (when given) saying which step and why, the
-// old file unchanged and no temporary file left.
+// Makes count bytes the content of the file `path` names by the rule at the head of this file. 0 on success;
+// else the errno of the step that failed, with `failure` (when given) saying which step and why, naming the
+// path; a regular file is then unchanged and no temporary file is left.
 int FileReplaceWhole(const std::string& path, const void* bytes, std::size_t count, const FileReplaceOptions& options,
                      std::string* failure);
+
+// As FileReplaceWhole, the content written by `write` into a stdio stream (buffered, owned by the call), for
+// writers that print rather than hold their bytes. `write` answers whether it wrote all it meant to; when it
+// answers false, a file is not replaced (ECANCELED, unless a write had failed, whose errno is returned), while a
+// device or FIFO has had what was written by then.
+int FileWriteStream(const std::string& path, const std::function<bool(std::FILE*)>& write,
+                    const FileReplaceOptions& options, std::string* failure);
+
+// ---- Temporaries left behind ----
+
+// A temporary file of a replacement: "<file>.tmp.<pid>.<n>" beside the file.
+struct FileTemporary {
+    std::string path; // the temporary's whole name
+    pid_t pid = 0;    // the process that made it
+};
+
+// The regular files beside the file `path` names (links followed) whose names are its temporaries'; none when
+// its folder cannot be read.
+std::vector<FileTemporary> FileTemporariesOf(const std::string& path);
+
+// Removes the temporaries of the file `path` names whose writer is gone: unlocked, and their process no longer
+// runs. One still locked is being written, and stays. One unlocked whose process still runs (a process of that
+// number may have been started since) stays too, as does one that cannot be removed: each is listed in `kept`
+// (when given) as "<temporary> (<why>)". Nothing is done when `path` names no regular file.
+void FileRemoveLeftTemporaries(const std::string& path, std::vector<std::string>* kept);

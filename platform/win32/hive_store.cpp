@@ -8,7 +8,6 @@
 #include <mutex>
 #include <new>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -168,21 +167,6 @@ LONG refresh(HiveRoot root, HiveCache& cache)
     return ERROR_SUCCESS;
 }
 
-// Removes temporary files of the hive file that a crashed writer left; only called
-// under the file lock, when no other writer can own one.
-void removeStaleTemporaries(const std::string& file)
-{
-    const std::size_t slash = file.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : file.substr(0, slash + 1);
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) return;
-    const std::string prefix = file.substr(slash == std::string::npos ? 0 : slash + 1) + FILE_REPLACE_TEMP_INFIX;
-    while (dirent* entry = readdir(dir)) {
-        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0) unlinkat(dirfd(dir), entry->d_name, 0);
-    }
-    closedir(dir);
-}
-
 // The exclusive lock of a hive's writers, released when it goes.
 class FileLock {
 public:
@@ -271,10 +255,9 @@ LONG HiveStoreChange(HiveRoot root, const std::function<LONG(HiveKey&, bool& cha
             cache.Invalidate();
             return ERROR_REGISTRY_QUOTA_LIMIT;
         }
-        // A hive file that is a link stays one: the file it names is replaced, its stale temporaries beside it.
-        std::string target;
-        int error = 0;
-        if (FileFollowLinks(path, target, error)) removeStaleTemporaries(target);
+        // Temporaries a crashed writer left beside the file (beside the file a link names) are stale: under the
+        // lock no other writer can own one.
+        for (const FileTemporary& temporary : FileTemporariesOf(path)) unlink(temporary.path.c_str());
         int fd = -1;
         FileReplaceOptions options;
         options.mode = 0600;

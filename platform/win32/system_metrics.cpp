@@ -26,3 +26,5 @@ int GetSystemMetrics(int index)
     default: return 0;
     }
 }
+
+UINT GetDoubleClickTime() { return 500; }

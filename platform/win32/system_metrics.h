@@ -26,3 +26,5 @@ constexpr int SM_CYMENUCHECK = 72; // menu check mark: 13
 
 // The measure of `index`; 0 for an index not listed above.
 int GetSystemMetrics(int index);
+// The most milliseconds between the two presses of a double click: 500.
+UINT GetDoubleClickTime();

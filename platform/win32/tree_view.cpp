@@ -32,7 +32,11 @@ struct Press {
     POINT point{0, 0};
     bool right = false;
     bool active = false;
+    bool onCaretLabel = false; // on the label of the item that was the caret already: a click edits it
 };
+
+// The timer that starts the label editing a click on the caret's label asks for.
+constexpr UINT_PTR clickEditTimer = 0x7E01;
 
 struct TreeState {
     std::map<HTREEITEM, Item> items;
@@ -44,6 +48,7 @@ struct TreeState {
     HIMAGELIST normal = nullptr, stateImages = nullptr;
     bool redraw = true;
     Press press;
+    HTREEITEM clickEdit = nullptr; // the caret whose label a click asked to edit once the double-click time passes
     HWND edit = nullptr;
     HTREEITEM editItem = nullptr;
     RowScroll scroll;
@@ -101,6 +106,15 @@ void Invalidate(HWND tree, TreeState& state)
 {
     state.scroll.stale = true;
     if (state.redraw) InvalidateRect(tree, nullptr, TRUE);
+}
+
+// A label edit a click asked for and has not started yet is not wanted any more: another press, a double click, a
+// key, the focus leaving or another caret came first.
+void CancelClickEdit(HWND tree, TreeState& state)
+{
+    if (state.clickEdit == nullptr) return;
+    state.clickEdit = nullptr;
+    KillTimer(tree, clickEditTimer);
 }
 
 // The control's font selected into `dc`; the one it replaced.
@@ -303,6 +317,7 @@ BOOL SelectCaret(HWND tree, std::shared_ptr<TreeState> state, HTREEITEM item, UI
         return FALSE;
     if (item != nullptr && state->Find(item) == nullptr) return FALSE;
     const HTREEITEM old = state->caret;
+    CancelClickEdit(tree, *state);
     if (Item* o = state->Find(old)) o->state &= ~TVIS_SELECTED;
     const TVITEMW oldInfo = Describe(*state, old);
     state->caret = item;
@@ -633,6 +648,7 @@ void EndEdit(HWND tree, std::shared_ptr<TreeState> state, bool save)
 
 HWND EditLabel(HWND tree, std::shared_ptr<TreeState> state, HTREEITEM handle)
 {
+    CancelClickEdit(tree, *state);
     if (state->Find(handle) == nullptr) return nullptr;
     EndEdit(tree, state, true);
     SelectCaret(tree, state, handle, TVC_UNKNOWN);
@@ -676,6 +692,7 @@ HWND EditLabel(HWND tree, std::shared_ptr<TreeState> state, HTREEITEM handle)
 void ButtonDown(HWND tree, std::shared_ptr<TreeState> state, POINT point, bool right)
 {
     EndEdit(tree, state, true);
+    CancelClickEdit(tree, *state);
     UINT flags = 0;
     const HTREEITEM item = HitTest(tree, *state, point, &flags);
     state->press = Press{};
@@ -685,7 +702,9 @@ void ButtonDown(HWND tree, std::shared_ptr<TreeState> state, POINT point, bool r
     }
     SetFocus(tree);
     if (item == nullptr || !(flags & TVHT_ONITEM)) return;
-    state->press = Press{item, point, right, true};
+    const bool onCaretLabel =
+        !right && (flags & TVHT_ONITEMLABEL) && item == state->caret && (StyleOf(tree) & TVS_EDITLABELS) != 0;
+    state->press = Press{item, point, right, true, onCaretLabel};
     if (!right) SelectCaret(tree, state, item, TVC_BYMOUSE);
 }
 
@@ -708,11 +727,30 @@ void ButtonUp(HWND tree, std::shared_ptr<TreeState> state, bool right)
 {
     const Press press = state->press;
     state->press = Press{};
-    if (press.active && press.right == right) NotifyParent(tree, right ? NM_RCLICK : NM_CLICK);
+    if (!press.active || press.right != right) return;
+    // A non-zero answer keeps the control from its own processing of the click.
+    const LRESULT handled = NotifyParent(tree, right ? NM_RCLICK : NM_CLICK);
+    // A second click within the double-click time is a double click, which does not edit: the editing waits
+    // until that time has passed (a move past the drag threshold cleared the press and dragged instead).
+    if (press.onCaretLabel && handled == 0 && state->caret == press.item &&
+        SetTimer(tree, clickEditTimer, GetDoubleClickTime(), nullptr) != 0)
+        state->clickEdit = press.item;
+}
+
+// The double-click time has passed since a click on the caret's label with nothing else in between: its label is
+// edited, while it is the caret still and the control has the keyboard.
+void ClickEditDue(HWND tree, std::shared_ptr<TreeState> state)
+{
+    const HTREEITEM item = state->clickEdit;
+    CancelClickEdit(tree, *state);
+    if (item != nullptr && item == state->caret && state->Find(item) != nullptr && GetFocus() == tree)
+        EditLabel(tree, state, item);
 }
 
 void KeyDown(HWND tree, std::shared_ptr<TreeState> state, WPARAM key)
 {
+    // A key after a click acts on the item: the click's label edit is not wanted.
+    CancelClickEdit(tree, *state);
     NMTVKEYDOWN nm{};
     nm.wVKey = static_cast<WORD>(key);
     nm.flags = 0;
@@ -861,22 +899,31 @@ LRESULT TreeViewProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN: ButtonDown(tree, state, point, message == WM_RBUTTONDOWN); return 0;
     case WM_LBUTTONDBLCLK: {
+        CancelClickEdit(tree, *state);
         UINT flags = 0;
         const HTREEITEM hit = HitTest(tree, *state, point, &flags);
         if (hit != nullptr && (flags & (TVHT_ONITEM | TVHT_ONITEMBUTTON))) Expand(tree, state, hit, TVE_TOGGLE);
         NotifyParent(tree, NM_DBLCLK);
         return 0;
     }
-    case WM_RBUTTONDBLCLK: NotifyParent(tree, NM_RDBLCLK); return 0;
+    case WM_RBUTTONDBLCLK:
+        CancelClickEdit(tree, *state);
+        NotifyParent(tree, NM_RDBLCLK);
+        return 0;
     case WM_MOUSEMOVE: MouseMove(tree, state, wParam, point); return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP: ButtonUp(tree, state, message == WM_RBUTTONUP); return 0;
     case WM_KEYDOWN: KeyDown(tree, state, wParam); return 0;
+    case WM_TIMER:
+        if (wParam != clickEditTimer) return DefWindowProcW(tree, message, wParam, lParam);
+        ClickEditDue(tree, state);
+        return 0;
     case WM_SETFOCUS:
         Invalidate(tree, *state);
         NotifyParent(tree, NM_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
+        CancelClickEdit(tree, *state);
         Invalidate(tree, *state);
         NotifyParent(tree, NM_KILLFOCUS);
         return 0;

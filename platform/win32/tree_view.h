@@ -60,6 +60,12 @@
 //   scrolls three rows a notch. A new caret, however it came, and
 //   TVM_ENSUREVISIBLE scroll as little as shows the item's whole row;
 //   TVM_SELECTITEM with TVGN_FIRSTVISIBLE makes the item the first row shown.
+// - With TVS_EDITLABELS a click (press and release without a drag) on the
+//   label of the item that was the caret before the press edits that label
+//   once GetDoubleClickTime has passed, as TVM_EDITLABELW does, unless the
+//   parent answered NM_CLICK with non-zero. A press, a double click, a key
+//   or the focus leaving before then, or another caret, cancels it, and it
+//   needs the caret unchanged and the control holding the keyboard.
 // - Label editing (TVM_EDITLABELW, TVS_EDITLABELS not needed): the caret
 //   moves to the item, TVN_BEGINLABELEDITW (non-zero answer: no editing), an
 //   edit over the label holds the text with all of it selected. Enter, or the

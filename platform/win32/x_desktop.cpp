@@ -32,7 +32,6 @@ namespace {
 
 using win32_internal::PictureLayer;
 
-constexpr int kDoubleClickMs = 500;
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 constexpr int kDoubleClickPixels = 4;
 
@@ -664,7 +663,7 @@ bool IsDoubleClick(const XButtonEvent& event, HWND window, POINT screen)
     wchar_t name[256] = {};
     GetClassNameW(window, name, 256);
     if (!GetClassInfoW(nullptr, name, &info) || !(info.style & CS_DBLCLKS)) return false;
-    return last.window == window && last.button == event.button && event.time - last.time <= kDoubleClickMs &&
+    return last.window == window && last.button == event.button && event.time - last.time <= GetDoubleClickTime() &&
            std::abs(last.at.x - screen.x) <= kDoubleClickPixels && std::abs(last.at.y - screen.y) <= kDoubleClickPixels;
 }
 

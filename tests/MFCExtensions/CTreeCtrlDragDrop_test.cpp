@@ -200,8 +200,9 @@ TEST_F(DragDropTreeTest, ClicksAndShiftArrowsSelectAndTellTheParentOnce)
          {L"mouse 500 down A/A1/A1a", L"mouse 500 up A/A1/A1a", L"mouse 500 down A/A2 ctrl",
           L"mouse 500 up A/A2 ctrl"},
          {L"collapse 500 A"}, L"A", L"A", L"A1a", L"expanding changing changed expanded"},
-        {"a click on the caret's label edits it", {L"mouse 500 down A/A2", L"mouse 500 up A/A2"},
-         {L"mouse 500 down A/A2", L"mouse 500 up A/A2"}, L"A2", L"A2", L"A2", L"changing changing beginedit"},
+        {"a click on the caret's label, selected alone, selects nothing anew",
+         {L"mouse 500 down A/A2", L"mouse 500 up A/A2"}, {L"mouse 500 down A/A2", L"mouse 500 up A/A2"}, L"A2", L"A2",
+         L"A2", L""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -220,9 +221,17 @@ TEST_F(DragDropTreeTest, ClicksAndShiftArrowsSelectAndTellTheParentOnce)
     }
 }
 
+// A second click on the caret's label edits it once the double-click time has passed; the edit ends with the text
+// typed when the parent agrees.
 TEST_F(DragDropTreeTest, EditingALabelEndsWithTheTextTypedWhenTheParentAgrees)
 {
-    ASSERT_EQ(Run({L"mouse 500 down A/A2", L"mouse 500 up A/A2", L"mouse 500 down A/A2", L"mouse 500 up A/A2"}), L"");
+    tip_test::VirtualTime virtualTime;
+    ASSERT_EQ(Run({L"mouse 500 down A/A2", L"mouse 500 up A/A2"}), L"");
+    dialog.heard.clear();
+    ASSERT_EQ(Run({L"mouse 500 down A/A2", L"mouse 500 up A/A2"}), L"");
+    EXPECT_EQ(dialog.tree.GetEditControl(), nullptr) << "before the double-click time has passed";
+    tip_test::LetTimersPass();
+    EXPECT_EQ(Joined(dialog.heard), L"beginedit");
     CEdit* edit = dialog.tree.GetEditControl();
     ASSERT_NE(edit, nullptr);
     edit->SetWindowText(L"Renamed");
@@ -262,7 +271,11 @@ TEST_F(DragDropTreeTest, DropsMoveAnItemOnlyAmongItsSiblingsOrFirstUnderItsParen
          {L"mouse 500 down A/A2", L"mouse 500 up A/A2", L"mouse 500 down A/A3 ctrl", L"mouse 500 up A/A3 ctrl",
           L"drag 500 A/A3 A/A1"},
          unchanged, L"", L""},
+        // The caret, selected alone, pressed again and dragged: it moves, and no edit of its label follows.
+        {"the caret onto a sibling", {L"mouse 500 down A/A1", L"mouse 500 up A/A1", L"drag 500 A/A1 A/A3"},
+         L"A(A2,A3,A1(A1a,A1b)),B(B1)", L"moved A1 after A3 original present", L""},
     };
+    tip_test::VirtualTime virtualTime;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
@@ -285,6 +298,8 @@ TEST_F(DragDropTreeTest, DropsMoveAnItemOnlyAmongItsSiblingsOrFirstUnderItsParen
         EXPECT_EQ(ImageList_GetDragImage(nullptr, nullptr), nullptr);
         EXPECT_EQ(lines.Remaining(), 0);
         EXPECT_TRUE(lines.failures.empty());
+        tip_test::LetTimersPass();
+        EXPECT_EQ(dialog.tree.GetEditControl(), nullptr);
     }
 }
 

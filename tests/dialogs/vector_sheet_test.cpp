@@ -1,8 +1,9 @@
 // The traced-curves sheet in the host under Xvfb, opened by the test plug-in's command on a new request whose block
 // holds a test picture (tests/dialogs/plugin/vector_commands.cc) and answered by script lines: the block Generate
 // hands on, field by field, and the operation it makes; the black-and-white preview against numpy; sizes from the
-// picture's resolution; spins, slider and the filter switch; placement; refused values; the colour filter kept
-// when a picture is opened and when the operation is opened again.
+// picture's resolution; spins, slider and the filter switch; placement; refused values, and values no tracing is
+// made from refused at Generate; sizes kept to the picture's shape; the colour filter kept when a picture is opened
+// and when the operation is opened again.
 
 #include <cstdlib>
 #include <map>
@@ -240,7 +241,7 @@ TEST_F(VectorSheet, SizesComeFromThePictureResolution)
         {"no resolution", "nodpi.bmp", "vectorprobe sizes\n", {"0 0 0 0"}},
         // A second picture with a resolution replaces sizes the user typed.
         {"second picture", "nodpi.bmp",
-         std::string(vectorEdits) + "set 6009 7\nspin 6012 up\nvectorprobe sizes\n" + sheetWindow +
+         std::string(vectorEdits) + "uncheck 1019\nset 6009 7\nspin 6012 up\nvectorprobe sizes\n" + sheetWindow +
              "click 32775\nfile " + File("dpi100.bmp") + "\nvectorprobe sizes\n",
          {"7 0.10000000000000001 0 0", "3 1.5 0 0"}},
     };
@@ -307,12 +308,13 @@ TEST_F(VectorSheet, PlacementFromTheEditsOrThePickedRectangle)
         std::string sizes, insertion, second;
     };
     const Case cases[] = {
-        {"nothing picked", "set 6009 2\nset 6010 1\n", "2 1", "0 0 0", "2 1 0"},
-        {"typed insertion", "set 6009 2\nset 6010 1\nset 6022 5\nset 6023 5\n", "2 1", "5 5 0", "7 6 0"},
+        {"nothing picked", "uncheck 1019\nset 6009 2\nset 6010 1\n", "2 1", "0 0 0", "2 1 0"},
+        {"typed insertion", "uncheck 1019\nset 6009 2\nset 6010 1\nset 6022 5\nset 6023 5\n", "2 1", "5 5 0",
+         "7 6 0"},
         {"picked", "click 1670\nrect 0 0 4 3\n", "4 3", "0 0 0", "4 3 0"},
         {"picked off the origin", "click 1670\nrect 1 2 5 5\n", "4 3", "1 2 0", "5 5 0"},
         {"picked, then moved", "click 1670\nrect 1 2 5 5\nset 6022 2\n", "4 3", "2 2 0", "6 5 0"},
-        {"cancelled pick", "set 6009 2\nset 6010 1\nclick 1670\ncancel\n", "2 1", "0 0 0", "2 1 0"},
+        {"cancelled pick", "uncheck 1019\nset 6009 2\nset 6010 1\nclick 1670\ncancel\n", "2 1", "0 0 0", "2 1 0"},
     };
     // One sheet after the other in one host, each generated.
     std::string lines;
@@ -341,7 +343,10 @@ TEST_F(VectorSheet, RefusedValuesShowTheMessageAndKeepTheSheetAndTheValues)
     };
     const Case cases[] = {
         {"threshold", std::string(imageEdits) + "set 1673 300\n", "Enter an integer between 0 and 255."},
-        {"resolution", std::string(vectorEdits) + "set 1440 0\n", "Enter an integer between 1 and 4294967295."},
+        {"resolution", std::string(vectorEdits) + "set 1440 0\n", "Enter an integer between 1 and 2147483647."},
+        // The block keeps the resolution as a signed 32-bit number: one past it would be stored negative.
+        {"resolution past the block's", std::string(vectorEdits) + "set 1440 2147483648\n",
+         "Enter an integer between 1 and 2147483647."},
     };
     std::string lines;
     for (const Case& c : cases)
@@ -362,17 +367,142 @@ TEST_F(VectorSheet, RefusedValuesShowTheMessageAndKeepTheSheetAndTheValues)
     EXPECT_TRUE(run.Lines("block ").empty()) << run.out;
 }
 
+TEST_F(VectorSheet, GenerateRefusesValuesNoTracingIsMadeFromNamingThemAndKeepsEverythingTyped)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "no X display";
+    // The disc's picture stores no resolution: the sizes come as 0 and 0.
+    struct Case {
+        const char* name;
+        std::string lines; // on "Vector Edits" before Generate; none: that page never shown
+        std::string message;
+        std::string focus; // where the typing goes after the refusal
+    };
+    const Case cases[] = {
+        {"as it comes", "",
+         "The tracing has no size: Size W is 0 and Size H is 0. Enter sizes greater than 0 on \"Vector Edits\".",
+         "6009 on Vector Edits"},
+        {"one size 0", "uncheck 1019\nset 6009 5\n",
+         "The tracing's Size H is 0. Enter a size greater than 0 on \"Vector Edits\".", "6010 on Vector Edits"},
+        {"less than one dot", "uncheck 1019\nset 1440 10\nset 6009 0.05\nset 6010 2\n",
+         "The tracing's Size W of 0.05 at Resolution 10 is less than one dot. Enter a larger size or resolution on "
+         "\"Vector Edits\".",
+         "6009 on Vector Edits"},
+        {"too many dots", "uncheck 1019\nset 1440 1000\nset 6009 100\nset 6010 75\n",
+         "The tracing's Size W 100 and Size H 75 at Resolution 1000 make 100000 x 75000 dots, more than a tracing may "
+         "have (65535 a side and 268435456 in all). Enter smaller sizes or a lower resolution on \"Vector Edits\".",
+         "6009 on Vector Edits"},
+    };
+    // Each sheet named, refused, looked at, then given sizes a tracing is made from and generated.
+    std::string lines;
+    for (const Case& c : cases)
+        lines += "vectorpicture " + File("disc.bmp") + "\nTestVectorSheet\nset 1000 \"Cat lines\"\n" +
+                 (c.lines.empty() ? "" : vectorEdits + c.lines) + "vectorprobe texts\n" + sheetWindow +
+                 "click Generate\nanswer ok\nvectorprobe sheet\nvectorprobe texts\nvectorprobe focus\n" + sheetWindow +
+                 vectorEdits + "uncheck 1019\nset 1440 20\nset 6009 4\nset 6010 3\n" + sheetWindow +
+                 "click Generate\nvectorprobe sheet\nvectorprobe operation\n";
+    const HostRun run = Run("none", "click Cancel\n" + lines);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const std::vector<std::string> messages = run.Lines("message: ");
+    const std::vector<std::string> texts = run.Lines("texts: ");
+    const std::vector<std::string> focus = run.Lines("focus: ");
+    const std::vector<std::string> sheets = run.Lines("sheet: ");
+    const auto blocks = Blocks(run);
+    const std::vector<std::string> operations = run.Lines("operation: ");
+    ASSERT_EQ(messages.size(), std::size(cases)) << run.out;
+    ASSERT_EQ(texts.size(), 2 * std::size(cases)) << run.out;
+    ASSERT_EQ(focus.size(), std::size(cases)) << run.out;
+    ASSERT_EQ(sheets.size(), 2 * std::size(cases)) << run.out;
+    ASSERT_EQ(blocks.size(), std::size(cases)) << "only the second Generate of each sheet hands a block on\n"
+                                               << run.out;
+    ASSERT_EQ(operations.size(), std::size(cases)) << run.out;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(messages[i], cases[i].message);
+        // Open after the refusal, showing what was typed, the value named ready for typing.
+        EXPECT_EQ(sheets[2 * i], "open");
+        if (cases[i].lines.empty())
+            EXPECT_EQ(texts[2 * i], "Cat lines|absent|absent|absent") << "\"Vector Edits\" not shown yet";
+        else
+            EXPECT_EQ(texts[2 * i + 1], texts[2 * i]);
+        EXPECT_EQ(texts[2 * i + 1].rfind("Cat lines|", 0), 0u) << texts[2 * i + 1];
+        EXPECT_EQ(focus[i], cases[i].focus);
+        // Then traced, with the name typed before the refusal.
+        EXPECT_EQ(sheets[2 * i + 1], "gone");
+        EXPECT_EQ(Field(blocks[i], "name"), "Cat lines");
+        EXPECT_EQ(Field(blocks[i], "sizes"), "4 3");
+        EXPECT_EQ(operations[i].rfind("type 3 traces ", 0), 0u) << operations[i];
+        EXPECT_NE(operations[i], "type 3 traces 0");
+    }
+    EXPECT_EQ(texts[1].rfind("Cat lines|0|0|", 0), 0u) << "the sizes as they came: " << texts[1];
+}
+
+TEST_F(VectorSheet, WithTheAspectKeptATypedOrSteppedSizeSetsTheOtherFromThePicture)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "no X display";
+    // A disc in a picture twice as wide as high, with no resolution: sizes 0 and 0 until one is typed.
+    WriteBmp(File("wide.bmp"), 40, 20, 0, [](int x, int y) {
+        const int dx = x - 20, dy = y - 10;
+        return dx * dx + dy * dy < 49 ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
+    });
+    struct Step {
+        const char* name;
+        std::string lines;
+        std::string sizes; // W|H as the edits show them afterwards
+    };
+    const Step steps[] = {
+        {"width typed", "set 6009 4\n", "4|2"},
+        {"height typed", "set 6010 3\n", "6|3"},
+        {"width stepped", "spin 6011 up\n", "6.1|3.05"},
+        {"height stepped", "spin 6012 down\n", "5.9|2.95"},
+        // A size that is no positive number leaves the other as it was.
+        {"width 0 typed", "set 6009 0\n", "0|2.95"},
+        {"picked rectangle", "click 1670\nrect 0 0 4 3\n", "4|3"},
+        {"unchecked", "uncheck 1019\nset 6009 5\n", "5|3"},
+        {"checked again", "check 1019\nset 6010 1\n", "2|1"},
+    };
+    const std::string sheet = "vectorpicture " + File("wide.bmp") + "\nTestVectorSheet\n" + vectorEdits + "set 1440 20\n";
+    std::string lines = sheet;
+    for (const Step& s : steps) lines += s.lines + "vectorprobe texts\n";
+    lines += sheetWindow + std::string("click Generate\nvectorprobe operation\n");
+    // Then a width typed key by key, the edit never left, and Return: Generate sees the height it set.
+    lines += sheet + "set 6009 \"\"\ntype 6009 \"4\"\nkey Return\nvectorprobe sheet\nvectorprobe operation\n";
+    const HostRun run = Run("none", "click Cancel\n" + lines);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const std::vector<std::string> texts = run.Lines("texts: ");
+    ASSERT_EQ(texts.size(), std::size(steps)) << run.out;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        // name|W|H|resolution
+        const std::size_t first = texts[i].find('|'), last = texts[i].rfind('|');
+        EXPECT_EQ(texts[i].substr(first + 1, last - first - 1), steps[i].sizes) << steps[i].name;
+    }
+    // Generate traces at the sizes the aspect gave, both times.
+    EXPECT_TRUE(run.Lines("message: ").empty()) << run.out;
+    const auto blocks = Blocks(run);
+    ASSERT_EQ(blocks.size(), 2u) << run.out;
+    EXPECT_EQ(Field(blocks[0], "sizes"), "2 1");
+    EXPECT_EQ(Field(blocks[1], "sizes"), "4 2");
+    EXPECT_EQ(run.Lines("sheet: "), std::vector<std::string>{"gone"});
+    const std::vector<std::string> operations = run.Lines("operation: ");
+    ASSERT_EQ(operations.size(), 2u) << run.out;
+    for (const std::string& operation : operations) {
+        EXPECT_EQ(operation.rfind("type 3 traces ", 0), 0u) << operation;
+        EXPECT_NE(operation, "type 3 traces 0");
+    }
+}
+
 TEST_F(VectorSheet, TheColourFilterSurvivesANewPictureAndReopening)
 {
     if (!HaveDisplay()) GTEST_SKIP() << "no X display";
     // Filter on, then a picture opened: the block holds that file's pixels and its colours. Then stored with the
     // filter on and colour 1 pressed, and opened again: the same colour is pressed again.
+    // The pictures' 72 dots an inch give sizes a tracing at 100 dots a unit is made from.
+    const std::string resolution = std::string(sheetWindow) + vectorEdits + "set 1440 100\n" + sheetWindow;
     const HostRun run = Run("greys.bmp", std::string(imageEdits) + "click 6043\nclick 1318\n" + sheetWindow +
                                              "click 32775\nfile " + File("colours.bmp") + "\n" + imageEdits +
-                                             "vectorprobe buttons\n" + sheetWindow + "click Generate\n"
+                                             "vectorprobe buttons\n" + resolution + "click Generate\n"
                                              "vectorprobe file " + File("colours.bmp") + "\n"
                                              "vectorpicture " + File("colours.bmp") + "\nTestVectorSheet\n" +
-                                             imageEdits + "click 6043\nclick 1319\n" + sheetWindow +
+                                             imageEdits + "click 6043\nclick 1319\n" + resolution +
                                              "click Generate\nTestVectorSheet again\n" + imageEdits +
                                              "vectorprobe buttons\n" + sheetWindow + "click Generate\n");
     ASSERT_EQ(run.code, 0) << run.out << run.err;

@@ -46,6 +46,8 @@ constexpr int kPopupLefts[] = {0, 24, 49, 81};
 constexpr int kBrowserItemX = 130, kBrowserItemY = 32;
 // The Projects tree's rows: Projects, then under it the workspace, its first and its second operation.
 constexpr int kTreeX = 120, kProjectsY = 106, kWorkspaceY = 124, kFirstOperationY = 142, kSecondOperationY = 160;
+// The browser's tabs, Projects Tree and Vectors Tree.
+constexpr int kProjectsTabX = 60, kVectorsTabX = 160, kTabY = 70;
 // In the options dialog: its Cancel button. In the puff's sheet, along its foot: Generate and Cancel.
 constexpr int kOptionsCancelX = 411, kOptionsCancelY = 303;
 constexpr int kGenerateX = 285, kCancelX = 365, kFootAbove = 23;
@@ -457,8 +459,28 @@ struct Cases : Desktop {
             << "the dragged puff did not move after the other";
     }
 
+    // The operation chosen in the Projects tree, pressed again and dragged, moves as any other does: "Border puff",
+    // chosen as the drag before left it, dropped on the workspace goes first under it, and dropped, chosen still, on
+    // "Second puff" goes back after it.
+    static void TheChosenOperationDraggedByMouseMoves()
+    {
+        ASSERT_TRUE(
+            session->WaitUntil("the puff dragged last chosen", [] { return TreeRowChosen(kSecondOperationY); }));
+        session->Drag(mainWindow.x + kTreeX, mainWindow.y + kSecondOperationY, mainWindow.x + kTreeX,
+                      mainWindow.y + kWorkspaceY);
+        const std::string first = Saved("chosen-first.kdoc");
+        EXPECT_LT(first.find(Utf16("Border puff")), first.find(Utf16("Second puff")))
+            << "the chosen puff did not move first under the workspace";
+        ASSERT_TRUE(session->WaitUntil("the moved puff chosen", [] { return TreeRowChosen(kFirstOperationY); }));
+        session->Drag(mainWindow.x + kTreeX, mainWindow.y + kFirstOperationY, mainWindow.x + kTreeX,
+                      mainWindow.y + kSecondOperationY);
+        const std::string back = Saved("chosen-back.kdoc");
+        EXPECT_GT(back.find(Utf16("Border puff")), back.find(Utf16("Second puff")))
+            << "the chosen puff did not move after the other";
+    }
+
     // A double click on an operation in the Projects tree opens its sheet, holding its name. (The workspace is
-    // chosen first: a press on the operation chosen already would edit its name.)
+    // chosen first: a click on the operation chosen already edits its name once the double-click time has passed.)
     static void ADoubleClickOnAnOperationOpensItsSheet()
     {
         ClickMain(kTreeX, kWorkspaceY);
@@ -500,7 +522,7 @@ struct Cases : Desktop {
     static void ACutPastedFromTheProjectMenuIsUndoneByControlZ()
     {
         // The tree as the drag left it: the workspace, "Second puff", "Border puff". The workspace is chosen first:
-        // a press on the operation chosen already would edit its name.
+        // a click on the operation chosen already would edit its name were the key after it slow to come.
         ClickMain(kTreeX, kWorkspaceY);
         ClickMain(kTreeX, kFirstOperationY);
         session->Key("ctrl+x");
@@ -597,6 +619,75 @@ struct Cases : Desktop {
         EXPECT_EQ(listed.find(second), std::string::npos) << listed;
     }
 
+    // Writes a picture of a black ring on white, 64 x 32 pixels at 72 to the inch, as a 24-bit BMP: a picture that
+    // stores its resolution, so that the tracing's sheet comes with its size filled in.
+    static void WriteRingPicture(const std::filesystem::path& file)
+    {
+        const int width = 64, height = 32, rowBytes = width * 3;
+        std::string pixels;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const int d2 = (x - 32) * (x - 32) + (y - 16) * (y - 16);
+                pixels.append(3, d2 > 64 && d2 < 144 ? '\0' : '\xFF');
+            }
+        std::string header;
+        const auto put = [&header](uint32_t value, int bytes) {
+            for (int i = 0; i < bytes; ++i) header += static_cast<char>((value >> (8 * i)) & 0xFF);
+        };
+        header += "BM";
+        put(54 + rowBytes * height, 4);
+        put(0, 4);
+        put(54, 4);
+        put(40, 4);
+        put(width, 4);
+        put(height, 4);
+        put(1, 2);
+        put(24, 2);
+        put(0, 4);
+        put(rowBytes * height, 4);
+        put(2835, 4); // pixels a metre: 72 to the inch
+        put(2835, 4);
+        put(0, 4);
+        put(0, 4);
+        std::ofstream(file, std::ios::binary) << header << pixels;
+    }
+
+    // A tracing made on the Vectors tab is renamed by keys: a click on its label, chosen as it was made, opens the
+    // edit of its name once the double-click time has passed; the name typed there and Return name it, as the
+    // document saved then stores it.
+    static void ATracingIsRenamedByKeys()
+    {
+        const std::filesystem::path picture = session->folder / "ring.bmp";
+        WriteRingPicture(picture);
+        ClickMain(kVectorsTabX, kTabY);
+        // The Vectors tab's tool bar: its first button makes a tracing of a picture chosen in the file dialog, which
+        // opens with the keyboard in its name; Return in the sheet that follows is its Generate.
+        ClickMain(kSetupButtonX, kButtonY);
+        ASSERT_FALSE(session->FindWindow("^Open$").empty()) << session->Errors();
+        session->Type(picture.string());
+        session->Key("Return");
+        ASSERT_FALSE(session->FindWindow("Vector Operation$").empty()) << session->Errors();
+        session->Key("Return");
+        ASSERT_TRUE(session->WaitGone("Vector Operation$"));
+        // Made under a progress dialog that takes what is typed meanwhile: made once the tree lists it, chosen.
+        ASSERT_TRUE(
+            session->WaitUntil("the Vectors tree to list the tracing", [] { return TreeRowChosen(kWorkspaceY); }));
+        const std::string traced = Saved("traced.kdoc");
+        ASSERT_NE(traced.find(Utf16("Raster To Vector Operation")), std::string::npos) << "no tracing was made";
+        ClickMain(kTreeX, kWorkspaceY);
+        // The edit, once it opens over the label, frames it in black, where the row showed no black before.
+        const Geometry row{mainWindow.x + kTreeX - 40, mainWindow.y + kWorkspaceY - 9, 160, 18};
+        ASSERT_TRUE(session->WaitUntil("the edit of the tracing's name",
+                                       [&] { return Ink(row, "tracing-row", 0x000000, 0xF0F0F0) > 100; }));
+        session->Type("Cat outline");
+        session->Key("Return");
+        const std::string renamed = Saved("renamed.kdoc");
+        EXPECT_NE(renamed.find(Utf16("Cat outline")), std::string::npos) << "the tracing was not renamed";
+        EXPECT_EQ(renamed.find(Utf16("Raster To Vector Operation")), std::string::npos);
+        // The Projects tab again, with its tool bar, for the cases after.
+        ClickMain(kProjectsTabX, kTabY);
+    }
+
     // The title's mark follows the plug-in's changes as it follows the host's: in a new document ("Kestrova"),
     // Project Setup marks it ("*Untitled - Kestrova"); Ctrl+S with a name typed takes the mark away; a relief from
     // a picture typed in the file dialog, generated with Return in its sheet, marks it again; saved again, then
@@ -631,7 +722,7 @@ struct Cases : Desktop {
                   std::string::npos)
             << "no relief was made";
 
-        // The workspace first: a press on the relief, chosen already, would edit its name.
+        // The workspace first: a click on the relief, chosen already, would edit its name were the key slow to come.
         ClickMain(kTreeX, kWorkspaceY);
         ClickMain(kTreeX, kFirstOperationY);
         session->Key("Delete");
@@ -831,11 +922,13 @@ struct Cases : Desktop {
             {"AModalDialogKeepsClicksFromTheBrowser", AModalDialogKeepsClicksFromTheBrowser},
             {"APuffPicksItsBorderInTheTopViewByMouse", APuffPicksItsBorderInTheTopViewByMouse},
             {"ATreeItemDraggedOntoAnotherMovesAfterIt", ATreeItemDraggedOntoAnotherMovesAfterIt},
+            {"TheChosenOperationDraggedByMouseMoves", TheChosenOperationDraggedByMouseMoves},
             {"ADoubleClickOnAnOperationOpensItsSheet", ADoubleClickOnAnOperationOpensItsSheet},
             {"ACutPastedFromTheProjectMenuIsUndoneByControlZ", ACutPastedFromTheProjectMenuIsUndoneByControlZ},
             {"APerspectiveDragOrbitsTheCamera", APerspectiveDragOrbitsTheCamera},
             {"ControlZAndDeleteActOnTheDocumentWithNothingTyped", ControlZAndDeleteActOnTheDocumentWithNothingTyped},
             {"ControlZAndYUndoAndRedoFromTheTreeAfterItsMenus", ControlZAndYUndoAndRedoFromTheTreeAfterItsMenus},
+            {"ATracingIsRenamedByKeys", ATracingIsRenamedByKeys},
             {"TheTitlesMarkFollowsThePlugInsChanges", TheTitlesMarkFollowsThePlugInsChanges},
             {"AbortOnAnOperationsProgressTakesTheChangeBack", AbortOnAnOperationsProgressTakesTheChangeBack},
             {"TheCloseAsksToSaveChangesAndCancelKeepsTheHost", TheCloseAsksToSaveChangesAndCancelKeepsTheHost},

@@ -8,16 +8,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "file_nodes.h"
 #include "host_registration.h"
 #include "platform/rhino/rhinoSdk.h"
 #include "platform/win32/registry.h"
@@ -163,6 +166,123 @@ TEST_F(HostProgram, HivesThatAreFifosDoNotHoldTheStartAndStayAsTheyAre)
         ASSERT_EQ(lstat(registry.Hive(root).c_str(), &status), 0);
         EXPECT_TRUE(S_ISFIFO(status.st_mode)) << root;
     }
+}
+
+// A script line's words for a file in the folder `nodes`.
+std::string quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+
+// One triangle as ASCII STL, for a mesh to export.
+const char kTriangleStl[] = "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n"
+                            "endloop\nendfacet\nendsolid t\n";
+
+// What each writing command does onto a FIFO, a link to one and a socket, against the same command onto a plain
+// file just before it.
+TEST_F(HostProgram, SavePicturesAndExportWriteIntoAFifoAndRefuseASocket)
+{
+    const std::filesystem::path nodes = folder / "nodes";
+    std::filesystem::create_directory(nodes);
+    std::ofstream(nodes / "mesh.stl") << kTriangleStl;
+    kestrova_test::BoundSocket socket((nodes / "socket").string());
+    ASSERT_TRUE(socket.IsOpen());
+    struct Case {
+        const char* command; // the script line, before its file
+        const char* plain;   // its file name onto a plain file, then onto the FIFO
+        bool throughLink;    // the FIFO named through a symbolic link
+    };
+    const Case cases[] = {
+        {"SaveAs", "model.kdoc", false},
+        {"SaveAs", "linked.kdoc", true},
+        {"snap .", "frame.png", false},
+        {"Export", "mesh-out.stl", false},
+    };
+    std::string script = "Import " + quoted(nodes / "mesh.stl") + "\nSelAll\n";
+    std::vector<std::unique_ptr<kestrova_test::FifoReader>> readers;
+    for (const Case& c : cases) {
+        const std::string fifo = std::string("fifo-") + c.plain;
+        readers.push_back(std::make_unique<kestrova_test::FifoReader>((nodes / fifo).string()));
+        ASSERT_TRUE(readers.back()->IsOpen());
+        std::string name = fifo;
+        if (c.throughLink) {
+            name = std::string("link-") + c.plain;
+            std::filesystem::create_symlink(fifo, nodes / name);
+        }
+        script += std::string(c.command) + " " + quoted(nodes / c.plain) + "\n" + c.command + " " +
+                  quoted(nodes / name) + "\n";
+    }
+    for (const char* command : {"SaveAs", "snap .", "Export"})
+        script += std::string(command) + " " + quoted(nodes / "socket") + "\n";
+    const HostRun run = host("--keep-going", script);
+
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(std::string(c.command) + " " + c.plain);
+        const std::string bytes = readFile(nodes / c.plain);
+        EXPECT_GT(bytes.size(), 100u);
+        EXPECT_TRUE(readers[k]->WriterClosed());
+        const std::string got = readers[k]->Bytes();
+        EXPECT_TRUE(got == bytes) << "the FIFO's reader got " << got.size() << " bytes of " << bytes.size();
+        EXPECT_EQ(kestrova_test::NodeKind((nodes / (std::string("fifo-") + c.plain)).string()), 'p');
+    }
+    // Each command onto the socket fails, naming it; the rest ran.
+    const std::string socketPath = (nodes / "socket").string();
+    const std::string refusal =
+        "cannot write " + socketPath + ": it is a socket (only a file, a character device or a FIFO is written)";
+    EXPECT_EQ(run.code, 1);
+    const int first = 2 + 2 * static_cast<int>(std::size(cases)) + 1;
+    EXPECT_EQ(run.err, "script:" + std::to_string(first) + ": SaveAs: the document was not saved\n" + "script:" +
+                           std::to_string(first + 1) + ": snap: the picture could not be written: " + refusal + "\n" +
+                           "script:" + std::to_string(first + 2) + ": Export: " + socketPath + ": " + refusal + "\n");
+    EXPECT_NE(run.out.find("Save failed: " + socketPath + ": " + refusal + "\n"), std::string::npos) << run.out;
+    EXPECT_EQ(kestrova_test::NodeKind(socketPath), 's');
+    // No temporary left anywhere.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(nodes)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"fifo-frame.png", "fifo-linked.kdoc", "fifo-mesh-out.stl",
+                                               "fifo-model.kdoc", "frame.png", "link-linked.kdoc", "linked.kdoc",
+                                               "mesh-out.stl", "mesh.stl", "model.kdoc", "socket"}));
+}
+
+TEST_F(HostProgram, SaveAndSnapOntoADeviceNodeLeaveItADevice)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "only a super-user makes a device node (mknod) to save onto";
+    const std::filesystem::path nodes = folder / "nodes";
+    std::filesystem::create_directory(nodes);
+    ASSERT_TRUE(kestrova_test::MakeNullDevice((nodes / "null").string()));
+    std::filesystem::create_symlink("null", nodes / "link");
+    std::string script = "Point 1 2 3\n";
+    for (const char* name : {"null", "link"})
+        script += "SaveAs " + quoted(nodes / name) + "\nsnap . " + quoted(nodes / name) + "\n";
+    const HostRun run = host("", script);
+    EXPECT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(kestrova_test::NodeKind((nodes / "null").string()), 'c');
+    EXPECT_EQ(kestrova_test::NodeKind((nodes / "link").string()), 'l');
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(nodes)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"link", "null"}));
+}
+
+// A save killed midway left its temporary; the next save removes it once its process is gone, and names in one
+// line one whose process still runs.
+TEST_F(HostProgram, TheNextSaveRemovesTheTemporaryOfAKilledSave)
+{
+    const std::filesystem::path nodes = folder / "nodes";
+    std::filesystem::create_directory(nodes);
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    const std::filesystem::path left = nodes / ("model.kdoc.tmp." + std::to_string(gone) + ".0");
+    const std::filesystem::path living = nodes / ("model.kdoc.tmp." + std::to_string(getpid()) + ".4");
+    const std::filesystem::path another = nodes / ("other.kdoc.tmp." + std::to_string(gone) + ".0");
+    for (const std::filesystem::path& path : {left, living, another}) std::ofstream(path) << std::string(4096, 'x');
+    const HostRun run = host("", "Point 1 2 3\nSaveAs " + quoted(nodes / "model.kdoc") + "\n");
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(left));
+    EXPECT_TRUE(std::filesystem::exists(living));
+    EXPECT_TRUE(std::filesystem::exists(another));
+    EXPECT_EQ(run.out, "Save: temporary files of other saves kept beside " + (nodes / "model.kdoc").string() + ": " +
+                           living.string() + " (process " + std::to_string(getpid()) + " still runs)\n");
 }
 
 // The whole session: the test plug-in registered, its command drawing a circle and a red square, geometry added,

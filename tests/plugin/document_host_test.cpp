@@ -125,7 +125,7 @@ Bytes WithDenseProject(Bytes file, double size, int32_t dots)
 
 class DocumentHost : public kestrova_test::HostSession {
 protected:
-    DocumentHost() : HostSession(kestrovaIdText, KESTROVA_DOCUMENT_PROBE, "kestrova-document") {}
+    DocumentHost() : HostSession(kestrovaIdText, KESTROVA_DOCUMENT_PROBE, "kestrova-document") { virtualTime = true; }
     void SetUp() override
     {
         HostSession::SetUp();
@@ -189,6 +189,28 @@ public:
     {
         const std::string item = "\"Projects/ Project Setup " + (path.empty() ? "" : "/" + path) + "\"";
         return "window \"Kestrova Browser\"\nmouse 6001 rdown " + item + "\nmouse 6001 rup " + item + "\n";
+    }
+    // A square project of `workspace`'s width and cells a unit, made through its sheet.
+    static std::string SquareProject(const RopWorkspaceParams& workspace)
+    {
+        const std::string side = std::to_string(int(workspace.width));
+        return "DocCommand setup\nwindow \" Project Setup \"\nset 6002 " + side + "\nset 6003 " + side + "\nset 6004 " +
+               std::to_string(workspace.resolution) + "\nclick Generate\n";
+    }
+    // The square project with a puff P on the circle inscribed in it, the puff picked in the Projects tree, where
+    // Ctrl+X and Ctrl+V cut and paste it.
+    static std::string SquareWithAPickedPuff(const RopWorkspaceParams& workspace)
+    {
+        const std::string middle = std::to_string(workspace.width / 2);
+        return SquareProject(workspace) + "Circle " + middle + " " + middle + " 0 " + middle +
+               "\nSelNone\nSel last 1 curve\nDocCommand puff\nset 1000 P\nclick Generate\nSelNone\n"
+               "window \"Kestrova Browser\"\nDocProbe pick 2\n";
+    }
+    // The project menu's Export to Rhino, then the host's export of the two meshes made (the relief's and the base's)
+    // as the STL file `file`.
+    static std::string ExportedAs(const std::string& file)
+    {
+        return RightClick("") + "menu \"Export to Rhino\"\nSelNone\nSel last 2 mesh\nExport \"" + file + "\"\nSelNone\n";
     }
 
 protected:
@@ -915,12 +937,8 @@ TEST_F(DocumentHost, CutAndPastedAgainAndAgainUndoStaysWithinTheShare)
     const uint64_t nodes = CReliefObject::WorkspaceNodes(workspace);
     if (CReliefObject::ProjectHeldBytes(nodes, 1) + CReliefObject::WorkspaceMemoryBytes(workspace, 1, nodes) > budget)
         GTEST_SKIP() << "1% of this machine does not hold two such projects";
-    const std::string side = std::to_string(int(workspace.width)), middle = std::to_string(workspace.width / 2);
-    const std::string setup = "DocCommand setup\nwindow \" Project Setup \"\nset 6002 " + side + "\nset 6003 " + side +
-                              "\nset 6004 5\nclick Generate\n";
-    std::string script = "DocProbe share 1\n" + setup + "Circle " + middle + " " + middle + " 0 " + middle +
-                         "\nSelNone\nSel last 1 curve\nDocCommand puff\nset 1000 P\nclick Generate\nSelNone\n"
-                         "window \"Kestrova Browser\"\nDocProbe pick 2\nDocProbe heap\nDocProbe held\n";
+    const std::string setup = SquareProject(workspace);
+    std::string script = "DocProbe share 1\n" + SquareWithAPickedPuff(workspace) + "DocProbe heap\nDocProbe held\n";
     constexpr int cycles = 600, every = 100;
     // The caret goes to the project once its puff is cut, and the paste, at the project's end, makes the puff the
     // caret again.
@@ -952,6 +970,73 @@ TEST_F(DocumentHost, CutAndPastedAgainAndAgainUndoStaysWithinTheShare)
                                              "op: 1  Project Setup  computed 1", "op: 5 P computed 1",
                                              "op: 1  Project Setup  computed 1", "op: 1  Project Setup  computed 1"}))
         << run.out;
+}
+
+// A puff cut and pasted back 150 times at a share of 1% leaves Undo holding what the project does not, up to the
+// share. An export runs on its dialog's worker, yet lets Undo's oldest steps go as a step on the interface thread
+// does, rather than refuse and advise deleting the user's work. The square is chosen from this machine's memory so
+// that a decimated export passes what the project leaves of the share, with all of Undo let go, and a plain one
+// fits once Undo lets go of some: the decimated one is refused, lets nothing go, names what Undo keeps and advises
+// turning decimation off; the plain one is then made, the user told that Undo reaches back less far, and the
+// latest steps still undo (the export, then the last paste).
+TEST_F(DocumentHost, AnExportPastWhatUndoLeavesLetsUndosOldestStepsGo)
+{
+    constexpr int cycles = 150, dots = 6;
+    KRTSetMemoryShare(1);
+    const uint64_t budget = KRTMemoryBudget();
+    KRTSetMemoryShare(KRT_MEMORY_SHARE_DEFAULT);
+    RopWorkspaceParams workspace{};
+    workspace.resolution = dots;
+    uint64_t nodes = 0;
+    for (int mm = 20; mm <= 400 && nodes == 0; ++mm) {
+        workspace.width = workspace.length = mm;
+        const uint64_t n = CReliefObject::WorkspaceNodes(workspace);
+        const uint64_t project = CReliefObject::ProjectHeldBytes(n, 1) + CReliefObject::RasterBytes(n);
+        if (CReliefObject::WorkspaceMemoryBytes(workspace, 1) <= budget &&
+            project + n * RELIEF_EXPORT_BYTES_PER_NODE <= budget &&
+            project + n * RELIEF_DECIMATION_BYTES_PER_NODE > budget &&
+            project + cycles * n * RELIEF_GRID_BYTES_PER_NODE >= budget)
+            nodes = n;
+    }
+    if (nodes == 0) GTEST_SKIP() << "no square at " << dots << " cells a millimetre falls so in 1% of this machine";
+    std::string script = "DocProbe share 1\n" + SquareWithAPickedPuff(workspace);
+    for (int n = 1; n <= cycles; ++n) script += "key Ctrl+X\nkey Ctrl+V\n";
+    const std::string options = "window \"Kestrova Browser\"\nclick 33010\nwindow \"Kestrova Options\"\n";
+    const std::string exportIt = RightClick("") + "menu \"Export to Rhino\"\n";
+    script += "DocProbe held\nList\n" + options + "check 6063\nclick OK\nEcho decimated\n" + exportIt + options +
+              "uncheck 6063\nclick OK\nEcho plain\n" + exportIt + "List\nUndo\nList\nUndo\nDocProbe ops\n";
+    const HostRun run = TimedHost(script, 600);
+    ASSERT_EQ(run.code, 0) << run.out;
+    // Undo had filled the share: less was left than even the plain export needs.
+    const std::vector<std::string> held = Starting(run, "held: ");
+    ASSERT_EQ(held.size(), 1u) << run.out;
+    const uint64_t holding = std::stoull(held[0].substr(6)),
+                   kept = std::stoull(held[0].substr(held[0].find(" kept: ") + 7));
+    ASSERT_LE(holding, budget) << held[0];
+    EXPECT_GT(holding + nodes * RELIEF_EXPORT_BYTES_PER_NODE, budget) << held[0];
+    KRTSetMemoryShare(1);
+    const std::string expected =
+        "message: " + KRTUtf8(KRTMemoryRefusalText(nodes * RELIEF_DECIMATION_BYTES_PER_NODE, budget - holding,
+                                                   KRT_ADVICE_NO_DECIMATION, nodes * RELIEF_EXPORT_BYTES_PER_NODE, kept)
+                                  .c_str());
+    KRTSetMemoryShare(KRT_MEMORY_SHARE_DEFAULT);
+    EXPECT_EQ(Messages(run), std::vector<std::string>{expected}) << run.out;
+    EXPECT_NE(expected.find("is kept for Undo. Without decimation the export needs "), std::string::npos) << expected;
+    // Only the plain export let the oldest steps go, and said so.
+    const std::string& out = run.out;
+    const size_t decimated = out.find("\ndecimated\n"), plain = out.find("\nplain\n");
+    ASSERT_TRUE(decimated != std::string::npos && plain != std::string::npos) << out;
+    const std::string dropped = "Undo now reaches back less far";
+    EXPECT_EQ(out.substr(decimated, plain - decimated).find(dropped), std::string::npos) << out;
+    EXPECT_NE(out.find(dropped, plain), std::string::npos) << out;
+    std::vector<int> objects;
+    for (const std::string& line : run.Lines({""}))
+        if (line.size() > 8 && line.compare(line.size() - 8, 8, " objects") == 0) objects.push_back(std::stoi(line));
+    ASSERT_EQ(objects.size(), 3u) << run.out;
+    EXPECT_EQ(objects[1] - objects[0], 2) << "the relief's and the base's meshes";
+    EXPECT_EQ(objects[2], objects[0]) << "Undo takes the export back";
+    EXPECT_EQ(Starting(run, "op: "), std::vector<std::string>{"op: 1  Project Setup  computed 1"})
+        << "and then the last paste";
 }
 
 // ---- A long session ----
@@ -1405,7 +1490,8 @@ const std::vector<std::string> looked = {"op: ", "grid ", "tree "};
 // The Delete key, Ctrl+X and the menu's Cut, on one operation and on two selected together, are each one step of
 // the host's undo: Undo puts every operation back in its place, computed as it was, the project's grid node for
 // node and the saved chunk byte for byte as before the cut; Redo cuts again, and Undo undoes that again. In a
-// document just opened the Delete key is undone too. Undo and Redo walk one history: past the cuts, Undo takes
+// document just opened, whose last operation computed (the puff) is the one chosen, a click on the puff and the
+// Delete key cut it, and Undo brings it back. Undo and Redo walk one history: past the cuts, Undo takes
 // back the puff made last, and Redo makes it again; a paste after a point drawn and undone is a step of its own,
 // after which there is nothing left to redo.
 TEST_F(DocumentHost, CuttingOperationsIsOneUndoStepThatPutsEachBackInItsPlace)
@@ -1434,9 +1520,10 @@ TEST_F(DocumentHost, CuttingOperationsIsOneUndoStepThatPutsEachBackInItsPlace)
     // Past the cuts, the steps that made the operations: the puff made last goes, and comes back.
     script += "Undo\n" + moment("older") + "Redo\n" + moment("older redone") + "Point 20 20 0\nUndo\n" + Click("") +
               "key Ctrl+V\nList\nDocProbe doc\n";
-    // A document just opened: its first Undo undoes the Delete key.
-    script += "DocProbe regen 1\nOpen \"" + File("made.3dm") + "\"\n" + moment("opened") + Click("") + Click("P") +
-              "key Delete\n" + moment("opened cut") + "Undo\n" + moment("opened undone");
+    // A document just opened: the puff chosen is clicked, and the Delete key after the click acts on it; the first
+    // Undo undoes it.
+    script += "DocProbe regen 1\nOpen \"" + File("made.3dm") + "\"\n" + moment("opened") + "DocProbe selected\n" +
+              Click("P") + "key Delete\n" + moment("opened cut") + "Undo\n" + moment("opened undone");
     const HostRun run = Host(script);
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     EXPECT_TRUE(Messages(run).empty()) << run.out;
@@ -1472,7 +1559,12 @@ TEST_F(DocumentHost, CuttingOperationsIsOneUndoStepThatPutsEachBackInItsPlace)
     EXPECT_TRUE(run.Lines({"4 point"}).empty()) << run.out;
     const std::vector<std::string>& opened = sections.at("opened");
     EXPECT_EQ(std::count(opened.begin(), opened.end(), "op: 5 P computed 1"), 1) << run.out;
-    EXPECT_NE(sections.at("opened cut"), opened);
+    EXPECT_EQ(run.Lines({"selected:"}), std::vector<std::string>{"selected: P*"}) << "the puff was chosen already";
+    const std::vector<std::string>& openedCut = sections.at("opened cut");
+    EXPECT_EQ(std::count_if(openedCut.begin(), openedCut.end(),
+                            [](const std::string& line) { return line.find(" P ") != std::string::npos; }),
+              0)
+        << run.out;
     EXPECT_EQ(sections.at("opened undone"), opened);
 }
 
@@ -1694,6 +1786,116 @@ TEST_F(DocumentHost, TheHostsDeleteOfACurveInUseAsksAndTheSessionShowsWhatTheDoc
     EXPECT_EQ(At(sections, "reopened"), deleted) << "the session showed what the document opens as";
 }
 
+// The lines of `lines` that start with `prefix`.
+std::vector<std::string> Starting(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    std::vector<std::string> found;
+    for (const std::string& line : lines)
+        if (line.rfind(prefix, 0) == 0) found.push_back(line);
+    return found;
+}
+
+// The host's Move of curves that operations use, and its Delete of a relief's containment curve, with the command:
+// each operation that used them is computed again from its curves as they now are, and its project with it. The
+// Projects tree shows it computed, and what the session shows and exports then is what the document saved then
+// gives, opened again and regenerated, node for node. Undo gives back the relief from before the change, node for
+// node, and Redo the one after it. A copy kept before its curve moved is computed where the curve is once pasted.
+TEST_F(DocumentHost, AHostChangeOfACurveInUseComputesItsOperationAgainAsTheSavedDocumentOpens)
+{
+    struct Case {
+        const char* what;
+        std::string made;   // from a new document: the curves and the operations that use them
+        std::string change; // the host's change (and what follows it)
+        int steps;          // the steps of Undo the change makes
+    };
+    const std::string setup =
+        "DocCommand setup\nwindow \" Project Setup \"\nset 6002 40\nset 6003 60\nset 6004 2\nclick Generate\n";
+    const std::string sweep = "Polyline -5 28 0 20 36 0 65 30 0\nLine -5 22 0 65 26 0\nwindow \"Kestrova Browser\"\n"
+                              "click 33273\nwindow \" Sweeping Operation\"\nset 1000 S\nclick 33275\nset 1008 1.5\n"
+                              "click 1003\npick last 2 curve\nclick Generate\nSelNone\n";
+    // A relief of the ramp kept inside a circle, in a project of 10 x 10 mm at 4 cells a millimetre.
+    const std::string relief = "Circle 5 5 0 3\nSelNone\nDocCommand setup\nwindow \" Project Setup \"\nset 6002 10\n"
+                               "set 6003 10\nset 6004 4\nclick Generate\nDocCommand relief\nfile \"" +
+                               File("ramp.bmp") +
+                               "\"\nwindow \" Create 3D Relief\"\nset 1000 R\ntab \"Parameter Edits\"\nclick 1672\n"
+                               "pick last 1 curve\nclick Generate\n";
+    const std::string puff = setup + "Circle 30 20 0 8\n" + PuffOnLastCurve("P", "4");
+    const std::string moved = "SelNone\nSel last 1 curve\nMove 15 0 0\nSelNone\n";
+    const Case cases[] = {
+        {"a puff's border moved", puff, moved, 1},
+        {"a sweep's rail and a puff's border moved together", setup + sweep + "Circle 30 12 0 6\n" +
+                                                                  PuffOnLastCurve("P", "4"),
+         "SelNone\nSel last 2 curve\nMove 0 -4 0\nSelNone\n", 1},
+        {"a relief's containment curve moved", relief, "SelNone\nSel last 1 curve\nMove 2 0 0\nSelNone\n", 1},
+        {"a relief's containment curve deleted", relief, "SelNone\nSel last 1 curve\nDelete\n", 1},
+        {"a puff copied, its border moved, the copy pasted", puff + ClickAlone("P") + "key Ctrl+C\n",
+         moved + ClickAlone("P") + "key Ctrl+V\n", 2},
+    };
+    std::string script, reopen = "DocProbe regen 1\n";
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const std::string n = " " + std::to_string(k), saved = File("changed" + std::to_string(k) + ".3dm");
+        script += "New\n" + cases[k].made + "Echo == made" + n + "\n" + look + cases[k].change + "Echo == changed" +
+                  n + "\n" + look + "Save \"" + saved + "\"\n";
+        for (int step = 0; step < cases[k].steps; ++step) script += "Undo\n";
+        script += "Echo == undone" + n + "\n" + look;
+        for (int step = 0; step < cases[k].steps; ++step) script += "Redo\n";
+        script += "Echo == redone" + n + "\n" + look + ExportedAs(File("session" + std::to_string(k) + ".stl"));
+        reopen += "Open \"" + saved + "\"\nEcho == reopened" + n + "\n" + look +
+                  ExportedAs(File("reopened" + std::to_string(k) + ".stl"));
+    }
+    const HostRun run = Host(script + reopen);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_TRUE(Messages(run).empty()) << run.out;
+    const auto sections = Sections(run, looked);
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].what);
+        const std::string n = " " + std::to_string(k);
+        const std::vector<std::string> made = At(sections, "made" + n), changed = At(sections, "changed" + n);
+        ASSERT_FALSE(Starting(made, "grid ").empty()) << run.out;
+        EXPECT_NE(Starting(changed, "grid "), Starting(made, "grid ")) << "the relief follows its curves";
+        for (const std::string& op : Starting(changed, "op: "))
+            EXPECT_NE(op.find(" computed 1"), std::string::npos) << op;
+        EXPECT_EQ(At(sections, "undone" + n), made) << "the relief before the change";
+        EXPECT_EQ(At(sections, "redone" + n), changed);
+        EXPECT_EQ(At(sections, "reopened" + n), changed) << "the document saved then opens as the session held it";
+        const Bytes exported = ReadBytes(folder / ("session" + std::to_string(k) + ".stl"));
+        EXPECT_FALSE(exported.empty());
+        EXPECT_TRUE(exported == ReadBytes(folder / ("reopened" + std::to_string(k) + ".stl")))
+            << "the session exports what the document gives";
+    }
+}
+
+// A puff's square moved by the host, its project generated again, then Undo: the square is back where it was, and
+// so is the relief, node for node. What the session exports then is what the document saved then exports once
+// opened again and regenerated.
+TEST_F(DocumentHost, UndoAfterAMoveAndAGenerationGivesBackTheReliefTheSavedDocumentGives)
+{
+    const std::string script =
+        "DocCommand setup\nwindow \" Project Setup \"\nset 6002 40\nset 6003 40\nset 6004 4\nclick Generate\n"
+        "Rectangle 10 10 25 25\n" +
+        PuffOnLastCurve("P", "4") + "Echo == made\n" + look + "Sel last 1 curve\nMove 10 0 0\nSelNone\nEcho == moved\n" +
+        look + RightClick("") + "menu \"Generate Project\"\nEcho == generated\n" + look + "Undo\nEcho == undone\n" +
+        look + "List\n" + ExportedAs(File("undone.stl")) + "Save \"" + File("undone.3dm") +
+        "\"\nNew\nDocProbe regen 1\nOpen \"" + File("undone.3dm") + "\"\nEcho == reopened\n" + look +
+        ExportedAs(File("reopened.stl"));
+    const HostRun run = Host(script);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_TRUE(Messages(run).empty()) << run.out;
+    const auto sections = Sections(run, looked);
+    const std::vector<std::string> made = At(sections, "made");
+    ASSERT_EQ(Starting(made, "grid ").size(), 1u) << run.out;
+    EXPECT_NE(At(sections, "moved"), made) << "the puff follows its square";
+    EXPECT_EQ(At(sections, "generated"), At(sections, "moved"));
+    const std::vector<std::string> square = run.Lines({"3 curve"});
+    ASSERT_EQ(square.size(), 1u) << run.out;
+    EXPECT_EQ(square[0].rfind("3 curve (10 10 0) (25 25 0) ", 0), 0u) << "the square is back: " << square[0];
+    EXPECT_EQ(At(sections, "undone"), made) << "and so is the relief";
+    EXPECT_EQ(At(sections, "reopened"), made);
+    const Bytes exported = ReadBytes(folder / "undone.stl");
+    EXPECT_FALSE(exported.empty());
+    EXPECT_TRUE(exported == ReadBytes(folder / "reopened.stl")) << "the session exports what the document gives";
+}
+
 // ---- The Projects tree keeps every operation once ----
 
 // A 40 x 60 mm project at 2 cells a millimetre with puffs P1 and P2 6 mm high, united, on circles of radius 8.
@@ -1763,6 +1965,37 @@ TEST_F(DocumentHost, UndoRightAfterAPasteTakesThePasteBackAndNothingElse)
     EXPECT_EQ(Count(At(sections, "redone"), "selected: P2*"), 1) << "the pasted puff is the caret, its project shown";
     EXPECT_EQ(At(sections, "reopened"), At(sections, "session"));
     EXPECT_EQ(Count(At(sections, "reopened"), "op: 5 P2 computed 1"), 1);
+}
+
+// Puffs copied, then their curves deleted while the copies wait in the clipboard: the paste puts them in the project
+// not computed, and says so for each, naming it, its project and the cause in the words an opening of a document
+// uses. P1 is left with its detail curve alone (too few to compute with), P2 with none. Undo takes the paste back.
+TEST_F(DocumentHost, APasteWhoseCurvesWentNamesEachOperationAndTheCause)
+{
+    // Curves 1 and 2 the border and detail of P1, 3 the border of P2.
+    const std::string made =
+        "Circle 15 20 0 8\nCircle 15 20 0 2\nCircle 40 20 0 8\nSelNone\n"
+        "DocCommand setup\nwindow \" Project Setup \"\nset 6002 60\nset 6003 40\nset 6004 2\nclick Generate\n"
+        "DocCommand puff\nwindow \" Puffing Operation\"\nset 1000 P1\nclick 1680\npick 1\nclick 1682\npick 2\n"
+        "click Generate\nDocCommand puff\nwindow \" Puffing Operation\"\nset 1000 P2\nclick 1680\npick 3\n"
+        "click Generate\n";
+    const HostRun run = Host(made + ClickAlone("P1") + Click("P2", true) + "key Ctrl+C\nSel 1\nSel 3\nDelete\n"
+                             "answer yes\nEcho == pasting\n" + Click("") + "key Ctrl+V\nEcho == pasted\n" + look +
+                             "Undo\nEcho == undone\n" + look);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const auto sections = Sections(run, {"op: ", "message: "});
+    const std::string cause = " is not computed: a curve it uses could not be found in the document. Edit it to "
+                              "choose its curves again.";
+    EXPECT_EQ(At(sections, "pasting"),
+              (std::vector<std::string>{"message: \"P10\" in project 1 of 1, \" Project Setup \"" + cause,
+                                        "message: \"P20\" in project 1 of 1, \" Project Setup \"" + cause}))
+        << run.out;
+    const std::vector<std::string> pasted = At(sections, "pasted");
+    EXPECT_EQ(Count(pasted, "op: 5 P10 computed 0"), 1) << run.out;
+    EXPECT_EQ(Count(pasted, "op: 5 P20 computed 0"), 1) << run.out;
+    EXPECT_EQ(At(sections, "undone"), (std::vector<std::string>{"op: 1  Project Setup  computed 1",
+                                                                 "op: 5 P1 computed 0", "op: 5 P2 computed 0"}))
+        << "Undo takes both copies back";
 }
 
 // Operations copied or cut together are pasted together, after the caret, in their order, as one step: Undo takes
@@ -1876,10 +2109,37 @@ TEST_F(DocumentHost, APastedOperationIsLabelledWithItsStoredNameWhicheverWayItIs
     }
 }
 
+// A tracing renamed on the Vectors page (its menu's Rename, the name typed, Return) is named so in its block and its
+// label, saved so and opened so; one Undo gives it its old name back, and does nothing more.
+TEST_F(DocumentHost, ATracingRenamedOnTheVectorsPageIsSavedSoAndOneUndoTakesItBack)
+{
+    const std::string rename = "window \"Kestrova Browser\"\ntab \"Vectors Tree\"\nmouse 6029 rdown \"Vectors/T\"\n"
+                               "mouse 6029 rup \"Vectors/T\"\nmenu Rename\ntype T \"Cat outline\"\nkey enter\n";
+    const HostRun run = Host(EveryKind() + "Echo == made\n" + look + rename + "Echo == renamed\n" + look + "Save \"" +
+                             File("renamed.3dm") + "\"\nUndo\nEcho == undone\n" + look + "New\nDocProbe regen 1\nOpen \"" +
+                             File("renamed.3dm") + "\"\nEcho == reopened\n" + look);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_TRUE(Messages(run).empty()) << run.out;
+    const auto sections = Sections(run, looked);
+    const auto has = [&sections](const std::string& section, const std::string& line) {
+        const std::vector<std::string> lines = At(sections, section);
+        return std::count(lines.begin(), lines.end(), line) == 1;
+    };
+    ASSERT_TRUE(has("made", "op: 3 T computed 1")) << run.out;
+    for (const char* section : {"renamed", "reopened"}) {
+        SCOPED_TRACE(section);
+        EXPECT_TRUE(has(section, "op: 3 Cat outline computed 1")) << "stored in its block: " << run.out;
+        EXPECT_TRUE(has(section, "tree vectors: Cat outline image 3")) << "shown";
+        EXPECT_FALSE(has(section, "op: 3 T computed 1"));
+    }
+    EXPECT_EQ(At(sections, "undone"), At(sections, "made"));
+}
+
 // A drag that changes the order of overlapping operations recombines the project at once, as one step of Undo: PA
 // (3 mm, united) dragged after PB (2 mm, made over half of it) gives the relief a fresh regeneration of that order
-// gives, and exports it; Undo puts the order and the relief back. A drag out of the tree is a cut: Undo brings the
-// operation back. Saved, the document opens as the session held it.
+// gives, and exports it; Undo puts the order and the relief back. PA chosen (clicked) first and then pressed again
+// and dragged moves as well, undone by one Undo. A drag out of the tree is a cut: Undo brings the operation back.
+// Saved, the document opens as the session held it.
 TEST_F(DocumentHost, ADragChangesTheProjectAndIsOneStepOfUndo)
 {
     // An export adds the relief's mesh and the base's.
@@ -1897,7 +2157,9 @@ TEST_F(DocumentHost, ADragChangesTheProjectAndIsOneStepOfUndo)
         PuffOnLastCurve("PA", "3", "Unite") + "Rectangle 20 0 40 40\n" + PuffOnLastCurve("PB", "2", "Create") +
         "Echo == made\n" + look + drag + "Echo == dragged\n" + look + exportAs("dragged.stl") + RightClick("") +
         "menu \"Generate Project\"\nEcho == generated\n" + look + exportAs("generated.stl") + "Undo\nUndo\nUndo\n" +
-        "Echo == undone\n" + look + "window \"Kestrova Browser\"\ndrag 6001 \"Projects/ Project Setup /PB\" outside\n"
+        "Echo == undone\n" + look + Click("PA") + "DocProbe selected\n" + drag + "Echo == chosen dragged\n" + look +
+        "Undo\nEcho == chosen undone\n" + look +
+        "window \"Kestrova Browser\"\ndrag 6001 \"Projects/ Project Setup /PB\" outside\n"
         "answer yes\nEcho == out\n" + look + "Undo\nEcho == in\n" + look + SavedAndReopened("dragged.3dm", look);
     const HostRun run = Host(script);
     ASSERT_EQ(run.code, 0) << run.out << run.err;
@@ -1918,6 +2180,9 @@ TEST_F(DocumentHost, ADragChangesTheProjectAndIsOneStepOfUndo)
     EXPECT_EQ(ReadBytes(folder / "dragged.stl"), ReadBytes(folder / "generated.stl")) << "and exports";
     EXPECT_FALSE(ReadBytes(folder / "dragged.stl").empty());
     EXPECT_EQ(ops("undone"), made) << "the two exports' steps, then the drag's";
+    EXPECT_EQ(run.Lines({"selected:"}), std::vector<std::string>{"selected: PA*"});
+    EXPECT_EQ(ops("chosen dragged"), dragged) << "the chosen puff dragged as the other was";
+    EXPECT_EQ(ops("chosen undone"), made);
     const std::vector<std::string> out = ops("out");
     EXPECT_EQ(std::count_if(out.begin(), out.end(), [](const std::string& l) { return l.find(" PB ") != std::string::npos; }),
               0);
@@ -1954,8 +2219,9 @@ TEST_F(DocumentHost, AProjectOfMoreOperationsThanTheTreeShowsIsComputedWhole)
 // Generate run to its end or stopped by Abort), items of the Projects tree clicked (one or several, the root too),
 // renamed and dragged (onto another item or out of the tree), the Delete key, Ctrl+X, Ctrl+C and Ctrl+V (a paste
 // undone at once now and then), Undo and Redo (now and then a run of them reaching far back), Delete Project, the
-// host's Delete of the curves drawn last (used by puffs or not), Generate and Generate Project run to their end or
-// stopped, exports, and the document saved now and then. Every document saved, opened again and regenerated, holds
+// host's Delete and Move of the curves drawn last (used by puffs or not; a Move now and then followed by Generate
+// Project and Undo), Generate and Generate Project run to their end or stopped, exports, and the document saved now
+// and then. Every document saved, opened again and regenerated, holds
 // the operations the session listed, in its order, each once, and the grids the session's projects held, node for
 // node. At its end the session is undone step by step back to its start, where no operation is left, and redone to
 // its end, which holds the operations and grids it held before, each once: none lost or doubled by the history.
@@ -1976,9 +2242,10 @@ TEST_F(DocumentHost, RandomSessionsSaveDocumentsThatOpenAsTheSessionHeldThem)
     };
     const std::string browser = "window \"Kestrova Browser\"\ntab \"Projects Tree\"\n";
     const std::string abort = "window \"Processing...\"\nclick 6007\n";
-    // A project with a puff to start from.
+    // A project with a puff to start from. A new puff is named P<n>p: a copy is named with digits after its
+    // original's name, which no new puff's name can then be.
     std::string script = "DocCommand setup\nset 6002 5\nset 6003 8\nset 6004 2\nclick Generate\n"
-                         "Circle 2.5 2.5 0 1\nSelNone\nSel last 1 curve\nDocCommand puff\nset 1000 P0\nclick Generate\n"
+                         "Circle 2.5 2.5 0 1\nSelNone\nSel last 1 curve\nDocCommand puff\nset 1000 P0p\nclick Generate\n"
                          "SelNone\n";
     for (int step = 0; step < steps; ++step) {
         const int what = pick(100);
@@ -1990,17 +2257,22 @@ TEST_F(DocumentHost, RandomSessionsSaveDocumentsThatOpenAsTheSessionHeldThem)
         } else if (what < 17) {
             const double x = 1.5 + 0.25 * pick(8), y = 1.5 + 0.25 * pick(8);
             script += "Circle " + std::to_string(x) + " " + std::to_string(y) + " 0 1\nSelNone\nSel last 1 curve\n" +
-                      "DocCommand puff\nwindow \" Puffing Operation\"\nset 1000 P" + std::to_string(++puffs) +
+                      "DocCommand puff\nwindow \" Puffing Operation\"\nset 1000 P" + std::to_string(++puffs) + "p" +
                       "\nclick Generate\nSelNone\n";
         } else if (what < 23) {
             // The caret's sheet: a puff's height or a project's cells; its Generate stopped now and then. When the
             // sheet is the other kind, its Generate runs with the values it holds; whatever is left open is
-            // cancelled.
+            // cancelled. The lines of the kind of sheet that did not open fail (and so does the first line after
+            // them, which finds no sheet it names).
             const bool stopped = pick(3) == 0;
-            const std::string sheet = pick(2) == 0 ? "window \" Puffing Operation\"\nset 1683 " + std::to_string(1 + pick(6))
-                                                   : "window \" Project Setup \"\nset 6004 " + std::to_string(2 + pick(2));
-            script += browser + "DocProbe menu Edit\n" + sheet + "\nclick Generate\n" + (stopped ? abort : "") +
-                      "click Cancel\n";
+            const bool height = pick(2) == 0;
+            const std::string value = height ? std::to_string(1 + pick(6)) : std::to_string(2 + pick(2));
+            script += browser + "DocProbe menu Edit\n";
+            for (const bool puff : {true, false}) {
+                script += puff ? "window \" Puffing Operation\"\n" : "window \" Project Setup \"\n";
+                if (puff == height) script += (puff ? "set 1683 " : "set 6004 ") + value + "\n";
+                script += "click Generate\n" + (stopped ? abort : "") + "click Cancel\n";
+            }
         } else if (what < 35) {
             script += browser + "DocProbe pick " + std::to_string(pick(12)) + "\n";
             if (pick(3) == 0) script += "DocProbe pick " + std::to_string(1 + pick(12)) + " ctrl\n";
@@ -2012,7 +2284,7 @@ TEST_F(DocumentHost, RandomSessionsSaveDocumentsThatOpenAsTheSessionHeldThem)
             script += browser + "DocProbe drag " + item + " " + (pick(4) == 0 ? "outside\nanswer yes" : std::to_string(pick(12))) + "\n";
         } else if (what < 54) {
             // A new name, an empty one, or one that may be taken.
-            const std::string renames[] = {"N" + std::to_string(++names), "\"\"", "P" + std::to_string(pick(puffs + 1))};
+            const std::string renames[] = {"N" + std::to_string(++names), "\"\"", "P" + std::to_string(pick(puffs + 1)) + "p"};
             script += browser + "DocProbe rename " + renames[pick(3)] + "\n";
         } else if (what < 66) {
             const char* const undo[] = {"Undo\n", "Undo\nRedo\n", "Redo\n"};
@@ -2026,6 +2298,13 @@ TEST_F(DocumentHost, RandomSessionsSaveDocumentsThatOpenAsTheSessionHeldThem)
             script += browser + "DocProbe menu \"Delete Project\"\nanswer yes\n";
         } else if (what < 74) {
             script += "SelNone\nSel last " + std::to_string(1 + pick(2)) + " curve\nDelete\nanswer yes\n";
+        } else if (what < 78) {
+            // The host's Move of the curves drawn last (used by puffs or not), now and then followed by the caret's
+            // Generate and Generate Project and an Undo.
+            const char* const offsets[] = {"-1", "-0.5", "0", "0.5", "1"};
+            script += "SelNone\nSel last " + std::to_string(1 + pick(2)) + " curve\nMove " + offsets[pick(5)] + " " +
+                      offsets[pick(5)] + " 0\nSelNone\n";
+            if (pick(3) == 0) script += browser + "DocProbe menu Generate\nDocProbe menu \"Generate Project\"\nUndo\n";
         } else if (what < 81) {
             // The caret's own Generate (an operation's or its project's), the other one finding nothing to do.
             script += browser + "DocProbe menu Generate\n" + abort + "DocProbe menu \"Generate Project\"\n" + abort;

@@ -25,6 +25,7 @@
 #include "kernel/foundation/status.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/mfc/snap_support.h"
+#include "platform/mfc/tool_tip_support.h"
 #include "platform/rhino/rhino_test_support.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/message_box.h"
@@ -764,6 +765,8 @@ TEST_F(ProjectsPageTest, RenamingKeepsNamesUniqueAndShort)
         {"130 characters keep 128", {L"type Rails \"" + long130 + L"\"", L"key enter"},
          L"Projects [0] / W1 [1] / R1 [2] / " + std::wstring(128, L'x') + L" [4*^]", {}, true},
     };
+    // A second click on the label edits it once the double-click time has passed.
+    tip_test::VirtualTime virtualTime;
     std::wstring label = L"S1";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -774,6 +777,7 @@ TEST_F(ProjectsPageTest, RenamingKeepsNamesUniqueAndShort)
         ASSERT_EQ(Click(path), L"");
         hints.clear();
         ASSERT_EQ(Click(path), L"");
+        tip_test::LetTimersPass();
         ASSERT_NE(Tree().GetEditControl(), nullptr);
         EXPECT_EQ(page->busy, 1);
         ASSERT_EQ(Run(c.lines), L"");
@@ -793,6 +797,7 @@ TEST_F(ProjectsPageTest, RenamingKeepsNamesUniqueAndShort)
     // The root and a selection of two are never edited.
     ASSERT_EQ(Click(L"Projects"), L"");
     ASSERT_EQ(Click(L"Projects"), L"");
+    tip_test::LetTimersPass();
     EXPECT_EQ(Tree().GetEditControl(), nullptr);
     ASSERT_EQ(Click(L"Projects/W1/R1"), L"");
     ASSERT_EQ(Click(L"Projects/W1", true), L"");
@@ -830,7 +835,8 @@ TEST_F(ProjectsPageTest, RandomHintsAndSelectionsKeepTheTreeInTheListsOrder)
                 path = std::wstring(Tree().GetItemText(up).GetString()) + (path.empty() ? L"" : L"/") + path;
             what = L"click " + path;
             ASSERT_EQ(Click(path, action == 6), L"") << step;
-            // A click on the caret's label opens its editing: not what this walk is after.
+            // A click on the caret's label opens its editing once the double-click time has passed: not what this
+            // walk is after.
             if (Tree().GetEditControl() != nullptr) Tree().EndEditLabelNow(TRUE);
         } else if (action == 7) { // refresh of a listed operation
             if (list != nullptr && LSTCount(list) > 0) {
@@ -894,7 +900,8 @@ protected:
                 ASSERT_EQ(Run({L"key " + rest}), L"");
             } else if (verb == L"click" || verb == L"ctrl") {
                 Steps({step});
-                // A click on the caret's label opens its editing; the commands are what is looked at here.
+                // A click on the caret's label opens its editing once the double-click time has passed; the
+                // commands are what is looked at here.
                 if (Tree().GetEditControl() != nullptr) Tree().EndEditLabelNow(TRUE);
             } else if (verb == L"answer") {
                 answer = rest == L"yes" ? IDYES : IDNO;
@@ -1846,7 +1853,7 @@ TEST_F(VectorsPageTest, CommandsActOnThisPagesOwnClipboard)
         {"two cut together: the clipboard keeps both",
          {L"rasvec V1", L"rasvec V2", L"rasvec V3", L"vclick Vectors/V1", L"vctrl Vectors/V2", L"cmd cut"},
          L"Vectors [0] / V3 [3*^]", L"V3", L"V1 V2"},
-        {"rename keeps the name", {L"rasvec V1", L"cmd rename"}, L"Vectors [0] / V1 [3*^]", L"V1", L"-"},
+        {"rename names it", {L"rasvec V1", L"cmd rename"}, L"Vectors [0] / Typed [3*^]", L"Typed", L"-"},
         {"Regenerate All does nothing here", {L"rasvec V1", L"cmd regenerate all"}, L"Vectors [0] / V1 [3*^]", L"V1",
          L"-"},
         {"Delete All from the root takes projects too, once the user agrees",
@@ -1870,7 +1877,6 @@ TEST_F(VectorsPageTest, CommandsActOnThisPagesOwnClipboard)
         VDo(c.steps);
         answer = 0;
         if (VTree().GetEditControl() != nullptr) {
-            // Whatever is typed, the item keeps its name.
             VTree().GetEditControl()->SetWindowText(L"Typed");
             VTree().EndEditLabelNow(FALSE);
         }
@@ -1882,6 +1888,99 @@ TEST_F(VectorsPageTest, CommandsActOnThisPagesOwnClipboard)
         EXPECT_TRUE(PAgree());
         const std::string what = c.what;
         EXPECT_EQ(boxes.size(), what.find("sheet") != std::string::npos ? 3u : what.find("Delete All") != std::string::npos ? 1u : 0u);
+    }
+}
+
+// A drag out of either tree asks before it cuts, naming what it cuts (an operation with its project's place, a
+// project by its place and workspace) and that Paste brings it back; No leaves everything as it was.
+TEST_F(VectorsPageTest, ADragOutOfATreeAsksNamingWhatItCutsAndThatPasteBringsItBack)
+{
+    struct Case {
+        const char* what;
+        std::wstring drag; // the script's line, on an item not chosen (the root of its tree is clicked first)
+        int answer;
+        std::wstring question, listed, clipboard, vclipboard;
+    };
+    const std::wstring back = L" It can be pasted back with Paste.";
+    const Case cases[] = {
+        {"an operation, No", L"drag 6001 Projects/W1/R1 outside", IDNO,
+         L"Cut \"R1\" from project 1 of 2, \"W1\"?" + back, L"W1 R1 V1 W2", L"-", L"-"},
+        {"an operation", L"drag 6001 Projects/W1/R1 outside", IDYES, L"Cut \"R1\" from project 1 of 2, \"W1\"?" + back,
+         L"W1 V1 W2", L"R1", L"-"},
+        {"a project", L"drag 6001 Projects/W2 outside", IDYES,
+         L"Cut project 2 of 2, \"W2\" (2 x 2 inches, 2 dots/inch), with all it holds?" + back, L"W1 R1 V1", L"W2",
+         L"-"},
+        {"a tracing", L"drag 6029 Vectors/V1 outside", IDYES, L"Cut \"V1\" from project 1 of 2, \"W1\"?" + back,
+         L"W1 R1 W2", L"-", L"V1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartCase();
+        DropClipboard(*vectors);
+        VDo({L"ws W1", L"relief R1", L"rasvec V1", L"ws W2", L"click Projects", L"vclick Vectors"});
+        ASSERT_EQ(Listed(), L"W1 R1 V1 W2");
+        boxes.clear();
+        answer = c.answer;
+        EXPECT_EQ(Run({c.drag}), L"");
+        answer = 0;
+        EXPECT_EQ(boxes, std::vector<std::wstring>{c.question});
+        EXPECT_EQ(Listed(), c.listed);
+        EXPECT_EQ(Clipboard(), c.clipboard);
+        EXPECT_EQ(VClipboard(), c.vclipboard);
+        EXPECT_TRUE(PAgree());
+        EXPECT_TRUE(VAgree());
+    }
+}
+
+// A rename on the Vectors page names the tracing where it is shown and where it is saved (its block), as one step of
+// Undo, with the Projects page's refusals of an empty name or one another operation has. The edit opens from the
+// menu's Rename, or from a second click on the chosen tracing's label once the double-click time has passed.
+TEST_F(VectorsPageTest, ARenameNamesTheTracingWithTheProjectsPagesRefusals)
+{
+    tip_test::VirtualTime virtualTime;
+    const std::wstring taken = L"Another operation is named \"V2\": each operation needs a name of its own.";
+    const std::wstring empty = L"An operation needs a name: the name cannot be empty.";
+    struct Case {
+        const char* what;
+        bool byClick; // the edit opened by a second click, else by the menu's Rename
+        std::vector<std::wstring> lines; // in the edit
+        std::wstring name; // V1's afterwards
+        std::vector<std::wstring> said;
+    };
+    const Case cases[] = {
+        {"a new name from the menu", false, {L"type V1 \"Cat outline\"", L"key enter"}, L"Cat outline", {}},
+        {"a new name after a second click", true, {L"type V1 \"Cat outline\"", L"key enter"}, L"Cat outline", {}},
+        {"another tracing's name", false, {L"type V1 \"V2\"", L"key enter"}, L"V1", {taken}},
+        {"an empty name", false, {L"key Delete", L"key enter"}, L"V1", {empty}},
+        {"Escape", false, {L"type V1 \"Other\"", L"key escape"}, L"V1", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartCase();
+        VDo({L"rasvec V1", L"rasvec V2", L"vclick Vectors/V1"});
+        Rop* v1 = vectors->OperationOf(VTree().GetSelectedItem());
+        ASSERT_NE(v1, nullptr);
+        if (c.byClick) {
+            ASSERT_EQ(VClick(L"Vectors/V1"), L"");
+            tip_test::LetTimersPass();
+        } else {
+            VDo({L"cmd rename"});
+        }
+        ASSERT_NE(VTree().GetEditControl(), nullptr);
+        ASSERT_EQ(Run(c.lines), L"");
+        EXPECT_EQ(VTree().GetEditControl(), nullptr);
+        EXPECT_EQ(vectors->busy, 0);
+        EXPECT_EQ(boxes, c.said);
+        EXPECT_EQ(std::wstring(v1->rasVec->name), c.name) << "stored in the tracing's block";
+        EXPECT_EQ(std::wstring(v1->name), c.name);
+        EXPECT_EQ(VPrinted(), L"Vectors [0] / " + c.name + L" [3*^] / V2 [3]");
+        if (c.name == L"V1") continue;
+        // Undo takes back the rename alone.
+        ASSERT_TRUE(doc().Undo());
+        ScriptRunToQuiescence();
+        EXPECT_EQ(std::wstring(v1->rasVec->name), L"V1");
+        EXPECT_EQ(VPrinted(), L"Vectors [0] / V1 [3*^] / V2 [3]");
+        EXPECT_EQ(Listed(), L"V1 V2");
     }
 }
 

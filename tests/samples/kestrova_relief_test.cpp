@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "file_nodes.h"
 
 namespace {
 
@@ -36,8 +39,9 @@ std::string ReadFile(const fs::path& path)
     return text.str();
 }
 
-// Runs the program in `folder` with `args`; standard output and error kept apart.
-Outcome RunProgram(const fs::path& folder, const std::vector<std::string>& args)
+// Runs the program in `folder` with `args`; standard output and error kept apart. A program that writes into
+// FIFOs is ended by SIGALRM (exit code 142) should it wait on one for good.
+Outcome RunProgram(const fs::path& folder, const std::vector<std::string>& args, unsigned hangGuardSeconds = 0)
 {
     const fs::path outFile = folder.parent_path() / (folder.filename().string() + ".out");
     const fs::path errFile = folder.parent_path() / (folder.filename().string() + ".err");
@@ -48,6 +52,7 @@ Outcome RunProgram(const fs::path& folder, const std::vector<std::string>& args)
         if (out < 0 || err < 0 || chdir(folder.c_str()) != 0) _exit(126);
         dup2(out, STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
+        if (hangGuardSeconds > 0) alarm(hangGuardSeconds);
         std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
         for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
@@ -361,4 +366,45 @@ TEST_F(KestrovaReliefTest, HelpAndMisuse)
         EXPECT_EQ(outcome.out, "");
     }
     EXPECT_TRUE(Listing(folder).empty());
+}
+
+// Outputs whose names are FIFOs are written into them, the FIFOs staying FIFOs; a socket in an output's place is
+// refused by its name, and nothing is left written.
+TEST_F(KestrovaReliefTest, OutputsThatAreFifosAreWrittenIntoAndASocketIsRefused)
+{
+    const std::vector<std::string> args = {Picture("disc.jpg"), "-o", "out", "--width", "30", "--resolution", "2"};
+    const fs::path plain = Fresh("plain");
+    const Outcome made = RunProgram(plain, args);
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const std::vector<std::string> outputs = Listing(plain / "out");
+    ASSERT_EQ(outputs, (std::vector<std::string>{"disc.stl", "disc_curves.zrn", "disc_relief.png"}));
+
+    const fs::path piped = Fresh("piped");
+    fs::create_directory(piped / "out");
+    std::vector<std::unique_ptr<kestrova_test::FifoReader>> readers;
+    for (const std::string& name : outputs) {
+        readers.push_back(std::make_unique<kestrova_test::FifoReader>((piped / "out" / name).string()));
+        ASSERT_TRUE(readers.back()->IsOpen());
+    }
+    const Outcome outcome = RunProgram(piped, args, 300);
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, made.out) << "the same counts";
+    for (std::size_t k = 0; k < outputs.size(); ++k) {
+        SCOPED_TRACE(outputs[k]);
+        const std::string got = readers[k]->Bytes(), written = ReadFile(plain / "out" / outputs[k]);
+        EXPECT_TRUE(got == written) << "the FIFO's reader got " << got.size() << " bytes of " << written.size();
+        EXPECT_EQ(kestrova_test::NodeKind((piped / "out" / outputs[k]).string()), 'p');
+    }
+    EXPECT_EQ(Listing(piped / "out"), outputs);
+
+    const fs::path refused = Fresh("refused");
+    fs::create_directory(refused / "out");
+    kestrova_test::BoundSocket socket((refused / "out" / "disc.stl").string());
+    ASSERT_TRUE(socket.IsOpen());
+    const Outcome failed = RunProgram(refused, args, 300);
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(WithoutProgress(failed.err), "kestrova-relief: cannot write out/disc.stl: it is a socket (only a file, a "
+                                           "character device or a FIFO is written)\n");
+    EXPECT_EQ(Listing(refused / "out"), std::vector<std::string>{"disc.stl"});
+    EXPECT_EQ(kestrova_test::NodeKind((refused / "out" / "disc.stl").string()), 's');
 }

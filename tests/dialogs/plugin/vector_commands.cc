@@ -9,6 +9,10 @@
 //   vectorprobe buttons           "buttons: N shown" then "button I RRGGBB checked|released [disabled]"
 //   vectorprobe sizes             "sizes: W H X Y" as the Vector Edits page holds them (%.17g)
 //   vectorprobe values            "values: threshold W H resolution smoothing arc" as the pages hold them
+//   vectorprobe texts             "texts: name|W|H|resolution" as the edits show them ("absent" on a page that
+//                                 was never shown)
+//   vectorprobe focus             "focus: <control id> on <page caption>" of the control that has the focus, or
+//                                 "focus: none"
 //   vectorprobe zoom              "zoom: source Z bw Z" of the two previews
 //   vectorprobe controls          "controls: slider E edit E spin E button0 E" (1 enabled, 0 disabled) and
 //                                 "slider: min max pos"
@@ -171,6 +175,23 @@ bool VectorProbe(const ScriptLine& line, std::wstring* reason)
         Print("values: " + std::to_string(image->m_threshold) + " " + Number(vector->m_sizeW) + " " +
               Number(vector->m_sizeH) + " " + std::to_string(vector->m_resolution) + " " +
               Number(vector->m_smoothTolerance) + " " + Number(vector->m_arcTolerance));
+    } else if (what == L"texts") {
+        const auto text = [](CWnd* page, int id) {
+            CWnd* edit = page->GetSafeHwnd() != nullptr ? page->GetDlgItem(id) : nullptr;
+            CString shown;
+            if (edit != nullptr) edit->GetWindowText(shown);
+            return edit != nullptr ? Narrow(shown.GetString()) : std::string("absent");
+        };
+        Print("texts: " + text(main, IDC_RASVEC_NAME) + "|" + text(vector, IDC_RASVEC_SIZE_W) + "|" +
+              text(vector, IDC_RASVEC_SIZE_H) + "|" + text(vector, IDC_RASVEC_RESOLUTION));
+    } else if (what == L"focus") {
+        CWnd* focus = CWnd::GetFocus();
+        CWnd* page = focus != nullptr ? focus->GetParent() : nullptr;
+        CString caption;
+        if (page != nullptr) page->GetWindowText(caption);
+        Print(focus == nullptr
+                  ? std::string("focus: none")
+                  : "focus: " + std::to_string(focus->GetDlgCtrlID()) + " on " + Narrow(caption.GetString()));
     } else if (what == L"zoom") {
         Print("zoom: source " + Number(main->GetSourceWindow()->GetZoom()) + " bw " +
               Number(main->GetBlackWhiteWindow()->GetZoom()));
@@ -182,7 +203,7 @@ bool VectorProbe(const ScriptLine& line, std::wstring* reason)
               std::to_string(image->m_thresholdSlider.GetRangeMax()) + " " +
               std::to_string(image->m_thresholdSlider.GetPos()));
     } else {
-        *reason = L"vectorprobe: buttons|sizes|values|zoom|controls|operation|file|sheet";
+        *reason = L"vectorprobe: buttons|sizes|values|texts|focus|zoom|controls|operation|file|sheet";
         return false;
     }
     return true;

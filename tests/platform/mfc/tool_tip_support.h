@@ -1,6 +1,7 @@
 #pragma once
-// Tool tips in the tests: virtual time for the delays, a pump that lets them
-// pass, and the tip that shows.
+// Timers in the tests (a tip's delays, the double-click time a click on a
+// tree's caret waits before its label is edited): virtual time for them, a
+// pump that lets them pass, and the tip that shows.
 
 #include <string>
 
@@ -33,6 +34,10 @@ bool PumpUntil(Done done, int waits = 8, uint64_t quietMs = 100)
     }
     return done();
 }
+
+// Lets the timers pending on the thread fall due one after the other (at once under virtual time), running what each
+// starts, until none is left.
+inline void LetTimersPass() { PumpUntil([] { return false; }); }
 
 // The visible tool tip, or null.
 inline HWND ShownTip()

@@ -393,6 +393,56 @@ TEST_F(TreeTest, LabelEditingEndsWithEnterEscapeOrTheFocusLeaving)
     }
 }
 
+// With TVS_EDITLABELS a click on the caret's label edits it as a desktop tree does: only once the double-click time
+// has passed with nothing else in between. A press that moves drags instead, a second click makes a double click,
+// a key acts on the item; the focus going elsewhere, another item clicked or a right click leave the label alone.
+TEST_F(TreeTest, AClickOnTheCaretsLabelEditsItOnceTheDoubleClickTimeHasPassed)
+{
+    tip_test::VirtualTime virtualTime;
+    const RECT a2 = Label(L"A2");
+    const std::wstring past = std::to_wstring((a2.left + a2.right) / 2 + 5) + L" " + std::to_wstring(a2.top + 9);
+    const std::wstring press = std::to_wstring((a2.left + a2.right) / 2) + L"," + std::to_wstring(a2.top + 9);
+    const std::wstring click[] = {L"mouse 500 down A/A2", L"mouse 500 up A/A2"};
+    struct Case {
+        const char* what;
+        std::vector<std::wstring> lines;
+        std::wstring heard; // by the end of the lines; "beginedit" follows once the time has passed when `edits`
+        bool edits;
+        bool editLabels = true; // the tree's TVS_EDITLABELS
+    };
+    const Case cases[] = {
+        {"a click", {click[0], click[1]}, L"click", true},
+        {"a press that moves past the threshold", {click[0], L"mouse 500 move " + past, L"mouse 500 up A/A2"},
+         L"begindrag A2@" + press, false},
+        {"a double click", {click[0], click[1], L"mouse 500 dblclick A/A2", click[1]}, L"click | dblclick", false},
+        {"a key before the time", {click[0], click[1], L"key delete"}, L"click | key46", false},
+        {"the focus going elsewhere", {click[0], click[1], L"type 600 \"x\""}, L"click", false},
+        {"a click on another item", {L"mouse 500 down A/A3", L"mouse 500 up A/A3"},
+         L"changing A2>A3/1 | changed A2>A3 | click", false},
+        {"a right click", {L"mouse 500 rdown A/A2", L"mouse 500 rup A/A2"}, L"rclick", false},
+        {"a click without TVS_EDITLABELS", {click[0], click[1]}, L"click", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        items.clear();
+        SetUp();
+        CTreeCtrl& tree = dialog.tree;
+        if (!c.editLabels) tree.ModifyStyle(TVS_EDITLABELS, 0);
+        tree.SelectItem(items[L"A2"]);
+        tree.SetFocus();
+        ScriptRunToQuiescence();
+        dialog.heard.clear();
+        ASSERT_EQ(Run(c.lines), L"");
+        EXPECT_EQ(Joined(dialog.heard), c.heard) << "before the double-click time has passed";
+        EXPECT_EQ(tree.GetEditControl(), nullptr);
+        tip_test::LetTimersPass();
+        EXPECT_EQ(Joined(dialog.heard), c.heard + (c.edits ? L" | beginedit" : L""));
+        EXPECT_EQ(tree.GetEditControl() != nullptr, c.edits);
+        if (tree.GetEditControl() != nullptr) tree.EndEditLabelNow(TRUE);
+    }
+}
+
 TEST_F(TreeTest, TheTreeDrawsItsLabelsWhereItSaysAndSelectedOnesHighlighted)
 {
     CTreeCtrl& tree = dialog.tree;

@@ -1,11 +1,14 @@
-// Reading named files that may be no files, and replacing files whole,
-// through symbolic links too.
+// Reading named files that may be no files, and writing by one rule: files
+// replaced whole, devices and FIFOs written in place, anything else refused,
+// through symbolic links too; temporaries that killed writers left.
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,10 +17,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child_cost.h"
+#include "file_nodes.h"
 #include "platform/win32/file_access.h"
 
 namespace {
@@ -36,6 +42,30 @@ mode_t Permissions(const fs::path& path)
 {
     struct stat status;
     return stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+// The two ways a writer gives its bytes: all at once, or printed into a stream.
+enum class Through { bytes, stream };
+
+int WriteBy(Through through, const std::string& path, const std::string& content, std::string* failure,
+            const FileReplaceOptions& options = FileReplaceOptions())
+{
+    if (through == Through::bytes) return FileReplaceWhole(path, content.data(), content.size(), options, failure);
+    return FileWriteStream(
+        path,
+        [&](std::FILE* stream) { return std::fwrite(content.data(), 1, content.size(), stream) == content.size(); },
+        options, failure);
+}
+
+const char* NameOf(Through through) { return through == Through::bytes ? "bytes" : "stream"; }
+
+// The number of a process that has ended.
+pid_t GonePid()
+{
+    const pid_t pid = fork();
+    if (pid == 0) _exit(0);
+    waitpid(pid, nullptr, 0);
+    return pid;
 }
 
 class FileAccess : public ::testing::Test {
@@ -257,6 +287,235 @@ TEST_F(FileAccess, TheNewFileGetsTheStatedPermissionsAndCanStayOpen)
     umask(mask);
     EXPECT_EQ(Permissions(folder / "fresh"), 0644u);
     EXPECT_EQ(Contents(folder / "fresh"), "");
+}
+
+// Larger than a pipe holds, so that a FIFO's writer waits for its reader on the way.
+std::string BigContent()
+{
+    std::string content;
+    for (int line = 0; content.size() < 300000; ++line) content += "line " + std::to_string(line) + "\n";
+    return content;
+}
+
+TEST_F(FileAccess, AFileIsReplacedAFifoWrittenInPlaceAndAnythingElseRefused)
+{
+    const std::string content = BigContent();
+    enum class Kind { file, fresh, fifo, linkToFifo, socket, folder };
+    struct Case {
+        const char* what;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"a file", Kind::file},     {"a name not there yet", Kind::fresh},
+        {"a FIFO", Kind::fifo},     {"a link to a FIFO", Kind::linkToFifo},
+        {"a socket", Kind::socket}, {"a folder", Kind::folder},
+    };
+    for (const Through through : {Through::bytes, Through::stream}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " through " + NameOf(through));
+            const fs::path place = folder / NameOf(through) / std::to_string(int(c.kind));
+            fs::create_directories(place);
+            const std::string target = (place / "target").string();
+            const std::string name = c.kind == Kind::linkToFifo ? (place / "link").string() : target;
+            std::optional<kestrova_test::FifoReader> reader;
+            std::optional<kestrova_test::BoundSocket> socket;
+            if (c.kind == Kind::file) Write(target, "old");
+            if (c.kind == Kind::fifo || c.kind == Kind::linkToFifo) {
+                reader.emplace(target);
+                ASSERT_TRUE(reader->IsOpen());
+            }
+            if (c.kind == Kind::linkToFifo) fs::create_symlink("target", name);
+            if (c.kind == Kind::socket) {
+                socket.emplace(target);
+                ASSERT_TRUE(socket->IsOpen());
+            }
+            if (c.kind == Kind::folder) fs::create_directory(target);
+
+            std::string failure;
+            const int error = WriteBy(through, name, content, &failure);
+            switch (c.kind) {
+            case Kind::file:
+            case Kind::fresh:
+                EXPECT_EQ(error, 0) << failure;
+                EXPECT_EQ(kestrova_test::NodeKind(target), 'f');
+                EXPECT_TRUE(Contents(target) == content);
+                break;
+            case Kind::fifo:
+            case Kind::linkToFifo:
+                EXPECT_EQ(error, 0) << failure;
+                EXPECT_TRUE(reader->WriterClosed());
+                EXPECT_TRUE(reader->Bytes() == content)
+                    << "the FIFO's reader got " << reader->Bytes().size() << " bytes";
+                EXPECT_EQ(kestrova_test::NodeKind(target), 'p');
+                break;
+            case Kind::socket:
+            case Kind::folder:
+                EXPECT_EQ(error, c.kind == Kind::folder ? EISDIR : ENXIO);
+                EXPECT_EQ(failure, "cannot write " + name + ": it is " +
+                                       (c.kind == Kind::folder ? "a folder" : "a socket") +
+                                       " (only a file, a character device or a FIFO is written)");
+                EXPECT_EQ(kestrova_test::NodeKind(target), c.kind == Kind::folder ? 'd' : 's');
+                break;
+            }
+            if (c.kind == Kind::linkToFifo) {
+                EXPECT_EQ(kestrova_test::NodeKind(name), 'l');
+            }
+            // Nothing was left beside it.
+            const std::vector<std::string> expected = c.kind == Kind::linkToFifo
+                                                          ? std::vector<std::string>{"link", "target"}
+                                                          : std::vector<std::string>{"target"};
+            EXPECT_EQ(Names(place), expected);
+        }
+    }
+}
+
+TEST_F(FileAccess, ADeviceNodeIsWrittenInPlaceAndStaysADevice)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "only a super-user makes a device node (mknod) to write onto";
+    const std::string device = (folder / "null").string();
+    ASSERT_TRUE(kestrova_test::MakeNullDevice(device));
+    fs::create_symlink("null", folder / "link");
+    for (const Through through : {Through::bytes, Through::stream}) {
+        for (const char* name : {"null", "link"}) {
+            SCOPED_TRACE(std::string(name) + " through " + NameOf(through));
+            std::string failure;
+            EXPECT_EQ(WriteBy(through, (folder / name).string(), BigContent(), &failure), 0) << failure;
+            EXPECT_EQ(kestrova_test::NodeKind(device), 'c');
+            EXPECT_EQ(kestrova_test::NodeKind((folder / "link").string()), 'l');
+            EXPECT_EQ(Names(folder), (std::vector<std::string>{"link", "null"}));
+        }
+    }
+}
+
+TEST_F(FileAccess, AFifoWithNoReaderIsWaitedForThenRefused)
+{
+    const std::string fifo = (folder / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const Through through : {Through::bytes, Through::stream}) {
+        SCOPED_TRACE(NameOf(through));
+        FileReplaceOptions options;
+        options.fifo_wait_ms = 0;
+        std::string failure;
+        EXPECT_EQ(WriteBy(through, fifo, "lost", &failure, options), ENXIO);
+        EXPECT_EQ(failure, "cannot write " + fifo + ": it is a FIFO that no program reads (none came within 0 s)");
+        EXPECT_EQ(kestrova_test::NodeKind(fifo), 'p');
+        EXPECT_EQ(Names(folder), std::vector<std::string>{"fifo"});
+    }
+    // A reader that comes while the writer waits gets the bytes.
+    std::optional<kestrova_test::FifoReader> reader;
+    std::thread late([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        reader.emplace(fifo, false);
+    });
+    FileReplaceOptions patient;
+    patient.fifo_wait_ms = 120000;
+    std::string failure;
+    const int error = WriteBy(Through::stream, fifo, "came late", &failure, patient);
+    late.join();
+    EXPECT_EQ(error, 0) << failure;
+    ASSERT_TRUE(reader->IsOpen());
+    EXPECT_EQ(reader->Bytes(), "came late");
+}
+
+// In a child: a SIGPIPE that got through would end it rather than the test program.
+TEST_F(FileAccess, AReaderThatGoesAwayFailsTheWriteAndTheWriterLives)
+{
+    const std::string fifo = (folder / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const kestrova_test::ChildCost cost = kestrova_test::RunInChild([&] {
+        const int reading = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        std::string failure;
+        // What fits in the pipe goes; the reader then leaves, and the rest has nowhere to go.
+        const int error = FileWriteStream(
+            fifo,
+            [&](std::FILE* stream) {
+                const bool first = std::fputs("first part\n", stream) >= 0 && std::fflush(stream) == 0;
+                close(reading);
+                return first && std::fputs("second part\n", stream) >= 0 && std::fflush(stream) == 0;
+            },
+            FileReplaceOptions(), &failure);
+        return std::to_string(error) + " " + failure;
+    });
+    ASSERT_TRUE(cost.exited) << "the writer did not live through its reader's going: " << cost.printed;
+    EXPECT_EQ(cost.answer, std::to_string(EPIPE) + " cannot write " + fifo + ": the program reading the FIFO stopped");
+    EXPECT_EQ(kestrova_test::NodeKind(fifo), 'p');
+}
+
+TEST_F(FileAccess, AStreamWriterThatGivesUpLeavesTheOldFile)
+{
+    Write(folder / "doc", "old");
+    std::string failure;
+    const int error = FileWriteStream((folder / "doc").string(),
+                                      [](std::FILE* stream) {
+                                          std::fputs("half of it", stream);
+                                          return false;
+                                      },
+                                      FileReplaceOptions(), &failure);
+    EXPECT_EQ(error, ECANCELED);
+    EXPECT_EQ(failure, "the writing of " + (folder / "doc").string() + " stopped");
+    EXPECT_EQ(Contents(folder / "doc"), "old");
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"doc"});
+}
+
+TEST_F(FileAccess, TemporariesOfGoneWritersAreRemovedAndTheRestKept)
+{
+    fs::create_directory(folder / "real");
+    Write(folder / "real" / "doc", "saved");
+    fs::create_symlink("real/doc", folder / "doc");
+    const std::string gone = std::to_string(GonePid());
+    const std::string alive = std::to_string(getpid());
+    const fs::path real = folder / "real";
+    struct Case {
+        std::string name;
+        bool stays;
+        bool named; // listed as kept
+    };
+    const Case cases[] = {
+        {"doc.tmp." + gone + ".0", false, false},
+        {"doc.tmp." + alive + ".7", true, true},   // its process (maybe another of that number) runs
+        {"doc.tmp." + gone + ".3", true, false},   // locked: being written
+        {"other.tmp." + gone + ".0", true, false}, // another file's
+        {"doc.tmp." + gone, true, false},          // not a temporary's name
+        {"doc.tmp." + gone + ".0x", true, false},
+        {"doc.tmp.-" + gone + ".1", true, false},
+        {"doc.tmp." + gone + ".1", true, false}, // a FIFO, never removed
+    };
+    for (const Case& c : cases) {
+        if (c.name == "doc.tmp." + gone + ".1")
+            ASSERT_EQ(mkfifo((real / c.name).c_str(), 0600), 0);
+        else
+            Write(real / c.name, "half");
+    }
+    const int writing = open((real / cases[2].name).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(writing, LOCK_EX), 0);
+    std::vector<std::string> kept;
+    // Through the link: the temporaries lie beside the file it names.
+    FileRemoveLeftTemporaries((folder / "doc").string(), &kept);
+    close(writing);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fs::exists(fs::symlink_status(real / c.name)), c.stays);
+    }
+    EXPECT_EQ(kept, std::vector<std::string>{(real / cases[1].name).string() + " (process " + alive + " still runs)"});
+    EXPECT_EQ(Contents(real / "doc"), "saved");
+
+    // A replacement's own temporary is locked while it is written: a clean-up meanwhile leaves it.
+    std::vector<std::string> meanwhile;
+    std::vector<std::string> during;
+    std::string failure;
+    ASSERT_EQ(FileWriteStream((real / "doc").string(),
+                              [&](std::FILE* stream) {
+                                  for (const FileTemporary& temporary : FileTemporariesOf((real / "doc").string()))
+                                      if (temporary.pid == getpid()) during.push_back(temporary.path);
+                                  FileRemoveLeftTemporaries((real / "doc").string(), &meanwhile);
+                                  return std::fputs("new", stream) >= 0;
+                              },
+                              FileReplaceOptions(), &failure),
+              0)
+        << failure;
+    EXPECT_EQ(Contents(real / "doc"), "new");
+    ASSERT_EQ(during.size(), 2u) << "the one left named above and the one being written";
+    EXPECT_EQ(meanwhile.size(), 1u) << "only the one named above";
 }
 
 } // namespace

@@ -32,7 +32,8 @@
 //   DocProbe undo 0|1              the document's undo recording off or on
 //   DocProbe doc                   "doc: objects N deleted D undo U": the document's table, its deleted objects
 //                                  and its undo records
-//   DocProbe held                  "held: B": the bytes the memory ledger counts as held, all holders together
+//   DocProbe held                  "held: B kept: K": the bytes the memory ledger counts as held, all holders
+//                                  together, and of them what is kept for Undo
 //   DocProbe heap                  "heap: B resident: R": the bytes the process holds allocated now (the
 //                                  sanitizer's count of live allocations when it runs under one, whose
 //                                  quarantine would hide frees from the resident size; else the C library's),
@@ -433,7 +434,7 @@ CRhinoCommand::result DocProbe(const ScriptLine& line, CRhinoDoc&, std::wstring*
         return CRhinoCommand::success;
     }
     if (what == L"held") {
-        Print("held: " + std::to_string(KRTHeldMemory(nullptr)));
+        Print("held: " + std::to_string(KRTHeldMemory(nullptr)) + " kept: " + std::to_string(KRTKeptMemory()));
         return CRhinoCommand::success;
     }
     if (what == L"heap") {

@@ -1,0 +1,25 @@
+#pragma once
+// How the browser's questions and messages name an operation and its project
+// in words that tell them from the others (several projects may be called
+// " Project Setup "): the project's place among the listed projects and their
+// number, its name, and for a project itself its extent and resolution as
+// Project Setup shows them.
+
+#include <string>
+
+class CROpman;
+struct Ring;
+struct Rop;
+
+struct ProjectPlace {
+    std::wstring operation; // the operation's name, as its item shows it
+    std::wstring place;     // its project's place among the listed projects, counted from 1
+    std::wstring projects;  // how many projects are listed
+    std::wstring project;   // its project's name; empty when it belongs to none
+    std::wstring workspace; // for a project: "200 x 200 mm, 10 dots/mm"; empty for another operation
+};
+
+// Of `op` and its project (`op` itself for a workspace) among the projects of `list`.
+ProjectPlace ProjectPlaceOf(const Rop& op, Ring* list, CROpman& manager);
+// The project in a message's words: "project 2 of 3, " Project Setup "".
+std::wstring ProjectInWords(const ProjectPlace& place);
