@@ -6,7 +6,8 @@
 // The caller sets the operation slot and the manager, runs DoModal and reads
 // the slot back afterwards. The worker runs the work hook inside a kernel
 // operation when both are set; the computation steps the bar itself. When it
-// has returned, timer 2000 ends the dialog 100 ms later with IDOK. Abort,
+// has returned, timer 2000 ends the dialog 100 ms later with IDOK, Abort
+// disabled first (not while Abort is held down: see CWorkerDialog). Abort,
 // Escape, the close box and a script's quiet limit take the one cancel path of
 // CWorkerDialog: the abort flag is raised, Abort is disabled, and the dialog
 // ends with IDCANCEL once the computation has returned. Abort frees nothing and

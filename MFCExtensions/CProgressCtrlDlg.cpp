@@ -42,8 +42,9 @@ void CProgressCtrlDlg::OnTimer(UINT_PTR id)
         if (!KRTIsAborted()) KRTStepProgress();
         return;
     }
-    if (id == endTimerId) m_nEndTimer = 0;
     CWorkerDialog::OnTimer(id);
+    // Held on while a click on Cancel is under way.
+    if (id == endTimerId && !IsEnding()) m_nEndTimer = 0;
 }
 
 void CProgressCtrlDlg::OnCancelButton() { RequestCancel(); }

@@ -115,7 +115,7 @@ void CWorkerDialog::RequestCancel()
     }
     if (m_cancelled.load()) return;
     m_cancelled.store(true);
-    if (HWND button = ::GetDlgItem(m_hWnd, static_cast<int>(m_cancelId))) ::EnableWindow(button, FALSE);
+    DisableCancel();
     // After the work has returned there is nothing left to stop, but what it made is dropped: the dialog ends
     // now, with IDCANCEL. (The flag is not raised then: the operation has ended, and a later one would see it.)
     if (m_workReturned.load()) {
@@ -129,11 +129,24 @@ void CWorkerDialog::RequestCancel()
 
 void CWorkerDialog::OnCancel() { RequestCancel(); }
 
+void CWorkerDialog::DisableCancel()
+{
+    if (HWND button = ::GetDlgItem(m_hWnd, static_cast<int>(m_cancelId))) ::EnableWindow(button, FALSE);
+}
+
 void CWorkerDialog::OnTimer(UINT_PTR id)
 {
     if (id == m_endTimerId && m_ending) {
+        // A click on the cancel button that has begun is waited for, tick after tick: the button held down (by the
+        // mouse or the space bar), whose release cancels, or a press or key that has come and is not taken yet,
+        // which may be one. Ending now would lose it with the window.
+        HWND button = ::GetDlgItem(m_hWnd, static_cast<int>(m_cancelId));
+        if ((button != nullptr && (::SendMessageW(button, BM_GETSTATE, 0, 0) & BST_PUSHED)) || ::GetInputState())
+            return;
         KillTimer(id);
         m_ending = false;
+        // Past this point no cancel can take: the button goes first, so that no click on it is lost.
+        DisableCancel();
         if (::IsWindow(m_hWnd)) EndDialog(m_cancelled.load() ? IDCANCEL : IDOK);
         return;
     }

@@ -9,7 +9,11 @@
 // bar, which the interface thread serves while its modal loop waits. When the
 // work has returned the worker posts the done message, its last act; the
 // dialog then starts its end timer (100 ms), whose first tick ends the dialog;
-// a cancelled work's dialog ends at once instead. Once the dialog has ended
+// a cancelled work's dialog ends at once instead. A tick never overtakes a
+// click on the cancel button: while the button is held down, or a press or
+// key has come and is not taken yet, the tick leaves the dialog up (the
+// release of the button cancels), and a tick that ends the dialog with OK
+// disables the button first. Once the dialog has ended
 // (and so left the screen) DoModal joins the worker, runs what the worker
 // handed to the interface thread and ends the kernel operation: what comes
 // after the work never runs under a dialog that shows an Abort it would not
@@ -83,8 +87,11 @@ protected:
     void RequestCancel();
     // Every standard cancel (IDCANCEL: Escape, the close box, the quiet limit) takes the cancel path.
     void OnCancel() override;
-    // The end timer ends the dialog; other timers get the default handling.
+    // The end timer ends the dialog, unless the cancel button is held down (its release cancels): the button is
+    // disabled first. Other timers get the default handling.
     void OnTimer(UINT_PTR id);
+    // TRUE while the end timer runs (from the work's return until the dialog ends).
+    BOOL IsEnding() const { return m_ending ? TRUE : FALSE; }
     // Called when the work has returned, before the end timer starts: what a dialog stops when its work is over.
     virtual void OnWorkReturned() {}
 
@@ -101,6 +108,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Disables the cancel button: no click can start on it from here.
+    void DisableCancel();
     // The worker's entry: notes the dialog as the thread's, then runs the procedure given to StartWorker.
     static UINT WorkerEntry(LPVOID dialog);
     // Joins and deletes the worker, then runs the handed work and ends the kernel operation; nothing when no

@@ -5,11 +5,13 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/mfc/dialog_lines.h"
 #include "platform/rhino/CRhinoApp.h"
+#include "platform/rhino/CRhinoDoc.h"
 #include "platform/rhino/CRhinoScript.h"
 #include "platform/rhino/CRhinoView.h"
 #include "plugin/KestrovaPlugIn.h"
@@ -42,6 +44,24 @@ inline bool RunLines(const std::vector<std::wstring>& lines)
     const int code = RhinoRunScriptLines(queue, false);
     for (const std::wstring& failure : queue.failures) std::fprintf(stderr, "%ls\n", failure.c_str());
     return code == 0;
+}
+
+// The lines of a text, one a line (ASCII).
+inline std::vector<std::wstring> Lines(const std::string& text)
+{
+    std::vector<std::wstring> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.emplace_back(line.begin(), line.end());
+    return lines;
+}
+
+// The serial number of the newest curve of the document.
+inline unsigned NewestCurve()
+{
+    unsigned curve = 0;
+    for (const CRhinoObject* object : RhinoApp().ActiveDoc()->Objects())
+        if (!object->IsDeleted() && object->ObjectType() == ON::curve_object) curve = object->RuntimeSerialNumber();
+    return curve;
 }
 
 } // namespace bench_host

@@ -88,6 +88,8 @@ constexpr double kHugeCurve = 2.5e9;     // millimetres across
 
 using bench_process::RestartPeak;
 using bench_process::Seconds;
+using bench_host::Lines;
+using bench_host::NewestCurve;
 using bench_host::RunLines;
 using bench_process::StatusBytes;
 
@@ -284,22 +286,6 @@ Opened OpenAndExport()
 
 // ---- In this process ----
 
-std::vector<std::wstring> Lines(const std::string& text)
-{
-    std::vector<std::wstring> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(Wide(line));
-    return lines;
-}
-
-// The serial number of the newest curve of the document.
-unsigned NewestCurve()
-{
-    unsigned curve = 0;
-    for (const CRhinoObject* object : RhinoApp().ActiveDoc()->Objects())
-        if (!object->IsDeleted() && object->ObjectType() == ON::curve_object) curve = object->RuntimeSerialNumber();
-    return curve;
-}
 
 // The puff sheet's lines for a puff inside the curve, up to its Generate.
 std::vector<std::wstring> PuffLines(unsigned curve)

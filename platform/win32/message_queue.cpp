@@ -659,6 +659,26 @@ BOOL TranslateMessage(const MSG* msg)
 
 BOOL InSendMessage() { return CurrentInput().sendDepth > 0; }
 
+BOOL GetInputState()
+{
+    {
+        std::shared_ptr<ThreadQueue> self = CurrentQueue();
+        std::lock_guard<std::mutex> lock(self->mutex);
+        const bool posted = std::any_of(self->posted.begin(), self->posted.end(), [](const MSG& msg) {
+            return (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) ||
+                   (msg.message > WM_MOUSEMOVE && msg.message < WM_MOUSEWHEEL) ||
+                   (msg.message > WM_NCMOUSEMOVE && msg.message <= WM_NCMBUTTONDBLCLK);
+        });
+        if (posted) return TRUE;
+    }
+    const auto fromScreen = screenHooks.buttonOrKeyWaiting;
+    if (fromScreen == nullptr || inScreenHook || GetCurrentThreadId() != interfaceThreadId.load()) return FALSE;
+    inScreenHook = true;
+    const bool waiting = fromScreen();
+    inScreenHook = false;
+    return waiting ? TRUE : FALSE;
+}
+
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure)
 {
     if (window != nullptr && !OnOwnerThread(window)) return 0;

@@ -79,6 +79,10 @@ LRESULT DispatchMessageW(const MSG* msg);
 BOOL TranslateMessage(const MSG* msg);
 // TRUE while the calling thread is carrying out a message sent from another thread.
 BOOL InSendMessage();
+// TRUE when a mouse-button or keyboard message waits for the calling thread: posted and not yet taken, or, on the
+// interface thread of windows shown on a screen (x_desktop.h), a press, release or key the screen has sent and the
+// thread has not yet taken (asked of the screen's server, so that what it sent up to now counts).
+BOOL GetInputState();
 
 // ---- Timers and the clock ----
 typedef void (*TIMERPROC)(HWND window, UINT message, UINT_PTR id, DWORD time);

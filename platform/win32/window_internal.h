@@ -265,6 +265,9 @@ struct ScreenHooks {
     void (*takeInput)() = nullptr;
     void (*showChanges)() = nullptr;
     void (*topLevelChanged)() = nullptr;
+    // Whether a button press or release or a key has come from the screen and is not yet a posted message: what the
+    // screen's server sent up to the moment of asking counts (a round trip), what it was read into or not.
+    bool (*buttonOrKeyWaiting)() = nullptr;
 };
 void SetScreenHooks(const ScreenHooks& hooks);
 // A visible top-level window was hidden or is being destroyed, or a top-level window was enabled: the screen's

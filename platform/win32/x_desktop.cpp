@@ -986,6 +986,31 @@ void TakeInput()
     desktop->drained.notify_all();
 }
 
+// Whether a press, release or key (not the wheel) has come and is not taken yet. The round trip brings everything
+// the server sent before it into Xlib's queue, where the events are looked at without being taken; the thread is
+// woken to take them, since the watcher no longer sees them on the connection.
+bool ButtonOrKeyWaiting()
+{
+    if (desktop == nullptr) return false;
+    Display* display = desktop->display;
+    XSync(display, False);
+    bool waiting = false;
+    XEvent unused;
+    XCheckIfEvent(
+        display, &unused,
+        [](Display*, XEvent* event, XPointer found) -> Bool {
+            const bool wheel = (event->type == ButtonPress || event->type == ButtonRelease) &&
+                               (event->xbutton.button == Button4 || event->xbutton.button == Button5);
+            if (!wheel && (event->type == ButtonPress || event->type == ButtonRelease || event->type == KeyPress ||
+                           event->type == KeyRelease))
+                *reinterpret_cast<bool*>(found) = true;
+            return False;
+        },
+        reinterpret_cast<XPointer>(&waiting));
+    FlushAndWake();
+    return waiting;
+}
+
 // The watcher thread: no Xlib call, only a wait on the connection's socket.
 void Watch(Desktop* d)
 {
@@ -1113,7 +1138,7 @@ BOOL XDesktopStart(std::wstring* reason)
     }
     desktop = d;
     d->watcher = std::thread(Watch, d);
-    win32_internal::SetScreenHooks(win32_internal::ScreenHooks{TakeInput, ShowChanges, TakeOffGone});
+    win32_internal::SetScreenHooks(win32_internal::ScreenHooks{TakeInput, ShowChanges, TakeOffGone, ButtonOrKeyWaiting});
     SetPopupMenuChooser(ChooseWithMouse, nullptr);
     ShowChanges();
     return TRUE;

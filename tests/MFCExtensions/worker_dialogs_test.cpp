@@ -152,6 +152,25 @@ bool StepBar(const ScriptLine& line, std::wstring* reason)
     return true;
 }
 
+// `awaitreturn` holds the interface thread until the work has returned.
+bool AwaitReturn(const ScriptLine&, std::wstring* reason)
+{
+    for (int i = 0; i < 2000 && !(current != nullptr && current->returned); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (current != nullptr && current->returned) return true;
+    *reason = L"awaitreturn: the work did not return";
+    return false;
+}
+
+// `pastend` holds the interface thread until the end timer of a dialog whose work has returned has fallen due
+// (three of its periods): the dialog's next turn takes its tick before the line after this one.
+bool PassTheEndTimer(const ScriptLine&, std::wstring*)
+{
+    const uint64_t due = GetRealTickCount() + 3 * CWorkerDialog::timerPeriod;
+    while (GetRealTickCount() < due) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return true;
+}
+
 // What the dialogs below record on the interface thread.
 struct Seen {
     int endTicks = 0;             // ticks of the end timer
@@ -159,6 +178,7 @@ struct Seen {
     int positionAtJoin = -1;      // the bar when the worker had been joined
     bool returnedAtJoin = false;  // the work had returned by then
     bool cancelEnabledAtJoin = true;
+    int cancelEnabledAtEnd = -1;  // the cancel button enabled (1) or not (0) as the end timer ended the dialog
     POINT corner{-1, -1};         // the dialog's top-left corner after its start
 
     void NoteCorner(CWnd& dialog)
@@ -223,11 +243,13 @@ public:
     Seen& m_seen;
     bool m_otherTimer;
     std::atomic<int> m_otherTicks{0};
+    std::atomic<HWND> m_made{nullptr}; // the dialog's window, for other threads to look at
 
 protected:
     BOOL OnInitDialog() override
     {
         const BOOL result = CProcessInThreadDlg::OnInitDialog();
+        m_made = m_hWnd;
         m_seen.NoteCorner(*this);
         if (m_otherTimer) SetTimer(7, 10);
         return result;
@@ -299,7 +321,19 @@ protected:
         m_seen.NoteJoin(m_progress, m_hWnd, IDC_KES_PROGRESS_ABORT);
         CKesProgressDlg::OnWorkReturned();
     }
+    void OnTimer(UINT_PTR id)
+    {
+        CKesProgressDlg::OnTimer(id);
+        if (id != endTimerId) return;
+        ++m_seen.endTicks;
+        if (!IsEnding()) m_seen.cancelEnabledAtEnd = ::IsWindowEnabled(::GetDlgItem(m_hWnd, IDC_KES_PROGRESS_ABORT));
+    }
+    DECLARE_MESSAGE_MAP()
 };
+
+BEGIN_MESSAGE_MAP(TestKesProgressDlg, CKesProgressDlg)
+ON_WM_TIMER()
+END_MESSAGE_MAP()
 
 class WorkerDialogTest : public ::testing::Test {
 protected:
@@ -600,11 +634,16 @@ TEST_F(WorkerDialogTest, WhenTheLoopEndsWithoutTheWorkDoModalStillWaitsForIt)
     // itself: DoModal must not return before the work has.
     ScriptSetQuietLimit(100);
     Start(Work::Latched);
-    std::thread releaser([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    TestProcessDlg dialog(seen);
+    // The work returns once the loop has ended by itself, its window gone: DoModal is waiting for it then.
+    std::thread releaser([this, &dialog] {
+        for (int i = 0; i < 20000; ++i) {
+            const HWND made = dialog.m_made.load();
+            if (made != nullptr && !IsWindow(made)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         work.release.Open();
     });
-    TestProcessDlg dialog(seen);
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_TRUE(work.returned);
     EXPECT_TRUE(work.sawAbort);
@@ -704,16 +743,7 @@ TEST_F(WorkerDialogTest, AbortMidWayGivesCancelAfterTheLatchAndLeavesTheSlotAlon
 TEST_F(WorkerDialogTest, AnAbortAfterTheWorkReturnedEndsWithCancel)
 {
     // The work has returned (and its done message is queued or handled) when the click comes.
-    ScriptAddVerb(
-        L"awaitreturn",
-        [](const ScriptLine&, std::wstring* reason) -> bool {
-            for (int i = 0; i < 2000 && !(current != nullptr && current->returned); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            if (current != nullptr && current->returned) return true;
-            *reason = L"awaitreturn: the work did not return";
-            return false;
-        },
-        true);
+    ScriptAddVerb(L"awaitreturn", AwaitReturn, true);
     Start(Work::AtOnce);
     Lines({L"awaitreturn", L"click 6007"});
     TestKesProgressDlg dialog(seen);
@@ -721,6 +751,40 @@ TEST_F(WorkerDialogTest, AnAbortAfterTheWorkReturnedEndsWithCancel)
     dialog.m_pOpman = reinterpret_cast<CROpman*>(&seen);
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_TRUE(dialog.WasCancelled());
+    EXPECT_EQ(KRTIsAborted(), 0);
+}
+
+// The end never overtakes a click on Abort: a press that came after the work returned, held while the end's tick
+// falls due, is waited for, and its release cancels. A dialog that ends with OK disables Abort before it ends.
+TEST_F(WorkerDialogTest, TheEndWaitsForAPressOnAbortAndDisablesAbortWhenItEndsWithOk)
+{
+    ScriptAddVerb(L"awaitreturn", AwaitReturn, true);
+    ScriptAddVerb(L"pastend", PassTheEndTimer, true);
+    const struct {
+        const char* name;
+        std::vector<const wchar_t*> lines;
+        INT_PTR result;
+    } cases[] = {
+        {"pressed, held past the tick, released", {L"awaitreturn", L"mouse 6007 down 5 5", L"pastend", L"mouse 6007 up 5 5"},
+         IDCANCEL},
+        {"no click", {}, IDOK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lines = ScriptLineQueue();
+        for (const wchar_t* line : c.lines) lines.Add(line);
+        Start(Work::AtOnce);
+        Seen record;
+        TestKesProgressDlg dialog(record);
+        dialog.m_pOp = reinterpret_cast<Rop*>(&work);
+        dialog.m_pOpman = reinterpret_cast<CROpman*>(&record);
+        EXPECT_EQ(dialog.DoModal(), c.result);
+        EXPECT_EQ(lines.Remaining(), 0);
+        EXPECT_TRUE(lines.failures.empty()) << std::string(lines.failures[0].begin(), lines.failures[0].end());
+        EXPECT_GE(record.endTicks, 1);
+        if (c.result == IDOK) EXPECT_EQ(record.cancelEnabledAtEnd, 0);
+        work.returned = false;
+    }
     EXPECT_EQ(KRTIsAborted(), 0);
 }
 

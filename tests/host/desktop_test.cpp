@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +21,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -56,8 +54,13 @@ constexpr int kGenerateX = 285, kCancelX = 365, kFootAbove = 23;
 // In the Project Setup sheet: its length, width and cells per unit, and Generate.
 constexpr int kSetupValueX = 126, kLengthY = 81, kWidthY = 114, kResolutionX = 65, kResolutionY = 183;
 constexpr int kSetupGenerateX = 204, kSetupGenerateY = 331;
-// The progress dialog's Abort, centred below the bar, from its foot.
-constexpr int kAbortAbove = 14;
+// The progress dialog's Abort, centred below the bar: from the dialog's foot, and the top row of its face (inside
+// the default button's frame), which shows the shadow colour while the button is pushed in (raised, it shows the
+// light edge).
+constexpr int kAbortAbove = 14, kAbortFaceTop = 43, kAbortFaceLeft = 160, kAbortFaceWidth = 60;
+constexpr unsigned long kButtonShadow = 0xA0A0A0;
+// In the puff's sheet: its height (Maximum).
+constexpr int kPuffHeightX = 427, kPuffHeightY = 280;
 
 class Desktop : public ::testing::Test {
 protected:
@@ -727,38 +730,79 @@ struct Cases : Desktop {
         EXPECT_EQ(Saved("cut.kdoc").find(Utf16("Relief Operation")), std::string::npos) << "the relief was not cut";
     }
 
-    // Abort on a single operation's progress dialog takes at once, at any moment while the dialog shows: clicked a
-    // tenth of a second after a puff's dialog shows, on a project whose steps take a while (150 x 150 mm at 10
-    // cells a millimetre), the dialog is gone within 0.3 s, and the puff is not made.
-    static void AbortOnAnOperationsProgressTakesAtOnce()
+    // Presses Abort on the progress dialog that shows, holds it, and lets go once the dialog is known to have
+    // taken the press: a dialog whose Abort is held can no longer end by itself, so the moment of the click is the
+    // test's, whatever the machine's speed. True once the dialog went after the release.
+    static bool AbortTheProgress()
+    {
+        const std::string progress = session->FindWindow("^Processing...$");
+        EXPECT_FALSE(progress.empty()) << "no progress dialog showed";
+        if (progress.empty()) return false;
+        const Geometry dialog = session->GeometryOf(progress);
+        const Geometry abortTop{dialog.x + kAbortFaceLeft, dialog.y + kAbortFaceTop, kAbortFaceWidth, 1};
+        EXPECT_FALSE(session->ShowsColour(abortTop, kButtonShadow)) << "Abort shows pushed in before the press";
+        session->Xdo("mousemove " + std::to_string(dialog.x + dialog.width / 2) + " " +
+                     std::to_string(dialog.y + dialog.height - kAbortAbove) + " mousedown 1");
+        // The press is taken: Abort shows pushed in.
+        const bool pushed = session->WaitUntil("Abort pushed in", [&] {
+            return session->ShowsColour(abortTop, kButtonShadow);
+        });
+        session->Xdo("mouseup 1");
+        EXPECT_TRUE(pushed) << "the dialog did not take the press on Abort";
+        return session->WaitUntilHidden(progress, "^Processing...$");
+    }
+
+    // Abort on an operation's progress dialog takes the whole change back, at the moment it is clicked: on a
+    // project whose steps take a while (150 x 150 mm at 10 cells a millimetre), a new puff aborted is not made, and
+    // an Edit of a puff with another height, aborted, leaves the document as it was before the Edit (the same Edit
+    // not aborted changes it).
+    static void AbortOnAnOperationsProgressTakesTheChangeBack()
     {
         Line("New");
         EXPECT_EQ(Title("Kestrova"), "Kestrova");
         SetUpProject("150", "10");
-        // The border, selected before the sheet opens, is the puff's.
+        // The border, selected before the sheet opens, is the puffs'.
         Line("Circle 75 75 0 40");
         const std::string listed = Listed();
         const std::size_t at = listed.find("curve (35 35 0) (115 115 0)");
         ASSERT_NE(at, std::string::npos) << listed;
         const std::size_t lineStart = listed.rfind('\n', at) + 1;
-        Line("SelNone");
-        Line("Sel " + listed.substr(lineStart, listed.find(' ', lineStart) - lineStart));
-        ClickMain(kPuffButtonX, kButtonY);
-        const Geometry sheet = WaitForWindow("Puffing Operation");
-        Retype(sheet, 143, 130, "Aborted puff");
-        session->ClickIn(sheet, kGenerateX, sheet.height - kFootAbove);
+        const std::string select = "Sel " + listed.substr(lineStart, listed.find(' ', lineStart) - lineStart);
+        const auto generate = [&](const std::string& name) {
+            Line("SelNone");
+            Line(select);
+            ClickMain(kPuffButtonX, kButtonY);
+            const Geometry sheet = WaitForWindow("Puffing Operation");
+            Retype(sheet, 143, 130, name);
+            session->ClickIn(sheet, kGenerateX, sheet.height - kFootAbove);
+        };
+        generate("Aborted puff");
+        ASSERT_TRUE(AbortTheProgress()) << "the progress dialog stays after Abort";
+        EXPECT_EQ(Saved("aborted.kdoc").find(Utf16("Aborted puff")), std::string::npos) << "the puff was made";
+
+        generate("Kept puff");
+        ASSERT_TRUE(session->WaitUntil("the tree to list Kept puff", [] { return TreeRowChosen(kFirstOperationY); }));
+        const std::string made = Saved("kept.kdoc");
+        ASSERT_NE(made.find(Utf16("Kept puff")), std::string::npos) << "no puff made";
+        const auto edit = [&] {
+            ClickMain(kTreeX, kWorkspaceY);
+            session->Xdo("mousemove " + std::to_string(mainWindow.x + kTreeX) + " " +
+                         std::to_string(mainWindow.y + kFirstOperationY) + " click --repeat 2 --delay 80 1");
+            const Geometry sheet = WaitForWindow("Puffing Operation");
+            // Typed over the height chosen whole: the sheet reads the field at each change, and refuses it empty.
+            session->ClickIn(sheet, kPuffHeightX, kPuffHeightY);
+            session->Xdo("key End shift+Home");
+            session->Type("9");
+            session->ClickIn(sheet, kGenerateX, sheet.height - kFootAbove);
+        };
+        edit();
+        ASSERT_TRUE(AbortTheProgress()) << "the progress dialog stays after Abort";
+        EXPECT_EQ(Saved("edit-aborted.kdoc"), made) << "the aborted Edit changed the document";
+        edit();
         const std::string progress = session->FindWindow("^Processing...$");
-        ASSERT_FALSE(progress.empty()) << "no progress dialog showed";
-        const Geometry dialog = session->GeometryOf(progress);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const auto clicked = std::chrono::steady_clock::now();
-        session->ClickIn(dialog, dialog.width / 2, dialog.height - kAbortAbove);
+        ASSERT_FALSE(progress.empty());
         ASSERT_TRUE(session->WaitUntilHidden(progress, "^Processing...$"));
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - clicked).count();
-        std::printf("the progress dialog went %.3f s after Abort was clicked\n", seconds);
-        EXPECT_LT(seconds, 0.3);
-        const std::string saved = Saved("aborted.kdoc");
-        EXPECT_EQ(saved.find(Utf16("Aborted puff")), std::string::npos) << "the puff was made all the same";
+        EXPECT_NE(Saved("edited.kdoc"), made) << "the Edit changes nothing: the case shows nothing";
         // The document is left new and small for the cases after.
         Line("New");
     }
@@ -886,7 +930,7 @@ struct Cases : Desktop {
             {"ControlZAndYUndoAndRedoFromTheTreeAfterItsMenus", ControlZAndYUndoAndRedoFromTheTreeAfterItsMenus},
             {"ATracingIsRenamedByKeys", ATracingIsRenamedByKeys},
             {"TheTitlesMarkFollowsThePlugInsChanges", TheTitlesMarkFollowsThePlugInsChanges},
-            {"AbortOnAnOperationsProgressTakesAtOnce", AbortOnAnOperationsProgressTakesAtOnce},
+            {"AbortOnAnOperationsProgressTakesTheChangeBack", AbortOnAnOperationsProgressTakesTheChangeBack},
             {"TheCloseAsksToSaveChangesAndCancelKeepsTheHost", TheCloseAsksToSaveChangesAndCancelKeepsTheHost},
             {"QuitTypedAfterAChangeAsks", QuitTypedAfterAChangeAsks},
             {"ControlSSavesThroughTheMenu", ControlSSavesThroughTheMenu},

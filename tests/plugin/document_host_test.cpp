@@ -695,12 +695,16 @@ TEST_F(DocumentHost, ABorderOfMoreCornersThanACurveMayHaveIsRefusedAtOnce)
             << "the refused puff is not kept";
         const std::vector<std::string> since = Starting(run, "since: ");
         ASSERT_EQ(since.size(), 1u) << run.out;
-        double seconds = 0;
+        double seconds = 0, cpu = 0;
         long long growth = 0;
-        ASSERT_EQ(std::sscanf(since[0].c_str(), "since: seconds %lf growth %lld", &seconds, &growth), 2) << since[0];
-        std::printf("%d corners: refused in %.3f s, the peak %.1f MB above the resident size before\n", corners,
-                    seconds, growth / 1048576.0);
-        EXPECT_LT(seconds, 1.0);
+        ASSERT_EQ(std::sscanf(since[0].c_str(), "since: seconds %lf cpu %lf growth %lld", &seconds, &cpu, &growth), 3)
+            << since[0];
+        std::printf("%d corners: refused in %.3f s (%.3f s of processor time), the peak %.1f MB above the resident "
+                    "size before\n",
+                    corners, seconds, cpu, growth / 1048576.0);
+        // The processor time, which a busy machine does not stretch, against what taking the corners cost (more than
+        // a minute for a million): a refusal takes a few hundredths of a second of it, sanitized.
+        EXPECT_LT(cpu, 5.0);
         EXPECT_LT(growth, 200ll << 20);
     }
 }

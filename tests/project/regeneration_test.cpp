@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "MFCExtensions/CWorkerDialog.h"
 #include "database/CPhantomBoundingBox.h"
 #include "kernel/foundation/array.h"
 #include "platform/cximage/picture_tools.h"
@@ -246,6 +247,15 @@ bool AwaitComputationEnd(const ScriptLine&, std::wstring* reason)
     return false;
 }
 
+// A verb that holds the interface thread until the progress dialog's end timer has fallen due (three of its
+// periods), so that the dialog's next turn takes its tick before the line after this one.
+bool PassTheEndTimer(const ScriptLine&, std::wstring* reason)
+{
+    const uint64_t due = GetRealTickCount() + 3 * CWorkerDialog::timerPeriod;
+    while (GetRealTickCount() < due) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return true;
+}
+
 } // namespace
 
 TEST_F(RegenerationTest, AbortingANewReliefFreesItAndLeavesTheProjectGridAsItWas)
@@ -316,6 +326,66 @@ TEST_F(RegenerationTest, AnAbortAfterTheComputationEndedKeepsWhatWasThere)
     EXPECT_EQ(HeightsOf(project->grid), before);
     EXPECT_EQ(*project->workspace->meshVertices, vertices);
     EXPECT_EQ(*project->workspace->meshNormals, normals);
+}
+
+// An Edit of a listed operation, with Abort pressed after its computation ended and held while the dialog's end
+// falls due: the dialog waits for the release, which takes the edit back. The operation keeps its values, its
+// heights and its mark, the project its heights and its display mesh.
+TEST_F(RegenerationTest, AnAbortPressedAfterAnEditsComputationEndedTakesTheEditBackWhenReleased)
+{
+    ScriptAddVerb(L"awaitend", AwaitComputationEnd, true);
+    ScriptAddVerb(L"pastend", PassTheEndTimer, true);
+    Rop* project = CommitProject(40, 40, 10);
+    ASSERT_NE(project, nullptr);
+    const struct {
+        const char* kind;
+        OperationRequest* made;
+        void (*raise)(Rop& copy); // the sheet's change, on its copy of the block
+        double (*height)(const Rop& op);
+    } cases[] = {
+        {"relief", ReliefRequest(GreyPicture(400, 400, 255), 40, 40, 2.0), [](Rop& c) { c.relief->height = 5.0; },
+         [](const Rop& op) { return op.relief->height; }},
+        {"puff", PuffRequest(Refs({Circle(20, 20, 15)}), PUFF_PARABOLOIDAL, 2.0),
+         [](Rop& c) { c.puff->maxHeight = 5.0; }, [](const Rop& op) { return op.puff->maxHeight; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        OperationRequest* request = c.made;
+        ASSERT_EQ(opman->CommitOperation(request), KRT_OK);
+        OperationRequestRelease(&request);
+        Rop* op = RopFromNode(opman->operations->head->prev);
+        ASSERT_EQ(op->computed, 1);
+        const std::vector<float> opBefore = HeightsOf(op->grid), projectBefore = HeightsOf(project->grid);
+        const std::vector<double> vertices = *project->workspace->meshVertices,
+                                  normals = *project->workspace->meshNormals;
+        const int listed = Listed();
+
+        // The sheet's request: its own copy of the block, raised to 5 mm.
+        Rop* copy = nullptr;
+        ASSERT_EQ(op->CloneParameters(&copy), KRT_OK);
+        c.raise(*copy);
+        ASSERT_EQ(OperationRequestCreate(copy->type, copy->name, op, &request), KRT_OK);
+        std::swap(request->relief, copy->relief);
+        std::swap(request->puff, copy->puff);
+        copy->FreeData();
+        std::free(copy);
+        for (const wchar_t* line : {L"awaitend", L"mouse 6007 down 5 5", L"pastend", L"mouse 6007 up 5 5"})
+            lines.Add(line);
+        EXPECT_EQ(opman->CommitOperation(request), KRT_ERR_ABORTED);
+        OperationRequestRelease(&request);
+        EXPECT_TRUE(lines.failures.empty()) << std::string(lines.failures[0].begin(), lines.failures[0].end());
+        EXPECT_EQ(lines.Remaining(), 0) << "the dialog ended before the release";
+        ASSERT_EQ(Listed(), listed);
+        ASSERT_EQ(RopFromNode(opman->operations->head->prev), op);
+        EXPECT_EQ(c.height(*op), 2.0);
+        EXPECT_EQ(op->computed, 1);
+        ASSERT_NE(op->grid, nullptr);
+        EXPECT_EQ(HeightsOf(op->grid), opBefore);
+        EXPECT_EQ(HeightsOf(project->grid), projectBefore);
+        EXPECT_EQ(*project->workspace->meshVertices, vertices);
+        EXPECT_EQ(*project->workspace->meshNormals, normals);
+        lines = ScriptLineQueue();
+    }
 }
 
 // ---- The project grid ----

@@ -2,9 +2,9 @@
 // closed and periodic tests, and the NURBS forms of lines, arcs and polylines.
 
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -155,13 +155,19 @@ TEST(NurbsCurve, PointAtOnALongCurveCostsNoPassOverItsKnots)
         knots.push_back(i);
     }
     const ON_NurbsCurve curve = hostCurve(3, 2, points, knots);
-    const auto start = std::chrono::steady_clock::now();
+    // The thread's processor time, which a busy machine does not stretch (0.4 s sanitized).
+    const auto cpuSeconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+    };
+    const double start = cpuSeconds();
     double worst = 0.0;
     for (int i = 0; i + 1 < count; ++i) {
         const ON_3dPoint p = curve.PointAt(i + 0.5);
         worst = std::max(worst, pointGap(p, ON_3dPoint(i + 0.5, 0.5, 0)));
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = cpuSeconds() - start;
     EXPECT_LT(worst, 1e-12);
     EXPECT_LT(seconds, 10.0) << "each evaluation passes over the curve's knots";
 }

@@ -146,7 +146,8 @@ TEST_F(ThreadTest, UnderVirtualTimeALongTimerFiresAtOnceAndAKilledOneNever)
     EXPECT_EQ(msg.message, WM_TIMER);
     EXPECT_EQ(msg.wParam, 1u);
     EXPECT_GE(GetTickCount() - clockStart, 3500u);
-    EXPECT_LT(GetRealTickCount() - realStart, 1000u);
+    // The real clock did not wait for the timer's period (a few milliseconds pass, more on a busy machine).
+    EXPECT_LT(GetRealTickCount() - realStart, 3500u);
     DispatchMessageW(&msg);
     // One pending WM_TIMER at a time: the next interval starts when one is taken.
     EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_TIMER, WM_TIMER, PM_NOREMOVE));

@@ -206,6 +206,43 @@ TEST_F(XDesktopInput, InputReadWhileTheScreenIsUpdatedIsTakenBeforeTheThreadWait
     EXPECT_EQ(WindowText(edits[0]), L"q");
 }
 
+// GetInputState counts a click's press and release and a key the server has sent to the host before the interface
+// thread has read them, and no longer once they have been taken; a move and the wheel are no button or key.
+TEST_F(XDesktopInput, InputStateCountsPressesAndKeysTheServerSentBeforeTheThreadTakesThem)
+{
+    const struct {
+        const char* name;
+        int type;
+        unsigned int button;
+        bool counts;
+    } cases[] = {
+        {"a move", MotionNotify, 0, false},
+        {"the wheel", ButtonPress, Button4, false},
+        {"a press", ButtonPress, Button1, true},
+        {"a release", ButtonRelease, Button1, true},
+        {"a key", KeyPress, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settle();
+        EXPECT_FALSE(GetInputState());
+        XEvent event{};
+        event.type = c.type;
+        event.xbutton.x = kSecondLeft + kEditWidth / 2;
+        event.xbutton.y = kEditTop + kEditHeight / 2;
+        event.xbutton.button = c.button;
+        event.xbutton.state = c.type == ButtonRelease ? Button1Mask : 0;
+        event.xbutton.same_screen = True;
+        if (c.type == KeyPress) event.xkey.keycode = XKeysymToKeycode(user, XK_z);
+        Send(event);
+        // The server has sent it; the host has read nothing since.
+        XSync(user, False);
+        EXPECT_EQ(GetInputState() != FALSE, c.counts);
+        Settle();
+        EXPECT_FALSE(GetInputState()) << "taken, it waits no longer";
+    }
+}
+
 // A click on another window of ours gives its edit the focus, while the display's keyboard stays with the frame
 // until the host has moved it there: the keys that still come to the frame are the clicked window's, as the
 // click left the focus (without a window manager, a person typing at once after a click).

@@ -39,8 +39,9 @@
 //                                  quarantine would hide frees from the resident size; else the C library's),
 //                                  and its resident size
 //   DocProbe mark                  starts a measure: the peak resident size is reset to the resident size now
-//   DocProbe since                 "since: seconds S growth G": the time since the mark, and how far the peak
-//                                  resident size rose above the resident size at the mark, in bytes
+//   DocProbe since                 "since: seconds S cpu C growth G": the time since the mark, the processor time
+//                                  the process spent since (all its threads), and how far the peak resident
+//                                  size rose above the resident size at the mark, in bytes
 //   DocProbe xforms                "xform NAME WIDTH HEIGHT M00 ... M33" per open view: its size and its
 //                                  world-to-screen transform by rows
 //   DocProbe selected              "selected: NAME NAME ..." the Projects tree's selected items in visible order, the
@@ -54,6 +55,7 @@
 // NAME is the operation's name as its tree shows it: a workspace's own, otherwise its block's.
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -223,8 +225,18 @@ size_t PeakResidentBytes()
 // Where `DocProbe mark` started a measure.
 struct Mark {
     std::chrono::steady_clock::time_point time;
+    double cpu = 0;
     size_t resident = 0;
 } mark;
+
+// The processor time the process has spent, in seconds: its threads' user and system time.
+double ProcessCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
 
 // The chooser the script gave the tracked pop-ups before `DocProbe menus`.
 PopupMenuChooserFn scriptChooser = nullptr;
@@ -434,12 +446,14 @@ CRhinoCommand::result DocProbe(const ScriptLine& line, CRhinoDoc&, std::wstring*
         std::ofstream("/proc/self/clear_refs") << "5";
         mark.resident = ResidentBytes();
         mark.time = std::chrono::steady_clock::now();
+        mark.cpu = ProcessCpuSeconds();
         return CRhinoCommand::success;
     }
     if (what == L"since") {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - mark.time).count();
         const size_t peak = PeakResidentBytes();
-        Print("since: seconds " + std::to_string(seconds) + " growth " +
+        Print("since: seconds " + std::to_string(seconds) + " cpu " + std::to_string(ProcessCpuSeconds() - mark.cpu) +
+              " growth " +
               std::to_string(peak > mark.resident ? peak - mark.resident : 0));
         return CRhinoCommand::success;
     }
