@@ -782,7 +782,9 @@ TEST_F(WorkerDialogTest, TheEndWaitsForAPressOnAbortAndDisablesAbortWhenItEndsWi
         EXPECT_EQ(lines.Remaining(), 0);
         EXPECT_TRUE(lines.failures.empty()) << std::string(lines.failures[0].begin(), lines.failures[0].end());
         EXPECT_GE(record.endTicks, 1);
-        if (c.result == IDOK) EXPECT_EQ(record.cancelEnabledAtEnd, 0);
+        if (c.result == IDOK) {
+            EXPECT_EQ(record.cancelEnabledAtEnd, 0);
+        }
         work.returned = false;
     }
     EXPECT_EQ(KRTIsAborted(), 0);

@@ -249,7 +249,7 @@ bool AwaitComputationEnd(const ScriptLine&, std::wstring* reason)
 
 // A verb that holds the interface thread until the progress dialog's end timer has fallen due (three of its
 // periods), so that the dialog's next turn takes its tick before the line after this one.
-bool PassTheEndTimer(const ScriptLine&, std::wstring* reason)
+bool PassTheEndTimer(const ScriptLine&, std::wstring*)
 {
     const uint64_t due = GetRealTickCount() + 3 * CWorkerDialog::timerPeriod;
     while (GetRealTickCount() < due) std::this_thread::sleep_for(std::chrono::milliseconds(5));
