@@ -186,6 +186,19 @@ protected:
         });
         return open;
     }
+    // A tool bar button of the browser that asks for a picture, then opens a sheet: the file dialog opens with the
+    // keyboard in its name, where the picture is typed, and Return in the sheet that follows is its Generate.
+    // False when a window did not come or the sheet did not go.
+    static bool MadeFromPicture(int buttonX, const std::filesystem::path& picture, const std::string& sheet)
+    {
+        ClickMain(buttonX, kButtonY);
+        if (session->FindWindow("^Open$").empty()) return false;
+        session->Type(picture.string());
+        session->Key("Return");
+        if (session->FindWindow(sheet).empty()) return false;
+        session->Key("Return");
+        return session->WaitGone(sheet);
+    }
     // Saves the document to a file of the session and reads it back.
     static std::string Saved(const std::string& name)
     {
@@ -660,15 +673,8 @@ struct Cases : Desktop {
         const std::filesystem::path picture = session->folder / "ring.bmp";
         WriteRingPicture(picture);
         ClickMain(kVectorsTabX, kTabY);
-        // The Vectors tab's tool bar: its first button makes a tracing of a picture chosen in the file dialog, which
-        // opens with the keyboard in its name; Return in the sheet that follows is its Generate.
-        ClickMain(kSetupButtonX, kButtonY);
-        ASSERT_FALSE(session->FindWindow("^Open$").empty()) << session->Errors();
-        session->Type(picture.string());
-        session->Key("Return");
-        ASSERT_FALSE(session->FindWindow("Vector Operation$").empty()) << session->Errors();
-        session->Key("Return");
-        ASSERT_TRUE(session->WaitGone("Vector Operation$"));
+        // The Vectors tab's tool bar: its first button makes a tracing of a picture.
+        ASSERT_TRUE(MadeFromPicture(kSetupButtonX, picture, "Vector Operation$")) << session->Errors();
         // Made under a progress dialog that takes what is typed meanwhile: made once the tree lists it, chosen.
         ASSERT_TRUE(
             session->WaitUntil("the Vectors tree to list the tracing", [] { return TreeRowChosen(kWorkspaceY); }));
@@ -705,15 +711,7 @@ struct Cases : Desktop {
         const std::filesystem::path picture = session->folder / "emblem.jpg";
         std::filesystem::copy_file(KESTROVA_TEST_DATA "/../../samples/emblem.jpg", picture,
                                    std::filesystem::copy_options::overwrite_existing);
-        // The file dialog opens with the keyboard in its name; the sheet that follows has it too, and Return
-        // there is its Generate.
-        ClickMain(kReliefButtonX, kButtonY);
-        ASSERT_FALSE(session->FindWindow("^Open$").empty()) << session->Errors();
-        session->Type(picture.string());
-        session->Key("Return");
-        ASSERT_FALSE(session->FindWindow(" Create 3D Relief").empty()) << session->Errors();
-        session->Key("Return");
-        ASSERT_TRUE(session->WaitGone(" Create 3D Relief"));
+        ASSERT_TRUE(MadeFromPicture(kReliefButtonX, picture, " Create 3D Relief")) << session->Errors();
         EXPECT_EQ(Title("*marks.kdoc - Kestrova"), "*marks.kdoc - Kestrova");
         ClickMain(kCommandX, kCommandY);
         session->Key("ctrl+s");
