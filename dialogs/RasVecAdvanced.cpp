@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 
 #include "dialogs/VectorParamSheet.h"
 #include "platform/mfc/afx_message_box.h"
@@ -238,26 +239,24 @@ void CRasVecAdvanced::OnArcFit() { m_arcFit = IsDlgButtonChecked(IDC_RASVEC_ARC_
 
 // ---- Spins ----
 
-void CRasVecAdvanced::StepAfterExchange(double& value, const NMHDR* header, LRESULT* result)
+void CRasVecAdvanced::StepAfterExchange(double& value, const NMHDR* header, LRESULT* result,
+                                        const std::function<void()>& then)
 {
     *result = 0;
     if (!UpdateData(TRUE)) return;
     value = SpinStep(value, sizeStep, 0.0, header);
+    if (then) then();
     UpdateData(FALSE);
 }
 
-void CRasVecAdvanced::StepSize(bool width, const NMHDR* header, LRESULT* result)
+void CRasVecAdvanced::OnSizeWSpin(NMHDR* header, LRESULT* result)
 {
-    *result = 0;
-    if (!UpdateData(TRUE)) return;
-    double& value = width ? m_sizeW : m_sizeH;
-    value = SpinStep(value, sizeStep, 0.0, header);
-    FollowSize(width);
-    UpdateData(FALSE);
+    StepAfterExchange(m_sizeW, header, result, [this] { FollowSize(true); });
 }
-
-void CRasVecAdvanced::OnSizeWSpin(NMHDR* header, LRESULT* result) { StepSize(true, header, result); }
-void CRasVecAdvanced::OnSizeHSpin(NMHDR* header, LRESULT* result) { StepSize(false, header, result); }
+void CRasVecAdvanced::OnSizeHSpin(NMHDR* header, LRESULT* result)
+{
+    StepAfterExchange(m_sizeH, header, result, [this] { FollowSize(false); });
+}
 void CRasVecAdvanced::OnSmoothTolSpin(NMHDR* header, LRESULT* result)
 {
     StepAfterExchange(m_smoothTolerance, header, result);

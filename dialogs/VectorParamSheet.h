@@ -37,6 +37,8 @@
 //
 // Images and the colour filter: see dialogs/ImageFilterPage.h.
 
+#include <functional>
+
 #include "MFCExtensions/CKesPropertySheetModeless.h"
 #include "dialogs/ImageFilterPage.h"
 #include "platform/mfc/CButton.h"
@@ -203,10 +205,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // `value` stepped by 0.1 (not below 0) after a data exchange.
-    void StepAfterExchange(double& value, const NMHDR* header, LRESULT* result);
-    // A size stepped as StepAfterExchange steps it, the other size following it with the aspect kept.
-    void StepSize(bool width, const NMHDR* header, LRESULT* result);
+    // `value` stepped by 0.1 (not below 0) after a data exchange; `then` (when given) runs before the values are
+    // written back: a size's step lets the other size follow it.
+    void StepAfterExchange(double& value, const NMHDR* header, LRESULT* result, const std::function<void()>& then = {});
     // With the aspect kept, the other size from the width (or height) when that is a positive number; false,
     // nothing changed, when the aspect is not kept or there is no picture.
     bool FollowSize(bool width);

@@ -92,18 +92,7 @@ Ring* UsedCurves(const Rop& op)
 // operations selected together takes the one clicked) its name and its project's place.
 std::wstring DeleteQuestion(const Rop& op, Ring* list, CROpman& manager)
 {
-    const ProjectPlace named = ProjectPlaceOf(op, list, manager);
-    CString text;
-    if (op.type != ROP_WORKSPACE) {
-        const LPCWSTR values[] = {named.operation.c_str(), named.place.c_str(), named.projects.c_str(),
-                                  named.project.c_str()};
-        AfxFormatStrings(text, IDS_DELETE_OPERATION_QUESTION, values, 4);
-        return text.GetString();
-    }
-    const LPCWSTR values[] = {named.place.c_str(), named.projects.c_str(), named.project.c_str(),
-                              named.workspace.c_str()};
-    AfxFormatStrings(text, IDS_DELETE_PROJECT_QUESTION, values, 4);
-    return text.GetString();
+    return PlaceText(ProjectPlaceOf(op, list, manager), IDS_DELETE_OPERATION_QUESTION, IDS_DELETE_PROJECT_QUESTION);
 }
 
 bool Changed(const SelectionChange* change)

@@ -715,19 +715,10 @@ std::wstring COperationTreePage::DragOutQuestion(HTREEITEM item)
     if (op == nullptr || handler == nullptr || manager == nullptr) return {};
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     const ProjectPlace named = ProjectPlaceOf(*op, handler->GetOperationList(), *manager);
+    if (named.isProject || !named.project.empty()) return PlaceText(named, IDS_DRAG_OUT_OPERATION, IDS_DRAG_OUT_PROJECT);
+    const LPCWSTR values[] = {named.operation.c_str()};
     CString text;
-    if (op->type == ROP_WORKSPACE) {
-        const LPCWSTR values[] = {named.place.c_str(), named.projects.c_str(), named.project.c_str(),
-                                  named.workspace.c_str()};
-        AfxFormatStrings(text, IDS_DRAG_OUT_PROJECT, values, 4);
-    } else if (named.project.empty()) {
-        const LPCWSTR values[] = {named.operation.c_str()};
-        AfxFormatStrings(text, IDS_DRAG_OUT_ALONE, values, 1);
-    } else {
-        const LPCWSTR values[] = {named.operation.c_str(), named.place.c_str(), named.projects.c_str(),
-                                  named.project.c_str()};
-        AfxFormatStrings(text, IDS_DRAG_OUT_OPERATION, values, 4);
-    }
+    AfxFormatStrings(text, IDS_DRAG_OUT_ALONE, values, 1);
     return text.GetString();
 }
 

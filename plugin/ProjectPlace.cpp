@@ -42,6 +42,7 @@ ProjectPlace ProjectPlaceOf(const Rop& op, Ring* list, CROpman& manager)
     named.place = std::to_wstring(place);
     named.projects = std::to_wstring(projects);
     if (project != nullptr) named.project = NameOf(*project);
+    named.isProject = op.type == ROP_WORKSPACE;
     if (const RopWorkspaceParams* w = op.type == ROP_WORKSPACE ? op.workspace : nullptr) {
         const bool inches = w->unitIndex == 0;
         named.workspace = Number(w->length) + L" x " + Number(w->width) + (inches ? L" inches, " : L" mm, ") +
@@ -56,5 +57,21 @@ std::wstring ProjectInWords(const ProjectPlace& place)
     const LPCWSTR values[] = {place.place.c_str(), place.projects.c_str(), place.project.c_str()};
     CString text;
     AfxFormatStrings(text, IDS_PROJECT_IN_WORDS, values, 3);
+    return text.GetString();
+}
+
+std::wstring PlaceText(const ProjectPlace& place, unsigned operationText, unsigned projectText)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    CString text;
+    if (place.isProject) {
+        const LPCWSTR values[] = {place.place.c_str(), place.projects.c_str(), place.project.c_str(),
+                                  place.workspace.c_str()};
+        AfxFormatStrings(text, projectText, values, 4);
+    } else {
+        const LPCWSTR values[] = {place.operation.c_str(), place.place.c_str(), place.projects.c_str(),
+                                  place.project.c_str()};
+        AfxFormatStrings(text, operationText, values, 4);
+    }
     return text.GetString();
 }

@@ -17,9 +17,14 @@ struct ProjectPlace {
     std::wstring projects;  // how many projects are listed
     std::wstring project;   // its project's name; empty when it belongs to none
     std::wstring workspace; // for a project: "200 x 200 mm, 10 dots/mm"; empty for another operation
+    bool isProject = false; // the operation is a project (a workspace)
 };
 
 // Of `op` and its project (`op` itself for a workspace) among the projects of `list`.
 ProjectPlace ProjectPlaceOf(const Rop& op, Ring* list, CROpman& manager);
 // The project in a message's words: "project 2 of 3, " Project Setup "".
 std::wstring ProjectInWords(const ProjectPlace& place);
+// For a project, string `projectText` with %1 its place, %2 how many projects are listed, %3 its name and %4 its
+// workspace; for another operation, string `operationText` with %1 its name, %2 its project's place, %3 how many
+// projects are listed and %4 its project's name.
+std::wstring PlaceText(const ProjectPlace& place, unsigned operationText, unsigned projectText);

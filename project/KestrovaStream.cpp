@@ -76,8 +76,7 @@ int gatherCurveIds(const RopObjectRefs* refs, ElemArray* regionguids)
     MDataBase* db = handler ? handler->GetModelDataBase() : nullptr;
     if (!db) return KRT_OK;
     return LSTForEachNodeWhileOk(refs->objects->head, [db, regionguids](RNode* node) {
-        const MObject* object = nullptr;
-        std::memcpy(&object, node->data, sizeof(object));
+        const MObject* object = RopObjectFromNode(node);
         unsigned char id[KESTROVA_STREAM_ID_BYTES];
         if (!db->GetCurveHostObjectId(object, id)) return static_cast<int>(KRT_OK);
         return ARRAppend(id, regionguids);

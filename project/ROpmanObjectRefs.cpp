@@ -5,7 +5,6 @@
 #include "project/ROpman.h"
 
 #include <array>
-#include <cstring>
 #include <vector>
 
 #include "database/HostObjectRef.h"
@@ -34,8 +33,7 @@ bool refersTo(const RopObjectRefs* refs, const MObject* object)
 {
     if (!refs || !refs->objects) return false;
     return LSTFindNode(refs->objects->head, [object](RNode* node) {
-               const MObject* listed = nullptr;
-               std::memcpy(&listed, node->data, sizeof(listed));
+               const MObject* listed = RopObjectFromNode(node);
                return listed == object;
            }) != nullptr;
 }
@@ -69,8 +67,7 @@ int keepHostIds(RopObjectRefs* refs, const MDataBase* dataBase)
     int status = ARRCreate(16, LSTCount(refs->objects), 1, &ids);
     bool whole = true;
     LSTForEachNode(refs->objects->head, [&](RNode* node) {
-        const MObject* listed = nullptr;
-        std::memcpy(&listed, node->data, sizeof(listed));
+        const MObject* listed = RopObjectFromNode(node);
         ON_UUID id;
         if (!dataBase->GetHostObjectUuid(listed, &id)) whole = false;
         if (status == KRT_OK && whole) status = ARRAppend(&id, ids);
@@ -95,8 +92,7 @@ int removeFrom(RopObjectRefs* refs, const MObject* object, const MDataBase* data
     const int count = LSTCount(ring);
     for (int k = 0; k < count && ring->head; ++k) {
         RNode* node = ring->head;
-        const MObject* listed = nullptr;
-        std::memcpy(&listed, node->data, sizeof(listed));
+        const MObject* listed = RopObjectFromNode(node);
         const int status = listed == object ? LSTRemove(node, ring) : LSTUnlinkNode(node, ring);
         if (status != KRT_OK) return status;
         if (listed != object) {
@@ -138,8 +134,7 @@ int dropDeleted(RopObjectRefs* refs)
     if (!refs || !refs->objects) return 0;
     std::vector<const MObject*> gone;
     LSTForEachNode(refs->objects->head, [&gone](RNode* node) {
-        const MObject* listed = nullptr;
-        std::memcpy(&listed, node->data, sizeof(listed));
+        const MObject* listed = RopObjectFromNode(node);
         if (listed && !listed->IsLive()) gone.push_back(listed);
     });
     for (const MObject* object : gone) removeFrom(refs, object, nullptr);
@@ -162,8 +157,7 @@ std::vector<int> CROpman::CurveHosts(const Rop& op)
     for (const RopObjectRefs* refs : curveRecords(op)) {
         if (!refs || !refs->objects) continue;
         LSTForEachNode(refs->objects->head, [&hosts](RNode* node) {
-            const MObject* listed = nullptr;
-            std::memcpy(&listed, node->data, sizeof(listed));
+            const MObject* listed = RopObjectFromNode(node);
             // A curve deleted (a relief's containment curve stays listed) is one the operation no longer has.
             const HostObjectRef* ref = listed && listed->IsLive() ? listed->GetHostObjectRef() : nullptr;
             hosts.push_back(ref && ref->hostObject ? ref->serialNumber : 0);

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <cwchar>
 #include <new>
 #include <string>
@@ -161,8 +160,7 @@ void CROpman::TakeWorkCurves(const RopObjectRefs* refs, TraceNode** list)
     // curve of the document: it would still be read from the deleted host object, which a document saved then
     // does not hold.
     const auto isLive = [](RNode* node) {
-        const MObject* listed = nullptr;
-        std::memcpy(&listed, node->data, sizeof(listed));
+        const MObject* listed = RopObjectFromNode(node);
         return listed && listed->IsLive();
     };
     Ring* live = nullptr;

@@ -26,6 +26,7 @@
 #include "platform/mfc/CString.h"
 
 class CRasterImage;
+class MObject;
 
 // Characters of a name or path field, terminator included.
 constexpr int ROP_NAME_CHARS = 256;
@@ -239,6 +240,14 @@ inline Rop* RopFromNode(const RNode* node)
     Rop* rop = nullptr;
     std::memcpy(&rop, node->data, sizeof(rop));
     return rop;
+}
+
+// The model object a node of a reference record's list (RopObjectRefs::objects) holds.
+inline const MObject* RopObjectFromNode(const RNode* node)
+{
+    const MObject* object = nullptr;
+    std::memcpy(&object, node->data, sizeof(object));
+    return object;
 }
 
 // Copies a name into a name or path field, cut to 255 characters with its terminator; none: empty.

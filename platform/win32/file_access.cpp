@@ -27,6 +27,13 @@ std::string folderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// The folder a name stands in, to open: "." for a bare name.
+std::string folderToOpen(const std::string& path)
+{
+    const std::string folder = folderOf(path);
+    return folder.empty() ? std::string(".") : folder;
+}
+
 std::string describe(const std::string& what, int error) { return what + ": " + std::strerror(error); }
 
 } // namespace
@@ -366,7 +373,7 @@ int Output::openInPlace(bool fifo, bool& lookAgain)
 
 int Output::openTemporary(const struct stat* old)
 {
-    const std::string folder = folderOf(m_target).empty() ? std::string(".") : folderOf(m_target);
+    const std::string folder = folderToOpen(m_target);
     // The new file keeps the old one's permissions; it is made with none for others until they are set.
     mode_t mode = m_options.mode;
     if (mode == 0 && old != nullptr) mode = old->st_mode & 07777;
@@ -478,7 +485,7 @@ int Output::Finish(bool whole)
     m_way = Way::none;
     m_temporary.clear();
     // The rename itself survives a crash once the folder is synced.
-    const std::string folder = folderOf(m_target).empty() ? std::string(".") : folderOf(m_target);
+    const std::string folder = folderToOpen(m_target);
     const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         fsync(dir);
@@ -559,7 +566,7 @@ std::vector<FileTemporary> FileTemporariesOf(const std::string& path)
     std::string target;
     int error = 0;
     if (!FileFollowLinks(path, target, error)) return found;
-    const std::string folder = folderOf(target).empty() ? std::string(".") : folderOf(target);
+    const std::string folder = folderToOpen(target);
     const std::string prefix = target.substr(folderOf(target).size()) + FILE_REPLACE_TEMP_INFIX;
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr) return found;
