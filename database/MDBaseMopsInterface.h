@@ -3,7 +3,8 @@
 // geometry that operations use. The database asks it before it deletes or
 // moves an object unless forced. A curve is in use while a sweep keeps it
 // as a rail or a puff as a border or detail curve; every surface and mesh
-// counts as in use.
+// counts as in use. Before the user deletes curves, it asks when any
+// operation computes from them, a relief's containment curves included.
 
 class CAppServices;
 class CKdrDoc;
@@ -27,11 +28,12 @@ public:
     // A curve (type flag 0x8): whether an operation of the command handler's manager refers to it. A surface
     // (0x10 without 0x8): true. Anything else, or no object: false.
     bool IsObjectUsed(MObject* object) const;
-    // For a used curve, asks (string 62077, Yes and No) whether to delete it anyway: 2 for Yes, 1 for any other
-    // answer. 0 without asking for anything else.
+    // For a curve an operation computes from (a relief's containment curve too), asks (string 62077, Yes and No)
+    // whether to delete it anyway, naming every operation that uses it: 2 for Yes, 1 for any other answer. 0
+    // without asking for anything else.
     int ConfirmDeleteUsedObject(MObject* object) const;
-    // Asks once, at the first used curve of the list (from its head), as ConfirmDeleteUsedObject; 0 when the
-    // list holds no used curve.
+    // Asks once for the curves of the list, as ConfirmDeleteUsedObject, naming every operation that uses any of
+    // them; 0 when no operation uses any.
     int ConfirmDeleteUsedObjects(CObList* objects) const;
     // A used curve leaves every operation that uses it (CROpman::ReleaseObjectReferences: the operations keep
     // the host ids to take it again if its host object comes back); true when that succeeded, then with `notify`

@@ -496,6 +496,8 @@ void CKesViewDlg::RegenerateProject()
         return;
     tree.Expand(project, TVE_EXPAND);
     bool projectLeft = false;
+    // Its operations left without curves are named in one message once the project is done.
+    const CROpman::GatheredCurveMessages gathered(*manager);
     for (HTREEITEM item = project; item != nullptr;) {
         Rop* op = OperationOf(item);
         if (op == nullptr) {

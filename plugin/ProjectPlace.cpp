@@ -13,6 +13,8 @@ namespace {
 
 // "project %1 of %2, "%3"".
 constexpr UINT IDS_PROJECT_IN_WORDS = 62672;
+// ""%1" in %2": an operation and its project in words.
+constexpr UINT IDS_OPERATION_IN_WORDS = 62676;
 
 // The shortest text of a length or a count as the user typed it: 200, 25.4, 0.5.
 std::wstring Number(double value)
@@ -58,6 +60,28 @@ std::wstring ProjectInWords(const ProjectPlace& place)
     CString text;
     AfxFormatStrings(text, IDS_PROJECT_IN_WORDS, values, 3);
     return text.GetString();
+}
+
+std::wstring OperationInWords(const ProjectPlace& place)
+{
+    if (place.project.empty()) return L"\"" + place.operation + L"\"";
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    const std::wstring project = ProjectInWords(place);
+    const LPCWSTR values[] = {place.operation.c_str(), project.c_str()};
+    CString text;
+    AfxFormatStrings(text, IDS_OPERATION_IN_WORDS, values, 2);
+    return text.GetString();
+}
+
+std::wstring OperationsInWords(const std::vector<const Rop*>& ops, Ring* list, CROpman& manager)
+{
+    std::wstring text;
+    for (const Rop* op : ops) {
+        if (op == nullptr) continue;
+        if (!text.empty()) text += L"; ";
+        text += OperationInWords(ProjectPlaceOf(*op, list, manager));
+    }
+    return text;
 }
 
 std::wstring PlaceText(const ProjectPlace& place, unsigned operationText, unsigned projectText)

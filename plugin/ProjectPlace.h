@@ -6,6 +6,7 @@
 // Project Setup shows them.
 
 #include <string>
+#include <vector>
 
 class CROpman;
 struct Ring;
@@ -24,6 +25,11 @@ struct ProjectPlace {
 ProjectPlace ProjectPlaceOf(const Rop& op, Ring* list, CROpman& manager);
 // The project in a message's words: "project 2 of 3, " Project Setup "".
 std::wstring ProjectInWords(const ProjectPlace& place);
+// An operation in its project as the messages of a document's opening name it, the project in place of the
+// document: ""PA" in project 2 of 3, " Project Setup "" (only its name, quoted, when it belongs to no project).
+std::wstring OperationInWords(const ProjectPlace& place);
+// The operations of `ops`, each so named, in the order given, joined by "; ".
+std::wstring OperationsInWords(const std::vector<const Rop*>& ops, Ring* list, CROpman& manager);
 // For a project, string `projectText` with %1 its place, %2 how many projects are listed, %3 its name and %4 its
 // workspace; for another operation, string `operationText` with %1 its name, %2 its project's place, %3 how many
 // projects are listed and %4 its project's name.

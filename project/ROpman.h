@@ -94,6 +94,9 @@ public:
     // 1 when `object` is in the object list of a sweep's rails or a puff's border or detail curves, else 0;
     // relief containment curves do not count.
     int IsObjectReferenced(const MObject* object) const;
+    // The listed operations that compute from any of `curves`, each once, in list order: reliefs by their
+    // containment curves, sweeps by their rails, puffs by their borders and details.
+    std::vector<Rop*> OperationsUsing(const std::vector<const MObject*>& curves) const;
     // Takes every entry of `object` out of those same lists, the other entries keeping their order. A list
     // that fails ends only its operation's turn; the status of the last failure, 0 when none.
     int RemoveObjectReferences(const MObject* object);
@@ -157,6 +160,20 @@ public:
     void CombineIntoItsProject(Rop* op);
     // RunWithProgress on each operation of the list in turn, each made current; the first failure ends it.
     int RegenerateOperations(Ring* list);
+    // A listed sweep or puff computed by anything but its own sheet and found without curves (they were deleted)
+    // is named, as the opening of a document names an operation, its project in place of the document, with the
+    // message a sheet's Generate has. While a gathering lives (they nest) such operations are only noted: the end
+    // of the outermost one names them all in one message. Held by an action that computes several operations.
+    class GatheredCurveMessages {
+    public:
+        explicit GatheredCurveMessages(CROpman& manager);
+        ~GatheredCurveMessages();
+        GatheredCurveMessages(const GatheredCurveMessages&) = delete;
+        GatheredCurveMessages& operator=(const GatheredCurveMessages&) = delete;
+
+    private:
+        CROpman& m_manager;
+    };
     // While `document` is named (the file just opened, whose operations are computed again), an operation whose
     // curves cannot be found or whose values are refused says so naming itself and the document, in place of the
     // messages of a sheet's Generate; an empty name ends that.
@@ -285,6 +302,10 @@ private:
     // The regeneration's steps after its builder: display mesh, phantom box, defaults, reports and release of
     // a failed new sweep or puff, `computed`, hint 0. The builder's status.
     int FinishRegeneration(Rop** op, int status);
+    // Notes `op` as found without curves (GatheredCurveMessages) and, outside a gathering, tells it at once.
+    void NoteWithoutCurves(const Rop* op);
+    // One message naming the noted operations still listed; then none is noted.
+    void TellWithoutCurves();
     // Combines `op`'s grid into the project grid now, or, on the progress worker, after the join when the
     // run was not cancelled. The combination's status (0 when deferred).
     int CombineIntoProject(Rop* project, Rop* op, int mode);
@@ -322,6 +343,10 @@ private:
     // interface thread before the run; not owned. Null otherwise.
     const Rop* m_joiningOp = nullptr;
     Rop* m_joiningProject = nullptr;
+    // The operation a sheet's Generate computes while the commit runs it; not owned. Null otherwise.
+    const Rop* m_sheetOp = nullptr;
+    int m_gatherings = 0;                   // GatheredCurveMessages alive
+    std::vector<const Rop*> m_withoutCurves; // noted by NoteWithoutCurves, not told yet; not owned
 
     Point3 m_point1{}; // kept for the record's shape; nothing reads them
     Point3 m_point2{};

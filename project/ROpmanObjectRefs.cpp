@@ -54,6 +54,23 @@ int CROpman::IsObjectReferenced(const MObject* object) const
     return found ? 1 : 0;
 }
 
+std::vector<Rop*> CROpman::OperationsUsing(const std::vector<const MObject*>& curves) const
+{
+    std::vector<Rop*> users;
+    if (!operations) return users;
+    LSTForEachNode(operations->head, [&](RNode* node) {
+        Rop* rop = RopFromNode(node);
+        if (!rop) return;
+        for (const RopObjectRefs* refs : curveRecords(*rop))
+            for (const MObject* curve : curves)
+                if (curve && refersTo(refs, curve)) {
+                    users.push_back(rop);
+                    return;
+                }
+    });
+    return users;
+}
+
 namespace {
 
 // Before a record first lets go of a curve, it keeps the host ids of every curve it lists, in list order, so

@@ -30,6 +30,7 @@
 #include "platform/mfc/afx_message_box.h"
 #include "plugin/KestrovaCmdHandler.h"
 #include "plugin/OperationRequest.h"
+#include "plugin/ProjectPlace.h"
 #include "plugin/ProjectStep.h"
 #include "project/ROpman.h"
 #include "project/ReliefObject.h"
@@ -47,6 +48,8 @@ constexpr UINT IDS_OPENED_CURVES_NOT_FOUND = 62667;
 constexpr UINT IDS_OPENED_VALUE_REFUSED = 62668;
 // At the opening of a document: "%1" in %2 is not computed, then the message the failure has elsewhere (%3).
 constexpr UINT IDS_OPENED_NOT_COMPUTED = 62669;
+// Several operations so named (%1) are not computed, then that message (%2).
+constexpr UINT IDS_NAMED_NOT_COMPUTED = 62677;
 
 void Broadcast(int hint, void* object) { CKdrDoc::GetInstance()->UpdateAllViews(nullptr, hint, object); }
 
@@ -254,12 +257,19 @@ int CROpman::FinishRegeneration(Rop** op, int status)
         // Curves refused when the work curves were made had their message then: the build they left without
         // curves adds none.
         const bool told = m_curvesRefused && curves && status == KRT_ERR_ARG;
+        // Computed by anything but its sheet, a listed operation without curves is named (NoteWithoutCurves).
+        const bool named = curves && status == KRT_ERR_ARG && !told && m_openedDocument.empty() && rop != m_sheetOp &&
+                           ContainsOperation(rop);
         const int advice = rop->type == ROP_WORKSPACE ? KRT_ADVICE_WORKSPACE : KRT_ADVICE_OPERATION;
         const std::wstring name(rop->name, wcsnlen(rop->name, ROP_NAME_CHARS));
         // A new operation that failed is never announced: nothing would keep it.
         FreeIfNew(op);
         HoldProjectMemory();
         if (told) return status;
+        if (named) {
+            NoteWithoutCurves(rop);
+            return status;
+        }
         // At an opening nobody picked curves or typed values: every message names what failed and where.
         if (!m_openedDocument.empty() && status != KRT_ERR_FAIL && status != KRT_ERR_ABORTED) {
             if (status == KRT_ERR_ARG) {
@@ -298,6 +308,43 @@ int CROpman::FinishRegeneration(Rop** op, int status)
     HoldProjectMemory();
     Broadcast(HINT_REDRAW, nullptr);
     return status;
+}
+
+CROpman::GatheredCurveMessages::GatheredCurveMessages(CROpman& manager) : m_manager(manager)
+{
+    ++m_manager.m_gatherings;
+}
+
+CROpman::GatheredCurveMessages::~GatheredCurveMessages()
+{
+    if (--m_manager.m_gatherings == 0) m_manager.TellWithoutCurves();
+}
+
+void CROpman::NoteWithoutCurves(const Rop* op)
+{
+    if (std::find(m_withoutCurves.begin(), m_withoutCurves.end(), op) == m_withoutCurves.end())
+        m_withoutCurves.push_back(op);
+    if (m_gatherings == 0) TellWithoutCurves();
+}
+
+void CROpman::TellWithoutCurves()
+{
+    std::vector<const Rop*> named;
+    for (const Rop* op : m_withoutCurves)
+        if (ContainsOperation(op)) named.push_back(op);
+    m_withoutCurves.clear();
+    if (named.empty()) return;
+    const std::wstring message = StringText(IDS_NO_CURVES_SELECTED);
+    if (named.size() == 1) {
+        const ProjectPlace place = ProjectPlaceOf(*named.front(), operations, *this);
+        ShowOpenedFailure(IDS_OPENED_NOT_COMPUTED, place.operation, ProjectInWords(place), message);
+        return;
+    }
+    const std::wstring names = OperationsInWords(named, operations, *this);
+    const LPCWSTR values[] = {names.c_str(), message.c_str()};
+    CString text;
+    AfxFormatStrings(text, IDS_NAMED_NOT_COMPUTED, values, 2);
+    if (!text.IsEmpty()) AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION, IDS_NAMED_NOT_COMPUTED);
 }
 
 void CROpman::ShowProjectAsJoined(Rop* op)
@@ -488,7 +535,9 @@ int CROpman::CommitOperation(OperationRequest* request)
         m_joiningProject = handler->ProjectANewOperationJoins();
     }
     Rop* const joins = m_joiningProject;
+    m_sheetOp = op;
     const int result = RunWithProgress(&op);
+    m_sheetOp = nullptr;
     m_joiningOp = nullptr;
     m_joiningProject = nullptr;
     // Stopped or failed (a new operation is freed then): the change is not made, and an edited operation is as it
@@ -557,6 +606,9 @@ int CROpman::RebuildProjectGrid(Rop* op, bool computeMissing, int* missing)
                 if (missing) ++*missing;
                 continue;
             }
+            // A sweep or puff whose curves were all deleted has nothing to compute: it shows as not computed, and
+            // its project is combined without it, quietly (what computes it by name says so).
+            if ((rop->type == ROP_SWEEP || rop->type == ROP_PUFF) && CurvesUsed(*rop) == 0) continue;
             // Its builder combines it: combined again here it would count twice.
             Rop* copy = rop;
             RegenerateOperation(&copy);

@@ -81,7 +81,7 @@ const ResourceString stringTable[] = {
     {62051, L"The operation failed (error -51)."},
     {62052, L"Generate"},
     {62053, L"Generate Project"},
-    {62077, L"Some of these curves are used by operations. Delete them anyway?"},
+    {62077, L"Some of these curves are used by %1. Delete them anyway?"},
     {62080, L"The operation failed (error -23)."},
     {62081, L"The operation failed (error -24)."},
     {62083, L"The operation failed (error -54)."},
@@ -200,6 +200,8 @@ const ResourceString stringTable[] = {
     {62673, L"Cut \"%1\" from project %2 of %3, \"%4\"? It can be pasted back with Paste."},
     {62674, L"Cut project %1 of %2, \"%3\" (%4), with all it holds? It can be pasted back with Paste."},
     {62675, L"Cut \"%1\"? It can be pasted back with Paste."},
+    {62676, L"\"%1\" in %2"},
+    {62677, L"%1 are not computed. %2"},
 };
 
 const ResourceModule kestrovaModule{stringTable, static_cast<int>(sizeof(stringTable) / sizeof(stringTable[0])),

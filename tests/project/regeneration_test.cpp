@@ -182,6 +182,55 @@ TEST_F(RegenerationTest, AnEditedSweepWhoseRailsAreGoneIsReportedAndKept)
     EXPECT_EQ(std::wstring(block->name), L"Sweep");
 }
 
+// Puffs whose curves were all deleted (the host's Delete answered Yes: each is left without curves or grid, not
+// computed) are skipped quietly whenever their project is combined: a new puff made with its own curve, and the
+// project combined again for it, blame nobody for curves not selected. Computed by name (the tree's Generate of
+// one), such a puff says so once, naming itself and its project as the opening of a document names an operation.
+TEST_F(RegenerationTest, PuffsLeftWithoutTheirCurvesAreSkippedQuietlyAndNamedWhenComputed)
+{
+    Rop* project = CommitProject(30, 30, 2);
+    ASSERT_NE(project, nullptr);
+    const auto commitPuff = [&](const wchar_t* name, CObject* border) {
+        OperationRequest* request = PuffRequest(Refs({border}), PUFF_SPHERICAL, 2.0);
+        std::wcscpy(request->puff->name, name);
+        EXPECT_EQ(opman->CommitOperation(request), KRT_OK);
+        OperationRequestRelease(&request);
+        return RopFromNode(opman->operations->head->prev);
+    };
+    std::vector<Rop*> orphans;
+    for (const auto& [name, x] : {std::pair{L"PA", 5.0}, std::pair{L"PC", 15.0}}) {
+        CObject* border = Circle(x, 15, 3);
+        Rop* puff = commitPuff(name, border);
+        ASSERT_EQ(puff->computed, 1);
+        ASSERT_EQ(opman->RemoveObjectReferences(static_cast<MObject*>(border)), KRT_OK);
+        GBUFFFree(&puff->grid);
+        puff->computed = 0;
+        orphans.push_back(puff);
+    }
+    opman->RebuildProjectGrid(project, false);
+    lines.printed.clear();
+
+    Rop* made = commitPuff(L"PB", Circle(25, 15, 3));
+    EXPECT_TRUE(Messages().empty());
+    ASSERT_EQ(Listed(), 4);
+    EXPECT_EQ(made->computed, 1);
+    for (const Rop* orphan : orphans) {
+        EXPECT_EQ(orphan->computed, 0);
+        EXPECT_EQ(orphan->grid, nullptr);
+    }
+    EXPECT_FLOAT_EQ(HeightAt(project->grid, 5, 15), 0.0f);
+    EXPECT_FLOAT_EQ(HeightAt(project->grid, 15, 15), 0.0f);
+    EXPECT_GT(HeightAt(project->grid, 25, 15), 1.5f);
+
+    Rop* computed = orphans[0];
+    EXPECT_EQ(opman->RunWithProgress(&computed), KRT_OK);
+    EXPECT_EQ(computed, orphans[0]);
+    EXPECT_TRUE(opman->ContainsOperation(computed));
+    EXPECT_EQ(computed->computed, 0);
+    EXPECT_EQ(Messages(), std::vector<std::wstring>{L"\"PA\" in project 1 of 1, \"Project\" is not computed. " +
+                                                    std::wstring(kNoCurves)});
+}
+
 TEST_F(RegenerationTest, AReliefLimitedByAClosedContainmentCurveRisesOnlyInsideIt)
 {
     Rop* project = CommitProject(10, 10, 4);
