@@ -345,7 +345,7 @@ private:
     Rop* m_joiningProject = nullptr;
     // The operation a sheet's Generate computes while the commit runs it; not owned. Null otherwise.
     const Rop* m_sheetOp = nullptr;
-    int m_gatherings = 0;                   // GatheredCurveMessages alive
+    int m_gatherings = 0;                    // GatheredCurveMessages alive
     std::vector<const Rop*> m_withoutCurves; // noted by NoteWithoutCurves, not told yet; not owned
 
     Point3 m_point1{}; // kept for the record's shape; nothing reads them

@@ -220,30 +220,62 @@ TEST_F(HandlerBridgeTest, RemovingReferencesKeepsTheOtherEntriesInOrder)
     EXPECT_EQ(refsList(sweep->sweep->rails), (std::vector<MObject*>{y.get(), z.get()}));
 }
 
-TEST_F(HandlerBridgeTest, AskingOnceAtTheFirstUsedCurveOfAList)
+// The question before used curves are deleted comes once for a list and names every operation that uses any of its
+// curves, with its project, a relief by its containment curve too.
+TEST_F(HandlerBridgeTest, AskingOnceForTheUsedCurvesOfAListNamingTheOperationsThatUseThem)
 {
     auto used = model_test::curveOf({{0, 0}, {1, 0}});
     auto laterUsed = model_test::curveOf({{0, 1}, {1, 1}});
     auto unused = model_test::curveOf({{0, 2}, {1, 2}});
+    auto containment = model_test::curveOf({{0, 3}, {1, 3}, {1, 4}, {0, 3}});
     auto surface = model_test::surfaceOf(meshtest::kUnitSquare);
-    addSweep({used.get(), laterUsed.get()});
+    const auto add = [this](Rop* rop) {
+        EXPECT_EQ(opman->AddOperation(rop), KRT_OK);
+        return rop;
+    };
+    // Project 1 "Site": a sweep S1 on the first two curves and a relief R kept inside the containment curve;
+    // project 2 "Yard": a puff P bordered by the second curve.
+    add(rop_test::NewRop(ROP_WORKSPACE, L"Site"));
+    RopCopyName(addSweep({used.get(), laterUsed.get()})->name, L"S1");
+    Rop* relief = add(rop_test::NewRop(ROP_RELIEF, L"R"));
+    relief->relief = static_cast<RopReliefParams*>(std::calloc(1, sizeof(RopReliefParams)));
+    relief->relief->curves = refsOf({containment.get()});
+    add(rop_test::NewRop(ROP_WORKSPACE, L"Yard"));
+    Rop* puff = add(rop_test::NewRop(ROP_PUFF, L"P"));
+    puff->puff = static_cast<RopPuffParams*>(std::calloc(1, sizeof(RopPuffParams)));
+    puff->puff->borderCurves = refsOf({laterUsed.get()});
     MDBaseMopsInterface* guard = db->GetMopsInterface();
-    const std::wstring question = FindResourceString(KestrovaResources(), 62077);
-    ASSERT_FALSE(question.empty());
+    const auto question = [](const std::wstring& users) {
+        return L"Some of these curves are used by " + users + L". Delete them anyway?";
+    };
+    const std::wstring s1 = L"\"S1\" in project 1 of 2, \"Site\"";
 
     struct Case {
         const char* name;
         std::vector<CObject*> objects;
         int answer;
         int result;
-        int messages;
+        std::vector<std::wstring> messages;
     };
     const Case cases[] = {
-        {"third object the first used curve, Yes", {unused.get(), surface.get(), used.get(), laterUsed.get()}, IDYES, 2, 1},
-        {"third object the first used curve, No", {unused.get(), surface.get(), used.get(), laterUsed.get()}, IDNO, 1, 1},
-        {"any other answer counts as No", {used.get()}, IDCANCEL, 1, 1},
-        {"only surfaces, used as they are", {surface.get(), surface.get()}, IDYES, 0, 0},
-        {"no used curve", {unused.get(), surface.get()}, IDYES, 0, 0},
+        {"third object the first used curve, Yes",
+         {unused.get(), surface.get(), used.get(), laterUsed.get()},
+         IDYES,
+         2,
+         {question(s1 + L"; \"P\" in project 2 of 2, \"Yard\"")}},
+        {"third object the first used curve, No",
+         {unused.get(), surface.get(), used.get(), laterUsed.get()},
+         IDNO,
+         1,
+         {question(s1 + L"; \"P\" in project 2 of 2, \"Yard\"")}},
+        {"any other answer counts as No", {used.get()}, IDCANCEL, 1, {question(s1)}},
+        {"a relief's containment curve",
+         {containment.get()},
+         IDNO,
+         1,
+         {question(L"\"R\" in project 1 of 2, \"Site\"")}},
+        {"only surfaces, used as they are", {surface.get(), surface.get()}, IDYES, 0, {}},
+        {"no used curve", {unused.get(), surface.get()}, IDYES, 0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,18 +283,17 @@ TEST_F(HandlerBridgeTest, AskingOnceAtTheFirstUsedCurveOfAList)
         messages.answer = c.answer;
         ObjectList list(c.objects);
         EXPECT_EQ(guard->ConfirmDeleteUsedObjects(&list), c.result);
-        ASSERT_EQ(static_cast<int>(messages.texts.size()), c.messages);
-        for (std::size_t k = 0; k < messages.texts.size(); ++k) {
-            EXPECT_EQ(messages.texts[k], question);
-            EXPECT_EQ(messages.styles[k] & (MB_TYPEMASK | MB_ICONMASK), MB_YESNO | MB_ICONQUESTION);
-        }
+        EXPECT_EQ(messages.texts, c.messages);
+        for (const DWORD style : messages.styles)
+            EXPECT_EQ(style & (MB_TYPEMASK | MB_ICONMASK), MB_YESNO | MB_ICONQUESTION);
     }
     MessageLog messages;
     messages.answer = IDNO;
     EXPECT_EQ(guard->ConfirmDeleteUsedObject(used.get()), 1);
+    EXPECT_EQ(guard->ConfirmDeleteUsedObject(containment.get()), 1);
     EXPECT_EQ(guard->ConfirmDeleteUsedObject(unused.get()), 0);
     EXPECT_EQ(guard->ConfirmDeleteUsedObject(surface.get()), 0);
-    EXPECT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts.size(), 2u);
 }
 
 TEST_F(HandlerBridgeTest, HostSelectionsBecomeModelSelections)

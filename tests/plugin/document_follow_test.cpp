@@ -201,7 +201,8 @@ const std::string kGenerateProject = "window \"Kestrova Browser\"\n"
 // would delete it again asks.
 TEST_F(DocumentFollow, TheHostsDeleteOfACurveInUseAsksAndIsUndoneWithThePuffsHeights)
 {
-    const std::string question = "message: Some of these curves are used by operations. Delete them anyway?";
+    const std::string question = "message: Some of these curves are used by \"Border puff\" in project 1 of 1, \" "
+                                 "Project Setup \". Delete them anyway?";
     const std::string look = "DocProbe ops\nDocProbe grids\n";
     const HostRun run =
         Host(kCurvesInUse + "Echo == made\n" + look + "SelNone\nSel 3\nDelete\nanswer no\nEcho == kept\nList\n" +

@@ -1758,7 +1758,8 @@ TEST_F(DocumentHost, AnAbortedSetupGenerationLeavesTheProjectAsItWas)
 // back, node for node; the Redo that deletes the curve again asks again.
 TEST_F(DocumentHost, TheHostsDeleteOfACurveInUseAsksAndTheSessionShowsWhatTheDocumentOpensAs)
 {
-    const std::string question = "message: Some of these curves are used by operations. Delete them anyway?";
+    const std::string question =
+        "message: Some of these curves are used by \"PA\" in project 1 of 1, \" Project Setup \". Delete them anyway?";
     const std::string script =
         "DocCommand setup\nwindow \" Project Setup \"\nset 6002 60\nset 6003 40\nset 6004 2\nclick Generate\n"
         "Circle 20 30 0 8\n" +
@@ -1795,6 +1796,76 @@ std::vector<std::string> Starting(const std::vector<std::string>& lines, const s
     return found;
 }
 
+// Two puffs whose squares the host's Delete took (answered Yes, the question naming both) are left without curves and
+// not computed. A third puff made from another square picked in its sheet is generated without a word about the
+// others, and the project's grid holds it alone; "Generate Project" then says once that the two are not computed,
+// naming each with its project, and gives the same grid; the Generate of one of them names it alone.
+TEST_F(DocumentHost, PuffsLeftWithoutTheirCurvesAreNamedOncePerActionAndBlameNoOther)
+{
+    const std::string project = "project 1 of 1, \" Project Setup \"";
+    const std::string script =
+        "DocCommand setup\nwindow \" Project Setup \"\nset 6002 60\nset 6003 40\nset 6004 2\nclick Generate\n"
+        "Rectangle 5 5 20 20\n" +
+        PuffOnLastCurve("PA", "4") + "Rectangle 5 22 20 38\n" + PuffOnLastCurve("PC", "4") +
+        "Sel last 2 curve\nDelete\nanswer yes\nEcho == deleted\n" + look +
+        "Rectangle 30 5 50 20\nSelNone\nwindow \"Kestrova Browser\"\nclick 33285\nwindow \" Puffing Operation\"\n"
+        "set 1000 PB\nclick 33280\nset 1683 4\nclick 1680\npick last 1 curve\nclick Generate\nEcho == made\n" +
+        look + RightClick("") + "menu \"Generate Project\"\nEcho == generated\n" + look + RightClick("PA") +
+        "menu \"Generate\"\nEcho == one generated\n" + look;
+    const HostRun run = Host(script);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const std::string noCurves = "No Curves Selected ! Please select border and/or detail curves to proceed";
+    EXPECT_EQ(Messages(run),
+              (std::vector<std::string>{"message: Some of these curves are used by \"PA\" in " + project +
+                                            "; \"PC\" in " + project + ". Delete them anyway?",
+                                        "message: \"PA\" in " + project + "; \"PC\" in " + project +
+                                            " are not computed. " + noCurves,
+                                        "message: \"PA\" in " + project + " is not computed. " + noCurves}))
+        << run.out;
+    const auto sections = Sections(run, looked);
+    const std::vector<std::string> made = At(sections, "made");
+    for (const char* op : {"op: 5 PA computed 0", "op: 5 PC computed 0", "op: 5 PB computed 1"})
+        EXPECT_EQ(std::count(made.begin(), made.end(), op), 1) << op << "\n" << run.out;
+    const std::vector<std::string> grids = Starting(made, "grid ");
+    ASSERT_EQ(grids.size(), 1u) << run.out;
+    EXPECT_EQ(grids[0].find(" nonzero 0 "), std::string::npos) << "PB's heights are in the project";
+    EXPECT_NE(grids, Starting(At(sections, "deleted"), "grid "));
+    EXPECT_EQ(At(sections, "generated"), made) << "the project generated again holds PB alone, as before";
+    EXPECT_EQ(At(sections, "one generated"), made);
+}
+
+// A relief kept inside a circle picked in its sheet: the pick leaves the circle selected, and the host's Delete that
+// would take it asks, naming the relief and its project. No keeps the circle and the relief node for node; after Yes
+// the relief is computed without its limit, and the document saved then opens and regenerates to that relief.
+TEST_F(DocumentHost, TheHostsDeleteOfAReliefsContainmentCurveAsksNamingTheRelief)
+{
+    const std::string script = "Circle 5 5 0 3\nSelNone\nDocCommand setup\nwindow \" Project Setup \"\nset 6002 10\n"
+                               "set 6003 10\nset 6004 4\nclick Generate\nDocCommand relief\nfile \"" +
+                               File("ramp.bmp") +
+                               "\"\nwindow \" Create 3D Relief\"\nset 1000 R\ntab \"Parameter Edits\"\nclick 1672\n"
+                               "pick last 1 curve\nclick Generate\nList\nEcho == made\n" +
+                               look + "Delete\nanswer no\nEcho == kept\n" + look +
+                               "List\nDelete\nanswer yes\n"
+                               "Echo == deleted\n" +
+                               look + SavedAndReopened("limit.3dm", look);
+    const HostRun run = Host(script);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const std::string question =
+        "message: Some of these curves are used by \"R\" in project 1 of 1, \" Project Setup \". Delete them anyway?";
+    EXPECT_EQ(Messages(run), (std::vector<std::string>{question, question})) << run.out;
+    EXPECT_EQ(run.Lines({"1 curve"}), (std::vector<std::string>{"1 curve (2 2 0) (8 8 0) layer \"Default\" selected",
+                                                                "1 curve (2 2 0) (8 8 0) layer \"Default\" selected"}))
+        << "the pick leaves the circle selected, and No keeps it\n"
+        << run.out;
+    const auto sections = Sections(run, looked);
+    const std::vector<std::string> made = At(sections, "made"), deleted = At(sections, "deleted");
+    EXPECT_EQ(std::count(made.begin(), made.end(), "op: 2 R computed 1"), 1) << run.out;
+    EXPECT_EQ(At(sections, "kept"), made);
+    EXPECT_EQ(std::count(deleted.begin(), deleted.end(), "op: 2 R computed 1"), 1) << run.out;
+    EXPECT_NE(Starting(deleted, "grid "), Starting(made, "grid ")) << "the relief covers the whole picture";
+    EXPECT_EQ(At(sections, "reopened"), deleted) << "the session showed what the document opens as";
+}
+
 // The host's Move of curves that operations use, and its Delete of a relief's containment curve, with the command:
 // each operation that used them is computed again from its curves as they now are, and its project with it. The
 // Projects tree shows it computed, and what the session shows and exports then is what the document saved then
@@ -1823,11 +1894,11 @@ TEST_F(DocumentHost, AHostChangeOfACurveInUseComputesItsOperationAgainAsTheSaved
     const std::string moved = "SelNone\nSel last 1 curve\nMove 15 0 0\nSelNone\n";
     const Case cases[] = {
         {"a puff's border moved", puff, moved, 1},
-        {"a sweep's rail and a puff's border moved together", setup + sweep + "Circle 30 12 0 6\n" +
-                                                                  PuffOnLastCurve("P", "4"),
+        {"a sweep's rail and a puff's border moved together",
+         setup + sweep + "Circle 30 12 0 6\n" + PuffOnLastCurve("P", "4"),
          "SelNone\nSel last 2 curve\nMove 0 -4 0\nSelNone\n", 1},
         {"a relief's containment curve moved", relief, "SelNone\nSel last 1 curve\nMove 2 0 0\nSelNone\n", 1},
-        {"a relief's containment curve deleted", relief, "SelNone\nSel last 1 curve\nDelete\n", 1},
+        {"a relief's containment curve deleted", relief, "SelNone\nSel last 1 curve\nDelete\nanswer yes\n", 1},
         {"a puff copied, its border moved, the copy pasted", puff + ClickAlone("P") + "key Ctrl+C\n",
          moved + ClickAlone("P") + "key Ctrl+V\n", 2},
     };
@@ -1845,7 +1916,10 @@ TEST_F(DocumentHost, AHostChangeOfACurveInUseComputesItsOperationAgainAsTheSaved
     }
     const HostRun run = Host(script + reopen);
     ASSERT_EQ(run.code, 0) << run.out << run.err;
-    EXPECT_TRUE(Messages(run).empty()) << run.out;
+    // The Delete of the relief's containment curve asks, and so does its Redo (answered by the box's default, Yes).
+    const std::string question =
+        "message: Some of these curves are used by \"R\" in project 1 of 1, \" Project Setup \". Delete them anyway?";
+    EXPECT_EQ(Messages(run), (std::vector<std::string>{question, question})) << run.out;
     const auto sections = Sections(run, looked);
     for (size_t k = 0; k < std::size(cases); ++k) {
         SCOPED_TRACE(cases[k].what);
