@@ -460,15 +460,13 @@ int writeAll(int fd, const unsigned char* from, std::size_t count, bool intoPipe
     return error;
 }
 
-} // namespace
-
 // One file being written by the rule at the head of the header: Open decides how, Write and the stream carry the
 // bytes, Finish ends the writing and PutInPlace renames a replacement over the file. Dropped unfinished, it leaves
 // a replaced file as it was.
-class FileOutput {
+class FileOutput : public FileWriteGroup::Member {
 public:
     FileOutput() = default;
-    ~FileOutput() { Abandon(); }
+    ~FileOutput() override { Abandon(); }
     FileOutput(const FileOutput&) = delete;
     FileOutput& operator=(const FileOutput&) = delete;
 
@@ -479,11 +477,10 @@ public:
     // Ends the writing: a device, FIFO or descriptor is done with, a replacement synced and, unless it waits for
     // its group, put in place. `whole` false (the writer gave up) abandons the file instead.
     int Finish(bool whole);
-    int PutInPlace();
-    // Removes the file PutInPlace made where there was none; a file it replaced stays.
-    void TakeBackNew();
+    int PutInPlace() override;
+    void TakeBackNew() override;
     void Abandon();
-    const std::string& Failure() const { return m_failure; }
+    const std::string& Failure() const override { return m_failure; }
 
     // Finishes `output` with what the writing `error` was, then hands a replacement that waits for its group
     // over to it; the failure in words, naming `path`, into `failure` (when given).
@@ -828,12 +825,11 @@ int FileOutput::Conclude(std::unique_ptr<FileOutput> output, int error, const st
         return error;
     }
     FileWriteGroup* group = output->m_options.group;
-    if (group != nullptr && output->m_way == Way::replace) {
-        std::lock_guard<std::mutex> lock(group->m_mutex);
-        group->m_waiting.push_back(std::move(output));
-    }
+    if (group != nullptr && output->m_way == Way::replace) group->Add(std::move(output));
     return 0;
 }
+
+} // namespace
 
 int FileReplaceWhole(const std::string& path, const void* bytes, std::size_t count, const FileReplaceOptions& options,
                      std::string* failure)
@@ -861,6 +857,12 @@ int FileWriteStream(const std::string& path, const std::function<bool(std::FILE*
 FileWriteGroup::FileWriteGroup() = default;
 
 FileWriteGroup::~FileWriteGroup() = default;
+
+void FileWriteGroup::Add(std::unique_ptr<Member> member)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_waiting.push_back(std::move(member));
+}
 
 int FileWriteGroup::Commit(std::string* failure)
 {

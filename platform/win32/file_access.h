@@ -158,27 +158,37 @@ int FileWriteStream(const std::string& path, const std::function<bool(std::FILE*
 
 // ---- Files written together ----
 
-class FileOutput;
-
 // Replacements that stand or fall together: written by FileReplaceWhole or FileWriteStream with the group in
 // their options (from any thread), they wait, synced, beside their files. Commit renames them over their files;
 // a group dropped without Commit removes them, every old file left as it was.
 class FileWriteGroup {
 public:
+    // A replacement waiting in the group, as the writing calls hand it over; dropped, it removes its temporary.
+    class Member {
+    public:
+        virtual ~Member() = default;
+        // Renames the temporary over the file; 0, or the errno with Failure saying why (the temporary then gone).
+        virtual int PutInPlace() = 0;
+        // Removes the file PutInPlace made where there was none; a file it replaced stays.
+        virtual void TakeBackNew() = 0;
+        virtual const std::string& Failure() const = 0;
+    };
+
     FileWriteGroup();
     ~FileWriteGroup();
     FileWriteGroup(const FileWriteGroup&) = delete;
     FileWriteGroup& operator=(const FileWriteGroup&) = delete;
 
+    // Takes a replacement written with this group in its options (the writing calls do this).
+    void Add(std::unique_ptr<Member> member);
     // Puts every waiting file in place, in the order they were written. 0; else the errno of the first that could
     // not be, with `failure` (when given) saying why: the files it had made new by then are removed again and the
     // rest abandoned (a file already replaced stays replaced).
     int Commit(std::string* failure);
 
 private:
-    friend class FileOutput;
     std::mutex m_mutex;
-    std::vector<std::unique_ptr<FileOutput>> m_waiting;
+    std::vector<std::unique_ptr<Member>> m_waiting;
 };
 
 // ---- Temporaries left behind ----

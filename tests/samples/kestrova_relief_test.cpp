@@ -525,6 +525,6 @@ TEST_F(KestrovaReliefTest, OutputsThatAreAnotherUsersLinksInASharedFolderAreRefu
     EXPECT_EQ(WithoutProgress(outcome.err), "kestrova-relief: cannot write out/disc.stl: it is a link in a shared "
                                             "folder that belongs to another user\n");
     EXPECT_EQ(Listing(secret), std::vector<std::string>{"victim"});
-    EXPECT_EQ(ReadFile(secret / "victim"), "secret");
+    EXPECT_TRUE(ReadFile(secret / "victim") == "secret") << "the file the link named was written";
     for (const std::string& name : Listing(out)) EXPECT_EQ(kestrova_test::NodeKind((out / name).string()), 'l') << name;
 }
