@@ -482,8 +482,8 @@ public:
     void Abandon();
     const std::string& Failure() const override { return m_failure; }
 
-    // Finishes `output` with what the writing `error` was, then hands a replacement that waits for its group
-    // over to it; the failure in words, naming `path`, into `failure` (when given).
+    // Ends a writing whose outcome is `error`: a failure in words, naming `path`, into `failure` (when given); on
+    // success a replacement that waits for its group is handed over to the group.
     static int Conclude(std::unique_ptr<FileOutput> output, int error, const std::string& path, std::string* failure);
 
 private:

@@ -750,6 +750,27 @@ TEST_F(FileAccess, NamesOfOpenDescriptorsAreWrittenThroughThem)
             EXPECT_TRUE(fs::is_empty(folder));
         }
     }
+    // Another process's descriptor of a file (here not opened for appending) is opened anew, its bytes appended:
+    // nothing it held is overwritten, and the file is not replaced.
+    const fs::path held = folder / "held";
+    Write(held, "earlier\n");
+    const ino_t heldInode = InodeOf(held);
+    const int holding = open(held.c_str(), O_WRONLY);
+    ASSERT_GE(holding, 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        pause();
+        _exit(0);
+    }
+    close(holding);
+    std::string failure;
+    const std::string name = "/proc/" + std::to_string(holder) + "/fd/" + std::to_string(holding);
+    EXPECT_EQ(WriteBy(Through::bytes, name, "appended\n", &failure), 0) << failure;
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(Contents(held), "earlier\nappended\n");
+    EXPECT_EQ(InodeOf(held), heldInode);
+
     // Standard output, by its own name, in a child whose standard output is a pipe.
     const kestrova_test::ChildCost cost = kestrova_test::RunInChild([&] {
         std::string failure;
