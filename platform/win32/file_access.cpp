@@ -526,7 +526,7 @@ int FileOutput::Open(const std::string& path, const FileReplaceOptions& options)
         int error = walk(path, m_place);
         if (error != 0) {
             if (!m_place.refusedLink.empty()) return fail(sharedLinkRefusal(path, m_place), error);
-            return failWith("cannot follow the links of " + path, error);
+            return failWith((error == ELOOP ? "cannot follow the links of " : "cannot write ") + path, error);
         }
         if (m_place.descriptor >= 0) return openDescriptor();
         struct stat found;
