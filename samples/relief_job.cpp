@@ -31,7 +31,7 @@
 #include "project/ROpman.h"
 #include "project/RasterImage.h"
 #include "project/ReliefObject.h"
-#include "platform/win32/wide_text.h"
+#include "platform/win32/file_access.h"
 #include "project/Rop.h"
 
 namespace {
@@ -43,12 +43,6 @@ constexpr int kShadeScale = 4;
 constexpr int kMostDefaultResolution = 2;
 // The grid keeps its heights in single precision: a relief higher than that holds would be infinite.
 constexpr double kMostHeight = std::numeric_limits<float>::max();
-
-std::wstring Wide(const std::string& text)
-{
-    std::wstring wide;
-    return WideFromUtf8(text, wide) ? wide : std::wstring(text.begin(), text.end());
-}
 
 CRasterImage* LoadPicture(const std::string& path)
 {
@@ -162,9 +156,9 @@ Rop* MakeTracing(CRasterImage* picture, const ReliefJobOptions& options, const R
     return nullptr;
 }
 
-// A grey hillshade of the grid lit from the north-west, the grid's lowest row at the picture's bottom; on a
-// failure `why` says what failed.
-bool WriteHillshade(const GBuff* grid, const std::string& path, std::string& why)
+// A grey hillshade of the grid lit from the north-west, the grid's lowest row at the picture's bottom, written with
+// `options`; on a failure `why` says what failed.
+bool WriteHillshade(const GBuff* grid, const std::string& path, const FileReplaceOptions& options, std::string& why)
 {
     CxImage shade;
     const int nx = grid->nx, ny = grid->ny;
@@ -191,9 +185,19 @@ bool WriteHillshade(const GBuff* grid, const std::string& path, std::string& why
             for (BYTE* row : rows) std::memset(row + size_t(i) * kShadeScale * 3, v, kShadeScale * 3);
         }
     }
-    if (shade.Save(path.c_str(), CXIMAGE_FORMAT_PNG)) return true;
-    why = shade.GetLastError();
-    return false;
+    std::vector<BYTE> bytes;
+    if (!shade.Encode(bytes, CXIMAGE_FORMAT_PNG)) {
+        why = path + ": " + shade.GetLastError();
+        return false;
+    }
+    return FileReplaceWhole(path, bytes.data(), bytes.size(), options, &why) == 0;
+}
+
+// The traced curves as a region file, written with `options`; on a failure `why` says what failed.
+bool WriteCurves(TraceNode* traces, const std::string& path, const FileReplaceOptions& options, std::string& why)
+{
+    return FileWriteStream(
+               path, [&](std::FILE* file) { return RGNFILEWriteList(file, traces) == KRT_OK; }, options, &why) == 0;
 }
 
 // Work run on a thread of its own beside the caller's, or by Finish when no thread can be started.
@@ -232,16 +236,6 @@ private:
     bool m_done = false;
     std::thread m_thread;
 };
-
-// Removes the files written so far when a later one fails: a failed run leaves nothing behind. A device or FIFO
-// in an output's place was written in place, and stays.
-void RemoveAll(const ReliefJobResult& result)
-{
-    for (const std::string* path : {&result.stlPath, &result.curvesPath, &result.shadePath}) {
-        struct stat status;
-        if (stat(path->c_str(), &status) == 0 && S_ISREG(status.st_mode)) std::remove(path->c_str());
-    }
-}
 
 // Makes the output folder when it is missing; the reason when it is not a folder we may write into.
 std::string PrepareFolder(const std::string& outdir)
@@ -414,26 +408,28 @@ int WriteReliefFiles(const ReliefProject& built, ReliefJobResult& result, std::s
         if (progress) progress(name);
     };
     const GBuff* grid = built.project->grid;
+    // The three files stand or fall together: each is written beside its name and put in place only when all
+    // three were written, so that a failed run leaves an earlier run's files as they were. An output whose name is
+    // a FIFO or a device is written into at once.
+    FileWriteGroup outputs;
+    FileReplaceOptions options;
+    options.group = &outputs;
     // The hillshade is written on a thread of its own while the STL and the curves are written here: all three
     // only read the finished project.
     std::string shadeWhy;
-    BesideTask shading([&] { return WriteHillshade(grid, result.shadePath, shadeWhy); });
+    BesideTask shading([&] { return WriteHillshade(grid, result.shadePath, options, shadeWhy); });
     step("writing the STL file");
-    bool written = WriteGridStlFile(grid, result.stlPath, &result.triangles, &why) == 0;
+    bool written = WriteGridStlFile(grid, result.stlPath, &result.triangles, &why, options) == 0;
     if (written) {
         step("writing the curves");
-        written = RGNFILEWrite(Wide(result.curvesPath).c_str(), built.tracing->traces) == 0;
+        written = WriteCurves(built.tracing->traces, result.curvesPath, options, why);
         result.curves = RGNFILEBlockCount(built.tracing->traces);
-        if (!written) why = result.curvesPath + ": the file could not be written";
     }
     step("writing the hillshade");
     const bool shaded = shading.Finish();
     if (written && !shaded) why = shadeWhy;
-    if (!written || !shaded) {
-        RemoveAll(result);
-        return 1;
-    }
-    return 0;
+    if (!written || !shaded) return 1;
+    return outputs.Commit(&why) == 0 ? 0 : 1;
 }
 
 int RunReliefJob(const std::string& picturePath, const std::string& outdir, const ReliefJobOptions& options,

@@ -45,8 +45,9 @@ std::string ReliefOptionsProblem(const ReliefJobOptions& options, unsigned pictu
 void ReliefOutputPaths(const std::string& picturePath, const std::string& outdir, ReliefJobResult& result);
 
 // Builds the project from the picture and writes its three files into `outdir`; `progress` is called with the
-// name of each step as it starts (may be null). 0 with `result` filled, or 1 with `why` set to one line; on a
-// failure no file is left behind. BuildReliefProject then WriteReliefFiles.
+// name of each step as it starts (may be null). 0 with `result` filled, or 1 with `why` set to one line; a
+// failure makes no file and leaves those of an earlier run as they were (an output whose name is a FIFO or a
+// device has had what was written into it). BuildReliefProject then WriteReliefFiles.
 int RunReliefJob(const std::string& picturePath, const std::string& outdir, const ReliefJobOptions& options,
                  ReliefJobResult& result, std::string& why, void (*progress)(const char* step) = nullptr);
 
@@ -67,6 +68,7 @@ int BuildReliefProject(const std::string& picturePath, const std::string& outdir
 // The project's relief grid (borrowed from the project).
 const GBuff* ReliefProjectGrid(const ReliefProject& project);
 // The job's second half: writes the three files `result` names, the hillshade on a thread of its own beside the
-// STL and the curves, and counts what they hold into `result`. 0, or 1 with `why` set and no file left behind.
+// STL and the curves, and counts what they hold into `result`. The three are put in place together once all were
+// written. 0, or 1 with `why` set, no file made and the files of an earlier run as they were.
 int WriteReliefFiles(const ReliefProject& project, ReliefJobResult& result, std::string& why,
                      void (*progress)(const char* step) = nullptr);

@@ -468,17 +468,23 @@ int RGNFILEWriteTrace(std::FILE* file, Trace* trace)
     return status;
 }
 
+int RGNFILEWriteList(std::FILE* file, TraceNode* first)
+{
+    if (file == nullptr) {
+        return KRT_ERR_WRITE_TEXT;
+    }
+    int status = WriteLine(file, "VERSION 2.0");
+    TRACEForEachTrace(first, [&](Trace* trace) {
+        if (status == KRT_OK && HasBlock(trace)) {
+            status = RGNFILEWriteTrace(file, trace);
+        }
+    });
+    return status;
+}
+
 int RGNFILEWrite(const wchar_t* fileName, TraceNode* first)
 {
-    return KRTWriteFile(fileName, KRT_ERR_NOFILE, [&](std::FILE* file) {
-        int status = WriteLine(file, "VERSION 2.0");
-        TRACEForEachTrace(first, [&](Trace* trace) {
-            if (status == KRT_OK && HasBlock(trace)) {
-                status = RGNFILEWriteTrace(file, trace);
-            }
-        });
-        return status;
-    });
+    return KRTWriteFile(fileName, KRT_ERR_NOFILE, [&](std::FILE* file) { return RGNFILEWriteList(file, first); });
 }
 
 int RGNFILEBlockCount(TraceNode* first)

@@ -31,3 +31,5 @@ int RGNFILERead(const wchar_t* fileName, TraceNode** list, int* duplicates);
 // ---- Open files ----
 // 0 (also for no trace, which writes nothing); writes one block to an open file; KRT_ERR_WRITE_TEXT when a write fails.
 int RGNFILEWriteTrace(std::FILE* file, Trace* trace);
+// 0; writes what RGNFILEWrite makes a file's content into an open file; KRT_ERR_WRITE_TEXT when a write fails.
+int RGNFILEWriteList(std::FILE* file, TraceNode* first);

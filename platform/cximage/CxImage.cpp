@@ -331,11 +331,9 @@ bool CxImage::DecodeFrom(cximage::ByteReader& reader, DWORD imagetype)
     return true;
 }
 
-bool CxImage::Save(const char* filename, DWORD imagetype) const
+bool CxImage::Encode(std::vector<BYTE>& bytes, DWORD imagetype) const
 {
-    if (filename == nullptr) return Fail("no file name");
     if (!IsValid()) return Fail("the picture is empty");
-    std::vector<BYTE> bytes;
     std::string error;
     bool ok = false;
     switch (imagetype) {
@@ -343,9 +341,19 @@ bool CxImage::Save(const char* filename, DWORD imagetype) const
     case CXIMAGE_FORMAT_PNG: ok = cximage::EncodePng(*this, bytes, error); break;
     default: error = "pictures are saved as BMP or PNG only"; break;
     }
-    if (ok) ok = FileReplaceWhole(filename, bytes.data(), bytes.size(), FileReplaceOptions(), &error) == 0;
     m_lastError = ok ? std::string() : error;
     return ok;
+}
+
+bool CxImage::Save(const char* filename, DWORD imagetype) const
+{
+    if (filename == nullptr) return Fail("no file name");
+    std::vector<BYTE> bytes;
+    if (!Encode(bytes, imagetype)) return false;
+    std::string error;
+    if (FileReplaceWhole(filename, bytes.data(), bytes.size(), FileReplaceOptions(), &error) == 0) return true;
+    m_lastError = error;
+    return false;
 }
 
 bool CxImage::Save(const wchar_t* filename, DWORD imagetype) const

@@ -118,8 +118,10 @@ public:
     bool Decode(std::FILE* file, DWORD imagetype);
     // Decodes from memory.
     bool Decode(const BYTE* buffer, DWORD size, DWORD imagetype);
-    // Saves as BMP (the picture's own depth) or PNG (8-bit RGB), through a temporary file beside the
-    // target that replaces it only when complete.
+    // Encodes as BMP (the picture's own depth) or PNG (8-bit RGB) into `bytes`.
+    bool Encode(std::vector<BYTE>& bytes, DWORD imagetype) const;
+    // Saves as Encode encodes, by the rule every file the programs write follows (platform/win32/file_access.h):
+    // through a temporary file beside the target that replaces it only when complete.
     bool Save(const char* filename, DWORD imagetype) const;
     bool Save(const wchar_t* filename, DWORD imagetype) const;
     // Why the last Create, load, decode, save or conversion failed ("" after success).

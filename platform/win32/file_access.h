@@ -11,22 +11,42 @@
 //
 // Writing. Every named file the programs write (documents, exports, pictures,
 // the relief command's outputs, the registry's hives, dumps) goes through
-// FileReplaceWhole or FileWriteStream, which look at what the name stands for
-// once symbolic links are followed (a link stays a link):
+// FileReplaceWhole or FileWriteStream, which walk the name one part at a time,
+// following every symbolic link on the way (a link stays a link), and look at
+// what it stands for:
+// - A link in a folder that is sticky and writable by everyone (as /tmp) is
+//   followed only when it belongs to the user or to the folder's owner, as
+//   the system's own lookup decides under fs.protected_symlinks (kept here
+//   whatever that setting says): anyone may have put it there, pointing
+//   anywhere. Any other is refused, naming it; nothing is written.
 // - A regular file, or a name not there yet, is replaced whole: the new
 //   content goes to a temporary file beside it ("<file>.tmp.<pid>.<n>"), which
-//   is synced and renamed over the old one, then the folder is synced. A
-//   failure at any step (a full file system, a read-only folder) or a crash
-//   leaves the old file byte for byte, and the temporary file is removed.
+//   is given the old file's owner, group and permissions (as far as the system
+//   lets the user), synced and renamed over the old one, then the folder is
+//   synced. A failure at any step (a full file system, a read-only folder) or
+//   a crash leaves the old file byte for byte, and the temporary file is
+//   removed. A file the user may not write (as access(W_OK) decides for the
+//   effective user: a super-user may) is refused, "it is read-only", not
+//   replaced.
 // - A character device or a FIFO is written in place: opened for writing,
 //   nothing made, renamed or truncated, so that /dev/null discards the bytes
 //   and the reader of a FIFO gets them. An open of a FIFO that no program
 //   reads would wait for ever; it is retried for FileReplaceOptions::
 //   fifo_wait_ms, then refused. A reader that goes away midway fails the
 //   write (EPIPE) instead of ending the process with SIGPIPE.
+// - A name of one of the process's open descriptors (/dev/stdout, /dev/fd/N,
+//   /proc/self/fd/N) is written through that descriptor, as if printed to it:
+//   into the pipe or device behind it, or into its file where it stands,
+//   appended when it was opened for appending. Another process's descriptor
+//   (/proc/<pid>/fd/N) is opened as the system resolves it, its file's bytes
+//   appended.
 // - Anything else (a folder, a socket, a block device) is refused, the failure
 //   naming the path and what it is; nothing is written.
 // No node is ever replaced or removed.
+//
+// Files that stand or fall together (the relief command's three outputs) are
+// written into a FileWriteGroup: each replacement is written and synced, and
+// renamed over its file only when every one of them was written.
 //
 // Temporaries. A replacement holds a lock (flock) on its temporary file while
 // it writes it. A writer killed midway leaves its temporary behind, unlocked;
@@ -39,6 +59,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -99,10 +121,13 @@ private:
     struct stat m_status {};
 };
 
-// The file a name stands for once symbolic links in its last part are followed: itself when it is no link
-// (or does not exist), else where the chain of links ends, a relative link read from its link's folder. False
-// with the errno (ELOOP after FILE_MAX_LINK_HOPS links) when a link cannot be read.
+// The file a name stands for once every symbolic link on its way is followed, by the rule at the head of this
+// file: the name with each link replaced by where it leads (itself when it holds no link; the part not there yet,
+// as it is). False with the errno when a link cannot be read or followed: ELOOP after FILE_MAX_LINK_HOPS links,
+// EACCES for a link in a shared folder that belongs to another user.
 bool FileFollowLinks(const std::string& path, std::string& target, int& error);
+
+class FileWriteGroup;
 
 // How FileReplaceWhole and FileWriteStream write.
 struct FileReplaceOptions {
@@ -113,6 +138,9 @@ struct FileReplaceOptions {
     int* keep_open = nullptr;
     // How long a FIFO with no reader is waited for before it is refused, in milliseconds.
     int fifo_wait_ms = FILE_FIFO_WAIT_MS;
+    // When set, a file replaced is written and synced but put in place only by the group's Commit (keep_open is
+    // then not used for it); a device, FIFO or descriptor is written at once, as always.
+    FileWriteGroup* group = nullptr;
 };
 
 // Makes count bytes the content of the file `path` names by the rule at the head of this file. 0 on success;
@@ -127,6 +155,41 @@ int FileReplaceWhole(const std::string& path, const void* bytes, std::size_t cou
 // device or FIFO has had what was written by then.
 int FileWriteStream(const std::string& path, const std::function<bool(std::FILE*)>& write,
                     const FileReplaceOptions& options, std::string* failure);
+
+// ---- Files written together ----
+
+// Replacements that stand or fall together: written by FileReplaceWhole or FileWriteStream with the group in
+// their options (from any thread), they wait, synced, beside their files. Commit renames them over their files;
+// a group dropped without Commit removes them, every old file left as it was.
+class FileWriteGroup {
+public:
+    // A replacement waiting in the group, as the writing calls hand it over; dropped, it removes its temporary.
+    class Member {
+    public:
+        virtual ~Member() = default;
+        // Renames the temporary over the file; 0, or the errno with Failure saying why (the temporary then gone).
+        virtual int PutInPlace() = 0;
+        // Removes the file PutInPlace made where there was none; a file it replaced stays.
+        virtual void TakeBackNew() = 0;
+        virtual const std::string& Failure() const = 0;
+    };
+
+    FileWriteGroup();
+    ~FileWriteGroup();
+    FileWriteGroup(const FileWriteGroup&) = delete;
+    FileWriteGroup& operator=(const FileWriteGroup&) = delete;
+
+    // Takes a replacement written with this group in its options (the writing calls do this).
+    void Add(std::unique_ptr<Member> member);
+    // Puts every waiting file in place, in the order they were written. 0; else the errno of the first that could
+    // not be, with `failure` (when given) saying why: the files it had made new by then are removed again and the
+    // rest abandoned (a file already replaced stays replaced).
+    int Commit(std::string* failure);
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<Member>> m_waiting;
+};
 
 // ---- Temporaries left behind ----
 

@@ -263,6 +263,112 @@ TEST_F(HostProgram, SaveAndSnapOntoADeviceNodeLeaveItADevice)
     EXPECT_EQ(names, (std::vector<std::string>{"link", "null"}));
 }
 
+// The user another user is, for a super-user's tests: nobody.
+constexpr uid_t kOtherUser = 65534;
+
+// Links another user planted in a shared folder (sticky, writable by everyone, as /tmp) towards a folder only the
+// super-user enters: each writing command refuses them, naming the link.
+TEST_F(HostProgram, SaveExportAndPicturesRefuseAnotherUsersLinkInASharedFolder)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "only a super-user makes a link that belongs to another user";
+    const std::filesystem::path shared = folder / "shared", secret = folder / "secret";
+    std::filesystem::create_directory(shared);
+    std::filesystem::create_directory(secret);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(chmod(secret.c_str(), 0700), 0);
+    std::ofstream(folder / "mesh.stl") << kTriangleStl;
+    for (const char* victim : {"victim", "victim2"}) std::ofstream(secret / victim) << "secret";
+    const std::pair<const char*, const char*> planted[] = {
+        {"doc.kdoc", "victim"}, {"out.stl", "victim2"}, {"pic.png", "new.png"}};
+    for (const auto& [name, target] : planted) {
+        std::filesystem::create_symlink(secret / target, shared / name);
+        ASSERT_EQ(lchown((shared / name).c_str(), kOtherUser, kOtherUser), 0);
+    }
+    const HostRun run = host(
+        "--keep-going", "Import " + quoted(folder / "mesh.stl") + "\nSelAll\nSaveAs " + quoted(shared / "doc.kdoc") +
+                            "\nExport " + quoted(shared / "out.stl") + "\nsnap . " + quoted(shared / "pic.png") + "\n");
+    const auto refusal = [&](const char* name) {
+        const std::string path = (shared / name).string();
+        return "cannot write " + path + ": it is a link in a shared folder that belongs to another user";
+    };
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, "script:3: SaveAs: the document was not saved\nscript:4: Export: " +
+                           (shared / "out.stl").string() + ": " + refusal("out.stl") +
+                           "\nscript:5: snap: the picture could not be written: " + refusal("pic.png") + "\n");
+    EXPECT_NE(run.out.find("Save failed: " + (shared / "doc.kdoc").string() + ": " + refusal("doc.kdoc") + "\n"),
+              std::string::npos)
+        << run.out;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(secret)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"victim", "victim2"}));
+    EXPECT_EQ(readFile(secret / "victim"), "secret");
+    EXPECT_EQ(readFile(secret / "victim2"), "secret");
+}
+
+// The owner's own host saving a document of mode 0444: refused in words, the file left as it was. A super-user's
+// save of another user's document leaves it theirs.
+TEST_F(HostProgram, SaveRefusesADocumentItsUserMayNotWriteAndKeepsTheOwnerOfOneItReplaces)
+{
+    // A super-user's test plays the owner with the other user's identity.
+    const bool root = geteuid() == 0;
+    const std::string owner =
+        root ? "env -u DISPLAY setpriv --reuid=65534 --regid=65534 --clear-groups " : "env -u DISPLAY ";
+    if (root) {
+        for (const std::filesystem::path& p : {folder, std::filesystem::path(registry.Path())})
+            ASSERT_EQ(chown(p.c_str(), kOtherUser, kOtherUser), 0);
+    }
+    const std::filesystem::path doc = folder / "doc.kdoc";
+    ASSERT_EQ(host("", "Point 1 2 3\nSaveAs " + quoted(doc) + "\n", owner).code, 0);
+    ASSERT_EQ(chmod(doc.c_str(), 0444), 0);
+    const std::string saved = readFile(doc);
+    const HostRun run = host("", "Open " + quoted(doc) + "\nPoint 4 5 6\nSave\n", owner);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, "script:3: Save: the document was not saved\n");
+    EXPECT_NE(run.out.find("Save failed: " + doc.string() + ": cannot write " + doc.string() + ": it is read-only\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_TRUE(readFile(doc) == saved);
+    struct stat status;
+    ASSERT_EQ(stat(doc.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0444u);
+
+    if (!root) return;
+    ASSERT_EQ(chmod(doc.c_str(), 0644), 0);
+    const HostRun byRoot = host("", "Open " + quoted(doc) + "\nPoint 4 5 6\nSave\n");
+    EXPECT_EQ(byRoot.code, 0) << byRoot.out << byRoot.err;
+    EXPECT_FALSE(readFile(doc) == saved) << "saved";
+    ASSERT_EQ(stat(doc.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, kOtherUser);
+    EXPECT_EQ(status.st_gid, kOtherUser);
+    EXPECT_EQ(status.st_mode & 07777, 0644u);
+}
+
+// Names of the host's own descriptors: the bytes go into the pipe or file behind them, nothing is replaced.
+TEST_F(HostProgram, SaveAsIntoStandardOutputAndNumberedDescriptorsWritesThroughThem)
+{
+    const std::filesystem::path plain = folder / "plain.kdoc", app = folder / "app.txt", piped = folder / "piped";
+    std::ofstream(app) << "earlier\n";
+    struct stat before;
+    ASSERT_EQ(stat(app.c_str(), &before), 0);
+    std::ofstream(folder / "session.txt")
+        << "Point 1 2 3\nSaveAs " << quoted(plain) << "\nSaveAs /dev/fd/3\nSaveAs /dev/stdout\n";
+    // Standard output into a pipe, descriptor 3 appending to a file.
+    const std::string command = "env -u DISPLAY \"" KESTROVA_HOST_PROGRAM "\" --script " +
+                                quoted(folder / "session.txt") + " 3>> " + quoted(app) + " 2> " +
+                                quoted(folder / "err.txt") + " | cat > " + quoted(piped);
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(folder / "err.txt");
+    const std::string document = readFile(plain);
+    ASSERT_GT(document.size(), 100u);
+    EXPECT_TRUE(readFile(app) == "earlier\n" + document) << "app.txt holds " << readFile(app).size() << " bytes";
+    struct stat after;
+    ASSERT_EQ(stat(app.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "written in place, not replaced";
+    EXPECT_TRUE(readFile(piped) == document) << "the pipe got " << readFile(piped).size() << " bytes";
+    EXPECT_EQ(readFile(folder / "err.txt"), "");
+}
+
 // A save killed midway left its temporary; the next save removes it once its process is gone, and names in one
 // line one whose process still runs.
 TEST_F(HostProgram, TheNextSaveRemovesTheTemporaryOfAKilledSave)

@@ -5,19 +5,27 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "child_cost.h"
 #include "file_nodes.h"
 
 namespace {
@@ -40,8 +48,10 @@ std::string ReadFile(const fs::path& path)
 }
 
 // Runs the program in `folder` with `args`; standard output and error kept apart. A program that writes into
-// FIFOs is ended by SIGALRM (exit code 142) should it wait on one for good.
-Outcome RunProgram(const fs::path& folder, const std::vector<std::string>& args, unsigned hangGuardSeconds = 0)
+// FIFOs is ended by SIGALRM (exit code 142) should it wait on one for good. `limit`, when given, is a bound on
+// the size of a file the program may write.
+Outcome RunProgram(const fs::path& folder, const std::vector<std::string>& args, unsigned hangGuardSeconds = 0,
+                   rlim_t limit = RLIM_INFINITY)
 {
     const fs::path outFile = folder.parent_path() / (folder.filename().string() + ".out");
     const fs::path errFile = folder.parent_path() / (folder.filename().string() + ".err");
@@ -53,6 +63,12 @@ Outcome RunProgram(const fs::path& folder, const std::vector<std::string>& args,
         dup2(out, STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
         if (hangGuardSeconds > 0) alarm(hangGuardSeconds);
+        if (limit != RLIM_INFINITY) {
+            // A write past the bound fails (EFBIG) rather than ending the program.
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit bound{limit, limit};
+            if (setrlimit(RLIMIT_FSIZE, &bound) != 0) _exit(126);
+        }
         std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
         for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
@@ -407,4 +423,108 @@ TEST_F(KestrovaReliefTest, OutputsThatAreFifosAreWrittenIntoAndASocketIsRefused)
                                            "character device or a FIFO is written)\n");
     EXPECT_EQ(Listing(refused / "out"), std::vector<std::string>{"disc.stl"});
     EXPECT_EQ(kestrova_test::NodeKind((refused / "out" / "disc.stl").string()), 's');
+}
+
+namespace {
+
+// The files in a folder and what they hold.
+std::map<std::string, std::string> Contents(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const std::string& name : Listing(folder)) files[name] = ReadFile(folder / name);
+    return files;
+}
+
+} // namespace
+
+// A second run that fails leaves the files of the run before as they were, byte for byte, and names the cause.
+TEST_F(KestrovaReliefTest, AFailedRunLeavesTheFilesOfTheRunBeforeAsTheyWere)
+{
+    const std::vector<std::string> args = {Picture("disc.jpg"), "-o", "out", "--width", "30", "--resolution", "2"};
+
+    // The STL's name held by a FIFO that no program reads: the two other files stay.
+    const fs::path held = Fresh("held");
+    ASSERT_EQ(RunProgram(held, args).exitCode, 0);
+    const std::map<std::string, std::string> before = Contents(held / "out");
+    ASSERT_EQ(before.size(), 3u);
+    fs::remove(held / "out" / "disc.stl");
+    ASSERT_EQ(mkfifo((held / "out" / "disc.stl").c_str(), 0600), 0);
+    const Outcome unread = RunProgram(held, args, 300);
+    EXPECT_EQ(unread.exitCode, 1);
+    EXPECT_EQ(
+        WithoutProgress(unread.err),
+        "kestrova-relief: cannot write out/disc.stl: it is a FIFO that no program reads (none came within 5 s)\n");
+    EXPECT_EQ(kestrova_test::NodeKind((held / "out" / "disc.stl").string()), 'p');
+    EXPECT_EQ(Listing(held / "out"), (std::vector<std::string>{"disc.stl", "disc_curves.zrn", "disc_relief.png"}));
+    for (const char* name : {"disc_curves.zrn", "disc_relief.png"}) {
+        EXPECT_TRUE(ReadFile(held / "out" / name) == before.at(name)) << name << " changed";
+    }
+
+    // A bound on the size of a file, below the STL's: all three stay, and the cause is named in the system's words.
+    const fs::path bounded = Fresh("bounded");
+    ASSERT_EQ(RunProgram(bounded, args).exitCode, 0);
+    const std::map<std::string, std::string> first = Contents(bounded / "out");
+    ASSERT_EQ(first.size(), 3u);
+    const rlim_t limit = first.at("disc.stl").size() / 2;
+    ASSERT_GT(limit, first.at("disc_relief.png").size()) << "the hillshade must fit for the STL to be what fails";
+    const Outcome tooLarge = RunProgram(bounded, args, 300, limit);
+    EXPECT_EQ(tooLarge.exitCode, 1);
+    EXPECT_EQ(WithoutProgress(tooLarge.err), "kestrova-relief: cannot write out/disc.stl: File too large\n");
+    EXPECT_TRUE(Contents(bounded / "out") == first) << "the first run's files changed";
+}
+
+// A file system that fills up: a small one of its own, mounted where only this test's processes see it.
+TEST_F(KestrovaReliefTest, ARunIntoAFullFileSystemLeavesTheFilesOfTheRunBeforeAsTheyWere)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "only a super-user mounts a small file system to fill";
+    const std::vector<std::string> args = {Picture("disc.jpg"), "-o", "out", "--width", "30", "--resolution", "2"};
+    const fs::path folder = Fresh("full");
+    // In a child with a mount namespace of its own: the mount goes with it, whatever happens.
+    const kestrova_test::ChildCost cost = kestrova_test::RunInChild(
+        [&]() -> std::string {
+            if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=8m") != 0)
+                return std::string("skip: ") + std::strerror(errno);
+            if (RunProgram(folder, args).exitCode != 0) return "the first run failed";
+            const std::map<std::string, std::string> first = Contents(folder / "out");
+            // The rest of the file system filled.
+            const int filler = open((folder / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            const std::string block(65536, 'f');
+            while (write(filler, block.data(), block.size()) > 0) {}
+            const int full = errno;
+            close(filler);
+            if (full != ENOSPC) return std::string("the filler stopped on ") + std::strerror(full);
+            const Outcome second = RunProgram(folder, args);
+            return std::to_string(second.exitCode) + " " + WithoutProgress(second.err) +
+                   (Contents(folder / "out") == first ? "kept" : "changed");
+        },
+        600);
+    ASSERT_TRUE(cost.exited) << cost.printed;
+    if (cost.answer.rfind("skip: ", 0) == 0) GTEST_SKIP() << "no file system of its own here: " << cost.answer;
+    EXPECT_EQ(cost.answer, "1 kestrova-relief: cannot write out/disc.stl: No space left on device\nkept");
+}
+
+// Links another user planted in a shared output folder, towards a folder only the super-user enters.
+TEST_F(KestrovaReliefTest, OutputsThatAreAnotherUsersLinksInASharedFolderAreRefused)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "only a super-user makes a link that belongs to another user";
+    const fs::path folder = Fresh("planted");
+    const fs::path secret = folder / "secret", out = folder / "out";
+    fs::create_directory(secret);
+    fs::create_directory(out);
+    ASSERT_EQ(chmod(secret.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(out.c_str(), 01777), 0);
+    std::ofstream(secret / "victim") << "secret";
+    for (const char* name : {"disc.stl", "disc_curves.zrn", "disc_relief.png"}) {
+        const std::string target = std::string(name) == "disc.stl" ? "victim" : std::string("new-") + name;
+        fs::create_symlink(secret / target, out / name);
+        ASSERT_EQ(lchown((out / name).c_str(), 65534, 65534), 0);
+    }
+    const Outcome outcome = RunProgram(folder, {Picture("disc.jpg"), "-o", "out", "--width", "30"});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(WithoutProgress(outcome.err), "kestrova-relief: cannot write out/disc.stl: it is a link in a shared "
+                                            "folder that belongs to another user\n");
+    EXPECT_EQ(Listing(secret), std::vector<std::string>{"victim"});
+    EXPECT_TRUE(ReadFile(secret / "victim") == "secret") << "the file the link named was written";
+    for (const std::string& name : Listing(out)) EXPECT_EQ(kestrova_test::NodeKind((out / name).string()), 'l') << name;
 }

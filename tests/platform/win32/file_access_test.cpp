@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -233,9 +234,10 @@ TEST_F(FileAccess, AFailedReplacementLeavesTheOldFileWholeAndTheLinkInPlace)
             Write(real / "doc", old);
             fs::create_symlink(real / "doc", names / "doc");
             const fs::path name = throughLink ? names / "doc" : real / "doc";
-            // Readable by everyone, writable by the owner alone.
+            // Readable by everyone, writable by the owner alone; the file itself writable by whoever writes it,
+            // so that only the folder stands in the way.
             for (const fs::path& p : {folder, real, names}) fs::permissions(p, fs::perms(0755));
-            fs::permissions(real / "doc", fs::perms(0644));
+            fs::permissions(real / "doc", fs::perms(fault == Fault::readOnlyFolder ? 0666 : 0644));
             if (fault == Fault::readOnlyFolder) fs::permissions(real, fs::perms(0555));
             const kestrova_test::ChildCost cost = kestrova_test::RunInChild([&] {
                 if (fault == Fault::readOnlyFolder && geteuid() == 0 && setresuid(65534, 65534, 65534) != 0)
@@ -516,6 +518,323 @@ TEST_F(FileAccess, TemporariesOfGoneWritersAreRemovedAndTheRestKept)
     EXPECT_EQ(Contents(real / "doc"), "new");
     ASSERT_EQ(during.size(), 2u) << "the one left named above and the one being written";
     EXPECT_EQ(meanwhile.size(), 1u) << "only the one named above";
+}
+
+// The user another user is, for a super-user's tests: nobody.
+constexpr uid_t kOtherUser = 65534;
+constexpr gid_t kOtherGroup = 65534;
+
+struct Owner {
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+
+Owner OwnerOf(const fs::path& path)
+{
+    struct stat status;
+    if (lstat(path.c_str(), &status) != 0) return Owner{static_cast<uid_t>(-1), static_cast<gid_t>(-1)};
+    return Owner{status.st_uid, status.st_gid};
+}
+
+ino_t InodeOf(const fs::path& path)
+{
+    struct stat status;
+    return lstat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// Links planted in a shared folder (sticky, writable by everyone, as /tmp) towards a folder only its owner enters.
+TEST_F(FileAccess, ALinkInASharedFolderIsFollowedOnlyWhenItBelongsToTheUserOrTheFolderOwner)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "only a super-user makes a link that belongs to another user";
+    const fs::path secret = folder / "secret";
+    fs::create_directory(secret);
+    fs::permissions(secret, fs::perms(0700));
+    fs::permissions(folder, fs::perms(0755));
+    // A shared folder of the super-user's, one of the other user's, and one writable by all but not sticky.
+    const fs::path shared = folder / "shared", theirs = folder / "theirs", plain = folder / "plain";
+    for (const fs::path& p : {shared, theirs, plain}) fs::create_directory(p);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(chmod(theirs.c_str(), 01777), 0);
+    ASSERT_EQ(chown(theirs.c_str(), kOtherUser, kOtherGroup), 0);
+    ASSERT_EQ(chmod(plain.c_str(), 0777), 0);
+    // A link whose owner is the other user when `planted`.
+    const auto link = [](const fs::path& target, const fs::path& name, bool planted) {
+        fs::create_symlink(target, name);
+        return !planted || lchown(name.c_str(), kOtherUser, kOtherGroup) == 0;
+    };
+    struct Case {
+        const char* what;
+        fs::path name;       // what is written
+        fs::path reached;    // the file it reaches
+        std::string refused; // "" when written, else what the refusal names after "cannot write NAME: "
+    };
+    const std::string tail = " is a link in a shared folder that belongs to another user";
+    ASSERT_TRUE(link(secret / "planted", shared / "planted", true));
+    ASSERT_TRUE(link(secret / "fresh", shared / "fresh", true));
+    ASSERT_TRUE(link(secret / "mine", shared / "mine", false));
+    ASSERT_TRUE(link(secret / "theirs", theirs / "theirs", true));
+    ASSERT_TRUE(link(secret / "plain", plain / "plain", true));
+    ASSERT_TRUE(link(shared / "planted", shared / "chain", false));
+    ASSERT_TRUE(link(secret, shared / "into", true));
+    ASSERT_TRUE(link("../secret", shared / "relative", true));
+    const Case cases[] = {
+        {"another user's link", shared / "planted", secret / "planted", "it" + tail},
+        {"another user's link to a name not there yet", shared / "fresh", secret / "fresh", "it" + tail},
+        {"the user's own link", shared / "mine", secret / "mine", ""},
+        {"a link of the shared folder's owner", theirs / "theirs", secret / "theirs", ""},
+        {"a link in a folder that is not sticky", plain / "plain", secret / "plain", ""},
+        {"the user's link to another user's", shared / "chain", secret / "planted",
+         (shared / "planted").string() + ", on its way," + tail},
+        {"a file in a folder another user's link names", shared / "into" / "victim", secret / "victim",
+         (shared / "into").string() + ", on its way," + tail},
+        {"the same through a relative link", shared / "relative" / "victim", secret / "victim",
+         (shared / "relative").string() + ", on its way," + tail},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool existed = c.reached.filename() != "fresh";
+        if (existed) Write(c.reached, "secret");
+        std::string failure;
+        const int error = FileReplaceWhole(c.name.string(), "planted", 7, FileReplaceOptions(), &failure);
+        if (c.refused.empty()) {
+            EXPECT_EQ(error, 0) << failure;
+            EXPECT_EQ(Contents(c.reached), "planted");
+        } else {
+            EXPECT_EQ(error, EACCES);
+            EXPECT_EQ(failure, "cannot write " + c.name.string() + ": " + c.refused);
+            EXPECT_EQ(fs::exists(c.reached), existed);
+            if (existed) {
+                EXPECT_EQ(Contents(c.reached), "secret");
+            }
+        }
+        fs::remove(c.reached);
+        EXPECT_TRUE(fs::is_empty(secret)) << "no temporary left";
+    }
+}
+
+// As the user whose file it is: a super-user takes the other user's identity in a child, for whom permissions hold.
+TEST_F(FileAccess, AFileTheUserMayNotWriteIsRefusedAndLeftAsItWas)
+{
+    const fs::path doc = folder / "doc";
+    Write(doc, "old");
+    ASSERT_EQ(chmod(doc.c_str(), 0444), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(folder.c_str(), kOtherUser, kOtherGroup), 0);
+        ASSERT_EQ(chown(doc.c_str(), kOtherUser, kOtherGroup), 0);
+    }
+    const ino_t before = InodeOf(doc);
+    for (const Through through : {Through::bytes, Through::stream}) {
+        SCOPED_TRACE(NameOf(through));
+        const kestrova_test::ChildCost cost = kestrova_test::RunInChild([&] {
+            if (geteuid() == 0 && setresuid(kOtherUser, kOtherUser, kOtherUser) != 0)
+                return std::string("cannot take another identity");
+            std::string failure;
+            const int error = WriteBy(through, doc.string(), "new", &failure);
+            return std::to_string(error) + " " + failure;
+        });
+        ASSERT_TRUE(cost.exited) << cost.printed;
+        EXPECT_EQ(cost.answer, std::to_string(EACCES) + " cannot write " + doc.string() + ": it is read-only");
+        EXPECT_EQ(Contents(doc), "old");
+        EXPECT_EQ(InodeOf(doc), before);
+        EXPECT_EQ(Permissions(doc), 0444u);
+        EXPECT_EQ(Names(folder), std::vector<std::string>{"doc"});
+    }
+    // A super-user may write it in place, and so may replace it; it stays read-only.
+    if (geteuid() != 0) return;
+    std::string failure;
+    ASSERT_EQ(FileReplaceWhole(doc.string(), "new", 3, FileReplaceOptions(), &failure), 0) << failure;
+    EXPECT_EQ(Contents(doc), "new");
+    EXPECT_EQ(Permissions(doc), 0444u);
+}
+
+TEST_F(FileAccess, AReplacementKeepsTheOwnerAndGroupOfTheFileItReplaces)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "only a super-user writes another user's file";
+    fs::permissions(folder, fs::perms(0777));
+    // Another user's file, the set-group bit among its permissions (a change of owner would clear it).
+    const fs::path theirs = folder / "theirs";
+    Write(theirs, "old");
+    ASSERT_EQ(chown(theirs.c_str(), kOtherUser, kOtherGroup), 0);
+    ASSERT_EQ(chmod(theirs.c_str(), 02640), 0);
+    for (const Through through : {Through::bytes, Through::stream}) {
+        SCOPED_TRACE(NameOf(through));
+        std::string failure;
+        ASSERT_EQ(WriteBy(through, theirs.string(), "new", &failure), 0) << failure;
+        EXPECT_EQ(Contents(theirs), "new");
+        EXPECT_EQ(OwnerOf(theirs).uid, kOtherUser);
+        EXPECT_EQ(OwnerOf(theirs).gid, kOtherGroup);
+        EXPECT_EQ(Permissions(theirs), 02640u);
+    }
+    // The other user replacing the super-user's file, which everyone may write: the owner cannot be kept, and
+    // the file is written all the same, theirs now.
+    const fs::path mine = folder / "mine";
+    Write(mine, "old");
+    ASSERT_EQ(chmod(mine.c_str(), 0666), 0);
+    const kestrova_test::ChildCost cost = kestrova_test::RunInChild([&] {
+        if (setresgid(kOtherGroup, kOtherGroup, kOtherGroup) != 0 || setresuid(kOtherUser, kOtherUser, kOtherUser) != 0)
+            return std::string("cannot take another identity");
+        std::string failure;
+        return std::to_string(FileReplaceWhole(mine.string(), "new", 3, FileReplaceOptions(), &failure)) + " " +
+               failure;
+    });
+    ASSERT_TRUE(cost.exited) << cost.printed;
+    EXPECT_EQ(cost.answer, "0 ");
+    EXPECT_EQ(Contents(mine), "new");
+    EXPECT_EQ(OwnerOf(mine).uid, kOtherUser);
+    EXPECT_EQ(Permissions(mine), 0666u);
+}
+
+// Names of the process's own open descriptors: written through the descriptor, whatever it stands for.
+TEST_F(FileAccess, NamesOfOpenDescriptorsAreWrittenThroughThem)
+{
+    for (const Through through : {Through::bytes, Through::stream}) {
+        for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+            SCOPED_TRACE(std::string(prefix) + " through " + NameOf(through));
+            const auto name = [&](int fd) { return prefix + std::to_string(fd); };
+            std::string failure;
+
+            // A pipe gets the bytes, more than it holds at once, though its descriptor does not wait (a program
+            // sharing it may have made it so).
+            int ends[2];
+            ASSERT_EQ(pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+            const std::string content = BigContent();
+            std::string got;
+            std::thread reader([&] {
+                char buffer[65536];
+                for (;;) {
+                    pollfd ready{ends[0], POLLIN, 0};
+                    poll(&ready, 1, -1);
+                    const ssize_t n = read(ends[0], buffer, sizeof buffer);
+                    if (n > 0)
+                        got.append(buffer, static_cast<std::size_t>(n));
+                    else if (n == 0 || (errno != EAGAIN && errno != EINTR))
+                        return;
+                }
+            });
+            EXPECT_EQ(WriteBy(through, name(ends[1]), content, &failure), 0) << failure;
+            // The reader ends once the pipe is empty and this, its last writer, closed.
+            close(ends[1]);
+            reader.join();
+            close(ends[0]);
+            EXPECT_TRUE(got == content) << "the pipe's reader got " << got.size() << " bytes";
+
+            // A file opened for appending (3>>file) gets them after what it held; one opened anew (3>file) gets
+            // them where the descriptor stands, each write after the one before, as printing to it does.
+            const fs::path appended = folder / "appended", fresh = folder / "fresh";
+            Write(appended, "earlier\n");
+            const ino_t appendedInode = InodeOf(appended);
+            const int appending = open(appended.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            const int truncated = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            ASSERT_GE(appending, 0);
+            ASSERT_GE(truncated, 0);
+            const ino_t freshInode = InodeOf(fresh);
+            EXPECT_EQ(WriteBy(through, name(appending), "appended\n", &failure), 0) << failure;
+            EXPECT_EQ(WriteBy(through, name(truncated), "first\n", &failure), 0) << failure;
+            EXPECT_EQ(WriteBy(through, name(truncated), "second\n", &failure), 0) << failure;
+            close(appending);
+            close(truncated);
+            EXPECT_EQ(Contents(appended), "earlier\nappended\n");
+            EXPECT_EQ(Contents(fresh), "first\nsecond\n");
+            EXPECT_EQ(InodeOf(appended), appendedInode) << "written in place, not replaced";
+            EXPECT_EQ(InodeOf(fresh), freshInode);
+
+            // A descriptor open for reading only is refused, its file left as it was.
+            const int reading = open(appended.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(reading, 0);
+            EXPECT_EQ(WriteBy(through, name(reading), "lost", &failure), EBADF);
+            EXPECT_EQ(failure, "cannot write " + name(reading) + ": it is open for reading only");
+            close(reading);
+            EXPECT_EQ(Contents(appended), "earlier\nappended\n");
+            fs::remove(appended);
+            fs::remove(fresh);
+            EXPECT_TRUE(fs::is_empty(folder));
+        }
+    }
+    // Another process's descriptor of a file (here not opened for appending) is opened anew, its bytes appended:
+    // nothing it held is overwritten, and the file is not replaced.
+    const fs::path held = folder / "held";
+    Write(held, "earlier\n");
+    const ino_t heldInode = InodeOf(held);
+    const int holding = open(held.c_str(), O_WRONLY);
+    ASSERT_GE(holding, 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        pause();
+        _exit(0);
+    }
+    close(holding);
+    std::string failure;
+    const std::string name = "/proc/" + std::to_string(holder) + "/fd/" + std::to_string(holding);
+    EXPECT_EQ(WriteBy(Through::bytes, name, "appended\n", &failure), 0) << failure;
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(Contents(held), "earlier\nappended\n");
+    EXPECT_EQ(InodeOf(held), heldInode);
+
+    // Standard output, by its own name, in a child whose standard output is a pipe.
+    const kestrova_test::ChildCost cost = kestrova_test::RunInChild([&] {
+        std::string failure;
+        return std::to_string(WriteBy(Through::stream, "/dev/stdout", "to standard output\n", &failure)) + " " +
+               failure;
+    });
+    ASSERT_TRUE(cost.exited) << cost.printed;
+    EXPECT_EQ(cost.answer, "0 ");
+    EXPECT_EQ(cost.printed, "to standard output\n");
+}
+
+TEST_F(FileAccess, FilesWrittenTogetherArePutInPlaceTogetherOrNotAtAll)
+{
+    const fs::path a = folder / "a", b = folder / "b", c = folder / "c";
+    // One file that cannot be written: none is put in place, and no temporary is left.
+    Write(a, "old a");
+    Write(b, "old b");
+    {
+        FileWriteGroup group;
+        FileReplaceOptions options;
+        options.group = &group;
+        std::string failure;
+        ASSERT_EQ(FileReplaceWhole(a.string(), "new a", 5, options, &failure), 0) << failure;
+        EXPECT_EQ(Contents(a), "old a") << "not before the commit";
+        EXPECT_EQ(FileWriteStream(
+                      b.string(), [](std::FILE*) { return false; }, options, &failure),
+                  ECANCELED);
+    }
+    EXPECT_EQ(Contents(a), "old a");
+    EXPECT_EQ(Contents(b), "old b");
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"a", "b"}));
+
+    // All written: all put in place by the commit.
+    {
+        FileWriteGroup group;
+        FileReplaceOptions options;
+        options.group = &group;
+        std::string failure;
+        ASSERT_EQ(FileReplaceWhole(a.string(), "new a", 5, options, &failure), 0) << failure;
+        ASSERT_EQ(FileReplaceWhole(c.string(), "new c", 5, options, &failure), 0) << failure;
+        EXPECT_EQ(Names(folder).size(), 4u) << "two temporaries wait beside the files";
+        ASSERT_EQ(group.Commit(&failure), 0) << failure;
+    }
+    EXPECT_EQ(Contents(a), "new a");
+    EXPECT_EQ(Contents(c), "new c");
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"a", "b", "c"}));
+
+    // One that cannot be put in place at the commit (a FIFO came in its place): the file the group made new is
+    // taken back, the FIFO stays.
+    fs::remove(c);
+    {
+        FileWriteGroup group;
+        FileReplaceOptions options;
+        options.group = &group;
+        std::string failure;
+        ASSERT_EQ(FileReplaceWhole(c.string(), "new c", 5, options, &failure), 0) << failure;
+        ASSERT_EQ(FileReplaceWhole(b.string(), "new b", 5, options, &failure), 0) << failure;
+        fs::remove(b);
+        ASSERT_EQ(mkfifo(b.c_str(), 0600), 0);
+        EXPECT_EQ(group.Commit(&failure), ENXIO);
+        EXPECT_EQ(failure, "cannot write " + b.string() + ": a FIFO was put in its place while it was written");
+    }
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(kestrova_test::NodeKind(b.string()), 'p');
 }
 
 } // namespace
