@@ -1896,6 +1896,57 @@ TEST_F(DocumentHost, UndoAfterAMoveAndAGenerationGivesBackTheReliefTheSavedDocum
     EXPECT_TRUE(exported == ReadBytes(folder / "reopened.stl")) << "the session exports what the document gives";
 }
 
+// An operation of two curves, one of them moved by the host: Undo, Redo and Undo again each give the operation both
+// its curves as they stood, and the document saved after each opens, regenerated, to the relief the session holds,
+// node for node (the first Undo to the relief from before the move, the Redo to the moved one).
+TEST_F(DocumentHost, UndoAndRedoOfAMoveKeepBothCurvesOfAnOperationInTheSavedDocument)
+{
+    struct Case {
+        const char* what;
+        std::string curves; // two curves drawn, the operation on them picked as its sheet picks them
+    };
+    const Case cases[] = {
+        {"a sweep along two rails",
+         "Polyline -5 28 0 20 36 0 65 30 0\nLine -5 12 0 65 16 0\nwindow \"Kestrova Browser\"\nclick 33273\n"
+         "window \" Sweeping Operation\"\nset 1000 S\nclick 33275\nset 1008 1.5\nclick 1003\npick last 2 curve\n"
+         "click Generate\nSelNone\n"},
+        {"a puff in two squares",
+         "Rectangle 4 4 16 16\nRectangle 22 20 34 32\nSelNone\nSel last 2 curve\nDocCommand puff\n"
+         "window \" Puffing Operation\"\nset 1000 P\nset 1683 4\nclick Generate\nSelNone\n"},
+    };
+    const char* const moments[] = {"moved", "undone", "redone", "undone again"};
+    const char* const steps[] = {"SelNone\nSel last 1 curve\nMove 6 3 0\nSelNone\n", "Undo\n", "Redo\n", "Undo\n"};
+    std::string script, reopen = "DocProbe regen 1\n";
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        script += "New\nDocCommand setup\nwindow \" Project Setup \"\nset 6002 40\nset 6003 40\nset 6004 4\n"
+                  "click Generate\n" +
+                  cases[k].curves + "Echo == " + std::to_string(k) + " made\n" + look;
+        for (size_t m = 0; m < std::size(moments); ++m) {
+            const std::string name = std::to_string(k) + " " + moments[m];
+            const std::string saved = File("two" + std::to_string(k) + "-" + std::to_string(m) + ".3dm");
+            script += steps[m] + std::string("Echo == ") + name + "\n" + look + "Save \"" + saved + "\"\n";
+            reopen += "Open \"" + saved + "\"\nEcho == reopened " + name + "\n" + look;
+        }
+    }
+    const HostRun run = Host(script + reopen);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_TRUE(Messages(run).empty()) << run.out;
+    const auto sections = Sections(run, {"op: ", "grid "});
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].what);
+        const std::string n = std::to_string(k);
+        const std::vector<std::string> made = At(sections, n + " made"), moved = At(sections, n + " moved");
+        ASSERT_EQ(Starting(made, "grid ").size(), 1u) << run.out;
+        EXPECT_NE(moved, made) << "the operation follows its curve";
+        EXPECT_EQ(At(sections, n + " undone"), made);
+        EXPECT_EQ(At(sections, n + " redone"), moved);
+        EXPECT_EQ(At(sections, n + " undone again"), made);
+        for (const char* moment : moments)
+            EXPECT_EQ(At(sections, "reopened " + n + " " + moment), At(sections, n + " " + moment))
+                << "the document saved " << moment << " opens as the session held it";
+    }
+}
+
 // ---- The Projects tree keeps every operation once ----
 
 // A 40 x 60 mm project at 2 cells a millimetre with puffs P1 and P2 6 mm high, united, on circles of radius 8.
