@@ -113,7 +113,8 @@ private:
     std::vector<std::pair<Rop*, std::vector<int>>> m_curvesUsed;
     // The operations whose curves the command now ending (named `command`) deleted or changed, as one step of its
     // record (CProjectStep): one left without curves is not computed and keeps no grid, one that still has some is
-    // computed again with them, and their projects are combined again, as a document saved now would open.
+    // computed again with them under the progress dialog, and their projects are combined again, as a document saved
+    // now would open. An Abort leaves the one it stopped and those after it not computed (Rop::stopped).
     void FollowChangedCurves(const wchar_t* command);
     // Set from the start of opening a document to its end.
     unsigned char m_opening = 0;

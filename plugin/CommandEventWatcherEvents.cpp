@@ -25,6 +25,7 @@
 #include "framework/KdrDoc.h"
 #include "framework/PlugInEnvironment.h"
 #include "kernel/foundation/run_state.h"
+#include "kernel/foundation/status.h"
 #include "platform/mfc/CObList.h"
 #include "platform/mfc/afx_message_box.h"
 #include "platform/mfc/afx_module_state.h"
@@ -390,16 +391,33 @@ void CCommandEventWatcher::FollowChangedCurves(const wchar_t* command)
     // Part of the command's own record: its Undo gives the curves and the grids back together, and whatever a
     // Generate made from the changed curves since goes with them.
     auto* step = new CProjectStep(command);
+    std::vector<Rop*> computing, projects;
     for (Rop* op : changed) {
         step->TakeGrid(op);
         // A sweep or a puff left without curves has nothing to compute; a relief without containment curves is
         // the whole picture. An operation of a project without a grid (read and not generated) waits for it; one
         // whose project has a grid, generated or not, is computed into it, as the document saved now opens.
-        const Rop* project = manager->FindProject(op);
+        Rop* project = manager->FindProject(op);
         if ((op->type != ROP_RELIEF && CROpman::CurvesUsed(*op) == 0) || project == nullptr || project->grid == nullptr)
             continue;
+        computing.push_back(op);
+        if (std::find(projects.begin(), projects.end(), project) == projects.end()) projects.push_back(project);
+    }
+    // Their projects' grids without them first, which is quick: the display mesh a run's worker makes of its grid as
+    // the run leaves it is then the one the project shows at the end (unless an operation after it in the project
+    // combines differently), and is not made again here.
+    for (Rop* project : projects) manager->CombineProjectGrid(project);
+    // Under the progress dialog, as Generate computes. The change stays made whatever Abort stops: the operation
+    // stopped, and those after it, are left not computed until they are generated, and Undo takes the change back
+    // with their grids from before it.
+    bool aborted = false;
+    for (Rop* op : computing) {
+        if (aborted) {
+            op->stopped = 1;
+            continue;
+        }
         Rop* computed = op;
-        manager->RegenerateOperation(&computed);
+        aborted = manager->RunWithProgress(&computed) == KRT_ERR_ABORTED;
     }
     CProjectStep::Keep(step, true, current);
 }

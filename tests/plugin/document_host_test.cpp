@@ -1947,6 +1947,49 @@ TEST_F(DocumentHost, UndoAndRedoOfAMoveKeepBothCurvesOfAnOperationInTheSavedDocu
     }
 }
 
+// A puff's square moved by the host, the puff's computation after the move stopped by Abort: the square stays
+// moved, and the puff is left not computed, out of its project's relief and marked so in the tree; the document
+// saved then opens, regenerated, alike, and Generate then computes the puff where the square now is, as the move
+// not stopped does. One Undo takes the move back, square and relief; Redo leaves the puff not computed again.
+TEST_F(DocumentHost, AbortAfterAHostMoveKeepsTheMoveAndLeavesTheOperationNotComputedAsSaved)
+{
+    const std::string saved = File("aborted.3dm");
+    const std::string move = "SelNone\nSel last 1 curve\nMove 10 0 0\n";
+    const std::string generate = RightClick("P") + "menu \"Generate\"\n";
+    const std::string script =
+        "DocCommand setup\nwindow \" Project Setup \"\nset 6002 40\nset 6003 40\nset 6004 4\nclick Generate\n"
+        "Rectangle 10 10 25 25\n" +
+        PuffOnLastCurve("P", "4") + "Echo == made\n" + look + move + "SelNone\nEcho == computed\n" + look + "Undo\n" +
+        move + "window \"Processing...\"\nclick 6007\nSelNone\nEcho == aborted\n" + look + "List\nSave \"" + saved +
+        "\"\nUndo\nEcho == undone\n" + look + "List\nRedo\nEcho == redone\n" + look + generate +
+        "Echo == generated\n" + look + "DocProbe regen 1\nOpen \"" + saved + "\"\nEcho == reopened\n" + look +
+        generate + "Echo == reopened generated\n" + look;
+    const HostRun run = Host(script);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_TRUE(Messages(run).empty()) << run.out;
+    const auto sections = Sections(run, looked);
+    const std::vector<std::string> made = At(sections, "made"), computed = At(sections, "computed"),
+                                   aborted = At(sections, "aborted");
+    ASSERT_EQ(Starting(made, "grid ").size(), 1u) << run.out;
+    EXPECT_NE(computed, made) << "the puff follows its square";
+    EXPECT_EQ(Starting(aborted, "op: 5 "), std::vector<std::string>{"op: 5 P computed 0"}) << run.out;
+    EXPECT_NE(Starting(aborted, "tree projects: P "), Starting(made, "tree projects: P ")) << "shown not computed";
+    EXPECT_NE(Starting(aborted, "grid ")[0].find(" nonzero 0 "), std::string::npos) << "out of the relief";
+    EXPECT_EQ(At(sections, "reopened"), aborted) << "saved and opened as the session held it";
+    EXPECT_EQ(At(sections, "generated"), computed) << "Generate computes it where its square is";
+    EXPECT_EQ(At(sections, "reopened generated"), computed);
+    EXPECT_EQ(At(sections, "undone"), made) << "one Undo takes the move back";
+    EXPECT_EQ(At(sections, "redone"), aborted);
+    // The square, as List shows it after the Abort and after the Undo: its box.
+    std::vector<std::string> boxes;
+    const std::regex listed("^[0-9]+ curve (\\([^)]*\\) \\([^)]*\\))");
+    std::istringstream out(run.out);
+    std::smatch box;
+    for (std::string line; std::getline(out, line);)
+        if (std::regex_search(line, box, listed)) boxes.push_back(box[1]);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"(20 10 0) (35 25 0)", "(10 10 0) (25 25 0)"})) << run.out;
+}
+
 // ---- The Projects tree keeps every operation once ----
 
 // A 40 x 60 mm project at 2 cells a millimetre with puffs P1 and P2 6 mm high, united, on circles of radius 8.
