@@ -2313,8 +2313,8 @@ TEST_F(DocumentHost, AProjectOfMoreOperationsThanTheTreeShowsIsComputedWhole)
 // Generate run to its end or stopped by Abort), items of the Projects tree clicked (one or several, the root too),
 // renamed and dragged (onto another item or out of the tree), the Delete key, Ctrl+X, Ctrl+C and Ctrl+V (a paste
 // undone at once now and then), Undo and Redo (now and then a run of them reaching far back), Delete Project, the
-// host's Delete and Move of the curves drawn last (used by puffs or not; a Move now and then followed by Generate
-// Project and Undo), Generate and Generate Project run to their end or stopped, exports, and the document saved now
+// host's Delete and Move of the curves drawn last (used by puffs or not; a Move's computation now and then stopped
+// by Abort, a Move now and then followed by Generate Project and Undo), Generate and Generate Project run to their end or stopped, exports, and the document saved now
 // and then. Every document saved, opened again and regenerated, holds
 // the operations the session listed, in its order, each once, and the grids the session's projects held, node for
 // node. At its end the session is undone step by step back to its start, where no operation is left, and redone to
@@ -2393,11 +2393,14 @@ TEST_F(DocumentHost, RandomSessionsSaveDocumentsThatOpenAsTheSessionHeldThem)
         } else if (what < 74) {
             script += "SelNone\nSel last " + std::to_string(1 + pick(2)) + " curve\nDelete\nanswer yes\n";
         } else if (what < 78) {
-            // The host's Move of the curves drawn last (used by puffs or not), now and then followed by the caret's
+            // The host's Move of the curves drawn last (used by puffs or not), the computation it starts now and then
+            // stopped by Abort (a move of curves no puff uses starts none), now and then followed by the caret's
             // Generate and Generate Project and an Undo.
             const char* const offsets[] = {"-1", "-0.5", "0", "0.5", "1"};
             script += "SelNone\nSel last " + std::to_string(1 + pick(2)) + " curve\nMove " + offsets[pick(5)] + " " +
-                      offsets[pick(5)] + " 0\nSelNone\n";
+                      offsets[pick(5)] + " 0\n";
+            if (pick(4) == 0) script += abort;
+            script += "SelNone\n";
             if (pick(3) == 0) script += browser + "DocProbe menu Generate\nDocProbe menu \"Generate Project\"\nUndo\n";
         } else if (what < 81) {
             // The caret's own Generate (an operation's or its project's), the other one finding nothing to do.
