@@ -183,9 +183,7 @@ struct RopPuffParams {
 // One operation.
 struct Rop {
     int32_t computed;              // 1 once the operation survived a computation; not saved
-    // 1 from an Abort that left the operation without a grid until a computation of it ends: not computed, saved so
-    // (the first word of its record's reserved block) and left so by an opening until it is generated.
-    int32_t stopped;
+    int32_t stopped;               // 1 while an Abort has left it without a grid: saved, an opening leaves it so
     int32_t type;                  // RopType
     wchar_t name[ROP_NAME_CHARS];  // operation name; the label of a workspace
     GBuff* grid;                   // the operation's grid (a workspace's: the project grid); owned; null until computed

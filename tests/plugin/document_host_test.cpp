@@ -2314,8 +2314,9 @@ TEST_F(DocumentHost, AProjectOfMoreOperationsThanTheTreeShowsIsComputedWhole)
 // renamed and dragged (onto another item or out of the tree), the Delete key, Ctrl+X, Ctrl+C and Ctrl+V (a paste
 // undone at once now and then), Undo and Redo (now and then a run of them reaching far back), Delete Project, the
 // host's Delete and Move of the curves drawn last (used by puffs or not; a Move's computation now and then stopped
-// by Abort, a Move now and then followed by Generate Project and Undo), Generate and Generate Project run to their end or stopped, exports, and the document saved now
-// and then. Every document saved, opened again and regenerated, holds
+// by Abort, a Move now and then followed by Generate Project and Undo), Generate and Generate Project run to their
+// end or stopped, exports, and the document saved now and then. Every document saved, opened again and regenerated,
+// holds
 // the operations the session listed, in its order, each once, and the grids the session's projects held, node for
 // node. At its end the session is undone step by step back to its start, where no operation is left, and redone to
 // its end, which holds the operations and grids it held before, each once: none lost or doubled by the history.
