@@ -76,8 +76,13 @@ public:
 private:
     // The selected list refilled with every selected host object (normal or locked, active) that has geometry.
     void CollectSelected(CRhinoDoc& doc);
-    // Hands the replace's deselected, deleted, added and selected lists to the browser and empties them.
+    // Hands the replaces whose objects have arrived to the browser, each old object with its own new one, with the
+    // deselected and selected lists, and empties those two. While recording, the other deleted and added objects
+    // stay for the command's end; otherwise they go with the replaces (a deleted one without a new one is deleted).
     void ApplyReplace(CRhinoDoc& doc);
+    // Takes the announced replaces whose old object's delete and new object's add have both arrived out of the
+    // replace, deleted and added lists, into `olds` and `news` in the order they were announced.
+    void TakeArrivedReplaces(ON_SimpleArray<CRhinoObject*>& olds, ON_SimpleArray<CRhinoObject*>& news);
 
     // Set by a replace event: the delete and add events that follow belong to the replace.
     bool m_replacePending = false;
@@ -95,6 +100,9 @@ private:
     bool m_recording = false;
     // How many host objects a pending replace is expected to involve.
     int m_expectedCount = 0;
+    // The replaces announced and not handed over yet: each old host object with the new one that takes its place.
+    // A replace pairs its own two objects, whatever the selection counted for the expected count.
+    std::vector<std::pair<CRhinoObject*, CRhinoObject*>> m_replaced;
     // The document's units and tolerances remembered at the start of an options command.
     ON_3dmUnitsAndTolerances m_units;
     // Set while the host's Undo or Redo runs.
@@ -105,7 +113,8 @@ private:
     std::vector<std::pair<Rop*, std::vector<int>>> m_curvesUsed;
     // The operations whose curves the command now ending (named `command`) deleted or changed, as one step of its
     // record (CProjectStep): one left without curves is not computed and keeps no grid, one that still has some is
-    // computed again with them, and their projects are combined again, as a document saved now would open.
+    // computed again with them under the progress dialog, and their projects are combined again, as a document saved
+    // now would open. An Abort leaves the one it stopped and those after it not computed (Rop::stopped).
     void FollowChangedCurves(const wchar_t* command);
     // Set from the start of opening a document to its end.
     unsigned char m_opening = 0;

@@ -7,8 +7,10 @@
 // that belong together: once the objects the replace is expected to involve
 // have arrived (one at its add, several at the first select after them), the
 // models of the old objects are rebound to the new ones, so an operation that
-// uses a moved curve keeps it; the command's end computes it again from the
-// curve where it now is, as a step of the command's record.
+// uses a moved curve keeps it; a replace still open when the command ends (an
+// Undo replaces the objects of its step, not the selected ones the count is
+// taken from) is completed then. The command's end computes the operation
+// again from the curve where it now is, as a step of the command's record.
 
 #include "plugin/CommandEventWatcher.h"
 
@@ -23,6 +25,7 @@
 #include "framework/KdrDoc.h"
 #include "framework/PlugInEnvironment.h"
 #include "kernel/foundation/run_state.h"
+#include "kernel/foundation/status.h"
 #include "platform/mfc/CObList.h"
 #include "platform/mfc/afx_message_box.h"
 #include "platform/mfc/afx_module_state.h"
@@ -169,6 +172,7 @@ void CCommandEventWatcher::StartRecording()
     m_deleted.Empty();
     m_added.Empty();
     m_undeleted.Empty();
+    m_replaced.clear();
     m_recording = true;
 }
 
@@ -186,29 +190,62 @@ void CCommandEventWatcher::FlushObjectChanges()
     if (!m_recording) return;
     CRhinoDoc* doc = RhinoApp().ActiveDoc();
     m_deselected.Empty();
-    if (doc != nullptr) {
+    CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find();
+    if (doc != nullptr && plugIn != nullptr) {
+        // A replace the expected count did not complete (an Undo replaces the objects of its step, whatever the
+        // selection counted) is still an old object whose new one takes its place: handed over as a delete and an
+        // add, its curve would leave every operation that uses it.
+        ON_SimpleArray<CRhinoObject*> olds, news;
+        TakeArrivedReplaces(olds, news);
+        if (olds.Count() != 0)
+            plugIn->NotifyHostObjectsReplaced(doc, m_deselected, olds, news, ON_SimpleArray<CRhinoObject*>());
         CollectSelected(*doc);
-        if (CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find())
-            plugIn->UpdateBrowserObjects(doc, m_deselected, m_deleted, m_undeleted, m_added, m_selected);
+        plugIn->UpdateBrowserObjects(doc, m_deselected, m_deleted, m_undeleted, m_added, m_selected);
     }
     m_recording = false;
     m_deleted.Empty();
     m_added.Empty();
     m_undeleted.Empty();
-    // What a replace left unfinished has just been handed over as deletes and adds: the replace is over, so
-    // the next events are applied again instead of waiting for a select that may never come.
+    m_replaced.clear();
+    // What a replace left unfinished has just been handed over (a new object never added: its old one as a
+    // delete): the replace is over, so the next events are applied again instead of waiting for a select that may
+    // never come.
     m_replacePending = false;
     m_expectedCount = 0;
+}
+
+void CCommandEventWatcher::TakeArrivedReplaces(ON_SimpleArray<CRhinoObject*>& olds, ON_SimpleArray<CRhinoObject*>& news)
+{
+    for (auto replace = m_replaced.begin(); replace != m_replaced.end();) {
+        const int deleted = m_deleted.Search(replace->first);
+        const int added = m_added.Search(replace->second);
+        if (deleted < 0 || added < 0) {
+            ++replace;
+            continue;
+        }
+        m_deleted.Remove(deleted);
+        m_added.Remove(added);
+        olds.Append(replace->first);
+        news.Append(replace->second);
+        replace = m_replaced.erase(replace);
+    }
 }
 
 void CCommandEventWatcher::ApplyReplace(CRhinoDoc& doc)
 {
     m_expectedCount = 0;
+    ON_SimpleArray<CRhinoObject*> olds, news;
+    TakeArrivedReplaces(olds, news);
+    if (!m_recording) {
+        // Nothing hands the other objects over later: a deleted one goes with the replaces, as a delete.
+        for (int i = 0; i < m_deleted.Count(); ++i) olds.Append(m_deleted[i]);
+        m_deleted.Empty();
+        m_added.Empty();
+        m_replaced.clear();
+    }
     if (CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find())
-        plugIn->NotifyHostObjectsReplaced(&doc, m_deselected, m_deleted, m_added, m_selected);
+        plugIn->NotifyHostObjectsReplaced(&doc, m_deselected, olds, news, m_selected);
     m_deselected.Empty();
-    m_deleted.Empty();
-    m_added.Empty();
     m_selected.Empty();
 }
 
@@ -354,16 +391,33 @@ void CCommandEventWatcher::FollowChangedCurves(const wchar_t* command)
     // Part of the command's own record: its Undo gives the curves and the grids back together, and whatever a
     // Generate made from the changed curves since goes with them.
     auto* step = new CProjectStep(command);
+    std::vector<Rop*> computing, projects;
     for (Rop* op : changed) {
         step->TakeGrid(op);
         // A sweep or a puff left without curves has nothing to compute; a relief without containment curves is
         // the whole picture. An operation of a project without a grid (read and not generated) waits for it; one
         // whose project has a grid, generated or not, is computed into it, as the document saved now opens.
-        const Rop* project = manager->FindProject(op);
+        Rop* project = manager->FindProject(op);
         if ((op->type != ROP_RELIEF && CROpman::CurvesUsed(*op) == 0) || project == nullptr || project->grid == nullptr)
             continue;
+        computing.push_back(op);
+        if (std::find(projects.begin(), projects.end(), project) == projects.end()) projects.push_back(project);
+    }
+    // Their projects' grids without them first, which is quick: the display mesh a run's worker makes of its grid as
+    // the run leaves it is then the one the project shows at the end (unless an operation after it in the project
+    // combines differently), and is not made again here.
+    for (Rop* project : projects) manager->CombineProjectGrid(project);
+    // Under the progress dialog, as Generate computes. The change stays made whatever Abort stops: the operation
+    // stopped, and those after it, are left not computed until they are generated, and Undo takes the change back
+    // with their grids from before it.
+    bool aborted = false;
+    for (Rop* op : computing) {
+        if (aborted) {
+            op->stopped = 1;
+            continue;
+        }
         Rop* computed = op;
-        manager->RegenerateOperation(&computed);
+        aborted = manager->RunWithProgress(&computed) == KRT_ERR_ABORTED;
     }
     CProjectStep::Keep(step, true, current);
 }
@@ -447,6 +501,7 @@ void CCommandEventWatcher::OnReplaceObject(CRhinoDoc& doc, CRhinoObject& old_obj
     // The phantoms' events are passed over: a replace of one would wait for a delete and an add that are.
     if (IsPhantom(old_object) || IsPhantom(new_object)) return;
     m_replacePending = true;
+    m_replaced.emplace_back(&old_object, &new_object);
     if (m_deleted.Count() != 0 || m_added.Count() != 0) return;
     int count = 0;
     CRhinoObjectIterator it(doc, CRhinoObjectIterator::normal_or_locked_objects, CRhinoObjectIterator::active_objects);

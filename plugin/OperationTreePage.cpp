@@ -205,7 +205,8 @@ int COperationTreePage::RecomputeLoaded()
         }
         // Left by an Abort, or a project that could not be computed and what waits on it: marked as read still.
         bool leftAsRead = aborted;
-        if (!aborted && RecomputesHere(*op) && manager != nullptr) {
+        // One saved as an Abort left it waits for Generate, as it did in the session that saved it.
+        if (!aborted && RecomputesHere(*op) && manager != nullptr && op->stopped == 0) {
             Rop* computed = op;
             if (manager->HasComputedProject(op)) aborted = manager->RunWithProgress(&computed) == KRT_ERR_ABORTED;
             if (computed == nullptr) {

@@ -141,8 +141,10 @@ void CProjectStep::TakeGrid(Rop* op)
     version.other.type = op->type;
     version.other.grid = op->grid;
     version.other.computed = op->computed;
+    version.other.stopped = op->stopped;
     op->grid = nullptr;
     op->computed = 0;
+    op->stopped = 0;
     m_versions.push_back(version);
     Hold();
 }
@@ -208,6 +210,7 @@ void CProjectStep::Swap(Version& version)
     case Part::grid:
         std::swap(op.grid, version.other.grid);
         std::swap(op.computed, version.other.computed);
+        std::swap(op.stopped, version.other.stopped);
         break;
     case Part::name: {
         wchar_t now[ROP_NAME_CHARS] = {};

@@ -10,8 +10,9 @@
 // A step holds the order of the operations manager's list before and after
 // the change (which operations are listed, and where), and for each
 // operation the change altered in place its other version: its whole content
-// (an edit in its sheet), its grid with its computed mark (its project set up
-// anew, a curve it used deleted), or its name (a rename). Undo and Redo swap
+// (an edit in its sheet), its grid with its computed and stopped marks (its
+// project set up anew, a curve it used deleted or changed), or its name (a
+// rename). Undo and Redo swap
 // each such operation's live version with the one the step holds and put the
 // list in order; the projects the step touched are then combined again from
 // what their operations hold, nothing being computed again, and the trees
@@ -52,7 +53,8 @@ public:
     // `op` has new content; `other` is the content it had, which the step owns from now on (byte for byte: the
     // caller lets go of it without freeing).
     void TakeContent(Rop* op, const Rop& other);
-    // `op`'s grid and computed mark go to the step: the operation is left without a grid and not computed.
+    // `op`'s grid with its computed and stopped marks go to the step: the operation is left without a grid and not
+    // computed.
     void TakeGrid(Rop* op);
     // `op` was named `other` (RopStoredName) before the change renamed it.
     void KeepName(Rop* op, const wchar_t* other);

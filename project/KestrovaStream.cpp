@@ -152,7 +152,15 @@ public:
         Field(count);
         if (count > 0) Bytes(m_ids->data, static_cast<size_t>(count) * KESTROVA_STREAM_ID_BYTES);
     }
-    void Reserved() { Bytes(m_owner.reservedBlock, KESTROVA_STREAM_RESERVED_BYTES); }
+    // The reserved block with the operation's stopped mark as its first word: zeros for every record but that of an
+    // operation an Abort left without a grid, so that a reader that looks at none of it reads the record as before.
+    void Reserved(int32_t stopped)
+    {
+        unsigned char block[KESTROVA_STREAM_RESERVED_BYTES];
+        std::memcpy(block, m_owner.reservedBlock, sizeof block);
+        std::memcpy(block, &stopped, sizeof stopped);
+        Bytes(block, sizeof block);
+    }
 
 private:
     CKestrovaStream& m_owner;
@@ -400,6 +408,9 @@ bool needsIds(int type) { return type == ROP_RELIEF || type == ROP_SWEEP || type
 
 bool isStoredType(int type) { return type >= ROP_WORKSPACE && type <= ROP_PUFF; }
 
+// The kinds whose grid joins their project's, which an Abort can leave without one (Rop::stopped).
+bool stopsWithoutGrid(int type) { return type == ROP_RELIEF || type == ROP_SWEEP || type == ROP_PUFF; }
+
 } // namespace
 
 CKestrovaStream::CKestrovaStream()
@@ -581,7 +592,7 @@ int CKestrovaStream::WriteBody(int type, const Rop* rop, FioHandle archive, Elem
     case ROP_PUFF: visitPuff(out, blockOrZero(rop->puff)); break;
     default: return KRT_ERR_ARG;
     }
-    out.Reserved();
+    out.Reserved(rop->stopped == 1 && stopsWithoutGrid(type) ? 1 : 0);
     return out.Status();
 }
 
@@ -613,6 +624,9 @@ int CKestrovaStream::ReadBody(int type, Ring* list, FioHandle archive, CObList* 
     }
     if (!made) in.Fail(KRT_ERR_NOMEM);
     in.Reserved();
+    int32_t stopped = 0;
+    std::memcpy(&stopped, reservedBlock, sizeof stopped);
+    rop->stopped = stopped == 1 && stopsWithoutGrid(type) ? 1 : 0;
     // Only a whole operation enters the list.
     int status = in.Status();
     if (status == KRT_OK) status = LSTAppend(list, &rop);

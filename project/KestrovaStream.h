@@ -29,6 +29,9 @@
 //            then 4 bytes (blue, green, red, 0) per pixel, column by column: x from 0, within it y from 0
 //            (the bottom row). Height and width 0: no picture.
 //   id list  int32 count, then count 16-byte host object ids.
+//   reserved 256 bytes, zeros but for the first int32 of a relief, sweep or puff record: 1 when an Abort left
+//            the operation not computed (Rop::stopped), which the opening then leaves so; a reader that looks
+//            at none of these bytes reads every record as before, and a file without the mark opens as before.
 //
 // Not stored: grids, traces, display meshes, the Rop name of types 2 to 5, the relief's keepAspect, the
 // workspace block's own name and the model objects an operation refers to (their host ids are).

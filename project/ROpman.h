@@ -132,7 +132,8 @@ public:
     // Computes *op under the progress dialog. Work curves are made here first; the worker runs only the
     // builder; the rest of the regeneration runs here after the join. 0, or -34 when cancelled: a new
     // operation is then freed (*op null), a listed one kept, marked not computed, with the grid its last
-    // computation gave it (which its project keeps combining until the operation is computed to its end).
+    // computation gave it (which its project keeps combining until the operation is computed to its end), or
+    // marked stopped when it has none (Rop::stopped).
     int RunWithProgress(Rop** op);
     // The builder of the operation's type, its display mesh, phantom box and defaults, the reports of a
     // failed sweep or puff (a new one freed, *op nulled). Off the interface thread only the builder runs.
@@ -142,6 +143,9 @@ public:
     // grid lacks the project's node counts is regenerated first, combined by its builder; without
     // `computeMissing` it is left out). 0; with `missing`, how many were left out.
     int RebuildProjectGrid(Rop* op, bool computeMissing = true, int* missing = nullptr);
+    // RebuildProjectGrid without computeMissing and without showing: the grid alone, its display mesh left as it is
+    // (for a run whose worker builds the mesh of the grid it will give).
+    void CombineProjectGrid(Rop* op);
     // Takes `op` out of the list (RemoveOperation; the operation stays the caller's) and what it added out of its
     // project's grid: a computed project is combined again from the operations left (RebuildProjectGrid).
     void TakeOutOfProject(Rop* op);
@@ -278,6 +282,10 @@ private:
     // (`shownAs`), or a copy of its heights as a run's join will leave them. On a progress run's worker an Abort
     // stops the build (KRT_ERR_ABORTED), the mesh then showing no grid.
     int BuildMesh(const GBuff& shown, const GBuff& shownAs, Rop* project);
+    // The grid of `project` (null or one without a grid: nothing) zeroed and each of its operations combined into it
+    // once, in order: one whose grid lacks the project's node counts is regenerated with `computeMissing` (its
+    // builder combines it), else left out and counted in `missing`.
+    void CombineMembers(Rop* project, bool computeMissing, int* missing);
     int ColourMesh(const GBuff* shown, Rop* project, COLORREF reliefColor, COLORREF baseColor, double baseHeight,
                    int byHeight);
     // On the progress run's worker, after a build that succeeded: the display mesh of the operation's project made

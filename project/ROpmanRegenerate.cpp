@@ -305,6 +305,7 @@ int CROpman::FinishRegeneration(Rop** op, int status)
         h->GetModelDataBase()->UpdatePhantomBoundingBox(Box{{o.x, o.y, o.z, o.x + m, o.y + m, top}});
     }
     rop->computed = 1;
+    rop->stopped = 0;
     HoldProjectMemory();
     Broadcast(HINT_REDRAW, nullptr);
     return status;
@@ -450,6 +451,8 @@ int CROpman::RunWithProgress(Rop** op)
                 GBUFFFree(&(*op)->grid);
                 (*op)->grid = previous;
                 previous = nullptr;
+                // Without a last result it is in no combination of its project, nor in one an opening would make.
+                if ((*op)->grid == nullptr) (*op)->stopped = 1;
             }
         } else if (*op) {
             (*op)->FreeData();
@@ -580,24 +583,22 @@ int CROpman::CommitOperation(OperationRequest* request)
 
 int CROpman::RebuildProjectGrid(Rop* op, bool computeMissing, int* missing)
 {
+    Rop* project = operations ? FindProject(op) : nullptr;
+    CombineMembers(project, computeMissing, missing);
+    if (project && project->grid) ShowProject(project);
+    return KRT_OK;
+}
+
+void CROpman::CombineProjectGrid(Rop* op) { CombineMembers(operations ? FindProject(op) : nullptr, false, nullptr); }
+
+void CROpman::CombineMembers(Rop* project, bool computeMissing, int* missing)
+{
     if (missing) *missing = 0;
-    if (!operations) return KRT_OK;
-    Rop* project = FindProject(op);
-    if (!project || !project->grid) return KRT_OK;
+    if (!project || !project->grid) return;
     GBuff* grid = project->grid;
     // The project's operations: from the one after the workspace to the next workspace.
-    std::vector<Rop*> members;
-    bool inProject = false;
-    RNode* node = operations->head;
-    for (int k = LSTCount(operations); k > 0; --k, node = node->next) {
-        Rop* rop = RopFromNode(node);
-        if (!inProject) {
-            inProject = rop == project;
-            continue;
-        }
-        if (rop && rop->type == ROP_WORKSPACE) break;
-        if (rop) members.push_back(rop);
-    }
+    std::vector<Rop*> members = ProjectOperations(project);
+    if (!members.empty()) members.erase(members.begin());
     if (grid->heights) std::fill(grid->heights, grid->heights + grid->nnodes, 0.0f);
     for (Rop* rop : members) {
         if (rop->type == ROP_RASTER_TO_VECTOR) continue;
@@ -616,8 +617,6 @@ int CROpman::RebuildProjectGrid(Rop* op, bool computeMissing, int* missing)
         }
         CReliefObject::CombineGrids(grid, rop->grid, CombineModeOf(*rop));
     }
-    ShowProject(project);
-    return KRT_OK;
 }
 
 void CROpman::TakeOutOfProject(Rop* op)

@@ -309,6 +309,7 @@ int Rop::Clone(Rop** out) const
         return status;
     }
     copy->computed = computed;
+    copy->stopped = stopped;
     *out = copy;
     return KRT_OK;
 }

@@ -183,6 +183,7 @@ struct RopPuffParams {
 // One operation.
 struct Rop {
     int32_t computed;              // 1 once the operation survived a computation; not saved
+    int32_t stopped;               // 1 while an Abort has left it without a grid: saved, an opening leaves it so
     int32_t type;                  // RopType
     wchar_t name[ROP_NAME_CHARS];  // operation name; the label of a workspace
     GBuff* grid;                   // the operation's grid (a workspace's: the project grid); owned; null until computed

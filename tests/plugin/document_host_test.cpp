@@ -1970,6 +1970,100 @@ TEST_F(DocumentHost, UndoAfterAMoveAndAGenerationGivesBackTheReliefTheSavedDocum
     EXPECT_TRUE(exported == ReadBytes(folder / "reopened.stl")) << "the session exports what the document gives";
 }
 
+// An operation of two curves, one of them moved by the host: Undo, Redo and Undo again each give the operation both
+// its curves as they stood, and the document saved after each opens, regenerated, to the relief the session holds,
+// node for node (the first Undo to the relief from before the move, the Redo to the moved one).
+TEST_F(DocumentHost, UndoAndRedoOfAMoveKeepBothCurvesOfAnOperationInTheSavedDocument)
+{
+    struct Case {
+        const char* what;
+        std::string curves; // two curves drawn, the operation on them picked as its sheet picks them
+    };
+    const Case cases[] = {
+        {"a sweep along two rails",
+         "Polyline -5 28 0 20 36 0 65 30 0\nLine -5 12 0 65 16 0\nwindow \"Kestrova Browser\"\nclick 33273\n"
+         "window \" Sweeping Operation\"\nset 1000 S\nclick 33275\nset 1008 1.5\nclick 1003\npick last 2 curve\n"
+         "click Generate\nSelNone\n"},
+        {"a puff in two squares",
+         "Rectangle 4 4 16 16\nRectangle 22 20 34 32\nSelNone\nSel last 2 curve\nDocCommand puff\n"
+         "window \" Puffing Operation\"\nset 1000 P\nset 1683 4\nclick Generate\nSelNone\n"},
+    };
+    const char* const moments[] = {"moved", "undone", "redone", "undone again"};
+    const char* const steps[] = {"SelNone\nSel last 1 curve\nMove 6 3 0\nSelNone\n", "Undo\n", "Redo\n", "Undo\n"};
+    std::string script, reopen = "DocProbe regen 1\n";
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        script += "New\nDocCommand setup\nwindow \" Project Setup \"\nset 6002 40\nset 6003 40\nset 6004 4\n"
+                  "click Generate\n" +
+                  cases[k].curves + "Echo == " + std::to_string(k) + " made\n" + look;
+        for (size_t m = 0; m < std::size(moments); ++m) {
+            const std::string name = std::to_string(k) + " " + moments[m];
+            const std::string saved = File("two" + std::to_string(k) + "-" + std::to_string(m) + ".3dm");
+            script += steps[m] + std::string("Echo == ") + name + "\n" + look + "Save \"" + saved + "\"\n";
+            reopen += "Open \"" + saved + "\"\nEcho == reopened " + name + "\n" + look;
+        }
+    }
+    const HostRun run = Host(script + reopen);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_TRUE(Messages(run).empty()) << run.out;
+    const auto sections = Sections(run, {"op: ", "grid "});
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].what);
+        const std::string n = std::to_string(k);
+        const std::vector<std::string> made = At(sections, n + " made"), moved = At(sections, n + " moved");
+        ASSERT_EQ(Starting(made, "grid ").size(), 1u) << run.out;
+        EXPECT_NE(moved, made) << "the operation follows its curve";
+        EXPECT_EQ(At(sections, n + " undone"), made);
+        EXPECT_EQ(At(sections, n + " redone"), moved);
+        EXPECT_EQ(At(sections, n + " undone again"), made);
+        for (const char* moment : moments)
+            EXPECT_EQ(At(sections, "reopened " + n + " " + moment), At(sections, n + " " + moment))
+                << "the document saved " << moment << " opens as the session held it";
+    }
+}
+
+// A puff's square moved by the host, the puff's computation after the move stopped by Abort: the square stays
+// moved, and the puff is left not computed, out of its project's relief and marked so in the tree; the document
+// saved then opens, regenerated, alike, and Generate then computes the puff where the square now is, as the move
+// not stopped does. One Undo takes the move back, square and relief; Redo leaves the puff not computed again.
+TEST_F(DocumentHost, AbortAfterAHostMoveKeepsTheMoveAndLeavesTheOperationNotComputedAsSaved)
+{
+    const std::string saved = File("aborted.3dm");
+    const std::string move = "SelNone\nSel last 1 curve\nMove 10 0 0\n";
+    const std::string generate = RightClick("P") + "menu \"Generate\"\n";
+    const std::string script =
+        "DocCommand setup\nwindow \" Project Setup \"\nset 6002 40\nset 6003 40\nset 6004 4\nclick Generate\n"
+        "Rectangle 10 10 25 25\n" +
+        PuffOnLastCurve("P", "4") + "Echo == made\n" + look + move + "SelNone\nEcho == computed\n" + look + "Undo\n" +
+        move + "window \"Processing...\"\nclick 6007\nSelNone\nEcho == aborted\n" + look + "List\nSave \"" + saved +
+        "\"\nUndo\nEcho == undone\n" + look + "List\nRedo\nEcho == redone\n" + look + generate +
+        "Echo == generated\n" + look + "DocProbe regen 1\nOpen \"" + saved + "\"\nEcho == reopened\n" + look +
+        generate + "Echo == reopened generated\n" + look;
+    const HostRun run = Host(script);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_TRUE(Messages(run).empty()) << run.out;
+    const auto sections = Sections(run, looked);
+    const std::vector<std::string> made = At(sections, "made"), computed = At(sections, "computed"),
+                                   aborted = At(sections, "aborted");
+    ASSERT_EQ(Starting(made, "grid ").size(), 1u) << run.out;
+    EXPECT_NE(computed, made) << "the puff follows its square";
+    EXPECT_EQ(Starting(aborted, "op: 5 "), std::vector<std::string>{"op: 5 P computed 0"}) << run.out;
+    EXPECT_NE(Starting(aborted, "tree projects: P "), Starting(made, "tree projects: P ")) << "shown not computed";
+    EXPECT_NE(Starting(aborted, "grid ")[0].find(" nonzero 0 "), std::string::npos) << "out of the relief";
+    EXPECT_EQ(At(sections, "reopened"), aborted) << "saved and opened as the session held it";
+    EXPECT_EQ(At(sections, "generated"), computed) << "Generate computes it where its square is";
+    EXPECT_EQ(At(sections, "reopened generated"), computed);
+    EXPECT_EQ(At(sections, "undone"), made) << "one Undo takes the move back";
+    EXPECT_EQ(At(sections, "redone"), aborted);
+    // The square, as List shows it after the Abort and after the Undo: its box.
+    std::vector<std::string> boxes;
+    const std::regex listed("^[0-9]+ curve (\\([^)]*\\) \\([^)]*\\))");
+    std::istringstream out(run.out);
+    std::smatch box;
+    for (std::string line; std::getline(out, line);)
+        if (std::regex_search(line, box, listed)) boxes.push_back(box[1]);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"(20 10 0) (35 25 0)", "(10 10 0) (25 25 0)"})) << run.out;
+}
+
 // ---- The Projects tree keeps every operation once ----
 
 // A 40 x 60 mm project at 2 cells a millimetre with puffs P1 and P2 6 mm high, united, on circles of radius 8.
@@ -2293,9 +2387,10 @@ TEST_F(DocumentHost, AProjectOfMoreOperationsThanTheTreeShowsIsComputedWhole)
 // Generate run to its end or stopped by Abort), items of the Projects tree clicked (one or several, the root too),
 // renamed and dragged (onto another item or out of the tree), the Delete key, Ctrl+X, Ctrl+C and Ctrl+V (a paste
 // undone at once now and then), Undo and Redo (now and then a run of them reaching far back), Delete Project, the
-// host's Delete and Move of the curves drawn last (used by puffs or not; a Move now and then followed by Generate
-// Project and Undo), Generate and Generate Project run to their end or stopped, exports, and the document saved now
-// and then. Every document saved, opened again and regenerated, holds
+// host's Delete and Move of the curves drawn last (used by puffs or not; a Move's computation now and then stopped
+// by Abort, a Move now and then followed by Generate Project and Undo), Generate and Generate Project run to their
+// end or stopped, exports, and the document saved now and then. Every document saved, opened again and regenerated,
+// holds
 // the operations the session listed, in its order, each once, and the grids the session's projects held, node for
 // node. At its end the session is undone step by step back to its start, where no operation is left, and redone to
 // its end, which holds the operations and grids it held before, each once: none lost or doubled by the history.
@@ -2373,11 +2468,14 @@ TEST_F(DocumentHost, RandomSessionsSaveDocumentsThatOpenAsTheSessionHeldThem)
         } else if (what < 74) {
             script += "SelNone\nSel last " + std::to_string(1 + pick(2)) + " curve\nDelete\nanswer yes\n";
         } else if (what < 78) {
-            // The host's Move of the curves drawn last (used by puffs or not), now and then followed by the caret's
+            // The host's Move of the curves drawn last (used by puffs or not), the computation it starts now and then
+            // stopped by Abort (a move of curves no puff uses starts none), now and then followed by the caret's
             // Generate and Generate Project and an Undo.
             const char* const offsets[] = {"-1", "-0.5", "0", "0.5", "1"};
             script += "SelNone\nSel last " + std::to_string(1 + pick(2)) + " curve\nMove " + offsets[pick(5)] + " " +
-                      offsets[pick(5)] + " 0\nSelNone\n";
+                      offsets[pick(5)] + " 0\n";
+            if (pick(4) == 0) script += abort;
+            script += "SelNone\n";
             if (pick(3) == 0) script += browser + "DocProbe menu Generate\nDocProbe menu \"Generate Project\"\nUndo\n";
         } else if (what < 81) {
             // The caret's own Generate (an operation's or its project's), the other one finding nothing to do.

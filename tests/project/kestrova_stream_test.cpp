@@ -594,6 +594,41 @@ TEST_P(StreamTest, EveryStoredFieldComesBack)
     EXPECT_EQ(std::wstring(read.At(4)->puff->name), std::wstring(ROP_NAME_CHARS - 1, L'P'));
 }
 
+// A relief, sweep or puff an Abort left without a grid is saved with 1 as the first word of its record's reserved
+// block and read back stopped; a workspace or a tracing marked so is saved with zeros, as every other record is, and
+// a first word other than 1 reads as not stopped.
+TEST_P(StreamTest, TheStoppedMarkIsTheFirstWordOfTheReservedBlock)
+{
+    const int marked[] = {1, 1, 1, 1, 0}; // workspace, relief, tracing, sweep, puff
+    for (int k = 0; k < 5; ++k) Written(k)->stopped = marked[k];
+    const Bytes bytes = Written();
+    const std::vector<std::string> lines = Decoded(V(), bytes);
+    std::vector<std::string> reserved;
+    for (const std::string& line : lines)
+        if (line.ends_with(".reserved zero") || line.ends_with(".reserved set")) reserved.push_back(line);
+    if (!lines.empty()) {
+        EXPECT_EQ(reserved, (std::vector<std::string>{"0.reserved zero", "1.reserved set", "2.reserved zero",
+                                                      "3.reserved set", "4.reserved zero"}));
+    }
+    ReadList read;
+    ASSERT_EQ(ReadChunk(V(), bytes, read), KRT_OK);
+    ASSERT_EQ(read.Count(), 5);
+    std::vector<int> stopped;
+    for (int k = 0; k < 5; ++k) stopped.push_back(read.At(k)->stopped);
+    EXPECT_EQ(stopped, (std::vector<int>{0, 1, 0, 1, 0}));
+
+    // The puff's record is the last: its reserved block ends the chunk.
+    for (const auto& [word, expected] : {std::pair<int32_t, int>{1, 1}, {2, 0}, {-1, 0}}) {
+        Bytes patched = bytes;
+        const Bytes stored = Le32(static_cast<uint32_t>(word));
+        std::copy(stored.begin(), stored.end(), patched.end() - KESTROVA_STREAM_RESERVED_BYTES);
+        ReadList again;
+        ASSERT_EQ(ReadChunk(V(), patched, again), KRT_OK);
+        ASSERT_EQ(again.Count(), 5);
+        EXPECT_EQ(again.At(4)->stopped, expected) << "first word " << word;
+    }
+}
+
 TEST_P(StreamTest, ChunkInsideAHostChunkReadsNoFurther)
 {
     ON_BinaryArchiveBuffer out(ON::write);
