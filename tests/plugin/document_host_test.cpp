@@ -438,6 +438,15 @@ std::vector<std::string> Messages(const HostRun& run)
     return said;
 }
 
+// The live objects each `List` of the run counted ("N objects"), in order.
+std::vector<int> ObjectCounts(const HostRun& run)
+{
+    std::vector<int> objects;
+    for (const std::string& line : run.Lines({""}))
+        if (line.size() > 8 && line.compare(line.size() - 8, 8, " objects") == 0) objects.push_back(std::stoi(line));
+    return objects;
+}
+
 // A document of a relief kept to a curve, a puff on a border and a detail, a sweep on two rails (curves drawn
 // before and after the workspace), opened in a host in each state a user meets: as its first command, after the
 // plug-in's command, after New; with ids drawn from a seed in both processes or at random. Each opening binds
@@ -766,9 +775,7 @@ TEST_F(DocumentHost, ExportingAProjectNotGeneratedSinceTheOpeningNamesIt)
                                                                     "then export it."})
         << run.out;
     // The objects List counts: none added by the first export, the relief's and the base's meshes by the second.
-    std::vector<int> objects;
-    for (const std::string& line : run.Lines({""}))
-        if (line.size() > 8 && line.compare(line.size() - 8, 8, " objects") == 0) objects.push_back(std::stoi(line));
+    const std::vector<int> objects = ObjectCounts(run);
     ASSERT_EQ(objects.size(), 2u) << run.out;
     EXPECT_EQ(objects[1] - objects[0], 2) << run.out;
 }
@@ -815,9 +822,7 @@ TEST_F(DocumentHost, ARefusedDecimatedExportSaysThatOneWithoutDecimationFits)
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     EXPECT_EQ(run.Lines({"message: "}), std::vector<std::string>{expected}) << run.out;
     EXPECT_NE(expected.find("Without decimation the export needs "), std::string::npos) << expected;
-    std::vector<int> objects;
-    for (const std::string& line : run.Lines({""}))
-        if (line.size() > 8 && line.compare(line.size() - 8, 8, " objects") == 0) objects.push_back(std::stoi(line));
+    const std::vector<int> objects = ObjectCounts(run);
     ASSERT_EQ(objects.size(), 3u) << run.out;
     EXPECT_EQ(objects[1], objects[0]) << "nothing added";
     EXPECT_EQ(objects[2] - objects[1], 1) << "the flat project's one mesh, without decimation";
@@ -1029,14 +1034,21 @@ TEST_F(DocumentHost, AnExportPastWhatUndoLeavesLetsUndosOldestStepsGo)
     const std::string dropped = "Undo now reaches back less far";
     EXPECT_EQ(out.substr(decimated, plain - decimated).find(dropped), std::string::npos) << out;
     EXPECT_NE(out.find(dropped, plain), std::string::npos) << out;
-    std::vector<int> objects;
-    for (const std::string& line : run.Lines({""}))
-        if (line.size() > 8 && line.compare(line.size() - 8, 8, " objects") == 0) objects.push_back(std::stoi(line));
+    const std::vector<int> objects = ObjectCounts(run);
     ASSERT_EQ(objects.size(), 3u) << run.out;
     EXPECT_EQ(objects[1] - objects[0], 2) << "the relief's and the base's meshes";
     EXPECT_EQ(objects[2], objects[0]) << "Undo takes the export back";
     EXPECT_EQ(Starting(run, "op: "), std::vector<std::string>{"op: 1  Project Setup  computed 1"})
         << "and then the last paste";
+}
+
+// The bytes the memory share allows this machine at 1%.
+uint64_t BudgetAtOnePercent()
+{
+    const int previous = KRTSetMemoryShare(1);
+    const uint64_t budget = KRTMemoryBudget();
+    KRTSetMemoryShare(previous);
+    return budget;
 }
 
 // The square at 5 cells a millimetre with a puff whose exported meshes, kept `times` over, take at least `part` of
@@ -1070,9 +1082,7 @@ long long Field(const std::string& line, const std::string& name)
 // half the share). Redo still brings the last export back, and the document saved then opens with its objects.
 TEST_F(DocumentHost, ExportsUndoneAgainAndAgainKeepOnlyWhatRedoCanBringBack)
 {
-    KRTSetMemoryShare(1);
-    const uint64_t budget = KRTMemoryBudget();
-    KRTSetMemoryShare(KRT_MEMORY_SHARE_DEFAULT);
+    const uint64_t budget = BudgetAtOnePercent();
     constexpr int cycles = 20;
     RopWorkspaceParams workspace{};
     if (SquareExportedPast(budget, cycles - 1, 0.5, &workspace) == 0)
@@ -1101,9 +1111,7 @@ TEST_F(DocumentHost, ExportsUndoneAgainAndAgainKeepOnlyWhatRedoCanBringBack)
     const long long quarter = static_cast<long long>(budget / 4);
     EXPECT_LT(Field(heap[1], "heap: ") - Field(heap[0], "heap: "), quarter) << heap[0] << "\n" << heap[1];
     EXPECT_LT(Field(heap[1], "resident: ") - Field(heap[0], "resident: "), quarter) << heap[0] << "\n" << heap[1];
-    std::vector<int> objects;
-    for (const std::string& line : run.Lines({""}))
-        if (line.size() > 8 && line.compare(line.size() - 8, 8, " objects") == 0) objects.push_back(std::stoi(line));
+    const std::vector<int> objects = ObjectCounts(run);
     ASSERT_EQ(objects.size(), 3u) << run.out;
     EXPECT_EQ(objects[1], objects[0] + 2) << "Redo brings the last export back";
     EXPECT_EQ(objects[2], objects[1]) << "saved and opened again alike";
@@ -1116,9 +1124,7 @@ TEST_F(DocumentHost, ExportsUndoneAgainAndAgainKeepOnlyWhatRedoCanBringBack)
 // the last Delete still undoes.
 TEST_F(DocumentHost, DeletedMeshesPastTheShareLetTheOldestStepsGoAndSaySo)
 {
-    KRTSetMemoryShare(1);
-    const uint64_t budget = KRTMemoryBudget();
-    KRTSetMemoryShare(KRT_MEMORY_SHARE_DEFAULT);
+    const uint64_t budget = BudgetAtOnePercent();
     constexpr int cycles = 30;
     RopWorkspaceParams workspace{};
     if (SquareExportedPast(budget, cycles, 1.0, &workspace) == 0)
@@ -1139,9 +1145,7 @@ TEST_F(DocumentHost, DeletedMeshesPastTheShareLetTheOldestStepsGoAndSaySo)
     const long long deleted = Field(tables[0], " deleted ");
     EXPECT_GT(deleted, 0) << tables[0];
     EXPECT_LT(deleted, 2 * cycles) << "the oldest Deletes went with their meshes";
-    std::vector<int> objects;
-    for (const std::string& line : run.Lines({""}))
-        if (line.size() > 8 && line.compare(line.size() - 8, 8, " objects") == 0) objects.push_back(std::stoi(line));
+    const std::vector<int> objects = ObjectCounts(run);
     ASSERT_EQ(objects.size(), 2u) << run.out;
     EXPECT_EQ(objects[1], objects[0] + 2) << "the last Delete undone";
 }
