@@ -1,9 +1,10 @@
 // The model follows the host document: host objects deleted, undeleted,
-// replaced (a transform, an undo or redo of one), shown or hidden. Each call
-// finds the model objects through the link on the host object and changes
-// their state, their binding or their visibility, and tells the operation
-// guard. Every call fails quietly: a host object without a link, links that
-// do not pair up or a record naming another host object change nothing.
+// replaced (a transform, an undo or redo of one), shown or hidden, and freed
+// for good. Each call finds the model objects through the link on the host
+// object and changes their state, their binding or their visibility, and
+// tells the operation guard. Every call fails quietly: a host object without
+// a link, links that do not pair up or a record naming another host object
+// change nothing.
 
 #include "database/MDataBaseRHINO.h"
 
@@ -182,6 +183,25 @@ bool MDataBaseRHINO::NotifyHostObjectDeleting(CRhinoObject* host)
         else
             guard->OnSurfaceDeleting(object);
     }
+    return true;
+}
+
+bool MDataBaseRHINO::OnHostObjectPurged(CRhinoObject* host)
+{
+    const CMObjId* link = host ? CMObjId::Find(host) : nullptr;
+    if (!link) return false;
+    std::vector<MObject*> bound;
+    bool live = false;
+    for (MObject* object : linkedObjects(*this, *link)) {
+        if (boundHost(object) != host) continue;
+        bound.push_back(object);
+        live = live || object->IsLive();
+    }
+    if (live) {
+        OnHostObjectDeleted(host, nullptr);
+        NotifyHostObjectDeleting(host);
+    }
+    for (MObject* object : bound) object->GetHostObjectRef()->hostObject = nullptr;
     return true;
 }
 

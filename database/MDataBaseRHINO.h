@@ -145,6 +145,11 @@ public:
     // The host object is going: the guard hears of each of its model curves (OnCurveDeleting) or surfaces
     // (OnSurfaceDeleting). False for a host object without a link.
     bool NotifyHostObjectDeleting(CRhinoObject* host);
+    // The host frees the deleted object for good: its model objects that its delete has not reached yet are
+    // deleted as OnHostObjectDeleted and NotifyHostObjectDeleting delete them, and every one of them bound to it
+    // lets go of it (its record keeps its serial number, the name, with no host object). They stay in their
+    // master list, keeping the positions other links name. False for a host object without a link.
+    bool OnHostObjectPurged(CRhinoObject* host);
     // The host object came (back): the guard hears of each of its surfaces, every one of which must be bound to
     // it. False without a link, for a curve link, or at the first surface bound elsewhere.
     bool NotifyHostObjectAdded(CRhinoObject* host);

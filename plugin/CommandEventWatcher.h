@@ -61,6 +61,12 @@ public:
     void OnDeleteObject(CRhinoDoc& doc, CRhinoObject& object) override;
     void OnReplaceObject(CRhinoDoc& doc, CRhinoObject& old_object, CRhinoObject& new_object) override;
     void OnUnDeleteObject(CRhinoDoc& doc, CRhinoObject& object) override;
+    // The host frees a deleted object for good: the model lets go of it (hearing first of its delete when the
+    // lists still hold that), and the lists drop it.
+    void OnPurgeObject(CRhinoDoc& doc, CRhinoObject& object) override;
+    // A step of the host's history ended (recorded, undone or redone): what its deleted objects keep counts in the
+    // memory share with what Undo keeps of the projects (CProjectStep::KeepWithinShare).
+    void UndoEvent(CRhinoDoc& doc, undo_event type, unsigned int undo_record_sn) override;
     void OnSelectObject(CRhinoDoc& doc, const CRhinoObject& object) override;
     void OnSelectObjects(CRhinoDoc& doc, const ON_SimpleArray<const CRhinoObject*>& objects) override;
     void OnDeselectObject(CRhinoDoc& doc, const CRhinoObject& object) override;

@@ -525,6 +525,16 @@ void CCommandEventWatcher::OnUnDeleteObject(CRhinoDoc& doc, CRhinoObject& object
     if (CKestrovaPlugIn* plugIn = CKestrovaPlugIn::Find()) plugIn->NotifyHostObjectEvent(&doc, 4, &object);
 }
 
+void CCommandEventWatcher::OnPurgeObject(CRhinoDoc&, CRhinoObject& object)
+{
+    if (MDataBase* db = ModelDataBase()) db->OnHostObjectPurged(&object);
+    for (ON_SimpleArray<CRhinoObject*>* list : {&m_deselected, &m_selected, &m_deleted, &m_added, &m_undeleted})
+        for (int i = list->Count(); i-- > 0;)
+            if ((*list)[i] == &object) list->Remove(i);
+}
+
+void CCommandEventWatcher::UndoEvent(CRhinoDoc&, undo_event, unsigned int) { CProjectStep::KeepWithinShare(); }
+
 // ---- Selection ----
 
 void CCommandEventWatcher::OnSelectObject(CRhinoDoc& doc, const CRhinoObject& object)

@@ -172,9 +172,7 @@ void CProjectStep::Keep(CProjectStep* step, bool show, Rop* caret)
     step->Hold();
     // Without undo, what the change took out goes now.
     if (!step->Record()) delete step;
-    // The projects and what Undo keeps stay within the share together.
-    const uint64_t held = KRTHeldMemory(nullptr), budget = KRTMemoryBudget();
-    if (held > budget) LetUndoGo(held - budget);
+    KeepWithinShare();
 }
 
 void CProjectStep::RollBack(CProjectStep* step)
@@ -366,6 +364,14 @@ bool CProjectStep::NextIsPlugInStep(bool redo)
     return false;
 }
 
+void CProjectStep::KeepWithinShare()
+{
+    // The projects and what Undo keeps stay within the share together.
+    CROpman::HoldDeletedObjectMemory();
+    const uint64_t held = KRTHeldMemory(nullptr), budget = KRTMemoryBudget();
+    if (held > budget) LetUndoGo(held - budget);
+}
+
 uint64_t CProjectStep::LetUndoGo(uint64_t wanted)
 {
     if (wanted == 0) return 0;
@@ -375,7 +381,9 @@ uint64_t CProjectStep::LetUndoGo(uint64_t wanted)
     static bool letting = false;
     if (doc == nullptr || letting) return 0;
     letting = true;
+    // The host's deleted objects entered as they are now: what the document freed since counts as let go.
     const uint64_t before = KRTKeptMemory();
+    CROpman::HoldDeletedObjectMemory();
     int undone = 0, redone = 0;
     for (;;) {
         const uint64_t now = KRTKeptMemory();
@@ -386,6 +394,8 @@ uint64_t CProjectStep::LetUndoGo(uint64_t wanted)
             ++undone;
         else
             break;
+        // A forgotten record frees the deleted objects only it could bring back.
+        CROpman::HoldDeletedObjectMemory();
     }
     letting = false;
     const uint64_t after = KRTKeptMemory();

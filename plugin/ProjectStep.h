@@ -30,9 +30,11 @@
 // (out of the list, or as the other version of a project set up anew) keeps
 // its values alone and gets them back when it is listed again.
 //
-// What a step holds counts in the memory ledger as kept for Undo. Past the
-// memory share the oldest steps of the host's history go, and one line says
-// that Undo reaches back less far (LetUndoGo).
+// What a step holds counts in the memory ledger as kept for Undo, and so do
+// the host's deleted objects, which only an Undo or a Redo can bring back.
+// Past the memory share the oldest steps of the host's history go, with the
+// objects only they could bring back, and one line says that Undo reaches
+// back less far (LetUndoGo).
 
 #include <cstdint>
 #include <string>
@@ -80,6 +82,10 @@ public:
     // ---- The host's history ----
     // True when the next undo (or, with `redo`, redo) of the active document runs a step of the plug-in.
     static bool NextIsPlugInStep(bool redo);
+    // Enters what the host document's deleted objects hold in the memory ledger (CROpman::HoldDeletedObjectMemory),
+    // then lets the oldest steps go (LetUndoGo) while the projects and what Undo keeps pass the share. Run when a
+    // step of the plug-in or of the host ends, is undone or redone.
+    static void KeepWithinShare();
     // Forgets steps of the host's history, the redo records farthest ahead first, then the oldest undo records,
     // until what is kept for Undo has shrunk by `wanted` bytes or nothing is left to forget; says in one line on
     // the command line that Undo (or Redo) reaches less far, unless it reaches as far as when that was last said

@@ -64,7 +64,12 @@ void CROpman::ClearOperations()
     ReturnFreedMemory();
 }
 
-void CROpman::Reset() { ClearOperations(); }
+void CROpman::Reset()
+{
+    ClearOperations();
+    // A new document or one opened: the deleted objects of the one before went with it.
+    HoldDeletedObjectMemory();
+}
 
 int CROpman::AddOperation(Rop* op)
 {

@@ -219,6 +219,10 @@ public:
     // the projects it entered before that are no longer listed or computed. Run on the interface thread: after
     // every regeneration and change of the list, and before the checks.
     void HoldProjectMemory();
+    // Enters what the active host document's deleted objects hold (CRhinoDoc::SizeOfDeletedObjects) in the memory
+    // ledger as kept for Undo: only an Undo or a Redo can bring them back. On the interface thread only, where the
+    // document changes; elsewhere nothing.
+    static void HoldDeletedObjectMemory();
     // 0 when a project of `planned` fits the memory share beside what the other projects hold, in place of
     // `editing` (the project being edited or generated again, whose operations count then; null for a new one):
     // CReliefObject::CheckWorkspaceMemory. KRT_ERR_MEMORY_SHARE, the refusal kept (KRTReportError names it), or

@@ -1,5 +1,6 @@
 // The projects in the memory ledger: what each computed project holds is entered from the list as it stands, so
-// that a step's check sees every grid and display mesh the process keeps for the projects, not its own alone.
+// that a step's check sees every grid and display mesh the process keeps for the projects, not its own alone; and
+// beside them what the host document's deleted objects hold, kept for Undo.
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,8 @@
 #include "kernel/foundation/memory_budget.h"
 #include "kernel/foundation/status.h"
 #include "kernel/heightgrid/gbuff.h"
+#include "platform/rhino/CRhinoApp.h"
+#include "platform/rhino/CRhinoDoc.h"
 #include "project/ROpman.h"
 #include "project/RasterImage.h"
 #include "project/ReliefObject.h"
@@ -47,6 +50,14 @@ void CROpman::HoldProjectMemory()
     m_heldProjects.swap(held);
     // The views draw every computed project in each redraw: the rasteriser's working memory is that scene's.
     KRTHoldMemory(CReliefObject::RasterHolder(), CReliefObject::RasterBytes(shown));
+}
+
+void CROpman::HoldDeletedObjectMemory()
+{
+    if (!RhinoApp().IsInterfaceThread()) return;
+    static const char holder = 0;
+    const CRhinoDoc* doc = RhinoApp().ActiveDoc();
+    KRTHoldMemory(&holder, doc != nullptr ? doc->SizeOfDeletedObjects() : 0, true);
 }
 
 uint64_t CROpman::NodesShownBeside(const Rop* project) const

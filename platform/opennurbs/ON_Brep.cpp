@@ -107,6 +107,21 @@ bool ON_Brep::Transform(const ON_Xform& xform)
     return true;
 }
 
+unsigned int ON_Brep::SizeOf() const
+{
+    std::size_t bytes = ON_SizeOfArray(m_V) + ON_SizeOfArray(m_E) + ON_SizeOfArray(m_T) + ON_SizeOfArray(m_L) +
+                        ON_SizeOfArray(m_F) + ON_SizeOfArray(m_C2) + ON_SizeOfArray(m_C3) + ON_SizeOfArray(m_S);
+    for (const ON_BrepEdge& edge : m_E) bytes += ON_SizeOfArray(edge.m_ti);
+    for (const ON_BrepLoop& loop : m_L) bytes += ON_SizeOfArray(loop.m_ti);
+    for (const ON_BrepFace& face : m_F) bytes += ON_SizeOfArray(face.m_li);
+    for (const std::vector<ON_Curve*>* curves : {&m_C2, &m_C3})
+        for (const ON_Curve* curve : *curves)
+            if (curve) bytes += curve->SizeOf();
+    for (const ON_Surface* surface : m_S)
+        if (surface) bytes += surface->SizeOf();
+    return SizeOfWith(sizeof(ON_Brep), bytes);
+}
+
 bool ON_Brep::GetBBox(double* boxmin, double* boxmax, bool grow) const
 {
     ON_BoundingBox box;

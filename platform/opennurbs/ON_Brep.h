@@ -70,6 +70,7 @@ public:
     // Moves the geometry by the transform; false, unchanged, when it cannot follow it.
     bool Transform(const ON_Xform& xform) override;
     bool GetBBox(double* boxmin, double* boxmax, bool grow = false) const override;
+    unsigned int SizeOf() const override;
     // Vertices, edge curves and the faces' whole surfaces (a trimmed face counts its whole surface).
     ON_BoundingBox TightBox() const override;
     // The body of the object in an archive (see ON_BinaryArchive::WriteObject).

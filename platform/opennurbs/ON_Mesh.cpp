@@ -183,6 +183,12 @@ bool ON_Mesh::Transform(const ON_Xform& xform)
     return true;
 }
 
+unsigned int ON_Mesh::SizeOf() const
+{
+    return SizeOfWith(sizeof(ON_Mesh),
+                      ON_SizeOfArray(m_V) + ON_SizeOfArray(m_F) + ON_SizeOfArray(m_N) + ON_SizeOfArray(m_FN));
+}
+
 bool ON_Mesh::GetBBox(double* boxmin, double* boxmax, bool grow) const
 {
     ON_BoundingBox box;

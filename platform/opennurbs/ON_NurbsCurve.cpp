@@ -167,6 +167,11 @@ bool ON_NurbsCurve::Transform(const ON_Xform& xform)
     return true;
 }
 
+unsigned int ON_NurbsCurve::SizeOf() const
+{
+    return SizeOfWith(sizeof(ON_NurbsCurve), ON_SizeOfArray(m_knot) + ON_SizeOfArray(m_cv));
+}
+
 bool ON_NurbsCurve::GetBBox(double* boxmin, double* boxmax, bool grow) const
 {
     // The control polygon holds the curve (weights are positive).

@@ -170,6 +170,12 @@ bool ON_NurbsSurface::Transform(const ON_Xform& xform)
     return true;
 }
 
+unsigned int ON_NurbsSurface::SizeOf() const
+{
+    return SizeOfWith(sizeof(ON_NurbsSurface),
+                      ON_SizeOfArray(m_knot[0]) + ON_SizeOfArray(m_knot[1]) + ON_SizeOfArray(m_cv));
+}
+
 bool ON_NurbsSurface::GetBBox(double* boxmin, double* boxmax, bool grow) const
 {
     // The control net holds the surface (weights are positive).

@@ -4,6 +4,7 @@
 #include "platform/opennurbs/ON_UserData.h"
 #include "platform/opennurbs/ON_Xform.h"
 
+#include <limits>
 #include <memory>
 
 const ON_ClassId ON_Object::m_ON_Object_class_id("ON_Object", "", nullptr, "AB1DC86D-AB7B-4596-B931-F245A616F5DE");
@@ -44,6 +45,21 @@ ON_BoundingBox ON_Object::BoundingBox() const
         box.m_max = ON_3dPoint(boxmax[0], boxmax[1], boxmax[2]);
     }
     return box;
+}
+
+unsigned int ON_Object::SizeOf() const { return SizeOfWith(sizeof(ON_Object), 0); }
+
+unsigned int ON_Object::SizeOfWith(std::size_t size, std::size_t more) const
+{
+    std::size_t bytes = size + more;
+    for (const ON_UserData* data = m_userdata_list; data; data = data->Next()) bytes += data->SizeOf();
+    return ON_SizeOfAnswer(bytes);
+}
+
+unsigned int ON_SizeOfAnswer(std::size_t bytes)
+{
+    return bytes < std::numeric_limits<unsigned int>::max() ? static_cast<unsigned int>(bytes)
+                                                            : std::numeric_limits<unsigned int>::max();
 }
 
 bool ON_Object::IsKindOf(const ON_ClassId* class_id) const

@@ -4,6 +4,9 @@
 // a list of user data that it owns; a copy of the object gets copies of the
 // user data whose copy count is above 0.
 
+#include <cstddef>
+#include <vector>
+
 #include "platform/opennurbs/ON_ClassId.h"
 #include "platform/opennurbs/ON_UUID.h"
 
@@ -47,6 +50,9 @@ public:
     virtual ON_BoundingBox TightBox() const;
     // True when the object is of the class or of a class derived from it.
     bool IsKindOf(const ON_ClassId* class_id) const;
+    // The bytes the object holds: its own, its user data's and, in a class with arrays or parts of its own,
+    // theirs (at most the largest unsigned int).
+    virtual unsigned int SizeOf() const;
 
     // Attaches user data the object then owns; false for null, data already attached somewhere, a nil id, or an
     // id some user data of this object has already.
@@ -65,6 +71,20 @@ public:
     // the same id is replaced.
     void CopyUserData(const ON_Object& source);
 
+protected:
+    // SizeOf of an object whose class is `size` bytes and holds `more` bytes of its own elsewhere: both with what
+    // its user data holds.
+    unsigned int SizeOfWith(std::size_t size, std::size_t more) const;
+
 private:
     ON_UserData* m_userdata_list = nullptr;
 };
+
+// The bytes an array's storage takes, for SizeOf.
+template <typename T>
+std::size_t ON_SizeOfArray(const std::vector<T>& array)
+{
+    return array.capacity() * sizeof(T);
+}
+// SizeOf's answer for a count of bytes: the largest unsigned int for more.
+unsigned int ON_SizeOfAnswer(std::size_t bytes);

@@ -121,6 +121,13 @@ bool ON_PolyCurve::Transform(const ON_Xform& xform)
     return true;
 }
 
+unsigned int ON_PolyCurve::SizeOf() const
+{
+    std::size_t segments = ON_SizeOfArray(m_segment);
+    for (const ON_Curve* segment : m_segment) segments += segment->SizeOf();
+    return SizeOfWith(sizeof(ON_PolyCurve), segments);
+}
+
 bool ON_PolyCurve::GetBBox(double* boxmin, double* boxmax, bool grow) const
 {
     ON_BoundingBox box;

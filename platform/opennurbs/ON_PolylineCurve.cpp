@@ -51,6 +51,11 @@ bool ON_PolylineCurve::Transform(const ON_Xform& xform)
     return true;
 }
 
+unsigned int ON_PolylineCurve::SizeOf() const
+{
+    return SizeOfWith(sizeof(ON_PolylineCurve), ON_SizeOfArray(m_pline) + ON_SizeOfArray(m_t));
+}
+
 bool ON_PolylineCurve::GetBBox(double* boxmin, double* boxmax, bool grow) const
 {
     ON_BoundingBox box;

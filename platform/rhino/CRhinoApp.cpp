@@ -137,6 +137,8 @@ CRhinoCommand::result CRhinoApp::RunCommand(CRhinoCommand& command)
     if (undo) m_doc->EndUndoRecord(undo);
     m_running = outer;
     m_cancel_requested = outerCancel;
+    // What the command deleted with no record to bring it back goes now that every watcher has seen its end.
+    if (!outer) m_doc->PurgeUnrecordedObjects();
     return result;
 }
 

@@ -1,7 +1,7 @@
 #include "platform/rhino/CRhinoDoc.h"
 
 #include <algorithm>
-
+#include <unordered_set>
 #include <utility>
 
 #include "platform/opennurbs/ON_ArcCurve.h"
@@ -65,6 +65,58 @@ void CRhinoDoc::Record(const UndoAction& action)
 {
     if (m_undoing || !m_undo_enabled || !m_open_record) return;
     m_open_record->actions.push_back(action);
+    Name(action, +1);
+}
+
+void CRhinoDoc::Name(const UndoAction& action, int by, std::vector<CRhinoObject*>* unnamed)
+{
+    for (CRhinoObject* object : {action.object, action.new_object}) {
+        if (!object) continue;
+        const auto found = m_named.find(object);
+        const int count = (found == m_named.end() ? 0 : found->second) + by;
+        if (count > 0) {
+            m_named[object] = count;
+            continue;
+        }
+        if (found != m_named.end()) m_named.erase(found);
+        if (unnamed) unnamed->push_back(object);
+    }
+}
+
+void CRhinoDoc::Unname(const UndoRecord& record, std::vector<CRhinoObject*>& unnamed)
+{
+    for (const UndoAction& action : record.actions) Name(action, -1, &unnamed);
+}
+
+void CRhinoDoc::Purge(const std::vector<CRhinoObject*>& objects)
+{
+    std::vector<CRhinoObject*> going;
+    std::unordered_set<const CRhinoObject*> gone;
+    for (CRhinoObject* object : objects)
+        if (object && object->m_doc == this && object->m_deleted && !IsRecorded(object) && gone.insert(object).second)
+            going.push_back(object);
+    if (going.empty()) return;
+    std::erase_if(m_unrecorded, [&gone](const CRhinoObject* object) { return gone.count(object) != 0; });
+    // Every one is announced while all still stand, so that a watcher may look at any of them; then they go.
+    for (CRhinoObject* object : going)
+        RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.OnPurgeObject(*this, *object); });
+    std::erase_if(m_objects, [&gone](const CRhinoObject* object) { return gone.count(object) != 0; });
+    for (CRhinoObject* object : going) delete object;
+}
+
+void CRhinoDoc::Rest(std::vector<CRhinoObject*> unnamed)
+{
+    // Inside a command a watcher may still hold what the command deleted unrecorded: its end frees them.
+    if (!RhinoApp().InCommand()) {
+        unnamed.insert(unnamed.end(), m_unrecorded.begin(), m_unrecorded.end());
+        m_unrecorded.clear();
+    }
+    Purge(unnamed);
+}
+
+void CRhinoDoc::PurgeUnrecordedObjects()
+{
+    if (CanChange()) Rest({});
 }
 
 ON_3dmObjectAttributes CRhinoDoc::DefaultAttributes() const
@@ -166,6 +218,7 @@ bool CRhinoDoc::DeleteObject(const CRhinoObjRef& ref, bool, bool ignore_modes)
     object->m_select_state = 0;
     object->m_deleted = true;
     Record({UndoAction::deleted, object, nullptr, {}, {}});
+    if (!IsRecorded(object)) m_unrecorded.push_back(object);
     RhinoDispatchEvent([&](CRhinoEventWatcher& w) { w.OnDeleteObject(*this, *object); });
     return true;
 }
@@ -184,24 +237,13 @@ bool CRhinoDoc::UndeleteObject(const CRhinoObject* constObject)
 bool CRhinoDoc::PurgeObject(CRhinoObject*& object)
 {
     if (!object || object->m_doc != this || !object->m_deleted || IsRecorded(object) || !CanChange()) return false;
-    const auto at = std::find(m_objects.begin(), m_objects.end(), object);
-    if (at == m_objects.end()) return false;
-    m_objects.erase(at);
-    delete object;
+    if (std::find(m_objects.begin(), m_objects.end(), object) == m_objects.end()) return false;
+    Purge({object});
     object = nullptr;
     return true;
 }
 
-bool CRhinoDoc::IsRecorded(const CRhinoObject* object) const
-{
-    const auto names = [object](const UndoRecord& record) {
-        return std::any_of(record.actions.begin(), record.actions.end(), [object](const UndoAction& action) {
-            return action.object == object || action.new_object == object;
-        });
-    };
-    return std::any_of(m_undo.begin(), m_undo.end(), names) || std::any_of(m_redo.begin(), m_redo.end(), names) ||
-           (m_open_record && names(*m_open_record));
-}
+bool CRhinoDoc::IsRecorded(const CRhinoObject* object) const { return m_named.count(object) != 0; }
 
 void CRhinoDoc::CarryUserData(const CRhinoObject& old_object, CRhinoObject& new_object)
 {
@@ -228,6 +270,7 @@ int CRhinoDoc::Replace(CRhinoObject& old_object, CRhinoObject& new_object, bool 
         return -1;
     }
     Record({UndoAction::replaced, &old_object, &new_object, {}, {}});
+    if (!IsRecorded(&old_object)) m_unrecorded.push_back(&old_object);
     // The replace is announced while the old object still stands as it was (live, selected or not), as the host
     // announces it before it takes the old object out; then come the old object's delete and the new one's add.
     old_object.m_deleted = false;
@@ -401,6 +444,14 @@ CRhinoObject* CRhinoDoc::LookupObjectByRuntimeSerialNumber(unsigned int serial_n
 
 const std::vector<CRhinoObject*>& CRhinoDoc::Objects() const { return m_objects; }
 
+uint64_t CRhinoDoc::SizeOfDeletedObjects() const
+{
+    uint64_t bytes = 0;
+    for (const CRhinoObject* object : m_objects)
+        if (object->m_deleted) bytes += object->SizeOf();
+    return bytes;
+}
+
 bool CRhinoDoc::SetSelection(const CRhinoObject& constObject, int state, bool announce)
 {
     CRhinoObject& object = const_cast<CRhinoObject&>(constObject);
@@ -522,12 +573,16 @@ bool CRhinoDoc::EndUndoRecord(unsigned int undo_record_sn)
 {
     if (!m_open_record || m_open_record->serial_number != undo_record_sn) return false;
     const bool kept = !m_open_record->actions.empty();
+    std::vector<CRhinoObject*> unnamed;
     if (kept) {
         m_undo.push_back(std::move(*m_open_record));
+        // A new step ends what Redo could make again, and with it the objects only Redo could bring back.
+        for (const UndoRecord& record : m_redo) Unname(record, unnamed);
         m_redo.clear();
     }
     delete m_open_record;
     m_open_record = nullptr;
+    Rest(std::move(unnamed));
     if (kept)
         RhinoDispatchEvent(
             [&](CRhinoEventWatcher& w) { w.UndoEvent(*this, CRhinoEventWatcher::end_recording, undo_record_sn); });
@@ -679,6 +734,9 @@ bool CRhinoDoc::ForgetOldestUndoRecord()
     // Taken out of the list before its parts go: a part's destructor may ask about the history.
     UndoRecord oldest = std::move(m_undo.front());
     m_undo.erase(m_undo.begin());
+    std::vector<CRhinoObject*> unnamed;
+    Unname(oldest, unnamed);
+    Rest(std::move(unnamed));
     return true;
 }
 
@@ -687,6 +745,9 @@ bool CRhinoDoc::ForgetFarthestRedoRecord()
     if (m_redo.empty() || !CanChange()) return false;
     UndoRecord farthest = std::move(m_redo.front());
     m_redo.erase(m_redo.begin());
+    std::vector<CRhinoObject*> unnamed;
+    Unname(farthest, unnamed);
+    Rest(std::move(unnamed));
     return true;
 }
 
@@ -696,14 +757,23 @@ int CRhinoDoc::RedoRecordCount() const { return static_cast<int>(m_redo.size());
 
 void CRhinoDoc::ClearUndoRecords()
 {
+    std::vector<CRhinoObject*> unnamed;
+    for (const std::vector<UndoRecord>* records : {&m_undo, &m_redo})
+        for (const UndoRecord& record : *records) Unname(record, unnamed);
+    if (m_open_record) Unname(*m_open_record, unnamed);
     m_undo.clear();
     m_redo.clear();
     if (m_open_record) m_open_record->actions.clear();
+    Rest(std::move(unnamed));
 }
 
 void CRhinoDoc::Clear()
 {
-    ClearUndoRecords();
+    m_undo.clear();
+    m_redo.clear();
+    if (m_open_record) m_open_record->actions.clear();
+    m_named.clear();
+    m_unrecorded.clear();
     for (CRhinoObject* object : m_objects) delete object;
     m_objects.clear();
     m_ids.clear();

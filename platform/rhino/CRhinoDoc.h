@@ -2,20 +2,29 @@
 // The host's document: its object table, layers, units and tolerances,
 // render mesh settings and undo history.
 //
-// Objects keep their place in the table when deleted (IsDeleted), so that undo
-// can bring them back; a replacement (a transform, a replace) is a new object
-// with the old one's id and a new serial number, and LookupObject finds the
-// live one. Undo records one step per command while recording is on; changes
-// made with recording off are not recorded and leave the history as it was.
+// Objects keep their place in the table when deleted (IsDeleted) while an undo
+// or redo record names them, so that undo can bring them back; a replacement
+// (a transform, a replace) is a new object with the old one's id and a new
+// serial number, and LookupObject finds the live one. Undo records one step
+// per command while recording is on; changes made with recording off are not
+// recorded and leave the history as it was. A deleted object nothing can bring
+// back any more is freed for good, announced first (OnPurgeObject): when the
+// last record naming it goes (the oldest forgotten, the redo records a new
+// record drops, the history cleared), and, deleted while no record named it,
+// when the command that deleted it ends (outside commands, when a record
+// next closes). Names of freed objects find nothing: a serial number is never
+// given twice in a document.
 // A plug-in adds what it changed of its own data to a step as a handler
 // (CRhinoUndoEventHandler), which Undo and Redo call in its place.
 // Changes are made on the interface thread only: from any other thread they
 // fail (and the first such attempt says so).
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/opennurbs/ON_3dmSettings.h"
@@ -100,10 +109,14 @@ public:
     bool DeleteObject(const CRhinoObjRef& object, bool quiet = true, bool ignore_modes = false);
     // Brings a deleted object back; false unless it is deleted in this document and its id is free.
     bool UndeleteObject(const CRhinoObject* object);
-    // Takes a deleted object out of the table for good and deletes it, nulling the pointer: nothing can bring it
-    // back. False, nothing done, for an object not deleted in this document, one an undo or redo record names
-    // (undo may yet restore it), or off the interface thread.
+    // Takes a deleted object out of the table for good and deletes it (announced first), nulling the pointer:
+    // nothing can bring it back. False, nothing done, for an object not deleted in this document, one an undo or
+    // redo record names (undo may yet restore it), or off the interface thread.
     bool PurgeObject(CRhinoObject*& object);
+    // Frees for good the objects deleted while no record named them (recording off, or no record open) that none
+    // names now, each announced first. The host calls it when a command ends; a record closing outside a command
+    // does it too.
+    void PurgeUnrecordedObjects();
     // Replaces the object by the new one, which takes its id and a new serial number; the old one is deleted,
     // user data with a copy count above 0 moves to the new one, and the new one is selected when the old one
     // was. False (the caller keeps new_object) when either cannot take part.
@@ -130,10 +143,13 @@ public:
     // Appends the live objects on the layer (matched by its index in this document's table), in add order;
     // their number.
     int LookupObject(const CRhinoLayer& layer, ON_SimpleArray<CRhinoObject*>& objects) const;
-    // The object (live or deleted) with the serial number, or null.
+    // The object (live or deleted) with the serial number, or null (also for an object freed for good).
     CRhinoObject* LookupObjectByRuntimeSerialNumber(unsigned int serial_number) const;
     // Every object of the table in add order, deleted ones included.
     const std::vector<CRhinoObject*>& Objects() const;
+    // The bytes the table's deleted objects hold together (CRhinoObject::SizeOf): what the document keeps only for
+    // an undo or a redo to bring back.
+    uint64_t SizeOfDeletedObjects() const;
 
     // Selects (or deselects) the objects as one change: one object announces itself alone, several together.
     // The number whose state changed.
@@ -178,15 +194,19 @@ public:
     // would run, in the order it would run them; their number, 0 when there is nothing to undo (redo).
     int CustomUndoEventsOfNext(bool redo, ON_SimpleArray<const CRhinoUndoEventHandler*>& handlers) const;
     // Forgets the oldest undo record, as if it had never been kept: Undo then stops short of it. The history stays
-    // whole either side, as only its far end goes. False when there is no undo record or off the interface thread.
+    // whole either side, as only its far end goes. The deleted objects only it could bring back are freed. False
+    // when there is no undo record or off the interface thread.
     bool ForgetOldestUndoRecord();
-    // Forgets the redo record farthest ahead (the one undone first), so that the nearer ones still redo in order.
-    // False when there is no redo record or off the interface thread.
+    // Forgets the redo record farthest ahead (the one undone first), so that the nearer ones still redo in order;
+    // the deleted objects only it could bring back are freed. False when there is no redo record or off the
+    // interface thread.
     bool ForgetFarthestRedoRecord();
     // Appends the live objects the next undo (or, with `redo`, the next redo) would delete outright, in the order
     // it would delete them: what an undo of an add or a redo of a delete takes away. An object it would replace
     // is not among them. Their number; 0 when there is nothing to undo (redo).
     int ObjectsDeletedByNext(bool redo, ON_SimpleArray<const CRhinoObject*>& objects) const;
+    // Forgets every undo and redo record and what the open one recorded so far; the deleted objects they named are
+    // freed.
     void ClearUndoRecords();
 
     // Whole chunks of the file last opened that this run cannot read (unknown sections, plug-ins not loaded),
@@ -232,6 +252,16 @@ private:
     bool IsLiveHere(const CRhinoObject* object) const;
     // True when an undo or redo record, or the open one, names the object.
     bool IsRecorded(const CRhinoObject* object) const;
+    // Counts the names of the action's objects up (+1) or down (-1); appends to `unnamed` those no record names
+    // any more.
+    void Name(const UndoAction& action, int by, std::vector<CRhinoObject*>* unnamed = nullptr);
+    // Takes the record's names away; appends to `unnamed` the objects no record names any more.
+    void Unname(const UndoRecord& record, std::vector<CRhinoObject*>& unnamed);
+    // Frees for good those of the objects that are deleted in this table and that no record names: each is
+    // announced (OnPurgeObject) before any is freed.
+    void Purge(const std::vector<CRhinoObject*>& objects);
+    // Records went: frees the objects they alone named, and, outside a command, those deleted unrecorded.
+    void Rest(std::vector<CRhinoObject*> unnamed);
     bool Insert(CRhinoObject* object, bool keep_id);
     // Replaces a live object by a new one (see ReplaceObject); the old object's selection state, or -1 when
     // the replace is refused. The new object is selected afterwards when select_now is set.
@@ -269,6 +299,11 @@ private:
     unsigned int m_next_undo_sn = 1;
     std::vector<UndoRecord> m_undo;
     std::vector<UndoRecord> m_redo;
+    // How many actions of the undo, redo and open records name each object (as their object or new object); an
+    // object no record names is not listed.
+    std::unordered_map<const CRhinoObject*, int> m_named;
+    // Objects deleted while no record named them, freed at the next rest (PurgeUnrecordedObjects).
+    std::vector<CRhinoObject*> m_unrecorded;
     mutable std::atomic<bool> m_said_wrong_thread{false};
 
     friend class CRhinoObject;

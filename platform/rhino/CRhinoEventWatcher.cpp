@@ -81,6 +81,7 @@ void CRhinoEventWatcher::OnAddObject(CRhinoDoc&, CRhinoObject&) {}
 void CRhinoEventWatcher::OnDeleteObject(CRhinoDoc&, CRhinoObject&) {}
 void CRhinoEventWatcher::OnReplaceObject(CRhinoDoc&, CRhinoObject&, CRhinoObject&) {}
 void CRhinoEventWatcher::OnUnDeleteObject(CRhinoDoc&, CRhinoObject&) {}
+void CRhinoEventWatcher::OnPurgeObject(CRhinoDoc&, CRhinoObject&) {}
 void CRhinoEventWatcher::OnSelectObject(CRhinoDoc&, const CRhinoObject&) {}
 void CRhinoEventWatcher::OnSelectObjects(CRhinoDoc&, const ON_SimpleArray<const CRhinoObject*>&) {}
 void CRhinoEventWatcher::OnDeselectObject(CRhinoDoc&, const CRhinoObject&) {}

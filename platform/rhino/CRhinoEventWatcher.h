@@ -61,6 +61,9 @@ public:
     virtual void OnDeleteObject(CRhinoDoc& doc, CRhinoObject& object);
     virtual void OnReplaceObject(CRhinoDoc& doc, CRhinoObject& old_object, CRhinoObject& new_object);
     virtual void OnUnDeleteObject(CRhinoDoc& doc, CRhinoObject& object);
+    // A deleted object leaves the document for good (no undo or redo record can bring it back any more): it is
+    // freed once every watcher has heard, so nothing may keep a pointer to it.
+    virtual void OnPurgeObject(CRhinoDoc& doc, CRhinoObject& object);
     virtual void OnSelectObject(CRhinoDoc& doc, const CRhinoObject& object);
     virtual void OnSelectObjects(CRhinoDoc& doc, const ON_SimpleArray<const CRhinoObject*>& objects);
     virtual void OnDeselectObject(CRhinoDoc& doc, const CRhinoObject& object);

@@ -136,7 +136,13 @@ void CRhinoObject::Dump(ON_wString& text) const
     text += line;
 }
 
-unsigned int CRhinoObject::SizeOf() const { return static_cast<unsigned int>(sizeof(*this)); }
+unsigned int CRhinoObject::SizeOf() const
+{
+    std::size_t more = ON_SizeOfArray(m_render_meshes);
+    for (const ON_Mesh& mesh : m_render_meshes) more += mesh.SizeOf() - sizeof(ON_Mesh);
+    if (m_geometry && m_owns_geometry) more += m_geometry->SizeOf();
+    return SizeOfWith(sizeof(CRhinoObject), more);
+}
 
 bool CRhinoObject::Write(ON_BinaryArchive&) const { return true; }
 

@@ -46,8 +46,8 @@ public:
     virtual bool IsValid() const;
     // Appends a description of the object (kind, serial number, id, box) to the text.
     virtual void Dump(ON_wString& text) const;
-    // Bytes the object holds.
-    virtual unsigned int SizeOf() const;
+    // Bytes the object holds: its own, its user data's, its geometry's when owned and its render meshes'.
+    unsigned int SizeOf() const override;
     // Writes the object's own data to the archive beyond its geometry; true (nothing) here.
     bool Write(ON_BinaryArchive& archive) const override;
     // Reads what Write wrote; true (nothing) here.

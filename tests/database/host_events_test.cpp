@@ -217,6 +217,35 @@ TEST_F(BridgeTest, AReplacementThatDoesNotPairUpChangesNothing)
     EXPECT_FALSE(db.OnHostObjectReplaced(nullptr, nullptr));
 }
 
+// The host frees deleted objects for good: their model objects let go of them (no pointer is left to follow), keep
+// their states, names and list positions, so every other link still names its own; one whose delete the model had
+// not heard of yet is deleted first. The retired twin of a replacement lets go of the old host object alike, its
+// survivor keeps the new one; a host object without a link is refused.
+TEST_F(BridgeTest, AHostObjectFreedForGoodLeavesItsModelObjectsBoundToNothing)
+{
+    CRhinoObject* applied = addCurve(lineAt(0));
+    CRhinoObject* pending = addCurve(lineAt(1));
+    CRhinoObject* oldHost = addCurve(lineAt(2));
+    CRhinoObject* bare = addCurve(lineAt(3));
+    for (CRhinoObject* host : {applied, pending, oldHost}) import(host);
+    ObjectList scratch{};
+    ASSERT_TRUE(doc().DeleteObject(applied));
+    ASSERT_TRUE(db.OnHostObjectDeleted(applied, &scratch));
+    ASSERT_TRUE(doc().DeleteObject(pending)); // the model not told
+    CRhinoObject* newHost = doc().TransformObject(oldHost, ON_Xform::Translation(ON_3dPoint(0, 1, 0)));
+    ASSERT_NE(newHost, nullptr);
+    ASSERT_TRUE(db.OnHostObjectDeleted(oldHost, &scratch));
+    import(newHost);
+    ASSERT_TRUE(db.OnHostObjectReplaced(oldHost, newHost));
+    EXPECT_EQ(snapshot(db, {applied, pending, oldHost, newHost}),
+              "4:1:Line 1:v 2:2:Line 2:v 2:5:Line 3:v 4:3:Line 3:v | | deleted 2,0 | 0,1,8 1,1,8 3,1,8 2,1,8");
+
+    for (CRhinoObject* host : {applied, pending, oldHost}) EXPECT_TRUE(db.OnHostObjectPurged(host));
+    EXPECT_FALSE(db.OnHostObjectPurged(bare));
+    EXPECT_FALSE(db.OnHostObjectPurged(nullptr));
+    EXPECT_EQ(snapshot(db, {newHost}), "4:-:Line 1:v 4:-:Line 2:v 2:5:Line 3:v 4:-:Line 3:v | | deleted 3,0 | 2,1,8");
+}
+
 TEST_F(BridgeTest, TheReplacementCheckPassesPairsWithoutSwappingThem)
 {
     CRhinoObject* oldHost = doc().AddBrepObject(bridge_test::squaresBrep(2));

@@ -438,6 +438,15 @@ std::vector<std::string> Messages(const HostRun& run)
     return said;
 }
 
+// The live objects each `List` of the run counted ("N objects"), in order.
+std::vector<int> ObjectCounts(const HostRun& run)
+{
+    std::vector<int> objects;
+    for (const std::string& line : run.Lines({""}))
+        if (line.size() > 8 && line.compare(line.size() - 8, 8, " objects") == 0) objects.push_back(std::stoi(line));
+    return objects;
+}
+
 // A document of a relief kept to a curve, a puff on a border and a detail, a sweep on two rails (curves drawn
 // before and after the workspace), opened in a host in each state a user meets: as its first command, after the
 // plug-in's command, after New; with ids drawn from a seed in both processes or at random. Each opening binds
@@ -766,9 +775,7 @@ TEST_F(DocumentHost, ExportingAProjectNotGeneratedSinceTheOpeningNamesIt)
                                                                     "then export it."})
         << run.out;
     // The objects List counts: none added by the first export, the relief's and the base's meshes by the second.
-    std::vector<int> objects;
-    for (const std::string& line : run.Lines({""}))
-        if (line.size() > 8 && line.compare(line.size() - 8, 8, " objects") == 0) objects.push_back(std::stoi(line));
+    const std::vector<int> objects = ObjectCounts(run);
     ASSERT_EQ(objects.size(), 2u) << run.out;
     EXPECT_EQ(objects[1] - objects[0], 2) << run.out;
 }
@@ -815,9 +822,7 @@ TEST_F(DocumentHost, ARefusedDecimatedExportSaysThatOneWithoutDecimationFits)
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     EXPECT_EQ(run.Lines({"message: "}), std::vector<std::string>{expected}) << run.out;
     EXPECT_NE(expected.find("Without decimation the export needs "), std::string::npos) << expected;
-    std::vector<int> objects;
-    for (const std::string& line : run.Lines({""}))
-        if (line.size() > 8 && line.compare(line.size() - 8, 8, " objects") == 0) objects.push_back(std::stoi(line));
+    const std::vector<int> objects = ObjectCounts(run);
     ASSERT_EQ(objects.size(), 3u) << run.out;
     EXPECT_EQ(objects[1], objects[0]) << "nothing added";
     EXPECT_EQ(objects[2] - objects[1], 1) << "the flat project's one mesh, without decimation";
@@ -1029,14 +1034,120 @@ TEST_F(DocumentHost, AnExportPastWhatUndoLeavesLetsUndosOldestStepsGo)
     const std::string dropped = "Undo now reaches back less far";
     EXPECT_EQ(out.substr(decimated, plain - decimated).find(dropped), std::string::npos) << out;
     EXPECT_NE(out.find(dropped, plain), std::string::npos) << out;
-    std::vector<int> objects;
-    for (const std::string& line : run.Lines({""}))
-        if (line.size() > 8 && line.compare(line.size() - 8, 8, " objects") == 0) objects.push_back(std::stoi(line));
+    const std::vector<int> objects = ObjectCounts(run);
     ASSERT_EQ(objects.size(), 3u) << run.out;
     EXPECT_EQ(objects[1] - objects[0], 2) << "the relief's and the base's meshes";
     EXPECT_EQ(objects[2], objects[0]) << "Undo takes the export back";
     EXPECT_EQ(Starting(run, "op: "), std::vector<std::string>{"op: 1  Project Setup  computed 1"})
         << "and then the last paste";
+}
+
+// The bytes the memory share allows this machine at 1%.
+uint64_t BudgetAtOnePercent()
+{
+    const int previous = KRTSetMemoryShare(1);
+    const uint64_t budget = KRTMemoryBudget();
+    KRTSetMemoryShare(previous);
+    return budget;
+}
+
+// The square at 5 cells a millimetre with a puff whose exported meshes, kept `times` over, take at least `part` of
+// the share `budget` (the relief's mesh keeps at least 56 bytes a node: a vertex, its normal, two triangles), while
+// the project and an export of it fit the share; its nodes, or 0 when no square falls so.
+uint64_t SquareExportedPast(uint64_t budget, int times, double part, RopWorkspaceParams* workspace)
+{
+    *workspace = RopWorkspaceParams{};
+    workspace->resolution = 5;
+    for (int mm = 20; mm <= 1000; ++mm) {
+        workspace->width = workspace->length = mm;
+        const uint64_t nodes = CReliefObject::WorkspaceNodes(*workspace);
+        if (double(times) * double(nodes) * 56 < part * double(budget)) continue;
+        const uint64_t project = CReliefObject::ProjectHeldBytes(nodes, 1) + CReliefObject::RasterBytes(nodes);
+        return project + nodes * RELIEF_EXPORT_BYTES_PER_NODE <= budget ? nodes : 0;
+    }
+    return 0;
+}
+
+// The fields of a probe line: the number after `name`.
+long long Field(const std::string& line, const std::string& name)
+{
+    const size_t at = line.find(name);
+    return at == std::string::npos ? -1 : std::stoll(line.substr(at + name.size()));
+}
+
+// "Export to Rhino" and Undo, twenty times, under a share of 1%: each export undone is what Redo could make again
+// until the next export drops it, and its meshes go with it. The document keeps the last export's two meshes
+// deleted and no more, what they keep is what the ledger counts as kept for Undo, and the heap and the resident
+// size stay within a quarter of the share of where the first cycle left them (nineteen more exports' meshes take
+// half the share). Redo still brings the last export back, and the document saved then opens with its objects.
+TEST_F(DocumentHost, ExportsUndoneAgainAndAgainKeepOnlyWhatRedoCanBringBack)
+{
+    const uint64_t budget = BudgetAtOnePercent();
+    constexpr int cycles = 20;
+    RopWorkspaceParams workspace{};
+    if (SquareExportedPast(budget, cycles - 1, 0.5, &workspace) == 0)
+        GTEST_SKIP() << "1% of this machine does not hold such a project with an export";
+    const std::string measure = "DocProbe heap\nDocProbe doc\nDocProbe held\n";
+    std::string script = "DocProbe share 1\n" + SquareWithAPickedPuff(workspace) + "List\n";
+    for (int n = 1; n <= cycles; ++n)
+        script += RightClick("") + "menu \"Export to Rhino\"\nUndo\n" + (n == 1 || n == cycles ? measure : "");
+    script += "Redo\nList\nSaveAs \"" + File("exported.3dm") + "\"\nOpen \"" + File("exported.3dm") + "\"\nList\n";
+    const HostRun run =
+        BoundedHost(script, "export ASAN_OPTIONS=\"$ASAN_OPTIONS:quarantine_size_mb=0\"; exec timeout 600 ");
+    ASSERT_EQ(run.code, 0) << run.out;
+    EXPECT_TRUE(Messages(run).empty()) << run.out;
+    const std::vector<std::string> heap = Starting(run, "heap: "), tables = Starting(run, "doc: "),
+                                   held = Starting(run, "held: ");
+    ASSERT_EQ(heap.size(), 2u) << run.out;
+    ASSERT_EQ(tables.size(), 2u);
+    ASSERT_EQ(held.size(), 2u);
+    for (size_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(tables[k]);
+        EXPECT_EQ(Field(tables[k], " deleted "), 2) << "the relief's and the base's meshes of the last export";
+        EXPECT_GT(Field(tables[k], " keeps "), 0);
+        EXPECT_EQ(Field(tables[k], " keeps "), Field(held[k], " kept: ")) << held[k];
+    }
+    EXPECT_EQ(Field(tables[1], " objects "), Field(tables[0], " objects ")) << "the exports undone before are freed";
+    const long long quarter = static_cast<long long>(budget / 4);
+    EXPECT_LT(Field(heap[1], "heap: ") - Field(heap[0], "heap: "), quarter) << heap[0] << "\n" << heap[1];
+    EXPECT_LT(Field(heap[1], "resident: ") - Field(heap[0], "resident: "), quarter) << heap[0] << "\n" << heap[1];
+    const std::vector<int> objects = ObjectCounts(run);
+    ASSERT_EQ(objects.size(), 3u) << run.out;
+    EXPECT_EQ(objects[1], objects[0] + 2) << "Redo brings the last export back";
+    EXPECT_EQ(objects[2], objects[1]) << "saved and opened again alike";
+}
+
+// Exports whose meshes the host's Delete then deletes, again and again under a share of 1%: each Delete is a step of
+// Undo keeping two meshes, until what deleted meshes keep, beside the project, would pass the share; then the oldest
+// steps go with the meshes only they could bring back, and the line says that Undo reaches back less far. The
+// ledger stays within the share, what the document's deleted objects keep is what it counts as kept for Undo, and
+// the last Delete still undoes.
+TEST_F(DocumentHost, DeletedMeshesPastTheShareLetTheOldestStepsGoAndSaySo)
+{
+    const uint64_t budget = BudgetAtOnePercent();
+    constexpr int cycles = 30;
+    RopWorkspaceParams workspace{};
+    if (SquareExportedPast(budget, cycles, 1.0, &workspace) == 0)
+        GTEST_SKIP() << "1% of this machine does not hold such a project with an export";
+    std::string script = "DocProbe share 1\n" + SquareWithAPickedPuff(workspace);
+    for (int n = 1; n <= cycles; ++n)
+        script += RightClick("") + "menu \"Export to Rhino\"\nSelNone\nSel last 2 mesh\nDelete\n";
+    script += "DocProbe held\nDocProbe doc\nList\nUndo\nList\n";
+    const HostRun run = TimedHost(script, 600);
+    ASSERT_EQ(run.code, 0) << run.out;
+    EXPECT_TRUE(Messages(run).empty()) << run.out;
+    EXPECT_FALSE(Starting(run, "Undo now reaches back less far").empty()) << run.out;
+    const std::vector<std::string> held = Starting(run, "held: "), tables = Starting(run, "doc: ");
+    ASSERT_EQ(held.size(), 1u) << run.out;
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_LE(Field(held[0], "held: "), static_cast<long long>(budget)) << held[0];
+    EXPECT_EQ(Field(tables[0], " keeps "), Field(held[0], " kept: ")) << tables[0] << "\n" << held[0];
+    const long long deleted = Field(tables[0], " deleted ");
+    EXPECT_GT(deleted, 0) << tables[0];
+    EXPECT_LT(deleted, 2 * cycles) << "the oldest Deletes went with their meshes";
+    const std::vector<int> objects = ObjectCounts(run);
+    ASSERT_EQ(objects.size(), 2u) << run.out;
+    EXPECT_EQ(objects[1], objects[0] + 2) << "the last Delete undone";
 }
 
 // ---- A long session ----

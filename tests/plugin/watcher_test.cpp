@@ -415,6 +415,32 @@ TEST_F(WatcherTest, AResyncAddsEveryVisibleHostObject)
     EXPECT_EQ(curves, (std::vector<std::string>{curveLine(0, "Line 1", 1, 0, 1), "selected curves: 0"}));
 }
 
+// A host object deleted outside any command while the watcher still collects (as it does from a new document to
+// the next command's end) is freed when a record next closes, no record naming it: the watcher hands its delete
+// to the model first and drops it from its lists, and its curve lets go of it. The flush that follows has nothing
+// of it left to follow.
+TEST_F(WatcherTest, AHostObjectFreedWhileItsDeleteWaitsReachesTheModelFirst)
+{
+    Fresh();
+    Run("DbWatch on\nLine 0 0 0 1 0 0\nLine 0 1 0 1 1 0\n");
+    doc().ClearUndoRecords(); // no record names the lines
+    watcher().StartRecording();
+    Run("DeleteNow 1\n");
+    ASSERT_NE(Host(1), nullptr) << "kept until a record closes";
+    const unsigned int record = doc().BeginUndoRecord(L"Plug-in step");
+    ASSERT_NE(record, 0u);
+    ASSERT_NE(doc().AddCurveObject(ON_LineCurve(ON_3dPoint(0, 2, 0), ON_3dPoint(1, 2, 0))), nullptr);
+    ASSERT_TRUE(doc().EndUndoRecord(record));
+    EXPECT_EQ(Host(1), nullptr) << "nothing can bring it back";
+    watcher().FlushObjectChanges();
+    std::vector<std::string> curves;
+    model_listing::ListGroup("curve", db().m_curveList, &curves);
+    model_listing::ListMembers("deleted curves", db().m_deletedCurveList, db().m_curveList, &curves);
+    EXPECT_EQ(curves, (std::vector<std::string>{"curve 0 MRhinoCurve \"Line 1\" state 4 hidden 0 part 0 host -",
+                                                curveLine(1, "Line 2", 2, 0, 2), curveLine(2, "Line 3", 2, 0, 3),
+                                                "deleted curves: 0"}));
+}
+
 // Any layer event stores the current layer's colour in the model database.
 TEST_F(WatcherTest, ALayerEventStoresTheCurrentLayersColour)
 {

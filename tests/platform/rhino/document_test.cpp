@@ -141,19 +141,23 @@ TEST_F(Document, ChangesWithRecordingOffLeaveTheHistoryAsItWas)
     run(L"AddFirst",
         [&](CRhinoDoc&) { return (first = addLine(0)) ? CRhinoCommand::success : CRhinoCommand::failure; });
     const CRhinoObject* second = addLine(5); // outside a command: no record
+    const unsigned int secondSerial = second->RuntimeSerialNumber();
+    const ON_UUID secondId = second->ModelObjectId();
     run(L"ReplaceQuietly", [&](CRhinoDoc& d) {
         const bool was = d.EnableUndoRecording(false);
         const bool replaced = d.ReplaceObject(second, ON_LineCurve(ON_3dPoint(5, 1, 0), ON_3dPoint(6, 1, 0)));
         d.EnableUndoRecording(was);
+        EXPECT_TRUE(second->IsDeleted()) << "kept while the command runs";
         return replaced ? CRhinoCommand::success : CRhinoCommand::failure;
     });
     EXPECT_EQ(doc().UndoRecordCount(), 1) << "a command with nothing recorded leaves no record";
-    EXPECT_TRUE(second->IsDeleted());
+    EXPECT_EQ(doc().LookupObjectByRuntimeSerialNumber(secondSerial), nullptr)
+        << "nothing can bring the replaced object back: it went when the command ended";
     watcher.lines.clear();
     ASSERT_TRUE(doc().Undo());
     EXPECT_EQ(watcher.lines, Lines{"delete 1"}) << "the command before the quiet replace is undone";
     EXPECT_TRUE(first->IsDeleted());
-    EXPECT_NE(doc().LookupObject(second->ModelObjectId()), nullptr) << "the replacement stays";
+    EXPECT_NE(doc().LookupObject(secondId), nullptr) << "the replacement stays";
 }
 
 TEST_F(Document, AnUndoneDeleteInsideACommandComesBack)
@@ -195,6 +199,190 @@ TEST_F(Document, APurgeTakesOnlyADeletedObjectNoUndoCanRestore)
     EXPECT_EQ(doc().Objects().size(), before - 1);
     ASSERT_TRUE(doc().Undo()) << "the recorded delete still undoes";
     EXPECT_FALSE(recorded->IsDeleted());
+}
+
+// A deleted object stays in the table exactly while an undo or redo record can bring it back. When the last such
+// record goes (a new step after Undo dropping the redo records, the oldest or the farthest redo record forgotten,
+// the history cleared) the object is announced and freed: its serial number and id find nothing, and what the
+// table's deleted objects hold is what those kept hold. A record that still names it keeps it, and still brings it
+// back.
+TEST_F(Document, DeletedObjectsGoWithTheLastRecordThatCouldBringThemBack)
+{
+    const auto command = [this](const wchar_t* name, std::function<bool(CRhinoDoc&)> body) {
+        run(name, [&](CRhinoDoc& d) { return body(d) ? CRhinoCommand::success : CRhinoCommand::failure; });
+    };
+    const auto addOne = [&] { command(L"AddOne", [&](CRhinoDoc&) { return addLine(0) != nullptr; }); };
+    const auto deleteOne = [&](unsigned int serial) {
+        command(L"Delete",
+                [serial](CRhinoDoc& d) { return d.DeleteObject(d.LookupObjectByRuntimeSerialNumber(serial)); });
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> history;
+        std::function<void()> drop;
+        Lines purged;                // what the drop announces
+        std::vector<int> kept;       // deleted objects that stay
+        std::function<void()> after; // what the records left still do
+    };
+    const Case cases[] = {
+        {"a new step after Undo drops what only Redo could bring back",
+         [&] {
+             command(L"AddTwo", [&](CRhinoDoc&) { return addLine(0) && addLine(1); });
+             doc().Undo();
+         },
+         addOne,
+         {"purge 1", "purge 2"},
+         {},
+         [&] { EXPECT_FALSE(doc().Redo()); }},
+        {"the oldest record forgotten, the objects it alone deleted go",
+         [&] {
+             addLine(0); // outside a command: no record adds it
+             deleteOne(1);
+             addOne();
+         },
+         [&] { doc().ForgetOldestUndoRecord(); },
+         {"purge 1"},
+         {},
+         [&] { EXPECT_TRUE(doc().Undo() && doc().LookupObjectByRuntimeSerialNumber(2)->IsDeleted()); }},
+        {"the farthest redo record forgotten, what only it could bring back goes",
+         [&] {
+             addOne();
+             addOne();
+             doc().Undo();
+             doc().Undo();
+         },
+         [&] { doc().ForgetFarthestRedoRecord(); },
+         {"purge 2"},
+         {1},
+         [&] { EXPECT_TRUE(doc().Redo() && !doc().LookupObjectByRuntimeSerialNumber(1)->IsDeleted()); }},
+        {"an object another record names stays",
+         [&] {
+             addOne();
+             deleteOne(1);
+         },
+         [&] { doc().ForgetOldestUndoRecord(); },
+         {},
+         {1},
+         [&] { EXPECT_TRUE(doc().Undo() && !doc().LookupObjectByRuntimeSerialNumber(1)->IsDeleted()); }},
+        {"the old version of a moved object goes with the Move's record",
+         [&] {
+             addLine(0);
+             command(L"Move", [](CRhinoDoc& d) {
+                 return d.TransformObject(d.LookupObjectByRuntimeSerialNumber(1),
+                                          ON_Xform::Translation(ON_3dPoint(0, 1, 0))) != nullptr;
+             });
+         },
+         [&] { doc().ForgetOldestUndoRecord(); },
+         {"purge 1"},
+         {},
+         [&] { EXPECT_FALSE(doc().LookupObjectByRuntimeSerialNumber(2)->IsDeleted()); }},
+        {"the history cleared",
+         [&] {
+             addOne();
+             addOne();
+             deleteOne(1);
+             doc().Undo();
+             doc().Undo();
+         },
+         [&] { doc().ClearUndoRecords(); },
+         {"purge 2"},
+         {},
+         [&] { EXPECT_FALSE(doc().Undo() || doc().Redo()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RhinoApp().FileNew();
+        c.history();
+        std::vector<ON_UUID> ids;
+        for (const std::string& line : c.purged)
+            ids.push_back(doc().LookupObjectByRuntimeSerialNumber(std::stoul(line.substr(6)))->ModelObjectId());
+        watcher.lines.clear();
+        c.drop();
+        Lines purged;
+        for (const std::string& line : watcher.lines)
+            if (line.rfind("purge ", 0) == 0) purged.push_back(line);
+        EXPECT_EQ(purged, c.purged);
+        for (std::size_t k = 0; k < c.purged.size(); ++k) {
+            const unsigned long serial = std::stoul(c.purged[k].substr(6));
+            EXPECT_EQ(doc().LookupObjectByRuntimeSerialNumber(serial), nullptr);
+            // By its id, nothing, or the live object that took its place.
+            const CRhinoObject* byId = doc().LookupObject(ids[k]);
+            EXPECT_TRUE(byId == nullptr || byId->RuntimeSerialNumber() != serial);
+        }
+        uint64_t keeps = 0;
+        int deleted = 0;
+        for (const CRhinoObject* object : doc().Objects()) deleted += object->IsDeleted() ? 1 : 0;
+        EXPECT_EQ(deleted, static_cast<int>(c.kept.size()));
+        for (int serial : c.kept) {
+            const CRhinoObject* object = doc().LookupObjectByRuntimeSerialNumber(serial);
+            ASSERT_NE(object, nullptr);
+            EXPECT_TRUE(object->IsDeleted());
+            keeps += object->SizeOf();
+        }
+        EXPECT_EQ(doc().SizeOfDeletedObjects(), keeps);
+        c.after();
+    }
+}
+
+// An object deleted while no record names it is kept while the command that deleted it runs, for the watchers that
+// heard of its delete, and freed once the command's end has been announced; deleted outside a command, when a
+// record next closes.
+TEST_F(Document, AnObjectDeletedWithNoRecordGoesWhenItsCommandEnds)
+{
+    const CRhinoObject* inside = addLine(0);
+    const CRhinoObject* outside = addLine(1);
+    watcher.lines.clear();
+    run(L"QuietDelete", [&](CRhinoDoc& d) {
+        const bool was = d.EnableUndoRecording(false);
+        const bool deleted = d.DeleteObject(inside);
+        d.EnableUndoRecording(was);
+        d.ClearUndoRecords();
+        EXPECT_EQ(d.LookupObjectByRuntimeSerialNumber(1), inside) << "kept while its command runs";
+        return deleted ? CRhinoCommand::success : CRhinoCommand::failure;
+    });
+    EXPECT_EQ(watcher.lines, (Lines{"begin QuietDelete", "delete 1", "end QuietDelete 0", "purge 1"}));
+    EXPECT_EQ(doc().LookupObjectByRuntimeSerialNumber(1), nullptr);
+
+    const bool was = doc().EnableUndoRecording(false);
+    ASSERT_TRUE(doc().DeleteObject(outside));
+    doc().EnableUndoRecording(was);
+    EXPECT_EQ(doc().LookupObjectByRuntimeSerialNumber(2), outside);
+    EXPECT_EQ(doc().SizeOfDeletedObjects(), outside->SizeOf());
+    watcher.lines.clear();
+    const unsigned int record = doc().BeginUndoRecord(L"Plug-in step");
+    ASSERT_NE(record, 0u);
+    ASSERT_NE(addLine(2), nullptr);
+    ASSERT_TRUE(doc().EndUndoRecord(record));
+    EXPECT_EQ(watcher.lines, (Lines{"add 3", "purge 2"}));
+    EXPECT_EQ(doc().LookupObjectByRuntimeSerialNumber(2), nullptr);
+    EXPECT_EQ(doc().SizeOfDeletedObjects(), 0u);
+}
+
+// What a deleted object keeps is measured whole: its geometry's arrays and the render meshes made from it.
+TEST_F(Document, WhatADeletedMeshKeepsCountsItsArraysAndItsRenderMeshes)
+{
+    ON_Mesh mesh;
+    constexpr int side = 40;
+    for (int j = 0; j < side; ++j)
+        for (int i = 0; i < side; ++i) mesh.m_V.push_back(ON_3fPoint(float(i), float(j), 0));
+    for (int j = 0; j + 1 < side; ++j)
+        for (int i = 0; i + 1 < side; ++i) {
+            ON_MeshFace face;
+            face.vi[0] = j * side + i, face.vi[1] = face.vi[0] + 1, face.vi[2] = face.vi[1] + side;
+            face.vi[3] = face.vi[0] + side;
+            mesh.m_F.push_back(face);
+        }
+    const std::size_t arrays = mesh.m_V.size() * sizeof(ON_3fPoint) + mesh.m_F.size() * sizeof(ON_MeshFace);
+    CRhinoObject* object = doc().AddMeshObject(mesh);
+    ASSERT_NE(object, nullptr);
+    const unsigned int bare = object->SizeOf();
+    EXPECT_GE(bare, arrays);
+    ASSERT_EQ(object->CreateMeshes(), 1);
+    EXPECT_GE(object->SizeOf(), bare + arrays) << "the render mesh is a copy of the mesh";
+    EXPECT_EQ(doc().SizeOfDeletedObjects(), 0u);
+    run(L"Delete",
+        [&](CRhinoDoc& d) { return d.DeleteObject(object) ? CRhinoCommand::success : CRhinoCommand::failure; });
+    EXPECT_EQ(doc().SizeOfDeletedObjects(), object->SizeOf());
 }
 
 // What the next undo or redo would delete outright, asked before it runs, is what it then deletes, in the same

@@ -71,6 +71,7 @@ public:
         lines.push_back("replace " + serial(old_object) + ">" + serial(new_object));
     }
     void OnUnDeleteObject(CRhinoDoc&, CRhinoObject& object) override { lines.push_back("undelete " + serial(object)); }
+    void OnPurgeObject(CRhinoDoc&, CRhinoObject& object) override { lines.push_back("purge " + serial(object)); }
     void OnSelectObject(CRhinoDoc&, const CRhinoObject& object) override
     {
         lines.push_back("select " + serial(object));

@@ -30,8 +30,8 @@
 //                                  chosen once the probe's line has ended, as a tracked menu hands it to the
 //                                  browser; "menu: none" when that menu has no such command
 //   DocProbe undo 0|1              the document's undo recording off or on
-//   DocProbe doc                   "doc: objects N deleted D undo U": the document's table, its deleted objects
-//                                  and its undo records
+//   DocProbe doc                   "doc: objects N deleted D undo U keeps K": the document's table, its deleted
+//                                  objects, its undo records and the bytes its deleted objects hold
 //   DocProbe held                  "held: B kept: K": the bytes the memory ledger counts as held, all holders
 //                                  together, and of them what is kept for Undo
 //   DocProbe heap                  "heap: B resident: R": the bytes the process holds allocated now (the
@@ -430,7 +430,8 @@ CRhinoCommand::result DocProbe(const ScriptLine& line, CRhinoDoc&, std::wstring*
         int deleted = 0;
         for (const CRhinoObject* object : doc->Objects()) deleted += object->IsDeleted() ? 1 : 0;
         Print("doc: objects " + std::to_string(doc->Objects().size()) + " deleted " + std::to_string(deleted) +
-              " undo " + std::to_string(doc->UndoRecordCount()));
+              " undo " + std::to_string(doc->UndoRecordCount()) + " keeps " +
+              std::to_string(doc->SizeOfDeletedObjects()));
         return CRhinoCommand::success;
     }
     if (what == L"held") {
