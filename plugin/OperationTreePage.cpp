@@ -174,13 +174,16 @@ void COperationTreePage::RefreshItems()
          item = tree.GetNextVisibleItem(item)) {
         if (!IsOperationItem(item)) continue;
         const Rop* op = OperationOf(item);
-        tree.SetItemImage(item, op->type, op->type);
+        // Marked while not computed, as ShowList pictures it: a rename or an edit of an operation as read leaves it so.
+        const int image = ImageFor(*op);
+        tree.SetItemImage(item, image, image);
         if (tree.GetItemText(item) != CString(op->name)) tree.SetItemText(item, op->name);
         const bool current = handler != nullptr && handler->IsCurrentOperation(op);
         tree.SetItemState(item, current ? TVIS_SELECTED : 0, TVIS_SELECTED);
         // A collapsed branch's operations are not walked above.
         for (HTREEITEM child = tree.GetChildItem(item); child != nullptr; child = tree.GetNextSiblingItem(child))
-            if (const Rop* childOp = OperationOf(child)) tree.SetItemImage(child, childOp->type, childOp->type);
+            if (const Rop* childOp = OperationOf(child))
+                tree.SetItemImage(child, ImageFor(*childOp), ImageFor(*childOp));
     }
     RedrawOn(switched);
     busy = 0;

@@ -109,7 +109,8 @@ public:
     // says nothing), else as EditSelected without the refresh. True when the caret is an operation item
     // handed to the sheet.
     bool EditOnDoubleClick();
-    // Images back to the operations' types, labels to their names, selection to the current operations.
+    // Images back to the operations' types (marked while not computed, ImageFor), labels to their names, selection to
+    // the current operations.
     void RefreshItems();
     // Recomputes every operation the page lists (RecomputesHere) from the root down in visible order, each under
     // the progress dialog and its item becoming the caret and showing its kind; an item whose operation the
