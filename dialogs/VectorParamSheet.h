@@ -134,14 +134,20 @@ protected:
     BOOL OnInitDialog() override;
     void OnThresholdSlider(NMHDR* header, LRESULT* result);
     void OnThresholdSpin(NMHDR* header, LRESULT* result);
+    // A threshold typed: a number within 0-255 moves the slider and the preview as a step of the spin does; other
+    // text waits for the exchange, which refuses it.
+    void OnThresholdTyped();
     DECLARE_MESSAGE_MAP()
 
 private:
     void EnableThreshold(BOOL enable);
     // The new threshold into the owner's black-and-white preview and the edit.
     void Rethreshold();
+    // The threshold into the owner's black-and-white preview.
+    void ShowThreshold();
 
     CRasterToVectorDlg* m_pOwner = nullptr; // not owned
+    bool m_writingEdit = false;             // the page writes its threshold's edit itself
 };
 
 // ---- "Vector Edits" ----

@@ -98,6 +98,24 @@ protected:
         }
         return points;
     }
+    // numpy's black and white of the file `picture` (threshold_reference.py) at the block centres of a `blocks` x 1
+    // row of 10 x 10 blocks; empty when the reference cannot run.
+    std::vector<int> Reference(const std::string& picture, int threshold, int invert, int blocks) const
+    {
+        std::string command = "/usr/bin/python3 " KESTROVA_TEST_TOOLS "/threshold_reference.py \"" + File(picture) +
+                              "\" " + std::to_string(threshold) + " " + std::to_string(invert);
+        for (int b = 0; b < blocks; ++b) command += " " + std::to_string(b * 10 + 5) + " 5";
+        command += " > \"" + File("numpy.txt") + "\"";
+        if (std::system(command.c_str()) != 0) return {};
+        std::istringstream lines(sheet_test::ReadText(File("numpy.txt")));
+        std::vector<int> reference;
+        for (std::string word; lines >> word;) {
+            int x = 0, y = 0, v = -1;
+            lines >> x >> y >> v;
+            reference.push_back(v);
+        }
+        return reference;
+    }
     // The grey of each block centre of a picture read with Centres(box, blocks) (-1 where the three channels
     // differ).
     static std::vector<int> BlockGreys(const Picture& probed, const Picture& box, int blocks)
@@ -193,21 +211,8 @@ TEST_F(VectorSheet, BlackWhitePreviewFollowsThresholdInvertAndFilter)
     };
     // numpy's black and white of the file at the block centres, once for each invert flag.
     std::map<int, std::vector<int>> references;
-    for (const Case& c : cases) {
-        if (references.count(c.invert) != 0) continue;
-        std::string command = "/usr/bin/python3 " KESTROVA_TEST_TOOLS "/threshold_reference.py \"" +
-                              File("greys.bmp") + "\" 128 " + std::to_string(c.invert);
-        for (int b = 0; b < 5; ++b) command += " " + std::to_string(b * 10 + 5) + " 5";
-        command += " > \"" + File("numpy.txt") + "\"";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        std::istringstream lines(sheet_test::ReadText(File("numpy.txt")));
-        std::vector<int>& reference = references[c.invert];
-        for (std::string word; lines >> word;) {
-            int x = 0, y = 0, v = -1;
-            lines >> x >> y >> v;
-            reference.push_back(v);
-        }
-    }
+    for (const Case& c : cases)
+        if (references.count(c.invert) == 0) references[c.invert] = Reference("greys.bmp", 128, c.invert, 5);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.png);
         EXPECT_EQ(BlockGreys(pictures.at(c.png), box, 5), c.expected);
@@ -221,6 +226,30 @@ TEST_F(VectorSheet, BlackWhitePreviewFollowsThresholdInvertAndFilter)
     // Blue, red (pressed), black, white.
     EXPECT_EQ(BlockGreys(pictures.at("filtered.png"), colourBox, 4), (std::vector<int>{0, 255, 255, 0}));
     EXPECT_EQ(BlockGreys(pictures.at("black_checked.png"), colourBox, 4), (std::vector<int>{0, 255, 255, 0}));
+}
+
+// A threshold typed into its edit moves the slider and the black-and-white preview at once, as a step of the spin
+// does: the preview shows what Generate (Return in the edit) traces with.
+TEST_F(VectorSheet, ATypedThresholdMovesTheSliderAndThePreview)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "no X display";
+    const HostRun run = Run("greys.bmp", "snap vector-bw " + File("before.png") + "\n" + imageEdits +
+                                             "set 1673 160\nvectorprobe controls\nvectorprobe values\n" + sheetWindow +
+                                             "snap vector-bw " + File("typed.png") + "\nclick Cancel\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(run.Lines("slider: "), std::vector<std::string>{"1 254 160"}) << run.out;
+    const std::vector<std::string> values = run.Lines("values: ");
+    ASSERT_EQ(values.size(), 1u) << run.out;
+    EXPECT_EQ(values[0].substr(0, 4), "160 ") << values[0];
+    const std::map<std::string, Picture> boxes = ReadAll({{"before.png", {}}});
+    const Picture& box = boxes.at("before.png");
+    ASSERT_TRUE(box.read && box.drawn) << run.out;
+    const std::map<std::string, Picture> pictures =
+        ReadAll({{"before.png", Centres(box, 5)}, {"typed.png", Centres(box, 5)}});
+    // Black, white, 100, 160, (127,128,128): 100 is white at 128, black at 160; numpy says the same of the file.
+    EXPECT_EQ(BlockGreys(pictures.at("before.png"), box, 5), (std::vector<int>{255, 0, 255, 0, 0}));
+    EXPECT_EQ(BlockGreys(pictures.at("typed.png"), box, 5), (std::vector<int>{255, 0, 0, 0, 0}));
+    EXPECT_EQ(Reference("greys.bmp", 160, 0, 5), (std::vector<int>{255, 0, 0, 0, 0}));
 }
 
 TEST_F(VectorSheet, SizesComeFromThePictureResolution)
