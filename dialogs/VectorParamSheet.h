@@ -245,6 +245,8 @@ public:
     // nested on its placeholder 6039, "Image Edits" first; kind 3; help context 1376; generate mode.
     void AddPages() override;
     void StorePageValues() override;
+    // The main page's name.
+    bool TypedName(CString* name) const override;
     // A tracing needs values it can be made from: one it cannot keeps the sheet open, and a message names it.
     bool CheckPageValues() override;
     // Main page, image edits, vector edits into the request's traced-curves block; kind 3.

@@ -415,27 +415,6 @@ void COperationTreePage::KeepCopiesOf(const std::vector<Rop*>& ops)
     for (const Rop* copy : clipboard) clipboardCurves.push_back(CROpman::CurveHosts(*copy));
 }
 
-std::wstring COperationTreePage::FreeName(const Rop& op, CKestrovaCmdHandler* handler)
-{
-    std::vector<std::wstring> names;
-    if (Ring* list = handler != nullptr ? handler->GetOperationList() : nullptr)
-        LSTForEachNode(list->head, [&names](RNode* node) { names.push_back(RopStoredName(*RopFromNode(node))); });
-    auto used = [&names](const std::wstring& name) {
-        return std::find(names.begin(), names.end(), name) != names.end();
-    };
-    const std::wstring own = RopStoredName(op);
-    std::wstring name = own;
-    // The base is cut so that the number fits.
-    for (long n = 0; used(name); ++n) {
-        const std::wstring number = std::to_wstring(n);
-        std::wstring base = own;
-        const std::size_t room = static_cast<std::size_t>(ROP_NAME_CHARS - 1) - number.size();
-        if (base.size() > room) base.resize(room);
-        name = base + number;
-    }
-    return name;
-}
-
 void COperationTreePage::PasteAfter(Rop* after)
 {
     CROpman* manager = Manager();
@@ -450,7 +429,8 @@ void COperationTreePage::PasteAfter(Rop* after)
         if (kept->Clone(&copy) != KRT_OK || copy == nullptr) break;
         if (k < clipboardCurves.size() && CROpman::CurveHosts(*copy) != clipboardCurves[k]) changed.push_back(copy);
         // A copy is told from its original by a name of its own, stored as it is shown.
-        RopSetName(*copy, FreeName(*copy, Handler()).c_str());
+        if (CKestrovaCmdHandler* handler = Handler())
+            RopSetName(*copy, handler->FreeName(RopStoredName(*copy)).c_str());
         // A workspace starts a project at the end of the list; what follows it in the clipboard joins it.
         const int linked = copy->type == ROP_WORKSPACE || after == nullptr ? manager->AddOperation(copy)
                                                                           : manager->InsertOperationAfter(after, copy);

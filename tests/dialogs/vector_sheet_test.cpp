@@ -421,14 +421,18 @@ TEST_F(VectorSheet, GenerateRefusesValuesNoTracingIsMadeFromNamingThemAndKeepsEv
          "have (65535 a side and 268435456 in all). Enter smaller sizes or a lower resolution on \"Vector Edits\".",
          "6009 on Vector Edits"},
     };
-    // Each sheet named, refused, looked at, then given sizes a tracing is made from and generated.
+    // Each sheet named (a name of its own, the tracings before it being listed), refused, looked at, then given sizes
+    // a tracing is made from and generated.
+    const auto named = [](std::size_t i) { return "Cat lines " + std::to_string(i); };
     std::string lines;
-    for (const Case& c : cases)
-        lines += "vectorpicture " + File("disc.bmp") + "\nTestVectorSheet\nset 1000 \"Cat lines\"\n" +
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        lines += "vectorpicture " + File("disc.bmp") + "\nTestVectorSheet\nset 1000 \"" + named(i) + "\"\n" +
                  (c.lines.empty() ? "" : vectorEdits + c.lines) + "vectorprobe texts\n" + sheetWindow +
                  "click Generate\nanswer ok\nvectorprobe sheet\nvectorprobe texts\nvectorprobe focus\n" + sheetWindow +
                  vectorEdits + "uncheck 1019\nset 1440 20\nset 6009 4\nset 6010 3\n" + sheetWindow +
                  "click Generate\nvectorprobe sheet\nvectorprobe operation\n";
+    }
     const HostRun run = Run("none", "click Cancel\n" + lines);
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     const std::vector<std::string> messages = run.Lines("message: ");
@@ -450,19 +454,19 @@ TEST_F(VectorSheet, GenerateRefusesValuesNoTracingIsMadeFromNamingThemAndKeepsEv
         // Open after the refusal, showing what was typed, the value named ready for typing.
         EXPECT_EQ(sheets[2 * i], "open");
         if (cases[i].lines.empty())
-            EXPECT_EQ(texts[2 * i], "Cat lines|absent|absent|absent") << "\"Vector Edits\" not shown yet";
+            EXPECT_EQ(texts[2 * i], named(i) + "|absent|absent|absent") << "\"Vector Edits\" not shown yet";
         else
             EXPECT_EQ(texts[2 * i + 1], texts[2 * i]);
-        EXPECT_EQ(texts[2 * i + 1].rfind("Cat lines|", 0), 0u) << texts[2 * i + 1];
+        EXPECT_EQ(texts[2 * i + 1].rfind(named(i) + "|", 0), 0u) << texts[2 * i + 1];
         EXPECT_EQ(focus[i], cases[i].focus);
         // Then traced, with the name typed before the refusal.
         EXPECT_EQ(sheets[2 * i + 1], "gone");
-        EXPECT_EQ(Field(blocks[i], "name"), "Cat lines");
+        EXPECT_EQ(Field(blocks[i], "name"), named(i));
         EXPECT_EQ(Field(blocks[i], "sizes"), "4 3");
         EXPECT_EQ(operations[i].rfind("type 3 traces ", 0), 0u) << operations[i];
         EXPECT_NE(operations[i], "type 3 traces 0");
     }
-    EXPECT_EQ(texts[1].rfind("Cat lines|0|0|", 0), 0u) << "the sizes as they came: " << texts[1];
+    EXPECT_EQ(texts[1].rfind(named(0) + "|0|0|", 0), 0u) << "the sizes as they came: " << texts[1];
 }
 
 TEST_F(VectorSheet, WithTheAspectKeptATypedOrSteppedSizeSetsTheOtherFromThePicture)
@@ -523,7 +527,8 @@ TEST_F(VectorSheet, TheColourFilterSurvivesANewPictureAndReopening)
 {
     if (!HaveDisplay()) GTEST_SKIP() << "no X display";
     // Filter on, then a picture opened: the block holds that file's pixels and its colours. Then stored with the
-    // filter on and colour 1 pressed, and opened again: the same colour is pressed again.
+    // filter on and colour 1 pressed, and opened again: the same colour is pressed again. (Opened again as a new
+    // tracing, it is named apart from the first.)
     // The pictures' 72 dots an inch give sizes a tracing at 100 dots a unit is made from.
     const std::string resolution = std::string(sheetWindow) + vectorEdits + "set 1440 100\n" + sheetWindow;
     const HostRun run = Run("greys.bmp", std::string(imageEdits) + "click 6043\nclick 1318\n" + sheetWindow +
@@ -533,7 +538,8 @@ TEST_F(VectorSheet, TheColourFilterSurvivesANewPictureAndReopening)
                                              "vectorpicture " + File("colours.bmp") + "\nTestVectorSheet\n" +
                                              imageEdits + "click 6043\nclick 1319\n" + resolution +
                                              "click Generate\nTestVectorSheet again\n" + imageEdits +
-                                             "vectorprobe buttons\n" + sheetWindow + "click Generate\n");
+                                             "vectorprobe buttons\n" + sheetWindow + "set 1000 Again\n"
+                                             "click Generate\n");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     const auto blocks = Blocks(run);
     ASSERT_EQ(blocks.size(), 3u) << run.out;
