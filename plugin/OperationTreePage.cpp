@@ -221,8 +221,7 @@ int COperationTreePage::RecomputeLoaded()
             // A project its build refused (too large for the machine, say) is not computed, nor is what waits on it.
             leftAsRead = op->type == ROP_WORKSPACE ? op->computed == 0 : !manager->HasComputedProject(op);
             if (!leftAsRead) {
-                // Its image first: an item still marked as read is no operation item to the Vectors page, whose
-                // selection would then leave the recomputed operation not current.
+                // Its image first: what the selection makes current shows as computed when it is chosen.
                 tree.SetItemImage(item, op->type, op->type);
                 tree.SelectItem(item);
             }
