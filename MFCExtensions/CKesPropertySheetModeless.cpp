@@ -1,8 +1,11 @@
 #include "MFCExtensions/CKesPropertySheetModeless.h"
 
+#include <string>
+
 #include "plugin/KestrovaCmdHandler.h"
 #include "plugin/OperationRequest.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/mfc/afx_message_box.h"
 
 IMPLEMENT_DYNAMIC(CKesPropertySheetModeless, CPickPropertySheet)
 
@@ -39,6 +42,8 @@ void CKesPropertySheetModeless::AddPages() {}
 void CKesPropertySheetModeless::StorePageValues() {}
 
 bool CKesPropertySheetModeless::CheckPageValues() { return true; }
+
+bool CKesPropertySheetModeless::TypedName(CString*) const { return false; }
 
 BOOL CKesPropertySheetModeless::OnInitDialog()
 {
@@ -112,9 +117,20 @@ bool CKesPropertySheetModeless::ReadPages()
         if (page == nullptr || page->GetSafeHwnd() == nullptr) continue;
         if (!page->UpdateData(TRUE)) return false;
     }
-    if (!CheckPageValues()) return false;
+    if (!NameAccepted() || !CheckPageValues()) return false;
     StorePageValues();
     return true;
+}
+
+bool CKesPropertySheetModeless::NameAccepted()
+{
+    CString typed;
+    CKestrovaCmdHandler* handler = CKestrovaCmdHandler::GetInstance();
+    if (!TypedName(&typed) || handler == nullptr) return true;
+    const std::wstring refusal = handler->NameRefusal(typed.GetString(), OperationRequestEdited(m_request));
+    if (refusal.empty()) return true;
+    AfxMessageBox(refusal.c_str(), MB_OK | MB_ICONEXCLAMATION);
+    return false;
 }
 
 void CKesPropertySheetModeless::MarkPagesModified()

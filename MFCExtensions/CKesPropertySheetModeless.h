@@ -12,7 +12,9 @@
 // window, stores the values, destroys the sheet's windows and only then
 // commits the request through the command handler, so that the commit and its
 // progress dialog run with no sheet on screen. A page that refuses a value
-// keeps the sheet open and nothing is committed.
+// keeps the sheet open and nothing is committed; so does a name that is empty
+// or another operation's (TypedName), refused in the words a rename's
+// refusal uses (CKestrovaCmdHandler::NameRefusal), everything typed kept.
 //
 // The sheet holds the request from construction and releases it once: after
 // the commit, on Cancel, or, when neither came, when the sheet object goes.
@@ -52,6 +54,8 @@ public:
     // After every page has read its controls, before anything is stored: false keeps the sheet open, the sheet
     // having said what is missing. True here.
     virtual bool CheckPageValues();
+    // The name the pages read for the operation, in *name; false for a sheet that names no operation (here).
+    virtual bool TypedName(CString* name) const;
 
     // The framework's sizing, then the sheet and all its children redrawn; derived sheets call it from their
     // WM_SIZE handlers.
@@ -69,9 +73,11 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // UpdateData(TRUE) on every page with a window, CheckPageValues, then StorePageValues; false (nothing stored)
-    // when a page refused a value or the check failed.
+    // UpdateData(TRUE) on every page with a window, the typed name's check (NameAccepted), CheckPageValues, then
+    // StorePageValues; false (nothing stored) when a page refused a value or a check failed.
     bool ReadPages();
+    // The typed name names the request's operation alone: else false after the refusal's message.
+    bool NameAccepted();
     void MarkPagesModified();
     void RedrawAll();
     void ReleaseRequest();

@@ -33,6 +33,11 @@ public:
         SetGenerateMode();
     }
     void StorePageValues() override { StorePages(); }
+    bool TypedName(CString* name) const override
+    {
+        *name = m_pPage->m_name;
+        return true;
+    }
     // The page into the request's block.
     void StorePages()
     {

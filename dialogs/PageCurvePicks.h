@@ -1,13 +1,15 @@
 #pragma once
 // What the operation pages do with the curves the user picks for them.
 //
-// Every operation page picks its curves here. A pick hides the current
-// operation while the user picks (its mesh would cover the curves), runs a
-// single-select command for the page's top-level sheet (minimised meanwhile)
-// and restores the operation afterwards. A new
-// pick frees the page's previous command and list, empty or not: the list
-// becomes what the pick returned, null for a cancelled pick. Picked objects
-// are shown selected in the host (hint 2015).
+// Every operation page picks its curves here. A pick runs a single-select
+// command for the page's top-level sheet (minimised meanwhile), the views
+// showing what they showed (the current project, the curves) while the user
+// picks. A document that holds no curve to pick (only a tracing whose curves
+// were never exported into it, say) starts no pick: a line on the command
+// line and a message say so and where curves come from, and the sheet stays.
+// A new pick frees the page's previous command and list, empty or not: the
+// list becomes what the pick returned, null for a cancelled pick or none.
+// Picked objects are shown selected in the host (hint 2015).
 //
 // Storing: the picked list, or, when the page has none and the block allows
 // it, the curves selected in the model database at that moment, go into the

@@ -15,6 +15,7 @@ IMPLEMENT_DYNCREATE(CRasVecParams, CColorButtonPage)
 BEGIN_MESSAGE_MAP(CRasVecParams, CColorButtonPage)
 ON_NOTIFY(NM_RELEASEDCAPTURE, IDC_RASVEC_THRESHOLD_SLIDER, OnThresholdSlider)
 ON_NOTIFY(UDN_DELTAPOS, IDC_RASVEC_THRESHOLD_SPIN, OnThresholdSpin)
+ON_EN_CHANGE(IDC_RASVEC_THRESHOLD, OnThresholdTyped)
 END_MESSAGE_MAP()
 
 CRasVecParams::CRasVecParams() : CColorButtonPage(IDD_RASVEC_IMAGE_EDITS) {}
@@ -85,11 +86,17 @@ void CRasVecParams::OnFilterOn()
 
 void CRasVecParams::Rethreshold()
 {
-    if (m_pOwner != nullptr) {
-        m_pOwner->UpdateBlackWhite();
-        m_pOwner->RedrawPreviews();
-    }
+    ShowThreshold();
+    m_writingEdit = true;
     UpdateData(FALSE);
+    m_writingEdit = false;
+}
+
+void CRasVecParams::ShowThreshold()
+{
+    if (m_pOwner == nullptr) return;
+    m_pOwner->UpdateBlackWhite();
+    m_pOwner->RedrawPreviews();
 }
 
 void CRasVecParams::OnThresholdSlider(NMHDR*, LRESULT* result)
@@ -108,4 +115,17 @@ void CRasVecParams::OnThresholdSpin(NMHDR* header, LRESULT* result)
     if (m_threshold > maxThreshold) m_threshold = maxThreshold;
     m_thresholdSlider.SetPos(static_cast<int>(m_threshold));
     Rethreshold();
+}
+
+void CRasVecParams::OnThresholdTyped()
+{
+    if (m_writingEdit || m_filterOn != 0 || GetSafeHwnd() == nullptr) return;
+    UINT typed = 0;
+    if (!AfxReadDlgItemNumber(m_hWnd, IDC_RASVEC_THRESHOLD, &typed) || typed > maxThreshold || typed == m_threshold)
+        return;
+    // At every change, as the spin steps it: the preview shows the threshold a Return given right after the typing
+    // traces with. The edit keeps its text and caret.
+    m_threshold = typed;
+    m_thresholdSlider.SetPos(static_cast<int>(m_threshold));
+    ShowThreshold();
 }

@@ -54,6 +54,12 @@ void CReliefParamSheet::AddPages()
 
 void CReliefParamSheet::StorePageValues() { StorePages(); }
 
+bool CReliefParamSheet::TypedName(CString* name) const
+{
+    *name = m_pMainPage->m_name;
+    return true;
+}
+
 bool CReliefParamSheet::CheckPageValues() { return m_pParamsPage->CheckSizes(); }
 
 void CReliefParamSheet::StorePages()

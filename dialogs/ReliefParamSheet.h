@@ -246,6 +246,8 @@ public:
     // on its placeholder 6039, "Image Edits" first; help context 1375; generate mode.
     void AddPages() override;
     void StorePageValues() override;
+    // The main page's name.
+    bool TypedName(CString* name) const override;
     // A relief needs both sizes: a size of 0 keeps the sheet open, and a message names it.
     bool CheckPageValues() override;
     // Main page, image page, parameter page into the request's relief block.

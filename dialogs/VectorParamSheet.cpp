@@ -55,6 +55,12 @@ void CVectorParamSheet::AddPages()
 
 void CVectorParamSheet::StorePageValues() { StorePages(); }
 
+bool CVectorParamSheet::TypedName(CString* name) const
+{
+    *name = m_pMainPage->m_name;
+    return true;
+}
+
 bool CVectorParamSheet::CheckPageValues()
 {
     const OperationRequest* request = GetRequest();

@@ -134,14 +134,20 @@ protected:
     BOOL OnInitDialog() override;
     void OnThresholdSlider(NMHDR* header, LRESULT* result);
     void OnThresholdSpin(NMHDR* header, LRESULT* result);
+    // A threshold typed: a number within 0-255 moves the slider and the preview as a step of the spin does; other
+    // text waits for the exchange, which refuses it.
+    void OnThresholdTyped();
     DECLARE_MESSAGE_MAP()
 
 private:
     void EnableThreshold(BOOL enable);
     // The new threshold into the owner's black-and-white preview and the edit.
     void Rethreshold();
+    // The threshold into the owner's black-and-white preview.
+    void ShowThreshold();
 
     CRasterToVectorDlg* m_pOwner = nullptr; // not owned
+    bool m_writingEdit = false;             // the page writes its threshold's edit itself
 };
 
 // ---- "Vector Edits" ----
@@ -239,6 +245,8 @@ public:
     // nested on its placeholder 6039, "Image Edits" first; kind 3; help context 1376; generate mode.
     void AddPages() override;
     void StorePageValues() override;
+    // The main page's name.
+    bool TypedName(CString* name) const override;
     // A tracing needs values it can be made from: one it cannot keeps the sheet open, and a message names it.
     bool CheckPageValues() override;
     // Main page, image edits, vector edits into the request's traced-curves block; kind 3.

@@ -142,8 +142,9 @@ void CKesRasvecDlg::PasteOperation()
 
 BOOL CKesRasvecDlg::IsOperationItem(HTREEITEM item) const
 {
-    const int image = ImageOf(item);
-    return image >= 1 && image <= 5 && OperationOf(item) != nullptr;
+    // Computed or as read alike: a tracing of a document opened without regeneration is renamed, cut, copied and
+    // edited as one made in this session.
+    return item != nullptr && ImageOf(item) != 0 && OperationOf(item) != nullptr;
 }
 
 // ---- Notifications ----

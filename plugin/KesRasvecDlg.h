@@ -7,11 +7,12 @@
 // are steps of the host's undo, as the Projects page's are.
 //
 // Items: the root (image 0, no data, string 62628); an operation (image 3, or
-// 8 while it is as read from a document; data its Rop). An item marked 8 is
-// no operation item until it is computed: it cannot be edited, cut, copied or
-// renamed from here. The Delete command cuts (the operation stays in the
-// clipboard). A rename names the operation as the Projects page's does
-// (COperationTreePage::OnEndLabelEdit).
+// 8 while it is as read from a document and not computed since; data its
+// Rop). Marked or not, an item is an operation item: it is edited, cut,
+// copied, pasted and renamed as on the Projects page, and what that does is
+// one step of the host's undo and saved with the document. The Delete
+// command cuts (the operation stays in the clipboard). A rename names the
+// operation as the Projects page's does (COperationTreePage::OnEndLabelEdit).
 
 #include "plugin/OperationTreePage.h"
 
@@ -50,7 +51,7 @@ public:
     void PasteOperation() override;
 
     // ---- Item tests ----
-    // Image 1 to 5 and data not null: an item as read (image 8) is none until it is computed.
+    // Image not 0 and data not null: an item as read (image 8) too.
     BOOL IsOperationItem(HTREEITEM item) const override;
 
     // ---- Notifications ----

@@ -133,3 +133,40 @@ Rop* CKestrovaCmdHandler::ProjectANewOperationJoins() const
     CBrowserControlBarDlg* browser = plugIn != nullptr ? plugIn->GetBrowserDlg() : nullptr;
     return browser != nullptr ? browser->projects.ProjectANewOperationJoins() : nullptr;
 }
+
+// ---- Names ----
+
+std::wstring CKestrovaCmdHandler::FreeName(const std::wstring& own) const
+{
+    std::vector<std::wstring> names;
+    if (Ring* list = GetOperationList())
+        LSTForEachNode(list->head, [&names](RNode* node) { names.push_back(RopStoredName(*RopFromNode(node))); });
+    auto used = [&names](const std::wstring& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    std::wstring name = own;
+    // The base is cut so that the number fits.
+    for (long n = 0; used(name); ++n) {
+        const std::wstring number = std::to_wstring(n);
+        std::wstring base = own;
+        const std::size_t room = static_cast<std::size_t>(ROP_NAME_CHARS - 1) - number.size();
+        if (base.size() > room) base.resize(room);
+        name = base + number;
+    }
+    return name;
+}
+
+std::wstring CKestrovaCmdHandler::NameRefusal(const std::wstring& name, const Rop* named) const
+{
+    // An item needs a label to be clicked, and the questions and messages that name an operation must tell which.
+    if (name.find_first_not_of(L" \t") == std::wstring::npos)
+        return L"An operation needs a name: the name cannot be empty.";
+    bool taken = false;
+    if (Ring* list = GetOperationList())
+        LSTForEachNode(list->head, [&](RNode* node) {
+            const Rop* listed = RopFromNode(node);
+            taken = taken || (listed != nullptr && listed != named && name == RopStoredName(*listed));
+        });
+    return taken ? L"Another operation is named \"" + name + L"\": each operation needs a name of its own."
+                 : std::wstring();
+}

@@ -4,9 +4,10 @@
 // keeps the set of current (selected) operations and holds the defaults with
 // which the parameter block of every new operation is filled, with the
 // user's display and export preferences. The defaults follow the user: each
-// regeneration copies an operation's parameters back into them, and they are
-// read from the registry when the plug-in loads and written back when it
-// unloads.
+// regeneration copies an operation's parameters (all but its name) back into
+// them, and they are read from the registry when the plug-in loads and
+// written back when it unloads. A new block is named after its kind, numbered
+// to be free among the document's operations (FreeName).
 //
 // Everything reaches the handler through GetInstance; it lives until the
 // process ends. Pairs (`name[2]`) are indexed by the unit index: element 0
@@ -14,6 +15,7 @@
 // COLORREF values, 0x00BBGGRR.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/mfc/CString.h"
@@ -80,6 +82,14 @@ public:
     // CKesViewDlg::ProjectANewOperationJoins); null without a browser or a project.
     Rop* ProjectANewOperationJoins() const;
 
+    // ---- Names: each operation has one of its own (RopStoredName), told apart in every question and message ----
+    // The first name no listed operation has: `own`, else `own` followed by 0, 1, ..., its end cut so that the number
+    // fits a name field. What a copy and a new operation are named.
+    std::wstring FreeName(const std::wstring& own) const;
+    // Why `name` cannot name `named` (null: an operation not yet made): empty (blanks alone), or another listed
+    // operation has it; the words the user is shown, empty when the name is free.
+    std::wstring NameRefusal(const std::wstring& name, const Rop* named) const;
+
     // 1 when the active document's units are millimetres, else 0 (also without a document).
     int GetUnitsIndex() const;
     // Hands a sheet's request to the operations manager's commit; 1 whatever the commit gives.
@@ -142,7 +152,8 @@ public:
     // Opens the address of string 62103 with the shell; only an https address is opened.
     void OpenWebSite();
 
-    // ---- Defaults: a new block filled from them, a regenerated operation's block copied back; each 1 ----
+    // ---- Defaults: a new block filled from them (its name the kind's, made free: FreeName), a regenerated
+    // operation's block copied back (its name kept apart); each 1 ----
     int FillSetupDefaults(RopWorkspaceParams* block);
     int FillReliefDefaults(RopReliefParams* block);
     int FillVectorDefaults(RopRasVecParams* block);

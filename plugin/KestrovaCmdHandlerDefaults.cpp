@@ -1,6 +1,11 @@
 // The handler's defaults as new blocks take them and regenerated operations
 // give them back, the phantom box of an operation, the document-state calls
 // and the two grid cell helpers.
+//
+// A new block's name is its kind's (the setting, "Puff Operation" as it comes)
+// numbered to be free among the document's operations (FreeName); a
+// regeneration gives every other value back, never the name, which belongs
+// to its operation alone.
 
 #include <algorithm>
 #include <cwchar>
@@ -24,13 +29,6 @@ namespace {
 constexpr uint32_t CELL_FLAG_NO_CROSSING = 0x8;
 // Where a new sweep section's handles stand on the profile plot: this share of a side.
 constexpr double kDefaultSectionShare = 0.5;
-
-void ToField(wchar_t (&field)[ROP_NAME_CHARS], const CString& text) { RopCopyName(field, text.GetString()); }
-
-CString FromField(const wchar_t (&field)[ROP_NAME_CHARS])
-{
-    return CString(field, static_cast<int>(wcsnlen(field, ROP_NAME_CHARS)));
-}
 
 // The unit system of the active document; millimetres without one.
 ON::unit_system DocumentUnits()
@@ -115,7 +113,7 @@ int CKestrovaCmdHandler::FillReliefDefaults(RopReliefParams* block)
 {
     if (!block) return 1;
     const int u = GetUnitsIndex();
-    ToField(block->name, reliefOpName);
+    RopCopyName(block->name, FreeName(reliefOpName.GetString()).c_str());
     block->combineMode = reliefOpType;
     block->weightRed = reliefEditRed;
     block->weightGreen = reliefEditGreen;
@@ -133,7 +131,6 @@ int CKestrovaCmdHandler::StoreReliefDefaults(const RopReliefParams* block)
 {
     if (!block) return 1;
     const int u = GetUnitsIndex();
-    reliefOpName = FromField(block->name);
     reliefOpType = block->combineMode;
     reliefEditRed = block->weightRed;
     reliefEditGreen = block->weightGreen;
@@ -148,7 +145,7 @@ int CKestrovaCmdHandler::FillVectorDefaults(RopRasVecParams* block)
 {
     if (!block) return 1;
     const int u = GetUnitsIndex();
-    ToField(block->name, rasvecOpName);
+    RopCopyName(block->name, FreeName(rasvecOpName.GetString()).c_str());
     block->combineMode = rasvecBooleanOpType;
     block->keepAspect = rasvecMaintainAspect;
     block->fitArcs = rasvecFitArc;
@@ -166,7 +163,6 @@ int CKestrovaCmdHandler::StoreVectorDefaults(const RopRasVecParams* block)
 {
     if (!block) return 1;
     const int u = GetUnitsIndex();
-    rasvecOpName = FromField(block->name);
     rasvecBooleanOpType = block->combineMode;
     rasvecMaintainAspect = block->keepAspect;
     rasvecFitArc = block->fitArcs;
@@ -184,7 +180,7 @@ int CKestrovaCmdHandler::FillSweepDefaults(RopSweepParams* block)
 {
     if (!block) return 1;
     const int u = GetUnitsIndex();
-    ToField(block->name, sweepOpName);
+    RopCopyName(block->name, FreeName(sweepOpName.GetString()).c_str());
     block->combineMode = sweepBooleanOpType;
     block->section = sweepCrossSectionType;
     // The section is not stored with its plot scale: a new one stands half-way along the plot's sides at the stored
@@ -202,7 +198,6 @@ int CKestrovaCmdHandler::StoreSweepDefaults(const RopSweepParams* block)
 {
     if (!block) return 1;
     const int u = GetUnitsIndex();
-    sweepOpName = FromField(block->name);
     sweepBooleanOpType = block->combineMode;
     sweepCrossSectionType = block->section;
     sweepCsScale = block->sectionScale;
@@ -217,7 +212,7 @@ int CKestrovaCmdHandler::FillPuffDefaults(RopPuffParams* block)
     const int u = GetUnitsIndex();
     block->profileH = puffH;
     block->profileR = puffR;
-    ToField(block->name, puffOpName);
+    RopCopyName(block->name, FreeName(puffOpName.GetString()).c_str());
     block->smoothing = puffEditSmooth;
     block->smooth = puffCheckSmooth;
     block->maxHeight = puffMaxHt[u];
@@ -232,7 +227,6 @@ int CKestrovaCmdHandler::StorePuffDefaults(const RopPuffParams* block)
     const int u = GetUnitsIndex();
     puffH = block->profileH;
     puffR = block->profileR;
-    puffOpName = FromField(block->name);
     puffEditSmooth = block->smoothing;
     puffCheckSmooth = block->smooth;
     puffMaxHt[u] = block->maxHeight;

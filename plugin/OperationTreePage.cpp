@@ -174,13 +174,16 @@ void COperationTreePage::RefreshItems()
          item = tree.GetNextVisibleItem(item)) {
         if (!IsOperationItem(item)) continue;
         const Rop* op = OperationOf(item);
-        tree.SetItemImage(item, op->type, op->type);
+        // Marked while not computed, as ShowList pictures it: a rename or an edit of an operation as read leaves it so.
+        const int image = ImageFor(*op);
+        tree.SetItemImage(item, image, image);
         if (tree.GetItemText(item) != CString(op->name)) tree.SetItemText(item, op->name);
         const bool current = handler != nullptr && handler->IsCurrentOperation(op);
         tree.SetItemState(item, current ? TVIS_SELECTED : 0, TVIS_SELECTED);
         // A collapsed branch's operations are not walked above.
         for (HTREEITEM child = tree.GetChildItem(item); child != nullptr; child = tree.GetNextSiblingItem(child))
-            if (const Rop* childOp = OperationOf(child)) tree.SetItemImage(child, childOp->type, childOp->type);
+            if (const Rop* childOp = OperationOf(child))
+                tree.SetItemImage(child, ImageFor(*childOp), ImageFor(*childOp));
     }
     RedrawOn(switched);
     busy = 0;
@@ -219,8 +222,7 @@ int COperationTreePage::RecomputeLoaded()
             // A project its build refused (too large for the machine, say) is not computed, nor is what waits on it.
             leftAsRead = op->type == ROP_WORKSPACE ? op->computed == 0 : !manager->HasComputedProject(op);
             if (!leftAsRead) {
-                // Its image first: an item still marked as read is no operation item to the Vectors page, whose
-                // selection would then leave the recomputed operation not current.
+                // Its image first: what the selection makes current shows as computed when it is chosen.
                 tree.SetItemImage(item, op->type, op->type);
                 tree.SelectItem(item);
             }
@@ -413,27 +415,6 @@ void COperationTreePage::KeepCopiesOf(const std::vector<Rop*>& ops)
     for (const Rop* copy : clipboard) clipboardCurves.push_back(CROpman::CurveHosts(*copy));
 }
 
-std::wstring COperationTreePage::FreeName(const Rop& op, CKestrovaCmdHandler* handler)
-{
-    std::vector<std::wstring> names;
-    if (Ring* list = handler != nullptr ? handler->GetOperationList() : nullptr)
-        LSTForEachNode(list->head, [&names](RNode* node) { names.push_back(RopStoredName(*RopFromNode(node))); });
-    auto used = [&names](const std::wstring& name) {
-        return std::find(names.begin(), names.end(), name) != names.end();
-    };
-    const std::wstring own = RopStoredName(op);
-    std::wstring name = own;
-    // The base is cut so that the number fits.
-    for (long n = 0; used(name); ++n) {
-        const std::wstring number = std::to_wstring(n);
-        std::wstring base = own;
-        const std::size_t room = static_cast<std::size_t>(ROP_NAME_CHARS - 1) - number.size();
-        if (base.size() > room) base.resize(room);
-        name = base + number;
-    }
-    return name;
-}
-
 void COperationTreePage::PasteAfter(Rop* after)
 {
     CROpman* manager = Manager();
@@ -448,7 +429,8 @@ void COperationTreePage::PasteAfter(Rop* after)
         if (kept->Clone(&copy) != KRT_OK || copy == nullptr) break;
         if (k < clipboardCurves.size() && CROpman::CurveHosts(*copy) != clipboardCurves[k]) changed.push_back(copy);
         // A copy is told from its original by a name of its own, stored as it is shown.
-        RopSetName(*copy, FreeName(*copy, Handler()).c_str());
+        if (CKestrovaCmdHandler* handler = Handler())
+            RopSetName(*copy, handler->FreeName(RopStoredName(*copy)).c_str());
         // A workspace starts a project at the end of the list; what follows it in the clipboard joins it.
         const int linked = copy->type == ROP_WORKSPACE || after == nullptr ? manager->AddOperation(copy)
                                                                           : manager->InsertOperationAfter(after, copy);

@@ -109,7 +109,8 @@ public:
     // says nothing), else as EditSelected without the refresh. True when the caret is an operation item
     // handed to the sheet.
     bool EditOnDoubleClick();
-    // Images back to the operations' types, labels to their names, selection to the current operations.
+    // Images back to the operations' types (marked while not computed, ImageFor), labels to their names, selection to
+    // the current operations.
     void RefreshItems();
     // Recomputes every operation the page lists (RecomputesHere) from the root down in visible order, each under
     // the progress dialog and its item becoming the caret and showing its kind; an item whose operation the
@@ -225,13 +226,11 @@ protected:
     void KeepCopiesOf(const std::vector<Rop*>& ops);
     // Copies of the clipboard's operations linked in its order after `after` (at the end of the list for null), a
     // workspace at the end of the list with the operations after it following it; each named with the first
-    // name no listed operation has (FreeName), that name stored as it is shown; the pasted operations are
-    // combined into their projects (computed there when made in another project, or when their curves were
-    // deleted or changed since they were kept) and the whole paste is one step of the host's undo, the first
-    // pasted the caret. Nothing without a clipboard.
+    // name no listed operation has (CKestrovaCmdHandler::FreeName), that name stored as it is shown; the pasted
+    // operations are combined into their projects (computed there when made in another project, or when their
+    // curves were deleted or changed since they were kept) and the whole paste is one step of the host's undo, the
+    // first pasted the caret. Nothing without a clipboard.
     void PasteAfter(Rop* after);
-    // The first name free among the list's: `op`'s own, else it followed by 0, 1, ..., cut to fit.
-    static std::wstring FreeName(const Rop& op, CKestrovaCmdHandler* handler);
 
     // The item after `item` and everything under it, in visible order.
     HTREEITEM NextAfterBranch(HTREEITEM item) const;

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "framework/KdrDoc.h"
-#include "kernel/foundation/ring.h"
 #include "platform/mfc/afx_message_box.h"
 #include "platform/mfc/afx_module_state.h"
 #include "plugin/KestrovaCmdHandler.h"
@@ -40,18 +39,9 @@ void COperationTreePage::OnEndLabelEdit(NMHDR* header, LRESULT* result)
     if (!ContainsOperation(op)) return;
     // The name as stored: unchanged, nothing to do.
     if (name == RopStoredName(*op)) return;
-    // Names stay unique across the list, and an item needs a label to be clicked: the user is told why a name is
-    // refused, and the label stays as it was.
-    std::wstring refusal;
-    if (name.find_first_not_of(L" \t") == std::wstring::npos)
-        refusal = L"An operation needs a name: the name cannot be empty.";
-    if (CKestrovaCmdHandler* handler = Handler(); refusal.empty() && handler != nullptr)
-        if (Ring* list = handler->GetOperationList())
-            LSTForEachNode(list->head, [&](RNode* node) {
-                const Rop* listed = RopFromNode(node);
-                if (listed != nullptr && listed != op && name == RopStoredName(*listed))
-                    refusal = L"Another operation is named \"" + name + L"\": each operation needs a name of its own.";
-            });
+    // The user is told why a name is refused, and the label stays as it was.
+    CKestrovaCmdHandler* handler = Handler();
+    const std::wstring refusal = handler != nullptr ? handler->NameRefusal(name, op) : std::wstring();
     if (!refusal.empty()) {
         AFX_MANAGE_STATE(AfxGetStaticModuleState());
         AfxMessageBox(refusal.c_str(), MB_OK | MB_ICONEXCLAMATION);

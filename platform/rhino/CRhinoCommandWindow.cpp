@@ -193,6 +193,8 @@ bool CRhinoCommandWindow::Awaits(const std::wstring& verb) const
     return std::find(m_awaited.begin(), m_awaited.end(), verb) != m_awaited.end();
 }
 
+bool CRhinoCommandWindow::AwaitsGetter() const { return Awaits(L"point") || Awaits(L"rect") || Awaits(L"pick"); }
+
 void CRhinoCommandWindow::Show(const std::wstring& text)
 {
     for (wchar_t c : text) {
@@ -243,6 +245,12 @@ bool CRhinoCommandWindow::RunOnce()
         if (msg.message == WM_QUIT) {
             m_closed = true;
             return false;
+        }
+        // While a getter waits, Escape ends it wherever the keyboard is in the host (a tree of the browser, a view,
+        // the line), as on the line itself.
+        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE && AwaitsGetter()) {
+            Submit(L"cancel");
+            continue;
         }
         if (!AfxPreTranslateMessage(&msg)) {
             TranslateMessage(&msg);

@@ -5,7 +5,8 @@
 // line is edited as any edit box is (the caret, selection by Shift and the
 // mouse, Ctrl+A, copy, cut, paste and undo). Enter runs the typed line as a
 // script line; Escape cancels what waits for an answer (a getter), else clears
-// the typed text. Keys and characters sent to the window itself go to its
+// the typed text. While a getter waits, Escape pressed anywhere in the host's
+// windows cancels it too. Keys and characters sent to the window itself go to its
 // edit, and so does the keyboard when the window gets it.
 //
 // It is also the source of the lines the host runs while the desktop shows:
@@ -42,6 +43,8 @@ public:
     void Submit(const std::wstring& text);
     // Whether a getter waits for a line of that verb now.
     bool Awaits(const std::wstring& verb) const;
+    // Whether a point, rectangle or object getter waits now.
+    bool AwaitsGetter() const;
     // Adds printed text to the history.
     void Show(const std::wstring& text);
     // Ends the waiting: no more lines come (the host is closing).

@@ -15,10 +15,18 @@ enum class Answer {
     fitting, // the getter's own line taken, in *line
 };
 
-// Takes the next line when it answers a getter of that verb.
+// Takes the next line when it answers a getter of that verb. `snap` lines before the answer are run while the
+// getter waits, with the views drawn as they show then: a test sees what the user sees while picking.
 Answer takeAnswer(const wchar_t* verb, ScriptLine* line)
 {
-    if (!RhinoScriptTakeLineOf({verb, L"cancel", L"!"}, line)) return Answer::none;
+    for (;;) {
+        if (!RhinoScriptTakeLineOf({verb, L"cancel", L"!", L"snap"}, line)) return Answer::none;
+        if (RhinoScriptLower(line->words[0]) != L"snap") break;
+        ScriptRunToQuiescence();
+        RhinoApp().RedrawInvalidViews();
+        std::wstring reason;
+        if (!ScriptRunDialogLine(*line, &reason)) RhinoScriptReportFailure(*line, reason);
+    }
     const std::wstring taken = RhinoScriptLower(line->words[0]);
     if (taken == L"!") {
         // Cancels the running command too.

@@ -9,6 +9,8 @@
 // whatever reads next. A fitting line whose words are wrong (a bad number, a
 // serial number that names no acceptable object, too few or too many
 // objects) is taken, reported as a failing script line, and cancels.
+// `snap` lines before the answer run while the getter waits, the views drawn
+// as they show then.
 
 #include <string>
 #include <vector>

@@ -114,10 +114,7 @@ LRESULT CRhinoViewWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         if (RhinoViewZoomAt(vp, notches, client.x, client.y) && view->Viewport().SetVP(vp)) view->Invalidate();
         return 0;
     }
-    case WM_KEYDOWN:
-        if (CRhinoCommandWindow* line = CRhinoCommandWindow::Current(); line != nullptr && wParam == VK_ESCAPE)
-            if (line->Awaits(L"point") || line->Awaits(L"rect") || line->Awaits(L"pick")) line->Submit(L"cancel");
-        return 0;
+    case WM_KEYDOWN: return 0;
     default: return DefWindowProcW(m_window, message, wParam, lParam);
     }
 }
@@ -162,8 +159,7 @@ void CRhinoViewWindow::Press(POINT at, bool left)
     if (view == nullptr) return;
     RhinoApp().SetActiveView(view);
     CRhinoCommandWindow* line = CRhinoCommandWindow::Current();
-    const bool answering =
-        left && line != nullptr && (line->Awaits(L"point") || line->Awaits(L"rect") || line->Awaits(L"pick"));
+    const bool answering = left && line != nullptr && line->AwaitsGetter();
     m_drag = answering ? Drag::answer : left && view->Kind() == CRhinoView::perspective_view ? Drag::orbit : Drag::pan;
     m_pressed = m_last = at;
     SetCapture(m_window);

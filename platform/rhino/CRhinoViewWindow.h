@@ -10,8 +10,9 @@
 // - while a getter waits: a `point` getter takes the click's point on the
 //   view's construction plane, a `rect` getter the rectangle of a drag (or of
 //   two clicks) on it, a `pick` getter the object nearest the click or those
-//   a drag's window holds wholly; Escape cancels the getter. The answer goes
-//   to the command line as the line a script would give.
+//   a drag's window holds wholly (Escape, here as anywhere in the host,
+//   cancels the getter: CRhinoCommandWindow). The answer goes to the command
+//   line as the line a script would give.
 
 #include <string>
 

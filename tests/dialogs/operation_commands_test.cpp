@@ -217,6 +217,66 @@ TEST_F(OperationCommands, EditingASweepComputesItAgainWithTheSheetsValues)
     EXPECT_EQ(run.Lines("running: "), std::vector<std::string>{"0"});
 }
 
+// Each new operation's sheet comes named after its kind with the first number no operation of the document has, as
+// a copy is named apart: two of a kind generated as their sheets come have two names. A name typed that another
+// operation has, or none, is refused in the words a rename's refusal uses, and the sheet stays open with the text
+// typed (a second Generate is refused alike); the edited operation's own name is its to keep.
+TEST_F(OperationCommands, ANewOperationComesWithANameOfItsOwnAndATakenOneIsRefused)
+{
+    WriteGreyBmp(File("disc.bmp"), 20, 10, 255);
+    BlackenBmp(File("disc.bmp"), 20, 6, 3, 12, 8);
+    const std::string tracing = "KesCommand vectors\nfile " + File("disc.bmp") +
+                                "\ntab \"Vector Edits\"\nset 6009 4\nset 6010 2\nset 1440 10\nclick Generate\n";
+    struct Case {
+        const char* kind;
+        std::string twice; // the operation made as its sheet comes, twice
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"relief",
+         Relief() + "click Generate\n" + Relief() + "click Generate\n",
+         {"Relief Operation", "Relief Operation0"}},
+        {"tracing", tracing + tracing, {"Raster To Vector Operation", "Raster To Vector Operation0"}},
+        {"sweep",
+         Sweep() + "KesCommand sweep\nclick 1003\npick 2\nclick Generate\n",
+         {"Sweep Operation", "Sweep Operation0"}},
+        {"puff",
+         "Circle 5 2.5 0 2\nKesCommand load\nKesCommand puff\nclick 1680\npick 2\nclick Generate\n"
+         "KesCommand puff\nclick 1680\npick 2\nclick Generate\n",
+         {"Puff Operation", "Puff Operation0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const HostRun run = Run(Project() + c.twice + "kesprobe ops\n");
+        ASSERT_EQ(run.code, 0) << run.out << run.err;
+        EXPECT_TRUE(Messages(run).empty()) << run.out;
+        std::vector<std::string> names;
+        for (const std::string& op : run.Lines("op: "))
+            if (op.rfind("0 ", 0) != 0)
+                names.push_back(op.substr(op.find("name \"") + 6, op.rfind('"') - op.find("name \"") - 6));
+        EXPECT_EQ(names, c.names) << run.out;
+    }
+
+    const std::string taken =
+        "Another operation is named \"Relief Operation\": each operation needs a name of its own.";
+    const std::string empty = "An operation needs a name: the name cannot be empty.";
+    const HostRun run = Run(Project() + Relief() + "click Generate\n" + Relief() +
+                            "set 1000 \"Relief Operation\"\nclick Generate\nkesprobe sheets\nclick Generate\n"
+                            "set 1000 \"  \"\nclick Generate\nset 1000 Terrace\nclick Generate\nkesprobe sheets\n"
+                            // An edit keeps its own name, and is refused another's.
+                            "KesCommand edit 2\nset 1000 \"Relief Operation\"\nclick Generate\nset 1000 Terrace\n"
+                            "click Generate\nkesprobe ops\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(Messages(run), (std::vector<std::string>{taken, taken, empty, taken})) << run.out;
+    // Refused, the sheet stayed open; named anew, it generated.
+    const std::vector<std::string> sheets = run.Lines("sheet: ");
+    ASSERT_EQ(sheets.size(), 1u) << run.out;
+    EXPECT_NE(sheets[0].find("CReliefParamSheet"), std::string::npos) << sheets[0];
+    EXPECT_EQ(run.Lines("op: "), (std::vector<std::string>{"0 type 1 computed 1 name \" Project Setup \"",
+                                                           "1 type 2 computed 1 name \"Relief Operation\"",
+                                                           "2 type 2 computed 1 name \"Terrace\""}));
+}
+
 TEST_F(OperationCommands, EnsureProjectAnswersByTheFirstCurrentOperation)
 {
     struct Case {

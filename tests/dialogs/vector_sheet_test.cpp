@@ -98,6 +98,24 @@ protected:
         }
         return points;
     }
+    // numpy's black and white of the file `picture` (threshold_reference.py) at the block centres of a `blocks` x 1
+    // row of 10 x 10 blocks; empty when the reference cannot run.
+    std::vector<int> Reference(const std::string& picture, int threshold, int invert, int blocks) const
+    {
+        std::string command = "/usr/bin/python3 " KESTROVA_TEST_TOOLS "/threshold_reference.py \"" + File(picture) +
+                              "\" " + std::to_string(threshold) + " " + std::to_string(invert);
+        for (int b = 0; b < blocks; ++b) command += " " + std::to_string(b * 10 + 5) + " 5";
+        command += " > \"" + File("numpy.txt") + "\"";
+        if (std::system(command.c_str()) != 0) return {};
+        std::istringstream lines(sheet_test::ReadText(File("numpy.txt")));
+        std::vector<int> reference;
+        for (std::string word; lines >> word;) {
+            int x = 0, y = 0, v = -1;
+            lines >> x >> y >> v;
+            reference.push_back(v);
+        }
+        return reference;
+    }
     // The grey of each block centre of a picture read with Centres(box, blocks) (-1 where the three channels
     // differ).
     static std::vector<int> BlockGreys(const Picture& probed, const Picture& box, int blocks)
@@ -193,21 +211,8 @@ TEST_F(VectorSheet, BlackWhitePreviewFollowsThresholdInvertAndFilter)
     };
     // numpy's black and white of the file at the block centres, once for each invert flag.
     std::map<int, std::vector<int>> references;
-    for (const Case& c : cases) {
-        if (references.count(c.invert) != 0) continue;
-        std::string command = "/usr/bin/python3 " KESTROVA_TEST_TOOLS "/threshold_reference.py \"" +
-                              File("greys.bmp") + "\" 128 " + std::to_string(c.invert);
-        for (int b = 0; b < 5; ++b) command += " " + std::to_string(b * 10 + 5) + " 5";
-        command += " > \"" + File("numpy.txt") + "\"";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        std::istringstream lines(sheet_test::ReadText(File("numpy.txt")));
-        std::vector<int>& reference = references[c.invert];
-        for (std::string word; lines >> word;) {
-            int x = 0, y = 0, v = -1;
-            lines >> x >> y >> v;
-            reference.push_back(v);
-        }
-    }
+    for (const Case& c : cases)
+        if (references.count(c.invert) == 0) references[c.invert] = Reference("greys.bmp", 128, c.invert, 5);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.png);
         EXPECT_EQ(BlockGreys(pictures.at(c.png), box, 5), c.expected);
@@ -221,6 +226,30 @@ TEST_F(VectorSheet, BlackWhitePreviewFollowsThresholdInvertAndFilter)
     // Blue, red (pressed), black, white.
     EXPECT_EQ(BlockGreys(pictures.at("filtered.png"), colourBox, 4), (std::vector<int>{0, 255, 255, 0}));
     EXPECT_EQ(BlockGreys(pictures.at("black_checked.png"), colourBox, 4), (std::vector<int>{0, 255, 255, 0}));
+}
+
+// A threshold typed into its edit moves the slider and the black-and-white preview at once, as a step of the spin
+// does: the preview shows what Generate (Return in the edit) traces with.
+TEST_F(VectorSheet, ATypedThresholdMovesTheSliderAndThePreview)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "no X display";
+    const HostRun run = Run("greys.bmp", "snap vector-bw " + File("before.png") + "\n" + imageEdits +
+                                             "set 1673 160\nvectorprobe controls\nvectorprobe values\n" + sheetWindow +
+                                             "snap vector-bw " + File("typed.png") + "\nclick Cancel\n");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(run.Lines("slider: "), std::vector<std::string>{"1 254 160"}) << run.out;
+    const std::vector<std::string> values = run.Lines("values: ");
+    ASSERT_EQ(values.size(), 1u) << run.out;
+    EXPECT_EQ(values[0].substr(0, 4), "160 ") << values[0];
+    const std::map<std::string, Picture> boxes = ReadAll({{"before.png", {}}});
+    const Picture& box = boxes.at("before.png");
+    ASSERT_TRUE(box.read && box.drawn) << run.out;
+    const std::map<std::string, Picture> pictures =
+        ReadAll({{"before.png", Centres(box, 5)}, {"typed.png", Centres(box, 5)}});
+    // Black, white, 100, 160, (127,128,128): 100 is white at 128, black at 160; numpy says the same of the file.
+    EXPECT_EQ(BlockGreys(pictures.at("before.png"), box, 5), (std::vector<int>{255, 0, 255, 0, 0}));
+    EXPECT_EQ(BlockGreys(pictures.at("typed.png"), box, 5), (std::vector<int>{255, 0, 0, 0, 0}));
+    EXPECT_EQ(Reference("greys.bmp", 160, 0, 5), (std::vector<int>{255, 0, 0, 0, 0}));
 }
 
 TEST_F(VectorSheet, SizesComeFromThePictureResolution)
@@ -392,14 +421,18 @@ TEST_F(VectorSheet, GenerateRefusesValuesNoTracingIsMadeFromNamingThemAndKeepsEv
          "have (65535 a side and 268435456 in all). Enter smaller sizes or a lower resolution on \"Vector Edits\".",
          "6009 on Vector Edits"},
     };
-    // Each sheet named, refused, looked at, then given sizes a tracing is made from and generated.
+    // Each sheet named (a name of its own, the tracings before it being listed), refused, looked at, then given sizes
+    // a tracing is made from and generated.
+    const auto named = [](std::size_t i) { return "Cat lines " + std::to_string(i); };
     std::string lines;
-    for (const Case& c : cases)
-        lines += "vectorpicture " + File("disc.bmp") + "\nTestVectorSheet\nset 1000 \"Cat lines\"\n" +
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        lines += "vectorpicture " + File("disc.bmp") + "\nTestVectorSheet\nset 1000 \"" + named(i) + "\"\n" +
                  (c.lines.empty() ? "" : vectorEdits + c.lines) + "vectorprobe texts\n" + sheetWindow +
                  "click Generate\nanswer ok\nvectorprobe sheet\nvectorprobe texts\nvectorprobe focus\n" + sheetWindow +
                  vectorEdits + "uncheck 1019\nset 1440 20\nset 6009 4\nset 6010 3\n" + sheetWindow +
                  "click Generate\nvectorprobe sheet\nvectorprobe operation\n";
+    }
     const HostRun run = Run("none", "click Cancel\n" + lines);
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     const std::vector<std::string> messages = run.Lines("message: ");
@@ -421,19 +454,19 @@ TEST_F(VectorSheet, GenerateRefusesValuesNoTracingIsMadeFromNamingThemAndKeepsEv
         // Open after the refusal, showing what was typed, the value named ready for typing.
         EXPECT_EQ(sheets[2 * i], "open");
         if (cases[i].lines.empty())
-            EXPECT_EQ(texts[2 * i], "Cat lines|absent|absent|absent") << "\"Vector Edits\" not shown yet";
+            EXPECT_EQ(texts[2 * i], named(i) + "|absent|absent|absent") << "\"Vector Edits\" not shown yet";
         else
             EXPECT_EQ(texts[2 * i + 1], texts[2 * i]);
-        EXPECT_EQ(texts[2 * i + 1].rfind("Cat lines|", 0), 0u) << texts[2 * i + 1];
+        EXPECT_EQ(texts[2 * i + 1].rfind(named(i) + "|", 0), 0u) << texts[2 * i + 1];
         EXPECT_EQ(focus[i], cases[i].focus);
         // Then traced, with the name typed before the refusal.
         EXPECT_EQ(sheets[2 * i + 1], "gone");
-        EXPECT_EQ(Field(blocks[i], "name"), "Cat lines");
+        EXPECT_EQ(Field(blocks[i], "name"), named(i));
         EXPECT_EQ(Field(blocks[i], "sizes"), "4 3");
         EXPECT_EQ(operations[i].rfind("type 3 traces ", 0), 0u) << operations[i];
         EXPECT_NE(operations[i], "type 3 traces 0");
     }
-    EXPECT_EQ(texts[1].rfind("Cat lines|0|0|", 0), 0u) << "the sizes as they came: " << texts[1];
+    EXPECT_EQ(texts[1].rfind(named(0) + "|0|0|", 0), 0u) << "the sizes as they came: " << texts[1];
 }
 
 TEST_F(VectorSheet, WithTheAspectKeptATypedOrSteppedSizeSetsTheOtherFromThePicture)
@@ -494,7 +527,8 @@ TEST_F(VectorSheet, TheColourFilterSurvivesANewPictureAndReopening)
 {
     if (!HaveDisplay()) GTEST_SKIP() << "no X display";
     // Filter on, then a picture opened: the block holds that file's pixels and its colours. Then stored with the
-    // filter on and colour 1 pressed, and opened again: the same colour is pressed again.
+    // filter on and colour 1 pressed, and opened again: the same colour is pressed again. (Opened again as a new
+    // tracing, it is named apart from the first.)
     // The pictures' 72 dots an inch give sizes a tracing at 100 dots a unit is made from.
     const std::string resolution = std::string(sheetWindow) + vectorEdits + "set 1440 100\n" + sheetWindow;
     const HostRun run = Run("greys.bmp", std::string(imageEdits) + "click 6043\nclick 1318\n" + sheetWindow +
@@ -504,7 +538,8 @@ TEST_F(VectorSheet, TheColourFilterSurvivesANewPictureAndReopening)
                                              "vectorpicture " + File("colours.bmp") + "\nTestVectorSheet\n" +
                                              imageEdits + "click 6043\nclick 1319\n" + resolution +
                                              "click Generate\nTestVectorSheet again\n" + imageEdits +
-                                             "vectorprobe buttons\n" + sheetWindow + "click Generate\n");
+                                             "vectorprobe buttons\n" + sheetWindow + "set 1000 Again\n"
+                                             "click Generate\n");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     const auto blocks = Blocks(run);
     ASSERT_EQ(blocks.size(), 3u) << run.out;

@@ -212,26 +212,27 @@ protected:
         for (char c : text) wide += std::string{c, '\0'};
         return wide;
     }
-    // The first pixel of the screen inside the rectangle drawn in a curve's colour, black, or the yellow of a
-    // selected one: where a curve shows in a view, once the view shows whole. Until the view has drawn again what
-    // a window that went left, that area shows white (and black where nothing was drawn yet): nothing is found
-    // while a white pixel shows.
-    static bool FindCurvePixel(const std::vector<unsigned long>& screen, int left, int top, int right, int bottom,
-                               int* x, int* y)
+    // The box of the black (or nearly black) pixels of the screen inside the rectangle: where the project's lattice shows in a view
+    // (a square as dark as the curves on it), once the view shows whole. Until the view has drawn again what a
+    // window that went left, that area shows white (and black where nothing was drawn yet): nothing is found while
+    // a white pixel shows.
+    static bool FindDarkBox(const std::vector<unsigned long>& screen, int left, int top, int right, int bottom,
+                            Geometry* box)
     {
-        bool found = false;
+        int x0 = right, y0 = bottom, x1 = left - 1, y1 = top - 1;
         for (int row = top; row < bottom; ++row)
             for (int column = left; column < right; ++column) {
                 const unsigned long pixel =
                     screen[static_cast<std::size_t>(row) * DesktopSession::kScreenWidth + column] & 0xFFFFFF;
                 if (pixel == 0xFFFFFF) return false;
-                if (!found && (pixel == 0x000000 || pixel == 0xFFFF00)) {
-                    *x = column;
-                    *y = row;
-                    found = true;
-                }
+                if ((pixel & 0xF0F0F0) != 0) continue;
+                x0 = std::min(x0, column);
+                y0 = std::min(y0, row);
+                x1 = std::max(x1, column);
+                y1 = std::max(y1, row);
             }
-        return found;
+        *box = Geometry{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+        return x1 >= x0;
     }
     // Whether the Projects tree shows its row at `rowY` chosen: the highlight behind its label, where a new
     // operation or workspace shows once it is made (the current one, chosen in the tree).
@@ -261,16 +262,17 @@ protected:
         // "Select Borders": the sheet steps aside while the border is picked in a view.
         session->ClickIn(sheet, 436, 186);
         ASSERT_TRUE(session->WaitGone("Puffing Operation"));
-        // The Top view, the upper left quarter right of the browser, shows the border once the area the sheet
-        // left has been drawn again.
+        // The Top view, the upper left quarter right of the browser, shows the project (the 60 mm square of its
+        // lattice) with the border on it once the area the sheet left has been drawn again: the border's right
+        // side, x 56 from y 4 to 26, is clicked half-way along.
         const std::filesystem::path shot = session->folder / "picking.png";
-        int x = 0, y = 0;
-        ASSERT_TRUE(session->WaitUntil("the border in the Top view", [&] {
+        Geometry project;
+        ASSERT_TRUE(session->WaitUntil("the project in the Top view", [&] {
             std::vector<unsigned long> screen;
-            return session->Grab(shot, &screen) && FindCurvePixel(screen, mainWindow.x + 260, mainWindow.y + 30,
-                                                                  mainWindow.x + 630, mainWindow.y + 335, &x, &y);
+            return session->Grab(shot, &screen) && FindDarkBox(screen, mainWindow.x + 260, mainWindow.y + 30,
+                                                               mainWindow.x + 630, mainWindow.y + 335, &project);
         }));
-        session->Click(x, y);
+        session->Click(project.x + project.width * 56 / 60, project.y + project.height - project.height * 15 / 60);
         const Geometry back = WaitForWindow("Puffing Operation");
         ASSERT_GT(back.width, 0);
         session->ClickIn(back, kGenerateX, back.height - kFootAbove);
@@ -694,6 +696,37 @@ struct Cases : Desktop {
         ClickMain(kProjectsTabX, kTabY);
     }
 
+    // Right after the tracing, the puff's "Select Borders": while the pick waits, the Top view still shows the
+    // project (the workspace chosen in the Projects tree), and Escape with the pointer over the views ends the pick
+    // and brings the sheet back.
+    static void APickAfterATracingShowsTheViewsAndEscapeBringsTheSheetBack()
+    {
+        const Geometry top{mainWindow.x + 260, mainWindow.y + 30, 370, 305};
+        const auto projectDrawn = [&](const std::string& name) {
+            int dark = 0;
+            session->WaitUntil("the project drawn in the Top view: " + name + ".png",
+                               [&] { return (dark = Ink(top, name, 0x000000, 0xF0F0F0)) > 10000; });
+            return dark;
+        };
+        // The root first: a click on the workspace chosen already would edit its name.
+        ClickMain(kTreeX, kProjectsY);
+        ClickMain(kTreeX, kWorkspaceY);
+        ASSERT_GT(projectDrawn("before-pick"), 10000) << "no project drawn before the pick";
+        ClickMain(kPuffButtonX, kButtonY);
+        const Geometry sheet = WaitForWindow("Puffing Operation");
+        ASSERT_GT(sheet.width, 0);
+        session->ClickIn(sheet, 436, 186);
+        ASSERT_TRUE(session->WaitGone("Puffing Operation"));
+        EXPECT_GT(projectDrawn("picking"), 10000) << "the views went blank while the pick waits";
+        session->Xdo("mousemove " + std::to_string(top.x + top.width / 2) + " " +
+                     std::to_string(top.y + top.height / 2));
+        session->Key("Escape");
+        const Geometry back = WaitForWindow("Puffing Operation");
+        ASSERT_GT(back.width, 0) << "Escape over the views left the pick waiting";
+        session->ClickIn(back, kCancelX, back.height - kFootAbove);
+        ASSERT_TRUE(session->WaitGone("Puffing Operation"));
+    }
+
     // The title's mark follows the plug-in's changes as it follows the host's: in a new document ("Kestrova"),
     // Project Setup marks it ("*Untitled - Kestrova"); Ctrl+S with a name typed takes the mark away; a relief from
     // a picture typed in the file dialog, generated with Return in its sheet, marks it again; saved again, then
@@ -927,6 +960,8 @@ struct Cases : Desktop {
             {"ControlZAndDeleteActOnTheDocumentWithNothingTyped", ControlZAndDeleteActOnTheDocumentWithNothingTyped},
             {"ControlZAndYUndoAndRedoFromTheTreeAfterItsMenus", ControlZAndYUndoAndRedoFromTheTreeAfterItsMenus},
             {"ATracingIsRenamedByKeys", ATracingIsRenamedByKeys},
+            {"APickAfterATracingShowsTheViewsAndEscapeBringsTheSheetBack",
+             APickAfterATracingShowsTheViewsAndEscapeBringsTheSheetBack},
             {"TheTitlesMarkFollowsThePlugInsChanges", TheTitlesMarkFollowsThePlugInsChanges},
             {"AbortOnAnOperationsProgressTakesTheChangeBack", AbortOnAnOperationsProgressTakesTheChangeBack},
             {"TheCloseAsksToSaveChangesAndCancelKeepsTheHost", TheCloseAsksToSaveChangesAndCancelKeepsTheHost},

@@ -168,6 +168,59 @@ TEST_F(ProjectViews, EveryStepShowsWhatGenerateProjectShows)
     }
 }
 
+// The share of pixels, 0 to 1, not of the colour of the picture's top left corner (the views' background).
+double Drawn(const Picture& picture)
+{
+    std::size_t drawn = 0;
+    for (std::size_t k = 0; k < picture.rgb.size(); k += 3)
+        if (!std::equal(picture.rgb.begin() + static_cast<long>(k), picture.rgb.begin() + static_cast<long>(k) + 3,
+                        picture.rgb.begin()))
+            ++drawn;
+    return picture.rgb.empty() ? 0.0 : double(drawn) / (double(picture.width) * picture.height);
+}
+
+// A puff's "Select Borders" right after a tracing, as a newcomer goes: the document holds no curve the pick could
+// take (the tracing's curves are the plug-in's until they are exported), so the pick says so on the command line and
+// in a message naming what to do, and the sheet stays. The tracing's curves exported from its menu in the Vectors
+// tree, the next pick runs: while it waits, the Top view shows what it showed before (the project, shaded), and a
+// traced curve picked makes the puff.
+TEST_F(ProjectViews, APickAfterATracingShowsTheViewsAsTheyWereOrSaysThereIsNoCurveToPick)
+{
+    const std::string puffSheet =
+        "window \"Kestrova Browser\"\ntab \"Projects Tree\"\n"
+        "mouse 6001 down \"Projects/ Project Setup \"\nmouse 6001 up \"Projects/ Project Setup \"\n"
+        "click 33285\nwindow \" Puffing Operation\"\n";
+    const std::string script =
+        "Options units mm\nKestrova\nDisplay Top shaded\n"
+        "window \"Kestrova Browser\"\nclick 33001\nwindow \" Project Setup \"\nset 6002 40\nset 6003 40\nset 6004 1\n"
+        "click Generate\nZoom extents\n"
+        "window \"Kestrova Browser\"\ntab \"Vectors Tree\"\nclick 33270\nfile photo.jpg\n"
+        "window \"  Vector Operation\"\nset 1000 Traced\ntab \"Vector Edits\"\n"
+        "set 6009 30\nset 6010 20\nset 1440 2\nclick Generate\n" +
+        puffSheet + "click 1680\nsnap \" Puffing Operation\" sheet.png\nclick Cancel\nEcho == refused\n" +
+        "window \"Kestrova Browser\"\ntab \"Vectors Tree\"\nmouse 6029 rdown \"Vectors/Traced\"\n"
+        "mouse 6029 rup \"Vectors/Traced\"\nmenu \"Export All\"\n" +
+        puffSheet +
+        "Capture Top before.png\nclick 1680\nsnap Top picking.png\npick last 1 curve\nset 1000 Puffed\n"
+        "click Generate\nEcho == picked\n";
+    const HostResult run = Host(script, "--view-size 320x240");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const std::string said = "There is no curve in the document to pick. Draw one, or put a tracing's curves into the "
+                             "document: choose the tracing in the Vectors Tree and Export All from its menu.";
+    const std::size_t refused = run.out.find("== refused");
+    ASSERT_NE(refused, std::string::npos) << run.out;
+    const std::string first = run.out.substr(0, refused), second = run.out.substr(refused);
+    EXPECT_NE(first.find("No curve to pick: the document holds none.\n"), std::string::npos) << first;
+    EXPECT_NE(first.find("message: " + said + "\n"), std::string::npos) << first;
+    EXPECT_EQ(second.find("message: "), std::string::npos) << "the exported curves are picked: " << second;
+    EXPECT_NE(second.find("== picked"), std::string::npos) << second;
+    std::vector<Picture> pictures;
+    std::string why;
+    ASSERT_TRUE(ReadPictures({File("before.png"), File("picking.png")}, &pictures, &why)) << why;
+    EXPECT_GT(Drawn(pictures[0]), 0.1) << "the project is drawn before the pick";
+    EXPECT_LE(Differing(pictures[0], pictures[1]), 0.005) << "the Top view while the pick waits";
+}
+
 // The lines of the README's example script: the indented block after the sentence that introduces it.
 std::vector<std::string> ReadmeExample()
 {
@@ -248,11 +301,7 @@ TEST_F(ProjectViews, TheReadmesExampleMakesWhatItsWordsSay)
     std::string why;
     ASSERT_TRUE(ReadPictures({File("mine.png")}, &pictures, &why)) << why;
     // The shaded relief shows: pixels that are not the grey of the background (the corner's).
-    const Picture& view = pictures[0];
-    int drawn = 0;
-    for (std::size_t k = 0; k < view.rgb.size(); k += 3)
-        if (!(view.rgb[k] == view.rgb[0] && view.rgb[k + 1] == view.rgb[1] && view.rgb[k + 2] == view.rgb[2])) ++drawn;
-    EXPECT_GT(drawn, view.width * view.height / 50);
+    EXPECT_GT(Drawn(pictures[0]), 1.0 / 50);
 }
 
 } // namespace

@@ -2414,6 +2414,59 @@ TEST_F(DocumentHost, ATracingRenamedOnTheVectorsPageIsSavedSoAndOneUndoTakesItBa
     EXPECT_EQ(At(sections, "undone"), At(sections, "made"));
 }
 
+// A document with a tracing T, saved and opened again as the settings come (no regeneration on opening): on the
+// Vectors page T, still marked as read, is renamed "Cat outline" (its menu's Rename, the name typed, Return), cut
+// (a click, Delete) and pasted back (the root clicked, Ctrl+V) as a tracing of the session would be, each change
+// one step of Undo that Redo makes again; the tracing pasted back is saved and opens under its new name, as read.
+TEST_F(DocumentHost, ATracingOfADocumentOpenedWithoutRegenerationIsRenamedCutAndPastedBackEachOneUndoStep)
+{
+    const auto vectorsClick = [](const std::string& path) {
+        const std::string item = "\"" + path + "\"";
+        return "window \"Kestrova Browser\"\ntab \"Vectors Tree\"\nmouse 6029 down " + item + "\nmouse 6029 up " +
+               item + "\n";
+    };
+    const std::string rename = "window \"Kestrova Browser\"\ntab \"Vectors Tree\"\nmouse 6029 rdown \"Vectors/T\"\n"
+                               "mouse 6029 rup \"Vectors/T\"\nmenu Rename\ntype T \"Cat outline\"\nkey enter\n";
+    const auto moment = [this](const std::string& name) {
+        return "Save \"" + File(name + ".3dm") + "\"\nEcho == " + name + "\n" + look;
+    };
+    const auto step = [&moment](const std::string& name, const std::string& lines) {
+        return lines + moment(name) + "Undo\n" + moment(name + " undone") + "Redo\n" + moment(name + " redone");
+    };
+    const HostRun run =
+        Host(EveryKind() + "Save \"" + File("made.3dm") + "\"\nNew\nOpen \"" + File("made.3dm") + "\"\n" +
+             moment("opened") + step("renamed", rename) +
+             step("cut", vectorsClick("Vectors") + vectorsClick("Vectors/Cat outline") + "key Delete\n") +
+             step("pasted", vectorsClick("Vectors") + "key Ctrl+V\n") + "New\nOpen \"" + File("pasted redone.3dm") +
+             "\"\n" + moment("reopened"));
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_TRUE(Messages(run).empty()) << run.out;
+    const auto sections = Sections(run, looked);
+    const auto count = [&sections](const std::string& section, const std::string& line) {
+        const std::vector<std::string> lines = At(sections, section);
+        return std::count(lines.begin(), lines.end(), line);
+    };
+    // Opened as read, not computed.
+    ASSERT_EQ(count("opened", "op: 3 T computed 0"), 1) << run.out;
+    ASSERT_EQ(count("opened", "tree vectors: T image 8"), 1) << run.out;
+    EXPECT_EQ(count("renamed", "op: 3 Cat outline computed 0"), 1) << "stored in its block: " << run.out;
+    EXPECT_EQ(count("renamed", "tree vectors: Cat outline image 8"), 1) << "shown, still as read";
+    EXPECT_EQ(count("renamed", "op: 3 T computed 0"), 0);
+    EXPECT_EQ(At(sections, "renamed undone"), At(sections, "opened"));
+    EXPECT_EQ(At(sections, "renamed redone"), At(sections, "renamed"));
+    for (const std::string& line : At(sections, "cut")) {
+        EXPECT_EQ(line.rfind("op: 3 ", 0), std::string::npos) << "cut: " << line;
+        EXPECT_EQ(line.find("Cat outline"), std::string::npos) << "cut: " << line;
+    }
+    EXPECT_EQ(At(sections, "cut undone"), At(sections, "renamed"));
+    EXPECT_EQ(At(sections, "cut redone"), At(sections, "cut"));
+    EXPECT_EQ(count("pasted", "op: 3 Cat outline computed 0"), 1) << run.out;
+    EXPECT_EQ(count("pasted", "tree vectors: Cat outline image 8"), 1) << run.out;
+    EXPECT_EQ(At(sections, "pasted undone"), At(sections, "cut"));
+    EXPECT_EQ(At(sections, "pasted redone"), At(sections, "pasted"));
+    EXPECT_EQ(At(sections, "reopened"), At(sections, "pasted")) << "saved as the session held it";
+}
+
 // A drag that changes the order of overlapping operations recombines the project at once, as one step of Undo: PA
 // (3 mm, united) dragged after PB (2 mm, made over half of it) gives the relief a fresh regeneration of that order
 // gives, and exports it; Undo puts the order and the relief back. PA chosen (clicked) first and then pressed again

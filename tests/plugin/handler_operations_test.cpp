@@ -207,7 +207,8 @@ TEST_F(HandlerDocumentTest, StoredDefaultsComeBackInTheNextFilledBlock)
 
     RopSweepParams sweepAgain{};
     handler->FillSweepDefaults(&sweepAgain);
-    EXPECT_EQ(Text(sweepAgain.name), L"Ridge");
+    // Every value comes back but the name, which was its operation's own: a new one is named after its kind.
+    EXPECT_EQ(Text(sweepAgain.name), L"Sweep Operation");
     EXPECT_EQ(sweepAgain.combineMode, COMBINE_SUBTRACT);
     EXPECT_EQ(sweepAgain.scale, 3.5);
     EXPECT_EQ(sweepAgain.fill, 1);
@@ -215,7 +216,7 @@ TEST_F(HandlerDocumentTest, StoredDefaultsComeBackInTheNextFilledBlock)
     handler->FillPuffDefaults(&puffAgain);
     EXPECT_EQ(puffAgain.shape, PUFF_PARABOLOIDAL);
     EXPECT_EQ(puffAgain.maxHeight, 1.25);
-    EXPECT_EQ(Text(puffAgain.name), L"Cushion");
+    EXPECT_EQ(Text(puffAgain.name), L"Puff Operation");
     // In a millimetre document the inch values stay where they were stored.
     SetUnits(ON::millimeters);
     RopSweepParams metric{};
@@ -244,10 +245,10 @@ TEST_F(HandlerDocumentTest, LongNamesAreCutToTheBlocksField)
     RopReliefParams relief{};
     handler->FillReliefDefaults(&relief);
     EXPECT_EQ(std::wcslen(relief.name), size_t(ROP_NAME_CHARS - 1));
-    // A name filling the field without a terminator is read to the field's end only.
+    // A stored block's name, even one filling the field without a terminator, is never read back.
     for (wchar_t& c : relief.name) c = L'm';
     handler->StoreReliefDefaults(&relief);
-    EXPECT_EQ(handler->reliefOpName.GetLength(), ROP_NAME_CHARS);
+    EXPECT_EQ(handler->reliefOpName, CString(std::wstring(300, L'n').c_str()));
 }
 
 // ---- The phantom box ----

@@ -1682,16 +1682,18 @@ TEST_F(VectorsPageTest, ThePageListsRasterToVectorOperationsOnlyAndTakesTheHints
     EXPECT_TRUE(VAgree());
     EXPECT_EQ(vectors->CutOperationSlot(ROP_RASTER_TO_VECTOR), nullptr) << "the page cuts it itself";
 
-    // 2013 selects the root; 2014 inserts as loaded, an item that is no operation item.
+    // 2013 selects the root; 2014 inserts as loaded, marked, an operation item all the same.
     Hint(HINT_SELECT_NEXT_ITEM);
     EXPECT_EQ(VPrinted(), L"Vectors [0*^] / V1 [3] / V2 [3]");
     Rop* loaded = MakeOperation(ROP_RASTER_TO_VECTOR, L"L1");
     ASSERT_EQ(handler->opman->AddOperation(loaded), KRT_OK);
     Hint(HINT_OPERATION_READ, loaded);
     EXPECT_EQ(VPrinted(), L"Vectors [0] / V1 [3] / V2 [3] / L1 [8*^]");
-    VDo({L"cmd cut", L"cmd copy"});
-    EXPECT_EQ(VClipboard(), L"-") << "an item as read is not cut or copied";
-    EXPECT_EQ(Listed(), L"W1 R1 V1 V2 L1");
+    VDo({L"cmd copy"});
+    EXPECT_EQ(VClipboard(), L"L1") << "an item as read is copied";
+    VDo({L"cmd cut"});
+    EXPECT_EQ(VClipboard(), L"L1");
+    EXPECT_EQ(Listed(), L"W1 R1 V1 V2") << "an item as read is cut";
     // 6 rebuilds.
     Hint(HINT_REBUILD_TREES);
     EXPECT_EQ(VPrinted(), L"Vectors [0*^]");
@@ -1733,9 +1735,9 @@ TEST_F(VectorsPageTest, ReadOperationsAreRecomputedInOrderAndOneTheManagerDropsL
     }
     EXPECT_EQ(VPrinted(), L"Vectors [0] / V1 [8] / V2 [8] / V3 [8] / V4 [8*^]");
     EXPECT_EQ(Printed(), L"Projects [0] / W1 [6*^]");
-    // Kept as read: no command of this page takes them yet.
-    VDo({L"cmd copy", L"vclick Vectors/V1", L"cmd cut", L"vclick Vectors"});
-    EXPECT_EQ(VClipboard(), L"-");
+    // As read, the page's commands take them as any other.
+    VDo({L"vclick Vectors/V1", L"cmd copy", L"vclick Vectors"});
+    EXPECT_EQ(VClipboard(), L"V1");
 
     hints.clear();
     Hint(HINT_DOCUMENT_OPENED);
@@ -1755,7 +1757,7 @@ TEST_F(VectorsPageTest, ReadOperationsAreRecomputedInOrderAndOneTheManagerDropsL
             last = h.current;
         }
     EXPECT_EQ(order, L"V1 V3 V4");
-    // Computed now: Copy and Paste take them.
+    // Computed now, Copy and Paste take them alike.
     VDo({L"vclick Vectors/V3", L"key Ctrl+C", L"key Ctrl+V"});
     EXPECT_EQ(VPrinted(), L"Vectors [0] / V1 [3] / V3 [3] / V30 [3*^] / V4 [8]") << "V4 never computed, as marked";
     EXPECT_TRUE(VAgree());
@@ -1993,7 +1995,7 @@ TEST_F(VectorsPageTest, EditAndDoubleClicksHandTheCaretsOperationToItsSheet)
     struct Case {
         const char* what;
         std::vector<std::wstring> steps;
-        bool handed; // EditOperation ran for V1: its sheet opened on a copy of its block, and the views were redrawn
+        bool handed; // EditOperation ran for the caret's tracing: its sheet opened on a block copy, the views redrawn
         int refused; // messages 62050
         LRESULT answer; // the last notification's own result
     };
@@ -2005,7 +2007,7 @@ TEST_F(VectorsPageTest, EditAndDoubleClicksHandTheCaretsOperationToItsSheet)
         {"a double click while a sheet is open says nothing", {L"running", L"notify dblclick"}, false, 0, 0},
         {"a right double click edits the caret and answers 1", {L"notify rdblclick"}, true, 0, 1},
         {"a right double click on the root answers 0", {L"vclick Vectors", L"notify rdblclick"}, false, 0, 0},
-        {"a right double click on an item as read answers 0", {L"read", L"notify rdblclick"}, false, 0, 0},
+        {"a right double click on an item as read edits it and answers 1", {L"read", L"notify rdblclick"}, true, 0, 1},
     };
     wchar_t refusedText[128] = {};
     LoadStringW(KestrovaResources(), 62050, refusedText, 128);

@@ -1,6 +1,7 @@
 // The host's command line as a person types into it: the line is edited as an
 // edit box is (selection, Ctrl+A, undo, no letter from a control key), Enter
-// hands it over as a script line, Escape clears it, and keys sent to the
+// hands it over as a script line, Escape clears it (or, while a getter waits,
+// cancels it, wherever in the host it is pressed), and keys sent to the
 // window itself (the main frame passes its keys on) reach the line.
 
 #include <gtest/gtest.h>
@@ -93,4 +94,36 @@ TEST_F(CommandLine, KeysSentToTheWindowReachTheLine)
     ScriptLine taken;
     ASSERT_TRUE(line.PeekLine(&taken));
     EXPECT_EQ(taken.words, std::vector<std::wstring>{L"echo"});
+}
+
+// Escape pressed in another window of the host (an edit beside the line, with the keyboard) while a getter waits for
+// its answer cancels the getter, as Escape in the line does; with no getter waiting it is that window's. A line typed
+// after it (x, Return) comes second, or first when the Escape was not taken.
+TEST_F(CommandLine, EscapeAnywhereInTheHostCancelsAWaitingGetter)
+{
+    HWND other = CreateWindowExW(0, WC_EDIT, L"", WS_CHILD | WS_VISIBLE, 0, 90, 200, 20, m_parent, nullptr, nullptr,
+                                 nullptr);
+    ASSERT_NE(other, nullptr);
+    const struct {
+        const char* what;
+        std::vector<std::wstring> verbs; // what the waiter takes
+        std::vector<std::wstring> first; // the first line handed over
+    } cases[] = {
+        {"a pick waits", {L"pick", L"cancel", L"!"}, {L"cancel"}},
+        {"a point waits", {L"point", L"cancel", L"!"}, {L"cancel"}},
+        {"no getter waits", {}, {L"x"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (ScriptLine left; line.PeekLine(&left);) line.TakeLine();
+        SetFocus(other);
+        PostMessageW(other, WM_KEYDOWN, VK_ESCAPE, 1);
+        PostMessageW(line.Edit(), WM_CHAR, L'x', 1);
+        PostMessageW(line.Edit(), WM_KEYDOWN, VK_RETURN, 1);
+        ScriptLine waited;
+        line.WaitLine(&waited, c.verbs);
+        ScriptLine first;
+        ASSERT_TRUE(line.PeekLine(&first));
+        EXPECT_EQ(first.words, c.first);
+    }
 }
