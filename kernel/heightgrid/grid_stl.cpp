@@ -1,5 +1,6 @@
 #include "kernel/heightgrid/grid_stl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -94,7 +95,8 @@ public:
     }
 
     double baseHeight() const { return m_grid->basez; }
-    double height(GBuffNode n) const { return m_grid->heights[GBUFFNodeOffset(m_grid, n.i, n.j)]; }
+    int64_t offset(GBuffNode n) const { return GBUFFNodeOffset(m_grid, n.i, n.j); }
+    double height(GBuffNode n) const { return m_grid->heights[offset(n)]; }
 
     // The node's position with a height below the base (or none) raised to it.
     Point3 raised(GBuffNode n) const
@@ -222,6 +224,69 @@ void writeBottom(StlTextWriter& out, const Corners& corners, BottomNormal& botto
     out.facet(normal, corners.baseText(t.a, room[0]), corners.baseText(t.c, room[1]), corners.baseText(t.b, room[2]));
 }
 
+// The bottom of a standing triangle whose edge `edge` (from corner edge to the next) lies on the base height and is
+// shared with another standing triangle: in two halves that meet at the edge's middle, each facing down, so that
+// the edge itself belongs to the two tops alone.
+void writeCutBottom(StlTextWriter& out, const Corners& corners, BottomNormal& bottoms, const NodeTri& t, int edge)
+{
+    const GBuffNode ends[3] = {t.a, t.b, t.c};
+    const Point3 p = corners.base(ends[edge]), q = corners.base(ends[(edge + 1) % 3]);
+    const Point3 x = corners.base(ends[(edge + 2) % 3]);
+    const Point3 m{(p.x + q.x) / 2, (p.y + q.y) / 2, corners.baseHeight()};
+    // Counter-clockwise seen from +z the halves are p, m, x and m, q, x: written the other way round.
+    const Point3 halves[2][3] = {{p, x, m}, {m, x, q}};
+    for (const auto& half : halves) {
+        Point3 normal{};
+        if (bottoms.of(half, &normal)) out.facet(normal, half[0], half[1], half[2]);
+    }
+}
+
+// A standing triangle's edge on the base height that another standing triangle shares: the triangle by its place
+// in the walk's order, the edge by its first corner.
+struct SharedBaseEdge {
+    size_t tri;
+    int edge;
+};
+
+// The standing triangles with an edge on the base height that another standing triangle shares, in the walk's
+// order. Such an edge runs along a gap one node wide between raised areas (or across a cell whose raised corners
+// touch only diagonally); were both bottoms written whole, four facets would meet along it, two tops and two
+// bottoms, and a mesh with such an edge is no manifold. A standing triangle has at most one edge on the base height
+// (its third corner stands above it), and an edge two triangles at most.
+std::vector<SharedBaseEdge> sharedBaseEdges(const Corners& corners, const TriList& tris)
+{
+    struct BaseEdge {
+        int64_t low, high; // the nodes' offsets in the grid, the lower first
+        SharedBaseEdge at;
+    };
+    std::vector<BaseEdge> edges;
+    const double base = corners.baseHeight();
+    for (const NodeTri* t = tris.begin(); t != tris.end(); ++t) {
+        if (!standsAboveBase(corners, *t)) continue;
+        const GBuffNode ends[3] = {t->a, t->b, t->c};
+        for (int k = 0; k < 3; ++k) {
+            const GBuffNode p = ends[k], q = ends[(k + 1) % 3];
+            if (corners.height(p) > base || corners.height(q) > base) continue;
+            const int64_t a = corners.offset(p), b = corners.offset(q);
+            edges.push_back({std::min(a, b), std::max(a, b), {size_t(t - tris.begin()), k}});
+        }
+    }
+    const auto byNodes = [](const BaseEdge& u, const BaseEdge& v) {
+        return u.low != v.low ? u.low < v.low : u.high < v.high;
+    };
+    std::sort(edges.begin(), edges.end(), byNodes);
+    std::vector<SharedBaseEdge> shared;
+    for (size_t k = 0; k + 1 < edges.size(); ++k)
+        if (!byNodes(edges[k], edges[k + 1])) {
+            shared.push_back(edges[k].at);
+            shared.push_back(edges[k + 1].at);
+            ++k;
+        }
+    std::sort(shared.begin(), shared.end(),
+              [](const SharedBaseEdge& u, const SharedBaseEdge& v) { return u.tri < v.tri; });
+    return shared;
+}
+
 // The wall below an outer edge p -> q of a top triangle that runs
 // counter-clockwise: outside lies to the right of p -> q. Where p or q lies
 // on the base height the wall is a single triangle; the other has no plane.
@@ -261,7 +326,14 @@ int writeSolid(StlTextWriter& out, const GBuff* grid, int i0, int i1, int j0, in
     Corners corners(grid);
     for (const NodeTri& t : tris) writeTop(out, corners, t);
     BottomNormal bottoms(grid);
-    for (const NodeTri& t : tris) writeBottom(out, corners, bottoms, t);
+    const std::vector<SharedBaseEdge> shared = sharedBaseEdges(corners, tris);
+    auto cut = shared.begin();
+    for (const NodeTri* t = tris.begin(); t != tris.end(); ++t) {
+        if (cut != shared.end() && cut->tri == size_t(t - tris.begin()))
+            writeCutBottom(out, corners, bottoms, *t, (cut++)->edge);
+        else
+            writeBottom(out, corners, bottoms, *t);
+    }
     const Rim rim{i0, i1, j0, j1};
     for (const NodeTri& t : tris) {
         const GBuffNode ends[3] = {t.a, t.b, t.c};

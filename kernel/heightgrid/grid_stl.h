@@ -6,6 +6,10 @@
 // its bottom, and vertical walls round the window's edge. Every facet runs
 // counter-clockwise seen from outside and carries its unit normal. Triangles
 // that lie wholly on the base height are left out, top and bottom alike.
+// Where two triangles that stand above it share an edge on the base height
+// (a gap one node wide between raised areas), the bottom of each is written
+// in two halves that meet at that edge's middle: every edge of the solid lies
+// in exactly two facets.
 //
 // Lines: "SOLID\n"; per facet " FACET NORMAL %e %e %e\n", "   OUTER LOOP\n",
 // three "     VERTEX   %e %e %e\n", "   ENDLOOP\n", " ENDFACET\n"; then

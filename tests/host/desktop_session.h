@@ -16,6 +16,7 @@
 // Ours before X11's, whose macros (Bool, Status) would change what ours declare.
 #include "platform/cximage/CxImage.h"
 #include "registry_folder.h"
+#include "x_server.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -62,7 +63,7 @@ struct Geometry {
 class DesktopSession {
 public:
     static constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
-    static constexpr int kCeilingSeconds = 90;
+    static constexpr int kCeilingSeconds = kXWaitCeilingSeconds;
     // The highlight behind a chosen item's label, in a tree or a list (the system's highlight colour).
     static constexpr unsigned long kHighlight = 0x0078D7;
 
@@ -75,7 +76,9 @@ public:
         std::string pattern = (std::filesystem::temp_directory_path() / "kestrova-desktop-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) return Fail(reason, "no temporary folder");
         folder = pattern;
-        if (!StartScreen()) return Fail(reason, "Xvfb did not start");
+        if (!m_screen.Start(std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24"))
+            return Fail(reason, "Xvfb did not start");
+        m_display = m_screen.Name();
         if (windowManager) {
             if (!StartManager(reason)) return false;
         }
@@ -109,11 +112,7 @@ public:
             }
             *process = 0;
         }
-        if (m_screen > 0) {
-            kill(m_screen, SIGTERM);
-            waitpid(m_screen, nullptr, 0);
-        }
-        m_screen = 0;
+        m_screen.Stop();
     }
 
     // Starts a second host, with no plug-in (an empty registry of its own), on the screen, with `arguments` beside
@@ -131,14 +130,7 @@ public:
         return m_bare > 0 ? WaitForWindowBesides(title, before) : std::string();
     }
     // Ends the screen under the hosts, as a lost connection to the display does.
-    void EndScreen()
-    {
-        if (m_screen > 0) {
-            kill(m_screen, SIGKILL);
-            waitpid(m_screen, nullptr, 0);
-        }
-        m_screen = 0;
-    }
+    void EndScreen() { m_screen.Kill(); }
     // The screen's display name (":N"), for tests that talk to the display themselves.
     const std::string& DisplayName() const { return m_display; }
     // Whether the second host still runs; its exit code through `code` once it has ended.
@@ -528,40 +520,10 @@ private:
         execve(argv[0], argv.data(), environment.data());
         _exit(127);
     }
-    // Xvfb on a display it chooses itself, which it writes to a pipe once it listens. It never resets: by default a
-    // server starts afresh whenever its last client leaves, and refuses the connections that come meanwhile, so
-    // that a look at the screen ending just as openbox or the host connects would leave them without a display.
-    bool StartScreen()
-    {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        // Made before the fork, as Spawn's are.
-        const std::string fd = std::to_string(fds[1]);
-        const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-        m_screen = fork();
-        if (m_screen == 0) {
-            close(fds[0]);
-            const int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, 1);
-            dup2(quiet, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                   "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c = 0;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (m_screen <= 0 || number.empty()) return false;
-        m_display = ":" + number;
-        return true;
-    }
-
     std::string m_display;
     mutable bool m_stalled = false; // a wait reached its ceiling
     mutable int m_ceilings = 0;     // grabs kept of the screen at a ceiling
-    pid_t m_screen = 0;
+    PrivateXServer m_screen;
     pid_t m_host = 0;
     pid_t m_bare = 0;
     pid_t m_manager = 0;

@@ -15,6 +15,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -133,6 +135,44 @@ StlFacts ReadStl(const fs::path& path)
         if (x == 0.0 && y == 0.0) facts.cornerZ = std::max(facts.cornerZ, z);
     }
     return facts;
+}
+
+// How the edges of an ASCII STL file's facets are used, their corners welded by position as a mesh checker welds
+// them: edges in other than two facets, and edges that two facets run the same way (a solid's facets run each of
+// its edges once each way).
+struct EdgeUses {
+    long facets = 0, edges = 0;
+    long notInTwo = 0, sameWay = 0;
+};
+
+EdgeUses CountEdgeUses(const fs::path& path)
+{
+    using Corner = std::tuple<double, double, double>;
+    std::map<std::pair<Corner, Corner>, int> directed;
+    std::vector<Corner> facet;
+    EdgeUses uses;
+    std::ifstream file(path);
+    for (std::string line; std::getline(file, line);) {
+        std::istringstream words(line);
+        std::string first;
+        words >> first;
+        if (first != "VERTEX") continue;
+        double x = 0, y = 0, z = 0;
+        words >> x >> y >> z;
+        facet.emplace_back(x, y, z);
+        if (facet.size() < 3) continue;
+        ++uses.facets;
+        for (int k = 0; k < 3; ++k) ++directed[{facet[k], facet[(k + 1) % 3]}];
+        facet.clear();
+    }
+    std::map<std::pair<Corner, Corner>, int> undirected;
+    for (const auto& [edge, count] : directed) {
+        if (count > 1) ++uses.sameWay;
+        undirected[std::minmax(edge.first, edge.second)] += count;
+    }
+    uses.edges = long(undirected.size());
+    for (const auto& [edge, count] : undirected) uses.notInTwo += count != 2;
+    return uses;
 }
 
 long Count(const std::string& text, const std::string& word)
@@ -280,6 +320,30 @@ TEST_F(KestrovaReliefTest, LightHighRaisesTheGroundToTheHeightAsked)
     const StlFacts stl = ReadStl(folder / "disc.stl");
     EXPECT_NEAR(stl.cornerZ, 10.0 * 230 / 255, 0.2) << "ground grey 230 of 255, light is high";
     EXPECT_NE(outcome.out.find("10 mm high"), std::string::npos) << outcome.out;
+}
+
+// Raised areas a grid node apart (the gaps between the horse's legs; the one white pixel of the smallest picture
+// with such a gap) meet along edges on the base: the solid is still a manifold, every edge in exactly two facets,
+// run once each way.
+TEST_F(KestrovaReliefTest, WhereRaisedAreasMeetOnTheBaseTheSolidKeepsEveryEdgeInTwoFacets)
+{
+    const fs::path folder = Fresh("manifold");
+    const std::string command = "/usr/bin/python3 " KESTROVA_TEST_TOOLS "/solid_pictures.py " + folder.string();
+    const int status = std::system(command.c_str());
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 3) GTEST_SKIP() << "scikit-image or Pillow is missing";
+    ASSERT_EQ(status, 0) << command;
+    for (const char* picture : {"horse", "gap"}) {
+        SCOPED_TRACE(picture);
+        const Outcome outcome = RunProgram(folder, {std::string(picture) + ".bmp", "-o", picture});
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+        const fs::path stl = folder / picture / (std::string(picture) + ".stl");
+        const EdgeUses uses = CountEdgeUses(stl);
+        EXPECT_EQ(uses.facets, NumberAfter(outcome.out, "solid, ")) << outcome.out;
+        EXPECT_GT(uses.edges, uses.facets) << "a solid's facets share their edges";
+        EXPECT_EQ(uses.notInTwo, 0) << "edges not in exactly two facets";
+        EXPECT_EQ(uses.sameWay, 0) << "edges that two facets run the same way";
+        EXPECT_EQ(2 * uses.edges, 3 * uses.facets) << "every edge in two facets";
+    }
 }
 
 TEST_F(KestrovaReliefTest, ABadInputIsOneLineWithItsReasonAndWritesNothing)

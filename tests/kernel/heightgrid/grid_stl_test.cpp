@@ -278,13 +278,29 @@ std::string referenceSolid(const GBuff* grid, int i0, int i1, int j0, int j1)
         if ((p1.x - p0.x) * (p2.y - p0.y) - (p1.y - p0.y) * (p2.x - p0.x) < 0) std::swap(p1, p2);
         text += refFacet(p0, p1, p2);
     }
-    for (const RefTri& t : tris)
-        if (above(t)) text += refFacet(based(t[0]), based(t[2]), based(t[1]));
-    std::map<std::pair<long, long>, int> uses;
+    std::map<std::pair<long, long>, int> uses, standingUses;
     auto edge = [&](GBuffNode p, GBuffNode q) {
         const long a = long(p.i) * grid->ny + p.j, b = long(q.i) * grid->ny + q.j;
         return std::make_pair(std::min(a, b), std::max(a, b));
     };
+    auto onBase = [&](GBuffNode n) { return !(GBUFFNodePosition(grid, n).z > grid->basez); };
+    for (const RefTri& t : tris)
+        if (above(t))
+            for (int k = 0; k < 3; ++k) ++standingUses[edge(t[k], t[(k + 1) % 3])];
+    // A bottom beside an edge on the base that two standing triangles share is cut in two at the edge's middle.
+    for (const RefTri& t : tris) {
+        if (!above(t)) continue;
+        int cut = -1;
+        for (int k = 0; k < 3; ++k)
+            if (onBase(t[k]) && onBase(t[(k + 1) % 3]) && standingUses[edge(t[k], t[(k + 1) % 3])] == 2) cut = k;
+        if (cut < 0) {
+            text += refFacet(based(t[0]), based(t[2]), based(t[1]));
+            continue;
+        }
+        const Point3 p = based(t[cut]), q = based(t[(cut + 1) % 3]), x = based(t[(cut + 2) % 3]);
+        const Point3 m{(p.x + q.x) / 2, (p.y + q.y) / 2, grid->basez};
+        text += refFacet(p, x, m) + refFacet(m, x, q);
+    }
     for (const RefTri& t : tris)
         for (int k = 0; k < 3; ++k) ++uses[edge(t[k], t[(k + 1) % 3])];
     for (const RefTri& t : tris)
@@ -356,6 +372,67 @@ TEST(StlText, TextIsByteForByteThatOfTheFirstWriter)
     TextFile thin;
     ASSERT_EQ(GBUFFWriteStlText(thin.get(), turned, 0, 20, 0, 16), KRT_OK);
     EXPECT_TRUE(thin.text() == referenceSolid(turned, 0, 20, 0, 16));
+}
+
+TEST(StlText, RaisedAreasThatMeetOnTheBaseShareNoEdgeAmongFourFacets)
+{
+    // Raised ground on either side of nodes on the base: the triangles on both sides stand, and the edges between
+    // them lie on the base. Each such edge belongs to the two tops alone; the bottoms still close the solid.
+    struct Row {
+        const char* what;
+        int nx, ny;
+        double (*height)(int i, int j);
+        int sharedEdges; // base edges with a standing triangle on either side
+    };
+    const Row rows[] = {
+        {"a column of nodes on the base between raised ground", 5, 4,
+         [](int i, int) { return i == 2 ? 0.0 : 1.0 + 0.25 * i; }, 3},
+        {"a row of nodes on the base, with ground below it on one side", 6, 7,
+         [](int i, int j) {
+             if (j == 3) return 0.0;
+             return j == 6 && i > 2 ? -1.0 : 2.0 - 0.5 * (i % 2);
+         },
+         5},
+        {"a cell whose raised corners touch only across its diagonal", 3, 3,
+         [](int i, int j) { return (i == 0 && j == 0) || (i == 1 && j == 1) ? 1.0 : 0.0; }, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        OwnedGrid grid(makeGrid(r.nx, r.ny, 0.5, 2, -1, 0, r.height));
+        TextFile out;
+        ASSERT_EQ(GBUFFWriteStlText(out.get(), grid, 0, r.nx - 1, 0, r.ny - 1), KRT_OK);
+        const std::vector<Facet> facets = parseStl(out.text());
+        expectClosedSolid(facets, false);
+        const double want = volumeUnderGrid(grid, 0, r.nx - 1, 0, r.ny - 1);
+        EXPECT_NEAR(signedVolume(facets), want, 1e-12 * want);
+        // Tops and walls have their corners at nodes, each above the base at the node's own height; only bottoms
+        // lie wholly on the base.
+        int base = 0;
+        for (const Facet& f : facets) {
+            bool onBase = true;
+            for (const Point3& c : f.corner) onBase = onBase && c.z == grid->basez;
+            if (onBase) {
+                ++base;
+                continue;
+            }
+            for (const Point3& c : f.corner) {
+                const double i = (c.x - 2) / 0.5, j = (c.y + 1) / 0.5;
+                ASSERT_EQ(i, std::round(i));
+                ASSERT_EQ(j, std::round(j));
+                if (c.z != grid->basez) {
+                    EXPECT_EQ(c.z, r.height(int(i), int(j)));
+                }
+            }
+        }
+        // Each shared edge cuts the two bottoms beside it in two.
+        std::vector<RefTri> standing;
+        for (const RefTri& t : refCoveringTriangles(grid, 0, r.nx - 1, 0, r.ny - 1)) {
+            bool stands = false;
+            for (GBuffNode n : t) stands = stands || GBUFFNodePosition(grid, n).z > grid->basez;
+            if (stands) standing.push_back(t);
+        }
+        EXPECT_EQ(base, int(standing.size()) + 2 * r.sharedEdges);
+    }
 }
 
 TEST(StlText, CountedFacetsAreThoseWritten)

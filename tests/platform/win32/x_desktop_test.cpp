@@ -1,11 +1,16 @@
 // The windows on the X display, fed with X input as the server delivers a
 // person's: events sent from a second connection arrive together, before the
-// interface thread takes any of them, as they do when it is busy.
+// interface thread takes any of them, as they do when it is busy. The tests
+// move the keyboard and read who has it: they run on an X server of their
+// process's own, never on one other test processes share.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win32/message_queue.h"
@@ -13,6 +18,7 @@
 #include "platform/win32/x_desktop.h"
 #include "platform/win32/x_display.h"
 #include "window_support.h"
+#include "x_server.h"
 
 // After ours: X11's macros (Bool, Status) would change what ours declare.
 #include <X11/Xlib.h>
@@ -20,8 +26,47 @@
 
 namespace {
 
+using kestrova_test::kXWaitCeilingSeconds;
+using kestrova_test::PrivateXServer;
 using win32_test::Pump;
 using win32_test::WindowText;
+
+constexpr const char* kKeyboardSuite = "XDesktopInput";
+
+// The screen of this process's keyboard tests. The process has one connection to the X display, opened at its
+// first use to the display DISPLAY names: the server is started, and DISPLAY set to it, before any test runs, in a
+// process that runs one of them (CTest's shards deal the tests out among processes).
+class KeyboardScreen : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        // Once a process (--gtest_repeat sets up again): its connection stays with the first.
+        if (!s_name.empty() || std::getenv("DISPLAY") == nullptr || !RunsAny(kKeyboardSuite)) return;
+        PrivateXServer server;
+        // The screen scripts/test gives the other tests.
+        if (!server.Start("1024x768x24")) FAIL() << "Xvfb did not start for the keyboard tests";
+        s_name = server.Name();
+        setenv("DISPLAY", s_name.c_str(), 1);
+        server.EndWithProcess();
+    }
+    // The display's name, empty when none was started.
+    static const std::string& Name() { return s_name; }
+
+private:
+    static bool RunsAny(const char* suite)
+    {
+        const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+        for (int k = 0; k < unit.total_test_suite_count(); ++k) {
+            const ::testing::TestSuite& s = *unit.GetTestSuite(k);
+            if (std::string(s.name()) == suite && s.test_to_run_count() > 0) return true;
+        }
+        return false;
+    }
+    static std::string s_name;
+};
+
+std::string KeyboardScreen::s_name;
+::testing::Environment* const keyboardScreen = ::testing::AddGlobalTestEnvironment(new KeyboardScreen);
 
 // Two edits side by side in a captioned window; the first has the focus.
 constexpr int kEditTop = 20, kEditHeight = 24, kFirstLeft = 10, kSecondLeft = 160, kEditWidth = 120;
@@ -58,6 +103,8 @@ protected:
     void SetUp() override
     {
         if (GetXDisplay() == nullptr) GTEST_SKIP() << "no X display";
+        ASSERT_EQ(DisplayString(GetXDisplay()), KeyboardScreen::Name())
+            << "the keyboard tests share their X server with other test processes";
         SetInterfaceThreadId(GetCurrentThreadId());
         user = XOpenDisplay(nullptr);
         ASSERT_NE(user, nullptr);
@@ -94,6 +141,25 @@ protected:
             for (int round = 0; round < 10000 && (Pump() > 0 || XQLength(GetXDisplay()) > 0); ++round) {}
             XSync(GetXDisplay(), False);
         } while (XQLength(GetXDisplay()) > 0);
+    }
+
+    // Waits until the server has handed the keyboard to the X window, as the person's side of the display sees
+    // it, bringing the windows up to date each time when `settling` (else only what the host asked of the server
+    // is done); the window with the keyboard then, or at the ceiling.
+    Window KeyboardOnceWith(Window expected, bool settling)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kXWaitCeilingSeconds);
+        Window focus = 0;
+        int revert = 0;
+        for (;;) {
+            if (settling)
+                Settle();
+            else
+                XSync(GetXDisplay(), False);
+            XGetInputFocus(user, &focus, &revert);
+            if (focus == expected || std::chrono::steady_clock::now() > end) return focus;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
 
     void Send(XEvent event)
@@ -321,22 +387,18 @@ TEST_F(XDesktopInput, TypingAfterTheKeyThatOpensAModalDialogIsTheDialogs)
 TEST_F(XDesktopInput, WhenTheWindowWithTheKeyboardGoesItsOwnerTypesOnWhereItWas)
 {
     TypingInTheSecondEditPointerAway();
-    Display* display = GetXDisplay();
     HWND dialog = PopUp(L"Dialog");
     HWND inside =
         CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 24, dialog, nullptr, nullptr, nullptr);
     ShowWindow(dialog, SW_SHOW);
     SetFocus(inside);
     Settle();
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(display, &focus, &revert);
-    ASSERT_EQ(focus, XDesktopWindowOf(dialog)) << "the dialog shown has not the keyboard";
+    ASSERT_EQ(KeyboardOnceWith(XDesktopWindowOf(dialog), true), XDesktopWindowOf(dialog))
+        << "the dialog shown has not the keyboard";
     DestroyWindow(dialog);
     // The keyboard handed on when the screen is brought up to date, then the frame told that it has it.
+    const Window focus = KeyboardOnceWith(shown, true);
     Settle();
-    Settle();
-    XGetInputFocus(display, &focus, &revert);
     EXPECT_EQ(focus, shown) << "the keyboard went to " << focus;
     EXPECT_EQ(GetFocus(), edits[1]);
     // Typed as the server sends it: to the window with the keyboard.
@@ -351,23 +413,21 @@ TEST_F(XDesktopInput, WhenTheWindowWithTheKeyboardGoesItsOwnerTypesOnWhereItWas)
 TEST_F(XDesktopInput, TheKeyboardOfAWindowThatWentWhileItsOwnerWasDisabledGoesToTheOwnerWhenEnabled)
 {
     TypingInTheSecondEditPointerAway();
-    Display* display = GetXDisplay();
     HWND sheet = PopUp(L"Sheet");
     ShowWindow(sheet, SW_SHOW);
     Settle();
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(display, &focus, &revert);
-    ASSERT_EQ(focus, XDesktopWindowOf(sheet)) << "the sheet shown has not the keyboard";
+    ASSERT_EQ(KeyboardOnceWith(XDesktopWindowOf(sheet), true), XDesktopWindowOf(sheet))
+        << "the sheet shown has not the keyboard";
     EnableWindow(frame, FALSE);
     DestroyWindow(sheet);
     Settle();
-    XGetInputFocus(display, &focus, &revert);
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(user, &focus, &revert);
     EXPECT_NE(focus, shown) << "a disabled window took the keyboard";
     EnableWindow(frame, TRUE);
+    focus = KeyboardOnceWith(shown, true);
     Settle();
-    Settle();
-    XGetInputFocus(display, &focus, &revert);
     ASSERT_EQ(focus, shown) << "the keyboard went to " << focus;
     SendKeys(user, focus, "q");
     Settle();
@@ -385,10 +445,7 @@ TEST_F(XDesktopInput, AnEndedModalDialogLeavesTheScreenAtOnceAndItsOwnerHasTheKe
     Settle();
     const unsigned long x = XDesktopWindowOf(dialog);
     ASSERT_NE(x, 0u);
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(user, &focus, &revert);
-    ASSERT_EQ(focus, x) << "the dialog shown has not the keyboard";
+    ASSERT_EQ(KeyboardOnceWith(x, true), x) << "the dialog shown has not the keyboard";
     // Whether the server still holds the X window, asked from the person's side.
     const auto onScreen = [this](unsigned long window) {
         Window root = 0, parent = 0, *children = nullptr;
@@ -402,9 +459,8 @@ TEST_F(XDesktopInput, AnEndedModalDialogLeavesTheScreenAtOnceAndItsOwnerHasTheKe
     ShowWindow(dialog, SW_HIDE);
     EXPECT_FALSE(onScreen(x)) << "the hidden dialog waits for the thread to take a message";
     EnableWindow(frame, TRUE);
-    XSync(GetXDisplay(), False);
-    XGetInputFocus(user, &focus, &revert);
-    EXPECT_EQ(focus, shown) << "the owner enabled again has not the keyboard";
+    // Handed over by the enabling itself: the thread takes no message meanwhile.
+    EXPECT_EQ(KeyboardOnceWith(shown, false), shown) << "the owner enabled again has not the keyboard";
     DestroyWindow(dialog);
     Settle();
     // The same for a window destroyed while it shows.
