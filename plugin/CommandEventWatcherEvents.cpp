@@ -531,6 +531,10 @@ void CCommandEventWatcher::OnPurgeObject(CRhinoDoc&, CRhinoObject& object)
     for (ON_SimpleArray<CRhinoObject*>* list : {&m_deselected, &m_selected, &m_deleted, &m_added, &m_undeleted})
         for (int i = list->Count(); i-- > 0;)
             if ((*list)[i] == &object) list->Remove(i);
+    // A replace naming it can no longer be paired: its address may be given to a new object.
+    std::erase_if(m_replaced, [&object](const auto& replace) {
+        return replace.first == &object || replace.second == &object;
+    });
 }
 
 void CCommandEventWatcher::UndoEvent(CRhinoDoc&, undo_event, unsigned int) { CProjectStep::KeepWithinShare(); }
