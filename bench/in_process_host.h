@@ -14,6 +14,7 @@
 #include "platform/rhino/CRhinoDoc.h"
 #include "platform/rhino/CRhinoScript.h"
 #include "platform/rhino/CRhinoView.h"
+#include "platform/win32/message_queue.h"
 #include "plugin/KestrovaPlugIn.h"
 
 namespace bench_host {
@@ -28,6 +29,9 @@ inline const char* StartInProcessHost(std::string* registry, int viewWidth, int 
     setenv("KESTROVA_REGISTRY", folder, 1);
     if (!CRhinoView::HaveDisplay()) return "no X display (run under xvfb-run)";
     RhinoApp();
+    // The host's thread is the interface thread, as the plug-in's application object makes it in the host (that
+    // object is not linked in here): a worker's memory check asks that thread to let Undo go.
+    if (GetInterfaceThreadId() == 0) SetInterfaceThreadId(GetCurrentThreadId());
     RhinoInstallHostCommands();
     if (RhinoApp().CreateMainFrame() == nullptr || !RhinoApp().CreateStandardViews(viewWidth, viewHeight))
         return "the host's frame or views could not be made";

@@ -23,6 +23,12 @@
 //    Projects tree's menu, on a 20 x 20 mm workspace at 10 cells a mm. The
 //    goal: the resident memory after the last cycle at most 5 MB above that
 //    after the tenth (ratio to 5 MB, limit 1.0).
+// 4. At a share of 1%, a 20 x 20 mm project whose estimate is a third of it,
+//    with a puff: 20 exports, each undone, then 600 cycles of the puff cut and
+//    pasted back, every tenth followed by an export whose meshes the host's
+//    Delete deletes. What Undo keeps (the exports undone, the meshes deleted)
+//    counts in the share. The goal: the highest resident memory over the run
+//    beyond that after a first export undone, within the share (limit 1.0).
 // Printed beside them, for information: the estimate the share counts for a
 // project against the peak measured for its Generate, a puff and an export
 // in this process at 1 and 4 million nodes.
@@ -83,6 +89,7 @@ constexpr double kSide = 20;          // millimetres, every workspace here
 constexpr double kAbortLimit = 0.3;   // seconds
 constexpr double kGrowthLimit = 5e6;  // bytes over the cycles
 constexpr int kCycles = 500, kWarmCycles = 10, kMedianCycles = 20;
+constexpr int kSmallSharePercent = 1, kExportsUndone = 20, kPasteCycles = 600;
 constexpr double kCurveTolerance = 0.01; // the work curves' chord in millimetres
 constexpr double kHugeCurve = 2.5e9;     // millimetres across
 
@@ -288,12 +295,12 @@ Opened OpenAndExport()
 
 
 // The puff sheet's lines for a puff inside the curve, up to its Generate.
-std::vector<std::wstring> PuffLines(unsigned curve)
+std::vector<std::wstring> PuffLines(unsigned curve, const std::wstring& name = L"Border puff")
 {
     return {L"window \"Kestrova Browser\"",
             L"click 33285",
             L"window \" Puffing Operation\"",
-            L"set 1000 \"Border puff\"",
+            L"set 1000 \"" + name + L"\"",
             L"click 33280",
             L"set 1683 3",
             L"click 1680",
@@ -441,8 +448,9 @@ Curves CurvesAndAbort(Session& s)
         result.why = "the puff of the curve near the cap failed";
         return result;
     }
-    // Again, with Abort clicked at fractions of the whole time.
+    // Again, with Abort clicked at fractions of the whole time; each a name of its own, as a taken one is refused.
     for (int tenth = 1; tenth <= 9; tenth += 2) {
+        lines = PuffLines(NewestCurve(), L"Border puff " + std::to_wstring(tenth));
         const double start = Seconds(), click = start + result.wholeSeconds * tenth / 10.0;
         std::atomic<bool> running{true};
         std::thread clicker([&running, click] {
@@ -505,6 +513,54 @@ Cycles PuffAndCut()
     return result;
 }
 
+// Goal 4's figures.
+struct KeptForUndo {
+    const char* why = nullptr;
+    double share = 0, start = 0, afterExports = 0, highest = 0, end = 0, seconds = 0;
+    int dots = 0;
+};
+
+KeptForUndo ExportsAndDeletesAtASmallShare()
+{
+    KeptForUndo result;
+    const int previous = KRTSetMemoryShare(kSmallSharePercent);
+    result.share = double(KRTMemoryBudget());
+    result.dots = DotsFor(result.share / 3);
+    const std::vector<std::wstring> cutAndPaste = Lines(
+        "window \"Kestrova Browser\"\nmouse 6001 rdown \"Projects/ Project Setup /Share puff\"\n"
+        "mouse 6001 rup \"Projects/ Project Setup /Share puff\"\nmenu Cut\n"
+        "mouse 6001 rdown \"Projects/ Project Setup \"\nmouse 6001 rup \"Projects/ Project Setup \"\nmenu Paste");
+    const std::vector<std::wstring> exported = Lines(kExportLines);
+    std::vector<std::wstring> exportUndone = exported, exportDeleted = exported;
+    exportUndone.push_back(L"Undo");
+    for (const wchar_t* line : {L"SelNone", L"Sel last 2 mesh", L"Delete"}) exportDeleted.push_back(line);
+    if (!RunLines({L"New", L"Options units mm"}) || !Session::Workspace(result.dots) ||
+        !RunLines({L"Circle 10 10 0 6"}) || !RunLines(PuffLines(NewestCurve(), L"Share puff")) ||
+        !RunLines(exportUndone)) {
+        KRTSetMemoryShare(previous);
+        result.why = "the project, its puff or its first export did not run";
+        return result;
+    }
+    result.start = StatusBytes("VmRSS");
+    const double start = Seconds();
+    const auto note = [&result] { result.highest = std::max(result.highest, StatusBytes("VmRSS")); };
+    bool ran = true;
+    for (int k = 0; ran && k < kExportsUndone; ++k) {
+        ran = RunLines(exportUndone);
+        note();
+    }
+    result.afterExports = StatusBytes("VmRSS");
+    for (int k = 1; ran && k <= kPasteCycles; ++k) {
+        ran = RunLines(cutAndPaste) && (k % 10 != 0 || RunLines(exportDeleted));
+        note();
+    }
+    result.seconds = Seconds() - start;
+    result.end = StatusBytes("VmRSS");
+    KRTSetMemoryShare(previous);
+    if (!ran) result.why = "a cycle's lines failed";
+    return result;
+}
+
 // For information: the estimate of a project against its measured peak in this process.
 void EstimateTable()
 {
@@ -542,6 +598,7 @@ int main(int argc, char** argv)
     const std::string nearGoal = "the puff of a curve at 95% of the point cap within the share";
     const std::string abortGoal = "Abort of that puff returns within 0.3 s";
     const std::string cycleGoal = "memory over 500 puff-and-cut cycles within 5 MB";
+    const std::string keptGoal = "exports undone and deleted, puffs cut and pasted, at a share of 1%, within the share";
 
     const Opened opened = OpenAndExport();
     if (opened.why == nullptr)
@@ -553,6 +610,7 @@ int main(int argc, char** argv)
     Session session;
     Curves curves;
     Cycles cycles;
+    KeptForUndo kept;
     if (session.ready) {
         curves = CurvesAndAbort(session);
         if (curves.why == nullptr) {
@@ -575,6 +633,12 @@ int main(int argc, char** argv)
                         kWarmCycles + kMedianCycles, cycles.Median(kCycles - kMedianCycles, kCycles) / 1e6,
                         kMedianCycles);
         }
+        kept = ExportsAndDeletesAtASmallShare();
+        if (kept.why == nullptr)
+            std::printf("kept for Undo (%.1f s): share %.0f MB, %d cells a mm; resident %.1f MB after an export "
+                        "undone, %.1f MB after %d more, %.1f MB after %d cuts and pastes (highest %.1f MB)\n",
+                        kept.seconds, kept.share / 1e6, kept.dots, kept.start / 1e6, kept.afterExports / 1e6,
+                        kExportsUndone, kept.end / 1e6, kPasteCycles, kept.highest / 1e6);
         EstimateTable();
     }
     std::printf("\n");
@@ -603,6 +667,11 @@ int main(int argc, char** argv)
                                     cycles.Median(kWarmCycles, kWarmCycles + kMedianCycles)) /
                       kGrowthLimit,
                   1.0);
+    const char* keptWhy = !session.ready ? session.why : kept.why;
+    if (keptWhy != nullptr)
+        printGoalNotMeasured(keptGoal, 1.0, keptWhy);
+    else
+        printGoal(keptGoal, std::max(0.0, kept.highest - kept.start) / kept.share, 1.0);
     if (session.ready) CKestrovaPlugIn::GetInstance().OnUnloadPlugIn();
     benchmark::Shutdown();
     return 0;
